@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: host, AddressSanitizer, then the PowerPC build
+# under emulation. Name presets to run only those (dev, asan, tsan, ppc).
+set -euo pipefail
+presets=("$@")
+((${#presets[@]})) || presets=(dev asan ppc)
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" "${presets[@]}"
+cd "$ZB_ROOT"
+for preset in "${presets[@]}"; do
+  echo "=== $preset ==="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
