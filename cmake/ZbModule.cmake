@@ -5,6 +5,7 @@ function(zb_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ZB_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ZB_ENGINE_LIBRARIES ${name})
 endfunction()
 
 # One test binary per test folder; every .cpp of the folder belongs to it.

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian 12 machine and sets up the compiler cache.
-# Sourced by run.sh and test.sh; pass "ppc" to add the PowerPC cross-build tools.
+# Sourced by run.sh and test.sh; pass "ppc" for the PowerPC cross-build tools, "fuzz" for clang.
 set -euo pipefail
 
 zb_packages=(build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
              zlib1g-dev libexpat1-dev libpcre2-dev)
 if [[ " $* " == *" ppc "* ]]; then
   zb_packages+=(g++-powerpc-linux-gnu qemu-user)
+fi
+if [[ " $* " == *" fuzz "* ]]; then
+  zb_packages+=(clang libclang-rt-14-dev)
 fi
 
 zb_missing=()
