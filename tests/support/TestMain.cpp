@@ -1,0 +1,20 @@
+// The main of every test binary.
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Tests ask for sizes the heap cannot supply and expect null or std::bad_alloc.
+extern "C" char const* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" char const* __tsan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
