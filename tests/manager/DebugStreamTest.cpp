@@ -65,6 +65,8 @@ TEST_F(DebugStreamTest, AppendsOperandsAsTheirText) {
         {"unsigned char", [](DebugStream& s) { s << static_cast<unsigned char>(200); }, "200"},
         {"unsigned short", [](DebugStream& s) { s << static_cast<unsigned short>(65535); }, "65535"},
         {"unsigned int", [](DebugStream& s) { s << 4294967295u; }, "4294967295"},
+        {"int64", [](DebugStream& s) { s << static_cast<int64_t>(-9000000000LL); }, "-9000000000"},
+        {"size", [](DebugStream& s) { s << sizeof(uint64_t); }, "8"},
         {"float", [](DebugStream& s) { s << 1.5f; }, "1.500000"},
         {"double", [](DebugStream& s) { s << -2.25; }, "-2.250000"},
         {"Complex64", [](DebugStream& s) { s << Complex64{1.5f, -2.0f}; }, "(1.500000, -2.000000)"},
