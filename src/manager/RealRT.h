@@ -174,9 +174,11 @@ Real<P> Ceil(Real<P> x) {
     return Real<P>(std::ceil(double(x)));
 }
 
-// floor(x + 0.5), then the even neighbour when that is a half away from x.
-// Every value of magnitude 2^23 (single) or 2^52 (double) and above is
-// integral and is returned as it is, with infinities and NaN.
+// t = floor(x + 0.5) (the sum and the floor in double), then the even
+// neighbour t - 1 when t is odd and a half away from x, that is when x + 0.5
+// is itself an integer. Every value of magnitude 2^23 (single) or 2^52
+// (double) and above is integral and is returned as it is, with infinities
+// and NaN. Zeros come out as +0.
 template <class P>
 Real<P> Round(Real<P> x) {
     using T = Real<P>;
@@ -184,11 +186,12 @@ Real<P> Round(Real<P> x) {
     if (!(std::fabs(x) < kIntegral)) {
         return x;
     }
-    T const t = T(std::floor(double(x) + 0.5));
-    if (std::fabs(T(t - x)) == T(0.5)) {
-        return T(2) * T(std::floor(double(T(t * T(0.5)))));
-    }
-    return t;
+    double const s = double(x) + 0.5;
+    int64_t t = int64_t(s);  // toward zero
+    double const truncated = double(t);
+    t -= truncated > s ? 1 : 0;
+    int64_t const tie = truncated == s ? 1 : 0;
+    return T(t - (tie & t & 1));
 }
 
 template <class P>

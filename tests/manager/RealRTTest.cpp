@@ -662,3 +662,53 @@ TEST(RealRTIntegers, UnsignedDivision) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rounding steps spelled out in double and single arithmetic.
+template <class T>
+T ReferenceRound(T x) {
+    if (std::isinf(x)) {
+        return x;
+    }
+    T const t = T(std::floor(double(x) + 0.5));
+    if (std::fabs(T(t - x)) == T(0.5)) {
+        return T(2) * T(std::floor(double(T(t * T(0.5)))));
+    }
+    return t;
+}
+
+uint64_t Next(uint64_t& state) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+}
+
+TEST(RealRTRounding, MatchesTheStepsBelowTheIntegralRange) {
+    uint64_t state = 0x1234567887654321;
+    for (int i = 0; i < 300000; ++i) {
+        uint64_t const r = Next(state);
+        // Magnitudes from 2^-20 to 2^52, every fourth one a half.
+        double x = std::ldexp(double(r >> 11) * 0x1p-53, int(r % 73) - 20);
+        if ((r & 0x300) == 0) {
+            x = std::floor(x) + 0.5;
+        }
+        if (r & 0x8000) {
+            x = -x;
+        }
+        if (!(std::fabs(x) < 0x1p52)) {
+            continue;
+        }
+        double out = 0;
+        RTfRoundD(&x, &out);
+        ASSERT_TRUE(SameBits(out, ReferenceRound(x))) << x;
+        ASSERT_TRUE(SameBits(out, std::nearbyint(x) + 0.0)) << x;
+        float const xs = float(x);
+        float outS = 0;
+        RTfRoundS(&xs, &outS);
+        ASSERT_TRUE(SameBits(outS, ReferenceRound(xs))) << xs;
+    }
+}
+
+}  // namespace
