@@ -96,6 +96,10 @@ DebugStream& DebugStream::operator<<(int v) { return AppendNumber("%d", v); }
 DebugStream& DebugStream::operator<<(unsigned char v) { return AppendNumber("%u", v); }
 DebugStream& DebugStream::operator<<(unsigned short v) { return AppendNumber("%u", v); }
 DebugStream& DebugStream::operator<<(unsigned int v) { return AppendNumber("%u", v); }
+DebugStream& DebugStream::operator<<(long v) { return AppendNumber("%ld", v); }
+DebugStream& DebugStream::operator<<(unsigned long v) { return AppendNumber("%lu", v); }
+DebugStream& DebugStream::operator<<(long long v) { return AppendNumber("%lld", v); }
+DebugStream& DebugStream::operator<<(unsigned long long v) { return AppendNumber("%llu", v); }
 DebugStream& DebugStream::operator<<(float v) { return AppendNumber("%f", static_cast<double>(v)); }
 DebugStream& DebugStream::operator<<(double v) { return AppendNumber("%f", v); }
 DebugStream& DebugStream::operator<<(void const* p) { return AppendNumber("%p", p); }

@@ -59,6 +59,11 @@ public:
     DebugStream& operator<<(unsigned char v);
     DebugStream& operator<<(unsigned short v);
     DebugStream& operator<<(unsigned int v);
+    // Wider integers (sizes, 64-bit counts), so callers need no casts on either word size.
+    DebugStream& operator<<(long v);
+    DebugStream& operator<<(unsigned long v);
+    DebugStream& operator<<(long long v);
+    DebugStream& operator<<(unsigned long long v);
     DebugStream& operator<<(float v);
     DebugStream& operator<<(double v);
     DebugStream& operator<<(Complex64 const& v);
