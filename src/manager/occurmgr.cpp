@@ -316,9 +316,10 @@ void TimerService() {
         RunFiredHandlers(kOccAnyThreadGroup);
 }
 
+// The deadline event starts without a deadline; the thread does not clear it
+// again, which would lose one stored by a service that ran before it started.
 int32_t OccTimerThread(void*) {
     ThThreadSetPriority(ThThreadGetCurrent(), HardWaitThreadLevel());
-    ThTmoEventSet(gOccTRec.deadline, 0);
     for (;;) {
         if (gOccTRec.stop.load()) {
             gOccTRec.running.store(false);

@@ -55,6 +55,19 @@ AllocTracker* gThreadTracker = nullptr;
 AllocTracker* gMutexTracker = nullptr;
 AllocTracker* gEventTracker = nullptr;
 
+// The mutex and event trackers as the mutex and event code see them.
+void HookRecordNew(void* tracker, intptr_t item, long size, char const* file, long line) {
+    static_cast<AllocTracker*>(tracker)->RecordNewItemLong(item, size, file, line);
+}
+void HookRecordRelease(void* tracker, intptr_t item) { static_cast<AllocTracker*>(tracker)->RecordReleaseItem(item); }
+ThAllocTrackerHook gMutexHook{nullptr, HookRecordNew, HookRecordRelease};
+ThAllocTrackerHook gEventHook{nullptr, HookRecordNew, HookRecordRelease};
+
+ThAllocTrackerHook const* Hook(ThAllocTrackerHook& hook, AllocTracker* tracker) {
+    hook.tracker = tracker;
+    return tracker ? &hook : nullptr;
+}
+
 // The first empty slot of the table, or -1; under gCreateThread.
 int32_t FreeSlot() {
     for (int32_t i = 0; i < kThMaxThreads; ++i) {
@@ -116,8 +129,8 @@ extern "C" {
 void ThInit(void) {
     if (gCreateThread)
         return;
-    ThMutexSetAllocTracker(gMutexTracker);
-    ThEventSetAllocTracker(gEventTracker);
+    ThMutexSetAllocTracker(Hook(gMutexHook, gMutexTracker));
+    ThEventSetAllocTracker(Hook(gEventHook, gEventTracker));
     for (std::atomic<ThThread>& slot : gZBThIds)
         slot.store(nullptr);
     PlatformTimeSpec res;
@@ -173,6 +186,9 @@ void ThDumpLeaks(void) {
         char const* title;
         char const* file;
     };
+    // The mutex and event code stop using the trackers before they go.
+    ThMutexSetAllocTracker(nullptr);
+    ThEventSetAllocTracker(nullptr);
     for (Leaks const& l : {Leaks{gThreadTracker, 0, "Thread Leaks", "zbThreadLeaks.txt"},
                            Leaks{gMutexTracker, 1, "Mutex Leaks", "zbMutexLeaks.txt"},
                            Leaks{gEventTracker, 1, "Event Leaks", "zbEventLeaks.txt"}}) {
@@ -182,8 +198,6 @@ void ThDumpLeaks(void) {
         DisposeAllocTracker(l.tracker);
         l.tracker = nullptr;
     }
-    ThMutexSetAllocTracker(nullptr);
-    ThEventSetAllocTracker(nullptr);
 }
 
 MgErr ThThreadCreate(ThThread* out, ThThreadProc entry, void* argument, char const* name) {
@@ -454,7 +468,7 @@ uint32_t ThSleepUntil(uint32_t until, uint32_t now) {
     return MilliSecs();
 }
 
-void ThGetHighResTime(_HRTime* t) { HRTimeGet(t); }
+void ThGetHighResTime(_HRTime* t) { HRTimeNow(t); }
 
 int32_t ThCompareAndSwap(uintptr_t* p, uintptr_t newValue, uintptr_t expected, ThMutex m) {
     ThMutexLock lock(m);

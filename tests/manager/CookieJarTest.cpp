@@ -323,7 +323,13 @@ TEST_F(CookieJarTest, RetainAndReleaseFromManyThreadsBalance) {
 TEST_F(CookieJarTest, DisposingACountedJarDestroysTheSlotMutexesOfLiveCookies) {
     AllocTracker* tracker = NewAllocTracker();
     ASSERT_NE(tracker, nullptr);
-    ThMutexSetAllocTracker(tracker);
+    ThAllocTrackerHook hook{
+        tracker,
+        [](void* t, intptr_t item, long size, char const* file, long line) {
+            static_cast<AllocTracker*>(t)->RecordNewItemLong(item, size, file, line);
+        },
+        [](void* t, intptr_t item) { static_cast<AllocTracker*>(t)->RecordReleaseItem(item); }};
+    ThMutexSetAllocTracker(&hook);
     MagicCookieJar jar = MCNewRefJar();
     MagicCookie_t kept = MCNewCookie(jar, nullptr);
     MagicCookie_t released = MCNewCookie(jar, nullptr);

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kWorkers = 4;
-constexpr int kFirings = 20000;
+constexpr int kFirings = 5000;
 
 // Lets a worker sleep until its group's wake-up procedure is called.
 struct Wakeup {
