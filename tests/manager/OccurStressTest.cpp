@@ -98,8 +98,6 @@ TEST(OccurStressTest, EveryFiringIsConsumedExactlyOnceByEveryHandler) {
         ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
     }
     ThInit();
-    if (!ThIsStartUpThread())
-        ThInitStartUpThread();
     ASSERT_EQ(InitOccurrences(), mgNoErr);
     Occurrence occ = AllocOccur();
 

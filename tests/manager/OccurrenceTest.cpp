@@ -41,8 +41,6 @@ protected:
             ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
         }
         ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         m_occ = AllocOccur();
         ASSERT_NE(m_occ, 0u);

@@ -19,15 +19,23 @@
 
 namespace {
 
+// The test program's main thread is the engine's start-up thread, as the
+// caller of the module entry is, from before the first test.
+class StartUpThreadEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        ThInit();
+        ThInitStartUpThread();
+    }
+};
+testing::Environment* const gStartUpThread = testing::AddGlobalTestEnvironment(new StartUpThreadEnvironment);
+
 class ThreadTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!MemManagerIsInitialized()) {
             ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
         }
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
     }
 };
 
