@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <new>
@@ -62,6 +63,13 @@ private:
     std::condition_variable m_cond;
     bool m_full;
 };
+
+// User-mode emulation (ZB_EMULATED set) loses the owners of contended
+// priority-inheriting futexes, so mutexes there do without inheritance.
+bool PriorityInheritanceUsable() {
+    static bool const s_usable = std::getenv("ZB_EMULATED") == nullptr;
+    return s_usable;
+}
 
 // Identifies the calling thread as a mutex owner.
 void const* SelfToken() {
@@ -138,7 +146,8 @@ private:
             return rc;
         int rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
         // Hosts without priority-inheriting futexes refuse such a mutex: then a plain one.
-        if (rc == 0 && inheritPriority && pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT) == 0 &&
+        bool inherit = rc == 0 && inheritPriority && PriorityInheritanceUsable();
+        if (inherit && pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT) == 0 &&
             pthread_mutex_init(&m_mutex, &attr) == 0) {
             m_initialised = true;
         } else if (rc == 0) {

@@ -124,7 +124,8 @@ TEST_F(MutexSemaphore, TimedTakeOfAHeldMutexTimesOut) {
     EXPECT_EQ(ERROR, r.status);
     EXPECT_EQ(S_objLib_OBJ_TIMEOUT, r.error);
     ASSERT_EQ(OK, semGive(m_sem));
-    EXPECT_EQ(OK, TakeElsewhere(m_sem, 20).status);
+    r = TakeElsewhere(m_sem, 20);
+    EXPECT_EQ(OK, r.status) << std::hex << r.error;
 }
 
 TEST_F(MutexSemaphore, OnlyTheOwnerGives) {

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -227,8 +226,6 @@ TEST(PlatformTasks, DelayWaitsForTheTicks) {
 }
 
 TEST(PlatformTasks, RealTimePrioritiesReachTheHostScheduler) {
-    if (std::getenv("ZB_EMULATED"))
-        GTEST_SKIP() << "user-mode emulation does not give real-time scheduling to guest threads";
     Seen high, low;
     int32_t a = SpawnRecorder(high, "tHigh", 10);
     int32_t b = SpawnRecorder(low, "tLow", 200);

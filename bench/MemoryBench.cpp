@@ -1,0 +1,123 @@
+// Handles against the C heap: new and dispose, growth by resizing, and the
+// validity check, from one and from eight threads. Each comparing benchmark
+// times the C-heap equivalent for the same number of iterations on the same
+// thread and reports both figures and their ratio (handle / C heap).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "manager/MemoryFullInfo.h"
+#include "manager/memory.h"
+
+namespace {
+
+void EnsureMemoryManager() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MMInitMemFullInfo();
+        MemManagerInit(MMSetMemFullInfo);
+    });
+}
+
+template <typename Op>
+double NanosecondsPer(benchmark::IterationCount n, Op op) {
+    auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < n; ++i)
+        op();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(n);
+}
+
+// Runs `heap` as many times as the benchmark plans to run `handles` (so that
+// with several threads the baselines also run side by side), then `handles`
+// under the benchmark's timing, and reports ns per operation of both and
+// their ratio.
+template <typename Handles, typename Heap>
+void Compare(benchmark::State& state, Handles handles, Heap heap) {
+    double heapNs = NanosecondsPer(state.max_iterations, heap);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        handles();
+    double handleNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                      double(state.iterations());
+    state.counters["handle_ns"] = benchmark::Counter(handleNs, benchmark::Counter::kAvgThreads);
+    state.counters["heap_ns"] = benchmark::Counter(heapNs, benchmark::Counter::kAvgThreads);
+    state.counters["ratio"] = benchmark::Counter(handleNs / heapNs, benchmark::Counter::kAvgThreads);
+}
+
+void BM_NewDispose_vs_MallocFree(benchmark::State& state) {
+    EnsureMemoryManager();
+    const auto size = static_cast<uint32_t>(state.range(0));
+    Compare(
+        state,
+        [size] {
+            UHandle h = DSNewHandle(size);
+            benchmark::DoNotOptimize(h);
+            DSDisposeHandle(h);
+        },
+        [size] {
+            void* p = std::malloc(size);
+            benchmark::DoNotOptimize(p);
+            std::free(p);
+        });
+}
+BENCHMARK(BM_NewDispose_vs_MallocFree)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
+
+// One resize per iteration, through the sizes 16, 32, ..., 4096 and back to 16.
+void BM_SetHandleSizeGrowth_vs_Realloc(benchmark::State& state) {
+    EnsureMemoryManager();
+    UHandle h = DSNewHandle(16);
+    void* p = std::malloc(16);
+    uint32_t hSize = 16, pSize = 16;
+    auto next = [](uint32_t s) { return s >= 4096 ? 16u : s * 2; };
+    Compare(
+        state,
+        [&] {
+            hSize = next(hSize);
+            DSSetHandleSize(h, hSize);
+            benchmark::DoNotOptimize(*h);
+        },
+        [&] {
+            pSize = next(pSize);
+            p = std::realloc(p, pSize);
+            benchmark::DoNotOptimize(p);
+        });
+    DSDisposeHandle(h);
+    std::free(p);
+}
+BENCHMARK(BM_SetHandleSizeGrowth_vs_Realloc)->Threads(1)->Threads(8)->UseRealTime();
+
+// Checks of handles in the block the cache holds, and of handles spread over
+// three blocks so that the two-entry cache misses and the chain is walked.
+void BM_CheckHandle(benchmark::State& state) {
+    EnsureMemoryManager();
+    const bool spread = state.range(0) != 0;
+    std::vector<UHandle> all;
+    for (int i = 0; i < (spread ? 3 : 1) * 10000 + 3; ++i)
+        all.push_back(DSNewHandle(1));
+    // Handles more than a block's span apart lie in different blocks.
+    std::vector<UHandle> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<UHandle> probes{sorted.front()};
+    const uintptr_t span = 10000 * sizeof(void*);
+    for (UHandle h : sorted) {
+        if (probes.size() == 3)
+            break;
+        if (!spread || reinterpret_cast<uintptr_t>(h) - reinterpret_cast<uintptr_t>(probes.back()) > span)
+            probes.push_back(h);
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DSCheckHandle(probes[k]));
+        k = (k + 1) % probes.size();
+    }
+    for (UHandle h : all)
+        DSDisposeHandle(h);
+}
+BENCHMARK(BM_CheckHandle)->Arg(0)->Arg(1)->Threads(1)->Threads(8)->UseRealTime();
+
+}  // namespace

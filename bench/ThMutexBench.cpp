@@ -1,0 +1,132 @@
+// ThMutex and ThEvent beside the standard library's mutex and condition
+// variable. Each engine benchmark reports "vs_std", its time per iteration
+// divided by that of the standard one run just before it.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "manager/ThEvent.h"
+#include "manager/ThMutex.h"
+
+namespace {
+
+// Wall time per iteration of the benchmark loop it brackets.
+class LoopTimer {
+public:
+    LoopTimer() : m_start(std::chrono::steady_clock::now()) {}
+    double NanosPer(benchmark::State const& state) const {
+        auto elapsed = std::chrono::steady_clock::now() - m_start;
+        double n = static_cast<double>(state.iterations());
+        return n > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / n : 0.0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+double s_stdLockNanos = 0;
+double s_stdHandshakeNanos = 0;
+
+void ReportRatio(benchmark::State& state, double nanos, double stdNanos) {
+    state.counters["ns_per_iter"] = nanos;
+    if (stdNanos > 0)
+        state.counters["vs_std"] = nanos / stdNanos;
+}
+
+void BM_StdMutexLockUnlock(benchmark::State& state) {
+    std::mutex m;
+    LoopTimer timer;
+    for (auto _ : state) {
+        m.lock();
+        m.unlock();
+    }
+    s_stdLockNanos = timer.NanosPer(state);
+    state.counters["ns_per_iter"] = s_stdLockNanos;
+}
+BENCHMARK(BM_StdMutexLockUnlock);
+
+void BM_ThMutexAcquireRelease(benchmark::State& state) {
+    ThMutex m = nullptr;
+    if (ThMutexCreate(&m, "bench") != mgNoErr) {
+        state.SkipWithError("ThMutexCreate failed");
+        return;
+    }
+    LoopTimer timer;
+    for (auto _ : state) {
+        ThMutexAcquire(m);
+        ThMutexRelease(m);
+    }
+    ReportRatio(state, timer.NanosPer(state), s_stdLockNanos);
+    ThMutexDestroy(m);
+}
+BENCHMARK(BM_ThMutexAcquireRelease);
+
+// One signal to a waiting partner thread and its signal back.
+void BM_StdCondVarHandshake(benchmark::State& state) {
+    std::mutex m;
+    std::condition_variable cv;
+    int turn = 0;  // 1: the partner's, 2: back to the benchmark, -1: stop
+    std::thread partner([&] {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            cv.wait(lock, [&] { return turn != 0 && turn != 2; });
+            if (turn < 0)
+                return;
+            turn = 2;
+            cv.notify_all();
+        }
+    });
+    LoopTimer timer;
+    for (auto _ : state) {
+        std::unique_lock<std::mutex> lock(m);
+        turn = 1;
+        cv.notify_all();
+        cv.wait(lock, [&] { return turn == 2; });
+        turn = 0;
+    }
+    s_stdHandshakeNanos = timer.NanosPer(state);
+    state.counters["ns_per_iter"] = s_stdHandshakeNanos;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        turn = -1;
+    }
+    cv.notify_all();
+    partner.join();
+}
+BENCHMARK(BM_StdCondVarHandshake)->UseRealTime();
+
+void BM_ThEventHandshake(benchmark::State& state) {
+    ThEvent ping = nullptr, pong = nullptr;
+    if (ThEventCreate(&ping, "ping", 0) != mgNoErr || ThEventCreate(&pong, "pong", 0) != mgNoErr) {
+        state.SkipWithError("ThEventCreate failed");
+        return;
+    }
+    std::atomic<bool> stop{false};
+    std::thread partner([&] {
+        for (;;) {
+            ThEventWait(ping);
+            if (stop.load())
+                return;
+            ThEventSignal(pong);
+        }
+    });
+    LoopTimer timer;
+    for (auto _ : state) {
+        ThEventSignal(ping);
+        ThEventWait(pong);
+    }
+    ReportRatio(state, timer.NanosPer(state), s_stdHandshakeNanos);
+    stop.store(true);
+    ThEventSignal(ping);
+    partner.join();
+    ThEventDestroy(ping);
+    ThEventDestroy(pong);
+}
+BENCHMARK(BM_ThEventHandshake)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "manager/window.h"
+
+extern "C" void ThMsgPump(int32_t) {}
