@@ -174,6 +174,7 @@ TEST(PlatformEventVxWorks, SignalWakesASleeperAndSaysSo) {
     }
     waiter.join();
     EXPECT_EQ(kThEventWoken, outcome.load());
+    EXPECT_EQ(mgNoErr, event.Uninit());
 }
 
 TEST(PlatformEventVxWorks, WaitOnTwoEventsIsNotSupported) {
@@ -364,7 +365,6 @@ TEST(ThEvent, InstalledTrackerIsToldOfEachEvent) {
 }
 
 TEST(ThEventDeathTest, WrongVerifierAbortsWithoutAReportHandler) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     FakeEvent platform;
     ThEventRec rec{0, &platform};
     EXPECT_DEATH(

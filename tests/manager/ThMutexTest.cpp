@@ -249,7 +249,6 @@ TEST(PlatformMutexVxWorks, ReleaseByANonOwnerFails) {
 }
 
 TEST(ThMutexDeathTest, WrongVerifierAbortsWithoutAReportHandler) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     FakeMutex platform;
     ThMutexRec rec{&platform, 0};
     EXPECT_DEATH(

@@ -9,7 +9,9 @@
 // Exported by the test program for the symbol look-up.
 extern "C" {
 int32_t zbPlatformTestExported = 0x5A42;
-int32_t zbPlatformShadowedValue = 1;
+int32_t zbPlatformShadowed(void) {
+    return 1;
+}
 int32_t zbPlatformTestFunction(void) {
     return 7;
 }
@@ -20,6 +22,12 @@ namespace {
 void* Find(char const* name) {
     char* value = nullptr;
     return symFindByName(sysSymTbl, name, &value, nullptr) == OK ? value : nullptr;
+}
+
+// Which copy of zbPlatformShadowed the look-up finds: 1 the program's, 2 the library's.
+int32_t Shadowed() {
+    auto f = reinterpret_cast<int32_t (*)(void)>(Find("zbPlatformShadowed"));
+    return f ? f() : 0;
 }
 
 TEST(PlatformSymbols, FindsSymbolsExportedByTheProgram) {
@@ -80,7 +88,7 @@ TEST(PlatformModules, FindsALibraryByFileNameAndRefusesUnknownNames) {
 }
 
 TEST(PlatformModules, LoadedLibraryIsSearchedFirstUntilFreed) {
-    EXPECT_EQ(1, *static_cast<int32_t*>(Find("zbPlatformShadowedValue")));
+    EXPECT_EQ(1, Shadowed());
 
     MODULE_ID first = VxLoadLibraryFromPath(ZB_PLATFORM_TEST_LIBRARY, 8);
     ASSERT_NE(nullptr, first);
@@ -91,12 +99,12 @@ TEST(PlatformModules, LoadedLibraryIsSearchedFirstUntilFreed) {
     auto answer = reinterpret_cast<int32_t (*)(void)>(Find("zbPlatformTestLibraryAnswer"));
     ASSERT_NE(nullptr, answer);
     EXPECT_EQ(42, answer());
-    EXPECT_EQ(2, *static_cast<int32_t*>(Find("zbPlatformShadowedValue")));
+    EXPECT_EQ(2, Shadowed());
 
     EXPECT_EQ(OK, VxFreeLibrary(first, 0));
-    EXPECT_EQ(2, *static_cast<int32_t*>(Find("zbPlatformShadowedValue")));
+    EXPECT_EQ(2, Shadowed());
     EXPECT_EQ(OK, VxFreeLibrary(second, 1));
-    EXPECT_EQ(1, *static_cast<int32_t*>(Find("zbPlatformShadowedValue")));
+    EXPECT_EQ(1, Shadowed());
 
     errnoSet(0);
     EXPECT_EQ(ERROR, VxFreeLibrary(first, 0));
