@@ -1,0 +1,274 @@
+#include "manager/ByteOrder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+using Byte = unsigned char;
+
+Byte const* Bytes(void const* p) { return static_cast<Byte const*>(p); }
+Byte* Bytes(void* p) { return static_cast<Byte*>(p); }
+
+// Index of the byte that holds bits 8*k .. 8*k+7 of an n-byte value.
+template <ByteOrder kOrder>
+constexpr std::size_t Place(std::size_t k, std::size_t n) {
+    return kOrder == ByteOrder::kBig ? n - 1 - k : k;
+}
+
+template <ByteOrder kOrder, typename U>
+U Load(void const* src) {
+    Byte const* b = Bytes(src);
+    U v = 0;
+    for (std::size_t k = 0; k < sizeof(U); ++k)
+        v = U(v | U(U(b[Place<kOrder>(k, sizeof(U))]) << (8 * k)));
+    return v;
+}
+
+template <ByteOrder kOrder, typename U>
+void Store(void* dst, U v) {
+    Byte* b = Bytes(dst);
+    for (std::size_t k = 0; k < sizeof(U); ++k)
+        b[Place<kOrder>(k, sizeof(U))] = Byte(v >> (8 * k));
+}
+
+template <typename U>
+U LoadNative(void const* src) {
+    U v;
+    std::memcpy(&v, src, sizeof v);
+    return v;
+}
+
+template <typename U>
+void StoreNative(void* dst, U v) {
+    std::memcpy(dst, &v, sizeof v);
+}
+
+template <ByteOrder kOrder, typename U>
+void ReadInto(void const* src, void* dst) {
+    StoreNative(dst, Load<kOrder, U>(src));
+}
+
+template <ByteOrder kOrder, typename U>
+void WriteFrom(void const* value, void* dst) {
+    Store<kOrder>(dst, LoadNative<U>(value));
+}
+
+// A 128-bit value as its two 64-bit halves.
+struct Wide {
+    uint64_t hi;
+    uint64_t lo;
+};
+
+// The wide value flattened: the more significant half comes first in big-endian
+// bytes and last in little-endian bytes.
+template <ByteOrder kOrder>
+Wide LoadWide(void const* src) {
+    std::size_t const hiAt = kOrder == ByteOrder::kBig ? 0 : 8;
+    return {Load<kOrder, uint64_t>(Bytes(src) + hiAt), Load<kOrder, uint64_t>(Bytes(src) + (8 - hiAt))};
+}
+
+template <ByteOrder kOrder>
+void StoreWide(void* dst, Wide w) {
+    std::size_t const hiAt = kOrder == ByteOrder::kBig ? 0 : 8;
+    Store<kOrder>(Bytes(dst) + hiAt, w.hi);
+    Store<kOrder>(Bytes(dst) + (8 - hiAt), w.lo);
+}
+
+// The wide value in memory: two native words, the more significant first.
+Wide LoadWideNative(void const* src) {
+    return {LoadNative<uint64_t>(src), LoadNative<uint64_t>(Bytes(src) + 8)};
+}
+
+void StoreWideNative(void* dst, Wide w) {
+    StoreNative(dst, w.hi);
+    StoreNative(Bytes(dst) + 8, w.lo);
+}
+
+// IEEE binary64 and binary128 fields.
+constexpr uint64_t kSign = uint64_t(1) << 63;
+constexpr int kDoubleFracBits = 52;
+constexpr uint64_t kDoubleFracMask = (uint64_t(1) << kDoubleFracBits) - 1;
+constexpr uint64_t kDoubleQuietBit = uint64_t(1) << 51;
+constexpr int kDoubleBias = 1023;
+constexpr int kDoubleExpMax = 0x7FF;
+constexpr int kQuadFracHiBits = 48;  // the fraction bits held in the high half
+constexpr uint64_t kQuadFracHiMask = (uint64_t(1) << kQuadFracHiBits) - 1;
+constexpr int kQuadBias = 16383;
+constexpr uint64_t kQuadExpMax = 0x7FFF;
+
+// Exact: binary128 holds every double. Subnormal doubles are normalised.
+Wide DoubleToQuad(double d) {
+    uint64_t const bits = std::bit_cast<uint64_t>(d);
+    uint64_t const sign = bits & kSign;
+    int const exp = int(bits >> kDoubleFracBits) & kDoubleExpMax;
+    uint64_t frac = bits & kDoubleFracMask;
+
+    if (exp == kDoubleExpMax) {
+        if (frac == 0)
+            return {sign | (kQuadExpMax << kQuadFracHiBits), 0};
+        if (frac & kDoubleQuietBit)
+            return {sign | ~kSign, ~uint64_t(0)};
+        return {sign | (kQuadExpMax << kQuadFracHiBits), 1};
+    }
+    if (exp == 0 && frac == 0)
+        return {sign, 0};
+
+    int unbiased = exp - kDoubleBias;
+    if (exp == 0) {
+        // value = frac * 2^-1074; move the leading one to bit 52 and drop it.
+        int const lead = 63 - std::countl_zero(frac);
+        unbiased = lead - (kDoubleBias - 1 + kDoubleFracBits);
+        frac = (frac << (kDoubleFracBits - lead)) & kDoubleFracMask;
+    }
+    uint64_t const qexp = uint64_t(unbiased + kQuadBias);
+    // The 52 fraction bits lead the 112-bit fraction: 48 in the high half, 4 in the low.
+    return {sign | (qexp << kQuadFracHiBits) | (frac >> 4), frac << 60};
+}
+
+// Rounds to the nearest double, ties away from zero: up when the first
+// dropped bit is 1. Too large gives an infinity, too small a zero.
+double QuadToDouble(Wide q) {
+    uint64_t const sign = q.hi & kSign;
+    uint64_t const exp = (q.hi >> kQuadFracHiBits) & kQuadExpMax;
+    uint64_t const fracHi = q.hi & kQuadFracHiMask;
+
+    if (exp == 0)
+        return std::bit_cast<double>(sign);
+    if (exp == kQuadExpMax) {
+        uint64_t bits = sign | (uint64_t(kDoubleExpMax) << kDoubleFracBits);
+        if (fracHi | q.lo)
+            bits |= kDoubleQuietBit | (fracHi << 4) | (q.lo >> 60);
+        return std::bit_cast<double>(bits);
+    }
+
+    int const dexp = int(exp) - kQuadBias + kDoubleBias;
+    if (dexp >= kDoubleExpMax)
+        return std::bit_cast<double>(sign | (uint64_t(kDoubleExpMax) << kDoubleFracBits));
+
+    // The leading 64 bits of the significand, the implicit one at bit 63.
+    uint64_t const sig = kSign | (fracHi << 15) | (q.lo >> 49);
+    // Normal results keep 53 bits; subnormal ones fewer, down to none.
+    int const shift = dexp > 0 ? 11 : 12 - dexp;
+    if (shift > 64)
+        return std::bit_cast<double>(sign);
+    uint64_t const kept = shift == 64 ? 0 : sig >> shift;
+    uint64_t const roundUp = (sig >> (shift - 1)) & 1;
+    uint64_t bits = dexp > 0 ? (uint64_t(dexp) << kDoubleFracBits) | (kept & kDoubleFracMask) : kept;
+    // A carry out of the fraction moves into the exponent, up to infinity.
+    bits += roundUp;
+    return std::bit_cast<double>(sign | bits);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t GetAWord(void const* p) { return int16_t(Load<ByteOrder::kBig, uint16_t>(p)); }
+
+int32_t SetAWord(void* p, int32_t v) {
+    Store<ByteOrder::kBig>(p, uint16_t(v));
+    return v;
+}
+
+int32_t GetALong(void const* p) { return int32_t(Load<ByteOrder::kBig, uint32_t>(p)); }
+
+int32_t SetALong(void* p, int32_t v) {
+    Store<ByteOrder::kBig>(p, uint32_t(v));
+    return v;
+}
+
+void SwapWL(void* p) {
+    Byte* b = Bytes(p);
+    std::swap(b[0], b[2]);
+    std::swap(b[1], b[3]);
+}
+
+void SwapBW(void* p) { std::reverse(Bytes(p), Bytes(p) + 2); }
+
+void RevBL(void* p) { std::reverse(Bytes(p), Bytes(p) + 4); }
+
+void RevBQ(void* p) { std::reverse(Bytes(p), Bytes(p) + 8); }
+
+}  // extern "C"
+
+template <ByteOrder kOrder>
+int32_t OrderedEndianizer<kOrder>::ReadAWord(void const* src) const {
+    return int16_t(Load<kOrder, uint16_t>(src));
+}
+
+template <ByteOrder kOrder>
+int32_t OrderedEndianizer<kOrder>::ReadALong(void const* src) const {
+    return int32_t(Load<kOrder, uint32_t>(src));
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Read2ByteVal(void const* src, void* dst) const {
+    ReadInto<kOrder, uint16_t>(src, dst);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Read4ByteVal(void const* src, void* dst) const {
+    ReadInto<kOrder, uint32_t>(src, dst);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Read8ByteVal(void const* src, void* dst) const {
+    ReadInto<kOrder, uint64_t>(src, dst);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::ReadExtVal(void const* src, double* dst) const {
+    StoreNative(dst, QuadToDouble(LoadWide<kOrder>(src)));
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Read16ByteVal(void const* src, void* dst) const {
+    StoreWideNative(dst, LoadWide<kOrder>(src));
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Write2ByteVal(void const* value, void* dst) const {
+    WriteFrom<kOrder, uint16_t>(value, dst);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Write4ByteVal(void const* value, void* dst) const {
+    WriteFrom<kOrder, uint32_t>(value, dst);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Write8ByteVal(void const* value, void* dst) const {
+    WriteFrom<kOrder, uint64_t>(value, dst);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::WriteExtVal(double const* value, void* dst) const {
+    StoreWide<kOrder>(dst, DoubleToQuad(LoadNative<double>(value)));
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Write16ByteVal(void const* value, void* dst) const {
+    StoreWide<kOrder>(dst, LoadWideNative(value));
+}
+
+template <ByteOrder kOrder>
+bool OrderedEndianizer<kOrder>::IsSwapping() const {
+    return kOrder != kMachineByteOrder;
+}
+
+template class OrderedEndianizer<ByteOrder::kBig>;
+template class OrderedEndianizer<ByteOrder::kLittle>;
+
+void NativeEndianizer::ReadExtVal(void const* src, double* dst) const {
+    std::memcpy(dst, src, sizeof *dst);
+}
+
+void NativeEndianizer::WriteExtVal(double const* value, void* dst) const {
+    std::memcpy(dst, value, sizeof *value);
+}
+
+constinit BigEndianizer const kBigEndianizer{};
+constinit LittleEndianizer const kLittleEndianizer{};
