@@ -14,7 +14,7 @@
 namespace {
 
 std::string Written(int32_t type, void const* value) {
-std::string text = "<unset>";
+    std::string text = "<unset>";
     EXPECT_EQ(CfgWriteValue(type, value, &text), mgNoErr);
     return text;
 }
