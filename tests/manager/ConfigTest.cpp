@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "../platform/HostRootSandbox.h"
+#include "FakeAppInterface.h"
 #include "PathTestSupport.h"
-#include "manager/MGAppInterface.h"
 #include "manager/config.h"
 #include "platform/PlatformConfig.h"
 #include "support/CapturedReports.h"
@@ -409,49 +409,14 @@ TEST(ConfigStrings, PStrReplaceExtension) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), out[0]), ".x");
 }
 
-namespace {
-
-// An application that names its own preference file.
-class PrefApp final : public ZBMGAppInterface {
-public:
-    uint32_t GetAppVers() override { return 0; }
-    char const* GetAppVersStr() override { return ""; }
-    char const* GetAppVersSimpleStr() override { return ""; }
-    char const* GetDDEServiceName() override { return ""; }
-    char const* GetPrefName() override { return ""; }
-    char const* GetAppFileName() override { return ""; }
-    char const* GetAppModDateString() override { return ""; }
-    bool GetIsTopLevel() override { return true; }
-    bool GetIsRunTime() override { return true; }
-    int32_t GetApplicationString(int32_t, unsigned char*, unsigned char const*) override { return 0; }
-    MgErr EZBCfgInit(char* prefPath) override {
-        seen = prefPath;
-        std::strcpy(prefPath, "/c/app.ini");
-        return mgNoErr;
-    }
-    void RZBProcessPendingMsgs() override {}
-    bool RZBAnyContextHasPendingMsgs() override { return false; }
-    void WBackground(int32_t) override {}
-    int32_t WBackgroundImportant() override { return 0; }
-    int32_t WGetTrackEvent(WEvent*, int32_t) override { return 0; }
-    int32_t MMoveCallback(Wind_t**) override { return 0; }
-    bool IsShowHelpEventCallback(WEvent const&) override { return false; }
-    UHandle MGetMenuOfWindCallback(Wind_t**) override { return nullptr; }
-    void IconMenuGetSearchButtonImage(int32_t*, int32_t*, int32_t*) override {}
-    void IconMenuGetSearchButtonString(unsigned char*) override {}
-
-    std::string seen;
-};
-
-}  // namespace
-
 TEST_F(ConfigTest, TheApplicationMayRewriteThePreferencePath) {
-    PrefApp app;
-    ZBMGAppInterface* old = GetMGApp();
-    SetMGApp(&app);
-    Init({"zbrt", "-pref", "/c/given.ini"});
-    SetMGApp(old);
-    EXPECT_EQ(app.seen, "/c/given.ini");
+    FakeAppInterface app;
+    app.prefPathToSet = "/c/app.ini";
+    {
+        ScopedMGApp installed(&app);
+        Init({"zbrt", "-pref", "/c/given.ini"});
+    }
+    EXPECT_EQ(app.seenPrefPath, "/c/given.ini");
     EXPECT_STREQ(CfgGlobalAccess()->PrefFilePath(), "/c/app.ini");
     FileValue("k", "5", "/c/app.ini");
     int32_t v = 0;
