@@ -1,6 +1,9 @@
 #include "manager/ByteOrder.h"
 
+#include "manager/FloatClassify.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -87,79 +90,12 @@ void StoreWideNative(void* dst, Wide w) {
     StoreNative(Bytes(dst) + 8, w.lo);
 }
 
-// IEEE binary64 and binary128 fields.
-constexpr uint64_t kSign = uint64_t(1) << 63;
-constexpr int kDoubleFracBits = 52;
-constexpr uint64_t kDoubleFracMask = (uint64_t(1) << kDoubleFracBits) - 1;
-constexpr uint64_t kDoubleQuietBit = uint64_t(1) << 51;
-constexpr int kDoubleBias = 1023;
-constexpr int kDoubleExpMax = 0x7FF;
-constexpr int kQuadFracHiBits = 48;  // the fraction bits held in the high half
-constexpr uint64_t kQuadFracHiMask = (uint64_t(1) << kQuadFracHiBits) - 1;
-constexpr int kQuadBias = 16383;
-constexpr uint64_t kQuadExpMax = 0x7FFF;
-
-// Exact: binary128 holds every double. Subnormal doubles are normalised.
-Wide DoubleToQuad(double d) {
-    uint64_t const bits = std::bit_cast<uint64_t>(d);
-    uint64_t const sign = bits & kSign;
-    int const exp = int(bits >> kDoubleFracBits) & kDoubleExpMax;
-    uint64_t frac = bits & kDoubleFracMask;
-
-    if (exp == kDoubleExpMax) {
-        if (frac == 0)
-            return {sign | (kQuadExpMax << kQuadFracHiBits), 0};
-        if (frac & kDoubleQuietBit)
-            return {sign | ~kSign, ~uint64_t(0)};
-        return {sign | (kQuadExpMax << kQuadFracHiBits), 1};
-    }
-    if (exp == 0 && frac == 0)
-        return {sign, 0};
-
-    int unbiased = exp - kDoubleBias;
-    if (exp == 0) {
-        // value = frac * 2^-1074; move the leading one to bit 52 and drop it.
-        int const lead = 63 - std::countl_zero(frac);
-        unbiased = lead - (kDoubleBias - 1 + kDoubleFracBits);
-        frac = (frac << (kDoubleFracBits - lead)) & kDoubleFracMask;
-    }
-    uint64_t const qexp = uint64_t(unbiased + kQuadBias);
-    // The 52 fraction bits lead the 112-bit fraction: 48 in the high half, 4 in the low.
-    return {sign | (qexp << kQuadFracHiBits) | (frac >> 4), frac << 60};
-}
-
-// Rounds to the nearest double, ties away from zero: up when the first
-// dropped bit is 1. Too large gives an infinity, too small a zero.
-double QuadToDouble(Wide q) {
-    uint64_t const sign = q.hi & kSign;
-    uint64_t const exp = (q.hi >> kQuadFracHiBits) & kQuadExpMax;
-    uint64_t const fracHi = q.hi & kQuadFracHiMask;
-
-    if (exp == 0)
-        return std::bit_cast<double>(sign);
-    if (exp == kQuadExpMax) {
-        uint64_t bits = sign | (uint64_t(kDoubleExpMax) << kDoubleFracBits);
-        if (fracHi | q.lo)
-            bits |= kDoubleQuietBit | (fracHi << 4) | (q.lo >> 60);
-        return std::bit_cast<double>(bits);
-    }
-
-    int const dexp = int(exp) - kQuadBias + kDoubleBias;
-    if (dexp >= kDoubleExpMax)
-        return std::bit_cast<double>(sign | (uint64_t(kDoubleExpMax) << kDoubleFracBits));
-
-    // The leading 64 bits of the significand, the implicit one at bit 63.
-    uint64_t const sig = kSign | (fracHi << 15) | (q.lo >> 49);
-    // Normal results keep 53 bits; subnormal ones fewer, down to none.
-    int const shift = dexp > 0 ? 11 : 12 - dexp;
-    if (shift > 64)
-        return std::bit_cast<double>(sign);
-    uint64_t const kept = shift == 64 ? 0 : sig >> shift;
-    uint64_t const roundUp = (sig >> (shift - 1)) & 1;
-    uint64_t bits = dexp > 0 ? (uint64_t(dexp) << kDoubleFracBits) | (kept & kDoubleFracMask) : kept;
-    // A carry out of the fraction moves into the exponent, up to infinity.
-    bits += roundUp;
-    return std::bit_cast<double>(sign | bits);
+// The flattened extended form in big-endian order, from bytes in either order.
+template <ByteOrder kOrder>
+void LoadFlatExtBig(void const* src, Byte (&big)[kFlatExtSize]) {
+    std::memcpy(big, src, kFlatExtSize);
+    if constexpr (kOrder == ByteOrder::kLittle)
+        std::reverse(big, big + kFlatExtSize);
 }
 
 }  // namespace
@@ -221,7 +157,11 @@ void OrderedEndianizer<kOrder>::Read8ByteVal(void const* src, void* dst) const {
 
 template <ByteOrder kOrder>
 void OrderedEndianizer<kOrder>::ReadExtVal(void const* src, double* dst) const {
-    StoreNative(dst, QuadToDouble(LoadWide<kOrder>(src)));
+    Byte big[kFlatExtSize];
+    LoadFlatExtBig<kOrder>(src, big);
+    double value;
+    FlatExtToDouble(big, &value);
+    StoreNative(dst, value);
 }
 
 template <ByteOrder kOrder>
@@ -246,7 +186,10 @@ void OrderedEndianizer<kOrder>::Write8ByteVal(void const* value, void* dst) cons
 
 template <ByteOrder kOrder>
 void OrderedEndianizer<kOrder>::WriteExtVal(double const* value, void* dst) const {
-    StoreWide<kOrder>(dst, DoubleToQuad(LoadNative<double>(value)));
+    double const v = LoadNative<double>(value);
+    DoubleToFlatExt(&v, dst);
+    if constexpr (kOrder == ByteOrder::kLittle)
+        std::reverse(Bytes(dst), Bytes(dst) + kFlatExtSize);
 }
 
 template <ByteOrder kOrder>

@@ -54,35 +54,6 @@ bool Read(Path_t** p, View* view) {
     return true;
 }
 
-namespace {
-
-unsigned char Lower(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-}  // namespace
-
-bool NamesEqual(unsigned char const* a, unsigned char const* b) {
-    if (a[0] != b[0])
-        return false;
-    for (int32_t i = 1; i <= a[0]; ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-int32_t NamesCompare(unsigned char const* a, unsigned char const* b) {
-    if (a == b)
-        return 0;
-    const int32_t n = a[0] < b[0] ? a[0] : b[0];
-    for (int32_t i = 1; i <= n; ++i) {
-        if (a[i] != b[i] && Lower(a[i]) != Lower(b[i]))
-            return Lower(a[i]) - Lower(b[i]);
-    }
-    return a[0] - b[0];
-}
-
 bool Builder::Add(unsigned char const* name, int32_t length) {
     if (Count() >= kMaxPathComponents)
         return false;

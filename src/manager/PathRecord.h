@@ -39,10 +39,6 @@ struct View {
 // False for a null handle, a negative count or components that run past the handle.
 bool Read(Path_t** p, View* view);
 
-// Comparisons of two Pascal strings ignoring the case of letters.
-bool NamesEqual(unsigned char const* a, unsigned char const* b);
-int32_t NamesCompare(unsigned char const* a, unsigned char const* b);
-
 // A component list under construction. Any operation may throw std::bad_alloc.
 class Builder {
 public:

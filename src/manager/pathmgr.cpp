@@ -6,6 +6,7 @@
 #include "manager/DebugStream.h"
 #include "manager/PathRecord.h"
 #include "manager/memory.h"
+#include "manager/zbstring.h"
 
 static const char _rcsid_[] = "";
 
@@ -287,10 +288,7 @@ extern "C" MgErr FAppendName(Path_t** p, unsigned char const* name) {
 
 extern "C" MgErr FAppendCStrName(Path_t** p, char const* name) {
     unsigned char pstr[256];
-    const size_t length = name ? strnlen(name, pathrec::kMaxName) : 0;
-    pstr[0] = static_cast<unsigned char>(length);
-    if (length > 0)
-        std::memcpy(pstr + 1, name, length);
+    CToPStr(name ? name : "", pstr);
     return FAppendName(p, pstr);
 }
 
@@ -416,7 +414,7 @@ extern "C" MgErr FRelPath(Path_t** start, Path_t** end, Path_t** out) {
     int32_t common = 0;
     unsigned char* a = s.components;
     unsigned char* b = e.components;
-    while (common < s.count && common < e.count && pathrec::NamesEqual(a, b)) {
+    while (common < s.count && common < e.count && PStrCaseEqual(a, b)) {
         a += 1 + a[0];
         b += 1 + b[0];
         ++common;
@@ -445,7 +443,7 @@ extern "C" int32_t FPathCmp(Path_t** a, Path_t** b) {
     unsigned char* x = va.components;
     unsigned char* y = vb.components;
     for (int32_t i = 0; i < n; ++i, x += 1 + x[0], y += 1 + y[0]) {
-        if (!pathrec::NamesEqual(x, y))
+        if (!PStrCaseEqual(x, y))
             return i + 1;
     }
     return va.count == vb.count ? 0 : n + 1;
@@ -488,7 +486,7 @@ extern "C" int32_t FPathCmpLexical(Path_t** a, Path_t** b) {
     unsigned char* x = va.components;
     unsigned char* y = vb.components;
     for (int32_t i = 0; i < n; ++i, x += 1 + x[0], y += 1 + y[0]) {
-        if (int32_t d = pathrec::NamesCompare(x, y))
+        if (int32_t d = PStrCaseCmp(x, y))
             return d;
     }
     return va.count - vb.count;
@@ -511,6 +509,6 @@ extern "C" int32_t FPathCmpTail(Path_t** a, Path_t** b) {
     unsigned char* y = vb.Component(vb.count - n);
     int32_t run = 0;
     for (int32_t i = 0; i < n; ++i, x += 1 + x[0], y += 1 + y[0])
-        run = pathrec::NamesEqual(x, y) ? run + 1 : 0;
+        run = PStrCaseEqual(x, y) ? run + 1 : 0;
     return run == most ? 0 : run + 1;
 }

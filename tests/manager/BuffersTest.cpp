@@ -12,6 +12,26 @@
 
 namespace {
 
+// The process zone is up and no allocation failure is pending.
+class ZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!MemManagerIsInitialized()) {
+            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
+        }
+        MemInjectAllocFailures(0);
+    }
+    void TearDown() override { MemInjectAllocFailures(0); }
+};
+
+using MemInputBufTest = ZoneTest;
+using LStrInputBufTest = ZoneTest;
+using PreflightOutputBufTest = ZoneTest;
+using StaticOutputBufTest = ZoneTest;
+using HandleOutputBufTest = ZoneTest;
+using LStrOutputBufTest = ZoneTest;
+using OutputBuffersTest = ZoneTest;
+
 constexpr MgErr kPastEnd = 74;
 constexpr uint32_t kHuge = std::numeric_limits<uint32_t>::max();
 
@@ -32,7 +52,7 @@ int32_t HandleSize(void* h) { return DSGetHandleSize(static_cast<DSHandle>(h)); 
 
 // MemInputBuf ------------------------------------------------------------
 
-TEST(MemInputBuf, ShortReadWithGotGivesWhatRemains) {
+TEST_F(MemInputBufTest, ShortReadWithGotGivesWhatRemains) {
     auto const data = TenBytes();
     MemInputBuf buf(data.data(), 10);
     MgErr err = -1;
@@ -48,7 +68,7 @@ TEST(MemInputBuf, ShortReadWithGotGivesWhatRemains) {
     EXPECT_EQ(buf.GetSize(), 10);
 }
 
-TEST(MemInputBuf, ShortReadWithoutGotSticks) {
+TEST_F(MemInputBufTest, ShortReadWithoutGotSticks) {
     auto const data = TenBytes();
     CapturedReports reports;
     {
@@ -70,7 +90,7 @@ TEST(MemInputBuf, ShortReadWithoutGotSticks) {
     EXPECT_EQ(reports.last().level, kDPrintf);
 }
 
-TEST(MemInputBuf, RequestsThatWouldWrapInThirtyTwoBits) {
+TEST_F(MemInputBufTest, RequestsThatWouldWrapInThirtyTwoBits) {
     auto const data = TenBytes();
     MemInputBuf buf(data.data(), 10);
     MgErr err = 0;
@@ -80,7 +100,7 @@ TEST(MemInputBuf, RequestsThatWouldWrapInThirtyTwoBits) {
     EXPECT_EQ(err, kPastEnd);
 }
 
-TEST(MemInputBuf, NullDataIsEmpty) {
+TEST_F(MemInputBufTest, NullDataIsEmpty) {
     MemInputBuf buf(nullptr, 100);
     EXPECT_EQ(buf.GetSize(), 0);
     MgErr err = 0;
@@ -93,7 +113,7 @@ TEST(MemInputBuf, NullDataIsEmpty) {
     EXPECT_EQ(err, kPastEnd);
 }
 
-TEST(MemInputBuf, PeekDoesNotConsume) {
+TEST_F(MemInputBufTest, PeekDoesNotConsume) {
     auto const data = TenBytes();
     MemInputBuf buf(data.data(), 10);
     MgErr err = 0;
@@ -106,7 +126,7 @@ TEST(MemInputBuf, PeekDoesNotConsume) {
     EXPECT_EQ(buf.GetBytesRead(), 5u);
 }
 
-TEST(MemInputBuf, ZeroBytesFetchesTheError) {
+TEST_F(MemInputBufTest, ZeroBytesFetchesTheError) {
     auto const data = TenBytes();
     CapturedReports reports;
     MemInputBuf buf(data.data(), 10);
@@ -121,7 +141,7 @@ TEST(MemInputBuf, ZeroBytesFetchesTheError) {
     EXPECT_EQ(err, kPastEnd);
 }
 
-TEST(MemInputBuf, ExactEndThenOneMore) {
+TEST_F(MemInputBufTest, ExactEndThenOneMore) {
     auto const data = TenBytes();
     CapturedReports reports;
     MemInputBuf buf(data.data(), 10);
@@ -134,7 +154,7 @@ TEST(MemInputBuf, ExactEndThenOneMore) {
 
 // LStrInputBuf -----------------------------------------------------------
 
-TEST(LStrInputBuf, ReadsTheStringAndFreesIt) {
+TEST_F(LStrInputBufTest, ReadsTheStringAndFreesIt) {
     LStrHandle s = NewLStr("hello");
     LStrInputBuf buf(&s);
     EXPECT_EQ(s, nullptr);
@@ -150,7 +170,7 @@ TEST(LStrInputBuf, ReadsTheStringAndFreesIt) {
     EXPECT_EQ(err, 0);
 }
 
-TEST(LStrInputBuf, NoStringIsError1) {
+TEST_F(LStrInputBufTest, NoStringIsError1) {
     CapturedReports reports;
     {
         LStrHandle s = nullptr;
@@ -170,7 +190,7 @@ TEST(LStrInputBuf, NoStringIsError1) {
     EXPECT_EQ(reports.last().text, "LStrInputBuf finished with 1 error");
 }
 
-TEST(LStrInputBuf, ImpossibleCounts) {
+TEST_F(LStrInputBufTest, ImpossibleCounts) {
     struct Case {
         char const* what;
         int32_t count;
@@ -193,7 +213,7 @@ TEST(LStrInputBuf, ImpossibleCounts) {
     }
 }
 
-TEST(LStrInputBuf, DetachGivesTheStringBack) {
+TEST_F(LStrInputBufTest, DetachGivesTheStringBack) {
     CapturedReports reports;
     LStrHandle s = NewLStr("xyz");
     LStrHandle const original = s;
@@ -211,7 +231,7 @@ TEST(LStrInputBuf, DetachGivesTheStringBack) {
 
 // Output buffers ---------------------------------------------------------
 
-TEST(PreflightOutputBuf, CountsOnly) {
+TEST_F(PreflightOutputBufTest, CountsOnly) {
     PreflightOutputBuf buf;
     MgErr err = -1;
     for (uint32_t n : {4u, 2u, 10u}) {
@@ -225,7 +245,7 @@ TEST(PreflightOutputBuf, CountsOnly) {
     EXPECT_EQ(err, 0);
 }
 
-TEST(StaticOutputBuf, FixedBlock) {
+TEST_F(StaticOutputBufTest, FixedBlock) {
     std::array<uint8_t, 9> block{};
     CapturedReports reports;
     {
@@ -249,7 +269,7 @@ TEST(StaticOutputBuf, FixedBlock) {
     EXPECT_EQ(reports.last().text, "StaticOutputBuf finished with 74 error");
 }
 
-TEST(StaticOutputBuf, RequestsThatWouldWrapInThirtyTwoBits) {
+TEST_F(StaticOutputBufTest, RequestsThatWouldWrapInThirtyTwoBits) {
     std::array<uint8_t, 8> block{};
     CapturedReports reports;
     StaticOutputBuf buf(block.data(), 8);
@@ -259,7 +279,7 @@ TEST(StaticOutputBuf, RequestsThatWouldWrapInThirtyTwoBits) {
     EXPECT_EQ(err, kPastEnd);
 }
 
-TEST(HandleOutputBuf, GrowsAndDetachesAtTheExactSize) {
+TEST_F(HandleOutputBufTest, GrowsAndDetachesAtTheExactSize) {
     DSHandle h = nullptr;
     {
         HandleOutputBuf buf(16);
@@ -291,7 +311,7 @@ TEST(HandleOutputBuf, GrowsAndDetachesAtTheExactSize) {
     DSDisposeHandle(h);
 }
 
-TEST(HandleOutputBuf, GrowthAddsFourKilobytesBeyondTheNeed) {
+TEST_F(HandleOutputBufTest, GrowthAddsFourKilobytesBeyondTheNeed) {
     struct Case {
         uint32_t initial, first;
         int32_t size;
@@ -306,7 +326,7 @@ TEST(HandleOutputBuf, GrowthAddsFourKilobytesBeyondTheNeed) {
     }
 }
 
-TEST(HandleOutputBuf, ImpossibleSizesFailWithoutWrapping) {
+TEST_F(HandleOutputBufTest, ImpossibleSizesFailWithoutWrapping) {
     CapturedReports reports;
     HandleOutputBuf buf(16);
     MgErr err = 0;
@@ -318,7 +338,7 @@ TEST(HandleOutputBuf, ImpossibleSizesFailWithoutWrapping) {
     EXPECT_EQ(buf.GetHandle(true), nullptr);
 }
 
-TEST(HandleOutputBuf, MemoryFull) {
+TEST_F(HandleOutputBufTest, MemoryFull) {
     CapturedReports reports;
     {
         MemInjectAllocFailures(1);
@@ -344,7 +364,7 @@ TEST(HandleOutputBuf, MemoryFull) {
     EXPECT_EQ(reports.last().text, "HandleOutputBuf finished with 2 error");
 }
 
-TEST(LStrOutputBuf, SevenBytes) {
+TEST_F(LStrOutputBufTest, SevenBytes) {
     LStrOutputBuf buf(2);
     MgErr err = 0;
     for (char const* part : {"abc", "defg"}) {
@@ -360,7 +380,7 @@ TEST(LStrOutputBuf, SevenBytes) {
     DSDisposeHandle(reinterpret_cast<DSHandle>(s));
 }
 
-TEST(LStrOutputBuf, OverTheCallersString) {
+TEST_F(LStrOutputBufTest, OverTheCallersString) {
     // A string of 10 bytes in a handle of 4 + 10: room 10, written from its start.
     LStrHandle s = NewLStr("0123456789");
     LStrOutputBuf buf(s, 0);
@@ -377,7 +397,7 @@ TEST(LStrOutputBuf, OverTheCallersString) {
     DSDisposeHandle(reinterpret_cast<DSHandle>(s));
 }
 
-TEST(LStrOutputBuf, CallersStringWithNewRoom) {
+TEST_F(LStrOutputBufTest, CallersStringWithNewRoom) {
     LStrHandle s = NewLStr("ab");
     LStrOutputBuf buf(s, 100);
     EXPECT_EQ(HandleSize(s), 104);
@@ -391,7 +411,7 @@ TEST(LStrOutputBuf, CallersStringWithNewRoom) {
     EXPECT_EQ((*kept)->cnt, 101);
 }
 
-TEST(LStrOutputBuf, NewStringAndBadSize) {
+TEST_F(LStrOutputBufTest, NewStringAndBadSize) {
     CapturedReports reports;
     {
         LStrOutputBuf buf(nullptr, 0);
@@ -418,7 +438,7 @@ TEST(LStrOutputBuf, NewStringAndBadSize) {
     EXPECT_EQ(reports.last().text, "LStrOutputBuf finished with 1 error");
 }
 
-TEST(LStrOutputBuf, MemoryFullAtConstruction) {
+TEST_F(LStrOutputBufTest, MemoryFullAtConstruction) {
     CapturedReports reports;
     MemInjectAllocFailures(1);
     LStrOutputBuf buf(8);
@@ -431,7 +451,7 @@ TEST(LStrOutputBuf, MemoryFullAtConstruction) {
 
 // The two passes of a flatten give the same size, and the exact block takes
 // every byte without growing.
-TEST(OutputBuffers, PreflightThenExactBlock) {
+TEST_F(OutputBuffersTest, PreflightThenExactBlock) {
     auto write = [](OutputBuf& out) {
         MgErr err = 0;
         for (uint32_t n : {4u, 2u, 10u, 1u}) {

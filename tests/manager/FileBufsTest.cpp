@@ -154,6 +154,28 @@ TEST_F(FileBufsTest, InputFromAMissingFile) {
     EXPECT_TRUE(reports.contains("FileInputBuf finished with 7 error"));
 }
 
+TEST_F(FileBufsTest, NoMemoryForTheBuffers) {
+    WriteHostFile("abc");
+    File fd = Open();
+    CapturedReports reports;
+    {
+        MemInjectAllocFailures(1);
+        FileInputBuf in(m_path.get());
+        MemInjectAllocFailures(1);
+        FileOutputBuf out(fd);
+        MemInjectAllocFailures(0);
+        MgErr err = -1;
+        EXPECT_EQ(in.GetDataPointer(1, err, nullptr, 0), nullptr);
+        EXPECT_EQ(err, mFullErr);
+        EXPECT_EQ(out.GetDataPointer(1, err), nullptr);
+        EXPECT_EQ(err, mFullErr);
+        EXPECT_EQ(out.Flush(), mFullErr);
+    }
+    EXPECT_EQ(FMClose(fd), 0);
+    EXPECT_TRUE(reports.contains("FileInputBuf finished with 2 error"));
+    EXPECT_TRUE(reports.contains("FileOutputBuf finished with 2 error"));
+}
+
 TEST_F(FileBufsTest, OutputWritesOneRequestLate) {
     File fd = nullptr;
     ASSERT_EQ(FCreateAlways(&fd, m_path.get(), 0666, 0, denyNeither, nullptr), 0);

@@ -289,6 +289,18 @@ TEST_F(FileMgrTest, SizeAndEndOfFile) {
     EXPECT_EQ(FMClose(fd), 0);
 }
 
+TEST_F(FileMgrTest, CuttingAfterAReadDropsTheBufferedBytes) {
+    File fd = OpenWith("0123456789");
+    char buf[16] = {};
+    int32_t actual = 0;
+    ASSERT_EQ(FMRead(fd, 3, &actual, buf), 0);
+    EXPECT_EQ(FSetEOF(fd, 5), 0);
+    EXPECT_EQ(FMRead(fd, 10, &actual, buf), fEOF);
+    EXPECT_EQ(actual, 2);
+    EXPECT_EQ(std::string(buf, 2), "34");
+    EXPECT_EQ(FMClose(fd), 0);
+}
+
 TEST_F(FileMgrTest, BufferedWritesCountInTheSize) {
     File fd = OpenWith("");
     EXPECT_EQ(FMWrite(fd, 7, nullptr, "buffers"), 0);

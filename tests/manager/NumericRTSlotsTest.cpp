@@ -1,4 +1,4 @@
-#include "manager/NumericRTSlots.h"
+#include "manager/GenCallbackSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,31 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "manager/ComplexRT.h"
 #include "manager/RealRT.h"
 
 namespace {
+
+using NumericRTRoutine = void (*)();
+
+// The rows of the numeric run-time routines: slots 30 to 290.
+struct NumericRow {
+    int32_t slot;
+    char const* name;
+    NumericRTRoutine routine;
+};
+
+std::vector<NumericRow> NumericRTSlots() {
+    std::vector<NumericRow> rows;
+    for (size_t i = 0; i < gGenCallbackSlotCount; ++i) {
+        GenCallbackSlot const& s = gGenCallbackSlots[i];
+        if (s.slot >= 30 && s.slot <= 290 && (s.slot < 42 || s.slot > 44))
+            rows.push_back({s.slot, s.name, reinterpret_cast<NumericRTRoutine>(s.address)});
+    }
+    return rows;
+}
 
 TEST(NumericRTSlots, CoverTheirRangesOnceInOrder) {
     std::set<int32_t> expected = {30, 31, 32, 33, 37};

@@ -499,3 +499,49 @@ TEST_F(PathCompare, Tail) {
 }
 
 }  // namespace
+
+namespace {
+
+class PathMemory : public ZoneTest {
+protected:
+    void TearDown() override {
+        MemInjectAllocFailures(0);
+        gCheckHighWaterMarks = false;
+    }
+};
+
+TEST_F(PathMemory, FailedAllocationsLeaveThePath) {
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(FEmptyPath(nullptr), nullptr);
+
+    OwnedPath p = Owned(0, {"a"});
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(FAppendName(p.get(), PName("a-much-longer-name-that-needs-room")), mFullErr);
+    EXPECT_EQ(Names(p.get()), (Names_t{"a"}));
+
+    PName b("b");
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(FMakePath(nullptr, fAbsPath, b.bytes, nullptr), nullptr);
+    Path_t** var = nullptr;
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(FTextToPath("/x/y", 4, &var), mFullErr);
+    EXPECT_EQ(var, nullptr);
+}
+
+TEST_F(PathMemory, DeclinedShrinksKeepTheRecordRight) {
+    OwnedPath p = Owned(0, {"a", "b", "", "c"});
+    gCheckHighWaterMarks = true;
+    EXPECT_EQ(FNormalizePath(p.get()), 0);
+    EXPECT_EQ(Names(p.get()), (Names_t{"a", "c"}));
+    EXPECT_EQ(FPathDataSize(p.get()), 4 + 2 + 2);
+    EXPECT_GT(DSGetHandleSize(reinterpret_cast<UHandle>(p.get())), FPathDataSize(p.get()));
+
+    // A parse into a handle that cannot shrink to the parsed size is refused.
+    CapturedReports reports;
+    Path_t** var = p.get();
+    EXPECT_EQ(FTextToPath("/x", 2, &var), mgArgErr);
+    EXPECT_TRUE(reports.contains("DSSetHandleSize didn't seem to work"));
+    EXPECT_EQ(reports.last().level, kDWarnInternal);
+}
+
+}  // namespace

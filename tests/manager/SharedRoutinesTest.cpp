@@ -9,6 +9,21 @@
 
 namespace {
 
+// The process zone is up and no allocation failure is pending.
+class ZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!MemManagerIsInitialized()) {
+            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
+        }
+        MemInjectAllocFailures(0);
+    }
+    void TearDown() override { MemInjectAllocFailures(0); }
+};
+
+using HandleVarSetSizeTest = ZoneTest;
+using HandleReplaceBytesTest = ZoneTest;
+
 TEST(HolderIsSet, OneWordHolder) {
     int x = 0;
     void* empty = nullptr;
@@ -57,7 +72,7 @@ TEST(Guid, TextFormsAreNotSupported) {
     EXPECT_STREQ(text, "");
 }
 
-TEST(HandleVarSetSize, Cases) {
+TEST_F(HandleVarSetSizeTest, Cases) {
     DSHandle h = nullptr;
     EXPECT_EQ(HandleVarSetSize(&h, 0), mgNoErr);
     EXPECT_EQ(h, nullptr);
@@ -77,7 +92,7 @@ TEST(HandleVarSetSize, Cases) {
     EXPECT_EQ(HandleVarSetSize(nullptr, 4), mgArgErr);
 }
 
-TEST(HandleVarSetSize, MemoryFull) {
+TEST_F(HandleVarSetSizeTest, MemoryFull) {
     DSHandle h = nullptr;
     MemInjectAllocFailures(1);
     EXPECT_EQ(HandleVarSetSize(&h, 8), mFullErr);
@@ -102,7 +117,7 @@ struct Block {
     DSHandle h = nullptr;
 };
 
-TEST(HandleReplaceBytes, GrowsInPlace) {
+TEST_F(HandleReplaceBytesTest, GrowsInPlace) {
     Block b(10);
     uint8_t* cursor = *b.h + 3;
     ASSERT_EQ(HandleReplaceBytes(&b.h, &cursor, 2, 5), mgNoErr);
@@ -113,7 +128,7 @@ TEST(HandleReplaceBytes, GrowsInPlace) {
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 5, bytes.end()), (std::vector<uint8_t>{5, 6, 7, 8, 9}));
 }
 
-TEST(HandleReplaceBytes, ShrinksInPlace) {
+TEST_F(HandleReplaceBytesTest, ShrinksInPlace) {
     Block b(10);
     uint8_t* cursor = *b.h + 3;
     ASSERT_EQ(HandleReplaceBytes(&b.h, &cursor, 5, 2), mgNoErr);
@@ -121,7 +136,7 @@ TEST(HandleReplaceBytes, ShrinksInPlace) {
     EXPECT_EQ(cursor, *b.h + 3);
 }
 
-TEST(HandleReplaceBytes, AtTheEnds) {
+TEST_F(HandleReplaceBytesTest, AtTheEnds) {
     {
         Block b(4);
         uint8_t* cursor = *b.h + 4;
@@ -146,7 +161,7 @@ TEST(HandleReplaceBytes, AtTheEnds) {
     }
 }
 
-TEST(HandleReplaceBytes, RefusesRangesOutsideTheHandle) {
+TEST_F(HandleReplaceBytesTest, RefusesRangesOutsideTheHandle) {
     Block b(10);
     std::vector<uint8_t> const before = b.Bytes();
     uint8_t* cursor = *b.h + 8;
@@ -161,7 +176,7 @@ TEST(HandleReplaceBytes, RefusesRangesOutsideTheHandle) {
     EXPECT_EQ(b.Bytes(), before);
 }
 
-TEST(HandleReplaceBytes, EqualCountsChangeNothing) {
+TEST_F(HandleReplaceBytesTest, EqualCountsChangeNothing) {
     Block b(10);
     uint8_t* cursor = *b.h + 2;
     EXPECT_EQ(HandleReplaceBytes(&b.h, &cursor, 3, 3), mgNoErr);
@@ -169,7 +184,7 @@ TEST(HandleReplaceBytes, EqualCountsChangeNothing) {
     EXPECT_EQ(cursor, *b.h + 2);
 }
 
-TEST(HandleReplaceBytes, MemoryFullLeavesTheBlock) {
+TEST_F(HandleReplaceBytesTest, MemoryFullLeavesTheBlock) {
     Block b(10);
     std::vector<uint8_t> const before = b.Bytes();
     uint8_t* cursor = *b.h + 3;
