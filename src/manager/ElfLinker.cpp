@@ -238,10 +238,11 @@ bool ElfLinker::SectionPlace(uint32_t index, Place* out) const {
 // Where a defined symbol lies, when bytesNeeded bytes from it are inside its section.
 bool ElfLinker::SymbolPlace(Symbol const& sym, uint32_t bytesNeeded, Place* out) const {
     Section s{};
-    if (!SectionPlace(sym.section, out) || !ReadSection(sym.section, &s) || !InRange(sym.value, bytesNeeded, s.size))
+    Place section;
+    if (!SectionPlace(sym.section, &section) || !ReadSection(sym.section, &s) ||
+        !InRange(sym.value, bytesNeeded, s.size))
         return false;
-    out->bytes += sym.value;
-    out->address += sym.value;
+    *out = Place{section.bytes + sym.value, section.address + sym.value};
     return true;
 }
 
