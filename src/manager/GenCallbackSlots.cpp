@@ -8,11 +8,13 @@
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
 #include "manager/StringLStr.h"
+#include "manager/device.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
 #include "manager/sort.h"
 #include "manager/support.h"
 #include "manager/support2.h"
+#include "manager/window.h"
 #include "manager/zbstring.h"
 
 // Function addresses are link-time constants, so the table is still built
@@ -280,6 +282,10 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(497, HandlerTimedOut),
     ZB_SLOT(498, OnOccurrence),
     ZB_SLOT(499, OccurAtTime),
+    ZB_SLOT(502, DevOpen),
+    ZB_SLOT(503, DevWrtRd),
+    ZB_SLOT(504, DevCtrlStat),
+    ZB_SLOT(505, DevAbort),
     ZB_SLOT(509, DSDisposeHandle),
     ZB_SLOT(510, DSDisposePtr),
     ZB_SLOT(511, DSNewHClr),
@@ -300,6 +306,7 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(595, TextToLower),
     ZB_SLOT(596, ToUpper),
     ZB_SLOT(597, ToLower),
+    ZB_SLOT(622, WIsAtRootLevel),
     ZB_SLOT(625, RandomGen),
     ZB_SLOT(765, AllocThreadSafeOccurHdlr),
     ZB_SLOT(766, HandlerCalledImmediately),
