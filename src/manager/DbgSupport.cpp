@@ -1,9 +1,9 @@
 #include "manager/DbgSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "manager/DebugStream.h"
 #include "manager/PathText.h"
 #include "manager/TextFormat.h"
 #include "platform/PlatformClock.h"
@@ -83,5 +83,6 @@ char const* DbgOSVersionText() {
 void DbgAlert(char const* text) {
     char buf[1024];
     TextFormat(buf, sizeof buf, "Error Message =%s\n", text ? text : "");
-    DebugStreamPutStdErr(buf);
+    std::fputs(buf, stdout);
+    std::fflush(stdout);
 }

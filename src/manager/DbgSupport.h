@@ -34,5 +34,5 @@ void DbgTimeStampText(char* buf, int32_t size);
 char const* DbgOSNameText();
 char const* DbgOSVersionText();
 
-// The headless alert: prints "Error Message =" and the text to the console.
+// The headless alert: prints "Error Message =" and the text to standard output.
 void DbgAlert(char const* text);

@@ -6,6 +6,7 @@
 #include "manager/MathSupport.h"
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
+#include "manager/dbgtools.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
 #include "manager/sort.h"
@@ -265,6 +266,8 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(288, RTfMaxMinS),
     ZB_SLOT(289, RTfMaxMinD),
     ZB_SLOT(290, RTfMaxMinX),
+    ZB_SLOT(487, DBPrintf),
+    ZB_SLOT(488, StopHere),
     ZB_SLOT(509, DSDisposeHandle),
     ZB_SLOT(510, DSDisposePtr),
     ZB_SLOT(511, DSNewHClr),
