@@ -116,7 +116,7 @@ void ShowDialog(DbgInfoSettings& s, DbgInfo const& r, DbgMessage& m) {
     TextFormat(text, sizeof text,
                "Internal Error %s: \"%s\", line %ld\nZembrol version %s\nFor assistance in resolving this problem, "
                "please exit and relaunch Zembrol, or contact Quarnell.",
-               "", BaseName(r.File()), static_cast<long>(r.Line()), DbgGetAppIdentity().versionText);
+               "", BaseName(r.File()), static_cast<long>(r.Line()), DbgAppVersionText());
     DbgAlert(text);
     if (s.IsWarning(r) && s.m_shownDialogs && !DbgKeyContainsEntry(m.Location(), *s.m_shownDialogs))
         s.m_shownDialogs->emplace_back(CText(m.Location()), m.Location()[0]);
@@ -374,6 +374,9 @@ MgErr DbgInfoInit() {
 }
 
 void DbgInfoUninit() {
+    // The shutdown disposes of the settings first; a shutdown that did not still closes the log.
+    if (gDbgInfoSettings.m_initialised)
+        gDbgInfoSettings.Dispose();
     DPrintfMirror* mirror;
     {
         Locked lock;

@@ -45,6 +45,8 @@ TEST(AppMsgTest, TwentyBytesGiveAFullAndAPaddedLine) {
     Block b;
     std::vector<std::string> lines = Dump(b.bytes, 20, kHexStyleBytes);
     ASSERT_EQ(lines.size(), 2u);
+    // Addresses take every digit of a pointer: 16 on a 64-bit host.
+    EXPECT_EQ(Address(b.bytes).size(), 2 * sizeof(void*));
     EXPECT_EQ(lines[0], "0x" + Address(b.bytes) +
                             ": 41 7f 0a 1b   45 46 47 48   49 4a 4b 4c   4d 4e 4f 50   A..\x1b" "EFGHIJKLMNOP");
     std::string const prefix = Address(b.bytes + 16) + ": ";

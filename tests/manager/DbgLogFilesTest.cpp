@@ -49,11 +49,9 @@ protected:
         if (!MemManagerIsInitialized()) {
             ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
         }
-        DbgSetAppIdentity("/c/app/zbrt.rtexe", "8.2", "", 1);
         fs::create_directories(m_box.Host("/c/tmp"));
         m_names = DbgBuildLogNames("/c/app/zbrt.rtexe", "8.2", UserForNames().c_str());
     }
-    void TearDown() override { DbgSetAppIdentity("zbrt", "8.2", "", 1); }
 
     static std::string UserForNames() {
         char const* user = std::getenv("USER");
@@ -80,6 +78,7 @@ protected:
 
     HostRootSandbox m_box;
     TestDbgConfig m_config;
+    TestDbgApp m_app{"/c/app/zbrt.rtexe", "8.2", "", true};
     DbgLogNames m_names;
 };
 
@@ -188,7 +187,7 @@ TEST_F(DbgLogFilesTest, GetLogFilePathNamesThePreviousLog) {
 }
 
 TEST_F(DbgLogFilesTest, FailureHeaderWithDescriptionRevisionAndModificationDate) {
-    DbgSetAppIdentity("/c/app/x.rtexe", "8.2.1b5", "12/19/26", 0);
+    TestDbgApp app("/c/app/x.rtexe", "8.2.1b5", "12/19/26", false);
     CapturedOutput out;
     DbgWriteFailureHeader(&out, "what failed", "r1.2");
     std::string const& t = out.text;

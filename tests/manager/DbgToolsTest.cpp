@@ -316,7 +316,7 @@ TEST_F(DbgToolsDeathTest, LevelFourIsLoggedAndEndsTheProcess) {
             Report(kDAbort, "fatal condition", 77);
         },
         "manager/probe\\(77\\) : DAbort: fatal condition");
-    std::ifstream in(m_box.Host("/c/tmp/" + DbgGetLogNames().current));
+    std::ifstream in(m_box.Host("/c/tmp/" + CurrentLogName()));
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("\nmanager/probe(77) : DAbort: fatal condition\nrev 7\n"), std::string::npos)
@@ -417,7 +417,7 @@ TEST_F(DbgToolsTest, InitReadsTheSwitches) {
     EXPECT_EQ(gDbgInfoSettings.m_dprintfLimit, 8);
     EXPECT_EQ(gDbgInfoSettings.m_abortDialog, 0);
     EXPECT_EQ(gDbgInfoSettings.m_promoteInternal, kDbgPromoteOff);
-    EXPECT_TRUE(std::filesystem::exists(m_box.Host("/c/tmp/" + DbgGetLogNames().current)));
+    EXPECT_TRUE(std::filesystem::exists(m_box.Host("/c/tmp/" + CurrentLogName())));
     gDbgInfoSettings.Dispose();
     EXPECT_EQ(gDbgInfoSettings.m_initialised, 0);
     EXPECT_EQ(gDbgInfoSettings.m_logOutput, nullptr);

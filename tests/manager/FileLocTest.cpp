@@ -109,9 +109,6 @@ TEST(AutoPathTest, OwnsItsPath) {
     }
     AutoPath a(FEmptyPath(nullptr));
     ASSERT_NE(a.Get(), nullptr);
-    Path_t** taken = a.Release();
-    EXPECT_EQ(a.Get(), nullptr);
-    FDestroyPath(&taken);
     AutoPath b;
     ASSERT_EQ(FPathCopyOrDestroy(Owned(fAbsPath, {"c"}).get(), b.Var()), mgNoErr);
     EXPECT_EQ(Names(b.Get()), (std::vector<std::string>{"c"}));

@@ -1,8 +1,6 @@
 // Whole files and folders: information records, listings, creating, copying, moving, removing
 // and volumes, all under a sandboxed host root.
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "PathTestSupport.h"
+#include "manager/SpecialFolders.h"
 #include "manager/filemgr.h"
 #include "manager/filemgrdir.h"
 #include "manager/zbstring.h"
@@ -67,7 +66,10 @@ protected:
         m_names.reset(DSNewHandle(4));
         m_entries.reset(DSNewHandle(0));
     }
-    void TearDown() override { FSetFileTypeSources(nullptr, nullptr); }
+    void TearDown() override {
+        FSetResFileTypeSource(nullptr);
+        SetRezExtensions(nullptr, nullptr);
+    }
 
     void WriteHost(std::string const& engine, std::string const& bytes) {
         std::ofstream(m_box.Host(engine), std::ios::binary) << bytes;
@@ -164,9 +166,15 @@ TEST_F(FileMgrDirTest, APatternOfManyStarsFinishesAtOnce) {
     EXPECT_EQ(List(C({"d"}).get(), 0, (std::string(120, '*') + "b").c_str()).names.size(), 0u);
 }
 
-uint32_t TypeOfVI(Path_t** p) {
-    unsigned char const* name = FLastNamePtr(p);
-    return name && name[0] > 3 && std::memcmp(name + 1 + name[0] - 3, ".vi", 3) == 0 ? 0x56492020u : 0u;
+constexpr uint32_t kVIType = 0x56492020;  // "VI  "
+
+// A main extension table with one entry: "vi" stands for kVIType (big-endian, as stored).
+void InstallVIExtension() {
+    unsigned char const table[] = {0, 0, 0, 1, 0, 0, 0, 0, 0x56, 0x49, 0x20, 0x20, 'v', 'i', 0, 0};
+    UHandle h = DSNewHandle(sizeof table);
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, table, sizeof table);
+    SetRezExtensions(h, nullptr);
 }
 
 int32_t ResFileType(Path_t** p, uint32_t* type) {
@@ -182,19 +190,20 @@ TEST_F(FileMgrDirTest, EntriesCarryTheTypesOfTheirSources) {
     WriteHost("/c/d/r.rsc", "x");
     WriteHost("/c/d/plain", "x");
     fs::create_directory(m_box.Host("/c/d/sub.vi"));
-    FSetFileTypeSources(TypeOfVI, ResFileType);
+    InstallVIExtension();
+    FSetResFileTypeSource(ResFileType);
     OwnedPath dir = C({"d"});
     Listing l = List(dir.get());
     ASSERT_EQ(l.names, (std::vector<std::string>{"main.vi", "plain", "r.rsc", "sub.vi"}));
     EXPECT_EQ(l.entries[0].flags, kFIsFile | kFHasType);
-    EXPECT_EQ(l.entries[0].type, 0x56492020u);
+    EXPECT_EQ(l.entries[0].type, kVIType);
     EXPECT_EQ(l.entries[1].flags, kFIsFile);
     EXPECT_EQ(l.entries[2].flags, kFIsFile);  // the resource manager is asked only with option 1
     EXPECT_EQ(l.entries[3].flags, 0u);
     Listing withRes = List(dir.get(), kFListResFileTypes);
     EXPECT_EQ(withRes.entries[2].flags, kFIsFile | kFHasType);
     EXPECT_EQ(withRes.entries[2].type, 0x52535243u);
-    EXPECT_EQ(withRes.entries[0].type, 0x56492020u);
+    EXPECT_EQ(withRes.entries[0].type, kVIType);
     EXPECT_EQ(Names(dir.get()), (std::vector<std::string>{"c", "d"}));
 }
 
@@ -229,10 +238,10 @@ TEST_F(FileMgrDirTest, InformationOfFilesAndFolders) {
     EXPECT_EQ(info.folder, 1);
     EXPECT_EQ(info.size, 2);
 
-    FSetFileTypeSources(TypeOfVI, nullptr);
+    InstallVIExtension();
     WriteHost("/c/d/x.vi", "");
     ASSERT_EQ(FGetInfoEx(C({"d", "x.vi"}).get(), &info, 0), mgNoErr);
-    EXPECT_EQ(info.type, 0x56492020u);
+    EXPECT_EQ(info.type, kVIType);
     EXPECT_EQ(info.creator, kFEngineCreator);
 
     EXPECT_EQ(FGetInfoEx(C({"d", "none"}).get(), &info, 0), fnfErr);
@@ -413,12 +422,37 @@ TEST_F(FileMgrDirTest, Remove) {
     EXPECT_TRUE(fs::exists(m_box.Host("/c/d/full/x")));
     EXPECT_EQ(FRemove(C({"d", "none"}).get()), fnfErr);
     EXPECT_EQ(FRemove(Owned(fRelPath, {"f"}).get()), mgArgErr);
-    if (geteuid() != 0) {
-        WriteHost("/c/d/ro", "keep");
-        fs::permissions(m_box.Host("/c/d/ro"), fs::perms::owner_read);
-        EXPECT_EQ(FRemove(C({"d", "ro"}).get()), fNoPerm);
-        EXPECT_EQ(ReadHost("/c/d/ro"), "keep");
+}
+
+TEST_F(FileMgrDirTest, RemoveKeepsAFileThatCannotBeWritten) {
+    WriteHost("/c/d/ro", "keep");
+    fs::permissions(m_box.Host("/c/d/ro"), fs::perms::owner_read);
+    // A privileged user may write any file; then there is nothing to refuse.
+    if (std::ofstream(m_box.Host("/c/d/ro"), std::ios::app))
+        GTEST_SKIP() << "the file stays writable for this user";
+    EXPECT_EQ(FRemove(C({"d", "ro"}).get()), fNoPerm);
+    EXPECT_EQ(ReadHost("/c/d/ro"), "keep");
+}
+
+TEST_F(FileMgrDirTest, MoveAcrossFileSystemsCopiesAndRemovesTheSource) {
+    fs::path const other = fs::path("/dev/shm") / m_box.Dir().filename();
+    std::error_code ec;
+    if (!fs::create_directory(other, ec))
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    fs::create_directory_symlink(other, m_box.Host("/c/shm"));
+    Path_t** vol = nullptr;
+    ASSERT_EQ(FMGetVolPath(C({"shm"}).get(), &vol), mgNoErr);
+    bool const crosses = Names(vol).size() == 2;
+    FDestroyPath(&vol);
+    if (crosses) {
+        WriteHost("/c/d/f", "moved");
+        EXPECT_EQ(FMove(C({"d", "f"}).get(), C({"shm", "f"}).get()), mgNoErr);
+        EXPECT_FALSE(fs::exists(m_box.Host("/c/d/f")));
+        EXPECT_EQ(ReadHost("/c/shm/f"), "moved");
     }
+    fs::remove_all(other);
+    if (!crosses)
+        GTEST_SKIP() << "/dev/shm lies on the same file system";
 }
 
 // Volumes ------------------------------------------------------------------------------------

@@ -69,7 +69,7 @@ TEST(PStrCaseFindTest, MultiByteCharactersAreSteppedWhole) {
     auto bc = P("bc");
     EXPECT_EQ(PStrCaseFindStepped(pairs.data(), 1, cd.data(), TwoByteAtEven), 4);
     EXPECT_EQ(PStrCaseFindStepped(pairs.data(), 0, bc.data(), TwoByteAtEven), -1);
-    EXPECT_EQ(PStrCaseFindStepped(pairs.data(), 0, bc.data(), PStrNextByte), 3);
+    EXPECT_EQ(PStrCaseFindStepped(pairs.data(), 0, bc.data(), PStrNextChar), 3);
 }
 
 }  // namespace

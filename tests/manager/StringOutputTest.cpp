@@ -38,10 +38,10 @@ TEST_F(StringOutputTest, FileSinkReplacesOrAppends) {
     }
     EXPECT_EQ(Read("/c/tmp/out.txt"), "old\nmore 2\n");
     {
-        std::unique_ptr<StringOutput> out = NewStringOutputFile(*loc);
-        out->Open(StringOutput::kOpenNew);
-        out->PrintData("%s", "fresh");
-        out->Flush();
+        StringOutputFile out(*loc);
+        out.Open(StringOutput::kOpenNew);
+        out.PrintData("%s", "fresh");
+        out.Flush();
         EXPECT_EQ(Read("/c/tmp/out.txt"), "fresh");
     }
 }
