@@ -227,7 +227,8 @@ std::unique_ptr<StringOutput> DbgSetupLogFiles() {
     AutoPath folder;
     AutoPath previous;
     AutoPath current;
-    bool const pathsMade = LogFolder(&folder) == mgNoErr && InFolder(folder.Get(), s_names.previous, &previous) == mgNoErr &&
+    bool const pathsMade = LogFolder(&folder) == mgNoErr &&
+                           InFolder(folder.Get(), s_names.previous, &previous) == mgNoErr &&
                            InFolder(folder.Get(), s_names.current, &current) == mgNoErr;
     if (pathsMade)
         ArchivePrevious(folder.Get(), previous.Get());

@@ -38,15 +38,10 @@ thread_local bool t_inDBPrintf = false;
 DbgTabFunc s_tabFunc = nullptr;
 volatile int32_t s_continueFlag = 0;
 
-class Locked {
+// Holds the handler's lock, when it exists, for a scope.
+class Locked : public ThMutexLock {
 public:
-    Locked() : m_mutex(gDbgRights) { ThMutexAcquire(m_mutex); }
-    ~Locked() { ThMutexRelease(m_mutex); }
-    Locked(Locked const&) = delete;
-    Locked& operator=(Locked const&) = delete;
-
-private:
-    ThMutex m_mutex;
+    Locked() : ThMutexLock(gDbgRights) {}
 };
 
 class Marked {

@@ -53,10 +53,6 @@ bool TypeFromResFile(Path_t** p, uint32_t* type) {
     return proc && proc(p, type) != 0;
 }
 
-void SetPStr(unsigned char* dst, char const* text) {
-    CToPStr(text, dst);
-}
-
 // Counts the entries a folder lists.
 MgErr CountEntries(char const* name, int64_t* count) {
     PlatformDir* dir = nullptr;
@@ -75,7 +71,7 @@ MgErr CountEntries(char const* name, int64_t* count) {
     return mgNoErr;
 }
 
-// "*" any run, "?" one character, "\\" makes the next character literal, case ignored.
+// "*" any run, "?" one character, "\" makes the next character literal, case ignored.
 bool FitsPattern(unsigned char const* pattern, int32_t patternLength, std::string const& name) {
     return WildcardMatch(reinterpret_cast<char const*>(pattern), name.data(), patternLength,
                          static_cast<int32_t>(name.size()), nullptr, 0, 0) != 0;
@@ -440,8 +436,8 @@ extern "C" MgErr FGetAccessRights(Path_t** p, unsigned char* owner, unsigned cha
     if (int err = PlatformGetStatus(name.c_str(), &status))
         return Mapped(err);
     *permissions = status.permissions & kPermissionBits;
-    SetPStr(owner, "user");
-    SetPStr(group, "group");
+    CToPStr("user", owner);
+    CToPStr("group", group);
     return mgNoErr;
 }
 

@@ -113,7 +113,8 @@ TEST_F(DbgLogFilesTest, StartUpArchivesThePreviousLogAndMovesTheCurrentOne) {
     out->Flush();
     std::string const head = Read(Log(m_names.current));
     EXPECT_EQ(head.rfind("####\n#Date: ", 0), 0u) << head;
-    EXPECT_NE(head.find("\n#OSName: VxWorks\n#OSVers: \n#AppName: zbrt.rtexe\n#Version: 8.2\n#AppKind: AppLib\n\n\nthis run\n"),
+    EXPECT_NE(head.find("\n#OSName: VxWorks\n#OSVers: \n#AppName: zbrt.rtexe\n#Version: 8.2\n#AppKind: AppLib\n"
+                        "\n\nthis run\n"),
               std::string::npos)
         << head;
     EXPECT_EQ(head.find("#Desc"), std::string::npos);

@@ -372,8 +372,8 @@ TEST_F(FileMgrDirTest, CopyKeepsTheModificationTimeAndLargeContents) {
     fs::last_write_time(m_box.Host("/c/d/src"), when);
     ASSERT_EQ(FCopy(C({"d", "src"}).get(), C({"d", "dst"}).get()), mgNoErr);
     EXPECT_EQ(ReadHost("/c/d/dst"), big);
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(fs::last_write_time(m_box.Host("/c/d/dst")) - when).count(),
-              0);
+    auto const copied = fs::last_write_time(m_box.Host("/c/d/dst"));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(copied - when).count(), 0);
     EXPECT_EQ(FCopy(C({"d", "none"}).get(), C({"d", "other"}).get()), fnfErr);
     EXPECT_FALSE(fs::exists(m_box.Host("/c/d/other")));
     EXPECT_EQ(FCopy(C({"d", "src"}).get(), C({"nofolder", "x"}).get()), fnfErr);
