@@ -7,6 +7,7 @@
 #include "manager/NumConvert.h"
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
+#include "manager/dbgtools.h"
 #include "manager/StringLStr.h"
 #include "manager/device.h"
 #include "manager/memory.h"
@@ -271,6 +272,8 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(288, RTfMaxMinS),
     ZB_SLOT(289, RTfMaxMinD),
     ZB_SLOT(290, RTfMaxMinX),
+    ZB_SLOT(487, DBPrintf),
+    ZB_SLOT(488, StopHere),
     ZB_SLOT(489, Occur),
     ZB_SLOT(490, AllocOccur),
     ZB_SLOT(491, DeallocOccur),
