@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "manager/AllocTracker.h"
+#include "platform/HostRootSandbox.h"
 #include "typedesc/TDRefCountedPtr.h"
 
 namespace {
@@ -180,12 +180,8 @@ TEST(TDRefCountedPtrTest, InitTypeLeakTrackingLeavesTrackingOff) {
 
 TEST(TDRefCountedPtrTest, DumpTypeLeaksWritesOneReportAndDropsTheTracker) {
     namespace fs = std::filesystem;
-    auto const stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path const dir = fs::temp_directory_path() / ("zbtypeleaks-" + std::to_string(stamp));
-    fs::create_directories(dir);
-    char const* const old = std::getenv("ZB_LOG_DIR");
-    std::string const saved = old ? old : "";
-    setenv("ZB_LOG_DIR", dir.c_str(), 1);
+    HostRootSandbox box;
+    fs::path const dir = box.Host("/c/tmp");
 
     AllocTracker* tracker = NewAllocTracker();
     ASSERT_NE(tracker, nullptr);
@@ -200,12 +196,6 @@ TEST(TDRefCountedPtrTest, DumpTypeLeaksWritesOneReportAndDropsTheTracker) {
     fs::remove(report);
     DumpTypeLeaks();
     EXPECT_FALSE(fs::exists(report));
-
-    if (old)
-        setenv("ZB_LOG_DIR", saved.c_str(), 1);
-    else
-        unsetenv("ZB_LOG_DIR");
-    fs::remove_all(dir);
 }
 
 constexpr int kSharedThreads = 8;
