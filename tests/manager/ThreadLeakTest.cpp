@@ -15,6 +15,7 @@
 #include "manager/ThMutex.h"
 #include "manager/memory.h"
 #include "manager/thread.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ int32_t Idle(void* arg) {
 }
 
 TEST(ThreadLeakTest, TrackersHandedOverByThInitReportWhatIsLeftAtTeardown) {
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     fs::path dir = fs::temp_directory_path() / ("zbThreadLeakTest." + std::to_string(stamp));
     fs::create_directories(dir);
