@@ -8,15 +8,14 @@
 #include "manager/StringLStr.h"
 #include "manager/md5.h"
 #include "manager/memory.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
 class MD5Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     }
 };
 

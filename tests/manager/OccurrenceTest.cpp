@@ -12,6 +12,7 @@
 #include "manager/thread.h"
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ struct Calls {
 class OccurrenceTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         m_occ = AllocOccur();

@@ -15,6 +15,7 @@
 #include "manager/memory.h"
 #include "manager/thread.h"
 #include "platform/HostRootSandbox.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ int32_t Idle(void* arg) {
 }
 
 TEST(ThreadLeakTest, TrackersHandedOverByThInitReportWhatIsLeftAtTeardown) {
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     // Leak files go to the log folder under the host root.
     HostRootSandbox box;
     fs::path dir = box.Host("/c/tmp");

@@ -9,15 +9,14 @@
 #include "manager/thread.h"
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
 class ThreadTmoEventTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(ThTmoEventCreate(&m_event), mgNoErr);
         ASSERT_NE(m_event, nullptr);
