@@ -3,6 +3,7 @@
 // the driver folders and names, and the countdown thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -151,6 +152,8 @@ protected:
 
     TestDriver m_driver;
     ExtCodeHeader m_code{};
+    // Codes of further drivers; they outlive the devices the teardown closes.
+    std::array<ExtCodeHeader, 3> m_codes{};
     std::vector<std::vector<uint8_t>> m_names;
     std::vector<std::string> m_registered;
 };
@@ -173,10 +176,10 @@ TEST_F(DeviceTest, TheSameNameAndUnitGiveTheSameDevice) {
 }
 
 TEST_F(DeviceTest, ManyDevicesAreFoundAgainWhateverTheirOrder) {
-    std::vector<ExtCodeHeader> codes(3, MakeCode());
     char const* names[] = {"gamma", "Alpha", "beta"};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name(names[i]), &codes[i]));
+        m_codes[i] = MakeCode();
+        ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name(names[i]), &m_codes[i]));
         m_registered.push_back(names[i]);
     }
     std::vector<std::pair<std::string, int16_t>> order = {{"gamma", 2}, {"alpha", 1}, {"beta", 3}, {"Gamma", 0},
