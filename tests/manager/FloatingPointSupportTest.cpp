@@ -9,11 +9,6 @@
 
 namespace {
 
-// The C library's sin and cos on the PowerPC build execute an ISA 3.0
-// rounding-mode instruction that qemu-ppc's 32-bit processors reject.
-#define SKIP_LIBM_TRIG_WHEN_EMULATED()                                                  \
-    if (std::getenv("ZB_EMULATED"))                                                     \
-    GTEST_SKIP() << "qemu-ppc rejects the mffscrni instruction of the C library's sin and cos"
 
 TEST(FloatingPointConstants, BitPatterns) {
     EXPECT_EQ(InitFloatingPointConstants(), 0);
@@ -54,7 +49,6 @@ struct PolarCase {
 };
 
 TEST(PolarToRect, PlainConversion) {
-    SKIP_LIBM_TRIG_WHEN_EMULATED();
     double r = 2, theta = 0;
     PolarToRect(&r, &theta);
     EXPECT_EQ(r, 2.0);
@@ -75,7 +69,6 @@ TEST(PolarToRect, PlainConversion) {
 }
 
 TEST(PolarToRect, InfinitySafeCases) {
-    SKIP_LIBM_TRIG_WHEN_EMULATED();
     double const inf = DInfinity;
     double const pi = std::numbers::pi;
     PolarCase const cases[] = {
@@ -98,7 +91,6 @@ TEST(PolarToRect, InfinitySafeCases) {
 }
 
 TEST(PolarToRect, InfinitySafeNaNAngleGivesProducts) {
-    SKIP_LIBM_TRIG_WHEN_EMULATED();
     double r = DInfinity, theta = DNaN;
     EXPECT_EQ(PolarToRectInfSafe(&r, &theta), 1);
     EXPECT_TRUE(std::isnan(r));
@@ -106,7 +98,6 @@ TEST(PolarToRect, InfinitySafeNaNAngleGivesProducts) {
 }
 
 TEST(PolarToRect, FiniteMatchesPlain) {
-    SKIP_LIBM_TRIG_WHEN_EMULATED();
     for (double theta0 : {0.0, 0.5, 1.0, -2.5, 3.0, 100.0}) {
         double r1 = 3.5, t1 = theta0, r2 = 3.5, t2 = theta0;
         PolarToRect(&r1, &t1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EmulatorFpscrReads.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // Tests ask for sizes the heap cannot supply and expect null or std::bad_alloc.
 extern "C" char const* __asan_default_options() {
@@ -15,6 +17,7 @@ extern "C" char const* __tsan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
+    InstallEmulatorFpscrReads();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

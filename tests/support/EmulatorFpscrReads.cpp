@@ -5,6 +5,8 @@
 // illegal, so the tests would die in those functions. This handler performs
 // the plain mffs and goes on; any other illegal instruction still ends the
 // process.
+#include "support/EmulatorFpscrReads.h"
+
 #if defined(__powerpc__) && !defined(__powerpc64__)
 
 #include <signal.h>
@@ -29,19 +31,21 @@ void OnIllegalInstruction(int, siginfo_t*, void* context) {
     signal(SIGILL, SIG_DFL);
 }
 
-bool InstallWhenEmulated() {
+}  // namespace
+
+void InstallEmulatorFpscrReads() {
     if (std::getenv("ZB_EMULATED") == nullptr) {
-        return false;
+        return;
     }
     struct sigaction action {};
     action.sa_sigaction = OnIllegalInstruction;
     action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    return sigaction(SIGILL, &action, nullptr) == 0;
+    sigaction(SIGILL, &action, nullptr);
 }
 
-bool const s_installed = InstallWhenEmulated();
+#else
 
-}  // namespace
+void InstallEmulatorFpscrReads() {}
 
 #endif

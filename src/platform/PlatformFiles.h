@@ -1,0 +1,108 @@
+#pragma once
+
+// The host file system as the engine sees it.
+//
+// Engine paths are the target's own absolute names ("/c/ql-rt/system", "/tmp/x.txt"). Every
+// function here maps them under one host root directory, so the engine reaches nothing outside
+// it. The root comes from PlatformSetHostRoot, else from the environment variable ZB_HOST_ROOT,
+// else from the per-user state folder ($XDG_STATE_HOME/zembrol or ~/.local/state/zembrol).
+//
+// Results are 0 on success or the host's error number (errno), which the caller maps; a failure
+// also leaves that number in the calling task's error number (errnoGet).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Host root ---------------------------------------------------------------------------------
+
+// Sets the host directory under which engine paths live; null or empty returns to the default
+// (environment, then per-user state folder). A relative directory is taken from the current one.
+void PlatformSetHostRoot(const char* hostDir);
+
+// The host root in use, without a trailing separator (empty when it is the host's own "/").
+std::string PlatformHostRoot();
+
+// Creates the host root and its parents when missing.
+int PlatformCreateHostRoot();
+
+// Maps an absolute engine path to its host path. "." and empty names are dropped and ".." goes
+// up one name; a path that is not absolute gives EINVAL, one that climbs above the root EACCES.
+int PlatformMapPath(const char* enginePath, std::string* hostPath);
+
+// The engine's default I/O folder (the answer for "~" in path text), "/c" until set.
+std::string PlatformDefaultIOPath();
+void PlatformSetDefaultIOPath(const char* enginePath);
+
+// The process's current folder as an engine path; ENOENT when it lies outside the host root.
+int PlatformGetCwd(std::string* enginePath);
+
+// Open files --------------------------------------------------------------------------------
+
+struct PlatformFile;
+
+// The C library's stream modes "r", "r+", "w", "w+", "a+", and "w+" that creates only a new file
+// (EEXIST when one exists).
+enum class PlatformFileMode { kRead, kReadWrite, kTruncate, kTruncateReadWrite, kAppendRead, kCreateReadWrite };
+
+enum class PlatformSeekFrom { kStart, kCurrent, kEnd };
+
+int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile** file);
+
+// Closes the stream and frees the record, also when the close reports an error.
+int PlatformFileClose(PlatformFile* file);
+
+// Buffered transfers; the count moved is returned and the stream's indicators tell why it is
+// short.
+std::size_t PlatformFileRead(PlatformFile* file, void* buffer, std::size_t count);
+std::size_t PlatformFileWrite(PlatformFile* file, const void* buffer, std::size_t count);
+bool PlatformFileHasError(PlatformFile* file);
+bool PlatformFileAtEnd(PlatformFile* file);
+void PlatformFileClearIndicators(PlatformFile* file);
+
+int PlatformFileSeek(PlatformFile* file, std::int64_t offset, PlatformSeekFrom from);
+int PlatformFileTell(PlatformFile* file, std::int64_t* position);
+
+// Writes the stream's buffer to the system.
+int PlatformFileFlush(PlatformFile* file);
+// Asks the system to write the file's data through to the device.
+int PlatformFileSync(PlatformFile* file);
+// Cuts or extends the file to the size (the stream's buffer is not flushed first).
+int PlatformFileTruncate(PlatformFile* file, std::int64_t size);
+
+// File and folder information ----------------------------------------------------------------
+
+struct PlatformFileStatus {
+    bool isDirectory = false;
+    std::int64_t size = 0;
+    std::int64_t modTime = 0;     // seconds since 1970
+    std::int64_t accessTime = 0;  // seconds since 1970
+    std::int64_t changeTime = 0;  // seconds since 1970 (status change)
+    std::uint32_t permissions = 0;  // rwxrwxrwx bits
+};
+
+int PlatformFileGetStatus(PlatformFile* file, PlatformFileStatus* status);
+int PlatformGetStatus(const char* enginePath, PlatformFileStatus* status);
+
+struct PlatformVolumeStatus {
+    std::uint64_t totalBytes = 0;
+    std::uint64_t freeBytes = 0;
+    std::uint32_t blockSize = 0;
+};
+
+int PlatformGetVolumeStatus(const char* enginePath, PlatformVolumeStatus* status);
+
+// Folder and name operations ------------------------------------------------------------------
+
+int PlatformMakeDir(const char* enginePath, std::uint32_t permissions);
+int PlatformRemoveDir(const char* enginePath);
+int PlatformRemoveFile(const char* enginePath);
+int PlatformRename(const char* fromEnginePath, const char* toEnginePath);
+int PlatformSetTimes(const char* enginePath, std::int64_t accessTime, std::int64_t modTime);
+
+// Folder listing; "." and ".." are not listed.
+struct PlatformDir;
+int PlatformDirOpen(const char* enginePath, PlatformDir** dir);
+// Stores the next name; *atEnd becomes true (and the name empty) when none is left.
+int PlatformDirNext(PlatformDir* dir, std::string* name, bool* atEnd);
+void PlatformDirClose(PlatformDir* dir);

@@ -1,0 +1,42 @@
+#pragma once
+
+// A fresh host root for one test: engine paths map into a new temporary folder that is removed
+// afterwards.
+
+#include "platform/PlatformFiles.h"
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+class HostRootSandbox {
+public:
+    HostRootSandbox() {
+        std::random_device random;
+        const auto base = std::filesystem::temp_directory_path();
+        for (;;) {
+            m_dir = base / ("zb-sandbox-" + std::to_string(random()) + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(m_dir, ec)) break;
+        }
+        PlatformSetHostRoot(m_dir.c_str());
+    }
+    ~HostRootSandbox() {
+        PlatformSetHostRoot(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    HostRootSandbox(const HostRootSandbox&) = delete;
+    HostRootSandbox& operator=(const HostRootSandbox&) = delete;
+
+    // The host folder that stands for the engine path "/".
+    const std::filesystem::path& Dir() const { return m_dir; }
+    // The host file behind an engine path ("/c/x" → <root>/c/x).
+    std::filesystem::path Host(const std::string& enginePath) const {
+        return std::filesystem::path(m_dir.string() + enginePath);
+    }
+
+private:
+    std::filesystem::path m_dir;
+};

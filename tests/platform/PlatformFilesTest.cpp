@@ -1,0 +1,310 @@
+#include "platform/PlatformFiles.h"
+
+#include "platform/HostRootSandbox.h"
+#include "platform/PlatformStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadHostFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteHostFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_old) setenv(m_name, m_old->c_str(), 1);
+        else unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(PlatformHostRoot, MapsEnginePathsUnderTheRoot) {
+    HostRootSandbox box;
+    const std::string root = box.Dir().string();
+    struct Case {
+        const char* engine;
+        int err;
+        std::string host;
+    } cases[] = {
+        {"/", 0, root},
+        {"/c/ql-rt/system", 0, root + "/c/ql-rt/system"},
+        {"/c/./x//y/", 0, root + "/c/x/y"},
+        {"/c/../tmp/a", 0, root + "/tmp/a"},
+        {"/c/..", 0, root},
+        {"/..", EACCES, ""},
+        {"/c/../../etc/passwd", EACCES, ""},
+        {"/c/x/../../..", EACCES, ""},
+        {"c/x", EINVAL, ""},
+        {"", EINVAL, ""},
+    };
+    for (const Case& c : cases) {
+        std::string host = "unchanged";
+        EXPECT_EQ(PlatformMapPath(c.engine, &host), c.err) << c.engine;
+        EXPECT_EQ(host, c.err == 0 ? c.host : "unchanged") << c.engine;
+    }
+    std::string host;
+    EXPECT_EQ(PlatformMapPath(nullptr, &host), EINVAL);
+}
+
+TEST(PlatformHostRoot, FailuresLeaveTheTaskErrorNumber) {
+    HostRootSandbox box;
+    errnoSet(0);
+    PlatformFileStatus st;
+    EXPECT_EQ(PlatformGetStatus("/missing", &st), ENOENT);
+    EXPECT_EQ(errnoGet(), ENOENT);
+    std::string host;
+    EXPECT_EQ(PlatformMapPath("/..", &host), EACCES);
+    EXPECT_EQ(errnoGet(), EACCES);
+    EXPECT_EQ(PlatformMapPath("/c", &host), 0);
+    EXPECT_EQ(errnoGet(), EACCES);  // success leaves it
+}
+
+TEST(PlatformHostRoot, OverlongHostPathIsRefused) {
+    HostRootSandbox box;
+    std::string engine;
+    while (engine.size() < 5000) engine += "/abcdefgh";
+    std::string host;
+    EXPECT_EQ(PlatformMapPath(engine.c_str(), &host), ENAMETOOLONG);
+}
+
+TEST(PlatformHostRoot, DefaultComesFromTheEnvironment) {
+    PlatformSetHostRoot(nullptr);
+    {
+        ScopedEnv env("ZB_HOST_ROOT", "/srv/zb/");
+        EXPECT_EQ(PlatformHostRoot(), "/srv/zb");
+    }
+    {
+        ScopedEnv env("ZB_HOST_ROOT", nullptr);
+        ScopedEnv state("XDG_STATE_HOME", "/var/state");
+        EXPECT_EQ(PlatformHostRoot(), "/var/state/zembrol");
+    }
+    {
+        ScopedEnv env("ZB_HOST_ROOT", nullptr);
+        ScopedEnv state("XDG_STATE_HOME", nullptr);
+        ScopedEnv home("HOME", "/home/someone");
+        EXPECT_EQ(PlatformHostRoot(), "/home/someone/.local/state/zembrol");
+    }
+}
+
+TEST(PlatformHostRoot, SetRootOverridesTheEnvironment) {
+    ScopedEnv env("ZB_HOST_ROOT", "/srv/zb");
+    PlatformSetHostRoot("/opt/root//");
+    EXPECT_EQ(PlatformHostRoot(), "/opt/root");
+    std::string host;
+    ASSERT_EQ(PlatformMapPath("/c/x", &host), 0);
+    EXPECT_EQ(host, "/opt/root/c/x");
+
+    PlatformSetHostRoot("relative/dir");
+    EXPECT_EQ(PlatformHostRoot(), fs::current_path().string() + "/relative/dir");
+
+    PlatformSetHostRoot("/");
+    ASSERT_EQ(PlatformMapPath("/c/x", &host), 0);
+    EXPECT_EQ(host, "/c/x");
+    ASSERT_EQ(PlatformMapPath("/", &host), 0);
+    EXPECT_EQ(host, "/");
+
+    PlatformSetHostRoot(nullptr);
+    EXPECT_EQ(PlatformHostRoot(), "/srv/zb");
+}
+
+TEST(PlatformHostRoot, CreateRootMakesMissingParents) {
+    HostRootSandbox box;
+    const fs::path deep = box.Dir() / "a" / "b" / "c";
+    PlatformSetHostRoot(deep.c_str());
+    EXPECT_EQ(PlatformCreateHostRoot(), 0);
+    EXPECT_TRUE(fs::is_directory(deep));
+    EXPECT_EQ(PlatformCreateHostRoot(), 0);  // already there
+}
+
+TEST(PlatformHostRoot, CurrentFolderIsSeenInsideTheRootOnly) {
+    HostRootSandbox box;
+    const fs::path old = fs::current_path();
+    std::string engine;
+    fs::current_path(fs::temp_directory_path());
+    EXPECT_EQ(PlatformGetCwd(&engine), ENOENT);
+    fs::create_directories(box.Host("/c/work"));
+    fs::current_path(box.Host("/c/work"));
+    EXPECT_EQ(PlatformGetCwd(&engine), 0);
+    EXPECT_EQ(engine, "/c/work");
+    fs::current_path(box.Dir());
+    EXPECT_EQ(PlatformGetCwd(&engine), 0);
+    EXPECT_EQ(engine, "/");
+    fs::current_path(old);
+}
+
+TEST(PlatformHostRoot, DefaultIOPath) {
+    EXPECT_EQ(PlatformDefaultIOPath(), "/c");
+    PlatformSetDefaultIOPath("/c/home");
+    EXPECT_EQ(PlatformDefaultIOPath(), "/c/home");
+    PlatformSetDefaultIOPath("/c");
+}
+
+class PlatformFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(m_box.Host("/c")); }
+    HostRootSandbox m_box;
+};
+
+TEST_F(PlatformFilesTest, WriteSeekReadRoundTrip) {
+    PlatformFile* f = nullptr;
+    ASSERT_EQ(PlatformFileOpen("/c/data.bin", PlatformFileMode::kTruncateReadWrite, &f), 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PlatformFileWrite(f, "0123456789", 10), 10u);
+    std::int64_t pos = -1;
+    EXPECT_EQ(PlatformFileTell(f, &pos), 0);
+    EXPECT_EQ(pos, 10);
+    EXPECT_EQ(PlatformFileSeek(f, 3, PlatformSeekFrom::kStart), 0);
+    char buf[16] = {};
+    EXPECT_EQ(PlatformFileRead(f, buf, 4), 4u);
+    EXPECT_EQ(std::string(buf, 4), "3456");
+    EXPECT_EQ(PlatformFileSeek(f, -2, PlatformSeekFrom::kEnd), 0);
+    EXPECT_EQ(PlatformFileRead(f, buf, 16), 2u);
+    EXPECT_TRUE(PlatformFileAtEnd(f));
+    EXPECT_FALSE(PlatformFileHasError(f));
+    PlatformFileClearIndicators(f);
+    EXPECT_FALSE(PlatformFileAtEnd(f));
+    EXPECT_EQ(PlatformFileFlush(f), 0);
+    EXPECT_EQ(PlatformFileSync(f), 0);
+    EXPECT_EQ(PlatformFileClose(f), 0);
+    EXPECT_EQ(ReadHostFile(m_box.Host("/c/data.bin")), "0123456789");
+}
+
+TEST_F(PlatformFilesTest, OpenModes) {
+    WriteHostFile(m_box.Host("/c/f.txt"), "abc");
+    PlatformFile* f = nullptr;
+
+    ASSERT_EQ(PlatformFileOpen("/c/f.txt", PlatformFileMode::kRead, &f), 0);
+    EXPECT_EQ(PlatformFileWrite(f, "x", 1), 0u);  // read only
+    EXPECT_TRUE(PlatformFileHasError(f));
+    EXPECT_EQ(PlatformFileClose(f), 0);
+
+    ASSERT_EQ(PlatformFileOpen("/c/f.txt", PlatformFileMode::kReadWrite, &f), 0);
+    EXPECT_EQ(PlatformFileWrite(f, "X", 1), 1u);
+    EXPECT_EQ(PlatformFileClose(f), 0);
+    EXPECT_EQ(ReadHostFile(m_box.Host("/c/f.txt")), "Xbc");
+
+    ASSERT_EQ(PlatformFileOpen("/c/f.txt", PlatformFileMode::kAppendRead, &f), 0);
+    EXPECT_EQ(PlatformFileWrite(f, "d", 1), 1u);
+    EXPECT_EQ(PlatformFileClose(f), 0);
+    EXPECT_EQ(ReadHostFile(m_box.Host("/c/f.txt")), "Xbcd");
+
+    ASSERT_EQ(PlatformFileOpen("/c/f.txt", PlatformFileMode::kTruncate, &f), 0);
+    EXPECT_EQ(PlatformFileClose(f), 0);
+    EXPECT_EQ(ReadHostFile(m_box.Host("/c/f.txt")), "");
+}
+
+TEST_F(PlatformFilesTest, OpenFailuresLeaveNoFile) {
+    PlatformFile* f = reinterpret_cast<PlatformFile*>(&m_box);
+    EXPECT_EQ(PlatformFileOpen("/c/missing.txt", PlatformFileMode::kRead, &f), ENOENT);
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(PlatformFileOpen("/nodir/x.txt", PlatformFileMode::kTruncate, &f), ENOENT);
+    EXPECT_EQ(PlatformFileOpen("/../outside.txt", PlatformFileMode::kTruncate, &f), EACCES);
+    EXPECT_FALSE(fs::exists(m_box.Dir().parent_path() / "outside.txt"));
+    EXPECT_EQ(PlatformFileOpen("relative.txt", PlatformFileMode::kTruncate, &f), EINVAL);
+    EXPECT_EQ(f, nullptr);
+}
+
+TEST_F(PlatformFilesTest, LargeOffsetsAndTruncate) {
+    PlatformFile* f = nullptr;
+    ASSERT_EQ(PlatformFileOpen("/c/big.bin", PlatformFileMode::kTruncateReadWrite, &f), 0);
+    const std::int64_t beyond4G = (std::int64_t{1} << 32) + 10;
+    ASSERT_EQ(PlatformFileTruncate(f, beyond4G), 0);
+    PlatformFileStatus st;
+    ASSERT_EQ(PlatformFileGetStatus(f, &st), 0);
+    EXPECT_EQ(st.size, beyond4G);
+    ASSERT_EQ(PlatformFileSeek(f, 0, PlatformSeekFrom::kEnd), 0);
+    std::int64_t pos = 0;
+    ASSERT_EQ(PlatformFileTell(f, &pos), 0);
+    EXPECT_EQ(pos, beyond4G);
+    EXPECT_EQ(PlatformFileTruncate(f, 5), 0);
+    ASSERT_EQ(PlatformFileGetStatus(f, &st), 0);
+    EXPECT_EQ(st.size, 5);
+    EXPECT_EQ(PlatformFileTruncate(f, -1), EINVAL);
+    EXPECT_EQ(PlatformFileClose(f), 0);
+}
+
+TEST_F(PlatformFilesTest, StatusOfFilesAndFolders) {
+    WriteHostFile(m_box.Host("/c/f.txt"), "hello");
+    PlatformFileStatus st;
+    ASSERT_EQ(PlatformGetStatus("/c/f.txt", &st), 0);
+    EXPECT_FALSE(st.isDirectory);
+    EXPECT_EQ(st.size, 5);
+    ASSERT_EQ(PlatformGetStatus("/c", &st), 0);
+    EXPECT_TRUE(st.isDirectory);
+    EXPECT_EQ(PlatformGetStatus("/c/none", &st), ENOENT);
+
+    fs::permissions(m_box.Host("/c/f.txt"), fs::perms::owner_read);
+    ASSERT_EQ(PlatformGetStatus("/c/f.txt", &st), 0);
+    EXPECT_EQ(st.permissions, 0400u);
+
+    ASSERT_EQ(PlatformSetTimes("/c/f.txt", 1000000, 2000000), 0);
+    ASSERT_EQ(PlatformGetStatus("/c/f.txt", &st), 0);
+    EXPECT_EQ(st.accessTime, 1000000);
+    EXPECT_EQ(st.modTime, 2000000);
+
+    PlatformVolumeStatus vol;
+    ASSERT_EQ(PlatformGetVolumeStatus("/c", &vol), 0);
+    EXPECT_GT(vol.totalBytes, 0u);
+    EXPECT_GT(vol.blockSize, 0u);
+}
+
+TEST_F(PlatformFilesTest, FolderAndNameOperations) {
+    EXPECT_EQ(PlatformMakeDir("/c/sub", 0777), 0);
+    EXPECT_TRUE(fs::is_directory(m_box.Host("/c/sub")));
+    EXPECT_EQ(PlatformMakeDir("/c/sub", 0777), EEXIST);
+    WriteHostFile(m_box.Host("/c/sub/a.txt"), "a");
+    WriteHostFile(m_box.Host("/c/sub/b.txt"), "b");
+
+    PlatformDir* dir = nullptr;
+    ASSERT_EQ(PlatformDirOpen("/c/sub", &dir), 0);
+    std::vector<std::string> names;
+    for (;;) {
+        std::string name;
+        bool atEnd = false;
+        ASSERT_EQ(PlatformDirNext(dir, &name, &atEnd), 0);
+        if (atEnd) break;
+        names.push_back(name);
+    }
+    PlatformDirClose(dir);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(PlatformDirOpen("/c/nothing", &dir), ENOENT);
+    EXPECT_EQ(dir, nullptr);
+
+    EXPECT_EQ(PlatformRename("/c/sub/a.txt", "/c/moved.txt"), 0);
+    EXPECT_EQ(ReadHostFile(m_box.Host("/c/moved.txt")), "a");
+    EXPECT_EQ(PlatformRename("/c/moved.txt", "/../escaped.txt"), EACCES);
+    EXPECT_EQ(PlatformRemoveDir("/c/sub"), ENOTEMPTY);
+    EXPECT_EQ(PlatformRemoveFile("/c/sub/b.txt"), 0);
+    EXPECT_EQ(PlatformRemoveDir("/c/sub"), 0);
+    EXPECT_EQ(PlatformRemoveFile("/c/sub/b.txt"), ENOENT);
+}
+
+}  // namespace
