@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "manager/DebugStream.h"
 #include "manager/HObjList.h"
+#include "manager/PathText.h"
 #include "manager/memory.h"
 #include "manager/sort.h"
 #include "manager/thread.h"
@@ -18,7 +18,7 @@
 static const char _rcsid_[] = "";
 
 int32_t gUseAsyncDeviceCalls = 0;
-char gZembrolRTDir[256] = "";
+Path_t** gZembrolRTDir = nullptr;
 int32_t gCDRIntervalTicks = 55;
 uint32_t gCDReg = 0;
 
@@ -37,8 +37,7 @@ ThMutex gOpenDriversMutex = nullptr;
 ThMutex gSigHandlersMutex = nullptr;
 
 struct RegisteredDriver {
-    std::string folder;
-    unsigned char name[256];
+    Path_t** file;
     ExtCodeHeader* code;
 };
 std::vector<RegisteredDriver> gRegisteredDrivers;
@@ -55,7 +54,7 @@ std::atomic<bool> gCDExited{true};
 // set. They are not read yet.
 void ReadCDIntervalTicks(int32_t*) {}
 void ReadUseAsyncDeviceCalls(int32_t*) {}
-void ReadZembrolRTDir(char*) {}
+void ReadZembrolRTDir(Path_t***) {}
 
 DebugStream Report(int line, _DebugOutputLevel level = kDPrintf) {
     return DebugStream(kModule, line, _rcsid_, level);
@@ -94,18 +93,30 @@ bool IsOpen(DevRef_t** dev) {
     return gOpenDrivers && dev && HObjListSearch(gOpenDrivers, dev) >= 0;
 }
 
-// The registered driver of that name in the first folder that has one.
-ExtCodeHeader* FindDriverCode(unsigned char const* name) {
-    ReadZembrolRTDir(gZembrolRTDir);
-    char const* folders[] = {kDevSystemFolder, gZembrolRTDir};
-    for (char const* folder : folders) {
-        if (!*folder)
-            continue;
-        for (RegisteredDriver const& d : gRegisteredDrivers)
-            if (d.folder == folder && PStrCaseEqual(d.name, name))
-                return d.code;
-    }
+// Under gOpenDriversMutex.
+ExtCodeHeader* RegisteredCode(Path_t** file) {
+    for (RegisteredDriver const& d : gRegisteredDrivers)
+        if (FPathEqual(d.file, file))
+            return d.code;
     return nullptr;
+}
+
+// The driver file named like the device in the first folder that has one.
+ExtCodeHeader* FindDriverCode(unsigned char const* name) {
+    Path_t** system = nullptr;
+    if (FTextToPath(kDevSystemFolder, static_cast<int32_t>(sizeof kDevSystemFolder - 1), &system) != mgNoErr)
+        system = nullptr;
+    ReadZembrolRTDir(&gZembrolRTDir);
+    ExtCodeHeader* code = nullptr;
+    for (Path_t** folder : {system, gZembrolRTDir}) {
+        Path_t** file = nullptr;
+        if (!code && FIsAbsPath(folder) && FPathCopyOrDestroy(folder, &file) == mgNoErr &&
+            FAppendName(file, name) == mgNoErr)
+            code = RegisteredCode(file);
+        FDestroyPath(&file);
+    }
+    FDestroyPath(&system);
+    return code;
 }
 
 // Under gOpenDriversMutex.
@@ -243,23 +254,26 @@ int32_t CountdownThread(void* argument) {
 
 }  // namespace
 
-MgErr DevRegisterDriver(char const* folder, unsigned char const* name, ExtCodeHeader* code) {
-    if (!folder || !name)
+MgErr DevRegisterDriver(Path_t** file, ExtCodeHeader* code) {
+    if (!FIsAbsPath(file))
         return mgArgErr;
     ThMutexLock lock(gOpenDriversMutex);
     for (auto it = gRegisteredDrivers.begin(); it != gRegisteredDrivers.end(); ++it) {
-        if (it->folder == folder && PStrCaseEqual(it->name, name)) {
+        if (FPathEqual(it->file, file)) {
+            FDestroyPath(&it->file);
             gRegisteredDrivers.erase(it);
             break;
         }
     }
     if (!code)
         return mgNoErr;
+    Path_t** copy = file;
+    if (MgErr err = FPathToPath(&copy))
+        return err;
     try {
-        RegisteredDriver d{folder, {}, code};
-        std::memcpy(d.name, name, name[0] + 1u);
-        gRegisteredDrivers.push_back(std::move(d));
+        gRegisteredDrivers.push_back({copy, code});
     } catch (std::bad_alloc const&) {
+        FDestroyPath(&copy);
         return mFullErr;
     }
     return mgNoErr;

@@ -5,12 +5,12 @@
 
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "manager/PathText.h"
 #include "manager/device.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
@@ -125,18 +125,32 @@ protected:
         ASSERT_EQ(mgNoErr, DevInit());
         gDriver = &m_driver;
         m_code = MakeCode();
-        ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("serial"), &m_code));
+        ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "serial", &m_code));
         gUseAsyncDeviceCalls = 0;
-        gZembrolRTDir[0] = 0;
+        gZembrolRTDir = nullptr;
     }
 
     void TearDown() override {
         DevUninit();
-        for (std::string const& n : m_registered)
-            DevRegisterDriver(kDevSystemFolder, PStr(n).data(), nullptr);
-        DevRegisterDriver(kDevSystemFolder, Name("serial"), nullptr);
+        for (Path_t** file : m_files) {
+            DevRegisterDriver(file, nullptr);
+            FDestroyPath(&file);
+        }
+        gZembrolRTDir = nullptr;
         gDriver = nullptr;
         EndOccurrences();
+    }
+
+    Path_t** Path(std::string const& text) {
+        Path_t** p = nullptr;
+        EXPECT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &p)) << text;
+        m_files.push_back(p);
+        return p;
+    }
+
+    // Registers the code as the driver file of that name in the folder.
+    MgErr Register(std::string const& folder, std::string const& name, ExtCodeHeader* code) {
+        return DevRegisterDriver(Path(folder + "/" + name), code);
     }
 
     unsigned char const* Name(std::string const& s) {
@@ -155,7 +169,7 @@ protected:
     // Codes of further drivers; they outlive the devices the teardown closes.
     std::array<ExtCodeHeader, 3> m_codes{};
     std::vector<std::vector<uint8_t>> m_names;
-    std::vector<std::string> m_registered;
+    std::vector<Path_t**> m_files;
 };
 
 TEST_F(DeviceTest, TheSameNameAndUnitGiveTheSameDevice) {
@@ -179,8 +193,7 @@ TEST_F(DeviceTest, ManyDevicesAreFoundAgainWhateverTheirOrder) {
     char const* names[] = {"gamma", "Alpha", "beta"};
     for (int i = 0; i < 3; ++i) {
         m_codes[i] = MakeCode();
-        ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name(names[i]), &m_codes[i]));
-        m_registered.push_back(names[i]);
+        ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, names[i], &m_codes[i]));
     }
     std::vector<std::pair<std::string, int16_t>> order = {{"gamma", 2}, {"alpha", 1}, {"beta", 3}, {"Gamma", 0},
                                                           {"beta", 1},  {"ALPHA", 9}, {"gamma", 1}};
@@ -323,11 +336,9 @@ TEST_F(DeviceTest, ADriverThatFailsToOpenIsUnloaded) {
 
 TEST_F(DeviceTest, DriversThatCannotBeFoundOrAreNotDriversGiveDriverFailed) {
     ExtCodeHeader notADriver = MakeCode(0x434F4445);
-    ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("code"), &notADriver));
-    m_registered.push_back("code");
+    ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "code", &notADriver));
     ExtCodeHeader nested = MakeCode();
-    ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("sub/serial"), &nested));
-    m_registered.push_back("sub/serial");
+    ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "sub/serial", &nested));
     struct Case {
         char const* name;
         char const* report;
@@ -349,22 +360,24 @@ TEST_F(DeviceTest, DriversThatCannotBeFoundOrAreNotDriversGiveDriverFailed) {
 
 TEST_F(DeviceTest, DriversAreLookedForInTheSystemFolderFirst) {
     ExtCodeHeader elsewhere = MakeCode();
-    ASSERT_EQ(mgNoErr, DevRegisterDriver("/c/drivers", Name("serial"), &elsewhere));
-    std::snprintf(gZembrolRTDir, sizeof gZembrolRTDir, "%s", "/c/drivers");
+    ASSERT_EQ(mgNoErr, Register("/c/drivers", "serial", &elsewhere));
+    gZembrolRTDir = Path("/c/drivers");
     DevRef_t** dev = Open("serial", 0);
     ASSERT_NE(nullptr, dev);
     EXPECT_EQ(&m_code, (*dev)->driver);
     ASSERT_EQ(mgNoErr, DevClose(dev));
     // Only in the configured folder.
-    ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("serial"), nullptr));
+    ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "serial", nullptr));
     dev = Open("serial", 0);
     ASSERT_NE(nullptr, dev);
     EXPECT_EQ(&elsewhere, (*dev)->driver);
     ASSERT_EQ(mgNoErr, DevClose(dev));
     // Without the setting that folder is not searched.
-    gZembrolRTDir[0] = 0;
+    gZembrolRTDir = nullptr;
     EXPECT_EQ(nullptr, Open("serial", 0));
-    DevRegisterDriver("/c/drivers", Name("serial"), nullptr);
+    // A relative folder is no folder to search.
+    gZembrolRTDir = Path("drivers");
+    EXPECT_EQ(nullptr, Open("serial", 0));
 }
 
 TEST_F(DeviceTest, CloseWaitsForTheThreadsInsideTheDriver) {

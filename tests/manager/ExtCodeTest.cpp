@@ -8,6 +8,7 @@
 
 #include "ElfTestImage.h"
 #include "WindowTestSupport.h"
+#include "manager/PathText.h"
 #include "manager/extcode.h"
 #include "manager/memory.h"
 #include "support/CapturedReports.h"
@@ -97,6 +98,20 @@ TEST_F(ExtCodeTest, LibrariesAreLoadedByFileNameAndTheirSymbolsBound) {
     UnloadExternalLibrary(library);
 }
 
+TEST_F(ExtCodeTest, LibrariesAreLoadedByPath) {
+    Path_t** path = nullptr;
+    std::string text = ZB_MANAGER_TEST_LIBRARY;
+    ASSERT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path));
+    MODULE_ID library = nullptr;
+    uint8_t flag = 1;
+    EXPECT_EQ(mgNoErr, LoadExternalLibraryFromPath(path, &library, &flag, 0));
+    EXPECT_NE(nullptr, library);
+    EXPECT_EQ(0, flag);
+    UnloadExternalLibrary(library);
+    FDestroyPath(&path);
+    EXPECT_EQ(fnfErr, LoadExternalLibraryFromPath(nullptr, &library, &flag, 0));
+}
+
 TEST_F(ExtCodeTest, AMissingLibraryIsNotLoaded) {
     MODULE_ID library = reinterpret_cast<MODULE_ID>(1);
     EXPECT_EQ(fnfErr, LoadExternalLibrary("/some/folder/libzbNoSuchLibrary.so", &library, nullptr, 0));
@@ -166,6 +181,8 @@ TEST_F(ExtCodeTest, ACodeResourceComesFromTheModuleOfItsName) {
     EXPECT_EQ(kExtCodeBadVersion, PrepELFSharedLibResource("x", 1, &again, name.data()));
     EXPECT_EQ(nullptr, again);
     Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetVersion")(3);
+    // A temporary file's path goes with the module.
+    ASSERT_EQ(mgNoErr, FTextToPath("/tmp/zbextcodetest.so", 21, &header->temporaryFile));
     ReleaseExternalCode(header);
 }
 
