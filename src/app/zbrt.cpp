@@ -1,24 +1,44 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
+#include "manager/mginit.h"
+#include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 const char kUsage[] =
     "Usage: zbrt [options]\n"
     "Runs the Zembrol real-time engine until SIGINT or SIGTERM.\n"
+    "Engine paths (\"/c/...\") live under the host root: DIR from --host-root, else\n"
+    "$ZB_HOST_ROOT, else $XDG_STATE_HOME/zembrol or ~/.local/state/zembrol.\n"
     "\n"
     "Options:\n"
-    "  --help       show this text and exit\n"
-    "  --version    show the engine version and exit\n";
+    "  --help              show this text and exit\n"
+    "  --version           show the engine version and exit\n"
+    "  --host-root DIR     map engine paths under the host folder DIR\n"
+    "  -pref FILE          read the configuration from the engine path FILE\n"
+    "                      (default /c/ql-rt.ini, section [zbrt])\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line the managers see: the program name and "-pref FILE".
+    std::vector<char*> engineArgs = {argv[0]};
     for (int i = 1; i < argc; ++i) {
+        bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--host-root") == 0 && hasValue) {
+            PlatformSetHostRoot(argv[++i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "-pref") == 0 && hasValue) {
+            engineArgs.push_back(argv[i]);
+            engineArgs.push_back(argv[++i]);
+            continue;
+        }
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -32,8 +52,20 @@ int main(int argc, char** argv) {
     }
 
     PlatformBlockTerminationSignals();
+    if (MgErr err = MGInitBase(nullptr)) {
+        std::fprintf(stderr, "zbrt: base initialisation failed with error %d\n", static_cast<int>(err));
+        return 1;
+    }
+    engineArgs.push_back(nullptr);
+    MgErr err = MGInitManagers(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), nullptr, nullptr);
+    if (err) {
+        std::fprintf(stderr, "zbrt: manager initialisation failed with error %d\n", static_cast<int>(err));
+        MGUninitManagers();
+        return 1;
+    }
     std::fprintf(stderr, "zbrt: running; send SIGINT or SIGTERM to stop\n");
     int sig = PlatformWaitForTerminationSignal();
     std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
+    MGUninitManagers();
     return 0;
 }

@@ -1,27 +1,63 @@
 #include "manager/DumpLeakInfo.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "manager/AllocTracker.h"
+#include "manager/DebugStream.h"
+#include "manager/FileLoc.h"
+#include "manager/zbexcept.h"
+#include "platform/PlatformFiles.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+// Writes the tracker's statistics to the file at the engine path.
+void WriteStatistics(AllocTracker* tracker, char const* name, char const* path) {
+    PlatformFile* file = nullptr;
+    if (PlatformFileOpen(path, PlatformFileMode::kTruncate, &file) != 0)
+        return;
+    tracker->DumpStatistics(name, DumpLeakInfoAllocTrackerCallback, file, true);
+    PlatformFileClose(file);
+}
+
+}  // namespace
 
 std::string LeakLogFolder() {
-    char const* dir = std::getenv("ZB_LOG_DIR");
-    return (dir && *dir) ? dir : ".";
+    return kLogFolderPath;
 }
 
 void DumpLeakInfoAllocTrackerCallback(char const* text, void* file) {
     if (text && file)
-        std::fputs(text, static_cast<std::FILE*>(file));
+        PlatformFileWrite(static_cast<PlatformFile*>(file), text, std::strlen(text));
 }
 
-void DumpLeakInfo(AllocTracker* tracker, int32_t threshold, char const* title, char const* fileName) {
-    if (!tracker || tracker->GetNumUnreleasedObjs() <= threshold)
+void DumpLeakInfo(AllocTracker* tracker, int32_t expected, char const* name, char const* fileName) {
+    if (!tracker)
         return;
-    std::string path = LeakLogFolder() + "/" + fileName;
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file)
+    if (!name)
+        name = "";
+    int32_t const n = tracker->GetNumUnreleasedObjs();
+    if (n <= expected) {
+        DebugStream("manager/DumpLeakInfo", __LINE__, _rcsid_, kDPrintf) << "Total " << name << " = " << n << ".\n";
         return;
-    tracker->DumpStatistics(title, DumpLeakInfoAllocTrackerCallback, file, true);
-    std::fclose(file);
+    }
+    std::unique_ptr<FileLoc> location;
+    try {
+        location = FileLoc::Create(kFileLocLogFile, fileName, 0);
+    } catch (ZBExcept const&) {
+        // No file for this name; the reports are still written.
+    } catch (std::bad_alloc const&) {
+    }
+    if (location) {
+        DebugStream("manager/DumpLeakInfo", __LINE__, _rcsid_, kDPrintf)
+            << "Total " << name << " = " << n << ".\n"
+            << "Dumping " << name << " to file " << location->FullPathAsCStr();
+        FileLocMakeLogFolder();
+        WriteStatistics(tracker, name, location->FullPathAsCStr());
+    }
+    DebugStream("manager/DumpLeakInfo", __LINE__, _rcsid_, kDPrintf)
+        << "We got " << (int64_t{n} - expected) << " more leaks than we see from a basic launch and quit.\n";
 }

@@ -1,5 +1,5 @@
-// Leak reports: the unreleased items of an allocation tracker written to a file
-// in the log folder.
+// Leak reports: the unreleased items of an allocation tracker, written as a report and, when
+// there are more than expected, to a file in the log folder.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,12 @@
 
 class AllocTracker;
 
-// When the tracker holds more than `threshold` unreleased items, writes its
-// report under `title` to `fileName` in the log folder.
-void DumpLeakInfo(AllocTracker* tracker, int32_t threshold, char const* title, char const* fileName);
+// Callers name the kind and the file: "Handle Leaks" and "zbHandleLeaks.txt", "Pointer Leaks"
+// and "zbPointerLeaks.txt", "Path Leaks" and "zbpathleaks.txt", and so on.
+void DumpLeakInfo(AllocTracker* tracker, int32_t expected, char const* name, char const* fileName);
 
 // The tracker's print routine: writes the text to the open file `file`.
 void DumpLeakInfoAllocTrackerCallback(char const* text, void* file);
 
-// The folder leak reports go to: $ZB_LOG_DIR when set, else the current directory.
+// The engine path of the folder leak files go to: the log folder.
 std::string LeakLogFolder();

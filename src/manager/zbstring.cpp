@@ -257,21 +257,6 @@ int32_t PStrSplitAtDelim(ConstPStr src, int32_t delim, PStr before, PStr after) 
     return 0;
 }
 
-int32_t PStrCaseFind(ConstPStr text, int32_t start, ConstPStr pattern) {
-    int32_t const tl = text[0];
-    int32_t const pl = pattern[0];
-    if (pl == 0)
-        return -1;
-    for (int32_t i = std::max(start, 0); i + pl <= tl; ++i) {
-        int32_t k = 0;
-        while (k < pl && ToUpper(text[1 + i + k]) == ToUpper(pattern[1 + k]))
-            ++k;
-        if (k == pl)
-            return i + pl;
-    }
-    return -1;
-}
-
 int32_t PStrHasSuffixNoCase(ConstPStr p, char const* suffix) {
     std::size_t const sl = std::strlen(suffix);
     std::size_t const pl = p[0];

@@ -78,7 +78,8 @@ void PStrForceTerminate(PStr p);
 // Splits at the first delimiter not preceded by a backslash ("\," stands for
 // ","); 1 when one was found. before and after are 256-byte buffers.
 int32_t PStrSplitAtDelim(ConstPStr src, int32_t delim, PStr before, PStr after);
-// Index just after the first case-insensitive match at or after start, or -1.
+// Index just after the first case-insensitive match at or after start, or -1
+// (manager/PStrCaseFind: characters are stepped whole).
 int32_t PStrCaseFind(ConstPStr text, int32_t start, ConstPStr pattern);
 // 1 when p ends with suffix (a lower-case C string) ignoring the case of p.
 int32_t PStrHasSuffixNoCase(ConstPStr p, char const* suffix);

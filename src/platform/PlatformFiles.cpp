@@ -102,11 +102,14 @@ const char* StreamMode(PlatformFileMode mode) {
 
 void FillStatus(const struct stat& st, PlatformFileStatus* status) {
     status->isDirectory = S_ISDIR(st.st_mode);
+    status->isRegular = S_ISREG(st.st_mode);
     status->size = static_cast<std::int64_t>(st.st_size);
     status->modTime = static_cast<std::int64_t>(st.st_mtime);
     status->accessTime = static_cast<std::int64_t>(st.st_atime);
     status->changeTime = static_cast<std::int64_t>(st.st_ctime);
     status->permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
+    status->device = static_cast<std::uint64_t>(st.st_dev);
+    status->inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
 // Maps an engine path and runs op on the host path (op returns 0 or -1 with errno set).
@@ -326,6 +329,7 @@ int PlatformGetVolumeStatus(const char* enginePath, PlatformVolumeStatus* status
         const std::uint64_t unit = vs.f_frsize != 0 ? vs.f_frsize : vs.f_bsize;
         status->totalBytes = static_cast<std::uint64_t>(vs.f_blocks) * unit;
         status->freeBytes = static_cast<std::uint64_t>(vs.f_bavail) * unit;
+        status->usedBytes = status->totalBytes - static_cast<std::uint64_t>(vs.f_bfree) * unit;
         status->blockSize = static_cast<std::uint32_t>(vs.f_bsize);
         return 0;
     });
@@ -360,6 +364,27 @@ int PlatformSetTimes(const char* enginePath, std::int64_t accessTime, std::int64
         times[0].tv_sec = static_cast<time_t>(accessTime);
         times[1].tv_sec = static_cast<time_t>(modTime);
         return utimensat(AT_FDCWD, host, times, 0);
+    });
+}
+
+int PlatformCanonicalPath(const char* enginePath, std::string* canonicalEnginePath) {
+    if (canonicalEnginePath == nullptr) return Err(EINVAL);
+    return Guarded([&] {
+        std::string host;
+        if (int err = PlatformMapPath(enginePath, &host); err != 0) return err;
+        errno = 0;
+        char resolved[PATH_MAX];
+        if (realpath(host.c_str(), resolved) == nullptr) return LastError();
+        // The root itself may be reached through a link: compare resolved forms.
+        std::string root = PlatformHostRoot();
+        char resolvedRoot[PATH_MAX];
+        if (!root.empty() && realpath(root.c_str(), resolvedRoot) != nullptr) root = resolvedRoot;
+        StripTrailingSeparators(&root);
+        const std::size_t n = root.size();
+        if (std::strncmp(resolved, root.c_str(), n) != 0 || (resolved[n] != '\0' && resolved[n] != '/'))
+            return Err(EACCES);
+        *canonicalEnginePath = resolved[n] == '\0' ? std::string("/") : std::string(resolved + n);
+        return 0;
     });
 }
 

@@ -74,11 +74,14 @@ int PlatformFileTruncate(PlatformFile* file, std::int64_t size);
 
 struct PlatformFileStatus {
     bool isDirectory = false;
+    bool isRegular = false;
     std::int64_t size = 0;
     std::int64_t modTime = 0;     // seconds since 1970
     std::int64_t accessTime = 0;  // seconds since 1970
     std::int64_t changeTime = 0;  // seconds since 1970 (status change)
     std::uint32_t permissions = 0;  // rwxrwxrwx bits
+    std::uint64_t device = 0;       // the file system holding it
+    std::uint64_t inode = 0;        // the file within its file system
 };
 
 int PlatformFileGetStatus(PlatformFile* file, PlatformFileStatus* status);
@@ -86,7 +89,8 @@ int PlatformGetStatus(const char* enginePath, PlatformFileStatus* status);
 
 struct PlatformVolumeStatus {
     std::uint64_t totalBytes = 0;
-    std::uint64_t freeBytes = 0;
+    std::uint64_t freeBytes = 0;  // available to the caller
+    std::uint64_t usedBytes = 0;  // total less every free block, reserved ones included
     std::uint32_t blockSize = 0;
 };
 
@@ -99,6 +103,10 @@ int PlatformRemoveDir(const char* enginePath);
 int PlatformRemoveFile(const char* enginePath);
 int PlatformRename(const char* fromEnginePath, const char* toEnginePath);
 int PlatformSetTimes(const char* enginePath, std::int64_t accessTime, std::int64_t modTime);
+
+// The engine path of an existing file or folder with every link, "." and ".." resolved; EACCES
+// when it resolves to a place outside the host root.
+int PlatformCanonicalPath(const char* enginePath, std::string* canonicalEnginePath);
 
 // Folder listing; "." and ".." are not listed.
 struct PlatformDir;

@@ -1,16 +1,17 @@
 // Teardown of a zone: leak files, the reports of live handles and the totals.
 // Runs on private zones, so the process zone is not touched.
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "manager/AllocTracker.h"
 #include "manager/DumpLeakInfo.h"
 #include "manager/MemZone.h"
 #include "MemoryTestSupport.h"
+#include "platform/HostRootSandbox.h"
 
 namespace {
 
@@ -23,34 +24,13 @@ std::string ReadFile(fs::path const& p) {
     return s.str();
 }
 
-// Points $ZB_LOG_DIR at a fresh folder for the test's life.
+// Leak files go to the log folder under a fresh host root for the test's life.
 class LogFolder {
 public:
-    LogFolder() {
-        char const* old = std::getenv("ZB_LOG_DIR");
-        m_hadOld = old != nullptr;
-        if (old)
-            m_old = old;
-        m_dir = fs::temp_directory_path() /
-                ("zb-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        setenv("ZB_LOG_DIR", m_dir.c_str(), 1);
-    }
-    ~LogFolder() {
-        if (m_hadOld)
-            setenv("ZB_LOG_DIR", m_old.c_str(), 1);
-        else
-            unsetenv("ZB_LOG_DIR");
-        fs::remove_all(m_dir);
-    }
-    fs::path const& dir() const { return m_dir; }
+    fs::path dir() const { return m_box.Host("/c/tmp"); }
 
 private:
-    fs::path m_dir;
-    std::string m_old;
-    bool m_hadOld = false;
+    HostRootSandbox m_box;
 };
 
 using MemoryTeardownTest = MemoryTest;
@@ -69,13 +49,17 @@ TEST_F(MemoryTeardownTest, LiveHandlesAreReportedFreedAndWrittenToTheLeakFiles) 
 
     MemZoneRec::Delete(zone);
 
-    auto all = m_reports.all();
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_NE(all[0].text.find(", size 4 still allocated."), std::string::npos) << all[0].text;
-    EXPECT_NE(all[1].text.find(", size 6 still allocated."), std::string::npos) << all[1].text;
-    EXPECT_EQ(all[2].text, "Recovered 2 Handles for 10 bytes.");
-    EXPECT_EQ(all[2].level, kDPrintf);
-    EXPECT_EQ(all[2].file, "manager/memory");
+    std::vector<CapturedReport> zoneReports;
+    for (CapturedReport const& r : m_reports.all())
+        if (r.file == "manager/memory")
+            zoneReports.push_back(r);
+    ASSERT_EQ(zoneReports.size(), 3u);
+    EXPECT_NE(zoneReports[0].text.find(", size 4 still allocated."), std::string::npos) << zoneReports[0].text;
+    EXPECT_NE(zoneReports[1].text.find(", size 6 still allocated."), std::string::npos) << zoneReports[1].text;
+    EXPECT_EQ(zoneReports[2].text, "Recovered 2 Handles for 10 bytes.");
+    EXPECT_EQ(zoneReports[2].level, kDPrintf);
+    EXPECT_TRUE(m_reports.contains("Total Handle Leaks = 2.\nDumping Handle Leaks to file /c/tmp/zbHandleLeaks.txt"));
+    EXPECT_TRUE(m_reports.contains("We got 1 more leaks than we see from a basic launch and quit.\n"));
 
     std::string handles = ReadFile(logs.dir() / "zbHandleLeaks.txt");
     EXPECT_NE(handles.find("** List of currently allocated Handle Leaks          **\n"), std::string::npos) << handles;

@@ -1,0 +1,65 @@
+#include "manager/FileLoc.h"
+
+#include <cstring>
+
+#include "manager/PathText.h"
+#include "manager/filemgrdir.h"
+#include "manager/zbexcept.h"
+
+namespace {
+
+constexpr int32_t kMaxPath = UnixFileLoc::kPathSize - 1;
+constexpr char kTextSuffix[] = ".txt";
+
+[[noreturn]] void TooLong() {
+    throw ZBExcept(fnfErr, "Path too long", "manager/FileLoc", __LINE__);
+}
+
+bool InLogFolder(int32_t kind) {
+    return kind == 0 || kind == 2 || kind == kFileLocLogFile;
+}
+
+}  // namespace
+
+std::unique_ptr<FileLoc> FileLoc::Create(int32_t kind, char const* name, int32_t addText) {
+    return std::make_unique<UnixFileLoc>(kind, name, addText);
+}
+
+UnixFileLoc::UnixFileLoc(int32_t kind, char const* name, int32_t addText) {
+    if (!name)
+        throw ZBExcept(mgArgErr, "inFilename is NULL", "manager/FileLoc", __LINE__);
+    size_t const nameLength = std::strlen(name);
+    if (InLogFolder(kind)) {
+        size_t const folderLength = sizeof kLogFolderPath;  // with the separator
+        if (folderLength + nameLength + 1 > kMaxPath)
+            TooLong();
+        std::memcpy(m_path, kLogFolderPath, folderLength - 1);
+        m_path[folderLength - 1] = '/';
+        std::memcpy(m_path + folderLength, name, nameLength + 1);
+    } else {
+        if (nameLength + 1 >= kPathSize)
+            TooLong();
+        std::memcpy(m_path, name, nameLength + 1);
+    }
+    if (addText) {
+        size_t const length = std::strlen(m_path);
+        if (length + (sizeof kTextSuffix - 1) + 1 > kMaxPath)
+            TooLong();
+        std::memcpy(m_path + length, kTextSuffix, sizeof kTextSuffix);
+    }
+}
+
+std::unique_ptr<FileLoc> UnixFileLoc::Clone() const {
+    std::unique_ptr<UnixFileLoc> copy(new UnixFileLoc);
+    std::memcpy(copy->m_path, m_path, kMaxPath);
+    return copy;
+}
+
+MgErr FileLocMakeLogFolder() {
+    Path_t** folder = nullptr;
+    MgErr err = FTextToPath(kLogFolderPath, static_cast<int32_t>(sizeof kLogFolderPath - 1), &folder);
+    if (err == mgNoErr)
+        err = FNewDirWithParents(folder);
+    FDestroyPath(&folder);
+    return err;
+}

@@ -1,0 +1,119 @@
+#include "manager/appmsg.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "manager/DebugStream.h"
+#include "manager/TextFormat.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr int32_t kLineBytes = 16;
+constexpr int32_t kAddressDigits = static_cast<int32_t>(2 * sizeof(void*));
+
+struct StyleForm {
+    int32_t unit;           // bytes per number
+    char const* first;      // the first number of a group
+    char const* next;       // the others
+    char const* lastEntry;  // an entry of a last line
+    int32_t groupGap;       // extra spaces after every fourth entry of a last line
+    int32_t numberColumns;  // characters of a last line's numbers, padding included
+};
+
+constexpr StyleForm kStyles[] = {
+    {1, "%02x", " %02x", "%02x ", 2, 56},
+    {2, "%04x", " %04x", "%04x ", 2, 43},
+    {4, "%08x", " %08x", "%08x ", 0, 38},
+};
+
+char Shown(unsigned char c) {
+    return c >= 0x1B && c <= 0x7E ? static_cast<char>(c) : '.';
+}
+
+// The unit at p; only the first `available` bytes are read, the rest count as 0.
+uint32_t Unit(unsigned char const* p, int32_t unit, int32_t available) {
+    unsigned char bytes[4] = {};
+    std::memcpy(bytes, p, static_cast<size_t>(available < unit ? available : unit));
+    if (unit == 1)
+        return bytes[0];
+    if (unit == 2) {
+        uint16_t v;
+        std::memcpy(&v, bytes, sizeof v);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
+void AppendChars(DebugStream& s, unsigned char const* p, int32_t n) {
+    char chars[kLineBytes];
+    for (int32_t i = 0; i < n; ++i)
+        chars[i] = Shown(p[i]);
+    s.AppendRange(chars, chars + n);
+}
+
+void FullLine(unsigned char const* p, StyleForm const& form) {
+    DebugStream s("manager/appmsg", __LINE__, _rcsid_, kDPrintf);
+    s << DbgFmtPtr(p) << ": ";
+    int32_t const units = kLineBytes / form.unit;
+    // Numbers come in groups of four: four groups of bytes, two of 16-bit words, one of 32-bit.
+    for (int32_t k = 0; k < units; ++k) {
+        unsigned int const value = Unit(p + k * form.unit, form.unit, form.unit);
+        s << DbgFmtNum(value, k % 4 == 0 ? form.first : form.next);
+        if (k % 4 == 3)
+            s << (form.unit == 2 && k < units - 1 ? "  " : "   ");
+    }
+    AppendChars(s, p, kLineBytes);
+}
+
+void LastLine(unsigned char const* p, int32_t n, StyleForm const& form) {
+    char text[DebugStream::kTextSize];
+    int32_t at = TextFormat(text, sizeof text, "%0*lx: ", static_cast<int>(kAddressDigits),
+                            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+    int32_t const padTo = at + form.numberColumns;
+    for (int32_t offset = 0, entry = 1; offset < n; offset += form.unit, ++entry) {
+        at += TextFormat(text + at, static_cast<int32_t>(sizeof text) - at, form.lastEntry,
+                         static_cast<unsigned int>(Unit(p + offset, form.unit, n - offset)));
+        if (entry % 4 == 0)
+            at += TextFormat(text + at, static_cast<int32_t>(sizeof text) - at, "%*s", static_cast<int>(form.groupGap), "");
+    }
+    while (at < padTo && at < static_cast<int32_t>(sizeof text) - 1)
+        text[at++] = ' ';
+    text[at] = 0;
+    DebugStream s("manager/appmsg", __LINE__, _rcsid_, kDPrintf);
+    s << text;
+    AppendChars(s, p, n);
+}
+
+}  // namespace
+
+void AppMsgHexDump(void const* data, int32_t count, int32_t style, char const* format, ...) {
+    if (format) {
+        char title[512];
+        va_list args;
+        va_start(args, format);
+        TextFormatV(title, sizeof title, format, args);
+        va_end(args);
+        DebugStream("manager/appmsg", __LINE__, _rcsid_, kDPrintf) << title;
+    }
+    if (!data)
+        return;
+    auto const* block = static_cast<unsigned char const*>(data);
+    for (int64_t offset = 0; count - offset > 0; offset += kLineBytes) {
+        unsigned char const* p = block + offset;
+        auto const left = static_cast<int32_t>(count - offset);
+        int32_t lineStyle = style;
+        if (style < kHexStyleBytes || style > kHexStyleLongs) {
+            DebugStream("manager/appmsg", __LINE__, _rcsid_, kDWarnInternal) << "Unknown hex style";
+            lineStyle = kHexStyleBytes;
+        }
+        StyleForm const& form = kStyles[lineStyle];
+        if (left >= kLineBytes)
+            FullLine(p, form);
+        else
+            LastLine(p, left, form);
+    }
+}

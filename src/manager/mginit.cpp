@@ -1,0 +1,167 @@
+// Manager initialisation and teardown of the base layer.
+#include "manager/mginit.h"
+
+#include <cstring>
+
+#include "manager/CfgValue.h"
+#include "manager/FloatingPointSupport.h"
+#include "manager/MemoryFullInfo.h"
+#include "manager/SpecialFolders.h"
+#include "manager/config.h"
+#include "manager/dbgtools.h"
+#include "manager/memory.h"
+#include "manager/occurmgr.h"
+#include "manager/thread.h"
+#include "manager/zbstring.h"
+
+int32_t const gMGConfigDefaults[kMGConfigSettingsCount] = {
+    0, 0, 0xB3B3B3, 0, 0xFFFFFF, 0, 0xFFFFFF, 0, 0, 0,  // 0 to 9
+    0, 0, 0, 1, 1, 0, 1, 0, 0, 0,                       // 10 to 19
+    0, 0, 0, 0, 0, 1, 1, 100, 1, 1,                     // 20 to 29
+    1, 0, 1, 0, 0, 0, 0, 0, 1, 0,                       // 30 to 39
+    0, 1, 1, 1, 0, 1, 100, 1,                           // 40 to 47
+};
+int32_t gMGConfigSettings[kMGConfigSettingsCount];
+
+namespace {
+
+MGInitRecord gMGInitInstance;
+
+struct InitArgs {
+    int32_t argc;
+    char** argv;
+};
+
+// A Boolean key read into a flag that keeps its value when the key is absent.
+void ReadFlag(unsigned char const* key, std::atomic<bool>* flag) {
+    int32_t value = flag->load() ? 1 : 0;
+    CfgGetDefault(kCfgBoolean, key, &value);
+    *flag = value != 0;
+}
+
+// The managers in the order they start. Each later manager takes its fixed
+// place: the time manager's locale record after memory checking; strings and
+// support values (checked) after threads; resources before files; window
+// timers, external code (checked), the device manager, the window manager
+// (checked, with the command line) and the socket layer after occurrences,
+// then the window event -2 before the high-water marks.
+struct InitStep {
+    char const* name;
+    MgErr (*start)(InitArgs const& args);
+    bool stopsOnError;
+};
+
+constexpr InitStep kInitSteps[] = {
+    {"base settings",
+     [](InitArgs const&) {
+         std::memcpy(gMGConfigSettings, gMGConfigDefaults, sizeof gMGConfigSettings);
+         return MgErr{mgNoErr};
+     },
+     false},
+    {"configuration", [](InitArgs const& a) { return CfgInit(a.argc, a.argv); }, false},
+    {"memory checking",
+     [](InitArgs const&) {
+         ReadFlag(reinterpret_cast<unsigned char const*>("\x0ememoryChecking"), &gMemoryDebugger);
+         return MgErr{mgNoErr};
+     },
+     false},
+    {"debug tools", [](InitArgs const&) { return DbgInfoInit(); }, false},
+    {"threads",
+     [](InitArgs const&) {
+         ThInit();
+         ThInitStartUpThread();
+         return MgErr{mgNoErr};
+     },
+     false},
+    {"files", [](InitArgs const&) { return FileManagerInit(); }, false},
+    {"occurrences", [](InitArgs const&) { return InitOccurrences(); }, true},
+    {"high-water marks",
+     [](InitArgs const&) {
+         ReadFlag(reinterpret_cast<unsigned char const*>("\x13" "CheckHighWaterMarks"), &gCheckHighWaterMarks);
+         return MgErr{mgNoErr};
+     },
+     false},
+};
+
+// The managers in the order they stop, while the memory manager is up. Later
+// managers take their places: the window manager's first stage, the device
+// manager, the socket layer and resources before occurrences (with the
+// countdown thread just before them); strings and support values after
+// files; the window manager's second stage and the window event queue after
+// the debug tools; the path manager's leak report after threads.
+struct UninitStep {
+    char const* name;
+    void (*stop)();
+};
+
+constexpr UninitStep kUninitSteps[] = {
+    {"occurrences", [] { EndOccurrences(); }},
+    {"files", [] { FileManagerUninit(); }},
+    {"debug tools", [] { DbgInfoUninit(); }},
+    {"threads", [] { ThUninit(); }},
+    {"configuration", [] { CfgUninit(); }},
+    {"initialisation lock", [] { gMGInitInstance.DestroyLock(); }},
+    {"thread, mutex and event leaks", [] { ThDumpLeaks(); }},
+    {"memory", [] { MemManagerUninit(); }},
+    {"memory-full lock", [] { MMUninitMemFullInfo(); }},
+    {"initialised flag", [] { gMGInitInstance.SetInitialized(0); }},
+};
+
+}  // namespace
+
+int32_t MGInitRecord::TakeClients() {
+    Lock();
+    int32_t old = m_clients.exchange(0);
+    Unlock();
+    return old;
+}
+
+MGInitRecord& MGInitInst() {
+    return gMGInitInstance;
+}
+
+extern "C" {
+
+MgErr MGInitBase(ZBMGAppInterface* app) {
+    if (gMGInitInstance.IsInitialized())
+        return mgNoErr;
+    SetMGApp(app);
+    InitFloatingPointConstants();
+    if (MgErr err = MMInitMemFullInfo())
+        return err;
+    if (MgErr err = MemManagerInit(MMSetMemFullInfo))
+        return err;
+    MgErr err = gMGInitInstance.CreateLock();
+    gMGInitInstance.SetInitialized(1);
+    return err;
+}
+
+MgErr MGInitManagers(int32_t argc, char** argv, int32_t* started, ZBMGAppInterface* app) {
+    MGInitBase(app);
+    if (started)
+        *started = 1;
+    InitArgs args{argc, argv};
+    for (InitStep const& step : kInitSteps) {
+        MgErr err = step.start(args);
+        if (err && step.stopsOnError)
+            return err;
+    }
+    return mgNoErr;
+}
+
+void MGUninitManagers(void) {
+    if (!MemManagerIsInitialized())
+        return;
+    for (UninitStep const& step : kUninitSteps)
+        step.stop();
+}
+
+int32_t IsNArgument(char const* arg) {
+    return arg && (std::strcmp(arg, "-n") == 0 || std::strcmp(arg, "/n") == 0) ? 1 : 0;
+}
+
+int32_t IsLangArgument(char const* arg) {
+    return arg && (StrCaseCmp(arg, "-lang") == 0 || StrCaseCmp(arg, "/lang") == 0) ? 1 : 0;
+}
+
+}  // extern "C"
