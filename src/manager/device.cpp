@@ -5,10 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "manager/CfgValue.h"
 #include "manager/DebugStream.h"
 #include "manager/HObjList.h"
 #include "manager/PathText.h"
+#include "manager/config.h"
 #include "manager/memory.h"
+#include "manager/mginit.h"
 #include "manager/sort.h"
 #include "manager/thread.h"
 #include "manager/window.h"
@@ -17,8 +20,6 @@
 
 static const char _rcsid_[] = "";
 
-int32_t gUseAsyncDeviceCalls = 0;
-Path_t** gZembrolRTDir = nullptr;
 int32_t gCDRIntervalTicks = 55;
 uint32_t gCDReg = 0;
 
@@ -26,6 +27,8 @@ namespace {
 
 constexpr char kModule[] = "manager/device";
 constexpr int32_t kDefaultIntervalTicks = 55;
+// "useAsyncDeviceCalls" in the base settings.
+constexpr int32_t kUseAsyncDeviceCallsWord = 30;
 // DevClose waits at most this long for other threads to leave the driver.
 constexpr int32_t kCloseStepMs = 10;
 constexpr int32_t kCloseSteps = 500;
@@ -50,11 +53,18 @@ bool gCDStarted = false;
 std::atomic<bool> gCDExit{false};
 std::atomic<bool> gCDExited{true};
 
-// Configuration keys; each variable keeps its value when its key is not
-// set. They are not read yet.
-void ReadCDIntervalTicks(int32_t*) {}
-void ReadUseAsyncDeviceCalls(int32_t*) {}
-void ReadZembrolRTDir(Path_t***) {}
+// Configuration keys; each variable keeps its value when its key is not set.
+void ReadCDIntervalTicks(int32_t* value) {
+    CfgGetDefault(kCfgLong, reinterpret_cast<unsigned char const*>("\x0f" "CDIntervalTicks"), value);
+}
+
+void ReadUseAsyncDeviceCalls(int32_t* value) {
+    CfgGetDefault(kCfgBoolean, reinterpret_cast<unsigned char const*>("\x13" "useAsyncDeviceCalls"), value);
+}
+
+void ReadZembrolRTDir(Path_t*** value) {
+    CfgGetDefault(kCfgPath, reinterpret_cast<unsigned char const*>("\x0c" "ZEMBROLRTDir"), value);
+}
 
 DebugStream Report(int line, _DebugOutputLevel level = kDPrintf) {
     return DebugStream(kModule, line, _rcsid_, level);
@@ -106,9 +116,10 @@ ExtCodeHeader* FindDriverCode(unsigned char const* name) {
     Path_t** system = nullptr;
     if (FTextToPath(kDevSystemFolder, static_cast<int32_t>(sizeof kDevSystemFolder - 1), &system) != mgNoErr)
         system = nullptr;
-    ReadZembrolRTDir(&gZembrolRTDir);
+    Path_t** rtDir = nullptr;
+    ReadZembrolRTDir(&rtDir);
     ExtCodeHeader* code = nullptr;
-    for (Path_t** folder : {system, gZembrolRTDir}) {
+    for (Path_t** folder : {system, rtDir}) {
         Path_t** file = nullptr;
         if (!code && FIsAbsPath(folder) && FPathCopyOrDestroy(folder, &file) == mgNoErr &&
             FAppendName(file, name) == mgNoErr)
@@ -116,6 +127,7 @@ ExtCodeHeader* FindDriverCode(unsigned char const* name) {
         FDestroyPath(&file);
     }
     FDestroyPath(&system);
+    FDestroyPath(&rtDir);
     return code;
 }
 
@@ -209,7 +221,7 @@ int32_t Issue(DevRef_t** dev, DevParamBlock* pb, int32_t operation, bool async, 
         pb->next = (*dev)->pending;
         (*dev)->pending = pb;
     }
-    if (gUseAsyncDeviceCalls && async) {
+    if (gMGConfigSettings[kUseAsyncDeviceCallsWord] && async) {
         CompletionScan(dev);
     } else {
         while (Status(pb) == kDevPending)
@@ -472,7 +484,7 @@ MgErr CDMgrInit(void) {
     if (err)
         gCDExited.store(true);
     gCDStarted = err == mgNoErr;
-    ReadUseAsyncDeviceCalls(&gUseAsyncDeviceCalls);
+    ReadUseAsyncDeviceCalls(&gMGConfigSettings[kUseAsyncDeviceCallsWord]);
     gCDInited = true;
     return err;
 }

@@ -6,7 +6,9 @@
 //
 // Drivers on this host are registered under the path of the driver file a
 // target would read; a driver named like the device is looked for in
-// "/c/ql-rt/system" and then in the folder of "ZEMBROLRTDir".
+// "/c/ql-rt/system" and then in the folder of "ZEMBROLRTDir". Requests asked
+// to complete asynchronously may do so only with "useAsyncDeviceCalls"
+// (word 30 of the base settings).
 //
 // The countdown thread "Zembrol Countdown Thread" counts the countdown
 // registers down at a fixed interval and calls an optional procedure.
@@ -83,10 +85,6 @@ struct DevRef_t {
 
 typedef void (*CDProc)(void);
 
-// "useAsyncDeviceCalls": requests asked to complete asynchronously may.
-extern int32_t gUseAsyncDeviceCalls;
-// "ZEMBROLRTDir": the second driver folder; null or not an absolute path when not set.
-extern Path_t** gZembrolRTDir;
 // "CDIntervalTicks": the countdown interval in clock ticks.
 extern int32_t gCDRIntervalTicks;
 // The first countdown register.

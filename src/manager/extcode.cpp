@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "manager/CfgValue.h"
 #include "manager/DebugStream.h"
 #include "manager/ElfLinker.h"
 #include "manager/MGAppInterface.h"
 #include "manager/PathText.h"
 #include "manager/ProcessorGlue.h"
+#include "manager/config.h"
 #include "platform/PlatformClock.h"
 
 static const char _rcsid_[] = "";
@@ -29,9 +31,10 @@ constexpr bool kRunsPowerPCCode = true;
 constexpr bool kRunsPowerPCCode = false;
 #endif
 
-// "AllowUndefinedSymbols": the variable keeps its value when the key is not
-// set. Configuration keys are not read yet.
-void ReadAllowUndefinedSymbols(int32_t*) {}
+// "AllowUndefinedSymbols": the variable keeps its value when the key is not set.
+void ReadAllowUndefinedSymbols(int32_t* value) {
+    CfgGetDefault(kCfgBoolean, reinterpret_cast<unsigned char const*>("\x15" "AllowUndefinedSymbols"), value);
+}
 
 // The host-target protocol's setting that keeps external code loaded is not
 // wired in yet: unloading is allowed.

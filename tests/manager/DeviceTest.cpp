@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +13,9 @@
 
 #include "manager/PathText.h"
 #include "manager/device.h"
+#include "WindowTestSupport.h"
 #include "manager/memory.h"
+#include "manager/mginit.h"
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
 #include "manager/window.h"
@@ -126,8 +129,7 @@ protected:
         gDriver = &m_driver;
         m_code = MakeCode();
         ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "serial", &m_code));
-        gUseAsyncDeviceCalls = 0;
-        gZembrolRTDir = nullptr;
+        SetAsync(false);
     }
 
     void TearDown() override {
@@ -136,7 +138,6 @@ protected:
             DevRegisterDriver(file, nullptr);
             FDestroyPath(&file);
         }
-        gZembrolRTDir = nullptr;
         gDriver = nullptr;
         EndOccurrences();
     }
@@ -147,6 +148,8 @@ protected:
         m_files.push_back(p);
         return p;
     }
+
+    static void SetAsync(bool on) { gMGConfigSettings[30] = on ? 1 : 0; }
 
     // Registers the code as the driver file of that name in the folder.
     MgErr Register(std::string const& folder, std::string const& name, ExtCodeHeader* code) {
@@ -246,7 +249,7 @@ TEST_F(DeviceTest, ASynchronousRequestPollsUntilItCompletes) {
     DevRef_t** dev = Open("serial", 0);
     m_driver.completeLater = true;
     m_driver.pollsToComplete = 3;
-    gUseAsyncDeviceCalls = 0;
+    SetAsync(false);
     DevParamBlock pb{};
     // Asked for asynchronous completion, but the setting is off.
     EXPECT_EQ(kDevDone, DevWrtRd(dev, &pb, 0, 1, 0));
@@ -263,7 +266,7 @@ struct Fired {
 TEST_F(DeviceTest, AnAsynchronousRequestCompletesLaterAndFiresItsOccurrence) {
     DevRef_t** dev = Open("serial", 0);
     m_driver.completeLater = true;
-    gUseAsyncDeviceCalls = 1;
+    SetAsync(true);
     Occurrence occ = AllocOccur();
     Fired fired;
     OccHandler h = AllocThreadSafeOccurHdlr(occ, Fired::Callback, reinterpret_cast<uintptr_t>(&fired));
@@ -284,7 +287,7 @@ TEST_F(DeviceTest, ClosingAbortsThePendingRequestsBeforeTheDriverCloses) {
     DevRef_t** dev = Open("serial", 2);
     m_driver.completeLater = true;
     m_driver.pollsToComplete = 1000;
-    gUseAsyncDeviceCalls = 1;
+    SetAsync(true);
     DevParamBlock first{}, second{}, third{};
     EXPECT_EQ(kDevPending, DevWrtRd(dev, &first, 1, 1, 0));
     EXPECT_EQ(kDevPending, DevWrtRd(dev, &second, 0, 1, 0));
@@ -301,7 +304,7 @@ TEST_F(DeviceTest, AbortingOneRequestKeepsTheOthersPending) {
     DevRef_t** dev = Open("serial", 0);
     m_driver.completeLater = true;
     m_driver.pollsToComplete = 1000;
-    gUseAsyncDeviceCalls = 1;
+    SetAsync(true);
     DevParamBlock a{}, b{}, c{};
     for (DevParamBlock* pb : {&a, &b, &c})
         ASSERT_EQ(kDevPending, DevWrtRd(dev, pb, 0, 1, 0));
@@ -361,7 +364,8 @@ TEST_F(DeviceTest, DriversThatCannotBeFoundOrAreNotDriversGiveDriverFailed) {
 TEST_F(DeviceTest, DriversAreLookedForInTheSystemFolderFirst) {
     ExtCodeHeader elsewhere = MakeCode();
     ASSERT_EQ(mgNoErr, Register("/c/drivers", "serial", &elsewhere));
-    gZembrolRTDir = Path("/c/drivers");
+    auto config = std::make_unique<TestConfig>();
+    config->SetPath("ZEMBROLRTDir", "/c/drivers");
     DevRef_t** dev = Open("serial", 0);
     ASSERT_NE(nullptr, dev);
     EXPECT_EQ(&m_code, (*dev)->driver);
@@ -373,10 +377,11 @@ TEST_F(DeviceTest, DriversAreLookedForInTheSystemFolderFirst) {
     EXPECT_EQ(&elsewhere, (*dev)->driver);
     ASSERT_EQ(mgNoErr, DevClose(dev));
     // Without the setting that folder is not searched.
-    gZembrolRTDir = nullptr;
+    config.reset();
     EXPECT_EQ(nullptr, Open("serial", 0));
     // A relative folder is no folder to search.
-    gZembrolRTDir = Path("drivers");
+    config = std::make_unique<TestConfig>();
+    config->SetPath("ZEMBROLRTDir", "drivers");
     EXPECT_EQ(nullptr, Open("serial", 0));
 }
 
@@ -449,9 +454,14 @@ protected:
 };
 
 TEST_F(CountdownTest, ANegativeIntervalBecomesFiftyFive) {
-    gCDRIntervalTicks = -1;
+    TestConfig config;
+    config.SetLong("CDIntervalTicks", -1);
+    config.SetBoolean("useAsyncDeviceCalls", false);
+    gMGConfigSettings[30] = 1;
+    gCDRIntervalTicks = 20;
     ASSERT_EQ(mgNoErr, CDMgrInit());
     EXPECT_EQ(55, gCDRIntervalTicks);
+    EXPECT_EQ(0, gMGConfigSettings[30]);
     EXPECT_TRUE(CDMgrThreadRunning());
     // Initialised once.
     gCDRIntervalTicks = 7;

@@ -258,6 +258,30 @@ TEST_F(ExtCodeTest, AnImageIsLinkedWhenNoModuleHasItsName) {
     ReleaseExternalCode(header);
 }
 
+TEST_F(ExtCodeTest, AllowUndefinedSymbolsIsReadAtInit) {
+    ElfTestImage image;
+    uint32_t text = image.AddText({0x4E, 0x80, 0x00, 0x20});
+    uint32_t data = image.AddData(ElfTestImage::HeaderBytes(3));
+    image.AddSymbol("ZBSBHead", 0, 52, static_cast<uint16_t>(data));
+    image.AddSymbol("ZBSBMain", 0, 4, static_cast<uint16_t>(text));
+    uint32_t missing = image.AddSymbol("zbNoSuchRoutineAnywhere", 0, 0, 0);
+    image.AddRela(data, 20, missing, 1, 0);
+    std::vector<uint8_t> bytes = image.Build();
+    ExtCodeHeader* header = nullptr;
+    EXPECT_EQ(23, PrepElfResource(bytes.data(), static_cast<int32_t>(bytes.size()), &header));
+    TestConfig config;
+    config.SetBoolean("AllowUndefinedSymbols", true);
+    ASSERT_EQ(mgNoErr, ExtCodeInit(0));
+    EXPECT_EQ(1, gAllowUndefinedSymbols);
+    MgErr err = PrepElfResource(bytes.data(), static_cast<int32_t>(bytes.size()), &header);
+    if (sizeof(void*) != 4 || std::endian::native != std::endian::big) {
+        EXPECT_EQ(mgNotSupported, err);
+    } else {
+        ASSERT_EQ(mgNoErr, err);
+        ReleaseExternalCode(header);
+    }
+}
+
 TEST_F(ExtCodeTest, AnImageThatIsNotLinkableIsRefused) {
     std::vector<uint8_t> image = LinkableImage();
     image[18] = 0x3E;  // another machine
