@@ -3,12 +3,15 @@
 #include <atomic>
 #include <cstring>
 #include <new>
-#include <string>
 #include <vector>
 
+#include "manager/CfgValue.h"
 #include "manager/DebugStream.h"
 #include "manager/HObjList.h"
+#include "manager/PathText.h"
+#include "manager/config.h"
 #include "manager/memory.h"
+#include "manager/mginit.h"
 #include "manager/sort.h"
 #include "manager/thread.h"
 #include "manager/window.h"
@@ -17,8 +20,6 @@
 
 static const char _rcsid_[] = "";
 
-int32_t gUseAsyncDeviceCalls = 0;
-char gZembrolRTDir[256] = "";
 int32_t gCDRIntervalTicks = 55;
 uint32_t gCDReg = 0;
 
@@ -26,6 +27,8 @@ namespace {
 
 constexpr char kModule[] = "manager/device";
 constexpr int32_t kDefaultIntervalTicks = 55;
+// "useAsyncDeviceCalls" in the base settings.
+constexpr int32_t kUseAsyncDeviceCallsWord = 30;
 // DevClose waits at most this long for other threads to leave the driver.
 constexpr int32_t kCloseStepMs = 10;
 constexpr int32_t kCloseSteps = 500;
@@ -37,8 +40,7 @@ ThMutex gOpenDriversMutex = nullptr;
 ThMutex gSigHandlersMutex = nullptr;
 
 struct RegisteredDriver {
-    std::string folder;
-    unsigned char name[256];
+    Path_t** file;
     ExtCodeHeader* code;
 };
 std::vector<RegisteredDriver> gRegisteredDrivers;
@@ -51,11 +53,18 @@ bool gCDStarted = false;
 std::atomic<bool> gCDExit{false};
 std::atomic<bool> gCDExited{true};
 
-// Configuration keys; each variable keeps its value when its key is not
-// set. They are not read yet.
-void ReadCDIntervalTicks(int32_t*) {}
-void ReadUseAsyncDeviceCalls(int32_t*) {}
-void ReadZembrolRTDir(char*) {}
+// Configuration keys; each variable keeps its value when its key is not set.
+void ReadCDIntervalTicks(int32_t* value) {
+    CfgGetDefault(kCfgLong, reinterpret_cast<unsigned char const*>("\x0f" "CDIntervalTicks"), value);
+}
+
+void ReadUseAsyncDeviceCalls(int32_t* value) {
+    CfgGetDefault(kCfgBoolean, reinterpret_cast<unsigned char const*>("\x13" "useAsyncDeviceCalls"), value);
+}
+
+void ReadZembrolRTDir(Path_t*** value) {
+    CfgGetDefault(kCfgPath, reinterpret_cast<unsigned char const*>("\x0c" "ZEMBROLRTDir"), value);
+}
 
 DebugStream Report(int line, _DebugOutputLevel level = kDPrintf) {
     return DebugStream(kModule, line, _rcsid_, level);
@@ -94,18 +103,32 @@ bool IsOpen(DevRef_t** dev) {
     return gOpenDrivers && dev && HObjListSearch(gOpenDrivers, dev) >= 0;
 }
 
-// The registered driver of that name in the first folder that has one.
-ExtCodeHeader* FindDriverCode(unsigned char const* name) {
-    ReadZembrolRTDir(gZembrolRTDir);
-    char const* folders[] = {kDevSystemFolder, gZembrolRTDir};
-    for (char const* folder : folders) {
-        if (!*folder)
-            continue;
-        for (RegisteredDriver const& d : gRegisteredDrivers)
-            if (d.folder == folder && PStrCaseEqual(d.name, name))
-                return d.code;
-    }
+// Under gOpenDriversMutex.
+ExtCodeHeader* RegisteredCode(Path_t** file) {
+    for (RegisteredDriver const& d : gRegisteredDrivers)
+        if (FPathEqual(d.file, file))
+            return d.code;
     return nullptr;
+}
+
+// The driver file named like the device in the first folder that has one.
+ExtCodeHeader* FindDriverCode(unsigned char const* name) {
+    Path_t** system = nullptr;
+    if (FTextToPath(kDevSystemFolder, static_cast<int32_t>(sizeof kDevSystemFolder - 1), &system) != mgNoErr)
+        system = nullptr;
+    Path_t** rtDir = nullptr;
+    ReadZembrolRTDir(&rtDir);
+    ExtCodeHeader* code = nullptr;
+    for (Path_t** folder : {system, rtDir}) {
+        Path_t** file = nullptr;
+        if (!code && FIsAbsPath(folder) && FPathCopyOrDestroy(folder, &file) == mgNoErr &&
+            FAppendName(file, name) == mgNoErr)
+            code = RegisteredCode(file);
+        FDestroyPath(&file);
+    }
+    FDestroyPath(&system);
+    FDestroyPath(&rtDir);
+    return code;
 }
 
 // Under gOpenDriversMutex.
@@ -198,7 +221,7 @@ int32_t Issue(DevRef_t** dev, DevParamBlock* pb, int32_t operation, bool async, 
         pb->next = (*dev)->pending;
         (*dev)->pending = pb;
     }
-    if (gUseAsyncDeviceCalls && async) {
+    if (gMGConfigSettings[kUseAsyncDeviceCallsWord] && async) {
         CompletionScan(dev);
     } else {
         while (Status(pb) == kDevPending)
@@ -243,23 +266,26 @@ int32_t CountdownThread(void* argument) {
 
 }  // namespace
 
-MgErr DevRegisterDriver(char const* folder, unsigned char const* name, ExtCodeHeader* code) {
-    if (!folder || !name)
+MgErr DevRegisterDriver(Path_t** file, ExtCodeHeader* code) {
+    if (!FIsAbsPath(file))
         return mgArgErr;
     ThMutexLock lock(gOpenDriversMutex);
     for (auto it = gRegisteredDrivers.begin(); it != gRegisteredDrivers.end(); ++it) {
-        if (it->folder == folder && PStrCaseEqual(it->name, name)) {
+        if (FPathEqual(it->file, file)) {
+            FDestroyPath(&it->file);
             gRegisteredDrivers.erase(it);
             break;
         }
     }
     if (!code)
         return mgNoErr;
+    Path_t** copy = file;
+    if (MgErr err = FPathToPath(&copy))
+        return err;
     try {
-        RegisteredDriver d{folder, {}, code};
-        std::memcpy(d.name, name, name[0] + 1u);
-        gRegisteredDrivers.push_back(std::move(d));
+        gRegisteredDrivers.push_back({copy, code});
     } catch (std::bad_alloc const&) {
+        FDestroyPath(&copy);
         return mFullErr;
     }
     return mgNoErr;
@@ -458,7 +484,7 @@ MgErr CDMgrInit(void) {
     if (err)
         gCDExited.store(true);
     gCDStarted = err == mgNoErr;
-    ReadUseAsyncDeviceCalls(&gUseAsyncDeviceCalls);
+    ReadUseAsyncDeviceCalls(&gMGConfigSettings[kUseAsyncDeviceCallsWord]);
     gCDInited = true;
     return err;
 }

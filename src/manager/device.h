@@ -4,9 +4,11 @@
 // control, status and abort requests on, is polled for completion and
 // closed. Requests that complete later fire their occurrence.
 //
-// Drivers on this host are registered by name in a folder, in place of the
-// driver files a target reads; a driver is looked for in "/c/ql-rt/system"
-// and then in the folder of "ZEMBROLRTDir".
+// Drivers on this host are registered under the path of the driver file a
+// target would read; a driver named like the device is looked for in
+// "/c/ql-rt/system" and then in the folder of "ZEMBROLRTDir". Requests asked
+// to complete asynchronously may do so only with "useAsyncDeviceCalls"
+// (word 30 of the base settings).
 //
 // The countdown thread "Zembrol Countdown Thread" counts the countdown
 // registers down at a fixed interval and calls an optional procedure.
@@ -19,6 +21,7 @@
 #include "manager/ThMutex.h"
 #include "manager/extcode.h"
 #include "manager/occurmgr.h"
+#include "manager/pathmgr.h"
 
 enum {
     kDevNotOpen = 36,        // the handle is not an open device
@@ -82,10 +85,6 @@ struct DevRef_t {
 
 typedef void (*CDProc)(void);
 
-// "useAsyncDeviceCalls": requests asked to complete asynchronously may.
-extern int32_t gUseAsyncDeviceCalls;
-// "ZEMBROLRTDir": the second driver folder; empty when not set.
-extern char gZembrolRTDir[256];
 // "CDIntervalTicks": the countdown interval in clock ticks.
 extern int32_t gCDRIntervalTicks;
 // The first countdown register.
@@ -110,8 +109,9 @@ void CDSetSecondRegister(uint32_t* reg);
 
 }  // extern "C"
 
-// Makes the driver code with a 'DRVR' header known as the driver named so in
-// the folder; null code removes it. The caller keeps the code alive while registered.
-MgErr DevRegisterDriver(char const* folder, unsigned char const* name, ExtCodeHeader* code);
+// Makes the driver code with a 'DRVR' header known as the driver file at the
+// path (a copy is kept); null code removes it. The caller keeps the code alive
+// while it is registered.
+MgErr DevRegisterDriver(Path_t** file, ExtCodeHeader* code);
 // True while the countdown thread runs.
 bool CDMgrThreadRunning();

@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "manager/CfgValue.h"
 #include "manager/DebugStream.h"
 #include "manager/ElfLinker.h"
 #include "manager/MGAppInterface.h"
+#include "manager/PathText.h"
 #include "manager/ProcessorGlue.h"
+#include "manager/config.h"
 #include "platform/PlatformClock.h"
 
 static const char _rcsid_[] = "";
@@ -28,9 +31,10 @@ constexpr bool kRunsPowerPCCode = true;
 constexpr bool kRunsPowerPCCode = false;
 #endif
 
-// "AllowUndefinedSymbols": the variable keeps its value when the key is not
-// set. Configuration keys are not read yet.
-void ReadAllowUndefinedSymbols(int32_t*) {}
+// "AllowUndefinedSymbols": the variable keeps its value when the key is not set.
+void ReadAllowUndefinedSymbols(int32_t* value) {
+    CfgGetDefault(kCfgBoolean, reinterpret_cast<unsigned char const*>("\x15" "AllowUndefinedSymbols"), value);
+}
 
 // The host-target protocol's setting that keeps external code loaded is not
 // wired in yet: unloading is allowed.
@@ -243,7 +247,7 @@ void ReleaseExternalCode(ExtCodeHeader* header) {
     // The header lies in the memory being released: read it first.
     void* data = header->dataOrModule;
     void* text = header->textArea;
-    UHandle temporaryFile = header->temporaryFile;
+    Path_t** temporaryFile = header->temporaryFile;
     if (text) {
         DSDisposePtr(static_cast<UPtr>(data));
         DSDisposePtr(static_cast<UPtr>(text));
@@ -253,7 +257,8 @@ void ReleaseExternalCode(ExtCodeHeader* header) {
         Report(__LINE__) << "DLL unloading inhibited.";
     else if (VxFreeLibrary(static_cast<MODULE_ID>(data), 0) != OK)
         Report(__LINE__) << "ReleaseExternalCode: ERROR " << static_cast<int>(errnoGet());
-    DSDisposeHandle(temporaryFile);
+    // The file manager deletes no files yet: the path alone goes.
+    FDestroyPath(&temporaryFile);
 }
 
 MgErr LoadExternalLibrary(char const* path, MODULE_ID* library, uint8_t* flag, int32_t) {
@@ -274,6 +279,20 @@ MgErr LoadExternalLibrary(char const* path, MODULE_ID* library, uint8_t* flag, i
     }
     *library = VxLoadLibraryFromPath(AfterLast(path, "/"), kLoadFlags);
     return *library ? mgNoErr : fnfErr;
+}
+
+MgErr LoadExternalLibraryFromPath(Path_t** path, MODULE_ID* library, uint8_t* flag, int32_t unused) {
+    if (flag)
+        *flag = 0;
+    UHandle text = PathToCString(path);
+    if (!text) {
+        if (library)
+            *library = nullptr;
+        return mFullErr;
+    }
+    MgErr err = LoadExternalLibrary(reinterpret_cast<char const*>(*text), library, flag, unused);
+    DSDisposeHandle(text);
+    return err;
 }
 
 MgErr FindExternalSymbol(char const* name, MODULE_ID const* library, void** entry) {

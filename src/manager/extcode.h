@@ -13,6 +13,7 @@
 
 #include "manager/MgErr.h"
 #include "manager/memory.h"
+#include "manager/pathmgr.h"
 #include "platform/PlatformModules.h"
 
 inline constexpr char kExtCodeModuleSuffix[] = ".so";
@@ -29,7 +30,7 @@ struct ExtCodeHeader {
     void* entry;
     uint32_t code20;
     uintptr_t reserved24;
-    UHandle temporaryFile;  // a path; released with a loaded module
+    Path_t** temporaryFile;  // released with a loaded module
     void* dataOrModule;     // linked: the data area; loaded: the module
     uintptr_t reserved36;
     void* textArea;  // linked: the text area; loaded: null
@@ -98,6 +99,8 @@ MgErr PrepElfResource(unsigned char const* image, int32_t size, ExtCodeHeader** 
 void ReleaseExternalCode(ExtCodeHeader* header);
 
 MgErr LoadExternalLibrary(char const* path, MODULE_ID* library, uint8_t* flag, int32_t unused);
+// As LoadExternalLibrary with the path's text; 2 when there is no text for it.
+MgErr LoadExternalLibraryFromPath(Path_t** path, MODULE_ID* library, uint8_t* flag, int32_t unused);
 MgErr FindExternalSymbol(char const* name, MODULE_ID const* library, void** entry);
 void UnloadExternalLibrary(MODULE_ID library);
 MODULE_ID ValidateExternalLibrary(MODULE_ID library);

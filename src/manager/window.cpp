@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "manager/CfgValue.h"
 #include "manager/MGAppInterface.h"
 #include "manager/MemoryFullInfo.h"
 #include "manager/ThMutex.h"
+#include "manager/config.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
@@ -57,8 +59,9 @@ OccHandler gWTimerOH = 0;
 void* gPortRgn = nullptr;
 
 // "accurateTimer": the variable keeps its value when the key is not set.
-// Configuration keys are not read yet.
-void ReadAccurateTimer(int32_t*) {}
+void ReadAccurateTimer(int32_t* value) {
+    CfgGetDefault(kCfgBoolean, reinterpret_cast<unsigned char const*>("\x0d" "accurateTimer"), value);
+}
 
 ZBMGAppInterface* App() {
     return GetMGApp();
@@ -289,6 +292,7 @@ MgErr WMgrInit(int32_t, char**) {
     gWM.m_wmWindow = WCreate(kWStyleInternal, kNoTitle, WindowManagerProc, nullptr, 0, 0,
                              reinterpret_cast<intptr_t>(&gWM));
     gWM.m_appWindow = WCreate(kWStyleInternal, kNoTitle, nullptr, nullptr, 0, 0, 0);
+    gCPUHog = 0;
     ReadAccurateTimer(&gCPUHog);
     return gWM.m_wmWindow && gWM.m_appWindow ? mgNoErr : mFullErr;
 }

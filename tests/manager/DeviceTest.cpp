@@ -3,15 +3,19 @@
 // the driver folders and names, and the countdown thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
-#include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "manager/PathText.h"
 #include "manager/device.h"
+#include "WindowTestSupport.h"
 #include "manager/memory.h"
+#include "manager/mginit.h"
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
 #include "manager/window.h"
@@ -124,18 +128,32 @@ protected:
         ASSERT_EQ(mgNoErr, DevInit());
         gDriver = &m_driver;
         m_code = MakeCode();
-        ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("serial"), &m_code));
-        gUseAsyncDeviceCalls = 0;
-        gZembrolRTDir[0] = 0;
+        ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "serial", &m_code));
+        SetAsync(false);
     }
 
     void TearDown() override {
         DevUninit();
-        for (std::string const& n : m_registered)
-            DevRegisterDriver(kDevSystemFolder, PStr(n).data(), nullptr);
-        DevRegisterDriver(kDevSystemFolder, Name("serial"), nullptr);
+        for (Path_t** file : m_files) {
+            DevRegisterDriver(file, nullptr);
+            FDestroyPath(&file);
+        }
         gDriver = nullptr;
         EndOccurrences();
+    }
+
+    Path_t** Path(std::string const& text) {
+        Path_t** p = nullptr;
+        EXPECT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &p)) << text;
+        m_files.push_back(p);
+        return p;
+    }
+
+    static void SetAsync(bool on) { gMGConfigSettings[30] = on ? 1 : 0; }
+
+    // Registers the code as the driver file of that name in the folder.
+    MgErr Register(std::string const& folder, std::string const& name, ExtCodeHeader* code) {
+        return DevRegisterDriver(Path(folder + "/" + name), code);
     }
 
     unsigned char const* Name(std::string const& s) {
@@ -151,8 +169,10 @@ protected:
 
     TestDriver m_driver;
     ExtCodeHeader m_code{};
+    // Codes of further drivers; they outlive the devices the teardown closes.
+    std::array<ExtCodeHeader, 3> m_codes{};
     std::vector<std::vector<uint8_t>> m_names;
-    std::vector<std::string> m_registered;
+    std::vector<Path_t**> m_files;
 };
 
 TEST_F(DeviceTest, TheSameNameAndUnitGiveTheSameDevice) {
@@ -173,11 +193,10 @@ TEST_F(DeviceTest, TheSameNameAndUnitGiveTheSameDevice) {
 }
 
 TEST_F(DeviceTest, ManyDevicesAreFoundAgainWhateverTheirOrder) {
-    std::vector<ExtCodeHeader> codes(3, MakeCode());
     char const* names[] = {"gamma", "Alpha", "beta"};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name(names[i]), &codes[i]));
-        m_registered.push_back(names[i]);
+        m_codes[i] = MakeCode();
+        ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, names[i], &m_codes[i]));
     }
     std::vector<std::pair<std::string, int16_t>> order = {{"gamma", 2}, {"alpha", 1}, {"beta", 3}, {"Gamma", 0},
                                                           {"beta", 1},  {"ALPHA", 9}, {"gamma", 1}};
@@ -230,7 +249,7 @@ TEST_F(DeviceTest, ASynchronousRequestPollsUntilItCompletes) {
     DevRef_t** dev = Open("serial", 0);
     m_driver.completeLater = true;
     m_driver.pollsToComplete = 3;
-    gUseAsyncDeviceCalls = 0;
+    SetAsync(false);
     DevParamBlock pb{};
     // Asked for asynchronous completion, but the setting is off.
     EXPECT_EQ(kDevDone, DevWrtRd(dev, &pb, 0, 1, 0));
@@ -247,7 +266,7 @@ struct Fired {
 TEST_F(DeviceTest, AnAsynchronousRequestCompletesLaterAndFiresItsOccurrence) {
     DevRef_t** dev = Open("serial", 0);
     m_driver.completeLater = true;
-    gUseAsyncDeviceCalls = 1;
+    SetAsync(true);
     Occurrence occ = AllocOccur();
     Fired fired;
     OccHandler h = AllocThreadSafeOccurHdlr(occ, Fired::Callback, reinterpret_cast<uintptr_t>(&fired));
@@ -268,7 +287,7 @@ TEST_F(DeviceTest, ClosingAbortsThePendingRequestsBeforeTheDriverCloses) {
     DevRef_t** dev = Open("serial", 2);
     m_driver.completeLater = true;
     m_driver.pollsToComplete = 1000;
-    gUseAsyncDeviceCalls = 1;
+    SetAsync(true);
     DevParamBlock first{}, second{}, third{};
     EXPECT_EQ(kDevPending, DevWrtRd(dev, &first, 1, 1, 0));
     EXPECT_EQ(kDevPending, DevWrtRd(dev, &second, 0, 1, 0));
@@ -285,7 +304,7 @@ TEST_F(DeviceTest, AbortingOneRequestKeepsTheOthersPending) {
     DevRef_t** dev = Open("serial", 0);
     m_driver.completeLater = true;
     m_driver.pollsToComplete = 1000;
-    gUseAsyncDeviceCalls = 1;
+    SetAsync(true);
     DevParamBlock a{}, b{}, c{};
     for (DevParamBlock* pb : {&a, &b, &c})
         ASSERT_EQ(kDevPending, DevWrtRd(dev, pb, 0, 1, 0));
@@ -320,11 +339,9 @@ TEST_F(DeviceTest, ADriverThatFailsToOpenIsUnloaded) {
 
 TEST_F(DeviceTest, DriversThatCannotBeFoundOrAreNotDriversGiveDriverFailed) {
     ExtCodeHeader notADriver = MakeCode(0x434F4445);
-    ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("code"), &notADriver));
-    m_registered.push_back("code");
+    ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "code", &notADriver));
     ExtCodeHeader nested = MakeCode();
-    ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("sub/serial"), &nested));
-    m_registered.push_back("sub/serial");
+    ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "sub/serial", &nested));
     struct Case {
         char const* name;
         char const* report;
@@ -346,22 +363,26 @@ TEST_F(DeviceTest, DriversThatCannotBeFoundOrAreNotDriversGiveDriverFailed) {
 
 TEST_F(DeviceTest, DriversAreLookedForInTheSystemFolderFirst) {
     ExtCodeHeader elsewhere = MakeCode();
-    ASSERT_EQ(mgNoErr, DevRegisterDriver("/c/drivers", Name("serial"), &elsewhere));
-    std::snprintf(gZembrolRTDir, sizeof gZembrolRTDir, "%s", "/c/drivers");
+    ASSERT_EQ(mgNoErr, Register("/c/drivers", "serial", &elsewhere));
+    auto config = std::make_unique<TestConfig>();
+    config->SetPath("ZEMBROLRTDir", "/c/drivers");
     DevRef_t** dev = Open("serial", 0);
     ASSERT_NE(nullptr, dev);
     EXPECT_EQ(&m_code, (*dev)->driver);
     ASSERT_EQ(mgNoErr, DevClose(dev));
     // Only in the configured folder.
-    ASSERT_EQ(mgNoErr, DevRegisterDriver(kDevSystemFolder, Name("serial"), nullptr));
+    ASSERT_EQ(mgNoErr, Register(kDevSystemFolder, "serial", nullptr));
     dev = Open("serial", 0);
     ASSERT_NE(nullptr, dev);
     EXPECT_EQ(&elsewhere, (*dev)->driver);
     ASSERT_EQ(mgNoErr, DevClose(dev));
     // Without the setting that folder is not searched.
-    gZembrolRTDir[0] = 0;
+    config.reset();
     EXPECT_EQ(nullptr, Open("serial", 0));
-    DevRegisterDriver("/c/drivers", Name("serial"), nullptr);
+    // A relative folder is no folder to search.
+    config = std::make_unique<TestConfig>();
+    config->SetPath("ZEMBROLRTDir", "drivers");
+    EXPECT_EQ(nullptr, Open("serial", 0));
 }
 
 TEST_F(DeviceTest, CloseWaitsForTheThreadsInsideTheDriver) {
@@ -433,9 +454,14 @@ protected:
 };
 
 TEST_F(CountdownTest, ANegativeIntervalBecomesFiftyFive) {
-    gCDRIntervalTicks = -1;
+    TestConfig config;
+    config.SetLong("CDIntervalTicks", -1);
+    config.SetBoolean("useAsyncDeviceCalls", false);
+    gMGConfigSettings[30] = 1;
+    gCDRIntervalTicks = 20;
     ASSERT_EQ(mgNoErr, CDMgrInit());
     EXPECT_EQ(55, gCDRIntervalTicks);
+    EXPECT_EQ(0, gMGConfigSettings[30]);
     EXPECT_TRUE(CDMgrThreadRunning());
     // Initialised once.
     gCDRIntervalTicks = 7;

@@ -325,29 +325,43 @@ TEST_F(ElfLinkerTest, UndefinedSymbolsFailTheLinkUnlessAllowed) {
     EXPECT_EQ(0x22222222u, DataWord(56));
 }
 
-TEST_F(ElfLinkerTest, RelocationsThatPointOutsideTheImageFail) {
+TEST_F(ElfLinkerTest, RelocationsThatCannotBeAppliedFailTheLink) {
     struct Case {
         char const* what;
         uint32_t offset;
-        uint32_t symbol;  // 0: the main routine's symbol
+        uint32_t symbol;  // 0: the main routine's symbol; 1: an absolute symbol far away
         uint32_t type;
+        int32_t addend;
     };
     Case const cases[] = {
-        {"past the section", 8, 0, R_PPC_ADDR32},
-        {"straddling the end", 6, 0, R_PPC_ADDR32},
-        {"half-word past the end", 7, 0, R_PPC_ADDR16_LO},
-        {"huge offset", 0xFFFFFFFC, 0, R_PPC_ADDR32},
-        {"symbol index beyond the table", 0, 99, R_PPC_ADDR32},
-        {"branch too far", 0, 0, R_PPC_REL24},
+        {"past the section", 8, 0, R_PPC_ADDR32, 0},
+        {"straddling the end", 6, 0, R_PPC_ADDR32, 0},
+        {"half-word past the end", 7, 0, R_PPC_ADDR16_LO, 0},
+        {"huge offset", 0xFFFFFFFC, 0, R_PPC_ADDR32, 0},
+        {"symbol index beyond the table", 0, 99, R_PPC_ADDR32, 0},
+        {"branch too far", 4, 1, R_PPC_REL24, 0},
+        {"branch to an address that is not a word", 4, 0, R_PPC_REL24, 2},
+        {"unhandled type", 0, 0, R_PPC_GOT16, 0},
     };
     for (Case const& c : cases) {
         ElfTestImage image = Minimal();
-        uint32_t text = 1;
         uint32_t far = image.AddSymbol("far", 0x7FFFFFF0, 0, ElfTestImage::kAbs);
-        image.AddRela(text, c.offset, c.symbol ? c.symbol : (c.type == R_PPC_REL24 ? far : 2), c.type, 0);
+        uint32_t symbol = c.symbol == 0 ? 2 : c.symbol == 1 ? far : c.symbol;
+        image.AddRela(1, c.offset, symbol, c.type, c.addend);
         CapturedReports reports;
         EXPECT_EQ(kElfNotLoadable, Link(image.Build())) << c.what;
     }
+    // A branch that cannot be encoded leaves the instruction as it was.
+    ElfTestImage image = Minimal();
+    image.AddRela(1, 4, 2, R_PPC_REL24, 2);
+    std::vector<uint8_t> bytes = image.Build();
+    ElfLinker linker(bytes.data(), static_cast<uint32_t>(bytes.size()), Lookup, &m_system, false);
+    ASSERT_EQ(mgNoErr, linker.Prepare());
+    ASSERT_EQ(mgNoErr, linker.Allocate());
+    CapturedReports reports;
+    EXPECT_EQ(kElfNotLoadable, linker.Link(kDataAt, kTextAt));
+    EXPECT_EQ(0x4E800020u, ElfTestImage::Get32(linker.Text() + 4));
+    EXPECT_TRUE(reports.contains("PrepElfResource: fixup failed: type 10, location 0x"));
 }
 
 TEST_F(ElfLinkerTest, SymbolsInReservedOrMissingSectionsFail) {

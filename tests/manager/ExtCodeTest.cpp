@@ -8,6 +8,7 @@
 
 #include "ElfTestImage.h"
 #include "WindowTestSupport.h"
+#include "manager/PathText.h"
 #include "manager/extcode.h"
 #include "manager/memory.h"
 #include "support/CapturedReports.h"
@@ -97,6 +98,20 @@ TEST_F(ExtCodeTest, LibrariesAreLoadedByFileNameAndTheirSymbolsBound) {
     UnloadExternalLibrary(library);
 }
 
+TEST_F(ExtCodeTest, LibrariesAreLoadedByPath) {
+    Path_t** path = nullptr;
+    std::string text = ZB_MANAGER_TEST_LIBRARY;
+    ASSERT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path));
+    MODULE_ID library = nullptr;
+    uint8_t flag = 1;
+    EXPECT_EQ(mgNoErr, LoadExternalLibraryFromPath(path, &library, &flag, 0));
+    EXPECT_NE(nullptr, library);
+    EXPECT_EQ(0, flag);
+    UnloadExternalLibrary(library);
+    FDestroyPath(&path);
+    EXPECT_EQ(fnfErr, LoadExternalLibraryFromPath(nullptr, &library, &flag, 0));
+}
+
 TEST_F(ExtCodeTest, AMissingLibraryIsNotLoaded) {
     MODULE_ID library = reinterpret_cast<MODULE_ID>(1);
     EXPECT_EQ(fnfErr, LoadExternalLibrary("/some/folder/libzbNoSuchLibrary.so", &library, nullptr, 0));
@@ -166,6 +181,8 @@ TEST_F(ExtCodeTest, ACodeResourceComesFromTheModuleOfItsName) {
     EXPECT_EQ(kExtCodeBadVersion, PrepELFSharedLibResource("x", 1, &again, name.data()));
     EXPECT_EQ(nullptr, again);
     Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetVersion")(3);
+    // A temporary file's path goes with the module.
+    ASSERT_EQ(mgNoErr, FTextToPath("/tmp/zbextcodetest.so", 21, &header->temporaryFile));
     ReleaseExternalCode(header);
 }
 
@@ -239,6 +256,30 @@ TEST_F(ExtCodeTest, AnImageIsLinkedWhenNoModuleHasItsName) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(header->entry),
               ElfTestImage::Get32(reinterpret_cast<uint8_t*>(header) + 52));
     ReleaseExternalCode(header);
+}
+
+TEST_F(ExtCodeTest, AllowUndefinedSymbolsIsReadAtInit) {
+    ElfTestImage image;
+    uint32_t text = image.AddText({0x4E, 0x80, 0x00, 0x20});
+    uint32_t data = image.AddData(ElfTestImage::HeaderBytes(3));
+    image.AddSymbol("ZBSBHead", 0, 52, static_cast<uint16_t>(data));
+    image.AddSymbol("ZBSBMain", 0, 4, static_cast<uint16_t>(text));
+    uint32_t missing = image.AddSymbol("zbNoSuchRoutineAnywhere", 0, 0, 0);
+    image.AddRela(data, 20, missing, 1, 0);
+    std::vector<uint8_t> bytes = image.Build();
+    ExtCodeHeader* header = nullptr;
+    EXPECT_EQ(23, PrepElfResource(bytes.data(), static_cast<int32_t>(bytes.size()), &header));
+    TestConfig config;
+    config.SetBoolean("AllowUndefinedSymbols", true);
+    ASSERT_EQ(mgNoErr, ExtCodeInit(0));
+    EXPECT_EQ(1, gAllowUndefinedSymbols);
+    MgErr err = PrepElfResource(bytes.data(), static_cast<int32_t>(bytes.size()), &header);
+    if (sizeof(void*) != 4 || std::endian::native != std::endian::big) {
+        EXPECT_EQ(mgNotSupported, err);
+    } else {
+        ASSERT_EQ(mgNoErr, err);
+        ReleaseExternalCode(header);
+    }
 }
 
 TEST_F(ExtCodeTest, AnImageThatIsNotLinkableIsRefused) {

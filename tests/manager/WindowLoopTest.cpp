@@ -189,6 +189,16 @@ TEST_F(WindowLoopTest, IdleSleepFollowsTheApplicationsAnswer) {
     EXPECT_EQ(0, WIdleSleepTicks(1));
 }
 
+TEST_F(WindowLoopTest, AccurateTimerIsReadWhenTheWindowManagerStarts) {
+    EXPECT_EQ(0, gCPUHog);
+    TestConfig config;
+    config.SetBoolean("accurateTimer", true);
+    WMgrUninit();
+    ASSERT_EQ(mgNoErr, WMgrInit(0, nullptr));
+    EXPECT_EQ(1, gCPUHog);
+    EXPECT_EQ(0, WIdleSleepTicks(1));
+}
+
 TEST_F(WindowLoopTest, LoopLevels) {
     EXPECT_EQ(0, WGetLoopLevel());
     EXPECT_TRUE(WIsAtRootLevel());
