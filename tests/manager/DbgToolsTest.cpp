@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SlotExpectations.h"
+
 #include "DbgTestSupport.h"
 #include "manager/DbgInfoBreadCrumb.h"
 #include "manager/DbgLogFiles.h"
@@ -428,23 +430,10 @@ TEST_F(DbgToolsTest, InitReadsTheSwitches) {
 }
 
 TEST(DbgToolsSlots, ConsolePrintersHaveTheirCallbackSlots) {
-    struct Expected {
-        int32_t slot;
-        char const* name;
-        uintptr_t address;
-    } const expected[] = {
-        {487, "DBPrintf", reinterpret_cast<uintptr_t>(&DBPrintf)},
-        {488, "StopHere", reinterpret_cast<uintptr_t>(&StopHere)},
-    };
-    for (Expected const& e : expected) {
-        GenCallbackSlot const* row = nullptr;
-        for (size_t i = 0; i < gGenCallbackSlotCount; ++i)
-            if (gGenCallbackSlots[i].slot == e.slot)
-                row = &gGenCallbackSlots[i];
-        ASSERT_NE(row, nullptr) << e.slot;
-        EXPECT_STREQ(row->name, e.name);
-        EXPECT_EQ(row->address, e.address);
-    }
+    ExpectSlotRows({
+        ZB_EXPECTED_SLOT(487, DBPrintf),
+        ZB_EXPECTED_SLOT(488, StopHere),
+    });
 }
 
 }  // namespace
