@@ -4,9 +4,11 @@
 
 #include "manager/ComplexRT.h"
 #include "manager/MathSupport.h"
+#include "manager/NetAddress.h"
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
 #include "manager/StringLStr.h"
+#include "manager/connect.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
 #include "manager/sort.h"
@@ -266,6 +268,9 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(288, RTfMaxMinS),
     ZB_SLOT(289, RTfMaxMinD),
     ZB_SLOT(290, RTfMaxMinX),
+    ZB_SLOT(374, NCStrToIPArray),
+    ZB_SLOT(375, NCIPToStr2),
+    ZB_SLOT(387, NCClose),
     ZB_SLOT(489, Occur),
     ZB_SLOT(490, AllocOccur),
     ZB_SLOT(491, DeallocOccur),
