@@ -222,6 +222,23 @@ void AdjustNotifyList(NotifyList* l) {
     l->selfPending = false;
 }
 
+bool HasInvalidDescriptor(NotifyList const* l) {
+    for (int32_t i = 0; i < l->active; ++i) {
+        if (l->pollSet[i].revents & kPlatformPollInvalid)
+            return true;
+    }
+    return false;
+}
+
+// Only after AdjustNotifyList, which may have moved the entries.
+bool HasClosedDescriptor(NotifyList const* l) {
+    for (int32_t i = 1; i < l->active; ++i) {
+        if (l->watch[i].load(std::memory_order_relaxed) && !PlatformDescriptorIsOpen(l->fds[i]))
+            return true;
+    }
+    return false;
+}
+
 // A failed wait: reports, and stops watching descriptors that are no longer open.
 void DropBadDescriptors(NotifyList* l, int32_t sysErr) {
     DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
@@ -274,14 +291,13 @@ int32_t NetLoop(void* argument) {
         int32_t sysErr = n < 0 ? errnoGet() : 0;
         if (!l->running.load())
             break;
-        if (n > 0) {
-            for (int32_t i = 0; i < l->active; ++i) {
-                if (l->pollSet[i].revents & kPlatformPollInvalid) {
-                    n = -1;
-                    sysErr = EBADF;
-                    break;
-                }
-            }
+        if (n > 0 && HasInvalidDescriptor(l)) {
+            // Usually a socket closed while its stop request was on its way:
+            // the stop removes it. Whatever is left is a failed wait.
+            AdjustNotifyList(l);
+            if (HasClosedDescriptor(l))
+                DropBadDescriptors(l, EBADF);
+            continue;
         }
         if (n == 0) {
             if (!retry)
@@ -350,6 +366,19 @@ MgErr Post(XferEntry r, char const* fullText) {
     return bogusError;
 }
 
+// Frees the lists of abandoned monitor threads that have ended since.
+void ReapAbandoned() {
+    for (NotifyList** pp = &s_abandoned; NotifyList* l = *pp;) {
+        if (l->exited.load() && !ThThreadIsReady(l->thread)) {
+            *pp = l->nextAbandoned;
+            ThThreadDestroy(l->thread);
+            FreeList(l);
+        } else {
+            pp = &l->nextAbandoned;
+        }
+    }
+}
+
 }  // namespace
 
 bool NotifyOnMonitorThread() {
@@ -362,6 +391,7 @@ extern "C" {
 MgErr InitNotify(void) {
     if (gEvt.load())
         return mgNoErr;
+    ReapAbandoned();
     auto* l = new (std::nothrow) NotifyList;
     if (!l)
         return mFullErr;
@@ -422,6 +452,7 @@ MgErr ChangeNotify(NotifyCallback callback, uintptr_t arg, int32_t op) {
 }
 
 bool ShutdownNotify(void) {
+    ReapAbandoned();
     NotifyList* l = gEvt.load();
     if (!l)
         return true;

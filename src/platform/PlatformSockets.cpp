@@ -218,14 +218,7 @@ int32_t PlatformSocketGetOption(int32_t fd, PlatformSockOption option, int32_t* 
         errnoSet(ENOPROTOOPT);
         return -1;
     }
-    if (option == PlatformSockOption::kMulticastTtl) {
-        unsigned char ttl = 0;
-        socklen_t length = sizeof ttl;
-        if (getsockopt(fd, o.level, o.name, &ttl, &length) < 0)
-            return Fail();
-        *value = ttl;
-        return 0;
-    }
+    // Every option, the time-to-live too, reads back as an int.
     int v = 0;
     socklen_t length = sizeof v;
     if (getsockopt(fd, o.level, o.name, &v, &length) < 0)

@@ -23,7 +23,7 @@ enum class PlatformSockOption : int32_t {
     kRecvBuffer,    // SO_RCVBUF
     kError,         // SO_ERROR: the pending error, read only
     kTcpNoDelay,    // TCP_NODELAY
-    kMulticastTtl   // IP_MULTICAST_TTL, one byte (values above 255 give EINVAL)
+    kMulticastTtl   // IP_MULTICAST_TTL, set as one byte (values above 255 give EINVAL)
 };
 
 // Conditions of a polled descriptor. kPlatformPollInvalid is only reported:

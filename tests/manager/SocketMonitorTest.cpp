@@ -85,7 +85,11 @@ struct Gate {
         // Inside the callback once its events are stored.
         ASSERT_TRUE(WaitFor([&] { return watcher.events.load() != 0; }));
     }
-    void Open() { open.store(true); }
+    // Lets the callback return, and waits until it has.
+    void Open() {
+        open.store(true);
+        EXPECT_TRUE(WaitFor([&] { return watcher.calls.load() == 1; }));
+    }
 };
 
 class SocketMonitorTest : public testing::Test {

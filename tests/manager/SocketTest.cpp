@@ -126,6 +126,8 @@ struct ReadCase {
     std::string next;
 };
 
+void PrintTo(ReadCase const& c, std::ostream* os) { *os << c.name; }
+
 class SocketReadModes : public SocketTest, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(SocketReadModes, DeliverWhatTheirModePromises) {
@@ -441,9 +443,11 @@ TEST_F(SocketTest, ArgumentsAndStatesAreChecked) {
     EXPECT_EQ(conn, 0u);
     NetAddr irda;
     ASSERT_EQ(NCNameToAddr(reinterpret_cast<unsigned char const*>("\4dev1"), &irda), mgNoErr);
-    CapturedReports reports;
-    EXPECT_EQ(NCConnect2(nullptr, &irda, nullptr, 0, -1, &conn, nullptr, 1), ncNotSupportedErr);
-    EXPECT_TRUE(reports.contains("unkown protocol family"));
+    {
+        CapturedReports reports;
+        EXPECT_EQ(NCConnect2(nullptr, &irda, nullptr, 0, -1, &conn, nullptr, 1), ncNotSupportedErr);
+        EXPECT_TRUE(reports.contains("unkown protocol family"));
+    }
     EXPECT_EQ(NCMTU(), 1);
     EXPECT_EQ(NCIrdaDiscover(), ncNotSupportedErr);
     for (MagicCookie_t c : {client, server, listener, udp})
