@@ -46,6 +46,7 @@ TEST_F(SocketTest, WaitOnListenWithTimeOutZeroFailsUntilAConnectionWasAcceptedTh
         NCConnect2(nullptr, &remote, Completions::Proc, connected.Arg(), -1, &client, &clientPort, 1);
     ASSERT_TRUE(err == mgNoErr || err == ncInProgress) << err;
     EXPECT_NE(clientPort, 0);
+    bool connectPending = err == ncInProgress;
     // The monitor accepts in the background; the wait then takes it at once.
     ASSERT_TRUE(PumpUntil([&] {
         err = NCWaitOnListen(listener, 0, Completions::Proc, unused.Arg(), &conn, &peer);
@@ -57,6 +58,9 @@ TEST_F(SocketTest, WaitOnListenWithTimeOutZeroFailsUntilAConnectionWasAcceptedTh
     EXPECT_EQ(peer.ip, kLoopback);
     EXPECT_EQ(peer.port, clientPort);
     EXPECT_EQ(unused.count.load(), 0);
+    if (connectPending) {
+        EXPECT_TRUE(PumpUntilCount(connected, 1));
+    }
     for (MagicCookie_t c : {conn, client, listener})
         EXPECT_EQ(NCClose(c), mgNoErr);
 }
@@ -73,8 +77,12 @@ TEST_F(SocketTest, APendingWaitCompletesWithTheAcceptedConnectionAndASecondWaitI
         MagicCookie_t client = 0;
         NetAddr remote = Loopback(port);
         Completions connected;
-        NCConnect2(nullptr, &remote, Completions::Proc, connected.Arg(), -1, &client, nullptr, ioThread);
+        MgErr err = NCConnect2(nullptr, &remote, Completions::Proc, connected.Arg(), -1, &client, nullptr, ioThread);
+        ASSERT_TRUE(err == mgNoErr || err == ncInProgress) << err;
         ASSERT_TRUE(PumpUntilCount(accepted, 1));
+        if (err == ncInProgress) {
+            ASSERT_TRUE(PumpUntilCount(connected, 1));
+        }
         Completions::Entry e = accepted.Last();
         EXPECT_EQ(e.evt.what, kNCEvtAccept);
         EXPECT_EQ(e.evt.result, mgNoErr);
