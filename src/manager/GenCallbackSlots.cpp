@@ -4,11 +4,13 @@
 
 #include "manager/ComplexRT.h"
 #include "manager/MathSupport.h"
+#include "manager/NetAddress.h"
 #include "manager/NumConvert.h"
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
-#include "manager/dbgtools.h"
 #include "manager/StringLStr.h"
+#include "manager/connect.h"
+#include "manager/dbgtools.h"
 #include "manager/device.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
@@ -272,6 +274,9 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(288, RTfMaxMinS),
     ZB_SLOT(289, RTfMaxMinD),
     ZB_SLOT(290, RTfMaxMinX),
+    ZB_SLOT(374, NCStrToIPArray),
+    ZB_SLOT(375, NCIPToStr2),
+    ZB_SLOT(387, NCClose),
     ZB_SLOT(487, DBPrintf),
     ZB_SLOT(488, StopHere),
     ZB_SLOT(489, Occur),

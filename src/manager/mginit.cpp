@@ -8,6 +8,7 @@
 #include "manager/MemoryFullInfo.h"
 #include "manager/SpecialFolders.h"
 #include "manager/config.h"
+#include "manager/connect.h"
 #include "manager/dbgtools.h"
 #include "manager/device.h"
 #include "manager/eventq.h"
@@ -46,7 +47,7 @@ void ReadFlag(unsigned char const* key, std::atomic<bool>* flag) {
 
 // The managers in the order they start. Each later manager takes its fixed
 // place: the time manager's locale record after memory checking; resources
-// before files; the socket layer after the window manager.
+// before files.
 struct InitStep {
     char const* name;
     MgErr (*start)(InitArgs const& args);
@@ -82,6 +83,13 @@ constexpr InitStep kInitSteps[] = {
     {"external code", [](InitArgs const&) { return ExtCodeInit(0); }, true},
     {"device manager", [](InitArgs const&) { return DevInit(); }, false},
     {"window manager", [](InitArgs const& a) { return WMgrInit(a.argc, a.argv); }, true},
+    // The monitor thread starts on the first socket call.
+    {"socket layer",
+     [](InitArgs const&) {
+         NCPreInit();
+         return MgErr{mgNoErr};
+     },
+     false},
     {"start-up event",
      [](InitArgs const&) {
          WEvent event{};
@@ -99,8 +107,8 @@ constexpr InitStep kInitSteps[] = {
 };
 
 // The managers in the order they stop, while the memory manager is up. Later
-// managers take their places: the socket layer and resources after the
-// device manager; the path manager's leak report after threads.
+// managers take their places: resources after the socket layer; the path
+// manager's leak report after threads.
 struct UninitStep {
     char const* name;
     void (*stop)();
@@ -109,6 +117,7 @@ struct UninitStep {
 constexpr UninitStep kUninitSteps[] = {
     {"window manager, first stage", [] { WMgrCloseAppWindows(); }},
     {"device manager", [] { DevUninit(); }},
+    {"socket layer", [] { NCUninit(); }},
     {"countdown thread", [] { CDMgrFinish(); }},
     {"window timers", [] { WUninitTimers(); }},
     {"occurrences", [] { EndOccurrences(); }},
