@@ -160,9 +160,13 @@ TEST_F(SocketMonitorTest, AReadableAndWritableSocketGetsOneCallWithBoth) {
     PlatformPollEntry e = {server, kPlatformPollRead, 0};
     ASSERT_EQ(PlatformPoll(&e, 1, 5000), 1);
     Watcher w;
+    // Both watch requests land in one batch while the monitor is held.
+    Gate gate;
+    ASSERT_NO_FATAL_FAILURE(gate.CloseOn());
     ASSERT_EQ(StartNotify(server, Watcher::Callback, w.Arg()), mgNoErr);
     ASSERT_EQ(ChangeNotify(Watcher::Callback, w.Arg(), kNotifyWatchRead), mgNoErr);
     ASSERT_EQ(ChangeNotify(Watcher::Callback, w.Arg(), kNotifyWatchWrite), mgNoErr);
+    gate.Open();
     ASSERT_TRUE(WaitFor([&] { return w.calls.load() == 1; }));
     EXPECT_EQ(w.events.load(), kNotifyRead | kNotifyWrite);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -171,6 +175,7 @@ TEST_F(SocketMonitorTest, AReadableAndWritableSocketGetsOneCallWithBoth) {
     ASSERT_TRUE(WaitFor([&] { return w.calls.load() == 2; }));
     EXPECT_EQ(w.events.load(), kNotifyWrite);
     EXPECT_EQ(StopNotify(Watcher::Callback, w.Arg()), mgNoErr);
+    EXPECT_EQ(StopNotify(Watcher::Callback, gate.watcher.Arg()), mgNoErr);
     for (int32_t fd : {client, server, listener})
         PlatformSocketClose(fd);
 }
