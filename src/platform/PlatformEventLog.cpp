@@ -338,7 +338,8 @@ bool RecordEvent(EventLogState& s, PlatformWvLog& log, int32_t tid, Bytes event)
 void WriteToPath(PlatformUploadPath& path, Bytes const& bytes, STATUS& status) {
     std::size_t room = path.length - path.pos;
     std::size_t n = std::min(room, bytes.size());
-    std::memcpy(path.base + path.pos, bytes.data(), n);
+    if (n > 0)
+        std::memcpy(path.base + path.pos, bytes.data(), n);
     path.pos += n;
     if (n < bytes.size())
         status = ERROR;

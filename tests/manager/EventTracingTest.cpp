@@ -68,7 +68,8 @@ protected:
             if (!EventLoggingEnumLogEntry(restart, &e.code, &e.timeHigh, &e.timeLow, &e.thread, &count, payload))
                 break;
             e.words.resize(count);
-            std::memcpy(e.words.data(), *payload + 4, 4 * std::size_t{count});
+            if (count)
+                std::memcpy(e.words.data(), *payload + 4, 4 * std::size_t{count});
             entries.push_back(e);
             if (entries.size() > 10000) {
                 ADD_FAILURE() << "the enumeration does not end";

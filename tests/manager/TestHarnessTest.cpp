@@ -248,7 +248,6 @@ TEST(TestHarnessTest, TheRegistryKeepsTheFirstSuiteOfAName) {
 
 TEST(TestHarnessDeathTest, RegisteringADuplicateNameAsserts) {
     Registered("a");
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(registerSuite(new Suite("a")), "false");
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -92,9 +91,10 @@ Decoded Decode(Bytes const& b) {
     return d;
 }
 
-std::atomic<uint64_t> gFakeTime{0};
+// Read only by the logging thread of the tests that install it.
+uint64_t gFakeTime = 0;
 uint64_t FakeTime() {
-    return gFakeTime.load();
+    return gFakeTime;
 }
 
 class PlatformEventLogTest : public testing::Test {
