@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/PlatformClock.h"
 
@@ -55,6 +56,11 @@ public:
     Task* Find(int32_t id) {
         auto it = m_tasks.find(id);
         return it == m_tasks.end() ? nullptr : it->second.get();
+    }
+    template <typename F>
+    void ForEach(F f) const {
+        for (auto const& [id, task] : m_tasks)
+            f(id, *task);
     }
     std::shared_ptr<Task> Remove(int32_t id) {
         auto it = m_tasks.find(id);
@@ -273,5 +279,34 @@ extern "C" STATUS taskPrioritySet(int32_t tid, int32_t priority) {
     task->priority = priority;
     if (!task->finished.load())
         ApplyPriority(task->thread, priority);
+    return OK;
+}
+
+extern "C" int32_t taskIdListGet(int32_t idList[], int32_t maxTasks) {
+    if (!idList || maxTasks <= 0)
+        return 0;
+    std::vector<int32_t> ids;
+    {
+        std::lock_guard<std::mutex> lock(Tasks().Mutex());
+        Tasks().ForEach([&](int32_t id, Task const& task) {
+            if (!task.finished.load())
+                ids.push_back(id);
+        });
+    }
+    std::sort(ids.begin(), ids.end());
+    int32_t n = static_cast<int32_t>(std::min<std::size_t>(ids.size(), static_cast<std::size_t>(maxTasks)));
+    std::copy_n(ids.begin(), n, idList);
+    return n;
+}
+
+extern "C" STATUS taskNameGet(int32_t tid, char* name, int32_t size) {
+    if (!name || size <= 0)
+        return Fail(S_taskLib_ILLEGAL_OPERATION);
+    tid = Resolve(tid);
+    std::lock_guard<std::mutex> lock(Tasks().Mutex());
+    Task* task = Tasks().Find(tid);
+    if (!task)
+        return Fail(S_objLib_OBJ_ID_ERROR);
+    std::snprintf(name, static_cast<std::size_t>(size), "%s", task->name.c_str());
     return OK;
 }

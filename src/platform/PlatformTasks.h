@@ -43,4 +43,10 @@ int32_t taskIsReady(int32_t tid);
 STATUS taskPriorityGet(int32_t tid, int32_t* priority);
 STATUS taskPrioritySet(int32_t tid, int32_t priority);
 
+// Up to maxTasks ids of live tasks, in ascending order; the number stored.
+int32_t taskIdListGet(int32_t idList[], int32_t maxTasks);
+// The task's name, cut to size - 1 bytes and NUL-terminated; a task this layer
+// did not spawn has an empty name.
+STATUS taskNameGet(int32_t tid, char* name, int32_t size);
+
 }  // extern "C"

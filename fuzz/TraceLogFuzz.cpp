@@ -1,0 +1,31 @@
+// The trace-log parser over arbitrary bytes: every entry of the trace is
+// read, and the parse must end without reading outside the buffer.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "manager/DebugStream.h"
+#include "manager/TraceLogParser.h"
+
+namespace {
+
+void Quiet(char const*, int, char const*, _DebugOutputLevel, char const*) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+    SetDebugStreamHandler(Quiet);
+    // A copy of exactly the input's size, so that any overrun is caught.
+    std::vector<uint8_t> log(data, data + size);
+    TraceLogParser parser;
+    parser.SetStartHighWord(1);
+    parser.Restart();
+    std::size_t offset = 0;
+    TraceEntry entry;
+    for (std::size_t n = 0; parser.Next(log.data(), log.size(), offset, entry); ++n) {
+        if (n > size + 4)
+            __builtin_trap();  // every entry but the last two consumes bytes
+    }
+    parser.FillThreadInfo();
+    return 0;
+}
