@@ -15,6 +15,7 @@
 #include "manager/sort.h"
 #include "manager/support.h"
 #include "manager/support2.h"
+#include "manager/timemgr.h"
 #include "manager/window.h"
 #include "manager/zbstring.h"
 
@@ -299,6 +300,13 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(532, ConvertNum),
     ZB_SLOT(562, QSort),
     ZB_SLOT(563, QSort2),
+    ZB_SLOT(577, MilliSecs),
+    ZB_SLOT(578, TimeInSecs),
+    ZB_SLOT(579, SecsToDate),
+    ZB_SLOT(580, DateToSecs),
+    ZB_SLOT(581, ATime128ToZBDateRec),
+    ZB_SLOT(582, ZBDateRecToATime128),
+    ZB_SLOT(583, GetFloat64Time),
     ZB_SLOT(588, LHStrCmp),
     ZB_SLOT(589, LHStrCaseCmp),
     ZB_SLOT(590, PtrLenStrCmp),
@@ -311,6 +319,7 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(597, ToLower),
     ZB_SLOT(622, WIsAtRootLevel),
     ZB_SLOT(625, RandomGen),
+    ZB_SLOT(751, GetCurrentATime128),
     ZB_SLOT(765, AllocThreadSafeOccurHdlr),
     ZB_SLOT(766, HandlerCalledImmediately),
     ZB_SLOT(780, AllocOccurHdlrStrict),
