@@ -131,7 +131,7 @@ private:
     bool m_sawAnsi = false;
     bool m_sawPositional = false;
     bool m_failed = false;
-    Slot m_table[kPositions] = {};
+    Slot m_table[kPositions];  // cleared by the first positional specifier
 };
 
 int32_t Formatter::Run() {
