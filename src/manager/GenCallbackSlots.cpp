@@ -4,11 +4,14 @@
 
 #include "manager/ComplexRT.h"
 #include "manager/MathSupport.h"
+#include "manager/NumConvert.h"
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
 #include "manager/sort.h"
+#include "manager/support.h"
+#include "manager/support2.h"
 #include "manager/zbstring.h"
 
 // Function addresses are link-time constants, so the table is still built
@@ -272,14 +275,22 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(513, ClearMem),
     ZB_SLOT(514, SwapBlock),
     ZB_SLOT(515, MoveBlock),
+    ZB_SLOT(532, ConvertNum),
     ZB_SLOT(562, QSort),
     ZB_SLOT(563, QSort2),
     ZB_SLOT(588, LHStrCmp),
     ZB_SLOT(589, LHStrCaseCmp),
     ZB_SLOT(590, PtrLenStrCmp),
     ZB_SLOT(591, PtrLenStrCaseCmp),
+    ZB_SLOT(592, RTToUpper),
+    ZB_SLOT(593, RTToLower),
+    ZB_SLOT(594, TextToUpper),
+    ZB_SLOT(595, TextToLower),
     ZB_SLOT(596, ToUpper),
     ZB_SLOT(597, ToLower),
+    ZB_SLOT(625, RandomGen),
+    ZB_SLOT(827, ConvertSystemStringToUTF8),
+    ZB_SLOT(828, ConvertUTF8StringToSystem),
     ZB_SLOT(831, DSNewPClr),
 };
 

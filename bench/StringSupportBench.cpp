@@ -1,0 +1,50 @@
+// Wildcard matching on patterns that make a backtracking matcher take
+// exponential time, and the flat form of a long Pascal-string list.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../tests/manager/FlatListStreams.h"
+#include "manager/MemoryFullInfo.h"
+#include "manager/StringCPStr.h"
+#include "manager/memory.h"
+#include "manager/support2.h"
+
+namespace {
+
+// n stars and a final byte the text lacks, against 10,000 bytes.
+void BM_WildcardManyStars(benchmark::State& state) {
+    std::string const pattern = std::string(size_t(state.range(0)), '*') + "b";
+    std::string const text(10000, 'a');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WildcardMatch(pattern.data(), text.data(), int32_t(pattern.size()),
+                                               int32_t(text.size()), nullptr, 0, 0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_WildcardManyStars)->Arg(1)->Arg(10)->Arg(30);
+
+void BM_CPStrListUnFlatten(benchmark::State& state) {
+    if (!MemManagerIsInitialized()) {
+        MMInitMemFullInfo();
+        MemManagerInit(MMSetMemFullInfo);
+    }
+    FlatListWriter writer;
+    int32_t const n = int32_t(state.range(0));
+    writer.WriteI32(n);
+    unsigned char member[] = {8, 'm', 'e', 'm', 'b', 'e', 'r', '0', '1'};
+    for (int32_t i = 0; i < n; ++i)
+        writer.WritePStr(member, 1);
+    for (auto _ : state) {
+        MemInputBuf buffer(writer.bytes.data(), uint32_t(writer.bytes.size()));
+        FlatListReader reader(&buffer);
+        CPStrList list;
+        benchmark::DoNotOptimize(list.UnFlatten(&reader));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_CPStrListUnFlatten)->Arg(1000)->Arg(100000);
+
+}  // namespace

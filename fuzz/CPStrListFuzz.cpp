@@ -1,0 +1,68 @@
+// Reads arbitrary bytes as the flat form of a Pascal-string list, and as a
+// list held in a handle, whose counts and lengths may claim anything.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "../tests/manager/FlatListStreams.h"
+#include "manager/StringCPStr.h"
+#include "manager/ZBSubString.h"
+#include "manager/memory.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+// A flat form read without error writes back the bytes it was read from.
+void UnFlattenAndBack(uint8_t const* data, size_t size) {
+    MemInputBuf buffer(data, uint32_t(size));
+    FlatListReader reader(&buffer);
+    CPStrList list;
+    MgErr const err = list.UnFlatten(&reader);
+    bool const positiveCount = size >= 4 && data[0] < 0x80;
+    if (err != mgNoErr || !positiveCount)
+        return;
+    FlatListWriter writer;
+    Check(list.Flatten(&writer) == mgNoErr);
+    Check(writer.bytes.size() == buffer.GetBytesRead());
+    Check(std::memcmp(writer.bytes.data(), data, writer.bytes.size()) == 0);
+}
+
+// Edits of a list whose data comes from outside stay inside its handle.
+void EditRawList(uint8_t const* data, size_t size) {
+    UHandle h = nullptr;
+    if (size == 0 || DSNewHandleFromPtr(data, &h, uint32_t(size)) != mgNoErr)
+        return;
+    CPStrHandle list = reinterpret_cast<CPStrHandle>(h);
+    int32_t const pick = size > 0 ? data[size - 1] : 0;
+    CPStrList view(list);
+    int32_t const count = view.Count();
+    if (count > 0) {
+        ConstPStr member = view[pick];
+        Check(member >= *h && member + member[0] < *h + DSGetHandleSize(h));
+        unsigned char s[4] = {3, 'a', 'b', 'c'};
+        Check(CPStrReplace(list, s, pick) == mgNoErr);
+        ZBSubString text(list, pick);
+        Check(text.Append("xy") == mgNoErr && text.Length() == 5);
+        Check(view.Remove(pick) == mgNoErr);
+        Check(view.Count() == count - 1);
+    }
+    unsigned char s[2] = {1, 'z'};
+    Check(view.Insert(s, pick) == mgNoErr);
+    Check(view.Count() == (count > 0 ? count : 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+    static bool const s_ready = MemManagerInit(nullptr) == mgNoErr;
+    if (!s_ready || size > (1u << 20))
+        return 0;
+    UnFlattenAndBack(data, size);
+    EditRawList(data, size);
+    return 0;
+}
