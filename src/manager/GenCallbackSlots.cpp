@@ -9,6 +9,7 @@
 #include "manager/RealRT.h"
 #include "manager/dbgtools.h"
 #include "manager/StringLStr.h"
+#include "manager/TextNum.h"
 #include "manager/device.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
@@ -317,6 +318,12 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(595, TextToLower),
     ZB_SLOT(596, ToUpper),
     ZB_SLOT(597, ToLower),
+    ZB_SLOT(615, DecStrToNum),
+    ZB_SLOT(616, UDecStrToNum),
+    ZB_SLOT(617, HexStrToNum),
+    ZB_SLOT(618, OctStrToNum),
+    ZB_SLOT(619, RTSciStrToNum),
+    ZB_SLOT(620, RTStrToNum64),
     ZB_SLOT(622, WIsAtRootLevel),
     ZB_SLOT(625, RandomGen),
     ZB_SLOT(751, GetCurrentATime128),
