@@ -2,6 +2,7 @@
 // --benchmark_filter=Printf; compare each BM_SPrintf_* with its BM_snprintf_* line.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 
@@ -92,8 +93,47 @@ void BM_snprintf_Mixed(benchmark::State& state) {
     }
 }
 
+// Nanoseconds per call of f over n calls.
+template <typename F>
+double NsPerCall(F&& f, int n) {
+    auto const start = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i)
+        f(i);
+    std::chrono::duration<double, std::nano> const d = std::chrono::steady_clock::now() - start;
+    return d.count() / n;
+}
+
+// One run with the ratio SPrintf / snprintf for each format (below 1: the engine is faster).
+void BM_PrintfRatios(benchmark::State& state) {
+    constexpr int kCalls = 20000;
+    unsigned char out[128];
+    char cout_[128];
+    char const* text = "a short text";
+    benchmark::DoNotOptimize(text);
+    for (auto _ : state) {
+        double const d = NsPerCall([&](int i) { benchmark::DoNotOptimize(SPrintf(out, U("%d"), i)); }, kCalls) /
+                         NsPerCall([&](int i) { benchmark::DoNotOptimize(std::snprintf(cout_, 128, "%d", i)); }, kCalls);
+        double const f =
+            NsPerCall([&](int i) { benchmark::DoNotOptimize(SPrintf(out, U("%.3f"), i * 0.001)); }, kCalls) /
+            NsPerCall([&](int i) { benchmark::DoNotOptimize(std::snprintf(cout_, 128, "%.3f", i * 0.001)); }, kCalls);
+        double const s = NsPerCall([&](int) { benchmark::DoNotOptimize(SPrintf(out, U("%s"), text)); }, kCalls) /
+                         NsPerCall([&](int) { benchmark::DoNotOptimize(std::snprintf(cout_, 128, "%s", text)); }, kCalls);
+        double const m =
+            NsPerCall([&](int i) { benchmark::DoNotOptimize(SPrintf(out, U("item %5d: %-8s = %.2f (%x)"), i, "name", 2.5, i)); },
+                      kCalls) /
+            NsPerCall([&](int i) {
+                benchmark::DoNotOptimize(std::snprintf(cout_, 128, "item %5d: %-8s = %.2f (%X)", i, "name", 2.5, i));
+            }, kCalls);
+        state.counters["ratio_d"] = d;
+        state.counters["ratio_3f"] = f;
+        state.counters["ratio_s"] = s;
+        state.counters["ratio_mixed"] = m;
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_PrintfRatios)->Iterations(3);
 BENCHMARK(BM_SPrintf_Int);
 BENCHMARK(BM_snprintf_Int);
 BENCHMARK(BM_to_chars_Int);
