@@ -3,50 +3,36 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "manager/DebugStream.h"
 #include "manager/memory.h"
 #include "manager/zbexcept.h"
+#include "manager/zbprintf.h"
 
 static const char _rcsid_[] = "";
 
 namespace {
 
-// Formats the text and places up to size bytes of it at buf, without a
+// Formats the text with the engine's printf and places up to size bytes of it at buf, without a
 // terminator; a null buf only measures. Returns the length of the whole text,
 // or -1 when it cannot be formatted. The arguments are left unread, so a
 // caller may measure first and format afterwards with the same list.
 int32_t FormatText(unsigned char* buf, int32_t size, unsigned char const* format, va_list args) {
     if (!format)
         return -1;
-    char const* const f = reinterpret_cast<char const*>(format);
+    int32_t const formatLength = int32_t(std::strlen(reinterpret_cast<char const*>(format)));
     va_list measure;
     va_copy(measure, args);
-    int const length = std::vsnprintf(nullptr, 0, f, measure);
+    int32_t const length = SPrintfv(nullptr, 0, format, formatLength, measure);
     va_end(measure);
-    if (length < 0)
-        return -1;
-    int32_t const placed = buf && size > 0 ? std::min<int32_t>(length, size) : 0;
-    if (placed == 0)
-        return length;
-    char small[256];
-    std::unique_ptr<char[]> large;
-    char* text = small;
-    if (size_t(length) >= sizeof small) {
-        large.reset(new (std::nothrow) char[size_t(length) + 1]);
-        if (!large)
-            return -1;
-        text = large.get();
+    if (buf && size > 0 && length > 0) {
+        va_list output;
+        va_copy(output, args);
+        SPrintfv(buf, size, format, formatLength, output);
+        va_end(output);
     }
-    va_list output;
-    va_copy(output, args);
-    std::vsnprintf(text, size_t(length) + 1, f, output);
-    va_end(output);
-    std::memcpy(buf, text, size_t(placed));
     return length;
 }
 

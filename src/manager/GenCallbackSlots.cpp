@@ -9,6 +9,7 @@
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
 #include "manager/StringLStr.h"
+#include "manager/TextNum.h"
 #include "manager/connect.h"
 #include "manager/dbgtools.h"
 #include "manager/device.h"
@@ -17,6 +18,7 @@
 #include "manager/sort.h"
 #include "manager/support.h"
 #include "manager/support2.h"
+#include "manager/timemgr.h"
 #include "manager/window.h"
 #include "manager/zbstring.h"
 
@@ -304,6 +306,13 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(532, ConvertNum),
     ZB_SLOT(562, QSort),
     ZB_SLOT(563, QSort2),
+    ZB_SLOT(577, MilliSecs),
+    ZB_SLOT(578, TimeInSecs),
+    ZB_SLOT(579, SecsToDate),
+    ZB_SLOT(580, DateToSecs),
+    ZB_SLOT(581, ATime128ToZBDateRec),
+    ZB_SLOT(582, ZBDateRecToATime128),
+    ZB_SLOT(583, GetFloat64Time),
     ZB_SLOT(588, LHStrCmp),
     ZB_SLOT(589, LHStrCaseCmp),
     ZB_SLOT(590, PtrLenStrCmp),
@@ -314,8 +323,15 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(595, TextToLower),
     ZB_SLOT(596, ToUpper),
     ZB_SLOT(597, ToLower),
+    ZB_SLOT(615, DecStrToNum),
+    ZB_SLOT(616, UDecStrToNum),
+    ZB_SLOT(617, HexStrToNum),
+    ZB_SLOT(618, OctStrToNum),
+    ZB_SLOT(619, RTSciStrToNum),
+    ZB_SLOT(620, RTStrToNum64),
     ZB_SLOT(622, WIsAtRootLevel),
     ZB_SLOT(625, RandomGen),
+    ZB_SLOT(751, GetCurrentATime128),
     ZB_SLOT(765, AllocThreadSafeOccurHdlr),
     ZB_SLOT(766, HandlerCalledImmediately),
     ZB_SLOT(780, AllocOccurHdlrStrict),

@@ -1,0 +1,214 @@
+// Number text: NumToText of int32 and double values beside std::to_chars and
+// snprintf, and TextToNum beside std::from_chars and strtod, on the same
+// values. The last benchmark of this file reports the ratios as counters
+// ("x" = engine time / reference time).
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "manager/NumText.h"
+#include "manager/TextNum.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kCount = 4096;
+constexpr int32_t kFixedSix = -6;
+constexpr int32_t kSignedDecimal = 64;
+
+std::map<std::string, double>& Timings() {
+    static std::map<std::string, double> s_timings;
+    return s_timings;
+}
+
+std::vector<int32_t> const& Integers() {
+    static std::vector<int32_t> const s_values = [] {
+        std::vector<int32_t> v(kCount);
+        std::mt19937 rng(3);
+        for (int32_t& x : v)
+            x = static_cast<int32_t>(rng()) >> (rng() % 31);
+        return v;
+    }();
+    return s_values;
+}
+
+std::vector<double> const& Doubles() {
+    static std::vector<double> const s_values = [] {
+        std::vector<double> v(kCount);
+        std::mt19937_64 rng(4);
+        std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+        for (double& x : v)
+            x = mantissa(rng) * double(uint64_t(1) << (rng() % 40));
+        return v;
+    }();
+    return s_values;
+}
+
+// The texts of the values, as the readers get them.
+std::vector<std::string> const& Texts(bool integers) {
+    static std::vector<std::string> const s_ints = [] {
+        std::vector<std::string> t;
+        for (int32_t v : Integers())
+            t.push_back(std::to_string(v));
+        return t;
+    }();
+    static std::vector<std::string> const s_doubles = [] {
+        std::vector<std::string> t;
+        char buffer[64];
+        for (double v : Doubles()) {
+            std::snprintf(buffer, sizeof buffer, "%.6f", v);
+            t.emplace_back(buffer);
+        }
+        return t;
+    }();
+    return integers ? s_ints : s_doubles;
+}
+
+// Runs op over all values per iteration and records nanoseconds per value.
+template <typename Op>
+void Run(benchmark::State& state, char const* name, Op op) {
+    auto const start = Clock::now();
+    for (auto _ : state) {
+        for (size_t i = 0; i < kCount; ++i)
+            op(i);
+        benchmark::ClobberMemory();
+    }
+    double const ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    double const values = double(state.iterations()) * double(kCount);
+    if (values > 0)
+        Timings()[name] = ns / values;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+}
+
+char g_out[256];
+
+void BM_NumToText_int32(benchmark::State& state) {
+    Run(state, "NumToText int32", [](size_t i) {
+        benchmark::DoNotOptimize(NumToText(&Integers()[i], kNumInt32, kSignedDecimal, g_out, sizeof g_out));
+    });
+}
+
+void BM_to_chars_int32(benchmark::State& state) {
+    Run(state, "to_chars int32", [](size_t i) {
+        benchmark::DoNotOptimize(std::to_chars(g_out, g_out + sizeof g_out, Integers()[i]).ptr);
+    });
+}
+
+void BM_snprintf_int32(benchmark::State& state) {
+    Run(state, "snprintf int32", [](size_t i) {
+        benchmark::DoNotOptimize(std::snprintf(g_out, sizeof g_out, "%d", Integers()[i]));
+    });
+}
+
+void BM_NumToText_double(benchmark::State& state) {
+    Run(state, "NumToText double", [](size_t i) {
+        benchmark::DoNotOptimize(NumToText(&Doubles()[i], kNumDouble, kFixedSix, g_out, sizeof g_out));
+    });
+}
+
+void BM_to_chars_double(benchmark::State& state) {
+    Run(state, "to_chars double", [](size_t i) {
+        benchmark::DoNotOptimize(
+            std::to_chars(g_out, g_out + sizeof g_out, Doubles()[i], std::chars_format::fixed, 6).ptr);
+    });
+}
+
+void BM_snprintf_double(benchmark::State& state) {
+    Run(state, "snprintf double", [](size_t i) {
+        benchmark::DoNotOptimize(std::snprintf(g_out, sizeof g_out, "%.6f", Doubles()[i]));
+    });
+}
+
+void BM_TextToNum_int32(benchmark::State& state) {
+    Run(state, "TextToNum int32", [](size_t i) {
+        std::string const& t = Texts(true)[i];
+        int32_t v = 0;
+        benchmark::DoNotOptimize(TextToNum(t.data(), int32_t(t.size()), kNumInt32, &v, kSignedDecimal));
+        benchmark::DoNotOptimize(v);
+    });
+}
+
+void BM_from_chars_int32(benchmark::State& state) {
+    Run(state, "from_chars int32", [](size_t i) {
+        std::string const& t = Texts(true)[i];
+        int32_t v = 0;
+        benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), v).ptr);
+        benchmark::DoNotOptimize(v);
+    });
+}
+
+void BM_strtol_int32(benchmark::State& state) {
+    Run(state, "strtol int32", [](size_t i) {
+        benchmark::DoNotOptimize(std::strtol(Texts(true)[i].c_str(), nullptr, 10));
+    });
+}
+
+void BM_TextToNum_double(benchmark::State& state) {
+    Run(state, "TextToNum double", [](size_t i) {
+        std::string const& t = Texts(false)[i];
+        double v = 0;
+        benchmark::DoNotOptimize(TextToNum(t.data(), int32_t(t.size()), kNumDouble, &v, kFixedSix));
+        benchmark::DoNotOptimize(v);
+    });
+}
+
+void BM_from_chars_double(benchmark::State& state) {
+    Run(state, "from_chars double", [](size_t i) {
+        std::string const& t = Texts(false)[i];
+        double v = 0;
+        benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), v).ptr);
+        benchmark::DoNotOptimize(v);
+    });
+}
+
+void BM_strtod_double(benchmark::State& state) {
+    Run(state, "strtod double", [](size_t i) {
+        benchmark::DoNotOptimize(std::strtod(Texts(false)[i].c_str(), nullptr));
+    });
+}
+
+BENCHMARK(BM_NumToText_int32);
+BENCHMARK(BM_to_chars_int32);
+BENCHMARK(BM_snprintf_int32);
+BENCHMARK(BM_NumToText_double);
+BENCHMARK(BM_to_chars_double);
+BENCHMARK(BM_snprintf_double);
+BENCHMARK(BM_TextToNum_int32);
+BENCHMARK(BM_from_chars_int32);
+BENCHMARK(BM_strtol_int32);
+BENCHMARK(BM_TextToNum_double);
+BENCHMARK(BM_from_chars_double);
+BENCHMARK(BM_strtod_double);
+
+// Engine time divided by reference time for every pair measured above.
+void BM_NumTextRatios(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Timings().size());
+    struct Pair {
+        char const* engine;
+        char const* reference;
+    };
+    for (Pair const& p : {Pair{"NumToText int32", "to_chars int32"}, Pair{"NumToText int32", "snprintf int32"},
+                          Pair{"NumToText double", "to_chars double"}, Pair{"NumToText double", "snprintf double"},
+                          Pair{"TextToNum int32", "from_chars int32"}, Pair{"TextToNum int32", "strtol int32"},
+                          Pair{"TextToNum double", "from_chars double"},
+                          Pair{"TextToNum double", "strtod double"}}) {
+        auto const e = Timings().find(p.engine);
+        auto const r = Timings().find(p.reference);
+        if (e != Timings().end() && r != Timings().end() && r->second > 0)
+            state.counters[std::string(p.engine) + "/" + p.reference] = e->second / r->second;
+    }
+}
+
+BENCHMARK(BM_NumTextRatios)->Iterations(1);
+
+}  // namespace

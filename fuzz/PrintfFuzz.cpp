@@ -1,0 +1,66 @@
+// Formats an arbitrary format into a bounded buffer. The first input byte is the buffer size,
+// the rest (at most 48 bytes) the format. Every argument is a pointer to a zeroed block, which
+// is a valid empty text, Pascal string, long string, point, rectangle and typed number;
+// conversions that need live engine objects ("%H", "%h", "%z") are turned into "%d".
+// The engine must never write past the size, and a text that fits must have the measured length.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "manager/DebugStream.h"
+#include "manager/zbprintf.h"
+
+namespace {
+
+alignas(16) unsigned char s_block[64];
+
+void Ignore(char const*, int, char const*, _DebugOutputLevel, char const*) {}
+
+int32_t Call(unsigned char* buffer, int32_t size, unsigned char const* format, int32_t length, ...) {
+    va_list args;
+    va_start(args, length);
+    int32_t const n = SPrintfv(buffer, size, format, length, args);
+    va_end(args);
+    return n;
+}
+
+#define ZB_ARGS8 s_block, s_block, s_block, s_block, s_block, s_block, s_block, s_block
+
+int32_t Run(unsigned char* buffer, int32_t size, unsigned char const* format, int32_t length) {
+    return Call(buffer, size, format, length, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8,
+                ZB_ARGS8, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8, ZB_ARGS8);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+    if (size < 1)
+        return 0;
+    SetDebugStreamHandler(Ignore);
+    int32_t const capacity = data[0] % 64;
+    size_t const length = size - 1 < 48 ? size - 1 : 48;
+    unsigned char format[48];
+    bool floats = false;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = data[1 + i];
+        if (c == 'H' || c == 'h' || c == 'z')
+            c = 'd';
+        floats = floats || std::strchr("fFeEgG", c) != nullptr;
+        format[i] = c;
+    }
+    constexpr int32_t kGuard = 16;
+    unsigned char out[64 + kGuard];
+    std::memset(out, 0xA5, sizeof out);
+    int32_t const n = Run(out, capacity, format, int32_t(length));
+    if (n < 0 || n > capacity)
+        std::abort();
+    for (int32_t i = capacity; i < int32_t(sizeof out); ++i)
+        if (out[i] != 0xA5)
+            std::abort();
+    int32_t const measured = Run(nullptr, 0, format, int32_t(length));
+    if (!floats && n < capacity && measured != n)
+        std::abort();
+    std::memset(s_block, 0, sizeof s_block);
+    return 0;
+}

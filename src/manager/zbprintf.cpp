@@ -1,0 +1,567 @@
+#include "manager/zbprintf.h"
+
+#include <cstring>
+
+#include "manager/ByteOrder.h"
+#include "manager/DebugStream.h"
+#include "manager/Geometry.h"
+#include "manager/LStr.h"
+#include "manager/PathText.h"
+#include "manager/PrintfNumber.h"
+#include "manager/ZBSubString.h"
+#include "manager/mginit.h"
+#include "manager/pathmgr.h"
+#include "manager/support2.h"
+
+static const char _rcsid_[] = "";
+
+extern "C" {
+unsigned char gPathTooLongStr[32] = {0};
+}
+
+namespace {
+
+constexpr char kFile[] = "manager/zbprintf";
+constexpr int32_t kPositions = 10;
+constexpr int32_t kScratch = 256;
+constexpr int32_t kMaxPathText = 252;
+constexpr int32_t kFontSetting = 21;
+
+// Argument kinds of the positional table.
+enum Kind : int32_t {
+    kUnused = 0,
+    kPointKind = -3,
+    kPointerKind = -2,
+    kIntKind = -1,
+    kCodeKind = 3,
+    kInt64Kind = 4,
+    kDoubleKind = 10,
+};
+
+struct Slot {
+    int32_t kind;
+    union {
+        int32_t i;
+        void const* p;
+        double d;
+    };
+};
+
+// The output: bytes go to buffer[count] while count is below the capacity; measuring counts only.
+struct Output {
+    unsigned char* buffer;
+    int32_t capacity;
+    int32_t count;
+
+    bool Full() const { return count >= capacity; }
+    void Put(unsigned char c) {
+        if (count < capacity) {
+            if (buffer)
+                buffer[count] = c;
+            ++count;
+        }
+    }
+    void Put(unsigned char const* text, int32_t n) {
+        int32_t room = capacity - count;
+        if (n > room)
+            n = room;
+        if (n <= 0)
+            return;
+        if (buffer)
+            std::memcpy(buffer + count, text, size_t(n));
+        count += n;
+    }
+    void Repeat(unsigned char c, int32_t n) {
+        for (int32_t i = 0; i < n && count < capacity; ++i)
+            Put(c);
+    }
+};
+
+enum class Pass { kSequential, kRecord, kReplay };
+
+struct Spec {
+    bool left = false;
+    unsigned char pad = ' ';
+    int32_t width = 0;
+    int32_t precision = -1;
+    int32_t position = 0;  // 1 to 10 in positional form
+    int32_t typeCode = 0;  // braced numeric type, 0 without
+    bool wide = false;     // "ll"
+};
+
+class Formatter {
+public:
+    Formatter(unsigned char* buffer, int32_t size, unsigned char const* format, int32_t length, va_list* args)
+        : m_out{buffer, buffer ? (size > 0 ? size : 0) : INT32_MAX, 0},
+          m_format(format),
+          m_end(format + (length > 0 ? length : 0)),
+          m_args(args),
+          m_separator(gDecimalPt) {}
+
+    int32_t Run();
+
+private:
+    bool Walk();
+    bool Specifier(unsigned char const*& p);
+    bool Convert(Spec const& spec, unsigned char conversion);
+    bool Unknown();
+    bool Record(Spec const& spec, int32_t kind);
+    bool Collect();
+
+    Slot const& Arg(Spec const& spec) { return m_table[spec.position - 1]; }
+    int32_t IntArg(Spec const& spec) { return spec.position ? Arg(spec).i : va_arg(*m_args, int32_t); }
+    void const* PtrArg(Spec const& spec) {
+        return spec.position ? Arg(spec).p : va_arg(*m_args, void const*);
+    }
+    double DoubleArg(Spec const& spec) { return spec.position ? Arg(spec).d : va_arg(*m_args, double); }
+
+    void Text(Spec const& spec, unsigned char const* text, int32_t n);
+    void Number(Spec const& spec, unsigned char const* text, int32_t n);
+    int32_t Coordinate(int16_t v, unsigned char* out, int32_t room);
+    void Integer(Spec const& spec, int32_t code);
+    void Floating(Spec const& spec, unsigned char conversion);
+    void PathText(void const* path);
+
+    Output m_out;
+    unsigned char const* m_format;
+    unsigned char const* m_end;
+    va_list* m_args;
+    uint8_t m_separator;
+    Pass m_pass = Pass::kSequential;
+    bool m_sawAnsi = false;
+    bool m_sawPositional = false;
+    bool m_failed = false;
+    Slot m_table[kPositions];  // cleared by the first positional specifier
+};
+
+int32_t Formatter::Run() {
+    if (!Walk())
+        return m_out.count;
+    if (!m_sawPositional)
+        return m_out.count;
+    if (!Collect())
+        return 0;
+    m_out.count = 0;
+    m_pass = Pass::kReplay;
+    Walk();
+    return m_out.count;
+}
+
+bool Formatter::Walk() {
+    int32_t const font = gMGConfigSettings[kFontSetting];
+    unsigned char const* p = m_format;
+    while (p < m_end && !m_out.Full()) {
+        int32_t step = NextCharOffset(m_format, int32_t(p - m_format), font) - int32_t(p - m_format);
+        if (step > 1) {
+            if (step > m_end - p)
+                step = int32_t(m_end - p);
+            m_out.Put(p, step);
+            p += step;
+            continue;
+        }
+        unsigned char const c = *p;
+        if (c == '\\') {
+            char const* q = reinterpret_cast<char const*>(p);
+            int32_t const decoded = DecodeBackslashCode(&q, reinterpret_cast<char const*>(m_end));
+            p = reinterpret_cast<unsigned char const*>(q);
+            m_out.Put(static_cast<unsigned char>(decoded));
+        } else if (c == '%') {
+            ++p;
+            if (p == m_end) {
+                m_out.Put('%');
+            } else if (*p == '%') {
+                ++p;
+                m_out.Put('%');
+            } else if (!Specifier(p)) {
+                return false;
+            }
+        } else {
+            // A run of plain bytes at once.
+            unsigned char const* q = p + 1;
+            if (font == 0)
+                while (q < m_end && *q != '%' && *q != '\\')
+                    ++q;
+            m_out.Put(p, int32_t(q - p));
+            p = q;
+        }
+    }
+    return true;
+}
+
+bool Formatter::Unknown() {
+    DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "Unknown Conversion";
+    m_failed = true;
+    return false;
+}
+
+// Reads and carries out one specifier; p is just after the "%".
+bool Formatter::Specifier(unsigned char const*& p) {
+    {
+        char const* q = reinterpret_cast<char const*>(p);
+        if (ParseDecimalSeparator(&q, reinterpret_cast<char const*>(m_end), &m_separator)) {
+            p = reinterpret_cast<unsigned char const*>(q);
+            return true;
+        }
+    }
+    Spec spec;
+    bool dashSeen = false;
+    for (;;) {
+        if (p < m_end && *p == '-') {
+            spec.left = true;
+            if (!spec.position)
+                dashSeen = true;
+            ++p;
+            if (p == m_end) {
+                m_out.Put('-');
+                return true;
+            }
+        }
+        spec.pad = (p < m_end && *p == '0') ? '0' : ' ';
+        int32_t digits = 0;
+        bool any = false;
+        while (p < m_end && *p >= '0' && *p <= '9') {
+            if (digits < 100000)
+                digits = digits * 10 + (*p - '0');
+            ++p;
+            any = true;
+        }
+        spec.width = digits;
+        if (!spec.position && !m_sawAnsi && !dashSeen && any && p < m_end && *p == '$') {
+            if (digits < 1 || digits > kPositions)
+                return Unknown();
+            ++p;
+            spec.position = digits;
+            spec.width = 0;
+            if (!m_sawPositional) {
+                for (Slot& s : m_table)
+                    s = Slot{};
+                m_sawPositional = true;
+            }
+            continue;
+        }
+        break;
+    }
+    if (!spec.position)
+        m_sawAnsi = true;
+    if (m_sawAnsi && m_sawPositional) {
+        DebugStream(kFile, __LINE__, _rcsid_, kDPrintf) << "Can't mix ANSI and %n$ specifiers";
+        return Unknown();
+    }
+    if (p < m_end && *p == '.') {
+        ++p;
+        spec.precision = 0;
+        while (p < m_end && *p >= '0' && *p <= '9') {
+            if (spec.precision < 100000)
+                spec.precision = spec.precision * 10 + (*p - '0');
+            ++p;
+        }
+    }
+    if (p < m_end && *p == '{') {
+        ++p;
+        if (p == m_end)
+            return Unknown();
+        if (*p == '*') {
+            if (spec.position)
+                return Unknown();
+            ++p;
+            spec.typeCode = int16_t(va_arg(*m_args, int32_t));
+        } else {
+            if (m_end - p < 2)
+                return Unknown();
+            static constexpr char kTypes[] = "iBiWiLiQuBuWuLuQfSfDfXcScDcX";
+            spec.typeCode = 0;
+            for (int32_t i = 0; i < 14; ++i)
+                if (kTypes[2 * i] == char(p[0]) && kTypes[2 * i + 1] == char(p[1]))
+                    spec.typeCode = i + 1;
+            p += 2;
+            if (!spec.typeCode)
+                return Unknown();
+        }
+        if (p < m_end && *p == '}')
+            ++p;
+    } else if (p < m_end && *p == 'l') {
+        ++p;
+        if (p < m_end && *p == 'l') {
+            ++p;
+            spec.wide = true;
+        }
+    }
+    if (p == m_end)
+        return Unknown();
+    return Convert(spec, *p++);
+}
+
+bool Formatter::Record(Spec const& spec, int32_t kind) {
+    Slot& s = m_table[spec.position - 1];
+    if (s.kind != kUnused && s.kind != kind) {
+        DebugStream(kFile, __LINE__, _rcsid_, kDPrintf)
+            << "Parameter " << spec.position << " type info [" << kind << "] redefined (was [" << s.kind << "])";
+        return Unknown();
+    }
+    s.kind = kind;
+    return true;
+}
+
+bool Formatter::Collect() {
+    int32_t position = 0;
+    for (; position < kPositions && m_table[position].kind != kUnused; ++position) {
+        Slot& s = m_table[position];
+        switch (s.kind) {
+        case kPointKind:
+        case kPointerKind: s.p = va_arg(*m_args, void const*); break;
+        case kIntKind:
+        case kCodeKind: s.i = va_arg(*m_args, int32_t); break;
+        case kDoubleKind: s.d = va_arg(*m_args, double); break;
+        default: DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "Bogus typeInfo"; return false;
+        }
+    }
+    for (int32_t later = position + 1; later < kPositions; ++later) {
+        if (m_table[later].kind != kUnused) {
+            DebugStream(kFile, __LINE__, _rcsid_, kDPrintf)
+                << "Not all parameters between 1 and " << later << " specified";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Formatter::Convert(Spec const& spec, unsigned char conversion) {
+    int32_t kind = kUnused;
+    switch (conversion) {
+    case 'd': case 'i': case 'u': case 'x': case 'o': case 'b':
+        kind = spec.typeCode ? kPointerKind : spec.wide ? kInt64Kind : kIntKind;
+        break;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        kind = spec.typeCode ? kPointerKind : kDoubleKind;
+        break;
+    case 'c': kind = spec.width == 4 ? kCodeKind : kIntKind; break;
+    case 's': case 'H': case 'h': case 'p': case 'P': case 'z': case 'r': case 'R': kind = kPointerKind; break;
+    case 'q': case 'Q': kind = kPointKind; break;
+    default: return Unknown();
+    }
+    if (spec.position && m_pass != Pass::kReplay) {
+        m_pass = Pass::kRecord;
+        return Record(spec, kind);
+    }
+    switch (conversion) {
+    case 'd': case 'i': Integer(spec, 64); break;
+    case 'u': Integer(spec, 65); break;
+    case 'x': Integer(spec, 66); break;
+    case 'o': Integer(spec, 67); break;
+    case 'b': Integer(spec, 68); break;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': Floating(spec, conversion); break;
+    case 'c': {
+        uint32_t const v = uint32_t(IntArg(spec));
+        unsigned char bytes[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        if (spec.width == 4)
+            Text(spec, bytes, 4);
+        else if (spec.width == 2)
+            Text(spec, bytes + 2, 2);
+        else
+            m_out.Put(bytes[3]);
+        break;
+    }
+    case 's': {
+        char const* s = static_cast<char const*>(PtrArg(spec));
+        if (!s || spec.precision == 0)
+            break;
+        size_t n = spec.precision > 0 ? strnlen(s, size_t(spec.precision)) : std::strlen(s);
+        Text(spec, reinterpret_cast<unsigned char const*>(s), int32_t(n));
+        break;
+    }
+    case 'H': {
+        LStr* const* h = static_cast<LStr* const*>(PtrArg(spec));
+        if (h && *h)
+            Text(spec, (*h)->str, (*h)->cnt > 0 ? (*h)->cnt : 0);
+        break;
+    }
+    case 'h': {
+        ZBSubString const* sub = static_cast<ZBSubString const*>(PtrArg(spec));
+        if (sub)
+            Text(spec, sub->Text(), sub->Length() > 0 ? sub->Length() : 0);
+        break;
+    }
+    case 'p': {
+        unsigned char const* ps = static_cast<unsigned char const*>(PtrArg(spec));
+        if (ps)
+            Text(spec, ps + 1, ps[0]);
+        break;
+    }
+    case 'P': {
+        unsigned char const* ls = static_cast<unsigned char const*>(PtrArg(spec));
+        if (ls) {
+            int32_t const n = GetALong(ls);
+            Text(spec, ls + 4, n > 0 ? n : 0);
+        }
+        break;
+    }
+    case 'z': PathText(PtrArg(spec)); break;
+    case 'q': case 'Q': {
+        Point const* pt = static_cast<Point const*>(PtrArg(spec));
+        if (!pt)
+            break;
+        unsigned char text[kScratch];
+        int32_t n = 0;
+        if (conversion == 'Q') {
+            text[n++] = 'h';
+            text[n++] = 'v';
+        }
+        text[n++] = '(';
+        n += Coordinate(pt->h, text + n, kScratch - n);
+        text[n++] = ',';
+        n += Coordinate(pt->v, text + n, kScratch - n);
+        text[n++] = ')';
+        m_out.Put(text, n);
+        break;
+    }
+    case 'r': case 'R': {
+        Rect const* r = static_cast<Rect const*>(PtrArg(spec));
+        if (!r)
+            break;
+        unsigned char text[kScratch];
+        int32_t n = 0;
+        if (conversion == 'R')
+            for (char c : {'t', 'l', 'b', 'r'})
+                text[n++] = static_cast<unsigned char>(c);
+        text[n++] = '(';
+        int16_t const fields[4] = {r->top, r->left, r->bottom, r->right};
+        for (int32_t i = 0; i < 4; ++i) {
+            if (i) {
+                text[n++] = ',';
+                text[n++] = ' ';
+            }
+            n += Coordinate(fields[i], text + n, kScratch - n);
+        }
+        text[n++] = ')';
+        m_out.Put(text, n);
+        break;
+    }
+    default: break;
+    }
+    return !m_failed;
+}
+
+// Strings and character codes: padding and text share the precision budget.
+void Formatter::Text(Spec const& spec, unsigned char const* text, int32_t n) {
+    int32_t budget = spec.precision >= 0 ? spec.precision : INT32_MAX;
+    int32_t const fill = spec.width > n ? spec.width - n : 0;
+    if (!spec.left) {
+        int32_t const k = fill < budget ? fill : budget;
+        m_out.Repeat(spec.pad, k);
+        budget -= k;
+    }
+    int32_t const k = n < budget ? n : budget;
+    m_out.Put(text, k);
+    budget -= k;
+    if (spec.left)
+        m_out.Repeat(' ', fill < budget ? fill : budget);
+}
+
+void Formatter::Number(Spec const& spec, unsigned char const* text, int32_t n) {
+    int32_t const fill = spec.width > n ? spec.width - n : 0;
+    if (spec.left) {
+        m_out.Put(text, n);
+        m_out.Repeat(' ', fill);
+        return;
+    }
+    if (spec.pad == '0' && n > 0 && text[0] == '-') {
+        m_out.Put('-');
+        ++text;
+        --n;
+    }
+    m_out.Repeat(spec.pad, fill);
+    m_out.Put(text, n);
+}
+
+int32_t Formatter::Coordinate(int16_t v, unsigned char* out, int32_t room) {
+    char text[16];
+    int32_t n = zb::printf::NumberText(&v, 2, 64, m_separator, text, sizeof text);
+    if (n > room)
+        n = room;
+    std::memcpy(out, text, size_t(n));
+    return n;
+}
+
+void Formatter::Integer(Spec const& spec, int32_t code) {
+    int32_t i32 = 0;
+    int64_t i64 = 0;
+    void const* value;
+    int32_t typeCode = spec.typeCode;
+    if (typeCode) {
+        value = PtrArg(spec);
+    } else if (spec.wide) {
+        // Positional form never gets here: a 64-bit argument stops the collection.
+        i64 = va_arg(*m_args, int64_t);
+        value = &i64;
+        typeCode = 4;
+    } else {
+        i32 = IntArg(spec);
+        value = &i32;
+        typeCode = 3;
+    }
+    char text[kScratch];
+    int32_t const n = zb::printf::NumberText(value, typeCode, code, m_separator, text, kScratch);
+    Number(spec, reinterpret_cast<unsigned char const*>(text), n);
+}
+
+void Formatter::Floating(Spec const& spec, unsigned char conversion) {
+    double d = 0;
+    void const* value;
+    int32_t typeCode = spec.typeCode;
+    if (typeCode) {
+        value = PtrArg(spec);
+    } else {
+        d = DoubleArg(spec);
+        value = &d;
+        typeCode = 10;
+    }
+    int32_t code = 0;
+    bool exponential = conversion != 'f' && conversion != 'F';
+    if (!exponential) {
+        code = spec.precision < 0 ? -6 : spec.precision > 63 ? -63 : -spec.precision;
+        exponential = !zb::printf::NumberFitsFixed(typeCode, value, spec.width ? spec.width - 1 : 18);
+    }
+    if (exponential) {
+        int32_t const m = spec.precision >= 0 ? spec.precision + 1 : spec.width > 6 ? spec.width - 5 : 7;
+        code = m < 17 ? m : 17;
+    }
+    char text[kScratch];
+    int32_t const n = zb::printf::NumberText(value, typeCode, code, m_separator, text, kScratch);
+    Number(spec, reinterpret_cast<unsigned char const*>(text), n);
+}
+
+void Formatter::PathText(void const* path) {
+    Path_t** p = static_cast<Path_t**>(const_cast<void*>(path));
+    if (!p) {
+        m_out.Put(reinterpret_cast<unsigned char const*>("NULL"), 4);
+        return;
+    }
+    LStr sizing{-1, {0}};
+    if (FPathToText(p, &sizing) != mgNoErr)
+        return;
+    if (sizing.cnt > kMaxPathText || sizing.cnt < 0) {
+        m_out.Put(gPathTooLongStr + 1, gPathTooLongStr[0] < 32 ? gPathTooLongStr[0] : 31);
+        return;
+    }
+    union {
+        LStr text;
+        unsigned char bytes[kScratch + 8];
+    } buf;
+    buf.text.cnt = sizing.cnt;
+    if (FPathToText(p, &buf.text) == mgNoErr)
+        m_out.Put(buf.text.str, buf.text.cnt);
+}
+
+}  // namespace
+
+extern "C" int32_t SPrintfv(unsigned char* buffer, int32_t size, unsigned char const* format, int32_t formatLength,
+                            va_list args) {
+    if (!format)
+        return 0;
+    va_list local;
+    va_copy(local, args);
+    Formatter f(buffer, size, format, formatLength, &local);
+    int32_t const result = f.Run();
+    va_end(local);
+    return result;
+}
