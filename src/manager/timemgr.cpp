@@ -14,7 +14,6 @@ namespace {
 constexpr int64_t kSecsPerDay = 86400;
 // Seconds from Julian day 0 to 1904-01-01.
 constexpr int64_t kSecsBefore1904 = int64_t{kJulianDay1904} * kSecsPerDay;
-constexpr double kTwoTo64 = 18446744073709551616.0;
 
 // Years with the calendar of a year whose 1 January falls on the row's
 // weekday (0 = Sunday; rows 7 to 13 for years before 1905), by leap class:
@@ -299,8 +298,18 @@ void MilliTimeStampFromFloat64(double secs, MilliTimeStamp* out) {
         *out = MilliTimeStamp{UINT32_MAX, 0};
     } else {
         uint32_t whole = static_cast<uint32_t>(secs);
+        long millis = std::lround((secs - whole) * 1000.0);
+        // A fraction that rounds up to a whole second carries into the seconds.
+        if (millis >= 1000) {
+            if (whole == UINT32_MAX) {
+                millis = 999;
+            } else {
+                ++whole;
+                millis = 0;
+            }
+        }
         out->seconds = whole;
-        out->millis = static_cast<uint16_t>(std::lround((secs - whole) * 1000.0));
+        out->millis = static_cast<uint16_t>(millis);
     }
 }
 

@@ -112,9 +112,13 @@ TEST(TimeMgrEpochs, CurrentTimeMatchesTheSystemClock) {
 
 TEST(TimeMgrEpochs, MilliTimeStampRoundsToMilliseconds) {
     MilliTimeStamp s;
+    // Never 1000 ms: a fraction that rounds up carries into the next second.
     MilliTimeStampFromFloat64(100.9996, &s);
-    EXPECT_EQ(s.seconds, 100u);
-    EXPECT_EQ(s.millis, 1000);
+    EXPECT_EQ(s.seconds, 101u);
+    EXPECT_EQ(s.millis, 0);
+    MilliTimeStampFromFloat64(4294967295.9996, &s);
+    EXPECT_EQ(s.seconds, UINT32_MAX);
+    EXPECT_EQ(s.millis, 999);
     MilliTimeStampFromFloat64(100.25, &s);
     EXPECT_EQ(s.millis, 250);
     MilliTimeStampFromFloat64(-3.0, &s);
