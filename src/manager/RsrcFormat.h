@@ -41,8 +41,6 @@ inline constexpr int32_t kHDataOffset = 24;
 inline constexpr int32_t kHDataSize = 28;
 
 // Map fields.
-inline constexpr int32_t kMReserved1 = 32;
-inline constexpr int32_t kMReserved2 = 36;
 inline constexpr int32_t kMAttrs = 40;
 inline constexpr int32_t kMTypeListOffset = 44;
 inline constexpr int32_t kMNameListOffset = 48;

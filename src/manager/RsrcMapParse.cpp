@@ -194,6 +194,18 @@ MgErr Rebuild(UHandle mapHandle, Layout const& layout) {
     return mgNoErr;
 }
 
+// Ids are unique within their type.
+bool IdsUnique(uint8_t const* map) {
+    for (int32_t i = 0, types = TypeCount(map); i < types; ++i) {
+        uint8_t const* list = map + RefList(map, i);
+        for (int32_t k = 1, n = RefCount(map, i); k < n; ++k) {
+            if (S32(list + kRefEntrySize * k) == S32(list + kRefEntrySize * (k - 1)))
+                return false;
+        }
+    }
+    return true;
+}
+
 void ClearSlots(uint8_t* map) {
     const int32_t types = TypeCount(map);
     for (int32_t i = 0; i < types; ++i) {
@@ -222,6 +234,8 @@ MgErr Normalize(UHandle mapHandle, uint8_t const* header) {
     } else {
         SortLists(map);
     }
+    if (!IdsUnique(*mapHandle))
+        return rMapErr;
     ClearSlots(*mapHandle);
     return mgNoErr;
 }

@@ -15,8 +15,9 @@ int32_t MapLength(uint8_t const* map);
 
 // Checks a map against its block's header. map holds exactly the map's bytes as stored. The
 // header copy must name the same magic, marker, version, type and creator as the header, the
-// list offsets must lie in the map, every type's reference list and every name inside it; and
-// no more references than the map can hold. Refused maps give 6, a lack of memory 2.
+// list offsets must lie in the map, every type's reference list and every name inside it, no
+// more references than the map can hold, and no id twice in one type. Refused maps give 6, a lack
+// of memory 2.
 //
 // Afterwards the map is in the layout this system writes (a map in another arrangement, with
 // repeated type codes, empty types or names shared by references is rebuilt), every reference

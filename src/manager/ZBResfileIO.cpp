@@ -1,6 +1,5 @@
 #include "manager/ZBResfileIO.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "manager/RsrcFormat.h"
@@ -8,8 +7,7 @@
 
 namespace {
 
-std::atomic<uint64_t> s_writes{0};
-std::atomic<uint64_t> s_bytes{0};
+thread_local ResfileIOStats s_stats = {0, 0};
 
 }  // namespace
 
@@ -47,9 +45,25 @@ MgErr ZBResfileIO::CreatePath(Path_t** path, int32_t overwrite, int32_t accessRi
                      : FCreate(&m_file, path, accessRights, openReadWrite, denyNeither, nullptr);
 }
 
+MgErr ZBResfileIO::Position(int64_t at) {
+    const MgErr err = FMSeek64(m_file, at, fStart);
+    m_filePos = err ? -1 : at;
+    m_lastOp = kNoTransfer;
+    return err;
+}
+
 MgErr ZBResfileIO::Seek(int32_t offset, int32_t how) {
-    if (m_file)
-        return FMSeek(m_file, offset, how);
+    if (m_file) {
+        // Already there: the positioning call is left to a change between reading and writing.
+        if (how == fStart && m_filePos >= 0 && offset == m_filePos)
+            return mgNoErr;
+        if (how == fStart)
+            return Position(offset);
+        const MgErr err = FMSeek(m_file, offset, how);
+        m_filePos = -1;
+        m_lastOp = kNoTransfer;
+        return err;
+    }
     if (!m_image)
         return mgNoErr;
     const int64_t base = how == fStart ? 0 : how == fEnd ? m_imageSize : m_position;
@@ -64,7 +78,10 @@ MgErr ZBResfileIO::Read(int32_t count, int32_t* actual, void* buf) {
     if (actual)
         *actual = 0;
     if (m_file) {
+        if (MgErr err = Turn(kReading))
+            return err;
         const MgErr err = FMRead(m_file, count, actual, buf);
+        Transferred(err, kReading, count);
         return err == fEOF ? rFNotOpen : err;
     }
     if (!m_image || count < 0 || int64_t(m_position) + count > m_imageSize)
@@ -79,14 +96,36 @@ MgErr ZBResfileIO::Read(int32_t count, int32_t* actual, void* buf) {
 MgErr ZBResfileIO::Write(int32_t count, void const* buf) {
     if (!m_file)
         return fNoPerm;
-    s_writes.fetch_add(1, std::memory_order_relaxed);
-    s_bytes.fetch_add(uint64_t(count > 0 ? count : 0), std::memory_order_relaxed);
+    ++s_stats.writes;
+    s_stats.bytes += uint64_t(count > 0 ? count : 0);
     m_fileSize = -1;
-    return FMWrite(m_file, count, nullptr, buf);
+    if (MgErr err = Turn(kWriting))
+        return err;
+    const MgErr err = FMWrite(m_file, count, nullptr, buf);
+    Transferred(err, kWriting, count);
+    return err;
+}
+
+MgErr ZBResfileIO::Turn(uint8_t op) {
+    if (m_lastOp == kNoTransfer || m_lastOp == op)
+        return mgNoErr;
+    int64_t at = m_filePos;
+    if (at < 0) {
+        if (MgErr err = FMTell64(m_file, &at))
+            return err;
+    }
+    return Position(at);
+}
+
+void ZBResfileIO::Transferred(MgErr err, uint8_t op, int32_t count) {
+    m_filePos = err || m_filePos < 0 ? -1 : m_filePos + count;
+    m_lastOp = op;
 }
 
 MgErr ZBResfileIO::SetEOF(int32_t length) {
     m_fileSize = -1;
+    m_filePos = -1;
+    m_lastOp = kNoTransfer;
     return m_file ? FSetEOF(m_file, length) : mgNoErr;
 }
 
@@ -100,6 +139,8 @@ MgErr ZBResfileIO::Close() {
         err = FMClose(m_file);
         m_file = nullptr;
         m_fileSize = -1;
+        m_filePos = -1;
+        m_lastOp = kNoTransfer;
     }
     if (m_imageHandle) {
         err = DSDisposeHandle(m_imageHandle);
@@ -115,8 +156,11 @@ MgErr ZBResfileIO::GetSize(int64_t* size) {
     if (!m_file)
         return mgNoErr;
     if (m_fileSize < 0) {
+        // Asking moves the stream and back: a positioning call.
+        m_lastOp = kNoTransfer;
         if (MgErr err = FGetEOF64(m_file, &m_fileSize)) {
             m_fileSize = -1;
+            m_filePos = -1;
             return err;
         }
     }
@@ -125,5 +169,5 @@ MgErr ZBResfileIO::GetSize(int64_t* size) {
 }
 
 ResfileIOStats ZBResfileIO::Stats() {
-    return {s_writes.load(std::memory_order_relaxed), s_bytes.load(std::memory_order_relaxed)};
+    return s_stats;
 }

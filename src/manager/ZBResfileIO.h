@@ -13,7 +13,7 @@
 // Modes of a resource file.
 enum : int32_t { kRsrcReadWrite = 0, kRsrcReadOnly = 1 };
 
-// Writes through every ZBResfileIO of the process since it started.
+// Writes the calling thread made through ZBResfileIO objects since it started.
 struct ResfileIOStats {
     uint64_t writes;
     uint64_t bytes;
@@ -58,11 +58,18 @@ public:
     int32_t Mode() const { return m_mode; }
     // The image's bytes, or null.
     uint8_t* Image() const { return m_image; }
-    int32_t ImageSize() const { return m_imageSize; }
 
     static ResfileIOStats Stats();
 
 private:
+    enum : uint8_t { kNoTransfer, kReading, kWriting };
+
+    // A real positioning call, which a stream also needs between reading and writing.
+    MgErr Position(int64_t at);
+    // Makes that call when the next transfer goes the other way than the last.
+    MgErr Turn(uint8_t op);
+    void Transferred(MgErr err, uint8_t op, int32_t count);
+
     File m_file = nullptr;
     UHandle m_imageHandle = nullptr;
     uint8_t* m_image = nullptr;
@@ -71,4 +78,7 @@ private:
     uint8_t m_closesFile = 0;
     int32_t m_mode;
     int64_t m_fileSize = -1;  // -1 until known
+    // Where the file stands when known (else -1), and whether it was last read or written.
+    int64_t m_filePos = -1;
+    uint8_t m_lastOp = kNoTransfer;
 };

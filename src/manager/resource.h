@@ -10,11 +10,13 @@
 
 #include "manager/LStr.h"
 #include "manager/MgErr.h"
-#include "manager/ResFileMap.h"
 #include "manager/filemgr.h"
 #include "manager/memory.h"
 #include "manager/pathmgr.h"
 #include "manager/zbstring.h"
+
+// A resource-file refnum: its value is a cookie of the refnum map; 0 never names anything.
+struct RsrcFile_t;
 
 extern "C" {
 

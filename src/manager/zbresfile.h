@@ -124,7 +124,6 @@ public:
     MgErr RPreAllocFile(int32_t count) override;
     MgErr RGetMemFileHandle(UHandle* out) override;
 
-    bool IsOpen() const { return m_open != 0; }
     // The map as it stands (null while closed); read it under gRsrcRights.
     UHandle Map() const { return m_map; }
 

@@ -3,6 +3,7 @@
 #include "RsrcTestSupport.h"
 
 #include "manager/NullResFile.h"
+#include "manager/ResFileMap.h"
 #include "manager/RsrcFormat.h"
 
 #include <atomic>
@@ -193,6 +194,35 @@ TEST_F(RsrcInterface, RemovalThatCannotHappenChangesNothing) {
     UHandle again = nullptr;
     ASSERT_EQ(RGet(mem, kB, 9, &again), mgNoErr);
     EXPECT_EQ(again, h);
+}
+
+// Resources that go away by other roads than the flat interface leave nothing behind in it.
+TEST_F(RsrcInterface, HandlesOfResourcesRemovedElsewhere) {
+    RsrcFile_t* mem = NewMem();
+    UHandle h = HandleOf(BytesOf("data"));
+    ASSERT_EQ(RAdd(h, mem, kA, 1, nullptr), mgNoErr);
+    UHandle got = nullptr;
+    ASSERT_EQ(RGet(mem, kA, 1, &got), mgNoErr);
+    int32_t attrs = 0;
+    ASSERT_EQ(RGetAttrs(got, &attrs), mgNoErr);
+    ResFile* file = gMap->LookupFile(mem);
+    Resource* r = nullptr;
+    ASSERT_EQ(file->RGet(kA, 1, &r), mgNoErr);
+    ASSERT_EQ(file->RRemove(r), mgNoErr);
+    EXPECT_EQ(RGetAttrs(got, &attrs), rNotFound);
+    EXPECT_EQ(RSize(got, &attrs), rNotFound);
+}
+
+TEST_F(RsrcInterface, ReplacingInAReadOnlyFileChangesNothing) {
+    RsrcFile_t* r = Open(1);
+    UHandle h = nullptr;
+    ASSERT_EQ(RGet(r, kA, 1, &h), mgNoErr);
+    UHandle replacement = HandleOf(BytesOf("replacement"));
+    ResFile* file = gMap->LookupFile(r);
+    EXPECT_EQ(file->RReplaceDSHandle(replacement, kA, 1), fNoPerm);
+    EXPECT_EQ(file->RReplacePtr(reinterpret_cast<unsigned char const*>("x"), 1, kA, 1), fNoPerm);
+    EXPECT_EQ(HandleText(h), "one");
+    DSDisposeHandle(replacement);
 }
 
 TEST_F(RsrcInterface, Strings) {

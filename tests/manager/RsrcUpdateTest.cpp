@@ -352,6 +352,47 @@ TEST_F(RsrcUpdate, MemoryImageOfAFileKeepsTheFileSound) {
     EXPECT_EQ(TakeSnapshot(fromImage), changed);
 }
 
+TEST_F(RsrcUpdate, NewAttributesKeepAPendingWrite) {
+    ImageSpec s;
+    s.res = {{kA, 1, "old"}};
+    WriteFile("f.rsrc", s.Build().bytes);
+    OwnedResFile f = OpenFile("f.rsrc", 0);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->RReplacePtr(U("new"), 3, kA, 1), mgNoErr);
+    Resource* r = nullptr;
+    ASSERT_EQ(f->RGet(kA, 1, &r), mgNoErr);
+    ASSERT_EQ(r->RSetAttrs(0x40), mgNoErr);
+    int32_t attrs = 0;
+    ASSERT_EQ(r->RGetAttrs(&attrs), mgNoErr);
+    EXPECT_EQ(attrs, 0x40 | rsrc::kResChanged);
+    ASSERT_EQ(f->RCloseFile(), mgNoErr);
+    OwnedResFile again = OpenFile("f.rsrc", 1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Get(again.get(), kA, 1), "new");
+}
+
+TEST_F(RsrcUpdate, AMapWhoseNamesWereAllRemovedIsWrittenAndReadBack) {
+    OwnedResFile mem = NewMemFile();
+    ASSERT_EQ(mem->RAddPtr(U("a"), 1, kA, 1, PName("named")), mgNoErr);
+    ASSERT_EQ(mem->RAddPtr(U("b"), 1, kA, 2, nullptr), mgNoErr);
+    Resource* r = nullptr;
+    ASSERT_EQ(mem->RGet(kA, 1, &r), mgNoErr);
+    ASSERT_EQ(mem->RRemove(r), mgNoErr);
+    UHandle image = nullptr;
+    ASSERT_EQ(mem->RGetMemFileHandle(&image), mgNoErr);
+    WriteFile("f.rsrc", Bytes(*image, *image + DSGetHandleSize(image)));
+    DSDisposeHandle(image);
+    OwnedResFile f = OpenFile("f.rsrc", 0);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(Get(f.get(), kA, 2), "b");
+    ASSERT_EQ(f->RAddPtr(U("c"), 1, kA, 3, PName("again")), mgNoErr);
+    ASSERT_EQ(f->RCloseFile(), mgNoErr);
+    OwnedResFile again = OpenFile("f.rsrc", 1);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->RGetNamed(kA, PName("AGAIN"), &r), mgNoErr);
+    EXPECT_EQ(Text(r), "c");
+}
+
 TEST_F(RsrcUpdate, MemoryImageEdges) {
     OwnedResFile mem = NewMemFile();
     UHandle image = nullptr;
