@@ -1,0 +1,32 @@
+// What the resource manager's flat interface and the reader objects look up: the object of a
+// refnum, the resource of a data handle, with the stand-ins for nothing. Used under gRsrcRights.
+#pragma once
+
+#include <new>
+
+#include "manager/MgErr.h"
+#include "manager/ResChain.h"
+#include "manager/ResFileMap.h"
+#include "manager/zbexcept.h"
+#include "manager/zbresfile.h"
+
+// The file or chain of a refnum, else gNULLResFile.
+ResChain& AnyOf(RsrcFile_t* refnum);
+// The file of a refnum registered as a file, else gNULLResFile.
+ResFile& FileOf(RsrcFile_t* refnum);
+// The resource whose data is the handle, through the handle cache and then every registered
+// object (a find is remembered); else gNULLResource.
+Resource& GetResource(UHandle h);
+
+// Runs f under gRsrcRights; the program exception and a lack of memory become error codes.
+template <typename F>
+MgErr RsrcLocked(F f) {
+    RsrcLock lock;
+    try {
+        return f();
+    } catch (ZBExcept const& e) {
+        return e.err();
+    } catch (std::bad_alloc const&) {
+        return mFullErr;
+    }
+}
