@@ -7,15 +7,13 @@
 
 #include "manager/DebugStream.h"
 #include "manager/RsrcFormat.h"
+#include "manager/SpecialFolders.h"
 #include "manager/ZBResChain.h"
 #include "manager/zbexcept.h"
 #include "manager/zbresfile.h"
 
 static const char _rcsid_[] = "";
 
-// The application's own file, from the special-folders module; until that module is linked in,
-// an empty path names no file.
-extern "C" MgErr FAppFilePath(Path_t** p) __attribute__((weak));
 
 using namespace rsrc;
 
@@ -83,8 +81,6 @@ MgErr ResFileFactory::ROpenFileOrApp(Path_t** path, int32_t permission, ResFile*
     *out = nullptr;
     if (!FIsEmptyPath(path))
         return ROpenFile(path, permission, out, nullptr, nullptr);
-    if (!FAppFilePath)
-        return fnfErr;
     Path_t** app = FEmptyPath(nullptr);
     if (!app)
         return mFullErr;

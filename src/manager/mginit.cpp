@@ -15,6 +15,7 @@
 #include "manager/extcode.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
+#include "manager/resource.h"
 #include "manager/support2.h"
 #include "manager/thread.h"
 #include "manager/window.h"
@@ -46,8 +47,7 @@ void ReadFlag(unsigned char const* key, std::atomic<bool>* flag) {
 }
 
 // The managers in the order they start. Each later manager takes its fixed
-// place: the time manager's locale record after memory checking; resources
-// before files.
+// place: the time manager's locale record after memory checking.
 struct InitStep {
     char const* name;
     MgErr (*start)(InitArgs const& args);
@@ -77,6 +77,7 @@ constexpr InitStep kInitSteps[] = {
      },
      false},
     {"strings and support values", [](InitArgs const&) { return InitStringSupport(); }, true},
+    {"resources", [](InitArgs const&) { return InitResourceManager(); }, false},
     {"files", [](InitArgs const&) { return FileManagerInit(); }, false},
     {"occurrences", [](InitArgs const&) { return InitOccurrences(); }, true},
     {"window timers", [](InitArgs const&) { return WInitTimers(); }, true},
@@ -107,8 +108,7 @@ constexpr InitStep kInitSteps[] = {
 };
 
 // The managers in the order they stop, while the memory manager is up. Later
-// managers take their places: resources after the socket layer; the path
-// manager's leak report after threads.
+// managers take their places: the path manager's leak report after threads.
 struct UninitStep {
     char const* name;
     void (*stop)();
@@ -118,6 +118,7 @@ constexpr UninitStep kUninitSteps[] = {
     {"window manager, first stage", [] { WMgrCloseAppWindows(); }},
     {"device manager", [] { DevUninit(); }},
     {"socket layer", [] { NCUninit(); }},
+    {"resources", [] { UnInitResourceManager(); }},
     {"countdown thread", [] { CDMgrFinish(); }},
     {"window timers", [] { WUninitTimers(); }},
     {"occurrences", [] { EndOccurrences(); }},
