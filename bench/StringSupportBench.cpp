@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../tests/manager/FlatListStreams.h"
+#include "manager/BinDataReader.h"
+#include "manager/BinDataWriter.h"
+#include "manager/ByteOrder.h"
+#include "manager/InputBuf.h"
 #include "manager/MemoryFullInfo.h"
+#include "manager/OutputBuf.h"
 #include "manager/StringCPStr.h"
 #include "manager/memory.h"
 #include "manager/support2.h"
@@ -31,15 +35,21 @@ void BM_CPStrListUnFlatten(benchmark::State& state) {
         MMInitMemFullInfo();
         MemManagerInit(MMSetMemFullInfo);
     }
-    FlatListWriter writer;
     int32_t const n = int32_t(state.range(0));
+    unsigned char const member[] = {8, 'm', 'e', 'm', 'b', 'e', 'r', '0', '1'};
+    std::vector<uint8_t> flat(sizeof(int32_t) + size_t(n) * sizeof member);
+    StaticOutputBuf block(flat.data(), uint32_t(flat.size()));
+    BinDataWriter writer(&block, kBigEndianizer);
     writer.WriteI32(n);
-    unsigned char member[] = {8, 'm', 'e', 'm', 'b', 'e', 'r', '0', '1'};
     for (int32_t i = 0; i < n; ++i)
         writer.WritePStr(member, 1);
+    if (writer.GetError() != mgNoErr) {
+        state.SkipWithError("the flat list could not be written");
+        return;
+    }
     for (auto _ : state) {
-        MemInputBuf buffer(writer.bytes.data(), uint32_t(writer.bytes.size()));
-        FlatListReader reader(&buffer);
+        MemInputBuf buffer(flat.data(), uint32_t(flat.size()));
+        BinDataReader reader(&buffer, kBigEndianizer);
         CPStrList list;
         benchmark::DoNotOptimize(list.UnFlatten(&reader));
     }

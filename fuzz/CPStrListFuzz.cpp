@@ -4,8 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "../tests/manager/FlatListStreams.h"
+#include "manager/BinDataReader.h"
+#include "manager/BinDataWriter.h"
+#include "manager/ByteOrder.h"
+#include "manager/InputBuf.h"
+#include "manager/OutputBuf.h"
 #include "manager/StringCPStr.h"
 #include "manager/ZBSubString.h"
 #include "manager/memory.h"
@@ -20,16 +25,21 @@ void Check(bool ok) {
 // A flat form read without error writes back the bytes it was read from.
 void UnFlattenAndBack(uint8_t const* data, size_t size) {
     MemInputBuf buffer(data, uint32_t(size));
-    FlatListReader reader(&buffer);
+    BinDataReader reader(&buffer, kBigEndianizer);
     CPStrList list;
     MgErr const err = list.UnFlatten(&reader);
     bool const positiveCount = size >= 4 && data[0] < 0x80;
     if (err != mgNoErr || !positiveCount)
         return;
-    FlatListWriter writer;
+    PreflightOutputBuf preflight;
+    BinDataWriter measure(&preflight, kBigEndianizer);
+    Check(list.Flatten(&measure) == mgNoErr);
+    Check(preflight.GetBytesWritten() == buffer.GetBytesRead());
+    std::vector<uint8_t> bytes(preflight.GetBytesWritten());
+    StaticOutputBuf block(bytes.data(), uint32_t(bytes.size()));
+    BinDataWriter writer(&block, kBigEndianizer);
     Check(list.Flatten(&writer) == mgNoErr);
-    Check(writer.bytes.size() == buffer.GetBytesRead());
-    Check(std::memcmp(writer.bytes.data(), data, writer.bytes.size()) == 0);
+    Check(std::memcmp(bytes.data(), data, bytes.size()) == 0);
 }
 
 // Edits of a list whose data comes from outside stay inside its handle.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 zb_packages=(build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
-             zlib1g-dev libexpat1-dev libpcre2-dev)
+             zlib1g-dev libexpat1-dev libpcre2-dev libssl-dev)
 if [[ " $* " == *" ppc "* ]]; then
   zb_packages+=(g++-powerpc-linux-gnu qemu-user)
 fi

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: host, AddressSanitizer, the PowerPC build under
+# Builds and runs the whole test suite: host, AddressSanitizer, ThreadSanitizer, the PowerPC build under
 # emulation, and a short run of every fuzz target. Name presets to run only those
 # (dev, asan, tsan, ppc, fuzz).
 set -euo pipefail
 presets=("$@")
-((${#presets[@]})) || presets=(dev asan ppc fuzz)
+((${#presets[@]})) || presets=(dev asan tsan ppc fuzz)
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" "${presets[@]}"
 cd "$ZB_ROOT"
 for preset in "${presets[@]}"; do

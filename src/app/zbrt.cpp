@@ -1,5 +1,7 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
+#include "manager/DebugStream.h"
+#include "manager/dbgtools.h"
 #include "manager/mginit.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     }
 
     PlatformBlockTerminationSignals();
+    SetDebugStreamHandler(CallDbgInfo);
     if (MgErr err = MGInitBase(nullptr)) {
         std::fprintf(stderr, "zbrt: base initialisation failed with error %d\n", static_cast<int>(err));
         return 1;

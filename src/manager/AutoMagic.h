@@ -18,11 +18,6 @@ public:
     Path_t** Get() const { return m_path; }
     // The variable, for functions that store a path into one.
     Path_t*** Var() { return &m_path; }
-    Path_t** Release() {
-        Path_t** p = m_path;
-        m_path = nullptr;
-        return p;
-    }
 
 private:
     Path_t** m_path = nullptr;
@@ -38,7 +33,6 @@ public:
     StaticAutoPath& operator=(StaticAutoPath const&) = delete;
 
     Path_t** Get() const { return m_path; }
-    Path_t*** Var() { return &m_path; }
 
     // The number of registered objects.
     static int32_t RegisteredCount();

@@ -1,7 +1,6 @@
 #include "manager/DbgLogFiles.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -14,8 +13,10 @@
 #include "manager/FileLoc.h"
 #include "manager/MemoryFullInfo.h"
 #include "manager/PathText.h"
+#include "manager/SpecialFolders.h"
 #include "manager/StackChain.h"
 #include "manager/StringOutput.h"
+#include "manager/support.h"
 #include "manager/TextFormat.h"
 #include "manager/dbgtools.h"
 #include "manager/filemgrdir.h"
@@ -45,13 +46,9 @@ char const* BaseName(char const* file) {
 }
 
 std::string UserName() {
-    char const* user = std::getenv("USER");
-    if (!user || !*user)
-        user = std::getenv("LOGNAME");
-    std::string name = user ? user : "";
-    if (name.size() > 255)
-        name.resize(255);
-    return name;
+    unsigned char name[256];
+    GetUserName(name);
+    return std::string(reinterpret_cast<char const*>(name + 1), name[0]);
 }
 
 bool LocalTime(int64_t seconds1970, std::tm* out) {
@@ -78,7 +75,7 @@ MgErr InFolder(Path_t** folder, std::string const& name, AutoPath* out) {
 // The location of "dprintf.txt" in the application's folder, or null.
 std::unique_ptr<FileLoc> DPrintfCopyLocation() {
     AutoPath folder(FEmptyPath(nullptr));
-    if (!folder.Get() || DbgAppFolderPath(folder.Get()) != mgNoErr ||
+    if (!folder.Get() || FAppPath(folder.Get()) != mgNoErr ||
         FAppendCStrName(folder.Get(), kDPrintfFileName) != mgNoErr)
         return nullptr;
     char name[kFileSystemStringSize];
@@ -152,8 +149,7 @@ DbgLogNames DbgBuildLogNames(char const* appFileName, char const* versionText, c
 
 DbgLogNames const& DbgGetLogNames() {
     if (!s_namesBuilt) {
-        DbgAppIdentity const& app = DbgGetAppIdentity();
-        s_names = DbgBuildLogNames(app.fileName, app.versionText, UserName().c_str());
+        s_names = DbgBuildLogNames(DbgAppFileName(), DbgAppVersionText(), UserName().c_str());
         s_namesBuilt = true;
     }
     return s_names;
@@ -224,15 +220,15 @@ void DbgPurgeLogArchives(Path_t** folder) {
 }
 
 std::unique_ptr<StringOutput> DbgSetupLogFiles() {
-    DbgAppIdentity const& app = DbgGetAppIdentity();
-    s_names = DbgBuildLogNames(app.fileName, app.versionText, UserName().c_str());
+    s_names = DbgBuildLogNames(DbgAppFileName(), DbgAppVersionText(), UserName().c_str());
     s_namesBuilt = true;
 
     FileLocMakeLogFolder();
     AutoPath folder;
     AutoPath previous;
     AutoPath current;
-    bool const pathsMade = LogFolder(&folder) == mgNoErr && InFolder(folder.Get(), s_names.previous, &previous) == mgNoErr &&
+    bool const pathsMade = LogFolder(&folder) == mgNoErr &&
+                           InFolder(folder.Get(), s_names.previous, &previous) == mgNoErr &&
                            InFolder(folder.Get(), s_names.current, &current) == mgNoErr;
     if (pathsMade)
         ArchivePrevious(folder.Get(), previous.Get());
@@ -277,11 +273,10 @@ void DbgWriteFailureHeader(StringOutput* out, char const* desc, char const* revi
     if (revision)
         out->PrintData("#RCS: %s\n", revision);
     out->PrintData("#OSName: %s\n#OSVers: %s\n", DbgOSNameText(), DbgOSVersionText());
-    DbgAppIdentity const& app = DbgGetAppIdentity();
-    out->PrintData("#AppName: %s\n#Version: %s\n#AppKind: %s\n", BaseName(app.fileName), app.versionText,
-                   app.isRunTime ? "AppLib" : "ZOV");
-    if (app.modDateText[0])
-        out->PrintData("#AppModDate: %s\n", app.modDateText);
+    out->PrintData("#AppName: %s\n#Version: %s\n#AppKind: %s\n", BaseName(DbgAppFileName()), DbgAppVersionText(),
+                   DbgAppIsRunTime() ? "AppLib" : "ZOV");
+    if (*DbgAppModDateText())
+        out->PrintData("#AppModDate: %s\n", DbgAppModDateText());
 }
 
 void DbgPrintStack(StackChain const& chain, StringOutput* out) {

@@ -1,19 +1,21 @@
 #include "manager/DbgSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "manager/DebugStream.h"
-#include "manager/PathText.h"
+#include "manager/MGAppInterface.h"
+#include "manager/memory.h"
+#include "manager/support.h"
 #include "manager/TextFormat.h"
 #include "platform/PlatformClock.h"
 
 namespace {
 
-DbgAppIdentity s_app = {"zbrt", "8.2", "", 1};
+constexpr uint32_t kEngineVersion = 0x08208002;
 
-void CopyCut(char* dst, size_t size, char const* src) {
-    TextFormat(dst, static_cast<int32_t>(size), "%s", src ? src : "");
+char const* OrEmpty(char const* text) {
+    return text ? text : "";
 }
 
 // Writes the local date and time of now, the milliseconds inserted after the seconds when
@@ -43,25 +45,31 @@ void LocalText(char* buf, int32_t size, bool withMillis) {
 
 }  // namespace
 
-void DbgSetAppIdentity(char const* fileName, char const* versionText, char const* modDateText, int32_t isRunTime) {
-    CopyCut(s_app.fileName, sizeof s_app.fileName, fileName);
-    CopyCut(s_app.versionText, sizeof s_app.versionText, versionText);
-    CopyCut(s_app.modDateText, sizeof s_app.modDateText, modDateText);
-    s_app.isRunTime = isRunTime;
+char const* DbgAppFileName() {
+    ZBMGAppInterface* app = GetMGApp();
+    return app ? OrEmpty(app->GetAppFileName()) : "zbrt";
 }
 
-DbgAppIdentity const& DbgGetAppIdentity() {
-    return s_app;
+char const* DbgAppVersionText() {
+    if (ZBMGAppInterface* app = GetMGApp())
+        return OrEmpty(app->GetAppVersStr());
+    static char const* const s_version = [] {
+        static unsigned char text[256];
+        VersionToText(kEngineVersion, text);
+        text[(text[0] < 255 ? text[0] : 254) + 1] = 0;
+        return reinterpret_cast<char const*>(text + 1);
+    }();
+    return s_version;
 }
 
-MgErr DbgAppFolderPath(Path_t** p) {
-    if (!p)
-        return mgArgErr;
-    Path_t** var = p;
-    MgErr err = FTextToPath(s_app.fileName, static_cast<int32_t>(std::strlen(s_app.fileName)), &var);
-    if (err == mgNoErr)
-        err = FDirName(p, p);
-    return err;
+char const* DbgAppModDateText() {
+    ZBMGAppInterface* app = GetMGApp();
+    return app ? OrEmpty(app->GetAppModDateString()) : "";
+}
+
+bool DbgAppIsRunTime() {
+    ZBMGAppInterface* app = GetMGApp();
+    return app ? app->GetIsRunTime() : true;
 }
 
 void DbgDateTimeText(char* buf, int32_t size) {
@@ -83,5 +91,6 @@ char const* DbgOSVersionText() {
 void DbgAlert(char const* text) {
     char buf[1024];
     TextFormat(buf, sizeof buf, "Error Message =%s\n", text ? text : "");
-    DebugStreamPutStdErr(buf);
+    std::fputs(buf, stdout);
+    std::fflush(stdout);
 }

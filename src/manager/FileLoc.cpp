@@ -1,10 +1,10 @@
 #include "manager/FileLoc.h"
 
+#include <cerrno>
 #include <cstring>
 
-#include "manager/PathText.h"
-#include "manager/filemgrdir.h"
 #include "manager/zbexcept.h"
+#include "platform/PlatformFiles.h"
 
 namespace {
 
@@ -56,10 +56,18 @@ std::unique_ptr<FileLoc> UnixFileLoc::Clone() const {
 }
 
 MgErr FileLocMakeLogFolder() {
-    Path_t** folder = nullptr;
-    MgErr err = FTextToPath(kLogFolderPath, static_cast<int32_t>(sizeof kLogFolderPath - 1), &folder);
-    if (err == mgNoErr)
-        err = FNewDirWithParents(folder);
-    FDestroyPath(&folder);
-    return err;
+    // Straight through the platform layer: leak dumps run while the memory zone goes down.
+    char prefix[sizeof kLogFolderPath];
+    for (size_t end = 1; end <= sizeof kLogFolderPath - 1; ++end) {
+        if (end != sizeof kLogFolderPath - 1 && kLogFolderPath[end] != '/')
+            continue;
+        std::memcpy(prefix, kLogFolderPath, end);
+        prefix[end] = 0;
+        PlatformFileStatus status;
+        if (PlatformGetStatus(prefix, &status) == 0 && status.isDirectory)
+            continue;
+        if (int err = PlatformMakeDir(prefix, 0777); err != 0 && err != EEXIST)
+            return MapOSError(err);
+    }
+    return mgNoErr;
 }

@@ -4,15 +4,21 @@
 
 #include "manager/ComplexRT.h"
 #include "manager/MathSupport.h"
+#include "manager/NetAddress.h"
 #include "manager/NumConvert.h"
 #include "manager/ProcessorGlue.h"
 #include "manager/RealRT.h"
 #include "manager/StringLStr.h"
 #include "manager/TextNum.h"
+#include "manager/connect.h"
+#include "manager/dbgtools.h"
+#include "manager/device.h"
 #include "manager/memory.h"
+#include "manager/occurmgr.h"
 #include "manager/sort.h"
 #include "manager/support.h"
 #include "manager/support2.h"
+#include "manager/window.h"
 #include "manager/zbstring.h"
 
 // Function addresses are link-time constants, so the table is still built
@@ -269,6 +275,26 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(288, RTfMaxMinS),
     ZB_SLOT(289, RTfMaxMinD),
     ZB_SLOT(290, RTfMaxMinX),
+    ZB_SLOT(374, NCStrToIPArray),
+    ZB_SLOT(375, NCIPToStr2),
+    ZB_SLOT(387, NCClose),
+    ZB_SLOT(487, DBPrintf),
+    ZB_SLOT(488, StopHere),
+    ZB_SLOT(489, Occur),
+    ZB_SLOT(490, AllocOccur),
+    ZB_SLOT(491, DeallocOccur),
+    ZB_SLOT(492, AllocOccurHdlr),
+    ZB_SLOT(493, DeallocOccurHdlr),
+    ZB_SLOT(494, CancelOnOccur),
+    ZB_SLOT(495, FireOccurHdlr),
+    ZB_SLOT(496, BindOccurHdlr),
+    ZB_SLOT(497, HandlerTimedOut),
+    ZB_SLOT(498, OnOccurrence),
+    ZB_SLOT(499, OccurAtTime),
+    ZB_SLOT(502, DevOpen),
+    ZB_SLOT(503, DevWrtRd),
+    ZB_SLOT(504, DevCtrlStat),
+    ZB_SLOT(505, DevAbort),
     ZB_SLOT(509, DSDisposeHandle),
     ZB_SLOT(510, DSDisposePtr),
     ZB_SLOT(511, DSNewHClr),
@@ -295,7 +321,11 @@ const GenCallbackSlot gGenCallbackSlots[] = {
     ZB_SLOT(618, OctStrToNum),
     ZB_SLOT(619, RTSciStrToNum),
     ZB_SLOT(620, RTStrToNum64),
+    ZB_SLOT(622, WIsAtRootLevel),
     ZB_SLOT(625, RandomGen),
+    ZB_SLOT(765, AllocThreadSafeOccurHdlr),
+    ZB_SLOT(766, HandlerCalledImmediately),
+    ZB_SLOT(780, AllocOccurHdlrStrict),
     ZB_SLOT(827, ConvertSystemStringToUTF8),
     ZB_SLOT(828, ConvertUTF8StringToSystem),
     ZB_SLOT(831, DSNewPClr),

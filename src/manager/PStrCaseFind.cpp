@@ -1,8 +1,12 @@
 #include "manager/PStrCaseFind.h"
 
 #include "manager/memory.h"
+#include "manager/support2.h"
 
 namespace {
+
+// The font whose characters the engine's strings use.
+constexpr int32_t kEngineFont = 0;
 
 // The next character boundary, never behind offset + 1 nor past the string's end.
 int32_t Next(PStrNextCharProc next, ConstPStr s, int32_t offset) {
@@ -22,8 +26,8 @@ bool SameChar(ConstPStr text, int32_t t, int32_t tEnd, ConstPStr pattern, int32_
 
 }  // namespace
 
-int32_t PStrNextByte(ConstPStr, int32_t offset) {
-    return offset + 1;
+int32_t PStrNextChar(ConstPStr text, int32_t offset) {
+    return NextCharOffset(text + 1, offset, kEngineFont);
 }
 
 int32_t PStrCaseFindStepped(ConstPStr text, int32_t start, ConstPStr pattern, PStrNextCharProc next) {
@@ -53,5 +57,5 @@ int32_t PStrCaseFindStepped(ConstPStr text, int32_t start, ConstPStr pattern, PS
 }
 
 extern "C" int32_t PStrCaseFind(ConstPStr text, int32_t start, ConstPStr pattern) {
-    return PStrCaseFindStepped(text, start, pattern, PStrNextByte);
+    return PStrCaseFindStepped(text, start, pattern, PStrNextChar);
 }

@@ -3,8 +3,9 @@
 // characters compare without regard to case, longer ones byte for byte, and characters of
 // different lengths never match.
 //
-// PStrCaseFind (declared with the string library) steps by the engine's multi-byte setting.
-// No font table is ever filled on this system, so there every character is one byte.
+// PStrCaseFind (declared with the string library) steps with NextCharOffset and the engine's
+// multi-byte setting; no font table is filled on this system, so there every character is one
+// byte.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,8 @@
 // The offset of the character after the one at offset (offsets count from the first text byte).
 typedef int32_t (*PStrNextCharProc)(ConstPStr text, int32_t offset);
 
-// One byte per character.
-int32_t PStrNextByte(ConstPStr text, int32_t offset);
+// The engine's stepping: NextCharOffset over the text.
+int32_t PStrNextChar(ConstPStr text, int32_t offset);
 
 // The offset just past the last character of the first match at or after the first character
 // boundary at or after start, or -1 (also for an empty pattern, one longer than the text, or a

@@ -2,13 +2,14 @@
 
 #include "manager/StringCLStr.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "manager/DebugStream.h"
 #include "manager/DetachedSource.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
-#include "manager/sort.h"
 
 static const char _rcsid_[] = "";
 
@@ -18,29 +19,106 @@ constexpr char kFile[] = "manager/StringCLStr";
 
 using Byte = unsigned char;
 
+constexpr std::size_t kWordSize = sizeof(int32_t);
+constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kMaxSize = std::numeric_limits<int32_t>::max();
+
 UHandle AsHandle(CLStrHandle h) { return reinterpret_cast<UHandle>(h); }
 
-// Element lengths are native int32 values at 4-aligned offsets of the list.
-int32_t EltLen(Byte const* elt) {
-    int32_t len;
-    std::memcpy(&len, elt, sizeof len);
-    return len > 0 ? len : 0;
+Byte* Bytes(CLStrHandle h) { return reinterpret_cast<Byte*>(*h); }
+
+std::size_t SizeOf(CLStrHandle h) {
+    int32_t const size = DSGetHandleSize(AsHandle(h));
+    return size > 0 ? std::size_t(size) : 0;
 }
 
-Byte const* NextElt(Byte const* elt) { return elt + CLStrEltSize(EltLen(elt)); }
+// Counts and lengths are native int32 values.
+int32_t LoadWord(Byte const* p) {
+    int32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
-Byte const* FirstElt(CLStr const* list) { return reinterpret_cast<Byte const*>(list) + sizeof(int32_t); }
+void StoreWord(Byte* p, int32_t v) { std::memcpy(p, &v, sizeof v); }
 
-Byte const* EltAt(CLStr const* list, int32_t i) {
-    Byte const* elt = FirstElt(list);
-    for (int32_t k = 0; k < i; ++k)
-        elt = NextElt(elt);
-    return elt;
+// Bytes of an element whose text has len (>= 0) bytes.
+std::size_t ElementBytes(int32_t len) { return kWordSize + ((std::size_t(len) + 3) & ~std::size_t(3)); }
+
+// Where the elements of a list lie.
+struct Layout {
+    int32_t count = 0;         // elements inside the size
+    std::size_t at = 0;        // offset of the element asked for (the end when past the last)
+    std::size_t atSize = 0;    // bytes of that element, 0 at the end
+    std::size_t end = 0;       // offset after the last element
+};
+
+// The layout of list data of at most `size` bytes with the offset of element
+// `index`: a negative index gives the first element, one at or above the count
+// the last element or, with pastEnd, the end.
+Layout Locate(CLStr const* list, std::size_t size, int32_t index, bool pastEnd) {
+    Layout layout;
+    int32_t const want = std::max(index, 0);
+    std::size_t last = kWordSize;
+    std::size_t lastSize = 0;
+    CLStrCursor c(list, size);
+    for (; !c.AtEnd(); c.Next()) {
+        last = c.Offset();
+        lastSize = c.ElementSize();
+        if (c.Index() == want) {
+            layout.at = c.Offset();
+            layout.atSize = c.ElementSize();
+        }
+    }
+    layout.count = c.Index();
+    layout.end = std::max(c.Offset(), kWordSize);
+    if (layout.count == 0 || (index >= layout.count && pastEnd)) {
+        layout.at = layout.end;
+        layout.atSize = 0;
+    } else if (index >= layout.count) {
+        layout.at = last;
+        layout.atSize = lastSize;
+    }
+    return layout;
+}
+
+Layout LocateInHandle(CLStrHandle list, int32_t index, bool pastEnd) {
+    return Locate(*list, SizeOf(list), index, pastEnd);
 }
 
 bool ValidTarget(CLStrHandle list, LStr const* s) { return list && *list && s; }
 
 }  // namespace
+
+CLStrCursor::CLStrCursor(CLStr const* list, std::size_t size)
+    : m_base(reinterpret_cast<Byte const*>(list)),
+      m_size(size),
+      m_offset(list ? kWordSize : 0),
+      m_count(list && size >= kWordSize ? std::max(LoadWord(m_base), 0) : 0) {
+    Check();
+}
+
+void CLStrCursor::Next() {
+    if (AtEnd())
+        return;
+    m_offset += m_elementSize;
+    ++m_index;
+    Check();
+}
+
+void CLStrCursor::Check() {
+    if (AtEnd())
+        return;
+    if (m_offset > m_size || m_size - m_offset < kWordSize) {
+        m_count = m_index;
+        return;
+    }
+    int32_t const len = LoadWord(m_base + m_offset);
+    if (len < 0 || m_size - m_offset < ElementBytes(len)) {
+        m_count = m_index;
+        return;
+    }
+    m_elementSize = ElementBytes(len);
+}
 
 extern "C" {
 
@@ -49,14 +127,14 @@ LStr* CLStrIndex(CLStr* list, int32_t i) {
         DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "invalid buffer passed to CLStrIndex";
         return nullptr;
     }
-    return reinterpret_cast<LStr*>(const_cast<Byte*>(EltAt(list, Pin(i, 0, list->cnt - 1))));
+    return reinterpret_cast<LStr*>(reinterpret_cast<Byte*>(list) + Locate(list, kUnbounded, i, false).at);
 }
 
 int32_t CLStrSize(CLStr const* list) {
     if (!list)
         return 0;
-    Byte const* end = EltAt(list, list->cnt);
-    return static_cast<int32_t>(end - reinterpret_cast<Byte const*>(list));
+    std::size_t const end = Locate(list, kUnbounded, 0, true).end;
+    return end > kMaxSize ? int32_t(kMaxSize) : int32_t(end);
 }
 
 MgErr CLStrInsert(CLStrHandle list, LStr const* s, int32_t at, int32_t exact) {
@@ -64,31 +142,26 @@ MgErr CLStrInsert(CLStrHandle list, LStr const* s, int32_t at, int32_t exact) {
         DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "Invalid dest buffer or insert buffer passed to CLStrInsert";
         return mgArgErr;
     }
+    Layout const layout = LocateInHandle(list, at, true);
     int32_t const len = LStrLen(s);
-    int32_t const oldSize = CLStrSize(*list);
-    if (int64_t{oldSize} + len + 8 > INT32_MAX)
+    std::size_t const eltSize = ElementBytes(len);
+    std::size_t const newSize = layout.end + eltSize;
+    if (newSize > kMaxSize)
         return mFullErr;
-    int32_t const eltSize = CLStrEltSize(len);
-    int32_t const newSize = oldSize + eltSize;
-    DetachedSource source(s->str, static_cast<std::size_t>(len), AsHandle(list));
+    DetachedSource source(s->str, std::size_t(len), AsHandle(list));
     if (!source.Ok())
         return mFullErr;
-    if (exact || DSGetHandleSize(AsHandle(list)) < newSize)
-        if (MgErr err = DSSetHandleSize(AsHandle(list), newSize))
+    if (exact || SizeOf(list) < newSize)
+        if (MgErr const err = DSSetHandleSize(AsHandle(list), uint32_t(newSize)))
             return err;
-    Byte* base = reinterpret_cast<Byte*>(*list);
-    int32_t const count = (*list)->cnt;
-    int32_t offset = oldSize;
-    if (at < count) {
-        offset = static_cast<int32_t>(EltAt(*list, at < 0 ? 0 : at) - base);
-        std::memmove(base + offset + eltSize, base + offset, static_cast<std::size_t>(oldSize - offset));
-    }
-    Byte* elt = base + offset;
-    std::memcpy(elt, &len, sizeof len);
+    Byte* const base = Bytes(list);
+    std::memmove(base + layout.at + eltSize, base + layout.at, layout.end - layout.at);
+    Byte* const elt = base + layout.at;
+    StoreWord(elt, len);
     if (len > 0)
-        std::memcpy(elt + sizeof len, source.Bytes(), static_cast<std::size_t>(len));
-    std::memset(elt + sizeof len + len, 0, static_cast<std::size_t>(eltSize - len - 4));
-    (*list)->cnt = count + 1;
+        std::memcpy(elt + kWordSize, source.Bytes(), std::size_t(len));
+    std::memset(elt + kWordSize + len, 0, eltSize - kWordSize - std::size_t(len));
+    StoreWord(base, layout.count + 1);
     return mgNoErr;
 }
 
@@ -99,18 +172,15 @@ MgErr CLStrInsertSort(CLStrHandle list, LStr const* s, int32_t allowDuplicate, i
             << "Invalid dest buffer or insert buffer passed to CLStrInsertSort";
         return mgArgErr;
     }
-    int32_t const count = (*list)->cnt;
-    Byte const* elt = FirstElt(*list);
-    int32_t pos = 0;
-    int32_t c = 0;
-    for (; pos < count; ++pos, elt = NextElt(elt)) {
-        c = LStrCmp(reinterpret_cast<LStr const*>(elt), s);
-        if (c >= 0)
+    CLStrCursor c(*list, SizeOf(list));
+    int32_t order = 0;
+    for (; !c.AtEnd(); c.Next())
+        if ((order = LStrCmp(c.Element(), s)) >= 0)
             break;
-    }
+    int32_t const pos = c.Index();
     if (index)
         *index = pos;
-    if (pos < count && c == 0 && allowDuplicate <= 0) {
+    if (!c.AtEnd() && order == 0 && allowDuplicate <= 0) {
         if (inserted)
             *inserted = 0;
         return mgNoErr;
@@ -122,16 +192,16 @@ MgErr CLStrInsertSort(CLStrHandle list, LStr const* s, int32_t allowDuplicate, i
 }
 
 MgErr CLStrRemove(CLStrHandle list, int32_t i) {
-    if (!list || !*list || (*list)->cnt <= 0)
+    if (!list || !*list)
         return mgArgErr;
-    Byte* base = reinterpret_cast<Byte*>(*list);
-    int32_t const oldSize = CLStrSize(*list);
-    Byte* elt = reinterpret_cast<Byte*>(CLStrIndex(*list, i));
-    int32_t const eltSize = CLStrEltSize(EltLen(elt));
-    auto const tail = static_cast<std::size_t>(base + oldSize - (elt + eltSize));
-    std::memmove(elt, elt + eltSize, tail);
-    (*list)->cnt -= 1;
-    return DSSetHandleSize(AsHandle(list), oldSize - eltSize);
+    Layout const layout = LocateInHandle(list, i, false);
+    if (layout.count == 0)
+        return mgArgErr;
+    Byte* const base = Bytes(list);
+    std::size_t const tail = layout.at + layout.atSize;
+    std::memmove(base + layout.at, base + tail, layout.end - tail);
+    StoreWord(base, layout.count - 1);
+    return DSSetHandleSize(AsHandle(list), uint32_t(layout.end - layout.atSize));
 }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "manager/BinDataReader.h"
+#include "manager/BinDataWriter.h"
 #include "manager/DebugStream.h"
 #include "manager/DetachedSource.h"
 #include "manager/ZBSubString.h"
@@ -354,6 +356,29 @@ int32_t CPStrList::CompareNoCase(CPStrList const& other) const { return CompareB
 bool CPStrList::operator==(CPStrList const& other) const { return EqualBy(other, PStrEqual); }
 
 bool CPStrList::EqualNoCase(CPStrList const& other) const { return EqualBy(other, PStrCaseEqual); }
+
+MgErr CPStrList::Flatten(BinDataWriter* writer) const {
+    writer->WriteI32(Count());
+    if (m_handle)
+        for (CPStrCursor c(*m_handle, HandleSize()); !c.AtEnd(); c.Next())
+            writer->WritePStr(c.Member(), 1);
+    return writer->GetError();
+}
+
+MgErr CPStrList::UnFlatten(BinDataReader* reader) {
+    Clear();
+    int32_t const count = reader->ReadI32();
+    Appender appender(*this);
+    unsigned char buffer[256];
+    for (int32_t i = 0; i < count; ++i) {
+        reader->ReadPStr(buffer, 1);
+        if (MgErr const err = reader->GetError())
+            return err;
+        if (MgErr const err = appender.Append(buffer))
+            return err;
+    }
+    return reader->GetError();
+}
 
 CPStrList::Appender::~Appender() {
     CPStrHandle const h = m_list.m_handle;

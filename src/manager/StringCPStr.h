@@ -20,6 +20,8 @@ struct CPStr {
 typedef CPStr* CPStrPtr;
 typedef CPStr** CPStrHandle;
 
+class BinDataReader;
+class BinDataWriter;
 class ZBSubString;
 
 // Walks the members of list data of at most `size` bytes (SIZE_MAX when the
@@ -118,12 +120,10 @@ public:
 
     // The flat form through a binary writer: the count (WriteI32), then each
     // member (WritePStr, alignment 1). Returns the writer's error.
-    template <class Writer>
-    MgErr Flatten(Writer* writer) const;
+    MgErr Flatten(BinDataWriter* writer) const;
     // Replaces the members by those of the flat form, stopping at the first
     // error of the reader or of the list.
-    template <class Reader>
-    MgErr UnFlatten(Reader* reader);
+    MgErr UnFlatten(BinDataReader* reader);
 
 private:
     // Appends members behind the last one in amortised constant time and
@@ -153,28 +153,3 @@ private:
 
 // A shared empty list for defaults; only read.
 extern CPStrList gEmptyCPStrList;
-
-template <class Writer>
-MgErr CPStrList::Flatten(Writer* writer) const {
-    writer->WriteI32(Count());
-    if (m_handle)
-        for (CPStrCursor c(*m_handle, HandleSize()); !c.AtEnd(); c.Next())
-            writer->WritePStr(c.Member(), 1);
-    return writer->GetError();
-}
-
-template <class Reader>
-MgErr CPStrList::UnFlatten(Reader* reader) {
-    Clear();
-    int32_t const count = reader->ReadI32();
-    Appender appender(*this);
-    unsigned char buffer[256];
-    for (int32_t i = 0; i < count; ++i) {
-        reader->ReadPStr(buffer, 1);
-        if (MgErr const err = reader->GetError())
-            return err;
-        if (MgErr const err = appender.Append(buffer))
-            return err;
-    }
-    return reader->GetError();
-}

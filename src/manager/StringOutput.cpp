@@ -101,7 +101,3 @@ void StringOutputFork::Flush() {
         if (out)
             out->Flush();
 }
-
-std::unique_ptr<StringOutput> NewStringOutputFile(FileLoc const& location) {
-    return std::make_unique<StringOutputFile>(location);
-}

@@ -96,5 +96,3 @@ private:
     StringOutput* m_second;
     bool m_owns;
 };
-
-std::unique_ptr<StringOutput> NewStringOutputFile(FileLoc const& location);

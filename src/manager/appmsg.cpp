@@ -78,7 +78,8 @@ void LastLine(unsigned char const* p, int32_t n, StyleForm const& form) {
         at += TextFormat(text + at, static_cast<int32_t>(sizeof text) - at, form.lastEntry,
                          static_cast<unsigned int>(Unit(p + offset, form.unit, n - offset)));
         if (entry % 4 == 0)
-            at += TextFormat(text + at, static_cast<int32_t>(sizeof text) - at, "%*s", static_cast<int>(form.groupGap), "");
+            at += TextFormat(text + at, static_cast<int32_t>(sizeof text) - at, "%*s",
+                             static_cast<int>(form.groupGap), "");
     }
     while (at < padTo && at < static_cast<int32_t>(sizeof text) - 1)
         text[at++] = ' ';

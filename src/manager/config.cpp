@@ -9,7 +9,9 @@
 #include "manager/MGAppInterface.h"
 #include "manager/PathText.h"
 #include "manager/memory.h"
+#include "manager/StringLStr.h"
 #include "manager/pathmgr.h"
+#include "manager/support2.h"
 #include "manager/thread.h"
 #include "manager/zbexcept.h"
 #include "platform/PlatformConfig.h"
@@ -259,6 +261,31 @@ MgErr CfgAccess::CfgGetHostPrefsSection(LStr*** out) {
 void CfgAccess::UpdateSectionHeader(unsigned char const* text) {
     ThMutexLock lock(m_lock);
     m_sectionHeader = text ? std::make_unique<std::string>(reinterpret_cast<char const*>(text)) : nullptr;
+}
+
+MgErr CfgAccess::GetInMemoryConfigList(LStrArray**& keys, LStrArray**& values, unsigned int& count) {
+    ThMutexLock lock(m_lock);
+    if (!m_inMemory)
+        return mgNoErr;
+    auto const& entries = m_inMemory->Entries();
+    count = static_cast<unsigned int>(entries.size());
+    if (entries.empty())
+        return mgNoErr;
+    int32_t n = static_cast<int32_t>(entries.size());
+    if (MgErr err = LStrArraySetSize(&keys, n))
+        return err;
+    if (MgErr err = LStrArraySetSize(&values, n))
+        return err;
+    MgErr result = mgNoErr;
+    for (int32_t i = 0; i < n; ++i) {
+        InMemoryConfigSettings::Entry const& e = entries[static_cast<std::size_t>(i)];
+        MgErr err = LStrFromPtr(&(*keys)->elt[i], static_cast<int32_t>(e.key.size()), e.key.data());
+        if (!err)
+            err = LStrFromPtr(&(*values)->elt[i], static_cast<int32_t>(e.value.size()), e.value.data());
+        if (err)
+            result = err;
+    }
+    return result;
 }
 
 CfgAccess* CfgGlobalAccess() {

@@ -76,6 +76,8 @@ public:
     // The host preference section: always empty on this target.
     virtual MgErr CfgGetHostPrefsSection(LStr*** out);
     virtual void UpdateSectionHeader(unsigned char const* text);
+    // Copies of the in-memory keys and values, in the order they were added.
+    virtual MgErr GetInMemoryConfigList(LStrArray**& keys, LStrArray**& values, unsigned int& count);
 
     // CfgGetDefault for callers outside the engine: a type without a reader
     // gives 21 with a warning instead of ending the process.

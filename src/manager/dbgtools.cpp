@@ -38,15 +38,10 @@ thread_local bool t_inDBPrintf = false;
 DbgTabFunc s_tabFunc = nullptr;
 volatile int32_t s_continueFlag = 0;
 
-class Locked {
+// Holds the handler's lock, when it exists, for a scope.
+class Locked : public ThMutexLock {
 public:
-    Locked() : m_mutex(gDbgRights) { ThMutexAcquire(m_mutex); }
-    ~Locked() { ThMutexRelease(m_mutex); }
-    Locked(Locked const&) = delete;
-    Locked& operator=(Locked const&) = delete;
-
-private:
-    ThMutex m_mutex;
+    Locked() : ThMutexLock(gDbgRights) {}
 };
 
 class Marked {
@@ -116,7 +111,7 @@ void ShowDialog(DbgInfoSettings& s, DbgInfo const& r, DbgMessage& m) {
     TextFormat(text, sizeof text,
                "Internal Error %s: \"%s\", line %ld\nZembrol version %s\nFor assistance in resolving this problem, "
                "please exit and relaunch Zembrol, or contact Quarnell.",
-               "", BaseName(r.File()), static_cast<long>(r.Line()), DbgGetAppIdentity().versionText);
+               "", BaseName(r.File()), static_cast<long>(r.Line()), DbgAppVersionText());
     DbgAlert(text);
     if (s.IsWarning(r) && s.m_shownDialogs && !DbgKeyContainsEntry(m.Location(), *s.m_shownDialogs))
         s.m_shownDialogs->emplace_back(CText(m.Location()), m.Location()[0]);
@@ -374,6 +369,9 @@ MgErr DbgInfoInit() {
 }
 
 void DbgInfoUninit() {
+    // The shutdown disposes of the settings first; a shutdown that did not still closes the log.
+    if (gDbgInfoSettings.m_initialised)
+        gDbgInfoSettings.Dispose();
     DPrintfMirror* mirror;
     {
         Locked lock;

@@ -6,7 +6,7 @@
 // The module entry installs the handler before the base initialisation:
 //     SetDebugStreamHandler(CallDbgInfo);
 // the base initialisation calls DbgInfoInit after the configuration exists; the shutdown calls
-// gDbgInfoSettings.Dispose() and DbgInfoUninit().
+// gDbgInfoSettings.Dispose() and DbgInfoUninit(). After that reports reach only the console.
 #pragma once
 
 #include <atomic>
@@ -150,6 +150,7 @@ int32_t StopHere(char const* text);
 // Reads "debugging", "debugkeys" and "createLogFile", creates the lock and the mirror and,
 // unless "createLogFile" is false, sets up logging.
 MgErr DbgInfoInit();
+// Disposes of the settings when the shutdown has not, then of the lock and the mirror.
 void DbgInfoUninit();
 
 // "file:line:" then the severity and the message into out (size bytes, always terminated);

@@ -11,8 +11,10 @@
 #include "manager/AutoMagic.h"
 #include "manager/DebugStream.h"
 #include "manager/PathText.h"
+#include "manager/SpecialFolders.h"
 #include "manager/StringLStr.h"
 #include "manager/filemgr.h"
+#include "manager/support2.h"
 #include "manager/zbstring.h"
 #include "platform/PlatformFiles.h"
 
@@ -25,7 +27,6 @@ constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
 constexpr int32_t kCopyBlock = 8192;
 constexpr uint32_t kPermissionBits = 0x1FF;
 
-std::atomic<FTypeByExtensionProc> s_typeByExtension{nullptr};
 std::atomic<FTypeFromResFileProc> s_typeFromResFile{nullptr};
 
 MgErr Mapped(int err) {
@@ -47,18 +48,9 @@ uint32_t To1904(int64_t seconds1970) {
     return s < 0 ? 0u : s > int64_t{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(s);
 }
 
-uint32_t TypeByExtension(Path_t** p) {
-    FTypeByExtensionProc proc = s_typeByExtension.load();
-    return proc ? proc(p) : 0;
-}
-
 bool TypeFromResFile(Path_t** p, uint32_t* type) {
     FTypeFromResFileProc proc = s_typeFromResFile.load();
     return proc && proc(p, type) != 0;
-}
-
-void SetPStr(unsigned char* dst, char const* text) {
-    CToPStr(text, dst);
 }
 
 // Counts the entries a folder lists.
@@ -79,37 +71,10 @@ MgErr CountEntries(char const* name, int64_t* count) {
     return mgNoErr;
 }
 
-// Wildcard match, case ignored: "*" any run (also none), "?" one character, "\" makes the next
-// pattern character literal. Backtracks only to the last "*", so the time stays bounded by the
-// product of the lengths.
-bool FitsPattern(unsigned char const* pat, int32_t patLength, unsigned char const* name, int32_t nameLength) {
-    int32_t p = 0;
-    int32_t n = 0;
-    int32_t starP = -1;
-    int32_t starN = 0;
-    while (n < nameLength) {
-        if (p < patLength && pat[p] == '*') {
-            starP = p++;
-            starN = n;
-            continue;
-        }
-        if (p < patLength) {
-            bool const escaped = pat[p] == '\\' && p + 1 < patLength;
-            unsigned char const c = escaped ? pat[p + 1] : pat[p];
-            if ((!escaped && c == '?') || ToLower(c) == ToLower(name[n])) {
-                p += escaped ? 2 : 1;
-                ++n;
-                continue;
-            }
-        }
-        if (starP < 0)
-            return false;
-        p = starP + 1;
-        n = ++starN;
-    }
-    while (p < patLength && pat[p] == '*')
-        ++p;
-    return p == patLength;
+// "*" any run, "?" one character, "\" makes the next character literal, case ignored.
+bool FitsPattern(unsigned char const* pattern, int32_t patternLength, std::string const& name) {
+    return WildcardMatch(reinterpret_cast<char const*>(pattern), name.data(), patternLength,
+                         static_cast<int32_t>(name.size()), nullptr, 0, 0) != 0;
 }
 
 struct Listed {
@@ -118,8 +83,9 @@ struct Listed {
     ConstPStr PStr() const { return reinterpret_cast<ConstPStr>(pname.data()); }
 };
 
-// Examines one entry of a listed folder.
-FDirEntryRec Examine(std::string const& folderName, Path_t** entryPath, std::string const& name, int32_t options) {
+// Examines one entry of a listed folder; entryPath, the entry's path, is given when the
+// resource manager is to be asked for its type.
+FDirEntryRec Examine(std::string const& folderName, Path_t** entryPath, std::string const& name, ConstPStr pname) {
     FDirEntryRec entry{0, 0};
     if (name[0] == '.')
         entry.flags |= kFIsHidden;
@@ -132,11 +98,8 @@ FDirEntryRec Examine(std::string const& folderName, Path_t** entryPath, std::str
     if (status.isDirectory)
         return entry;
     entry.flags |= kFIsFile;
-    if (!entryPath)
-        return entry;
     uint32_t type = 0;
-    if (((options & kFListResFileTypes) && TypeFromResFile(entryPath, &type)) ||
-        (type = TypeByExtension(entryPath)) != 0) {
+    if ((entryPath && TypeFromResFile(entryPath, &type)) || (type = PStrHasRezExt(pname)) != 0) {
         entry.flags |= kFHasType;
         entry.type = type;
     }
@@ -184,8 +147,9 @@ MgErr ListFolder(Path_t** dir, UHandle names, UHandle entries, int32_t options, 
     if (!status.isDirectory)
         return fnfErr;
 
-    // Entries are examined through a copy of the folder's path, so the caller's is never changed.
-    bool const wantsTypes = entries && (s_typeByExtension.load() || s_typeFromResFile.load());
+    // The resource manager examines entries through a copy of the folder's path, so the
+    // caller's is never changed.
+    bool const wantsTypes = entries && (options & kFListResFileTypes) && s_typeFromResFile.load();
     AutoPath entryPath;
     if (wantsTypes && FPathCopyOrDestroy(dir, entryPath.Var()) != mgNoErr)
         return mFullErr;
@@ -211,13 +175,11 @@ MgErr ListFolder(Path_t** dir, UHandle names, UHandle entries, int32_t options, 
             result = fIOErr;
             break;
         }
-        auto const* bytes = reinterpret_cast<unsigned char const*>(name.data());
-        auto const length = static_cast<int32_t>(name.size());
-        if (pattern && !FitsPattern(pattern + 1, pattern[0], bytes, length))
+        if (pattern && !FitsPattern(pattern + 1, pattern[0], name))
             continue;
         Listed l;
         l.pname.reserve(name.size() + 1);
-        l.pname.push_back(static_cast<char>(length));
+        l.pname.push_back(static_cast<char>(name.size()));
         l.pname += name;
         Path_t** examined = nullptr;
         if (wantsTypes) {
@@ -227,7 +189,7 @@ MgErr ListFolder(Path_t** dir, UHandle names, UHandle entries, int32_t options, 
             }
             examined = entryPath.Get();
         }
-        l.entry = entries ? Examine(folder.c_str(), examined, name, options) : FDirEntryRec{0, 0};
+        l.entry = entries ? Examine(folder.c_str(), examined, name, l.PStr()) : FDirEntryRec{0, 0};
         if (examined && FDirName(examined, examined) != mgNoErr) {
             result = mFullErr;
             break;
@@ -348,8 +310,7 @@ MgErr NoThrow(F&& f) {
 
 }  // namespace
 
-void FSetFileTypeSources(FTypeByExtensionProc byExtension, FTypeFromResFileProc fromResFile) {
-    s_typeByExtension.store(byExtension);
+void FSetResFileTypeSource(FTypeFromResFileProc fromResFile) {
     s_typeFromResFile.store(fromResFile);
 }
 
@@ -384,7 +345,7 @@ extern "C" MgErr FGetInfoEx(Path_t** p, FileInfo64* info, uint32_t) {
             return err;
         info->folder = 1;
     } else {
-        uint32_t const type = TypeByExtension(p);
+        uint32_t const type = HasRezExt(p);
         info->type = type ? type : kFUnknownType;
         info->creator = type ? kFEngineCreator : kFUnknownType;
         info->size = status.size;
@@ -475,8 +436,8 @@ extern "C" MgErr FGetAccessRights(Path_t** p, unsigned char* owner, unsigned cha
     if (int err = PlatformGetStatus(name.c_str(), &status))
         return Mapped(err);
     *permissions = status.permissions & kPermissionBits;
-    SetPStr(owner, "user");
-    SetPStr(group, "group");
+    CToPStr("user", owner);
+    CToPStr("group", group);
     return mgNoErr;
 }
 

@@ -61,13 +61,11 @@ enum : uint32_t {
 // Listing option: the resource manager is asked for a file's type before its name.
 inline constexpr int32_t kFListResFileTypes = 0x1;
 
-// Where file types come from: the resource-file extension of a path's last name (0 for none),
-// and the resource manager's reading of a resource file's header (nonzero when it answered).
-typedef uint32_t (*FTypeByExtensionProc)(Path_t** p);
+// The resource manager's reading of a resource file's header for listings with
+// kFListResFileTypes (RGetResFileType): nonzero when it answered. Until one is installed (or
+// with null) only the names' resource-file extensions give types.
 typedef int32_t (*FTypeFromResFileProc)(Path_t** p, uint32_t* type);
-
-// Installs the sources of file types; until then (or with null) no file has a type.
-void FSetFileTypeSources(FTypeByExtensionProc byExtension, FTypeFromResFileProc fromResFile);
+void FSetResFileTypeSource(FTypeFromResFileProc fromResFile);
 
 extern "C" {
 

@@ -8,10 +8,16 @@
 #include "manager/MemoryFullInfo.h"
 #include "manager/SpecialFolders.h"
 #include "manager/config.h"
+#include "manager/connect.h"
 #include "manager/dbgtools.h"
+#include "manager/device.h"
+#include "manager/eventq.h"
+#include "manager/extcode.h"
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
+#include "manager/support2.h"
 #include "manager/thread.h"
+#include "manager/window.h"
 #include "manager/zbstring.h"
 
 int32_t const gMGConfigDefaults[kMGConfigSettingsCount] = {
@@ -40,11 +46,8 @@ void ReadFlag(unsigned char const* key, std::atomic<bool>* flag) {
 }
 
 // The managers in the order they start. Each later manager takes its fixed
-// place: the time manager's locale record after memory checking; strings and
-// support values (checked) after threads; resources before files; window
-// timers, external code (checked), the device manager, the window manager
-// (checked, with the command line) and the socket layer after occurrences,
-// then the window event -2 before the high-water marks.
+// place: the time manager's locale record after memory checking; resources
+// before files.
 struct InitStep {
     char const* name;
     MgErr (*start)(InitArgs const& args);
@@ -73,8 +76,28 @@ constexpr InitStep kInitSteps[] = {
          return MgErr{mgNoErr};
      },
      false},
+    {"strings and support values", [](InitArgs const&) { return InitStringSupport(); }, true},
     {"files", [](InitArgs const&) { return FileManagerInit(); }, false},
     {"occurrences", [](InitArgs const&) { return InitOccurrences(); }, true},
+    {"window timers", [](InitArgs const&) { return WInitTimers(); }, true},
+    {"external code", [](InitArgs const&) { return ExtCodeInit(0); }, true},
+    {"device manager", [](InitArgs const&) { return DevInit(); }, false},
+    {"window manager", [](InitArgs const& a) { return WMgrInit(a.argc, a.argv); }, true},
+    // The monitor thread starts on the first socket call.
+    {"socket layer",
+     [](InitArgs const&) {
+         NCPreInit();
+         return MgErr{mgNoErr};
+     },
+     false},
+    {"start-up event",
+     [](InitArgs const&) {
+         WEvent event{};
+         event.what = -2;
+         event.who = wAPPWIND;
+         return WQueueEvent(&event, 0, 0);
+     },
+     false},
     {"high-water marks",
      [](InitArgs const&) {
          ReadFlag(reinterpret_cast<unsigned char const*>("\x13" "CheckHighWaterMarks"), &gCheckHighWaterMarks);
@@ -84,20 +107,25 @@ constexpr InitStep kInitSteps[] = {
 };
 
 // The managers in the order they stop, while the memory manager is up. Later
-// managers take their places: the window manager's first stage, the device
-// manager, the socket layer and resources before occurrences (with the
-// countdown thread just before them); strings and support values after
-// files; the window manager's second stage and the window event queue after
-// the debug tools; the path manager's leak report after threads.
+// managers take their places: resources after the socket layer; the path
+// manager's leak report after threads.
 struct UninitStep {
     char const* name;
     void (*stop)();
 };
 
 constexpr UninitStep kUninitSteps[] = {
+    {"window manager, first stage", [] { WMgrCloseAppWindows(); }},
+    {"device manager", [] { DevUninit(); }},
+    {"socket layer", [] { NCUninit(); }},
+    {"countdown thread", [] { CDMgrFinish(); }},
+    {"window timers", [] { WUninitTimers(); }},
     {"occurrences", [] { EndOccurrences(); }},
     {"files", [] { FileManagerUninit(); }},
+    {"strings and support values", [] { UninitStringSupport(); }},
     {"debug tools", [] { DbgInfoUninit(); }},
+    {"window manager, second stage", [] { WMgrUninit(); }},
+    {"window event queue", [] { WEventQueueInit(0); }},
     {"threads", [] { ThUninit(); }},
     {"configuration", [] { CfgUninit(); }},
     {"initialisation lock", [] { gMGInitInstance.DestroyLock(); }},
@@ -130,6 +158,8 @@ MgErr MGInitBase(ZBMGAppInterface* app) {
     if (MgErr err = MMInitMemFullInfo())
         return err;
     if (MgErr err = MemManagerInit(MMSetMemFullInfo))
+        return err;
+    if (MgErr err = WEventQueueInit(1))
         return err;
     MgErr err = gMGInitInstance.CreateLock();
     gMGInitInstance.SetInitialized(1);

@@ -9,6 +9,7 @@
 #include "manager/InputBuf.h"
 #include "manager/OutputBuf.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ namespace {
 class ZoneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         MemInjectAllocFailures(0);
     }
     void TearDown() override { MemInjectAllocFailures(0); }

@@ -17,6 +17,7 @@
 #include "FakeAppInterface.h"
 #include "PathTestSupport.h"
 #include "manager/config.h"
+#include "manager/support2.h"
 #include "platform/PlatformConfig.h"
 #include "support/CapturedReports.h"
 
@@ -474,4 +475,25 @@ TEST_F(ConfigTest, ConcurrentReadersWritersAndShutdown) {
     CfgUninit();
     for (std::thread& r : readers)
         r.join();
+}
+
+TEST_F(ConfigTest, InMemoryListInTheOrderOfAdding) {
+    Init();
+    CfgAccess* a = CfgGlobalAccess();
+    LStrArray** keys = nullptr;
+    LStrArray** values = nullptr;
+    unsigned int count = 99;
+    ASSERT_EQ(a->GetInMemoryConfigList(keys, values, count), mgNoErr);
+    EXPECT_EQ(count, 99u);  // no in-memory settings: the count is left alone
+    ASSERT_EQ(WriteLong(a, "b", 2, 1), mgNoErr);
+    ASSERT_EQ(WriteLong(a, "a", 1, 1), mgNoErr);
+    ASSERT_EQ(a->GetInMemoryConfigList(keys, values, count), mgNoErr);
+    ASSERT_EQ(count, 2u);
+    auto text = [](LStr** s) { return std::string(reinterpret_cast<char*>((*s)->str), static_cast<std::size_t>((*s)->cnt)); };
+    EXPECT_EQ(text((*keys)->elt[0]), "b");
+    EXPECT_EQ(text((*values)->elt[0]), "2");
+    EXPECT_EQ(text((*keys)->elt[1]), "a");
+    EXPECT_EQ(text((*values)->elt[1]), "1");
+    LStrArraySetSize(&keys, 0);
+    LStrArraySetSize(&values, 0);
 }

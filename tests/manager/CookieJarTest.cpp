@@ -14,6 +14,7 @@
 #include "manager/thread.h"
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ uint32_t NextGeneration(uint32_t g) { return g == 0xFFF ? 1 : g + 1; }
 class CookieJarTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
     }
     void TearDown() override {
@@ -407,9 +406,7 @@ TEST_F(CookieJarTest, DebugFormatOfACookie) {
 }
 
 TEST(CookieArrayTest, SizesAndEntries) {
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     CookieArray a;
     EXPECT_EQ(a.Size(), 0);
     EXPECT_EQ(a[0], 0u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SlotExpectations.h"
+
 #include <cstring>
 #include <set>
 
@@ -23,31 +25,16 @@ TEST(GenCallbackSlots, RowsAreAscendingUniqueAndBound) {
 }
 
 TEST(GenCallbackSlots, MemorySlotsNameTheirRoutines) {
-    struct Expected {
-        int32_t slot;
-        char const* name;
-        uintptr_t address;
-    } const expected[] = {
-        {509, "DSDisposeHandle", reinterpret_cast<uintptr_t>(&DSDisposeHandle)},
-        {510, "DSDisposePtr", reinterpret_cast<uintptr_t>(&DSDisposePtr)},
-        {511, "DSNewHClr", reinterpret_cast<uintptr_t>(&DSNewHClr)},
-        {512, "DSSetHandleSize", reinterpret_cast<uintptr_t>(&DSSetHandleSize)},
-        {513, "ClearMem", reinterpret_cast<uintptr_t>(&ClearMem)},
-        {514, "SwapBlock", reinterpret_cast<uintptr_t>(&SwapBlock)},
-        {515, "MoveBlock", reinterpret_cast<uintptr_t>(&MoveBlock)},
-        {831, "DSNewPClr", reinterpret_cast<uintptr_t>(&DSNewPClr)},
-    };
-    for (auto const& e : expected) {
-        SCOPED_TRACE(e.slot);
-        GenCallbackSlot const* row = nullptr;
-        for (size_t i = 0; i < gGenCallbackSlotCount; ++i) {
-            if (gGenCallbackSlots[i].slot == e.slot)
-                row = &gGenCallbackSlots[i];
-        }
-        ASSERT_NE(row, nullptr);
-        EXPECT_STREQ(row->name, e.name);
-        EXPECT_EQ(row->address, e.address);
-    }
+    ExpectSlotRows({
+        ZB_EXPECTED_SLOT(509, DSDisposeHandle),
+        ZB_EXPECTED_SLOT(510, DSDisposePtr),
+        ZB_EXPECTED_SLOT(511, DSNewHClr),
+        ZB_EXPECTED_SLOT(512, DSSetHandleSize),
+        ZB_EXPECTED_SLOT(513, ClearMem),
+        ZB_EXPECTED_SLOT(514, SwapBlock),
+        ZB_EXPECTED_SLOT(515, MoveBlock),
+        ZB_EXPECTED_SLOT(831, DSNewPClr),
+    });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "manager/MemoryFullInfo.h"
 #include "manager/memory.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 // The zone's four counters.
 inline std::vector<uint32_t> Counters() {
@@ -21,10 +22,7 @@ inline std::vector<uint32_t> Counters() {
 class MemoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(MMInitMemFullInfo(), mgNoErr);
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(MMSetMemFullInfo), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         Reset();
     }
     void TearDown() override { Reset(); }

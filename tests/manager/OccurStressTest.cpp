@@ -13,6 +13,7 @@
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -94,9 +95,7 @@ struct SelfArming {
 };
 
 TEST(OccurStressTest, EveryFiringIsConsumedExactlyOnceByEveryHandler) {
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     ThInit();
     ASSERT_EQ(InitOccurrences(), mgNoErr);
     Occurrence occ = AllocOccur();

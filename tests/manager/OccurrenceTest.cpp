@@ -12,6 +12,7 @@
 #include "manager/thread.h"
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -27,9 +28,10 @@ struct Calls {
         auto* c = reinterpret_cast<Calls*>(data);
         c->timedOut.store(HandlerTimedOut(c->hdlr));
         c->calledAtOnce.store(HandlerCalledImmediately(c->hdlr));
-        c->count.fetch_add(1);
         if (c->also)
             c->also();
+        // Last, so that whoever waits for the count sees all the rest.
+        c->count.fetch_add(1);
     }
     uintptr_t Data() { return reinterpret_cast<uintptr_t>(this); }
 };
@@ -37,9 +39,7 @@ struct Calls {
 class OccurrenceTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         m_occ = AllocOccur();
@@ -253,7 +253,7 @@ TEST_F(OccurrenceTest, HandlersFiredDuringACallbackRunInTheSamePass) {
     m_a.hdlr = AllocOccurHdlr(m_occ, Calls::Callback, m_a.Data());
     // Re-registering and firing from inside the callback takes no lock that is held.
     m_a.also = [this] {
-        if (m_a.count.load() < 3) {
+        if (m_a.count.load() < 2) {
             OnOccurrence(m_a.hdlr, 0);
             Occur(m_occ);
         }

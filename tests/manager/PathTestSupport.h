@@ -6,6 +6,7 @@
 #include "manager/memory.h"
 #include "manager/PathText.h"
 #include "manager/pathmgr.h"
+#include "support/ProcessZone.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -19,9 +20,7 @@
 class ZoneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     }
 };
 

@@ -7,15 +7,15 @@
 #include <numeric>
 #include <vector>
 
+#include "support/ProcessZone.h"
+
 namespace {
 
 // The process zone is up and no allocation failure is pending.
 class ZoneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         MemInjectAllocFailures(0);
     }
     void TearDown() override { MemInjectAllocFailures(0); }

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "FlatListStreams.h"
 #include "MemoryTestSupport.h"
+#include "manager/BinDataReader.h"
+#include "manager/BinDataWriter.h"
+#include "manager/ByteOrder.h"
+#include "manager/InputBuf.h"
+#include "manager/OutputBuf.h"
 #include "manager/ZBSubString.h"
 
 namespace {
@@ -33,6 +37,40 @@ std::vector<unsigned char> Data(Texts const& texts, int32_t count) {
         d.insert(d.end(), t.begin(), t.end());
     }
     return d;
+}
+
+// A big-endian reader that counts the values asked of it.
+class CountingReader final : public BinDataReader {
+public:
+    explicit CountingReader(InputBuf* buffer) : BinDataReader(buffer, kBigEndianizer) {}
+    int32_t ReadI32() override {
+        ++reads;
+        return BinDataReader::ReadI32();
+    }
+    void ReadPStr(unsigned char* dst, uint32_t align) override {
+        ++reads;
+        BinDataReader::ReadPStr(dst, align);
+    }
+    int reads = 0;
+};
+
+// The bytes that write puts through a big-endian writer: measured over a
+// buffer that only counts, then written into a block of exactly that size.
+template <class Write>
+std::vector<uint8_t> Written(Write write) {
+    PreflightOutputBuf preflight;
+    BinDataWriter measure(&preflight, kBigEndianizer);
+    EXPECT_EQ(write(measure), mgNoErr);
+    std::vector<uint8_t> bytes(preflight.GetBytesWritten());
+    StaticOutputBuf block(bytes.data(), uint32_t(bytes.size()));
+    BinDataWriter writer(&block, kBigEndianizer);
+    EXPECT_EQ(write(writer), mgNoErr);
+    EXPECT_EQ(block.GetBytesWritten(), bytes.size());
+    return bytes;
+}
+
+std::vector<uint8_t> Flat(CPStrList const& list) {
+    return Written([&](BinDataWriter& w) { return list.Flatten(&w); });
 }
 
 class StringCPStrTest : public MemoryTest {
@@ -345,7 +383,7 @@ TEST_F(StringCPStrTest, ListComparisons) {
 TEST_F(StringCPStrTest, UnFlattenReadsCountThenMembers) {
     unsigned char const flat[] = {0, 0, 0, 2, 1, 'a', 2, 'b', 'c'};
     MemInputBuf buffer(flat, sizeof flat);
-    FlatListReader reader(&buffer);
+    BinDataReader reader(&buffer, kBigEndianizer);
     CPStrList list(*Make({"old"}));
     ASSERT_EQ(list.UnFlatten(&reader), mgNoErr);
     ASSERT_EQ(list.Count(), 2);
@@ -356,27 +394,47 @@ TEST_F(StringCPStrTest, UnFlattenReadsCountThenMembers) {
 
 TEST_F(StringCPStrTest, FlattenRoundTrips) {
     CPStrList list(*Make({"", "one", std::string(255, 'x'), "z"}));
-    FlatListWriter writer;
+    PreflightOutputBuf preflight;
+    BinDataWriter measure(&preflight, kBigEndianizer);
+    ASSERT_EQ(list.Flatten(&measure), mgNoErr);
+    std::vector<uint8_t> bytes(preflight.GetBytesWritten());
+    ASSERT_EQ(bytes.size(), 4u + 1 + 4 + 256 + 2);
+    StaticOutputBuf block(bytes.data(), uint32_t(bytes.size()));
+    BinDataWriter writer(&block, kBigEndianizer);
     ASSERT_EQ(list.Flatten(&writer), mgNoErr);
-    ASSERT_EQ(writer.bytes.size(), 4u + 1 + 4 + 256 + 2);
-    EXPECT_EQ(writer.bytes[3], 4);
-    MemInputBuf buffer(writer.bytes.data(), uint32_t(writer.bytes.size()));
-    FlatListReader reader(&buffer);
+    EXPECT_EQ(block.GetBytesWritten(), bytes.size());
+    EXPECT_EQ(bytes[3], 4);
+    MemInputBuf buffer(bytes.data(), uint32_t(bytes.size()));
+    BinDataReader reader(&buffer, kBigEndianizer);
     CPStrList back;
     ASSERT_EQ(back.UnFlatten(&reader), mgNoErr);
     EXPECT_TRUE(back == list);
 
     CPStrList empty;
-    FlatListWriter none;
-    ASSERT_EQ(empty.Flatten(&none), mgNoErr);
-    EXPECT_EQ(none.bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Flat(empty), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST_F(StringCPStrTest, FlattenOfAnOverclaimingListWritesTheWholeMembers) {
+    auto data = Data({"ab"}, 7);
+    data.push_back(9);  // a member whose text runs past the end
+    CPStrList list(MakeRaw(data));
+    m_handles.pop_back();
+    EXPECT_EQ(Flat(list), (std::vector<uint8_t>{0, 0, 0, 1, 2, 'a', 'b'}));
+}
+
+TEST_F(StringCPStrTest, FlattenReturnsTheWritersError) {
+    CPStrList list(*Make({"abc", "de"}));
+    uint8_t room[6];
+    StaticOutputBuf block(room, sizeof room);
+    BinDataWriter writer(&block, kBigEndianizer);
+    EXPECT_NE(list.Flatten(&writer), mgNoErr);
 }
 
 TEST_F(StringCPStrTest, UnFlattenStopsAtTheFirstReaderError) {
     // A count of two billion over three bytes of members.
     unsigned char const flat[] = {0x7F, 0xFF, 0xFF, 0xFF, 1, 'a', 5};
     MemInputBuf buffer(flat, sizeof flat);
-    FlatListReader reader(&buffer);
+    CountingReader reader(&buffer);
     CPStrList list;
     EXPECT_NE(list.UnFlatten(&reader), mgNoErr);
     EXPECT_LT(reader.reads, 10);
@@ -387,7 +445,7 @@ TEST_F(StringCPStrTest, UnFlattenStopsAtTheFirstReaderError) {
 TEST_F(StringCPStrTest, UnFlattenStopsAtTheFirstInsertionError) {
     unsigned char const flat[] = {0, 0, 0, 3, 1, 'a', 1, 'b', 1, 'c'};
     MemInputBuf buffer(flat, sizeof flat);
-    FlatListReader reader(&buffer);
+    BinDataReader reader(&buffer, kBigEndianizer);
     CPStrList list;
     MemInjectAllocFailures(1);
     EXPECT_EQ(list.UnFlatten(&reader), mFullErr);
@@ -396,20 +454,20 @@ TEST_F(StringCPStrTest, UnFlattenStopsAtTheFirstInsertionError) {
 }
 
 TEST_F(StringCPStrTest, UnFlattenOfManyMembersRoundTrips) {
-    FlatListWriter writer;
     int32_t const n = 20000;
-    writer.WriteI32(n);
-    for (int32_t i = 0; i < n; ++i)
-        writer.WritePStr(P(std::to_string(i)).data(), 1);
-    MemInputBuf buffer(writer.bytes.data(), uint32_t(writer.bytes.size()));
-    FlatListReader reader(&buffer);
+    std::vector<uint8_t> const flat = Written([&](BinDataWriter& w) {
+        w.WriteI32(n);
+        for (int32_t i = 0; i < n; ++i)
+            w.WritePStr(P(std::to_string(i)).data(), 1);
+        return w.GetError();
+    });
+    MemInputBuf buffer(flat.data(), uint32_t(flat.size()));
+    BinDataReader reader(&buffer, kBigEndianizer);
     CPStrList list;
     ASSERT_EQ(list.UnFlatten(&reader), mgNoErr);
     ASSERT_EQ(list.Count(), n);
     EXPECT_EQ(TextOf(list[12345]), "12345");
-    FlatListWriter again;
-    ASSERT_EQ(list.Flatten(&again), mgNoErr);
-    EXPECT_EQ(again.bytes, writer.bytes);
+    EXPECT_EQ(Flat(list), flat);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SlotExpectations.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -212,30 +214,16 @@ TEST(SupportTest, FlushCodeRangeAcceptsAnyRange) {
 }
 
 TEST(SupportTest, CallbackSlotsOfStringSupport) {
-    struct Expected {
-        int32_t slot;
-        char const* name;
-        uintptr_t address;
-    } const expected[] = {
-        {532, "ConvertNum", reinterpret_cast<uintptr_t>(&ConvertNum)},
-        {592, "RTToUpper", reinterpret_cast<uintptr_t>(&RTToUpper)},
-        {593, "RTToLower", reinterpret_cast<uintptr_t>(&RTToLower)},
-        {594, "TextToUpper", reinterpret_cast<uintptr_t>(&TextToUpper)},
-        {595, "TextToLower", reinterpret_cast<uintptr_t>(&TextToLower)},
-        {625, "RandomGen", reinterpret_cast<uintptr_t>(&RandomGen)},
-        {827, "ConvertSystemStringToUTF8", reinterpret_cast<uintptr_t>(&ConvertSystemStringToUTF8)},
-        {828, "ConvertUTF8StringToSystem", reinterpret_cast<uintptr_t>(&ConvertUTF8StringToSystem)},
-    };
-    for (auto const& e : expected) {
-        SCOPED_TRACE(e.slot);
-        GenCallbackSlot const* row = nullptr;
-        for (size_t i = 0; i < gGenCallbackSlotCount; ++i)
-            if (gGenCallbackSlots[i].slot == e.slot)
-                row = &gGenCallbackSlots[i];
-        ASSERT_NE(row, nullptr);
-        EXPECT_STREQ(row->name, e.name);
-        EXPECT_EQ(row->address, e.address);
-    }
+    ExpectSlotRows({
+        ZB_EXPECTED_SLOT(532, ConvertNum),
+        ZB_EXPECTED_SLOT(592, RTToUpper),
+        ZB_EXPECTED_SLOT(593, RTToLower),
+        ZB_EXPECTED_SLOT(594, TextToUpper),
+        ZB_EXPECTED_SLOT(595, TextToLower),
+        ZB_EXPECTED_SLOT(625, RandomGen),
+        ZB_EXPECTED_SLOT(827, ConvertSystemStringToUTF8),
+        ZB_EXPECTED_SLOT(828, ConvertUTF8StringToSystem),
+    });
 }
 
 }  // namespace

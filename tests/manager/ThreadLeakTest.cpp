@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +14,8 @@
 #include "manager/ThMutex.h"
 #include "manager/memory.h"
 #include "manager/thread.h"
+#include "platform/HostRootSandbox.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -34,15 +35,10 @@ int32_t Idle(void* arg) {
 }
 
 TEST(ThreadLeakTest, TrackersHandedOverByThInitReportWhatIsLeftAtTeardown) {
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path dir = fs::temp_directory_path() / ("zbThreadLeakTest." + std::to_string(stamp));
-    fs::create_directories(dir);
-    char const* oldDir = std::getenv("ZB_LOG_DIR");
-    std::string saved = oldDir ? oldDir : "";
-    setenv("ZB_LOG_DIR", dir.c_str(), 1);
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+    // Leak files go to the log folder under the host root.
+    HostRootSandbox box;
+    fs::path dir = box.Host("/c/tmp");
 
     // A fresh thread manager that owns three trackers.
     ThInit();
@@ -80,11 +76,6 @@ TEST(ThreadLeakTest, TrackersHandedOverByThInitReportWhatIsLeftAtTeardown) {
     fs::remove_all(dir);
     ThDumpLeaks();
     EXPECT_FALSE(fs::exists(dir));
-
-    if (oldDir)
-        setenv("ZB_LOG_DIR", saved.c_str(), 1);
-    else
-        unsetenv("ZB_LOG_DIR");
 }
 
 }  // namespace

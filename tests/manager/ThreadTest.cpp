@@ -16,6 +16,7 @@
 #include "manager/thread.h"
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ testing::Environment* const gStartUpThread = testing::AddGlobalTestEnvironment(n
 class ThreadTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     }
 };
 

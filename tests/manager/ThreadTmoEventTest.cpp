@@ -9,15 +9,14 @@
 #include "manager/thread.h"
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
 class ThreadTmoEventTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(ThTmoEventCreate(&m_event), mgNoErr);
         ASSERT_NE(m_event, nullptr);
@@ -48,16 +47,19 @@ protected:
     std::atomic<uint32_t> m_returnedAt{0};
 };
 
+// A deadline of 0 means none: a tick counter that reads 0 stands for 1.
+uint32_t Deadline(uint32_t t) { return t ? t : 1; }
+
 TEST_F(ThreadTmoEventTest, PastOrImminentDeadlineReturnsAtOnce) {
     for (uint32_t deadline : {MilliSecs() - 1000, MilliSecs() - 1, MilliSecs()}) {
-        ThTmoEventSet(m_event, deadline);
+        ThTmoEventSet(m_event, Deadline(deadline));
         ThTmoEventWait(m_event);
     }
     SUCCEED();
 }
 
 TEST_F(ThreadTmoEventTest, FutureDeadlineIsWaitedFor) {
-    uint32_t deadline = MilliSecs() + 30;
+    uint32_t deadline = Deadline(MilliSecs() + 30);
     ThTmoEventSet(m_event, deadline);
     ThTmoEventWait(m_event);
     EXPECT_GE(MillisecCmp(MilliSecs(), deadline), 0);
@@ -69,7 +71,7 @@ TEST_F(ThreadTmoEventTest, ZeroDeadlineWaitsUntilADeadlineIsSet) {
     EXPECT_FALSE(ReturnsWithin(50)) << "no deadline: no time limit";
     ThTmoEventSet(m_event, 0);
     EXPECT_FALSE(ReturnsWithin(30)) << "the value already stored wakes nobody";
-    uint32_t deadline = MilliSecs() + 20;
+    uint32_t deadline = Deadline(MilliSecs() + 20);
     ThTmoEventSet(m_event, deadline);
     EXPECT_TRUE(ReturnsWithin(5000));
     JoinWaiter();
@@ -80,7 +82,7 @@ TEST_F(ThreadTmoEventTest, EarlierDeadlineShortensAWait) {
     ThTmoEventSet(m_event, MilliSecs() + 600000);
     StartWaiter();
     EXPECT_FALSE(ReturnsWithin(30));
-    ThTmoEventSet(m_event, MilliSecs() - 1);
+    ThTmoEventSet(m_event, Deadline(MilliSecs() - 1));
     EXPECT_TRUE(ReturnsWithin(5000));
     JoinWaiter();
 }

@@ -1,0 +1,369 @@
+// Loopback transfers through the socket layer's completions beside blocking
+// sockets doing the same in the same run: the round trip of a 64-byte
+// message and the throughput of 64 MB. "x_blocking" is the layer's time per
+// round trip over the blocking pair's; "x_blocking_throughput" the layer's
+// throughput over the blocking pair's.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "manager/connect.h"
+#include "manager/memory.h"
+#include "manager/occurmgr.h"
+#include "manager/thread.h"
+#include "platform/PlatformSockets.h"
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int32_t kMessage = 64;
+constexpr int32_t kBulkBytes = 64 << 20;
+constexpr int32_t kBulkPiece = 64 << 10;
+
+double gBlockingRoundTripNs = 0;
+double gBlockingBulkNs = 0;
+
+template <typename Body>
+double NsPerIteration(benchmark::State& state, Body body) {
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        body();
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() ? ns / static_cast<double>(state.iterations()) : 0;
+}
+
+struct Signal {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool set = false;
+
+    void Set() {
+        std::lock_guard<std::mutex> lock(mutex);
+        set = true;
+        cv.notify_one();
+    }
+    void Take() {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [this] { return set; });
+        set = false;
+    }
+};
+
+// ---- blocking sockets
+
+struct BlockingPair {
+    int32_t listener = -1, client = -1, server = -1;
+
+    BlockingPair() {
+        listener = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
+        PlatformSocketBind(listener, kLoopback, 0);
+        PlatformSocketListen(listener, 1);
+        uint16_t port = 0;
+        PlatformSocketGetName(listener, nullptr, &port);
+        client = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
+        PlatformSocketConnect(client, kLoopback, port);
+        server = PlatformSocketAccept(listener, nullptr, nullptr);
+        for (int32_t fd : {client, server})
+            PlatformSocketSetOption(fd, PlatformSockOption::kTcpNoDelay, 1);
+    }
+    ~BlockingPair() {
+        for (int32_t fd : {client, server, listener})
+            PlatformSocketClose(fd);
+    }
+};
+
+bool ReceiveAll(int32_t fd, char* buffer, int32_t n) {
+    for (int32_t done = 0; done < n;) {
+        int32_t got = PlatformSocketRecv(fd, buffer + done, n - done);
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+bool SendAll(int32_t fd, char const* buffer, int32_t n) {
+    for (int32_t done = 0; done < n;) {
+        int32_t sent = PlatformSocketSend(fd, buffer + done, n - done);
+        if (sent <= 0)
+            return false;
+        done += sent;
+    }
+    return true;
+}
+
+void BM_BlockingRoundTrip64(benchmark::State& state) {
+    BlockingPair pair;
+    std::thread echo([&] {
+        char buffer[kMessage];
+        while (ReceiveAll(pair.server, buffer, kMessage) && SendAll(pair.server, buffer, kMessage)) {
+        }
+    });
+    char out[kMessage] = {1}, in[kMessage];
+    gBlockingRoundTripNs = NsPerIteration(state, [&] {
+        SendAll(pair.client, out, kMessage);
+        ReceiveAll(pair.client, in, kMessage);
+    });
+    PlatformSocketClose(pair.client);
+    pair.client = -1;
+    echo.join();
+}
+
+void BM_BlockingBulk64MB(benchmark::State& state) {
+    BlockingPair pair;
+    std::vector<char> data(kBulkPiece, 'b');
+    std::atomic<bool> stop{false};
+    Signal go, sent;
+    std::thread sender([&] {
+        for (;;) {
+            go.Take();
+            if (stop.load())
+                return;
+            for (int32_t done = 0; done < kBulkBytes; done += kBulkPiece)
+                SendAll(pair.client, data.data(), kBulkPiece);
+            sent.Set();
+        }
+    });
+    std::vector<char> in(kBulkPiece);
+    gBlockingBulkNs = NsPerIteration(state, [&] {
+        go.Set();
+        for (int32_t done = 0; done < kBulkBytes;) {
+            int32_t got = PlatformSocketRecv(pair.server, in.data(), kBulkPiece);
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        sent.Take();
+    });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBulkBytes);
+    stop.store(true);
+    go.Set();
+    sender.join();
+}
+
+// ---- the socket layer, every completion on the monitor thread
+
+struct Layer {
+    MagicCookie_t client = 0, server = 0;
+
+    Layer() {
+        if (!MemManagerIsInitialized())
+            MemManagerInit(nullptr);
+        ThInit();
+        if (!ThIsStartUpThread())
+            ThInitStartUpThread();
+        InitOccurrences();
+        NCPreInit();
+        NCInit();
+        NetAddr params;
+        NCListenParamsInit(&params, 0);
+        params.ip = kLoopback;
+        MagicCookie_t listener = 0;
+        uint16_t port = 0;
+        NCCreateListener2(&params, &listener, 1, &port);
+        NetAddr remote = params;
+        remote.port = port;
+        NCBlockingConnect(nullptr, &remote, 5000, &client);
+        while (NCWaitOnListen(listener, 0, Ignore, 0, &server, nullptr) == ncTimeOutErr)
+            std::this_thread::yield();
+        NCClose(listener);
+        int32_t on = 1;
+        NCSetTCPNoDelay(client, 0, &on);
+        NCSetTCPNoDelay(server, 0, &on);
+    }
+    ~Layer() {
+        NCClose(client);
+        NCClose(server);
+        NCUninit();
+        EndOccurrences();
+    }
+    static int32_t Ignore(NCEvt*, MagicCookie_t) { return 0; }
+};
+
+// The server echoes every message; the client's read of the echo signals the bench thread.
+struct Echoes {
+    Layer& layer;
+    std::array<char, kMessage> serverBuffer{}, clientBuffer{};
+    Signal echoed;
+
+    explicit Echoes(Layer& l) : layer(l) {}
+    uintptr_t Arg() { return reinterpret_cast<uintptr_t>(this); }
+    void ServerRead() {
+        int32_t n = kMessage;
+        while (NCRead2(layer.server, serverBuffer.data(), &n, -1, OnServerRead, Arg(), 0) == mgNoErr) {
+            NCWrite2(layer.server, serverBuffer.data(), &n, -1, Layer::Ignore, 0);
+            n = kMessage;
+        }
+    }
+    void ClientRead() {
+        int32_t n = kMessage;
+        if (NCRead2(layer.client, clientBuffer.data(), &n, -1, OnClientRead, Arg(), 0) == mgNoErr)
+            echoed.Set();
+    }
+    static int32_t OnServerRead(NCEvt* evt, MagicCookie_t) {
+        auto* e = reinterpret_cast<Echoes*>(evt->arg);
+        if (evt->result)
+            return 0;
+        int32_t n = kMessage;
+        NCWrite2(e->layer.server, e->serverBuffer.data(), &n, -1, Layer::Ignore, 0);
+        e->ServerRead();
+        return 0;
+    }
+    static int32_t OnClientRead(NCEvt* evt, MagicCookie_t) {
+        auto* e = reinterpret_cast<Echoes*>(evt->arg);
+        if (evt->result)
+            return 0;
+        // The next read is waiting before the bench thread sends again.
+        e->ClientRead();
+        e->echoed.Set();
+        return 0;
+    }
+};
+
+void BM_LayerRoundTrip64(benchmark::State& state) {
+    Layer layer;
+    Echoes echoes(layer);
+    echoes.ServerRead();
+    echoes.ClientRead();
+    char out[kMessage] = {1};
+    double ns = NsPerIteration(state, [&] {
+        int32_t n = kMessage;
+        NCWrite2(layer.client, out, &n, -1, Layer::Ignore, 0);
+        echoes.echoed.Take();
+    });
+    if (gBlockingRoundTripNs > 0)
+        state.counters["x_blocking"] = ns / gBlockingRoundTripNs;
+}
+
+// Round trips driven by the completions themselves: the client's read of an
+// echo writes the next message, so no other thread takes part.
+struct PingPong {
+    Echoes echoes;
+    std::array<char, kMessage> out{};
+    std::atomic<int32_t> left{0};
+    Signal finished;
+
+    explicit PingPong(Layer& l) : echoes(l) {}
+    uintptr_t Arg() { return reinterpret_cast<uintptr_t>(this); }
+    void Send() {
+        int32_t n = kMessage;
+        NCWrite2(echoes.layer.client, out.data(), &n, -1, Layer::Ignore, 0);
+    }
+    void Receive() {
+        for (;;) {
+            int32_t n = kMessage;
+            if (NCRead2(echoes.layer.client, echoes.clientBuffer.data(), &n, -1, OnRead, Arg(), 0) != mgNoErr)
+                return;
+            if (!Next())
+                return;
+        }
+    }
+    // Sends the next message; false when the batch is done.
+    bool Next() {
+        if (left.fetch_sub(1) == 1) {
+            finished.Set();
+            return false;
+        }
+        Send();
+        return true;
+    }
+    static int32_t OnRead(NCEvt* evt, MagicCookie_t) {
+        auto* p = reinterpret_cast<PingPong*>(evt->arg);
+        if (!evt->result && p->Next())
+            p->Receive();
+        return 0;
+    }
+};
+
+void BM_LayerPingPong64(benchmark::State& state) {
+    constexpr int32_t kBatch = 1000;
+    Layer layer;
+    PingPong p(layer);
+    p.echoes.ServerRead();
+    double ns = NsPerIteration(state, [&] {
+        p.left.store(kBatch);
+        p.Receive();
+        p.Send();
+        p.finished.Take();
+    });
+    double perRoundTrip = ns / kBatch;
+    state.counters["ns_per_round_trip"] = perRoundTrip;
+    if (gBlockingRoundTripNs > 0)
+        state.counters["x_blocking"] = perRoundTrip / gBlockingRoundTripNs;
+}
+
+// The server reads in pieces until the whole amount has arrived.
+struct Sink {
+    Layer& layer;
+    std::vector<char> buffer = std::vector<char>(kBulkPiece);
+    int32_t received = 0;
+    Signal done;
+
+    explicit Sink(Layer& l) : layer(l) {}
+    void Read() {
+        for (;;) {
+            int32_t n = kBulkPiece;
+            MgErr err = NCRead2(layer.server, buffer.data(), &n, -1, OnRead, reinterpret_cast<uintptr_t>(this),
+                                kNCReadImmediate);
+            if (err != mgNoErr)
+                return;
+            if (Count(n))
+                return;
+        }
+    }
+    // True when the amount is complete.
+    bool Count(int32_t n) {
+        received += n;
+        if (received < kBulkBytes)
+            return false;
+        received = 0;
+        done.Set();
+        return true;
+    }
+    static int32_t OnRead(NCEvt* evt, MagicCookie_t) {
+        auto* s = reinterpret_cast<Sink*>(evt->arg);
+        if (evt->result)
+            return 0;
+        if (!s->Count(evt->u.io.done))
+            s->Read();
+        return 0;
+    }
+};
+
+void BM_LayerBulk64MB(benchmark::State& state) {
+    Layer layer;
+    Sink sink(layer);
+    std::vector<char> data(kBulkBytes, 'b');
+    Signal written;
+    auto onWritten = [](NCEvt* evt, MagicCookie_t) -> int32_t {
+        reinterpret_cast<Signal*>(evt->arg)->Set();
+        return 0;
+    };
+    double ns = NsPerIteration(state, [&] {
+        sink.Read();
+        int32_t n = kBulkBytes;
+        if (NCWrite2(layer.client, data.data(), &n, -1, onWritten, reinterpret_cast<uintptr_t>(&written)) ==
+            ncInProgress)
+            written.Take();
+        sink.done.Take();
+    });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBulkBytes);
+    // Throughput beside the blocking pair's.
+    if (ns > 0 && gBlockingBulkNs > 0)
+        state.counters["x_blocking_throughput"] = gBlockingBulkNs / ns;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BlockingRoundTrip64)->UseRealTime();
+BENCHMARK(BM_LayerRoundTrip64)->UseRealTime();
+BENCHMARK(BM_LayerPingPong64)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockingBulk64MB)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerBulk64MB)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,146 @@
+// Descriptor handles beside std::shared_ptr, and check-in of a descriptor
+// that is already interned beside a mutex-guarded std::multimap lookup.
+// Each engine benchmark reports "vs_std", its time per iteration divided by
+// that of the standard one run just before it with the same thread count.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "manager/memory.h"
+#include "typedesc/TDHandles.h"
+#include "typedesc/TypeManagerObjects.h"
+
+namespace {
+
+class BenchInt32Imp : public TDImp {
+public:
+    TDTypeCode GetTypeCode() const override { return 0x03; }
+    TDImpPtr NewInstance() const override { return new BenchInt32Imp(*this); }
+    int32_t DataSizeCore(int32_t) const override { return 4; }
+};
+
+// Wall time per iteration of the loop it brackets, in thread 0.
+class LoopTimer {
+public:
+    LoopTimer() : m_start(std::chrono::steady_clock::now()) {}
+    double NanosPer(benchmark::State const& state) const {
+        auto elapsed = std::chrono::steady_clock::now() - m_start;
+        double n = static_cast<double>(state.iterations());
+        return n > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / n : 0.0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// The standard figure of each thread count, indexed by threads.
+double s_stdCopyNanos[9] = {};
+double s_stdLookupNanos = 0;
+
+void Report(benchmark::State& state, double nanos, double stdNanos) {
+    state.counters["ns_per_iter"] = nanos;
+    if (stdNanos > 0)
+        state.counters["vs_std"] = nanos / stdNanos;
+}
+
+TDR const& SharedTD() {
+    static TDR const td = [] {
+        MemManagerInit(nullptr);
+        TDW w(TDImpPtr(new BenchInt32Imp), 1);
+        w.SetName("bench");
+        return TDR(w);
+    }();
+    return td;
+}
+
+// The standard library counts a shared_ptr without atomic operations while
+// the process has never had a second thread; the engine always has several.
+std::shared_ptr<int> const& SharedInt() {
+    static std::shared_ptr<int> const p = [] {
+        std::thread([] {}).join();
+        return std::make_shared<int>(3);
+    }();
+    return p;
+}
+
+// Copy, assign and release in each iteration.
+void BM_StdSharedPtrCopy(benchmark::State& state) {
+    std::shared_ptr<int> const& shared = SharedInt();
+    LoopTimer timer;
+    for (auto _ : state) {
+        std::shared_ptr<int> a(shared);
+        std::shared_ptr<int> b;
+        b = a;
+        benchmark::DoNotOptimize(b);
+    }
+    if (state.thread_index() == 0) {
+        s_stdCopyNanos[state.threads()] = timer.NanosPer(state);
+        state.counters["ns_per_iter"] = s_stdCopyNanos[state.threads()];
+    }
+}
+BENCHMARK(BM_StdSharedPtrCopy)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_TDRCopy(benchmark::State& state) {
+    TDR const& shared = SharedTD();
+    LoopTimer timer;
+    for (auto _ : state) {
+        TDR a(shared);
+        TDR b;
+        b = a;
+        benchmark::DoNotOptimize(b);
+    }
+    if (state.thread_index() == 0)
+        Report(state, timer.NanosPer(state), s_stdCopyNanos[state.threads()]);
+}
+BENCHMARK(BM_TDRCopy)->Threads(1)->Threads(8)->UseRealTime();
+
+// The standard counterpart of a dictionary lookup: hash, lock, ordered
+// search and a holder copy.
+void BM_StdLockedMultimapFind(benchmark::State& state) {
+    std::mutex m;
+    std::multimap<uint32_t, std::shared_ptr<int>> table;
+    for (uint32_t i = 0; i < 1000; ++i)
+        table.emplace(i * 2654435761u, std::make_shared<int>(static_cast<int>(i)));
+    uint32_t const key = 500 * 2654435761u;
+    LoopTimer timer;
+    for (auto _ : state) {
+        std::shared_ptr<int> found;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            auto it = table.find(key);
+            if (it != table.end())
+                found = it->second;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    s_stdLookupNanos = timer.NanosPer(state);
+    state.counters["ns_per_iter"] = s_stdLookupNanos;
+}
+BENCHMARK(BM_StdLockedMultimapFind);
+
+void BM_CheckInInterned(benchmark::State& state) {
+    TDR const& shared = SharedTD();
+    // Some company in the dictionary.
+    std::vector<TDR> others;
+    for (int i = 0; i < 1000; ++i) {
+        TDW w(TDImpPtr(new BenchInt32Imp), 1);
+        w.SetName(("other" + std::to_string(i)).c_str());
+        others.push_back(TDR(w));
+    }
+    LoopTimer timer;
+    for (auto _ : state) {
+        TDImpPtr found = CheckInTD(shared.GetTDImpPtr().get());
+        benchmark::DoNotOptimize(found);
+    }
+    Report(state, timer.NanosPer(state), s_stdLookupNanos);
+}
+BENCHMARK(BM_CheckInInterned);
+
+}  // namespace

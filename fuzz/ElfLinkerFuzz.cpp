@@ -1,0 +1,60 @@
+// Links arbitrary bytes as an external-code resource. Inputs whose first byte
+// is odd are laid over a small valid image instead, so that the fuzzer
+// reaches the layout and relocation passes quickly.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "../tests/manager/ElfTestImage.h"
+#include "manager/extcode.h"
+#include "manager/memory.h"
+
+namespace {
+
+std::vector<uint8_t> const& Template() {
+    static std::vector<uint8_t> const image = [] {
+        ElfTestImage image;
+        std::vector<uint8_t> text(16, 0x60);
+        uint32_t t = image.AddText(text);
+        uint32_t d = image.AddData(ElfTestImage::HeaderBytes(3));
+        uint32_t bss = image.AddSection(ElfTestImage::kNoBits, ElfTestImage::kAlloc | ElfTestImage::kWrite, 8, {}, 32);
+        image.AddSymbol("ZBSBHead", 0, 52, static_cast<uint16_t>(d));
+        uint32_t main = image.AddSymbol("ZBSBMain", 0, 16, static_cast<uint16_t>(t));
+        uint32_t common = image.AddSymbol("shared", 8, 8, ElfTestImage::kCommon);
+        uint32_t buffer = image.AddSymbol("buffer", 0, 32, static_cast<uint16_t>(bss));
+        uint32_t undefined = image.AddSymbol("memcpy", 0, 0, 0);
+        image.AddRela(t, 2, common, 6, 0);
+        image.AddRela(t, 6, common, 4, 0);
+        image.AddRela(t, 8, main, 10, 0);
+        image.AddRela(t, 12, undefined, 1, 0);
+        image.AddRela(d, 20, buffer, 1, 4);
+        image.AddRela(d, 24, main, 26, 0);
+        return image.Build();
+    }();
+    return image;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+    if (!MemManagerIsInitialized() && MemManagerInit(nullptr) != mgNoErr)
+        std::abort();
+    std::vector<uint8_t> image;
+    if (size >= 3 && (data[0] & 1)) {
+        image = Template();
+        size_t at = ((size_t{data[1]} << 8) | data[2]) % image.size();
+        for (size_t i = 3; i < size && at < image.size(); ++i, ++at)
+            image[at] = data[i];
+    } else {
+        image.assign(data, data + size);
+    }
+    gAllowUndefinedSymbols = size > 0 && (data[size - 1] & 1);
+    ExtCodeHeader* header = nullptr;
+    MgErr err = PrepElfResource(image.data(), static_cast<int32_t>(image.size()), &header);
+    if (err == mgNoErr)
+        ReleaseExternalCode(header);
+    else if (header)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,134 @@
+// Reference-counted objects of the type-descriptor core and their holders.
+//
+// Every interned object (descriptor, attribute, identity) derives from
+// TDRefCountedObj and is reached through holders. A holder owns one count on
+// the object it points at; the holder whose release takes the count to 0
+// deletes the object. Holders are one pointer, copied by value everywhere, and
+// their single assignment operation takes no lock and allocates nothing.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class AllocTracker;
+class TDRefCountedPtr;
+
+class TDRefCountedObj {
+public:
+    TDRefCountedObj() = default;
+    // A copy is a new object: it starts with no holder.
+    TDRefCountedObj(TDRefCountedObj const&) {}
+    TDRefCountedObj& operator=(TDRefCountedObj const&) { return *this; }
+    virtual ~TDRefCountedObj() = default;
+
+    // The number of holders; a hint while other threads copy or release them.
+    uint32_t GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+
+private:
+    friend class TDRefCountedPtr;
+    std::atomic<uint32_t> m_refCount{0};
+};
+
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "reference counts must be lock-free");
+
+// The leak tracker every holder reports to; null (the default) when type-leak
+// tracking is off.
+extern std::atomic<AllocTracker*> gTypeTracker;
+
+// Installs no tracker: type-leak tracking stays off.
+void InitTypeLeakTracking();
+// Writes the tracker's report of unreleased holders to "zbtypeleaks.txt" and
+// disposes of the tracker; nothing without a tracker.
+void DumpTypeLeaks();
+
+// The tracker's records, keyed by the holder's address.
+void TDRefCountedPtrRecordRelease(AllocTracker* tracker, TDRefCountedPtr const* holder);
+void TDRefCountedPtrRecordNew(AllocTracker* tracker, TDRefCountedPtr const* holder);
+
+class TDRefCountedPtr {
+public:
+    TDRefCountedPtr() = default;
+    explicit TDRefCountedPtr(TDRefCountedObj* obj) {
+        if (obj)
+            Assign(obj);
+    }
+    TDRefCountedPtr(TDRefCountedPtr const& other) {
+        if (other.m_obj)
+            Assign(other.m_obj);
+    }
+    TDRefCountedPtr& operator=(TDRefCountedPtr const& other) {
+        Assign(other.m_obj);
+        return *this;
+    }
+    ~TDRefCountedPtr() {
+        if (m_obj)
+            Assign(nullptr);
+    }
+
+    // Points the holder at obj (null allowed), moving one count from the old
+    // object to the new one. The new count is raised first, so an object
+    // reachable only through the old one stays alive.
+    void Assign(TDRefCountedObj* obj) {
+        TDRefCountedObj* const old = m_obj;
+        if (old == obj)
+            return;
+        if (obj)
+            obj->m_refCount.fetch_add(1, std::memory_order_relaxed);
+        m_obj = obj;
+        AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed);
+        if (old) {
+            uint32_t const before = old->m_refCount.fetch_sub(1, std::memory_order_release);
+            if (tracker)
+                TDRefCountedPtrRecordRelease(tracker, this);
+            if (before == 1) {
+                // Acquires what every other holder released, so their last
+                // uses happen before the delete.
+                (void)old->m_refCount.load(std::memory_order_acquire);
+                delete old;
+            }
+        }
+        if (obj && tracker)
+            TDRefCountedPtrRecordNew(tracker, this);
+    }
+
+    TDRefCountedObj* GetObj() const { return m_obj; }
+    explicit operator bool() const { return m_obj != nullptr; }
+    bool operator==(TDRefCountedPtr const& other) const { return m_obj == other.m_obj; }
+    bool operator==(std::nullptr_t) const { return m_obj == nullptr; }
+
+protected:
+    TDRefCountedObj* m_obj = nullptr;
+};
+
+// A holder typed for one pointee class T; Base is the holder of T's base class.
+template <class T, class Base = TDRefCountedPtr>
+class TDTypedPtr : public Base {
+public:
+    TDTypedPtr() = default;
+    TDTypedPtr(T* p) : Base(p) {}
+    TDTypedPtr(std::nullptr_t) {}
+
+    T* get() const { return static_cast<T*>(this->m_obj); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+};
+
+class TDImp;
+class TDAttributeImp;
+class TDNameImp;
+class TDTypedefImp;
+class TDEnumImp;
+class TDUnitsImp;
+class TDOMIdImp;
+class TDEventRegRIDoInfoImp;
+class TDIVISubTypeImp;
+
+using TDImpPtr = TDTypedPtr<TDImp>;
+using TDAttributeImpPtr = TDTypedPtr<TDAttributeImp>;
+using TDNameImpPtr = TDTypedPtr<TDNameImp, TDAttributeImpPtr>;
+using TDTypedefImpPtr = TDTypedPtr<TDTypedefImp, TDAttributeImpPtr>;
+using TDEnumImpPtr = TDTypedPtr<TDEnumImp, TDAttributeImpPtr>;
+using TDUnitsImpPtr = TDTypedPtr<TDUnitsImp, TDAttributeImpPtr>;
+using TDOMIdImpPtr = TDTypedPtr<TDOMIdImp>;
+using TDEventRegRIDoInfoImpPtr = TDTypedPtr<TDEventRegRIDoInfoImp>;
+using TDIVISubTypeImpPtr = TDTypedPtr<TDIVISubTypeImp>;

@@ -1,0 +1,244 @@
+#include "typedesc/TDTypedef.h"
+
+#include <cstring>
+#include <new>
+
+#include "manager/ByteOrder.h"
+#include "manager/memory.h"
+#include "typedesc/FlatTD.h"
+#include "typedesc/TDDataReader.h"
+#include "typedesc/TDDataWriter.h"
+#include "typedesc/TDUtility.h"
+
+namespace {
+
+// A path is a handle whose data holds an int16 type, an int16 count and the
+// components as Pascal strings.
+UHandle PathHandle(Path_t** path) {
+    return reinterpret_cast<UHandle>(path);
+}
+
+MgErr CopyPath(Path_t** path, Path_t*** copy) {
+    UHandle h = nullptr;
+    MgErr err = DSCopyHandle(&h, PathHandle(path));
+    *copy = reinterpret_cast<Path_t**>(h);
+    return err;
+}
+
+void DestroyPath(Path_t*** path) {
+    if (*path)
+        DSDisposeHandle(PathHandle(*path));
+    *path = nullptr;
+}
+
+// The same type and count and the same components, ignoring case.
+bool SamePath(Path_t** a, Path_t** b) {
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    int32_t const sizeA = DSGetHandleSize(PathHandle(a));
+    int32_t const sizeB = DSGetHandleSize(PathHandle(b));
+    uChar const* pa = *PathHandle(a);
+    uChar const* pb = *PathHandle(b);
+    if (sizeA < 4 || sizeB < 4 || std::memcmp(pa, pb, 4) != 0)
+        return false;
+    int16_t count;
+    std::memcpy(&count, pa + 2, sizeof count);
+    int32_t offA = 4, offB = 4;
+    for (int16_t i = 0; i < count; ++i) {
+        if (offA >= sizeA || offB >= sizeB || offA + 1 + pa[offA] > sizeA || offB + 1 + pb[offB] > sizeB)
+            return false;
+        if (!PStrCaseEqual(pa + offA, pb + offB))
+            return false;
+        offA += 1 + pa[offA];
+        offB += 1 + pb[offB];
+    }
+    return true;
+}
+
+}  // namespace
+
+TDTypedefImp::TDTypedefImp(uint32_t value) : m_value(value) {
+    Rehash();
+}
+
+TDTypedefImp::TDTypedefImp(TDIter it) : m_value(0) {
+    TDIter const d = FlatTDWhole(it);
+    if (d && d.Avail() >= 8)
+        m_value = static_cast<uint32_t>(GetALong(d.Ptr() + 4));
+    if (d && d.Avail() >= 9 && 9u + d.Ptr()[8] <= d.Avail())
+        m_names.Insert(d.Ptr() + 8, -1);
+    Rehash();
+}
+
+TDTypedefImp::~TDTypedefImp() {
+    DestroyPath(&m_path);
+}
+
+void TDTypedefImp::Rehash() {
+    uint32_t h = static_cast<uint32_t>(m_names.GetCount());
+    for (int32_t i = 0; i < m_names.GetCount(); ++i)
+        h += HashPString(m_names[i]);
+    m_hash = h + m_value + (m_path ? 1u : 0u);
+}
+
+MgErr TDTypedefImp::SetQualifiedName(TDNameList const& names) {
+    MgErr err = m_names.CopyFrom(names);
+    Rehash();
+    return err;
+}
+
+void TDTypedefImp::SetValue(uint32_t value) {
+    m_value = value;
+    Rehash();
+}
+
+MgErr TDTypedefImp::SetPath(Path_t** path) {
+    Path_t** copy = nullptr;
+    if (path) {
+        if (MgErr err = CopyPath(path, &copy))
+            return err;
+    }
+    DestroyPath(&m_path);
+    m_path = copy;
+    Rehash();
+    return mgNoErr;
+}
+
+int32_t TDTypedefImp::Compare(TDTypedefImp const* other, int32_t flags) const {
+    if (m_names.CompareNoCase(other->m_names) != 0)
+        return 256;
+    if (!(flags & 0x8000) && m_value != other->m_value)
+        return 256;
+    return 0;
+}
+
+int32_t TDTypedefImp::CompareForSorting(TDTypedefImp const* other) const {
+    if (int32_t d = static_cast<int32_t>(m_value - other->m_value))
+        return d;
+    return m_names.Compare(other->m_names);
+}
+
+bool TDTypedefImp::IsSameAs(TDAttributeImp const& other) const {
+    if (&other == this)
+        return true;
+    if (!other.IsTypedefAttribute())
+        return false;
+    auto const& t = static_cast<TDTypedefImp const&>(other);
+    return t.m_hash == m_hash && t.m_value == m_value && m_names.Compare(t.m_names) == 0 && SamePath(m_path, t.m_path);
+}
+
+uint32_t TDTypedefImp::GetFlatTDSize(uint32_t) const {
+    ConstPStr const last = m_names.Last();
+    return 8 + (last ? PStrPaddedSize(last) : 2);
+}
+
+MgErr TDTypedefImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter*, int32_t*) const {
+    int32_t n = 12;
+    for (int32_t i = 0; i < m_names.GetCount(); ++i)
+        n += 1 + m_names[i][0];
+    *size += n;
+    return mgNoErr;
+}
+
+TDIter TDTypedefImp::MakeFlatTD(TDIter it, uint32_t) const {
+    uint32_t const prefix = GetFlatTDSize(0);
+    if (it.Avail() < prefix + kFlatTDHeaderSize)
+        return TDIter();
+    uint32_t const total = FlatTDSize(it);
+    if (total < prefix + kFlatTDHeaderSize)
+        return TDIter();
+    uint8_t* const p = it.Ptr();
+    SetAWord(p + 2, kTypedefWrapperCode);
+    SetALong(p + 4, static_cast<int32_t>(m_value));
+    static unsigned char const kEmpty[1] = {0};
+    ConstPStr const last = m_names.Last();
+    PStrCpyPadToEven(p + 8, last ? last : kEmpty);
+    TDIter inner = it.Advance(prefix);
+    SetAWord(inner.Ptr(), static_cast<int32_t>(total - prefix));
+    return inner;
+}
+
+MgErr TDTypedefImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
+    writer->WriteI32(static_cast<int32_t>(m_value));
+    m_names.Flatten(writer);
+    return mgNoErr;
+}
+
+MgErr TDTypedefImp::ConstructAttr(TDDataReader* reader) {
+    m_value = static_cast<uint32_t>(reader->ReadI32());
+    TDNameList names;
+    MgErr err;
+    if (reader->GetVersion() > kTypedefOneNameVersion) {
+        err = names.UnFlatten(reader);
+    } else {
+        unsigned char name[256];
+        reader->ReadPStr(name, 2);
+        err = reader->GetError();
+        if (!err)
+            err = names.Insert(name, -1);
+    }
+    if (!err)
+        err = SetQualifiedName(names);
+    Rehash();
+    return err;
+}
+
+TDTypedefImp* TDTypedefImp::NewCopy(TDTypedefImp const& other) {
+    auto* copy = new (std::nothrow) TDTypedefImp(other.m_value);
+    if (copy && (copy->SetQualifiedName(other.m_names) != mgNoErr || copy->SetPath(other.m_path) != mgNoErr)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+Dictionary<TDTypedefImpPtr, TDTypedefImp>& TDTypedefImp::GetDictionary() {
+    return gTypedefDictionary;
+}
+
+TDTypedefImpPtr CheckInTypedef(TDTypedefImp const* typedefAttr) {
+    return CheckInAttribute(typedefAttr);
+}
+
+TDTypedefImpPtr CloneTypedef(TDTypedefImp const* typedefAttr) {
+    return CloneAttribute(typedefAttr);
+}
+
+namespace {
+
+// A new typedef with the names, or null when the list cannot be copied.
+TDTypedefImp* NewTypedef(TDNameList const& names, uint32_t value) {
+    auto* fresh = new (std::nothrow) TDTypedefImp(value);
+    if (fresh && fresh->SetQualifiedName(names) != mgNoErr) {
+        delete fresh;
+        return nullptr;
+    }
+    return fresh;
+}
+
+}  // namespace
+
+TDRTypedef::TDRTypedef() : TDRAttribute(new (std::nothrow) TDTypedefImp(0)) {}
+
+TDRTypedef::TDRTypedef(TDNameList const& names, uint32_t value) : TDRAttribute(NewTypedef(names, value)) {}
+
+TDWTypedef::TDWTypedef() : TDWAttribute(new (std::nothrow) TDTypedefImp(0)) {}
+
+TDWTypedef::TDWTypedef(TDNameList const& names, uint32_t value) : TDWAttribute(NewTypedef(names, value)) {}
+
+MgErr TDWTypedef::SetQualifiedName(TDNameList const& names) {
+    return m_ptr ? m_ptr->SetQualifiedName(names) : bogusError;
+}
+
+MgErr TDWTypedef::SetValue(uint32_t value) {
+    if (!m_ptr)
+        return bogusError;
+    m_ptr->SetValue(value);
+    return mgNoErr;
+}
+
+MgErr TDWTypedef::SetPath(Path_t** path) {
+    return m_ptr ? m_ptr->SetPath(path) : bogusError;
+}

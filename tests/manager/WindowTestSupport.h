@@ -1,0 +1,155 @@
+// An application for the user-interface loop tests, and a fixture that runs
+// the base layer the loop needs: memory, threads, occurrences, the event
+// queue, the window timers and the window manager.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "manager/CfgValue.h"
+#include "manager/MGAppInterface.h"
+#include "manager/PathText.h"
+#include "manager/config.h"
+#include "manager/eventq.h"
+#include "manager/memory.h"
+#include "manager/occurmgr.h"
+#include "manager/thread.h"
+#include "manager/window.h"
+
+// Counts the upcalls of the loop and answers as its fields say.
+class TestMGApp final : public ZBMGAppInterface {
+public:
+    uint32_t GetAppVers() override { return 0x08208002; }
+    char const* GetAppVersStr() override { return "8.2"; }
+    char const* GetAppVersSimpleStr() override { return "8.2"; }
+    char const* GetDDEServiceName() override { return ""; }
+    char const* GetPrefName() override { return ""; }
+    char const* GetAppFileName() override { return appFileName.c_str(); }
+    char const* GetAppModDateString() override { return ""; }
+    bool GetIsTopLevel() override { return false; }
+    bool GetIsRunTime() override { return true; }
+    int32_t GetApplicationString(int32_t, unsigned char*, unsigned char const*) override { return 1; }
+    MgErr EZBCfgInit(char*) override { return mgNoErr; }
+    void RZBProcessPendingMsgs() override {
+        ++pendingMsgCalls;
+        if (onPendingMsgs)
+            onPendingMsgs();
+    }
+    bool RZBAnyContextHasPendingMsgs() override { return hasPendingMsgs; }
+    void WBackground(int32_t flag) override {
+        ++backgroundCalls;
+        lastBackgroundFlag = flag;
+    }
+    int32_t WBackgroundImportant() override { return importance; }
+    int32_t WGetTrackEvent(WEvent*, int32_t) override { return 0; }
+    int32_t MMoveCallback(Wind_t**) override { return 0; }
+    bool IsShowHelpEventCallback(WEvent const&) override { return false; }
+    UHandle MGetMenuOfWindCallback(Wind_t**) override { return nullptr; }
+    void IconMenuGetSearchButtonImage(int32_t*, int32_t*, int32_t*) override {}
+    void IconMenuGetSearchButtonString(unsigned char*) override {}
+
+    std::string appFileName = "zbrt";
+    // 2: no idle sleep, so the tests do not wait.
+    int32_t importance = 2;
+    bool hasPendingMsgs = false;
+    int pendingMsgCalls = 0;
+    int backgroundCalls = 0;
+    int32_t lastBackgroundFlag = -1;
+    std::function<void()> onPendingMsgs;
+};
+
+// Sets configuration keys in memory for the life of the object, through a
+// global accessor made for the purpose when there is none.
+class TestConfig {
+public:
+    TestConfig() {
+        if (!CfgGlobalAccess()) {
+            char const* args[] = {"zbrt"};
+            m_owner = CfgInit(1, const_cast<char**>(args)) == mgNoErr;
+        }
+    }
+    ~TestConfig() {
+        for (auto const& [type, key] : m_keys)
+            if (CfgAccess* a = CfgGlobalAccess())
+                a->CfgRemove(type, Key(key).data(), 1);
+        if (m_owner)
+            CfgUninit();
+    }
+    TestConfig(TestConfig const&) = delete;
+    TestConfig& operator=(TestConfig const&) = delete;
+
+    void SetLong(std::string const& key, int32_t value) { Set(kCfgLong, key, &value); }
+    void SetBoolean(std::string const& key, bool on) {
+        int32_t value = on ? 1 : 0;
+        Set(kCfgBoolean, key, &value);
+    }
+    void SetPath(std::string const& key, std::string const& text) {
+        Path_t** path = nullptr;
+        ASSERT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path));
+        Set(kCfgPath, key, path);
+        FDestroyPath(&path);
+    }
+
+private:
+    static std::vector<unsigned char> Key(std::string const& key) {
+        std::vector<unsigned char> p(key.size() + 1, static_cast<unsigned char>(key.size()));
+        for (std::size_t i = 0; i < key.size(); ++i)
+            p[i + 1] = static_cast<unsigned char>(key[i]);
+        return p;
+    }
+    void Set(int32_t type, std::string const& key, void const* value) {
+        CfgAccess* a = CfgGlobalAccess();
+        ASSERT_NE(nullptr, a);
+        ASSERT_EQ(mgNoErr, a->CfgWrite(type, Key(key).data(), value, 1)) << key;
+        m_keys.emplace_back(type, key);
+    }
+
+    bool m_owner = false;
+    std::vector<std::pair<int32_t, std::string>> m_keys;
+};
+
+class WindowFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!MemManagerIsInitialized()) {
+            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
+        }
+        ThInit();
+        if (!ThIsStartUpThread())
+            ThInitStartUpThread();
+        ASSERT_EQ(InitOccurrences(), mgNoErr);
+        ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+        ASSERT_EQ(WInitTimers(), mgNoErr);
+        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
+        SetMGApp(&m_app);
+    }
+
+    void TearDown() override {
+        WMgrCloseAppWindows();
+        WMgrUninit();
+        WUninitTimers();
+        WEventQueueInit(0);
+        EndOccurrences();
+        SetMGApp(nullptr);
+        gExitNow.store(0);
+        gStayInLoop = 1;
+        gTrackLevel = 0;
+        gCPUHog = 0;
+    }
+
+    // Runs single passes until done() holds or a generous bound passes.
+    bool PumpUntil(std::function<bool()> const& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            WMainLoop(0, 0);
+            WSleep(1);
+        }
+        return done();
+    }
+
+    TestMGApp m_app;
+};

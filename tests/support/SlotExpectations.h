@@ -1,0 +1,14 @@
+#pragma once
+
+// Checks rows of the generated-code callback slot table.
+
+#include <initializer_list>
+
+#include "manager/GenCallbackSlots.h"
+
+// A row naming a routine by its own identifier.
+#define ZB_EXPECTED_SLOT(number, routine) \
+    GenCallbackSlot { number, #routine, reinterpret_cast<uintptr_t>(&routine) }
+
+// Expects each slot to be in the table once, with that name and address.
+void ExpectSlotRows(std::initializer_list<GenCallbackSlot> expected);
