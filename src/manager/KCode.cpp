@@ -115,14 +115,16 @@ int32_t TimeBitsOfCustomText(ZBSubString const& custom) {
 
 // The code that a specifier of a format names, or code itself when it names none.
 int32_t CodeOfSpecifier(FormatSpecParser const& parser, int32_t code) {
-    int32_t const p = parser.GetPrecision();
+    // The precision only where it counts: asking for it reports conversions
+    // that have no default.
+    auto p = [&parser] { return int64_t(parser.GetPrecision()); };
     char const c = parser.Conversion();
     switch (c) {
         case '.': return code;
         case 'T':
             if (parser.HasCustomText())
                 return kKCodeAbsTime + TimeBitsOfCustomText(parser.CustomText());
-            return int32_t(kKCodeAbsTime) + int32_t(kTimeLocaleTime | kTimeLocaleDate) + (p & kTimeDigitsMask);
+            return int32_t(kKCodeAbsTime) + int32_t(kTimeLocaleTime | kTimeLocaleDate) + int32_t(p() & kTimeDigitsMask);
         case 'b': return kKCodeBin;
         case 'd': return kKCodeDec;
         case 'h':
@@ -130,10 +132,10 @@ int32_t CodeOfSpecifier(FormatSpecParser const& parser, int32_t code) {
         case 'o': return kKCodeOct;
         case 'u': return kKCodeUDec;
         case 'e':
-        case 'g': return parser.Engineering() ? PinCode(int64_t(p) + 131, 131, 162) : PinCode(int64_t(p) + 1, 1, 63);
-        case 'f': return PinCode(-int64_t(p), -63, 0);
-        case 'p': return PinCode(int64_t(p) + 100, 100, 130);
-        case 't': return PinCode(int64_t(p) + 200, 200, 299);
+        case 'g': return parser.Engineering() ? PinCode(p() + 131, 131, 162) : PinCode(p() + 1, 1, 63);
+        case 'f': return PinCode(-p(), -63, 0);
+        case 'p': return PinCode(p() + 100, 100, 130);
+        case 't': return PinCode(p() + 200, 200, 299);
         default:
             DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "unknown percentChar: [" << c << "]";
             return code;

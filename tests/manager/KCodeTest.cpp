@@ -222,6 +222,11 @@ TEST_F(KCodeTest, CodeOfAFormat) {
     FormatInfo(&k, &unknown, info);
     EXPECT_EQ(k, 5);
     EXPECT_TRUE(m_reports.contains("unknown percentChar: [q]"));
+    m_reports.clear();
+    ZBSubString const directive("%,;");
+    FormatInfo(&k, &directive, info);
+    EXPECT_EQ(k, 5);
+    EXPECT_EQ(m_reports.count(), 0u) << "a directive asks for no precision";
 }
 
 TEST_F(KCodeTest, CodeFromFormatStartsFromMinusTwo) {

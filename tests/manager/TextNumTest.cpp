@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "MemoryTestSupport.h"
-#include "manager/GenCallbackSlots.h"
 #include "manager/NumText.h"
 #include "manager/TextNumStream.h"
 #include "manager/support2.h"
 #include "platform/PlatformModules.h"
+#include "support/SlotExpectations.h"
 
 namespace {
 
@@ -499,27 +499,14 @@ TEST(TextNumSlots, NumberTextEntriesAreExportedByName) {
 }
 
 TEST(TextNumSlots, CallbackSlotsBindTheReaders) {
-    struct {
-        int32_t slot;
-        char const* name;
-        uintptr_t address;
-    } const expected[] = {
-        {615, "DecStrToNum", reinterpret_cast<uintptr_t>(&DecStrToNum)},
-        {616, "UDecStrToNum", reinterpret_cast<uintptr_t>(&UDecStrToNum)},
-        {617, "HexStrToNum", reinterpret_cast<uintptr_t>(&HexStrToNum)},
-        {618, "OctStrToNum", reinterpret_cast<uintptr_t>(&OctStrToNum)},
-        {619, "RTSciStrToNum", reinterpret_cast<uintptr_t>(&RTSciStrToNum)},
-        {620, "RTStrToNum64", reinterpret_cast<uintptr_t>(&RTStrToNum64)},
-    };
-    for (auto const& e : expected) {
-        GenCallbackSlot const* row = nullptr;
-        for (size_t i = 0; i < gGenCallbackSlotCount; ++i)
-            if (gGenCallbackSlots[i].slot == e.slot)
-                row = &gGenCallbackSlots[i];
-        ASSERT_NE(row, nullptr) << e.slot;
-        EXPECT_STREQ(row->name, e.name);
-        EXPECT_EQ(row->address, e.address);
-    }
+    ExpectSlotRows({
+        ZB_EXPECTED_SLOT(615, DecStrToNum),
+        ZB_EXPECTED_SLOT(616, UDecStrToNum),
+        ZB_EXPECTED_SLOT(617, HexStrToNum),
+        ZB_EXPECTED_SLOT(618, OctStrToNum),
+        ZB_EXPECTED_SLOT(619, RTSciStrToNum),
+        ZB_EXPECTED_SLOT(620, RTStrToNum64),
+    });
 }
 
 }  // namespace
