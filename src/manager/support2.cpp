@@ -2,6 +2,8 @@
 
 #include "manager/support2.h"
 
+#include "manager/timemgr.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -256,6 +258,7 @@ MgErr InitStringSupport(void) {
     gLocale = std::localeconv();
     if (!gLocale)
         return mFullErr;
+    TimeMgrRefreshLocaleTime();
 
     char scratch[32];
     std::snprintf(scratch, sizeof scratch, "%f", -0.0);
@@ -285,6 +288,7 @@ MgErr InitStringSupport(void) {
 }
 
 void UninitStringSupport(void) {
+    TimeMgrDisposeLocaleTime();
     UninitRandomGen();
     for (LStrHandle* var : gOneByteStrings)
         DisposeAndNull(var);

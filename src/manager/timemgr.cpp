@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "manager/DebugStream.h"
+#include "manager/localeinfo.h"
 #include "platform/PlatformClock.h"
 
 static const char _rcsid_[] = "";
@@ -312,6 +313,12 @@ void MilliTimeStampFromFloat64(double secs, MilliTimeStamp* out) {
         out->millis = static_cast<uint16_t>(millis);
     }
 }
+
+void TimeMgrInitLocaleTime() { GetLocaleTimeInfo()->InitLocaleTime(); }
+
+void TimeMgrRefreshLocaleTime() { GetLocaleTimeInfo()->RefreshLocaleTime(); }
+
+void TimeMgrDisposeLocaleTime() { GetLocaleTimeInfo()->DisposeLocaleTime(); }
 
 void GetMilliTimeStamp(MilliTimeStamp* out) {
     double now;

@@ -122,6 +122,11 @@ void GetCurrentATime128(ATime128* out);
 // The time of a reading of the real-time clock (seconds since 1970).
 ATime128 ATime128FromSystemTime(int64_t systemSeconds, int32_t nanoseconds);
 void GetMilliTimeStamp(MilliTimeStamp* out);
+
+// The locale's time-format record: made when missing; refreshed with its zone names; released.
+void TimeMgrInitLocaleTime();
+void TimeMgrRefreshLocaleTime();
+void TimeMgrDisposeLocaleTime();
 // The millisecond stamp of a time held as seconds since 1904.
 void MilliTimeStampFromFloat64(double secs, MilliTimeStamp* out);
 
