@@ -31,6 +31,8 @@ LStrHandle gEOLChar = nullptr;
 LStrHandle gTabChar = nullptr;
 LStrHandle gEmptyStrChar = nullptr;
 NotATagRec** gNotATag = nullptr;
+Path gEmptyPath = nullptr;
+Path gNotAPath = nullptr;
 uint8_t gDecimalPt = '.';
 int32_t gFixNegZero = 0;
 uint32_t gUniqueID = 0;
@@ -279,6 +281,10 @@ MgErr InitStringSupport(void) {
         (*gNotATag)->name = gEmptyStrChar;
         (*gNotATag)->flag = 1;
     }
+    if (!gEmptyPath && !(gEmptyPath = FEmptyPath(nullptr)))
+        return mFullErr;
+    if (!gNotAPath && !(gNotAPath = FNotAPath(nullptr)))
+        return mFullErr;
     if (MgErr const err = InitDecimalPoint())
         return err;
     return SeedRandomGen();
@@ -286,6 +292,8 @@ MgErr InitStringSupport(void) {
 
 void UninitStringSupport(void) {
     UninitRandomGen();
+    FDestroyPath(&gEmptyPath);
+    FDestroyPath(&gNotAPath);
     for (LStrHandle* var : gOneByteStrings)
         DisposeAndNull(var);
     DisposeAndNull(&gEmptyStrChar);
