@@ -12,6 +12,7 @@
 #include "manager/SharedRoutines.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
+#include "manager/zbprintf.h"
 
 static const char _rcsid_[] = "";
 
@@ -404,6 +405,73 @@ int32_t ZBSubString::FindAnyOf(void const* set, int32_t n, int32_t from) const {
 
 int32_t ZBSubString::FindAnyOf(char const* set, int32_t from) const {
     return FindAnyOf(set, set ? StrLen(set) : 0, from);
+}
+
+MgErr ZBSubString::Printf(unsigned char const* format, ...) {
+    va_list args;
+    va_start(args, format);
+    MgErr const err = ZBSubStringPrintf(this, format, args, 0);
+    va_end(args);
+    return err;
+}
+
+MgErr ZBSubString::PrintfAppend(unsigned char const* format, ...) {
+    va_list args;
+    va_start(args, format);
+    MgErr const err = ZBSubStringPrintf(this, format, args, 1);
+    va_end(args);
+    return err;
+}
+
+MgErr ZBSubStringPrintf(ZBSubString* s, unsigned char const* format, va_list args, int32_t append) {
+    if (!s) {
+        DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "Bad string ptr";
+        return mgArgErr;
+    }
+    int32_t const formatLength = format ? StrLen(reinterpret_cast<char const*>(format)) : 0;
+    va_list measure;
+    va_copy(measure, args);
+    int32_t const m = SPrintfv(nullptr, 0, format, formatLength, measure);
+    va_end(measure);
+    int32_t const old = append ? s->Length() : 0;
+    if (m > kMaxLength - old)
+        return mFullErr;
+    if (MgErr err = s->Resize(old + m); err != mgNoErr)
+        return err;
+    if (s->Length() != old + m) {
+        DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "ZBSubStringPrintf error";
+        return mgArgErr;
+    }
+    if (m > 0)
+        SPrintfv(s->Text() + old, m, format, formatLength, args);
+    return mgNoErr;
+}
+
+namespace {
+
+MgErr HVarPrintf(LStrHandle* var, unsigned char const* format, va_list args, int32_t append) {
+    if (!var)
+        return ZBSubStringPrintf(nullptr, format, args, append);
+    ZBSubString s(var);
+    return ZBSubStringPrintf(&s, format, args, append);
+}
+
+}  // namespace
+
+MgErr LStrHVarPrintf(LStrHandle* var, unsigned char const* format, ...) {
+    va_list args;
+    va_start(args, format);
+    MgErr const err = HVarPrintf(var, format, args, 0);
+    va_end(args);
+    return err;
+}
+
+MgErr LStrHVarPrintfAppend(LStrHandle* var, unsigned char const* format, ...) {
+    va_list args;
+    va_start(args, format);
+    MgErr const err = HVarPrintf(var, format, args, 1);
+    va_end(args);
+    return err;
 }
 
 MgErr ZBSubString::ToCStr(char* buffer, int32_t size) const {

@@ -5,6 +5,7 @@
 // its own resizes, and goes stale when other code changes the handle.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -112,6 +113,11 @@ public:
     // At most 255 bytes; longer text is cut.
     void ToPStr(PStr buffer) const;
 
+    // The formatted text of the engine's printf in place of the text, or
+    // after it; storage that cannot hold it fails with nothing written.
+    MgErr Printf(unsigned char const* format, ...);
+    MgErr PrintfAppend(unsigned char const* format, ...);
+
 protected:
     // A view of kind kSubStrTextBuf over the tail.
     explicit ZBSubString(TextBufTail* tail);
@@ -160,8 +166,15 @@ MgErr LStrHandleSetSize(LStrHandle* var, int32_t n);
 MgErr LStrHandleSetFromBuf(LStrHandle* var, void const* p, int32_t n);
 MgErr LToCStrN(LStrHandle const* var, char* buffer, int32_t size);
 void LHToPStr(LStrHandle const* var, PStr buffer);
+// Printf into the handle held in *var, created, resized or disposed as needed.
+MgErr LStrHVarPrintf(LStrHandle* var, unsigned char const* format, ...);
+MgErr LStrHVarPrintfAppend(LStrHandle* var, unsigned char const* format, ...);
 
 }  // extern "C"
+
+// Measures the formatted text, sizes s to it (after the old text with
+// append) and formats into it.
+MgErr ZBSubStringPrintf(ZBSubString* s, unsigned char const* format, va_list args, int32_t append);
 
 // Index of the first keyword (a null handle is empty) that matches the text
 // at *offset ignoring case, advancing *offset past it; -1 when none does.

@@ -33,6 +33,8 @@ LStrHandle gEOLChar = nullptr;
 LStrHandle gTabChar = nullptr;
 LStrHandle gEmptyStrChar = nullptr;
 NotATagRec** gNotATag = nullptr;
+Path gEmptyPath = nullptr;
+Path gNotAPath = nullptr;
 uint8_t gDecimalPt = '.';
 int32_t gFixNegZero = 0;
 uint32_t gUniqueID = 0;
@@ -282,6 +284,10 @@ MgErr InitStringSupport(void) {
         (*gNotATag)->name = gEmptyStrChar;
         (*gNotATag)->flag = 1;
     }
+    if (!gEmptyPath && !(gEmptyPath = FEmptyPath(nullptr)))
+        return mFullErr;
+    if (!gNotAPath && !(gNotAPath = FNotAPath(nullptr)))
+        return mFullErr;
     if (MgErr const err = InitDecimalPoint())
         return err;
     return SeedRandomGen();
@@ -290,6 +296,8 @@ MgErr InitStringSupport(void) {
 void UninitStringSupport(void) {
     TimeMgrDisposeLocaleTime();
     UninitRandomGen();
+    FDestroyPath(&gEmptyPath);
+    FDestroyPath(&gNotAPath);
     for (LStrHandle* var : gOneByteStrings)
         DisposeAndNull(var);
     DisposeAndNull(&gEmptyStrChar);

@@ -12,6 +12,7 @@
 #include "manager/MgErr.h"
 #include "manager/StringCPStr.h"
 #include "manager/memory.h"
+#include "manager/pathmgr.h"
 #include "manager/zbstring.h"
 
 struct lconv;
@@ -70,6 +71,8 @@ extern LStrHandle gEOLChar;       // "\n", the end of line here
 extern LStrHandle gTabChar;       // "\t"
 extern LStrHandle gEmptyStrChar;  // ""
 extern NotATagRec** gNotATag;
+extern Path gEmptyPath;
+extern Path gNotAPath;
 extern uint8_t gDecimalPt;
 // 1 when the C library writes negative zero under "%f" without a minus sign.
 extern int32_t gFixNegZero;

@@ -48,6 +48,11 @@ TEST_F(Support2Test, StartUpMakesTheSharedValuesAndTeardownFreesThem) {
     ASSERT_NE(gNotATag, nullptr);
     EXPECT_EQ((*gNotATag)->name, gEmptyStrChar);
     EXPECT_EQ((*gNotATag)->flag, 1);
+    EXPECT_TRUE(FIsEmptyPath(gEmptyPath));
+    EXPECT_TRUE(FIsAbsPath(gEmptyPath));
+    ASSERT_NE(gNotAPath, nullptr);
+    EXPECT_FALSE(FIsAPath(gNotAPath));
+    EXPECT_TRUE(FIsAPathOrNotAPath(gNotAPath));
     EXPECT_NE(gLocale, nullptr);
     EXPECT_EQ(gFixNegZero, 0);  // the C library writes "-0.000000"
     EXPECT_EQ(gDecimalPt, '.');
@@ -58,6 +63,8 @@ TEST_F(Support2Test, StartUpMakesTheSharedValuesAndTeardownFreesThem) {
     EXPECT_EQ(gCrgRtnChar, nullptr);
     EXPECT_EQ(gEmptyStrChar, nullptr);
     EXPECT_EQ(gNotATag, nullptr);
+    EXPECT_EQ(gEmptyPath, nullptr);
+    EXPECT_EQ(gNotAPath, nullptr);
 }
 
 TEST_F(Support2Test, StartUpReportsMemoryShortage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -407,3 +408,89 @@ TEST_F(ZBSubStringTest, CopyFormatLiteral) {
 }
 
 }  // namespace
+
+namespace {
+
+unsigned char const* Fmt(char const* s) { return reinterpret_cast<unsigned char const*>(s); }
+
+MgErr PrintfIntoNull(char const* format, ...) {
+    va_list args;
+    va_start(args, format);
+    MgErr const err = ZBSubStringPrintf(nullptr, Fmt(format), args, 0);
+    va_end(args);
+    return err;
+}
+
+}  // namespace
+
+TEST_F(ZBSubStringTest, PrintfReplacesOrAppendsInEveryGrowableStorage) {
+    struct Case {
+        char const* start;
+        bool append;
+        char const* want;
+    };
+    Case const cases[] = {
+        {"old", false, "n=42 s=ab x=FF"},
+        {"old", true, "oldn=42 s=ab x=FF"},
+        {"", true, "n=42 s=ab x=FF"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + (c.append ? " append" : " replace"));
+        auto run = [&](ZBSubString& s) {
+            ASSERT_EQ(s.Assign(c.start), mgNoErr);
+            MgErr const err = c.append ? s.PrintfAppend(Fmt("n=%d s=%s x=%x"), 42, "ab", 255)
+                                       : s.Printf(Fmt("n=%d s=%s x=%x"), 42, "ab", 255);
+            EXPECT_EQ(err, mgNoErr);
+            EXPECT_EQ(Str(s), c.want);
+        };
+        TextBuf buf;
+        run(buf);
+        char cbuf[40] = {};
+        ZBSubString cview(int32_t(sizeof cbuf), cbuf);
+        run(cview);
+        EXPECT_STREQ(cbuf, c.want);
+        LStrHandle& h = NewString("");
+        ZBSubString hview(&h);
+        run(hview);
+    }
+}
+
+TEST_F(ZBSubStringTest, PrintfIntoStorageThatCannotHoldItWritesNothing) {
+    ZBSubString fixed("fixed");
+    EXPECT_EQ(fixed.Printf(Fmt("%d"), 7), mgArgErr);
+    EXPECT_EQ(Str(fixed), "fixed");
+    char cbuf[6] = "abcd";
+    ZBSubString cview(int32_t(sizeof cbuf), cbuf);
+    EXPECT_EQ(cview.PrintfAppend(Fmt("%d"), 123), mgArgErr);
+    EXPECT_STREQ(cbuf, "abcd");
+    EXPECT_EQ(cview.PrintfAppend(Fmt("%d"), 1), mgNoErr);
+    EXPECT_STREQ(cbuf, "abcd1");
+    EXPECT_EQ(PrintfIntoNull("x"), mgArgErr);
+    EXPECT_EQ(m_reports.last().text, "Bad string ptr");
+}
+
+TEST_F(ZBSubStringTest, PrintfPastTheInlineBufferGrowsIntoAHandle) {
+    TextBuf buf;
+    ASSERT_EQ(buf.Printf(Fmt("%s"), std::string(250, 'a').c_str()), mgNoErr);
+    EXPECT_EQ(buf.InHandle(), 0);
+    ASSERT_EQ(buf.PrintfAppend(Fmt("%05d|%s"), 12, std::string(40, 'b').c_str()), mgNoErr);
+    EXPECT_EQ(buf.InHandle(), 1);
+    EXPECT_EQ(Str(buf), std::string(250, 'a') + "00012|" + std::string(40, 'b'));
+    ASSERT_EQ(buf.Printf(Fmt("short %c"), 'z'), mgNoErr);
+    EXPECT_EQ(buf.InHandle(), 0);
+    EXPECT_EQ(Str(buf), "short z");
+}
+
+TEST_F(ZBSubStringTest, LStrHVarPrintfCreatesResizesAndDisposesTheHandle) {
+    LStrHandle h = nullptr;
+    ASSERT_EQ(LStrHVarPrintf(&h, Fmt("%s-%d"), "id", 3), mgNoErr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Str(ZBSubString(h)), "id-3");
+    std::string const tail(300, 'c');
+    ASSERT_EQ(LStrHVarPrintfAppend(&h, Fmt("%s"), tail.c_str()), mgNoErr);
+    EXPECT_EQ(LStrLen(*h), 304);
+    EXPECT_EQ(Str(ZBSubString(h)), "id-3" + tail);
+    ASSERT_EQ(LStrHVarPrintf(&h, Fmt("")), mgNoErr);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(LStrHVarPrintf(nullptr, Fmt("x")), mgArgErr);
+}
