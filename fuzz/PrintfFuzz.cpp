@@ -2,7 +2,8 @@
 // the rest (at most 48 bytes) the format. Every argument is a pointer to a zeroed block, which
 // is a valid empty text, Pascal string, long string, point, rectangle and typed number;
 // conversions that need live engine objects ("%H", "%h", "%z") are turned into "%d".
-// The engine must never write past the size, and a text that fits must have the measured length.
+// The engine must never write past the size, and a text of a well-formed format that fits must
+// have the measured length (a malformed one is reported and may stop at different points).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,9 @@ namespace {
 
 alignas(16) unsigned char s_block[64];
 
-void Ignore(char const*, int, char const*, _DebugOutputLevel, char const*) {}
+int s_reports = 0;
+
+void Count(char const*, int, char const*, _DebugOutputLevel, char const*) { ++s_reports; }
 
 int32_t Call(unsigned char* buffer, int32_t size, unsigned char const* format, int32_t length, ...) {
     va_list args;
@@ -37,7 +40,8 @@ int32_t Run(unsigned char* buffer, int32_t size, unsigned char const* format, in
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1)
         return 0;
-    SetDebugStreamHandler(Ignore);
+    SetDebugStreamHandler(Count);
+    s_reports = 0;
     int32_t const capacity = data[0] % 64;
     size_t const length = size - 1 < 48 ? size - 1 : 48;
     unsigned char format[48];
@@ -59,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         if (out[i] != 0xA5)
             std::abort();
     int32_t const measured = Run(nullptr, 0, format, int32_t(length));
-    if (!floats && n < capacity && measured != n)
+    if (!floats && s_reports == 0 && n < capacity && measured != n)
         std::abort();
     std::memset(s_block, 0, sizeof s_block);
     return 0;

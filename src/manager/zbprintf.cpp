@@ -150,7 +150,9 @@ int32_t Formatter::Run() {
 bool Formatter::Walk() {
     int32_t const font = gMGConfigSettings[kFontSetting];
     unsigned char const* p = m_format;
-    while (p < m_end && !m_out.Full()) {
+    // The first pass reads the whole format even once the output is full, so that the
+    // positional specifiers it records are all of them, as when only measuring.
+    while (p < m_end && (m_pass == Pass::kSequential || !m_out.Full())) {
         int32_t step = NextCharOffset(m_format, int32_t(p - m_format), font) - int32_t(p - m_format);
         if (step > 1) {
             if (step > m_end - p)
