@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "manager/AllocTracker.h"
+#include "manager/FileLoc.h"
+#include "platform/HostRootSandbox.h"
 #include "typedesc/TDRefCountedPtr.h"
 
 namespace {
@@ -180,13 +182,7 @@ TEST(TDRefCountedPtrTest, InitTypeLeakTrackingLeavesTrackingOff) {
 
 TEST(TDRefCountedPtrTest, DumpTypeLeaksWritesOneReportAndDropsTheTracker) {
     namespace fs = std::filesystem;
-    auto const stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    fs::path const dir = fs::temp_directory_path() / ("zbtypeleaks-" + std::to_string(stamp));
-    fs::create_directories(dir);
-    char const* const old = std::getenv("ZB_LOG_DIR");
-    std::string const saved = old ? old : "";
-    setenv("ZB_LOG_DIR", dir.c_str(), 1);
-
+    HostRootSandbox const sandbox;
     AllocTracker* tracker = NewAllocTracker();
     ASSERT_NE(tracker, nullptr);
     std::atomic<int> deleted{0};
@@ -195,17 +191,11 @@ TEST(TDRefCountedPtrTest, DumpTypeLeaksWritesOneReportAndDropsTheTracker) {
     TDRefCountedPtr unreleased(leaked);
     DumpTypeLeaks();
     EXPECT_EQ(gTypeTracker.load(), nullptr);
-    fs::path const report = dir / "zbtypeleaks.txt";
+    fs::path const report = sandbox.Host(std::string(kLogFolderPath) + "/zbtypeleaks.txt");
     EXPECT_TRUE(fs::exists(report));
     fs::remove(report);
     DumpTypeLeaks();
     EXPECT_FALSE(fs::exists(report));
-
-    if (old)
-        setenv("ZB_LOG_DIR", saved.c_str(), 1);
-    else
-        unsetenv("ZB_LOG_DIR");
-    fs::remove_all(dir);
 }
 
 constexpr int kSharedThreads = 8;
