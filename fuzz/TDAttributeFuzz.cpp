@@ -65,7 +65,7 @@ void FlatReaders(std::vector<uint8_t>& bytes) {
     }
 
     TDTypedefImp typedefAttr(it);
-    Check(typedefAttr.GetQualifiedName().GetCount() <= 1);
+    Check(typedefAttr.GetQualifiedName().Count() <= 1);
 
     TDEnumImp enumAttr(it);
     RoundTrip(enumAttr, 0x15, [](TDIter flat) { return TDEnumImp(flat); });

@@ -44,6 +44,13 @@ public:
             off = After(off);
         return off;
     }
+    // The offset after the descriptor at off when a whole one is there, else off.
+    uint32_t AfterOptional(uint32_t off) {
+        TDIter e = FlatTDWhole(m_d.Advance(off));
+        return e ? off + e.Avail() : Check(off);
+    }
+    // The offset after the Pascal string at off, padded to even.
+    uint32_t AfterPadded(uint32_t off) { return Check(off + ((U8(off) + 2u) & ~1u)); }
     // The offset after count Pascal strings from off.
     uint32_t AfterStrings(uint32_t off, uint32_t count) {
         for (uint32_t i = 0; m_ok && i < count; ++i)
@@ -67,8 +74,46 @@ private:
     bool m_ok = true;
 };
 
+// The user-defined tag kind, whose class name follows from this version on.
+constexpr int32_t kUserDefinedTagKind = 5;
+constexpr uint32_t kTagClassVersion = 0x08102000;
+// A function's header flag for the two time-stamp items after its elements.
+constexpr uint8_t kFunctionTimeStampFlag = 0x08;
+constexpr uint8_t kPolyVICode = 0xF2;
+
+// The offset after a refnum's identity, which starts at 4 with its kind.
+uint32_t RefnumPartsEnd(PartsWalk& w, TDIter d) {
+    switch (FlatRefnumIdentityClass(w.I16(4))) {
+        case FlatRefnumIdentity::kBasic:
+            return w.Check(6);
+        case FlatRefnumIdentity::kContainer:
+            return w.AfterOptional(FlatTDContainedTypeOffset(d));
+        case FlatRefnumIdentity::kIO:
+            return w.AfterPadded(6);
+        case FlatRefnumIdentity::kUserDefined:
+            return w.AfterPadded(w.AfterPadded(6));
+        case FlatRefnumIdentity::kOpaque:
+            return d.Avail();
+        case FlatRefnumIdentity::kInvalid:
+            break;
+    }
+    return w.Fail();
+}
+
+// The offset after the two time-stamp items of a function, when it has them.
+uint32_t TimeStampsEnd(PartsWalk& w, TDIter d, uint32_t off) {
+    if (!(FlatTDFlags(d) & kFunctionTimeStampFlag))
+        return off;
+    for (int i = 0; i < 2 && w.Ok(); ++i) {
+        TDIter item = FlatTDWhole(d.Advance(off));
+        if (item && FlatTDCode(item) == kPolyVICode)
+            off += item.Avail();
+    }
+    return off;
+}
+
 // The offset after the parts of the whole descriptor d, or -1.
-int32_t PartsEnd(TDIter d) {
+int32_t PartsEnd(TDIter d, uint32_t version) {
     PartsWalk w(d);
     uint32_t end = 0;
     uint8_t const code = FlatTDCode(d);
@@ -95,12 +140,17 @@ int32_t PartsEnd(TDIter d) {
         case 0x31:
             end = 6;
             break;
-        case 0x37: case 0x63:
+        case 0x37:  // size word, tag kind, the class name of user-defined tags
+            end = w.I16(8) == kUserDefinedTagKind && (version == 0 || version >= kTagClassVersion)
+                      ? w.AfterPadded(10)
+                      : 10;
+            break;
+        case 0x63:
             end = 10;
             break;
         case 0x40: case 0x41: case 0x4F: {  // arrays: dimensions, then the element
             int32_t const n = w.I16(4);
-            end = n < 0 ? w.Fail() : w.After(6 + 4 * static_cast<uint32_t>(n));
+            end = n < 0 ? w.Fail() : w.AfterOptional(6 + 4 * static_cast<uint32_t>(n));
             break;
         }
         case 0x50: case 0x52:
@@ -110,10 +160,13 @@ int32_t PartsEnd(TDIter d) {
             end = w.After(6);
             break;
         case 0x61: case 0x62: case 0x83:
-            end = w.After(4);
+            end = w.AfterOptional(4);
             break;
         case 0x64:
-            end = w.U16(4) ? w.After(6) : 6;
+            end = w.AfterOptional(6);
+            break;
+        case 0x70:
+            end = RefnumPartsEnd(w, d);
             break;
         case 0x84: {
             int32_t const kind = w.I16(4);
@@ -123,8 +176,12 @@ int32_t PartsEnd(TDIter d) {
         case kFunctionCode: {  // count, flags, connector entries, elements
             int32_t const n = w.I16(4);
             end = n < 0 ? w.Fail() : w.AfterEach(8 + 2 * static_cast<uint32_t>(n), static_cast<uint32_t>(n));
+            end = TimeStampsEnd(w, d, end);
             break;
         }
+        case kPolyVICode:
+            end = 8;
+            break;
         case kTypedefWrapperCode:
             end = w.After(8 + ((w.U8(8) + 2u) & ~1u));
             break;
@@ -166,9 +223,33 @@ uint8_t* FlatTDEndPtr(TDIter it) {
     return d ? d.Ptr() + d.Avail() : nullptr;
 }
 
-int32_t FlatTDPartsEnd(TDIter it, uint32_t) {
+int32_t FlatTDPartsEnd(TDIter it, uint32_t version) {
     TDIter d = FlatTDWhole(it);
-    return d ? PartsEnd(d) : kPastEnd;
+    return d ? PartsEnd(d, version) : kPastEnd;
+}
+
+FlatRefnumIdentity FlatRefnumIdentityClass(int32_t kind) {
+    switch (kind) {
+        case 0: case 2: case 3: case 4: case 5: case 9: case 13: case 16: case 19: case 31: case 34:
+            return FlatRefnumIdentity::kBasic;
+        case 1: case 17: case 18: case 25: case 33:
+            return FlatRefnumIdentity::kContainer;
+        case 11: case 14: case 27:
+            return FlatRefnumIdentity::kIO;
+        case 20: case 21: case 29:
+            return FlatRefnumIdentity::kUserDefined;
+        case 7: case 8: case 15: case 23: case 24:
+            return FlatRefnumIdentity::kOpaque;
+        default:
+            return FlatRefnumIdentity::kInvalid;
+    }
+}
+
+uint32_t FlatTDContainedTypeOffset(TDIter d) {
+    constexpr uint32_t kAt = 6;
+    if (d.Avail() >= kAt + 2 && ((static_cast<uint32_t>(d.Ptr()[kAt]) << 8) | d.Ptr()[kAt + 1]) <= 3)
+        return kAt + 2;
+    return kAt;
 }
 
 uint8_t* FlatTDNamePtr(TDIter it, uint32_t version) {

@@ -57,6 +57,16 @@ uint8_t* FlatTDEndPtr(TDIter it);
 // its inner descriptor.
 int32_t FlatTDPartsEnd(TDIter it, uint32_t version);
 
+// How the identity of a flat refnum of that kind continues after its kind
+// word: nothing, an optional contained descriptor, a class name, a kind name
+// and a class name (each a Pascal string padded to even), or bytes whose
+// layout the name locator does not know (the rest of the descriptor).
+enum class FlatRefnumIdentity { kBasic, kContainer, kIO, kUserDefined, kOpaque, kInvalid };
+FlatRefnumIdentity FlatRefnumIdentityClass(int32_t kind);
+// Where the contained descriptor of a container refnum's identity starts:
+// 6, or 8 when the 16 bits at 6 are too small for a descriptor size.
+uint32_t FlatTDContainedTypeOffset(TDIter d);
+
 // The descriptor's name, or null when flag 0x40 is clear, the name is empty
 // or does not lie whole inside the descriptor.
 uint8_t* FlatTDNamePtr(TDIter it, uint32_t version);

@@ -14,14 +14,6 @@ namespace {
 constexpr char kModule[] = "typedesc/TD";
 constexpr int32_t kMaxAlignment = 8;
 
-// Bytes of a numeric datum by the low 4 bits of its type code.
-constexpr uint8_t kNumericSize[16] = {0, 1, 2, 4, 8, 1, 2, 4, 8, 4, 8, 8, 8, 16, 16, 0};
-
-bool IsNumericCode(TDTypeCode code) {
-    int32_t const low = code & 0xFF;
-    return low >= 1 && low <= 30;
-}
-
 }  // namespace
 
 TDImp::TDImp(TDIter flat, uint32_t version) {
@@ -148,27 +140,6 @@ MgErr TDImp::InflateDefData(void* data, int32_t flag) const {
     return mgNoErr;
 }
 
-MgErr TDImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {
-    TDTypeCode const code = GetTypeCode();
-    if (!IsNumericCode(code)) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "CopyData bad type=0x" << DbgFmtNum(code, "%x");
-        return mgArgErr;
-    }
-    MoveBlock(src, dst, kNumericSize[code & 0xF]);
-    return mgNoErr;
-}
-
-MgErr TDImp::ResetToDefaultData(void* data) const {
-    int32_t const size = DataSizeCore(0);
-    if (size > 0)
-        ClearMem(data, static_cast<uint32_t>(size));
-    return mgNoErr;
-}
-
-int32_t TDImp::CmpTD(TDImp const* other, int32_t) const {
-    return GetTypeCode() != other->GetTypeCode() ? 0x100 : 0;
-}
-
 MgErr TDImp::SetName(char const* name) {
     InvalidateHash();
     if (!name || !*name)
@@ -219,6 +190,11 @@ MgErr TDImp::RemoveTypedef() {
         m_typedef = nullptr;
     }
     return mgNoErr;
+}
+
+void TDImp::ReplaceFlags(uint32_t flags) {
+    InvalidateHash();
+    m_flags = flags & ~kTDCheckedIn;
 }
 
 void TDImp::SetFlag8(int32_t on) {

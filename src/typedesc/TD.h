@@ -14,6 +14,7 @@
 #include "typedesc/TDRefCountedPtr.h"
 #include "typedesc/TDTypedef.h"
 
+class BinDataReader;
 class FlatDataCacheHelper;
 class TDDataReader;
 class TDDataWriter;
@@ -22,6 +23,14 @@ class ZBContext;
 typedef int32_t TDTypeCode;
 // The shape argument of DataShape; its values belong to the kinds.
 typedef int32_t ShapeType;
+
+class TDImp;
+// A walk over a descriptor tree (TDTraverse.h): the visitor answers 0 to go
+// on, -1 to skip the parts of the descriptor just visited, anything else to
+// end the walk with that value; the predicate says whether to enter the
+// parts of a descriptor.
+typedef int32_t (*TDVisitor)(TDImp* td, void* context);
+typedef bool (*TDRecursePredicate)(TDImp const* td);
 
 // Bits of the descriptor flags word.
 enum : uint32_t {
@@ -46,6 +55,10 @@ public:
     virtual TDTypeCode GetTypeCode() const = 0;
     // 4 plus the flat sizes of the name and typedef attributes.
     virtual uint32_t GetFlatTDSize(uint32_t options) const;
+    // Adds the bytes of this descriptor's record in the saved form to *size,
+    // nothing when the writer has written it already; *index (when given)
+    // receives the writer's index of it, -1 when none (TDSaved.cpp).
+    virtual MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const;
     // (flags & ~1) + name hash + typedef hash + code * code, cached.
     virtual uint32_t GetHashValue() const;
     virtual bool IsSameAs(TDImp const& other) const;
@@ -63,6 +76,17 @@ public:
     // With queryOnly the ephemeral bit; else clears it (not on a function
     // signature, which gives 0) and returns the previous one.
     virtual int32_t UnephemeralizeTD(int32_t queryOnly);
+    // Writes the flat form's common part at the iterator, or into a new
+    // zeroed pointer block (the caller's) when allocate is set: the header,
+    // the typedef wrapper and the name. Returns the outermost header,
+    // limited to the descriptor; null when it would reach 0x10000 bytes (with
+    // a report) or does not fit. Kinds then write their parts behind the
+    // wrappers (TDFlatForm.cpp).
+    virtual TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const;
+    // Writes this descriptor's record unless the writer has one; *index
+    // receives the writer's index of an equal one written before (TDSaved.cpp).
+    virtual MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const;
+    // The kind's parts of the saved record, between the type word and the name.
     virtual MgErr FlattenTDPartsForSaving(TDDataWriter*) const { return mgNoErr; }
     virtual MgErr ConstructTD(TDDataReader*);
     virtual MgErr ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper*) const { return mgNoErr; }
@@ -76,8 +100,13 @@ public:
     virtual int32_t DeflateData(void*, void*, int32_t) const { return 0; }
     virtual int32_t DataShape(ShapeType) const { return 0; }
     virtual int32_t ShrinkData(void*, void*, int32_t) const { return 0; }
+    // Reads count data of DataSizeCore(0) bytes each as one block; the bytes
+    // the reader's input advanced (TDDataOps.cpp).
+    virtual int32_t ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const;
     // Copies one numeric datum; 1 with a report for other kinds.
     virtual MgErr CopyData(void const* src, void* dst, int32_t options, ZBContext* context) const;
+    // Converts a datum of this type into one of dst's type (TDDataOps.cpp).
+    virtual MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const;
     // Clears the datum.
     virtual MgErr ResetToDefaultData(void* data) const;
     // 0x100 when the type codes differ; kinds compare their parts.
@@ -91,8 +120,29 @@ public:
 #undef TD_DECLARE_PREDICATE
     virtual bool IsErrorCluster(int32_t) const { return false; }
 
+    // The depth-first walk over this descriptor and its parts (TDTraverse.cpp).
+    virtual int32_t Traverse(TDVisitor visit, void* context, TDRecursePredicate recurse);
     virtual int32_t DoesWaveformHaveTimestamp() const { return 0; }
     virtual void SetContext(ZBContext*) {}
+
+    // The parts of the kinds that walks and comparisons read; neutral here.
+    // The element of a single container (array, block, pointer-to).
+    virtual TDImp* GetEltTDImp() const { return nullptr; }
+    // The elements of a multi container (cluster, function signature).
+    virtual int32_t GetNumElts() const { return 0; }
+    virtual TDImp* GetEltTDImpAt(uint32_t) const { return nullptr; }
+    // The size word of the string family: -1 unbounded.
+    virtual int32_t GetSizeField() const { return 0; }
+    // The product of an array's declared sizes: -1 when one is variable.
+    virtual int32_t GetFixedSizeProduct() const { return -1; }
+    // A refnum's kind (35 without an identity) and the class word of its
+    // identity (nonzero when the identity names a class).
+    virtual int32_t GetRIDoKind() const { return 35; }
+    virtual uint32_t GetRIDoClassWord() const { return 0; }
+    // The flavor of measurement data.
+    virtual int32_t GetFlavor() const { return 0; }
+    // The flags word of a function signature.
+    virtual uint32_t GetSignatureFlags() const { return 0; }
 
     // The name as a Pascal string, or null.
     ConstPStr GetName() const { return m_name ? m_name->GetName() : nullptr; }
@@ -108,10 +158,16 @@ public:
     MgErr RemoveName();
     MgErr RemoveTypedef();
 
+    // With a record of this descriptor in the writer, writes its index and
+    // returns 1; else writes nothing and returns 0.
+    int32_t FlattenIndexForSaving(TDDataWriter* writer) const;
+
     uint32_t GetFlags() const { return m_flags; }
     bool IsCheckedIn() const { return (m_flags & kTDCheckedIn) != 0; }
     int32_t GetFlag8() const { return (m_flags & kTDFlag8) ? 1 : 0; }
     void SetFlag8(int32_t on);
+    // The flags a saved record gives a private descriptor (bit 0 stays clear).
+    void ReplaceFlags(uint32_t flags);
 
 protected:
     TDImp(TDImp const& other) = default;

@@ -1,63 +1,68 @@
 #include "typedesc/TDDataReader.h"
 
-#include <cstring>
+#include <algorithm>
+#include <new>
 
-TDDataReader::TDDataReader(InputBuf* buffer, uint32_t version, Endianizer const& order)
-    : m_buffer(buffer), m_version(version), m_order(order) {
-    if (!buffer)
-        m_error = mgArgErr;
+#include "manager/DebugStream.h"
+#include "typedesc/TDHandles.h"
+#include "typedesc/TypeManagerObjects.h"
+
+static const char _rcsid_[] = "";
+
+TDDataReader::TDDataReader(InputBuf* buffer, uint32_t version, ZBContext* context, uint32_t flags,
+                           Endianizer const& endianizer)
+    : BinDataReader(buffer, endianizer), m_version(version), m_context(context), m_flags(flags) {}
+
+void TDDataReader::SetError(MgErr err) {
+    if (!m_error)
+        m_error = err;
 }
 
-MgErr TDDataReader::GetError() {
-    if (m_error == mgNoErr)
-        m_buffer->GetDataPointer(0, m_error, nullptr, 0);
-    return m_error;
+int32_t TDDataReader::ReadFlatTypeIndex() {
+    int32_t const first = ReadI16();
+    if (first >= 0)
+        return first;
+    uint32_t const second = ReadU16();
+    return static_cast<int32_t>(((static_cast<uint32_t>(first) & 0x7FFFu) << 16) | second);
 }
 
-uint8_t const* TDDataReader::Take(uint32_t n) {
-    if (m_error != mgNoErr || n == 0)
-        return nullptr;
-    uint8_t const* p = m_buffer->GetDataPointer(n, m_error, nullptr, 0);
-    return m_error == mgNoErr ? p : nullptr;
+TDImpPtr const& TDDataReader::ReadTDImpPtr() {
+    int32_t const index = ReadFlatTypeIndex();
+    if (GetError() || index < 0 || index >= m_types.GetCount())
+        return gNullImpPtr;
+    Tree const& ref = m_trees[static_cast<size_t>(index)];
+    m_refs.depth = std::max(m_refs.depth, ref.depth);
+    m_refs.size = std::min(kMaxTDTreeSize + 1, m_refs.size + ref.size);
+    return m_types.GetType(static_cast<uint32_t>(index));
 }
 
-int8_t TDDataReader::ReadI8() {
-    return static_cast<int8_t>(ReadU8());
+TDImpPtr TDDataReader::ReadTDRef() {
+    return ReadTDImpPtr();
 }
 
-uint8_t TDDataReader::ReadU8() {
-    uint8_t const* p = Take(1);
-    return p ? *p : 0;
+TDR TDDataReader::ReadTD() {
+    return TDR(ReadTDImpPtr(), 1);
 }
 
-int16_t TDDataReader::ReadI16() {
-    uint8_t const* p = Take(2);
-    return p ? static_cast<int16_t>(m_order.ReadAWord(p)) : 0;
+TDImpPtr const& TDDataReader::GetTDImpPtr(uint32_t i) const {
+    return m_types.GetType(i);
 }
 
-uint16_t TDDataReader::ReadU16() {
-    return static_cast<uint16_t>(ReadI16());
-}
-
-int32_t TDDataReader::ReadI32() {
-    uint8_t const* p = Take(4);
-    return p ? m_order.ReadALong(p) : 0;
-}
-
-void TDDataReader::ReadBytes(void* dst, uint32_t n) {
-    uint8_t const* p = Take(n);
-    if (!dst || !n)
-        return;
-    if (p)
-        std::memcpy(dst, p, n);
-    else
-        std::memset(dst, 0, n);
-}
-
-void TDDataReader::ReadPStr(PStr dst, uint32_t align) {
-    dst[0] = ReadU8();
-    ReadBytes(dst + 1, dst[0]);
-    uint32_t const rest = align > 1 ? (dst[0] + 1u) % align : 0;
-    if (rest)
-        ReadBytes(nullptr, align - rest);
+TDImpPtr const& TDDataReader::AppendTD(TDImpPtr const& td) {
+    Tree const tree{m_refs.depth + 1, m_refs.size + 1};
+    if (tree.depth > kMaxTDNesting || tree.size > kMaxTDTreeSize) {
+        DebugStream("typedesc/TDDataReader", __LINE__, _rcsid_, kDWarnInternal)
+            << "Saved type descriptor too deep or too large.";
+        return gNullImpPtr;
+    }
+    try {
+        m_trees.push_back(tree);
+    } catch (std::bad_alloc const&) {
+        return gNullImpPtr;
+    }
+    int32_t const before = m_types.GetCount();
+    TDImpPtr const& slot = m_types.AppendTypeSlot(td);
+    if (m_types.GetCount() == before)
+        m_trees.pop_back();
+    return slot;
 }

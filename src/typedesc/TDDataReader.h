@@ -1,42 +1,71 @@
-// The reader of the saved form of descriptors: typed values from an input
-// buffer in the byte order of its converter, with a sticky error. After an
-// error every read gives 0 and destination bytes are zero-filled.
+// The reader of the saved form of descriptors: a typed binary reader that
+// keeps the descriptors of the records read so far, so that a record index
+// read from the stream names the descriptor of that record.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "manager/ByteOrder.h"
-#include "manager/InputBuf.h"
-#include "manager/MgErr.h"
-#include "manager/zbstring.h"
+#include "manager/BinDataReader.h"
+#include "typedesc/TMTypeList.h"
 
-class TDDataReader {
+class TDR;
+class ZBContext;
+
+// Deepest nesting of descriptors a reader accepts: a descriptor one level
+// deeper than the deepest one it refers to.
+inline constexpr uint32_t kMaxTDNesting = 256;
+// Most descriptors a reader accepts in the tree of one descriptor, counting
+// a record as often as it is referred to.
+inline constexpr uint32_t kMaxTDTreeSize = 1u << 20;
+
+class TDDataReader : public BinDataReader {
 public:
-    TDDataReader(InputBuf* buffer, uint32_t version, Endianizer const& order);
-    TDDataReader(TDDataReader const&) = delete;
-    TDDataReader& operator=(TDDataReader const&) = delete;
+    // Neither the buffer, the context nor the endianizer is owned.
+    TDDataReader(InputBuf* buffer, uint32_t version, ZBContext* context, uint32_t flags,
+                 Endianizer const& endianizer);
+    TDDataReader(InputBuf* buffer, uint32_t version, Endianizer const& endianizer)
+        : TDDataReader(buffer, version, nullptr, 0, endianizer) {}
 
-    // The first error of the reader or of its buffer.
-    MgErr GetError();
-    // The version of the saved form being read.
     uint32_t GetVersion() const { return m_version; }
+    ZBContext* GetContext() const { return m_context; }
+    uint32_t GetFlags() const { return m_flags; }
+    // Sets the sticky error unless the reader has one already.
+    void SetError(MgErr err);
 
-    int8_t ReadI8();
-    uint8_t ReadU8();
-    int16_t ReadI16();
-    uint16_t ReadU16();
-    int32_t ReadI32();
-    // A length byte and the text into dst (room for 256 bytes), then the
-    // padding up to a multiple of align.
-    void ReadPStr(PStr dst, uint32_t align);
-    // n bytes into dst, or consumed when dst is null.
-    void ReadBytes(void* dst, uint32_t n);
+    // A value in index width: a non-negative int16, or a negative one
+    // completed by the next 16 bits into ((first & 0x7FFF) << 16) | second.
+    int32_t ReadFlatTypeIndex();
+    // The descriptor of the record at the next index read; empty when the
+    // index names no record read so far.
+    TDImpPtr ReadTDRef();
+    TDR ReadTD();
+    // The slot of the record at the next index read.
+    TDImpPtr const& ReadTDImpPtr();
+    // The descriptor of record i, without reading.
+    TDImpPtr const& GetTDImpPtr(uint32_t i) const;
+    int32_t GetNumTDs() const { return m_types.GetCount(); }
+
+    // Starts a record: the records it refers to are counted from here.
+    void BeginRecord() { m_refs = Tree{}; }
+    // Appends the descriptor of the record just read and returns its slot;
+    // the shared null holder when its tree would be deeper than
+    // kMaxTDNesting or larger than kMaxTDTreeSize, or the list cannot grow.
+    TDImpPtr const& AppendTD(TDImpPtr const& td);
 
 private:
-    uint8_t const* Take(uint32_t n);
-
-    InputBuf* m_buffer;
     uint32_t m_version;
-    Endianizer const& m_order;
-    MgErr m_error = mgNoErr;
+    ZBContext* m_context;
+    uint32_t m_flags;
+    // The depth and size of a record's tree: 1 and 1 for one that refers to
+    // no other.
+    struct Tree {
+        uint32_t depth = 0;
+        uint32_t size = 0;
+    };
+
+    TMTypeList m_types;
+    std::vector<Tree> m_trees;
+    // What the records referred to since BeginRecord add up to.
+    Tree m_refs;
 };

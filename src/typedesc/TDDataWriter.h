@@ -1,43 +1,45 @@
-// The writer of the saved form of descriptors: typed values through an output
-// buffer in the byte order of its converter, with a sticky error. Each write
-// returns the bytes the value occupies (also when the buffer only counts), or
-// 0 once the writer has an error.
+// The writer of the saved form of descriptors: a typed binary writer that
+// also knows which descriptors it has written. Each written descriptor is a
+// record whose index is its place in the order of writing; equal descriptors
+// share one record, and references to descriptors are written as indices.
 #pragma once
 
 #include <cstdint>
 
-#include "manager/ByteOrder.h"
-#include "manager/MgErr.h"
-#include "manager/OutputBuf.h"
-#include "manager/zbstring.h"
+#include "manager/BinDataWriter.h"
+#include "typedesc/Dictionary.h"
+#include "typedesc/TD.h"
 
-class TDDataWriter {
+// Bytes of a record index, size, count or word in the saved form: 2 from 0
+// to 32767, else 4.
+inline int32_t TDIndexFieldSize(int32_t value) {
+    return value >= 0 && value <= 0x7FFF ? 2 : 4;
+}
+
+class TDDataWriter : public BinDataWriter {
 public:
-    TDDataWriter(OutputBuf* buffer, uint32_t version, Endianizer const& order);
-    TDDataWriter(TDDataWriter const&) = delete;
-    TDDataWriter& operator=(TDDataWriter const&) = delete;
+    // Neither the buffer nor the endianizer is owned.
+    TDDataWriter(OutputBuf* buffer, uint32_t version, Endianizer const& endianizer, uint32_t flags = 0);
 
-    // The first error of the writer or of its buffer.
-    MgErr GetError();
     uint32_t GetVersion() const { return m_version; }
+    uint32_t GetFlags() const { return m_flags; }
 
-    int32_t WriteI8(int8_t v);
-    int32_t WriteI16(int16_t v);
-    int32_t WriteU16(uint16_t v);
-    int32_t WriteI32(int32_t v);
-    // The length byte and the text, then zero bytes up to a multiple of align;
-    // nothing for null.
-    int32_t WritePStr(ConstPStr s, uint32_t align);
+    // Gives the descriptor the next record index (the number registered so
+    // far); *index, when given, receives the index it holds now. 1 for an
+    // empty descriptor; otherwise the dictionary's result.
+    MgErr RegisterTD(TDImpPtr const& td, int32_t* index = nullptr);
+    // The record index of an equal descriptor registered before; -1 when none.
+    int32_t FindTDIndex(TDImp const* td) const;
+    // The number of registered descriptors.
+    int32_t GetNumTDs() const { return m_written.Size(); }
+
+    // A value in index width: 0 to 32767 as an int16, else as an int32 with
+    // bit 31 set (bit 31 of the value itself is lost). With wide the int32
+    // form is used for every value.
+    uint32_t WriteTDIndex(int32_t value, bool wide = false);
 
 private:
-    // Room for n bytes: false with the writer's error set, true with a null
-    // pointer when the buffer only counts.
-    bool Room(uint32_t n, uint8_t** at);
-    template <typename T>
-    int32_t WriteValue(T v);
-
-    OutputBuf* m_buffer;
     uint32_t m_version;
-    Endianizer const& m_order;
-    MgErr m_error = mgNoErr;
+    uint32_t m_flags;
+    Dictionary<TDSavedImpPtr, TDImp> m_written;
 };

@@ -44,12 +44,32 @@ TDRTypedef TDR::GetTypedefAttribute() const {
     return TDRTypedef(m_imp ? m_imp->GetTypedefImpPtr() : TDTypedefImpPtr());
 }
 
+int32_t TDR::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const {
+    if (!m_imp || (err && *err))
+        return 0;
+    return m_imp->ReadData(reader, data, count, err);
+}
+
 int32_t TDR::CmpTD(TDR const& other, int32_t options) const {
     if (!m_imp || !other.m_imp)
         return (!m_imp && !other.m_imp) ? 0 : 0x100;
     if (m_imp == other.m_imp)
         return 0;
     return CmpTDs(m_imp.get(), other.m_imp.get(), options);
+}
+
+int32_t TDR::CmpTDUnwrappingClusters(TDR const& other) const {
+    if (!m_imp || !other.m_imp)
+        return (!m_imp && !other.m_imp) ? 0 : 0x100;
+    if (m_imp == other.m_imp)
+        return 0;
+    return CmpTDsUnwrappingClusters(m_imp.get(), other.m_imp.get());
+}
+
+int32_t TDR::CompareForSorting(TDR const& other) const {
+    if (!m_imp || !other.m_imp || m_imp == other.m_imp)
+        return 0;
+    return CompareTDAttributes(m_imp.get(), other.m_imp.get());
 }
 
 TDW::TDW(TDR const& r) : TDW(CloneTD(r.GetTDImpPtr().get()), 1) {}

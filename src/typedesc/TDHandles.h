@@ -13,6 +13,8 @@
 #include "typedesc/TDName.h"
 #include "typedesc/TDTypedef.h"
 
+class BinDataReader;
+class TDDataWriter;
 class TDW;
 
 inline constexpr TDTypeCode kEmptyTDTypeCode = 255;
@@ -49,6 +51,11 @@ public:
     // 1 for a null pointer, else 42 for an empty handle.
     MgErr CopyData(void const* src, void* dst, ZBContext* context, int32_t options) const;
     MgErr ResetToDefaultData(void* data) const;
+    // Only while *err is 0; else 0.
+    int32_t ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const;
+    // Converts a datum of this type into one of dst's type (TDDataOps.cpp);
+    // 1 for a null data pointer, 42 when either handle is empty.
+    MgErr CopyDataConvert(TDR const& dst, void const* srcData, void* dstData, int32_t options) const;
 
     bool HasName() const { return m_imp && m_imp->HasName(); }
     bool HasTypedef() const { return m_imp && m_imp->HasTypedef(); }
@@ -58,6 +65,17 @@ public:
     bool IsEphemeral() const { return m_imp && m_imp->UnephemeralizeTD(1) != 0; }
     int32_t GetFlag8() const { return m_imp ? m_imp->GetFlag8() : 0; }
     uint32_t GetFlatTDSize(uint32_t options) const { return m_imp ? m_imp->GetFlatTDSize(options) : 0; }
+    // Clears GetFlatTDSize bytes at the buffer, which must have room for
+    // them, and writes the flat form there; the buffer for an empty handle,
+    // null for a null buffer or a failure (TDFlatForm.cpp).
+    uint8_t* MakeFlatTD(uint8_t* buffer, uint32_t options) const;
+    // The flat form in a new pointer block (the caller's); null when empty.
+    uint8_t* NewFlatTD(uint32_t options) const;
+    // The saved form through the writer; 42 for an empty handle. *index
+    // receives the record index (TDSaved.cpp).
+    MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const;
+    // Adds the record bytes to *size; 42 for an empty handle.
+    MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer) const;
 
     // The attributes as read-only handles, null when absent.
     TDRName GetNameAttribute() const;
@@ -73,6 +91,31 @@ public:
     // 0 for the same descriptor or two empty handles, 0x100 when only one is
     // empty; else CmpTDs.
     int32_t CmpTD(TDR const& other, int32_t options) const;
+    // As CmpTD, comparing by CmpTDsUnwrappingClusters.
+    int32_t CmpTDUnwrappingClusters(TDR const& other) const;
+    // CompareTDAttributes; 0 for the same descriptor or an empty handle.
+    int32_t CompareForSorting(TDR const& other) const;
+
+    // Walks over the descriptor tree (TDTraverse.cpp); false, or null, for
+    // an empty handle.
+    bool ContainsClusterData() const;
+    bool ContainsFloatData() const;
+    // Integers of that many bits.
+    bool ContainsIntOfSizeData(int32_t bits) const;
+    bool ContainsTypeThatShowsPropAndMethMenu() const;
+    bool ContainsBoundedOrFixed() const;
+    bool ContainsBoolean() const;
+    bool ContainsRefnum() const;
+    // With timestamps true, 6 when a timestamp is found; else the flavor of
+    // the first measurement data of nonzero flavor; 0 when none.
+    int32_t ContainsMeasureData(int32_t timestamps) const;
+    bool ContainsZBVariantInData() const;
+    bool IsNumericOnlyNoComplex() const;
+    bool ContainsTypedef() const;
+    // True also without typedefs; false for an empty handle.
+    bool HasOnlyPathizedTypedefs() const;
+    ZBContext* GetContext() const;
+    void SetContextRecursive(ZBContext* context) const;
 
 protected:
     TDImpPtr m_imp;
@@ -106,6 +149,14 @@ public:
     int32_t EphemeralizeTD();
     int32_t UnephemeralizeTD();
     MgErr SetFlag8(int32_t on);
+    // As TDR::CopyDataConvert; into a variant with this descriptor checked in.
+    MgErr CopyDataConvert(TDR const& dst, void const* srcData, void* dstData, int32_t options) const;
+    // Gives every typedef in the tree the file its VI has in the context: 1
+    // for a null context, 42 for an empty handle or a typedef whose VI is not
+    // loaded (TDTraverse.cpp).
+    MgErr ProcessTypedefPath(ZBContext* context);
+    // Clears the files of all typedefs in the tree; 42 for an empty handle.
+    MgErr RemoveTypedefPath();
 
     // Writable copies of the attributes, null when absent; set them back to
     // change the descriptor.

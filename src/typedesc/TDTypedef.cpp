@@ -1,63 +1,14 @@
 #include "typedesc/TDTypedef.h"
 
-#include <cstring>
 #include <new>
 
 #include "manager/ByteOrder.h"
 #include "manager/memory.h"
+#include "manager/pathmgr.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDDataWriter.h"
 #include "typedesc/TDUtility.h"
-
-namespace {
-
-// A path is a handle whose data holds an int16 type, an int16 count and the
-// components as Pascal strings.
-UHandle PathHandle(Path_t** path) {
-    return reinterpret_cast<UHandle>(path);
-}
-
-MgErr CopyPath(Path_t** path, Path_t*** copy) {
-    UHandle h = nullptr;
-    MgErr err = DSCopyHandle(&h, PathHandle(path));
-    *copy = reinterpret_cast<Path_t**>(h);
-    return err;
-}
-
-void DestroyPath(Path_t*** path) {
-    if (*path)
-        DSDisposeHandle(PathHandle(*path));
-    *path = nullptr;
-}
-
-// The same type and count and the same components, ignoring case.
-bool SamePath(Path_t** a, Path_t** b) {
-    if (a == b)
-        return true;
-    if (!a || !b)
-        return false;
-    int32_t const sizeA = DSGetHandleSize(PathHandle(a));
-    int32_t const sizeB = DSGetHandleSize(PathHandle(b));
-    uChar const* pa = *PathHandle(a);
-    uChar const* pb = *PathHandle(b);
-    if (sizeA < 4 || sizeB < 4 || std::memcmp(pa, pb, 4) != 0)
-        return false;
-    int16_t count;
-    std::memcpy(&count, pa + 2, sizeof count);
-    int32_t offA = 4, offB = 4;
-    for (int16_t i = 0; i < count; ++i) {
-        if (offA >= sizeA || offB >= sizeB || offA + 1 + pa[offA] > sizeA || offB + 1 + pb[offB] > sizeB)
-            return false;
-        if (!PStrCaseEqual(pa + offA, pb + offB))
-            return false;
-        offA += 1 + pa[offA];
-        offB += 1 + pb[offB];
-    }
-    return true;
-}
-
-}  // namespace
 
 TDTypedefImp::TDTypedefImp(uint32_t value) : m_value(value) {
     Rehash();
@@ -73,17 +24,17 @@ TDTypedefImp::TDTypedefImp(TDIter it) : m_value(0) {
 }
 
 TDTypedefImp::~TDTypedefImp() {
-    DestroyPath(&m_path);
+    FDestroyPath(&m_path);
 }
 
 void TDTypedefImp::Rehash() {
-    uint32_t h = static_cast<uint32_t>(m_names.GetCount());
-    for (int32_t i = 0; i < m_names.GetCount(); ++i)
+    uint32_t h = static_cast<uint32_t>(m_names.Count());
+    for (int32_t i = 0; i < m_names.Count(); ++i)
         h += HashPString(m_names[i]);
     m_hash = h + m_value + (m_path ? 1u : 0u);
 }
 
-MgErr TDTypedefImp::SetQualifiedName(TDNameList const& names) {
+MgErr TDTypedefImp::SetQualifiedName(CPStrList const& names) {
     MgErr err = m_names.CopyFrom(names);
     Rehash();
     return err;
@@ -95,12 +46,12 @@ void TDTypedefImp::SetValue(uint32_t value) {
 }
 
 MgErr TDTypedefImp::SetPath(Path_t** path) {
-    Path_t** copy = nullptr;
-    if (path) {
-        if (MgErr err = CopyPath(path, &copy))
+    Path_t** copy = path;
+    if (copy) {
+        if (MgErr err = FPathToPath(&copy))
             return err;
     }
-    DestroyPath(&m_path);
+    FDestroyPath(&m_path);
     m_path = copy;
     Rehash();
     return mgNoErr;
@@ -126,17 +77,17 @@ bool TDTypedefImp::IsSameAs(TDAttributeImp const& other) const {
     if (!other.IsTypedefAttribute())
         return false;
     auto const& t = static_cast<TDTypedefImp const&>(other);
-    return t.m_hash == m_hash && t.m_value == m_value && m_names.Compare(t.m_names) == 0 && SamePath(m_path, t.m_path);
+    return t.m_hash == m_hash && t.m_value == m_value && m_names.Compare(t.m_names) == 0 && FPathCmp(m_path, t.m_path) == 0;
 }
 
 uint32_t TDTypedefImp::GetFlatTDSize(uint32_t) const {
-    ConstPStr const last = m_names.Last();
+    ConstPStr const last = m_names.Get(m_names.Count() - 1);
     return 8 + (last ? PStrPaddedSize(last) : 2);
 }
 
 MgErr TDTypedefImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter*, int32_t*) const {
     int32_t n = 12;
-    for (int32_t i = 0; i < m_names.GetCount(); ++i)
+    for (int32_t i = 0; i < m_names.Count(); ++i)
         n += 1 + m_names[i][0];
     *size += n;
     return mgNoErr;
@@ -153,7 +104,7 @@ TDIter TDTypedefImp::MakeFlatTD(TDIter it, uint32_t) const {
     SetAWord(p + 2, kTypedefWrapperCode);
     SetALong(p + 4, static_cast<int32_t>(m_value));
     static unsigned char const kEmpty[1] = {0};
-    ConstPStr const last = m_names.Last();
+    ConstPStr const last = m_names.Get(m_names.Count() - 1);
     PStrCpyPadToEven(p + 8, last ? last : kEmpty);
     TDIter inner = it.Advance(prefix);
     SetAWord(inner.Ptr(), static_cast<int32_t>(total - prefix));
@@ -168,7 +119,7 @@ MgErr TDTypedefImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
 
 MgErr TDTypedefImp::ConstructAttr(TDDataReader* reader) {
     m_value = static_cast<uint32_t>(reader->ReadI32());
-    TDNameList names;
+    CPStrList names;
     MgErr err;
     if (reader->GetVersion() > kTypedefOneNameVersion) {
         err = names.UnFlatten(reader);
@@ -209,7 +160,7 @@ TDTypedefImpPtr CloneTypedef(TDTypedefImp const* typedefAttr) {
 namespace {
 
 // A new typedef with the names, or null when the list cannot be copied.
-TDTypedefImp* NewTypedef(TDNameList const& names, uint32_t value) {
+TDTypedefImp* NewTypedef(CPStrList const& names, uint32_t value) {
     auto* fresh = new (std::nothrow) TDTypedefImp(value);
     if (fresh && fresh->SetQualifiedName(names) != mgNoErr) {
         delete fresh;
@@ -222,13 +173,13 @@ TDTypedefImp* NewTypedef(TDNameList const& names, uint32_t value) {
 
 TDRTypedef::TDRTypedef() : TDRAttribute(new (std::nothrow) TDTypedefImp(0)) {}
 
-TDRTypedef::TDRTypedef(TDNameList const& names, uint32_t value) : TDRAttribute(NewTypedef(names, value)) {}
+TDRTypedef::TDRTypedef(CPStrList const& names, uint32_t value) : TDRAttribute(NewTypedef(names, value)) {}
 
 TDWTypedef::TDWTypedef() : TDWAttribute(new (std::nothrow) TDTypedefImp(0)) {}
 
-TDWTypedef::TDWTypedef(TDNameList const& names, uint32_t value) : TDWAttribute(NewTypedef(names, value)) {}
+TDWTypedef::TDWTypedef(CPStrList const& names, uint32_t value) : TDWAttribute(NewTypedef(names, value)) {}
 
-MgErr TDWTypedef::SetQualifiedName(TDNameList const& names) {
+MgErr TDWTypedef::SetQualifiedName(CPStrList const& names) {
     return m_ptr ? m_ptr->SetQualifiedName(names) : bogusError;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "typedesc/TDAttributes.h"
-#include "typedesc/TDNameList.h"
+#include "manager/StringCPStr.h"
 
 struct Path_t;
 
@@ -20,9 +20,9 @@ public:
     TDTypedefImp(TDTypedefImp const&) = delete;
     TDTypedefImp& operator=(TDTypedefImp const&) = delete;
 
-    TDNameList const& GetQualifiedName() const { return m_names; }
+    CPStrList const& GetQualifiedName() const { return m_names; }
     // 2 (attribute unchanged) when memory is short.
-    MgErr SetQualifiedName(TDNameList const& names);
+    MgErr SetQualifiedName(CPStrList const& names);
     uint32_t GetValue() const { return m_value; }
     void SetValue(uint32_t value);
     Path_t** GetPath() const { return m_path; }
@@ -55,7 +55,7 @@ private:
     // Names counted, their hashes, the value, 1 with a path.
     void Rehash();
 
-    TDNameList m_names;
+    CPStrList m_names;
     uint32_t m_value;
     Path_t** m_path = nullptr;
 };
@@ -77,10 +77,10 @@ public:
     // An interned typedef with no names and value 0.
     TDRTypedef();
     // Interned; a null handle when the list cannot be copied.
-    TDRTypedef(TDNameList const& names, uint32_t value);
+    TDRTypedef(CPStrList const& names, uint32_t value);
     TDRTypedef(TDWTypedef const& w);
 
-    TDNameList const& GetQualifiedName() const { return m_ptr ? m_ptr->GetQualifiedName() : gEmptyTDNameList; }
+    CPStrList const& GetQualifiedName() const { return m_ptr ? m_ptr->GetQualifiedName() : gEmptyCPStrList; }
     uint32_t GetValue() const { return m_ptr ? m_ptr->GetValue() : 0; }
     Path_t** GetPath() const { return m_ptr ? m_ptr->GetPath() : nullptr; }
     TDTypedefImpPtr GetTypedefImpPtr() const { return m_ptr; }
@@ -92,15 +92,15 @@ public:
     // A private typedef with no names and value 0.
     TDWTypedef();
     // Private; a null handle when the list cannot be copied.
-    TDWTypedef(TDNameList const& names, uint32_t value);
+    TDWTypedef(CPStrList const& names, uint32_t value);
     TDWTypedef(TDRTypedef const& r) : TDWAttribute(r) {}
 
-    TDNameList const& GetQualifiedName() const { return m_ptr ? m_ptr->GetQualifiedName() : gEmptyTDNameList; }
+    CPStrList const& GetQualifiedName() const { return m_ptr ? m_ptr->GetQualifiedName() : gEmptyCPStrList; }
     uint32_t GetValue() const { return m_ptr ? m_ptr->GetValue() : 0; }
     Path_t** GetPath() const { return m_ptr ? m_ptr->GetPath() : nullptr; }
     TDTypedefImpPtr GetTypedefImpPtr() const { return m_ptr; }
     // The attribute's setters; 42 on a null handle.
-    MgErr SetQualifiedName(TDNameList const& names);
+    MgErr SetQualifiedName(CPStrList const& names);
     MgErr SetValue(uint32_t value);
     MgErr SetPath(Path_t** path);
 };

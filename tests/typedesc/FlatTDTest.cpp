@@ -89,7 +89,7 @@ TEST(FlatTDNamePtrTest, PartsRunningPastTheEndAreRefused) {
 }
 
 TEST(FlatTDNamePtrTest, UnknownCodesAreReportedNotFatal) {
-    Bytes flat = {0x00, 0x08, 0x40, 0x70, 0x00, 0x02, 0x00, 0x00};
+    Bytes flat = {0x00, 0x08, 0x40, 0x36, 0x00, 0x02, 0x00, 0x00};
     CapturedReports reports;
     EXPECT_EQ(NameOffset(flat), -1);
     ASSERT_EQ(reports.count(), 1u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "manager/AllocTracker.h"
+#include "manager/FileLoc.h"
 #include "platform/HostRootSandbox.h"
 #include "typedesc/TDRefCountedPtr.h"
 
@@ -180,9 +181,7 @@ TEST(TDRefCountedPtrTest, InitTypeLeakTrackingLeavesTrackingOff) {
 
 TEST(TDRefCountedPtrTest, DumpTypeLeaksWritesOneReportAndDropsTheTracker) {
     namespace fs = std::filesystem;
-    HostRootSandbox box;
-    fs::path const dir = box.Host("/c/tmp");
-
+    HostRootSandbox const sandbox;
     AllocTracker* tracker = NewAllocTracker();
     ASSERT_NE(tracker, nullptr);
     std::atomic<int> deleted{0};
@@ -191,7 +190,7 @@ TEST(TDRefCountedPtrTest, DumpTypeLeaksWritesOneReportAndDropsTheTracker) {
     TDRefCountedPtr unreleased(leaked);
     DumpTypeLeaks();
     EXPECT_EQ(gTypeTracker.load(), nullptr);
-    fs::path const report = dir / "zbtypeleaks.txt";
+    fs::path const report = sandbox.Host(std::string(kLogFolderPath) + "/zbtypeleaks.txt");
     EXPECT_TRUE(fs::exists(report));
     fs::remove(report);
     DumpTypeLeaks();

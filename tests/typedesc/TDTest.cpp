@@ -26,7 +26,7 @@ TEST(TDImpTest, HashIsFlagsNameTypedefAndCodeSquared) {
     TDW named = NewInt32("abc");
     EXPECT_EQ(Imp(named)->GetHashValue(), HashPString(kAbc) + 9u);
 
-    TDNameList names;
+    CPStrList names;
     ASSERT_EQ(names.Insert(kAbc, -1), mgNoErr);
     TDRTypedef typedefAttr(names, 100);
     ASSERT_FALSE(typedefAttr.IsNull());
@@ -198,7 +198,7 @@ TEST(TDImpTest, FlatSizeCountsNameAndTypedef) {
     EXPECT_EQ(td.GetFlatTDSize(0), 8u);
     td.SetName("abcd");
     EXPECT_EQ(td.GetFlatTDSize(0), 10u);
-    TDNameList names;
+    CPStrList names;
     unsigned char const ctl[] = {3, 'c', 't', 'l'};
     names.Insert(ctl, -1);
     td.SetTypedef(TDRTypedef(names, 0));
@@ -222,7 +222,7 @@ TEST(TDImpTest, FlatConstructorReadsATypedefWrapper) {
     TestInt32Imp td(It(flat), 0);
     ASSERT_TRUE(td.HasTypedef());
     EXPECT_EQ(td.GetTypedefImpPtr()->GetValue(), 7u);
-    ASSERT_EQ(td.GetTypedefImpPtr()->GetQualifiedName().GetCount(), 1);
+    ASSERT_EQ(td.GetTypedefImpPtr()->GetQualifiedName().Count(), 1);
     EXPECT_EQ(std::memcmp(td.GetTypedefImpPtr()->GetQualifiedName()[0], "\3ctl", 4), 0);
     ASSERT_TRUE(td.HasName());
     EXPECT_EQ(std::memcmp(td.GetName(), kAbc, 4), 0);

@@ -9,15 +9,19 @@
 
 namespace {
 
-TDNameList Names(std::initializer_list<char const*> texts) {
-    TDNameList list;
-    for (char const* t : texts) {
-        unsigned char p[256];
-        CToPStr(t, p);
-        list.Insert(p, -1);
+// A qualified name of the texts, outermost first.
+struct Names {
+    Names(std::initializer_list<char const*> texts) {
+        for (char const* t : texts) {
+            unsigned char p[256];
+            CToPStr(t, p);
+            list.Insert(p, -1);
+        }
     }
-    return list;
-}
+    operator CPStrList const&() const { return list; }
+
+    CPStrList list;
+};
 
 // A path handle: int16 type, int16 count, then the components.
 class TestPath {
@@ -71,7 +75,7 @@ TEST(TDTypedefImpTest, OnlyTheLastNameIsFlattened) {
 
     TDTypedefImp back(It(flat));
     EXPECT_EQ(back.GetValue(), 0x01020304u);
-    ASSERT_EQ(back.GetQualifiedName().GetCount(), 1);
+    ASSERT_EQ(back.GetQualifiedName().Count(), 1);
     EXPECT_EQ(Text(back.GetQualifiedName()[0]), "ctl.ctl");
     EXPECT_FALSE(back.IsSameAs(t));
 }
@@ -103,7 +107,7 @@ TEST(TDTypedefImpTest, AnEmptyListGivesATenByteWrapper) {
     EXPECT_EQ(flat[8], 0);
     EXPECT_EQ(flat[9], 0);
     TDTypedefImp back(It(flat));
-    ASSERT_EQ(back.GetQualifiedName().GetCount(), 1);
+    ASSERT_EQ(back.GetQualifiedName().Count(), 1);
     EXPECT_EQ(back.GetQualifiedName()[0][0], 0);
 }
 
@@ -189,14 +193,16 @@ TEST(TDTypedefImpTest, TruncatedSavedFormFailsAndLeavesTheListEmpty) {
     TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
     TDTypedefImp t(0);
     EXPECT_NE(t.ConstructAttr(&reader), mgNoErr);
-    EXPECT_EQ(t.GetQualifiedName().GetCount(), 0);
+    EXPECT_EQ(t.GetQualifiedName().Count(), 0);
 
-    Bytes const negative = {0x00, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF};
+    // A negative count holds no names; the bytes after it are the next field.
+    Bytes const negative = {0x00, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xAB};
     MemInputBuf in2(negative.data(), static_cast<uint32_t>(negative.size()));
     TDDataReader reader2(&in2, kFlatTDCurrentVersion, kBigEndianizer);
     TDTypedefImp t2(0);
-    EXPECT_EQ(t2.ConstructAttr(&reader2), mgArgErr);
-    EXPECT_EQ(t2.GetQualifiedName().GetCount(), 0);
+    EXPECT_EQ(t2.ConstructAttr(&reader2), mgNoErr);
+    EXPECT_EQ(t2.GetQualifiedName().Count(), 0);
+    EXPECT_EQ(reader2.ReadU8(), 0xAB);
 }
 
 TEST(TDTypedefHandlesTest, ConstructionAndAccessors) {
@@ -205,7 +211,7 @@ TEST(TDTypedefHandlesTest, ConstructionAndAccessors) {
     EXPECT_EQ(a.GetTypedefImpPtr(), b.GetTypedefImpPtr());
     EXPECT_EQ(a.GetValue(), 0u);
 
-    TDNameList const names = Names({"lib", "ctl"});
+    Names const names({"lib", "ctl"});
     TDRTypedef r(names, 3);
     TDWTypedef w(names, 3);
     EXPECT_NE(w.GetImp(), r.GetImp());
@@ -218,18 +224,18 @@ TEST(TDTypedefHandlesTest, ConstructionAndAccessors) {
     EXPECT_EQ(w.SetPath(path.Get()), mgNoErr);
     EXPECT_NE(w.GetPath(), nullptr);
     EXPECT_EQ(w.SetQualifiedName(Names({"z"})), mgNoErr);
-    EXPECT_EQ(w.GetQualifiedName().GetCount(), 1);
+    EXPECT_EQ(w.GetQualifiedName().Count(), 1);
 
     TDRTypedef nullR{TDTypedefImpPtr()};
     TDWTypedef nullW{TDTypedefImpPtr()};
-    EXPECT_EQ(&nullR.GetQualifiedName(), &gEmptyTDNameList);
+    EXPECT_EQ(&nullR.GetQualifiedName(), &gEmptyCPStrList);
     EXPECT_EQ(nullR.GetValue(), 0u);
     EXPECT_EQ(nullR.GetPath(), nullptr);
     EXPECT_FALSE(nullR.GetTypedefImpPtr());
     EXPECT_EQ(nullW.SetValue(1), 42);
     EXPECT_EQ(nullW.SetPath(nullptr), 42);
     EXPECT_EQ(nullW.SetQualifiedName(names), 42);
-    EXPECT_EQ(&nullW.GetQualifiedName(), &gEmptyTDNameList);
+    EXPECT_EQ(&nullW.GetQualifiedName(), &gEmptyCPStrList);
 }
 
 TEST(TDTypedefHandlesTest, InterningCopiesNamesAndPath) {

@@ -1,0 +1,20 @@
+// The base data operations of descriptors and the conversion entry through
+// which every typed conversion of a datum passes.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/MgErr.h"
+
+class TDImp;
+
+// 1 while a conversion made for a probe (option 4) runs on this thread.
+extern thread_local int32_t lCopyingForProbe;
+
+// A type code whose low byte is 1 to 30 and whose numeric class is not complex.
+bool IsRealNumericTypeCode(int32_t code);
+
+// Converts the datum of type src at srcData into the datum of type dst at
+// dstData: into a variant through the variant layer when dst is a variant
+// and src is not, else src's CopyDataConvertCore.
+MgErr CopyDataConvertImp(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options);

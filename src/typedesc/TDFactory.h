@@ -1,0 +1,23 @@
+// The descriptor factory: the one place where the type code of a stored
+// descriptor becomes a descriptor of the right class, from the flat form or
+// from a record of the saved form.
+#pragma once
+
+#include <cstdint>
+
+#include "typedesc/TD.h"
+#include "typedesc/TDIter.h"
+
+class TDDataReader;
+
+// A new private descriptor in out from the flat descriptor at *pos (typedef
+// wrappers included), which must lie whole within the bytes *pos gives; out
+// is empty for a null position, bad bytes, too deep a nesting or an invalid
+// code, flavor or kind (reported). The position is not advanced.
+TDImpPtr& ConstructEltTD(TDImpPtr& out, TDIter* pos, uint32_t options, uint32_t version);
+
+// Reads one record of the saved form, checks its descriptor in and appends
+// it to the reader's records; its slot there, or the null holder on failure.
+// An invalid code, flavor or kind is reported and sets the reader's error
+// to 42.
+TDImpPtr const& ConstructEltTD(TDDataReader* reader);
