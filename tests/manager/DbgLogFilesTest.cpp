@@ -64,8 +64,9 @@ protected:
 
     void Write(fs::path const& p, std::string const& text, int64_t modTime1970) {
         std::ofstream(p, std::ios::binary) << text;
-        fs::last_write_time(p, fs::file_time_type::clock::now() +
-                                   std::chrono::seconds(modTime1970 - std::time(nullptr)));
+        // Exactly that second: an offset from "now" can cross a second boundary.
+        fs::last_write_time(p, fs::file_time_type::clock::from_sys(
+                                   std::chrono::sys_seconds(std::chrono::seconds(modTime1970))));
     }
 
     std::set<std::string> Archives() const {
