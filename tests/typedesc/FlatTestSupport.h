@@ -40,9 +40,12 @@ inline void AppendPadded(Bytes& b, std::string const& s) {
 
 // A descriptor of the code with the parts after its header.
 inline Bytes Desc(uint8_t code, Bytes const& parts = {}, uint8_t flags = 0) {
-    Bytes b = {0, 0, flags, code};
-    b.insert(b.end(), parts.begin(), parts.end());
+    Bytes b(kFlatTDHeaderSize + parts.size());
     PutU16(b, 0, static_cast<uint32_t>(b.size()));
+    b[2] = flags;
+    b[3] = code;
+    for (size_t i = 0; i < parts.size(); ++i)
+        b[kFlatTDHeaderSize + i] = parts[i];
     return b;
 }
 
@@ -164,8 +167,8 @@ inline Bytes SavedOf(std::vector<TDR> const& tds, std::vector<uint32_t> const& w
     for (TDR const& td : tds)
         list.AppendType(td.GetTDImpPtr());
     DSHandle h = nullptr;
-    MgErr const e =
-        FlattenListOfTypes(&list, words.empty() ? nullptr : words.data(), kFlatTDCurrentVersion, &h, nullptr, skipEmpty);
+    uint32_t const* const w = words.empty() ? nullptr : words.data();
+    MgErr const e = FlattenListOfTypes(&list, w, kFlatTDCurrentVersion, &h, nullptr, skipEmpty);
     if (err)
         *err = e;
     Bytes out;
