@@ -188,9 +188,8 @@ int32_t PartsEnd(TDIter d, uint32_t version) {
         default:
             return kUnknownCode;
     }
-    if (!w.Ok())
-        return kPastEnd;
-    return static_cast<int32_t>(w.Check(end));
+    end = w.Check(end);
+    return w.Ok() ? static_cast<int32_t>(end) : kPastEnd;
 }
 
 void ReportBeyondEnd(int line) {

@@ -55,9 +55,13 @@ public:
     virtual TDTypeCode GetTypeCode() const = 0;
     // 4 plus the flat sizes of the name and typedef attributes.
     virtual uint32_t GetFlatTDSize(uint32_t options) const;
-    // Adds the bytes of this descriptor's record in the saved form to *size,
-    // nothing when the writer has written it already; *index (when given)
-    // receives the writer's index of it, -1 when none (TDSaved.cpp).
+    // The size of this descriptor's record in the saved form. Here *size
+    // holds the bytes of the kind's parts of the record, to which the common
+    // part (size, typedef, type word, name) is added, and the wide size words
+    // past 0x7FFF bytes; kinds add their parts (and the records of parts the
+    // writer does not know yet) before. Nothing when the writer has written
+    // the descriptor already; *index (when given) receives the writer's
+    // index of it, -1 when none (TDSaved.cpp).
     virtual MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const;
     // (flags & ~1) + name hash + typedef hash + code * code, cached.
     virtual uint32_t GetHashValue() const;

@@ -23,5 +23,9 @@ int32_t TDDataWriter::FindTDIndex(TDImp const* td) const {
 uint32_t TDDataWriter::WriteTDIndex(int32_t value, bool wide) {
     if (!wide && value >= 0 && value <= 0x7FFF)
         return WriteI16(static_cast<int16_t>(value));
-    return WriteU32(static_cast<uint32_t>(value) | 0x80000000u);
+    // Two 16-bit fields, the high one first with its top bit set, as the
+    // reader takes them in either byte order.
+    auto const v = static_cast<uint32_t>(value);
+    uint32_t const high = WriteU16(static_cast<uint16_t>((v >> 16) | 0x8000u));
+    return high + WriteU16(static_cast<uint16_t>(v));
 }

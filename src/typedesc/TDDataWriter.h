@@ -33,9 +33,9 @@ public:
     // The number of registered descriptors.
     int32_t GetNumTDs() const { return m_written.Size(); }
 
-    // A value in index width: 0 to 32767 as an int16, else as an int32 with
-    // bit 31 set (bit 31 of the value itself is lost). With wide the int32
-    // form is used for every value.
+    // A value in index width: 0 to 32767 as an int16, else as two 16-bit
+    // fields, the high one with bit 15 set (bit 31 of the value itself is
+    // lost). With wide the 4-byte form is used for every value.
     uint32_t WriteTDIndex(int32_t value, bool wide = false);
 
 private:

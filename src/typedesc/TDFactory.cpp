@@ -143,7 +143,8 @@ bool IsSamplixClass(TDIter inner) {
 
 TDImpPtr RefnumFromFlat(TDIter flat, uint32_t options, uint32_t version) {
     TDIter const inner = SkipTypedefWrappers(flat);
-    bool const samplix = GetAWord(inner.Ptr() + kRefnumIdentityAt) == kUserDefinedTagRefnumKind && IsSamplixClass(inner);
+    bool const samplix =
+        GetAWord(inner.Ptr() + kRefnumIdentityAt) == kUserDefinedTagRefnumKind && IsSamplixClass(inner);
     return TDStandInRefnumImp::NewFromFlat(flat, options, version, samplix);
 }
 
@@ -181,7 +182,7 @@ bool CheckSelector(Selector selector, int32_t value) {
     return true;
 }
 
-// The offset of the flat selector behind the header, and the bytes it needs.
+// The offset of the 16-bit flat selector behind the header.
 uint32_t FlatSelectorOffset(Selector selector) {
     return selector == Selector::kTagKind ? 8 : kRefnumIdentityAt;
 }

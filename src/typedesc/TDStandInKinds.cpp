@@ -95,6 +95,12 @@ int32_t PStrOrder(TDStandInPStr const& a, TDStandInPStr const& b) {
     return PStrCmp(a.data(), b.data());
 }
 
+// The other descriptor as a T; null for another class of the same code.
+template <class T>
+T const* AsSame(TDImp const* other) {
+    return dynamic_cast<T const*>(other);
+}
+
 // Parts: interned with the descriptor, cloned with it, equal when they are
 // the same object or the same type.
 TDImpPtr CheckInPart(TDImpPtr const& p) {
@@ -119,8 +125,12 @@ int32_t PartOrder(TDImpPtr const& a, TDImpPtr const& b) {
     return CompareTDAttributes(a.get(), b.get());
 }
 
+// Parts compare their names only when the names of parts are asked for.
 int32_t PartCmp(TDImpPtr const& a, TDImpPtr const& b, int32_t options) {
-    return CmpTDs(a.get(), b.get(), options & ~kCmpTypedefsHandled);
+    int32_t partOptions = options & ~kCmpTypedefsHandled;
+    if (!(options & kCmpPartNames))
+        partOptions &= ~kCmpNames;
+    return CmpTDs(a.get(), b.get(), partOptions);
 }
 
 // The descriptor at off of the flat descriptor d, built by the factory;
@@ -247,12 +257,22 @@ TDTypeCode TDStandInNumericImp::GetTypeCode() const {
     return attribute ? m_plainCode | kAttributeCodeBit : m_plainCode;
 }
 
+// Only an attribute that the type code shows is written: the forms of a
+// signed integer, say, hold no enumeration.
+TDEnumImp const* TDStandInNumericImp::WrittenEnum() const {
+    return CarriesEnum(m_plainCode) ? m_enum.get() : nullptr;
+}
+
+TDUnitsImp const* TDStandInNumericImp::WrittenUnits() const {
+    return CarriesUnits(m_plainCode) ? m_units.get() : nullptr;
+}
+
 uint32_t TDStandInNumericImp::GetFlatTDSize(uint32_t options) const {
     uint32_t size = TDImp::GetFlatTDSize(options);
-    if (m_enum)
-        size += m_enum->GetFlatTDSize(options);
-    if (m_units)
-        size += m_units->GetFlatTDSize(options);
+    if (WrittenEnum())
+        size += WrittenEnum()->GetFlatTDSize(options);
+    if (WrittenUnits())
+        size += WrittenUnits()->GetFlatTDSize(options);
     return size;
 }
 
@@ -260,10 +280,10 @@ MgErr TDStandInNumericImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wri
     if (KnownToWriter(this, writer, index))
         return mgNoErr;
     int32_t record = 0;
-    if (m_enum)
-        m_enum->GetFlatSizeForSaving(&record, writer, nullptr);
-    if (m_units)
-        m_units->GetFlatSizeForSaving(&record, writer, nullptr);
+    if (WrittenEnum())
+        WrittenEnum()->GetFlatSizeForSaving(&record, writer, nullptr);
+    if (WrittenUnits())
+        WrittenUnits()->GetFlatSizeForSaving(&record, writer, nullptr);
     return FinishSavedSize(this, record, 0, size, writer, index);
 }
 
@@ -282,7 +302,10 @@ uint32_t TDStandInNumericImp::GetHashValue() const {
 bool TDStandInNumericImp::IsSameAs(TDImp const& other) const {
     if (!TDImp::IsSameAs(other))
         return false;
-    auto const& o = static_cast<TDStandInNumericImp const&>(other);
+    auto const* match = AsSame<TDStandInNumericImp>(&other);
+    if (!match)
+        return false;
+    auto const& o = *match;
     auto same = [](auto const& a, auto const& b) { return a == b || (a && b && a->IsSameAs(*b)); };
     return m_plainCode == o.m_plainCode && same(m_enum, o.m_enum) && same(m_units, o.m_units);
 }
@@ -311,19 +334,19 @@ void TDStandInNumericImp::MemberCheckIn(TDImpPtr& copy) const {
 
 TDIter TDStandInNumericImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
     TDIter const start = TDImp::MakeFlatTD(it, allocate, options);
-    if (start && m_enum)
-        m_enum->MakeFlatTD(start, options);
-    if (start && m_units)
-        m_units->MakeFlatTD(start, options);
+    if (start && WrittenEnum())
+        WrittenEnum()->MakeFlatTD(start, options);
+    if (start && WrittenUnits())
+        WrittenUnits()->MakeFlatTD(start, options);
     return start;
 }
 
 MgErr TDStandInNumericImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
     MgErr err = mgNoErr;
-    if (m_enum)
-        err = m_enum->FlattenTDPartsForSaving(writer);
-    if (!err && m_units)
-        err = m_units->FlattenTDPartsForSaving(writer);
+    if (WrittenEnum())
+        err = WrittenEnum()->FlattenTDPartsForSaving(writer);
+    if (!err && WrittenUnits())
+        err = WrittenUnits()->FlattenTDPartsForSaving(writer);
     return err;
 }
 
@@ -349,7 +372,9 @@ int32_t TDStandInNumericImp::DataSizeCore(int32_t) const {
 }
 
 int32_t TDStandInNumericImp::CompareForSorting(TDImp const* other) const {
-    auto const* o = static_cast<TDStandInNumericImp const*>(other);
+    auto const* o = AsSame<TDStandInNumericImp>(other);
+    if (!o)
+        return 0;
     if (m_enum && o->m_enum)
         return m_enum->CompareForSorting(o->m_enum.get());
     if (m_units && o->m_units)
@@ -533,7 +558,10 @@ uint32_t TDStandInLeafImp::GetHashValue() const {
 bool TDStandInLeafImp::IsSameAs(TDImp const& other) const {
     if (!TDImp::IsSameAs(other))
         return false;
-    auto const& o = static_cast<TDStandInLeafImp const&>(other);
+    auto const* match = AsSame<TDStandInLeafImp>(&other);
+    if (!match)
+        return false;
+    auto const& o = *match;
     return m_code == o.m_code && m_fields[0] == o.m_fields[0] && m_fields[1] == o.m_fields[1] &&
            m_className == o.m_className;
 }
@@ -631,7 +659,9 @@ int32_t TDStandInLeafImp::DataShape(ShapeType) const {
 int32_t TDStandInLeafImp::CmpTD(TDImp const* other, int32_t options) const {
     if (int32_t r = TDImp::CmpTD(other, options))
         return r;
-    auto const* o = static_cast<TDStandInLeafImp const*>(other);
+    auto const* o = AsSame<TDStandInLeafImp>(other);
+    if (!o)
+        return kCmpTypeDiffers;
     if (m_fields[1] != o->m_fields[1] || (!IsStringBase() && m_fields[0] != o->m_fields[0]))
         return kCmpTypeDiffers;
     // Strings of other bounds still take each other's data.
@@ -640,7 +670,9 @@ int32_t TDStandInLeafImp::CmpTD(TDImp const* other, int32_t options) const {
 }
 
 int32_t TDStandInLeafImp::CompareForSorting(TDImp const* other) const {
-    auto const* o = static_cast<TDStandInLeafImp const*>(other);
+    auto const* o = AsSame<TDStandInLeafImp>(other);
+    if (!o)
+        return 0;
     for (int i = 0; i < 2; ++i) {
         if (m_fields[i] != o->m_fields[i])
             return m_fields[i] < o->m_fields[i] ? -1 : 1;
@@ -798,7 +830,10 @@ uint32_t TDStandInSingleImp::GetHashValue() const {
 bool TDStandInSingleImp::IsSameAs(TDImp const& other) const {
     if (!TDImp::IsSameAs(other))
         return false;
-    auto const& o = static_cast<TDStandInSingleImp const&>(other);
+    auto const* match = AsSame<TDStandInSingleImp>(&other);
+    if (!match)
+        return false;
+    auto const& o = *match;
     return m_dims == o.m_dims && m_count == o.m_count && SamePart(m_elt, o.m_elt);
 }
 
@@ -898,7 +933,9 @@ int32_t TDStandInSingleImp::GetAlignment(int32_t n) const {
 int32_t TDStandInSingleImp::CmpTD(TDImp const* other, int32_t options) const {
     if (int32_t r = TDImp::CmpTD(other, options))
         return r;
-    auto const* o = static_cast<TDStandInSingleImp const*>(other);
+    auto const* o = AsSame<TDStandInSingleImp>(other);
+    if (!o)
+        return kCmpTypeDiffers;
     if (m_dims.size() != o->m_dims.size() || m_count != o->m_count)
         return kCmpTypeDiffers;
     if (!m_elt || !o->m_elt)
@@ -907,7 +944,9 @@ int32_t TDStandInSingleImp::CmpTD(TDImp const* other, int32_t options) const {
 }
 
 int32_t TDStandInSingleImp::CompareForSorting(TDImp const* other) const {
-    auto const* o = static_cast<TDStandInSingleImp const*>(other);
+    auto const* o = AsSame<TDStandInSingleImp>(other);
+    if (!o)
+        return 0;
     if (m_dims != o->m_dims)
         return m_dims < o->m_dims ? -1 : 1;
     if (m_count != o->m_count)
@@ -970,17 +1009,15 @@ void TDStandInSingleImp::SetCount(uint32_t count) {
 
 namespace {
 
-constexpr uint8_t kClusterCode = 0x50;
-constexpr uint8_t kFunctionStandInCode = 0xF0;
 // The header flags of a function ride in the low nibble of its flag byte.
 constexpr uint16_t kHeaderFlagsMask = 0x0F00;
-constexpr uint16_t kTimeStampFlag = 0x0800;
 constexpr uint32_t kTimeStampItemSize = 8;
 constexpr uint8_t kTimeStampItemCode = 0xF2;
 // The thrall section of saved functions: from this version on, and values
 // stored plus one from this one on.
 constexpr uint32_t kThrallSectionVersion = 0x08006014;
 constexpr uint32_t kThrallPlusOneVersion = 0x0820600F;
+constexpr uint16_t kMaxThrallValue = 255;
 // Function comparison: bits of the result and options.
 constexpr int32_t kCmpCountDiffers = 0x1000;
 constexpr int32_t kCmpSignatureDiffers = 0x2000;
@@ -1052,13 +1089,13 @@ uint32_t TDStandInMultiImp::GetFlatTDSize(uint32_t options) const {
     return size;
 }
 
-uint16_t TDStandInMultiImp::ThrallTotal() const {
+uint32_t TDStandInMultiImp::ThrallTotal() const {
     uint32_t total = static_cast<uint32_t>(m_elts.size());
     for (auto const& [key, values] : m_thrallMap) {
         if (key < m_elts.size())
             total += static_cast<uint32_t>(values.size());
     }
-    return static_cast<uint16_t>(total);
+    return total;
 }
 
 uint32_t TDStandInMultiImp::ThrallSavedSize() const {
@@ -1104,7 +1141,10 @@ uint32_t TDStandInMultiImp::GetHashValue() const {
 bool TDStandInMultiImp::IsSameAs(TDImp const& other) const {
     if (!TDImp::IsSameAs(other))
         return false;
-    auto const& o = static_cast<TDStandInMultiImp const&>(other);
+    auto const* match = AsSame<TDStandInMultiImp>(&other);
+    if (!match)
+        return false;
+    auto const& o = *match;
     if (m_elts.size() != o.m_elts.size() || m_sigFlags != o.m_sigFlags || m_headerFlags != o.m_headerFlags ||
         m_thrall != o.m_thrall || m_thrallMap != o.m_thrallMap || !std::equal(m_time, m_time + 2, o.m_time))
         return false;
@@ -1203,7 +1243,7 @@ MgErr TDStandInMultiImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
     if (m_thrallMap.empty() || m_elts.empty()) {
         writer->WriteU16(0);
     } else {
-        writer->WriteU16(ThrallTotal());
+        writer->WriteU16(static_cast<uint16_t>(ThrallTotal()));
         for (size_t i = 0; i < m_elts.size(); ++i) {
             auto const found = m_thrallMap.find(static_cast<uint16_t>(i));
             if (found != m_thrallMap.end()) {
@@ -1284,7 +1324,9 @@ int32_t TDStandInMultiImp::GetAlignment(int32_t n) const {
 int32_t TDStandInMultiImp::CmpTD(TDImp const* other, int32_t options) const {
     if (int32_t r = TDImp::CmpTD(other, options))
         return r;
-    auto const* o = static_cast<TDStandInMultiImp const*>(other);
+    auto const* o = AsSame<TDStandInMultiImp>(other);
+    if (!o)
+        return kCmpTypeDiffers;
     if (IsClust()) {
         if (m_elts.size() != o->m_elts.size())
             return kCmpTypeDiffers;
@@ -1315,7 +1357,9 @@ int32_t TDStandInMultiImp::CmpTD(TDImp const* other, int32_t options) const {
 }
 
 int32_t TDStandInMultiImp::CompareForSorting(TDImp const* other) const {
-    auto const* o = static_cast<TDStandInMultiImp const*>(other);
+    auto const* o = AsSame<TDStandInMultiImp>(other);
+    if (!o)
+        return 0;
     if (int32_t d = static_cast<int16_t>(m_sigFlags) - static_cast<int16_t>(o->m_sigFlags))
         return d;
     if (int32_t d = static_cast<int16_t>(m_headerFlags) - static_cast<int16_t>(o->m_headerFlags))
@@ -1370,6 +1414,9 @@ void TDStandInMultiImp::SetTimeStamp(uint32_t seconds, uint32_t millis) {
 }
 
 void TDStandInMultiImp::AddThrall(uint16_t i, uint16_t value) {
+    // The saved form stores value + 1 in a byte, 0 ending each list.
+    if (value >= kMaxThrallValue)
+        return;
     InvalidateHash();
     std::vector<uint16_t>& values = m_thrallMap[i];
     if (std::find(values.begin(), values.end(), value) == values.end())
@@ -1425,7 +1472,10 @@ uint32_t TDStandInMeasureDataImp::GetHashValue() const {
 bool TDStandInMeasureDataImp::IsSameAs(TDImp const& other) const {
     if (!TDImp::IsSameAs(other))
         return false;
-    auto const& o = static_cast<TDStandInMeasureDataImp const&>(other);
+    auto const* match = AsSame<TDStandInMeasureDataImp>(&other);
+    if (!match)
+        return false;
+    auto const& o = *match;
     return m_flavor == o.m_flavor && SamePart(m_cluster, o.m_cluster);
 }
 
@@ -1488,7 +1538,8 @@ int32_t TDStandInMeasureDataImp::CmpTD(TDImp const* other, int32_t options) cons
 int32_t TDStandInMeasureDataImp::CompareForSorting(TDImp const* other) const {
     if (int32_t d = m_flavor - other->GetFlavor())
         return d;
-    return PartOrder(m_cluster, static_cast<TDStandInMeasureDataImp const*>(other)->m_cluster);
+    auto const* o = AsSame<TDStandInMeasureDataImp>(other);
+    return o ? PartOrder(m_cluster, o->m_cluster) : 0;
 }
 
 bool TDStandInMeasureDataImp::IsAnyWaveform() const {
@@ -1641,7 +1692,10 @@ uint32_t TDStandInRefnumImp::GetHashValue() const {
 bool TDStandInRefnumImp::IsSameAs(TDImp const& other) const {
     if (!TDImp::IsSameAs(other))
         return false;
-    auto const& o = static_cast<TDStandInRefnumImp const&>(other);
+    auto const* match = AsSame<TDStandInRefnumImp>(&other);
+    if (!match)
+        return false;
+    auto const& o = *match;
     return m_kind == o.m_kind && m_samplix == o.m_samplix && m_className == o.m_className &&
            m_kindName == o.m_kindName && m_opaque == o.m_opaque && SamePart(m_contained, o.m_contained);
 }
@@ -1762,7 +1816,9 @@ int32_t TDStandInRefnumImp::CmpTD(TDImp const* other, int32_t options) const {
         return kCmpRefnumTagAsString;
     if (otherCode != 0x70)
         return kCmpTypeDiffers;
-    auto const* o = static_cast<TDStandInRefnumImp const*>(other);
+    auto const* o = AsSame<TDStandInRefnumImp>(other);
+    if (!o)
+        return kCmpTypeDiffers;
     if (o->m_kind == m_kind) {
         if (!m_contained || !o->m_contained) {
             if (m_contained != o->m_contained)
@@ -1779,7 +1835,9 @@ int32_t TDStandInRefnumImp::CmpTD(TDImp const* other, int32_t options) const {
 }
 
 int32_t TDStandInRefnumImp::CompareForSorting(TDImp const* other) const {
-    auto const* o = static_cast<TDStandInRefnumImp const*>(other);
+    auto const* o = AsSame<TDStandInRefnumImp>(other);
+    if (!o)
+        return 0;
     if (int32_t d = static_cast<int32_t>(m_kind) - static_cast<int32_t>(o->m_kind))
         return d;
     if (int32_t d = PStrOrder(m_className, o->m_className))

@@ -54,6 +54,8 @@ public:
 
 private:
     TDStandInNumericImp(TDIter flat, uint32_t version);
+    TDEnumImp const* WrittenEnum() const;
+    TDUnitsImp const* WrittenUnits() const;
 
     uint8_t m_plainCode;
     uint8_t m_savedCode;
@@ -228,7 +230,8 @@ public:
     // 0x200 and 0x400 are stored for their users.
     void SetHeaderFlags(uint16_t flags);
     void SetTimeStamp(uint32_t seconds, uint32_t millis);
-    // Adds a value to the connector map of element i (no duplicates).
+    // Adds a value to the connector map of element i (no duplicates); values
+    // from 255 on cannot be saved and are not added.
     void AddThrall(uint16_t i, uint16_t value);
 
 private:
@@ -238,7 +241,7 @@ private:
     bool HasTimeStamp() const { return (m_headerFlags & 0x800) != 0; }
     // Bytes of the connector map in the saved form, and its 16-bit total.
     uint32_t ThrallSavedSize() const;
-    uint16_t ThrallTotal() const;
+    uint32_t ThrallTotal() const;
     MgErr ReadThralls(TDDataReader* reader);
 
     uint8_t m_code;

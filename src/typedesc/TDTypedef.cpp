@@ -77,7 +77,8 @@ bool TDTypedefImp::IsSameAs(TDAttributeImp const& other) const {
     if (!other.IsTypedefAttribute())
         return false;
     auto const& t = static_cast<TDTypedefImp const&>(other);
-    return t.m_hash == m_hash && t.m_value == m_value && m_names.Compare(t.m_names) == 0 && FPathCmp(m_path, t.m_path) == 0;
+    return t.m_hash == m_hash && t.m_value == m_value && m_names.Compare(t.m_names) == 0 &&
+           FPathCmp(m_path, t.m_path) == 0;
 }
 
 uint32_t TDTypedefImp::GetFlatTDSize(uint32_t) const {

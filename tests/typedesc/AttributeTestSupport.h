@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "manager/ByteOrder.h"
+#include "manager/StringCPStr.h"
 #include "manager/InputBuf.h"
 #include "manager/OutputBuf.h"
 #include "typedesc/FlatTD.h"
@@ -59,3 +61,17 @@ inline ConstPStr P(char const* s) {
 inline std::string Text(ConstPStr p) {
     return p ? std::string(reinterpret_cast<char const*>(p + 1), p[0]) : std::string("<null>");
 }
+
+// A qualified name of the texts, outermost first.
+struct Names {
+    Names(std::initializer_list<char const*> texts) {
+        for (char const* t : texts) {
+            unsigned char p[256];
+            CToPStr(t, p);
+            list.Insert(p, -1);
+        }
+    }
+    operator CPStrList const&() const { return list; }
+
+    CPStrList list;
+};

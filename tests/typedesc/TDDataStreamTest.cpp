@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AttributeTestSupport.h"
+#include "FlatTestSupport.h"
+#include "typedesc/TDDataReader.h"
+#include "typedesc/TDDataWriter.h"
 
 namespace {
 
@@ -76,6 +78,60 @@ TEST(TDDataReaderTest, ReadingPastTheEndSticksAndGivesZeros) {
     TDDataReader none(nullptr, 0, kBigEndianizer);
     EXPECT_EQ(none.ReadI32(), 0);
     EXPECT_EQ(none.GetError(), mgArgErr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TDDataReaderTest, ContextFlagsAndAStickyError) {
+    Bytes const in = {0x00, 0x05, 0x00, 0x00};
+    MemInputBuf buf(in.data(), static_cast<uint32_t>(in.size()));
+    int anchor = 0;
+    auto* context = reinterpret_cast<ZBContext*>(&anchor);
+    TDDataReader reader(&buf, 7, context, 3, kBigEndianizer);
+    EXPECT_EQ(reader.GetVersion(), 7u);
+    EXPECT_EQ(reader.GetContext(), context);
+    EXPECT_EQ(reader.GetFlags(), 3u);
+    reader.SetError(bogusError);
+    reader.SetError(mgArgErr);
+    EXPECT_EQ(reader.GetError(), bogusError);
+    EXPECT_EQ(reader.ReadI16(), 0);
+}
+
+TEST(TDDataReaderTest, IndicesNameTheRecordsReadSoFar) {
+    // The indices 0, 1 and 0x10000.
+    Bytes const in = {0x00, 0x00, 0x00, 0x01, 0x80, 0x01, 0x00, 0x00};
+    MemInputBuf buf(in.data(), static_cast<uint32_t>(in.size()));
+    TDDataReader reader(&buf, kFlatTDCurrentVersion, kBigEndianizer);
+    TDImpPtr const a = TDRFromFlatTD(flat::I32().data(), 4, 0, 0).GetTDImpPtr();
+    reader.BeginRecord();
+    EXPECT_EQ(reader.AppendTD(a), a);
+    EXPECT_EQ(reader.GetNumTDs(), 1);
+    EXPECT_EQ(reader.ReadTD().GetTDImpPtr(), a);
+    EXPECT_FALSE(reader.ReadTDRef());
+    EXPECT_FALSE(reader.ReadTDImpPtr());
+    EXPECT_EQ(reader.GetError(), mgNoErr);
+    EXPECT_FALSE(reader.GetTDImpPtr(1));
+}
+
+TEST(TDDataWriterTest, EqualDescriptorsShareOneIndex) {
+    PreflightOutputBuf count;
+    TDDataWriter writer(&count, kFlatTDCurrentVersion, kBigEndianizer, 5);
+    EXPECT_EQ(writer.GetFlags(), 5u);
+    TDImpPtr const a = TDRFromFlatTD(flat::I32().data(), 4, 0, 0).GetTDImpPtr();
+    TDImpPtr const b = TDRFromFlatTD(flat::Bool().data(), 4, 0, 0).GetTDImpPtr();
+    TDW const a2 = Private(flat::I32());
+    int32_t index = -1;
+    EXPECT_EQ(writer.RegisterTD(a, &index), mgNoErr);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(writer.RegisterTD(b, &index), mgNoErr);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(writer.FindTDIndex(a2.GetTDImpPtr().get()), 0);
+    EXPECT_EQ(writer.RegisterTD(a2.GetTDImpPtr(), &index), mgNoErr);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(writer.GetNumTDs(), 2);
+    EXPECT_EQ(writer.FindTDIndex(nullptr), -1);
 }
 
 }  // namespace

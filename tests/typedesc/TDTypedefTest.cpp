@@ -9,19 +9,6 @@
 
 namespace {
 
-// A qualified name of the texts, outermost first.
-struct Names {
-    Names(std::initializer_list<char const*> texts) {
-        for (char const* t : texts) {
-            unsigned char p[256];
-            CToPStr(t, p);
-            list.Insert(p, -1);
-        }
-    }
-    operator CPStrList const&() const { return list; }
-
-    CPStrList list;
-};
 
 // A path handle: int16 type, int16 count, then the components.
 class TestPath {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "manager/memory.h"
+#include "typedesc/TDDataWriter.h"
 
 namespace {
 
@@ -32,7 +33,26 @@ TDW NewContainer(TestContainerImp* imp, std::vector<Elt> const& elts, char const
     return Hold(imp, name);
 }
 
+template <class T>
+bool SameClass(TDImp const& other) {
+    return dynamic_cast<T const*>(&other) != nullptr;
+}
+
 }  // namespace
+
+bool TestInt32Imp::IsSameAs(TDImp const& other) const {
+    return SameClass<TestInt32Imp>(other) && TDImp::IsSameAs(other);
+}
+
+bool TestFlatSizeImp::IsSameAs(TDImp const& other) const {
+    return SameClass<TestFlatSizeImp>(other) && TDImp::IsSameAs(other) &&
+           static_cast<TestFlatSizeImp const&>(other).m_size == m_size;
+}
+
+MgErr TestFlatSizeImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
+    writer->WriteI16(0);
+    return mgNoErr;
+}
 
 uint32_t TestBlockImp::GetHashValue() const {
     if (!m_hashValid)
@@ -41,7 +61,8 @@ uint32_t TestBlockImp::GetHashValue() const {
 }
 
 bool TestBlockImp::IsSameAs(TDImp const& other) const {
-    return TDImp::IsSameAs(other) && static_cast<TestBlockImp const&>(other).m_size == m_size;
+    return SameClass<TestBlockImp>(other) && TDImp::IsSameAs(other) &&
+           static_cast<TestBlockImp const&>(other).m_size == m_size;
 }
 
 int32_t TestContainerImp::DataSizeCore(int32_t n) const {
@@ -62,7 +83,7 @@ uint32_t TestContainerImp::GetHashValue() const {
 }
 
 bool TestContainerImp::IsSameAs(TDImp const& other) const {
-    if (!TDImp::IsSameAs(other))
+    if (!SameClass<TestContainerImp>(other) || !TDImp::IsSameAs(other))
         return false;
     auto const& o = static_cast<TestContainerImp const&>(other);
     if (o.m_elts.size() != m_elts.size())

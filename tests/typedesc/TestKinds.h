@@ -11,6 +11,9 @@
 #include "typedesc/TDHandles.h"
 #include "typedesc/TypeManagerObjects.h"
 
+// The test kinds share type codes with the factory's kinds, and their
+// descriptors meet in one dictionary: each is the same only as its own class.
+
 class TestInt32Imp : public TDImp {
 public:
     TestInt32Imp() = default;
@@ -19,6 +22,7 @@ public:
 
     TDTypeCode GetTypeCode() const override { return 0x03; }
     TDImpPtr NewInstance() const override { return new TestInt32Imp(*this); }
+    bool IsSameAs(TDImp const& other) const override;
     int32_t DataSizeCore(int32_t) const override { return 4; }
     bool IsNumeric() const override { return true; }
 };
@@ -37,6 +41,23 @@ public:
 
 private:
     int32_t m_size;
+};
+
+// A descriptor whose flat form takes the given size: its header, then zeros.
+// Its saved parts are a 16-bit zero that its saved size does not count.
+class TestFlatSizeImp : public TDImp {
+public:
+    explicit TestFlatSizeImp(uint32_t size) : m_size(size) {}
+
+    TDTypeCode GetTypeCode() const override { return 0x60; }
+    TDImpPtr NewInstance() const override { return new TestFlatSizeImp(*this); }
+    int32_t DataSizeCore(int32_t) const override { return 0; }
+    uint32_t GetFlatTDSize(uint32_t) const override { return m_size; }
+    bool IsSameAs(TDImp const& other) const override;
+    MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
+
+private:
+    uint32_t m_size;
 };
 
 // Element descriptors as parts: interned with the container on check-in.

@@ -1,0 +1,89 @@
+// Reads arbitrary bytes as a flat type descriptor through the bounded entry
+// point. The first byte picks the version and the options. A descriptor read
+// must answer the walks and comparisons, write a flat form that reads back as
+// the same interned descriptor, and save and read back as itself.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "manager/memory.h"
+#include "typedesc/FlatTD.h"
+#include "typedesc/TDFlatForm.h"
+#include "typedesc/TDSavedTypeList.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0, 0x08101FFF, 0x08006014, 0x08002126};
+
+void Queries(TDR const& td) {
+    td.ContainsClusterData();
+    td.ContainsFloatData();
+    td.ContainsIntOfSizeData(16);
+    td.ContainsTypeThatShowsPropAndMethMenu();
+    td.ContainsBoundedOrFixed();
+    td.ContainsBoolean();
+    td.ContainsRefnum();
+    td.ContainsMeasureData(1);
+    td.ContainsZBVariantInData();
+    td.IsNumericOnlyNoComplex();
+    td.HasOnlyPathizedTypedefs();
+    td.DataSizeCore(0);
+    td.AlignDatumCore(3, 0);
+    Check(td.CmpTD(td, 0x41) == 0);
+    Check(td.CompareForSorting(td) == 0);
+    TDW const copy(td);
+    Check(TDR(copy) == td);
+}
+
+void FlatRoundTrip(TDR const& td) {
+    uint8_t* written = td.NewFlatTD(0);
+    if (!written) {
+        Check(td.GetFlatTDSize(0) > kFlatTDMaxSize);
+        return;
+    }
+    uint32_t const size = FlatTDSize(TDIter(written, kFlatTDHeaderSize));
+    Check(size == td.GetFlatTDSize(0));
+    TDR const back = TDRFromFlatTD(written, size, 0, 0);
+    Check(back == td);
+    DSDisposePtr(written);
+}
+
+void SavedRoundTrip(TDR const& td) {
+    DSHandle block = nullptr;
+    if (FlattenOneType(td, kFlatTDCurrentVersion, &block, nullptr) != mgNoErr)
+        return;
+    TDR back;
+    Check(UnFlattenOneType(block, kFlatTDCurrentVersion, nullptr, &back, nullptr) == mgNoErr);
+    // Measurement data rebuild their carried cluster from the flavor.
+    if (!td.ContainsMeasureData(0))
+        Check(back == td);
+    DSDisposeHandle(block);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+    if (size < 1 || size > 2 * kFlatTDMaxSize)
+        return 0;
+    uint32_t const version = kVersions[data[0] % (sizeof kVersions / sizeof kVersions[0])];
+    uint32_t const options = data[0] & 0x80 ? 1 : 0;
+    // A copy of exactly the bytes given: nothing beyond them can be read.
+    std::vector<uint8_t> const bytes(data + 1, data + size);
+    TDR const td = TDRFromFlatTD(bytes.data(), static_cast<uint32_t>(bytes.size()), options, version);
+    if (td.IsEmpty())
+        return 0;
+    Queries(td);
+    FlatRoundTrip(td);
+    SavedRoundTrip(td);
+    return 0;
+}

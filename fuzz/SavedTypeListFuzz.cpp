@@ -1,0 +1,85 @@
+// Reads arbitrary bytes as a saved type list. The first byte picks the
+// version, whether per-type words follow and the byte order. A list read
+// must save again and read back as the same descriptors and words.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "manager/memory.h"
+#include "typedesc/FlatTD.h"
+#include "typedesc/TDSavedTypeList.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0x08206010, 0x08006127, 0x08006015, 0x08006014};
+
+DSHandle HandleOf(uint8_t const* data, size_t size) {
+    DSHandle h = DSNewHandle(static_cast<uint32_t>(size));
+    if (h && size)
+        std::memcpy(*h, data, size);
+    return h;
+}
+
+bool HasEmptyEntries(TMTypeList const& list) {
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (!list.GetType(static_cast<uint32_t>(i)))
+            return true;
+    }
+    return false;
+}
+
+void RoundTrip(TMTypeList const& list, uint32_t const* words, Endianizer const* order) {
+    DSHandle saved = nullptr;
+    if (FlattenListOfTypes(&list, words, kFlatTDCurrentVersion, &saved, order, 0) != mgNoErr)
+        return;
+    TMTypeList back;
+    uint32_t* backWords = nullptr;
+    Check(UnFlattenListOfTypes(kFlatTDCurrentVersion, nullptr, saved, &back, words ? &backWords : nullptr,
+                               order) == mgNoErr);
+    Check(back.GetCount() == list.GetCount());
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        auto const k = static_cast<uint32_t>(i);
+        TDR const original(list.GetType(k), 1);
+        // Measurement data rebuild their carried cluster from the flavor.
+        if (!original.ContainsMeasureData(0))
+            Check(back.GetType(k) == list.GetType(k));
+        if (words)
+            Check(backWords[i] == words[i]);
+    }
+    if (backWords)
+        DSDisposePtr(reinterpret_cast<UPtr>(backWords));
+    DSDisposeHandle(saved);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+    if (size < 1)
+        return 0;
+    uint8_t const selector = data[0];
+    uint32_t const version = kVersions[(selector & 0x3F) % (sizeof kVersions / sizeof kVersions[0])];
+    bool const withWords = selector & 0x40;
+    Endianizer const* order = selector & 0x80 ? &kLittleEndianizer : nullptr;
+    DSHandle block = HandleOf(data + 1, size - 1);
+    if (!block)
+        return 0;
+    TMTypeList list;
+    uint32_t* words = nullptr;
+    MgErr const err = UnFlattenListOfTypes(version, nullptr, block, &list, withWords ? &words : nullptr, order);
+    DSDisposeHandle(block);
+    if (err == mgNoErr && !HasEmptyEntries(list))
+        RoundTrip(list, words, order);
+    if (words)
+        DSDisposePtr(reinterpret_cast<UPtr>(words));
+    return 0;
+}
