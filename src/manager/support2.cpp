@@ -2,8 +2,6 @@
 
 #include "manager/support2.h"
 
-#include "manager/timemgr.h"
-
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "manager/NumConvert.h"
 #include "manager/StringLStr.h"
 #include "manager/support.h"
+#include "manager/timemgr.h"
 #include "platform/PlatformClock.h"
 
 static const char _rcsid_[] = "";
