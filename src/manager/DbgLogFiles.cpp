@@ -289,9 +289,12 @@ void DbgPrintStack(StackChain const& chain, StringOutput* out) {
     std::unique_ptr<StackCrawl> crawl = decoder->GetStackCrawl();
     for (int32_t i = 0; crawl && i < crawl->count; ++i) {
         StackFrameRecord const& frame = crawl->frames[static_cast<size_t>(i)];
-        out->PrintData("0x%0*llx - %s + %llx\n", static_cast<int>(2 * sizeof(void*)),
-                       static_cast<unsigned long long>(frame.address), frame.name,
-                       static_cast<unsigned long long>(frame.offset));
+        // The sinks' formatter has no "*" width: the line is made here.
+        char line[StringOutputFile::kBufferSize];
+        TextFormat(line, sizeof line, "0x%0*llx - %s + %llx\n", static_cast<int>(2 * sizeof(void*)),
+                   static_cast<unsigned long long>(frame.address), frame.name,
+                   static_cast<unsigned long long>(frame.offset));
+        out->PrintData("%s", line);
     }
 }
 

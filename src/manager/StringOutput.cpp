@@ -3,7 +3,8 @@
 #include <initializer_list>
 
 #include "manager/DebugStream.h"
-#include "manager/TextFormat.h"
+#include "manager/zbprintf.h"
+#include "manager/zbstring.h"
 #include "platform/PlatformFiles.h"
 
 void StringOutput::Open(OpenMode) {}
@@ -24,6 +25,29 @@ uint32_t StringOutputBase::PrintDataV(char const* format, va_list args) {
     m_busy = false;
     return ++m_count;
 }
+
+int32_t StringOutputFormat(char* buffer, int32_t capacity, char const* format, va_list args) {
+    int32_t n = 0;
+    if (format) {
+        n = SPrintfv(reinterpret_cast<unsigned char*>(buffer), capacity, reinterpret_cast<unsigned char const*>(format),
+                     StrLen(format), args);
+        if (n < 0)
+            n = 0;
+        else if (n > capacity)
+            n = capacity;
+    }
+    buffer[n] = 0;
+    return n;
+}
+
+template <int32_t Capacity>
+void StringOutputConsole<Capacity>::VPrintData(char const* format, va_list args) {
+    StringOutputFormat(m_buffer, Capacity, format, args);
+    DebugStreamPutStdErr(m_buffer);
+}
+
+template class StringOutputConsole<2048>;
+template class StringOutputConsole<512>;
 
 StringOutputFile::StringOutputFile(FileLoc const& location) : m_location(location.Clone()) {
     m_buffer[0] = 0;
@@ -53,13 +77,8 @@ void StringOutputFile::Flush() {
 void StringOutputFile::VPrintData(char const* format, va_list args) {
     if (!m_isOpen)
         return;
-    int32_t const n = TextFormatV(m_buffer, sizeof m_buffer, format, args);
+    int32_t const n = StringOutputFormat(m_buffer, kBufferSize, format, args);
     PlatformFileWrite(m_stream, m_buffer, static_cast<size_t>(n));
-}
-
-void StringOutputDPrintf::VPrintData(char const* format, va_list args) {
-    TextFormatV(m_buffer, sizeof m_buffer, format, args);
-    DebugStreamPutStdErr(m_buffer);
 }
 
 StringOutputFork::~StringOutputFork() {
@@ -100,4 +119,12 @@ void StringOutputFork::Flush() {
     for (StringOutput* out : {m_first, m_second})
         if (out)
             out->Flush();
+}
+
+std::unique_ptr<StringOutput> NewStringOutputStdErr() {
+    return std::make_unique<StringOutputStdErr>();
+}
+
+std::unique_ptr<StringOutput> NewStringOutputFile(FileLoc const& location) {
+    return std::make_unique<StringOutputFile>(location);
 }

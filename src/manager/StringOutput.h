@@ -1,7 +1,8 @@
 // Text sinks of the diagnostics: an output is written with printf-style calls without knowing
-// whether the text goes to a file, to standard error or to two sinks at once. No operation
-// reports an error: a file that cannot be opened leaves a sink that drops its text, and text
-// beyond a sink's buffer is cut.
+// whether the text goes to a file, to standard error, to a long string or to two sinks at once.
+// Formats are those of the engine's printf (zbprintf.h), so "%H", "%P", "%z" and positional
+// arguments work on every sink. No operation reports an error: a file that cannot be opened
+// leaves a sink that drops its text, and text beyond a sink's buffer is cut.
 #pragma once
 
 #include <cstdarg>
@@ -16,13 +17,14 @@ class StringOutput {
 public:
     enum OpenMode : int32_t {
         kOpenNew = 0,    // start afresh: a file is created or emptied
-        kOpenAppend = 1  // append at the end
+        kOpenAppend = 1  // append at the end; any other value appends without seeking first
     };
 
     virtual ~StringOutput() = default;
+    // Does nothing unless the sink needs opening (files).
     virtual void Open(OpenMode mode);
     // Each returns the number of prints the sink completed.
-    virtual uint32_t PrintData(char const* format, ...) __attribute__((format(printf, 2, 3))) = 0;
+    virtual uint32_t PrintData(char const* format, ...) = 0;
     virtual uint32_t PrintDataV(char const* format, va_list args) = 0;
     virtual void Flush() = 0;
 };
@@ -31,7 +33,7 @@ public:
 // sink from inside its own print is dropped.
 class StringOutputBase : public StringOutput {
 public:
-    uint32_t PrintData(char const* format, ...) override __attribute__((format(printf, 2, 3)));
+    uint32_t PrintData(char const* format, ...) override;
     uint32_t PrintDataV(char const* format, va_list args) override;
     void Flush() override {}
 
@@ -43,6 +45,31 @@ private:
     bool m_busy = false;
 };
 
+// Formats at most capacity bytes into buffer, which holds capacity + 1, and ends them with a
+// NUL; returns the count formatted.
+int32_t StringOutputFormat(char* buffer, int32_t capacity, char const* format, va_list args);
+
+// Writes to standard error, at most Capacity bytes a print.
+template <int32_t Capacity>
+class StringOutputConsole : public StringOutputBase {
+public:
+    static constexpr int32_t kBufferSize = Capacity;
+
+protected:
+    void VPrintData(char const* format, va_list args) override;
+
+private:
+    char m_buffer[Capacity + 1];
+};
+
+extern template class StringOutputConsole<2048>;
+extern template class StringOutputConsole<512>;
+
+class StringOutputStdErr final : public StringOutputConsole<2048> {};
+
+// Writes to the debug print channel, standard error on this system.
+class StringOutputDPrintf final : public StringOutputConsole<512> {};
+
 // Writes to the file of a location; Open must run before the first print.
 class StringOutputFile final : public StringOutputBase {
 public:
@@ -50,6 +77,8 @@ public:
 
     explicit StringOutputFile(FileLoc const& location);
     ~StringOutputFile() override;
+    StringOutputFile(StringOutputFile const&) = delete;
+    StringOutputFile& operator=(StringOutputFile const&) = delete;
 
     void Open(OpenMode mode) override;
     void Flush() override;
@@ -65,18 +94,6 @@ private:
     char m_buffer[kBufferSize + 1];
 };
 
-// Writes to the debug print channel, standard error on this system.
-class StringOutputDPrintf final : public StringOutputBase {
-public:
-    static constexpr int32_t kBufferSize = 512;
-
-protected:
-    void VPrintData(char const* format, va_list args) override;
-
-private:
-    char m_buffer[kBufferSize + 1];
-};
-
 // Writes everything to two sinks, either of which may be null; deletes them when it owns them.
 class StringOutputFork final : public StringOutput {
 public:
@@ -87,7 +104,8 @@ public:
     StringOutputFork& operator=(StringOutputFork const&) = delete;
 
     void Open(OpenMode mode) override;
-    uint32_t PrintData(char const* format, ...) override __attribute__((format(printf, 2, 3)));
+    // The count of the last sink printed to; 0 when both are null.
+    uint32_t PrintData(char const* format, ...) override;
     uint32_t PrintDataV(char const* format, va_list args) override;
     void Flush() override;
 
@@ -96,3 +114,7 @@ private:
     StringOutput* m_second;
     bool m_owns;
 };
+
+// New sinks on the heap; the file sink keeps its own copy of the location and still needs Open.
+std::unique_ptr<StringOutput> NewStringOutputStdErr();
+std::unique_ptr<StringOutput> NewStringOutputFile(FileLoc const& location);

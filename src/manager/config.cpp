@@ -90,7 +90,7 @@ bool CfgKeyIsSecret(std::string const& key) {
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    for (char const* word : {"password", "passwd", "secret", "key", "token"})
+    for (char const* word : {"password", "passwd", "secret", "key", "token", "digestaccess"})
         if (lower.find(word) != std::string::npos)
             return true;
     return false;

@@ -8,6 +8,7 @@
 
 #include "manager/SharedRoutines.h"
 #include "manager/StringLStr.h"
+#include "manager/config.h"
 #include "manager/memory.h"
 
 namespace {
@@ -141,6 +142,9 @@ constexpr std::array<uint8_t, MD5Digest::kSize> DigestOf(uint8_t const* bytes, u
 // The built-in access text: 18 characters, letters and one digit.
 constexpr char kBuiltInAccessText[] = "ZbrtDigestAccess4U";
 static_assert(sizeof kBuiltInAccessText - 1 == 18);
+// The setting that replaces it; its value is never reported.
+constexpr unsigned char kAccessTextKey[] = "\x0F" "MD5DigestAccess";
+static_assert(sizeof kAccessTextKey - 2 == 0x0F);
 
 constexpr uint32_t kDigestLStrSize = uint32_t(offsetof(LStr, str)) + MD5Digest::kSize;
 
@@ -208,7 +212,15 @@ bool MD5Digest::operator!=(MD5Digest const& other) const { return !(*this == oth
 bool MD5Digest::operator>(MD5Digest const& other) const { return std::memcmp(m_bytes, other.m_bytes, kSize) > 0; }
 
 MgErr MD5GetAccessText(LStrHandle* var) {
-    // The setting of configuration is read over this default once it is connected.
+    // An absent or empty setting keeps the built-in text: an empty one would let anyone in.
+    LStrHandle setting = nullptr;
+    if (CfgGetDefault(kCfgLStr, kAccessTextKey, &setting) == mgNoErr && LHStrLen(setting) > 0) {
+        MgErr const err = LStrFromPtr(var, LHStrLen(setting), (*setting)->str);
+        DSDisposeHandle(reinterpret_cast<UHandle>(setting));
+        return err;
+    }
+    if (setting)
+        DSDisposeHandle(reinterpret_cast<UHandle>(setting));
     return LStrFromPtr(var, int32_t(sizeof kBuiltInAccessText - 1), kBuiltInAccessText);
 }
 

@@ -58,7 +58,8 @@ static_assert(sizeof(MD5Digest) == MD5Digest::kSize);
 extern MD5Digest const kDefaultPassword;
 
 // The text a caller of GetMD5Digest presents to be given the digest of its
-// own text: into *var. Never to be logged.
+// own text: into *var. It is the setting "MD5DigestAccess" when that is given,
+// else the built-in text. Never to be logged.
 MgErr MD5GetAccessText(LStrHandle* var);
 
 extern "C" {

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "manager/StringLStr.h"
+#include "manager/config.h"
 #include "manager/md5.h"
 #include "manager/memory.h"
+#include "platform/HostRootSandbox.h"
+#include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
 namespace {
@@ -252,6 +255,70 @@ TEST_F(GetMD5DigestTest, TextWhoseCountPassesItsHandleIsRefused) {
     (*text)->cnt = 3;
     Dispose(text);
     Dispose(result);
+}
+
+// The setting of the access text, written in memory for a scope; the global configuration is
+// made for it when there is none.
+class AccessSetting {
+public:
+    static constexpr unsigned char kKey[] = "\x0F" "MD5DigestAccess";
+
+    explicit AccessSetting(std::string const& text) {
+        if (!CfgGlobalAccess()) {
+            EXPECT_EQ(CfgInit(0, nullptr), mgNoErr);
+            m_ownsAccess = true;
+        }
+        LStrHandle h = NewLStr(text);
+        EXPECT_EQ(CfgGlobalAccess()->CfgWrite(kCfgLStr, kKey, h, 1), mgNoErr);
+        Dispose(h);
+    }
+    ~AccessSetting() {
+        CfgGlobalAccess()->CfgRemove(kCfgLStr, kKey, 1);
+        if (m_ownsAccess)
+            CfgUninit();
+    }
+    AccessSetting(AccessSetting const&) = delete;
+    AccessSetting& operator=(AccessSetting const&) = delete;
+
+private:
+    bool m_ownsAccess = false;
+};
+
+// The digest that GetMD5Digest gives for "abc" with the access candidate, or "" when it took
+// the random path.
+std::string DigestOfAbcWith(std::string const& candidate) {
+    LStrHandle text = NewLStr("abc");
+    LStrHandle result = NewLStr(candidate);
+    EXPECT_EQ(GetMD5Digest(text, result), 0);
+    std::string const digest = Text(text) == "abc" ? Hex((*result)->str) : "";
+    Dispose(text);
+    Dispose(result);
+    return digest;
+}
+
+TEST_F(GetMD5DigestTest, TheSettingReplacesTheBuiltInAccessText) {
+    HostRootSandbox box;
+    std::string const builtIn = AccessText();
+    std::string const abc = "900150983cd24fb0d6963f7d28e17f72";
+    EXPECT_EQ(DigestOfAbcWith(builtIn), abc);
+    std::string const other = "OtherDigestAccess7";
+    {
+        // An empty setting counts as none.
+        AccessSetting empty("");
+        EXPECT_EQ(AccessText(), builtIn);
+    }
+    {
+        CapturedReports reports;
+        AccessSetting setting(other);
+        EXPECT_EQ(AccessText(), other);
+        EXPECT_EQ(DigestOfAbcWith(other), abc);
+        EXPECT_EQ(DigestOfAbcWith(builtIn), "");
+        EXPECT_GT(reports.count(), 0u);
+        for (CapturedReport const& r : reports.all())
+            EXPECT_EQ(r.text.find(other), std::string::npos) << r.text;
+    }
+    EXPECT_EQ(AccessText(), builtIn);
+    EXPECT_EQ(DigestOfAbcWith(other), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Text sinks: file sinks in both open modes, the debug print sink, forks, and prints that
-// reach a sink from inside its own print.
+// Text sinks: file sinks in their open modes, the console sinks, the factories, forks, the
+// engine's own conversions, and prints that reach a sink from inside its own print.
 
 #include <filesystem>
 #include <fstream>
@@ -11,13 +11,20 @@
 #include "DbgTestSupport.h"
 #include "manager/FileLoc.h"
 #include "manager/StringOutput.h"
+#include "manager/memory.h"
+#include "manager/pathmgr.h"
+#include "manager/PathText.h"
+#include "support/ProcessZone.h"
 #include "platform/HostRootSandbox.h"
 
 namespace {
 
 class StringOutputTest : public ::testing::Test {
 protected:
-    void SetUp() override { std::filesystem::create_directories(m_box.Host("/c/tmp")); }
+    void SetUp() override {
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+        std::filesystem::create_directories(m_box.Host("/c/tmp"));
+    }
     std::string Read(char const* engine) {
         std::ifstream in(m_box.Host(engine));
         std::stringstream s;
@@ -43,6 +50,24 @@ TEST_F(StringOutputTest, FileSinkReplacesOrAppends) {
         out.PrintData("%s", "fresh");
         out.Flush();
         EXPECT_EQ(Read("/c/tmp/out.txt"), "fresh");
+    }
+}
+
+TEST_F(StringOutputTest, OpenModesOnAnExistingFile) {
+    struct Case {
+        int32_t mode;
+        char const* expected;
+    };
+    Case const cases[] = {{StringOutput::kOpenNew, "new"}, {StringOutput::kOpenAppend, "old\nnew"}, {2, "old\nnew"}};
+    std::unique_ptr<FileLoc> loc = FileLoc::Create(kFileLocLogFile, "modes.txt", 0);
+    for (Case const& c : cases) {
+        std::ofstream(m_box.Host("/c/tmp/modes.txt")) << "old\n";
+        {
+            std::unique_ptr<StringOutput> out = NewStringOutputFile(*loc);
+            out->Open(static_cast<StringOutput::OpenMode>(c.mode));
+            out->PrintData("%s", "new");
+        }
+        EXPECT_EQ(Read("/c/tmp/modes.txt"), c.expected) << c.mode;
     }
 }
 
@@ -72,6 +97,32 @@ TEST_F(StringOutputTest, LongTextsAreCutAtTheBuffer) {
     StringOutputDPrintf console;
     console.PrintData("%s", std::string(600, 'z').c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(512, 'z'));
+
+    testing::internal::CaptureStderr();
+    std::unique_ptr<StringOutput> err = NewStringOutputStdErr();
+    EXPECT_EQ(err->PrintData("%s", std::string(3000, 'e').c_str()), 1u);
+    err->Flush();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(2048, 'e'));
+}
+
+TEST_F(StringOutputTest, SinksFormatWithTheEnginesConversions) {
+    Path_t** path = nullptr;
+    ASSERT_EQ(FTextToPath("/c/a/b.vi", 9, &path), mgNoErr);
+    LStrHandle word = reinterpret_cast<LStrHandle>(DSNewHandle(4 + 2));
+    ASSERT_NE(word, nullptr);
+    (*word)->cnt = 2;
+    (*word)->str[0] = 'h';
+    (*word)->str[1] = 'i';
+    std::unique_ptr<FileLoc> loc = FileLoc::Create(kFileLocLogFile, "engine.txt", 0);
+    {
+        std::unique_ptr<StringOutput> out = NewStringOutputFile(*loc);
+        out->Open(StringOutput::kOpenNew);
+        out->PrintData("%z|%H|%x|%.1f\n", path, word, 171, 2.5);
+        out->PrintData("%2$s%1$s", "b", "a");
+    }
+    FDestroyPath(&path);
+    DSDisposeHandle(reinterpret_cast<UHandle>(word));
+    EXPECT_EQ(Read("/c/tmp/engine.txt"), "/c/a/b.vi|hi|AB|2.5\nab");
 }
 
 TEST_F(StringOutputTest, ForkWritesTheSameTextToBoth) {
@@ -94,6 +145,20 @@ TEST_F(StringOutputTest, ForkWritesTheSameTextToBoth) {
     delete b;
     StringOutputFork none(nullptr, nullptr, true);
     EXPECT_EQ(none.PrintData("%s", "lost"), 0u);
+}
+
+TEST_F(StringOutputTest, AForkOverAFileAndStandardErrorWritesBoth) {
+    std::unique_ptr<FileLoc> loc = FileLoc::Create(kFileLocLogFile, "both.txt", 0);
+    testing::internal::CaptureStderr();
+    {
+        StringOutputFork fork(NewStringOutputFile(*loc).release(), NewStringOutputStdErr().release(), true);
+        fork.Open(StringOutput::kOpenNew);
+        EXPECT_EQ(fork.PrintData("%s=%d;", "n", 12), 1u);
+        EXPECT_EQ(fork.PrintData("%s", "end"), 2u);
+        fork.Flush();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "n=12;end");
+    EXPECT_EQ(Read("/c/tmp/both.txt"), "n=12;end");
 }
 
 TEST_F(StringOutputTest, APrintFromInsideThePrintIsDropped) {
