@@ -2,7 +2,7 @@
 // back after the file is closed and opened again, and refused when the
 // resource is missing or its bytes do not hold a saved type.
 
-#include "../manager/RsrcTestSupport.h"
+#include "manager/RsrcTestSupport.h"
 
 #include "FlatTestSupport.h"
 #include "manager/RsrcErrors.h"
