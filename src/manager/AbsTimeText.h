@@ -16,8 +16,8 @@ bool MergeDateFields(struct tm* target, struct tm const& source);
 
 // Writes time under an expanded format into out (after its text when append is set), in UTC
 // when utc is set, else in local time; times outside the parsed range show placeholders.
-// Fractions are written with at least minFractionDigits digits before they are cut to the
-// field's digits. 0, 1 when the format does not walk, or a write error.
+// Fractions are cut, not rounded, to the field's digits; minFractionDigits counts only for
+// fields of more than 15 digits. 0, 1 when the format does not walk, or a write error.
 int32_t AbsTimeToText(ZBSubString const* format, ATime128 const* time, ZBSubString* out, int32_t append,
                       int32_t minFractionDigits, uint8_t utc);
 
