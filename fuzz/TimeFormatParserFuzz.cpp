@@ -1,13 +1,19 @@
 // Splits arbitrary bytes into a time format and an input text, walks the
 // format with both time parsers, scans the text field by field and builds the
-// placeholders and locale formats of every field.
+// placeholders and locale formats of every field; then expands the format,
+// writes times under it and reads the text back as absolute and relative
+// times.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "manager/AbsTimeText.h"
+#include "manager/RelTimeText.h"
+#include "manager/TimeFormatExpand.h"
 #include "manager/TimeFormatParser.h"
+#include "manager/formatparser.h"
 #include "manager/localeinfo.h"
 #include "manager/DebugStream.h"
 #include "manager/memory.h"
@@ -23,13 +29,6 @@ void Check(bool ok) {
 void QuietReports(char const*, int, char const*, _DebugOutputLevel level, char const*) {
     if (level >= kDAbort)
         std::abort();
-}
-
-// A time text reader that takes a few bytes, as the real ones would.
-int32_t TakeSome(ZBSubString const& format, ZBSubString const& text, int32_t* offset, double* seconds) {
-    *offset = text.Length() < format.Length() ? text.Length() : format.Length();
-    *seconds = 1.5;
-    return text.Length() % 3 == 0 ? -1 : 0;
 }
 
 template <class Parser>
@@ -74,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     ZBSubString const formatView(format.get(), int32_t(formatLength));
     ZBSubString const textView(text.get(), int32_t(textLength));
 
-    SetTimeTextScanners({(data[0] & 1) ? TakeSome : nullptr, (data[0] & 2) ? TakeSome : nullptr});
     TimeFormatParser absolute(formatView);
     absolute.IsValid(1);
     Walk(absolute, text.get(), int32_t(textLength));
@@ -89,7 +87,32 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     relative.IsValid(1);
     Walk(relative, text.get(), int32_t(textLength));
     relative.IsTextValid(textView);
-    SetTimeTextScanners({nullptr, nullptr});
+
+    TextBuf expanded;
+    GetExpandedTimeFormat(nullptr, &formatView, &expanded, 0);
+    FormatSpecParser specs(formatView);
+    for (int32_t r = specs.Restart(); r >= 0 && specs.HasField(); r = specs.Next()) {
+        if (specs.IsSpecifier() && (specs.Conversion() == 'T' || specs.Conversion() == 't')) {
+            GetExpandedTimeFormat(&specs, &textView, &expanded, 0);
+            GetExpandedTimeFormat(&specs, nullptr, &expanded, double(size) * 97);
+        }
+    }
+    int32_t offset = int32_t(textLength / 3);
+    Check(RelTimeFormatFromText(&textView, &offset, nullptr, &expanded) == mgNoErr);
+    Check(offset >= 0 && offset <= int32_t(textLength));
+
+    TextBuf written;
+    ATime128 time(int64_t(data[0]) * 123456789 - 4000000000, uint64_t(size) << 52);
+    AbsTimeToText(&formatView, &time, &written, 0, data[0] % 20, data[0] & 1);
+    RelTimeToText(double(time), &formatView, data[0] % 20, &written, 1);
+    offset = 0;
+    TextToAbsTime(&formatView, &textView, &offset, &time, data[0] & 1);
+    Check(offset >= 0 && offset <= int32_t(textLength));
+    Check(!(time < kMinParsedTime) && !(kMaxParsedTime < time));
+    double seconds = 0;
+    offset = 0;
+    TextToRelTime(&formatView, &textView, &offset, &seconds);
+    Check(offset >= 0 && offset <= int32_t(textLength));
 
     double fraction = 0;
     std::memcpy(&fraction, data, size < sizeof fraction ? size : sizeof fraction);

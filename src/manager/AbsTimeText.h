@@ -1,5 +1,5 @@
-// Time stamps read from text under absolute-time formats ("%m/%d/%Y %I:%M %p"), and the
-// expansion of the locale codes "%c", "%X" and "%x" of a format into the locale's formats.
+// Time stamps written and read as text under absolute-time formats ("%m/%d/%Y %I:%M %p").
+// Formats with "%c", "%X" or "%x" are expanded first (GetExpandedTimeFormat).
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,17 @@
 #include "manager/ZBSubString.h"
 #include "manager/timemgr.h"
 
-// The format with "%c", "%X" and "%x" replaced by the locale's formats and "%<n>S" by
-// "%S%<n>u"; 1 when the format does not walk (out unchanged).
-int32_t ExpandTimeFormat(ZBSubString const& format, ZBSubString* out);
+// Sets all nine fields of the date record to -1.
+void ClearDateFields(struct tm* fields);
+// Copies every field of source that is not -1 into target; true when it copied any.
+bool MergeDateFields(struct tm* target, struct tm const& source);
+
+// Writes time under an expanded format into out (after its text when append is set), in UTC
+// when utc is set, else in local time; times outside the parsed range show placeholders.
+// Fractions are cut, not rounded, to the field's digits; minFractionDigits counts only for
+// fields of more than 15 digits. 0, 1 when the format does not walk, or a write error.
+int32_t AbsTimeToText(ZBSubString const* format, ATime128 const* time, ZBSubString* out, int32_t append,
+                      int32_t minFractionDigits, uint8_t utc);
 
 // Reads a time from text at *offset (0 when null) and advances *offset. *time gives the
 // fields the format does not set and receives the result (UTC when utc is set). 1 when the
@@ -21,7 +29,7 @@ int32_t TextToAbsTime(ZBSubString const* format, ZBSubString const* text, int32_
 
 extern "C" {
 
-// ExpandTimeFormat of the format, then TextToAbsTime in local time; the first failure.
+// GetExpandedTimeFormat of the format, then TextToAbsTime in local time; the first failure.
 int32_t TextToAbsTimeFromQanto(LStrHandle format, LStrHandle text, int32_t* offset, ATime128* time);
 
 }  // extern "C"

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "manager/AbsTimeText.h"
 #include "manager/DebugStream.h"
 #include "manager/NumText.h"
+#include "manager/RelTimeText.h"
 #include "manager/StringLStr.h"
 #include "manager/TextNum.h"
+#include "manager/TimeFormatExpand.h"
 #include "manager/localeinfo.h"
 #include "manager/memory.h"
 #include "manager/zbstring.h"
@@ -21,8 +24,6 @@ constexpr char kFile[] = "manager/TimeFormatParser";
 
 constexpr char kTimeCodes[] = "%ABDHIMSUWXYZabcdjmpuwxyz";
 constexpr char kRelativeCodes[] = "DHMSWdu";
-
-TimeTextScanners s_scanners = {nullptr, nullptr};
 
 // How the code fields of absolute times scan and show.
 struct CodeInfo {
@@ -47,7 +48,11 @@ constexpr CodeInfo kCodes[] = {
     {'W', 2, false, 0, 0, -141, "00"},     {'x', 0, false, 0, 0, -151, ""},
     {'X', 0, false, 0, 0, -149, ""},       {'y', 4, true, 0, 2052, -136, "YY"},
     {'Y', 4, true, 1600, 3000, -137, "YYYY"}, {'Z', 0, false, 0, 0, -147, "###"},
+    {'z', 0, false, 0, 0, -130, ""},  // the offset's clock did not read
 };
+
+// A locale format field whose text did not read under the locale's format.
+constexpr int32_t kLocaleFormatNoMatch = -151;
 
 CodeInfo const* InfoOf(char code) {
     for (CodeInfo const& info : kCodes)
@@ -71,46 +76,12 @@ unsigned char const kNoText = 0;
 
 unsigned char const* TextBegin(ZBSubString const& s) { return s.Text() ? s.Text() : &kNoText; }
 
-// Appends literal text to a format, "%" doubled so that it stays literal.
-MgErr AppendLiteral(ZBSubString* out, ZBSubString const& text) {
-    unsigned char const* const t = TextBegin(text);
-    int32_t from = 0;
-    MgErr err = mgNoErr;
-    for (int32_t i = 0; i < text.Length() && !err; ++i) {
-        if (t[i] != '%')
-            continue;
-        err = out->Append(t + from, i + 1 - from);
-        from = i;
-    }
-    return err ? err : out->Append(t + from, text.Length() - from);
-}
-
 MgErr AppendDecimal(ZBSubString* out, int32_t v) {
     char digits[16];
     return out->Append(digits, NumToDecStr(v, digits, int32_t(sizeof digits)));
 }
 
-// "%H" s "%M" s "%S" with the locale's time separator s.
-MgErr ClockFormat(ZBSubString* out) {
-    TextBuf separator;
-    GetLocaleTimeInfo()->GetLocaleFormat(kLocaleTimeSeparator, &separator);
-    MgErr err = out->Assign("%H");
-    for (char const* code : {"%M", "%S"}) {
-        if (!err)
-            err = AppendLiteral(out, separator);
-        if (!err)
-            err = out->Append(code);
-    }
-    return err;
-}
-
 }  // namespace
-
-TimeTextScanners SetTimeTextScanners(TimeTextScanners scanners) {
-    TimeTextScanners const previous = s_scanners;
-    s_scanners = scanners;
-    return previous;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -308,19 +279,7 @@ int32_t TimeFormatParser::ScanCode(unsigned char const** pText, unsigned char co
         case 'Z':
             *valueOut = 0;
             return ScanZoneName(pText, end);
-        case 'z': {
-            if (!s_scanners.relTime)
-                return kFmtNoConversion;
-            TextBuf format;
-            if (ClockFormat(&format) != mgNoErr)
-                return kFmtNoConversion;
-            int32_t used = 0;
-            double seconds = 0;
-            int32_t const r = s_scanners.relTime(format, ZBSubString(*pText, int32_t(end - *pText)), &used, &seconds);
-            *pText += used > 0 && used <= end - *pText ? used : 0;
-            *valueOut = seconds;
-            return r;
-        }
+        case 'z': return ScanZoneOffset(pText, end, valueOut);
         case 'c':
         case 'X':
         case 'x': return ScanLocaleFormat(pText, end, valueOut);
@@ -362,21 +321,35 @@ int32_t TimeFormatParser::ScanZoneName(unsigned char const** pText, unsigned cha
     return r;
 }
 
+int32_t TimeFormatParser::ScanZoneOffset(unsigned char const** pText, unsigned char const* end,
+                                         double* valueOut) const {
+    TextBuf format;
+    if (LocaleClockFormat(&format) != mgNoErr)
+        return InfoOf('z')->noMatch;
+    ZBSubString const input(*pText, int32_t(end - *pText));
+    int32_t used = 0;
+    double seconds = 0;
+    int32_t const r = TextToRelTime(&format, &input, &used, &seconds);
+    *pText += used > 0 && used <= input.Length() ? used : 0;
+    *valueOut = seconds;
+    return r == 0 ? kFmtNoErr : InfoOf('z')->noMatch;
+}
+
 int32_t TimeFormatParser::ScanLocaleFormat(unsigned char const** pText, unsigned char const* end,
                                            double* valueOut) const {
     TextBuf format;
-    if (s_scanners.absTime && GetOSTimeFormat(&format) >= 0) {
-        int32_t used = 0;
-        double seconds = 0;
-        int32_t const r = s_scanners.absTime(format, ZBSubString(*pText, int32_t(end - *pText)), &used, &seconds);
-        *pText += used > 0 && used <= end - *pText ? used : 0;
-        if (r < 0)
-            return -151;
-        *valueOut = seconds;
-        return r;
+    if (GetOSTimeFormat(&format) < 0) {
+        // The platform's date-text reader recognises nothing on this target.
+        return InfoOf(m_code)->noMatch;
     }
-    // The platform's date-text reader recognises nothing on this target.
-    return InfoOf(m_code)->noMatch;
+    ZBSubString const input(*pText, int32_t(end - *pText));
+    int32_t used = 0;
+    ATime128 time;
+    if (TextToAbsTime(&format, &input, &used, &time, 0) != 0)
+        return kLocaleFormatNoMatch;
+    *pText += used > 0 && used <= input.Length() ? used : 0;
+    *valueOut = double(time);
+    return kFmtNoErr;
 }
 
 int32_t TimeFormatParser::GetOSTimeFormat(ZBSubString* out) const {
@@ -406,7 +379,7 @@ int32_t TimeFormatParser::GetOSTimeFormat(ZBSubString* out) const {
     for (int32_t r = fields.Restart(); !err && r >= 0 && fields.HasField(); r = fields.Next()) {
         char const code = fields.Code();
         if (fields.IsLiteral()) {
-            err = AppendLiteral(out, fields.FieldText());
+            err = AppendFormatLiteral(out, fields.FieldText());
         } else if (IsOneOf(code, "cXx")) {
             DebugStream(kFile, __LINE__, _rcsid_, kDWarnInternal) << "Infinite Loop seems likely.";
             err = mgArgErr;
@@ -507,6 +480,19 @@ bool RelTimeFormatParser::IsValid() {
 
 // ---------------------------------------------------------------------------
 
+MgErr AppendFormatLiteral(ZBSubString* out, ZBSubString const& text) {
+    unsigned char const* const t = TextBegin(text);
+    int32_t from = 0;
+    MgErr err = mgNoErr;
+    for (int32_t i = 0; i < text.Length() && !err; ++i) {
+        if (t[i] != '%')
+            continue;
+        err = out->Append(t + from, i + 1 - from);
+        from = i;
+    }
+    return err ? err : out->Append(t + from, text.Length() - from);
+}
+
 MgErr FieldPlaceholderText(TimeFormatParser const& parser, ZBSubString* out, int32_t append) {
     if (!out) {
         DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "Bad arg";
@@ -525,15 +511,9 @@ MgErr FieldPlaceholderText(TimeFormatParser const& parser, ZBSubString* out, int
         }
         case 'u': return FractionDigitsText(out, parser.Digits(), 1, 15, 0.0);
         case 'z': {
-            TextBuf separator;
-            GetLocaleTimeInfo()->GetLocaleFormat(kLocaleTimeSeparator, &separator);
-            MgErr err = out->Append("00");
-            for (int32_t i = 0; i < 2 && !err; ++i) {
-                err = out->Append(separator);
-                if (!err)
-                    err = out->Append("00");
-            }
-            return err;
+            TextBuf format;
+            MgErr const err = LocaleClockFormat(&format);
+            return err ? err : RelTimeToText(0, &format, 0, out, 1);
         }
         case 'c':
         case 'X':

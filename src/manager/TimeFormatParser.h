@@ -17,21 +17,6 @@
 #include "manager/MgErr.h"
 #include "manager/formatparser.h"
 
-// Readers of whole time texts that the "c", "X", "x" and "z" fields hand their
-// input to; the time text conversion installs them. Each reads text from
-// *offset under format, advances *offset by what it used and returns a result
-// code of the time parsers: 0, a positive warning, or a negative code when
-// the text could not be read. absTime reads local time starting from the zero
-// time stamp and gives seconds since 1904 (fraction included); relTime gives
-// seconds.
-struct TimeTextScanners {
-    int32_t (*absTime)(ZBSubString const& format, ZBSubString const& text, int32_t* offset, double* seconds);
-    int32_t (*relTime)(ZBSubString const& format, ZBSubString const& text, int32_t* offset, double* seconds);
-};
-
-// Installs the readers (null members: none); returns the previous ones.
-TimeTextScanners SetTimeTextScanners(TimeTextScanners scanners);
-
 class TimeFormatParser {
 public:
     explicit TimeFormatParser(ZBSubString const& format);
@@ -50,7 +35,10 @@ public:
     // The text scans under the format.
     virtual bool IsTextValid(ZBSubString const& text);
     // Scans the current field from *pText (not beyond end) and moves *pText
-    // past what it used; *codeOut gets the code (0 for literal text).
+    // past what it used; *codeOut gets the code (0 for literal text). "z"
+    // reads a relative time under the locale's clock format (value: seconds);
+    // "c", "X" and "x" read a local time under the locale's format from the
+    // zero time stamp (value: seconds since 1904).
     virtual int32_t IterText(unsigned char const** pText, unsigned char const* end, unsigned char* codeOut,
                              double* valueOut) const;
     // The locale format of a "c", "X" or "x" field, with this field's "#" and
@@ -84,6 +72,7 @@ protected:
 private:
     int32_t ScanCode(unsigned char const** pText, unsigned char const* end, double* valueOut) const;
     int32_t ScanZoneName(unsigned char const** pText, unsigned char const* end) const;
+    int32_t ScanZoneOffset(unsigned char const** pText, unsigned char const* end, double* valueOut) const;
     int32_t ScanLocaleFormat(unsigned char const** pText, unsigned char const* end, double* valueOut) const;
 };
 
@@ -105,6 +94,10 @@ public:
 private:
     int32_t m_negative = 0;
 };
+
+// Appends literal text to a time format, each "%" doubled so that it stays
+// literal.
+MgErr AppendFormatLiteral(ZBSubString* out, ZBSubString const& text);
 
 // The placeholder shown for the parser's current field when a time cannot be
 // shown ("DD", "YYYY", "00"...). 1 when out is null.

@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "FormatTestSupport.h"
+#include "TimeTextTestSupport.h"
 #include "manager/StringLStr.h"
 
 namespace {
 
-class TimeFormatParserTest : public FormatTest {
+class TimeFormatParserTest : public TimeTextTest {
 protected:
-    void TearDown() override {
-        SetTimeTextScanners({nullptr, nullptr});
-        FormatTest::TearDown();
-    }
-
     // The fields of a format as "L:text" and "C:text" with the walk's last result.
     template <class Parser>
     static std::vector<std::string> Fields(Parser& parser, int32_t* first = nullptr, int32_t* last = nullptr) {
@@ -374,53 +369,65 @@ TEST_F(TimeFormatParserTest, Placeholders) {
     }
 }
 
-TEST_F(TimeFormatParserTest, LocaleCodesWithoutATimeReaderFallBackToPlaceholders) {
-    EXPECT_EQ(ScanFirst("%c", "12:00").result, -150);
-    EXPECT_EQ(ScanFirst("%X", "12:00").result, -149);
-    EXPECT_EQ(ScanFirst("%x", "12:00").result, -151);
-    Scan const s = ScanFirst("%X", "00:00:00 rest");
-    EXPECT_EQ(s.result, 154);
-    EXPECT_EQ(s.rest, " rest");
-    EXPECT_EQ(ScanFirst("%z", "01:00:00").result, -17);
-    EXPECT_EQ(ScanFirst("%z", "00:00:00").result, 154);
-}
-
-struct Recorded {
-    std::string format;
-    std::string text;
-};
-Recorded g_recorded;
-
-int32_t FakeAbsTime(ZBSubString const& format, ZBSubString const& text, int32_t* offset, double* seconds) {
-    g_recorded = {Str(format), Str(text)};
-    *offset = 5;
-    *seconds = 3723.5;
-    return text.Length() > 0 && Str(text)[0] == '!' ? -1 : 0;
-}
-
-int32_t FakeRelTime(ZBSubString const& format, ZBSubString const& text, int32_t* offset, double* seconds) {
-    g_recorded = {Str(format), Str(text)};
-    *offset = 8;
-    *seconds = -3600;
-    return 0;
-}
-
-TEST_F(TimeFormatParserTest, LocaleCodesAndOffsetsUseTheInstalledReaders) {
-    TimeTextScanners const previous = SetTimeTextScanners({FakeAbsTime, FakeRelTime});
-    EXPECT_EQ(previous.absTime, nullptr);
+TEST_F(TimeFormatParserTest, LocaleCodesReadAWholeTimeUnderTheLocaleFormat) {
+    // From the zero time stamp (1904-01-01 00:00 UTC) in local time.
     Scan s = ScanFirst("%2X", "01:02:03.50 and more");
     EXPECT_EQ(s.result, 0);
     EXPECT_EQ(s.value, 3723.5);
-    EXPECT_EQ(s.rest, ":03.50 and more");
-    EXPECT_EQ(g_recorded.format, "%H:%M:%S%2u");
-    EXPECT_EQ(g_recorded.text, "01:02:03.50 and more");
-    EXPECT_EQ(ScanFirst("%x", "!bad").result, -151);
-
-    s = ScanFirst("%z", "-01:00:00 x");
+    EXPECT_EQ(s.rest, " and more");
+    s = ScanFirst("%x", "03/05/1905 x");
     EXPECT_EQ(s.result, 0);
-    EXPECT_EQ(s.value, -3600);
-    EXPECT_EQ(s.rest, "0 x");
-    EXPECT_EQ(g_recorded.format, "%H:%M:%S");
+    EXPECT_EQ(s.value, (366 + 63) * 86400.0);
+    EXPECT_EQ(s.rest, " x");
+    s = ScanFirst("%c", "10:00:00 01/02/1904");
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.value, 86400.0 + 36000);
+    SetZone("EST5");
+    EXPECT_EQ(ScanFirst("%X", "00:00:00").value, 5 * 3600.0 - 86400);
+
+    // Text that does not read gives the field's own code, or its placeholder.
+    EXPECT_EQ(ScanFirst("%x", "!bad").result, -151);
+    EXPECT_EQ(ScanFirst("%X", "noon").result, -151);
+    // Placeholders read under the locale format leave the zero time stamp.
+    s = ScanFirst("%x", "MM/DD/YYYY rest");
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(s.value, 0);
+    EXPECT_EQ(s.rest, " rest");
+}
+
+TEST_F(TimeFormatParserTest, LocaleCodesWithoutALocaleFormat) {
+    GetLocaleTimeInfo()->DisposeLocaleTime();
+    EXPECT_EQ(ScanFirst("%c", "12:00").result, -150);
+    EXPECT_EQ(ScanFirst("%X", "12:00").result, -149);
+    EXPECT_EQ(ScanFirst("%x", "12:00").result, -151);
+    Scan const s = ScanFirst("%X", "Local Time rest");
+    EXPECT_EQ(s.result, 154);
+    EXPECT_EQ(s.rest, " rest");
+}
+
+TEST_F(TimeFormatParserTest, ZoneOffsetsReadAsRelativeTimes) {
+    struct Case {
+        char const* text;
+        int32_t result;
+        double value;
+        char const* rest;
+    } const cases[] = {
+        {"-01:00:00 x", 0, -3600, " x"},
+        {"+05:30:00", 0, 19800, ""},
+        {"1:2:3", 0, 3723, ""},
+        {"00:00:00", 0, 0, ""},
+        {"x", -130, 0, "x"},
+        {"01:", -130, 3600, ""},
+    };
+    for (auto const& c : cases) {
+        Scan const s = ScanFirst("%z", c.text);
+        EXPECT_EQ(s.result, c.result) << c.text;
+        EXPECT_EQ(s.value, c.value) << c.text;
+        EXPECT_EQ(s.rest, c.rest) << c.text;
+    }
+    TimeFormatParser offset{ZBSubString("%z")};
+    EXPECT_FALSE(offset.IsTextValid(ZBSubString("later")));
+    EXPECT_TRUE(offset.IsTextValid(ZBSubString("02:00:00")));
 }
 
 TEST_F(TimeFormatParserTest, BadArguments) {
