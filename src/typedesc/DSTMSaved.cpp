@@ -6,9 +6,11 @@
 
 #include "manager/ByteOrder.h"
 #include "manager/resource.h"
+#include "manager/zbresfile.h"
 #include "typedesc/DSTMTypes.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDSavedTypeList.h"
+#include "typedesc/TDTypeResource.h"
 #include "typedesc/TMTypeList.h"
 
 namespace {
@@ -111,23 +113,17 @@ MgErr DSTM::WriteToResource(int32_t id, RsrcFile_t* file, uint32_t version) cons
     std::vector<uint32_t> words;
     if (MgErr err = MakeSavedList(*this, 0, m_flags, &list, &words))
         return err;
-    DSHandle block = nullptr;
-    if (MgErr err = FlattenListOfTypes(&list, words.data(), version, &block, &kBigEndianizer, 0))
-        return err;
-    // The file owns the block once it is added.
-    MgErr const err = RAdd(block, file, kDSTMResourceType, id, nullptr);
-    if (err)
-        DSDisposeHandle(block);
-    return err;
+    return WriteTypeListResource(id, file, kDSTMResourceType, version, &list, words.data(), 0);
 }
 
 MgErr DSTM::ReadFromResource(int32_t id, RsrcFile_t* file, uint32_t fileVersion, ZBContext* context,
                              int32_t* headerChanged) {
     if (!IsValid() || fileVersion <= kDSTMLastUnreadableVersion)
         return bogusError;
-    // The block stays the file's.
+    // The block stays the file's and is read under the resource lock.
+    RsrcLock lock;
     UHandle block = nullptr;
-    if (MgErr err = RGet(file, kDSTMResourceType, id, &block))
+    if (MgErr err = GetTypeResourceBlock(id, file, kDSTMResourceType, &block))
         return err;
     return ReadDSTMFromBlock(this, block, fileVersion, context, headerChanged);
 }

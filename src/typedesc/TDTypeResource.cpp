@@ -25,18 +25,21 @@ MgErr WriteTypeResource(int32_t id, RsrcFile_t* refnum, uint32_t type, uint32_t 
     return WriteTypeListResource(id, refnum, type, version, &list, nullptr, 0);
 }
 
+MgErr GetTypeResourceBlock(int32_t id, RsrcFile_t* refnum, uint32_t type, UHandle* block) {
+    if (MgErr err = RGet(refnum, type, id, block))
+        return err;
+    int32_t size = 0;
+    if (MgErr err = RSize(*block, &size))
+        return err;
+    return size == DSGetHandleSize(*block) ? mgNoErr : rBadResource;
+}
+
 MgErr ReadTypeResource(int32_t id, RsrcFile_t* refnum, uint32_t type, uint32_t version, ZBContext* context, TDR* td) {
     if (!td)
         return mgArgErr;
-    // The resource's bytes must stay while they are read.
     RsrcLock lock;
     UHandle block = nullptr;
-    if (MgErr err = RGet(refnum, type, id, &block))
+    if (MgErr err = GetTypeResourceBlock(id, refnum, type, &block))
         return err;
-    int32_t size = 0;
-    if (MgErr err = RSize(block, &size))
-        return err;
-    if (size != DSGetHandleSize(block))
-        return rBadResource;
     return UnFlattenOneType(block, version, context, td, &kBigEndianizer);
 }

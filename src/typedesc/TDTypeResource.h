@@ -16,6 +16,10 @@ MgErr WriteTypeListResource(int32_t id, RsrcFile_t* refnum, uint32_t type, uint3
                             uint32_t const* words, int32_t skipEmpty);
 // A list of the one descriptor, without words; 42 for an empty handle.
 MgErr WriteTypeResource(int32_t id, RsrcFile_t* refnum, uint32_t type, uint32_t version, TDR const& td);
+// The resource's block, whose bytes stay while the caller holds RsrcLock:
+// the resource manager's error when it is missing, 14 when its handle does
+// not hold its size.
+MgErr GetTypeResourceBlock(int32_t id, RsrcFile_t* refnum, uint32_t type, UHandle* block);
 // The one type of the resource, read over exactly the resource's bytes: the
 // resource manager's error when it is missing, 14 when its handle does not
 // hold its size, else UnFlattenOneType's result (*td unchanged on failure).
