@@ -47,6 +47,24 @@ struct Slot {
     };
 };
 
+// Copies n > 0 bytes. The pieces are mostly short: two overlapping fixed-size moves cost less
+// than a call of memcpy.
+void Copy(unsigned char* to, unsigned char const* from, int32_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    } else {
+        std::memcpy(to, from, size_t(n));
+    }
+}
+
 // The output: bytes go to buffer[count] while count is below the capacity; measuring counts only.
 struct Output {
     unsigned char* buffer;
@@ -67,14 +85,8 @@ struct Output {
             n = room;
         if (n <= 0)
             return;
-        if (buffer) {
-            // The pieces are mostly a few bytes: a call of memcpy costs more than the copy.
-            if (n <= 16)
-                for (int32_t i = 0; i < n; ++i)
-                    buffer[count + i] = text[i];
-            else
-                std::memcpy(buffer + count, text, size_t(n));
-        }
+        if (buffer)
+            Copy(buffer + count, text, n);
         count += n;
     }
     void Repeat(unsigned char c, int32_t n) {
@@ -158,11 +170,13 @@ int32_t Formatter::Run() {
 
 bool Formatter::Walk() {
     int32_t const font = gMGConfigSettings[kFontSetting];
+    bool const singleByte = font == 0;  // font 0 has no multi-byte characters
     unsigned char const* p = m_format;
     // The first pass reads the whole format even once the output is full: the specifiers it
     // records and the faults it meets are then those of measuring, and so is the result.
     while (p < m_end && (!m_replay || !m_out.Full())) {
-        int32_t step = NextCharOffset(m_format, int32_t(p - m_format), font) - int32_t(p - m_format);
+        int32_t step =
+            singleByte ? 1 : NextCharOffset(m_format, int32_t(p - m_format), font) - int32_t(p - m_format);
         if (step > 1) {
             if (step > m_end - p)
                 step = int32_t(m_end - p);
@@ -189,7 +203,7 @@ bool Formatter::Walk() {
         } else {
             // A run of plain bytes at once.
             unsigned char const* q = p + 1;
-            if (font == 0)
+            if (singleByte)
                 while (q < m_end && *q != '%' && *q != '\\')
                     ++q;
             m_out.Put(p, int32_t(q - p));
