@@ -2,9 +2,9 @@
 // --benchmark_filter=Printf; compare each BM_SPrintf_* with its BM_snprintf_* line.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 
 #include "manager/PrintfEntry.h"
 
@@ -93,19 +93,19 @@ void BM_snprintf_Mixed(benchmark::State& state) {
     }
 }
 
-// Nanoseconds per call of f over n calls.
+// Processor nanoseconds per call of f over n calls (processor time, so that a busy machine
+// that takes the processor away does not count).
 template <typename F>
 double NsPerCall(F&& f, int n) {
-    auto const start = std::chrono::steady_clock::now();
+    std::clock_t const start = std::clock();
     for (int i = 0; i < n; ++i)
         f(i);
-    std::chrono::duration<double, std::nano> const d = std::chrono::steady_clock::now() - start;
-    return d.count() / n;
+    return double(std::clock() - start) * 1e9 / CLOCKS_PER_SEC / n;
 }
 
 // One run with the ratio SPrintf / snprintf for each format (below 1: the engine is faster).
 void BM_PrintfRatios(benchmark::State& state) {
-    constexpr int kCalls = 20000;
+    constexpr int kCalls = 200000;
     unsigned char out[128];
     char cout_[128];
     char const* text = "a short text";

@@ -5,6 +5,8 @@
 
 static const char _rcsid_[] = "";
 
+// SPrintfv reads a copy of the argument list, so measuring and then writing with the same list
+// both start at the first argument.
 namespace {
 
 constexpr char kFile[] = "manager/PrintfEntry";
@@ -15,23 +17,22 @@ int32_t CLength(unsigned char const* format) {
     return format ? StrLen(reinterpret_cast<char const*>(format)) : 0;
 }
 
-int32_t Format(unsigned char* buffer, int32_t size, unsigned char const* format, int32_t length, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int32_t const n = SPrintfv(buffer, size, format, length, copy);
-    va_end(copy);
-    return n;
-}
-
 int32_t Unlimited(unsigned char* buffer, unsigned char const* format, int32_t length, va_list args) {
-    int32_t const n = Format(buffer, kUnlimited, format, length, args);
+    int32_t const n = SPrintfv(buffer, kUnlimited, format, length, args);
     if (buffer)
         buffer[n] = 0;
     return n;
 }
 
+int32_t IntoBuffer(unsigned char* buffer, int32_t size, unsigned char const* format, int32_t length, va_list args) {
+    int32_t const n = SPrintfv(buffer, size, format, length, args);
+    if (buffer && size > 0)
+        buffer[n < size ? n : size - 1] = 0;
+    return n;
+}
+
 int32_t IntoPStr(PStr text, unsigned char const* format, int32_t length, va_list args) {
-    int32_t const n = Format(text + 1, 255, format, length, args);
+    int32_t const n = SPrintfv(text + 1, 255, format, length, args);
     text[0] = static_cast<unsigned char>(n);
     return n;
 }
@@ -41,27 +42,44 @@ MgErr IntoLStr(LStrHandle text, bool append, unsigned char const* format, va_lis
     if (!text || !*text)
         return mgArgErr;
     int32_t const length = CLength(format);
-    int32_t const n = Format(nullptr, 0, format, length, args);
+    int32_t const n = SPrintfv(nullptr, 0, format, length, args);
     int32_t const old = append ? (*text)->cnt : 0;
     if (MgErr err = DSSetHandleSize(reinterpret_cast<UHandle>(text), uint32_t(4 + old + n)); err != mgNoErr)
         return err;
-    int32_t const written = Format((*text)->str + old, n, format, length, args);
+    int32_t const written = SPrintfv((*text)->str + old, n, format, length, args);
     (*text)->cnt = old + n;
     if (written != n)
         DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "";
     return mgNoErr;
 }
 
+// Measures, makes or resizes the handle to n + 1 bytes and formats into it before a NUL.
+UHandle IntoHandle(UHandle text, unsigned char const* format, va_list args) {
+    int32_t const length = CLength(format);
+    int32_t const n = SPrintfv(nullptr, 0, format, length, args);
+    if (!text) {
+        text = DSNewHandle(uint32_t(n) + 1);
+        if (!text)
+            return nullptr;
+    } else if (DSSetHandleSize(text, uint32_t(n) + 1) != mgNoErr) {
+        return text;
+    }
+    if (SPrintfv(*text, n, format, length, args) != n)
+        DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "sprintf preflight failed in HPrintf";
+    (*text)[n] = 0;
+    return text;
+}
+
 // Measures, formats into a new pointer and writes it; the error of the write, or of the block.
 MgErr IntoFile(File file, unsigned char const* format, va_list args, int32_t* written) {
     int32_t const length = CLength(format);
-    int32_t const n = Format(nullptr, 0, format, length, args);
+    int32_t const n = SPrintfv(nullptr, 0, format, length, args);
     if (n < 0)
         return kNegativeLengthErr;
     UPtr block = DSNewPtr(uint32_t(n));
     if (!block)
         return mFullErr;
-    Format(block, n, format, length, args);
+    SPrintfv(block, n, format, length, args);
     int32_t actual = 0;
     MgErr const err = FMWrite(file, n, &actual, block);
     DSDisposePtr(block);
@@ -69,111 +87,72 @@ MgErr IntoFile(File file, unsigned char const* format, va_list args, int32_t* wr
     return err;
 }
 
-}  // namespace
-
-extern "C" {
-
-int32_t SPrintf(unsigned char* buffer, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int32_t const n = Unlimited(buffer, format, CLength(format), args);
-    va_end(args);
-    return n;
-}
-
-int32_t SNPrintf(unsigned char* buffer, int32_t size, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int32_t const n = Format(buffer, size, format, CLength(format), args);
-    va_end(args);
-    if (buffer && size > 0)
-        buffer[n < size ? n : size - 1] = 0;
-    return n;
-}
-
-int32_t SPrintfp(unsigned char* buffer, ConstPStr format, ...) {
-    va_list args;
-    va_start(args, format);
-    int32_t const n = Unlimited(buffer, format + 1, format[0], args);
-    va_end(args);
-    return n;
-}
-
-int32_t PPrintf(PStr text, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int32_t const n = IntoPStr(text, format, CLength(format), args);
-    va_end(args);
-    return n;
-}
-
-int32_t PPrintfp(PStr text, ConstPStr format, ...) {
-    va_list args;
-    va_start(args, format);
-    int32_t const n = IntoPStr(text, format + 1, format[0], args);
-    va_end(args);
-    return n;
-}
-
-MgErr LStrPrintf(LStrHandle text, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    MgErr const err = IntoLStr(text, false, format, args);
-    va_end(args);
-    return err;
-}
-
-MgErr LStrPrintfAppend(LStrHandle text, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    MgErr const err = IntoLStr(text, true, format, args);
-    va_end(args);
-    return err;
-}
-
-UHandle HPrintf(UHandle text, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int32_t const length = CLength(format);
-    int32_t const n = Format(nullptr, 0, format, length, args);
-    if (!text) {
-        text = DSNewHandle(uint32_t(n) + 1);
-        if (!text) {
-            va_end(args);
-            return nullptr;
-        }
-    } else if (DSSetHandleSize(text, uint32_t(n) + 1) != mgNoErr) {
-        va_end(args);
-        return text;
-    }
-    if (Format(*text, n, format, length, args) != n)
-        DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "sprintf preflight failed in HPrintf";
-    (*text)[n] = 0;
-    va_end(args);
-    return text;
-}
-
-int32_t FPrintf(File file, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
+// The bytes written to the file, or -1.
+int32_t FileCount(File file, unsigned char const* format, va_list args) {
     int32_t written = -1;
     IntoFile(file, format, args, &written);
-    va_end(args);
     return written;
 }
 
-MgErr FPrintfv(File file, unsigned char const* format, va_list args) {
+MgErr FileError(File file, unsigned char const* format, va_list args) {
     int32_t written = -1;
     return IntoFile(file, format, args, &written);
 }
 
+}  // namespace
+
+// The body of a variadic entry point: returns call, in which args holds the arguments after last.
+#define ZB_WITH_ARGS(last, call) \
+    va_list args;                \
+    va_start(args, last);        \
+    auto const result = call;    \
+    va_end(args);                \
+    return result
+
+extern "C" {
+
+int32_t SPrintf(unsigned char* buffer, unsigned char const* format, ...) {
+    ZB_WITH_ARGS(format, Unlimited(buffer, format, CLength(format), args));
+}
+
+int32_t SNPrintf(unsigned char* buffer, int32_t size, unsigned char const* format, ...) {
+    ZB_WITH_ARGS(format, IntoBuffer(buffer, size, format, CLength(format), args));
+}
+
+int32_t SPrintfp(unsigned char* buffer, ConstPStr format, ...) {
+    ZB_WITH_ARGS(format, Unlimited(buffer, format + 1, format[0], args));
+}
+
+int32_t PPrintf(PStr text, unsigned char const* format, ...) {
+    ZB_WITH_ARGS(format, IntoPStr(text, format, CLength(format), args));
+}
+
+int32_t PPrintfp(PStr text, ConstPStr format, ...) {
+    ZB_WITH_ARGS(format, IntoPStr(text, format + 1, format[0], args));
+}
+
+MgErr LStrPrintf(LStrHandle text, unsigned char const* format, ...) {
+    ZB_WITH_ARGS(format, IntoLStr(text, false, format, args));
+}
+
+MgErr LStrPrintfAppend(LStrHandle text, unsigned char const* format, ...) {
+    ZB_WITH_ARGS(format, IntoLStr(text, true, format, args));
+}
+
+UHandle HPrintf(UHandle text, unsigned char const* format, ...) {
+    ZB_WITH_ARGS(format, IntoHandle(text, format, args));
+}
+
+int32_t FPrintf(File file, unsigned char const* format, ...) {
+    ZB_WITH_ARGS(format, FileCount(file, format, args));
+}
+
+MgErr FPrintfv(File file, unsigned char const* format, va_list args) { return FileError(file, format, args); }
+
 MgErr FPrintfErr(File file, unsigned char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    int32_t written = -1;
-    MgErr const err = IntoFile(file, format, args, &written);
-    va_end(args);
-    return err;
+    ZB_WITH_ARGS(format, FileError(file, format, args));
 }
 
 }  // extern "C"
+
+#undef ZB_WITH_ARGS

@@ -47,6 +47,24 @@ struct Slot {
     };
 };
 
+// Copies n > 0 bytes. The pieces are mostly short: two overlapping fixed-size moves cost less
+// than a call of memcpy.
+void Copy(unsigned char* to, unsigned char const* from, int32_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    } else {
+        std::memcpy(to, from, size_t(n));
+    }
+}
+
 // The output: bytes go to buffer[count] while count is below the capacity; measuring counts only.
 struct Output {
     unsigned char* buffer;
@@ -68,16 +86,20 @@ struct Output {
         if (n <= 0)
             return;
         if (buffer)
-            std::memcpy(buffer + count, text, size_t(n));
+            Copy(buffer + count, text, n);
         count += n;
     }
     void Repeat(unsigned char c, int32_t n) {
-        for (int32_t i = 0; i < n && count < capacity; ++i)
-            Put(c);
+        int32_t const room = capacity - count;
+        if (n > room)
+            n = room;
+        if (n <= 0)
+            return;
+        if (buffer)
+            std::memset(buffer + count, c, size_t(n));
+        count += n;
     }
 };
-
-enum class Pass { kSequential, kRecord, kReplay };
 
 struct Spec {
     bool left = false;
@@ -127,10 +149,9 @@ private:
     unsigned char const* m_end;
     va_list* m_args;
     uint8_t m_separator;
-    Pass m_pass = Pass::kSequential;
+    bool m_replay = false;  // the second pass of the positional form
     bool m_sawAnsi = false;
     bool m_sawPositional = false;
-    bool m_failed = false;
     Slot m_table[kPositions];  // cleared by the first positional specifier
 };
 
@@ -142,18 +163,20 @@ int32_t Formatter::Run() {
     if (!Collect())
         return 0;
     m_out.count = 0;
-    m_pass = Pass::kReplay;
+    m_replay = true;
     Walk();
     return m_out.count;
 }
 
 bool Formatter::Walk() {
     int32_t const font = gMGConfigSettings[kFontSetting];
+    bool const singleByte = font == 0;  // font 0 has no multi-byte characters
     unsigned char const* p = m_format;
-    // The first pass reads the whole format even once the output is full, so that the
-    // positional specifiers it records are all of them, as when only measuring.
-    while (p < m_end && (m_pass == Pass::kSequential || !m_out.Full())) {
-        int32_t step = NextCharOffset(m_format, int32_t(p - m_format), font) - int32_t(p - m_format);
+    // The first pass reads the whole format even once the output is full: the specifiers it
+    // records and the faults it meets are then those of measuring, and so is the result.
+    while (p < m_end && (!m_replay || !m_out.Full())) {
+        int32_t step =
+            singleByte ? 1 : NextCharOffset(m_format, int32_t(p - m_format), font) - int32_t(p - m_format);
         if (step > 1) {
             if (step > m_end - p)
                 step = int32_t(m_end - p);
@@ -180,7 +203,7 @@ bool Formatter::Walk() {
         } else {
             // A run of plain bytes at once.
             unsigned char const* q = p + 1;
-            if (font == 0)
+            if (singleByte)
                 while (q < m_end && *q != '%' && *q != '\\')
                     ++q;
             m_out.Put(p, int32_t(q - p));
@@ -192,13 +215,13 @@ bool Formatter::Walk() {
 
 bool Formatter::Unknown() {
     DebugStream(kFile, __LINE__, _rcsid_, kDAbort) << "Unknown Conversion";
-    m_failed = true;
     return false;
 }
 
 // Reads and carries out one specifier; p is just after the "%".
 bool Formatter::Specifier(unsigned char const*& p) {
-    {
+    // A directive is ";", or one character or escape before ";".
+    if (*p == ';' || *p == '\\' || (m_end - p > 1 && p[1] == ';')) {
         char const* q = reinterpret_cast<char const*>(p);
         if (ParseDecimalSeparator(&q, reinterpret_cast<char const*>(m_end), &m_separator)) {
             p = reinterpret_cast<unsigned char const*>(q);
@@ -327,23 +350,23 @@ bool Formatter::Collect() {
     return true;
 }
 
-bool Formatter::Convert(Spec const& spec, unsigned char conversion) {
-    int32_t kind = kUnused;
+// The argument kind of a conversion; kUnused for a character that is none.
+int32_t KindOf(Spec const& spec, unsigned char conversion) {
     switch (conversion) {
     case 'd': case 'i': case 'u': case 'x': case 'o': case 'b':
-        kind = spec.typeCode ? kPointerKind : spec.wide ? kInt64Kind : kIntKind;
-        break;
-    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-        kind = spec.typeCode ? kPointerKind : kDoubleKind;
-        break;
-    case 'c': kind = spec.width == 4 ? kCodeKind : kIntKind; break;
-    case 's': case 'H': case 'h': case 'p': case 'P': case 'z': case 'r': case 'R': kind = kPointerKind; break;
-    case 'q': case 'Q': kind = kPointKind; break;
-    default: return Unknown();
+        return spec.typeCode ? kPointerKind : spec.wide ? kInt64Kind : kIntKind;
+    case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': return spec.typeCode ? kPointerKind : kDoubleKind;
+    case 'c': return spec.width == 4 ? kCodeKind : kIntKind;
+    case 's': case 'H': case 'h': case 'p': case 'P': case 'z': case 'r': case 'R': return kPointerKind;
+    case 'q': case 'Q': return kPointKind;
+    default: return kUnused;
     }
-    if (spec.position && m_pass != Pass::kReplay) {
-        m_pass = Pass::kRecord;
-        return Record(spec, kind);
+}
+
+bool Formatter::Convert(Spec const& spec, unsigned char conversion) {
+    if (spec.position && !m_replay) {
+        int32_t const kind = KindOf(spec, conversion);
+        return kind == kUnused ? Unknown() : Record(spec, kind);
     }
     switch (conversion) {
     case 'd': case 'i': Integer(spec, 64); break;
@@ -438,9 +461,9 @@ bool Formatter::Convert(Spec const& spec, unsigned char conversion) {
         m_out.Put(text, n);
         break;
     }
-    default: break;
+    default: return Unknown();
     }
-    return !m_failed;
+    return true;
 }
 
 // Strings and character codes: padding and text share the precision budget.
@@ -485,24 +508,14 @@ int32_t Formatter::Coordinate(int16_t v, unsigned char* out, int32_t room) {
 }
 
 void Formatter::Integer(Spec const& spec, int32_t code) {
-    int32_t i32 = 0;
-    int64_t i64 = 0;
-    void const* value;
-    int32_t typeCode = spec.typeCode;
-    if (typeCode) {
-        value = PtrArg(spec);
-    } else if (spec.wide) {
-        // Positional form never gets here: a 64-bit argument stops the collection.
-        i64 = va_arg(*m_args, int64_t);
-        value = &i64;
-        typeCode = 4;
-    } else {
-        i32 = IntArg(spec);
-        value = &i32;
-        typeCode = 3;
-    }
     char text[kScratch];
-    int32_t const n = zb::printf::NumberText(value, typeCode, code, m_separator, text, kScratch);
+    int32_t n;
+    if (spec.typeCode)
+        n = zb::printf::NumberText(PtrArg(spec), spec.typeCode, code, m_separator, text, kScratch);
+    else if (spec.wide)  // never positional: a 64-bit argument stops the collection
+        n = zb::printf::IntegerText(va_arg(*m_args, int64_t), true, code, text);
+    else
+        n = zb::printf::IntegerText(IntArg(spec), false, code, text);
     Number(spec, reinterpret_cast<unsigned char const*>(text), n);
 }
 
@@ -528,7 +541,9 @@ void Formatter::Floating(Spec const& spec, unsigned char conversion) {
         code = m < 17 ? m : 17;
     }
     char text[kScratch];
-    int32_t const n = zb::printf::NumberText(value, typeCode, code, m_separator, text, kScratch);
+    int32_t n = value == &d && code <= 0 ? zb::printf::FixedText(d, -code, m_separator, text) : -1;
+    if (n < 0)
+        n = zb::printf::NumberText(value, typeCode, code, m_separator, text, kScratch);
     Number(spec, reinterpret_cast<unsigned char const*>(text), n);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <random>
@@ -252,6 +253,48 @@ TEST_F(PrintfTest, PositionalErrors) {
     EXPECT_TRUE(Reported(4, "Unknown Conversion"));
 }
 
+// Malformed positional formats: a bounded buffer gets the measured count (cut to its size) and
+// the same reports, however early it fills up.
+TEST_F(PrintfTest, MalformedPositionalFormatsCountAsMeasured) {
+    struct Case {
+        char const* format;
+        int32_t measured;
+        int level;           // of the first report
+        char const* report;  // null: none
+    } const cases[] = {
+        {"%2$dxx%d", 2, 0, "Can't mix ANSI and %n$ specifiers"},
+        {"ab%1$d%d", 2, 0, "Can't mix ANSI and %n$ specifiers"},
+        {"%3$dabcdef%1$d%d", 6, 0, "Can't mix ANSI and %n$ specifiers"},
+        {"abc%1$d%2$d%d", 3, 0, "Can't mix ANSI and %n$ specifiers"},
+        {"x%1$dyz%-2$d", 3, 0, "Can't mix ANSI and %n$ specifiers"},
+        {"%1$dabcd%1$s", 4, 0, "Parameter 1 type info [-2] redefined (was [-1])"},
+        {"%2$dabcd%1$lld", 0, 4, "Bogus typeInfo"},
+        {"abcd%3$d", 0, 0, "Not all parameters between 1 and 2 specified"},
+        {"%d%1$d", 1, 4, "Unknown Conversion"},
+        {"%2$d-%1$d", 3, 0, nullptr},
+    };
+    for (auto const& c : cases) {
+        m_reports.clear();
+        EXPECT_EQ(Into(nullptr, 0, c.format, 7, 8, 9), c.measured) << c.format;
+        std::vector<Report> const measuring = m_reports;
+        if (c.report) {
+            ASSERT_FALSE(measuring.empty()) << c.format;
+            EXPECT_EQ(measuring[0].level, c.level) << c.format;
+            EXPECT_EQ(measuring[0].text, c.report) << c.format;
+        } else {
+            EXPECT_TRUE(measuring.empty()) << c.format;
+        }
+        for (int32_t size = 0; size <= c.measured + 1; ++size) {
+            m_reports.clear();
+            unsigned char out[32];
+            EXPECT_EQ(Into(out, size, c.format, 7, 8, 9), std::min(size, c.measured)) << c.format << " " << size;
+            ASSERT_EQ(m_reports.size(), measuring.size()) << c.format << " " << size;
+            for (size_t i = 0; i < measuring.size(); ++i)
+                EXPECT_EQ(m_reports[i].text, measuring[i].text) << c.format << " " << size;
+        }
+    }
+}
+
 TEST_F(PrintfTest, UnknownConversions) {
     char const* const formats[] = {"x%y", "x%X", "x%5", "x%{iB", "x%{", "x%{zz}d", "x%l", "x%.3"};
     for (char const* f : formats) {
@@ -260,6 +303,49 @@ TEST_F(PrintfTest, UnknownConversions) {
         EXPECT_EQ(Into(out, sizeof out, f, 1), 1) << f;
         EXPECT_TRUE(Reported(4, "Unknown Conversion")) << f;
     }
+}
+
+// Plain integer and double arguments take shorter paths than the same values given by pointer
+// with a braced type; both must give the same text.
+TEST_F(PrintfTest, PlainArgumentsPrintAsTheirBracedTypes) {
+    std::mt19937 rng(777);
+    char const* const conversions = "diuxob";
+    for (int round = 0; round < 2000; ++round) {
+        int32_t const v32 = int32_t(rng()) >> (rng() % 32);
+        int64_t const v64 = int64_t((uint64_t(rng()) << 32) | rng()) >> (rng() % 64);
+        char const c = conversions[round % 6];
+        std::string const plain = std::string("%5") + c;
+        std::string const braced = std::string("%5{iL}") + c;
+        EXPECT_EQ(Fmt(plain.c_str(), v32), Fmt(braced.c_str(), &v32)) << plain << " " << v32;
+        std::string const wide = std::string("%-3ll") + c + "|";
+        std::string const bracedWide = std::string("%-3{iQ}") + c + "|";
+        EXPECT_EQ(Fmt(wide.c_str(), v64), Fmt(bracedWide.c_str(), &v64)) << wide << " " << v64;
+    }
+    for (int32_t const v : {0, -1, INT32_MIN, INT32_MAX}) {
+        for (char const* f : {"%d", "%u", "%x", "%o", "%b"}) {
+            std::string const braced = std::string("%{iL}") + (f + 1);
+            EXPECT_EQ(Fmt(f, v), Fmt(braced.c_str(), &v)) << f << " " << v;
+        }
+    }
+    double const edges[] = {0.0, -0.0, 1e16, -1e16, 1e-16, -1e-16, 9.9999999999999998e15, 1.0000000000000002e16,
+                            0.0005, -0.0005, -0.0004, 0.125, 2.5, 1e-17, 1e17, 123456789.987654321};
+    std::vector<double> values(std::begin(edges), std::end(edges));
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(std::ldexp(double(int64_t(rng()) - int64_t(1u << 31)), int(rng() % 140) - 100));
+    int n = 0;
+    for (double const v : values) {
+        int32_t const precision = int32_t(++n % 8 == 0 ? rng() % 64 : rng() % 8);
+        int32_t const width = int32_t(n % 3 == 0 ? rng() % 24 : 0);
+        for (char const* separator : {"", "%,;"}) {
+            std::string const plain =
+                std::string(separator) + "%" + std::to_string(width) + "." + std::to_string(precision) + "f";
+            std::string const braced =
+                std::string(separator) + "%" + std::to_string(width) + "." + std::to_string(precision) + "{fD}f";
+            EXPECT_EQ(Fmt(plain.c_str(), v), Fmt(braced.c_str(), &v)) << plain << " " << v;
+        }
+        EXPECT_EQ(Fmt("%f", v), Fmt("%{fD}f", &v)) << v;
+    }
+    EXPECT_TRUE(m_reports.empty());
 }
 
 TEST_F(PrintfTest, MeasuringMatchesWritingForRandomArguments) {
