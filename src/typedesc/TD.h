@@ -4,6 +4,7 @@
 // shared by every user of the type.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "manager/MgErr.h"
@@ -23,6 +24,21 @@ class ZBContext;
 typedef int32_t TDTypeCode;
 // The shape argument of DataShape; its values belong to the kinds.
 typedef int32_t ShapeType;
+
+// Whether the flat-type cache has an entry for a descriptor object; a copy
+// starts without one.
+class TDFlatCacheMark {
+public:
+    TDFlatCacheMark() = default;
+    TDFlatCacheMark(TDFlatCacheMark const&) {}
+    TDFlatCacheMark& operator=(TDFlatCacheMark const&) { return *this; }
+
+    bool IsEntered() const { return m_entered.load(std::memory_order_acquire); }
+    void SetEntered(bool on) const { m_entered.store(on, std::memory_order_release); }
+
+private:
+    mutable std::atomic<bool> m_entered{false};
+};
 
 class TDImp;
 // A walk over a descriptor tree (TDTraverse.h): the visitor answers 0 to go
@@ -50,7 +66,8 @@ public:
     // the typedef, stepping over nested wrappers to the inner descriptor whose
     // name serves when the outside has none. version 0 is the current one.
     TDImp(TDIter flat, uint32_t version);
-    ~TDImp() override = default;
+    // Drops the flat-type cache's entry for this descriptor, if any.
+    ~TDImp() override;
 
     virtual TDTypeCode GetTypeCode() const = 0;
     // 4 plus the flat sizes of the name and typedef attributes.
@@ -93,7 +110,9 @@ public:
     // The kind's parts of the saved record, between the type word and the name.
     virtual MgErr FlattenTDPartsForSaving(TDDataWriter*) const { return mgNoErr; }
     virtual MgErr ConstructTD(TDDataReader*);
-    virtual MgErr ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper*) const { return mgNoErr; }
+    // Rewrites the record indices of this kind's saved parts in a flat-type
+    // cache key (FlattenedTypeCache.h); the bytes appended to the key.
+    virtual int32_t ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper*) const { return 0; }
     virtual int32_t DataSizeCore(int32_t n) const = 0;
     virtual int32_t GetAlignment(int32_t n) const { return DataSizeCore(n); }
     // The offset rounded up to GetAlignment, capped at 8.
@@ -166,6 +185,7 @@ public:
     // returns 1; else writes nothing and returns 0.
     int32_t FlattenIndexForSaving(TDDataWriter* writer) const;
 
+    TDFlatCacheMark const& GetFlatCacheMark() const { return m_flatCacheMark; }
     uint32_t GetFlags() const { return m_flags; }
     bool IsCheckedIn() const { return (m_flags & kTDCheckedIn) != 0; }
     int32_t GetFlag8() const { return (m_flags & kTDFlag8) ? 1 : 0; }
@@ -183,6 +203,7 @@ protected:
     TDNameImpPtr m_name;
     TDTypedefImpPtr m_typedef;
     uint32_t m_flags = 0;
+    TDFlatCacheMark m_flatCacheMark;
 };
 
 // A descriptor holder with the record index of the saved form (-1 when made
