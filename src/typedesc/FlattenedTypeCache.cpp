@@ -43,6 +43,7 @@ struct CacheState {
     int32_t m_bCacheInit;
     int32_t m_options;
     int32_t m_count;
+    uint32_t m_hits;
     CacheEntry* m_flatDataToTDPtr[FlattenedTypeCache::kNumBuckets];
     CacheEntry* m_TDPtrToFlatData[FlattenedTypeCache::kNumBuckets];
 };
@@ -316,6 +317,11 @@ int32_t FlattenedTypeCache::GetNumEntries() {
     return s_cache.m_bCacheInit ? s_cache.m_count : 0;
 }
 
+uint32_t FlattenedTypeCache::GetNumHits() {
+    CacheLock const lock;
+    return s_cache.m_bCacheInit ? s_cache.m_hits : 0;
+}
+
 TDImp const* InterfaceFlatCache::GetTDImpForType(int16_t typeCode) {
     if (typeCode < 0 || typeCode > 0xFF)
         return nullptr;
@@ -383,6 +389,7 @@ TDImpPtr InterfaceFlatCache::LookUpFlatData(TDDataReader* reader, int32_t size, 
         if (!entry)
             return TDImpPtr();
         found = TDImpPtr(const_cast<TDImp*>(entry->td));
+        ++s_cache.m_hits;
         consumed = entry->consumed;
         mismatch = consumed != bodyBytes;
     }

@@ -73,8 +73,10 @@ public:
     // Frees every entry and the calling thread's scratch buffer; the next use
     // initialises the cache again.
     static void Flush();
-    // The number of entries.
+    // The number of entries, and of lookups answered since the cache was
+    // last initialised.
     static int32_t GetNumEntries();
+    static uint32_t GetNumHits();
 };
 
 // The lookup and entering of one saved record, on the factory's stack.
