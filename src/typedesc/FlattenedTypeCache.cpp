@@ -288,7 +288,6 @@ void FlattenedTypeCache::RemoveTDImp(TDImp const* td) {
             delete entry;
             --s_cache.m_count;
         }
-        td->GetFlatCacheMark().SetEntered(false);
     }
     if (lost)
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "unexpected";
@@ -301,7 +300,6 @@ void FlattenedTypeCache::Flush() {
             for (CacheEntry*& head : s_cache.m_flatDataToTDPtr) {
                 while (CacheEntry* const entry = head) {
                     head = entry->nextByKey;
-                    entry->td->GetFlatCacheMark().SetEntered(false);
                     delete entry;
                 }
             }
@@ -388,7 +386,9 @@ TDImpPtr InterfaceFlatCache::LookUpFlatData(TDDataReader* reader, int32_t size, 
         CacheEntry const* const entry = FindKeyLocked(m_bucket, key);
         if (!entry)
             return TDImpPtr();
-        found = TDImpPtr(const_cast<TDImp*>(entry->td));
+        // A descriptor whose last holder let go waits for this lock to drop its entry.
+        if (!found.AssignIfHeld(const_cast<TDImp*>(entry->td)))
+            return TDImpPtr();
         ++s_cache.m_hits;
         consumed = entry->consumed;
         mismatch = consumed != bodyBytes;
@@ -431,12 +431,13 @@ void InterfaceFlatCache::EnterFlatData(TDDataReader* reader, TDImp const* td) {
     entry->nextByTD = s_cache.m_TDPtrToFlatData[tdBucket];
     s_cache.m_TDPtrToFlatData[tdBucket] = entry;
     ++s_cache.m_count;
-    td->GetFlatCacheMark().SetEntered(true);
 }
 
 void GarbageCollectTypeDictionaries() {
-    CacheLock const lock;
-    InitLocked();
+    {
+        CacheLock const lock;
+        InitLocked();
+    }
     gTDDictionary.Purge();
     gNameDictionary.Purge();
     gTypedefDictionary.Purge();

@@ -18,7 +18,7 @@ constexpr int32_t kMaxAlignment = 8;
 }  // namespace
 
 TDImp::~TDImp() {
-    if (m_flatCacheMark.IsEntered())
+    if (IsCheckedIn())
         FlattenedTypeCache::RemoveTDImp(this);
 }
 

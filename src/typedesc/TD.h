@@ -4,7 +4,6 @@
 // shared by every user of the type.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "manager/MgErr.h"
@@ -24,21 +23,6 @@ class ZBContext;
 typedef int32_t TDTypeCode;
 // The shape argument of DataShape; its values belong to the kinds.
 typedef int32_t ShapeType;
-
-// Whether the flat-type cache has an entry for a descriptor object; a copy
-// starts without one.
-class TDFlatCacheMark {
-public:
-    TDFlatCacheMark() = default;
-    TDFlatCacheMark(TDFlatCacheMark const&) {}
-    TDFlatCacheMark& operator=(TDFlatCacheMark const&) { return *this; }
-
-    bool IsEntered() const { return m_entered.load(std::memory_order_acquire); }
-    void SetEntered(bool on) const { m_entered.store(on, std::memory_order_release); }
-
-private:
-    mutable std::atomic<bool> m_entered{false};
-};
 
 class TDImp;
 // A walk over a descriptor tree (TDTraverse.h): the visitor answers 0 to go
@@ -66,7 +50,7 @@ public:
     // the typedef, stepping over nested wrappers to the inner descriptor whose
     // name serves when the outside has none. version 0 is the current one.
     TDImp(TDIter flat, uint32_t version);
-    // Drops the flat-type cache's entry for this descriptor, if any.
+    // An interned descriptor drops its flat-type cache entries first.
     ~TDImp() override;
 
     virtual TDTypeCode GetTypeCode() const = 0;
@@ -185,7 +169,6 @@ public:
     // returns 1; else writes nothing and returns 0.
     int32_t FlattenIndexForSaving(TDDataWriter* writer) const;
 
-    TDFlatCacheMark const& GetFlatCacheMark() const { return m_flatCacheMark; }
     uint32_t GetFlags() const { return m_flags; }
     bool IsCheckedIn() const { return (m_flags & kTDCheckedIn) != 0; }
     int32_t GetFlag8() const { return (m_flags & kTDFlag8) ? 1 : 0; }
@@ -203,7 +186,6 @@ protected:
     TDNameImpPtr m_name;
     TDTypedefImpPtr m_typedef;
     uint32_t m_flags = 0;
-    TDFlatCacheMark m_flatCacheMark;
 };
 
 // A descriptor holder with the record index of the saved form (-1 when made
