@@ -1,5 +1,6 @@
-// Descriptor handles beside std::shared_ptr, and check-in of a descriptor
-// that is already interned beside a mutex-guarded std::multimap lookup.
+// Descriptor handles beside std::shared_ptr, check-in of a descriptor that
+// is already interned beside a mutex-guarded std::multimap lookup, and the
+// reading of saved records through the flat-type cache beside building them.
 // Each engine benchmark reports "vs_std", its time per iteration divided by
 // that of the standard one run just before it with the same thread count.
 
@@ -15,6 +16,7 @@
 
 #include "manager/memory.h"
 #include "typedesc/TDHandles.h"
+#include "typedesc/TDSavedTypeList.h"
 #include "typedesc/TypeManagerObjects.h"
 
 namespace {
@@ -142,5 +144,45 @@ void BM_CheckInInterned(benchmark::State& state) {
     Report(state, timer.NanosPer(state), s_stdLookupNanos);
 }
 BENCHMARK(BM_CheckInInterned);
+
+// A saved list of 50 records: an int32, a Boolean, then clusters of both.
+DSHandle SavedClusters() {
+    std::vector<uint8_t> b = {0, 0, 0, 50, 0, 4, 0, 0x03, 0, 4, 0, 0x21};
+    for (int i = 2; i < 50; ++i)
+        b.insert(b.end(), {0, 8, 0, 0x50, 0, 2, 0, static_cast<uint8_t>(i & 1), 0, 1});
+    b.insert(b.end(), {0, 1, 0, 49});
+    DSHandle h = DSNewHandle(static_cast<uint32_t>(b.size()));
+    std::copy(b.begin(), b.end(), *h);
+    return h;
+}
+
+double s_builtNanos = 0;
+
+// Version 0x08208001 is not cached: every record is built and checked in.
+void BM_UnFlattenBuilt(benchmark::State& state) {
+    DSHandle const h = SavedClusters();
+    LoopTimer timer;
+    for (auto _ : state) {
+        TMTypeList list;
+        benchmark::DoNotOptimize(UnFlattenListOfTypes(0x08208001, nullptr, h, &list, nullptr, nullptr));
+    }
+    s_builtNanos = timer.NanosPer(state);
+    DSDisposeHandle(h);
+}
+BENCHMARK(BM_UnFlattenBuilt);
+
+// The same records at the current version, found in the cache; "vs_std" is
+// the time against building them.
+void BM_UnFlattenCached(benchmark::State& state) {
+    DSHandle const h = SavedClusters();
+    LoopTimer timer;
+    for (auto _ : state) {
+        TMTypeList list;
+        benchmark::DoNotOptimize(UnFlattenListOfTypes(0x08208002, nullptr, h, &list, nullptr, nullptr));
+    }
+    Report(state, timer.NanosPer(state), s_builtNanos);
+    DSDisposeHandle(h);
+}
+BENCHMARK(BM_UnFlattenCached);
 
 }  // namespace

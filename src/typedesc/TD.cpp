@@ -5,6 +5,7 @@
 #include "manager/DebugStream.h"
 #include "manager/memory.h"
 #include "typedesc/FlatTD.h"
+#include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDUtility.h"
 
 static const char _rcsid_[] = "";
@@ -15,6 +16,11 @@ constexpr char kModule[] = "typedesc/TD";
 constexpr int32_t kMaxAlignment = 8;
 
 }  // namespace
+
+TDImp::~TDImp() {
+    if (IsCheckedIn())
+        FlattenedTypeCache::RemoveTDImp(this);
+}
 
 TDImp::TDImp(TDIter flat, uint32_t version) {
     TDIter const d = FlatTDWhole(flat);

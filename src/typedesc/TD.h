@@ -50,7 +50,8 @@ public:
     // the typedef, stepping over nested wrappers to the inner descriptor whose
     // name serves when the outside has none. version 0 is the current one.
     TDImp(TDIter flat, uint32_t version);
-    ~TDImp() override = default;
+    // An interned descriptor drops its flat-type cache entries first.
+    ~TDImp() override;
 
     virtual TDTypeCode GetTypeCode() const = 0;
     // 4 plus the flat sizes of the name and typedef attributes.
@@ -93,7 +94,9 @@ public:
     // The kind's parts of the saved record, between the type word and the name.
     virtual MgErr FlattenTDPartsForSaving(TDDataWriter*) const { return mgNoErr; }
     virtual MgErr ConstructTD(TDDataReader*);
-    virtual MgErr ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper*) const { return mgNoErr; }
+    // Rewrites the record indices of this kind's saved parts in a flat-type
+    // cache key (FlattenedTypeCache.h); the bytes appended to the key.
+    virtual int32_t ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper*) const { return 0; }
     virtual int32_t DataSizeCore(int32_t n) const = 0;
     virtual int32_t GetAlignment(int32_t n) const { return DataSizeCore(n); }
     // The offset rounded up to GetAlignment, capped at 8.

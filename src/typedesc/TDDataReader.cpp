@@ -26,9 +26,24 @@ int32_t TDDataReader::ReadFlatTypeIndex() {
     return static_cast<int32_t>(((static_cast<uint32_t>(first) & 0x7FFFu) << 16) | second);
 }
 
+uint8_t const* TDDataReader::PeekBytes(uint32_t n) {
+    if (m_error || !m_buffer || !n)
+        return nullptr;
+    MgErr err = mgNoErr;
+    uint32_t got = 0;
+    uint8_t const* const p = m_buffer->GetDataPointer(n, err, &got, 1);
+    return !err && got == n ? p : nullptr;
+}
+
 TDImpPtr const& TDDataReader::ReadTDImpPtr() {
     int32_t const index = ReadFlatTypeIndex();
-    if (GetError() || index < 0 || index >= m_types.GetCount())
+    if (GetError())
+        return gNullImpPtr;
+    return LookUpTDRef(index);
+}
+
+TDImpPtr const& TDDataReader::LookUpTDRef(int32_t index) {
+    if (index < 0 || index >= m_types.GetCount())
         return gNullImpPtr;
     Tree const& ref = m_trees[static_cast<size_t>(index)];
     m_refs.depth = std::max(m_refs.depth, ref.depth);

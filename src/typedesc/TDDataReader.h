@@ -30,6 +30,12 @@ public:
     uint32_t GetVersion() const { return m_version; }
     ZBContext* GetContext() const { return m_context; }
     uint32_t GetFlags() const { return m_flags; }
+    Endianizer const& GetEndianizer() const { return m_endianizer; }
+    // The bytes of the input consumed so far.
+    uint32_t GetPosition() const { return m_buffer ? m_buffer->GetBytesRead() : 0; }
+    // The next n bytes without consuming them; null (no error set) when
+    // fewer remain, n is 0 or the reader has an error.
+    uint8_t const* PeekBytes(uint32_t n);
     // Sets the sticky error unless the reader has one already.
     void SetError(MgErr err);
 
@@ -42,6 +48,9 @@ public:
     TDR ReadTD();
     // The slot of the record at the next index read.
     TDImpPtr const& ReadTDImpPtr();
+    // The slot of record index, counted as a reference of the current
+    // record as the reads above count it; the null holder when none.
+    TDImpPtr const& LookUpTDRef(int32_t index);
     // The descriptor of record i, without reading.
     TDImpPtr const& GetTDImpPtr(uint32_t i) const;
     int32_t GetNumTDs() const { return m_types.GetCount(); }

@@ -6,6 +6,7 @@
 #include "manager/DebugStream.h"
 #include "manager/zbstring.h"
 #include "typedesc/FlatTD.h"
+#include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDName.h"
 #include "typedesc/TDStandInKinds.h"
@@ -259,14 +260,29 @@ void ReadSavedSelector(TDDataReader* reader, Selector selector, int32_t* value, 
 
 }  // namespace
 
+TDImpPtr NewTDForSavedCode(uint8_t code) {
+    CodeClass const* const kind = ClassOf(code);
+    if (!kind || !kind->forSaved || kind->selector != Selector::kNone)
+        return TDImpPtr();
+    return kind->forSaved(code, 0, 0);
+}
+
 TDImpPtr const& ConstructEltTD(TDDataReader* reader) {
     if (!reader)
         return gNullImpPtr;
     reader->BeginRecord();
-    reader->ReadFlatTypeIndex();
+    uint32_t const start = reader->GetPosition();
+    int32_t const size = reader->ReadFlatTypeIndex();
+    auto const sizeFieldBytes = static_cast<int32_t>(reader->GetPosition() - start);
     uint16_t word = reader->ReadU16();
     if (reader->GetError())
         return gNullImpPtr;
+    InterfaceFlatCache cache;
+    if (TDImpPtr const hit = cache.LookUpFlatData(reader, size, static_cast<int16_t>(word),
+                                                  static_cast<int16_t>(word & 0xFF), sizeFieldBytes))
+        return reader->GetError() ? gNullImpPtr : reader->AppendTD(hit);
+    // The lookup counted the references of the record; reading counts them again.
+    reader->BeginRecord();
     TDTypedefImpPtr typedefAttr;
     if ((word & 0xFF) == kTypedefWrapperCode) {
         typedefAttr = new (std::nothrow) TDTypedefImp(0);
@@ -311,5 +327,8 @@ TDImpPtr const& ConstructEltTD(TDDataReader* reader) {
     TDImpPtr const interned = CheckInTD(td.get());
     if (!interned)
         return gNullImpPtr;
-    return reader->AppendTD(interned);
+    TDImpPtr const& slot = reader->AppendTD(interned);
+    if (slot)
+        cache.EnterFlatData(reader, slot.get());
+    return slot;
 }

@@ -16,8 +16,14 @@ class TDDataReader;
 // code, flavor or kind (reported). The position is not advanced.
 TDImpPtr& ConstructEltTD(TDImpPtr& out, TDIter* pos, uint32_t options, uint32_t version);
 
+// The empty descriptor of the class that saved records of the code start
+// from; null for an invalid code or one whose class needs fields of the
+// record (the selector of measurement data, refnums, tags, external data).
+TDImpPtr NewTDForSavedCode(uint8_t code);
+
 // Reads one record of the saved form, checks its descriptor in and appends
 // it to the reader's records; its slot there, or the null holder on failure.
+// A record read before in the same form is taken from the flat-type cache.
 // An invalid code, flavor or kind is reported and sets the reader's error
 // to 42.
 TDImpPtr const& ConstructEltTD(TDDataReader* reader);

@@ -91,6 +91,21 @@ public:
             TDRefCountedPtrRecordNew(tracker, this);
     }
 
+    // Points an empty holder at obj unless obj's last holder has let go of
+    // it (it is being deleted, its memory still there); false then.
+    bool AssignIfHeld(TDRefCountedObj* obj) {
+        uint32_t count = obj->m_refCount.load(std::memory_order_relaxed);
+        do {
+            if (count == 0)
+                return false;
+        } while (!obj->m_refCount.compare_exchange_weak(count, count + 1, std::memory_order_acquire,
+                                                        std::memory_order_relaxed));
+        m_obj = obj;
+        if (AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed))
+            TDRefCountedPtrRecordNew(tracker, this);
+        return true;
+    }
+
     TDRefCountedObj* GetObj() const { return m_obj; }
     explicit operator bool() const { return m_obj != nullptr; }
     bool operator==(TDRefCountedPtr const& other) const { return m_obj == other.m_obj; }

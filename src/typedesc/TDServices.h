@@ -11,9 +11,11 @@
 #include "manager/MgErr.h"
 #include "manager/StringCPStr.h"
 #include "typedesc/TDIter.h"
+#include "typedesc/TDRefCountedPtr.h"
 
 class TDR;
 class ZBContext;
+class ZbVariant;
 struct Path_t;
 
 struct TDServices {
@@ -40,6 +42,13 @@ struct TDServices {
     // context: a new path in *path (the caller's), 0; 42 when the typedef is
     // not loaded. Without it: 42.
     MgErr (*findTypedefPath)(CPStrList const& qualifiedName, ZBContext* context, Path_t*** path) = nullptr;
+    // The built-in descriptor of that number (the built-in type table).
+    // Without it: none.
+    TDR (*builtInTD)(int32_t entry) = nullptr;
+    // The type of the variant, null when it has none. Without it: none.
+    TDImpPtr (*variantType)(ZbVariant const* variant) = nullptr;
+    // Gives the variant the type with empty data. Without it: 53.
+    MgErr (*setVariantType)(ZbVariant* variant, TDR const& type) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 };

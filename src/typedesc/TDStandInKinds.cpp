@@ -9,6 +9,7 @@
 #include "manager/memory.h"
 #include "manager/support2.h"
 #include "typedesc/FlatTD.h"
+#include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDCompare.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDDataWriter.h"
@@ -915,6 +916,19 @@ MgErr TDStandInSingleImp::ConstructTD(TDDataReader* reader) {
     return m_elt ? mgNoErr : bogusError;
 }
 
+int32_t TDStandInSingleImp::ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper* helper) const {
+    if (IsArrayCode(m_code)) {
+        int32_t const n = helper->ReadI16();
+        if (n < 0)
+            helper->Fail();
+        else
+            helper->Advance(4u * static_cast<uint32_t>(n));
+    } else if (m_code == kRepeatedBlockCode) {
+        helper->Advance(4);
+    }
+    return helper->Failed() ? 0 : helper->ConvertIndex();
+}
+
 int32_t TDStandInSingleImp::DataSizeCore(int32_t n) const {
     if (IsArrayCode(m_code) || m_code == kPtrToCode)
         return kPointerSize;
@@ -1310,6 +1324,15 @@ MgErr TDStandInMultiImp::ConstructTD(TDDataReader* reader) {
     return mgNoErr;
 }
 
+// The element indices; the parts of a function after them hold none.
+int32_t TDStandInMultiImp::ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper* helper) const {
+    int32_t const n = helper->ReadIndex(false, nullptr, true);
+    int32_t appended = 0;
+    for (int32_t i = 0; i < n && !helper->Failed(); ++i)
+        appended += helper->ConvertIndex();
+    return helper->Failed() ? 0 : appended;
+}
+
 int32_t TDStandInMultiImp::DataSizeCore(int32_t n) const {
     return IsFunction() ? 0 : LayoutSize(m_elts, n, nullptr);
 }
@@ -1395,6 +1418,13 @@ void TDStandInMultiImp::AppendElt(TDImpPtr const& elt, uint16_t entry) {
     m_elts.push_back(elt);
     if (IsFunction())
         m_thrall.push_back(entry);
+}
+
+void TDStandInMultiImp::SetEltAt(uint32_t i, TDImpPtr const& elt) {
+    if (i >= m_elts.size())
+        return;
+    InvalidateHash();
+    m_elts[i] = elt;
 }
 
 void TDStandInMultiImp::SetSignatureFlags(uint16_t flags) {

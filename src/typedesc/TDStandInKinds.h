@@ -154,6 +154,7 @@ public:
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
+    int32_t ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper* helper) const override;
     int32_t DataSizeCore(int32_t n) const override;
     int32_t GetAlignment(int32_t n) const override;
     int32_t CmpTD(TDImp const* other, int32_t options) const override;
@@ -209,6 +210,7 @@ public:
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
+    int32_t ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper* helper) const override;
     int32_t DataSizeCore(int32_t n) const override;
     int32_t GetAlignment(int32_t n) const override;
     int32_t CmpTD(TDImp const* other, int32_t options) const override;
@@ -225,6 +227,8 @@ public:
 
     // Appends an element, and for a function its connector entry.
     void AppendElt(TDImpPtr const& elt, uint16_t entry = 0);
+    // Replaces element i; nothing for an index past the elements.
+    void SetEltAt(uint32_t i, TDImpPtr const& elt);
     void SetSignatureFlags(uint16_t flags);
     // The header flags of a function: 0x800 carries the time stamp, 0x100,
     // 0x200 and 0x400 are stored for their users.
@@ -351,6 +355,8 @@ public:
     bool IsDotNetRef() const override { return m_kind == 24; }
     bool IsCallbackRef() const override { return m_kind == 27; }
 
+    // The contained type of a container kind (a datalog's record type).
+    TDImp* GetContained() const { return m_contained.get(); }
     void SetContained(TDImpPtr const& td);
 
 private:

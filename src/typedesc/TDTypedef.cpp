@@ -6,6 +6,7 @@
 #include "manager/memory.h"
 #include "manager/pathmgr.h"
 #include "typedesc/FlatTD.h"
+#include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDDataWriter.h"
 #include "typedesc/TDUtility.h"
@@ -135,6 +136,19 @@ MgErr TDTypedefImp::ConstructAttr(TDDataReader* reader) {
         err = SetQualifiedName(names);
     Rehash();
     return err;
+}
+
+int32_t TDTypedefImp::ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper* helper) const {
+    helper->Advance(4);
+    int32_t const count = helper->ReadI32();
+    for (int32_t i = 0; i < count && !helper->Failed(); ++i) {
+        uint8_t const* const length = helper->GetPtr();
+        if (!length)
+            helper->Fail();
+        else
+            helper->Advance(1u + *length);
+    }
+    return 0;
 }
 
 TDTypedefImp* TDTypedefImp::NewCopy(TDTypedefImp const& other) {

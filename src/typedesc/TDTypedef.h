@@ -9,6 +9,7 @@
 #include "typedesc/TDAttributes.h"
 #include "manager/StringCPStr.h"
 
+class FlatDataCacheHelper;
 struct Path_t;
 
 class TDTypedefImp final : public TDAttributeImp {
@@ -47,6 +48,9 @@ public:
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructAttr(TDDataReader* reader) override;
     bool IsTypedefAttribute() const override { return true; }
+    // Walks a flat-type cache key past the saved parts, which hold no
+    // record indices: the value and the names. 0 bytes appended.
+    int32_t ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper* helper) const;
 
     static TDTypedefImp* NewCopy(TDTypedefImp const& other);
     static Dictionary<TDTypedefImpPtr, TDTypedefImp>& GetDictionary();
