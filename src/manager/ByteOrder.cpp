@@ -1,6 +1,7 @@
 #include "manager/ByteOrder.h"
 
 #include "manager/FloatClassify.h"
+#include "manager/NativeBytes.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +12,8 @@
 namespace {
 
 using Byte = unsigned char;
+using zb::LoadNative;
+using zb::StoreNative;
 
 Byte const* Bytes(void const* p) { return static_cast<Byte const*>(p); }
 Byte* Bytes(void* p) { return static_cast<Byte*>(p); }
@@ -35,18 +38,6 @@ void Store(void* dst, U v) {
     Byte* b = Bytes(dst);
     for (std::size_t k = 0; k < sizeof(U); ++k)
         b[Place<kOrder>(k, sizeof(U))] = Byte(v >> (8 * k));
-}
-
-template <typename U>
-U LoadNative(void const* src) {
-    U v;
-    std::memcpy(&v, src, sizeof v);
-    return v;
-}
-
-template <typename U>
-void StoreNative(void* dst, U v) {
-    std::memcpy(dst, &v, sizeof v);
 }
 
 template <ByteOrder kOrder, typename U>

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "manager/AsciiCase.h"
 #include "manager/HObjList.h"
 #include "manager/LStr.h"
 #include "manager/PathText.h"
@@ -22,19 +23,6 @@ namespace {
 
 constexpr int32_t kMaxPStrLen = 255;
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool CaseEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
 bool IsDecDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -42,7 +30,7 @@ bool IsDecDigit(char c) {
 int HexDigit(char c) {
     if (IsDecDigit(c))
         return c - '0';
-    c = Lower(c);
+    c = zb::AsciiLower(c);
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
@@ -105,10 +93,10 @@ bool ReadFloat(std::string_view s, double* out) {
     }
     double value;
     std::string_view rest = s.substr(i);
-    if (rest.size() >= 3 && CaseEqual(rest.substr(0, 3), "inf")) {
+    if (rest.size() >= 3 && zb::AsciiCaseEqual(rest.substr(0, 3), "inf")) {
         value = std::numeric_limits<double>::infinity();
         i += 3;
-    } else if (!signedText && rest.size() >= 3 && CaseEqual(rest.substr(0, 3), "nan")) {
+    } else if (!signedText && rest.size() >= 3 && zb::AsciiCaseEqual(rest.substr(0, 3), "nan")) {
         value = std::numeric_limits<double>::quiet_NaN();
         i += 3;
     } else {
@@ -154,7 +142,7 @@ bool ReadLong(char const* at, int32_t* value, char const** end) {
 }
 
 MgErr ReadColor(std::string_view text, uint32_t* color) {
-    if (text.size() >= 11 && CaseEqual(text.substr(0, 11), "transparent")) {
+    if (text.size() >= 11 && zb::AsciiCaseEqual(text.substr(0, 11), "transparent")) {
         *color = kCfgTransparent;
         return mgNoErr;
     }
@@ -197,10 +185,10 @@ MgErr ReadPStr(std::string_view text, UHandle h, bool resize) {
 
 MgErr ReadBoolean(std::string_view text, int32_t* out) {
     for (char const* t : {"true", "yes", "on"})
-        if (CaseEqual(text, t))
+        if (zb::AsciiCaseEqual(text, t))
             return *out = 1, mgNoErr;
     for (char const* f : {"false", "no", "off"})
-        if (CaseEqual(text, f))
+        if (zb::AsciiCaseEqual(text, f))
             return *out = 0, mgNoErr;
     return kCfgBadTextErr;
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <type_traits>
 
+#include "manager/RTMembers.h"
 #include "manager/RealRT.h"
 
 namespace {
@@ -12,8 +13,7 @@ using zb::numeric::DPrec;
 using zb::numeric::kIsSingle;
 using zb::numeric::Pair;
 using zb::numeric::Real;
-using zb::numeric::SPrec;
-using zb::numeric::XPrec;
+using zb::numeric::StorePair;
 namespace rt = zb::numeric::rt;
 
 template <class P>
@@ -101,24 +101,10 @@ Cmplx<P> Conj(Cmplx<P> z) {
     return {z.re, rt::Neg<P>(z.im)};
 }
 
-template <class P>
-Cmplx<P> Neg(Cmplx<P> z) {
-    return {rt::Neg<P>(z.re), rt::Neg<P>(z.im)};
-}
-
-template <class P>
-Cmplx<P> Round(Cmplx<P> z) {
-    return {rt::Round<P>(z.re), rt::Round<P>(z.im)};
-}
-
-template <class P>
-Cmplx<P> Ceil(Cmplx<P> z) {
-    return {rt::Ceil<P>(z.re), rt::Ceil<P>(z.im)};
-}
-
-template <class P>
-Cmplx<P> Floor(Cmplx<P> z) {
-    return {rt::Floor<P>(z.re), rt::Floor<P>(z.im)};
+// A real routine applied to each part.
+template <class P, Real<P> (*F)(Real<P>)>
+Cmplx<P> PartWise(Cmplx<P> z) {
+    return {F(z.re), F(z.im)};
 }
 
 template <class P>
@@ -421,20 +407,7 @@ Cmplx<P> ReImToComplex(Real<P> x, Real<P> y) {
     return {x, y};
 }
 
-template <class T>
-void StoreOptional(T* r, T const& value) {
-    if (r != nullptr) {
-        *r = value;
-    }
-}
-
 }  // namespace
-
-// The three members of a family: Def(member suffix, precision, family).
-#define ZB_MEMBERS(Def, Fam) \
-    Def(S, SPrec, Fam) \
-    Def(D, DPrec, Fam) \
-    Def(X, XPrec, Fam)
 
 #define ZB_ONE(M, P, Fam) \
     void RTc##Fam##M(Cmplx<P> const* z, Cmplx<P>* r) { *r = Fam<P>(*z); }
@@ -444,18 +417,12 @@ void StoreOptional(T* r, T const& value) {
     void RTc##Fam##M(Cmplx<P> const* z, Real<P>* r) { *r = Fam<P>(*z); }
 #define ZB_SCALE(M, P, Fam) \
     void RTc##Fam##M(Cmplx<P> const* z, int32_t const* n, Cmplx<P>* r) { *r = Fam<P>(*z, *n); }
+#define ZB_PART_WISE(M, P, Fam) \
+    void RTc##Fam##M(Cmplx<P> const* z, Cmplx<P>* r) { *r = PartWise<P, rt::Fam<P>>(*z); }
 #define ZB_ONE_TWO(M, P, Fam) \
-    void RTc##Fam##M(Cmplx<P> const* z, Cmplx<P>* r1, Cmplx<P>* r2) { \
-        Pair<Cmplx<P>> const p = Fam<P>(*z); \
-        StoreOptional(r1, p.first); \
-        StoreOptional(r2, p.second); \
-    }
+    void RTc##Fam##M(Cmplx<P> const* z, Cmplx<P>* r1, Cmplx<P>* r2) { StorePair(Fam<P>(*z), r1, r2); }
 #define ZB_TO_REALS(M, P, Fam) \
-    void RTc##Fam##M(Cmplx<P> const* z, Real<P>* r1, Real<P>* r2) { \
-        Pair<Real<P>> const p = Fam<P>(*z); \
-        StoreOptional(r1, p.first); \
-        StoreOptional(r2, p.second); \
-    }
+    void RTc##Fam##M(Cmplx<P> const* z, Real<P>* r1, Real<P>* r2) { StorePair(Fam<P>(*z), r1, r2); }
 #define ZB_FROM_REALS(M, P, Fam) \
     void RTc##Fam##M(Real<P> const* a, Real<P> const* b, Cmplx<P>* r) { *r = Fam<P>(*a, *b); }
 #define ZB_TEST_ONE(M, P, Fam) \
@@ -465,61 +432,61 @@ void StoreOptional(T* r, T const& value) {
 
 extern "C" {
 
-ZB_MEMBERS(ZB_ONE, Recip)
-ZB_MEMBERS(ZB_ONE, Sin)
-ZB_MEMBERS(ZB_ONE, Cos)
-ZB_MEMBERS(ZB_ONE, Tan)
-ZB_MEMBERS(ZB_ONE, Cot)
-ZB_MEMBERS(ZB_ONE, Asin)
-ZB_MEMBERS(ZB_ONE, Acos)
-ZB_MEMBERS(ZB_ONE, Atan)
-ZB_MEMBERS(ZB_ONE, Sinh)
-ZB_MEMBERS(ZB_ONE, Cosh)
-ZB_MEMBERS(ZB_ONE, Tanh)
-ZB_MEMBERS(ZB_ONE, Asinh)
-ZB_MEMBERS(ZB_ONE, Acosh)
-ZB_MEMBERS(ZB_ONE, Atanh)
-ZB_MEMBERS(ZB_ONE, Sinc)
-ZB_MEMBERS(ZB_ONE_TWO, SinCos)
-ZB_MEMBERS(ZB_TWO, Add)
-ZB_MEMBERS(ZB_TWO, Mul)
+ZB_RT_MEMBERS(ZB_ONE, Recip)
+ZB_RT_MEMBERS(ZB_ONE, Sin)
+ZB_RT_MEMBERS(ZB_ONE, Cos)
+ZB_RT_MEMBERS(ZB_ONE, Tan)
+ZB_RT_MEMBERS(ZB_ONE, Cot)
+ZB_RT_MEMBERS(ZB_ONE, Asin)
+ZB_RT_MEMBERS(ZB_ONE, Acos)
+ZB_RT_MEMBERS(ZB_ONE, Atan)
+ZB_RT_MEMBERS(ZB_ONE, Sinh)
+ZB_RT_MEMBERS(ZB_ONE, Cosh)
+ZB_RT_MEMBERS(ZB_ONE, Tanh)
+ZB_RT_MEMBERS(ZB_ONE, Asinh)
+ZB_RT_MEMBERS(ZB_ONE, Acosh)
+ZB_RT_MEMBERS(ZB_ONE, Atanh)
+ZB_RT_MEMBERS(ZB_ONE, Sinc)
+ZB_RT_MEMBERS(ZB_ONE_TWO, SinCos)
+ZB_RT_MEMBERS(ZB_TWO, Add)
+ZB_RT_MEMBERS(ZB_TWO, Mul)
 
-ZB_MEMBERS(ZB_TWO, Sub)
-ZB_MEMBERS(ZB_TWO, Div)
-ZB_MEMBERS(ZB_TO_REAL, Abs)
-ZB_MEMBERS(ZB_ONE, ToPolar)
-ZB_MEMBERS(ZB_ONE, FromPolar)
-ZB_MEMBERS(ZB_ONE, Conj)
-ZB_MEMBERS(ZB_ONE, Neg)
-ZB_MEMBERS(ZB_ONE, Round)
-ZB_MEMBERS(ZB_ONE, Ceil)
-ZB_MEMBERS(ZB_ONE, Floor)
-ZB_MEMBERS(ZB_ONE, Inc)
-ZB_MEMBERS(ZB_ONE, Dec)
-ZB_MEMBERS(ZB_SCALE, iScale)
-ZB_MEMBERS(ZB_ONE, Sqrt)
-ZB_MEMBERS(ZB_ONE, Logn)
-ZB_MEMBERS(ZB_ONE, Log10)
-ZB_MEMBERS(ZB_ONE, Log2)
-ZB_MEMBERS(ZB_ONE, Lognp1)
-ZB_MEMBERS(ZB_ONE, Exp)
-ZB_MEMBERS(ZB_ONE, Expm1)
-ZB_MEMBERS(ZB_ONE, Pow10)
-ZB_MEMBERS(ZB_ONE, Pow2)
-ZB_MEMBERS(ZB_ONE, Sign)
-ZB_MEMBERS(ZB_ONE, Sec)
-ZB_MEMBERS(ZB_ONE, Csc)
-ZB_MEMBERS(ZB_TWO, Logx)
-ZB_MEMBERS(ZB_TWO, Powx)
-ZB_MEMBERS(ZB_TWO, Atan2)
-ZB_MEMBERS(ZB_TEST_ONE, IsNan)
-ZB_MEMBERS(ZB_TEST_ONE, EQ0)
-ZB_MEMBERS(ZB_TEST_ONE, NE0)
-ZB_MEMBERS(ZB_TEST_TWO, EQ)
-ZB_MEMBERS(ZB_TEST_TWO, NE)
-ZB_MEMBERS(ZB_TO_REALS, PolarParts)
-ZB_MEMBERS(ZB_TO_REALS, ReIm)
-ZB_MEMBERS(ZB_FROM_REALS, PolarToComplex)
-ZB_MEMBERS(ZB_FROM_REALS, ReImToComplex)
+ZB_RT_MEMBERS(ZB_TWO, Sub)
+ZB_RT_MEMBERS(ZB_TWO, Div)
+ZB_RT_MEMBERS(ZB_TO_REAL, Abs)
+ZB_RT_MEMBERS(ZB_ONE, ToPolar)
+ZB_RT_MEMBERS(ZB_ONE, FromPolar)
+ZB_RT_MEMBERS(ZB_ONE, Conj)
+ZB_RT_MEMBERS(ZB_PART_WISE, Neg)
+ZB_RT_MEMBERS(ZB_PART_WISE, Round)
+ZB_RT_MEMBERS(ZB_PART_WISE, Ceil)
+ZB_RT_MEMBERS(ZB_PART_WISE, Floor)
+ZB_RT_MEMBERS(ZB_ONE, Inc)
+ZB_RT_MEMBERS(ZB_ONE, Dec)
+ZB_RT_MEMBERS(ZB_SCALE, iScale)
+ZB_RT_MEMBERS(ZB_ONE, Sqrt)
+ZB_RT_MEMBERS(ZB_ONE, Logn)
+ZB_RT_MEMBERS(ZB_ONE, Log10)
+ZB_RT_MEMBERS(ZB_ONE, Log2)
+ZB_RT_MEMBERS(ZB_ONE, Lognp1)
+ZB_RT_MEMBERS(ZB_ONE, Exp)
+ZB_RT_MEMBERS(ZB_ONE, Expm1)
+ZB_RT_MEMBERS(ZB_ONE, Pow10)
+ZB_RT_MEMBERS(ZB_ONE, Pow2)
+ZB_RT_MEMBERS(ZB_ONE, Sign)
+ZB_RT_MEMBERS(ZB_ONE, Sec)
+ZB_RT_MEMBERS(ZB_ONE, Csc)
+ZB_RT_MEMBERS(ZB_TWO, Logx)
+ZB_RT_MEMBERS(ZB_TWO, Powx)
+ZB_RT_MEMBERS(ZB_TWO, Atan2)
+ZB_RT_MEMBERS(ZB_TEST_ONE, IsNan)
+ZB_RT_MEMBERS(ZB_TEST_ONE, EQ0)
+ZB_RT_MEMBERS(ZB_TEST_ONE, NE0)
+ZB_RT_MEMBERS(ZB_TEST_TWO, EQ)
+ZB_RT_MEMBERS(ZB_TEST_TWO, NE)
+ZB_RT_MEMBERS(ZB_TO_REALS, PolarParts)
+ZB_RT_MEMBERS(ZB_TO_REALS, ReIm)
+ZB_RT_MEMBERS(ZB_FROM_REALS, PolarToComplex)
+ZB_RT_MEMBERS(ZB_FROM_REALS, ReImToComplex)
 
 }  // extern "C"

@@ -3,9 +3,9 @@
 #include "manager/NumConvert.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "manager/DebugStream.h"
+#include "manager/NativeBytes.h"
 #include "manager/support2.h"
 
 static const char _rcsid_[] = "";
@@ -17,39 +17,30 @@ constexpr char kFile[] = "manager/NumConvert";
 constexpr int32_t kMaxTypeCode = 30;
 constexpr int32_t kComplexToPart = kNumComplexSingle - kNumSingle;
 
+using zb::LoadNative;
+using zb::StoreNative;
+
 int32_t Code(int32_t type) { return type & 0xF; }
-
-template <class T>
-T Load(void const* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void Store(void* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
 
 // An integer of any width as 64 bits, sign- or zero-extended by its type.
 uint64_t LoadInteger(int32_t code, void const* p) {
     switch (code) {
-    case kNumInt8: return uint64_t(int64_t(Load<int8_t>(p)));
-    case kNumInt16: return uint64_t(int64_t(Load<int16_t>(p)));
-    case kNumInt32: return uint64_t(int64_t(Load<int32_t>(p)));
-    case kNumUInt8: return Load<uint8_t>(p);
-    case kNumUInt16: return Load<uint16_t>(p);
-    case kNumUInt32: return Load<uint32_t>(p);
-    default: return Load<uint64_t>(p);
+    case kNumInt8: return uint64_t(int64_t(LoadNative<int8_t>(p)));
+    case kNumInt16: return uint64_t(int64_t(LoadNative<int16_t>(p)));
+    case kNumInt32: return uint64_t(int64_t(LoadNative<int32_t>(p)));
+    case kNumUInt8: return LoadNative<uint8_t>(p);
+    case kNumUInt16: return LoadNative<uint16_t>(p);
+    case kNumUInt32: return LoadNative<uint32_t>(p);
+    default: return LoadNative<uint64_t>(p);
     }
 }
 
 void StoreInteger(int32_t code, void* p, uint64_t v) {
     switch (GetNumSize(code)) {
-    case 1: Store(p, uint8_t(v)); break;
-    case 2: Store(p, uint16_t(v)); break;
-    case 4: Store(p, uint32_t(v)); break;
-    default: Store(p, v); break;
+    case 1: StoreNative(p, uint8_t(v)); break;
+    case 2: StoreNative(p, uint16_t(v)); break;
+    case 4: StoreNative(p, uint32_t(v)); break;
+    default: StoreNative(p, v); break;
     }
 }
 
@@ -65,19 +56,19 @@ double LoadReal(int32_t code, void const* p) {
     case kNumUInt32:
         return double(int64_t(LoadInteger(code, p)));
     case kNumInt64:
-        return double(Load<int64_t>(p));
+        return double(LoadNative<int64_t>(p));
     case kNumUInt64: {
-        uint64_t const v = Load<uint64_t>(p);
+        uint64_t const v = LoadNative<uint64_t>(p);
         if (v < (uint64_t(1) << 63))
             return double(int64_t(v));
         // Halved with the lowest bit kept as a sticky bit, so one rounding.
         return 2.0 * double(int64_t((v >> 1) | (v & 1)));
     }
     case kNumSingle:
-        return Load<float>(p);
+        return LoadNative<float>(p);
     case kNumDouble:
     case kNumExtended:
-        return Load<double>(p);
+        return LoadNative<double>(p);
     default:
         ReportUnsupported(__LINE__);
         return 0;
@@ -86,17 +77,17 @@ double LoadReal(int32_t code, void const* p) {
 
 void StoreReal(int32_t code, void* p, double d) {
     switch (code) {
-    case kNumInt8: Store(p, int8_t(std::clamp(RndToNearest(d), -128, 127))); break;
-    case kNumInt16: Store(p, int16_t(std::clamp(RndToNearest(d), -32768, 32767))); break;
-    case kNumInt32: Store(p, RndToNearest(d)); break;
-    case kNumInt64: Store(p, RndToNearestI64(d)); break;
-    case kNumUInt8: Store(p, uint8_t(std::clamp(RndToNearest(d), 0, 255))); break;
-    case kNumUInt16: Store(p, uint16_t(std::clamp(RndToNearest(d), 0, 65535))); break;
-    case kNumUInt32: Store(p, RndToNearestU32(d)); break;
-    case kNumUInt64: Store(p, RndToNearestU64(d)); break;
-    case kNumSingle: Store(p, float(d)); break;
+    case kNumInt8: StoreNative(p, int8_t(std::clamp(RndToNearest(d), -128, 127))); break;
+    case kNumInt16: StoreNative(p, int16_t(std::clamp(RndToNearest(d), -32768, 32767))); break;
+    case kNumInt32: StoreNative(p, RndToNearest(d)); break;
+    case kNumInt64: StoreNative(p, RndToNearestI64(d)); break;
+    case kNumUInt8: StoreNative(p, uint8_t(std::clamp(RndToNearest(d), 0, 255))); break;
+    case kNumUInt16: StoreNative(p, uint16_t(std::clamp(RndToNearest(d), 0, 65535))); break;
+    case kNumUInt32: StoreNative(p, RndToNearestU32(d)); break;
+    case kNumUInt64: StoreNative(p, RndToNearestU64(d)); break;
+    case kNumSingle: StoreNative(p, float(d)); break;
     case kNumDouble:
-    case kNumExtended: Store(p, d); break;
+    case kNumExtended: StoreNative(p, d); break;
     default: ReportUnsupported(__LINE__); break;
     }
 }
@@ -164,11 +155,11 @@ uint32_t GetNumAsU32(int32_t type, void const* value) {
     }
     switch (code) {
     case kNumInt8:
-    case kNumUInt8: return Load<uint8_t>(value);
+    case kNumUInt8: return LoadNative<uint8_t>(value);
     case kNumInt16:
-    case kNumUInt16: return Load<uint16_t>(value);
+    case kNumUInt16: return LoadNative<uint16_t>(value);
     case kNumInt32:
-    case kNumUInt32: return Load<uint32_t>(value);
+    case kNumUInt32: return LoadNative<uint32_t>(value);
     default: return uint32_t(LoadInteger(code, value));
     }
 }
@@ -195,8 +186,8 @@ uint64_t GetNumAsU64(int32_t type, void const* value) {
         return v;
     }
     switch (code) {
-    case kNumInt8: return Load<uint8_t>(value);
-    case kNumInt16: return Load<uint16_t>(value);
+    case kNumInt8: return LoadNative<uint8_t>(value);
+    case kNumInt16: return LoadNative<uint16_t>(value);
     default: return LoadInteger(code, value);
     }
 }

@@ -50,6 +50,23 @@ int64_t PathRecord(uint8_t const* data, uint64_t size, int32_t index) {
     }
 }
 
+// Under the lock, hands the bytes of resource (type, id) to f.
+template <typename F>
+MgErr WithBytes(RFReader& reader, uint32_t type, int32_t id, F f) {
+    return RsrcLocked([&]() -> MgErr {
+        void const* data = nullptr;
+        int32_t size = 0;
+        if (MgErr err = reader.Get(type, id, &data, &size))
+            return err;
+        return f(static_cast<uint8_t const*>(data), uint64_t(std::max(size, 0)));
+    });
+}
+
+// Whether a list whose count is its first four bytes holds the index-th (from 1) element.
+bool HoldsIndex(uint8_t const* data, uint64_t end, int32_t index) {
+    return end >= 4 && index >= 1 && index <= S32(data);
+}
+
 }  // namespace
 
 RFReader::RFReader() = default;
@@ -133,11 +150,9 @@ MgErr RFReader::TakeHandle(Ask ask, UHandle* h) {
         return rNotFound;
     return RsrcLocked([&]() -> MgErr {
         Resource* r = nullptr;
-        if (MgErr err = ask(&r))
+        UHandle data = nullptr;
+        if (MgErr err = SharedHandleOf(ask, &r, &data))
             return err;
-        UHandle data = r->GetSharedDSHandle();
-        if (!data)
-            return mFullErr;
         if (MgErr err = r->DetachResource())
             return err;
         delete r;
@@ -174,15 +189,11 @@ MgErr RFReader::GetString(int32_t id, PStr out) {
     if (!out)
         return mgArgErr;
     out[0] = 0;
-    return RsrcLocked([&]() -> MgErr {
-        void const* data = nullptr;
-        int32_t size = 0;
-        if (MgErr err = Get(kRsrcTypeSTR, id, &data, &size))
-            return err;
+    return WithBytes(*this, kRsrcTypeSTR, id, [&](uint8_t const* data, uint64_t end) -> MgErr {
         // The text's length follows the resource's size, not its length byte.
-        const int32_t n = std::min(size - 1, 255);
+        const int32_t n = std::min(int32_t(end) - 1, 255);
         if (n > 0) {
-            std::memcpy(out + 1, static_cast<uint8_t const*>(data) + 1, size_t(n));
+            std::memcpy(out + 1, data + 1, size_t(n));
             out[0] = uint8_t(n);
         }
         return mgNoErr;
@@ -212,14 +223,8 @@ MgErr RFReader::GetIndLString(LStrHandle* out, int32_t id, int32_t index, uint32
     if (!out)
         return mgArgErr;
     *out = nullptr;
-    return RsrcLocked([&]() -> MgErr {
-        void const* bytes = nullptr;
-        int32_t size = 0;
-        if (MgErr err = Get(type, id, &bytes, &size))
-            return err;
-        uint8_t const* data = static_cast<uint8_t const*>(bytes);
-        const uint64_t end = uint64_t(std::max(size, 0));
-        if (end < 4 || index < 1 || index > S32(data))
+    return WithBytes(*this, type, id, [&](uint8_t const* data, uint64_t end) -> MgErr {
+        if (!HoldsIndex(data, end, index))
             return rNotFound;
         uint64_t at = 4;
         for (int32_t k = 1; k < index && at + 4 <= end; ++k)
@@ -241,27 +246,16 @@ MgErr RFReader::GetPath(uint32_t type, int32_t id, Path_t*** out) {
     if (!out)
         return mgArgErr;
     *out = nullptr;
-    return RsrcLocked([&]() -> MgErr {
-        void const* data = nullptr;
-        int32_t size = 0;
-        if (MgErr err = Get(type, id, &data, &size))
-            return err;
-        return ReadPath(static_cast<uint8_t const*>(data), uint64_t(std::max(size, 0)), out);
-    });
+    return WithBytes(*this, type, id,
+                     [&](uint8_t const* data, uint64_t end) -> MgErr { return ReadPath(data, end, out); });
 }
 
 MgErr RFReader::GetIndPath(Path_t*** out, int32_t id, int32_t index) {
     if (!out)
         return mgArgErr;
     *out = nullptr;
-    return RsrcLocked([&]() -> MgErr {
-        void const* bytes = nullptr;
-        int32_t size = 0;
-        if (MgErr err = Get(kRsrcTypePTHs, id, &bytes, &size))
-            return err;
-        uint8_t const* data = static_cast<uint8_t const*>(bytes);
-        const uint64_t end = uint64_t(std::max(size, 0));
-        if (end < 4 || index < 1 || index > S32(data))
+    return WithBytes(*this, kRsrcTypePTHs, id, [&](uint8_t const* data, uint64_t end) -> MgErr {
+        if (!HoldsIndex(data, end, index))
             return rNotFound;
         const int64_t at = PathRecord(data, end, index);
         if (at < 0)

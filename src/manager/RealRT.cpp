@@ -1,28 +1,12 @@
 #include "manager/RealRT.h"
 
-using zb::numeric::DPrec;
+#include "manager/RTMembers.h"
+
 using zb::numeric::Pair;
 using zb::numeric::Real;
-using zb::numeric::SPrec;
-using zb::numeric::XPrec;
+using zb::numeric::StoreOptional;
+using zb::numeric::StorePair;
 namespace rt = zb::numeric::rt;
-
-namespace {
-
-template <class T>
-void StoreOptional(T* r, T value) {
-    if (r != nullptr) {
-        *r = value;
-    }
-}
-
-}  // namespace
-
-// The three members of a family: Def(member suffix, precision, family...).
-#define ZB_MEMBERS(Def, ...) \
-    Def(S, SPrec, __VA_ARGS__) \
-    Def(D, DPrec, __VA_ARGS__) \
-    Def(X, XPrec, __VA_ARGS__)
 
 #define ZB_ONE(M, P, Fam) \
     void RTf##Fam##M(Real<P> const* x, Real<P>* r) { *r = rt::Fam<P>(*x); }
@@ -32,9 +16,7 @@ void StoreOptional(T* r, T value) {
     void RTf##Fam##M(Real<P> const* a, Real<P> const* b, Real<P>* r) { *r = *a Op *b; }
 #define ZB_ONE_TWO(M, P, Fam) \
     void RTf##Fam##M(Real<P> const* x, Real<P>* r1, Real<P>* r2) { \
-        Pair<Real<P>> const p = rt::Fam<P>(*x); \
-        StoreOptional(r1, p.first); \
-        StoreOptional(r2, p.second); \
+        StorePair(rt::Fam<P>(*x), r1, r2); \
     }
 #define ZB_ZERO_TEST(M, P, Fam, Op) \
     int32_t RTf##Fam##M(Real<P> const* x) { return *x Op 0 ? 1 : 0; }
@@ -59,77 +41,75 @@ void StoreOptional(T* r, T value) {
     }
 #define ZB_MAX_MIN(M, P, Fam) \
     void RTf##Fam##M(Real<P> const* a, Real<P> const* b, Real<P>* larger, Real<P>* smaller) { \
-        Pair<Real<P>> const p = rt::MaxMin<P>(*a, *b); \
-        StoreOptional(larger, p.first); \
-        StoreOptional(smaller, p.second); \
+        StorePair(rt::MaxMin<P>(*a, *b), larger, smaller); \
     }
 
 extern "C" {
 
-ZB_MEMBERS(ZB_ONE, Abs)
-ZB_MEMBERS(ZB_ONE, Round)
-ZB_MEMBERS(ZB_ONE, Neg)
-ZB_MEMBERS(ZB_ONE, Sqrt)
-ZB_MEMBERS(ZB_ONE, Logn)
-ZB_MEMBERS(ZB_ONE, Log10)
-ZB_MEMBERS(ZB_ONE, Log2)
-ZB_MEMBERS(ZB_ONE, Lognp1)
-ZB_MEMBERS(ZB_ONE, Exp)
-ZB_MEMBERS(ZB_ONE, Expm1)
-ZB_MEMBERS(ZB_ONE, Pow10)
-ZB_MEMBERS(ZB_ONE, Pow2)
-ZB_MEMBERS(ZB_ONE, Recip)
-ZB_MEMBERS(ZB_ONE, Ceil)
-ZB_MEMBERS(ZB_ONE, Floor)
-ZB_MEMBERS(ZB_ONE, Inc)
-ZB_MEMBERS(ZB_ONE, Dec)
-ZB_MEMBERS(ZB_ONE, Sign)
-ZB_MEMBERS(ZB_ONE, Sin)
-ZB_MEMBERS(ZB_ONE, Cos)
-ZB_MEMBERS(ZB_ONE, Tan)
-ZB_MEMBERS(ZB_ONE, Sec)
-ZB_MEMBERS(ZB_ONE, Csc)
-ZB_MEMBERS(ZB_ONE, Cot)
-ZB_MEMBERS(ZB_ONE, Asin)
-ZB_MEMBERS(ZB_ONE, Acos)
-ZB_MEMBERS(ZB_ONE, Atan)
-ZB_MEMBERS(ZB_ONE, Sinh)
-ZB_MEMBERS(ZB_ONE, Cosh)
-ZB_MEMBERS(ZB_ONE, Tanh)
-ZB_MEMBERS(ZB_ONE, Asinh)
-ZB_MEMBERS(ZB_ONE, Acosh)
-ZB_MEMBERS(ZB_ONE, Atanh)
-ZB_MEMBERS(ZB_ONE, Sinc)
-ZB_MEMBERS(ZB_ONE_TWO, GetMantExp)
-ZB_MEMBERS(ZB_ONE_TWO, SinCos)
+ZB_RT_MEMBERS(ZB_ONE, Abs)
+ZB_RT_MEMBERS(ZB_ONE, Round)
+ZB_RT_MEMBERS(ZB_ONE, Neg)
+ZB_RT_MEMBERS(ZB_ONE, Sqrt)
+ZB_RT_MEMBERS(ZB_ONE, Logn)
+ZB_RT_MEMBERS(ZB_ONE, Log10)
+ZB_RT_MEMBERS(ZB_ONE, Log2)
+ZB_RT_MEMBERS(ZB_ONE, Lognp1)
+ZB_RT_MEMBERS(ZB_ONE, Exp)
+ZB_RT_MEMBERS(ZB_ONE, Expm1)
+ZB_RT_MEMBERS(ZB_ONE, Pow10)
+ZB_RT_MEMBERS(ZB_ONE, Pow2)
+ZB_RT_MEMBERS(ZB_ONE, Recip)
+ZB_RT_MEMBERS(ZB_ONE, Ceil)
+ZB_RT_MEMBERS(ZB_ONE, Floor)
+ZB_RT_MEMBERS(ZB_ONE, Inc)
+ZB_RT_MEMBERS(ZB_ONE, Dec)
+ZB_RT_MEMBERS(ZB_ONE, Sign)
+ZB_RT_MEMBERS(ZB_ONE, Sin)
+ZB_RT_MEMBERS(ZB_ONE, Cos)
+ZB_RT_MEMBERS(ZB_ONE, Tan)
+ZB_RT_MEMBERS(ZB_ONE, Sec)
+ZB_RT_MEMBERS(ZB_ONE, Csc)
+ZB_RT_MEMBERS(ZB_ONE, Cot)
+ZB_RT_MEMBERS(ZB_ONE, Asin)
+ZB_RT_MEMBERS(ZB_ONE, Acos)
+ZB_RT_MEMBERS(ZB_ONE, Atan)
+ZB_RT_MEMBERS(ZB_ONE, Sinh)
+ZB_RT_MEMBERS(ZB_ONE, Cosh)
+ZB_RT_MEMBERS(ZB_ONE, Tanh)
+ZB_RT_MEMBERS(ZB_ONE, Asinh)
+ZB_RT_MEMBERS(ZB_ONE, Acosh)
+ZB_RT_MEMBERS(ZB_ONE, Atanh)
+ZB_RT_MEMBERS(ZB_ONE, Sinc)
+ZB_RT_MEMBERS(ZB_ONE_TWO, GetMantExp)
+ZB_RT_MEMBERS(ZB_ONE_TWO, SinCos)
 
-ZB_MEMBERS(ZB_ARITHMETIC, Add, +)
-ZB_MEMBERS(ZB_ARITHMETIC, Sub, -)
-ZB_MEMBERS(ZB_ARITHMETIC, Mul, *)
-ZB_MEMBERS(ZB_ARITHMETIC, Div, /)
-ZB_MEMBERS(ZB_TWO, Logx)
-ZB_MEMBERS(ZB_TWO, Powx)
-ZB_MEMBERS(ZB_TWO, Atan2)
+ZB_RT_MEMBERS(ZB_ARITHMETIC, Add, +)
+ZB_RT_MEMBERS(ZB_ARITHMETIC, Sub, -)
+ZB_RT_MEMBERS(ZB_ARITHMETIC, Mul, *)
+ZB_RT_MEMBERS(ZB_ARITHMETIC, Div, /)
+ZB_RT_MEMBERS(ZB_TWO, Logx)
+ZB_RT_MEMBERS(ZB_TWO, Powx)
+ZB_RT_MEMBERS(ZB_TWO, Atan2)
 
-ZB_MEMBERS(ZB_SCALE, iScale)
-ZB_MEMBERS(ZB_MOD, Mod)
-ZB_MEMBERS(ZB_REM, Rem)
-ZB_MEMBERS(ZB_QREM, QRem)
-ZB_MEMBERS(ZB_MAX_MIN, MaxMin)
+ZB_RT_MEMBERS(ZB_SCALE, iScale)
+ZB_RT_MEMBERS(ZB_MOD, Mod)
+ZB_RT_MEMBERS(ZB_REM, Rem)
+ZB_RT_MEMBERS(ZB_QREM, QRem)
+ZB_RT_MEMBERS(ZB_MAX_MIN, MaxMin)
 
-ZB_MEMBERS(ZB_IS_NAN, IsNan)
-ZB_MEMBERS(ZB_ZERO_TEST, EQ0, ==)
-ZB_MEMBERS(ZB_ZERO_TEST, NE0, !=)
-ZB_MEMBERS(ZB_ZERO_TEST, GE0, >=)
-ZB_MEMBERS(ZB_ZERO_TEST, LE0, <=)
-ZB_MEMBERS(ZB_ZERO_TEST, GT0, >)
-ZB_MEMBERS(ZB_ZERO_TEST, LT0, <)
-ZB_MEMBERS(ZB_COMPARE, EQ, ==)
-ZB_MEMBERS(ZB_COMPARE, NE, !=)
-ZB_MEMBERS(ZB_COMPARE, GE, >=)
-ZB_MEMBERS(ZB_COMPARE, LE, <=)
-ZB_MEMBERS(ZB_COMPARE, GT, >)
-ZB_MEMBERS(ZB_COMPARE, LT, <)
+ZB_RT_MEMBERS(ZB_IS_NAN, IsNan)
+ZB_RT_MEMBERS(ZB_ZERO_TEST, EQ0, ==)
+ZB_RT_MEMBERS(ZB_ZERO_TEST, NE0, !=)
+ZB_RT_MEMBERS(ZB_ZERO_TEST, GE0, >=)
+ZB_RT_MEMBERS(ZB_ZERO_TEST, LE0, <=)
+ZB_RT_MEMBERS(ZB_ZERO_TEST, GT0, >)
+ZB_RT_MEMBERS(ZB_ZERO_TEST, LT0, <)
+ZB_RT_MEMBERS(ZB_COMPARE, EQ, ==)
+ZB_RT_MEMBERS(ZB_COMPARE, NE, !=)
+ZB_RT_MEMBERS(ZB_COMPARE, GE, >=)
+ZB_RT_MEMBERS(ZB_COMPARE, LE, <=)
+ZB_RT_MEMBERS(ZB_COMPARE, GT, >)
+ZB_RT_MEMBERS(ZB_COMPARE, LT, <)
 
 int64_t RTQRemiQ(int64_t const* a, int64_t const* b, int64_t* q, int64_t* r) {
     int64_t const dividend = *a;

@@ -18,6 +18,16 @@ ResFile& FileOf(RsrcFile_t* refnum);
 // object (a find is remembered); else gNULLResource.
 Resource& GetResource(UHandle h);
 
+// Looks a resource up by ask into *r and gives its shared data handle; mFullErr when none can
+// be made.
+template <typename Ask>
+MgErr SharedHandleOf(Ask ask, Resource** r, UHandle* data) {
+    if (MgErr err = ask(r))
+        return err;
+    *data = (*r)->GetSharedDSHandle();
+    return *data ? mgNoErr : mFullErr;
+}
+
 // Runs f under gRsrcRights; the program exception and a lack of memory become error codes.
 template <typename F>
 MgErr RsrcLocked(F f) {

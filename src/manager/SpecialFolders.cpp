@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "manager/AsciiCase.h"
 #include "manager/CfgValue.h"
 #include "manager/MGAppInterface.h"
 #include "manager/PathText.h"
@@ -25,19 +26,6 @@ UHandle gRezExtPlatform = nullptr;
 
 uint32_t BigEndian32(uChar const* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool CaseEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
 }
 
 bool IsDigit(char c) {
@@ -72,7 +60,7 @@ bool ForEachEntry(UHandle table, F f) {
 uint32_t FindType(UHandle table, std::string_view ext, bool versionedLibraries) {
     uint32_t found = 0;
     ForEachEntry(table, [&](ExtEntry const& e) {
-        bool match = CaseEqual(e.ext, ext) ||
+        bool match = zb::AsciiCaseEqual(e.ext, ext) ||
                      (versionedLibraries && e.type == kSharedLibType && ext.size() > e.ext.size() + 1 &&
                       ext.substr(0, 3) == "so." && IsDigit(ext[3]));
         if (match)

@@ -25,6 +25,16 @@ MgErr ZBResource::FindMyEntry(int32_t* entry, uint32_t* type) const {
     return m_file->FindEntry(this, entry, type);
 }
 
+template <class F>
+MgErr ZBResource::AtMyEntry(F f) const {
+    RsrcLock lock;
+    int32_t entry = 0;
+    uint32_t type = 0;
+    if (MgErr err = FindMyEntry(&entry, &type))
+        return err;
+    return f(entry, type);
+}
+
 MgErr ZBResource::RRelease() {
     RsrcLock lock;
     int32_t entry = 0;
@@ -45,19 +55,16 @@ MgErr ZBResource::RRelease() {
 }
 
 MgErr ZBResource::ChangeAttrs(bool keepOthers, int32_t attrs) {
-    RsrcLock lock;
-    int32_t entry = 0;
-    uint32_t type = 0;
-    if (MgErr err = FindMyEntry(&entry, &type))
-        return err;
-    if (m_file->IsReadOnly())
-        return fNoPerm;
-    uint8_t* map = *m_file->m_map;
-    const int32_t old = S32(map + entry + kRefAttrs);
-    // A pending write is never dropped: new attributes keep the changed bit.
-    Put32(map + entry + kRefAttrs, (keepOthers ? old : old & kResChanged) | attrs);
-    Put32(map + kMAttrs, S32(map + kMAttrs) | kMapChanged);
-    return mgNoErr;
+    return AtMyEntry([&](int32_t entry, uint32_t) -> MgErr {
+        if (m_file->IsReadOnly())
+            return fNoPerm;
+        uint8_t* map = *m_file->m_map;
+        const int32_t old = S32(map + entry + kRefAttrs);
+        // A pending write is never dropped: new attributes keep the changed bit.
+        Put32(map + entry + kRefAttrs, (keepOthers ? old : old & kResChanged) | attrs);
+        Put32(map + kMAttrs, S32(map + kMAttrs) | kMapChanged);
+        return mgNoErr;
+    });
 }
 
 MgErr ZBResource::RChanged() {
@@ -69,21 +76,18 @@ MgErr ZBResource::RSetAttrs(int32_t attrs) {
 }
 
 MgErr ZBResource::DetachResource() {
-    RsrcLock lock;
-    int32_t entry = 0;
-    uint32_t type = 0;
-    if (MgErr err = FindMyEntry(&entry, &type))
-        return err;
-    if (S32(*m_file->m_map + entry + kRefAttrs) & kResChanged) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "!!! Tried to detach a changed resource";
-        return rNotFound;
-    }
-    m_file->Unhook(entry);
-    if (m_data)
-        m_data->ReleaseData();
-    m_file->m_cache.Reset();
-    m_file = nullptr;
-    return mgNoErr;
+    return AtMyEntry([&](int32_t entry, uint32_t) -> MgErr {
+        if (S32(*m_file->m_map + entry + kRefAttrs) & kResChanged) {
+            DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "!!! Tried to detach a changed resource";
+            return rNotFound;
+        }
+        m_file->Unhook(entry);
+        if (m_data)
+            m_data->ReleaseData();
+        m_file->m_cache.Reset();
+        m_file = nullptr;
+        return mgNoErr;
+    });
 }
 
 MgErr ZBResource::DetachHandle() {
@@ -98,47 +102,38 @@ MgErr ZBResource::DetachHandle() {
 MgErr ZBResource::RSize(int32_t* size) const {
     if (!size)
         return mgArgErr;
-    RsrcLock lock;
     *size = -1;
-    int32_t entry = 0;
-    uint32_t type = 0;
-    if (MgErr err = FindMyEntry(&entry, &type))
-        return err;
-    *size = m_data ? m_data->GetSize() : 0;
-    return mgNoErr;
+    return AtMyEntry([&](int32_t, uint32_t) -> MgErr {
+        *size = m_data ? m_data->GetSize() : 0;
+        return mgNoErr;
+    });
 }
 
 MgErr ZBResource::RGetInfo(int32_t* id, uint32_t* type, unsigned char* name) const {
-    RsrcLock lock;
-    int32_t entry = 0;
-    uint32_t code = 0;
-    if (MgErr err = FindMyEntry(&entry, &code))
-        return err;
-    uint8_t const* map = *m_file->m_map;
-    if (id)
-        *id = S32(map + entry + kRefId);
-    if (type)
-        *type = code;
-    if (name) {
-        uint8_t const* stored = EntryName(map, entry);
-        if (stored)
-            PStrCpy(name, stored);
-        else
-            name[0] = 0;
-    }
-    return mgNoErr;
+    return AtMyEntry([&](int32_t entry, uint32_t code) -> MgErr {
+        uint8_t const* map = *m_file->m_map;
+        if (id)
+            *id = S32(map + entry + kRefId);
+        if (type)
+            *type = code;
+        if (name) {
+            uint8_t const* stored = EntryName(map, entry);
+            if (stored)
+                PStrCpy(name, stored);
+            else
+                name[0] = 0;
+        }
+        return mgNoErr;
+    });
 }
 
 MgErr ZBResource::RGetAttrs(int32_t* attrs) const {
     if (!attrs)
         return mgArgErr;
-    RsrcLock lock;
-    int32_t entry = 0;
-    uint32_t type = 0;
-    if (MgErr err = FindMyEntry(&entry, &type))
-        return err;
-    *attrs = S32(*m_file->m_map + entry + kRefAttrs);
-    return mgNoErr;
+    return AtMyEntry([&](int32_t entry, uint32_t) -> MgErr {
+        *attrs = S32(*m_file->m_map + entry + kRefAttrs);
+        return mgNoErr;
+    });
 }
 
 UHandle ZBResource::GetSharedDSHandle() const {

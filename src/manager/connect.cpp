@@ -3,7 +3,6 @@
 // the blocking forms and the mapping of socket errors.
 #include "manager/connect.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "manager/notify.h"
 #include "manager/thread.h"
 #include "manager/timemgr.h"
+#include "manager/zbstring.h"
 #include "platform/PlatformSockets.h"
 
 static const char _rcsid_[] = "";
@@ -56,9 +56,7 @@ constexpr SockErrCode kSockErrors[] = {
 // A Boolean or int32 key; the default stands when the key is not set.
 int32_t NCConfigValue(int32_t type, char const* key, int32_t defaultValue) {
     unsigned char name[256];
-    size_t const n = std::min<size_t>(std::strlen(key), 255);
-    name[0] = static_cast<unsigned char>(n);
-    std::memcpy(name + 1, key, n);
+    CToPStr(key, name);
     int32_t value = defaultValue;
     CfgGetDefault(type, name, &value);
     return value;
@@ -457,6 +455,55 @@ MgErr WaitBlocking(BlockingStatus& s) {
         OccurProcessCurrentGroup();
     }
     return err;
+}
+
+// What sets a connection's reads apart from its writes.
+struct NCDirection {
+    uint16_t busy;        // kNCReading or kNCWriting
+    uint16_t readyBits;   // the ready and timed-out flags a new transfer clears
+    uint16_t timedOut;    // the param block's time-out event
+    NCParamBlock* NConnInfo::*slot;
+    MgErr (*low)(NConnInfo*, NCParamBlock*);
+    int32_t watch;        // the notification that waits for more
+};
+
+constexpr NCDirection kNCReadDir{kNCReading, kNCReadable | kNCReadTimedOut, kNCReadTimedOut,
+                                 &NConnInfo::pbRead, NCReadLow, kNotifyWatchRead};
+constexpr NCDirection kNCWriteDir{kNCWriting, kNCWritable | kNCWriteTimedOut, kNCWriteTimedOut,
+                                  &NConnInfo::pbWrite, NCWriteLow, kNotifyWatchWrite};
+
+// The TCP connection a read or write goes to, when that direction is free.
+MgErr NCFindStream(MagicCookie_t conn, NCDirection const& d, NConnInfo** out) {
+    NConnInfo* c = NCFindConn(conn);
+    if (!c || c->kind != kNCKindTCP)
+        return mgArgErr;
+    if (c->closing || c->fd < 0)
+        return ncConnClosedErr;
+    if (c->state & kNCListening)
+        return mgArgErr;
+    if (c->state & (d.busy | kNCConnecting))
+        return ncBusyErr;
+    *out = c;
+    return mgNoErr;
+}
+
+// Runs as much of pb's transfer as goes at once. When it is over, *count is what was done and
+// pb is freed; otherwise the I/O thread carries it on and ncInProgress is returned.
+MgErr NCStartTransfer(NConnInfo* c, NCDirection const& d, NCParamBlock* pb, int32_t* count) {
+    c->state |= d.busy;
+    c->*d.slot = pb;
+    c->ready &= static_cast<uint16_t>(~d.readyBits);
+    MgErr const err = d.low(c, pb);
+    if (err != ncInProgress) {
+        *count = pb->done;
+        c->state &= static_cast<uint16_t>(~d.busy);
+        c->*d.slot = nullptr;
+        NCFreeParamBlock(pb);
+        return err;
+    }
+    NCNotify(c, d.watch);
+    NCArmTimeout(pb);
+    return ncInProgress;
 }
 
 }  // namespace
@@ -876,16 +923,10 @@ MgErr NCRead2(MagicCookie_t conn, void* buffer, int32_t* count, int32_t timeout,
         (want > 0 && !buffer))
         return mgArgErr;
     NCRightsLock lock;
-    NConnInfo* c = NCFindConn(conn);
-    if (!c || c->kind != kNCKindTCP)
-        return mgArgErr;
-    if (c->closing || c->fd < 0)
-        return ncConnClosedErr;
-    if (c->state & kNCListening)
-        return mgArgErr;
-    if (c->state & (kNCReading | kNCConnecting))
-        return ncBusyErr;
-    NCParamBlock* pb = NCNewParamBlock(c, timeout, kNCReadTimedOut);
+    NConnInfo* c = nullptr;
+    if (MgErr found = NCFindStream(conn, kNCReadDir, &c))
+        return found;
+    NCParamBlock* pb = NCNewParamBlock(c, timeout, kNCReadDir.timedOut);
     if (!pb)
         return mFullErr;
     pb->buffer = buffer;
@@ -893,20 +934,7 @@ MgErr NCRead2(MagicCookie_t conn, void* buffer, int32_t* count, int32_t timeout,
     pb->mode = mode;
     pb->proc = proc;
     pb->arg = arg;
-    c->state |= kNCReading;
-    c->pbRead = pb;
-    c->ready &= static_cast<uint16_t>(~(kNCReadable | kNCReadTimedOut));
-    err = NCReadLow(c, pb);
-    if (err != ncInProgress) {
-        *count = pb->done;
-        c->state &= static_cast<uint16_t>(~kNCReading);
-        c->pbRead = nullptr;
-        NCFreeParamBlock(pb);
-        return err;
-    }
-    NCNotify(c, kNotifyWatchRead);
-    NCArmTimeout(pb);
-    return ncInProgress;
+    return NCStartTransfer(c, kNCReadDir, pb, count);
 }
 
 MgErr NCWrite2(MagicCookie_t conn, void const* buffer, int32_t* count, int32_t timeout, NCCompletionProc proc,
@@ -920,38 +948,19 @@ MgErr NCWrite2(MagicCookie_t conn, void const* buffer, int32_t* count, int32_t t
     if (!count || timeout < -1 || want < 0 || (want > 0 && !buffer))
         return mgArgErr;
     NCRightsLock lock;
-    NConnInfo* c = NCFindConn(conn);
-    if (!c || c->kind != kNCKindTCP)
-        return mgArgErr;
-    if (c->closing || c->fd < 0)
-        return ncConnClosedErr;
-    if (c->state & kNCListening)
-        return mgArgErr;
-    if (c->state & (kNCWriting | kNCConnecting))
-        return ncBusyErr;
+    NConnInfo* c = nullptr;
+    if (MgErr found = NCFindStream(conn, kNCWriteDir, &c))
+        return found;
     if (want == 0)
         return mgNoErr;
-    NCParamBlock* pb = NCNewParamBlock(c, timeout, kNCWriteTimedOut);
+    NCParamBlock* pb = NCNewParamBlock(c, timeout, kNCWriteDir.timedOut);
     if (!pb)
         return mFullErr;
     pb->buffer = const_cast<void*>(buffer);
     pb->requested = want;
     pb->proc = proc;
     pb->arg = arg;
-    c->state |= kNCWriting;
-    c->pbWrite = pb;
-    c->ready &= static_cast<uint16_t>(~(kNCWritable | kNCWriteTimedOut));
-    err = NCWriteLow(c, pb);
-    if (err != ncInProgress) {
-        *count = pb->done;
-        c->state &= static_cast<uint16_t>(~kNCWriting);
-        c->pbWrite = nullptr;
-        NCFreeParamBlock(pb);
-        return err;
-    }
-    NCNotify(c, kNotifyWatchWrite);
-    NCArmTimeout(pb);
-    return ncInProgress;
+    return NCStartTransfer(c, kNCWriteDir, pb, count);
 }
 
 MgErr NCClose(MagicCookie_t conn) {

@@ -4,12 +4,12 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "manager/AutoMagic.h"
 #include "manager/DebugStream.h"
+#include "manager/PathRecord.h"
 #include "manager/PathText.h"
 #include "manager/SpecialFolders.h"
 #include "manager/StringLStr.h"
@@ -42,6 +42,28 @@ public:
 private:
     char m_text[kFileSystemStringSize] = {};
 };
+
+// Sets name from the absolute path p and reads the status of what it names.
+MgErr StatPath(Path_t** p, FsName& name, PlatformFileStatus& status) {
+    if (MgErr err = name.Set(p))
+        return err;
+    return Mapped(PlatformGetStatus(name.c_str(), &status));
+}
+
+// The status of the volume holding the absolute path p.
+MgErr StatVolume(Path_t** p, PlatformVolumeStatus& status) {
+    FsName name;
+    if (MgErr err = name.Set(p))
+        return err;
+    return Mapped(PlatformGetVolumeStatus(name.c_str(), &status));
+}
+
+// Sets both names; the first failure is returned.
+MgErr SetNames(Path_t** from, FsName& src, Path_t** to, FsName& dst) {
+    if (MgErr err = src.Set(from))
+        return err;
+    return dst.Set(to);
+}
 
 uint32_t To1904(int64_t seconds1970) {
     int64_t const s = seconds1970 + kSecondsFrom1904To1970;
@@ -139,11 +161,9 @@ MgErr ListFolder(Path_t** dir, UHandle names, UHandle entries, int32_t options, 
     FsName folder;
     if (!names)
         return mgArgErr;
-    if (MgErr err = folder.Set(dir))
-        return err;
     PlatformFileStatus status;
-    if (int err = PlatformGetStatus(folder.c_str(), &status))
-        return Mapped(err);
+    if (MgErr err = StatPath(dir, folder, status))
+        return err;
     if (!status.isDirectory)
         return fnfErr;
 
@@ -215,14 +235,19 @@ bool SameFile(char const* a, char const* b) {
            sa.inode == sb.inode;
 }
 
+// Whether both paths have file-system names and these name the same file.
+bool SamePaths(Path_t** from, Path_t** to) {
+    FsName src;
+    FsName dst;
+    return SetNames(from, src, to, dst) == mgNoErr && SameFile(src.c_str(), dst.c_str());
+}
+
 // Copies from `from` into a destination opened with "w". On any failure the destination is
 // deleted; 6 for a failed transfer or close.
 MgErr CopyFile(Path_t** from, Path_t** to, bool keepAttributes) {
     FsName src;
     FsName dst;
-    if (MgErr err = src.Set(from))
-        return err;
-    if (MgErr err = dst.Set(to))
+    if (MgErr err = SetNames(from, src, to, dst))
         return err;
     PlatformFile* in = nullptr;
     PlatformFile* out = nullptr;
@@ -272,11 +297,9 @@ MgErr CopyFile(Path_t** from, Path_t** to, bool keepAttributes) {
 // The number of leading names of p that lie on the file system of p itself, at least one.
 MgErr VolumeDepth(Path_t** p, int32_t* depth) {
     FsName name;
-    if (MgErr err = name.Set(p))
-        return err;
     PlatformFileStatus status;
-    if (int err = PlatformGetStatus(name.c_str(), &status))
-        return Mapped(err);
+    if (MgErr err = StatPath(p, name, status))
+        return err;
     std::string prefix = name.c_str();
     int32_t k = (*p)->count;
     while (k >= 2) {
@@ -299,14 +322,7 @@ MgErr CutToDepth(Path_t** p, int32_t depth) {
     return mgNoErr;
 }
 
-template <class F>
-MgErr NoThrow(F&& f) {
-    try {
-        return f();
-    } catch (std::bad_alloc const&) {
-        return mFullErr;
-    }
-}
+using pathrec::NoThrow;
 
 }  // namespace
 
@@ -333,11 +349,9 @@ extern "C" MgErr FGetInfoEx(Path_t** p, FileInfo64* info, uint32_t) {
     FsName name;
     if (!info)
         return mgArgErr;
-    if (MgErr err = name.Set(p))
-        return err;
     PlatformFileStatus status;
-    if (int err = PlatformGetStatus(name.c_str(), &status))
-        return Mapped(err);
+    if (MgErr err = StatPath(p, name, status))
+        return err;
     if (status.isDirectory) {
         info->type = kFUnknownType;
         info->creator = kFUnknownType;
@@ -363,12 +377,12 @@ extern "C" MgErr FGetInfoEx(Path_t** p, FileInfo64* info, uint32_t) {
 
 namespace {
 
-void Widen(FileInfo const& in, FileInfo64* out) {
+// Copies the fields the two records share but the sizes, which the caller converts.
+template <class From, class To>
+void CopyInfoFields(From const& in, To* out) {
     out->type = in.type;
     out->creator = in.creator;
     out->permissions = in.permissions;
-    out->size = in.size;
-    out->rfSize = in.rfSize;
     out->cdate = in.cdate;
     out->mdate = in.mdate;
     out->folder = in.folder;
@@ -378,19 +392,16 @@ void Widen(FileInfo const& in, FileInfo64* out) {
     std::memcpy(out->group, in.group, sizeof in.group);
 }
 
+void Widen(FileInfo const& in, FileInfo64* out) {
+    CopyInfoFields(in, out);
+    out->size = in.size;
+    out->rfSize = in.rfSize;
+}
+
 void Narrow(FileInfo64 const& in, FileInfo* out) {
-    out->type = in.type;
-    out->creator = in.creator;
-    out->permissions = in.permissions;
+    CopyInfoFields(in, out);
     out->size = static_cast<int32_t>(static_cast<uint32_t>(in.size));
     out->rfSize = static_cast<int32_t>(static_cast<uint32_t>(in.rfSize));
-    out->cdate = in.cdate;
-    out->mdate = in.mdate;
-    out->folder = in.folder;
-    out->isInvisible = in.isInvisible;
-    std::memcpy(out->location, in.location, sizeof in.location);
-    std::memcpy(out->owner, in.owner, sizeof in.owner);
-    std::memcpy(out->group, in.group, sizeof in.group);
 }
 
 }  // namespace
@@ -430,11 +441,9 @@ extern "C" MgErr FGetAccessRights(Path_t** p, unsigned char* owner, unsigned cha
     FsName name;
     if (!owner || !group || !permissions)
         return mgArgErr;
-    if (MgErr err = name.Set(p))
-        return err;
     PlatformFileStatus status;
-    if (int err = PlatformGetStatus(name.c_str(), &status))
-        return Mapped(err);
+    if (MgErr err = StatPath(p, name, status))
+        return err;
     *permissions = status.permissions & kPermissionBits;
     CToPStr("user", owner);
     CToPStr("group", group);
@@ -551,9 +560,7 @@ extern "C" MgErr FMove(Path_t** from, Path_t** to) {
     FsName dst;
     if (!FIsAbsPath(from) || !FIsAbsPath(to))
         return mgArgErr;
-    if (MgErr err = src.Set(from))
-        return err;
-    if (MgErr err = dst.Set(to))
+    if (MgErr err = SetNames(from, src, to, dst))
         return err;
     // A rename would replace an existing destination silently.
     if (FExists(to) != kFNothing)
@@ -568,9 +575,7 @@ extern "C" MgErr FMove(Path_t** from, Path_t** to) {
 extern "C" MgErr FMoveReplace(Path_t** from, Path_t** to) {
     if (!FIsAbsPath(from) || !FIsAbsPath(to))
         return mgArgErr;
-    FsName src;
-    FsName dst;
-    if (src.Set(from) == mgNoErr && dst.Set(to) == mgNoErr && SameFile(src.c_str(), dst.c_str()))
+    if (SamePaths(from, to))
         return mgNoErr;
     MgErr const err = FCopyOver(from, to);
     if (err == mgNoErr)
@@ -589,21 +594,17 @@ extern "C" MgErr FCopy(Path_t** from, Path_t** to) {
 extern "C" MgErr FCopyOver(Path_t** from, Path_t** to) {
     if (!FIsAbsPath(from) || !FIsAbsPath(to))
         return mgArgErr;
-    FsName src;
-    FsName dst;
     // Opening the destination for writing would empty the source itself.
-    if (src.Set(from) == mgNoErr && dst.Set(to) == mgNoErr && SameFile(src.c_str(), dst.c_str()))
+    if (SamePaths(from, to))
         return mgNoErr;
     return CopyFile(from, to, false);
 }
 
 extern "C" MgErr FRemove(Path_t** p) {
     FsName name;
-    if (MgErr err = name.Set(p))
-        return err;
     PlatformFileStatus status;
-    if (int err = PlatformGetStatus(name.c_str(), &status))
-        return Mapped(err);
+    if (MgErr err = StatPath(p, name, status))
+        return err;
     if (status.isDirectory)
         return Mapped(PlatformRemoveDir(name.c_str()));
     PlatformFile* probe = nullptr;
@@ -627,14 +628,11 @@ extern "C" MgErr FMGetVolPath(Path_t** p, Path_t*** vol) {
 }
 
 extern "C" MgErr FGetVolInfo(Path_t** p, uint32_t* sizes) {
-    FsName name;
     if (!sizes)
         return mgArgErr;
-    if (MgErr err = name.Set(p))
-        return err;
     PlatformVolumeStatus status;
-    if (int err = PlatformGetVolumeStatus(name.c_str(), &status))
-        return Mapped(err);
+    if (MgErr err = StatVolume(p, status))
+        return err;
     auto clamp = [](uint64_t v) {
         double const d = static_cast<double>(v);
         return d > 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(v);
@@ -649,12 +647,9 @@ extern "C" MgErr FGetVolInfo(Path_t** p, uint32_t* sizes) {
 }
 
 extern "C" MgErr FMGetVolInfo(Path_t** p, double* freeBytes, double* totalBytes) {
-    FsName name;
-    if (MgErr err = name.Set(p))
-        return err;
     PlatformVolumeStatus status;
-    if (int err = PlatformGetVolumeStatus(name.c_str(), &status))
-        return Mapped(err);
+    if (MgErr err = StatVolume(p, status))
+        return err;
     if (freeBytes)
         *freeBytes = static_cast<double>(status.freeBytes);
     if (totalBytes)

@@ -53,6 +53,16 @@ void ZeroFill(void* dst, int32_t eltSize) {
 
 bool InRange(GenericListHdr const* list, int32_t index) { return index >= 0 && index < list->count; }
 
+// For the calls that hand an element out: a list that fails its check is reported and the
+// caller's element cleared. True when it failed.
+bool Rejected(bool ok, int line, char const* text, void* out, int32_t eltSize) {
+    if (ok)
+        return false;
+    Report(line, text);
+    ZeroFill(out, eltSize);
+    return true;
+}
+
 template <typename Match>
 int32_t SearchBackwards(GenericListHdr* list, Match match) {
     for (int32_t i = list->count - 1; i >= 0; --i)
@@ -146,20 +156,16 @@ int32_t FixedGenericListInsert(FixedGenericList list, void const* elt, int32_t e
 }
 
 int32_t GenericListDelete(GnrcList list, void* out, int32_t eltSize, int32_t index) {
-    if (!Matches(Block(list), eltSize)) {
-        Report(__LINE__, "NULL or bogus GnrcList in GenericListDelete()");
-        ZeroFill(out, eltSize);
+    if (Rejected(Matches(Block(list), eltSize), __LINE__, "NULL or bogus GnrcList in GenericListDelete()",
+                 out, eltSize))
         return 0;
-    }
     return FixedGenericListDelete(*list, out, eltSize, index);
 }
 
 int32_t FixedGenericListDelete(FixedGenericList list, void* out, int32_t eltSize, int32_t index) {
-    if (!Matches(list, eltSize)) {
-        Report(__LINE__, "NULL or bogus FixedGenericList in FixedGenericListDelete()");
-        ZeroFill(out, eltSize);
+    if (Rejected(Matches(list, eltSize), __LINE__, "NULL or bogus FixedGenericList in FixedGenericListDelete()",
+                 out, eltSize))
         return 0;
-    }
     int32_t const count = list->count;
     if (count > 0 && count <= list->capacity) {
         int32_t const at = Pin(index, 0, count - 1);
@@ -205,20 +211,16 @@ int32_t FixedGenericListEltSz(FixedGenericList list) {
 }
 
 int32_t GenericListRetrieveElt(GnrcList list, void* dst, int32_t eltSize, int32_t index) {
-    if (!Usable(Block(list), eltSize)) {
-        Report(__LINE__, "NULL or bogus GnrcList in GenericListRetrieveElt()");
-        ZeroFill(dst, eltSize);
+    if (Rejected(Usable(Block(list), eltSize), __LINE__, "NULL or bogus GnrcList in GenericListRetrieveElt()",
+                 dst, eltSize))
         return 0;
-    }
     return FixedGenericListRetrieveElt(*list, dst, eltSize, index);
 }
 
 int32_t FixedGenericListRetrieveElt(FixedGenericList list, void* dst, int32_t eltSize, int32_t index) {
-    if (!Usable(list, eltSize)) {
-        Report(__LINE__, "NULL or bogus FixedGenericList in FixedGenericListRetrieveElt()");
-        ZeroFill(dst, eltSize);
+    if (Rejected(Usable(list, eltSize), __LINE__, "NULL or bogus FixedGenericList in FixedGenericListRetrieveElt()",
+                 dst, eltSize))
         return 0;
-    }
     if (!InRange(list, index)) {
         ZeroFill(dst, eltSize);
         return 0;

@@ -158,6 +158,29 @@ OccHdlrRec* FindHdlr(OccHandler hdlr) {
     return gOccHandlerJar.GetCookieInfo(hdlr, &h) == mgNoErr ? h : nullptr;
 }
 
+// Holding mutex, runs f on the record find gives for id: mgArgErr while occurrences are down
+// or when id names no record.
+template <class Rec, class F>
+MgErr WithRecord(ThMutex const& mutex, Rec* (*find)(MagicCookie_t), MagicCookie_t id, F f) {
+    if (!gOccUp.load())
+        return mgArgErr;
+    ThMutexLock lock(mutex);
+    Rec* r = find(id);
+    if (!r)
+        return mgArgErr;
+    f(r);
+    return mgNoErr;
+}
+
+// 1 when the handler hdlr names has the flag; 0 otherwise and while occurrences are down.
+int32_t HandlerHasFlag(OccHandler hdlr, uint32_t flag) {
+    if (!gOccUp.load())
+        return 0;
+    ThMutexLock lock(gOccMutex);
+    OccHdlrRec* h = FindHdlr(hdlr);
+    return h && (h->flags & flag) ? 1 : 0;
+}
+
 // ---- under gOccMutex
 
 void RemoveFromTimeouts(OccHdlrRec* h) {
@@ -548,18 +571,13 @@ MgErr BindOccurHdlr(OccHandler hdlr, Occurrence occ, OccHdlrProc callback, uintp
 }
 
 MgErr DeallocOccurHdlr(OccHandler hdlr) {
-    if (!gOccUp.load())
-        return mgArgErr;
-    ThMutexLock lock(gOccMutex);
-    OccHdlrRec* h = FindHdlr(hdlr);
-    if (!h)
-        return mgArgErr;
-    RemoveFromTimeouts(h);
-    Unbind(h);
-    RemoveFromFired(h);
-    gOccHandlerJar.DisposeCookie(hdlr);
-    delete h;
-    return mgNoErr;
+    return WithRecord(gOccMutex, FindHdlr, hdlr, [hdlr](OccHdlrRec* h) {
+        RemoveFromTimeouts(h);
+        Unbind(h);
+        RemoveFromFired(h);
+        gOccHandlerJar.DisposeCookie(hdlr);
+        delete h;
+    });
 }
 
 MgErr Occur(Occurrence occ) {
@@ -585,18 +603,13 @@ MgErr OnOccurrenceWithTimeout(OccHandler hdlr, int32_t ignorePrevious, int32_t t
 }
 
 MgErr CancelOnOccur(OccHandler hdlr) {
-    if (!gOccUp.load())
-        return mgArgErr;
-    ThMutexLock lock(gOccMutex);
-    OccHdlrRec* h = FindHdlr(hdlr);
-    if (!h)
-        return mgArgErr;
-    if (OccRec* o = FindOcc(h->occurrence))
-        h->seenCount = o->fireCount;
-    h->waiting = false;
-    RemoveFromFired(h);
-    RemoveFromTimeouts(h);
-    return mgNoErr;
+    return WithRecord(gOccMutex, FindHdlr, hdlr, [](OccHdlrRec* h) {
+        if (OccRec* o = FindOcc(h->occurrence))
+            h->seenCount = o->fireCount;
+        h->waiting = false;
+        RemoveFromFired(h);
+        RemoveFromTimeouts(h);
+    });
 }
 
 void FireOccurHdlr(OccHandler hdlr) {
@@ -612,21 +625,9 @@ void FireOccurHdlr(OccHandler hdlr) {
         RunFiredHandlers(kOccAnyThreadGroup);
 }
 
-int32_t HandlerTimedOut(OccHandler hdlr) {
-    if (!gOccUp.load())
-        return 0;
-    ThMutexLock lock(gOccMutex);
-    OccHdlrRec* h = FindHdlr(hdlr);
-    return h && (h->flags & kTimedOut) ? 1 : 0;
-}
+int32_t HandlerTimedOut(OccHandler hdlr) { return HandlerHasFlag(hdlr, kTimedOut); }
 
-int32_t HandlerCalledImmediately(OccHandler hdlr) {
-    if (!gOccUp.load())
-        return 0;
-    ThMutexLock lock(gOccMutex);
-    OccHdlrRec* h = FindHdlr(hdlr);
-    return h && (h->flags & kCalledAtOnce) ? 1 : 0;
-}
+int32_t HandlerCalledImmediately(OccHandler hdlr) { return HandlerHasFlag(hdlr, kCalledAtOnce); }
 
 MgErr OccurAtTime(Occurrence occ, uint32_t time) {
     if (!gOccUp.load())
@@ -661,15 +662,10 @@ MgErr OccurAtTime(Occurrence occ, uint32_t time) {
 }
 
 MgErr OccurCancelTimer(Occurrence occ) {
-    if (!gOccUp.load())
-        return mgArgErr;
-    ThMutexLock lock(gTimerOccMutex);
-    OccRec* o = FindOcc(occ);
-    if (!o)
-        return mgArgErr;
-    gTimerOccurrences.Remove(&o->timer);
-    o->timer.time = 0;
-    return mgNoErr;
+    return WithRecord(gTimerOccMutex, FindOcc, occ, [](OccRec* o) {
+        gTimerOccurrences.Remove(&o->timer);
+        o->timer.time = 0;
+    });
 }
 
 MgErr InterruptSafeOccur(Occurrence occ) {

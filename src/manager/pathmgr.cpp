@@ -432,12 +432,21 @@ extern "C" MgErr FRelPath(Path_t** start, Path_t** end, Path_t** out) {
     });
 }
 
+namespace {
+
+// Reads two paths for a comparison that needs them of one type: false when either is null or
+// inconsistent or the types differ.
+bool ReadSameType(Path_t** a, Path_t** b, View* va, View* vb) {
+    return a && b && *a && *b && (*a)->type == (*b)->type && pathrec::Read(a, va) && pathrec::Read(b, vb);
+}
+
+}  // namespace
+
 extern "C" int32_t FPathCmp(Path_t** a, Path_t** b) {
     if (a == b)
         return 0;
     View va, vb;
-    if (!a || !b || !*a || !*b || (*a)->type != (*b)->type || !pathrec::Read(a, &va) ||
-        !pathrec::Read(b, &vb))
+    if (!ReadSameType(a, b, &va, &vb))
         return -1;
     const int32_t n = va.count < vb.count ? va.count : vb.count;
     unsigned char* x = va.components;
@@ -500,8 +509,7 @@ extern "C" int32_t FPathCmpTail(Path_t** a, Path_t** b) {
     if (a == b)
         return 0;
     View va, vb;
-    if (!a || !b || !*a || !*b || (*a)->type != (*b)->type || !pathrec::Read(a, &va) ||
-        !pathrec::Read(b, &vb))
+    if (!ReadSameType(a, b, &va, &vb))
         return -1;
     const int32_t n = va.count < vb.count ? va.count : vb.count;
     const int32_t most = va.count < vb.count ? vb.count : va.count;

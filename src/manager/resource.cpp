@@ -35,11 +35,9 @@ MgErr HandleOf(UHandle* h, bool remember, Ask ask) {
     return RsrcLocked([&]() -> MgErr {
         *h = nullptr;
         Resource* r = nullptr;
-        if (MgErr err = ask(&r))
+        UHandle data = nullptr;
+        if (MgErr err = SharedHandleOf(ask, &r, &data))
             return err;
-        UHandle data = r->GetSharedDSHandle();
-        if (!data)
-            return mFullErr;
         *h = data;
         if (remember)
             gResHandleCache.Insert(data, r);

@@ -78,6 +78,9 @@ private:
 
     // The file (or 13), the entry and its type of this resource.
     MgErr FindMyEntry(int32_t* entry, uint32_t* type) const;
+    // Under the resource lock, finds the entry and its type and gives f(entry, type)'s result.
+    template <class F>
+    MgErr AtMyEntry(F f) const;
     // Adds attrs to the entry's attributes, or replaces them (keeping a pending changed bit),
     // and marks the map changed.
     MgErr ChangeAttrs(bool keepOthers, int32_t attrs);

@@ -176,6 +176,19 @@ int32_t Fail(int32_t error) {
     return ERROR;
 }
 
+// Runs f on the task tid names (0: the caller) under the table's lock; an unknown task fails
+// with S_objLib_OBJ_ID_ERROR.
+template <class F>
+STATUS WithTask(int32_t tid, F f) {
+    tid = Resolve(tid);
+    std::lock_guard<std::mutex> lock(Tasks().Mutex());
+    Task* task = Tasks().Find(tid);
+    if (!task)
+        return Fail(S_objLib_OBJ_ID_ERROR);
+    f(*task);
+    return OK;
+}
+
 }  // namespace
 
 extern "C" int32_t taskSpawn(char const* name, int32_t priority, int32_t, int32_t stackSize, TaskEntry entry,
@@ -259,27 +272,17 @@ extern "C" int32_t taskIsReady(int32_t tid) {
 extern "C" STATUS taskPriorityGet(int32_t tid, int32_t* priority) {
     if (!priority)
         return Fail(S_taskLib_ILLEGAL_OPERATION);
-    tid = Resolve(tid);
-    std::lock_guard<std::mutex> lock(Tasks().Mutex());
-    Task* task = Tasks().Find(tid);
-    if (!task)
-        return Fail(S_objLib_OBJ_ID_ERROR);
-    *priority = task->priority;
-    return OK;
+    return WithTask(tid, [priority](Task& task) { *priority = task.priority; });
 }
 
 extern "C" STATUS taskPrioritySet(int32_t tid, int32_t priority) {
     if (!ValidPriority(priority))
         return Fail(S_taskLib_ILLEGAL_PRIORITY);
-    tid = Resolve(tid);
-    std::lock_guard<std::mutex> lock(Tasks().Mutex());
-    Task* task = Tasks().Find(tid);
-    if (!task)
-        return Fail(S_objLib_OBJ_ID_ERROR);
-    task->priority = priority;
-    if (!task->finished.load())
-        ApplyPriority(task->thread, priority);
-    return OK;
+    return WithTask(tid, [priority](Task& task) {
+        task.priority = priority;
+        if (!task.finished.load())
+            ApplyPriority(task.thread, priority);
+    });
 }
 
 extern "C" int32_t taskIdListGet(int32_t idList[], int32_t maxTasks) {
@@ -302,11 +305,7 @@ extern "C" int32_t taskIdListGet(int32_t idList[], int32_t maxTasks) {
 extern "C" STATUS taskNameGet(int32_t tid, char* name, int32_t size) {
     if (!name || size <= 0)
         return Fail(S_taskLib_ILLEGAL_OPERATION);
-    tid = Resolve(tid);
-    std::lock_guard<std::mutex> lock(Tasks().Mutex());
-    Task* task = Tasks().Find(tid);
-    if (!task)
-        return Fail(S_objLib_OBJ_ID_ERROR);
-    std::snprintf(name, static_cast<std::size_t>(size), "%s", task->name.c_str());
-    return OK;
+    return WithTask(tid, [name, size](Task& task) {
+        std::snprintf(name, static_cast<std::size_t>(size), "%s", task.name.c_str());
+    });
 }
