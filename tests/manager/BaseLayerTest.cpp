@@ -254,7 +254,7 @@ protected:
                              part.message());
         }
         std::fflush(stderr);
-        std::_Exit(HasFailure() ? 1 : 0);
+        std::exit(HasFailure() ? 1 : 0);
     }
 
     TestMGApp m_app;
