@@ -18,6 +18,7 @@
 #include "manager/resource.h"
 #include "manager/support2.h"
 #include "manager/thread.h"
+#include "manager/timemgr.h"
 #include "manager/window.h"
 #include "manager/zbstring.h"
 
@@ -46,8 +47,7 @@ void ReadFlag(unsigned char const* key, std::atomic<bool>* flag) {
     *flag = value != 0;
 }
 
-// The managers in the order they start. Each later manager takes its fixed
-// place: the time manager's locale record after memory checking.
+// The managers in the order they start.
 struct InitStep {
     char const* name;
     MgErr (*start)(InitArgs const& args);
@@ -65,6 +65,12 @@ constexpr InitStep kInitSteps[] = {
     {"memory checking",
      [](InitArgs const&) {
          ReadFlag(reinterpret_cast<unsigned char const*>("\x0ememoryChecking"), &gMemoryDebugger);
+         return MgErr{mgNoErr};
+     },
+     false},
+    {"time",
+     [](InitArgs const&) {
+         TimeMgrInitLocaleTime();
          return MgErr{mgNoErr};
      },
      false},
@@ -94,7 +100,7 @@ constexpr InitStep kInitSteps[] = {
     {"start-up event",
      [](InitArgs const&) {
          WEvent event{};
-         event.what = -2;
+         event.what = kWEvManagersUp;
          event.who = wAPPWIND;
          return WQueueEvent(&event, 0, 0);
      },

@@ -9,10 +9,12 @@
 
 #include "../platform/HostRootSandbox.h"
 #include "manager/config.h"
+#include "manager/eventq.h"
 #include "manager/memory.h"
 #include "manager/mginit.h"
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
+#include "manager/window.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ void StartAndStop() {
     CHECK(gCheckHighWaterMarks.load());
     gCheckHighWaterMarks = false;
     CHECK(ThIsStartUpThread());
+    WEvent up{};
+    // Addressed to the application window.
+    CHECK(WGetNextEvent(&up) && up.what == kWEvManagersUp && up.who == reinterpret_cast<intptr_t>(WAppWindow()));
+    CHECK(!WGetNextEvent(&up));
     Occurrence occ = AllocOccur();
     CHECK(occ != 0);
     DeallocOccur(occ);
