@@ -9,6 +9,7 @@
 
 #include "manager/DebugStream.h"
 #include "manager/FloatClassify.h"
+#include "manager/NativeBytes.h"
 #include "manager/zbstring.h"
 #include "manager/NumConvert.h"
 #include "manager/support2.h"
@@ -191,23 +192,16 @@ int32_t SignedNumToStr(S value, char* buffer, int32_t length, int32_t base, uint
 bool IsComplexType(int32_t type) { return type >= kNumComplexSingle && type <= kNumComplexExtended; }
 bool IsFloatType(int32_t type) { return type >= kNumSingle && type <= kNumExtended; }
 
-template <typename T>
-T Load(void const* value) {
-    T v;
-    std::memcpy(&v, value, sizeof v);
-    return v;
-}
-
 // Integer types widened by their signedness.
 int64_t IntegerValue(int32_t type, void const* value) {
     switch (type) {
-        case kNumInt8: return Load<int8_t>(value);
-        case kNumInt16: return Load<int16_t>(value);
-        case kNumInt32: return Load<int32_t>(value);
-        case kNumUInt8: return Load<uint8_t>(value);
-        case kNumUInt16: return Load<uint16_t>(value);
-        case kNumUInt32: return Load<uint32_t>(value);
-        default: return Load<int64_t>(value);
+        case kNumInt8: return zb::LoadNative<int8_t>(value);
+        case kNumInt16: return zb::LoadNative<int16_t>(value);
+        case kNumInt32: return zb::LoadNative<int32_t>(value);
+        case kNumUInt8: return zb::LoadNative<uint8_t>(value);
+        case kNumUInt16: return zb::LoadNative<uint16_t>(value);
+        case kNumUInt32: return zb::LoadNative<uint32_t>(value);
+        default: return zb::LoadNative<int64_t>(value);
     }
 }
 
@@ -322,7 +316,7 @@ void PutReal(TextOut& out, int32_t type, void const* value, int32_t code) {
             out.Put(SpecialText(cls));
             return;
         }
-        d = type == kNumSingle ? double(Load<float>(value)) : Load<double>(value);
+        d = type == kNumSingle ? double(zb::LoadNative<float>(value)) : zb::LoadNative<double>(value);
         if (gFixNegZero && d == 0 && std::signbit(d)) {
             out.Put('-');
             d = 0;

@@ -8,6 +8,7 @@
 
 #include "manager/DebugStream.h"
 #include "manager/DetachedSource.h"
+#include "manager/NativeBytes.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
 
@@ -33,13 +34,8 @@ std::size_t SizeOf(CLStrHandle h) {
 }
 
 // Counts and lengths are native int32 values.
-int32_t LoadWord(Byte const* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void StoreWord(Byte* p, int32_t v) { std::memcpy(p, &v, sizeof v); }
+int32_t LoadWord(Byte const* p) { return zb::LoadNative<int32_t>(p); }
+void StoreWord(Byte* p, int32_t v) { zb::StoreNative(p, v); }
 
 // Bytes of an element whose text has len (>= 0) bytes.
 std::size_t ElementBytes(int32_t len) { return kWordSize + ((std::size_t(len) + 3) & ~std::size_t(3)); }
