@@ -8,9 +8,9 @@
 
 #include "manager/PrintfEntry.h"
 #include "manager/StackChain.h"
+#include "manager/ThMutex.h"
 #include "manager/zbprintf.h"
 #include "manager/zbstring.h"
-#include "manager/ThMutex.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ void AllocTracker::State::Print(char const* format, ...) {
 }
 
 void AllocTracker::State::PrintRecord(ItemRecord const& r) {
-    Print("----------------------\nFile %-15s; Line %-5llu # ", r.file.c_str(), static_cast<unsigned long long>(r.line));
+    Print("----------------------\nFile %-15s; Line %-5llu # ", r.file.c_str(),
+          static_cast<unsigned long long>(r.line));
     Print("%6llu  %-20s            %6llu            0x%8llx", static_cast<unsigned long long>(r.size),
           r.sizeExpression.c_str(), static_cast<unsigned long long>(r.allocNumber),
           static_cast<unsigned long long>(r.item));
