@@ -3,9 +3,12 @@
 #include "manager/DebugStream.h"
 #include "manager/dbgtools.h"
 #include "manager/mginit.h"
+#include "manager/zbprintf.h"
+#include "manager/zbstring.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -24,6 +27,18 @@ const char kUsage[] =
     "  --host-root DIR     map engine paths under the host folder DIR\n"
     "  -pref FILE          read the configuration from the engine path FILE\n"
     "                      (default /c/ql-rt.ini, section [zbrt])\n";
+
+// Formats a message with the engine's printf and writes it to the stream.
+void Say(std::FILE* stream, char const* format, ...) {
+    char text[2048];
+    va_list args;
+    va_start(args, format);
+    int32_t const n = SPrintfv(reinterpret_cast<unsigned char*>(text), sizeof text - 1,
+                               reinterpret_cast<unsigned char const*>(format), StrLen(format), args);
+    va_end(args);
+    text[n] = 0;
+    std::fputs(text, stream);
+}
 
 }  // namespace
 
@@ -46,29 +61,29 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("zbrt %s\n", ZB_VERSION_TEXT);
+            Say(stdout, "zbrt %s\n", ZB_VERSION_TEXT);
             return 0;
         }
-        std::fprintf(stderr, "zbrt: unknown option '%s'\n%s", argv[i], kUsage);
+        Say(stderr, "zbrt: unknown option '%s'\n%s", argv[i], kUsage);
         return 2;
     }
 
     PlatformBlockTerminationSignals();
     SetDebugStreamHandler(CallDbgInfo);
     if (MgErr err = MGInitBase(nullptr)) {
-        std::fprintf(stderr, "zbrt: base initialisation failed with error %d\n", static_cast<int>(err));
+        Say(stderr, "zbrt: base initialisation failed with error %d\n", err);
         return 1;
     }
     engineArgs.push_back(nullptr);
     MgErr err = MGInitManagers(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), nullptr, nullptr);
     if (err) {
-        std::fprintf(stderr, "zbrt: manager initialisation failed with error %d\n", static_cast<int>(err));
+        Say(stderr, "zbrt: manager initialisation failed with error %d\n", err);
         MGUninitManagers();
         return 1;
     }
-    std::fprintf(stderr, "zbrt: running; send SIGINT or SIGTERM to stop\n");
+    std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
     int sig = PlatformWaitForTerminationSignal();
-    std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
+    Say(stderr, "zbrt: signal %d, shutting down\n", static_cast<int32_t>(sig));
     MGUninitManagers();
     return 0;
 }

@@ -1,14 +1,16 @@
 #include "manager/AllocTracker.h"
 
-#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <new>
 #include <string>
 
+#include "manager/PrintfEntry.h"
 #include "manager/StackChain.h"
 #include "manager/ThMutex.h"
+#include "manager/zbprintf.h"
+#include "manager/zbstring.h"
 
 namespace {
 
@@ -68,7 +70,8 @@ struct AllocTracker::State {
     std::map<intptr_t, ItemRecord> live;
     PlatformMutexVxWorks mutex;
 
-    void Print(char const* format, ...) __attribute__((format(printf, 2, 3)));
+    // Formats with the engine's printf.
+    void Print(char const* format, ...);
     void PrintRecord(ItemRecord const& r);
     void Deactivate(DeactivateReason reason);
 };
@@ -77,19 +80,24 @@ void AllocTracker::State::Print(char const* format, ...) {
     char buffer[kLineBufferSize];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    int32_t const n = SPrintfv(reinterpret_cast<unsigned char*>(buffer), sizeof buffer - 1,
+                               reinterpret_cast<unsigned char const*>(format), StrLen(format), args);
     va_end(args);
+    buffer[n] = 0;
     print(buffer, context);
 }
 
 void AllocTracker::State::PrintRecord(ItemRecord const& r) {
-    Print("----------------------\nFile %-15s; Line %-5lu # ", r.file.c_str(), static_cast<unsigned long>(r.line));
-    Print("%6lu  %-20s            %6lu            0x%8" PRIxPTR, static_cast<unsigned long>(r.size),
-          r.sizeExpression.c_str(), r.allocNumber, static_cast<uintptr_t>(r.item));
+    Print("----------------------\nFile %-15s; Line %-5llu # ", r.file.c_str(),
+          static_cast<unsigned long long>(r.line));
+    Print("%6llu  %-20s            %6llu            0x%8llx", static_cast<unsigned long long>(r.size),
+          r.sizeExpression.c_str(), static_cast<unsigned long long>(r.allocNumber),
+          static_cast<unsigned long long>(r.item));
     Print("\n");
     // No symbols can be decoded on this target: frames print with an empty name.
     for (int32_t i = 0; i < r.stack.GetCount(); ++i)
-        Print("0x%08" PRIxPTR " - %s + 0x%x\n", reinterpret_cast<uintptr_t>(r.stack.GetBuffer()[i]), "", 0u);
+        Print("0x%08llx - %s + 0x%x\n",
+              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(r.stack.GetBuffer()[i])), "", 0);
 }
 
 void AllocTracker::State::Deactivate(DeactivateReason reason) {
@@ -176,7 +184,8 @@ void AllocTracker::DumpStatistics(char const* title, PrintProc print, void* cont
     State& s = *m_state;
     s.print = print ? print : AllocTrackerDebugPrintCallback;
     s.context = context;
-    std::snprintf(s.title, sizeof s.title, "%s", title ? title : "");
+    SNPrintf(reinterpret_cast<unsigned char*>(s.title), sizeof s.title, reinterpret_cast<unsigned char const*>("%s"),
+             title ? title : "");
     if (!s.deactivated) {
         s.Print("****************************************\n");
         s.Print("** List of currently allocated %-20s  **\n", s.title);
@@ -189,7 +198,7 @@ void AllocTracker::DumpStatistics(char const* title, PrintProc print, void* cont
         }
         s.Print("\nNumber of unfreed items: %d\n", listed);
         if (!s.live.empty())
-            s.Print("\n%lu %s\n", static_cast<unsigned long>(s.live.size()), s.title);
+            s.Print("\n%llu %s\n", static_cast<unsigned long long>(s.live.size()), s.title);
     }
     s.print = AllocTrackerDebugPrintCallback;
     s.context = nullptr;

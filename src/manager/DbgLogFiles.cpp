@@ -13,11 +13,11 @@
 #include "manager/FileLoc.h"
 #include "manager/MemoryFullInfo.h"
 #include "manager/PathText.h"
+#include "manager/PrintfEntry.h"
 #include "manager/SpecialFolders.h"
 #include "manager/StackChain.h"
 #include "manager/StringOutput.h"
 #include "manager/support.h"
-#include "manager/TextFormat.h"
 #include "manager/dbgtools.h"
 #include "manager/filemgrdir.h"
 #include "manager/zbexcept.h"
@@ -32,6 +32,8 @@ constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
 constexpr char kFailureLogName[] = "Zembrol_Failure_Log";
 constexpr char kDPrintfFileName[] = "dprintf.txt";
 constexpr char kArchivePattern[] = "zblog*.txt";
+// A stack frame: the address with every digit of a pointer, the routine and the offset into it.
+constexpr char const* kStackLine = sizeof(void*) == 8 ? "0x%016llx - %s + %llx\n" : "0x%08llx - %s + %llx\n";
 constexpr char kAssistance[] =
     "Please record the information above and contact Quarnell support for assistance in resolving this problem.";
 
@@ -160,8 +162,9 @@ std::string DbgArchivedLogName(int64_t modTime1970) {
     if (!LocalTime(modTime1970, &local))
         local = std::tm{};
     char name[64];
-    TextFormat(name, sizeof name, "zblog%02d-%02d-%02d-%02d-%02d-%02d.txt", local.tm_mon + 1, local.tm_mday,
-               (local.tm_year + 1900) % 100, local.tm_hour, local.tm_min, local.tm_sec);
+    SNPrintf(reinterpret_cast<unsigned char*>(name), sizeof name,
+             reinterpret_cast<unsigned char const*>("zblog%02d-%02d-%02d-%02d-%02d-%02d.txt"), local.tm_mon + 1,
+             local.tm_mday, (local.tm_year + 1900) % 100, local.tm_hour, local.tm_min, local.tm_sec);
     return name;
 }
 
@@ -289,12 +292,8 @@ void DbgPrintStack(StackChain const& chain, StringOutput* out) {
     std::unique_ptr<StackCrawl> crawl = decoder->GetStackCrawl();
     for (int32_t i = 0; crawl && i < crawl->count; ++i) {
         StackFrameRecord const& frame = crawl->frames[static_cast<size_t>(i)];
-        // The sinks' formatter has no "*" width: the line is made here.
-        char line[StringOutputFile::kBufferSize];
-        TextFormat(line, sizeof line, "0x%0*llx - %s + %llx\n", static_cast<int>(2 * sizeof(void*)),
-                   static_cast<unsigned long long>(frame.address), frame.name,
-                   static_cast<unsigned long long>(frame.offset));
-        out->PrintData("%s", line);
+        out->PrintData(kStackLine, static_cast<unsigned long long>(frame.address), frame.name,
+                       static_cast<unsigned long long>(frame.offset));
     }
 }
 
@@ -348,8 +347,9 @@ void ShowPendingMemoryFull() {
 extern "C" int32_t DBAssert(char const* file, int32_t line, char const* condition, char const* revision) {
     ShowPendingMemoryFull();
     char text[256];
-    TextFormat(text, sizeof text, "Failure %s: \"%s\" line %ld\n\n%s", condition ? condition : "", BaseName(file),
-               static_cast<long>(line), kAssistance);
+    SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text,
+             reinterpret_cast<unsigned char const*>("Failure %s: \"%s\" line %ld\n\n%s"), condition ? condition : "",
+             BaseName(file), line, kAssistance);
     Die(text, revision, 1);
     return 0;
 }
@@ -359,8 +359,9 @@ extern "C" int32_t DBMgErr(char const* file, int32_t line, MgErr err, char const
         return 0;
     ShowPendingMemoryFull();
     char failure[256];
-    TextFormat(failure, sizeof failure, "Error #%ld: %s \"%s\" line %ld\n\n%s", static_cast<long>(err),
-               text ? text : "", BaseName(file), static_cast<long>(line), kAssistance);
+    SNPrintf(reinterpret_cast<unsigned char*>(failure), sizeof failure,
+             reinterpret_cast<unsigned char const*>("Error #%ld: %s \"%s\" line %ld\n\n%s"), static_cast<int32_t>(err),
+             text ? text : "", BaseName(file), line, kAssistance);
     Die(failure, revision, 1);
     return 1;
 }

@@ -5,9 +5,9 @@
 #include <ctime>
 
 #include "manager/MGAppInterface.h"
+#include "manager/PrintfEntry.h"
 #include "manager/memory.h"
 #include "manager/support.h"
-#include "manager/TextFormat.h"
 #include "platform/PlatformClock.h"
 
 namespace {
@@ -38,9 +38,11 @@ void LocalText(char* buf, int32_t size, bool withMillis) {
     std::strftime(time, sizeof time, "%I:%M:%S", &local);
     std::strftime(meridian, sizeof meridian, "%p", &local);
     if (withMillis)
-        TextFormat(buf, size, "%s %s.%03d %s", date, time, static_cast<int>(now.nanoseconds / 1000000), meridian);
+        SNPrintf(reinterpret_cast<unsigned char*>(buf), size, reinterpret_cast<unsigned char const*>("%s %s.%03d %s"),
+                 date, time, static_cast<int32_t>(now.nanoseconds / 1000000), meridian);
     else
-        TextFormat(buf, size, "%s %s %s", date, time, meridian);
+        SNPrintf(reinterpret_cast<unsigned char*>(buf), size, reinterpret_cast<unsigned char const*>("%s %s %s"), date,
+                 time, meridian);
 }
 
 }  // namespace
@@ -90,7 +92,8 @@ char const* DbgOSVersionText() {
 
 void DbgAlert(char const* text) {
     char buf[1024];
-    TextFormat(buf, sizeof buf, "Error Message =%s\n", text ? text : "");
+    SNPrintf(reinterpret_cast<unsigned char*>(buf), sizeof buf,
+             reinterpret_cast<unsigned char const*>("Error Message =%s\n"), text ? text : "");
     std::fputs(buf, stdout);
     std::fflush(stdout);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "manager/PrintfEntry.h"
 #include "platform/PlatformSockets.h"
 
 namespace {
@@ -150,9 +151,9 @@ MgErr NCIPToStr2(uint32_t ip, unsigned char* text, int32_t dottedOnly) {
         SetPStr(text, host, std::strlen(host));
         return mgNoErr;
     }
-    int n = std::snprintf(host, sizeof host, "%u.%u.%u.%u", static_cast<unsigned>(ip >> 24),
-                          static_cast<unsigned>((ip >> 16) & 0xFF), static_cast<unsigned>((ip >> 8) & 0xFF),
-                          static_cast<unsigned>(ip & 0xFF));
+    int32_t const n = SNPrintf(reinterpret_cast<unsigned char*>(host), sizeof host,
+                               reinterpret_cast<unsigned char const*>("%u.%u.%u.%u"), ip >> 24, (ip >> 16) & 0xFF,
+                               (ip >> 8) & 0xFF, ip & 0xFF);
     SetPStr(text, host, static_cast<size_t>(n));
     return mgNoErr;
 }

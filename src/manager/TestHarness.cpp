@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "manager/PrintfEntry.h"
 #include "manager/suite.h"
 
 namespace {
@@ -43,7 +44,8 @@ OutStream& operator<<(OutStream& s, std::string text) {
 
 OutStream& operator<<(OutStream& s, long value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%ld", value);
+    SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text, reinterpret_cast<unsigned char const*>("%lld"),
+             static_cast<long long>(value));
     return s.write(text);
 }
 

@@ -7,6 +7,7 @@
 
 #include "manager/ByteOrder.h"
 #include "manager/DebugStream.h"
+#include "manager/PrintfEntry.h"
 #include "platform/PlatformEventLog.h"
 
 static const char _rcsid_[] = "";
@@ -559,7 +560,9 @@ TraceLogParser::Step TraceLogParser::HeaderSub(Reader& r, uint16_t sub) {
         std::size_t n = std::min<std::size_t>(extra, kIsrNameSize - 1);
         std::memcpy(text, r.At(12), n);
         if (extra <= kIsrSuffixLimit && std::strncmp(text, "isr", 3) == 0)
-            std::snprintf(text + extra - 1, kIsrNameSize - (extra - 1), " (Int %d)", static_cast<int>(number));
+            SNPrintf(reinterpret_cast<unsigned char*>(text + extra - 1),
+                     static_cast<int32_t>(kIsrNameSize - (extra - 1)),
+                     reinterpret_cast<unsigned char const*>(" (Int %d)"), number);
         AppendTask(0, number, text);
         break;
     }

@@ -4,14 +4,16 @@
 #include <cstring>
 
 #include "manager/DebugStream.h"
-#include "manager/TextFormat.h"
+#include "manager/zbprintf.h"
+#include "manager/zbstring.h"
 
 static const char _rcsid_[] = "";
 
 namespace {
 
 constexpr int32_t kLineBytes = 16;
-constexpr int32_t kAddressDigits = static_cast<int32_t>(2 * sizeof(void*));
+// The address of a last line, with every digit of a pointer.
+constexpr char const* kLastAddress = sizeof(void*) == 8 ? "%016lx: " : "%08lx: ";
 
 struct StyleForm {
     int32_t unit;           // bytes per number
@@ -69,20 +71,33 @@ void FullLine(unsigned char const* p, StyleForm const& form) {
     AppendChars(s, p, kLineBytes);
 }
 
+// Appends one number under a format of one conversion, as DbgFmtNum formats it, so that a last
+// line shows the same digits as the full lines; never past the end of the text.
+template <typename T>
+void AppendNumber(char (&text)[DebugStream::kTextSize], int32_t& at, char const* format, T value) {
+    char digits[32];
+    if (!DbgFmtFormatValue(digits, format, value))
+        return;
+    for (char const* d = digits; *d && at < DebugStream::kTextSize - 1; ++d)
+        text[at++] = *d;
+}
+
+void AppendSpaces(char (&text)[DebugStream::kTextSize], int32_t& at, int32_t until) {
+    while (at < until && at < DebugStream::kTextSize - 1)
+        text[at++] = ' ';
+}
+
 void LastLine(unsigned char const* p, int32_t n, StyleForm const& form) {
     char text[DebugStream::kTextSize];
-    int32_t at = TextFormat(text, sizeof text, "%0*lx: ", static_cast<int>(kAddressDigits),
-                            static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+    int32_t at = 0;
+    AppendNumber(text, at, kLastAddress, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
     int32_t const padTo = at + form.numberColumns;
     for (int32_t offset = 0, entry = 1; offset < n; offset += form.unit, ++entry) {
-        at += TextFormat(text + at, static_cast<int32_t>(sizeof text) - at, form.lastEntry,
-                         static_cast<unsigned int>(Unit(p + offset, form.unit, n - offset)));
+        AppendNumber(text, at, form.lastEntry, static_cast<unsigned int>(Unit(p + offset, form.unit, n - offset)));
         if (entry % 4 == 0)
-            at += TextFormat(text + at, static_cast<int32_t>(sizeof text) - at, "%*s",
-                             static_cast<int>(form.groupGap), "");
+            AppendSpaces(text, at, at + form.groupGap);
     }
-    while (at < padTo && at < static_cast<int32_t>(sizeof text) - 1)
-        text[at++] = ' ';
+    AppendSpaces(text, at, padTo);
     text[at] = 0;
     DebugStream s("manager/appmsg", __LINE__, _rcsid_, kDPrintf);
     s << text;
@@ -96,8 +111,10 @@ void AppMsgHexDump(void const* data, int32_t count, int32_t style, char const* f
         char title[512];
         va_list args;
         va_start(args, format);
-        TextFormatV(title, sizeof title, format, args);
+        int32_t const n = SPrintfv(reinterpret_cast<unsigned char*>(title), sizeof title - 1,
+                                   reinterpret_cast<unsigned char const*>(format), StrLen(format), args);
         va_end(args);
+        title[n] = 0;
         DebugStream("manager/appmsg", __LINE__, _rcsid_, kDPrintf) << title;
     }
     if (!data)

@@ -13,5 +13,5 @@ enum : int32_t {
 // Words are read in the processor's byte order. A unit that starts inside the block but ends
 // after it shows only the block's bytes, the rest read as 0. A count of 0 or less dumps nothing;
 // another style reports "Unknown hex style" at level 2 per line and dumps the line as bytes.
-void AppMsgHexDump(void const* data, int32_t count, int32_t style, char const* format, ...)
-    __attribute__((format(printf, 4, 5)));
+// The title's format is the engine's printf's (zbprintf.h).
+void AppMsgHexDump(void const* data, int32_t count, int32_t style, char const* format, ...);

@@ -1,6 +1,5 @@
 #include "manager/dbgtools.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -9,10 +8,11 @@
 #include "manager/DbgInfoBreadCrumb.h"
 #include "manager/DbgLogFiles.h"
 #include "manager/DbgSupport.h"
+#include "manager/PrintfEntry.h"
 #include "manager/StackChain.h"
 #include "manager/StringOutput.h"
-#include "manager/TextFormat.h"
 #include "manager/thread.h"
+#include "manager/zbprintf.h"
 #include "manager/zbstring.h"
 
 static const char _rcsid_[] = "";
@@ -100,18 +100,21 @@ void WriteToLog(DbgInfoSettings& s, DbgInfo const& r, DbgMessage& m) {
 void WriteToConsole(DbgInfoSettings const& s, DbgInfo const& r, DbgMessage& m) {
     char line[258];
     if (s.IsWarning(r))
-        TextFormat(line, sizeof line, "%s\n", CText(m.Key()));
+        SNPrintf(reinterpret_cast<unsigned char*>(line), sizeof line, reinterpret_cast<unsigned char const*>("%s\n"),
+                 CText(m.Key()));
     else
-        TextFormat(line, sizeof line, "%.255s\n", m.Message());
+        SNPrintf(reinterpret_cast<unsigned char*>(line), sizeof line,
+                 reinterpret_cast<unsigned char const*>("%.255s\n"), m.Message());
     ConsoleWrite(line);
 }
 
 void ShowDialog(DbgInfoSettings& s, DbgInfo const& r, DbgMessage& m) {
     char text[1024];
-    TextFormat(text, sizeof text,
-               "Internal Error %s: \"%s\", line %ld\nZembrol version %s\nFor assistance in resolving this problem, "
-               "please exit and relaunch Zembrol, or contact Quarnell.",
-               "", BaseName(r.File()), static_cast<long>(r.Line()), DbgAppVersionText());
+    SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text,
+             reinterpret_cast<unsigned char const*>(
+                 "Internal Error %s: \"%s\", line %ld\nZembrol version %s\nFor assistance in resolving this "
+                 "problem, please exit and relaunch Zembrol, or contact Quarnell."),
+             "", BaseName(r.File()), r.Line(), DbgAppVersionText());
     DbgAlert(text);
     if (s.IsWarning(r) && s.m_shownDialogs && !DbgKeyContainsEntry(m.Location(), *s.m_shownDialogs))
         s.m_shownDialogs->emplace_back(CText(m.Location()), m.Location()[0]);
@@ -125,7 +128,8 @@ void ShowDialog(DbgInfoSettings& s, DbgInfo const& r, DbgMessage& m) {
 // A fatal report that cannot be handled (raised inside the handler) still ends the process.
 [[noreturn]] void EndUnhandled(DbgInfo const& r, char const* message) {
     char text[512];
-    TextFormat(text, sizeof text, "%s(%d): %s\n", r.File(), static_cast<int>(r.Line()), message ? message : "");
+    SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text,
+             reinterpret_cast<unsigned char const*>("%s(%d): %s\n"), r.File(), r.Line(), message ? message : "");
     DebugStreamPutStdErr(text);
     EndProcess();
 }
@@ -145,7 +149,8 @@ DbgPStrList* ReadList(char const* key) {
 unsigned char const* DbgMessage::Location() {
     if (!m_hasLocation) {
         char text[256];
-        int32_t const n = TextFormat(text, sizeof text, "%s(%d)", m_report.File(), static_cast<int>(m_report.Line()));
+        int32_t const n = SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text,
+                                   reinterpret_cast<unsigned char const*>("%s(%d)"), m_report.File(), m_report.Line());
         SetPascal(m_location, text, n);
         m_hasLocation = true;
     }
@@ -155,8 +160,9 @@ unsigned char const* DbgMessage::Location() {
 unsigned char const* DbgMessage::Key() {
     if (!m_hasKey) {
         char text[256];
-        int32_t const n = TextFormat(text, sizeof text, "%s : %s: %s", CText(Location()),
-                                     DebugOutputLevelName(m_report.Level()), m_message);
+        int32_t const n = SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text,
+                                   reinterpret_cast<unsigned char const*>("%s : %s: %s"), CText(Location()),
+                                   DebugOutputLevelName(m_report.Level()), m_message);
         SetPascal(m_key, text, n);
         m_hasKey = true;
     }
@@ -277,7 +283,8 @@ void DbgInfo::Process(char const* message) {
         // A fatal report reaches standard error even with the console off.
         if (!debugging) {
             char line[258];
-            TextFormat(line, sizeof line, "%s\n", CText(m.Key()));
+            SNPrintf(reinterpret_cast<unsigned char*>(line), sizeof line,
+                     reinterpret_cast<unsigned char const*>("%s\n"), CText(m.Key()));
             DebugStreamPutStdErr(line);
         }
         EndProcess();
@@ -427,7 +434,9 @@ extern "C" int32_t DBPrintf(char const* format, ...) {
         Marked inside(t_inDBPrintf);
         va_list args;
         va_start(args, format);
-        int32_t const n = TextFormatV(gTmpBuf, kDBPrintfChars + 1, format, args);
+        unsigned char const* const f = reinterpret_cast<unsigned char const*>(format);
+        int32_t const n =
+            format ? SPrintfv(reinterpret_cast<unsigned char*>(gTmpBuf), kDBPrintfChars, f, StrLen(format), args) : 0;
         va_end(args);
         gTmpBuf[n] = '\n';
         gTmpBuf[n + 1] = 0;
@@ -446,8 +455,8 @@ int32_t DbgBuildTaggedMessage(char const* file, int32_t line, char const* severi
                               int32_t size) {
     if (!file || !*file || (!severity && !message) || !out || size < 2)
         return 0;
-    int32_t const wanted = std::snprintf(out, static_cast<size_t>(size), "%s:%d:", file, static_cast<int>(line));
-    if (wanted < 0 || wanted >= size) {
+    if (SNPrintf(reinterpret_cast<unsigned char*>(out), size, reinterpret_cast<unsigned char const*>("%s:%d:"), file,
+                 line) >= size) {
         DebugStream("manager/dbgtools", __LINE__, _rcsid_, kDWarnInternal) << "We just corrupted memory.";
         return 1;
     }
@@ -493,7 +502,8 @@ void DbgPrintWarning(char const* file, int32_t line, char const* message) {
 void DbgPrintError(char const* file, int32_t line, char const* message, char const* revision) {
     char text[4096];
     if (!DbgBuildTaggedMessage(file, line, "E: ", message, text, sizeof text))
-        TextFormat(text, sizeof text, "%s", message ? message : "");
+        SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text, reinterpret_cast<unsigned char const*>("%s"),
+                 message ? message : "");
     Die(text, revision, 1);
     DbgPrintTagged(file, line, "E: ", message);
 }

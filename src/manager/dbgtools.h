@@ -137,9 +137,10 @@ extern "C" {
 // The report handler (a DebugStreamHandler).
 void CallDbgInfo(char const* file, int line, char const* tag, _DebugOutputLevel level, char const* message);
 
-// One formatted line, at most 4096 characters and a newline, to the console while debugging is
-// on; the number of console lines written, or 0 when nothing was printed.
-int32_t DBPrintf(char const* format, ...) __attribute__((format(printf, 1, 2)));
+// One line formatted by the engine's printf (zbprintf.h), at most 4096 characters and a newline,
+// to the console while debugging is on; the number of console lines written, or 0 when nothing
+// was printed.
+int32_t DBPrintf(char const* format, ...);
 
 // A stopping point for a debugger: prints the text, reports it at level 0 and returns the
 // continue flag (0 unless a debugger changed it).

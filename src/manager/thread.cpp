@@ -10,6 +10,7 @@
 #include "manager/AllocTracker.h"
 #include "manager/DebugStream.h"
 #include "manager/DumpLeakInfo.h"
+#include "manager/PrintfEntry.h"
 #include "manager/ThEvent.h"
 #include "manager/memory.h"
 #include "manager/timemgr.h"
@@ -212,9 +213,11 @@ MgErr ThThreadCreate(ThThread* out, ThThreadProc entry, void* argument, char con
         rec->userDataA = 0;
         rec->entry = entry;
         rec->argument = argument;
+        // Unnamed tasks are named by the C library's pointer text: the engine's "%p" is a Pascal string.
         char taskName[kThNameSize];
         if (name)
-            std::snprintf(taskName, sizeof taskName, "%s", name);
+            SNPrintf(reinterpret_cast<unsigned char*>(taskName), sizeof taskName,
+                     reinterpret_cast<unsigned char const*>("%s"), name);
         else
             std::snprintf(taskName, sizeof taskName, "zb%p", static_cast<void*>(rec));
         // The slot is taken before the spawn, so a full table never starts a task.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "manager/DebugStream.h"
+#include "manager/PrintfEntry.h"
 #include "platform/PlatformStatus.h"
 
 static const char _rcsid_[] = "";
@@ -34,9 +35,9 @@ void CopyTail(char* out, std::size_t size, char const* text) {
 // The one place that formats the summary; bounded by the buffer.
 void FormatSummary(char (&out)[ZBExcept::kSummarySize], MgErr err, char const* file, int line,
                    char const* detail) {
-    std::snprintf(out, sizeof out, "ZBExcept. Err=%d, File=%s, Line=%d, Detail='%s'",
-                  static_cast<int>(err), file, line, detail);
-    out[sizeof out - 1] = 0;
+    SNPrintf(reinterpret_cast<unsigned char*>(out), sizeof out,
+             reinterpret_cast<unsigned char const*>("ZBExcept. Err=%d, File=%s, Line=%d, Detail='%s'"), err, file,
+             static_cast<int32_t>(line), detail);
 }
 
 // Host error numbers by name; anything not listed is a failed input or output (6).

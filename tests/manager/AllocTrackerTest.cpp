@@ -52,6 +52,21 @@ TEST_F(AllocTrackerTest, ThreeRecordedOneReleasedLeavesTwo) {
                   "2 Handle Leaks\n");
 }
 
+TEST_F(AllocTrackerTest, ItemsPrintInUpperCaseHexadecimal) {
+    m_tracker->RecordNewItemLong(0xBEEF, 12, "x.cpp", 3);
+    EXPECT_EQ(Dump("Leaks"),
+              "****************************************\n"
+              "** List of currently allocated Leaks                 **\n"
+              "****************************************\n"
+              "                                     Size  Size Expression     Content String      Alloc Number\n"
+              "----------------------\n"
+              "File x.cpp          ; Line 3     #     12                                       1            0x    BEEF\n"
+              "\n"
+              "Number of unfreed items: 1\n"
+              "\n"
+              "1 Leaks\n");
+}
+
 TEST_F(AllocTrackerTest, EmptyTrackerListsNothingAndHasNoSummary) {
     EXPECT_EQ(Dump("Handle Leaks"), std::string(kHeader) + "\nNumber of unfreed items: 0\n");
 }

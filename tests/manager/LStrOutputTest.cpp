@@ -169,9 +169,41 @@ TEST_F(LStrOutputTest, StackDumpLinesKeepTheirForm) {
     LStrOutput out(1);
     DbgPrintStack(chain, &out);
     std::istringstream lines(Take(out).text);
-    std::regex const form("0x[0-9a-f]{" + std::to_string(2 * sizeof(void*)) + "} - .* \\+ [0-9a-f]+");
+    std::regex const form("0x[0-9A-F]{" + std::to_string(2 * sizeof(void*)) + "} - .* \\+ [0-9A-F]+");
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(std::regex_match(line, form)) << line;
+}
+
+// A record of two fixed addresses that decode to a name and an offset each.
+class FixedDecoder final : public StackDecoderImp {
+public:
+    using StackDecoderImp::StackDecoderImp;
+    void SetDecodeLevel(StackInfo) override {}
+    int32_t DecodeAddress(void* address, char* name, uintptr_t* offset) override {
+        std::strcpy(name, reinterpret_cast<uintptr_t>(address) == 0xABC0 ? "DSNewHandle" : "main");
+        *offset = reinterpret_cast<uintptr_t>(address) & 0xFF;
+        return 1;
+    }
+};
+
+class FixedChain final : public StackChain {
+public:
+    FixedChain() { m_count = 2; }
+    std::unique_ptr<StackDecoder> FrameDecoder() const override {
+        return std::make_unique<FixedDecoder>(m_frames, m_count);
+    }
+    void* const* GetBuffer() const override { return m_frames; }
+    int32_t GetBufferEntries() const override { return 2; }
+
+private:
+    void* m_frames[2] = {reinterpret_cast<void*>(uintptr_t{0xABC0}), reinterpret_cast<void*>(uintptr_t{0x12FE})};
+};
+
+TEST_F(LStrOutputTest, StackDumpLinesShowEveryPointerDigitInUpperCase) {
+    LStrOutput out(1);
+    DbgPrintStack(FixedChain(), &out);
+    std::string const zeros(2 * sizeof(void*) - 4, '0');
+    EXPECT_EQ(Take(out).text, "0x" + zeros + "ABC0 - DSNewHandle + C0\n0x" + zeros + "12FE - main + FE\n");
 }
 
 }  // namespace
