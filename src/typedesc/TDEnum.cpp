@@ -301,9 +301,9 @@ TDEnumImpPtr CloneEnum(TDEnumImp const* enumAttr) {
     return CloneAttribute(enumAttr);
 }
 
-TDREnum::TDREnum() : TDRAttribute(new (std::nothrow) TDEnumImp) {}
+TDREnum::TDREnum() : TDEnumQueries(new (std::nothrow) TDEnumImp) {}
 
-TDWEnum::TDWEnum() : TDWAttribute(new (std::nothrow) TDEnumImp) {}
+TDWEnum::TDWEnum() : TDEnumQueries(new (std::nothrow) TDEnumImp) {}
 
 MgErr TDWEnum::AppendString(char const* text) {
     return m_ptr ? m_ptr->AppendString(text) : bogusError;

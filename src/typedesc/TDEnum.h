@@ -83,28 +83,33 @@ TDEnumImpPtr CloneEnum(TDEnumImp const* enumAttr);
 
 class TDWEnum;
 
-class TDREnum : public TDRAttribute<TDEnumImp> {
+// What both enumeration handles answer; nothing on a null handle.
+template <class Handle>
+class TDEnumQueries : public Handle {
 public:
-    using TDRAttribute::TDRAttribute;
+    using Handle::Handle;
+
+    int32_t GetNumItems() const { return this->m_ptr ? this->m_ptr->GetNumItems() : 0; }
+    ConstPStr GetItem(int32_t i) const {
+        return this->m_ptr ? this->m_ptr->GetItem(static_cast<uint32_t>(i)) : nullptr;
+    }
+    TDEnumImpPtr GetEnumImpPtr() const { return this->m_ptr; }
+};
+
+class TDREnum : public TDEnumQueries<TDRAttribute<TDEnumImp>> {
+public:
+    using TDEnumQueries::TDEnumQueries;
     // An interned empty enumeration.
     TDREnum();
     TDREnum(TDWEnum const& w);
-
-    int32_t GetNumItems() const { return m_ptr ? m_ptr->GetNumItems() : 0; }
-    ConstPStr GetItem(int32_t i) const { return m_ptr ? m_ptr->GetItem(static_cast<uint32_t>(i)) : nullptr; }
-    TDEnumImpPtr GetEnumImpPtr() const { return m_ptr; }
 };
 
-class TDWEnum : public TDWAttribute<TDEnumImp> {
+class TDWEnum : public TDEnumQueries<TDWAttribute<TDEnumImp>> {
 public:
-    using TDWAttribute::TDWAttribute;
+    using TDEnumQueries::TDEnumQueries;
     // A private empty enumeration.
     TDWEnum();
-    TDWEnum(TDREnum const& r) : TDWAttribute(r) {}
-
-    int32_t GetNumItems() const { return m_ptr ? m_ptr->GetNumItems() : 0; }
-    ConstPStr GetItem(int32_t i) const { return m_ptr ? m_ptr->GetItem(static_cast<uint32_t>(i)) : nullptr; }
-    TDEnumImpPtr GetEnumImpPtr() const { return m_ptr; }
+    TDWEnum(TDREnum const& r) : TDEnumQueries(r) {}
 
     // The attribute's editing; 42 on a null handle.
     MgErr AppendString(char const* text);
@@ -119,4 +124,4 @@ public:
     TDWEnum& operator<<(char const* text);
 };
 
-inline TDREnum::TDREnum(TDWEnum const& w) : TDRAttribute(w) {}
+inline TDREnum::TDREnum(TDWEnum const& w) : TDEnumQueries(w) {}

@@ -62,32 +62,36 @@ TDNameImpPtr CloneName(TDNameImp const* name);
 
 class TDWName;
 
-class TDRName : public TDRAttribute<TDNameImp> {
+// What both name handles answer; nothing on a null handle.
+template <class Handle>
+class TDNameQueries : public Handle {
 public:
-    using TDRAttribute::TDRAttribute;
+    using Handle::Handle;
+
+    ConstPStr GetName() const { return this->m_ptr ? this->m_ptr->GetName() : nullptr; }
+    TDNameImpPtr GetNameImpPtr() const { return this->m_ptr; }
+};
+
+class TDRName : public TDNameQueries<TDRAttribute<TDNameImp>> {
+public:
+    using TDNameQueries::TDNameQueries;
     TDRName() = default;
     // The interned name of the text (cut to 255); null for an empty or null text.
     explicit TDRName(char const* text);
     TDRName(TDWName const& w);
-
-    ConstPStr GetName() const { return m_ptr ? m_ptr->GetName() : nullptr; }
-    TDNameImpPtr GetNameImpPtr() const { return m_ptr; }
 };
 
-class TDWName : public TDWAttribute<TDNameImp> {
+class TDWName : public TDNameQueries<TDWAttribute<TDNameImp>> {
 public:
-    using TDWAttribute::TDWAttribute;
+    using TDNameQueries::TDNameQueries;
     TDWName() = default;
     // A private name of the text; null for an empty or null text.
     explicit TDWName(char const* text);
-    TDWName(TDRName const& r) : TDWAttribute(r) {}
-
-    ConstPStr GetName() const { return m_ptr ? m_ptr->GetName() : nullptr; }
-    TDNameImpPtr GetNameImpPtr() const { return m_ptr; }
+    TDWName(TDRName const& r) : TDNameQueries(r) {}
     // The attribute's setters; 42 on a null handle.
     MgErr SetName(char const* text);
     MgErr SetName(unsigned char const* text, int32_t length);
     MgErr SetNamePStr(ConstPStr text);
 };
 
-inline TDRName::TDRName(TDWName const& w) : TDRAttribute(w) {}
+inline TDRName::TDRName(TDWName const& w) : TDNameQueries(w) {}

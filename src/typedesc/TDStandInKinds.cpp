@@ -112,6 +112,10 @@ TDImpPtr ClonePart(TDImpPtr const& p) {
     return p ? CloneTD(p.get()) : TDImpPtr();
 }
 
+TDImpPtr CopyPart(TDImpPtr const& p, TDStandInCopy how) {
+    return how == TDStandInCopy::kClone ? ClonePart(p) : CheckInPart(p);
+}
+
 bool SamePart(TDImpPtr const& a, TDImpPtr const& b) {
     if (a == b)
         return true;
@@ -233,7 +237,7 @@ TDStandInNumericImp::TDStandInNumericImp(uint8_t savedCode)
     : m_plainCode(static_cast<uint8_t>(savedCode & ~kAttributeCodeBit)), m_savedCode(savedCode) {}
 
 TDStandInNumericImp::TDStandInNumericImp(TDIter flat, uint32_t version)
-    : TDImp(flat, version), m_plainCode(0), m_savedCode(0) {}
+    : TDStandInImp(flat, version), m_plainCode(0), m_savedCode(0) {}
 
 TDImpPtr TDStandInNumericImp::NewFromFlat(TDIter flat, uint32_t, uint32_t version) {
     TDIter const inner = ValidInner(flat, version);
@@ -288,25 +292,16 @@ MgErr TDStandInNumericImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wri
     return FinishSavedSize(this, record, 0, size, writer, index);
 }
 
-uint32_t TDStandInNumericImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDImp::GetHashValue();
-        if (m_enum)
-            h += m_enum->GetHashValue();
-        if (m_units)
-            h += m_units->GetHashValue();
-        m_hash = h;
-    }
-    return m_hash;
+uint32_t TDStandInNumericImp::MembersHash(uint32_t common) const {
+    uint32_t h = common;
+    if (m_enum)
+        h += m_enum->GetHashValue();
+    if (m_units)
+        h += m_units->GetHashValue();
+    return h;
 }
 
-bool TDStandInNumericImp::IsSameAs(TDImp const& other) const {
-    if (!TDImp::IsSameAs(other))
-        return false;
-    auto const* match = AsSame<TDStandInNumericImp>(&other);
-    if (!match)
-        return false;
-    auto const& o = *match;
+bool TDStandInNumericImp::SameMembers(TDStandInNumericImp const& o) const {
     auto same = [](auto const& a, auto const& b) { return a == b || (a && b && a->IsSameAs(*b)); };
     return m_plainCode == o.m_plainCode && same(m_enum, o.m_enum) && same(m_units, o.m_units);
 }
@@ -315,22 +310,10 @@ TDImpPtr TDStandInNumericImp::NewInstance() const {
     return new (std::nothrow) TDStandInNumericImp(m_plainCode);
 }
 
-void TDStandInNumericImp::MemberCloneOrCheckOut(TDImpPtr& copy) const {
-    TDImp::MemberCloneOrCheckOut(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInNumericImp*>(copy.get());
-    c->m_enum = CloneEnum(m_enum.get());
-    c->m_units = CloneUnits(m_units.get());
-}
-
-void TDStandInNumericImp::MemberCheckIn(TDImpPtr& copy) const {
-    TDImp::MemberCheckIn(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInNumericImp*>(copy.get());
-    c->m_enum = CheckInEnum(m_enum.get());
-    c->m_units = CheckInUnits(m_units.get());
+void TDStandInNumericImp::CopyMembers(TDStandInNumericImp& c, TDStandInCopy how) const {
+    bool const clone = how == TDStandInCopy::kClone;
+    c.m_enum = clone ? CloneEnum(m_enum.get()) : CheckInEnum(m_enum.get());
+    c.m_units = clone ? CloneUnits(m_units.get()) : CheckInUnits(m_units.get());
 }
 
 TDIter TDStandInNumericImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
@@ -495,7 +478,7 @@ TDStandInLeafImp::TDStandInLeafImp(uint8_t code, int32_t field0, int32_t field1)
     m_fields[1] = field1;
 }
 
-TDStandInLeafImp::TDStandInLeafImp(uint8_t code, TDIter flat, uint32_t version) : TDImp(flat, version), m_code(code) {}
+TDStandInLeafImp::TDStandInLeafImp(uint8_t code, TDIter flat, uint32_t version) : TDStandInImp(flat, version), m_code(code) {}
 
 TDImpPtr TDStandInLeafImp::NewFromFlat(TDIter flat, uint32_t, uint32_t version) {
     TDIter const inner = ValidInner(flat, version);
@@ -549,20 +532,12 @@ MgErr TDStandInLeafImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer
     return FinishSavedSize(this, record, 0, size, writer, index);
 }
 
-uint32_t TDStandInLeafImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDImp::GetHashValue() + static_cast<uint32_t>(m_fields[0]) +
-                 (static_cast<uint32_t>(m_fields[1]) << 16) + PStrHash(m_className);
-    return m_hash;
+uint32_t TDStandInLeafImp::MembersHash(uint32_t common) const {
+    return common + static_cast<uint32_t>(m_fields[0]) + (static_cast<uint32_t>(m_fields[1]) << 16) +
+           PStrHash(m_className);
 }
 
-bool TDStandInLeafImp::IsSameAs(TDImp const& other) const {
-    if (!TDImp::IsSameAs(other))
-        return false;
-    auto const* match = AsSame<TDStandInLeafImp>(&other);
-    if (!match)
-        return false;
-    auto const& o = *match;
+bool TDStandInLeafImp::SameMembers(TDStandInLeafImp const& o) const {
     return m_code == o.m_code && m_fields[0] == o.m_fields[0] && m_fields[1] == o.m_fields[1] &&
            m_className == o.m_className;
 }
@@ -571,22 +546,9 @@ TDImpPtr TDStandInLeafImp::NewInstance() const {
     return new (std::nothrow) TDStandInLeafImp(m_code);
 }
 
-void TDStandInLeafImp::MemberCloneOrCheckOut(TDImpPtr& copy) const {
-    TDImp::MemberCloneOrCheckOut(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInLeafImp*>(copy.get());
-    std::copy(std::begin(m_fields), std::end(m_fields), c->m_fields);
-    c->m_className = m_className;
-}
-
-void TDStandInLeafImp::MemberCheckIn(TDImpPtr& copy) const {
-    TDImp::MemberCheckIn(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInLeafImp*>(copy.get());
-    std::copy(std::begin(m_fields), std::end(m_fields), c->m_fields);
-    c->m_className = m_className;
+void TDStandInLeafImp::CopyMembers(TDStandInLeafImp& c, TDStandInCopy) const {
+    std::copy(std::begin(m_fields), std::end(m_fields), c.m_fields);
+    c.m_className = m_className;
 }
 
 TDIter TDStandInLeafImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
@@ -761,7 +723,7 @@ TDStandInSingleImp::TDStandInSingleImp(uint8_t code) : m_code(code) {
 }
 
 TDStandInSingleImp::TDStandInSingleImp(uint8_t code, TDIter flat, uint32_t version)
-    : TDImp(flat, version), m_code(code) {}
+    : TDStandInImp(flat, version), m_code(code) {}
 
 uint32_t TDStandInSingleImp::EltOffset() const {
     if (IsArrayCode(m_code))
@@ -818,23 +780,14 @@ MgErr TDStandInSingleImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writ
     return FinishSavedSize(this, record, others, size, writer, index);
 }
 
-uint32_t TDStandInSingleImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDImp::GetHashValue() + PartHash(m_elt) + m_count;
-        for (size_t i = 0; i < m_dims.size(); ++i)
-            h = TDUtilityRotateLeft(h + static_cast<uint32_t>(m_dims[i]), static_cast<uint32_t>(i + 1));
-        m_hash = h;
-    }
-    return m_hash;
+uint32_t TDStandInSingleImp::MembersHash(uint32_t common) const {
+    uint32_t h = common + PartHash(m_elt) + m_count;
+    for (size_t i = 0; i < m_dims.size(); ++i)
+        h = TDUtilityRotateLeft(h + static_cast<uint32_t>(m_dims[i]), static_cast<uint32_t>(i + 1));
+    return h;
 }
 
-bool TDStandInSingleImp::IsSameAs(TDImp const& other) const {
-    if (!TDImp::IsSameAs(other))
-        return false;
-    auto const* match = AsSame<TDStandInSingleImp>(&other);
-    if (!match)
-        return false;
-    auto const& o = *match;
+bool TDStandInSingleImp::SameMembers(TDStandInSingleImp const& o) const {
     return m_dims == o.m_dims && m_count == o.m_count && SamePart(m_elt, o.m_elt);
 }
 
@@ -842,24 +795,10 @@ TDImpPtr TDStandInSingleImp::NewInstance() const {
     return new (std::nothrow) TDStandInSingleImp(m_code);
 }
 
-void TDStandInSingleImp::MemberCloneOrCheckOut(TDImpPtr& copy) const {
-    TDImp::MemberCloneOrCheckOut(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInSingleImp*>(copy.get());
-    c->m_dims = m_dims;
-    c->m_count = m_count;
-    c->m_elt = ClonePart(m_elt);
-}
-
-void TDStandInSingleImp::MemberCheckIn(TDImpPtr& copy) const {
-    TDImp::MemberCheckIn(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInSingleImp*>(copy.get());
-    c->m_dims = m_dims;
-    c->m_count = m_count;
-    c->m_elt = CheckInPart(m_elt);
+void TDStandInSingleImp::CopyMembers(TDStandInSingleImp& c, TDStandInCopy how) const {
+    c.m_dims = m_dims;
+    c.m_count = m_count;
+    c.m_elt = CopyPart(m_elt, how);
 }
 
 TDIter TDStandInSingleImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
@@ -1045,7 +984,7 @@ constexpr int32_t kCmpStopBits = 0x1340;
 TDStandInMultiImp::TDStandInMultiImp(uint8_t code) : m_code(code) {}
 
 TDStandInMultiImp::TDStandInMultiImp(uint8_t code, TDIter flat, uint32_t options, uint32_t version, bool* ok)
-    : TDImp(flat, version), m_code(code) {
+    : TDStandInImp(flat, version), m_code(code) {
     TDIter const d = SkipTypedefWrappers(flat);
     uint32_t const n = U16At(d, 4);
     uint32_t off = 6;
@@ -1133,32 +1072,23 @@ MgErr TDStandInMultiImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* write
     return FinishSavedSize(this, record, others, size, writer, index);
 }
 
-uint32_t TDStandInMultiImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDImp::GetHashValue();
-        for (TDImpPtr const& elt : m_elts)
-            h += PartHash(elt);
-        h = TDUtilityRotateLeft(h, 1) + m_sigFlags + m_headerFlags + m_time[0] + m_time[1];
-        uint32_t k = 0;
-        for (uint16_t e : m_thrall)
-            h = TDUtilityRotateLeft(h + e, ++k);
-        for (auto const& [key, values] : m_thrallMap) {
-            h = TDUtilityRotateLeft(h + key, ++k);
-            for (uint16_t v : values)
-                h = TDUtilityRotateLeft(h + v, ++k);
-        }
-        m_hash = h;
+uint32_t TDStandInMultiImp::MembersHash(uint32_t common) const {
+    uint32_t h = common;
+    for (TDImpPtr const& elt : m_elts)
+        h += PartHash(elt);
+    h = TDUtilityRotateLeft(h, 1) + m_sigFlags + m_headerFlags + m_time[0] + m_time[1];
+    uint32_t k = 0;
+    for (uint16_t e : m_thrall)
+        h = TDUtilityRotateLeft(h + e, ++k);
+    for (auto const& [key, values] : m_thrallMap) {
+        h = TDUtilityRotateLeft(h + key, ++k);
+        for (uint16_t v : values)
+            h = TDUtilityRotateLeft(h + v, ++k);
     }
-    return m_hash;
+    return h;
 }
 
-bool TDStandInMultiImp::IsSameAs(TDImp const& other) const {
-    if (!TDImp::IsSameAs(other))
-        return false;
-    auto const* match = AsSame<TDStandInMultiImp>(&other);
-    if (!match)
-        return false;
-    auto const& o = *match;
+bool TDStandInMultiImp::SameMembers(TDStandInMultiImp const& o) const {
     if (m_elts.size() != o.m_elts.size() || m_sigFlags != o.m_sigFlags || m_headerFlags != o.m_headerFlags ||
         m_thrall != o.m_thrall || m_thrallMap != o.m_thrallMap || !std::equal(m_time, m_time + 2, o.m_time))
         return false;
@@ -1173,34 +1103,15 @@ TDImpPtr TDStandInMultiImp::NewInstance() const {
     return new (std::nothrow) TDStandInMultiImp(m_code);
 }
 
-void TDStandInMultiImp::MemberCloneOrCheckOut(TDImpPtr& copy) const {
-    TDImp::MemberCloneOrCheckOut(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInMultiImp*>(copy.get());
-    c->m_sigFlags = m_sigFlags;
-    c->m_headerFlags = m_headerFlags;
-    c->m_thrall = m_thrall;
-    std::copy(m_time, m_time + 2, c->m_time);
-    c->m_thrallMap = m_thrallMap;
-    c->m_elts.clear();
+void TDStandInMultiImp::CopyMembers(TDStandInMultiImp& c, TDStandInCopy how) const {
+    c.m_sigFlags = m_sigFlags;
+    c.m_headerFlags = m_headerFlags;
+    c.m_thrall = m_thrall;
+    std::copy(m_time, m_time + 2, c.m_time);
+    c.m_thrallMap = m_thrallMap;
+    c.m_elts.clear();
     for (TDImpPtr const& elt : m_elts)
-        c->m_elts.push_back(ClonePart(elt));
-}
-
-void TDStandInMultiImp::MemberCheckIn(TDImpPtr& copy) const {
-    TDImp::MemberCheckIn(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInMultiImp*>(copy.get());
-    c->m_sigFlags = m_sigFlags;
-    c->m_headerFlags = m_headerFlags;
-    c->m_thrall = m_thrall;
-    std::copy(m_time, m_time + 2, c->m_time);
-    c->m_thrallMap = m_thrallMap;
-    c->m_elts.clear();
-    for (TDImpPtr const& elt : m_elts)
-        c->m_elts.push_back(CheckInPart(elt));
+        c.m_elts.push_back(CopyPart(elt, how));
 }
 
 TDIter TDStandInMultiImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
@@ -1468,7 +1379,7 @@ bool IsWaveformFlavor(int16_t flavor) {
 
 TDStandInMeasureDataImp::TDStandInMeasureDataImp(int16_t flavor) : m_flavor(flavor) {}
 
-TDStandInMeasureDataImp::TDStandInMeasureDataImp(TDIter flat, uint32_t version) : TDImp(flat, version), m_flavor(0) {}
+TDStandInMeasureDataImp::TDStandInMeasureDataImp(TDIter flat, uint32_t version) : TDStandInImp(flat, version), m_flavor(0) {}
 
 TDImpPtr TDStandInMeasureDataImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t version) {
     TDIter const inner = ValidInner(flat, version);
@@ -1493,19 +1404,11 @@ MgErr TDStandInMeasureDataImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter*
     return FinishSavedSize(this, 2, 0, size, writer, index);
 }
 
-uint32_t TDStandInMeasureDataImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDImp::GetHashValue() + static_cast<uint32_t>(m_flavor);
-    return m_hash;
+uint32_t TDStandInMeasureDataImp::MembersHash(uint32_t common) const {
+    return common + static_cast<uint32_t>(m_flavor);
 }
 
-bool TDStandInMeasureDataImp::IsSameAs(TDImp const& other) const {
-    if (!TDImp::IsSameAs(other))
-        return false;
-    auto const* match = AsSame<TDStandInMeasureDataImp>(&other);
-    if (!match)
-        return false;
-    auto const& o = *match;
+bool TDStandInMeasureDataImp::SameMembers(TDStandInMeasureDataImp const& o) const {
     return m_flavor == o.m_flavor && SamePart(m_cluster, o.m_cluster);
 }
 
@@ -1513,16 +1416,8 @@ TDImpPtr TDStandInMeasureDataImp::NewInstance() const {
     return new (std::nothrow) TDStandInMeasureDataImp(m_flavor);
 }
 
-void TDStandInMeasureDataImp::MemberCloneOrCheckOut(TDImpPtr& copy) const {
-    TDImp::MemberCloneOrCheckOut(copy);
-    if (copy)
-        static_cast<TDStandInMeasureDataImp*>(copy.get())->m_cluster = ClonePart(m_cluster);
-}
-
-void TDStandInMeasureDataImp::MemberCheckIn(TDImpPtr& copy) const {
-    TDImp::MemberCheckIn(copy);
-    if (copy)
-        static_cast<TDStandInMeasureDataImp*>(copy.get())->m_cluster = CheckInPart(m_cluster);
+void TDStandInMeasureDataImp::CopyMembers(TDStandInMeasureDataImp& c, TDStandInCopy how) const {
+    c.m_cluster = CopyPart(m_cluster, how);
 }
 
 TDIter TDStandInMeasureDataImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
@@ -1617,7 +1512,7 @@ TDStandInRefnumImp::TDStandInRefnumImp(uint16_t kind, char const* className, boo
     : m_kind(kind), m_samplix(samplix), m_className(PStrOf(className)) {}
 
 TDStandInRefnumImp::TDStandInRefnumImp(TDIter flat, uint32_t version, bool samplix)
-    : TDImp(flat, version), m_kind(0), m_samplix(samplix) {}
+    : TDStandInImp(flat, version), m_kind(0), m_samplix(samplix) {}
 
 TDImpPtr TDStandInRefnumImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t version, bool samplix) {
     TDIter const inner = ValidInner(flat, version);
@@ -1713,19 +1608,11 @@ uint32_t TDStandInRefnumImp::IdentityHash() const {
     return h;
 }
 
-uint32_t TDStandInRefnumImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDImp::GetHashValue() + IdentityHash();
-    return m_hash;
+uint32_t TDStandInRefnumImp::MembersHash(uint32_t common) const {
+    return common + IdentityHash();
 }
 
-bool TDStandInRefnumImp::IsSameAs(TDImp const& other) const {
-    if (!TDImp::IsSameAs(other))
-        return false;
-    auto const* match = AsSame<TDStandInRefnumImp>(&other);
-    if (!match)
-        return false;
-    auto const& o = *match;
+bool TDStandInRefnumImp::SameMembers(TDStandInRefnumImp const& o) const {
     return m_kind == o.m_kind && m_samplix == o.m_samplix && m_className == o.m_className &&
            m_kindName == o.m_kindName && m_opaque == o.m_opaque && SamePart(m_contained, o.m_contained);
 }
@@ -1734,26 +1621,11 @@ TDImpPtr TDStandInRefnumImp::NewInstance() const {
     return new (std::nothrow) TDStandInRefnumImp(m_kind, nullptr, m_samplix);
 }
 
-void TDStandInRefnumImp::MemberCloneOrCheckOut(TDImpPtr& copy) const {
-    TDImp::MemberCloneOrCheckOut(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInRefnumImp*>(copy.get());
-    c->m_className = m_className;
-    c->m_kindName = m_kindName;
-    c->m_opaque = m_opaque;
-    c->m_contained = ClonePart(m_contained);
-}
-
-void TDStandInRefnumImp::MemberCheckIn(TDImpPtr& copy) const {
-    TDImp::MemberCheckIn(copy);
-    if (!copy)
-        return;
-    auto* c = static_cast<TDStandInRefnumImp*>(copy.get());
-    c->m_className = m_className;
-    c->m_kindName = m_kindName;
-    c->m_opaque = m_opaque;
-    c->m_contained = CheckInPart(m_contained);
+void TDStandInRefnumImp::CopyMembers(TDStandInRefnumImp& c, TDStandInCopy how) const {
+    c.m_className = m_className;
+    c.m_kindName = m_kindName;
+    c.m_opaque = m_opaque;
+    c.m_contained = CopyPart(m_contained, how);
 }
 
 TDIter TDStandInRefnumImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {

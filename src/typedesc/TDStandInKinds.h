@@ -18,9 +18,49 @@
 // A Pascal string held by value; empty means none.
 using TDStandInPStr = std::vector<uint8_t>;
 
+// How a stand-in's parts go into a copy: cloned, or checked in with it.
+enum class TDStandInCopy { kClone, kCheckIn };
+
+// The plumbing all stand-ins share over the kind's own members: equality
+// asks the common part, then the kind's SameMembers of another of its
+// class; the hash adds the kind's MembersHash to the common one, cached;
+// copies and interning copy the kind's members through CopyMembers.
+template <class Kind>
+class TDStandInImp : public TDImp {
+public:
+    uint32_t GetHashValue() const override {
+        if (!m_hashValid)
+            m_hash = Self().MembersHash(TDImp::GetHashValue());
+        return m_hash;
+    }
+    bool IsSameAs(TDImp const& other) const override {
+        if (!TDImp::IsSameAs(other))
+            return false;
+        auto const* o = dynamic_cast<Kind const*>(&other);
+        return o && Self().SameMembers(*o);
+    }
+    void MemberCloneOrCheckOut(TDImpPtr& copy) const override {
+        TDImp::MemberCloneOrCheckOut(copy);
+        if (copy)
+            Self().CopyMembers(static_cast<Kind&>(*copy), TDStandInCopy::kClone);
+    }
+    void MemberCheckIn(TDImpPtr& copy) const override {
+        TDImp::MemberCheckIn(copy);
+        if (copy)
+            Self().CopyMembers(static_cast<Kind&>(*copy), TDStandInCopy::kCheckIn);
+    }
+
+protected:
+    TDStandInImp() = default;
+    TDStandInImp(TDIter flat, uint32_t version) : TDImp(flat, version) {}
+
+private:
+    Kind const& Self() const { return static_cast<Kind const&>(*this); }
+};
+
 // The integer, floating-point and complex kinds (codes 1 to 14, with 0x10
 // added while an enumeration or units attribute is attached).
-class TDStandInNumericImp final : public TDImp {
+class TDStandInNumericImp final : public TDStandInImp<TDStandInNumericImp> {
 public:
     // The kind of the plain code 1 to 14; a saved code of 0x15 to 0x17 or
     // 0x19 to 0x1E reads its attribute in ConstructTD.
@@ -30,11 +70,7 @@ public:
     TDTypeCode GetTypeCode() const override;
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
-    bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
-    void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
-    void MemberCheckIn(TDImpPtr& copy) const override;
     bool HasEnum() const override { return static_cast<bool>(m_enum); }
     bool HasUnits() const override { return static_cast<bool>(m_units); }
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
@@ -53,6 +89,12 @@ public:
     void SetUnits(TDUnitsImpPtr const& u);
 
 private:
+    friend class TDStandInImp<TDStandInNumericImp>;
+
+    uint32_t MembersHash(uint32_t common) const;
+    bool SameMembers(TDStandInNumericImp const& o) const;
+    void CopyMembers(TDStandInNumericImp& c, TDStandInCopy how) const;
+
     TDStandInNumericImp(TDIter flat, uint32_t version);
     TDEnumImp const* WrittenEnum() const;
     TDUnitsImp const* WrittenUnits() const;
@@ -67,7 +109,7 @@ private:
 // Booleans, the string family (string, path, picture, tag, substring),
 // C and Pascal strings, variants, plain and aligned blocks, pointers,
 // external data and polymorphic VIs.
-class TDStandInLeafImp final : public TDImp {
+class TDStandInLeafImp final : public TDStandInImp<TDStandInLeafImp> {
 public:
     // An empty descriptor of the code for its saved body; field0 and field1
     // preset the fields that the factory reads itself (a tag's size word and
@@ -80,11 +122,7 @@ public:
     TDTypeCode GetTypeCode() const override;
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
-    bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
-    void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
-    void MemberCheckIn(TDImpPtr& copy) const override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
@@ -124,6 +162,12 @@ public:
     void SetU16Style(int32_t on);
 
 private:
+    friend class TDStandInImp<TDStandInLeafImp>;
+
+    uint32_t MembersHash(uint32_t common) const;
+    bool SameMembers(TDStandInLeafImp const& o) const;
+    void CopyMembers(TDStandInLeafImp& c, TDStandInCopy how) const;
+
     TDStandInLeafImp(uint8_t code, TDIter flat, uint32_t version);
     bool HasClassName(uint32_t version) const;
 
@@ -136,7 +180,7 @@ private:
 // The containers of one element: arrays (0x40, 0x41, 0x4F) with their
 // declared dimension sizes, type and void blocks (0x61, 0x62), repeated
 // blocks (0x64) with their count, and pointers to a type (0x83).
-class TDStandInSingleImp final : public TDImp {
+class TDStandInSingleImp final : public TDStandInImp<TDStandInSingleImp> {
 public:
     // Empty; an array has one variable dimension.
     explicit TDStandInSingleImp(uint8_t code);
@@ -145,11 +189,7 @@ public:
     TDTypeCode GetTypeCode() const override { return m_code; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
-    bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
-    void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
-    void MemberCheckIn(TDImpPtr& copy) const override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
@@ -180,6 +220,12 @@ public:
     void SetCount(uint32_t count);
 
 private:
+    friend class TDStandInImp<TDStandInSingleImp>;
+
+    uint32_t MembersHash(uint32_t common) const;
+    bool SameMembers(TDStandInSingleImp const& o) const;
+    void CopyMembers(TDStandInSingleImp& c, TDStandInCopy how) const;
+
     TDStandInSingleImp(uint8_t code, TDIter flat, uint32_t version);
     // The offset of the element in the flat form, after the header.
     uint32_t EltOffset() const;
@@ -193,7 +239,7 @@ private:
 // The containers of an ordered element list: clusters (0x50) and function
 // signatures (0xF0), which add their flags, header flags, one connector
 // entry per element, a time stamp and the connector map.
-class TDStandInMultiImp final : public TDImp {
+class TDStandInMultiImp final : public TDStandInImp<TDStandInMultiImp> {
 public:
     explicit TDStandInMultiImp(uint8_t code);
     static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
@@ -201,11 +247,7 @@ public:
     TDTypeCode GetTypeCode() const override { return m_code; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
-    bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
-    void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
-    void MemberCheckIn(TDImpPtr& copy) const override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
@@ -239,6 +281,12 @@ public:
     void AddThrall(uint16_t i, uint16_t value);
 
 private:
+    friend class TDStandInImp<TDStandInMultiImp>;
+
+    uint32_t MembersHash(uint32_t common) const;
+    bool SameMembers(TDStandInMultiImp const& o) const;
+    void CopyMembers(TDStandInMultiImp& c, TDStandInCopy how) const;
+
     using ThrallMap = std::map<uint16_t, std::vector<uint16_t>>;
 
     TDStandInMultiImp(uint8_t code, TDIter flat, uint32_t options, uint32_t version, bool* ok);
@@ -258,7 +306,7 @@ private:
 };
 
 // Measurement data (0x54): the flavor and the cluster that carries a value.
-class TDStandInMeasureDataImp final : public TDImp {
+class TDStandInMeasureDataImp final : public TDStandInImp<TDStandInMeasureDataImp> {
 public:
     explicit TDStandInMeasureDataImp(int16_t flavor);
     static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
@@ -266,11 +314,7 @@ public:
     TDTypeCode GetTypeCode() const override { return 0x54; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
-    bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
-    void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
-    void MemberCheckIn(TDImpPtr& copy) const override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
@@ -293,6 +337,12 @@ public:
     void SetCarriedCluster(TDImpPtr const& cluster);
 
 private:
+    friend class TDStandInImp<TDStandInMeasureDataImp>;
+
+    uint32_t MembersHash(uint32_t common) const;
+    bool SameMembers(TDStandInMeasureDataImp const& o) const;
+    void CopyMembers(TDStandInMeasureDataImp& c, TDStandInCopy how) const;
+
     TDStandInMeasureDataImp(TDIter flat, uint32_t version);
 
     int16_t m_flavor;
@@ -304,7 +354,7 @@ private:
 // of I/O and user-defined kinds. The identities of automation, object,
 // IVI, event-registration and .NET refnums are kept as their flat bytes and
 // have no saved form here.
-class TDStandInRefnumImp final : public TDImp {
+class TDStandInRefnumImp final : public TDStandInImp<TDStandInRefnumImp> {
 public:
     // Empty for the saved body; className presets an I/O or user-defined
     // class, samplix marks kind 21 as a Samplix refnum.
@@ -314,11 +364,7 @@ public:
     TDTypeCode GetTypeCode() const override { return 0x70; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
-    bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
-    void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
-    void MemberCheckIn(TDImpPtr& copy) const override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
@@ -360,6 +406,12 @@ public:
     void SetContained(TDImpPtr const& td);
 
 private:
+    friend class TDStandInImp<TDStandInRefnumImp>;
+
+    uint32_t MembersHash(uint32_t common) const;
+    bool SameMembers(TDStandInRefnumImp const& o) const;
+    void CopyMembers(TDStandInRefnumImp& c, TDStandInCopy how) const;
+
     TDStandInRefnumImp(TDIter flat, uint32_t version, bool samplix);
     // Bytes of the identity after its kind word in the flat form.
     uint32_t IdentityBodySize() const;

@@ -186,13 +186,13 @@ TDTypedefImp* NewTypedef(CPStrList const& names, uint32_t value) {
 
 }  // namespace
 
-TDRTypedef::TDRTypedef() : TDRAttribute(new (std::nothrow) TDTypedefImp(0)) {}
+TDRTypedef::TDRTypedef() : TDTypedefQueries(new (std::nothrow) TDTypedefImp(0)) {}
 
-TDRTypedef::TDRTypedef(CPStrList const& names, uint32_t value) : TDRAttribute(NewTypedef(names, value)) {}
+TDRTypedef::TDRTypedef(CPStrList const& names, uint32_t value) : TDTypedefQueries(NewTypedef(names, value)) {}
 
-TDWTypedef::TDWTypedef() : TDWAttribute(new (std::nothrow) TDTypedefImp(0)) {}
+TDWTypedef::TDWTypedef() : TDTypedefQueries(new (std::nothrow) TDTypedefImp(0)) {}
 
-TDWTypedef::TDWTypedef(CPStrList const& names, uint32_t value) : TDWAttribute(NewTypedef(names, value)) {}
+TDWTypedef::TDWTypedef(CPStrList const& names, uint32_t value) : TDTypedefQueries(NewTypedef(names, value)) {}
 
 MgErr TDWTypedef::SetQualifiedName(CPStrList const& names) {
     return m_ptr ? m_ptr->SetQualifiedName(names) : bogusError;

@@ -75,38 +75,42 @@ TDTypedefImpPtr CloneTypedef(TDTypedefImp const* typedefAttr);
 
 class TDWTypedef;
 
-class TDRTypedef : public TDRAttribute<TDTypedefImp> {
+// What both typedef handles answer; nothing on a null handle.
+template <class Handle>
+class TDTypedefQueries : public Handle {
 public:
-    using TDRAttribute::TDRAttribute;
+    using Handle::Handle;
+
+    CPStrList const& GetQualifiedName() const {
+        return this->m_ptr ? this->m_ptr->GetQualifiedName() : gEmptyCPStrList;
+    }
+    uint32_t GetValue() const { return this->m_ptr ? this->m_ptr->GetValue() : 0; }
+    Path_t** GetPath() const { return this->m_ptr ? this->m_ptr->GetPath() : nullptr; }
+    TDTypedefImpPtr GetTypedefImpPtr() const { return this->m_ptr; }
+};
+
+class TDRTypedef : public TDTypedefQueries<TDRAttribute<TDTypedefImp>> {
+public:
+    using TDTypedefQueries::TDTypedefQueries;
     // An interned typedef with no names and value 0.
     TDRTypedef();
     // Interned; a null handle when the list cannot be copied.
     TDRTypedef(CPStrList const& names, uint32_t value);
     TDRTypedef(TDWTypedef const& w);
-
-    CPStrList const& GetQualifiedName() const { return m_ptr ? m_ptr->GetQualifiedName() : gEmptyCPStrList; }
-    uint32_t GetValue() const { return m_ptr ? m_ptr->GetValue() : 0; }
-    Path_t** GetPath() const { return m_ptr ? m_ptr->GetPath() : nullptr; }
-    TDTypedefImpPtr GetTypedefImpPtr() const { return m_ptr; }
 };
 
-class TDWTypedef : public TDWAttribute<TDTypedefImp> {
+class TDWTypedef : public TDTypedefQueries<TDWAttribute<TDTypedefImp>> {
 public:
-    using TDWAttribute::TDWAttribute;
+    using TDTypedefQueries::TDTypedefQueries;
     // A private typedef with no names and value 0.
     TDWTypedef();
     // Private; a null handle when the list cannot be copied.
     TDWTypedef(CPStrList const& names, uint32_t value);
-    TDWTypedef(TDRTypedef const& r) : TDWAttribute(r) {}
-
-    CPStrList const& GetQualifiedName() const { return m_ptr ? m_ptr->GetQualifiedName() : gEmptyCPStrList; }
-    uint32_t GetValue() const { return m_ptr ? m_ptr->GetValue() : 0; }
-    Path_t** GetPath() const { return m_ptr ? m_ptr->GetPath() : nullptr; }
-    TDTypedefImpPtr GetTypedefImpPtr() const { return m_ptr; }
+    TDWTypedef(TDRTypedef const& r) : TDTypedefQueries(r) {}
     // The attribute's setters; 42 on a null handle.
     MgErr SetQualifiedName(CPStrList const& names);
     MgErr SetValue(uint32_t value);
     MgErr SetPath(Path_t** path);
 };
 
-inline TDRTypedef::TDRTypedef(TDWTypedef const& w) : TDRAttribute(w) {}
+inline TDRTypedef::TDRTypedef(TDWTypedef const& w) : TDTypedefQueries(w) {}

@@ -223,13 +223,13 @@ TDUnitsImpPtr CloneUnits(TDUnitsImp const* units) {
     return CloneAttribute(units);
 }
 
-TDRUnits::TDRUnits() : TDRAttribute(new (std::nothrow) TDUnitsImp) {}
+TDRUnits::TDRUnits() : TDUnitsQueries(new (std::nothrow) TDUnitsImp) {}
 
 bool TDRUnits::IsSameAs(TDRUnits const& other) const {
     return m_ptr && other.m_ptr && m_ptr->IsSameAs(*other.m_ptr);
 }
 
-TDWUnits::TDWUnits() : TDWAttribute(new (std::nothrow) TDUnitsImp) {}
+TDWUnits::TDWUnits() : TDUnitsQueries(new (std::nothrow) TDUnitsImp) {}
 
 MgErr TDWUnits::SetUnit(int32_t code, int32_t exponent) {
     return m_ptr ? m_ptr->SetUnit(code, exponent) : bogusError;

@@ -80,32 +80,35 @@ TDUnitsImpPtr CloneUnits(TDUnitsImp const* units);
 
 class TDWUnits;
 
-class TDRUnits : public TDRAttribute<TDUnitsImp> {
+// What both units handles answer; nothing on a null handle.
+template <class Handle>
+class TDUnitsQueries : public Handle {
 public:
-    using TDRAttribute::TDRAttribute;
+    using Handle::Handle;
+
+    int32_t GetNumUnits() const { return this->m_ptr ? this->m_ptr->GetNumUnits() : 0; }
+    int32_t GetUnit(int32_t code) const { return this->m_ptr ? this->m_ptr->GetUnit(code) : 0; }
+    int32_t HasNegativeCodes() const { return this->m_ptr ? this->m_ptr->HasNegativeCodes() : 0; }
+    TDUnitsImpPtr GetUnitsImpPtr() const { return this->m_ptr; }
+};
+
+class TDRUnits : public TDUnitsQueries<TDRAttribute<TDUnitsImp>> {
+public:
+    using TDUnitsQueries::TDUnitsQueries;
     // Interned units without entries.
     TDRUnits();
     TDRUnits(TDWUnits const& w);
 
-    int32_t GetNumUnits() const { return m_ptr ? m_ptr->GetNumUnits() : 0; }
-    int32_t GetUnit(int32_t code) const { return m_ptr ? m_ptr->GetUnit(code) : 0; }
-    int32_t HasNegativeCodes() const { return m_ptr ? m_ptr->HasNegativeCodes() : 0; }
-    TDUnitsImpPtr GetUnitsImpPtr() const { return m_ptr; }
     // 0 when either handle is null.
     bool IsSameAs(TDRUnits const& other) const;
 };
 
-class TDWUnits : public TDWAttribute<TDUnitsImp> {
+class TDWUnits : public TDUnitsQueries<TDWAttribute<TDUnitsImp>> {
 public:
-    using TDWAttribute::TDWAttribute;
+    using TDUnitsQueries::TDUnitsQueries;
     // Private units without entries.
     TDWUnits();
-    TDWUnits(TDRUnits const& r) : TDWAttribute(r) {}
-
-    int32_t GetNumUnits() const { return m_ptr ? m_ptr->GetNumUnits() : 0; }
-    int32_t GetUnit(int32_t code) const { return m_ptr ? m_ptr->GetUnit(code) : 0; }
-    int32_t HasNegativeCodes() const { return m_ptr ? m_ptr->HasNegativeCodes() : 0; }
-    TDUnitsImpPtr GetUnitsImpPtr() const { return m_ptr; }
+    TDWUnits(TDRUnits const& r) : TDUnitsQueries(r) {}
 
     // The attribute's changes; 42 on a null handle.
     MgErr SetUnit(int32_t code, int32_t exponent);
@@ -117,4 +120,4 @@ public:
     TDWUnits& operator<<(TDUnitPair const& pair);
 };
 
-inline TDRUnits::TDRUnits(TDWUnits const& w) : TDRAttribute(w) {}
+inline TDRUnits::TDRUnits(TDWUnits const& w) : TDUnitsQueries(w) {}

@@ -17,13 +17,22 @@ TEST(FlatTDNamePtrTest, NamedAndUnnamedInt32) {
     EXPECT_EQ(NameOffset(unnamed), -1);
 }
 
-TEST(FlatTDNamePtrTest, ANameAtTheEndIsReported) {
-    Bytes flat = {0x00, 0x04, 0x40, 0x03};
-    CapturedReports reports;
-    EXPECT_EQ(NameOffset(flat), -1);
-    ASSERT_EQ(reports.count(), 1u);
-    EXPECT_EQ(reports.last().text, "TD name can't be located beyond the end of the TDIter!");
-    EXPECT_EQ(reports.last().level, kDWarnInternal);
+// A name at the end, and an unknown code (not fatal), are reported.
+TEST(FlatTDNamePtrTest, RefusedNamesAreReported) {
+    struct Case {
+        Bytes flat;
+        char const* text;
+    } cases[] = {
+        {{0x00, 0x04, 0x40, 0x03}, "TD name can't be located beyond the end of the TDIter!"},
+        {{0x00, 0x08, 0x40, 0x36, 0x00, 0x02, 0x00, 0x00}, "unknown type"},
+    };
+    for (Case& c : cases) {
+        CapturedReports reports;
+        EXPECT_EQ(NameOffset(c.flat), -1) << c.text;
+        ASSERT_EQ(reports.count(), 1u) << c.text;
+        EXPECT_EQ(reports.last().text, c.text);
+        EXPECT_EQ(reports.last().level, kDWarnInternal) << c.text;
+    }
 }
 
 TEST(FlatTDNamePtrTest, ANameRunningPastTheEndIsRefused) {
@@ -112,15 +121,6 @@ TEST(FlatTDNamePtrTest, NamesOfRefnumsFollowTheirIdentity) {
     };
     for (Case& c : cases)
         EXPECT_EQ(NameOffset(c.flat), c.offset) << c.what;
-}
-
-TEST(FlatTDNamePtrTest, UnknownCodesAreReportedNotFatal) {
-    Bytes flat = {0x00, 0x08, 0x40, 0x36, 0x00, 0x02, 0x00, 0x00};
-    CapturedReports reports;
-    EXPECT_EQ(NameOffset(flat), -1);
-    ASSERT_EQ(reports.count(), 1u);
-    EXPECT_EQ(reports.last().text, "unknown type");
-    EXPECT_EQ(reports.last().level, kDWarnInternal);
 }
 
 TEST(FlatTDNavigationTest, WholeDescriptorsOnly) {

@@ -38,34 +38,34 @@ Bytes Nested() {
     return Cluster({Num(0x01), Cluster({Num(0x02), I32()}), Array({-1}, Num(0x04)), Num(0x05)});
 }
 
-TEST(TDTraverseTest, TheWalkIsDepthFirstInPartOrder) {
+// The walk is depth first in part order; the visitor's -1 skips the parts of
+// the descriptor just visited, and any other value ends the walk with it.
+TEST(TDTraverseTest, TheVisitorsAnswerSteersTheWalk) {
+    struct Case {
+        char const* what;
+        int32_t skipCode;
+        int skipOnly;
+        int32_t stopCode;
+        int32_t stopWith;
+        int32_t result;
+        std::vector<int32_t> codes;
+    } const cases[] = {
+        {"depth first in part order", -1, 0, -1, 0, 0, {0x50, 0x01, 0x50, 0x02, 0x03, 0x40, 0x04, 0x05}},
+        {"-1 skips one subtree", 0x50, 1, -1, 0, 0, {0x50, 0x01, 0x50, 0x40, 0x04, 0x05}},
+        // On the outermost descriptor: nothing below it, and the result is 0.
+        {"-1 on the outermost descriptor", 0x50, 0, -1, 0, 0, {0x50}},
+        {"any other value stops the walk", -1, 0, 0x02, 5, 5, {0x50, 0x01, 0x50, 0x02}},
+    };
     TDR const td = FromFlat(Nested());
-    Recorder r;
-    EXPECT_EQ(td.GetTDImpPtr()->Traverse(Recorder::Visit, &r, TDShouldRecurse_Always), 0);
-    EXPECT_EQ(r.codes, (std::vector<int32_t>{0x50, 0x01, 0x50, 0x02, 0x03, 0x40, 0x04, 0x05}));
-}
-
-TEST(TDTraverseTest, MinusOneSkipsOneSubtree) {
-    TDR const td = FromFlat(Nested());
-    Recorder r;
-    r.skipCode = 0x50;
-    r.skipOnly = 1;
-    EXPECT_EQ(td.GetTDImpPtr()->Traverse(Recorder::Visit, &r, TDShouldRecurse_Always), 0);
-    EXPECT_EQ(r.codes, (std::vector<int32_t>{0x50, 0x01, 0x50, 0x40, 0x04, 0x05}));
-    // On the outermost descriptor: nothing below it, and the result is 0.
-    Recorder top;
-    top.skipCode = 0x50;
-    EXPECT_EQ(td.GetTDImpPtr()->Traverse(Recorder::Visit, &top, TDShouldRecurse_Always), 0);
-    EXPECT_EQ(top.codes, (std::vector<int32_t>{0x50}));
-}
-
-TEST(TDTraverseTest, AnyOtherValueStopsTheWalk) {
-    TDR const td = FromFlat(Nested());
-    Recorder r;
-    r.stopCode = 0x02;
-    r.stopWith = 5;
-    EXPECT_EQ(td.GetTDImpPtr()->Traverse(Recorder::Visit, &r, TDShouldRecurse_Always), 5);
-    EXPECT_EQ(r.codes, (std::vector<int32_t>{0x50, 0x01, 0x50, 0x02}));
+    for (Case const& c : cases) {
+        Recorder r;
+        r.skipCode = c.skipCode;
+        r.skipOnly = c.skipOnly;
+        r.stopCode = c.stopCode;
+        r.stopWith = c.stopWith;
+        EXPECT_EQ(td.GetTDImpPtr()->Traverse(Recorder::Visit, &r, TDShouldRecurse_Always), c.result) << c.what;
+        EXPECT_EQ(r.codes, c.codes) << c.what;
+    }
 }
 
 TEST(TDTraverseTest, RecursionPredicates) {
