@@ -20,6 +20,7 @@
 #include "manager/thread.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ int Count(std::string const& text, std::string const& what) {
 class DbgToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         m_config.SetBool("createLogFile", false);
     }
 

@@ -20,6 +20,7 @@
 #include "manager/thread.h"
 #include "manager/window.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -120,9 +121,7 @@ ExtCodeHeader MakeCode(uint32_t magic = kDrvrMagic) {
 class DeviceTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(mgNoErr, DevInit());
@@ -437,9 +436,7 @@ std::atomic<int> gTicks{0};
 class CountdownTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         gTicks.store(0);

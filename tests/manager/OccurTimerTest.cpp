@@ -10,6 +10,7 @@
 #include "manager/memory.h"
 #include "manager/thread.h"
 #include "manager/timemgr.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ struct Fired {
 class OccurTimerTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
     }

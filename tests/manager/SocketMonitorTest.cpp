@@ -17,6 +17,7 @@
 #include "manager/thread.h"
 #include "platform/PlatformSockets.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -95,12 +96,7 @@ struct Gate {
 class SocketMonitorTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitNotify(), mgNoErr);
     }
     void TearDown() override { EXPECT_TRUE(ShutdownNotify()); }

@@ -21,6 +21,7 @@
 #include "manager/thread.h"
 #include "platform/PlatformSockets.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 inline constexpr uint32_t kLoopback = 0x7F000001;
 inline constexpr int kWaitMs = 20000;
@@ -100,12 +101,7 @@ struct Completions {
 class SocketTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         PlatformSetNameService(TestNameService::Service());
         NCPreInit();

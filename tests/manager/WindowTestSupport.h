@@ -20,6 +20,7 @@
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
 #include "manager/window.h"
+#include "support/ProcessZone.h"
 
 // The application the loop runs under: a version 8.2 run-time engine, not top level.
 struct TestMGApp final : FakeAppInterface {
@@ -87,12 +88,7 @@ private:
 class WindowFixture : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
         ASSERT_EQ(WInitTimers(), mgNoErr);
