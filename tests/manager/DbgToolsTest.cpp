@@ -21,6 +21,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -287,14 +288,10 @@ TEST_F(DbgToolsTest, ReportsFromManyThreadsAreCountedOnce) {
     ASSERT_EQ(DbgInfoInit(), mgNoErr);
     InstalledDbgHandler handler;
     gDbgInfoSettings.m_logDPrintfs = 1;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 50; ++i)
-                Report(i % 2 ? kDWarn : kDPrintf, "concurrent");
-        });
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(4, [](int) {
+        for (int i = 0; i < 50; ++i)
+            Report(i % 2 ? kDWarn : kDPrintf, "concurrent");
+    });
     EXPECT_EQ(gDbgInfoSettings.m_warningsLogged.load(), 100);
     EXPECT_EQ(gDbgInfoSettings.m_dprintfsLogged.load(), 100);
     EXPECT_EQ(Count(handler.log->text, "concurrent"), 200);

@@ -21,6 +21,7 @@
 #include "manager/window.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -417,14 +418,6 @@ TEST_F(DeviceTest, UninitClosesEveryDevice) {
     EXPECT_EQ("close 1", log[2]);
     EXPECT_EQ("close 0", log[3]);
     ASSERT_EQ(mgNoErr, DevInit());
-}
-
-// Waits a generous while for the condition.
-template <typename Condition>
-bool WaitFor(Condition done) {
-    for (int i = 0; i < 5000 && !done(); ++i)
-        WSleep(1);
-    return done();
 }
 
 uint32_t Read(uint32_t* reg) {

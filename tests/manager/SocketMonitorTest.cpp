@@ -18,20 +18,11 @@
 #include "platform/PlatformSockets.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool WaitFor(std::function<bool()> const& done, int ms = 10000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 struct Pipe {
     int32_t fds[2] = {-1, -1};

@@ -22,6 +22,7 @@
 #include "platform/PlatformSockets.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 inline constexpr uint32_t kLoopback = 0x7F000001;
 inline constexpr int kWaitMs = 20000;
@@ -118,14 +119,7 @@ protected:
     // Runs the user-interface thread's handlers until the condition holds or
     // kWaitMs pass.
     static bool PumpUntil(std::function<bool()> const& done, int ms = kWaitMs) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            OccurProcessCurrentGroup();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return WaitFor(done, std::chrono::milliseconds(ms), OccurProcessCurrentGroup, std::chrono::microseconds(200));
     }
     static bool PumpUntilCount(Completions& c, int n, int ms = kWaitMs) {
         return PumpUntil([&] { return c.count.load() >= n; }, ms);

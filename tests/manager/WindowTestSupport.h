@@ -21,6 +21,7 @@
 #include "manager/thread.h"
 #include "manager/window.h"
 #include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 // The application the loop runs under: a version 8.2 run-time engine, not top level.
 struct TestMGApp final : FakeAppInterface {
@@ -110,12 +111,8 @@ protected:
     }
 
     // Runs single passes until done() holds or a generous bound passes.
-    bool PumpUntil(std::function<bool()> const& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            WMainLoop(0, 0);
-            WSleep(1);
-        }
-        return done();
+    static bool PumpUntil(std::function<bool()> const& done) {
+        return WaitFor(done, std::chrono::seconds(10), [] { WMainLoop(0, 0); }, std::chrono::milliseconds(1));
     }
 
     TestMGApp m_app;
