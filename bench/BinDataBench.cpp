@@ -12,6 +12,7 @@
 #include "manager/MemoryFullInfo.h"
 #include "manager/OutputBuf.h"
 #include "manager/memory.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ std::vector<int32_t> const& Values() {
         return v;
     }();
     return s_values;
-}
-
-void EnsureMemoryManager() {
-    if (!MemManagerIsInitialized()) {
-        MMInitMemFullInfo();
-        MemManagerInit(MMSetMemFullInfo);
-    }
 }
 
 void WriteWithWriter(uint8_t* block) {

@@ -8,6 +8,7 @@
 #include "manager/cookie.h"
 #include "manager/memory.h"
 #include "manager/thread.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ struct Jar {
     std::unordered_map<MagicCookie_t, void*> map;
 
     Jar() {
-        if (!MemManagerIsInitialized())
-            MemManagerInit(nullptr);
+        EnsureMemoryManager();
         ThInit();
         jar = MCNewJar();
         for (int i = 0; i < kCookies; ++i) {

@@ -13,16 +13,9 @@
 
 #include "manager/MemoryFullInfo.h"
 #include "manager/memory.h"
+#include "BenchSupport.h"
 
 namespace {
-
-void EnsureMemoryManager() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        MMInitMemFullInfo();
-        MemManagerInit(MMSetMemFullInfo);
-    });
-}
 
 template <typename Op>
 double NanosecondsPer(benchmark::IterationCount n, Op op) {

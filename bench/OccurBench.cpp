@@ -11,47 +11,21 @@
 #include "manager/memory.h"
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
+#include "BenchSupport.h"
 
 namespace {
 
 double gHandshakeNs = 0;
 
-// A flag with a condition variable: what each side sleeps on.
-struct Signal {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool set = false;
-
-    void Set() {
-        std::lock_guard<std::mutex> lock(mutex);
-        set = true;
-        cv.notify_one();
-    }
-    // Waits until set (or the time-out passes) and clears it; true when set.
-    bool Take(std::chrono::milliseconds timeout = std::chrono::milliseconds(100)) {
-        std::unique_lock<std::mutex> lock(mutex);
-        bool was = cv.wait_for(lock, timeout, [this] { return set; });
-        set = false;
-        return was;
-    }
-    static void Proc(uintptr_t data) { reinterpret_cast<Signal*>(data)->Set(); }
-};
-
-template <typename Body>
-double NsPerIteration(benchmark::State& state, Body body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    return state.iterations() ? ns / static_cast<double>(state.iterations()) : 0;
-}
+// How long a side sleeps before it looks at its stop flag again.
+constexpr std::chrono::milliseconds kPoll{100};
 
 void BM_ConditionVariableRoundTrip(benchmark::State& state) {
     Signal ping, pong;
     std::atomic<bool> stop{false};
     std::thread other([&] {
         while (!stop.load()) {
-            if (ping.Take())
+            if (ping.Take(kPoll))
                 pong.Set();
         }
     });
@@ -82,7 +56,7 @@ struct Responder {
         r->hdlr = AllocOccurHdlr(r->ping, OnPing, reinterpret_cast<uintptr_t>(arg));
         OnOccurrence(r->hdlr, 0);
         while (!r->stop.load()) {
-            r->wake.Take();
+            r->wake.Take(kPoll);
             OccurProcessGroup(ThreadGroupOf(slot));
         }
         DeallocOccurHdlr(r->hdlr);
@@ -98,11 +72,7 @@ struct Pong {
 };
 
 void BM_OccurrenceRoundTrip(benchmark::State& state) {
-    if (!MemManagerIsInitialized())
-        MemManagerInit(nullptr);
-    ThInit();
-    if (!ThIsStartUpThread())
-        ThInitStartUpThread();
+    EnsureStartUpThread();
     InitOccurrences();
     Responder r;
     r.ping = AllocOccur();

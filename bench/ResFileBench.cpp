@@ -17,6 +17,7 @@
 #include "manager/resource.h"
 #include "manager/zbresfile.h"
 #include "platform/PlatformFiles.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ constexpr int32_t kBigSize = 4096;  // 2560 records of 4 KB: 10 MB of data
 class Sandbox {
 public:
     Sandbox() {
-        if (!MemManagerIsInitialized()) {
-            MMInitMemFullInfo();
-            MemManagerInit(MMSetMemFullInfo);
-        }
+        EnsureMemoryManager();
         InitResourceManager();
         m_root = fs::temp_directory_path() / ("zb-rsrc-bench-" + std::to_string(std::random_device()()));
         fs::create_directories(m_root / "c");

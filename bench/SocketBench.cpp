@@ -19,6 +19,7 @@
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
 #include "platform/PlatformSockets.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -29,32 +30,6 @@ constexpr int32_t kBulkPiece = 64 << 10;
 
 double gBlockingRoundTripNs = 0;
 double gBlockingBulkNs = 0;
-
-template <typename Body>
-double NsPerIteration(benchmark::State& state, Body body) {
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    return state.iterations() ? ns / static_cast<double>(state.iterations()) : 0;
-}
-
-struct Signal {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool set = false;
-
-    void Set() {
-        std::lock_guard<std::mutex> lock(mutex);
-        set = true;
-        cv.notify_one();
-    }
-    void Take() {
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait(lock, [this] { return set; });
-        set = false;
-    }
-};
 
 // ---- blocking sockets
 
@@ -154,11 +129,7 @@ struct Layer {
     MagicCookie_t client = 0, server = 0;
 
     Layer() {
-        if (!MemManagerIsInitialized())
-            MemManagerInit(nullptr);
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
+        EnsureStartUpThread();
         InitOccurrences();
         NCPreInit();
         NCInit();

@@ -16,6 +16,7 @@
 #include "manager/StringCPStr.h"
 #include "manager/memory.h"
 #include "manager/support2.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ void BM_WildcardManyStars(benchmark::State& state) {
 BENCHMARK(BM_WildcardManyStars)->Arg(1)->Arg(10)->Arg(30);
 
 void BM_CPStrListUnFlatten(benchmark::State& state) {
-    if (!MemManagerIsInitialized()) {
-        MMInitMemFullInfo();
-        MemManagerInit(MMSetMemFullInfo);
-    }
+    EnsureMemoryManager();
     int32_t const n = int32_t(state.range(0));
     unsigned char const member[] = {8, 'm', 'e', 'm', 'b', 'e', 'r', '0', '1'};
     std::vector<uint8_t> flat(sizeof(int32_t) + size_t(n) * sizeof member);

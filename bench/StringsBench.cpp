@@ -17,17 +17,11 @@
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
 #include "manager/sort.h"
+#include "BenchSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void EnsureMemoryManager() {
-    if (!MemManagerIsInitialized()) {
-        MMInitMemFullInfo();
-        MemManagerInit(MMSetMemFullInfo);
-    }
-}
 
 // Nanoseconds per operation of each benchmark, by name and size.
 std::map<std::string, double>& Timings() {

@@ -12,22 +12,9 @@
 
 #include "manager/ThEvent.h"
 #include "manager/ThMutex.h"
+#include "BenchSupport.h"
 
 namespace {
-
-// Wall time per iteration of the benchmark loop it brackets.
-class LoopTimer {
-public:
-    LoopTimer() : m_start(std::chrono::steady_clock::now()) {}
-    double NanosPer(benchmark::State const& state) const {
-        auto elapsed = std::chrono::steady_clock::now() - m_start;
-        double n = static_cast<double>(state.iterations());
-        return n > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / n : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-};
 
 double s_stdLockNanos = 0;
 double s_stdHandshakeNanos = 0;

@@ -18,6 +18,7 @@
 #include "typedesc/TDHandles.h"
 #include "typedesc/TDSavedTypeList.h"
 #include "typedesc/TypeManagerObjects.h"
+#include "BenchSupport.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ public:
     TDTypeCode GetTypeCode() const override { return 0x03; }
     TDImpPtr NewInstance() const override { return new BenchInt32Imp(*this); }
     int32_t DataSizeCore(int32_t) const override { return 4; }
-};
-
-// Wall time per iteration of the loop it brackets, in thread 0.
-class LoopTimer {
-public:
-    LoopTimer() : m_start(std::chrono::steady_clock::now()) {}
-    double NanosPer(benchmark::State const& state) const {
-        auto elapsed = std::chrono::steady_clock::now() - m_start;
-        double n = static_cast<double>(state.iterations());
-        return n > 0 ? std::chrono::duration<double, std::nano>(elapsed).count() / n : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
 };
 
 // The standard figure of each thread count, indexed by threads.
@@ -54,7 +41,7 @@ void Report(benchmark::State& state, double nanos, double stdNanos) {
 
 TDR const& SharedTD() {
     static TDR const td = [] {
-        MemManagerInit(nullptr);
+        EnsureMemoryManager();
         TDW w(TDImpPtr(new BenchInt32Imp), 1);
         w.SetName("bench");
         return TDR(w);

@@ -11,13 +11,9 @@
 #include "manager/BinDataWriter.h"
 #include "manager/MemoryFullInfo.h"
 #include "manager/memory.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 struct Reading {
     BinDataReader& reader;

@@ -8,13 +8,9 @@
 
 #include "manager/StringCLStr.h"
 #include "manager/memory.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 std::size_t SizeOf(CLStrHandle h) { return std::size_t(DSGetHandleSize(reinterpret_cast<UHandle>(h))); }
 

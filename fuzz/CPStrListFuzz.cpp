@@ -14,13 +14,9 @@
 #include "manager/StringCPStr.h"
 #include "manager/ZBSubString.h"
 #include "manager/memory.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 // A flat form read without error writes back the bytes it was read from.
 void UnFlattenAndBack(uint8_t const* data, size_t size) {

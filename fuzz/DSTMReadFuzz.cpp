@@ -11,18 +11,9 @@
 #include "manager/resource.h"
 #include "typedesc/DSTMSaved.h"
 #include "typedesc/FlatTD.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void QuietReports(char const*, int, char const*, _DebugOutputLevel level, char const*) {
-    if (level == kDAbort)
-        std::abort();
-}
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0x08206010, 0x08006015, 0x08006014, 0x08002129, 0x08002128};
 constexpr int32_t kId = 1;

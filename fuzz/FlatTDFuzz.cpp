@@ -11,13 +11,9 @@
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFlatForm.h"
 #include "typedesc/TDSavedTypeList.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0, 0x08101FFF, 0x08006014, 0x08002126};
 

@@ -13,19 +13,9 @@
 #include "manager/formatparser.h"
 #include "manager/DebugStream.h"
 #include "manager/memory.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-// Diagnostics are expected on bad input; only a fatal report ends the run.
-void QuietReports(char const*, int, char const*, _DebugOutputLevel level, char const*) {
-    if (level >= kDAbort)
-        std::abort();
-}
 
 // A specifier written as text parses back to the same fields.
 void CheckRoundTrip(FormatSpec const& spec) {
@@ -55,10 +45,7 @@ void WriteWithCode(KCode code, double value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    if (!MemManagerIsInitialized()) {
-        MemManagerInit(nullptr);
-        SetDebugStreamHandler(QuietReports);
-    }
+    EnsureZoneAndQuietReports();
     if (size > 1 << 16)
         return 0;
     // An exact copy, so that a read past the end is caught.

@@ -12,13 +12,9 @@
 #include "manager/filemgr.h"
 #include "manager/memory.h"
 #include "manager/pathmgr.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 void Exercise(Path_t** p, uint8_t const* record, uint32_t size, Endianizer const& e) {
     Check(FPathDataSize(p) == DSGetHandleSize(reinterpret_cast<UHandle>(p)));

@@ -10,13 +10,9 @@
 #include "manager/filemgr.h"
 #include "manager/memory.h"
 #include "manager/pathmgr.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 MgErr Build(uint8_t kind, char const* text, int32_t length, Path_t*** var) {
     switch (kind % 4) {

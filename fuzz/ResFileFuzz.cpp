@@ -15,19 +15,9 @@
 #include "manager/pathmgr.h"
 #include "manager/resource.h"
 #include "manager/zbresfile.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-// Reports of refused bytes are expected; only a fatal one is a finding.
-void QuietReports(char const*, int, char const*, _DebugOutputLevel level, char const*) {
-    if (level == kDAbort)
-        std::abort();
-}
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 using Contents = std::map<std::tuple<uint32_t, int32_t>, std::tuple<std::string, std::string>>;
 
@@ -116,10 +106,7 @@ void RoundTrip(Contents const& contents) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    if (!MemManagerIsInitialized()) {
-        MemManagerInit(nullptr);
-        SetDebugStreamHandler(QuietReports);
-    }
+    EnsureZoneAndQuietReports();
     InitResourceManager();
     if (size > 1 << 20)
         return 0;

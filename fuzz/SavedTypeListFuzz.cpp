@@ -9,13 +9,9 @@
 #include "manager/memory.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDSavedTypeList.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0x08206010, 0x08006127, 0x08006015, 0x08006014};
 

@@ -15,13 +15,9 @@
 #include "typedesc/TDName.h"
 #include "typedesc/TDTypedef.h"
 #include "typedesc/TDUnits.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 // A zeroed flat descriptor of the code with room for the attribute's part.
 std::vector<uint8_t> Header(uint32_t partSize, uint8_t code) {

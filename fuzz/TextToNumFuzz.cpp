@@ -11,27 +11,10 @@
 #include "manager/TextNum.h"
 #include "manager/DebugStream.h"
 #include "manager/memory.h"
-
-namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-// Diagnostics are expected on bad input; only a fatal report ends the run.
-void QuietReports(char const*, int, char const*, _DebugOutputLevel level, char const*) {
-    if (level >= kDAbort)
-        std::abort();
-}
-
-}  // namespace
+#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    if (!MemManagerIsInitialized()) {
-        MemManagerInit(nullptr);
-        SetDebugStreamHandler(QuietReports);
-    }
+    EnsureZoneAndQuietReports();
     if (size < 3 || size > 1 << 16)
         return 0;
     KCode const code = KCode(uint16_t(data[0] | (data[1] << 8)));

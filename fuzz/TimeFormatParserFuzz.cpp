@@ -17,19 +17,9 @@
 #include "manager/localeinfo.h"
 #include "manager/DebugStream.h"
 #include "manager/memory.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-// Diagnostics are expected on bad input; only a fatal report ends the run.
-void QuietReports(char const*, int, char const*, _DebugOutputLevel level, char const*) {
-    if (level >= kDAbort)
-        std::abort();
-}
 
 template <class Parser>
 void Walk(Parser& parser, unsigned char const* text, int32_t length) {
@@ -55,10 +45,7 @@ void Walk(Parser& parser, unsigned char const* text, int32_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    if (!MemManagerIsInitialized()) {
-        MemManagerInit(nullptr);
-        SetDebugStreamHandler(QuietReports);
-    }
+    EnsureZoneAndQuietReports();
     GetLocaleTimeInfo()->InitLocaleTime();
     if (size < 1 || size > 1 << 16)
         return 0;

@@ -1,4 +1,5 @@
 #include "manager/AtomicCounters.h"
+#include "support/TestThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +48,11 @@ TEST(AtomicCountersTest, ConcurrentIncrementsGiveUniqueValues) {
     constexpr int kSteps = 5000;
     int32_t counter = 0;
     std::vector<std::vector<int32_t>> seen(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            seen[t].reserve(kSteps);
-            for (int i = 0; i < kSteps; ++i)
-                seen[t].push_back(AtomicIncrement(&counter));
-        });
-    for (std::thread& th : threads)
-        th.join();
+    RunOnThreads(kThreads, [&](int t) {
+        seen[t].reserve(kSteps);
+        for (int i = 0; i < kSteps; ++i)
+            seen[t].push_back(AtomicIncrement(&counter));
+    });
     std::vector<int32_t> all;
     for (auto const& values : seen)
         all.insert(all.end(), values.begin(), values.end());

@@ -20,6 +20,7 @@
 #include "manager/support2.h"
 #include "platform/PlatformConfig.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -373,9 +374,7 @@ TEST_F(ConfigTest, OtherPreferenceFilesAreReadFromThemselves) {
 
 TEST(ConfigIniFile, ZbrtSectionOfARealFile) {
     HostRootSandbox root;
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     std::vector<char const*> args = {"zbrt"};
     ASSERT_EQ(CfgInit(1, const_cast<char**>(args.data())), mgNoErr);
     int32_t on = 1;

@@ -15,6 +15,7 @@
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -303,18 +304,13 @@ TEST_F(CookieJarTest, CountedJarRetainsAndReleases) {
 TEST_F(CookieJarTest, RetainAndReleaseFromManyThreadsBalance) {
     MagicCookieJar jar = Jar(MCNewRefJar());
     MagicCookie_t c = MCNewCookie(jar, nullptr);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 2000; ++i) {
-                uintptr_t w;
-                ASSERT_TRUE(MCRetainCookie(jar, c, &w));
-                ASSERT_GT(MCReleaseCookie(jar, c), 1);
-            }
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(4, [&](int) {
+        for (int i = 0; i < 2000; ++i) {
+            uintptr_t w;
+            ASSERT_TRUE(MCRetainCookie(jar, c, &w));
+            ASSERT_GT(MCReleaseCookie(jar, c), 1);
+        }
+    });
     EXPECT_EQ(MCReleaseCookie(jar, c), 1);
     EXPECT_FALSE(MCIsACookie(jar, c));
 }

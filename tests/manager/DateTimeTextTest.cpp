@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/CapturedReports.h"
+#include "support/ScopedTimeZone.h"
 
 namespace {
 
@@ -27,23 +28,7 @@ uint32_t Engine(int year, int month, int day, int hour, int minute, int second) 
 
 class DateTimeTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char const* old = std::getenv("TZ");
-        m_hadTZ = old != nullptr;
-        if (old)
-            m_oldTZ = old;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (m_hadTZ)
-            setenv("TZ", m_oldTZ.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    bool m_hadTZ = false;
-    std::string m_oldTZ;
+    ScopedTimeZone m_zone{"UTC"};
 };
 
 TEST_F(DateTimeTextTest, DateAndTimeTexts) {

@@ -18,6 +18,7 @@
 #include "manager/PathText.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ std::string Read(fs::path const& p) {
 class DbgLogFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         fs::create_directories(m_box.Host("/c/tmp"));
         m_names = DbgBuildLogNames("/c/app/zbrt.rtexe", "8.2", UserForNames().c_str());
     }

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeAppInterface.h"
 #include "manager/CfgValue.h"
 #include "manager/DbgLogFiles.h"
 #include "manager/DbgSupport.h"
-#include "manager/MGAppInterface.h"
 #include "manager/config.h"
 #include "manager/StringOutput.h"
 #include "manager/dbgtools.h"
@@ -79,46 +79,20 @@ private:
     std::vector<std::string> m_keys;
 };
 
-// An application that names its file, version and modification date.
-class TestDbgApp final : public ZBMGAppInterface {
+// An application that names its file, version and modification date, installed for its life.
+class TestDbgApp final : public FakeAppInterface {
 public:
-    TestDbgApp(std::string file, std::string version, std::string modDate, bool runTime)
-        : m_file(std::move(file)), m_version(std::move(version)), m_modDate(std::move(modDate)), m_runTime(runTime),
-          m_old(GetMGApp()) {
-        SetMGApp(this);
+    TestDbgApp(std::string file, std::string version, std::string modDate, bool runTimeApp) {
+        appVers = 0x08208002;
+        appVersStr = std::move(version);
+        appFileName = std::move(file);
+        appModDate = std::move(modDate);
+        runTime = runTimeApp;
+        applicationString = 1;
     }
-    ~TestDbgApp() override { SetMGApp(m_old); }
-    TestDbgApp(TestDbgApp const&) = delete;
-    TestDbgApp& operator=(TestDbgApp const&) = delete;
-
-    uint32_t GetAppVers() override { return 0x08208002; }
-    char const* GetAppVersStr() override { return m_version.c_str(); }
-    char const* GetAppVersSimpleStr() override { return m_version.c_str(); }
-    char const* GetDDEServiceName() override { return ""; }
-    char const* GetPrefName() override { return ""; }
-    char const* GetAppFileName() override { return m_file.c_str(); }
-    char const* GetAppModDateString() override { return m_modDate.c_str(); }
-    bool GetIsTopLevel() override { return true; }
-    bool GetIsRunTime() override { return m_runTime; }
-    int32_t GetApplicationString(int32_t, unsigned char*, unsigned char const*) override { return 1; }
-    MgErr EZBCfgInit(char*) override { return mgNoErr; }
-    void RZBProcessPendingMsgs() override {}
-    bool RZBAnyContextHasPendingMsgs() override { return false; }
-    void WBackground(int32_t) override {}
-    int32_t WBackgroundImportant() override { return 0; }
-    int32_t WGetTrackEvent(WEvent*, int32_t) override { return 0; }
-    int32_t MMoveCallback(Wind_t**) override { return 0; }
-    bool IsShowHelpEventCallback(WEvent const&) override { return false; }
-    UHandle MGetMenuOfWindCallback(Wind_t**) override { return nullptr; }
-    void IconMenuGetSearchButtonImage(int32_t*, int32_t*, int32_t*) override {}
-    void IconMenuGetSearchButtonString(unsigned char*) override {}
 
 private:
-    std::string m_file;
-    std::string m_version;
-    std::string m_modDate;
-    bool m_runTime;
-    ZBMGAppInterface* m_old;
+    ScopedMGApp m_installed{this};
 };
 
 // The name of the current debug log for the application in use.

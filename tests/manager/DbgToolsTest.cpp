@@ -20,6 +20,8 @@
 #include "manager/thread.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -38,9 +40,7 @@ int Count(std::string const& text, std::string const& what) {
 class DbgToolsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         m_config.SetBool("createLogFile", false);
     }
 
@@ -288,14 +288,10 @@ TEST_F(DbgToolsTest, ReportsFromManyThreadsAreCountedOnce) {
     ASSERT_EQ(DbgInfoInit(), mgNoErr);
     InstalledDbgHandler handler;
     gDbgInfoSettings.m_logDPrintfs = 1;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 50; ++i)
-                Report(i % 2 ? kDWarn : kDPrintf, "concurrent");
-        });
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(4, [](int) {
+        for (int i = 0; i < 50; ++i)
+            Report(i % 2 ? kDWarn : kDPrintf, "concurrent");
+    });
     EXPECT_EQ(gDbgInfoSettings.m_warningsLogged.load(), 100);
     EXPECT_EQ(gDbgInfoSettings.m_dprintfsLogged.load(), 100);
     EXPECT_EQ(Count(handler.log->text, "concurrent"), 200);

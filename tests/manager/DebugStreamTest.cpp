@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -326,14 +327,10 @@ TEST(DebugStreamHandlerTest, ReportsFromManyThreadsAllArrive) {
     CapturedReports reports;
     constexpr int kThreads = 4;
     constexpr int kReports = 200;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < kReports; ++i)
-                DebugStream("a/b", i, "", kDPrintf) << "thread " << t;
-        });
-    for (std::thread& th : threads)
-        th.join();
+    RunOnThreads(kThreads, [](int t) {
+        for (int i = 0; i < kReports; ++i)
+            DebugStream("a/b", i, "", kDPrintf) << "thread " << t;
+    });
     EXPECT_EQ(reports.count(), static_cast<std::size_t>(kThreads * kReports));
 }
 

@@ -20,6 +20,8 @@
 #include "manager/thread.h"
 #include "manager/window.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -120,9 +122,7 @@ ExtCodeHeader MakeCode(uint32_t magic = kDrvrMagic) {
 class DeviceTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(mgNoErr, DevInit());
@@ -420,14 +420,6 @@ TEST_F(DeviceTest, UninitClosesEveryDevice) {
     ASSERT_EQ(mgNoErr, DevInit());
 }
 
-// Waits a generous while for the condition.
-template <typename Condition>
-bool WaitFor(Condition done) {
-    for (int i = 0; i < 5000 && !done(); ++i)
-        WSleep(1);
-    return done();
-}
-
 uint32_t Read(uint32_t* reg) {
     return std::atomic_ref<uint32_t>(*reg).load();
 }
@@ -437,9 +429,7 @@ std::atomic<int> gTicks{0};
 class CountdownTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         gTicks.store(0);

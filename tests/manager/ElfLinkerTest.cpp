@@ -13,6 +13,7 @@
 #include "manager/ElfLinker.h"
 #include "manager/memory.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
 class ElfLinkerTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     }
 
     static uint32_t Lookup(char const* name, void* context) {

@@ -17,6 +17,7 @@
 #include "platform/PlatformEventLog.h"
 #include "platform/PlatformTasks.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ struct Entry {
 class EventTracingTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         taskIdSelf();
         wvEvtClassClear(WV_CLASS_1 | WV_CLASS_2 | WV_CLASS_3);
     }

@@ -12,6 +12,7 @@
 #include "manager/extcode.h"
 #include "manager/memory.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ std::vector<uint8_t> PStr(std::string const& s) {
 class ExtCodeTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         SetMGApp(&m_app);
         ASSERT_EQ(mgNoErr, ExtCodeInit(0));
         gAllowUndefinedSymbols = 0;

@@ -9,6 +9,7 @@
 #include "manager/FileLoc.h"
 #include "manager/zbexcept.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -63,9 +64,7 @@ TEST(FileLocTest, BadNamesThrow) {
 // The registry is process-wide, and disposing of it can happen once: one test walks the
 // whole life.
 TEST(StaticAutoPathTest, LifeOfTheRegistry) {
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     ASSERT_FALSE(StaticAutoPath::DisposeCalled());
     int32_t const before = StaticAutoPath::RegisteredCount();
     OwnedPath initial = Owned(fAbsPath, {"c", "x"});
@@ -104,9 +103,7 @@ TEST(StaticAutoPathTest, LifeOfTheRegistry) {
 }
 
 TEST(AutoPathTest, OwnsItsPath) {
-    if (!MemManagerIsInitialized()) {
-        ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-    }
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     AutoPath a(FEmptyPath(nullptr));
     ASSERT_NE(a.Get(), nullptr);
     AutoPath b;

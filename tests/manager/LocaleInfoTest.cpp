@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FormatTestSupport.h"
+#include "support/ScopedTimeZone.h"
 
 namespace {
 
@@ -187,21 +188,13 @@ TEST_F(LocaleInfoTest, ZoneNames) {
 }
 
 TEST_F(LocaleInfoTest, ZoneNamesFromTheCLibrary) {
-    char const* const saved = std::getenv("TZ");
-    std::string const old = saved ? saved : "";
-    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-    tzset();
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_EQ(m_locale.RefreshLocaleTime(), 1);
     TextBuf out;
     m_locale.GetZoneName(&out, 0);
     EXPECT_EQ(Str(out), "CET");
     m_locale.GetZoneName(&out, 1);
     EXPECT_EQ(Str(out), "CEST");
-    if (saved)
-        setenv("TZ", old.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 TEST_F(LocaleInfoTest, ZoneOffsetCreatesTheRecord) {

@@ -8,6 +8,7 @@
 
 #include "manager/MemZone.h"
 #include "MemoryTestSupport.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -103,11 +104,7 @@ TEST_F(MemoryTest, EightThreadsShareTheZone) {
         DSDisposeHandle(h);
 
     std::vector<int> failures(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(Work, 1000u + t, rounds, peak, &foreign, &failures[t]);
-    for (auto& th : threads)
-        th.join();
+    RunOnThreads(kThreads, [&](int t) { Work(1000u + t, rounds, peak, &foreign, &failures[t]); });
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
 

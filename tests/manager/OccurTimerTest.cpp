@@ -10,6 +10,8 @@
 #include "manager/memory.h"
 #include "manager/thread.h"
 #include "manager/timemgr.h"
+#include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -27,9 +29,7 @@ struct Fired {
 class OccurTimerTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ThInit();
         ASSERT_EQ(InitOccurrences(), mgNoErr);
     }
@@ -44,12 +44,8 @@ protected:
     }
     // Runs them until the procedure has fired or a generous bound passes.
     static bool ProcessUntilFired(Fired& f, std::chrono::milliseconds bound) {
-        auto end = std::chrono::steady_clock::now() + bound;
-        while (f.count.load() == 0 && std::chrono::steady_clock::now() < end) {
-            OccurProcessCurrentGroup();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return f.count.load() > 0;
+        return WaitFor([&f] { return f.count.load() > 0; }, bound, OccurProcessCurrentGroup,
+                       std::chrono::milliseconds(2));
     }
 };
 

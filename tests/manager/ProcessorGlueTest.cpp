@@ -12,6 +12,7 @@
 
 #include "manager/MgErr.h"
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -127,11 +128,7 @@ TEST(AtomicWordTest, OnlyOneThreadWinsTestAndSet) {
     constexpr int kThreads = 8;
     uint32_t word = 0;
     std::vector<uint32_t> results(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] { results[i] = AtomicTestAndSet(&word); });
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(kThreads, [&](int i) { results[i] = AtomicTestAndSet(&word); });
     int winners = 0;
     for (uint32_t r : results)
         winners += r == 0 ? 1 : 0;
@@ -143,14 +140,10 @@ TEST(AtomicWordTest, ConcurrentAddsAreNotLost) {
     constexpr int kThreads = 4;
     constexpr int kAdds = 10000;
     uint32_t word = 0;
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&] {
-            for (int n = 0; n < kAdds; ++n)
-                AtomicFetchAndAdd(&word, 3);
-        });
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(kThreads, [&](int) {
+        for (int n = 0; n < kAdds; ++n)
+            AtomicFetchAndAdd(&word, 3);
+    });
     EXPECT_EQ(word, uint32_t{3 * kThreads * kAdds});
 }
 

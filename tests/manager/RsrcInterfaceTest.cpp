@@ -5,6 +5,7 @@
 #include "manager/NullResFile.h"
 #include "manager/ResFileMap.h"
 #include "manager/RsrcFormat.h"
+#include "support/TestThreads.h"
 
 #include <atomic>
 #include <thread>
@@ -420,13 +421,8 @@ TEST_F(RsrcInterface, ConcurrentCallers) {
                 ++failures;
         }
     };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < 3; ++i) {
-        threads.emplace_back(reader);
-        threads.emplace_back(opener);
-    }
-    for (std::thread& t : threads)
-        t.join();
+    // Three readers and three openers, alternating.
+    RunOnThreads(6, [&](int i) { i % 2 == 0 ? reader() : opener(); });
     EXPECT_EQ(failures.load(), 0);
 }
 

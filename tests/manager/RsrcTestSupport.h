@@ -10,6 +10,7 @@
 #include "manager/zbresfile.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 #include <gtest/gtest.h>
 
@@ -223,10 +224,7 @@ using OwnedResFile = std::unique_ptr<ResFile, FileDeleter>;
 class RsrcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MMInitMemFullInfo(), mgNoErr);
-            ASSERT_EQ(MemManagerInit(MMSetMemFullInfo), mgNoErr);
-        }
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ASSERT_EQ(InitResourceManager(), mgNoErr);
         std::filesystem::create_directories(m_box.Host("/c/r"));
         gUID = 128;

@@ -17,20 +17,12 @@
 #include "manager/thread.h"
 #include "platform/PlatformSockets.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool WaitFor(std::function<bool()> const& done, int ms = 10000) {
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 struct Pipe {
     int32_t fds[2] = {-1, -1};
@@ -95,12 +87,7 @@ struct Gate {
 class SocketMonitorTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitNotify(), mgNoErr);
     }
     void TearDown() override { EXPECT_TRUE(ShutdownNotify()); }

@@ -21,6 +21,8 @@
 #include "manager/thread.h"
 #include "platform/PlatformSockets.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 inline constexpr uint32_t kLoopback = 0x7F000001;
 inline constexpr int kWaitMs = 20000;
@@ -100,12 +102,7 @@ struct Completions {
 class SocketTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         PlatformSetNameService(TestNameService::Service());
         NCPreInit();
@@ -122,14 +119,7 @@ protected:
     // Runs the user-interface thread's handlers until the condition holds or
     // kWaitMs pass.
     static bool PumpUntil(std::function<bool()> const& done, int ms = kWaitMs) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            OccurProcessCurrentGroup();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return WaitFor(done, std::chrono::milliseconds(ms), OccurProcessCurrentGroup, std::chrono::microseconds(200));
     }
     static bool PumpUntilCount(Completions& c, int n, int ms = kWaitMs) {
         return PumpUntil([&] { return c.count.load() >= n; }, ms);

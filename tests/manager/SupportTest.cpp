@@ -18,6 +18,7 @@
 #include "manager/StringLStr.h"
 #include "manager/support2.h"
 #include "MemoryTestSupport.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -83,18 +84,14 @@ TEST_F(RandomGenTest, DrawsLieInTheUnitInterval) {
 
 TEST_F(RandomGenTest, ConcurrentDrawsStayInRange) {
     ASSERT_EQ(SeedRandomGenFrom(99), mgNoErr);
-    std::vector<std::thread> threads;
     std::vector<int> bad(4, 0);
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&bad, t] {
-            for (int i = 0; i < 2000; ++i) {
-                double r;
-                RandomGen(&r);
-                bad[size_t(t)] += !(r >= 0 && r < 1);
-            }
-        });
-    for (auto& th : threads)
-        th.join();
+    RunOnThreads(4, [&bad](int t) {
+        for (int i = 0; i < 2000; ++i) {
+            double r;
+            RandomGen(&r);
+            bad[size_t(t)] += !(r >= 0 && r < 1);
+        }
+    });
     EXPECT_EQ(bad, std::vector<int>(4, 0));
 }
 

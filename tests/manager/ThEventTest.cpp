@@ -12,18 +12,9 @@
 #include "manager/DebugStream.h"
 #include "manager/thread.h"
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 
 namespace {
-
-bool WaitFor(std::function<bool()> const& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 void Pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

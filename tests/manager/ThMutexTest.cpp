@@ -11,18 +11,9 @@
 
 #include "manager/DebugStream.h"
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 
 namespace {
-
-bool WaitFor(std::function<bool()> const& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A platform mutex that counts its calls and fails as told.
 class FakeMutex final : public PlatformMutex {
@@ -68,17 +59,13 @@ TEST_F(ThMutexTest, ExcludesOtherThreads) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 5000;
     long counter = 0;  // guarded by the mutex alone
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&] {
-            for (int n = 0; n < kRounds; ++n) {
-                ThMutexAcquire(m_mutex);
-                ++counter;
-                ThMutexRelease(m_mutex);
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(kThreads, [&](int) {
+        for (int n = 0; n < kRounds; ++n) {
+            ThMutexAcquire(m_mutex);
+            ++counter;
+            ThMutexRelease(m_mutex);
+        }
+    });
     EXPECT_EQ(kThreads * kRounds, counter);
 }
 

@@ -17,6 +17,7 @@
 #include "manager/timemgr.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
 namespace {
 
@@ -320,19 +321,14 @@ TEST_F(ThreadTest, CompareAndSwapFromManyThreadsLosesNoIncrement) {
     ThMutex m = nullptr;
     ASSERT_EQ(ThMutexCreate(&m, "cas"), mgNoErr);
     uintptr_t word = 0;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 5000; ++i) {
-                uintptr_t seen;
-                do
-                    seen = std::atomic_ref<uintptr_t>(word).load();
-                while (!ThCompareAndSwap(&word, seen + 1, seen, m));
-            }
-        });
-    }
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(4, [&](int) {
+        for (int i = 0; i < 5000; ++i) {
+            uintptr_t seen;
+            do
+                seen = std::atomic_ref<uintptr_t>(word).load();
+            while (!ThCompareAndSwap(&word, seen + 1, seen, m));
+        }
+    });
     EXPECT_EQ(word, 20000u);
     ThMutexDestroy(m);
 }

@@ -7,32 +7,9 @@
 
 #include "support/CapturedReports.h"
 #include "manager/timemgr.h"
+#include "support/ScopedTimeZone.h"
 
 namespace {
-
-// Sets TZ for the test's lifetime and puts back what was there.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(char const* tz) {
-        char const* old = std::getenv("TZ");
-        m_hadOld = old != nullptr;
-        if (m_hadOld)
-            m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_hadOld)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_hadOld = false;
-    std::string m_old;
-};
 
 struct Date {
     int year, month, day, hour, minute, second;

@@ -2,35 +2,23 @@
 // time zone set for the test and restored afterwards.
 #pragma once
 
-#include <cstdlib>
-#include <ctime>
-#include <string>
+#include <optional>
 
 #include "FormatTestSupport.h"
+#include "support/ScopedTimeZone.h"
 
 class TimeTextTest : public FormatTest {
 protected:
     void SetUp() override {
         FormatTest::SetUp();
-        char const* old = std::getenv("TZ");
-        m_hadTZ = old != nullptr;
-        m_oldTZ = old ? old : "";
-        SetZone("UTC");
+        m_zone.emplace("UTC");
     }
     void TearDown() override {
-        if (m_hadTZ)
-            setenv("TZ", m_oldTZ.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
+        m_zone.reset();
         FormatTest::TearDown();
     }
-    static void SetZone(char const* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    static void SetZone(char const* zone) { ScopedTimeZone::Set(zone); }
 
 private:
-    bool m_hadTZ = false;
-    std::string m_oldTZ;
+    std::optional<ScopedTimeZone> m_zone;
 };

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "FakeAppInterface.h"
 #include "manager/CfgValue.h"
-#include "manager/MGAppInterface.h"
 #include "manager/PathText.h"
 #include "manager/config.h"
 #include "manager/eventq.h"
@@ -20,47 +20,20 @@
 #include "manager/occurmgr.h"
 #include "manager/thread.h"
 #include "manager/window.h"
+#include "support/ProcessZone.h"
+#include "support/TestThreads.h"
 
-// Counts the upcalls of the loop and answers as its fields say.
-class TestMGApp final : public ZBMGAppInterface {
-public:
-    uint32_t GetAppVers() override { return 0x08208002; }
-    char const* GetAppVersStr() override { return "8.2"; }
-    char const* GetAppVersSimpleStr() override { return "8.2"; }
-    char const* GetDDEServiceName() override { return ""; }
-    char const* GetPrefName() override { return ""; }
-    char const* GetAppFileName() override { return appFileName.c_str(); }
-    char const* GetAppModDateString() override { return ""; }
-    bool GetIsTopLevel() override { return false; }
-    bool GetIsRunTime() override { return true; }
-    int32_t GetApplicationString(int32_t, unsigned char*, unsigned char const*) override { return 1; }
-    MgErr EZBCfgInit(char*) override { return mgNoErr; }
-    void RZBProcessPendingMsgs() override {
-        ++pendingMsgCalls;
-        if (onPendingMsgs)
-            onPendingMsgs();
+// The application the loop runs under: a version 8.2 run-time engine, not top level.
+struct TestMGApp final : FakeAppInterface {
+    TestMGApp() {
+        appVers = 0x08208002;
+        appVersStr = "8.2";
+        appFileName = "zbrt";
+        topLevel = false;
+        applicationString = 1;
+        // 2: no idle sleep, so the tests do not wait.
+        importance = 2;
     }
-    bool RZBAnyContextHasPendingMsgs() override { return hasPendingMsgs; }
-    void WBackground(int32_t flag) override {
-        ++backgroundCalls;
-        lastBackgroundFlag = flag;
-    }
-    int32_t WBackgroundImportant() override { return importance; }
-    int32_t WGetTrackEvent(WEvent*, int32_t) override { return 0; }
-    int32_t MMoveCallback(Wind_t**) override { return 0; }
-    bool IsShowHelpEventCallback(WEvent const&) override { return false; }
-    UHandle MGetMenuOfWindCallback(Wind_t**) override { return nullptr; }
-    void IconMenuGetSearchButtonImage(int32_t*, int32_t*, int32_t*) override {}
-    void IconMenuGetSearchButtonString(unsigned char*) override {}
-
-    std::string appFileName = "zbrt";
-    // 2: no idle sleep, so the tests do not wait.
-    int32_t importance = 2;
-    bool hasPendingMsgs = false;
-    int pendingMsgCalls = 0;
-    int backgroundCalls = 0;
-    int32_t lastBackgroundFlag = -1;
-    std::function<void()> onPendingMsgs;
 };
 
 // Sets configuration keys in memory for the life of the object, through a
@@ -116,12 +89,7 @@ private:
 class WindowFixture : public testing::Test {
 protected:
     void SetUp() override {
-        if (!MemManagerIsInitialized()) {
-            ASSERT_EQ(MemManagerInit(nullptr), mgNoErr);
-        }
-        ThInit();
-        if (!ThIsStartUpThread())
-            ThInitStartUpThread();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
         ASSERT_EQ(WInitTimers(), mgNoErr);
@@ -143,12 +111,8 @@ protected:
     }
 
     // Runs single passes until done() holds or a generous bound passes.
-    bool PumpUntil(std::function<bool()> const& done) {
-        for (int i = 0; i < 5000 && !done(); ++i) {
-            WMainLoop(0, 0);
-            WSleep(1);
-        }
-        return done();
+    static bool PumpUntil(std::function<bool()> const& done) {
+        return WaitFor(done, std::chrono::seconds(10), [] { WMainLoop(0, 0); }, std::chrono::milliseconds(1));
     }
 
     TestMGApp m_app;

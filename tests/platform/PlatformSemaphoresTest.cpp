@@ -1,4 +1,5 @@
 #include "platform/PlatformSemaphores.h"
+#include "support/TestThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@
 namespace {
 
 static_assert((SEM_Q_PRIORITY | SEM_INVERSION_SAFE) == 9, "the mutex options of the engine");
-
-bool WaitFor(std::function<bool()> const& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Runs a take on another thread and gives back its status and error number.
 struct TakeResult {
@@ -149,19 +140,15 @@ TEST_F(MutexSemaphore, ExcludesOtherTasks) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 2000;
     int counter = 0;  // guarded by the semaphore alone
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&] {
-            for (int n = 0; n < kRounds; ++n) {
-                semTake(m_sem, WAIT_FOREVER);
-                semTake(m_sem, WAIT_FOREVER);
-                ++counter;
-                semGive(m_sem);
-                semGive(m_sem);
-            }
-        });
-    for (std::thread& t : threads)
-        t.join();
+    RunOnThreads(kThreads, [&](int) {
+        for (int n = 0; n < kRounds; ++n) {
+            semTake(m_sem, WAIT_FOREVER);
+            semTake(m_sem, WAIT_FOREVER);
+            ++counter;
+            semGive(m_sem);
+            semGive(m_sem);
+        }
+    });
     EXPECT_EQ(kThreads * kRounds, counter);
 }
 

@@ -16,19 +16,9 @@
 #include <vector>
 
 #include "platform/PlatformClock.h"
+#include "support/TestThreads.h"
 
 namespace {
-
-// Polls until the condition holds or ten seconds have passed.
-bool WaitFor(std::function<bool()> const& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // What a task saw of itself.
 struct Seen {

@@ -7,3 +7,7 @@
 // Makes the memory-full record and the zone, whose memory-full procedure is
 // the record's, unless they exist.
 MgErr EnsureProcessZone();
+
+// The zone as above, the thread manager, and the test's thread as the start-up
+// (user-interface) thread unless it already is.
+MgErr EnsureStartUpThread();
