@@ -46,11 +46,6 @@ TDIter ValidInner(TDIter flat, uint32_t version) {
     return inner && FlatTDPartsEnd(inner, version) >= 0 ? inner : TDIter();
 }
 
-// The descriptor written by the common part at start, behind its wrappers.
-TDIter WrittenInner(TDIter start) {
-    return SkipTypedefWrappers(start);
-}
-
 // Pascal strings padded to even, as flat and saved forms hold them; an
 // absent string is the empty one.
 uint32_t PaddedSize(TDStandInPStr const& s) {
@@ -316,13 +311,11 @@ void TDStandInNumericImp::CopyMembers(TDStandInNumericImp& c, TDStandInCopy how)
     c.m_units = clone ? CloneUnits(m_units.get()) : CheckInUnits(m_units.get());
 }
 
-TDIter TDStandInNumericImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
-    TDIter const start = TDImp::MakeFlatTD(it, allocate, options);
-    if (start && WrittenEnum())
-        WrittenEnum()->MakeFlatTD(start, options);
-    if (start && WrittenUnits())
-        WrittenUnits()->MakeFlatTD(start, options);
-    return start;
+void TDStandInNumericImp::WriteFlatParts(TDIter outer, TDIter, uint32_t options) const {
+    if (WrittenEnum())
+        WrittenEnum()->MakeFlatTD(outer, options);
+    if (WrittenUnits())
+        WrittenUnits()->MakeFlatTD(outer, options);
 }
 
 MgErr TDStandInNumericImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
@@ -551,11 +544,7 @@ void TDStandInLeafImp::CopyMembers(TDStandInLeafImp& c, TDStandInCopy) const {
     c.m_className = m_className;
 }
 
-TDIter TDStandInLeafImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
-    TDIter const start = TDImp::MakeFlatTD(it, allocate, options);
-    if (!start)
-        return start;
-    TDIter const d = WrittenInner(start);
+void TDStandInLeafImp::WriteFlatParts(TDIter outer, TDIter d, uint32_t options) const {
     LeafKind const& kind = KindOf(m_code);
     uint32_t off = kFlatTDHeaderSize;
     for (uint8_t i = 0; i < kind.numFields; ++i) {
@@ -567,8 +556,7 @@ TDIter TDStandInLeafImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t option
     // The Boolean's marker shares the flat flag of the ephemeral bit, on
     // the outermost header.
     if (m_code == kBooleanCode && (m_flags & kTDKindFlag2))
-        start.Ptr()[2] |= kFlatFlagEphemeral;
-    return start;
+        outer.Ptr()[2] |= kFlatFlagEphemeral;
 }
 
 MgErr TDStandInLeafImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
@@ -801,11 +789,7 @@ void TDStandInSingleImp::CopyMembers(TDStandInSingleImp& c, TDStandInCopy how) c
     c.m_elt = CopyPart(m_elt, how);
 }
 
-TDIter TDStandInSingleImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
-    TDIter const start = TDImp::MakeFlatTD(it, allocate, options);
-    if (!start)
-        return start;
-    TDIter const d = WrittenInner(start);
+void TDStandInSingleImp::WriteFlatParts(TDIter, TDIter d, uint32_t options) const {
     if (IsArrayCode(m_code)) {
         SetAWord(d.Ptr() + 4, static_cast<int32_t>(m_dims.size()));
         for (size_t i = 0; i < m_dims.size(); ++i)
@@ -815,7 +799,6 @@ TDIter TDStandInSingleImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t opti
     }
     if (m_elt)
         m_elt->MakeFlatTD(d.Advance(EltOffset()), 0, options);
-    return start;
 }
 
 MgErr TDStandInSingleImp::FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const {
@@ -1114,11 +1097,7 @@ void TDStandInMultiImp::CopyMembers(TDStandInMultiImp& c, TDStandInCopy how) con
         c.m_elts.push_back(CopyPart(elt, how));
 }
 
-TDIter TDStandInMultiImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
-    TDIter const start = TDImp::MakeFlatTD(it, allocate, options);
-    if (!start)
-        return start;
-    TDIter const d = WrittenInner(start);
+void TDStandInMultiImp::WriteFlatParts(TDIter, TDIter d, uint32_t options) const {
     uint32_t const n = static_cast<uint32_t>(m_elts.size());
     SetAWord(d.Ptr() + 4, static_cast<int32_t>(n));
     uint32_t off = 6;
@@ -1141,7 +1120,6 @@ TDIter TDStandInMultiImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t optio
             off += kTimeStampItemSize;
         }
     }
-    return start;
 }
 
 MgErr TDStandInMultiImp::FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const {
@@ -1420,15 +1398,10 @@ void TDStandInMeasureDataImp::CopyMembers(TDStandInMeasureDataImp& c, TDStandInC
     c.m_cluster = CopyPart(m_cluster, how);
 }
 
-TDIter TDStandInMeasureDataImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
-    TDIter const start = TDImp::MakeFlatTD(it, allocate, options);
-    if (!start)
-        return start;
-    TDIter const d = WrittenInner(start);
+void TDStandInMeasureDataImp::WriteFlatParts(TDIter, TDIter d, uint32_t options) const {
     SetAWord(d.Ptr() + 4, m_flavor);
     if (m_cluster)
         m_cluster->MakeFlatTD(d.Advance(6), 0, options);
-    return start;
 }
 
 MgErr TDStandInMeasureDataImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
@@ -1628,11 +1601,7 @@ void TDStandInRefnumImp::CopyMembers(TDStandInRefnumImp& c, TDStandInCopy how) c
     c.m_contained = CopyPart(m_contained, how);
 }
 
-TDIter TDStandInRefnumImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
-    TDIter const start = TDImp::MakeFlatTD(it, allocate, options);
-    if (!start)
-        return start;
-    TDIter const d = WrittenInner(start);
+void TDStandInRefnumImp::WriteFlatParts(TDIter, TDIter d, uint32_t options) const {
     SetAWord(d.Ptr() + 4, m_kind);
     switch (FlatRefnumIdentityClass(m_kind)) {
         case FlatRefnumIdentity::kContainer:
@@ -1652,7 +1621,6 @@ TDIter TDStandInRefnumImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t opti
         default:
             break;
     }
-    return start;
 }
 
 MgErr TDStandInRefnumImp::FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const {

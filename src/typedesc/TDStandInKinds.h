@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "typedesc/FlatTD.h"
 #include "typedesc/TD.h"
 #include "typedesc/TDEnum.h"
 #include "typedesc/TDUnits.h"
@@ -24,10 +25,19 @@ enum class TDStandInCopy { kClone, kCheckIn };
 // The plumbing all stand-ins share over the kind's own members: equality
 // asks the common part, then the kind's SameMembers of another of its
 // class; the hash adds the kind's MembersHash to the common one, cached;
-// copies and interning copy the kind's members through CopyMembers.
+// copies and interning copy the kind's members through CopyMembers; the
+// flat form is the common header with the kind's WriteFlatParts after it.
 template <class Kind>
 class TDStandInImp : public TDImp {
 public:
+    // The kind writes its parts into the descriptor behind the typedef
+    // wrappers (inner); flags it keeps on the outermost header go to outer.
+    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const final {
+        TDIter const outer = TDImp::MakeFlatTD(it, allocate, options);
+        if (outer)
+            Self().WriteFlatParts(outer, SkipTypedefWrappers(outer), options);
+        return outer;
+    }
     uint32_t GetHashValue() const override {
         if (!m_hashValid)
             m_hash = Self().MembersHash(TDImp::GetHashValue());
@@ -73,7 +83,6 @@ public:
     TDImpPtr NewInstance() const override;
     bool HasEnum() const override { return static_cast<bool>(m_enum); }
     bool HasUnits() const override { return static_cast<bool>(m_units); }
-    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
     int32_t DataSizeCore(int32_t) const override;
@@ -94,6 +103,7 @@ private:
     uint32_t MembersHash(uint32_t common) const;
     bool SameMembers(TDStandInNumericImp const& o) const;
     void CopyMembers(TDStandInNumericImp& c, TDStandInCopy how) const;
+    void WriteFlatParts(TDIter outer, TDIter inner, uint32_t options) const;
 
     TDStandInNumericImp(TDIter flat, uint32_t version);
     TDEnumImp const* WrittenEnum() const;
@@ -123,7 +133,6 @@ public:
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     TDImpPtr NewInstance() const override;
-    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
     int32_t DataSizeCore(int32_t) const override;
@@ -167,6 +176,7 @@ private:
     uint32_t MembersHash(uint32_t common) const;
     bool SameMembers(TDStandInLeafImp const& o) const;
     void CopyMembers(TDStandInLeafImp& c, TDStandInCopy how) const;
+    void WriteFlatParts(TDIter outer, TDIter inner, uint32_t options) const;
 
     TDStandInLeafImp(uint8_t code, TDIter flat, uint32_t version);
     bool HasClassName(uint32_t version) const;
@@ -190,7 +200,6 @@ public:
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     TDImpPtr NewInstance() const override;
-    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
@@ -225,6 +234,7 @@ private:
     uint32_t MembersHash(uint32_t common) const;
     bool SameMembers(TDStandInSingleImp const& o) const;
     void CopyMembers(TDStandInSingleImp& c, TDStandInCopy how) const;
+    void WriteFlatParts(TDIter outer, TDIter inner, uint32_t options) const;
 
     TDStandInSingleImp(uint8_t code, TDIter flat, uint32_t version);
     // The offset of the element in the flat form, after the header.
@@ -248,7 +258,6 @@ public:
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     TDImpPtr NewInstance() const override;
-    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
@@ -286,6 +295,7 @@ private:
     uint32_t MembersHash(uint32_t common) const;
     bool SameMembers(TDStandInMultiImp const& o) const;
     void CopyMembers(TDStandInMultiImp& c, TDStandInCopy how) const;
+    void WriteFlatParts(TDIter outer, TDIter inner, uint32_t options) const;
 
     using ThrallMap = std::map<uint16_t, std::vector<uint16_t>>;
 
@@ -315,7 +325,6 @@ public:
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     TDImpPtr NewInstance() const override;
-    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
     int32_t DataSizeCore(int32_t n) const override;
@@ -342,6 +351,7 @@ private:
     uint32_t MembersHash(uint32_t common) const;
     bool SameMembers(TDStandInMeasureDataImp const& o) const;
     void CopyMembers(TDStandInMeasureDataImp& c, TDStandInCopy how) const;
+    void WriteFlatParts(TDIter outer, TDIter inner, uint32_t options) const;
 
     TDStandInMeasureDataImp(TDIter flat, uint32_t version);
 
@@ -365,7 +375,6 @@ public:
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     TDImpPtr NewInstance() const override;
-    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
@@ -411,6 +420,7 @@ private:
     uint32_t MembersHash(uint32_t common) const;
     bool SameMembers(TDStandInRefnumImp const& o) const;
     void CopyMembers(TDStandInRefnumImp& c, TDStandInCopy how) const;
+    void WriteFlatParts(TDIter outer, TDIter inner, uint32_t options) const;
 
     TDStandInRefnumImp(TDIter flat, uint32_t version, bool samplix);
     // Bytes of the identity after its kind word in the flat form.

@@ -45,6 +45,27 @@ inline Bytes SavedParts(TDAttributeImp const& attr, int32_t* claimed = nullptr,
     return HandleBytes(buf);
 }
 
+// The result of reading saved parts: the reader stays open over the bytes, so
+// callers can check how far it read and go on reading.
+struct SavedPartsRead {
+    SavedPartsRead(TDAttributeImp& attr, Bytes const& bytes, uint32_t version)
+        : in(bytes.data(), static_cast<uint32_t>(bytes.size())),
+          reader(&in, version, kBigEndianizer),
+          err(attr.ConstructAttr(&reader)) {}
+    SavedPartsRead(SavedPartsRead const&) = delete;
+    SavedPartsRead& operator=(SavedPartsRead const&) = delete;
+
+    MemInputBuf in;
+    TDDataReader reader;
+    MgErr err;
+};
+
+// Reads the attribute back from its saved parts; the bytes must outlive the result.
+inline SavedPartsRead ReadSavedParts(TDAttributeImp& attr, Bytes const& bytes,
+                                     uint32_t version = kFlatTDCurrentVersion) {
+    return {attr, bytes, version};
+}
+
 // A zeroed flat descriptor of the given total size and type code.
 inline Bytes FlatHeader(uint32_t size, uint8_t code) {
     Bytes b(size, 0);

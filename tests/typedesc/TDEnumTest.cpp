@@ -70,23 +70,20 @@ TEST(TDEnumImpTest, SavedFormRoundTrip) {
     Bytes saved = SavedParts(*e.GetImp(), &claimed);
     EXPECT_EQ(saved, (Bytes{0x00, 0x02, 0x02, 0x4F, 0x6E, 0x03, 0x4F, 0x66, 0x66, 0x00}));
     EXPECT_EQ(claimed, 10);
-    MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
-    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
     TDEnumImp back;
-    EXPECT_EQ(back.ConstructAttr(&reader), mgNoErr);
-    EXPECT_EQ(in.GetBytesRead(), saved.size());
+    auto const read = ReadSavedParts(back, saved);
+    EXPECT_EQ(read.err, mgNoErr);
+    EXPECT_EQ(read.in.GetBytesRead(), saved.size());
     EXPECT_TRUE(back.IsSameAs(*e.GetImp()));
     EXPECT_EQ(back.GetHashValue(), e.GetImp()->GetHashValue());
 }
 
 TEST(TDEnumImpTest, SavedReaderStopsAtTheEndOfTheInput) {
     Bytes const saved = {0x7F, 0xFF, 0x01, 'a'};
-    MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
-    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
     TDEnumImp back;
-    back.ConstructAttr(&reader);
+    auto read = ReadSavedParts(back, saved);
     EXPECT_EQ(back.GetNumItems(), 1);
-    EXPECT_NE(reader.GetError(), mgNoErr);
+    EXPECT_NE(read.reader.GetError(), mgNoErr);
 }
 
 TEST(TDEnumImpTest, HashRotatesEachItemHash) {

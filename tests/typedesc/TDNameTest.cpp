@@ -87,12 +87,11 @@ TEST(TDNameImpTest, SavedForm) {
 
         Bytes input = saved;
         input.push_back(0xEE);
-        MemInputBuf in(input.data(), static_cast<uint32_t>(input.size()));
-        TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
         TDNameImp back;
-        EXPECT_EQ(back.ConstructAttr(&reader), mgNoErr);
+        auto const read = ReadSavedParts(back, input);
+        EXPECT_EQ(read.err, mgNoErr);
         EXPECT_EQ(Text(back.GetName()), c.text);
-        EXPECT_EQ(in.GetBytesRead(), c.saved.size());
+        EXPECT_EQ(read.in.GetBytesRead(), c.saved.size());
         EXPECT_TRUE(back.IsSameAs(name));
     }
 }

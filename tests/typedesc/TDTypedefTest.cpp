@@ -149,47 +149,40 @@ TEST(TDTypedefImpTest, SavedFormRoundTrip) {
     // The count and value plus the wrapper code and inner size around them.
     EXPECT_EQ(claimed, 12 + 3 + 2);
 
-    MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
-    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
     TDTypedefImp back(0);
-    EXPECT_EQ(back.ConstructAttr(&reader), mgNoErr);
+    auto const read = ReadSavedParts(back, saved);
+    EXPECT_EQ(read.err, mgNoErr);
     EXPECT_TRUE(back.IsSameAs(t));
-    EXPECT_EQ(in.GetBytesRead(), saved.size());
+    EXPECT_EQ(read.in.GetBytesRead(), saved.size());
 }
 
 TEST(TDTypedefImpTest, OldSavedFormHoldsOnePaddedName) {
     Bytes const old = {0x00, 0x00, 0x00, 0x09, 0x02, 'a', 'b', 0x00};
-    MemInputBuf oldIn(old.data(), static_cast<uint32_t>(old.size()));
-    TDDataReader oldReader(&oldIn, kTypedefOneNameVersion, kBigEndianizer);
     TDTypedefImp fromOld(0);
-    EXPECT_EQ(fromOld.ConstructAttr(&oldReader), mgNoErr);
-    EXPECT_EQ(oldIn.GetBytesRead(), old.size());
+    auto const oldRead = ReadSavedParts(fromOld, old, kTypedefOneNameVersion);
+    EXPECT_EQ(oldRead.err, mgNoErr);
+    EXPECT_EQ(oldRead.in.GetBytesRead(), old.size());
 
     Bytes const current = {0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x01, 0x02, 'a', 'b'};
-    MemInputBuf in(current.data(), static_cast<uint32_t>(current.size()));
-    TDDataReader reader(&in, kTypedefOneNameVersion + 1, kBigEndianizer);
     TDTypedefImp fromCurrent(0);
-    EXPECT_EQ(fromCurrent.ConstructAttr(&reader), mgNoErr);
+    EXPECT_EQ(ReadSavedParts(fromCurrent, current, kTypedefOneNameVersion + 1).err, mgNoErr);
     EXPECT_TRUE(fromOld.IsSameAs(fromCurrent));
     EXPECT_EQ(fromOld.GetValue(), 9u);
 }
 
 TEST(TDTypedefImpTest, TruncatedSavedFormFailsAndLeavesTheListEmpty) {
     Bytes const bad = {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 0x02, 'a', 'b', 0x05, 'x'};
-    MemInputBuf in(bad.data(), static_cast<uint32_t>(bad.size()));
-    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
     TDTypedefImp t(0);
-    EXPECT_NE(t.ConstructAttr(&reader), mgNoErr);
+    EXPECT_NE(ReadSavedParts(t, bad).err, mgNoErr);
     EXPECT_EQ(t.GetQualifiedName().Count(), 0);
 
     // A negative count holds no names; the bytes after it are the next field.
     Bytes const negative = {0x00, 0x00, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xAB};
-    MemInputBuf in2(negative.data(), static_cast<uint32_t>(negative.size()));
-    TDDataReader reader2(&in2, kFlatTDCurrentVersion, kBigEndianizer);
     TDTypedefImp t2(0);
-    EXPECT_EQ(t2.ConstructAttr(&reader2), mgNoErr);
+    auto read = ReadSavedParts(t2, negative);
+    EXPECT_EQ(read.err, mgNoErr);
     EXPECT_EQ(t2.GetQualifiedName().Count(), 0);
-    EXPECT_EQ(reader2.ReadU8(), 0xAB);
+    EXPECT_EQ(read.reader.ReadU8(), 0xAB);
 }
 
 TEST(TDTypedefHandlesTest, ConstructionAndAccessors) {

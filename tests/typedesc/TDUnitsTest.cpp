@@ -115,20 +115,17 @@ TEST(TDUnitsImpTest, SavedFormRoundTrip) {
     Bytes saved = SavedParts(u, &claimed);
     EXPECT_EQ(saved, (Bytes{0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0xFF, 0xFE}));
     EXPECT_EQ(claimed, 10);
-    MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
-    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
     TDUnitsImp back;
-    EXPECT_EQ(back.ConstructAttr(&reader), mgNoErr);
+    EXPECT_EQ(ReadSavedParts(back, saved).err, mgNoErr);
     EXPECT_TRUE(back.IsSameAs(u));
 }
 
 TEST(TDUnitsImpTest, SavedReaderStopsAtARefusedEntry) {
     Bytes const saved = {0x00, 0x02, 0x00, 0x0C, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01};
-    MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
-    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
     TDUnitsImp u;
-    EXPECT_EQ(u.ConstructAttr(&reader), mgArgErr);
-    EXPECT_EQ(in.GetBytesRead(), 6u);
+    auto const read = ReadSavedParts(u, saved);
+    EXPECT_EQ(read.err, mgArgErr);
+    EXPECT_EQ(read.in.GetBytesRead(), 6u);
     EXPECT_EQ(u.GetNumUnits(), 0);
 }
 
