@@ -33,10 +33,8 @@ void Say(std::FILE* stream, char const* format, ...) {
     char text[2048];
     va_list args;
     va_start(args, format);
-    int32_t const n = SPrintfv(reinterpret_cast<unsigned char*>(text), sizeof text - 1,
-                               reinterpret_cast<unsigned char const*>(format), StrLen(format), args);
+    CStrPrintfv(text, sizeof text - 1, format, args);
     va_end(args);
-    text[n] = 0;
     std::fputs(text, stream);
 }
 

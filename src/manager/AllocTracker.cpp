@@ -80,10 +80,8 @@ void AllocTracker::State::Print(char const* format, ...) {
     char buffer[kLineBufferSize];
     va_list args;
     va_start(args, format);
-    int32_t const n = SPrintfv(reinterpret_cast<unsigned char*>(buffer), sizeof buffer - 1,
-                               reinterpret_cast<unsigned char const*>(format), StrLen(format), args);
+    CStrPrintfv(buffer, sizeof buffer - 1, format, args);
     va_end(args);
-    buffer[n] = 0;
     print(buffer, context);
 }
 

@@ -26,23 +26,9 @@ uint32_t StringOutputBase::PrintDataV(char const* format, va_list args) {
     return ++m_count;
 }
 
-int32_t StringOutputFormat(char* buffer, int32_t capacity, char const* format, va_list args) {
-    int32_t n = 0;
-    if (format) {
-        n = SPrintfv(reinterpret_cast<unsigned char*>(buffer), capacity, reinterpret_cast<unsigned char const*>(format),
-                     StrLen(format), args);
-        if (n < 0)
-            n = 0;
-        else if (n > capacity)
-            n = capacity;
-    }
-    buffer[n] = 0;
-    return n;
-}
-
 template <int32_t Capacity>
 void StringOutputConsole<Capacity>::VPrintData(char const* format, va_list args) {
-    StringOutputFormat(m_buffer, Capacity, format, args);
+    CStrPrintfv(m_buffer, Capacity, format, args);
     DebugStreamPutStdErr(m_buffer);
 }
 
@@ -77,7 +63,7 @@ void StringOutputFile::Flush() {
 void StringOutputFile::VPrintData(char const* format, va_list args) {
     if (!m_isOpen)
         return;
-    int32_t const n = StringOutputFormat(m_buffer, kBufferSize, format, args);
+    int32_t const n = CStrPrintfv(m_buffer, kBufferSize, format, args);
     PlatformFileWrite(m_stream, m_buffer, static_cast<size_t>(n));
 }
 

@@ -45,10 +45,6 @@ private:
     bool m_busy = false;
 };
 
-// Formats at most capacity bytes into buffer, which holds capacity + 1, and ends them with a
-// NUL; returns the count formatted.
-int32_t StringOutputFormat(char* buffer, int32_t capacity, char const* format, va_list args);
-
 // Writes to standard error, at most Capacity bytes a print.
 template <int32_t Capacity>
 class StringOutputConsole : public StringOutputBase {

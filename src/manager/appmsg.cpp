@@ -111,10 +111,8 @@ void AppMsgHexDump(void const* data, int32_t count, int32_t style, char const* f
         char title[512];
         va_list args;
         va_start(args, format);
-        int32_t const n = SPrintfv(reinterpret_cast<unsigned char*>(title), sizeof title - 1,
-                                   reinterpret_cast<unsigned char const*>(format), StrLen(format), args);
+        CStrPrintfv(title, sizeof title - 1, format, args);
         va_end(args);
-        title[n] = 0;
         DebugStream("manager/appmsg", __LINE__, _rcsid_, kDPrintf) << title;
     }
     if (!data)

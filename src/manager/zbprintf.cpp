@@ -582,3 +582,13 @@ extern "C" int32_t SPrintfv(unsigned char* buffer, int32_t size, unsigned char c
     va_end(local);
     return result;
 }
+
+extern "C" int32_t CStrPrintfv(char* buffer, int32_t capacity, char const* format, va_list args) {
+    int32_t n = 0;
+    if (format && capacity > 0)
+        n = SPrintfv(reinterpret_cast<unsigned char*>(buffer), capacity, reinterpret_cast<unsigned char const*>(format),
+                     static_cast<int32_t>(std::strlen(format)), args);
+    n = n < 0 ? 0 : n > capacity ? capacity : n;
+    buffer[n] = 0;
+    return n;
+}

@@ -19,4 +19,8 @@ int32_t SPrintfv(unsigned char* buffer, int32_t size, unsigned char const* forma
 // The text printed for a path too long to show; empty.
 extern unsigned char gPathTooLongStr[32];
 
+// A C-string format into buffer, which holds capacity characters and a NUL: at most capacity
+// characters, then the NUL; a null format gives the empty text. Returns the characters placed.
+int32_t CStrPrintfv(char* buffer, int32_t capacity, char const* format, va_list args);
+
 }  // extern "C"
