@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "manager/memory.h"
+#include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDHandles.h"
 #include "typedesc/TDSavedTypeList.h"
 #include "typedesc/TypeManagerObjects.h"
@@ -134,9 +136,10 @@ BENCHMARK(BM_CheckInInterned);
 
 // A saved list of 50 records: an int32, a Boolean, then clusters of both.
 DSHandle SavedClusters() {
+    EnsureMemoryManager();
     std::vector<uint8_t> b = {0, 0, 0, 50, 0, 4, 0, 0x03, 0, 4, 0, 0x21};
     for (int i = 2; i < 50; ++i)
-        b.insert(b.end(), {0, 8, 0, 0x50, 0, 2, 0, static_cast<uint8_t>(i & 1), 0, 1});
+        b.insert(b.end(), {0, 10, 0, 0x50, 0, 2, 0, static_cast<uint8_t>(i & 1), 0, 1});
     b.insert(b.end(), {0, 1, 0, 49});
     DSHandle h = DSNewHandle(static_cast<uint32_t>(b.size()));
     std::copy(b.begin(), b.end(), *h);
@@ -145,29 +148,47 @@ DSHandle SavedClusters() {
 
 double s_builtNanos = 0;
 
+// Processor nanoseconds per iteration of the loop it brackets, so that a busy
+// machine that takes the processor away does not count.
+class ProcessorTimer {
+public:
+    double NanosPer(benchmark::State const& state) const {
+        double const n = static_cast<double>(state.iterations());
+        return n > 0 ? static_cast<double>(std::clock() - m_start) * 1e9 / CLOCKS_PER_SEC / n : 0.0;
+    }
+
+private:
+    std::clock_t m_start = std::clock();
+};
+
 // Version 0x08208001 is not cached: every record is built and checked in.
 void BM_UnFlattenBuilt(benchmark::State& state) {
     DSHandle const h = SavedClusters();
-    LoopTimer timer;
+    ProcessorTimer timer;
     for (auto _ : state) {
         TMTypeList list;
         benchmark::DoNotOptimize(UnFlattenListOfTypes(0x08208001, nullptr, h, &list, nullptr, nullptr));
     }
     s_builtNanos = timer.NanosPer(state);
+    state.counters["ns_per_iter"] = s_builtNanos;
     DSDisposeHandle(h);
 }
 BENCHMARK(BM_UnFlattenBuilt);
 
 // The same records at the current version, found in the cache; "vs_std" is
-// the time against building them.
+// the processor time against building them.
 void BM_UnFlattenCached(benchmark::State& state) {
     DSHandle const h = SavedClusters();
-    LoopTimer timer;
+    uint32_t const hitsBefore = FlattenedTypeCache::GetNumHits();
+    ProcessorTimer timer;
     for (auto _ : state) {
         TMTypeList list;
         benchmark::DoNotOptimize(UnFlattenListOfTypes(0x08208002, nullptr, h, &list, nullptr, nullptr));
     }
     Report(state, timer.NanosPer(state), s_builtNanos);
+    // 50 when every record is answered by the cache.
+    state.counters["hits_per_iter"] =
+        static_cast<double>(FlattenedTypeCache::GetNumHits() - hitsBefore) / static_cast<double>(state.iterations());
     DSDisposeHandle(h);
 }
 BENCHMARK(BM_UnFlattenCached);
