@@ -1,9 +1,12 @@
 #include "typedesc/FlattenedTypeCache.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 
 #include "manager/ByteOrder.h"
 #include "manager/DebugStream.h"
@@ -29,13 +32,33 @@ constexpr size_t kMaxKeptScratch = 4096;
 constexpr uint8_t kTypedefCode = 0xF1;
 unsigned char const kOptionsKey[] = "\x16projectInternalOptions";
 
+// One allocation: the entry, then its key bytes.
 struct CacheEntry {
-    TDImp const* td = nullptr;
-    uint32_t consumed = 0;
-    CacheEntry* nextByKey = nullptr;
-    CacheEntry* nextByTD = nullptr;
-    std::vector<uint8_t> key;
+    TDImp const* td;
+    uint32_t consumed;
+    uint32_t length;
+    CacheEntry* nextByKey;
+    CacheEntry* nextByTD;
+
+    uint8_t* Key() { return reinterpret_cast<uint8_t*>(this + 1); }
+    uint8_t const* Key() const { return reinterpret_cast<uint8_t const*>(this + 1); }
+    bool HasKey(uint8_t const* key, uint32_t keyLength) const {
+        return length == keyLength && std::memcmp(Key(), key, keyLength) == 0;
+    }
+
+    // Null without memory.
+    static CacheEntry* New(TDImp const* td, uint32_t consumed, uint8_t const* key, uint32_t length) {
+        void* const memory = ::operator new(sizeof(CacheEntry) + length, std::nothrow);
+        if (!memory)
+            return nullptr;
+        auto* const entry = new (memory) CacheEntry{td, consumed, length, nullptr, nullptr};
+        std::memcpy(entry->Key(), key, length);
+        return entry;
+    }
+    static void Delete(CacheEntry* entry) { ::operator delete(entry); }
 };
+static_assert(std::is_trivially_destructible_v<CacheEntry>);
+static_assert(sizeof(CacheEntry) % alignof(CacheEntry) == 0);
 
 // Trivially destructible, so that descriptors destroyed at exit still find
 // it intact; guarded by CacheMutex().
@@ -50,7 +73,16 @@ struct CacheState {
 CacheState s_cache;
 
 // The key of the record being read on this thread.
-thread_local std::vector<uint8_t> t_scratch;
+struct Scratch {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    uint32_t length = 0;
+};
+thread_local Scratch t_scratch;
+
+// Set, besides the tables' options, while the initialised cache is turned
+// off, so that lookups then skip building keys.
+std::atomic<bool> s_cacheOff{false};
 
 ThMutex CacheMutex() {
     static ThMutex const s_mutex = [] {
@@ -79,20 +111,20 @@ void InitLocked() {
         options = 0;
     s_cache.m_options = options;
     s_cache.m_bCacheInit = 1;
+    s_cacheOff.store((options & FlattenedTypeCache::kNoCacheOption) != 0, std::memory_order_relaxed);
 }
 
 uint32_t TDBucket(TDImp const* td) {
     return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(td) >> 2) % FlattenedTypeCache::kNumBuckets);
 }
 
-uint32_t BucketOfKey(std::vector<uint8_t> const& key) {
-    return FlattenedTypeCache::KeyBucket(
-        FlattenedTypeCache::HashKey(key.data(), static_cast<uint32_t>(key.size())));
+uint32_t BucketOfKey(uint8_t const* key, uint32_t length) {
+    return FlattenedTypeCache::KeyBucket(FlattenedTypeCache::HashKey(key, length));
 }
 
-CacheEntry* FindKeyLocked(uint32_t bucket, std::vector<uint8_t> const& key) {
+CacheEntry* FindKeyLocked(uint32_t bucket, uint8_t const* key, uint32_t length) {
     for (CacheEntry* e = s_cache.m_flatDataToTDPtr[bucket]; e; e = e->nextByKey) {
-        if (e->key == key)
+        if (e->HasKey(key, length))
             return e;
     }
     return nullptr;
@@ -100,7 +132,8 @@ CacheEntry* FindKeyLocked(uint32_t bucket, std::vector<uint8_t> const& key) {
 
 // Unlinks the entry from its key bucket; false when it is not there.
 bool UnlinkByKey(CacheEntry* entry) {
-    for (CacheEntry** link = &s_cache.m_flatDataToTDPtr[BucketOfKey(entry->key)]; *link; link = &(*link)->nextByKey) {
+    for (CacheEntry** link = &s_cache.m_flatDataToTDPtr[BucketOfKey(entry->Key(), entry->length)]; *link;
+         link = &(*link)->nextByKey) {
         if (*link == entry) {
             *link = entry->nextByKey;
             return true;
@@ -109,22 +142,22 @@ bool UnlinkByKey(CacheEntry* entry) {
     return false;
 }
 
-void TrimScratch() {
-    if (t_scratch.capacity() > kMaxKeptScratch)
-        std::vector<uint8_t>().swap(t_scratch);
+void FreeScratch(Scratch& scratch) {
+    scratch.bytes.reset();
+    scratch.size = 0;
+    scratch.length = 0;
 }
 
-// Makes the scratch buffer hold at least n bytes; false without memory.
-bool ReserveScratch(size_t n) {
-    if (t_scratch.capacity() >= n)
+// Makes the scratch buffer hold at least n bytes, keeping the old one
+// without memory; false then.
+bool ReserveScratch(Scratch& scratch, size_t n) {
+    if (scratch.size >= n)
         return true;
-    try {
-        std::vector<uint8_t> fresh;
-        fresh.reserve(n);
-        t_scratch.swap(fresh);
-    } catch (std::bad_alloc const&) {
+    std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[n]);
+    if (!fresh)
         return false;
-    }
+    scratch.bytes = std::move(fresh);
+    scratch.size = n;
     return true;
 }
 
@@ -143,20 +176,22 @@ bool HasPrototype(uint8_t code) {
 
 using PrototypeTable = std::array<TDImpPtr, 256>;
 
-PrototypeTable const& Prototypes() {
-    static PrototypeTable s_table;
-    static std::once_flag s_once;
-    std::call_once(s_once, [] {
-        for (uint32_t code = 0; code < s_table.size(); ++code) {
-            if (HasPrototype(static_cast<uint8_t>(code))) {
-                // 0x15 to 0x17 are 0x05 to 0x07 with an enumeration, whose
-                // saved parts hold no indices.
-                uint8_t const plain = code >= 0x15 && code <= 0x17 ? static_cast<uint8_t>(code - 0x10)
-                                                                   : static_cast<uint8_t>(code);
-                s_table[code] = NewTDForSavedCode(plain);
-            }
+PrototypeTable MakePrototypes() {
+    PrototypeTable table;
+    for (uint32_t code = 0; code < table.size(); ++code) {
+        if (HasPrototype(static_cast<uint8_t>(code))) {
+            // 0x15 to 0x17 are 0x05 to 0x07 with an enumeration, whose saved
+            // parts hold no indices.
+            uint8_t const plain = code >= 0x15 && code <= 0x17 ? static_cast<uint8_t>(code - 0x10)
+                                                               : static_cast<uint8_t>(code);
+            table[code] = NewTDForSavedCode(plain);
         }
-    });
+    }
+    return table;
+}
+
+PrototypeTable const& Prototypes() {
+    static PrototypeTable const s_table = MakePrototypes();
     return s_table;
 }
 
@@ -167,11 +202,10 @@ TDTypedefImp const& TypedefPrototype() {
 
 }  // namespace
 
-uint8_t* FlatDataCacheHelper::GetPtr(uint32_t n) {
-    if (m_failed || n >= Remaining())
-        return nullptr;
-    return m_key->data() + m_position + n;
-}
+FlatDataCacheHelper::FlatDataCacheHelper(uint8_t* key, uint32_t room, uint32_t position, uint32_t end,
+                                         TDDataReader* reader)
+    : m_key(key), m_room(room), m_position(position), m_end(end), m_tail(end), m_reader(reader),
+      m_order(reader->GetEndianizer()) {}
 
 void FlatDataCacheHelper::Advance(uint32_t n) {
     if (n > Remaining())
@@ -186,9 +220,8 @@ int32_t FlatDataCacheHelper::ReadI16() {
         Fail();
         return 0;
     }
-    int32_t const value = m_reader->GetEndianizer().ReadAWord(p);
-    Advance(2);
-    return value;
+    m_position += 2;
+    return m_order.ReadAWord(p);
 }
 
 int32_t FlatDataCacheHelper::ReadI32() {
@@ -197,9 +230,8 @@ int32_t FlatDataCacheHelper::ReadI32() {
         Fail();
         return 0;
     }
-    int32_t const value = m_reader->GetEndianizer().ReadALong(p);
-    Advance(4);
-    return value;
+    m_position += 4;
+    return m_order.ReadALong(p);
 }
 
 int32_t FlatDataCacheHelper::ReadIndex(bool zeroTail, uint32_t* width, bool advance) {
@@ -208,17 +240,16 @@ int32_t FlatDataCacheHelper::ReadIndex(bool zeroTail, uint32_t* width, bool adva
         Fail();
         return 0;
     }
-    Endianizer const& order = m_reader->GetEndianizer();
-    int32_t const first = order.ReadAWord(p);
+    int32_t const first = m_order.ReadAWord(p);
     uint32_t n = 2;
     int32_t value = first;
     if (first < 0) {
-        if (!GetPtr(3)) {
+        if (Remaining() < 4) {
             Fail();
             return 0;
         }
         n = 4;
-        auto const second = static_cast<uint32_t>(order.ReadAWord(p + 2)) & 0xFFFFu;
+        auto const second = static_cast<uint32_t>(m_order.ReadAWord(p + 2)) & 0xFFFFu;
         value = static_cast<int32_t>(((static_cast<uint32_t>(first) & 0x7FFFu) << 16) | second);
         if (zeroTail) {
             p[2] = 0;
@@ -228,7 +259,7 @@ int32_t FlatDataCacheHelper::ReadIndex(bool zeroTail, uint32_t* width, bool adva
     if (width)
         *width = n;
     if (advance)
-        Advance(n);
+        m_position += n;
     return value;
 }
 
@@ -238,22 +269,18 @@ int32_t FlatDataCacheHelper::ConvertIndex() {
     if (m_failed)
         return 0;
     TDImpPtr const& td = m_reader->LookUpTDRef(index);
-    if (!td) {
+    if (!td || m_room - m_tail < kIndexGrowth) {
         Fail();
         return 0;
     }
     auto const address = reinterpret_cast<uintptr_t>(td.get());
-    uint8_t* const p = GetPtr();
+    uint8_t* const p = m_key + m_position;
     p[0] = static_cast<uint8_t>(address >> 8);
     p[1] = static_cast<uint8_t>(address);
-    Advance(width);
-    try {
-        for (uint32_t i = 0; i < kIndexGrowth; ++i)
-            m_key->push_back(static_cast<uint8_t>(address >> (16 + 8 * i)));
-    } catch (std::bad_alloc const&) {
-        Fail();
-        return 0;
-    }
+    m_position += width;
+    for (uint32_t i = 0; i < kIndexGrowth; ++i)
+        m_key[m_tail + i] = static_cast<uint8_t>(address >> (16 + 8 * i));
+    m_tail += kIndexGrowth;
     return static_cast<int32_t>(kIndexGrowth);
 }
 
@@ -285,7 +312,7 @@ void FlattenedTypeCache::RemoveTDImp(TDImp const* td) {
             }
             *link = entry->nextByTD;
             lost = !UnlinkByKey(entry) || lost;
-            delete entry;
+            CacheEntry::Delete(entry);
             --s_cache.m_count;
         }
     }
@@ -300,14 +327,15 @@ void FlattenedTypeCache::Flush() {
             for (CacheEntry*& head : s_cache.m_flatDataToTDPtr) {
                 while (CacheEntry* const entry = head) {
                     head = entry->nextByKey;
-                    delete entry;
+                    CacheEntry::Delete(entry);
                 }
             }
             s_cache.m_bCacheInit = 0;
             s_cache.m_count = 0;
+            s_cacheOff.store(false, std::memory_order_relaxed);
         }
     }
-    std::vector<uint8_t>().swap(t_scratch);
+    FreeScratch(t_scratch);
 }
 
 int32_t FlattenedTypeCache::GetNumEntries() {
@@ -327,14 +355,17 @@ TDImp const* InterfaceFlatCache::GetTDImpForType(int16_t typeCode) {
 }
 
 InterfaceFlatCache::~InterfaceFlatCache() {
-    TrimScratch();
+    Scratch& scratch = t_scratch;
+    if (scratch.size > kMaxKeptScratch)
+        FreeScratch(scratch);
 }
 
 TDImpPtr InterfaceFlatCache::LookUpFlatData(TDDataReader* reader, int32_t size, int16_t typeWord, int16_t typeCode,
                                             int32_t sizeFieldBytes) {
     m_keyPrepared = false;
+    // The big-endian converter class is final: its type names it exactly.
     if (!reader || reader->GetVersion() != FlattenedTypeCache::kCachedVersion || size == 0 ||
-        !dynamic_cast<BigEndianizer const*>(&reader->GetEndianizer()))
+        typeid(reader->GetEndianizer()) != typeid(BigEndianizer) || s_cacheOff.load(std::memory_order_relaxed))
         return TDImpPtr();
     int64_t const body = static_cast<int64_t>(size) - sizeFieldBytes - 2;
     if (body < 0)
@@ -344,46 +375,48 @@ TDImpPtr InterfaceFlatCache::LookUpFlatData(TDDataReader* reader, int32_t size, 
     if (bodyBytes && !bytes)
         return TDImpPtr();
 
-    bool mismatch = false;
-    uint32_t consumed = 0;
+    // The key is this thread's own until the tables are searched.
+    Scratch& scratch = t_scratch;
+    // Every index is at least 2 bytes and grows the key by kIndexGrowth.
+    uint64_t const room = kKeyHeader + uint64_t{bodyBytes} + uint64_t{bodyBytes} / 2 * FlatDataCacheHelper::kIndexGrowth;
+    if (room > UINT32_MAX || !ReserveScratch(scratch, static_cast<size_t>(room)))
+        return TDImpPtr();
+    uint8_t* const key = scratch.bytes.get();
+    if (bodyBytes)
+        std::memcpy(key + kKeyHeader, bytes, bodyBytes);
+    m_startPosition = reader->GetPosition();
+
+    FlatDataCacheHelper helper(key, static_cast<uint32_t>(room), kKeyHeader, kKeyHeader + bodyBytes, reader);
     int16_t code = typeCode;
+    if ((code & 0xFF) == kTypedefCode) {
+        TypedefPrototype().ConvertTDIndicesToTDImpPtrs(&helper);
+        helper.ReadIndex(false, nullptr, true);
+        code = static_cast<int16_t>(helper.ReadI16() & 0xFF);
+    }
+    TDImp const* const prototype = helper.Failed() ? nullptr : GetTDImpForType(code);
+    if (!prototype)
+        return TDImpPtr();
+    prototype->ConvertTDIndicesToTDImpPtrs(&helper);
+    if (helper.Failed())
+        return TDImpPtr();
+    uint32_t const length = helper.KeyLength();
+    std::memcpy(key, &length, sizeof length);
+    auto const word = static_cast<uint16_t>(typeWord);
+    std::memcpy(key + 4, &word, sizeof word);
+    scratch.length = length;
+    uint32_t const bucket = BucketOfKey(key, length);
+
     TDImpPtr found;
+    uint32_t consumed = 0;
     {
         CacheLock const lock;
         InitLocked();
         if (s_cache.m_options & FlattenedTypeCache::kNoCacheOption)
             return TDImpPtr();
-        // Every index is at least 2 bytes and grows the key by kIndexGrowth.
-        size_t const room = kKeyHeader + size_t{bodyBytes} + size_t{bodyBytes} / 2 * FlatDataCacheHelper::kIndexGrowth;
-        if (!ReserveScratch(room))
-            return TDImpPtr();
-        std::vector<uint8_t>& key = t_scratch;
-        key.resize(kKeyHeader + bodyBytes);
-        if (bodyBytes)
-            std::memcpy(key.data() + kKeyHeader, bytes, bodyBytes);
-        m_startPosition = reader->GetPosition();
-
-        FlatDataCacheHelper helper(&key, kKeyHeader, kKeyHeader + bodyBytes, reader);
-        if ((code & 0xFF) == kTypedefCode) {
-            TypedefPrototype().ConvertTDIndicesToTDImpPtrs(&helper);
-            helper.ReadIndex(false, nullptr, true);
-            code = static_cast<int16_t>(helper.ReadI16() & 0xFF);
-        }
-        TDImp const* const prototype = helper.Failed() ? nullptr : GetTDImpForType(code);
-        if (!prototype)
-            return TDImpPtr();
-        prototype->ConvertTDIndicesToTDImpPtrs(&helper);
-        if (helper.Failed())
-            return TDImpPtr();
-        auto const length = static_cast<uint32_t>(key.size());
-        std::memcpy(key.data(), &length, sizeof length);
-        auto const word = static_cast<uint16_t>(typeWord);
-        std::memcpy(key.data() + 4, &word, sizeof word);
         m_keyPrepared = true;
         m_body = bodyBytes;
-        m_bucket = BucketOfKey(key);
-
-        CacheEntry const* const entry = FindKeyLocked(m_bucket, key);
+        m_bucket = bucket;
+        CacheEntry const* const entry = FindKeyLocked(bucket, key, length);
         if (!entry)
             return TDImpPtr();
         // A descriptor whose last holder let go waits for this lock to drop its entry.
@@ -391,9 +424,8 @@ TDImpPtr InterfaceFlatCache::LookUpFlatData(TDDataReader* reader, int32_t size, 
             return TDImpPtr();
         ++s_cache.m_hits;
         consumed = entry->consumed;
-        mismatch = consumed != bodyBytes;
     }
-    if (mismatch)
+    if (consumed != bodyBytes)
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
             << "Unexpected: " << static_cast<int32_t>(consumed) << ", " << static_cast<int32_t>(bodyBytes)
             << ", tc: " << static_cast<int32_t>(typeWord) << ", " << static_cast<int32_t>(code);
@@ -410,21 +442,16 @@ void InterfaceFlatCache::EnterFlatData(TDDataReader* reader, TDImp const* td) {
     // the key: not cached.
     if (reader->GetPosition() - m_startPosition != m_body)
         return;
-    CacheLock const lock;
-    InitLocked();
-    if (FindKeyLocked(m_bucket, t_scratch))
-        return;  // entered by another thread meanwhile
-    auto* const entry = new (std::nothrow) CacheEntry;
+    Scratch const& scratch = t_scratch;
+    CacheEntry* const entry = CacheEntry::New(td, m_body, scratch.bytes.get(), scratch.length);
     if (!entry)
         return;
-    try {
-        entry->key = t_scratch;
-    } catch (std::bad_alloc const&) {
-        delete entry;
+    CacheLock const lock;
+    InitLocked();
+    if (FindKeyLocked(m_bucket, entry->Key(), entry->length)) {
+        CacheEntry::Delete(entry);  // entered by another thread meanwhile
         return;
     }
-    entry->td = td;
-    entry->consumed = m_body;
     entry->nextByKey = s_cache.m_flatDataToTDPtr[m_bucket];
     s_cache.m_flatDataToTDPtr[m_bucket] = entry;
     uint32_t const tdBucket = TDBucket(td);

@@ -6,33 +6,37 @@
 // Two chained tables of 1511 buckets, one by key and one by descriptor, hold
 // one entry per key; an entry holds no reference on its descriptor, whose
 // destructor drops the entry. A key names only descriptors that its entry's
-// descriptor holds, so every address in a key is that of a live one. One ThMutex guards the tables; the type
-// dictionaries are purged through GarbageCollectTypeDictionaries, which holds
-// it throughout, so that no lookup hands out a descriptor being purged.
+// descriptor holds, so every address in a key is that of a live one. Keys
+// are built in a per-thread scratch buffer without the lock; one ThMutex
+// guards the tables, and a lookup takes a descriptor only while it is still
+// held (its destructor waits for the lock to drop the entry), so that no
+// lookup hands out a descriptor being destroyed.
 // Only readers of version 0x08208002 in big-endian order use the cache, and
 // none while bit 0x02000000 of "projectInternalOptions" is set (read when
 // the cache is first used after start or a flush).
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "manager/ByteOrder.h"
 #include "typedesc/TD.h"
 
 class TDDataReader;
 
 // The cursor over the body of a key that the kinds' ConvertTDIndicesToTDImpPtrs
 // walks; every read is bounded by the body, and one that is not makes the
-// key unusable (Failed).
+// key unusable (Failed). The key grows at its tail, within the room given.
 class FlatDataCacheHelper {
 public:
     static constexpr uint32_t kIndexGrowth = sizeof(uintptr_t) - 2;
 
-    FlatDataCacheHelper(std::vector<uint8_t>* key, uint32_t position, uint32_t end, TDDataReader* reader)
-        : m_key(key), m_position(position), m_end(end), m_reader(reader) {}
+    // The body is key[position, end); the key may grow up to room bytes.
+    FlatDataCacheHelper(uint8_t* key, uint32_t room, uint32_t position, uint32_t end, TDDataReader* reader);
 
     // The address of position + n within the body, or null.
-    uint8_t* GetPtr(uint32_t n = 0);
+    uint8_t* GetPtr(uint32_t n = 0) {
+        return !m_failed && n < Remaining() ? m_key + m_position + n : nullptr;
+    }
     // Body bytes from the position on.
     uint32_t Remaining() const { return m_end - m_position; }
     void Advance(uint32_t n);
@@ -49,12 +53,17 @@ public:
     int32_t ConvertIndex();
     bool Failed() const { return m_failed; }
     void Fail() { m_failed = true; }
+    // The key's length so far: header, body and appended bytes.
+    uint32_t KeyLength() const { return m_tail; }
 
 private:
-    std::vector<uint8_t>* m_key;
+    uint8_t* m_key;
+    uint32_t m_room;
     uint32_t m_position;
     uint32_t m_end;
+    uint32_t m_tail;
     TDDataReader* m_reader;
+    Endianizer const& m_order;
     bool m_failed = false;
 };
 
