@@ -1,11 +1,13 @@
 #include "typedesc/FlattenedTypeCache.h"
 
 #include <array>
+#include <bit>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <typeinfo>
 
 #include "manager/ByteOrder.h"
@@ -118,6 +120,29 @@ uint32_t TDBucket(TDImp const* td) {
     return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(td) >> 2) % FlattenedTypeCache::kNumBuckets);
 }
 
+// Keys are made only from big-endian records.
+int32_t KeyI16(uint8_t const* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>((p[0] << 8) | p[1]));
+}
+
+int32_t KeyI32(uint8_t const* p) {
+    return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
+}
+
+constexpr uint32_t kHashRun = 8;
+
+// The hash step over the 8 bytes at p, the first of which is byte base + 1 of the key.
+template <uint32_t Base, uint32_t... I>
+uint32_t HashRunOf(uint32_t h, uint8_t const* p, std::integer_sequence<uint32_t, I...>) {
+    ((h = std::rotl(h + p[I], static_cast<int>((Base + I + 1) % 32))), ...);
+    return h;
+}
+
+template <uint32_t Base>
+uint32_t HashRun(uint32_t h, uint8_t const* p) {
+    return HashRunOf<Base>(h, p, std::make_integer_sequence<uint32_t, kHashRun>{});
+}
+
 uint32_t BucketOfKey(uint8_t const* key, uint32_t length) {
     return FlattenedTypeCache::KeyBucket(FlattenedTypeCache::HashKey(key, length));
 }
@@ -204,8 +229,7 @@ TDTypedefImp const& TypedefPrototype() {
 
 FlatDataCacheHelper::FlatDataCacheHelper(uint8_t* key, uint32_t room, uint32_t position, uint32_t end,
                                          TDDataReader* reader)
-    : m_key(key), m_room(room), m_position(position), m_end(end), m_tail(end), m_reader(reader),
-      m_order(reader->GetEndianizer()) {}
+    : m_key(key), m_room(room), m_position(position), m_end(end), m_tail(end), m_reader(reader) {}
 
 void FlatDataCacheHelper::Advance(uint32_t n) {
     if (n > Remaining())
@@ -221,7 +245,7 @@ int32_t FlatDataCacheHelper::ReadI16() {
         return 0;
     }
     m_position += 2;
-    return m_order.ReadAWord(p);
+    return KeyI16(p);
 }
 
 int32_t FlatDataCacheHelper::ReadI32() {
@@ -231,7 +255,7 @@ int32_t FlatDataCacheHelper::ReadI32() {
         return 0;
     }
     m_position += 4;
-    return m_order.ReadALong(p);
+    return KeyI32(p);
 }
 
 int32_t FlatDataCacheHelper::ReadIndex(bool zeroTail, uint32_t* width, bool advance) {
@@ -240,7 +264,7 @@ int32_t FlatDataCacheHelper::ReadIndex(bool zeroTail, uint32_t* width, bool adva
         Fail();
         return 0;
     }
-    int32_t const first = m_order.ReadAWord(p);
+    int32_t const first = KeyI16(p);
     uint32_t n = 2;
     int32_t value = first;
     if (first < 0) {
@@ -249,7 +273,7 @@ int32_t FlatDataCacheHelper::ReadIndex(bool zeroTail, uint32_t* width, bool adva
             return 0;
         }
         n = 4;
-        auto const second = static_cast<uint32_t>(m_order.ReadAWord(p + 2)) & 0xFFFFu;
+        auto const second = static_cast<uint32_t>(KeyI16(p + 2)) & 0xFFFFu;
         value = static_cast<int32_t>(((static_cast<uint32_t>(first) & 0x7FFFu) << 16) | second);
         if (zeroTail) {
             p[2] = 0;
@@ -278,8 +302,10 @@ int32_t FlatDataCacheHelper::ConvertIndex() {
     p[0] = static_cast<uint8_t>(address >> 8);
     p[1] = static_cast<uint8_t>(address);
     m_position += width;
+    uint8_t high[kIndexGrowth];
     for (uint32_t i = 0; i < kIndexGrowth; ++i)
-        m_key[m_tail + i] = static_cast<uint8_t>(address >> (16 + 8 * i));
+        high[i] = static_cast<uint8_t>(address >> (16 + 8 * i));
+    std::memcpy(m_key + m_tail, high, kIndexGrowth);
     m_tail += kIndexGrowth;
     return static_cast<int32_t>(kIndexGrowth);
 }
@@ -291,8 +317,19 @@ uint32_t FlattenedTypeCache::KeyBucket(uint32_t hash) {
 }
 
 uint32_t FlattenedTypeCache::HashKey(uint8_t const* key, uint32_t length) {
+    // The rotations repeat every 32 bytes, so each run of 8 bytes takes one
+    // of four fixed sets.
     uint32_t h = 0;
-    for (uint32_t i = 0; i < length; ++i)
+    uint32_t i = 0;
+    for (; length - i >= kHashRun; i += kHashRun) {
+        switch (i % 32) {
+            case 0: h = HashRun<0>(h, key + i); break;
+            case 8: h = HashRun<8>(h, key + i); break;
+            case 16: h = HashRun<16>(h, key + i); break;
+            default: h = HashRun<24>(h, key + i); break;
+        }
+    }
+    for (; i < length; ++i)
         h = TDUtilityRotateLeft(h + key[i], i + 1);
     return h;
 }

@@ -18,7 +18,6 @@
 
 #include <cstdint>
 
-#include "manager/ByteOrder.h"
 #include "typedesc/TD.h"
 
 class TDDataReader;
@@ -26,6 +25,7 @@ class TDDataReader;
 // The cursor over the body of a key that the kinds' ConvertTDIndicesToTDImpPtrs
 // walks; every read is bounded by the body, and one that is not makes the
 // key unusable (Failed). The key grows at its tail, within the room given.
+// Its values are big-endian: only big-endian records are keyed.
 class FlatDataCacheHelper {
 public:
     static constexpr uint32_t kIndexGrowth = sizeof(uintptr_t) - 2;
@@ -63,7 +63,6 @@ private:
     uint32_t m_end;
     uint32_t m_tail;
     TDDataReader* m_reader;
-    Endianizer const& m_order;
     bool m_failed = false;
 };
 
