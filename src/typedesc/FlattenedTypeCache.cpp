@@ -1,14 +1,14 @@
 #include "typedesc/FlattenedTypeCache.h"
 
 #include <array>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
-#include <utility>
 #include <typeinfo>
+#include <utility>
 
 #include "manager/ByteOrder.h"
 #include "manager/DebugStream.h"
