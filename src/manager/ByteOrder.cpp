@@ -4,7 +4,6 @@
 #include "manager/NativeBytes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
