@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "manager/FloatClassify.h"
+
 extern "C" {
 
 constexpr float SInfinity = std::bit_cast<float>(uint32_t(0x7F800000));
@@ -11,7 +13,7 @@ constexpr double DInfinity = std::bit_cast<double>(uint64_t(0x7FF0000000000000))
 constexpr double DNegInfinity = std::bit_cast<double>(uint64_t(0xFFF0000000000000));
 constexpr double EInfinity = DInfinity;
 constexpr double ENegInfinity = DNegInfinity;
-constexpr double ENaN = std::bit_cast<double>(uint64_t(0x7FFFFFFF00000000));
+constexpr double ENaN = zb::numeric::kDoubleNaN;
 constexpr double DNaN = ENaN;
 
 MgErr InitFloatingPointConstants(void) { return mgNoErr; }
