@@ -1,5 +1,6 @@
 #include "typedesc/DSTM.h"
 
+#include <cstdint>
 #include <new>
 
 #include "manager/DebugStream.h"
@@ -15,6 +16,7 @@ constexpr uint32_t kFlatFrame = 6;
 // What a void entry adds to it.
 constexpr uint32_t kFlatVoidExtra = 4;
 constexpr MgErr kRefused = mgNotSupported;
+constexpr int64_t kMaxDataEnd = INT32_MAX - 7;
 
 DebugStream Report(int line) {
     return DebugStream(kModule, line, _rcsid_, kDWarn);
@@ -80,20 +82,25 @@ MgErr DSTM::AppendEntry(DSTMEntry const& e, uint32_t* index) {
         *index = 0;
     if (!m_entries)
         return bogusError;
-    if (MgErr err = Grow())
-        return err;
-    uint32_t offset = 0;
+    // Sizes come from descriptors read from files: the data space must stay
+    // within int32, with room to align the next offset.
+    int64_t const size = e.IsVoidData() ? 0 : e.GetTD().DataSizeCore(0);
+    int64_t offset = 0;
     if (m_count) {
         DSTMEntry const& previous = m_entries[m_count - 1];
         offset = previous.GetDataOffset();
         if (!previous.IsVoidData())
-            offset += static_cast<uint32_t>(previous.GetTD().DataSizeCore(0));
+            offset += previous.GetTD().DataSizeCore(0);
         if (!e.IsVoidData())
-            offset = static_cast<uint32_t>(e.GetTD().AlignDatumCore(static_cast<int32_t>(offset), 0));
+            offset = e.GetTD().AlignDatumCore(static_cast<int32_t>(offset), 0);
     }
+    if (size < 0 || offset < 0 || offset + size > kMaxDataEnd)
+        return bogusError;
+    if (MgErr err = Grow())
+        return err;
     DSTMEntry& slot = m_entries[m_count];
     slot = DSTMEntry(e.GetTD(), e.GetFlags());
-    slot.SetDataOffset(offset);
+    slot.SetDataOffset(static_cast<uint32_t>(offset));
     if (index)
         *index = m_count;
     ++m_count;

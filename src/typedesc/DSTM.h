@@ -73,7 +73,8 @@ public:
     // Appends the descriptor and flags of e at the next offset: after the
     // previous datum (a void one adds no size), aligned for e's descriptor
     // unless e is void; the first entry sits at 0. e's own offset is ignored.
-    // *index (0 first) receives the new entry's index. 42 without entries.
+    // *index (0 first) receives the new entry's index. 42 without entries,
+    // and for a negative size or a data space that would pass int32.
     MgErr AppendEntry(DSTMEntry const& e, uint32_t* index = nullptr);
     // Stores descriptor, offset and flags of e as entry i. 2 without
     // entries, 1 for a bad index.

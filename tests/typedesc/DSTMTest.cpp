@@ -3,6 +3,7 @@
 #include "FlatTestSupport.h"
 #include "support/CapturedReports.h"
 #include "typedesc/DSTM.h"
+#include "typedesc/DSTMTypes.h"
 
 namespace {
 
@@ -78,6 +79,17 @@ TEST(DSTMTest, OffsetsFollowSizesAndAlignment) {
         EXPECT_EQ(OffsetsOf(c.entries, &map), c.offsets);
         EXPECT_EQ(map.GetDataSize(), c.dataSize);
     }
+}
+
+TEST(DSTMTest, ADataSpacePastInt32IsRefused) {
+    DSTM map;
+    TDR const huge = MakeDSTMBlockTD(0x7FFFFF00, 1);
+    ASSERT_FALSE(huge.IsEmpty());
+    EXPECT_EQ(map.AppendEntry({huge, 0}), mgNoErr);
+    EXPECT_EQ(map.AppendEntry({MakeDSTMBlockTD(0x100, 1), 0}), bogusError);
+    EXPECT_EQ(map.GetNumEntries(), 1u);
+    EXPECT_EQ(map.GetDataSize(), 0x7FFFFF00u);
+    EXPECT_EQ(map.AppendEntry({MakeDSTMBlockTD(0x100, 1), kDSTMVoidData}), mgNoErr);
 }
 
 TEST(DSTMTest, TheOffsetCarriedInIsIgnoredAndFlagsAreKept) {
