@@ -246,14 +246,13 @@ bool ElfLinker::SymbolPlace(Symbol const& sym, uint32_t bytesNeeded, Place* out)
     return true;
 }
 
-bool ElfLinker::CopySections() {
+void ElfLinker::CopySections() {
     Section s{};
     for (uint32_t i = 0; ReadSection(i, &s); ++i) {
         Place place;
         if (s.type != kTypeNoBits && SectionPlace(i, &place) && s.size > 0)
             std::memcpy(place.bytes, m_image + s.offset, s.size);
     }
-    return true;
 }
 
 bool ElfLinker::RelocateSection(Section const& rela) {

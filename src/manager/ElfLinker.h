@@ -64,7 +64,7 @@ private:
     bool PlaceBlock(uint32_t* areaSize, uint32_t align, uint32_t size, uint32_t* offset) const;
     bool SectionPlace(uint32_t index, Place* out) const;
     bool SymbolPlace(Symbol const& sym, uint32_t bytesNeeded, Place* out) const;
-    bool CopySections();
+    void CopySections();
     bool RelocateSection(Section const& rela);
     bool Relocate();
     void FindEntryPoints();

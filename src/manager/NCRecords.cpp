@@ -214,7 +214,7 @@ void NCFreePools() {
     }
 }
 
-void NCQueueCallback(NCParamBlock* pb, int32_t what, MgErr result, char const* opName) {
+void NCQueueCallback(NCParamBlock* pb, int32_t what, MgErr result) {
     NCDisarmTimeout(pb);
     if (pb->cookie) {
         gNCParamJar.DisposeCookie(pb->cookie);
@@ -224,7 +224,6 @@ void NCQueueCallback(NCParamBlock* pb, int32_t what, MgErr result, char const* o
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "unknown event types found in the NCEvt::what field";
     pb->mode = what;
     pb->result = result;
-    pb->opName = opName;
     if (pb->conn) {
         pb->connCookie = pb->conn->cookie;
         pb->ioThread = pb->conn->ioThread;

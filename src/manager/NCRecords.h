@@ -53,7 +53,6 @@ struct NConnInfo {
     int16_t kind = 0;
     int16_t multicast = 0;
     int32_t closing = 0;
-    int32_t closed = 0;
     int32_t ioThread = 0;  // completions on the monitor thread
     int32_t watched = 0;   // registered with the monitor
 };
@@ -69,7 +68,6 @@ struct NCParamBlock {
     NCCompletionProc proc = nullptr;
     uintptr_t arg = 0;
     NetAddr remote{};
-    NetAddr local{};
     // Kept while the block is pooled. The handler in use runs in the group of
     // the thread that armed it; the monitor thread arms the thread-safe one,
     // since it runs no occurrence handlers of its own.
@@ -82,7 +80,6 @@ struct NCParamBlock {
     int32_t mode = 0;  // the read mode; the completion kind once completed
     NCAccepted* accepted = nullptr;  // a listener's queue of accepted connections
     MgErr acceptErr = 0;             // a listener's stored accept error
-    char const* opName = nullptr;    // a completed block's operation, for reports
     MgErr result = 0;
     MagicCookie_t connCookie = 0;
     MagicCookie_t newConn = 0;
@@ -148,7 +145,7 @@ void NCNotify(NConnInfo* c, int32_t op);
 
 // Completes the block's operation: disarms its time-out, releases its cookie
 // and queues it for NCRunCallbacks.
-void NCQueueCallback(NCParamBlock* pb, int32_t what, MgErr result, char const* opName);
+void NCQueueCallback(NCParamBlock* pb, int32_t what, MgErr result);
 // Calls the procedures of the queued completions, with no lock held: those of
 // I/O-thread mode only, or all. Completions left for the user-interface
 // thread make it run.

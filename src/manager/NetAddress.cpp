@@ -44,14 +44,6 @@ bool ParseDotted(char const* s, uint32_t* ip) {
     return true;
 }
 
-bool OnlyDigitsAndDots(char const* s) {
-    for (; *s; ++s) {
-        if (!IsDigitChar(*s) && *s != '.')
-            return false;
-    }
-    return true;
-}
-
 void StoreList(UHandle* list, uint32_t ip, int32_t count) {
     if (!list)
         return;
@@ -92,7 +84,7 @@ MgErr NCStrToIPArray(unsigned char const* text, uint32_t* ip, UHandle* ipList) {
     if (length == 0 && PlatformGetHostName(name, sizeof name) < 0)
         return ncBadAddressErr;
     uint32_t address = 0;
-    if (!(OnlyDigitsAndDots(name) && ParseDotted(name, &address)) && PlatformHostByName(name, &address) < 0)
+    if (!ParseDotted(name, &address) && PlatformHostByName(name, &address) < 0)
         return ncBadAddressErr;
     if (ip)
         *ip = address;

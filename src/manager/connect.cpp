@@ -247,7 +247,7 @@ void FinishConnect(NConnInfo* c) {
     c->ready &= static_cast<uint16_t>(~(kNCWritable | kNCExceptional | kNCWriteTimedOut));
     c->state &= static_cast<uint16_t>(~kNCConnecting);
     c->pbWrite = nullptr;
-    NCQueueCallback(pb, kNCEvtConnect, err, "FinishConnect");
+    NCQueueCallback(pb, kNCEvtConnect, err);
     if (err)
         NCCloseLocked(c);
 }
@@ -325,7 +325,7 @@ void CompleteWait(NConnInfo* l, NCParamBlock* pb, MgErr err) {
     NCDisarmTimeout(pb);
     pb->proc = nullptr;
     pb->arg = 0;
-    NCQueueCallback(nb, kNCEvtAccept, err, "CompleteAccept");
+    NCQueueCallback(nb, kNCEvtAccept, err);
 }
 
 void ServeListener(NConnInfo* l) {
@@ -369,7 +369,7 @@ void ContinueRead(NConnInfo* c) {
     }
     c->state &= static_cast<uint16_t>(~kNCReading);
     c->pbRead = nullptr;
-    NCQueueCallback(pb, datagram ? kNCEvtDatagram : kNCEvtRead, err, "FinishRead");
+    NCQueueCallback(pb, datagram ? kNCEvtDatagram : kNCEvtRead, err);
     // The unread data could not take back what the read gave up.
     if (err == mFullErr)
         NCCloseLocked(c);
@@ -390,7 +390,7 @@ void ContinueWrite(NConnInfo* c) {
     }
     c->state &= static_cast<uint16_t>(~kNCWriting);
     c->pbWrite = nullptr;
-    NCQueueCallback(pb, kNCEvtWrite, err, "FinishWrite");
+    NCQueueCallback(pb, kNCEvtWrite, err);
 }
 
 void NCPollHandler(uintptr_t) {
@@ -541,7 +541,6 @@ MgErr NCNewNetObject(NConnInfo* c, int32_t family) {
 }
 
 MgErr NCCloseLocked(NConnInfo* c) {
-    c->closed = 1;
     c->closing = 1;
     MgErr err = mgNoErr;
     if (c->watched) {
@@ -568,14 +567,14 @@ MgErr NCCloseLocked(NConnInfo* c) {
             what = kNCEvtDatagram;
         }
         if (pb->proc)
-            NCQueueCallback(pb, what, ncConnClosedErr, "NCClose");
+            NCQueueCallback(pb, what, ncConnClosedErr);
         else
             NCFreeParamBlock(pb);
     }
     if (NCParamBlock* pb = c->pbWrite) {
         c->pbWrite = nullptr;
         if (pb->proc)
-            NCQueueCallback(pb, (c->state & kNCConnecting) ? kNCEvtConnect : kNCEvtWrite, ncConnClosedErr, "NCClose");
+            NCQueueCallback(pb, (c->state & kNCConnecting) ? kNCEvtConnect : kNCEvtWrite, ncConnClosedErr);
         else
             NCFreeParamBlock(pb);
     }
@@ -787,7 +786,6 @@ MgErr NCCreateListener2(NetAddr const* params, MagicCookie_t* listener, int32_t 
         if (err) {
             NCCloseLocked(c);
         } else {
-            pb->local = *params;
             c->state = kNCListening;
             NCNotify(c, kNotifyWatchRead);
             *listener = c->cookie;
@@ -871,10 +869,6 @@ MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompleti
     }
     c->pbWrite = pb;
     err = NCNewNetObject(c, NCFamily(remoteAddr ? remoteAddr : localAddr));
-    if (localAddr)
-        pb->local = *localAddr;
-    if (remoteAddr)
-        pb->remote = *remoteAddr;
     c->state = kNCConnecting;
     if (!err && ((localAddr && localAddr->port) || kind == kNCKindUDP)) {
         uint32_t ip = kind == kNCKindUDP && localAddr ? localAddr->ip : 0;
@@ -973,7 +967,6 @@ MgErr NCClose(MagicCookie_t conn) {
         NConnInfo* c = NCFindConn(conn);
         if (!c)
             return mgArgErr;
-        c->closed = 1;
         if (c->closing)
             return mgNoErr;
         ioOnly = c->ioThread != 0;

@@ -272,31 +272,33 @@ MgErr MCGetCookieInfoPtr(MagicCookieJar jarH, MagicCookie_t cookie, void** ptr) 
 
 MgErr MCGetCookieInfo(MagicCookieJar jarH, MagicCookie_t cookie, void* out) {
     MagicCookieJarRec* jar = Rec(jarH);
-    CookieSlot* slot = Lookup(jar, cookie);
-    if (!slot || !out)
+    if (!jar || !out)
         return mgArgErr;
-    if (jar->OneWordInfo()) {
-        LoadInfo(jar, slot, out);
-        // Disposed meanwhile: the word read may belong to no cookie or another one.
-        if (Lookup(jar, cookie) != slot) {
-            std::memset(out, 0, jar->infoSize);
+    if (!jar->OneWordInfo()) {
+        ThMutexLock lock(jar->rights);
+        CookieSlot* slot = Lookup(jar, cookie);
+        if (!slot)
             return mgArgErr;
-        }
+        LoadInfo(jar, slot, out);
         return mgNoErr;
     }
-    ThMutexLock lock(jar->rights);
-    if (Lookup(jar, cookie) != slot)
+    CookieSlot* slot = Lookup(jar, cookie);
+    if (!slot)
         return mgArgErr;
     LoadInfo(jar, slot, out);
+    // Disposed meanwhile: the word read may belong to no cookie or another one.
+    if (Lookup(jar, cookie) != slot) {
+        std::memset(out, 0, jar->infoSize);
+        return mgArgErr;
+    }
     return mgNoErr;
 }
 
 MgErr MCSetCookieInfo(MagicCookieJar jarH, MagicCookie_t cookie, void const* info) {
     MagicCookieJarRec* jar = Rec(jarH);
-    if (!Lookup(jar, cookie))
+    if (!jar)
         return mgArgErr;
     ThMutexLock lock(jar->rights);
-    // Looked up again under the lock: a slot reused meanwhile belongs to another cookie.
     CookieSlot* slot = Lookup(jar, cookie);
     if (!slot)
         return mgArgErr;

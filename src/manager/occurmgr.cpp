@@ -268,7 +268,7 @@ void RunFiredHandlers(int32_t group) {
             if (!h)
                 return;
             gFiredCount[group].fetch_sub(1);
-            RemoveFromTimeouts(h);
+            // Off the time-out list already: FireHandler took it off, and a fired handler is not re-armed.
             h->waiting = false;
             h->fired = false;
             if (!(h->flags & kTimedOut)) {
