@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <string>
 
-#include "manager/GenCallbackSlots.h"
 #include "manager/NetAddress.h"
 #include "manager/connect.h"
 #include "manager/timemgr.h"
 #include "SocketTestSupport.h"
+#include "support/SlotExpectations.h"
 
 namespace {
 
@@ -544,25 +544,11 @@ TEST(SocketLayer, WithoutThePollOccurrenceTheStartFailsUntilUninit) {
 }
 
 TEST(SocketSlots, SocketSlotsNameTheirRoutines) {
-    struct Expected {
-        int32_t slot;
-        char const* name;
-        uintptr_t address;
-    };
-    Expected const expected[] = {{374, "NCStrToIPArray", reinterpret_cast<uintptr_t>(&NCStrToIPArray)},
-                                 {375, "NCIPToStr2", reinterpret_cast<uintptr_t>(&NCIPToStr2)},
-                                 {387, "NCClose", reinterpret_cast<uintptr_t>(&NCClose)}};
-    for (Expected const& e : expected) {
-        SCOPED_TRACE(e.slot);
-        GenCallbackSlot const* row = nullptr;
-        for (size_t i = 0; i < gGenCallbackSlotCount; ++i) {
-            if (gGenCallbackSlots[i].slot == e.slot)
-                row = &gGenCallbackSlots[i];
-        }
-        ASSERT_NE(row, nullptr);
-        EXPECT_STREQ(row->name, e.name);
-        EXPECT_EQ(row->address, e.address);
-    }
+    ExpectSlotRows({
+        ZB_EXPECTED_SLOT(374, NCStrToIPArray),
+        ZB_EXPECTED_SLOT(375, NCIPToStr2),
+        ZB_EXPECTED_SLOT(387, NCClose),
+    });
 }
 
 }  // namespace
