@@ -1,8 +1,6 @@
 // Breadcrumbs of the user-interface thread, thread identifiers in reports, and leak dumps.
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -111,10 +109,7 @@ protected:
     void TearDown() override { DisposeAllocTracker(m_tracker); }
 
     std::string LeakFile() {
-        std::ifstream in(m_box.Host("/c/tmp/zbtypeleaks.txt"));
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return m_box.Read("/c/tmp/zbtypeleaks.txt");
     }
 
     HostRootSandbox m_box;

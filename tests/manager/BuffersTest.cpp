@@ -9,19 +9,9 @@
 #include "manager/InputBuf.h"
 #include "manager/OutputBuf.h"
 #include "support/CapturedReports.h"
-#include "support/ProcessZone.h"
+#include "support/ZoneTest.h"
 
 namespace {
-
-// The process zone is up and no allocation failure is pending.
-class ZoneTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
-        MemInjectAllocFailures(0);
-    }
-    void TearDown() override { MemInjectAllocFailures(0); }
-};
 
 using MemInputBufTest = ZoneTest;
 using LStrInputBufTest = ZoneTest;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -209,8 +208,7 @@ protected:
     }
     std::string Contents() {
         EXPECT_EQ(FFlush(m_file), 0);
-        std::ifstream in(m_box.Host("/c/data/f.bin"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return m_box.Read("/c/data/f.bin");
     }
     void BindAt(int32_t mark) {
         ASSERT_EQ(FMSeek(m_file, mark, fStart), 0);

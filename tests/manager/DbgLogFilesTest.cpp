@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,13 +34,6 @@ int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int sec
     t.tm_sec = second;
     t.tm_isdst = -1;
     return static_cast<int64_t>(std::mktime(&t));
-}
-
-std::string Read(fs::path const& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class DbgLogFilesTest : public ::testing::Test {
@@ -107,11 +99,11 @@ TEST_F(DbgLogFilesTest, StartUpArchivesThePreviousLogAndMovesTheCurrentOne) {
     Write(Log(m_names.current), "last run", LocalSeconds(2010, 1, 1, 0, 0, 0));
     std::unique_ptr<StringOutput> out = DbgSetupLogFiles();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(Read(Log("zblog03-07-09-14-05-09.txt")), "previous run");
-    EXPECT_EQ(Read(Log(m_names.previous)), "last run");
+    EXPECT_EQ(ReadHostFile(Log("zblog03-07-09-14-05-09.txt")), "previous run");
+    EXPECT_EQ(ReadHostFile(Log(m_names.previous)), "last run");
     out->PrintData("%s\n", "this run");
     out->Flush();
-    std::string const head = Read(Log(m_names.current));
+    std::string const head = ReadHostFile(Log(m_names.current));
     EXPECT_EQ(head.rfind("####\n#Date: ", 0), 0u) << head;
     EXPECT_NE(head.find("\n#OSName: VxWorks\n#OSVers: \n#AppName: zbrt.rtexe\n#Version: 8.2\n#AppKind: AppLib\n"
                         "\n\nthis run\n"),
@@ -168,9 +160,9 @@ TEST_F(DbgLogFilesTest, DPrintfToFileWritesTheLogTwice) {
     ASSERT_NE(out, nullptr);
     out->PrintData("%s %d\n", "line", 1);
     out->Flush();
-    std::string const copy = Read(m_box.Host("/c/app/dprintf.txt"));
+    std::string const copy = ReadHostFile(m_box.Host("/c/app/dprintf.txt"));
     EXPECT_NE(copy.find("line 1\n"), std::string::npos);
-    EXPECT_EQ(copy, Read(Log(m_names.current)));
+    EXPECT_EQ(copy, ReadHostFile(Log(m_names.current)));
 }
 
 TEST_F(DbgLogFilesTest, TheLogFolderIsMadeWhenMissing) {
@@ -202,7 +194,7 @@ TEST_F(DbgLogFilesTest, FailureHeaderWithDescriptionRevisionAndModificationDate)
 TEST_F(DbgLogFilesTest, FailureInformationGoesToTheFailureLog) {
     DbgWriteFailureInfo("first", nullptr, 1);
     DbgWriteFailureInfo("second", "r9", 1);
-    std::string const t = Read(Log("Zembrol_Failure_Log.txt"));
+    std::string const t = ReadHostFile(Log("Zembrol_Failure_Log.txt"));
     EXPECT_EQ(t.rfind("\n\n####\n#Date: ", 0), 0u) << t;
     EXPECT_NE(t.find("#Desc: first\n#RCS: unspecified\n"), std::string::npos) << t;
     EXPECT_NE(t.find("#Desc: second\n#RCS: r9\n"), std::string::npos) << t;
@@ -228,14 +220,14 @@ using DbgLogFilesDeathTest = DbgLogFilesTest;
 
 TEST_F(DbgLogFilesDeathTest, DBAssertWritesTheFailureAndEndsTheProcess) {
     EXPECT_DEATH(DBAssert("manager/module.cpp", 12, "a == b", "r3"), "Failure a == b: \"module.cpp\" line 12");
-    std::string const t = Read(Log("Zembrol_Failure_Log.txt"));
+    std::string const t = ReadHostFile(Log("Zembrol_Failure_Log.txt"));
     EXPECT_NE(t.find("#Desc: Failure a == b: \"module.cpp\" line 12\n\nPlease record"), std::string::npos) << t;
     EXPECT_NE(t.find("#RCS: r3\n"), std::string::npos) << t;
 }
 
 TEST_F(DbgLogFilesDeathTest, DBMgErrEndsTheProcessWithTheError) {
     EXPECT_DEATH(DBMgErr("a/b/c.cpp", 7, 42, "no type", nullptr), "Error #42: no type \"c.cpp\" line 7");
-    EXPECT_NE(Read(Log("Zembrol_Failure_Log.txt")).find("#Desc: Error #42: no type \"c.cpp\" line 7"),
+    EXPECT_NE(ReadHostFile(Log("Zembrol_Failure_Log.txt")).find("#Desc: Error #42: no type \"c.cpp\" line 7"),
               std::string::npos);
 }
 

@@ -3,8 +3,6 @@
 // console printers.
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -314,11 +312,8 @@ TEST_F(DbgToolsDeathTest, LevelFourIsLoggedAndEndsTheProcess) {
             Report(kDAbort, "fatal condition", 77);
         },
         "manager/probe\\(77\\) : DAbort: fatal condition");
-    std::ifstream in(m_box.Host("/c/tmp/" + CurrentLogName()));
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("\nmanager/probe(77) : DAbort: fatal condition\nrev 7\n"), std::string::npos)
-        << text.str();
+    std::string const text = m_box.Read("/c/tmp/" + CurrentLogName());
+    EXPECT_NE(text.find("\nmanager/probe(77) : DAbort: fatal condition\nrev 7\n"), std::string::npos) << text;
 }
 
 // Console printers ---------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -25,8 +24,7 @@ protected:
         std::ofstream(m_box.Host("/c/f.bin"), std::ios::binary) << bytes;
     }
     std::string ReadHostFile() {
-        std::ifstream in(m_box.Host("/c/f.bin"), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return m_box.Read("/c/f.bin");
     }
     File Open() {
         File fd = nullptr;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,8 +74,7 @@ protected:
         std::ofstream(m_box.Host(engine), std::ios::binary) << bytes;
     }
     std::string ReadHost(std::string const& engine) {
-        std::ifstream in(m_box.Host(engine), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return m_box.Read(engine);
     }
     // An absolute path of the names after "/c".
     static OwnedPath C(std::initializer_list<std::string> names) {

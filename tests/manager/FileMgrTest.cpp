@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -27,8 +26,7 @@ protected:
         std::ofstream(m_box.Host(engine), std::ios::binary) << bytes;
     }
     std::string ReadHostFile(const std::string& engine) {
-        std::ifstream in(m_box.Host(engine), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return m_box.Read(engine);
     }
     // An open file with the given contents, positioned at its start.
     File OpenWith(const std::string& bytes) {

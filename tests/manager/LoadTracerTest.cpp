@@ -24,10 +24,7 @@ protected:
     void TearDown() override { gLoadTracer.Close(); }
 
     std::string Read(char const* name) {
-        std::ifstream in(m_box.Host(std::string(kLogFolderPath) + "/" + name));
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return m_box.Read(std::string(kLogFolderPath) + "/" + name);
     }
     std::string Trace() { return Read(LoadTracer::kFileName); }
 

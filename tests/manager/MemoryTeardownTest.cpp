@@ -2,8 +2,6 @@
 // Runs on private zones, so the process zone is not touched.
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(fs::path const& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Leak files go to the log folder under a fresh host root for the test's life.
 class LogFolder {
@@ -61,12 +52,12 @@ TEST_F(MemoryTeardownTest, LiveHandlesAreReportedFreedAndWrittenToTheLeakFiles) 
     EXPECT_TRUE(m_reports.contains("Total Handle Leaks = 2.\nDumping Handle Leaks to file /c/tmp/zbHandleLeaks.txt"));
     EXPECT_TRUE(m_reports.contains("We got 1 more leaks than we see from a basic launch and quit.\n"));
 
-    std::string handles = ReadFile(logs.dir() / "zbHandleLeaks.txt");
+    std::string handles = ReadHostFile(logs.dir() / "zbHandleLeaks.txt");
     EXPECT_NE(handles.find("** List of currently allocated Handle Leaks          **\n"), std::string::npos) << handles;
     EXPECT_NE(handles.find("Number of unfreed items: 2\n"), std::string::npos) << handles;
     EXPECT_NE(handles.find("\n2 Handle Leaks\n"), std::string::npos) << handles;
     EXPECT_NE(handles.find("File manager/memory "), std::string::npos) << handles;
-    std::string pointers = ReadFile(logs.dir() / "zbPointerLeaks.txt");
+    std::string pointers = ReadHostFile(logs.dir() / "zbPointerLeaks.txt");
     EXPECT_NE(pointers.find("Number of unfreed items: 1\n"), std::string::npos) << pointers;
     EXPECT_NE(pointers.find("\n1 Pointer Leaks\n"), std::string::npos) << pointers;
 
@@ -100,7 +91,7 @@ TEST_F(MemoryTeardownTest, DumpLeakInfoWritesOnlyAboveTheThreshold) {
     EXPECT_FALSE(fs::exists(logs.dir() / "zbMutexLeaks.txt"));
     tracker->RecordNewItemLong(0x200, 1, "a", 2);
     DumpLeakInfo(tracker, 1, "Mutex Leaks", "zbMutexLeaks.txt");
-    EXPECT_NE(ReadFile(logs.dir() / "zbMutexLeaks.txt").find("Number of unfreed items: 2\n"), std::string::npos);
+    EXPECT_NE(ReadHostFile(logs.dir() / "zbMutexLeaks.txt").find("Number of unfreed items: 2\n"), std::string::npos);
     DumpLeakInfo(nullptr, 0, "None", "none.txt");
     EXPECT_FALSE(fs::exists(logs.dir() / "none.txt"));
     DisposeAllocTracker(tracker);

@@ -6,7 +6,7 @@
 #include "manager/memory.h"
 #include "manager/PathText.h"
 #include "manager/pathmgr.h"
-#include "support/ProcessZone.h"
+#include "support/ZoneTest.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -15,14 +15,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-// Tests whose paths live in the memory zone.
-class ZoneTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
-    }
-};
 
 struct PathDeleter {
     void operator()(Path_t** p) const { FDestroyPath(&p); }

@@ -7,19 +7,9 @@
 #include <numeric>
 #include <vector>
 
-#include "support/ProcessZone.h"
+#include "support/ZoneTest.h"
 
 namespace {
-
-// The process zone is up and no allocation failure is pending.
-class ZoneTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
-        MemInjectAllocFailures(0);
-    }
-    void TearDown() override { MemInjectAllocFailures(0); }
-};
 
 using HandleVarSetSizeTest = ZoneTest;
 using HandleReplaceBytesTest = ZoneTest;

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "manager/GenCallbackSlots.h"
 #include "manager/NetAddress.h"
 #include "manager/connect.h"
 #include "manager/timemgr.h"
 #include "SocketTestSupport.h"
+#include "support/SlotExpectations.h"
 
 namespace {
 
@@ -201,45 +203,45 @@ TEST_F(SocketTest, AnImmediateReadCompletesAtTheFirstByte) {
     }
 }
 
-TEST_F(SocketTest, AStandardReadCollectsPiecesUntilItHasAll) {
-    MagicCookie_t client = 0, server = 0;
-    ASSERT_NO_FATAL_FAILURE(Connect(1, &client, &server));
-    char buffer[6];
-    int32_t count = sizeof buffer;
-    Completions done;
-    ASSERT_EQ(NCRead2(server, buffer, &count, -1, Completions::Proc, done.Arg(), kNCReadStandard), ncInProgress);
-    ASSERT_EQ(Write(client, "abc"), mgNoErr);
-    ASSERT_TRUE(PumpUntil([&] {
-        int32_t got = 0, wanted = 0;
-        return NCGetReadProgress(server, &got, &wanted) == mgNoErr && got == 3 && wanted == 6;
-    }));
-    EXPECT_EQ(done.count.load(), 0);
-    ASSERT_EQ(Write(client, "def"), mgNoErr);
-    ASSERT_TRUE(PumpUntilCount(done, 1));
-    EXPECT_EQ(done.Last().bytes, "abcdef");
-    EXPECT_EQ(NCGetReadProgress(server, nullptr, nullptr), mgArgErr);
-    NCClose(client);
-    NCClose(server);
-}
-
-TEST_F(SocketTest, TheBytesOfALineSplitAcrossTwoSendsMakeOneLine) {
-    MagicCookie_t client = 0, server = 0;
-    ASSERT_NO_FATAL_FAILURE(Connect(1, &client, &server));
-    char buffer[32];
-    int32_t count = sizeof buffer;
-    Completions done;
-    ASSERT_EQ(NCRead2(server, buffer, &count, -1, Completions::Proc, done.Arg(), kNCReadCRLF), ncInProgress);
-    ASSERT_EQ(Write(client, "ab\r"), mgNoErr);
-    ASSERT_TRUE(PumpUntil([&] {
-        int32_t got = 0;
-        return NCGetReadProgress(server, &got, nullptr) == mgNoErr && got == 3;
-    }));
-    ASSERT_EQ(Write(client, "\ncd"), mgNoErr);
-    ASSERT_TRUE(PumpUntilCount(done, 1));
-    EXPECT_EQ(done.Last().bytes, "ab\r\n");
-    EXPECT_EQ(Read(server, 2, 1000, kNCReadStandard).bytes, "cd");
-    NCClose(client);
-    NCClose(server);
+// A read whose bytes come in two sends waits with the first piece, then
+// completes with all it was asked for; the bytes after a line stay unread.
+TEST_F(SocketTest, AReadSplitAcrossTwoSendsCompletesOnceItHasAll) {
+    struct Case {
+        int32_t mode;
+        int32_t size;
+        char const* first;
+        char const* second;
+        char const* read;
+        char const* rest;
+    } const cases[] = {
+        {kNCReadStandard, 6, "abc", "def", "abcdef", ""},
+        {kNCReadCRLF, 32, "ab\r", "\ncd", "ab\r\n", "cd"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MagicCookie_t client = 0, server = 0;
+        ASSERT_NO_FATAL_FAILURE(Connect(1, &client, &server));
+        std::vector<char> buffer(static_cast<size_t>(c.size));
+        int32_t count = c.size;
+        Completions done;
+        ASSERT_EQ(NCRead2(server, buffer.data(), &count, -1, Completions::Proc, done.Arg(), c.mode), ncInProgress);
+        ASSERT_EQ(Write(client, c.first), mgNoErr);
+        int32_t const firstSize = static_cast<int32_t>(std::strlen(c.first));
+        ASSERT_TRUE(PumpUntil([&] {
+            int32_t got = 0, wanted = 0;
+            return NCGetReadProgress(server, &got, &wanted) == mgNoErr && got == firstSize && wanted == c.size;
+        }));
+        EXPECT_EQ(done.count.load(), 0);
+        ASSERT_EQ(Write(client, c.second), mgNoErr);
+        ASSERT_TRUE(PumpUntilCount(done, 1));
+        EXPECT_EQ(done.Last().bytes, c.read);
+        EXPECT_EQ(NCGetReadProgress(server, nullptr, nullptr), mgArgErr);
+        if (*c.rest) {
+            EXPECT_EQ(Read(server, static_cast<int32_t>(std::strlen(c.rest)), 1000, kNCReadStandard).bytes, c.rest);
+        }
+        NCClose(client);
+        NCClose(server);
+    }
 }
 
 TEST_F(SocketTest, AReadOfAConnectionClosedByThePeerGives66) {
@@ -544,25 +546,11 @@ TEST(SocketLayer, WithoutThePollOccurrenceTheStartFailsUntilUninit) {
 }
 
 TEST(SocketSlots, SocketSlotsNameTheirRoutines) {
-    struct Expected {
-        int32_t slot;
-        char const* name;
-        uintptr_t address;
-    };
-    Expected const expected[] = {{374, "NCStrToIPArray", reinterpret_cast<uintptr_t>(&NCStrToIPArray)},
-                                 {375, "NCIPToStr2", reinterpret_cast<uintptr_t>(&NCIPToStr2)},
-                                 {387, "NCClose", reinterpret_cast<uintptr_t>(&NCClose)}};
-    for (Expected const& e : expected) {
-        SCOPED_TRACE(e.slot);
-        GenCallbackSlot const* row = nullptr;
-        for (size_t i = 0; i < gGenCallbackSlotCount; ++i) {
-            if (gGenCallbackSlots[i].slot == e.slot)
-                row = &gGenCallbackSlots[i];
-        }
-        ASSERT_NE(row, nullptr);
-        EXPECT_STREQ(row->name, e.name);
-        EXPECT_EQ(row->address, e.address);
-    }
+    ExpectSlotRows({
+        ZB_EXPECTED_SLOT(374, NCStrToIPArray),
+        ZB_EXPECTED_SLOT(375, NCIPToStr2),
+        ZB_EXPECTED_SLOT(387, NCClose),
+    });
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,10 +25,7 @@ protected:
         std::filesystem::create_directories(m_box.Host("/c/tmp"));
     }
     std::string Read(char const* engine) {
-        std::ifstream in(m_box.Host(engine));
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return m_box.Read(engine);
     }
     HostRootSandbox m_box;
 };

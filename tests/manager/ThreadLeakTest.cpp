@@ -4,8 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,13 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(fs::path const& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int32_t Idle(void* arg) {
     auto* done = static_cast<std::atomic<bool>*>(arg);
@@ -61,9 +52,9 @@ TEST(ThreadLeakTest, TrackersHandedOverByThInitReportWhatIsLeftAtTeardown) {
     ThDumpLeaks();
 
     // The thread tracker reports any leak; the mutex and event trackers only more than one.
-    std::string threads = ReadFile(dir / "zbThreadLeaks.txt");
+    std::string threads = ReadHostFile(dir / "zbThreadLeaks.txt");
     EXPECT_NE(threads.find("Thread Leaks"), std::string::npos) << threads;
-    std::string mutexes = ReadFile(dir / "zbMutexLeaks.txt");
+    std::string mutexes = ReadHostFile(dir / "zbMutexLeaks.txt");
     EXPECT_NE(mutexes.find("Mutex Leaks"), std::string::npos) << "the table's lock and one more";
     EXPECT_FALSE(fs::exists(dir / "zbEventLeaks.txt")) << "a single event is below the threshold";
 

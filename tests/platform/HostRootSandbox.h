@@ -6,9 +6,17 @@
 #include "platform/PlatformFiles.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
+
+// The bytes of a host file; empty if it cannot be read.
+inline std::string ReadHostFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class HostRootSandbox {
 public:
@@ -36,6 +44,8 @@ public:
     std::filesystem::path Host(const std::string& enginePath) const {
         return std::filesystem::path(m_dir.string() + enginePath);
     }
+    // The bytes of the host file behind an engine path.
+    std::string Read(const std::string& enginePath) const { return ReadHostFile(Host(enginePath)); }
 
 private:
     std::filesystem::path m_dir;

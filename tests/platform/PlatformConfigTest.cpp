@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "HostRootSandbox.h"
@@ -14,10 +13,7 @@ namespace {
 class PlatformConfigTest : public testing::Test {
 protected:
     std::string HostText() const {
-        std::ifstream in(m_root.Host(kPath), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return m_root.Read(kPath);
     }
     void WriteHost(std::string const& text) {
         std::filesystem::create_directories(m_root.Host("/c"));

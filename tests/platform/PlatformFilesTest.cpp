@@ -9,18 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHostFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteHostFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());

@@ -1,0 +1,18 @@
+#pragma once
+
+// Fixture for tests that allocate in the memory zone.
+
+#include <gtest/gtest.h>
+
+#include "manager/memory.h"
+#include "support/ProcessZone.h"
+
+// The process zone is up and no allocation failure is pending.
+class ZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+        MemInjectAllocFailures(0);
+    }
+    void TearDown() override { MemInjectAllocFailures(0); }
+};
