@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "manager/AbsTimeText.h"
+#include "manager/ByteCompare.h"
 #include "manager/DebugStream.h"
 #include "manager/NumText.h"
 #include "manager/RelTimeText.h"
@@ -66,10 +67,7 @@ bool IsOneOf(char c, char const* set) { return c != 0 && std::strchr(set, c) != 
 bool IsWhite(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool EqualNoCase(unsigned char const* a, unsigned char const* b, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        if (ToLower(a[i]) != ToLower(b[i]))
-            return false;
-    return true;
+    return n <= 0 || zb::DiffBytesNoCase(a, b, std::size_t(n), ToLower) == 0;
 }
 
 unsigned char const kNoText = 0;

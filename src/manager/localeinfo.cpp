@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ctime>
 
+#include "manager/ByteCompare.h"
 #include "manager/DebugStream.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
@@ -55,10 +56,7 @@ bool SetCText(LStrHandle* h, char const* text) { return SetText(h, text, StrLen(
 
 // True when the n bytes at a and b are equal ignoring case.
 bool EqualNoCase(unsigned char const* a, unsigned char const* b, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        if (ToLower(a[i]) != ToLower(b[i]))
-            return false;
-    return true;
+    return n <= 0 || zb::DiffBytesNoCase(a, b, std::size_t(n), ToLower) == 0;
 }
 
 // The C library's zone name of a local time.
