@@ -74,11 +74,6 @@ unsigned char const kNoText = 0;
 
 unsigned char const* TextBegin(ZBSubString const& s) { return s.Text() ? s.Text() : &kNoText; }
 
-MgErr AppendDecimal(ZBSubString* out, int32_t v) {
-    char digits[16];
-    return out->Append(digits, NumToDecStr(v, digits, int32_t(sizeof digits)));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -386,7 +381,7 @@ int32_t TimeFormatParser::GetOSTimeFormat(ZBSubString* out) const {
             if (!err && m_digits > 0) {
                 err = out->Append("%");
                 if (!err)
-                    err = AppendDecimal(out, m_digits);
+                    err = out->AppendDecimal(m_digits);
                 if (!err)
                     err = out->Append("u");
             }

@@ -10,6 +10,7 @@
 #include "manager/ByteCompare.h"
 #include "manager/DebugStream.h"
 #include "manager/DetachedSource.h"
+#include "manager/NumText.h"
 #include "manager/SharedRoutines.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
@@ -348,6 +349,11 @@ MgErr ZBSubString::Replace(void const* p, int32_t n, int32_t at, int32_t oldLeng
 
 MgErr ZBSubString::Replace(char const* s, int32_t at, int32_t oldLength) {
     return Replace(s, s ? StrLen(s) : 0, at, oldLength);
+}
+
+MgErr ZBSubString::AppendDecimal(int32_t v) {
+    char digits[16];
+    return Append(digits, NumToDecStr(v, digits, int32_t(sizeof digits)));
 }
 
 MgErr ZBSubString::Replace(ZBSubString const& s, int32_t at, int32_t oldLength) {
