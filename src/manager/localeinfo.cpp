@@ -155,17 +155,12 @@ int32_t LocaleTimeInfo::GetZoneName(ZBSubString* out, uint32_t index) const {
 
 int32_t LocaleTimeInfo::MatchName(LStrHandle const* names, int32_t count, unsigned char const** pText,
                                   unsigned char const* end) const {
-    if (!m_rec || !pText || !*pText || !end)
+    if (!m_rec || !pText || !*pText || !end || end < *pText)
         return -1;
-    int32_t const left = int32_t(end - *pText);
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t const n = LenOf(names[i]);
-        if (n <= left && EqualNoCase(*pText, TextOf(names[i]), n)) {
-            *pText += n;
-            return i;
-        }
-    }
-    return -1;
+    int32_t used = 0;
+    int32_t const found = MatchKeywordNoCase(names, count, ZBSubString(*pText, int32_t(end - *pText)), &used);
+    *pText += used;
+    return found;
 }
 
 int32_t LocaleTimeInfo::MatchDayName(unsigned char const** pText, unsigned char const* end) const {
