@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "manager/DebugStream.h"
-#include "manager/NumText.h"
 #include "manager/TextNum.h"
 #include "manager/TimeFormatParser.h"
 #include "manager/formatparser.h"
@@ -60,11 +59,6 @@ int32_t TidyTimeFlags(int32_t bits) {
 MgErr AppendFormatChar(ZBSubString* out, char c) {
     char const pair[2] = {c, c};
     return out->Append(pair, c == '%' ? 2 : 1);
-}
-
-MgErr AppendDecimal(ZBSubString* out, int32_t v) {
-    char digits[16];
-    return out->Append(digits, NumToDecStr(v, digits, int32_t(sizeof digits)));
 }
 
 char SeparatorSetting(int32_t index, char otherwise) {
@@ -300,7 +294,7 @@ MgErr ToBase(KCode const* code, ZBSubString* out) {
     if (family == kKCodeRelTime) {
         MgErr err = out->Assign("%<%H:%M:%S%");
         if (!err)
-            err = AppendDecimal(out, p);
+            err = out->AppendDecimal(p);
         return err ? err : out->Append("u>t");
     }
     if (family == kKCodeAbsTime)
@@ -356,7 +350,7 @@ MgErr KCodeToTimeFormat(int32_t bits, ZBSubString* out) {
             return;
         put("%");
         if (!err)
-            err = AppendDecimal(out, digits);
+            err = out->AppendDecimal(digits);
         put("u");
     };
     if (bits & kTimeShowTime) {

@@ -1,6 +1,7 @@
 #include "manager/PrintfEntry.h"
 
 #include "manager/DebugStream.h"
+#include "manager/StringLStr.h"
 #include "manager/zbprintf.h"
 
 static const char _rcsid_[] = "";
@@ -43,7 +44,9 @@ MgErr IntoLStr(LStrHandle text, bool append, unsigned char const* format, va_lis
         return mgArgErr;
     int32_t const length = CLength(format);
     int32_t const n = SPrintfv(nullptr, 0, format, length, args);
-    int32_t const old = append ? (*text)->cnt : 0;
+    int32_t const old = append ? LStrLen(*text) : 0;
+    if (n > kUnlimited - 4 - old)
+        return mFullErr;
     if (MgErr err = DSSetHandleSize(reinterpret_cast<UHandle>(text), uint32_t(4 + old + n)); err != mgNoErr)
         return err;
     int32_t const written = SPrintfv((*text)->str + old, n, format, length, args);

@@ -43,6 +43,11 @@ char const* SkipSpaceChars(char const* p, char const* end) {
     return p;
 }
 
+// The polar separator "arg", in any letter case.
+bool IsArgAt(char const* p, char const* end) {
+    return end - p >= 3 && ToLower(p[0]) == 'a' && ToLower(p[1]) == 'r' && ToLower(p[2]) == 'g';
+}
+
 // The C library's reading of a number's text, with the separator as "." and
 // the spaces before the first digit left out.
 double ConvertNumberText(char const* text, int32_t n, int32_t separator) {
@@ -105,7 +110,7 @@ ComplexText ReadComplex(char const* text, int32_t length, int32_t separator) {
         c.ok = SkipSpaceChars(p + 1, end) == end;
         return c;
     }
-    bool const polar = end - p >= 3 && ToLower(p[0]) == 'a' && ToLower(p[1]) == 'r' && ToLower(p[2]) == 'g';
+    bool const polar = IsArgAt(p, end);
     if (polar)
         p += 3;
     char const* const second = p;
@@ -266,7 +271,7 @@ int32_t ComplexSIToSciText(char const* text, int32_t length, char* out, int32_t 
             splitLength = 1;
             break;
         }
-        if (end - p >= 3 && ToLower(p[0]) == 'a' && ToLower(p[1]) == 'r' && ToLower(p[2]) == 'g') {
+        if (IsArgAt(p, end)) {
             split = p;
             splitLength = 3;
             break;

@@ -118,7 +118,7 @@ int32_t RelTimeFormatFromText(ZBSubString const* text, int32_t* offset, FormatSp
     int32_t const start = offset ? *offset : 0;
     int32_t separators = 0;
     int32_t at = start;
-    if (start >= 0 && start <= length) {
+    if (text && start >= 0 && start <= length) {
         char const* const begin = reinterpret_cast<char const*>(text->Text());
         TextBuf separator;
         GetLocaleTimeInfo()->GetLocaleFormat(kLocaleTimeSeparator, &separator);

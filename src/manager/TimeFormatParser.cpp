@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "manager/AbsTimeText.h"
+#include "manager/ByteCompare.h"
 #include "manager/DebugStream.h"
 #include "manager/NumText.h"
 #include "manager/RelTimeText.h"
@@ -66,20 +67,12 @@ bool IsOneOf(char c, char const* set) { return c != 0 && std::strchr(set, c) != 
 bool IsWhite(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool EqualNoCase(unsigned char const* a, unsigned char const* b, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        if (ToLower(a[i]) != ToLower(b[i]))
-            return false;
-    return true;
+    return n <= 0 || zb::DiffBytesNoCase(a, b, std::size_t(n), ToLower) == 0;
 }
 
 unsigned char const kNoText = 0;
 
 unsigned char const* TextBegin(ZBSubString const& s) { return s.Text() ? s.Text() : &kNoText; }
-
-MgErr AppendDecimal(ZBSubString* out, int32_t v) {
-    char digits[16];
-    return out->Append(digits, NumToDecStr(v, digits, int32_t(sizeof digits)));
-}
 
 }  // namespace
 
@@ -388,7 +381,7 @@ int32_t TimeFormatParser::GetOSTimeFormat(ZBSubString* out) const {
             if (!err && m_digits > 0) {
                 err = out->Append("%");
                 if (!err)
-                    err = AppendDecimal(out, m_digits);
+                    err = out->AppendDecimal(m_digits);
                 if (!err)
                     err = out->Append("u");
             }

@@ -7,8 +7,10 @@
 #include <limits>
 #include <string_view>
 
+#include "manager/ByteCompare.h"
 #include "manager/DebugStream.h"
 #include "manager/DetachedSource.h"
+#include "manager/NumText.h"
 #include "manager/SharedRoutines.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
@@ -38,8 +40,6 @@ std::size_t DataSize(UHandle h) {
 
 bool IsWhite(Byte c) { return c == 10 || c == 13 || c == 9 || c == 32; }
 
-int32_t Lower(Byte c) { return ToLower(c); }
-
 // The ordering of the view's text against n bytes; lower-cased with noCase.
 int32_t CompareBytes(Byte const* text, int32_t length, Byte const* p, int32_t n, bool noCase) {
     n = std::max(n, 0);
@@ -52,9 +52,8 @@ int32_t CompareBytes(Byte const* text, int32_t length, Byte const* p, int32_t n,
         if (int32_t const d = BlockCmp(text, p, common))
             return d;
     } else {
-        for (int32_t i = 0; i < common; ++i)
-            if (int32_t const d = Lower(text[i]) - Lower(p[i]))
-                return d;
+        if (int32_t const d = zb::DiffBytesNoCase(text, p, std::size_t(common), ToLower))
+            return d;
     }
     return length - n;
 }
@@ -73,7 +72,7 @@ int32_t FindBytes(Byte const* text, int32_t length, Byte const* p, int32_t n, in
     }
     for (int32_t i = from; i <= length - n; ++i) {
         int32_t k = 0;
-        while (k < n && Lower(text[i + k]) == Lower(p[k]))
+        while (k < n && ToLower(text[i + k]) == ToLower(p[k]))
             ++k;
         if (k == n)
             return i;
@@ -350,6 +349,11 @@ MgErr ZBSubString::Replace(void const* p, int32_t n, int32_t at, int32_t oldLeng
 
 MgErr ZBSubString::Replace(char const* s, int32_t at, int32_t oldLength) {
     return Replace(s, s ? StrLen(s) : 0, at, oldLength);
+}
+
+MgErr ZBSubString::AppendDecimal(int32_t v) {
+    char digits[16];
+    return Append(digits, NumToDecStr(v, digits, int32_t(sizeof digits)));
 }
 
 MgErr ZBSubString::Replace(ZBSubString const& s, int32_t at, int32_t oldLength) {

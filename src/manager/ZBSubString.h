@@ -94,6 +94,8 @@ public:
     MgErr Append(void const* p, int32_t n) { return Insert(p, n, m_length); }
     MgErr Append(char const* s) { return Insert(s, m_length); }
     MgErr Append(ZBSubString const& s) { return Insert(s, m_length); }
+    // Appends v in decimal.
+    MgErr AppendDecimal(int32_t v);
     // Replaces every occurrence of find; count (may be null) receives how many.
     MgErr ReplaceAll(ZBSubString const& find, ZBSubString const& replacement, int32_t* count);
 

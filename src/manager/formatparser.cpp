@@ -39,12 +39,6 @@ int32_t* FlagField(FormatSpec& spec, int32_t& zeroPad, char c) {
     }
 }
 
-MgErr AppendDecimal(ZBSubString* out, int32_t v) {
-    char digits[16];
-    int32_t const n = NumToDecStr(v, digits, int32_t(sizeof digits));
-    return out->Append(digits, n);
-}
-
 }  // namespace
 
 int32_t ParseFormatSpec(char const** pos, char const* end, FormatSpec* spec) {
@@ -216,7 +210,7 @@ MgErr DefaultAbsTimeSpec(ZBSubString* out, int32_t digits) {
         return mgArgErr;
     MgErr err = out->Assign("%<%.");
     if (!err)
-        err = AppendDecimal(out, digits == -1 ? 3 : digits);
+        err = out->AppendDecimal(digits == -1 ? 3 : digits);
     if (!err)
         err = out->Append("X\n%x>T");
     return err;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ctime>
 
+#include "manager/ByteCompare.h"
 #include "manager/DebugStream.h"
 #include "manager/StringLStr.h"
 #include "manager/memory.h"
@@ -55,10 +56,7 @@ bool SetCText(LStrHandle* h, char const* text) { return SetText(h, text, StrLen(
 
 // True when the n bytes at a and b are equal ignoring case.
 bool EqualNoCase(unsigned char const* a, unsigned char const* b, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        if (ToLower(a[i]) != ToLower(b[i]))
-            return false;
-    return true;
+    return n <= 0 || zb::DiffBytesNoCase(a, b, std::size_t(n), ToLower) == 0;
 }
 
 // The C library's zone name of a local time.
@@ -157,17 +155,12 @@ int32_t LocaleTimeInfo::GetZoneName(ZBSubString* out, uint32_t index) const {
 
 int32_t LocaleTimeInfo::MatchName(LStrHandle const* names, int32_t count, unsigned char const** pText,
                                   unsigned char const* end) const {
-    if (!m_rec || !pText || !*pText || !end)
+    if (!m_rec || !pText || !*pText || !end || end < *pText)
         return -1;
-    int32_t const left = int32_t(end - *pText);
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t const n = LenOf(names[i]);
-        if (n <= left && EqualNoCase(*pText, TextOf(names[i]), n)) {
-            *pText += n;
-            return i;
-        }
-    }
-    return -1;
+    int32_t used = 0;
+    int32_t const found = MatchKeywordNoCase(names, count, ZBSubString(*pText, int32_t(end - *pText)), &used);
+    *pText += used;
+    return found;
 }
 
 int32_t LocaleTimeInfo::MatchDayName(unsigned char const** pText, unsigned char const* end) const {

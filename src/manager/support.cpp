@@ -2,7 +2,6 @@
 
 #include "manager/support.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -37,11 +36,6 @@ int32_t Step(std::atomic<int32_t>& seed, int32_t factor, int32_t modulus) {
     int32_t const next = factor * seed.load(std::memory_order_relaxed) % modulus;
     seed.store(next, std::memory_order_relaxed);
     return next;
-}
-
-void StoreText(PStr out, char const* text, int32_t n) {
-    out[0] = static_cast<unsigned char>(n);
-    std::memcpy(out + 1, text, static_cast<std::size_t>(n));
 }
 
 // The bytes of a flattened run: each tab, line feed or carriage return (with
@@ -103,7 +97,7 @@ void GetUserName(PStr out) {
         name = std::getenv("LOGNAME");
     if (!name)
         name = "";
-    StoreText(out, name, std::min(StrLen(name), 255));
+    CToPStr(name, out);
 }
 
 void VersionToText(uint32_t version, PStr out) {
@@ -135,7 +129,8 @@ void VersionToText(uint32_t version, PStr out) {
         for (int i = first; i < 8; ++i)
             digit(nibble(i));
     }
-    StoreText(out, text, n);
+    text[n] = 0;
+    CToPStr(text, out);
 }
 
 int32_t Abs(int32_t v) { return v < 0 ? int32_t(0u - uint32_t(v)) : v; }

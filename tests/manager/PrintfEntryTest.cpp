@@ -71,6 +71,16 @@ TEST_F(PrintfEntryTest, LStrPrintfReplacesAndAppends) {
     DSDisposeHandle(reinterpret_cast<UHandle>(h));
 }
 
+TEST_F(PrintfEntryTest, LStrPrintfAppendTreatsANegativeCountAsEmpty) {
+    LStrHandle h = reinterpret_cast<LStrHandle>(DSNewHandle(4));
+    ASSERT_NE(h, nullptr);
+    (*h)->cnt = -8;
+    EXPECT_EQ(LStrPrintfAppend(h, U("%d"), 12), mgNoErr);
+    EXPECT_EQ((*h)->cnt, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>((*h)->str), 2), "12");
+    DSDisposeHandle(reinterpret_cast<UHandle>(h));
+}
+
 TEST_F(PrintfEntryTest, HPrintfMakesOrResizesAHandle) {
     UHandle h = HPrintf(nullptr, U("v%d"), 42);
     ASSERT_NE(h, nullptr);

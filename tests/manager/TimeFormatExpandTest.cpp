@@ -158,4 +158,12 @@ TEST_F(TimeFormatExpandTest, RelativeFormatFromTextOffsets) {
     }
 }
 
+TEST_F(TimeFormatExpandTest, RelativeFormatFromNoText) {
+    TextBuf out;
+    int32_t offset = 0;
+    EXPECT_EQ(RelTimeFormatFromText(nullptr, &offset, nullptr, &out), 0);
+    EXPECT_EQ(Str(out), "%S");
+    EXPECT_EQ(offset, 0);
+}
+
 }  // namespace
