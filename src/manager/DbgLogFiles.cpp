@@ -18,6 +18,7 @@
 #include "manager/StackChain.h"
 #include "manager/StringOutput.h"
 #include "manager/support.h"
+#include "manager/timemgr.h"
 #include "manager/dbgtools.h"
 #include "manager/filemgrdir.h"
 #include "manager/zbexcept.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr size_t kMaxBaseName = 248;
 constexpr int32_t kDefaultMaxLogNum = 32;
-constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
 constexpr char kFailureLogName[] = "Zembrol_Failure_Log";
 constexpr char kDPrintfFileName[] = "dprintf.txt";
 constexpr char kArchivePattern[] = "zblog*.txt";
@@ -59,7 +59,7 @@ bool LocalTime(int64_t seconds1970, std::tm* out) {
 }
 
 int64_t From1904(uint32_t seconds1904) {
-    return int64_t{seconds1904} - kSecondsFrom1904To1970;
+    return int64_t{seconds1904} - int64_t{kEpochDelta};
 }
 
 // The log folder as a path, into the holder.

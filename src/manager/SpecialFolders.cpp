@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "manager/AsciiCase.h"
+#include "manager/ByteOrder.h"
 #include "manager/CfgValue.h"
 #include "manager/MGAppInterface.h"
 #include "manager/PathText.h"
@@ -23,10 +24,6 @@ constexpr MgErr kResNotFoundErr = 15;
 ThMutex gFileMgrMutex = nullptr;
 UHandle gRezExtMain = nullptr;
 UHandle gRezExtPlatform = nullptr;
-
-uint32_t BigEndian32(uChar const* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -47,11 +44,11 @@ bool ForEachEntry(UHandle table, F f) {
     if (size < 4)
         return false;
     uChar const* data = *table;
-    uint32_t n = BigEndian32(data);
+    uint32_t n = static_cast<uint32_t>(GetALong(data));
     for (std::size_t i = 0; i < n && 4 + kEntrySize * (i + 1) <= size; ++i) {
         uChar const* e = data + 4 + kEntrySize * i;
         char const* ext = reinterpret_cast<char const*>(e + 8);
-        if (f(ExtEntry{BigEndian32(e + 4), std::string_view(ext, strnlen(ext, 4))}))
+        if (f(ExtEntry{static_cast<uint32_t>(GetALong(e + 4)), std::string_view(ext, strnlen(ext, 4))}))
             return true;
     }
     return false;

@@ -53,10 +53,6 @@ IgnoredSpan const* FindIgnored(uint16_t id) {
     return nullptr;
 }
 
-uint32_t ReadBE32(uint8_t const* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
 // A name of at most `bytes` bytes that stops at its first NUL.
 std::string NameOf(uint8_t const* p, std::size_t bytes) {
     auto const* text = reinterpret_cast<char const*>(p);
@@ -89,7 +85,7 @@ public:
     }
     // The body of the event just taken holds at least n bytes.
     bool Fits(uint64_t n) const { return m_size - m_body >= n; }
-    uint32_t W(std::size_t n) const { return ReadBE32(m_log + m_body + 4 * n); }
+    uint32_t W(std::size_t n) const { return static_cast<uint32_t>(GetALong(m_log + m_body + 4 * n)); }
     uint8_t const* At(std::size_t offset) const { return m_log + m_body + offset; }
     // Moves past the body's first n bytes, which Fits has checked.
     void Consume(uint64_t n) { m_pos = m_body + static_cast<std::size_t>(n); }
@@ -230,7 +226,7 @@ void TraceLogParser::MakeEntry(uint32_t code, uint32_t time, int32_t thread, Tra
 void TraceLogParser::MakeUserEntry(uint16_t id, uint8_t const* body, uint8_t const* data, std::size_t bytes,
                                    TraceEntry& out) {
     int32_t thread;
-    uint32_t taskId = body ? ReadBE32(body + 4) : 0;
+    uint32_t taskId = body ? static_cast<uint32_t>(GetALong(body + 4)) : 0;
     if (taskId != 0) {
         thread = SwitchTask(static_cast<int32_t>(taskId), -1);
     } else {
@@ -239,7 +235,8 @@ void TraceLogParser::MakeUserEntry(uint16_t id, uint8_t const* body, uint8_t con
             DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
                 << "VxWorksGetNextEntry: User event reported in the idle task.";
     }
-    MakeEntry(kTraceUserEventBase + (id - kWvEventUserBase), body ? ReadBE32(body) : m_lastLow, thread, out);
+    uint32_t const time = body ? static_cast<uint32_t>(GetALong(body)) : m_lastLow;
+    MakeEntry(kTraceUserEventBase + (id - kWvEventUserBase), time, thread, out);
     out.payload.assign((bytes + 3) / 4, 0);
     for (std::size_t i = 0; i < bytes; ++i)
         out.payload[i / 4] |= uint32_t{data[i]} << (24 - 8 * (i % 4));
@@ -454,7 +451,7 @@ TraceLogParser::Step TraceLogParser::Event(Reader& r, TraceEntry& out) {
         uint64_t first = 8 + uint64_t{r.W(1)};
         if (!r.Fits(first + 12))
             return truncated(id);
-        uint64_t second = 12 + uint64_t{ReadBE32(r.At(static_cast<std::size_t>(first) + 8))};
+        uint64_t second = 12 + uint64_t{static_cast<uint32_t>(GetALong(r.At(static_cast<std::size_t>(first) + 8)))};
         return fixed(first + second) ? Step::kNone : truncated(id);
     }
     case 10200:

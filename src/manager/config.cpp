@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "manager/AsciiCase.h"
 #include "manager/MGAppInterface.h"
 #include "manager/PathText.h"
 #include "manager/memory.h"
@@ -88,8 +89,7 @@ InMemoryConfigSettings::Entry* InMemoryConfigSettings::Find(std::string const& k
 
 bool CfgKeyIsSecret(std::string const& key) {
     std::string lower(key);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(), zb::AsciiLower);
     for (char const* word : {"password", "passwd", "secret", "key", "token", "digestaccess"})
         if (lower.find(word) != std::string::npos)
             return true;

@@ -4,6 +4,7 @@
 
 #include "manager/DebugStream.h"
 #include "manager/PathRecord.h"
+#include "manager/timemgr.h"
 #include "platform/PlatformFiles.h"
 
 static const char _rcsid_[] = "";
@@ -11,8 +12,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr int32_t kMaxFileSystemString = kFileSystemStringSize - 1;
-// Seconds from 1904-01-01 to 1970-01-01.
-constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
 
 MgErr Mapped(int err) {
     return err == 0 ? mgNoErr : MapOSError(err);
@@ -300,7 +299,7 @@ extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* re
         if (int err = PlatformGetStatus(name, &status))
             return Mapped(err);
     }
-    *modDate = static_cast<uint32_t>(status.modTime + kSecondsFrom1904To1970);
+    *modDate = static_cast<uint32_t>(status.modTime + int64_t{kEpochDelta});
     if (readOnly)
         *readOnly = (status.permissions & 0200) == 0 ? 1 : 0;
     return mgNoErr;

@@ -15,6 +15,7 @@
 #include "manager/StringLStr.h"
 #include "manager/filemgr.h"
 #include "manager/support2.h"
+#include "manager/timemgr.h"
 #include "manager/zbstring.h"
 #include "platform/PlatformFiles.h"
 
@@ -22,8 +23,6 @@ static const char _rcsid_[] = "";
 
 namespace {
 
-// Seconds from 1904-01-01 to 1970-01-01.
-constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
 constexpr int32_t kCopyBlock = 8192;
 constexpr uint32_t kPermissionBits = 0x1FF;
 
@@ -66,7 +65,7 @@ MgErr SetNames(Path_t** from, FsName& src, Path_t** to, FsName& dst) {
 }
 
 uint32_t To1904(int64_t seconds1970) {
-    int64_t const s = seconds1970 + kSecondsFrom1904To1970;
+    int64_t const s = seconds1970 + int64_t{kEpochDelta};
     return s < 0 ? 0u : s > int64_t{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(s);
 }
 
@@ -423,7 +422,7 @@ extern "C" MgErr FSetInfo64(Path_t** p, FileInfo64* info) {
     if (MgErr err = name.Set(p))
         return err;
     FSetAccessRights(p, info->owner, info->group, &info->permissions);
-    int64_t const t = int64_t{info->mdate} - kSecondsFrom1904To1970;
+    int64_t const t = int64_t{info->mdate} - int64_t{kEpochDelta};
     return Mapped(PlatformSetTimes(name.c_str(), t, t));
 }
 

@@ -13,6 +13,7 @@
 #include "manager/ThMutex.h"
 #include "manager/TraceLogParser.h"
 #include "manager/config.h"
+#include "manager/thread.h"
 #include "platform/PlatformEventLog.h"
 #include "platform/PlatformTasks.h"
 
@@ -70,17 +71,6 @@ TraceLogParser gTraceLog;
 std::unique_ptr<uint8_t[]> pParsingBuffer;
 std::size_t gParsingBufferSize = 0;
 std::size_t nextEntryOff = 0;
-
-class Lock {
-public:
-    explicit Lock(ThMutex m) : m_mutex(m) { ThMutexAcquire(m_mutex); }
-    ~Lock() { ThMutexRelease(m_mutex); }
-    Lock(Lock const&) = delete;
-    Lock& operator=(Lock const&) = delete;
-
-private:
-    ThMutex m_mutex;
-};
 
 void Warn(int line, char const* text) {
     DebugStream(kModule, line, _rcsid_, kDWarn) << text;
@@ -234,7 +224,7 @@ extern "C" void InitEventLoggingMgr(int32_t viTracing) {
         return;
     int32_t threadTracing = 0;
     {
-        Lock lock(mutex);
+        ThMutexLock lock(mutex);
         gEventLoggingMutex.store(mutex);
         int32_t subsys = 0, realtime = 0, size = kEventLoggingDefaultBufferSize;
         CfgGetDefault(kCfgBoolean, kThreadTracingKey.bytes, &threadTracing);
@@ -268,7 +258,7 @@ extern "C" void UnInitEventLoggingMgr(void) {
     if (!mutex)
         return;
     {
-        Lock lock(mutex);
+        ThMutexLock lock(mutex);
         gThreadLoggingEnabled = 0;
         gLoggingEnabled.store(0);
         VxWorksEnableLogging(false);
@@ -293,7 +283,7 @@ extern "C" void EventLoggingConfigure(int32_t previouslyEnabled, int32_t viTraci
     ThMutex mutex = gEventLoggingMutex.load();
     if (!mutex)
         return;
-    Lock lock(mutex);
+    ThMutexLock lock(mutex);
     bool const wanted = viTracing || threadTracing;
     bool const was = previouslyEnabled || gThreadLoggingEnabled;
     gThreadLoggingEnabled = threadTracing;
@@ -322,7 +312,7 @@ extern "C" void EventLoggingEnable(int32_t on) {
     ThMutex mutex = gEventLoggingMutex.load();
     if (!mutex)
         return;
-    Lock lock(mutex);
+    ThMutexLock lock(mutex);
     if ((on != 0) == (gLoggingEnabled.load() != 0))
         return;
     if (on) {
@@ -339,7 +329,7 @@ extern "C" void EventLoggingEnable(int32_t on) {
 extern "C" void EventLoggingGetFlags(uint32_t* subsysFlags, uint32_t* realtimeFlags) {
     uint32_t subsys = 0, realtime = 0;
     if (ThMutex mutex = gEventLoggingMutex.load()) {
-        Lock lock(mutex);
+        ThMutexLock lock(mutex);
         subsys = ((wvEvtClassGet() & WV_CLASS_1) ? kSubsysSwitchBits : 0) |
                  ((wvEvtClassGet() & kAllClasses) ? kSubsysAllBits : 0);
         realtime = ((wvEvtClassGet() & WV_CLASS_1) ? kRealtimeSwitchBits : 0) |
@@ -355,7 +345,7 @@ extern "C" void EventLoggingSetFlags(uint32_t subsysFlags, uint32_t realtimeFlag
     ThMutex mutex = gEventLoggingMutex.load();
     if (!mutex)
         return;
-    Lock lock(mutex);
+    ThMutexLock lock(mutex);
     wvEvtClassClear(kAllClasses);
     if (uint32_t mask = ClassMaskFor(subsysFlags, realtimeFlags))
         wvEvtClassSet(mask);
@@ -367,7 +357,7 @@ extern "C" void EventLoggingClearLog(void) {
     ThMutex mutex = gEventLoggingMutex.load();
     if (!mutex)
         return;
-    Lock lock(mutex);
+    ThMutexLock lock(mutex);
     VxWorksClearLogBuffer();
 }
 
@@ -399,7 +389,7 @@ extern "C" void EventLoggingLogThreadInfo(void) {
     ThMutex mutex = gEventLoggingMutex.load();
     if (!mutex)
         return;
-    Lock lock(mutex);
+    ThMutexLock lock(mutex);
     if (!gThreadLoggingEnabled)
         return;
     evtLogPoint(kEventLoggingThreadInfoEvent, taskIdSelf(), static_cast<int32_t>(gTraceLog.ThreadInfoSize()),
@@ -412,7 +402,7 @@ extern "C" int32_t EventLoggingEnumLogEntry(int32_t restart, uint32_t* eventCode
     ThMutex mutex = gEventLoggingMutex.load();
     if (!mutex || !payload)
         return 0;
-    Lock lock(mutex);
+    ThMutexLock lock(mutex);
     if (gLoggingEnabled.load())
         return 0;
     TraceEntry entry;
@@ -440,6 +430,6 @@ extern "C" int32_t LookupThreadIdFromTaskId(int32_t taskId) {
     ThMutex mutex = gEventLoggingMutex.load();
     if (!mutex)
         return -1;
-    Lock lock(mutex);
+    ThMutexLock lock(mutex);
     return gTraceLog.LookupThread(taskId);
 }
