@@ -299,7 +299,7 @@ extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* re
         if (int err = PlatformGetStatus(name, &status))
             return Mapped(err);
     }
-    *modDate = static_cast<uint32_t>(status.modTime + int64_t{kEpochDelta});
+    *modDate = SystemToEngineSecondsU32(status.modTime);
     if (readOnly)
         *readOnly = (status.permissions & 0200) == 0 ? 1 : 0;
     return mgNoErr;

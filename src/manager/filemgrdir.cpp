@@ -64,11 +64,6 @@ MgErr SetNames(Path_t** from, FsName& src, Path_t** to, FsName& dst) {
     return dst.Set(to);
 }
 
-uint32_t To1904(int64_t seconds1970) {
-    int64_t const s = seconds1970 + int64_t{kEpochDelta};
-    return s < 0 ? 0u : s > int64_t{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(s);
-}
-
 bool TypeFromResFile(Path_t** p, uint32_t* type) {
     FTypeFromResFileProc proc = s_typeFromResFile.load();
     return proc && proc(p, type) != 0;
@@ -369,7 +364,7 @@ extern "C" MgErr FGetInfoEx(Path_t** p, FileInfo64* info, uint32_t) {
     info->isInvisible = 0;
     info->location[0] = 0;
     info->location[1] = 0;
-    info->cdate = To1904(status.modTime);
+    info->cdate = SystemToEngineSecondsU32(status.modTime);
     info->mdate = info->cdate;
     return mgNoErr;
 }

@@ -137,6 +137,12 @@ constexpr int64_t EngineToSystemSeconds(int64_t engineSeconds) {
 constexpr int64_t SystemToEngineSeconds(int64_t systemSeconds) {
     return systemSeconds + int64_t{kEpochDelta};
 }
+// The same as the unsigned 32-bit engine seconds of file dates: held at 0
+// before 1904 and at 4294967295 from 2040 on.
+constexpr uint32_t SystemToEngineSecondsU32(int64_t systemSeconds) {
+    int64_t const s = SystemToEngineSeconds(systemSeconds);
+    return s < 0 ? 0u : s > int64_t{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(s);
+}
 
 // From a count of 100-nanosecond intervals since 1601-01-01 in two halves.
 void ATime128FromFileTime(ATime128* out, uint32_t const* high, uint32_t const* low);

@@ -352,6 +352,10 @@ TEST_F(FileMgrTest, FlushLockAndModDate) {
     EXPECT_EQ(modDate, 1000000u + 2082844800u);
     EXPECT_EQ(readOnly, 1);
     EXPECT_EQ(FGetModDate(m_file.get(), nullptr, &modDate, nullptr), 0);
+    // A date before 1904 is held at 0 rather than wrapped.
+    ASSERT_EQ(PlatformSetTimes("/c/data/f.bin", 1000, -2100000000), 0);
+    EXPECT_EQ(FGetModDate(m_file.get(), nullptr, &modDate, nullptr), 0);
+    EXPECT_EQ(modDate, 0u);
 
     OwnedPath missing = Owned(0, {"c", "gone"});
     EXPECT_EQ(FGetModDate(missing.get(), nullptr, &modDate, &readOnly), fnfErr);
