@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <mutex>
 
-#include "manager/MemoryFullInfo.h"
-#include "manager/memory.h"
-#include "manager/thread.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/threads/ThreadManager.h"
 
 // The memory zone, brought up once with the memory-full record unless it exists.
 inline void EnsureMemoryManager() {

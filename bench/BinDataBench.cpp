@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "manager/BinDataWriter.h"
-#include "manager/MemoryFullInfo.h"
-#include "manager/OutputBuf.h"
-#include "manager/memory.h"
 #include "BenchSupport.h"
+#include "manager/format/BinDataWriter.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
 
 namespace {
 

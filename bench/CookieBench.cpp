@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "manager/cookie.h"
-#include "manager/memory.h"
-#include "manager/thread.h"
 #include "BenchSupport.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/threads/CookieJar.h"
+#include "manager/threads/ThreadManager.h"
 
 namespace {
 

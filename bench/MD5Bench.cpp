@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "manager/md5.h"
+#include "manager/text/MD5.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <vector>
 
-#include "manager/MemoryFullInfo.h"
-#include "manager/memory.h"
 #include "BenchSupport.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
 
 namespace {
 

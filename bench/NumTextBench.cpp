@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "manager/NumText.h"
-#include "manager/TextNum.h"
+#include "manager/format/NumText.h"
+#include "manager/format/TextNum.h"
+#include "manager/numeric/NumTypes.h"
 
 namespace {
 

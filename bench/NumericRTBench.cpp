@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "manager/ComplexRT.h"
-#include "manager/RealRT.h"
+#include "manager/numeric/ComplexRT.h"
+#include "manager/numeric/RealRT.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <mutex>
 #include <thread>
 
-#include "manager/memory.h"
-#include "manager/occurmgr.h"
-#include "manager/thread.h"
 #include "BenchSupport.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/threads/OccurrenceManager.h"
+#include "manager/threads/ThreadManager.h"
 
 namespace {
 

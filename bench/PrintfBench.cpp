@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "manager/PrintfEntry.h"
+#include "manager/format/PrintfEntry.h"
 
 namespace {
 

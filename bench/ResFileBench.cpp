@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "manager/MemoryFullInfo.h"
-#include "manager/ZBResfileIO.h"
-#include "manager/memory.h"
-#include "manager/pathmgr.h"
-#include "manager/resource.h"
-#include "manager/zbresfile.h"
-#include "platform/PlatformFiles.h"
 #include "BenchSupport.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/path/PathManager.h"
+#include "manager/resfile/ResourceManager.h"
+#include "manager/resfile/ZBResFile.h"
+#include "manager/resfile/ZBResFileIO.h"
+#include "platform/PlatformFiles.h"
 
 namespace {
 

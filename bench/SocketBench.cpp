@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "manager/connect.h"
-#include "manager/memory.h"
-#include "manager/occurmgr.h"
-#include "manager/thread.h"
-#include "platform/PlatformSockets.h"
 #include "BenchSupport.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/net/TCPConnections.h"
+#include "manager/threads/OccurrenceManager.h"
+#include "manager/threads/ThreadManager.h"
+#include "platform/PlatformSockets.h"
 
 namespace {
 

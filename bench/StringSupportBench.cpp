@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "manager/BinDataReader.h"
-#include "manager/BinDataWriter.h"
-#include "manager/ByteOrder.h"
-#include "manager/InputBuf.h"
-#include "manager/MemoryFullInfo.h"
-#include "manager/OutputBuf.h"
-#include "manager/StringCPStr.h"
-#include "manager/memory.h"
-#include "manager/support2.h"
 #include "BenchSupport.h"
+#include "manager/format/BinDataReader.h"
+#include "manager/format/BinDataWriter.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/text/StringCPStr.h"
+#include "manager/text/StringSupport.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "manager/MemoryFullInfo.h"
-#include "manager/StringLStr.h"
-#include "manager/memory.h"
-#include "manager/sort.h"
 #include "BenchSupport.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/text/Sort.h"
+#include "manager/text/StringLStr.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
-#include "manager/ThEvent.h"
-#include "manager/ThMutex.h"
 #include "BenchSupport.h"
+#include "manager/report/ThMutex.h"
+#include "manager/threads/ThEvent.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "manager/memory.h"
+#include "BenchSupport.h"
+#include "manager/memory/MemoryManager.h"
 #include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDHandles.h"
 #include "typedesc/TDSavedTypeList.h"
 #include "typedesc/TypeManagerObjects.h"
-#include "BenchSupport.h"
 
 namespace {
 

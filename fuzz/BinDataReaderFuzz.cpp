@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "manager/BinDataReader.h"
-#include "manager/BinDataWriter.h"
-#include "manager/MemoryFullInfo.h"
-#include "manager/memory.h"
 #include "FuzzSupport.h"
+#include "manager/format/BinDataReader.h"
+#include "manager/format/BinDataWriter.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
 
 namespace {
 

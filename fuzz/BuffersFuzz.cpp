@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "manager/ByteOrder.h"
-#include "manager/InputBuf.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/numeric/ByteOrder.h"
 
 namespace {
 

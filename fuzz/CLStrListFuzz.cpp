@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "manager/StringCLStr.h"
-#include "manager/memory.h"
 #include "FuzzSupport.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/text/StringCLStr.h"
 
 namespace {
 

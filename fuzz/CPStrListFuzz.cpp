@@ -6,15 +6,15 @@
 #include <cstring>
 #include <vector>
 
-#include "manager/BinDataReader.h"
-#include "manager/BinDataWriter.h"
-#include "manager/ByteOrder.h"
-#include "manager/InputBuf.h"
-#include "manager/OutputBuf.h"
-#include "manager/StringCPStr.h"
-#include "manager/ZBSubString.h"
-#include "manager/memory.h"
 #include "FuzzSupport.h"
+#include "manager/format/BinDataReader.h"
+#include "manager/format/BinDataWriter.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/text/StringCPStr.h"
+#include "manager/text/ZBSubString.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
-#include "manager/resource.h"
+#include "FuzzSupport.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
+#include "manager/resfile/ResourceManager.h"
 #include "typedesc/DSTMSaved.h"
 #include "typedesc/FlatTD.h"
-#include "FuzzSupport.h"
 
 namespace {
 

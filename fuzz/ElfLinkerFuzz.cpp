@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../tests/manager/ElfTestImage.h"
-#include "manager/extcode.h"
-#include "manager/memory.h"
+#include "../tests/manager/app/ElfTestImage.h"
+#include "manager/app/ExternalCode.h"
+#include "manager/memory/MemoryManager.h"
 
 namespace {
 

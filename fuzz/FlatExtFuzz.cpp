@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "manager/FloatClassify.h"
+#include "manager/numeric/FloatClassify.h"
 
 namespace {
 

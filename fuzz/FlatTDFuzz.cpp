@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "manager/memory.h"
+#include "FuzzSupport.h"
+#include "manager/memory/MemoryManager.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFlatForm.h"
 #include "typedesc/TDSavedTypeList.h"
-#include "FuzzSupport.h"
 
 namespace {
 

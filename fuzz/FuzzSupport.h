@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
 
 // A broken promise of the code under test ends the run, so the fuzzer keeps the input.
 inline void Check(bool ok) {

@@ -8,12 +8,13 @@
 #include <cstring>
 #include <memory>
 
-#include "manager/KCode.h"
-#include "manager/NumText.h"
-#include "manager/formatparser.h"
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
 #include "FuzzSupport.h"
+#include "manager/format/FormatParser.h"
+#include "manager/format/KCode.h"
+#include "manager/format/NumText.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/NumTypes.h"
+#include "manager/report/DebugStream.h"
 
 namespace {
 

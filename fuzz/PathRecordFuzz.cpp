@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "manager/FlatPathRecord.h"
-#include "manager/PathText.h"
-#include "manager/filemgr.h"
-#include "manager/memory.h"
-#include "manager/pathmgr.h"
 #include "FuzzSupport.h"
+#include "manager/files/FileManager.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/path/FlatPathRecord.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 
 namespace {
 

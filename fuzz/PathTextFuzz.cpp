@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "manager/PathFormatReader.h"
-#include "manager/PathText.h"
-#include "manager/filemgr.h"
-#include "manager/memory.h"
-#include "manager/pathmgr.h"
 #include "FuzzSupport.h"
+#include "manager/files/FileManager.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/path/PathFormatReader.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 
 namespace {
 

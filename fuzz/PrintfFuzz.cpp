@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "manager/DebugStream.h"
-#include "manager/zbprintf.h"
+#include "manager/format/PrintfEngine.h"
+#include "manager/report/DebugStream.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <tuple>
 
-#include "manager/DebugStream.h"
-#include "manager/RFReadWrite.h"
-#include "manager/memory.h"
-#include "manager/pathmgr.h"
-#include "manager/resource.h"
-#include "manager/zbresfile.h"
 #include "FuzzSupport.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/path/PathManager.h"
+#include "manager/report/DebugStream.h"
+#include "manager/resfile/RFReadWrite.h"
+#include "manager/resfile/ResourceManager.h"
+#include "manager/resfile/ZBResFile.h"
 
 namespace {
 

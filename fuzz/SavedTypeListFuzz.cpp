@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "manager/memory.h"
+#include "FuzzSupport.h"
+#include "manager/memory/MemoryManager.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDSavedTypeList.h"
-#include "FuzzSupport.h"
 
 namespace {
 

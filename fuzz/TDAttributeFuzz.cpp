@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <vector>
 
-#include "manager/ByteOrder.h"
-#include "manager/InputBuf.h"
-#include "manager/memory.h"
+#include "FuzzSupport.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDEnum.h"
 #include "typedesc/TDName.h"
 #include "typedesc/TDTypedef.h"
 #include "typedesc/TDUnits.h"
-#include "FuzzSupport.h"
 
 namespace {
 

@@ -6,12 +6,13 @@
 #include <cstring>
 #include <memory>
 
-#include "manager/KCode.h"
-#include "manager/NumText.h"
-#include "manager/TextNum.h"
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
 #include "FuzzSupport.h"
+#include "manager/format/KCode.h"
+#include "manager/format/NumText.h"
+#include "manager/format/TextNum.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/NumTypes.h"
+#include "manager/report/DebugStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();

@@ -9,15 +9,15 @@
 #include <cstring>
 #include <memory>
 
-#include "manager/AbsTimeText.h"
-#include "manager/RelTimeText.h"
-#include "manager/TimeFormatExpand.h"
-#include "manager/TimeFormatParser.h"
-#include "manager/formatparser.h"
-#include "manager/localeinfo.h"
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
 #include "FuzzSupport.h"
+#include "manager/format/AbsTimeText.h"
+#include "manager/format/FormatParser.h"
+#include "manager/format/RelTimeText.h"
+#include "manager/format/TimeFormatExpand.h"
+#include "manager/format/TimeFormatParser.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
+#include "manager/time/LocaleInfo.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "manager/DebugStream.h"
-#include "manager/TraceLogParser.h"
+#include "manager/diag/TraceLogParser.h"
+#include "manager/report/DebugStream.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
-#include "manager/DebugStream.h"
-#include "manager/dbgtools.h"
-#include "manager/mginit.h"
-#include "manager/zbprintf.h"
-#include "manager/zbstring.h"
+#include "manager/ManagerInit.h"
+#include "manager/diag/ReportHandler.h"
+#include "manager/format/PrintfEngine.h"
+#include "manager/report/DebugStream.h"
+#include "manager/text/ZbString.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 

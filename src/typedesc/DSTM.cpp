@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#include "manager/DebugStream.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/FlatTD.h"
 
 static const char _rcsid_[] = "";

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "manager/MgErr.h"
+#include "manager/report/MgErr.h"
 #include "typedesc/TDHandles.h"
 
 class ZBContext;

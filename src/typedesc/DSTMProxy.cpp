@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "manager/ByteOrder.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
 #include "typedesc/DSTMTypes.h"
 #include "typedesc/FlatTD.h"
 

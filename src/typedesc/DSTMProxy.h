@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "manager/MgErr.h"
+#include "manager/report/MgErr.h"
 #include "typedesc/DSTM.h"
 
 // Bit of a connector entry that gives the connector's slot in its low 5

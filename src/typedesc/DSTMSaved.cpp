@@ -4,9 +4,9 @@
 #include <new>
 #include <vector>
 
-#include "manager/ByteOrder.h"
-#include "manager/resource.h"
-#include "manager/zbresfile.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/resfile/ResourceManager.h"
+#include "manager/resfile/ZBResFile.h"
 #include "typedesc/DSTMTypes.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDSavedTypeList.h"

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "manager/MgErr.h"
-#include "manager/md5.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/MgErr.h"
+#include "manager/text/MD5.h"
 #include "typedesc/DSTM.h"
 
 inline constexpr uint32_t kDSTMResourceType = 0x544D3830;  // 'TM80'

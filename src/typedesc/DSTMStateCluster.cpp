@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "manager/ByteOrder.h"
-#include "manager/zbstring.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/FlatTD.h"
 
 namespace {

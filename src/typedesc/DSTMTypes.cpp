@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "manager/ByteOrder.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFlatForm.h"
 

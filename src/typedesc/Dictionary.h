@@ -14,9 +14,9 @@
 #include <memory>
 #include <new>
 
-#include "manager/DebugStream.h"
-#include "manager/MgErr.h"
-#include "manager/ThMutex.h"
+#include "manager/report/DebugStream.h"
+#include "manager/report/MgErr.h"
+#include "manager/report/ThMutex.h"
 
 // V provides `uint32_t GetHashValue() const` and `IsSameAs(V const&) const`.
 template <class K, class V>

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "manager/ByteOrder.h"
-#include "manager/DebugStream.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "manager/zbstring.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/TDIter.h"
 
 inline constexpr uint32_t kFlatTDCurrentVersion = 0x08208002;

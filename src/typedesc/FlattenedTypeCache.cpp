@@ -10,10 +10,10 @@
 #include <typeinfo>
 #include <utility>
 
-#include "manager/ByteOrder.h"
-#include "manager/DebugStream.h"
-#include "manager/ThMutex.h"
-#include "manager/config.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
+#include "manager/report/ThMutex.h"
 #include "typedesc/TDAttributes.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDEnum.h"

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDUtility.h"

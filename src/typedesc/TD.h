@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "manager/MgErr.h"
-#include "manager/zbstring.h"
+#include "manager/report/MgErr.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/TDIter.h"
 #include "typedesc/TDKindPredicates.h"
 #include "typedesc/TDName.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <new>
 
-#include "manager/MgErr.h"
+#include "manager/report/MgErr.h"
 #include "typedesc/Dictionary.h"
 #include "typedesc/TDIter.h"
 #include "typedesc/TDRefCountedPtr.h"

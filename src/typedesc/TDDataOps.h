@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "manager/MgErr.h"
+#include "manager/report/MgErr.h"
 
 class TDImp;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "manager/DebugStream.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/TDHandles.h"
 #include "typedesc/TypeManagerObjects.h"
 

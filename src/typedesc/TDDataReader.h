@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "manager/BinDataReader.h"
+#include "manager/format/BinDataReader.h"
 #include "typedesc/TMTypeList.h"
 
 class TDR;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "manager/BinDataWriter.h"
+#include "manager/format/BinDataWriter.h"
 #include "typedesc/Dictionary.h"
 #include "typedesc/TD.h"
 

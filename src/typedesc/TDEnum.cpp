@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "manager/ByteOrder.h"
-#include "manager/DebugStream.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDDataWriter.h"

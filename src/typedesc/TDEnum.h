@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "manager/memory.h"
-#include "manager/zbstring.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/TDAttributes.h"
 
 class TDEnumImp final : public TDAttributeImp {

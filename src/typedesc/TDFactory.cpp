@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "manager/ByteOrder.h"
-#include "manager/DebugStream.h"
-#include "manager/zbstring.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDDataReader.h"

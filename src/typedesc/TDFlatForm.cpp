@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "manager/ByteOrder.h"
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFactory.h"
 #include "typedesc/TDServices.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "manager/DebugStream.h"
-#include "manager/MgErr.h"
+#include "manager/report/DebugStream.h"
+#include "manager/report/MgErr.h"
 #include "typedesc/TD.h"
 #include "typedesc/TDName.h"
 #include "typedesc/TDTypedef.h"

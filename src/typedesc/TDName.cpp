@@ -1,7 +1,7 @@
 #include "typedesc/TDName.h"
 
-#include "manager/ByteOrder.h"
-#include "manager/StringLStr.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/text/StringLStr.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDDataWriter.h"

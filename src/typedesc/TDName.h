@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "manager/memory.h"
-#include "manager/zbstring.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/TDAttributes.h"
 
 class TDNameImp final : public TDAttributeImp {

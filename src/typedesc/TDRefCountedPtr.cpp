@@ -1,7 +1,7 @@
 #include "typedesc/TDRefCountedPtr.h"
 
-#include "manager/AllocTracker.h"
-#include "manager/DumpLeakInfo.h"
+#include "manager/diag/DumpLeakInfo.h"
+#include "manager/memory/AllocTracker.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The frame of a descriptor's record in the saved form: its size, the
 // typedef prefix, the type word, the kind's parts and the name.
-#include "manager/DebugStream.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDDataWriter.h"
 #include "typedesc/TDHandles.h"

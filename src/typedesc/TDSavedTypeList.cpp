@@ -3,9 +3,9 @@
 #include <new>
 #include <vector>
 
-#include "manager/DebugStream.h"
-#include "manager/InputBuf.h"
-#include "manager/OutputBuf.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDDataWriter.h"
 #include "typedesc/TDFactory.h"

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "manager/ByteOrder.h"
-#include "manager/MgErr.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/MgErr.h"
 #include "typedesc/TDHandles.h"
 #include "typedesc/TMTypeList.h"
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "manager/MgErr.h"
-#include "manager/StringCPStr.h"
+#include "manager/report/MgErr.h"
+#include "manager/text/StringCPStr.h"
 #include "typedesc/TDIter.h"
 #include "typedesc/TDRefCountedPtr.h"
 

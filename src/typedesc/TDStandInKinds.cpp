@@ -4,10 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "manager/ByteOrder.h"
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
-#include "manager/support2.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/numeric/NumTypes.h"
+#include "manager/report/DebugStream.h"
+#include "manager/text/StringSupport.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDCompare.h"

@@ -1,6 +1,6 @@
 #include "typedesc/TDTraverse.h"
 
-#include "manager/pathmgr.h"
+#include "manager/path/PathManager.h"
 #include "typedesc/TDDataOps.h"
 #include "typedesc/TDHandles.h"
 #include "typedesc/TDServices.h"

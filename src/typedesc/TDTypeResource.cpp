@@ -1,9 +1,9 @@
 #include "typedesc/TDTypeResource.h"
 
-#include "manager/ByteOrder.h"
-#include "manager/RsrcErrors.h"
-#include "manager/memory.h"
-#include "manager/zbresfile.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/resfile/RsrcErrors.h"
+#include "manager/resfile/ZBResFile.h"
 #include "typedesc/TDSavedTypeList.h"
 
 MgErr WriteTypeListResource(int32_t id, RsrcFile_t* refnum, uint32_t type, uint32_t version, TMTypeList const* list,

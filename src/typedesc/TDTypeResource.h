@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "manager/MgErr.h"
-#include "manager/resource.h"
+#include "manager/report/MgErr.h"
+#include "manager/resfile/ResourceManager.h"
 #include "typedesc/TDHandles.h"
 #include "typedesc/TMTypeList.h"
 

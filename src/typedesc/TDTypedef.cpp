@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "manager/ByteOrder.h"
-#include "manager/memory.h"
-#include "manager/pathmgr.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/path/PathManager.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDDataReader.h"

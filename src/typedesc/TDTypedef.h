@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "manager/text/StringCPStr.h"
 #include "typedesc/TDAttributes.h"
-#include "manager/StringCPStr.h"
 
 class FlatDataCacheHelper;
 struct Path_t;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "manager/ByteOrder.h"
-#include "manager/DebugStream.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDDataWriter.h"

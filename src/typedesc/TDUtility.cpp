@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "manager/DebugStream.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFactory.h"
 #include "typedesc/TDHandles.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "manager/MgErr.h"
+#include "manager/report/MgErr.h"
 #include "typedesc/TDRefCountedPtr.h"
 
 class TDImp;

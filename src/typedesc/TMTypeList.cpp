@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "manager/DebugStream.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
 #include "typedesc/TDHandles.h"
 #include "typedesc/TypeManagerObjects.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "manager/MgErr.h"
+#include "manager/report/MgErr.h"
 #include "typedesc/TD.h"
 
 class TMTypeList {

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "../platform/HostRootSandbox.h"
-#include "SocketTestSupport.h"
-#include "WindowTestSupport.h"
-#include "manager/AllocTracker.h"
-#include "manager/FileLoc.h"
-#include "manager/cookie.h"
-#include "manager/eventq.h"
-#include "manager/memory.h"
-#include "manager/mginit.h"
-#include "manager/occurmgr.h"
-#include "manager/thread.h"
-#include "manager/window.h"
+#include "manager/ManagerInit.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
+#include "manager/diag/FileLoc.h"
+#include "manager/memory/AllocTracker.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/threads/CookieJar.h"
+#include "manager/threads/OccurrenceManager.h"
+#include "manager/threads/ThreadManager.h"
+#include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/SocketTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "manager/DebugStream.h"
+#include "manager/report/DebugStream.h"
 
 struct CapturedReport {
     std::string file;

@@ -1,8 +1,8 @@
 #include "support/ProcessZone.h"
 
-#include "manager/MemoryFullInfo.h"
-#include "manager/memory.h"
-#include "manager/thread.h"
+#include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/threads/ThreadManager.h"
 
 MgErr EnsureProcessZone() {
     if (MgErr const err = MMInitMemFullInfo())

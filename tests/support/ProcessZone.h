@@ -2,7 +2,7 @@
 // it, so that every test sees the same zone whichever test made it first.
 #pragma once
 
-#include "manager/MgErr.h"
+#include "manager/report/MgErr.h"
 
 // Makes the memory-full record and the zone, whose memory-full procedure is
 // the record's, unless they exist.

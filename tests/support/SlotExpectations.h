@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "manager/GenCallbackSlots.h"
+#include "manager/app/GenCallbackSlots.h"
 
 // A row naming a routine by its own identifier.
 #define ZB_EXPECTED_SLOT(number, routine) \

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "manager/BaseLayerHooks.h"
 #include "support/EmulatorFpscrReads.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,6 +19,7 @@ extern "C" char const* __tsan_default_options() {
 
 int main(int argc, char** argv) {
     InstallEmulatorFpscrReads();
+    InstallBaseLayerHooks();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

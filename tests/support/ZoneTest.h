@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
 #include "support/ProcessZone.h"
 
 // The process zone is up and no allocation failure is pending.

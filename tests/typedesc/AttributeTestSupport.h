@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "manager/ByteOrder.h"
-#include "manager/StringCPStr.h"
-#include "manager/InputBuf.h"
-#include "manager/OutputBuf.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/text/StringCPStr.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDAttributes.h"
 #include "typedesc/TDDataReader.h"

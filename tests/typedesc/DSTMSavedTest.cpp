@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FlatTestSupport.h"
-#include "manager/resource.h"
+#include "manager/resfile/ResourceManager.h"
 #include "support/CapturedReports.h"
 #include "typedesc/DSTMSaved.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AttributeTestSupport.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFlatForm.h"
 #include "typedesc/TDSavedTypeList.h"

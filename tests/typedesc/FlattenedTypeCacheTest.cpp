@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "FlatTestSupport.h"
-#include "manager/ByteOrder.h"
-#include "manager/InputBuf.h"
-#include "manager/config.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/numeric/ByteOrder.h"
 #include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDFactory.h"

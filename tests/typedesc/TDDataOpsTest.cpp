@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "FlatTestSupport.h"
-#include "manager/BinDataReader.h"
+#include "manager/format/BinDataReader.h"
 #include "support/CapturedReports.h"
 #include "typedesc/TDDataOps.h"
 #include "typedesc/TDServices.h"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "manager/AllocTracker.h"
-#include "manager/FileLoc.h"
+#include "manager/diag/FileLoc.h"
+#include "manager/memory/AllocTracker.h"
 #include "platform/HostRootSandbox.h"
 #include "typedesc/TDRefCountedPtr.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "FlatTestSupport.h"
-#include "manager/pathmgr.h"
+#include "manager/path/PathManager.h"
 #include "typedesc/TDServices.h"
 #include "typedesc/TDTraverse.h"
 

@@ -2,10 +2,10 @@
 // back after the file is closed and opened again, and refused when the
 // resource is missing or its bytes do not hold a saved type.
 
-#include "manager/RsrcTestSupport.h"
+#include "support/RsrcTestSupport.h"
 
 #include "FlatTestSupport.h"
-#include "manager/RsrcErrors.h"
+#include "manager/resfile/RsrcErrors.h"
 #include "typedesc/TDCompare.h"
 #include "typedesc/TDTypeResource.h"
 

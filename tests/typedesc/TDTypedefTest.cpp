@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "AttributeTestSupport.h"
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
 #include "typedesc/TDTypedef.h"
 #include "typedesc/TDUtility.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "manager/memory.h"
+#include "manager/memory/MemoryManager.h"
 #include "typedesc/TDDataWriter.h"
 
 namespace {

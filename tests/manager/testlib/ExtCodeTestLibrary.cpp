@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "manager/extcode.h"
+#include "manager/app/ExternalCode.h"
 
 namespace {
 

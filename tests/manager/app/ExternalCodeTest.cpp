@@ -1,0 +1,302 @@
+// External code: the engine's own module, libraries loaded by name, bound
+// and unloaded, the library check, code resources from modules and linked
+// in memory, and the names accepted from outside.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+
+#include "ElfTestImage.h"
+#include "manager/app/ExternalCode.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/path/PathText.h"
+#include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "support/WindowTestSupport.h"
+
+namespace {
+
+constexpr char kTestModule[] = "zbextcodetest";
+
+std::vector<uint8_t> PStr(std::string const& s) {
+    std::vector<uint8_t> p(s.size() + 1, static_cast<uint8_t>(s.size()));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        p[i + 1] = static_cast<uint8_t>(s[i]);
+    return p;
+}
+
+class ExtCodeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+        SetMGApp(&m_app);
+        ASSERT_EQ(mgNoErr, ExtCodeInit(0));
+        gAllowUndefinedSymbols = 0;
+    }
+    void TearDown() override { SetMGApp(nullptr); }
+
+    MODULE_ID LoadTestLibrary() {
+        MODULE_ID library = nullptr;
+        EXPECT_EQ(mgNoErr, LoadExternalLibrary(ZB_MANAGER_TEST_LIBRARY, &library, nullptr, 0));
+        return library;
+    }
+
+    template <typename Proc>
+    Proc Bind(MODULE_ID library, char const* name) {
+        void* entry = nullptr;
+        EXPECT_EQ(mgNoErr, FindExternalSymbol(name, &library, &entry)) << name;
+        return reinterpret_cast<Proc>(entry);
+    }
+
+    TestMGApp m_app;
+};
+
+void OwnRoutine() {}
+
+TEST_F(ExtCodeTest, InitFindsTheEnginesOwnModule) {
+    ASSERT_NE(nullptr, gZBHandle);
+    EXPECT_EQ(moduleFindByAddress(reinterpret_cast<void const*>(&OwnRoutine)), gZBHandle);
+    MODULE_ID library = nullptr;
+    uint8_t flag = 9;
+    EXPECT_EQ(mgNoErr, LoadExternalLibrary("Zembrol", &library, &flag, 0));
+    EXPECT_EQ(gZBHandle, library);
+    EXPECT_EQ(0, flag);
+    // A nonzero argument does nothing.
+    gZBHandle = nullptr;
+    EXPECT_EQ(mgNoErr, ExtCodeInit(1));
+    EXPECT_EQ(nullptr, gZBHandle);
+}
+
+TEST_F(ExtCodeTest, TheProgramCannotBeNamedWithoutItsModule) {
+    gZBHandle = nullptr;
+    MODULE_ID library = nullptr;
+    CapturedReports reports;
+    EXPECT_EQ(mgNotSupported, LoadExternalLibrary("Zembrol", &library, nullptr, 0));
+    EXPECT_TRUE(reports.contains("Can't open program handle \"Zembrol\""));
+    EXPECT_EQ(nullptr, library);
+}
+
+TEST_F(ExtCodeTest, LibrariesAreLoadedByFileNameAndTheirSymbolsBound) {
+    MODULE_ID library = LoadTestLibrary();
+    ASSERT_NE(nullptr, library);
+    auto main = Bind<int32_t (*)(void)>(library, "ZBSBMain");
+    ASSERT_NE(nullptr, main);
+    EXPECT_EQ(42, main());
+    EXPECT_EQ(library, moduleFindByAddress(reinterpret_cast<void const*>(main)));
+
+    void* entry = reinterpret_cast<void*>(1);
+    CapturedReports reports;
+    EXPECT_EQ(kExtCodeSymbolNotFound, FindExternalSymbol("zbNoSuchRoutineAnywhere", &library, &entry));
+    EXPECT_EQ(nullptr, entry);
+    EXPECT_TRUE(reports.contains("Load Error: "));
+    // No library: nothing is looked up.
+    MODULE_ID none = nullptr;
+    entry = reinterpret_cast<void*>(1);
+    EXPECT_EQ(mgNoErr, FindExternalSymbol("ZBSBMain", &none, &entry));
+    EXPECT_EQ(reinterpret_cast<void*>(1), entry);
+    UnloadExternalLibrary(library);
+}
+
+TEST_F(ExtCodeTest, LibrariesAreLoadedByPath) {
+    Path_t** path = nullptr;
+    std::string text = ZB_MANAGER_TEST_LIBRARY;
+    ASSERT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path));
+    MODULE_ID library = nullptr;
+    uint8_t flag = 1;
+    EXPECT_EQ(mgNoErr, LoadExternalLibraryFromPath(path, &library, &flag, 0));
+    EXPECT_NE(nullptr, library);
+    EXPECT_EQ(0, flag);
+    UnloadExternalLibrary(library);
+    FDestroyPath(&path);
+    EXPECT_EQ(fnfErr, LoadExternalLibraryFromPath(nullptr, &library, &flag, 0));
+}
+
+TEST_F(ExtCodeTest, AMissingLibraryIsNotLoaded) {
+    MODULE_ID library = reinterpret_cast<MODULE_ID>(1);
+    EXPECT_EQ(fnfErr, LoadExternalLibrary("/some/folder/libzbNoSuchLibrary.so", &library, nullptr, 0));
+    EXPECT_EQ(nullptr, library);
+    EXPECT_EQ(fnfErr, LoadExternalLibrary(nullptr, &library, nullptr, 0));
+}
+
+TEST_F(ExtCodeTest, UnloadingTheProgramOrNothingDoesNothing) {
+    CapturedReports reports;
+    UnloadExternalLibrary(nullptr);
+    UnloadExternalLibrary(gZBHandle);
+    EXPECT_EQ(0u, reports.count());
+    MODULE_ID library = nullptr;
+    EXPECT_EQ(mgNoErr, LoadExternalLibrary("Zembrol", &library, nullptr, 0));
+    EXPECT_EQ(gZBHandle, library);
+}
+
+TEST_F(ExtCodeTest, ALibraryThatAnswersTheChallengeIsAccepted) {
+    MODULE_ID library = LoadTestLibrary();
+    ASSERT_NE(nullptr, library);
+    Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetAnswer")(0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(library, ValidateExternalLibrary(library)) << i;
+    UnloadExternalLibrary(library);
+}
+
+TEST_F(ExtCodeTest, ALibraryThatAnswersWronglyIsRefusedAndUnloaded) {
+    for (int32_t mode : {1, 2}) {
+        MODULE_ID library = LoadTestLibrary();
+        ASSERT_EQ(library, LoadTestLibrary());
+        Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetAnswer")(mode);
+        EXPECT_EQ(nullptr, ValidateExternalLibrary(library)) << mode;
+        // One of the two loads is undone.
+        EXPECT_EQ(OK, VxFreeLibrary(library, 0)) << mode;
+        EXPECT_EQ(ERROR, VxFreeLibrary(library, 0)) << mode;
+    }
+}
+
+TEST_F(ExtCodeTest, AModuleWithoutTheCheckIsRefused) {
+    CapturedReports reports;
+    EXPECT_EQ(nullptr, ValidateExternalLibrary(gZBHandle));
+    EXPECT_EQ(nullptr, ValidateExternalLibrary(nullptr));
+}
+
+TEST_F(ExtCodeTest, ACodeResourceComesFromTheModuleOfItsName) {
+    std::vector<uint8_t> name = PStr(kTestModule);
+    ExtCodeHeader* header = nullptr;
+    ASSERT_EQ(mgNoErr, PrepELFSharedLibResource("x", 1, &header, name.data()));
+    ASSERT_NE(nullptr, header);
+    auto library = static_cast<MODULE_ID>(header->dataOrModule);
+    EXPECT_EQ(library, moduleFindByAddress(header));
+    EXPECT_EQ(Bind<void*>(library, "ZBSBMain"), header->entry);
+    EXPECT_EQ(42, reinterpret_cast<int32_t (*)(void)>(header->entry)());
+    EXPECT_EQ(0u, header->reserved24);
+    EXPECT_EQ(0u, header->reserved36);
+    EXPECT_EQ(nullptr, header->textArea);
+    EXPECT_EQ(nullptr, header->temporaryFile);
+
+    Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetVersion")(4);
+    ExtCodeHeader* again = nullptr;
+    ASSERT_EQ(mgNoErr, PrepExternalCode("x", 1, &again, name.data(), 0));
+    EXPECT_EQ(header, again);
+    EXPECT_EQ(Bind<void*>(library, "gZBExtCodeDispatchTable"), again->entry);
+    ReleaseExternalCode(again);
+
+    Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetVersion")(5);
+    EXPECT_EQ(kExtCodeBadVersion, PrepELFSharedLibResource("x", 1, &again, name.data()));
+    EXPECT_EQ(nullptr, again);
+    Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetVersion")(3);
+    // A temporary file's path goes with the module.
+    ASSERT_EQ(mgNoErr, FTextToPath("/tmp/zbextcodetest.so", 21, &header->temporaryFile));
+    ReleaseExternalCode(header);
+}
+
+TEST_F(ExtCodeTest, CodeResourceNamesMustBePlainFileNames) {
+    for (char const* bad : {"", ".", "..", "../zbextcodetest", "sub/zbextcodetest", "sub\\zbextcodetest",
+                            "zbNoSuchModule"}) {
+        std::vector<uint8_t> name = PStr(bad);
+        ExtCodeHeader* header = reinterpret_cast<ExtCodeHeader*>(1);
+        CapturedReports reports;
+        EXPECT_EQ(mgArgErr, PrepELFSharedLibResource("x", 1, &header, name.data())) << bad;
+        EXPECT_EQ(nullptr, header) << bad;
+        EXPECT_TRUE(reports.contains("Load Error: ")) << bad;
+    }
+}
+
+TEST(ExtCodeNameTest, PlainFileNames) {
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    Case const cases[] = {{"serial", true},   {"a..b", true},    {"...", true},  {".hidden", true},
+                          {"", false},        {".", false},      {"..", false},  {"a/b", false},
+                          {"/abs", false},    {"a\\b", false},   {std::string("a\0b", 3), false}};
+    for (Case const& c : cases) {
+        std::vector<uint8_t> p = PStr(c.name);
+        EXPECT_EQ(c.plain, IsPlainFileName(p.data())) << c.name;
+    }
+    EXPECT_FALSE(IsPlainFileName(nullptr));
+}
+
+TEST_F(ExtCodeTest, PreparingNothingIsABadArgument) {
+    ExtCodeHeader* header = nullptr;
+    std::vector<uint8_t> name = PStr(kTestModule);
+    EXPECT_EQ(mgArgErr, PrepExternalCode(nullptr, 10, &header, name.data(), 0));
+    EXPECT_EQ(mgArgErr, PrepExternalCode("x", 0, &header, name.data(), 0));
+}
+
+std::vector<uint8_t> LinkableImage() {
+    ElfTestImage image;
+    uint32_t text = image.AddText({0x38, 0x60, 0x00, 0x2A, 0x4E, 0x80, 0x00, 0x20});
+    std::vector<uint8_t> data = ElfTestImage::HeaderBytes(3);
+    data.resize(56, 0);
+    uint32_t section = image.AddData(data);
+    image.AddSymbol("ZBSBHead", 0, 52, static_cast<uint16_t>(section));
+    uint32_t main = image.AddSymbol("ZBSBMain", 0, 8, static_cast<uint16_t>(text));
+    image.AddRela(section, 52, main, 1, 0);
+    return image.Build();
+}
+
+TEST_F(ExtCodeTest, AnImageIsLinkedWhenNoModuleHasItsName) {
+    std::vector<uint8_t> image = LinkableImage();
+    std::vector<uint8_t> name = PStr("zbNoSuchModule");
+    ExtCodeHeader* header = nullptr;
+    CapturedReports reports;
+    MgErr err = PrepExternalCode(image.data(), static_cast<int32_t>(image.size()), &header, name.data(), 0);
+    EXPECT_TRUE(reports.contains("PrepELFSharedLibResource returns 1"));
+    if (sizeof(void*) != 4 || std::endian::native != std::endian::big) {
+        // Linked PowerPC code cannot run here.
+        EXPECT_EQ(mgNotSupported, err);
+        EXPECT_TRUE(reports.contains("PrepElfResource returns 53"));
+        EXPECT_EQ(nullptr, header);
+        return;
+    }
+    ASSERT_EQ(mgNoErr, err);
+    ASSERT_NE(nullptr, header);
+    EXPECT_EQ(header, header->dataOrModule);
+    ASSERT_NE(nullptr, header->textArea);
+    EXPECT_EQ(header->textArea, header->entry);
+    EXPECT_EQ(0x3860002Au, ElfTestImage::Get32(static_cast<uint8_t*>(header->textArea)));
+    // The word after the header points at the main routine.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(header->entry),
+              ElfTestImage::Get32(reinterpret_cast<uint8_t*>(header) + 52));
+    ReleaseExternalCode(header);
+}
+
+TEST_F(ExtCodeTest, AllowUndefinedSymbolsIsReadAtInit) {
+    ElfTestImage image;
+    uint32_t text = image.AddText({0x4E, 0x80, 0x00, 0x20});
+    uint32_t data = image.AddData(ElfTestImage::HeaderBytes(3));
+    image.AddSymbol("ZBSBHead", 0, 52, static_cast<uint16_t>(data));
+    image.AddSymbol("ZBSBMain", 0, 4, static_cast<uint16_t>(text));
+    uint32_t missing = image.AddSymbol("zbNoSuchRoutineAnywhere", 0, 0, 0);
+    image.AddRela(data, 20, missing, 1, 0);
+    std::vector<uint8_t> bytes = image.Build();
+    ExtCodeHeader* header = nullptr;
+    EXPECT_EQ(23, PrepElfResource(bytes.data(), static_cast<int32_t>(bytes.size()), &header));
+    TestConfig config;
+    config.SetBoolean("AllowUndefinedSymbols", true);
+    ASSERT_EQ(mgNoErr, ExtCodeInit(0));
+    EXPECT_EQ(1, gAllowUndefinedSymbols);
+    MgErr err = PrepElfResource(bytes.data(), static_cast<int32_t>(bytes.size()), &header);
+    if (sizeof(void*) != 4 || std::endian::native != std::endian::big) {
+        EXPECT_EQ(mgNotSupported, err);
+    } else {
+        ASSERT_EQ(mgNoErr, err);
+        ReleaseExternalCode(header);
+    }
+}
+
+TEST_F(ExtCodeTest, AnImageThatIsNotLinkableIsRefused) {
+    std::vector<uint8_t> image = LinkableImage();
+    image[18] = 0x3E;  // another machine
+    ExtCodeHeader* header = reinterpret_cast<ExtCodeHeader*>(1);
+    EXPECT_EQ(23, PrepElfResource(image.data(), static_cast<int32_t>(image.size()), &header));
+    EXPECT_EQ(nullptr, header);
+    EXPECT_EQ(23, PrepElfResource(nullptr, 10, &header));
+}
+
+TEST_F(ExtCodeTest, ExportNamesAreNotListedOnThisHost) {
+    UHandle names = reinterpret_cast<UHandle>(1), handles = reinterpret_cast<UHandle>(1);
+    EXPECT_EQ(mgNoErr, GetLibraryExportNames(kTestModule, &names, &handles));
+    EXPECT_EQ(nullptr, names);
+    EXPECT_EQ(nullptr, handles);
+    EXPECT_EQ(fnfErr, GetLibraryExportNames("", &names, &handles));
+    EXPECT_EQ(mgNoErr, ExtCodeSaveState());
+}
+
+}  // namespace

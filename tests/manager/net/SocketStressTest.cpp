@@ -1,0 +1,254 @@
+// 200 connections over loopback exchange messages in parallel, half with
+// their completions on the socket monitor thread and half on the
+// user-interface thread; every completion must arrive and every echo match.
+// Bounded in count (200 connections, 5 rounds each) and in time.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "support/SocketTestSupport.h"
+
+namespace {
+
+constexpr int kClients = 200;
+constexpr int kRounds = 5;
+constexpr int32_t kMessage = 256;
+constexpr int kDeadlineMs = 120000;
+
+struct Tally {
+    std::atomic<int> clientsDone{0};
+    std::atomic<int> errors{0};
+    std::atomic<int> mismatches{0};
+    std::atomic<int> completions{0};
+    std::atomic<int> accepted{0};
+    std::atomic<int> echoesClosed{0};
+};
+
+// The server's end of one connection: reads a message and writes it back.
+struct Echo {
+    MagicCookie_t conn = 0;
+    std::array<char, kMessage> buffer{};
+    Tally* tally = nullptr;
+
+    // Runs reads and writes until one goes on in the background.
+    void Next() {
+        for (;;) {
+            int32_t count = kMessage;
+            MgErr err = NCRead2(conn, buffer.data(), &count, -1, OnRead, reinterpret_cast<uintptr_t>(this), 0);
+            if (err == ncInProgress)
+                return;
+            if (!Echoed(err))
+                return;
+        }
+    }
+    // Writes the message back; true when the next read may start at once.
+    bool Echoed(MgErr readErr) {
+        if (readErr) {
+            // The client closes when it is done.
+            if (readErr != ncConnClosedErr)
+                tally->errors.fetch_add(1);
+            NCClose(conn);
+            tally->echoesClosed.fetch_add(1);
+            return false;
+        }
+        int32_t count = kMessage;
+        MgErr err = NCWrite2(conn, buffer.data(), &count, -1, OnWrite, reinterpret_cast<uintptr_t>(this));
+        if (err == ncInProgress)
+            return false;
+        if (err)
+            tally->errors.fetch_add(1);
+        return !err;
+    }
+    static int32_t OnRead(NCEvt* evt, MagicCookie_t) {
+        auto* e = reinterpret_cast<Echo*>(evt->arg);
+        e->tally->completions.fetch_add(1);
+        if (e->Echoed(evt->result))
+            e->Next();
+        return 0;
+    }
+    static int32_t OnWrite(NCEvt* evt, MagicCookie_t) {
+        auto* e = reinterpret_cast<Echo*>(evt->arg);
+        e->tally->completions.fetch_add(1);
+        if (evt->result)
+            e->tally->errors.fetch_add(1);
+        else
+            e->Next();
+        return 0;
+    }
+};
+
+// Accepts connections and starts an echo on each.
+struct Server {
+    MagicCookie_t listener = 0;
+    Tally* tally = nullptr;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Echo>> echoes;
+
+    void Serve(MagicCookie_t conn) {
+        auto echo = std::make_unique<Echo>();
+        echo->conn = conn;
+        echo->tally = tally;
+        Echo* e = echo.get();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            echoes.push_back(std::move(echo));
+        }
+        tally->accepted.fetch_add(1);
+        e->Next();
+    }
+    // Takes every connection accepted meanwhile, until a wait stays pending.
+    void Wait() {
+        for (;;) {
+            MagicCookie_t conn = 0;
+            MgErr err = NCWaitOnListen(listener, -1, OnAccept, reinterpret_cast<uintptr_t>(this), &conn, nullptr);
+            if (err == ncInProgress)
+                return;
+            if (err) {
+                if (err != ncConnClosedErr)
+                    tally->errors.fetch_add(1);
+                return;
+            }
+            Serve(conn);
+        }
+    }
+    static int32_t OnAccept(NCEvt* evt, MagicCookie_t) {
+        auto* s = reinterpret_cast<Server*>(evt->arg);
+        s->tally->completions.fetch_add(1);
+        if (evt->result) {
+            if (evt->result != ncConnClosedErr)
+                s->tally->errors.fetch_add(1);
+            return 0;
+        }
+        s->Serve(evt->u.accept.conn);
+        s->Wait();
+        return 0;
+    }
+};
+
+// One client: connects, then writes a message and reads its echo kRounds times.
+struct Client {
+    int id = 0;
+    MagicCookie_t conn = 0;
+    int round = 0;
+    std::array<char, kMessage> sent{};
+    std::array<char, kMessage> received{};
+    Tally* tally = nullptr;
+
+    uintptr_t Arg() { return reinterpret_cast<uintptr_t>(this); }
+    void Fail() {
+        tally->errors.fetch_add(1);
+        NCClose(conn);
+    }
+    void Finish() {
+        NCClose(conn);
+        tally->clientsDone.fetch_add(1);
+    }
+    // Writes the next message; continues at once while operations complete at once.
+    void Send() {
+        while (round < kRounds) {
+            for (int32_t i = 0; i < kMessage; ++i)
+                sent[i] = static_cast<char>(id * 31 + round * 7 + i);
+            int32_t count = kMessage;
+            MgErr err = NCWrite2(conn, sent.data(), &count, -1, OnWrite, Arg());
+            if (err == ncInProgress)
+                return;
+            if (err)
+                return Fail();
+            if (!Receive())
+                return;
+        }
+        Finish();
+    }
+    // Starts the echo's read; true when it completed at once and matched.
+    bool Receive() {
+        int32_t count = kMessage;
+        MgErr err = NCRead2(conn, received.data(), &count, -1, OnRead, Arg(), 0);
+        if (err == ncInProgress)
+            return false;
+        return Check(err);
+    }
+    bool Check(MgErr err) {
+        if (err) {
+            Fail();
+            return false;
+        }
+        if (received != sent)
+            tally->mismatches.fetch_add(1);
+        ++round;
+        return true;
+    }
+    static int32_t OnConnect(NCEvt* evt, MagicCookie_t) {
+        auto* c = reinterpret_cast<Client*>(evt->arg);
+        c->tally->completions.fetch_add(1);
+        if (evt->result)
+            c->tally->errors.fetch_add(1);
+        else
+            c->Send();
+        return 0;
+    }
+    static int32_t OnWrite(NCEvt* evt, MagicCookie_t) {
+        auto* c = reinterpret_cast<Client*>(evt->arg);
+        c->tally->completions.fetch_add(1);
+        if (evt->result)
+            c->Fail();
+        else if (c->Receive())
+            c->Send();
+        return 0;
+    }
+    static int32_t OnRead(NCEvt* evt, MagicCookie_t) {
+        auto* c = reinterpret_cast<Client*>(evt->arg);
+        c->tally->completions.fetch_add(1);
+        if (c->Check(evt->result))
+            c->Send();
+        return 0;
+    }
+};
+
+TEST_F(SocketTest, TwoHundredParallelConnectionsLoseNoCompletion) {
+    gNCSettings.listenBacklog = 256;
+    Tally tally;
+    // One server per completion mode.
+    Server servers[2];
+    uint16_t ports[2] = {0, 0};
+    for (int32_t mode : {0, 1}) {
+        servers[mode].tally = &tally;
+        servers[mode].listener = Listen(mode, &ports[mode]);
+        ASSERT_NE(servers[mode].listener, 0u);
+        servers[mode].Wait();
+    }
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        auto c = std::make_unique<Client>();
+        c->id = i;
+        c->tally = &tally;
+        clients.push_back(std::move(c));
+    }
+    for (int i = 0; i < kClients; ++i) {
+        Client* c = clients[i].get();
+        int32_t mode = i % 2;
+        NetAddr remote = Loopback(ports[mode]);
+        MgErr err = NCConnect2(nullptr, &remote, Client::OnConnect, c->Arg(), -1, &c->conn, nullptr, mode);
+        if (err == mgNoErr)
+            c->Send();
+        else
+            ASSERT_EQ(err, ncInProgress) << i;
+    }
+    bool finished = PumpUntil(
+        [&] { return tally.clientsDone.load() + tally.errors.load() >= kClients; }, kDeadlineMs);
+    EXPECT_TRUE(finished) << tally.clientsDone.load() << " clients done";
+    EXPECT_EQ(tally.clientsDone.load(), kClients);
+    EXPECT_EQ(tally.errors.load(), 0);
+    EXPECT_EQ(tally.mismatches.load(), 0);
+    EXPECT_EQ(tally.accepted.load(), kClients);
+    // The servers' reads see the clients close.
+    ASSERT_TRUE(PumpUntil([&] { return tally.echoesClosed.load() == kClients; }));
+    for (Server& s : servers)
+        EXPECT_EQ(NCClose(s.listener), mgNoErr);
+    // Each round is one write and one read on each side; plus connects, accepts and the closing reads.
+    EXPECT_GE(tally.completions.load(), kClients * 2);
+}
+
+}  // namespace
