@@ -6,6 +6,17 @@ function(zb_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ZB_DEPS})
   set_property(GLOBAL APPEND PROPERTY ZB_ENGINE_LIBRARIES ${name})
+  if(ZB_LINK_CHECK)
+    zb_link_check(${name})
+  endif()
+endfunction()
+
+# The whole library linked as a shared object against only what its DEPS
+# bring: a call into a folder it does not declare is an undefined symbol.
+function(zb_link_check name)
+  add_library(${name}_link_check SHARED ${PROJECT_SOURCE_DIR}/cmake/LinkCheck.cpp)
+  target_link_libraries(${name}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  target_link_options(${name}_link_check PRIVATE -Wl,--no-undefined)
 endfunction()
 
 # One test binary per layer's test folder; every .cpp below it belongs to it,

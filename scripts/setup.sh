@@ -13,6 +13,7 @@ if [[ " $* " == *" fuzz "* ]]; then
 fi
 
 zb_missing=()
+command -v python3 >/dev/null || zb_missing+=(python3)
 for p in "${zb_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || zb_missing+=("$p")
 done
