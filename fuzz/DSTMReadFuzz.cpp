@@ -11,6 +11,7 @@
 #include "manager/resource.h"
 #include "typedesc/DSTMSaved.h"
 #include "typedesc/FlatTD.h"
+#include "typedesc/TypeDescFamilies.h"
 #include "FuzzSupport.h"
 
 namespace {
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (MemManagerInit(nullptr) != mgNoErr || InitResourceManager() != mgNoErr)
         return 1;
     SetDebugStreamHandler(QuietReports);
+    RegisterTypeDescFamilies();
     return 0;
 }
 

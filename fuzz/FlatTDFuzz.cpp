@@ -11,6 +11,7 @@
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFlatForm.h"
 #include "typedesc/TDSavedTypeList.h"
+#include "typedesc/TypeDescFamilies.h"
 #include "FuzzSupport.h"
 
 namespace {
@@ -65,6 +66,7 @@ void SavedRoundTrip(TDR const& td) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    RegisterTypeDescFamilies();
     return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
 }
 

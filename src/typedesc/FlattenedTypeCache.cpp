@@ -17,7 +17,7 @@
 #include "typedesc/TDAttributes.h"
 #include "typedesc/TDDataReader.h"
 #include "typedesc/TDEnum.h"
-#include "typedesc/TDFactory.h"
+#include "typedesc/TDKindTable.h"
 #include "typedesc/TDTypedef.h"
 #include "typedesc/TDUnits.h"
 #include "typedesc/TDUtility.h"
@@ -186,31 +186,14 @@ bool ReserveScratch(Scratch& scratch, size_t n) {
     return true;
 }
 
-bool HasPrototype(uint8_t code) {
-    switch (code) {
-        case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
-        case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E:
-        case 0x15: case 0x16: case 0x17:
-        case 0x21: case 0x30: case 0x32: case 0x40: case 0x50: case 0x53: case 0xF0:
-        case 0x33: case 0x3F: case 0x4F: case 0x60: case 0x62: case 0x63: case 0x64: case 0x83:
-            return true;
-        default:
-            return false;
-    }
-}
-
 using PrototypeTable = std::array<TDImpPtr, 256>;
 
 PrototypeTable MakePrototypes() {
     PrototypeTable table;
     for (uint32_t code = 0; code < table.size(); ++code) {
-        if (HasPrototype(static_cast<uint8_t>(code))) {
-            // 0x15 to 0x17 are 0x05 to 0x07 with an enumeration, whose saved
-            // parts hold no indices.
-            uint8_t const plain = code >= 0x15 && code <= 0x17 ? static_cast<uint8_t>(code - 0x10)
-                                                               : static_cast<uint8_t>(code);
-            table[code] = NewTDForSavedCode(plain);
-        }
+        TDKindClass const* const kind = FindTDKind(static_cast<int32_t>(code));
+        if (kind && kind->recordPrototype)
+            table[code] = kind->recordPrototype(static_cast<uint8_t>(code));
     }
     return table;
 }

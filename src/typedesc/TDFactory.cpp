@@ -4,12 +4,11 @@
 
 #include "manager/ByteOrder.h"
 #include "manager/DebugStream.h"
-#include "manager/zbstring.h"
 #include "typedesc/FlatTD.h"
 #include "typedesc/FlattenedTypeCache.h"
 #include "typedesc/TDDataReader.h"
+#include "typedesc/TDKindTable.h"
 #include "typedesc/TDName.h"
-#include "typedesc/TDStandInKinds.h"
 #include "typedesc/TDTypedef.h"
 #include "typedesc/TypeManagerObjects.h"
 
@@ -19,173 +18,25 @@ namespace {
 
 constexpr char kModule[] = "typedesc/TDUtility";
 
-// What selects the class beyond the type code.
-enum class Selector { kNone, kFlavor, kRefnumKind, kExtDataKind, kTagKind };
-
-// The builders of a class: from a flat descriptor (wrappers included), and
-// the empty descriptor whose body a saved record fills (selector and word
-// are the fields the factory has read: flavor, kind, a tag's size word).
-using FlatMaker = TDImpPtr (*)(TDIter flat, uint32_t options, uint32_t version);
-using SavedMaker = TDImpPtr (*)(uint8_t code, int32_t selector, int32_t word);
-
-struct CodeClass {
-    FlatMaker fromFlat;
-    SavedMaker forSaved;
-    Selector selector;
-};
-
-TDImpPtr NumericForSaved(uint8_t code, int32_t, int32_t) {
-    return new (std::nothrow) TDStandInNumericImp(code);
-}
-
-TDImpPtr LeafForSaved(uint8_t code, int32_t selector, int32_t word) {
-    // A tag's size word and kind, an external-data kind.
-    return code == 0x37 ? new (std::nothrow) TDStandInLeafImp(code, word, selector)
-                        : new (std::nothrow) TDStandInLeafImp(code, selector);
-}
-
-TDImpPtr VariableStringFromFlat(TDIter, uint32_t, uint32_t) {
-    return TDStandInLeafImp::NewVariableString();
-}
-
-TDImpPtr SingleForSaved(uint8_t code, int32_t, int32_t) {
-    return new (std::nothrow) TDStandInSingleImp(code);
-}
-
-TDImpPtr MultiForSaved(uint8_t code, int32_t, int32_t) {
-    return new (std::nothrow) TDStandInMultiImp(code);
-}
-
-TDImpPtr MeasureDataForSaved(uint8_t, int32_t flavor, int32_t) {
-    return new (std::nothrow) TDStandInMeasureDataImp(static_cast<int16_t>(flavor));
-}
-
-TDImpPtr RefnumFromFlat(TDIter flat, uint32_t options, uint32_t version);
-TDImpPtr RefnumForSaved(uint8_t, int32_t kind, int32_t);
-
-constexpr CodeClass kNumeric = {TDStandInNumericImp::NewFromFlat, NumericForSaved, Selector::kNone};
-constexpr CodeClass kLeaf = {TDStandInLeafImp::NewFromFlat, LeafForSaved, Selector::kNone};
-constexpr CodeClass kVariableString = {VariableStringFromFlat, nullptr, Selector::kNone};
-constexpr CodeClass kTag = {TDStandInLeafImp::NewFromFlat, LeafForSaved, Selector::kTagKind};
-constexpr CodeClass kExtData = {TDStandInLeafImp::NewFromFlat, LeafForSaved, Selector::kExtDataKind};
-constexpr CodeClass kSingle = {TDStandInSingleImp::NewFromFlat, SingleForSaved, Selector::kNone};
-constexpr CodeClass kMulti = {TDStandInMultiImp::NewFromFlat, MultiForSaved, Selector::kNone};
-constexpr CodeClass kMeasureData = {TDStandInMeasureDataImp::NewFromFlat, MeasureDataForSaved, Selector::kFlavor};
-constexpr CodeClass kRefnum = {RefnumFromFlat, RefnumForSaved, Selector::kRefnumKind};
-
-// The class of each valid type code; null for the invalid ones.
-CodeClass const* ClassOf(uint8_t code) {
-    switch (code) {
-        case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E:
-        case 0x15: case 0x16: case 0x17:
-        case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E:
-            return &kNumeric;
-        case 0x00: case 0x20: case 0x21: case 0x30: case 0x32: case 0x33: case 0x34: case 0x35:
-        case 0x3F: case 0x53: case 0x60: case 0x63: case 0x80: case 0xF2:
-            return &kLeaf;
-        case 0x31:
-            return &kVariableString;
-        case 0x37:
-            return &kTag;
-        case 0x84:
-            return &kExtData;
-        case 0x40: case 0x41: case 0x4F: case 0x61: case 0x62: case 0x64: case 0x83:
-            return &kSingle;
-        case 0x50: case 0xF0:
-            return &kMulti;
-        case 0x54:
-            return &kMeasureData;
-        case 0x70:
-            return &kRefnum;
-        default:
-            return nullptr;
-    }
-}
-
-bool ValidFlavor(int32_t flavor) {
-    return flavor >= 1 && flavor <= 20 && flavor != 4;
-}
-
-bool ValidRefnumKind(int32_t kind) {
-    return kind >= 0 && kind <= 34 && FlatRefnumIdentityClass(kind) != FlatRefnumIdentity::kInvalid;
-}
-
-bool ValidExtDataKind(int32_t kind) {
-    return kind >= 1 && kind <= 3;
-}
-
-// The class a saved record of the refnum kind starts from: its default
-// identity, which the record's body then replaces.
-char const* DefaultRefnumClass(int32_t kind) {
-    switch (kind) {
-        case 11: return "PICTRA";
-        case 14: return "Instr";
-        case 15: return "IVI";
-        case 20: return "Generic Thing";
-        case 21: case 29: return "Generic Tag Thing";
-        default: return nullptr;
-    }
-}
-
-// The class name of a flat refnum of kind 21 that makes it a Samplix refnum.
-unsigned char const kSamplixClass[] = {5, 'D', 'I', 'D', 'O', 'Z'};
-constexpr int32_t kUserDefinedTagRefnumKind = 21;
-constexpr uint32_t kRefnumIdentityAt = 4;
-
-// The identity's class bytes, from offset 2 of the identity, are the Samplix
-// class name.
-bool IsSamplixClass(TDIter inner) {
-    uint32_t const at = kRefnumIdentityAt + 2;
-    if (inner.Avail() <= at || inner.Avail() - at < 1u + inner.Ptr()[at])
-        return false;
-    return PStrCmp(inner.Ptr() + at, kSamplixClass) == 0;
-}
-
-TDImpPtr RefnumFromFlat(TDIter flat, uint32_t options, uint32_t version) {
-    TDIter const inner = SkipTypedefWrappers(flat);
-    bool const samplix =
-        GetAWord(inner.Ptr() + kRefnumIdentityAt) == kUserDefinedTagRefnumKind && IsSamplixClass(inner);
-    return TDStandInRefnumImp::NewFromFlat(flat, options, version, samplix);
-}
-
-TDImpPtr RefnumForSaved(uint8_t, int32_t kind, int32_t) {
-    return new (std::nothrow) TDStandInRefnumImp(static_cast<uint16_t>(kind), DefaultRefnumClass(kind));
-}
+constexpr uint32_t kFlatKindAt = 4;
+constexpr uint32_t kFlatSizedKindAt = 8;
 
 void ReportInvalid(char const* what, int32_t value) {
     DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal)
         << "ConstructEltTD(): " << what << " " << value << " is invalid.";
 }
 
-// Checks the selector of the code; false, reported, for an invalid one.
-bool CheckSelector(Selector selector, int32_t value) {
-    switch (selector) {
-        case Selector::kFlavor:
-            if (ValidFlavor(value))
-                return true;
-            ReportInvalid("MDT flavor", value);
-            return false;
-        case Selector::kRefnumKind:
-            if (ValidRefnumKind(value))
-                return true;
-            ReportInvalid("refnum kind", value);
-            return false;
-        case Selector::kExtDataKind:
-            if (ValidExtDataKind(value))
-                return true;
-            ReportInvalid("ExtData type kind", value);
-            return false;
-        case Selector::kNone:
-        case Selector::kTagKind:
-            return true;
-    }
-    return true;
+// Checks the selector of the class; false, reported, for an invalid one.
+bool CheckSelector(TDKindClass const& kind, int32_t value) {
+    if (kind.selector == TDKindSelector::kNone || !kind.validSelector || kind.validSelector(value))
+        return true;
+    ReportInvalid(kind.selectorName, value);
+    return false;
 }
 
 // The offset of the 16-bit flat selector behind the header.
-uint32_t FlatSelectorOffset(Selector selector) {
-    return selector == Selector::kTagKind ? 8 : kRefnumIdentityAt;
+uint32_t FlatSelectorOffset(TDKindSelector selector) {
+    return selector == TDKindSelector::kSizedKind ? kFlatSizedKindAt : kFlatKindAt;
 }
 
 // Nesting of flat descriptors being built on this thread.
@@ -216,16 +67,16 @@ TDImpPtr& ConstructEltTD(TDImpPtr& out, TDIter* pos, uint32_t options, uint32_t 
         return out;
     }
     uint8_t const code = FlatTDCode(inner);
-    CodeClass const* const kind = ClassOf(code);
-    if (!kind) {
+    TDKindClass const* const kind = FindTDKind(code);
+    if (!kind || !kind->fromFlat) {
         ReportInvalid("type code", code);
         return out;
     }
-    if (kind->selector != Selector::kNone) {
+    if (kind->selector != TDKindSelector::kNone) {
         uint32_t const at = FlatSelectorOffset(kind->selector);
         if (inner.Avail() < at + 2)
             return out;
-        if (!CheckSelector(kind->selector, GetAWord(inner.Ptr() + at)))
+        if (!CheckSelector(*kind, GetAWord(inner.Ptr() + at)))
             return out;
     }
     out = kind->fromFlat(whole, options, version);
@@ -249,20 +100,20 @@ uint32_t SavedFlags(uint8_t flagByte, uint8_t code) {
 constexpr uint8_t kSavedNameFlag = 0x40;
 
 // Reads the fields that select the class; 0 and 0 for codes without them.
-void ReadSavedSelector(TDDataReader* reader, Selector selector, int32_t* value, int32_t* word) {
+void ReadSavedSelector(TDDataReader* reader, TDKindSelector selector, int32_t* value, int32_t* word) {
     *value = 0;
     *word = 0;
-    if (selector == Selector::kTagKind)
+    if (selector == TDKindSelector::kSizedKind)
         *word = reader->ReadI32();
-    if (selector != Selector::kNone)
+    if (selector != TDKindSelector::kNone)
         *value = reader->ReadI16();
 }
 
 }  // namespace
 
 TDImpPtr NewTDForSavedCode(uint8_t code) {
-    CodeClass const* const kind = ClassOf(code);
-    if (!kind || !kind->forSaved || kind->selector != Selector::kNone)
+    TDKindClass const* const kind = FindTDKind(code);
+    if (!kind || !kind->forSaved || kind->selector != TDKindSelector::kNone)
         return TDImpPtr();
     return kind->forSaved(code, 0, 0);
 }
@@ -295,7 +146,7 @@ TDImpPtr const& ConstructEltTD(TDDataReader* reader) {
     }
     auto const code = static_cast<uint8_t>(word & 0xFF);
     auto const flagByte = static_cast<uint8_t>(word >> 8);
-    CodeClass const* const kind = ClassOf(code);
+    TDKindClass const* const kind = FindTDKind(code);
     if (!kind || !kind->forSaved) {
         ReportInvalid("type code", code);
         reader->SetError(bogusError);
@@ -306,7 +157,7 @@ TDImpPtr const& ConstructEltTD(TDDataReader* reader) {
     ReadSavedSelector(reader, kind->selector, &selector, &field);
     if (reader->GetError())
         return gNullImpPtr;
-    if (!CheckSelector(kind->selector, selector)) {
+    if (!CheckSelector(*kind, selector)) {
         reader->SetError(bogusError);
         return gNullImpPtr;
     }

@@ -1,6 +1,7 @@
 // The descriptor factory: the one place where the type code of a stored
 // descriptor becomes a descriptor of the right class, from the flat form or
-// from a record of the saved form.
+// from a record of the saved form. The class of each code is the one the
+// kind table holds; a code without one is invalid.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,10 @@
 // numbers, composites, scalars and strings, measurement data and refnums.
 // Each has the kind's type code, datum size, flat form and saved form, and
 // the predicates and parts that walks and comparisons read. The descriptor
-// factory alone creates them, so that the kinds' own classes replace them
-// there. Every flat constructor reads within the bytes its iterator gives;
-// the NewFromFlat functions answer null for bytes that do not hold the kind.
+// factory alone creates them, from the classes their family enters in the
+// kind table, where the kinds' own classes replace them. Every flat
+// constructor reads within the bytes its iterator gives; the NewFromFlat
+// functions answer null for bytes that do not hold the kind.
 #pragma once
 
 #include <cstdint>

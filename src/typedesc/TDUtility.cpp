@@ -6,8 +6,8 @@
 #include "typedesc/FlatTD.h"
 #include "typedesc/TDFactory.h"
 #include "typedesc/TDHandles.h"
+#include "typedesc/TDKindTable.h"
 #include "typedesc/TDServices.h"
-#include "typedesc/TDStandInKinds.h"
 
 static const char _rcsid_[] = "";
 
@@ -36,30 +36,8 @@ struct HexText {
 
 // The built-in type number of a code (bit 0x10 already cleared); -1 for none.
 int32_t BuiltInEntryOf(int32_t code) {
-    if (code >= 0x00 && code <= 0x0E)
-        return code;
-    switch (code) {
-        case 0x21: return 16;
-        case 0x30: return 15;
-        case 0x32: return 31;
-        case 0x33: return 33;
-        case 0x37: return 80;
-        case 0x3F: return 382;
-        case 0x53: return 279;
-        default: return -1;
-    }
-}
-
-// Converts the part held at raw in place; setBack stores a changed one.
-template <class SetBack>
-int32_t ConvertPart(TDImp* raw, int32_t target, SetBack setBack) {
-    if (!raw)
-        return 0;
-    TDImpPtr part(raw);
-    if (!ConvertBooleanTDs(part, target))
-        return 0;
-    setBack(part);
-    return 1;
+    TDKindClass const* const kind = FindTDKind(code);
+    return kind && kind->builtInEntry ? kind->builtInEntry(static_cast<uint8_t>(code)) : -1;
 }
 
 }  // namespace
@@ -135,30 +113,8 @@ int32_t ConvertBooleanTDs(TDImpPtr& td, int32_t target) {
         td->ReplaceFlags(target ? flags | kBoolU16Flag : flags & ~kBoolU16Flag);
         return 1;
     }
-    if (td->IsArrayBase() || td->IsTypeBlock() || td->IsVoidBlock()) {
-        auto* single = dynamic_cast<TDStandInSingleImp*>(td.get());
-        return single ? ConvertPart(single->GetEltTDImp(), target, [single](TDImpPtr const& p) { single->SetElt(p); })
-                      : 0;
-    }
-    if (td->IsClust() || td->IsFunction()) {
-        auto* multi = dynamic_cast<TDStandInMultiImp*>(td.get());
-        if (!multi)
-            return 0;
-        int32_t changed = 0;
-        for (int32_t i = 0; i < multi->GetNumElts(); ++i) {
-            auto const at = static_cast<uint32_t>(i);
-            changed |= ConvertPart(multi->GetEltTDImpAt(at), target,
-                                   [multi, at](TDImpPtr const& p) { multi->SetEltAt(at, p); });
-        }
-        return changed;
-    }
-    if (td->IsDataLogRef()) {
-        auto* refnum = dynamic_cast<TDStandInRefnumImp*>(td.get());
-        return refnum ? ConvertPart(refnum->GetContained(), target,
-                                    [refnum](TDImpPtr const& p) { refnum->SetContained(p); })
-                      : 0;
-    }
-    return 0;
+    TDKindClass const* const kind = FindTDKind(td->GetTypeCode());
+    return kind && kind->convertBooleanParts ? kind->convertBooleanParts(*td, target) : 0;
 }
 
 TDR GetDefaultTDForTypeCode(int32_t typeCode) {
