@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "manager/memory.h"
-#include "typedesc/FlattenedTypeCache.h"
-#include "typedesc/TDHandles.h"
-#include "typedesc/TDSavedTypeList.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/TypeManagerObjects.h"
+#include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/TypeManagerObjects.h"
 #include "BenchSupport.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "manager/DebugStream.h"
 #include "manager/memory.h"
 #include "manager/resource.h"
-#include "typedesc/DSTMSaved.h"
-#include "typedesc/FlatTD.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/DSTMSaved.h"
+#include "typedesc/core/FlatTD.h"
 #include "FuzzSupport.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "manager/memory.h"
-#include "typedesc/FlatTD.h"
-#include "typedesc/TDFlatForm.h"
-#include "typedesc/TDSavedTypeList.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/TDSavedTypeList.h"
 #include "FuzzSupport.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "manager/memory.h"
-#include "typedesc/FlatTD.h"
-#include "typedesc/TDSavedTypeList.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDSavedTypeList.h"
 #include "FuzzSupport.h"
 
 namespace {

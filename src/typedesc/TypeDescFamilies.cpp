@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "typedesc/TDStandInFamily.h"
+#include "typedesc/standin/TDStandInFamily.h"
 
 void RegisterTypeDescFamilies() {
     static std::once_flag s_once;

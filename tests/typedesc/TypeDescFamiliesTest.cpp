@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "typedesc/TDKindTable.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/TDKindTable.h"
 
 namespace {
 
