@@ -21,18 +21,21 @@ enum class TDKindSelector {
     kSizedKind,
 };
 
+// A new private descriptor from the whole flat descriptor (typedef wrappers
+// included) whose code and selector the factory has checked; null for bytes
+// that do not hold the kind.
+using TDKindFlatBuilder = TDImpPtr (*)(TDIter flat, uint32_t options, uint32_t version);
+// The empty descriptor whose body a saved record of the code fills; selector
+// and word are the fields the factory has read (the kind, a sized kind's size
+// word), 0 without them.
+using TDKindSavedBuilder = TDImpPtr (*)(uint8_t code, int32_t selector, int32_t word);
+
 // The builders and traits of the class that constructs a code. Every member
 // may be null: the factory then treats the code as invalid for that form, and
 // the others as having nothing of that kind.
 struct TDKindClass {
-    // A new private descriptor from the whole flat descriptor (typedef
-    // wrappers included) whose code and selector the factory has checked;
-    // null for bytes that do not hold the kind.
-    TDImpPtr (*fromFlat)(TDIter flat, uint32_t options, uint32_t version) = nullptr;
-    // The empty descriptor whose body a saved record of the code fills;
-    // selector and word are the fields the factory has read (the kind, a
-    // sized kind's size word), 0 without them.
-    TDImpPtr (*forSaved)(uint8_t code, int32_t selector, int32_t word) = nullptr;
+    TDKindFlatBuilder fromFlat = nullptr;
+    TDKindSavedBuilder forSaved = nullptr;
     TDKindSelector selector = TDKindSelector::kNone;
     // Whether a selector value is valid (all are when null), and the name of
     // the selector in the report of an invalid one: "ConstructEltTD(): NAME

@@ -169,12 +169,9 @@ int32_t ConvertBooleanParts(TDImp& td, int32_t target) {
     return 0;
 }
 
-using FlatMaker = TDImpPtr (*)(TDIter flat, uint32_t options, uint32_t version);
-using SavedMaker = TDImpPtr (*)(uint8_t code, int32_t selector, int32_t word);
-
 // A stand-in class: its builders and selector, with the traits every
 // stand-in shares.
-constexpr TDKindClass StandIn(FlatMaker fromFlat, SavedMaker forSaved,
+constexpr TDKindClass StandIn(TDKindFlatBuilder fromFlat, TDKindSavedBuilder forSaved,
                               TDKindSelector selector = TDKindSelector::kNone,
                               bool (*validSelector)(int32_t) = nullptr, char const* selectorName = nullptr) {
     TDKindClass kind;

@@ -51,10 +51,11 @@ bool OddSelector(int32_t value) {
     return (value & 1) != 0;
 }
 
-TDKindClass Builders(TDKindSelector selector = TDKindSelector::kNone) {
+TDKindClass Builders(TDKindSelector selector = TDKindSelector::kNone, TDKindFlatBuilder fromFlat = BlockFromFlat,
+                     TDKindSavedBuilder forSaved = BlockForSaved) {
     TDKindClass kind;
-    kind.fromFlat = BlockFromFlat;
-    kind.forSaved = BlockForSaved;
+    kind.fromFlat = fromFlat;
+    kind.forSaved = forSaved;
     kind.selector = selector;
     kind.validSelector = OddSelector;
     kind.selectorName = "scratch kind";
@@ -107,11 +108,7 @@ TEST(TDKindTableTest, TheFactoryBuildsWhatTheClassBuilds) {
 }
 
 TEST(TDKindTableTest, AClassWithoutAFlatBuilderMakesTheCodeInvalid) {
-    static TDKindClass const kind = [] {
-        TDKindClass k = Builders();
-        k.fromFlat = nullptr;
-        return k;
-    }();
+    static TDKindClass const kind = Builders(TDKindSelector::kNone, nullptr);
     ScratchKind const scratch(&kind);
     CapturedReports reports;
     EXPECT_FALSE(Build(Desc(kScratchCode)));
@@ -149,11 +146,7 @@ TEST(TDKindTableTest, ASavedRecordWithoutAClassIsInvalid) {
         EXPECT_EQ(error, bogusError);
         EXPECT_TRUE(reports.contains("ConstructEltTD(): type code 224 is invalid."));
     }
-    static TDKindClass const flatOnly = [] {
-        TDKindClass k = Builders();
-        k.forSaved = nullptr;
-        return k;
-    }();
+    static TDKindClass const flatOnly = Builders(TDKindSelector::kNone, BlockFromFlat, nullptr);
     {
         ScratchKind const scratch(&flatOnly);
         CapturedReports reports;
