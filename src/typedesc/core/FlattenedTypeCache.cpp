@@ -383,9 +383,12 @@ InterfaceFlatCache::~InterfaceFlatCache() {
 TDImpPtr InterfaceFlatCache::LookUpFlatData(TDDataReader* reader, int32_t size, int16_t typeWord, int16_t typeCode,
                                             int32_t sizeFieldBytes) {
     m_keyPrepared = false;
+    if (!reader)
+        return TDImpPtr();
     // The big-endian converter class is final: its type names it exactly.
-    if (!reader || reader->GetVersion() != FlattenedTypeCache::kCachedVersion || size == 0 ||
-        typeid(reader->GetEndianizer()) != typeid(BigEndianizer) || s_cacheOff.load(std::memory_order_relaxed))
+    Endianizer const& endianizer = reader->GetEndianizer();
+    if (reader->GetVersion() != FlattenedTypeCache::kCachedVersion || size == 0 ||
+        typeid(endianizer) != typeid(BigEndianizer) || s_cacheOff.load(std::memory_order_relaxed))
         return TDImpPtr();
     int64_t const body = static_cast<int64_t>(size) - sizeFieldBytes - 2;
     if (body < 0)
