@@ -17,10 +17,11 @@
 
 #include "BenchSupport.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/FlattenedTypeCache.h"
-#include "typedesc/TDHandles.h"
-#include "typedesc/TDSavedTypeList.h"
-#include "typedesc/TypeManagerObjects.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/TypeManagerObjects.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ BENCHMARK(BM_CheckInInterned);
 // A saved list of 50 records: an int32, a Boolean, then clusters of both.
 DSHandle SavedClusters() {
     EnsureMemoryManager();
+    RegisterTypeDescFamilies();
     std::vector<uint8_t> b = {0, 0, 0, 50, 0, 4, 0, 0x03, 0, 4, 0, 0x21};
     for (int i = 2; i < 50; ++i)
         b.insert(b.end(), {0, 10, 0, 0x50, 0, 2, 0, static_cast<uint8_t>(i & 1), 0, 1});

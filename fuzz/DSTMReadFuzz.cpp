@@ -10,8 +10,9 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
-#include "typedesc/DSTMSaved.h"
-#include "typedesc/FlatTD.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/DSTMSaved.h"
+#include "typedesc/core/FlatTD.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (MemManagerInit(nullptr) != mgNoErr || InitResourceManager() != mgNoErr)
         return 1;
     SetDebugStreamHandler(QuietReports);
+    RegisterTypeDescFamilies();
     return 0;
 }
 

@@ -9,9 +9,10 @@
 
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/FlatTD.h"
-#include "typedesc/TDFlatForm.h"
-#include "typedesc/TDSavedTypeList.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/TDSavedTypeList.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void SavedRoundTrip(TDR const& td) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    RegisterTypeDescFamilies();
     return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
 }
 

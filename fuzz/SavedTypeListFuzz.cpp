@@ -8,8 +8,9 @@
 
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/FlatTD.h"
-#include "typedesc/TDSavedTypeList.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDSavedTypeList.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void RoundTrip(TMTypeList const& list, uint32_t const* words, Endianizer const* 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    RegisterTypeDescFamilies();
     return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
 }
 

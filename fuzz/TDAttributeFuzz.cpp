@@ -10,12 +10,12 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/FlatTD.h"
-#include "typedesc/TDDataReader.h"
-#include "typedesc/TDEnum.h"
-#include "typedesc/TDName.h"
-#include "typedesc/TDTypedef.h"
-#include "typedesc/TDUnits.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/TDEnum.h"
+#include "typedesc/core/TDName.h"
+#include "typedesc/core/TDTypedef.h"
+#include "typedesc/core/TDUnits.h"
 
 namespace {
 

@@ -1,6 +1,0 @@
-#include "typedesc/TDServices.h"
-
-TDServices& GetTDServices() {
-    static TDServices s_services;
-    return s_services;
-}

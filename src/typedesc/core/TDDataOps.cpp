@@ -1,0 +1,134 @@
+#include "typedesc/core/TDDataOps.h"
+
+#include "manager/format/BinDataReader.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/NumTypes.h"
+#include "manager/report/DebugStream.h"
+#include "manager/text/StringSupport.h"
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/core/TypeManagerObjects.h"
+
+static const char _rcsid_[] = "";
+
+thread_local int32_t lCopyingForProbe = 0;
+
+namespace {
+
+constexpr char kModule[] = "typedesc/TD";
+constexpr int32_t kProbeOption = 0x4;
+// The kind of dynamic measurement data among the conversions of that layer.
+constexpr int32_t kDynamicDataKind = 9;
+
+bool IsNumericTypeCode(int32_t code) {
+    int32_t const low = code & 0xFF;
+    return low >= 1 && low <= 30;
+}
+
+bool ConvertsIntoVariant(TDImp const* src, TDImp const* dst) {
+    return dst->IsZbVariant() && !src->IsZbVariant();
+}
+
+MgErr StoreIntoVariant(void const* srcData, TDR const& src, void* dstData) {
+    auto const store = GetTDServices().storeIntoVariant;
+    return store ? store(srcData, src, dstData) : mgNotSupported;
+}
+
+// Restores the probe word of this thread when the conversion ends.
+class ProbeScope {
+public:
+    explicit ProbeScope(int32_t options) : m_saved(lCopyingForProbe) {
+        if (options & kProbeOption)
+            lCopyingForProbe = 1;
+    }
+    ~ProbeScope() { lCopyingForProbe = m_saved; }
+    ProbeScope(ProbeScope const&) = delete;
+    ProbeScope& operator=(ProbeScope const&) = delete;
+
+private:
+    int32_t m_saved;
+};
+
+}  // namespace
+
+bool IsRealNumericTypeCode(int32_t code) {
+    return IsNumericTypeCode(code) && GetNumClass(code) != kNumClassComplex;
+}
+
+MgErr CopyDataConvertImp(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options) {
+    if (!src || !dst)
+        return bogusError;
+    ProbeScope const probe(options);
+    if (ConvertsIntoVariant(src, dst))
+        return StoreIntoVariant(srcData, TDR(TDImpPtr(const_cast<TDImp*>(src)), 1), dstData);
+    return src->CopyDataConvertCore(dst, srcData, dstData, options);
+}
+
+int32_t TDImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t*) const {
+    if (!reader || !reader->GetBuffer())
+        return 0;
+    if (IsBoolU16())
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "Can't flatten old stlye boolean.";
+    int32_t const size = DataSizeCore(0);
+    uint64_t const bytes = count > 0 && size > 0 ? static_cast<uint64_t>(count) * static_cast<uint32_t>(size) : 0;
+    if (bytes > UINT32_MAX)
+        return 0;
+    uint32_t const before = reader->GetBuffer()->GetBytesRead();
+    reader->ReadBytes(data, static_cast<uint32_t>(bytes));
+    return static_cast<int32_t>(reader->GetBuffer()->GetBytesRead() - before);
+}
+
+MgErr TDImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {
+    TDTypeCode const code = GetTypeCode();
+    if (!IsNumericTypeCode(code)) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "CopyData bad type=0x" << DbgFmtNum(code, "%x");
+        return mgArgErr;
+    }
+    MoveBlock(src, dst, static_cast<uint32_t>(GetNumSize(code)));
+    return mgNoErr;
+}
+
+MgErr TDImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
+    TDTypeCode const code = GetTypeCode();
+    if (dst->IsRapidelDynamic() && IsRealNumericTypeCode(code)) {
+        auto const convert = GetTDServices().convertDynamicData;
+        return convert ? convert(src, dstData, -code, kDynamicDataKind, options) : mgNotSupported;
+    }
+    if (dst->IsUserDefinedRef() && (code == 0x03 || code == 0x07)) {
+        auto const reg = GetTDServices().registerUserDefinedSession;
+        if (!reg)
+            return mgNotSupported;
+        uint32_t value = 0;
+        if (src)
+            MoveBlock(src, &value, sizeof value);
+        return reg(value, dstData, TDR(TDImpPtr(const_cast<TDImp*>(dst)), 1));
+    }
+    return mgNoErr;
+}
+
+MgErr TDImp::ResetToDefaultData(void* data) const {
+    int32_t const size = DataSizeCore(0);
+    if (size > 0)
+        ClearMem(data, static_cast<uint32_t>(size));
+    return mgNoErr;
+}
+
+MgErr TDR::CopyDataConvert(TDR const& dst, void const* srcData, void* dstData, int32_t options) const {
+    if (!srcData || !dstData)
+        return mgArgErr;
+    if (!m_imp || !dst.m_imp)
+        return bogusError;
+    return CopyDataConvertImp(m_imp.get(), dst.m_imp.get(), srcData, dstData, options);
+}
+
+MgErr TDW::CopyDataConvert(TDR const& dst, void const* srcData, void* dstData, int32_t options) const {
+    if (!srcData || !dstData)
+        return mgArgErr;
+    if (!m_imp || !dst.GetTDImpPtr())
+        return bogusError;
+    if (ConvertsIntoVariant(m_imp.get(), dst.GetTDImpPtr().get())) {
+        ProbeScope const probe(options);
+        return StoreIntoVariant(srcData, TDR(CheckInTD(m_imp.get()), 1), dstData);
+    }
+    return TDR::CopyDataConvert(dst, srcData, dstData, options);
+}

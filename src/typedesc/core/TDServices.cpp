@@ -1,0 +1,6 @@
+#include "typedesc/core/TDServices.h"
+
+TDServices& GetTDServices() {
+    static TDServices s_services;
+    return s_services;
+}

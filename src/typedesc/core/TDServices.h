@@ -1,0 +1,58 @@
+// Services of the layers above the type descriptors that descriptor
+// operations need: variants, dynamic measurement data, sessions of
+// user-defined refnums, the conversion of old flat descriptors, the files
+// of typedefs and the strict-variant preference. Those layers install them
+// at start-up; until then each operation that needs one gives the result
+// stated with it.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/MgErr.h"
+#include "manager/text/StringCPStr.h"
+#include "typedesc/core/TDIter.h"
+#include "typedesc/core/TDRefCountedPtr.h"
+
+class TDR;
+class ZBContext;
+class ZbVariant;
+struct Path_t;
+
+struct TDServices {
+    // Stores the datum of type src (the type's default datum for null data)
+    // into the variant handle dstVariant points at, making the variant when
+    // there is none. Without it: 53.
+    MgErr (*storeIntoVariant)(void const* srcData, TDR const& src, void* dstVariant) = nullptr;
+    // Converts between dynamic measurement data and other data; a numeric
+    // source kind is its negated type code, the dynamic destination kind 9.
+    // Without it: 53.
+    MgErr (*convertDynamicData)(void const* src, void* dst, int32_t srcKind, int32_t dstKind,
+                                int32_t options) = nullptr;
+    // Registers a session of the user-defined refnum kind of dst for the
+    // 32-bit value and writes the refnum. Without it: 53.
+    MgErr (*registerUserDefinedSession)(uint32_t value, void* dstRefnum, TDR const& dst) = nullptr;
+    // The growth (negative: shrinking) of an old flat descriptor when it is
+    // brought to the current layout; *needsMutation tells whether it must be.
+    int32_t (*oldFlatTDSizeChange)(TDIter flat, uint32_t options, uint32_t version,
+                                   int32_t* needsMutation) = nullptr;
+    // Brings an old flat descriptor to the current layout in place, within
+    // the room of the iterator. 0 or an error.
+    MgErr (*mutateOldFlatTD)(TDIter flat, uint32_t options, uint32_t version) = nullptr;
+    // The file of the typedef of that qualified name as loaded in the
+    // context: a new path in *path (the caller's), 0; 42 when the typedef is
+    // not loaded. Without it: 42.
+    MgErr (*findTypedefPath)(CPStrList const& qualifiedName, ZBContext* context, Path_t*** path) = nullptr;
+    // The built-in descriptor of that number (the built-in type table).
+    // Without it: none.
+    TDR (*builtInTD)(int32_t entry) = nullptr;
+    // The type of the variant, null when it has none. Without it: none.
+    TDImpPtr (*variantType)(ZbVariant const* variant) = nullptr;
+    // Gives the variant the type with empty data. Without it: 53.
+    MgErr (*setVariantType)(ZbVariant* variant, TDR const& type) = nullptr;
+    // The strict-variant preference: a variant then matches only a variant.
+    bool strictVariants = false;
+};
+
+// The installed services; read while descriptor operations run, so install
+// them before any runs and leave them alone afterwards.
+TDServices& GetTDServices();

@@ -1,0 +1,18 @@
+// Interning of descriptors: for every distinct type one checked-in,
+// immutable descriptor in gTDDictionary, which equal descriptors built
+// anywhere are replaced by.
+#pragma once
+
+#include "typedesc/core/Dictionary.h"
+#include "typedesc/core/TD.h"
+
+extern Dictionary<TDImpPtr, TDImp> gTDDictionary;
+// The null descriptor holder.
+extern TDImpPtr gNullImpPtr;
+
+// The interned counterpart of a descriptor: the equal one already interned,
+// or a new copy whose attributes and parts are interned too. The given
+// descriptor is never changed or entered. Null for null or without memory.
+TDImpPtr CheckInTD(TDImp const* td);
+// A private, modifiable copy of a descriptor, in no dictionary.
+TDImpPtr CloneTD(TDImp const* td);

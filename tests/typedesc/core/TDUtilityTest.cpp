@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/CapturedReports.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/core/TDUtility.h"
+#include "typedesc/support/FlatTestSupport.h"
+
+namespace {
+
+using namespace flat;
+
+TEST(TDUtilityTest, RotateLeftTakesTheCountModulo32) {
+    EXPECT_EQ(TDUtilityRotateLeft(0x80000001u, 1), 0x00000003u);
+    EXPECT_EQ(TDUtilityRotateLeft(0x12345678u, 32), 0x12345678u);
+    EXPECT_EQ(TDUtilityRotateLeft(0x12345678u, 36), TDUtilityRotateLeft(0x12345678u, 4));
+}
+
+TEST(TDUtilityTest, StringHashes) {
+    EXPECT_EQ(HashCString("A"), 130u);
+    EXPECT_EQ(HashCString("AB"), 784u);
+    EXPECT_EQ(HashCString(""), 0u);
+    EXPECT_EQ(HashCString(nullptr), 0u);
+    unsigned char const ab[] = {2, 'A', 'B'};
+    EXPECT_EQ(HashPString(ab), 784u);
+    // The Pascal form stops at a zero byte.
+    unsigned char const withZero[] = {3, 'A', 0, 'B'};
+    EXPECT_EQ(HashPString(withZero), 130u);
+    unsigned char const leadingZero[] = {2, 0, 'A'};
+    EXPECT_EQ(HashPString(leadingZero), 0u);
+    EXPECT_EQ(HashPString(nullptr), 0u);
+}
+
+TEST(TDUtilityTest, AlignOffset) {
+    struct Case {
+        int32_t a, offset, max, expected;
+    } const cases[] = {
+        {16, 13, 8, 16}, {0, 13, 8, 13}, {1, 13, 8, 13}, {4, 13, 8, 16}, {4, 16, 8, 16}, {2, 0, 8, 0}, {8, 9, 4, 12},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(AlignOffset(c.a, c.offset, c.max), c.expected) << c.a << " " << c.offset << " " << c.max;
+}
+
+TEST(ConvertBoolArrayEltsTest, PackingStartsEveryRowOnAFreshWord) {
+    std::vector<uint8_t> bytes(18, 1);
+    bytes[1] = 0;
+    bytes[17] = 0;
+    uint16_t words[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    EXPECT_EQ(ConvertBoolArrayElts(words, bytes.data(), 18, 9, 0x20), mgNoErr);
+    EXPECT_EQ(words[0], 0xBF80);
+    EXPECT_EQ(words[1], 0xFF00);
+    EXPECT_EQ(words[2], 0xFFFF);
+}
+
+TEST(ConvertBoolArrayEltsTest, UnpackingReadsWholeWordsPerRow) {
+    uint16_t const words[3] = {0x8001, 0xC000, 0x8000};
+    struct Case {
+        int32_t rowLength;
+        uint32_t n;
+        std::vector<uint8_t> ones;  // the elements that come out 1
+    } const cases[] = {
+        {16, 32, {0, 15, 16, 17}},
+        // A row of 17 takes two words; the next starts on the third.
+        {17, 18, {0, 15, 16, 17}},
+    };
+    for (Case const& c : cases) {
+        std::vector<uint8_t> bytes(c.n, 7);
+        uint16_t copy[3] = {words[0], words[1], words[2]};
+        EXPECT_EQ(ConvertBoolArrayElts(copy, bytes.data(), c.n, c.rowLength, 0x21), mgNoErr);
+        std::vector<uint8_t> expected(c.n, 0);
+        for (uint8_t i : c.ones)
+            expected[i] = 1;
+        EXPECT_EQ(bytes, expected) << c.rowLength;
+    }
+}
+
+TEST(ConvertBoolArrayEltsTest, BadCodesAndEmptyCounts) {
+    CapturedReports reports;
+    uint16_t word = 0x1234;
+    uint8_t byte = 1;
+    EXPECT_EQ(ConvertBoolArrayElts(&word, &byte, 1, 1, 0x22), mgArgErr);
+    ASSERT_EQ(reports.count(), 1u);
+    EXPECT_EQ(reports.last().text, "ConvertBoolArrayElts bad type=0x22");
+    EXPECT_EQ(ConvertBoolArrayElts(&word, &byte, 0, 1, 0x22), mgNoErr);
+    EXPECT_EQ(ConvertBoolArrayElts(&word, &byte, 0x80000000u, 1, 0x20), mgNoErr);
+    EXPECT_EQ(word, 0x1234);
+    EXPECT_EQ(reports.count(), 1u);
+}
+
+// Built-in descriptors made from flat numbers, noting the entries asked for.
+class BuiltInTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s_asked.clear();
+        m_saved = GetTDServices();
+        GetTDServices().builtInTD = [](int32_t entry) {
+            s_asked.push_back(entry);
+            return entry <= 14 ? FromFlat(Num(static_cast<uint8_t>(entry))) : FromFlat(Bool());
+        };
+    }
+    void TearDown() override { GetTDServices() = m_saved; }
+
+    static std::vector<int32_t> s_asked;
+    TDServices m_saved;
+};
+std::vector<int32_t> BuiltInTable::s_asked;
+
+TEST_F(BuiltInTable, DefaultDescriptorsByTypeCode) {
+    EXPECT_EQ(GetDefaultTDForTypeCode(0x17).GetTypeCode(), 0x07);
+    EXPECT_EQ(GetDefaultTDForTypeCode(0x03).GetTypeCode(), 0x03);
+    for (int32_t code : {0x21, 0x30, 0x32, 0x33, 0x37, 0x3F, 0x53})
+        EXPECT_FALSE(GetDefaultTDForTypeCode(code).IsEmpty()) << code;
+    EXPECT_EQ(s_asked, (std::vector<int32_t>{7, 3, 16, 15, 31, 33, 80, 382, 279}));
+    CapturedReports reports;
+    EXPECT_TRUE(GetDefaultTDForTypeCode(0x20).IsEmpty());
+    ASSERT_EQ(reports.count(), 1u);
+    EXPECT_EQ(reports.last().text, "MakeDefault for type 0x20 not supported yet");
+    // Bit 0x10 is cleared only for low bytes 1 to 30.
+    EXPECT_TRUE(GetDefaultTDForTypeCode(0x40).IsEmpty());
+    EXPECT_EQ(reports.last().text, "MakeDefault for type 0x40 not supported yet");
+}
+
+TEST_F(BuiltInTable, MakeDefaultGivesAPrivateCopy) {
+    TDW w;
+    MakeDefaultTD(&w, 0x05);
+    ASSERT_FALSE(w.IsEmpty());
+    EXPECT_EQ(w.GetTypeCode(), 0x05);
+    EXPECT_FALSE(w.GetTDImpPtr()->IsCheckedIn());
+    CapturedReports reports;
+    MakeDefaultTD(&w, 0x31);
+    EXPECT_TRUE(w.IsEmpty());
+}
+
+TEST(ConvertBooleanTDsTest, SixteenBitBooleansOfAPrivateClusterBecomePlain) {
+    TDW const w = Private(Cluster({Named(Desc(0x20), "flag"), Array({-1}, Desc(0x20)), I32()}));
+    TDImpPtr td = w.GetTDImpPtr();
+    ASSERT_TRUE(td);
+    EXPECT_EQ(ConvertBooleanTDs(td, 0), 1);
+    TDImp const* first = td->GetEltTDImpAt(0);
+    EXPECT_EQ(first->GetTypeCode(), 0x21);
+    EXPECT_EQ(Text(first->GetName()), "flag");
+    EXPECT_EQ(td->GetEltTDImpAt(1)->GetEltTDImp()->GetTypeCode(), 0x21);
+    EXPECT_EQ(td->GetEltTDImpAt(2)->GetTypeCode(), 0x03);
+    // Plain Booleans take the 16-bit form when asked to.
+    EXPECT_EQ(ConvertBooleanTDs(td, 1), 1);
+    EXPECT_EQ(td->GetEltTDImpAt(0)->GetTypeCode(), 0x20);
+    // Nothing to convert.
+    TDImpPtr number = Private(I32()).GetTDImpPtr();
+    EXPECT_EQ(ConvertBooleanTDs(number, 0), 0);
+}
+
+TEST(ConvertBooleanTDsTest, CheckedInDescriptorsAreLeftAlone) {
+    CapturedReports reports;
+    TDImpPtr td = FromFlat(Desc(0x20)).GetTDImpPtr();
+    TDImp const* const before = td.get();
+    EXPECT_EQ(ConvertBooleanTDs(td, 0), 0);
+    EXPECT_EQ(td.get(), before);
+    ASSERT_EQ(reports.count(), 1u);
+    EXPECT_EQ(reports.last().text, "What are you doing?  This TDImpPtr is readonly!");
+}
+
+TEST(TDUtilityTest, RawPointerConversions) {
+    TDR const interned = FromFlat(I32());
+    TDR out;
+    EXPECT_EQ(TDRFromTDImp(&out, GetTDImp(interned)), &out);
+    EXPECT_EQ(out, interned);
+    TDW const priv = Private(I32());
+    TDRFromTDImp(&out, GetTDImp(priv));
+    EXPECT_TRUE(out.IsEmpty());
+    out = interned;
+    ClearTDR(&out);
+    EXPECT_TRUE(out.IsEmpty());
+    ClearTDR(nullptr);
+    EXPECT_EQ(GetTDImp(TDR()), nullptr);
+}
+
+// A variant as the variant services below see it.
+struct FakeVariant {
+    TDImpPtr type;
+};
+
+class VariantTypeTest : public BuiltInTable {
+protected:
+    void SetUp() override {
+        BuiltInTable::SetUp();
+        GetTDServices().variantType = [](ZbVariant const* v) {
+            return reinterpret_cast<FakeVariant const*>(v)->type;
+        };
+        GetTDServices().setVariantType = [](ZbVariant* v, TDR const& type) {
+            reinterpret_cast<FakeVariant*>(v)->type = type.GetTDImpPtr();
+            return MgErr(mgNoErr);
+        };
+    }
+    static ZbVariant* AsVariant(FakeVariant* v) { return reinterpret_cast<ZbVariant*>(v); }
+};
+
+TEST_F(VariantTypeTest, TheFlatTypeOfAVariant) {
+    EXPECT_EQ(GetTypeFromZbVariant(nullptr), nullptr);
+    TDR const cluster = FromFlat(Cluster({I32(), Bool()}));
+    FakeVariant v{cluster.GetTDImpPtr()};
+    uint8_t* flat = GetTypeFromZbVariant(AsVariant(&v));
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(Bytes(flat, flat + FlatTDSize(TDIter(flat, kFlatTDHeaderSize))), FlatOf(cluster));
+    DSDisposePtr(flat);
+    // Without a type: the void descriptor.
+    FakeVariant empty;
+    flat = GetTypeFromZbVariant(AsVariant(&empty));
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat[3], 0x00);
+    DSDisposePtr(flat);
+}
+
+TEST_F(VariantTypeTest, ResettingTheType) {
+    EXPECT_EQ(ResetTypeInZbVariant(nullptr), mgArgErr);
+    FakeVariant v{FromFlat(I32()).GetTDImpPtr()};
+    EXPECT_EQ(ResetTypeInZbVariant(AsVariant(&v)), mgNoErr);
+    EXPECT_EQ(v.type->GetTypeCode(), 0x00);
+    GetTDServices().setVariantType = nullptr;
+    EXPECT_EQ(ResetTypeInZbVariant(AsVariant(&v)), 53);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/CapturedReports.h"
+#include "typedesc/support/TestKinds.h"
+
+namespace {
+
+TDImp* Imp(TDR const& td) {
+    return td.GetTDImpPtr().get();
+}
+
+// A name no other test uses, so purges can be observed.
+std::string UniqueName(char const* base) {
+    static std::atomic<int> s_next{0};
+    return std::string(base) + "-" + std::to_string(s_next.fetch_add(1));
+}
+
+// A kind whose hash is the same for every value.
+class CollidingImp : public TDImp {
+public:
+    explicit CollidingImp(int32_t value) : m_value(value) {}
+    TDTypeCode GetTypeCode() const override { return 0x61; }
+    TDImpPtr NewInstance() const override { return new CollidingImp(*this); }
+    int32_t DataSizeCore(int32_t) const override { return 0; }
+    uint32_t GetHashValue() const override { return 77; }
+    bool IsSameAs(TDImp const& other) const override {
+        return TDImp::IsSameAs(other) && static_cast<CollidingImp const&>(other).m_value == m_value;
+    }
+
+private:
+    int32_t m_value;
+};
+
+using TDDictionary = Dictionary<TDImpPtr, TDImp>;
+
+TEST(DictionaryTest, IsEmptyAfterConstruction) {
+    TDDictionary dict;
+    EXPECT_EQ(dict.Size(), 0);
+    TestInt32Imp key;
+    EXPECT_FALSE(dict.Find(key));
+}
+
+TEST(DictionaryTest, AddEntersOnceAndHandsBackTheEqualObject) {
+    TDDictionary dict;
+    TDImpPtr first(new TestInt32Imp);
+    TDImpPtr second(new TestInt32Imp);
+    ASSERT_EQ(dict.Add(first), mgNoErr);
+    ASSERT_EQ(dict.Add(second), mgNoErr);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(dict.Size(), 1);
+    EXPECT_EQ(RefCount(first), 3u);  // the entry, first and second
+    TDImpPtr none;
+    EXPECT_EQ(dict.Add(none), mgArgErr);
+}
+
+TEST(DictionaryTest, EqualHashesKeepBothEntries) {
+    TDDictionary dict;
+    TDImpPtr a(new CollidingImp(1));
+    TDImpPtr b(new CollidingImp(2));
+    ASSERT_EQ(dict.Add(a), mgNoErr);
+    ASSERT_EQ(dict.Add(b), mgNoErr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(dict.Size(), 2);
+    EXPECT_EQ(dict.Find(CollidingImp(1)), a);
+    EXPECT_EQ(dict.Find(CollidingImp(2)), b);
+    EXPECT_FALSE(dict.Find(CollidingImp(3)));
+}
+
+TEST(DictionaryTest, PurgeKeepsObjectsHeldElsewhere) {
+    TDDictionary dict;
+    TDImpPtr kept(new CollidingImp(1));
+    TDImpPtr dropped(new CollidingImp(2));
+    dict.Add(kept);
+    dict.Add(dropped);
+    dropped = nullptr;
+    dict.Purge();
+    EXPECT_EQ(dict.Size(), 1);
+    EXPECT_EQ(dict.Find(CollidingImp(1)), kept);
+    EXPECT_EQ(RefCount(kept), 2u);
+    kept = nullptr;
+    dict.Purge();
+    EXPECT_EQ(dict.Size(), 0);
+}
+
+// Objects whose destructors come back into the dictionary that deletes them.
+class ReentrantImp : public CollidingImp {
+public:
+    ReentrantImp(int32_t value, TDDictionary* dict) : CollidingImp(value), m_dict(dict) {}
+    ~ReentrantImp() override {
+        if (m_dict)
+            found = static_cast<bool>(m_dict->Find(CollidingImp(0)));
+    }
+    TDImpPtr NewInstance() const override { return new ReentrantImp(*this); }
+    static inline bool found = true;
+
+private:
+    TDDictionary* m_dict;
+};
+
+TEST(DictionaryTest, ADestructorThatComesBackIsRefused) {
+    TDDictionary dict;
+    TDImpPtr zero(new CollidingImp(0));
+    dict.Add(zero);
+    TDImpPtr p(new ReentrantImp(5, &dict));
+    dict.Add(p);
+    p = nullptr;
+    CapturedReports reports;
+    dict.Purge();
+    EXPECT_FALSE(ReentrantImp::found);
+    EXPECT_EQ(reports.count(kDWarnInternal), 1u);
+    EXPECT_EQ(dict.Size(), 1);
+    EXPECT_EQ(dict.Find(CollidingImp(0)), zero);
+}
+
+TEST(CheckInTDTest, EqualPrivateDescriptorsBecomeOneObject) {
+    std::string const name = UniqueName("equal");
+    TDW a = NewInt32(name.c_str());
+    TDW b = NewInt32(name.c_str());
+    TDR ra(a);
+    uint32_t const count = RefCount(ra.GetTDImpPtr());
+    TDR rb(b);
+    EXPECT_EQ(ra, rb);
+    EXPECT_EQ(RefCount(ra.GetTDImpPtr()), count + 1);
+    EXPECT_TRUE(Imp(ra)->IsCheckedIn());
+    // The given descriptors stay private and unchanged.
+    EXPECT_FALSE(Imp(a)->IsCheckedIn());
+    EXPECT_NE(Imp(a), Imp(ra));
+    EXPECT_NE(Imp(a)->GetNameImpPtr(), Imp(ra)->GetNameImpPtr());
+    EXPECT_TRUE(Imp(ra)->GetNameImpPtr()->IsCheckedIn());
+    EXPECT_FALSE(Imp(a)->GetNameImpPtr()->IsCheckedIn());
+}
+
+TEST(CheckInTDTest, ACheckedInDescriptorChecksInAsItself) {
+    TDR interned(NewInt32(UniqueName("self").c_str()));
+    int32_t const size = gTDDictionary.Size();
+    TDImpPtr again = CheckInTD(Imp(interned));
+    EXPECT_EQ(again, interned.GetTDImpPtr());
+    EXPECT_EQ(gTDDictionary.Size(), size);
+    EXPECT_FALSE(CheckInTD(nullptr));
+}
+
+TEST(CheckInTDTest, PartsAreInternedWithTheContainer) {
+    std::string const name = UniqueName("elt");
+    TDW elt = NewInt32(name.c_str());
+    TDW cluster = NewCluster({elt});
+    TDR interned(cluster);
+    auto const* c = static_cast<TestContainerImp const*>(Imp(interned));
+    ASSERT_EQ(c->NumElts(), 1u);
+    EXPECT_TRUE(c->Elt(0)->IsCheckedIn());
+    EXPECT_EQ(c->Elt(0), TDR(elt).GetTDImpPtr());
+    // The private cluster still holds its private element.
+    EXPECT_EQ(static_cast<TestContainerImp const*>(Imp(cluster))->Elt(0), elt.GetTDImpPtr());
+}
+
+TEST(CloneTDTest, GivesAPrivateCopyInNoDictionary) {
+    TDR interned(NewInt32(UniqueName("clone").c_str()));
+    int32_t const size = gTDDictionary.Size();
+    TDImpPtr clone = CloneTD(Imp(interned));
+    ASSERT_TRUE(clone);
+    EXPECT_NE(clone.get(), Imp(interned));
+    EXPECT_FALSE(clone->IsCheckedIn());
+    EXPECT_TRUE(clone->IsSameAs(*Imp(interned)));
+    EXPECT_FALSE(clone->GetNameImpPtr()->IsCheckedIn());
+    EXPECT_EQ(gTDDictionary.Size(), size);
+    EXPECT_FALSE(CloneTD(nullptr));
+}
+
+TEST(PurgeTest, DescriptorsGoFirstThenTheNamesOnlyTheyUsed) {
+    std::string const name = UniqueName("purged");
+    TDImpPtr probe;
+    {
+        TDR interned(NewInt32(name.c_str()));
+        probe = interned.GetTDImpPtr();
+    }
+    TDNameImp const key(reinterpret_cast<unsigned char const*>(name.data()), static_cast<int32_t>(name.size()));
+    TDNameImpPtr name1 = gNameDictionary.Find(key);
+    ASSERT_TRUE(name1);
+    name1 = nullptr;
+    // Held by probe: both stay.
+    gTDDictionary.Purge();
+    gNameDictionary.Purge();
+    EXPECT_TRUE(gTDDictionary.Find(*probe));
+    EXPECT_TRUE(gNameDictionary.Find(key));
+    TestInt32Imp equal;
+    equal.SetName(name.c_str());
+    probe = nullptr;
+    gTDDictionary.Purge();
+    EXPECT_FALSE(gTDDictionary.Find(equal));
+    EXPECT_TRUE(gNameDictionary.Find(key));
+    gNameDictionary.Purge();
+    EXPECT_FALSE(gNameDictionary.Find(key));
+}
+
+TEST(PurgeTest, AContainerAndItsOnlyElementGoWithinTwoPasses) {
+    std::string const name = UniqueName("inner");
+    TDW elt = NewInt32(name.c_str());
+    TDW cluster = NewCluster({elt}, UniqueName("outer").c_str());
+    { TDR interned(cluster); }
+    gTDDictionary.Purge();
+    gTDDictionary.Purge();
+    EXPECT_FALSE(gTDDictionary.Find(*Imp(cluster)));
+    EXPECT_FALSE(gTDDictionary.Find(*Imp(elt)));
+}
+
+TEST(CheckInTDTest, ConcurrentCheckInsConvergeOnOneObject) {
+    constexpr int kThreads = 8;
+    std::string const name = UniqueName("race");
+    std::vector<TDImpPtr> results(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            TDW mine = NewCluster({NewInt32(name.c_str()), NewBlock(8)});
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                std::this_thread::yield();
+            for (int i = 0; i < 200; ++i)
+                results[t] = TDR(mine).GetTDImpPtr();
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    for (int t = 1; t < kThreads; ++t)
+        EXPECT_EQ(results[t], results[0]);
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The stand-in kinds the factory builds until the kinds' own classes exist:
+// their codes, datum sizes and flat and saved forms.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/CapturedReports.h"
+#include "typedesc/standin/TDStandInKinds.h"
+#include "typedesc/support/FlatTestSupport.h"
+
+namespace {
+
+using namespace flat;
+
+// A flat descriptor of every kind, as the kinds write them.
+std::vector<Bytes> EveryKind() {
+    Bytes const enumItems = Cat({U16(2), {2, 'O', 'n', 3, 'O', 'f', 'f', 0}});
+    Bytes const units = Cat({U16(1), U16(0), U16(2)});
+    std::vector<Bytes> kinds = {
+        Desc(0x00), Desc(0x20), Desc(0x21), Desc(0x21, {}, kFlatFlagEphemeral),
+        String(-1), String(255), Desc(0x32, U32(0xFFFFFFFF)), Desc(0x33, U32(0)), Desc(0x34), Desc(0x35),
+        Desc(0x37, Cat({U32(0xFFFFFFFF), U16(4)})), Desc(0x37, Cat({U32(8), U16(5), {3, 'a', 'b', 'c'}})),
+        Desc(0x37, Cat({U32(8), U16(5), {0, 0}})), Desc(0x3F, U32(0)), Desc(0x53),
+        Desc(0x60, U32(0x1234)), Desc(0x63, Cat({U32(376), U16(4)})), Desc(0x80),
+        Desc(0x84, U16(1)), Desc(0x84, U16(2)), Desc(0x84, U16(3)), Desc(0xF2, U32(99)),
+        Desc(0x15, enumItems), Desc(0x16, enumItems), Desc(0x17, enumItems), Desc(0x1A, units), Desc(0x1E, units),
+        Array({2, -1}, I32()), Desc(0x41, Cat({U16(1), U32(0xFFFFFFFF), Bool()})),
+        Desc(0x4F, Cat({U16(0), Num(0x0A)})), Desc(0x61, I32()), Desc(0x62, Bool()), Desc(0x62),
+        Desc(0x64, Cat({U16(3), I32()})), Desc(0x83, Cluster({I32()})),
+        Cluster({}), Cluster({Named(I32(), "a"), Cluster({Bool(), String()})}),
+        Function({}), Function({I32(), Bool()}, 0x13, 0x07),
+        Cat({{0x00, 0x1E, 0x08, 0xF0}, U16(1), U16(0), U16(0x0401), I32(), {0, 8, 0, 0xF2}, U32(5), {0, 8, 0, 0xF2},
+             U32(250)}),
+        MeasureData(3, Cluster({Num(0x0A)})), MeasureData(6, Cluster({})),
+        Refnum(4), Refnum(18, I32()), Refnum(18), Refnum(14, {5, 'I', 'n', 's', 't', 'r'}),
+        Refnum(20, Cat({{2, 'A', 'B', 0}, {3, 'c', 'l', 's'}})), Refnum(8, {0, 1, 0, 0}),
+    };
+    for (Bytes const& wrapped : {Named(I32(), "abc"), Named(Typedef(String(), 3, "str.ctl"), "s"),
+                                 Named(Typedef(Cluster({I32()}), 0, "c.ctl"), "nm"),
+                                 Typedef(Desc(0x21, {}, kFlatFlagEphemeral), 0, "b")})
+        kinds.push_back(wrapped);
+    return kinds;
+}
+
+TEST(StandInKindsTest, FlatFormsRoundTrip) {
+    for (Bytes const& flat : EveryKind()) {
+        CapturedReports reports;
+        TDR const td = FromFlat(flat);
+        ASSERT_FALSE(td.IsEmpty()) << testing::PrintToString(flat);
+        EXPECT_EQ(FlatOf(td), flat) << testing::PrintToString(flat);
+        EXPECT_EQ(td.GetFlatTDSize(0), flat.size()) << testing::PrintToString(flat);
+        EXPECT_EQ(reports.count(), 0u) << testing::PrintToString(flat);
+    }
+}
+
+TEST(StandInKindsTest, SavedFormsRoundTrip) {
+    std::vector<TDR> all;
+    for (Bytes const& flat : EveryKind()) {
+        TDR const td = FromFlat(flat);
+        // The object identity's bytes have no saved form here, measurement
+        // data rebuild their cluster from the flavor, and a container of one
+        // element is saved only with its element.
+        TDImp const* imp = td.GetTDImpPtr().get();
+        if (!td.IsZBObjRef() && !td.IsMDT() && !(imp->IsSingleContainer() && !imp->GetEltTDImp()))
+            all.push_back(td);
+    }
+    CapturedReports reports;
+    Bytes const saved = SavedOf(all);
+    ASSERT_FALSE(saved.empty());
+    std::vector<TDR> back;
+    ASSERT_EQ(TypesOf(saved, &back), mgNoErr);
+    ASSERT_EQ(back.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(back[i], all[i]) << testing::PrintToString(FlatOf(all[i]));
+    EXPECT_EQ(reports.count(), 0u);
+}
+
+TEST(StandInKindsTest, MeasureDataSaveTheirFlavor) {
+    TDR const td = FromFlat(MeasureData(3, Cluster({Num(0x0A)})));
+    std::vector<TDR> back;
+    ASSERT_EQ(TypesOf(SavedOf({td}), &back), mgNoErr);
+    EXPECT_EQ(back.at(0).GetTDImpPtr()->GetFlavor(), 3);
+    // Before version 0x08006128 the record referred to the cluster.
+    Bytes const old = Cat({U32(2), {0, 4, 0, 0x0A}, {0, 8, 0, 0x54}, U16(3), U16(0), U16(1), U16(1)});
+    back.clear();
+    ASSERT_EQ(TypesOf(old, &back, nullptr, 0x08006127), mgNoErr);
+    EXPECT_EQ(back.at(0).DataSizeCore(0), 8);
+}
+
+TEST(StandInKindsTest, ObjectIdentitiesHaveNoSavedFormHere) {
+    MgErr err = mgNoErr;
+    SavedOf({FromFlat(Refnum(8, {0, 1, 0, 0}))}, {}, 0, &err);
+    EXPECT_EQ(err, mgNotSupported);
+    // A named refnum of such a kind loses its name in the flat form.
+    CapturedReports reports;
+    EXPECT_FALSE(FromFlat(Named(Refnum(23, {0, 0}), "x")).HasName());
+}
+
+TEST(StandInKindsTest, NumericCodesAndSizes) {
+    struct Case {
+        Bytes flat;
+        int32_t code;
+        int32_t size;
+    } const cases[] = {
+        {Num(0x01), 0x01, 1},  {Num(0x02), 0x02, 2},  {Num(0x03), 0x03, 4},  {Num(0x04), 0x04, 8},
+        {Num(0x05), 0x05, 1},  {Num(0x06), 0x06, 2},  {Num(0x07), 0x07, 4},  {Num(0x08), 0x08, 8},
+        {Num(0x09), 0x09, 4},  {Num(0x0A), 0x0A, 8},  {Num(0x0B), 0x0B, 8},  {Num(0x0C), 0x0C, 8},
+        {Num(0x0D), 0x0D, 16}, {Num(0x0E), 0x0E, 16},
+        {Desc(0x16, Cat({U16(1), {1, 'a'}})), 0x16, 2}, {Desc(0x1A, U16(0)), 0x1A, 8},
+    };
+    for (Case const& c : cases) {
+        TDR const td = FromFlat(c.flat);
+        EXPECT_EQ(td.GetTypeCode(), c.code);
+        EXPECT_EQ(td.DataSizeCore(0), c.size) << c.code;
+        EXPECT_TRUE(td.IsBasicNumeric());
+    }
+    EXPECT_TRUE(FromFlat(Desc(0x16, U16(0))).HasEnum());
+    EXPECT_FALSE(FromFlat(Num(0x06)).HasEnum());
+    EXPECT_TRUE(FromFlat(Desc(0x1A, U16(0))).HasUnits());
+}
+
+TEST(StandInKindsTest, SignedIntegersNeverReportAnAttributeCode) {
+    TDStandInNumericImp i32(0x03);
+    TDREnum items;
+    i32.SetEnum(items.GetEnumImpPtr());
+    EXPECT_EQ(i32.GetTypeCode(), 0x03);
+    // Nor do their flat forms hold it.
+    EXPECT_EQ(i32.GetFlatTDSize(0), 4u);
+    TDStandInNumericImp u16(0x06);
+    EXPECT_EQ(u16.GetTypeCode(), 0x06);
+    u16.SetEnum(new TDEnumImp);
+    EXPECT_EQ(u16.GetTypeCode(), 0x16);
+    EXPECT_EQ(u16.DataSizeCore(0), 2);
+    uint16_t const src = 0xBEEF;
+    uint16_t dst = 0;
+    u16.CopyNumericData(&src, &dst);
+    EXPECT_EQ(dst, 0xBEEF);
+    TDStandInNumericImp f64(0x0A);
+    f64.SetUnits(new TDUnitsImp);
+    EXPECT_EQ(f64.GetTypeCode(), 0x1A);
+    EXPECT_EQ(f64.DataSizeCore(0), 8);
+}
+
+TEST(StandInKindsTest, DataShapes) {
+    TDR const visa = FromFlat(Refnum(14, {0, 0}));
+    EXPECT_EQ(visa.DataShape0(), 2);
+    EXPECT_EQ(visa.DataShape1(), 0);
+    TDR const string = FromFlat(String());
+    EXPECT_EQ(string.DataShape0(), 2);
+    EXPECT_EQ(string.DataShape1(), 2);
+    EXPECT_EQ(FromFlat(Refnum(18)).DataShape0(), 0);
+    EXPECT_EQ(FromFlat(I32()).DataShape1(), 0);
+}
+
+TEST(StandInKindsTest, DatumSizes) {
+    int32_t const pointer = static_cast<int32_t>(sizeof(void*));
+    struct Case {
+        char const* what;
+        Bytes flat;
+        int32_t size;
+        int32_t alignment;
+    } const cases[] = {
+        {"refnum", Refnum(18, I32()), 4, 4},
+        {"string", String(), pointer, pointer},
+        {"array", Array({-1}, I32()), pointer, pointer},
+        {"Boolean", Bool(), 1, 1},
+        {"old Boolean", Desc(0x20), 2, 2},
+        {"cluster laid out", Cluster({Bool(), I32(), Num(0x02)}), 12, 4},
+        {"cluster of doubles", Cluster({Bool(), Num(0x0A)}), 16, 8},
+        {"empty cluster", Cluster({}), 0, 1},
+        {"block", Desc(0x60, U32(376)), 376, 376},
+        {"aligned block", Desc(0x63, Cat({U32(376), U16(4)})), 376, 4},
+        {"repeated block", Desc(0x64, Cat({U16(3), Num(0x02)})), 6, 2},
+        {"type block", Desc(0x61, Num(0x0A)), 8, 8},
+        {"function", Function({I32()}), 0, 1},
+        {"measurement data", MeasureData(3, Cluster({Num(0x0A), I32()})), 16, 8},
+    };
+    for (Case const& c : cases) {
+        TDR const td = FromFlat(c.flat);
+        EXPECT_EQ(td.DataSizeCore(0), c.size) << c.what;
+        EXPECT_EQ(td.AlignDatumCore(1, 0), std::clamp(c.alignment, 1, 8)) << c.what;
+    }
+}
+
+TEST(StandInKindsTest, FunctionSignatures) {
+    // Two elements, flags 0x0013, connector entries 0x0100 and 0x0401.
+    Bytes const flat = Cat({{0x00, 0x14, 0x00, 0xF0}, U16(2), U16(0x13), U16(0x0100), U16(0x0401), I32(), Bool()});
+    TDR const fn = FromFlat(flat);
+    ASSERT_TRUE(fn.IsFunction());
+    EXPECT_EQ(fn.GetTDImpPtr()->GetNumElts(), 2);
+    EXPECT_EQ(fn.GetTDImpPtr()->GetSignatureFlags(), 0x13u);
+    EXPECT_EQ(FlatOf(fn), flat);
+    // Header flag 0x200 rides in the flat flag 0x02, which is not ephemeral here.
+    TDR const flagged = FromFlat(Function({}, 0, 0x02));
+    EXPECT_FALSE(flagged.IsEphemeral());
+    EXPECT_EQ(FlatOf(flagged)[2], 0x02);
+    EXPECT_EQ(fn.CmpTD(FromFlat(Function({I32()})), 0), 0x1000);
+    EXPECT_EQ(fn.CmpTD(FromFlat(Cluster({I32(), Bool()})), 0), 0x100);
+}
+
+TEST(StandInKindsTest, ConnectorMapsInTheSavedForm) {
+    TDStandInMultiImp* fn = new TDStandInMultiImp(0xF0);
+    TDW const held(TDImpPtr(fn), 1);
+    fn->AppendElt(FromFlat(I32()).GetTDImpPtr(), 0);
+    fn->AppendElt(FromFlat(Bool()).GetTDImpPtr(), 0);
+    fn->AddThrall(0, 3);
+    fn->AddThrall(0, 3);
+    fn->AddThrall(1, 0);
+    // 255 would be saved as the end of the list.
+    fn->AddThrall(1, 255);
+    Bytes const saved = SavedOf({TDR(held)});
+    // Record 2: count, indices, header flags, flags, two entries, then the
+    // map: total 2 + 2, values + 1, a zero after each element's.
+    Bytes const record = Cat({U16(24), U16(0xF0), U16(2), U16(0), U16(1), U16(0), U16(0), U16(0), U16(0), U16(4),
+                              {4, 0, 1, 0}});
+    EXPECT_EQ(Bytes(saved.begin() + 12, saved.end() - 4), record);
+    std::vector<TDR> back;
+    ASSERT_EQ(TypesOf(saved, &back), mgNoErr);
+    EXPECT_EQ(back.at(0), TDR(held));
+    // Versions before 0x08006015 have no map.
+    Bytes const old = Cat({U32(1), {0x00, 0x0A, 0x00, 0xF0}, U16(0), U16(0), U16(0), U16(1), U16(0)});
+    back.clear();
+    ASSERT_EQ(TypesOf(old, &back, nullptr, 0x08006014), mgNoErr);
+    EXPECT_TRUE(back.at(0).IsFunction());
+}
+
+TEST(StandInKindsTest, RefnumComparisons) {
+    TDR const notifier = FromFlat(Refnum(17, I32()));
+    TDR const queue = FromFlat(Refnum(18, I32()));
+    TDR const untyped = FromFlat(Refnum(0));
+    EXPECT_EQ(notifier.CmpTD(queue, 0), 0x4000);
+    EXPECT_EQ(untyped.CmpTD(queue, 0), 0x1);
+    EXPECT_EQ(queue.CmpTD(FromFlat(Refnum(18, Bool())), 0), 0x100);
+    EXPECT_EQ(queue.CmpTD(FromFlat(I32()), 0), 0x100);
+    EXPECT_LT(notifier.CompareForSorting(queue), 0);
+    EXPECT_TRUE(queue.IsQueueRef());
+    EXPECT_TRUE(queue.IsContainerRef());
+}
+
+}  // namespace
