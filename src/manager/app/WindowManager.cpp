@@ -127,7 +127,7 @@ void OnePass(bool background, bool dispatch) {
     if (background && app)
         app->WBackground((gWM.m_flags & kBackgroundFlag) ? 1 : 0);
     gBGAppTasksPending.store(0);
-    if (WCountAvailableEvents() > 0 ||
+    if (WCountAvailableEvents() > 0 || OccurGroupHasWork(gMainThreadGroupIndex) ||
         (app && (app->WBackgroundImportant() == 2 || app->RZBAnyContextHasPendingMsgs())))
         WTriggerBGAppTasks();
 }

@@ -717,10 +717,16 @@ int32_t ThreadGroupSetProc(int32_t slot, ThreadGroupProc proc, uintptr_t data) {
 void OccurProcessCurrentGroup(void) { OccurProcessGroup(ThreadGroupOf(ThThreadGetIndex(nullptr))); }
 
 void OccurProcessGroup(int32_t group) {
-    if (!gOccUp.load() || group < 0 || group >= kNumGroups)
+    if (!OccurGroupHasWork(group))
         return;
     DrainInterruptQueue();
     RunFiredHandlers(group);
+}
+
+int32_t OccurGroupHasWork(int32_t group) {
+    if (!gOccUp.load() || group < 0 || group >= kNumGroups)
+        return 0;
+    return gFiredCount[group].load() > 0 || (gAA && gAA->pending.load() > 0) ? 1 : 0;
 }
 
 MgErr InitOccurrences(void) {

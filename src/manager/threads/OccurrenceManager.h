@@ -67,6 +67,9 @@ int32_t ThreadGroupMerge(int32_t slot, int32_t otherSlot);
 int32_t ThreadGroupSetProc(int32_t slot, ThreadGroupProc proc, uintptr_t data);
 void OccurProcessCurrentGroup(void);
 void OccurProcessGroup(int32_t group);
+// 1 when OccurProcessGroup would find work for the group: a fired handler or
+// a pending entry of the interrupt queue.
+int32_t OccurGroupHasWork(int32_t group);
 
 MgErr InitOccurrences(void);
 void EndOccurrences(void);

@@ -408,6 +408,32 @@ TEST_F(OccurrenceTest, MergedThreadsShareTheirGroupAndItsWakeUpProcedure) {
     EXPECT_EQ(ThreadGroupOf(kThMaxThreads), kOccAnyThreadGroup);
 }
 
+TEST_F(OccurrenceTest, AGroupHasWorkWhileAHandlerIsFiredOrAnInterruptFiringWaits) {
+    int32_t const group = ThreadGroupOf(ThThreadGetIndex(nullptr));
+    m_a.hdlr = AllocOccurHdlr(m_occ, Calls::Callback, m_a.Data());
+    OnOccurrence(m_a.hdlr, 0);
+    EXPECT_EQ(OccurGroupHasWork(group), 0) << "armed, not fired";
+    Occur(m_occ);
+    EXPECT_EQ(OccurGroupHasWork(group), 1);
+    EXPECT_EQ(OccurGroupHasWork(kOccAnyThreadGroup), 0) << "other groups have none";
+    Process();
+    EXPECT_EQ(m_a.count.load(), 1);
+    EXPECT_EQ(OccurGroupHasWork(group), 0);
+    OnOccurrence(m_a.hdlr, 0);
+    ASSERT_EQ(InterruptSafeOccur(m_occ), mgNoErr);
+    EXPECT_EQ(OccurGroupHasWork(group), 1) << "a queued firing is work for every group";
+    Process();
+    EXPECT_EQ(m_a.count.load(), 2);
+    EXPECT_EQ(OccurGroupHasWork(group), 0);
+    for (int32_t bad : {-1, kOccAnyThreadGroup + 1})
+        EXPECT_EQ(OccurGroupHasWork(bad), 0) << bad;
+}
+
+TEST(OccurrenceDownTest, NoGroupHasWorkWhileOccurrencesAreDown) {
+    EndOccurrences();
+    EXPECT_EQ(OccurGroupHasWork(0), 0);
+}
+
 TEST_F(OccurrenceTest, OccurAtTimeFiresWhenDue) {
     m_a.hdlr = AllocOccurHdlr(m_occ, Calls::Callback, m_a.Data());
     OnOccurrence(m_a.hdlr, 0);
