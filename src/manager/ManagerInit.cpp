@@ -9,7 +9,6 @@
 #include "manager/app/EventQueue.h"
 #include "manager/app/ExternalCode.h"
 #include "manager/app/WindowManager.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/files/SpecialFolders.h"
@@ -32,13 +31,6 @@ struct InitArgs {
     char** argv;
 };
 
-// A Boolean key read into a flag that keeps its value when the key is absent.
-void ReadFlag(unsigned char const* key, std::atomic<bool>* flag) {
-    int32_t value = flag->load() ? 1 : 0;
-    CfgGetDefault(kCfgBoolean, key, &value);
-    *flag = value != 0;
-}
-
 // The managers in the order they start.
 struct InitStep {
     char const* name;
@@ -56,7 +48,7 @@ constexpr InitStep kInitSteps[] = {
     {"configuration", [](InitArgs const& a) { return CfgInit(a.argc, a.argv); }, false},
     {"memory checking",
      [](InitArgs const&) {
-         ReadFlag(reinterpret_cast<unsigned char const*>("\x0ememoryChecking"), &gMemoryDebugger);
+         ReadCfgFlag(reinterpret_cast<unsigned char const*>("\x0ememoryChecking"), &gMemoryDebugger);
          return MgErr{mgNoErr};
      },
      false},
@@ -99,7 +91,7 @@ constexpr InitStep kInitSteps[] = {
      false},
     {"high-water marks",
      [](InitArgs const&) {
-         ReadFlag(reinterpret_cast<unsigned char const*>("\x13" "CheckHighWaterMarks"), &gCheckHighWaterMarks);
+         ReadCfgFlag(reinterpret_cast<unsigned char const*>("\x13" "CheckHighWaterMarks"), &gCheckHighWaterMarks);
          return MgErr{mgNoErr};
      },
      false},

@@ -143,6 +143,7 @@ LinkList<OccHdlrRec> gThreadHandler[kNumGroups];
 std::atomic<int32_t> gFiredCount[kNumGroups];
 OccCountdownBlock* gAA = nullptr;
 TimerThreadRec gOccTRec;
+std::atomic<OccCfgFlagReader> gCfgFlagReader{nullptr};
 
 // How long EndOccurrences waits for the timer thread.
 constexpr int32_t kTimerStopWaitMs = 5000;
@@ -460,12 +461,18 @@ MgErr Register(OccHandler hdlr, int32_t ignorePrevious, bool withTimeout, int32_
 
 }  // namespace
 
-bool gHardWaitVeryHigh = false;
-bool gHardWaitTimeCritical = true;
+std::atomic<bool> gHardWaitVeryHigh{false};
+std::atomic<bool> gHardWaitTimeCritical{true};
+
+void OccSetCfgFlagReader(OccCfgFlagReader reader) {
+    gCfgFlagReader.store(reader);
+}
 
 void ReadHardWaitSettings() {
-    // The configuration keys "HardWaitVeryHigh" and "HardWaitTimeCritical"
-    // are not read yet: the defaults hold.
+    if (OccCfgFlagReader read = gCfgFlagReader.load()) {
+        read(reinterpret_cast<unsigned char const*>("\x10" "HardWaitVeryHigh"), &gHardWaitVeryHigh);
+        read(reinterpret_cast<unsigned char const*>("\x14" "HardWaitTimeCritical"), &gHardWaitTimeCritical);
+    }
     if (gHardWaitVeryHigh)
         gHardWaitTimeCritical = true;
 }

@@ -85,8 +85,15 @@ OccCountdownBlock* OccGetCountdownBlock();
 
 // "HardWaitVeryHigh" (off) and "HardWaitTimeCritical" (on); the first forces
 // the second on. Shared with the countdown thread.
-extern bool gHardWaitVeryHigh;
-extern bool gHardWaitTimeCritical;
+extern std::atomic<bool> gHardWaitVeryHigh;
+extern std::atomic<bool> gHardWaitTimeCritical;
+// Reads a Boolean configuration key (a Pascal string) into the flag, which
+// keeps its value when the key is not set. The configuration lies above the
+// threads, so the base layer installs the reader; without one the settings
+// keep their values.
+typedef void (*OccCfgFlagReader)(unsigned char const* key, std::atomic<bool>* flag);
+void OccSetCfgFlagReader(OccCfgFlagReader reader);
+// Reads both keys through the installed reader.
 void ReadHardWaitSettings();
 // The engine level of the timer threads under these settings.
 int32_t HardWaitThreadLevel();

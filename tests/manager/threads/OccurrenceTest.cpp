@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "manager/memory/MemoryManager.h"
@@ -13,6 +14,7 @@
 #include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestConfig.h"
 
 namespace {
 
@@ -349,6 +351,49 @@ TEST(OccurrenceSettingsTest, TimerThreadLevelFollowsTheHardWaitSettings) {
     }
     gHardWaitVeryHigh = savedVeryHigh;
     gHardWaitTimeCritical = savedTimeCritical;
+}
+
+// The level of the timer thread as a handler it runs sees it; -1 when the
+// handler did not run there.
+int32_t TimerThreadLevel() {
+    Occurrence occ = AllocOccur();
+    Calls c;
+    c.hdlr = AllocThreadSafeOccurHdlr(occ, Calls::Callback, c.Data());
+    std::atomic<int32_t> level{-1};
+    c.also = [&] {
+        char name[kThNameSize] = {};
+        ThThreadGetName(ThThreadGetCurrent(), name);
+        if (std::string(name) == "Zembrol Occurrence Thread")
+            level.store(ThThreadGetPriority(ThThreadGetCurrent()));
+    };
+    OnOccurrenceWithTimeout(c.hdlr, 0, 10);
+    for (int i = 0; i < 5000 && c.count.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    DeallocOccurHdlr(c.hdlr);
+    DeallocOccur(occ);
+    return level.load();
+}
+
+TEST(OccurrenceSettingsTest, TheHardWaitKeysAreReadWhenOccurrencesStart) {
+    struct Case {
+        bool veryHigh, timeCritical;
+        int32_t level;
+    } const cases[] = {{true, false, kThHigh}, {false, false, kThCritical}, {false, true, kThVeryHigh}};
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+    ThInit();
+    for (Case const& k : cases) {
+        TestConfig config;
+        config.SetBoolean("HardWaitVeryHigh", k.veryHigh);
+        config.SetBoolean("HardWaitTimeCritical", k.timeCritical);
+        ASSERT_EQ(InitOccurrences(), mgNoErr);
+        EXPECT_EQ(gHardWaitVeryHigh.load(), k.veryHigh);
+        EXPECT_EQ(gHardWaitTimeCritical.load(), k.timeCritical || k.veryHigh);
+        EXPECT_EQ(TimerThreadLevel(), k.level) << k.veryHigh << k.timeCritical;
+        EndOccurrences();
+    }
+    // Without the keys the values read last stay; the last case holds the defaults.
+    EXPECT_FALSE(gHardWaitVeryHigh.load());
+    EXPECT_TRUE(gHardWaitTimeCritical.load());
 }
 
 // Runs a procedure on an engine thread and waits for it.
