@@ -16,13 +16,22 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/FloatingPointSupport.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/ZbString.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThreadManager.h"
 #include "manager/time/TimeManager.h"
 
+static const char _rcsid_[] = "";
+
 namespace {
+
+constexpr char kModule[] = "manager/mginit";
+// The modifier flags of an argument opened as a template.
+constexpr intptr_t kOpenArgModifier = 8;
 
 MGInitRecord gMGInitInstance;
 
@@ -184,6 +193,27 @@ int32_t IsNArgument(char const* arg) {
 
 int32_t IsLangArgument(char const* arg) {
     return arg && (StrCaseCmp(arg, "-lang") == 0 || StrCaseCmp(arg, "/lang") == 0) ? 1 : 0;
+}
+
+MgErr PostOpenArgAsPath(char const* arg, int32_t flag) {
+    Path_t** path = nullptr;
+    MgErr err = arg ? FTextToPath(arg, StrLen(arg), &path) : MgErr{mgArgErr};
+    if (err) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "couldn't convert arg \"" << (arg ? arg : "") << "\" to file path";
+        FDestroyPath(&path);
+        return err;
+    }
+    WEvent event{};
+    event.what = kWEvOpenDocument;
+    event.who = wAPPWIND;
+    event.data[0] = reinterpret_cast<intptr_t>(path);
+    event.data[1] = flag ? kOpenArgModifier : 0;
+    err = WQueueEvent(&event, 0, 0);
+    // The event owns the path once it is queued.
+    if (err)
+        FDestroyPath(&path);
+    return err;
 }
 
 }  // extern "C"
