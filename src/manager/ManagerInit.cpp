@@ -9,7 +9,6 @@
 #include "manager/app/EventQueue.h"
 #include "manager/app/ExternalCode.h"
 #include "manager/app/WindowManager.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/files/SpecialFolders.h"
@@ -17,13 +16,22 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/FloatingPointSupport.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/ZbString.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThreadManager.h"
 #include "manager/time/TimeManager.h"
 
+static const char _rcsid_[] = "";
+
 namespace {
+
+constexpr char kModule[] = "manager/mginit";
+// The modifier flags of an argument opened as a template.
+constexpr intptr_t kOpenArgModifier = 8;
 
 MGInitRecord gMGInitInstance;
 
@@ -31,13 +39,6 @@ struct InitArgs {
     int32_t argc;
     char** argv;
 };
-
-// A Boolean key read into a flag that keeps its value when the key is absent.
-void ReadFlag(unsigned char const* key, std::atomic<bool>* flag) {
-    int32_t value = flag->load() ? 1 : 0;
-    CfgGetDefault(kCfgBoolean, key, &value);
-    *flag = value != 0;
-}
 
 // The managers in the order they start.
 struct InitStep {
@@ -56,7 +57,7 @@ constexpr InitStep kInitSteps[] = {
     {"configuration", [](InitArgs const& a) { return CfgInit(a.argc, a.argv); }, false},
     {"memory checking",
      [](InitArgs const&) {
-         ReadFlag(reinterpret_cast<unsigned char const*>("\x0ememoryChecking"), &gMemoryDebugger);
+         ReadCfgFlag(reinterpret_cast<unsigned char const*>("\x0ememoryChecking"), &gMemoryDebugger);
          return MgErr{mgNoErr};
      },
      false},
@@ -99,7 +100,7 @@ constexpr InitStep kInitSteps[] = {
      false},
     {"high-water marks",
      [](InitArgs const&) {
-         ReadFlag(reinterpret_cast<unsigned char const*>("\x13" "CheckHighWaterMarks"), &gCheckHighWaterMarks);
+         ReadCfgFlag(reinterpret_cast<unsigned char const*>("\x13" "CheckHighWaterMarks"), &gCheckHighWaterMarks);
          return MgErr{mgNoErr};
      },
      false},
@@ -192,6 +193,27 @@ int32_t IsNArgument(char const* arg) {
 
 int32_t IsLangArgument(char const* arg) {
     return arg && (StrCaseCmp(arg, "-lang") == 0 || StrCaseCmp(arg, "/lang") == 0) ? 1 : 0;
+}
+
+MgErr PostOpenArgAsPath(char const* arg, int32_t flag) {
+    Path_t** path = nullptr;
+    MgErr err = arg ? FTextToPath(arg, StrLen(arg), &path) : MgErr{mgArgErr};
+    if (err) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "couldn't convert arg \"" << (arg ? arg : "") << "\" to file path";
+        FDestroyPath(&path);
+        return err;
+    }
+    WEvent event{};
+    event.what = kWEvOpenDocument;
+    event.who = wAPPWIND;
+    event.data[0] = reinterpret_cast<intptr_t>(path);
+    event.data[1] = flag ? kOpenArgModifier : 0;
+    err = WQueueEvent(&event, 0, 0);
+    // The event owns the path once it is queued.
+    if (err)
+        FDestroyPath(&path);
+    return err;
 }
 
 }  // extern "C"

@@ -56,5 +56,9 @@ void MGUninitManagers(void);
 int32_t IsNArgument(char const* arg);
 // 1 for "-lang" or "/lang" in any case.
 int32_t IsLangArgument(char const* arg);
+// Posts the open-document event (-18) for the path the argument names, with
+// the modifier 8 when the flag is set (else 0): the queue's result. An
+// argument that is no path text is reported and gives the conversion's error.
+MgErr PostOpenArgAsPath(char const* arg, int32_t flag);
 
 }  // extern "C"

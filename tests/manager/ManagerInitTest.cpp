@@ -15,6 +15,9 @@
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThreadManager.h"
 #include "platform/HostRootSandbox.h"
+#include "support/CapturedReports.h"
+#include "support/PathTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 namespace {
 
@@ -114,3 +117,54 @@ TEST(MgInit, ClientCount) {
     EXPECT_EQ(record.Clients(), 0);
     record.DestroyLock();
 }
+
+namespace {
+
+using OpenArgTest = WindowFixture;
+
+TEST_F(OpenArgTest, AnArgumentIsPostedAsAnOpenDocumentEventWithItsPath) {
+    struct Case {
+        int32_t flag;
+        intptr_t modifier;
+    } const cases[] = {{0, 0}, {1, 8}, {-3, 8}};
+    for (Case const& c : cases) {
+        ASSERT_EQ(mgNoErr, PostOpenArgAsPath("/c/ql-rt/startup/Main.vi", c.flag));
+        WEvent e{};
+        ASSERT_TRUE(WGetNextEvent(&e));
+        EXPECT_EQ(kWEvOpenDocument, e.what);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(WAppWindow()), e.who);
+        EXPECT_EQ(c.modifier, e.data[1]) << c.flag;
+        auto path = reinterpret_cast<Path_t**>(e.data[0]);
+        EXPECT_EQ("/c/ql-rt/startup/Main.vi", Text(path));
+        FDestroyPath(&path);
+    }
+}
+
+TEST_F(OpenArgTest, ATextThatIsNoPathIsReportedAndNothingIsPosted) {
+    std::string many;
+    for (int i = 0; i <= kMaxPathComponents; ++i)
+        many += "a/";
+    struct Case {
+        char const* arg;
+        char const* report;
+    } const cases[] = {
+        {many.c_str(), "couldn't convert arg \"a/a/a/"},
+        {nullptr, "couldn't convert arg \"\" to file path"},
+    };
+    for (Case const& c : cases) {
+        CapturedReports reports;
+        EXPECT_EQ(mgArgErr, PostOpenArgAsPath(c.arg, 1));
+        EXPECT_EQ(0u, reports.last().text.find(c.report)) << reports.last().text;
+        EXPECT_EQ(kDPrintf, reports.last().level);
+        WEvent e{};
+        EXPECT_FALSE(WGetNextEvent(&e));
+    }
+}
+
+TEST_F(OpenArgTest, WithoutAQueueThePathIsNotKept) {
+    WEventQueueInit(0);
+    EXPECT_EQ(mFullErr, PostOpenArgAsPath("/c/x.vi", 0));
+    ASSERT_EQ(mgNoErr, WEventQueueInit(1));
+}
+
+}  // namespace

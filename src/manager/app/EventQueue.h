@@ -20,6 +20,7 @@ enum : intptr_t {
     kWEvDeferred = 55,
     kWEvManagersUp = -2,
     kWEvDestroyed = -4,
+    kWEvOpenDocument = -18,
     kWEvQuitRequest = -19,
     kWEvDisposeInternals = -134,
     kWEvStart = -143,
@@ -31,7 +32,8 @@ enum : intptr_t {
 // An event: 13 words, pointer-sized since they carry windows, procedures and
 // pointer arguments. A procedure call (-145) holds in data the procedure, its
 // four arguments and its hold-back test (or null); a timer event (32) the
-// timer id; -134 the window to dispose.
+// timer id; -134 the window to dispose; an open-document event (-18) the path
+// (which the event owns) and its 16-bit modifier flags.
 struct WEvent {
     intptr_t what;
     intptr_t who;        // a window or wCURWIND / wAPPWIND

@@ -5,10 +5,13 @@
 #include "manager/app/ElfLinker.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
+#include "manager/files/SpecialFolders.h"
 #include "manager/memory/MGAppInterface.h"
+#include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/ProcessorGlue.h"
+#include "manager/text/ZbString.h"
 #include "platform/PlatformClock.h"
 
 static const char _rcsid_[] = "";
@@ -293,6 +296,25 @@ MgErr LoadExternalLibraryFromPath(Path_t** path, MODULE_ID* library, uint8_t* fl
     MgErr err = LoadExternalLibrary(reinterpret_cast<char const*>(*text), library, flag, unused);
     DSDisposeHandle(text);
     return err;
+}
+
+MgErr LoadResourceDirLibrary(char const* name, MODULE_ID* library) {
+    if (!library)
+        return mgArgErr;
+    *library = nullptr;
+    unsigned char pname[256];
+    if (!name || std::strlen(name) > 255)
+        return mgArgErr;
+    CToPStr(name, pname);
+    if (!IsPlainFileName(pname))
+        return mgArgErr;
+    AutoPath file(FEmptyPath(nullptr));
+    if (!file.Get())
+        return mFullErr;
+    MgErr err = FResDir(file.Get());
+    if (!err)
+        err = FAppendName(file.Get(), pname);
+    return err ? err : LoadExternalLibraryFromPath(file.Get(), library, nullptr, 0);
 }
 
 MgErr FindExternalSymbol(char const* name, MODULE_ID const* library, void** entry) {

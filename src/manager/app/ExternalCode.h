@@ -101,6 +101,10 @@ void ReleaseExternalCode(ExtCodeHeader* header);
 MgErr LoadExternalLibrary(char const* path, MODULE_ID* library, uint8_t* flag, int32_t unused);
 // As LoadExternalLibrary with the path's text; 2 when there is no text for it.
 MgErr LoadExternalLibraryFromPath(Path_t** path, MODULE_ID* library, uint8_t* flag, int32_t unused);
+// The library of that file name in the resource folder, loaded as
+// LoadExternalLibrary loads it; 1 for a name that is not a plain file name,
+// else the error of building its path or of the load.
+MgErr LoadResourceDirLibrary(char const* name, MODULE_ID* library);
 MgErr FindExternalSymbol(char const* name, MODULE_ID const* library, void** entry);
 void UnloadExternalLibrary(MODULE_ID library);
 MODULE_ID ValidateExternalLibrary(MODULE_ID library);

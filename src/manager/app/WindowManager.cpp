@@ -9,11 +9,13 @@
 #include "manager/memory/MemoryFullInfo.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/ThMutex.h"
+#include "manager/text/ZbString.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThEvent.h"
 #include "manager/threads/ThreadManager.h"
 #include "manager/time/TimeManager.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformSystemInfo.h"
 #include "platform/PlatformTasks.h"
 
 static const char _rcsid_[] = "";
@@ -125,7 +127,7 @@ void OnePass(bool background, bool dispatch) {
     if (background && app)
         app->WBackground((gWM.m_flags & kBackgroundFlag) ? 1 : 0);
     gBGAppTasksPending.store(0);
-    if (WCountAvailableEvents() > 0 ||
+    if (WCountAvailableEvents() > 0 || OccurGroupHasWork(gMainThreadGroupIndex) ||
         (app && (app->WBackgroundImportant() == 2 || app->RZBAnyContextHasPendingMsgs())))
         WTriggerBGAppTasks();
 }
@@ -648,6 +650,24 @@ unsigned char* WGetOSName(unsigned char* name) {
         std::memcpy(name, kName, sizeof kName - 1);
     return name;
 }
+
+unsigned char* WGetOSVersion(unsigned char* version) {
+    if (version)
+        CToPStr(getOSVersionString(), version);
+    return version;
+}
+
+MgErr WWWOpenURLInBrowser(char const*) {
+    return mgNotSupported;
+}
+
+void WNativeDialogSetup(void*) {}
+void WNativeDialogRestore(void*) {}
+void WNativeNonUIDialogSetup(void*) {}
+void WNativeNonUIDialogRestore(void*) {}
+void WRegisterHook(void*) {}
+void WUnregisterHook(void*) {}
+void WDrawGrowIcon(Wind_t**) {}
 
 void WSetup(Wind_t**, void*) {}
 void WRestore(void*) {}

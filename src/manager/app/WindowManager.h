@@ -136,8 +136,20 @@ int32_t WCheckTimers(void);
 
 // Writes the Pascal string "VxWorks", which peers show; null gives null.
 unsigned char* WGetOSName(unsigned char* name);
+// Writes the operating system's version text as a Pascal string (cut to 255
+// characters); null gives null.
+unsigned char* WGetOSVersion(unsigned char* version);
+// There is no browser here: 53.
+MgErr WWWOpenURLInBrowser(char const* url);
 
 // Drawing and set-up entry points of a system with a display; nothing to do here.
+void WNativeDialogSetup(void* record);
+void WNativeDialogRestore(void* record);
+void WNativeNonUIDialogSetup(void* record);
+void WNativeNonUIDialogRestore(void* record);
+void WRegisterHook(void* hook);
+void WUnregisterHook(void* hook);
+void WDrawGrowIcon(Wind_t** window);
 void WSetup(Wind_t** window, void* record);
 void WRestore(void* record);
 void WHide(Wind_t** window);

@@ -9,6 +9,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/SupportRoutines.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformSystemInfo.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ char const* DbgOSNameText() {
 }
 
 char const* DbgOSVersionText() {
-    return "";
+    return getOSVersionString();
 }
 
 void DbgAlert(char const* text) {

@@ -1,6 +1,6 @@
 // What the diagnostics take from the application and from services of the engine that are
 // not part of it yet: the application's identity, the date texts, the operating system's
-// version text and the headless alert.
+// name and version texts and the headless alert.
 #pragma once
 
 #include <cstdint>

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "manager/files/FileManager.h"
+#include "manager/files/FileNames.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathRecord.h"
 #include "manager/path/PathText.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
-#include "manager/text/StringSupport.h"
 #include "manager/text/ZbString.h"
 #include "manager/time/TimeManager.h"
 #include "platform/PlatformFiles.h"
@@ -85,12 +85,6 @@ MgErr CountEntries(char const* name, int64_t* count) {
         return Mapped(err);
     *count = n;
     return mgNoErr;
-}
-
-// "*" any run, "?" one character, "\" makes the next character literal, case ignored.
-bool FitsPattern(unsigned char const* pattern, int32_t patternLength, std::string const& name) {
-    return WildcardMatch(reinterpret_cast<char const*>(pattern), name.data(), patternLength,
-                         static_cast<int32_t>(name.size()), nullptr, 0, 0) != 0;
 }
 
 struct Listed {
@@ -189,7 +183,8 @@ MgErr ListFolder(Path_t** dir, UHandle names, UHandle entries, int32_t options, 
             result = fIOErr;
             break;
         }
-        if (pattern && !FitsPattern(pattern + 1, pattern[0], name))
+        if (pattern && !FStrFitsPat(pattern + 1, reinterpret_cast<uint8_t const*>(name.data()), pattern[0],
+                                    static_cast<int32_t>(name.size())))
             continue;
         Listed l;
         l.pname.reserve(name.size() + 1);

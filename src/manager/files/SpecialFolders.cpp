@@ -163,6 +163,10 @@ MgErr FCfgDirPath(unsigned char const* key, Path_t*** var, Path_t** fallback) {
     return err == kCfgConvMemErr ? MgErr{mFullErr} : err;
 }
 
+MgErr FGetOSFolderPath(int32_t, Path_t**) {
+    return fnfErr;
+}
+
 void SetRezExtensions(UHandle mainTable, UHandle platformTable) {
     if (gRezExtMain != mainTable)
         DSDisposeHandle(gRezExtMain);

@@ -39,6 +39,8 @@ MgErr FDirExistsErr(Path_t** p);
 // The folder named by the key (a path value), else a copy of the fallback;
 // without a fallback the variable stays null and the error is returned.
 MgErr FCfgDirPath(unsigned char const* key, Path_t*** var, Path_t** fallback);
+// No operating-system folders are known on this target: 7, p unchanged.
+MgErr FGetOSFolderPath(int32_t folder, Path_t** p);
 
 // Hands the two tables to the file manager, which owns them from then on
 // (either may be null).

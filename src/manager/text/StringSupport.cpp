@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "manager/report/DebugStream.h"
+#include "manager/text/ByteCompare.h"
 #include "manager/text/StringLStr.h"
 #include "manager/text/SupportRoutines.h"
 #include "platform/PlatformClock.h"
@@ -157,11 +158,24 @@ MgErr ConvertLineEnds(UHandle h, int32_t offset, int32_t wide, char const* name)
     return DSSetHandleSize(h, uint32_t(offset + w * unit + odd));
 }
 
+// Compares n bytes ignoring case; unlike StrNCaseCmp a zero byte does not end
+// the comparison, since patterns and names are counted.
+int32_t CountedCaseCmp(char const* a, char const* b, int32_t n) {
+    return zb::DiffBytesNoCase(reinterpret_cast<Byte const*>(a), reinterpret_cast<Byte const*>(b),
+                               std::size_t(n), ToLower);
+}
+
 // One token of a wildcard pattern advances the set of text positions reached.
+// Only the positions where a character of the text begins take part, so a
+// two-byte character is always stepped whole.
 class WildcardMatcher {
 public:
     WildcardMatcher(Byte const* text, int32_t length, int32_t stop)
-        : m_text(text), m_length(length), m_stop(stop), m_reached(std::size_t(length) + 1), m_next(m_reached.size()) {
+        : m_text(text), m_length(length), m_stop(stop), m_starts(std::size_t(length) + 1),
+          m_reached(m_starts.size()), m_next(m_starts.size()) {
+        for (int32_t j = 0; j < length; j = NextCharOffset(text, j, kPStrFont))
+            m_starts[std::size_t(j)] = 1;
+        m_starts[std::size_t(length)] = 1;
         m_reached[0] = 1;
     }
 
@@ -171,17 +185,28 @@ public:
     bool Literal(char const* run, int32_t n, WildcardCompareProc compare) {
         Clear();
         for (int32_t j = 0; j + n <= m_length; ++j)
-            if (Reached(j) && compare(run, reinterpret_cast<char const*>(m_text) + j, n) == 0)
+            if (Reached(j) && Starts(j + n) && compare(run, Text(j), n) == 0)
                 m_next[std::size_t(j + n)] = 1;
         return Advance();
     }
 
-    // One character: any but the stop character, or exactly `exact`.
-    bool One(int32_t exact) {
+    // Any one character but the stop character.
+    bool One() {
         Clear();
-        for (int32_t j = 0; j < m_length; ++j)
-            if (Reached(j) && (exact >= 0 ? m_text[j] == exact : !IsStop(m_text[j])))
-                m_next[std::size_t(j + 1)] = 1;
+        for (int32_t j = 0; j < m_length; ++j) {
+            int32_t const next = End(j);
+            if (Reached(j) && next <= m_length && !IsStop(m_text[j]))
+                m_next[std::size_t(next)] = 1;
+        }
+        return Advance();
+    }
+
+    // Exactly the n bytes of one character, compared byte for byte.
+    bool Exact(char const* c, int32_t n) {
+        Clear();
+        for (int32_t j = 0; j + n <= m_length; ++j)
+            if (Reached(j) && End(j) == j + n && std::memcmp(c, Text(j), std::size_t(n)) == 0)
+                m_next[std::size_t(j + n)] = 1;
         return Advance();
     }
 
@@ -192,13 +217,16 @@ public:
             if (!crossStops && j > 0 && IsStop(m_text[j - 1]))
                 run = false;
             run = run || Reached(j);
-            m_next[std::size_t(j)] = run;
+            m_next[std::size_t(j)] = run && Starts(j);
         }
         return Advance();
     }
 
 private:
     bool IsStop(Byte c) const { return m_stop != 0 && c == Byte(m_stop); }
+    bool Starts(int32_t position) const { return m_starts[std::size_t(position)] != 0; }
+    int32_t End(int32_t position) const { return NextCharOffset(m_text, position, kPStrFont); }
+    char const* Text(int32_t position) const { return reinterpret_cast<char const*>(m_text) + position; }
     void Clear() { std::fill(m_next.begin(), m_next.end(), 0); }
     // False when no position is reached any more.
     bool Advance() {
@@ -209,6 +237,7 @@ private:
     Byte const* m_text;
     int32_t m_length;
     int32_t m_stop;
+    std::vector<Byte> m_starts;
     std::vector<Byte> m_reached;
     std::vector<Byte> m_next;
 };
@@ -397,7 +426,7 @@ int32_t WildcardMatch(char const* pattern, char const* text, int32_t patternLeng
     if (patternLength < 0 || textLength < 0 || (!pattern && patternLength > 0) || (!text && textLength > 0))
         return 0;
     if (!compare)
-        compare = StrNCaseCmp;
+        compare = CountedCaseCmp;
     if (!escape)
         escape = '\\';
     int32_t p = 0;
@@ -415,13 +444,15 @@ int32_t WildcardMatch(char const* pattern, char const* text, int32_t patternLeng
                 alive = m.Literal(pattern + p, next - p, compare);
                 p = next;
             } else if (c == '?') {
-                alive = m.One(-1);
+                alive = m.One();
                 ++p;
             } else if (c == Byte(escape)) {
                 if (p + 1 < patternLength)
                     ++p;
-                alive = m.One(Byte(pattern[p]));
-                ++p;
+                int32_t const end =
+                    std::min(NextCharOffset(reinterpret_cast<Byte const*>(pattern), p, kPStrFont), patternLength);
+                alive = m.Exact(pattern + p, end - p);
+                p = end;
             } else {
                 bool const twice = p + 1 < patternLength && pattern[p + 1] == '*';
                 alive = m.Star(twice);

@@ -78,8 +78,10 @@ void PStrWrapToWidth(int32_t font, int32_t width, PStr s);
 // 1 when the text matches the pattern: '?' is one character, '*' any run
 // without the stop character, "**" any run, and the escape (0: backslash)
 // makes the next character literal (compared exactly). Literal runs are
-// compared with compare (null: StrNCaseCmp). stop 0 means none. Time and
-// memory grow with the product of the lengths, never faster.
+// compared with compare (null: StrNCaseCmp's rule, ignoring case, but over
+// all n bytes, zero bytes included). stop 0 means none. Characters are
+// stepped whole (NextCharOffset). Time and memory grow with the product of
+// the lengths, never faster.
 int32_t WildcardMatch(char const* pattern, char const* text, int32_t patternLength, int32_t textLength,
                       WildcardCompareProc compare, int32_t escape, int32_t stop);
 // Moves *position to the next '*', '?' or escape; 1 when one was found,

@@ -143,6 +143,7 @@ LinkList<OccHdlrRec> gThreadHandler[kNumGroups];
 std::atomic<int32_t> gFiredCount[kNumGroups];
 OccCountdownBlock* gAA = nullptr;
 TimerThreadRec gOccTRec;
+std::atomic<OccCfgFlagReader> gCfgFlagReader{nullptr};
 
 // How long EndOccurrences waits for the timer thread.
 constexpr int32_t kTimerStopWaitMs = 5000;
@@ -460,12 +461,18 @@ MgErr Register(OccHandler hdlr, int32_t ignorePrevious, bool withTimeout, int32_
 
 }  // namespace
 
-bool gHardWaitVeryHigh = false;
-bool gHardWaitTimeCritical = true;
+std::atomic<bool> gHardWaitVeryHigh{false};
+std::atomic<bool> gHardWaitTimeCritical{true};
+
+void OccSetCfgFlagReader(OccCfgFlagReader reader) {
+    gCfgFlagReader.store(reader);
+}
 
 void ReadHardWaitSettings() {
-    // The configuration keys "HardWaitVeryHigh" and "HardWaitTimeCritical"
-    // are not read yet: the defaults hold.
+    if (OccCfgFlagReader read = gCfgFlagReader.load()) {
+        read(reinterpret_cast<unsigned char const*>("\x10" "HardWaitVeryHigh"), &gHardWaitVeryHigh);
+        read(reinterpret_cast<unsigned char const*>("\x14" "HardWaitTimeCritical"), &gHardWaitTimeCritical);
+    }
     if (gHardWaitVeryHigh)
         gHardWaitTimeCritical = true;
 }
@@ -717,10 +724,16 @@ int32_t ThreadGroupSetProc(int32_t slot, ThreadGroupProc proc, uintptr_t data) {
 void OccurProcessCurrentGroup(void) { OccurProcessGroup(ThreadGroupOf(ThThreadGetIndex(nullptr))); }
 
 void OccurProcessGroup(int32_t group) {
-    if (!gOccUp.load() || group < 0 || group >= kNumGroups)
+    if (!OccurGroupHasWork(group))
         return;
     DrainInterruptQueue();
     RunFiredHandlers(group);
+}
+
+int32_t OccurGroupHasWork(int32_t group) {
+    if (!gOccUp.load() || group < 0 || group >= kNumGroups)
+        return 0;
+    return gFiredCount[group].load() > 0 || (gAA && gAA->pending.load() > 0) ? 1 : 0;
 }
 
 MgErr InitOccurrences(void) {

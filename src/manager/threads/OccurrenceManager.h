@@ -67,6 +67,9 @@ int32_t ThreadGroupMerge(int32_t slot, int32_t otherSlot);
 int32_t ThreadGroupSetProc(int32_t slot, ThreadGroupProc proc, uintptr_t data);
 void OccurProcessCurrentGroup(void);
 void OccurProcessGroup(int32_t group);
+// 1 when OccurProcessGroup would find work for the group: a fired handler or
+// a pending entry of the interrupt queue.
+int32_t OccurGroupHasWork(int32_t group);
 
 MgErr InitOccurrences(void);
 void EndOccurrences(void);
@@ -82,8 +85,15 @@ OccCountdownBlock* OccGetCountdownBlock();
 
 // "HardWaitVeryHigh" (off) and "HardWaitTimeCritical" (on); the first forces
 // the second on. Shared with the countdown thread.
-extern bool gHardWaitVeryHigh;
-extern bool gHardWaitTimeCritical;
+extern std::atomic<bool> gHardWaitVeryHigh;
+extern std::atomic<bool> gHardWaitTimeCritical;
+// Reads a Boolean configuration key (a Pascal string) into the flag, which
+// keeps its value when the key is not set. The configuration lies above the
+// threads, so the base layer installs the reader; without one the settings
+// keep their values.
+typedef void (*OccCfgFlagReader)(unsigned char const* key, std::atomic<bool>* flag);
+void OccSetCfgFlagReader(OccCfgFlagReader reader);
+// Reads both keys through the installed reader.
 void ReadHardWaitSettings();
 // The engine level of the timer threads under these settings.
 int32_t HardWaitThreadLevel();

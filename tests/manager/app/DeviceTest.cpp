@@ -461,6 +461,27 @@ TEST_F(CountdownTest, ANegativeIntervalBecomesFiftyFive) {
     EXPECT_FALSE(CDMgrThreadRunning());
 }
 
+std::atomic<int32_t> gCountdownLevel{-1};
+
+TEST_F(CountdownTest, TheThreadsLevelFollowsTheHardWaitKeys) {
+    struct Case {
+        bool veryHigh, timeCritical;
+        int32_t level;
+    } const cases[] = {{true, false, kThHigh}, {false, false, kThCritical}, {false, true, kThVeryHigh}};
+    gCDRIntervalTicks = 1;
+    for (Case const& k : cases) {
+        TestConfig config;
+        config.SetBoolean("HardWaitVeryHigh", k.veryHigh);
+        config.SetBoolean("HardWaitTimeCritical", k.timeCritical);
+        gCountdownLevel.store(-1);
+        CDSetProc([] { gCountdownLevel.store(ThThreadGetPriority(ThThreadGetCurrent())); });
+        ASSERT_EQ(mgNoErr, CDMgrInit());
+        EXPECT_TRUE(WaitFor([] { return gCountdownLevel.load() >= 0; }));
+        EXPECT_EQ(k.level, gCountdownLevel.load()) << k.veryHigh << k.timeCritical;
+        CDMgrFinish();
+    }
+}
+
 TEST_F(CountdownTest, RegistersCountDownToZeroAndStayThere) {
     gCDRIntervalTicks = 1;
     uint32_t second = 0;

@@ -111,6 +111,35 @@ TEST_F(ExtCodeTest, LibrariesAreLoadedByPath) {
     EXPECT_EQ(fnfErr, LoadExternalLibraryFromPath(nullptr, &library, &flag, 0));
 }
 
+TEST_F(ExtCodeTest, ResourceFolderLibrariesAreLoadedByPlainFileName) {
+    std::string const path = ZB_MANAGER_TEST_LIBRARY;
+    std::string const file = path.substr(path.rfind('/') + 1);
+    MODULE_ID library = nullptr;
+    ASSERT_EQ(mgNoErr, LoadResourceDirLibrary(file.c_str(), &library));
+    EXPECT_NE(nullptr, library);
+    EXPECT_NE(nullptr, Bind<int32_t (*)(void)>(library, "ZBSBMain"));
+    UnloadExternalLibrary(library);
+
+    struct Case {
+        std::string name;
+        MgErr err;
+    } const cases[] = {
+        {"libzbNoSuchLibrary.so", fnfErr},
+        {"", mgArgErr},
+        {"..", mgArgErr},
+        {"sub/" + file, mgArgErr},
+        {"..\\" + file, mgArgErr},
+        {std::string(256, 'x'), mgArgErr},
+    };
+    for (Case const& c : cases) {
+        library = reinterpret_cast<MODULE_ID>(1);
+        EXPECT_EQ(c.err, LoadResourceDirLibrary(c.name.c_str(), &library)) << c.name;
+        EXPECT_EQ(nullptr, library) << c.name;
+    }
+    EXPECT_EQ(mgArgErr, LoadResourceDirLibrary(nullptr, &library));
+    EXPECT_EQ(mgArgErr, LoadResourceDirLibrary(file.c_str(), nullptr));
+}
+
 TEST_F(ExtCodeTest, AMissingLibraryIsNotLoaded) {
     MODULE_ID library = reinterpret_cast<MODULE_ID>(1);
     EXPECT_EQ(fnfErr, LoadExternalLibrary("/some/folder/libzbNoSuchLibrary.so", &library, nullptr, 0));

@@ -162,6 +162,31 @@ TEST_F(WindowLoopTest, PendingWorkIsMarkedAtTheEndOfAPass) {
     EXPECT_EQ(1, gBGAppTasksPending.load());
 }
 
+TEST_F(WindowLoopTest, HandlersFiredDuringAPassMarkPendingWorkAndRunInTheNext) {
+    m_app.importance = 0;
+    Occurrence occ = AllocOccur();
+    ASSERT_NE(0u, occ);
+    static std::atomic<int> s_ran{0};
+    s_ran.store(0);
+    OccHandler hdlr = AllocOccurHdlr(occ, [](uintptr_t) { s_ran.fetch_add(1); }, 0);
+    ASSERT_NE(0u, hdlr);
+    // Registered here, on the user-interface thread: the main thread group's handler.
+    ASSERT_EQ(mgNoErr, OnOccurrence(hdlr, 0));
+    // Fired after the pass has run the group's handlers.
+    m_app.onPendingMsgs = [occ] { Occur(occ); };
+    WMainLoop(0, 0);
+    EXPECT_EQ(0, s_ran.load());
+    EXPECT_EQ(1, OccurGroupHasWork(gMainThreadGroupIndex));
+    EXPECT_EQ(1, gBGAppTasksPending.load());
+    m_app.onPendingMsgs = nullptr;
+    WMainLoop(0, 0);
+    EXPECT_EQ(1, s_ran.load());
+    EXPECT_EQ(0, OccurGroupHasWork(gMainThreadGroupIndex));
+    EXPECT_EQ(0, gBGAppTasksPending.load());
+    DeallocOccurHdlr(hdlr);
+    DeallocOccur(occ);
+}
+
 TEST_F(WindowLoopTest, EventAvailAnswersForEventsMessagesAndTracking) {
     m_app.importance = 0;
     EXPECT_FALSE(WEventAvail());

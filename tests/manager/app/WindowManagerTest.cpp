@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformSystemInfo.h"
 #include "support/CapturedReports.h"
 #include "support/WindowTestSupport.h"
 
@@ -206,6 +207,20 @@ TEST_F(WindowManagerTest, OSNameIsVxWorks) {
     EXPECT_EQ(name, WGetOSName(name));
     EXPECT_EQ(std::string("\x07VxWorks"), std::string(reinterpret_cast<char*>(name), 8));
     EXPECT_EQ(nullptr, WGetOSName(nullptr));
+}
+
+TEST_F(WindowManagerTest, OSVersionIsThePlatformsText) {
+    std::string const expected = getOSVersionString();
+    unsigned char version[256] = {};
+    EXPECT_EQ(version, WGetOSVersion(version));
+    ASSERT_EQ(expected.size() < 255 ? expected.size() : 255u, version[0]);
+    EXPECT_EQ(expected.substr(0, version[0]), std::string(reinterpret_cast<char*>(version + 1), version[0]));
+    EXPECT_EQ(nullptr, WGetOSVersion(nullptr));
+}
+
+TEST_F(WindowManagerTest, ThereIsNoBrowser) {
+    EXPECT_EQ(mgNotSupported, WWWOpenURLInBrowser("http://localhost/"));
+    EXPECT_EQ(mgNotSupported, WWWOpenURLInBrowser(nullptr));
 }
 
 TEST_F(WindowManagerTest, ReportDescriptions) {

@@ -15,6 +15,7 @@
 #include "manager/diag/DbgSupport.h"
 #include "manager/path/PathText.h"
 #include "platform/HostRootSandbox.h"
+#include "platform/PlatformSystemInfo.h"
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
@@ -105,8 +106,8 @@ TEST_F(DbgLogFilesTest, StartUpArchivesThePreviousLogAndMovesTheCurrentOne) {
     out->Flush();
     std::string const head = ReadHostFile(Log(m_names.current));
     EXPECT_EQ(head.rfind("####\n#Date: ", 0), 0u) << head;
-    EXPECT_NE(head.find("\n#OSName: VxWorks\n#OSVers: \n#AppName: zbrt.rtexe\n#Version: 8.2\n#AppKind: AppLib\n"
-                        "\n\nthis run\n"),
+    EXPECT_NE(head.find("\n#OSName: VxWorks\n#OSVers: " + std::string(getOSVersionString()) +
+                        "\n#AppName: zbrt.rtexe\n#Version: 8.2\n#AppKind: AppLib\n\n\nthis run\n"),
               std::string::npos)
         << head;
     EXPECT_EQ(head.find("#Desc"), std::string::npos);
@@ -185,8 +186,9 @@ TEST_F(DbgLogFilesTest, FailureHeaderWithDescriptionRevisionAndModificationDate)
     DbgWriteFailureHeader(&out, "what failed", "r1.2");
     std::string const& t = out.text;
     ASSERT_EQ(t.rfind("####\n#Date: ", 0), 0u);
-    EXPECT_NE(t.find("\n#Desc: what failed\n#RCS: r1.2\n#OSName: VxWorks\n#OSVers: \n#AppName: x.rtexe\n"
-                     "#Version: 8.2.1b5\n#AppKind: ZOV\n#AppModDate: 12/19/26\n"),
+    EXPECT_NE(t.find("\n#Desc: what failed\n#RCS: r1.2\n#OSName: VxWorks\n#OSVers: " +
+                     std::string(getOSVersionString()) +
+                     "\n#AppName: x.rtexe\n#Version: 8.2.1b5\n#AppKind: ZOV\n#AppModDate: 12/19/26\n"),
               std::string::npos)
         << t;
 }

@@ -159,6 +159,10 @@ TEST_F(ZoneTest, FixedFolders) {
     char buf[1024];
     EXPECT_EQ(FAppCStr(buf, sizeof buf), mgNoErr);
     EXPECT_STREQ(buf, "/c/ql-rt/startup/app.rtexe");
+    // No folders of the operating system are known here.
+    for (int32_t folder : {0, 1, 7})
+        EXPECT_EQ(FGetOSFolderPath(folder, p.get()), fnfErr) << folder;
+    EXPECT_EQ(Names(p.get()), (std::vector<std::string>{"c", "ql-rt", "startup"}));
 }
 
 namespace {

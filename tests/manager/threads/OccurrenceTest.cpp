@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "manager/memory/MemoryManager.h"
@@ -13,6 +14,7 @@
 #include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
+#include "support/TestConfig.h"
 
 namespace {
 
@@ -351,6 +353,49 @@ TEST(OccurrenceSettingsTest, TimerThreadLevelFollowsTheHardWaitSettings) {
     gHardWaitTimeCritical = savedTimeCritical;
 }
 
+// The level of the timer thread as a handler it runs sees it; -1 when the
+// handler did not run there.
+int32_t TimerThreadLevel() {
+    Occurrence occ = AllocOccur();
+    Calls c;
+    c.hdlr = AllocThreadSafeOccurHdlr(occ, Calls::Callback, c.Data());
+    std::atomic<int32_t> level{-1};
+    c.also = [&] {
+        char name[kThNameSize] = {};
+        ThThreadGetName(ThThreadGetCurrent(), name);
+        if (std::string(name) == "Zembrol Occurrence Thread")
+            level.store(ThThreadGetPriority(ThThreadGetCurrent()));
+    };
+    OnOccurrenceWithTimeout(c.hdlr, 0, 10);
+    for (int i = 0; i < 5000 && c.count.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    DeallocOccurHdlr(c.hdlr);
+    DeallocOccur(occ);
+    return level.load();
+}
+
+TEST(OccurrenceSettingsTest, TheHardWaitKeysAreReadWhenOccurrencesStart) {
+    struct Case {
+        bool veryHigh, timeCritical;
+        int32_t level;
+    } const cases[] = {{true, false, kThHigh}, {false, false, kThCritical}, {false, true, kThVeryHigh}};
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+    ThInit();
+    for (Case const& k : cases) {
+        TestConfig config;
+        config.SetBoolean("HardWaitVeryHigh", k.veryHigh);
+        config.SetBoolean("HardWaitTimeCritical", k.timeCritical);
+        ASSERT_EQ(InitOccurrences(), mgNoErr);
+        EXPECT_EQ(gHardWaitVeryHigh.load(), k.veryHigh);
+        EXPECT_EQ(gHardWaitTimeCritical.load(), k.timeCritical || k.veryHigh);
+        EXPECT_EQ(TimerThreadLevel(), k.level) << k.veryHigh << k.timeCritical;
+        EndOccurrences();
+    }
+    // Without the keys the values read last stay; the last case holds the defaults.
+    EXPECT_FALSE(gHardWaitVeryHigh.load());
+    EXPECT_TRUE(gHardWaitTimeCritical.load());
+}
+
 // Runs a procedure on an engine thread and waits for it.
 void OnEngineThread(std::function<void()> body) {
     struct Job {
@@ -406,6 +451,32 @@ TEST_F(OccurrenceTest, MergedThreadsShareTheirGroupAndItsWakeUpProcedure) {
     EXPECT_EQ(ThreadGroupMerge(0, -1), 1);
     EXPECT_EQ(ThreadGroupSetProc(kThMaxThreads, wake, 0), 1);
     EXPECT_EQ(ThreadGroupOf(kThMaxThreads), kOccAnyThreadGroup);
+}
+
+TEST_F(OccurrenceTest, AGroupHasWorkWhileAHandlerIsFiredOrAnInterruptFiringWaits) {
+    int32_t const group = ThreadGroupOf(ThThreadGetIndex(nullptr));
+    m_a.hdlr = AllocOccurHdlr(m_occ, Calls::Callback, m_a.Data());
+    OnOccurrence(m_a.hdlr, 0);
+    EXPECT_EQ(OccurGroupHasWork(group), 0) << "armed, not fired";
+    Occur(m_occ);
+    EXPECT_EQ(OccurGroupHasWork(group), 1);
+    EXPECT_EQ(OccurGroupHasWork(kOccAnyThreadGroup), 0) << "other groups have none";
+    Process();
+    EXPECT_EQ(m_a.count.load(), 1);
+    EXPECT_EQ(OccurGroupHasWork(group), 0);
+    OnOccurrence(m_a.hdlr, 0);
+    ASSERT_EQ(InterruptSafeOccur(m_occ), mgNoErr);
+    EXPECT_EQ(OccurGroupHasWork(group), 1) << "a queued firing is work for every group";
+    Process();
+    EXPECT_EQ(m_a.count.load(), 2);
+    EXPECT_EQ(OccurGroupHasWork(group), 0);
+    for (int32_t bad : {-1, kOccAnyThreadGroup + 1})
+        EXPECT_EQ(OccurGroupHasWork(bad), 0) << bad;
+}
+
+TEST(OccurrenceDownTest, NoGroupHasWorkWhileOccurrencesAreDown) {
+    EndOccurrences();
+    EXPECT_EQ(OccurGroupHasWork(0), 0);
 }
 
 TEST_F(OccurrenceTest, OccurAtTimeFiresWhenDue) {

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "manager/time/TimeManager.h"
 #include "support/FormatTestSupport.h"
 #include "support/ScopedTimeZone.h"
 
@@ -223,5 +224,31 @@ TEST_F(LocaleInfoTest, MemoryFullLeavesNoRecord) {
 }
 
 TEST_F(LocaleInfoTest, TheProcessRecord) { EXPECT_EQ(GetLocaleTimeInfo(), &gLocaleTime); }
+
+// The time manager's forwarders work on the process record.
+TEST_F(LocaleInfoTest, TheTimeManagerMakesRefreshesAndReleasesTheProcessRecord) {
+    LocaleTimeInfo* process = GetLocaleTimeInfo();
+    TimeMgrDisposeLocaleTime();
+    EXPECT_FALSE(process->HasRecord());
+    TimeMgrInitLocaleTime();
+    ASSERT_TRUE(process->HasRecord());
+    LocaleTimeRec const* made = process->Record();
+    TimeMgrInitLocaleTime();
+    EXPECT_EQ(made, process->Record()) << "an existing record is kept";
+    TextBuf out;
+    EXPECT_EQ(process->GetMonthName(&out, 1), 0);
+    EXPECT_EQ(Str(out), "February");
+    TimeMgrDisposeLocaleTime();
+    EXPECT_FALSE(process->HasRecord());
+    {
+        ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+        TimeMgrRefreshLocaleTime();
+        ASSERT_TRUE(process->HasRecord()) << "refreshing makes the record when there is none";
+        process->GetZoneName(&out, 1);
+        EXPECT_EQ(Str(out), "CEST");
+    }
+    TimeMgrDisposeLocaleTime();
+    EXPECT_FALSE(process->HasRecord());
+}
 
 }  // namespace

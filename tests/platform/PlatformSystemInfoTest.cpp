@@ -1,0 +1,22 @@
+#include "platform/PlatformSystemInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/utsname.h>
+
+#include <string>
+
+namespace {
+
+TEST(PlatformSystemInfo, VersionIsTheKernelRelease) {
+    utsname names{};
+    ASSERT_EQ(0, uname(&names));
+    char const* version = getOSVersionString();
+    ASSERT_NE(nullptr, version);
+    EXPECT_EQ(std::string(names.release), version);
+    EXPECT_FALSE(std::string(version).empty());
+    // One text for the life of the process.
+    EXPECT_EQ(version, getOSVersionString());
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Configuration keys set in memory for the length of a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+
+// Sets configuration keys in memory for the life of the object, through a
+// global accessor made for the purpose when there is none.
+class TestConfig {
+public:
+    TestConfig() {
+        if (!CfgGlobalAccess()) {
+            char const* args[] = {"zbrt"};
+            m_owner = CfgInit(1, const_cast<char**>(args)) == mgNoErr;
+        }
+    }
+    ~TestConfig() {
+        for (auto const& [type, key] : m_keys)
+            if (CfgAccess* a = CfgGlobalAccess())
+                a->CfgRemove(type, Key(key).data(), 1);
+        if (m_owner)
+            CfgUninit();
+    }
+    TestConfig(TestConfig const&) = delete;
+    TestConfig& operator=(TestConfig const&) = delete;
+
+    void SetLong(std::string const& key, int32_t value) { Set(kCfgLong, key, &value); }
+    void SetBoolean(std::string const& key, bool on) {
+        int32_t value = on ? 1 : 0;
+        Set(kCfgBoolean, key, &value);
+    }
+    void SetPath(std::string const& key, std::string const& text) {
+        Path_t** path = nullptr;
+        ASSERT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path));
+        Set(kCfgPath, key, path);
+        FDestroyPath(&path);
+    }
+
+private:
+    static std::vector<unsigned char> Key(std::string const& key) {
+        std::vector<unsigned char> p(key.size() + 1, static_cast<unsigned char>(key.size()));
+        for (std::size_t i = 0; i < key.size(); ++i)
+            p[i + 1] = static_cast<unsigned char>(key[i]);
+        return p;
+    }
+    void Set(int32_t type, std::string const& key, void const* value) {
+        CfgAccess* a = CfgGlobalAccess();
+        ASSERT_NE(nullptr, a);
+        ASSERT_EQ(mgNoErr, a->CfgWrite(type, Key(key).data(), value, 1)) << key;
+        m_keys.emplace_back(type, key);
+    }
+
+    bool m_owner = false;
+    std::vector<std::pair<int32_t, std::string>> m_keys;
+};
