@@ -26,6 +26,8 @@ public:
     // Drops bytes up to the next multiple of n bytes read from the buffer's start.
     virtual void Align(uint32_t n);
     virtual InputBuf* GetBuffer();
+    // The byte-order converter every value is read through.
+    Endianizer const& GetEndianizer() const { return m_endianizer; }
     // The reader's error; while it has none, the buffer's error is taken over.
     virtual MgErr GetError();
     virtual int8_t ReadI8();

@@ -44,6 +44,32 @@ void ReadInto(void const* src, void* dst) {
     StoreNative(dst, Load<kOrder, U>(src));
 }
 
+template <typename U>
+U ByteSwapped(U v) {
+    if constexpr (sizeof(U) == 2)
+        return U(__builtin_bswap16(v));
+    else if constexpr (sizeof(U) == 4)
+        return U(__builtin_bswap32(v));
+    else
+        return U(__builtin_bswap64(v));
+}
+
+// The values as ReadInto reads them one by one, in one pass the compiler can
+// widen: copied, each reversed when the order is not the machine's.
+template <ByteOrder kOrder, typename U>
+void ReadEachInto(void const* src, void* dst, uint32_t count) {
+    if constexpr (kOrder == kMachineByteOrder) {
+        std::memcpy(dst, src, std::size_t(count) * sizeof(U));
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            U v;
+            std::memcpy(&v, Bytes(src) + i * sizeof(U), sizeof v);
+            v = ByteSwapped(v);
+            std::memcpy(Bytes(dst) + i * sizeof(U), &v, sizeof v);
+        }
+    }
+}
+
 template <ByteOrder kOrder, typename U>
 void WriteFrom(void const* value, void* dst) {
     Store<kOrder>(dst, LoadNative<U>(value));
@@ -157,6 +183,21 @@ void OrderedEndianizer<kOrder>::ReadExtVal(void const* src, double* dst) const {
 template <ByteOrder kOrder>
 void OrderedEndianizer<kOrder>::Read16ByteVal(void const* src, void* dst) const {
     StoreWideNative(dst, LoadWide<kOrder>(src));
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Read2ByteVals(void const* src, void* dst, uint32_t count) const {
+    ReadEachInto<kOrder, uint16_t>(src, dst, count);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Read4ByteVals(void const* src, void* dst, uint32_t count) const {
+    ReadEachInto<kOrder, uint32_t>(src, dst, count);
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::Read8ByteVals(void const* src, void* dst, uint32_t count) const {
+    ReadEachInto<kOrder, uint64_t>(src, dst, count);
 }
 
 template <ByteOrder kOrder>

@@ -40,6 +40,11 @@ public:
     virtual void Read8ByteVal(void const* src, void* dst) const = 0;
     virtual void ReadExtVal(void const* src, double* dst) const = 0;
     virtual void Read16ByteVal(void const* src, void* dst) const = 0;
+    // count values of that width, packed back to back, into count native
+    // values: each as the one-value reader reads it.
+    virtual void Read2ByteVals(void const* src, void* dst, uint32_t count) const = 0;
+    virtual void Read4ByteVals(void const* src, void* dst, uint32_t count) const = 0;
+    virtual void Read8ByteVals(void const* src, void* dst, uint32_t count) const = 0;
 
     virtual void Write2ByteVal(void const* value, void* dst) const = 0;
     virtual void Write4ByteVal(void const* value, void* dst) const = 0;
@@ -73,6 +78,9 @@ public:
     void Read8ByteVal(void const* src, void* dst) const override;
     void ReadExtVal(void const* src, double* dst) const override;
     void Read16ByteVal(void const* src, void* dst) const override;
+    void Read2ByteVals(void const* src, void* dst, uint32_t count) const override;
+    void Read4ByteVals(void const* src, void* dst, uint32_t count) const override;
+    void Read8ByteVals(void const* src, void* dst, uint32_t count) const override;
 
     void Write2ByteVal(void const* value, void* dst) const override;
     void Write4ByteVal(void const* value, void* dst) const override;

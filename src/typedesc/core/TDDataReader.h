@@ -30,7 +30,6 @@ public:
     uint32_t GetVersion() const { return m_version; }
     ZBContext* GetContext() const { return m_context; }
     uint32_t GetFlags() const { return m_flags; }
-    Endianizer const& GetEndianizer() const { return m_endianizer; }
     // The bytes of the input consumed so far.
     uint32_t GetPosition() const { return m_buffer ? m_buffer->GetBytesRead() : 0; }
     // The next n bytes without consuming them; null (no error set) when

@@ -184,6 +184,42 @@ TEST(Endianizer, EveryWidthRoundTrips) {
     }
 }
 
+// Values of one width, misaligned, read as a run and one by one.
+template <class U>
+void ExpectRunReadsAsEachValue(Named const& n, void (Endianizer::*run)(void const*, void*, uint32_t) const,
+                               void (Endianizer::*one)(void const*, void*) const) {
+    std::array<uint8_t, 5 * sizeof(U) + 1> flat;
+    for (size_t i = 0; i < flat.size(); ++i)
+        flat[i] = static_cast<uint8_t>(0x11 * i + 0x80);
+    uint8_t const* const at = flat.data() + 1;
+    std::array<U, 6> values;
+    values.fill(U(0x5A));
+    (n.e.*run)(at, values.data(), 5);
+    for (size_t i = 0; i < 5; ++i) {
+        U each;
+        (n.e.*one)(at + i * sizeof(U), &each);
+        EXPECT_EQ(values[i], each) << n.name << " " << sizeof(U) << " " << i;
+    }
+    EXPECT_EQ(values[5], U(0x5A)) << n.name;
+    (n.e.*run)(at, values.data(), 0);
+    EXPECT_EQ(values[5], U(0x5A)) << n.name;
+}
+
+TEST(Endianizer, RunsReadAsTheirValuesOneByOne) {
+    for (Named const& n : AllEndianizers()) {
+        ExpectRunReadsAsEachValue<uint16_t>(n, &Endianizer::Read2ByteVals, &Endianizer::Read2ByteVal);
+        ExpectRunReadsAsEachValue<uint32_t>(n, &Endianizer::Read4ByteVals, &Endianizer::Read4ByteVal);
+        ExpectRunReadsAsEachValue<uint64_t>(n, &Endianizer::Read8ByteVals, &Endianizer::Read8ByteVal);
+    }
+    uint8_t const flat[] = {0x01, 0x02, 0x03, 0x04};
+    uint16_t v[2];
+    kBigEndianizer.Read2ByteVals(flat, v, 2);
+    EXPECT_EQ(v[0], 0x0102);
+    EXPECT_EQ(v[1], 0x0304);
+    kLittleEndianizer.Read2ByteVals(flat, v, 2);
+    EXPECT_EQ(v[0], 0x0201);
+}
+
 TEST(Endianizer, SwappingAnswers) {
     EXPECT_FALSE(gNonSwapping.IsSwapping());
     EXPECT_TRUE(gSwapping.IsSwapping());
