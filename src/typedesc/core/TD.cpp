@@ -64,18 +64,6 @@ uint32_t TDImp::GetHashValue() const {
     return m_hash;
 }
 
-namespace {
-
-// Both absent, or both present and the same by the attribute's equality.
-template <class Ptr>
-bool SameAttribute(Ptr const& a, Ptr const& b) {
-    if (!a || !b)
-        return !a && !b;
-    return a->IsSameAs(*b);
-}
-
-}  // namespace
-
 bool TDImp::IsSameAs(TDImp const& other) const {
     if (&other == this)
         return true;

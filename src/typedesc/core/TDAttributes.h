@@ -59,6 +59,14 @@ private:
 template <class Imp>
 using TDAttrPtr = TDTypedPtr<Imp, TDAttributeImpPtr>;
 
+// Both absent, or both present and the same by the attribute's equality.
+template <class Ptr>
+bool SameAttribute(Ptr const& a, Ptr const& b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->IsSameAs(*b);
+}
+
 // Each kind Imp provides
 //   static Imp* NewCopy(Imp const&);     a private copy, null when it failed
 //   static Dictionary<TDAttrPtr<Imp>, Imp>& GetDictionary();

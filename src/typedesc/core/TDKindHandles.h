@@ -1,0 +1,170 @@
+// The handle pattern every descriptor kind follows: a leaf class under TDImp
+// reached through a read-only handle on its interned descriptor and a
+// writable handle on a private one, both one TDImpPtr. The constructors, the
+// narrowing from a descriptor, the reading of a flat descriptor, Clone and
+// CheckIn are written once here; a kind names its leaf class and the handle
+// levels it stands on in a traits class, and its handles are the two
+// instances of the pattern:
+//
+//   using TDInt16Kind = TDLeafKind<TDInt16Imp, TDRBasicNumeric, TDWBasicNumeric, true>;
+//   using TDRInt16 = TDRKind<TDInt16Kind>;
+//   using TDWInt16 = TDWKind<TDInt16Kind>;
+//
+// Handle levels between the roots and the leaves (numeric, basic numeric,
+// arrays ...) are TDTestedHandle over the level above.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/TDIter.h"
+#include "typedesc/core/TDName.h"
+#include "typedesc/core/TDTypedef.h"
+#include "typedesc/core/TypeManagerObjects.h"
+
+// A handle level: holds what Base would hold and that also passes Test, whose
+// static Holds(TDImp const&) is the level's kind test. Base has a keeping
+// constructor (TDImpPtr, keep, int) that makes no kind test of its own.
+template <class Base, class Test>
+class TDTestedHandle : public Base {
+public:
+    TDTestedHandle() = default;
+    // Holds td when check is nonzero and td is of the level's kind (and in the
+    // state Base keeps); else null, reporting nothing.
+    TDTestedHandle(TDImpPtr const& td, int32_t check) : Base(td, check && td && Test::Holds(*td), 0) {}
+    // Without the kind test: for the levels below, which test for themselves.
+    TDTestedHandle(TDImpPtr const& td, int32_t check, int32_t) : Base(td, check, 0) {}
+};
+
+// The attribute handle of a kind without one: its constructors are absent.
+struct TDNoAttribute {};
+
+// The traits of a leaf kind. Imp is built from (name, typedef[, attribute]) and
+// from (TDIter whole flat descriptor, version), and answers IsOwnCode for the
+// type codes of its descriptors. ReadBase and WriteBase are the handle levels
+// the kind's handles stand on. With kTypedef the handles have (typedef, name)
+// constructors; with an attribute pair (the read-only and the writable
+// attribute handle) they have (attribute, name) and (attribute, name,
+// typedef) ones.
+template <class LeafImp, class ReadBaseHandle, class WriteBaseHandle, bool kTypedef = false,
+          class ReadAttr = TDNoAttribute, class WriteAttr = TDNoAttribute>
+struct TDLeafKind {
+    using Imp = LeafImp;
+    using ReadBase = ReadBaseHandle;
+    using WriteBase = WriteBaseHandle;
+    using ReadAttribute = ReadAttr;
+    using WriteAttribute = WriteAttr;
+    static constexpr bool kTypedefConstructor = kTypedef;
+    static constexpr bool kAttributeConstructors = !std::is_same_v<ReadAttr, TDNoAttribute>;
+
+    // The kind test of the narrowing constructors: the leaf's class, which
+    // answers exactly its own type codes.
+    static bool Holds(TDImp const& td) { return dynamic_cast<Imp const*>(&td) != nullptr; }
+};
+
+// A new private descriptor of the leaf from the whole flat descriptor at flat
+// (typedef wrappers included); null unless the code behind the wrappers is the
+// leaf's own and every part of it lies within the descriptor's bytes.
+template <class Imp>
+TDImpPtr NewLeafFromFlat(TDIter flat, uint32_t version) {
+    TDIter const whole = FlatTDWhole(flat);
+    TDIter const inner = SkipTypedefWrappers(whole);
+    if (!inner || !Imp::IsOwnCode(FlatTDCode(inner)) || FlatTDPartsEnd(inner, version) < 0)
+        return TDImpPtr();
+    return TDImpPtr(new (std::nothrow) Imp(whole, version));
+}
+
+// The flat builder of the kind table (TDKindTable.h) for the leaf.
+template <class Imp>
+TDImpPtr LeafFromFlat(TDIter flat, uint32_t, uint32_t version) {
+    return NewLeafFromFlat<Imp>(flat, version);
+}
+
+// What sets the read-only and the writable handles apart: the level they
+// stand on, the attribute handles they take, and what becomes of a new
+// descriptor (interned, or kept private).
+template <bool kWrite>
+struct TDKindAccess {
+    template <class K>
+    using Base = std::conditional_t<kWrite, typename K::WriteBase, typename K::ReadBase>;
+    template <class K>
+    using Attribute = std::conditional_t<kWrite, typename K::WriteAttribute, typename K::ReadAttribute>;
+    using Typedef = std::conditional_t<kWrite, TDWTypedef, TDRTypedef>;
+    static constexpr bool kWritable = kWrite;
+    static TDImpPtr Finish(TDImpPtr const& fresh) { return kWrite || !fresh ? fresh : CheckInTD(fresh.get()); }
+};
+
+using TDReadAccess = TDKindAccess<false>;
+using TDWriteAccess = TDKindAccess<true>;
+
+// One handle of the leaf kind K. Names are NUL-terminated texts; a null
+// pointer or an empty text gives no name, so every such handle of a kind
+// without further attributes holds the same interned descriptor.
+template <class K, class A>
+class TDKindHandle : public A::template Base<K> {
+    using Base = typename A::template Base<K>;
+    using Attribute = typename A::template Attribute<K>;
+    using Typedef = typename A::Typedef;
+
+public:
+    using Imp = typename K::Imp;
+
+    // A new descriptor without name or attributes.
+    TDKindHandle() : Base(Made(nullptr, gNullTypedefImpPtr), 1, 0) {}
+    explicit TDKindHandle(unsigned char const* name) : Base(Made(name, gNullTypedefImpPtr), 1, 0) {}
+    TDKindHandle(Typedef const& typedefAttr, unsigned char const* name)
+        requires K::kTypedefConstructor
+        : Base(Made(name, typedefAttr.GetTypedefImpPtr()), 1, 0) {}
+    // The attribute the handle holds (none when it holds none).
+    TDKindHandle(Attribute const& attr, unsigned char const* name)
+        requires K::kAttributeConstructors
+        : Base(Made(name, gNullTypedefImpPtr, attr.GetImpPtr()), 1, 0) {}
+    TDKindHandle(Attribute const& attr, unsigned char const* name, Typedef const& typedefAttr)
+        requires K::kAttributeConstructors
+        : Base(Made(name, typedefAttr.GetTypedefImpPtr(), attr.GetImpPtr()), 1, 0) {}
+    // Holds td when check is nonzero, td is of the leaf kind and, read-only,
+    // checked in or, writable, private; else null, reporting nothing.
+    TDKindHandle(TDImpPtr const& td, int32_t check) : Base(td, check && td && K::Holds(*td), 0) {}
+    // The descriptor of the flat descriptor (NewFromFlatTD); null when it is
+    // not one of the kind.
+    TDKindHandle(TDIter flat, uint32_t version) { NewFromFlatTD(flat, version); }
+
+    // Builds the descriptor of the whole flat descriptor at flat, typedef
+    // wrappers, name and parts read within its bytes, interned by the
+    // read-only handle. On success the handle holds it and it is returned;
+    // otherwise the result is null and the handle is left as it was.
+    TDImpPtr NewFromFlatTD(TDIter flat, uint32_t version) {
+        TDImpPtr const built = A::Finish(NewLeafFromFlat<Imp>(flat, version));
+        if (built)
+            this->m_imp = built;
+        return built;
+    }
+
+    // A writable handle on a private copy; null for a null handle.
+    TDKindHandle<K, TDWriteAccess> Clone() const {
+        return TDKindHandle<K, TDWriteAccess>(CloneTD(this->m_imp.get()), 1);
+    }
+    // A read-only handle on the interned form; null for a null handle.
+    TDKindHandle<K, TDReadAccess> CheckIn() const
+        requires A::kWritable
+    {
+        return TDKindHandle<K, TDReadAccess>(this->m_imp ? CheckInTD(this->m_imp.get()) : TDImpPtr(), 1);
+    }
+
+private:
+    // A new descriptor, interned by the read-only handle; null without memory.
+    template <class... More>
+    static TDImpPtr Made(unsigned char const* name, More const&... more) {
+        TDNameImpPtr const n = TDWName(reinterpret_cast<char const*>(name)).GetNameImpPtr();
+        return A::Finish(TDImpPtr(new (std::nothrow) Imp(n, more...)));
+    }
+};
+
+// The read-only and the writable handle of the leaf kind K.
+template <class K>
+using TDRKind = TDKindHandle<K, TDReadAccess>;
+template <class K>
+using TDWKind = TDKindHandle<K, TDWriteAccess>;
