@@ -2,9 +2,14 @@
 
 #include <mutex>
 
+#include "typedesc/numeric/TDNumericFamily.h"
 #include "typedesc/standin/TDStandInFamily.h"
 
+// The stand-ins first: each family built since replaces them for its codes.
 void RegisterTypeDescFamilies() {
     static std::once_flag s_once;
-    std::call_once(s_once, [] { RegisterTDStandInKinds(); });
+    std::call_once(s_once, [] {
+        RegisterTDStandInKinds();
+        RegisterTDNumericKinds();
+    });
 }

@@ -8,6 +8,7 @@
 #include "typedesc/core/TDDataOps.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/TestKinds.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ TEST(BaseDataOpsTest, ReadDataReadsCountDataAsOneBlock) {
     Bytes const in = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     MemInputBuf buf(in.data(), static_cast<uint32_t>(in.size()));
     BinDataReader reader(&buf, kBigEndianizer);
-    TDR const i32 = FromFlat(I32());
+    // A kind that keeps the base's reading.
+    TDR const i32(CheckInTD(TDImpPtr(new TestInt32Imp).get()), 1);
     uint8_t data[12] = {};
     int32_t err = 0;
     EXPECT_EQ(i32.ReadData(&reader, data, 3, &err), 12);

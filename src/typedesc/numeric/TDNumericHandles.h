@@ -1,0 +1,63 @@
+// The handle levels of the numeric descriptors: TDRNumeric and TDWNumeric
+// hold any numeric descriptor, TDRBasicNumeric and TDWBasicNumeric an
+// integer, floating-point or complex one and reach its enumeration and units.
+// The leaves' handles stand on the basic levels. A level's kind test asks the
+// descriptor's class, which answers as IsNumeric and IsBasicNumeric do; a
+// stand-in of a kind whose class is not built yet is not held.
+#pragma once
+
+#include <cstdint>
+
+#include "typedesc/core/TDEnum.h"
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/TDUnits.h"
+#include "typedesc/numeric/TDNumericImp.h"
+
+struct TDNumericTest {
+    static bool Holds(TDImp const& td) { return dynamic_cast<TDNumericImp const*>(&td) != nullptr; }
+};
+
+struct TDBasicNumericTest {
+    static bool Holds(TDImp const& td) { return dynamic_cast<TDBasicNumericImp const*>(&td) != nullptr; }
+};
+
+class TDRNumeric : public TDTestedHandle<TDRConst, TDNumericTest> {
+public:
+    using TDTestedHandle::TDTestedHandle;
+
+    // The interned form of the descriptor's enumeration (a handle on none
+    // when it has none); an interned empty one for a null handle.
+    TDREnum GetEnum() const;
+    // The same for the units.
+    TDRUnits GetUnits() const;
+};
+
+class TDWNumeric : public TDTestedHandle<TDW, TDNumericTest> {
+public:
+    using TDTestedHandle::TDTestedHandle;
+};
+
+class TDRBasicNumeric : public TDTestedHandle<TDRNumeric, TDBasicNumericTest> {
+public:
+    using TDTestedHandle::TDTestedHandle;
+};
+
+class TDWBasicNumeric : public TDTestedHandle<TDWNumeric, TDBasicNumericTest> {
+public:
+    using TDTestedHandle::TDTestedHandle;
+
+    // The attribute the handle holds (none when it holds none); 42 for a null
+    // handle (or one that holds no basic numeric, through the untested
+    // constructor), 1 for an attribute the kind cannot carry.
+    MgErr SetEnum(TDREnum const& e);
+    MgErr SetUnits(TDRUnits const& u);
+    // 42 for a null handle.
+    MgErr RemoveEnum();
+    MgErr RemoveUnits();
+    // A writable handle on the descriptor's attribute, null when it has none;
+    // an interned attribute is copied first, since it must not change. A new
+    // empty one for a null handle.
+    TDWEnum GetEnum() const;
+    TDWUnits GetUnits() const;
+};
