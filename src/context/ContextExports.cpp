@@ -1,5 +1,9 @@
 #include "context/ContextExports.h"
 
+extern "C" MgErr GetComputingDeviceConfig(void) {
+    return mgNoErr;
+}
+
 extern "C" MgErr LocateFileByTargetDirChain(void) {
     return mgNotSupported;
 }

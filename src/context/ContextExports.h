@@ -5,6 +5,8 @@
 
 extern "C" {
 
+// Does nothing; 0.
+MgErr GetComputingDeviceConfig(void);
 // File look-ups through a target's directory chain: 53.
 MgErr LocateFileByTargetDirChain(void);
 MgErr LocateTargetFile(void);
