@@ -68,6 +68,25 @@ struct TestRes {
     int32_t attrs;
 };
 
+// A string list ("STR#") as the resource manager reads it: a big-endian 16-bit count, then the
+// items as Pascal strings.
+inline TestRes StringListRes(int32_t id, std::vector<std::string> const& items) {
+    std::string data(2, '\0');
+    data[0] = char(items.size() >> 8);
+    data[1] = char(items.size() & 0xFF);
+    for (std::string const& item : items) {
+        data.push_back(char(item.size()));
+        data += item;
+    }
+    return TestRes(FourCC("STR#"), id, data);
+}
+
+// The string lists of the engine's own resource file that the engine reads:
+// 3063, item 1 the configuration key of the Targets folder.
+inline std::vector<TestRes> EngineStringLists() {
+    return {StringListRes(3063, {"ZBTargets"})};
+}
+
 // A resource file as this system lays it out: header, records in the given order from offset 32,
 // then the map (types in order of first appearance, ids ascending, names in reference order).
 struct BuiltImage {

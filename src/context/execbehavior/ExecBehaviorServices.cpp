@@ -1,0 +1,6 @@
+#include "context/execbehavior/ExecBehaviorServices.h"
+
+ExecBehaviorServices& GetExecBehaviorServices() {
+    static ExecBehaviorServices s_services;
+    return s_services;
+}

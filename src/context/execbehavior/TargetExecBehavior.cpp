@@ -1,0 +1,57 @@
+#include "context/execbehavior/TargetExecBehavior.h"
+
+#include "context/target/PlainRefCount.h"
+#include "context/target/ZBContext.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
+
+TargetExecBehavior::~TargetExecBehavior() {
+    if (m_refCount != 0)
+        DebugStream("context/TargetExecBehavior", __LINE__, _rcsid_, kDWarn) << "Premature deletion of TargetExec";
+}
+
+int32_t TargetExecBehavior::AddRef() {
+    return ++m_refCount;
+}
+
+int32_t TargetExecBehavior::Release() {
+    if (!ReleasePlainRef(m_refCount))
+        return m_refCount;
+    delete this;
+    return 0;
+}
+
+MgErr TargetExecBehavior::Go(DataSpace*) {
+    return mgArgErr;
+}
+
+MgErr TargetExecBehavior::AcquireGoRights(VirtualInstrument*, DataSpace*) {
+    return mgNoErr;
+}
+
+void TargetExecBehavior::CallGoProcSelect(DataSpace*, int32_t) {}
+
+ZBTarget* TargetExecBehavior::GetZBTarget() const {
+    return m_context ? m_context->GetZBTarget() : nullptr;
+}
+
+int32_t TargetExecBehavior::RTProtoServer() {
+    return 0;
+}
+
+RTProtocol* TargetExecBehavior::GetRTProtocol() {
+    return nullptr;
+}
+
+RDProtocolGlobals* TargetExecBehavior::GetRemoteDebugProtocol() {
+    return nullptr;
+}
+
+int32_t TargetExecBehavior::IsRemoteExecution() {
+    return 0;
+}
+
+int32_t TargetExecBehavior::isOnLine() {
+    return 0;
+}
