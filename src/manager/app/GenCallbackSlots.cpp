@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+#include <atomic>
+#include <cstring>
+
 #include "manager/app/DeviceManager.h"
 #include "manager/app/WindowManager.h"
 #include "manager/diag/ReportHandler.h"
@@ -341,6 +344,63 @@ const GenCallbackSlot gGenCallbackSlots[] = {
 };
 
 const size_t gGenCallbackSlotCount = sizeof gGenCallbackSlots / sizeof gGenCallbackSlots[0];
+
+namespace {
+
+struct InstalledSlot {
+    int32_t slot;
+    char const* name;
+    std::atomic<uintptr_t> address;
+};
+
+InstalledSlot gInstalledSlots[] = {
+    // The .NET layer; 776 and 777 between them have no routine.
+    {768, "DotNetPropPushArgFunc", {}},
+    {769, "DotNetPropPopArgFunc", {}},
+    {770, "DotNetPropSetGet", {}},
+    {771, "DotNetReleaseInstance", {}},
+    {772, "DotNetInvokePopArgFunc", {}},
+    {773, "DotNetInvokePushArgFunc", {}},
+    {774, "DotNetInvokeMethod", {}},
+    {775, "DotNetInvokeConstructor", {}},
+    {778, "DotNetDownCast", {}},
+    {779, "DotNetSetErrorIOClust", {}},
+};
+
+constexpr size_t kInstalledSlotCount = sizeof gInstalledSlots / sizeof gInstalledSlots[0];
+
+}  // namespace
+
+size_t GenCallbackInstalledSlotCount() {
+    return kInstalledSlotCount;
+}
+
+GenCallbackSlot GenCallbackInstalledSlot(size_t index) {
+    if (index >= kInstalledSlotCount)
+        return {0, "", 0};
+    InstalledSlot const& row = gInstalledSlots[index];
+    return {row.slot, row.name, row.address.load(std::memory_order_acquire)};
+}
+
+MgErr InstallGenCallbackSlot(int32_t slot, char const* name, uintptr_t address) {
+    for (InstalledSlot& row : gInstalledSlots) {
+        if (row.slot == slot && name && std::strcmp(row.name, name) == 0) {
+            row.address.store(address, std::memory_order_release);
+            return mgNoErr;
+        }
+    }
+    return mgArgErr;
+}
+
+uintptr_t GenCallbackSlotRoutine(int32_t slot) {
+    for (size_t i = 0; i < gGenCallbackSlotCount; ++i)
+        if (gGenCallbackSlots[i].slot == slot)
+            return gGenCallbackSlots[i].address;
+    for (InstalledSlot const& row : gInstalledSlots)
+        if (row.slot == slot)
+            return row.address.load(std::memory_order_acquire);
+    return 0;
+}
 
 #undef ZB_SLOT
 #undef ZB_NAMED_SLOT

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "manager/report/MgErr.h"
+
 struct GenCallbackSlot {
     int32_t slot;
     char const* name;
@@ -14,3 +16,16 @@ struct GenCallbackSlot {
 // Rows in ascending slot order.
 extern const GenCallbackSlot gGenCallbackSlots[];
 extern const size_t gGenCallbackSlotCount;
+
+// Slots whose routines live in layers above this one. The table keeps each of
+// them with its routine's name; the owning layer installs the routine at
+// start-up, and until then the slot has none (address 0). Rows in ascending
+// slot order, none of them among the rows above.
+size_t GenCallbackInstalledSlotCount();
+GenCallbackSlot GenCallbackInstalledSlot(size_t index);
+// Installs (address 0: removes) the routine of one of those slots; 1 when the
+// table keeps no such slot under that name.
+MgErr InstallGenCallbackSlot(int32_t slot, char const* name, uintptr_t address);
+
+// The routine of a slot, the table's own or an installed one; 0 for none.
+uintptr_t GenCallbackSlotRoutine(int32_t slot);
