@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlatTD.h"
@@ -65,9 +66,19 @@ void SavedRoundTrip(TDR const& td) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
-    return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
+    if (MemManagerInit(nullptr) != mgNoErr)
+        return 1;
+    // The seeds at the current version.
+    for (std::vector<uint8_t> const& seed : kScalarFlatTDSeeds) {
+        std::vector<uint8_t> input = {0x00};
+        input.insert(input.end(), seed.begin(), seed.end());
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {

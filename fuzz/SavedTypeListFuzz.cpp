@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "FuzzSupport.h"
+#include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
 namespace {
@@ -56,9 +59,30 @@ void RoundTrip(TMTypeList const& list, uint32_t const* words, Endianizer const* 
 
 }  // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
-    return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
+    if (MemManagerInit(nullptr) != mgNoErr)
+        return 1;
+    // The seeds: each scalar descriptor saved as a list of its own (some
+    // have no saved form), read at the current version.
+    for (std::vector<uint8_t> const& flat : kScalarFlatTDSeeds) {
+        TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
+        if (td.IsEmpty())
+            continue;
+        TMTypeList seed;
+        seed.AppendType(td.GetTDImpPtr());
+        DSHandle saved = nullptr;
+        if (FlattenListOfTypes(&seed, nullptr, kFlatTDCurrentVersion, &saved, nullptr, 0) == mgNoErr && saved) {
+            std::vector<uint8_t> input = {0x00};
+            input.insert(input.end(), *saved, *saved + DSGetHandleSize(saved));
+            LLVMFuzzerTestOneInput(input.data(), input.size());
+        }
+        if (saved)
+            DSDisposeHandle(saved);
+    }
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {

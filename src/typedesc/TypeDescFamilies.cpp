@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "typedesc/numeric/TDNumericFamily.h"
+#include "typedesc/scalar/TDScalarFamily.h"
 #include "typedesc/standin/TDStandInFamily.h"
 
 // The stand-ins first: each family built since replaces them for its codes.
@@ -11,5 +12,6 @@ void RegisterTypeDescFamilies() {
     std::call_once(s_once, [] {
         RegisterTDStandInKinds();
         RegisterTDNumericKinds();
+        RegisterTDScalarKinds();
     });
 }

@@ -164,10 +164,18 @@ public:
     TDWTypedef GetTypedefAttribute() const;
 };
 
-// A writable handle of no particular kind; empty by default.
+// The handles of no particular kind, empty by default: a descriptor of any
+// kind, checked in (TDRAny) or private (TDWAny), when keep is nonzero.
+class TDRAny : public TDRConst {
+public:
+    TDRAny() = default;
+    TDRAny(TDImpPtr const& imp, int32_t keep) : TDRConst(imp, keep) {}
+};
+
 class TDWAny : public TDW {
 public:
     TDWAny() = default;
+    TDWAny(TDImpPtr const& imp, int32_t keep) : TDW(imp, keep) {}
 };
 
 // The empty descriptor handle.

@@ -42,6 +42,10 @@ public:
 // The attribute handle of a kind without one: its constructors are absent.
 struct TDNoAttribute {};
 
+// The field of a kind whose descriptors are built from no field beyond the
+// name: its constructors are absent.
+struct TDNoField {};
+
 // The traits of a leaf kind. Imp is built from (name, typedef[, attribute]) and
 // from (TDIter whole flat descriptor, version), and answers IsOwnCode for the
 // type codes of its descriptors. ReadBase and WriteBase are the handle levels
@@ -59,6 +63,13 @@ struct TDLeafKind {
     using WriteAttribute = WriteAttr;
     static constexpr bool kTypedefConstructor = kTypedef;
     static constexpr bool kAttributeConstructors = !std::is_same_v<ReadAttr, TDNoAttribute>;
+    // A kind built from a field value (a time stamp...) has (field) and
+    // (name, field) constructors in place of the one from a name; it names
+    // Field in its traits, and its Imp is built from (name, typedef, field).
+    using Field = TDNoField;
+    // A kind whose flat constructors accept its code on the outermost header
+    // only (a wrapped form gives null) sets this in its traits.
+    static constexpr bool kOuterCodeOnly = false;
 
     // The kind test of the narrowing constructors: the leaf's class, which
     // answers exactly its own type codes.
@@ -114,7 +125,16 @@ public:
 
     // A new descriptor without name or attributes.
     TDKindHandle() : Base(Made(nullptr, gNullTypedefImpPtr), 1, 0) {}
-    explicit TDKindHandle(unsigned char const* name) : Base(Made(name, gNullTypedefImpPtr), 1, 0) {}
+    explicit TDKindHandle(unsigned char const* name)
+        requires(std::is_same_v<typename K::Field, TDNoField>)
+        : Base(Made(name, gNullTypedefImpPtr), 1, 0) {}
+    // A new unnamed descriptor of the field value, and a named one.
+    explicit TDKindHandle(typename K::Field field)
+        requires(!std::is_same_v<typename K::Field, TDNoField>)
+        : Base(Made(nullptr, gNullTypedefImpPtr, field), 1, 0) {}
+    TDKindHandle(unsigned char const* name, typename K::Field field)
+        requires(!std::is_same_v<typename K::Field, TDNoField>)
+        : Base(Made(name, gNullTypedefImpPtr, field), 1, 0) {}
     TDKindHandle(Typedef const& typedefAttr, unsigned char const* name)
         requires K::kTypedefConstructor
         : Base(Made(name, typedefAttr.GetTypedefImpPtr()), 1, 0) {}
@@ -137,6 +157,11 @@ public:
     // read-only handle. On success the handle holds it and it is returned;
     // otherwise the result is null and the handle is left as it was.
     TDImpPtr NewFromFlatTD(TDIter flat, uint32_t version) {
+        if constexpr (K::kOuterCodeOnly) {
+            TDIter const whole = FlatTDWhole(flat);
+            if (!whole || !Imp::IsOwnCode(FlatTDCode(whole)))
+                return TDImpPtr();
+        }
         TDImpPtr const built = A::Finish(NewLeafFromFlat<Imp>(flat, version));
         if (built)
             this->m_imp = built;
