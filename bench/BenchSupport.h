@@ -54,6 +54,16 @@ double NsPerIteration(benchmark::State& state, Body body) {
     return timer.NanosPer(state);
 }
 
+// The counters of a benchmark over values per iteration: its time per
+// iteration and, when the plain loop's figure is known, "vs_plain", the
+// ratio of the two.
+inline void ReportVsPlain(benchmark::State& state, double nanos, double plain, int64_t values) {
+    state.counters["ns_per_iter"] = nanos;
+    if (plain > 0)
+        state.counters["vs_plain"] = nanos / plain;
+    state.SetItemsProcessed(state.iterations() * values);
+}
+
 // A flag with a condition variable: what a side of a handshake sleeps on.
 struct Signal {
     std::mutex mutex;

@@ -36,13 +36,6 @@ std::vector<uint8_t> const& Flattened() {
 // The plain loop's figure of each width: 16 bits at 0, 32 bits at 1.
 double s_plainNanos[2] = {};
 
-void Report(benchmark::State& state, double nanos, double plain) {
-    state.counters["ns_per_iter"] = nanos;
-    if (plain > 0)
-        state.counters["vs_plain"] = nanos / plain;
-    state.SetItemsProcessed(state.iterations() * kValues);
-}
-
 template <class Value>
 void PlainSwapLoop(uint8_t const* src, Value* dst) {
     for (int32_t i = 0; i < kValues; ++i) {
@@ -65,7 +58,7 @@ void BM_PlainSwap(benchmark::State& state) {
         benchmark::ClobberMemory();
     });
     s_plainNanos[sizeof(Value) / 4] = nanos;
-    Report(state, nanos, 0);
+    ReportVsPlain(state, nanos, 0, kValues);
 }
 
 template <class Value, class Handle>
@@ -82,7 +75,7 @@ void BM_ReadData(benchmark::State& state) {
         benchmark::DoNotOptimize(td.ReadData(&reader, out.data(), kValues, &err));
         benchmark::ClobberMemory();
     });
-    Report(state, nanos, s_plainNanos[sizeof(Value) / 4]);
+    ReportVsPlain(state, nanos, s_plainNanos[sizeof(Value) / 4], kValues);
 }
 
 BENCHMARK(BM_PlainSwap<int32_t>)->Name("BM_PlainSwap32")->Unit(benchmark::kMicrosecond);

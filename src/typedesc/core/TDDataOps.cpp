@@ -88,22 +88,29 @@ MgErr TDImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {
     return mgNoErr;
 }
 
-MgErr TDImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
-    TDTypeCode const code = GetTypeCode();
+bool ConvertIntoForeignData(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options,
+                            MgErr* err) {
+    TDTypeCode const code = src->GetTypeCode();
     if (dst->IsRapidelDynamic() && IsRealNumericTypeCode(code)) {
         auto const convert = GetTDServices().convertDynamicData;
-        return convert ? convert(src, dstData, -code, kDynamicDataKind, options) : mgNotSupported;
+        *err = convert ? convert(srcData, dstData, -code, kDynamicDataKind, options) : mgNotSupported;
+        return true;
     }
     if (dst->IsUserDefinedRef() && (code == 0x03 || code == 0x07)) {
         auto const reg = GetTDServices().registerUserDefinedSession;
-        if (!reg)
-            return mgNotSupported;
         uint32_t value = 0;
-        if (src)
-            MoveBlock(src, &value, sizeof value);
-        return reg(value, dstData, TDR(TDImpPtr(const_cast<TDImp*>(dst)), 1));
+        if (srcData)
+            MoveBlock(srcData, &value, sizeof value);
+        *err = reg ? reg(value, dstData, TDR(TDImpPtr(const_cast<TDImp*>(dst)), 1)) : mgNotSupported;
+        return true;
     }
-    return mgNoErr;
+    return false;
+}
+
+MgErr TDImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
+    MgErr err = mgNoErr;
+    ConvertIntoForeignData(this, dst, src, dstData, options, &err);
+    return err;
 }
 
 MgErr TDImp::ResetToDefaultData(void* data) const {

@@ -14,6 +14,13 @@ extern thread_local int32_t lCopyingForProbe;
 // A type code whose low byte is 1 to 30 and whose numeric class is not complex.
 bool IsRealNumericTypeCode(int32_t code);
 
+// Converts a datum of type src into dynamic measurement data (a real numeric
+// src) or into a user-defined refnum (an Int32 or plain UInt32 src) through
+// the services of those layers, the result in *err; false, with nothing
+// done, when dst is neither or src cannot go into it.
+bool ConvertIntoForeignData(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options,
+                            MgErr* err);
+
 // Converts the datum of type src at srcData into the datum of type dst at
 // dstData: into a variant through the variant layer when dst is a variant
 // and src is not, else src's CopyDataConvertCore.

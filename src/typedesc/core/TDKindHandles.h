@@ -52,15 +52,16 @@ struct TDNoField {};
 // the kind's handles stand on. With kTypedef the handles have (typedef, name)
 // constructors; with an attribute pair (the read-only and the writable
 // attribute handle) they have (attribute, name) and (attribute, name,
-// typedef) ones.
+// typedef) ones; the writable handle's typedef handle is WriteTypedefHandle.
 template <class LeafImp, class ReadBaseHandle, class WriteBaseHandle, bool kTypedef = false,
-          class ReadAttr = TDNoAttribute, class WriteAttr = TDNoAttribute>
+          class ReadAttr = TDNoAttribute, class WriteAttr = TDNoAttribute, class WriteTypedefHandle = TDWTypedef>
 struct TDLeafKind {
     using Imp = LeafImp;
     using ReadBase = ReadBaseHandle;
     using WriteBase = WriteBaseHandle;
     using ReadAttribute = ReadAttr;
     using WriteAttribute = WriteAttr;
+    using WriteTypedef = WriteTypedefHandle;
     static constexpr bool kTypedefConstructor = kTypedef;
     static constexpr bool kAttributeConstructors = !std::is_same_v<ReadAttr, TDNoAttribute>;
     // A kind built from a field value (a time stamp...) has (field) and
@@ -103,7 +104,8 @@ struct TDKindAccess {
     using Base = std::conditional_t<kWrite, typename K::WriteBase, typename K::ReadBase>;
     template <class K>
     using Attribute = std::conditional_t<kWrite, typename K::WriteAttribute, typename K::ReadAttribute>;
-    using Typedef = std::conditional_t<kWrite, TDWTypedef, TDRTypedef>;
+    template <class K>
+    using Typedef = std::conditional_t<kWrite, typename K::WriteTypedef, TDRTypedef>;
     static constexpr bool kWritable = kWrite;
     static TDImpPtr Finish(TDImpPtr const& fresh) { return kWrite || !fresh ? fresh : CheckInTD(fresh.get()); }
 };
@@ -118,7 +120,7 @@ template <class K, class A>
 class TDKindHandle : public A::template Base<K> {
     using Base = typename A::template Base<K>;
     using Attribute = typename A::template Attribute<K>;
-    using Typedef = typename A::Typedef;
+    using Typedef = typename A::template Typedef<K>;
 
 public:
     using Imp = typename K::Imp;

@@ -45,6 +45,9 @@ struct TDServices {
     // The built-in descriptor of that number (the built-in type table).
     // Without it: none.
     TDR (*builtInTD)(int32_t entry) = nullptr;
+    // The position of the event code in the event-type enumeration (the
+    // run-time primitives). Without it: the code itself.
+    void (*eventToEventTypeEnum)(uint32_t event, uint32_t* value) = nullptr;
     // The type of the variant, null when it has none. Without it: none.
     TDImpPtr (*variantType)(ZbVariant const* variant) = nullptr;
     // Gives the variant the type with empty data. Without it: 53.

@@ -10,11 +10,16 @@
 
 inline constexpr TDTypeCode kNumericAttributeBit = 0x10;
 
+// A code whose low byte is 1 to 30.
+constexpr bool IsNumericCode(TDTypeCode code) {
+    TDTypeCode const low = code & 0xFF;
+    return low >= 1 && low <= 30;
+}
+
 // The code with bit 0x10 cleared when its low byte is 1 to 30; other codes
 // unchanged.
 constexpr TDTypeCode NumericKind(TDTypeCode code) {
-    TDTypeCode const low = code & 0xFF;
-    return low >= 1 && low <= 30 ? code & ~kNumericAttributeBit : code;
+    return IsNumericCode(code) ? code & ~kNumericAttributeBit : code;
 }
 
 constexpr bool IsEnumCode(TDTypeCode code) {

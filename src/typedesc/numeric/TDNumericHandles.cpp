@@ -1,5 +1,8 @@
 #include "typedesc/numeric/TDNumericHandles.h"
 
+#include "typedesc/numeric/TDNumericCodes.h"
+#include "typedesc/numeric/TDNumericLike.h"
+
 namespace {
 
 // The handle H on the attribute that get gives of the descriptor: a handle on
@@ -20,7 +23,21 @@ MgErr Edit(TDImpPtr const& td, Change change) {
     return n ? change(*n) : bogusError;
 }
 
+// The descriptor like the model, interned when asked.
+TDImpPtr NumericLike(TDR const& model, int32_t typeCode, bool checkIn) {
+    if (!IsNumericCode(typeCode))
+        return TDImpPtr();
+    TDImpPtr const made = MakeNumericLike(model.GetTDImpPtr(), typeCode);
+    return checkIn && made ? CheckInTD(made.get()) : made;
+}
+
 }  // namespace
+
+TDRBasicNumeric::TDRBasicNumeric(TDR const& model, int32_t typeCode)
+    : TDTestedHandle(NumericLike(model, typeCode, true), 1) {}
+
+TDWBasicNumeric::TDWBasicNumeric(TDR const& model, int32_t typeCode)
+    : TDTestedHandle(NumericLike(model, typeCode, false), 1) {}
 
 TDREnum TDRNumeric::GetEnum() const {
     return AttributeHandle<TDREnum>(m_imp, &TDBasicNumericImp::GetEnumImpPtr);

@@ -41,11 +41,16 @@ public:
 class TDRBasicNumeric : public TDTestedHandle<TDRNumeric, TDBasicNumericTest> {
 public:
     using TDTestedHandle::TDTestedHandle;
+    // The interned descriptor of the numeric kind of typeCode made like the
+    // model (MakeNumericLike); null for a code of no numeric kind.
+    TDRBasicNumeric(TDR const& model, int32_t typeCode);
 };
 
 class TDWBasicNumeric : public TDTestedHandle<TDWNumeric, TDBasicNumericTest> {
 public:
     using TDTestedHandle::TDTestedHandle;
+    // The same, private.
+    TDWBasicNumeric(TDR const& model, int32_t typeCode);
 
     // The attribute the handle holds (none when it holds none); 42 for a null
     // handle (or one that holds no basic numeric, through the untested

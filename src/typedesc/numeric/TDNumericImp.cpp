@@ -159,21 +159,6 @@ int32_t TDBasicNumericImp::GetAlignment(int32_t) const {
     return size > 0 ? size & -size : 1;
 }
 
-int32_t TDBasicNumericImp::CompareForSorting(TDImp const* other) const {
-    auto const* o = dynamic_cast<TDBasicNumericImp const*>(other);
-    if (!o)
-        return 0;
-    if (int32_t const d = static_cast<int32_t>(HasEnum()) - static_cast<int32_t>(o->HasEnum()))
-        return d;
-    if (m_enum) {
-        if (int32_t const d = m_enum->CompareForSorting(o->m_enum.get()))
-            return d;
-    }
-    if (int32_t const d = static_cast<int32_t>(HasUnits()) - static_cast<int32_t>(o->HasUnits()))
-        return d;
-    return m_units ? m_units->CompareForSorting(o->m_units.get()) : 0;
-}
-
 void TDBasicNumericImp::CopyNumericData(void const* src, void* dst) const {
     MoveBlock(src, dst, static_cast<uint32_t>(DataSizeCore(0)));
 }

@@ -68,9 +68,20 @@ public:
     int32_t DataSizeCore(int32_t) const override;
     // The lowest set bit of the size, of one component for the complex kinds.
     int32_t GetAlignment(int32_t) const override;
+    // The differences from other (not null) as the options ask: 0x100 for
+    // a type that is not numeric, 0x800 units, 0x80 enumeration items, 0x10
+    // a conversion needed, 0x01 integers of one width that differ in sign.
+    // Options: 0x100 ignores an enumeration on one side only and lets a
+    // plain UInt32 match a refnum; 0x4000 ignores units on one side only;
+    // 0x80000 skips the units when this side's hold a negative unit code.
+    int32_t CmpTD(TDImp const* other, int32_t options) const override;
     // Without enumeration first, then by the enumerations; without units
     // first, then by the units.
     int32_t CompareForSorting(TDImp const* other) const override;
+    // Into any numeric type, an enumeration, dynamic data or a user-defined
+    // refnum (TDNumericConvert.cpp); 1, reported, when either side is not
+    // numeric.
+    MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
     bool IsBasicNumeric() const override { return true; }
 
     // Copies one datum of this type.

@@ -41,7 +41,9 @@ TEST(CmpTDsTest, CasesOfTheComparison) {
         {"other types", I32(), Bool(), 0, 0x100},
         {"array of I32 against I32", Array({-1}, I32()), I32(), 0, 0x100 | 0x400},
         {"I32 against array of I32", I32(), Array({-1}, I32()), 0, 0x100 | 0x400},
-        {"array of I16 against I32", Array({-1}, Num(0x02)), I32(), 0, 0x100},
+        // An I16 converts into an I32: the array's element matches.
+        {"array of I16 against I32", Array({-1}, Num(0x02)), I32(), 0, 0x100 | 0x400},
+        {"array of Booleans against I32", Array({-1}, Bool()), I32(), 0, 0x100},
         {"array of a typedef'd I32", Array({-1}, Typedef(I32(), 0, "t")), I32(), 0, 0x100 | 0x400},
         {"arrays of other dimensions", Array({-1}, I32()), Array({-1, -1}, I32()), 0, 0x100},
         {"clusters", Cluster({I32(), Bool()}), Cluster({I32(), Bool()}), 0, 0},

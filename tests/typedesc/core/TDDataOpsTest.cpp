@@ -159,11 +159,14 @@ TEST_F(ConversionTest, Int32IntoAUserDefinedRefnumRegistersASession) {
     EXPECT_EQ(s_calls, 1);
     EXPECT_EQ(s_value, 1234u);
     EXPECT_EQ(refnum, 0xC00C1Eu);
+    // Another integer is refused as a conversion into a type that is not numeric.
     int16_t const small = 7;
     refnum = 0;
-    EXPECT_EQ(FromFlat(Num(0x02)).CopyDataConvert(userDefined, &small, &refnum, 0), mgNoErr);
+    CapturedReports reports;
+    EXPECT_EQ(FromFlat(Num(0x02)).CopyDataConvert(userDefined, &small, &refnum, 0), mgArgErr);
     EXPECT_EQ(s_calls, 1);
     EXPECT_EQ(refnum, 0u);
+    EXPECT_EQ(reports.last().text, "CopyDataConvert tcDst=0x70, tcSrc=0x2");
 }
 
 TEST_F(ConversionTest, RealNumbersIntoDynamicData) {
@@ -173,9 +176,12 @@ TEST_F(ConversionTest, RealNumbersIntoDynamicData) {
     EXPECT_EQ(FromFlat(Num(0x0A)).CopyDataConvert(dynamic, &value, dst, 0), mgNoErr);
     EXPECT_EQ(s_srcKind, -0x0A);
     EXPECT_EQ(s_dstKind, 9);
+    // A complex value does not go into dynamic data.
     s_calls = 0;
-    EXPECT_EQ(FromFlat(Num(0x0C)).CopyDataConvert(dynamic, &value, dst, 0), mgNoErr);
+    CapturedReports reports;
+    EXPECT_EQ(FromFlat(Num(0x0C)).CopyDataConvert(dynamic, &value, dst, 0), mgArgErr);
     EXPECT_EQ(s_calls, 0);
+    EXPECT_EQ(reports.last().text, "CopyDataConvert tcDst=0x54, tcSrc=0xc");
 }
 
 TEST_F(ConversionTest, BadArguments) {
