@@ -30,3 +30,27 @@ private:
     ZBContext* m_context;
     CfgAccess* m_cfg;
 };
+
+// The settings of a real-time target application; its partner is the live
+// host-target protocol object of a live context. Without one every
+// operation is 1 (Compare still sets the difference to 0).
+class IRTCfgAccess : public ITargetCfgAccess {
+public:
+    using ITargetCfgAccess::ITargetCfgAccess;
+
+    MgErr Apply() override;
+    MgErr Update() override;
+    MgErr Compare(int32_t& difference) override;
+
+private:
+    bool HasPartner() const;
+};
+
+// The settings of an FPGA target application; its partner is the target of
+// a live context, whose answer to the applied changes is not kept.
+class IFPGACfgAccess : public ITargetCfgAccess {
+public:
+    using ITargetCfgAccess::ITargetCfgAccess;
+
+    MgErr Apply() override;
+};
