@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
+#include "manager/text/StringCPStr.h"
 
 // Sets configuration keys in memory for the life of the object, through a
 // global accessor made for the purpose when there is none.
@@ -37,6 +39,22 @@ public:
     void SetBoolean(std::string const& key, bool on) {
         int32_t value = on ? 1 : 0;
         Set(kCfgBoolean, key, &value);
+    }
+    void SetPString(std::string const& key, std::string const& text) {
+        std::vector<unsigned char> p = Key(text);
+        UHandle h = DSNewHandle(static_cast<uint32_t>(p.size()));
+        std::copy(p.begin(), p.end(), *h);
+        Set(kCfgPStr, key, h);
+        DSDisposeHandle(h);
+    }
+    // A list of strings, written as its items separated by semicolons.
+    void SetStrList(std::string const& key, std::vector<std::string> const& items) {
+        CPStrHandle list = nullptr;
+        ASSERT_EQ(mgNoErr, CPStrSetEmptyStrings(&list, 0));
+        for (std::string const& item : items)
+            CPStrInsertEfficient(list, Key(item).data(), (*list)->cnt, 0);
+        Set(kCfgStrList, key, list);
+        DSDisposeHandle(reinterpret_cast<UHandle>(list));
     }
     void SetPath(std::string const& key, std::string const& text) {
         Path_t** path = nullptr;

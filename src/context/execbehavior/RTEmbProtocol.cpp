@@ -1,7 +1,7 @@
 #include "context/execbehavior/RTEmbProtocol.h"
 
 #include "context/execbehavior/ExecBehaviorServices.h"
-#include "context/target/ZBContext.h"
+#include "context/target/ContextLink.h"
 #include "manager/format/PrintfEntry.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
@@ -16,11 +16,11 @@ constexpr char kServiceNameSuffix[] = "RTServiceName";
 // Deletes the context's service name at the service locator: 0, or 2 when the
 // name cannot be built.
 MgErr WithdrawServiceName(ZBContext const* context) {
-    const int32_t length = SPrintf(nullptr, kServiceNameFormat, context->GetName(), kServiceNameSuffix);
+    const int32_t length = SPrintf(nullptr, kServiceNameFormat, ZBContextName(context), kServiceNameSuffix);
     UPtr name = DSNewPtr(static_cast<uint32_t>(length) + 1);
     if (!name)
         return mFullErr;
-    SPrintf(name, kServiceNameFormat, context->GetName(), kServiceNameSuffix);
+    SPrintf(name, kServiceNameFormat, ZBContextName(context), kServiceNameSuffix);
     if (auto const deleteName = GetExecBehaviorServices().deleteServiceName)
         deleteName(reinterpret_cast<char const*>(name));
     DSDisposePtr(name);

@@ -1,13 +1,12 @@
 #include "context/execbehavior/TargetExecBehavior.h"
 
-#include "context/target/PlainRefCount.h"
-#include "context/target/ZBContext.h"
+#include "context/target/ContextLink.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
 
 TargetExecBehavior::~TargetExecBehavior() {
-    if (m_refCount != 0)
+    if (m_refCount.load() != 0)
         DebugStream("context/TargetExecBehavior", __LINE__, _rcsid_, kDWarn) << "Premature deletion of TargetExec";
 }
 
@@ -16,8 +15,11 @@ int32_t TargetExecBehavior::AddRef() {
 }
 
 int32_t TargetExecBehavior::Release() {
-    if (!ReleasePlainRef(m_refCount))
-        return m_refCount;
+    int32_t count = m_refCount.load();
+    while (count > 0 && !m_refCount.compare_exchange_weak(count, count - 1)) {
+    }
+    if (count > 1)
+        return count - 1;
     delete this;
     return 0;
 }
@@ -33,7 +35,7 @@ MgErr TargetExecBehavior::AcquireGoRights(VirtualInstrument*, DataSpace*) {
 void TargetExecBehavior::CallGoProcSelect(DataSpace*, int32_t) {}
 
 ZBTarget* TargetExecBehavior::GetZBTarget() const {
-    return m_context ? m_context->GetZBTarget() : nullptr;
+    return ZBContextTarget(m_context);
 }
 
 int32_t TargetExecBehavior::RTProtoServer() {

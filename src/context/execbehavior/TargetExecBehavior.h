@@ -1,10 +1,13 @@
 // The execution behaviour of a context: how its VIs are run, reset, paused
-// and downloaded, and whether a development host drives them. Counted with
-// a plain integer on the user-interface thread; the release to 0 deletes it.
+// and downloaded, and whether a development host drives them. Counted
+// atomically, since a context's forwarding operations hold a reference for
+// the length of a call on execution threads; the release to 0 deletes it.
+// Everything else runs on the user-interface thread.
 // The execution system's DefaultExecBehavior implements the operations left
 // pure here.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
@@ -60,12 +63,12 @@ public:
 
     // The context the behaviour serves (not counted).
     ZBContext* GetContext() const { return m_context; }
-    int32_t RefCount() const { return m_refCount; }
+    int32_t RefCount() const { return m_refCount.load(); }
 
 protected:
     void SetContext(ZBContext* context) { m_context = context; }
 
 private:
     ZBContext* m_context = nullptr;
-    int32_t m_refCount = 0;
+    std::atomic<int32_t> m_refCount{0};
 };

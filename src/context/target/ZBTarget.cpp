@@ -8,7 +8,7 @@
 #include "context/target/PlainRefCount.h"
 #include "context/target/TargetRegistry.h"
 #include "context/target/TargetTagService.h"
-#include "context/target/ZBContext.h"
+#include "context/target/ContextLink.h"
 #include "data/ZbVariant.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"

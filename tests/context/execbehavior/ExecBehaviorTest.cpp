@@ -13,7 +13,7 @@
 #include "context/support/ContextTestSupport.h"
 #include "context/support/ExecBehaviorTestSupport.h"
 #include "context/support/TargetTestSupport.h"
-#include "context/target/ZBContext.h"
+#include "context/support/ContextChain.h"
 
 namespace {
 
@@ -33,8 +33,13 @@ class ExecBehaviorTest : public ContextTest {
 protected:
     void SetUp() override {
         ContextTest::SetUp();
-        m_target = NewTarget("RT", "localhost");
-        m_context = std::make_unique<ZBContext>(PStrOf("Main Application Instance").data(), m_target.get());
+        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
+        m_target = m_chain->target;
+        m_context = m_chain->context;
+    }
+    void TearDown() override {
+        m_chain.reset();
+        ContextTest::TearDown();
     }
 
     // The digest as 16 bytes of text; the error when there is none.
@@ -46,8 +51,9 @@ protected:
         return text;
     }
 
-    std::unique_ptr<TestTarget> m_target;
-    std::unique_ptr<ZBContext> m_context;
+    std::unique_ptr<ContextChain> m_chain;
+    TestTarget* m_target = nullptr;
+    ZBContext* m_context = nullptr;
 };
 
 }  // namespace
@@ -76,9 +82,9 @@ TEST_F(ExecBehaviorTest, EdgeCases) {
         {"Initialize without a protocol only stores the context", [&] {
              PlainRTBehavior behavior;
              EXPECT_EQ(behavior.GetZBTarget(), nullptr);
-             EXPECT_EQ(behavior.Initialize(m_context.get(), 0, 1), mgNoErr);
-             EXPECT_EQ(behavior.GetContext(), m_context.get());
-             EXPECT_EQ(behavior.GetZBTarget(), m_target.get());
+             EXPECT_EQ(behavior.Initialize(m_context, 0, 1), mgNoErr);
+             EXPECT_EQ(behavior.GetContext(), m_context);
+             EXPECT_EQ(behavior.GetZBTarget(), m_target);
              EXPECT_EQ(behavior.GetRTProtocol(), nullptr);
              EXPECT_EQ(behavior.RTProtoServer(), 0);
              EXPECT_EQ(behavior.isOnLine(), 1);
@@ -86,7 +92,7 @@ TEST_F(ExecBehaviorTest, EdgeCases) {
         {"Uninitialize twice: the second finds no protocol", [&] {
              ProtocolDouble protocol;
              RTEmbExecBehavior behavior;
-             ASSERT_EQ(behavior.Initialize(m_context.get(), 0, 0), mgNoErr);
+             ASSERT_EQ(behavior.Initialize(m_context, 0, 0), mgNoErr);
              EXPECT_EQ(behavior.Uninitialize(), mgNoErr);
              EXPECT_EQ(behavior.Uninitialize(), mgNoErr);
              EXPECT_EQ(protocol.disconnects.size(), 1u);
@@ -168,14 +174,14 @@ TEST_F(ExecBehaviorTest, TheEmbeddedBehaviourListensWhileTheContextIsInitialised
     EXPECT_TRUE(protocol.listens.empty()) << "nothing opened before Initialize";
 
     protocol.listenAnswer = 11;
-    EXPECT_EQ(behavior->Initialize(m_context.get(), 0, 0), 11) << "the listener's answer";
+    EXPECT_EQ(behavior->Initialize(m_context, 0, 0), 11) << "the listener's answer";
     ASSERT_EQ(protocol.listens.size(), 1u);
     EXPECT_EQ(protocol.listens[0].protocol, made);
     EXPECT_EQ(protocol.listens[0].port, 3079u);
     EXPECT_EQ(protocol.listens[0].context, "Main Application Instance");
     EXPECT_EQ(protocol.inits, 1);
     EXPECT_EQ(made->GetExecBehavior(), behavior);
-    EXPECT_EQ(made->GetZBContext(), m_context.get());
+    EXPECT_EQ(made->GetZBContext(), m_context);
 
     EXPECT_EQ(behavior->Uninitialize(), mgNoErr);
     EXPECT_EQ(protocol.disconnects, std::vector<RTProtocol*>{made});
@@ -200,7 +206,7 @@ TEST_F(ExecBehaviorTest, AProtocolWithoutAContextRefusesToStart) {
 
 TEST_F(ExecBehaviorTest, WithoutTheProtocolLayerNothingIsOpened) {
     RTEmbExecBehavior behavior;
-    EXPECT_EQ(behavior.Initialize(m_context.get(), 0, 0), mgNoErr);
+    EXPECT_EQ(behavior.Initialize(m_context, 0, 0), mgNoErr);
     EXPECT_EQ(behavior.GenerateLocalFPObserver(nullptr), nullptr);
     EXPECT_EQ(behavior.Uninitialize(), mgNoErr);
 }
@@ -208,7 +214,7 @@ TEST_F(ExecBehaviorTest, WithoutTheProtocolLayerNothingIsOpened) {
 TEST_F(ExecBehaviorTest, AServiceNameThatCannotBeBuiltIsNotWithdrawn) {
     ProtocolDouble protocol;
     RTEmbExecBehavior behavior;
-    ASSERT_EQ(behavior.Initialize(m_context.get(), 0, 0), mgNoErr);
+    ASSERT_EQ(behavior.Initialize(m_context, 0, 0), mgNoErr);
     RTProtocol* made = behavior.GetRTProtocol();
     MemInjectAllocFailures(1);
     EXPECT_EQ(made->unInit(), mFullErr);
@@ -247,7 +253,7 @@ TEST_F(ExecBehaviorTest, TheLocalOperationsGoToTheExecutionSystemsBehaviour) {
         EXPECT_EQ(exec.made, 1);
         EXPECT_EQ(run(behavior), std::vector<MgErr>(9, 7));
         EXPECT_EQ(behavior.SupportsZIdavozos(), 7);
-        EXPECT_EQ(behavior.Initialize(m_context.get(), 0, 0), mgNoErr);
+        EXPECT_EQ(behavior.Initialize(m_context, 0, 0), mgNoErr);
         EXPECT_EQ(behavior.Uninitialize(), mgNoErr);
         m_reports.clear();
     }

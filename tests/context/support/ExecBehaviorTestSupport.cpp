@@ -5,7 +5,7 @@
 
 #include "context/execbehavior/RTProtocol.h"
 #include "context/execbehavior/TargetExecBehavior.h"
-#include "context/target/ZBContext.h"
+#include "context/target/ContextLink.h"
 #include "manager/text/MD5.h"
 
 // ProtocolDouble ---------------------------------------------------------------------------
@@ -16,7 +16,7 @@ ProtocolDouble::ProtocolDouble() {
     s.protocolUnInit = [](RTProtocol*) { ++s_current->unInits; };
     s.initFPProtoServer = [](RTProtocol* p) {
         ZBContext* context = p->GetZBContext();
-        s_current->listens.push_back({p, p->GetPort(), context ? TextOf(context->GetName()) : "<none>"});
+        s_current->listens.push_back({p, p->GetPort(), context ? TextOf(ZBContextName(context)) : "<none>"});
         return s_current->listenAnswer;
     };
     s.rtProtocolDisconnect = [](RTProtocol* p, int32_t a, int32_t b) {

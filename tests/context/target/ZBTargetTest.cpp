@@ -12,7 +12,7 @@
 #include "context/target/DeviceTypeNames.h"
 #include "context/target/TargetRegistry.h"
 #include "context/target/TargetTagService.h"
-#include "context/target/ZBContext.h"
+#include "context/target/ContextLink.h"
 #include "context/target/ZBTarget.h"
 #include "data/ZbVariant.h"
 #include "manager/config/CfgValue.h"
@@ -20,6 +20,12 @@
 #include "manager/format/ZBExcept.h"
 
 namespace {
+
+// A context the target only passes around and records.
+ZBContext* SomeContext() {
+    static char context;
+    return reinterpret_cast<ZBContext*>(&context);
+}
 
 // Tag services that record what the targets ask of them.
 struct TagServiceLog {
@@ -289,33 +295,33 @@ TEST_F(ZBTargetTest, CommandsRunByNameAndTheirExceptionsBecomeCodes) {
 
 TEST_F(ZBTargetTest, TheTagServiceGoesWithUnInitAndForgetsUnregisteredContexts) {
     auto target = NewTarget("RT", "localhost");
-    ZBContext context(PStrOf("Main").data(), target.get());
-    EXPECT_EQ(target->Register(&context), mgNoErr);
-    EXPECT_EQ(target->UnRegister(&context), mgNoErr);
-    EXPECT_EQ(m_tags.forgotten, std::vector<ZBContext*>{&context});
+    ZBContext* const context = SomeContext();
+    EXPECT_EQ(target->Register(context), mgNoErr);
+    EXPECT_EQ(target->UnRegister(context), mgNoErr);
+    EXPECT_EQ(m_tags.forgotten, std::vector<ZBContext*>{context});
     m_tags.unInitAnswer = 9;
     EXPECT_EQ(target->UnInit(), 9);
     EXPECT_EQ(target->TagService(), nullptr);
     EXPECT_EQ(m_tags.deleted, 1);
     EXPECT_EQ(target->UnInit(), mgNoErr);
-    EXPECT_EQ(target->UnRegister(&context), mgNoErr);
+    EXPECT_EQ(target->UnRegister(context), mgNoErr);
     EXPECT_EQ(m_tags.forgotten.size(), 1u);
 }
 
 TEST_F(ZBTargetTest, FixedAnswers) {
     auto target = NewTarget("RT", "localhost");
-    ZBContext context(PStrOf("Main").data(), target.get());
-    gEditorZBContext = &context;
-    EXPECT_EQ(target->ScratchCntxt(), &context);
+    ZBContext* const context = SomeContext();
+    gEditorZBContext = context;
+    EXPECT_EQ(target->ScratchCntxt(), context);
     gEditorZBContext = nullptr;
     EXPECT_EQ(target->ScratchCntxt(), nullptr);
-    EXPECT_EQ(target->ProbeContext(&context), &context);
-    EXPECT_EQ(target->ApplyTargetAppPropertyChanges(&context, nullptr), mgNoErr);
-    EXPECT_EQ(target->IgnoreUnresolvedDLLRef(&context), 0);
-    EXPECT_EQ(target->RequiredToGoOffLineBeforeClose(&context), 0);
+    EXPECT_EQ(target->ProbeContext(context), context);
+    EXPECT_EQ(target->ApplyTargetAppPropertyChanges(context, nullptr), mgNoErr);
+    EXPECT_EQ(target->IgnoreUnresolvedDLLRef(context), 0);
+    EXPECT_EQ(target->RequiredToGoOffLineBeforeClose(context), 0);
     EXPECT_EQ(target->IPAddress(), 0u);
     EXPECT_EQ(target->LocateFile(nullptr, 0, 0), mgNotSupported);
-    EXPECT_EQ(target->GoOnline(&context, 1, 0), mgNoErr);
+    EXPECT_EQ(target->GoOnline(context, 1, 0), mgNoErr);
     EXPECT_EQ(target->SupportsZBProfiler(), 0);
     EXPECT_EQ(target->PreallocateEnabled(), 0);
     EXPECT_EQ(target->ShouldLibraryAllowMembersToLeaveMemory(), 1);

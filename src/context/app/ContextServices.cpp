@@ -1,0 +1,6 @@
+#include "context/app/ContextServices.h"
+
+ContextServices& GetContextServices() {
+    static ContextServices services;
+    return services;
+}

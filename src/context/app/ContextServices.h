@@ -1,0 +1,74 @@
+// Services of the layers above the context layer that contexts use: the
+// linker's close operation, the VI lists of a context, the application
+// shell, the VI server (access lists, service locator) and the host-target
+// and remote-debug protocols. Those layers install them at start-up; until
+// then each use gives the answer stated with it. Read on the user-interface
+// thread only (the forwarding operations read none of them).
+#pragma once
+
+#include <cstdint>
+
+#include "manager/app/EventQueue.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/LStr.h"
+#include "manager/report/MgErr.h"
+#include "manager/text/StringCPStr.h"
+
+class RTProtocol;
+class VirtualInstrument;
+class ZBContext;
+
+struct ContextServices {
+    // ZBSSpecifyTcpAccess and ZBSSpecifyVIAccess: compile the access text into
+    // *list (a null text frees the list and clears it). Without them: the
+    // list is freed and stays null.
+    MgErr (*specifyTcpAccess)(CPStrHandle text, UHandle* list) = nullptr;
+    MgErr (*specifyVIAccess)(CPStrHandle text, UHandle* list) = nullptr;
+    // TSRegisterServiceName: publishes (register 1) or deletes (0) the name at
+    // the service locator on this machine. Without it: nothing, 0.
+    MgErr (*registerServiceName)(int32_t reg, uint16_t port, LStr const* const* name) = nullptr;
+
+    // The linker's close operation: whether one is in progress, and
+    // LinkObj::StartCloseOp and LinkObj::FinishCloseOp. Without them: none is
+    // in progress, starting one gives 0 and finishing does nothing.
+    bool (*closeOpInProgress)() = nullptr;
+    MgErr (*startCloseOp)(int32_t a, int32_t b, int32_t c) = nullptr;
+    void (*finishCloseOp)(int32_t a) = nullptr;
+    // CloseContextVIs. Without it: 0.
+    MgErr (*closeContextVIs)(ZBContext* context, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) = nullptr;
+    // CleanUpTestSet. Without it: 0.
+    MgErr (*cleanUpTestSet)(int32_t a, int32_t b, ZBContext* context) = nullptr;
+    // LinkRef::ContextBeingDestroyed for each link reference of the context.
+    // Without it: nothing.
+    void (*contextBeingDestroyed)(ZBContext* context) = nullptr;
+    // Whether a VI of the context's list is active (VIIsActive). Without it:
+    // none is.
+    bool (*anyVIActive)(ZBContext* context) = nullptr;
+    // The VI after the given one in its context's list. Without it: none.
+    VirtualInstrument* (*nextVI)(VirtualInstrument* vi) = nullptr;
+    // Resets the active VIs of the context with ResetVI and checks every VI
+    // of its list afterwards (the VI subsystem's state model). Without it: 0.
+    MgErr (*resetActiveVIs)(ZBContext* context, int32_t arg) = nullptr;
+
+    // WPostEventNested and WPostUserProc of the application shell. Without
+    // them: the event or procedure goes straight into the window event queue.
+    MgErr (*postEventNested)(WEvent* event, int32_t a, int32_t b, int32_t c) = nullptr;
+    MgErr (*postUserProc)(WPostedProc proc, int32_t level, intptr_t a1, intptr_t a2, intptr_t a3,
+                          intptr_t a4) = nullptr;
+    // AppInfoIsHostedClient of the application information: the engine runs
+    // as a client library hosted in another process. Without it: false.
+    bool (*isHostedClient)() = nullptr;
+    // IsBoundBuiltApp with a built-application record whose flags have bit 3
+    // set. Without it: false.
+    bool (*builtAppForcesActive)() = nullptr;
+
+    // The remote-debug protocol: RDProtocolGlobals made and started for the
+    // context (its object into *globals) and its UnInit and deletion.
+    // Without them: nothing is made, 0.
+    MgErr (*rdStart)(ZBContext* context, int32_t enabled, void** globals) = nullptr;
+    void (*rdDelete)(void* globals) = nullptr;
+    // IsValidRTProtocol. Without it: any non-null protocol is live.
+    bool (*isValidRTProtocol)(RTProtocol const* protocol) = nullptr;
+};
+
+ContextServices& GetContextServices();
