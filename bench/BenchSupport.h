@@ -3,10 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "manager/memory/MemoryFullInfo.h"
 #include "manager/memory/MemoryManager.h"
@@ -52,6 +54,72 @@ double NsPerIteration(benchmark::State& state, Body body) {
     for (auto _ : state)
         body();
     return timer.NanosPer(state);
+}
+
+// Where the threads of a benchmark meet: each Wait returns once all n have
+// arrived. Reusable; threads that wait yield the processor.
+class ThreadBarrier {
+public:
+    void Wait(int n) {
+        if (n <= 1)
+            return;
+        uint32_t const generation = m_generation.load(std::memory_order_acquire);
+        if (m_arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == n) {
+            m_arrived.store(0, std::memory_order_relaxed);
+            m_generation.fetch_add(1, std::memory_order_release);
+            return;
+        }
+        while (m_generation.load(std::memory_order_acquire) == generation)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<int> m_arrived{0};
+    std::atomic<uint32_t> m_generation{0};
+};
+
+// Makes the process multithreaded for good, as the engine always is: while a
+// process has one thread the C library's locks and heap skip their atomic
+// operations, which would make the standard side look faster than it is.
+inline void EnsureMultithreaded() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::thread([] {}).join(); });
+}
+
+// Runs `standard` and `engine` in alternating batches of `batch` calls, one
+// pair of batches per benchmark iteration, so that on a shared machine both
+// see the same load, and reports the nanoseconds per call of each and their
+// ratio (engine / standard), in a multithreaded process. With several threads all of them start each
+// batch together, so that they contend as they would at once; each thread
+// compares on its own and the counters are the threads' averages.
+template <typename Engine, typename Standard>
+void CompareInBatches(benchmark::State& state, int batch, Engine engine, Standard standard) {
+    using Clock = std::chrono::steady_clock;
+    static ThreadBarrier s_barrier;
+    EnsureMultithreaded();
+    int const threads = state.threads();
+    Clock::duration engineTime{}, standardTime{};
+    for (auto _ : state) {
+        s_barrier.Wait(threads);
+        auto const t0 = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            standard();
+        auto const t1 = Clock::now();
+        s_barrier.Wait(threads);
+        auto const t2 = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            engine();
+        auto const t3 = Clock::now();
+        standardTime += t1 - t0;
+        engineTime += t3 - t2;
+    }
+    double const calls = double(state.iterations()) * batch;
+    double const engineNs = calls > 0 ? std::chrono::duration<double, std::nano>(engineTime).count() / calls : 0;
+    double const standardNs = calls > 0 ? std::chrono::duration<double, std::nano>(standardTime).count() / calls : 0;
+    state.counters["engine_ns"] = benchmark::Counter(engineNs, benchmark::Counter::kAvgThreads);
+    state.counters["standard_ns"] = benchmark::Counter(standardNs, benchmark::Counter::kAvgThreads);
+    if (standardNs > 0)
+        state.counters["ratio"] = benchmark::Counter(engineNs / standardNs, benchmark::Counter::kAvgThreads);
 }
 
 // A flag with a condition variable: what a side of a handshake sleeps on.

@@ -1,14 +1,13 @@
 // Handles against the C heap: new and dispose, growth by resizing, and the
-// validity check, from one and from eight threads. Each comparing benchmark
-// times the C-heap equivalent for the same number of iterations on the same
-// thread and reports both figures and their ratio (handle / C heap).
+// validity check, from one and from eight threads at once. Each comparing
+// benchmark alternates batches of the handle operation and of its C-heap
+// equivalent on the same thread and reports both figures and their ratio
+// (handle / C heap).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -17,36 +16,13 @@
 
 namespace {
 
-template <typename Op>
-double NanosecondsPer(benchmark::IterationCount n, Op op) {
-    auto start = std::chrono::steady_clock::now();
-    for (benchmark::IterationCount i = 0; i < n; ++i)
-        op();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(n);
-}
-
-// Runs `heap` as many times as the benchmark plans to run `handles` (so that
-// with several threads the baselines also run side by side), then `handles`
-// under the benchmark's timing, and reports ns per operation of both and
-// their ratio.
-template <typename Handles, typename Heap>
-void Compare(benchmark::State& state, Handles handles, Heap heap) {
-    double heapNs = NanosecondsPer(state.max_iterations, heap);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        handles();
-    double handleNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                      double(state.iterations());
-    state.counters["handle_ns"] = benchmark::Counter(handleNs, benchmark::Counter::kAvgThreads);
-    state.counters["heap_ns"] = benchmark::Counter(heapNs, benchmark::Counter::kAvgThreads);
-    state.counters["ratio"] = benchmark::Counter(handleNs / heapNs, benchmark::Counter::kAvgThreads);
-}
+constexpr int kBatch = 1000;
 
 void BM_NewDispose_vs_MallocFree(benchmark::State& state) {
     EnsureMemoryManager();
     const auto size = static_cast<uint32_t>(state.range(0));
-    Compare(
-        state,
+    CompareInBatches(
+        state, kBatch,
         [size] {
             UHandle h = DSNewHandle(size);
             benchmark::DoNotOptimize(h);
@@ -60,15 +36,15 @@ void BM_NewDispose_vs_MallocFree(benchmark::State& state) {
 }
 BENCHMARK(BM_NewDispose_vs_MallocFree)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
 
-// One resize per iteration, through the sizes 16, 32, ..., 4096 and back to 16.
+// One resize per call, through the sizes 16, 32, ..., 4096 and back to 16.
 void BM_SetHandleSizeGrowth_vs_Realloc(benchmark::State& state) {
     EnsureMemoryManager();
     UHandle h = DSNewHandle(16);
     void* p = std::malloc(16);
     uint32_t hSize = 16, pSize = 16;
     auto next = [](uint32_t s) { return s >= 4096 ? 16u : s * 2; };
-    Compare(
-        state,
+    CompareInBatches(
+        state, kBatch,
         [&] {
             hSize = next(hSize);
             DSSetHandleSize(h, hSize);

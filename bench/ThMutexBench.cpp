@@ -1,6 +1,8 @@
 // ThMutex and ThEvent beside the standard library's mutex and condition
-// variable. Each engine benchmark reports "vs_std", its time per iteration
-// divided by that of the standard one run just before it.
+// variable. The mutex benchmark reports "ratio", the engine's time per call
+// divided by the standard one's in the same run; the event benchmark reports
+// "vs_std", its time per iteration divided by that of the standard one run
+// just before it.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +18,6 @@
 
 namespace {
 
-double s_stdLockNanos = 0;
 double s_stdHandshakeNanos = 0;
 
 void ReportRatio(benchmark::State& state, double nanos, double stdNanos) {
@@ -25,33 +26,31 @@ void ReportRatio(benchmark::State& state, double nanos, double stdNanos) {
         state.counters["vs_std"] = nanos / stdNanos;
 }
 
-void BM_StdMutexLockUnlock(benchmark::State& state) {
-    std::mutex m;
-    LoopTimer timer;
-    for (auto _ : state) {
-        m.lock();
-        m.unlock();
-    }
-    s_stdLockNanos = timer.NanosPer(state);
-    state.counters["ns_per_iter"] = s_stdLockNanos;
-}
-BENCHMARK(BM_StdMutexLockUnlock);
-
+// Acquire and release of one mutex beside lock and unlock of a std::mutex:
+// from one thread, and from eight threads on the same mutex at once.
 void BM_ThMutexAcquireRelease(benchmark::State& state) {
-    ThMutex m = nullptr;
-    if (ThMutexCreate(&m, "bench") != mgNoErr) {
+    static ThMutex const s_mutex = [] {
+        ThMutex m = nullptr;
+        ThMutexCreate(&m, "bench");
+        return m;
+    }();
+    static std::mutex s_std;
+    if (!s_mutex) {
         state.SkipWithError("ThMutexCreate failed");
         return;
     }
-    LoopTimer timer;
-    for (auto _ : state) {
-        ThMutexAcquire(m);
-        ThMutexRelease(m);
-    }
-    ReportRatio(state, timer.NanosPer(state), s_stdLockNanos);
-    ThMutexDestroy(m);
+    CompareInBatches(
+        state, state.threads() > 1 ? 100 : 1000,
+        [] {
+            ThMutexAcquire(s_mutex);
+            ThMutexRelease(s_mutex);
+        },
+        [] {
+            s_std.lock();
+            s_std.unlock();
+        });
 }
-BENCHMARK(BM_ThMutexAcquireRelease);
+BENCHMARK(BM_ThMutexAcquireRelease)->Threads(1)->Threads(8)->UseRealTime();
 
 // One signal to a waiting partner thread and its signal back.
 void BM_StdCondVarHandshake(benchmark::State& state) {
