@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 #include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemZone.h"
 #include "manager/memory/MemoryManager.h"
 
 namespace {
@@ -59,6 +60,49 @@ void BM_SetHandleSizeGrowth_vs_Realloc(benchmark::State& state) {
     std::free(p);
 }
 BENCHMARK(BM_SetHandleSizeGrowth_vs_Realloc)->Threads(1)->Threads(8)->UseRealTime();
+
+// The same growth for each of sixteen handles in turn, beside as many C-heap
+// blocks of the same sizes as the handles' data blocks (the data and the
+// zone's header), made in turn with them. With one block a side, where each
+// block lies against its neighbours decides how the C heap resizes it and
+// can favour either side; here both ask the C heap for the same sizes from
+// the same kinds of places, and only the handle layer's own work tells them
+// apart.
+void BM_SetHandleSizeGrowthOfMany_vs_Realloc(benchmark::State& state) {
+    EnsureMemoryManager();
+    constexpr int kBlocks = 16;
+    UHandle handles[kBlocks];
+    void* blocks[kBlocks];
+    uint32_t hSizes[kBlocks], pSizes[kBlocks];  // each block starts at another point of the cycle
+    for (int i = 0; i < kBlocks; ++i) {
+        handles[i] = DSNewHandle(16);
+        blocks[i] = std::malloc(kMemHeaderSize + 16);
+        hSizes[i] = pSizes[i] = 16u << (i % 9);
+    }
+    int hNext = 0, pNext = 0;
+    auto next = [](uint32_t s) { return s >= 4096 ? 16u : s * 2; };
+    CompareInBatches(
+        state, kBatch,
+        [&] {
+            int const i = hNext;
+            hNext = (hNext + 1) % kBlocks;
+            hSizes[i] = next(hSizes[i]);
+            DSSetHandleSize(handles[i], hSizes[i]);
+            benchmark::DoNotOptimize(*handles[i]);
+        },
+        [&] {
+            int const i = pNext;
+            pNext = (pNext + 1) % kBlocks;
+            pSizes[i] = next(pSizes[i]);
+            blocks[i] = std::realloc(blocks[i], kMemHeaderSize + pSizes[i]);
+            benchmark::DoNotOptimize(blocks[i]);
+        });
+    for (int i = 0; i < kBlocks; ++i) {
+        DSDisposeHandle(handles[i]);
+        std::free(blocks[i]);
+    }
+}
+BENCHMARK(BM_SetHandleSizeGrowthOfMany_vs_Realloc)->Threads(1)->Threads(8)->UseRealTime();
 
 // Checks of handles in the block the cache holds, and of handles spread over
 // three blocks so that the two-entry cache misses and the chain is walked.
