@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -59,9 +60,13 @@ uint32_t PlatformFutexMutex::FetchSelf() {
     return t_self;
 }
 
+// User-mode emulation (ZB_EMULATED set) loses the owners of contended
+// priority-inheriting lock words, so it counts as a host without them. Where
+// the call exists, giving a lock nobody holds is refused as not permitted.
 bool PlatformFutexMutex::HostInheritsPriority() {
-    // Giving a lock nobody holds is refused as not permitted where the call exists.
     static bool const s_inherits = [] {
+        if (std::getenv("ZB_EMULATED"))
+            return false;
         std::atomic<uint32_t> probe{0};
         return Futex(&probe, FUTEX_UNLOCK_PI_PRIVATE, 0, nullptr) != 0 && errno != ENOSYS;
     }();

@@ -57,7 +57,8 @@ public:
     }
     bool HeldByCaller() const { return (m_word.load(std::memory_order_relaxed) & kOwnerMask) == Self(); }
 
-    // Whether the host can lend priorities through a lock word.
+    // Whether the host can lend priorities through a lock word; mutexes do
+    // without inheritance where it cannot.
     static bool HostInheritsPriority();
 
 private:

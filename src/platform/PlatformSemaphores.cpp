@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -60,14 +59,6 @@ private:
     bool m_full;
 };
 
-// User-mode emulation (ZB_EMULATED set) loses the owners of contended
-// priority-inheriting futexes, so mutexes there do without inheritance, as
-// they do on hosts without such futexes.
-bool PriorityInheritanceUsable() {
-    static bool const s_usable = std::getenv("ZB_EMULATED") == nullptr && PlatformFutexMutex::HostInheritsPriority();
-    return s_usable;
-}
-
 int64_t TicksToNanoseconds(int32_t ticks) {
     return ticks == WAIT_FOREVER ? -1 : TicksToDuration(ticks).count();
 }
@@ -75,7 +66,7 @@ int64_t TicksToNanoseconds(int32_t ticks) {
 class MutexSemaphore final : public PlatformSemaphore {
 public:
     explicit MutexSemaphore(bool inheritPriority)
-        : PlatformSemaphore(Kind::kMutex), m_lock(inheritPriority && PriorityInheritanceUsable()) {}
+        : PlatformSemaphore(Kind::kMutex), m_lock(inheritPriority && PlatformFutexMutex::HostInheritsPriority()) {}
 
     STATUS Take(int32_t ticks) { return m_lock.TryLock() ? OK : TakeWaiting(ticks); }
 
