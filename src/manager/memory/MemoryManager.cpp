@@ -19,7 +19,7 @@ ThMutex gMemoryRights = nullptr;
 std::atomic<MemoryCheckFunc> gMemoryCheckFunc{nullptr};
 ZBMGAppInterface* gMGApp = nullptr;
 
-bool IsValidHandle(UHandle h) {
+[[gnu::always_inline]] inline bool IsValidHandle(UHandle h) {
     return h && gMemZone && gMemZone->IsValid(h);
 }
 
@@ -29,7 +29,7 @@ bool IsValidHandle(UHandle h) {
 }
 
 // The size of h, or a level-4 report and false when h is not a valid handle.
-bool HandleSize(UHandle h, uint32_t* size) {
+[[gnu::always_inline]] inline bool HandleSize(UHandle h, uint32_t* size) {
     if (!IsValidHandle(h)) {
         ReportInvalid(__LINE__, "DSGetHandleSize", h);
         *size = 0;
@@ -39,7 +39,7 @@ bool HandleSize(UHandle h, uint32_t* size) {
     return true;
 }
 
-MgErr SetSize(UHandle h, uint32_t size, bool clear, char const* caller) {
+[[gnu::always_inline]] inline MgErr SetSize(UHandle h, uint32_t size, bool clear, char const* caller) {
     uint32_t current;
     if (!HandleSize(h, &current)) {
         ReportInvalid(__LINE__, caller, h);
