@@ -3,12 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include "manager/memory/MemoryFullInfo.h"
 #include "manager/memory/MemoryManager.h"
@@ -86,19 +89,31 @@ inline void EnsureMultithreaded() {
     std::call_once(once, [] { std::thread([] {}).join(); });
 }
 
+// The middle of the times, in nanoseconds; 0 for none.
+inline double MedianNs(std::vector<std::chrono::steady_clock::duration>& times) {
+    if (times.empty())
+        return 0;
+    auto const middle = times.begin() + std::ptrdiff_t(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return std::chrono::duration<double, std::nano>(*middle).count();
+}
+
 // Runs `standard` and `engine` in alternating batches of `batch` calls, one
 // pair of batches per benchmark iteration, so that on a shared machine both
-// see the same load, and reports the nanoseconds per call of each and their
-// ratio (engine / standard), in a multithreaded process. With several threads all of them start each
-// batch together, so that they contend as they would at once; each thread
-// compares on its own and the counters are the threads' averages.
+// see the same load, in a multithreaded process. Reports the nanoseconds per
+// call of each in their median batches and "ratio", engine / standard of
+// those, which a batch slowed down by the machine's other work hardly moves;
+// "mean_ratio" is the ratio of the total times. With several threads all of
+// them start each batch together, so that they contend as they would at
+// once; each thread compares on its own and the counters are the threads'
+// averages.
 template <typename Engine, typename Standard>
 void CompareInBatches(benchmark::State& state, int batch, Engine engine, Standard standard) {
     using Clock = std::chrono::steady_clock;
     static ThreadBarrier s_barrier;
     EnsureMultithreaded();
     int const threads = state.threads();
-    Clock::duration engineTime{}, standardTime{};
+    std::vector<Clock::duration> engineTimes, standardTimes;
     for (auto _ : state) {
         s_barrier.Wait(threads);
         auto const t0 = Clock::now();
@@ -110,16 +125,23 @@ void CompareInBatches(benchmark::State& state, int batch, Engine engine, Standar
         for (int i = 0; i < batch; ++i)
             engine();
         auto const t3 = Clock::now();
-        standardTime += t1 - t0;
-        engineTime += t3 - t2;
+        standardTimes.push_back(t1 - t0);
+        engineTimes.push_back(t3 - t2);
     }
-    double const calls = double(state.iterations()) * batch;
-    double const engineNs = calls > 0 ? std::chrono::duration<double, std::nano>(engineTime).count() / calls : 0;
-    double const standardNs = calls > 0 ? std::chrono::duration<double, std::nano>(standardTime).count() / calls : 0;
-    state.counters["engine_ns"] = benchmark::Counter(engineNs, benchmark::Counter::kAvgThreads);
-    state.counters["standard_ns"] = benchmark::Counter(standardNs, benchmark::Counter::kAvgThreads);
+    auto const total = [](std::vector<Clock::duration> const& times) {
+        return std::chrono::duration<double, std::nano>(std::accumulate(times.begin(), times.end(), Clock::duration{}))
+            .count();
+    };
+    double const engineTotal = total(engineTimes), standardTotal = total(standardTimes);
+    double const engineNs = MedianNs(engineTimes) / batch;
+    double const standardNs = MedianNs(standardTimes) / batch;
+    auto const average = benchmark::Counter::kAvgThreads;
+    state.counters["engine_ns"] = benchmark::Counter(engineNs, average);
+    state.counters["standard_ns"] = benchmark::Counter(standardNs, average);
     if (standardNs > 0)
-        state.counters["ratio"] = benchmark::Counter(engineNs / standardNs, benchmark::Counter::kAvgThreads);
+        state.counters["ratio"] = benchmark::Counter(engineNs / standardNs, average);
+    if (standardTotal > 0)
+        state.counters["mean_ratio"] = benchmark::Counter(engineTotal / standardTotal, average);
 }
 
 // A flag with a condition variable: what a side of a handshake sleeps on.
