@@ -4,14 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <numeric>
 #include <thread>
-#include <vector>
 
 #include "manager/memory/MemoryFullInfo.h"
 #include "manager/memory/MemoryManager.h"
@@ -89,14 +88,41 @@ inline void EnsureMultithreaded() {
     std::call_once(once, [] { std::thread([] {}).join(); });
 }
 
-// The middle of the times, in nanoseconds; 0 for none.
-inline double MedianNs(std::vector<std::chrono::steady_clock::duration>& times) {
-    if (times.empty())
-        return 0;
-    auto const middle = times.begin() + std::ptrdiff_t(times.size() / 2);
-    std::nth_element(times.begin(), middle, times.end());
-    return std::chrono::duration<double, std::nano>(*middle).count();
-}
+// The times of one side's batches, kept without the C heap, which the
+// benchmarks of the memory manager must find as their own set-up left it:
+// every batch's time while there is room, then those of every second, every
+// fourth... batch, evenly over the whole run.
+class BatchTimes {
+public:
+    using Duration = std::chrono::steady_clock::duration;
+
+    void Add(uint64_t batch, Duration d) {
+        if (batch % m_stride != 0)
+            return;
+        if (m_count == m_times.size()) {
+            for (size_t i = 0; 2 * i < m_count; ++i)
+                m_times[i] = m_times[2 * i];
+            m_count = (m_count + 1) / 2;
+            m_stride *= 2;
+            if (batch % m_stride != 0)
+                return;
+        }
+        m_times[m_count++] = d;
+    }
+    // The middle time in nanoseconds; 0 for none.
+    double MedianNs() {
+        if (m_count == 0)
+            return 0;
+        auto const middle = m_times.begin() + std::ptrdiff_t(m_count / 2);
+        std::nth_element(m_times.begin(), middle, m_times.begin() + std::ptrdiff_t(m_count));
+        return std::chrono::duration<double, std::nano>(*middle).count();
+    }
+
+private:
+    std::array<Duration, 4096> m_times;
+    size_t m_count = 0;
+    uint64_t m_stride = 1;
+};
 
 // Runs `standard` and `engine` in alternating batches of `batch` calls, one
 // pair of batches per benchmark iteration, so that on a shared machine both
@@ -113,7 +139,9 @@ void CompareInBatches(benchmark::State& state, int batch, Engine engine, Standar
     static ThreadBarrier s_barrier;
     EnsureMultithreaded();
     int const threads = state.threads();
-    std::vector<Clock::duration> engineTimes, standardTimes;
+    BatchTimes engineTimes, standardTimes;
+    Clock::duration engineTotal{}, standardTotal{};
+    uint64_t n = 0;
     for (auto _ : state) {
         s_barrier.Wait(threads);
         auto const t0 = Clock::now();
@@ -125,23 +153,23 @@ void CompareInBatches(benchmark::State& state, int batch, Engine engine, Standar
         for (int i = 0; i < batch; ++i)
             engine();
         auto const t3 = Clock::now();
-        standardTimes.push_back(t1 - t0);
-        engineTimes.push_back(t3 - t2);
+        standardTimes.Add(n, t1 - t0);
+        engineTimes.Add(n, t3 - t2);
+        standardTotal += t1 - t0;
+        engineTotal += t3 - t2;
+        ++n;
     }
-    auto const total = [](std::vector<Clock::duration> const& times) {
-        return std::chrono::duration<double, std::nano>(std::accumulate(times.begin(), times.end(), Clock::duration{}))
-            .count();
-    };
-    double const engineTotal = total(engineTimes), standardTotal = total(standardTimes);
-    double const engineNs = MedianNs(engineTimes) / batch;
-    double const standardNs = MedianNs(standardTimes) / batch;
+    double const engineNs = engineTimes.MedianNs() / batch;
+    double const standardNs = standardTimes.MedianNs() / batch;
     auto const average = benchmark::Counter::kAvgThreads;
     state.counters["engine_ns"] = benchmark::Counter(engineNs, average);
     state.counters["standard_ns"] = benchmark::Counter(standardNs, average);
     if (standardNs > 0)
         state.counters["ratio"] = benchmark::Counter(engineNs / standardNs, average);
-    if (standardTotal > 0)
-        state.counters["mean_ratio"] = benchmark::Counter(engineTotal / standardTotal, average);
+    if (standardTotal.count() > 0) {
+        double const meanRatio = double(engineTotal.count()) / double(standardTotal.count());
+        state.counters["mean_ratio"] = benchmark::Counter(meanRatio, average);
+    }
 }
 
 // A flag with a condition variable: what a side of a handshake sleeps on.
