@@ -1,10 +1,10 @@
-// The typed binary writer storing 1M int32 big-endian, beside a plain loop
-// that byte-swaps the same values into a buffer. The last benchmark reports
-// "x" = writer time / loop time, both measured in the same iterations.
+// The typed binary writer storing 1M int32 big-endian, value by value and as
+// one run, beside a plain loop that byte-swaps the same values into a buffer.
+// The comparing benchmarks report "ratio" = writer time / loop time, both
+// measured in the same run.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +15,6 @@
 #include "manager/memory/OutputBuf.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kCount = 1u << 20;
 
@@ -38,6 +36,13 @@ void WriteWithWriter(uint8_t* block) {
     BinDataWriter w(&out, kBigEndianizer);
     for (int32_t v : Values())
         w.WriteI32(v);
+    benchmark::DoNotOptimize(w.GetError());
+}
+
+void WriteRunWithWriter(uint8_t* block) {
+    StaticOutputBuf out(block, kCount * 4);
+    BinDataWriter w(&out, kBigEndianizer);
+    w.WriteRun(Values().data(), kCount);
     benchmark::DoNotOptimize(w.GetError());
 }
 
@@ -86,22 +91,16 @@ BENCHMARK(BM_Write1MInt32_PlainLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_Write1MInt32_WriterVsLoop(benchmark::State& state) {
     std::vector<uint8_t> block(kCount * 4);
-    double writer = 0;
-    double loop = 0;
-    for (auto _ : state) {
-        auto const t0 = Clock::now();
-        WriteWithWriter(block.data());
-        auto const t1 = Clock::now();
-        WriteWithLoop(block.data());
-        auto const t2 = Clock::now();
-        writer += std::chrono::duration<double>(t1 - t0).count();
-        loop += std::chrono::duration<double>(t2 - t1).count();
-    }
-    double const n = double(state.iterations()) * kCount;
-    state.counters["writer_ns_per_value"] = writer / n * 1e9;
-    state.counters["loop_ns_per_value"] = loop / n * 1e9;
-    state.counters["x"] = writer / loop;
+    CompareInBatches(
+        state, 1, [&] { WriteWithWriter(block.data()); }, [&] { WriteWithLoop(block.data()); });
 }
 BENCHMARK(BM_Write1MInt32_WriterVsLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_Write1MInt32_WriterRunVsLoop(benchmark::State& state) {
+    std::vector<uint8_t> block(kCount * 4);
+    CompareInBatches(
+        state, 1, [&] { WriteRunWithWriter(block.data()); }, [&] { WriteWithLoop(block.data()); });
+}
+BENCHMARK(BM_Write1MInt32_WriterRunVsLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

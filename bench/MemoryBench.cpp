@@ -1,52 +1,29 @@
 // Handles against the C heap: new and dispose, growth by resizing, and the
-// validity check, from one and from eight threads. Each comparing benchmark
-// times the C-heap equivalent for the same number of iterations on the same
-// thread and reports both figures and their ratio (handle / C heap).
+// validity check, from one and from eight threads at once. Each comparing
+// benchmark alternates batches of the handle operation and of its C-heap
+// equivalent on the same thread and reports both figures and their ratio
+// (handle / C heap).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "manager/memory/MemoryFullInfo.h"
+#include "manager/memory/MemZone.h"
 #include "manager/memory/MemoryManager.h"
 
 namespace {
 
-template <typename Op>
-double NanosecondsPer(benchmark::IterationCount n, Op op) {
-    auto start = std::chrono::steady_clock::now();
-    for (benchmark::IterationCount i = 0; i < n; ++i)
-        op();
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / double(n);
-}
-
-// Runs `heap` as many times as the benchmark plans to run `handles` (so that
-// with several threads the baselines also run side by side), then `handles`
-// under the benchmark's timing, and reports ns per operation of both and
-// their ratio.
-template <typename Handles, typename Heap>
-void Compare(benchmark::State& state, Handles handles, Heap heap) {
-    double heapNs = NanosecondsPer(state.max_iterations, heap);
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        handles();
-    double handleNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-                      double(state.iterations());
-    state.counters["handle_ns"] = benchmark::Counter(handleNs, benchmark::Counter::kAvgThreads);
-    state.counters["heap_ns"] = benchmark::Counter(heapNs, benchmark::Counter::kAvgThreads);
-    state.counters["ratio"] = benchmark::Counter(handleNs / heapNs, benchmark::Counter::kAvgThreads);
-}
+constexpr int kBatch = 1000;
 
 void BM_NewDispose_vs_MallocFree(benchmark::State& state) {
     EnsureMemoryManager();
     const auto size = static_cast<uint32_t>(state.range(0));
-    Compare(
-        state,
+    CompareInBatches(
+        state, kBatch,
         [size] {
             UHandle h = DSNewHandle(size);
             benchmark::DoNotOptimize(h);
@@ -60,15 +37,15 @@ void BM_NewDispose_vs_MallocFree(benchmark::State& state) {
 }
 BENCHMARK(BM_NewDispose_vs_MallocFree)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
 
-// One resize per iteration, through the sizes 16, 32, ..., 4096 and back to 16.
+// One resize per call, through the sizes 16, 32, ..., 4096 and back to 16.
 void BM_SetHandleSizeGrowth_vs_Realloc(benchmark::State& state) {
     EnsureMemoryManager();
     UHandle h = DSNewHandle(16);
     void* p = std::malloc(16);
     uint32_t hSize = 16, pSize = 16;
     auto next = [](uint32_t s) { return s >= 4096 ? 16u : s * 2; };
-    Compare(
-        state,
+    CompareInBatches(
+        state, kBatch,
         [&] {
             hSize = next(hSize);
             DSSetHandleSize(h, hSize);
@@ -83,6 +60,49 @@ void BM_SetHandleSizeGrowth_vs_Realloc(benchmark::State& state) {
     std::free(p);
 }
 BENCHMARK(BM_SetHandleSizeGrowth_vs_Realloc)->Threads(1)->Threads(8)->UseRealTime();
+
+// The same growth for each of sixteen handles in turn, beside as many C-heap
+// blocks of the same sizes as the handles' data blocks (the data and the
+// zone's header), made in turn with them. With one block a side, where each
+// block lies against its neighbours decides how the C heap resizes it and
+// can favour either side; here both ask the C heap for the same sizes from
+// the same kinds of places, and only the handle layer's own work tells them
+// apart.
+void BM_SetHandleSizeGrowthOfMany_vs_Realloc(benchmark::State& state) {
+    EnsureMemoryManager();
+    constexpr int kBlocks = 16;
+    UHandle handles[kBlocks];
+    void* blocks[kBlocks];
+    uint32_t hSizes[kBlocks], pSizes[kBlocks];  // each block starts at another point of the cycle
+    for (int i = 0; i < kBlocks; ++i) {
+        handles[i] = DSNewHandle(16);
+        blocks[i] = std::malloc(kMemHeaderSize + 16);
+        hSizes[i] = pSizes[i] = 16u << (i % 9);
+    }
+    int hNext = 0, pNext = 0;
+    auto next = [](uint32_t s) { return s >= 4096 ? 16u : s * 2; };
+    CompareInBatches(
+        state, kBatch,
+        [&] {
+            int const i = hNext;
+            hNext = (hNext + 1) % kBlocks;
+            hSizes[i] = next(hSizes[i]);
+            DSSetHandleSize(handles[i], hSizes[i]);
+            benchmark::DoNotOptimize(*handles[i]);
+        },
+        [&] {
+            int const i = pNext;
+            pNext = (pNext + 1) % kBlocks;
+            pSizes[i] = next(pSizes[i]);
+            blocks[i] = std::realloc(blocks[i], kMemHeaderSize + pSizes[i]);
+            benchmark::DoNotOptimize(blocks[i]);
+        });
+    for (int i = 0; i < kBlocks; ++i) {
+        DSDisposeHandle(handles[i]);
+        std::free(blocks[i]);
+    }
+}
+BENCHMARK(BM_SetHandleSizeGrowthOfMany_vs_Realloc)->Threads(1)->Threads(8)->UseRealTime();
 
 // Checks of handles in the block the cache holds, and of handles spread over
 // three blocks so that the two-entry cache misses and the chain is walked.

@@ -1,11 +1,12 @@
 // Round trip of two occurrences between two threads beside the same round
-// trip as a bare condition-variable handshake.
+// trip as a bare condition-variable handshake. One partner thread answers
+// both, woken through the same signal, and the two kinds of round trip
+// alternate, so that the ratio shows what the occurrences add to the same two
+// wake-ups under the same load.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "BenchSupport.h"
@@ -15,53 +16,39 @@
 
 namespace {
 
-double gHandshakeNs = 0;
-
 // How long a side sleeps before it looks at its stop flag again.
 constexpr std::chrono::milliseconds kPoll{100};
+constexpr std::chrono::milliseconds kReplyWait{10000};
 
-void BM_ConditionVariableRoundTrip(benchmark::State& state) {
-    Signal ping, pong;
-    std::atomic<bool> stop{false};
-    std::thread other([&] {
-        while (!stop.load()) {
-            if (ping.Take(kPoll))
-                pong.Set();
-        }
-    });
-    gHandshakeNs = NsPerIteration(state, [&] {
-        ping.Set();
-        pong.Take(std::chrono::milliseconds(10000));
-    });
-    stop.store(true);
-    other.join();
-}
-
-struct Responder {
+struct Partner {
     Occurrence ping = 0, pong = 0;
     OccHandler hdlr = 0;
-    Signal wake;
+    Signal wake;                 // what the partner sleeps on
+    Signal* caller = nullptr;    // what the benchmark thread sleeps on
+    std::atomic<bool> plainPing{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> stopped{false};
 
     static void OnPing(uintptr_t data) {
-        auto* r = reinterpret_cast<Responder*>(data);
-        OnOccurrence(r->hdlr, 0);
-        Occur(r->pong);
+        auto* p = reinterpret_cast<Partner*>(data);
+        OnOccurrence(p->hdlr, 0);
+        Occur(p->pong);
     }
     static int32_t Run(void* arg) {
-        auto* r = static_cast<Responder*>(arg);
+        auto* p = static_cast<Partner*>(arg);
         int32_t slot = ThThreadGetIndex(nullptr);
-        ThreadGroupSetProc(slot, Signal::Proc, reinterpret_cast<uintptr_t>(&r->wake));
-        r->hdlr = AllocOccurHdlr(r->ping, OnPing, reinterpret_cast<uintptr_t>(arg));
-        OnOccurrence(r->hdlr, 0);
-        while (!r->stop.load()) {
-            r->wake.Take(kPoll);
+        ThreadGroupSetProc(slot, Signal::Proc, reinterpret_cast<uintptr_t>(&p->wake));
+        p->hdlr = AllocOccurHdlr(p->ping, OnPing, reinterpret_cast<uintptr_t>(arg));
+        OnOccurrence(p->hdlr, 0);
+        while (!p->stop.load()) {
+            p->wake.Take(kPoll);
+            if (p->plainPing.exchange(false))
+                p->caller->Set();
             OccurProcessGroup(ThreadGroupOf(slot));
         }
-        DeallocOccurHdlr(r->hdlr);
+        DeallocOccurHdlr(p->hdlr);
         ThreadGroupSetProc(slot, nullptr, 0);
-        r->stopped.store(true);
+        p->stopped.store(true);
         return 0;
     }
 };
@@ -74,43 +61,46 @@ struct Pong {
 void BM_OccurrenceRoundTrip(benchmark::State& state) {
     EnsureStartUpThread();
     InitOccurrences();
-    Responder r;
-    r.ping = AllocOccur();
-    r.pong = AllocOccur();
+    Partner p;
+    p.ping = AllocOccur();
+    p.pong = AllocOccur();
     Pong pong;
-    OccHandler mine = AllocOccurHdlr(r.pong, Pong::Callback, reinterpret_cast<uintptr_t>(&pong));
+    OccHandler mine = AllocOccurHdlr(p.pong, Pong::Callback, reinterpret_cast<uintptr_t>(&pong));
     Signal wake;
+    p.caller = &wake;
     int32_t group = ThreadGroupOf(ThThreadGetIndex(nullptr));
     ThreadGroupSetProc(group, Signal::Proc, reinterpret_cast<uintptr_t>(&wake));
     ThThread thread = nullptr;
-    ThThreadCreate(&thread, Responder::Run, &r, "occurrence responder");
-    // The responder is armed once the first ping comes back.
-    auto roundTrip = [&] {
+    ThThreadCreate(&thread, Partner::Run, &p, "occurrence partner");
+    auto occurrenceRoundTrip = [&] {
         pong.got.store(false);
         OnOccurrence(mine, 0);
-        Occur(r.ping);
+        Occur(p.ping);
         while (!pong.got.load()) {
-            wake.Take(std::chrono::milliseconds(10000));
+            wake.Take(kReplyWait);
             OccurProcessGroup(group);
         }
     };
-    roundTrip();
-    double ns = NsPerIteration(state, roundTrip);
-    if (gHandshakeNs > 0)
-        state.counters["x_condition_variable"] = ns / gHandshakeNs;
-    r.stop.store(true);
-    r.wake.Set();
-    while (!r.stopped.load())
+    auto plainRoundTrip = [&] {
+        p.plainPing.store(true);
+        p.wake.Set();
+        wake.Take(kReplyWait);
+    };
+    // The partner is armed once the first ping comes back.
+    occurrenceRoundTrip();
+    CompareInBatches(state, 1, occurrenceRoundTrip, plainRoundTrip);
+    p.stop.store(true);
+    p.wake.Set();
+    while (!p.stopped.load())
         std::this_thread::yield();
     ThThreadDestroy(thread);
     ThreadGroupSetProc(group, nullptr, 0);
     DeallocOccurHdlr(mine);
-    DeallocOccur(r.ping);
-    DeallocOccur(r.pong);
+    DeallocOccur(p.ping);
+    DeallocOccur(p.pong);
     EndOccurrences();
 }
 
 }  // namespace
 
-BENCHMARK(BM_ConditionVariableRoundTrip)->UseRealTime();
 BENCHMARK(BM_OccurrenceRoundTrip)->UseRealTime();

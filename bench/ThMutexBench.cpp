@@ -1,11 +1,10 @@
 // ThMutex and ThEvent beside the standard library's mutex and condition
-// variable. Each engine benchmark reports "vs_std", its time per iteration
-// divided by that of the standard one run just before it.
+// variable. Each benchmark reports "ratio", the engine's time per call divided
+// by the standard one's in the same run.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,103 +15,116 @@
 
 namespace {
 
-double s_stdLockNanos = 0;
-double s_stdHandshakeNanos = 0;
-
-void ReportRatio(benchmark::State& state, double nanos, double stdNanos) {
-    state.counters["ns_per_iter"] = nanos;
-    if (stdNanos > 0)
-        state.counters["vs_std"] = nanos / stdNanos;
-}
-
-void BM_StdMutexLockUnlock(benchmark::State& state) {
-    std::mutex m;
-    LoopTimer timer;
-    for (auto _ : state) {
-        m.lock();
-        m.unlock();
-    }
-    s_stdLockNanos = timer.NanosPer(state);
-    state.counters["ns_per_iter"] = s_stdLockNanos;
-}
-BENCHMARK(BM_StdMutexLockUnlock);
-
+// Acquire and release of one mutex beside lock and unlock of a std::mutex:
+// from one thread, and from eight threads on the same mutex at once.
 void BM_ThMutexAcquireRelease(benchmark::State& state) {
-    ThMutex m = nullptr;
-    if (ThMutexCreate(&m, "bench") != mgNoErr) {
+    static ThMutex const s_mutex = [] {
+        ThMutex m = nullptr;
+        ThMutexCreate(&m, "bench");
+        return m;
+    }();
+    static std::mutex s_std;
+    if (!s_mutex) {
         state.SkipWithError("ThMutexCreate failed");
         return;
     }
-    LoopTimer timer;
-    for (auto _ : state) {
-        ThMutexAcquire(m);
-        ThMutexRelease(m);
-    }
-    ReportRatio(state, timer.NanosPer(state), s_stdLockNanos);
-    ThMutexDestroy(m);
+    CompareInBatches(
+        state, state.threads() > 1 ? 100 : 1000,
+        [] {
+            ThMutexAcquire(s_mutex);
+            ThMutexRelease(s_mutex);
+        },
+        [] {
+            s_std.lock();
+            s_std.unlock();
+        });
 }
-BENCHMARK(BM_ThMutexAcquireRelease);
+BENCHMARK(BM_ThMutexAcquireRelease)->Threads(1)->Threads(8)->UseRealTime();
 
-// One signal to a waiting partner thread and its signal back.
-void BM_StdCondVarHandshake(benchmark::State& state) {
-    std::mutex m;
-    std::condition_variable cv;
-    int turn = 0;  // 1: the partner's, 2: back to the benchmark, -1: stop
-    std::thread partner([&] {
-        std::unique_lock<std::mutex> lock(m);
-        for (;;) {
-            cv.wait(lock, [&] { return turn != 0 && turn != 2; });
-            if (turn < 0)
-                return;
-            turn = 2;
-            cv.notify_all();
+// One signal to a waiting partner thread and its signal back, through a
+// condition variable.
+class StdHandshake {
+public:
+    StdHandshake() : m_partner([this] { Serve(); }) {}
+    ~StdHandshake() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_turn = -1;
         }
-    });
-    LoopTimer timer;
-    for (auto _ : state) {
-        std::unique_lock<std::mutex> lock(m);
-        turn = 1;
-        cv.notify_all();
-        cv.wait(lock, [&] { return turn == 2; });
-        turn = 0;
+        m_cv.notify_all();
+        m_partner.join();
     }
-    s_stdHandshakeNanos = timer.NanosPer(state);
-    state.counters["ns_per_iter"] = s_stdHandshakeNanos;
-    {
-        std::lock_guard<std::mutex> lock(m);
-        turn = -1;
+    void RoundTrip() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_turn = 1;
+        m_cv.notify_all();
+        m_cv.wait(lock, [&] { return m_turn == 2; });
+        m_turn = 0;
     }
-    cv.notify_all();
-    partner.join();
-}
-BENCHMARK(BM_StdCondVarHandshake)->UseRealTime();
+
+private:
+    void Serve() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_cv.wait(lock, [&] { return m_turn != 0 && m_turn != 2; });
+            if (m_turn < 0)
+                return;
+            m_turn = 2;
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_turn = 0;  // 1: the partner's, 2: back to the benchmark, -1: stop
+    std::thread m_partner;  // last, so that it starts once the rest exists
+};
+
+// The same through two events.
+class EventHandshake {
+public:
+    EventHandshake() {
+        if (ThEventCreate(&m_ping, "ping", 0) == mgNoErr && ThEventCreate(&m_pong, "pong", 0) == mgNoErr)
+            m_partner = std::thread([this] { Serve(); });
+    }
+    ~EventHandshake() {
+        if (m_partner.joinable()) {
+            m_stop.store(true);
+            ThEventSignal(m_ping);
+            m_partner.join();
+        }
+        ThEventDestroy(m_ping);
+        ThEventDestroy(m_pong);
+    }
+    bool Ready() const { return m_partner.joinable(); }
+    void RoundTrip() {
+        ThEventSignal(m_ping);
+        ThEventWait(m_pong);
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            ThEventWait(m_ping);
+            if (m_stop.load())
+                return;
+            ThEventSignal(m_pong);
+        }
+    }
+
+    ThEvent m_ping = nullptr, m_pong = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::thread m_partner;
+};
 
 void BM_ThEventHandshake(benchmark::State& state) {
-    ThEvent ping = nullptr, pong = nullptr;
-    if (ThEventCreate(&ping, "ping", 0) != mgNoErr || ThEventCreate(&pong, "pong", 0) != mgNoErr) {
+    EventHandshake events;
+    StdHandshake standard;
+    if (!events.Ready()) {
         state.SkipWithError("ThEventCreate failed");
         return;
     }
-    std::atomic<bool> stop{false};
-    std::thread partner([&] {
-        for (;;) {
-            ThEventWait(ping);
-            if (stop.load())
-                return;
-            ThEventSignal(pong);
-        }
-    });
-    LoopTimer timer;
-    for (auto _ : state) {
-        ThEventSignal(ping);
-        ThEventWait(pong);
-    }
-    ReportRatio(state, timer.NanosPer(state), s_stdHandshakeNanos);
-    stop.store(true);
-    ThEventSignal(ping);
-    partner.join();
-    ThEventDestroy(ping);
-    ThEventDestroy(pong);
+    CompareInBatches(state, 1, [&] { events.RoundTrip(); }, [&] { standard.RoundTrip(); });
 }
 BENCHMARK(BM_ThEventHandshake)->UseRealTime();
 

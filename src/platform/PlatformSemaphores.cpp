@@ -1,24 +1,19 @@
 #include "platform/PlatformSemaphores.h"
 
-#include <pthread.h>
-
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
-#include <ctime>
 #include <mutex>
 #include <new>
 
 #include "platform/PlatformClock.h"
+#include "platform/PlatformFutexMutex.h"
 
+// The two kinds of semaphore, told apart by a tag so that a take or give of a
+// mutex reaches its lock without an indirect call.
 struct PlatformSemaphore {
-    virtual ~PlatformSemaphore() = default;
-    virtual STATUS Take(int32_t ticks) = 0;
-    virtual STATUS Give() = 0;
-    // OK when the semaphore may be freed.
-    virtual STATUS Shutdown() { return OK; }
+    enum class Kind { kBinary, kMutex };
+    explicit PlatformSemaphore(Kind k) : kind(k) {}
+    Kind const kind;
 };
 
 namespace {
@@ -34,9 +29,9 @@ std::chrono::nanoseconds TicksToDuration(int32_t ticks) {
 
 class BinarySemaphore final : public PlatformSemaphore {
 public:
-    explicit BinarySemaphore(bool full) : m_full(full) {}
+    explicit BinarySemaphore(bool full) : PlatformSemaphore(Kind::kBinary), m_full(full) {}
 
-    STATUS Take(int32_t ticks) override {
+    [[gnu::noinline]] STATUS Take(int32_t ticks) {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_full) {
             if (ticks == NO_WAIT)
@@ -51,7 +46,7 @@ public:
         return OK;
     }
 
-    STATUS Give() override {
+    [[gnu::noinline]] STATUS Give() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_full = true;
         m_cond.notify_one();
@@ -64,105 +59,44 @@ private:
     bool m_full;
 };
 
-// User-mode emulation (ZB_EMULATED set) loses the owners of contended
-// priority-inheriting futexes, so mutexes there do without inheritance.
-bool PriorityInheritanceUsable() {
-    static bool const s_usable = std::getenv("ZB_EMULATED") == nullptr;
-    return s_usable;
-}
-
-// Identifies the calling thread as a mutex owner.
-void const* SelfToken() {
-    static thread_local char const t_token = 0;
-    return &t_token;
+int64_t TicksToNanoseconds(int32_t ticks) {
+    return ticks == WAIT_FOREVER ? -1 : TicksToDuration(ticks).count();
 }
 
 class MutexSemaphore final : public PlatformSemaphore {
 public:
-    // Fails when the host cannot make the mutex.
-    static MutexSemaphore* Create(bool inheritPriority) {
-        auto* sem = new (std::nothrow) MutexSemaphore;
-        if (sem && sem->Init(inheritPriority) != 0) {
-            delete sem;
-            return nullptr;
-        }
-        return sem;
-    }
+    explicit MutexSemaphore(bool inheritPriority)
+        : PlatformSemaphore(Kind::kMutex), m_lock(inheritPriority && PlatformFutexMutex::HostInheritsPriority()) {}
 
-    ~MutexSemaphore() override {
-        if (m_initialised)
-            pthread_mutex_destroy(&m_mutex);
-    }
+    STATUS Take(int32_t ticks) { return m_lock.TryLock() ? OK : TakeWaiting(ticks); }
 
-    STATUS Take(int32_t ticks) override {
-        int rc;
-        if (ticks == WAIT_FOREVER) {
-            rc = pthread_mutex_lock(&m_mutex);
-        } else if (ticks == NO_WAIT) {
-            rc = pthread_mutex_trylock(&m_mutex);
-        } else {
-            timespec deadline{};
-            clock_gettime(CLOCK_REALTIME, &deadline);
-            int64_t nanos = deadline.tv_nsec + TicksToDuration(ticks).count();
-            deadline.tv_sec += static_cast<time_t>(nanos / 1000000000);
-            deadline.tv_nsec = static_cast<long>(nanos % 1000000000);
-            rc = pthread_mutex_timedlock(&m_mutex, &deadline);
-        }
-        if (rc == EBUSY)
+    [[gnu::noinline]] STATUS TakeWaiting(int32_t ticks) {
+        if (ticks == NO_WAIT)
             return Fail(S_objLib_OBJ_UNAVAILABLE);
-        if (rc == ETIMEDOUT)
+        switch (m_lock.LockWaiting(TicksToNanoseconds(ticks))) {
+        case PlatformFutexMutex::Result::kOk:
+            return OK;
+        case PlatformFutexMutex::Result::kTimedOut:
             return Fail(S_objLib_OBJ_TIMEOUT);
-        if (rc != 0)
-            return Fail(S_objLib_OBJ_ID_ERROR);
-        if (m_depth++ == 0)
-            m_owner.store(SelfToken());
-        return OK;
+        case PlatformFutexMutex::Result::kFailed:
+            break;
+        }
+        return Fail(S_objLib_OBJ_ID_ERROR);
     }
 
-    STATUS Give() override {
-        if (m_owner.load() != SelfToken())
-            return Fail(S_semLib_INVALID_OPERATION);
-        if (--m_depth == 0)
-            m_owner.store(nullptr);
-        pthread_mutex_unlock(&m_mutex);
-        return OK;
-    }
+    STATUS Give() { return m_lock.Unlock() ? OK : Fail(S_semLib_INVALID_OPERATION); }
 
-    STATUS Shutdown() override {
-        void const* owner = m_owner.load();
-        if (owner && owner != SelfToken())
+    // OK when the semaphore may be freed.
+    STATUS Shutdown() {
+        if (m_lock.HeldByOther())
             return Fail(S_objLib_OBJ_UNAVAILABLE);
-        while (owner && Give() == OK)
-            owner = m_owner.load();
+        while (m_lock.HeldByCaller())
+            m_lock.Unlock();
         return OK;
     }
 
 private:
-    MutexSemaphore() = default;
-
-    int Init(bool inheritPriority) {
-        pthread_mutexattr_t attr;
-        if (int rc = pthread_mutexattr_init(&attr))
-            return rc;
-        int rc = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-        // Hosts without priority-inheriting futexes refuse such a mutex: then a plain one.
-        bool inherit = rc == 0 && inheritPriority && PriorityInheritanceUsable();
-        if (inherit && pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT) == 0 &&
-            pthread_mutex_init(&m_mutex, &attr) == 0) {
-            m_initialised = true;
-        } else if (rc == 0) {
-            pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_NONE);
-            rc = pthread_mutex_init(&m_mutex, &attr);
-            m_initialised = rc == 0;
-        }
-        pthread_mutexattr_destroy(&attr);
-        return rc;
-    }
-
-    pthread_mutex_t m_mutex;
-    bool m_initialised = false;
-    std::atomic<void const*> m_owner{nullptr};
-    int32_t m_depth = 0;  // changed only by the owner
+    PlatformFutexMutex m_lock;
 };
 
 }  // namespace
@@ -185,7 +119,7 @@ extern "C" SEM_ID semMCreate(int32_t options) {
         errnoSet(S_semLib_INVALID_OPTION);
         return nullptr;
     }
-    SEM_ID sem = MutexSemaphore::Create(inversionSafe);
+    SEM_ID sem = new (std::nothrow) MutexSemaphore(inversionSafe);
     if (!sem)
         errnoSet(S_memLib_NOT_ENOUGH_MEMORY);
     return sem;
@@ -194,18 +128,29 @@ extern "C" SEM_ID semMCreate(int32_t options) {
 extern "C" STATUS semTake(SEM_ID sem, int32_t ticks) {
     if (!sem)
         return Fail(S_objLib_OBJ_ID_ERROR);
-    return sem->Take(ticks < 0 ? WAIT_FOREVER : ticks);
+    if (ticks < 0)
+        ticks = WAIT_FOREVER;
+    return sem->kind == PlatformSemaphore::Kind::kMutex ? static_cast<MutexSemaphore*>(sem)->Take(ticks)
+                                                        : static_cast<BinarySemaphore*>(sem)->Take(ticks);
 }
 
 extern "C" STATUS semGive(SEM_ID sem) {
-    return sem ? sem->Give() : Fail(S_objLib_OBJ_ID_ERROR);
+    if (!sem)
+        return Fail(S_objLib_OBJ_ID_ERROR);
+    return sem->kind == PlatformSemaphore::Kind::kMutex ? static_cast<MutexSemaphore*>(sem)->Give()
+                                                        : static_cast<BinarySemaphore*>(sem)->Give();
 }
 
 extern "C" STATUS semDelete(SEM_ID sem) {
     if (!sem)
         return Fail(S_objLib_OBJ_ID_ERROR);
-    if (sem->Shutdown() != OK)
+    if (sem->kind == PlatformSemaphore::Kind::kBinary) {
+        delete static_cast<BinarySemaphore*>(sem);
+        return OK;
+    }
+    auto* mutex = static_cast<MutexSemaphore*>(sem);
+    if (mutex->Shutdown() != OK)
         return ERROR;
-    delete sem;
+    delete mutex;
     return OK;
 }

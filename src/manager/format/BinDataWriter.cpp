@@ -172,16 +172,27 @@ uint32_t BinDataWriter::WriteLStr(LStr const* s) {
     return uint32_t(count) + 4;
 }
 
-uint32_t BinDataWriter::WriteBytes(void const* p, uint32_t n) {
-    if (!p && n) {
+// n bytes from src (null only for none) through one request, filled by store.
+template <typename Store>
+uint32_t BinDataWriter::WriteFrom(void const* src, uint64_t n, Store store) {
+    if ((!src && n) || n > UINT32_MAX) {
         if (!m_error)
             m_error = mgArgErr;
         return 0;
     }
-    uint8_t* const room = Request(n);
+    uint8_t* const room = Request(uint32_t(n));
     if (m_error)
         return 0;
     if (room)
-        std::memcpy(room, p, n);
-    return n;
+        store(room);
+    return uint32_t(n);
+}
+
+uint32_t BinDataWriter::WriteBytes(void const* p, uint32_t n) {
+    return WriteFrom(p, n, [&](uint8_t* room) { std::memcpy(room, p, n); });
+}
+
+uint32_t BinDataWriter::WriteVals(void const* values, uint32_t width, uint32_t count) {
+    return WriteFrom(values, uint64_t(width) * count,
+                     [&](uint8_t* room) { m_endianizer.WriteVals(values, room, width, count); });
 }

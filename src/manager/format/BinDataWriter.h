@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
@@ -56,6 +57,16 @@ public:
     virtual uint32_t WriteBytes(void const* p, uint32_t n);
     virtual ~BinDataWriter();
 
+    // count values of a type of 2, 4 or 8 bytes, stored as one write of that
+    // type each stores it (this class's, not a subclass's), through one
+    // buffer request and one conversion of the whole run; returns their bytes.
+    // Null values with a nonzero count, or a run of more than 4 GB, are 1.
+    template <typename T>
+    uint32_t WriteRun(T const* values, uint32_t count) {
+        static_assert(std::is_arithmetic_v<T> && (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+        return WriteVals(values, sizeof(T), count);
+    }
+
     BinDataWriter(BinDataWriter const&) = delete;
     BinDataWriter& operator=(BinDataWriter const&) = delete;
 
@@ -72,4 +83,7 @@ private:
     // One value of 2, 4 or 8 bytes through the endianizer's writer for its width.
     template <typename T>
     uint32_t WriteFixed(T v);
+    uint32_t WriteVals(void const* values, uint32_t width, uint32_t count);
+    template <typename Store>
+    uint32_t WriteFrom(void const* src, uint64_t n, Store store);
 };

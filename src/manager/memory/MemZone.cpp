@@ -1,5 +1,6 @@
 #include "manager/memory/MemZone.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -9,9 +10,26 @@
 
 static const char _rcsid_[] = "";
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZB_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZB_ADDRESS_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 constexpr char kSource[] = "manager/memory";
+
+// Under the address sanitizer every data block goes back to the C heap at
+// once and is made to its exact size, so that the sanitizer sees a disposed
+// handle's data used, or a handle's data overrun.
+#if defined(ZB_ADDRESS_SANITIZED)
+constexpr bool kStockDataBlocks = false;
+#else
+constexpr bool kStockDataBlocks = true;
+#endif
 
 uintptr_t LoadWord(uintptr_t const* w) {
     return std::atomic_ref<uintptr_t const>(*w).load(std::memory_order_relaxed);
@@ -29,10 +47,6 @@ MemBlockHeader* HeaderOf(uintptr_t data) {
     return reinterpret_cast<MemBlockHeader*>(data - kMemHeaderSize);
 }
 
-bool InUse(uintptr_t word) {
-    return word != 0 && (word & 1) == 0;
-}
-
 }  // namespace
 
 std::atomic<uint32_t> MemZoneRec::s_cacheCounter{0};
@@ -42,6 +56,7 @@ std::atomic<MemUserEventProc> MemZoneRec::s_userEventLog{nullptr};
 std::atomic<uint32_t> MemZoneRec::s_injectedFailures{0};
 std::atomic<uint32_t> MemZoneRec::s_lastSerial{0};
 std::atomic<uint32_t> MemZoneRec::s_stockSerial{0};
+std::atomic<uint32_t> MemZoneRec::s_shardsInUse{0};
 std::atomic<uint32_t> MemZoneRec::s_lastShard{0};
 thread_local uint32_t MemZoneRec::t_counterShard = 0;
 
@@ -138,11 +153,13 @@ inline bool MemZoneRec::TakeInjectedFailure() {
     return left != 0;
 }
 
-// Every C-heap block of the zone comes from here; 0 bytes are taken as 1.
-inline void* MemZoneRec::HeapAlloc(size_t n, bool clear) {
+// Every C-heap block of the zone comes from here: n bytes (0 is taken as 1),
+// or `room` bytes when that is more; a failure is reported with n.
+void* MemZoneRec::HeapAlloc(size_t n, bool clear, size_t room) {
     if (n == 0)
         n = 1;
-    void* p = TakeInjectedFailure() ? nullptr : clear ? std::calloc(1, n) : std::malloc(n);
+    size_t const bytes = room > n ? room : n;
+    void* p = TakeInjectedFailure() ? nullptr : clear ? std::calloc(1, bytes) : std::malloc(bytes);
     if (!p) {
         MemFull(n);
         return nullptr;
@@ -151,7 +168,7 @@ inline void* MemZoneRec::HeapAlloc(size_t n, bool clear) {
     return p;
 }
 
-void* MemZoneRec::HeapRealloc(void* block, size_t n) {
+inline void* MemZoneRec::HeapRealloc(void* block, size_t n) {
     return TakeInjectedFailure() ? nullptr : std::realloc(block, n);
 }
 
@@ -160,12 +177,36 @@ inline void MemZoneRec::MemFull(size_t n) const {
         m_memFull(static_cast<uint32_t>(n));
 }
 
+// Gives a thread's counter shard back when the thread ends.
+struct MemZoneRec::ShardRelease {
+    uint32_t owned = 0;  // the bit of the shard the thread claimed
+    ShardRelease() = default;
+    ShardRelease(ShardRelease const&) = delete;
+    ShardRelease& operator=(ShardRelease const&) = delete;
+    ~ShardRelease() { s_shardsInUse.fetch_and(~owned, std::memory_order_relaxed); }
+};
+
+thread_local MemZoneRec::ShardRelease MemZoneRec::t_shardRelease;
+
+// A shard no live thread has, or, when all are taken, the next one in turn.
+uint32_t MemZoneRec::ClaimShard() {
+    uint32_t used = s_shardsInUse.load(std::memory_order_relaxed);
+    while (used != ~uint32_t(0)) {
+        uint32_t const bit = ~used & (used + 1);
+        if (s_shardsInUse.compare_exchange_weak(used, used | bit, std::memory_order_relaxed)) {
+            t_shardRelease.owned = bit;
+            return t_counterShard = uint32_t(std::countr_zero(bit)) + 1;
+        }
+    }
+    return t_counterShard = s_lastShard.fetch_add(1, std::memory_order_relaxed) % kCounterShards + 1;
+}
+
 // The counters are diagnostics, updated without the lock: each thread bumps its
 // own shard, and concurrent bumps of a shared shard may lose a count.
 inline void MemZoneRec::Bump(Counter c) {
     uint32_t shard = t_counterShard;
     if (shard == 0)
-        t_counterShard = shard = s_lastShard.fetch_add(1, std::memory_order_relaxed) % kCounterShards + 1;
+        shard = ClaimShard();
     std::atomic<uint32_t>& count = m_counterShards[shard - 1].counts[c];
     count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
@@ -234,11 +275,25 @@ int32_t MemZoneRec::Fill(int32_t n, uintptr_t** head) {
 }
 
 // Every thread keeps a stock of free master pointers of the stocked zone,
-// chained like the free chain. Stock moves to and from the zone's free chain in
-// batches, so the common new and dispose take no lock. A stock left from a zone
-// that is gone is dropped; at thread exit the stock goes back to its zone while
-// that zone lives.
+// chained like the free chain, and of free small data blocks. Master pointers
+// move to and from the zone's free chain in batches, so the common new and
+// dispose take no lock; data blocks beyond a class's share go back to the C
+// heap. A stock left from a zone that is gone drops its master pointers and
+// frees its blocks; at thread exit the master pointers go back to their zone
+// while that zone lives, and the blocks to the C heap.
 thread_local MemZoneRec::Stock MemZoneRec::t_stock{};
+
+void MemZoneRec::Stock::FreeBlocks() {
+    for (int c = 0; c < kBlockClasses; ++c) {
+        for (MemBlockHeader* b = blocks[c]; b;) {
+            MemBlockHeader* next = reinterpret_cast<MemBlockHeader*>(b->master);
+            std::free(b);
+            b = next;
+        }
+        blocks[c] = nullptr;
+        blockCounts[c] = 0;
+    }
+}
 
 struct MemZoneRec::StockReturn {
     StockReturn() = default;
@@ -250,6 +305,7 @@ struct MemZoneRec::StockReturn {
             Lock lock(s.zone->m_rights);
             s.zone->GiveFree(s.head, Nth(s.head, s.count - 1), s.count);
         }
+        s.FreeBlocks();
         s = Stock{};
     }
     // Touching the object registers its destructor for this thread.
@@ -264,11 +320,22 @@ uintptr_t* MemZoneRec::Nth(uintptr_t* head, int32_t i) {
     return head;
 }
 
-inline MemZoneRec::Stock& MemZoneRec::StockFor() {
+// A stock carries the serial of a stocked zone only.
+inline MemZoneRec::Stock* MemZoneRec::StockFor() {
     Stock& s = t_stock;
     if (s.serial != m_serial)
-        s = Stock{m_serial, this, nullptr, 0};
-    return s;
+        return RenewStock();
+    return gMemoryDebugger.load(std::memory_order_relaxed) ? nullptr : &s;
+}
+
+// The thread's stock made this zone's, when this zone stocks.
+MemZoneRec::Stock* MemZoneRec::RenewStock() {
+    if (!m_stocked)
+        return nullptr;
+    Stock& s = t_stock;
+    s.FreeBlocks();
+    s = Stock{m_serial, this, nullptr, 0, {}, {}};
+    return gMemoryDebugger.load(std::memory_order_relaxed) ? nullptr : &s;
 }
 
 void MemZoneRec::EnableThreadStock() {
@@ -276,23 +343,25 @@ void MemZoneRec::EnableThreadStock() {
     s_stockSerial.store(m_serial, std::memory_order_release);
 }
 
-inline bool MemZoneRec::UsesStock() const {
-    return m_stocked && !gMemoryDebugger.load(std::memory_order_relaxed);
+inline uintptr_t* MemZoneRec::PopMaster(Stock& s) {
+    uintptr_t* mp = s.head;
+    s.head = Next(mp);
+    --s.count;
+    return mp;
 }
 
-inline uintptr_t* MemZoneRec::TakeMaster() {
+// A thread's stock holds blocks only after it has taken or returned a master
+// pointer, which arms the stock's return at thread exit.
+inline uintptr_t* MemZoneRec::TakeMaster(Stock* s) {
     uintptr_t* mp = nullptr;
-    if (UsesStock()) {
-        Stock& s = StockFor();
-        if (s.count == 0) {
+    if (s) {
+        if (s->count == 0) {
             t_stockReturn.Arm();
-            s.count = Fill(kStockBatch, &s.head);
+            s->count = Fill(kStockBatch, &s->head);
         }
-        if (s.count == 0)
+        if (s->count == 0)
             return nullptr;
-        mp = s.head;
-        s.head = Next(mp);
-        --s.count;
+        mp = PopMaster(*s);
     } else if (!Fill(1, &mp)) {
         return nullptr;
     }
@@ -300,19 +369,22 @@ inline uintptr_t* MemZoneRec::TakeMaster() {
     return mp;
 }
 
-inline void MemZoneRec::ReturnMaster(uintptr_t* mp) {
-    if (!UsesStock()) {
+inline void MemZoneRec::ReturnMaster(Stock* s, uintptr_t* mp) {
+    if (!s) {
         Lock lock(m_rights);
         GiveFree(mp, mp, 1);
         return;
     }
-    Stock& s = StockFor();
-    if (s.count == 0)
+    if (s->count == 0)
         t_stockReturn.Arm();
-    StoreWord(mp, reinterpret_cast<uintptr_t>(s.head) | 1);
-    s.head = mp;
-    if (++s.count < 2 * kStockBatch)
-        return;
+    StoreWord(mp, reinterpret_cast<uintptr_t>(s->head) | 1);
+    s->head = mp;
+    if (++s->count >= 2 * kStockBatch)
+        GiveBatch(*s);
+}
+
+// Moves a batch of the stock's master pointers back to the free chain.
+void MemZoneRec::GiveBatch(Stock& s) {
     uintptr_t* tail = Nth(s.head, kStockBatch - 1);
     uintptr_t* rest = Next(tail);
     {
@@ -323,63 +395,126 @@ inline void MemZoneRec::ReturnMaster(uintptr_t* mp) {
     s.count -= kStockBatch;
 }
 
-inline bool MemZoneRec::InBlock(MasterBlock const* b, uintptr_t a) {
-    static_assert(offsetof(MasterBlock, masters) == sizeof(uintptr_t));
-    uintptr_t index = a - reinterpret_cast<uintptr_t>(b) - sizeof(uintptr_t);  // wraps below the first
-    return index < kMastersPerBlock * sizeof(uintptr_t) && index % sizeof(uintptr_t) == 0;
+// The bytes of the C-heap block for `size` data bytes: the room of the size's
+// class for stocked sizes.
+inline size_t MemZoneRec::BlockRoom(uint32_t size) {
+    if (kStockDataBlocks && size <= kStockedDataMax)
+        return size_t(kMemHeaderSize) + size_t(ClassOf(size)) * kClassStep;
+    return size_t(kMemHeaderSize) + size;
 }
 
-inline bool MemZoneRec::Holds(UHandle h) {
-    uintptr_t a = reinterpret_cast<uintptr_t>(h);
-    for (auto& entry : m_cache) {
-        MasterBlock* b = entry.load(std::memory_order_acquire);
-        if (b && InBlock(b, a))
-            return InUse(LoadWord(MasterOf(h)));
+// A data block for `size` bytes: from the stock when it holds one of the size's
+// class, else from the C heap. Both count as allocations and both can be made
+// to fail.
+inline MemBlockHeader* MemZoneRec::NewBlock(Stock* s, uint32_t size, bool clear) {
+    size_t const n = size_t(kMemHeaderSize) + size;
+    if (kStockDataBlocks && s && size <= kStockedDataMax) {
+        int const c = ClassOf(size);
+        if (s->blocks[c]) {
+            if (TakeInjectedFailure()) {
+                MemFull(n);
+                return nullptr;
+            }
+            return PopBlock(*s, c, size, clear);
+        }
     }
+    return static_cast<MemBlockHeader*>(HeapAlloc(n, clear, BlockRoom(size)));
+}
+
+inline MemBlockHeader* MemZoneRec::PopBlock(Stock& s, int c, uint32_t size, bool clear) {
+    MemBlockHeader* b = s.blocks[c];
+    s.blocks[c] = reinterpret_cast<MemBlockHeader*>(b->master);
+    --s.blockCounts[c];
+    if (clear)
+        std::memset(reinterpret_cast<uChar*>(b) + kMemHeaderSize, 0, size);
+    Bump(kAllocations);
+    return b;
+}
+
+inline void MemZoneRec::FreeBlock(Stock* s, MemBlockHeader* b) {
+    uint32_t const size = b->size;
+    if (kStockDataBlocks && s && size <= kStockedDataMax) {
+        int const c = ClassOf(size);
+        if (s->blockCounts[c] < kBlocksPerClass) {
+            b->master = reinterpret_cast<uintptr_t*>(s->blocks[c]);
+            s->blocks[c] = b;
+            ++s->blockCounts[c];
+            return;
+        }
+    }
+    std::free(b);
+}
+
+// The chain walk of the validity check, which caches the block it finds.
+bool MemZoneRec::HoldsUncached(UHandle h) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(h);
     for (MasterBlock* b = m_chain.load(std::memory_order_acquire); b; b = b->link) {
         if (InBlock(b, a)) {
             m_cache[s_cacheCounter.fetch_add(1, std::memory_order_relaxed) & 1].store(b, std::memory_order_release);
-            return InUse(LoadWord(MasterOf(h)));
+            return InUse(MasterWord(h));
         }
     }
     return false;
 }
 
-bool MemZoneRec::IsValid(UHandle h) {
-    return Holds(h);
+UHandle MemZoneRec::NewHandle(uint32_t size, bool clear) {
+    Stock* const stock = StockFor();
+    // Nearly every new handle takes both of its pieces from the thread's stock.
+    if (kStockDataBlocks && stock && stock->count > 0 && size <= kStockedDataMax && stock->blocks[ClassOf(size)] &&
+        s_injectedFailures.load(std::memory_order_relaxed) == 0) {
+        uintptr_t* mp = PopMaster(*stock);
+        return Bind(mp, PopBlock(*stock, ClassOf(size), size, clear), size);
+    }
+    return NewHandleGeneral(stock, size, clear);
 }
 
-UHandle MemZoneRec::NewHandle(uint32_t size, bool clear) {
-    uintptr_t* mp = size <= kMemMaxDataSize ? TakeMaster() : nullptr;
-    auto* header = mp ? static_cast<MemBlockHeader*>(HeapAlloc(size_t(kMemHeaderSize) + size, clear)) : nullptr;
+// The master pointer and the data block from wherever they come, or the
+// memory-full report.
+UHandle MemZoneRec::NewHandleGeneral(Stock* stock, uint32_t size, bool clear) {
+    uintptr_t* mp = size <= kMemMaxDataSize ? TakeMaster(stock) : nullptr;
+    MemBlockHeader* header = mp ? NewBlock(stock, size, clear) : nullptr;
     if (!header) {
         if (mp)
-            ReturnMaster(mp);
+            ReturnMaster(stock, mp);
         MemFull(size);
         return nullptr;
     }
+    return Bind(mp, header, size);
+}
+
+// Makes the master pointer and the data block one handle of `size` bytes.
+inline UHandle MemZoneRec::Bind(uintptr_t* mp, MemBlockHeader* header, uint32_t size) {
     header->size = size;
     header->master = mp;
     StoreWord(mp, reinterpret_cast<uintptr_t>(header) + kMemHeaderSize);
     Bump(kNewHandles);
     UHandle h = reinterpret_cast<UHandle>(mp);
-    AllocTracker* tracker = m_handleTracker.load(std::memory_order_acquire);
-    if (tracker && m_tracking.load(std::memory_order_relaxed))
-        tracker->RecordNewItemLong(reinterpret_cast<intptr_t>(h), size, kSource, __LINE__);
+    if (AllocTracker* tracker = m_handleTracker.load(std::memory_order_acquire))
+        TrackNew(tracker, h, size);
     return h;
+}
+
+void MemZoneRec::TrackNew(AllocTracker* tracker, UHandle h, uint32_t size) {
+    if (m_tracking.load(std::memory_order_relaxed))
+        tracker->RecordNewItemLong(reinterpret_cast<intptr_t>(h), size, kSource, __LINE__);
 }
 
 MgErr MemZoneRec::DisposeHandle(UHandle h) {
     if (!h)
         return mgNoErr;
     if (AllocTracker* tracker = m_handleTracker.load(std::memory_order_acquire))
-        tracker->RecordReleaseItem(reinterpret_cast<intptr_t>(h));
+        TrackRelease(tracker, h);
     if (!Holds(h))
         return mZoneErr;
     uintptr_t* mp = MasterOf(h);
-    std::free(HeaderOf(LoadWord(mp)));
-    ReturnMaster(mp);
+    Stock* const stock = StockFor();
+    FreeBlock(stock, HeaderOf(LoadWord(mp)));
+    ReturnMaster(stock, mp);
     return mgNoErr;
+}
+
+void MemZoneRec::TrackRelease(AllocTracker* tracker, UHandle h) {
+    tracker->RecordReleaseItem(reinterpret_cast<intptr_t>(h));
 }
 
 UPtr MemZoneRec::NewPtr(uint32_t size, bool clear) {
@@ -406,25 +541,19 @@ MgErr MemZoneRec::DisposePtr(UPtr p) {
     return mgNoErr;
 }
 
-// A master pointer of b lies after its start, no more than kMastersPerBlock
-// words past it, on a whole word.
-uint32_t MemZoneRec::SizeOf(UHandle h) {
-    return HeaderOf(LoadWord(MasterOf(h)))->size;
-}
-
 MgErr MemZoneRec::Resize(UHandle h, uint32_t oldSize, uint32_t size, bool clear) {
     Bump(kResizes);
     if (size > kMemMaxDataSize)
         return mFullErr;
     uintptr_t* mp = MasterOf(h);
     MemBlockHeader* old = HeaderOf(LoadWord(mp));
-    size_t blockSize = size_t(kMemHeaderSize) + size;
-    auto* header = static_cast<MemBlockHeader*>(HeapRealloc(old, blockSize));
-    if (header != old)
+    auto* header = static_cast<MemBlockHeader*>(HeapRealloc(old, BlockRoom(size)));
+    if (header != old) {
         Bump(kMoves);
-    if (!header) {
-        MemFull(blockSize);
-        return mFullErr;
+        if (!header) {
+            MemFull(size_t(kMemHeaderSize) + size);
+            return mFullErr;
+        }
     }
     auto* data = reinterpret_cast<uChar*>(header) + kMemHeaderSize;
     if (clear && size > oldSize)

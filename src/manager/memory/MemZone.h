@@ -45,7 +45,8 @@ public:
     static void Delete(MemZoneRec* zone);
 
     // Lets every thread keep a small stock of this zone's free master pointers
-    // (the process zone). Off under memory checking, which sees every take.
+    // and of free small data blocks (the process zone). Off under memory
+    // checking, which sees every take.
     void EnableThreadStock();
 
     // The lock guarding the chains and counts; null while there is none.
@@ -60,9 +61,11 @@ public:
     MgErr DisposePtr(UPtr p);
 
     // True when h is an in-use master pointer of this zone. Takes no lock.
-    bool IsValid(UHandle h);
+    bool IsValid(UHandle h) { return Holds(h); }
     // The data size of a valid handle.
-    static uint32_t SizeOf(UHandle h);
+    static uint32_t SizeOf(UHandle h) {
+        return reinterpret_cast<MemBlockHeader const*>(MasterWord(h) - kMemHeaderSize)->size;
+    }
     // Resizes a valid handle of oldSize bytes; 0 or 2.
     MgErr Resize(UHandle h, uint32_t oldSize, uint32_t size, bool clear);
     // The handle whose master pointer holds `data`, or null.
@@ -91,11 +94,23 @@ private:
     };
     class Lock;
 
+    // Data blocks of up to kStockedDataMax bytes are made with room for the
+    // largest size of their class, so that a freed one serves any size of it.
+    static constexpr uint32_t kClassStep = 16;
+    static constexpr int kBlockClasses = 17;  // 0, 1-16, 17-32, ..., 241-256 bytes
+    static constexpr uint32_t kStockedDataMax = (kBlockClasses - 1) * kClassStep;
+    static constexpr uint8_t kBlocksPerClass = 16;
+
     struct Stock {
         uint32_t serial;
         MemZoneRec* zone;
-        uintptr_t* head;
+        uintptr_t* head;  // free master pointers, chained as in the free chain
         int32_t count;
+        // Free data blocks of each class, chained through their master links.
+        MemBlockHeader* blocks[kBlockClasses];
+        uint8_t blockCounts[kBlockClasses];
+
+        void FreeBlocks();
     };
     struct StockReturn;
     static constexpr int32_t kStockBatch = 64;
@@ -104,8 +119,18 @@ private:
         : m_memFull(memFull), m_serial(s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
     static bool TakeInjectedFailure();
-    void* HeapAlloc(size_t n, bool clear);
+    void* HeapAlloc(size_t n, bool clear, size_t room = 0);
     void* HeapRealloc(void* block, size_t n);
+    static size_t BlockRoom(uint32_t size);
+    static int ClassOf(uint32_t size) { return int((size + kClassStep - 1) / kClassStep); }
+    MemBlockHeader* NewBlock(Stock* stock, uint32_t size, bool clear);
+    MemBlockHeader* PopBlock(Stock& stock, int blockClass, uint32_t size, bool clear);
+    static void FreeBlock(Stock* stock, MemBlockHeader* block);
+    UHandle Bind(uintptr_t* mp, MemBlockHeader* header, uint32_t size);
+    UHandle NewHandleGeneral(Stock* stock, uint32_t size, bool clear);
+    // The tracker calls, kept out of the paths that run without a tracker.
+    [[gnu::noinline]] void TrackNew(AllocTracker* tracker, UHandle h, uint32_t size);
+    [[gnu::noinline]] static void TrackRelease(AllocTracker* tracker, UHandle h);
     void MemFull(size_t n) const;
     void Bump(Counter c);
 
@@ -114,20 +139,43 @@ private:
     void GiveFree(uintptr_t* head, uintptr_t* tail, int32_t n);
     int32_t Fill(int32_t n, uintptr_t** head);
     static uintptr_t* Nth(uintptr_t* head, int32_t i);
-    bool UsesStock() const;
-    Stock& StockFor();
-    uintptr_t* TakeMaster();
-    void ReturnMaster(uintptr_t* mp);
+    // The calling thread's stock when this zone stocks, else null.
+    Stock* StockFor();
+    [[gnu::noinline]] Stock* RenewStock();
+    static uintptr_t* PopMaster(Stock& stock);
+    uintptr_t* TakeMaster(Stock* stock);
+    void ReturnMaster(Stock* stock, uintptr_t* mp);
+    void GiveBatch(Stock& stock);
     void LinkBlock(MasterBlock* b);
     void FreeBlocks();
     void VerifyFreeChain() const;
-    static bool InBlock(MasterBlock const* b, uintptr_t a);
-    bool Holds(UHandle h);
+    // A master pointer of b lies after its link word, no further than
+    // kMastersPerBlock words past it, on a whole word.
+    static bool InBlock(MasterBlock const* b, uintptr_t a) {
+        static_assert(offsetof(MasterBlock, masters) == sizeof(uintptr_t));
+        uintptr_t index = a - reinterpret_cast<uintptr_t>(b) - sizeof(uintptr_t);  // wraps below the first
+        return index < kMastersPerBlock * sizeof(uintptr_t) && index % sizeof(uintptr_t) == 0;
+    }
+    static uintptr_t MasterWord(UHandle h) {
+        return std::atomic_ref<uintptr_t>(*reinterpret_cast<uintptr_t*>(h)).load(std::memory_order_relaxed);
+    }
+    static bool InUse(uintptr_t word) { return word != 0 && (word & 1) == 0; }
+    // The validity check: the two blocks where it last found handles first.
+    bool Holds(UHandle h) {
+        uintptr_t const a = reinterpret_cast<uintptr_t>(h);
+        for (auto& entry : m_cache) {
+            MasterBlock* b = entry.load(std::memory_order_acquire);
+            if (b && InBlock(b, a))
+                return InUse(MasterWord(h));
+        }
+        return HoldsUncached(h);
+    }
+    bool HoldsUncached(UHandle h);
 
     // Fields apart from each other's cache lines: those read without the lock,
     // those changed under it, and the counters bumped by every thread.
     static constexpr size_t kLine = 64;
-    static constexpr int kCounterShards = 16;
+    static constexpr int kCounterShards = 32;  // one bit each in s_shardsInUse
     struct alignas(kLine) CounterShard {
         std::atomic<uint32_t> counts[kCounterCount] = {};
     };
@@ -146,7 +194,8 @@ private:
     int32_t m_blockCount = 0;
     int32_t m_freeCount = 0;
 
-    // Each thread bumps the shard it was given; a counter is the sum of its shards.
+    // Each thread bumps the shard it was given, which no other live thread has
+    // while there are enough; a counter is the sum of its shards.
     CounterShard m_counterShards[kCounterShards];
 
     static std::atomic<uint32_t> s_cacheCounter;
@@ -158,7 +207,11 @@ private:
     static thread_local Stock t_stock;
     static thread_local StockReturn t_stockReturn;
     static thread_local uint32_t t_counterShard;  // the shard index plus 1; 0 before the first bump
+    struct ShardRelease;
+    static thread_local ShardRelease t_shardRelease;
+    static std::atomic<uint32_t> s_shardsInUse;
     static std::atomic<uint32_t> s_lastShard;
+    static uint32_t ClaimShard();
     // The serial of the zone whose stocks are live (0 when none).
     static std::atomic<uint32_t> s_stockSerial;
 };

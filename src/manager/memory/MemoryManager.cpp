@@ -19,14 +19,19 @@ ThMutex gMemoryRights = nullptr;
 std::atomic<MemoryCheckFunc> gMemoryCheckFunc{nullptr};
 ZBMGAppInterface* gMGApp = nullptr;
 
-bool IsValidHandle(UHandle h) {
+[[gnu::always_inline]] inline bool IsValidHandle(UHandle h) {
     return h && gMemZone && gMemZone->IsValid(h);
 }
 
+// Kept out of the paths of valid handles, which then need no room for a report.
+[[gnu::cold, gnu::noinline]] void ReportInvalid(int line, char const* caller, UHandle h) {
+    DebugStream(kSource, line, _rcsid_, kDAbort) << caller << ": invalid handle " << DbgFmtPtr(h);
+}
+
 // The size of h, or a level-4 report and false when h is not a valid handle.
-bool HandleSize(UHandle h, uint32_t* size) {
+[[gnu::always_inline]] inline bool HandleSize(UHandle h, uint32_t* size) {
     if (!IsValidHandle(h)) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDAbort) << "DSGetHandleSize: invalid handle " << DbgFmtPtr(h);
+        ReportInvalid(__LINE__, "DSGetHandleSize", h);
         *size = 0;
         return false;
     }
@@ -34,10 +39,10 @@ bool HandleSize(UHandle h, uint32_t* size) {
     return true;
 }
 
-MgErr SetSize(UHandle h, uint32_t size, bool clear, char const* caller) {
+[[gnu::always_inline]] inline MgErr SetSize(UHandle h, uint32_t size, bool clear, char const* caller) {
     uint32_t current;
     if (!HandleSize(h, &current)) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDAbort) << caller << ": invalid handle " << DbgFmtPtr(h);
+        ReportInvalid(__LINE__, caller, h);
         return mZoneErr;
     }
     if (size == current || (size < current && gCheckHighWaterMarks.load(std::memory_order_relaxed)))

@@ -75,6 +75,15 @@ void WriteFrom(void const* value, void* dst) {
     Store<kOrder>(dst, LoadNative<U>(value));
 }
 
+// A run of native values of one width stored one after the other.
+template <ByteOrder kOrder, typename U>
+void WriteRunFrom(void const* values, void* dst, uint32_t count) {
+    Byte const* v = Bytes(values);
+    Byte* d = Bytes(dst);
+    for (uint32_t i = 0; i < count; ++i, v += sizeof(U), d += sizeof(U))
+        Store<kOrder>(d, LoadNative<U>(v));
+}
+
 // A 128-bit value as its two 64-bit halves.
 struct Wide {
     uint64_t hi;
@@ -231,6 +240,31 @@ void OrderedEndianizer<kOrder>::Write16ByteVal(void const* value, void* dst) con
 template <ByteOrder kOrder>
 bool OrderedEndianizer<kOrder>::IsSwapping() const {
     return kOrder != kMachineByteOrder;
+}
+
+template <ByteOrder kOrder>
+void OrderedEndianizer<kOrder>::WriteVals(void const* values, void* dst, uint32_t width, uint32_t count) const {
+    switch (width) {
+    case 2:
+        return WriteRunFrom<kOrder, uint16_t>(values, dst, count);
+    case 4:
+        return WriteRunFrom<kOrder, uint32_t>(values, dst, count);
+    case 8:
+        return WriteRunFrom<kOrder, uint64_t>(values, dst, count);
+    }
+}
+
+// One value after the other through the converter's own writes, so that a
+// converter that writes a width its own way writes runs of it the same way.
+void Endianizer::WriteVals(void const* values, void* dst, uint32_t width, uint32_t count) const {
+    void (Endianizer::*write)(void const*, void*) const = width == 2   ? &Endianizer::Write2ByteVal
+                                                          : width == 4 ? &Endianizer::Write4ByteVal
+                                                          : width == 8 ? &Endianizer::Write8ByteVal
+                                                                       : nullptr;
+    if (!write)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        (this->*write)(Bytes(values) + size_t(i) * width, Bytes(dst) + size_t(i) * width);
 }
 
 template class OrderedEndianizer<ByteOrder::kBig>;

@@ -57,6 +57,11 @@ public:
     // True when this converter's order differs from the machine's.
     virtual bool IsSwapping() const = 0;
 
+    // count values of `width` bytes (2, 4 or 8) one after the other, each
+    // stored as the write of its width stores it. The values may be the
+    // bytes themselves, converted in place, but may not overlap them otherwise.
+    virtual void WriteVals(void const* values, void* dst, uint32_t width, uint32_t count) const;
+
 protected:
     Endianizer() = default;
     Endianizer(Endianizer const&) = default;
@@ -67,7 +72,9 @@ enum class ByteOrder { kBig, kLittle };
 
 // A converter for one fixed byte order. Every value is assembled from and
 // taken apart into bytes by shifts, so the produced order is the same on
-// every machine. Extended values take the 16-byte binary128 form.
+// every machine. Extended values take the 16-byte binary128 form. Runs are
+// written without a call per value: a subclass that writes a width its own
+// way writes runs of it its own way too.
 template <ByteOrder kOrder>
 class OrderedEndianizer : public Endianizer {
 public:
@@ -90,6 +97,7 @@ public:
 
     uint32_t SizeOfExt() const override { return 16; }
     bool IsSwapping() const override;
+    void WriteVals(void const* values, void* dst, uint32_t width, uint32_t count) const override;
 };
 
 extern template class OrderedEndianizer<ByteOrder::kBig>;

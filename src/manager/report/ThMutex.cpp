@@ -13,6 +13,11 @@ constexpr char kModule[] = "manager/ThMutex";
 
 std::atomic<ThAllocTrackerHook const*> s_tracker{nullptr};
 
+// Kept out of the acquire and release paths, which then need no room for a report.
+[[gnu::cold, gnu::noinline]] void ReportFatal(int line, char const* text) {
+    DebugStream(kModule, line, _rcsid_, kDAbort) << text;
+}
+
 }  // namespace
 
 MgErr PlatformMutexVxWorks::Acquire() {
@@ -78,20 +83,20 @@ extern "C" void ThMutexAcquire(ThMutex m) {
     if (!m)
         return;
     if (m->verifier != kThMutexVerifier) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "bad mutex verifier in ThMutexAcquire";
+        ReportFatal(__LINE__, "bad mutex verifier in ThMutexAcquire");
         return;
     }
     if (m->platform->Acquire() != mgNoErr)
-        DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "PlatformMutex acquire failed";
+        ReportFatal(__LINE__, "PlatformMutex acquire failed");
 }
 
 extern "C" void ThMutexRelease(ThMutex m) {
     if (!m)
         return;
     if (m->verifier != kThMutexVerifier) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "bad mutex verifier in ThMutexRelease";
+        ReportFatal(__LINE__, "bad mutex verifier in ThMutexRelease");
         return;
     }
     if (m->platform->Release() != mgNoErr)
-        DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "PlatformMutex release failed";
+        ReportFatal(__LINE__, "PlatformMutex release failed");
 }

@@ -184,7 +184,11 @@ int32_t HandlerHasFlag(OccHandler hdlr, uint32_t flag) {
 
 // ---- under gOccMutex
 
+// The flag changes only under gOccMutex, together with the link: a handler
+// without it is on no list, and its removal needs no lock of the list.
 void RemoveFromTimeouts(OccHdlrRec* h) {
+    if (!(h->flags & kOnTimeoutList))
+        return;
     ThMutexLock lock(gTimedHdlrMutex);
     gHandlerTimeouts.Remove(&h->timeoutLink);
     h->flags &= ~kOnTimeoutList;
@@ -255,11 +259,10 @@ void Call(OccHdlrProc callback, uintptr_t data, OccHandler cookie) {
 }
 
 // Runs the group's fired handlers, last fired first, including those fired
-// while its callbacks run.
+// while its callbacks run. The count is read without the lock: a handler
+// fired after it was read wakes the group again.
 void RunFiredHandlers(int32_t group) {
-    if (gFiredCount[group].load() == 0)
-        return;
-    for (;;) {
+    while (gFiredCount[group].load() != 0) {
         OccHdlrProc callback;
         uintptr_t data;
         OccHandler cookie;

@@ -113,6 +113,73 @@ TEST_F(BinDataWriterTest, EveryWidthBigEndian) {
     EXPECT_EQ(bytes, expected);
 }
 
+// A run stores what the values' own writes store, in every byte order.
+TEST_F(BinDataWriterTest, RunsStoreWhatTheValuesWritesStore) {
+    int16_t const i16[] = {-2, 0x0102, 0x7FFF};
+    uint32_t const u32[] = {0x01020304, 0xFFFFFFFE, 0, 0x80000000};
+    int64_t const i64[] = {0x0102030405060708LL, -1, -0x7FEDCBA987654321LL};
+    float const f32[] = {1.0f, -0.5f};
+    double const f64[] = {-2.0, 1e300};
+    Endianizer const* const orders[] = {&kBigEndianizer, &kLittleEndianizer};
+    for (Endianizer const* e : orders) {
+        Bytes const runs = WriteWith(*e, [&](BinDataWriter& w) {
+            EXPECT_EQ(w.WriteRun(i16, 3), 6u);
+            EXPECT_EQ(w.WriteRun(u32, 4), 16u);
+            EXPECT_EQ(w.WriteU8(9), 1u);  // the runs that follow start unaligned
+            EXPECT_EQ(w.WriteRun(i64, 3), 24u);
+            EXPECT_EQ(w.WriteRun(f32, 2), 8u);
+            EXPECT_EQ(w.WriteRun(f64, 2), 16u);
+            EXPECT_EQ(w.WriteRun(u32, 0), 0u);
+        });
+        Bytes const values = WriteWith(*e, [&](BinDataWriter& w) {
+            for (int16_t v : i16)
+                w.WriteI16(v);
+            for (uint32_t v : u32)
+                w.WriteU32(v);
+            w.WriteU8(9);
+            for (int64_t v : i64)
+                w.WriteI64(v);
+            for (float v : f32)
+                w.WriteF32(v);
+            for (double v : f64)
+                w.WriteF64(v);
+        });
+        EXPECT_EQ(runs, values);
+    }
+    Bytes const big = WriteWith(kBigEndianizer, [&](BinDataWriter& w) { w.WriteRun(u32, 2); });
+    EXPECT_EQ(big, (Bytes{1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFE}));
+}
+
+TEST_F(BinDataWriterTest, RunsAreCountedRefusedAndStoppedLikeValues) {
+    int32_t const values[] = {1, 2, 3};
+    PreflightOutputBuf preflight;
+    BinDataWriter counter(&preflight, kBigEndianizer);
+    EXPECT_EQ(counter.WriteRun(values, 3), 12u);
+    EXPECT_EQ(preflight.GetBytesWritten(), 12u);
+
+    uint8_t block[8];
+    std::memset(block, 0xEE, sizeof block);
+    CapturedReports reports;
+    {
+        StaticOutputBuf out(block, sizeof block);
+        BinDataWriter w(&out, kBigEndianizer);
+        EXPECT_EQ(w.WriteRun(values, 3), 0u);
+        EXPECT_EQ(w.GetError(), kPastEnd);
+        EXPECT_EQ(w.WriteRun(values, 1), 0u);
+    }
+    EXPECT_EQ(Bytes(block, block + 8), Bytes(8, 0xEE));
+
+    HandleOutputBuf out(0);
+    BinDataWriter w(&out, kBigEndianizer);
+    EXPECT_EQ(w.WriteRun(static_cast<int32_t const*>(nullptr), 0), 0u);
+    EXPECT_EQ(w.GetError(), mgNoErr);
+    EXPECT_EQ(w.WriteRun(values, 0x40000000), 0u);  // 4 GB
+    EXPECT_EQ(w.GetError(), mgArgErr);
+    BinDataWriter nulls(&out, kBigEndianizer);
+    EXPECT_EQ(nulls.WriteRun(static_cast<double const*>(nullptr), 2), 0u);
+    EXPECT_EQ(nulls.GetError(), mgArgErr);
+}
+
 TEST_F(BinDataWriterTest, ExtendedTakesTheConvertersForm) {
     NativeEndianizer const native;
     EXPECT_EQ(WriteWith(kLittleEndianizer, [](BinDataWriter& w) { EXPECT_EQ(w.WriteFX(1.0), 16u); }).size(), 16u);

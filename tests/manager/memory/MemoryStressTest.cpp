@@ -143,4 +143,23 @@ TEST_F(MemoryTest, ThreadThatOnlyDisposesGivesItsStockBack) {
     EXPECT_EQ(m_reports.count(kDAbort), 0u);
 }
 
+// While no more threads live than there are counter shards, each has a shard
+// of its own and no count is lost, also after earlier threads ended and gave
+// their shards back.
+TEST_F(MemoryTest, CountsOfManyThreadsAddUp) {
+    constexpr int kThreads = 8;
+    constexpr int kHandles = 20000;
+    uint32_t zero[4] = {};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        MemSetCounters(zero);
+        RunOnThreads(kThreads, [&](int) {
+            for (int i = 0; i < kHandles; ++i)
+                DSDisposeHandle(DSNewHandle(uint32_t(i % 300)));
+        });
+        EXPECT_EQ(Counters()[MemZoneRec::kNewHandles], uint32_t(kThreads * kHandles));
+        EXPECT_EQ(Counters()[MemZoneRec::kAllocations], uint32_t(kThreads * kHandles));
+    }
+}
+
 }  // namespace

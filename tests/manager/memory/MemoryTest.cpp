@@ -1,5 +1,7 @@
 // Handles, pointers, copies and block helpers of the memory manager.
 
+#include <malloc.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,6 +221,31 @@ TEST_F(MemoryTest, ClearedAllocationsAreZero) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(p), 33), std::string(33, '\0'));
     DSDisposeHandle(h);
     DSDisposePtr(p);
+}
+
+// A disposed handle's data block may serve the thread's next handle of a like
+// size: it has room for every size it may then be given, and a cleared handle
+// made from it is zero however the block was used before.
+TEST_F(MemoryTest, ReusedDataBlocksHaveRoomAndClear) {
+    auto room = [](UHandle h) { return malloc_usable_size(*h - kMemHeaderSize); };
+    for (uint32_t size : {0u, 1u, 15u, 16u, 17u, 100u, 241u, 255u, 256u, 257u}) {
+        SCOPED_TRACE(size);
+        // Made larger and then cut down, so that a block of another history is disposed.
+        UHandle used = DSNewHandle(size + 200);
+        ASSERT_EQ(DSSetHandleSize(used, size), mgNoErr);
+        EXPECT_GE(room(used), kMemHeaderSize + size);
+        std::memset(*used, 0xAB, size);
+        DSDisposeHandle(used);
+        uint32_t const likeSize = (size + 15) / 16 * 16;
+        for (uint32_t asked : {size, likeSize}) {
+            UHandle h = DSNewHClr(asked);
+            ASSERT_NE(h, nullptr);
+            EXPECT_GE(room(h), kMemHeaderSize + asked);
+            EXPECT_EQ(Bytes(h), std::string(asked, '\0'));
+            std::memset(*h, 0xCD, asked);
+            DSDisposeHandle(h);
+        }
+    }
 }
 
 TEST_F(MemoryTest, SetOrNewVariants) {

@@ -138,6 +138,60 @@ TEST(Endianizer, ByteImagesOfEachWidth) {
     }
 }
 
+TEST(Endianizer, RunsOfEachWidthAsTheirValues) {
+    uint16_t const v2[] = {0x0102, 0xFFFE, 0x8000};
+    uint32_t const v4[] = {0x01020304, 0xDEADBEEF, 7};
+    uint64_t const v8[] = {0x0102030405060708, 0xF0E0D0C0B0A09080, 1};
+    for (Named const& n : AllEndianizers()) {
+        std::array<uint8_t, 25> run{}, one{};
+        // Misaligned, as runs land in a buffer after whatever came before.
+        auto check = [&](void const* values, uint32_t width, auto write) {
+            run.fill(0xEE);
+            one.fill(0xEE);
+            n.e.WriteVals(values, run.data() + 1, width, 3);
+            for (uint32_t i = 0; i < 3; ++i)
+                (n.e.*write)(static_cast<uint8_t const*>(values) + i * width, one.data() + 1 + i * width);
+            EXPECT_EQ(Hex(run), Hex(one)) << n.name << " width " << width;
+        };
+        check(v2, 2, &Endianizer::Write2ByteVal);
+        check(v4, 4, &Endianizer::Write4ByteVal);
+        check(v8, 8, &Endianizer::Write8ByteVal);
+    }
+    // Converted in place.
+    uint32_t inPlace[] = {0x01020304, 0x05060708};
+    kBigEndianizer.WriteVals(inPlace, inPlace, 4, 2);
+    EXPECT_EQ(Hex(reinterpret_cast<uint8_t const*>(inPlace), 8), "01 02 03 04 05 06 07 08");
+}
+
+// A converter of its own writes runs through its own writes.
+TEST(Endianizer, RunsOfAConverterOfItsOwnGoThroughItsWrites) {
+    struct Marking final : Endianizer {
+        int32_t ReadAWord(void const*) const override { return 0; }
+        int32_t ReadALong(void const*) const override { return 0; }
+        void Read2ByteVal(void const*, void*) const override {}
+        void Read4ByteVal(void const*, void*) const override {}
+        void Read8ByteVal(void const*, void*) const override {}
+        void ReadExtVal(void const*, double*) const override {}
+        void Read16ByteVal(void const*, void*) const override {}
+        void Write2ByteVal(void const*, void* dst) const override { std::memset(dst, 0x22, 2); }
+        void Write4ByteVal(void const*, void* dst) const override { std::memset(dst, 0x44, 4); }
+        void Write8ByteVal(void const*, void* dst) const override { std::memset(dst, 0x88, 8); }
+        void WriteExtVal(double const*, void*) const override {}
+        void Write16ByteVal(void const*, void*) const override {}
+        uint32_t SizeOfExt() const override { return 8; }
+        bool IsSwapping() const override { return false; }
+    } const marking;
+    uint64_t const values[2] = {};
+    std::array<uint8_t, 17> b;
+    for (uint32_t width : {2u, 4u, 8u}) {
+        b.fill(0);
+        marking.WriteVals(values, b.data(), width, 2);
+        EXPECT_EQ(b[0], width == 2 ? 0x22 : width == 4 ? 0x44 : 0x88);
+        EXPECT_EQ(b[2 * width - 1], b[0]);
+        EXPECT_EQ(b[2 * width], 0) << "past the run";
+    }
+}
+
 TEST(Endianizer, ReadAWordSignExtends) {
     uint8_t const fffe[] = {0xFF, 0xFE};
     uint8_t const feff[] = {0xFE, 0xFF};
