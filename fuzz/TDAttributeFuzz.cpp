@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as flat descriptors and as saved attribute parts.
 // The first byte picks the reader and, for saved parts, the version. What the
-// flat readers accept must survive writing it again and reading it back.
+// flat readers accept must survive writing it again and reading it back; every
+// attribute read, from either form, must save and read back as itself, equal
+// in every comparison, and copy as itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +11,11 @@
 #include "FuzzSupport.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDName.h"
 #include "typedesc/core/TDTypedef.h"
@@ -45,6 +49,61 @@ void RoundTrip(Imp const& attr, uint8_t code, Read read) {
     Check(back.IsSameAs(attr));
 }
 
+// The comparisons that take the same class.
+int32_t Differ(TDNameImp const& a, TDNameImp const& b) { return a.Compare(&b) | a.CompareForSorting(&b); }
+int32_t Differ(TDTypedefImp const& a, TDTypedefImp const& b) { return a.Compare(&b, 0) | a.CompareForSorting(&b); }
+int32_t Differ(TDEnumImp const& a, TDEnumImp const& b) { return a.ItemsDiffer(&b) | a.CompareForSorting(&b); }
+int32_t Differ(TDUnitsImp const& a, TDUnitsImp const& b) { return a.CompareForSorting(&b); }
+
+// The attribute saved at the current version reads back into an empty one
+// (made by fresh) as the same attribute. The size it claims counts what a
+// record writes around its parts too (the typedef's wrapper code and inner
+// size: overhead bytes).
+template <class Imp, class Fresh>
+void SavedRoundTrip(Imp const& attr, Fresh fresh, int32_t overhead = 0) {
+    HandleOutputBuf out(0);
+    TDDataWriter writer(&out, kFlatTDCurrentVersion, kBigEndianizer);
+    if (attr.FlattenTDPartsForSaving(&writer) != mgNoErr)
+        return;
+    int32_t claimed = 0;
+    Check(attr.GetFlatSizeForSaving(&claimed, &writer, nullptr) == mgNoErr);
+    DSHandle h = out.GetHandle(true);
+    std::vector<uint8_t> saved;
+    if (h) {
+        saved.assign(*h, *h + DSGetHandleSize(h));
+        DSDisposeHandle(h);
+    }
+    Check(claimed == static_cast<int32_t>(saved.size()) + overhead);
+    MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
+    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+    TDAttrPtr<Imp> const back(fresh());
+    Check(back->ConstructAttr(&reader) == mgNoErr && in.GetBytesRead() == saved.size());
+    Check(back->IsSameAs(attr) && attr.IsSameAs(*back) && back->GetHashValue() == attr.GetHashValue());
+    Check(Differ(attr, *back) == 0 && Differ(*back, attr) == 0);
+    TDAttrPtr<Imp> const copy(Imp::NewCopy(attr));
+    Check(!copy || (copy->IsSameAs(attr) && Differ(*copy, attr) == 0));
+}
+
+void Deep(TDNameImp const& a) {
+    SavedRoundTrip(a, [] { return new TDNameImp; });
+}
+void Deep(TDTypedefImp const& a) {
+    SavedRoundTrip(a, [] { return new TDTypedefImp(0); }, 4);
+}
+void Deep(TDEnumImp const& a) {
+    for (int32_t i = 0; i < a.GetNumItems(); ++i) {
+        int32_t const found = a.FindItem(a.GetItem(static_cast<uint32_t>(i)));
+        Check(found >= 0 && found <= i);
+    }
+    SavedRoundTrip(a, [] { return new TDEnumImp; });
+}
+void Deep(TDUnitsImp const& a) {
+    a.HasNegativeCodes();
+    for (int32_t code = -10; code < 12; ++code)
+        a.GetUnit(code);
+    SavedRoundTrip(a, [] { return new TDUnitsImp; });
+}
+
 void FlatReaders(std::vector<uint8_t>& bytes) {
     TDIter const it = It(bytes);
     FlatTDPartsEnd(it, 0);
@@ -60,23 +119,30 @@ void FlatReaders(std::vector<uint8_t>& bytes) {
         Check(back.IsSameAs(name));
     }
 
+    Deep(name);
+
     TDTypedefImp typedefAttr(it);
     Check(typedefAttr.GetQualifiedName().Count() <= 1);
+    Deep(typedefAttr);
 
     TDEnumImp enumAttr(it);
     RoundTrip(enumAttr, 0x15, [](TDIter flat) { return TDEnumImp(flat); });
+    Deep(enumAttr);
 
     TDUnitsImp units(it);
     RoundTrip(units, 0x19, [](TDIter flat) { return TDUnitsImp(flat); });
+    Deep(units);
 }
 
 void SavedReaders(uint8_t selector, uint8_t const* data, size_t size) {
     uint32_t const version = (selector & 1) ? kTypedefOneNameVersion : kFlatTDCurrentVersion;
-    auto run = [&](TDAttributeImp& attr) {
+    auto run = [&](auto& attr) {
         MemInputBuf in(data, static_cast<uint32_t>(size));
         TDDataReader reader(&in, version, kBigEndianizer);
-        attr.ConstructAttr(&reader);
+        MgErr const err = attr.ConstructAttr(&reader);
         Check(in.GetBytesRead() <= size);
+        if (err == mgNoErr)
+            Deep(attr);
     };
     TDNameImp name;
     run(name);
