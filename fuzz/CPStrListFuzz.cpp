@@ -1,5 +1,7 @@
-// Reads arbitrary bytes as the flat form of a Pascal-string list, and as a
-// list held in a handle, whose counts and lengths may claim anything.
+// Reads arbitrary bytes as the flat form of a Pascal-string list, as a list
+// held in a handle and as a list with a 16-bit count, whose counts and
+// lengths may claim anything. A list read from its flat form copies and
+// compares as itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +38,31 @@ void UnFlattenAndBack(uint8_t const* data, size_t size) {
     BinDataWriter writer(&block, kBigEndianizer);
     Check(list.Flatten(&writer) == mgNoErr);
     Check(std::memcmp(bytes.data(), data, bytes.size()) == 0);
+
+    CPStrList copy;
+    Check(copy.CopyFrom(list) == mgNoErr);
+    Check(copy == list && copy.EqualNoCase(list) && copy.Compare(list) == 0 && copy.CompareNoCase(list) == 0);
+    if (list.Count() > 0) {
+        Check(copy.Remove(list.Count() - 1) == mgNoErr);
+        Check(!(copy == list) && copy.Compare(list) < 0 && list.Compare(copy) > 0);
+    }
+    copy.Clear();
+    Check(copy.Count() == 0);
+}
+
+// A list with a 16-bit count widened to the 32-bit form: its walk stays
+// inside the bytes it was given.
+void FromShortCount(uint8_t const* data, size_t size) {
+    UHandle src = nullptr;
+    if (size == 0 || DSNewHandleFromPtr(data, &src, uint32_t(size)) != mgNoErr)
+        return;
+    std::vector<uint8_t> wide(size + 2);
+    auto* dst = reinterpret_cast<CPStr*>(wide.data());
+    if (CPStrFromShortCount(src, dst) == mgNoErr) {
+        for (CPStrCursor c(dst, wide.size()); !c.AtEnd(); c.Next())
+            Check(c.Offset() + 1 + c.Member()[0] <= wide.size());
+    }
+    DSDisposeHandle(src);
 }
 
 // Edits of a list whose data comes from outside stay inside its handle.
@@ -70,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     UnFlattenAndBack(data, size);
     EditRawList(data, size);
+    FromShortCount(data, size);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0, 0x08101FFF, 0x08006014, 0x08002126};
+constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0, 0x08101FFF, 0x08006014, 0x08002126, kFlatTDLastOldVersion};
 
 void Queries(TDR const& td) {
     td.ContainsClusterData();
@@ -46,6 +47,9 @@ void FlatRoundTrip(TDR const& td) {
     }
     uint32_t const size = FlatTDSize(TDIter(written, kFlatTDHeaderSize));
     Check(size == td.GetFlatTDSize(0));
+    // Written into a block of the caller's, the same bytes.
+    std::vector<uint8_t> block(size, 0xA5);
+    Check(td.MakeFlatTD(block.data(), 0) == block.data() && std::memcmp(block.data(), written, size) == 0);
     TDR const back = TDRFromFlatTD(written, size, 0, 0);
     Check(back == td);
     DSDisposePtr(written);

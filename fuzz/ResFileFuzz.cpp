@@ -15,6 +15,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/ResourceManager.h"
+#include "manager/resfile/RsrcFormat.h"
 #include "manager/resfile/ZBResFile.h"
 
 namespace {
@@ -77,6 +78,18 @@ Contents Walk(ResFile* f) {
             UHandle h = r->GetSharedDSHandle();
             if (h)
                 Check(f->GetResourceForHandle(h, &found) == mgNoErr && found == r);
+            // The image is open read-only: no attribute of it changes.
+            int32_t attrs = 0;
+            Check(r->RGetAttrs(&attrs) == mgNoErr);
+            Check(r->RSetAttrs(attrs | rsrc::kResProtected) == fNoPerm && r->RChanged() == fNoPerm);
+            // A resource let go of loads again with the same bytes; one marked changed stays.
+            if (attrs & rsrc::kResChanged) {
+                Check(r->RRelease() == mgArgErr);
+            } else {
+                Check(r->RRelease() == mgNoErr);
+                Check(f->RGet(type, id, &r) == mgNoErr && r->GetSize() == size);
+                Check(size == 0 || std::memcmp(r->GetData(), bytes.data(), size_t(size)) == 0);
+            }
         }
     }
     return out;
@@ -93,6 +106,12 @@ void RoundTrip(Contents const& contents) {
         std::memcpy(pname + 1, name.data(), name.size());
         Check(mem->RAddPtr(reinterpret_cast<unsigned char const*>(bytes.data()), int32_t(bytes.size()), type, id,
                            pname) == mgNoErr);
+        // Attributes of a writable file change, and a pending write survives them.
+        Resource* r = nullptr;
+        Check(mem->RGet(type, id, &r) == mgNoErr && r->RChanged() == mgNoErr);
+        Check(r->RSetAttrs(rsrc::kResProtected) == mgNoErr);
+        int32_t attrs = 0;
+        Check(r->RGetAttrs(&attrs) == mgNoErr && attrs == (rsrc::kResProtected | rsrc::kResChanged));
     }
     UHandle image = nullptr;
     Check(mem->RGetMemFileHandle(&image) == mgNoErr);

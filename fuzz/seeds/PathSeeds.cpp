@@ -83,6 +83,9 @@ void WritePathSeeds(SeedCorpus& corpus) {
     Path_t** none = FNotAPath(nullptr);
     Written(corpus, "not-a-path", none);
     FDestroyPath(&none);
+    // The record of no path at all.
+    corpus.Add("PathRecordFuzz", "missing-big", RecordOf(nullptr, kBigEndianizer));
+    corpus.Add("PathRecordFuzz", "missing-little", RecordOf(nullptr, kLittleEndianizer));
 
     // Texts of the engine's own form that no path writes.
     int n = 0;

@@ -43,6 +43,9 @@ std::vector<TDR> Descriptors() {
     for (int depth = 0; depth < 6; ++depth)
         nested = depth % 2 ? Array({-1}, Named(nested, "level" + std::to_string(depth))) : Cluster({nested, Bool()});
     flats.push_back(Cluster(elements));
+    // The top bit of the flag byte, which the descriptor keeps as its flag 8.
+    flats.push_back(Desc(0x03, {}, 0x80));
+    flats.push_back(Named(Desc(0x21, {}, 0x82), "top"));
     flats.push_back(nested);
     flats.push_back(Array({3, 4, -1}, Cluster({Num(0x0A), String(), Desc(0x16, Cat({U16(1), {1, 'x'}}))})));
     flats.push_back(Function({Named(Cluster({I32(), Bool()}), "in"), Named(Array({-1}, Num(0x09)), "out")}, 0x11));
@@ -68,7 +71,7 @@ void FlatDescriptors(SeedCorpus& corpus, std::vector<TDR> const& tds) {
         corpus.Add("FlatTDFuzz", Name("kind", i) + "-options", {0x80}, FlatOf(tds[i], 1));
     }
     // Bytes of the current form read at each older version the target picks.
-    for (uint8_t version = 1; version < 5; ++version)
+    for (uint8_t version = 1; version < 6; ++version)
         for (std::size_t i = 0; i < tds.size(); i += 5)
             corpus.Add("FlatTDFuzz", Name("kind", i) + "-version" + std::to_string(version), {version},
                        FlatOf(tds[i], 0));
@@ -163,10 +166,10 @@ void Attributes(SeedCorpus& corpus, std::vector<TDR> const& tds) {
     }
 }
 
-// The 'TM80' resource of a map of the entries behind the data-space header.
-Bytes MapResource(std::vector<std::pair<TDR, uint32_t>> const& entries, uint32_t flags) {
-    using namespace flat;
-    Bytes const header = Desc(0x60, U32(kDataSpaceHeaderSize));
+// The 'TM80' resource of a map of the entries behind the header entry, by
+// default the data-space header's block.
+Bytes MapResource(std::vector<std::pair<TDR, uint32_t>> const& entries, uint32_t flags,
+                  Bytes const& header = flat::Desc(0x60, flat::U32(kDataSpaceHeaderSize))) {
     DSTM map;
     map.AppendEntry(DSTMEntry(TDRFromFlatTD(header.data(), uint32_t(header.size()), 0, kFlatTDCurrentVersion), 0));
     for (auto const& [td, entryFlags] : entries)
@@ -185,7 +188,12 @@ Bytes MapResource(std::vector<std::pair<TDR, uint32_t>> const& entries, uint32_t
 }
 
 void DataSpaceMaps(SeedCorpus& corpus, std::vector<TDR> const& tds) {
+    using namespace flat;
     corpus.Add("DSTMReadFuzz", "header-only", {kCurrent}, MapResource({}, 0));
+    // Headers a reader replaces by one of the data-space header's size, and one it refuses.
+    corpus.Add("DSTMReadFuzz", "header-resized", {kCurrent}, MapResource({}, 0, Desc(0x60, U32(380))));
+    corpus.Add("DSTMReadFuzz", "header-aligned", {kCurrent}, MapResource({}, 0, Desc(0x63, Cat({U32(380), U16(4)}))));
+    corpus.Add("DSTMReadFuzz", "header-integer", {kCurrent}, MapResource({}, 0, I32()));
     std::vector<std::pair<TDR, uint32_t>> entries;
     uint32_t const flags[] = {0, kDSTMCallParams, kDSTMVoidData, kDSTMOldChartHist, kDSTMOldFPDCOData, 0x800, 0x1000};
     for (std::size_t i = 0; i < tds.size(); ++i)
