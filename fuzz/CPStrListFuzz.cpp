@@ -2,6 +2,7 @@
 // held in a handle and as a list with a 16-bit count, whose counts and
 // lengths may claim anything. A list read from its flat form copies and
 // compares as itself.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/text/StringCPStr.h"
+#include "manager/text/ZbString.h"
 #include "manager/text/ZBSubString.h"
 
 namespace {
@@ -86,7 +88,17 @@ void EditRawList(uint8_t const* data, size_t size) {
     }
     unsigned char s[2] = {1, 'z'};
     Check(view.Insert(s, pick) == mgNoErr);
-    Check(view.Count() == (count > 0 ? count : 1));
+    int32_t const n = view.Count();
+    Check(n == (count > 0 ? count : 1));
+    // A member is found at its index or before it.
+    unsigned char key[256];
+    ConstPStr const member = view[pick];
+    std::memcpy(key, member, 1u + member[0]);
+    int32_t const found = CPStrFindIndex(list, key, PStrCmp);
+    Check(found >= 0 && found <= std::min(pick, n - 1));
+    Check(CPStrInsertEfficient(list, s, -1, 0) == mgNoErr && view.Count() == n + 1);
+    Check(CPStrEmpty(list) == mgNoErr && view.Count() == 0);
+    Check(CPStrSetEmptyStrings(&list, 3) == mgNoErr && view.Count() == 3);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/EmulatorFpscrReads.h"
+
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
@@ -50,6 +52,7 @@ bool Replay(fs::path const& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    InstallEmulatorFpscrReads();
     if (LLVMFuzzerInitialize && LLVMFuzzerInitialize(&argc, &argv) != 0) {
         std::fprintf(stderr, "the target's initialisation failed\n");
         return 1;

@@ -27,6 +27,15 @@ Contents Walk(ResFile* f) {
     Contents out;
     int32_t types = 0;
     Check(f->RCountTypes(&types) == mgNoErr && types >= 0);
+    int32_t fileAttrs = 0;
+    Check(f->RGetFileAttrs(&fileAttrs) == mgNoErr && (fileAttrs & rsrc::kMapReadOnly));
+    // An image in memory has no file and no date.
+    uint32_t date = 1;
+    int32_t readOnly = 0;
+    Check(f->RGetModDate(nullptr, &date, &readOnly) == mgNoErr && date == 0 && readOnly == 1);
+    // Outputs that are missing are refused.
+    Check(f->RCountTypes(nullptr) == mgArgErr && f->RGetIndType(nullptr, 1) == mgArgErr &&
+          f->RGetFileAttrs(nullptr) == mgArgErr && f->RGetModDate(nullptr, nullptr, nullptr) == mgArgErr);
     RFReader reader(f);
     for (int32_t t = 1; t <= types; ++t) {
         uint32_t type = 0;
@@ -35,6 +44,15 @@ Contents Walk(ResFile* f) {
         Check(f->RCount(type, &count) == mgNoErr && count > 0);
         Resource* r = nullptr;
         Check(f->RGetInd(type, 0, &r) == rNotFound && f->RGetInd(type, count + 1, &r) == rNotFound);
+        Check(f->RGet(type, 0, nullptr) == mgArgErr && f->RGetInd(type, 1, nullptr) == mgArgErr &&
+              f->RCount(type, nullptr) == mgArgErr && f->RExists(type, 0, nullptr) == mgArgErr &&
+              f->RUniqueID(type, nullptr) == mgArgErr && f->GetResourceForHandle(nullptr, nullptr) == mgArgErr);
+        // An id proposed as unique is none of the type's.
+        int32_t unique = 0;
+        if (f->RUniqueID(type, &unique) == mgNoErr) {
+            int32_t exists = 1;
+            Check(f->RExists(type, unique, &exists) == rNotFound && exists == 0);
+        }
         for (int32_t i = 1; i <= count; ++i) {
             if (f->RGetInd(type, i, &r) != mgNoErr)
                 continue;

@@ -13,6 +13,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
@@ -82,6 +83,13 @@ void SavedRoundTrip(Imp const& attr, Fresh fresh, int32_t overhead = 0) {
     Check(Differ(attr, *back) == 0 && Differ(*back, attr) == 0);
     TDAttrPtr<Imp> const copy(Imp::NewCopy(attr));
     Check(!copy || (copy->IsSameAs(attr) && Differ(*copy, attr) == 0));
+    // Interned twice, one shared attribute; a clone of it is private and the same.
+    TDAttrPtr<Imp> const interned = CheckInAttribute(&attr);
+    if (!interned)
+        return;
+    Check(interned->IsCheckedIn() && interned->IsSameAs(attr) && CheckInAttribute(back.get()) == interned);
+    TDAttrPtr<Imp> const clone = CloneAttribute(interned.get());
+    Check(!clone || (!clone->IsCheckedIn() && clone->IsSameAs(attr)));
 }
 
 void Deep(TDNameImp const& a) {
@@ -89,6 +97,18 @@ void Deep(TDNameImp const& a) {
 }
 void Deep(TDTypedefImp const& a) {
     SavedRoundTrip(a, [] { return new TDTypedefImp(0); }, 4);
+    // The flat wrapper around a 32-bit integer carries the value and the last name.
+    uint32_t const prefix = a.GetFlatTDSize(0);
+    std::vector<uint8_t> flat(prefix + kFlatTDHeaderSize, 0);
+    SetAWord(flat.data(), static_cast<int32_t>(flat.size()));
+    TDIter const inner = a.MakeFlatTD(It(flat), 0);
+    Check(inner && inner.Ptr() == flat.data() + prefix && FlatTDSize(inner) == kFlatTDHeaderSize);
+    inner.Ptr()[3] = 0x03;
+    TDTypedefImp const back(It(flat));
+    CPStrList const& names = a.GetQualifiedName();
+    ConstPStr const last = names.Count() ? names[names.Count() - 1] : nullptr;
+    Check(back.GetValue() == a.GetValue() && back.GetQualifiedName().Count() == 1);
+    Check(!last || PStrCmp(back.GetQualifiedName()[0], last) == 0);
 }
 void Deep(TDEnumImp const& a) {
     for (int32_t i = 0; i < a.GetNumItems(); ++i) {

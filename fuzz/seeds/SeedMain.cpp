@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
+#include "support/EmulatorFpscrReads.h"
 #include "typedesc/TypeDescFamilies.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
     }
+    InstallEmulatorFpscrReads();
     EnsureZoneAndQuietReports();
     if (InitResourceManager() != mgNoErr) {
         std::fprintf(stderr, "the resource manager does not start\n");

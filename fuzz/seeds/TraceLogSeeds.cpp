@@ -19,10 +19,11 @@ constexpr char kTarget[] = "TraceLogFuzz";
 constexpr char kDevice[] = "/seedlog";
 
 // Time stamps that count up in large steps from just below a wrap of the
-// low word, so that a log holds rollovers.
-std::atomic<uint64_t> s_clock{0};
+// low word, so that a log holds rollovers. The count is 32-bit: the PowerPC
+// build has no lock-free 64-bit atomics.
+std::atomic<uint32_t> s_ticks{0};
 uint64_t SeedClock() {
-    return s_clock.fetch_add(0x10000000) ;
+    return 0xC0000000ULL + uint64_t{s_ticks.fetch_add(1)} * 0x10000000ULL;
 }
 
 Bytes Word(uint32_t v) {
@@ -38,7 +39,7 @@ void LogFromTask(void*) {
 // trailing zeros cut to the 16 that end a parse.
 template <class Log>
 Bytes Recorded(uint32_t classes, Log log) {
-    s_clock = 0xC0000000ULL;
+    s_ticks = 0;
     PlatformHighResTimestampSetSource(SeedClock);
     WV_LOG_LIST_ID list = wvCurrentLogListGet();
     if (!list)
