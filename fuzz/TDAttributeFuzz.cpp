@@ -116,12 +116,35 @@ void Deep(TDEnumImp const& a) {
         Check(found >= 0 && found <= i);
     }
     SavedRoundTrip(a, [] { return new TDEnumImp; });
+    // Edits of a private copy keep the items in place.
+    TDAttrPtr<TDEnumImp> const e(TDEnumImp::NewCopy(a));
+    if (!e)
+        return;
+    int32_t const n = e->GetNumItems();
+    auto const middle = static_cast<uint32_t>(n / 2);
+    Check(e->InsertString("inserted", int32_t(middle)) == mgNoErr && e->GetNumItems() == n + 1);
+    Check(PStrCmp(e->GetItem(middle), reinterpret_cast<ConstPStr>("\x08inserted")) == 0);
+    Check(e->SetString("set", int32_t(middle)) == mgNoErr && e->FindItem(reinterpret_cast<ConstPStr>("\x03set")) >= 0);
+    Check(e->InsertString("x", n + 2) == mgArgErr && e->SetString("x", n + 1) == mgArgErr);
+    Check(e->RemoveItem(middle) == mgNoErr && e->GetNumItems() == n && e->RemoveItem(uint32_t(n)) == mgArgErr);
+    Check(e->AppendPStr(reinterpret_cast<ConstPStr>("\x04last")) == mgNoErr && e->GetNumItems() == n + 1);
+    Check(e->RemoveAll() == mgNoErr && e->GetNumItems() == 0);
 }
 void Deep(TDUnitsImp const& a) {
     a.HasNegativeCodes();
     for (int32_t code = -10; code < 12; ++code)
         a.GetUnit(code);
     SavedRoundTrip(a, [] { return new TDUnitsImp; });
+    // Edits of a private copy: a sum of 0 removes a code, codes above 9 are refused.
+    TDAttrPtr<TDUnitsImp> const u(TDUnitsImp::NewCopy(a));
+    if (!u)
+        return;
+    int32_t const before = u->GetUnit(3);
+    Check(u->AddUnit(3, 1) == mgNoErr && u->GetUnit(3) == static_cast<int16_t>(before + 1));
+    Check(u->AddUnit(3, -1) == mgNoErr && u->GetUnit(3) == before);
+    Check(u->SetUnit(-13, 2) == mgNoErr && u->GetUnit(-3) == 2 && u->HasNegativeCodes());
+    Check(u->SetUnit(10, 1) == mgArgErr && u->AddUnit(10, 1) == mgArgErr && u->SetUnit(0, 1 << 16) == mgArgErr);
+    Check(u->ClearUnits() == mgNoErr && u->GetNumUnits() == 0);
 }
 
 void FlatReaders(std::vector<uint8_t>& bytes) {
