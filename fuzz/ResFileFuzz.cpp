@@ -131,6 +131,22 @@ void RoundTrip(Contents const& contents) {
         int32_t attrs = 0;
         Check(r->RGetAttrs(&attrs) == mgNoErr && attrs == (rsrc::kResProtected | rsrc::kResChanged));
     }
+    // A resource whose holder lets go of its handle leaves the handle to the caller; removed,
+    // it leaves the file as it was. A protected one is not removed.
+    constexpr uint32_t kExtraType = 0x7A7A7A7A;  // 'zzzz'
+    if (!contents.count({kExtraType, 1})) {
+        unsigned char const extra[4] = {1, 2, 3, 4};
+        Check(mem->RAddPtr(extra, 4, kExtraType, 1, nullptr) == mgNoErr);
+        Resource* r = nullptr;
+        Check(mem->RGet(kExtraType, 1, &r) == mgNoErr);
+        UHandle h = r->GetSharedDSHandle();
+        Check(h && r->DetachHandle() == mgNoErr && r->GetSize() == 0 && r->GetSharedDSHandle() == nullptr);
+        DSDisposeHandle(h);
+        Check(r->RSetAttrs(rsrc::kResProtected) == mgNoErr && mem->RRemove(r) == rNotFound);
+        Check(r->RSetAttrs(0) == mgNoErr && mem->RRemove(r) == mgNoErr);
+        int32_t exists = 1;
+        Check(mem->RExists(kExtraType, 1, &exists) == rNotFound && exists == 0);
+    }
     UHandle image = nullptr;
     Check(mem->RGetMemFileHandle(&image) == mgNoErr);
     delete mem;
