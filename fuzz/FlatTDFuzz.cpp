@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a flat type descriptor through the bounded entry
 // point. The first byte picks the version and the options. A descriptor read
 // must answer the walks and comparisons, write a flat form that reads back as
-// the same interned descriptor, and save and read back as itself.
+// the same interned descriptor, and save and read back as itself; read as a
+// private descriptor it checks in as the same one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -80,8 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     uint32_t const version = kVersions[data[0] % (sizeof kVersions / sizeof kVersions[0])];
     uint32_t const options = data[0] & 0x80 ? 1 : 0;
     // A copy of exactly the bytes given: nothing beyond them can be read.
-    std::vector<uint8_t> const bytes(data + 1, data + size);
+    std::vector<uint8_t> bytes(data + 1, data + size);
     TDR const td = TDRFromFlatTD(bytes.data(), static_cast<uint32_t>(bytes.size()), options, version);
+    // The private reading of a layout that needs no conversion checks in as the same descriptor.
+    if (version == 0 || version > kFlatTDLastOldVersion) {
+        TDW const own = TDRFromTypeStream(TDIter(bytes.data(), static_cast<uint32_t>(bytes.size())), options, version);
+        Check(own.IsEmpty() == td.IsEmpty() && (own.IsEmpty() || TDR(own) == td));
+    }
     if (td.IsEmpty())
         return 0;
     Queries(td);
