@@ -54,6 +54,8 @@ void ReadOne(Reading& r, uint8_t op) {
     case 6: {
         Rect rect;
         reader.ReadRect(&rect);
+        Point point;
+        reader.ReadPoint(&point);
         break;
     }
     case 7: {

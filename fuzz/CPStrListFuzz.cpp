@@ -1,5 +1,8 @@
-// Reads arbitrary bytes as the flat form of a Pascal-string list, and as a
-// list held in a handle, whose counts and lengths may claim anything.
+// Reads arbitrary bytes as the flat form of a Pascal-string list, as a list
+// held in a handle and as a list with a 16-bit count, whose counts and
+// lengths may claim anything. A list read from its flat form copies and
+// compares as itself.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/text/StringCPStr.h"
+#include "manager/text/ZbString.h"
 #include "manager/text/ZBSubString.h"
 
 namespace {
@@ -36,6 +40,31 @@ void UnFlattenAndBack(uint8_t const* data, size_t size) {
     BinDataWriter writer(&block, kBigEndianizer);
     Check(list.Flatten(&writer) == mgNoErr);
     Check(std::memcmp(bytes.data(), data, bytes.size()) == 0);
+
+    CPStrList copy;
+    Check(copy.CopyFrom(list) == mgNoErr);
+    Check(copy == list && copy.EqualNoCase(list) && copy.Compare(list) == 0 && copy.CompareNoCase(list) == 0);
+    if (list.Count() > 0) {
+        Check(copy.Remove(list.Count() - 1) == mgNoErr);
+        Check(!(copy == list) && copy.Compare(list) < 0 && list.Compare(copy) > 0);
+    }
+    copy.Clear();
+    Check(copy.Count() == 0);
+}
+
+// A list with a 16-bit count widened to the 32-bit form: its walk stays
+// inside the bytes it was given.
+void FromShortCount(uint8_t const* data, size_t size) {
+    UHandle src = nullptr;
+    if (size == 0 || DSNewHandleFromPtr(data, &src, uint32_t(size)) != mgNoErr)
+        return;
+    std::vector<uint8_t> wide(size + 2);
+    auto* dst = reinterpret_cast<CPStr*>(wide.data());
+    if (CPStrFromShortCount(src, dst) == mgNoErr) {
+        for (CPStrCursor c(dst, wide.size()); !c.AtEnd(); c.Next())
+            Check(c.Offset() + 1 + c.Member()[0] <= wide.size());
+    }
+    DSDisposeHandle(src);
 }
 
 // Edits of a list whose data comes from outside stay inside its handle.
@@ -59,7 +88,17 @@ void EditRawList(uint8_t const* data, size_t size) {
     }
     unsigned char s[2] = {1, 'z'};
     Check(view.Insert(s, pick) == mgNoErr);
-    Check(view.Count() == (count > 0 ? count : 1));
+    int32_t const n = view.Count();
+    Check(n == (count > 0 ? count : 1));
+    // A member is found at its index or before it.
+    unsigned char key[256];
+    ConstPStr const member = view[pick];
+    std::memcpy(key, member, 1u + member[0]);
+    int32_t const found = CPStrFindIndex(list, key, PStrCmp);
+    Check(found >= 0 && found <= std::min(pick, n - 1));
+    Check(CPStrInsertEfficient(list, s, -1, 0) == mgNoErr && view.Count() == n + 1);
+    Check(CPStrEmpty(list) == mgNoErr && view.Count() == 0);
+    Check(CPStrSetEmptyStrings(&list, 3) == mgNoErr && view.Count() == 3);
 }
 
 }  // namespace
@@ -70,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     UnFlattenAndBack(data, size);
     EditRawList(data, size);
+    FromShortCount(data, size);
     return 0;
 }

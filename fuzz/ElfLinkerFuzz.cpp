@@ -1,6 +1,8 @@
-// Links arbitrary bytes as an external-code resource. Inputs whose first byte
-// is odd are laid over a small valid image instead, so that the fuzzer
-// reaches the layout and relocation passes quickly.
+// Links arbitrary bytes as an external-code resource. The first byte picks
+// how: even, the bytes after it are the image; odd, the two bytes after it
+// give an offset into a small valid image and the rest is laid over it there,
+// so that the fuzzer reaches the layout and relocation passes quickly. An odd
+// last byte lets symbols stay undefined.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,12 +26,12 @@ std::vector<uint8_t> const& Template() {
         uint32_t common = image.AddSymbol("shared", 8, 8, ElfTestImage::kCommon);
         uint32_t buffer = image.AddSymbol("buffer", 0, 32, static_cast<uint16_t>(bss));
         uint32_t undefined = image.AddSymbol("memcpy", 0, 0, 0);
-        image.AddRela(t, 2, common, 6, 0);
-        image.AddRela(t, 6, common, 4, 0);
-        image.AddRela(t, 8, main, 10, 0);
-        image.AddRela(t, 12, undefined, 1, 0);
-        image.AddRela(d, 20, buffer, 1, 4);
-        image.AddRela(d, 24, main, 26, 0);
+        image.AddRela(t, 2, common, R_PPC_ADDR16_HA, 0);
+        image.AddRela(t, 6, common, R_PPC_ADDR16_LO, 0);
+        image.AddRela(t, 8, main, R_PPC_REL24, 0);
+        image.AddRela(t, 12, undefined, R_PPC_ADDR32, 0);
+        image.AddRela(d, 20, buffer, R_PPC_ADDR32, 4);
+        image.AddRela(d, 24, main, R_PPC_REL32, 0);
         return image.Build();
     }();
     return image;
@@ -46,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         size_t at = ((size_t{data[1]} << 8) | data[2]) % image.size();
         for (size_t i = 3; i < size && at < image.size(); ++i, ++at)
             image[at] = data[i];
-    } else {
-        image.assign(data, data + size);
+    } else if (size >= 1) {
+        image.assign(data + 1, data + size);
     }
     gAllowUndefinedSymbols = size > 0 && (data[size - 1] & 1);
     ExtCodeHeader* header = nullptr;

@@ -1,6 +1,9 @@
 // Reads arbitrary 16-byte flattened extended values. Every pattern gives some
 // double; writing that double and reading it back must give it again, a NaN
 // must be one of the two NaN patterns and every other value keeps its sign.
+// Each double is classified alike by both classifiers and reads back from
+// its exponential text; the input itself is read as number text too.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         if (!isNaN && negative != ((bits >> 63) != 0)) {
             std::abort();
         }
+        int32_t const coarse = ClassifyFloatNumber(&value, kFloatTypeDouble);
+        bool const infinite = cls == kFPNegInf || cls == kFPPosInf;
+        if ((coarse == kFloatNaN) != isNaN || (coarse == kFloatNegInf || coarse == kFloatPosInf) != infinite)
+            std::abort();
+        char text[64];
+        int32_t const n = DoubleToText(text, sizeof text, 16, &value, 1);
+        double back = 0;
+        TextToDouble(text, &back);
+        if (n <= 0 || n >= int32_t(sizeof text) || (isNaN ? !std::isnan(back) : BitsOf(back) != bits))
+            std::abort();
     }
+    // The input as text, ended where a text of the engine's would end.
+    char text[65] = {};
+    std::memcpy(text, data, size < 64 ? size : 64);
+    double read = 0;
+    TextToDouble(text, &read);
     return 0;
 }

@@ -1,10 +1,12 @@
 // Reads arbitrary bytes as a flat type descriptor through the bounded entry
 // point. The first byte picks the version and the options. A descriptor read
 // must answer the walks and comparisons, write a flat form that reads back as
-// the same interned descriptor, and save and read back as itself.
+// the same interned descriptor, and save and read back as itself; read as a
+// private descriptor it checks in as the same one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0, 0x08101FFF, 0x08006014, 0x08002126};
+constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0, 0x08101FFF, 0x08006014, 0x08002126, kFlatTDLastOldVersion};
 
 void Queries(TDR const& td) {
     td.ContainsClusterData();
@@ -47,6 +49,9 @@ void FlatRoundTrip(TDR const& td) {
     }
     uint32_t const size = FlatTDSize(TDIter(written, kFlatTDHeaderSize));
     Check(size == td.GetFlatTDSize(0));
+    // Written into a block of the caller's, the same bytes.
+    std::vector<uint8_t> block(size, 0xA5);
+    Check(td.MakeFlatTD(block.data(), 0) == block.data() && std::memcmp(block.data(), written, size) == 0);
     TDR const back = TDRFromFlatTD(written, size, 0, 0);
     Check(back == td);
     DSDisposePtr(written);
@@ -100,8 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     uint32_t const version = kVersions[data[0] % (sizeof kVersions / sizeof kVersions[0])];
     uint32_t const options = data[0] & 0x80 ? 1 : 0;
     // A copy of exactly the bytes given: nothing beyond them can be read.
-    std::vector<uint8_t> const bytes(data + 1, data + size);
+    std::vector<uint8_t> bytes(data + 1, data + size);
     TDR const td = TDRFromFlatTD(bytes.data(), static_cast<uint32_t>(bytes.size()), options, version);
+    // The private reading of a layout that needs no conversion checks in as the same descriptor.
+    if (version == 0 || version > kFlatTDLastOldVersion) {
+        TDW const own = TDRFromTypeStream(TDIter(bytes.data(), static_cast<uint32_t>(bytes.size())), options, version);
+        Check(own.IsEmpty() == td.IsEmpty() && (own.IsEmpty() || TDR(own) == td));
+    }
     if (td.IsEmpty())
         return 0;
     Queries(td);

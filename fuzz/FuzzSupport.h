@@ -5,6 +5,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
+#include "platform/PlatformEventLog.h"
 
 // A broken promise of the code under test ends the run, so the fuzzer keeps the input.
 inline void Check(bool ok) {
@@ -24,4 +25,10 @@ inline void EnsureZoneAndQuietReports() {
         MemManagerInit(nullptr);
         SetDebugStreamHandler(QuietReports);
     }
+}
+
+// The interrupt routines that trace logs name: ids 1 and 2 in a process that
+// registers them first, as the trace-log target and the seed generator do.
+inline bool RegisterTraceInterruptRoutines() {
+    return PlatformIsrCreate("isrTimer", 5) == 1 && PlatformIsrCreate("ethernetInterruptHandler", 40) == 2;
 }

@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as "PTH0" path records in both byte orders and works on every path that
 // is accepted: it must stay within its handle, write back to the same bytes and survive every
-// path operation.
+// path operation. The record read into a variable that holds a path, and through the readers of
+// buffers the caller vouches for (given all the bytes the record claims), reads the same.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "FuzzSupport.h"
 #include "manager/files/FileManager.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
 #include "manager/path/FlatPathRecord.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
@@ -68,6 +71,33 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     Path_t** p = nullptr;
     const int32_t used = FUnFlattenPathFromBuffer(data, &p, static_cast<int32_t>(size));
     Check(used >= 0 && static_cast<size_t>(used) <= size + 1);
+    bool const read = static_cast<size_t>(used) <= size;
+    if (read && p) {
+        Check(FFlattenPath(p, nullptr) == used);
+        std::vector<uint8_t> again(static_cast<size_t>(used));
+        Check(FFlattenPath(p, again.data()) == used && std::memcmp(again.data(), data, again.size()) == 0);
+    }
+    // Into a variable that holds a path: replaced by the record's path, kept for no path.
+    Path_t** held = FNotAPath(nullptr);
+    MemInputBuf in(data, static_cast<uint32_t>(size));
+    MgErr const err = ReadFlatPath(&in, &held, &kBigEndianizer);
+    Check(held != nullptr && (err != mgNoErr || !read || !p || FPathCmp(held, p) == 0));
+    FDestroyPath(&held);
+    // The reader of a vouched-for buffer, given the whole record it claims.
+    if (size >= 8 && std::memcmp(data, "PTH0", 4) == 0) {
+        uint32_t const length = static_cast<uint32_t>(GetALong(data + 4));
+        if (length <= (1u << 20)) {
+            std::vector<uint8_t> whole(data, data + size);
+            whole.resize(std::max<size_t>(size, 8 + std::max<uint32_t>(length, 4)), 0);
+            Path_t** vouched = nullptr;
+            int32_t const n = FUnFlattenPath(whole.data(), &vouched);
+            if (read)
+                Check(n == used && (p ? vouched && FPathCmp(vouched, p) == 0 : !vouched));
+            else
+                Check(n == 0 || static_cast<size_t>(n) > size);
+            FDestroyPath(&vouched);
+        }
+    }
     FDestroyPath(&p);
     return 0;
 }

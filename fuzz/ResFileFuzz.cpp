@@ -15,6 +15,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/ResourceManager.h"
+#include "manager/resfile/RsrcFormat.h"
 #include "manager/resfile/ZBResFile.h"
 
 namespace {
@@ -26,6 +27,15 @@ Contents Walk(ResFile* f) {
     Contents out;
     int32_t types = 0;
     Check(f->RCountTypes(&types) == mgNoErr && types >= 0);
+    int32_t fileAttrs = 0;
+    Check(f->RGetFileAttrs(&fileAttrs) == mgNoErr && (fileAttrs & rsrc::kMapReadOnly));
+    // An image in memory has no file and no date.
+    uint32_t date = 1;
+    int32_t readOnly = 0;
+    Check(f->RGetModDate(nullptr, &date, &readOnly) == mgNoErr && date == 0 && readOnly == 1);
+    // Outputs that are missing are refused.
+    Check(f->RCountTypes(nullptr) == mgArgErr && f->RGetIndType(nullptr, 1) == mgArgErr &&
+          f->RGetFileAttrs(nullptr) == mgArgErr && f->RGetModDate(nullptr, nullptr, nullptr) == mgArgErr);
     RFReader reader(f);
     for (int32_t t = 1; t <= types; ++t) {
         uint32_t type = 0;
@@ -34,6 +44,15 @@ Contents Walk(ResFile* f) {
         Check(f->RCount(type, &count) == mgNoErr && count > 0);
         Resource* r = nullptr;
         Check(f->RGetInd(type, 0, &r) == rNotFound && f->RGetInd(type, count + 1, &r) == rNotFound);
+        Check(f->RGet(type, 0, nullptr) == mgArgErr && f->RGetInd(type, 1, nullptr) == mgArgErr &&
+              f->RCount(type, nullptr) == mgArgErr && f->RExists(type, 0, nullptr) == mgArgErr &&
+              f->RUniqueID(type, nullptr) == mgArgErr && f->GetResourceForHandle(nullptr, nullptr) == mgArgErr);
+        // An id proposed as unique is none of the type's.
+        int32_t unique = 0;
+        if (f->RUniqueID(type, &unique) == mgNoErr) {
+            int32_t exists = 1;
+            Check(f->RExists(type, unique, &exists) == rNotFound && exists == 0);
+        }
         for (int32_t i = 1; i <= count; ++i) {
             if (f->RGetInd(type, i, &r) != mgNoErr)
                 continue;
@@ -77,6 +96,18 @@ Contents Walk(ResFile* f) {
             UHandle h = r->GetSharedDSHandle();
             if (h)
                 Check(f->GetResourceForHandle(h, &found) == mgNoErr && found == r);
+            // The image is open read-only: no attribute of it changes.
+            int32_t attrs = 0;
+            Check(r->RGetAttrs(&attrs) == mgNoErr);
+            Check(r->RSetAttrs(attrs | rsrc::kResProtected) == fNoPerm && r->RChanged() == fNoPerm);
+            // A resource let go of loads again with the same bytes; one marked changed stays.
+            if (attrs & rsrc::kResChanged) {
+                Check(r->RRelease() == mgArgErr);
+            } else {
+                Check(r->RRelease() == mgNoErr);
+                Check(f->RGet(type, id, &r) == mgNoErr && r->GetSize() == size);
+                Check(size == 0 || std::memcmp(r->GetData(), bytes.data(), size_t(size)) == 0);
+            }
         }
     }
     return out;
@@ -93,6 +124,28 @@ void RoundTrip(Contents const& contents) {
         std::memcpy(pname + 1, name.data(), name.size());
         Check(mem->RAddPtr(reinterpret_cast<unsigned char const*>(bytes.data()), int32_t(bytes.size()), type, id,
                            pname) == mgNoErr);
+        // Attributes of a writable file change, and a pending write survives them.
+        Resource* r = nullptr;
+        Check(mem->RGet(type, id, &r) == mgNoErr && r->RChanged() == mgNoErr);
+        Check(r->RSetAttrs(rsrc::kResProtected) == mgNoErr);
+        int32_t attrs = 0;
+        Check(r->RGetAttrs(&attrs) == mgNoErr && attrs == (rsrc::kResProtected | rsrc::kResChanged));
+    }
+    // A resource whose holder lets go of its handle leaves the handle to the caller; removed,
+    // it leaves the file as it was. A protected one is not removed.
+    constexpr uint32_t kExtraType = 0x7A7A7A7A;  // 'zzzz'
+    if (!contents.count({kExtraType, 1})) {
+        unsigned char const extra[4] = {1, 2, 3, 4};
+        Check(mem->RAddPtr(extra, 4, kExtraType, 1, nullptr) == mgNoErr);
+        Resource* r = nullptr;
+        Check(mem->RGet(kExtraType, 1, &r) == mgNoErr);
+        UHandle h = r->GetSharedDSHandle();
+        Check(h && r->DetachHandle() == mgNoErr && r->GetSize() == 0 && r->GetSharedDSHandle() == nullptr);
+        DSDisposeHandle(h);
+        Check(r->RSetAttrs(rsrc::kResProtected) == mgNoErr && mem->RRemove(r) == rNotFound);
+        Check(r->RSetAttrs(0) == mgNoErr && mem->RRemove(r) == mgNoErr);
+        int32_t exists = 1;
+        Check(mem->RExists(kExtraType, 1, &exists) == rNotFound && exists == 0);
     }
     UHandle image = nullptr;
     Check(mem->RGetMemFileHandle(&image) == mgNoErr);

@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a saved type list. The first byte picks the
 // version, whether per-type words follow and the byte order. A list read
-// must save again and read back as the same descriptors and words.
+// must save again and read back as the same descriptors and words; read as
+// one type, the bytes give the list's only type; every type saved alone
+// takes the size it claims and reads back as itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +59,22 @@ void RoundTrip(TMTypeList const& list, uint32_t const* words, Endianizer const* 
     DSDisposeHandle(saved);
 }
 
+void EachAlone(TMTypeList const& list) {
+    for (int32_t i = 0; i < list.GetCount() && i < 8; ++i) {
+        TDR const td(list.GetType(static_cast<uint32_t>(i)), 1);
+        DSHandle alone = nullptr;
+        if (FlattenOneType(td, kFlatTDCurrentVersion, &alone, nullptr) != mgNoErr)
+            continue;
+        int32_t claimed = 0;
+        Check(GetSavedSizeOfType(td, kFlatTDCurrentVersion, &claimed) == mgNoErr);
+        Check(claimed == DSGetHandleSize(alone));
+        TDR back;
+        Check(UnFlattenOneType(alone, kFlatTDCurrentVersion, nullptr, &back, nullptr) == mgNoErr);
+        Check(td.ContainsMeasureData(0) || back == td);
+        DSDisposeHandle(alone);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
@@ -98,9 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     TMTypeList list;
     uint32_t* words = nullptr;
     MgErr const err = UnFlattenListOfTypes(version, nullptr, block, &list, withWords ? &words : nullptr, order);
+    if (!withWords) {
+        TDR one;
+        MgErr const oneErr = UnFlattenOneType(block, version, nullptr, &one, order);
+        if (err == mgNoErr && list.GetCount() > 1)
+            Check(oneErr == bogusError && one.IsEmpty());
+        if (err == mgNoErr && list.GetCount() == 1)
+            Check(oneErr == mgNoErr && one.GetTDImpPtr() == list.GetType(0));
+    }
     DSDisposeHandle(block);
-    if (err == mgNoErr && !HasEmptyEntries(list))
+    if (err == mgNoErr && !HasEmptyEntries(list)) {
         RoundTrip(list, words, order);
+        EachAlone(list);
+    }
     if (words)
         DSDisposePtr(reinterpret_cast<UPtr>(words));
     return 0;

@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as flat descriptors and as saved attribute parts.
 // The first byte picks the reader and, for saved parts, the version. What the
-// flat readers accept must survive writing it again and reading it back.
+// flat readers accept must survive writing it again and reading it back; every
+// attribute read, from either form, must save and read back as itself, equal
+// in every comparison, and copy as itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +11,12 @@
 #include "FuzzSupport.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
+#include "manager/text/ZbString.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDName.h"
 #include "typedesc/core/TDTypedef.h"
@@ -45,6 +50,103 @@ void RoundTrip(Imp const& attr, uint8_t code, Read read) {
     Check(back.IsSameAs(attr));
 }
 
+// The comparisons that take the same class.
+int32_t Differ(TDNameImp const& a, TDNameImp const& b) { return a.Compare(&b) | a.CompareForSorting(&b); }
+int32_t Differ(TDTypedefImp const& a, TDTypedefImp const& b) { return a.Compare(&b, 0) | a.CompareForSorting(&b); }
+int32_t Differ(TDEnumImp const& a, TDEnumImp const& b) { return a.ItemsDiffer(&b) | a.CompareForSorting(&b); }
+int32_t Differ(TDUnitsImp const& a, TDUnitsImp const& b) { return a.CompareForSorting(&b); }
+
+// The attribute saved at the current version reads back into an empty one
+// (made by fresh) as the same attribute. The size it claims counts what a
+// record writes around its parts too (the typedef's wrapper code and inner
+// size: overhead bytes).
+template <class Imp, class Fresh>
+void SavedRoundTrip(Imp const& attr, Fresh fresh, int32_t overhead = 0) {
+    HandleOutputBuf out(0);
+    TDDataWriter writer(&out, kFlatTDCurrentVersion, kBigEndianizer);
+    if (attr.FlattenTDPartsForSaving(&writer) != mgNoErr)
+        return;
+    int32_t claimed = 0;
+    Check(attr.GetFlatSizeForSaving(&claimed, &writer, nullptr) == mgNoErr);
+    DSHandle h = out.GetHandle(true);
+    std::vector<uint8_t> saved;
+    if (h) {
+        saved.assign(*h, *h + DSGetHandleSize(h));
+        DSDisposeHandle(h);
+    }
+    Check(claimed == static_cast<int32_t>(saved.size()) + overhead);
+    MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
+    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+    TDAttrPtr<Imp> const back(fresh());
+    Check(back->ConstructAttr(&reader) == mgNoErr && in.GetBytesRead() == saved.size());
+    Check(back->IsSameAs(attr) && attr.IsSameAs(*back) && back->GetHashValue() == attr.GetHashValue());
+    Check(Differ(attr, *back) == 0 && Differ(*back, attr) == 0);
+    TDAttrPtr<Imp> const copy(Imp::NewCopy(attr));
+    Check(!copy || (copy->IsSameAs(attr) && Differ(*copy, attr) == 0));
+    // Interned twice, one shared attribute; a clone of it is private and the same.
+    TDAttrPtr<Imp> const interned = CheckInAttribute(&attr);
+    if (!interned)
+        return;
+    Check(interned->IsCheckedIn() && interned->IsSameAs(attr) && CheckInAttribute(back.get()) == interned);
+    TDAttrPtr<Imp> const clone = CloneAttribute(interned.get());
+    Check(!clone || (!clone->IsCheckedIn() && clone->IsSameAs(attr)));
+}
+
+void Deep(TDNameImp const& a) {
+    SavedRoundTrip(a, [] { return new TDNameImp; });
+}
+void Deep(TDTypedefImp const& a) {
+    SavedRoundTrip(a, [] { return new TDTypedefImp(0); }, 4);
+    // The flat wrapper around a 32-bit integer carries the value and the last name.
+    uint32_t const prefix = a.GetFlatTDSize(0);
+    std::vector<uint8_t> flat(prefix + kFlatTDHeaderSize, 0);
+    SetAWord(flat.data(), static_cast<int32_t>(flat.size()));
+    TDIter const inner = a.MakeFlatTD(It(flat), 0);
+    Check(inner && inner.Ptr() == flat.data() + prefix && FlatTDSize(inner) == kFlatTDHeaderSize);
+    inner.Ptr()[3] = 0x03;
+    TDTypedefImp const back(It(flat));
+    CPStrList const& names = a.GetQualifiedName();
+    ConstPStr const last = names.Count() ? names[names.Count() - 1] : nullptr;
+    Check(back.GetValue() == a.GetValue() && back.GetQualifiedName().Count() == 1);
+    Check(!last || PStrCmp(back.GetQualifiedName()[0], last) == 0);
+}
+void Deep(TDEnumImp const& a) {
+    for (int32_t i = 0; i < a.GetNumItems(); ++i) {
+        int32_t const found = a.FindItem(a.GetItem(static_cast<uint32_t>(i)));
+        Check(found >= 0 && found <= i);
+    }
+    SavedRoundTrip(a, [] { return new TDEnumImp; });
+    // Edits of a private copy keep the items in place.
+    TDAttrPtr<TDEnumImp> const e(TDEnumImp::NewCopy(a));
+    if (!e)
+        return;
+    int32_t const n = e->GetNumItems();
+    auto const middle = static_cast<uint32_t>(n / 2);
+    Check(e->InsertString("inserted", int32_t(middle)) == mgNoErr && e->GetNumItems() == n + 1);
+    Check(PStrCmp(e->GetItem(middle), reinterpret_cast<ConstPStr>("\x08inserted")) == 0);
+    Check(e->SetString("set", int32_t(middle)) == mgNoErr && e->FindItem(reinterpret_cast<ConstPStr>("\x03set")) >= 0);
+    Check(e->InsertString("x", n + 2) == mgArgErr && e->SetString("x", n + 1) == mgArgErr);
+    Check(e->RemoveItem(middle) == mgNoErr && e->GetNumItems() == n && e->RemoveItem(uint32_t(n)) == mgArgErr);
+    Check(e->AppendPStr(reinterpret_cast<ConstPStr>("\x04last")) == mgNoErr && e->GetNumItems() == n + 1);
+    Check(e->RemoveAll() == mgNoErr && e->GetNumItems() == 0);
+}
+void Deep(TDUnitsImp const& a) {
+    a.HasNegativeCodes();
+    for (int32_t code = -10; code < 12; ++code)
+        a.GetUnit(code);
+    SavedRoundTrip(a, [] { return new TDUnitsImp; });
+    // Edits of a private copy: a sum of 0 removes a code, codes above 9 are refused.
+    TDAttrPtr<TDUnitsImp> const u(TDUnitsImp::NewCopy(a));
+    if (!u)
+        return;
+    int32_t const before = u->GetUnit(3);
+    Check(u->AddUnit(3, 1) == mgNoErr && u->GetUnit(3) == static_cast<int16_t>(before + 1));
+    Check(u->AddUnit(3, -1) == mgNoErr && u->GetUnit(3) == before);
+    Check(u->SetUnit(-13, 2) == mgNoErr && u->GetUnit(-3) == 2 && u->HasNegativeCodes());
+    Check(u->SetUnit(10, 1) == mgArgErr && u->AddUnit(10, 1) == mgArgErr && u->SetUnit(0, 1 << 16) == mgArgErr);
+    Check(u->ClearUnits() == mgNoErr && u->GetNumUnits() == 0);
+}
+
 void FlatReaders(std::vector<uint8_t>& bytes) {
     TDIter const it = It(bytes);
     FlatTDPartsEnd(it, 0);
@@ -60,23 +162,30 @@ void FlatReaders(std::vector<uint8_t>& bytes) {
         Check(back.IsSameAs(name));
     }
 
+    Deep(name);
+
     TDTypedefImp typedefAttr(it);
     Check(typedefAttr.GetQualifiedName().Count() <= 1);
+    Deep(typedefAttr);
 
     TDEnumImp enumAttr(it);
     RoundTrip(enumAttr, 0x15, [](TDIter flat) { return TDEnumImp(flat); });
+    Deep(enumAttr);
 
     TDUnitsImp units(it);
     RoundTrip(units, 0x19, [](TDIter flat) { return TDUnitsImp(flat); });
+    Deep(units);
 }
 
 void SavedReaders(uint8_t selector, uint8_t const* data, size_t size) {
     uint32_t const version = (selector & 1) ? kTypedefOneNameVersion : kFlatTDCurrentVersion;
-    auto run = [&](TDAttributeImp& attr) {
+    auto run = [&](auto& attr) {
         MemInputBuf in(data, static_cast<uint32_t>(size));
         TDDataReader reader(&in, version, kBigEndianizer);
-        attr.ConstructAttr(&reader);
+        MgErr const err = attr.ConstructAttr(&reader);
         Check(in.GetBytesRead() <= size);
+        if (err == mgNoErr)
+            Deep(attr);
     };
     TDNameImp name;
     run(name);

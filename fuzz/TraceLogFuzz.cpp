@@ -1,9 +1,12 @@
 // The trace-log parser over arbitrary bytes: every entry of the trace is
-// read, and the parse must end without reading outside the buffer.
+// read, and the parse must end without reading outside the buffer. The
+// interrupt routines the seeds name are registered first, so that headers
+// can name routines the system knows.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "manager/diag/TraceLogParser.h"
 #include "manager/report/DebugStream.h"
 
@@ -14,6 +17,8 @@ void Quiet(char const*, int, char const*, _DebugOutputLevel, char const*) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+    static bool const s_routines = RegisterTraceInterruptRoutines();
+    (void)s_routines;
     SetDebugStreamHandler(Quiet);
     // A copy of exactly the input's size, so that any overrun is caught.
     std::vector<uint8_t> log(data, data + size);

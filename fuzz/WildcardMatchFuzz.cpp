@@ -1,6 +1,8 @@
 // Short patterns and names: the wildcard matcher (as the file names use it,
 // and with "/" as the stop character) agrees with a plain recursive matcher,
-// and the scan for wildcard characters with a plain loop.
+// the scan for wildcard characters with a plain loop, and the name passes
+// the file-name check unless it is empty.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -79,5 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
                              : FStrFitsPat(pattern, name, int32_t(pn), int32_t(tn));
     Check(got == (expected ? 1 : 0));
     CheckScan(pattern, int32_t(pn));
+    // The name as a file name: only the empty one is refused.
+    unsigned char pname[1 + kMaxName];
+    pname[0] = static_cast<unsigned char>(tn);
+    std::copy(name, name + tn, pname + 1);
+    uint8_t changed = 1;
+    Check(FileNameChk(pname, 0, &changed) == (tn ? mgNoErr : mFullErr) && changed == 0);
     return 0;
 }

@@ -85,10 +85,12 @@ TDImpPtr& ConstructEltTD(TDImpPtr& out, TDIter* pos, uint32_t options, uint32_t 
 
 namespace {
 
-// The descriptor's flags from the flag byte of a saved record's type word.
+// The descriptor's flags from the flag byte of a saved record's type word. A
+// function signature is never ephemeral: its records never carry the bit, and
+// one that does reads as the signature its writer would have saved.
 uint32_t SavedFlags(uint8_t flagByte, uint8_t code) {
     uint32_t flags = 0;
-    if (flagByte & 0x02)
+    if ((flagByte & 0x02) && code != kFunctionCode)
         flags |= kTDEphemeral;
     if (flagByte & 0x80)
         flags |= kTDFlag8;

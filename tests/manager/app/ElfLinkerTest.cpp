@@ -20,18 +20,6 @@ namespace {
 constexpr uint32_t kDataAt = 0x10000000;
 constexpr uint32_t kTextAt = 0x20000000;
 
-enum : uint32_t {
-    R_PPC_ADDR32 = 1,
-    R_PPC_ADDR16_LO = 4,
-    R_PPC_ADDR16_HI = 5,
-    R_PPC_ADDR16_HA = 6,
-    R_PPC_REL24 = 10,
-    R_PPC_LOCAL24PC = 23,
-    R_PPC_UADDR32 = 24,
-    R_PPC_REL32 = 26,
-    R_PPC_GOT16 = 14
-};
-
 std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     std::vector<uint8_t> bytes(words.size() * 4);
     std::size_t at = 0;

@@ -9,6 +9,20 @@
 #include <string>
 #include <vector>
 
+// Relocation types of the PowerPC ELF ABI.
+enum : uint32_t {
+    R_PPC_ADDR32 = 1,
+    R_PPC_ADDR24 = 2,
+    R_PPC_ADDR16_LO = 4,
+    R_PPC_ADDR16_HI = 5,
+    R_PPC_ADDR16_HA = 6,
+    R_PPC_REL24 = 10,
+    R_PPC_GOT16 = 14,
+    R_PPC_LOCAL24PC = 23,
+    R_PPC_UADDR32 = 24,
+    R_PPC_REL32 = 26
+};
+
 class ElfTestImage {
 public:
     enum : uint32_t {

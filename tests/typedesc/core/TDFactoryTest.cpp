@@ -198,4 +198,22 @@ TEST(SavedFactoryTest, RecordsAreCheckedInAndAppended) {
     EXPECT_FALSE(ConstructEltTD(nullptr));
 }
 
+// The ephemeral bit of a saved record belongs to every kind but function
+// signatures, which are never ephemeral: such a record reads as the signature
+// without it, and saves back as the record its writer gives.
+TEST(SavedFactoryTest, AFunctionRecordIsNeverEphemeral) {
+    Bytes const records = {0x00, 0x0C, 0x02, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x04, 0x02, 0x03};
+    MemInputBuf in(records.data(), static_cast<uint32_t>(records.size()));
+    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+    TDImpPtr const function = ConstructEltTD(&reader);
+    ASSERT_TRUE(function);
+    EXPECT_FALSE(function->UnephemeralizeTD(1));
+    TDR const plain = FromFlat(Function({}));
+    EXPECT_EQ(function, plain.GetTDImpPtr());
+    EXPECT_EQ(SavedOf({TDR(function, 1)}), SavedOf({plain}));
+    TDImpPtr const integer = ConstructEltTD(&reader);
+    ASSERT_TRUE(integer);
+    EXPECT_TRUE(integer->UnephemeralizeTD(1));
+}
+
 }  // namespace

@@ -40,12 +40,15 @@ inline void AppendPadded(Bytes& b, std::string const& s) {
 
 // A descriptor of the code with the parts after its header.
 inline Bytes Desc(uint8_t code, Bytes const& parts = {}, uint8_t flags = 0) {
-    Bytes b(kFlatTDHeaderSize + parts.size());
+    Bytes b;
+    b.reserve(kFlatTDHeaderSize + parts.size());
+    b.push_back(0);
+    b.push_back(0);
+    b.push_back(flags);
+    b.push_back(code);
+    for (uint8_t const p : parts)
+        b.push_back(p);
     PutU16(b, 0, static_cast<uint32_t>(b.size()));
-    b[2] = flags;
-    b[3] = code;
-    for (size_t i = 0; i < parts.size(); ++i)
-        b[kFlatTDHeaderSize + i] = parts[i];
     return b;
 }
 

@@ -1,0 +1,45 @@
+# Runs one libFuzzer target from its seeds and reproducers:
+#   cmake -DFUZZER=program -DNAME=target -DSECONDS=n -DWORK=folder -DSEEDS=folder
+#         -DREGRESSIONS=folder [-DDICT=file] -P RunFuzzTarget.cmake
+# What the run finds goes into a fresh corpus under WORK, crashes into
+# WORK/artifacts. With ZB_FUZZ_CORPUS set in the environment the corpus is
+# ZB_FUZZ_CORPUS/<target> instead, kept and grown from run to run, with the
+# artifacts and the run's log beside it; ZB_FUZZ_SECONDS overrides SECONDS.
+if(DEFINED ENV{ZB_FUZZ_SECONDS})
+  set(SECONDS $ENV{ZB_FUZZ_SECONDS})
+endif()
+if(DEFINED ENV{ZB_FUZZ_CORPUS})
+  set(root $ENV{ZB_FUZZ_CORPUS})
+  set(corpus ${root}/${NAME})
+  set(log ${root}/logs/${NAME}.log)
+  file(MAKE_DIRECTORY ${root}/logs)
+else()
+  set(root ${WORK})
+  set(corpus ${WORK}/${NAME})
+  file(REMOVE_RECURSE ${corpus})
+endif()
+file(MAKE_DIRECTORY ${corpus} ${root}/artifacts)
+
+set(args -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=60 -print_final_stats=1
+         -artifact_prefix=${root}/artifacts/${NAME}-)
+if(DICT)
+  list(APPEND args -dict=${DICT})
+endif()
+list(APPEND args ${corpus})
+foreach(dir ${SEEDS} ${REGRESSIONS})
+  if(IS_DIRECTORY ${dir})
+    list(APPEND args ${dir})
+  endif()
+endforeach()
+
+if(log)
+  execute_process(COMMAND ${FUZZER} ${args} RESULT_VARIABLE result OUTPUT_FILE ${log} ERROR_FILE ${log})
+else()
+  execute_process(COMMAND ${FUZZER} ${args} RESULT_VARIABLE result)
+endif()
+if(NOT result EQUAL 0)
+  if(log)
+    message(FATAL_ERROR "${NAME} failed (${result}); see ${log} and ${root}/artifacts")
+  endif()
+  message(FATAL_ERROR "${NAME} failed (${result}); its input is in ${root}/artifacts")
+endif()

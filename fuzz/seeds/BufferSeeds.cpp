@@ -1,0 +1,93 @@
+// Seeds of the buffers, the typed binary reader and flattened extended values.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "SeedCorpus.h"
+#include "manager/numeric/FloatClassify.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "manager/report/LStr.h"
+
+namespace {
+
+double const kValues[] = {0.0, -0.0, 1.0, -2.5, 1e300, -1e-300, 5e-324, std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::max(), 3.141592653589793};
+
+// One value of every kind the reader reads, and the operations that read them.
+void TypedStreams(SeedCorpus& corpus) {
+    Path_t** path = nullptr;
+    char const text[] = "/c/ni-rt/startup/startup.rtexe";
+    FTextToPath(text, sizeof text - 1, &path);
+    for (int little = 0; little < 2; ++little) {
+        Endianizer const& order = little ? static_cast<Endianizer const&>(kLittleEndianizer) : kBigEndianizer;
+        SeedWriter w(order);
+        w->WriteU8(0xA5);
+        w->WriteI16(-2);
+        w->WriteU32(0xDEADBEEF);
+        w->WriteI64(-0x123456789LL);
+        w->Write4Char(0x54455354);
+        w->WriteF32(1.5f);
+        w->WriteF64(-2.25);
+        w->WriteFX(1e10);
+        Rect const r{1, 2, 3, 4};
+        w->WriteRect(&r);
+        unsigned char const s[] = {3, 'a', 'b', 'c'};
+        w->WritePStr(s, 4);
+        struct {
+            int32_t cnt;
+            unsigned char str[4];
+        } const ls = {3, {'x', 'y', 'z', 0}};
+        w->WriteLStr(reinterpret_cast<LStr const*>(&ls));
+        w->WritePath(path);
+        w->WriteBytes("tail-bytes", 10);
+        Bytes const data = w.Take();
+        // U8, I16, U32, I64, 4char, reals, rect, PStr aligned to 4, LStr,
+        // path, align 8, skip 3, read 5, then a read past the end.
+        Bytes const ops = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x37, 0x08, 0x09, 0x7A, 0x3B, 0x5C, 0xF3};
+        Bytes selector = {static_cast<uint8_t>(little), static_cast<uint8_t>(ops.size())};
+        std::string const name = little ? "little" : "big";
+        corpus.Add("BinDataReaderFuzz", name + "-every-read", Concat({selector, ops, data}));
+        Bytes const shortOps = {0x08, 0x08, 0x02};
+        selector[1] = static_cast<uint8_t>(shortOps.size());
+        corpus.Add("BinDataReaderFuzz", name + "-long-strings", Concat({selector, shortOps, data}));
+    }
+    FDestroyPath(&path);
+}
+
+void Buffers(SeedCorpus& corpus) {
+    Bytes data(64);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 37);
+    // Sizes, with 0x80 asking for what is there and 0x40 for a partial read.
+    Bytes const requests[] = {{2, 4, 8, 16}, {0x90, 0xD0, 0x3F, 0x01}, {0x10, 0x10, 0x10, 0x10, 0x10}, {0x00, 0xFF}};
+    int n = 0;
+    for (Bytes const& sizes : requests)
+        corpus.Add("BuffersFuzz", "requests" + std::to_string(n++), Concat({{uint8_t(sizes.size())}, sizes, data}));
+}
+
+void FlatExtended(SeedCorpus& corpus) {
+    Bytes all;
+    for (double v : kValues) {
+        uint8_t flat[kFlatExtSize];
+        DoubleToFlatExt(&v, flat);
+        all.insert(all.end(), flat, flat + kFlatExtSize);
+    }
+    corpus.Add("FlatExtFuzz", "values", all);
+    for (int little = 0; little < 2; ++little) {
+        SeedWriter w(little ? static_cast<Endianizer const&>(kLittleEndianizer) : kBigEndianizer);
+        for (double v : kValues)
+            w->WriteFX(v);
+        corpus.Add("FlatExtFuzz", little ? "written-little" : "written-big", w.Take());
+    }
+}
+
+}  // namespace
+
+void WriteBufferSeeds(SeedCorpus& corpus) {
+    TypedStreams(corpus);
+    Buffers(corpus);
+    FlatExtended(corpus);
+}

@@ -1,0 +1,139 @@
+// Seeds of the resource-file reader: images of files in memory written by
+// the engine, holding strings, string lists, long-string lists, paths and
+// path lists, named and unnamed, empty and large resources, and one image
+// carried behind other bytes as a read-only file may carry it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SeedCorpus.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/path/FlatPathRecord.h"
+#include "manager/path/PathText.h"
+#include "manager/resfile/RFReadWrite.h"
+#include "manager/resfile/ZBResFile.h"
+
+namespace {
+
+constexpr char kTarget[] = "ResFileFuzz";
+
+struct Item {
+    uint32_t type;
+    int32_t id;
+    std::string name;
+    Bytes bytes;
+    int32_t attrs = 0;
+};
+
+std::vector<unsigned char> PStr(std::string const& s) {
+    std::vector<unsigned char> p(1 + s.size());
+    p[0] = static_cast<unsigned char>(s.size());
+    std::copy(s.begin(), s.end(), p.begin() + 1);
+    return p;
+}
+
+Bytes StringResource(std::string const& s) {
+    SeedWriter w;
+    w->WritePStr(PStr(s).data(), 1);
+    return w.Take();
+}
+
+Bytes StringList(std::vector<std::string> const& texts) {
+    SeedWriter w;
+    w->WriteI16(static_cast<int16_t>(texts.size()));
+    for (std::string const& t : texts)
+        w->WritePStr(PStr(t).data(), 1);
+    return w.Take();
+}
+
+Bytes LongStringList(std::vector<std::string> const& texts) {
+    SeedWriter w;
+    w->WriteI32(static_cast<int32_t>(texts.size()));
+    for (std::string const& t : texts) {
+        w->WriteI32(static_cast<int32_t>(t.size()));
+        w->WriteBytes(t.data(), static_cast<uint32_t>(t.size()));
+        uint8_t const zeros[3] = {};
+        w->WriteBytes(zeros, static_cast<uint32_t>((4 - t.size() % 4) % 4));
+    }
+    return w.Take();
+}
+
+Path_t** PathOf(char const* text) {
+    Path_t** p = nullptr;
+    FTextToPath(text, static_cast<int32_t>(std::string(text).size()), &p);
+    return p;
+}
+
+Bytes PathRecord(char const* text) {
+    Path_t** p = PathOf(text);
+    SeedWriter w;
+    WriteFlatPath(p, w.Buffer(), nullptr);
+    FDestroyPath(&p);
+    return w.Take();
+}
+
+Bytes PathList(std::vector<char const*> const& texts) {
+    SeedWriter w;
+    w->WriteI32(static_cast<int32_t>(texts.size()));
+    for (char const* t : texts) {
+        Bytes const record = PathRecord(t);
+        w->WriteBytes(record.data(), static_cast<uint32_t>(record.size()));
+        uint8_t const zeros[3] = {};
+        w->WriteBytes(zeros, static_cast<uint32_t>((4 - record.size() % 4) % 4));
+    }
+    return w.Take();
+}
+
+// The image of a file in memory holding the items.
+Bytes Image(std::vector<Item> const& items, int32_t fileAttrs = 0) {
+    ResFile* file = nullptr;
+    if (ResFileFactory::RNewMemFile(&file, 0x5A425254, 0x5A42494D) != mgNoErr)
+        return {};
+    for (Item const& it : items) {
+        std::vector<unsigned char> const name = PStr(it.name);
+        file->RAddPtr(it.bytes.data(), static_cast<int32_t>(it.bytes.size()), it.type, it.id,
+                      it.name.empty() ? nullptr : name.data());
+        Resource* r = nullptr;
+        if (it.attrs && file->RGet(it.type, it.id, &r) == mgNoErr)
+            r->RSetAttrs(it.attrs);
+    }
+    if (fileAttrs)
+        file->RSetFileAttrs(fileAttrs);
+    UHandle image = nullptr;
+    file->RGetMemFileHandle(&image);
+    delete file;
+    return TakeHandleBytes(image);
+}
+
+}  // namespace
+
+void WriteResFileSeeds(SeedCorpus& corpus) {
+    corpus.Add(kTarget, "empty-file", Image({}));
+    corpus.Add(kTarget, "one-string", Image({{kRsrcTypeSTR, 1, "", StringResource("hello")}}));
+
+    std::vector<Item> const every = {
+        {kRsrcTypeSTR, 1, "greeting", StringResource("hello, world")},
+        {kRsrcTypeSTR, -5, "", StringResource("")},
+        {kRsrcTypeSTR, 7, std::string(255, 'N'), StringResource(std::string(255, 's'))},
+        {kRsrcTypeSTRs, 1, "list", StringList({"one", "", "three"})},
+        {kRsrcTypeSTRs, 2, "", StringList({})},
+        {kRsrcTypeLSTs, 1, "longs", LongStringList({"a", "bcde", "", std::string(300, 'L')})},
+        {kRsrcTypeLSTs, 2, "", LongStringList({})},
+        {0x50544830, 1, "path", PathRecord("/c/ni-rt/system")},  // 'PTH0'
+        {0x50544830, 2, "", PathRecord("../x/y.vi")},
+        {kRsrcTypePTHs, 1, "paths", PathList({"/a/b", "c", "//srv/share/d"})},
+        {0x454D5054, 0, "empty", {}},  // 'EMPT'
+        {0x42494720, 1000, "large", Bytes(6000, 0x5A), 0x08},  // 'BIG '
+        {0x54595045, 3, "", Bytes{1, 2, 3}},                    // 'TYPE'
+        {0x54595045, 1, "", Bytes{4}},
+        {0x54595045, 2, "second", Bytes{5, 6}},
+    };
+    Bytes const full = Image(every);
+    corpus.Add(kTarget, "every-kind", full);
+    corpus.Add(kTarget, "read-only", Image({every[0], every[3]}, 0x80));
+    // A block carried behind other bytes, found through the offset in the last word.
+    Bytes carried(100, 0xEE);
+    carried.insert(carried.end(), full.begin(), full.end());
+    carried.insert(carried.end(), {0, 0, 0, 100});
+    corpus.Add(kTarget, "carried-behind-bytes", carried);
+}

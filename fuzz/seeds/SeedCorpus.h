@@ -1,0 +1,67 @@
+// The seed corpus of the fuzz targets: a folder per target under one root,
+// each seed a file. Seeds are written with the engine's own writers, so that
+// they follow the formats as the formats change.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "manager/format/BinDataWriter.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/numeric/ByteOrder.h"
+
+using Bytes = std::vector<uint8_t>;
+
+class SeedCorpus {
+public:
+    // Empties the root, so that no seed of an earlier generation stays.
+    explicit SeedCorpus(std::filesystem::path root);
+
+    // Writes the seed of the target under the name; false when it cannot.
+    bool Add(char const* target, std::string const& name, Bytes const& bytes);
+    // The seed with the selector bytes the target reads first.
+    bool Add(char const* target, std::string const& name, std::initializer_list<uint8_t> selector,
+             Bytes const& bytes);
+
+    std::size_t Count() const { return m_count; }
+    bool Failed() const { return m_failed; }
+
+private:
+    std::filesystem::path m_root;
+    std::size_t m_count = 0;
+    bool m_failed = false;
+};
+
+// The bytes of the handle, which is disposed of; none for a null handle.
+Bytes TakeHandleBytes(UHandle h);
+// The bytes of a string literal or of a text, without a terminating NUL.
+Bytes BytesOf(std::string const& text);
+Bytes Concat(std::initializer_list<Bytes> parts);
+
+// Bytes written through the engine's typed binary writer into a growing handle.
+class SeedWriter {
+public:
+    explicit SeedWriter(Endianizer const& order = kBigEndianizer) : m_writer(&m_buf, order) {}
+    BinDataWriter& operator*() { return m_writer; }
+    BinDataWriter* operator->() { return &m_writer; }
+    OutputBuf* Buffer() { return &m_buf; }
+    Bytes Take();
+
+private:
+    HandleOutputBuf m_buf{0};
+    BinDataWriter m_writer;
+};
+
+// The seed families, one per reader of outside bytes.
+void WriteResFileSeeds(SeedCorpus& corpus);
+void WriteTypeDescSeeds(SeedCorpus& corpus);
+void WritePathSeeds(SeedCorpus& corpus);
+void WriteFormatSeeds(SeedCorpus& corpus);
+void WriteTraceLogSeeds(SeedCorpus& corpus);
+void WriteElfSeeds(SeedCorpus& corpus);
+void WriteTextSeeds(SeedCorpus& corpus);
+void WriteBufferSeeds(SeedCorpus& corpus);

@@ -1,0 +1,28 @@
+// Writes the seed corpus of every fuzz target: zb_fuzz_seeds FOLDER.
+#include <cstdio>
+
+#include "FuzzSupport.h"
+#include "SeedCorpus.h"
+#include "manager/resfile/ResourceManager.h"
+#include "support/EmulatorFpscrReads.h"
+#include "typedesc/TypeDescFamilies.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    InstallEmulatorFpscrReads();
+    EnsureZoneAndQuietReports();
+    if (InitResourceManager() != mgNoErr) {
+        std::fprintf(stderr, "the resource manager does not start\n");
+        return 1;
+    }
+    RegisterTypeDescFamilies();
+    SeedCorpus corpus(argv[1]);
+    for (auto write : {WriteResFileSeeds, WriteTypeDescSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
+                       WriteElfSeeds, WriteTextSeeds, WriteBufferSeeds})
+        write(corpus);
+    std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
+    return corpus.Failed() ? 1 : 0;
+}

@@ -1,0 +1,105 @@
+// Seeds of the string lists and of the wildcard matcher.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SeedCorpus.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/text/StringCLStr.h"
+#include "manager/text/StringCPStr.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts const kLists[] = {
+    {},
+    {""},
+    {"a"},
+    {"one", "two", "three"},
+    {"", "x", "", "yz"},
+    {std::string(255, 'p'), "tail"},
+    {"Zebra", "apple", "Mango", "banana", "apple"},
+};
+
+// The list as the engine's own handle holds it, after the index byte the
+// targets take last.
+Bytes CPStrHandleOf(Texts const& texts) {
+    CPStrHandle list = nullptr;
+    CPStrSetEmptyStrings(&list, 0);
+    for (std::string const& t : texts) {
+        unsigned char s[256];
+        s[0] = static_cast<unsigned char>(t.size());
+        t.copy(reinterpret_cast<char*>(s + 1), 255);
+        CPStrInsertEfficient(list, s, INT32_MAX, 1);
+    }
+    return TakeHandleBytes(reinterpret_cast<UHandle>(list));
+}
+
+Bytes CPStrFlatOf(Texts const& texts) {
+    CPStrList list;
+    for (std::string const& t : texts) {
+        unsigned char s[256];
+        s[0] = static_cast<unsigned char>(t.size());
+        t.copy(reinterpret_cast<char*>(s + 1), 255);
+        list.Insert(s, -1);
+    }
+    SeedWriter w;
+    list.Flatten(&*w);
+    return w.Take();
+}
+
+Bytes CLStrHandleOf(Texts const& texts) {
+    UHandle raw = DSNewHandle(sizeof(int32_t));
+    CLStrHandle list = reinterpret_cast<CLStrHandle>(raw);
+    (*list)->cnt = 0;
+    for (std::string const& t : texts) {
+        std::vector<unsigned char> s(4 + t.size());
+        int32_t const n = static_cast<int32_t>(t.size());
+        std::copy(reinterpret_cast<unsigned char const*>(&n), reinterpret_cast<unsigned char const*>(&n) + 4,
+                  s.begin());
+        std::copy(t.begin(), t.end(), s.begin() + 4);
+        CLStrInsert(list, reinterpret_cast<LStr const*>(s.data()), (*list)->cnt, 1);
+    }
+    return TakeHandleBytes(raw);
+}
+
+void StringLists(SeedCorpus& corpus) {
+    int n = 0;
+    for (Texts const& texts : kLists) {
+        std::string const name = "list" + std::to_string(n++);
+        for (uint8_t pick : {uint8_t{0}, uint8_t{1}, uint8_t{200}}) {
+            std::string const picked = name + "-at" + std::to_string(pick);
+            corpus.Add("CPStrListFuzz", picked + "-flat", Concat({CPStrFlatOf(texts), {pick}}));
+            corpus.Add("CPStrListFuzz", picked + "-handle", Concat({CPStrHandleOf(texts), {pick}}));
+            corpus.Add("CLStrListFuzz", picked, Concat({CLStrHandleOf(texts), {pick}}));
+        }
+    }
+}
+
+// A pattern and a name behind the byte that splits them (the top bit stops
+// matches at "/").
+void Wildcards(SeedCorpus& corpus) {
+    struct Case {
+        char const* pattern;
+        char const* name;
+    } const cases[] = {
+        {"*.vi", "Main.VI"}, {"a?c", "abc"}, {"**/x", "d/e/x"}, {"*/x", "d/e/x"}, {"\\*", "*"},
+        {"a\\", "a\\"}, {"", ""}, {"*", ""}, {"?*?", "ab"}, {"*a*b", "xxaxxb"},
+    };
+    int n = 0;
+    for (Case const& c : cases) {
+        Bytes const body = Concat({BytesOf(c.pattern), BytesOf(c.name)});
+        uint8_t const split = static_cast<uint8_t>(std::string(c.pattern).size());
+        corpus.Add("WildcardMatchFuzz", "match" + std::to_string(n), {split}, body);
+        corpus.Add("WildcardMatchFuzz", "match" + std::to_string(n) + "-slash", {uint8_t(split | 0x80)}, body);
+        ++n;
+    }
+}
+
+}  // namespace
+
+void WriteTextSeeds(SeedCorpus& corpus) {
+    StringLists(corpus);
+    Wildcards(corpus);
+}

@@ -1,0 +1,218 @@
+// Seeds of the descriptor readers: a descriptor of every kind the factory
+// builds, alone and nested, with names, typedefs, enumerations and units,
+// written by the engine as flat descriptors, as saved type lists (with and
+// without words, in both byte orders), as saved attribute parts and as
+// 'TM80' data-space maps.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SeedCorpus.h"
+#include "manager/resfile/ResourceManager.h"
+#include "typedesc/core/DSTMSaved.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/TDEnum.h"
+#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/TDName.h"
+#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/TDTypedef.h"
+#include "typedesc/core/TDUnits.h"
+#include "typedesc/core/TMTypeList.h"
+#include "typedesc/support/FlatKindCatalog.h"
+
+namespace {
+
+// The version selectors the targets read first, in their own order.
+enum : uint8_t { kCurrent = 0 };
+
+std::string Name(char const* what, std::size_t i) {
+    return what + std::to_string(i);
+}
+
+// Every kind, then containers of them: a cluster of all, arrays and
+// clusters nested, a function of several, and typedefs and names around.
+std::vector<TDR> Descriptors() {
+    using namespace flat;
+    std::vector<Bytes> flats = EveryFlatKind();
+    std::vector<Bytes> elements;
+    for (Bytes const& f : flats)
+        if (f.size() < 64)
+            elements.push_back(f);
+    Bytes nested = I32();
+    for (int depth = 0; depth < 6; ++depth)
+        nested = depth % 2 ? Array({-1}, Named(nested, "level" + std::to_string(depth))) : Cluster({nested, Bool()});
+    flats.push_back(Cluster(elements));
+    // The top bit of the flag byte, which the descriptor keeps as its flag 8.
+    flats.push_back(Desc(0x03, {}, 0x80));
+    flats.push_back(Named(Desc(0x21, {}, 0x82), "top"));
+    flats.push_back(nested);
+    flats.push_back(Array({3, 4, -1}, Cluster({Num(0x0A), String(), Desc(0x16, Cat({U16(1), {1, 'x'}}))})));
+    flats.push_back(Function({Named(Cluster({I32(), Bool()}), "in"), Named(Array({-1}, Num(0x09)), "out")}, 0x11));
+    flats.push_back(Named(Typedef(Named(Typedef(Cluster({Refnum(18, I32()), Desc(0x1A, Cat({U16(2), U16(1),
+                                                                                                   U16(3), U16(2),
+                                                                                                   U16(0xFFFF)}))}),
+                                                        7, "inner.ctl"),
+                                                  "x"),
+                                            1, "outer.ctl"),
+                              std::string(255, 'N')));
+    std::vector<TDR> tds;
+    for (Bytes const& f : flats) {
+        TDR const td = TDRFromFlatTD(f.data(), static_cast<uint32_t>(f.size()), 0, kFlatTDCurrentVersion);
+        if (!td.IsEmpty())
+            tds.push_back(td);
+    }
+    return tds;
+}
+
+void FlatDescriptors(SeedCorpus& corpus, std::vector<TDR> const& tds) {
+    for (std::size_t i = 0; i < tds.size(); ++i) {
+        corpus.Add("FlatTDFuzz", Name("kind", i), {kCurrent}, FlatOf(tds[i], 0));
+        corpus.Add("FlatTDFuzz", Name("kind", i) + "-options", {0x80}, FlatOf(tds[i], 1));
+    }
+    // Bytes of the current form read at each older version the target picks.
+    for (uint8_t version = 1; version < 6; ++version)
+        for (std::size_t i = 0; i < tds.size(); i += 5)
+            corpus.Add("FlatTDFuzz", Name("kind", i) + "-version" + std::to_string(version), {version},
+                       FlatOf(tds[i], 0));
+}
+
+// The descriptors that have a saved form here.
+std::vector<TDR> Saveable(std::vector<TDR> const& tds) {
+    std::vector<TDR> out;
+    for (TDR const& td : tds) {
+        DSHandle h = nullptr;
+        if (FlattenOneType(td, kFlatTDCurrentVersion, &h, nullptr) == mgNoErr)
+            out.push_back(td);
+        DSDisposeHandle(h);
+    }
+    return out;
+}
+
+Bytes SavedList(std::vector<TDR> const& tds, bool withWords, Endianizer const* order) {
+    TMTypeList list;
+    std::vector<uint32_t> words;
+    for (TDR const& td : tds) {
+        list.AppendType(td.GetTDImpPtr());
+        words.push_back(0x10001u * static_cast<uint32_t>(words.size()));
+    }
+    DSHandle h = nullptr;
+    if (FlattenListOfTypes(&list, withWords ? words.data() : nullptr, kFlatTDCurrentVersion, &h, order, 0) !=
+        mgNoErr)
+        return {};
+    return TakeHandleBytes(h);
+}
+
+// The selector: version (low bits), words (0x40), little-endian (0x80).
+void SavedTypeLists(SeedCorpus& corpus, std::vector<TDR> const& tds) {
+    for (std::size_t i = 0; i < tds.size(); ++i)
+        corpus.Add("SavedTypeListFuzz", Name("one", i), {kCurrent}, SavedList({tds[i]}, false, nullptr));
+    for (uint8_t selector : {uint8_t{0x00}, uint8_t{0x40}, uint8_t{0x80}, uint8_t{0xC0}}) {
+        Endianizer const* order = selector & 0x80 ? &kLittleEndianizer : nullptr;
+        corpus.Add("SavedTypeListFuzz", Name("all-", selector), {selector}, SavedList(tds, selector & 0x40, order));
+    }
+    // A list whose descriptors repeat, so that later records refer to earlier ones.
+    std::vector<TDR> repeated;
+    for (std::size_t i = 0; i < tds.size() && i < 6; ++i)
+        repeated.insert(repeated.end(), {tds[i], tds[tds.size() - 1 - i], tds[i]});
+    corpus.Add("SavedTypeListFuzz", "repeated", {0x40}, SavedList(repeated, true, nullptr));
+    for (uint8_t version = 1; version < 5; ++version)
+        corpus.Add("SavedTypeListFuzz", Name("all-at-version", version), {uint8_t(version | 0x40)},
+                   SavedList(tds, true, nullptr));
+}
+
+Bytes SavedParts(TDAttributeImp const& attr, uint32_t version) {
+    SeedWriter w;
+    TDDataWriter writer(w.Buffer(), version, kBigEndianizer);
+    attr.FlattenTDPartsForSaving(&writer);
+    return w.Take();
+}
+
+// Flat descriptors that carry attributes (selector below 0x80), and the
+// saved parts of each attribute at both versions of the typedef's parts.
+void Attributes(SeedCorpus& corpus, std::vector<TDR> const& tds) {
+    std::size_t n = 0;
+    for (TDR const& td : tds) {
+        Bytes const flat = FlatOf(td, 0);
+        if (flat.size() > 4 && (flat[2] & kFlatFlagName || flat[3] == kTypedefWrapperCode ||
+                                (flat[3] >= 0x15 && flat[3] <= 0x1E)))
+            corpus.Add("TDAttributeFuzz", Name("flat", n++), {0}, flat);
+    }
+    TDNameImp const name(reinterpret_cast<unsigned char const*>("element name"), 12);
+    TDEnumImp items;
+    for (char const* item : {"Off", "On", "", "Unknown state"})
+        items.AppendString(item);
+    TDUnitsImp units;
+    for (int32_t code : {0, 1, 3, -2})
+        units.SetUnit(code, code + 2);
+    TDTypedefImp typedefAttr(42);
+    CPStrList names;
+    for (std::string const q : {"Library.lvlib", "Class.lvclass", "Control.ctl"}) {
+        unsigned char s[256];
+        s[0] = static_cast<unsigned char>(q.size());
+        q.copy(reinterpret_cast<char*>(s + 1), 255);
+        names.Insert(s, -1);
+    }
+    typedefAttr.SetQualifiedName(names);
+    struct Part {
+        char const* what;
+        TDAttributeImp const& attr;
+    } const parts[] = {{"name", name}, {"enum", items}, {"units", units}, {"typedef", typedefAttr}};
+    for (Part const& p : parts) {
+        corpus.Add("TDAttributeFuzz", std::string("saved-") + p.what, {0x80},
+                   SavedParts(p.attr, kFlatTDCurrentVersion));
+        corpus.Add("TDAttributeFuzz", std::string("saved-old-") + p.what, {0x81},
+                   SavedParts(p.attr, kTypedefOneNameVersion));
+    }
+}
+
+// The 'TM80' resource of a map of the entries behind the header entry, by
+// default the data-space header's block.
+Bytes MapResource(std::vector<std::pair<TDR, uint32_t>> const& entries, uint32_t flags,
+                  Bytes const& header = flat::Desc(0x60, flat::U32(kDataSpaceHeaderSize))) {
+    DSTM map;
+    map.AppendEntry(DSTMEntry(TDRFromFlatTD(header.data(), uint32_t(header.size()), 0, kFlatTDCurrentVersion), 0));
+    for (auto const& [td, entryFlags] : entries)
+        map.AppendEntry(DSTMEntry(td, entryFlags));
+    map.SetFlagBits(flags);
+    RsrcFile_t* file = nullptr;
+    if (RNewMemFile(&file, 0, 0) != mgNoErr)
+        return {};
+    Bytes out;
+    UHandle h = nullptr;
+    if (map.WriteToResource(1, file, kFlatTDCurrentVersion) == mgNoErr &&
+        RGet(file, kDSTMResourceType, 1, &h) == mgNoErr && h)
+        out.assign(*h, *h + DSGetHandleSize(h));
+    RCloseFile(file);
+    return out;
+}
+
+void DataSpaceMaps(SeedCorpus& corpus, std::vector<TDR> const& tds) {
+    using namespace flat;
+    corpus.Add("DSTMReadFuzz", "header-only", {kCurrent}, MapResource({}, 0));
+    // Headers a reader replaces by one of the data-space header's size, and one it refuses.
+    corpus.Add("DSTMReadFuzz", "header-resized", {kCurrent}, MapResource({}, 0, Desc(0x60, U32(380))));
+    corpus.Add("DSTMReadFuzz", "header-aligned", {kCurrent}, MapResource({}, 0, Desc(0x63, Cat({U32(380), U16(4)}))));
+    corpus.Add("DSTMReadFuzz", "header-integer", {kCurrent}, MapResource({}, 0, I32()));
+    std::vector<std::pair<TDR, uint32_t>> entries;
+    uint32_t const flags[] = {0, kDSTMCallParams, kDSTMVoidData, kDSTMOldChartHist, kDSTMOldFPDCOData, 0x800, 0x1000};
+    for (std::size_t i = 0; i < tds.size(); ++i)
+        entries.emplace_back(tds[i], flags[i % (sizeof flags / sizeof flags[0])]);
+    Bytes const all = MapResource(entries, 0x40007);
+    corpus.Add("DSTMReadFuzz", "every-kind", {kCurrent}, all);
+    for (uint8_t version = 1; version < 6; ++version)
+        corpus.Add("DSTMReadFuzz", Name("every-kind-version", version), {version}, all);
+    for (std::size_t i = 0; i < tds.size(); i += 4)
+        corpus.Add("DSTMReadFuzz", Name("entry", i), {kCurrent}, MapResource({{tds[i], 0}}, 1));
+}
+
+}  // namespace
+
+void WriteTypeDescSeeds(SeedCorpus& corpus) {
+    std::vector<TDR> const tds = Descriptors();
+    FlatDescriptors(corpus, tds);
+    std::vector<TDR> const saveable = Saveable(tds);
+    SavedTypeLists(corpus, saveable);
+    Attributes(corpus, tds);
+    DataSpaceMaps(corpus, saveable);
+}

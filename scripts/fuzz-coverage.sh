@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Line coverage of the fuzz targets: builds them with clang's source-based coverage and a plain
+# main (in build/fuzz-coverage), replays each target's seeds, its reproducers and its grown
+# corpus (ZB_FUZZ_CORPUS/<target>, where scripts/fuzz.sh leaves it), and prints the line
+# coverage of the modules the target reads.
+#   scripts/fuzz-coverage.sh [TARGET...]
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" fuzz
+cd "$ZB_ROOT"
+
+# The modules each target reads.
+declare -A modules=(
+  [BinDataReaderFuzz]="src/manager/format/BinDataReader.cpp"
+  [BuffersFuzz]="src/manager/memory/InputBuf.cpp"
+  [CLStrListFuzz]="src/manager/text/StringCLStr.cpp"
+  [CPStrListFuzz]="src/manager/text/StringCPStr.cpp src/manager/format/CPStrListFlatten.cpp"
+  [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
+  [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
+  [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
+  [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
+                src/typedesc/core/TDFactory.cpp"
+  [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
+  [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
+  [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
+  [PrintfFuzz]="src/manager/format/PrintfEngine.cpp"
+  [ResFileFuzz]="src/manager/resfile/RsrcMapParse.cpp src/manager/resfile/ZBResFile.cpp
+                 src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
+                 src/manager/resfile/ZBResFileImage.cpp"
+  [SavedTypeListFuzz]="src/typedesc/core/TDSavedTypeList.cpp src/typedesc/core/TDSaved.cpp
+                       src/typedesc/core/TDDataReader.cpp"
+  [TDAttributeFuzz]="src/typedesc/core/TDName.cpp src/typedesc/core/TDTypedef.cpp src/typedesc/core/TDEnum.cpp
+                     src/typedesc/core/TDUnits.cpp"
+  [TextToNumFuzz]="src/manager/format/TextNum.cpp"
+  [TimeFormatParserFuzz]="src/manager/format/TimeFormatParser.cpp"
+  [TraceLogFuzz]="src/manager/diag/TraceLogParser.cpp"
+  [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
+)
+
+# The llvm tools of clang's own version.
+version=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+tools=/usr/lib/llvm-$version/bin
+if [[ ! -x $tools/llvm-profdata || ! -x $tools/llvm-cov ]]; then
+  sudo_cmd=""
+  [[ $(id -u) -ne 0 ]] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "llvm-$version" >/dev/null
+fi
+
+build=build/fuzz-coverage
+flags="-fprofile-instr-generate -fcoverage-mapping"
+cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
+  -DZB_BUILD_TESTS=OFF -DZB_BUILD_BENCH=OFF -DZB_BUILD_FUZZ=OFF -DZB_BUILD_FUZZ_REPLAY=ON >/dev/null
+cmake --build $build
+
+corpus_root=${ZB_FUZZ_CORPUS:-$HOME/.cache/zembrol-fuzz}
+targets=("$@")
+((${#targets[@]})) || targets=($(cd $build/fuzz && ls -- *FuzzReplay | sed 's/Replay$//'))
+profiles=$build/profiles
+rm -rf $profiles
+mkdir -p $profiles
+
+printf '%-22s %-46s %7s %7s %7s\n' target module lines covered percent
+for target in "${targets[@]}"; do
+  program=$build/fuzz/${target}Replay
+  LLVM_PROFILE_FILE="$profiles/$target-%p.profraw" "$program" "$build/fuzz/seeds/corpus/$target" \
+    "fuzz/regressions/$target" "$corpus_root/$target" >/dev/null 2>&1 ||
+    echo "$target: the replay failed" >&2
+  $tools/llvm-profdata merge -sparse "$profiles/$target"-*.profraw -o "$profiles/$target.profdata"
+  if [[ -z ${modules[$target]:-} ]]; then
+    printf '%-22s %-46s\n' "$target" "(no module named in scripts/fuzz-coverage.sh)"
+    continue
+  fi
+  # Compiled through the compiler cache, file names are relative to the build folder.
+  $tools/llvm-cov export -summary-only "$program" -instr-profile="$profiles/$target.profdata" |
+    python3 -c '
+import json, os, sys
+target, root, wanted = sys.argv[1], sys.argv[2], sys.argv[3].split()
+lines = {os.path.relpath(os.path.normpath(f["filename"]), root): f["summary"]["lines"]
+         for f in json.load(sys.stdin)["data"][0]["files"]}
+rows = [(name, lines.get(name, {"count": 0, "covered": 0, "percent": 0.0})) for name in wanted]
+if len(rows) > 1:
+    count = sum(l["count"] for _, l in rows)
+    covered = sum(l["covered"] for _, l in rows)
+    rows.append(("(together)", {"count": count, "covered": covered, "percent": 100.0 * covered / max(count, 1)}))
+for name, l in rows:
+    print("%-22s %-46s %7d %7d %6.1f%%" % (target, name, l["count"], l["covered"], l["percent"]))
+' "$target" "$ZB_ROOT" "${modules[$target]}"
+done
