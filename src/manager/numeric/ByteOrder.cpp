@@ -256,6 +256,21 @@ void OrderedEndianizer<kOrder>::WriteVals(void const* values, void* dst, uint32_
 
 // One value after the other through the converter's own writes, so that a
 // converter that writes a width its own way writes runs of it the same way.
+void Endianizer::Read2ByteVals(void const* src, void* dst, uint32_t count) const {
+    for (uint32_t i = 0; i < count; ++i)
+        Read2ByteVal(Bytes(src) + size_t(i) * 2, Bytes(dst) + size_t(i) * 2);
+}
+
+void Endianizer::Read4ByteVals(void const* src, void* dst, uint32_t count) const {
+    for (uint32_t i = 0; i < count; ++i)
+        Read4ByteVal(Bytes(src) + size_t(i) * 4, Bytes(dst) + size_t(i) * 4);
+}
+
+void Endianizer::Read8ByteVals(void const* src, void* dst, uint32_t count) const {
+    for (uint32_t i = 0; i < count; ++i)
+        Read8ByteVal(Bytes(src) + size_t(i) * 8, Bytes(dst) + size_t(i) * 8);
+}
+
 void Endianizer::WriteVals(void const* values, void* dst, uint32_t width, uint32_t count) const {
     void (Endianizer::*write)(void const*, void*) const = width == 2   ? &Endianizer::Write2ByteVal
                                                           : width == 4 ? &Endianizer::Write4ByteVal

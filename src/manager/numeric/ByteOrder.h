@@ -41,10 +41,11 @@ public:
     virtual void ReadExtVal(void const* src, double* dst) const = 0;
     virtual void Read16ByteVal(void const* src, void* dst) const = 0;
     // count values of that width, packed back to back, into count native
-    // values: each as the one-value reader reads it.
-    virtual void Read2ByteVals(void const* src, void* dst, uint32_t count) const = 0;
-    virtual void Read4ByteVals(void const* src, void* dst, uint32_t count) const = 0;
-    virtual void Read8ByteVals(void const* src, void* dst, uint32_t count) const = 0;
+    // values: each as the one-value reader reads it (one after the other
+    // through it, unless the converter has a faster way).
+    virtual void Read2ByteVals(void const* src, void* dst, uint32_t count) const;
+    virtual void Read4ByteVals(void const* src, void* dst, uint32_t count) const;
+    virtual void Read8ByteVals(void const* src, void* dst, uint32_t count) const;
 
     virtual void Write2ByteVal(void const* value, void* dst) const = 0;
     virtual void Write4ByteVal(void const* value, void* dst) const = 0;
