@@ -56,6 +56,16 @@ int32_t Differ(TDTypedefImp const& a, TDTypedefImp const& b) { return a.Compare(
 int32_t Differ(TDEnumImp const& a, TDEnumImp const& b) { return a.ItemsDiffer(&b) | a.CompareForSorting(&b); }
 int32_t Differ(TDUnitsImp const& a, TDUnitsImp const& b) { return a.CompareForSorting(&b); }
 
+// Interning and private copies, of each kind.
+TDNameImpPtr CheckIn(TDNameImp const* a) { return CheckInName(a); }
+TDTypedefImpPtr CheckIn(TDTypedefImp const* a) { return CheckInTypedef(a); }
+TDEnumImpPtr CheckIn(TDEnumImp const* a) { return CheckInEnum(a); }
+TDUnitsImpPtr CheckIn(TDUnitsImp const* a) { return CheckInUnits(a); }
+TDNameImpPtr Clone(TDNameImp const* a) { return CloneName(a); }
+TDTypedefImpPtr Clone(TDTypedefImp const* a) { return CloneTypedef(a); }
+TDEnumImpPtr Clone(TDEnumImp const* a) { return CloneEnum(a); }
+TDUnitsImpPtr Clone(TDUnitsImp const* a) { return CloneUnits(a); }
+
 // The attribute saved at the current version reads back into an empty one
 // (made by fresh) as the same attribute. The size it claims counts what a
 // record writes around its parts too (the typedef's wrapper code and inner
@@ -84,11 +94,11 @@ void SavedRoundTrip(Imp const& attr, Fresh fresh, int32_t overhead = 0) {
     TDAttrPtr<Imp> const copy(Imp::NewCopy(attr));
     Check(!copy || (copy->IsSameAs(attr) && Differ(*copy, attr) == 0));
     // Interned twice, one shared attribute; a clone of it is private and the same.
-    TDAttrPtr<Imp> const interned = CheckInAttribute(&attr);
+    TDAttrPtr<Imp> const interned = CheckIn(&attr);
     if (!interned)
         return;
-    Check(interned->IsCheckedIn() && interned->IsSameAs(attr) && CheckInAttribute(back.get()) == interned);
-    TDAttrPtr<Imp> const clone = CloneAttribute(interned.get());
+    Check(interned->IsCheckedIn() && interned->IsSameAs(attr) && CheckIn(back.get()) == interned);
+    TDAttrPtr<Imp> const clone = Clone(interned.get());
     Check(!clone || (!clone->IsCheckedIn() && clone->IsSameAs(attr)));
 }
 
