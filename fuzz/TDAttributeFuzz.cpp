@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -104,9 +105,27 @@ void SavedRoundTrip(Imp const& attr, Fresh fresh, int32_t overhead = 0) {
 
 void Deep(TDNameImp const& a) {
     SavedRoundTrip(a, [] { return new TDNameImp; });
+    // Built through the handles from its text, the same name.
+    ConstPStr const text = a.GetName();
+    if (!text || std::memchr(text + 1, 0, text[0]))
+        return;
+    char cstr[256];
+    std::memcpy(cstr, text + 1, text[0]);
+    cstr[text[0]] = 0;
+    TDWName w(cstr);
+    Check(!w.IsNull() && w.GetImp()->IsSameAs(a) && TDRName(cstr).GetImp() == CheckInName(&a).get());
+    Check(w.SetName("other") == mgNoErr && w.SetNamePStr(text) == mgNoErr && w.GetImp()->IsSameAs(a));
+    Check(w.SetName(text + 1, text[0]) == mgNoErr && TDRName(w).GetImp() == CheckInName(&a).get());
 }
 void Deep(TDTypedefImp const& a) {
     SavedRoundTrip(a, [] { return new TDTypedefImp(0); }, 4);
+    // Built through the handles from its names and value, the same typedef.
+    TDWTypedef w(a.GetQualifiedName(), a.GetValue());
+    Check(!w.IsNull() && w.GetImp()->IsSameAs(a));
+    Check(TDRTypedef(a.GetQualifiedName(), a.GetValue()).GetImp() == CheckInTypedef(&a).get());
+    TDWTypedef other;
+    Check(other.SetQualifiedName(a.GetQualifiedName()) == mgNoErr && other.SetValue(a.GetValue()) == mgNoErr);
+    Check(other.SetPath(nullptr) == mgNoErr && TDRTypedef(other).GetImp() == CheckInTypedef(&a).get());
     // The flat wrapper around a 32-bit integer carries the value and the last name.
     uint32_t const prefix = a.GetFlatTDSize(0);
     std::vector<uint8_t> flat(prefix + kFlatTDHeaderSize, 0);
@@ -126,6 +145,14 @@ void Deep(TDEnumImp const& a) {
         Check(found >= 0 && found <= i);
     }
     SavedRoundTrip(a, [] { return new TDEnumImp; });
+    // Built through the handles item by item, the same enumeration.
+    TDWEnum w;
+    for (int32_t i = 0; i < a.GetNumItems(); ++i)
+        Check(w.AppendPStr(a.GetItem(static_cast<uint32_t>(i))) == mgNoErr);
+    Check(w.GetImp()->IsSameAs(a) && TDREnum(w).GetImp() == CheckInEnum(&a).get());
+    Check((w << "more").GetNumItems() == a.GetNumItems() + 1 && w.InsertString("first", 0) == mgNoErr);
+    Check(w.SetString("changed", 0) == mgNoErr && w.RemoveItem(0) == mgNoErr && w.RemoveAll() == mgNoErr);
+    Check(w.GetNumItems() == 0 && TDREnum(w).GetImp() == TDREnum().GetImp());
     // Edits of a private copy keep the items in place.
     TDAttrPtr<TDEnumImp> const e(TDEnumImp::NewCopy(a));
     if (!e)
@@ -145,6 +172,16 @@ void Deep(TDUnitsImp const& a) {
     for (int32_t code = -10; code < 12; ++code)
         a.GetUnit(code);
     SavedRoundTrip(a, [] { return new TDUnitsImp; });
+    // Built through the handles code by code, the same units.
+    TDWUnits w;
+    for (int32_t code = -9; code <= 9; ++code)
+        if (int32_t const exponent = a.GetUnit(code))
+            w << TDUnitPair{code, static_cast<int16_t>(exponent)};
+    Check(w.GetImp()->IsSameAs(a));
+    TDRUnits const built(w);
+    Check(built.IsSameAs(TDRUnits(CheckInUnits(&a))) && built.GetImp() == CheckInUnits(&a).get());
+    Check(w.AddUnit(1, 1) == mgNoErr && w.SetUnit(1, 0) == mgNoErr && w.ClearUnits() == mgNoErr);
+    Check(TDRUnits(w).GetImp() == TDRUnits().GetImp());
     // Edits of a private copy: a sum of 0 removes a code, codes above 9 are refused.
     TDAttrPtr<TDUnitsImp> const u(TDUnitsImp::NewCopy(a));
     if (!u)
