@@ -50,6 +50,21 @@ void UnFlattenAndBack(uint8_t const* data, size_t size) {
     }
     copy.Clear();
     Check(copy.Count() == 0);
+
+    // The members inserted one by one into a handle make data that every
+    // reader of vouched-for lists takes as the same list.
+    UHandle raw = nullptr;
+    if (DSNewHandleFromPtr("\0\0\0\0", &raw, 4) != mgNoErr)
+        return;
+    CPStrHandle built = reinterpret_cast<CPStrHandle>(raw);
+    for (int32_t i = 0; i < list.Count(); ++i)
+        Check(CPStrInsert(built, list[i], i) == mgNoErr);
+    Check(CPStrSize(*built) == DSGetHandleSize(raw) && CPStrCmp(*built, *built) == 0 && CPStrEqual(*built, *built));
+    CPStrList const fromData(*built);
+    Check(fromData == list);
+    Check(copy.Assign(*built) == mgNoErr && copy == list);
+    Check(copy.Insert(ZBSubString("text", 4), -1) == mgNoErr && copy.Count() == list.Count() + 1);
+    DSDisposeHandle(raw);
 }
 
 // A list with a 16-bit count widened to the 32-bit form: its walk stays

@@ -2,7 +2,8 @@
 // version, whether per-type words follow and the byte order. A list read
 // must save again and read back as the same descriptors and words; read as
 // one type, the bytes give the list's only type; every type saved alone
-// takes the size it claims and reads back as itself.
+// takes the size it claims and reads back as itself, and its records take
+// the size they are counted at.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +13,10 @@
 #include "FuzzSupport.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
@@ -68,6 +71,15 @@ void EachAlone(TMTypeList const& list) {
         int32_t claimed = 0;
         Check(GetSavedSizeOfType(td, kFlatTDCurrentVersion, &claimed) == mgNoErr);
         Check(claimed == DSGetHandleSize(alone));
+        // Sized for a fresh writer, the records take what writing them takes.
+        PreflightOutputBuf sizing;
+        TDDataWriter sizer(&sizing, kFlatTDCurrentVersion, kBigEndianizer);
+        int32_t records = 0;
+        Check(td.GetFlatSizeForSaving(&records, &sizer) == mgNoErr);
+        PreflightOutputBuf counting;
+        TDDataWriter writer(&counting, kFlatTDCurrentVersion, kBigEndianizer);
+        Check(td.FlattenTDForSaving(&writer, nullptr) == mgNoErr);
+        Check(records == static_cast<int32_t>(counting.GetBytesWritten()));
         TDR back;
         Check(UnFlattenOneType(alone, kFlatTDCurrentVersion, nullptr, &back, nullptr) == mgNoErr);
         Check(td.ContainsMeasureData(0) || back == td);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -56,6 +57,16 @@ int32_t Differ(TDTypedefImp const& a, TDTypedefImp const& b) { return a.Compare(
 int32_t Differ(TDEnumImp const& a, TDEnumImp const& b) { return a.ItemsDiffer(&b) | a.CompareForSorting(&b); }
 int32_t Differ(TDUnitsImp const& a, TDUnitsImp const& b) { return a.CompareForSorting(&b); }
 
+// Interning and private copies, of each kind.
+TDNameImpPtr CheckIn(TDNameImp const* a) { return CheckInName(a); }
+TDTypedefImpPtr CheckIn(TDTypedefImp const* a) { return CheckInTypedef(a); }
+TDEnumImpPtr CheckIn(TDEnumImp const* a) { return CheckInEnum(a); }
+TDUnitsImpPtr CheckIn(TDUnitsImp const* a) { return CheckInUnits(a); }
+TDNameImpPtr Clone(TDNameImp const* a) { return CloneName(a); }
+TDTypedefImpPtr Clone(TDTypedefImp const* a) { return CloneTypedef(a); }
+TDEnumImpPtr Clone(TDEnumImp const* a) { return CloneEnum(a); }
+TDUnitsImpPtr Clone(TDUnitsImp const* a) { return CloneUnits(a); }
+
 // The attribute saved at the current version reads back into an empty one
 // (made by fresh) as the same attribute. The size it claims counts what a
 // record writes around its parts too (the typedef's wrapper code and inner
@@ -84,19 +95,37 @@ void SavedRoundTrip(Imp const& attr, Fresh fresh, int32_t overhead = 0) {
     TDAttrPtr<Imp> const copy(Imp::NewCopy(attr));
     Check(!copy || (copy->IsSameAs(attr) && Differ(*copy, attr) == 0));
     // Interned twice, one shared attribute; a clone of it is private and the same.
-    TDAttrPtr<Imp> const interned = CheckInAttribute(&attr);
+    TDAttrPtr<Imp> const interned = CheckIn(&attr);
     if (!interned)
         return;
-    Check(interned->IsCheckedIn() && interned->IsSameAs(attr) && CheckInAttribute(back.get()) == interned);
-    TDAttrPtr<Imp> const clone = CloneAttribute(interned.get());
+    Check(interned->IsCheckedIn() && interned->IsSameAs(attr) && CheckIn(back.get()) == interned);
+    TDAttrPtr<Imp> const clone = Clone(interned.get());
     Check(!clone || (!clone->IsCheckedIn() && clone->IsSameAs(attr)));
 }
 
 void Deep(TDNameImp const& a) {
     SavedRoundTrip(a, [] { return new TDNameImp; });
+    // Built through the handles from its text, the same name.
+    ConstPStr const text = a.GetName();
+    if (!text || std::memchr(text + 1, 0, text[0]))
+        return;
+    char cstr[256];
+    std::memcpy(cstr, text + 1, text[0]);
+    cstr[text[0]] = 0;
+    TDWName w(cstr);
+    Check(!w.IsNull() && w.GetImp()->IsSameAs(a) && TDRName(cstr).GetImp() == CheckInName(&a).get());
+    Check(w.SetName("other") == mgNoErr && w.SetNamePStr(text) == mgNoErr && w.GetImp()->IsSameAs(a));
+    Check(w.SetName(text + 1, text[0]) == mgNoErr && TDRName(w).GetImp() == CheckInName(&a).get());
 }
 void Deep(TDTypedefImp const& a) {
     SavedRoundTrip(a, [] { return new TDTypedefImp(0); }, 4);
+    // Built through the handles from its names and value, the same typedef.
+    TDWTypedef w(a.GetQualifiedName(), a.GetValue());
+    Check(!w.IsNull() && w.GetImp()->IsSameAs(a));
+    Check(TDRTypedef(a.GetQualifiedName(), a.GetValue()).GetImp() == CheckInTypedef(&a).get());
+    TDWTypedef other;
+    Check(other.SetQualifiedName(a.GetQualifiedName()) == mgNoErr && other.SetValue(a.GetValue()) == mgNoErr);
+    Check(other.SetPath(nullptr) == mgNoErr && TDRTypedef(other).GetImp() == CheckInTypedef(&a).get());
     // The flat wrapper around a 32-bit integer carries the value and the last name.
     uint32_t const prefix = a.GetFlatTDSize(0);
     std::vector<uint8_t> flat(prefix + kFlatTDHeaderSize, 0);
@@ -116,6 +145,14 @@ void Deep(TDEnumImp const& a) {
         Check(found >= 0 && found <= i);
     }
     SavedRoundTrip(a, [] { return new TDEnumImp; });
+    // Built through the handles item by item, the same enumeration.
+    TDWEnum w;
+    for (int32_t i = 0; i < a.GetNumItems(); ++i)
+        Check(w.AppendPStr(a.GetItem(static_cast<uint32_t>(i))) == mgNoErr);
+    Check(w.GetImp()->IsSameAs(a) && TDREnum(w).GetImp() == CheckInEnum(&a).get());
+    Check((w << "more").GetNumItems() == a.GetNumItems() + 1 && w.InsertString("first", 0) == mgNoErr);
+    Check(w.SetString("changed", 0) == mgNoErr && w.RemoveItem(0) == mgNoErr && w.RemoveAll() == mgNoErr);
+    Check(w.GetNumItems() == 0 && TDREnum(w).GetImp() == TDREnum().GetImp());
     // Edits of a private copy keep the items in place.
     TDAttrPtr<TDEnumImp> const e(TDEnumImp::NewCopy(a));
     if (!e)
@@ -135,6 +172,16 @@ void Deep(TDUnitsImp const& a) {
     for (int32_t code = -10; code < 12; ++code)
         a.GetUnit(code);
     SavedRoundTrip(a, [] { return new TDUnitsImp; });
+    // Built through the handles code by code, the same units.
+    TDWUnits w;
+    for (int32_t code = -9; code <= 9; ++code)
+        if (int32_t const exponent = a.GetUnit(code))
+            w << TDUnitPair{code, static_cast<int16_t>(exponent)};
+    Check(w.GetImp()->IsSameAs(a));
+    TDRUnits const built(w);
+    Check(built.IsSameAs(TDRUnits(CheckInUnits(&a))) && built.GetImp() == CheckInUnits(&a).get());
+    Check(w.AddUnit(1, 1) == mgNoErr && w.SetUnit(1, 0) == mgNoErr && w.ClearUnits() == mgNoErr);
+    Check(TDRUnits(w).GetImp() == TDRUnits().GetImp());
     // Edits of a private copy: a sum of 0 removes a code, codes above 9 are refused.
     TDAttrPtr<TDUnitsImp> const u(TDUnitsImp::NewCopy(a));
     if (!u)

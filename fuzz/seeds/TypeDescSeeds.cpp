@@ -49,13 +49,10 @@ std::vector<TDR> Descriptors() {
     flats.push_back(nested);
     flats.push_back(Array({3, 4, -1}, Cluster({Num(0x0A), String(), Desc(0x16, Cat({U16(1), {1, 'x'}}))})));
     flats.push_back(Function({Named(Cluster({I32(), Bool()}), "in"), Named(Array({-1}, Num(0x09)), "out")}, 0x11));
-    flats.push_back(Named(Typedef(Named(Typedef(Cluster({Refnum(18, I32()), Desc(0x1A, Cat({U16(2), U16(1),
-                                                                                                   U16(3), U16(2),
-                                                                                                   U16(0xFFFF)}))}),
-                                                        7, "inner.ctl"),
-                                                  "x"),
-                                            1, "outer.ctl"),
-                              std::string(255, 'N')));
+    // Typedefs within typedefs, around a refnum and units, under a name of the longest length.
+    Bytes const units = Desc(0x1A, Cat({U16(2), U16(1), U16(3), U16(2), U16(0xFFFF)}));
+    Bytes const inner = Named(Typedef(Cluster({Refnum(18, I32()), units}), 7, "inner.ctl"), "x");
+    flats.push_back(Named(Typedef(inner, 1, "outer.ctl"), std::string(255, 'N')));
     std::vector<TDR> tds;
     for (Bytes const& f : flats) {
         TDR const td = TDRFromFlatTD(f.data(), static_cast<uint32_t>(f.size()), 0, kFlatTDCurrentVersion);
