@@ -1,16 +1,21 @@
 // Identities: the kind tables of both factories, null and held handles, the
 // comparison entry points and their flag words, interning, flat and saved
-// forms, and the basic identities with their handles.
+// forms, the basic identities with their handles, the raw-pointer
+// utilities, the collection of unheld identities and the kind names.
 #include <gtest/gtest.h>
 
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "support/CapturedReports.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdUtility.h"
+#include "typedesc/refnum/TDRefKinds.h"
+#include "typedesc/refnum/TDRefnumImp.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
@@ -297,6 +302,41 @@ TEST(TDOMIdTest, TheRawPointerUtilitiesCheckIn) {
     EXPECT_EQ(SetRIDoFromImp(nullptr, &set), bogusError);
     EXPECT_TRUE(set.IsNull());
     EXPECT_EQ(SetRIDoFromImp(w.GetTDOMIdImpPtr().get(), nullptr), mgArgErr);
+}
+
+TEST(TDOMIdTest, CollectingTheTypeDictionariesDropsIdentitiesNobodyHolds) {
+    TDOMIdImpPtr const probe(new TestRIDoImp(7, 0x6161));
+    TDOMIdImp const* interned = nullptr;
+    {
+        TDOMIdImpPtr const held = probe->CheckIn();
+        interned = held.get();
+        GarbageCollectTypeDictionaries();
+        EXPECT_EQ(gRIDoDictionary.Find(*probe).get(), interned) << "still held";
+    }
+    GarbageCollectTypeDictionaries();
+    EXPECT_FALSE(gRIDoDictionary.Find(*probe));
+    // So do the identities of the descriptors that go.
+    TDOMIdImpPtr const other(new TestRIDoImp(7, 0x6262));
+    CheckInTD(TestRefnum(7, 0x6262).get());
+    GarbageCollectTypeDictionaries();
+    EXPECT_FALSE(gRIDoDictionary.Find(*other));
+}
+
+TEST(TDOMIdTest, NoRefnumIsAVRQRefnumWithoutUserDefinedIOIdentities) {
+    EXPECT_FALSE(IsVRQRefnum(TDR()));
+    EXPECT_FALSE(IsVRQRefnum(TDR(TestRefnum(21, 0, nullptr, {.tag = true}), 1)));
+    EXPECT_FALSE(IsVRQRefnum(TDR(TestRefnum(4), 1)));
+}
+
+TEST(TDOMIdTest, TheRefnumKindsAreNamedByKind) {
+    ASSERT_EQ(gRefKindsLen, 37);
+    struct Case {
+        int32_t kind;
+        char const* name;
+    } const cases[] = {{0, "Untyped"},      {1, "Data Log File"}, {8, "ZB Object"},         {20, "Generic"},
+                       {24, ".NET Refnum"}, {34, "VOXL File"},    {35, "unused nrefnumkind"}, {36, "Special ZB Object"}};
+    for (Case const& c : cases)
+        EXPECT_STREQ(gRefKinds[c.kind], c.name);
 }
 
 }  // namespace
