@@ -42,6 +42,14 @@ TDOMIdImpPtr TDBasicRIDoKind::New(uint32_t kind) {
     return TDBasicRIDoImp::IsBasicKind(kind) ? BasicForSaved(static_cast<RIDoKind>(kind)) : TDOMIdImpPtr();
 }
 
+TDOMIdImpPtr TDBasicRIDoKind::Interned(uint32_t kind) {
+    if (!TDBasicRIDoImp::IsBasicKind(kind))
+        return TDOMIdImpPtr();
+    // Check-in never enters the identity it is called on: this one is the key.
+    TDBasicRIDoImp const key(static_cast<RIDoKind>(kind));
+    return key.CheckIn();
+}
+
 void RegisterTDBasicRIDoKinds() {
     for (uint32_t kind = 0; kind < static_cast<uint32_t>(kNoRIDoKind); ++kind) {
         if (TDBasicRIDoImp::IsBasicKind(kind))

@@ -29,6 +29,8 @@ struct TDBasicRIDoKind {
     static bool Holds(TDOMIdImp const& id) { return id.IsBasicRIDo(); }
     // A new private basic identity of a basic kind; null for another value.
     static TDOMIdImpPtr New(uint32_t kind);
+    // The interned basic identity of a basic kind; null for another value.
+    static TDOMIdImpPtr Interned(uint32_t kind);
 };
 
 using TDRBasicRIDo = TDTypedRIDo<TDBasicRIDoKind, false>;

@@ -83,7 +83,9 @@ public:
 // The typed handle pair of an identity class. Traits gives the class test
 // `static bool Holds(TDOMIdImp const&)` and the builders
 // `static TDOMIdImpPtr New(Args...)` of a new private identity from the
-// class's own values (null when they make none).
+// class's own values (null when they make none); a class may also give
+// `static TDOMIdImpPtr Interned(Args...)`, the interned identity of the
+// values without a private one on the heap, for the read-only handle.
 template <class Traits, bool kWritable>
 class TDTypedRIDo : public std::conditional_t<kWritable, TDWOMId, TDROMIdConst> {
     using Base = std::conditional_t<kWritable, TDWOMId, TDROMIdConst>;
@@ -94,7 +96,7 @@ public:
     // A new identity of the values, interned by the read-only handle.
     template <class... Args>
         requires requires(Args const&... args) { Traits::New(args...); }
-    explicit TDTypedRIDo(Args const&... args) : Base(Finish(Traits::New(args...))) {}
+    explicit TDTypedRIDo(Args const&... args) : Base(Made(args...)) {}
     // Holds the identity only when it is of the class.
     explicit TDTypedRIDo(TDOMIdImpPtr const& imp) : Base(Kept(imp)) {}
     // The read-only handle of a writable one holds its identity checked in,
@@ -103,6 +105,13 @@ public:
     explicit TDTypedRIDo(Other const& other) : Base(Kept(Convert(other.GetTDOMIdImpPtr()))) {}
 
 private:
+    template <class... Args>
+    static TDOMIdImpPtr Made(Args const&... args) {
+        if constexpr (!kWritable && requires { Traits::Interned(args...); })
+            return Traits::Interned(args...);
+        else
+            return Finish(Traits::New(args...));
+    }
     static TDOMIdImpPtr Kept(TDOMIdImpPtr const& imp) {
         return imp && Traits::Holds(*imp) ? imp : TDOMIdImpPtr();
     }
