@@ -165,7 +165,7 @@ TEST(TDRefnumImpTest, TypeComparisonFollowsTheKinds) {
 TEST(TDRefnumImpTest, CookiesAreReadBigEndianAndZeroForPlaceholderData) {
     TDR const refnum(CheckInTD(TestRefnum(4).get()), 1);
     Bytes const in = {0, 0, 0, 1, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFE};
-    uint32_t data[3] = {9, 9, 9};
+    uint32_t data[4] = {9, 9, 9, 9};
     ReadResult r = ReadAtVersion(refnum, in, 0x06001FFF, 3, data);
     EXPECT_EQ(r.consumed, 12);
     EXPECT_EQ(r.err, 0);
