@@ -33,11 +33,14 @@ constexpr uint32_t kVersions[] = {0x08208002, 0, 0x08002130, 0x08002126, 0x08002
 
 enum class What : uint8_t { kFlatRIDo, kSavedRIDo, kRefnumFromRIDo, kFlatRefnum };
 
-// The identity's flat form reads back as the same interned identity.
-void FlatRIDoRoundTrip(TDROMId const& id) {
+// The identity's flat form reads back as the same interned identity; that of
+// a basic identity read as it is is the bytes it was read from.
+void FlatRIDoRoundTrip(TDROMId const& id, uint8_t const* read, bool asItIs) {
     int32_t const size = id.GetFlatTDSize(0);
     uint8_t* const flat = id.NewFlatTD(0);
     Check(size >= 2 && flat);
+    if (asItIs && id.IsBasicRIDo())
+        Check(std::memcmp(flat, read, static_cast<size_t>(size)) == 0);
     TDROMIdConst const back(flat, flat + size, nullptr, 0);
     Check(back.GetTDOMIdImpPtr() == id.GetTDOMIdImpPtr());
     DSDisposePtr(flat);
@@ -71,7 +74,7 @@ void Identity(uint8_t const* p, uint8_t const* end, uint32_t version) {
     if (!id.HasRIDo())
         return;
     Check(id.GetTDOMIdImpPtr()->CheckIn() == id.GetTDOMIdImpPtr());
-    FlatRIDoRoundTrip(id);
+    FlatRIDoRoundTrip(id, p, !old);
     SavedRIDoRoundTrip(*id.GetTDOMIdImpPtr());
 }
 
