@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "RefnumFuzzKinds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
+    RegisterRefnumFuzzKinds();
     if (MemManagerInit(nullptr) != mgNoErr)
         return 1;
     // The seeds: each scalar descriptor saved as a list of its own (some

@@ -81,3 +81,8 @@ TDImpPtr const& TDDataReader::AppendTD(TDImpPtr const& td) {
         m_trees.pop_back();
     return slot;
 }
+
+uint32_t ReaderDataVersion(BinDataReader* reader) {
+    auto const* typed = dynamic_cast<TDDataReader const*>(reader);
+    return typed ? typed->GetVersion() : 0;
+}

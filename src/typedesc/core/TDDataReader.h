@@ -77,3 +77,7 @@ private:
     // What the records referred to since BeginRecord add up to.
     Tree m_refs;
 };
+
+// The version of the flattened data the reader reads: a TDDataReader's; 0,
+// the current one, for other readers.
+uint32_t ReaderDataVersion(BinDataReader* reader);

@@ -79,13 +79,19 @@ struct TDLeafKind {
 
 // A new private descriptor of the leaf from the whole flat descriptor at flat
 // (typedef wrappers included); null unless the code behind the wrappers is the
-// leaf's own and every part of it lies within the descriptor's bytes.
+// leaf's own, every part of it lies within the descriptor's bytes and, for a
+// leaf that has it, the leaf's static AcceptsFlat(inner) accepts the
+// descriptor behind the wrappers (a refnum its kind).
 template <class Imp>
 TDImpPtr NewLeafFromFlat(TDIter flat, uint32_t version) {
     TDIter const whole = FlatTDWhole(flat);
     TDIter const inner = SkipTypedefWrappers(whole);
     if (!inner || !Imp::IsOwnCode(FlatTDCode(inner)) || FlatTDPartsEnd(inner, version) < 0)
         return TDImpPtr();
+    if constexpr (requires { Imp::AcceptsFlat(inner); }) {
+        if (!Imp::AcceptsFlat(inner))
+            return TDImpPtr();
+    }
     return TDImpPtr(new (std::nothrow) Imp(whole, version));
 }
 
