@@ -1,12 +1,16 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
-#include "manager/ManagerInit.h"
+#include "editor/EngineAppInterface.h"
+#include "editor/EngineStartup.h"
+#include "editor/ShellContextServices.h"
+#include "linker/LinkerServices.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
+#include "server/VIServerRefs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -68,20 +72,24 @@ int main(int argc, char** argv) {
 
     PlatformBlockTerminationSignals();
     SetDebugStreamHandler(CallDbgInfo);
-    if (MgErr err = MGInitBase(nullptr)) {
-        Say(stderr, "zbrt: base initialisation failed with error %d\n", err);
+    InstallLinkerServices();
+    InstallShellContextServices();
+    InstallVIServerServices();
+    engineArgs.push_back(nullptr);
+    static EngineAppInterface s_app(ZB_VERSION_TEXT);
+    if (MgErr err = EngineStartUp(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), &s_app)) {
+        Say(stderr, "zbrt: start-up failed with error %d\n", err);
         return 1;
     }
-    engineArgs.push_back(nullptr);
-    MgErr err = MGInitManagers(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), nullptr, nullptr);
-    if (err) {
-        Say(stderr, "zbrt: manager initialisation failed with error %d\n", err);
-        MGUninitManagers();
+    if (MgErr err = InitVIServerRefs()) {
+        Say(stderr, "zbrt: start-up failed with error %d\n", err);
+        EngineShutDown();
         return 1;
     }
     std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
     int sig = PlatformWaitForTerminationSignal();
     Say(stderr, "zbrt: signal %d, shutting down\n", static_cast<int32_t>(sig));
-    MGUninitManagers();
+    DisposeVIServerRefs();
+    EngineShutDown();
     return 0;
 }

@@ -14,6 +14,7 @@ public:
     ThisApp(ThisApp const&) = delete;
     ThisApp& operator=(ThisApp const&) = delete;
 
+    ZBContext* GetContext() const { return m_context; }
     int32_t AppRefCount() const { return m_appRefCount; }
     int32_t AddAppRef() { return ++m_appRefCount; }
     // Does not go below 0; at 0 DieIfUnreferenced.

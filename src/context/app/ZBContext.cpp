@@ -170,6 +170,7 @@ ZBContext::~ZBContext() {
     if (m_binding)
         m_binding->ReleaseRef();
     m_binding = nullptr;
+    FDestroyPath(&m_defaultDirPath);
 }
 
 MgErr ZBContext::Init(int32_t execArg, int32_t behaviorArg) {
@@ -648,4 +649,45 @@ void ZBContextText(ZBContext const* context, unsigned char* text) {
     }
     PPrintf(text, reinterpret_cast<unsigned char const*>("%p [0x%08lx]"), context->GetName(),
             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(context)));
+}
+
+// The application file -----------------------------------------------------------------------
+
+MgErr ZBContext::SetDefaultDirPathAndRF(Path_t** path, int32_t rf) {
+    FDestroyPath(&m_defaultDirPath);
+    m_defaultRF = 0;
+    const bool hasPath = path != nullptr;
+    const bool hasRF = rf > 0;
+    if (!hasPath && !hasRF)
+        return mgNoErr;
+    if (hasPath != hasRF) {
+        Report(__LINE__, kDWarn) << "provided only one of path and rf " << path;
+        return mgArgErr;
+    }
+    m_defaultDirPath = path;
+    if (FPathToPath(&m_defaultDirPath) != mgNoErr) {
+        m_defaultDirPath = nullptr;
+        return mFullErr;
+    }
+    m_defaultRF = rf;
+    return mgNoErr;
+}
+
+MgErr ZBContext::CopyDefaultDirPathAndRF(ZBContext const* from) {
+    if (from == this)
+        return mgNoErr;
+    return from ? SetDefaultDirPathAndRF(from->m_defaultDirPath, from->m_defaultRF) : SetDefaultDirPathAndRF(nullptr, 0);
+}
+
+MgErr ZBContext::GetDefaultDirPath(Path_t*** path) const {
+    if (!path)
+        return mgArgErr;
+    if (!m_defaultDirPath) {
+        FDestroyPath(path);
+        return mgNoErr;
+    }
+    if (*path)
+        return FPathCpy(*path, m_defaultDirPath);
+    *path = m_defaultDirPath;
+    return FPathToPath(path);
 }

@@ -209,6 +209,10 @@ MgErr ZBTarget::CallCommand(LStr** command, ZbVariant* input, ZbVariant** output
     }
 }
 
+MgErr ZBTarget::ClientCommand(LStr**, ZbVariant*, ZbVariant**) {
+    return kTargetBadCommandErr;
+}
+
 MgErr ZBTarget::Register(ZBContext*) {
     return mgNoErr;
 }
@@ -336,4 +340,17 @@ void ZBTarget::SetGuid(GUID const* guid) {
         std::memcpy(&m_guid, guid, sizeof m_guid);
     else
         m_guid = GUID{};
+}
+
+MgErr CopyTargetClassName(ZBTarget const* target, LStr*** out) {
+    if (!out || !target)
+        return mgArgErr;
+    LStr const* const name = *target->ClassName();
+    const int32_t n = LStrLen(name);
+    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(out), static_cast<uint32_t>(n) + 4))
+        return err;
+    (**out)->cnt = n;
+    if (n > 0)
+        std::memcpy((**out)->str, name->str, static_cast<size_t>(n));
+    return mgNoErr;
 }

@@ -364,12 +364,17 @@ TEST_F(MemoryTest, ApplicationZoneFamilyAnswersLikeTheDataSpace) {
     AZDisposeHandle(h);
 }
 
-TEST_F(MemoryTest, StatisticsAreZeroOnThisHost) {
+TEST_F(MemoryTest, StatisticsGiveThePartitionFiguresClampedToSigned32Bits) {
     MemStatsRecord stats;
     std::memset(&stats, 0xFF, sizeof stats);
     EXPECT_EQ(DSMemStats(&stats), mgNoErr);
+    EXPECT_GT(stats.totFreeSize, 0);
+    EXPECT_EQ(stats.maxFreeSize, stats.totFreeSize);
+    EXPECT_GT(stats.totAllocSize, 0);
+    MemStatsRecord rest = stats;
+    rest.totFreeSize = rest.maxFreeSize = rest.totAllocSize = 0;
     MemStatsRecord zero{};
-    EXPECT_EQ(std::memcmp(&stats, &zero, sizeof stats), 0);
+    EXPECT_EQ(std::memcmp(&rest, &zero, sizeof rest), 0);
     EXPECT_EQ(DSMemStats(nullptr), mgNoErr);
     EXPECT_EQ(DSMaxMem(), 0);
 }
