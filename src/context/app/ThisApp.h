@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+#include "manager/report/MgErr.h"
+
 class ZBContext;
+class ZBTargetRef;
+struct PropMethOptions;
+struct VIRefAttrPB;
+struct VIRefMethPB;
 
 class ThisApp {
 public:
@@ -21,6 +27,16 @@ public:
     int32_t ReleaseAppRef();
     // Purges the context when no application reference is left.
     void DieIfUnreferenced();
+
+    // Target references of this application: the properties of the
+    // request's entries in order, stopping at the first that fails (its
+    // position from 1 recorded, its outputs and the later ones discarded);
+    // a method; type casts (1043); release and destruction.
+    MgErr ZBTargetAttrVector(ZBTargetRef* ref, PropMethOptions const& options, VIRefAttrPB* pb);
+    MgErr ZBTargetDoMethod(ZBTargetRef* ref, PropMethOptions const& options, VIRefMethPB* pb);
+    MgErr TypeCastZBTargetRef(ZBTargetRef* ref);
+    MgErr ReleaseZBTargetRef(ZBTargetRef* ref);
+    MgErr DestroyZBTargetRef(ZBTargetRef* ref);
 
 private:
     ZBContext* m_context;

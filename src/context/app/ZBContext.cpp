@@ -6,6 +6,7 @@
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContextBinding.h"
 #include "context/app/ZBHierarchy.h"
+#include "context/app/ZBTargetRef.h"
 #include "context/target/ContextLink.h"
 #include "context/target/ZBTarget.h"
 #include "manager/app/WindowManager.h"
@@ -31,6 +32,7 @@ PtrList<ZBContext> gZBContextList;
 const bool kContextLinked = [] {
     GetContextLink().name = [](ZBContext const* c) { return c->GetName(); };
     GetContextLink().target = [](ZBContext const* c) { return c->GetZBTarget(); };
+    GetContextLink().targetGone = ForgetTargetInZBTargetRefs;
     return true;
 }();
 

@@ -87,6 +87,8 @@ MgErr ZBTarget::Init() {
 }
 
 MgErr ZBTarget::UnInit() {
+    if (auto const gone = GetContextLink().targetGone)
+        gone(this);
     MgErr result = mgNoErr;
     if (m_tagService) {
         result = m_tagService->UnInit();

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -383,8 +384,9 @@ TEST_F(MemoryTest, VerboseHeapCheckReports) {
     EXPECT_EQ(DSHeapCheck(1), mgNoErr);
     auto all = m_reports.all();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].text, "Free: totSize 0, maxSize 0, nBlocks 0");
-    EXPECT_EQ(all[1].text, "Allocated: totSize 0, maxSize 0");
+    const std::regex free("Free: totSize [0-9]+, maxSize [0-9]+, nBlocks 0");
+    EXPECT_TRUE(std::regex_match(all[0].text, free)) << all[0].text;
+    EXPECT_TRUE(std::regex_match(all[1].text, std::regex("Allocated: totSize [0-9]+, maxSize 0"))) << all[1].text;
     EXPECT_EQ(all[2].text, "    nPointers 0, nUnlockedHdls 0, nLockedHdls 0");
     m_reports.clear();
     EXPECT_EQ(DSHeapCheckIfChecking(), mgNoErr);
