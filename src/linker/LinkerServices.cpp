@@ -94,4 +94,8 @@ void InstallLinkerServices() {
     s.findRealVIByIdentity = FindRealVIByIdentity;
     s.findOrLoadVIByPath = FindOrLoadVIByPath;
     s.closeLoadResFile = CloseLoadResFile;
+    s.viIdentity = [](VirtualInstrument const* vi, VIIdentityRef* identity) {
+        *identity = VIIdentityRef{vi->Name(), vi->Context(), vi->Path(), 2};
+        return true;
+    };
 }

@@ -91,6 +91,9 @@ struct ContextServices {
     MgErr (*findOrLoadVIByPath)(VIIdentityRef const* identity, uint32_t kind, int32_t flags, VirtualInstrument** vi,
                                 RsrcFile_t* file) = nullptr;
     void (*closeLoadResFile)(VirtualInstrument* vi, RsrcFile_t* file) = nullptr;
+    // The identity of a VI in memory (its name, context and path). Without
+    // it: a VI of no context.
+    bool (*viIdentity)(VirtualInstrument const* vi, VIIdentityRef* identity) = nullptr;
     // Whether the VI is broken (its execution state or its code missing).
     // Without it: none is.
     bool (*viIsBroken)(VirtualInstrument const* vi) = nullptr;
@@ -116,3 +119,16 @@ struct ContextServices {
 };
 
 ContextServices& GetContextServices();
+
+// The linker's close-operation scope: starts one when wanted and none is in
+// progress, and finishes what it started on every path.
+class ContextCloseOpScope {
+public:
+    ContextCloseOpScope(bool wanted, int32_t a, int32_t b, int32_t c);
+    ~ContextCloseOpScope();
+    ContextCloseOpScope(ContextCloseOpScope const&) = delete;
+    ContextCloseOpScope& operator=(ContextCloseOpScope const&) = delete;
+
+private:
+    bool m_started = false;
+};

@@ -44,28 +44,6 @@ std::string NameText(unsigned char const* name) {
     return std::string(reinterpret_cast<char const*>(name + 1), name[0]);
 }
 
-// The linker's close-operation scope: starts one when none is in progress
-// and finishes what it started, on every path.
-class CloseOpScope {
-public:
-    CloseOpScope(bool wanted, int32_t a, int32_t b, int32_t c) {
-        ContextServices const& s = GetContextServices();
-        if (!wanted || (s.closeOpInProgress && s.closeOpInProgress()))
-            return;
-        m_started = (s.startCloseOp ? s.startCloseOp(a, b, c) : mgNoErr) == mgNoErr;
-    }
-    ~CloseOpScope() {
-        ContextServices const& s = GetContextServices();
-        if (m_started && s.finishCloseOp)
-            s.finishCloseOp(0);
-    }
-    CloseOpScope(CloseOpScope const&) = delete;
-    CloseOpScope& operator=(CloseOpScope const&) = delete;
-
-private:
-    bool m_started = false;
-};
-
 bool CloseOpInProgress() {
     auto const inProgress = GetContextServices().closeOpInProgress;
     return inProgress && inProgress();
@@ -351,7 +329,7 @@ int32_t ZBContext::ReleaseRef() {
     if (TotalRefCnt() != 0)
         return m_RefCnt;
     MarkNoAppRefs(1);
-    CloseOpScope scope(true, 1, 1, 0);
+    ContextCloseOpScope scope(true, 1, 1, 0);
     if (!(m_stateFlags & kStateVIsClosed)) {
         MarkNoAppRefs(0);
         if (auto const close = GetContextServices().closeContextVIs)
@@ -463,7 +441,7 @@ MgErr ZBContext::DelayContextUnInit() {
 }
 
 MgErr ZBContext::ProcessDelayedUnInits() {
-    CloseOpScope scope(!gCtxtQueue.empty(), 1, 0, 0);
+    ContextCloseOpScope scope(!gCtxtQueue.empty(), 1, 0, 0);
     MgErr result = mgNoErr;
     for (std::size_t n = gCtxtQueue.size(); n > 0 && !gCtxtQueue.empty(); --n) {
         ZBContext* const context = gCtxtQueue.front();
