@@ -29,6 +29,7 @@ const char kUsage[] =
     "  --help              show this text and exit\n"
     "  --version           show the engine version and exit\n"
     "  --host-root DIR     map engine paths under the host folder DIR\n"
+    "  --trace-startup     write the context hierarchy as it is built and released\n"
     "  -pref FILE          read the configuration from the engine path FILE\n"
     "                      (default /c/ql-rt.ini, section [zbrt])\n";
 
@@ -42,11 +43,20 @@ void Say(std::FILE* stream, char const* format, ...) {
     std::fputs(text, stream);
 }
 
+// The reports of the context hierarchy's start-up and shutdown go to
+// standard error as well.
+void TraceStartup(char const* file, int line, char const* tag, _DebugOutputLevel level, char const* text) {
+    if (text && (std::strncmp(text, "InitZBContexts: ", 16) == 0 || std::strncmp(text, "UnInitZBContexts: ", 18) == 0))
+        Say(stderr, "zbrt: %s\n", text);
+    CallDbgInfo(file, line, tag, level, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The command line the managers see: the program name and "-pref FILE".
     std::vector<char*> engineArgs = {argv[0]};
+    bool trace = false;
     for (int i = 1; i < argc; ++i) {
         bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--host-root") == 0 && hasValue) {
@@ -56,6 +66,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-pref") == 0 && hasValue) {
             engineArgs.push_back(argv[i]);
             engineArgs.push_back(argv[++i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--trace-startup") == 0) {
+            trace = true;
             continue;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -71,7 +85,7 @@ int main(int argc, char** argv) {
     }
 
     PlatformBlockTerminationSignals();
-    SetDebugStreamHandler(CallDbgInfo);
+    SetDebugStreamHandler(trace ? TraceStartup : CallDbgInfo);
     InstallLinkerServices();
     InstallShellContextServices();
     InstallVIServerServices();

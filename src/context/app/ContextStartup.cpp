@@ -233,14 +233,26 @@ ZBContext* OpenZBContextForApp(ZBContext* parent, LStr** name, Path_t** appFile,
     return context;
 }
 
+// The shutdown trace: each object of the hierarchy as it is released.
+template <typename T>
+void Closing(T const* object) {
+    if (object)
+        Report(__LINE__, kDPrintf) << "UnInitZBContexts: " << object;
+}
+
 MgErr CloseAutoLaunchedZBContexts() {
     for (ZBContext* context : gCreateNewZBContextList) {
         ZBContext* copy = context;
-        if (ZBContextIsValid(copy))
-            CloseZBContextObj(&copy);
+        if (!ZBContextIsValid(copy))
+            continue;
+        Closing<ZBContext>(copy);
+        CloseZBContextObj(&copy);
     }
+    Closing<ZBContext>(gEditorZBContext);
     CloseZBContextObj(&gEditorZBContext);
+    Closing<ZBContext>(gAutoLaunchVIsZBContext);
     CloseZBContextObj(&gAutoLaunchVIsZBContext);
+    Closing<ZBSystem>(gFPZBSystem);
     CloseZBSystemObj(&gFPZBSystem);
     return mgNoErr;
 }
@@ -272,9 +284,13 @@ MgErr UnInitZBContexts() {
             Report(__LINE__, kDWarn) << "Failed to close all linkObjs during shutdown";
     const MgErr result = CloseAutoLaunchedZBContexts();
     gCreateNewZBContextList.clear();
+    Closing<ZBContext>(gMyComputerZBContext);
     CloseZBContextObj(&gMyComputerZBContext);
+    Closing<CompNode>(gLocalHost);
     CloseCompNodeObj(&gLocalHost);
+    Closing<ZBProcess>(gDefaultZBProcess);
     CloseZBProcessObj(&gDefaultZBProcess);
+    Closing<ZBSystem>(gDefaultZBSystem);
     CloseZBSystemObj(&gDefaultZBSystem);
     UninitDirChains();
     return result;

@@ -14,6 +14,7 @@
 #include "context/support/StartupTestSupport.h"
 #include "context/target/ContextLink.h"
 #include "context/target/ZBTarget.h"
+#include "manager/memory/AllocTracker.h"
 #include "manager/memory/MemoryManager.h"
 
 namespace {
@@ -82,6 +83,25 @@ TEST_F(ContextStartupTest, BuildsTheStandardHierarchyInOrderAndReleasesItAll) {
     EXPECT_EQ(gLocalHost->RefCount(), 2);
     EXPECT_EQ(UnInitZBContexts(), mgNoErr);
     ExpectNothingLeft();
+}
+
+TEST_F(ContextStartupTest, ShutdownGivesBackEveryHandleAndPointer) {
+    WriteAppFile("/c/apps/a.ini", "url=AppA\n");
+    LaunchApps({"/c/apps/a.ini"});
+    // A first round makes what lives for the process.
+    ASSERT_EQ(InitZBContexts(), mgNoErr);
+    UnInitZBContexts();
+    AllocTracker* handles = NewAllocTracker();
+    AllocTracker* pointers = NewAllocTracker();
+    MemSetTrackers(handles, pointers);
+    const int32_t liveHandles = handles->GetNumUnreleasedObjs();
+    const int32_t livePointers = pointers->GetNumUnreleasedObjs();
+    ASSERT_EQ(InitZBContexts(), mgNoErr);
+    EXPECT_GT(handles->GetNumUnreleasedObjs() + pointers->GetNumUnreleasedObjs(), liveHandles + livePointers);
+    UnInitZBContexts();
+    EXPECT_EQ(handles->GetNumUnreleasedObjs(), liveHandles);
+    EXPECT_EQ(pointers->GetNumUnreleasedObjs(), livePointers);
+    MemSetTrackers(nullptr, nullptr);
 }
 
 TEST_F(ContextStartupTest, AutoLaunchGoesFromTheLastEntryAndSkipsBadOnes) {
