@@ -1,11 +1,16 @@
 #include "context/app/ContextCInterface.h"
 
+#include <cstring>
+
 #include "context/app/ContextServices.h"
+#include "context/app/HandleArray.h"
 #include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
 #include "manager/app/EventQueue.h"
 #include "manager/format/PrintfEntry.h"
 #include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "manager/text/StringLStr.h"
 #include "manager/text/ZbString.h"
 
 static const char _rcsid_[] = "";
@@ -113,6 +118,36 @@ ZBContext* FindContextByPath(Path_t** path, MgErr* errOut) {
         return nullptr;
     err = mgNoErr;
     return context;
+}
+
+MgErr GetZBContextPathList(UHandle array) {
+    if (!array)
+        return mgArgErr;
+    const auto count = static_cast<int32_t>(ZBContextList().Size());
+    if (count == 0)
+        DebugStream("context/ContextCInterface", __LINE__, _rcsid_, kDWarn) << "Got to have at least one ZBContext";
+    UHandle resized = array;
+    if (MgErr err = SetHandleArraySize(&resized, count,
+                                       [](void* element) { DSDisposeHandle(static_cast<UHandle>(element)); }))
+        return err;
+    MgErr result = mgNoErr;
+    for (int32_t i = 0; i < count && result == mgNoErr; ++i) {
+        Path_t** path = nullptr;
+        try {
+            ZBContextList().At(static_cast<std::size_t>(i))->GetPath(&path);
+        } catch (...) {
+            return mFullErr;
+        }
+        UHandle text = PathToCString(path);
+        FDisposePath(path);
+        if (!text)
+            return mFullErr;
+        const auto length = static_cast<int32_t>(std::strlen(reinterpret_cast<char const*>(*text)));
+        if (length > 0)
+            result = LStrFromPtr(reinterpret_cast<LStr***>(&HandleArrayElements(array)[i]), length, *text);
+        DSDisposeHandle(text);
+    }
+    return result;
 }
 
 bool ZBContextsOnSameMachine(ZBContext* a, ZBContext* b) {

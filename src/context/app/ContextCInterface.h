@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
 
 class ZBContext;
@@ -39,5 +40,8 @@ ZBContext* FindZBContextInSystem(ZBSystem* system, unsigned char const* machine,
 // The context a hierarchy path of 1 to 4 components names (the inverse of
 // ZBContext::GetPath); null with 1425 otherwise.
 ZBContext* FindContextByPath(Path_t** path, MgErr* err);
+// The hierarchy paths of the live contexts, as texts, into the array of
+// long strings (resized to their number): 1 for a null array.
+MgErr GetZBContextPathList(UHandle array);
 bool ZBContextsOnSameMachine(ZBContext* a, ZBContext* b);
 unsigned char const* GetZBContextMachineName(ZBContext* context);

@@ -1,5 +1,6 @@
 #include "context/app/TargetRefRequests.h"
 
+#include "context/app/HandleArray.h"
 #include "data/ZbVariant.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
@@ -40,36 +41,41 @@ void Discard(RequestValue& v) {
 }  // namespace
 
 int32_t PathArrayCount(UHandle array) {
-    return array && *array ? *reinterpret_cast<int32_t const*>(*array) : 0;
+    return HandleArrayCount(array);
 }
 
 Path_t** PathArrayElement(UHandle array, int32_t index) {
     if (index < 0 || index >= PathArrayCount(array))
         return nullptr;
-    return reinterpret_cast<Path_t***>(*array + kPathArrayElementOffset)[index];
+    return static_cast<Path_t**>(HandleArrayElements(array)[index]);
 }
 
+namespace {
+
+void DisposePathElement(void* element) {
+    FDisposePath(static_cast<Path_t**>(element));
+}
+
+}  // namespace
+
 MgErr SetPathArray(UHandle* array, std::vector<Path_t**> const& paths) {
-    const auto n = static_cast<uint32_t>(paths.size());
-    UHandle made = DSNewHClr(static_cast<uint32_t>(kPathArrayElementOffset) + n * sizeof(Path_t**));
-    if (!made) {
+    if (MgErr err = SetHandleArraySize(array, static_cast<int32_t>(paths.size()), DisposePathElement)) {
         for (Path_t** p : paths)
             FDisposePath(p);
-        return mFullErr;
+        return err;
     }
-    *reinterpret_cast<int32_t*>(*made) = static_cast<int32_t>(n);
-    for (uint32_t i = 0; i < n; ++i)
-        reinterpret_cast<Path_t***>(*made + kPathArrayElementOffset)[i] = paths[i];
-    DisposePathArray(array);
-    *array = made;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        void*& element = HandleArrayElements(*array)[i];
+        FDisposePath(static_cast<Path_t**>(element));
+        element = paths[i];
+    }
     return mgNoErr;
 }
 
 void DisposePathArray(UHandle* array) {
     if (!array || !*array)
         return;
-    for (int32_t i = 0; i < PathArrayCount(*array); ++i)
-        FDisposePath(PathArrayElement(*array, i));
+    SetHandleArraySize(array, 0, DisposePathElement);
     DSDisposeHandleAndNull(array);
 }
 

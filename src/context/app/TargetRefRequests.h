@@ -63,9 +63,7 @@ struct VIRefMethPB {
 
 struct Path_t;
 
-// A one-dimensional array of paths in a handle: its 32-bit count, then the
-// path handles from the element offset (pointer-aligned).
-inline constexpr std::size_t kPathArrayElementOffset = sizeof(void*) > 4 ? sizeof(void*) : 4;
+// A one-dimensional array of paths (HandleArray.h).
 int32_t PathArrayCount(UHandle array);
 Path_t** PathArrayElement(UHandle array, int32_t index);
 // Makes or resizes the array (a failure keeps what it held) and stores the

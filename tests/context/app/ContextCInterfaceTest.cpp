@@ -5,6 +5,7 @@
 
 #include "context/app/ContextCInterface.h"
 #include "context/app/ContextStartup.h"
+#include "context/app/HandleArray.h"
 #include "context/app/HierarchyOpen.h"
 #include "context/app/TargetAppRefs.h"
 #include "context/app/VIImages.h"
@@ -117,6 +118,21 @@ TEST_F(ContextCInterfaceTest, FindingContextsByPath) {
     CloseZBProcessObj(&process);
     CloseCompNodeObj(&node);
     CloseZBSystemObj(&twin);
+}
+
+TEST_F(ContextCInterfaceTest, ThePathsOfEveryContext) {
+    EXPECT_EQ(GetZBContextPathList(nullptr), mgArgErr);
+    UHandle list = DSNewHClr(sizeof(int32_t));
+    ASSERT_EQ(GetZBContextPathList(list), mgNoErr);
+    ASSERT_EQ(HandleArrayCount(list), static_cast<int32_t>(ZBContextList().Size()));
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < HandleArrayCount(list); ++i)
+        texts.push_back(TextOf(static_cast<LStr**>(HandleArrayElements(list)[i])));
+    EXPECT_EQ(texts[0], "/Default ZBSystem/localhost/Zembrol/Main Application Instance");
+    EXPECT_EQ(texts[1], "/Default ZBSystem/localhost/Zembrol/QL.ZB.Editor");
+    for (int32_t i = 0; i < HandleArrayCount(list); ++i)
+        DSDisposeHandle(static_cast<UHandle>(HandleArrayElements(list)[i]));
+    DSDisposeHandle(list);
 }
 
 TEST_F(ContextCInterfaceTest, ClosingAndGoingOnLine) {
