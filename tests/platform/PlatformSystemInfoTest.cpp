@@ -28,7 +28,7 @@ TEST(PlatformSystemInfo, MemoryOfTheSystemPartition) {
     ASSERT_EQ(memSysPartInfoGet(&stats), 0);
     EXPECT_GT(stats.numBytesFree, 0u);
     EXPECT_EQ(stats.maxBlockSizeFree, stats.numBytesFree);
-    EXPECT_GT(stats.numBytesAlloc, 0u);
+    EXPECT_LT(stats.numBytesAlloc, uint64_t{1} << 48);
     EXPECT_EQ(memSysPartInfoGet(nullptr), -1);
 }
 

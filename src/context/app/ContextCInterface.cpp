@@ -66,7 +66,8 @@ int32_t NewUntitledZBContextName(unsigned char* out, unsigned char const* prefix
     static constexpr unsigned char kPrefix[] = "\x0b" "AppInstance";
     static constexpr unsigned char kUntitled[] = "\x08" "Untitled";
     do {
-        gUntitledZBContextCounter = (gUntitledZBContextCounter + 1) & 0x7FFFFFFF;
+        gUntitledZBContextCounter =
+            static_cast<int32_t>((static_cast<uint32_t>(gUntitledZBContextCounter) + 1) & 0x7FFFFFFFu);
         if (gUntitledZBContextCounter == 0)
             gUntitledZBContextCounter = 1;
         PPrintf(out, reinterpret_cast<unsigned char const*>("%p %p  %d"), prefix ? prefix : kPrefix, kUntitled,

@@ -29,6 +29,14 @@ MgErr InitZBTargetRefJar() {
 }
 
 MgErr DisposeZBTargetRefJar() {
+    // References nobody closed go with the jar.
+    CookieArray cookies;
+    if (gZBTargetRefJar.IsValid() && gZBTargetRefJar.GetCookies(cookies) == mgNoErr)
+        for (int32_t i = 0; i < cookies.Size(); ++i) {
+            ZBTargetRef* ref = nullptr;
+            if (gZBTargetRefJar.GetCookieInfo(cookies[i], &ref) == mgNoErr && ref)
+                ObroReleaseCore(ref);
+        }
     return gZBTargetRefJar.Dispose();
 }
 

@@ -68,6 +68,7 @@ private:
 
 extern CookieJar<ZBTargetRef*> gZBTargetRefJar;
 MgErr InitZBTargetRefJar();
+// Releases the references left in the jar, then disposes of it.
 MgErr DisposeZBTargetRefJar();
 
 // A reference of class 91 with its cookie: 2 for another class (reported)

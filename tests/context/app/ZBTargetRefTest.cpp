@@ -200,6 +200,14 @@ TEST_F(ZBTargetRefTest, ResolvingSymbolicPaths) {
     EXPECT_EQ(out, nullptr);
 }
 
+TEST_F(ZBTargetRefTest, DisposingTheJarReleasesTheReferencesLeft) {
+    ZBTargetReference_t second = 0;
+    ASSERT_EQ(MakeZBTargetRefnum(app, target, &second, 0), mgNoErr);
+    EXPECT_EQ(DisposeZBTargetRefJar(), mgNoErr);
+    EXPECT_EQ(IsValidZBTargetRefnum(second), 0);
+    ASSERT_EQ(InitZBTargetRefJar(), mgNoErr);
+}
+
 TEST_F(ZBTargetRefTest, ReferencesWhoseTargetWentOrThatAreClosed) {
     RunCases({
         {"valid and closed twice", [&] {

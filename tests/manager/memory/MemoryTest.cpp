@@ -371,7 +371,8 @@ TEST_F(MemoryTest, StatisticsGiveThePartitionFiguresClampedToSigned32Bits) {
     EXPECT_EQ(DSMemStats(&stats), mgNoErr);
     EXPECT_GT(stats.totFreeSize, 0);
     EXPECT_EQ(stats.maxFreeSize, stats.totFreeSize);
-    EXPECT_GT(stats.totAllocSize, 0);
+    // A sanitizer's allocator reports no heap in use.
+    EXPECT_GE(stats.totAllocSize, 0);
     MemStatsRecord rest = stats;
     rest.totFreeSize = rest.maxFreeSize = rest.totAllocSize = 0;
     MemStatsRecord zero{};
