@@ -135,6 +135,41 @@ TEST_F(ContextCInterfaceTest, ThePathsOfEveryContext) {
     DSDisposeHandle(list);
 }
 
+TEST_F(ContextCInterfaceTest, TheApplicationFileAContextRunsFrom) {
+    OwnedPath file = EnginePathOf("/c/ql-rt/app.zbx");
+    ZBContext* main = gMyComputerZBContext;
+    Path_t** out = nullptr;
+    RunCases({
+        {"both", [&] {
+             EXPECT_EQ(main->SetDefaultDirPathAndRF(file.get(), 3), mgNoErr);
+             EXPECT_EQ(main->GetDefaultRF(), 3);
+             EXPECT_EQ(main->GetDefaultDirPath(&out), mgNoErr);
+             ASSERT_NE(out, nullptr);
+             EXPECT_NE(out, file.get());
+             EXPECT_EQ(FPathCmp(out, file.get()), 0);
+         }},
+        {"copied into a new application context", [&] {
+             ZBContext* app = OpenZBContextForApp(main, nullptr, nullptr, 0, 1, nullptr);
+             ASSERT_NE(app, nullptr);
+             EXPECT_EQ(app->GetDefaultRF(), 3);
+             Path_t** copied = nullptr;
+             EXPECT_EQ(app->GetDefaultDirPath(&copied), mgNoErr);
+             EXPECT_EQ(FPathCmp(copied, file.get()), 0);
+             FDestroyPath(&copied);
+         }},
+        {"only one of them", [&] {
+             EXPECT_EQ(main->SetDefaultDirPathAndRF(file.get(), 0), mgArgErr);
+             EXPECT_TRUE(m_reports.contains("provided only one of path and rf /c/ql-rt/app.zbx"));
+             EXPECT_EQ(main->GetDefaultRF(), 0);
+             EXPECT_EQ(main->GetDefaultDirPath(&out), mgNoErr);
+             EXPECT_EQ(out, nullptr);
+             EXPECT_EQ(main->SetDefaultDirPathAndRF(nullptr, 4), mgArgErr);
+         }},
+        {"neither", [&] { EXPECT_EQ(main->SetDefaultDirPathAndRF(nullptr, 0), mgNoErr); }},
+    });
+    FDestroyPath(&out);
+}
+
 TEST_F(ContextCInterfaceTest, ClosingAndGoingOnLine) {
     ZBContext* context = OpenPrivateZBContext(PStrOf("Short").data(), nullptr, nullptr, 0);
     ZBContext* copy = context;
