@@ -21,9 +21,9 @@ protected:
         InstallVIServerServices();
         ASSERT_EQ(InitVIServerRefs(), mgNoErr);
         ASSERT_EQ(InitZBContexts(), mgNoErr);
-        ImageSpec spec;
-        spec.res = {TestRes(FourCC("LVSR"), 10, "the VI's record"), TestRes(FourCC("BDPW"), 0, "diagram")};
-        image = spec.Build().bytes;
+        ImageSpec layout;
+        layout.res = {TestRes(FourCC("LVSR"), 10, "the VI's record"), TestRes(FourCC("BDPW"), 0, "diagram")};
+        image = layout.Build().bytes;
     }
     void TearDown() override {
         UnInitZBContexts();
