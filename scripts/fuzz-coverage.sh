@@ -20,6 +20,8 @@ declare -A modules=(
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
                 src/typedesc/core/TDFactory.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
+  [OpenVIImageFuzz]="src/context/app/VIImages.cpp src/manager/resfile/RsrcMapParse.cpp
+                     src/linker/LinkerServices.cpp"
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
   [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
   [PrintfFuzz]="src/manager/format/PrintfEngine.cpp"

@@ -137,3 +137,12 @@ void WriteResFileSeeds(SeedCorpus& corpus) {
     carried.insert(carried.end(), {0, 0, 0, 100});
     corpus.Add(kTarget, "carried-behind-bytes", carried);
 }
+
+void WriteVIImageSeeds(SeedCorpus& corpus) {
+    constexpr char kImageTarget[] = "OpenVIImageFuzz";
+    corpus.Add(kImageTarget, "empty-file", Image({}));
+    corpus.Add(kImageTarget, "vi-records", Image({{0x4C565352, 10, "", Bytes(40, 0x11)},    // 'LVSR'
+                                                  {0x42445057, 0, "", Bytes{1, 2, 3, 4}},    // 'BDPW'
+                                                  {kRsrcTypeSTR, 1, "Main.vi", StringResource("Main.vi")}}));
+    corpus.Add(kImageTarget, "read-only", Image({{kRsrcTypeSTRs, 1, "list", StringList({"a", "b"})}}, 0x80));
+}

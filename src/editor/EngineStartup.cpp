@@ -1,0 +1,27 @@
+#include "editor/EngineStartup.h"
+
+#include "context/app/ContextStartup.h"
+#include "manager/ManagerInit.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
+
+MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
+    if (MgErr err = MGInitBase(app))
+        return err;
+    if (MgErr err = MGInitManagers(argc, argv, nullptr, app)) {
+        MGUninitManagers();
+        return err;
+    }
+    if (MgErr err = InitZBContexts()) {
+        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
+        MGUninitManagers();
+        return err;
+    }
+    return mgNoErr;
+}
+
+void EngineShutDown() {
+    UnInitZBContexts();
+    MGUninitManagers();
+}
