@@ -52,6 +52,9 @@ struct TDServices {
     TDImpPtr (*variantType)(ZbVariant const* variant) = nullptr;
     // Gives the variant the type with empty data. Without it: 53.
     MgErr (*setVariantType)(ZbVariant* variant, TDR const& type) = nullptr;
+    // The alignment mode of the code-generation settings (the data
+    // operations); 1 makes clusters 8-byte aligned. Without it: 0.
+    int32_t (*codeGenAlignMode)(int32_t unused) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 };
