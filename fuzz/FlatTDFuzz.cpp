@@ -54,8 +54,11 @@ void ClusterQueries(TDR const& td) {
     int32_t const size = c.DataSizeCore(0);
     int32_t previous = 0;
     for (uint32_t i = 0; i < n; ++i) {
+        // A layout too large for 32-bit sizes has none from some element on.
         int32_t const offset = c.GetEltOffset(i, 0);
-        Check(offset >= previous && offset <= size && !c.GetEltTD(i).IsEmpty());
+        Check(size < 0 || (offset >= previous && offset <= size));
+        Check(size >= 0 || offset >= -1);
+        Check(!c.GetEltTD(i).IsEmpty());
         previous = offset;
     }
     Check(c.GetTotalEltCount() >= static_cast<int32_t>(n) && c.GetEltIndex("") == -1);

@@ -1,6 +1,7 @@
 #include "typedesc/container/TDCluster.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "manager/memory/MemoryManager.h"
@@ -22,6 +23,18 @@ constexpr int32_t kAlignMode8 = 1;
 // at the first of these.
 constexpr int32_t kCmpCountDiffers = 0x1000;
 constexpr int32_t kCmpStopBits = 0x100 | 0x200 | kCmpCountDiffers;
+
+// Layouts are added up in 64 bits and must stay below this, with room to
+// align: one that does not (an element of a negative size, or too many
+// bytes) has no size and no offsets, -1.
+constexpr int64_t kMaxLayout = INT32_MAX - 8;
+constexpr int32_t kNoLayout = -1;
+
+// The offset after an element of that size placed at offset or after it;
+// kNoLayout when either does not fit.
+int64_t After(int64_t offset, int32_t size) {
+    return offset < 0 || size < 0 || offset + size > kMaxLayout ? kNoLayout : offset + size;
+}
 
 int32_t CodeGenAlignMode() {
     auto const mode = GetTDServices().codeGenAlignMode;
@@ -117,10 +130,13 @@ TDIter TDClusterImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) c
 }
 
 int32_t TDClusterImp::ComputeSize(int32_t mode) const {
-    int32_t offset = 0;
-    for (TDImpPtr const& elt : m_elts)
-        offset = elt->AlignDatumCore(offset, mode) + elt->DataSizeCore(mode);
-    return AlignDatumCore(offset, mode);
+    int64_t offset = 0;
+    for (TDImpPtr const& elt : m_elts) {
+        offset = After(elt->AlignDatumCore(static_cast<int32_t>(offset), mode), elt->DataSizeCore(mode));
+        if (offset < 0)
+            return kNoLayout;
+    }
+    return AlignDatumCore(static_cast<int32_t>(offset), mode);
 }
 
 int32_t TDClusterImp::DataSizeCore(int32_t mode) const {
@@ -150,10 +166,14 @@ int32_t TDClusterImp::GetAlignment(int32_t mode) const {
 int32_t TDClusterImp::GetEltOffset(uint32_t i, int32_t mode) const {
     if (i == 0 || i >= m_elts.size())
         return 0;
-    int32_t offset = 0;
-    for (uint32_t k = 0; k < i; ++k)
-        offset = m_elts[k + 1]->AlignDatumCore(offset + m_elts[k]->DataSizeCore(mode), mode);
-    return offset;
+    int64_t offset = 0;
+    for (uint32_t k = 0; k < i; ++k) {
+        offset = After(offset, m_elts[k]->DataSizeCore(mode));
+        if (offset < 0)
+            return kNoLayout;
+        offset = m_elts[k + 1]->AlignDatumCore(static_cast<int32_t>(offset), mode);
+    }
+    return static_cast<int32_t>(offset);
 }
 
 int32_t TDClusterImp::DefinedType(int32_t n) const {

@@ -36,7 +36,9 @@ public:
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
 
     // Layout: mode 0 is cached, other modes are computed on each call and
-    // handed to the elements unchanged.
+    // handed to the elements unchanged. A layout that does not fit 32-bit
+    // sizes (an element of a negative size, or too many bytes) has none:
+    // its size and the offsets past that point are -1.
     int32_t DataSizeCore(int32_t mode) const override;
     int32_t GetAlignment(int32_t mode) const override;
     // The offset of element i in a datum; 0 for i = 0 and out of range.

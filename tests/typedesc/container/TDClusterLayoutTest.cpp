@@ -64,6 +64,22 @@ TEST(TDClusterLayoutTest, OffsetsSizesAndAlignments) {
     }
 }
 
+TEST(TDClusterLayoutTest, ALayoutPastThirtyTwoBitsHasNone) {
+    using namespace flat;
+    TDR const huge = FromFlat(Desc(0x60, U32(0x7FFFFFF0)));
+    TDR const negative = FromFlat(Desc(0x60, U32(0xAF930F00)));
+    ASSERT_LT(negative.DataSizeCore(0), 0);
+    for (TDR const& block : {huge, negative}) {
+        TDRCluster const c = ClusterOf({TDRInt8(), block, TDRInt32()});
+        EXPECT_EQ(c.DataSizeCore(0), -1);
+        EXPECT_EQ(c.DataSizeCore(1), -1);
+        EXPECT_GE(c.GetEltOffset(1, 0), 1);
+        EXPECT_EQ(c.GetEltOffset(2, 0), -1);
+    }
+    // One huge block alone still fits.
+    EXPECT_EQ(ClusterOf({huge}).DataSizeCore(0), huge.AlignDatumCore(0x7FFFFFF0, 0));
+}
+
 TEST(TDClusterLayoutTest, AnEditThroughTheHandleClearsTheCache) {
     TDWCluster w = PrivateCluster({TDRInt8(), TDRFloat64()});
     EXPECT_EQ(w.DataSizeCore(0), 16);
