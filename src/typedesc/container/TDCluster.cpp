@@ -9,6 +9,7 @@
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDFactory.h"
+#include "typedesc/core/TDKindHandles.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
@@ -50,14 +51,10 @@ int32_t EltOptions(int32_t options) {
 }  // namespace
 
 TDImpPtr TDClusterImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t version) {
-    TDIter const whole = FlatTDWhole(flat);
-    TDIter const inner = SkipTypedefWrappers(whole);
-    if (!inner || !IsOwnCode(FlatTDCode(inner)) || FlatTDPartsEnd(inner, version) < 0)
-        return TDImpPtr();
-    TDImpPtr td(new (std::nothrow) TDClusterImp(whole, version));
-    if (!td || !static_cast<TDClusterImp&>(*td).ReadFlatElts(inner, options, version))
-        return TDImpPtr();
-    return td;
+    TDImpPtr td = NewPlainLeafFromFlat<TDClusterImp>(flat, version);
+    auto* const cluster = static_cast<TDClusterImp*>(td.get());
+    return cluster && cluster->ReadFlatElts(SkipTypedefWrappers(FlatTDWhole(flat)), options, version) ? td
+                                                                                                       : TDImpPtr();
 }
 
 bool TDClusterImp::ReadFlatElts(TDIter inner, uint32_t options, uint32_t version) {

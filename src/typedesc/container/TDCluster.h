@@ -27,6 +27,9 @@ public:
     // included); null unless its code is 0x50, every element lies within its
     // bytes and each can be built (no element is ever left out or null).
     static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
+    // The common part of the whole flat descriptor, without the elements,
+    // which NewFromFlat reads then.
+    TDClusterImp(TDIter flat, uint32_t version) : TDMultiContainerImp(flat, version) {}
 
     TDTypeCode GetTypeCode() const override { return kCode; }
     TDImpPtr NewInstance() const override;
@@ -69,7 +72,6 @@ protected:
     void EltsChanging() override;
 
 private:
-    TDClusterImp(TDIter flat, uint32_t version) : TDMultiContainerImp(flat, version) {}
     // Builds the n elements from offset 6 of the inner descriptor; false when
     // one cannot be built.
     bool ReadFlatElts(TDIter inner, uint32_t options, uint32_t version);
