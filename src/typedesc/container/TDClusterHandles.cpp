@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFactory.h"
+#include "typedesc/core/TDKindHandles.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
 namespace {
@@ -23,16 +22,6 @@ bool IsCluster(TDImpPtr const& td) {
     return td && TDClassTest<TDClusterImp>::Holds(*td);
 }
 
-// A private cluster of the flat descriptor, through the factory, which
-// bounds the nesting; null for another code.
-TDImpPtr ClusterFromFlat(TDIter flat, uint32_t options, uint32_t version) {
-    TDIter const inner = SkipTypedefWrappers(FlatTDWhole(flat));
-    TDImpPtr td;
-    if (inner && TDClusterImp::IsOwnCode(FlatTDCode(inner)))
-        ConstructEltTD(td, &flat, options, version);
-    return IsCluster(td) ? td : TDImpPtr();
-}
-
 }  // namespace
 
 TDRCluster::TDRCluster(unsigned char const* name) : TDClusterReads(Interned(NewCluster(name)), 1) {}
@@ -42,7 +31,7 @@ TDRCluster::TDRCluster(TDImpPtr const& td) : TDClusterReads(td, 1) {}
 TDRCluster::TDRCluster(TDImpPtr const& td, int32_t check) : TDClusterReads(td, check && IsCluster(td), 0) {}
 
 TDRCluster::TDRCluster(TDIter flat, uint32_t options, uint32_t version)
-    : TDClusterReads(Interned(ClusterFromFlat(flat, options, version)), 1) {}
+    : TDClusterReads(Interned(LeafThroughFactory<TDClusterImp>(flat, options, version)), 1) {}
 
 TDRCluster::TDRCluster(TDWCluster const& w) : TDRCluster(Interned(w.GetTDImpPtr()), 1) {}
 
@@ -56,4 +45,4 @@ TDWCluster::TDWCluster(TDR const& td, int32_t check)
 TDWCluster::TDWCluster(TDRCluster const& r) : TDWCluster(TDR(CloneTD(r.GetTDImpPtr().get()), 1), 1) {}
 
 TDWCluster::TDWCluster(TDIter flat, uint32_t options, uint32_t version)
-    : TDClusterReads(ClusterFromFlat(flat, options, version), 1) {}
+    : TDClusterReads(LeafThroughFactory<TDClusterImp>(flat, options, version), 1) {}

@@ -21,6 +21,7 @@
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDIter.h"
+#include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDName.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TypeManagerObjects.h"
@@ -101,6 +102,18 @@ TDImpPtr NewLeafFromFlat(TDIter flat, uint32_t version, uint32_t options = 0) {
         return Imp::NewFromFlat(flat, options, version);
     else
         return NewPlainLeafFromFlat<Imp>(flat, version);
+}
+
+// The leaf of the flat descriptor through the factory, which bounds the
+// nesting of the leaf and its parts; null when the code behind the wrappers
+// is not the leaf's or the factory builds none.
+template <class Imp>
+TDImpPtr LeafThroughFactory(TDIter flat, uint32_t options, uint32_t version) {
+    TDIter const inner = SkipTypedefWrappers(FlatTDWhole(flat));
+    TDImpPtr td;
+    if (inner && Imp::IsOwnCode(FlatTDCode(inner)))
+        ConstructEltTD(td, &flat, options, version);
+    return dynamic_cast<Imp*>(td.get()) ? td : TDImpPtr();
 }
 
 // The flat builder of the kind table (TDKindTable.h) for the leaf.
@@ -186,7 +199,12 @@ public:
             if (!whole || !Imp::IsOwnCode(FlatTDCode(whole)))
                 return TDImpPtr();
         }
-        TDImpPtr const built = A::Finish(NewLeafFromFlat<Imp>(flat, version, options));
+        TDImpPtr fresh;
+        if constexpr (requires { Imp::NewFromFlat(flat, options, version); })
+            fresh = LeafThroughFactory<Imp>(flat, options, version);
+        else
+            fresh = NewPlainLeafFromFlat<Imp>(flat, version);
+        TDImpPtr const built = A::Finish(fresh);
         if (built)
             this->m_imp = built;
         return built;

@@ -102,9 +102,12 @@ TEST(TDPtrToImpTest, FlatFormsTheFactoryRefuses) {
         deep = PtrTo(deep);
     EXPECT_FALSE(FromFlat(deep).IsEmpty());
     CapturedReports reports;
-    for (Bytes const& flat : {PtrTo(Desc(0xEE)), PtrTo(Cluster({Desc(0xEE)})), PtrTo(deep)}) {
+    for (Bytes flat : {PtrTo(Desc(0xEE)), PtrTo(Cluster({Desc(0xEE)})), PtrTo(deep)}) {
         EXPECT_TRUE(FromFlat(flat).IsEmpty()) << flat.size();
+        // The handles read through the factory, the limit included.
+        EXPECT_TRUE(TDRPtrTo(TDIter(flat.data(), static_cast<uint32_t>(flat.size())), 0).IsEmpty()) << flat.size();
     }
+    EXPECT_FALSE(TDWPtrTo(TDIter(deep.data(), static_cast<uint32_t>(deep.size())), 0).IsEmpty());
     // An element running past the end is no element.
     EXPECT_EQ(TDRPtrTo(FromFlat(past).GetTDImpPtr(), 1).GetEltTD(), gNullTD);
 }
