@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ContainerTDSeeds.h"
 #include "FuzzSupport.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
@@ -104,7 +105,9 @@ std::vector<std::vector<uint8_t>> const kSeeds = {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
     EnsureZoneAndQuietReports();
-    for (std::vector<uint8_t> const& seed : kSeeds)
-        LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    for (auto const* seeds : {&kSeeds, &kContainerFlatDataSeeds}) {
+        for (std::vector<uint8_t> const& seed : *seeds)
+            LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    }
     return 0;
 }

@@ -11,9 +11,11 @@
 
 #include "FuzzSupport.h"
 #include "RefnumFuzzKinds.h"
+#include "ContainerTDSeeds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDSavedTypeList.h"
@@ -42,6 +44,41 @@ void Queries(TDR const& td) {
     Check(TDR(copy) == td);
 }
 
+// A cluster lays its elements out in order within its size, answers its
+// recognisers, and a private copy, laid out afresh and rebuilt through its
+// handle, is the same type.
+void ClusterQueries(TDR const& td) {
+    TDRCluster const c(td.GetTDImpPtr(), 1);
+    if (c.IsEmpty())
+        return;
+    auto const n = static_cast<uint32_t>(c.GetNumElts());
+    int32_t const size = c.DataSizeCore(0);
+    int32_t previous = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        // A layout too large for 32-bit sizes has none from some element on.
+        int32_t const offset = c.GetEltOffset(i, 0);
+        Check(size < 0 || (offset >= previous && offset <= size));
+        Check(size >= 0 || offset >= -1);
+        Check(!c.GetEltTD(i).IsEmpty());
+        previous = offset;
+    }
+    Check(c.GetTotalEltCount() >= static_cast<int32_t>(n) && c.GetEltIndex("") == -1);
+    c.IsErrorCluster(0);
+    c.IsErrorCluster(1);
+    c.IsChartHistTD();
+    c.IsFPDCOOpData();
+    c.IsNumericClust();
+    c.DefinedType(0);
+    c.DataShape0();
+    c.DataShape1();
+    TDWCluster w(c);
+    Check(w.DataSizeCore(0) == size);
+    if (n > 0) {
+        Check(w.RemoveEltTD(n - 1) == mgNoErr && w.AppendEltTD(c.GetEltTD(n - 1)) == mgNoErr);
+        Check(w.DataSizeCore(0) == size && TDRCluster(w) == c);
+    }
+}
+
 void FlatRoundTrip(TDR const& td) {
     uint8_t* written = td.NewFlatTD(0);
     if (!written) {
@@ -54,7 +91,7 @@ void FlatRoundTrip(TDR const& td) {
     std::vector<uint8_t> block(size, 0xA5);
     Check(td.MakeFlatTD(block.data(), 0) == block.data() && std::memcmp(block.data(), written, size) == 0);
     TDR const back = TDRFromFlatTD(written, size, 0, 0);
-    Check(back == td);
+    Check(back == td && back.GetTDImpPtr()->IsSameAs(*td.GetTDImpPtr()));
     DSDisposePtr(written);
 }
 
@@ -93,10 +130,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (std::vector<uint8_t> const& seed : kSeeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     // The seeds at the current version.
-    for (std::vector<uint8_t> const& seed : kScalarFlatTDSeeds) {
-        std::vector<uint8_t> input = {0x00};
-        input.insert(input.end(), seed.begin(), seed.end());
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+    for (auto const* seeds : {&kScalarFlatTDSeeds, &kContainerFlatTDSeeds}) {
+        for (std::vector<uint8_t> const& seed : *seeds) {
+            std::vector<uint8_t> input = {0x00};
+            input.insert(input.end(), seed.begin(), seed.end());
+            LLVMFuzzerTestOneInput(input.data(), input.size());
+        }
     }
     return 0;
 }
@@ -117,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (td.IsEmpty())
         return 0;
     Queries(td);
+    ClusterQueries(td);
     FlatRoundTrip(td);
     SavedRoundTrip(td);
     return 0;

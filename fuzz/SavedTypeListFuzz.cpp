@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "RefnumFuzzKinds.h"
+#include "ContainerTDSeeds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
@@ -92,27 +93,37 @@ void EachAlone(TMTypeList const& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
 
+namespace {
+
+// Runs the saved list of the one descriptor of the flat bytes.
+void SeedWithSavedList(std::vector<uint8_t> const& flat) {
+    TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
+    if (td.IsEmpty())
+        return;
+    TMTypeList seed;
+    seed.AppendType(td.GetTDImpPtr());
+    DSHandle saved = nullptr;
+    if (FlattenListOfTypes(&seed, nullptr, kFlatTDCurrentVersion, &saved, nullptr, 0) == mgNoErr && saved) {
+        std::vector<uint8_t> input = {0x00};
+        input.insert(input.end(), *saved, *saved + DSGetHandleSize(saved));
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    if (saved)
+        DSDisposeHandle(saved);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
     RegisterRefnumFuzzKinds();
     if (MemManagerInit(nullptr) != mgNoErr)
         return 1;
-    // The seeds: each scalar descriptor saved as a list of its own (some
-    // have no saved form), read at the current version.
-    for (std::vector<uint8_t> const& flat : kScalarFlatTDSeeds) {
-        TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
-        if (td.IsEmpty())
-            continue;
-        TMTypeList seed;
-        seed.AppendType(td.GetTDImpPtr());
-        DSHandle saved = nullptr;
-        if (FlattenListOfTypes(&seed, nullptr, kFlatTDCurrentVersion, &saved, nullptr, 0) == mgNoErr && saved) {
-            std::vector<uint8_t> input = {0x00};
-            input.insert(input.end(), *saved, *saved + DSGetHandleSize(saved));
-            LLVMFuzzerTestOneInput(input.data(), input.size());
-        }
-        if (saved)
-            DSDisposeHandle(saved);
+    // The seeds: each scalar and cluster descriptor saved as a list of its
+    // own (some have no saved form), read at the current version.
+    for (auto const* seeds : {&kScalarFlatTDSeeds, &kContainerFlatTDSeeds}) {
+        for (std::vector<uint8_t> const& flat : *seeds)
+            SeedWithSavedList(flat);
     }
     return 0;
 }

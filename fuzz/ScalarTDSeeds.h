@@ -1,7 +1,8 @@
 // Flat descriptors of the scalar kinds that seed the descriptor targets:
 // Booleans plain, marked and wrapped, the old Boolean, void, pointers with
 // and without a wrapper, C and Pascal strings, polymorphic VIs and
-// pointer-to descriptors with and without an element.
+// pointer-to descriptors with and without an element, named around a
+// typedef'd one.
 #pragma once
 
 #include <cstdint>
@@ -21,4 +22,5 @@ inline std::vector<std::vector<uint8_t>> const kScalarFlatTDSeeds = {
     {0x00, 0x12, 0x00, 0xF1, 0, 0, 0, 1, 0x01, 't', 0x00, 0x08, 0x00, 0xF2, 0x80, 0, 0, 1},
     {0x00, 0x04, 0x00, 0x83},
     {0x00, 0x08, 0x00, 0x83, 0x00, 0x04, 0x00, 0x03},
+    {0x00, 0x14, 0x40, 0x83, 0x00, 0x0E, 0x00, 0xF1, 0, 0, 0, 1, 0x01, 't', 0x00, 0x04, 0x00, 0x03, 0x01, 'p'},
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ContainerTDSeeds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
 #include "typedesc/core/DSTMSaved.h"
@@ -15,6 +16,7 @@
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDName.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDSavedTypeList.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TDUnits.h"
@@ -53,6 +55,13 @@ std::vector<TDR> Descriptors() {
     Bytes const units = Desc(0x1A, Cat({U16(2), U16(1), U16(3), U16(2), U16(0xFFFF)}));
     Bytes const inner = Named(Typedef(Cluster({Refnum(18, I32()), units}), 7, "inner.ctl"), "x");
     flats.push_back(Named(Typedef(inner, 1, "outer.ctl"), std::string(255, 'N')));
+    // Clusters nested, named and typedef'd, and nested to the deepest level read.
+    for (std::vector<uint8_t> const& seed : kContainerFlatTDSeeds)
+        flats.push_back(seed);
+    Bytes deepest = Named(Bool(), "leaf");
+    for (uint32_t depth = 0; depth < kMaxNestingDepth; ++depth)
+        deepest = depth % 3 ? Cluster({deepest}) : Named(Typedef(Cluster({I32(), deepest}), depth, "d.ctl"), "n");
+    flats.push_back(deepest);
     std::vector<TDR> tds;
     for (Bytes const& f : flats) {
         TDR const td = TDRFromFlatTD(f.data(), static_cast<uint32_t>(f.size()), 0, kFlatTDCurrentVersion);
@@ -205,6 +214,22 @@ void DataSpaceMaps(SeedCorpus& corpus, std::vector<TDR> const& tds) {
 
 }  // namespace
 
+// Flattened data of the clusters: the count and order byte, the flat
+// descriptor, then bytes for the data.
+void ClusterData(SeedCorpus& corpus, std::vector<TDR> const& tds) {
+    std::size_t n = 0;
+    for (std::vector<uint8_t> const& seed : kContainerFlatDataSeeds)
+        corpus.Add("FlatTDDataFuzz", Name("cluster", n++), {seed[0]}, Bytes(seed.begin() + 1, seed.end()));
+    for (TDR const& td : tds) {
+        if (!td.IsClust())
+            continue;
+        Bytes data = FlatOf(td, 0);
+        for (int32_t i = 0; i < td.DataSizeCore(0) && i < 256; ++i)
+            data.push_back(static_cast<uint8_t>(i));
+        corpus.Add("FlatTDDataFuzz", Name("cluster", n++), {0x01}, data);
+    }
+}
+
 void WriteTypeDescSeeds(SeedCorpus& corpus) {
     std::vector<TDR> const tds = Descriptors();
     FlatDescriptors(corpus, tds);
@@ -212,4 +237,5 @@ void WriteTypeDescSeeds(SeedCorpus& corpus) {
     SavedTypeLists(corpus, saveable);
     Attributes(corpus, tds);
     DataSpaceMaps(corpus, saveable);
+    ClusterData(corpus, tds);
 }

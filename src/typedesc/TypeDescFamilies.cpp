@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "typedesc/container/TDContainerFamily.h"
 #include "typedesc/numeric/TDNumericFamily.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 #include "typedesc/scalar/TDScalarFamily.h"
@@ -16,5 +17,6 @@ void RegisterTypeDescFamilies() {
         RegisterTDNumericKinds();
         RegisterTDScalarKinds();
         RegisterTDRefnumKinds();
+        RegisterTDContainerKinds();
     });
 }

@@ -73,6 +73,9 @@ struct TDServices {
     // may free the block and store another, with its size. 0 or an error.
     // Without it: 42.
     MgErr (*mutateOM)(unsigned char** flat, uint32_t* size, ZBContext* context) = nullptr;
+    // The alignment mode of the code-generation settings (the data
+    // operations); 1 makes clusters 8-byte aligned. Without it: 0.
+    int32_t (*codeGenAlignMode)(int32_t unused) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 };
