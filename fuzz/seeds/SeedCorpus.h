@@ -59,6 +59,7 @@ private:
 // The seed families, one per reader of outside bytes.
 void WriteResFileSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
+void WriteStringTDSeeds(SeedCorpus& corpus);
 void WritePathSeeds(SeedCorpus& corpus);
 void WriteFormatSeeds(SeedCorpus& corpus);
 void WriteTraceLogSeeds(SeedCorpus& corpus);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     RegisterTypeDescFamilies();
     SeedCorpus corpus(argv[1]);
-    for (auto write : {WriteResFileSeeds, WriteTypeDescSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
+    for (auto write : {WriteResFileSeeds, WriteTypeDescSeeds, WriteStringTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
                        WriteElfSeeds, WriteTextSeeds, WriteBufferSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);

@@ -5,6 +5,7 @@
 #include "typedesc/numeric/TDNumericFamily.h"
 #include "typedesc/scalar/TDScalarFamily.h"
 #include "typedesc/standin/TDStandInFamily.h"
+#include "typedesc/string/TDStringFamily.h"
 
 // The stand-ins first: each family built since replaces them for its codes.
 void RegisterTypeDescFamilies() {
@@ -13,5 +14,6 @@ void RegisterTypeDescFamilies() {
         RegisterTDStandInKinds();
         RegisterTDNumericKinds();
         RegisterTDScalarKinds();
+        RegisterTDStringKinds();
     });
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
 #include "typedesc/core/TDIter.h"
@@ -17,6 +18,7 @@ class TDR;
 class ZBContext;
 class ZbVariant;
 struct Path_t;
+struct SubStringRec;
 
 struct TDServices {
     // Stores the datum of type src (the type's default datum for null data)
@@ -52,6 +54,18 @@ struct TDServices {
     TDImpPtr (*variantType)(ZbVariant const* variant) = nullptr;
     // Gives the variant the type with empty data. Without it: 53.
     MgErr (*setVariantType)(ZbVariant* variant, TDR const& type) = nullptr;
+    // The copies of string, substring and path data into a handle variable
+    // (the data operations); a bounded or fixed destination is given its
+    // size word. Without them: 53.
+    MgErr (*copyLStr)(LStrHandle src, LStrHandle* dst) = nullptr;
+    MgErr (*copyBndFixString)(LStrHandle src, LStrHandle* dst, int32_t sizeWord) = nullptr;
+    MgErr (*copySString)(SubStringRec const* src, LStrHandle* dst) = nullptr;
+    MgErr (*copySBndFixString)(SubStringRec const* src, LStrHandle* dst, int32_t sizeWord) = nullptr;
+    MgErr (*copyPath)(Path_t** src, Path_t*** dst) = nullptr;
+    // Stores in the refnum slot the refnum of the resource of that name and
+    // refnum type, in the context used where none is known (the run-time
+    // primitives). Without it: 53.
+    MgErr (*findRefnumByName)(LStrHandle name, void* refnum, TDR const& type) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 };
