@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "data/DataTDServices.h"
 #include "data/PathCopy.h"
+#include "manager/app/GenCallbackSlots.h"
 #include "data/StringCopy.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
@@ -108,6 +110,15 @@ TEST_F(StringCopyTest, CopyPath) {
     EXPECT_EQ(CopyPath(nullptr, &dst), mgNoErr);
     EXPECT_EQ((*dst)->type, fNotAPath);
     FDestroyPath(&dst);
+}
+
+TEST_F(StringCopyTest, GeneratedCodeSlots) {
+    ASSERT_EQ(InstallDataGenCallbacks(), mgNoErr);
+    EXPECT_EQ(GenCallbackSlotRoutine(539), reinterpret_cast<uintptr_t>(&CopyLStr));
+    EXPECT_EQ(GenCallbackSlotRoutine(540), reinterpret_cast<uintptr_t>(&CopySString));
+    EXPECT_EQ(GenCallbackSlotRoutine(541), reinterpret_cast<uintptr_t>(&CopyPath));
+    EXPECT_EQ(GenCallbackSlotRoutine(544), reinterpret_cast<uintptr_t>(&CopyBndFixString));
+    EXPECT_EQ(GenCallbackSlotRoutine(545), reinterpret_cast<uintptr_t>(&CopySBndFixString));
 }
 
 }  // namespace
