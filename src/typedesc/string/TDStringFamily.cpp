@@ -19,6 +19,14 @@ TDImpPtr TagFromFlat(TDIter flat, uint32_t options, uint32_t version) {
                                       : LeafFromFlat<TDTagImp>(flat, options, version);
 }
 
+// Code 0x31, flat form only: the string of variable size without name or
+// typedef, whatever the bytes hold.
+constexpr uint8_t kVariableStringCode = 0x31;
+
+TDImpPtr VariableStringFromFlat(TDIter, uint32_t, uint32_t) {
+    return TDImpPtr(new (std::nothrow) TDStringImp(gNullNameImpPtr, gNullTypedefImpPtr));
+}
+
 // The factory has read the size word and the tag type.
 TDImpPtr TagForSaved(uint8_t, int32_t tagType, int32_t sizeWord) {
     auto const word = static_cast<uint32_t>(sizeWord);
@@ -69,6 +77,7 @@ constexpr StringKind kStringKinds[] = {
                                                  .forSaved = TagForSaved,
                                                  .selector = TDKindSelector::kSizedKind,
                                                  .builtInEntry = BuiltInEntry}},
+    {kVariableStringCode, {.fromFlat = VariableStringFromFlat, .builtInEntry = BuiltInEntry}},
 };
 
 }  // namespace

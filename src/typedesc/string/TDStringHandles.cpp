@@ -1,7 +1,7 @@
 #include "typedesc/string/TDStringHandles.h"
 
-#include "typedesc/core/FlatTD.h"
 #include "manager/numeric/ByteOrder.h"
+#include "typedesc/core/FlatTD.h"
 
 namespace {
 

@@ -33,6 +33,10 @@ TEST_F(TDStringImpTest, KindsAndHandles) {
     Bytes pict = Desc(0x33, U32(0));
     EXPECT_TRUE(TDRString(It(pict), 0).IsEmpty());
     EXPECT_EQ(TDRPict(It(pict), 0).GetSizeField(), 0);
+    // Code 0x31 is the unnamed string of variable size, whatever its bytes.
+    TDR const variable = FromFlat(Named(Desc(0x31, U16(7)), "ignored"));
+    EXPECT_EQ(variable, TDRString(nullptr, kTDUnboundedSize));
+    EXPECT_FALSE(variable.HasName());
     // The factory builds the family's own classes.
     EXPECT_NE(dynamic_cast<TDStringImp const*>(FromFlat(String()).GetTDImpPtr().get()), nullptr);
     EXPECT_NE(dynamic_cast<TDPictImp const*>(FromFlat(pict).GetTDImpPtr().get()), nullptr);
