@@ -2,7 +2,8 @@
 // of its type. The first byte picks the number of data (its low three bits)
 // and the byte order (bit 3); the flat descriptor follows, through the
 // bounded entry point, and the bytes after its size word are the data, read
-// into a block sized by DataSizeCore, whose contents DeflateData releases.
+// into a block sized by DataSizeCore, whose data DeflateData releases one by
+// one.
 // The reader may take no byte it was not given, nor report more than it took.
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,11 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
     int32_t const datumSize = td.DataSizeCore(0);
     if (datumSize < 0 || static_cast<uint64_t>(datumSize) * static_cast<uint64_t>(count) > kMaxDataBytes)
         return;
+    // Bounded and fixed strings take room for their whole limit.
+    if (td.IsStringBase() && !td.IsPath() && td.GetTDImpPtr()->GetSizeField() != -1 &&
+        static_cast<uint64_t>(td.GetTDImpPtr()->GetSizeField() & 0x7FFFFFFF) * static_cast<uint64_t>(count) >
+            kMaxDataBytes)
+        return;
     std::vector<uint8_t> data(static_cast<size_t>(datumSize) * static_cast<size_t>(count) + 1, 0);
     MemInputBuf buffer(flattened, size);
     BinDataReader reader(&buffer, order);
@@ -41,7 +47,11 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
         Check(consumed == 0 || consumed == flatDatumSize * count);
         Check(err == mgNoErr || err == 74);
     }
-    td.DeflateData(data.data(), data.data() + data.size() - 1, 0);
+    // Each datum releases what it holds.
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* const datum = data.data() + static_cast<size_t>(i) * static_cast<size_t>(datumSize);
+        td.DeflateData(datum, datum + datumSize, 1);
+    }
 }
 
 }  // namespace

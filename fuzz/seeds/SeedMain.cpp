@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
     RegisterTypeDescFamilies();
     RegisterRefnumFuzzKinds();
     SeedCorpus corpus(argv[1]);
-    for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WritePathSeeds, WriteFormatSeeds,
-                       WriteTraceLogSeeds, WriteElfSeeds, WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds})
+    for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WriteStringTDSeeds, WritePathSeeds,
+                       WriteFormatSeeds, WriteTraceLogSeeds, WriteElfSeeds, WriteTextSeeds, WriteBufferSeeds,
+                       WriteRefnumSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -7,6 +7,7 @@
 #include "typedesc/refnum/TDRefnumKinds.h"
 #include "typedesc/scalar/TDScalarFamily.h"
 #include "typedesc/standin/TDStandInFamily.h"
+#include "typedesc/string/TDStringFamily.h"
 
 // The stand-ins first: each family built since replaces them for its codes
 // (the refnum family for the refnum kinds whose classes it has).
@@ -18,5 +19,6 @@ void RegisterTypeDescFamilies() {
         RegisterTDScalarKinds();
         RegisterTDRefnumKinds();
         RegisterTDContainerKinds();
+        RegisterTDStringKinds();
     });
 }

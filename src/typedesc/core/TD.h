@@ -180,6 +180,10 @@ protected:
     TDImp(TDImp const& other) = default;
 
     void InvalidateHash() { m_hashValid = 0; }
+    // GetFlatSizeForSaving of a kind whose parts take that many bytes of the
+    // record: the common computation with the parts, added to *size unless
+    // the writer has the descriptor already.
+    MgErr AddSavedRecordSize(int32_t parts, int32_t* size, TDDataWriter* writer, int32_t* index) const;
 
     mutable uint32_t m_hash = 0;
     mutable uint32_t m_hashValid = 0;

@@ -1,0 +1,4 @@
+#include "context/app/UnknownContext.h"
+
+ZBContext* gMyComputerZBContext = nullptr;
+ZBContext** gUnknownZBContext = &gMyComputerZBContext;
