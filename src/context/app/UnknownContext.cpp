@@ -1,4 +1,3 @@
 #include "context/app/UnknownContext.h"
 
-ZBContext* gMyComputerZBContext = nullptr;
 ZBContext** gUnknownZBContext = &gMyComputerZBContext;
