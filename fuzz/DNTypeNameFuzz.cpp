@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
+#include "DNFuzzSupport.h"
 #include "dotnet/DNText.h"
 #include "dotnet/DNTypeName.h"
 #include "manager/format/ZBExcept.h"
@@ -17,24 +17,12 @@ namespace {
 
 using Owned = std::unique_ptr<DNTypeName>;
 
-bool Same(DNTypeName const& a, DNTypeName const& b) {
-    return a.Compare(&b) == 0 && b.Compare(&a) == 0 && a.Matches(&b, 1) == 1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     std::string const text(reinterpret_cast<char const*>(data), size);
-    DNTypeName* parsed = nullptr;
-    try {
-        MgErr const err = ParseDNTypeName(text.c_str(), &parsed);
-        Check((err == mgNoErr) == (parsed != nullptr));
-    } catch (ZBExcept const& e) {
-        Check(e.err() == mgArgErr || e.err() == mFullErr);
-        Check(parsed == nullptr);
-    }
-    Owned name(parsed);
+    Owned const name = ParsedOrNull(ParseDNTypeName, text.c_str());
     if (!name)
         return 0;
     Check(std::strlen(text.c_str()) <= kDNMaxTypeText);
