@@ -1,6 +1,8 @@
 // Parses arbitrary text as a .NET assembly name. A name that parses is
 // composed again from its parts, and the composed text reads back as the same
-// name; its copy compares equal and matches strictly.
+// name; its copy compares equal and matches strictly, and against names of
+// other texts the order and the matches hold both ways round.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,10 @@ namespace {
 
 using Owned = std::unique_ptr<DNAssemblyName>;
 
+// Names the input is ordered against: strong, versioned, and plain.
+char const* const kOthers[] = {"mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
+                               "System.Data, Version=2.0, Culture=en-US", "a"};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -26,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     Check(name->GetName() && *name->GetName());
     Check(std::string_view(name->GetFullName()) == TrimmedDNText(text.c_str()));
     Check(std::string_view(name->GetCulture()).size() <= kDNMaxPairText);
+    std::string culture(name->GetCulture());
+    for (char& c : culture)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Check(name->IsCultureNeutral() == (culture == "neutral"));
+    for (char const* other : kOthers)
+        OrderedBothWays(*name, *ParsedOrNull(ParseDNAssemblyName, other));
 
     Owned copy(CloneDNAssemblyName(name.get()));
     Check(copy && Same(*name, *copy));

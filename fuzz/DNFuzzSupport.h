@@ -1,7 +1,8 @@
 // What the .NET name targets share: a parse whose refusals keep their
-// promises, and the sameness of two names.
+// promises, and the order and sameness of two names.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "FuzzSupport.h"
@@ -20,6 +21,16 @@ std::unique_ptr<Name> ParsedOrNull(MgErr (*parse)(char const*, Name**), char con
         Check(name == nullptr);
     }
     return std::unique_ptr<Name>(name);
+}
+
+// Against a name of another text the order is the same both ways round, and
+// so are the matches, loose and strict.
+template <class Name>
+void OrderedBothWays(Name const& name, Name const& other) {
+    auto const sign = [](int32_t v) { return (v > 0) - (v < 0); };
+    Check(sign(name.Compare(&other)) == -sign(other.Compare(&name)));
+    for (int32_t strict : {0, 1})
+        Check(name.Matches(&other, strict) == other.Matches(&name, strict));
 }
 
 // Two names that compare equal both ways and match strictly.

@@ -1,6 +1,8 @@
 // Parses arbitrary text as a .NET type name. A type name that parses splits
 // into a namespace and name that join within the type text, copies compare
-// equal, and building it again from its type text and assembly gives the same.
+// equal, building it again from its type text and assembly gives the same, and
+// against type names of other texts the order and the matches hold both ways
+// round.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,11 @@
 namespace {
 
 using Owned = std::unique_ptr<DNTypeName>;
+
+// Type names the input is ordered against.
+char const* const kOthers[] = {
+    "System.String, mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089", "N.T, a",
+    "N.T`1[[X, b]], a"};
 
 }  // namespace
 
@@ -35,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
 
     Owned copy(CloneDNTypeName(name.get()));
     Check(copy && Same(*name, *copy));
+    for (char const* other : kOthers)
+        OrderedBothWays(*name, *ParsedOrNull(ParseDNTypeName, other));
     Owned byRef(MakeByRefDNTypeName(name.get()));
     Check(!byRef || std::string_view(byRef->GetTypeName()) == std::string(name->GetTypeName()) + "&");
 

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a flat type descriptor followed by flattened data
-// of its type. The first byte picks the number of data (its low three bits)
-// and the byte order (bit 3); the flat descriptor follows, through the
+// of its type. The first byte picks the number of data (its low three bits),
+// the byte order (bit 3) and, for numbers, how they are asked for (bits 4
+// and 5); the flat descriptor follows, through the
 // bounded entry point, and the bytes after its size word are the data, read
 // into a block sized by DataSizeCore, whose contents DeflateData releases.
 // The reader may take no byte it was not given, nor report more than it took.
@@ -15,14 +16,43 @@
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
+#include "typedesc/numeric/TDNumericRead.h"
 
 namespace {
 
 // The most bytes of data this target lays out.
 constexpr uint64_t kMaxDataBytes = 1u << 20;
 
+// How a number's data are asked for: as given, with a negative count, without
+// a destination, or from a reader that has no input.
+enum class Ask { kPlain = 0, kNegativeCount = 1, kNoDestination = 2, kNoInput = 3 };
+
+// The bytes one number takes flattened: extended parts travel as 16 bytes.
+int32_t FlatDatumSize(TDR const& td) {
+    int32_t const kind = td.GetTypeCode() & 0x0F;
+    return (kind == 0x0B || kind == 0x0E ? 2 : 1) * td.DataSizeCore(0);
+}
+
+// Numbers asked for oddly store nothing; only a read without a destination
+// takes their bytes, whole or not at all.
+void ReadNumbersOddly(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
+                      Endianizer const& order, Ask ask) {
+    MemInputBuf buffer(flattened, size);
+    BinDataReader reader(ask == Ask::kNoInput ? nullptr : &buffer, order);
+    int32_t err = 0;
+    int32_t const asked = ask == Ask::kNegativeCount ? -1 - count : count;
+    int32_t const consumed = td.ReadData(&reader, nullptr, asked, &err);
+    Check(consumed >= 0 && static_cast<uint32_t>(consumed) == buffer.GetBytesRead());
+    if (ask == Ask::kNoDestination)
+        Check((consumed == 0 && (count == 0 || err == 74)) || consumed == FlatDatumSize(td) * count);
+    else
+        Check(consumed == 0 && (err == mgNoErr || (ask == Ask::kNegativeCount && err == kImplausibleDataSize)));
+}
+
 void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
-                    Endianizer const& order) {
+                    Endianizer const& order, Ask ask) {
+    if (td.IsBasicNumeric() && ask != Ask::kPlain)
+        return ReadNumbersOddly(td, flattened, size, count, order, ask);
     int32_t const datumSize = td.DataSizeCore(0);
     if (datumSize < 0 || static_cast<uint64_t>(datumSize) * static_cast<uint64_t>(count) > kMaxDataBytes)
         return;
@@ -33,10 +63,8 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
     int32_t const consumed = td.ReadData(&reader, data.data(), count, &err);
     Check(consumed >= 0 && static_cast<uint32_t>(consumed) == buffer.GetBytesRead() && buffer.GetBytesRead() <= size);
     if (td.IsBasicNumeric()) {
-        // Numbers are read whole or not at all; extended parts travel as 16 bytes.
-        int32_t const kind = td.GetTypeCode() & 0x0F;
-        int32_t const flatDatumSize = kind == 0x0B || kind == 0x0E ? 2 * datumSize : datumSize;
-        Check(consumed == 0 || consumed == flatDatumSize * count);
+        // Numbers are read whole or not at all.
+        Check(consumed == 0 || consumed == FlatDatumSize(td) * count);
         Check(err == mgNoErr || err == 74);
     }
     td.DeflateData(data.data(), data.data() + data.size() - 1, 0);
@@ -56,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (td.IsEmpty())
         return 0;
     uint32_t const flatSize = FlatTDSize(TDIter(const_cast<uint8_t*>(bytes.data()), kFlatTDHeaderSize));
-    ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order);
+    ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order,
+                   static_cast<Ask>((data[0] >> 4) & 0x03));
     return 0;
 }
 

@@ -250,12 +250,15 @@ Bytes DataOf(TDR const& td, int32_t count, Endianizer const& order) {
     return w.Take();
 }
 
-// The selector byte holds the count of data (low three bits) and their
-// order (0x08 little-endian): the flat descriptor of every kind followed by
-// its data.
+// The selector byte holds the count of data (low three bits), their order
+// (0x08 little-endian) and for numbers how they are asked for (bits 4 and
+// 5): the flat descriptor of every kind followed by its data.
 void FlatData(SeedCorpus& corpus, std::vector<TDR> const& tds) {
     for (std::size_t i = 0; i < tds.size(); ++i) {
-        for (uint8_t selector : {uint8_t{0x01}, uint8_t{0x0B}}) {
+        for (uint8_t selector : {uint8_t{0x01}, uint8_t{0x0B}, uint8_t{0x13}, uint8_t{0x23}, uint8_t{0x33}}) {
+            // Numbers alone are asked for in other ways (bits 4 and 5).
+            if (selector > 0x0F && !tds[i].IsBasicNumeric())
+                continue;
             int32_t const count = selector & 0x07;
             Endianizer const& order = selector & 0x08 ? static_cast<Endianizer const&>(kLittleEndianizer)
                                                       : static_cast<Endianizer const&>(kBigEndianizer);
