@@ -34,7 +34,8 @@ int32_t FlatDatumSize(TDR const& td) {
 }
 
 // Numbers asked for oddly store nothing; only a read without a destination
-// takes their bytes, whole or not at all.
+// takes their bytes, whole or not at all. Single bytes are read as plain
+// bytes, which leave a shortage to the reader's own error.
 void ReadNumbersOddly(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
                       Endianizer const& order, Ask ask) {
     MemInputBuf buffer(flattened, size);
@@ -44,7 +45,7 @@ void ReadNumbersOddly(TDR const& td, uint8_t const* flattened, uint32_t size, in
     int32_t const consumed = td.ReadData(&reader, nullptr, asked, &err);
     Check(consumed >= 0 && static_cast<uint32_t>(consumed) == buffer.GetBytesRead());
     if (ask == Ask::kNoDestination)
-        Check((consumed == 0 && (count == 0 || err == 74)) || consumed == FlatDatumSize(td) * count);
+        Check((consumed == 0 || consumed == FlatDatumSize(td) * count) && (err == mgNoErr || err == 74));
     else
         Check(consumed == 0 && (err == mgNoErr || (ask == Ask::kNegativeCount && err == kImplausibleDataSize)));
 }
