@@ -11,10 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "RefnumFuzzKinds.h"
-#include "ContainerTDSeeds.h"
-#include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -107,37 +104,10 @@ void SavedRoundTrip(TDR const& td) {
     DSDisposeHandle(block);
 }
 
-// Seeds of the floating-point and complex kinds, with and without units and
-// typedef wrappers: the version and options byte, then the flat descriptor.
-std::vector<std::vector<uint8_t>> const kSeeds = {
-    {0x00, 0x00, 0x04, 0x00, 0x09},
-    {0x00, 0x00, 0x0E, 0x00, 0x1A, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0xFF, 0xFE},
-    {0x80, 0x00, 0x06, 0x00, 0x1B, 0x00, 0x00},
-    {0x00, 0x00, 0x18, 0x00, 0xF1, 0, 0, 0, 4, 0x05, 'z', '.', 'c', 't', 'l', 0x00, 0x0A, 0x00, 0x1C, 0x00, 0x01,
-     0xFF, 0xF7, 0x00, 0x03},
-    {0x01, 0x00, 0x04, 0x00, 0x0E},
-};
-
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    RegisterTypeDescFamilies();
-    RegisterRefnumFuzzKinds();
-    if (MemManagerInit(nullptr) != mgNoErr)
-        return 1;
-    for (std::vector<uint8_t> const& seed : kSeeds)
-        LLVMFuzzerTestOneInput(seed.data(), seed.size());
-    // The seeds at the current version.
-    for (auto const* seeds : {&kScalarFlatTDSeeds, &kContainerFlatTDSeeds}) {
-        for (std::vector<uint8_t> const& seed : *seeds) {
-            std::vector<uint8_t> input = {0x00};
-            input.insert(input.end(), seed.begin(), seed.end());
-            LLVMFuzzerTestOneInput(input.data(), input.size());
-        }
-    }
-    return 0;
+    return StartRefnumTypeDescTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {

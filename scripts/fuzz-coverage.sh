@@ -14,9 +14,12 @@ declare -A modules=(
   [BuffersFuzz]="src/manager/memory/InputBuf.cpp"
   [CLStrListFuzz]="src/manager/text/StringCLStr.cpp"
   [CPStrListFuzz]="src/manager/text/StringCPStr.cpp src/manager/format/CPStrListFlatten.cpp"
+  [DNAssemblyNameFuzz]="src/dotnet/DNAssemblyName.cpp"
+  [DNTypeNameFuzz]="src/dotnet/DNTypeName.cpp src/dotnet/DNText.cpp"
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
+  [FlatTDDataFuzz]="src/typedesc/numeric/TDNumericRead.cpp"
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
                 src/typedesc/core/TDFactory.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
