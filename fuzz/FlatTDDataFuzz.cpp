@@ -17,7 +17,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
-#include "typedesc/numeric/TDNumericRead.h"
+#include "typedesc/core/TDDataBlock.h"
 
 namespace {
 
