@@ -1,13 +1,18 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
+#include "data/DataTDServices.h"
+#include "data/TypeMutation.h"
 #include "editor/EngineAppInterface.h"
 #include "editor/EngineStartup.h"
 #include "editor/ShellContextServices.h"
+#include "execsupp/RefObjList.h"
 #include "linker/LinkerServices.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
+#include "objmgr/GenericSessions.h"
+#include "objmgr/ObjectIds.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 #include "server/VIServerRefs.h"
@@ -86,9 +91,11 @@ int main(int argc, char** argv) {
 
     PlatformBlockTerminationSignals();
     SetDebugStreamHandler(trace ? TraceStartup : CallDbgInfo);
-    InstallLinkerServices();
-    InstallShellContextServices();
-    InstallVIServerServices();
+    // The services the lower layers reach through hooks, from the layers above that own them.
+    for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
+                         InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
+                         InstallRefObjListServices, InstallVIServerServices})
+        install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);
     if (MgErr err = EngineStartUp(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), &s_app)) {
