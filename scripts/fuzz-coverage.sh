@@ -19,7 +19,7 @@ declare -A modules=(
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
-  [FlatTDDataFuzz]="src/typedesc/numeric/TDNumericRead.cpp"
+  [FlatTDDataFuzz]="src/typedesc/core/TDDataBlock.cpp"
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
                 src/typedesc/core/TDFactory.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
