@@ -260,11 +260,12 @@ TEST_F(TDClusterDataTest, ConvertWithArraysLeftAlone) {
     Block from(2 * kSlot);
     from.at<uintptr_t>(0) = 0x1111;
     from.at<int32_t>(kSlot) = 9;
-    Block to(2 * kSlot + 8);
+    TDRCluster const dst = ClusterOf({doubles, TDRFloat64()});
+    Block to(static_cast<size_t>(dst.DataSizeCore(0)));
     to.at<uintptr_t>(0) = 0x2222;
-    EXPECT_EQ(src.CopyDataConvert(ClusterOf({doubles, TDRFloat64()}), from.bytes(), to.bytes(), 0x2), mgNoErr);
+    EXPECT_EQ(src.CopyDataConvert(dst, from.bytes(), to.bytes(), 0x2), mgNoErr);
     EXPECT_EQ(to.at<uintptr_t>(0), 0x2222u);
-    EXPECT_EQ(to.at<double>(kSlot), 9.0);
+    EXPECT_EQ(to.at<double>(static_cast<size_t>(dst.GetEltOffset(1, 0))), 9.0);
 }
 
 // A one-dimensional array of variable size as the tests see it: any array
