@@ -316,4 +316,25 @@ TEST_F(TDClusterDataTest, ResetToDefaultData) {
     EXPECT_EQ(ClusterOf({}).ResetToDefaultData(datum.bytes()), mgNoErr);
 }
 
+TEST_F(TDClusterDataTest, AClusterWithoutLayoutRefusesItsData) {
+    // A negative element size leaves the cluster no layout: nothing is
+    // written, read, released or converted.
+    TDRCluster const c = ClusterOf({TDRInt8(), FromFlat(Desc(0x60, U32(0xAF930F00))), TDRInt32()});
+    ASSERT_EQ(c.DataSizeCore(0), -1);
+    Block datum(16, 0xAA);
+    Block other(16, 0xAA);
+    EXPECT_EQ(c.InflateDefData(datum.bytes(), 0), mgArgErr);
+    EXPECT_EQ(c.CopyData(other.bytes(), datum.bytes(), nullptr, 0), mgArgErr);
+    EXPECT_EQ(c.CopyData(other.bytes(), datum.bytes(), nullptr, 1), mgArgErr);
+    EXPECT_EQ(c.CopyDataConvert(c, other.bytes(), datum.bytes(), 0), mgArgErr);
+    EXPECT_EQ(c.ResetToDefaultData(datum.bytes()), mgArgErr);
+    EXPECT_EQ(c.GetTDImpPtr()->DeflateData(datum.bytes(), datum.bytes() + 16, 1), 0);
+    EXPECT_EQ(c.GetTDImpPtr()->ShrinkData(datum.bytes(), datum.bytes() + 16, 0), 0);
+    ReadResult const r = ReadAtVersion(c, Bytes(16, 1), 0, 1, datum.bytes());
+    EXPECT_EQ(r.err, mgArgErr);
+    EXPECT_EQ(r.bytesRead, 0u);
+    EXPECT_EQ(datum.at<uint64_t>(0), 0xAAAAAAAAAAAAAAAAu);
+    EXPECT_EQ(datum.at<uint64_t>(8), 0xAAAAAAAAAAAAAAAAu);
+}
+
 }  // namespace
