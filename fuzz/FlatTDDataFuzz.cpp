@@ -18,6 +18,7 @@
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDDataBlock.h"
+#include "typedesc/core/TDTraverse.h"
 
 namespace {
 
@@ -51,6 +52,15 @@ void ReadNumbersOddly(TDR const& td, uint8_t const* flattened, uint32_t size, in
         Check(consumed == 0 && (err == mgNoErr || (ask == Ask::kNegativeCount && err == kImplausibleDataSize)));
 }
 
+// A bounded or fixed string whose limit, for the count of data, is more than
+// this target lays out.
+int32_t TakesTooMuchRoom(TDImp* td, void* count) {
+    int32_t const limit = td->GetSizeField();
+    return td->IsStringBase() && !td->IsPath() && limit != -1 &&
+           static_cast<uint64_t>(limit & 0x7FFFFFFF) * static_cast<uint64_t>(*static_cast<int32_t*>(count)) >
+               kMaxDataBytes;
+}
+
 void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
                     Endianizer const& order, Ask ask) {
     if (td.IsBasicNumeric() && ask != Ask::kPlain)
@@ -58,10 +68,10 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
     int32_t const datumSize = td.DataSizeCore(0);
     if (datumSize < 0 || static_cast<uint64_t>(datumSize) * static_cast<uint64_t>(count) > kMaxDataBytes)
         return;
-    // Bounded and fixed strings take room for their whole limit.
-    if (td.IsStringBase() && !td.IsPath() && td.GetTDImpPtr()->GetSizeField() != -1 &&
-        static_cast<uint64_t>(td.GetTDImpPtr()->GetSizeField() & 0x7FFFFFFF) * static_cast<uint64_t>(count) >
-            kMaxDataBytes)
+    // Bounded and fixed strings take room for their whole limit, also inside
+    // clusters.
+    int32_t room = count;
+    if (td.GetTDImpPtr()->Traverse(TakesTooMuchRoom, &room, TDShouldRecurse_Always))
         return;
     std::vector<uint8_t> data(static_cast<size_t>(datumSize) * static_cast<size_t>(count) + 1, 0);
     MemInputBuf buffer(flattened, size);

@@ -60,6 +60,7 @@ void WriteResFileSeeds(SeedCorpus& corpus);
 void WriteVIImageSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
 void WriteStringTDSeeds(SeedCorpus& corpus);
+void WriteClusterDataSeeds(SeedCorpus& corpus);
 void WritePathSeeds(SeedCorpus& corpus);
 void WriteFormatSeeds(SeedCorpus& corpus);
 void WriteTraceLogSeeds(SeedCorpus& corpus);

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FlatDataParts.h"
 #include "SeedCorpus.h"
-#include "manager/path/FlatPathRecord.h"
-#include "manager/path/PathManager.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDSavedTypeList.h"
 #include "typedesc/core/TMTypeList.h"
@@ -61,25 +60,6 @@ Bytes SavedList(std::vector<TDR> const& tds, uint32_t version) {
     if (FlattenListOfTypes(&list, nullptr, version, &h, nullptr, 0) != mgNoErr)
         return {};
     return TakeHandleBytes(h);
-}
-
-// The flattened record of a path of the components.
-Bytes FlatPath(std::initializer_list<char const*> names) {
-    Path_t** p = FEmptyPath(nullptr);
-    for (char const* n : names)
-        FAppendCStrName(p, n);
-    Bytes out(static_cast<size_t>(FFlattenPath(p, nullptr)));
-    FFlattenPath(p, out.data());
-    FDestroyPath(&p);
-    return out;
-}
-
-Bytes Element(std::string const& text, uint32_t length) {
-    return Cat({U32(length), Bytes(text.begin(), text.end())});
-}
-
-Bytes Element(std::string const& text) {
-    return Element(text, static_cast<uint32_t>(text.size()));
 }
 
 void FlattenedData(SeedCorpus& corpus) {

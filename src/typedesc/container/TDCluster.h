@@ -4,8 +4,8 @@
 // list; the cluster adds the layout with its cache, the flat body, the
 // comparison with other types and the recognisers of a few clusters of
 // fixed shape (the error cluster, the chart history, the FPDCO operation
-// data). The operations on cluster data are the base's until the cluster
-// gives its own.
+// data). The operations on cluster data walk the elements and hand each its
+// part of the datum (TDClusterData.cpp).
 #pragma once
 
 #include <cstdint>
@@ -54,6 +54,26 @@ public:
     // 0x100 against another kind, 0x1000 for another element count, else the
     // elements' differences.
     int32_t CmpTD(TDImp const* other, int32_t options) const override;
+
+    // The data operations. A datum starts at an address aligned for the
+    // cluster; each element's part lies at its alignment applied to the
+    // address after the previous element. A cluster without a layout (size
+    // -1) refuses them (1; nothing read, released or shrunk), and so does one
+    // with a missing element.
+    // Clears the whole block, padding included, unless alreadyCleared.
+    MgErr InflateDefData(void* data, int32_t alreadyCleared) const override;
+    int32_t DeflateData(void* start, void* end, int32_t dispose) const override;
+    int32_t ShrinkData(void* start, void* end, int32_t keep) const override;
+    // The elements' flattened forms one after another, datum by datum; the
+    // only element of the cluster's size reads all of them at once.
+    int32_t ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const override;
+    // Plain bytes in one move; option bit 0 writes Booleans in the old 16-bit
+    // layout of a private copy of the cluster (2 when it cannot be made).
+    MgErr CopyData(void const* src, void* dst, int32_t options, ZBContext* context) const override;
+    // Into a cluster of as many elements (option 0x2 leaves array elements
+    // alone) or into a one-dimensional array of variable size.
+    MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
+    MgErr ResetToDefaultData(void* data) const override;
 
     bool IsClust() const override { return true; }
     // Every element numeric (also for no element).
