@@ -1,9 +1,110 @@
 #include "data/ZbVariant.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "data/QLBuffer.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
+#include "typedesc/core/TDCompare.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+DebugStream Report(int line, _DebugOutputLevel level) {
+    return DebugStream("data/ZbVariant", line, _rcsid_, level);
+}
+
+void SwapBytes(void* a, void* b, int32_t size) {
+    auto* const x = static_cast<unsigned char*>(a);
+    std::swap_ranges(x, x + size, static_cast<unsigned char*>(b));
+}
+
+}  // namespace
+
+ZbVariant::~ZbVariant() {
+    FreeContents();
+}
+
+void ZbVariant::FreeContents() {
+    if (m_data) {
+        m_type.DeflateData(m_data, 1);
+        DSDisposePtr(static_cast<UPtr>(m_data));
+        m_data = nullptr;
+    }
+    m_type = TDR();
+}
+
+MgErr ZbVariant::SetContents(void const* data, TDR const& td, int32_t keep, int32_t, int32_t swap) {
+    if (td.IsEmpty()) {
+        Report(__LINE__, kDWarn) << "ZbVariant::SetContents - no td";
+        return mgArgErr;
+    }
+    if (!keep)
+        m_attributes.clear();
+    FreeContents();
+    m_hasBool = false;
+    m_type = td;
+    int32_t const size = td.DataSizeCore(0);
+    if (td.IsVoid() || size <= 0)
+        return mgNoErr;
+    m_data = DSNewPClr(static_cast<uint32_t>(size));
+    MgErr err = m_data ? td.InflateDefData(m_data, 0) : mFullErr;
+    if (!err && data) {
+        if (swap)
+            SwapBytes(m_data, const_cast<void*>(data), size);
+        else
+            err = td.CopyData(data, m_data, nullptr, 0);
+    }
+    if (err)
+        FreeContents();
+    return err;
+}
+
+MgErr ZbVariant::GetContents(void* dst, TDR const& dstTD, int32_t, int32_t swap) const {
+    if (dstTD.IsEmpty()) {
+        Report(__LINE__, kDWarn) << "ZbVariant::GetContents - no td";
+        return mgArgErr;
+    }
+    if (!m_data)
+        return kVariantTypeMismatchErr;
+    int32_t const cmp = dstTD.CmpTD(m_type, kCmpVariantAs10 | kCmpStrictVariant);
+    if (cmp == 0 || cmp == kCmpTypedefDiffers) {
+        if (!dst)
+            return mgNoErr;
+        if (swap) {
+            SwapBytes(m_data, dst, dstTD.DataSizeCore(0));
+            return mgNoErr;
+        }
+        return dstTD.CopyData(m_data, dst, nullptr, 0);
+    }
+    if (cmp & 0x7FC0)
+        return kVariantTypeMismatchErr;
+    return dst ? m_type.CopyDataConvert(dstTD, m_data, dst, 0) : mgNoErr;
+}
+
+MgErr ZbVariant::CopyFrom(ZbVariant const* src, int32_t skip) {
+    if (!src)
+        return mgArgErr;
+    if (src == this)
+        return mgNoErr;
+    MgErr err = mgNoErr;
+    if (src->m_type.IsEmpty())
+        FreeContents();
+    else
+        err = SetContents(src->m_data, src->m_type, 1, skip, 0);
+    try {
+        m_attributes = src->m_attributes;
+    } catch (std::bad_alloc const&) {
+        m_attributes.clear();
+        err = err ? err : mFullErr;
+    }
+    m_hasBool = src->m_hasBool;
+    m_bool = src->m_bool;
+    return err;
+}
 
 MgErr ZbVariant::GetBool(int32_t* out) const {
     if (!out)
@@ -15,6 +116,7 @@ MgErr ZbVariant::GetBool(int32_t* out) const {
 }
 
 void ZbVariant::SetBool(bool value) {
+    FreeContents();
     m_hasBool = true;
     m_bool = value;
 }
@@ -42,9 +144,13 @@ extern "C" MgErr ZbVariantCopy(ZbVariant const* src, ZbVariant** dst) {
         return mgNoErr;
     if (!src)
         return ZbVariantDestroy(std::exchange(*dst, nullptr));
-    ZbVariant* copy = new (std::nothrow) ZbVariant(*src);
+    ZbVariant* copy = new (std::nothrow) ZbVariant;
     if (!copy)
         return mFullErr;
+    if (MgErr err = copy->CopyFrom(src, 0)) {
+        delete copy;
+        return err;
+    }
     ZbVariantDestroy(*dst);
     *dst = copy;
     return mgNoErr;

@@ -1,15 +1,18 @@
-// Variants: a typed datum with named attributes. The variant itself (type,
-// datum, flattening) is not built yet; this holds what the layers above it
-// already use: variants they own, copy and destroy, a Boolean datum and
-// named attributes of double and unsigned 32-bit values, kept in the order
-// they were first set.
+// Variants: a typed datum with named attributes. The variant itself
+// (flattening, conversions of sub-strings and sub-arrays, nested variants)
+// is not built yet; this holds what the layers above it already use:
+// variants they own, copy and destroy, a datum of any type stored and read
+// back through its descriptor, a Boolean datum and named attributes of
+// double and unsigned 32-bit values, kept in the order they were first set.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "manager/report/MgErr.h"
+#include "typedesc/core/TDHandles.h"
 
 class IQLStr;
 
@@ -28,9 +31,25 @@ public:
     };
 
     ZbVariant() = default;
-    ZbVariant(ZbVariant const&) = default;
-    ZbVariant& operator=(ZbVariant const&) = default;
-    virtual ~ZbVariant() = default;
+    ZbVariant(ZbVariant const&) = delete;
+    ZbVariant& operator=(ZbVariant const&) = delete;
+    virtual ~ZbVariant();
+
+    // Stores a copy of the datum of type td (its default value for null
+    // data); swap nonzero exchanges the bytes with the caller's block
+    // instead, which then holds the default value. keep zero drops the
+    // attributes. An empty td is reported and gives 1, nothing changed; a
+    // failure leaves the variant without a datum. skip is accepted for the
+    // consistency check to come.
+    MgErr SetContents(void const* data, TDR const& td, int32_t keep, int32_t skip, int32_t swap);
+    // Copies (swap: exchanges) the datum into dst of type dstTD when the
+    // types match, converts it when they are compatible, else 91 (91 too
+    // without a datum). An empty dstTD is reported and gives 1.
+    MgErr GetContents(void* dst, TDR const& dstTD, int32_t skip, int32_t swap) const;
+    // Becomes a copy of src (datum, type, Boolean and attributes); a failure
+    // leaves it without a datum. 1 for a null src.
+    MgErr CopyFrom(ZbVariant const* src, int32_t skip);
+    TDR const& GetType() const { return m_type; }
 
     // Reads the Boolean datum into out (0 or 1): 91 when the variant holds
     // none, 1 for a null out.
@@ -44,6 +63,11 @@ public:
     Attribute const* FindAttribute(std::string const& name) const;
 
 private:
+    // Frees the datum and its block; the type becomes empty.
+    void FreeContents();
+
+    TDR m_type;
+    void* m_data = nullptr;
     bool m_hasBool = false;
     bool m_bool = false;
     std::vector<Attribute> m_attributes;
@@ -64,3 +88,9 @@ MgErr ZbVariantDestroy(ZbVariant* variant);
 // a null variant address or a name without text, 2 when memory runs out.
 MgErr ZbVariantSetDBLAttr(ZbVariant** variant, IQLStr const* name, double value);
 MgErr ZbVariantSetUI32Attr(ZbVariant** variant, IQLStr const* name, uint32_t value);
+
+// Owns a variant and destroys it with ZbVariantDestroy.
+struct ZbVariantDeleter {
+    void operator()(ZbVariant* variant) const { ZbVariantDestroy(variant); }
+};
+using ZbVariantPtr = std::unique_ptr<ZbVariant, ZbVariantDeleter>;

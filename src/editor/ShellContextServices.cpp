@@ -1,9 +1,11 @@
 #include "editor/ShellContextServices.h"
 
 #include <atomic>
+#include <new>
 
 #include "context/app/ContextServices.h"
 #include "context/dirchain/ShellServices.h"
+#include "editor/TagDataTable.h"
 #include "linker/LinkerServices.h"
 
 namespace {
@@ -30,7 +32,21 @@ int32_t ExecuteNamedActionCalls() {
 }
 
 void InstallShellContextServices() {
-    GetContextServices().closeContextVIs = CloseContextVIs;
+    ContextServices& s = GetContextServices();
+    s.closeContextVIs = CloseContextVIs;
+    s.newTagDataTable = [] { return new (std::nothrow) TagDataTable; };
+    s.deleteTagDataTable = [](TagDataTable* table) { delete table; };
+    s.setTagDataElement = [](TagDataTable* table, LStr** name, ZbVariant const* value) {
+        int32_t const tag = 0;
+        return table->SetElement(name, &tag, value, nullptr);
+    };
+    s.getTagDataElement = [](TagDataTable* table, LStr** name, int32_t* found, ZbVariant** value) {
+        return table->GetElement(name, found, nullptr, value);
+    };
+    s.deleteTagDataElement = [](TagDataTable* table, LStr** name) {
+        return table->DeleteElement(name, nullptr, nullptr);
+    };
+    s.clearTagDataTable = [](TagDataTable* table) { return table->Clear(); };
     GetShellServices().executeNamedAction = [](char const* name, ZbVariant* input, ZbVariant** output,
                                                int32_t flags) { return ExecuteNamedAction(nullptr, name, input, output, flags); };
 }

@@ -1,7 +1,8 @@
 // The application shell's services of the context layer, as far as they are
 // built: closing the VIs of contexts, the internal debug commands by name
-// (none is built: every name runs the no-op command) and posting procedures
-// to the user-interface thread. Installed by InstallShellContextServices.
+// (none is built: every name runs the no-op command), posting procedures to
+// the user-interface thread and the tagged data tables of contexts.
+// Installed by InstallShellContextServices.
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,7 @@ VirtualInstrument* FindRealVIByIdentity(VIIdentityRef const* identity) {
     if (!identity)
         return nullptr;
     for (auto const& vi : VIsInMemory())
-        if (vi->HasIdentity(identity->name, identity->context, identity->path))
+        if (vi->Identity().Matches(identity->name, identity->context, identity->path))
             return vi.get();
     return nullptr;
 }
@@ -71,7 +71,7 @@ void CloseLoadResFile(VirtualInstrument*, RsrcFile_t* file) {
 MgErr CleanUpTestSet(int32_t, int32_t, ZBContext* context) {
     auto& vis = VIsInMemory();
     vis.erase(std::remove_if(vis.begin(), vis.end(),
-                             [context](auto const& vi) { return !context || vi->Context() == context; }),
+                             [context](auto const& vi) { return !context || vi->Identity().GetContext() == context; }),
               vis.end());
     return mgNoErr;
 }
@@ -95,7 +95,11 @@ void InstallLinkerServices() {
     s.findOrLoadVIByPath = FindOrLoadVIByPath;
     s.closeLoadResFile = CloseLoadResFile;
     s.viIdentity = [](VirtualInstrument const* vi, VIIdentityRef* identity) {
-        *identity = VIIdentityRef{vi->Name(), vi->Context(), vi->Path(), 2};
+        LinkIdentity const& id = vi->Identity();
+        *identity = VIIdentityRef{id.GetSimpleName(), id.GetContext(), id.GetPath(), 2};
         return true;
     };
+    s.viFlags2 = [](VirtualInstrument const* vi) { return vi->GetVIFlags2(); };
+    s.viFlags3 = [](VirtualInstrument const* vi) { return vi->GetVIFlags3(); };
+    s.viCloneSource = [](VirtualInstrument const* vi) { return vi->CloneSource(); };
 }

@@ -1,29 +1,36 @@
 // The VI object, as far as the layers built so far use it: a VI in memory
-// of a context, named by its identity (its name and, when it came from a
-// file, its path).
+// of a context, named by its link identity, with the flag words that are
+// read before the VI loader sets them and, for a clone, the VI it was
+// cloned from.
 #pragma once
 
 #include <cstdint>
+
+#include "vi/LinkIdentity.h"
 
 class ZBContext;
 struct Path_t;
 
 class VirtualInstrument {
 public:
-    // Keeps a copy of the path (none for null).
-    VirtualInstrument(unsigned char const* name, ZBContext* context, Path_t** path);
-    ~VirtualInstrument();
+    VirtualInstrument(unsigned char const* name, ZBContext* context, Path_t** path)
+        : m_identity(name, context, path) {}
     VirtualInstrument(VirtualInstrument const&) = delete;
     VirtualInstrument& operator=(VirtualInstrument const&) = delete;
 
-    unsigned char const* Name() const { return m_name; }
-    ZBContext* Context() const { return m_context; }
-    Path_t** Path() const { return m_path; }
-    // The same name, context and path (both without a path, or equal ones).
-    bool HasIdentity(unsigned char const* name, ZBContext const* context, Path_t** path) const;
+    LinkIdentity const& Identity() const { return m_identity; }
+    uint32_t GetVIFlags2() const { return m_viFlags2; }
+    uint32_t GetVIFlags3() const { return m_viFlags3; }
+    void SetVIFlags2(uint32_t flags) { m_viFlags2 = flags; }
+    // Bit 0x40000 of flag word 3 marks a clone.
+    void SetVIFlags3(uint32_t flags) { m_viFlags3 = flags; }
+    // The VI a clone was cloned from (not counted); null for other VIs.
+    VirtualInstrument* CloneSource() const { return m_cloneSource; }
+    void SetCloneSource(VirtualInstrument* source) { m_cloneSource = source; }
 
 private:
-    unsigned char m_name[256] = {};
-    ZBContext* m_context;
-    Path_t** m_path = nullptr;
+    LinkIdentity m_identity;
+    uint32_t m_viFlags2 = 0;
+    uint32_t m_viFlags3 = 0;
+    VirtualInstrument* m_cloneSource = nullptr;
 };

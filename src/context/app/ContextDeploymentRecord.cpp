@@ -4,6 +4,7 @@
 
 #include "context/app/ContextServices.h"
 #include "context/app/ContextStartup.h"
+#include "context/app/ContextVIQueries.h"
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "manager/app/WindowManager.h"
@@ -15,12 +16,6 @@ namespace {
 
 DebugStream Report(int line, _DebugOutputLevel level) {
     return DebugStream("context/ContextDeploymentRecord", line, _rcsid_, level);
-}
-
-ZBContext* ContextOfVI(VirtualInstrument const* vi) {
-    VIIdentityRef identity{nullptr, nullptr, nullptr, 0};
-    auto const get = GetContextServices().viIdentity;
-    return vi && get && get(vi, &identity) ? identity.context : nullptr;
 }
 
 ContextDeploymentRecord* RecordOf(ZBContext* context) {
@@ -144,7 +139,7 @@ MgErr ContextDeploymentRecord::SetVIDeployed(uint32_t key, VirtualInstrument* vi
         return mgNoErr;
     }
     if (*state && found == m_deployedVIs.end()) {
-        ZBContext* const context = ContextOfVI(vi);
+        ZBContext* const context = GetLinkIdentityZBContext(vi);
         auto const newRef = GetContextServices().newVIRef;
         uint32_t cookie = 0;
         uint32_t flags = 0;
@@ -164,7 +159,7 @@ MgErr ContextDeploymentRecord::SetVIDeployed(uint32_t key, VirtualInstrument* vi
 
 MgErr ContextDeploymentRecord::DeployVI(VirtualInstrument* vi) {
     ContextCloseOpScope scope(true, 1, 0, 0);
-    ZBContext* const context = ContextOfVI(vi);
+    ZBContext* const context = GetLinkIdentityZBContext(vi);
     if (!context || (m_user && context != m_user))
         return mgArgErr;
     if (!m_user && m_deploymentContext)

@@ -16,8 +16,10 @@
 
 class ContextDeploymentRecord;
 class RTProtocol;
+class TagDataTable;
 class ThisApp;
 class VirtualInstrument;
+class ZbVariant;
 class ZBContext;
 struct Path_t;
 struct RsrcFile_t;
@@ -94,11 +96,29 @@ struct ContextServices {
     // The identity of a VI in memory (its name, context and path). Without
     // it: a VI of no context.
     bool (*viIdentity)(VirtualInstrument const* vi, VIIdentityRef* identity) = nullptr;
+    // Flag words 2 and 3 of a VI and the VI a clone was cloned from. Without
+    // them: 0 and none.
+    uint32_t (*viFlags2)(VirtualInstrument const* vi) = nullptr;
+    uint32_t (*viFlags3)(VirtualInstrument const* vi) = nullptr;
+    VirtualInstrument* (*viCloneSource)(VirtualInstrument const* vi) = nullptr;
     // Whether the VI is broken (its execution state or its code missing).
     // Without it: none is.
     bool (*viIsBroken)(VirtualInstrument const* vi) = nullptr;
     // PurgeTestSet of a context. Without it: nothing.
     void (*purgeTestSet)(ZBContext* context) = nullptr;
+
+    // The application shell's tagged data tables, kept by contexts: a new
+    // empty table (null when memory runs out) and its deletion; storing a
+    // value under a name with user tag 0 (TagDataTable::SetElement), reading
+    // the value of a name (TagDataTable::GetElement), deleting a name
+    // (whether it was there) and clearing the table (the number of elements
+    // it held). Without them: no table is made.
+    TagDataTable* (*newTagDataTable)() = nullptr;
+    void (*deleteTagDataTable)(TagDataTable* table) = nullptr;
+    MgErr (*setTagDataElement)(TagDataTable* table, LStr** name, ZbVariant const* value) = nullptr;
+    MgErr (*getTagDataElement)(TagDataTable* table, LStr** name, int32_t* found, ZbVariant** value) = nullptr;
+    bool (*deleteTagDataElement)(TagDataTable* table, LStr** name) = nullptr;
+    int32_t (*clearTagDataTable)(TagDataTable* table) = nullptr;
 
     // The VI server: NewVIRef in the application (its cookie into *cookie),
     // ResolveVIRef and ThisApp::Release of a VI reference, ResolveZBAppRef

@@ -277,6 +277,11 @@ MgErr ZBContext::UnInit() {
     MarkNoAppRefs(2);
     if (auto const destroyed = GetContextServices().contextBeingDestroyed)
         destroyed(this);
+    if (m_tagData) {
+        if (auto const deleteTable = GetContextServices().deleteTagDataTable)
+            deleteTable(m_tagData);
+        m_tagData = nullptr;
+    }
     if (ZBTarget* target = GetZBTarget())
         target->UnRegister(this);
     CleanUpTestSet(this);
@@ -292,6 +297,14 @@ MgErr ZBContext::UnInit() {
     m_binding = nullptr;
     WPurgeEvents(PurgeZBContextEvents, reinterpret_cast<intptr_t>(this));
     return mgNoErr;
+}
+
+MgErr ZBContext::MakeTagData() {
+    if (m_tagData)
+        return mgNoErr;
+    auto const make = GetContextServices().newTagDataTable;
+    m_tagData = make ? make() : nullptr;
+    return m_tagData ? mgNoErr : mFullErr;
 }
 
 MgErr ZBContext::AddedTo(ZBProcess* process) {

@@ -36,6 +36,7 @@ class DownLoadableLinkObj;
 class IzbContextDownloadNotify;
 class RTEmbConnection;
 class RTProtocol;
+class TagDataTable;
 class VirtualInstrument;
 class ZBContextBinding;
 class ZBProcess;
@@ -193,6 +194,11 @@ public:
 
     ThisApp& App() { return m_thisApp; }
 
+    // The named data of the context: null until the first store makes the
+    // table (MakeTagData: 2 when it cannot be made); UnInit deletes it.
+    TagDataTable* GetTagData() const { return m_tagData; }
+    MgErr MakeTagData();
+
     // The application file the context runs from: both or neither (a path
     // and a resource-file refnum above 0); one alone clears both, is
     // reported and gives 1.
@@ -236,6 +242,7 @@ private:
     bool m_queued = false;
     Path_t** m_defaultDirPath = nullptr;
     int32_t m_defaultRF = 0;
+    TagDataTable* m_tagData = nullptr;
 };
 
 // Every live context, in order of creation.

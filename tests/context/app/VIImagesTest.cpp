@@ -44,8 +44,8 @@ TEST_F(VIImagesTest, AnImageLoadsItsVIOnceAndHandsBackAReference) {
     ASSERT_EQ(OpenVIFromImage(gMyComputerZBContext, h, &flags, path.get(), &ref, &vi), mgNoErr);
     ASSERT_NE(vi, nullptr);
     EXPECT_EQ(flags, 1 | kImageLoadFlags);
-    EXPECT_EQ(TextOf(vi->Name()), "Main.vi");
-    EXPECT_EQ(vi->Context(), gMyComputerZBContext);
+    EXPECT_EQ(TextOf(vi->Identity().GetSimpleName()), "Main.vi");
+    EXPECT_EQ(vi->Identity().GetContext(), gMyComputerZBContext);
     EXPECT_NE(ref, 0u);
     EXPECT_EQ(ResolveVIRef(ref), vi);
     EXPECT_EQ(VIsInMemoryCount(), loaded + 1);

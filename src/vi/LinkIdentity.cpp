@@ -1,10 +1,9 @@
-#include "vi/VirtualInstrument.h"
+#include "vi/LinkIdentity.h"
 
 #include "manager/path/PathManager.h"
 #include "manager/text/ZbString.h"
 
-VirtualInstrument::VirtualInstrument(unsigned char const* name, ZBContext* context, Path_t** path)
-    : m_context(context) {
+LinkIdentity::LinkIdentity(unsigned char const* name, ZBContext* context, Path_t** path) : m_context(context) {
     if (name)
         PStrCpy(m_name, name);
     if (path) {
@@ -14,11 +13,11 @@ VirtualInstrument::VirtualInstrument(unsigned char const* name, ZBContext* conte
     }
 }
 
-VirtualInstrument::~VirtualInstrument() {
+LinkIdentity::~LinkIdentity() {
     FDestroyPath(&m_path);
 }
 
-bool VirtualInstrument::HasIdentity(unsigned char const* name, ZBContext const* context, Path_t** path) const {
+bool LinkIdentity::Matches(unsigned char const* name, ZBContext const* context, Path_t** path) const {
     if (context != m_context || !name || PStrCmp(name, m_name) != 0)
         return false;
     if (!path || !m_path)

@@ -1,0 +1,77 @@
+// Tagged data tables: named values of any type, each with a 32-bit user tag,
+// in the order they were first stored. Names are unique and compared
+// exactly. Until the flattened form of variants exists an element keeps its
+// own copy of the value, so that the table shares no data with its callers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/ZbVariant.h"
+#include "manager/report/LStr.h"
+#include "manager/report/MgErr.h"
+
+class ZBContext;
+
+class TagDataEntry {
+public:
+    TagDataEntry() = default;
+    ~TagDataEntry();
+    TagDataEntry(TagDataEntry const&) = delete;
+    TagDataEntry& operator=(TagDataEntry const&) = delete;
+
+    // Copies the name (2 when that fails) and the value (none for null),
+    // stores the tag (0 without one) and records the context of the value's
+    // type.
+    MgErr Set(LStrHandle name, int32_t const* tag, ZbVariant const* value);
+    // A copy of the value into *value; without a value *value stays as it is.
+    MgErr GetValue(ZbVariant** value) const;
+    // Copies the new value first (its error changes nothing). With previous,
+    // the old value goes there (an empty variant when there was none).
+    // The tag is replaced when one is given.
+    MgErr Replace(int32_t const* tag, ZbVariant const* value, ZbVariant** previous);
+    // Hands the value over (null when there is none).
+    ZbVariant* TakeValue() { return m_value.release(); }
+
+    LStrHandle Name() const { return m_name; }
+    int32_t Tag() const { return m_tag; }
+    void SetTag(int32_t tag) { m_tag = tag; }
+    ZBContext* Context() const { return m_context; }
+
+private:
+    LStrHandle m_name = nullptr;
+    int32_t m_tag = 0;
+    ZBContext* m_context = nullptr;
+    ZbVariantPtr m_value;
+};
+
+class TagDataTable {
+public:
+    TagDataTable() = default;
+    ~TagDataTable() { Clear(); }
+    TagDataTable(TagDataTable const&) = delete;
+    TagDataTable& operator=(TagDataTable const&) = delete;
+
+    // Disposes every element; how many there were.
+    int32_t Clear();
+    // The index of the name (its element into *element when given); -1 for
+    // a null name or a name not held.
+    int32_t FindElement(LStrHandle name, TagDataEntry** element) const;
+    // Replaces the value of a name held, in its place; else appends a new
+    // element (*previous, when given, becomes null). 1 for a null name, 2
+    // when memory runs out.
+    MgErr SetElement(LStrHandle name, int32_t const* tag, ZbVariant const* value, ZbVariant** previous);
+    // Replaces the tag of a name held; whether it was held.
+    bool SetTag(LStrHandle name, int32_t tag);
+    // *value becomes empty (null), then for a name held the tag and a copy
+    // of the value are returned; *found tells which. Each output may be null.
+    MgErr GetElement(LStrHandle name, int32_t* found, int32_t* tag, ZbVariant** value) const;
+    // Removes the name, handing over its tag and value when asked; whether
+    // it was held.
+    bool DeleteElement(LStrHandle name, int32_t* tag, ZbVariant** value);
+    bool IsEmpty() const { return m_elements.empty(); }
+
+private:
+    std::vector<std::unique_ptr<TagDataEntry>> m_elements;
+};
