@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "typedesc/measure/TDMeasureFamily.h"
 #include "typedesc/numeric/TDNumericFamily.h"
 #include "typedesc/scalar/TDScalarFamily.h"
 #include "typedesc/standin/TDStandInFamily.h"
@@ -13,5 +14,6 @@ void RegisterTypeDescFamilies() {
         RegisterTDStandInKinds();
         RegisterTDNumericKinds();
         RegisterTDScalarKinds();
+        RegisterTDMeasureKinds();
     });
 }

@@ -180,6 +180,20 @@ protected:
     TDImp(TDImp const& other) = default;
 
     void InvalidateHash() { m_hashValid = 0; }
+    // The base's hash plus the kind's addend, cached: the GetHashValue of a
+    // kind with one field of its own.
+    uint32_t HashWith(uint32_t addend) const {
+        if (!m_hashValid) {
+            uint32_t const hash = TDImp::GetHashValue() + addend;
+            m_hash = hash;
+            m_hashValid = 1;
+        }
+        return m_hash;
+    }
+    // The base's record with partBytes of the kind's own fixed parts, added
+    // to *size unless the writer has written the descriptor: the
+    // GetFlatSizeForSaving of a kind whose parts refer to no descriptor.
+    MgErr SavedSizeWithParts(int32_t partBytes, int32_t* size, TDDataWriter* writer, int32_t* index) const;
 
     mutable uint32_t m_hash = 0;
     mutable uint32_t m_hashValid = 0;

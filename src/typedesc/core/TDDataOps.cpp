@@ -20,11 +20,6 @@ constexpr int32_t kProbeOption = 0x4;
 // The kind of dynamic measurement data among the conversions of that layer.
 constexpr int32_t kDynamicDataKind = 9;
 
-bool IsNumericTypeCode(int32_t code) {
-    int32_t const low = code & 0xFF;
-    return low >= 1 && low <= 30;
-}
-
 bool ConvertsIntoVariant(TDImp const* src, TDImp const* dst) {
     return dst->IsZbVariant() && !src->IsZbVariant();
 }
@@ -50,6 +45,11 @@ private:
 };
 
 }  // namespace
+
+bool IsNumericTypeCode(int32_t code) {
+    int32_t const low = code & 0xFF;
+    return low >= 1 && low <= 30;
+}
 
 bool IsRealNumericTypeCode(int32_t code) {
     return IsNumericTypeCode(code) && GetNumClass(code) != kNumClassComplex;
@@ -138,4 +138,11 @@ MgErr TDW::CopyDataConvert(TDR const& dst, void const* srcData, void* dstData, i
         return StoreIntoVariant(srcData, TDR(CheckInTD(m_imp.get()), 1), dstData);
     }
     return TDR::CopyDataConvert(dst, srcData, dstData, options);
+}
+
+MgErr RefuseConversion(char const* module, TDImp const* dst, TDImp const* src, int line) {
+    DebugStream(module, line, _rcsid_, kDWarn)
+        << "CopyDataConvert tcDst=0x" << DbgFmtNum(static_cast<long>(dst->GetTypeCode()), "%lx") << ", tcSrc=0x"
+        << DbgFmtNum(src->GetTypeCode(), "%x");
+    return mgArgErr;
 }

@@ -11,6 +11,9 @@ class TDImp;
 // 1 while a conversion made for a probe (option 4) runs on this thread.
 extern thread_local int32_t lCopyingForProbe;
 
+// A type code whose low byte is 1 to 30: a numeric scalar, with or without
+// an enumeration or units.
+bool IsNumericTypeCode(int32_t code);
 // A type code whose low byte is 1 to 30 and whose numeric class is not complex.
 bool IsRealNumericTypeCode(int32_t code);
 
@@ -25,3 +28,8 @@ bool ConvertIntoForeignData(TDImp const* src, TDImp const* dst, void const* srcD
 // dstData: into a variant through the variant layer when dst is a variant
 // and src is not, else src's CopyDataConvertCore.
 MgErr CopyDataConvertImp(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options);
+
+// Reports "CopyDataConvert tcDst=0x<dst's code>, tcSrc=0x<src's code>" at
+// level 3 under the kind's source tag and answers 1: a conversion the
+// source's kind refuses, the destination untouched.
+MgErr RefuseConversion(char const* module, TDImp const* dst, TDImp const* src, int line);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "manager/report/DebugStream.h"
+#include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
@@ -80,4 +81,9 @@ TDImpPtr const& TDDataReader::AppendTD(TDImpPtr const& td) {
     if (m_types.GetCount() == before)
         m_trees.pop_back();
     return slot;
+}
+
+uint32_t DataReaderVersion(BinDataReader* reader) {
+    auto const* typed = dynamic_cast<TDDataReader const*>(reader);
+    return typed && typed->GetVersion() ? typed->GetVersion() : kFlatTDCurrentVersion;
 }

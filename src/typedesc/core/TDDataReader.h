@@ -77,3 +77,8 @@ private:
     // What the records referred to since BeginRecord add up to.
     Tree m_refs;
 };
+
+// The version word of the flattened data the reader reads, to be compared
+// unsigned with fixed version words: the reader's own, and the current one
+// for a reader without a version (or with version 0).
+uint32_t DataReaderVersion(BinDataReader* reader);

@@ -36,6 +36,17 @@ MgErr TDImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* 
     return mgNoErr;
 }
 
+MgErr TDImp::SavedSizeWithParts(int32_t partBytes, int32_t* size, TDDataWriter* writer, int32_t* index) const {
+    int32_t record = partBytes;
+    int32_t known = -1;
+    MgErr const err = TDImp::GetFlatSizeForSaving(&record, writer, &known);
+    if (index)
+        *index = known;
+    if (!err && known < 0)
+        *size += record;
+    return err;
+}
+
 MgErr TDImp::FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const {
     OutputBuf* const buffer = writer->GetBuffer();
     uint32_t const start = buffer ? buffer->GetBytesWritten() : 0;

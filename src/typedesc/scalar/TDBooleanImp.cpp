@@ -41,13 +41,6 @@ void PutBooleanDatum(TDImp const* td, void* p, bool value) {
         *static_cast<uint8_t*>(p) = value ? 1 : 0;
 }
 
-// The version of the flattened data the reader reads; data readers without
-// one read the current form.
-uint32_t DataVersion(BinDataReader* reader) {
-    auto const* typed = dynamic_cast<TDDataReader const*>(reader);
-    return typed ? typed->GetVersion() : 0;
-}
-
 }  // namespace
 
 TDBooleanImp::TDBooleanImp(TDIter flat, uint32_t version) : TDScalarLeaf(flat, version) {
@@ -76,8 +69,7 @@ TDIter TDBooleanImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) c
 }
 
 int32_t TDBooleanImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const {
-    uint32_t const version = DataVersion(reader);
-    if (version == 0 || version > kLastOldBooleanVersion)
+    if (DataReaderVersion(reader) > kLastOldBooleanVersion)
         return TDImp::ReadData(reader, data, count, err);
     if (!reader || !reader->GetBuffer())
         return 0;

@@ -1,14 +1,12 @@
 #include "typedesc/scalar/TDOtherReport.h"
 
 #include "manager/report/DebugStream.h"
+#include "typedesc/core/TDDataOps.h"
 
 static const char _rcsid_[] = "";
 
 MgErr RefuseConversion(TDImp const* dst, TDImp const* src, int line) {
-    DebugStream(kTDOtherModule, line, _rcsid_, kDWarn)
-        << "CopyDataConvert tcDst=0x" << DbgFmtNum(static_cast<long>(dst->GetTypeCode()), "%lx") << ", tcSrc=0x"
-        << DbgFmtNum(src->GetTypeCode(), "%x");
-    return mgArgErr;
+    return RefuseConversion(kTDOtherModule, dst, src, line);
 }
 
 void ReportTDOther(char const* text, int line, int32_t level) {

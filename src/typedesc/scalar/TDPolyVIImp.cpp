@@ -25,20 +25,11 @@ TDPolyVIImp::TDPolyVIImp(TDIter flat, uint32_t version) : TDImp(flat, version) {
 }
 
 MgErr TDPolyVIImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const {
-    int32_t record = kTimeStampSize;
-    int32_t known = -1;
-    MgErr const err = TDImp::GetFlatSizeForSaving(&record, writer, &known);
-    if (index)
-        *index = known;
-    if (!err && known < 0)
-        *size += record;
-    return err;
+    return SavedSizeWithParts(kTimeStampSize, size, writer, index);
 }
 
 uint32_t TDPolyVIImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDImp::GetHashValue() + m_timeStamp;
-    return m_hash;
+    return HashWith(m_timeStamp);
 }
 
 bool TDPolyVIImp::IsSameAs(TDImp const& other) const {
