@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "MeasureTDSeeds.h"
+#include "data/DataTDServices.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
+#include "ole/OleVariant.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -103,8 +106,13 @@ std::vector<std::vector<uint8_t>> const kSeeds = {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
+    // The layers above the descriptors, as the engine installs them.
+    InstallDataTDServices();
+    InstallOleTDServices();
     EnsureZoneAndQuietReports();
     for (std::vector<uint8_t> const& seed : kSeeds)
+        LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    for (std::vector<uint8_t> const& seed : measure_seeds::MeasureFlatDataSeeds())
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     return 0;
 }

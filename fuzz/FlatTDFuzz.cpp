@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "MeasureTDSeeds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -91,7 +92,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (std::vector<uint8_t> const& seed : kSeeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     // The seeds at the current version.
-    for (std::vector<uint8_t> const& seed : kScalarFlatTDSeeds) {
+    std::vector<std::vector<uint8_t>> flats = kScalarFlatTDSeeds;
+    for (std::vector<uint8_t> const& seed : measure_seeds::MeasureFlatTDSeeds())
+        flats.push_back(seed);
+    for (std::vector<uint8_t> const& seed : flats) {
         std::vector<uint8_t> input = {0x00};
         input.insert(input.end(), seed.begin(), seed.end());
         LLVMFuzzerTestOneInput(input.data(), input.size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "MeasureTDSeeds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
@@ -95,9 +96,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
     if (MemManagerInit(nullptr) != mgNoErr)
         return 1;
-    // The seeds: each scalar descriptor saved as a list of its own (some
-    // have no saved form), read at the current version.
-    for (std::vector<uint8_t> const& flat : kScalarFlatTDSeeds) {
+    // The seeds: each scalar, variant, external and measurement descriptor
+    // saved as a list of its own (some have no saved form), read at the
+    // current version; and old lists that refer to carried clusters.
+    std::vector<std::vector<uint8_t>> flats = kScalarFlatTDSeeds;
+    for (std::vector<uint8_t> const& seed : measure_seeds::MeasureFlatTDSeeds())
+        flats.push_back(seed);
+    for (std::vector<uint8_t> const& old : measure_seeds::MeasureOldSavedListSeeds()) {
+        std::vector<uint8_t> input = {0x02};
+        input.insert(input.end(), old.begin(), old.end());
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    for (std::vector<uint8_t> const& flat : flats) {
         TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
         if (td.IsEmpty())
             continue;

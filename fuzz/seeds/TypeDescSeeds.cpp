@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MeasureTDSeeds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
 #include "typedesc/core/DSTMSaved.h"
@@ -205,6 +206,27 @@ void DataSpaceMaps(SeedCorpus& corpus, std::vector<TDR> const& tds) {
 
 }  // namespace
 
+// Variants, external data and measurement data of every flavor and carried
+// cluster: flat, saved where they have a saved form, saved at the version
+// whose records refer to the carried cluster, and with flattened data.
+void MeasureSeeds(SeedCorpus& corpus) {
+    std::size_t n = 0;
+    for (Bytes const& flat : measure_seeds::MeasureFlatTDSeeds()) {
+        std::string const name = Name("measure", n++);
+        corpus.Add("FlatTDFuzz", name, {kCurrent}, flat);
+        TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, kFlatTDCurrentVersion);
+        if (!td.IsEmpty() && !Saveable({td}).empty())
+            corpus.Add("SavedTypeListFuzz", name, {kCurrent}, SavedList({td}, false, nullptr));
+    }
+    n = 0;
+    // The selector of version 0x08006127.
+    for (Bytes const& old : measure_seeds::MeasureOldSavedListSeeds())
+        corpus.Add("SavedTypeListFuzz", Name("measure-old", n++), {0x02}, old);
+    n = 0;
+    for (Bytes const& seed : measure_seeds::MeasureFlatDataSeeds())
+        corpus.Add("FlatTDDataFuzz", Name("measure", n++), seed);
+}
+
 void WriteTypeDescSeeds(SeedCorpus& corpus) {
     std::vector<TDR> const tds = Descriptors();
     FlatDescriptors(corpus, tds);
@@ -212,4 +234,5 @@ void WriteTypeDescSeeds(SeedCorpus& corpus) {
     SavedTypeLists(corpus, saveable);
     Attributes(corpus, tds);
     DataSpaceMaps(corpus, saveable);
+    MeasureSeeds(corpus);
 }
