@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a flat type descriptor followed by flattened data
-// of its type. The first byte picks the number of data (its low three bits)
-// and the byte order (bit 3); the flat descriptor follows, through the
+// of its type. The first byte picks the number of data (its low three bits),
+// the byte order (bit 3) and the version of the data (bits 4 and 5: the
+// current one, or the last of old variants, of one timestamp a read, of old
+// Booleans); the flat descriptor follows, through the
 // bounded entry point, and the bytes after its size word are the data, read
 // into a block sized by DataSizeCore, whose contents DeflateData releases.
 // The reader may take no byte it was not given, nor report more than it took.
@@ -18,6 +20,7 @@
 #include "ole/OleVariant.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {
@@ -25,14 +28,19 @@ namespace {
 // The most bytes of data this target lays out.
 constexpr uint64_t kMaxDataBytes = 1u << 20;
 
+// The versions of the data: 0 reads through a reader without a version.
+constexpr uint32_t kDataVersions[] = {0, 0x06002054, 0x07004034, 0x04502003};
+
 void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
-                    Endianizer const& order) {
+                    Endianizer const& order, uint32_t version) {
     int32_t const datumSize = td.DataSizeCore(0);
     if (datumSize < 0 || static_cast<uint64_t>(datumSize) * static_cast<uint64_t>(count) > kMaxDataBytes)
         return;
     std::vector<uint8_t> data(static_cast<size_t>(datumSize) * static_cast<size_t>(count) + 1, 0);
     MemInputBuf buffer(flattened, size);
-    BinDataReader reader(&buffer, order);
+    TDDataReader versioned(&buffer, version, order);
+    BinDataReader plain(&buffer, order);
+    BinDataReader& reader = version ? versioned : plain;
     int32_t err = 0;
     int32_t const consumed = td.ReadData(&reader, data.data(), count, &err);
     Check(consumed >= 0 && static_cast<uint32_t>(consumed) == buffer.GetBytesRead() && buffer.GetBytesRead() <= size);
@@ -60,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (td.IsEmpty())
         return 0;
     uint32_t const flatSize = FlatTDSize(TDIter(const_cast<uint8_t*>(bytes.data()), kFlatTDHeaderSize));
-    ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order);
+    ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order,
+                   kDataVersions[(data[0] >> 4) & 0x03]);
     return 0;
 }
 

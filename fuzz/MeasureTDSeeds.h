@@ -118,9 +118,10 @@ inline std::vector<Bytes> MeasureFlatTDSeeds() {
     return seeds;
 }
 
-// Seeds of the flattened-data target: the count and byte-order byte (count
-// in the low three bits, little-endian with bit 3), the flat descriptor,
-// then the data.
+// Seeds of the flattened-data target: the selector byte (count in the low
+// three bits, little-endian with bit 3, the version in bits 4 and 5: 0x10
+// old OLE variants, 0x20 one timestamp a read), the flat descriptor, then the
+// data.
 inline std::vector<Bytes> MeasureFlatDataSeeds() {
     Bytes const half = {0, 0, 0, 0, 0xD5, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0};
     Bytes const reversed(half.rbegin(), half.rend());
@@ -135,6 +136,8 @@ inline std::vector<Bytes> MeasureFlatDataSeeds() {
         {0x02, MeasureData(6, Cluster({Desc(0x01)})), {1, 2, 3}},
         {0x01, MeasureData(6, Cluster({I32(), I32(), I32(), Desc(0x02)})), half},
         {0x02, Desc(0x53), {0, 0, 0, 1, 0, 0, 0, 0}},
+        {0x12, Desc(0x53), {0, 0, 0, 1, 0, 0, 0, 0}},
+        {0x23, Timestamp(), half},
         {0x01, Desc(0x84, {U16(1)}), {0, 0, 0, 0}},
         {0x01, Desc(0x84, {U16(3)}), {1, 2}},
         {0x01, MeasureData(7, OwnCluster(7)), {0, 0, 0, 1, 5, 0, 0, 0, 0}},

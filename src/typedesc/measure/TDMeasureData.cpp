@@ -85,7 +85,9 @@ void TDMeasureDataImp::MemberCheckIn(TDImpPtr& copy) const {
 }
 
 int32_t TDMeasureDataImp::UnephemeralizeTD(int32_t queryOnly) {
-    InvalidateHash();
+    // A query changes nothing, so it may ask an interned descriptor on any thread.
+    if (!queryOnly)
+        InvalidateHash();
     int32_t const own = TDImp::UnephemeralizeTD(queryOnly);
     return m_cluster ? own | m_cluster->UnephemeralizeTD(queryOnly) : own;
 }

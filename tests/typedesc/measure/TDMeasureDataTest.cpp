@@ -295,6 +295,39 @@ TEST_F(TDMeasureDataTest, WithoutACarriedClusterNothingIsTouched) {
     EXPECT_EQ(Bytes(data, data + 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+int32_t s_dynamicSrc = 0;
+int32_t s_dynamicDst = 0;
+
+MgErr CaptureDynamic(void const*, void*, int32_t srcKind, int32_t dstKind, int32_t) {
+    s_dynamicSrc = srcKind;
+    s_dynamicDst = dstKind;
+    return mgNoErr;
+}
+
+// Dynamic data converts through the dynamic-data conversion, a plain
+// destination named by its negated code; measurement data into measurement
+// data through the classes, which here copy only the same flavor and plain
+// numbers laid out alike.
+TEST_F(TDMeasureDataTest, ConversionsThroughTheLayerAbove) {
+    TDR const dynamic = FromFlat(MeasureData(9, Cluster({I32()})));
+    uint8_t src[8] = {1, 2, 3, 4};
+    double out = 0;
+    EXPECT_EQ(dynamic.CopyDataConvert(FromFlat(Num(0x0A)), src, &out, 0), mgNotSupported);
+    GetTDServices().convertDynamicData = CaptureDynamic;
+    EXPECT_EQ(dynamic.CopyDataConvert(FromFlat(Num(0x0A)), src, &out, 0), mgNoErr);
+    EXPECT_EQ(s_dynamicSrc, 9);
+    EXPECT_EQ(s_dynamicDst, -0x0A);
+    uint8_t dst[8] = {};
+    TDR const table = FromFlat(MeasureData(7, Cluster({I32()})));
+    EXPECT_EQ(table.CopyData(src, dst, nullptr, 0), mgNoErr);
+    EXPECT_EQ(Bytes(dst, dst + 4), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(table.CopyDataConvert(FromFlat(MeasureData(8, Cluster({I32()}))), src, dst, 0), mgNotSupported);
+    EXPECT_EQ(FromFlat(MeasureData(7, Cluster({Array({-1}, I32())}))).CopyData(src, dst, nullptr, 0), mgNotSupported);
+    CapturedReports reports;
+    EXPECT_EQ(CopyConvertMeasureData(src, dst, -1, 7, 0, TDR(), TDR()), mgArgErr);
+    EXPECT_EQ(reports.last().text, "Outdated CopyConvertMeasureData call");
+}
+
 TEST(TDMeasureFlavorTest, FlavorFields) {
     Bytes flat = Typedef(MeasureData(-3, Cluster({})), 0, "f");
     TDIter const it(flat.data(), uint32_t(flat.size()));
