@@ -17,8 +17,11 @@ declare -A modules=(
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
+  [FlatTDDataFuzz]="src/typedesc/measure/TDVariant.cpp src/typedesc/measure/TDExtData.cpp
+                    src/typedesc/measure/TDMeasureData.cpp src/typedesc/measure/TDTimestamp.cpp"
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
-                src/typedesc/core/TDFactory.cpp"
+                src/typedesc/core/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
+                src/typedesc/measure/TDMeasureFlavor.cpp src/typedesc/measure/TDExtData.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
   [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
@@ -27,7 +30,7 @@ declare -A modules=(
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
                  src/manager/resfile/ZBResFileImage.cpp"
   [SavedTypeListFuzz]="src/typedesc/core/TDSavedTypeList.cpp src/typedesc/core/TDSaved.cpp
-                       src/typedesc/core/TDDataReader.cpp"
+                       src/typedesc/core/TDDataReader.cpp src/typedesc/measure/TDMeasureData.cpp"
   [TDAttributeFuzz]="src/typedesc/core/TDName.cpp src/typedesc/core/TDTypedef.cpp src/typedesc/core/TDEnum.cpp
                      src/typedesc/core/TDUnits.cpp"
   [TextToNumFuzz]="src/manager/format/TextNum.cpp"
