@@ -11,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "MeasureTDSeeds.h"
+#include "RefnumFuzzKinds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
+    RegisterRefnumFuzzKinds();
     if (MemManagerInit(nullptr) != mgNoErr)
         return 1;
     for (std::vector<uint8_t> const& seed : kSeeds)

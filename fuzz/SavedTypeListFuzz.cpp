@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "MeasureTDSeeds.h"
+#include "RefnumFuzzKinds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
@@ -94,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
+    RegisterRefnumFuzzKinds();
     if (MemManagerInit(nullptr) != mgNoErr)
         return 1;
     // The seeds: each scalar, variant, external and measurement descriptor

@@ -26,6 +26,10 @@ declare -A modules=(
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
   [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
   [PrintfFuzz]="src/manager/format/PrintfEngine.cpp"
+  [RefnumFuzz]="src/typedesc/refnum/TDOMIdKinds.cpp src/typedesc/refnum/TDOMIdOldForms.cpp
+                src/typedesc/refnum/TDOMIdHandles.cpp src/typedesc/refnum/TDRefnumHandles.cpp
+                src/typedesc/refnum/TDRefnumImp.cpp src/typedesc/refnum/TDSimpleRefnum.cpp
+                src/objmgr/ObjectIds.cpp"
   [ResFileFuzz]="src/manager/resfile/RsrcMapParse.cpp src/manager/resfile/ZBResFile.cpp
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
                  src/manager/resfile/ZBResFileImage.cpp"

@@ -65,3 +65,4 @@ void WriteTraceLogSeeds(SeedCorpus& corpus);
 void WriteElfSeeds(SeedCorpus& corpus);
 void WriteTextSeeds(SeedCorpus& corpus);
 void WriteBufferSeeds(SeedCorpus& corpus);
+void WriteRefnumSeeds(SeedCorpus& corpus);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "FuzzSupport.h"
+#include "RefnumFuzzKinds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
 #include "support/EmulatorFpscrReads.h"
@@ -19,9 +20,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     RegisterTypeDescFamilies();
+    RegisterRefnumFuzzKinds();
     SeedCorpus corpus(argv[1]);
     for (auto write : {WriteResFileSeeds, WriteTypeDescSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
-                       WriteElfSeeds, WriteTextSeeds, WriteBufferSeeds})
+                       WriteElfSeeds, WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

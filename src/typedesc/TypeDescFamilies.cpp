@@ -4,16 +4,19 @@
 
 #include "typedesc/measure/TDMeasureFamily.h"
 #include "typedesc/numeric/TDNumericFamily.h"
+#include "typedesc/refnum/TDRefnumKinds.h"
 #include "typedesc/scalar/TDScalarFamily.h"
 #include "typedesc/standin/TDStandInFamily.h"
 
-// The stand-ins first: each family built since replaces them for its codes.
+// The stand-ins first: each family built since replaces them for its codes
+// (the refnum family for the refnum kinds whose classes it has).
 void RegisterTypeDescFamilies() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
         RegisterTDStandInKinds();
         RegisterTDNumericKinds();
         RegisterTDScalarKinds();
+        RegisterTDRefnumKinds();
         RegisterTDMeasureKinds();
     });
 }

@@ -483,12 +483,30 @@ void InterfaceFlatCache::EnterFlatData(TDDataReader* reader, TDImp const* td) {
     ++s_cache.m_count;
 }
 
+namespace {
+
+std::array<std::atomic<void (*)()>, 8> s_familyPurges{};
+
+}  // namespace
+
+void AddTypeDictionaryPurge(void (*purge)()) {
+    for (auto& slot : s_familyPurges) {
+        void (*expected)() = nullptr;
+        if (slot.compare_exchange_strong(expected, purge) || expected == purge)
+            return;
+    }
+}
+
 void GarbageCollectTypeDictionaries() {
     {
         CacheLock const lock;
         InitLocked();
     }
     gTDDictionary.Purge();
+    for (auto const& slot : s_familyPurges) {
+        if (void (*const purge)() = slot.load())
+            purge();
+    }
     gNameDictionary.Purge();
     gTypedefDictionary.Purge();
     gEnumDictionary.Purge();

@@ -120,5 +120,9 @@ private:
 };
 
 // Purges the type dictionaries, descriptors first, with the cache dropping
-// the entries of the descriptors that go away.
+// the entries of the descriptors that go away; then the dictionaries of the
+// families' own objects (identities), then the attributes'.
 void GarbageCollectTypeDictionaries();
+// Enters the purge of a family's dictionary in that collection; a purge
+// entered before is not entered again. At most 8 are kept.
+void AddTypeDictionaryPurge(void (*purge)());

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
@@ -83,7 +82,7 @@ TDImpPtr const& TDDataReader::AppendTD(TDImpPtr const& td) {
     return slot;
 }
 
-uint32_t DataReaderVersion(BinDataReader* reader) {
+uint32_t ReaderDataVersion(BinDataReader* reader) {
     auto const* typed = dynamic_cast<TDDataReader const*>(reader);
-    return typed && typed->GetVersion() ? typed->GetVersion() : kFlatTDCurrentVersion;
+    return typed ? typed->GetVersion() : 0;
 }

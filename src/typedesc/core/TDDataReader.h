@@ -78,7 +78,6 @@ private:
     Tree m_refs;
 };
 
-// The version word of the flattened data the reader reads, to be compared
-// unsigned with fixed version words: the reader's own, and the current one
-// for a reader without a version (or with version 0).
-uint32_t DataReaderVersion(BinDataReader* reader);
+// The version of the flattened data the reader reads: a TDDataReader's; 0,
+// the current one, for other readers.
+uint32_t ReaderDataVersion(BinDataReader* reader);

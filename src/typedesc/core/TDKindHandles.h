@@ -77,26 +77,22 @@ struct TDLeafKind {
     static bool Holds(TDImp const& td) { return dynamic_cast<Imp const*>(&td) != nullptr; }
 };
 
-// Whether the flat descriptor behind the typedef wrappers is the leaf's: its
-// IsOwnFlat when it has one (a kind told apart by a field), else its code.
-template <class Imp>
-bool IsLeafFlat(TDIter inner) {
-    if constexpr (requires { Imp::IsOwnFlat(inner); })
-        return Imp::IsOwnFlat(inner);
-    else
-        return Imp::IsOwnCode(FlatTDCode(inner));
-}
-
 // A new private descriptor of the leaf from the whole flat descriptor at flat
-// (typedef wrappers included); null unless the descriptor behind the wrappers
-// is the leaf's own and every part of it lies within the descriptor's bytes,
-// and, for a leaf with parts built from the bytes, answers IsWhole.
+// (typedef wrappers included); null unless the code behind the wrappers is the
+// leaf's own, every part of it lies within the descriptor's bytes and, for a
+// leaf that has it, the leaf's static AcceptsFlat(inner) accepts the
+// descriptor behind the wrappers (a refnum its kind) and the descriptor built
+// answers IsWhole (a part built from the bytes could be built).
 template <class Imp>
 TDImpPtr NewLeafFromFlat(TDIter flat, uint32_t version) {
     TDIter const whole = FlatTDWhole(flat);
     TDIter const inner = SkipTypedefWrappers(whole);
-    if (!inner || FlatTDPartsEnd(inner, version) < 0 || !IsLeafFlat<Imp>(inner))
+    if (!inner || !Imp::IsOwnCode(FlatTDCode(inner)) || FlatTDPartsEnd(inner, version) < 0)
         return TDImpPtr();
+    if constexpr (requires { Imp::AcceptsFlat(inner); }) {
+        if (!Imp::AcceptsFlat(inner))
+            return TDImpPtr();
+    }
     auto* const td = new (std::nothrow) Imp(whole, version);
     TDImpPtr held(td);
     if constexpr (requires { td->IsWhole(); }) {

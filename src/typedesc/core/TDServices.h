@@ -1,7 +1,7 @@
 // Services of the layers above the type descriptors that descriptor
 // operations need: variants, measurement-data classes, OLE variants,
-// dynamic measurement data, sessions of
-// user-defined refnums, the conversion of old flat descriptors, the files
+// dynamic measurement data, sessions and names of refnums, the conversion of
+// old flat descriptors and identities, the files
 // of typedefs and the strict-variant preference. Those layers install them
 // at start-up; until then each operation that needs one gives the result
 // stated with it.
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
 #include "typedesc/core/TD.h"
@@ -57,6 +58,26 @@ struct TDServices {
     TDImpPtr (*variantType)(ZbVariant const* variant) = nullptr;
     // Gives the variant the type with empty data. Without it: 53.
     MgErr (*setVariantType)(ZbVariant* variant, TDR const& type) = nullptr;
+    // The session of the generic refnum cookie in *session, *found 1 when
+    // there is one, both cleared first; 0 or an error. Without it: 53.
+    MgErr (*cookieToSession)(uint32_t cookie, uint32_t* session, int32_t* found) = nullptr;
+    // The name of the resource object the refnum at *refnum names, copied
+    // into the string handle *name (the whole name for size -1, else at most
+    // size bytes); the handle freed and cleared when there is no object.
+    // Without it: 53.
+    MgErr (*copyRefObjName)(uint32_t const* refnum, LStrHandle* name, int32_t size) = nullptr;
+    // The bytes of the flat identity at flat, written by that version, its
+    // kind word included; -1 when they would reach past end. Without it:
+    // old identities cannot be converted.
+    int32_t (*flatRIDoSize)(unsigned char const* flat, int32_t version, unsigned char const* end) = nullptr;
+    // Sets this thread's version of the data being converted and returns the
+    // one it replaces. Without it: nothing is set.
+    int32_t (*setPreviousVersion)(int32_t version) = nullptr;
+    // Brings the flat identity in the pointer block *flat of *size bytes
+    // from the form of this thread's previous version to the current one; it
+    // may free the block and store another, with its size. 0 or an error.
+    // Without it: 42.
+    MgErr (*mutateOM)(unsigned char** flat, uint32_t* size, ZBContext* context) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 

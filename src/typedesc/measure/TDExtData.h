@@ -58,7 +58,7 @@ template <int32_t kKindV, class Self>
 class TDExtDataKind : public TDExtDataImp {
 public:
     static constexpr int32_t kKind = kKindV;
-    static bool IsOwnFlat(TDIter inner) { return FlatKind(inner) == kKind; }
+    static bool AcceptsFlat(TDIter inner) { return FlatKind(inner) == kKind; }
 
     TDExtDataKind(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr) : TDExtDataImp(name, typedefAttr) {}
     TDExtDataKind(TDIter flat, uint32_t version) : TDExtDataImp(flat, version) {}

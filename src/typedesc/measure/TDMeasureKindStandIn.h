@@ -14,7 +14,7 @@
 
 class TDMeasureKindStandInImp final : public TDMeasureDataImp {
 public:
-    static bool IsOwnFlat(TDIter inner) {
+    static bool AcceptsFlat(TDIter inner) {
         int32_t const flavor = GetMDTFlavor(inner);
         return FlatTDCode(inner) == kCode && IsValidMDTFlavor(flavor) && flavor != kTimestampFlavor;
     }

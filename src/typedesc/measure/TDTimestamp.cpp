@@ -61,7 +61,8 @@ int32_t TDTimestampImp::ReadData(BinDataReader* reader, void* data, int32_t coun
     InputBuf* const buffer = reader->GetBuffer();
     uint32_t const before = buffer->GetBytesRead();
     // An old stream's one value is stored only where the caller has room for it.
-    bool const oneValue = DataReaderVersion(reader) <= kLastOneValueVersion;
+    uint32_t const version = ReaderDataVersion(reader);
+    bool const oneValue = version != 0 && version <= kLastOneValueVersion;
     int32_t const values = oneValue ? 1 : std::max(count, 0);
     int32_t const stored = oneValue ? std::min(std::max(count, 0), 1) : values;
     auto* out = static_cast<uint8_t*>(data);

@@ -16,7 +16,7 @@ public:
     // The bytes of one value, flattened and in memory.
     static constexpr int32_t kValueSize = 16;
 
-    static bool IsOwnFlat(TDIter inner) {
+    static bool AcceptsFlat(TDIter inner) {
         return FlatTDCode(inner) == kCode && GetMDTFlavor(inner) == kTimestampFlavor;
     }
 

@@ -69,7 +69,8 @@ int32_t TDZBVariantImp::ReadData(BinDataReader* reader, void* data, int32_t coun
     if (!reader || !reader->GetBuffer() || !err)
         return 0;
     uint32_t const start = reader->GetBuffer()->GetBytesRead();
-    bool const old = DataReaderVersion(reader) <= kLastOleVariantVersion;
+    uint32_t const version = ReaderDataVersion(reader);
+    bool const old = version != 0 && version <= kLastOleVariantVersion;
     auto* slot = static_cast<uint8_t*>(data);
     for (; count > 0 && *err == mgNoErr; --count) {
         ZbVariant** const target = slot ? Slot(slot) : nullptr;

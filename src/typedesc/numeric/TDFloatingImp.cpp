@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "typedesc/numeric/TDNumericRead.h"
+#include "typedesc/core/TDDataBlock.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int32_t TDFloatingImp<kPlainCode>::ReadData(BinDataReader* reader, void* data, i
         return 0;
     Endianizer const& order = reader->GetEndianizer();
     uint32_t const width = kPartKind == 0x0B ? order.SizeOfExt() : kPartSize;
-    TDNumericDataBlock const block(reader, data, count, err, kParts * width, kParts * kPartSize);
+    TDDataBlock const block(reader, data, count, err, kParts * width, kParts * kPartSize);
     if (uint8_t const* const src = block.Source()) {
         uint32_t const n = static_cast<uint32_t>(count) * kParts;
         if constexpr (kPartKind == 0x09)

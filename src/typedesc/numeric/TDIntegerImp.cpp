@@ -1,6 +1,6 @@
 #include "typedesc/numeric/TDIntegerImp.h"
 
-#include "typedesc/numeric/TDNumericRead.h"
+#include "typedesc/core/TDDataBlock.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int32_t TDIntegerImp<Value>::ReadData(BinDataReader* reader, void* data, int32_t
         items = GetEnumImpPtr().get();
     if (sizeof(Value) == 1 && !items)
         return TDImp::ReadData(reader, data, count, err);
-    TDNumericDataBlock const block(reader, data, count, err, sizeof(Value), sizeof(Value));
+    TDDataBlock const block(reader, data, count, err, sizeof(Value), sizeof(Value));
     if (uint8_t const* const src = block.Source()) {
         auto const n = static_cast<uint32_t>(count);
         ReadValues<Value>(reader->GetEndianizer(), src, data, n);

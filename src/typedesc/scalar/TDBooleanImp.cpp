@@ -69,7 +69,8 @@ TDIter TDBooleanImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) c
 }
 
 int32_t TDBooleanImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const {
-    if (DataReaderVersion(reader) > kLastOldBooleanVersion)
+    uint32_t const version = ReaderDataVersion(reader);
+    if (version == 0 || version > kLastOldBooleanVersion)
         return TDImp::ReadData(reader, data, count, err);
     if (!reader || !reader->GetBuffer())
         return 0;

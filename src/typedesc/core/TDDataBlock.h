@@ -1,5 +1,5 @@
-// The steps every numeric leaf's ReadData shares: count flattened values are
-// taken from the reader's input in one request, which the leaf then converts
+// The steps the ReadData of fixed-size data share: count flattened values are
+// taken from the reader's input in one request, which the kind then converts
 // one after another into the destination.
 #pragma once
 
@@ -10,7 +10,7 @@
 // A byte count of flattened data that is negative or does not fit 32 bits.
 inline constexpr MgErr kImplausibleDataSize = 116;
 
-class TDNumericDataBlock {
+class TDDataBlock {
 public:
     // Takes count values of flatSize bytes each, stored as dataSize bytes
     // each. A count whose bytes do not fit 32 bits, or a negative one, sets
@@ -19,7 +19,7 @@ public:
     // then, and when the reader already holds an error, count × dataSize
     // bytes at data are zero-filled. A null data still takes the bytes. err
     // may be null.
-    TDNumericDataBlock(BinDataReader* reader, void* data, int32_t count, int32_t* err, uint32_t flatSize,
+    TDDataBlock(BinDataReader* reader, void* data, int32_t count, int32_t* err, uint32_t flatSize,
                        uint32_t dataSize);
 
     // The flattened bytes to convert into data; null when nothing is to be
@@ -28,8 +28,8 @@ public:
     // The bytes the reader's input advanced.
     int32_t Consumed() const;
 
-    TDNumericDataBlock(TDNumericDataBlock const&) = delete;
-    TDNumericDataBlock& operator=(TDNumericDataBlock const&) = delete;
+    TDDataBlock(TDDataBlock const&) = delete;
+    TDDataBlock& operator=(TDDataBlock const&) = delete;
 
 private:
     InputBuf* m_buffer = nullptr;

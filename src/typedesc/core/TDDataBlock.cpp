@@ -1,8 +1,8 @@
-#include "typedesc/numeric/TDNumericRead.h"
+#include "typedesc/core/TDDataBlock.h"
 
 #include "manager/memory/MemoryManager.h"
 
-TDNumericDataBlock::TDNumericDataBlock(BinDataReader* reader, void* data, int32_t count, int32_t* err,
+TDDataBlock::TDDataBlock(BinDataReader* reader, void* data, int32_t count, int32_t* err,
                                        uint32_t flatSize, uint32_t dataSize) {
     m_buffer = reader ? reader->GetBuffer() : nullptr;
     if (!m_buffer)
@@ -25,6 +25,6 @@ TDNumericDataBlock::TDNumericDataBlock(BinDataReader* reader, void* data, int32_
         ClearMem(data, static_cast<uint32_t>(dataBytes));
 }
 
-int32_t TDNumericDataBlock::Consumed() const {
+int32_t TDDataBlock::Consumed() const {
     return m_buffer ? static_cast<int32_t>(m_buffer->GetBytesRead() - m_before) : 0;
 }

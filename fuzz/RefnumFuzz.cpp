@@ -1,0 +1,164 @@
+// Reads arbitrary bytes as flat identities, saved identities and flat refnum
+// descriptors through the bounded entry points. The first byte picks what is
+// read and the version (the older forms convert through the type mutation's
+// stand-in and the object manager's sizing). What is read must write a flat
+// or saved form that reads back as the same interned object, and a refnum
+// descriptor must read its cookie data from the rest within bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "RefnumFuzzKinds.h"
+#include "data/TypeMutation.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
+#include "objmgr/ObjectIds.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/refnum/TDOMIdKinds.h"
+#include "typedesc/refnum/TDOMIdOldForms.h"
+#include "typedesc/refnum/TDRefnumHandles.h"
+
+namespace {
+
+// The kind-8 flags repair range, the first current form, older forms, the
+// placeholder refnum data, and the current version both ways.
+constexpr uint32_t kVersions[] = {0x08208002, 0, 0x08002130, 0x08002126, 0x08002125, 0x06001FFF, 0x08002143};
+
+enum class What : uint8_t { kFlatRIDo, kSavedRIDo, kRefnumFromRIDo, kFlatRefnum };
+
+// The identity's flat form reads back as the same interned identity; that of
+// a basic identity read as it is is the bytes it was read from.
+void FlatRIDoRoundTrip(TDROMId const& id, uint8_t const* read, bool asItIs) {
+    int32_t const size = id.GetFlatTDSize(0);
+    uint8_t* const flat = id.NewFlatTD(0);
+    Check(size >= 2 && flat);
+    if (asItIs && id.IsBasicRIDo())
+        Check(std::memcmp(flat, read, static_cast<size_t>(size)) == 0);
+    TDROMIdConst const back(flat, flat + size, nullptr, 0);
+    Check(back.GetTDOMIdImpPtr() == id.GetTDOMIdImpPtr());
+    DSDisposePtr(flat);
+}
+
+void SavedRIDoRoundTrip(TDOMIdImp const& id) {
+    HandleOutputBuf buf(0);
+    TDDataWriter writer(&buf, kFlatTDCurrentVersion, kBigEndianizer);
+    int32_t size = 0;
+    if (id.GetFlatSizeForSaving(&size, &writer) != mgNoErr || id.FlattenRIDoPartsForSaving(&writer) != mgNoErr)
+        return;
+    DSHandle h = buf.GetHandle(true);
+    Check(h && DSGetHandleSize(h) == size);
+    MemInputBuf in(*h, static_cast<uint32_t>(size));
+    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+    TDOMIdImpPtr const back = NewRIDoFromReader(&reader);
+    Check(back && back->IsSameAs(id) && in.GetBytesRead() == static_cast<uint32_t>(size));
+    DSDisposeHandle(h);
+}
+
+void Identity(uint8_t const* p, uint8_t const* end, uint32_t version) {
+    TDROMIdConst const id(p, end, nullptr, version);
+    TDWOMId const own(p, end, nullptr, version);
+    // Old forms are converted by the read-only handle only.
+    bool const old = IsOldRIDoVersion(version);
+    Check(old || id.HasRIDo() == own.HasRIDo());
+    if (own.HasRIDo()) {
+        Check(old || TDROMIdConst(own).GetTDOMIdImpPtr() == id.GetTDOMIdImpPtr());
+        Check(own.RIDoCmp(own) == 0 || own.RIDoCmp(own) == 0x40);
+    }
+    if (!id.HasRIDo())
+        return;
+    Check(id.GetTDOMIdImpPtr()->CheckIn() == id.GetTDOMIdImpPtr());
+    FlatRIDoRoundTrip(id, p, !old);
+    SavedRIDoRoundTrip(*id.GetTDOMIdImpPtr());
+}
+
+void SavedIdentity(uint8_t const* p, size_t size) {
+    MemInputBuf in(p, static_cast<uint32_t>(size));
+    TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+    TDOMIdImpPtr const id = NewRIDoFromReader(&reader);
+    if (!id)
+        return;
+    Check(in.GetBytesRead() <= size);
+    TDROMId const interned(id->CheckIn());
+    Check(interned.HasRIDo());
+    SavedRIDoRoundTrip(*interned.GetTDOMIdImpPtr());
+}
+
+// A refnum descriptor reads count cookies from the bytes within them.
+void CookieData(TDR const& td, uint8_t const* p, size_t size, uint32_t version) {
+    MemInputBuf in(p, static_cast<uint32_t>(size));
+    TDDataReader reader(&in, version, kBigEndianizer);
+    int32_t const count = size ? p[0] % 8 : 0;
+    std::vector<uint32_t> data(static_cast<size_t>(count) + 1, 0xA5A5A5A5u);
+    int32_t err = 0;
+    int32_t const consumed = td.ReadData(&reader, data.data(), count, &err);
+    Check(consumed >= 0 && static_cast<size_t>(consumed) <= size && data.back() == 0xA5A5A5A5u);
+}
+
+void RefnumFromRIDo(uint8_t const* p, uint8_t const* end, uint32_t version) {
+    TDRRefnum const r(p, end, nullptr, version);
+    TDWRefnum const w(p, end, nullptr, version);
+    if (r.IsEmpty())
+        return;
+    Check(r.IsRefnum() && r.GetTDImpPtr()->IsCheckedIn());
+    Check(TDRRefnum(r.GetRIDo()).IsEmpty() || TDRRefnum(r.GetRIDo()) == r);
+    if (!w.IsEmpty())
+        Check(TDR(w) == r);
+    CookieData(r, p, static_cast<size_t>(end - p), version);
+}
+
+void FlatRefnum(uint8_t* p, size_t size, uint32_t version) {
+    TDR const td = TDRFromFlatTD(p, static_cast<uint32_t>(size), 0, version);
+    if (td.IsEmpty() || !td.IsRefnum())
+        return;
+    Check(td.CmpTD(td, 0) == 0);
+    uint8_t* const written = td.NewFlatTD(0);
+    Check(written != nullptr);
+    uint32_t const length = FlatTDSize(TDIter(written, kFlatTDHeaderSize));
+    Check(TDRFromFlatTD(written, length, 0, 0) == td);
+    DSDisposePtr(written);
+    TDIter const whole = FlatTDWhole(TDIter(p, static_cast<uint32_t>(size)));
+    CookieData(td, p + whole.Avail(), size - whole.Avail(), version);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    EnsureZoneAndQuietReports();
+    RegisterTypeDescFamilies();
+    RegisterRefnumFuzzKinds();
+    InstallTypeMutationServices();
+    InstallObjectIdServices();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+    if (size < 1 || size > 2 * kFlatTDMaxSize)
+        return 0;
+    uint32_t const version = kVersions[(data[0] >> 2) % (sizeof kVersions / sizeof kVersions[0])];
+    // A copy of exactly the bytes given: nothing beyond them can be read.
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    uint8_t* const p = bytes.data();
+    uint8_t const* const end = p + bytes.size();
+    switch (static_cast<What>(data[0] & 3)) {
+        case What::kFlatRIDo:
+            Identity(p, end, version);
+            break;
+        case What::kSavedRIDo:
+            SavedIdentity(p, bytes.size());
+            break;
+        case What::kRefnumFromRIDo:
+            RefnumFromRIDo(p, end, version);
+            break;
+        case What::kFlatRefnum:
+            FlatRefnum(p, bytes.size(), version);
+            break;
+    }
+    return 0;
+}

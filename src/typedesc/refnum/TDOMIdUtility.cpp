@@ -1,0 +1,31 @@
+#include "typedesc/refnum/TDOMIdUtility.h"
+
+#include "typedesc/refnum/TDRefnumImp.h"
+
+TDROMId* TDROMIdFromTDOMIdImp(TDROMId* out, TDOMIdImp const* imp) {
+    if (out)
+        *out = TDROMId(imp ? imp->CheckIn() : TDOMIdImpPtr());
+    return out;
+}
+
+MgErr GetRIDoImp(TDROMId const& rido, TDOMIdImp** out) {
+    if (!out || !rido.HasRIDo())
+        return mgArgErr;
+    *out = rido.GetTDOMIdImpPtr().get();
+    return mgNoErr;
+}
+
+MgErr SetRIDoFromImp(TDOMIdImp const* imp, TDROMId* out) {
+    if (!out)
+        return mgArgErr;
+    TDROMIdFromTDOMIdImp(out, imp);
+    return out->HasRIDo() ? mgNoErr : bogusError;
+}
+
+bool IsVRQRefnum(TDR const& td) {
+    TDRefnumImp const* const refnum = AsRefnumImp(td.GetTDImpPtr().get());
+    if (!refnum || !refnum->IsUserDefinedTagRef())
+        return false;
+    TDOMIdImpPtr const rido = refnum->GetRIDo();
+    return rido && rido->IsIOBaseRIDo() && rido->IsUserDefinedRIDo();
+}

@@ -1,0 +1,74 @@
+// The base of every refnum type descriptor (type code 0x70): its one field is
+// the identity whose kind is the refnum kind. It gives every kind the flat
+// and saved forms, interning, the 32-bit cookie datum with its reading,
+// copying and conversions, and the comparison and sorting of refnum types;
+// the kinds compare their identities in RefnumCmpTD.
+#pragma once
+
+#include <cstdint>
+
+#include "typedesc/core/TD.h"
+#include "typedesc/refnum/TDOMIdImp.h"
+
+inline constexpr TDTypeCode kRefnumCode = 0x70;
+
+class TDRefnumImp : public TDImp {
+public:
+    // Shares the identity.
+    TDRefnumImp(TDOMIdImpPtr const& rido, TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr);
+    // The flags, name and typedef of the whole flat descriptor; the kind's
+    // constructor gives it its identity.
+    TDRefnumImp(TDIter flat, uint32_t version);
+    ~TDRefnumImp() override;
+
+    TDOMIdImpPtr GetRIDo() const { return m_rido; }
+    // 35 without identity.
+    int32_t GetRIDoKind() const override;
+    // Replaces the identity (an empty one too); 1, reported, and the
+    // identity unchanged when both are there and their kinds differ.
+    MgErr SetRIDo(TDOMIdImpPtr const& rido);
+
+    TDTypeCode GetTypeCode() const override { return kRefnumCode; }
+    uint32_t GetFlatTDSize(uint32_t options) const override;
+    MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
+    // The descriptor's hash plus the identity's, cached.
+    uint32_t GetHashValue() const override;
+    // The identities decide once the attributes are alike; a descriptor with
+    // an identity and one without are different.
+    bool IsSameAs(TDImp const& other) const override;
+    void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
+    void MemberCheckIn(TDImpPtr& copy) const override;
+    int32_t UnephemeralizeTD(int32_t queryOnly) override;
+    TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
+    // The identity's saved body; 42 without identity.
+    MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
+    MgErr ConstructTD(TDDataReader* reader) override;
+    int32_t DataSizeCore(int32_t) const override { return 4; }
+    // Kinds up to 34.
+    int32_t DefinedType(int32_t) const override;
+    // count big-endian cookies; zeros for data of 0x06001FFF or older and for
+    // a reader in error. The bytes the reader's input advanced.
+    int32_t ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const override;
+    MgErr CopyData(void const* src, void* dst, int32_t options, ZBContext* context) const override;
+    MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
+    int32_t CmpTD(TDImp const* other, int32_t options) const override;
+    // By kind, then by identity; names and typedefs take no part.
+    int32_t CompareForSorting(TDImp const* other) const override;
+    bool IsRefnum() const override { return true; }
+    int32_t Traverse(TDVisitor visit, void* context, TDRecursePredicate recurse) override;
+
+    // The comparison of two refnums of this kind; 0 here.
+    virtual int32_t RefnumCmpTD(TDRefnumImp const* other, int32_t options) const;
+
+private:
+    // Gives the fresh copy the private copy or the interned form of the
+    // identity (the copy's blank one of the same kind is replaced).
+    void GiveRIDo(TDImpPtr& copy, TDOMIdImpPtr (TDOMIdImp::*how)() const) const;
+
+    TDOMIdImpPtr m_rido;
+};
+
+// The refnum descriptor of a descriptor of type code 0x70; null for others.
+inline TDRefnumImp const* AsRefnumImp(TDImp const* td) {
+    return dynamic_cast<TDRefnumImp const*>(td);
+}

@@ -1,0 +1,75 @@
+#include "typedesc/refnum/TDRefnumKinds.h"
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+#include "manager/numeric/ByteOrder.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/refnum/TDBasicRIDo.h"
+#include "typedesc/refnum/TDRefnumImp.h"
+
+namespace {
+
+constexpr uint32_t kKindAt = 4;
+
+std::array<std::atomic<TDRefnumKindClass const*>, kNoRIDoKind> s_classes{};
+// The class of code 0x70 before the refnum family's, for the kinds without
+// a class of their own.
+std::atomic<TDKindClass const*> s_previous{nullptr};
+
+TDImpPtr RefnumFromFlat(TDIter flat, uint32_t options, uint32_t version) {
+    TDIter const inner = SkipTypedefWrappers(flat);
+    if (!inner || inner.Avail() < kKindAt + 2)
+        return TDImpPtr();
+    auto const kind = static_cast<uint16_t>(GetAWord(inner.Ptr() + kKindAt));
+    if (TDRefnumKindClass const* cls = FindTDRefnumKind(kind); cls && cls->fromFlat)
+        return cls->fromFlat(flat, options, version);
+    TDKindClass const* const previous = s_previous.load(std::memory_order_acquire);
+    return previous && previous->fromFlat ? previous->fromFlat(flat, options, version) : TDImpPtr();
+}
+
+TDImpPtr RefnumForSaved(uint8_t code, int32_t kind, int32_t word) {
+    if (TDRefnumKindClass const* cls = FindTDRefnumKind(kind); cls && cls->forSaved)
+        return cls->forSaved(kind);
+    TDKindClass const* const previous = s_previous.load(std::memory_order_acquire);
+    return previous && previous->forSaved ? previous->forSaved(code, kind, word) : TDImpPtr();
+}
+
+TDKindClass s_refnumClass;
+
+}  // namespace
+
+void RegisterTDRefnumKind(int32_t kind, TDRefnumKindClass const* cls) {
+    if (kind >= 0 && kind < kNoRIDoKind)
+        s_classes[static_cast<uint32_t>(kind)].store(cls, std::memory_order_release);
+}
+
+TDRefnumKindClass const* FindTDRefnumKind(int32_t kind) {
+    if (kind < 0 || kind >= kNoRIDoKind)
+        return nullptr;
+    return s_classes[static_cast<uint32_t>(kind)].load(std::memory_order_acquire);
+}
+
+bool IsFlatRefnumKind(int32_t kind) {
+    return kind >= 0 && kind < kNoRIDoKind && FlatRefnumIdentityClass(kind) != FlatRefnumIdentity::kInvalid;
+}
+
+void RegisterTDRefnumKinds() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        RegisterTDBasicRIDoKinds();
+        TDKindClass const* const previous = FindTDKind(kRefnumCode);
+        s_previous.store(previous, std::memory_order_release);
+        if (previous)
+            s_refnumClass = *previous;
+        s_refnumClass.fromFlat = RefnumFromFlat;
+        s_refnumClass.forSaved = RefnumForSaved;
+        s_refnumClass.selector = TDKindSelector::kKind;
+        s_refnumClass.validSelector = IsFlatRefnumKind;
+        s_refnumClass.selectorName = "refnum kind";
+        RegisterTDKind(kRefnumCode, &s_refnumClass);
+        AddTypeDictionaryPurge(PurgeRIDoDictionary);
+    });
+}

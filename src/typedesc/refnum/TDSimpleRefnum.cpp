@@ -1,0 +1,28 @@
+#include "typedesc/refnum/TDSimpleRefnum.h"
+
+#include "manager/numeric/ByteOrder.h"
+#include "typedesc/core/FlatTD.h"
+#include "typedesc/refnum/TDBasicRIDo.h"
+
+namespace {
+
+constexpr uint32_t kRIDoAt = 4;
+
+}  // namespace
+
+TDSimpleRefnumImp::TDSimpleRefnumImp(RIDoKind kind, TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
+    : TDRefnumImp(TDOMIdImpPtr(new (std::nothrow) TDBasicRIDoImp(kind)), name, typedefAttr) {}
+
+TDSimpleRefnumImp::TDSimpleRefnumImp(TDIter flat, uint32_t version) : TDRefnumImp(flat, version) {
+    TDIter const inner = SkipTypedefWrappers(flat);
+    if (inner && inner.Avail() >= kRIDoAt + 2)
+        SetRIDo(TDOMIdImpPtr(
+            new (std::nothrow) TDBasicRIDoImp(reinterpret_cast<unsigned short const*>(inner.Ptr() + kRIDoAt), version)));
+}
+
+TDSimpleRefnumImp::~TDSimpleRefnumImp() = default;
+
+bool HasFlatRefnumKind(TDIter inner, RIDoKind kind) {
+    return inner && inner.Avail() >= kRIDoAt + 2 && FlatTDCode(inner) == kRefnumCode &&
+           static_cast<uint16_t>(GetAWord(inner.Ptr() + kRIDoAt)) == kind;
+}
