@@ -41,10 +41,33 @@ void ReadOne(Reading& r, uint8_t op) {
     BinDataReader& reader = r.reader;
     uint32_t const arg = op >> 4;
     switch (op & 0x0F) {
-    case 0: ReadInteger<uint8_t>(r, &BinDataReader::ReadU8, &BinDataWriter::WriteU8); break;
-    case 1: ReadInteger<int16_t>(r, &BinDataReader::ReadI16, &BinDataWriter::WriteI16); break;
-    case 2: ReadInteger<uint32_t>(r, &BinDataReader::ReadU32, &BinDataWriter::WriteU32); break;
-    case 3: ReadInteger<int64_t>(r, &BinDataReader::ReadI64, &BinDataWriter::WriteI64); break;
+    // The argument picks the signed, unsigned or Boolean form.
+    case 0:
+        if (arg & 1)
+            ReadInteger<int8_t>(r, &BinDataReader::ReadI8, &BinDataWriter::WriteI8);
+        else if (arg & 2)
+            ReadInteger<uint8_t>(r, &BinDataReader::ReadBool, &BinDataWriter::WriteBool);
+        else
+            ReadInteger<uint8_t>(r, &BinDataReader::ReadU8, &BinDataWriter::WriteU8);
+        break;
+    case 1:
+        if (arg & 1)
+            ReadInteger<uint16_t>(r, &BinDataReader::ReadU16, &BinDataWriter::WriteU16);
+        else
+            ReadInteger<int16_t>(r, &BinDataReader::ReadI16, &BinDataWriter::WriteI16);
+        break;
+    case 2:
+        if (arg & 1)
+            ReadInteger<int32_t>(r, &BinDataReader::ReadI32, &BinDataWriter::WriteI32);
+        else
+            ReadInteger<uint32_t>(r, &BinDataReader::ReadU32, &BinDataWriter::WriteU32);
+        break;
+    case 3:
+        if (arg & 1)
+            ReadInteger<uint64_t>(r, &BinDataReader::ReadU64, &BinDataWriter::WriteU64);
+        else
+            ReadInteger<int64_t>(r, &BinDataReader::ReadI64, &BinDataWriter::WriteI64);
+        break;
     case 4: ReadInteger<int32_t>(r, &BinDataReader::Read4Char, &BinDataWriter::Write4Char); break;
     case 5:
         reader.ReadF32();

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes through a memory input buffer with requests whose
 // sizes come from the input, converting what it gets with every endianizer.
 // A long-string input buffer over the same bytes hands out the same runs; one
-// whose count claims more than its handle holds hands out nothing.
+// whose count claims more than its handle holds hands out nothing, and
+// disposes of the string it was given.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     uint8_t const* const body = data + 1 + requests;
     uint32_t const bodySize = uint32_t(size - 1 - requests);
     MemInputBuf buf(body, bodySize);
+    Check(buf.GetSize() == int32_t(bodySize));
     LStrHandle string = StringOf(body, bodySize, lying ? 8 : 0);
     if (!string)
         return 0;
@@ -99,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             Check(lbuf.GetBytesRead() == buf.GetBytesRead());
         }
     }
+    // A string that lies stays with its buffer, which disposes of it.
+    if (lying)
+        return 0;
     LStrHandle back = lbuf.DetachLStr();
     MgErr err = 0;
     Check(lbuf.GetDataPointer(1, err, nullptr, 0) == nullptr && err != mgNoErr);

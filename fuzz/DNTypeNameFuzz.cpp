@@ -1,6 +1,8 @@
 // Parses arbitrary text as a .NET type name. A type name that parses splits
 // into a namespace and name that join within the type text, copies compare
-// equal, and building it again from its type text and assembly gives the same.
+// equal, building it again from its type text and assembly gives the same, and
+// against type names of other texts the order and the matches hold both ways
+// round.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
+#include "DNFuzzSupport.h"
 #include "dotnet/DNText.h"
 #include "dotnet/DNTypeName.h"
 #include "manager/format/ZBExcept.h"
@@ -17,24 +19,17 @@ namespace {
 
 using Owned = std::unique_ptr<DNTypeName>;
 
-bool Same(DNTypeName const& a, DNTypeName const& b) {
-    return a.Compare(&b) == 0 && b.Compare(&a) == 0 && a.Matches(&b, 1) == 1;
-}
+// Type names the input is ordered against.
+char const* const kOthers[] = {
+    "System.String, mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089", "N.T, a",
+    "N.T`1[[X, b]], a"};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     std::string const text(reinterpret_cast<char const*>(data), size);
-    DNTypeName* parsed = nullptr;
-    try {
-        MgErr const err = ParseDNTypeName(text.c_str(), &parsed);
-        Check((err == mgNoErr) == (parsed != nullptr));
-    } catch (ZBExcept const& e) {
-        Check(e.err() == mgArgErr || e.err() == mFullErr);
-        Check(parsed == nullptr);
-    }
-    Owned name(parsed);
+    Owned const name = ParsedOrNull(ParseDNTypeName, text.c_str());
     if (!name)
         return 0;
     Check(std::strlen(text.c_str()) <= kDNMaxTypeText);
@@ -47,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
 
     Owned copy(CloneDNTypeName(name.get()));
     Check(copy && Same(*name, *copy));
+    for (char const* other : kOthers)
+        OrderedBothWays(*name, *ParsedOrNull(ParseDNTypeName, other));
     Owned byRef(MakeByRefDNTypeName(name.get()));
     Check(!byRef || std::string_view(byRef->GetTypeName()) == std::string(name->GetTypeName()) + "&");
 

@@ -4,13 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
-#include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/DSTMSaved.h"
 #include "typedesc/core/FlatTD.h"
 
@@ -65,11 +62,7 @@ void RoundTrip(DSTM const& map) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (MemManagerInit(nullptr) != mgNoErr || InitResourceManager() != mgNoErr)
-        return 1;
-    SetDebugStreamHandler(QuietReports);
-    RegisterTypeDescFamilies();
-    return 0;
+    return StartTypeDescTarget() != 0 || InitResourceManager() != mgNoErr ? 1 : 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -79,10 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     RsrcFile_t* file = nullptr;
     if (RNewMemFile(&file, 0, 0) != mgNoErr)
         return 0;
-    UHandle block = DSNewHandle(static_cast<uint32_t>(size - 1));
-    if (block && size > 1)
-        std::memcpy(*block, data + 1, size - 1);
-    if (!block || RAdd(block, file, kDSTMResourceType, kId, nullptr) != mgNoErr) {
+    UHandle block = nullptr;
+    if (DSNewHandleFromPtr(data + 1, &block, static_cast<uint32_t>(size - 1)) != mgNoErr ||
+        RAdd(block, file, kDSTMResourceType, kId, nullptr) != mgNoErr) {
         if (block)
             DSDisposeHandle(block);
         RCloseFile(file);

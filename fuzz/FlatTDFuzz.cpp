@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "MeasureTDSeeds.h"
 #include "RefnumFuzzKinds.h"
-#include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDSavedTypeList.h"
@@ -43,6 +41,41 @@ void Queries(TDR const& td) {
     Check(TDR(copy) == td);
 }
 
+// A cluster lays its elements out in order within its size, answers its
+// recognisers, and a private copy, laid out afresh and rebuilt through its
+// handle, is the same type.
+void ClusterQueries(TDR const& td) {
+    TDRCluster const c(td.GetTDImpPtr(), 1);
+    if (c.IsEmpty())
+        return;
+    auto const n = static_cast<uint32_t>(c.GetNumElts());
+    int32_t const size = c.DataSizeCore(0);
+    int32_t previous = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        // A layout too large for 32-bit sizes has none from some element on.
+        int32_t const offset = c.GetEltOffset(i, 0);
+        Check(size < 0 || (offset >= previous && offset <= size));
+        Check(size >= 0 || offset >= -1);
+        Check(!c.GetEltTD(i).IsEmpty());
+        previous = offset;
+    }
+    Check(c.GetTotalEltCount() >= static_cast<int32_t>(n) && c.GetEltIndex("") == -1);
+    c.IsErrorCluster(0);
+    c.IsErrorCluster(1);
+    c.IsChartHistTD();
+    c.IsFPDCOOpData();
+    c.IsNumericClust();
+    c.DefinedType(0);
+    c.DataShape0();
+    c.DataShape1();
+    TDWCluster w(c);
+    Check(w.DataSizeCore(0) == size);
+    if (n > 0) {
+        Check(w.RemoveEltTD(n - 1) == mgNoErr && w.AppendEltTD(c.GetEltTD(n - 1)) == mgNoErr);
+        Check(w.DataSizeCore(0) == size && TDRCluster(w) == c);
+    }
+}
+
 void FlatRoundTrip(TDR const& td) {
     uint8_t* written = td.NewFlatTD(0);
     if (!written) {
@@ -55,7 +88,7 @@ void FlatRoundTrip(TDR const& td) {
     std::vector<uint8_t> block(size, 0xA5);
     Check(td.MakeFlatTD(block.data(), 0) == block.data() && std::memcmp(block.data(), written, size) == 0);
     TDR const back = TDRFromFlatTD(written, size, 0, 0);
-    Check(back == td);
+    Check(back == td && back.GetTDImpPtr()->IsSameAs(*td.GetTDImpPtr()));
     DSDisposePtr(written);
 }
 
@@ -71,38 +104,10 @@ void SavedRoundTrip(TDR const& td) {
     DSDisposeHandle(block);
 }
 
-// Seeds of the floating-point and complex kinds, with and without units and
-// typedef wrappers: the version and options byte, then the flat descriptor.
-std::vector<std::vector<uint8_t>> const kSeeds = {
-    {0x00, 0x00, 0x04, 0x00, 0x09},
-    {0x00, 0x00, 0x0E, 0x00, 0x1A, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0xFF, 0xFE},
-    {0x80, 0x00, 0x06, 0x00, 0x1B, 0x00, 0x00},
-    {0x00, 0x00, 0x18, 0x00, 0xF1, 0, 0, 0, 4, 0x05, 'z', '.', 'c', 't', 'l', 0x00, 0x0A, 0x00, 0x1C, 0x00, 0x01,
-     0xFF, 0xF7, 0x00, 0x03},
-    {0x01, 0x00, 0x04, 0x00, 0x0E},
-};
-
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    RegisterTypeDescFamilies();
-    RegisterRefnumFuzzKinds();
-    if (MemManagerInit(nullptr) != mgNoErr)
-        return 1;
-    for (std::vector<uint8_t> const& seed : kSeeds)
-        LLVMFuzzerTestOneInput(seed.data(), seed.size());
-    // The seeds at the current version.
-    std::vector<std::vector<uint8_t>> flats = kScalarFlatTDSeeds;
-    for (std::vector<uint8_t> const& seed : measure_seeds::MeasureFlatTDSeeds())
-        flats.push_back(seed);
-    for (std::vector<uint8_t> const& seed : flats) {
-        std::vector<uint8_t> input = {0x00};
-        input.insert(input.end(), seed.begin(), seed.end());
-        LLVMFuzzerTestOneInput(input.data(), input.size());
-    }
-    return 0;
+    return StartRefnumTypeDescTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -121,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (td.IsEmpty())
         return 0;
     Queries(td);
+    ClusterQueries(td);
     FlatRoundTrip(td);
     SavedRoundTrip(td);
     return 0;

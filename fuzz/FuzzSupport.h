@@ -1,11 +1,14 @@
 // Helpers shared by the fuzz targets.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "platform/PlatformEventLog.h"
+#include "typedesc/TypeDescFamilies.h"
 
 // A broken promise of the code under test ends the run, so the fuzzer keeps the input.
 inline void Check(bool ok) {
@@ -19,12 +22,30 @@ inline void QuietReports(char const*, int, char const*, _DebugOutputLevel level,
         std::abort();
 }
 
+// The bytes of the handle, which is disposed of; none for a null handle.
+inline std::vector<uint8_t> TakeHandleBytes(UHandle h) {
+    std::vector<uint8_t> out;
+    if (h) {
+        out.assign(*h, *h + DSGetHandleSize(h));
+        DSDisposeHandle(h);
+    }
+    return out;
+}
+
 // The first time: brings up the memory zone and installs the quiet report handler.
 inline void EnsureZoneAndQuietReports() {
     if (!MemManagerIsInitialized()) {
         MemManagerInit(nullptr);
         SetDebugStreamHandler(QuietReports);
     }
+}
+
+// The start of the descriptor targets: the memory zone, quiet reports and
+// the descriptor families; nonzero when the zone does not come up.
+inline int StartTypeDescTarget() {
+    EnsureZoneAndQuietReports();
+    RegisterTypeDescFamilies();
+    return MemManagerIsInitialized() ? 0 : 1;
 }
 
 // The interrupt routines that trace logs name: ids 1 and 2 in a process that

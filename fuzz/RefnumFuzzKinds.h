@@ -3,6 +3,7 @@
 // identities only), occurrence and TCP (both), VOXL file (neither).
 #pragma once
 
+#include "FuzzSupport.h"
 #include "typedesc/refnum/TDSimpleRefnum.h"
 
 TD_SIMPLE_REFNUM_KIND(FuzzUntyped, 0, IsGenericRef);
@@ -20,4 +21,11 @@ inline void RegisterRefnumFuzzKinds() {
     RegisterTDRefnumKind(4, &kOccurrence);
     RegisterTDRefnumKind(5, &kTCP);
     RegisterTDRefnumKind(34, &kVOXLFile);
+}
+
+// The start of the descriptor targets that read refnums too.
+inline int StartRefnumTypeDescTarget() {
+    int const failed = StartTypeDescTarget();
+    RegisterRefnumFuzzKinds();
+    return failed;
 }

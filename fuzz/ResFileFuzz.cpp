@@ -163,11 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     InitResourceManager();
     if (size > 1 << 20)
         return 0;
-    UHandle image = DSNewHandle(uint32_t(size));
-    if (!image)
+    UHandle image = nullptr;
+    if (DSNewHandleFromPtr(data, &image, uint32_t(size)) != mgNoErr)
         return 0;
-    if (size)
-        std::memcpy(*image, data, size);
     ResFile* f = nullptr;
     if (ResFileFactory::ROpenMemFile(image, &f, nullptr, nullptr) != mgNoErr) {
         DSDisposeHandle(image);

@@ -7,16 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "MeasureTDSeeds.h"
 #include "RefnumFuzzKinds.h"
-#include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
-#include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -25,13 +21,6 @@
 namespace {
 
 constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0x08206010, 0x08006127, 0x08006015, 0x08006014};
-
-DSHandle HandleOf(uint8_t const* data, size_t size) {
-    DSHandle h = DSNewHandle(static_cast<uint32_t>(size));
-    if (h && size)
-        std::memcpy(*h, data, size);
-    return h;
-}
 
 bool HasEmptyEntries(TMTypeList const& list) {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
@@ -91,40 +80,8 @@ void EachAlone(TMTypeList const& list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    RegisterTypeDescFamilies();
-    RegisterRefnumFuzzKinds();
-    if (MemManagerInit(nullptr) != mgNoErr)
-        return 1;
-    // The seeds: each scalar, variant, external and measurement descriptor
-    // saved as a list of its own (some have no saved form), read at the
-    // current version; and old lists that refer to carried clusters.
-    std::vector<std::vector<uint8_t>> flats = kScalarFlatTDSeeds;
-    for (std::vector<uint8_t> const& seed : measure_seeds::MeasureFlatTDSeeds())
-        flats.push_back(seed);
-    for (std::vector<uint8_t> const& old : measure_seeds::MeasureOldSavedListSeeds()) {
-        std::vector<uint8_t> input = {0x02};
-        input.insert(input.end(), old.begin(), old.end());
-        LLVMFuzzerTestOneInput(input.data(), input.size());
-    }
-    for (std::vector<uint8_t> const& flat : flats) {
-        TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
-        if (td.IsEmpty())
-            continue;
-        TMTypeList seed;
-        seed.AppendType(td.GetTDImpPtr());
-        DSHandle saved = nullptr;
-        if (FlattenListOfTypes(&seed, nullptr, kFlatTDCurrentVersion, &saved, nullptr, 0) == mgNoErr && saved) {
-            std::vector<uint8_t> input = {0x00};
-            input.insert(input.end(), *saved, *saved + DSGetHandleSize(saved));
-            LLVMFuzzerTestOneInput(input.data(), input.size());
-        }
-        if (saved)
-            DSDisposeHandle(saved);
-    }
-    return 0;
+    return StartRefnumTypeDescTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
@@ -134,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     uint32_t const version = kVersions[(selector & 0x3F) % (sizeof kVersions / sizeof kVersions[0])];
     bool const withWords = selector & 0x40;
     Endianizer const* order = selector & 0x80 ? &kLittleEndianizer : nullptr;
-    DSHandle block = HandleOf(data + 1, size - 1);
-    if (!block)
+    UHandle block = nullptr;
+    if (DSNewHandleFromPtr(data + 1, &block, static_cast<uint32_t>(size - 1)) != mgNoErr)
         return 0;
     TMTypeList list;
     uint32_t* words = nullptr;

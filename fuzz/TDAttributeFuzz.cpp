@@ -79,12 +79,7 @@ void SavedRoundTrip(Imp const& attr, Fresh fresh, int32_t overhead = 0) {
         return;
     int32_t claimed = 0;
     Check(attr.GetFlatSizeForSaving(&claimed, &writer, nullptr) == mgNoErr);
-    DSHandle h = out.GetHandle(true);
-    std::vector<uint8_t> saved;
-    if (h) {
-        saved.assign(*h, *h + DSGetHandleSize(h));
-        DSDisposeHandle(h);
-    }
+    std::vector<uint8_t> const saved = TakeHandleBytes(out.GetHandle(true));
     Check(claimed == static_cast<int32_t>(saved.size()) + overhead);
     MemInputBuf in(saved.data(), static_cast<uint32_t>(saved.size()));
     TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);

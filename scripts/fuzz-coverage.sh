@@ -14,15 +14,20 @@ declare -A modules=(
   [BuffersFuzz]="src/manager/memory/InputBuf.cpp"
   [CLStrListFuzz]="src/manager/text/StringCLStr.cpp"
   [CPStrListFuzz]="src/manager/text/StringCPStr.cpp src/manager/format/CPStrListFlatten.cpp"
+  [DNAssemblyNameFuzz]="src/dotnet/DNAssemblyName.cpp"
+  [DNTypeNameFuzz]="src/dotnet/DNTypeName.cpp src/dotnet/DNText.cpp"
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
-  [FlatTDDataFuzz]="src/typedesc/measure/TDVariant.cpp src/typedesc/measure/TDExtData.cpp
-                    src/typedesc/measure/TDMeasureData.cpp src/typedesc/measure/TDTimestamp.cpp"
+  [FlatTDDataFuzz]="src/typedesc/numeric/TDNumericRead.cpp src/typedesc/measure/TDVariant.cpp
+                    src/typedesc/measure/TDExtData.cpp src/typedesc/measure/TDMeasureData.cpp
+                    src/typedesc/measure/TDTimestamp.cpp"
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
                 src/typedesc/core/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
                 src/typedesc/measure/TDMeasureFlavor.cpp src/typedesc/measure/TDExtData.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
+  [OpenVIImageFuzz]="src/context/app/VIImages.cpp src/manager/resfile/RsrcMapParse.cpp
+                     src/linker/LinkerServices.cpp"
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
   [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
   [PrintfFuzz]="src/manager/format/PrintfEngine.cpp"

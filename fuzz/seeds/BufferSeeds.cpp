@@ -25,15 +25,22 @@ void TypedStreams(SeedCorpus& corpus) {
         Endianizer const& order = little ? static_cast<Endianizer const&>(kLittleEndianizer) : kBigEndianizer;
         SeedWriter w(order);
         w->WriteU8(0xA5);
+        w->WriteI8(-3);
+        w->WriteBool(1);
         w->WriteI16(-2);
+        w->WriteU16(0xFFFE);
         w->WriteU32(0xDEADBEEF);
+        w->WriteI32(-7);
         w->WriteI64(-0x123456789LL);
+        w->WriteU64(0xFEDCBA9876543210ULL);
         w->Write4Char(0x54455354);
         w->WriteF32(1.5f);
         w->WriteF64(-2.25);
         w->WriteFX(1e10);
         Rect const r{1, 2, 3, 4};
         w->WriteRect(&r);
+        Point const p{5, -6};
+        w->WritePoint(&p);
         unsigned char const s[] = {3, 'a', 'b', 'c'};
         w->WritePStr(s, 4);
         struct {
@@ -44,9 +51,11 @@ void TypedStreams(SeedCorpus& corpus) {
         w->WritePath(path);
         w->WriteBytes("tail-bytes", 10);
         Bytes const data = w.Take();
-        // U8, I16, U32, I64, 4char, reals, rect, PStr aligned to 4, LStr,
-        // path, align 8, skip 3, read 5, then a read past the end.
-        Bytes const ops = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x37, 0x08, 0x09, 0x7A, 0x3B, 0x5C, 0xF3};
+        // U8, I8, Boolean, I16, U16, U32, I32, I64, U64, 4char, reals, rect and
+        // point, PStr aligned to 4, LStr, path, align 8, skip 3, read 5, then
+        // a read past the end.
+        Bytes const ops = {0x00, 0x10, 0x20, 0x01, 0x11, 0x02, 0x12, 0x03, 0x13, 0x04, 0x05,
+                           0x06, 0x37, 0x08, 0x09, 0x7A, 0x3B, 0x5C, 0xF3};
         Bytes selector = {static_cast<uint8_t>(little), static_cast<uint8_t>(ops.size())};
         std::string const name = little ? "little" : "big";
         corpus.Add("BinDataReaderFuzz", name + "-every-read", Concat({selector, ops, data}));
@@ -61,11 +70,19 @@ void Buffers(SeedCorpus& corpus) {
     Bytes data(64);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(i * 37);
-    // Sizes, with 0x80 asking for what is there and 0x40 for a partial read.
-    Bytes const requests[] = {{2, 4, 8, 16}, {0x90, 0xD0, 0x3F, 0x01}, {0x10, 0x10, 0x10, 0x10, 0x10}, {0x00, 0xFF}};
+    // Sizes, with 0x80 asking for what is there (the last of them past the
+    // end) and 0x40 for a look without reading.
+    Bytes const requests[] = {{2, 4, 8, 16},   {0x90, 0xD0, 0x3F, 0x01}, {0x10, 0x10, 0x10, 0x10, 0x10},
+                              {0x00, 0xFF}, {0xBF, 0xBF, 0xBF, 0x81}};
     int n = 0;
-    for (Bytes const& sizes : requests)
-        corpus.Add("BuffersFuzz", "requests" + std::to_string(n++), Concat({{uint8_t(sizes.size())}, sizes, data}));
+    for (Bytes const& sizes : requests) {
+        std::string const name = "requests" + std::to_string(n++);
+        uint8_t const count = static_cast<uint8_t>(sizes.size());
+        corpus.Add("BuffersFuzz", name, Concat({{count}, sizes, data}));
+        // The long string's count claims more than it holds.
+        corpus.Add("BuffersFuzz", name + "-lying", Concat({{uint8_t(count | 0x80)}, sizes, data}));
+    }
+    corpus.Add("BuffersFuzz", "no-bytes", {2}, {0x84, 0x01});
 }
 
 void FlatExtended(SeedCorpus& corpus) {

@@ -3,7 +3,9 @@
 // path lists, named and unnamed, empty and large resources, and one image
 // carried behind other bytes as a read-only file may carry it.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SeedCorpus.h"
@@ -11,6 +13,7 @@
 #include "manager/path/FlatPathRecord.h"
 #include "manager/path/PathText.h"
 #include "manager/resfile/RFReadWrite.h"
+#include "manager/resfile/RsrcFormat.h"
 #include "manager/resfile/ZBResFile.h"
 
 namespace {
@@ -105,6 +108,68 @@ Bytes Image(std::vector<Item> const& items, int32_t fileAttrs = 0) {
     return TakeHandleBytes(image);
 }
 
+// The image with its map edited into an arrangement another writer may
+// leave, or a fault the reader refuses; the edit gets the map and the
+// offsets of its references, in type order.
+using MapEdit = std::function<void(uint8_t* map, std::vector<int32_t> const& refs)>;
+
+Bytes Edited(Bytes image, MapEdit const& edit) {
+    using namespace rsrc;
+    uint8_t* const map = image.data() + U32(image.data() + kHMapOffset);
+    std::vector<int32_t> refs;
+    for (int32_t t = 0; t < TypeCount(map); ++t)
+        for (int32_t k = 0; k < RefCount(map, t); ++k)
+            refs.push_back(RefList(map, t) + kRefEntrySize * k);
+    edit(map, refs);
+    return image;
+}
+
+// The first two named references.
+std::pair<int32_t, int32_t> TwoNamed(uint8_t const* map, std::vector<int32_t> const& refs) {
+    std::vector<int32_t> named;
+    for (int32_t r : refs)
+        if (rsrc::S32(map + r + rsrc::kRefName) != -1)
+            named.push_back(r);
+    return {named.at(0), named.at(1)};
+}
+
+void Rearranged(SeedCorpus& corpus, Bytes const& image) {
+    using namespace rsrc;
+    struct Case {
+        char const* name;
+        MapEdit edit;
+    } const cases[] = {
+        // Kept: rebuilt into this system's layout, or sorted.
+        {"ids-unsorted", [](uint8_t* map, auto&) {
+             uint8_t* list = map + RefList(map, 0);
+             std::swap_ranges(list, list + kRefEntrySize, list + kRefEntrySize);
+         }},
+        {"type-repeated", [](uint8_t* map, auto&) { Put32(map + TypeEntry(1), TypeCode(map, 0)); }},
+        {"type-empty", [](uint8_t* map, auto&) { Put32(map + TypeEntry(1) + 4, -1); }},
+        {"name-shared", [](uint8_t* map, auto& refs) {
+             auto const [first, second] = TwoNamed(map, refs);
+             Put32(map + second + kRefName, S32(map + first + kRefName));
+         }},
+        {"copy-size-empty", [](uint8_t* map, auto&) { Put32(map + kHMapSize, 32); }},
+        {"slots-set", [](uint8_t* map, auto& refs) {
+             for (int32_t r : refs)
+                 Put32(map + r + kRefSlot, 0xFFFFFFFFu);
+         }},
+        // Refused.
+        {"ids-repeated", [](uint8_t* map, auto&) {
+             uint8_t* list = map + RefList(map, 0);
+             Put32(list + kRefEntrySize + kRefId, S32(list + kRefId));
+         }},
+        {"copy-differs", [](uint8_t* map, auto&) { Put32(map + kHCreator, 0x4F544852u); }},
+        {"name-outside", [](uint8_t* map, auto& refs) { Put32(map + refs.back() + kRefName, 0x7FFFFFF0); }},
+        {"types-beyond", [](uint8_t* map, auto&) { Put32(map + kMTypeList, 0x00FFFFFF); }},
+        {"refs-beyond", [](uint8_t* map, auto&) { Put32(map + TypeEntry(0) + 4, 0x00FFFFFF); }},
+        {"list-beyond", [](uint8_t* map, auto&) { Put32(map + kMTypeListOffset, 0x7FFFFFF0); }},
+    };
+    for (Case const& c : cases)
+        corpus.Add(kTarget, std::string("map-") + c.name, Edited(image, c.edit));
+}
+
 }  // namespace
 
 void WriteResFileSeeds(SeedCorpus& corpus) {
@@ -136,4 +201,14 @@ void WriteResFileSeeds(SeedCorpus& corpus) {
     carried.insert(carried.end(), full.begin(), full.end());
     carried.insert(carried.end(), {0, 0, 0, 100});
     corpus.Add(kTarget, "carried-behind-bytes", carried);
+    Rearranged(corpus, full);
+}
+
+void WriteVIImageSeeds(SeedCorpus& corpus) {
+    constexpr char kImageTarget[] = "OpenVIImageFuzz";
+    corpus.Add(kImageTarget, "empty-file", Image({}));
+    corpus.Add(kImageTarget, "vi-records", Image({{0x4C565352, 10, "", Bytes(40, 0x11)},    // 'LVSR'
+                                                  {0x42445057, 0, "", Bytes{1, 2, 3, 4}},    // 'BDPW'
+                                                  {kRsrcTypeSTR, 1, "Main.vi", StringResource("Main.vi")}}));
+    corpus.Add(kImageTarget, "read-only", Image({{kRsrcTypeSTRs, 1, "list", StringList({"a", "b"})}}, 0x80));
 }

@@ -48,15 +48,6 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-Bytes TakeHandleBytes(UHandle h) {
-    Bytes out;
-    if (h) {
-        out.assign(*h, *h + DSGetHandleSize(h));
-        DSDisposeHandle(h);
-    }
-    return out;
-}
-
 Bytes SeedWriter::Take() {
     return TakeHandleBytes(m_buf.GetHandle(true));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "manager/format/BinDataWriter.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
@@ -36,8 +37,6 @@ private:
     bool m_failed = false;
 };
 
-// The bytes of the handle, which is disposed of; none for a null handle.
-Bytes TakeHandleBytes(UHandle h);
 // The bytes of a string literal or of a text, without a terminating NUL.
 Bytes BytesOf(std::string const& text);
 Bytes Concat(std::initializer_list<Bytes> parts);
@@ -58,7 +57,10 @@ private:
 
 // The seed families, one per reader of outside bytes.
 void WriteResFileSeeds(SeedCorpus& corpus);
+void WriteVIImageSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
+void WriteStringTDSeeds(SeedCorpus& corpus);
+void WriteMeasureTDSeeds(SeedCorpus& corpus);
 void WritePathSeeds(SeedCorpus& corpus);
 void WriteFormatSeeds(SeedCorpus& corpus);
 void WriteTraceLogSeeds(SeedCorpus& corpus);
@@ -66,3 +68,4 @@ void WriteElfSeeds(SeedCorpus& corpus);
 void WriteTextSeeds(SeedCorpus& corpus);
 void WriteBufferSeeds(SeedCorpus& corpus);
 void WriteRefnumSeeds(SeedCorpus& corpus);
+void WriteDotNetSeeds(SeedCorpus& corpus);

@@ -6,7 +6,6 @@
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
 #include "support/EmulatorFpscrReads.h"
-#include "typedesc/TypeDescFamilies.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -14,16 +13,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     InstallEmulatorFpscrReads();
-    EnsureZoneAndQuietReports();
-    if (InitResourceManager() != mgNoErr) {
-        std::fprintf(stderr, "the resource manager does not start\n");
+    if (StartTypeDescTarget() != 0 || InitResourceManager() != mgNoErr) {
+        std::fprintf(stderr, "the memory zone or the resource manager does not start\n");
         return 1;
     }
-    RegisterTypeDescFamilies();
     RegisterRefnumFuzzKinds();
     SeedCorpus corpus(argv[1]);
-    for (auto write : {WriteResFileSeeds, WriteTypeDescSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
-                       WriteElfSeeds, WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds})
+    for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
+                       WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds, WriteElfSeeds,
+                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

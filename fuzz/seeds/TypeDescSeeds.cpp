@@ -4,10 +4,12 @@
 // without words, in both byte orders), as saved attribute parts and as
 // 'TM80' data-space maps.
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "MeasureTDSeeds.h"
+#include "ContainerTDSeeds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
 #include "typedesc/core/DSTMSaved.h"
@@ -16,6 +18,7 @@
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDName.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDSavedTypeList.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TDUnits.h"
@@ -44,6 +47,18 @@ std::vector<TDR> Descriptors() {
     for (int depth = 0; depth < 6; ++depth)
         nested = depth % 2 ? Array({-1}, Named(nested, "level" + std::to_string(depth))) : Cluster({nested, Bool()});
     flats.push_back(Cluster(elements));
+    // Every numeric leaf, and leaves with units, wrappers and names of their own.
+    for (uint8_t code = 0x01; code <= 0x0E; ++code)
+        flats.push_back(Num(code));
+    flats.push_back(Desc(0x1B, U16(0)));
+    flats.push_back(Typedef(Desc(0x1C, Cat({U16(1), U16(0xFFF7), U16(3)})), 4, "z.ctl"));
+    flats.push_back(Named(Desc(0x00), "v"));
+    flats.push_back(Named(Desc(0x35), "s"));
+    flats.push_back(Desc(0x83));
+    flats.push_back(Named(Desc(0x83, Typedef(I32(), 1, "t")), "p"));
+    flats.push_back(Typedef(Desc(0x80), 1, "t"));
+    flats.push_back(Typedef(Desc(0xF2, U32(0x80000001)), 1, "t"));
+    flats.push_back(Typedef(Desc(0x21, {}, kFlatFlagEphemeral), 1, "t"));
     // The top bit of the flag byte, which the descriptor keeps as its flag 8.
     flats.push_back(Desc(0x03, {}, 0x80));
     flats.push_back(Named(Desc(0x21, {}, 0x82), "top"));
@@ -54,6 +69,13 @@ std::vector<TDR> Descriptors() {
     Bytes const units = Desc(0x1A, Cat({U16(2), U16(1), U16(3), U16(2), U16(0xFFFF)}));
     Bytes const inner = Named(Typedef(Cluster({Refnum(18, I32()), units}), 7, "inner.ctl"), "x");
     flats.push_back(Named(Typedef(inner, 1, "outer.ctl"), std::string(255, 'N')));
+    // Clusters nested, named and typedef'd, and nested to the deepest level read.
+    for (std::vector<uint8_t> const& seed : kContainerFlatTDSeeds)
+        flats.push_back(seed);
+    Bytes deepest = Named(Bool(), "leaf");
+    for (uint32_t depth = 0; depth < kMaxNestingDepth; ++depth)
+        deepest = depth % 3 ? Cluster({deepest}) : Named(Typedef(Cluster({I32(), deepest}), depth, "d.ctl"), "n");
+    flats.push_back(deepest);
     std::vector<TDR> tds;
     for (Bytes const& f : flats) {
         TDR const td = TDRFromFlatTD(f.data(), static_cast<uint32_t>(f.size()), 0, kFlatTDCurrentVersion);
@@ -204,27 +226,81 @@ void DataSpaceMaps(SeedCorpus& corpus, std::vector<TDR> const& tds) {
         corpus.Add("DSTMReadFuzz", Name("entry", i), {kCurrent}, MapResource({{tds[i], 0}}, 1));
 }
 
+// Values of every numeric kind, by index: integers at their edges, and
+// floating-point values normal, negative, subnormal and not finite.
+int64_t const kIntegers[] = {1, -1, INT64_MAX, INT64_MIN, 0x7F, 0x8000};
+double const kReals[] = {1.0, -2.5, 1e-310, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN(), 3.4e38};
+
+// count data of the descriptor as its reader takes them, written in the
+// order given: numbers (by the low bits of their code) as typed values,
+// anything else as the bytes of its data size.
+Bytes DataOf(TDR const& td, int32_t count, Endianizer const& order) {
+    SeedWriter w(order);
+    int32_t const kind = td.IsBasicNumeric() ? td.GetTypeCode() & 0x0F : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int64_t const n = kIntegers[i % std::size(kIntegers)];
+        double const x = kReals[i % std::size(kReals)];
+        switch (kind) {
+        case 0x01: case 0x05: w->WriteI8(static_cast<int8_t>(n)); break;
+        case 0x02: case 0x06: w->WriteI16(static_cast<int16_t>(n)); break;
+        case 0x03: case 0x07: w->WriteI32(static_cast<int32_t>(n)); break;
+        case 0x04: case 0x08: w->WriteI64(n); break;
+        case 0x0C: w->WriteF32(static_cast<float>(-x)); [[fallthrough]];
+        case 0x09: w->WriteF32(static_cast<float>(x)); break;
+        case 0x0D: w->WriteF64(-x); [[fallthrough]];
+        case 0x0A: w->WriteF64(x); break;
+        case 0x0E: w->WriteFX(-x); [[fallthrough]];
+        case 0x0B: w->WriteFX(x); break;
+        default:
+            for (int32_t b = 0; b < td.DataSizeCore(0); ++b)
+                w->WriteU8(static_cast<uint8_t>(static_cast<uint64_t>(n) + static_cast<uint64_t>(b)));
+        }
+    }
+    return w.Take();
+}
+
+// The selector byte holds the count of data (low three bits), their order
+// (0x08 little-endian) and for numbers how they are asked for (bits 4 and
+// 5): the flat descriptor of every kind followed by its data.
+void FlatData(SeedCorpus& corpus, std::vector<TDR> const& tds) {
+    for (std::size_t i = 0; i < tds.size(); ++i) {
+        for (uint8_t selector : {uint8_t{0x01}, uint8_t{0x0B}, uint8_t{0x13}, uint8_t{0x23}, uint8_t{0x33}}) {
+            // Numbers alone are asked for in other ways (bits 4 and 5).
+            if (selector > 0x0F && !tds[i].IsBasicNumeric())
+                continue;
+            int32_t const count = selector & 0x07;
+            Endianizer const& order = selector & 0x08 ? static_cast<Endianizer const&>(kLittleEndianizer)
+                                                      : static_cast<Endianizer const&>(kBigEndianizer);
+            corpus.Add("FlatTDDataFuzz", Name("data", i) + "-" + std::to_string(selector), {selector},
+                       Concat({FlatOf(tds[i], 0), DataOf(tds[i], count, order)}));
+        }
+    }
+    // Data of a double cut short, and none at all.
+    Bytes const num = flat::Num(0x0A);
+    TDR const td = TDRFromFlatTD(num.data(), static_cast<uint32_t>(num.size()), 0, kFlatTDCurrentVersion);
+    Bytes const f = FlatOf(td, 0);
+    Bytes const data = DataOf(td, 2, kBigEndianizer);
+    corpus.Add("FlatTDDataFuzz", "data-short", {0x02}, Concat({f, Bytes(data.begin(), data.end() - 3)}));
+    corpus.Add("FlatTDDataFuzz", "data-none", {0x00}, f);
+}
+
 }  // namespace
 
-// Variants, external data and measurement data of every flavor and carried
-// cluster: flat, saved where they have a saved form, saved at the version
-// whose records refer to the carried cluster, and with flattened data.
-void MeasureSeeds(SeedCorpus& corpus) {
+// Flattened data of the clusters: the count and order byte, the flat
+// descriptor, then bytes for the data.
+void ClusterData(SeedCorpus& corpus, std::vector<TDR> const& tds) {
     std::size_t n = 0;
-    for (Bytes const& flat : measure_seeds::MeasureFlatTDSeeds()) {
-        std::string const name = Name("measure", n++);
-        corpus.Add("FlatTDFuzz", name, {kCurrent}, flat);
-        TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, kFlatTDCurrentVersion);
-        if (!td.IsEmpty() && !Saveable({td}).empty())
-            corpus.Add("SavedTypeListFuzz", name, {kCurrent}, SavedList({td}, false, nullptr));
+    for (std::vector<uint8_t> const& seed : kContainerFlatDataSeeds)
+        corpus.Add("FlatTDDataFuzz", Name("cluster", n++), {seed[0]}, Bytes(seed.begin() + 1, seed.end()));
+    for (TDR const& td : tds) {
+        if (!td.IsClust())
+            continue;
+        Bytes data = FlatOf(td, 0);
+        for (int32_t i = 0; i < td.DataSizeCore(0) && i < 256; ++i)
+            data.push_back(static_cast<uint8_t>(i));
+        corpus.Add("FlatTDDataFuzz", Name("cluster", n++), {0x01}, data);
     }
-    n = 0;
-    // The selector of version 0x08006127.
-    for (Bytes const& old : measure_seeds::MeasureOldSavedListSeeds())
-        corpus.Add("SavedTypeListFuzz", Name("measure-old", n++), {0x02}, old);
-    n = 0;
-    for (Bytes const& seed : measure_seeds::MeasureFlatDataSeeds())
-        corpus.Add("FlatTDDataFuzz", Name("measure", n++), seed);
 }
 
 void WriteTypeDescSeeds(SeedCorpus& corpus) {
@@ -233,6 +309,7 @@ void WriteTypeDescSeeds(SeedCorpus& corpus) {
     std::vector<TDR> const saveable = Saveable(tds);
     SavedTypeLists(corpus, saveable);
     Attributes(corpus, tds);
+    FlatData(corpus, tds);
     DataSpaceMaps(corpus, saveable);
-    MeasureSeeds(corpus);
+    ClusterData(corpus, tds);
 }

@@ -1,12 +1,22 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
-#include "manager/ManagerInit.h"
+#include "data/DataTDServices.h"
+#include "data/TypeMutation.h"
+#include "editor/EngineAppInterface.h"
+#include "editor/EngineStartup.h"
+#include "editor/ShellContextServices.h"
+#include "execsupp/RefObjList.h"
+#include "linker/LinkerServices.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
+#include "objmgr/GenericSessions.h"
+#include "objmgr/ObjectIds.h"
+#include "ole/OleVariant.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
+#include "server/VIServerRefs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -25,6 +35,7 @@ const char kUsage[] =
     "  --help              show this text and exit\n"
     "  --version           show the engine version and exit\n"
     "  --host-root DIR     map engine paths under the host folder DIR\n"
+    "  --trace-startup     write the context hierarchy as it is built and released\n"
     "  -pref FILE          read the configuration from the engine path FILE\n"
     "                      (default /c/ql-rt.ini, section [zbrt])\n";
 
@@ -38,11 +49,20 @@ void Say(std::FILE* stream, char const* format, ...) {
     std::fputs(text, stream);
 }
 
+// The reports of the context hierarchy's start-up and shutdown go to
+// standard error as well.
+void TraceStartup(char const* file, int line, char const* tag, _DebugOutputLevel level, char const* text) {
+    if (text && (std::strncmp(text, "InitZBContexts: ", 16) == 0 || std::strncmp(text, "UnInitZBContexts: ", 18) == 0))
+        Say(stderr, "zbrt: %s\n", text);
+    CallDbgInfo(file, line, tag, level, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The command line the managers see: the program name and "-pref FILE".
     std::vector<char*> engineArgs = {argv[0]};
+    bool trace = false;
     for (int i = 1; i < argc; ++i) {
         bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--host-root") == 0 && hasValue) {
@@ -52,6 +72,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-pref") == 0 && hasValue) {
             engineArgs.push_back(argv[i]);
             engineArgs.push_back(argv[++i]);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--trace-startup") == 0) {
+            trace = true;
             continue;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -67,21 +91,27 @@ int main(int argc, char** argv) {
     }
 
     PlatformBlockTerminationSignals();
-    SetDebugStreamHandler(CallDbgInfo);
-    if (MgErr err = MGInitBase(nullptr)) {
-        Say(stderr, "zbrt: base initialisation failed with error %d\n", err);
+    SetDebugStreamHandler(trace ? TraceStartup : CallDbgInfo);
+    // The services the lower layers reach through hooks, from the layers above that own them.
+    for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
+                         InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
+                         InstallRefObjListServices, InstallVIServerServices, InstallOleTDServices})
+        install();
+    engineArgs.push_back(nullptr);
+    static EngineAppInterface s_app(ZB_VERSION_TEXT);
+    if (MgErr err = EngineStartUp(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), &s_app)) {
+        Say(stderr, "zbrt: start-up failed with error %d\n", err);
         return 1;
     }
-    engineArgs.push_back(nullptr);
-    MgErr err = MGInitManagers(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), nullptr, nullptr);
-    if (err) {
-        Say(stderr, "zbrt: manager initialisation failed with error %d\n", err);
-        MGUninitManagers();
+    if (MgErr err = InitVIServerRefs()) {
+        Say(stderr, "zbrt: start-up failed with error %d\n", err);
+        EngineShutDown();
         return 1;
     }
     std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
     int sig = PlatformWaitForTerminationSignal();
     Say(stderr, "zbrt: signal %d, shutting down\n", static_cast<int32_t>(sig));
-    MGUninitManagers();
+    DisposeVIServerRefs();
+    EngineShutDown();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -308,4 +309,19 @@ extern "C" STATUS taskNameGet(int32_t tid, char* name, int32_t size) {
     return WithTask(tid, [name, size](Task& task) {
         std::snprintf(name, static_cast<std::size_t>(size), "%s", task.name.c_str());
     });
+}
+
+extern "C" STATUS taskCpuTimeGet(int32_t tid, uint64_t* nanoseconds) {
+    if (!nanoseconds)
+        return Fail(S_taskLib_ILLEGAL_OPERATION);
+    bool read = false;
+    const STATUS status = WithTask(tid, [&](Task& task) {
+        clockid_t clock;
+        timespec ts{};
+        if (task.finished.load() || pthread_getcpuclockid(task.thread, &clock) != 0 || clock_gettime(clock, &ts) != 0)
+            return;
+        *nanoseconds = static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+        read = true;
+    });
+    return status == OK && read ? OK : Fail(S_taskLib_ILLEGAL_OPERATION);
 }

@@ -48,5 +48,8 @@ int32_t taskIdListGet(int32_t idList[], int32_t maxTasks);
 // The task's name, cut to size - 1 bytes and NUL-terminated; a task this layer
 // did not spawn has an empty name.
 STATUS taskNameGet(int32_t tid, char* name, int32_t size);
+// The processor time the task's thread has used, in nanoseconds; ERROR for a
+// task that is gone or whose thread clock cannot be read.
+STATUS taskCpuTimeGet(int32_t tid, uint64_t* nanoseconds);
 
 }  // extern "C"

@@ -2,11 +2,13 @@
 
 #include <mutex>
 
+#include "typedesc/container/TDContainerFamily.h"
 #include "typedesc/measure/TDMeasureFamily.h"
 #include "typedesc/numeric/TDNumericFamily.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 #include "typedesc/scalar/TDScalarFamily.h"
 #include "typedesc/standin/TDStandInFamily.h"
+#include "typedesc/string/TDStringFamily.h"
 
 // The stand-ins first: each family built since replaces them for its codes
 // (the refnum family for the refnum kinds whose classes it has).
@@ -17,6 +19,8 @@ void RegisterTypeDescFamilies() {
         RegisterTDNumericKinds();
         RegisterTDScalarKinds();
         RegisterTDRefnumKinds();
+        RegisterTDContainerKinds();
+        RegisterTDStringKinds();
         RegisterTDMeasureKinds();
     });
 }

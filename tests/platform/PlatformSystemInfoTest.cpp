@@ -20,3 +20,16 @@ TEST(PlatformSystemInfo, VersionIsTheKernelRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlatformSystemInfo, MemoryOfTheSystemPartition) {
+    MemPartStats stats{};
+    ASSERT_EQ(memSysPartInfoGet(&stats), 0);
+    EXPECT_GT(stats.numBytesFree, 0u);
+    EXPECT_EQ(stats.maxBlockSizeFree, stats.numBytesFree);
+    EXPECT_LT(stats.numBytesAlloc, uint64_t{1} << 48);
+    EXPECT_EQ(memSysPartInfoGet(nullptr), -1);
+}
+
+}  // namespace

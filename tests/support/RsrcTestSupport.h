@@ -82,12 +82,13 @@ inline TestRes StringListRes(int32_t id, std::vector<std::string> const& items) 
 }
 
 // The string lists of the engine's own resource file that the engine reads:
-// 3063, item 1 the configuration key of the Targets folder; 11200, the names
-// of the three floating-point precisions; 33454, item 1 the suffix of a
-// context's VI-server service name.
+// 3063, item 1 the configuration key of the Targets folder; 10052, item 1 the
+// name of the main application context; 11200, the names of the three
+// floating-point precisions; 33454, item 1 the suffix of a context's
+// VI-server service name.
 inline std::vector<TestRes> EngineStringLists() {
-    return {StringListRes(3063, {"ZBTargets"}), StringListRes(11200, {"Single", "Double", "Extended"}),
-            StringListRes(33454, {"VI Server"})};
+    return {StringListRes(3063, {"ZBTargets"}), StringListRes(10052, {"Main Application Instance"}),
+            StringListRes(11200, {"Single", "Double", "Extended"}), StringListRes(33454, {"VI Server"})};
 }
 
 // A resource file as this system lays it out: header, records in the given order from offset 32,

@@ -14,9 +14,22 @@
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
 
+class ContextDeploymentRecord;
 class RTProtocol;
+class ThisApp;
 class VirtualInstrument;
 class ZBContext;
+struct Path_t;
+struct RsrcFile_t;
+
+// What names a VI for the linker: the context builds the link identity of
+// the VI from these (its name, context, path and kind).
+struct VIIdentityRef {
+    unsigned char const* name;
+    ZBContext* context;
+    Path_t** path;  // null: the name alone
+    int32_t kind;
+};
 
 struct ContextServices {
     // ZBSSpecifyTcpAccess and ZBSSpecifyVIAccess: compile the access text into
@@ -69,6 +82,53 @@ struct ContextServices {
     void (*rdDelete)(void* globals) = nullptr;
     // IsValidRTProtocol. Without it: any non-null protocol is live.
     bool (*isValidRTProtocol)(RTProtocol const* protocol) = nullptr;
+
+    // The linker's VIs: FindRealVIByIdentity (null when none), and
+    // FindOrLoadVIByPath from an open resource file with CloseLoadResFile
+    // to detach the file from the load. Without them: no VI is found, a load
+    // gives 7 and detaching does nothing.
+    VirtualInstrument* (*findRealVIByIdentity)(VIIdentityRef const* identity) = nullptr;
+    MgErr (*findOrLoadVIByPath)(VIIdentityRef const* identity, uint32_t kind, int32_t flags, VirtualInstrument** vi,
+                                RsrcFile_t* file) = nullptr;
+    void (*closeLoadResFile)(VirtualInstrument* vi, RsrcFile_t* file) = nullptr;
+    // The identity of a VI in memory (its name, context and path). Without
+    // it: a VI of no context.
+    bool (*viIdentity)(VirtualInstrument const* vi, VIIdentityRef* identity) = nullptr;
+    // Whether the VI is broken (its execution state or its code missing).
+    // Without it: none is.
+    bool (*viIsBroken)(VirtualInstrument const* vi) = nullptr;
+    // PurgeTestSet of a context. Without it: nothing.
+    void (*purgeTestSet)(ZBContext* context) = nullptr;
+
+    // The VI server: NewVIRef in the application (its cookie into *cookie),
+    // ResolveVIRef and ThisApp::Release of a VI reference, ResolveZBAppRef
+    // of an application-reference cookie and NewAppRefCookie for an
+    // application. Without them: no reference is made (53), none resolves
+    // and releasing does nothing.
+    MgErr (*newVIRef)(VirtualInstrument* vi, ThisApp* app, uint32_t* cookie, uint32_t* flags) = nullptr;
+    bool (*resolveVIRef)(uint32_t cookie) = nullptr;
+    void (*releaseVIRef)(uint32_t cookie) = nullptr;
+    ThisApp* (*resolveZBAppRef)(uint32_t cookie) = nullptr;
+    uint32_t (*newAppRefCookie)(ThisApp* app) = nullptr;
+
+    // FlattenVIForCodeID of the host-target protocol: the bytes of the VI (or
+    // of its deployed counterpart through the record) for the code platform,
+    // with whether they are a copy the caller disposes of. Without it: 53.
+    MgErr (*flattenVIForCodeID)(VirtualInstrument* vi, int32_t flags, int32_t* size, UHandle* bytes, bool* copy,
+                                uint32_t codeID, ContextDeploymentRecord* record) = nullptr;
 };
 
 ContextServices& GetContextServices();
+
+// The linker's close-operation scope: starts one when wanted and none is in
+// progress, and finishes what it started on every path.
+class ContextCloseOpScope {
+public:
+    ContextCloseOpScope(bool wanted, int32_t a, int32_t b, int32_t c);
+    ~ContextCloseOpScope();
+    ContextCloseOpScope(ContextCloseOpScope const&) = delete;
+    ContextCloseOpScope& operator=(ContextCloseOpScope const&) = delete;
+
+private:
+    bool m_started = false;
+};

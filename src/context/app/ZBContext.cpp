@@ -6,6 +6,7 @@
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContextBinding.h"
 #include "context/app/ZBHierarchy.h"
+#include "context/app/ZBTargetRef.h"
 #include "context/target/ContextLink.h"
 #include "context/target/ZBTarget.h"
 #include "manager/app/WindowManager.h"
@@ -31,6 +32,7 @@ PtrList<ZBContext> gZBContextList;
 const bool kContextLinked = [] {
     GetContextLink().name = [](ZBContext const* c) { return c->GetName(); };
     GetContextLink().target = [](ZBContext const* c) { return c->GetZBTarget(); };
+    GetContextLink().targetGone = ForgetTargetInZBTargetRefs;
     return true;
 }();
 
@@ -41,28 +43,6 @@ DebugStream Report(int line, _DebugOutputLevel level) {
 std::string NameText(unsigned char const* name) {
     return std::string(reinterpret_cast<char const*>(name + 1), name[0]);
 }
-
-// The linker's close-operation scope: starts one when none is in progress
-// and finishes what it started, on every path.
-class CloseOpScope {
-public:
-    CloseOpScope(bool wanted, int32_t a, int32_t b, int32_t c) {
-        ContextServices const& s = GetContextServices();
-        if (!wanted || (s.closeOpInProgress && s.closeOpInProgress()))
-            return;
-        m_started = (s.startCloseOp ? s.startCloseOp(a, b, c) : mgNoErr) == mgNoErr;
-    }
-    ~CloseOpScope() {
-        ContextServices const& s = GetContextServices();
-        if (m_started && s.finishCloseOp)
-            s.finishCloseOp(0);
-    }
-    CloseOpScope(CloseOpScope const&) = delete;
-    CloseOpScope& operator=(CloseOpScope const&) = delete;
-
-private:
-    bool m_started = false;
-};
 
 bool CloseOpInProgress() {
     auto const inProgress = GetContextServices().closeOpInProgress;
@@ -170,6 +150,7 @@ ZBContext::~ZBContext() {
     if (m_binding)
         m_binding->ReleaseRef();
     m_binding = nullptr;
+    FDestroyPath(&m_defaultDirPath);
 }
 
 MgErr ZBContext::Init(int32_t execArg, int32_t behaviorArg) {
@@ -348,7 +329,7 @@ int32_t ZBContext::ReleaseRef() {
     if (TotalRefCnt() != 0)
         return m_RefCnt;
     MarkNoAppRefs(1);
-    CloseOpScope scope(true, 1, 1, 0);
+    ContextCloseOpScope scope(true, 1, 1, 0);
     if (!(m_stateFlags & kStateVIsClosed)) {
         MarkNoAppRefs(0);
         if (auto const close = GetContextServices().closeContextVIs)
@@ -460,7 +441,7 @@ MgErr ZBContext::DelayContextUnInit() {
 }
 
 MgErr ZBContext::ProcessDelayedUnInits() {
-    CloseOpScope scope(!gCtxtQueue.empty(), 1, 0, 0);
+    ContextCloseOpScope scope(!gCtxtQueue.empty(), 1, 0, 0);
     MgErr result = mgNoErr;
     for (std::size_t n = gCtxtQueue.size(); n > 0 && !gCtxtQueue.empty(); --n) {
         ZBContext* const context = gCtxtQueue.front();
@@ -648,4 +629,45 @@ void ZBContextText(ZBContext const* context, unsigned char* text) {
     }
     PPrintf(text, reinterpret_cast<unsigned char const*>("%p [0x%08lx]"), context->GetName(),
             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(context)));
+}
+
+// The application file -----------------------------------------------------------------------
+
+MgErr ZBContext::SetDefaultDirPathAndRF(Path_t** path, int32_t rf) {
+    FDestroyPath(&m_defaultDirPath);
+    m_defaultRF = 0;
+    const bool hasPath = path != nullptr;
+    const bool hasRF = rf > 0;
+    if (!hasPath && !hasRF)
+        return mgNoErr;
+    if (hasPath != hasRF) {
+        Report(__LINE__, kDWarn) << "provided only one of path and rf " << path;
+        return mgArgErr;
+    }
+    m_defaultDirPath = path;
+    if (FPathToPath(&m_defaultDirPath) != mgNoErr) {
+        m_defaultDirPath = nullptr;
+        return mFullErr;
+    }
+    m_defaultRF = rf;
+    return mgNoErr;
+}
+
+MgErr ZBContext::CopyDefaultDirPathAndRF(ZBContext const* from) {
+    if (from == this)
+        return mgNoErr;
+    return from ? SetDefaultDirPathAndRF(from->m_defaultDirPath, from->m_defaultRF) : SetDefaultDirPathAndRF(nullptr, 0);
+}
+
+MgErr ZBContext::GetDefaultDirPath(Path_t*** path) const {
+    if (!path)
+        return mgArgErr;
+    if (!m_defaultDirPath) {
+        FDestroyPath(path);
+        return mgNoErr;
+    }
+    if (*path)
+        return FPathCpy(*path, m_defaultDirPath);
+    *path = m_defaultDirPath;
+    return FPathToPath(path);
 }

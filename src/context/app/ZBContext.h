@@ -21,6 +21,7 @@
 #include "context/app/ContextConfig.h"
 #include "context/app/PtrList.h"
 #include "context/app/ThisApp.h"
+#include "context/app/ZBHierarchy.h"
 #include "context/execbehavior/TargetExecBehavior.h"
 #include "context/target/Guid.h"
 #include "manager/app/EventQueue.h"
@@ -54,8 +55,6 @@ inline constexpr intptr_t kContextEvent = 1000;
 inline constexpr intptr_t kContextEventBehaviorReplaced = 30;
 inline constexpr intptr_t kContextEventGoOnline = 54;
 
-// The binding a context receives at construction; the context empties it.
-using ZBContextBindingHolder = std::unique_ptr<ZBContextBinding>;
 
 // A profile statistics record of a context.
 struct AppProfileStats {
@@ -194,6 +193,16 @@ public:
 
     ThisApp& App() { return m_thisApp; }
 
+    // The application file the context runs from: both or neither (a path
+    // and a resource-file refnum above 0); one alone clears both, is
+    // reported and gives 1.
+    MgErr SetDefaultDirPathAndRF(Path_t** path, int32_t rf);
+    MgErr CopyDefaultDirPathAndRF(ZBContext const* from);
+    // Copies the stored path into *path, or disposes of *path when none is
+    // stored; 0.
+    MgErr GetDefaultDirPath(Path_t*** path) const;
+    int32_t GetDefaultRF() const { return m_defaultRF; }
+
 private:
     void ConstructZBContext(ZBContextBindingHolder& binding, CfgAccess* cfg);
     // The behaviour with a reference of the caller's, or null.
@@ -225,6 +234,8 @@ private:
     VirtualInstrument* m_firstVI = nullptr;
     VirtualInstrument* m_firstTestSetVI = nullptr;
     bool m_queued = false;
+    Path_t** m_defaultDirPath = nullptr;
+    int32_t m_defaultRF = 0;
 };
 
 // Every live context, in order of creation.

@@ -30,6 +30,14 @@ using ZBTargetHolder = std::unique_ptr<ZBTarget, void (*)(ZBTarget*)>;
 // Releases a target that no node took.
 void ReleaseZBTarget(ZBTarget* target);
 
+class ZBContextBinding;
+using ZBContextBindingHolder = std::unique_ptr<ZBContextBinding>;
+struct GUID;
+// A context handed over with one reference, which the holder releases when
+// the context is not taken out of it.
+void ReleaseZBContextRef(ZBContext* context);
+using ZBContextHolder = std::unique_ptr<ZBContext, void (*)(ZBContext*)>;
+
 class ZBSystem {
 public:
     // A null or empty name throws ZBExcept 1; with a parent the system is
@@ -136,6 +144,15 @@ public:
     // Each live context's GoOnline; the first error, and with a nonzero first
     // argument the walk stops there.
     virtual MgErr GoOnline(int32_t a, int32_t b);
+    // The context of the name with one more reference, or a new one made
+    // over the binding (taken out of its holder) and initialised. Throws
+    // ZBExcept 5 when one must be new and the name is taken, 1427 when the
+    // existing one has other conception flags, and the failure's code when a
+    // new one cannot be made.
+    virtual ZBContextHolder OpenZBContextObj(unsigned char const* name, int32_t execArg,
+                                             ZBContextBindingHolder& binding, uint32_t conceptionFlags,
+                                             uint32_t stateFlags, int32_t mustBeNew, CfgAccess* cfg,
+                                             GUID const* guid);
 
     CompNode* GetParent() const { return m_parent; }
     PtrList<ZBContext> const& Contexts() const { return m_contexts; }

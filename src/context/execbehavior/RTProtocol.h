@@ -10,6 +10,7 @@
 #include "manager/report/MgErr.h"
 
 class CfgAccess;
+class ContextDeploymentRecord;
 class RTEmbConnection;
 class RTExecBehavior;
 class ZBContext;
@@ -40,6 +41,10 @@ public:
     // The live connection, none while no host is connected.
     RTEmbConnection* GetConnection() const { return m_connection; }
     void SetConnection(RTEmbConnection* connection) { m_connection = connection; }
+    // The record of the deployments of the connected host, which the
+    // protocol layer builds and owns; none until then.
+    ContextDeploymentRecord* DeploymentRecord() const { return m_deploymentRecord; }
+    void SetDeploymentRecord(ContextDeploymentRecord* record) { m_deploymentRecord = record; }
 
 protected:
     void Attach(RTExecBehavior* behavior);
@@ -50,4 +55,5 @@ private:
     RTExecBehavior* m_behavior = nullptr;
     ZBContext* m_context = nullptr;
     RTEmbConnection* m_connection = nullptr;
+    ContextDeploymentRecord* m_deploymentRecord = nullptr;
 };

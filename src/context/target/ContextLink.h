@@ -10,6 +10,8 @@ class ZBTarget;
 struct ContextLink {
     unsigned char const* (*name)(ZBContext const* context) = nullptr;
     ZBTarget* (*target)(ZBContext const* context) = nullptr;
+    // Told when a target is uninitialised, so that nothing above keeps it.
+    void (*targetGone)(ZBTarget const* target) = nullptr;
 };
 
 ContextLink& GetContextLink();

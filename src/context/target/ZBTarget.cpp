@@ -87,6 +87,8 @@ MgErr ZBTarget::Init() {
 }
 
 MgErr ZBTarget::UnInit() {
+    if (auto const gone = GetContextLink().targetGone)
+        gone(this);
     MgErr result = mgNoErr;
     if (m_tagService) {
         result = m_tagService->UnInit();
@@ -207,6 +209,10 @@ MgErr ZBTarget::CallCommand(LStr** command, ZbVariant* input, ZbVariant** output
     } catch (std::bad_alloc const&) {
         return mFullErr;
     }
+}
+
+MgErr ZBTarget::ClientCommand(LStr**, ZbVariant*, ZbVariant**) {
+    return kTargetBadCommandErr;
 }
 
 MgErr ZBTarget::Register(ZBContext*) {
@@ -336,4 +342,17 @@ void ZBTarget::SetGuid(GUID const* guid) {
         std::memcpy(&m_guid, guid, sizeof m_guid);
     else
         m_guid = GUID{};
+}
+
+MgErr CopyTargetClassName(ZBTarget const* target, LStr*** out) {
+    if (!out || !target)
+        return mgArgErr;
+    LStr const* const name = *target->ClassName();
+    const int32_t n = LStrLen(name);
+    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(out), static_cast<uint32_t>(n) + 4))
+        return err;
+    (**out)->cnt = n;
+    if (n > 0)
+        std::memcpy((**out)->str, name->str, static_cast<size_t>(n));
+    return mgNoErr;
 }

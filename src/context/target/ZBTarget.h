@@ -16,6 +16,7 @@
 
 class CfgAccess;
 class LibDirChain;
+class ZBTarget;
 class TargetExecBehavior;
 class TargetTagService;
 class ZBContext;
@@ -28,6 +29,10 @@ enum : MgErr {
     kTargetNoShortClassNameErr = 1421,
     kTargetBadCommandErr = 1429
 };
+
+// Copies the target's class name into the long-string handle, making or
+// resizing it (an empty name for a target without one); 1 for a null output.
+MgErr CopyTargetClassName(ZBTarget const* target, LStr*** out);
 
 // The longest command CallCommand runs.
 inline constexpr int32_t kTargetCommandLimit = 99;
@@ -82,6 +87,10 @@ protected:
     virtual MgErr CallCommand(LStr** command, ZbVariant* input, ZbVariant** output);
 
 public:
+    // A command sent by a client (a target reference's "_CustomCommand"):
+    // 1429 unless the target serves client commands; never an internal
+    // debug command.
+    virtual MgErr ClientCommand(LStr** command, ZbVariant* input, ZbVariant** output);
     virtual MgErr Register(ZBContext* context);
     // The tag service forgets what the context registered.
     virtual MgErr UnRegister(ZBContext* context);

@@ -354,6 +354,12 @@ struct InstalledSlot {
 };
 
 InstalledSlot gInstalledSlots[] = {
+    // The copies of string, substring and path data (the data operations).
+    {539, "CopyLStr", {}},
+    {540, "CopySString", {}},
+    {541, "CopyPath", {}},
+    {544, "CopyBndFixString", {}},
+    {545, "CopySBndFixString", {}},
     // The .NET layer; 776 and 777 between them have no routine.
     {768, "DotNetPropPushArgFunc", {}},
     {769, "DotNetPropPopArgFunc", {}},

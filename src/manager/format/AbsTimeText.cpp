@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "manager/format/DateTimeText.h"
 #include "manager/format/RelTimeText.h"
@@ -24,6 +25,17 @@ int32_t YearOfTwoDigits(int32_t value) {
     if (value >= 100)
         return value - 1900;
     return value >= 38 ? value : value + 100;
+}
+
+// A field's number as an integer: beyond the integers it stands at their
+// ends, kept far enough from the lowest that taking a year's 1900 from it
+// stays in range.
+int32_t FieldNumber(double v) {
+    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min() + 1900;
+    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+    if (!(v > kLowest))
+        return v <= kLowest ? kLowest : 0;
+    return v < kHighest ? int32_t(v) : kHighest;
 }
 
 // The nine date fields in their order.
@@ -211,7 +223,7 @@ int32_t TextToAbsTime(ZBSubString const* format, ZBSubString const* text, int32_
         scan = parser.IterText(&p, end, &code, &v);
         if (!parser.IsCode() || scan < 0 || scan == 154)
             continue;
-        int32_t const value = int32_t(v);
+        int32_t const value = FieldNumber(v);
         applied = true;
         switch (code) {
         case 'a': case 'A': fields.tm_wday = value; break;

@@ -1,5 +1,6 @@
 #include "manager/memory/MemZone.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "manager/memory/AllocTracker.h"
 #include "manager/report/DebugStream.h"
+#include "platform/PlatformSystemInfo.h"
 
 static const char _rcsid_[] = "";
 
@@ -629,6 +631,14 @@ MgErr MemZoneRec::HeapCheck(bool verbose) {
 
 void MemZoneRec::FillStats(MemStatsRecord* stats) {
     *stats = MemStatsRecord{};
+    MemPartStats part{};
+    if (memSysPartInfoGet(&part) != 0)
+        return;
+    // The figures are signed 32-bit: a larger machine reads as the largest.
+    auto const clamp = [](uint64_t bytes) { return static_cast<int32_t>(std::min<uint64_t>(bytes, 0x7FFFFFFF)); };
+    stats->totFreeSize = clamp(part.numBytesFree);
+    stats->maxFreeSize = clamp(part.maxBlockSizeFree);
+    stats->totAllocSize = clamp(part.numBytesAlloc);
 }
 
 void MemZoneRec::GetCounters(uint32_t* out) const {

@@ -190,10 +190,10 @@ protected:
         }
         return m_hash;
     }
-    // The base's record with partBytes of the kind's own fixed parts, added
-    // to *size unless the writer has written the descriptor: the
-    // GetFlatSizeForSaving of a kind whose parts refer to no descriptor.
-    MgErr SavedSizeWithParts(int32_t partBytes, int32_t* size, TDDataWriter* writer, int32_t* index) const;
+    // GetFlatSizeForSaving of a kind whose parts take that many bytes of the
+    // record: the common computation with the parts, added to *size unless
+    // the writer has the descriptor already.
+    MgErr AddSavedRecordSize(int32_t parts, int32_t* size, TDDataWriter* writer, int32_t* index) const;
 
     mutable uint32_t m_hash = 0;
     mutable uint32_t m_hashValid = 0;

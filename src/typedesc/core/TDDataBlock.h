@@ -20,7 +20,7 @@ public:
     // bytes at data are zero-filled. A null data still takes the bytes. err
     // may be null.
     TDDataBlock(BinDataReader* reader, void* data, int32_t count, int32_t* err, uint32_t flatSize,
-                       uint32_t dataSize);
+                uint32_t dataSize);
 
     // The flattened bytes to convert into data; null when nothing is to be
     // stored (no values, no destination, or a failure).

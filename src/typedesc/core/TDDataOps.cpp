@@ -55,6 +55,13 @@ bool IsRealNumericTypeCode(int32_t code) {
     return IsNumericTypeCode(code) && GetNumClass(code) != kNumClassComplex;
 }
 
+MgErr ReportRefusedConversion(char const* module, int line, TDImp const* dst, TDImp const* src) {
+    DebugStream(module, line, _rcsid_, kDWarn)
+        << "CopyDataConvert tcDst=0x" << DbgFmtNum(static_cast<long>(dst->GetTypeCode()), "%lx") << ", tcSrc=0x"
+        << DbgFmtNum(static_cast<long>(src->GetTypeCode()), "%lx");
+    return mgArgErr;
+}
+
 MgErr CopyDataConvertImp(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options) {
     if (!src || !dst)
         return bogusError;
@@ -138,11 +145,4 @@ MgErr TDW::CopyDataConvert(TDR const& dst, void const* srcData, void* dstData, i
         return StoreIntoVariant(srcData, TDR(CheckInTD(m_imp.get()), 1), dstData);
     }
     return TDR::CopyDataConvert(dst, srcData, dstData, options);
-}
-
-MgErr RefuseConversion(char const* module, TDImp const* dst, TDImp const* src, int line) {
-    DebugStream(module, line, _rcsid_, kDWarn)
-        << "CopyDataConvert tcDst=0x" << DbgFmtNum(static_cast<long>(dst->GetTypeCode()), "%lx") << ", tcSrc=0x"
-        << DbgFmtNum(src->GetTypeCode(), "%x");
-    return mgArgErr;
 }

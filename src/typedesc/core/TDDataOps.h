@@ -24,12 +24,12 @@ bool IsRealNumericTypeCode(int32_t code);
 bool ConvertIntoForeignData(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options,
                             MgErr* err);
 
+// Reports "CopyDataConvert tcDst=0x<dst's code>, tcSrc=0x<src's code>" at
+// level 3 under the module's tag and answers 1: a conversion the source's
+// kind refuses, the destination untouched.
+MgErr ReportRefusedConversion(char const* module, int line, TDImp const* dst, TDImp const* src);
+
 // Converts the datum of type src at srcData into the datum of type dst at
 // dstData: into a variant through the variant layer when dst is a variant
 // and src is not, else src's CopyDataConvertCore.
 MgErr CopyDataConvertImp(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options);
-
-// Reports "CopyDataConvert tcDst=0x<dst's code>, tcSrc=0x<src's code>" at
-// level 3 under the kind's source tag and answers 1: a conversion the
-// source's kind refuses, the destination untouched.
-MgErr RefuseConversion(char const* module, TDImp const* dst, TDImp const* src, int line);

@@ -64,8 +64,8 @@ TDImpPtr const& TDDataReader::GetTDImpPtr(uint32_t i) const {
 }
 
 TDImpPtr const& TDDataReader::AppendTD(TDImpPtr const& td) {
-    Tree const tree{m_refs.depth + 1, m_refs.size + 1};
-    if (tree.depth > kMaxTDNesting || tree.size > kMaxTDTreeSize) {
+    Tree const tree{m_refs.size ? m_refs.depth + 1 : 0, m_refs.size + 1};
+    if (tree.depth > kMaxNestingDepth || tree.size > kMaxTDTreeSize) {
         DebugStream("typedesc/TDDataReader", __LINE__, _rcsid_, kDWarnInternal)
             << "Saved type descriptor too deep or too large.";
         return gNullImpPtr;

@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "manager/format/BinDataReader.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TMTypeList.h"
 
 class TDR;
 class ZBContext;
 
-// Deepest nesting of descriptors a reader accepts: a descriptor one level
-// deeper than the deepest one it refers to.
-inline constexpr uint32_t kMaxTDNesting = 256;
 // Most descriptors a reader accepts in the tree of one descriptor, counting
 // a record as often as it is referred to.
 inline constexpr uint32_t kMaxTDTreeSize = 1u << 20;
@@ -58,15 +56,15 @@ public:
     void BeginRecord() { m_refs = Tree{}; }
     // Appends the descriptor of the record just read and returns its slot;
     // the shared null holder when its tree would be deeper than
-    // kMaxTDNesting or larger than kMaxTDTreeSize, or the list cannot grow.
+    // kMaxNestingDepth or larger than kMaxTDTreeSize, or the list cannot grow.
     TDImpPtr const& AppendTD(TDImpPtr const& td);
 
 private:
     uint32_t m_version;
     ZBContext* m_context;
     uint32_t m_flags;
-    // The depth and size of a record's tree: 1 and 1 for one that refers to
-    // no other.
+    // The depth and size of a record's tree: 0 and 1 for one that refers to
+    // no other, one level deeper than the deepest one it refers to else.
     struct Tree {
         uint32_t depth = 0;
         uint32_t size = 0;

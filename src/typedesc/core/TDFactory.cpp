@@ -9,6 +9,7 @@
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDKindTable.h"
 #include "typedesc/core/TDName.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
@@ -39,7 +40,8 @@ uint32_t FlatSelectorOffset(TDKindSelector selector) {
     return selector == TDKindSelector::kSizedKind ? kFlatSizedKindAt : kFlatKindAt;
 }
 
-// Nesting of flat descriptors being built on this thread.
+// Nesting of flat descriptors being built on this thread: the one being
+// built and those that hold it.
 thread_local uint32_t s_flatNesting = 0;
 
 class NestingScope {
@@ -48,7 +50,7 @@ public:
     ~NestingScope() { --s_flatNesting; }
     NestingScope(NestingScope const&) = delete;
     NestingScope& operator=(NestingScope const&) = delete;
-    bool TooDeep() const { return s_flatNesting > kMaxTDNesting; }
+    bool TooDeep() const { return s_flatNesting > kMaxNestingDepth + 1; }
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDIter.h"
+#include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDName.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TypeManagerObjects.h"
@@ -71,6 +72,9 @@ struct TDLeafKind {
     // A kind whose flat constructors accept its code on the outermost header
     // only (a wrapped form gives null) sets this in its traits.
     static constexpr bool kOuterCodeOnly = false;
+    // A container kind of one element has an (element, name) constructor,
+    // its Imp one from (name, typedef, element); it sets this.
+    static constexpr bool kElementConstructor = false;
 
     // The kind test of the narrowing constructors: the leaf's class, which
     // answers exactly its own type codes.
@@ -78,13 +82,14 @@ struct TDLeafKind {
 };
 
 // A new private descriptor of the leaf from the whole flat descriptor at flat
-// (typedef wrappers included); null unless the code behind the wrappers is the
-// leaf's own, every part of it lies within the descriptor's bytes and, for a
-// leaf that has it, the leaf's static AcceptsFlat(inner) accepts the
-// descriptor behind the wrappers (a refnum its kind) and the descriptor built
-// answers IsWhole (a part built from the bytes could be built).
+// (typedef wrappers included), its common part and the parts its flat
+// constructor reads; null unless the code behind the wrappers is the leaf's
+// own, every part of it lies within the descriptor's bytes and, for a leaf
+// that has it, the leaf's static AcceptsFlat(inner) accepts the descriptor
+// behind the wrappers (a refnum its kind) and the descriptor built answers
+// IsWhole (a part built from the bytes could be built).
 template <class Imp>
-TDImpPtr NewLeafFromFlat(TDIter flat, uint32_t version) {
+TDImpPtr NewPlainLeafFromFlat(TDIter flat, uint32_t version) {
     TDIter const whole = FlatTDWhole(flat);
     TDIter const inner = SkipTypedefWrappers(whole);
     if (!inner || !Imp::IsOwnCode(FlatTDCode(inner)) || FlatTDPartsEnd(inner, version) < 0)
@@ -102,10 +107,32 @@ TDImpPtr NewLeafFromFlat(TDIter flat, uint32_t version) {
     return held;
 }
 
+// The same; a leaf whose parts are descriptors builds itself
+// (Imp::NewFromFlat), handing the factory's options on to them.
+template <class Imp>
+TDImpPtr NewLeafFromFlat(TDIter flat, uint32_t version, uint32_t options = 0) {
+    if constexpr (requires { Imp::NewFromFlat(flat, options, version); })
+        return Imp::NewFromFlat(flat, options, version);
+    else
+        return NewPlainLeafFromFlat<Imp>(flat, version);
+}
+
+// The leaf of the flat descriptor through the factory, which bounds the
+// nesting of the leaf and its parts; null when the code behind the wrappers
+// is not the leaf's or the factory builds none.
+template <class Imp>
+TDImpPtr LeafThroughFactory(TDIter flat, uint32_t options, uint32_t version) {
+    TDIter const inner = SkipTypedefWrappers(FlatTDWhole(flat));
+    TDImpPtr td;
+    if (inner && Imp::IsOwnCode(FlatTDCode(inner)))
+        ConstructEltTD(td, &flat, options, version);
+    return dynamic_cast<Imp*>(td.get()) ? td : TDImpPtr();
+}
+
 // The flat builder of the kind table (TDKindTable.h) for the leaf.
 template <class Imp>
-TDImpPtr LeafFromFlat(TDIter flat, uint32_t, uint32_t version) {
-    return NewLeafFromFlat<Imp>(flat, version);
+TDImpPtr LeafFromFlat(TDIter flat, uint32_t options, uint32_t version) {
+    return NewLeafFromFlat<Imp>(flat, version, options);
 }
 
 // What sets the read-only and the writable handles apart: the level they
@@ -160,24 +187,37 @@ public:
     TDKindHandle(Attribute const& attr, unsigned char const* name, Typedef const& typedefAttr)
         requires K::kAttributeConstructors
         : Base(Made(name, typedefAttr.GetTypedefImpPtr(), attr.GetImpPtr()), 1, 0) {}
+    // A new descriptor of the element handle's descriptor (none for a null
+    // handle), named.
+    TDKindHandle(TDR const& elt, unsigned char const* name)
+        requires K::kElementConstructor
+        : Base(Made(name, gNullTypedefImpPtr, elt.GetTDImpPtr()), 1, 0) {}
     // Holds td when check is nonzero, td is of the leaf kind and, read-only,
     // checked in or, writable, private; else null, reporting nothing.
     TDKindHandle(TDImpPtr const& td, int32_t check) : Base(td, check && td && K::Holds(*td), 0) {}
     // The descriptor of the flat descriptor (NewFromFlatTD); null when it is
     // not one of the kind.
     TDKindHandle(TDIter flat, uint32_t version) { NewFromFlatTD(flat, version); }
+    // The same with the factory's options, which parts read from the flat
+    // descriptor are built with.
+    TDKindHandle(TDIter flat, uint32_t options, uint32_t version) { NewFromFlatTD(flat, version, options); }
 
     // Builds the descriptor of the whole flat descriptor at flat, typedef
     // wrappers, name and parts read within its bytes, interned by the
     // read-only handle. On success the handle holds it and it is returned;
     // otherwise the result is null and the handle is left as it was.
-    TDImpPtr NewFromFlatTD(TDIter flat, uint32_t version) {
+    TDImpPtr NewFromFlatTD(TDIter flat, uint32_t version, uint32_t options = 0) {
         if constexpr (K::kOuterCodeOnly) {
             TDIter const whole = FlatTDWhole(flat);
             if (!whole || !Imp::IsOwnCode(FlatTDCode(whole)))
                 return TDImpPtr();
         }
-        TDImpPtr const built = A::Finish(NewLeafFromFlat<Imp>(flat, version));
+        TDImpPtr fresh;
+        if constexpr (requires { Imp::NewFromFlat(flat, options, version); })
+            fresh = LeafThroughFactory<Imp>(flat, options, version);
+        else
+            fresh = NewPlainLeafFromFlat<Imp>(flat, version);
+        TDImpPtr const built = A::Finish(fresh);
         if (built)
             this->m_imp = built;
         return built;

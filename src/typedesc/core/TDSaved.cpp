@@ -36,8 +36,8 @@ MgErr TDImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* 
     return mgNoErr;
 }
 
-MgErr TDImp::SavedSizeWithParts(int32_t partBytes, int32_t* size, TDDataWriter* writer, int32_t* index) const {
-    int32_t record = partBytes;
+MgErr TDImp::AddSavedRecordSize(int32_t parts, int32_t* size, TDDataWriter* writer, int32_t* index) const {
+    int32_t record = parts;
     int32_t known = -1;
     MgErr const err = TDImp::GetFlatSizeForSaving(&record, writer, &known);
     if (index)

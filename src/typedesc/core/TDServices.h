@@ -23,6 +23,7 @@ class TDR;
 class ZBContext;
 class ZbVariant;
 struct Path_t;
+struct SubStringRec;
 
 struct TDServices {
     // Stores the datum of type src (the type's default datum for null data)
@@ -78,6 +79,21 @@ struct TDServices {
     // may free the block and store another, with its size. 0 or an error.
     // Without it: 42.
     MgErr (*mutateOM)(unsigned char** flat, uint32_t* size, ZBContext* context) = nullptr;
+    // The alignment mode of the code-generation settings (the data
+    // operations); 1 makes clusters 8-byte aligned. Without it: 0.
+    int32_t (*codeGenAlignMode)(int32_t unused) = nullptr;
+    // The copies of string, substring and path data into a handle variable
+    // (the data operations); a bounded or fixed destination is given its
+    // size word. Without them: 53.
+    MgErr (*copyLStr)(LStrHandle src, LStrHandle* dst) = nullptr;
+    MgErr (*copyBndFixString)(LStrHandle src, LStrHandle* dst, int32_t sizeWord) = nullptr;
+    MgErr (*copySString)(SubStringRec const* src, LStrHandle* dst) = nullptr;
+    MgErr (*copySBndFixString)(SubStringRec const* src, LStrHandle* dst, int32_t sizeWord) = nullptr;
+    MgErr (*copyPath)(Path_t** src, Path_t*** dst) = nullptr;
+    // Stores in the refnum slot the refnum of the resource of that name and
+    // refnum type, in the context used where none is known (the run-time
+    // primitives). Without it: 53.
+    MgErr (*findRefnumByName)(LStrHandle name, void* refnum, TDR const& type) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 

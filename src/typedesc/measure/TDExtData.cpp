@@ -38,7 +38,7 @@ int32_t TDExtDataImp::FlatKind(TDIter inner) {
 }
 
 MgErr TDExtDataImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const {
-    return SavedSizeWithParts(kKindSize, size, writer, index);
+    return AddSavedRecordSize(kKindSize, size, writer, index);
 }
 
 uint32_t TDExtDataImp::GetHashValue() const {

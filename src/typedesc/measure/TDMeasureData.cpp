@@ -52,7 +52,7 @@ uint32_t TDMeasureDataImp::GetFlatTDSize(uint32_t options) const {
 }
 
 MgErr TDMeasureDataImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const {
-    return SavedSizeWithParts(kFlavorSize, size, writer, index);
+    return AddSavedRecordSize(kFlavorSize, size, writer, index);
 }
 
 uint32_t TDMeasureDataImp::GetHashValue() const {

@@ -58,7 +58,7 @@ MgErr TDMeasureDataImp::CopyDataConvertCore(TDImp const* dst, void const* src, v
         return mgArgErr;
     TDImp const* const y = measure::CarriedElt(m_cluster.get(), kSampleArrayElt);
     if (!y || !y->IsArrayBase())
-        return RefuseConversion(kTDMeasureDataModule, dst, this, __LINE__);
+        return ReportRefusedConversion(kTDMeasureDataModule, __LINE__, dst, this);
     auto const* place = static_cast<uint8_t const*>(src) + measure::CarriedEltOffset(m_cluster.get(), kSampleArrayElt);
     auto const h = measure::SlotPointer<uChar*>(place);
     if (!h || !*h)
@@ -69,7 +69,7 @@ MgErr TDMeasureDataImp::CopyDataConvertCore(TDImp const* dst, void const* src, v
     bool none = false;
     int64_t const last = LastSampleOffset(h, y, elt, &none);
     if (last < 0)
-        return RefuseConversion(kTDMeasureDataModule, dst, this, __LINE__);
+        return ReportRefusedConversion(kTDMeasureDataModule, __LINE__, dst, this);
     if (none)
         return dst->ResetToDefaultData(dstData);
     return CopyDataConvertImp(elt, dst, *h + last, dstData, options);

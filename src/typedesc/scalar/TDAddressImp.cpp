@@ -11,7 +11,8 @@ constexpr uint32_t kFlatAddressSize = 4;
 
 }  // namespace
 
-int32_t TDAddressImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t*) const {
+template <class Base>
+int32_t TDAddressData<Base>::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t*) const {
     if (!reader || !reader->GetBuffer() || count <= 0)
         return 0;
     uint64_t const bytes = static_cast<uint64_t>(count) * kFlatAddressSize;
@@ -24,11 +25,16 @@ int32_t TDAddressImp::ReadData(BinDataReader* reader, void* data, int32_t count,
     return static_cast<int32_t>(reader->GetBuffer()->GetBytesRead() - before);
 }
 
-MgErr TDAddressImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
-    if (dst->GetTypeCode() == GetTypeCode() || dst->IsRapidelDynamic() || dst->IsUserDefinedRef())
-        return TDImp::CopyDataConvertCore(dst, src, dstData, options);
+template <class Base>
+MgErr TDAddressData<Base>::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData,
+                                               int32_t options) const {
+    if (dst->GetTypeCode() == this->GetTypeCode() || dst->IsRapidelDynamic() || dst->IsUserDefinedRef())
+        return Base::CopyDataConvertCore(dst, src, dstData, options);
     return RefuseConversion(dst, this, __LINE__);
 }
+
+template class TDAddressData<TDImp>;
+template class TDAddressData<TDSingleContainerImp>;
 
 template <TDTypeCode kCodeV>
 int32_t TDAddressLeafImp<kCodeV>::GetAlignment(int32_t n) const {

@@ -1,5 +1,6 @@
 // The descriptors of data that are one raw address: the pointer (code
-// 0x80), the C string (0x34) and the Pascal string (0x35). A datum is one
+// 0x80), the C string (0x34) and the Pascal string (0x35), and the data part
+// they share with the pointer to a type (0x83, TDPtrToImp.h). A datum is one
 // address, sizeof(void*) bytes in memory and 4 in flattened data; the
 // descriptors never follow it. A pointer datum is placed unaligned, so such
 // data are reached with memcpy, never through a void**.
@@ -8,12 +9,15 @@
 #include <cstdint>
 #include <new>
 
+#include "typedesc/container/TDContainer.h"
 #include "typedesc/core/TD.h"
 #include "typedesc/scalar/TDScalarLeaf.h"
 
-class TDAddressImp : public TDImp {
+// The data of an address kind over its descriptor base.
+template <class Base>
+class TDAddressData : public Base {
 public:
-    using TDImp::TDImp;
+    using Base::Base;
 
     int32_t DataSizeCore(int32_t) const override { return static_cast<int32_t>(sizeof(void*)); }
     // Consumes 4 flattened bytes per datum and stores null addresses: an
@@ -23,6 +27,11 @@ public:
     // kind nothing is written (addresses are not copied).
     MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
 };
+
+extern template class TDAddressData<TDImp>;
+extern template class TDAddressData<TDSingleContainerImp>;
+
+using TDAddressImp = TDAddressData<TDImp>;
 
 inline constexpr TDTypeCode kTDPtrCode = 0x80;
 inline constexpr TDTypeCode kTDCStrCode = 0x34;

@@ -6,7 +6,7 @@
 static const char _rcsid_[] = "";
 
 MgErr RefuseConversion(TDImp const* dst, TDImp const* src, int line) {
-    return RefuseConversion(kTDOtherModule, dst, src, line);
+    return ReportRefusedConversion(kTDOtherModule, line, dst, src);
 }
 
 void ReportTDOther(char const* text, int line, int32_t level) {

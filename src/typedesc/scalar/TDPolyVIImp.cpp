@@ -25,7 +25,7 @@ TDPolyVIImp::TDPolyVIImp(TDIter flat, uint32_t version) : TDImp(flat, version) {
 }
 
 MgErr TDPolyVIImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const {
-    return SavedSizeWithParts(kTimeStampSize, size, writer, index);
+    return AddSavedRecordSize(kTimeStampSize, size, writer, index);
 }
 
 uint32_t TDPolyVIImp::GetHashValue() const {

@@ -7,6 +7,7 @@
 #include "typedesc/scalar/TDAddressImp.h"
 #include "typedesc/scalar/TDBooleanImp.h"
 #include "typedesc/scalar/TDPolyVIImp.h"
+#include "typedesc/scalar/TDPtrToImp.h"
 #include "typedesc/scalar/TDVoidImp.h"
 
 namespace {
@@ -21,11 +22,13 @@ int32_t BuiltInEntry(uint8_t code) {
     return code == TDVoidImp::kCode ? 0 : code == TDBooleanImp::kCode ? 16 : -1;
 }
 
-// Saved records of void and the Boolean are kept by the flat-type cache;
-// they hold no record indices.
+// Saved records of void and the Boolean, which hold no record indices, and
+// of the pointer to a type, which holds its element's, are kept by the
+// flat-type cache.
 template <class Leaf>
 TDImpPtr RecordPrototype(uint8_t code) {
-    return BuiltInEntry(code) < 0 ? TDImpPtr() : LeafForSaved<Leaf>(code, 0, 0);
+    bool const kept = BuiltInEntry(code) >= 0 || code == TDPtrToImp::kCode;
+    return kept ? LeafForSaved<Leaf>(code, 0, 0) : TDImpPtr();
 }
 
 // A class of the table and the code it is entered for.
@@ -44,7 +47,7 @@ constexpr ScalarKind KindOf() {
 
 constexpr ScalarKind kScalarKinds[] = {
     KindOf<TDVoidImp>(), KindOf<TDBooleanU16Imp>(), KindOf<TDBooleanImp>(), KindOf<TDPtrImp>(),
-    KindOf<TDCStrImp>(), KindOf<TDPStrImp>(),       KindOf<TDPolyVIImp>(),
+    KindOf<TDCStrImp>(), KindOf<TDPStrImp>(),       KindOf<TDPolyVIImp>(),  KindOf<TDPtrToImp>(),
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
 
-// Enters the Boolean, old Boolean, void, pointer, C and Pascal string and
-// polymorphic VI classes in the kind table.
+// Enters the Boolean, old Boolean, void, pointer, pointer-to, C and Pascal
+// string and polymorphic VI classes in the kind table.
 void RegisterTDScalarKinds();

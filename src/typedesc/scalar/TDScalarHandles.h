@@ -1,14 +1,17 @@
 // The read-only and writable handles of the scalar kinds: Booleans, the old
-// Boolean, void, pointers, C and Pascal strings and polymorphic VIs.
+// Boolean, void, pointers, pointers to a type, C and Pascal strings and
+// polymorphic VIs.
 #pragma once
 
 #include <cstdint>
 
+#include "typedesc/container/TDContainerHandles.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDKindHandles.h"
 #include "typedesc/scalar/TDAddressImp.h"
 #include "typedesc/scalar/TDBooleanImp.h"
 #include "typedesc/scalar/TDPolyVIImp.h"
+#include "typedesc/scalar/TDPtrToImp.h"
 #include "typedesc/scalar/TDVoidImp.h"
 
 // The accessors of the Boolean handles; 0 for a null handle.
@@ -61,6 +64,11 @@ template <class Imp>
 struct TDAddressKind : TDLeafKind<Imp, TDRConst, TDW> {
     static constexpr bool kOuterCodeOnly = true;
 };
+// The pointer to a type stands on the single-container handles, which give
+// its element; it is also built from an element and a name.
+struct TDPtrToKind : TDLeafKind<TDPtrToImp, TDRSingleContainer, TDWSingleContainer> {
+    static constexpr bool kElementConstructor = true;
+};
 struct TDPolyVIKind : TDLeafKind<TDPolyVIImp, TDRPolyVIBase, TDWPolyVIBase> {
     using Field = uint32_t;
 };
@@ -73,6 +81,8 @@ using TDRVoid = TDRKind<TDVoidKind>;
 using TDWVoid = TDWKind<TDVoidKind>;
 using TDRPtr = TDRKind<TDAddressKind<TDPtrImp>>;
 using TDWPtr = TDWKind<TDAddressKind<TDPtrImp>>;
+using TDRPtrTo = TDRKind<TDPtrToKind>;
+using TDWPtrTo = TDWKind<TDPtrToKind>;
 using TDRCStr = TDRKind<TDAddressKind<TDCStrImp>>;
 using TDWCStr = TDWKind<TDAddressKind<TDCStrImp>>;
 using TDRPStr = TDRKind<TDAddressKind<TDPStrImp>>;

@@ -19,14 +19,8 @@ TDImpPtr NumericForSaved(uint8_t code, int32_t, int32_t) {
     return new (std::nothrow) TDStandInNumericImp(code);
 }
 
-TDImpPtr LeafForSaved(uint8_t code, int32_t selector, int32_t word) {
-    // A tag's size word and kind.
-    return code == kTagCode ? new (std::nothrow) TDStandInLeafImp(code, word, selector)
-                            : new (std::nothrow) TDStandInLeafImp(code, selector);
-}
-
-TDImpPtr VariableStringFromFlat(TDIter, uint32_t, uint32_t) {
-    return TDStandInLeafImp::NewVariableString();
+TDImpPtr LeafForSaved(uint8_t code, int32_t, int32_t) {
+    return new (std::nothrow) TDStandInLeafImp(code);
 }
 
 TDImpPtr SingleForSaved(uint8_t code, int32_t, int32_t) {
@@ -175,8 +169,6 @@ constexpr TDKindClass StandIn(TDKindFlatBuilder fromFlat, TDKindSavedBuilder for
 
 constexpr TDKindClass kNumeric = StandIn(TDStandInNumericImp::NewFromFlat, NumericForSaved);
 constexpr TDKindClass kLeaf = StandIn(TDStandInLeafImp::NewFromFlat, LeafForSaved);
-constexpr TDKindClass kVariableString = StandIn(VariableStringFromFlat, nullptr);
-constexpr TDKindClass kTag = StandIn(TDStandInLeafImp::NewFromFlat, LeafForSaved, TDKindSelector::kSizedKind);
 constexpr TDKindClass kSingle = StandIn(TDStandInSingleImp::NewFromFlat, SingleForSaved);
 constexpr TDKindClass kMulti = StandIn(TDStandInMultiImp::NewFromFlat, MultiForSaved);
 constexpr TDKindClass kRefnum =
@@ -193,9 +185,7 @@ void RegisterTDStandInKinds() {
     RegisterTDKinds(0x01, 0x0E, &kNumeric);
     RegisterTDKinds(0x15, 0x17, &kNumeric);
     RegisterTDKinds(0x19, 0x1E, &kNumeric);
-    RegisterEach({0x30, 0x32, 0x33, 0x3F, 0x60, 0x63}, &kLeaf);
-    RegisterTDKind(0x31, &kVariableString);
-    RegisterTDKind(kTagCode, &kTag);
+    RegisterEach({0x60, 0x63}, &kLeaf);
     RegisterEach({0x40, 0x41, 0x4F, 0x61, 0x62, 0x64, 0x83}, &kSingle);
     RegisterEach({0x50, 0xF0}, &kMulti);
     RegisterTDKind(0x70, &kRefnum);

@@ -124,10 +124,6 @@ TDImpPtr TDStandInLeafImp::NewFromFlat(TDIter flat, uint32_t, uint32_t version) 
     return held;
 }
 
-TDImpPtr TDStandInLeafImp::NewVariableString() {
-    return new (std::nothrow) TDStandInLeafImp(0x30, -1);
-}
-
 bool TDStandInLeafImp::HasClassName(uint32_t version) const {
     return m_code == kTagCode && m_fields[1] == kUserDefinedTagKind && (version == 0 || version >= kTagClassVersion);
 }

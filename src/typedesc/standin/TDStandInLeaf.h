@@ -15,8 +15,6 @@ public:
     // kind).
     TDStandInLeafImp(uint8_t code, int32_t field0 = 0, int32_t field1 = 0);
     static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
-    // The string of variable size with no name and no typedef.
-    static TDImpPtr NewVariableString();
 
     TDTypeCode GetTypeCode() const override;
     uint32_t GetFlatTDSize(uint32_t options) const override;

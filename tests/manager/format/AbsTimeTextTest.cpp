@@ -241,6 +241,20 @@ TEST_F(AbsTimeTextTest, OffsetsAndUnappliedFields) {
     EXPECT_TRUE(t == At(2024, 1, 1, 11, 20, 0));
 }
 
+// A locale date is read whole, as its time in seconds (a number beyond the
+// 32-bit integers), and changes nothing.
+TEST_F(AbsTimeTextTest, LocaleDatesAreReadButNotApplied) {
+    GetLocaleTimeInfo()->InitLocaleTime();
+    for (char const* text : {"06/01/2031", "12/31/2099 and more"}) {
+        ATime128 t = At(2020, 6, 1, 0, 0, 0);
+        ATime128 const before = t;
+        int32_t offset = 0;
+        EXPECT_EQ(Read("%x", text, &t, &offset), 0) << text;
+        EXPECT_EQ(offset, 10) << text;
+        EXPECT_TRUE(t == before) << text;
+    }
+}
+
 TEST_F(AbsTimeTextTest, FailureLeavesTheTime) {
     ATime128 t = At(2020, 6, 1, 0, 0, 0);
     ATime128 const before = t;

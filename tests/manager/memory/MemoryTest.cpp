@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -364,12 +365,18 @@ TEST_F(MemoryTest, ApplicationZoneFamilyAnswersLikeTheDataSpace) {
     AZDisposeHandle(h);
 }
 
-TEST_F(MemoryTest, StatisticsAreZeroOnThisHost) {
+TEST_F(MemoryTest, StatisticsGiveThePartitionFiguresClampedToSigned32Bits) {
     MemStatsRecord stats;
     std::memset(&stats, 0xFF, sizeof stats);
     EXPECT_EQ(DSMemStats(&stats), mgNoErr);
+    EXPECT_GT(stats.totFreeSize, 0);
+    EXPECT_EQ(stats.maxFreeSize, stats.totFreeSize);
+    // A sanitizer's allocator reports no heap in use.
+    EXPECT_GE(stats.totAllocSize, 0);
+    MemStatsRecord rest = stats;
+    rest.totFreeSize = rest.maxFreeSize = rest.totAllocSize = 0;
     MemStatsRecord zero{};
-    EXPECT_EQ(std::memcmp(&stats, &zero, sizeof stats), 0);
+    EXPECT_EQ(std::memcmp(&rest, &zero, sizeof rest), 0);
     EXPECT_EQ(DSMemStats(nullptr), mgNoErr);
     EXPECT_EQ(DSMaxMem(), 0);
 }
@@ -378,8 +385,9 @@ TEST_F(MemoryTest, VerboseHeapCheckReports) {
     EXPECT_EQ(DSHeapCheck(1), mgNoErr);
     auto all = m_reports.all();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].text, "Free: totSize 0, maxSize 0, nBlocks 0");
-    EXPECT_EQ(all[1].text, "Allocated: totSize 0, maxSize 0");
+    const std::regex free("Free: totSize [0-9]+, maxSize [0-9]+, nBlocks 0");
+    EXPECT_TRUE(std::regex_match(all[0].text, free)) << all[0].text;
+    EXPECT_TRUE(std::regex_match(all[1].text, std::regex("Allocated: totSize [0-9]+, maxSize 0"))) << all[1].text;
     EXPECT_EQ(all[2].text, "    nPointers 0, nUnlockedHdls 0, nLockedHdls 0");
     m_reports.clear();
     EXPECT_EQ(DSHeapCheckIfChecking(), mgNoErr);

@@ -5,6 +5,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFactory.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {
@@ -161,12 +162,12 @@ Bytes Nest(int n) {
 }
 
 TEST(FlatFactoryTest, NestingIsBounded) {
-    EXPECT_TRUE(Build(Nest(200)));
+    EXPECT_TRUE(Build(Nest(kMaxNestingDepth)));
     CapturedReports reports;
-    EXPECT_FALSE(Build(Nest(300)));
+    EXPECT_FALSE(Build(Nest(kMaxNestingDepth + 1)));
     EXPECT_TRUE(reports.contains("Flat type descriptors nest too deeply."));
     // The count starts afresh for the next descriptor.
-    EXPECT_TRUE(Build(Nest(200)));
+    EXPECT_TRUE(Build(Nest(kMaxNestingDepth)));
 }
 
 TEST(SavedFactoryTest, ASavedVariableStringIsInvalid) {

@@ -1,4 +1,5 @@
-// Pointer, C string and Pascal string descriptors: one address per datum.
+// Pointer, pointer-to, C string and Pascal string descriptors: one address
+// per datum.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,7 +17,7 @@ TEST(TDAddressImpTest, SizesShapesAndAlignment) {
     struct Case {
         TDR td;
         int32_t shape;
-    } const cases[] = {{TDRPtr(), 0}, {TDRCStr(), 2}, {TDRPStr(), 2}};
+    } const cases[] = {{TDRPtr(), 0}, {TDRCStr(), 2}, {TDRPStr(), 2}, {TDRPtrTo(), 0}, {TDRPtrTo(TDRPStr(), nullptr), 0}};
     for (Case const& c : cases) {
         EXPECT_EQ(c.td.DataSizeCore(0), static_cast<int32_t>(sizeof(void*))) << c.td.GetTypeCode();
         EXPECT_EQ(c.td.DataSizeCore(5), static_cast<int32_t>(sizeof(void*)));
@@ -43,7 +44,7 @@ TEST(TDAddressImpTest, ComparisonsAndInterning) {
 }
 
 TEST(TDAddressImpTest, ReadDataStoresNullAddresses) {
-    for (TDR const& td : {TDR(TDRPtr()), TDR(TDRCStr()), TDR(TDRPStr())}) {
+    for (TDR const& td : {TDR(TDRPtr()), TDR(TDRCStr()), TDR(TDRPStr()), TDR(TDRPtrTo(TDRInt32(), nullptr))}) {
         Bytes const in = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         void* slots[4];
         std::memset(slots, 0xAB, sizeof slots);
@@ -74,6 +75,9 @@ TEST(TDAddressImpTest, DataAreNeitherCopiedNorConverted) {
         {"C string to Pascal string", TDRCStr(), TDRPStr(), mgArgErr},
         {"pointer to Boolean", TDRPtr(), TDRBoolean(), mgArgErr},
         {"Pascal string to Pascal string", TDRPStr(), TDRPStr(U("x")), mgNoErr},
+        {"pointer-to to Int32", TDRPtrTo(TDRInt32(), nullptr), TDRInt32(), mgArgErr},
+        {"pointer-to to pointer", TDRPtrTo(), TDRPtr(), mgArgErr},
+        {"pointer-to to pointer-to of another element", TDRPtrTo(), TDRPtrTo(TDRInt8(), nullptr), mgNoErr},
     };
     for (Case const& c : cases) {
         CapturedReports reports;
@@ -87,6 +91,8 @@ TEST(TDAddressImpTest, DataAreNeitherCopiedNorConverted) {
     CapturedReports reports;
     EXPECT_EQ(TDRPStr().CopyData(src, dst, nullptr, 0), mgArgErr);
     EXPECT_EQ(reports.last().text, "CopyData bad type=0x35");
+    EXPECT_EQ(TDRPtrTo().CopyData(src, dst, nullptr, 0), mgArgErr);
+    EXPECT_EQ(reports.last().text, "CopyData bad type=0x83");
     EXPECT_EQ(dst[0], 0xAA);
 }
 

@@ -1,0 +1,126 @@
+// Reading 100,000 flattened unbounded strings of 16 bytes through the string
+// descriptor, and copying a 1,000-element string array element by element
+// through it, each beside building the same std::strings from the bytes in
+// the same run. Each engine benchmark reports "vs_plain", its time per
+// iteration divided by that of the plain one run just before it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "data/DataTDServices.h"
+#include "manager/format/BinDataReader.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/numeric/ByteOrder.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/string/TDStringHandles.h"
+
+namespace {
+
+constexpr int32_t kReadStrings = 100000;
+constexpr int32_t kCopyStrings = 1000;
+constexpr uint32_t kLength = 16;
+
+// kReadStrings flattened strings: a big-endian length of 16, then the bytes.
+std::vector<uint8_t> const& Flattened() {
+    static std::vector<uint8_t> const s_bytes = [] {
+        std::vector<uint8_t> b;
+        b.reserve(static_cast<size_t>(kReadStrings) * (4 + kLength));
+        for (int32_t i = 0; i < kReadStrings; ++i) {
+            b.insert(b.end(), {0, 0, 0, static_cast<uint8_t>(kLength)});
+            for (uint32_t k = 0; k < kLength; ++k)
+                b.push_back(static_cast<uint8_t>('a' + (i + k) % 26));
+        }
+        return b;
+    }();
+    return s_bytes;
+}
+
+double s_plainReadNanos = 0;
+double s_plainCopyNanos = 0;
+
+void BM_PlainStdStringsFromBytes(benchmark::State& state) {
+    std::vector<uint8_t> const& in = Flattened();
+    std::vector<std::string> out(kReadStrings);
+    s_plainReadNanos = NsPerIteration(state, [&] {
+        uint8_t const* p = in.data();
+        for (std::string& s : out) {
+            uint32_t const n = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+            s.assign(reinterpret_cast<char const*>(p + 4), n);
+            p += 4 + n;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    });
+    ReportVsPlain(state, s_plainReadNanos, 0, kReadStrings);
+}
+
+// Disposes of the handles of the slots.
+void Release(TDR const& td, std::vector<LStrHandle>& slots) {
+    for (LStrHandle& h : slots)
+        td.DeflateData(&h, &h + 1, 1);
+}
+
+void BM_ReadDataStrings(benchmark::State& state) {
+    EnsureMemoryManager();
+    RegisterTypeDescFamilies();
+    std::vector<uint8_t> const& in = Flattened();
+    std::vector<LStrHandle> slots(kReadStrings, nullptr);
+    TDRString const td(nullptr, kTDUnboundedSize);
+    double const nanos = NsPerIteration(state, [&] {
+        MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
+        BinDataReader reader(&buffer, kBigEndianizer);
+        int32_t err = 0;
+        benchmark::DoNotOptimize(td.ReadData(&reader, slots.data(), kReadStrings, &err));
+        benchmark::ClobberMemory();
+    });
+    ReportVsPlain(state, nanos, s_plainReadNanos, kReadStrings);
+    Release(td, slots);
+}
+
+void BM_PlainStdStringCopy(benchmark::State& state) {
+    std::vector<std::string> src(kCopyStrings);
+    for (int32_t i = 0; i < kCopyStrings; ++i)
+        src[static_cast<size_t>(i)].assign(kLength, static_cast<char>('a' + i % 26));
+    std::vector<std::string> dst(kCopyStrings);
+    s_plainCopyNanos = NsPerIteration(state, [&] {
+        for (size_t i = 0; i < src.size(); ++i)
+            dst[i] = src[i];
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    });
+    ReportVsPlain(state, s_plainCopyNanos, 0, kCopyStrings);
+}
+
+void BM_CopyDataStringArray(benchmark::State& state) {
+    EnsureMemoryManager();
+    RegisterTypeDescFamilies();
+    InstallDataTDServices();
+    TDRString const td(nullptr, kTDUnboundedSize);
+    std::vector<uint8_t> const& in = Flattened();
+    std::vector<LStrHandle> src(kCopyStrings, nullptr);
+    MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
+    BinDataReader reader(&buffer, kBigEndianizer);
+    int32_t err = 0;
+    td.ReadData(&reader, src.data(), kCopyStrings, &err);
+    std::vector<LStrHandle> dst(kCopyStrings, nullptr);
+    double const nanos = NsPerIteration(state, [&] {
+        for (size_t i = 0; i < src.size(); ++i)
+            td.CopyData(&src[i], &dst[i], nullptr, 0);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    });
+    ReportVsPlain(state, nanos, s_plainCopyNanos, kCopyStrings);
+    Release(td, src);
+    Release(td, dst);
+}
+
+BENCHMARK(BM_PlainStdStringsFromBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadDataStrings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainStdStringCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyDataStringArray)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "context/app/UnknownContext.h"
+
+ZBContext** gUnknownZBContext = &gMyComputerZBContext;

@@ -1,0 +1,119 @@
+#include "context/app/VIImages.h"
+
+#include <cstring>
+
+#include "context/app/ContextServices.h"
+#include "context/app/ZBContext.h"
+#include "manager/path/PathManager.h"
+#include "manager/report/FourCharCode.h"
+#include "manager/resfile/ResourceManager.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+struct CodeIDRow {
+    uint32_t processor;
+    uint32_t system;
+    uint32_t id;
+};
+
+constexpr CodeIDRow kCodeIDs[] = {
+    {3, 3, FourCharCode("i386")},  {3, 15, FourCharCode("i386")}, {3, 8, FourCharCode("ux86")},
+    {3, 16, FourCharCode("m386")}, {4, 4, FourCharCode("sprc")},  {4, 5, FourCharCode("sprc")},
+    {8, 8, FourCharCode("ARM ")},  {2, 14, FourCharCode("POWE")}, {2, 16, FourCharCode("POWX")},
+};
+
+constexpr uint32_t kVIKind = FourCharCode("VI* ");
+
+}  // namespace
+
+uint32_t GetTargetCodeID(uint32_t systemCode, uint32_t processorCode) {
+    for (CodeIDRow const& row : kCodeIDs)
+        if (row.processor == processorCode && row.system == systemCode)
+            return row.id;
+    return 0;
+}
+
+MgErr GetVIImageForCodeID(VirtualInstrument* vi, UHandle* image, int32_t flags, uint32_t codeID,
+                          ContextDeploymentRecord* record) {
+    if (!vi || !image || codeID == 0)
+        return mgArgErr;
+    ContextServices const& s = GetContextServices();
+    if (codeID == kZBProcessorCode && s.viIsBroken && s.viIsBroken(vi))
+        DebugStream("context/VIImages", __LINE__, _rcsid_, kDPrintf) << static_cast<void const*>(vi) << " is broken";
+    int32_t size = 0;
+    UHandle bytes = nullptr;
+    bool copy = false;
+    MgErr err = s.flattenVIForCodeID
+                    ? s.flattenVIForCodeID(vi, (flags & 3) | kVIImageFlags, &size, &bytes, &copy, codeID, record)
+                    : MgErr{mgNotSupported};
+    if (err == mgNoErr && size >= 0) {
+        err = DSSetHandleSizeOrNewHandle(image, static_cast<uint32_t>(size) + 4);
+        if (err == mgNoErr) {
+            const uint32_t n = static_cast<uint32_t>(size);
+            unsigned char* out = reinterpret_cast<unsigned char*>(**image);
+            out[0] = static_cast<unsigned char>(n >> 24);
+            out[1] = static_cast<unsigned char>(n >> 16);
+            out[2] = static_cast<unsigned char>(n >> 8);
+            out[3] = static_cast<unsigned char>(n);
+            const int32_t have = bytes ? DSGetHandleSize(bytes) : 0;
+            if (bytes && size > 0)
+                std::memcpy(out + 4, *bytes, static_cast<std::size_t>(size <= have ? size : have));
+        }
+    }
+    if (copy)
+        DSDisposeHandle(bytes);
+    return err;
+}
+
+MgErr OpenVIFromImage(ZBContext* context, UHandle image, int32_t* loadFlags, Path_t** path, uint32_t* viRef,
+                      VirtualInstrument** viOut) {
+    const int32_t imageSize = image ? DSGetHandleSize(image) : 0;
+    if (imageSize <= 0)
+        return mgArgErr;
+    unsigned char name[256] = {};
+    if (MgErr err = FNamePtr(path, name))
+        return err;
+    const VIIdentityRef identity{name, context, FDepth(path) >= 2 ? path : nullptr, 2};
+    if (viRef)
+        *viRef = 0;
+    if (viOut)
+        *viOut = nullptr;
+    ContextServices const& s = GetContextServices();
+    VirtualInstrument* vi = s.findRealVIByIdentity ? s.findRealVIByIdentity(&identity) : nullptr;
+    MgErr err = mgNoErr;
+    if (!vi) {
+        UHandle copy = DSNewHandle(static_cast<uint32_t>(imageSize));
+        if (!copy)
+            return mFullErr;
+        std::memcpy(*copy, *image, static_cast<std::size_t>(imageSize));
+        RsrcFile_t* file = nullptr;
+        err = ROpenFileRefnum(nullptr, 1, &file, nullptr, nullptr, copy);
+        if (err != mgNoErr) {
+            DSDisposeHandle(copy);
+            return err;
+        }
+        int32_t flags = kImageLoadFlags;
+        if (loadFlags)
+            flags = *loadFlags |= kImageLoadFlags;
+        err = s.findOrLoadVIByPath ? s.findOrLoadVIByPath(&identity, kVIKind, flags, &vi, file) : MgErr{fnfErr};
+        if (err != mgNoErr) {
+            vi = nullptr;
+            RCloseFile(file);
+        } else if (s.closeLoadResFile) {
+            s.closeLoadResFile(vi, file);
+        } else {
+            RCloseFile(file);
+        }
+    }
+    if (vi) {
+        if (viRef)
+            err = context && s.newVIRef ? s.newVIRef(vi, &context->App(), viRef, nullptr) : MgErr{mgNotSupported};
+        if (viOut)
+            *viOut = vi;
+    } else if (err == mgNoErr) {
+        err = fnfErr;
+    }
+    return err;
+}

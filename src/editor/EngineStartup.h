@@ -1,0 +1,15 @@
+// The engine's start-up and shutdown as far as the subsystems are built:
+// the managers, then the context hierarchy; shutdown in reverse. The
+// services of the layers above are installed by the caller first.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/MgErr.h"
+
+class ZBMGAppInterface;
+
+// With the application (kept until shutdown); a failure shuts down what
+// started and returns the error.
+MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app);
+void EngineShutDown();

@@ -1,0 +1,38 @@
+// The linker's services of the context layer, as far as they are built: the
+// single close operation, after which delayed context uninitialisations run,
+// and the VIs in memory (found by identity, loaded from an open resource
+// file, disposed of by context). Installed into the context layer's
+// services by InstallLinkerServices.
+#pragma once
+
+#include <cstdint>
+
+#include "context/app/ContextServices.h"
+#include "manager/report/MgErr.h"
+
+class VirtualInstrument;
+class ZBContext;
+struct RsrcFile_t;
+
+namespace LinkObj {
+// 0 when it starts the close operation, 1 when one is in progress.
+MgErr StartCloseOp(int32_t a, int32_t b, int32_t c);
+// Ends it and runs the delayed uninitialisations of contexts.
+void FinishCloseOp(int32_t a);
+bool CloseOpInProgress();
+}  // namespace LinkObj
+
+VirtualInstrument* FindRealVIByIdentity(VIIdentityRef const* identity);
+// The VI of the identity in memory, else one loaded from the open file: 1
+// without a file or an output.
+MgErr FindOrLoadVIByPath(VIIdentityRef const* identity, uint32_t kind, int32_t flags, VirtualInstrument** vi,
+                         RsrcFile_t* file);
+// Closes the load's resource file.
+void CloseLoadResFile(VirtualInstrument* vi, RsrcFile_t* file);
+// Disposes of the VIs of the context (of every context for null); 0.
+MgErr CleanUpTestSet(int32_t a, int32_t b, ZBContext* context);
+void PurgeTestSet(ZBContext* context);
+// The VIs in memory.
+int32_t VIsInMemoryCount();
+
+void InstallLinkerServices();

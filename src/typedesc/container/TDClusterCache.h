@@ -1,0 +1,65 @@
+// The layout cache of a cluster: its default data size and alignment and the
+// answers of its predicates, each used only while its valid bit is set.
+// A checked-in cluster is read by many threads, and whichever asks first
+// fills a field; every field and answer is atomic and its valid bit is
+// published after it, so a reader that sees the bit sees the value. Every
+// thread computes the same values, so it does not matter which one wins.
+// Clearing happens only on a private cluster, before its list changes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class TDClusterCache {
+public:
+    // The valid bits, and the bits of the answers.
+    enum Bit : uint8_t {
+        kNumeric = 0x01,
+        kDefinedType = 0x02,  // DefinedType(0)
+        kFPDCOOpData = 0x04,
+        kChartHistory = 0x08,
+        kShape0 = 0x10,  // DataShape(0)
+        kShape1 = 0x20,  // DataShape(1)
+        kAlignment = 0x40,
+        kSize = 0x80
+    };
+
+    TDClusterCache() = default;
+    TDClusterCache(TDClusterCache const&) = delete;
+    TDClusterCache& operator=(TDClusterCache const&) = delete;
+
+    void Clear() { m_valid.store(0, std::memory_order_release); }
+
+    // The cached answer of the bit; computed and published on the first
+    // question.
+    template <class Compute>
+    bool Answer(Bit bit, Compute compute) const {
+        if (m_valid.load(std::memory_order_acquire) & bit)
+            return (m_answers.load(std::memory_order_relaxed) & bit) != 0;
+        bool const answer = compute();
+        if (answer)
+            m_answers.fetch_or(bit, std::memory_order_relaxed);
+        else
+            m_answers.fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
+        m_valid.fetch_or(bit, std::memory_order_release);
+        return answer;
+    }
+
+    // The cached size (kSize) or alignment (kAlignment), in the same way.
+    template <class Compute>
+    int32_t Value(Bit bit, Compute compute) const {
+        std::atomic<int32_t>& field = bit == kSize ? m_size : m_alignment;
+        if (m_valid.load(std::memory_order_acquire) & bit)
+            return field.load(std::memory_order_relaxed);
+        int32_t const value = compute();
+        field.store(value, std::memory_order_relaxed);
+        m_valid.fetch_or(bit, std::memory_order_release);
+        return value;
+    }
+
+private:
+    mutable std::atomic<int32_t> m_size{0};
+    mutable std::atomic<int32_t> m_alignment{0};
+    mutable std::atomic<uint8_t> m_answers{0};
+    mutable std::atomic<uint8_t> m_valid{0};
+};

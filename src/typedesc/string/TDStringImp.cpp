@@ -1,0 +1,50 @@
+#include "typedesc/string/TDStringImp.h"
+
+#include "manager/text/StringLStr.h"
+#include "manager/text/SubStringRec.h"
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/core/TDUtility.h"
+#include "typedesc/string/TDSubStringImp.h"
+
+MgErr TDStringImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
+    LStrHandle const text = StringDatum(src);
+    if (dst->IsSubStringOnly()) {
+        auto* const view = static_cast<SubStringRec*>(dstData);
+        int32_t const held = LHStrLen(text);
+        view->str = text ? LStrBuf(*text) : nullptr;
+        view->len = held;
+        view->stride = 1;
+        int32_t const word = dst->GetSizeField();
+        // Bounded and fixed views are cut to N; neither reaches past the text.
+        if (word != -1) {
+            int32_t const limit = word & 0x7FFFFFFF;
+            if (limit < held)
+                view->len = limit;
+        }
+        return mgNoErr;
+    }
+    if (dst->IsRefnum()) {
+        if (!text)
+            return mgNoErr;
+        auto const find = GetTDServices().findRefnumByName;
+        if (!find)
+            return mgNotSupported;
+        TDR type;
+        TDRFromTDImp(&type, const_cast<TDImp*>(dst));
+        return find(text, dstData, type);
+    }
+    return TDStringBaseImp::CopyDataConvertCore(dst, src, dstData, options);
+}
+
+int32_t TDStringImp::CmpTD(TDImp const* other, int32_t options) const {
+    return StringCmpTD(this, other, options);
+}
+
+TDImpPtr TDStringImp::MakeSubStringTD() const {
+    return MakeSibling<TDSubStringImp>();
+}
+
+int32_t TDPictImp::CmpTD(TDImp const* other, int32_t options) const {
+    return StringBaseCmpTD(this, other, options);
+}

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Runs zbrt with a configuration naming two auto-launch application files,
+# checks the hierarchy it builds and releases (its start-up trace), stops it
+# with SIGTERM and expects a clean exit. Arguments: the zbrt program, then
+# the emulator command that runs it, if any.
+set -eu
+zbrt=$1
+shift
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/c/apps"
+printf '[zbrt]\nAutoLaunchApps="/c/apps/first.ini;/c/apps/second.ini"\n' > "$root/c/ql-rt.ini"
+printf '[zbrt]\nurl=First\n' > "$root/c/apps/first.ini"
+printf '[zbrt]\nurl=Second\n' > "$root/c/apps/second.ini"
+"$@" "$zbrt" --host-root "$root" --trace-startup 2> "$root/err" &
+pid=$!
+tries=0
+until grep -q "zbrt: running" "$root/err"; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
+    cat "$root/err"
+    echo "zbrt did not start"
+    exit 1
+  fi
+  sleep 0.1
+done
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+cat "$root/err"
+[ "$status" -eq 0 ] || { echo "zbrt exited with $status"; exit 1; }
+# The order in which the hierarchy was built and released, without addresses.
+sed -n "s/^zbrt: \([A-Za-z]*ZBContexts\): /\1 /p" "$root/err" | sed 's/ *(*0x[0-9a-f]*)*,*//g' > "$root/order"
+cat > "$root/expected" <<'END'
+InitZBContexts system ZBSystem{"Default ZBSystem"}
+InitZBContexts machine node [CompNode "localhost"]
+InitZBContexts process [ZBProcess "Zembrol"]
+InitZBContexts main context [ZBContext "Main Application Instance"]
+InitZBContexts system ZBSystem{"ZB Remote Panels"}
+InitZBContexts context [ZBContext "QL.ZB.Editor"]
+InitZBContexts context [ZBContext "QL.ZB.AutoLaunch"]
+InitZBContexts context [ZBContext "Second"]
+InitZBContexts context [ZBContext "First"]
+UnInitZBContexts [ZBContext "Second"]
+UnInitZBContexts [ZBContext "First"]
+UnInitZBContexts [ZBContext "QL.ZB.Editor"]
+UnInitZBContexts [ZBContext "QL.ZB.AutoLaunch"]
+UnInitZBContexts ZBSystem{"ZB Remote Panels"}
+UnInitZBContexts [ZBContext "Main Application Instance"]
+UnInitZBContexts [CompNode "localhost"]
+UnInitZBContexts [ZBProcess "Zembrol"]
+UnInitZBContexts ZBSystem{"Default ZBSystem"}
+END
+diff "$root/expected" "$root/order"
