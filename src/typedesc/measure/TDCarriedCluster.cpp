@@ -1,69 +1,53 @@
 #include "typedesc/measure/TDCarriedCluster.h"
 
-#include <vector>
+#include <new>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
+#include "typedesc/container/TDCluster.h"
 #include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFactory.h"
+#include "typedesc/core/TypeManagerObjects.h"
 
 namespace measure {
 
 namespace {
 
-constexpr uint8_t kClusterCode = 0x50;
-constexpr uint32_t kClusterEltsAt = 6;
-// The element count of a cluster, the dimension count of an array.
-constexpr uint32_t kCountAt = 4;
+// The dimension count of an array.
+constexpr uint32_t kDimCountAt = 4;
+
+TDClusterImp const* AsCluster(TDImp const* td) {
+    return dynamic_cast<TDClusterImp const*>(td);
+}
 
 }  // namespace
 
 TDImpPtr NewCarriedCluster(std::initializer_list<TDImp const*> elts) {
-    uint32_t size = kClusterEltsAt;
+    TDMultiContainerImp::EltList copies;
+    copies.reserve(elts.size());
     for (TDImp const* elt : elts) {
-        if (!elt)
+        TDImpPtr copy = elt ? CloneTD(elt) : TDImpPtr();
+        if (!copy)
             return TDImpPtr();
-        size += elt->GetFlatTDSize(0);
-        if (size > kFlatTDMaxSize)
-            return TDImpPtr();
+        copies.push_back(std::move(copy));
     }
-    std::vector<uint8_t> flat(size, 0);
-    SetAWord(flat.data(), static_cast<int32_t>(size));
-    flat[3] = kClusterCode;
-    SetAWord(flat.data() + kCountAt, static_cast<int32_t>(elts.size()));
-    TDIter it(flat.data(), size);
-    uint32_t at = kClusterEltsAt;
-    for (TDImp const* elt : elts) {
-        if (!elt->MakeFlatTD(it.Advance(at), 0, 0))
-            return TDImpPtr();
-        at += FlatTDSize(it.Advance(at));
-    }
-    TDImpPtr cluster;
-    ConstructEltTD(cluster, &it, 0, 0);
-    return cluster && cluster->IsClust() ? cluster : TDImpPtr();
+    return TDImpPtr(new (std::nothrow) TDClusterImp(std::move(copies), TDNameImpPtr(), TDTypedefImpPtr()));
 }
 
 int32_t CarriedEltCount(TDImp const* cluster) {
-    return cluster && cluster->IsClust() ? cluster->GetNumElts() : 0;
+    TDClusterImp const* const c = AsCluster(cluster);
+    return c ? c->GetNumElts() : 0;
 }
 
 TDImp* CarriedElt(TDImp const* cluster, int32_t i) {
-    return i >= 0 && i < CarriedEltCount(cluster) ? cluster->GetEltTDImpAt(static_cast<uint32_t>(i)) : nullptr;
+    TDClusterImp const* const c = AsCluster(cluster);
+    return c && i >= 0 ? c->GetEltTDImp(static_cast<uint32_t>(i)).get() : nullptr;
 }
 
 int32_t CarriedEltOffset(TDImp const* cluster, int32_t i) {
-    if (i < 0 || i >= CarriedEltCount(cluster))
+    TDClusterImp const* const c = AsCluster(cluster);
+    if (!c || i < 0 || i >= c->GetNumElts())
         return -1;
-    int32_t offset = 0;
-    for (int32_t k = 0;; ++k) {
-        TDImp const* const elt = CarriedElt(cluster, k);
-        if (elt)
-            offset = elt->AlignDatumCore(offset, 0);
-        if (k == i)
-            return offset;
-        if (elt)
-            offset += elt->DataSizeCore(0);
-    }
+    return c->GetEltOffset(static_cast<uint32_t>(i), 0);
 }
 
 int32_t ArrayDimCount(TDImp const* array) {
@@ -73,7 +57,8 @@ int32_t ArrayDimCount(TDImp const* array) {
     if (!written)
         return -1;
     TDIter const inner = SkipTypedefWrappers(written);
-    int32_t const dims = inner && inner.Avail() >= kCountAt + 2 ? GetAWord(inner.Ptr() + kCountAt) & 0xFFFF : -1;
+    int32_t const dims =
+        inner && inner.Avail() >= kDimCountAt + 2 ? GetAWord(inner.Ptr() + kDimCountAt) & 0xFFFF : -1;
     DSDisposePtr(written.Ptr());
     return dims;
 }

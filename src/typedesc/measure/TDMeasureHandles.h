@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDKindHandles.h"
 #include "typedesc/measure/TDExtData.h"
@@ -48,14 +49,14 @@ public:
     int32_t GetFlavor() const { return Imp() ? Imp()->GetFlavor() : 0; }
     MDTBuiltIn* GetFlavorInfo() const { return Imp() ? Imp()->GetFlavorInfo() : nullptr; }
     Base GetWaveformWave() const { return Base(Imp() ? Imp()->GetWaveformWave() : TDImpPtr(), 1); }
-    // The carried cluster; the writable handle gives a private copy of it.
-    Base GetClusterTD() const {
-        if (!Imp())
-            return Base();
+    using ClusterHandle = std::conditional_t<std::is_base_of_v<TDW, Base>, TDWCluster, TDRCluster>;
+    // The carried cluster (null when there is none); the writable handle
+    // gives a private copy of it.
+    ClusterHandle GetClusterTD() const {
         if constexpr (std::is_base_of_v<TDW, Base>)
-            return Base(Imp()->CloneClusterTD(), 1);
+            return TDWCluster(TDR(Imp() ? Imp()->CloneClusterTD() : TDImpPtr(), 1), 1);
         else
-            return Base(Imp()->GetClusterTDImp(), 1);
+            return TDRCluster(Imp() ? Imp()->GetClusterTDImp() : TDImpPtr(), 1);
     }
 
 private:

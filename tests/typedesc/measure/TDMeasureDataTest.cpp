@@ -13,6 +13,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDDataWriter.h"
+#include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/measure/TDMeasureKindStandIn.h"
 #include "typedesc/support/MeasureTestSupport.h"
@@ -152,6 +153,34 @@ TEST_F(TDMeasureDataTest, Handles) {
     EXPECT_EQ(reports.count(), 0u);
     EXPECT_EQ(MDTClassFromFlavor(21), nullptr);
     EXPECT_EQ(reports.last().text, "Bad flavor 21");
+}
+
+// The carried cluster is a cluster of the cluster class, whose handles and
+// layout the measurement handles give; a carried part of another kind gives
+// null cluster handles.
+TEST_F(TDMeasureDataTest, CarriedClusterThroughTheClusterClass) {
+    TDR const td = FromFlat(MeasureData(6, Cluster({Num(0x01), Num(0x0A), I32()})));
+    TDRCluster const cluster = TDRMeasureData(td.GetTDImpPtr(), 1).GetClusterTD();
+    ASSERT_FALSE(cluster.IsEmpty());
+    EXPECT_TRUE(cluster.GetTDImpPtr()->IsCheckedIn());
+    EXPECT_EQ(cluster.GetTotalEltCount(), 3);
+    EXPECT_EQ(cluster.GetEltOffset(2, 0), measure::CarriedEltOffset(MDT(td)->GetClusterTDImp().get(), 2));
+    EXPECT_EQ(measure::CarriedEltOffset(MDT(td)->GetClusterTDImp().get(), 3), -1);
+    TDWCluster const copy = TDWMeasureData(CloneTD(Imp(td)), 1).GetClusterTD();
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_FALSE(copy.GetTDImpPtr()->IsCheckedIn());
+    EXPECT_EQ(TDR(copy), cluster);
+    // The timestamp builds its own: four Int32 at 0, 4, 8 and 12.
+    TDWTimestamp const timestamp;
+    TDWCluster const built = TDWMeasureData(timestamp.GetTDImpPtr(), 1).GetClusterTD();
+    ASSERT_NE(dynamic_cast<TDClusterImp const*>(built.GetTDImpPtr().get()), nullptr);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(built.GetEltOffset(i, 0), int32_t(4 * i));
+    TDR const foreign = FromFlat(MeasureData(6, I32()));
+    ASSERT_FALSE(foreign.IsEmpty());
+    EXPECT_TRUE(TDRMeasureData(foreign.GetTDImpPtr(), 1).GetClusterTD().IsEmpty());
+    EXPECT_TRUE(TDWMeasureData(CloneTD(Imp(foreign)), 1).GetClusterTD().IsEmpty());
+    EXPECT_TRUE(TDWMeasureData().GetClusterTD().IsEmpty());
 }
 
 // Digital table (7), digital waveform (8), dynamic data (9) and waveforms.
