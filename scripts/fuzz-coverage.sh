@@ -19,7 +19,7 @@ declare -A modules=(
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
-  [FlatTDDataFuzz]="src/typedesc/numeric/TDNumericRead.cpp src/typedesc/measure/TDVariant.cpp
+  [FlatTDDataFuzz]="src/typedesc/core/TDDataBlock.cpp src/typedesc/measure/TDVariant.cpp
                     src/typedesc/measure/TDExtData.cpp src/typedesc/measure/TDMeasureData.cpp
                     src/typedesc/measure/TDTimestamp.cpp"
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp

@@ -348,8 +348,12 @@ TEST_F(SocketMonitorTest, DumpNotifyListsTheEntriesAndWhatTheyWatch) {
     Pipe p;
     Watcher w;
     Watch(p, w);
-    ASSERT_TRUE(WaitFor([&] { return Dump().size() == 4; }));
-    std::vector<std::string> dump = Dump();
+    // The request waits in the transfer list until the loop takes it over.
+    std::vector<std::string> dump;
+    ASSERT_TRUE(WaitFor([&] {
+        dump = Dump();
+        return dump.size() == 4 && dump[0] == "Xfer: 0 entries";
+    }));
     EXPECT_EQ(dump[0], "Xfer: 0 entries");
     EXPECT_EQ(dump[1], "Xevt: 2 out of 8 active ");
     std::string entry = dump[3];
