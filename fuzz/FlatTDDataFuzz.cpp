@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a flat type descriptor followed by flattened data
 // of its type. The first byte picks the number of data (its low three bits),
-// the byte order (bit 3) and, for numbers, how they are asked for (bits 4
-// and 5); the flat descriptor follows, through the
+// the byte order (bit 3) and bits 4 and 5: for numbers how they are asked
+// for, for the other kinds the version of the data (the current one, or the
+// last of old variants, of one timestamp a read, of old Booleans); the flat
+// descriptor follows, through the
 // bounded entry point, and the bytes after its size word are the data, read
 // into a block sized by DataSizeCore, whose data DeflateData releases one by
 // one.
@@ -11,11 +13,14 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "data/DataTDServices.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
+#include "ole/OleVariant.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDDataBlock.h"
 #include "typedesc/core/TDTraverse.h"
@@ -61,10 +66,15 @@ int32_t TakesTooMuchRoom(TDImp* td, void* count) {
                kMaxDataBytes;
 }
 
+// The versions of the data of the other kinds: 0 reads through a reader
+// without a version.
+constexpr uint32_t kDataVersions[] = {0, 0x06002054, 0x07004034, 0x04502003};
+
 void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
-                    Endianizer const& order, Ask ask) {
-    if (td.IsBasicNumeric() && ask != Ask::kPlain)
-        return ReadNumbersOddly(td, flattened, size, count, order, ask);
+                    Endianizer const& order, uint8_t selector) {
+    if (td.IsBasicNumeric() && selector != 0)
+        return ReadNumbersOddly(td, flattened, size, count, order, static_cast<Ask>(selector));
+    uint32_t const version = kDataVersions[selector];
     int32_t const datumSize = td.DataSizeCore(0);
     if (datumSize < 0 || static_cast<uint64_t>(datumSize) * static_cast<uint64_t>(count) > kMaxDataBytes)
         return;
@@ -75,7 +85,9 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
         return;
     std::vector<uint8_t> data(static_cast<size_t>(datumSize) * static_cast<size_t>(count) + 1, 0);
     MemInputBuf buffer(flattened, size);
-    BinDataReader reader(&buffer, order);
+    TDDataReader versioned(&buffer, version, order);
+    BinDataReader plain(&buffer, order);
+    BinDataReader& reader = version ? versioned : plain;
     int32_t err = 0;
     int32_t const consumed = td.ReadData(&reader, data.data(), count, &err);
     Check(consumed >= 0 && static_cast<uint32_t>(consumed) == buffer.GetBytesRead() && buffer.GetBytesRead() <= size);
@@ -106,10 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     uint32_t const flatSize = FlatTDSize(TDIter(const_cast<uint8_t*>(bytes.data()), kFlatTDHeaderSize));
     ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order,
-                   static_cast<Ask>((data[0] >> 4) & 0x03));
+                   static_cast<uint8_t>((data[0] >> 4) & 0x03));
     return 0;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return StartTypeDescTarget();
+    if (int const err = StartTypeDescTarget())
+        return err;
+    // The layers above the descriptors, as the engine installs them.
+    InstallDataTDServices();
+    InstallOleTDServices();
+    return 0;
 }

@@ -19,9 +19,12 @@ declare -A modules=(
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
-  [FlatTDDataFuzz]="src/typedesc/core/TDDataBlock.cpp"
+  [FlatTDDataFuzz]="src/typedesc/core/TDDataBlock.cpp src/typedesc/measure/TDVariant.cpp
+                    src/typedesc/measure/TDExtData.cpp src/typedesc/measure/TDMeasureData.cpp
+                    src/typedesc/measure/TDTimestamp.cpp"
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
-                src/typedesc/core/TDFactory.cpp"
+                src/typedesc/core/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
+                src/typedesc/measure/TDMeasureFlavor.cpp src/typedesc/measure/TDExtData.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
   [OpenVIImageFuzz]="src/context/app/VIImages.cpp src/manager/resfile/RsrcMapParse.cpp
                      src/linker/LinkerServices.cpp"
@@ -36,7 +39,7 @@ declare -A modules=(
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
                  src/manager/resfile/ZBResFileImage.cpp"
   [SavedTypeListFuzz]="src/typedesc/core/TDSavedTypeList.cpp src/typedesc/core/TDSaved.cpp
-                       src/typedesc/core/TDDataReader.cpp"
+                       src/typedesc/core/TDDataReader.cpp src/typedesc/measure/TDMeasureData.cpp"
   [TDAttributeFuzz]="src/typedesc/core/TDName.cpp src/typedesc/core/TDTypedef.cpp src/typedesc/core/TDEnum.cpp
                      src/typedesc/core/TDUnits.cpp"
   [TextToNumFuzz]="src/manager/format/TextNum.cpp"

@@ -61,6 +61,7 @@ void WriteVIImageSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
 void WriteStringTDSeeds(SeedCorpus& corpus);
 void WriteClusterDataSeeds(SeedCorpus& corpus);
+void WriteMeasureTDSeeds(SeedCorpus& corpus);
 void WritePathSeeds(SeedCorpus& corpus);
 void WriteFormatSeeds(SeedCorpus& corpus);
 void WriteTraceLogSeeds(SeedCorpus& corpus);

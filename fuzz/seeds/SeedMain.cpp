@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     RegisterRefnumFuzzKinds();
     SeedCorpus corpus(argv[1]);
     for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
-                       WriteClusterDataSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds, WriteElfSeeds,
-                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds})
+                       WriteClusterDataSeeds, WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
+                       WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

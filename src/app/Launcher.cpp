@@ -13,6 +13,7 @@
 #include "manager/text/ZbString.h"
 #include "objmgr/GenericSessions.h"
 #include "objmgr/ObjectIds.h"
+#include "ole/OleVariant.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 #include "server/VIServerRefs.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     // The services the lower layers reach through hooks, from the layers above that own them.
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
-                         InstallRefObjListServices, InstallVIServerServices})
+                         InstallRefObjListServices, InstallVIServerServices, InstallOleTDServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

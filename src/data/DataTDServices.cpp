@@ -1,9 +1,23 @@
 #include "data/DataTDServices.h"
 
+#include "data/MDTBuiltIn.h"
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
+#include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/core/TDServices.h"
+
+namespace {
+
+MgErr InflateDefMeasureDataOf(MDTBuiltIn const* cls, void* data, int32_t mode, TDR const& carried) {
+    return cls ? cls->InflateDefMeasureData(static_cast<unsigned char*>(data), mode, carried) : mgArgErr;
+}
+
+int32_t DataShapeOf(MDTBuiltIn const* cls, ShapeType shape) {
+    return cls ? cls->DataShape(shape) : 0;
+}
+
+}  // namespace
 
 void InstallDataTDServices() {
     TDServices& services = GetTDServices();
@@ -12,6 +26,19 @@ void InstallDataTDServices() {
     services.copySString = CopySString;
     services.copySBndFixString = CopySBndFixString;
     services.copyPath = CopyPath;
+    services.variantCreate = ZbVariantCreate;
+    services.variantDestroy = ZbVariantDestroy;
+    services.variantSetToEmpty = ZbVariantSetToEmpty;
+    services.variantCopy = ZbVariantCopy;
+    services.unflattenVariant = UnFlattenZbVariant;
+    services.getVariantData = GetZbVariantData;
+    services.variantReleaseContents = ZbVariantReleaseContents;
+    services.variantByteSize = ZbVariantByteSize;
+    services.measureDataClass = MDTClassFromFlavor;
+    services.inflateDefMeasureData = InflateDefMeasureDataOf;
+    services.measureDataShape = DataShapeOf;
+    services.copyConvertMeasureData = CopyConvertMeasureData;
+    services.convertDynamicData = CopyConvertDynamicData;
 }
 
 #define ZB_DATA_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}

@@ -4,8 +4,10 @@
 
 #include "manager/report/MgErr.h"
 
-// Installs the string, substring and path copies in the descriptors'
-// services. Call it at start-up, before descriptor operations run.
+// Installs the string, substring and path copies, the variant objects, the
+// measurement-data classes and the dynamic-data conversion in the
+// descriptors' services. Call it at start-up, before descriptor operations
+// run.
 void InstallDataTDServices();
 
 // Installs the string, substring and path copies in their slots of the

@@ -17,6 +17,9 @@ DebugStream Report(int line, _DebugOutputLevel level) {
     return DebugStream("data/ZbVariant", line, _rcsid_, level);
 }
 
+// The bytes a variant reports beyond its datum, type and attributes.
+constexpr int32_t kVariantOverhead = 28;
+
 void SwapBytes(void* a, void* b, int32_t size) {
     auto* const x = static_cast<unsigned char*>(a);
     std::swap_ranges(x, x + size, static_cast<unsigned char*>(b));
@@ -137,6 +140,12 @@ ZbVariant::Attribute const* ZbVariant::FindAttribute(std::string const& name) co
     return nullptr;
 }
 
+extern "C" MgErr ZbVariantCreate(ZbVariant** slot) {
+    if (slot)
+        *slot = nullptr;
+    return mgNoErr;
+}
+
 extern "C" MgErr ZbVariantCopy(ZbVariant const* src, ZbVariant** dst) {
     if (!dst)
         return mgArgErr;
@@ -159,6 +168,36 @@ extern "C" MgErr ZbVariantCopy(ZbVariant const* src, ZbVariant** dst) {
 extern "C" MgErr ZbVariantDestroy(ZbVariant* variant) {
     delete variant;
     return mgNoErr;
+}
+
+extern "C" MgErr ZbVariantSetToEmpty(ZbVariant** slot) {
+    if (slot)
+        ZbVariantDestroy(std::exchange(*slot, nullptr));
+    return mgNoErr;
+}
+
+extern "C" int32_t ZbVariantReleaseContents(ZbVariant* variant) {
+    return variant ? kVariantOverhead : 0;
+}
+
+extern "C" int32_t ZbVariantByteSize(ZbVariant const* variant) {
+    return variant ? kVariantOverhead : 0;
+}
+
+MgErr UnFlattenZbVariant(BinDataReader*, ZbVariant**) {
+    return mgNotSupported;
+}
+
+MgErr GetZbVariantData(ZbVariant const* variant, void* dst, TDR const& type) {
+    if (type.IsVoid())
+        return mgNoErr;
+    if (variant && !variant->GetType().IsEmpty() && !type.IsZbVariant())
+        return variant->GetContents(dst, type, 0, 0);
+    if (type.IsZbVariant())
+        return ZbVariantSetToEmpty(static_cast<ZbVariant**>(dst));
+    if (dst)
+        type.ResetToDefaultData(dst);
+    return kVariantTypeMismatchErr;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "typedesc/container/TDContainerFamily.h"
+#include "typedesc/measure/TDMeasureFamily.h"
 #include "typedesc/numeric/TDNumericFamily.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 #include "typedesc/scalar/TDScalarFamily.h"
@@ -20,5 +21,6 @@ void RegisterTypeDescFamilies() {
         RegisterTDRefnumKinds();
         RegisterTDContainerKinds();
         RegisterTDStringKinds();
+        RegisterTDMeasureKinds();
     });
 }

@@ -180,6 +180,16 @@ protected:
     TDImp(TDImp const& other) = default;
 
     void InvalidateHash() { m_hashValid = 0; }
+    // The base's hash plus the kind's addend, cached: the GetHashValue of a
+    // kind with one field of its own.
+    uint32_t HashWith(uint32_t addend) const {
+        if (!m_hashValid) {
+            uint32_t const hash = TDImp::GetHashValue() + addend;
+            m_hash = hash;
+            m_hashValid = 1;
+        }
+        return m_hash;
+    }
     // GetFlatSizeForSaving of a kind whose parts take that many bytes of the
     // record: the common computation with the parts, added to *size unless
     // the writer has the descriptor already.

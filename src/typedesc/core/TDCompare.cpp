@@ -1,6 +1,7 @@
 #include "typedesc/core/TDCompare.h"
 
 #include "typedesc/core/TD.h"
+#include "typedesc/core/TDKindTable.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -12,8 +13,11 @@ bool NamesDiffer(TDImp const* a, TDImp const* b) {
     return a->GetNameImpPtr()->Compare(b->GetNameImpPtr().get()) != 0;
 }
 
-// The comparison of measurement data; b is measurement data.
+// The comparison of measurement data, b's kind's; b is measurement data.
 int32_t MeasureDataCmp(TDImp const* a, TDImp const* b, int32_t options) {
+    TDKindClass const* const kind = FindTDKind(b->GetTypeCode());
+    if (kind && kind->compareWithSecond)
+        return kind->compareWithSecond(a, b, options);
     return a->IsMDT() ? a->CmpTD(b, options) : kCmpTypeDiffers;
 }
 

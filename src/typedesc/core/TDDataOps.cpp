@@ -20,11 +20,6 @@ constexpr int32_t kProbeOption = 0x4;
 // The kind of dynamic measurement data among the conversions of that layer.
 constexpr int32_t kDynamicDataKind = 9;
 
-bool IsNumericTypeCode(int32_t code) {
-    int32_t const low = code & 0xFF;
-    return low >= 1 && low <= 30;
-}
-
 bool ConvertsIntoVariant(TDImp const* src, TDImp const* dst) {
     return dst->IsZbVariant() && !src->IsZbVariant();
 }
@@ -50,6 +45,11 @@ private:
 };
 
 }  // namespace
+
+bool IsNumericTypeCode(int32_t code) {
+    int32_t const low = code & 0xFF;
+    return low >= 1 && low <= 30;
+}
 
 bool IsRealNumericTypeCode(int32_t code) {
     return IsNumericTypeCode(code) && GetNumClass(code) != kNumClassComplex;

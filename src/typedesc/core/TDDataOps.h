@@ -11,6 +11,9 @@ class TDImp;
 // 1 while a conversion made for a probe (option 4) runs on this thread.
 extern thread_local int32_t lCopyingForProbe;
 
+// A type code whose low byte is 1 to 30: a numeric scalar, with or without
+// an enumeration or units.
+bool IsNumericTypeCode(int32_t code);
 // A type code whose low byte is 1 to 30 and whose numeric class is not complex.
 bool IsRealNumericTypeCode(int32_t code);
 

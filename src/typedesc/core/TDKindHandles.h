@@ -86,7 +86,8 @@ struct TDLeafKind {
 // constructor reads; null unless the code behind the wrappers is the leaf's
 // own, every part of it lies within the descriptor's bytes and, for a leaf
 // that has it, the leaf's static AcceptsFlat(inner) accepts the descriptor
-// behind the wrappers (a refnum its kind).
+// behind the wrappers (a refnum its kind) and the descriptor built answers
+// IsWhole (a part built from the bytes could be built).
 template <class Imp>
 TDImpPtr NewPlainLeafFromFlat(TDIter flat, uint32_t version) {
     TDIter const whole = FlatTDWhole(flat);
@@ -97,7 +98,13 @@ TDImpPtr NewPlainLeafFromFlat(TDIter flat, uint32_t version) {
         if (!Imp::AcceptsFlat(inner))
             return TDImpPtr();
     }
-    return TDImpPtr(new (std::nothrow) Imp(whole, version));
+    auto* const td = new (std::nothrow) Imp(whole, version);
+    TDImpPtr held(td);
+    if constexpr (requires { td->IsWhole(); }) {
+        if (td && !td->IsWhole())
+            return TDImpPtr();
+    }
+    return held;
 }
 
 // The same; a leaf whose parts are descriptors builds itself

@@ -53,6 +53,9 @@ struct TDKindClass {
     // the 16-bit form (target nonzero) or the plain one; 1 when anything
     // changed.
     int32_t (*convertBooleanParts)(TDImp& td, int32_t target) = nullptr;
+    // The comparison CmpTDs makes of a with b when b is of the code and
+    // answers IsMDT; null: a's own CmpTD when a answers IsMDT too, else 0x100.
+    int32_t (*compareWithSecond)(TDImp const* a, TDImp const* b, int32_t options) = nullptr;
 };
 
 // Makes the class, which must outlive every use of the table, the one of the

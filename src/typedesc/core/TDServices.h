@@ -1,6 +1,7 @@
 // Services of the layers above the type descriptors that descriptor
-// operations need: variants, dynamic measurement data, sessions and names of
-// refnums, the conversion of old flat descriptors and identities, the files
+// operations need: variants, measurement-data classes, OLE variants,
+// dynamic measurement data, sessions and names of refnums, the conversion of
+// old flat descriptors and identities, the files
 // of typedefs and the strict-variant preference. Those layers install them
 // at start-up; until then each operation that needs one gives the result
 // stated with it.
@@ -11,9 +12,13 @@
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
+#include "typedesc/core/TD.h"
 #include "typedesc/core/TDIter.h"
 #include "typedesc/core/TDRefCountedPtr.h"
 
+class BinDataReader;
+class COleVariant;
+class MDTBuiltIn;
 class TDR;
 class ZBContext;
 class ZbVariant;
@@ -91,6 +96,43 @@ struct TDServices {
     MgErr (*findRefnumByName)(LStrHandle name, void* refnum, TDR const& type) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
+
+    // The variant objects. Without them no variant exists: a slot is only
+    // ever null, creating and emptying one leave null (0), and the others
+    // give 53 (counts 0).
+    MgErr (*variantCreate)(ZbVariant** slot) = nullptr;
+    MgErr (*variantDestroy)(ZbVariant* variant) = nullptr;
+    MgErr (*variantSetToEmpty)(ZbVariant** slot) = nullptr;
+    MgErr (*variantCopy)(ZbVariant const* src, ZbVariant** dst) = nullptr;
+    // Reads one flattened variant into *slot (a null slot: read and dropped).
+    MgErr (*unflattenVariant)(BinDataReader* reader, ZbVariant** slot) = nullptr;
+    // The variant's datum copied or converted into dst of the type.
+    MgErr (*getVariantData)(ZbVariant const* variant, void* dst, TDR const& type) = nullptr;
+    // Bytes released, and bytes of the flattened variant.
+    int32_t (*variantReleaseContents)(ZbVariant* variant) = nullptr;
+    int32_t (*variantByteSize)(ZbVariant const* variant) = nullptr;
+
+    // The measurement-data class of a flavor; null without it. Each
+    // operation is given the carried cluster that lays the datum out, and
+    // may touch no byte beyond its data size. Without them: 53, shape 0.
+    MDTBuiltIn* (*measureDataClass)(int32_t flavor) = nullptr;
+    MgErr (*inflateDefMeasureData)(MDTBuiltIn const* cls, void* data, int32_t mode, TDR const& carried) = nullptr;
+    int32_t (*measureDataShape)(MDTBuiltIn const* cls, ShapeType shape) = nullptr;
+    // A datum of srcType (flavor srcFlavor) into one of dstType (dstFlavor),
+    // each laid out by its type's carried cluster.
+    MgErr (*copyConvertMeasureData)(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor,
+                                    int32_t mode, TDR const& srcType, TDR const& dstType) = nullptr;
+
+    // The OLE-variant layer, over slots of one pointer each. Without it: 53
+    // (counts 0).
+    MgErr (*oleVariantInflateDefData)(COleVariant** slot) = nullptr;
+    int32_t (*oleVariantDeflateData)(COleVariant** slot, int32_t flag) = nullptr;
+    int32_t (*oleVariantShrinkData)(COleVariant** slot) = nullptr;
+    // Reads one flattened OLE variant into *slot (a null slot: dropped).
+    MgErr (*unflattenOleVariant)(BinDataReader* reader, COleVariant** slot) = nullptr;
+    MgErr (*oleVariantCopy)(void const* src, void* dst) = nullptr;
+    MgErr (*convertOleVariantData)(void const* src, TDR const& srcType, void* dst, TDR const& dstType,
+                                   int32_t flag) = nullptr;
 };
 
 // The installed services; read while descriptor operations run, so install

@@ -29,9 +29,7 @@ MgErr TDPolyVIImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int
 }
 
 uint32_t TDPolyVIImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDImp::GetHashValue() + m_timeStamp;
-    return m_hash;
+    return HashWith(m_timeStamp);
 }
 
 bool TDPolyVIImp::IsSameAs(TDImp const& other) const {

@@ -19,9 +19,8 @@ TDImpPtr NumericForSaved(uint8_t code, int32_t, int32_t) {
     return new (std::nothrow) TDStandInNumericImp(code);
 }
 
-TDImpPtr LeafForSaved(uint8_t code, int32_t selector, int32_t) {
-    // An external-data kind.
-    return new (std::nothrow) TDStandInLeafImp(code, selector);
+TDImpPtr LeafForSaved(uint8_t code, int32_t, int32_t) {
+    return new (std::nothrow) TDStandInLeafImp(code);
 }
 
 TDImpPtr SingleForSaved(uint8_t code, int32_t, int32_t) {
@@ -32,20 +31,8 @@ TDImpPtr MultiForSaved(uint8_t code, int32_t, int32_t) {
     return new (std::nothrow) TDStandInMultiImp(code);
 }
 
-TDImpPtr MeasureDataForSaved(uint8_t, int32_t flavor, int32_t) {
-    return new (std::nothrow) TDStandInMeasureDataImp(static_cast<int16_t>(flavor));
-}
-
-bool ValidFlavor(int32_t flavor) {
-    return flavor >= 1 && flavor <= 20 && flavor != 4;
-}
-
 bool ValidRefnumKind(int32_t kind) {
     return kind >= 0 && kind <= 34 && FlatRefnumIdentityClass(kind) != FlatRefnumIdentity::kInvalid;
-}
-
-bool ValidExtDataKind(int32_t kind) {
-    return kind >= 1 && kind <= 3;
 }
 
 // The class a saved record of the refnum kind starts from: its default
@@ -97,7 +84,6 @@ int32_t BuiltInEntry(uint8_t code) {
         case 0x33: return 33;
         case kTagCode: return 80;
         case 0x3F: return 382;
-        case 0x53: return 279;
         default: return -1;
     }
 }
@@ -107,7 +93,7 @@ bool HasRecordPrototype(uint8_t code) {
         case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
         case 0x08: case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E:
         case 0x15: case 0x16: case 0x17:
-        case 0x21: case 0x30: case 0x32: case 0x40: case 0x50: case 0x53: case 0xF0:
+        case 0x21: case 0x30: case 0x32: case 0x40: case 0x50: case 0xF0:
         case 0x33: case 0x3F: case 0x4F: case 0x60: case 0x62: case 0x63: case 0x64: case 0x83:
             return true;
         default:
@@ -183,12 +169,8 @@ constexpr TDKindClass StandIn(TDKindFlatBuilder fromFlat, TDKindSavedBuilder for
 
 constexpr TDKindClass kNumeric = StandIn(TDStandInNumericImp::NewFromFlat, NumericForSaved);
 constexpr TDKindClass kLeaf = StandIn(TDStandInLeafImp::NewFromFlat, LeafForSaved);
-constexpr TDKindClass kExtData =
-    StandIn(TDStandInLeafImp::NewFromFlat, LeafForSaved, TDKindSelector::kKind, ValidExtDataKind, "ExtData type kind");
 constexpr TDKindClass kSingle = StandIn(TDStandInSingleImp::NewFromFlat, SingleForSaved);
 constexpr TDKindClass kMulti = StandIn(TDStandInMultiImp::NewFromFlat, MultiForSaved);
-constexpr TDKindClass kMeasureData =
-    StandIn(TDStandInMeasureDataImp::NewFromFlat, MeasureDataForSaved, TDKindSelector::kKind, ValidFlavor, "MDT flavor");
 constexpr TDKindClass kRefnum =
     StandIn(RefnumFromFlat, RefnumForSaved, TDKindSelector::kKind, ValidRefnumKind, "refnum kind");
 
@@ -203,10 +185,8 @@ void RegisterTDStandInKinds() {
     RegisterTDKinds(0x01, 0x0E, &kNumeric);
     RegisterTDKinds(0x15, 0x17, &kNumeric);
     RegisterTDKinds(0x19, 0x1E, &kNumeric);
-    RegisterEach({0x53, 0x60, 0x63}, &kLeaf);
-    RegisterTDKind(0x84, &kExtData);
+    RegisterEach({0x60, 0x63}, &kLeaf);
     RegisterEach({0x40, 0x41, 0x4F, 0x61, 0x62, 0x64, 0x83}, &kSingle);
     RegisterEach({0x50, 0xF0}, &kMulti);
-    RegisterTDKind(0x54, &kMeasureData);
     RegisterTDKind(0x70, &kRefnum);
 }

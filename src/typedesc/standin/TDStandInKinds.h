@@ -1,5 +1,5 @@
 // Stand-ins for the descriptor kinds whose own classes are not built yet:
-// numbers, composites, scalars and strings, measurement data and refnums.
+// numbers, composites, scalars and strings, and refnums.
 // Each has the kind's type code, datum size, flat form and saved form, and
 // the predicates and parts that walks and comparisons read. The descriptor
 // factory alone creates them, from the classes their family enters in the
@@ -9,7 +9,6 @@
 #pragma once
 
 #include "typedesc/standin/TDStandInLeaf.h"
-#include "typedesc/standin/TDStandInMeasureData.h"
 #include "typedesc/standin/TDStandInMulti.h"
 #include "typedesc/standin/TDStandInNumeric.h"
 #include "typedesc/standin/TDStandInRefnum.h"

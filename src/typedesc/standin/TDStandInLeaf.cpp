@@ -25,13 +25,11 @@ enum LeafTrait : uint32_t {
     kBoolTrait = 1u << 8,
     kPStrTrait = 1u << 9,
     kCStrTrait = 1u << 10,
-    kVariantTrait = 1u << 11,
-    kSizedBlockTrait = 1u << 12,
-    kBlockTrait = 1u << 13,
-    kAlignedBlockTrait = 1u << 14,
-    kPtrTrait = 1u << 15,
-    kExtDataTrait = 1u << 16,
-    kPolyVITrait = 1u << 17
+    kSizedBlockTrait = 1u << 11,
+    kBlockTrait = 1u << 12,
+    kAlignedBlockTrait = 1u << 13,
+    kPtrTrait = 1u << 14,
+    kPolyVITrait = 1u << 15
 };
 
 // The datum is a pointer or handle.
@@ -60,11 +58,9 @@ constexpr LeafKind kLeafKinds[] = {
     {0x35, 0, {0, 0}, kPointerDatum, kPStrTrait},
     {0x37, 2, {4, 2}, kPointerDatum, kStringFamily | kTagTrait},
     {0x3F, 1, {4, 0}, kPointerDatum, kStringFamily | kStringTrait | kSubStringTrait},
-    {0x53, 0, {0, 0}, kPointerDatum, kVariantTrait},
     {0x60, 1, {4, 0}, kSizeFromField, kSizedBlockTrait | kBlockTrait},
     {0x63, 2, {4, 2}, kSizeFromField, kSizedBlockTrait | kAlignedBlockTrait},
     {0x80, 0, {0, 0}, kPointerDatum, kPtrTrait},
-    {0x84, 1, {2, 0}, kPointerDatum, kExtDataTrait},
     {0xF2, 1, {4, 0}, 0, kPolyVITrait},
 };
 
@@ -85,9 +81,6 @@ constexpr uint32_t kBooleanU16Style = kTDKindFlag16;
 // The result bit of strings of other bounds and the option that ignores it.
 constexpr int32_t kCmpStringBounds = 0x8;
 constexpr int32_t kCmpStringBoundsIgnored = 0x10;
-constexpr int32_t kOleVariantKind = 1;
-constexpr int32_t kIDispatchKind = 2;
-constexpr int32_t kIUnknownKind = 3;
 
 int32_t ReadField(TDIter d, uint32_t off, uint8_t width) {
     return width == 4 ? GetALong(d.Ptr() + off) : GetAWord(d.Ptr() + off);
@@ -206,14 +199,12 @@ MgErr TDStandInLeafImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
 
 MgErr TDStandInLeafImp::ConstructTD(TDDataReader* reader) {
     TDImp::ConstructTD(reader);
-    // The factory reads the fields of tags and external data itself.
+    // The factory reads the fields of tags itself.
     if (m_code == kTagCode) {
         if (HasClassName(reader->GetVersion()))
             ReadSavedPadded(reader, &m_className);
         return mgNoErr;
     }
-    if (m_code == 0x84)
-        return mgNoErr;
     LeafKind const& kind = KindOf(m_code);
     for (uint8_t i = 0; i < kind.numFields; ++i)
         m_fields[i] = kind.width[i] == 4 ? reader->ReadI32() : reader->ReadI16();
@@ -276,12 +267,10 @@ STANDIN_LEAF_TRAIT(IsTag, kTagTrait)
 STANDIN_LEAF_TRAIT(IsBool, kBoolTrait)
 STANDIN_LEAF_TRAIT(IsPStr, kPStrTrait)
 STANDIN_LEAF_TRAIT(IsCStr, kCStrTrait)
-STANDIN_LEAF_TRAIT(IsZbVariant, kVariantTrait)
 STANDIN_LEAF_TRAIT(IsSizedBlock, kSizedBlockTrait)
 STANDIN_LEAF_TRAIT(IsBlock, kBlockTrait)
 STANDIN_LEAF_TRAIT(IsAlignedBlock, kAlignedBlockTrait)
 STANDIN_LEAF_TRAIT(IsPtr, kPtrTrait)
-STANDIN_LEAF_TRAIT(IsExtData, kExtDataTrait)
 STANDIN_LEAF_TRAIT(IsPolyVI, kPolyVITrait)
 #undef STANDIN_LEAF_TRAIT
 
@@ -291,18 +280,6 @@ bool TDStandInLeafImp::IsUserDefinedTag() const {
 
 bool TDStandInLeafImp::IsBoolU16() const {
     return GetTypeCode() == kBooleanU16Code;
-}
-
-bool TDStandInLeafImp::IsOleVariant() const {
-    return IsExtData() && m_fields[0] == kOleVariantKind;
-}
-
-bool TDStandInLeafImp::IsIDispatch() const {
-    return IsExtData() && m_fields[0] == kIDispatchKind;
-}
-
-bool TDStandInLeafImp::IsIUnknown() const {
-    return IsExtData() && m_fields[0] == kIUnknownKind;
 }
 
 void TDStandInLeafImp::SetMarked(int32_t on) {

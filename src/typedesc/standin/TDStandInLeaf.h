@@ -1,7 +1,7 @@
 // The kinds whose parts are a few fixed fields after the header: void,
 // Booleans, the string family (string, path, picture, tag, substring),
-// C and Pascal strings, variants, plain and aligned blocks, pointers,
-// external data and polymorphic VIs.
+// C and Pascal strings, plain and aligned blocks, pointers and polymorphic
+// VIs.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@ class TDStandInLeafImp final : public TDStandInImp<TDStandInLeafImp> {
 public:
     // An empty descriptor of the code for its saved body; field0 and field1
     // preset the fields that the factory reads itself (a tag's size word and
-    // kind, an external-data kind).
+    // kind).
     TDStandInLeafImp(uint8_t code, int32_t field0 = 0, int32_t field1 = 0);
     static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
 
@@ -42,15 +42,10 @@ public:
     bool IsBoolU16() const override;
     bool IsPStr() const override;
     bool IsCStr() const override;
-    bool IsZbVariant() const override;
     bool IsSizedBlock() const override;
     bool IsBlock() const override;
     bool IsAlignedBlock() const override;
     bool IsPtr() const override;
-    bool IsExtData() const override;
-    bool IsOleVariant() const override;
-    bool IsIDispatch() const override;
-    bool IsIUnknown() const override;
     bool IsPolyVI() const override;
 
     // The Boolean's marker bit (flags bit 1) and 16-bit style (flags bit 4).

@@ -75,11 +75,15 @@ TEST(CmpTDsTest, Variants) {
     GetTDServices() = saved;
 }
 
-TEST(CmpTDsTest, MeasureDataComparesByFlavor) {
+// Measurement data as the second descriptor is its kind's comparison, as
+// the first its CmpTD: the same flavor matches, two analog waveforms
+// convert, and a number against a waveform without samples does not match.
+TEST(CmpTDsTest, MeasureDataComparesThroughItsKind) {
     Bytes const carried = Cluster({I32()});
     EXPECT_EQ(Cmp(MeasureData(3, carried), MeasureData(3, carried)), 0);
-    EXPECT_EQ(Cmp(MeasureData(3, carried), MeasureData(5, carried)), 0x100);
-    EXPECT_EQ(Cmp(I32(), MeasureData(3, carried)), 0x100);
+    EXPECT_EQ(Cmp(MeasureData(3, carried), MeasureData(5, carried)), 0x10);
+    EXPECT_EQ(Cmp(I32(), MeasureData(3, carried)), 0x110);
+    EXPECT_EQ(Cmp(MeasureData(3, carried), I32()), 0x110);
 }
 
 TEST(CmpTDsTest, Handles) {

@@ -63,9 +63,9 @@ TEST(BaseDataOpsTest, CopyDataCopiesNumbersOnly) {
     }
     CapturedReports reports;
     uint8_t dst[4] = {};
-    EXPECT_EQ(FromFlat(Desc(0x53)).CopyData(src, dst, nullptr, 0), mgArgErr);
+    EXPECT_EQ(FromFlat(Desc(0x60, U32(4))).CopyData(src, dst, nullptr, 0), mgArgErr);
     ASSERT_EQ(reports.count(), 1u);
-    EXPECT_EQ(reports.last().text, "CopyData bad type=0x53");
+    EXPECT_EQ(reports.last().text, "CopyData bad type=0x60");
     EXPECT_EQ(reports.last().level, kDWarn);
 }
 
@@ -142,9 +142,10 @@ TEST_F(ConversionTest, IntoAVariantGoesThroughTheVariantLayer) {
     TDW const priv = Private(I32());
     EXPECT_EQ(priv.CopyDataConvert(variantType, &value, &variant, 0), mgNoErr);
     EXPECT_TRUE(s_checkedIn);
-    // Variant to variant is the variant kind's own conversion.
+    // Variant to variant is the variant kind's own conversion: a copy by the
+    // variant objects, which are not installed here.
     s_calls = 0;
-    EXPECT_EQ(variantType.CopyDataConvert(variantType, &variant, &variant, 0), mgNoErr);
+    EXPECT_EQ(variantType.CopyDataConvert(variantType, &variant, &variant, 0), mgNotSupported);
     EXPECT_EQ(s_calls, 0);
     GetTDServices().storeIntoVariant = nullptr;
     EXPECT_EQ(FromFlat(I32()).CopyDataConvert(variantType, &value, &variant, 0), mgNotSupported);

@@ -46,18 +46,6 @@ TEST(StandInKindsTest, SavedFormsRoundTrip) {
     EXPECT_EQ(reports.count(), 0u);
 }
 
-TEST(StandInKindsTest, MeasureDataSaveTheirFlavor) {
-    TDR const td = FromFlat(MeasureData(3, Cluster({Num(0x0A)})));
-    std::vector<TDR> back;
-    ASSERT_EQ(TypesOf(SavedOf({td}), &back), mgNoErr);
-    EXPECT_EQ(back.at(0).GetTDImpPtr()->GetFlavor(), 3);
-    // Before version 0x08006128 the record referred to the cluster.
-    Bytes const old = Cat({U32(2), {0, 4, 0, 0x0A}, {0, 8, 0, 0x54}, U16(3), U16(0), U16(1), U16(1)});
-    back.clear();
-    ASSERT_EQ(TypesOf(old, &back, nullptr, 0x08006127), mgNoErr);
-    EXPECT_EQ(back.at(0).DataSizeCore(0), 8);
-}
-
 TEST(StandInKindsTest, ObjectIdentitiesHaveNoSavedFormHere) {
     MgErr err = mgNoErr;
     SavedOf({FromFlat(Refnum(8, {0, 1, 0, 0}))}, {}, 0, &err);
