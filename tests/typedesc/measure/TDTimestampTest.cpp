@@ -157,10 +157,11 @@ TEST_F(TDTimestampTest, NamedElementsKeepTheBuiltLayout) {
     uint8_t data[16] = {};
     EXPECT_EQ(ReadData(named, kHalfPastD5, kFlatTDCurrentVersion, 1, data).consumed, 16);
     EXPECT_EQ(TimeAt(data), ATime128(0xD5000000, uint64_t{1} << 63));
-    // Three Int32 and an Int16 do not: their cluster reads its own bytes.
+    // Three Int32 and an Int16 do not: their cluster reads its elements'
+    // flattened bytes, without the padding of its layout.
     TDR const foreign = FromFlat(MeasureData(6, Cluster({I32(), I32(), I32(), Num(0x02)})));
     std::vector<uint8_t> small(static_cast<size_t>(foreign.DataSizeCore(0)), 0);
-    EXPECT_EQ(ReadData(foreign, kHalfPastD5, kFlatTDCurrentVersion, 1, small.data()).consumed, 16);
+    EXPECT_EQ(ReadData(foreign, kHalfPastD5, kFlatTDCurrentVersion, 1, small.data()).consumed, 14);
     EXPECT_EQ(foreign.DataSizeCore(0), 16);
 }
 
