@@ -24,6 +24,7 @@
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDDataBlock.h"
 #include "typedesc/core/TDTraverse.h"
+#include "typedesc/measure/TDMeasureData.h"
 
 namespace {
 
@@ -58,8 +59,13 @@ void ReadNumbersOddly(TDR const& td, uint8_t const* flattened, uint32_t size, in
 }
 
 // A bounded or fixed string whose limit, for the count of data, is more than
-// this target lays out.
+// this target lays out; measurement data are looked into through their
+// carried cluster.
 int32_t TakesTooMuchRoom(TDImp* td, void* count) {
+    if (auto const* measure = dynamic_cast<TDMeasureDataImp const*>(td)) {
+        TDImp* const carried = measure->GetClusterTDImp().get();
+        return carried && carried->Traverse(TakesTooMuchRoom, count, TDShouldRecurse_Always);
+    }
     int32_t const limit = td->GetSizeField();
     return td->IsStringBase() && !td->IsPath() && limit != -1 &&
            static_cast<uint64_t>(limit & 0x7FFFFFFF) * static_cast<uint64_t>(*static_cast<int32_t*>(count)) >
