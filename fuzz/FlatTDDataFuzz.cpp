@@ -2,12 +2,14 @@
 // of its type. The first byte picks the number of data (its low three bits)
 // and the byte order (bit 3); the flat descriptor follows, through the
 // bounded entry point, and the bytes after its size word are the data, read
-// into a block sized by DataSizeCore, whose contents DeflateData releases.
+// into a block sized by DataSizeCore, whose contents DeflateData releases;
+// arrays read are copied, shrunk and reset first.
 // The reader may take no byte it was not given, nor report more than it took.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "ArrayTDSeeds.h"
 #include "ContainerTDSeeds.h"
 #include "FuzzSupport.h"
 #include "manager/format/BinDataReader.h"
@@ -22,6 +24,22 @@ namespace {
 
 // The most bytes of data this target lays out.
 constexpr uint64_t kMaxDataBytes = 1u << 20;
+
+// Arrays read copy deeply, shrink, reset and copy with old Booleans; the
+// copies are released again.
+void ArrayOperations(TDR const& td, uint8_t* data, int32_t count) {
+    auto* const arrays = reinterpret_cast<DSHandle*>(data);
+    for (int32_t i = 0; i < count; ++i) {
+        DSHandle copy = nullptr;
+        td.CopyData(&arrays[i], &copy, nullptr, 0);
+        DSHandle old = nullptr;
+        td.CopyData(&arrays[i], &old, nullptr, 1);
+        td.DeflateData(&old, 1);
+        td.ShrinkData(static_cast<uint32_t>(sizeof copy), &copy, &copy + 1, 1);
+        td.ResetToDefaultData(&copy);
+        td.DeflateData(&copy, 1);
+    }
+}
 
 void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
                     Endianizer const& order) {
@@ -41,7 +59,13 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
         Check(consumed == 0 || consumed == flatDatumSize * count);
         Check(err == mgNoErr || err == 74);
     }
-    td.DeflateData(data.data(), data.data() + data.size() - 1, 0);
+    if (td.IsArrayOnly())
+        ArrayOperations(td, data.data(), count);
+    // Each datum released with its storage.
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* const at = data.data() + static_cast<size_t>(i) * static_cast<size_t>(datumSize);
+        td.DeflateData(at, at + datumSize, 1);
+    }
 }
 
 }  // namespace
@@ -105,7 +129,7 @@ std::vector<std::vector<uint8_t>> const kSeeds = {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
     EnsureZoneAndQuietReports();
-    for (auto const* seeds : {&kSeeds, &kContainerFlatDataSeeds}) {
+    for (auto const* seeds : {&kSeeds, &kContainerFlatDataSeeds, &kArrayFlatDataSeeds}) {
         for (std::vector<uint8_t> const& seed : *seeds)
             LLVMFuzzerTestOneInput(seed.data(), seed.size());
     }

@@ -11,10 +11,12 @@
 
 #include "FuzzSupport.h"
 #include "RefnumFuzzKinds.h"
+#include "ArrayTDSeeds.h"
 #include "ContainerTDSeeds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -79,6 +81,26 @@ void ClusterQueries(TDR const& td) {
     }
 }
 
+// An array answers its dimensions and declared count, and a private copy,
+// edited and edited back, is the same type again.
+void ArrayQueries(TDR const& td) {
+    TDRArray const a(td.GetTDImpPtr(), 1);
+    if (a.IsEmpty())
+        return;
+    int32_t const n = a.GetNumDims();
+    Check(n >= 0 && a.GetDimSize(static_cast<uint32_t>(n)) == 0);
+    int32_t const declared = a.GetDeclaredEltCount();
+    bool variable = false;
+    for (int32_t i = 0; i < n; ++i)
+        variable |= a.GetDimSize(static_cast<uint32_t>(i)) == -1;
+    Check(variable == (declared == -1));
+    a.IsRealMatrixTypedef();
+    a.IsArrayFloat64Wfms();
+    TDWArray w(a);
+    Check(w.InsertDim(7, 0) == mgNoErr && !(TDR(w) == td));
+    Check(w.RemoveDim(0) == mgNoErr && TDRArray(w) == a);
+}
+
 void FlatRoundTrip(TDR const& td) {
     uint8_t* written = td.NewFlatTD(0);
     if (!written) {
@@ -130,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (std::vector<uint8_t> const& seed : kSeeds)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     // The seeds at the current version.
-    for (auto const* seeds : {&kScalarFlatTDSeeds, &kContainerFlatTDSeeds}) {
+    for (auto const* seeds : {&kScalarFlatTDSeeds, &kContainerFlatTDSeeds, &kArrayFlatTDSeeds}) {
         for (std::vector<uint8_t> const& seed : *seeds) {
             std::vector<uint8_t> input = {0x00};
             input.insert(input.end(), seed.begin(), seed.end());
@@ -157,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     Queries(td);
     ClusterQueries(td);
+    ArrayQueries(td);
     FlatRoundTrip(td);
     SavedRoundTrip(td);
     return 0;

@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "RefnumFuzzKinds.h"
+#include "ArrayTDSeeds.h"
 #include "ContainerTDSeeds.h"
 #include "ScalarTDSeeds.h"
 #include "manager/memory/MemoryManager.h"
@@ -119,9 +120,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterRefnumFuzzKinds();
     if (MemManagerInit(nullptr) != mgNoErr)
         return 1;
-    // The seeds: each scalar and cluster descriptor saved as a list of its
+    // The seeds: each scalar, cluster and array descriptor saved as a list of its
     // own (some have no saved form), read at the current version.
-    for (auto const* seeds : {&kScalarFlatTDSeeds, &kContainerFlatTDSeeds}) {
+    for (auto const* seeds : {&kScalarFlatTDSeeds, &kContainerFlatTDSeeds, &kArrayFlatTDSeeds}) {
         for (std::vector<uint8_t> const& flat : *seeds)
             SeedWithSavedList(flat);
     }

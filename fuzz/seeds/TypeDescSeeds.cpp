@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ArrayTDSeeds.h"
 #include "ContainerTDSeeds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
@@ -58,6 +59,10 @@ std::vector<TDR> Descriptors() {
     // Clusters nested, named and typedef'd, and nested to the deepest level read.
     for (std::vector<uint8_t> const& seed : kContainerFlatTDSeeds)
         flats.push_back(seed);
+    // Arrays nested, of clusters, multi-dimensional, empty, bounded, fixed.
+    for (std::vector<uint8_t> const& seed : kArrayFlatTDSeeds)
+        flats.push_back(seed);
+    flats.push_back(Array({-1, static_cast<int32_t>(0x80000002), 7}, Array({-1}, Cluster({Bool(), Array({3}, I32())}))));
     Bytes deepest = Named(Bool(), "leaf");
     for (uint32_t depth = 0; depth < kMaxNestingDepth; ++depth)
         deepest = depth % 3 ? Cluster({deepest}) : Named(Typedef(Cluster({I32(), deepest}), depth, "d.ctl"), "n");
@@ -230,6 +235,16 @@ void ClusterData(SeedCorpus& corpus, std::vector<TDR> const& tds) {
     }
 }
 
+// Flattened data of arrays, and the refused descriptors of arrays.
+void ArrayData(SeedCorpus& corpus) {
+    std::size_t n = 0;
+    for (std::vector<uint8_t> const& seed : kArrayFlatDataSeeds)
+        corpus.Add("FlatTDDataFuzz", Name("array", n++), {seed[0]}, Bytes(seed.begin() + 1, seed.end()));
+    n = 0;
+    for (std::vector<uint8_t> const& seed : kArrayFlatTDSeeds)
+        corpus.Add("FlatTDFuzz", Name("array", n++), {kCurrent}, seed);
+}
+
 void WriteTypeDescSeeds(SeedCorpus& corpus) {
     std::vector<TDR> const tds = Descriptors();
     FlatDescriptors(corpus, tds);
@@ -238,4 +253,5 @@ void WriteTypeDescSeeds(SeedCorpus& corpus) {
     Attributes(corpus, tds);
     DataSpaceMaps(corpus, saveable);
     ClusterData(corpus, tds);
+    ArrayData(corpus);
 }

@@ -45,17 +45,20 @@ uint32_t Position(BinDataReader* r) {
 
 // The least bytes one element takes in a stream of the reader's version
 // and options: those it takes reading an element of zero bytes into
-// nothing, at least kProbeBytes when it needs more than that. An element
-// whose data hold further storage counts at least one byte, so that no
-// count of them is allocated from nothing.
-uint32_t LeastFlatSize(TDImp const* elt, BinDataReader* r) {
-    std::vector<uint8_t> const zeros(kProbeBytes, 0);
-    MemInputBuf buffer(zeros.data(), kProbeBytes);
+// nothing. The zero bytes are at most one more than the input holds (an
+// element that needs them all cannot be there) and at least the element's
+// datum or kProbeBytes. An element whose data hold further storage counts
+// at least one byte, so that no count of them is allocated from nothing.
+uint64_t LeastFlatSize(TDImp const* elt, BinDataReader* r, int32_t datumSize) {
+    uint64_t const room = std::max<uint64_t>(kProbeBytes, static_cast<uint64_t>(std::max(datumSize, 0)));
+    auto const size = static_cast<uint32_t>(std::min<uint64_t>(room, static_cast<uint64_t>(BytesLeft(r)) + 1));
+    std::vector<uint8_t> const zeros(size, 0);
+    MemInputBuf buffer(zeros.data(), size);
     TDDataReader probe(&buffer, ReaderDataVersion(r), nullptr, ReaderDataFlags(r), r->GetEndianizer());
     int32_t err = 0;
     elt->ReadData(&probe, nullptr, 1, &err);
-    uint32_t const least = err || probe.GetError() ? kProbeBytes : buffer.GetBytesRead();
-    return elt->DataShape(1) ? std::max<uint32_t>(least, 1) : least;
+    uint64_t const least = err || probe.GetError() ? size : buffer.GetBytesRead();
+    return elt->DataShape(1) ? std::max<uint64_t>(least, 1) : least;
 }
 
 // Where the elements of a region come from: the reader, one element at a
@@ -180,7 +183,7 @@ bool ArrayDatumReader::Plausible(int32_t c, std::vector<int32_t> const& sizes) c
         int32_t const words = PackedWords(sizes);
         return words >= 0 && 2 * static_cast<uint64_t>(words) <= BytesLeft(m_r);
     }
-    return count * LeastFlatSize(m_l.elt, m_r) <= BytesLeft(m_r);
+    return count * LeastFlatSize(m_l.elt, m_r, m_l.e) <= BytesLeft(m_r);
 }
 
 bool ArrayDatumReader::FitBlock(DSHandle block, std::vector<int32_t> const& sizes) const {

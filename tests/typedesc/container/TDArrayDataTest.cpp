@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
+#include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/support/ArrayTestSupport.h"
 
@@ -31,6 +32,31 @@ private:
     DSHandle m_h = nullptr;
 };
 
+TEST(TDArrayDataTest, ElementCounts) {
+    struct Case {
+        std::vector<int32_t> sizes;
+        int32_t elts;
+        int32_t words;
+    } const cases[] = {
+        {{}, 1, 1},
+        {{0, -5}, 0, 0},
+        {{-5}, -1, -1},
+        {{40000, 40000}, -1, 40000 * 2500},
+        {{2, 3}, 6, 2},
+        {{3, 17}, 51, 6},
+        {{0x8000, 0x8000}, -1, 0x8000 * 0x800},
+    };
+    for (Case const& c : cases) {
+        auto const n = static_cast<int32_t>(c.sizes.size());
+        EXPECT_EQ(NArrayElts(n, c.sizes.data()), c.elts) << ::testing::PrintToString(c.sizes);
+        EXPECT_EQ(NPackedBoolArrayWords(n, c.sizes.data()), c.words) << ::testing::PrintToString(c.sizes);
+    }
+    EXPECT_EQ(NumSignificantBits(0), 0);
+    EXPECT_EQ(NumSignificantBits(-1), 1);
+    EXPECT_EQ(NumSignificantBits(0x7FFFFFFF), 31);
+    EXPECT_EQ(NumSignificantBits(INT32_MIN), 32);
+}
+
 TEST(TDArrayDataTest, DefaultData) {
     struct Case {
         char const* what;
@@ -49,8 +75,9 @@ TEST(TDArrayDataTest, DefaultData) {
         Datum d(c.type);
         ASSERT_EQ(c.type.GetTDImpPtr()->InflateDefData(&d, 0), mgNoErr) << c.what;
         EXPECT_EQ(d.Size(), c.blockSize) << c.what;
-        if (d.get())
+        if (d.get()) {
             EXPECT_EQ(SizesOf(d.get(), c.type.GetNumDims()), c.sizes) << c.what;
+        }
     }
     DSHandle h = nullptr;
     EXPECT_EQ(ArrayOf({Fixed(0x10000000)}, TDRInt32()).GetTDImpPtr()->InflateDefData(&h, 0), mFullErr);
