@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a flat type descriptor followed by flattened data
-// of its type. The first byte picks the number of data (its low three bits)
-// and the byte order (bit 3); the flat descriptor follows, through the
+// of its type. The first byte picks the number of data (its low three bits),
+// the byte order (bit 3), an old stream of packed Boolean arrays (bit 4) and
+// the reader option that reads every array as variable (bit 5); the flat
+// descriptor follows, through the
 // bounded entry point, and the bytes after its size word are the data, read
 // into a block sized by DataSizeCore, whose contents DeflateData releases;
 // arrays read are copied, shrunk and reset first.
@@ -17,13 +19,16 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {
 
 // The most bytes of data this target lays out.
 constexpr uint64_t kMaxDataBytes = 1u << 20;
+constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
 
 // Arrays read copy deeply, shrink, reset and copy with old Booleans; the
 // copies are released again.
@@ -41,14 +46,34 @@ void ArrayOperations(TDR const& td, uint8_t* data, int32_t count) {
     }
 }
 
+// The stream version of bit 4 and the reader options of bit 5.
+constexpr uint32_t kOldBooleanStream = 0x04502003;
+constexpr uint32_t kAllVariable = 0x80;
+
+// Bounded and fixed arrays of a small capacity and of plain elements (whose
+// defaults allocate nothing more) are read into their default blocks, as
+// preallocated data are.
+void Preallocate(TDR const& td, uint8_t* data, int32_t count, int32_t datumSize) {
+    TDRArray const a(td.GetTDImpPtr(), 1);
+    TDImp const* const elt = a.IsEmpty() ? nullptr : a.GetTDImpPtr()->GetEltTDImp();
+    int32_t const declared = a.GetDeclaredEltCount();
+    if (!elt || declared == -1 || elt->DataShape(1) ||
+        static_cast<int64_t>(declared & INT32_MAX) * elt->DataSizeCore(0) > kMaxPreallocatedBytes)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        td.InflateDefData(data + static_cast<size_t>(i) * static_cast<size_t>(datumSize), 0);
+}
+
 void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
-                    Endianizer const& order) {
+                    Endianizer const& order, uint8_t selector) {
     int32_t const datumSize = td.DataSizeCore(0);
     if (datumSize < 0 || static_cast<uint64_t>(datumSize) * static_cast<uint64_t>(count) > kMaxDataBytes)
         return;
     std::vector<uint8_t> data(static_cast<size_t>(datumSize) * static_cast<size_t>(count) + 1, 0);
+    Preallocate(td, data.data(), count, datumSize);
     MemInputBuf buffer(flattened, size);
-    BinDataReader reader(&buffer, order);
+    TDDataReader reader(&buffer, selector & 0x10 ? kOldBooleanStream : 0, nullptr,
+                        selector & 0x20 ? kAllVariable : 0, order);
     int32_t err = 0;
     int32_t const consumed = td.ReadData(&reader, data.data(), count, &err);
     Check(consumed >= 0 && static_cast<uint32_t>(consumed) == buffer.GetBytesRead() && buffer.GetBytesRead() <= size);
@@ -82,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (td.IsEmpty())
         return 0;
     uint32_t const flatSize = FlatTDSize(TDIter(const_cast<uint8_t*>(bytes.data()), kFlatTDHeaderSize));
-    ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order);
+    ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order, data[0]);
     return 0;
 }
 
