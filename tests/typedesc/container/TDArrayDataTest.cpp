@@ -255,6 +255,17 @@ TEST(TDArrayDataTest, ReleaseShrinkAndReset) {
     }
 }
 
+TEST(TDArrayDataTest, SourcesOfInvalidCountsAreNotCopied) {
+    // Neither taken as the request to keep an empty block nor copied.
+    for (TDRArray const& type : {ArrayOf({-1}, ArrayOf({-1}, TDRInt32())), ArrayOf({-1}, TDRInt32())}) {
+        DSHandle src = Int32Block({-2}, {});
+        DSHandle dst = nullptr;
+        EXPECT_EQ(type.GetTDImpPtr()->CopyData(&src, &dst, 0, nullptr), mFullErr);
+        EXPECT_EQ(dst, nullptr);
+        DSDisposeHandle(src);
+    }
+}
+
 TEST(TDArrayDataTest, InvalidCountsAreReported) {
     TDRArray const nested = ArrayOf({-1}, ArrayOf({-1}, TDRInt32()));
     DSHandle h = DSNewHClr(4 + kSlot);
