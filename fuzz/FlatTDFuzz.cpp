@@ -93,7 +93,8 @@ void ArrayQueries(TDR const& td) {
     bool variable = false;
     for (int32_t i = 0; i < n; ++i)
         variable |= a.GetDimSize(static_cast<uint32_t>(i)) == -1;
-    Check(variable == (declared == -1));
+    // A product past 29 bits before the variable dimension gives 0x80000000.
+    Check(variable ? declared == -1 || declared == INT32_MIN : declared != -1);
     a.IsRealMatrixTypedef();
     a.IsArrayFloat64Wfms();
     TDWArray w(a);

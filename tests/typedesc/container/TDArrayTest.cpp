@@ -30,6 +30,8 @@ TEST(TDArrayTest, DeclaredEltCounts) {
         {{}, Fixed(1)},
         {{0x10000, 0x8000}, kDeclaredOverflow},
         {{2, -1, 3}, -1},
+        // A product past 29 bits before a variable dimension.
+        {{0x10000, 0x8000, -1}, kDeclaredOverflow},
     };
     for (Case const& c : cases) {
         TDWArray const w = PrivateArray(c.dims, TDRInt32());
