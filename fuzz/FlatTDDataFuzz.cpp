@@ -2,11 +2,13 @@
 // of its type. The first byte picks the number of data (its low three bits),
 // the byte order (bit 3) and bits 4 and 5: for numbers how they are asked
 // for, for the other kinds the version of the data (the current one, or the
-// last of old variants, of one timestamp a read, of old Booleans); the flat
-// descriptor follows, through the
-// bounded entry point, and the bytes after its size word are the data, read
-// into a block sized by DataSizeCore, whose data DeflateData releases one by
-// one.
+// last of old variants, of one timestamp a read, of old packed Booleans), and
+// bit 6 the reader option that reads every array as variable; the flat
+// descriptor follows, through the bounded entry point, and the bytes after its
+// size word are the data, read into a block sized by DataSizeCore (bounded and
+// fixed arrays into their default blocks, as preallocated data are), whose
+// data DeflateData releases one by one; arrays read are copied, shrunk and
+// reset first.
 // The reader may take no byte it was not given, nor report more than it took.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -30,6 +33,40 @@ namespace {
 
 // The most bytes of data this target lays out.
 constexpr uint64_t kMaxDataBytes = 1u << 20;
+
+constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
+// The reader option of bit 6.
+constexpr uint32_t kAllVariable = 0x80;
+
+// Arrays read copy deeply, shrink, reset and copy with old Booleans; the
+// copies are released again.
+void ArrayOperations(TDR const& td, uint8_t* data, int32_t count) {
+    auto* const arrays = reinterpret_cast<DSHandle*>(data);
+    for (int32_t i = 0; i < count; ++i) {
+        DSHandle copy = nullptr;
+        td.CopyData(&arrays[i], &copy, nullptr, 0);
+        DSHandle old = nullptr;
+        td.CopyData(&arrays[i], &old, nullptr, 1);
+        td.DeflateData(&old, 1);
+        td.ShrinkData(static_cast<uint32_t>(sizeof copy), &copy, &copy + 1, 1);
+        td.ResetToDefaultData(&copy);
+        td.DeflateData(&copy, 1);
+    }
+}
+
+// Bounded and fixed arrays of a small capacity and of plain elements (whose
+// defaults allocate nothing more) are read into their default blocks, as
+// preallocated data are.
+void Preallocate(TDR const& td, uint8_t* data, int32_t count, int32_t datumSize) {
+    TDRArray const a(td.GetTDImpPtr(), 1);
+    TDImp const* const elt = a.IsEmpty() ? nullptr : a.GetTDImpPtr()->GetEltTDImp();
+    int32_t const declared = a.GetDeclaredEltCount();
+    if (!elt || declared == -1 || elt->DataShape(1) ||
+        static_cast<int64_t>(declared & INT32_MAX) * elt->DataSizeCore(0) > kMaxPreallocatedBytes)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        td.InflateDefData(data + static_cast<size_t>(i) * static_cast<size_t>(datumSize), 0);
+}
 
 // How a number's data are asked for: as given, with a negative count, without
 // a destination, or from a reader that has no input.
@@ -77,7 +114,7 @@ int32_t TakesTooMuchRoom(TDImp* td, void* count) {
 constexpr uint32_t kDataVersions[] = {0, 0x06002054, 0x07004034, 0x04502003};
 
 void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int32_t count,
-                    Endianizer const& order, uint8_t selector) {
+                    Endianizer const& order, uint8_t selector, bool allVariable) {
     if (td.IsBasicNumeric() && selector != 0)
         return ReadNumbersOddly(td, flattened, size, count, order, static_cast<Ask>(selector));
     uint32_t const version = kDataVersions[selector];
@@ -90,10 +127,12 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
     if (td.GetTDImpPtr()->Traverse(TakesTooMuchRoom, &room, TDShouldRecurse_Always))
         return;
     std::vector<uint8_t> data(static_cast<size_t>(datumSize) * static_cast<size_t>(count) + 1, 0);
+    Preallocate(td, data.data(), count, datumSize);
     MemInputBuf buffer(flattened, size);
-    TDDataReader versioned(&buffer, version, order);
+    uint32_t const options = allVariable ? kAllVariable : 0;
+    TDDataReader versioned(&buffer, version, nullptr, options, order);
     BinDataReader plain(&buffer, order);
-    BinDataReader& reader = version ? versioned : plain;
+    BinDataReader& reader = version || options ? versioned : plain;
     int32_t err = 0;
     int32_t const consumed = td.ReadData(&reader, data.data(), count, &err);
     Check(consumed >= 0 && static_cast<uint32_t>(consumed) == buffer.GetBytesRead() && buffer.GetBytesRead() <= size);
@@ -102,6 +141,8 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
         Check(consumed == 0 || consumed == FlatDatumSize(td) * count);
         Check(err == mgNoErr || err == 74);
     }
+    if (td.IsArrayOnly())
+        ArrayOperations(td, data.data(), count);
     // Each datum releases what it holds.
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* const datum = data.data() + static_cast<size_t>(i) * static_cast<size_t>(datumSize);
@@ -124,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     uint32_t const flatSize = FlatTDSize(TDIter(const_cast<uint8_t*>(bytes.data()), kFlatTDHeaderSize));
     ReadAndRelease(td, bytes.data() + flatSize, static_cast<uint32_t>(bytes.size()) - flatSize, count, order,
-                   static_cast<uint8_t>((data[0] >> 4) & 0x03));
+                   static_cast<uint8_t>((data[0] >> 4) & 0x03), data[0] & 0x40);
     return 0;
 }
 

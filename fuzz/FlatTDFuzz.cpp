@@ -12,6 +12,7 @@
 #include "FuzzSupport.h"
 #include "RefnumFuzzKinds.h"
 #include "manager/memory/MemoryManager.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -76,6 +77,27 @@ void ClusterQueries(TDR const& td) {
     }
 }
 
+// An array answers its dimensions and declared count, and a private copy,
+// edited and edited back, is the same type again.
+void ArrayQueries(TDR const& td) {
+    TDRArray const a(td.GetTDImpPtr(), 1);
+    if (a.IsEmpty())
+        return;
+    int32_t const n = a.GetNumDims();
+    Check(n >= 0 && a.GetDimSize(static_cast<uint32_t>(n)) == 0);
+    int32_t const declared = a.GetDeclaredEltCount();
+    bool variable = false;
+    for (int32_t i = 0; i < n; ++i)
+        variable |= a.GetDimSize(static_cast<uint32_t>(i)) == -1;
+    // A product past 29 bits before the variable dimension gives 0x80000000.
+    Check(variable ? declared == -1 || declared == INT32_MIN : declared != -1);
+    a.IsRealMatrixTypedef();
+    a.IsArrayFloat64Wfms();
+    TDWArray w(a);
+    Check(w.InsertDim(7, 0) == mgNoErr && !(TDR(w) == td));
+    Check(w.RemoveDim(0) == mgNoErr && TDRArray(w) == a);
+}
+
 void FlatRoundTrip(TDR const& td) {
     uint8_t* written = td.NewFlatTD(0);
     if (!written) {
@@ -127,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     Queries(td);
     ClusterQueries(td);
+    ArrayQueries(td);
     FlatRoundTrip(td);
     SavedRoundTrip(td);
     return 0;

@@ -1,6 +1,6 @@
 # Runs one libFuzzer target from its seeds and reproducers:
 #   cmake -DFUZZER=program -DNAME=target -DSECONDS=n -DWORK=folder -DSEEDS=folder
-#         -DREGRESSIONS=folder [-DDICT=file] -P RunFuzzTarget.cmake
+#         -DREGRESSIONS=folder [-DDICT=file] [-DMALLOC_LIMIT_MB=n] -P RunFuzzTarget.cmake
 # What the run finds goes into a fresh corpus under WORK, crashes into
 # WORK/artifacts. With ZB_FUZZ_CORPUS set in the environment the corpus is
 # ZB_FUZZ_CORPUS/<target> instead, kept and grown from run to run, with the
@@ -20,7 +20,13 @@ else()
 endif()
 file(MAKE_DIRECTORY ${corpus} ${root}/artifacts)
 
-set(args -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=60 -print_final_stats=1
+# A target may cap single allocations lower (MALLOC_LIMIT_MB), so that one
+# its size checks should have stopped fails the run.
+if(NOT MALLOC_LIMIT_MB)
+  set(MALLOC_LIMIT_MB 2048)
+endif()
+set(args -max_total_time=${SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=${MALLOC_LIMIT_MB} -timeout=60
+         -print_final_stats=1
          -artifact_prefix=${root}/artifacts/${NAME}-)
 if(DICT)
   list(APPEND args -dict=${DICT})

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ArrayTDSeeds.h"
 #include "ContainerTDSeeds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
@@ -72,6 +73,10 @@ std::vector<TDR> Descriptors() {
     // Clusters nested, named and typedef'd, and nested to the deepest level read.
     for (std::vector<uint8_t> const& seed : kContainerFlatTDSeeds)
         flats.push_back(seed);
+    // Arrays nested, of clusters, multi-dimensional, empty, bounded, fixed.
+    for (std::vector<uint8_t> const& seed : kArrayFlatTDSeeds)
+        flats.push_back(seed);
+    flats.push_back(Array({-1, static_cast<int32_t>(0x80000002), 7}, Array({-1}, Cluster({Bool(), Array({3}, I32())}))));
     Bytes deepest = Named(Bool(), "leaf");
     for (uint32_t depth = 0; depth < kMaxNestingDepth; ++depth)
         deepest = depth % 3 ? Cluster({deepest}) : Named(Typedef(Cluster({I32(), deepest}), depth, "d.ctl"), "n");
@@ -303,6 +308,21 @@ void ClusterData(SeedCorpus& corpus, std::vector<TDR> const& tds) {
     }
 }
 
+// Flattened data of arrays, and the refused descriptors of arrays.
+void ArrayData(SeedCorpus& corpus) {
+    std::size_t n = 0;
+    // Their selectors mark old packed Booleans with 0x10 and arrays read as
+    // variable with 0x20: the target's data version 3 and its bit 6.
+    for (std::vector<uint8_t> const& seed : kArrayFlatDataSeeds) {
+        uint8_t const selector = static_cast<uint8_t>((seed[0] & 0x0F) | (seed[0] & 0x10 ? 0x30 : 0) |
+                                                      (seed[0] & 0x20 ? 0x40 : 0));
+        corpus.Add("FlatTDDataFuzz", Name("array", n++), {selector}, Bytes(seed.begin() + 1, seed.end()));
+    }
+    n = 0;
+    for (std::vector<uint8_t> const& seed : kArrayFlatTDSeeds)
+        corpus.Add("FlatTDFuzz", Name("array", n++), {kCurrent}, seed);
+}
+
 void WriteTypeDescSeeds(SeedCorpus& corpus) {
     std::vector<TDR> const tds = Descriptors();
     FlatDescriptors(corpus, tds);
@@ -312,4 +332,5 @@ void WriteTypeDescSeeds(SeedCorpus& corpus) {
     FlatData(corpus, tds);
     DataSpaceMaps(corpus, saveable);
     ClusterData(corpus, tds);
+    ArrayData(corpus);
 }

@@ -42,12 +42,6 @@ int32_t CodeGenAlignMode() {
     return mode ? mode(0) : 0;
 }
 
-// Elements compare their names only when the names of parts are asked for.
-int32_t EltOptions(int32_t options) {
-    int32_t elt = options & ~kCmpTypedefsHandled;
-    return (options & kCmpPartNames) ? elt : elt & ~kCmpNames;
-}
-
 }  // namespace
 
 TDImpPtr TDClusterImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t version) {
@@ -90,19 +84,14 @@ void TDClusterImp::EltsChanging() {
 int32_t TDClusterImp::UnephemeralizeTD(int32_t queryOnly) {
     int32_t r = TDImp::UnephemeralizeTD(queryOnly);
     for (TDImpPtr& elt : m_elts) {
-        if (!elt)
-            continue;
-        if (queryOnly || !elt->IsCheckedIn() || !elt->UnephemeralizeTD(1)) {
-            r |= elt->UnephemeralizeTD(queryOnly);
-            continue;
+        // The element changes after the cache is cleared.
+        TDImpPtr part = elt;
+        bool replaced = false;
+        r |= UnephemeralizeElt(part, queryOnly, replaced);
+        if (replaced) {
+            EltsChanging();
+            elt = std::move(part);
         }
-        // A shared element is never changed: a private copy takes its place.
-        TDImpPtr copy = CloneTD(elt.get());
-        if (!copy)
-            continue;
-        r |= copy->UnephemeralizeTD(0);
-        EltsChanging();
-        elt = std::move(copy);
     }
     return r;
 }
@@ -201,7 +190,7 @@ int32_t TDClusterImp::CmpTD(TDImp const* other, int32_t options) const {
         return kCmpTypeDiffers;
     if (GetNumElts() != other->GetNumElts())
         return kCmpCountDiffers;
-    int32_t const eltOptions = EltOptions(options);
+    int32_t const eltOptions = EltCmpOptions(options);
     int32_t r = 0;
     for (uint32_t i = 0; i < m_elts.size() && !(r & kCmpStopBits); ++i) {
         TDImp const* const a = m_elts[i].get();

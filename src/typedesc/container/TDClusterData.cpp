@@ -2,7 +2,6 @@
 // every element its part of the datum; the walks work on absolute addresses,
 // each element placed at its own alignment after the previous one.
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 #include "manager/format/BinDataReader.h"
@@ -10,7 +9,8 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDCluster.h"
-#include "typedesc/container/TDVectorTarget.h"
+#include "typedesc/container/TDArray.h"
+#include "typedesc/container/TDArrayData.h"
 #include "typedesc/core/TDDataOps.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/core/TDUtility.h"
@@ -28,7 +28,11 @@ constexpr int32_t kLeaveArrays = 0x2;
 // remainder rounds the address.
 constexpr uintptr_t kAlignPeriod = 840;
 
-std::atomic<TDVectorTarget const*> gVectorTarget{nullptr};
+// A one-dimensional array of variable size, into which a cluster converts.
+TDArrayImp const* VariableVector(TDImp const* td) {
+    auto const* const array = dynamic_cast<TDArrayImp const*>(td);
+    return array && array->GetNumDims() == 1 && array->GetDimSize(0) == -1 ? array : nullptr;
+}
 
 uintptr_t Address(void const* p) { return reinterpret_cast<uintptr_t>(p); }
 
@@ -110,10 +114,6 @@ MgErr ReportNotACluster() {
 
 }  // namespace
 
-TDVectorTarget const* GetTDVectorTarget() { return gVectorTarget.load(std::memory_order_acquire); }
-
-void SetTDVectorTarget(TDVectorTarget const* target) { gVectorTarget.store(target, std::memory_order_release); }
-
 MgErr TDClusterImp::InflateDefData(void* data, int32_t alreadyCleared) const {
     if (!HasLayout(*this))
         return mgArgErr;
@@ -192,13 +192,12 @@ MgErr TDClusterImp::CopyData(void const* src, void* dst, int32_t options, ZBCont
 MgErr TDClusterImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
     if (!HasLayout(*this))
         return mgArgErr;
-    TDVectorTarget const* const vector = GetTDVectorTarget();
-    if (vector && vector->isVariableVector(dst)) {
+    if (VariableVector(dst)) {
         // The elements go one after another into the array's block, behind
         // its one dimension size.
         auto* const handleVar = static_cast<DSHandle*>(dstData);
         int32_t const n = GetNumElts();
-        if (MgErr const err = vector->setArraySize(dst, handleVar, n))
+        if (MgErr const err = SetArraySizeFromTDPtr(dst, 1, handleVar, n))
             return err;
         DSHandle const h = *handleVar;
         if (h)

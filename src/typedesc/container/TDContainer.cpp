@@ -52,6 +52,26 @@ int32_t EndOfWalk(int32_t r) {
 
 }  // namespace
 
+int32_t TDContainerImp::EltCmpOptions(int32_t options) {
+    int32_t const elt = options & ~kCmpTypedefsHandled;
+    return (options & kCmpPartNames) ? elt : elt & ~kCmpNames;
+}
+
+int32_t TDContainerImp::UnephemeralizeElt(TDImpPtr& elt, int32_t queryOnly, bool& replaced) {
+    replaced = false;
+    if (!elt)
+        return 0;
+    if (queryOnly || !elt->IsCheckedIn() || !elt->UnephemeralizeTD(1))
+        return elt->UnephemeralizeTD(queryOnly);
+    TDImpPtr copy = CloneTD(elt.get());
+    if (!copy)
+        return 0;
+    int32_t const r = copy->UnephemeralizeTD(0);
+    elt = std::move(copy);
+    replaced = true;
+    return r;
+}
+
 // ---- single container
 
 uint32_t TDSingleContainerImp::GetFlatTDSize(uint32_t options) const {
@@ -160,6 +180,15 @@ TDImpPtr TDSingleContainerImp::CloneEltTD() const {
 void TDSingleContainerImp::ClearEltTD() {
     InvalidateHash();
     m_elt = nullptr;
+}
+
+int32_t TDSingleContainerImp::ConvertBooleanElt(int32_t target) {
+    TDImpPtr part = m_elt;
+    if (!part || !ConvertBooleanTDs(part, target))
+        return 0;
+    InvalidateHash();
+    m_elt = std::move(part);
+    return 1;
 }
 
 // ---- multi container

@@ -24,6 +24,13 @@ public:
     bool IsContainer() const override { return true; }
 
 protected:
+    // The comparison options handed to the elements: their names are
+    // compared only when the names of parts are asked for.
+    static int32_t EltCmpOptions(int32_t options);
+    // UnephemeralizeTD of an element: a shared element is never changed, a
+    // private copy takes its place (replaced set then).
+    static int32_t UnephemeralizeElt(TDImpPtr& elt, int32_t queryOnly, bool& replaced);
+
     TDContainerImp(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr) : TDImp(name, typedefAttr) {}
     TDContainerImp(TDIter flat, uint32_t version) : TDImp(flat, version) {}
 };
@@ -54,6 +61,9 @@ public:
     // A private clone of the element; null without one.
     TDImpPtr CloneEltTD() const;
     void ClearEltTD();
+    // Gives the Booleans of a private element the 16-bit form (target
+    // nonzero) or the plain one; 1 when anything changed.
+    int32_t ConvertBooleanElt(int32_t target);
 
 protected:
     // Stores the element as given: neither cloned nor checked in.

@@ -2,18 +2,22 @@
 
 #include <new>
 
+#include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDCluster.h"
 #include "typedesc/core/TDKindTable.h"
 
 namespace {
 
-TDImpPtr ClusterForSaved(uint8_t, int32_t, int32_t) {
-    return TDImpPtr(new (std::nothrow) TDClusterImp(gNullNameImpPtr, gNullTypedefImpPtr));
+// The empty descriptor a saved record fills.
+template <class Imp>
+TDImpPtr ForSaved(uint8_t, int32_t, int32_t) {
+    return TDImpPtr(new (std::nothrow) Imp(gNullNameImpPtr, gNullTypedefImpPtr));
 }
 
-// Saved cluster records are kept by the flat-type cache.
-TDImpPtr ClusterPrototype(uint8_t code) {
-    return ClusterForSaved(code, 0, 0);
+// Saved records of the containers are kept by the flat-type cache.
+template <class Imp>
+TDImpPtr Prototype(uint8_t code) {
+    return ForSaved<Imp>(code, 0, 0);
 }
 
 int32_t ConvertClusterBooleans(TDImp& td, int32_t target) {
@@ -21,13 +25,24 @@ int32_t ConvertClusterBooleans(TDImp& td, int32_t target) {
     return cluster ? cluster->ConvertBooleanElts(target) : 0;
 }
 
+int32_t ConvertArrayBooleans(TDImp& td, int32_t target) {
+    auto* array = dynamic_cast<TDArrayImp*>(&td);
+    return array ? array->ConvertBooleanElt(target) : 0;
+}
+
+constexpr TDKindClass kArray = {.fromFlat = TDArrayImp::NewFromFlat,
+                                .forSaved = ForSaved<TDArrayImp>,
+                                .recordPrototype = Prototype<TDArrayImp>,
+                                .convertBooleanParts = ConvertArrayBooleans};
+
 constexpr TDKindClass kCluster = {.fromFlat = TDClusterImp::NewFromFlat,
-                                  .forSaved = ClusterForSaved,
-                                  .recordPrototype = ClusterPrototype,
+                                  .forSaved = ForSaved<TDClusterImp>,
+                                  .recordPrototype = Prototype<TDClusterImp>,
                                   .convertBooleanParts = ConvertClusterBooleans};
 
 }  // namespace
 
 void RegisterTDContainerKinds() {
     RegisterTDKind(TDClusterImp::kCode, &kCluster);
+    RegisterTDKind(TDArrayImp::kCode, &kArray);
 }

@@ -17,6 +17,8 @@ public:
     // adds nothing then.
     bool Known(TDImp const* td, TDDataWriter* writer, int32_t* index) const;
     void AddCount(int32_t n);
+    // Fields of the kind's own of that many bytes.
+    void AddBytes(int32_t n) { m_record += n; }
     MgErr AddElement(TDImpPtr const& elt, TDDataWriter* writer);
     // Adds the container's record, with the common part and its size words
     // widened once past 0x7FFF bytes, and the element records to *size.

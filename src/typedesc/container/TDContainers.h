@@ -1,7 +1,9 @@
-// The container descriptors and their handles: the container bases and the
-// cluster.
+// The container descriptors and their handles: the container bases, the
+// cluster and the array.
 #pragma once
 
+#include "typedesc/container/TDArray.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDCluster.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDContainer.h"

@@ -86,3 +86,8 @@ uint32_t ReaderDataVersion(BinDataReader* reader) {
     auto const* typed = dynamic_cast<TDDataReader const*>(reader);
     return typed ? typed->GetVersion() : 0;
 }
+
+uint32_t ReaderDataFlags(BinDataReader* reader) {
+    auto const* typed = dynamic_cast<TDDataReader const*>(reader);
+    return typed ? typed->GetFlags() : 0;
+}

@@ -79,3 +79,5 @@ private:
 // The version of the flattened data the reader reads: a TDDataReader's; 0,
 // the current one, for other readers.
 uint32_t ReaderDataVersion(BinDataReader* reader);
+// The option bits of a reader of flattened data; 0 for other readers.
+uint32_t ReaderDataFlags(BinDataReader* reader);

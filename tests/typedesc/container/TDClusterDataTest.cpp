@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/container/TDVectorTarget.h"
 #include "typedesc/support/ContainerTestSupport.h"
 #include "typedesc/support/ScalarTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
@@ -268,15 +267,6 @@ TEST_F(TDClusterDataTest, ConvertWithArraysLeftAlone) {
     EXPECT_EQ(to.at<double>(static_cast<size_t>(dst.GetEltOffset(1, 0))), 9.0);
 }
 
-// A one-dimensional array of variable size as the tests see it: any array
-// type, sized to its count behind one dimension size.
-MgErr SizeTestVector(TDImp const* td, DSHandle* handleVar, int32_t n) {
-    TDImp const* const elt = td->GetEltTDImp();
-    auto const bytes = static_cast<uint32_t>(elt->AlignDatumCore(4, 0) + n * elt->DataSizeCore(0));
-    return DSSetHandleSizeOrNewHandle(handleVar, bytes);
-}
-TDVectorTarget const kTestVector = {[](TDImp const* td) { return td->GetTypeCode() == 0x40; }, SizeTestVector};
-
 TEST_F(TDClusterDataTest, ConvertIntoAVector) {
     TDRCluster const src = ClusterOf({TDRInt32(), TDRInt8(), TDRInt16()});
     TDR const doubles = FromFlat(Array({-1}, Num(0x0A)));
@@ -285,12 +275,7 @@ TEST_F(TDClusterDataTest, ConvertIntoAVector) {
     from.at<int8_t>(4) = -2;
     from.at<int16_t>(6) = 300;
     DSHandle h = nullptr;
-    // No array kind: refused as any other type.
-    EXPECT_EQ(src.CopyDataConvert(doubles, from.bytes(), &h, 0), mgArgErr);
-    EXPECT_TRUE(m_reports.contains("destination is not a cluster!"));
-    SetTDVectorTarget(&kTestVector);
     EXPECT_EQ(src.CopyDataConvert(doubles, from.bytes(), &h, 0), mgNoErr);
-    SetTDVectorTarget(nullptr);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(DSGetHandleSize(h), 8 + 3 * 8);
     int32_t count = 0;

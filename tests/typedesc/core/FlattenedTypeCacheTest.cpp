@@ -8,6 +8,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDUtility.h"
@@ -232,6 +233,11 @@ TEST_F(FlattenedTypeCacheTest, AFlushEmptiesTheTables) {
 }
 
 TEST_F(FlattenedTypeCacheTest, GarbageCollectionDropsTheEntriesOfFreedDescriptors) {
+    // Descriptors earlier tests left, nested to any depth, go first: each
+    // pass frees one level.
+    for (uint32_t i = 0; i <= kMaxNestingDepth; ++i)
+        GarbageCollectTypeDictionaries();
+    FlattenedTypeCache::Flush();
     TDR kept;
     {
         ReadResult const r = ReadRecords(Cat({Record(0x0A), ClusterRecord({0}), Record(0x0B)}));

@@ -45,7 +45,7 @@ TEST(CmpTDsTest, CasesOfTheComparison) {
         {"array of I16 against I32", Array({-1}, Num(0x02)), I32(), 0, 0x100 | 0x400},
         {"array of Booleans against I32", Array({-1}, Bool()), I32(), 0, 0x100},
         {"array of a typedef'd I32", Array({-1}, Typedef(I32(), 0, "t")), I32(), 0, 0x100 | 0x400},
-        {"arrays of other dimensions", Array({-1}, I32()), Array({-1, -1}, I32()), 0, 0x100},
+        {"arrays of other dimensions", Array({-1}, I32()), Array({-1, -1}, I32()), 0, 0x200},
         {"clusters", Cluster({I32(), Bool()}), Cluster({I32(), Bool()}), 0, 0},
         {"clusters of other elements", Cluster({I32(), Bool()}), Cluster({I32(), I32()}), 0, 0x100},
         {"flags compared", Desc(0x03, {}, kFlatFlagEphemeral), I32(), kCmpFlags, 0x100},
