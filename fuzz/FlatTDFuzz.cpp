@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "RefnumFuzzKinds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
@@ -107,7 +106,7 @@ void SavedRoundTrip(TDR const& td) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return StartRefnumTypeDescTarget();
+    return StartTypeDescTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {

@@ -86,10 +86,15 @@ public:
 // class's own values (null when they make none); a class may also give
 // `static TDOMIdImpPtr Interned(Args...)`, the interned identity of the
 // values without a private one on the heap, for the read-only handle.
-template <class Traits, bool kWritable>
-class TDTypedRIDo : public std::conditional_t<kWritable, TDWOMId, TDROMIdConst> {
-    using Base = std::conditional_t<kWritable, TDWOMId, TDROMIdConst>;
-    using Other = TDTypedRIDo<Traits, !kWritable>;
+// Level<kWritable> is the handle level the pair stands on: built from a
+// TDOMIdImpPtr, holding it as it is.
+template <bool kWritable>
+using TDOMIdLevel = std::conditional_t<kWritable, TDWOMId, TDROMIdConst>;
+
+template <class Traits, bool kWritable, template <bool> class Level = TDOMIdLevel>
+class TDTypedRIDo : public Level<kWritable> {
+    using Base = Level<kWritable>;
+    using Other = TDTypedRIDo<Traits, !kWritable, Level>;
 
 public:
     TDTypedRIDo() = default;

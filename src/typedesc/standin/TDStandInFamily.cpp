@@ -40,10 +40,6 @@ bool ValidFlavor(int32_t flavor) {
     return flavor >= 1 && flavor <= 20 && flavor != 4;
 }
 
-bool ValidRefnumKind(int32_t kind) {
-    return kind >= 0 && kind <= 34 && FlatRefnumIdentityClass(kind) != FlatRefnumIdentity::kInvalid;
-}
-
 bool ValidExtDataKind(int32_t kind) {
     return kind >= 1 && kind <= 3;
 }
@@ -190,7 +186,7 @@ constexpr TDKindClass kMulti = StandIn(TDStandInMultiImp::NewFromFlat, MultiForS
 constexpr TDKindClass kMeasureData =
     StandIn(TDStandInMeasureDataImp::NewFromFlat, MeasureDataForSaved, TDKindSelector::kKind, ValidFlavor, "MDT flavor");
 constexpr TDKindClass kRefnum =
-    StandIn(RefnumFromFlat, RefnumForSaved, TDKindSelector::kKind, ValidRefnumKind, "refnum kind");
+    StandIn(RefnumFromFlat, RefnumForSaved, TDKindSelector::kKind, IsFactoryRefnumKind, "refnum kind");
 
 void RegisterEach(std::initializer_list<uint8_t> codes, TDKindClass const* kind) {
     for (uint8_t const code : codes)
