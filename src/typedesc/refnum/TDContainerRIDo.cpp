@@ -77,18 +77,21 @@ void TDContainerRIDoBaseImp::ClearContainedTD() {
     m_td = nullptr;
 }
 
-bool TDContainerRIDoBaseImp::MemberCloneOrCheckOut(TDOMIdImpPtr const& copy) const {
+bool TDContainerRIDoBaseImp::GiveContainedTD(TDOMIdImpPtr const& copy, TDImpPtr (*how)(TDImp const*)) const {
     TDContainerRIDoBaseImp* const target = AsContainerBase(copy.get());
     if (!target || !m_td)
         return static_cast<bool>(target);
-    return target->SetContainedTD(CloneTD(m_td.get())) == mgNoErr;
+    target->InvalidateHash();
+    target->m_td = how(m_td.get());
+    return static_cast<bool>(target->m_td);
+}
+
+bool TDContainerRIDoBaseImp::MemberCloneOrCheckOut(TDOMIdImpPtr const& copy) const {
+    return GiveContainedTD(copy, CloneTD);
 }
 
 bool TDContainerRIDoBaseImp::MemberCheckIn(TDOMIdImpPtr const& copy) const {
-    TDContainerRIDoBaseImp* const target = AsContainerBase(copy.get());
-    if (!target || !m_td)
-        return static_cast<bool>(target);
-    return target->SetContainedTD(CheckInTD(m_td.get())) == mgNoErr;
+    return GiveContainedTD(copy, CheckInTD);
 }
 
 int32_t TDContainerRIDoBaseImp::GetFlatTDSize(uint32_t version) const {

@@ -65,6 +65,8 @@ protected:
     bool ReadFlatContainedTD(uint8_t const* at, uint8_t const* end, uint32_t version);
 
 private:
+    bool GiveContainedTD(TDOMIdImpPtr const& copy, TDImpPtr (*how)(TDImp const*)) const;
+
     TDImpPtr m_td;
 };
 

@@ -12,6 +12,7 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
+#include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
@@ -104,6 +105,22 @@ TEST(TDContainerRIDoTest, TheContainedTypeCountsOneNestingLevel) {
     // The identity alone is read inside the bound too.
     EXPECT_TRUE(FromFlatRIDo(Cat({{0x00, 0x12}, Nested(I32(), kMaxNestingDepth)})));
     EXPECT_FALSE(FromFlatRIDo(Cat({{0x00, 0x12}, Nested(I32(), kMaxNestingDepth + 1)})));
+}
+
+TEST(TDContainerRIDoTest, NestedQueuesReadBackUpToTheLimitInBothForms) {
+    // Queues of queues built in memory: each queue is one level.
+    TDR deepest = FromFlat(I32());
+    for (uint32_t i = 0; i < kMaxNestingDepth; ++i)
+        deepest = TDRQueueRefnum(deepest, nullptr);
+    TDR const tooDeep = TDRQueueRefnum(deepest, nullptr);
+    EXPECT_EQ(FromFlat(FlatOf(deepest)), deepest);
+    std::vector<TDR> back;
+    ASSERT_EQ(TypesOf(SavedOf({deepest}), &back), mgNoErr);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], deepest);
+    EXPECT_TRUE(FromFlat(FlatOf(tooDeep)).IsEmpty());
+    back.clear();
+    EXPECT_NE(TypesOf(SavedOf({tooDeep}), &back), mgNoErr);
 }
 
 TEST(TDContainerRIDoTest, TheSavedPartsAreKindFlagAndIndex) {

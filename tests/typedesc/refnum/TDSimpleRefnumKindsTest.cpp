@@ -116,7 +116,8 @@ void CheckKind(uint16_t kind, Predicate own, KindColumns columns) {
     TDImpPtr const fromHandle = ConstructRefnumFromTDROMId(rido);
     EXPECT_EQ(static_cast<bool>(fromHandle), columns.byRIDoHandle);
     EXPECT_EQ(reports.count(), columns.byRIDoHandle ? 0u : 1u);
-    TDR const fromFlat = FromFlat(Refnum(kind));
+    // A private one: an interned one may be that of another class of the kind.
+    TDW const fromFlat = Private(Refnum(kind));
     EXPECT_EQ(!fromFlat.IsEmpty(), columns.byDescriptors);
     if (!fromFlat.IsEmpty()) {
         EXPECT_NE(dynamic_cast<Imp const*>(fromFlat.GetTDImpPtr().get()), nullptr);
@@ -152,7 +153,7 @@ TEST(TDSimpleRefnumKindsTest, FlatFormsGoOnlyToTheirOwnKind) {
     EXPECT_TRUE(reports.contains("ConstructEltTD(): refnum kind 32 is invalid."));
 
     // VOXL file: built from flat descriptors, not from identities.
-    TDR const voxl = FromFlat(Refnum(34));
+    TDW const voxl = Private(Refnum(34));
     EXPECT_NE(dynamic_cast<TDVOXLFileRefnumImp const*>(voxl.GetTDImpPtr().get()), nullptr);
     Bytes const word = {0x00, 0x22};
     EXPECT_FALSE(ConstructRefnumFromRIDo(word.data(), word.data() + word.size(), nullptr, 0));
