@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "RefnumFuzzKinds.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
@@ -129,7 +128,7 @@ void SavedRoundTrip(TDR const& td) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return StartRefnumTypeDescTarget();
+    return StartTypeDescTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "RefnumFuzzKinds.h"
 #include "data/TypeMutation.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
@@ -20,6 +19,7 @@
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdOldForms.h"
@@ -46,18 +46,29 @@ void FlatRIDoRoundTrip(TDROMId const& id, uint8_t const* read, bool asItIs) {
     DSDisposePtr(flat);
 }
 
+// The records an identity refers to (a container's type), then its parts:
+// the parts take the bytes sizing says, and all reads back as an equal
+// identity.
 void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     HandleOutputBuf buf(0);
     TDDataWriter writer(&buf, kFlatTDCurrentVersion, kBigEndianizer);
+    if (id.FlattenRIDoForSaving(&writer) != mgNoErr)
+        return;
+    int32_t const records = writer.GetNumTDs();
+    uint32_t const start = buf.GetBytesWritten();
     int32_t size = 0;
     if (id.GetFlatSizeForSaving(&size, &writer) != mgNoErr || id.FlattenRIDoPartsForSaving(&writer) != mgNoErr)
         return;
     DSHandle h = buf.GetHandle(true);
-    Check(h && DSGetHandleSize(h) == size);
-    MemInputBuf in(*h, static_cast<uint32_t>(size));
+    Check(h != nullptr);
+    auto const total = static_cast<uint32_t>(DSGetHandleSize(h));
+    Check(total == start + static_cast<uint32_t>(size));
+    MemInputBuf in(*h, total);
     TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+    for (int32_t i = 0; i < records; ++i)
+        Check(static_cast<bool>(ConstructEltTD(&reader)));
     TDOMIdImpPtr const back = NewRIDoFromReader(&reader);
-    Check(back && back->IsSameAs(id) && in.GetBytesRead() == static_cast<uint32_t>(size));
+    Check(back && back->IsSameAs(id) && in.GetBytesRead() == total);
     DSDisposeHandle(h);
 }
 
@@ -78,13 +89,19 @@ void Identity(uint8_t const* p, uint8_t const* end, uint32_t version) {
     SavedRIDoRoundTrip(*id.GetTDOMIdImpPtr());
 }
 
+// The first byte tells how many saved records (up to 3) come before the
+// identity's parts, for the indices in them.
 void SavedIdentity(uint8_t const* p, size_t size) {
-    MemInputBuf in(p, static_cast<uint32_t>(size));
+    if (size < 1)
+        return;
+    MemInputBuf in(p + 1, static_cast<uint32_t>(size - 1));
     TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+    for (uint8_t i = 0; i < p[0] % 4; ++i)
+        ConstructEltTD(&reader);
     TDOMIdImpPtr const id = NewRIDoFromReader(&reader);
     if (!id)
         return;
-    Check(in.GetBytesRead() <= size);
+    Check(in.GetBytesRead() <= size - 1);
     TDROMId const interned(id->CheckIn());
     Check(interned.HasRIDo());
     SavedRIDoRoundTrip(*interned.GetTDOMIdImpPtr());
@@ -132,7 +149,6 @@ void FlatRefnum(uint8_t* p, size_t size, uint32_t version) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnsureZoneAndQuietReports();
     RegisterTypeDescFamilies();
-    RegisterRefnumFuzzKinds();
     InstallTypeMutationServices();
     InstallObjectIdServices();
     return 0;

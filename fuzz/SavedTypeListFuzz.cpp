@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "RefnumFuzzKinds.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
 #include "typedesc/core/FlatTD.h"
@@ -81,7 +80,7 @@ void EachAlone(TMTypeList const& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return StartRefnumTypeDescTarget();
+    return StartTypeDescTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {

@@ -34,6 +34,7 @@ declare -A modules=(
   [RefnumFuzz]="src/typedesc/refnum/TDOMIdKinds.cpp src/typedesc/refnum/TDOMIdOldForms.cpp
                 src/typedesc/refnum/TDOMIdHandles.cpp src/typedesc/refnum/TDRefnumHandles.cpp
                 src/typedesc/refnum/TDRefnumImp.cpp src/typedesc/refnum/TDSimpleRefnum.cpp
+                src/typedesc/refnum/TDContainerRIDo.cpp src/typedesc/refnum/TDContainerRefnum.cpp
                 src/objmgr/ObjectIds.cpp"
   [ResFileFuzz]="src/manager/resfile/RsrcMapParse.cpp src/manager/resfile/ZBResFile.cpp
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp

@@ -1,15 +1,18 @@
 // Seeds of the identity and refnum readers: the flat and saved identity of
-// every basic kind, old forms that convert or repair, refnum descriptors of
-// the simple kinds plain, named and behind typedefs, written by the engine,
-// for the refnum target and the flat-descriptor and saved-list targets.
+// every basic and container kind (nested containers, void placeholders, the
+// skipped small word, indices around 32767), old forms that convert or
+// repair, refnum descriptors of every simple and container kind plain, named
+// and behind typedefs, written by the engine, for the refnum target and the
+// flat-descriptor and saved-list targets.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "RefnumFuzzKinds.h"
 #include "SeedCorpus.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
+#include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {
@@ -23,26 +26,57 @@ uint8_t Selector(uint8_t what, uint8_t version) {
     return static_cast<uint8_t>(what | (version << 2));
 }
 
-Bytes FlatOfRIDo(TDROMId const& id) {
-    uint8_t* const p = id.NewFlatTD(0);
-    Bytes out(p, p + id.GetFlatTDSize(0));
+Bytes FlatOfRIDo(TDROMId const& id, uint32_t version = 0) {
+    uint8_t* const p = id.NewFlatTD(version);
+    Bytes out(p, p + id.GetFlatTDSize(version));
     DSDisposePtr(p);
     return out;
 }
 
+// The saved form the target reads: the number of records, the records the
+// identity refers to, then its parts.
 Bytes SavedOfRIDo(TDROMId const& id) {
     SeedWriter w;
     TDDataWriter writer(w.Buffer(), kFlatTDCurrentVersion, kBigEndianizer);
+    id.GetTDOMIdImpPtr()->FlattenRIDoForSaving(&writer);
     id.GetTDOMIdImpPtr()->FlattenRIDoPartsForSaving(&writer);
-    return w.Take();
+    return Concat({{static_cast<uint8_t>(writer.GetNumTDs())}, w.Take()});
+}
+
+// Container identities: empty, of a scalar, of a cluster, and nested.
+std::vector<TDROMId> ContainerRIDos() {
+    using namespace flat;
+    TDR const int32 = FromFlat(I32());
+    TDR const queue = TDRQueueRefnum(int32, nullptr);
+    std::vector<TDROMId> out;
+    for (RIDoKind const kind : {1, 17, 18, 25}) {
+        out.push_back(TDRContainerRIDo(kind, TDR()));
+        out.push_back(TDRContainerRIDo(kind, int32));
+    }
+    out.push_back(TDRContainerRIDo(18, FromFlat(Cluster({I32(), String()}))));
+    out.push_back(TDRContainerRIDo(17, queue));
+    out.push_back(TDRContainerRIDo(25, TDRNotifierRefnum(queue, nullptr)));
+    out.push_back(TDRFIFORefnum(int32, nullptr).GetRIDo());
+    return out;
 }
 
 std::vector<TDR> Refnums() {
     using namespace flat;
-    std::vector<TDR> out = {TDRFuzzUntypedRefnum(), TDRFuzzOccurrenceRefnum(), TDRFuzzTCPRefnum(),
-                            TDRFuzzVOXLFileRefnum(), TDRFuzzOccurrenceRefnum(reinterpret_cast<unsigned char const*>("occurrence"))};
+    std::vector<TDR> out;
+#define TD_SEED_SIMPLE_REFNUM(Name, ...) out.push_back(TDR##Name##Refnum());
+    TD_SIMPLE_REFNUM_KINDS(TD_SEED_SIMPLE_REFNUM)
+#undef TD_SEED_SIMPLE_REFNUM
+    TDR const int32 = FromFlat(I32());
+    out.push_back(TDROccurrenceRefnum(reinterpret_cast<unsigned char const*>("occurrence")));
+    out.push_back(TDRDataLogRefnum());
+    out.push_back(TDRDataLogRefnum(FromFlat(Cluster({I32(), Num(0x0A)}))));
+    out.push_back(TDRNotifierRefnum(int32, reinterpret_cast<unsigned char const*>("Notifier Refnum")));
+    out.push_back(TDRQueueRefnum(TDRQueueRefnum(int32, nullptr), nullptr));
+    out.push_back(TDRUserEventRefnum(FromFlat(String())));
+    out.push_back(TDRFIFORefnum(int32, reinterpret_cast<unsigned char const*>("FIFO Refnum")));
     for (Bytes const& f : {Typedef(Refnum(5), 9, "tcp.ctl"), Named(Typedef(Typedef(Refnum(0), 1, "a.ctl"), 2, "b.ctl"), "r"),
-                           Cluster({Refnum(4), Named(Refnum(34), "file")})}) {
+                           Cluster({Refnum(4), Named(Refnum(34), "file")}), Typedef(Refnum(18, I32()), 3, "q.ctl"),
+                           Named(Refnum(17, {0x00, 0x02, 0x00, 0x04, 0x00, 0x03}), "n")}) {
         TDR const td = FromFlat(f);
         if (!td.IsEmpty())
             out.push_back(td);
@@ -65,6 +99,30 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
                    Concat({FlatOfRIDo(id), cookies}));
         corpus.Add("RefnumFuzz", name + "-placeholders", {Selector(kRefnumFromRIDo, kPlaceholders)},
                    Concat({FlatOfRIDo(id), cookies}));
+    }
+    std::vector<TDROMId> const containers = ContainerRIDos();
+    for (std::size_t i = 0; i < containers.size(); ++i) {
+        std::string const name = "container" + std::to_string(i);
+        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(containers[i]));
+        corpus.Add("RefnumFuzz", name + "-placeholder", {Selector(kFlatRIDo, kFormVersion)},
+                   FlatOfRIDo(containers[i], 0x08002126));
+        corpus.Add("RefnumFuzz", name + "-saved", {Selector(kSavedRIDo, kCurrent)}, SavedOfRIDo(containers[i]));
+        corpus.Add("RefnumFuzz", name + "-refnum", {Selector(kRefnumFromRIDo, kCurrent)},
+                   Concat({FlatOfRIDo(containers[i]), cookies}));
+    }
+    // The small word skipped before the contained type; indices of either width.
+    for (uint8_t word = 0; word < 4; ++word)
+        corpus.Add("RefnumFuzz", "skipped-word" + std::to_string(word), {Selector(kFlatRIDo, kCurrent)},
+                   Concat({{0x00, 0x12, 0x00, word}, flat::I32()}));
+    std::vector<Bytes> const indices = {{0x7F, 0xFF}, {0x80, 0x00, 0x80, 0x00}, {0x80, 0x00, 0x7F, 0xFF},
+                                        {0xFF, 0xFF, 0xFF, 0xFF}, {0x00, 0x00}};
+    // One Int32 record (that of a notifier of Int32), then a queue identity
+    // naming an index.
+    Bytes const notifier = SavedOfRIDo(containers[3]);
+    Bytes const record(notifier.begin() + 1, notifier.end() - 6);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        corpus.Add("RefnumFuzz", "index" + std::to_string(i), {Selector(kSavedRIDo, kCurrent)},
+                   Concat({{0x01}, record, {0x00, 0x12, 0x00, 0x01}, indices[i]}));
     }
     // Old VISA and IVI identities, which convert; kind-8 flags written swapped.
     Bytes const oldVisa = {0, 6, 5, 'I', 'n', 's', 't', 'r'};

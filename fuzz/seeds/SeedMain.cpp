@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "FuzzSupport.h"
-#include "RefnumFuzzKinds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
 #include "support/EmulatorFpscrReads.h"
@@ -17,7 +16,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the memory zone or the resource manager does not start\n");
         return 1;
     }
-    RegisterRefnumFuzzKinds();
     SeedCorpus corpus(argv[1]);
     for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
                        WriteClusterDataSeeds, WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,

@@ -5,6 +5,7 @@
 #include "editor/EngineAppInterface.h"
 #include "editor/EngineStartup.h"
 #include "editor/ShellContextServices.h"
+#include "exec/QueueStatus.h"
 #include "execsupp/RefObjList.h"
 #include "linker/LinkerServices.h"
 #include "manager/diag/ReportHandler.h"
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
     // The services the lower layers reach through hooks, from the layers above that own them.
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
-                         InstallRefObjListServices, InstallVIServerServices, InstallOleTDServices})
+                         InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
+                         InstallOleTDServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

@@ -75,6 +75,8 @@ MgErr RExists(RsrcFile_t* refnum, uint32_t type, int32_t id, int32_t* exists);
 // Valid while the resource stays loaded.
 MgErr RGetIndStringPtr(RsrcFile_t* refnum, ConstPStr* out, int32_t id, int32_t index, uint32_t type);
 MgErr RGetStringFromRef(RsrcFile_t* refnum, int32_t id, PStr out);
+// The engine's text of that number: the "STR " resource of the number.
+MgErr RGetIndStringFromRef(RsrcFile_t* refnum, int32_t number, PStr out);
 MgErr RGetPath(RsrcFile_t* refnum, uint32_t type, int32_t id, Path_t*** out);
 MgErr RGetIndPath(RsrcFile_t* refnum, Path_t*** out, int32_t id, int32_t index);
 // With a refnum, of its open file; without, of the file at the path.

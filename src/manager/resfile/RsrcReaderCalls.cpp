@@ -17,6 +17,10 @@ extern "C" MgErr RGetStringFromRef(RsrcFile_t* refnum, int32_t id, PStr out) {
     return RsrcLocked([&]() -> MgErr { return RFReader(&AnyOf(refnum)).GetString(id, out); });
 }
 
+extern "C" MgErr RGetIndStringFromRef(RsrcFile_t* refnum, int32_t number, PStr out) {
+    return RGetStringFromRef(refnum, number, out);
+}
+
 extern "C" MgErr RGetPath(RsrcFile_t* refnum, uint32_t type, int32_t id, Path_t*** out) {
     return RsrcLocked([&]() -> MgErr { return RFReader(&AnyOf(refnum)).GetPath(type, id, out); });
 }

@@ -229,7 +229,7 @@ int32_t FlatTDPartsEnd(TDIter it, uint32_t version) {
 
 FlatRefnumIdentity FlatRefnumIdentityClass(int32_t kind) {
     switch (kind) {
-        case 0: case 2: case 3: case 4: case 5: case 9: case 13: case 16: case 19: case 31: case 34:
+        case 0: case 2: case 3: case 4: case 5: case 9: case 13: case 16: case 19: case 31: case 32: case 34:
             return FlatRefnumIdentity::kBasic;
         case 1: case 17: case 18: case 25: case 33:
             return FlatRefnumIdentity::kContainer;
@@ -242,6 +242,11 @@ FlatRefnumIdentity FlatRefnumIdentityClass(int32_t kind) {
         default:
             return FlatRefnumIdentity::kInvalid;
     }
+}
+
+bool IsFactoryRefnumKind(int32_t kind) {
+    return kind >= 0 && kind <= kLastFactoryRefnumKind && kind != kValueReferenceKind &&
+           FlatRefnumIdentityClass(kind) != FlatRefnumIdentity::kInvalid;
 }
 
 uint32_t FlatTDContainedTypeOffset(TDIter d) {

@@ -63,6 +63,12 @@ int32_t FlatTDPartsEnd(TDIter it, uint32_t version);
 // layout the name locator does not know (the rest of the descriptor).
 enum class FlatRefnumIdentity { kBasic, kContainer, kIO, kUserDefined, kOpaque, kInvalid };
 FlatRefnumIdentity FlatRefnumIdentityClass(int32_t kind);
+// The kinds the descriptor factory builds refnums of: 0 to 34 but for 6, 10,
+// 12, 22, 26, 28, 30 and the value reference (32), which only its own
+// handles build.
+inline constexpr int32_t kLastFactoryRefnumKind = 34;
+inline constexpr int32_t kValueReferenceKind = 32;
+bool IsFactoryRefnumKind(int32_t kind);
 // Where the contained descriptor of a container refnum's identity starts:
 // 6, or 8 when the 16 bits at 6 are too small for a descriptor size.
 uint32_t FlatTDContainedTypeOffset(TDIter d);

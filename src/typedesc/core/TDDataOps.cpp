@@ -12,6 +12,7 @@
 static const char _rcsid_[] = "";
 
 thread_local int32_t lCopyingForProbe = 0;
+thread_local ZBContext* gCopyDataConvertSourceContextForProbe = nullptr;
 
 namespace {
 

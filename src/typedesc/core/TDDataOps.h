@@ -7,9 +7,12 @@
 #include "manager/report/MgErr.h"
 
 class TDImp;
+class ZBContext;
 
 // 1 while a conversion made for a probe (option 4) runs on this thread.
 extern thread_local int32_t lCopyingForProbe;
+// The context of the source of that conversion, set with it.
+extern thread_local ZBContext* gCopyDataConvertSourceContextForProbe;
 
 // A type code whose low byte is 1 to 30: a numeric scalar, with or without
 // an enumeration or units.

@@ -94,6 +94,12 @@ struct TDServices {
     // refnum type, in the context used where none is known (the run-time
     // primitives). Without it: 53.
     MgErr (*findRefnumByName)(LStrHandle name, void* refnum, TDR const& type) = nullptr;
+    // The status queries of a notifier and of a queue by refnum (the
+    // execution systems): the object's name into *name (freed and cleared
+    // on failure); 0 when it exists, 1 for refnum 0, else the look-up's
+    // error (1491, 1492 ...). Without them: 53.
+    MgErr (*notifierStatus)(ZBContext* context, uint32_t refnum, LStrHandle* name) = nullptr;
+    MgErr (*queueStatus)(ZBContext* context, uint32_t refnum, LStrHandle* name) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 

@@ -80,16 +80,22 @@ public:
     explicit TDWOMId(TDROMId const& r);
 };
 
+// The plain handle level of the typed handles.
+template <bool kWritable>
+using TDOMIdLevel = std::conditional_t<kWritable, TDWOMId, TDROMIdConst>;
+
 // The typed handle pair of an identity class. Traits gives the class test
 // `static bool Holds(TDOMIdImp const&)` and the builders
 // `static TDOMIdImpPtr New(Args...)` of a new private identity from the
 // class's own values (null when they make none); a class may also give
 // `static TDOMIdImpPtr Interned(Args...)`, the interned identity of the
 // values without a private one on the heap, for the read-only handle.
-template <class Traits, bool kWritable>
-class TDTypedRIDo : public std::conditional_t<kWritable, TDWOMId, TDROMIdConst> {
-    using Base = std::conditional_t<kWritable, TDWOMId, TDROMIdConst>;
-    using Other = TDTypedRIDo<Traits, !kWritable>;
+// Level<kWritable> is the handle level the pair stands on (the queries a
+// class family adds): built from a TDOMIdImpPtr, holding it as it is.
+template <class Traits, bool kWritable, template <bool> class Level = TDOMIdLevel>
+class TDTypedRIDo : public Level<kWritable> {
+    using Base = Level<kWritable>;
+    using Other = TDTypedRIDo<Traits, !kWritable, Level>;
 
 public:
     TDTypedRIDo() = default;

@@ -19,6 +19,12 @@ inline bool IsOldRIDoVersion(uint32_t version) {
     return version != 0 && version < kRIDoFormVersion;
 }
 
+// Data of kRIDoFormVersion or older, whose flat identities write a
+// placeholder for a missing contained type.
+inline bool IsRIDoFormVersionOrOlder(uint32_t version) {
+    return version != 0 && version <= kRIDoFormVersion;
+}
+
 // A flat identity's kind word lies within [flat, end).
 bool HasFlatRIDoKind(void const* flat, void const* end);
 

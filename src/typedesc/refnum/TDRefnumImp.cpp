@@ -1,6 +1,7 @@
 #include "typedesc/refnum/TDRefnumImp.h"
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDCompare.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr char kModule[] = "typedesc/TDRefnum";
 constexpr uint32_t kCookieSize = 4;
+constexpr uint32_t kRIDoAt = 4;
 // Refnum data of 6.0 alpha and before are placeholders.
 constexpr uint32_t kLastPlaceholderDataVersion = 0x06001FFF;
 constexpr int32_t kLastDefinedKind = 34;
@@ -247,6 +249,11 @@ int32_t TDRefnumImp::Traverse(TDVisitor visit, void* context, TDRecursePredicate
     if (r == 0 && m_rido && recurse && recurse(this))
         r = m_rido->Traverse(visit, context, recurse);
     return r == -1 ? 0 : r;
+}
+
+bool HasFlatRefnumKind(TDIter inner, RIDoKind kind) {
+    return inner && inner.Avail() >= kRIDoAt + 2 && FlatTDCode(inner) == kRefnumCode &&
+           static_cast<uint16_t>(GetAWord(inner.Ptr() + kRIDoAt)) == kind;
 }
 
 int32_t TDRefnumImp::RefnumCmpTD(TDRefnumImp const*, int32_t) const {

@@ -68,6 +68,9 @@ private:
     TDOMIdImpPtr m_rido;
 };
 
+// The flat refnum descriptor (behind its wrappers) has the kind at 4.
+bool HasFlatRefnumKind(TDIter inner, RIDoKind kind);
+
 // The refnum descriptor of a descriptor of type code 0x70; null for others.
 inline TDRefnumImp const* AsRefnumImp(TDImp const* td) {
     return dynamic_cast<TDRefnumImp const*>(td);

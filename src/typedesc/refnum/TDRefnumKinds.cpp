@@ -9,6 +9,9 @@
 #include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDRefnumImp.h"
+#include "typedesc/refnum/TDSimpleRefnumKinds.h"
+#include "typedesc/refnum/TDContainerRIDo.h"
+#include "typedesc/refnum/TDContainerRefnumKinds.h"
 
 namespace {
 
@@ -52,10 +55,6 @@ TDRefnumKindClass const* FindTDRefnumKind(int32_t kind) {
     return s_classes[static_cast<uint32_t>(kind)].load(std::memory_order_acquire);
 }
 
-bool IsFlatRefnumKind(int32_t kind) {
-    return kind >= 0 && kind < kNoRIDoKind && FlatRefnumIdentityClass(kind) != FlatRefnumIdentity::kInvalid;
-}
-
 void RegisterTDRefnumKinds() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
@@ -67,9 +66,12 @@ void RegisterTDRefnumKinds() {
         s_refnumClass.fromFlat = RefnumFromFlat;
         s_refnumClass.forSaved = RefnumForSaved;
         s_refnumClass.selector = TDKindSelector::kKind;
-        s_refnumClass.validSelector = IsFlatRefnumKind;
+        s_refnumClass.validSelector = IsFactoryRefnumKind;
         s_refnumClass.selectorName = "refnum kind";
         RegisterTDKind(kRefnumCode, &s_refnumClass);
+        RegisterTDSimpleRefnumKinds();
+        RegisterTDContainerRIDoKinds();
+        RegisterTDContainerRefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
     });
 }

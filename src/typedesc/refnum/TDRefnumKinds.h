@@ -32,11 +32,8 @@ void RegisterTDRefnumKind(int32_t kind, TDRefnumKindClass const* cls);
 // Null for a kind without class.
 TDRefnumKindClass const* FindTDRefnumKind(int32_t kind);
 
-// The kinds the descriptor factory builds refnums of: 0 to 34 but for 6,
-// 10, 12, 22, 26, 28, 30 and 32.
-bool IsFlatRefnumKind(int32_t kind);
-
-// Enters the basic identities and the dispatch of code 0x70 by kind, whose
+// Enters the basic and container identities, the simple and container
+// refnum kinds and the dispatch of code 0x70 by kind, whose
 // kinds without class go to the class code 0x70 had before; the identity
 // dictionary joins the purge of the type dictionaries. Again changes nothing.
 void RegisterTDRefnumKinds();

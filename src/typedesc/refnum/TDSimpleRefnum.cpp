@@ -21,8 +21,3 @@ TDSimpleRefnumImp::TDSimpleRefnumImp(TDIter flat, uint32_t version) : TDRefnumIm
 }
 
 TDSimpleRefnumImp::~TDSimpleRefnumImp() = default;
-
-bool HasFlatRefnumKind(TDIter inner, RIDoKind kind) {
-    return inner && inner.Avail() >= kRIDoAt + 2 && FlatTDCode(inner) == kRefnumCode &&
-           static_cast<uint16_t>(GetAWord(inner.Ptr() + kRIDoAt)) == kind;
-}

@@ -43,9 +43,6 @@ public:
     TDWSimpleRefnum(TDImpPtr const& td, int32_t keep, int32_t) : TDWRefnum(td, keep) {}
 };
 
-// The flat refnum descriptor (behind its wrappers) has the kind at 4.
-bool HasFlatRefnumKind(TDIter inner, RIDoKind kind);
-
 // The body of one simple kind's class Self.
 template <class Self, RIDoKind kKind>
 class TDSimpleRefnumKind : public TDSimpleRefnumImp {

@@ -31,10 +31,6 @@ TDImpPtr MultiForSaved(uint8_t code, int32_t, int32_t) {
     return new (std::nothrow) TDStandInMultiImp(code);
 }
 
-bool ValidRefnumKind(int32_t kind) {
-    return kind >= 0 && kind <= 34 && FlatRefnumIdentityClass(kind) != FlatRefnumIdentity::kInvalid;
-}
-
 // The class a saved record of the refnum kind starts from: its default
 // identity, which the record's body then replaces.
 char const* DefaultRefnumClass(int32_t kind) {
@@ -172,7 +168,7 @@ constexpr TDKindClass kLeaf = StandIn(TDStandInLeafImp::NewFromFlat, LeafForSave
 constexpr TDKindClass kSingle = StandIn(TDStandInSingleImp::NewFromFlat, SingleForSaved);
 constexpr TDKindClass kMulti = StandIn(TDStandInMultiImp::NewFromFlat, MultiForSaved);
 constexpr TDKindClass kRefnum =
-    StandIn(RefnumFromFlat, RefnumForSaved, TDKindSelector::kKind, ValidRefnumKind, "refnum kind");
+    StandIn(RefnumFromFlat, RefnumForSaved, TDKindSelector::kKind, IsFactoryRefnumKind, "refnum kind");
 
 void RegisterEach(std::initializer_list<uint8_t> codes, TDKindClass const* kind) {
     for (uint8_t const code : codes)

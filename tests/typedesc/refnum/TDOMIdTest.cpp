@@ -55,7 +55,7 @@ TEST(TDOMIdTest, TheFactoriesBuildBasicIdentitiesAndNothingForKindsWithoutClass)
         {26, false, false}, {28, false, false}, {30, false, false}, {32, false, false}, {35, false, false},
         {36, false, false}, {0xFFFF, false, false},
         // Classes that later families add.
-        {1, false, false},  {8, false, false},  {17, false, false},
+        {8, false, false},  {11, false, false}, {20, false, false},
     };
     for (Case const& c : cases) {
         TDOMIdImpPtr const flat = FromFlat(Kind(c.kind));

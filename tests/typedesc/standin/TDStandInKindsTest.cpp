@@ -189,7 +189,8 @@ TEST(StandInKindsTest, RefnumComparisons) {
     TDR const untyped = FromFlat(Refnum(0));
     EXPECT_EQ(notifier.CmpTD(queue, 0), 0x4000);
     EXPECT_EQ(untyped.CmpTD(queue, 0), 0x1);
-    EXPECT_EQ(queue.CmpTD(FromFlat(Refnum(18, Bool())), 0), 0x100);
+    // The container refnum classes compare the element types.
+    EXPECT_EQ(queue.CmpTD(FromFlat(Refnum(18, Bool())), 0), 0x4000);
     EXPECT_EQ(queue.CmpTD(FromFlat(I32()), 0), 0x100);
     EXPECT_LT(notifier.CompareForSorting(queue), 0);
     EXPECT_TRUE(queue.IsQueueRef());

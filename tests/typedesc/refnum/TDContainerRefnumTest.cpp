@@ -1,0 +1,302 @@
+// Container refnums: comparison, the saved form, the probe texts of notifier
+// and queue data, and the handles of the datalog, notifier, queue, user-event
+// and FIFO kinds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/resfile/EngineRsrcFile.h"
+#include "manager/resfile/RFReadWrite.h"
+#include "manager/resfile/ResourceManager.h"
+#include "manager/text/StringLStr.h"
+#include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/support/AttributeTestSupport.h"
+#include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/NumericTestSupport.h"
+
+namespace {
+
+using namespace flat;
+
+constexpr int32_t kProbe = 0x4;
+constexpr char kReport[] = "New refnum type... need to add support here.";
+
+TDContainerRefnumImp const* ContainerImp(TDR const& td) {
+    return dynamic_cast<TDContainerRefnumImp const*>(td.GetTDImpPtr().get());
+}
+
+std::string Text(LStrHandle h) {
+    return h ? std::string(reinterpret_cast<char const*>(LStrBuf(*h)), static_cast<size_t>(LHStrLen(h))) : "";
+}
+
+TEST(TDContainerRefnumTest, ContainerRefnumsCompareByTheirContainedTypes) {
+    TDWQueueRefnum const a(Private(I32()), nullptr);
+    TDWQueueRefnum const b(Private(I32()), nullptr);
+    ASSERT_NE(ContainerImp(a)->GetRIDo().get(), ContainerImp(b)->GetRIDo().get());
+    EXPECT_EQ(a.CmpTD(b, 0), 0);
+    EXPECT_EQ(a.CmpTD(TDWQueueRefnum(FromFlat(Num(0x0A)), nullptr), 0), 0x4000);
+    EXPECT_EQ(a.CmpTD(TDWNotifierRefnum(Private(I32()), nullptr), 0), 0x4000);
+    TDWQueueRefnum const bare;
+    EXPECT_EQ(bare.CmpTD(TDWQueueRefnum(), 0), 0x4000);
+    EXPECT_EQ(bare.CmpTD(a, 0), 0x4000);
+    EXPECT_EQ(bare.CmpTD(bare, 0), 0);
+}
+
+TEST(TDContainerRefnumTest, FlatAndSavedFormsCarryTheContainedType) {
+    Bytes const flat = Refnum(18, I32());
+    TDR const read = FromFlat(flat);
+    ASSERT_NE(dynamic_cast<TDQueueRefnumImp const*>(read.GetTDImpPtr().get()), nullptr);
+    EXPECT_EQ(TDRQueueRefnum(read.GetTDImpPtr(), 1).GetContainedTD(), FromFlat(I32()));
+    EXPECT_EQ(FlatOf(read), flat);
+    EXPECT_EQ(read, TDRQueueRefnum(FromFlat(I32()), nullptr));
+    // From a flat identity and from an identity handle.
+    Bytes const rido = Cat({{0x00, 0x11}, I32()});
+    TDImpPtr const notifier = ConstructRefnumFromRIDo(rido.data(), rido.data() + rido.size(), nullptr, 0);
+    EXPECT_NE(dynamic_cast<TDNotifierRefnumImp const*>(notifier.get()), nullptr);
+    TDImpPtr const datalog = ConstructRefnumFromTDROMId(TDRContainerRIDo(1, FromFlat(I32())));
+    EXPECT_NE(dynamic_cast<TDDataLogRefnumImp const*>(datalog.get()), nullptr);
+    // The saved form: the element's record, then the refnum's.
+    HandleOutputBuf buf(0);
+    TDDataWriter writer(&buf, 0x08208002, kBigEndianizer);
+    ASSERT_EQ(read.FlattenTDForSaving(&writer, nullptr), mgNoErr);
+    EXPECT_EQ(writer.FindTDIndex(FromFlat(I32()).GetTDImpPtr().get()), 0);
+    EXPECT_EQ(writer.FindTDIndex(read.GetTDImpPtr().get()), 1);
+    std::vector<TDR> back;
+    ASSERT_EQ(TypesOf(SavedOf({read}), &back), mgNoErr);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0], read);
+    // Sizing for saving agrees with writing.
+    HandleOutputBuf sized(0);
+    TDDataWriter sizing(&sized, 0x08208002, kBigEndianizer);
+    int32_t size = 0;
+    ASSERT_EQ(read.GetTDImpPtr()->GetFlatSizeForSaving(&size, &sizing, nullptr), mgNoErr);
+    EXPECT_EQ(size, static_cast<int32_t>(HandleBytes(buf).size()));
+}
+
+// Status queries, the String descriptor and the engine's texts for a test.
+class ProbeTextTest : public testing::Test {
+protected:
+    ProbeTextTest() : m_saved(GetTDServices()) {
+        TDServices& services = GetTDServices();
+        services.builtInTD = [](int32_t entry) { return entry == 15 ? FromFlat(String()) : TDR(); };
+        services.copyLStr = [](LStrHandle src, LStrHandle* dst) {
+            return LStrFromPtr(dst, LHStrLen(src), src ? LStrBuf(*src) : nullptr);
+        };
+        services.notifierStatus = Query;
+        services.queueStatus = Query;
+        EXPECT_EQ(EnsureProcessZone(), mgNoErr);
+        EXPECT_EQ(InitResourceManager(), mgNoErr);
+        EXPECT_EQ(RNewMemFile(&m_file, 0x5A42434Cu, 0x5A425446u), mgNoErr);
+        AddText(13000, "unnamed %x");
+        AddText(13001, "no refnum");
+        AddText(13002, "not found %x");
+        AddText(13003, "stale %x");
+        m_previous = SetEngineRsrcFile(m_file);
+    }
+    ~ProbeTextTest() override {
+        SetEngineRsrcFile(m_previous);
+        RCloseFile(m_file);
+        GetTDServices() = m_saved;
+        s_status = mgNoErr;
+        s_name = nullptr;
+    }
+
+    void AddText(int32_t id, char const* text) {
+        auto const n = static_cast<uint32_t>(std::strlen(text));
+        UHandle h = DSNewHandle(n + 1);
+        ASSERT_NE(h, nullptr);
+        (*h)[0] = static_cast<uint8_t>(n);
+        std::memcpy(*h + 1, text, n);
+        ASSERT_EQ(RAdd(h, m_file, kRsrcTypeSTR, id, reinterpret_cast<ConstPStr>("")), mgNoErr);
+    }
+
+    static MgErr Query(ZBContext*, uint32_t, LStrHandle* name) {
+        if (s_name)
+            LStrFromPtr(name, static_cast<int32_t>(std::strlen(s_name)), s_name);
+        return s_status;
+    }
+
+    // The text the refnum datum gives, or the result when it is not 0.
+    static std::string Probe(TDR const& refnum, uint32_t cookie, MgErr* err) {
+        LStrHandle dst = nullptr;
+        *err = ContainerImp(refnum)->RefnumToProbeString(nullptr, &cookie, &dst);
+        std::string const text = Text(dst);
+        if (dst)
+            DSDisposeHandle(reinterpret_cast<UHandle>(dst));
+        return text;
+    }
+
+    static inline MgErr s_status = mgNoErr;
+    static inline char const* s_name = nullptr;
+    TDServices m_saved;
+    RsrcFile_t* m_file = nullptr;
+    RsrcFile_t* m_previous = nullptr;
+};
+
+TEST_F(ProbeTextTest, TheStatusOfTheRefnumDecidesTheText) {
+    struct Case {
+        char const* what;
+        uint32_t cookie;
+        MgErr status;
+        char const* name;
+        MgErr result;
+        char const* text;
+    } const cases[] = {
+        // The engine's texts are formatted by its printf, whose hex is upper-case.
+        {"refnum 0", 0, mgNoErr, "ignored", mgNoErr, "no refnum"},
+        {"a named queue", 0x1a2b, mgNoErr, "name", mgNoErr, "name - 0x1a2b"},
+        {"without a name", 0x1a2b, mgNoErr, nullptr, mgNoErr, "unnamed 1A2B"},
+        {"an empty name", 0x1a2b, mgNoErr, "", mgNoErr, "unnamed 1A2B"},
+        {"not found", 0x1a2b, mgArgErr, nullptr, mgNoErr, "not found 1A2B"},
+        {"stale", 0x1a2b, 1491, nullptr, mgNoErr, "stale 1A2B"},
+        {"stale too", 0x1a2b, 1492, nullptr, mgNoErr, "stale 1A2B"},
+        {"another error", 0x1a2b, 7, nullptr, 7, ""},
+    };
+    for (Case const& c : cases) {
+        s_status = c.status;
+        s_name = c.name;
+        for (TDR const& refnum : {TDR(TDRQueueRefnum()), TDR(TDRNotifierRefnum())}) {
+            MgErr err = mgNoErr;
+            EXPECT_EQ(Probe(refnum, c.cookie, &err), c.text) << c.what;
+            EXPECT_EQ(err, c.result) << c.what;
+        }
+    }
+    // Another kind: reported, and taken as not found.
+    CapturedReports reports;
+    MgErr err = mgNoErr;
+    EXPECT_EQ(Probe(TDRUserEventRefnum(), 0x10, &err), "not found 10");
+    EXPECT_EQ(err, mgNoErr);
+    EXPECT_TRUE(reports.contains(kReport));
+    // Without the engine's texts the probe text fails.
+    SetEngineRsrcFile(nullptr);
+    EXPECT_EQ(Probe(TDRQueueRefnum(), 0, &err), "");
+    EXPECT_NE(err, mgNoErr);
+}
+
+TEST_F(ProbeTextTest, OnlyAProbeTurnsNotifierAndQueueDataIntoText) {
+    TDR const string = FromFlat(String());
+    uint32_t const zero = 0;
+    for (TDR const& refnum : {TDR(TDRNotifierRefnum()), TDR(TDRQueueRefnum())}) {
+        LStrHandle dst = nullptr;
+        EXPECT_EQ(refnum.CopyDataConvert(string, &zero, &dst, kProbe), mgNoErr);
+        EXPECT_EQ(Text(dst), "no refnum");
+        CapturedReports reports;
+        EXPECT_EQ(refnum.CopyDataConvert(string, &zero, &dst, 0), mgArgErr);
+        EXPECT_EQ(reports.count(), 1u);
+        EXPECT_EQ(Text(dst), "no refnum") << "left alone";
+        if (dst)
+            DSDisposeHandle(reinterpret_cast<UHandle>(dst));
+        uint32_t const cookie = 0xC00C1E;
+        int32_t number = 0;
+        EXPECT_EQ(refnum.CopyDataConvert(FromFlat(I32()), &cookie, &number, kProbe), mgNoErr);
+        EXPECT_EQ(static_cast<uint32_t>(number), cookie);
+    }
+    for (TDR const& refnum : {TDR(TDRUserEventRefnum()), TDR(TDRFIFORefnum())}) {
+        CapturedReports reports;
+        LStrHandle dst = nullptr;
+        EXPECT_EQ(refnum.CopyDataConvert(string, &zero, &dst, kProbe), mgArgErr);
+        EXPECT_EQ(dst, nullptr);
+        EXPECT_EQ(reports.count(), 1u);
+    }
+}
+
+// The handle cases every container kind shares, its handles R and W.
+template <class R, class W>
+void CheckHandles(uint16_t kind, bool subType) {
+    SCOPED_TRACE(kind);
+    R const r1, r2;
+    ASSERT_FALSE(r1.IsEmpty());
+    EXPECT_EQ(r1, r2);
+    EXPECT_EQ(r1.GetRIDoKind(), kind);
+    EXPECT_TRUE(r1.GetContainedTD().IsEmpty());
+    EXPECT_EQ(r1.GetTDImpPtr()->IsRefnumWithSubType(), subType);
+    EXPECT_TRUE(r1.GetTDImpPtr()->IsContainerRef());
+    W const w1, w2;
+    EXPECT_FALSE(w1 == w2);
+    // Narrowing: the state, the kind, the flag.
+    EXPECT_EQ(R(r1.GetTDImpPtr(), 1), r1);
+    EXPECT_TRUE(R(w1.GetTDImpPtr(), 1).IsEmpty());
+    EXPECT_TRUE(W(r1.GetTDImpPtr(), 1).IsEmpty());
+    EXPECT_TRUE(R(r1.GetTDImpPtr(), 0).IsEmpty());
+    EXPECT_TRUE(R(TDImpPtr(), 1).IsEmpty());
+    EXPECT_TRUE(R(FromFlat(Cluster({I32()})).GetTDImpPtr(), 1).IsEmpty());
+    TDR const other = FromFlat(Refnum(kind == 17 ? 18 : 17));
+    EXPECT_TRUE(R(other.GetTDImpPtr(), 1).IsEmpty());
+    // NewInstance drops the element type; Clone then CheckIn gives the interned one back.
+    TDR const typed = FromFlat(Refnum(kind, I32()));
+    ASSERT_FALSE(typed.IsEmpty());
+    TDImpPtr const blank = typed.GetTDImpPtr()->NewInstance();
+    EXPECT_EQ(blank->GetRIDoKind(), kind);
+    EXPECT_FALSE(blank->IsCheckedIn());
+    EXPECT_EQ(CheckInTD(blank.get()), r1.GetTDImpPtr());
+    R const held(typed.GetTDImpPtr(), 1);
+    W const clone = held.Clone();
+    ASSERT_FALSE(clone.IsEmpty());
+    EXPECT_NE(clone.GetTDImpPtr(), held.GetTDImpPtr());
+    EXPECT_EQ(clone.CheckIn(), held);
+    EXPECT_TRUE(R(TDImpPtr(), 1).Clone().IsEmpty());
+    EXPECT_TRUE(W(TDImpPtr(), 1).CheckIn().IsEmpty());
+    // The writable handle sets the element type; 1 for none.
+    EXPECT_EQ(w1.SetContainedTD(TDR()), mgArgErr);
+    EXPECT_EQ(w1.SetContainedTD(FromFlat(I32())), mgNoErr);
+    EXPECT_EQ(w1.CheckIn(), held);
+    EXPECT_TRUE(w1.GetContainedTD().IsEmpty()) << "the element type is interned";
+    EXPECT_EQ(W().SetContainedTD(TDR()), mgArgErr);
+    EXPECT_EQ(TDWContainerRefnum().SetContainedTD(FromFlat(I32())), bogusError);
+}
+
+TEST(TDContainerRefnumKindsTest, EveryKindSharesTheHandleCases) {
+    CheckHandles<TDRDataLogRefnum, TDWDataLogRefnum>(1, false);
+    CheckHandles<TDRNotifierRefnum, TDWNotifierRefnum>(17, true);
+    CheckHandles<TDRQueueRefnum, TDWQueueRefnum>(18, true);
+    CheckHandles<TDRUserEventRefnum, TDWUserEventRefnum>(25, true);
+    CheckHandles<TDRFIFORefnum, TDWFIFORefnum>(33, true);
+}
+
+TEST(TDContainerRefnumKindsTest, NamesElementsAndFlatForms) {
+    TDR const int32 = FromFlat(I32());
+    // Read-only: an empty name is none; writable: an empty name.
+    EXPECT_EQ(TDRNotifierRefnum(int32, nullptr), TDRNotifierRefnum(int32, U("")));
+    EXPECT_FALSE(TDRNotifierRefnum(int32, U("")).HasName());
+    EXPECT_TRUE(TDWNotifierRefnum(int32, U("")).HasName());
+    EXPECT_FALSE(TDWNotifierRefnum(int32, nullptr).HasName());
+    EXPECT_TRUE(TDRFIFORefnum(int32, U("FIFO Refnum")).HasName());
+    EXPECT_EQ(TDRQueueRefnum(int32, U("q")).GetContainedTD(), int32);
+    // Element-type constructors: datalog and user event.
+    EXPECT_EQ(TDRDataLogRefnum(int32), TDRDataLogRefnum(int32));
+    EXPECT_FALSE(TDRDataLogRefnum(int32) == TDRDataLogRefnum(FromFlat(Num(0x0A))));
+    EXPECT_EQ(TDRUserEventRefnum(int32).GetContainedTD(), int32);
+    // Flat forms behind wrappers, of the kind only.
+    Bytes wrapped = Typedef(Typedef(Refnum(1, I32()), 3, "a.ctl"), 4, "b.ctl");
+    EXPECT_FALSE(TDRDataLogRefnum(It(wrapped), nullptr, 0).IsEmpty());
+    EXPECT_FALSE(TDWDataLogRefnum(It(wrapped), nullptr, 0).IsEmpty());
+    Bytes notifier = Refnum(17, I32());
+    EXPECT_TRUE(TDRDataLogRefnum(It(notifier), nullptr, 0).IsEmpty());
+    EXPECT_TRUE(TDRUserEventRefnum(It(notifier), nullptr, 0).IsEmpty());
+    EXPECT_FALSE(TDRNotifierRefnum(It(notifier), nullptr, 0).IsEmpty());
+    Bytes userEvent = Refnum(25, I32());
+    EXPECT_FALSE(TDRUserEventRefnum(It(userEvent), nullptr, 0).IsEmpty());
+    Bytes cluster = Cluster({I32()});
+    EXPECT_TRUE(TDRDataLogRefnum(It(cluster), nullptr, 0).IsEmpty());
+    static_assert(!std::is_constructible_v<TDRFIFORefnum, TDIter, ZBContext*, uint32_t>);
+    static_assert(!std::is_constructible_v<TDRUserEventRefnum, TDR, unsigned char const*>);
+    static_assert(!std::is_constructible_v<TDRQueueRefnum, TDR>);
+    // The datalog's file type: its record type decides; none without an identity.
+    EXPECT_TRUE(TDRDataLogRefnum(int32).GetTDImpPtr()->IsDataLogFileRefType());
+    EXPECT_FALSE(TDRDataLogRefnum().GetTDImpPtr()->IsDataLogFileRefType());
+    EXPECT_FALSE(TDRQueueRefnum(int32, nullptr).GetTDImpPtr()->IsDataLogFileRefType());
+    TDImpPtr const bare(new TDDataLogRefnumImp(TDOMIdImpPtr(), gNullNameImpPtr, gNullTypedefImpPtr));
+    EXPECT_FALSE(bare->IsDataLogFileRefType());
+    EXPECT_FALSE(bare->IsRefnumWithSubType());
+}
+
+}  // namespace
