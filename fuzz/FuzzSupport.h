@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -10,10 +11,13 @@
 #include "platform/PlatformEventLog.h"
 #include "typedesc/TypeDescFamilies.h"
 
-// A broken promise of the code under test ends the run, so the fuzzer keeps the input.
-inline void Check(bool ok) {
-    if (!ok)
-        std::abort();
+// A broken promise of the code under test ends the run, so the fuzzer keeps the
+// input; the check that failed is named.
+inline void Check(bool ok, char const* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (ok)
+        return;
+    std::fprintf(stderr, "check failed at %s:%d\n", file, line);
+    std::abort();
 }
 
 // Diagnostics are expected on bad input; only a fatal report ends the run.

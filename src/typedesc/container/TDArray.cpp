@@ -270,10 +270,11 @@ int32_t TDArrayBaseImp::CmpTD(TDImp const* other, int32_t options) const {
     }
     TDImp const* const a = m_elt.get();
     TDImp const* const b = o->m_elt.get();
-    if (!a || !b)
-        return r | kCmpTypeDiffers;
+    // Two arrays without an element do not differ in it.
     if (a == b)
         return r;
+    if (!a || !b)
+        return r | kCmpTypeDiffers;
     auto const plain = [](TDImp const* t) {
         return IsRealNumericTypeCode(t->GetTypeCode()) || t->GetTypeCode() == kBooleanCode;
     };

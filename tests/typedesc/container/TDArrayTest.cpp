@@ -187,6 +187,10 @@ TEST(TDArrayTest, CmpTD) {
         {"array vs empty cluster as cluster", ArrayOf({-1}, i32), TDRCluster(), 0x4000, 0x10},
         {"equal", ArrayOf({2, 3}, i32), ArrayOf({2, 3}, i32), 0, 0},
         {"array vs Int32", ArrayOf({-1}, i32), i32, 0, 0x100 | 0x400},
+        {"no element vs no element", FromFlat({0x00, 0x0A, 0x00, 0x40, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}),
+         FromFlat({0x00, 0x0A, 0x00, 0x40, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}), 0, 0},
+        {"no element vs Int32", FromFlat({0x00, 0x0A, 0x00, 0x40, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}),
+         ArrayOf({-1}, i32), 0, 0x100},
     };
     for (Case const& c : cases)
         EXPECT_EQ(CmpTDs(c.a.GetTDImpPtr().get(), c.b.GetTDImpPtr().get(), c.options), c.result) << c.what;
