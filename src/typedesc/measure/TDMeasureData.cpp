@@ -97,9 +97,11 @@ TDIter TDMeasureDataImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t option
     if (!outer)
         return outer;
     SetMDTFlavor(outer, GetFlavor());
-    if (m_cluster) {
-        TDIter const inner = SkipTypedefWrappers(outer);
-        m_cluster->MakeFlatTD(inner.Advance(kCarriedClusterAt), 0, options);
+    // A carried cluster that cannot write leaves no flat form, as an element does.
+    if (m_cluster && !m_cluster->MakeFlatTD(SkipTypedefWrappers(outer).Advance(kCarriedClusterAt), 0, options)) {
+        if (allocate)
+            DSDisposePtr(outer.Ptr());
+        return TDIter();
     }
     return outer;
 }
