@@ -2,12 +2,14 @@
 #include "manager/net/NCRecords.h"
 
 #include <cstring>
+#include <deque>
 #include <new>
-#include <vector>
 
 #include "manager/net/SocketMonitor.h"
 #include "manager/report/DebugStream.h"
 #include "manager/threads/ThreadManager.h"
+#include "manager/time/TimeManager.h"
+#include "platform/PlatformTasks.h"
 
 static const char _rcsid_[] = "";
 
@@ -32,30 +34,48 @@ struct NotifyRequest {
     MagicCookie_t conn;
 };
 
-thread_local int32_t t_rightsDepth = 0;
-thread_local std::vector<NotifyRequest> t_notifyRequests;
+// Requests that found the monitor's buffer full, oldest first (under
+// gNCRights). Later requests go behind them, so that the monitor gets the
+// requests in the order they were made under the lock, whichever thread made
+// them: a connection's start always comes before its watches.
+std::deque<NotifyRequest> gNotifyBacklog;
 
-void SendNotify(NotifyRequest const& r) {
-    uintptr_t arg = r.conn;
-    switch (r.op) {
-    case kNotifyStart:
-        StartNotify(r.fd, NetLoopEvent, arg);
-        break;
-    case kNotifyStop:
-        StopNotify(NetLoopEvent, arg);
-        break;
-    default:
-        ChangeNotify(NetLoopEvent, arg, r.op);
-        break;
-    }
+thread_local int32_t t_rightsDepth = 0;
+thread_local bool t_backlogged = false;  // a request of this thread went to the backlog
+
+// One attempt, which never waits; false when the buffer is full.
+bool Send(NotifyRequest const& r, bool report) {
+    int32_t fd = r.op == kNotifyStart ? r.fd : -1;
+    return PostNotify(r.op, fd, NetLoopEvent, r.conn, 0, report) != bogusError;
 }
 
-void FlushNotify() {
-    while (!t_notifyRequests.empty()) {
-        std::vector<NotifyRequest> requests;
-        requests.swap(t_notifyRequests);
-        for (NotifyRequest const& r : requests)
-            SendNotify(r);
+// Sends the backlog in order until the buffer is full. With giveUp, the
+// oldest request goes even when it finds no room, with the report. True
+// when any went.
+bool SendBacklog(bool giveUp) {
+    bool sent = false;
+    while (!gNotifyBacklog.empty()) {
+        if (!Send(gNotifyBacklog.front(), giveUp) && !giveUp)
+            break;
+        gNotifyBacklog.pop_front();
+        sent = true;
+        giveUp = false;
+    }
+    return sent;
+}
+
+// With the lock released meanwhile, waits until the backlog has gone; a
+// request that finds no room for kNotifyXferWaitMs is given up.
+void WaitForBacklog() {
+    t_backlogged = false;
+    uint32_t start = MilliSecs();
+    for (;;) {
+        taskDelay(1);
+        ThMutexLock lock(gNCRights);
+        if (SendBacklog(MillisecCmp(MilliSecs(), start) >= kNotifyXferWaitMs))
+            start = MilliSecs();
+        if (gNotifyBacklog.empty())
+            return;
     }
 }
 
@@ -69,21 +89,23 @@ NCRightsLock::NCRightsLock() {
 NCRightsLock::~NCRightsLock() {
     bool outermost = --t_rightsDepth == 0;
     ThMutexRelease(gNCRights);
-    if (outermost)
-        FlushNotify();
+    if (outermost && t_backlogged)
+        WaitForBacklog();
 }
 
 void NCNotify(NConnInfo* c, int32_t op) {
     NotifyRequest r{op, c->fd, c->cookie};
-    if (t_rightsDepth > 0) {
-        try {
-            t_notifyRequests.push_back(r);
-            return;
-        } catch (std::bad_alloc const&) {
-            // Sent at once instead.
-        }
+    if (gNotifyBacklog.empty() && Send(r, false))
+        return;
+    try {
+        gNotifyBacklog.push_back(r);
+    } catch (std::bad_alloc const&) {
+        Send(r, true);  // memory is short: one attempt, out of turn
+        return;
     }
-    SendNotify(r);
+    SendBacklog(false);
+    if (!gNotifyBacklog.empty())
+        t_backlogged = true;
 }
 
 NConnInfo* NCFindConn(MagicCookie_t conn) {

@@ -92,9 +92,11 @@ extern ThMutex gNCCBListRights;
 extern CookieJar<NConnInfo*> gNCJar;
 extern CookieJar<NCParamBlock*> gNCParamJar;
 
-// Holds gNCRights. Requests to the monitor made meanwhile are sent when the
-// thread's outermost hold ends, so that no thread waits for room in the
-// monitor's buffer while the monitor may wait for gNCRights.
+// Holds gNCRights. Requests to the monitor made meanwhile go to its buffer
+// at once without waiting; when it is full they wait in turn in a backlog,
+// and the thread whose request did waits for it when its outermost hold
+// ends, so that no thread waits for room in the monitor's buffer while the
+// monitor may wait for gNCRights.
 class NCRightsLock {
 public:
     NCRightsLock();
@@ -140,7 +142,7 @@ MgErr NCNewNetObject(NConnInfo* c, int32_t family);
 // Closes c at once: its pending operations complete with 66 and its record goes.
 MgErr NCCloseLocked(NConnInfo* c);
 
-// Asks the monitor (once the lock is released) for op on c's entry.
+// Asks the monitor for op on c's entry, after every request made before.
 void NCNotify(NConnInfo* c, int32_t op);
 
 // Completes the block's operation: disarms its time-out, releases its cookie

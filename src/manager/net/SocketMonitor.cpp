@@ -316,54 +316,51 @@ int32_t NetLoop(void* argument) {
     return 0;
 }
 
-// Appends a request; a stop first cancels what the monitor has not seen yet.
-MgErr Post(XferEntry r, char const* fullText) {
-    NotifyList* l = gEvt.load();
-    if (!l)
-        return mgArgErr;
-    bool onMonitor = t_monitorOf == l;
-    uint32_t start = MilliSecs();
-    for (;;) {
-        {
-            ThMutexLock lock(l->xferLock);
-            std::vector<XferEntry>& x = l->xfer;
-            if (r.op == kNotifyStop) {
-                for (auto it = x.rbegin(); it != x.rend(); ++it) {
-                    if (it->callback != r.callback || it->arg != r.arg || it->op == kNotifyCancelled)
-                        continue;
-                    if (it->op == kNotifyStop) {
-                        DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal)
-                            << "StopNotify called twice for the same event";
-                        return mgNoErr;
-                    }
-                    bool wasStart = it->op == kNotifyStart;
-                    it->op = kNotifyCancelled;
-                    if (wasStart)
-                        return mgNoErr;  // the monitor never saw it
-                }
-            }
-            if (onMonitor) {
-                try {
-                    x.push_back(r);
-                } catch (std::bad_alloc const&) {
-                    break;
-                }
-                l->selfPending = true;
+// One attempt at appending a request: a stop first cancels what the monitor
+// has not seen yet. bogusError when the buffer has no room.
+MgErr PostOnce(NotifyList* l, XferEntry const& r) {
+    ThMutexLock lock(l->xferLock);
+    std::vector<XferEntry>& x = l->xfer;
+    if (r.op == kNotifyStop) {
+        for (auto it = x.rbegin(); it != x.rend(); ++it) {
+            if (it->callback != r.callback || it->arg != r.arg || it->op == kNotifyCancelled)
+                continue;
+            if (it->op == kNotifyStop) {
+                DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "StopNotify called twice for the same event";
                 return mgNoErr;
             }
-            if (x.size() < static_cast<size_t>(kNotifyXferEntries)) {
-                x.push_back(r);  // within the reserved room
-                if (x.size() == 1)
-                    WakeMonitor(l);
-                return mgNoErr;
-            }
+            bool wasStart = it->op == kNotifyStart;
+            it->op = kNotifyCancelled;
+            if (wasStart)
+                return mgNoErr;  // the monitor never saw it
         }
-        if (!l->running.load() || MillisecCmp(MilliSecs(), start) >= kNotifyXferWaitMs)
-            break;
-        taskDelay(1);
     }
-    DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << fullText;
-    return bogusError;
+    if (t_monitorOf == l) {
+        try {
+            x.push_back(r);
+        } catch (std::bad_alloc const&) {
+            return bogusError;
+        }
+        l->selfPending = true;
+        return mgNoErr;
+    }
+    if (x.size() >= static_cast<size_t>(kNotifyXferEntries))
+        return bogusError;
+    x.push_back(r);  // within the reserved room
+    if (x.size() == 1)
+        WakeMonitor(l);
+    return mgNoErr;
+}
+
+char const* FullText(int32_t op) {
+    switch (op) {
+    case kNotifyStart:
+        return "StartNotify: Xfer buffer full";
+    case kNotifyStop:
+        return "StopNotify:  Xfer buffer full";
+    default:
+        return "ChangeNotify:\t Xfer buffer full";
+    }
 }
 
 // Frees the lists of abandoned monitor threads that have ended since.
@@ -380,6 +377,27 @@ void ReapAbandoned() {
 }
 
 }  // namespace
+
+MgErr PostNotify(int32_t op, int32_t fd, NotifyCallback callback, uintptr_t arg, int32_t waitMs, bool report) {
+    bool known = (op >= kNotifyWatchRead && op <= kNotifyIgnoreWrite) || op == kNotifyStart || op == kNotifyStop;
+    NotifyList* l = gEvt.load();
+    if (!known || !l)
+        return mgArgErr;
+    XferEntry const r{op, fd, callback, arg};
+    uint32_t start = MilliSecs();
+    for (;;) {
+        MgErr err = PostOnce(l, r);
+        if (err != bogusError)
+            return err;
+        // Only the monitor makes room; its own requests find none only when memory is short.
+        if (t_monitorOf == l || !l->running.load() || MillisecCmp(MilliSecs(), start) >= waitMs)
+            break;
+        taskDelay(1);
+    }
+    if (report)
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << FullText(op);
+    return bogusError;
+}
 
 bool NotifyOnMonitorThread() {
     NotifyList* l = t_monitorOf;
@@ -438,17 +456,17 @@ MgErr InitNotify(void) {
 }
 
 MgErr StartNotify(int32_t fd, NotifyCallback callback, uintptr_t arg) {
-    return Post({kNotifyStart, fd, callback, arg}, "StartNotify: Xfer buffer full");
+    return PostNotify(kNotifyStart, fd, callback, arg, kNotifyXferWaitMs, true);
 }
 
 MgErr StopNotify(NotifyCallback callback, uintptr_t arg) {
-    return Post({kNotifyStop, -1, callback, arg}, "StopNotify:  Xfer buffer full");
+    return PostNotify(kNotifyStop, -1, callback, arg, kNotifyXferWaitMs, true);
 }
 
 MgErr ChangeNotify(NotifyCallback callback, uintptr_t arg, int32_t op) {
     if (op < kNotifyWatchRead || op > kNotifyIgnoreWrite)
         return mgArgErr;
-    return Post({op, -1, callback, arg}, "ChangeNotify:\t Xfer buffer full");
+    return PostNotify(op, -1, callback, arg, kNotifyXferWaitMs, true);
 }
 
 bool ShutdownNotify(void) {

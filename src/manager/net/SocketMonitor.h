@@ -57,3 +57,7 @@ void DumpNotify(void);
 // True on the monitor thread. Its own requests never wait for room: those
 // beyond the buffer's 32 entries are kept after them, in order.
 bool NotifyOnMonitorThread();
+// A request of any kind (kNotifyWatchRead .. kNotifyIgnoreWrite, kNotifyStart,
+// kNotifyStop) that waits at most waitMs for room in a full buffer. 42 when it
+// found none, with the buffer-full report when report is set.
+MgErr PostNotify(int32_t op, int32_t fd, NotifyCallback callback, uintptr_t arg, int32_t waitMs, bool report);

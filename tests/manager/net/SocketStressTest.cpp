@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "support/SocketTestSupport.h"
@@ -17,6 +19,11 @@ constexpr int kClients = 200;
 constexpr int kRounds = 5;
 constexpr int32_t kMessage = 256;
 constexpr int kDeadlineMs = 120000;
+
+// The operation a client or an echo waits for, for the failure report.
+enum Step : int { kIdle, kConnecting, kWriting, kReading, kFinished, kFailed };
+char const* const kStepNames[] = {"nothing", "its connect", "its write", "its read", "nothing (done)",
+                                  "nothing (failed)"};
 
 struct Tally {
     std::atomic<int> clientsDone{0};
@@ -30,12 +37,15 @@ struct Tally {
 // The server's end of one connection: reads a message and writes it back.
 struct Echo {
     MagicCookie_t conn = 0;
+    uint16_t peerPort = 0;
+    std::atomic<int> step{kIdle};
     std::array<char, kMessage> buffer{};
     Tally* tally = nullptr;
 
     // Runs reads and writes until one goes on in the background.
     void Next() {
         for (;;) {
+            step.store(kReading);
             int32_t count = kMessage;
             MgErr err = NCRead2(conn, buffer.data(), &count, -1, OnRead, reinterpret_cast<uintptr_t>(this), 0);
             if (err == ncInProgress)
@@ -50,10 +60,12 @@ struct Echo {
             // The client closes when it is done.
             if (readErr != ncConnClosedErr)
                 tally->errors.fetch_add(1);
+            step.store(kFinished);
             NCClose(conn);
             tally->echoesClosed.fetch_add(1);
             return false;
         }
+        step.store(kWriting);
         int32_t count = kMessage;
         MgErr err = NCWrite2(conn, buffer.data(), &count, -1, OnWrite, reinterpret_cast<uintptr_t>(this));
         if (err == ncInProgress)
@@ -87,9 +99,10 @@ struct Server {
     std::mutex mutex;
     std::vector<std::unique_ptr<Echo>> echoes;
 
-    void Serve(MagicCookie_t conn) {
+    void Serve(MagicCookie_t conn, uint16_t peerPort) {
         auto echo = std::make_unique<Echo>();
         echo->conn = conn;
+        echo->peerPort = peerPort;
         echo->tally = tally;
         Echo* e = echo.get();
         {
@@ -103,7 +116,8 @@ struct Server {
     void Wait() {
         for (;;) {
             MagicCookie_t conn = 0;
-            MgErr err = NCWaitOnListen(listener, -1, OnAccept, reinterpret_cast<uintptr_t>(this), &conn, nullptr);
+            NetAddr peer;
+            MgErr err = NCWaitOnListen(listener, -1, OnAccept, reinterpret_cast<uintptr_t>(this), &conn, &peer);
             if (err == ncInProgress)
                 return;
             if (err) {
@@ -111,7 +125,7 @@ struct Server {
                     tally->errors.fetch_add(1);
                 return;
             }
-            Serve(conn);
+            Serve(conn, peer.port);
         }
     }
     static int32_t OnAccept(NCEvt* evt, MagicCookie_t) {
@@ -122,7 +136,7 @@ struct Server {
                 s->tally->errors.fetch_add(1);
             return 0;
         }
-        s->Serve(evt->u.accept.conn);
+        s->Serve(evt->u.accept.conn, evt->u.accept.remote.port);
         s->Wait();
         return 0;
     }
@@ -132,17 +146,21 @@ struct Server {
 struct Client {
     int id = 0;
     MagicCookie_t conn = 0;
-    int round = 0;
+    uint16_t port = 0;
+    std::atomic<int> step{kIdle};
+    std::atomic<int> round{0};
     std::array<char, kMessage> sent{};
     std::array<char, kMessage> received{};
     Tally* tally = nullptr;
 
     uintptr_t Arg() { return reinterpret_cast<uintptr_t>(this); }
     void Fail() {
+        step.store(kFailed);
         tally->errors.fetch_add(1);
         NCClose(conn);
     }
     void Finish() {
+        step.store(kFinished);
         NCClose(conn);
         tally->clientsDone.fetch_add(1);
     }
@@ -151,6 +169,7 @@ struct Client {
         while (round < kRounds) {
             for (int32_t i = 0; i < kMessage; ++i)
                 sent[i] = static_cast<char>(id * 31 + round * 7 + i);
+            step.store(kWriting);
             int32_t count = kMessage;
             MgErr err = NCWrite2(conn, sent.data(), &count, -1, OnWrite, Arg());
             if (err == ncInProgress)
@@ -164,6 +183,7 @@ struct Client {
     }
     // Starts the echo's read; true when it completed at once and matched.
     bool Receive() {
+        step.store(kReading);
         int32_t count = kMessage;
         MgErr err = NCRead2(conn, received.data(), &count, -1, OnRead, Arg(), 0);
         if (err == ncInProgress)
@@ -207,11 +227,39 @@ struct Client {
     }
 };
 
+// What the clients that are not done and the echoes that are not closed wait for.
+std::string Pending(std::vector<std::unique_ptr<Client>> const& clients, Server (&servers)[2]) {
+    std::ostringstream out;
+    for (auto const& c : clients) {
+        int step = c->step.load();
+        if (step != kFinished)
+            out << "\n  client " << c->id << " (" << (c->id % 2 ? "I/O-thread" : "user-interface") << " mode, port "
+                << c->port << ") in round " << c->round.load() << " waits for " << kStepNames[step];
+    }
+    for (Server& s : servers) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (auto const& e : s.echoes) {
+            int step = e->step.load();
+            if (step != kFinished)
+                out << "\n  the echo of the client on port " << e->peerPort << " waits for " << kStepNames[step];
+        }
+    }
+    return out.str();
+}
+
+// Ends the layer while the test's state still lives: after a failure,
+// operations are pending, and closing them calls their procedures.
+struct EndLayerFirst {
+    ~EndLayerFirst() { NCUninit(); }
+};
+
 TEST_F(SocketTest, TwoHundredParallelConnectionsLoseNoCompletion) {
     gNCSettings.listenBacklog = 256;
     Tally tally;
     // One server per completion mode.
     Server servers[2];
+    std::vector<std::unique_ptr<Client>> clients;
+    EndLayerFirst endLayerFirst;
     uint16_t ports[2] = {0, 0};
     for (int32_t mode : {0, 1}) {
         servers[mode].tally = &tally;
@@ -219,7 +267,6 @@ TEST_F(SocketTest, TwoHundredParallelConnectionsLoseNoCompletion) {
         ASSERT_NE(servers[mode].listener, 0u);
         servers[mode].Wait();
     }
-    std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < kClients; ++i) {
         auto c = std::make_unique<Client>();
         c->id = i;
@@ -230,7 +277,8 @@ TEST_F(SocketTest, TwoHundredParallelConnectionsLoseNoCompletion) {
         Client* c = clients[i].get();
         int32_t mode = i % 2;
         NetAddr remote = Loopback(ports[mode]);
-        MgErr err = NCConnect2(nullptr, &remote, Client::OnConnect, c->Arg(), -1, &c->conn, nullptr, mode);
+        c->step.store(kConnecting);
+        MgErr err = NCConnect2(nullptr, &remote, Client::OnConnect, c->Arg(), -1, &c->conn, &c->port, mode);
         if (err == mgNoErr)
             c->Send();
         else
@@ -238,13 +286,14 @@ TEST_F(SocketTest, TwoHundredParallelConnectionsLoseNoCompletion) {
     }
     bool finished = PumpUntil(
         [&] { return tally.clientsDone.load() + tally.errors.load() >= kClients; }, kDeadlineMs);
-    EXPECT_TRUE(finished) << tally.clientsDone.load() << " clients done";
+    EXPECT_TRUE(finished) << tally.clientsDone.load() << " clients done" << Pending(clients, servers);
     EXPECT_EQ(tally.clientsDone.load(), kClients);
     EXPECT_EQ(tally.errors.load(), 0);
     EXPECT_EQ(tally.mismatches.load(), 0);
     EXPECT_EQ(tally.accepted.load(), kClients);
     // The servers' reads see the clients close.
-    ASSERT_TRUE(PumpUntil([&] { return tally.echoesClosed.load() == kClients; }));
+    ASSERT_TRUE(PumpUntil([&] { return tally.echoesClosed.load() == kClients; }))
+        << tally.echoesClosed.load() << " echoes closed" << Pending(clients, servers);
     for (Server& s : servers)
         EXPECT_EQ(NCClose(s.listener), mgNoErr);
     // Each round is one write and one read on each side; plus connects, accepts and the closing reads.
