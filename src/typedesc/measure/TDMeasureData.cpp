@@ -12,6 +12,7 @@
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureReport.h"
 #include "typedesc/measure/TDMeasureServices.h"
@@ -194,4 +195,16 @@ TDImpPtr TDMeasureDataImp::CloneClusterTD() const {
 void TDMeasureDataImp::SetClusterTD(TDImpPtr const& cluster) {
     InvalidateHash();
     m_cluster = cluster;
+}
+
+TDImpPtr TDMeasureDataImp::CarriedEltTD(int32_t i) const {
+    TDImp* const elt = measure::CarriedElt(m_cluster.get(), i);
+    if (!elt)
+        return TDImpPtr();
+    return IsCheckedIn() ? TDImpPtr(elt) : CloneTD(elt);
+}
+
+int32_t TDMeasureDataImp::StartsWithTimestamp() const {
+    TDImp const* const t0 = measure::CarriedElt(m_cluster.get(), 0);
+    return t0 && t0->IsTimestamp() ? 1 : 0;
 }
