@@ -23,7 +23,7 @@ class TDAnalogWaveformHandle : public TDTestedHandle<TDMeasureDataHandle<Base>, 
 public:
     using TDTestedHandle<TDMeasureDataHandle<Base>, TDAnalogWaveformTest>::TDTestedHandle;
 
-    TDR GetWaveformEltTD() const {
+    Base GetWaveformEltTD() const {
         auto const* w = dynamic_cast<TDAnalogWaveformImp const*>(this->m_imp.get());
         return Base(w ? w->GetWaveformEltTD() : TDImpPtr(), 1);
     }

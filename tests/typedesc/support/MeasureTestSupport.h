@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/DataTDServices.h"
+#include "data/ZbVariant.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
@@ -49,7 +51,48 @@ inline Bytes Waveform(int16_t flavor, Bytes const& sample, std::vector<Bytes> co
     return MeasureData(flavor, Cluster(elts));
 }
 
+// The parts that follow "Y" in every waveform.
+inline Bytes ErrorCluster() {
+    return Named(Cluster({Named(Bool(), "status"), Named(I32(), "code"), Named(String(), "source")}), "error");
+}
+
+inline Bytes Attributes() {
+    return Named(Desc(0x53), "attributes");
+}
+
+inline Bytes HiResT0() {
+    return Named(Cluster({Num(0x0A), Num(0x0A)}), "hi res t0");
+}
+
+// The whole waveform of the flavor and sample: t0, dt, Y, error, attributes.
+inline Bytes FullWaveform(int16_t flavor, Bytes const& sample) {
+    return Waveform(flavor, sample, {ErrorCluster(), Attributes()});
+}
+
+// The old layout's cluster of the samples y: "t0" a Float64, "hi res t0"
+// before "attributes".
+inline Bytes OldWaveformCluster(Bytes const& y) {
+    return Cluster({Named(Num(0x0A), "t0"), Named(Num(0x0A), "dt"), Named(y, "Y"), ErrorCluster(), HiResT0(),
+                    Attributes()});
+}
+
+// A digital table's cluster whose 1-D array has that name.
+inline Bytes DigitalTableCluster(std::string const& transitions = "transitions") {
+    return Cluster({Named(Array({-1}, Num(0x07)), transitions), Named(Array({-1, -1}, Num(0x05)), "data")});
+}
+
 }  // namespace flat
+
+// A reader of flattened variants that takes four bytes a variant and makes
+// one for each nonzero word.
+inline MgErr FakeUnflatten(BinDataReader* reader, ZbVariant** slot) {
+    uint32_t const word = reader->ReadU32();
+    if (reader->GetError())
+        return reader->GetError();
+    if (slot)
+        *slot = word ? new ZbVariant : nullptr;
+    return mgNoErr;
+}
 
 struct DataRead {
     int32_t consumed = 0;
@@ -66,4 +109,30 @@ inline DataRead ReadData(TDR const& td, Bytes const& in, uint32_t version, int32
     r.err = err;
     r.consumed = td.GetTDImpPtr()->ReadData(&reader, data, count, &r.err);
     return r;
+}
+
+// Each data operation, the queries of waveforms and the reading of the
+// flattened bytes at the current and at old versions, on a datum of
+// exactly the descriptor's size, which the sanitizers watch; the bytes the
+// reading at the current version consumed.
+inline int32_t EveryOperationWithin(TDR const& td, Bytes const& flattened) {
+    auto const size = static_cast<size_t>(td.DataSizeCore(0));
+    std::vector<uint8_t> datum(size, 0x33);
+    std::vector<uint8_t> other(size, 0x44);
+    TDImp const* const imp = td.GetTDImpPtr().get();
+    imp->InflateDefData(datum.data(), 0);
+    imp->InflateDefData(datum.data(), 1);
+    imp->ResetToDefaultData(datum.data());
+    imp->CopyData(other.data(), datum.data(), 0, nullptr);
+    imp->CopyDataConvertCore(imp, other.data(), datum.data(), 0);
+    double number = 0;
+    imp->CopyDataConvertCore(FromFlat(flat::Num(0x0A)).GetTDImpPtr().get(), datum.data(), &number, 0);
+    DataRead const r = ReadData(td, flattened, kFlatTDCurrentVersion, 1, datum.data());
+    ReadData(td, flattened, 0x07004034, 1, datum.data());
+    ReadData(td, flattened, 0x07004033, 1, datum.data());
+    imp->CopyDataConvertCore(FromFlat(flat::Num(0x0A)).GetTDImpPtr().get(), datum.data(), &number, 0);
+    imp->DoesWaveformHaveTimestamp();
+    imp->ShrinkData(datum.data(), datum.data() + 4 * size, 0);
+    imp->DeflateData(datum.data(), datum.data() + size, 0);
+    return r.consumed;
 }
