@@ -102,7 +102,7 @@ TEST_F(TDAnalogWaveformTest, FlatFormsOfEveryKind) {
     EXPECT_EQ(kInt8Waveform.size(), 134u);
     EXPECT_EQ(FlatOf(TDRInt8Waveform()), kInt8Waveform);
     EXPECT_EQ(FlatOf(TDROldFloat64Waveform()), kOldFloat64Waveform);
-    EXPECT_EQ(kOldFloat64Waveform.size(), 134u);
+    EXPECT_EQ(kOldFloat64Waveform, OldFloat64Waveform());
     for (Kind const& k : kKinds) {
         TDR const td = k.readDefault();
         Bytes const written = FlatOf(td);

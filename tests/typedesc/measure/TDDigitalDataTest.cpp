@@ -27,10 +27,8 @@ H Of(Bytes b) {
 }
 
 Bytes const kDigitalTable = MeasureData(7, DigitalTableCluster());
-Bytes const kDigitalWaveform =
-    MeasureData(8, Cluster({Named(Timestamp(), "t0"), Named(Num(0x0A), "dt"), Named(kDigitalTable, "Y"),
-                            ErrorCluster(), Attributes()}));
-Bytes const kDynamicData = MeasureData(9, Cluster({Array({-1}, FullWaveform(3, Num(0x0A)))}));
+Bytes const kDigitalWaveform = DigitalWaveform();
+Bytes const kDynamicData = DynamicData();
 
 TEST_F(TDDigitalDataTest, FlatForms) {
     EXPECT_EQ(kDigitalTable.size(), 62u);
