@@ -141,7 +141,8 @@ int32_t TDMeasureDataImp::DeflateData(void* data, void* end, int32_t mode) const
 }
 
 int32_t TDMeasureDataImp::DataShape(ShapeType shape) const {
-    return HasCarriedCluster(__LINE__) ? measure::MeasureDataShape(GetFlavorInfo(), shape) : 1;
+    return HasCarriedCluster(__LINE__) ? measure::MeasureDataShape(GetFlavorInfo(), shape, HandleOn(m_cluster.get()))
+                                       : 1;
 }
 
 int32_t TDMeasureDataImp::ShrinkData(void* data, void* limit, int32_t mode) const {

@@ -115,7 +115,10 @@ TEST_F(TDWaveformReaderTest, OldAnalogLayoutIsConverted) {
     EXPECT_EQ(both.err, mgNoErr);
     EXPECT_EQ(both.next, 0x11223344u);
     EXPECT_EQ(ReadThenInt32(array, two, kOldVersion, nullptr).consumed, both.consumed);
-    array.GetTDImpPtr()->DeflateData(&waves, &waves + 1, 0);
+    // Waveforms hold storage: their arrays release each one.
+    EXPECT_EQ(td.GetTDImpPtr()->DataShape(1), 1);
+    EXPECT_EQ(TDRTimestamp().GetTDImpPtr()->DataShape(1), 0);
+    array.GetTDImpPtr()->DeflateData(&waves, &waves + 1, 1);
 }
 
 TEST_F(TDWaveformReaderTest, FromTheFirstCurrentVersionTheLayoutIsCurrent) {
