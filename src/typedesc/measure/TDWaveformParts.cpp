@@ -32,15 +32,15 @@ TDImpPtr NewPartTD(uint8_t code, char const* name) {
 }
 
 TDImpPtr NewArrayPartTD(TDImpPtr const& elt, std::vector<int32_t> dims, char const* name) {
-    return NamedPartTD(TDImpPtr(new (std::nothrow) TDArrayImp(elt, std::move(dims), gNullNameImpPtr, gNullTypedefImpPtr)),
-                 name);
+    return NamedPartTD(
+        TDImpPtr(new (std::nothrow) TDArrayImp(elt, std::move(dims), gNullNameImpPtr, gNullTypedefImpPtr)), name);
 }
 
 TDImpPtr NewClusterPartTD(std::vector<TDImpPtr> elts, char const* name) {
     if (std::any_of(elts.begin(), elts.end(), [](TDImpPtr const& e) { return !e; }))
         return TDImpPtr();
-    return NamedPartTD(TDImpPtr(new (std::nothrow) TDClusterImp(std::move(elts), gNullNameImpPtr, gNullTypedefImpPtr)),
-                 name);
+    return NamedPartTD(
+        TDImpPtr(new (std::nothrow) TDClusterImp(std::move(elts), gNullNameImpPtr, gNullTypedefImpPtr)), name);
 }
 
 TDImpPtr NewHiResStartTimeTD() {
