@@ -13,8 +13,8 @@ MgErr InflateDefMeasureDataOf(MDTBuiltIn const* cls, void* data, int32_t mode, T
     return cls ? cls->InflateDefMeasureData(static_cast<unsigned char*>(data), mode, carried) : mgArgErr;
 }
 
-int32_t DataShapeOf(MDTBuiltIn const* cls, ShapeType shape) {
-    return cls ? cls->DataShape(shape) : 0;
+int32_t DataShapeOf(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried) {
+    return cls ? cls->DataShape(shape, carried) : 0;
 }
 
 }  // namespace

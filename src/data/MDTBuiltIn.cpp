@@ -46,8 +46,9 @@ MgErr MDTBuiltIn::InflateDefMeasureData(unsigned char* data, int32_t mode, TDR c
     return carried.InflateDefData(data, mode);
 }
 
-int32_t MDTBuiltIn::DataShape(ShapeType) const {
-    return 0;
+int32_t MDTBuiltIn::DataShape(ShapeType shape, TDR const& carried) const {
+    TDImp const* const cluster = carried.GetTDImpPtr().get();
+    return cluster ? cluster->DataShape(shape) : 0;
 }
 
 MDTBuiltIn* MDTClassFromFlavor(int32_t flavor) {

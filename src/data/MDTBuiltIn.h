@@ -24,8 +24,9 @@ public:
     // The default value of the kind into data laid out by carried (mode 0:
     // data uninitialised). Here: the carried cluster's default data.
     virtual MgErr InflateDefMeasureData(unsigned char* data, int32_t mode, TDR const& carried) const;
-    // The shape of the kind's values; 0 here.
-    virtual int32_t DataShape(ShapeType shape) const;
+    // The shape of the kind's values, laid out by the carried cluster. Here:
+    // the carried cluster's.
+    virtual int32_t DataShape(ShapeType shape, TDR const& carried) const;
 
 private:
     int32_t m_flavor;

@@ -123,7 +123,7 @@ struct TDServices {
     // may touch no byte beyond its data size. Without them: 53, shape 0.
     MDTBuiltIn* (*measureDataClass)(int32_t flavor) = nullptr;
     MgErr (*inflateDefMeasureData)(MDTBuiltIn const* cls, void* data, int32_t mode, TDR const& carried) = nullptr;
-    int32_t (*measureDataShape)(MDTBuiltIn const* cls, ShapeType shape) = nullptr;
+    int32_t (*measureDataShape)(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried) = nullptr;
     // A datum of srcType (flavor srcFlavor) into one of dstType (dstFlavor),
     // each laid out by its type's carried cluster.
     MgErr (*copyConvertMeasureData)(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor,

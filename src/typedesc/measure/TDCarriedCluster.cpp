@@ -2,18 +2,13 @@
 
 #include <new>
 
-#include "manager/memory/MemoryManager.h"
-#include "manager/numeric/ByteOrder.h"
+#include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDCluster.h"
-#include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
 namespace measure {
 
 namespace {
-
-// The dimension count of an array.
-constexpr uint32_t kDimCountAt = 4;
 
 TDClusterImp const* AsCluster(TDImp const* td) {
     return dynamic_cast<TDClusterImp const*>(td);
@@ -51,16 +46,8 @@ int32_t CarriedEltOffset(TDImp const* cluster, int32_t i) {
 }
 
 int32_t ArrayDimCount(TDImp const* array) {
-    if (!array || !array->IsArrayBase())
-        return -1;
-    TDIter const written = array->MakeFlatTD(TDIter(), 1, 0);
-    if (!written)
-        return -1;
-    TDIter const inner = SkipTypedefWrappers(written);
-    int32_t const dims =
-        inner && inner.Avail() >= kDimCountAt + 2 ? GetAWord(inner.Ptr() + kDimCountAt) & 0xFFFF : -1;
-    DSDisposePtr(written.Ptr());
-    return dims;
+    auto const* a = dynamic_cast<TDArrayBaseImp const*>(array);
+    return a ? a->GetNumDims() : -1;
 }
 
 }  // namespace measure

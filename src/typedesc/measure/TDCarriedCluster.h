@@ -24,8 +24,7 @@ TDImp* CarriedElt(TDImp const* cluster, int32_t i);
 // -1 past the elements or where the layout does not fit 32-bit sizes.
 int32_t CarriedEltOffset(TDImp const* cluster, int32_t i);
 
-// The number of dimensions of an array descriptor, read from its flat form;
-// -1 for another kind.
+// The number of dimensions of an array descriptor; -1 for another kind.
 int32_t ArrayDimCount(TDImp const* array);
 
 }  // namespace measure

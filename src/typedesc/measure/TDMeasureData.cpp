@@ -12,6 +12,7 @@
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureReport.h"
 #include "typedesc/measure/TDMeasureServices.h"
@@ -140,7 +141,8 @@ int32_t TDMeasureDataImp::DeflateData(void* data, void* end, int32_t mode) const
 }
 
 int32_t TDMeasureDataImp::DataShape(ShapeType shape) const {
-    return HasCarriedCluster(__LINE__) ? measure::MeasureDataShape(GetFlavorInfo(), shape) : 1;
+    return HasCarriedCluster(__LINE__) ? measure::MeasureDataShape(GetFlavorInfo(), shape, HandleOn(m_cluster.get()))
+                                       : 1;
 }
 
 int32_t TDMeasureDataImp::ShrinkData(void* data, void* limit, int32_t mode) const {
@@ -194,4 +196,16 @@ TDImpPtr TDMeasureDataImp::CloneClusterTD() const {
 void TDMeasureDataImp::SetClusterTD(TDImpPtr const& cluster) {
     InvalidateHash();
     m_cluster = cluster;
+}
+
+TDImpPtr TDMeasureDataImp::CarriedEltTD(int32_t i) const {
+    TDImp* const elt = measure::CarriedElt(m_cluster.get(), i);
+    if (!elt)
+        return TDImpPtr();
+    return IsCheckedIn() ? TDImpPtr(elt) : CloneTD(elt);
+}
+
+int32_t TDMeasureDataImp::StartsWithTimestamp() const {
+    TDImp const* const t0 = measure::CarriedElt(m_cluster.get(), 0);
+    return t0 && t0->IsTimestamp() ? 1 : 0;
 }

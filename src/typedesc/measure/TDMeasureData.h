@@ -69,6 +69,12 @@ public:
     void SetClusterTD(TDImpPtr const& cluster);
     // False when the flat form's carried cluster could not be built.
     bool IsWhole() const { return static_cast<bool>(m_cluster); }
+    // The reading of the waveforms (TDWaveformReader.cpp): data of the
+    // current layout through the carried cluster; data flattened before
+    // 0x07004034, whose start time was a Float64 followed later by a "hi res
+    // t0" pair, converted into the current layout. The bytes consumed, the
+    // same whether the destination is given or null.
+    int32_t ReadWaveformData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const;
 
 protected:
     // Without a carried cluster, which the kind's builder then gives.
@@ -79,6 +85,11 @@ protected:
 
     // Reports "MDT element is missing." when there is no carried cluster.
     bool HasCarriedCluster(int line) const;
+    // Element i of the carried cluster: itself for an interned descriptor, a
+    // new private copy each time for a private one; null past the elements.
+    TDImpPtr CarriedEltTD(int32_t i) const;
+    // Whether element 0 of the carried cluster is a timestamp.
+    int32_t StartsWithTimestamp() const;
 
 private:
     int16_t m_flavor;

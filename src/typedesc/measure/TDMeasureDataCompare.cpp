@@ -7,6 +7,7 @@
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureReport.h"
+#include "typedesc/measure/TDWaveformParts.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr int32_t kConverts = 0x10;
 constexpr int32_t kArrayOfWaveformsConverts = 0x1;
 constexpr uint8_t kVariantCode = 0x53;
 constexpr uint8_t kBooleanCode = 0x21;
-constexpr int32_t kSampleArrayElt = 2;
 
 // Options of the comparison.
 constexpr int32_t kLoose = 0x2000;
@@ -34,7 +34,7 @@ TDImp const* CarriedOf(TDImp const* td) {
 
 // The type of the samples of a waveform: the element of its "Y" array.
 TDImp const* SampleType(TDImp const* waveform) {
-    TDImp const* const y = measure::CarriedElt(CarriedOf(waveform), kSampleArrayElt);
+    TDImp const* const y = measure::CarriedElt(CarriedOf(waveform), measure::kSampleArrayElt);
     return y ? y->GetEltTDImp() : nullptr;
 }
 

@@ -11,11 +11,11 @@
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureReport.h"
+#include "typedesc/measure/TDWaveformParts.h"
 #include "typedesc/measure/TDMeasureServices.h"
 
 namespace {
 
-constexpr int32_t kSampleArrayElt = 2;
 constexpr int32_t kDimSize = 4;
 
 TDR CarriedHandle(TDImp const* td) {
@@ -56,10 +56,11 @@ MgErr TDMeasureDataImp::CopyDataConvertCore(TDImp const* dst, void const* src, v
                                                options);
     if (!HasCarriedCluster(__LINE__))
         return mgArgErr;
-    TDImp const* const y = measure::CarriedElt(m_cluster.get(), kSampleArrayElt);
+    TDImp const* const y = measure::CarriedElt(m_cluster.get(), measure::kSampleArrayElt);
     if (!y || !y->IsArrayBase())
         return ReportRefusedConversion(kTDMeasureDataModule, __LINE__, dst, this);
-    auto const* place = static_cast<uint8_t const*>(src) + measure::CarriedEltOffset(m_cluster.get(), kSampleArrayElt);
+    auto const* place =
+        static_cast<uint8_t const*>(src) + measure::CarriedEltOffset(m_cluster.get(), measure::kSampleArrayElt);
     auto const h = measure::SlotPointer<uChar*>(place);
     if (!h || !*h)
         return dst->ResetToDefaultData(dstData);

@@ -5,8 +5,10 @@
 #include "typedesc/core/TDKindHandles.h"
 #include "typedesc/core/TDKindTable.h"
 #include "typedesc/measure/TDExtData.h"
+#include "typedesc/measure/TDAnalogWaveform.h"
+#include "typedesc/measure/TDDigitalData.h"
+#include "typedesc/measure/TDDynamicData.h"
 #include "typedesc/measure/TDMeasureData.h"
-#include "typedesc/measure/TDMeasureKindStandIn.h"
 #include "typedesc/measure/TDTimestamp.h"
 #include "typedesc/measure/TDVariant.h"
 
@@ -60,16 +62,41 @@ TDImpPtr ExtDataForSaved(uint8_t, int32_t kind, int32_t) {
     }
 }
 
+// The class of each flavor, as the factories build it.
+struct TDFlavorClass {
+    int32_t flavor;
+    TDImpPtr (*fromFlat)(TDIter flat, uint32_t version);
+    TDImpPtr (*blank)();
+};
+
+template <class Imp>
+constexpr TDFlavorClass FlavorClass() {
+    return {Imp::kKindFlavor, [](TDIter flat, uint32_t version) { return NewLeafFromFlat<Imp>(flat, version); },
+            Blank<Imp>};
+}
+
+#define TD_ANALOG_FLAVOR_CLASS(kind, flavor, code) FlavorClass<TD##kind##WaveformImp>(),
+constexpr TDFlavorClass kFlavorClasses[] = {
+    TD_ANALOG_WAVEFORM_KINDS(TD_ANALOG_FLAVOR_CLASS) FlavorClass<TDTimestampImp>(),
+    FlavorClass<TDDigitalTableImp>(), FlavorClass<TDDigitalWaveformImp>(), FlavorClass<TDRapidelDynamicImp>()};
+#undef TD_ANALOG_FLAVOR_CLASS
+
+TDFlavorClass const* FindFlavorClass(int32_t flavor) {
+    for (TDFlavorClass const& c : kFlavorClasses)
+        if (c.flavor == flavor)
+            return &c;
+    return nullptr;
+}
+
 // The factory has checked the flavor.
 TDImpPtr MeasureDataFromFlat(TDIter flat, uint32_t, uint32_t version) {
-    return GetMDTFlavor(flat) == kTimestampFlavor ? NewLeafFromFlat<TDTimestampImp>(flat, version)
-                                                  : NewLeafFromFlat<TDMeasureKindStandInImp>(flat, version);
+    TDFlavorClass const* const c = FindFlavorClass(GetMDTFlavor(flat));
+    return c ? c->fromFlat(flat, version) : TDImpPtr();
 }
 
 TDImpPtr MeasureDataForSaved(uint8_t, int32_t flavor, int32_t) {
-    if (flavor == kTimestampFlavor)
-        return Blank<TDTimestampImp>();
-    return TDImpPtr(new (std::nothrow) TDMeasureKindStandInImp(static_cast<int16_t>(flavor)));
+    TDFlavorClass const* const c = FindFlavorClass(flavor);
+    return c ? c->blank() : TDImpPtr();
 }
 
 constexpr TDKindClass kVariant = {.fromFlat = LeafFromFlat<TDZBVariantImp>,

@@ -79,7 +79,11 @@ using TDWIDispatch = TDWKind<TDExtDataLeafKind<TDIDispatchImp>>;
 using TDRIUnknown = TDRKind<TDExtDataLeafKind<TDIUnknownImp>>;
 using TDWIUnknown = TDWKind<TDExtDataLeafKind<TDIUnknownImp>>;
 
-using TDTimestampKind = TDLeafKind<TDTimestampImp, TDRMeasureData, TDWMeasureData>;
+// A measurement-data kind whose handles stand on the measurement-data level.
+template <class Imp>
+using TDMeasureLeafKind = TDLeafKind<Imp, TDRMeasureData, TDWMeasureData>;
+
+using TDTimestampKind = TDMeasureLeafKind<TDTimestampImp>;
 
 // The read-only timestamp handle: a name given, even an empty one, becomes
 // the descriptor's name attribute (the writable handle gives no name for an

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDServices.h"
 
 namespace measure {
@@ -69,8 +70,12 @@ MgErr InflateDefMeasureData(MDTBuiltIn const* cls, void* data, int32_t mode, TDR
     return Call<&TDServices::inflateDefMeasureData>(kNotSupported, cls, data, mode, carried);
 }
 
-int32_t MeasureDataShape(MDTBuiltIn const* cls, ShapeType shape) {
-    return Call<&TDServices::measureDataShape>(kNone, cls, shape);
+int32_t MeasureDataShape(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried) {
+    auto const service = GetTDServices().measureDataShape;
+    if (service)
+        return service(cls, shape, carried);
+    TDImp const* const cluster = carried.GetTDImpPtr().get();
+    return cluster ? cluster->DataShape(shape) : kNone;
 }
 
 MgErr CopyConvertMeasureData(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor, int32_t mode,

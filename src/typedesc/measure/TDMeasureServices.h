@@ -28,7 +28,8 @@ int32_t VariantByteSize(ZbVariant const* variant);
 
 MDTBuiltIn* MeasureDataClass(int32_t flavor);
 MgErr InflateDefMeasureData(MDTBuiltIn const* cls, void* data, int32_t mode, TDR const& carried);
-int32_t MeasureDataShape(MDTBuiltIn const* cls, ShapeType shape);
+// Without the layer: the carried cluster's shape.
+int32_t MeasureDataShape(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried);
 MgErr CopyConvertMeasureData(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor, int32_t mode,
                              TDR const& srcType, TDR const& dstType);
 MgErr CopyConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t mode);

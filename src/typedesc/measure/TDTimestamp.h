@@ -15,6 +15,7 @@ class TDTimestampImp final : public TDMeasureDataImp {
 public:
     // The bytes of one value, flattened and in memory.
     static constexpr int32_t kValueSize = 16;
+    static constexpr int16_t kKindFlavor = kTimestampFlavor;
 
     static bool AcceptsFlat(TDIter inner) {
         return FlatTDCode(inner) == kCode && GetMDTFlavor(inner) == kTimestampFlavor;

@@ -15,7 +15,7 @@
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureHandles.h"
-#include "typedesc/measure/TDMeasureKindStandIn.h"
+#include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
 namespace {
@@ -82,10 +82,13 @@ TEST_F(TDMeasureDataTest, SavedFormHoldsTheFlavor) {
     std::vector<TDR> back;
     ASSERT_EQ(TypesOf(SavedOf({timestamp}), &back), mgNoErr);
     EXPECT_EQ(back.at(0), timestamp);
-    // The kinds not built yet have no saved form here.
-    MgErr err = mgNoErr;
-    SavedOf({FromFlat(MeasureData(3, Cluster({Num(0x0A)})))}, {}, 0, &err);
-    EXPECT_EQ(err, mgNotSupported);
+    // Every kind's record is the flavor; reading it builds the kind's cluster.
+    for (TDR const& td : {TDR(TDRFloat64Waveform()), TDR(TDRDigitalWaveform()), TDR(TDRRapidelDynamic())}) {
+        EXPECT_EQ(SavedRecordSize(td), 4 + 2);
+        back.clear();
+        ASSERT_EQ(TypesOf(SavedOf({td}), &back), mgNoErr);
+        EXPECT_EQ(back.at(0), td);
+    }
 }
 
 // Records: an Int32, a cluster of it, measurement data of the flavor.
@@ -105,13 +108,13 @@ TEST_F(TDMeasureDataTest, OldSavedRecordsReferToTheCarriedCluster) {
     ASSERT_EQ(TypesOf(OldSavedList(6, false), &back, nullptr, 0x08006128), mgNoErr);
     EXPECT_EQ(back.at(0).DataSizeCore(0), 16);
     EXPECT_EQ(back.at(0), TDRTimestamp());
-    // A kind not built yet reads only with its cluster.
     back.clear();
     ASSERT_EQ(TypesOf(OldSavedList(3, true), &back, nullptr, 0x08006127), mgNoErr);
     EXPECT_TRUE(back.at(0).IsFloat64Waveform());
     EXPECT_EQ(back.at(0).DataSizeCore(0), 4);
     back.clear();
-    EXPECT_NE(TypesOf(OldSavedList(3, false), &back, nullptr, 0x08006128), mgNoErr);
+    ASSERT_EQ(TypesOf(OldSavedList(3, false), &back, nullptr, 0x08006128), mgNoErr);
+    EXPECT_EQ(back.at(0), TDRFloat64Waveform());
 }
 
 TEST_F(TDMeasureDataTest, FlavorEntersIdentityHashAndOrder) {
@@ -301,8 +304,9 @@ TEST_F(TDMeasureDataTest, ConversionWithoutASampleArrayIsRefused) {
 }
 
 TEST_F(TDMeasureDataTest, WithoutACarriedClusterNothingIsTouched) {
-    TDImpPtr const td(new (std::nothrow) TDMeasureKindStandInImp(3));
+    TDImpPtr const td = TDWFloat64Waveform().GetTDImpPtr();
     ASSERT_TRUE(td);
+    static_cast<TDMeasureDataImp&>(*td).SetClusterTD(TDImpPtr());
     CapturedReports reports;
     uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_EQ(td->DataSizeCore(0), 0);

@@ -113,26 +113,6 @@ TEST_F(TDTimestampTest, DataOperationsOfTheBuiltLayout) {
     EXPECT_EQ(TimeAt(copy), ATime128());
 }
 
-// Each operation on a datum of exactly the carried cluster's size.
-void EveryOperationWithin(TDR const& td, Bytes const& flattened) {
-    auto const size = static_cast<size_t>(td.DataSizeCore(0));
-    std::vector<uint8_t> datum(size, 0x33);
-    std::vector<uint8_t> other(size, 0x44);
-    TDImp const* const imp = td.GetTDImpPtr().get();
-    imp->InflateDefData(datum.data(), 0);
-    imp->InflateDefData(datum.data(), 1);
-    imp->ResetToDefaultData(datum.data());
-    imp->CopyData(other.data(), datum.data(), 0, nullptr);
-    imp->CopyDataConvertCore(imp, other.data(), datum.data(), 0);
-    double number = 0;
-    imp->CopyDataConvertCore(FromFlat(Num(0x0A)).GetTDImpPtr().get(), datum.data(), &number, 0);
-    DataRead const r = ReadData(td, flattened, kFlatTDCurrentVersion, 1, datum.data());
-    EXPECT_LE(static_cast<size_t>(r.consumed), size);
-    ReadData(td, flattened, 0x07004034, 1, datum.data());
-    imp->ShrinkData(datum.data(), datum.data() + 4 * size, 0);
-    imp->DeflateData(datum.data(), datum.data() + size, 0);
-}
-
 TEST_F(TDTimestampTest, OtherCarriedLayoutsStayInsideTheDatum) {
     Bytes const flattened = Cat({kHalfPastD5, kHalfPastD5});
     for (Bytes const& carried : {Cluster({Num(0x01)}), Cluster({I32(), I32(), I32()}), Cluster({Num(0x04), Num(0x04)}),
@@ -144,7 +124,7 @@ TEST_F(TDTimestampTest, OtherCarriedLayoutsStayInsideTheDatum) {
         TDR const cluster = FromFlat(carried);
         EXPECT_EQ(td.DataSizeCore(0), cluster.DataSizeCore(0));
         EXPECT_EQ(td.GetTDImpPtr()->GetAlignment(0), cluster.GetTDImpPtr()->GetAlignment(0));
-        EveryOperationWithin(td, flattened);
+        EXPECT_LE(static_cast<size_t>(EveryOperationWithin(td, flattened)), static_cast<size_t>(td.DataSizeCore(0)));
     }
 }
 

@@ -89,17 +89,6 @@ TEST_F(TDVariantTest, ReadDataTakesTheReaderOfTheVersion) {
     }
 }
 
-// A reader of flattened variants that takes four bytes a variant and makes
-// one for each nonzero word.
-MgErr FakeUnflatten(BinDataReader* reader, ZbVariant** slot) {
-    uint32_t const word = reader->ReadU32();
-    if (reader->GetError())
-        return reader->GetError();
-    if (slot)
-        *slot = word ? new ZbVariant : nullptr;
-    return mgNoErr;
-}
-
 TEST_F(TDVariantTest, ReadDataFillsOneSlotADatum) {
     GetTDServices().unflattenVariant = FakeUnflatten;
     Bytes const in = Cat({U32(1), U32(0), U32(1)});

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "data/DataTDServices.h"
+#include "data/ZbVariant.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDServices.h"
-#include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/MeasureFlatForms.h"
 
 // The layers above the descriptors installed while the fixture runs; the
 // services as they were come back afterwards.
@@ -31,25 +32,17 @@ private:
     TDServices m_saved;
 };
 
-namespace flat {
 
-// The carried cluster of the timestamp: four Int32.
-inline Bytes TimestampCluster() {
-    return Cluster({I32(), I32(), I32(), I32()});
+// A reader of flattened variants that takes four bytes a variant and makes
+// one for each nonzero word.
+inline MgErr FakeUnflatten(BinDataReader* reader, ZbVariant** slot) {
+    uint32_t const word = reader->ReadU32();
+    if (reader->GetError())
+        return reader->GetError();
+    if (slot)
+        *slot = word ? new ZbVariant : nullptr;
+    return mgNoErr;
 }
-
-inline Bytes Timestamp() {
-    return MeasureData(6, TimestampCluster());
-}
-
-// A waveform of the flavor: t0, dt, "Y" of the samples and then the rest.
-inline Bytes Waveform(int16_t flavor, Bytes const& sample, std::vector<Bytes> const& rest = {}) {
-    std::vector<Bytes> elts = {Named(Timestamp(), "t0"), Named(Num(0x0A), "dt"), Named(Array({-1}, sample), "Y")};
-    elts.insert(elts.end(), rest.begin(), rest.end());
-    return MeasureData(flavor, Cluster(elts));
-}
-
-}  // namespace flat
 
 struct DataRead {
     int32_t consumed = 0;
@@ -66,4 +59,30 @@ inline DataRead ReadData(TDR const& td, Bytes const& in, uint32_t version, int32
     r.err = err;
     r.consumed = td.GetTDImpPtr()->ReadData(&reader, data, count, &r.err);
     return r;
+}
+
+// Each data operation, the queries of waveforms and the reading of the
+// flattened bytes at the current and at old versions, on a datum of
+// exactly the descriptor's size, which the sanitizers watch; the bytes the
+// reading at the current version consumed.
+inline int32_t EveryOperationWithin(TDR const& td, Bytes const& flattened) {
+    auto const size = static_cast<size_t>(td.DataSizeCore(0));
+    std::vector<uint8_t> datum(size, 0x33);
+    std::vector<uint8_t> other(size, 0x44);
+    TDImp const* const imp = td.GetTDImpPtr().get();
+    imp->InflateDefData(datum.data(), 0);
+    imp->InflateDefData(datum.data(), 1);
+    imp->ResetToDefaultData(datum.data());
+    imp->CopyData(other.data(), datum.data(), 0, nullptr);
+    imp->CopyDataConvertCore(imp, other.data(), datum.data(), 0);
+    double number = 0;
+    imp->CopyDataConvertCore(FromFlat(flat::Num(0x0A)).GetTDImpPtr().get(), datum.data(), &number, 0);
+    DataRead const r = ReadData(td, flattened, kFlatTDCurrentVersion, 1, datum.data());
+    ReadData(td, flattened, 0x07004034, 1, datum.data());
+    ReadData(td, flattened, 0x07004033, 1, datum.data());
+    imp->CopyDataConvertCore(FromFlat(flat::Num(0x0A)).GetTDImpPtr().get(), datum.data(), &number, 0);
+    imp->DoesWaveformHaveTimestamp();
+    imp->ShrinkData(datum.data(), datum.data() + 4 * size, 0);
+    imp->DeflateData(datum.data(), datum.data() + size, 0);
+    return r.consumed;
 }
