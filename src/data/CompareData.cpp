@@ -209,8 +209,12 @@ int32_t CompareData(TDR const& td, void const* a, void const* b) {
         case 0x40:
             return CompareArrays(td, a, b);
         case 0x50:
-            if (!td.DataShape1())
+            if (!td.DataShape1()) {
+                // Equal bytes are equal values; only a difference needs the fields.
+                if (std::memcmp(a, b, static_cast<size_t>(td.DataSizeCore(0))) == 0)
+                    return 0;
                 return CompareFlat(td, a, b);
+            }
             return CompareElts(td, a, b, NumElts(td), false, CompareData);
         case 0x53:
             return ZbVariantCompare(zb::LoadNative<ZbVariant*>(a), zb::LoadNative<ZbVariant*>(b));

@@ -166,7 +166,7 @@ TEST_F(FlatTDNavigationTest, TheEntryPointRefusesWhatCannotBeWalked) {
         Bytes flat;
     } refused[] = {
         {"clusters nested past the limit", Nested(kMaxNestingDepth + 1, false)},
-        {"typedefs nested past the limit", Nested(kMaxNestingDepth + 1, true)},
+        {"typedefs nested past twice the limit", Nested(2 * kMaxNestingDepth + 1, true)},
         {"a refnum kind above 34", Refnum(35)},
         {"an element past the cluster", [] {
              Bytes b = Cluster({I32()});
@@ -190,7 +190,7 @@ TEST_F(FlatTDNavigationTest, TheEntryPointRefusesWhatCannotBeWalked) {
         EXPECT_EQ(reports.count(kDAbort), 0u) << c.what;
     }
     EXPECT_FALSE(FromFlat(Nested(kMaxNestingDepth, false)).IsEmpty());
-    EXPECT_FALSE(FromFlat(Nested(kMaxNestingDepth, true)).IsEmpty());
+    EXPECT_FALSE(FromFlat(Nested(2 * kMaxNestingDepth, true)).IsEmpty());
 }
 
 }  // namespace

@@ -4,17 +4,28 @@
 
 namespace {
 
-bool Walkable(TDIter d, uint32_t version, uint32_t depth) {
-    if (depth > kMaxNestingDepth || FlatTDPartsEnd(d, version) < 0)
+// Containers nest as deeply as the factory builds them; typedef wrappers
+// around them may at most double the depth the walkers recurse to.
+struct Depth {
+    uint32_t containers = 0;
+    uint32_t all = 0;
+};
+
+bool Walkable(TDIter d, uint32_t version, Depth depth) {
+    if (depth.containers > kMaxNestingDepth || depth.all > 2 * kMaxNestingDepth || FlatTDPartsEnd(d, version) < 0)
         return false;
     if (FlatTDCode(d) == flattd::kRefnumCode && flattd::RefnumKind(d) > kLastFactoryRefnumKind)
         return false;
-    return flattd::EachChild(d, version, [&](TDIter e) { return Walkable(e, version, depth + 1); });
+    Depth inner = depth;
+    ++inner.all;
+    if (FlatTDCode(d) != kTypedefWrapperCode)
+        ++inner.containers;
+    return flattd::EachChild(d, version, [&](TDIter e) { return Walkable(e, version, inner); });
 }
 
 }  // namespace
 
 bool FlatTDIsWalkable(TDIter whole, uint32_t version) {
     TDIter const d = FlatTDWhole(whole);
-    return d && Walkable(d, version, 0);
+    return d && Walkable(d, version, Depth());
 }

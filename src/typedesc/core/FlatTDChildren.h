@@ -118,5 +118,6 @@ bool EachChild(TDIter d, uint32_t version, F&& f) {
 
 // True when the whole descriptor and everything nested in it can be walked
 // within its size word: known parts, refnum kinds up to 34, whole children,
-// and no deeper nesting than kMaxNestingDepth (typedef wrappers count).
+// containers nested no deeper than kMaxNestingDepth and, typedef wrappers
+// counted too, no deeper than twice that.
 bool FlatTDIsWalkable(TDIter whole, uint32_t version);
