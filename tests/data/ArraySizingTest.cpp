@@ -239,6 +239,9 @@ TEST_F(ArraySizingTest, ElementsOfAFlatCluster) {
     EXPECT_EQ(DSGetHandleSize(h), 16);
     EXPECT_EQ(CINSetArraySize(h, cluster.data(), 1, 10), mgNoErr);
     EXPECT_EQ(DSGetHandleSize(h), 14);
+    EXPECT_EQ(CINSetArraySize(h, cluster.data(), 1, INT32_MAX), mFullErr);
+    EXPECT_EQ(CINSetArraySize(nullptr, cluster.data(), 1, 2), mgArgErr);
+    EXPECT_EQ(DSGetHandleSize(h), 14);
     CapturedReports reports;
     EXPECT_EQ(CINSetArraySize(h, cluster.data(), 3, 1), mgArgErr);
     EXPECT_EQ(reports.last().text, "CINSetArraySize: elmtNum 3 out of range 0 <= elmtNum < 3");

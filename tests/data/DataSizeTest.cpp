@@ -31,6 +31,16 @@ TEST_F(DataSizeTest, SizesOfClusters) {
         {"{Int8, array}", Cluster({Num(0x01), Array({-1}, I32())}), 2 * kPtr},
         {"FloatExt", Num(0x0B), 8},
         {"refnum", Refnum(2), 4},
+        {"path", Desc(0x32, U32(0xFFFFFFFF)), kPtr},
+        {"picture", Desc(0x33, U32(0xFFFFFFFF)), kPtr},
+        {"tag", Desc(0x37, Cat({U32(0xFFFFFFFF), U16(0)})), kPtr},
+        {"variant", Desc(0x53), kPtr},
+        {"C string pointer", Desc(0x34), kPtr},
+        {"Pascal string pointer", Desc(0x35), kPtr},
+        {"pointer", Desc(0x80), kPtr},
+        {"pointer to Int32", Desc(0x83, I32()), kPtr},
+        {"sub-string", Desc(0x3F, U32(0xFFFFFFFF)), kPtr + 8},
+        {"sub-array of two dimensions", Desc(0x4F, Cat({U16(2), U32(0xFFFFFFFF), U32(0xFFFFFFFF), I32()})), kPtr + 16},
     };
     for (Case& c : cases) {
         EXPECT_EQ(DataSize(c.flat.data()), c.size) << c.what;

@@ -22,7 +22,8 @@ inline TDR TD(Bytes const& flat) {
 template <class T>
 DSHandle NewArray(std::vector<int32_t> const& dims, std::vector<T> const& elts, int32_t header) {
     DSHandle h = DSNewHClr(static_cast<uint32_t>(header + elts.size() * sizeof(T)));
-    std::memcpy(*h, dims.data(), dims.size() * sizeof(int32_t));
+    if (!dims.empty())
+        std::memcpy(*h, dims.data(), dims.size() * sizeof(int32_t));
     if (!elts.empty())
         std::memcpy(*h + header, elts.data(), elts.size() * sizeof(T));
     return h;
