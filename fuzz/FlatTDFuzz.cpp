@@ -1,14 +1,16 @@
 // Reads arbitrary bytes as a flat type descriptor through the bounded entry
 // point. The first byte picks the version and the options. A descriptor read
-// must answer the walks and comparisons, write a flat form that reads back as
-// the same interned descriptor, and save and read back as itself; read as a
-// private descriptor it checks in as the same one.
+// must answer the walks and comparisons and the flat walkers on its bytes,
+// write a flat form that reads back as the same interned descriptor, and
+// save and read back as itself; read as a private descriptor it checks in as
+// the same one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "FlatTDWalks.h"
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/container/TDArrayHandles.h"
@@ -146,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     }
     if (td.IsEmpty())
         return 0;
+    // Old layouts are walked once brought to the current one, not as given.
+    if (version == 0 || version > kFlatTDLastOldVersion)
+        flatwalks::WalkAccepted(bytes, version);
     Queries(td);
     ClusterQueries(td);
     ArrayQueries(td);

@@ -1,5 +1,8 @@
 #include "data/DataTDServices.h"
 
+#include "data/ArraySizing.h"
+#include "data/DataSize.h"
+#include "data/FlatResize.h"
 #include "data/MDTBuiltIn.h"
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
@@ -45,9 +48,14 @@ void InstallDataTDServices() {
 
 MgErr InstallDataGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_DATA_SLOT(539, CopyLStr),         ZB_DATA_SLOT(540, CopySString),
-        ZB_DATA_SLOT(541, CopyPath),         ZB_DATA_SLOT(544, CopyBndFixString),
-        ZB_DATA_SLOT(545, CopySBndFixString),
+        ZB_DATA_SLOT(516, AlignDatum),       ZB_DATA_SLOT(522, FlatArrayResize),
+        ZB_DATA_SLOT(523, FlatVectorResize), ZB_DATA_SLOT(524, FlatHandleResize),
+        ZB_DATA_SLOT(525, ArrayResizeDSTM),  ZB_DATA_SLOT(526, VectorResizeRT),
+        ZB_DATA_SLOT(527, SetArraySizeDSTM), ZB_DATA_SLOT(539, CopyLStr),
+        ZB_DATA_SLOT(540, CopySString),      ZB_DATA_SLOT(541, CopyPath),
+        ZB_DATA_SLOT(544, CopyBndFixString), ZB_DATA_SLOT(545, CopySBndFixString),
+        ZB_DATA_SLOT(564, NArrayElts),       ZB_DATA_SLOT(565, NSubArrayElts),
+        ZB_DATA_SLOT(699, SetArraySzAndInflateNewEltDSTM),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

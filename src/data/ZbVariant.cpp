@@ -230,3 +230,11 @@ MgErr ZbVariantSetUI32Attr(ZbVariant** variant, IQLStr const* name, uint32_t val
     a.u32 = value;
     return SetAttr(variant, name, a);
 }
+
+int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b) {
+    if (a == b)
+        return 0;
+    if (!a || !b)
+        return a ? 1 : -1;
+    return 1;
+}

@@ -95,6 +95,10 @@ MgErr ZbVariantSetToEmpty(ZbVariant** slot);
 int32_t ZbVariantReleaseContents(ZbVariant* variant);
 // The bytes of the flattened variant: 28 for a variant here, 0 for null.
 int32_t ZbVariantByteSize(ZbVariant const* variant);
+// The order of two variants, a null one the empty variant. Contents are not
+// compared yet: 0 for the same variant or two empty ones, else an empty one
+// sorts first and two others differ (1).
+int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b);
 
 }  // extern "C"
 

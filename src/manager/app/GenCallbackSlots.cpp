@@ -354,12 +354,23 @@ struct InstalledSlot {
 };
 
 InstalledSlot gInstalledSlots[] = {
+    // The data operations: alignment, array sizing and element counts.
+    {516, "AlignDatum", {}},
+    {522, "FlatArrayResize", {}},
+    {523, "FlatVectorResize", {}},
+    {524, "FlatHandleResize", {}},
+    {525, "ArrayResizeDSTM", {}},
+    {526, "VectorResizeRT", {}},
+    {527, "SetArraySizeDSTM", {}},
     // The copies of string, substring and path data (the data operations).
     {539, "CopyLStr", {}},
     {540, "CopySString", {}},
     {541, "CopyPath", {}},
     {544, "CopyBndFixString", {}},
     {545, "CopySBndFixString", {}},
+    {564, "NArrayElts", {}},
+    {565, "NSubArrayElts", {}},
+    {699, "SetArraySzAndInflateNewEltDSTM", {}},
     // The .NET layer; 776 and 777 between them have no routine.
     {768, "DotNetPropPushArgFunc", {}},
     {769, "DotNetPropPopArgFunc", {}},

@@ -4,6 +4,24 @@ namespace {
 
 constexpr int32_t kMaxCountBits = 30;
 
+// The counting rule over n sizes, each stride words after the one before.
+int32_t CountElts(int32_t n, int32_t const* sizes, int32_t stride) {
+    int32_t product = 1;
+    bool zero = false;
+    bool overflow = false;
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t const size = sizes[i * stride];
+        if (size == 0) {
+            zero = true;
+        } else if (size < 0 || NumSignificantBits(product) + NumSignificantBits(size) > kMaxCountBits) {
+            overflow = true;
+        }
+        if (!zero && !overflow)
+            product *= size;
+    }
+    return zero ? 0 : overflow ? -1 : product;
+}
+
 }  // namespace
 
 int32_t NumSignificantBits(int32_t v) {
@@ -15,20 +33,11 @@ int32_t NumSignificantBits(int32_t v) {
 }
 
 int32_t NArrayElts(int32_t n, int32_t const* sizes) {
-    int32_t product = 1;
-    bool zero = false;
-    bool overflow = false;
-    for (int32_t i = 0; i < n; ++i) {
-        int32_t const size = sizes[i];
-        if (size == 0) {
-            zero = true;
-        } else if (size < 0 || NumSignificantBits(product) + NumSignificantBits(size) > kMaxCountBits) {
-            overflow = true;
-        }
-        if (!zero && !overflow)
-            product *= size;
-    }
-    return zero ? 0 : overflow ? -1 : product;
+    return CountElts(n, sizes, 1);
+}
+
+int32_t NSubArrayElts(int32_t n, int32_t const* pairs) {
+    return CountElts(n, pairs, 2);
 }
 
 int32_t NPackedBoolArrayWords(int32_t n, int32_t const* sizes) {

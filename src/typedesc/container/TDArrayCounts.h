@@ -13,6 +13,8 @@ int32_t NumSignificantBits(int32_t v);
 // overflow), -1 when one is negative or the product needs more than 30 bits,
 // 1 for n <= 0.
 int32_t NArrayElts(int32_t n, int32_t const* sizes);
+// The same over n (size, stride) pairs of a sub-array record.
+int32_t NSubArrayElts(int32_t n, int32_t const* pairs);
 // The 16-bit words of a packed Boolean array of those sizes, each row of the
 // last dimension padded to whole words; 0 when empty, -1 on overflow.
 int32_t NPackedBoolArrayWords(int32_t n, int32_t const* sizes);

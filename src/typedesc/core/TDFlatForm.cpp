@@ -6,6 +6,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/FlatTDChildren.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/core/TypeManagerObjects.h"
@@ -41,6 +42,15 @@ OldLayout MutateOldFlatTD(TDIter whole, uint32_t options, uint32_t version, UPtr
         return OldLayout::kFailed;
     }
     return OldLayout::kMutated;
+}
+
+// Drops what the factory built from bytes that the flat walkers could not
+// walk within their size word, or that nest too deeply for them.
+void RefuseUnwalkable(TDImpPtr& built, TDIter flat, uint32_t version) {
+    if (!built || FlatTDIsWalkable(flat, version))
+        return;
+    DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "Flat type descriptor cannot be walked within its size.";
+    built = nullptr;
 }
 
 }  // namespace
@@ -124,6 +134,7 @@ TDR TDRFromFlatTD(TDIter flat, uint32_t options, uint32_t version) {
     }
     TDImpPtr built;
     ConstructEltTD(built, &whole, options, version);
+    RefuseUnwalkable(built, whole, version);
     TDR result;
     if (built)
         result = TDR(CheckInTD(built.get()), 1);
@@ -142,5 +153,7 @@ TDR TDRFromFlatTD(uint8_t const* bytes, uint32_t length, uint32_t options, uint3
 TDW TDRFromTypeStream(TDIter flat, uint32_t options, uint32_t version) {
     TDImpPtr built;
     ConstructEltTD(built, &flat, options, version);
+    if (version == 0 || version > kFlatTDLastOldVersion)
+        RefuseUnwalkable(built, flat, version);
     return TDW(built, 1);
 }

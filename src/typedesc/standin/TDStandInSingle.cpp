@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t kRepeatedBlockCode = 0x64;
 constexpr uint8_t kPtrToCode = 0x83;
+constexpr uint8_t kSubArrayCode = 0x4F;
 
 bool IsArrayCode(uint8_t code) {
     return code == 0x40 || code == 0x41 || code == 0x4F;
@@ -170,6 +171,10 @@ int32_t TDStandInSingleImp::ConvertTDIndicesToTDImpPtrs(FlatDataCacheHelper* hel
 }
 
 int32_t TDStandInSingleImp::DataSizeCore(int32_t n) const {
+    // A sub-array is its record: the first element's address, then a (size,
+    // stride) pair of int32 per dimension.
+    if (m_code == kSubArrayCode)
+        return kPointerSize + 8 * static_cast<int32_t>(m_dims.size());
     if (IsArrayCode(m_code) || m_code == kPtrToCode)
         return kPointerSize;
     if (!m_elt || IsVoidBlock())

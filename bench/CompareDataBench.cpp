@@ -1,0 +1,190 @@
+// Comparing two equal arrays of 1M Int32 and of 1M Float64, and 100,000
+// pairs of small clusters without handles, through CompareData beside memcmp
+// and std::lexicographical_compare; appending 1M single elements through
+// FlatVectorResize beside std::vector::push_back. Each engine benchmark
+// reports "vs_plain", its time per iteration divided by that of the memcmp
+// (or push_back) run before it (goal: within 1.5 for equal Int32 arrays),
+// and "vs_lexicographical" beside the standard algorithm.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "data/CompareData.h"
+#include "data/FlatResize.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/numeric/TDNumeric.h"
+
+namespace {
+
+constexpr int32_t kElts = 1 << 20;
+constexpr int32_t kClusters = 100000;
+// {UInt8, Int32, Float64}: 16 bytes with padding after the UInt8.
+constexpr uint8_t kFlatCluster[] = {0x00, 0x12, 0x00, 0x50, 0x00, 0x03, 0x00, 0x04, 0x00,
+                                    0x05, 0x00, 0x04, 0x00, 0x03, 0x00, 0x04, 0x00, 0x0A};
+constexpr size_t kClusterSize = 16;
+
+struct Plain {
+    double memcmp = 0;
+    double lexicographical = 0;
+};
+Plain s_int32;
+Plain s_float64;
+Plain s_clusters;
+double s_pushBack = 0;
+
+void Report(benchmark::State& state, double nanos, Plain const& plain, int64_t values) {
+    ReportVsPlain(state, nanos, plain.memcmp, values);
+    if (plain.lexicographical > 0)
+        state.counters["vs_lexicographical"] = nanos / plain.lexicographical;
+}
+
+template <class T>
+std::vector<T> Values(int32_t n) {
+    std::vector<T> v(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        v[static_cast<size_t>(i)] = static_cast<T>(i * 7 - 3);
+    return v;
+}
+
+template <class T>
+void PlainArrays(benchmark::State& state, Plain* plain) {
+    std::vector<T> const a = Values<T>(kElts);
+    std::vector<T> const b = a;
+    if (state.range(0) == 0) {
+        plain->memcmp = NsPerIteration(state, [&] {
+            benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size() * sizeof(T)));
+        });
+        ReportVsPlain(state, plain->memcmp, 0, kElts);
+    } else {
+        plain->lexicographical = NsPerIteration(state, [&] {
+            benchmark::DoNotOptimize(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()));
+        });
+        ReportVsPlain(state, plain->lexicographical, 0, kElts);
+    }
+}
+
+// An array handle of kElts values after its length word, aligned for T.
+template <class T>
+DSHandle NewArrayHandle(TDR const& elt) {
+    DSHandle h = nullptr;
+    TDRArray(1, elt).SetArraySize(&h, kElts);
+    std::memcpy(*h, &kElts, sizeof kElts);
+    std::vector<T> const v = Values<T>(kElts);
+    std::memcpy(*h + elt.AlignDatumCore(4, 0), v.data(), v.size() * sizeof(T));
+    return h;
+}
+
+template <class T>
+void CompareArrays(benchmark::State& state, TDR const& elt, Plain const& plain) {
+    EnsureMemoryManager();
+    RegisterTypeDescFamilies();
+    TDRArray const td(1, elt);
+    DSHandle a = NewArrayHandle<T>(elt);
+    DSHandle b = NewArrayHandle<T>(elt);
+    double const nanos = NsPerIteration(state, [&] { benchmark::DoNotOptimize(CompareData(td, &a, &b)); });
+    td.DeflateData(&a, 1);
+    td.DeflateData(&b, 1);
+    Report(state, nanos, plain, kElts);
+}
+
+void BM_PlainInt32Arrays(benchmark::State& state) {
+    PlainArrays<int32_t>(state, &s_int32);
+}
+void BM_CompareDataInt32Array(benchmark::State& state) {
+    CompareArrays<int32_t>(state, TDRInt32(), s_int32);
+}
+void BM_PlainFloat64Arrays(benchmark::State& state) {
+    PlainArrays<double>(state, &s_float64);
+}
+void BM_CompareDataFloat64Array(benchmark::State& state) {
+    CompareArrays<double>(state, TDRFloat64(), s_float64);
+}
+
+std::vector<uint8_t> Clusters() {
+    std::vector<uint8_t> block(kClusters * kClusterSize, 0);
+    for (size_t i = 0; i < static_cast<size_t>(kClusters); ++i) {
+        uint8_t* c = block.data() + i * kClusterSize;
+        c[0] = static_cast<uint8_t>(i);
+        auto const n = static_cast<int32_t>(i);
+        auto const d = static_cast<double>(i) / 3;
+        std::memcpy(c + 4, &n, 4);
+        std::memcpy(c + 8, &d, 8);
+    }
+    return block;
+}
+
+void BM_PlainClusters(benchmark::State& state) {
+    std::vector<uint8_t> const a = Clusters();
+    std::vector<uint8_t> const b = a;
+    double const nanos = NsPerIteration(state, [&] {
+        int r = 0;
+        for (size_t off = 0; off < a.size() && r == 0; off += kClusterSize) {
+            if (state.range(0) == 0)
+                r = std::memcmp(a.data() + off, b.data() + off, kClusterSize);
+            else
+                r = std::lexicographical_compare(a.data() + off, a.data() + off + kClusterSize, b.data() + off,
+                                                 b.data() + off + kClusterSize);
+        }
+        benchmark::DoNotOptimize(r);
+    });
+    (state.range(0) == 0 ? s_clusters.memcmp : s_clusters.lexicographical) = nanos;
+    ReportVsPlain(state, nanos, 0, kClusters);
+}
+
+void BM_CompareDataClusters(benchmark::State& state) {
+    EnsureMemoryManager();
+    RegisterTypeDescFamilies();
+    TDR const td = TDRFromFlatTD(kFlatCluster, sizeof kFlatCluster, 0, 0);
+    std::vector<uint8_t> const a = Clusters();
+    std::vector<uint8_t> const b = a;
+    double const nanos = NsPerIteration(state, [&] {
+        int32_t r = 0;
+        for (size_t off = 0; off < a.size() && r == 0; off += kClusterSize)
+            r = CompareData(td, a.data() + off, b.data() + off);
+        benchmark::DoNotOptimize(r);
+    });
+    Report(state, nanos, s_clusters, kClusters);
+}
+
+void BM_PlainPushBack(benchmark::State& state) {
+    s_pushBack = NsPerIteration(state, [&] {
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < kElts; ++i)
+            v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+    });
+    ReportVsPlain(state, s_pushBack, 0, kElts);
+}
+
+void BM_FlatVectorResizeAppends(benchmark::State& state) {
+    EnsureMemoryManager();
+    DSHandle count = DSNewHClr(4);
+    double const nanos = NsPerIteration(state, [&] {
+        DSHandle h = nullptr;
+        for (int32_t i = 1; i <= kElts; ++i) {
+            std::memcpy(*count, &i, sizeof i);
+            FlatVectorResize(4, 4, &h, count);
+            std::memcpy(*h + 4 * static_cast<size_t>(i), &i, sizeof i);
+        }
+        benchmark::DoNotOptimize(*h);
+        DSDisposeHandle(h);
+    });
+    DSDisposeHandle(count);
+    ReportVsPlain(state, nanos, s_pushBack, kElts);
+}
+
+BENCHMARK(BM_PlainInt32Arrays)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompareDataInt32Array)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFloat64Arrays)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompareDataFloat64Array)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainClusters)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompareDataClusters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPushBack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlatVectorResizeAppends)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

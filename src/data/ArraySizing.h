@@ -1,0 +1,63 @@
+// Sizing of array handles by descriptor: the element counts and capacity
+// granules, the core resize of an array of any element type, and the entry
+// points compiled code and external code reach it through.
+//
+// An array handle holds one native int32 size per dimension, outermost
+// first, then the elements from the element's aligned offset after them. A
+// null handle is an empty array of any shape. Every resizer leaves the
+// variable holding a valid handle (old or new size) or null, never a freed one.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/MgErr.h"
+#include "typedesc/container/TDArrayCounts.h"
+#include "typedesc/core/DSTM.h"
+#include "typedesc/core/TDHandles.h"
+
+// The count rounded up to the capacity granule of elements of that size:
+// 32 up to 8 bytes, 8 up to 128, 4 up to 4096, else 1.
+int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize);
+
+// False for a count below 0 or element data of 2^30 bytes or more.
+bool ArrayCountRepresentable(int32_t n, int32_t eltSize);
+// The first int32 of a handle's block (the length of a vector); 0 for null.
+int32_t ArrayLengthWord(DSHandle h);
+// Byte offset of the first element after dims dimension words.
+int32_t ArrayHeaderSize(TDR const& elt, int32_t dims);
+// The element count a handle's dimension words give; 0 for null.
+int32_t ArrayHandleEltCount(DSHandle h, int32_t dims);
+
+// Sizes *h for n elements (n = -1: none, but a handle that holds the
+// dimension words); the dimension words are the caller's. 1 for an array
+// element or an overlarge present count, 2 for a count that cannot be
+// represented or no memory.
+MgErr SetArraySizeFromTDR(TDR const& elt, int32_t dims, DSHandle* h, int32_t n);
+// One dimension; n is stored in the length word.
+MgErr SetArraySizeAndDim(TDR const& elt, DSHandle* h, int32_t n);
+MgErr SetArraySizeDSTM(DSTM const* map, int32_t entry, int32_t dims, DSHandle* h, int32_t n);
+// Then default data in each new element, undone completely on a failure.
+MgErr SetArraySzAndInflateNewEltTDR(TDR const& elt, int32_t eltSize, int32_t dims, DSHandle* h, int32_t n);
+MgErr SetArraySzAndInflateNewEltDSTM(DSTM const* map, int32_t entry, int32_t dims, DSHandle* h, int32_t n);
+// To the shape held in the first dims words of shape's block (null: empty),
+// which are copied.
+MgErr ArrayResizeTDR(TDR const& elt, int32_t dims, DSHandle* h, DSHandle shape);
+MgErr ArrayResizeDSTM(DSTM const* map, int32_t entry, int32_t dims, DSHandle* h, DSHandle shape);
+// To the length word of src (null: 0).
+MgErr VectorResizeTDR(TDR const& elt, DSHandle* h, DSHandle src);
+MgErr VectorResizeRT(DSTM const* map, int32_t entry, DSHandle* h, DSHandle src);
+bool ContainsBoundedOrFixedTDR(TDR const& td);
+
+extern "C" {
+
+// The element descriptor flat at byte offset off of the block of flat.
+MgErr SetArraySize(DSHandle flat, int32_t off, int32_t dims, DSHandle* h, int32_t n);
+MgErr SetArraySzAndInflateNewElt(DSHandle flat, int32_t off, int32_t dims, DSHandle* h, int32_t n);
+MgErr VectorResize(DSHandle flat, DSHandle* h, DSHandle src);
+// Elements of the numeric type code; 1 for another code or dims <= 0.
+MgErr NumericArrayResize(int32_t code, int32_t dims, DSHandle* h, int32_t n);
+// The array or string that is element k of the flat cluster.
+MgErr CINSetArraySize(DSHandle h, uint8_t const* flatCluster, int32_t k, int32_t n);
+
+}  // extern "C"

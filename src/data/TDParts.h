@@ -1,0 +1,33 @@
+// The parts of a descriptor that the generic data operations read through
+// the descriptor's own virtual accessors, whatever its kind's class.
+#pragma once
+
+#include <cstdint>
+
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/measure/TDMeasureHandles.h"
+
+// The element of a single container; empty without one.
+inline TDR EltOf(TDR const& td) {
+    return TDR(TDImpPtr(td.GetTDImpPtr() ? td.GetTDImpPtr()->GetEltTDImp() : nullptr), 1);
+}
+
+// Element i of a multi container; empty out of range.
+inline TDR EltAt(TDR const& td, int32_t i) {
+    return TDR(TDImpPtr(td.GetTDImpPtr() ? td.GetTDImpPtr()->GetEltTDImpAt(static_cast<uint32_t>(i)) : nullptr), 1);
+}
+
+inline int32_t NumElts(TDR const& td) {
+    return td.GetTDImpPtr() ? td.GetTDImpPtr()->GetNumElts() : 0;
+}
+
+// The repeat count of a repeated block, from its size and its element's.
+inline int32_t RepeatCount(TDR const& block) {
+    int32_t const eltSize = EltOf(block).DataSizeCore(0);
+    return eltSize > 0 ? block.DataSizeCore(0) / eltSize : 0;
+}
+
+// The cluster that carries measurement data; empty for other kinds.
+inline TDR CarriedCluster(TDR const& td) {
+    return TDRMeasureData(td.GetTDImpPtr(), 1).GetClusterTD();
+}

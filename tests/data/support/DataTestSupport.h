@@ -1,0 +1,58 @@
+// Descriptors and array handles for the tests of the data operations.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "manager/memory/AllocTracker.h"
+#include "manager/memory/MemoryManager.h"
+#include "typedesc/support/FlatTestSupport.h"
+
+// The checked-in descriptor of the flat bytes; fails the test when none is built.
+inline TDR TD(Bytes const& flat) {
+    TDR td = FromFlat(flat);
+    EXPECT_FALSE(td.IsEmpty());
+    return td;
+}
+
+// An array handle of dims words followed, at header, by the elements.
+template <class T>
+DSHandle NewArray(std::vector<int32_t> const& dims, std::vector<T> const& elts, int32_t header) {
+    DSHandle h = DSNewHClr(static_cast<uint32_t>(header + elts.size() * sizeof(T)));
+    if (!dims.empty())
+        std::memcpy(*h, dims.data(), dims.size() * sizeof(int32_t));
+    if (!elts.empty())
+        std::memcpy(*h + header, elts.data(), elts.size() * sizeof(T));
+    return h;
+}
+
+// A long string of the text.
+inline DSHandle NewText(char const* text) {
+    auto const n = static_cast<int32_t>(std::strlen(text));
+    DSHandle h = DSNewHClr(static_cast<uint32_t>(n + 4));
+    std::memcpy(*h, &n, sizeof n);
+    std::memcpy(*h + 4, text, static_cast<size_t>(n));
+    return h;
+}
+
+inline int32_t Word(DSHandle h, int32_t i) {
+    int32_t v = 0;
+    std::memcpy(&v, *h + 4 * i, sizeof v);
+    return v;
+}
+
+// For its life, every handle made is tracked: Live() counts those not disposed.
+class LiveHandles {
+public:
+    LiveHandles() : m_tracker(NewAllocTracker()) { MemSetTrackers(m_tracker, nullptr); }
+    ~LiveHandles() { MemSetTrackers(nullptr, nullptr); }
+    LiveHandles(LiveHandles const&) = delete;
+    LiveHandles& operator=(LiveHandles const&) = delete;
+    int32_t Live() const { return m_tracker->GetNumUnreleasedObjs(); }
+
+private:
+    AllocTracker* m_tracker;
+};
