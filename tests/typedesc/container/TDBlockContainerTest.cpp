@@ -10,6 +10,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/support/ArrayTestSupport.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
@@ -254,6 +255,33 @@ TEST(TDBlockContainerTest, TheFactoryRefusesBlocksWithoutTheElementTheyNeed) {
     for (Case const& c : cases) {
         CapturedReports reports;
         EXPECT_EQ(!FromFlat(c.flat).IsEmpty(), c.accepted) << c.what;
+    }
+}
+
+TEST(TDBlockContainerTest, NestingCountsEveryTypeAndRepeatedBlockAndSignature) {
+    for (uint32_t depth : {kMaxNestingDepth, kMaxNestingDepth + 1}) {
+        Bytes b = I32();
+        for (uint32_t k = 0; k < depth; ++k) {
+            switch (k % 3) {
+                case 0: b = Desc(0x61, b); break;
+                case 1: b = Desc(0x64, Cat({U16(1), b})); break;
+                default: b = Function({b}); break;
+            }
+        }
+        CapturedReports reports;
+        EXPECT_EQ(FromFlat(b).IsEmpty(), depth > kMaxNestingDepth) << depth;
+    }
+}
+
+TEST(TDBlockContainerTest, SavedRecordsReadTwiceAreTheSame) {
+    // The second reading takes the records from the flat-type cache.
+    Bytes const saved = SavedOf({Repeated(0x12345, TDRInt16()), Repeated(2, TDRTypeBlock(TDRInt32(), nullptr))});
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<TDR> back;
+        ASSERT_EQ(TypesOf(saved, &back), mgNoErr);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0], Repeated(0x12345, TDRInt16())) << pass;
+        EXPECT_EQ(back[1], Repeated(2, TDRTypeBlock(TDRInt32(), nullptr))) << pass;
     }
 }
 
