@@ -107,7 +107,8 @@ int32_t TDElementBlockImp::CmpTD(TDImp const* other, int32_t options) const {
 int32_t TDElementBlockImp::CompareForSorting(TDImp const* other) const {
     if (int32_t const d = TDBlockContainerImp::CompareForSorting(other))
         return d;
-    return m_alignment - other->GetAlignment(0);
+    auto const* o = dynamic_cast<TDElementBlockImp const*>(other);
+    return o ? m_alignment - o->m_alignment : 0;
 }
 
 TDImpPtr TDTypeBlockImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t version) {
