@@ -3,6 +3,7 @@
 // factory refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -224,6 +225,8 @@ TEST(TDBlockContainerTest, FlatAndSavedForms) {
 
     // Saved: the count in 32 bits before the element's index.
     Bytes const saved = SavedOf({block});
+    Bytes const countThenIndex = Cat({U32(5), U16(0)});
+    EXPECT_NE(std::search(saved.begin(), saved.end(), countThenIndex.begin(), countThenIndex.end()), saved.end());
     std::vector<TDR> back;
     ASSERT_EQ(TypesOf(saved, &back), mgNoErr);
     EXPECT_EQ(back.back(), block);
