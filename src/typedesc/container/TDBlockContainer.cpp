@@ -3,14 +3,9 @@
 #include <new>
 
 #include "manager/memory/MemoryManager.h"
-#include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/container/TDContainerSaved.h"
 #include "typedesc/core/FlatTD.h"
-#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDKindHandles.h"
 #include "typedesc/core/TDTraverse.h"
@@ -21,7 +16,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kModule[] = "typedesc/TDBlock";
-constexpr uint32_t kFlatCountAt = 4;
 // The comparison bits that keep a block's bytes from going into another.
 constexpr int32_t kCmpNoRawCopy = 0x1318;
 
