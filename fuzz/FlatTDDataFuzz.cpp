@@ -10,6 +10,7 @@
 // data DeflateData releases one by one; arrays read are copied, shrunk and
 // reset first.
 // The reader may take no byte it was not given, nor report more than it took.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
 #include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/container/TDBlockContainer.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -97,8 +99,14 @@ void ReadNumbersOddly(TDR const& td, uint8_t const* flattened, uint32_t size, in
 
 // A bounded or fixed string whose limit, for the count of data, is more than
 // this target lays out; measurement data are looked into through their
-// carried cluster.
+// carried cluster. A repeated block multiplies the count for what follows
+// in the walk (its element and, erring on the safe side, what comes after).
 int32_t TakesTooMuchRoom(TDImp* td, void* count) {
+    if (auto const* repeated = dynamic_cast<TDRepeatedBlockImp const*>(td)) {
+        auto* const n = static_cast<int32_t*>(count);
+        *n = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{*n} * std::max<uint32_t>(1, repeated->GetCount())));
+        return 0;
+    }
     if (auto const* measure = dynamic_cast<TDMeasureDataImp const*>(td)) {
         TDImp* const carried = measure->GetClusterTDImp().get();
         return carried && carried->Traverse(TakesTooMuchRoom, count, TDShouldRecurse_Always);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "ArrayTDSeeds.h"
+#include "BlockTDSeeds.h"
 #include "ContainerTDSeeds.h"
 #include "SeedCorpus.h"
 #include "manager/resfile/ResourceManager.h"
+#include "typedesc/container/TDFunctionHandles.h"
 #include "typedesc/core/DSTMSaved.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataWriter.h"
@@ -77,6 +79,9 @@ std::vector<TDR> Descriptors() {
     for (std::vector<uint8_t> const& seed : kArrayFlatTDSeeds)
         flats.push_back(seed);
     flats.push_back(Array({-1, static_cast<int32_t>(0x80000002), 7}, Array({-1}, Cluster({Bool(), Array({3}, I32())}))));
+    // Blocks and signatures.
+    for (std::vector<uint8_t> const& seed : kBlockFlatTDSeeds)
+        flats.push_back(seed);
     Bytes deepest = Named(Bool(), "leaf");
     for (uint32_t depth = 0; depth < kMaxNestingDepth; ++depth)
         deepest = depth % 3 ? Cluster({deepest}) : Named(Typedef(Cluster({I32(), deepest}), depth, "d.ctl"), "n");
@@ -323,6 +328,43 @@ void ArrayData(SeedCorpus& corpus) {
         corpus.Add("FlatTDFuzz", Name("array", n++), {kCurrent}, seed);
 }
 
+// A signature of three elements with thrall entries, flags and a thrall map;
+// with a time stamp when stamped.
+TDR ThrallSignature(bool stamped) {
+    TDWFunction w;
+    for (uint16_t entry : {0x0100, 0x0401, 0x8000}) {
+        w.AppendEltTD(TDRFromFlatTD(flat::I32().data(), 4, 0, kFlatTDCurrentVersion));
+        w.AppendThrallEntry(entry);
+    }
+    w.SetFlags(0x4B03);
+    w.AddThrall(0, 3);
+    w.AddThrall(0, 0);
+    w.AddThrall(2, 254);
+    w.AddThrall(7, 1);
+    if (stamped) {
+        w.SetHasTimeStamp(1);
+        w.SetTimeStamp(5, 250);
+    }
+    return TDR(w);
+}
+
+// Flattened data of blocks and signatures, the refused descriptors among the
+// block seeds, and signatures with thrall maps saved and read at each
+// version of the saved-list target (selector 1 to 4: plus one, raw values,
+// raw values unchecked, no thrall section).
+void BlockData(SeedCorpus& corpus) {
+    std::size_t n = 0;
+    for (std::vector<uint8_t> const& seed : kBlockFlatDataSeeds)
+        corpus.Add("FlatTDDataFuzz", Name("block", n++), {seed[0]}, Bytes(seed.begin() + 1, seed.end()));
+    n = 0;
+    for (std::vector<uint8_t> const& seed : kBlockFlatTDSeeds)
+        corpus.Add("FlatTDFuzz", Name("block", n++), {kCurrent}, seed);
+    std::vector<TDR> const signatures = {ThrallSignature(false), ThrallSignature(true)};
+    for (uint8_t version = 0; version < 5; ++version)
+        corpus.Add("SavedTypeListFuzz", Name("thralls-at-version", version), {uint8_t(version | 0x40)},
+                   SavedList(signatures, true, nullptr));
+}
+
 void WriteTypeDescSeeds(SeedCorpus& corpus) {
     std::vector<TDR> const tds = Descriptors();
     FlatDescriptors(corpus, tds);
@@ -333,4 +375,5 @@ void WriteTypeDescSeeds(SeedCorpus& corpus) {
     DataSpaceMaps(corpus, saveable);
     ClusterData(corpus, tds);
     ArrayData(corpus);
+    BlockData(corpus);
 }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "typedesc/container/TDBlockFamily.h"
 #include "typedesc/container/TDContainerFamily.h"
 #include "typedesc/measure/TDMeasureFamily.h"
 #include "typedesc/numeric/TDNumericFamily.h"
@@ -20,6 +21,7 @@ void RegisterTypeDescFamilies() {
         RegisterTDScalarKinds();
         RegisterTDRefnumKinds();
         RegisterTDContainerKinds();
+        RegisterTDBlockKinds();
         RegisterTDStringKinds();
         RegisterTDMeasureKinds();
     });

@@ -6,20 +6,17 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
+#include "typedesc/container/TDCodeGenAlign.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TDServices.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
 namespace {
 
 constexpr uint32_t kFlatCountAt = 4;
 constexpr uint32_t kFlatEltsAt = 6;
-constexpr int32_t kMaxAlignment = 8;
-// The code-generation alignment mode that makes every cluster 8-aligned.
-constexpr int32_t kAlignMode8 = 1;
+constexpr int32_t kMaxAlignment = kCodeGenMaxAlignment;
 // Result bits of the comparison: the element counts differ; the walk stops
 // at the first of these.
 constexpr int32_t kCmpCountDiffers = 0x1000;
@@ -37,11 +34,6 @@ int64_t After(int64_t offset, int32_t size) {
     return offset < 0 || size < 0 || offset + size > kMaxLayout ? kNoLayout : offset + size;
 }
 
-int32_t CodeGenAlignMode() {
-    auto const mode = GetTDServices().codeGenAlignMode;
-    return mode ? mode(0) : 0;
-}
-
 }  // namespace
 
 TDImpPtr TDClusterImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t version) {
@@ -53,23 +45,7 @@ TDImpPtr TDClusterImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t versi
 
 bool TDClusterImp::ReadFlatElts(TDIter inner, uint32_t options, uint32_t version) {
     uint32_t const n = static_cast<uint32_t>(GetAWord(inner.Ptr() + kFlatCountAt)) & 0xFFFF;
-    uint32_t off = kFlatEltsAt;
-    try {
-        m_elts.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            // The parts walk has checked that each element lies whole in the
-            // cluster's bytes.
-            TDIter at = inner.Advance(off);
-            TDImpPtr elt;
-            if (!ConstructEltTD(elt, &at, options, version))
-                return false;
-            m_elts.push_back(std::move(elt));
-            off += FlatTDSize(at);
-        }
-    } catch (std::bad_alloc const&) {
-        return false;
-    }
-    return true;
+    return AppendFlatElts(inner, kFlatEltsAt, n, options, version) != 0;
 }
 
 TDImpPtr TDClusterImp::NewInstance() const {
@@ -132,7 +108,7 @@ int32_t TDClusterImp::DataSizeCore(int32_t mode) const {
 }
 
 int32_t TDClusterImp::ComputeAlignment(int32_t mode) const {
-    if (CodeGenAlignMode() == kAlignMode8)
+    if (CodeGenAlignMode() == kCodeGenAlignMode8)
         return kMaxAlignment;
     int32_t a = 1;
     for (TDImpPtr const& elt : m_elts) {

@@ -8,6 +8,7 @@
 #include "typedesc/container/TDContainerSaved.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDCompare.h"
+#include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/core/TypeManagerObjects.h"
@@ -83,6 +84,7 @@ MgErr TDSingleContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wr
     SavedRecordSize record;
     if (record.Known(this, writer, index))
         return mgNoErr;
+    record.AddBytes(OwnSavedBytes());
     if (m_elt) {
         if (MgErr err = record.AddElement(m_elt, writer))
             return err;
@@ -207,6 +209,7 @@ MgErr TDMultiContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wri
     if (record.Known(this, writer, index))
         return mgNoErr;
     record.AddCount(static_cast<int32_t>(m_elts.size()));
+    record.AddBytes(OwnSavedBytes());
     for (TDImpPtr const& elt : m_elts) {
         if (!elt)
             continue;
@@ -314,6 +317,26 @@ int32_t TDMultiContainerImp::Traverse(TDVisitor visit, void* context, TDRecurseP
         }
     }
     return EndOfWalk(r);
+}
+
+uint32_t TDMultiContainerImp::AppendFlatElts(TDIter inner, uint32_t at, uint32_t n, uint32_t options,
+                                             uint32_t version) {
+    EltsChanging();
+    uint32_t off = at;
+    try {
+        m_elts.reserve(m_elts.size() + n);
+        for (uint32_t i = 0; i < n; ++i) {
+            TDIter pos = inner.Advance(off);
+            TDImpPtr elt;
+            if (!ConstructEltTD(elt, &pos, options, version))
+                return 0;
+            m_elts.push_back(std::move(elt));
+            off += FlatTDSize(pos);
+        }
+    } catch (std::bad_alloc const&) {
+        return 0;
+    }
+    return off;
 }
 
 TDImpPtr const& TDMultiContainerImp::GetEltTDImp(uint32_t i) const {

@@ -24,6 +24,9 @@ public:
     bool IsContainer() const override { return true; }
 
 protected:
+    // The bytes of the kind's own fields in its saved record, besides the
+    // element references.
+    virtual int32_t OwnSavedBytes() const { return 0; }
     // The comparison options handed to the elements: their names are
     // compared only when the names of parts are asked for.
     static int32_t EltCmpOptions(int32_t options);
@@ -133,6 +136,11 @@ protected:
     // Before any change of the list: clears the cached hash; kinds that
     // cache more of their elements clear that too.
     virtual void EltsChanging() { InvalidateHash(); }
+    // Appends the n elements whose whole flat descriptors follow one another
+    // from offset at of the descriptor behind the wrappers, which the parts
+    // walk has checked to lie within its bytes; the offset after them, or 0
+    // when one cannot be built or the list cannot grow.
+    uint32_t AppendFlatElts(TDIter inner, uint32_t at, uint32_t n, uint32_t options, uint32_t version);
 
     EltList m_elts;
 };

@@ -304,7 +304,7 @@ TEST_F(TDClusterDataTest, ResetToDefaultData) {
 TEST_F(TDClusterDataTest, AClusterWithoutLayoutRefusesItsData) {
     // A negative element size leaves the cluster no layout: nothing is
     // written, read, released or converted.
-    TDRCluster const c = ClusterOf({TDRInt8(), FromFlat(Desc(0x60, U32(0xAF930F00))), TDRInt32()});
+    TDRCluster const c = ClusterOf({TDRInt8(), BlockOfSize(0xAF930F00), TDRInt32()});
     ASSERT_EQ(c.DataSizeCore(0), -1);
     Block datum(16, 0xAA);
     Block other(16, 0xAA);

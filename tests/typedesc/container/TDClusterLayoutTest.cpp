@@ -66,8 +66,8 @@ TEST(TDClusterLayoutTest, OffsetsSizesAndAlignments) {
 
 TEST(TDClusterLayoutTest, ALayoutPastThirtyTwoBitsHasNone) {
     using namespace flat;
-    TDR const huge = FromFlat(Desc(0x60, U32(0x7FFFFFF0)));
-    TDR const negative = FromFlat(Desc(0x60, U32(0xAF930F00)));
+    TDR const huge = FromFlat(Desc(0x63, Cat({U32(0x7FFFFFF0), U16(8)})));
+    TDR const negative = BlockOfSize(0xAF930F00);
     ASSERT_LT(negative.DataSizeCore(0), 0);
     for (TDR const& block : {huge, negative}) {
         TDRCluster const c = ClusterOf({TDRInt8(), block, TDRInt32()});

@@ -163,7 +163,7 @@ TEST_F(DSTMSavedTest, TheHeaderEntryGetsTheHeaderSize) {
         EXPECT_EQ(header.DataSizeCore(0), kDataSpaceHeaderSize);
         EXPECT_EQ(header.GetTypeCode(), original.GetTypeCode());
         EXPECT_TRUE(header.GetTDImpPtr()->IsCheckedIn());
-        EXPECT_EQ(header.GetTDImpPtr()->GetAlignment(0), original.GetTypeCode() == 0x63 ? 4 : 376);
+        EXPECT_EQ(header.GetTDImpPtr()->GetAlignment(0), original.GetTypeCode() == 0x63 ? 4 : 1);
         if (original.HasName()) {
             EXPECT_EQ(PStrCmp(header.GetName(), original.GetName()), 0);
         }
@@ -181,9 +181,9 @@ TEST_F(DSTMSavedTest, ReadingAppendsToTheEntriesThere) {
     ASSERT_EQ(twice.ReadFromResource(30, m_file, kCurrent, nullptr, nullptr), mgNoErr);
     ASSERT_EQ(twice.ReadFromResource(30, m_file, kCurrent, nullptr, nullptr), mgNoErr);
     ASSERT_EQ(twice.GetNumEntries(), 4u);
-    // The second header aligns at 8, the cap of every alignment.
-    EXPECT_EQ(twice.GetEntry(2).GetDataOffset(), 384u);
-    EXPECT_EQ(twice.GetEntry(3).GetDataOffset(), 760u);
+    // The second header, a plain block of alignment 1, follows the integer.
+    EXPECT_EQ(twice.GetEntry(2).GetDataOffset(), 380u);
+    EXPECT_EQ(twice.GetEntry(3).GetDataOffset(), 756u);
 }
 
 TEST(DSTMSavedBlockTest, BlocksThatHoldNoMapAreRefused) {

@@ -63,7 +63,7 @@ TEST(BaseDataOpsTest, CopyDataCopiesNumbersOnly) {
     }
     CapturedReports reports;
     uint8_t dst[4] = {};
-    EXPECT_EQ(FromFlat(Desc(0x60, U32(4))).CopyData(src, dst, nullptr, 0), mgArgErr);
+    EXPECT_EQ(TDR(TDImpPtr(new TestBlockImp(4)), 1).CopyData(src, dst, nullptr, 0), mgArgErr);
     ASSERT_EQ(reports.count(), 1u);
     EXPECT_EQ(reports.last().text, "CopyData bad type=0x60");
     EXPECT_EQ(reports.last().level, kDWarn);

@@ -112,6 +112,7 @@ TEST(StandInKindsTest, DataShapes) {
 }
 
 TEST(StandInKindsTest, DatumSizes) {
+    CapturedReports reports;
     int32_t const pointer = static_cast<int32_t>(sizeof(void*));
     struct Case {
         char const* what;
@@ -127,10 +128,11 @@ TEST(StandInKindsTest, DatumSizes) {
         {"cluster laid out", Cluster({Bool(), I32(), Num(0x02)}), 12, 4},
         {"cluster of doubles", Cluster({Bool(), Num(0x0A)}), 16, 8},
         {"empty cluster", Cluster({}), 0, 1},
-        {"block", Desc(0x60, U32(376)), 376, 376},
+        {"block", Desc(0x60, U32(376)), 376, 1},
         {"aligned block", Desc(0x63, Cat({U32(376), U16(4)})), 376, 4},
         {"repeated block", Desc(0x64, Cat({U16(3), Num(0x02)})), 6, 2},
-        {"type block", Desc(0x61, Num(0x0A)), 8, 8},
+        // A type block read from a flat form has no alignment of its own.
+        {"type block", Desc(0x61, Num(0x0A)), 8, 1},
         {"function", Function({I32()}), 0, 1},
         {"measurement data", MeasureData(3, Cluster({Num(0x0A), I32()})), 16, 8},
     };
@@ -175,7 +177,7 @@ TEST(StandInKindsTest, ConnectorMapsInTheSavedForm) {
     EXPECT_EQ(Bytes(saved.begin() + 12, saved.end() - 4), record);
     std::vector<TDR> back;
     ASSERT_EQ(TypesOf(saved, &back), mgNoErr);
-    EXPECT_EQ(back.at(0), TDR(held));
+    EXPECT_EQ(SavedOf({back.at(0)}), saved);
     // Versions before 0x08006015 have no map.
     Bytes const old = Cat({U32(1), {0x00, 0x0A, 0x00, 0xF0}, U16(0), U16(0), U16(0), U16(1), U16(0)});
     back.clear();

@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "typedesc/container/TDBlockHandles.h"
 #include "typedesc/container/TDContainers.h"
 #include "typedesc/numeric/TDNumeric.h"
 #include "typedesc/scalar/TDOther.h"
@@ -20,6 +21,14 @@ inline TDWCluster PrivateCluster(std::initializer_list<TDR> elts, char const* na
 // The interned cluster of the elements.
 inline TDRCluster ClusterOf(std::initializer_list<TDR> elts, char const* name = nullptr) {
     return TDRCluster(PrivateCluster(elts, name));
+}
+
+// An interned plain block of the size, built through its handles: the flat
+// and saved readers refuse sizes from 0x80000000 on.
+inline TDR BlockOfSize(uint32_t size) {
+    TDWBlock w;
+    w.SetSize(size);
+    return w.CheckIn();
 }
 
 inline TDClusterImp* ClusterImp(TDR const& td) {
