@@ -14,12 +14,15 @@ int32_t NumSignificantBits(int32_t v) {
     return bits;
 }
 
-int32_t NArrayElts(int32_t n, int32_t const* sizes) {
+namespace {
+
+// The count of n sizes step words apart.
+int32_t CountOfSizes(int32_t n, int32_t const* sizes, int32_t step) {
     int32_t product = 1;
     bool zero = false;
     bool overflow = false;
     for (int32_t i = 0; i < n; ++i) {
-        int32_t const size = sizes[i];
+        int32_t const size = sizes[i * step];
         if (size == 0) {
             zero = true;
         } else if (size < 0 || NumSignificantBits(product) + NumSignificantBits(size) > kMaxCountBits) {
@@ -29,6 +32,25 @@ int32_t NArrayElts(int32_t n, int32_t const* sizes) {
             product *= size;
     }
     return zero ? 0 : overflow ? -1 : product;
+}
+
+}  // namespace
+
+int32_t NArrayElts(int32_t n, int32_t const* sizes) {
+    return CountOfSizes(n, sizes, 1);
+}
+
+int32_t NSubArrayElts(int32_t n, int32_t const* pairs) {
+    return CountOfSizes(n, pairs, 2);
+}
+
+bool IsSubArrayContiguous(int32_t const* pairs, int32_t n, int32_t eltSize) {
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        int32_t const stride = pairs[2 * i + 1];
+        if (stride < 1 || static_cast<int64_t>(stride) != static_cast<int64_t>(pairs[2 * i + 2]) * pairs[2 * i + 3])
+            return false;
+    }
+    return n <= 0 || pairs[2 * n - 1] == eltSize;
 }
 
 int32_t NPackedBoolArrayWords(int32_t n, int32_t const* sizes) {
