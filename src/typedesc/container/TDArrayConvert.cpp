@@ -204,9 +204,9 @@ MgErr CopyArrayConvert(TDArrayBaseImp const& srcType, TDArrayBaseImp const& dstT
 
 namespace {
 
-// The view of nSrc packed elements of the destination's own type into it,
-// in one move. A view of the destination's own block moves its elements to
-// the front before the block is cut.
+// The view of nSrc (at least one) packed elements of the destination's own
+// type into it, in one move. A view of the destination's own block moves
+// its elements to the front before the block is cut.
 MgErr MovePackedView(TDArrayLayout const& l, SubArrayView const& view, int32_t nSrc, DSHandle* dst) {
     uint8_t const* const p = view.Data();
     uint32_t const bytes = static_cast<uint32_t>(nSrc) * static_cast<uint32_t>(l.e);
@@ -215,10 +215,8 @@ MgErr MovePackedView(TDArrayLayout const& l, SubArrayView const& view, int32_t n
     if (l.declared == kVariableDim) {
         DSHandle const block = *dst;
         if (!block) {
-            if (nSrc > 0 && !(*dst = DSNewHClr(size)))
+            if (!(*dst = DSNewHClr(size)))
                 return mFullErr;
-        } else if (nSrc == 0) {
-            return DSDisposeHandleAndNull(dst);
         } else if (Inside(block, HandleBytes(block), p)) {
             // The view lies within the block: it cannot hold more.
             if (size > HandleBytes(block))
@@ -230,8 +228,7 @@ MgErr MovePackedView(TDArrayLayout const& l, SubArrayView const& view, int32_t n
     }
     if (!*dst)
         return mgNoErr;
-    if (bytes)
-        MoveBlock(p, **dst + l.h, bytes);
+    MoveBlock(p, **dst + l.h, bytes);
     for (int32_t i = 0; i < l.n; ++i)
         SetBlockSize(*dst, i, view.Size(i));
     return postponed ? DSSetHandleSize(*dst, size) : mgNoErr;
@@ -315,7 +312,8 @@ MgErr CopySubArrayConvert(TDArrayBaseImp const& srcType, TDArrayBaseImp const& d
     TDImpPtr const shown = ArrayTDFromSubArrayTD(&srcType);
     bool const same = shown && SameForCopying(&dstType, shown.get());
     auto const viewSize = [&view](int32_t i) { return view.Size(i); };
-    if (l.flat && same && IsSubArrayContiguous(view.Pairs(), l.n, l.e) &&
+    // Nothing to move in an empty view: the walk keeps its shape.
+    if (nSrc > 0 && l.flat && same && IsSubArrayContiguous(view.Pairs(), l.n, l.e) &&
         (l.declared == kVariableDim || FitsShape(dstType, viewSize)))
         return MovePackedView(l, view, nSrc, dst);
     return ConvertViewStrided(dstType, l, srcElt, view, nSrc, dst, options);
@@ -350,9 +348,7 @@ TDArrayBaseImp const* ConversionTarget(TDArrayBaseImp const& src, TDImp const* d
 
 MgErr TDArrayImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
     TDArrayBaseImp const* const to = ConversionTarget(*this, dst, __LINE__);
-    if (!to)
-        return mgArgErr;
-    if (!src)
+    if (!to || !src)
         return mgArgErr;
     DSHandle const from = *static_cast<DSHandle const*>(src);
     if (to->GetTypeCode() == TDSubArrayImp::kCode)
