@@ -7,8 +7,8 @@
 // descriptor follows, through the bounded entry point, and the bytes after its
 // size word are the data, read into a block sized by DataSizeCore (bounded and
 // fixed arrays into their default blocks, as preallocated data are), whose
-// data DeflateData releases one by one; arrays read are copied, shrunk and
-// reset first.
+// data DeflateData releases one by one; arrays read are copied, shrunk,
+// reset and converted through views first.
 // The reader may take no byte it was not given, nor report more than it took.
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +38,27 @@ constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
 // The reader option of bit 6.
 constexpr uint32_t kAllVariable = 0x80;
 
-// Arrays read copy deeply, shrink, reset and copy with old Booleans; the
-// copies are released again.
+// A view of the array, converted into a new array of the type and, when it
+// shows the elements of a variable array, into that array itself, which
+// then holds them alone.
+void ViewOperations(TDR const& td, DSHandle* array) {
+    TDRSubArray const viewType = TDRArray(td.GetTDImpPtr(), 1).AsSubArray();
+    std::vector<void*> view(static_cast<size_t>(viewType.DataSizeCore(0)) / sizeof(void*) + 1);
+    if (viewType.IsEmpty() || td.CopyDataConvert(viewType, array, view.data(), 0) != mgNoErr)
+        return;
+    DSHandle copy = nullptr;
+    viewType.CopyDataConvert(td, view.data(), &copy, 0);
+    td.DeflateData(&copy, 1);
+    if (td.GetTDImpPtr()->GetFixedSizeProduct() == -1)
+        viewType.CopyDataConvert(td, view.data(), array, 0);
+}
+
+// Arrays read copy deeply, shrink, reset, copy with old Booleans and convert
+// through views; the copies are released again.
 void ArrayOperations(TDR const& td, uint8_t* data, int32_t count) {
     auto* const arrays = reinterpret_cast<DSHandle*>(data);
     for (int32_t i = 0; i < count; ++i) {
+        ViewOperations(td, &arrays[i]);
         DSHandle copy = nullptr;
         td.CopyData(&arrays[i], &copy, nullptr, 0);
         DSHandle old = nullptr;

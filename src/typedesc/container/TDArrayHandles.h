@@ -11,6 +11,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDContainerHandles.h"
+#include "typedesc/container/TDSubArray.h"
 
 // The dimensions both array-base handles read; a null handle has none and
 // a declared count of 0x80000000.
@@ -65,8 +66,6 @@ public:
         requires(kWrite);
 };
 
-class TDSubArrayImp;
-class TDArrayDataPtrImp;
 class TDRSubArray;
 class TDWSubArray;
 
