@@ -21,6 +21,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
+#include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
@@ -38,11 +39,26 @@ constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
 // The reader option of bit 6.
 constexpr uint32_t kAllVariable = 0x80;
 
+// Views of larger arrays, and of arrays holding arrays (whose elements may
+// count far more than the input holds when they take no bytes), are
+// converted element by element at the same cost per element and only slow
+// the target down.
+constexpr int32_t kMaxViewedElts = 1 << 12;
+
+int32_t IsArrayKind(TDImp* td, void*) {
+    return td->IsArrayBase() ? 1 : 0;
+}
+
 // A view of the array, converted into a new array of the type and, when it
 // shows the elements of a variable array, into that array itself, which
 // then holds them alone.
 void ViewOperations(TDR const& td, DSHandle* array) {
     TDRSubArray const viewType = TDRArray(td.GetTDImpPtr(), 1).AsSubArray();
+    TDImp* const elt = viewType.IsEmpty() ? nullptr : viewType.GetTDImpPtr()->GetEltTDImp();
+    if (!elt || elt->Traverse(IsArrayKind, nullptr, TDShouldRecurse_Always) ||
+        (*array && static_cast<uint32_t>(NArrayElts(viewType.GetNumDims(), reinterpret_cast<int32_t const*>(**array))) >
+                       static_cast<uint32_t>(kMaxViewedElts)))
+        return;
     std::vector<void*> view(static_cast<size_t>(viewType.DataSizeCore(0)) / sizeof(void*) + 1);
     if (viewType.IsEmpty() || td.CopyDataConvert(viewType, array, view.data(), 0) != mgNoErr)
         return;
