@@ -7,8 +7,8 @@
 // descriptor follows, through the bounded entry point, and the bytes after its
 // size word are the data, read into a block sized by DataSizeCore (bounded and
 // fixed arrays into their default blocks, as preallocated data are), whose
-// data DeflateData releases one by one; arrays read are copied, shrunk and
-// reset first.
+// data DeflateData releases one by one; arrays read are copied, shrunk,
+// reset and converted through views first.
 // The reader may take no byte it was not given, nor report more than it took.
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +22,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
+#include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDBlockContainer.h"
 #include "typedesc/core/FlatTD.h"
@@ -40,11 +41,42 @@ constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
 // The reader option of bit 6.
 constexpr uint32_t kAllVariable = 0x80;
 
-// Arrays read copy deeply, shrink, reset and copy with old Booleans; the
-// copies are released again.
+// Views of larger arrays, and of arrays holding arrays (whose elements may
+// count far more than the input holds when they take no bytes), are
+// converted element by element at the same cost per element and only slow
+// the target down.
+constexpr int32_t kMaxViewedElts = 1 << 12;
+
+int32_t IsArrayKind(TDImp* td, void*) {
+    return td->IsArrayBase() ? 1 : 0;
+}
+
+// A view of the array, converted into a new array of the type and, when it
+// shows the elements of a variable array, into that array itself, which
+// then holds them alone.
+void ViewOperations(TDR const& td, DSHandle* array) {
+    TDRSubArray const viewType = TDRArray(td.GetTDImpPtr(), 1).AsSubArray();
+    TDImp* const elt = viewType.IsEmpty() ? nullptr : viewType.GetTDImpPtr()->GetEltTDImp();
+    if (!elt || elt->Traverse(IsArrayKind, nullptr, TDShouldRecurse_Always) ||
+        (*array && static_cast<uint32_t>(NArrayElts(viewType.GetNumDims(), reinterpret_cast<int32_t const*>(**array))) >
+                       static_cast<uint32_t>(kMaxViewedElts)))
+        return;
+    std::vector<void*> view(static_cast<size_t>(viewType.DataSizeCore(0)) / sizeof(void*) + 1);
+    if (viewType.IsEmpty() || td.CopyDataConvert(viewType, array, view.data(), 0) != mgNoErr)
+        return;
+    DSHandle copy = nullptr;
+    viewType.CopyDataConvert(td, view.data(), &copy, 0);
+    td.DeflateData(&copy, 1);
+    if (td.GetTDImpPtr()->GetFixedSizeProduct() == -1)
+        viewType.CopyDataConvert(td, view.data(), array, 0);
+}
+
+// Arrays read copy deeply, shrink, reset, copy with old Booleans and convert
+// through views; the copies are released again.
 void ArrayOperations(TDR const& td, uint8_t* data, int32_t count) {
     auto* const arrays = reinterpret_cast<DSHandle*>(data);
     for (int32_t i = 0; i < count; ++i) {
+        ViewOperations(td, &arrays[i]);
         DSHandle copy = nullptr;
         td.CopyData(&arrays[i], &copy, nullptr, 0);
         DSHandle old = nullptr;

@@ -3,7 +3,7 @@
 // must answer the walks and comparisons and the flat walkers on its bytes,
 // write a flat form that reads back as the same interned descriptor, and
 // save and read back as itself; read as a private descriptor it checks in as
-// the same one.
+// the same one. Array kinds give each other back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
@@ -99,6 +100,20 @@ void ArrayQueries(TDR const& td) {
     Check(w.RemoveDim(0) == mgNoErr && TDRArray(w) == a);
 }
 
+// The view type of an array gives the array back, and the array type of a
+// view the view.
+void ArrayKindQueries(TDR const& td) {
+    TDRArray const a(td.GetTDImpPtr(), 1);
+    if (!a.IsEmpty()) {
+        TDRSubArray const view = a.AsSubArray();
+        Check(!view.IsEmpty() && view.GetNumDims() == a.GetNumDims());
+        Check(CmpTDs(view.AsArray().GetTDImpPtr().get(), a.GetTDImpPtr().get(), 0) == 0);
+    }
+    TDRSubArray const v(td.GetTDImpPtr(), 1);
+    if (!v.IsEmpty())
+        Check(CmpTDs(v.AsArray().AsSubArray().GetTDImpPtr().get(), v.GetTDImpPtr().get(), 0) == 0);
+}
+
 void FlatRoundTrip(TDR const& td) {
     uint8_t* written = td.NewFlatTD(0);
     if (!written) {
@@ -154,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     Queries(td);
     ClusterQueries(td);
     ArrayQueries(td);
+    ArrayKindQueries(td);
     FlatRoundTrip(td);
     SavedRoundTrip(td);
     return 0;

@@ -2,11 +2,15 @@
 // clusters, multi-dimensional, empty, bounded and fixed, and refused ones:
 // a negative dimension count, values past the end), and flattened array data
 // for the data target (huge and wrapping sizes, preallocated shapes, packed
-// old Booleans, nested arrays, arrays of clusters).
+// old Booleans, nested arrays, arrays of clusters); views (sub-arrays) and
+// array data pointers alone, nested and inside clusters, whose flattened
+// data are refused.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "typedesc/support/FlatTestSupport.h"
 
 // Each: the size word, flags, 0x40, the dimension count, the values, the element.
 inline std::vector<std::vector<uint8_t>> const kArrayFlatTDSeeds = {
@@ -83,3 +87,37 @@ inline std::vector<std::vector<uint8_t>> const kArrayFlatDataSeeds = {
      0x04, 0x00, 0x03, 0x00, 0x0C, 0x00, 0x40, 0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x04, 0x00, 0x03, 0, 0, 0,
      1, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB},
 };
+
+// A descriptor of the view (0x4F) or data-pointer (0x41) kind: an array's
+// flat form under the other code.
+inline std::vector<uint8_t> ArrayKindOf(uint8_t code, std::vector<int32_t> const& dims, std::vector<uint8_t> const& elt) {
+    std::vector<uint8_t> b = flat::Array(dims, elt);
+    b[3] = code;
+    return b;
+}
+
+inline std::vector<std::vector<uint8_t>> ArrayViewFlatTDSeeds() {
+    using namespace flat;
+    return {
+        ArrayKindOf(0x4F, {-1}, I32()),
+        ArrayKindOf(0x4F, {static_cast<int32_t>(0x80000003), 5, -1}, Num(0x0A)),
+        Named(ArrayKindOf(0x4F, {-1, -1}, Cluster({String(), Bool()})), "view"),
+        Typedef(ArrayKindOf(0x41, {2}, Bool()), 3, "ptr.ctl"),
+        ArrayKindOf(0x4F, {-1}, {}),
+        ArrayKindOf(0x4F, {-1}, ArrayKindOf(0x41, {-1}, I32())),
+        Cluster({ArrayKindOf(0x4F, {-1, 4}, Num(0x05)), ArrayKindOf(0x41, {-1}, I32()), I32()}),
+        Array({-1}, ArrayKindOf(0x4F, {-1}, Num(0x0A))),
+    };
+}
+
+// The count byte, the descriptor, then bytes no view reads.
+inline std::vector<std::vector<uint8_t>> ArrayViewFlatDataSeeds() {
+    using namespace flat;
+    Bytes const data = Cat({U32(2), U32(1), U32(2), U32(3)});
+    std::vector<std::vector<uint8_t>> out;
+    for (Bytes const& type : {ArrayKindOf(0x4F, {-1}, I32()), ArrayKindOf(0x41, {-1}, I32()),
+                              Cluster({I32(), ArrayKindOf(0x4F, {-1, -1}, Num(0x0A))}),
+                              Cluster({ArrayKindOf(0x41, {-1}, Bool()), I32()})})
+        out.push_back(Cat({Bytes{0x02}, type, data}));
+    return out;
+}

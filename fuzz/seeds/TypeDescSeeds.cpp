@@ -78,6 +78,8 @@ std::vector<TDR> Descriptors() {
     // Arrays nested, of clusters, multi-dimensional, empty, bounded, fixed.
     for (std::vector<uint8_t> const& seed : kArrayFlatTDSeeds)
         flats.push_back(seed);
+    for (std::vector<uint8_t> const& seed : ArrayViewFlatTDSeeds())
+        flats.push_back(seed);
     flats.push_back(Array({-1, static_cast<int32_t>(0x80000002), 7}, Array({-1}, Cluster({Bool(), Array({3}, I32())}))));
     // Blocks and signatures.
     for (std::vector<uint8_t> const& seed : kBlockFlatTDSeeds)
@@ -313,7 +315,7 @@ void ClusterData(SeedCorpus& corpus, std::vector<TDR> const& tds) {
     }
 }
 
-// Flattened data of arrays, and the refused descriptors of arrays.
+// Flattened data of arrays and views, and the refused descriptors of arrays.
 void ArrayData(SeedCorpus& corpus) {
     std::size_t n = 0;
     // Their selectors mark old packed Booleans with 0x10 and arrays read as
@@ -323,8 +325,12 @@ void ArrayData(SeedCorpus& corpus) {
                                                       (seed[0] & 0x20 ? 0x40 : 0));
         corpus.Add("FlatTDDataFuzz", Name("array", n++), {selector}, Bytes(seed.begin() + 1, seed.end()));
     }
+    for (std::vector<uint8_t> const& seed : ArrayViewFlatDataSeeds())
+        corpus.Add("FlatTDDataFuzz", Name("array", n++), {seed[0]}, Bytes(seed.begin() + 1, seed.end()));
     n = 0;
     for (std::vector<uint8_t> const& seed : kArrayFlatTDSeeds)
+        corpus.Add("FlatTDFuzz", Name("array", n++), {kCurrent}, seed);
+    for (std::vector<uint8_t> const& seed : ArrayViewFlatTDSeeds())
         corpus.Add("FlatTDFuzz", Name("array", n++), {kCurrent}, seed);
 }
 

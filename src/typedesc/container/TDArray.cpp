@@ -319,17 +319,12 @@ int32_t TDArrayBaseImp::GetFixedSizeProduct() const {
     return d == kVariableDim ? -1 : d & INT32_MAX;
 }
 
-// ---- the array proper
-
-TDImpPtr TDArrayImp::NewFromFlat(TDIter flat, uint32_t options, uint32_t version) {
-    TDImpPtr td = NewPlainLeafFromFlat<TDArrayImp>(flat, version);
-    auto* const array = static_cast<TDArrayImp*>(td.get());
+TDImpPtr TDArrayBaseImp::WithFlatParts(TDImpPtr td, TDIter flat, uint32_t options, uint32_t version) {
+    auto* const array = static_cast<TDArrayBaseImp*>(td.get());
     return array && array->ReadFlatParts(SkipTypedefWrappers(FlatTDWhole(flat)), options, version) ? td : TDImpPtr();
 }
 
-TDImpPtr TDArrayImp::NewInstance() const {
-    return TDImpPtr(new (std::nothrow) TDArrayImp(gNullNameImpPtr, gNullTypedefImpPtr));
-}
+// ---- the array proper
 
 int32_t TDArrayImp::DoesWaveformHaveTimestamp() const {
     return m_elt ? m_elt->DoesWaveformHaveTimestamp() : 0;

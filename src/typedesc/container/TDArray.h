@@ -4,14 +4,18 @@
 // forms, hashing, identity, order, comparison and the matrix typedef
 // predicates. TDArrayImp (code 0x40) is the array proper: its datum is one
 // handle whose block holds the current dimension sizes and then the elements
-// (TDArrayData.h).
+// (TDArrayData.h). The views of arrays and the pointers to their elements
+// are in TDSubArray.h.
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "manager/text/StringCPStr.h"
 #include "typedesc/container/TDContainer.h"
+#include "typedesc/core/TDKindHandles.h"
 
 // The typedef names of the matrix typedefs ("QL_Matrix.zblib" and
 // "RealMatrix.ctl" or "ComplexMatrix.ctl"), filled by the built-in type
@@ -75,6 +79,16 @@ public:
     bool IsComplexMatrixTypedef() const override;
     int32_t GetFixedSizeProduct() const override;
 
+    // A new descriptor of the array kind Imp with this one's element,
+    // dimensions, name, typedef and whole flags word, in no dictionary.
+    template <class Imp>
+    TDImpPtr SameAsKind() const {
+        TDImpPtr td(new (std::nothrow) Imp(m_elt, m_dims, m_name, m_typedef));
+        if (td)
+            static_cast<TDArrayBaseImp&>(*td).m_flags = m_flags;
+        return td;
+    }
+
 protected:
     TDArrayBaseImp(TDImpPtr const& elt, DimList dims, TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
         : TDSingleContainerImp(elt, name, typedefAttr), m_dims(std::move(dims)) {}
@@ -84,6 +98,8 @@ protected:
     // whose parts walk has checked that they lie within its bytes; false when
     // an element there cannot be built or the list cannot grow.
     bool ReadFlatParts(TDIter inner, uint32_t options, uint32_t version);
+    // td once ReadFlatParts of the flat descriptor succeeded; else null.
+    static TDImpPtr WithFlatParts(TDImpPtr td, TDIter flat, uint32_t options, uint32_t version);
 
 private:
     bool IsMatrixTypedef(CPStrList const& names) const;
@@ -91,26 +107,40 @@ private:
     DimList m_dims;
 };
 
-class TDArrayImp final : public TDArrayBaseImp {
+// What every array kind adds to the base: its type code, its empty and
+// element constructors, its flat builder and NewInstance. Leaf is the kind's
+// own class.
+template <class Leaf, TDTypeCode kLeafCode>
+class TDArrayKindImp : public TDArrayBaseImp {
 public:
-    static constexpr TDTypeCode kCode = 0x40;
+    static constexpr TDTypeCode kCode = kLeafCode;
     static constexpr bool IsOwnCode(TDTypeCode code) { return code == kCode; }
 
     // One variable dimension, no element.
-    TDArrayImp(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
+    TDArrayKindImp(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
         : TDArrayBaseImp(TDImpPtr(), DimList(1, kVariableDim), name, typedefAttr) {}
     // The element stored as given.
-    TDArrayImp(TDImpPtr const& elt, DimList dims, TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
+    TDArrayKindImp(TDImpPtr const& elt, DimList dims, TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
         : TDArrayBaseImp(elt, std::move(dims), name, typedefAttr) {}
     // The common part of the whole flat descriptor; NewFromFlat reads the rest.
-    TDArrayImp(TDIter flat, uint32_t version) : TDArrayBaseImp(flat, version) {}
-    // The array of the whole flat descriptor at flat (wrappers included);
-    // null unless its code is 0x40, its values lie within its bytes and an
-    // element there can be built.
-    static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
+    TDArrayKindImp(TDIter flat, uint32_t version) : TDArrayBaseImp(flat, version) {}
+    // The descriptor of the whole flat descriptor at flat (wrappers
+    // included); null unless its code is the kind's, its values lie within
+    // its bytes and an element there can be built.
+    static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version) {
+        return WithFlatParts(NewPlainLeafFromFlat<Leaf>(flat, version), flat, options, version);
+    }
 
     TDTypeCode GetTypeCode() const override { return kCode; }
-    TDImpPtr NewInstance() const override;
+    TDImpPtr NewInstance() const override {
+        return TDImpPtr(new (std::nothrow) Leaf(gNullNameImpPtr, gNullTypedefImpPtr));
+    }
+};
+
+class TDArrayImp final : public TDArrayKindImp<TDArrayImp, 0x40> {
+public:
+    using TDArrayKindImp::TDArrayKindImp;
+
     bool IsArray() const override { return true; }
     bool IsArrayOnly() const override { return true; }
     int32_t DoesWaveformHaveTimestamp() const override;
@@ -125,6 +155,8 @@ public:
     MgErr ResetToDefaultData(void* data) const override;
     // Option 1 gives Boolean elements the packed old form.
     MgErr CopyData(void const* src, void* dst, int32_t options, ZBContext* context) const override;
+    // Into an array or a view of the same dimension count (TDArrayConvert.cpp).
+    MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
     // Reads count arrays into count handle variables at data (discarded for
     // null data); the bytes consumed. *err: 116 for sizes that are invalid or
     // more than the input can hold, 74 when the destination cannot be sized

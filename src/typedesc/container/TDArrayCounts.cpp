@@ -40,6 +40,15 @@ int32_t NSubArrayElts(int32_t n, int32_t const* pairs) {
     return CountElts(n, pairs, 2);
 }
 
+bool IsSubArrayContiguous(int32_t const* pairs, int32_t n, int32_t eltSize) {
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        int32_t const stride = pairs[2 * i + 1];
+        if (stride < 1 || static_cast<int64_t>(stride) != static_cast<int64_t>(pairs[2 * i + 2]) * pairs[2 * i + 3])
+            return false;
+    }
+    return n <= 0 || pairs[2 * n - 1] == eltSize;
+}
+
 int32_t NPackedBoolArrayWords(int32_t n, int32_t const* sizes) {
     if (n <= 0)
         return 1;

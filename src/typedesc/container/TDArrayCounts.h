@@ -18,5 +18,9 @@ int32_t NSubArrayElts(int32_t n, int32_t const* pairs);
 // The 16-bit words of a packed Boolean array of those sizes, each row of the
 // last dimension padded to whole words; 0 when empty, -1 on overflow.
 int32_t NPackedBoolArrayWords(int32_t n, int32_t const* sizes);
+// The n pairs describe one packed run of elements of that size: each outer
+// stride is at least 1 and the next size times the next stride, the
+// innermost stride the element size.
+bool IsSubArrayContiguous(int32_t const* pairs, int32_t n, int32_t eltSize);
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayLayout.h"
+#include "typedesc/core/TDDataOps.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/core/TypeManagerObjects.h"
@@ -43,18 +44,8 @@ TDArrayBaseImp const* AsArray(TDImp const* t) {
     return dynamic_cast<TDArrayBaseImp const*>(t);
 }
 
-void ZeroSizes(DSHandle h, int32_t n) {
-    if (h && *h)
-        ClearMem(*h, 4 * static_cast<uint32_t>(n));
-}
-
 void CopySizes(DSHandle from, DSHandle to, int32_t n) {
     MoveBlock(*from, *to, 4 * static_cast<uint32_t>(n));
-}
-
-uint32_t HandleBytes(DSHandle h) {
-    int32_t const size = h ? DSGetHandleSize(h) : 0;
-    return size > 0 ? static_cast<uint32_t>(size) : 0;
 }
 
 MgErr CopyBoolArrayConvert(TDArrayLayout const& l, DSHandle src, DSHandle* d) {
@@ -285,6 +276,52 @@ MgErr CopyFlatArray(int32_t headerSize, DSHandle src, DSHandle* dst, int32_t n, 
         return err;
     MoveBlock(*src, **dst, total);
     return mgNoErr;
+}
+
+// ---- strided walks
+
+namespace {
+
+// Addresses move by strides as integers: a step past the last element of a
+// dimension is never formed as a pointer.
+uintptr_t Step(uintptr_t a, int32_t stride) {
+    return a + static_cast<uintptr_t>(static_cast<intptr_t>(stride));
+}
+
+MgErr ResetStrided(TDImp const* type, uintptr_t d, int32_t depth, int32_t const* pairs) {
+    if (depth <= 0)
+        return type->ResetToDefaultData(reinterpret_cast<void*>(d));
+    for (int32_t i = 0; i < pairs[0]; ++i, d = Step(d, pairs[1])) {
+        if (MgErr err = ResetStrided(type, d, depth - 1, pairs + 2))
+            return err;
+    }
+    return mgNoErr;
+}
+
+MgErr CopyStrided(TDImp const* srcType, TDImp const* dstType, uintptr_t s, uintptr_t d, int32_t depth,
+                  int32_t const* sp, int32_t const* dp, int32_t options) {
+    if (depth <= 0)
+        return CopyDataConvertImp(srcType, dstType, reinterpret_cast<void const*>(s), reinterpret_cast<void*>(d),
+                                  options);
+    for (int32_t i = 0; i < dp[0]; ++i, s = Step(s, sp[1]), d = Step(d, dp[1])) {
+        MgErr const err = i < sp[0] ? CopyStrided(srcType, dstType, s, d, depth - 1, sp + 2, dp + 2, options)
+                                    : ResetStrided(dstType, d, depth - 1, dp + 2);
+        if (err)
+            return err;
+    }
+    return mgNoErr;
+}
+
+}  // namespace
+
+MgErr CopyStridedConvert(TDImp const* srcType, TDImp const* dstType, void const* src, void* dst, int32_t depth,
+                         int32_t const* srcPairs, int32_t const* dstPairs, int32_t options) {
+    return CopyStrided(srcType, dstType, reinterpret_cast<uintptr_t>(src), reinterpret_cast<uintptr_t>(dst), depth,
+                       srcPairs, dstPairs, options);
+}
+
+MgErr ResetStridedToDefault(TDImp const* type, void* data, int32_t depth, int32_t const* pairs) {
+    return ResetStrided(type, reinterpret_cast<uintptr_t>(data), depth, pairs);
 }
 
 // ---- data operations

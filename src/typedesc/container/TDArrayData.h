@@ -1,6 +1,7 @@
 // The routines behind the array data operations: sizing a block for a
 // count of elements of an array descriptor's element type, sizing it like a
-// source block, and copying arrays whose elements are plain bytes.
+// source block, copying arrays whose elements are plain bytes, and
+// converting or resetting elements along strided dimensions.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,13 @@ MgErr SetArrayShapeFromTDPtr(TDImp const* t, int32_t n, DSHandle* hv, DSHandle s
 // into *dst, resized or made; a null src disposes *dst. 1 for a null dst, 2
 // for an invalid count, else 0 or the memory error.
 MgErr CopyFlatArray(int32_t headerSize, DSHandle src, DSHandle* dst, int32_t n, int32_t elementSize);
+// Converts along depth dimensions from src (elements of srcType) to dst
+// (of dstType); each list holds a (size, byte stride) pair per dimension,
+// outermost first. Destination indices the source does not reach are reset
+// to default data; source elements past the destination's sizes are not
+// visited. The first element error, else 0.
+MgErr CopyStridedConvert(TDImp const* srcType, TDImp const* dstType, void const* src, void* dst, int32_t depth,
+                         int32_t const* srcPairs, int32_t const* dstPairs, int32_t options);
+// Resets every element of the strided region to default data; the first
+// element error, else 0.
+MgErr ResetStridedToDefault(TDImp const* type, void* data, int32_t depth, int32_t const* pairs);

@@ -3,15 +3,16 @@
 #include <new>
 
 #include "typedesc/container/TDArrayData.h"
+#include "typedesc/container/TDSubArray.h"
 #include "typedesc/core/TDKindHandles.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
 namespace {
 
-TDImpPtr NewArray(int32_t n, TDImpPtr const& elt, unsigned char const* name) {
-    TDImpPtr td(new (std::nothrow)
-                    TDArrayImp(elt, TDArrayImp::DimList(n > 0 ? static_cast<size_t>(n) : 0, kVariableDim),
-                               gNullNameImpPtr, gNullTypedefImpPtr));
+template <class Imp>
+TDImpPtr NewArrayKind(int32_t n, TDImpPtr const& elt, unsigned char const* name) {
+    TDImpPtr td(new (std::nothrow) Imp(elt, TDArrayBaseImp::DimList(n > 0 ? static_cast<size_t>(n) : 0, kVariableDim),
+                                       gNullNameImpPtr, gNullTypedefImpPtr));
     if (td && name && name[0])
         td->SetName(reinterpret_cast<char const*>(name));
     return td;
@@ -19,6 +20,12 @@ TDImpPtr NewArray(int32_t n, TDImpPtr const& elt, unsigned char const* name) {
 
 TDImpPtr Interned(TDImpPtr const& td) {
     return td ? CheckInTD(td.get()) : TDImpPtr();
+}
+
+// A new descriptor as the handle keeps it: interned by a read-only one.
+template <bool kWrite>
+TDImpPtr Finished(TDImpPtr const& td) {
+    return kWrite ? td : Interned(td);
 }
 
 // A private element as a private array keeps it: cloned.
@@ -54,26 +61,51 @@ MgErr TDWArrayBase::RemoveAllDims() {
     return Edited(Imp(), [](TDArrayBaseImp& a) { return a.RemoveAllDims(); });
 }
 
-TDRArray::TDRArray(unsigned char const* name) : TDContainerLevel(Interned(NewArray(1, TDImpPtr(), name)), 1) {}
+template <class Imp, bool kWrite>
+TDArrayKindHandle<Imp, kWrite>::TDArrayKindHandle(unsigned char const* name)
+    : Level(Finished<kWrite>(NewArrayKind<Imp>(1, TDImpPtr(), name)), 1) {}
 
-TDRArray::TDRArray(int32_t n, TDR const& elt, unsigned char const* name)
-    : TDContainerLevel(Interned(NewArray(n, elt.GetTDImpPtr(), name)), 1) {}
+template <class Imp, bool kWrite>
+TDArrayKindHandle<Imp, kWrite>::TDArrayKindHandle(int32_t n, TDR const& elt, unsigned char const* name)
+    : Level(Finished<kWrite>(NewArrayKind<Imp>(n, kWrite ? Kept(elt) : elt.GetTDImpPtr(), name)), 1) {}
 
-TDRArray::TDRArray(TDIter flat, uint32_t options, uint32_t version)
-    : TDContainerLevel(Interned(LeafThroughFactory<TDArrayImp>(flat, options, version)), 1) {}
+template <class Imp, bool kWrite>
+TDArrayKindHandle<Imp, kWrite>::TDArrayKindHandle(TDIter flat, uint32_t options, uint32_t version)
+    : Level(Finished<kWrite>(LeafThroughFactory<Imp>(flat, options, version)), 1) {}
 
-TDRArray::TDRArray(TDWArray const& w) : TDContainerLevel(Interned(w.GetTDImpPtr()), 1) {}
+template <class Imp, bool kWrite>
+TDArrayKindHandle<Imp, kWrite>::TDArrayKindHandle(TDArrayKindHandle<Imp, true> const& w)
+    requires(!kWrite)
+    : Level(Interned(w.GetTDImpPtr()), 1) {}
+
+template <class Imp, bool kWrite>
+TDArrayKindHandle<Imp, kWrite>::TDArrayKindHandle(TDR const& r)
+    requires(kWrite)
+    : Level(CloneTD(r.GetTDImpPtr().get()), 1) {}
+
+template class TDArrayKindHandle<TDArrayImp, false>;
+template class TDArrayKindHandle<TDArrayImp, true>;
+template class TDArrayKindHandle<TDSubArrayImp, false>;
+template class TDArrayKindHandle<TDSubArrayImp, true>;
+template class TDArrayKindHandle<TDArrayDataPtrImp, false>;
+template class TDArrayKindHandle<TDArrayDataPtrImp, true>;
 
 MgErr TDRArray::SetArraySize(DSHandle* hv, int32_t count) const {
     return Imp() ? SetArraySizeFromTDPtr(Imp(), Imp()->GetNumDims(), hv, count) : bogusError;
 }
 
-TDWArray::TDWArray(unsigned char const* name) : TDContainerLevel(NewArray(1, TDImpPtr(), name), 1) {}
+TDRSubArray TDRArray::AsSubArray() const {
+    return TDRSubArray(SubArrayTDFromArrayTD(Imp()), 1);
+}
 
-TDWArray::TDWArray(int32_t n, TDR const& elt, unsigned char const* name)
-    : TDContainerLevel(NewArray(n, Kept(elt), name), 1) {}
+TDWSubArray TDWArray::AsSubArray() const {
+    return TDWSubArray(SubArrayTDFromArrayTD(Imp()), 1);
+}
 
-TDWArray::TDWArray(TDIter flat, uint32_t options, uint32_t version)
-    : TDContainerLevel(LeafThroughFactory<TDArrayImp>(flat, options, version), 1) {}
+TDRArray TDRSubArray::AsArray() const {
+    return TDRArray(ArrayTDFromSubArrayTD(Imp()), 1);
+}
 
-TDWArray::TDWArray(TDRArray const& r) : TDContainerLevel(CloneTD(r.GetTDImpPtr().get()), 1) {}
+TDWArray TDWSubArray::AsArray() const {
+    return TDWArray(ArrayTDFromSubArrayTD(Imp()), 1);
+}

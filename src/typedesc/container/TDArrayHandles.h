@@ -1,13 +1,17 @@
 // The array handles: TDRArrayBase and TDWArrayBase on any array-like
-// descriptor, TDRArray and TDWArray on the array proper; read-only ones
-// hold interned descriptors, writable ones private ones.
+// descriptor; TDRArray and TDWArray on the array proper, TDRSubArray and
+// TDWSubArray on views, TDRArrayDataPtr and TDWArrayDataPtr on array data
+// pointers; read-only ones hold interned descriptors, writable ones private
+// ones.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDContainerHandles.h"
+#include "typedesc/container/TDSubArray.h"
 
 // The dimensions both array-base handles read; a null handle has none and
 // a declared count of 0x80000000.
@@ -37,33 +41,68 @@ public:
     MgErr RemoveAllDims();
 };
 
-class TDWArray;
+// The handles of one array kind Imp: read-only ones (kWrite false) hold
+// interned descriptors, writable ones private ones.
+template <class Imp, bool kWrite>
+class TDArrayKindHandle : public TDContainerLevel<std::conditional_t<kWrite, TDWArrayBase, TDRArrayBase>, Imp> {
+    using Level = TDContainerLevel<std::conditional_t<kWrite, TDWArrayBase, TDRArrayBase>, Imp>;
 
-class TDRArray : public TDContainerLevel<TDRArrayBase, TDArrayImp> {
 public:
-    using TDContainerLevel::TDContainerLevel;
-
+    using Level::Level;
+    TDArrayKindHandle() = default;
     // One variable dimension, no element; named when the name is not empty.
-    explicit TDRArray(unsigned char const* name);
+    explicit TDArrayKindHandle(unsigned char const* name);
     // n variable dimensions (none for n <= 0) of the element.
-    TDRArray(int32_t n, TDR const& elt, unsigned char const* name = nullptr);
-    // The array of the flat descriptor (wrappers skipped); null for another
-    // code or bytes that do not hold an array.
-    TDRArray(TDIter flat, uint32_t options, uint32_t version);
-    explicit TDRArray(TDWArray const& w);
+    TDArrayKindHandle(int32_t n, TDR const& elt, unsigned char const* name = nullptr);
+    // The descriptor of the flat descriptor (wrappers skipped); null for
+    // another code or bytes that do not hold one of the kind.
+    TDArrayKindHandle(TDIter flat, uint32_t options, uint32_t version);
+    // The interned form of a writable handle's descriptor.
+    explicit TDArrayKindHandle(TDArrayKindHandle<Imp, true> const& w)
+        requires(!kWrite);
+    // A private clone of the handle's descriptor, kept when it is of the
+    // kind; null for a null handle.
+    explicit TDArrayKindHandle(TDR const& r)
+        requires(kWrite);
+};
+
+class TDRSubArray;
+class TDWSubArray;
+
+class TDRArray : public TDArrayKindHandle<TDArrayImp, false> {
+public:
+    using TDArrayKindHandle::TDArrayKindHandle;
 
     // Sizes *hv for count elements with the array's dimensions; 42 for a
     // null handle.
     MgErr SetArraySize(DSHandle* hv, int32_t count) const;
+    // A view type with this array's element, dimensions, attributes and
+    // flags, in no dictionary; null for a null handle.
+    TDRSubArray AsSubArray() const;
 };
 
-class TDWArray : public TDContainerLevel<TDWArrayBase, TDArrayImp> {
+class TDWArray : public TDArrayKindHandle<TDArrayImp, true> {
 public:
-    using TDContainerLevel::TDContainerLevel;
+    using TDArrayKindHandle::TDArrayKindHandle;
 
-    explicit TDWArray(unsigned char const* name);
-    TDWArray(int32_t n, TDR const& elt, unsigned char const* name = nullptr);
-    TDWArray(TDIter flat, uint32_t options, uint32_t version);
-    // A private clone; null for a null handle.
-    explicit TDWArray(TDRArray const& r);
+    TDWSubArray AsSubArray() const;
 };
+
+class TDRSubArray : public TDArrayKindHandle<TDSubArrayImp, false> {
+public:
+    using TDArrayKindHandle::TDArrayKindHandle;
+
+    // The array type of this view type, in no dictionary; null for a null
+    // handle.
+    TDRArray AsArray() const;
+};
+
+class TDWSubArray : public TDArrayKindHandle<TDSubArrayImp, true> {
+public:
+    using TDArrayKindHandle::TDArrayKindHandle;
+
+    TDWArray AsArray() const;
+};
+
+using TDRArrayDataPtr = TDArrayKindHandle<TDArrayDataPtrImp, false>;
+using TDWArrayDataPtr = TDArrayKindHandle<TDArrayDataPtrImp, true>;

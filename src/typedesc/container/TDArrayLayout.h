@@ -50,6 +50,16 @@ inline int32_t BlockSize(DSHandle h, int32_t i) {
 inline void SetBlockSize(DSHandle h, int32_t i, int32_t v) {
     std::memcpy(*h + 4 * i, &v, sizeof v);
 }
+// Clears the n sizes of the block, when there is one.
+inline void ZeroSizes(DSHandle h, int32_t n) {
+    if (h && *h)
+        ClearMem(*h, 4 * static_cast<uint32_t>(n));
+}
+// The bytes of the block; 0 for a null handle.
+inline uint32_t HandleBytes(DSHandle h) {
+    int32_t const size = h ? DSGetHandleSize(h) : 0;
+    return size > 0 ? static_cast<uint32_t>(size) : 0;
+}
 // The element count of the block's sizes; 0 for a null handle.
 int32_t BlockEltCount(DSHandle h, int32_t n);
 // The block holds two or more sizes of which one is not 0 (a shape such

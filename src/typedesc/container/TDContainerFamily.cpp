@@ -4,6 +4,7 @@
 
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDCluster.h"
+#include "typedesc/container/TDSubArray.h"
 #include "typedesc/core/TDKindTable.h"
 
 namespace {
@@ -26,14 +27,23 @@ int32_t ConvertClusterBooleans(TDImp& td, int32_t target) {
 }
 
 int32_t ConvertArrayBooleans(TDImp& td, int32_t target) {
-    auto* array = dynamic_cast<TDArrayImp*>(&td);
+    auto* array = dynamic_cast<TDArrayBaseImp*>(&td);
     return array ? array->ConvertBooleanElt(target) : 0;
 }
 
-constexpr TDKindClass kArray = {.fromFlat = TDArrayImp::NewFromFlat,
-                                .forSaved = ForSaved<TDArrayImp>,
-                                .recordPrototype = Prototype<TDArrayImp>,
-                                .convertBooleanParts = ConvertArrayBooleans};
+// An array kind; the flat-type cache keeps the saved records of those with
+// a prototype.
+template <class Imp>
+constexpr TDKindClass ArrayKind(bool keptRecords) {
+    return {.fromFlat = Imp::NewFromFlat,
+            .forSaved = ForSaved<Imp>,
+            .recordPrototype = keptRecords ? Prototype<Imp> : nullptr,
+            .convertBooleanParts = ConvertArrayBooleans};
+}
+
+constexpr TDKindClass kArray = ArrayKind<TDArrayImp>(true);
+constexpr TDKindClass kSubArray = ArrayKind<TDSubArrayImp>(true);
+constexpr TDKindClass kArrayDataPtr = ArrayKind<TDArrayDataPtrImp>(false);
 
 constexpr TDKindClass kCluster = {.fromFlat = TDClusterImp::NewFromFlat,
                                   .forSaved = ForSaved<TDClusterImp>,
@@ -45,4 +55,6 @@ constexpr TDKindClass kCluster = {.fromFlat = TDClusterImp::NewFromFlat,
 void RegisterTDContainerKinds() {
     RegisterTDKind(TDClusterImp::kCode, &kCluster);
     RegisterTDKind(TDArrayImp::kCode, &kArray);
+    RegisterTDKind(TDSubArrayImp::kCode, &kSubArray);
+    RegisterTDKind(TDArrayDataPtrImp::kCode, &kArrayDataPtr);
 }

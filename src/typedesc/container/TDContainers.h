@@ -1,5 +1,5 @@
 // The container descriptors and their handles: the container bases, the
-// cluster and the array.
+// cluster and the array kinds.
 #pragma once
 
 #include "typedesc/container/TDArray.h"
@@ -8,3 +8,4 @@
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDContainer.h"
 #include "typedesc/container/TDContainerHandles.h"
+#include "typedesc/container/TDSubArray.h"

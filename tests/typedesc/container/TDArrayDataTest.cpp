@@ -14,23 +14,7 @@ namespace {
 
 constexpr int32_t kSlot = static_cast<int32_t>(sizeof(DSHandle));
 
-// One array datum, released at the end.
-class Datum {
-public:
-    explicit Datum(TDR const& type) : m_type(type) {}
-    ~Datum() {
-        m_type.DeflateData(&m_h, reinterpret_cast<uint8_t*>(&m_h) + kSlot, 1);
-    }
-    Datum(Datum const&) = delete;
-    Datum& operator=(Datum const&) = delete;
-    DSHandle* operator&() { return &m_h; }
-    DSHandle get() const { return m_h; }
-    int32_t Size() const { return m_h ? DSGetHandleSize(m_h) : -1; }
-
-private:
-    TDR m_type;
-    DSHandle m_h = nullptr;
-};
+using Datum = ArrayDatum;
 
 TEST(TDArrayDataTest, ElementCounts) {
     struct Case {

@@ -267,6 +267,32 @@ TEST_F(TDClusterDataTest, ConvertWithArraysLeftAlone) {
     EXPECT_EQ(to.at<double>(static_cast<size_t>(dst.GetEltOffset(1, 0))), 9.0);
 }
 
+TEST_F(TDClusterDataTest, ConvertArraysInsideElementByElement) {
+    // Without option 0x2 the array position converts as an array.
+    TDR const array = FromFlat(Array({-1}, I32()));
+    TDR const doubles = FromFlat(Array({-1}, Num(0x0A)));
+    TDRCluster const src = ClusterOf({array, TDRInt32()});
+    TDRCluster const dst = ClusterOf({doubles, TDRFloat64()});
+    Block from(2 * kSlot);
+    DSHandle ints = DSNewHClr(4 + 8);
+    int32_t const block[3] = {2, 5, -6};
+    std::memcpy(*ints, block, sizeof block);
+    from.at<DSHandle>(0) = ints;
+    from.at<int32_t>(kSlot) = 9;
+    Block to(static_cast<size_t>(dst.DataSizeCore(0)));
+    EXPECT_EQ(src.CopyDataConvert(dst, from.bytes(), to.bytes(), 0), mgNoErr);
+    DSHandle const converted = to.at<DSHandle>(0);
+    ASSERT_NE(converted, nullptr);
+    ASSERT_EQ(DSGetHandleSize(converted), 8 + 16);
+    double values[2];
+    std::memcpy(values, *converted + 8, sizeof values);
+    EXPECT_EQ(values[0], 5.0);
+    EXPECT_EQ(values[1], -6.0);
+    EXPECT_EQ(to.at<double>(static_cast<size_t>(dst.GetEltOffset(1, 0))), 9.0);
+    src.DeflateData(from.bytes(), 1);
+    dst.DeflateData(to.bytes(), 1);
+}
+
 TEST_F(TDClusterDataTest, ConvertIntoAVector) {
     TDRCluster const src = ClusterOf({TDRInt32(), TDRInt8(), TDRInt16()});
     TDR const doubles = FromFlat(Array({-1}, Num(0x0A)));

@@ -9,9 +9,11 @@
 #include "typedesc/container/TDContainers.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-// A private array of the declared values and the element.
-inline TDWArray PrivateArray(std::vector<int32_t> const& dims, TDR const& elt) {
-    TDWArray w(static_cast<int32_t>(dims.size()), elt);
+// A private descriptor of the array kind of W (an array by default) with the
+// declared values and the element.
+template <class W = TDWArray>
+W PrivateArray(std::vector<int32_t> const& dims, TDR const& elt) {
+    W w(static_cast<int32_t>(dims.size()), elt);
     for (size_t i = 0; i < dims.size(); ++i)
         w.SetDimSize(static_cast<uint32_t>(i), dims[i]);
     return w;
@@ -20,6 +22,11 @@ inline TDWArray PrivateArray(std::vector<int32_t> const& dims, TDR const& elt) {
 // The interned array of the declared values and the element.
 inline TDRArray ArrayOf(std::vector<int32_t> const& dims, TDR const& elt) {
     return TDRArray(PrivateArray(dims, elt));
+}
+
+// The interned view type of the declared values and the element.
+inline TDRSubArray SubArrayOf(std::vector<int32_t> const& dims, TDR const& elt) {
+    return TDRSubArray(PrivateArray<TDWSubArray>(dims, elt));
 }
 
 inline TDArrayImp* ArrayImp(TDR const& td) {
@@ -60,3 +67,36 @@ inline DSHandle Int32Block(std::vector<int32_t> const& sizes, std::vector<int32_
         std::memcpy(*h + 4 * sizes.size(), elts.data(), 4 * elts.size());
     return h;
 }
+
+// One array datum of the type, released at the end.
+class ArrayDatum {
+public:
+    explicit ArrayDatum(TDR const& type, DSHandle h = nullptr) : m_type(type), m_h(h) {}
+    ~ArrayDatum() { m_type.DeflateData(&m_h, reinterpret_cast<uint8_t*>(&m_h) + sizeof m_h, 1); }
+    ArrayDatum(ArrayDatum const&) = delete;
+    ArrayDatum& operator=(ArrayDatum const&) = delete;
+    DSHandle* operator&() { return &m_h; }
+    DSHandle get() const { return m_h; }
+    int32_t Size() const { return m_h ? DSGetHandleSize(m_h) : -1; }
+
+private:
+    TDR m_type;
+    DSHandle m_h;
+};
+
+// A view datum of n dimensions, aligned for its pointer, filled with one byte.
+struct ViewDatum {
+    explicit ViewDatum(int32_t n, uint8_t fill = 0)
+        : words(static_cast<size_t>(SubArrayView::DatumSize(n)) / sizeof(void*)), dims(n) {
+        std::memset(words.data(), fill, words.size() * sizeof(void*));
+    }
+    void* get() { return words.data(); }
+    SubArrayView view() { return SubArrayView(words.data(), dims); }
+    // The (size, stride) pairs.
+    std::vector<int32_t> Pairs() {
+        int32_t const* p = view().Pairs();
+        return std::vector<int32_t>(p, p + 2 * dims);
+    }
+    std::vector<void*> words;
+    int32_t dims;
+};
