@@ -121,6 +121,8 @@ MgErr CopyVariableArray(TDArrayImp const& t, TDArrayLayout const& l, DSHandle sr
     TDArrayLayout const to(*sizer, l.n);
     if (oldForm)
         MoveBlock(*src, **d, static_cast<uint32_t>(l.h));
+    if (l.e == 0 && to.e == 0)
+        return mgNoErr;  // elements that hold nothing
     for (int32_t i = 0; i < count; ++i) {
         if (MgErr err = l.elt->CopyData(l.Elt(src, i), to.Elt(*d, i), options, context))
             return err;

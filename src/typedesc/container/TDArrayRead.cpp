@@ -203,14 +203,30 @@ bool ArrayDatumReader::FitBlock(DSHandle block, std::vector<int32_t> const& size
 }
 
 void ArrayDatumReader::ReadElts(uint8_t* p, std::vector<int32_t> const& sizes, int32_t c, int32_t* err) const {
-    if (m_packed)
+    if (m_packed) {
         ReadPackedBooleans(m_r, p, c, m_l.n > 0 ? sizes[m_l.n - 1] : c, PackedWords(sizes));
-    else if (c != 0)
-        m_l.elt->ReadData(m_r, p, c, err);
+        return;
+    }
+    if (c == 0)
+        return;
+    if (m_l.e == 0) {
+        // An element that holds nothing has its stream form by its type
+        // alone: when one takes no bytes, none does, whatever the count.
+        uint32_t const before = Position(m_r);
+        m_l.elt->ReadData(m_r, p, 1, err);
+        if (*err || Position(m_r) == before)
+            return;
+        --c;
+    }
+    m_l.elt->ReadData(m_r, p, c, err);
 }
 
 void ArrayDatumReader::ReadIntoRegion(DSHandle block, std::vector<int32_t> const& sizes, int32_t c,
                                       int32_t* err) const {
+    if (m_l.e == 0) {
+        ReadElts(*block + m_l.h, sizes, c, err);  // no region to place them in
+        return;
+    }
     std::vector<SizeStride> pairs(static_cast<size_t>(m_l.n));
     int32_t stride = m_l.e;
     for (int32_t i = m_l.n - 1; i >= 0; --i) {

@@ -9,6 +9,7 @@
 #include "manager/memory/InputBuf.h"
 #include "support/CapturedReports.h"
 #include "typedesc/core/TDDataReader.h"
+#include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/support/ArrayTestSupport.h"
 
 using namespace flat;
@@ -128,6 +129,40 @@ TEST(TDArrayReadTest, PlausibleLargeArraysAreRead) {
     EXPECT_EQ(r.consumed, static_cast<int32_t>(stream.size()));
     EXPECT_EQ(h ? DSGetHandleSize(h) : 0, 4 + 4 * 0x20001);
     Release(type, &h);
+}
+
+// Elements that hold nothing take no bytes: many of them are read, placed and
+// copied at once, and the stream stays in step.
+TEST(TDArrayReadTest, ElementsThatHoldNothingAreReadAtOnce) {
+    TDR const elt = TDRVoid();
+    ASSERT_EQ(elt.GetTDImpPtr()->DataSizeCore(0), 0);
+    struct Case {
+        char const* what;
+        TDRArray type;
+        std::vector<int32_t> sizes;
+    } const cases[] = {
+        {"variable", ArrayOf({-1}, elt), {0x20000}},
+        {"fixed, preallocated", ArrayOf({Fixed(2), Fixed(2)}, elt), {0x100, 0x200}},
+    };
+    for (Case const& c : cases) {
+        DSHandle h = nullptr;
+        if (c.sizes.size() == 2) {
+            ASSERT_EQ(c.type.GetTDImpPtr()->InflateDefData(&h, 0), mgNoErr) << c.what;
+        }
+        Bytes const stream = Cat({Int32s(c.sizes), Int32s({0x0BADF00D})});
+        MemInputBuf buffer(stream.data(), static_cast<uint32_t>(stream.size()));
+        TDDataReader reader(&buffer, 0, kBigEndianizer);
+        int32_t err = 0;
+        EXPECT_EQ(c.type.GetTDImpPtr()->ReadData(&reader, &h, 1, &err), 4 * static_cast<int32_t>(c.sizes.size()))
+            << c.what;
+        EXPECT_EQ(err, 0) << c.what;
+        EXPECT_EQ(reader.ReadI32(), 0x0BADF00D) << c.what;
+        DSHandle copy = nullptr;
+        EXPECT_EQ(c.type.GetTDImpPtr()->CopyData(&h, &copy, 0, nullptr), mgNoErr) << c.what;
+        EXPECT_EQ(c.type.GetTDImpPtr()->CopyData(&h, &copy, 0x1, nullptr), mgNoErr) << c.what;
+        Release(c.type, &h);
+        Release(c.type, &copy);
+    }
 }
 
 TEST(TDArrayReadTest, PreallocatedBoundedAndFixedBlocks) {
