@@ -151,6 +151,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
     InstallTypeMutationServices();
     InstallObjectIdServices();
+    InstallObjectClassServices();
     return 0;
 }
 

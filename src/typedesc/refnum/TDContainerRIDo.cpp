@@ -18,9 +18,7 @@ constexpr uint32_t kKindWordSize = 2;
 constexpr int32_t kPresentFlagSize = 2;
 // Words this small cannot be a descriptor's size: the descriptor follows.
 constexpr uint32_t kLargestNonSize = 3;
-// The flat void descriptor: size 4, flags 0, code 0.
-constexpr uint8_t kVoidPlaceholder[] = {0x00, 0x04, 0x00, 0x00};
-constexpr int32_t kVoidPlaceholderSize = sizeof kVoidPlaceholder;
+constexpr int32_t kVoidPlaceholderSize = sizeof kFlatVoidPlaceholder;
 // Option 8 of the descriptor comparison, the one identities compare with.
 constexpr int32_t kCmpContainedOptions = 8;
 
@@ -147,7 +145,7 @@ uint8_t* TDContainerRIDoBaseImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, u
         return nullptr;
     uint8_t* const at = block + kKindWordSize;
     if (WritesPlaceholder(td.get(), version)) {
-        MoveBlock(kVoidPlaceholder, at, kVoidPlaceholderSize);
+        MoveBlock(kFlatVoidPlaceholder, at, kVoidPlaceholderSize);
         return block;
     }
     if (!td)

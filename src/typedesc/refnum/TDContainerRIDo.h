@@ -12,6 +12,10 @@
 #include "typedesc/refnum/TDOMIdHandles.h"
 #include "typedesc/refnum/TDOMIdImp.h"
 
+// The flat void descriptor (size 4, flags 0, code 0): written in place of a
+// missing contained type in data of 0x08002126 and older.
+inline constexpr uint8_t kFlatVoidPlaceholder[] = {0x00, 0x04, 0x00, 0x00};
+
 class TDContainerRIDoBaseImp : public TDOMIdImp {
 public:
     ~TDContainerRIDoBaseImp() override;

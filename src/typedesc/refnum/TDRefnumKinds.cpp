@@ -12,6 +12,7 @@
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void RegisterTDRefnumKinds() {
         RegisterTDSimpleRefnumKinds();
         RegisterTDContainerRIDoKinds();
         RegisterTDContainerRefnumKinds();
+        RegisterTDZBObjRefnumKind();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
     });
 }

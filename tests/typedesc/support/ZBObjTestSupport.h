@@ -1,0 +1,50 @@
+// Object-reference identities and refnums ask the class table of the VI
+// server and the class relations of the object managers: the fixture
+// installs both, and adds the control classes the tests use.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "objmgr/RIDoClassRelations.h"
+#include "server/ZBObjClassTable.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
+#include "typedesc/support/RIDoTestSupport.h"
+
+// Control classes 500 and 501 (a descendant of 500); class 700 has no record.
+inline constexpr uint16_t kControlClass = 500;
+inline constexpr uint16_t kDerivedControlClass = 501;
+inline constexpr uint16_t kUnknownClass = 700;
+
+class ZBObjTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = GetTDServices();
+        InstallZBObjClassServices();
+        InstallRIDoClassServices();
+        AddZBObjClass({kControlClass, kZBObjNoParent, kZBObjInfoControl});
+        AddZBObjClass({kDerivedControlClass, kControlClass, kZBObjInfoControl});
+    }
+    void TearDown() override {
+        RemoveZBObjClass(kControlClass);
+        RemoveZBObjClass(kDerivedControlClass);
+        GetTDServices() = m_saved;
+    }
+
+private:
+    TDServices m_saved;
+};
+
+// The identity's class relation with the parent, undone at the end.
+class RegisteredClass {
+public:
+    RegisteredClass(TDROMId const& cls, TDROMId const& parent) : m_cls(cls) { RIDoRegisterClass(cls, parent); }
+    ~RegisteredClass() { RIDoUnregisterClass(m_cls); }
+    RegisteredClass(RegisteredClass const&) = delete;
+    RegisteredClass& operator=(RegisteredClass const&) = delete;
+
+private:
+    TDROMId m_cls;
+};
