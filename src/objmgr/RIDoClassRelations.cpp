@@ -7,9 +7,13 @@
 
 namespace {
 
+constexpr int32_t kNotUserDefinedClassKind = 4;
+
 struct ClassEntry {
     TDROMId cls;
     TDROMId parent;
+    int32_t classKind;
+    bool flagged;
 };
 
 struct Registry {
@@ -39,13 +43,13 @@ ClassEntry const* Entry(std::vector<ClassEntry> const& entries, TDROMId const& c
 
 }  // namespace
 
-MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent) {
+MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind, bool flagged) {
     if (!cls.HasRIDo())
         return mgArgErr;
     Registry& r = TheRegistry();
     ThMutexLock lock(r.mutex);
     RIDoUnregisterClass(cls);
-    r.entries.push_back({cls, parent});
+    r.entries.push_back({cls, parent, classKind, flagged});
     return mgNoErr;
 }
 
@@ -82,8 +86,35 @@ MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent) {
     return mgNoErr;
 }
 
+int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
+    int32_t const kind = id.GetRIDoKind();
+    if (!id.HasRIDo() || (kind != 20 && kind != 21 && kind != 29))
+        return kNotUserDefinedClassKind;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    ClassEntry const* const e = Entry(r.entries, id);
+    return e ? e->classKind : kNotUserDefinedClassKind;
+}
+
+int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b) {
+    return RIDoIsParent(a, b) || RIDoIsParent(b, a) ? 1 : 0;
+}
+
+bool IsUDClassFlagged(TDROMId const& id) {
+    int32_t const kind = id.GetRIDoKind();
+    if (!id.HasRIDo() || (kind != 20 && kind != 21 && kind != 29 && kind != 2000))
+        return false;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    ClassEntry const* const e = Entry(r.entries, id);
+    return e && e->flagged;
+}
+
 void InstallRIDoClassServices() {
     TDServices& s = GetTDServices();
     s.ridoIsParent = RIDoIsParent;
     s.ridoGetParent = RIDoGetParent;
+    s.ridoUserDefinedClassKind = RIDoUserDefinedClassKind;
+    s.ridoUserDefinedClassesRelated = RIDoUserDefinedClassesRelated;
+    s.isUDClassFlagged = IsUDClassFlagged;
 }

@@ -116,6 +116,17 @@ struct TDServices {
     // class is not found). Without them: 0 and 1112.
     int32_t (*ridoIsParent)(TDROMId const& parent, TDROMId const& child) = nullptr;
     MgErr (*ridoGetParent)(TDROMId const& id, TDROMId* parent) = nullptr;
+    // What the object managers record of user-defined classes: the class
+    // kind of the identity's class (4 for other kinds), whether two classes
+    // are related, and whether the class is marked. Without them: 4, 0 and
+    // false.
+    int32_t (*ridoUserDefinedClassKind)(TDROMId const& id) = nullptr;
+    int32_t (*ridoUserDefinedClassesRelated)(TDROMId const& a, TDROMId const& b) = nullptr;
+    bool (*isUDClassFlagged)(TDROMId const& id) = nullptr;
+    // Reads the class data that follows the name of a tag-flatten refnum
+    // and attaches it to the refnum in *slot (the object managers). Without
+    // it: 53, nothing read.
+    MgErr (*unflattenRefnum)(TDR const& type, uint32_t* slot, BinDataReader* reader) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 

@@ -34,15 +34,6 @@ TDContainerRIDoBaseImp const* AsContainerBase(TDOMIdImp const* id) {
     return AsContainerBase(const_cast<TDOMIdImp*>(id));
 }
 
-TDOMIdImpPtr ContainerFromFlat(unsigned short const* flat, uint8_t const* end, ZBContext*, uint32_t version) {
-    return TDContainerRIDoImp::NewFromFlat(flat, end, version);
-}
-
-TDOMIdImpPtr ContainerForSaved(RIDoKind kind) {
-    return TDOMIdImpPtr(new (std::nothrow) TDContainerRIDoImp(kind, TDImpPtr()));
-}
-
-constexpr TDOMIdKindClass kContainer{ContainerFromFlat, ContainerForSaved};
 constexpr RIDoKind kContainerKinds[] = {1, 17, 18, 25, 33};
 
 }  // namespace
@@ -229,6 +220,10 @@ TDOMIdImpPtr TDContainerRIDoImp::NewFromFlat(unsigned short const* flat, uint8_t
     return held;
 }
 
+TDOMIdImpPtr TDContainerRIDoImp::ForSaved(RIDoKind kind) {
+    return TDOMIdImpPtr(new (std::nothrow) TDContainerRIDoImp(kind, TDImpPtr()));
+}
+
 TDOMIdImpPtr TDContainerRIDoImp::CloneOrCheckOut() const {
     TDOMIdImpPtr copy(new (std::nothrow) TDContainerRIDoImp(GetRIDoKind(), TDImpPtr()));
     return MemberCloneOrCheckOut(copy) ? copy : TDOMIdImpPtr();
@@ -263,6 +258,5 @@ TDOMIdImpPtr TDContainerRIDoKind::New(RIDoKind kind, TDR const& td) {
 }
 
 void RegisterTDContainerRIDoKinds() {
-    for (RIDoKind const kind : kContainerKinds)
-        RegisterTDOMIdKind(kind, &kContainer);
+    RegisterTDOMIdKinds<TDContainerRIDoImp>(kContainerKinds);
 }

@@ -82,6 +82,8 @@ public:
     // The identity of the flat identity at flat within [flat, end); null
     // when its type is there but does not build.
     static TDOMIdImpPtr NewFromFlat(unsigned short const* flat, uint8_t const* end, uint32_t version);
+    // The empty identity of the kind whose saved body ConstructRIDo reads.
+    static TDOMIdImpPtr ForSaved(RIDoKind kind);
 
     TDOMIdImpPtr CloneOrCheckOut() const override;
     TDOMIdImpPtr CheckIn() const override;

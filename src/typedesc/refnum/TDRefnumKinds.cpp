@@ -12,6 +12,7 @@
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
 namespace {
@@ -74,6 +75,7 @@ void RegisterTDRefnumKinds() {
         RegisterTDContainerRIDoKinds();
         RegisterTDContainerRefnumKinds();
         RegisterTDZBObjRefnumKind();
+        RegisterTDUserDefinedRefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
     });
 }

@@ -11,7 +11,7 @@
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdOldForms.h"
-#include "typedesc/refnum/TDZBObjClassQueries.h"
+#include "typedesc/refnum/TDRIDoClassQueries.h"
 
 static const char _rcsid_[] = "";
 
@@ -107,11 +107,6 @@ TDZBObjRIDoImp const* AsZBObj(TDOMIdImp const* id) {
     return id && id->IsZBObjRIDo() ? static_cast<TDZBObjRIDoImp const*>(id) : nullptr;
 }
 
-// A root handle on an identity, which is always held by reference.
-TDROMId HandleOf(TDOMIdImp const* id) {
-    return TDROMId(TDOMIdImpPtr(const_cast<TDOMIdImp*>(id)));
-}
-
 // The strict type at at within [at, end) is read: it has a size, the class
 // may carry one, and behind its wrappers it is not void.
 bool HasStrictType(uint8_t const* at, uint8_t const* end, uint16_t classId) {
@@ -121,15 +116,6 @@ bool HasStrictType(uint8_t const* at, uint8_t const* end, uint16_t classId) {
     return !inner || FlatTDCode(inner) != 0;
 }
 
-TDOMIdImpPtr ZBObjFromFlat(unsigned short const* flat, uint8_t const* end, ZBContext*, uint32_t version) {
-    return TDZBObjRIDoImp::NewFromFlat(flat, end, version);
-}
-
-TDOMIdImpPtr ZBObjForSaved(RIDoKind) {
-    return TDOMIdImpPtr(new (std::nothrow) TDZBObjRIDoImp(0, TDImpPtr()));
-}
-
-constexpr TDOMIdKindClass kZBObj{ZBObjFromFlat, ZBObjForSaved};
 
 }  // namespace
 
@@ -179,6 +165,10 @@ TDOMIdImpPtr TDZBObjRIDoImp::NewFromFlat(unsigned short const* flat, uint8_t con
     if (SavedVersion(version) < kTypeCodeOrderVersion)
         id->m_typeCode = ReversedBytes(id->m_typeCode);
     return held;
+}
+
+TDOMIdImpPtr TDZBObjRIDoImp::ForSaved(RIDoKind) {
+    return TDOMIdImpPtr(new (std::nothrow) TDZBObjRIDoImp(0, TDImpPtr()));
 }
 
 void TDZBObjRIDoImp::SetClassId(uint16_t classId) {
@@ -446,8 +436,8 @@ int32_t TDZBObjRIDoImp::OtherClassCmp(TDZBObjRIDoImp const* o, int32_t flags) co
     if (!(flags & kCmpFlagRelated) || !o)
         return kRIDoCmpIncompatible;
     bool const parents = (flags & kCmpFlagParents) != 0;
-    TDROMId const mine = HandleOf(this);
-    TDROMId const theirs = HandleOf(o);
+    TDROMId const mine = RIDoHandleOf(this);
+    TDROMId const theirs = RIDoHandleOf(o);
     if (parents && TDRIDoIsParent(mine, theirs))
         return kCmpDerived;
     if (!IsZBObjStrictControlRIDo() || !o->IsZBObjStrictControlRIDo())
@@ -470,5 +460,5 @@ TDOMIdImpPtr TDZBObjRIDoKind::New(uint16_t classId, TDR const& td, uint32_t type
 }
 
 void RegisterTDZBObjRIDoKind() {
-    RegisterTDOMIdKind(kZBObjRIDoKind, &kZBObj);
+    RegisterTDOMIdKinds<TDZBObjRIDoImp>({kZBObjRIDoKind});
 }

@@ -25,6 +25,8 @@ public:
     // when its class id, flags or class-name block do not lie within end,
     // or its strict type is there but does not build.
     static TDOMIdImpPtr NewFromFlat(unsigned short const* flat, uint8_t const* end, uint32_t version);
+    // Class 0 without strict type, whose saved body ConstructRIDo reads.
+    static TDOMIdImpPtr ForSaved(RIDoKind kind);
 
     uint16_t GetClassId() const { return m_classId; }
     void SetClassId(uint16_t classId);

@@ -2,10 +2,6 @@
 
 namespace {
 
-constexpr int32_t kCmpRelaxedFlags = 0x2000 | 0x40000;
-constexpr int32_t kCmpIgnoreBit2Flag = 0x40000;
-constexpr int32_t kCmpBit2 = 0x2;
-
 TDRefnumKindClass MakeZBObjRefnumClass() {
     TDRefnumKindClass cls;
     cls.fromFlat = [](TDIter flat, uint32_t, uint32_t version) {
@@ -43,16 +39,7 @@ TDImpPtr TDZBObjRefnumImp::NewInstance() const {
 }
 
 int32_t TDZBObjRefnumImp::RefnumCmpTD(TDRefnumImp const* other, int32_t options) const {
-    TDOMIdImpPtr const mine = GetRIDo();
-    TDOMIdImpPtr const theirs = other ? other->GetRIDo() : TDOMIdImpPtr();
-    if (!mine || !theirs)
-        return kRIDoCmpNoRIDo;
-    if (mine == theirs)
-        return 0;
-    int32_t result = mine->RIDoCmpForRefnum(theirs.get(), (options & kCmpRelaxedFlags) != 0);
-    if (options & kCmpIgnoreBit2Flag)
-        result &= ~kCmpBit2;
-    return result;
+    return CmpRefnumRIDos(GetRIDo(), other, options);
 }
 
 uint16_t TDZBObjRefnumImp::GetClassId() const {

@@ -15,7 +15,7 @@
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/RIDoTestSupport.h"
-#include "typedesc/support/ZBObjTestSupport.h"
+#include "typedesc/support/ObjectClassTestSupport.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ Bytes SavedBody(uint16_t classId, Bytes const& rest = {0x00, 0x00}) {
     return Cat({{0x00, 0x08, 0x00, 0x00}, U16(classId), rest});
 }
 
-using TDZBObjRIDoTest = ZBObjTest;
+using TDZBObjRIDoTest = ObjectClassTest;
 
 TEST_F(TDZBObjRIDoTest, FlatFormsOfBothVersionsReadBackEqual) {
     CPStrList abc;

@@ -5,7 +5,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/support/FlatTestSupport.h"
-#include "typedesc/support/ZBObjTestSupport.h"
+#include "typedesc/support/ObjectClassTestSupport.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ TDImpPtr Bare() {
     return TDImpPtr(new TDZBObjRefnumImp(TDOMIdImpPtr(), gNullNameImpPtr, gNullTypedefImpPtr));
 }
 
-using TDZBObjRefnumTest = ZBObjTest;
+using TDZBObjRefnumTest = ObjectClassTest;
 
 TEST_F(TDZBObjRefnumTest, PredicatesForwardToTheIdentity) {
     TDImpPtr const bare = Bare();

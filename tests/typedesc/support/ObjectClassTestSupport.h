@@ -1,12 +1,15 @@
-// Object-reference identities and refnums ask the class table of the VI
-// server and the class relations of the object managers: the fixture
-// installs both, and adds the control classes the tests use.
+// Identities and refnums ask the class table of the VI server, the class
+// relations and class data of the object managers, and the look-up of
+// refnum objects by name: the fixture installs them as the engine does, and
+// adds the control classes the tests use.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "execsupp/RefObjList.h"
+#include "objmgr/GenericSessions.h"
 #include "objmgr/RIDoClassRelations.h"
 #include "server/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
@@ -18,12 +21,14 @@ inline constexpr uint16_t kControlClass = 500;
 inline constexpr uint16_t kDerivedControlClass = 501;
 inline constexpr uint16_t kUnknownClass = 700;
 
-class ZBObjTest : public ::testing::Test {
+class ObjectClassTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_saved = GetTDServices();
         InstallZBObjClassServices();
         InstallRIDoClassServices();
+        InstallGenericSessionServices();
+        InstallRefObjListServices();
         AddZBObjClass({kControlClass, kZBObjNoParent, kZBObjInfoControl});
         AddZBObjClass({kDerivedControlClass, kControlClass, kZBObjInfoControl});
     }
@@ -37,10 +42,14 @@ private:
     TDServices m_saved;
 };
 
-// The identity's class relation with the parent, undone at the end.
+// The identity's class entered with its parent, class kind and mark,
+// removed at the end.
 class RegisteredClass {
 public:
-    RegisteredClass(TDROMId const& cls, TDROMId const& parent) : m_cls(cls) { RIDoRegisterClass(cls, parent); }
+    RegisteredClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind = 0, bool flagged = false)
+        : m_cls(cls) {
+        RIDoRegisterClass(cls, parent, classKind, flagged);
+    }
     ~RegisteredClass() { RIDoUnregisterClass(m_cls); }
     RegisteredClass(RegisteredClass const&) = delete;
     RegisteredClass& operator=(RegisteredClass const&) = delete;

@@ -1,10 +1,11 @@
-#include "typedesc/refnum/TDZBObjClassQueries.h"
+#include "typedesc/refnum/TDRIDoClassQueries.h"
 
 #include "typedesc/core/TDServices.h"
 
 namespace {
 
 constexpr MgErr kNoClassManager = 1112;
+constexpr int32_t kNoUserDefinedClassKind = 4;
 
 }  // namespace
 
@@ -36,4 +37,19 @@ int32_t TDRIDoIsParent(TDROMId const& parent, TDROMId const& child) {
 MgErr TDRIDoGetParent(TDROMId const& id, TDROMId* parent) {
     auto const getParent = GetTDServices().ridoGetParent;
     return getParent ? getParent(id, parent) : kNoClassManager;
+}
+
+int32_t TDRIDoUserDefinedClassKind(TDROMId const& id) {
+    auto const classKind = GetTDServices().ridoUserDefinedClassKind;
+    return classKind ? classKind(id) : kNoUserDefinedClassKind;
+}
+
+int32_t TDRIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b) {
+    auto const related = GetTDServices().ridoUserDefinedClassesRelated;
+    return related ? related(a, b) : 0;
+}
+
+bool TDIsUDClassFlagged(TDROMId const& id) {
+    auto const flagged = GetTDServices().isUDClassFlagged;
+    return flagged && flagged(id);
 }
