@@ -35,11 +35,10 @@ MgErr TDIOBaseRIDoImp::SetIOClass(char const* ioClass) {
 
 MgErr TDIOBaseRIDoImp::SetFlatIOClass(uint8_t const* text, uint32_t length) {
     InvalidateHash();
-    if (length == 0) {
+    MgErr const err = m_class.Set(text, length);
+    if (m_class.Length() == 0)
         m_class.Clear();
-        return mgNoErr;
-    }
-    return m_class.Set(text, length);
+    return err;
 }
 
 int32_t TDIOBaseRIDoImp::GetFlatTDSize(uint32_t version) const {

@@ -44,7 +44,8 @@ protected:
 
     // The hash of the base and the class.
     uint32_t BaseHash() const;
-    // The class of a flat form read, none for an empty string.
+    // The class of a flat form read, none for an empty one (also one that
+    // begins with a zero byte).
     MgErr SetFlatIOClass(uint8_t const* text, uint32_t length);
 
 private:

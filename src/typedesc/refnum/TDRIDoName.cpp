@@ -25,6 +25,9 @@ MgErr TDRIDoName::Set(char const* s) {
 MgErr TDRIDoName::Set(uint8_t const* p, uint32_t length) {
     if (length > kMaxLength)
         return mgArgErr;
+    // The name is a C string: it ends at a zero byte.
+    if (void const* const zero = length ? std::memchr(p, 0, length) : nullptr)
+        length = static_cast<uint32_t>(static_cast<uint8_t const*>(zero) - p);
     std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
     if (!copy) {
         Clear();

@@ -24,7 +24,8 @@ public:
     // A copy of s, none for null: 0; 1 for more than 255 bytes (the name
     // unchanged); 2 without memory (the name then none).
     MgErr Set(char const* s);
-    // The same from length bytes at p, which need no terminator.
+    // The same from length bytes at p, which need no terminator; a zero
+    // byte among them ends the name.
     MgErr Set(uint8_t const* p, uint32_t length);
     void Clear() { m_text.reset(); }
 

@@ -72,6 +72,16 @@ TEST_F(TDIORIDoTest, IOFormsPadTheClassToEven) {
         ASSERT_TRUE(read) << c.what;
         EXPECT_EQ(read->IsSameAs(*c.id.GetTDOMIdImpPtr()), c.id.HasIOClass()) << c.what;
     }
+    // A zero byte ends a name: the rest is not part of it.
+    TDOMIdImpPtr const cut = FromFlatRIDo({0x00, 0x0E, 0x03, 'a', 0x00, 'b'});
+    ASSERT_TRUE(cut);
+    EXPECT_STREQ(IOBase(cut)->GetIOClass(), "a");
+    EXPECT_EQ(FlatOfRIDo(TDROMId(cut), 0), Bytes({0x00, 0x0E, 0x01, 'a'}));
+    EXPECT_FALSE(IOBase(FromFlatRIDo({0x00, 0x0E, 0x02, 0x00, 'x', 0x00}))->HasIOClass());
+    TDOMIdImpPtr const udCut = FromFlatRIDo({0x00, 0x1D, 0x00, 0x00, 0x03, 0x00, 0x10, 0x10});
+    ASSERT_TRUE(udCut);
+    EXPECT_FALSE(UD(udCut)->HasIOClass());
+    EXPECT_EQ(FromFlatRIDo(FlatOfRIDo(TDROMId(udCut), 0))->CheckIn(), udCut->CheckIn());
     // A flat empty string is no class, a saved one a present empty class.
     EXPECT_FALSE(IOBase(FromFlatRIDo({0x00, 0x0E, 0x00, 0x00}))->HasIOClass());
     TDOMIdImpPtr const empty = FromSaved({0x00, 0x0E, 0x00, 0x00});
