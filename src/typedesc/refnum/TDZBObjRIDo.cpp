@@ -107,13 +107,10 @@ TDZBObjRIDoImp const* AsZBObj(TDOMIdImp const* id) {
     return id && id->IsZBObjRIDo() ? static_cast<TDZBObjRIDoImp const*>(id) : nullptr;
 }
 
-// The strict type at at within [at, end) is read: it has a size, the class
-// may carry one, and behind its wrappers it is not void.
+// The strict type at at within [at, end) is read: it has a size and the
+// class may carry one (a void one is dropped once read).
 bool HasStrictType(uint8_t const* at, uint8_t const* end, uint16_t classId) {
-    if (end - at < 2 || GetAWord(at) == 0 || !TDIsNonProjectZBObjClass(classId))
-        return false;
-    TDIter const inner = SkipTypedefWrappers(TDIter(const_cast<uint8_t*>(at), static_cast<uint32_t>(end - at)));
-    return !inner || FlatTDCode(inner) != 0;
+    return end - at >= 2 && GetAWord(at) != 0 && TDIsNonProjectZBObjClass(classId);
 }
 
 
@@ -145,15 +142,12 @@ TDOMIdImpPtr TDZBObjRIDoImp::NewFromFlat(unsigned short const* flat, uint8_t con
     TDOMIdImpPtr held(id);
     if (!id)
         return held;
-    if (IsRIDoFormVersionOrOlder(version)) {
-        if (HasStrictType(p + kOldTypeAt, end, id->m_classId) && !id->ReadFlatContainedTD(p + kOldTypeAt, end, version))
-            return TDOMIdImpPtr();
-        return held;
-    }
+    if (IsRIDoFormVersionOrOlder(version))
+        return id->ReadFlatStrictType(p + kOldTypeAt, end, version) ? held : TDOMIdImpPtr();
     auto const flags = static_cast<uint16_t>(GetAWord(p + kFlagsAt));
     uint8_t const* block = p + kTypeAt;
     if (flags & kStrictTypeFlag) {
-        if (HasStrictType(block, end, id->m_classId) && !id->ReadFlatContainedTD(block, end, version))
+        if (!id->ReadFlatStrictType(block, end, version))
             return TDOMIdImpPtr();
         if (end - block >= 2)
             block += static_cast<uint16_t>(GetAWord(block));
@@ -169,6 +163,16 @@ TDOMIdImpPtr TDZBObjRIDoImp::NewFromFlat(unsigned short const* flat, uint8_t con
 
 TDOMIdImpPtr TDZBObjRIDoImp::ForSaved(RIDoKind) {
     return TDOMIdImpPtr(new (std::nothrow) TDZBObjRIDoImp(0, TDImpPtr()));
+}
+
+bool TDZBObjRIDoImp::ReadFlatStrictType(uint8_t const* at, uint8_t const* end, uint32_t version) {
+    if (!HasStrictType(at, end, m_classId))
+        return true;
+    if (!ReadFlatContainedTD(at, end, version))
+        return false;
+    if (ContainedTD() && ContainedTD()->IsVoid())
+        ClearContainedTD();
+    return true;
 }
 
 void TDZBObjRIDoImp::SetClassId(uint16_t classId) {

@@ -75,6 +75,11 @@ public:
 private:
     TDZBObjRIDoImp(unsigned short const* flat, uint32_t version);
 
+    // The strict type of a flat form at at within [at, end): none for a zero
+    // size word, a class that carries none, or a void type (behind any
+    // wrappers); false when it is there but does not build.
+    bool ReadFlatStrictType(uint8_t const* at, uint8_t const* end, uint32_t version);
+
     // The same class, type code and name without the strict type; null when
     // the name cannot be copied.
     TDOMIdImpPtr Bare() const;

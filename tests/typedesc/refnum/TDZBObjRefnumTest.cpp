@@ -146,6 +146,16 @@ TEST_F(TDZBObjRefnumTest, TheFlatConstructorTakesOnlyObjectReferences) {
         EXPECT_EQ(r.GetClassId(), 2) << c.what;
         EXPECT_EQ(r, FromFlat(c.flat)) << c.what;
     }
+    // The name follows the identity, whose void strict type and class name
+    // are walked over.
+    Bytes const named = Named(Refnum(8, Cat({{0x00, 0x02, 0x00, 0x03}, Desc(0x00), {0x00, 0x00, 0x00, 0x02, 0x04},
+                                             {'Z', 'B', 'X', 'C', 0x01, 'a', 0x00}})),
+                              "ref");
+    TDR const read = FromFlat(named);
+    ASSERT_FALSE(read.IsEmpty());
+    EXPECT_TRUE(read.HasName());
+    EXPECT_EQ(TDRZBObjRefnum(read.GetTDImpPtr(), 1).GetRIDo().GetClassName().Count(), 1);
+    EXPECT_EQ(FromFlat(FlatOf(read)), read);
     Bytes wrapped = Typedef(vi, 4, "ref.ctl");
     EXPECT_TRUE(TDRZBObjRefnum(TDIter(wrapped.data(), static_cast<uint32_t>(wrapped.size())), nullptr, 0).HasTypedef());
 }
