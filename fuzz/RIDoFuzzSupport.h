@@ -9,7 +9,8 @@
 #include "typedesc/refnum/TDRefnumImp.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
-inline bool HasAbsentSessionName(TDOMIdImp const& id) {
+// The identity itself names a session class and lacks a name.
+inline bool LacksSessionName(TDOMIdImp const& id) {
     if (!id.IsIOBaseRIDo())
         return false;
     auto const& io = static_cast<TDIOBaseRIDoImp const&>(id);
@@ -17,19 +18,26 @@ inline bool HasAbsentSessionName(TDOMIdImp const& id) {
            (id.IsUserDefinedRIDo() && !static_cast<TDUserDefinedRIDoImp const&>(id).HasUserDefinedKind());
 }
 
-// Some refnum in the type, at any depth, has such an identity.
+// Marks *context when the descriptor is a refnum whose identity lacks a name.
+inline int32_t MarkAbsentSessionName(TDImp* td, void* context) {
+    TDRefnumImp const* const refnum = AsRefnumImp(td);
+    TDOMIdImpPtr const rido = refnum ? refnum->GetRIDo() : TDOMIdImpPtr();
+    if (rido && LacksSessionName(*rido))
+        *static_cast<bool*>(context) = true;
+    return 0;
+}
+
+// The identity, or a refnum in the types it holds at any depth, lacks one.
+inline bool HasAbsentSessionName(TDOMIdImp const& id) {
+    bool found = LacksSessionName(id);
+    const_cast<TDOMIdImp&>(id).Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
+    return found;
+}
+
+// Some refnum in the type, at any depth, lacks one.
 inline bool HoldsAbsentSessionName(TDR const& td) {
     bool found = false;
-    if (td.IsEmpty())
-        return found;
-    td.GetTDImpPtr()->Traverse(
-        [](TDImp* t, void* context) -> int32_t {
-            TDRefnumImp const* const refnum = AsRefnumImp(t);
-            TDOMIdImpPtr const rido = refnum ? refnum->GetRIDo() : TDOMIdImpPtr();
-            if (rido && HasAbsentSessionName(*rido))
-                *static_cast<bool*>(context) = true;
-            return 0;
-        },
-        &found, TDShouldRecurse_Always);
+    if (!td.IsEmpty())
+        td.GetTDImpPtr()->Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
     return found;
 }
