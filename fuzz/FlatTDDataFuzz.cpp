@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -21,6 +22,8 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
+#include "manager/text/StringLStr.h"
+#include "objmgr/GenericSessions.h"
 #include "ole/OleVariant.h"
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayHandles.h"
@@ -28,6 +31,7 @@
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/TDServices.h"
 #include "typedesc/core/TDDataBlock.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/measure/TDMeasureData.h"
@@ -215,5 +219,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The layers above the descriptors, as the engine installs them.
     InstallDataTDServices();
     InstallOleTDServices();
+    InstallGenericSessionServices();
+    // Refnums found by name get a cookie of the name's length: the engine's
+    // look-up keeps every name, which would pile up over a run.
+    GetTDServices().findRefnumByName = [](LStrHandle name, void* refnum, TDR const&) -> MgErr {
+        auto const cookie = static_cast<uint32_t>(LHStrLen(name));
+        std::memcpy(refnum, &cookie, sizeof cookie);
+        return mgNoErr;
+    };
     return 0;
 }

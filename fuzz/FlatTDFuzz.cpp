@@ -12,6 +12,7 @@
 
 #include "FlatTDWalks.h"
 #include "FuzzSupport.h"
+#include "RIDoFuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
@@ -136,9 +137,10 @@ void SavedRoundTrip(TDR const& td) {
         return;
     TDR back;
     Check(UnFlattenOneType(block, kFlatTDCurrentVersion, nullptr, &back, nullptr) == mgNoErr);
-    // Measurement data rebuild their carried cluster from the flavor.
+    // Measurement data rebuild their carried cluster from the flavor; an
+    // absent session name comes back empty.
     if (!td.ContainsMeasureData(0))
-        Check(back == td);
+        Check(back == td || (HoldsAbsentSessionName(td) && back.CmpTD(td, 0) == 0));
     DSDisposeHandle(block);
 }
 

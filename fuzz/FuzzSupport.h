@@ -9,6 +9,8 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "platform/PlatformEventLog.h"
+#include "objmgr/RIDoClassRelations.h"
+#include "server/ZBObjClassTable.h"
 #include "typedesc/TypeDescFamilies.h"
 
 // A broken promise of the code under test ends the run, so the fuzzer keeps the
@@ -44,11 +46,20 @@ inline void EnsureZoneAndQuietReports() {
     }
 }
 
-// The start of the descriptor targets: the memory zone, quiet reports and
-// the descriptor families; nonzero when the zone does not come up.
+// The class table and the class relations that object references ask, as
+// the engine installs them.
+inline void InstallObjectClassServices() {
+    InstallZBObjClassServices();
+    InstallRIDoClassServices();
+}
+
+// The start of the descriptor targets: the memory zone, quiet reports, the
+// descriptor families and the object classes; nonzero when the zone does
+// not come up.
 inline int StartTypeDescTarget() {
     EnsureZoneAndQuietReports();
     RegisterTypeDescFamilies();
+    InstallObjectClassServices();
     return MemManagerIsInitialized() ? 0 : 1;
 }
 

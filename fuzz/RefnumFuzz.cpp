@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "RIDoFuzzSupport.h"
 #include "data/TypeMutation.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
@@ -48,7 +49,7 @@ void FlatRIDoRoundTrip(TDROMId const& id, uint8_t const* read, bool asItIs) {
 
 // The records an identity refers to (a container's type), then its parts:
 // the parts take the bytes sizing says, and all reads back as an equal
-// identity.
+// identity (one comparing alike for an absent session name).
 void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     HandleOutputBuf buf(0);
     TDDataWriter writer(&buf, kFlatTDCurrentVersion, kBigEndianizer);
@@ -68,7 +69,8 @@ void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     for (int32_t i = 0; i < records; ++i)
         Check(static_cast<bool>(ConstructEltTD(&reader)));
     TDOMIdImpPtr const back = NewRIDoFromReader(&reader);
-    Check(back && back->IsSameAs(id) && in.GetBytesRead() == total);
+    Check(back && in.GetBytesRead() == total);
+    Check(back->IsSameAs(id) || (HasAbsentSessionName(id) && back->RIDoCmp(&id) == 0));
     DSDisposeHandle(h);
 }
 
@@ -151,6 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterTypeDescFamilies();
     InstallTypeMutationServices();
     InstallObjectIdServices();
+    InstallObjectClassServices();
     return 0;
 }
 

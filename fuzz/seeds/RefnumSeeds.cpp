@@ -1,9 +1,12 @@
 // Seeds of the identity and refnum readers: the flat and saved identity of
 // every basic and container kind (nested containers, void placeholders, the
-// skipped small word, indices around 32767), old forms that convert or
-// repair, refnum descriptors of every simple and container kind plain, named
-// and behind typedefs, written by the engine, for the refnum target and the
-// flat-descriptor and saved-list targets.
+// skipped small word, indices around 32767), of object references (strict
+// types, class names, both forms, reversed type codes) and of I/O and
+// user-defined identities (names absent, empty and of 255 bytes), old forms
+// that convert or repair, refnum descriptors of every simple, container,
+// object-reference and user-defined kind plain, named and behind typedefs,
+// written by the engine, for the refnum target and the flat-descriptor and
+// saved-list targets, and tag refnum data for the flattened-data target.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,24 +16,28 @@
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
+#include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/RIDoTestSupport.h"
 
 namespace {
 
 // The refnum target's selector: what is read (low two bits) and the
 // version's place in its table (above them).
 enum : uint8_t { kFlatRIDo = 0, kSavedRIDo = 1, kRefnumFromRIDo = 2, kFlatRefnum = 3 };
-enum : uint8_t { kCurrent = 0, kZero = 1, kSwappedFlags = 2, kFormVersion = 3, kOld = 4, kPlaceholders = 5 };
+enum : uint8_t {
+    kCurrent = 0,
+    kZero = 1,
+    kSwappedFlags = 2,
+    kFormVersion = 3,
+    kOld = 4,
+    kPlaceholders = 5,
+    kReversedCodes = 6
+};
 
 uint8_t Selector(uint8_t what, uint8_t version) {
     return static_cast<uint8_t>(what | (version << 2));
-}
-
-Bytes FlatOfRIDo(TDROMId const& id, uint32_t version = 0) {
-    uint8_t* const p = id.NewFlatTD(version);
-    Bytes out(p, p + id.GetFlatTDSize(version));
-    DSDisposePtr(p);
-    return out;
 }
 
 // The saved form the target reads: the number of records, the records the
@@ -60,6 +67,83 @@ std::vector<TDROMId> ContainerRIDos() {
     return out;
 }
 
+// Object-reference identities: typeless and strict, named (up to the longest
+// segment), a type code alone, the second range.
+std::vector<TDROMId> ZBObjRIDos() {
+    using namespace flat;
+    CPStrList name;
+    SetSegments(&name, {"lib.zblib", "Thing.zbclass"});
+    CPStrList longest;
+    SetSegments(&longest, {std::string(255, 'n'), "", "x"});
+    TDR const pane = FromFlat(Function({I32(), String()}));
+    std::vector<TDROMId> out;
+    out.push_back(TDRZBObjRIDo(1, TDR()));
+    out.push_back(TDRZBObjRIDo(2, TDR()));
+    out.push_back(TDRZBObjRIDo(2, pane));
+    out.push_back(TDRZBObjRIDo(500, FromFlat(Typedef(I32(), 1, "t.ctl")), 0x5A425843, name));
+    out.push_back(TDRZBObjRIDo(16469, TDR(), 0x584E4449, longest));
+    out.push_back(TDRZBObjRIDo(122, TDR(), 0x5A425843, CPStrList()));
+    out.push_back(TDRZBObjRIDo(16494, FromFlat(Cluster({I32(), Num(0x0A)}))));
+    return out;
+}
+
+// I/O and user-defined identities: without names, with empty ones, and
+// with the longest names the forms hold.
+std::vector<TDROMId> SessionRIDos() {
+    std::string const longest(255, 'n');
+    std::vector<TDROMId> out;
+    out.push_back(TDRIOOMId(14, "Instr"));
+    out.push_back(TDRIOOMId(11, nullptr));
+    out.push_back(TDRIOOMId(27, longest.c_str()));
+    out.push_back(TDRUserDefinedRIDo(20, "AB", nullptr));
+    out.push_back(TDRUserDefinedRIDo(21, "DIDOZ", "Task"));
+    out.push_back(TDRUserDefinedRIDo(29, "", ""));
+    out.push_back(TDRUserDefinedRIDo(21, longest.c_str(), longest.c_str()));
+    return out;
+}
+
+// Per element of tag refnum data: the byte count and the name.
+Bytes TagName(std::string const& name, uint32_t claimed) {
+    return Concat({flat::U32(claimed), Bytes(name.begin(), name.end())});
+}
+
+Bytes TagName(std::string const& name) {
+    return TagName(name, static_cast<uint32_t>(name.size()));
+}
+
+// The class data that follows a tag-flatten refnum's name.
+Bytes ClassData() {
+    return Concat({TagName("lib.zblib"), TagName("Thing"), flat::U32(1), TagName("data")});
+}
+
+// Tag refnum data of the user-defined kinds, the selector's low bits the
+// number of elements: names plain, empty, of 255 bytes, claiming lengths
+// around the unchecked limit, and with their class data.
+void TagRefnumData(SeedCorpus& corpus) {
+    std::string const longest(255, 'x');
+    Bytes const tag = FlatOf(TDRUserDefinedTagRefnum("K", "C"));
+    Bytes const flatten = FlatOf(TDRUserDefinedTagFlattenRefnum());
+    Bytes const samplix = FlatOf(TDRSamplixRefnum());
+    Bytes const plain = FlatOf(TDRUserDefinedRefnum());
+    struct Seed {
+        char const* name;
+        uint8_t count;
+        Bytes const& type;
+        Bytes data;
+    } const seeds[] = {
+        {"tag-names", 3, tag, Concat({TagName("dev/a"), TagName(""), TagName(longest)})},
+        {"tag-below-limit", 1, tag, TagName("abcd", 0x1FFFFF)},
+        {"tag-at-limit", 1, tag, TagName("abcd", 0x200000)},
+        {"tag-above-limit", 2, samplix, Concat({TagName("a"), TagName("abcd", 0x200001)})},
+        {"tag-negative", 1, tag, TagName("abcd", 0xFFFFFFFF)},
+        {"flatten", 2, flatten, Concat({TagName("dev"), ClassData(), TagName(""), ClassData()})},
+        {"flatten-cut", 1, flatten, Concat({TagName("dev"), TagName("lib", 0x200001)})},
+        {"plain-cookies", 2, plain, Concat({flat::U32(5), flat::U32(0xFFFFFFFF)})},
+    };
+    for (Seed const& s : seeds)
+        corpus.Add("FlatTDDataFuzz", std::string("user-defined-") + s.name, {s.count}, Concat({s.type, s.data}));
+}
+
 std::vector<TDR> Refnums() {
     using namespace flat;
     std::vector<TDR> out;
@@ -74,6 +158,14 @@ std::vector<TDR> Refnums() {
     out.push_back(TDRQueueRefnum(TDRQueueRefnum(int32, nullptr), nullptr));
     out.push_back(TDRUserEventRefnum(FromFlat(String())));
     out.push_back(TDRFIFORefnum(int32, reinterpret_cast<unsigned char const*>("FIFO Refnum")));
+    for (TDROMId const& id : ZBObjRIDos())
+        out.push_back(TDRRefnum(id));
+    out.push_back(TDRZBObjRefnum(2, FromFlat(Function({I32()})), reinterpret_cast<unsigned char const*>("VI Refnum")));
+    out.push_back(TDRUserDefinedRefnum());
+    out.push_back(TDRUserDefinedTagRefnum("VRQ", "VRQ"));
+    out.push_back(TDRUserDefinedTagFlattenRefnum());
+    out.push_back(TDRSamplixRefnum("Channel"));
+    out.push_back(TDRRefnum(TDRUserDefinedRIDo(20, nullptr, nullptr)));
     for (Bytes const& f : {Typedef(Refnum(5), 9, "tcp.ctl"), Named(Typedef(Typedef(Refnum(0), 1, "a.ctl"), 2, "b.ctl"), "r"),
                            Cluster({Refnum(4), Named(Refnum(34), "file")}), Typedef(Refnum(18, I32()), 3, "q.ctl"),
                            Named(Refnum(17, {0x00, 0x02, 0x00, 0x04, 0x00, 0x03}), "n")}) {
@@ -93,22 +185,36 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
         if (id.IsNull())
             continue;
         std::string const name = "kind" + std::to_string(kind);
-        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(id));
+        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(id, 0));
         corpus.Add("RefnumFuzz", name + "-saved", {Selector(kSavedRIDo, kCurrent)}, SavedOfRIDo(id));
         corpus.Add("RefnumFuzz", name + "-refnum", {Selector(kRefnumFromRIDo, kCurrent)},
-                   Concat({FlatOfRIDo(id), cookies}));
+                   Concat({FlatOfRIDo(id, 0), cookies}));
         corpus.Add("RefnumFuzz", name + "-placeholders", {Selector(kRefnumFromRIDo, kPlaceholders)},
-                   Concat({FlatOfRIDo(id), cookies}));
+                   Concat({FlatOfRIDo(id, 0), cookies}));
     }
     std::vector<TDROMId> const containers = ContainerRIDos();
     for (std::size_t i = 0; i < containers.size(); ++i) {
         std::string const name = "container" + std::to_string(i);
-        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(containers[i]));
+        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(containers[i], 0));
         corpus.Add("RefnumFuzz", name + "-placeholder", {Selector(kFlatRIDo, kFormVersion)},
                    FlatOfRIDo(containers[i], 0x08002126));
         corpus.Add("RefnumFuzz", name + "-saved", {Selector(kSavedRIDo, kCurrent)}, SavedOfRIDo(containers[i]));
         corpus.Add("RefnumFuzz", name + "-refnum", {Selector(kRefnumFromRIDo, kCurrent)},
-                   Concat({FlatOfRIDo(containers[i]), cookies}));
+                   Concat({FlatOfRIDo(containers[i], 0), cookies}));
+    }
+    std::vector<TDROMId> objects = ZBObjRIDos();
+    for (TDROMId const& id : SessionRIDos())
+        objects.push_back(id);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        std::string const name = "object" + std::to_string(i);
+        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(objects[i], 0));
+        corpus.Add("RefnumFuzz", name + "-older", {Selector(kFlatRIDo, kFormVersion)},
+                   FlatOfRIDo(objects[i], 0x08002126));
+        corpus.Add("RefnumFuzz", name + "-reversed", {Selector(kFlatRIDo, kReversedCodes)},
+                   FlatOfRIDo(objects[i], 0));
+        corpus.Add("RefnumFuzz", name + "-saved", {Selector(kSavedRIDo, kCurrent)}, SavedOfRIDo(objects[i]));
+        corpus.Add("RefnumFuzz", name + "-refnum", {Selector(kRefnumFromRIDo, kCurrent)},
+                   Concat({FlatOfRIDo(objects[i], 0), cookies}));
     }
     // The small word skipped before the contained type; indices of either width.
     for (uint8_t word = 0; word < 4; ++word)
@@ -146,4 +252,5 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
         corpus.Add("SavedTypeListFuzz", name, {0x00}, SavedOf({tds[i]}));
     }
     corpus.Add("SavedTypeListFuzz", "refnums", {0x40}, SavedOf(tds, std::vector<uint32_t>(tds.size(), 7)));
+    TagRefnumData(corpus);
 }

@@ -14,10 +14,12 @@
 #include "manager/text/ZbString.h"
 #include "objmgr/GenericSessions.h"
 #include "objmgr/ObjectIds.h"
+#include "objmgr/RIDoClassRelations.h"
 #include "ole/OleVariant.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 #include "server/VIServerRefs.h"
+#include "server/ZBObjClassTable.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
                          InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
-                         InstallOleTDServices})
+                         InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

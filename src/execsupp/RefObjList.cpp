@@ -1,11 +1,41 @@
 #include "execsupp/RefObjList.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "context/app/UnknownContext.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
+#include "manager/threads/ThreadManager.h"
 #include "typedesc/core/TDServices.h"
+
+namespace {
+
+// The objects by name, one list per family, under the ref-object lock.
+struct RefObjLists {
+    RefObjLists() { ThMutexCreate(&mutex, "RefObjMutex"); }
+    ThMutex mutex = nullptr;
+    std::map<std::string, uint32_t> visa;
+    std::map<std::string, uint32_t> generic;
+    uint32_t lastRefnum = 0;
+};
+
+RefObjLists& TheLists() {
+    static RefObjLists s_lists;
+    return s_lists;
+}
+
+// The list of the type's family; null for another family.
+std::map<std::string, uint32_t>* ListOf(TDR const& type) {
+    if (type.IsAnyUserDefinedRefKind())
+        return &TheLists().generic;
+    if (type.IsVisaRef() || type.IsIVIRef())
+        return &TheLists().visa;
+    return nullptr;
+}
+
+}  // namespace
 
 MgErr CopyRsrcObjNameToStr(MagicCookie_t const* refnum, LStrHandle* name, int32_t) {
     if (!refnum || !name)
@@ -16,14 +46,26 @@ MgErr CopyRsrcObjNameToStr(MagicCookie_t const* refnum, LStrHandle* name, int32_
     return mgNoErr;
 }
 
-MgErr RefObjFindByName(LStrHandle name, void* refnum, TDR const&, ZBContext*) {
-    if (LHStrLen(name) == 0) {
-        uint32_t const none = 0;
-        if (refnum)
-            std::memcpy(refnum, &none, sizeof none);
-        return mgNoErr;
+MgErr RefObjFindByName(LStrHandle name, void* refnum, TDR const& type, ZBContext*) {
+    uint32_t cookie = 0;
+    if (LHStrLen(name) > 0) {
+        std::map<std::string, uint32_t>* const list = ListOf(type);
+        if (!list)
+            return mgArgErr;
+        RefObjLists& lists = TheLists();
+        ThMutexLock lock(lists.mutex);
+        std::string const key(reinterpret_cast<char const*>(LStrBuf(*name)), static_cast<size_t>(LHStrLen(name)));
+        auto const found = list->find(key);
+        if (found != list->end()) {
+            cookie = found->second;
+        } else {
+            cookie = ++lists.lastRefnum;
+            list->emplace(key, cookie);
+        }
     }
-    return mgNotSupported;
+    if (refnum)
+        std::memcpy(refnum, &cookie, sizeof cookie);
+    return mgNoErr;
 }
 
 void InstallRefObjListServices() {

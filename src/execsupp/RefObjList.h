@@ -1,6 +1,7 @@
 // The refnum objects of instrument sessions and user-defined refnum kinds:
-// one object per resource name, which refnums of those kinds name. No object
-// is kept yet: a name finds none.
+// one object per resource name in the list of its family (VISA and IVI
+// sessions; user-defined kinds), which refnums of those kinds name. Until
+// the objects are built an object is just its name and refnum.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,11 @@ class ZBContext;
 // freed and *name cleared. 1 when either pointer is missing.
 MgErr CopyRsrcObjNameToStr(MagicCookie_t const* refnum, LStrHandle* name, int32_t size);
 
-// Stores in *refnum the refnum of the object registered for the name and the
-// refnum type in the context. A null or empty name stores 0 and returns 0;
-// any other name finds nothing here: 53, *refnum unchanged.
+// Stores in *refnum the refnum of the object of the name in the list of the
+// refnum type's family, making the object when there is none: each look-up
+// of an unknown name creates one, so names read from outside data grow the
+// list. A null or empty name stores 0. 0; 1 for a type of another family, 2
+// without memory, *refnum then unchanged.
 MgErr RefObjFindByName(LStrHandle name, void* refnum, TDR const& type, ZBContext* context);
 
 // Enters the name copy and the look-up by name (in the context

@@ -81,8 +81,33 @@ constexpr uint32_t kTagClassVersion = 0x08102000;
 constexpr uint8_t kFunctionTimeStampFlag = 0x08;
 constexpr uint8_t kPolyVICode = 0xF2;
 
+// The offset after an object reference's identity: the class id at 6; up to
+// 0x08002126 at 8 the strict type, its placeholder or two zero bytes; newer,
+// the flags at 8, the strict type at 10 (bit 0), then the class-name block
+// (bit 1: a count and that many Pascal strings, padded to even).
+uint32_t ZBObjPartsEnd(PartsWalk& w, uint32_t version) {
+    constexpr uint32_t kLastOldVersion = 0x08002126;
+    if (version != 0 && version <= kLastOldVersion) {
+        uint32_t const word = w.U16(8);
+        return w.Check(8 + (word ? word : 2));
+    }
+    uint32_t const flags = w.U16(8);
+    uint32_t off = 10;
+    if (flags & 0x1)
+        off += w.U16(off);
+    if (flags & 0x2) {
+        uint32_t const count = (w.U16(off) << 16) | w.U16(off + 2);
+        uint32_t const end = w.AfterStrings(off + 4, count);
+        off = end + ((end - off) & 1);
+    }
+    return w.Check(off);
+}
+
 // The offset after a refnum's identity, which starts at 4 with its kind.
-uint32_t RefnumPartsEnd(PartsWalk& w, TDIter d) {
+uint32_t RefnumPartsEnd(PartsWalk& w, TDIter d, uint32_t version) {
+    constexpr int32_t kObjectReferenceKind = 8;
+    if (w.I16(4) == kObjectReferenceKind)
+        return ZBObjPartsEnd(w, version);
     switch (FlatRefnumIdentityClass(w.I16(4))) {
         case FlatRefnumIdentity::kBasic:
             return w.Check(6);
@@ -166,7 +191,7 @@ int32_t PartsEnd(TDIter d, uint32_t version) {
             end = w.AfterOptional(6);
             break;
         case 0x70:
-            end = RefnumPartsEnd(w, d);
+            end = RefnumPartsEnd(w, d, version);
             break;
         case 0x84: {
             int32_t const kind = w.I16(4);

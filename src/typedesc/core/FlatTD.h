@@ -60,7 +60,8 @@ int32_t FlatTDPartsEnd(TDIter it, uint32_t version);
 // How the identity of a flat refnum of that kind continues after its kind
 // word: nothing, an optional contained descriptor, a class name, a kind name
 // and a class name (each a Pascal string padded to even), or bytes whose
-// layout the name locator does not know (the rest of the descriptor).
+// layout the name locator does not know (the rest of the descriptor; but
+// for kind 8, whose identity it walks).
 enum class FlatRefnumIdentity { kBasic, kContainer, kIO, kUserDefined, kOpaque, kInvalid };
 FlatRefnumIdentity FlatRefnumIdentityClass(int32_t kind);
 // The kinds the descriptor factory builds refnums of: 0 to 34 but for 6, 10,

@@ -20,6 +20,7 @@ class BinDataReader;
 class COleVariant;
 class MDTBuiltIn;
 class TDR;
+class TDROMId;
 class ZBContext;
 class ZbVariant;
 struct Path_t;
@@ -100,6 +101,32 @@ struct TDServices {
     // error (1491, 1492 ...). Without them: 53.
     MgErr (*notifierStatus)(ZBContext* context, uint32_t refnum, LStrHandle* name) = nullptr;
     MgErr (*queueStatus)(ZBContext* context, uint32_t refnum, LStrHandle* name) = nullptr;
+    // The object class table (the VI server): whether a class is, or
+    // descends from, another; whether it has an info record; whether that
+    // marks a control class; whether its references may carry a strict
+    // type. Without them: a class is only itself, has no record, is no
+    // control and may carry a strict type.
+    bool (*zbObjClassIsA)(uint16_t classId, uint16_t ancestorId) = nullptr;
+    bool (*zbObjClassHasInfo)(uint16_t classId) = nullptr;
+    bool (*zbObjInfoIsControl)(uint16_t classId) = nullptr;
+    bool (*isNonProjectZBObjClass)(uint16_t classId) = nullptr;
+    // The class relations the object managers record: whether the first
+    // identity's class is an ancestor of the second's, and the first parent
+    // of an identity's class (0; 1112 when no manager owns it, 1 when the
+    // class is not found). Without them: 0 and 1112.
+    int32_t (*ridoIsParent)(TDROMId const& parent, TDROMId const& child) = nullptr;
+    MgErr (*ridoGetParent)(TDROMId const& id, TDROMId* parent) = nullptr;
+    // What the object managers record of user-defined classes: the class
+    // kind of the identity's class (4 for other kinds), whether two classes
+    // are related, and whether the class is marked. Without them: 4, 0 and
+    // false.
+    int32_t (*ridoUserDefinedClassKind)(TDROMId const& id) = nullptr;
+    int32_t (*ridoUserDefinedClassesRelated)(TDROMId const& a, TDROMId const& b) = nullptr;
+    bool (*isUDClassFlagged)(TDROMId const& id) = nullptr;
+    // Reads the class data that follows the name of a tag-flatten refnum
+    // and attaches it to the refnum in *slot (the object managers). Without
+    // it: 53, nothing read.
+    MgErr (*unflattenRefnum)(TDR const& type, uint32_t* slot, BinDataReader* reader) = nullptr;
     // The strict-variant preference: a variant then matches only a variant.
     bool strictVariants = false;
 

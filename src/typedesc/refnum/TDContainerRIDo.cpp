@@ -18,9 +18,7 @@ constexpr uint32_t kKindWordSize = 2;
 constexpr int32_t kPresentFlagSize = 2;
 // Words this small cannot be a descriptor's size: the descriptor follows.
 constexpr uint32_t kLargestNonSize = 3;
-// The flat void descriptor: size 4, flags 0, code 0.
-constexpr uint8_t kVoidPlaceholder[] = {0x00, 0x04, 0x00, 0x00};
-constexpr int32_t kVoidPlaceholderSize = sizeof kVoidPlaceholder;
+constexpr int32_t kVoidPlaceholderSize = sizeof kFlatVoidPlaceholder;
 // Option 8 of the descriptor comparison, the one identities compare with.
 constexpr int32_t kCmpContainedOptions = 8;
 
@@ -36,15 +34,6 @@ TDContainerRIDoBaseImp const* AsContainerBase(TDOMIdImp const* id) {
     return AsContainerBase(const_cast<TDOMIdImp*>(id));
 }
 
-TDOMIdImpPtr ContainerFromFlat(unsigned short const* flat, uint8_t const* end, ZBContext*, uint32_t version) {
-    return TDContainerRIDoImp::NewFromFlat(flat, end, version);
-}
-
-TDOMIdImpPtr ContainerForSaved(RIDoKind kind) {
-    return TDOMIdImpPtr(new (std::nothrow) TDContainerRIDoImp(kind, TDImpPtr()));
-}
-
-constexpr TDOMIdKindClass kContainer{ContainerFromFlat, ContainerForSaved};
 constexpr RIDoKind kContainerKinds[] = {1, 17, 18, 25, 33};
 
 }  // namespace
@@ -147,7 +136,7 @@ uint8_t* TDContainerRIDoBaseImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, u
         return nullptr;
     uint8_t* const at = block + kKindWordSize;
     if (WritesPlaceholder(td.get(), version)) {
-        MoveBlock(kVoidPlaceholder, at, kVoidPlaceholderSize);
+        MoveBlock(kFlatVoidPlaceholder, at, kVoidPlaceholderSize);
         return block;
     }
     if (!td)
@@ -231,6 +220,10 @@ TDOMIdImpPtr TDContainerRIDoImp::NewFromFlat(unsigned short const* flat, uint8_t
     return held;
 }
 
+TDOMIdImpPtr TDContainerRIDoImp::ForSaved(RIDoKind kind) {
+    return TDOMIdImpPtr(new (std::nothrow) TDContainerRIDoImp(kind, TDImpPtr()));
+}
+
 TDOMIdImpPtr TDContainerRIDoImp::CloneOrCheckOut() const {
     TDOMIdImpPtr copy(new (std::nothrow) TDContainerRIDoImp(GetRIDoKind(), TDImpPtr()));
     return MemberCloneOrCheckOut(copy) ? copy : TDOMIdImpPtr();
@@ -265,6 +258,5 @@ TDOMIdImpPtr TDContainerRIDoKind::New(RIDoKind kind, TDR const& td) {
 }
 
 void RegisterTDContainerRIDoKinds() {
-    for (RIDoKind const kind : kContainerKinds)
-        RegisterTDOMIdKind(kind, &kContainer);
+    RegisterTDOMIdKinds<TDContainerRIDoImp>(kContainerKinds);
 }

@@ -12,6 +12,10 @@
 #include "typedesc/refnum/TDOMIdHandles.h"
 #include "typedesc/refnum/TDOMIdImp.h"
 
+// The flat void descriptor (size 4, flags 0, code 0): written in place of a
+// missing contained type in data of 0x08002126 and older.
+inline constexpr uint8_t kFlatVoidPlaceholder[] = {0x00, 0x04, 0x00, 0x00};
+
 class TDContainerRIDoBaseImp : public TDOMIdImp {
 public:
     ~TDContainerRIDoBaseImp() override;
@@ -78,6 +82,8 @@ public:
     // The identity of the flat identity at flat within [flat, end); null
     // when its type is there but does not build.
     static TDOMIdImpPtr NewFromFlat(unsigned short const* flat, uint8_t const* end, uint32_t version);
+    // The empty identity of the kind whose saved body ConstructRIDo reads.
+    static TDOMIdImpPtr ForSaved(RIDoKind kind);
 
     TDOMIdImpPtr CloneOrCheckOut() const override;
     TDOMIdImpPtr CheckIn() const override;

@@ -27,6 +27,20 @@
     X(UserEvent, 25, IsUserEventRef, true, false, true, false, true)              \
     X(FIFO, 33, IsFIFORef, true, false, false, true, false)
 
+// A new private Self of the whole flat descriptor when behind its wrappers
+// it is a refnum of the kind whose parts lie within it and its identity
+// builds; else null.
+template <class Self>
+TDImpPtr NewFlatRefnumOfKind(RIDoKind kind, TDIter flat, ZBContext* context, uint32_t version) {
+    TDIter const whole = FlatTDWhole(flat);
+    TDIter const inner = SkipTypedefWrappers(whole);
+    if (!inner || !HasFlatRefnumKind(inner, kind) || FlatTDPartsEnd(inner, version) < 0)
+        return TDImpPtr();
+    auto* const td = new (std::nothrow) Self(whole, context, version);
+    TDImpPtr held(td);
+    return td && td->GetRIDo() ? held : TDImpPtr();
+}
+
 // The body of one container kind's class Self.
 template <class Self, RIDoKind kKind, bool kSubType, bool kProbeText>
 class TDContainerRefnumKind : public TDContainerRefnumImp {
@@ -45,13 +59,7 @@ public:
     // wrappers it is a refnum of the kind whose parts lie within it and its
     // identity builds; else null.
     static TDImpPtr NewFromFlat(TDIter flat, ZBContext* context, uint32_t version) {
-        TDIter const whole = FlatTDWhole(flat);
-        TDIter const inner = SkipTypedefWrappers(whole);
-        if (!inner || !HasFlatRefnumKind(inner, kKind) || FlatTDPartsEnd(inner, version) < 0)
-            return TDImpPtr();
-        auto* const td = new (std::nothrow) Self(whole, context, version);
-        TDImpPtr held(td);
-        return td && td->GetRIDo() ? held : TDImpPtr();
+        return NewFlatRefnumOfKind<Self>(kKind, flat, context, version);
     }
 
     // Blank: an identity of the kind without a type, no name, no typedef.

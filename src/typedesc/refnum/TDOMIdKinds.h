@@ -4,6 +4,7 @@
 // without a class gives a null identity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "typedesc/refnum/TDOMIdImp.h"
@@ -27,6 +28,23 @@ struct TDOMIdKindClass {
 // Makes the class, which must outlive every use, the one of the kind (0 to
 // 34); null removes it. A later registration replaces an earlier one.
 void RegisterTDOMIdKind(RIDoKind kind, TDOMIdKindClass const* cls);
+
+// The class of an identity class Imp that builds its identities with
+// `static TDOMIdImpPtr NewFromFlat(unsigned short const*, uint8_t const* end,
+// uint32_t version)` and `static TDOMIdImpPtr ForSaved(RIDoKind)`; entered
+// for each of the kinds.
+template <class Imp>
+inline constexpr TDOMIdKindClass kTDOMIdKindClassOf{
+    [](unsigned short const* flat, uint8_t const* end, ZBContext*, uint32_t version) {
+        return Imp::NewFromFlat(flat, end, version);
+    },
+    [](RIDoKind kind) { return Imp::ForSaved(kind); }};
+
+template <class Imp, size_t N>
+void RegisterTDOMIdKinds(RIDoKind const (&kinds)[N]) {
+    for (RIDoKind const kind : kinds)
+        RegisterTDOMIdKind(kind, &kTDOMIdKindClassOf<Imp>);
+}
 // Null for a kind without class, 35 and above included.
 TDOMIdKindClass const* FindTDOMIdKind(uint32_t kind);
 

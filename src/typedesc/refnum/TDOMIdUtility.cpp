@@ -1,6 +1,15 @@
 #include "typedesc/refnum/TDOMIdUtility.h"
 
+#include <cstring>
+
 #include "typedesc/refnum/TDRefnumImp.h"
+#include "typedesc/refnum/TDUserDefinedRIDo.h"
+
+namespace {
+
+constexpr char kVRQ[] = "VRQ";
+
+}  // namespace
 
 TDROMId* TDROMIdFromTDOMIdImp(TDROMId* out, TDOMIdImp const* imp) {
     if (out)
@@ -27,5 +36,9 @@ bool IsVRQRefnum(TDR const& td) {
     if (!refnum || !refnum->IsUserDefinedTagRef())
         return false;
     TDOMIdImpPtr const rido = refnum->GetRIDo();
-    return rido && rido->IsIOBaseRIDo() && rido->IsUserDefinedRIDo();
+    if (!rido || !rido->IsUserDefinedRIDo())
+        return false;
+    auto const* const ud = static_cast<TDUserDefinedRIDoImp const*>(rido.get());
+    return ud->HasIOClass() && ud->HasUserDefinedKind() && std::strcmp(ud->GetIOClass(), kVRQ) == 0 &&
+           std::strcmp(ud->GetUserDefinedKind(), kVRQ) == 0;
 }

@@ -15,6 +15,5 @@ MgErr GetRIDoImp(TDROMId const& rido, TDOMIdImp** out);
 // when out is missing.
 MgErr SetRIDoFromImp(TDOMIdImp const* imp, TDROMId* out);
 // A user-defined tag refnum whose identity is of the I/O class "VRQ" and the
-// user-defined kind "VRQ". The classes of those identities add the test of
-// their names; until then no identity answers it.
+// user-defined kind "VRQ" (case counts).
 bool IsVRQRefnum(TDR const& td);

@@ -19,6 +19,11 @@ constexpr uint32_t kCookieSize = 4;
 constexpr uint32_t kRIDoAt = 4;
 // Refnum data of 6.0 alpha and before are placeholders.
 constexpr uint32_t kLastPlaceholderDataVersion = 0x06001FFF;
+// The comparison flags that relax the identity comparison, and the one that
+// also drops its bit 0x2.
+constexpr int32_t kCmpRelaxedFlags = 0x2000 | 0x40000;
+constexpr int32_t kCmpIgnoreBit2Flag = 0x40000;
+constexpr int32_t kCmpBit2 = 0x2;
 constexpr int32_t kLastDefinedKind = 34;
 constexpr TDTypeCode kStringCode = 0x30;
 constexpr TDTypeCode kSubStringCode = 0x3F;
@@ -258,4 +263,16 @@ bool HasFlatRefnumKind(TDIter inner, RIDoKind kind) {
 
 int32_t TDRefnumImp::RefnumCmpTD(TDRefnumImp const*, int32_t) const {
     return 0;
+}
+
+int32_t CmpRefnumRIDos(TDOMIdImpPtr const& mine, TDRefnumImp const* other, int32_t options) {
+    TDOMIdImpPtr const theirs = other ? other->GetRIDo() : TDOMIdImpPtr();
+    if (!mine || !theirs)
+        return kRIDoCmpNoRIDo;
+    if (mine == theirs)
+        return 0;
+    int32_t result = mine->RIDoCmpForRefnum(theirs.get(), (options & kCmpRelaxedFlags) != 0);
+    if (options & kCmpIgnoreBit2Flag)
+        result &= ~kCmpBit2;
+    return result;
 }

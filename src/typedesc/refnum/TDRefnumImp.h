@@ -68,6 +68,12 @@ private:
     TDOMIdImpPtr m_rido;
 };
 
+// The comparison of two refnum types by their identities, of the kinds whose
+// identity decides alone: 0x100 when either is missing, 0 for the same one;
+// else the identities compared for refnums, relaxed under 0x2000 or 0x40000,
+// with bit 0x2 cleared under 0x40000.
+int32_t CmpRefnumRIDos(TDOMIdImpPtr const& mine, TDRefnumImp const* other, int32_t options);
+
 // The flat refnum descriptor (behind its wrappers) has the kind at 4.
 bool HasFlatRefnumKind(TDIter inner, RIDoKind kind);
 

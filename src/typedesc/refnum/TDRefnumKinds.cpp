@@ -12,6 +12,8 @@
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ void RegisterTDRefnumKinds() {
         RegisterTDSimpleRefnumKinds();
         RegisterTDContainerRIDoKinds();
         RegisterTDContainerRefnumKinds();
+        RegisterTDZBObjRefnumKind();
+        RegisterTDUserDefinedRefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
     });
 }

@@ -32,8 +32,9 @@ void RegisterTDRefnumKind(int32_t kind, TDRefnumKindClass const* cls);
 // Null for a kind without class.
 TDRefnumKindClass const* FindTDRefnumKind(int32_t kind);
 
-// Enters the basic and container identities, the simple and container
-// refnum kinds and the dispatch of code 0x70 by kind, whose
-// kinds without class go to the class code 0x70 had before; the identity
-// dictionary joins the purge of the type dictionaries. Again changes nothing.
+// Enters the basic, container, object-reference, I/O and user-defined
+// identities, the simple, container, object-reference and user-defined
+// refnum kinds and the dispatch of code 0x70 by kind, whose kinds without class go to the class code 0x70 had before;
+// the identity dictionary joins the purge of the type dictionaries. Again
+// changes nothing.
 void RegisterTDRefnumKinds();

@@ -16,6 +16,7 @@
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/RIDoTestSupport.h"
 
 namespace {
 
@@ -24,21 +25,8 @@ using namespace flat;
 constexpr uint32_t kFormVersion = 0x08002126;
 constexpr uint32_t kCurrentVersion = 0x08208002;
 
-TDOMIdImpPtr FromFlatRIDo(Bytes const& b, uint32_t version = kCurrentVersion) {
-    return NewRIDoFromFlat(reinterpret_cast<unsigned short const*>(b.data()), b.data() + b.size(), nullptr, version);
-}
-
 TDContainerRIDoBaseImp const* Container(TDOMIdImpPtr const& id) {
     return dynamic_cast<TDContainerRIDoBaseImp const*>(id.get());
-}
-
-Bytes FlatOfRIDo(TDROMId const& id, uint32_t version) {
-    uint8_t* const p = id.NewFlatTD(version);
-    if (!p)
-        return {};
-    Bytes out(p, p + id.GetFlatTDSize(version));
-    DSDisposePtr(p);
-    return out;
 }
 
 // A cluster holding the element depth times.

@@ -48,7 +48,7 @@ TEST(StandInKindsTest, SavedFormsRoundTrip) {
 
 TEST(StandInKindsTest, ObjectIdentitiesHaveNoSavedFormHere) {
     MgErr err = mgNoErr;
-    SavedOf({FromFlat(Refnum(8, {0, 1, 0, 0}))}, {}, 0, &err);
+    SavedOf({FromFlat(Refnum(23, {0, 0}))}, {}, 0, &err);
     EXPECT_EQ(err, mgNotSupported);
     // A named refnum of such a kind loses its name in the flat form.
     CapturedReports reports;

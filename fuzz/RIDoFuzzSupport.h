@@ -1,0 +1,43 @@
+// The saved forms write an absent session class or user-defined kind name
+// as an empty name, which reads back present (the flat forms read an empty
+// one as absent): an identity or type holding such a name reads back from
+// its saved form as one that compares alike but is not the same.
+#pragma once
+
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/TDTraverse.h"
+#include "typedesc/refnum/TDRefnumImp.h"
+#include "typedesc/refnum/TDUserDefinedRIDo.h"
+
+// The identity itself names a session class and lacks a name.
+inline bool LacksSessionName(TDOMIdImp const& id) {
+    if (!id.IsIOBaseRIDo())
+        return false;
+    auto const& io = static_cast<TDIOBaseRIDoImp const&>(id);
+    return !io.HasIOClass() ||
+           (id.IsUserDefinedRIDo() && !static_cast<TDUserDefinedRIDoImp const&>(id).HasUserDefinedKind());
+}
+
+// Marks *context when the descriptor is a refnum whose identity lacks a name.
+inline int32_t MarkAbsentSessionName(TDImp* td, void* context) {
+    TDRefnumImp const* const refnum = AsRefnumImp(td);
+    TDOMIdImpPtr const rido = refnum ? refnum->GetRIDo() : TDOMIdImpPtr();
+    if (rido && LacksSessionName(*rido))
+        *static_cast<bool*>(context) = true;
+    return 0;
+}
+
+// The identity, or a refnum in the types it holds at any depth, lacks one.
+inline bool HasAbsentSessionName(TDOMIdImp const& id) {
+    bool found = LacksSessionName(id);
+    const_cast<TDOMIdImp&>(id).Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
+    return found;
+}
+
+// Some refnum in the type, at any depth, lacks one.
+inline bool HoldsAbsentSessionName(TDR const& td) {
+    bool found = false;
+    if (!td.IsEmpty())
+        td.GetTDImpPtr()->Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
+    return found;
+}

@@ -1,0 +1,24 @@
+#include "data/RefnumFlatTD.h"
+
+#include "manager/numeric/ByteOrder.h"
+#include "typedesc/core/FlatTD.h"
+
+namespace {
+
+constexpr uint8_t kRefnumCode = 0x70;
+constexpr uint32_t kKindAt = 4;
+
+bool IsUserDefinedRIDoKind(int32_t kind) {
+    return kind == 20 || kind == 21 || kind == 29 || kind == 2000;
+}
+
+}  // namespace
+
+bool IsUserDefinedRefnumFlatTD(unsigned char const* const* flat, uint32_t size) {
+    if (!flat || !*flat)
+        return false;
+    TDIter const inner = SkipTypedefWrappers(TDIter(const_cast<unsigned char*>(*flat), size));
+    if (!inner || FlatTDCode(inner) != kRefnumCode || inner.Avail() < kKindAt + 2)
+        return false;
+    return IsUserDefinedRIDoKind(static_cast<uint16_t>(GetAWord(inner.Ptr() + kKindAt)));
+}

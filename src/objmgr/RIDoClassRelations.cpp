@@ -1,0 +1,120 @@
+#include "objmgr/RIDoClassRelations.h"
+
+#include <vector>
+
+#include "manager/threads/ThreadManager.h"
+#include "typedesc/core/TDServices.h"
+
+namespace {
+
+constexpr int32_t kNotUserDefinedClassKind = 4;
+
+struct ClassEntry {
+    TDROMId cls;
+    TDROMId parent;
+    int32_t classKind;
+    bool flagged;
+};
+
+struct Registry {
+    Registry() { ThMutexCreate(&mutex, "RIDoClassMutex"); }
+    ThMutex mutex = nullptr;
+    std::vector<ClassEntry> entries;
+};
+
+Registry& TheRegistry() {
+    static Registry s_registry;
+    return s_registry;
+}
+
+bool Same(TDROMId const& a, TDROMId const& b) {
+    TDOMIdImpPtr const& x = a.GetTDOMIdImpPtr();
+    TDOMIdImpPtr const& y = b.GetTDOMIdImpPtr();
+    return x && y && (x == y || x->IsSameAs(*y));
+}
+
+// The entry of the class; null when it is not owned. The lock is held.
+ClassEntry const* Entry(std::vector<ClassEntry> const& entries, TDROMId const& cls) {
+    for (ClassEntry const& e : entries)
+        if (Same(e.cls, cls))
+            return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind, bool flagged) {
+    if (!cls.HasRIDo())
+        return mgArgErr;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    RIDoUnregisterClass(cls);
+    r.entries.push_back({cls, parent, classKind, flagged});
+    return mgNoErr;
+}
+
+void RIDoUnregisterClass(TDROMId const& cls) {
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    std::erase_if(r.entries, [&cls](ClassEntry const& e) { return Same(e.cls, cls); });
+}
+
+int32_t RIDoIsParent(TDROMId const& parent, TDROMId const& child) {
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    if (!child.HasRIDo() || !Entry(r.entries, parent))
+        return 0;
+    // A cycle among the entries ends after as many steps as there are.
+    ClassEntry const* e = Entry(r.entries, child);
+    for (size_t steps = r.entries.size(); e && e->parent.HasRIDo() && steps-- > 0;) {
+        if (Same(e->parent, parent))
+            return 1;
+        e = Entry(r.entries, e->parent);
+    }
+    return 0;
+}
+
+MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent) {
+    if (!parent)
+        return mgArgErr;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    ClassEntry const* const e = Entry(r.entries, id);
+    if (!e)
+        return kRIDoNoClassManager;
+    *parent = e->parent;
+    return mgNoErr;
+}
+
+int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
+    int32_t const kind = id.GetRIDoKind();
+    if (!id.HasRIDo() || (kind != 20 && kind != 21 && kind != 29))
+        return kNotUserDefinedClassKind;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    ClassEntry const* const e = Entry(r.entries, id);
+    return e ? e->classKind : kNotUserDefinedClassKind;
+}
+
+int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b) {
+    return RIDoIsParent(a, b) || RIDoIsParent(b, a) ? 1 : 0;
+}
+
+bool IsUDClassFlagged(TDROMId const& id) {
+    int32_t const kind = id.GetRIDoKind();
+    if (!id.HasRIDo() || (kind != 20 && kind != 21 && kind != 29 && kind != 2000))
+        return false;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    ClassEntry const* const e = Entry(r.entries, id);
+    return e && e->flagged;
+}
+
+void InstallRIDoClassServices() {
+    TDServices& s = GetTDServices();
+    s.ridoIsParent = RIDoIsParent;
+    s.ridoGetParent = RIDoGetParent;
+    s.ridoUserDefinedClassKind = RIDoUserDefinedClassKind;
+    s.ridoUserDefinedClassesRelated = RIDoUserDefinedClassesRelated;
+    s.isUDClassFlagged = IsUDClassFlagged;
+}

@@ -1,0 +1,59 @@
+// Identities and refnums ask the class table of the VI server, the class
+// relations and class data of the object managers, and the look-up of
+// refnum objects by name: the fixture installs them as the engine does, and
+// adds the control classes the tests use.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "execsupp/RefObjList.h"
+#include "objmgr/GenericSessions.h"
+#include "objmgr/RIDoClassRelations.h"
+#include "server/ZBObjClassTable.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
+#include "typedesc/support/RIDoTestSupport.h"
+
+// Control classes 500 and 501 (a descendant of 500); class 700 has no record.
+inline constexpr uint16_t kControlClass = 500;
+inline constexpr uint16_t kDerivedControlClass = 501;
+inline constexpr uint16_t kUnknownClass = 700;
+
+class ObjectClassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = GetTDServices();
+        InstallZBObjClassServices();
+        InstallRIDoClassServices();
+        InstallGenericSessionServices();
+        InstallRefObjListServices();
+        AddZBObjClass({kControlClass, kZBObjNoParent, kZBObjInfoControl});
+        AddZBObjClass({kDerivedControlClass, kControlClass, kZBObjInfoControl});
+    }
+    void TearDown() override {
+        RemoveZBObjClass(kControlClass);
+        RemoveZBObjClass(kDerivedControlClass);
+        GetTDServices() = m_saved;
+    }
+
+private:
+    TDServices m_saved;
+};
+
+// The identity's class entered with its parent, class kind and mark,
+// removed at the end.
+class RegisteredClass {
+public:
+    RegisteredClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind = 0, bool flagged = false)
+        : m_cls(cls) {
+        RIDoRegisterClass(cls, parent, classKind, flagged);
+    }
+    ~RegisteredClass() { RIDoUnregisterClass(m_cls); }
+    RegisteredClass(RegisteredClass const&) = delete;
+    RegisteredClass& operator=(RegisteredClass const&) = delete;
+
+private:
+    TDROMId m_cls;
+};
