@@ -136,6 +136,50 @@ TEST(StandInKindsTest, FunctionSignatures) {
     EXPECT_EQ(fn.CmpTD(FromFlat(Cluster({I32(), Bool()})), 0), 0x100);
 }
 
+// The refnum kinds without a class of their own: I/O kinds keep their class
+// name and have a saved form, the others keep their identity's bytes and
+// have none.
+TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
+    struct Case {
+        Bytes flat;
+        bool (TDR::*predicate)() const;
+        bool saved;
+        int32_t shape;
+    } const cases[] = {
+        {Refnum(7, {0, 1, 2, 3}), &TDR::IsAutoRef, false, 0},
+        {Refnum(11, {2, 'P', 'X', 0}), &TDR::IsPictraRef, true, 0},
+        {Refnum(14, {5, 'I', 'n', 's', 't', 'r'}), &TDR::IsVisaRef, true, 2},
+        {Refnum(15, {0, 0}), &TDR::IsIVIRef, false, 2},
+        {Refnum(23, {0, 0}), &TDR::IsEventRegRef, false, 0},
+        {Refnum(24, {0, 9}), &TDR::IsDotNetRef, false, 0},
+        {Refnum(27, {0, 0}), &TDR::IsCallbackRef, true, 0},
+    };
+    for (Case const& c : cases) {
+        std::string const what = testing::PrintToString(c.flat);
+        TDR const td = FromFlat(c.flat);
+        ASSERT_FALSE(td.IsEmpty()) << what;
+        EXPECT_TRUE((td.*c.predicate)()) << what;
+        EXPECT_EQ(td.DataSizeCore(0), 4) << what;
+        EXPECT_EQ(td.DataShape0(), c.shape) << what;
+        EXPECT_EQ(FlatOf(td), c.flat) << what;
+        EXPECT_EQ(td.CmpTD(FromFlat(c.flat), 0), 0) << what;
+        MgErr err = mgNoErr;
+        Bytes const saved = SavedOf({td}, {}, 0, &err);
+        EXPECT_EQ(err, c.saved ? mgNoErr : mgNotSupported) << what;
+        if (c.saved) {
+            std::vector<TDR> back;
+            ASSERT_EQ(TypesOf(saved, &back), mgNoErr) << what;
+            EXPECT_EQ(back.at(0), td) << what;
+        }
+    }
+    TDR const visa = FromFlat(cases[2].flat);
+    // Another class name of the kind, another kind, another code.
+    EXPECT_EQ(visa.CmpTD(FromFlat(Refnum(14, {3, 'D', 'e', 'v'})), 0), 0x40);
+    EXPECT_EQ(visa.CmpTD(FromFlat(cases[1].flat), 0), 0x4000);
+    EXPECT_EQ(visa.CmpTD(FromFlat(I32()), 0), 0x100);
+    EXPECT_NE(visa.CompareForSorting(FromFlat(cases[1].flat)), 0);
+}
+
 TEST(StandInKindsTest, RefnumComparisons) {
     TDR const notifier = FromFlat(Refnum(17, I32()));
     TDR const queue = FromFlat(Refnum(18, I32()));
