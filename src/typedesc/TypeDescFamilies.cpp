@@ -11,8 +11,8 @@
 #include "typedesc/standin/TDStandInFamily.h"
 #include "typedesc/string/TDStringFamily.h"
 
-// The stand-ins first: each family built since replaces them for its codes
-// (the refnum family for the refnum kinds whose classes it has).
+// The stand-in refnums first: the refnum family takes their code over and
+// hands them the refnum kinds without a class of their own.
 void RegisterTypeDescFamilies() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {

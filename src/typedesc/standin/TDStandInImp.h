@@ -1,5 +1,5 @@
-// The plumbing every stand-in kind shares: Pascal strings held by value, how
-// parts go into a copy, and the base class that builds equality, hashing,
+// The plumbing every stand-in kind shares: Pascal strings held by value and
+// the base class that builds equality, hashing,
 // copies and the flat form from the kind's own members.
 #pragma once
 
@@ -11,9 +11,6 @@
 
 // A Pascal string held by value; empty means none.
 using TDStandInPStr = std::vector<uint8_t>;
-
-// How a stand-in's parts go into a copy: cloned, or checked in with it.
-enum class TDStandInCopy { kClone, kCheckIn };
 
 // The plumbing all stand-ins share over the kind's own members: equality
 // asks the common part, then the kind's SameMembers of another of its
@@ -45,12 +42,12 @@ public:
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override {
         TDImp::MemberCloneOrCheckOut(copy);
         if (copy)
-            Self().CopyMembers(static_cast<Kind&>(*copy), TDStandInCopy::kClone);
+            Self().CopyMembers(static_cast<Kind&>(*copy));
     }
     void MemberCheckIn(TDImpPtr& copy) const override {
         TDImp::MemberCheckIn(copy);
         if (copy)
-            Self().CopyMembers(static_cast<Kind&>(*copy), TDStandInCopy::kCheckIn);
+            Self().CopyMembers(static_cast<Kind&>(*copy));
     }
 
 protected:

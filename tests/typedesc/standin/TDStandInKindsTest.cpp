@@ -1,11 +1,10 @@
-// The stand-in kinds the factory builds until the kinds' own classes exist:
-// their codes, datum sizes and flat and saved forms.
+// Every kind the factory builds, the stand-in refnums among them: their
+// codes, datum sizes and flat and saved forms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "support/CapturedReports.h"
-#include "typedesc/standin/TDStandInKinds.h"
 #include "typedesc/support/FlatKindCatalog.h"
 #include "typedesc/support/FlatTestSupport.h"
 
@@ -78,28 +77,6 @@ TEST(StandInKindsTest, NumericCodesAndSizes) {
     EXPECT_TRUE(FromFlat(Desc(0x1A, U16(0))).HasUnits());
 }
 
-TEST(StandInKindsTest, SignedIntegersNeverReportAnAttributeCode) {
-    TDStandInNumericImp i32(0x03);
-    TDREnum items;
-    i32.SetEnum(items.GetEnumImpPtr());
-    EXPECT_EQ(i32.GetTypeCode(), 0x03);
-    // Nor do their flat forms hold it.
-    EXPECT_EQ(i32.GetFlatTDSize(0), 4u);
-    TDStandInNumericImp u16(0x06);
-    EXPECT_EQ(u16.GetTypeCode(), 0x06);
-    u16.SetEnum(new TDEnumImp);
-    EXPECT_EQ(u16.GetTypeCode(), 0x16);
-    EXPECT_EQ(u16.DataSizeCore(0), 2);
-    uint16_t const src = 0xBEEF;
-    uint16_t dst = 0;
-    u16.CopyNumericData(&src, &dst);
-    EXPECT_EQ(dst, 0xBEEF);
-    TDStandInNumericImp f64(0x0A);
-    f64.SetUnits(new TDUnitsImp);
-    EXPECT_EQ(f64.GetTypeCode(), 0x1A);
-    EXPECT_EQ(f64.DataSizeCore(0), 8);
-}
-
 TEST(StandInKindsTest, DataShapes) {
     TDR const visa = FromFlat(Refnum(14, {0, 0}));
     EXPECT_EQ(visa.DataShape0(), 2);
@@ -159,30 +136,48 @@ TEST(StandInKindsTest, FunctionSignatures) {
     EXPECT_EQ(fn.CmpTD(FromFlat(Cluster({I32(), Bool()})), 0), 0x100);
 }
 
-TEST(StandInKindsTest, ConnectorMapsInTheSavedForm) {
-    TDStandInMultiImp* fn = new TDStandInMultiImp(0xF0);
-    TDW const held(TDImpPtr(fn), 1);
-    fn->AppendElt(FromFlat(I32()).GetTDImpPtr(), 0);
-    fn->AppendElt(FromFlat(Bool()).GetTDImpPtr(), 0);
-    fn->AddThrall(0, 3);
-    fn->AddThrall(0, 3);
-    fn->AddThrall(1, 0);
-    // 255 would be saved as the end of the list.
-    fn->AddThrall(1, 255);
-    Bytes const saved = SavedOf({TDR(held)});
-    // Record 2: count, indices, header flags, flags, two entries, then the
-    // map: total 2 + 2, values + 1, a zero after each element's.
-    Bytes const record = Cat({U16(24), U16(0xF0), U16(2), U16(0), U16(1), U16(0), U16(0), U16(0), U16(0), U16(4),
-                              {4, 0, 1, 0}});
-    EXPECT_EQ(Bytes(saved.begin() + 12, saved.end() - 4), record);
-    std::vector<TDR> back;
-    ASSERT_EQ(TypesOf(saved, &back), mgNoErr);
-    EXPECT_EQ(SavedOf({back.at(0)}), saved);
-    // Versions before 0x08006015 have no map.
-    Bytes const old = Cat({U32(1), {0x00, 0x0A, 0x00, 0xF0}, U16(0), U16(0), U16(0), U16(1), U16(0)});
-    back.clear();
-    ASSERT_EQ(TypesOf(old, &back, nullptr, 0x08006014), mgNoErr);
-    EXPECT_TRUE(back.at(0).IsFunction());
+// The refnum kinds without a class of their own: I/O kinds keep their class
+// name and have a saved form, the others keep their identity's bytes and
+// have none.
+TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
+    struct Case {
+        Bytes flat;
+        bool (TDR::*predicate)() const;
+        bool saved;
+        int32_t shape;
+    } const cases[] = {
+        {Refnum(7, {0, 1, 2, 3}), &TDR::IsAutoRef, false, 0},
+        {Refnum(11, {2, 'P', 'X', 0}), &TDR::IsPictraRef, true, 0},
+        {Refnum(14, {5, 'I', 'n', 's', 't', 'r'}), &TDR::IsVisaRef, true, 2},
+        {Refnum(15, {0, 0}), &TDR::IsIVIRef, false, 2},
+        {Refnum(23, {0, 0}), &TDR::IsEventRegRef, false, 0},
+        {Refnum(24, {0, 9}), &TDR::IsDotNetRef, false, 0},
+        {Refnum(27, {0, 0}), &TDR::IsCallbackRef, true, 0},
+    };
+    for (Case const& c : cases) {
+        std::string const what = testing::PrintToString(c.flat);
+        TDR const td = FromFlat(c.flat);
+        ASSERT_FALSE(td.IsEmpty()) << what;
+        EXPECT_TRUE((td.*c.predicate)()) << what;
+        EXPECT_EQ(td.DataSizeCore(0), 4) << what;
+        EXPECT_EQ(td.DataShape0(), c.shape) << what;
+        EXPECT_EQ(FlatOf(td), c.flat) << what;
+        EXPECT_EQ(td.CmpTD(FromFlat(c.flat), 0), 0) << what;
+        MgErr err = mgNoErr;
+        Bytes const saved = SavedOf({td}, {}, 0, &err);
+        EXPECT_EQ(err, c.saved ? mgNoErr : mgNotSupported) << what;
+        if (c.saved) {
+            std::vector<TDR> back;
+            ASSERT_EQ(TypesOf(saved, &back), mgNoErr) << what;
+            EXPECT_EQ(back.at(0), td) << what;
+        }
+    }
+    TDR const visa = FromFlat(cases[2].flat);
+    // Another class name of the kind, another kind, another code.
+    EXPECT_EQ(visa.CmpTD(FromFlat(Refnum(14, {3, 'D', 'e', 'v'})), 0), 0x40);
+    EXPECT_EQ(visa.CmpTD(FromFlat(cases[1].flat), 0), 0x4000);
+    EXPECT_EQ(visa.CmpTD(FromFlat(I32()), 0), 0x100);
+    EXPECT_NE(visa.CompareForSorting(FromFlat(cases[1].flat)), 0);
 }
 
 TEST(StandInKindsTest, RefnumComparisons) {
