@@ -93,7 +93,12 @@ void TDElementBlockImp::MemberCheckIn(TDImpPtr& copy) const {
 
 int32_t TDElementBlockImp::CmpTD(TDImp const* other, int32_t options) const {
     TDImp const* const o = other->GetEltTDImp();
-    if (!IsSameKind(*other) || !m_elt || !o)
+    if (!IsSameKind(*other))
+        return kCmpTypeDiffers;
+    // Two blocks without an element do not differ in it.
+    if (m_elt.get() == o)
+        return 0;
+    if (!m_elt || !o)
         return kCmpTypeDiffers;
     return CmpTDs(m_elt.get(), o, options);
 }

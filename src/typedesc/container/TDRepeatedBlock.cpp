@@ -246,6 +246,8 @@ int32_t TDRepeatedBlockImp::CmpTD(TDImp const* other, int32_t options) const {
         return kCmpTypeDiffers;
     if (o->m_count != m_count)
         return kCmpCountDiffers;
+    if (m_elt == o->m_elt)
+        return 0;  // neither has an element, or both the same one
     if (!m_elt || !o->m_elt)
         return kCmpTypeDiffers;
     return CmpTDs(m_elt.get(), o->m_elt.get(), options);

@@ -172,6 +172,9 @@ TEST(TDBlockContainerTest, TypeAndVoidBlocks) {
     EXPECT_EQ(reports.last().text, "CopyDataConvert block reallooc? tcDst=0x62, tcSrc=0x61");
     EXPECT_EQ(CmpOf(type, TDRTypeBlock(TDRInt32(), nullptr)), 0x100);
     EXPECT_EQ(CmpOf(empty, TDRVoidBlock()), 0x100);
+    // Blocks without an element do not differ from each other in it.
+    EXPECT_EQ(CmpOf(TDRVoidBlock(), TDRVoidBlock()), 0);
+    EXPECT_EQ(CmpOf(TDRTypeBlock(), TDRTypeBlock()), 0);
 }
 
 TEST(TDBlockContainerTest, TheStoredAlignmentTravelsWithTheBlock) {
