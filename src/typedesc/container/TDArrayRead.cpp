@@ -108,11 +108,19 @@ void ReadRegion(EltSource& source, bool stream, uint8_t* a, int32_t k, int32_t c
             source.Reset(a, err);
         return;
     }
+    // Without a place for them (no block, or a block without elements here)
+    // the stream's elements are read by the stream's own sizes, so that the
+    // block's sizes multiply no walk.
+    if (!a || std::any_of(pairs, pairs + k, [](SizeStride const& p) { return p.size == 0; })) {
+        int32_t const n = stream ? NArrayElts(k, s) : 0;
+        for (int32_t i = 0; i < n && !*err; ++i)
+            source.Read(nullptr, err);
+        return;
+    }
     int32_t const size = pairs[0].size;
     for (int32_t i = 0; i < size && !*err; ++i) {
         ReadRegion(source, stream && i < s[0], a, k - 1, s + 1, pairs + 1, err);
-        if (a)
-            a += pairs[0].stride;
+        a += pairs[0].stride;
     }
     for (int32_t i = size; stream && i < s[0] && !*err; ++i)
         ReadRegion(source, true, nullptr, k - 1, s + 1, pairs + 1, err);

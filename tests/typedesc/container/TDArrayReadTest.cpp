@@ -165,6 +165,23 @@ TEST(TDArrayReadTest, ElementsThatHoldNothingAreReadAtOnce) {
     }
 }
 
+// A preallocated block with a dimension of size 0 holds no element: the
+// stream's elements are read into nothing by the stream's sizes, without a
+// walk through the block's other dimensions.
+TEST(TDArrayReadTest, ABlockWithoutElementsWalksNoneOfItsSizes) {
+    TDRArray const type = ArrayOf({Fixed(3), Fixed(0x2000), Fixed(0x2000), Fixed(0)}, TDRInt32());
+    DSHandle h = nullptr;
+    ASSERT_EQ(type.GetTDImpPtr()->InflateDefData(&h, 0), mgNoErr);
+    Bytes const stream = Int32s({0x7FFF, 2, 0, 2, 0x0BADF00D});
+    MemInputBuf buffer(stream.data(), static_cast<uint32_t>(stream.size()));
+    TDDataReader reader(&buffer, 0, kBigEndianizer);
+    int32_t err = 0;
+    type.GetTDImpPtr()->ReadData(&reader, &h, 1, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(reader.ReadI32(), 0x0BADF00D);
+    Release(type, &h);
+}
+
 TEST(TDArrayReadTest, PreallocatedBoundedAndFixedBlocks) {
     struct Case {
         char const* what;
