@@ -176,7 +176,8 @@ int32_t SetPadBytesToNULL(TDIter it, uint32_t version) {
                 DebugStream(kDataTypeSource, __LINE__, _rcsid_, kDWarnInternal)
                     << "SetPadBytesToNULL: tdSize = " << tdSize << ", strStart = " << strStart
                     << ", strSize = " << strSize;
-            } else if ((strSize & 1) && d.Ptr()[strStart + strSize] != 0) {
+            } else if ((strSize & 1) && static_cast<uint32_t>(strStart) + strSize < tdSize &&  // else no pad
+                       d.Ptr()[strStart + strSize] != 0) {
                 d.Ptr()[strStart + strSize] = 0;
                 changed = 1;
             }

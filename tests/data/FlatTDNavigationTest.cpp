@@ -76,6 +76,13 @@ TEST_F(FlatTDNavigationTest, EdgeCases) {
         EXPECT_EQ(SetPadBytesToNULL(It(wrong), 0), 0);
         EXPECT_EQ(reports.last().text, "SetPadBytesToNULL: tdSize = 10, strStart = 4, strSize = 3");
     }
+    {
+        // An empty name at an odd offset ends the descriptor: there is no pad
+        // byte, and nothing past the end is read or written.
+        Bytes odd = {0x00, 0x0C, 0xEB, 0x54, 0x00, 0x0D, 0x00, 0x05, 0x00, 0x06, 0x4C, 0x00};
+        std::vector<uint8_t> exact(odd.begin(), odd.end());
+        EXPECT_EQ(SetPadBytesToNULL(TDIter(exact.data(), static_cast<uint32_t>(exact.size())), 0), 0);
+    }
 
     struct Defined {
         char const* what;
