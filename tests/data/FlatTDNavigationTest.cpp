@@ -195,6 +195,8 @@ TEST_F(FlatTDNavigationTest, TheEntryPointRefusesWhatCannotBeWalked) {
         EXPECT_TRUE(FromFlat(c.flat).IsEmpty()) << c.what;
         EXPECT_TRUE(Private(c.flat).IsEmpty()) << c.what;
         EXPECT_EQ(reports.count(kDAbort), 0u) << c.what;
+        // Version 0 is the current one for the walk as for the readers.
+        EXPECT_TRUE(Private(c.flat, 0).IsEmpty()) << c.what;
     }
     EXPECT_FALSE(FromFlat(Nested(kMaxNestingDepth, false)).IsEmpty());
     EXPECT_FALSE(FromFlat(Nested(2 * kMaxNestingDepth, true)).IsEmpty());

@@ -26,6 +26,8 @@ bool Walkable(TDIter d, uint32_t version, Depth depth) {
 }  // namespace
 
 bool FlatTDIsWalkable(TDIter whole, uint32_t version) {
+    if (version == 0)
+        version = kFlatTDCurrentVersion;  // as the readers take it
     TDIter const d = FlatTDWhole(whole);
     return d && Walkable(d, version, Depth());
 }
