@@ -2,7 +2,8 @@
 // descriptors through the bounded entry points. The first byte picks what is
 // read and the version (the older forms convert through the type mutation's
 // stand-in and the object manager's sizing). What is read must write a flat
-// or saved form that reads back as the same interned object, and a refnum
+// or saved form that reads back as the same interned object (the saved form
+// of one holding measurement data as one of its kind), and a refnum
 // descriptor must read its cookie data from the rest within bounds.
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/TDTraverse.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdOldForms.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
@@ -47,9 +49,16 @@ void FlatRIDoRoundTrip(TDROMId const& id, uint8_t const* read, bool asItIs) {
     DSDisposePtr(flat);
 }
 
+// Measurement data in the types the identity holds, whose saved records
+// rebuild their carried cluster from the flavor.
+bool HoldsMeasureData(TDOMIdImp const& id) {
+    return const_cast<TDOMIdImp&>(id).Traverse(TDContainsMeasureDataTD, nullptr, TDShouldRecurse_Always) != 0;
+}
+
 // The records an identity refers to (a container's type), then its parts:
-// the parts take the bytes sizing says, and all reads back as an equal
-// identity (one comparing alike for an absent session name).
+// the parts take the bytes sizing says, and all reads back as an identity of
+// the kind, an equal one (one comparing alike for an absent session name)
+// unless it holds measurement data.
 void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     HandleOutputBuf buf(0);
     TDDataWriter writer(&buf, kFlatTDCurrentVersion, kBigEndianizer);
@@ -69,8 +78,9 @@ void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     for (int32_t i = 0; i < records; ++i)
         Check(static_cast<bool>(ConstructEltTD(&reader)));
     TDOMIdImpPtr const back = NewRIDoFromReader(&reader);
-    Check(back && in.GetBytesRead() == total);
-    Check(back->IsSameAs(id) || (HasAbsentSessionName(id) && back->RIDoCmp(&id) == 0));
+    Check(back && in.GetBytesRead() == total && back->GetRIDoKind() == id.GetRIDoKind());
+    if (!HoldsMeasureData(id))
+        Check(back->IsSameAs(id) || (HasAbsentSessionName(id) && back->RIDoCmp(&id) == 0));
     DSDisposeHandle(h);
 }
 
