@@ -55,6 +55,23 @@ bool HoldsMeasureData(TDOMIdImp const& id) {
     return const_cast<TDOMIdImp&>(id).Traverse(TDContainsMeasureDataTD, nullptr, TDShouldRecurse_Always) != 0;
 }
 
+// Both identities write the same flat form: a name absent in one and empty
+// in the other inside a type they hold (an object reference's strict type)
+// makes them compare apart though they read back alike.
+bool SameFlatForm(TDOMIdImp const& a, TDOMIdImp const& b) {
+    TDROMId const x(const_cast<TDOMIdImp*>(&a));
+    TDROMId const y(const_cast<TDOMIdImp*>(&b));
+    int32_t const size = x.GetFlatTDSize(0);
+    if (size != y.GetFlatTDSize(0))
+        return false;
+    uint8_t* const fx = x.NewFlatTD(0);
+    uint8_t* const fy = y.NewFlatTD(0);
+    bool const same = fx && fy && std::memcmp(fx, fy, static_cast<size_t>(size)) == 0;
+    DSDisposePtr(fx);
+    DSDisposePtr(fy);
+    return same;
+}
+
 // The records an identity refers to (a container's type), then its parts:
 // the parts take the bytes sizing says, and all reads back as an identity of
 // the kind, an equal one (one comparing alike for an absent session name)
@@ -80,7 +97,7 @@ void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     TDOMIdImpPtr const back = NewRIDoFromReader(&reader);
     Check(back && in.GetBytesRead() == total && back->GetRIDoKind() == id.GetRIDoKind());
     if (!HoldsMeasureData(id))
-        Check(back->IsSameAs(id) || (HasAbsentSessionName(id) && back->RIDoCmp(&id) == 0));
+        Check(back->IsSameAs(id) || (HasAbsentSessionName(id) && (back->RIDoCmp(&id) == 0 || SameFlatForm(*back, id))));
     DSDisposeHandle(h);
 }
 
