@@ -314,15 +314,29 @@ MgErr CopyStrided(TDImp const* srcType, TDImp const* dstType, uintptr_t s, uintp
     return mgNoErr;
 }
 
+// A shape with a dimension of no elements holds none, however large its
+// other dimensions: there is nothing to walk.
+bool HoldsNone(int32_t depth, int32_t const* pairs) {
+    for (int32_t i = 0; i < depth; ++i) {
+        if (pairs[2 * i] <= 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MgErr CopyStridedConvert(TDImp const* srcType, TDImp const* dstType, void const* src, void* dst, int32_t depth,
                          int32_t const* srcPairs, int32_t const* dstPairs, int32_t options) {
+    if (HoldsNone(depth, dstPairs))
+        return mgNoErr;
     return CopyStrided(srcType, dstType, reinterpret_cast<uintptr_t>(src), reinterpret_cast<uintptr_t>(dst), depth,
                        srcPairs, dstPairs, options);
 }
 
 MgErr ResetStridedToDefault(TDImp const* type, void* data, int32_t depth, int32_t const* pairs) {
+    if (HoldsNone(depth, pairs))
+        return mgNoErr;
     return ResetStrided(type, reinterpret_cast<uintptr_t>(data), depth, pairs);
 }
 

@@ -329,6 +329,20 @@ TEST_F(TDArrayConvertTest, ZeroElementViewsIntoAMissingDestination) {
     }
 }
 
+// A dimension of no elements empties the whole shape, however large the
+// others: the walk returns at once.
+TEST_F(TDArrayConvertTest, AnEmptyShapeOfHugeDimensionsIsNotWalked) {
+    int32_t data[1] = {0};
+    for (TDR const& elt : {TDR(TDRInt32()), TDR(TDRFloat64())}) {
+        TDRArray const type = ArrayOf({-1, -1, -1}, elt);
+        ViewDatum view(3);
+        SetView(view, data, {INT32_MAX, 0, INT32_MAX, 0, 0, 4});
+        ArrayDatum dst(type);
+        EXPECT_EQ(ArrayOf({-1, -1, -1}, TDRInt32()).AsSubArray().CopyDataConvert(type, view.get(), &dst, 0), mgNoErr);
+        EXPECT_EQ(SizesOf(dst.get(), 3), (std::vector<int32_t>{INT32_MAX, INT32_MAX, 0}));
+    }
+}
+
 TEST_F(TDArrayConvertTest, ElementConversions) {
     // Numbers, into a variable array.
     TDRArray const ints = ArrayOf({-1}, TDRInt32());
