@@ -78,15 +78,10 @@ TDIter TDClusterImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) c
         return outer;
     TDIter const inner = SkipTypedefWrappers(outer);
     SetAWord(inner.Ptr() + kFlatCountAt, static_cast<int32_t>(m_elts.size()));
-    uint32_t off = kFlatEltsAt;
-    for (TDImpPtr const& elt : m_elts) {
-        TDIter const written = elt ? elt->MakeFlatTD(inner.Advance(off), 0, options) : TDIter();
-        if (!written) {
-            if (allocate)
-                DSDisposePtr(outer.Ptr());
-            return TDIter();
-        }
-        off += FlatTDSize(written);
+    if (!WriteFlatElts(inner, kFlatEltsAt, options)) {
+        if (allocate)
+            DSDisposePtr(outer.Ptr());
+        return TDIter();
     }
     return outer;
 }

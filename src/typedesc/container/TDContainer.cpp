@@ -319,6 +319,17 @@ int32_t TDMultiContainerImp::Traverse(TDVisitor visit, void* context, TDRecurseP
     return EndOfWalk(r);
 }
 
+uint32_t TDMultiContainerImp::WriteFlatElts(TDIter inner, uint32_t at, uint32_t options) const {
+    uint32_t off = at;
+    for (TDImpPtr const& elt : m_elts) {
+        TDIter const written = elt ? elt->MakeFlatTD(inner.Advance(off), 0, options) : TDIter();
+        if (!written)
+            return 0;
+        off += FlatTDSize(written);
+    }
+    return off;
+}
+
 uint32_t TDMultiContainerImp::AppendFlatElts(TDIter inner, uint32_t at, uint32_t n, uint32_t options,
                                              uint32_t version) {
     EltsChanging();

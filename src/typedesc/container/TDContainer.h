@@ -141,6 +141,10 @@ protected:
     // walk has checked to lie within its bytes; the offset after them, or 0
     // when one cannot be built or the list cannot grow.
     uint32_t AppendFlatElts(TDIter inner, uint32_t at, uint32_t n, uint32_t options, uint32_t version);
+    // Writes the elements' whole flat descriptors one after another from
+    // offset at of the descriptor behind the wrappers; the offset after
+    // them, or 0 when one is missing or cannot write.
+    uint32_t WriteFlatElts(TDIter inner, uint32_t at, uint32_t options) const;
 
     EltList m_elts;
 };

@@ -95,15 +95,11 @@ TDIter TDFunctionImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) 
     p[2] |= static_cast<uint8_t>((m_headerFlags & kFlatHeaderFlags) >> 8);
     for (uint32_t i = 0; i < n; ++i)
         SetAWord(p + kFlatEntriesAt + 2 * i, GetThrallEntry(i));
-    uint32_t off = FlatEltsAt(n);
-    for (TDImpPtr const& elt : m_elts) {
-        TDIter const written = elt ? elt->MakeFlatTD(inner.Advance(off), 0, options) : TDIter();
-        if (!written) {
-            if (allocate)
-                DSDisposePtr(outer.Ptr());
-            return TDIter();
-        }
-        off += FlatTDSize(written);
+    uint32_t off = WriteFlatElts(inner, FlatEltsAt(n), options);
+    if (!off) {
+        if (allocate)
+            DSDisposePtr(outer.Ptr());
+        return TDIter();
     }
     for (uint32_t i = 0; i < 2 && HasTimeStamp(); ++i) {
         uint8_t* const item = p + off;
