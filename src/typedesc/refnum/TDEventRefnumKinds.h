@@ -110,6 +110,8 @@ public:
     TDEventRefnumHandle(TDIter flat, ZBContext* context, uint32_t version)
         requires kEventReg
         : Base(Finish(Imp::NewFromFlat(flat, context, version)), 1) {}
+    TDEventRefnumHandle(TDEventRefnumHandle const&) = default;
+    TDEventRefnumHandle& operator=(TDEventRefnumHandle const&) = default;
     // A private copy of the read-only handle's descriptor; null stays null.
     explicit TDEventRefnumHandle(TDEventRefnumHandle<Imp, Family, false> const& r)
         requires kWritable
