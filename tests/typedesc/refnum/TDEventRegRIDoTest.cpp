@@ -2,10 +2,12 @@
 // hashing, equality, ordering and comparison, and the list operations.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
+#include "support/TestThreads.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDUtility.h"
@@ -285,6 +287,37 @@ TEST(TDEventRegRIDoTest, TraversalVisitsTheRecordsTypes) {
     EXPECT_EQ(id.GetTDOMIdImpPtr()->Traverse(visit, &codes, nullptr), 0);
     EXPECT_EQ(codes, std::vector<int32_t>({0x03, 0x30}));
     EXPECT_EQ(id.GetTDOMIdImpPtr()->Traverse([](TDImp*, void*) { return 5; }, nullptr, nullptr), 5);
+}
+
+TEST(TDEventRegRIDoTest, ThreadsCheckingInEqualIdentitiesEndWithOneIdentityAndOneRecord) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 100;
+    std::vector<TDOMIdImp const*> identities(kThreads * kRounds, nullptr);
+    std::vector<TDEventRegRIDoInfoImp const*> records(kThreads * kRounds, nullptr);
+    std::vector<TDOMIdImpPtr> held(kThreads * kRounds);
+    std::atomic<int> ready{0};
+    RunOnThreads(kThreads, [&](int t) {
+        ready.fetch_add(1);
+        while (ready.load() < kThreads) {
+        }
+        for (int r = 0; r < kRounds; ++r) {
+            // Codes shared by all threads in each round, apart from other tests.
+            Bytes const flat = Cat({{0x00, 0x17}, U16(static_cast<uint32_t>(4 + 8 + I32().size())), U16(1),
+                                    {0x00, 0x08, 0x00, 0x07}, U32(0x7E000000u + static_cast<uint32_t>(r)), I32()});
+            TDOMIdImpPtr const interned = FromFlatRIDo(flat)->CheckIn();
+            size_t const at = static_cast<size_t>(t * kRounds + r);
+            held[at] = interned;
+            identities[at] = interned.get();
+            records[at] = EventReg(interned)->GetEvent(0).get();
+        }
+    });
+    for (int r = 0; r < kRounds; ++r) {
+        for (int t = 1; t < kThreads; ++t) {
+            size_t const at = static_cast<size_t>(t * kRounds + r);
+            ASSERT_EQ(identities[at], identities[static_cast<size_t>(r)]) << r;
+            ASSERT_EQ(records[at], records[static_cast<size_t>(r)]) << r;
+        }
+    }
 }
 
 }  // namespace
