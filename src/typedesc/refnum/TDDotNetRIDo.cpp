@@ -77,10 +77,28 @@ bool NamesFit(TDDotNetNameServices const* names, DNTypeName const* record) {
     return FitsPascal(names->typeText(record)) && (!assembly || FitsPascal(names->assemblyFullName(assembly)));
 }
 
-// The record made, none when its names do not fit the forms.
+// The record's assembly-qualified name, as the saved form holds it, reads
+// back as an equal record (a type name with a comma outside brackets, or
+// with blanks around it, does not).
+bool ReadsBack(TDDotNetNameServices const* names, DNTypeName const* record) {
+    DNTypeName* again = nullptr;
+    bool refused = false;
+    if (names->parseTypeName(names->qualifiedName(record), &again, &refused) != mgNoErr)
+        return false;
+    bool const same = names->typeNamesEqual(record, again, 0);
+    names->deleteTypeName(again);
+    return same;
+}
+
+// The record's names fit the forms, which carry it unchanged.
+bool Carried(TDDotNetNameServices const* names, DNTypeName const* record) {
+    return NamesFit(names, record) && ReadsBack(names, record);
+}
+
+// The record made, none when the forms cannot carry it.
 TDDotNetTypeInfo Fitting(TDDotNetNameServices const* names, DNTypeName* made) {
     TDDotNetTypeInfo info(names, made);
-    if (info && !NamesFit(names, made))
+    if (info && !Carried(names, made))
         info.Reset();
     return info;
 }
@@ -157,7 +175,7 @@ MgErr TDDotNetRIDoImp::SetTypeInfo(int32_t has, DNTypeName const* typeInfo) {
         m_typeInfo.Reset();
         return mgNoErr;
     }
-    if (!NamesFit(names, typeInfo))
+    if (!Carried(names, typeInfo))
         return mgArgErr;
     m_typeInfo = TDDotNetTypeInfo(names, names->copyTypeName(typeInfo));
     return mgNoErr;

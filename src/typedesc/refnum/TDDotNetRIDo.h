@@ -18,12 +18,13 @@ public:
     // No type information.
     TDDotNetRIDoImp() : TDOMIdImp(kDotNetRIDoKind) {}
     // From an assembly name text and a type name; none when either is
-    // missing or they do not make a record. *refused tells that the
+    // missing or they do not make a record the forms carry. *refused tells that the
     // assembly name could not be parsed at all.
     TDDotNetRIDoImp(char const* assembly, char const* typeName, bool* refused);
     TDDotNetRIDoImp(DNAssemblyName const* assembly, char const* typeName);
-    // A deep copy of the record; none for null and for names longer than
-    // the forms hold.
+    // A deep copy of the record; none for null and for a record the forms
+    // cannot carry (names longer than a Pascal string, a type name that
+    // the assembly-qualified name does not give back).
     explicit TDDotNetRIDoImp(DNTypeName const* typeInfo);
 
     // Null when the flat identity does not lie within end, announces names
@@ -38,8 +39,8 @@ public:
     // kept; else the record of both, none when both are missing or it
     // cannot be built: 0.
     MgErr SetTypeInfo(DNAssemblyName const* assembly, char const* typeName);
-    // 1 when has says otherwise than the record given, or its names are
-    // longer than the forms hold; else a copy of it (none for null): 0.
+    // 1 when has says otherwise than the record given, or the forms cannot
+    // carry it; else a copy of it (none for null): 0.
     MgErr SetTypeInfo(int32_t has, DNTypeName const* typeInfo);
 
     int32_t GetFlatTDSize(uint32_t version) const override;

@@ -121,6 +121,20 @@ TEST_F(TDDotNetRIDoTest, MalformedAssemblyNamesGiveNoIdentity) {
     EXPECT_TRUE(DotNet(Named("abc", longType.c_str()))->HasTypeInfo());
 }
 
+// The saved form holds the assembly-qualified name, which must give the
+// type name back: a record it would not carry is not made.
+TEST_F(TDDotNetRIDoTest, TypeNamesTheSavedFormCannotCarry) {
+    for (char const* type : {"a,b", " T", "T "})
+        EXPECT_FALSE(DotNet(Named("abc", type))->HasTypeInfo()) << type;
+    TDOMIdImpPtr const flat = FromFlatRIDo({0x00, 0x18, 0x01, 0x03, 3, 'a', 'b', 'c', 3, 'a', ',', 'b'});
+    ASSERT_NE(DotNet(flat), nullptr);
+    EXPECT_FALSE(DotNet(flat)->HasTypeInfo());
+    char const generic[] = "System.Collections.Generic.List`1[[System.Int32, mscorlib]]";
+    TDOMIdImpPtr const list = Named("mscorlib", generic)->CheckIn();
+    ASSERT_TRUE(DotNet(list)->HasTypeInfo());
+    EXPECT_EQ(FromSavedRIDo(SavedRIDoParts(TDROMId(list)))->CheckIn(), list);
+}
+
 TEST_F(TDDotNetRIDoTest, EqualitySortingAndComparison) {
     TDOMIdImpPtr const object = Named(kCoreAssembly, "System.Object")->CheckIn();
     TDOMIdImpPtr const string = Named(kCoreAssembly, "System.String")->CheckIn();
