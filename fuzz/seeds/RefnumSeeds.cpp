@@ -200,7 +200,7 @@ void ForeignObjectSeeds(SeedCorpus& corpus, Bytes const& cookies) {
         corpus.Add("RefnumFuzz", name + "-saved", {Selector(kSavedRIDo, kCurrent)}, SavedOfRIDo(ids[i]));
         corpus.Add("RefnumFuzz", name + "-refnum", {Selector(kRefnumFromRIDo, kCurrent)},
                    Concat({FlatOfRIDo(ids[i], 0), cookies}));
-        TDR const td(TDRRefnum(ids[i]));
+        TDR const td{TDRRefnum(ids[i])};
         corpus.Add("RefnumFuzz", name + "-descriptor", {Selector(kFlatRefnum, kCurrent)}, Concat({FlatOf(td), cookies}));
         corpus.Add("FlatTDFuzz", name, {0x00}, FlatOf(td));
         corpus.Add("SavedTypeListFuzz", name, {0x00}, SavedOf({td}));
