@@ -46,6 +46,8 @@ public:
     int32_t RefnumCmpTD(TDRefnumImp const* other, int32_t options) const override;
     // 1 when the identity holds type information; 0 otherwise.
     int32_t GetRIDoInfo() const;
+    // The identity names a class: GetRIDoInfo.
+    uint32_t GetRIDoClassWord() const override { return static_cast<uint32_t>(GetRIDoInfo()); }
 };
 
 class TDAutoRefnumImp final : public TDRefnumImp {
@@ -72,6 +74,8 @@ public:
     int32_t RefnumCmpTD(TDRefnumImp const* other, int32_t options) const override;
     // The identity's GUID flag; 0 without identity.
     int32_t GetRIDoInfo() const;
+    // The identity names a class: GetRIDoInfo.
+    uint32_t GetRIDoClassWord() const override { return static_cast<uint32_t>(GetRIDoInfo()); }
 };
 
 // The handles of the two kinds: read-only ones hold interned descriptors,

@@ -134,6 +134,11 @@ TEST_F(TDForeignObjectRefnumsTest, FlatAndSavedForms) {
     ASSERT_FALSE(read.IsEmpty());
     EXPECT_EQ(read.GetRIDoInfo(), 1);
     EXPECT_FALSE(read.GetTDImpPtr()->IsCheckedIn());
+    // Only refnums whose identity names a class show properties and methods.
+    EXPECT_TRUE(TDR(object).ContainsTypeThatShowsPropAndMethMenu());
+    EXPECT_TRUE(TDR(automation).ContainsTypeThatShowsPropAndMethMenu());
+    EXPECT_FALSE(TDR(TDRDotNetRefnum()).ContainsTypeThatShowsPropAndMethMenu());
+    EXPECT_FALSE(TDR(TDRAutoRefnum()).ContainsTypeThatShowsPropAndMethMenu());
     // The blank instances carry an identity of their kind.
     EXPECT_EQ(object.GetTDImpPtr()->NewInstance()->GetRIDoKind(), 24);
     EXPECT_EQ(automation.GetTDImpPtr()->NewInstance()->GetRIDoKind(), 7);
