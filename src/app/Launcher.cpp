@@ -2,6 +2,8 @@
 
 #include "data/DataTDServices.h"
 #include "data/TypeMutation.h"
+#include "diagram/AutoRIDoKindCmp.h"
+#include "dotnet/DNTypeDescServices.h"
 #include "editor/EngineAppInterface.h"
 #include "editor/EngineStartup.h"
 #include "editor/ShellContextServices.h"
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
                          InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
-                         InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices})
+                         InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
+                         InstallDotNetTDServices, InstallAutoRIDoServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);
