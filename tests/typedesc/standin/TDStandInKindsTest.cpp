@@ -47,11 +47,11 @@ TEST(StandInKindsTest, SavedFormsRoundTrip) {
 
 TEST(StandInKindsTest, ObjectIdentitiesHaveNoSavedFormHere) {
     MgErr err = mgNoErr;
-    SavedOf({FromFlat(Refnum(7, {0, 1, 2, 3}))}, {}, 0, &err);
+    SavedOf({FromFlat(Refnum(15, {0, 1, 2, 3}))}, {}, 0, &err);
     EXPECT_EQ(err, mgNotSupported);
     // A named refnum of such a kind loses its name in the flat form.
     CapturedReports reports;
-    EXPECT_FALSE(FromFlat(Named(Refnum(7, {0, 1, 2, 3}), "x")).HasName());
+    EXPECT_FALSE(FromFlat(Named(Refnum(15, {0, 1, 2, 3}), "x")).HasName());
 }
 
 TEST(StandInKindsTest, NumericCodesAndSizes) {
