@@ -1,8 +1,11 @@
 #include "objmgr/RIDoClassRelations.h"
 
+#include <new>
 #include <vector>
 
 #include "manager/threads/ThreadManager.h"
+#include "objmgr/OMClassMgr.h"
+#include "objmgr/OMInterface.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -11,7 +14,6 @@ constexpr int32_t kNotUserDefinedClassKind = 4;
 
 struct ClassEntry {
     TDROMId cls;
-    TDROMId parent;
     int32_t classKind;
     bool flagged;
 };
@@ -41,49 +43,53 @@ ClassEntry const* Entry(std::vector<ClassEntry> const& entries, TDROMId const& c
     return nullptr;
 }
 
+// A plain class of the id in the manager that claims it, linked to the
+// parent's class when there is one; 0 when no manager claims it.
+MgErr EnterInManager(TDROMId const& cls, TDROMId const& parent) {
+    OMClassMgr* const mgr = OMGetMgr(cls);
+    if (!mgr)
+        return mgNoErr;
+    if (!mgr->RIDoExists(cls, nullptr)) {
+        OMRefHolder<OMClass> const made(new (std::nothrow) OMClass);
+        if (!made)
+            return mFullErr;
+        MgErr const err = made->SetInfo(cls, "", "", "");
+        if (MgErr const added = err ? err : mgr->AddClassObject(made.get()))
+            return added;
+    }
+    return parent.HasRIDo() ? mgr->AddParentById(cls, parent, 0) : mgNoErr;
+}
+
 }  // namespace
 
 MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind, bool flagged) {
     if (!cls.HasRIDo())
         return mgArgErr;
     Registry& r = TheRegistry();
-    ThMutexLock lock(r.mutex);
     RIDoUnregisterClass(cls);
-    r.entries.push_back({cls, parent, classKind, flagged});
-    return mgNoErr;
+    {
+        ThMutexLock lock(r.mutex);
+        r.entries.push_back({cls, classKind, flagged});
+    }
+    return EnterInManager(cls, parent);
 }
 
 void RIDoUnregisterClass(TDROMId const& cls) {
+    OMRemoveClass(cls);
     Registry& r = TheRegistry();
     ThMutexLock lock(r.mutex);
     std::erase_if(r.entries, [&cls](ClassEntry const& e) { return Same(e.cls, cls); });
 }
 
 int32_t RIDoIsParent(TDROMId const& parent, TDROMId const& child) {
-    Registry& r = TheRegistry();
-    ThMutexLock lock(r.mutex);
-    if (!child.HasRIDo() || !Entry(r.entries, parent))
-        return 0;
-    // A cycle among the entries ends after as many steps as there are.
-    ClassEntry const* e = Entry(r.entries, child);
-    for (size_t steps = r.entries.size(); e && e->parent.HasRIDo() && steps-- > 0;) {
-        if (Same(e->parent, parent))
-            return 1;
-        e = Entry(r.entries, e->parent);
-    }
-    return 0;
+    OMClassMgr* const mgr = OMGetMgr(parent);
+    return mgr && mgr->IsParent(parent, child) ? 1 : 0;
 }
 
 MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent) {
     if (!parent)
         return mgArgErr;
-    Registry& r = TheRegistry();
-    ThMutexLock lock(r.mutex);
-    ClassEntry const* const e = Entry(r.entries, id);
-    if (!e)
-        return kRIDoNoClassManager;
-    *parent = e->parent;
-    return mgNoErr;
+    return OMGetFirstParentId(id, parent);
 }
 
 int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
