@@ -14,6 +14,7 @@ constexpr int32_t kNotUserDefinedClassKind = 4;
 
 struct ClassEntry {
     TDROMId cls;
+    TDROMId parent;
     int32_t classKind;
     bool flagged;
 };
@@ -43,21 +44,46 @@ ClassEntry const* Entry(std::vector<ClassEntry> const& entries, TDROMId const& c
     return nullptr;
 }
 
-// A plain class of the id in the manager that claims it, linked to the
-// parent's class when there is one; 0 when no manager claims it.
+// A plain class of the id in the manager, unless it has one.
+MgErr EnsureClass(OMClassMgr* mgr, TDROMId const& id) {
+    if (mgr->RIDoExists(id, nullptr))
+        return mgNoErr;
+    OMRefHolder<OMClass> const made(new (std::nothrow) OMClass);
+    if (!made)
+        return mFullErr;
+    MgErr const err = made->SetInfo(id, "", "", "");
+    return err ? err : mgr->AddClassObject(made.get());
+}
+
+// Classes of the id and its parent in the manager that claims the id, the
+// first linked to the second; 0 when no manager claims it.
 MgErr EnterInManager(TDROMId const& cls, TDROMId const& parent) {
     OMClassMgr* const mgr = OMGetMgr(cls);
     if (!mgr)
         return mgNoErr;
-    if (!mgr->RIDoExists(cls, nullptr)) {
-        OMRefHolder<OMClass> const made(new (std::nothrow) OMClass);
-        if (!made)
-            return mFullErr;
-        MgErr const err = made->SetInfo(cls, "", "", "");
-        if (MgErr const added = err ? err : mgr->AddClassObject(made.get()))
-            return added;
+    if (MgErr err = EnsureClass(mgr, cls))
+        return err;
+    if (!parent.HasRIDo())
+        return mgNoErr;
+    if (MgErr err = EnsureClass(mgr, parent))
+        return err;
+    return mgr->AddParentById(cls, parent, 0);
+}
+
+// The registry's own line of parents, for the kinds no manager serves yet;
+// a cycle among the entries ends after as many steps as there are.
+bool EntryIsParent(TDROMId const& parent, TDROMId const& child) {
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    if (!child.HasRIDo() || !Entry(r.entries, parent))
+        return false;
+    ClassEntry const* e = Entry(r.entries, child);
+    for (size_t steps = r.entries.size(); e && e->parent.HasRIDo() && steps-- > 0;) {
+        if (Same(e->parent, parent))
+            return true;
+        e = Entry(r.entries, e->parent);
     }
-    return parent.HasRIDo() ? mgr->AddParentById(cls, parent, 0) : mgNoErr;
+    return false;
 }
 
 }  // namespace
@@ -69,7 +95,7 @@ MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent, int32_t class
     RIDoUnregisterClass(cls);
     {
         ThMutexLock lock(r.mutex);
-        r.entries.push_back({cls, classKind, flagged});
+        r.entries.push_back({cls, parent, classKind, flagged});
     }
     return EnterInManager(cls, parent);
 }
@@ -103,7 +129,8 @@ int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
 }
 
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b) {
-    return RIDoIsParent(a, b) || RIDoIsParent(b, a) ? 1 : 0;
+    bool const related = RIDoIsParent(a, b) || RIDoIsParent(b, a) || EntryIsParent(a, b) || EntryIsParent(b, a);
+    return related ? 1 : 0;
 }
 
 bool IsUDClassFlagged(TDROMId const& id) {

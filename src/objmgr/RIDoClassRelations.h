@@ -30,7 +30,8 @@ MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent);
 // The class kind of a user-defined identity's (20, 21, 29) owned class; 4
 // for another kind or a class no manager owns.
 int32_t RIDoUserDefinedClassKind(TDROMId const& id);
-// 1 when both classes are owned and either is an ancestor of the other.
+// 1 when either class is an ancestor of the other, in the managers or, for
+// kinds no manager serves yet, among the entries.
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b);
 // True for an owned class of a user-defined kind (20, 21, 29, 2000) entered
 // with its mark set.
