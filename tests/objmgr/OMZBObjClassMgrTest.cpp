@@ -105,7 +105,7 @@ TEST_F(OMZBObjClassMgrTest, ExternalClassesLeaveWithTheirChildrenAtTheirLastUse)
     CPStrList name;
     ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x03Lib"), -1), mgNoErr);
     TDROMId const base(TDRZBObjRIDo(30, TDR(), 0x4C56434C, name));
-    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x05Child"), -1), mgNoErr);
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x05" "Child"), -1), mgNoErr);
     TDROMId const child(TDRZBObjRIDo(30, TDR(), 0x4C56434C, name));
     ASSERT_EQ(OMAddClass(base, U("Lib"), U("Lib"), nullptr), mgNoErr);
     ASSERT_EQ(OMAddClass(child, U("Child"), U("Child"), nullptr), mgNoErr);

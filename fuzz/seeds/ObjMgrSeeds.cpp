@@ -1,0 +1,26 @@
+// Seeds of the object managers' readers: "STRG" resource data, a big-endian
+// count and the text.
+#include <string>
+
+#include "SeedCorpus.h"
+
+namespace {
+
+constexpr char kTarget[] = "STRGResFuzz";
+
+Bytes LongString(std::string const& text, uint32_t count) {
+    Bytes b = {static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 8),
+               static_cast<uint8_t>(count)};
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+}
+
+}  // namespace
+
+void WriteObjMgrSeeds(SeedCorpus& corpus) {
+    corpus.Add(kTarget, "hello", LongString("hello", 5));
+    corpus.Add(kTarget, "empty", LongString("", 0));
+    corpus.Add(kTarget, "count-past-bytes", LongString("hi", 9));
+    corpus.Add(kTarget, "negative-count", LongString("x", 0xFFFFFFFF));
+    corpus.Add(kTarget, "short", Bytes{0, 0});
+}
