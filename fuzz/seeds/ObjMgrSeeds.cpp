@@ -1,5 +1,6 @@
 // Seeds of the object managers' readers: "STRG" resource data, a big-endian
 // count and the text.
+#include <cstddef>
 #include <string>
 
 #include "SeedCorpus.h"
@@ -9,9 +10,11 @@ namespace {
 constexpr char kTarget[] = "STRGResFuzz";
 
 Bytes LongString(std::string const& text, uint32_t count) {
-    Bytes b = {static_cast<uint8_t>(count >> 24), static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 8),
-               static_cast<uint8_t>(count)};
-    b.insert(b.end(), text.begin(), text.end());
+    Bytes b(4 + text.size());
+    for (size_t i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(count >> (24 - 8 * i));
+    for (size_t i = 0; i < text.size(); ++i)
+        b[4 + i] = static_cast<uint8_t>(text[i]);
     return b;
 }
 
