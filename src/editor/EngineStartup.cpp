@@ -5,6 +5,7 @@
 #include "dotnet/DotNetEntryPoints.h"
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
+#include "objmgr/ObjManagers.h"
 
 static const char _rcsid_[] = "";
 
@@ -22,7 +23,17 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
             return err;
         }
     }
+    // The object managers come after the built-in types and before the
+    // measurement-data classes; nothing in them may rely on those.
+    if (MgErr err = OMInitObjManagers()) {
+        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDAbort)
+            << "Error occurred initializing object managers. err = " << err;
+        OMDisposeObjManagers();
+        MGUninitManagers();
+        return err;
+    }
     if (MgErr err = InitZBContexts()) {
+        OMDisposeObjManagers();
         DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
         MGUninitManagers();
         return err;
@@ -32,5 +43,6 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
 
 void EngineShutDown() {
     UnInitZBContexts();
+    OMDisposeObjManagers();
     MGUninitManagers();
 }
