@@ -108,8 +108,9 @@ void RIDoUnregisterClass(TDROMId const& cls) {
 }
 
 int32_t RIDoIsParent(TDROMId const& parent, TDROMId const& child) {
-    OMClassMgr* const mgr = OMGetMgr(parent);
-    return mgr && mgr->IsParent(parent, child) ? 1 : 0;
+    if (OMClassMgr* const mgr = OMGetMgr(parent))
+        return mgr->IsParent(parent, child) ? 1 : 0;
+    return EntryIsParent(parent, child) ? 1 : 0;
 }
 
 MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent) {
