@@ -6,6 +6,7 @@
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/ObjManagers.h"
+#include "objmgr/UDClassProcs.h"
 
 static const char _rcsid_[] = "";
 
@@ -17,7 +18,7 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
         return err;
     }
     // The routines compiled code calls, in their slots of the callback table.
-    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks}) {
+    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks}) {
         if (MgErr err = install()) {
             MGUninitManagers();
             return err;

@@ -1,15 +1,58 @@
 #include "objmgr/OMFixedClassMgrs.h"
 
+#include <atomic>
+#include <cstring>
 #include <new>
+
+#include "typedesc/core/TDServices.h"
+
+namespace {
+
+constexpr int32_t kEventRegTypeEntry = 349;
+
+std::atomic<bool> s_eventRegInitDone{false};
+
+}  // namespace
+
+OMClass* OMKindClassMgr::NewClass() const {
+    return new (std::nothrow) OMClass;
+}
 
 MgErr OMKindClassMgr::AddClass(TDROMId const& id, unsigned char const* a, unsigned char const* b,
                                unsigned char const* c) {
     if (RIDoExists(id, nullptr))
         return mgNoErr;
-    OMRefHolder<OMClass> const cls(new (std::nothrow) OMClass);
+    OMRefHolder<OMClass> const cls(NewClass());
     if (!cls)
         return mFullErr;
     auto text = [](unsigned char const* s) { return reinterpret_cast<char const*>(s); };
-    MgErr err = cls->SetInfo(id, text(a), text(b), text(c ? c : b));
+    MgErr err = cls->SetInfo(id, text(a), text(b ? b : a), text(c ? c : b ? b : a));
     return err ? err : AddClassObject(cls.get());
+}
+
+MgErr OMEventRegClassMgr::Init() {
+    if (s_eventRegInitDone.exchange(true))
+        return mgNoErr;
+    MgErr err = SetName(11);
+    auto builtIn = GetTDServices().builtInTD;
+    // Without the built-in table there is no type to take the class from yet.
+    if (!builtIn)
+        return err;
+    TDROMId const id = OMIdOfType(builtIn(kEventRegTypeEntry));
+    OMRefHolder<OMClass> const cls(NewClass());
+    if (!cls)
+        return err ? err : mFullErr;
+    MgErr e = cls->SetInfo(id, "EventRegister", "EventReg", "EventReg");
+    if (!e)
+        e = AddClassObject(cls.get());
+    return err ? err : e;
+}
+
+void OMSimpleClassMgr::SetSimple(short kind, char const* name) {
+    SetKind(kind);
+    CToPStr(name, m_name);
+}
+
+OMClass* OMUserEventClassMgr::RIDoExists(TDROMId const& id, ZBContext*) {
+    return EqualsKind(static_cast<short>(id.GetRIDoKind())) ? ClassAt(0) : nullptr;
 }

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "manager/report/MgErr.h"
 
 class OMEvent;
 class TDROMId;
 struct RsrcFile_t;
+struct Path_t;
 
 struct ObjMgrServices {
     // The engine's own resource file. Without it: none, so every text falls
@@ -36,6 +38,12 @@ struct ObjMgrServices {
     // Delivers the events pending for the session's refnum of the id's
     // refnum type (the event oracle). Without it: 0.
     MgErr (*flushPendingEvents)(uint32_t session, TDROMId const& id) = nullptr;
+    // Turns the pseudo-path elements of the path into a real path in place
+    // (the directory chains). Without it: the path stays as it is.
+    MgErr (*resolvePseudoPath)(Path_t** path) = nullptr;
+    // The URL of the target of the context of the object's link identity
+    // (the application contexts). Without it: none (false).
+    bool (*objectTargetURL)(void const* object, std::string* url) = nullptr;
 };
 
 ObjMgrServices& GetObjMgrServices();

@@ -130,6 +130,16 @@ extern "C" STATUS symFindByName(SYMTAB_ID table, char const* name, char** value,
     return OK;
 }
 
+extern "C" STATUS moduleSymFind(MODULE_ID module, char const* name, char** value) {
+    if (!module || !value)
+        return Fail(S_objLib_OBJ_ID_ERROR, ERROR);
+    void* address = name && *name ? dlsym(reinterpret_cast<void*>(module), name) : nullptr;
+    if (!address)
+        return Fail(S_symLib_SYMBOL_NOT_FOUND, ERROR);
+    *value = static_cast<char*>(address);
+    return OK;
+}
+
 extern "C" MODULE_ID VxLoadLibraryFromPath(char const* path, int32_t) {
     if (!path || !*path)
         return Fail(S_moduleLib_MODULE_NOT_FOUND, MODULE_ID{nullptr});

@@ -33,6 +33,11 @@ MODULE_ID moduleFindByAddress(void const* address);
 // *type (when type is not null). ERROR with S_symLib_SYMBOL_NOT_FOUND.
 STATUS symFindByName(SYMTAB_ID table, char const* name, char** value, SYM_TYPE* type);
 
+// Looks the name up in that module alone (a module loaded through
+// VxLoadLibraryFromPath); ERROR with S_symLib_SYMBOL_NOT_FOUND when it does
+// not export the name, S_objLib_OBJ_ID_ERROR for a null module or output.
+STATUS moduleSymFind(MODULE_ID module, char const* name, char** value);
+
 // Loads the shared library at path (a bare file name is searched for as the
 // host's loader does) and adds its symbols to the system symbol table; null
 // with S_moduleLib_MODULE_NOT_FOUND when it cannot be loaded. Loading a loaded

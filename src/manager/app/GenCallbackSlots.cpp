@@ -382,6 +382,17 @@ InstalledSlot gInstalledSlots[] = {
     {775, "DotNetInvokeConstructor", {}},
     {778, "DotNetDownCast", {}},
     {779, "DotNetSetErrorIOClust", {}},
+    // The instances of user-defined classes (the object managers).
+    {802, "UDClassInstCopy", {}},
+    {803, "UDClassInstSeparateFromDefaultDefault", {}},
+    {804, "DataContainingUDClassInstSeparateFromDefaultDefault", {}},
+    {805, "UDClassInstCompareDowncast", {}},
+    {806, "UDClassInstDeflate", {}},
+    {807, "UDClassInstResetForZeroIteration", {}},
+    {808, "UDClassInstNotEqualTest", {}},
+    {809, "UDClassInstGetDispatchIndex", {}},
+    {810, "UDClassReserveIdx", {}},
+    {811, "UDClassInstGetDispatchReservedDSH", {}},
 };
 
 constexpr size_t kInstalledSlotCount = sizeof gInstalledSlots / sizeof gInstalledSlots[0];
@@ -407,6 +418,13 @@ MgErr InstallGenCallbackSlot(int32_t slot, char const* name, uintptr_t address) 
         }
     }
     return mgArgErr;
+}
+
+MgErr InstallGenCallbackSlots(GenCallbackSlot const* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (MgErr err = InstallGenCallbackSlot(rows[i].slot, rows[i].name, rows[i].address))
+            return err;
+    return mgNoErr;
 }
 
 uintptr_t GenCallbackSlotRoutine(int32_t slot) {

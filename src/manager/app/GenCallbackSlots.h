@@ -26,6 +26,8 @@ GenCallbackSlot GenCallbackInstalledSlot(size_t index);
 // Installs (address 0: removes) the routine of one of those slots; 1 when the
 // table keeps no such slot under that name.
 MgErr InstallGenCallbackSlot(int32_t slot, char const* name, uintptr_t address);
+// Installs each row in turn; the first error.
+MgErr InstallGenCallbackSlots(GenCallbackSlot const* rows, size_t count);
 
 // The routine of a slot, the table's own or an installed one; 0 for none.
 uintptr_t GenCallbackSlotRoutine(int32_t slot);

@@ -22,6 +22,7 @@
 #include "support/RsrcTestSupport.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 #include "typedesc/refnum/TDZBObjRIDo.h"
@@ -39,6 +40,8 @@ inline constexpr FixtureRecord kFixtureTable[] = {
 };
 inline constexpr int32_t kFixtureRecords = sizeof kFixtureTable / sizeof kFixtureTable[0];
 inline constexpr int32_t kTypeBase = 1000;
+// The built-in entry of the event-registration refnum type.
+inline constexpr int32_t kEventRegTypeEntry = 349;
 inline constexpr uint16_t kHiddenClass = 500;
 
 inline TDROMId ZBId(uint16_t classId, TDR const& strict = TDR()) {
@@ -108,6 +111,8 @@ protected:
                   mgNoErr);
         TDServices& td = GetTDServices();
         td.builtInTD = [](int32_t entry) {
+            if (entry == kEventRegTypeEntry)
+                return TDR(TDREventRegRefnum(nullptr));
             int32_t const record = entry - kTypeBase;
             if (record < 0 || record >= kFixtureRecords || kFixtureTable[record].classId == 0)
                 return TDR();
