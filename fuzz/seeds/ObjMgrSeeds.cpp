@@ -1,5 +1,5 @@
 // Seeds of the object managers' readers: "STRG" resource data, a big-endian
-// count and the text.
+// count and the text; directory texts of driver registrations.
 #include <cstddef>
 #include <string>
 
@@ -26,4 +26,12 @@ void WriteObjMgrSeeds(SeedCorpus& corpus) {
     corpus.Add(kTarget, "count-past-bytes", LongString("hi", 9));
     corpus.Add(kTarget, "negative-count", LongString("x", 0xFFFFFFFF));
     corpus.Add(kTarget, "short", Bytes{0, 0});
+    char const* const dirs[][2] = {
+        {"backslash-up", "lib\\..\\drivers"}, {"slash-up", "lib/../drivers"}, {"pseudo", "<vilib>:/sub"},
+        {"leading-slash", "/c/drivers//x/"},   {"above-root", "../../../x"},    {"empty", ""},
+    };
+    for (auto const& d : dirs) {
+        std::string const text = d[1];
+        corpus.Add("RCGenPathFuzz", d[0], Bytes(text.begin(), text.end()));
+    }
 }
