@@ -1,12 +1,15 @@
 // The flat operations of the registered (user-defined) kinds: firing and
-// flushing their events, and the attribute words and palette names of
-// their records.
+// flushing their events, and the names, attribute words and palette names
+// of their records.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/OMClassMgr.h"
 #include "objmgr/OMInterface.h"
+#include "objmgr/OMRCGenClassMgr.h"
 #include "objmgr/ObjMgrServices.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
@@ -41,9 +44,26 @@ bool IsDataAcquisitionId(TDROMId const& id) {
     return kind && std::strcmp(kind, "DIDOZ") == 0;
 }
 
-// The attribute words of a registered kind's record. The records come with
-// the generic classes of registered kinds; until they keep their own, a
-// class or manager of the kind answers with a fresh record's words.
+bool IsUserDefinedId(TDROMId const& id) {
+    return id.HasRIDo() && TDUserDefinedRIDoImp::IsUserDefinedKind(static_cast<uint16_t>(id.GetRIDoKind()));
+}
+
+OMRCGenClass* GenClassOf(TDROMId const& id) {
+    return IsUserDefinedId(id) ? dynamic_cast<OMRCGenClass*>(OMGetClass(id, nullptr, nullptr)) : nullptr;
+}
+
+OMRCGenClassMgr* GenMgrOf(TDROMId const& id) {
+    return IsUserDefinedId(id) ? dynamic_cast<OMRCGenClassMgr*>(OMGetMgr(id)) : nullptr;
+}
+
+// The record of the id's class, else of its kind's manager; null for neither.
+RCGenSessionInfo* KindRecordOf(TDROMId const& id) {
+    if (OMRCGenClass* cls = GenClassOf(id))
+        return &cls->GetSessionInfo();
+    OMRCGenClassMgr* const mgr = GenMgrOf(id);
+    return mgr ? &mgr->GetSessionInfo() : nullptr;
+}
+
 struct KindWords {
     int32_t a = 1;
     int32_t b = 1;
@@ -52,8 +72,10 @@ struct KindWords {
 
 KindWords WordsOf(TDROMId const& id) {
     KindWords w;
-    if (!id.HasRIDo() || !TDUserDefinedRIDoImp::IsUserDefinedKind(static_cast<uint16_t>(id.GetRIDoKind())))
+    if (!IsUserDefinedId(id))
         return w;
+    if (RCGenSessionInfo const* r = KindRecordOf(id))
+        return {r->Word(RCGenWord::kKindWordA), r->Word(RCGenWord::kKindWordB), r->Word(RCGenWord::kKindWordC)};
     if (!OMGetClass(id, nullptr, nullptr) && !OMGetMgr(id) && IsDataAcquisitionId(id))
         w.a = 0;
     return w;
@@ -86,8 +108,47 @@ MgErr OMGetPaletteName(TDR const& type, unsigned char* buffer) {
         DebugStream("objmgr/objmgr", 1454, _rcsid_, kDWarn) << "This is only valid for user defined refnums/tags.";
         return mgArgErr;
     }
-    // A fresh record has no palette name.
-    return OMGetClass(id, nullptr, nullptr) || OMGetMgr(id) ? mgNoErr : mgArgErr;
+    RCGenSessionInfo const* record = KindRecordOf(id);
+    if (!record)
+        return OMGetClass(id, nullptr, nullptr) || OMGetMgr(id) ? mgNoErr : mgArgErr;
+    if (char const* name = record->Text(RCGenText::kPaletteName); name && *name) {
+        std::size_t const n = std::min<std::size_t>(std::strlen(name), kLongestName);
+        buffer[0] = static_cast<unsigned char>(n);
+        std::memcpy(buffer + 1, name, n);
+    }
+    return mgNoErr;
+}
+
+char const* OMGetKindName(TDROMId const& id) {
+    OMRCGenClassMgr* const mgr = GenMgrOf(id);
+    return mgr ? mgr->GetKindDisplayName() : nullptr;
+}
+
+MgErr OMGetKindText(TDROMId const& id, char** text) {
+    if (!text)
+        return mgArgErr;
+    DSDisposePtr(reinterpret_cast<UPtr>(*text));
+    *text = nullptr;
+    OMRCGenClassMgr* const mgr = GenMgrOf(id);
+    char const* kindText = mgr ? mgr->GetKindText() : nullptr;
+    if (!kindText)
+        return mgNoErr;
+    std::size_t const size = std::strlen(kindText) + 1;
+    *text = reinterpret_cast<char*>(DSNewPtr(static_cast<uint32_t>(size)));
+    if (!*text)
+        return mFullErr;
+    std::memcpy(*text, kindText, size);
+    return mgNoErr;
+}
+
+char const* OMGetGenClassDisplayText(TDROMId const& id) {
+    OMRCGenClass* const cls = GenClassOf(id);
+    return cls ? cls->GetDisplayName() : nullptr;
+}
+
+bool OMUDClassHasFlagBit3(TDROMId const& id) {
+    OMRCGenClass* const cls = GenClassOf(id);
+    return cls && cls->GetFlagBit3() != 0;
 }
 
 extern "C" MgErr OMEventFired2(uint32_t session, int16_t kind, LStrHandle kindName, LStrHandle className,

@@ -51,14 +51,23 @@ bool OMTypeHasFlaggedParent(TDR const& a, TDR const& b);
 // Null without a class, or for an id whose events classes do not describe.
 OMEvent* OMGetEventForId(TDROMId const& id, int32_t code);
 
-// The attribute words of a registered kind's record (1, 1 and 4 by
-// default); the first is 0 for a data-acquisition id without class or
-// manager.
+// The attribute words of a registered kind's record, the class's else the
+// manager's (1, 1 and 4 by default); the first is 0 for a data-acquisition
+// id without class or manager.
 int32_t OMGetUDKindWordA(TDROMId const& id);
 int32_t OMGetUDKindWordB(TDROMId const& id);
 int32_t OMGetUDKindWordC(TDROMId const& id);
 // The palette name of a registered kind's type into the buffer.
 MgErr OMGetPaletteName(TDR const& type, unsigned char* buffer);
+// The display name of the id's registered kind; null without its manager.
+char const* OMGetKindName(TDROMId const& id);
+// Frees *text and gives it a copy (a pointer block) of the kind's text, or
+// null without a manager or text; 1 for a null output, 2 without memory.
+MgErr OMGetKindText(TDROMId const& id, char** text);
+// The display text of the id's generic class; null without one.
+char const* OMGetGenClassDisplayText(TDROMId const& id);
+// The id's generic class has flag bit 3 set.
+bool OMUDClassHasFlagBit3(TDROMId const& id);
 
 extern "C" {
 

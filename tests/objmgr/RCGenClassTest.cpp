@@ -13,6 +13,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
+#include "objmgr/OMInterface.h"
 #include "objmgr/OMRCGenClassMgr.h"
 #include "objmgr/RCGenPaths.h"
 #include "objmgr/support/ObjMgrTestSupport.h"
@@ -202,6 +203,49 @@ TEST_F(RCGenTest, ConfigureInheritsOverridesAndRunsOnce) {
     EXPECT_STREQ("Restore", r.Text(RCGenText::kRestoreProc));
     EXPECT_EQ(3, r.Word(RCGenWord::kCallOption));
     EXPECT_EQ(4, r.Word(RCGenWord::kOpenOption));
+}
+
+TEST_F(RCGenTest, TheFlatInterfaceReadsTheKindRecords) {
+    RCGenValues values;
+    int32_t const a = 7, c = 0;
+    values.Word(RCGenWord::kKindWordA) = &a;
+    values.Word(RCGenWord::kKindWordC) = &c;
+    values.Text(RCGenText::kPaletteName) = "Drivers Palette";
+    auto* mgr = new OMRCGenClassMgr(UDId("DrvKind", nullptr), "DrvKind", 21, values, RCGenLibraryOrigin::kCode,
+                                    "kind text");
+    EXPECT_EQ(mgNotSupported, g_ObjectMgrs->AddManager(mgr));
+    TDROMId const noClass = UDId("DrvKind", "None");
+    EXPECT_EQ(7, OMGetUDKindWordA(noClass));
+    EXPECT_EQ(1, OMGetUDKindWordB(noClass));
+    EXPECT_EQ(0, OMGetUDKindWordC(noClass));
+    EXPECT_STREQ("DrvKind", OMGetKindName(noClass));
+    EXPECT_EQ(nullptr, OMGetKindName(UDId("Unknown", "None")));
+    char* text = reinterpret_cast<char*>(DSNewPtr(4));
+    ASSERT_EQ(mgNoErr, OMGetKindText(noClass, &text));
+    EXPECT_STREQ("kind text", text);
+    ASSERT_EQ(mgNoErr, OMGetKindText(UDId("Unknown", "None"), &text));
+    EXPECT_EQ(nullptr, text);
+    EXPECT_EQ(mgArgErr, OMGetKindText(noClass, nullptr));
+
+    TDROMId const id = UDId("DrvKind", "Scope");
+    ASSERT_EQ(mgNoErr, mgr->AddClass(id, U("Scope"), U("Scope"), U("Scope")));
+    auto* cls = dynamic_cast<OMRCGenClass*>(mgr->ClassAt(0));
+    ASSERT_NE(nullptr, cls);
+    int32_t const b = 9;
+    RCGenValues own;
+    own.Word(RCGenWord::kKindWordB) = &b;
+    ASSERT_EQ(mgNoErr, cls->Configure(id, own, nullptr));
+    EXPECT_EQ(7, OMGetUDKindWordA(id));
+    EXPECT_EQ(9, OMGetUDKindWordB(id));
+    EXPECT_EQ(9, OMGetUDKindWordB(UDId("DrvKind", "scope"))) << "class names ignore case";
+    EXPECT_EQ(1, OMGetUDKindWordB(UDId("DrvKind", "Other")));
+    EXPECT_EQ(nullptr, OMGetGenClassDisplayText(id));
+    ASSERT_EQ(mgNoErr, cls->SetDisplayName("Oscilloscope"));
+    EXPECT_STREQ("Oscilloscope", OMGetGenClassDisplayText(id));
+    EXPECT_FALSE(OMUDClassHasFlagBit3(id));
+    cls->SetFlags(0x8);
+    EXPECT_TRUE(OMUDClassHasFlagBit3(id));
+    EXPECT_FALSE(OMUDClassHasFlagBit3(VisaId("Scope")));
 }
 
 TEST_F(RCGenTest, ConfigureWithoutAGenericManagerIsRefused) {
