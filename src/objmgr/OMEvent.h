@@ -39,6 +39,10 @@ public:
 
 protected:
     ~OMEvent() override = default;
+    void SetWords(int32_t a, int32_t b) {
+        m_wordA = a;
+        m_wordB = b;
+    }
 
 private:
     int32_t m_wordA = 0;

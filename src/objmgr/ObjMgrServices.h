@@ -38,6 +38,9 @@ struct ObjMgrServices {
     // Delivers the events pending for the session's refnum of the id's
     // refnum type (the event oracle). Without it: 0.
     MgErr (*flushPendingEvents)(uint32_t session, TDROMId const& id) = nullptr;
+    // A registration for events of the kind and posted code exists for the
+    // session (the event oracle). Without it: none.
+    bool (*eventRegistered)(int32_t kind, int32_t code, uint32_t session) = nullptr;
     // Turns the pseudo-path elements of the path into a real path in place
     // (the directory chains). Without it: the path stays as it is.
     MgErr (*resolvePseudoPath)(Path_t** path) = nullptr;

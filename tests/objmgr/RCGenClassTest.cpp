@@ -15,6 +15,7 @@
 #include "manager/path/PathText.h"
 #include "objmgr/OMInterface.h"
 #include "objmgr/OMRCGenClassMgr.h"
+#include "objmgr/OMRCGenEvent.h"
 #include "objmgr/RCGenPaths.h"
 #include "objmgr/support/ObjMgrTestSupport.h"
 #include "platform/PlatformFiles.h"
@@ -502,6 +503,42 @@ TEST_F(RCGenTest, FilterCallsPassTheTargetAddressOutsideFilteringMode) {
     RCGenSessionInfo plain;
     ASSERT_EQ(mgNoErr, plain.Set(Library("drv.dll"), "drivers"));
     EXPECT_EQ(nullptr, plain.Filter());
+}
+
+TEST_F(RCGenTest, EventsFireOnlyForARegisteredSession) {
+    OMRefHolder<OMRCGenEvent> const event(new OMRCGenEvent("Data Ready", nullptr, 5, nullptr));
+    EXPECT_EQ("Data Ready", PText(event->Name()));
+    EXPECT_EQ(5, event->Code());
+    EXPECT_EQ(5 | 0x40000000, event->PostedCode());
+    EXPECT_EQ(0x40000000, event->WordB());
+    EXPECT_EQ(nullptr, event->ParamList());
+    EXPECT_EQ(nullptr, event->Description());
+
+    TDRCluster cluster{TDImpPtr()};
+    EXPECT_EQ(mgArgErr, event->GetParamType(nullptr));
+    EXPECT_EQ(mFullErr, event->GetParamType(&cluster));
+    EXPECT_EQ(mFullErr, event->Fire(7, UDId("DrvKind", "Scope"), nullptr));
+    EXPECT_EQ(mgArgErr, event->SetParamType(TDR()));
+    ASSERT_EQ(mgNoErr, event->SetParamType(TDRCluster()));
+    EXPECT_EQ(mgNoErr, event->GetParamType(&cluster));
+    EXPECT_NE(nullptr, cluster.GetTDImpPtr());
+
+    static int32_t s_asked[3];
+    GetObjMgrServices().eventRegistered = [](int32_t kind, int32_t code, uint32_t session) {
+        s_asked[0] = kind;
+        s_asked[1] = code;
+        s_asked[2] = static_cast<int32_t>(session);
+        return false;
+    };
+    EXPECT_EQ(mgArgErr, event->Fire(7, UDId("DrvKind", "Scope"), nullptr));
+    EXPECT_EQ(21, s_asked[0]);
+    EXPECT_EQ(5 | 0x40000000, s_asked[1]);
+    EXPECT_EQ(7, s_asked[2]);
+
+    OMRefHolder<OMRCGenEvent> const described(
+        new OMRCGenEvent(nullptr, "why", 1, DSNewPtr(8)));
+    EXPECT_EQ("", PText(described->Name()));
+    EXPECT_STREQ("why", described->Description());
 }
 
 }  // namespace
