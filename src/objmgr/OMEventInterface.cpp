@@ -10,6 +10,7 @@
 #include "objmgr/OMClassMgr.h"
 #include "objmgr/OMInterface.h"
 #include "objmgr/OMRCGenClassMgr.h"
+#include "objmgr/OMRCGenEvent.h"
 #include "objmgr/ObjMgrServices.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
@@ -166,6 +167,8 @@ extern "C" MgErr OMEventFired2(uint32_t session, int16_t kind, LStrHandle kindNa
     });
     if (!event)
         return bogusError;
+    if (auto* generic = dynamic_cast<OMRCGenEvent*>(event.get()))
+        return generic->Fire(session, id, data);
     auto const fire = GetObjMgrServices().fireEvent;
     return fire ? fire(event.get(), session, id, data) : mgNoErr;
 }

@@ -13,6 +13,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
+#include "manager/text/StringLStr.h"
 #include "objmgr/OMInterface.h"
 #include "objmgr/OMRCGenClassMgr.h"
 #include "objmgr/OMRCGenEvent.h"
@@ -534,6 +535,21 @@ TEST_F(RCGenTest, EventsFireOnlyForARegisteredSession) {
     EXPECT_EQ(21, s_asked[0]);
     EXPECT_EQ(5 | 0x40000000, s_asked[1]);
     EXPECT_EQ(7, s_asked[2]);
+
+    OMRCGenClassMgr* mgr = AddGenMgr("DrvKind");
+    TDROMId const id = UDId("DrvKind", "Scope");
+    ASSERT_EQ(mgNoErr, mgr->AddClass(id, U("Scope"), U("Scope"), U("Scope")));
+    ASSERT_EQ(mgNoErr, mgr->ClassAt(0)->AddEvent(event.get()));
+    GetObjMgrServices().fireEvent = [](OMEvent*, uint32_t, TDROMId const&, void*) { return MgErr{99}; };
+    std::vector<unsigned char> kind = PStrOf("DrvKind"), cls = PStrOf("Scope");
+    LStrHandle kindName = nullptr, className = nullptr;
+    ASSERT_EQ(mgNoErr, PToLHStr(kind.data(), &kindName));
+    ASSERT_EQ(mgNoErr, PToLHStr(cls.data(), &className));
+    s_asked[2] = 0;
+    EXPECT_EQ(mgArgErr, OMEventFired2(8, 21, kindName, className, 5, nullptr)) << "the event's own firing";
+    EXPECT_EQ(8, s_asked[2]);
+    DSDisposeHandle(reinterpret_cast<UHandle>(kindName));
+    DSDisposeHandle(reinterpret_cast<UHandle>(className));
 
     OMRefHolder<OMRCGenEvent> const described(
         new OMRCGenEvent(nullptr, "why", 1, DSNewPtr(8)));
