@@ -43,16 +43,12 @@ private:
     std::optional<std::string> m_text2;
 };
 
-// The member of generic classes: three words and a text beside the base,
-// all empty.
+// The member of generic classes. It stays empty: nothing here reads more
+// of it than the base holds.
 class OMRCGenFunctionsClass : public OMRCFunctionsClass {
 public:
     OMRCGenFunctionsClass() = default;
     virtual ~OMRCGenFunctionsClass() = default;
-
-private:
-    int32_t m_words[3] = {};
-    std::optional<std::string> m_text;
 };
 
 class OMRCClass : public OMClass {
