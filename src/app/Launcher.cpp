@@ -19,6 +19,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 #include "server/VIServerRefs.h"
+#include "server/ZBObjClassIDMap.h"
 #include "server/ZBObjClassTable.h"
 
 #include <cstdarg>
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
                          InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
-                         InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices})
+                         InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
+                         InstallClassIDMapServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

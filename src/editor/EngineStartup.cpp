@@ -5,6 +5,7 @@
 #include "dotnet/DotNetEntryPoints.h"
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
+#include "typedesc/builtin/TDTable.h"
 
 static const char _rcsid_[] = "";
 
@@ -27,10 +28,18 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
         MGUninitManagers();
         return err;
     }
+    if (MgErr err = InitTDTable()) {
+        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn)
+            << "InitTDTable failed: the built-in type table could not be built (" << err << ")";
+        UnInitZBContexts();
+        MGUninitManagers();
+        return err;
+    }
     return mgNoErr;
 }
 
 void EngineShutDown() {
+    DisposeTDTable();
     UnInitZBContexts();
     MGUninitManagers();
 }
