@@ -1,6 +1,7 @@
 #include "typedesc/builtin/TDNotationLexer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "typedesc/builtin/TDNotationKeywords.h"
@@ -26,8 +27,8 @@ bool IsPunct(char c) {
 
 }  // namespace
 
-TDNotationLexer::TDNotationLexer(std::string_view text, int32_t firstLine, std::vector<size_t> starts)
-    : m_text(text), m_firstLine(firstLine), m_starts(std::move(starts)) {
+TDNotationLexer::TDNotationLexer(std::string_view text, LineStarts starts)
+    : m_text(text), m_starts(std::move(starts)) {
     Scan();
 }
 
@@ -38,9 +39,11 @@ TDNotationLexeme TDNotationLexer::Take() {
 }
 
 int32_t TDNotationLexer::LineAt(size_t offset) const {
-    auto const after = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
-    auto const index = after == m_starts.begin() ? 0 : after - m_starts.begin() - 1;
-    return m_firstLine + static_cast<int32_t>(index);
+    auto const after = std::upper_bound(m_starts.begin(), m_starts.end(), offset,
+                                        [](size_t at, std::pair<size_t, int32_t> const& s) { return at < s.first; });
+    if (after == m_starts.begin())
+        return m_starts.empty() ? 0 : m_starts.front().second;
+    return std::prev(after)->second;
 }
 
 void TDNotationLexer::Scan() {

@@ -1,13 +1,14 @@
 // The tokens of one entry of the descriptor notation: words, numbers,
 // quoted strings and punctuation, each with the line it stands on. An entry
 // may span continuation lines; the lexer is given the joined text and where
-// each of its lines starts.
+// each of its lines starts, with the line's number.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class TDNotationToken : uint8_t { kEnd, kWord, kNumber, kString, kPunct, kBad };
@@ -22,8 +23,9 @@ struct TDNotationLexeme {
 
 class TDNotationLexer {
 public:
-    // starts[i] is the offset in text where the (firstLine + i)th line begins.
-    TDNotationLexer(std::string_view text, int32_t firstLine, std::vector<size_t> starts);
+    // Where each line begins in the text, in order, and its number.
+    using LineStarts = std::vector<std::pair<size_t, int32_t>>;
+    TDNotationLexer(std::string_view text, LineStarts starts);
 
     TDNotationLexeme const& Peek() const { return m_next; }
     TDNotationLexeme Take();
@@ -33,8 +35,7 @@ private:
     int32_t LineAt(size_t offset) const;
 
     std::string_view m_text;
-    int32_t m_firstLine;
-    std::vector<size_t> m_starts;
+    LineStarts m_starts;
     size_t m_pos = 0;
     TDNotationLexeme m_next;
 };

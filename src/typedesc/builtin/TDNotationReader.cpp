@@ -37,7 +37,7 @@ bool IsOneOf(std::string const& word, std::string_view const (&words)[N]) {
 struct LogicalLine {
     std::string text;
     int32_t line = 0;
-    std::vector<size_t> starts;
+    TDNotationLexer::LineStarts starts;
 };
 
 bool IsBlank(std::string_view s) {
@@ -73,7 +73,7 @@ public:
                 }
                 out->text += ' ';
                 size_t const first = line.find_first_not_of(" \t");
-                out->starts.push_back(out->text.size());
+                out->starts.emplace_back(out->text.size(), number);
                 out->text.append(line.substr(first));
                 continue;
             }
@@ -84,7 +84,7 @@ public:
                 return true;
             }
             out->line = number;
-            out->starts.push_back(0);
+            out->starts.emplace_back(0, number);
             out->text.assign(line);
         }
         return out->line != 0;
@@ -117,7 +117,7 @@ private:
 
 class Parser {
 public:
-    Parser(LogicalLine const& line, TDNotationError* error) : m_lex(line.text, line.line, line.starts), m_error(error) {}
+    Parser(LogicalLine const& line, TDNotationError* error) : m_lex(line.text, line.starts), m_error(error) {}
 
     bool AtEnd() const { return m_lex.Peek().token == TDNotationToken::kEnd; }
     bool IsWord(std::string_view w) const {
@@ -212,8 +212,10 @@ public:
     bool Dimension(int32_t* n) { return Punct(kOpenParen) && Number(n, int32_t{0}) && Punct(kCloseParen); }
 
     bool Type(TDNotationNode* node, int32_t depth = 0) {
-        if (depth > kMaxDepth)
-            return Fail("types nested too deeply");
+        if (depth > kMaxDepth) {
+            *m_error = {Line(), "types nested too deeply"};
+            return false;
+        }
         node->line = Line();
         if (IsPunct(kEntryRef)) {
             m_lex.Take();

@@ -19,6 +19,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
+#include "typedesc/refnum/TDContainerRefnum.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/string/TDTagImp.h"
@@ -211,6 +212,21 @@ TEST_F(TDTableTest, ObjectReferencesCarryDistinctClassIds) {
     EXPECT_EQ(count, 85);
     for (auto [entry, id] : {std::pair{96, 2}, {117, 3}, {151, 5}, {157, 44}, {158, 0x4000}, {199, 0x4029}})
         EXPECT_EQ(TDRZBObjRefnum(GetBuiltInTD(entry).GetTDImpPtr(), 1).GetClassId(), id) << entry;
+}
+
+TEST_F(TDTableTest, RefnumEntriesOfEachKind) {
+    struct Case {
+        int32_t entry;
+        int32_t kind;
+    };
+    for (Case c : {Case{35, 2}, {37, 3}, {39, 0}, {50, 4}, {51, 1}, {71, 5}, {72, 14}, {73, 8}, {83, 7}, {93, 9},
+                   {109, 15}, {116, 11}}) {
+        EXPECT_EQ(GetBuiltInTD(c.entry).GetTypeCode(), 0x70) << c.entry;
+        EXPECT_EQ(GetBuiltInTD(c.entry).GetTDImpPtr()->GetRIDoKind(), c.kind) << c.entry;
+        EXPECT_FALSE(GetBuiltInTD(c.entry).HasName()) << c.entry;
+    }
+    TDRContainerRefnum const datalog(GetBuiltInTD(51).GetTDImpPtr(), 1);
+    EXPECT_EQ(datalog.GetContainedTD(), GetBuiltInTD(0));
 }
 
 TEST_F(TDTableTest, DisposalReleasesEveryEntryOnce) {
