@@ -23,7 +23,8 @@ TDROMIdConst const gNullRIDo;
 namespace {
 
 // Module-private: compiled code never reaches the tables.
-TDTableTarget s_target;
+TDR* gNewTDTable = nullptr;
+TDR* gNewZBEventTDTable = nullptr;
 MgErr (*s_initClassIDMap)() = nullptr;
 void (*s_disposeClassIDMap)() = nullptr;
 int32_t s_failAt = 0;
@@ -41,8 +42,11 @@ TDR BuiltInTDService(int32_t entry) {
 
 MgErr RunBuilders() {
     std::string_view const text = s_text.empty() ? TDTableDataText() : s_text;
+    TDTableTarget target;
+    target.main = gNewTDTable;
+    target.events = gNewZBEventTDTable;
     for (TDTableBuilder const& builder : kTDTableBuilders)
-        if (MgErr err = RunTDTableBuilder(builder, text, &s_target, CountAllocation))
+        if (MgErr err = RunTDTableBuilder(builder, text, &target, CountAllocation))
             return err;
     return mgNoErr;
 }
@@ -61,9 +65,9 @@ MgErr InitTDTable() {
     s_allocations = 0;
     try {
         CountAllocation();
-        s_target.main = new TDR[kTDTableSize];
+        gNewTDTable = new TDR[kTDTableSize];
         CountAllocation();
-        s_target.events = new TDR[kEventTDTableSize];
+        gNewZBEventTDTable = new TDR[kEventTDTableSize];
     } catch (...) {
         DisposeTDTable();
         return mFullErr;
@@ -88,12 +92,10 @@ void DisposeTDTable() {
     if (GetTDServices().builtInTD == BuiltInTDService)
         GetTDServices().builtInTD = nullptr;
     // Array deletion releases the slots from the last to the first.
-    delete[] s_target.main;
-    s_target.main = nullptr;
-    delete[] s_target.events;
-    s_target.events = nullptr;
-    s_target.mainWritten.reset();
-    s_target.eventsWritten.reset();
+    delete[] gNewTDTable;
+    gNewTDTable = nullptr;
+    delete[] gNewZBEventTDTable;
+    gNewZBEventTDTable = nullptr;
     gRealMatrixName.CopyFrom(gEmptyCPStrList);
     gComplexMatrixName.CopyFrom(gEmptyCPStrList);
     if (s_disposeClassIDMap)
@@ -101,19 +103,19 @@ void DisposeTDTable() {
 }
 
 TDR const& GetBuiltInTD(int32_t entry) {
-    if (!s_target.main || entry < 0 || entry >= kTDTableSize)
+    if (!gNewTDTable || entry < 0 || entry >= kTDTableSize)
         return gNullTD;
-    return s_target.main[entry];
+    return gNewTDTable[entry];
 }
 
 TDR const& GetBuiltInEventTD(int32_t slot) {
-    if (!s_target.events || slot < 0 || slot >= kEventTDTableSize)
+    if (!gNewZBEventTDTable || slot < 0 || slot >= kEventTDTableSize)
         return gNullTD;
-    return s_target.events[slot];
+    return gNewZBEventTDTable[slot];
 }
 
 bool IsTDTableAllocated() {
-    return s_target.main != nullptr;
+    return gNewTDTable != nullptr;
 }
 
 void SetTDTableClassIDMap(MgErr (*init)(), void (*dispose)()) {
