@@ -5,7 +5,9 @@
 
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
+#include "typedesc/refnum/TDUserDefinedRIDo.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/standin/TDStandInRefnum.h"
@@ -95,6 +97,27 @@ bool Bad(std::string* error, std::string message) {
     return false;
 }
 
+std::string Text(char const* text) {
+    return text ? text : "";
+}
+
+// A kind whose identity is fixed: kind and class, when written, are the
+// identity's own.
+bool FixedUserDefined(TDNotationNode const& n, TDW const& refnum, std::string* error) {
+    if (!Fits(n, {.userKind = true, .className = true}) || n.nullClass)
+        return Bad(error, "clauses that refnum kind " + std::to_string(n.number) + " does not take");
+    if (!n.userKind && !n.className)
+        return true;
+    TDWRefnum const handle(refnum.GetTDImpPtr(), 1);
+    auto const* id = dynamic_cast<TDUserDefinedRIDoImp const*>(handle.GetRIDo().GetTDOMIdImpPtr().get());
+    std::string const kind = id ? Text(id->GetUserDefinedKind()) : std::string();
+    std::string const cls = id ? Text(id->GetIOClass()) : std::string();
+    if (n.userKind && n.className && *n.userKind == kind && *n.className == cls)
+        return true;
+    return Bad(error, "refnum kind " + std::to_string(n.number) + " is of kind \"" + kind + "\" and class \"" + cls +
+                          "\"");
+}
+
 }  // namespace
 
 std::string TDNotationCoreLibraryAssembly() {
@@ -122,10 +145,10 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             return true;
         case kUserDefinedKind:
             *refnum = TDWUserDefinedRefnum();
-            return Fits(n, {}) || Bad(error, misfit);
+            return FixedUserDefined(n, *refnum, error);
         case kUserDefinedTagFlattenKind:
             *refnum = TDWUserDefinedTagFlattenRefnum();
-            return Fits(n, {}) || Bad(error, misfit);
+            return FixedUserDefined(n, *refnum, error);
         case kUserDefinedTagKind:
             if (!Fits(n, {.userKind = true, .className = true}))
                 return Bad(error, misfit);

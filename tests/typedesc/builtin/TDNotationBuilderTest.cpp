@@ -62,7 +62,8 @@ TEST_F(TDNotationBuilderTest, EveryFormBuildsAnInternedDescriptor) {
         "OldWaveform of Float64", "Tag 3", "Tag 5 class \"C\"", "Tag 5 class null", "Refnum 0", "Refnum 2",
         "Refnum 9 \"menu\"", "Refnum 13", "Refnum 34", "Refnum 1 {Void}", "Refnum 17 {String}", "Refnum 33 {Int32}",
         "Refnum 25 {String \"Text\"}", "Refnum 8 class 70 {UInt16 enum {\"\"}}", "Refnum 8 class 1 {null}",
-        "Refnum 20", "Refnum 29", "Refnum 21 kind \"DIDOZ\" class \"Channel\"", "Refnum 21 kind \"\" class \"X\"",
+        "Refnum 20", "Refnum 20 kind \"\" class \"Generic Thing\"", "Refnum 29",
+        "Refnum 29 kind \"\" class \"Generic Tag Thing\"", "Refnum 21 kind \"DIDOZ\" class \"Channel\"", "Refnum 21 kind \"\" class \"X\"",
         "Refnum 7 interface null", "Refnum 11 class \"PICTRA\"", "Refnum 14 class null",
         "Refnum 14 class \"Generic Event\"", "Refnum 15 class \"IVI\"", "Refnum 23 \"Event Registration Refnum\"",
         "Refnum 24", "Refnum 27", "typedef [\"t.ctl\"] of Cluster \"Point\" {Int16 \"h\", Int16 \"v\"}",
@@ -130,6 +131,8 @@ TEST_F(TDNotationBuilderTest, RefusesWhatCannotBeBuilt) {
         {"Refnum 11 class \"IVI\"", "refnum kind 11 takes the class \"PICTRA\""},
         {"Refnum 14", "a VISA refnum takes a class or a null class"},
         {"Refnum 21 kind \"x\"", "a user-defined tag refnum takes a kind and a class"},
+        {"Refnum 20 kind \"\" class \"X\"", "refnum kind 20 is of kind \"\" and class \"Generic Thing\""},
+        {"Refnum 29 class null", "clauses that refnum kind 29 does not take"},
         {"Refnum 24 assembly corelib class \"System.Object\"", "clauses that refnum kind 24 does not take"},
         {"typedef [\"a\"] of null", "a typedef of nothing"},
     };
