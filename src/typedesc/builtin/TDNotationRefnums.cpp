@@ -101,8 +101,8 @@ std::string Text(char const* text) {
     return text ? text : "";
 }
 
-// A kind whose identity is fixed: kind and class, when written, are the
-// identity's own.
+// A kind whose identity is fixed: a kind or class written is the
+// identity's own (no kind written is the empty kind).
 bool FixedUserDefined(TDNotationNode const& n, TDW const& refnum, std::string* error) {
     if (!Fits(n, {.userKind = true, .className = true}) || n.nullClass)
         return Bad(error, "clauses that refnum kind " + std::to_string(n.number) + " does not take");
@@ -112,7 +112,7 @@ bool FixedUserDefined(TDNotationNode const& n, TDW const& refnum, std::string* e
     auto const* id = dynamic_cast<TDUserDefinedRIDoImp const*>(handle.GetRIDo().GetTDOMIdImpPtr().get());
     std::string const kind = id ? Text(id->GetUserDefinedKind()) : std::string();
     std::string const cls = id ? Text(id->GetIOClass()) : std::string();
-    if (n.userKind && n.className && *n.userKind == kind && *n.className == cls)
+    if (n.userKind.value_or("") == kind && n.className.value_or(cls) == cls)
         return true;
     return Bad(error, "refnum kind " + std::to_string(n.number) + " is of kind \"" + kind + "\" and class \"" + cls +
                           "\"");
@@ -154,12 +154,12 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
                 return Bad(error, misfit);
             if (n.userKind && *n.userKind == kAcquisitionDriverKind)
                 *refnum = TDWSamplixRefnum(n.className ? n.className->c_str() : nullptr);
-            else if (n.userKind && n.className)
-                *refnum = TDWUserDefinedTagRefnum(n.userKind->c_str(), n.className->c_str());
-            else if (!n.userKind && !n.className && !n.nullClass)
+            else if (n.className)
+                *refnum = TDWUserDefinedTagRefnum(n.userKind.value_or("").c_str(), n.className->c_str());
+            else if (!n.userKind && !n.nullClass)
                 *refnum = TDWUserDefinedTagRefnum();
             else
-                return Bad(error, "a user-defined tag refnum takes a kind and a class");
+                return Bad(error, "a user-defined tag refnum takes a class");
             return true;
         case kAutomationKind:
             if (!n.noInterface || !Fits(n, {.noInterface = true}))
