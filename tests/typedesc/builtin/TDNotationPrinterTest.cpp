@@ -22,6 +22,7 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -30,6 +31,7 @@
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
+#include "typedesc/support/RefnumTestKinds.h"
 
 namespace {
 
@@ -249,13 +251,23 @@ TEST(TDNotationPrinterTest, RefnumsWithTheirIdentities) {
     });
 }
 
-// Kinds whose identity the refnum class in use does not show: the text
-// says so instead of reading back as the kind's default.
-TEST(TDNotationPrinterTest, RefnumsWithoutAShownIdentityAreNoted) {
+// The identity decides what a refnum shows, whatever class carries it: a
+// session class of the I/O base is written as the class. Kinds whose
+// identity the refnum class in use does not show, or whose identity class
+// the printer does not know, are noted instead of reading back as the
+// kind's default.
+TEST(TDNotationPrinterTest, RefnumsShowWhatTheirIdentityHolds) {
     ExpectPrints({
-        {"visa", [] { return Interned(new TDStandInRefnumImp(14, "Instr")); }, "Refnum 14 ?(identity)", false},
-        {"automation", [] { return Interned(new TDStandInRefnumImp(7)); }, "Refnum 7 ?(identity)", false},
-        {"event registration", [] { return Interned(new TDStandInRefnumImp(23)); }, "Refnum 23"},
+        {"session class", [] { return Interned(new TestRefnumImp(TDIOOMIdKind::New(14, "Instr"))); },
+         "Refnum 14 class \"Instr\""},
+        {"no session class", [] { return Interned(new TestRefnumImp(TDIOOMIdKind::New(27, nullptr))); },
+         "Refnum 27"},
+        {"unknown identity", [] { return TDR(CheckInTD(TestRefnum(30, 5).get()), 1); }, "Refnum 30 ?(identity)",
+         false},
+        {"stand-in visa", [] { return Interned(new TDStandInRefnumImp(14, "Instr")); }, "Refnum 14 ?(identity)",
+         false},
+        {"stand-in automation", [] { return Interned(new TDStandInRefnumImp(7)); }, "Refnum 7 ?(identity)", false},
+        {"stand-in event registration", [] { return Interned(new TDStandInRefnumImp(23)); }, "Refnum 23"},
     });
 }
 
