@@ -5,6 +5,8 @@
 
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
+#include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
@@ -102,20 +104,22 @@ std::string Text(char const* text) {
 }
 
 // A kind whose identity is fixed: a kind or class written is the
-// identity's own (no kind written is the empty kind).
-bool FixedUserDefined(TDNotationNode const& n, TDW const& refnum, std::string* error) {
-    if (!Fits(n, {.userKind = true, .className = true}) || n.nullClass)
+// identity's own (no kind written is the empty kind). Kinds without a
+// user-defined kind take only a class.
+bool FixedIdentity(TDNotationNode const& n, TDW const& refnum, bool userKind, std::string* error) {
+    if (!Fits(n, {.userKind = userKind, .className = true}) || n.nullClass)
         return Bad(error, "clauses that refnum kind " + std::to_string(n.number) + " does not take");
     if (!n.userKind && !n.className)
         return true;
-    TDWRefnum const handle(refnum.GetTDImpPtr(), 1);
-    auto const* id = dynamic_cast<TDUserDefinedRIDoImp const*>(handle.GetRIDo().GetTDOMIdImpPtr().get());
-    std::string const kind = id ? Text(id->GetUserDefinedKind()) : std::string();
-    std::string const cls = id ? Text(id->GetIOClass()) : std::string();
+    TDOMIdImpPtr const rido = TDWRefnum(refnum.GetTDImpPtr(), 1).GetRIDo().GetTDOMIdImpPtr();
+    auto const* io = dynamic_cast<TDIOBaseRIDoImp const*>(rido.get());
+    auto const* ud = dynamic_cast<TDUserDefinedRIDoImp const*>(rido.get());
+    std::string const kind = ud ? Text(ud->GetUserDefinedKind()) : std::string();
+    std::string const cls = io ? Text(io->GetIOClass()) : std::string();
     if (n.userKind.value_or("") == kind && n.className.value_or(cls) == cls)
         return true;
-    return Bad(error, "refnum kind " + std::to_string(n.number) + " is of kind \"" + kind + "\" and class \"" + cls +
-                          "\"");
+    return Bad(error, "refnum kind " + std::to_string(n.number) + " is of " +
+                          (userKind ? "kind \"" + kind + "\" and " : std::string()) + "class \"" + cls + "\"");
 }
 
 }  // namespace
@@ -145,10 +149,10 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             return true;
         case kUserDefinedKind:
             *refnum = TDWUserDefinedRefnum();
-            return FixedUserDefined(n, *refnum, error);
+            return FixedIdentity(n, *refnum, true, error);
         case kUserDefinedTagFlattenKind:
             *refnum = TDWUserDefinedTagFlattenRefnum();
-            return FixedUserDefined(n, *refnum, error);
+            return FixedIdentity(n, *refnum, true, error);
         case kUserDefinedTagKind:
             if (!Fits(n, {.userKind = true, .className = true}))
                 return Bad(error, misfit);
@@ -180,7 +184,11 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             return true;
         }
         case kEventRegKind:
+            *refnum = TDWEventRegRefnum(nullptr);
+            return !HasClauses(n) || Bad(error, misfit);
         case kCallbackKind:
+            *refnum = TDWCallbackRefnum();
+            return FixedIdentity(n, *refnum, false, error);
         case kDotNetKind:
             if (HasClauses(n))
                 return Bad(error, misfit);
