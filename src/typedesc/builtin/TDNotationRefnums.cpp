@@ -6,6 +6,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
+#include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
@@ -122,6 +123,21 @@ bool FixedIdentity(TDNotationNode const& n, TDW const& refnum, bool userKind, st
                           (userKind ? "kind \"" + kind + "\" and " : std::string()) + "class \"" + cls + "\"");
 }
 
+// The default identity, or one of the assembly text and the class.
+bool DotNet(TDNotationNode const& n, TDW* refnum, std::string* error) {
+    if (n.userKind || n.classId || n.nullClass || n.noInterface || n.hasType)
+        return Bad(error, "a .NET refnum takes an assembly and a class");
+    if (!n.assembly && !n.coreLibraryAssembly && !n.className) {
+        *refnum = TDWDotNetRefnum();
+        return true;
+    }
+    std::string const assembly = n.coreLibraryAssembly ? TDNotationCoreLibraryAssembly() : n.assembly.value_or("");
+    TDRDotNetRefnum const made(n.assembly || n.coreLibraryAssembly ? assembly.c_str() : nullptr,
+                               n.className ? n.className->c_str() : nullptr);
+    *refnum = TDW(made);
+    return !refnum->IsEmpty() || Bad(error, "the .NET refnum cannot be made");
+}
+
 }  // namespace
 
 std::string TDNotationCoreLibraryAssembly() {
@@ -168,7 +184,7 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
         case kAutomationKind:
             if (!n.noInterface || !Fits(n, {.noInterface = true}))
                 return Bad(error, "an automation refnum takes 'interface null' alone");
-            *refnum = StandIn(k, nullptr);
+            *refnum = TDWAutoRefnum();
             return true;
         case kVisaKind:
             if (!Fits(n, {.className = true}) || (!n.className && !n.nullClass))
@@ -190,10 +206,7 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             *refnum = TDWCallbackRefnum();
             return FixedIdentity(n, *refnum, false, error);
         case kDotNetKind:
-            if (HasClauses(n))
-                return Bad(error, misfit);
-            *refnum = StandIn(k, nullptr);
-            return true;
+            return DotNet(n, refnum, error);
         default:
             return Bad(error, n.hasType ? misfit : "no refnum kind " + kind + " without a type");
     }
