@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "manager/threads/ThreadManager.h"
+#include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/refnum/TDRefnumImp.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ ClassEntry const* Entry(std::vector<ClassEntry> const& entries, TDROMId const& c
         if (Same(e.cls, cls))
             return &e;
     return nullptr;
+}
+
+// The identity of a refnum type; null for none.
+TDROMId RefnumRIDo(TDR const& type) {
+    TDRefnumImp const* const refnum = AsRefnumImp(type.GetTDImpPtr().get());
+    return refnum ? TDROMId(refnum->GetRIDo()) : TDROMId();
 }
 
 }  // namespace
@@ -110,6 +118,17 @@ bool IsUDClassFlagged(TDROMId const& id) {
     return e && e->flagged;
 }
 
+bool IsParentRefnumClass(TDR const& child, TDR const& parent) {
+    TDROMId const mine = RefnumRIDo(child);
+    TDROMId const theirs = RefnumRIDo(parent);
+    if (!mine.HasRIDo() || !theirs.HasRIDo())
+        return false;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    ClassEntry const* const e = Entry(r.entries, mine);
+    return e && e->parent.HasRIDo() && e->parent.RIDoCmp(theirs) == 0;
+}
+
 void InstallRIDoClassServices() {
     TDServices& s = GetTDServices();
     s.ridoIsParent = RIDoIsParent;
@@ -117,4 +136,5 @@ void InstallRIDoClassServices() {
     s.ridoUserDefinedClassKind = RIDoUserDefinedClassKind;
     s.ridoUserDefinedClassesRelated = RIDoUserDefinedClassesRelated;
     s.isUDClassFlagged = IsUDClassFlagged;
+    s.isParentRefnumClass = IsParentRefnumClass;
 }

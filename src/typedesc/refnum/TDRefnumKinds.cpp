@@ -12,6 +12,7 @@
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
@@ -76,6 +77,7 @@ void RegisterTDRefnumKinds() {
         RegisterTDContainerRefnumKinds();
         RegisterTDZBObjRefnumKind();
         RegisterTDUserDefinedRefnumKinds();
+        RegisterTDIORefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
     });
 }

@@ -147,9 +147,6 @@ TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
         int32_t shape;
     } const cases[] = {
         {Refnum(7, {0, 1, 2, 3}), &TDR::IsAutoRef, false, 0},
-        {Refnum(11, {2, 'P', 'X', 0}), &TDR::IsPictraRef, true, 0},
-        {Refnum(14, {5, 'I', 'n', 's', 't', 'r'}), &TDR::IsVisaRef, true, 2},
-        {Refnum(15, {0, 0}), &TDR::IsIVIRef, false, 2},
         {Refnum(23, {0, 0}), &TDR::IsEventRegRef, false, 0},
         {Refnum(24, {0, 9}), &TDR::IsDotNetRef, false, 0},
         {Refnum(27, {0, 0}), &TDR::IsCallbackRef, true, 0},
@@ -172,12 +169,12 @@ TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
             EXPECT_EQ(back.at(0), td) << what;
         }
     }
-    TDR const visa = FromFlat(cases[2].flat);
+    TDR const callback = FromFlat(cases[3].flat);
     // Another class name of the kind, another kind, another code.
-    EXPECT_EQ(visa.CmpTD(FromFlat(Refnum(14, {3, 'D', 'e', 'v'})), 0), 0x40);
-    EXPECT_EQ(visa.CmpTD(FromFlat(cases[1].flat), 0), 0x4000);
-    EXPECT_EQ(visa.CmpTD(FromFlat(I32()), 0), 0x100);
-    EXPECT_NE(visa.CompareForSorting(FromFlat(cases[1].flat)), 0);
+    EXPECT_EQ(callback.CmpTD(FromFlat(Refnum(27, {3, 'D', 'e', 'v'})), 0), 0x40);
+    EXPECT_EQ(callback.CmpTD(FromFlat(cases[0].flat), 0), 0x4000);
+    EXPECT_EQ(callback.CmpTD(FromFlat(I32()), 0), 0x100);
+    EXPECT_NE(callback.CompareForSorting(FromFlat(cases[0].flat)), 0);
 }
 
 TEST(StandInKindsTest, RefnumComparisons) {
