@@ -79,13 +79,13 @@ TDOMIdImpPtr TDIVIOMIdImp::NewFromFlat(unsigned short const* flat, uint8_t const
         if (count >= partEnd || id->SetFlatIOClass(p + kClassAt + 1, length) != mgNoErr ||
             !id->ReadFlatSubTypes(count + 1, *count, partEnd, context, version))
             return TDOMIdImpPtr();
-        return held;
+    } else {
+        // The older part: the class at 2, or, for a zero byte there, at 3.
+        uint32_t const at = b0 != 0 ? kLengthAt : kClassAt;
+        if (!PStrWithin(p + at, end, &length) || id->SetFlatIOClass(p + at + 1, length) != mgNoErr)
+            return TDOMIdImpPtr();
     }
-    // The older part: the class at 2, or, for a zero byte there, at 3.
-    uint32_t const at = b0 != 0 ? kLengthAt : kClassAt;
-    if (!PStrWithin(p + at, end, &length) || id->SetFlatIOClass(p + at + 1, length) != mgNoErr)
-        return TDOMIdImpPtr();
-    return held;
+    return id->FlatWritable(version) ? held : TDOMIdImpPtr();
 }
 
 bool TDIVIOMIdImp::ReadFlatSubTypes(uint8_t const* p, uint32_t count, uint8_t const* partEnd, ZBContext* context,
@@ -168,6 +168,8 @@ MgErr TDIVIOMIdImp::RemoveAllSubTypes() {
 }
 
 int32_t TDIVIOMIdImp::GetFlatTDSize(uint32_t version) const {
+    if (WritesOlderLayout())
+        return TDIOBaseRIDoImp::GetFlatTDSize(version);
     int64_t size = TDIOBaseRIDoImp::GetFlatTDSize(version) + 2;
     for (TDIVISubTypeImpPtr const& record : m_subTypes) {
         int32_t const one = record->GetFlatTDSize(version);
@@ -189,13 +191,28 @@ int64_t TDIVIOMIdImp::FlatPartLength(uint32_t version) const {
     return length;
 }
 
-uint8_t* TDIVIOMIdImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, uint32_t version) const {
+bool TDIVIOMIdImp::WritesOlderLayout() const {
+    uint32_t const n = IOClass().Length();
+    return m_subTypes.empty() && n + 2 > kMaxFlatPartLength &&
+           static_cast<int8_t>(n) <= static_cast<int8_t>(IOClass().Text()[0]);
+}
+
+bool TDIVIOMIdImp::FlatWritable(uint32_t version) const {
     int64_t const length = FlatPartLength(version);
-    if (length < 0 || length > kMaxFlatPartLength)
+    return WritesOlderLayout() || (length >= 0 && length <= kMaxFlatPartLength);
+}
+
+uint8_t* TDIVIOMIdImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, uint32_t version) const {
+    if (!FlatWritable(version))
         return nullptr;
     uint8_t* const block = TDOMIdImp::MakeFlatTD(buffer, allocate, version);
     if (!block)
         return nullptr;
+    if (WritesOlderLayout()) {
+        IOClass().WriteFlat(block + kLengthAt);
+        return block;
+    }
+    int64_t const length = FlatPartLength(version);
     uint32_t const n = IOClass().Length();
     block[kLengthAt] = static_cast<uint8_t>(length);
     block[kClassAt] = static_cast<uint8_t>(n);
@@ -210,6 +227,10 @@ uint8_t* TDIVIOMIdImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, uint32_t ve
         }
         p += record->GetFlatTDSize(version);
     }
+    // The zero byte that rounds the part up to the size.
+    uint8_t* const end = block + GetFlatTDSize(version);
+    if (p < end)
+        std::memset(p, 0, static_cast<size_t>(end - p));
     return block;
 }
 

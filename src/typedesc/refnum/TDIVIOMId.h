@@ -6,7 +6,9 @@
 // Flat part: kind, one byte L (the bytes after it), the class as a Pascal
 // string, one count byte, the records. An older part holds the kind and the
 // class at 2 only; the two are told apart by the bytes at 2 and 3 taken as
-// signed bytes, so parts of 128 bytes or more are not written.
+// signed bytes, so parts of 128 bytes or more are not written: an identity
+// without records whose class is too long for one is written in the older
+// layout when that reads back, and not at all otherwise.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +30,8 @@ public:
 
     // The identity of the flat part at flat within [flat, end), in either
     // layout; null when a length, the count or a record reaches past the
-    // part's end or end, a record does not build, or the parts nest too
-    // deeply.
+    // part's end or end, a record does not build, the parts nest too
+    // deeply, or what is read cannot be written back.
     static TDOMIdImpPtr NewFromFlat(unsigned short const* flat, uint8_t const* end, ZBContext* context,
                                     uint32_t version);
     // "IVI" without records, for the saved body to fill.
@@ -51,8 +53,8 @@ public:
     MgErr RemoveSubType(uint32_t index);
     MgErr RemoveAllSubTypes();
 
-    // The base's size, 2, and the records' flat sizes; -1 when a record's
-    // is negative.
+    // The base's size, 2, and the records' flat sizes (the base's alone in
+    // the older layout); -1 when a record's is negative.
     int32_t GetFlatTDSize(uint32_t version) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer) const override;
     uint32_t GetHashValue() const override;
@@ -77,6 +79,10 @@ private:
     TDIVIOMIdImp(unsigned short const* flat, uint32_t version) : TDIOBaseRIDoImp(flat, version) {}
     // The byte L of the flat part; -1 when a record cannot be written.
     int64_t FlatPartLength(uint32_t version) const;
+    // No records and a class too long for the part, which the older layout
+    // holds so that it reads back.
+    bool WritesOlderLayout() const;
+    bool FlatWritable(uint32_t version) const;
     // Reads the records of the flat part in [p, partEnd).
     bool ReadFlatSubTypes(uint8_t const* p, uint32_t count, uint8_t const* partEnd, ZBContext* context,
                           uint32_t version);

@@ -131,6 +131,19 @@ TEST_F(TDIVIOMIdTest, TheWriterRefusesPartsItCannotReadBack) {
     TDRIVIOMId const refused(tooLong.c_str());
     ASSERT_TRUE(refused.HasRIDo());
     EXPECT_TRUE(FlatOfRIDo(refused, 0).empty());
+    // Without records, a class the older layout reads back is written so.
+    for (std::string const& older : {std::string(126, '~'), std::string(200, '\xF0')}) {
+        TDRIVIOMId const id(older.c_str());
+        Bytes const form = FlatOfRIDo(id, 0);
+        ASSERT_EQ(form.size(), 2 + ((older.size() + 2) & ~size_t{1})) << older.size();
+        EXPECT_EQ(form[2], older.size());
+        EXPECT_EQ(FromFlatRIDo(form)->CheckIn(), id.GetTDOMIdImpPtr()) << older.size();
+    }
+    // Read back, a part that could not be written back is refused.
+    Bytes cut = Cat({{0x00, 0x0F, 0xC8}, Bytes(200, 0xF0)});
+    EXPECT_TRUE(FromFlatRIDo(cut));
+    cut[3 + 126] = 0x00;
+    EXPECT_FALSE(FromFlatRIDo(cut)) << "a class cut to 126 bytes";
     // So is a part whose records take it to 128 bytes; the saved form has no limit.
     TDWIVIOMId many("IVI");
     for (int i = 0; i < 31; ++i)
