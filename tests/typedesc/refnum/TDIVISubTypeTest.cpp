@@ -2,8 +2,12 @@
 // and its cache, interning, and records whose identity does not read.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
+#include "typedesc/refnum/TDIVIOMId.h"
 #include "typedesc/refnum/TDIVISubType.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
@@ -119,6 +123,36 @@ TEST_F(TDIVISubTypeTest, RecordsWhoseIdentityDoesNotReadAreRefused) {
     EXPECT_FALSE(FlatRecord({0x00, 0x03})) << "no identity";
     EXPECT_FALSE(FlatRecord({0x00})) << "half a code";
     EXPECT_FALSE(FlatRecord({0x00, 0x03, 0x00, 0x0E, 0x05, 'I'})) << "the class runs past the end";
+}
+
+// Records and the IVI identities that hold them, checked in from many
+// threads at once, end as one object each; the two dictionaries are never
+// locked together.
+TEST_F(TDIVISubTypeTest, CheckingInFromManyThreadsEndsWithOneObject) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 100;
+    std::vector<TDIVISubTypeImp const*> records(kThreads * kRounds, nullptr);
+    std::vector<TDOMIdImp const*> identities(kThreads * kRounds, nullptr);
+    std::vector<TDRIVIOMId> held(kThreads * kRounds);
+    RunOnThreads(kThreads, [&](int t) {
+        for (int r = 0; r < kRounds; ++r) {
+            auto const code = static_cast<int16_t>(0x4000 + r);
+            size_t const at = static_cast<size_t>(t * kRounds + r);
+            records[at] = TDRIVISubTypeConst(code, TDRBasicRIDo(5u)).GetTDIVISubTypeImpPtr().get();
+            TDWIVIOMId id("Threads");
+            EXPECT_EQ(id.AddSubType(TDWIVISubType(code, TDRBasicRIDo(5u))), mgNoErr);
+            held[at] = TDRIVIOMId(id);
+            identities[at] = held[at].GetTDOMIdImpPtr().get();
+            EXPECT_EQ(held[at].GetSubType(0).GetCode(), code);
+        }
+    });
+    for (int r = 0; r < kRounds; ++r) {
+        for (int t = 1; t < kThreads; ++t) {
+            size_t const at = static_cast<size_t>(t * kRounds + r);
+            ASSERT_EQ(records[at], records[static_cast<size_t>(r)]) << r;
+            ASSERT_EQ(identities[at], identities[static_cast<size_t>(r)]) << r;
+        }
+    }
 }
 
 }  // namespace
