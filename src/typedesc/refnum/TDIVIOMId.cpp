@@ -62,7 +62,7 @@ TDOMIdImpPtr TDIVIOMIdImp::NewFromFlat(unsigned short const* flat, uint8_t const
                                        uint32_t version) {
     auto const* const p = reinterpret_cast<uint8_t const*>(flat);
     ReadNesting const nesting;
-    if (nesting.TooDeep() || end < p || end - p <= kClassAt)
+    if (nesting.TooDeep() || end < p || static_cast<size_t>(end - p) <= kClassAt)
         return TDOMIdImpPtr();
     auto const b0 = static_cast<int8_t>(p[kLengthAt]);
     auto const b1 = static_cast<int8_t>(p[kClassAt]);
