@@ -103,11 +103,27 @@ uint32_t ZBObjPartsEnd(PartsWalk& w, uint32_t version) {
     return w.Check(off);
 }
 
+// The offset after an IVI identity, padded to even: its part of 3 + L bytes
+// when the byte L at 6 is greater than the one at 7 as signed bytes; else the
+// older part, the class at 6, or at 7 after a zero byte.
+uint32_t IVIPartsEnd(PartsWalk& w) {
+    auto const b0 = static_cast<int8_t>(w.U8(6));
+    auto const b1 = static_cast<int8_t>(w.U8(7));
+    if (b0 > b1)
+        return w.Check((8u + static_cast<uint32_t>(b0)) & ~1u);
+    if (b0 != 0)
+        return w.AfterPadded(6);
+    return w.Check((9u + w.U8(7)) & ~1u);
+}
+
 // The offset after a refnum's identity, which starts at 4 with its kind.
 uint32_t RefnumPartsEnd(PartsWalk& w, TDIter d, uint32_t version) {
     constexpr int32_t kObjectReferenceKind = 8;
+    constexpr int32_t kIVIKind = 15;
     if (w.I16(4) == kObjectReferenceKind)
         return ZBObjPartsEnd(w, version);
+    if (w.I16(4) == kIVIKind)
+        return IVIPartsEnd(w);
     switch (FlatRefnumIdentityClass(w.I16(4))) {
         case FlatRefnumIdentity::kBasic:
             return w.Check(6);

@@ -124,6 +124,9 @@ struct TDServices {
     int32_t (*ridoUserDefinedClassKind)(TDROMId const& id) = nullptr;
     int32_t (*ridoUserDefinedClassesRelated)(TDROMId const& a, TDROMId const& b) = nullptr;
     bool (*isUDClassFlagged)(TDROMId const& id) = nullptr;
+    // Whether the class of the first refnum type's identity lists the
+    // second's identity among its refnum parents. Without it: false.
+    bool (*isParentRefnumClass)(TDR const& child, TDR const& parent) = nullptr;
     // Reads the class data that follows the name of a tag-flatten refnum
     // and attaches it to the refnum in *slot (the object managers). Without
     // it: 53, nothing read.

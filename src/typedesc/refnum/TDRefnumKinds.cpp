@@ -14,6 +14,7 @@
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
@@ -79,6 +80,7 @@ void RegisterTDRefnumKinds() {
         RegisterTDZBObjRefnumKind();
         RegisterTDUserDefinedRefnumKinds();
         RegisterTDForeignObjectRefnumKinds();
+        RegisterTDIORefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
         RegisterTDEventRefnumKinds();
     });

@@ -8,18 +8,8 @@
 
 namespace {
 
-// The class a saved record of the refnum kind starts from: its default
-// identity, which the record's body then replaces.
-char const* DefaultRefnumClass(int32_t kind) {
-    switch (kind) {
-        case 11: return "PICTRA";
-        case 14: return "Instr";
-        default: return nullptr;
-    }
-}
-
 TDImpPtr RefnumForSaved(uint8_t, int32_t kind, int32_t) {
-    return new (std::nothrow) TDStandInRefnumImp(static_cast<uint16_t>(kind), DefaultRefnumClass(kind));
+    return new (std::nothrow) TDStandInRefnumImp(static_cast<uint16_t>(kind));
 }
 
 TDKindClass const kRefnum{.fromFlat = TDStandInRefnumImp::NewFromFlat,

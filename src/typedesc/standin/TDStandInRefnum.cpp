@@ -18,28 +18,11 @@ namespace {
 
 constexpr uint32_t kIdentityAt = 6;
 
-bool HasDataShape(uint16_t kind) {
-    return kind == 14 || kind == 15;
-}
-
-TDStandInPStr PStrOf(char const* text) {
-    size_t const n = text ? std::min<size_t>(std::strlen(text), 255) : 0;
-    TDStandInPStr s(n ? n + 1 : 0);
-    if (n) {
-        s[0] = static_cast<uint8_t>(n);
-        std::memcpy(s.data() + 1, text, n);
-    }
-    return s;
-}
-
 // The identity classes: a comparison by kind that finds the classes differ.
 constexpr int32_t kCmpIdentityDiffers = 0x40;
 constexpr int32_t kCmpRefnumKindDiffers = 0x4000;
 
 }  // namespace
-
-TDStandInRefnumImp::TDStandInRefnumImp(uint16_t kind, char const* className)
-    : m_kind(kind), m_className(PStrOf(className)) {}
 
 TDStandInRefnumImp::TDStandInRefnumImp(TDIter flat, uint32_t version) : TDStandInImp(flat, version), m_kind(0) {}
 
@@ -157,10 +140,6 @@ MgErr TDStandInRefnumImp::ConstructTD(TDDataReader* reader) {
             break;
     }
     return mgNoErr;
-}
-
-int32_t TDStandInRefnumImp::DataShape(ShapeType shape) const {
-    return shape == 0 && HasDataShape(m_kind) ? 2 : 0;
 }
 
 int32_t TDStandInRefnumImp::CmpTD(TDImp const* other, int32_t) const {

@@ -1,7 +1,5 @@
 // Refnums (0x70) of the kinds without a class of their own: the kind and the
 // identity, of which this stand-in knows the class name of I/O kinds. The
-// identities of IVI refnums are kept as their flat bytes and have no saved
-// form here.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +9,8 @@
 
 class TDStandInRefnumImp final : public TDStandInImp<TDStandInRefnumImp> {
 public:
-    // Empty for the saved body; className presets an I/O class.
-    explicit TDStandInRefnumImp(uint16_t kind, char const* className = nullptr);
+    // Empty for the saved body.
+    explicit TDStandInRefnumImp(uint16_t kind) : m_kind(kind) {}
     static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
 
     TDTypeCode GetTypeCode() const override { return 0x70; }
@@ -22,17 +20,11 @@ public:
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
     MgErr ConstructTD(TDDataReader* reader) override;
     int32_t DataSizeCore(int32_t) const override { return 4; }
-    int32_t DataShape(ShapeType shape) const override;
     int32_t CmpTD(TDImp const* other, int32_t options) const override;
     int32_t CompareForSorting(TDImp const* other) const override;
     int32_t GetRIDoKind() const override { return m_kind; }
 
     bool IsRefnum() const override { return true; }
-    bool IsPictraRef() const override { return m_kind == 11; }
-    bool IsVisaRef() const override { return m_kind == 14; }
-    bool IsIVIRef() const override { return m_kind == 15; }
-// identities of IVI refnums are kept as their flat bytes and have no saved
-// form here.
 
 private:
     friend class TDStandInImp<TDStandInRefnumImp>;

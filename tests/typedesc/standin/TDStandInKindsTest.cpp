@@ -146,9 +146,6 @@ TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
         bool saved;
         int32_t shape;
     } const cases[] = {
-        {Refnum(11, {2, 'P', 'X', 0}), &TDR::IsPictraRef, true, 0},
-        {Refnum(14, {5, 'I', 'n', 's', 't', 'r'}), &TDR::IsVisaRef, true, 2},
-        {Refnum(15, {0, 0}), &TDR::IsIVIRef, false, 2},
     };
     for (Case const& c : cases) {
         std::string const what = testing::PrintToString(c.flat);
@@ -168,12 +165,6 @@ TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
             EXPECT_EQ(back.at(0), td) << what;
         }
     }
-    TDR const visa = FromFlat(cases[1].flat);
-    // Another class name of the kind, another kind, another code.
-    EXPECT_EQ(visa.CmpTD(FromFlat(Refnum(14, {3, 'D', 'e', 'v'})), 0), 0x40);
-    EXPECT_EQ(visa.CmpTD(FromFlat(cases[0].flat), 0), 0x4000);
-    EXPECT_EQ(visa.CmpTD(FromFlat(I32()), 0), 0x100);
-    EXPECT_NE(visa.CompareForSorting(FromFlat(cases[0].flat)), 0);
 }
 
 TEST(StandInKindsTest, RefnumComparisons) {
