@@ -6,7 +6,9 @@
 // that convert or repair, refnum descriptors of every simple, container,
 // object-reference and user-defined kind plain, named and behind typedefs,
 // written by the engine, for the refnum target and the flat-descriptor and
-// saved-list targets, and tag refnum data for the flattened-data target.
+// saved-list targets, event-registration identities and refnums (broken
+// counts and record walks too), and tag refnum data for the flattened-data
+// target.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -176,6 +179,69 @@ std::vector<TDR> Refnums() {
     return out;
 }
 
+// Event-registration identities: empty, of scalars and clusters, and flat
+// ones whose count, record walk or record types are broken.
+std::vector<TDROMId> EventRegRIDos() {
+    using namespace flat;
+    std::vector<TDROMId> out;
+    out.push_back(TDREventRegRIDo(TDWEventRegRIDo()));
+    TDWEventRegRIDo two;
+    two.AddEvent(TDREventRegRIDoInfoConst(1, 2, FromFlat(I32())));
+    two.AddEvent(TDREventRegRIDoInfoConst(-1, 0xFFFFFFFF, FromFlat(Cluster({I32(), String()}))));
+    out.push_back(TDREventRegRIDo(two));
+    out.push_back(TDREventRegRIDo(TDREventRegRIDoInfoConst(0, 0, FromFlat(Cluster({Bool(), Refnum(18, I32())})))));
+    return out;
+}
+
+Bytes BrokenEventList(uint32_t count, Bytes const& records) {
+    using namespace flat;
+    return Concat({{0x00, 0x17}, U16(static_cast<uint32_t>(4 + records.size())), U16(count), records});
+}
+
+void EventRegSeeds(SeedCorpus& corpus, Bytes const& cookies) {
+    using namespace flat;
+    std::vector<TDROMId> const ids = EventRegRIDos();
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::string const name = "eventreg" + std::to_string(i);
+        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(ids[i], 0));
+        corpus.Add("RefnumFuzz", name + "-saved", {Selector(kSavedRIDo, kCurrent)}, SavedOfRIDo(ids[i]));
+        corpus.Add("RefnumFuzz", name + "-refnum", {Selector(kRefnumFromRIDo, kCurrent)},
+                   Concat({FlatOfRIDo(ids[i], 0), cookies}));
+    }
+    Bytes const record = Concat({{0x00, 0x08, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02}, I32()});
+    struct Broken {
+        char const* name;
+        Bytes flat;
+    } const broken[] = {
+        {"count8000", BrokenEventList(0x8000, record)},
+        {"countFFFF", BrokenEventList(0xFFFF, record)},
+        {"count-past", BrokenEventList(3, record)},
+        {"walk-still", BrokenEventList(1, Concat({{0x00, 0x00, 0, 1, 0, 0, 0, 2}, I32()}))},
+        {"typeless", BrokenEventList(1, {0x00, 0x08, 0, 1, 0, 0, 0, 2})},
+        {"type-past", BrokenEventList(1, Concat({{0x00, 0x08, 0, 1, 0, 0, 0, 2}, {0x00, 0x40, 0x00, 0x03}}))},
+    };
+    for (Broken const& b : broken) {
+        corpus.Add("RefnumFuzz", std::string("eventreg-") + b.name, {Selector(kFlatRIDo, kCurrent)}, b.flat);
+        Bytes const body(b.flat.begin() + 2, b.flat.end());
+        corpus.Add("FlatTDFuzz", std::string("eventreg-") + b.name, {0x00}, Refnum(23, body));
+    }
+    // A saved identity whose second record names no type.
+    Bytes const saved = SavedOfRIDo(ids[1]);
+    corpus.Add("RefnumFuzz", "eventreg-saved-untyped", {Selector(kSavedRIDo, kCurrent)},
+               Concat({Bytes(saved.begin(), saved.end() - 2), {0x7F, 0xFF}}));
+    Bytes const flatTwo = FlatOfRIDo(ids[1], 0);
+    Bytes const body(flatTwo.begin() + 2, flatTwo.end());
+    std::vector<TDR> const tds = {TDREventRegRefnum(nullptr), TDRRefnum(ids[1]), TDRRefnum(ids[2]),
+                                  TDRCallbackRefnum(), FromFlat(Typedef(Typedef(Refnum(23, body), 1, "a"), 2, "b"))};
+    for (std::size_t i = 0; i < tds.size(); ++i) {
+        std::string const name = "eventrefnum" + std::to_string(i);
+        Bytes const flatForm = FlatOf(tds[i]);
+        corpus.Add("RefnumFuzz", name, {Selector(kFlatRefnum, kCurrent)}, Concat({flatForm, cookies}));
+        corpus.Add("FlatTDFuzz", name, {0x00}, flatForm);
+        corpus.Add("SavedTypeListFuzz", name, {0x00}, SavedOf({tds[i]}));
+    }
+}
+
 }  // namespace
 
 void WriteRefnumSeeds(SeedCorpus& corpus) {
@@ -253,4 +319,5 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
     }
     corpus.Add("SavedTypeListFuzz", "refnums", {0x40}, SavedOf(tds, std::vector<uint32_t>(tds.size(), 7)));
     TagRefnumData(corpus);
+    EventRegSeeds(corpus, cookies);
 }

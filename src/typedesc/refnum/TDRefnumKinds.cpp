@@ -12,6 +12,7 @@
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
@@ -77,5 +78,6 @@ void RegisterTDRefnumKinds() {
         RegisterTDZBObjRefnumKind();
         RegisterTDUserDefinedRefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
+        RegisterTDEventRefnumKinds();
     });
 }

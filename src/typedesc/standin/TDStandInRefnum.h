@@ -1,6 +1,6 @@
 // Refnums (0x70) of the kinds without a class of their own: the kind and the
 // identity, of which this stand-in knows the class name of I/O kinds. The
-// identities of automation, IVI, event-registration and .NET refnums are
+// identities of automation, IVI and .NET refnums are
 // kept as their flat bytes and have no saved form here.
 #pragma once
 
@@ -32,9 +32,7 @@ public:
     bool IsPictraRef() const override { return m_kind == 11; }
     bool IsVisaRef() const override { return m_kind == 14; }
     bool IsIVIRef() const override { return m_kind == 15; }
-    bool IsEventRegRef() const override { return m_kind == 23; }
     bool IsDotNetRef() const override { return m_kind == 24; }
-    bool IsCallbackRef() const override { return m_kind == 27; }
 
 private:
     friend class TDStandInImp<TDStandInRefnumImp>;

@@ -47,11 +47,11 @@ TEST(StandInKindsTest, SavedFormsRoundTrip) {
 
 TEST(StandInKindsTest, ObjectIdentitiesHaveNoSavedFormHere) {
     MgErr err = mgNoErr;
-    SavedOf({FromFlat(Refnum(23, {0, 0}))}, {}, 0, &err);
+    SavedOf({FromFlat(Refnum(7, {0, 1, 2, 3}))}, {}, 0, &err);
     EXPECT_EQ(err, mgNotSupported);
     // A named refnum of such a kind loses its name in the flat form.
     CapturedReports reports;
-    EXPECT_FALSE(FromFlat(Named(Refnum(23, {0, 0}), "x")).HasName());
+    EXPECT_FALSE(FromFlat(Named(Refnum(7, {0, 1, 2, 3}), "x")).HasName());
 }
 
 TEST(StandInKindsTest, NumericCodesAndSizes) {
@@ -150,9 +150,7 @@ TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
         {Refnum(11, {2, 'P', 'X', 0}), &TDR::IsPictraRef, true, 0},
         {Refnum(14, {5, 'I', 'n', 's', 't', 'r'}), &TDR::IsVisaRef, true, 2},
         {Refnum(15, {0, 0}), &TDR::IsIVIRef, false, 2},
-        {Refnum(23, {0, 0}), &TDR::IsEventRegRef, false, 0},
         {Refnum(24, {0, 9}), &TDR::IsDotNetRef, false, 0},
-        {Refnum(27, {0, 0}), &TDR::IsCallbackRef, true, 0},
     };
     for (Case const& c : cases) {
         std::string const what = testing::PrintToString(c.flat);
