@@ -5,6 +5,7 @@
 
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
@@ -172,19 +173,29 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             *refnum = StandIn(k, n.className ? n.className->c_str() : kVisaDefaultClass);
             return true;
         case kPictraKind:
-        case kIVIKind: {
-            char const* const fixed = k == kPictraKind ? kPictraClass : kIVIClass;
+        case kIVIKind:
+        case kCallbackKind: {
+            char const* const fixed = k == kPictraKind  ? kPictraClass
+                                      : k == kIVIKind ? kIVIClass
+                                                      : TDCallbackRefnumImp::kIOClass;
             if (!Fits(n, {.className = true}) || !n.className || *n.className != fixed)
                 return Bad(error, "refnum kind " + kind + " takes the class \"" + fixed + "\"");
-            *refnum = StandIn(k, fixed);
+            *refnum = k == kCallbackKind ? TDW(TDWCallbackRefnum()) : StandIn(k, fixed);
+            return true;
+        }
+        case kDotNetKind: {
+            // The assembly goes with the class; the stand-in keeps the class.
+            bool const assembly = n.assembly || n.coreLibraryAssembly;
+            if (n.userKind || n.classId || n.nullClass || n.noInterface || n.hasType ||
+                assembly != n.className.has_value())
+                return Bad(error, "a .NET refnum takes an assembly with a class, or neither");
+            *refnum = StandIn(k, n.className ? n.className->c_str() : nullptr);
             return true;
         }
         case kEventRegKind:
-        case kCallbackKind:
-        case kDotNetKind:
             if (HasClauses(n))
                 return Bad(error, misfit);
-            *refnum = StandIn(k, nullptr);
+            *refnum = TDWEventRegRefnum(nullptr);
             return true;
         default:
             return Bad(error, n.hasType ? misfit : "no refnum kind " + kind + " without a type");

@@ -66,7 +66,8 @@ TEST_F(TDNotationBuilderTest, EveryFormBuildsAnInternedDescriptor) {
         "Refnum 29", "Refnum 29 class \"Generic Tag Thing\"", "Refnum 21 class \"Generic Tag Thing\"", "Refnum 21 kind \"DIDOZ\" class \"Channel\"", "Refnum 21 kind \"\" class \"X\"",
         "Refnum 7 interface null", "Refnum 11 class \"PICTRA\"", "Refnum 14 class null",
         "Refnum 14 class \"Generic Event\"", "Refnum 15 class \"IVI\"", "Refnum 23 \"Event Registration Refnum\"",
-        "Refnum 24", "Refnum 27", "typedef [\"t.ctl\"] of Cluster \"Point\" {Int16 \"h\", Int16 \"v\"}",
+        "Refnum 24", "Refnum 24 assembly corelib class \"System.Object\"",
+        "Refnum 27 class \"Event Callback\"", "typedef [\"t.ctl\"] of Cluster \"Point\" {Int16 \"h\", Int16 \"v\"}",
     };
     for (char const* form : forms) {
         TDR const td = Built(form);
@@ -133,7 +134,9 @@ TEST_F(TDNotationBuilderTest, RefusesWhatCannotBeBuilt) {
         {"Refnum 21 kind \"x\"", "a user-defined tag refnum takes a class"},
         {"Refnum 20 kind \"\" class \"X\"", "refnum kind 20 is of kind \"\" and class \"Generic Thing\""},
         {"Refnum 29 class null", "clauses that refnum kind 29 does not take"},
-        {"Refnum 24 assembly corelib class \"System.Object\"", "clauses that refnum kind 24 does not take"},
+        {"Refnum 24 class \"System.Object\"", "a .NET refnum takes an assembly with a class, or neither"},
+        {"Refnum 24 assembly \"a\"", "a .NET refnum takes an assembly with a class, or neither"},
+        {"Refnum 27", "refnum kind 27 takes the class \"Event Callback\""},
         {"typedef [\"a\"] of null", "a typedef of nothing"},
     };
     for (Case const& c : cases) {
