@@ -138,10 +138,10 @@ std::string AsHeld(std::string text) {
 }
 
 // Entries of refnum kinds whose identities have no printed form yet (the
-// stand-in kinds 7, 11, 14 and 15).
+// stand-in kinds 7, 11, 14, 15 and 24).
 // TODO: drop each from the list as its kind gets its class and the printer
 // its clause; the test fails for an entry that prints exactly.
-constexpr int32_t kNotYetPrintable[] = {72, 83, 109, 116};
+constexpr int32_t kNotYetPrintable[] = {72, 83, 109, 116, 401, 435, 458};
 
 bool NotYetPrintable(int32_t entry) {
     return std::find(std::begin(kNotYetPrintable), std::end(kNotYetPrintable), entry) != std::end(kNotYetPrintable);
@@ -155,7 +155,7 @@ protected:
 
 TEST_F(TDTableRoundTripTest, EveryEntryPrintsAsItsLine) {
     std::map<int32_t, std::string> written;
-    for (char const* section : {"InitTDTable1"}) {
+    for (char const* section : {"InitTDTable1", "InitTDTable2", "InitTDTable3"}) {
         std::vector<Line> const entries = Entries(TDTableDataText(), section);
         EXPECT_FALSE(entries.empty()) << section;
         for (Line const& line : entries) {
