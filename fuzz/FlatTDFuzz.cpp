@@ -149,9 +149,11 @@ void SavedRoundTrip(TDR const& td) {
     TDR back;
     Check(UnFlattenOneType(block, kFlatTDCurrentVersion, nullptr, &back, nullptr) == mgNoErr);
     // Measurement data rebuild their carried cluster from the flavor; an
-    // absent session name comes back empty.
+    // absent session name comes back empty, and the words of an automation
+    // identity that claims no GUIDs are dropped.
     if (!td.ContainsMeasureData(0))
-        Check(back == td || (HoldsAbsentSessionName(td) && back.CmpTD(td, 0) == 0));
+        Check(back == td ||
+              ((HoldsAbsentSessionName(td) || HoldsUnflaggedAutoWords(td)) && back.CmpTD(td, 0) == 0));
     DSDisposeHandle(block);
 }
 

@@ -9,6 +9,8 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "platform/PlatformEventLog.h"
+#include "diagram/AutoRIDoKindCmp.h"
+#include "dotnet/DNTypeDescServices.h"
 #include "objmgr/RIDoClassRelations.h"
 #include "server/ZBObjClassTable.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -46,11 +48,13 @@ inline void EnsureZoneAndQuietReports() {
     }
 }
 
-// The class table and the class relations that object references ask, as
-// the engine installs them.
+// The class table and the class relations that object references ask, the
+// .NET names and the automation comparison, as the engine installs them.
 inline void InstallObjectClassServices() {
     InstallZBObjClassServices();
     InstallRIDoClassServices();
+    InstallDotNetTDServices();
+    InstallAutoRIDoServices();
 }
 
 // The start of the descriptor targets: the memory zone, quiet reports, the

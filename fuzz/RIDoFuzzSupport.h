@@ -6,6 +6,7 @@
 
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDTraverse.h"
+#include "typedesc/refnum/TDAutoRIDo.h"
 #include "typedesc/refnum/TDRefnumImp.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
@@ -39,5 +40,34 @@ inline bool HoldsAbsentSessionName(TDR const& td) {
     bool found = false;
     if (!td.IsEmpty())
         td.GetTDImpPtr()->Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
+    return found;
+}
+
+// An automation identity that claims no GUIDs (it has none then) but holds
+// words: the saved form drops them.
+inline bool HasUnflaggedAutoWords(TDOMIdImp const& id) {
+    if (!id.IsAutoRIDo())
+        return false;
+    auto const& a = static_cast<TDAutoRIDoImp const&>(id);
+    return a.GetHasGUIDs() == 0 && (a.GetAuxWord1() != -1 || a.GetAuxWord2() != -1);
+}
+
+// It reads back from the saved form as the default identity.
+inline bool DropsUnflaggedAutoWords(TDOMIdImp const& id, TDOMIdImp const& back) {
+    return HasUnflaggedAutoWords(id) && back.IsSameAs(TDAutoRIDoImp());
+}
+
+// Some refnum in the type, at any depth, has such an identity.
+inline bool HoldsUnflaggedAutoWords(TDR const& td) {
+    bool found = false;
+    auto const mark = [](TDImp* t, void* context) -> int32_t {
+        TDRefnumImp const* const refnum = AsRefnumImp(t);
+        TDOMIdImpPtr const rido = refnum ? refnum->GetRIDo() : TDOMIdImpPtr();
+        if (rido && HasUnflaggedAutoWords(*rido))
+            *static_cast<bool*>(context) = true;
+        return 0;
+    };
+    if (!td.IsEmpty())
+        td.GetTDImpPtr()->Traverse(mark, &found, TDShouldRecurse_Always);
     return found;
 }

@@ -3,7 +3,8 @@
 // read and the version (the older forms convert through the type mutation's
 // stand-in and the object manager's sizing). What is read must write a flat
 // or saved form that reads back as the same interned object (the saved form
-// of one holding measurement data as one of its kind), and a refnum
+// of one holding measurement data as one of its kind, that of an automation
+// identity claiming no GUIDs without its words), and a refnum
 // descriptor must read its cookie data from the rest within bounds.
 #include <cstddef>
 #include <cstdint>
@@ -97,7 +98,8 @@ void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     TDOMIdImpPtr const back = NewRIDoFromReader(&reader);
     Check(back && in.GetBytesRead() == total && back->GetRIDoKind() == id.GetRIDoKind());
     if (!HoldsMeasureData(id))
-        Check(back->IsSameAs(id) || (HasAbsentSessionName(id) && (back->RIDoCmp(&id) == 0 || SameFlatForm(*back, id))));
+        Check(back->IsSameAs(id) || DropsUnflaggedAutoWords(id, *back) ||
+              (HasAbsentSessionName(id) && (back->RIDoCmp(&id) == 0 || SameFlatForm(*back, id))));
     DSDisposeHandle(h);
 }
 

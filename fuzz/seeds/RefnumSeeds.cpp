@@ -18,6 +18,7 @@
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
+#include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -179,6 +180,36 @@ std::vector<TDR> Refnums() {
     return out;
 }
 
+// Automation and .NET identities and refnums: the default ones, GUIDs with
+// and without the words, and a strong-named .NET class, each as its flat
+// and saved identity, as a refnum of its identity and as a descriptor.
+void ForeignObjectSeeds(SeedCorpus& corpus, Bytes const& cookies) {
+    _TDGUID g;
+    g.data1 = 0x12345678;
+    g.data2 = -2;
+    g.data4[0] = 0x80;
+    TDRAutoRIDo const withWords(1, g, g, g, 3, 4);
+    TDRAutoRIDo const noWords(1, g, mEmptyGUID, g, -1, -1);
+    TDWAutoRIDo const onlyWords;
+    onlyWords.SetAuxWord1(5);
+    onlyWords.SetAuxWord2(6);
+    TDRDotNetRefnum const object("mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
+                                 "System.Object");
+    std::vector<TDROMId> const ids = {TDRAutoRIDo(), withWords, noWords, TDRAutoRIDo(onlyWords), TDRDotNetRIDo(),
+                                      object.GetRIDo()};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::string const name = "foreign" + std::to_string(i);
+        corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(ids[i], 0));
+        corpus.Add("RefnumFuzz", name + "-saved", {Selector(kSavedRIDo, kCurrent)}, SavedOfRIDo(ids[i]));
+        corpus.Add("RefnumFuzz", name + "-refnum", {Selector(kRefnumFromRIDo, kCurrent)},
+                   Concat({FlatOfRIDo(ids[i], 0), cookies}));
+        TDR const td{TDRRefnum(ids[i])};
+        corpus.Add("RefnumFuzz", name + "-descriptor", {Selector(kFlatRefnum, kCurrent)}, Concat({FlatOf(td), cookies}));
+        corpus.Add("FlatTDFuzz", name, {0x00}, FlatOf(td));
+        corpus.Add("SavedTypeListFuzz", name, {0x00}, SavedOf({td}));
+    }
+}
+
 // Event-registration identities: empty, of scalars and clusters, and flat
 // ones whose count, record walk or record types are broken.
 std::vector<TDROMId> EventRegRIDos() {
@@ -320,4 +351,5 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
     corpus.Add("SavedTypeListFuzz", "refnums", {0x40}, SavedOf(tds, std::vector<uint32_t>(tds.size(), 7)));
     TagRefnumData(corpus);
     EventRegSeeds(corpus, cookies);
+    ForeignObjectSeeds(corpus, cookies);
 }

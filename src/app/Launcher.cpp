@@ -2,6 +2,8 @@
 
 #include "data/DataTDServices.h"
 #include "data/TypeMutation.h"
+#include "diagram/AutoRIDoKindCmp.h"
+#include "dotnet/DNTypeDescServices.h"
 #include "editor/EngineAppInterface.h"
 #include "editor/EngineStartup.h"
 #include "editor/ShellContextServices.h"
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
                          InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
-                         InstallClassIDMapServices})
+                         InstallDotNetTDServices, InstallAutoRIDoServices, InstallClassIDMapServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

@@ -154,3 +154,23 @@ MgErr DNTypeName::Finish(char const* typeText, std::string_view assemblyText) {
     return m_fullName.AssignJoined({typeText, ", ", assemblyText}) ? mgNoErr : mFullErr;
 }
 
+
+MgErr MakeDNTypeName(char const* typeName, char const* assemblyName, DNTypeName** out) {
+    return CreateDNTypeName(typeName, assemblyName, out);
+}
+
+MgErr MakeDNTypeName(char const* typeName, DNAssemblyName const* assembly, DNTypeName** out) {
+    return CreateDNTypeNameWithAssembly(typeName, assembly, out);
+}
+
+DNTypeName* CopyDNTypeName(DNTypeName const* source) {
+    return CloneDNTypeName(source);
+}
+
+bool DNTypeNameEqual(DNTypeName const* a, DNTypeName const* b, int32_t mode) {
+    return a && a->Matches(b, mode);
+}
+
+int32_t DNTypeNameCompare(DNTypeName const* a, DNTypeName const* b) {
+    return a ? a->Compare(b) : -1;
+}

@@ -71,3 +71,18 @@ MgErr CreateDNTypeNameWithAssembly(char const* typeText, DNAssemblyName const* a
 DNTypeName* CloneDNTypeName(DNTypeName const* source);
 // The type text followed by "&", with a copy of the assembly; null on failure.
 DNTypeName* MakeByRefDNTypeName(DNTypeName const* source);
+
+// The object manager's entry points on type names. MakeDNTypeName: a new
+// record of a type name and an assembly name text (parsed; its exception
+// passes through) or a parsed assembly name (copied); 1 when either is
+// missing or empty or they are longer than 253 together, 2 without memory.
+MgErr MakeDNTypeName(char const* typeName, char const* assemblyName, DNTypeName** out);
+MgErr MakeDNTypeName(char const* typeName, DNAssemblyName const* assembly, DNTypeName** out);
+// A deep copy; null without memory or for null.
+DNTypeName* CopyDNTypeName(DNTypeName const* source);
+// The second record exists, the assemblies match under the mode and the
+// type names are equal byte for byte.
+bool DNTypeNameEqual(DNTypeName const* a, DNTypeName const* b, int32_t mode);
+// -1 for a missing second record; else the assemblies' order, then the type
+// names descending.
+int32_t DNTypeNameCompare(DNTypeName const* a, DNTypeName const* b);

@@ -6,6 +6,8 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
+#include "typedesc/refnum/TDForeignObjectRefnums.h"
+#include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
@@ -103,20 +105,37 @@ std::string Text(char const* text) {
 }
 
 // A kind whose identity is fixed: a kind or class written is the
-// identity's own (no kind written is the empty kind).
-bool FixedUserDefined(TDNotationNode const& n, TDW const& refnum, std::string* error) {
-    if (!Fits(n, {.userKind = true, .className = true}) || n.nullClass)
+// identity's own (no kind written is the empty kind). Kinds without a
+// user-defined kind take only a class.
+bool FixedIdentity(TDNotationNode const& n, TDW const& refnum, bool userKind, std::string* error) {
+    if (!Fits(n, {.userKind = userKind, .className = true}) || n.nullClass)
         return Bad(error, "clauses that refnum kind " + std::to_string(n.number) + " does not take");
     if (!n.userKind && !n.className)
         return true;
-    TDWRefnum const handle(refnum.GetTDImpPtr(), 1);
-    auto const* id = dynamic_cast<TDUserDefinedRIDoImp const*>(handle.GetRIDo().GetTDOMIdImpPtr().get());
-    std::string const kind = id ? Text(id->GetUserDefinedKind()) : std::string();
-    std::string const cls = id ? Text(id->GetIOClass()) : std::string();
+    TDOMIdImpPtr const rido = TDWRefnum(refnum.GetTDImpPtr(), 1).GetRIDo().GetTDOMIdImpPtr();
+    auto const* io = dynamic_cast<TDIOBaseRIDoImp const*>(rido.get());
+    auto const* ud = dynamic_cast<TDUserDefinedRIDoImp const*>(rido.get());
+    std::string const kind = ud ? Text(ud->GetUserDefinedKind()) : std::string();
+    std::string const cls = io ? Text(io->GetIOClass()) : std::string();
     if (n.userKind.value_or("") == kind && n.className.value_or(cls) == cls)
         return true;
-    return Bad(error, "refnum kind " + std::to_string(n.number) + " is of kind \"" + kind + "\" and class \"" + cls +
-                          "\"");
+    return Bad(error, "refnum kind " + std::to_string(n.number) + " is of " +
+                          (userKind ? "kind \"" + kind + "\" and " : std::string()) + "class \"" + cls + "\"");
+}
+
+// The default identity, or one of the assembly text and the class.
+bool DotNet(TDNotationNode const& n, TDW* refnum, std::string* error) {
+    if (n.userKind || n.classId || n.nullClass || n.noInterface || n.hasType)
+        return Bad(error, "a .NET refnum takes an assembly and a class");
+    if (!n.assembly && !n.coreLibraryAssembly && !n.className) {
+        *refnum = TDWDotNetRefnum();
+        return true;
+    }
+    std::string const assembly = n.coreLibraryAssembly ? TDNotationCoreLibraryAssembly() : n.assembly.value_or("");
+    TDRDotNetRefnum const made(n.assembly || n.coreLibraryAssembly ? assembly.c_str() : nullptr,
+                               n.className ? n.className->c_str() : nullptr);
+    *refnum = TDW(made);
+    return !refnum->IsEmpty() || Bad(error, "the .NET refnum cannot be made");
 }
 
 }  // namespace
@@ -146,10 +165,10 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             return true;
         case kUserDefinedKind:
             *refnum = TDWUserDefinedRefnum();
-            return FixedUserDefined(n, *refnum, error);
+            return FixedIdentity(n, *refnum, true, error);
         case kUserDefinedTagFlattenKind:
             *refnum = TDWUserDefinedTagFlattenRefnum();
-            return FixedUserDefined(n, *refnum, error);
+            return FixedIdentity(n, *refnum, true, error);
         case kUserDefinedTagKind:
             if (!Fits(n, {.userKind = true, .className = true}))
                 return Bad(error, misfit);
@@ -165,7 +184,7 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
         case kAutomationKind:
             if (!n.noInterface || !Fits(n, {.noInterface = true}))
                 return Bad(error, "an automation refnum takes 'interface null' alone");
-            *refnum = StandIn(k, nullptr);
+            *refnum = TDWAutoRefnum();
             return true;
         case kVisaKind:
             if (!Fits(n, {.className = true}) || (!n.className && !n.nullClass))
@@ -173,30 +192,21 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             *refnum = StandIn(k, n.className ? n.className->c_str() : kVisaDefaultClass);
             return true;
         case kPictraKind:
-        case kIVIKind:
-        case kCallbackKind: {
-            char const* const fixed = k == kPictraKind  ? kPictraClass
-                                      : k == kIVIKind ? kIVIClass
-                                                      : TDCallbackRefnumImp::kIOClass;
+        case kIVIKind: {
+            char const* const fixed = k == kPictraKind ? kPictraClass : kIVIClass;
             if (!Fits(n, {.className = true}) || !n.className || *n.className != fixed)
                 return Bad(error, "refnum kind " + kind + " takes the class \"" + fixed + "\"");
-            *refnum = k == kCallbackKind ? TDW(TDWCallbackRefnum()) : StandIn(k, fixed);
-            return true;
-        }
-        case kDotNetKind: {
-            // The assembly goes with the class; the stand-in keeps the class.
-            bool const assembly = n.assembly || n.coreLibraryAssembly;
-            if (n.userKind || n.classId || n.nullClass || n.noInterface || n.hasType ||
-                assembly != n.className.has_value())
-                return Bad(error, "a .NET refnum takes an assembly with a class, or neither");
-            *refnum = StandIn(k, n.className ? n.className->c_str() : nullptr);
+            *refnum = StandIn(k, fixed);
             return true;
         }
         case kEventRegKind:
-            if (HasClauses(n))
-                return Bad(error, misfit);
             *refnum = TDWEventRegRefnum(nullptr);
-            return true;
+            return !HasClauses(n) || Bad(error, misfit);
+        case kCallbackKind:
+            *refnum = TDWCallbackRefnum();
+            return FixedIdentity(n, *refnum, false, error);
+        case kDotNetKind:
+            return DotNet(n, refnum, error);
         default:
             return Bad(error, n.hasType ? misfit : "no refnum kind " + kind + " without a type");
     }

@@ -21,6 +21,7 @@ class COleVariant;
 class MDTBuiltIn;
 class TDR;
 class TDROMId;
+struct TDDotNetNameServices;
 class ZBContext;
 class ZbVariant;
 struct Path_t;
@@ -166,6 +167,13 @@ struct TDServices {
     MgErr (*oleVariantCopy)(void const* src, void* dst) = nullptr;
     MgErr (*convertOleVariantData)(void const* src, TDR const& srcType, void* dst, TDR const& dstType,
                                    int32_t flag) = nullptr;
+
+    // The diagram layer's comparison of two automation identities: 0 when
+    // both are automation identities, 1 otherwise. Without it: 1.
+    int32_t (*autoRIDoKindCmp)(TDROMId const& a, TDROMId const& b) = nullptr;
+    // The .NET layer's type-name records (TDDotNetNames.h). Without them no
+    // .NET identity holds type information.
+    TDDotNetNameServices const* dotNetNames = nullptr;
 };
 
 // The installed services; read while descriptor operations run, so install

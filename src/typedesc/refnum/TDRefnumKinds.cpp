@@ -13,6 +13,7 @@
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
+#include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
@@ -77,6 +78,7 @@ void RegisterTDRefnumKinds() {
         RegisterTDContainerRefnumKinds();
         RegisterTDZBObjRefnumKind();
         RegisterTDUserDefinedRefnumKinds();
+        RegisterTDForeignObjectRefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
         RegisterTDEventRefnumKinds();
     });

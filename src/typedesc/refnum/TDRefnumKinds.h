@@ -34,7 +34,7 @@ TDRefnumKindClass const* FindTDRefnumKind(int32_t kind);
 
 // Enters the basic, container, object-reference, I/O and user-defined
 // identities, the simple, container, object-reference and user-defined
-// refnum kinds and the dispatch of code 0x70 by kind, whose kinds without class go to the class code 0x70 had before;
+// refnum kinds, the .NET and automation kinds and the dispatch of code 0x70 by kind, whose kinds without class go to the class code 0x70 had before;
 // the identity dictionary joins the purge of the type dictionaries. Again
 // changes nothing.
 void RegisterTDRefnumKinds();

@@ -1,7 +1,7 @@
 // Refnums (0x70) of the kinds without a class of their own: the kind and the
 // identity, of which this stand-in knows the class name of I/O kinds. The
-// identities of automation, IVI and .NET refnums are
-// kept as their flat bytes and have no saved form here.
+// identities of IVI refnums are kept as their flat bytes and have no saved
+// form here.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +28,11 @@ public:
     int32_t GetRIDoKind() const override { return m_kind; }
 
     bool IsRefnum() const override { return true; }
-    bool IsAutoRef() const override { return m_kind == 7; }
     bool IsPictraRef() const override { return m_kind == 11; }
     bool IsVisaRef() const override { return m_kind == 14; }
     bool IsIVIRef() const override { return m_kind == 15; }
-    bool IsDotNetRef() const override { return m_kind == 24; }
+// identities of IVI refnums are kept as their flat bytes and have no saved
+// form here.
 
 private:
     friend class TDStandInImp<TDStandInRefnumImp>;

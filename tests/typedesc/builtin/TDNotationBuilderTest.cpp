@@ -8,9 +8,15 @@
 
 #include "typedesc/builtin/TDNotationBuilder.h"
 #include "typedesc/builtin/TDNotationReader.h"
+#include "typedesc/builtin/TDTable.h"
+#include "dotnet/DNAssemblyName.h"
+#include "dotnet/DNTypeDescServices.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/refnum/TDDotNetRIDo.h"
+#include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/string/TDStringHandles.h"
 
@@ -66,8 +72,7 @@ TEST_F(TDNotationBuilderTest, EveryFormBuildsAnInternedDescriptor) {
         "Refnum 29", "Refnum 29 class \"Generic Tag Thing\"", "Refnum 21 class \"Generic Tag Thing\"", "Refnum 21 kind \"DIDOZ\" class \"Channel\"", "Refnum 21 kind \"\" class \"X\"",
         "Refnum 7 interface null", "Refnum 11 class \"PICTRA\"", "Refnum 14 class null",
         "Refnum 14 class \"Generic Event\"", "Refnum 15 class \"IVI\"", "Refnum 23 \"Event Registration Refnum\"",
-        "Refnum 24", "Refnum 24 assembly corelib class \"System.Object\"",
-        "Refnum 27 class \"Event Callback\"", "typedef [\"t.ctl\"] of Cluster \"Point\" {Int16 \"h\", Int16 \"v\"}",
+        "Refnum 24", "Refnum 24 assembly corelib class \"System.Object\"", "Refnum 24 class \"T\"", "Refnum 27", "Refnum 27 class \"Event Callback\"", "typedef [\"t.ctl\"] of Cluster \"Point\" {Int16 \"h\", Int16 \"v\"}",
     };
     for (char const* form : forms) {
         TDR const td = Built(form);
@@ -99,6 +104,20 @@ TEST_F(TDNotationBuilderTest, EntriesAreSharedOrCopiedAsWritten) {
                                       .GetTDImpPtr(),
                                   1);
     EXPECT_EQ(twice.GetEltTD(0), twice.GetEltTD(1));
+}
+
+TEST_F(TDNotationBuilderTest, TheCoreLibraryAssemblyCarriesItsToken) {
+    TDServices const saved = GetTDServices();
+    InstallDotNetTDServices();
+    TDR const object = Built("Refnum 24 assembly corelib class \"System.Object\"");
+    TDRDotNetRefnum const net(object.GetTDImpPtr(), 1);
+    ASSERT_FALSE(net.IsEmpty());
+    auto const* id = dynamic_cast<TDDotNetRIDoImp const*>(net.GetRIDo().GetTDOMIdImpPtr().get());
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(id->GetAssemblyName(), nullptr);
+    EXPECT_STREQ(id->GetAssemblyName()->GetName(), "mscorlib");
+    EXPECT_STREQ(id->GetAssemblyName()->GetPublicKeyToken(), kCoreLibraryPublicKeyToken);
+    GetTDServices() = saved;
 }
 
 TEST_F(TDNotationBuilderTest, CountsEveryDescriptorItMakes) {
@@ -134,9 +153,9 @@ TEST_F(TDNotationBuilderTest, RefusesWhatCannotBeBuilt) {
         {"Refnum 21 kind \"x\"", "a user-defined tag refnum takes a class"},
         {"Refnum 20 kind \"\" class \"X\"", "refnum kind 20 is of kind \"\" and class \"Generic Thing\""},
         {"Refnum 29 class null", "clauses that refnum kind 29 does not take"},
-        {"Refnum 24 class \"System.Object\"", "a .NET refnum takes an assembly with a class, or neither"},
-        {"Refnum 24 assembly \"a\"", "a .NET refnum takes an assembly with a class, or neither"},
-        {"Refnum 27", "refnum kind 27 takes the class \"Event Callback\""},
+        {"Refnum 27 class \"X\"", "refnum kind 27 is of class \"Event Callback\""},
+        {"Refnum 23 class \"X\"", "clauses that refnum kind 23 does not take"},
+        {"Refnum 24 class 3", "a .NET refnum takes an assembly and a class"},
         {"typedef [\"a\"] of null", "a typedef of nothing"},
     };
     for (Case const& c : cases) {

@@ -47,11 +47,11 @@ TEST(StandInKindsTest, SavedFormsRoundTrip) {
 
 TEST(StandInKindsTest, ObjectIdentitiesHaveNoSavedFormHere) {
     MgErr err = mgNoErr;
-    SavedOf({FromFlat(Refnum(7, {0, 1, 2, 3}))}, {}, 0, &err);
+    SavedOf({FromFlat(Refnum(15, {0, 1, 2, 3}))}, {}, 0, &err);
     EXPECT_EQ(err, mgNotSupported);
     // A named refnum of such a kind loses its name in the flat form.
     CapturedReports reports;
-    EXPECT_FALSE(FromFlat(Named(Refnum(7, {0, 1, 2, 3}), "x")).HasName());
+    EXPECT_FALSE(FromFlat(Named(Refnum(15, {0, 1, 2, 3}), "x")).HasName());
 }
 
 TEST(StandInKindsTest, NumericCodesAndSizes) {
@@ -146,11 +146,9 @@ TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
         bool saved;
         int32_t shape;
     } const cases[] = {
-        {Refnum(7, {0, 1, 2, 3}), &TDR::IsAutoRef, false, 0},
         {Refnum(11, {2, 'P', 'X', 0}), &TDR::IsPictraRef, true, 0},
         {Refnum(14, {5, 'I', 'n', 's', 't', 'r'}), &TDR::IsVisaRef, true, 2},
         {Refnum(15, {0, 0}), &TDR::IsIVIRef, false, 2},
-        {Refnum(24, {0, 9}), &TDR::IsDotNetRef, false, 0},
     };
     for (Case const& c : cases) {
         std::string const what = testing::PrintToString(c.flat);
@@ -170,12 +168,12 @@ TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
             EXPECT_EQ(back.at(0), td) << what;
         }
     }
-    TDR const visa = FromFlat(cases[2].flat);
+    TDR const visa = FromFlat(cases[1].flat);
     // Another class name of the kind, another kind, another code.
     EXPECT_EQ(visa.CmpTD(FromFlat(Refnum(14, {3, 'D', 'e', 'v'})), 0), 0x40);
-    EXPECT_EQ(visa.CmpTD(FromFlat(cases[1].flat), 0), 0x4000);
+    EXPECT_EQ(visa.CmpTD(FromFlat(cases[0].flat), 0), 0x4000);
     EXPECT_EQ(visa.CmpTD(FromFlat(I32()), 0), 0x100);
-    EXPECT_NE(visa.CompareForSorting(FromFlat(cases[1].flat)), 0);
+    EXPECT_NE(visa.CompareForSorting(FromFlat(cases[0].flat)), 0);
 }
 
 TEST(StandInKindsTest, RefnumComparisons) {
