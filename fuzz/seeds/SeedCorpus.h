@@ -57,6 +57,7 @@ private:
 
 // The seed families, one per reader of outside bytes.
 void WriteResFileSeeds(SeedCorpus& corpus);
+void WriteObjMgrSeeds(SeedCorpus& corpus);
 void WriteVIImageSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
 void WriteStringTDSeeds(SeedCorpus& corpus);

@@ -1,8 +1,11 @@
 #include "objmgr/RIDoClassRelations.h"
 
+#include <new>
 #include <vector>
 
 #include "manager/threads/ThreadManager.h"
+#include "objmgr/OMClassMgr.h"
+#include "objmgr/OMInterface.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -41,49 +44,79 @@ ClassEntry const* Entry(std::vector<ClassEntry> const& entries, TDROMId const& c
     return nullptr;
 }
 
+// A plain class of the id in the manager, unless it has one.
+MgErr EnsureClass(OMClassMgr* mgr, TDROMId const& id) {
+    if (mgr->RIDoExists(id, nullptr))
+        return mgNoErr;
+    OMRefHolder<OMClass> const made(new (std::nothrow) OMClass);
+    if (!made)
+        return mFullErr;
+    MgErr const err = made->SetInfo(id, "", "", "");
+    return err ? err : mgr->AddClassObject(made.get());
+}
+
+// Classes of the id and its parent in the manager that claims the id, the
+// first linked to the second; 0 when no manager claims it.
+MgErr EnterInManager(TDROMId const& cls, TDROMId const& parent) {
+    OMClassMgr* const mgr = OMGetMgr(cls);
+    if (!mgr)
+        return mgNoErr;
+    if (MgErr err = EnsureClass(mgr, cls))
+        return err;
+    if (!parent.HasRIDo())
+        return mgNoErr;
+    if (MgErr err = EnsureClass(mgr, parent))
+        return err;
+    return mgr->AddParentById(cls, parent, 0);
+}
+
+// The registry's own line of parents, for the kinds no manager serves yet;
+// a cycle among the entries ends after as many steps as there are.
+bool EntryIsParent(TDROMId const& parent, TDROMId const& child) {
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    if (!child.HasRIDo() || !Entry(r.entries, parent))
+        return false;
+    ClassEntry const* e = Entry(r.entries, child);
+    for (size_t steps = r.entries.size(); e && e->parent.HasRIDo() && steps-- > 0;) {
+        if (Same(e->parent, parent))
+            return true;
+        e = Entry(r.entries, e->parent);
+    }
+    return false;
+}
+
 }  // namespace
 
 MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind, bool flagged) {
     if (!cls.HasRIDo())
         return mgArgErr;
     Registry& r = TheRegistry();
-    ThMutexLock lock(r.mutex);
     RIDoUnregisterClass(cls);
-    r.entries.push_back({cls, parent, classKind, flagged});
-    return mgNoErr;
+    {
+        ThMutexLock lock(r.mutex);
+        r.entries.push_back({cls, parent, classKind, flagged});
+    }
+    return EnterInManager(cls, parent);
 }
 
 void RIDoUnregisterClass(TDROMId const& cls) {
+    OMRemoveClass(cls);
     Registry& r = TheRegistry();
     ThMutexLock lock(r.mutex);
     std::erase_if(r.entries, [&cls](ClassEntry const& e) { return Same(e.cls, cls); });
 }
 
 int32_t RIDoIsParent(TDROMId const& parent, TDROMId const& child) {
-    Registry& r = TheRegistry();
-    ThMutexLock lock(r.mutex);
-    if (!child.HasRIDo() || !Entry(r.entries, parent))
-        return 0;
-    // A cycle among the entries ends after as many steps as there are.
-    ClassEntry const* e = Entry(r.entries, child);
-    for (size_t steps = r.entries.size(); e && e->parent.HasRIDo() && steps-- > 0;) {
-        if (Same(e->parent, parent))
-            return 1;
-        e = Entry(r.entries, e->parent);
-    }
-    return 0;
+    if (OMClassMgr* const mgr = OMGetMgr(parent))
+        return mgr->IsParent(parent, child) ? 1 : 0;
+    return EntryIsParent(parent, child) ? 1 : 0;
 }
 
 MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent) {
     if (!parent)
         return mgArgErr;
-    Registry& r = TheRegistry();
-    ThMutexLock lock(r.mutex);
-    ClassEntry const* const e = Entry(r.entries, id);
-    if (!e)
-        return kRIDoNoClassManager;
-    *parent = e->parent;
-    return mgNoErr;
+    return OMGetFirstParentId(id, parent);
 }
 
 int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
@@ -97,7 +130,8 @@ int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
 }
 
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b) {
-    return RIDoIsParent(a, b) || RIDoIsParent(b, a) ? 1 : 0;
+    bool const related = RIDoIsParent(a, b) || RIDoIsParent(b, a) || EntryIsParent(a, b) || EntryIsParent(b, a);
+    return related ? 1 : 0;
 }
 
 bool IsUDClassFlagged(TDROMId const& id) {

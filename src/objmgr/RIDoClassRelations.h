@@ -1,6 +1,7 @@
-// The class relations of identities that the object managers answer. Until
-// the class managers are built, a registry stands in for them: each class
-// identity entered here is owned, with at most one parent class identity.
+// The class relations of identities that the object managers answer:
+// ancestry and first parents from the class managers; the class kinds and
+// marks of user-defined classes from a registry that stands in for the
+// records of registered kinds, each entry with at most one parent.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,14 @@
 inline constexpr MgErr kRIDoNoClassManager = 1112;
 
 // Enters the class with its parent (a null handle: none), its class kind
-// and its mark, replacing an earlier entry of an equal class; 1 for a null
+// and its mark, replacing an earlier entry of an equal class, and gives it a
+// class linked to the parent's in the manager that claims it; 1 for a null
 // class.
 MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind = 0, bool flagged = false);
 void RIDoUnregisterClass(TDROMId const& cls);
 
-// 1 when the first identity's class is owned and is an ancestor (a parent,
-// transitively) of the second's; else 0, also for null handles.
+// 1 when a manager claims the first identity and its class is an ancestor
+// (a parent, transitively) of the second's; else 0, also for null handles.
 int32_t RIDoIsParent(TDROMId const& parent, TDROMId const& child);
 // Stores the first parent class of the identity's class in *parent (a null
 // handle when it has none): 0; 1112 when no manager owns the identity, 1
@@ -28,7 +30,8 @@ MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent);
 // The class kind of a user-defined identity's (20, 21, 29) owned class; 4
 // for another kind or a class no manager owns.
 int32_t RIDoUserDefinedClassKind(TDROMId const& id);
-// 1 when both classes are owned and either is an ancestor of the other.
+// 1 when either class is an ancestor of the other, in the managers or, for
+// kinds no manager serves yet, among the entries.
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b);
 // True for an owned class of a user-defined kind (20, 21, 29, 2000) entered
 // with its mark set.

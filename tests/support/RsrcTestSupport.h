@@ -85,10 +85,25 @@ inline TestRes StringListRes(int32_t id, std::vector<std::string> const& items) 
 // 3063, item 1 the configuration key of the Targets folder; 10052, item 1 the
 // name of the main application context; 11200, the names of the three
 // floating-point precisions; 33454, item 1 the suffix of a context's
-// VI-server service name.
+// VI-server service name and the names of the object managers (1 the
+// built-in objects, 11 event registrations); 19100, item 1 the suffix of
+// strict control classes; 19990, the restriction notes of class members;
+// "STR " 15004, the format of VI interface type names; "STRG" 15005, a long
+// string; "STRG" 15006, a long string whose count passes its bytes.
 inline std::vector<TestRes> EngineStringLists() {
-    return {StringListRes(3063, {"ZBTargets"}), StringListRes(10052, {"Main Application Instance"}),
-            StringListRes(11200, {"Single", "Double", "Extended"}), StringListRes(33454, {"VI Server"})};
+    return {StringListRes(3063, {"ZBTargets"}),
+            StringListRes(10052, {"Main Application Instance"}),
+            StringListRes(11200, {"Single", "Double", "Extended"}),
+            StringListRes(33454, {"VI Server", "VISA", "Image", "IVI", "Shared Variable", "User Event", "", "", "",
+                                  "", "Event Registration"}),
+            StringListRes(19100, {" (strict)"}),
+            StringListRes(19990, {"Restrictions:", "Readable only while idle", "Writable only while idle",
+                                  "Not while running", "Only in edit mode", "Needs a front panel",
+                                  "Not on this target", "Not remotely", "Not in run-time", "Not in built apps",
+                                  "Not for subVIs", "Not for clones", "Deprecated"}),
+            TestRes(FourCC("STR "), 15004, std::string("\x0d" "Interface #%d")),
+            TestRes(FourCC("STRG"), 15005, std::string("\0\0\0\x05hello", 9)),
+            TestRes(FourCC("STRG"), 15006, std::string("\0\0\0\x09hello", 9))};
 }
 
 // A resource file as this system lays it out: header, records in the given order from offset 32,

@@ -1,5 +1,5 @@
 // Identities and refnums ask the class table of the VI server, the class
-// relations and class data of the object managers, and the look-up of
+// relations and class data of the object managers (started for each test), and the look-up of
 // refnum objects by name: the fixture installs them as the engine does, and
 // adds the control classes the tests use.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "execsupp/RefObjList.h"
 #include "objmgr/GenericSessions.h"
+#include "objmgr/ObjManagers.h"
 #include "objmgr/RIDoClassRelations.h"
 #include "server/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
@@ -29,12 +30,14 @@ protected:
         InstallRIDoClassServices();
         InstallGenericSessionServices();
         InstallRefObjListServices();
+        ASSERT_EQ(OMInitObjManagers(), mgNoErr);
         AddZBObjClass({kControlClass, kZBObjNoParent, kZBObjInfoControl});
         AddZBObjClass({kDerivedControlClass, kControlClass, kZBObjInfoControl});
     }
     void TearDown() override {
         RemoveZBObjClass(kControlClass);
         RemoveZBObjClass(kDerivedControlClass);
+        OMDisposeObjManagers();
         GetTDServices() = m_saved;
     }
 

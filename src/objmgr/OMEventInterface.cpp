@@ -1,0 +1,123 @@
+// The flat operations of the registered (user-defined) kinds: firing and
+// flushing their events, and the attribute words and palette names of
+// their records.
+#include <cstring>
+#include <string>
+
+#include "manager/report/DebugStream.h"
+#include "objmgr/OMClassMgr.h"
+#include "objmgr/OMInterface.h"
+#include "objmgr/ObjMgrServices.h"
+#include "typedesc/refnum/TDUserDefinedRIDo.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr int16_t kEventFiredKind = 21;
+constexpr int32_t kLongestName = 255;
+
+// The text of a long string of at most 255 bytes; false when it is missing
+// or longer.
+bool NameOf(LStrHandle h, std::string* out) {
+    if (!h || !*h || (*h)->cnt < 0 || (*h)->cnt > kLongestName)
+        return false;
+    out->assign(reinterpret_cast<char const*>((*h)->str), static_cast<size_t>((*h)->cnt));
+    return true;
+}
+
+// The user-defined id of the event arguments; null for bad ones.
+TDROMId EventClassId(uint32_t session, int16_t kind, LStrHandle kindName, LStrHandle className) {
+    std::string k;
+    std::string c;
+    if (session == 0 || !TDUserDefinedRIDoImp::IsUserDefinedKind(static_cast<uint16_t>(kind)) ||
+        !NameOf(kindName, &k) || !NameOf(className, &c))
+        return TDROMId();
+    return TDRUserDefinedRIDo(static_cast<uint16_t>(kind), k.c_str(), c.c_str());
+}
+
+bool IsDataAcquisitionId(TDROMId const& id) {
+    char const* const kind = TDRUserDefinedRIDo(id.GetTDOMIdImpPtr()).GetUserDefinedKind();
+    return kind && std::strcmp(kind, "DIDOZ") == 0;
+}
+
+// The attribute words of a registered kind's record. The records come with
+// the generic classes of registered kinds; until they keep their own, a
+// class or manager of the kind answers with a fresh record's words.
+struct KindWords {
+    int32_t a = 1;
+    int32_t b = 1;
+    int32_t c = 4;
+};
+
+KindWords WordsOf(TDROMId const& id) {
+    KindWords w;
+    if (!id.HasRIDo() || !TDUserDefinedRIDoImp::IsUserDefinedKind(static_cast<uint16_t>(id.GetRIDoKind())))
+        return w;
+    if (!OMGetClass(id, nullptr, nullptr) && !OMGetMgr(id) && IsDataAcquisitionId(id))
+        w.a = 0;
+    return w;
+}
+
+}  // namespace
+
+int32_t OMGetUDKindWordA(TDROMId const& id) {
+    return WordsOf(id).a;
+}
+
+int32_t OMGetUDKindWordB(TDROMId const& id) {
+    return WordsOf(id).b;
+}
+
+int32_t OMGetUDKindWordC(TDROMId const& id) {
+    return WordsOf(id).c;
+}
+
+MgErr OMGetPaletteName(TDR const& type, unsigned char* buffer) {
+    if (!buffer) {
+        DebugStream("objmgr/objmgr", 1444, _rcsid_, kDWarn) << "The paletteName parameter needs to be preallocated.";
+        return mgArgErr;
+    }
+    buffer[0] = 0;
+    TDROMId const id = OMIdOfType(type);
+    if (!id.HasRIDo())
+        return mgNoErr;
+    if (!TDUserDefinedRIDoImp::IsUserDefinedKind(static_cast<uint16_t>(id.GetRIDoKind()))) {
+        DebugStream("objmgr/objmgr", 1454, _rcsid_, kDWarn) << "This is only valid for user defined refnums/tags.";
+        return mgArgErr;
+    }
+    // A fresh record has no palette name.
+    return OMGetClass(id, nullptr, nullptr) || OMGetMgr(id) ? mgNoErr : mgArgErr;
+}
+
+extern "C" MgErr OMEventFired2(uint32_t session, int16_t kind, LStrHandle kindName, LStrHandle className,
+                               int32_t code, void* data) {
+    TDROMId const id = EventClassId(session, kind, kindName, className);
+    if (!id.HasRIDo())
+        return mgArgErr;
+    OMClassMgr* const mgr = OMGetMgr(id);
+    OMClass* const cls = mgr ? mgr->GetClass(id, nullptr, nullptr) : nullptr;
+    if (!cls)
+        return kOMNoManagerOrClass;
+    // The event stays alive while it is fired, the class lock not held.
+    OMRefHolder<OMEvent> const event = mgr->WithClassesShared([&] {
+        return OMRefHolder<OMEvent>::Shared(cls->FindEvent(code));
+    });
+    if (!event)
+        return bogusError;
+    auto const fire = GetObjMgrServices().fireEvent;
+    return fire ? fire(event.get(), session, id, data) : mgNoErr;
+}
+
+extern "C" MgErr OMEventFired(uint32_t session, LStrHandle kindName, LStrHandle className, int32_t code,
+                              void* data) {
+    return OMEventFired2(session, kEventFiredKind, kindName, className, code, data);
+}
+
+extern "C" MgErr OMFlushPendingEvents(uint32_t session, int16_t kind, LStrHandle kindName, LStrHandle className) {
+    TDROMId const id = EventClassId(session, kind, kindName, className);
+    if (!id.HasRIDo())
+        return mgArgErr;
+    auto const flush = GetObjMgrServices().flushPendingEvents;
+    return flush ? flush(session, id) : mgNoErr;
+}
