@@ -13,6 +13,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableTesting.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
+#include "typedesc/support/EngineTDServices.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ protected:
         DisposeTDTable();
         SetTDTableClassIDMap(nullptr, nullptr);
     }
+    EngineTDServices m_services;
     CapturedReports m_reports;
 };
 

@@ -15,9 +15,10 @@
 #include "server/ZBObjClassIDMap.h"
 #include "server/ZBObjRecords.h"
 #include "support/ProcessZone.h"
+#include "support/CapturedReports.h"
 #include "typedesc/builtin/TDNotationBuilder.h"
+#include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/builtin/TDNotationReader.h"
-#include "typedesc/builtin/TDNotationRefnums.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableDataText.h"
 #include "typedesc/container/TDArrayHandles.h"
@@ -26,9 +27,12 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "typedesc/refnum/TDContainerRefnum.h"
+#include "typedesc/refnum/TDDotNetRIDo.h"
+#include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/string/TDTagImp.h"
+#include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/TDTableTestSupport.h"
 
 namespace {
@@ -98,6 +102,7 @@ protected:
         DisposeTDTable();
         SetTDTableClassIDMap(nullptr, nullptr);
     }
+    EngineTDServices m_services;
 };
 
 TEST_F(TDTableMiddleEntriesTest, TheBuildersWriteTheirEntriesInOrderAndLeaveTheGapsNull) {
@@ -274,17 +279,34 @@ TEST_F(TDTableMiddleEntriesTest, TheCoreLibraryEntryInternsOnceAndNamesTheLibrar
     EXPECT_EQ(again[0].GetTDImpPtr().get(), again[1].GetTDImpPtr().get());
     EXPECT_EQ(again[0].GetTDImpPtr().get(), Imp(458));
     EXPECT_NE(Imp(458), Imp(401));
-    std::string const assembly = TDNotationCoreLibraryAssembly();
-    EXPECT_EQ(assembly, "mscorlib, Version=1.0.3300.0, Culture=neutral, PublicKeyToken=b77a5c561934e089");
-    DNAssemblyName* name = nullptr;
-    ASSERT_EQ(ParseDNAssemblyName(assembly.c_str(), &name), mgNoErr);
+    // The entry's own identity holds the library's parsed name and the class.
+    auto const* id = dynamic_cast<TDDotNetRIDoImp const*>(
+        TDRDotNetRefnum(GetBuiltInTD(458).GetTDImpPtr(), 1).GetRIDo().GetTDOMIdImpPtr().get());
+    ASSERT_NE(id, nullptr);
+    DNAssemblyName const* const name = id->GetAssemblyName();
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name->GetName(), "mscorlib");
     EXPECT_STREQ(name->GetVersionText(), "1.0.3300.0");
     EXPECT_STREQ(name->GetCulture(), "neutral");
     EXPECT_STREQ(name->GetPublicKeyToken(), "b77a5c561934e089");
     EXPECT_STREQ(name->GetPublicKeyToken(), kCoreLibraryPublicKeyToken);
-    delete name;
+    EXPECT_STREQ(name->GetFullName(),
+                 "mscorlib, Version=1.0.3300.0, Culture=neutral, PublicKeyToken=b77a5c561934e089");
+    EXPECT_EQ(TDNotationPrinter(GetBuiltInTD(458)).Text(), "Refnum 24 assembly corelib class \"System.Object\"");
+    EXPECT_EQ(TDRDotNetRefnum(GetBuiltInTD(401).GetTDImpPtr(), 1).GetRIDoInfo(), 0);
+}
+
+// Without the .NET layer the entry would be the default .NET refnum: start-up
+// fails on its line instead.
+TEST(TDTableWithoutDotNetTest, StartUpFailsOnTheCoreLibraryEntry) {
+    TDServices const saved = GetTDServices();
+    GetTDServices().dotNetNames = nullptr;
+    CapturedReports reports;
+    EXPECT_NE(InitTDTable(), mgNoErr);
+    EXPECT_FALSE(IsTDTableAllocated());
+    EXPECT_TRUE(reports.contains("the .NET refnum cannot be made"));
+    DisposeTDTable();
+    GetTDServices() = saved;
 }
 
 TEST_F(TDTableMiddleEntriesTest, ObjectReferencesReadBackTheirClassesAndMapToTheirRecords) {

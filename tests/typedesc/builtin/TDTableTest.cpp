@@ -23,6 +23,7 @@
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/string/TDTagImp.h"
+#include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/TDTableTestSupport.h"
 
 namespace {
@@ -31,6 +32,7 @@ class TDTableTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(InitTDTable(), mgNoErr); }
     void TearDown() override { DisposeTDTable(); }
+    EngineTDServices m_services;
 };
 
 TEST_F(TDTableTest, TablesHoldTheirSlotsInPlace) {
@@ -241,6 +243,7 @@ protected:
         SetTDTableDataText({});
         DisposeTDTable();
     }
+    EngineTDServices m_services;
     CapturedReports m_reports;
 };
 
