@@ -13,6 +13,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableTesting.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
+#include "typedesc/support/EngineTDServices.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ protected:
         DisposeTDTable();
         SetTDTableClassIDMap(nullptr, nullptr);
     }
+    EngineTDServices m_services;
     CapturedReports m_reports;
 };
 
@@ -57,8 +59,9 @@ TEST_F(ZBObjClassIDMapTest, EachWrittenClassMapsBackToItsRecord) {
         EXPECT_EQ(GetObjTableIdxOfClassID(ref.GetClassId()), i) << records[i].name;
         ++mapped;
     }
-    // The records whose entries this table writes: all of 0 to 199.
-    EXPECT_EQ(mapped, 85);
+    // The records whose entries this table writes: all of 0 to 599 but 559,
+    // and 703 and 809.
+    EXPECT_EQ(mapped, 195);
     EXPECT_EQ(m_reports.count(kDWarn), static_cast<size_t>(missing));
     EXPECT_TRUE(missing == 0 || m_reports.contains(kNoReference));
     auto const named = [records](int32_t classId) {

@@ -135,7 +135,8 @@ bool DotNet(TDNotationNode const& n, TDW* refnum, std::string* error) {
     TDRDotNetRefnum const made(n.assembly || n.coreLibraryAssembly ? assembly.c_str() : nullptr,
                                n.className ? n.className->c_str() : nullptr);
     *refnum = TDW(made);
-    return !refnum->IsEmpty() || Bad(error, "the .NET refnum cannot be made");
+    // An identity without the class written would pass for the default one.
+    return (!refnum->IsEmpty() && made.GetRIDoInfo()) || Bad(error, "the .NET refnum cannot be made");
 }
 
 }  // namespace

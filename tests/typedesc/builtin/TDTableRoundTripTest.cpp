@@ -15,6 +15,7 @@
 #include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableDataText.h"
+#include "typedesc/support/EngineTDServices.h"
 
 namespace {
 
@@ -138,10 +139,10 @@ std::string AsHeld(std::string text) {
 }
 
 // Entries of refnum kinds whose identities have no printed form yet (the
-// stand-in kinds 7, 11, 14 and 15).
+// stand-in kinds 11, 14 and 15).
 // TODO: drop each from the list as its kind gets its class and the printer
 // its clause; the test fails for an entry that prints exactly.
-constexpr int32_t kNotYetPrintable[] = {72, 83, 109, 116};
+constexpr int32_t kNotYetPrintable[] = {72, 109, 116, 435};
 
 bool NotYetPrintable(int32_t entry) {
     return std::find(std::begin(kNotYetPrintable), std::end(kNotYetPrintable), entry) != std::end(kNotYetPrintable);
@@ -151,11 +152,12 @@ class TDTableRoundTripTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(InitTDTable(), mgNoErr); }
     void TearDown() override { DisposeTDTable(); }
+    EngineTDServices m_services;
 };
 
 TEST_F(TDTableRoundTripTest, EveryEntryPrintsAsItsLine) {
     std::map<int32_t, std::string> written;
-    for (char const* section : {"InitTDTable1"}) {
+    for (char const* section : {"InitTDTable1", "InitTDTable2", "InitTDTable3"}) {
         std::vector<Line> const entries = Entries(TDTableDataText(), section);
         EXPECT_FALSE(entries.empty()) << section;
         for (Line const& line : entries) {
