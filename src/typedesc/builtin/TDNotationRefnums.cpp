@@ -8,12 +8,12 @@
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDIORIDo.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
-#include "typedesc/standin/TDStandInRefnum.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ constexpr uint16_t kEventRegKind = 23;
 constexpr uint16_t kDotNetKind = 24;
 constexpr uint16_t kCallbackKind = 27;
 
-constexpr char kVisaDefaultClass[] = "Instr";
 constexpr char kPictraClass[] = "PICTRA";
 constexpr char kIVIClass[] = "IVI";
 // The user-defined kind of the acquisition driver's refnums.
@@ -61,12 +60,6 @@ TDW Container(TDR const& elt) {
         return W(elt);
     else
         return W(elt, nullptr);
-}
-
-// The kinds whose classes stand in for the real ones, with the I/O class
-// their constructors fix or default to.
-TDW StandIn(uint16_t kind, char const* className) {
-    return TDW(TDImpPtr(new (std::nothrow) TDStandInRefnumImp(kind, className)), 1);
 }
 
 bool Simple(uint16_t kind, TDW* refnum) {
@@ -190,14 +183,17 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
         case kVisaKind:
             if (!Fits(n, {.className = true}) || (!n.className && !n.nullClass))
                 return Bad(error, "a VISA refnum takes a class or a null class");
-            *refnum = StandIn(k, n.className ? n.className->c_str() : kVisaDefaultClass);
+            *refnum = TDWVisaRefnum(n.className ? n.className->c_str() : nullptr);
             return true;
         case kPictraKind:
         case kIVIKind: {
             char const* const fixed = k == kPictraKind ? kPictraClass : kIVIClass;
             if (!Fits(n, {.className = true}) || !n.className || *n.className != fixed)
                 return Bad(error, "refnum kind " + kind + " takes the class \"" + fixed + "\"");
-            *refnum = StandIn(k, fixed);
+            if (k == kPictraKind)
+                *refnum = TDWPictraRefnum();
+            else
+                *refnum = TDWIVIRefnum();
             return true;
         }
         case kEventRegKind:
