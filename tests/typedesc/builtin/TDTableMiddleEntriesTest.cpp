@@ -123,7 +123,7 @@ TEST_F(TDTableMiddleEntriesTest, TheBuildersWriteTheirEntriesInOrderAndLeaveTheG
         EXPECT_FALSE(GetBuiltInTD(entry).IsEmpty()) << entry;
     for (int32_t entry : third)
         EXPECT_FALSE(GetBuiltInTD(entry).IsEmpty()) << entry;
-    for (int32_t entry : {390, 392, 410, 441, 442, 447, 450, 566, 559})
+    for (int32_t entry : {390, 392, 410, 441, 442, 447, 450, 566})
         EXPECT_EQ(Imp(entry), gNullTD.GetTDImpPtr().get()) << entry;
 }
 

@@ -1,12 +1,10 @@
 // Every entry the builders write, printed from its descriptor alone, is the
 // data file's line for it, once the line's references to entries are written
 // out in full and the facts a descriptor cannot show are put as it holds
-// them: a null strict type holds none, a null VISA class is "Instr". The
-// refnums whose identities the printer cannot show yet print with a note.
+// them: a null strict type holds none, a null VISA class is "Instr". An event
+// slot prints with the common event record's fields first.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -138,14 +136,12 @@ std::string AsHeld(std::string text) {
     return text;
 }
 
-// Entries of refnum kinds whose identities have no printed form yet (the
-// stand-in kinds 11, 14 and 15).
-// TODO: drop each from the list as its kind gets its class and the printer
-// its clause; the test fails for an entry that prints exactly.
-constexpr int32_t kNotYetPrintable[] = {72, 109, 116, 435};
-
-bool NotYetPrintable(int32_t entry) {
-    return std::find(std::begin(kNotYetPrintable), std::end(kNotYetPrintable), entry) != std::end(kNotYetPrintable);
+// An event slot's line, "Cluster {...}" of the fields after the common
+// record's, as the slot holds it.
+std::string WithEventDFields(std::string const& line) {
+    std::string const lead = "Cluster {Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, UInt32, UInt32, Int32";
+    std::string const own = line.substr(std::string("Cluster {").size());
+    return lead + (own == "}" ? own : ", " + own);
 }
 
 class TDTableRoundTripTest : public testing::Test {
@@ -157,20 +153,27 @@ protected:
 
 TEST_F(TDTableRoundTripTest, EveryEntryPrintsAsItsLine) {
     std::map<int32_t, std::string> written;
-    for (char const* section : {"InitTDTable1", "InitTDTable2", "InitTDTable3"}) {
+    for (char const* section : {"InitTDTable1", "InitTDTable2", "InitTDTable3", "InitTDTable4", "InitTDTable5"}) {
         std::vector<Line> const entries = Entries(TDTableDataText(), section);
         EXPECT_FALSE(entries.empty()) << section;
         for (Line const& line : entries) {
             std::string const expected = AsHeld(Expanded(line.text, written));
             written[line.number] = expected;
             TDNotationPrinter const printed(GetBuiltInTD(line.number));
-            if (NotYetPrintable(line.number)) {
-                EXPECT_FALSE(printed.IsExact()) << "entry " << line.number << " prints now: " << printed.Text();
-                continue;
-            }
             EXPECT_TRUE(printed.IsExact()) << line.number << ": " << printed.Text();
             EXPECT_EQ(printed.Text(), expected) << "entry " << line.number;
         }
+    }
+}
+
+TEST_F(TDTableRoundTripTest, EverySlotPrintsAsItsLineAfterTheEventRecord) {
+    std::vector<Line> const slots = Entries(TDTableDataText(), "InitEventTDTable");
+    ASSERT_EQ(slots.size(), static_cast<size_t>(kEventTDTableSize));
+    for (Line const& line : slots) {
+        ASSERT_EQ(line.text.compare(0, 9, "Cluster {"), 0) << line.number;
+        TDNotationPrinter const printed(GetBuiltInEventTD(line.number));
+        EXPECT_TRUE(printed.IsExact()) << line.number << ": " << printed.Text();
+        EXPECT_EQ(printed.Text(), WithEventDFields(line.text)) << "slot " << line.number;
     }
 }
 
@@ -190,6 +193,10 @@ TEST(TDTableRoundTripHelpersTest, ExpandsReferencesAndRenames) {
         EXPECT_EQ(Expanded(c.text, written), c.expanded) << c.text;
     EXPECT_EQ(AsHeld("Refnum 8 class 1 {null}"), "Refnum 8 class 1");
     EXPECT_EQ(AsHeld("Refnum 14 class null"), "Refnum 14 class \"Instr\"");
+    EXPECT_EQ(WithEventDFields("Cluster {}"),
+              "Cluster {Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, UInt32, UInt32, Int32}");
+    EXPECT_EQ(WithEventDFields("Cluster {Int16}"),
+              "Cluster {Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, UInt32, UInt32, Int32, Int16}");
 }
 
 }  // namespace
