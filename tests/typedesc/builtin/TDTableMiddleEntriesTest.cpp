@@ -37,36 +37,6 @@
 
 namespace {
 
-TDImp const* Element(int32_t entry, uint32_t i) {
-    return Elements(entry).GetEltTD(i).GetTDImpPtr().get();
-}
-
-TDImp const* ArrayElement(TDR const& td) {
-    return TDRArray(td.GetTDImpPtr(), 1).GetEltTD().GetTDImpPtr().get();
-}
-
-TDREnum EnumOf(TDR const& td) {
-    return TDRNumeric(td.GetTDImpPtr(), 1).GetEnum();
-}
-
-std::vector<std::string> Items(TDR const& td) {
-    std::vector<std::string> items;
-    TDREnum const e = EnumOf(td);
-    for (int32_t i = 0; i < e.GetNumItems(); ++i)
-        items.push_back(Text(e.GetItem(static_cast<uint32_t>(i))));
-    return items;
-}
-
-std::vector<int32_t> SectionEntries(char const* section) {
-    TDNotationSection read;
-    TDNotationError error;
-    EXPECT_TRUE(ReadTDNotationSection(TDTableDataText(), section, &read, &error)) << error.message;
-    std::vector<int32_t> numbers;
-    for (TDNotationEntry const& e : read.entries)
-        numbers.push_back(e.number);
-    return numbers;
-}
-
 // The object references of the two builders and the class id of each, as
 // their rows give them.
 struct ObjectReference {
