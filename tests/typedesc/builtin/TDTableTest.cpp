@@ -280,6 +280,7 @@ TEST_F(TDTableFailureTest, ABrokenLineStopsStartUpNamingIt) {
         {"section InitTDTable1\n811: Void\n", "InitTDTable1: line 2: entry 811 is outside the table"},
         {"// comment\nsection InitTDTable2\n\n5 Void\n", "InitTDTable2: line 4: expected ':', not 'Void'"},
         {"section InitTDTable1\n7: Int32 enum {\"a\"}\n", "InitTDTable1: line 2: 'Int32' cannot carry the enum"},
+        {"section InitEventTDTable\n0: Cluster {}\n1: Int16\n", "InitEventTDTable: line 3: event slot 1 is no cluster"},
     };
     for (Case const& c : cases) {
         m_reports.clear();
