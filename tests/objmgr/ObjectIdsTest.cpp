@@ -24,7 +24,12 @@ TEST(ObjectIdsTest, BlocksAreSizedByKindWithinTheirBytes) {
         int32_t version;
         int32_t size;
     } const cases[] = {
-        {"basic kind: a length byte", {0, 4, 0}, 0, 3},
+        {"basic kind: the kind word alone", {0, 4, 0}, 0, 2},
+        {"I/O kind: a padded class name", {0, 11, 2, 'a', 'b', 0}, 0, 6},
+        {"IVI in the current form", {0, 15, 4, 2, 'a', 'b', 0, 0}, 0, 8},
+        {"event registration: the sized body", {0, 23, 0, 4, 0, 0, 9}, 0, 6},
+        {"FIFO without a type: a placeholder", {0, 33, 0, 0}, 0, 4},
+        {"I/O-name driver: two padded strings", {0x07, 0xD0, 1, 'k', 0, 0}, 0, 6},
         {"old VISA: a class name", {0, 6, 3, 'a', 'b', 'c'}, 0x08002125, 6},
         {"Sharewire: nothing", {0, 13}, 0, 2},
         {"variant value reference: nothing", {0, 32}, 0, 2},
@@ -38,8 +43,8 @@ TEST(ObjectIdsTest, BlocksAreSizedByKindWithinTheirBytes) {
         {"old object reference", {0, 8, 0, 1, 0, 4, 0, 3}, 0x08002126, 8},
         {"old object reference without a type", {0, 8, 0, 1, 0, 0}, 0x08002000, 6},
         {"no room for the kind", {0}, 0, -1},
-        {"a length past the end", {0, 4, 5, 'a'}, 0, -1},
-        {"a sized body past the end", {0, 18, 0, 9, 0, 4}, 0, -1},
+        {"a length past the end", {0, 11, 5, 'a'}, 0, -1},
+        {"a contained type past the end is none", {0, 18, 0, 9, 0, 4}, 0, 2},
         {"class names past the end", {0, 8, 0, 1, 0, 2, 0, 0, 0, 9, 1}, 0, -1},
     };
     for (Case const& c : cases)
