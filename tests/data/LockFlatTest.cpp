@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "data/ArraySizing.h"
+#include "data/DataTDServices.h"
 #include "data/TDParts.h"
+#include "manager/app/GenCallbackSlots.h"
 #include "data/support/DataTestSupport.h"
 #include "manager/report/NativeBytes.h"
 #include "support/CapturedReports.h"
@@ -172,6 +174,13 @@ TEST_F(LockFlatTest, TypesWithoutALockedFormAreReported) {
     EXPECT_TRUE(reports.contains("UnlockUnflat: bad type=0x32"));
     EXPECT_EQ(zb::LoadNative<int32_t>(*list), 0);
     DSDisposeHandle(list);
+}
+
+TEST_F(LockFlatTest, GeneratedCodeSlots) {
+    ASSERT_EQ(InstallDataGenCallbacks(), mgNoErr);
+    EXPECT_EQ(GenCallbackSlotRoutine(506), reinterpret_cast<uintptr_t>(&LockFlat));
+    EXPECT_EQ(GenCallbackSlotRoutine(507), reinterpret_cast<uintptr_t>(&UnlockUnflat));
+    EXPECT_EQ(GenCallbackSlotRoutine(508), reinterpret_cast<uintptr_t>(&CountDSHandles_Old));
 }
 
 TEST_F(LockFlatTest, SubTypesBecomePlainTypes) {
