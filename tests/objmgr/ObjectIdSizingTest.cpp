@@ -2,6 +2,7 @@
 // it reads is written back and sized by the table at its written size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Block(int32_t kind, Bytes const& body) {
-    Bytes b = {static_cast<uint8_t>(kind >> 8), static_cast<uint8_t>(kind)};
-    b.insert(b.end(), body.begin(), body.end());
+    Bytes b(2 + body.size());
+    b[0] = static_cast<uint8_t>(kind >> 8);
+    b[1] = static_cast<uint8_t>(kind);
+    std::copy(body.begin(), body.end(), b.begin() + 2);
     return b;
 }
 
@@ -56,6 +59,30 @@ TEST(ObjectIdSizingTest, EveryIdentityTheTypeLayerWritesSizesAsWritten) {
         }
     }
     EXPECT_GT(sized, 0);
+}
+
+TEST(ObjectIdSizingTest, QueriesOnIdentities) {
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+    RegisterTypeDescFamilies();
+    auto const id = [](Bytes const& flat) { return TDROMIdConst(flat.data(), flat.data() + flat.size(), nullptr, 0); };
+    Bytes const daq = Block(20, {5, 'D', 'I', 'D', 'O', 'Z', 0, 0});
+    Bytes const lower = Block(20, {5, 'd', 'i', 'd', 'o', 'z', 0, 0});
+    Bytes const io = Block(11, {5, 'D', 'I', 'D', 'O', 'Z'});
+    EXPECT_TRUE(IsQLDAQOMId(id(daq)));
+    EXPECT_FALSE(IsQLDAQOMId(id(lower))) << "compared byte for byte";
+    EXPECT_FALSE(IsQLDAQOMId(id(io))) << "not user-defined";
+    EXPECT_TRUE(IsUDOMId(id(daq)));
+    Bytes const ref = Block(8, {0, 2, 0, 0});
+    Bytes const external = Block(8, {0, 2, 0, 2, 0, 0, 0, 2, 4, 0, 0, 0, 1, 1, 'x', 0});
+    EXPECT_TRUE(IsZBObjRIDo(id(ref)));
+    EXPECT_EQ(RIDoGetZBObjClass(id(ref)), 2);
+    EXPECT_EQ(RIDoGetZBObjClass(id(daq)), -1);
+    EXPECT_FALSE(RIDoEventsNotByClass(TDROMId(), -1));
+    EXPECT_FALSE(RIDoEventsNotByClass(id(ref), -1));
+    ASSERT_FALSE(id(external).IsNull());
+    EXPECT_TRUE(RIDoEventsNotByClass(id(external), -1));
+    EXPECT_FALSE(RIDoEventsNotByClass(id(external), 5));
+    EXPECT_FALSE(RIDoEventsNotByClass(id(daq), -1));
 }
 
 }  // namespace
