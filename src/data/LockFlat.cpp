@@ -328,6 +328,36 @@ void UnlockUnflat(void* data, void const* copy, DSTM const* map, int32_t index, 
     UnlockUnflatTDR(data, copy, EntryTD(map, index), list);
 }
 
+int32_t DSTMSummarizeFlags(DSTM* map) {
+    constexpr uint32_t kSubType = 0x80;
+    constexpr uint32_t kNoHandles = 0x1000;
+    if (!map)
+        return 0;
+    bool anySubType = false;
+    bool anyZero = false;
+    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
+        TDR const& td = map->GetEntry(i).GetTD();
+        bool const subType = td.IsSubType();
+        if (subType)
+            map->SetEntryFlags(kSubType, i);
+        else
+            map->ClearEntryFlags(kSubType, i);
+        if (!td.DataShape1())
+            map->SetEntryFlags(kNoHandles, i);
+        anySubType |= subType;
+        anyZero |= map->GetEntry(i).GetFlags() == 0;
+    }
+    if (anySubType)
+        map->SetFlagBits(kSubType);
+    else
+        map->ClearFlagBits(kSubType);
+    if (anyZero)
+        map->ClearFlagBits(kNoHandles);
+    else
+        map->SetFlagBits(kNoHandles);
+    return anyZero ? 1 : 0;
+}
+
 void BastardizeMutateNoCheck(unsigned char** td, uint32_t avail, int32_t flag, int32_t) {
     if (flag && td && *td)
         RemoveSubTypes(TDIter(*td, avail), 0);

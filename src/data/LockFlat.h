@@ -30,6 +30,12 @@ int32_t CountDSHandles_Old(DSTM const* map, int32_t index, void const* data, int
 void LockFlat(void* data, void* out, DSTM const* map, int32_t index, DSHandle list);
 void UnlockUnflat(void* data, void const* copy, DSTM const* map, int32_t index, DSHandle list);
 
+// Marks each entry of the map: flag 0x80 when its descriptor is a sub-type
+// (cleared otherwise), 0x1000 when its data holds no handles; the map's own
+// 0x80 when some entry is a sub-type, its 0x1000 unless some entry's flags
+// are 0. 1 when some entry's flags are 0.
+int32_t DSTMSummarizeFlags(DSTM* map);
+
 // Turns sub-string codes into string codes and sub-array codes into array
 // codes throughout the flat descriptor at *td (avail bytes), when flag is
 // nonzero; the checked form reports at level 3 when whether this thread's

@@ -15,6 +15,7 @@
 #include "manager/report/NativeBytes.h"
 #include "support/CapturedReports.h"
 #include "support/DataServicesScope.h"
+#include "typedesc/core/DSTM.h"
 
 namespace {
 
@@ -174,6 +175,35 @@ TEST_F(LockFlatTest, TypesWithoutALockedFormAreReported) {
     EXPECT_TRUE(reports.contains("UnlockUnflat: bad type=0x32"));
     EXPECT_EQ(zb::LoadNative<int32_t>(*list), 0);
     DSDisposeHandle(list);
+}
+
+TEST_F(LockFlatTest, MapEntriesCountAndSummarize) {
+    DSTM map;
+    TDR const strings = TD(Array({-1}, String()));
+    TDR const number = TD(I32());
+    ASSERT_EQ(map.AppendEntry(DSTMEntry(number, 0)), mgNoErr);
+    ASSERT_EQ(map.AppendEntry(DSTMEntry(strings, 0)), mgNoErr);
+    int32_t const header = ArrayHeaderSize(EltOf(strings), 1);
+    DSHandle array = NewArray<DSHandle>({4}, {NewText("a"), NewText("b"), NewText("c"), NewText("d")}, header);
+    int32_t count = 0;
+    EXPECT_EQ(CountDSHandles_Old(&map, 1, &array, &count), 1);
+    EXPECT_EQ(count, 5);
+    DSHandle const list = NewList(5);
+    LockFlat(&array, nullptr, &map, 1, list);
+    ResetCursor(list);
+    UnlockUnflat(&array, nullptr, &map, 1, list);
+    EXPECT_EQ(ArrayHandleEltCount(array, 1), 4);
+    strings.DeflateData(&array, 1);
+    DSDisposeHandle(list);
+
+    EXPECT_EQ(DSTMSummarizeFlags(&map), 1) << "the array's entry keeps flags 0";
+    EXPECT_EQ(map.GetEntry(0).GetFlags(), 0x1000u);
+    EXPECT_EQ(map.GetEntry(1).GetFlags(), 0u);
+    EXPECT_EQ(map.GetFlags() & 0x1080u, 0u);
+    ASSERT_EQ(map.AppendEntry(DSTMEntry(TD(Desc(0x3F, U32(0xFFFFFFFF))), 0)), mgNoErr);
+    DSTMSummarizeFlags(&map);
+    EXPECT_EQ(map.GetEntry(2).GetFlags() & 0x80u, 0x80u);
+    EXPECT_EQ(map.GetFlags() & 0x80u, 0x80u);
 }
 
 TEST_F(LockFlatTest, GeneratedCodeSlots) {
