@@ -3,7 +3,7 @@
 // without size words, tags, arrays and queues of them): measuring each
 // (TypeMutationSizeChange) and applying the rewrite on a copy with room for
 // its peak. Locking flat and unlocking a cluster of 100 strings and arrays
-// of Float64. Items are descriptors, respectively lock or unlock passes.
+// of Float64. Items are descriptors for the rewrite and passes for the locks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
