@@ -251,6 +251,9 @@ MgErr Mutator::WrapperRule(Desc& d, uint32_t depth) {
         return Insane();
     uint32_t const nameBytes = (m_p[d.at + kNameAt] + 2u) & ~1u;
     uint32_t const inner = d.at + kNameAt + nameBytes;
+    // Whether the name moves is decided on the wrapped descriptor as found,
+    // so that measuring and applying agree whatever its own rules change.
+    bool const movesName = m_p[d.at + kNameAt] != 0 && inner + 3 < End(d) && !(m_p[inner + 2] & kNameFlag);
     if (MgErr err = Nested(d, inner, depth, nullptr))
         return err;
     if (!m_toPrevious || !IsVersionAtMost6102000(static_cast<int32_t>(m_version)))
@@ -258,7 +261,6 @@ MgErr Mutator::WrapperRule(Desc& d, uint32_t depth) {
     // The wrapped descriptor takes the wrapper's place, and its name when it has none.
     uint32_t const innerSize = U16(inner);
     uint8_t const wrapperFlags = m_p[d.at + 2];
-    bool const movesName = m_p[d.at + kNameAt] != 0 && !(m_p[inner + 2] & kNameFlag);
     uint32_t const grown = innerSize + (movesName ? nameBytes : 0);
     if (grown > kMaxSizeWord)
         return Insane();

@@ -115,6 +115,8 @@ TEST(TypeMutationCoreTest, EachRuleInBothDirections) {
         {"function parameters rewritten", Function({OldString()}), 0, 0x04502004, Function({String()}), 4, 4},
         {"named wrapper removed when written for 6.1.2000", Typedef(I32(), 0, "ab"), 1, 0x06102000,
          Named(I32(), "ab"), -8, 0},
+        {"wrapper over a rewritten descriptor keeps the choice made before", Typedef(Desc(0x31, {}, 0x60), 0, "ab"),
+         1, 0x06102000, String(), -8, 4},
         {"wrapper kept when reading, its inner rewritten", Typedef(OldString(), 0, "ab"), 0, 0x04502004,
          Typedef(String(), 0, "ab"), 4, 4},
         {"refnum contained type rewritten", Refnum(18, OldString()), 0, 0x04502004, Refnum(18, String()), 4, 4},
