@@ -71,3 +71,4 @@ void WriteTextSeeds(SeedCorpus& corpus);
 void WriteBufferSeeds(SeedCorpus& corpus);
 void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
+void WriteTypeMutationSeeds(SeedCorpus& corpus);
