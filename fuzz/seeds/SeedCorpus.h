@@ -70,3 +70,4 @@ void WriteTextSeeds(SeedCorpus& corpus);
 void WriteBufferSeeds(SeedCorpus& corpus);
 void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
+void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);

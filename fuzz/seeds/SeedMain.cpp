@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     SeedCorpus corpus(argv[1]);
     for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
                        WriteClusterDataSeeds, WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
-                       WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds})
+                       WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds,
+                       WriteOwnedFlatTDSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;
