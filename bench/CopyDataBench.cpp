@@ -39,7 +39,7 @@ std::string NameOf(int32_t i) {
     return "attr" + std::to_string(i * 7919 % 100003);
 }
 
-void BM_PlainStringVectorCopy(benchmark::State& state) {
+void BM_PlainVectorOfShortStringsCopy(benchmark::State& state) {
     std::vector<std::string> src;
     for (int32_t i = 0; i < kStrings; ++i)
         src.push_back("text" + std::to_string(i));
@@ -50,7 +50,7 @@ void BM_PlainStringVectorCopy(benchmark::State& state) {
     ReportVsPlain(state, s_vectorCopy, 0, kStrings);
 }
 
-void BM_CopyDataStringArray(benchmark::State& state) {
+void BM_CopyDataTDRShortStrings(benchmark::State& state) {
     SetUp();
     TDRArray const td(1, DataBuiltInTD(kBuiltInString));
     DSHandle src = nullptr;
@@ -73,7 +73,7 @@ void BM_CopyDataStringArray(benchmark::State& state) {
     ReportVsPlain(state, nanos, s_vectorCopy, kStrings);
 }
 
-void BM_PlainMemcpyDoubles(benchmark::State& state) {
+void BM_PlainMemcpyFloat64(benchmark::State& state) {
     std::vector<double> const src(kDoubles, 1.5);
     std::vector<double> dst(kDoubles);
     s_memcpy = NsPerIteration(state, [&] {
@@ -83,7 +83,7 @@ void BM_PlainMemcpyDoubles(benchmark::State& state) {
     ReportVsPlain(state, s_memcpy, 0, kDoubles);
 }
 
-void BM_CopyDataFloat64Array(benchmark::State& state) {
+void BM_CopyDataTDRFloat64Array(benchmark::State& state) {
     SetUp();
     TDRArray const td(1, DataBuiltInTD(kBuiltInFloat64));
     DSHandle src = nullptr;
@@ -133,10 +133,10 @@ void BM_ZbVariantAttributes(benchmark::State& state) {
     ReportVsPlain(state, nanos, s_map, 1);
 }
 
-BENCHMARK(BM_PlainStringVectorCopy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyDataStringArray)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainMemcpyDoubles)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyDataFloat64Array)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainVectorOfShortStringsCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyDataTDRShortStrings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainMemcpyFloat64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyDataTDRFloat64Array)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainMapAttributes);
 BENCHMARK(BM_ZbVariantAttributes);
 
