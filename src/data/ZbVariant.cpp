@@ -32,6 +32,12 @@ bool SameType(int32_t cmp) {
     return cmp == 0 || cmp == kSameOrTypedef;
 }
 
+// The descriptor with the name of named.
+TDR NamedAs(TDR const& named, TDR const& td) {
+    TDW w(td);
+    return w.SetNamePStr(named.GetName()) ? TDR() : TDR(w);
+}
+
 // The type a datum of td is held as: a sub-string as a String, a sub-array
 // as a variable array of its dimensions; *converted tells the datum must be
 // converted, not copied.
@@ -39,15 +45,14 @@ TDR HeldTypeOf(TDR const& td, bool* converted) {
     *converted = false;
     if (td.GetTypeCode() == kSubStringCode) {
         *converted = true;
-        if (td.HasName())
-            return TDRString(td.GetName(), kTDUnboundedSize);
-        return DataBuiltInTD(kBuiltInString);
+        return td.HasName() ? NamedAs(td, TDRString(nullptr, kTDUnboundedSize)) : DataBuiltInTD(kBuiltInString);
     }
     if (td.GetTypeCode() == kSubArrayCode) {
         *converted = true;
         TDRArrayBase const view(td.GetTDImpPtr(), 1);
         TDR const elt(TDImpPtr(td.GetTDImpPtr()->GetEltTDImp()), 1);
-        return TDRArray(view.GetNumDims(), elt, td.HasName() ? td.GetName() : nullptr);
+        TDRArray const array(view.GetNumDims(), elt);
+        return td.HasName() ? NamedAs(td, array) : TDR(array);
     }
     return td;
 }
