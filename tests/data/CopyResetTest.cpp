@@ -156,12 +156,13 @@ TEST_F(CopyResetTest, Edges) {
          [] {
              TDR const from = TD(Array({-1}, I32()));
              TDR const to = TD(Array({static_cast<int32_t>(0x80000004u)}, Num(0x0A)));
+             int32_t const header = TD(Num(0x0A)).AlignDatumCore(4, 0);
              DSHandle src = NewArray<int32_t>({2}, {5, 6}, 4);
-             DSHandle d = NewArray<double>({4}, {1, 2, 3, 4}, 8);
+             DSHandle d = NewArray<double>({4}, {1, 2, 3, 4}, header);
              EXPECT_EQ(CopyArrayDataConvert(from, to, src, &d), mgNoErr);
              EXPECT_EQ(Word(d, 0), 4);
              double v[4];
-             std::memcpy(v, *d + 8, sizeof v);
+             std::memcpy(v, *d + header, sizeof v);
              EXPECT_EQ(v[0], 5);
              EXPECT_EQ(v[1], 6);
              EXPECT_EQ(v[2], 0);
@@ -192,14 +193,15 @@ TEST_F(CopyResetTest, Edges) {
          [] {
              TDRArray const variable(TD(Array({-1}, Num(0x0A))).GetTDImpPtr(), 1);
              TDRArray const fixed(TD(Array({static_cast<int32_t>(0x80000004u)}, Num(0x0A))).GetTDImpPtr(), 1);
-             DSHandle v = NewArray<double>({2}, {1, 2}, 8);
-             DSHandle f = NewArray<double>({4}, {1, 2, 3, 4}, 8);
+             int32_t const header = TD(Num(0x0A)).AlignDatumCore(4, 0);
+             DSHandle v = NewArray<double>({2}, {1, 2}, header);
+             DSHandle f = NewArray<double>({4}, {1, 2, 3, 4}, header);
              EXPECT_EQ(ResetToDefaultArrayData(variable, &v), mgNoErr);
              EXPECT_EQ(v, nullptr);
              EXPECT_EQ(ResetToDefaultArrayData(fixed, &f), mgNoErr);
              EXPECT_EQ(Word(f, 0), 4);
              for (int32_t i = 0; i < 32; ++i)
-                 EXPECT_EQ((*f)[8 + i], 0);
+                 EXPECT_EQ((*f)[header + i], 0);
              DSDisposeHandle(f);
          }},
     };

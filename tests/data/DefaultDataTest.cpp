@@ -167,10 +167,12 @@ TEST_F(DefaultDataTest, DefaultValuesByKind) {
     TDR const variant = TD(Desc(0x53));
     double const negativeZero = -0.0;
     double const zero = 0.0;
+    // Zero elements, other bytes in the gap before the Float64.
     uint8_t gaps[16];
     std::memset(gaps, 0xAB, sizeof gaps);
     gaps[0] = 0;
-    std::memset(gaps + 8, 0, 8);
+    int32_t const at = TD(Num(0x0A)).AlignDatumCore(1, 0);
+    std::memset(gaps + at, 0, 8);
     DSHandle const shape05 = NewArray<int32_t>({0, 5}, {}, 8);
     DSHandle const shape00 = NewArray<int32_t>({0, 0}, {}, 8);
     Path_t** const absolute = FEmptyPath(nullptr);
