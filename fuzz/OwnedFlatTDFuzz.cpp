@@ -17,7 +17,9 @@
 #include "data/DefaultData.h"
 #include "data/FlatTDForms.h"
 #include "manager/report/NativeBytes.h"
+#include "typedesc/container/TDArray.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDTraverse.h"
 
 namespace {
 
@@ -25,13 +27,33 @@ namespace {
 constexpr int32_t kMaxDataBytes = 1 << 16;
 constexpr int32_t kOwnerWord = 8;
 
+constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
+
+// A bounded or fixed string or array whose default data preallocate more
+// than the target lays out: such types are as valid as they are slow.
+int32_t PreallocatesMuch(TDImp* td, void*) {
+    if (td->IsStringBase()) {
+        int32_t const size = td->GetSizeField();
+        return size != -1 && (size & INT32_MAX) > kMaxPreallocatedBytes;
+    }
+    if (td->IsArrayBase()) {
+        auto const* array = static_cast<TDArrayBaseImp const*>(td);
+        int32_t const declared = array->GetDeclaredEltCount();
+        TDImp const* const elt = array->GetEltTDImp();
+        return declared != -1 && elt &&
+               static_cast<int64_t>(declared & INT32_MAX) * (elt->DataSizeCore(0) + 1) > kMaxPreallocatedBytes;
+    }
+    return 0;
+}
+
 int s_owner = 0;
 uint32_t s_ownerId = 0;
 
 void Operate(DSHandle block, int32_t off) {
     TDR const td = TDRFromFlatHandle(block, off);
     int32_t const size = td.DataSizeCore(0);
-    if (td.IsEmpty() || size <= 0 || size > kMaxDataBytes)
+    if (td.IsEmpty() || size <= 0 || size > kMaxDataBytes ||
+        td.GetTDImpPtr()->Traverse(PreallocatesMuch, nullptr, TDShouldRecurse_Always))
         return;
     std::vector<uint8_t> a(static_cast<size_t>(size) + 8, 0), b(static_cast<size_t>(size) + 8, 0);
     if (InflateDefDataForCIN(block, off, a.data()) != mgNoErr || InflateDefDataTDR(td, b.data()) != mgNoErr) {
