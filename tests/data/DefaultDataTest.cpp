@@ -98,15 +98,18 @@ TEST_F(DefaultDataTest, InflateAndDeflateEdges) {
              TDR const elt(TDImpPtr(strings.GetTDImpPtr()->GetEltTDImp()), 1);
              int32_t const header = elt.AlignDatumCore(4, 0);
              int32_t const slot = elt.DataSizeCore(0);
+             int32_t released[2] = {0, 0};
              for (int32_t slots : {8, 3}) {
                  DSHandle h = DSNewHClr(static_cast<uint32_t>(header + slots * slot));
                  zb::StoreNative<int32_t>(*h, 3);
                  for (int32_t i = 0; i < slots; ++i)
                      zb::StoreNative(*h + header + i * slot, Text("x"));
                  // Every slot held is freed, none beyond: no leak, no overrun.
-                 EXPECT_GT(DeflateArrayElts(elt, 1, h, array), 0) << slots;
+                 released[slots == 3] = DeflateArrayElts(elt, 1, h, array);
                  DSDisposeHandle(h);
              }
+             EXPECT_GT(released[1], 0);
+             EXPECT_EQ(released[0] * 3, released[1] * 8);
          }},
         {"a count past 30 bits is reported and releases nothing",
          [&] {

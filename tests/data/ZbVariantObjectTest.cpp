@@ -104,7 +104,9 @@ TEST_F(ZbVariantObjectTest, Edges) {
                  ZbVariant v;
                  ASSERT_EQ(v.SetContents(&rec, view, 0, 0, 0), mgNoErr) << named;
                  EXPECT_TRUE(v.GetType().IsString()) << named;
-                 EXPECT_EQ(v.GetType().HasName(), named);
+                 ConstPStr const name = v.GetType().GetName();
+                 EXPECT_EQ(name ? std::string(reinterpret_cast<char const*>(name + 1), name[0]) : "",
+                           named ? "label" : "");
                  EXPECT_EQ(LStrText(zb::LoadNative<LStrHandle>(v.GetData())), "hello");
              }
          }},
