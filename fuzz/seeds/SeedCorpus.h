@@ -72,3 +72,4 @@ void WriteBufferSeeds(SeedCorpus& corpus);
 void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
 void WriteTypeMutationSeeds(SeedCorpus& corpus);
+void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);

@@ -1,7 +1,9 @@
 #include "data/DataTDServices.h"
 
 #include "data/ArraySizing.h"
+#include "data/CopyData.h"
 #include "data/DataSize.h"
+#include "data/DefaultData.h"
 #include "data/FlatResize.h"
 #include "data/LockFlat.h"
 #include "data/MDTBuiltIn.h"
@@ -9,6 +11,7 @@
 #include "data/StringCopy.h"
 #include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "typedesc/container/TDArrayData.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -19,6 +22,14 @@ MgErr InflateDefMeasureDataOf(MDTBuiltIn const* cls, void* data, int32_t mode, T
 
 int32_t DataShapeOf(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried) {
     return cls ? cls->DataShape(shape, carried) : 0;
+}
+
+TDImpPtr VariantTypeOf(ZbVariant const* variant) {
+    return variant ? variant->GetType().GetTDImpPtr() : TDImpPtr();
+}
+
+MgErr SetVariantTypeOf(ZbVariant* variant, TDR const& type) {
+    return variant ? variant->SetContents(nullptr, type, 1, 0, 0) : mgArgErr;
 }
 
 }  // namespace
@@ -38,6 +49,9 @@ void InstallDataTDServices() {
     services.getVariantData = GetZbVariantData;
     services.variantReleaseContents = ZbVariantReleaseContents;
     services.variantByteSize = ZbVariantByteSize;
+    services.storeIntoVariant = StoreIntoZbVariant;
+    services.variantType = VariantTypeOf;
+    services.setVariantType = SetVariantTypeOf;
     services.measureDataClass = MDTClassFromFlavor;
     services.inflateDefMeasureData = InflateDefMeasureDataOf;
     services.measureDataShape = DataShapeOf;
@@ -58,6 +72,12 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(544, CopyBndFixString), ZB_DATA_SLOT(545, CopySBndFixString),
         ZB_DATA_SLOT(564, NArrayElts),       ZB_DATA_SLOT(565, NSubArrayElts),
         ZB_DATA_SLOT(699, SetArraySzAndInflateNewEltDSTM),
+        ZB_DATA_SLOT(482, ResetToDefaultDataRT),       ZB_DATA_SLOT(528, DeflateDataWithStandardTop),
+        ZB_DATA_SLOT(529, DeflateData_Old),            ZB_DATA_SLOT(530, DeflateSubData_OldDSTM),
+        ZB_DATA_SLOT(531, InflateDefData_Old),         ZB_DATA_SLOT(537, CopyData2HO),
+        ZB_DATA_SLOT(538, CopyData2DSTM),              ZB_DATA_SLOT(542, CopyFlatArray),
+        ZB_DATA_SLOT(543, CopyFlatPreallocArray),      ZB_DATA_SLOT(623, InflateDefDataForCIN),
+        ZB_DATA_SLOT(624, InflateDefDataForCINDSTM),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

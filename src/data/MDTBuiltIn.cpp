@@ -1,5 +1,6 @@
 #include "data/MDTBuiltIn.h"
 
+#include "data/DefaultData.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/core/TDCompare.h"
@@ -49,6 +50,10 @@ MgErr MDTBuiltIn::InflateDefMeasureData(unsigned char* data, int32_t mode, TDR c
 int32_t MDTBuiltIn::DataShape(ShapeType shape, TDR const& carried) const {
     TDImp const* const cluster = carried.GetTDImpPtr().get();
     return cluster ? cluster->DataShape(shape) : 0;
+}
+
+int32_t MDTBuiltIn::IsDefaultMeasureData(void const* data, TDR const& carried) const {
+    return IsDefaultDefaultValue(carried, data);
 }
 
 MDTBuiltIn* MDTClassFromFlavor(int32_t flavor) {

@@ -27,6 +27,9 @@ public:
     // The shape of the kind's values, laid out by the carried cluster. Here:
     // the carried cluster's.
     virtual int32_t DataShape(ShapeType shape, TDR const& carried) const;
+    // 1 when the datum laid out by carried is the kind's default value.
+    // Here: the carried cluster's default-value test.
+    virtual int32_t IsDefaultMeasureData(void const* data, TDR const& carried) const;
 
 private:
     int32_t m_flavor;

@@ -1,7 +1,9 @@
 #include "editor/EngineStartup.h"
 
 #include "context/app/ContextStartup.h"
+#include "context/app/ContextTagData.h"
 #include "data/DataTDServices.h"
+#include "data/ZbVariant.h"
 #include "dotnet/DotNetEntryPoints.h"
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
@@ -38,10 +40,17 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
         MGUninitManagers();
         return err;
     }
+    SetZbVariantTagDataTeardown(DisposeAllZBContextTagData);
+    if (MgErr err = InitZbVariants()) {
+        UnInitZBContexts();
+        MGUninitManagers();
+        return err;
+    }
     return mgNoErr;
 }
 
 void EngineShutDown() {
+    UnInitZbVariants();
     UnInitZBContexts();
     OMDisposeObjManagers();
     MGUninitManagers();
