@@ -1,19 +1,18 @@
 #include "typedesc/builtin/TDNotationRefnums.h"
 
 #include <cstdint>
-#include <new>
 
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
-#include "typedesc/standin/TDStandInRefnum.h"
 
 namespace {
 
@@ -29,9 +28,6 @@ constexpr uint16_t kEventRegKind = 23;
 constexpr uint16_t kDotNetKind = 24;
 constexpr uint16_t kCallbackKind = 27;
 
-constexpr char kVisaDefaultClass[] = "Instr";
-constexpr char kPictraClass[] = "PICTRA";
-constexpr char kIVIClass[] = "IVI";
 // The user-defined kind of the acquisition driver's refnums.
 constexpr char kAcquisitionDriverKind[] = "DIDOZ";
 
@@ -61,12 +57,6 @@ TDW Container(TDR const& elt) {
         return W(elt);
     else
         return W(elt, nullptr);
-}
-
-// The kinds whose classes stand in for the real ones, with the I/O class
-// their constructors fix or default to.
-TDW StandIn(uint16_t kind, char const* className) {
-    return TDW(TDImpPtr(new (std::nothrow) TDStandInRefnumImp(kind, className)), 1);
 }
 
 bool Simple(uint16_t kind, TDW* refnum) {
@@ -189,16 +179,16 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
         case kVisaKind:
             if (!Fits(n, {.className = true}) || (!n.className && !n.nullClass))
                 return Bad(error, "a VISA refnum takes a class or a null class");
-            *refnum = StandIn(k, n.className ? n.className->c_str() : kVisaDefaultClass);
+            *refnum = TDWVisaRefnum(n.className ? n.className->c_str() : nullptr);
             return true;
         case kPictraKind:
-        case kIVIKind: {
-            char const* const fixed = k == kPictraKind ? kPictraClass : kIVIClass;
-            if (!Fits(n, {.className = true}) || !n.className || *n.className != fixed)
-                return Bad(error, "refnum kind " + kind + " takes the class \"" + fixed + "\"");
-            *refnum = StandIn(k, fixed);
-            return true;
-        }
+            *refnum = TDWPictraRefnum();
+            return (n.className && FixedIdentity(n, *refnum, false, error)) ||
+                   Bad(error, "refnum kind " + kind + " takes the class \"" + TDPictraRefnumImp::kDefaultClass + "\"");
+        case kIVIKind:
+            *refnum = TDWIVIRefnum();
+            return (n.className && FixedIdentity(n, *refnum, false, error)) ||
+                   Bad(error, "refnum kind " + kind + " takes the class \"" + TDIVIRefnumImp::kDefaultClass + "\"");
         case kEventRegKind:
             *refnum = TDWEventRegRefnum(nullptr);
             return !HasClauses(n) || Bad(error, misfit);

@@ -264,7 +264,7 @@ TEST(TDNotationPrinterTest, RefnumsShowWhatTheirIdentityHolds) {
          "Refnum 27"},
         {"unknown identity", [] { return TDR(CheckInTD(TestRefnum(30, 5).get()), 1); }, "Refnum 30 ?(identity)",
          false},
-        {"stand-in visa", [] { return Interned(new TDStandInRefnumImp(14, "Instr")); }, "Refnum 14 ?(identity)",
+        {"stand-in visa", [] { return Interned(new TDStandInRefnumImp(14)); }, "Refnum 14 ?(identity)",
          false},
         {"stand-in automation", [] { return Interned(new TDStandInRefnumImp(7)); }, "Refnum 7 ?(identity)", false},
         {"stand-in event registration", [] { return Interned(new TDStandInRefnumImp(23)); }, "Refnum 23"},

@@ -138,10 +138,10 @@ std::string AsHeld(std::string text) {
 }
 
 // Entries of refnum kinds whose identities have no printed form yet (the
-// stand-in kinds 7, 11, 14 and 15).
-// TODO: drop each from the list as its kind gets its class and the printer
-// its clause; the test fails for an entry that prints exactly.
-constexpr int32_t kNotYetPrintable[] = {72, 83, 109, 116};
+// automation identity's "interface null").
+// TODO: drop each from the list as the printer gets its clause; the test
+// fails for an entry that prints exactly.
+constexpr int32_t kNotYetPrintable[] = {83};
 
 bool NotYetPrintable(int32_t entry) {
     return std::find(std::begin(kNotYetPrintable), std::end(kNotYetPrintable), entry) != std::end(kNotYetPrintable);
