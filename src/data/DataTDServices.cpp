@@ -3,6 +3,7 @@
 #include "data/ArraySizing.h"
 #include "data/DataSize.h"
 #include "data/FlatResize.h"
+#include "data/LockFlat.h"
 #include "data/MDTBuiltIn.h"
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
@@ -48,7 +49,8 @@ void InstallDataTDServices() {
 
 MgErr InstallDataGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_DATA_SLOT(516, AlignDatum),       ZB_DATA_SLOT(522, FlatArrayResize),
+        ZB_DATA_SLOT(506, LockFlat),         ZB_DATA_SLOT(507, UnlockUnflat),
+        ZB_DATA_SLOT(508, CountDSHandles_Old), ZB_DATA_SLOT(516, AlignDatum),       ZB_DATA_SLOT(522, FlatArrayResize),
         ZB_DATA_SLOT(523, FlatVectorResize), ZB_DATA_SLOT(524, FlatHandleResize),
         ZB_DATA_SLOT(525, ArrayResizeDSTM),  ZB_DATA_SLOT(526, VectorResizeRT),
         ZB_DATA_SLOT(527, SetArraySizeDSTM), ZB_DATA_SLOT(539, CopyLStr),

@@ -354,7 +354,10 @@ struct InstalledSlot {
 };
 
 InstalledSlot gInstalledSlots[] = {
-    // The data operations: alignment, array sizing and element counts.
+    // The data operations: lock-flat, alignment, array sizing and element counts.
+    {506, "LockFlat", {}},
+    {507, "UnlockUnflat", {}},
+    {508, "CountDSHandles_Old", {}},
     {516, "AlignDatum", {}},
     {522, "FlatArrayResize", {}},
     {523, "FlatVectorResize", {}},

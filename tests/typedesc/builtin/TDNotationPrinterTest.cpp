@@ -22,12 +22,14 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
+#include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDIORIDo.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/scalar/TDScalarHandles.h"
-#include "typedesc/standin/TDStandInRefnum.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
@@ -264,10 +266,9 @@ TEST(TDNotationPrinterTest, RefnumsShowWhatTheirIdentityHolds) {
          "Refnum 27"},
         {"unknown identity", [] { return TDR(CheckInTD(TestRefnum(30, 5).get()), 1); }, "Refnum 30 ?(identity)",
          false},
-        {"stand-in visa", [] { return Interned(new TDStandInRefnumImp(14)); }, "Refnum 14 ?(identity)",
-         false},
-        {"stand-in automation", [] { return Interned(new TDStandInRefnumImp(7)); }, "Refnum 7 ?(identity)", false},
-        {"stand-in event registration", [] { return Interned(new TDStandInRefnumImp(23)); }, "Refnum 23"},
+        {"visa", [] { return TDR(TDRVisaRefnum()); }, "Refnum 14 class \"Instr\""},
+        {"automation", [] { return TDR(TDRAutoRefnum()); }, "Refnum 7 ?(identity)", false},
+        {"event registration", [] { return TDR(TDREventRegRefnum(nullptr)); }, "Refnum 23"},
     });
 }
 

@@ -1,5 +1,5 @@
-// Every kind the factory builds, the stand-in refnums among them: their
-// codes, datum sizes and flat and saved forms.
+// Every kind the factory builds: their codes, datum sizes and flat and
+// saved forms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace {
 
 using namespace flat;
 
-TEST(StandInKindsTest, FlatFormsRoundTrip) {
+TEST(TypeDescKindsTest, FlatFormsRoundTrip) {
     for (Bytes const& flat : EveryFlatKind()) {
         CapturedReports reports;
         TDR const td = FromFlat(flat);
@@ -23,7 +23,7 @@ TEST(StandInKindsTest, FlatFormsRoundTrip) {
     }
 }
 
-TEST(StandInKindsTest, SavedFormsRoundTrip) {
+TEST(TypeDescKindsTest, SavedFormsRoundTrip) {
     std::vector<TDR> all;
     for (Bytes const& flat : EveryFlatKind()) {
         TDR const td = FromFlat(flat);
@@ -45,16 +45,7 @@ TEST(StandInKindsTest, SavedFormsRoundTrip) {
     EXPECT_EQ(reports.count(), 0u);
 }
 
-TEST(StandInKindsTest, ObjectIdentitiesHaveNoSavedFormHere) {
-    MgErr err = mgNoErr;
-    SavedOf({FromFlat(Refnum(15, {0, 1, 2, 3}))}, {}, 0, &err);
-    EXPECT_EQ(err, mgNotSupported);
-    // A named refnum of such a kind loses its name in the flat form.
-    CapturedReports reports;
-    EXPECT_FALSE(FromFlat(Named(Refnum(15, {0, 1, 2, 3}), "x")).HasName());
-}
-
-TEST(StandInKindsTest, NumericCodesAndSizes) {
+TEST(TypeDescKindsTest, NumericCodesAndSizes) {
     struct Case {
         Bytes flat;
         int32_t code;
@@ -77,7 +68,7 @@ TEST(StandInKindsTest, NumericCodesAndSizes) {
     EXPECT_TRUE(FromFlat(Desc(0x1A, U16(0))).HasUnits());
 }
 
-TEST(StandInKindsTest, DataShapes) {
+TEST(TypeDescKindsTest, DataShapes) {
     TDR const visa = FromFlat(Refnum(14, {0, 0}));
     EXPECT_EQ(visa.DataShape0(), 2);
     EXPECT_EQ(visa.DataShape1(), 0);
@@ -88,7 +79,7 @@ TEST(StandInKindsTest, DataShapes) {
     EXPECT_EQ(FromFlat(I32()).DataShape1(), 0);
 }
 
-TEST(StandInKindsTest, DatumSizes) {
+TEST(TypeDescKindsTest, DatumSizes) {
     CapturedReports reports;
     int32_t const pointer = static_cast<int32_t>(sizeof(void*));
     struct Case {
@@ -120,7 +111,7 @@ TEST(StandInKindsTest, DatumSizes) {
     }
 }
 
-TEST(StandInKindsTest, FunctionSignatures) {
+TEST(TypeDescKindsTest, FunctionSignatures) {
     // Two elements, flags 0x0013, connector entries 0x0100 and 0x0401.
     Bytes const flat = Cat({{0x00, 0x14, 0x00, 0xF0}, U16(2), U16(0x13), U16(0x0100), U16(0x0401), I32(), Bool()});
     TDR const fn = FromFlat(flat);
@@ -136,38 +127,7 @@ TEST(StandInKindsTest, FunctionSignatures) {
     EXPECT_EQ(fn.CmpTD(FromFlat(Cluster({I32(), Bool()})), 0), 0x100);
 }
 
-// The refnum kinds without a class of their own: I/O kinds keep their class
-// name and have a saved form, the others keep their identity's bytes and
-// have none.
-TEST(StandInKindsTest, RefnumKindsWithoutAClassOfTheirOwn) {
-    struct Case {
-        Bytes flat;
-        bool (TDR::*predicate)() const;
-        bool saved;
-        int32_t shape;
-    } const cases[] = {
-    };
-    for (Case const& c : cases) {
-        std::string const what = testing::PrintToString(c.flat);
-        TDR const td = FromFlat(c.flat);
-        ASSERT_FALSE(td.IsEmpty()) << what;
-        EXPECT_TRUE((td.*c.predicate)()) << what;
-        EXPECT_EQ(td.DataSizeCore(0), 4) << what;
-        EXPECT_EQ(td.DataShape0(), c.shape) << what;
-        EXPECT_EQ(FlatOf(td), c.flat) << what;
-        EXPECT_EQ(td.CmpTD(FromFlat(c.flat), 0), 0) << what;
-        MgErr err = mgNoErr;
-        Bytes const saved = SavedOf({td}, {}, 0, &err);
-        EXPECT_EQ(err, c.saved ? mgNoErr : mgNotSupported) << what;
-        if (c.saved) {
-            std::vector<TDR> back;
-            ASSERT_EQ(TypesOf(saved, &back), mgNoErr) << what;
-            EXPECT_EQ(back.at(0), td) << what;
-        }
-    }
-}
-
-TEST(StandInKindsTest, RefnumComparisons) {
+TEST(TypeDescKindsTest, RefnumComparisons) {
     TDR const notifier = FromFlat(Refnum(17, I32()));
     TDR const queue = FromFlat(Refnum(18, I32()));
     TDR const untyped = FromFlat(Refnum(0));
