@@ -73,3 +73,4 @@ void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
 void WriteTypeMutationSeeds(SeedCorpus& corpus);
 void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
+void WriteTDNotationSeeds(SeedCorpus& corpus);

@@ -8,6 +8,7 @@
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/ObjManagers.h"
+#include "typedesc/builtin/TDTable.h"
 
 static const char _rcsid_[] = "";
 
@@ -25,17 +26,25 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
             return err;
         }
     }
+    if (MgErr err = InitTDTable()) {
+        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn)
+            << "InitTDTable failed: the built-in type table could not be built (" << err << ")";
+        MGUninitManagers();
+        return err;
+    }
     // The object managers come after the built-in types and before the
     // measurement-data classes; nothing in them may rely on those.
     if (MgErr err = OMInitObjManagers()) {
         DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDAbort)
             << "Error occurred initializing object managers. err = " << err;
         OMDisposeObjManagers();
+        DisposeTDTable();
         MGUninitManagers();
         return err;
     }
     if (MgErr err = InitZBContexts()) {
         OMDisposeObjManagers();
+        DisposeTDTable();
         DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
         MGUninitManagers();
         return err;
@@ -53,5 +62,6 @@ void EngineShutDown() {
     UnInitZbVariants();
     UnInitZBContexts();
     OMDisposeObjManagers();
+    DisposeTDTable();
     MGUninitManagers();
 }
