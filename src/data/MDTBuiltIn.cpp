@@ -114,28 +114,46 @@ MgErr MDTWaveform::InflateDefMeasureData(unsigned char* data, int32_t mode, TDR 
 }
 
 int32_t MDTWaveform::IsDefaultMeasureData(void const* data, TDR const& carried) const {
-    if (!HasOwnLayout(carried))
+    TDClusterImp const* const c = AsCluster(carried);
+    if (!c)
         return IsDefaultDefaultValue(carried, data);
     auto const* const p = static_cast<unsigned char const*>(data);
-    TDClusterImp const* const c = AsCluster(carried);
-    auto const at = [&](int32_t i) { return p + c->GetEltOffset(static_cast<uint32_t>(i), 0); };
-    bool const old = Flavor() == kOldFloat64WaveformFlavor;
-    if (old ? Load<double>(at(kT0Field)) != 0.0 : !(Load<ATime128>(at(kT0Field)) == ATime128()))
-        return 0;
-    if (Load<double>(at(kDtField)) != 1.0)
-        return 0;
-    if (!IsNullOrEmptyHandle(at(kYField), false))
-        return 0;
-    auto const* const error = dynamic_cast<TDClusterImp const*>(c->GetEltTDImpAt(kErrorField));
-    unsigned char const* const e = at(kErrorField);
-    if (!error || Load<uint8_t>(e + error->GetEltOffset(0, 0)) != 0 || Load<int32_t>(e + error->GetEltOffset(1, 0)) != 0 ||
-        !IsNullOrEmptyHandle(e + error->GetEltOffset(2, 0), true))
-        return 0;
-    // The old form holds a "hi res t0" pair before the attributes.
-    int32_t const last = c->GetNumElts() - 1;
-    if (old && !IsDefaultDefaultValue(TDR(c->GetEltTDImp(static_cast<uint32_t>(last - 1)), 1), at(last - 1)))
-        return 0;
-    return ZbVariantIsEmpty(Load<ZbVariant*>(at(last))) ? 1 : 0;
+    int32_t const attributes = GetMDTCluster().GetNumElts() - 1;
+    for (int32_t i = 0; i < c->GetNumElts(); ++i) {
+        auto const at = static_cast<uint32_t>(i);
+        unsigned char const* const field = p + c->GetEltOffset(at, 0);
+        TDImp const* const elt = c->GetEltTDImpAt(at);
+        // A field the flavor's own cluster does not have at that place, or
+        // has of another type, is tested as plain data; so is "hi res t0".
+        bool const shared = SharedFieldOffset(carried, i) >= 0;
+        if (!shared || (i > kErrorField && i != attributes)) {
+            if (!IsDefaultDefaultValue(TDR(c->GetEltTDImp(at), 1), field))
+                return 0;
+            continue;
+        }
+        bool fieldDefault = true;
+        switch (i) {
+            case kT0Field:
+                fieldDefault = elt->IsClust() || elt->IsMDT() ? Load<ATime128>(field) == ATime128()
+                                                               : Load<double>(field) == 0.0;
+                break;
+            case kDtField: fieldDefault = Load<double>(field) == 1.0; break;
+            case kYField: fieldDefault = IsNullOrEmptyHandle(field, false); break;
+            case kErrorField: {
+                auto const* const error = dynamic_cast<TDClusterImp const*>(elt);
+                if (!error)
+                    return 0;
+                fieldDefault = Load<uint8_t>(field + error->GetEltOffset(0, 0)) == 0 &&
+                               Load<int32_t>(field + error->GetEltOffset(1, 0)) == 0 &&
+                               IsNullOrEmptyHandle(field + error->GetEltOffset(2, 0), true);
+                break;
+            }
+            default: fieldDefault = ZbVariantIsEmpty(Load<ZbVariant*>(field)) != 0; break;
+        }
+        if (!fieldDefault)
+            return 0;
+    }
+    return 1;
 }
 
 TDR MDTWaveform::GetWaveformWaveTD() const {
