@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "data/DefaultData.h"
+#include "data/MDTFlatClusters.h"
 #include "data/MDTRegistry.h"
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 #include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
+#include "typedesc/core/TDCompare.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureFlatForms.h"
@@ -190,6 +192,22 @@ TEST_F(MDTClassesTest, ForeignCarriedClusters) {
         DeflateDataTDR(td, datum.data());
         EXPECT_EQ(live.Live(), 0);
     }
+}
+
+TEST_F(MDTClassesTest, StaticFlatWaveformDescriptors) {
+    Bytes const current(gFloat64WaveClustTD.begin(), gFloat64WaveClustTD.end());
+    Bytes const old(gArrayOldFloat64WaveClustTD.begin(), gArrayOldFloat64WaveClustTD.end());
+    EXPECT_EQ(current, FullWaveform(3, Num(0x0A)));
+    EXPECT_EQ(old, Array({-1}, MeasureData(1, OldWaveformCluster(Array({-1}, Num(0x0A))))));
+    TDR const wave = TD(current);
+    EXPECT_EQ(TDRMeasureData(wave.GetTDImpPtr(), 1).GetFlavor(), 3);
+    EXPECT_EQ(CmpTDs(wave.GetTDImpPtr().get(), MDTTDRFromFlavor(3).GetTDImpPtr().get(), 0) & ~1, 0);
+    TDRArray const array(TD(old).GetTDImpPtr(), 1);
+    ASSERT_FALSE(array.IsEmpty());
+    TDR const elt = array.GetEltTD();
+    EXPECT_EQ(TDRMeasureData(elt.GetTDImpPtr(), 1).GetFlavor(), 1);
+    EXPECT_EQ(TDRMeasureData(elt.GetTDImpPtr(), 1).GetClusterTD().GetNumElts(), 6);
+    EXPECT_EQ(CmpTDs(elt.GetTDImpPtr().get(), MDTTDRFromFlavor(1).GetTDImpPtr().get(), 0) & ~1, 0);
 }
 
 TEST_F(MDTClassesTest, LayoutCheck) {
