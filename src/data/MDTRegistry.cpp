@@ -188,6 +188,16 @@ TDR MDTArrayTDRFromFlavor(int32_t flavor) {
     return cls ? TDR(cls->GetTDRArray()) : TDR();
 }
 
+MDTBuiltIn* MDTClassFromFlatTD(TDIter flat) {
+    int32_t const flavor = GetMDTFlavor(flat);
+    return flavor ? MDTClassFromFlavor(flavor) : nullptr;
+}
+
+bool IsPrivateMDTField(TDR const& td, int32_t i) {
+    MDTBuiltIn const* const cls = TDRMeasureData(td.GetTDImpPtr(), 1).GetFlavorInfo();
+    return cls && cls->IsPrivateField(i);
+}
+
 int32_t WaveformFlavorFromNumType(int32_t code) {
     auto const low = static_cast<uint32_t>(code) & 0xFF;
     if (low < 1 || low > 30)

@@ -8,6 +8,7 @@
 
 #include "data/MDTBuiltIn.h"
 #include "manager/report/MgErr.h"
+#include "typedesc/core/TDIter.h"
 
 // Builds the array descriptors and then the classes, once; later calls do
 // nothing. 0.
@@ -22,6 +23,13 @@ void DisposeMDTClasses();
 MDTBuiltIn* MDTClassFromFlavor(int32_t flavor);
 TDR MDTTDRFromFlavor(int32_t flavor);
 TDR MDTArrayTDRFromFlavor(int32_t flavor);
+
+// The class of the flavor a flat descriptor carries behind its wrappers;
+// null when it carries none.
+MDTBuiltIn* MDTClassFromFlatTD(TDIter flat);
+// Whether field i of measurement data is hidden from the user; false for
+// other types.
+bool IsPrivateMDTField(TDR const& td, int32_t i);
 
 // The waveform flavor of a numeric type code (units dropped, reported
 // "Ignoring units in waveform"); 0 for other codes.

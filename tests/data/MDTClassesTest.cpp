@@ -116,6 +116,13 @@ TEST_F(MDTClassesTest, EveryFlavorHasItsClass) {
         TDR const y = cls->GetYArrayType();
         EXPECT_EQ(y.IsEmpty() ? 0 : static_cast<int32_t>(y.GetTypeCode()), c.sampleCode);
     }
+    EXPECT_TRUE(IsPrivateMDTField(MDTTDRFromFlavor(8), 3));
+    EXPECT_FALSE(IsPrivateMDTField(MDTTDRFromFlavor(7), 3));
+    EXPECT_FALSE(IsPrivateMDTField(TD(I32()), 3));
+    Bytes stamp = Timestamp();
+    EXPECT_EQ(MDTClassFromFlatTD(TDIter(stamp.data(), static_cast<uint32_t>(stamp.size()))), MDTClassFromFlavor(6));
+    Bytes number = I32();
+    EXPECT_EQ(MDTClassFromFlatTD(TDIter(number.data(), static_cast<uint32_t>(number.size()))), nullptr);
     EXPECT_EQ(MDTClassFromFlavor(6)->ContainsUnordered(), 0);
     EXPECT_EQ(MDTClassFromFlavor(2)->ContainsUnordered(), 1);
 }
