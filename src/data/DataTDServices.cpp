@@ -7,6 +7,7 @@
 #include "data/FlatResize.h"
 #include "data/LockFlat.h"
 #include "data/MDTBuiltIn.h"
+#include "data/MDTRegistry.h"
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
 #include "data/ZbVariant.h"

@@ -3,6 +3,7 @@
 #include "data/DataSources.h"
 #include "data/DefaultData.h"
 #include "data/MDTBuiltIn.h"
+#include "data/MDTRegistry.h"
 #include "data/TDParts.h"
 #include "data/ZbVariant.h"
 #include "manager/path/PathManager.h"

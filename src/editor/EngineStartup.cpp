@@ -3,6 +3,7 @@
 #include "context/app/ContextStartup.h"
 #include "context/app/ContextTagData.h"
 #include "data/DataTDServices.h"
+#include "data/MDTRegistry.h"
 #include "data/ZbVariant.h"
 #include "dotnet/DotNetEntryPoints.h"
 #include "manager/ManagerInit.h"
@@ -55,10 +56,22 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
         MGUninitManagers();
         return err;
     }
+    // The measurement-data descriptors, then their classes; both are needed
+    // before any datum of measurement data is made.
+    for (auto init : {InitMDTArrayTDTable, InitMDTClasses}) {
+        if (MgErr err = init()) {
+            UnInitZbVariants();
+            UnInitZBContexts();
+            MGUninitManagers();
+            return err;
+        }
+    }
+    CheckMeasureDataAlignment();
     return mgNoErr;
 }
 
 void EngineShutDown() {
+    DisposeMDTClasses();
     UnInitZbVariants();
     UnInitZBContexts();
     OMDisposeObjManagers();
