@@ -57,6 +57,16 @@ uint32_t ZBObjSize(BlockWalk& w, uint32_t version) {
     return off;
 }
 
+uint32_t DotNetSize(BlockWalk& w) {
+    uint32_t const flags = w.U16(2);
+    uint32_t const names = (flags & kDotNetNamesMask) ? 2
+                           : ((flags & kDotNetAssemblyFlag) ? 1 : 0) + ((flags & kDotNetTypeNameFlag) ? 1 : 0);
+    uint32_t off = 4;
+    for (uint32_t i = 0; i < names; ++i)
+        off = w.AfterPadded(off);
+    return off;
+}
+
 uint32_t SizeByKind(BlockWalk& w, uint8_t const* block, uint32_t avail, int32_t kind, uint32_t version) {
     if (kind == kZBObjRIDoKind)
         return ZBObjSize(w, version);
@@ -69,7 +79,7 @@ uint32_t SizeByKind(BlockWalk& w, uint8_t const* block, uint32_t avail, int32_t 
     if (kind == kEventRegRIDoKind)
         return 2 + w.U16(2);
     if (kind == kDotNetRIDoKind)
-        return (w.U16(2) & kDotNetNamesMask) ? w.AfterPadded(w.AfterPadded(4)) : 4;
+        return DotNetSize(w);
     return w.AfterPadded(2);
 }
 

@@ -19,6 +19,10 @@ inline constexpr uint32_t kZBObjStrictTypeFlag = 0x1;
 inline constexpr uint32_t kZBObjClassNamesFlag = 0x2;
 // .NET flag bits that say the two names follow.
 inline constexpr uint32_t kDotNetNamesMask = 0x00F0;
+// .NET flag bits of the refnum class, one for each name that follows: the
+// assembly name, then the type name.
+inline constexpr uint32_t kDotNetAssemblyFlag = 0x0001;
+inline constexpr uint32_t kDotNetTypeNameFlag = 0x0002;
 
 // The kinds sized as two padded Pascal strings: 20, 21, 29 and 2000.
 bool IsUserDefinedRIDoKind(int32_t kind);

@@ -103,10 +103,6 @@ uint32_t RefnumPartsEnd(PartsWalk& w, TDIter d, uint32_t version) {
         return w.Fail();
     if (w.I16(kAt) == kIVIKind)
         return IVIPartsEnd(w);
-    // Automation, event-registration and .NET identities are laid out by
-    // their own classes, which keep the rest of the descriptor.
-    if (FlatRefnumIdentityClass(w.I16(kAt)) == FlatRefnumIdentity::kOpaque && w.I16(kAt) != kZBObjRIDoKind)
-        return d.Avail();
     int32_t const size = FlatRIDoSize(d.Ptr() + kAt, d.Avail() - kAt, version);
     return size < 0 ? w.Fail() : w.Check(kAt + static_cast<uint32_t>(size));
 }
