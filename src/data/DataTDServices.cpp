@@ -1,6 +1,7 @@
 #include "data/DataTDServices.h"
 
 #include "data/ArraySizing.h"
+#include "data/ArrayTransforms.h"
 #include "data/CopyData.h"
 #include "data/DataSize.h"
 #include "data/DefaultData.h"
@@ -78,6 +79,8 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(538, CopyData2DSTM),              ZB_DATA_SLOT(542, CopyFlatArray),
         ZB_DATA_SLOT(543, CopyFlatPreallocArray),      ZB_DATA_SLOT(623, InflateDefDataForCIN),
         ZB_DATA_SLOT(624, InflateDefDataForCINDSTM),
+        ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
+        ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

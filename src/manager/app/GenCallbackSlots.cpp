@@ -383,6 +383,11 @@ InstalledSlot gInstalledSlots[] = {
     {545, "CopySBndFixString", {}},
     {564, "NArrayElts", {}},
     {565, "NSubArrayElts", {}},
+    // Array transforms (the data operations).
+    {566, "RotateArray", {}},
+    {567, "RotateSubArray", {}},
+    {570, "TransposeArray", {}},
+    {571, "ReverseArray", {}},
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
