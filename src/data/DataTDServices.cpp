@@ -10,6 +10,7 @@
 #include "data/MDTBuiltIn.h"
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
+#include "data/StringReplace.h"
 #include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
@@ -81,6 +82,7 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(624, InflateDefDataForCINDSTM),
         ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
         ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
+        ZB_DATA_SLOT(601, ReplaceSubString),           ZB_DATA_SLOT(602, SearchReplaceString),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

@@ -388,6 +388,9 @@ InstalledSlot gInstalledSlots[] = {
     {567, "RotateSubArray", {}},
     {570, "TransposeArray", {}},
     {571, "ReverseArray", {}},
+    // String replace (the data operations).
+    {601, "ReplaceSubString", {}},
+    {602, "SearchReplaceString", {}},
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
