@@ -123,6 +123,12 @@ TEST_F(ArrayTransformsTest, Transpose) {
         got.push_back(Word(m, i));
     EXPECT_EQ(got, (std::vector<int32_t>{3, 2, 1, 4, 2, 5, 3, 6}));
     EXPECT_EQ(TransposeArray(nullptr, 4), mgNoErr);
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(TransposeArray(m, 4), mFullErr);
+    MemInjectAllocFailures(0);
+    EXPECT_EQ(Word(m, 0), 3);
+    EXPECT_EQ(Word(m, 2), 1);
+    EXPECT_EQ(Word(m, 3), 4);
     DSDisposeHandle(row);
     DSDisposeHandle(m);
 }

@@ -172,6 +172,25 @@ TEST_F(StringReplaceTest, RandomAgainstReference) {
     EXPECT_EQ(m_live.Live(), 0);
 }
 
+TEST_F(StringReplaceTest, AFailedGrowthChangesNothing) {
+    DSHandle s = NewText("banana");
+    int32_t count = -9, endOff = -9;
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(SearchReplaceString(&s, "a", 1, "xyz", 3, 0, 1, 0, &count, &endOff), mFullErr);
+    EXPECT_EQ(Text(s), "banana");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(endOff, -1);
+    DSHandle replaced = nullptr;
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(ReplaceSubString(&s, "0123456789", 10, 2, 1, &replaced), mFullErr);
+    EXPECT_EQ(Text(s), "banana");
+    MemInjectAllocFailures(0);
+    DSDisposeHandle(s);
+    if (replaced)
+        DSDisposeHandle(replaced);
+    EXPECT_EQ(m_live.Live(), 0);
+}
+
 TEST_F(StringReplaceTest, SlotsAreInstalled) {
     ASSERT_EQ(InstallDataGenCallbacks(), mgNoErr);
     EXPECT_EQ(GenCallbackSlotRoutine(601), reinterpret_cast<uintptr_t>(&ReplaceSubString));
