@@ -1,6 +1,7 @@
 #include "data/DataTDServices.h"
 
 #include "data/ArraySizing.h"
+#include "data/ArrayTransforms.h"
 #include "data/CopyData.h"
 #include "data/DataSize.h"
 #include "data/DefaultData.h"
@@ -10,6 +11,7 @@
 #include "data/MDTRegistry.h"
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
+#include "data/StringReplace.h"
 #include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
@@ -79,6 +81,9 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(538, CopyData2DSTM),              ZB_DATA_SLOT(542, CopyFlatArray),
         ZB_DATA_SLOT(543, CopyFlatPreallocArray),      ZB_DATA_SLOT(623, InflateDefDataForCIN),
         ZB_DATA_SLOT(624, InflateDefDataForCINDSTM),
+        ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
+        ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
+        ZB_DATA_SLOT(601, ReplaceSubString),           ZB_DATA_SLOT(602, SearchReplaceString),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

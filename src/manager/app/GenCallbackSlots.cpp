@@ -383,6 +383,14 @@ InstalledSlot gInstalledSlots[] = {
     {545, "CopySBndFixString", {}},
     {564, "NArrayElts", {}},
     {565, "NSubArrayElts", {}},
+    // Array transforms (the data operations).
+    {566, "RotateArray", {}},
+    {567, "RotateSubArray", {}},
+    {570, "TransposeArray", {}},
+    {571, "ReverseArray", {}},
+    // String replace (the data operations).
+    {601, "ReplaceSubString", {}},
+    {602, "SearchReplaceString", {}},
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
