@@ -1,7 +1,10 @@
 #include "editor/EngineStartup.h"
 
 #include "context/app/ContextStartup.h"
+#include "context/app/ContextTagData.h"
 #include "data/DataTDServices.h"
+#include "data/MDTRegistry.h"
+#include "data/ZbVariant.h"
 #include "dotnet/DotNetEntryPoints.h"
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
@@ -47,10 +50,29 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
         MGUninitManagers();
         return err;
     }
+    SetZbVariantTagDataTeardown(DisposeAllZBContextTagData);
+    if (MgErr err = InitZbVariants()) {
+        UnInitZBContexts();
+        MGUninitManagers();
+        return err;
+    }
+    // The measurement-data descriptors, then their classes; both are needed
+    // before any datum of measurement data is made.
+    for (auto init : {InitMDTArrayTDTable, InitMDTClasses}) {
+        if (MgErr err = init()) {
+            UnInitZbVariants();
+            UnInitZBContexts();
+            MGUninitManagers();
+            return err;
+        }
+    }
+    CheckMeasureDataAlignment();
     return mgNoErr;
 }
 
 void EngineShutDown() {
+    DisposeMDTClasses();
+    UnInitZbVariants();
     UnInitZBContexts();
     OMDisposeObjManagers();
     DisposeTDTable();

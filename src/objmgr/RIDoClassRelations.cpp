@@ -137,8 +137,14 @@ int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
     return e ? e->classKind : kNotUserDefinedClassKind;
 }
 
+int32_t RIDoUDClassesRelated(TDROMId const& a, TDROMId const& b) {
+    OMClass* const ca = OMGetClass(a, nullptr, nullptr);
+    OMClass* const cb = OMGetClass(b, nullptr, nullptr);
+    return ca && cb && (OMClassHasAncestor(ca, cb) || OMClassHasAncestor(cb, ca)) ? 1 : 0;
+}
+
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b) {
-    bool const related = RIDoIsParent(a, b) || RIDoIsParent(b, a) || EntryIsParent(a, b) || EntryIsParent(b, a);
+    bool const related = RIDoUDClassesRelated(a, b) || EntryIsParent(a, b) || EntryIsParent(b, a);
     return related ? 1 : 0;
 }
 

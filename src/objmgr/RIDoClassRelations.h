@@ -32,6 +32,9 @@ MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent);
 // The class kind of a user-defined identity's (20, 21, 29) owned class; 4
 // for another kind or a class no manager owns.
 int32_t RIDoUserDefinedClassKind(TDROMId const& id);
+// 1 when both identities have a class in the managers and either class is
+// an ancestor of the other; else 0.
+int32_t RIDoUDClassesRelated(TDROMId const& a, TDROMId const& b);
 // 1 when either class is an ancestor of the other, in the managers or, for
 // kinds no manager serves yet, among the entries.
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b);

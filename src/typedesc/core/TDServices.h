@@ -80,7 +80,7 @@ struct TDServices {
     // from the form of this thread's previous version to the current one; it
     // may free the block and store another, with its size. 0 or an error.
     // Without it: 42.
-    MgErr (*mutateOM)(unsigned char** flat, uint32_t* size, ZBContext* context) = nullptr;
+    MgErr (*mutateRIDoBefore80)(unsigned char** flat, uint32_t* size, ZBContext* context) = nullptr;
     // The alignment mode of the code-generation settings (the data
     // operations); 1 makes clusters 8-byte aligned. Without it: 0.
     int32_t (*codeGenAlignMode)(int32_t unused) = nullptr;

@@ -9,15 +9,8 @@ namespace {
 constexpr int32_t kCmpRelated = 0x10;
 
 template <class Imp>
-constexpr TDRefnumKindClass kIORefnumKindClass{
-    .fromFlat = [](TDIter flat, uint32_t, uint32_t version) { return Imp::NewFromFlat(flat, nullptr, version); },
-    .forSaved = [](int32_t) { return Imp::Default(); },
-    .fromRIDo =
-        [](TDOMIdImpPtr const& rido) {
-            return TDImpPtr(new (std::nothrow) Imp(rido, gNullNameImpPtr, gNullTypedefImpPtr));
-        },
-    .byFlatRIDo = true,
-    .byRIDoHandle = true};
+constexpr TDRefnumKindClass kIORefnumKindClass =
+    RIDoRefnumKindClass<Imp>(RefnumOfFlat<Imp>, [](int32_t) { return Imp::Default(); });
 
 TDR HandleOf(TDImp const* td) {
     return TDR(TDImpPtr(const_cast<TDImp*>(td)), 1);
