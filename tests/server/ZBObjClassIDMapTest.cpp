@@ -3,8 +3,10 @@
 // reference type and for a class two records would fill, and disposal.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "server/ZBObjClassIDMap.h"
 #include "server/ZBObjRecords.h"
@@ -13,6 +15,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableTesting.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
+#include "typedesc/support/EngineTDServices.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ protected:
         DisposeTDTable();
         SetTDTableClassIDMap(nullptr, nullptr);
     }
+    EngineTDServices m_services;
     CapturedReports m_reports;
 };
 
@@ -57,10 +61,11 @@ TEST_F(ZBObjClassIDMapTest, EachWrittenClassMapsBackToItsRecord) {
         EXPECT_EQ(GetObjTableIdxOfClassID(ref.GetClassId()), i) << records[i].name;
         ++mapped;
     }
-    // The records whose entries this table writes: all of 0 to 199.
-    EXPECT_EQ(mapped, 85);
-    EXPECT_EQ(m_reports.count(kDWarn), static_cast<size_t>(missing));
-    EXPECT_TRUE(missing == 0 || m_reports.contains(kNoReference));
+    // The complete table writes the entry of every record.
+    EXPECT_EQ(mapped, kZBObjRecordCount);
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(m_reports.count(kDWarn), 0u);
+    EXPECT_FALSE(m_reports.contains(kNoReference));
     auto const named = [records](int32_t classId) {
         int32_t const i = GetObjTableIdxOfClassID(static_cast<uint32_t>(classId));
         return i > 0 ? std::string(records[i].name) : std::string();
@@ -74,6 +79,37 @@ TEST_F(ZBObjClassIDMapTest, EachWrittenClassMapsBackToItsRecord) {
     EXPECT_EQ(GetObjTableIdxOfClassID(16259 + 247), -1);
     DisposeTDTable();
     EXPECT_EQ(GetObjTableIdxOfClassID(2), -1);
+}
+
+// The object references of the whole table: entry 640 repeats the class of
+// entry 96, every other class is one record's, the ids within 1 to 123 and
+// 16384 to 16505, the high ones in the map's slots 125 to 246.
+TEST_F(ZBObjClassIDMapTest, TheTableHoldsOneReferencePerClass) {
+    ASSERT_EQ(InitTDTable(), mgNoErr);
+    std::map<uint16_t, std::vector<int32_t>> entriesOfClass;
+    int32_t references = 0;
+    for (int32_t i = 0; i < kTDTableSize; ++i) {
+        TDRZBObjRefnum const ref(GetBuiltInTD(i).GetTDImpPtr(), 1);
+        if (ref.IsEmpty())
+            continue;
+        ++references;
+        entriesOfClass[ref.GetClassId()].push_back(i);
+    }
+    EXPECT_EQ(references, 234);
+    EXPECT_EQ(entriesOfClass.size(), 233u);
+    EXPECT_EQ(entriesOfClass[2], (std::vector<int32_t>{96, 640}));
+    for (auto const& [id, entries] : entriesOfClass)
+        EXPECT_TRUE((id >= 1 && id <= 123) || (id >= 16384 && id <= 16505)) << id << " of entry " << entries[0];
+    ZBObjRecord const* const records = GetZBObjRecords();
+    std::set<uint32_t> slots;
+    for (int32_t i = 0; i < kZBObjRecordCount; ++i) {
+        uint16_t const id = TDRZBObjRefnum(GetBuiltInTD(records[i].tdEntry).GetTDImpPtr(), 1).GetClassId();
+        uint32_t const slot = id > 16383 ? id - 16259u : id;
+        EXPECT_TRUE(id <= 123 || (slot >= 125 && slot <= 246)) << records[i].name;
+        EXPECT_TRUE(slots.insert(slot).second) << "slot " << slot << " claimed twice";
+        EXPECT_EQ(GetObjTableIdxOfClassID(id), i) << records[i].name;
+    }
+    EXPECT_FALSE(m_reports.contains("already has record"));
 }
 
 TEST_F(ZBObjClassIDMapTest, AClassTwoRecordsWouldFillKeepsTheFirst) {

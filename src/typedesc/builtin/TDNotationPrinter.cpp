@@ -4,6 +4,7 @@
 
 #include "manager/report/DebugStream.h"
 #include "typedesc/builtin/TDNotationKeywords.h"
+#include "typedesc/builtin/TDNotationRefnums.h"
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDBlock.h"
 #include "typedesc/container/TDFunction.h"
@@ -15,6 +16,9 @@
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/numeric/TDNumericCodes.h"
 #include "typedesc/numeric/TDNumericImp.h"
+#include "typedesc/refnum/TDAutoRIDo.h"
+#include "typedesc/refnum/TDDotNetNames.h"
+#include "typedesc/refnum/TDDotNetRIDo.h"
 #include "typedesc/refnum/TDRefnumImp.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 #include "typedesc/refnum/TDZBObjRIDo.h"
@@ -359,6 +363,10 @@ void TDNotationPrinter::Identity(TDImp const* td) {
             Note(info);
         }
     }
+    if (rido->IsAutoRIDo())
+        shown = Automation(static_cast<TDAutoRIDoImp const&>(*rido));
+    if (rido->IsDotNetRIDo())
+        shown = DotNet(static_cast<TDDotNetRIDoImp const&>(*rido));
     if (rido->IsContainerBaseRIDo()) {
         shown = true;
         auto const& container = static_cast<TDContainerRIDoBaseImp const&>(*rido);
@@ -367,6 +375,32 @@ void TDNotationPrinter::Identity(TDImp const* td) {
     }
     if (!shown)
         Note("identity");
+}
+
+bool TDNotationPrinter::Automation(TDAutoRIDoImp const& id) {
+    if (id.GetHasGUIDs() || id.GetAuxWord1() != -1 || id.GetAuxWord2() != -1)
+        return false;
+    Word(tn::kInterface);
+    Word(tn::kNull);
+    return true;
+}
+
+bool TDNotationPrinter::DotNet(TDDotNetRIDoImp const& id) {
+    DNTypeName const* const info = id.GetTypeInfo();
+    if (!info)
+        return true;
+    TDDotNetNameServices const* const names = TDDotNetNames();
+    if (!names)
+        return false;
+    char const* const assembly = names->assemblyFullName(names->assemblyOf(info));
+    Word(tn::kAssembly);
+    if (assembly && assembly == TDNotationCoreLibraryAssembly())
+        Word(tn::kCoreLibrary);
+    else
+        QuotedCStr(assembly);
+    Word(tn::kClass);
+    QuotedCStr(names->typeText(info));
+    return true;
 }
 
 void TDNotationPrinter::Unknown(TDImp const* td) {

@@ -1,7 +1,8 @@
 // The type notation of a descriptor, written from the descriptor alone: the
 // form in which the built-in type table's data file gives its entries, and
 // the debug dump of descriptors. The printer knows the notation only by its
-// keyword spellings (TDNotationKeywords.h); it never reads the table.
+// keyword spellings (TDNotationKeywords.h) and the assembly text that
+// "corelib" stands for; it never reads the table.
 //
 // Every part is written in full: an element that is also a table entry is
 // written out, never as a reference to the entry, and a refnum's identity
@@ -19,6 +20,8 @@
 
 #include "typedesc/core/TDHandles.h"
 
+class TDAutoRIDoImp;
+class TDDotNetRIDoImp;
 class TDImp;
 
 class TDNotationPrinter {
@@ -50,6 +53,10 @@ private:
     void MeasureData(TDImp const* td);
     void Refnum(TDImp const* td);
     void Identity(TDImp const* td);
+    // The clauses of the two identities; false when the notation has none
+    // for what the identity holds.
+    bool Automation(TDAutoRIDoImp const& id);
+    bool DotNet(TDDotNetRIDoImp const& id);
     void Unknown(TDImp const* td);
 
     // The head words, then the descriptor's name and the note of flags the

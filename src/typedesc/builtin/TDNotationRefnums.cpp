@@ -1,13 +1,14 @@
 #include "typedesc/builtin/TDNotationRefnums.h"
 
 #include <cstdint>
+#include <new>
 
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
-#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDIORIDo.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
@@ -28,6 +29,8 @@ constexpr uint16_t kEventRegKind = 23;
 constexpr uint16_t kDotNetKind = 24;
 constexpr uint16_t kCallbackKind = 27;
 
+constexpr char kPictraClass[] = "PICTRA";
+constexpr char kIVIClass[] = "IVI";
 // The user-defined kind of the acquisition driver's refnums.
 constexpr char kAcquisitionDriverKind[] = "DIDOZ";
 
@@ -125,7 +128,8 @@ bool DotNet(TDNotationNode const& n, TDW* refnum, std::string* error) {
     TDRDotNetRefnum const made(n.assembly || n.coreLibraryAssembly ? assembly.c_str() : nullptr,
                                n.className ? n.className->c_str() : nullptr);
     *refnum = TDW(made);
-    return !refnum->IsEmpty() || Bad(error, "the .NET refnum cannot be made");
+    // An identity without the class written would pass for the default one.
+    return (!refnum->IsEmpty() && made.GetRIDoInfo()) || Bad(error, "the .NET refnum cannot be made");
 }
 
 }  // namespace
@@ -182,13 +186,16 @@ bool MakeTDNotationRefnum(TDNotationNode const& n, TDR const& type, TDW* refnum,
             *refnum = TDWVisaRefnum(n.className ? n.className->c_str() : nullptr);
             return true;
         case kPictraKind:
-            *refnum = TDWPictraRefnum();
-            return (n.className && FixedIdentity(n, *refnum, false, error)) ||
-                   Bad(error, "refnum kind " + kind + " takes the class \"" + TDPictraRefnumImp::kDefaultClass + "\"");
-        case kIVIKind:
-            *refnum = TDWIVIRefnum();
-            return (n.className && FixedIdentity(n, *refnum, false, error)) ||
-                   Bad(error, "refnum kind " + kind + " takes the class \"" + TDIVIRefnumImp::kDefaultClass + "\"");
+        case kIVIKind: {
+            char const* const fixed = k == kPictraKind ? kPictraClass : kIVIClass;
+            if (!Fits(n, {.className = true}) || !n.className || *n.className != fixed)
+                return Bad(error, "refnum kind " + kind + " takes the class \"" + fixed + "\"");
+            if (k == kPictraKind)
+                *refnum = TDWPictraRefnum();
+            else
+                *refnum = TDWIVIRefnum();
+            return true;
+        }
         case kEventRegKind:
             *refnum = TDWEventRegRefnum(nullptr);
             return !HasClauses(n) || Bad(error, misfit);

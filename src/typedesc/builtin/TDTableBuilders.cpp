@@ -1,7 +1,11 @@
 #include "typedesc/builtin/TDTableBuilders.h"
 
+#include <utility>
+#include <vector>
+
 #include "manager/report/DebugStream.h"
 #include "typedesc/builtin/TDNotationReader.h"
+#include "typedesc/container/TDArray.h"
 
 static const char _rcsid_[] = "";
 
@@ -13,7 +17,34 @@ MgErr Report(TDTableBuilder const& builder, TDNotationError const& error) {
     return bogusError;
 }
 
+// The common event record's fields, unnamed: nine Int32, two UInt32, one
+// Int32, put before the slot's own.
+bool LeadWithEventDFields(TDNotationNode* slot) {
+    if (slot->kind != TDNotationKind::kCluster)
+        return false;
+    std::vector<TDNotationNode> fields(12);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i].kind = TDNotationKind::kScalar;
+        fields[i].line = slot->line;
+        fields[i].word = i == 9 || i == 10 ? "UInt32" : "Int32";
+    }
+    slot->elements.insert(slot->elements.begin(), fields.begin(), fields.end());
+    return true;
+}
+
 }  // namespace
+
+MgErr FillMatrixNames() {
+    static unsigned char const kLibrary[] = "\x0f" "QL_Matrix.zblib";
+    static unsigned char const kReal[] = "\x0e" "RealMatrix.ctl";
+    static unsigned char const kComplex[] = "\x11" "ComplexMatrix.ctl";
+    for (auto [list, name] : {std::pair{&gRealMatrixName, kReal}, {&gComplexMatrixName, kComplex}}) {
+        for (unsigned char const* part : {kLibrary, name})
+            if (MgErr err = list->Insert(part, 0x7FFFFFFF))
+                return err;
+    }
+    return mgNoErr;
+}
 
 MgErr RunTDTableBuilder(TDTableBuilder const& builder, std::string_view text, TDTableTarget* target,
                         TDNotationBuilder::AllocationHook const& onAllocation) {
@@ -21,6 +52,9 @@ MgErr RunTDTableBuilder(TDTableBuilder const& builder, std::string_view text, TD
     TDNotationError error;
     if (!ReadTDNotationSection(text, builder.name, &section, &error))
         return Report(builder, error);
+    if (builder.prepare)
+        if (MgErr err = builder.prepare())
+            return err;
     TDNotationBuilder make(
         [target](int32_t k, TDR* entry) {
             if (k < 0 || k >= kTDTableSize || !target->mainWritten[static_cast<size_t>(k)])
@@ -38,8 +72,11 @@ MgErr RunTDTableBuilder(TDTableBuilder const& builder, std::string_view text, TD
         bool const written = builder.events ? target->eventsWritten[index] : target->mainWritten[index];
         if (written)
             return Report(builder, {entry.line, "entry " + std::to_string(entry.number) + " is written twice"});
+        TDNotationNode type = entry.type;
+        if (builder.events && !LeadWithEventDFields(&type))
+            return Report(builder, {entry.line, "event slot " + std::to_string(entry.number) + " is no cluster"});
         TDR built;
-        if (!make.Build(entry.type, &built, &error))
+        if (!make.Build(type, &built, &error))
             return Report(builder, error);
         slots[entry.number] = built;
         if (builder.events)

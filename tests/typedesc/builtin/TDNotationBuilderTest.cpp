@@ -19,6 +19,7 @@
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/string/TDStringHandles.h"
+#include "typedesc/support/EngineTDServices.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ protected:
         return result;
     }
 
+    EngineTDServices m_services;
     std::map<int32_t, TDR> m_entries;
     int32_t m_allocations = 0;
 };
@@ -72,7 +74,7 @@ TEST_F(TDNotationBuilderTest, EveryFormBuildsAnInternedDescriptor) {
         "Refnum 29", "Refnum 29 class \"Generic Tag Thing\"", "Refnum 21 class \"Generic Tag Thing\"", "Refnum 21 kind \"DIDOZ\" class \"Channel\"", "Refnum 21 kind \"\" class \"X\"",
         "Refnum 7 interface null", "Refnum 11 class \"PICTRA\"", "Refnum 14 class null",
         "Refnum 14 class \"Generic Event\"", "Refnum 15 class \"IVI\"", "Refnum 23 \"Event Registration Refnum\"",
-        "Refnum 24", "Refnum 24 assembly corelib class \"System.Object\"", "Refnum 24 class \"T\"", "Refnum 27", "Refnum 27 class \"Event Callback\"", "typedef [\"t.ctl\"] of Cluster \"Point\" {Int16 \"h\", Int16 \"v\"}",
+        "Refnum 24", "Refnum 24 assembly corelib class \"System.Object\"", "Refnum 27", "Refnum 27 class \"Event Callback\"", "typedef [\"t.ctl\"] of Cluster \"Point\" {Int16 \"h\", Int16 \"v\"}",
     };
     for (char const* form : forms) {
         TDR const td = Built(form);
@@ -156,6 +158,7 @@ TEST_F(TDNotationBuilderTest, RefusesWhatCannotBeBuilt) {
         {"Refnum 27 class \"X\"", "refnum kind 27 is of class \"Event Callback\""},
         {"Refnum 23 class \"X\"", "clauses that refnum kind 23 does not take"},
         {"Refnum 24 class 3", "a .NET refnum takes an assembly and a class"},
+        {"Refnum 24 class \"T\"", "the .NET refnum cannot be made"},
         {"typedef [\"a\"] of null", "a typedef of nothing"},
     };
     for (Case const& c : cases) {

@@ -22,7 +22,6 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
-#include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
@@ -32,6 +31,7 @@
 #include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/AttributeTestSupport.h"
+#include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
@@ -267,8 +267,30 @@ TEST(TDNotationPrinterTest, RefnumsShowWhatTheirIdentityHolds) {
         {"unknown identity", [] { return TDR(CheckInTD(TestRefnum(30, 5).get()), 1); }, "Refnum 30 ?(identity)",
          false},
         {"visa", [] { return TDR(TDRVisaRefnum()); }, "Refnum 14 class \"Instr\""},
-        {"automation", [] { return TDR(TDRAutoRefnum()); }, "Refnum 7 ?(identity)", false},
-        {"event registration", [] { return TDR(TDREventRegRefnum(nullptr)); }, "Refnum 23"},
+        {"pictra", [] { return TDR(TDRPictraRefnum()); }, "Refnum 11 class \"PICTRA\""},
+        {"ivi", [] { return TDR(TDRIVIRefnum()); }, "Refnum 15 class \"IVI\""},
+    });
+}
+
+// Automation identities print only when they name no interface; .NET ones
+// with their assembly, the core library by its word, and their class.
+TEST(TDNotationPrinterTest, ForeignObjectIdentities) {
+    EngineTDServices const services;
+    _TDGUID const guid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    ExpectPrints({
+        {"automation without interface", [] { return TDRAutoRefnum(); }, "Refnum 7 interface null"},
+        {"automation of an interface", [&guid] { return TDRAutoRefnum(1, guid, guid, guid, -1, -1, nullptr); },
+         "Refnum 7 ?(identity)", false},
+        {"default .NET", [] { return TDRDotNetRefnum(); }, "Refnum 24"},
+        {".NET of an assembly",
+         [] { return TDRDotNetRefnum("Lib, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null", "N.T"); },
+         "Refnum 24 assembly \"Lib, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null\" class \"N.T\""},
+        {".NET of the core library",
+         [] {
+             return TDRDotNetRefnum("mscorlib, Version=1.0.3300.0, Culture=neutral, PublicKeyToken=b77a5c561934e089",
+                                    "System.Object");
+         },
+         "Refnum 24 assembly corelib class \"System.Object\""},
     });
 }
 

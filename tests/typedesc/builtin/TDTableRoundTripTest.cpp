@@ -1,12 +1,10 @@
 // Every entry the builders write, printed from its descriptor alone, is the
 // data file's line for it, once the line's references to entries are written
 // out in full and the facts a descriptor cannot show are put as it holds
-// them: a null strict type holds none, a null VISA class is "Instr". The
-// refnums whose identities the printer cannot show yet print with a note.
+// them: a null strict type holds none, a null VISA class is "Instr". An event
+// slot prints with the common event record's fields first.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,6 +13,7 @@
 #include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableDataText.h"
+#include "typedesc/support/EngineTDServices.h"
 
 namespace {
 
@@ -137,38 +136,44 @@ std::string AsHeld(std::string text) {
     return text;
 }
 
-// Entries of refnum kinds whose identities have no printed form yet (the
-// automation identity's "interface null").
-// TODO: drop each from the list as the printer gets its clause; the test
-// fails for an entry that prints exactly.
-constexpr int32_t kNotYetPrintable[] = {83};
-
-bool NotYetPrintable(int32_t entry) {
-    return std::find(std::begin(kNotYetPrintable), std::end(kNotYetPrintable), entry) != std::end(kNotYetPrintable);
+// An event slot's line, "Cluster {...}" of the fields after the common
+// record's, as the slot holds it.
+std::string WithEventDFields(std::string const& line) {
+    std::string const lead = "Cluster {Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, UInt32, UInt32, Int32";
+    std::string const own = line.substr(std::string("Cluster {").size());
+    return lead + (own == "}" ? own : ", " + own);
 }
 
 class TDTableRoundTripTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(InitTDTable(), mgNoErr); }
     void TearDown() override { DisposeTDTable(); }
+    EngineTDServices m_services;
 };
 
 TEST_F(TDTableRoundTripTest, EveryEntryPrintsAsItsLine) {
     std::map<int32_t, std::string> written;
-    for (char const* section : {"InitTDTable1"}) {
+    for (char const* section : {"InitTDTable1", "InitTDTable2", "InitTDTable3", "InitTDTable4", "InitTDTable5"}) {
         std::vector<Line> const entries = Entries(TDTableDataText(), section);
         EXPECT_FALSE(entries.empty()) << section;
         for (Line const& line : entries) {
             std::string const expected = AsHeld(Expanded(line.text, written));
             written[line.number] = expected;
             TDNotationPrinter const printed(GetBuiltInTD(line.number));
-            if (NotYetPrintable(line.number)) {
-                EXPECT_FALSE(printed.IsExact()) << "entry " << line.number << " prints now: " << printed.Text();
-                continue;
-            }
             EXPECT_TRUE(printed.IsExact()) << line.number << ": " << printed.Text();
             EXPECT_EQ(printed.Text(), expected) << "entry " << line.number;
         }
+    }
+}
+
+TEST_F(TDTableRoundTripTest, EverySlotPrintsAsItsLineAfterTheEventRecord) {
+    std::vector<Line> const slots = Entries(TDTableDataText(), "InitEventTDTable");
+    ASSERT_EQ(slots.size(), static_cast<size_t>(kEventTDTableSize));
+    for (Line const& line : slots) {
+        ASSERT_EQ(line.text.compare(0, 9, "Cluster {"), 0) << line.number;
+        TDNotationPrinter const printed(GetBuiltInEventTD(line.number));
+        EXPECT_TRUE(printed.IsExact()) << line.number << ": " << printed.Text();
+        EXPECT_EQ(printed.Text(), WithEventDFields(line.text)) << "slot " << line.number;
     }
 }
 
@@ -188,6 +193,10 @@ TEST(TDTableRoundTripHelpersTest, ExpandsReferencesAndRenames) {
         EXPECT_EQ(Expanded(c.text, written), c.expanded) << c.text;
     EXPECT_EQ(AsHeld("Refnum 8 class 1 {null}"), "Refnum 8 class 1");
     EXPECT_EQ(AsHeld("Refnum 14 class null"), "Refnum 14 class \"Instr\"");
+    EXPECT_EQ(WithEventDFields("Cluster {}"),
+              "Cluster {Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, UInt32, UInt32, Int32}");
+    EXPECT_EQ(WithEventDFields("Cluster {Int16}"),
+              "Cluster {Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, UInt32, UInt32, Int32, Int16}");
 }
 
 }  // namespace

@@ -23,33 +23,16 @@
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/string/TDTagImp.h"
+#include "typedesc/support/EngineTDServices.h"
+#include "typedesc/support/TDTableTestSupport.h"
 
 namespace {
-
-std::string Text(ConstPStr p) {
-    return p ? std::string(reinterpret_cast<char const*>(p + 1), p[0]) : std::string();
-}
-
-TDImp const* Imp(int32_t entry) {
-    return GetBuiltInTD(entry).GetTDImpPtr().get();
-}
-
-TDRMultiContainer Elements(int32_t entry) {
-    return TDRMultiContainer(GetBuiltInTD(entry).GetTDImpPtr(), 1);
-}
-
-std::vector<std::string> TypedefPath(int32_t entry) {
-    std::vector<std::string> path;
-    CPStrList const& names = GetBuiltInTD(entry).GetTypedefAttribute().GetQualifiedName();
-    for (int i = 0; i < names.Count(); ++i)
-        path.push_back(Text(names.Get(i)));
-    return path;
-}
 
 class TDTableTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(InitTDTable(), mgNoErr); }
     void TearDown() override { DisposeTDTable(); }
+    EngineTDServices m_services;
 };
 
 TEST_F(TDTableTest, TablesHoldTheirSlotsInPlace) {
@@ -232,13 +215,17 @@ TEST_F(TDTableTest, RefnumEntriesOfEachKind) {
 TEST_F(TDTableTest, DisposalReleasesEveryEntryOnce) {
     TDR const keep(GetBuiltInTD(0).GetTDImpPtr(), 1);
     uint32_t const held = keep.GetTDImpPtr()->GetRefCount();
+    uint32_t voids = 0;
+    for (int32_t i = 0; i < kTDTableSize; ++i)
+        voids += GetBuiltInTD(i).GetTDImpPtr() == keep.GetTDImpPtr() ? 1 : 0;
+    EXPECT_GE(voids, 4u);
     unsigned char const component[] = "\x05" "a.ctl";
     ASSERT_EQ(gRealMatrixName.Insert(component, 0x7FFFFFFF), mgNoErr);
     ASSERT_EQ(gComplexMatrixName.Insert(component, 0x7FFFFFFF), mgNoErr);
     DisposeTDTable();
-    // The four entries holding Void each released their one reference; the
+    // The entries holding Void each released their one reference; the
     // descriptor lives on in the handle kept here.
-    EXPECT_EQ(keep.GetTDImpPtr()->GetRefCount(), held - 4);
+    EXPECT_EQ(keep.GetTDImpPtr()->GetRefCount(), held - voids);
     EXPECT_EQ(keep.GetTypeCode(), 0);
     EXPECT_FALSE(IsTDTableAllocated());
     EXPECT_EQ(&GetBuiltInTD(0), &gNullTD);
@@ -256,6 +243,7 @@ protected:
         SetTDTableDataText({});
         DisposeTDTable();
     }
+    EngineTDServices m_services;
     CapturedReports m_reports;
 };
 
@@ -292,6 +280,7 @@ TEST_F(TDTableFailureTest, ABrokenLineStopsStartUpNamingIt) {
         {"section InitTDTable1\n811: Void\n", "InitTDTable1: line 2: entry 811 is outside the table"},
         {"// comment\nsection InitTDTable2\n\n5 Void\n", "InitTDTable2: line 4: expected ':', not 'Void'"},
         {"section InitTDTable1\n7: Int32 enum {\"a\"}\n", "InitTDTable1: line 2: 'Int32' cannot carry the enum"},
+        {"section InitEventTDTable\n0: Cluster {}\n1: Int16\n", "InitEventTDTable: line 3: event slot 1 is no cluster"},
     };
     for (Case const& c : cases) {
         m_reports.clear();
