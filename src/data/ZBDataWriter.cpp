@@ -3,16 +3,17 @@
 #include <cstring>
 #include <vector>
 
+#include "data/CompareData.h"
 #include "data/DataSize.h"
 #include "data/TDParts.h"
 #include "manager/path/FlatPathRecord.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDArrayLayout.h"
 #include "typedesc/core/TDSavedTypeList.h"
 #include "typedesc/measure/TDExtData.h"
-#include "typedesc/measure/TDTimestamp.h"
 #include "typedesc/string/TDStringHandles.h"
 
 static const char _rcsid_[] = "";
@@ -76,21 +77,11 @@ CodeLayout LayoutOf(TDTypeCode code) {
     }
 }
 
-template <typename T>
-T Load(void const* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+using zb::LoadNative;
 
 int32_t ExtDataKind(TDR const& td) {
     auto const* ext = dynamic_cast<TDExtDataImp const*>(td.GetTDImpPtr().get());
     return ext ? ext->GetExtDataTypeKind() : 0;
-}
-
-bool IsBuiltTimestamp(TDR const& td) {
-    auto const* ts = dynamic_cast<TDTimestampImp const*>(td.GetTDImpPtr().get());
-    return ts && ts->HasBuiltLayout();
 }
 
 TDArrayBaseImp const* ArrayImp(TDR const& td) {
@@ -236,19 +227,19 @@ void ZBDataWriter::WriteData(TDR const& td, void const* data, int32_t count) {
         break;
     case Layout::kString:
         for (uint32_t i = 0; i < n && !m_error; ++i, p += size) {
-            auto const h = Load<LStrHandle>(p);
+            auto const h = LoadNative<LStrHandle>(p);
             WriteLStr(h ? *h : nullptr);
         }
         break;
     case Layout::kPath:
         for (uint32_t i = 0; i < n && !m_error; ++i, p += size)
-            WritePath(Load<Path_t**>(p));
+            WritePath(LoadNative<Path_t**>(p));
         break;
     case Layout::kSubString:
         for (uint32_t i = 0; i < n && !m_error; ++i, p += size) {
-            auto const bytes = Load<uint8_t const*>(p);
-            auto const length = Load<int32_t>(p + sizeof(void*));
-            auto const stride = Load<int32_t>(p + sizeof(void*) + 4);
+            auto const bytes = LoadNative<uint8_t const*>(p);
+            auto const length = LoadNative<int32_t>(p + sizeof(void*));
+            auto const stride = LoadNative<int32_t>(p + sizeof(void*) + 4);
             if (stride != 1)
                 Report(__LINE__) << "substring stride == " << stride << "?";
             WriteI32(length);
@@ -276,7 +267,7 @@ void ZBDataWriter::WriteData(TDR const& td, void const* data, int32_t count) {
         }
         break;
     case Layout::kMeasure:
-        if (IsBuiltTimestamp(td))
+        if (IsBuiltLayoutTimestamp(td))
             WriteTimestamps(p, count);
         else
             WriteData(CarriedCluster(td), p, count);
@@ -341,7 +332,7 @@ void ZBDataWriter::WriteArray(TDR const& td, void const* datum) {
         WriteSubArray(dims, elt, static_cast<uint8_t const*>(datum));
         return;
     }
-    auto const h = Load<DSHandle>(datum);
+    auto const h = LoadNative<DSHandle>(datum);
     std::vector<int32_t> sizes(static_cast<size_t>(dims), 0);
     if (!h || !*h) {
         WriteRun(sizes.data(), static_cast<uint32_t>(dims));
@@ -414,7 +405,7 @@ void ZBDataWriter::WriteSubArray(int32_t dims, TDR const& elt, uint8_t const* da
         sizes[static_cast<size_t>(i)] = pairs[2 * i];
     WriteRun(sizes.data(), static_cast<uint32_t>(dims));
     if (n > 0)
-        WriteSubArrayRegion(elt, Load<uint8_t const*>(datum), pairs, dims);
+        WriteSubArrayRegion(elt, LoadNative<uint8_t const*>(datum), pairs, dims);
 }
 
 void ZBDataWriter::WriteSubArrayRegion(TDR const& elt, uint8_t const* at, int32_t const* pairs, int32_t k) {
@@ -438,7 +429,7 @@ void ZBDataWriter::WriteTimestamps(uint8_t const* data, int32_t count) {
         uint8_t* const room = Request(kTimestampSize);
         if (!room)
             continue;
-        uint64_t const words[2] = {static_cast<uint64_t>(Load<int64_t>(data)), Load<uint64_t>(data + 8)};
+        uint64_t const words[2] = {static_cast<uint64_t>(LoadNative<int64_t>(data)), LoadNative<uint64_t>(data + 8)};
         m_endianizer.Write16ByteVal(words, room);
     }
 }
@@ -465,7 +456,7 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
         return ext * cl.components;
     case Layout::kString: {
         if (p) {
-            auto const h = Load<LStrHandle>(p);
+            auto const h = LoadNative<LStrHandle>(p);
             return 4 + (h && *h ? (*h)->cnt : 0);
         }
         int32_t const w = TDRStringBase(td.GetTDImpPtr(), 1).GetSizeField();
@@ -473,12 +464,12 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
     }
     case Layout::kSubString: {
         if (p)
-            return 4 + Load<int32_t>(p + sizeof(void*));
+            return 4 + LoadNative<int32_t>(p + sizeof(void*));
         int32_t const w = TDRStringBase(td.GetTDImpPtr(), 1).GetSizeField();
         return w < -1 ? 4 + (w & 0x7FFFFFFF) : 4;
     }
     case Layout::kPath:
-        return p ? static_cast<int32_t>(WriteFlatPath(Load<Path_t**>(p), nullptr, &m_endianizer)) : 12;
+        return p ? static_cast<int32_t>(WriteFlatPath(LoadNative<Path_t**>(p), nullptr, &m_endianizer)) : 12;
     case Layout::kArray:
         return ArrayFlatSize(td, data);
     case Layout::kCluster: {
@@ -502,7 +493,7 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
         return sum;
     }
     case Layout::kMeasure:
-        return IsBuiltTimestamp(td) ? kTimestampSize : FlatSize(CarriedCluster(td), data);
+        return IsBuiltLayoutTimestamp(td) ? kTimestampSize : FlatSize(CarriedCluster(td), data);
     case Layout::kVariant:
         return m_version <= kLastZeroVariantVersion ? 16 : 8;
     case Layout::kRefnum:
@@ -556,7 +547,7 @@ int32_t ZBDataWriter::ArrayFlatSize(TDR const& td, void const* datum) {
         for (int32_t i = 0; i < dims; ++i)
             sizes[static_cast<size_t>(i)] = pairs[2 * i];
     } else {
-        h = Load<DSHandle>(p);
+        h = LoadNative<DSHandle>(p);
         if (!h || !*h)
             return static_cast<int32_t>(total);
         for (int32_t i = 0; i < dims; ++i)
@@ -578,7 +569,7 @@ int32_t ZBDataWriter::ArrayFlatSize(TDR const& td, void const* datum) {
         } else {
             // Walk the strides of the view.
             std::vector<int32_t> index(static_cast<size_t>(dims), 0);
-            auto const base = Load<uint8_t const*>(p);
+            auto const base = LoadNative<uint8_t const*>(p);
             for (int32_t i = 0; i < n && !m_error; ++i) {
                 int64_t offset = 0;
                 for (int32_t d = 0; d < dims; ++d)
