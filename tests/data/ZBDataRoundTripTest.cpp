@@ -11,9 +11,9 @@
 #include "data/ZBDataWriter.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
-#include "support/DataServicesScope.h"
 #include "data/TDParts.h"
 #include "support/DataTestSupport.h"
+#include "support/KeptHandlesTest.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/TDDataReader.h"
 
@@ -33,20 +33,7 @@ Bytes Written(TDR const& td, void const* datum, uint32_t version, Endianizer con
     return h ? Bytes(*h, *h + DSGetHandleSize(h)) : Bytes();
 }
 
-class ZBDataRoundTripTest : public ::testing::Test {
-protected:
-    ~ZBDataRoundTripTest() override {
-        for (DSHandle h : m_handles)
-            DSDisposeHandle(h);
-    }
-    DSHandle Keep(DSHandle h) {
-        m_handles.push_back(h);
-        return h;
-    }
-
-    DataServicesScope m_scope;
-    std::vector<DSHandle> m_handles;
-};
+using ZBDataRoundTripTest = KeptHandlesTest;
 
 TEST_F(ZBDataRoundTripTest, EveryLayoutBoundary) {
     std::vector<uint8_t> bools(2 * 20);

@@ -9,8 +9,8 @@
 #include "data/ZBDataWriter.h"
 #include "manager/memory/OutputBuf.h"
 #include "support/CapturedReports.h"
-#include "support/DataServicesScope.h"
 #include "support/DataTestSupport.h"
+#include "support/KeptHandlesTest.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
 namespace {
@@ -66,20 +66,9 @@ Flattened Flatten(TDR const& td, void const* data, uint32_t version = gZBVersion
     return out;
 }
 
-class ZBDataWriterTest : public ::testing::Test {
+class ZBDataWriterTest : public KeptHandlesTest {
 protected:
-    ~ZBDataWriterTest() override {
-        for (DSHandle h : m_handles)
-            DSDisposeHandle(h);
-    }
-    DSHandle Keep(DSHandle h) {
-        m_handles.push_back(h);
-        return h;
-    }
-
-    DataServicesScope m_scope;
     CapturedReports m_reports;
-    std::vector<DSHandle> m_handles;
 };
 
 TEST(FlattenVersionTest, FlagsInTheirFixedOrder) {
