@@ -2,6 +2,7 @@
 // its sizes; and the version words chosen from compatibility flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "support/CapturedReports.h"
 #include "support/DataTestSupport.h"
 #include "support/KeptHandlesTest.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
 namespace {
@@ -290,6 +292,48 @@ TEST_F(ZBDataWriterTest, SizesWithoutADatum) {
         PreflightOutputBuf measure;
         ZBDataWriter sizer(&measure, c.version, 0, kBigEndianizer);
         EXPECT_EQ(sizer.FlatSize(TD(c.td), nullptr), c.size) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A view over a 3 x 4 Int32 matrix: the sizes, then the elements in row
+// order, whether the view is one packed run or strided.
+TEST_F(ZBDataWriterTest, SubArrayViews) {
+    TDRArray const matrix(TD(Array({-1, -1}, I32())).GetTDImpPtr(), 1);
+    TDR const view = matrix.AsSubArray();
+    ASSERT_FALSE(view.IsEmpty());
+    std::vector<int32_t> values(12);
+    for (int32_t i = 0; i < 12; ++i)
+        values[static_cast<size_t>(i)] = i;
+    struct Case {
+        char const* what;
+        std::vector<int32_t> pairs;
+        Bytes bytes;
+    } const cases[] = {
+        {"packed rows", {2, 16, 4, 4}, Hex("00000002 00000004 00000000 00000001 00000002 00000003 00000004 00000005 "
+                                           "00000006 00000007")},
+        {"every other column", {2, 16, 2, 8}, Hex("00000002 00000002 00000000 00000002 00000004 00000006")},
+        {"empty", {0, 16, 4, 4}, Hex("00000000 00000004")},
+    };
+    for (Case const& c : cases) {
+        Datum datum(sizeof(void*) + 16);
+        datum.At<void const*>(0, values.data());
+        for (size_t i = 0; i < 4; ++i)
+            datum.At<int32_t>(sizeof(void*) + 4 * i, c.pairs[i]);
+        for (Endianizer const* order : {static_cast<Endianizer const*>(&kBigEndianizer),
+                                        static_cast<Endianizer const*>(&kLittleEndianizer)}) {
+            Flattened const f = Flatten(view, datum.Data(), gZBVersion, *order);
+            Bytes expected = c.bytes;
+            if (order == &kLittleEndianizer)
+                for (size_t i = 0; i + 4 <= expected.size(); i += 4)
+                    std::reverse(expected.begin() + static_cast<long>(i), expected.begin() + static_cast<long>(i) + 4);
+            EXPECT_EQ(f.err, mgNoErr) << c.what;
+            EXPECT_EQ(f.bytes, expected) << c.what;
+            EXPECT_EQ(f.flatSize, static_cast<int32_t>(expected.size())) << c.what;
+        }
     }
 }
 
