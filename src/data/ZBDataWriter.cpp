@@ -206,8 +206,10 @@ void ZBDataWriter::WriteData(TDR const& td, void const* data, int32_t count) {
         uint32_t const values = n * static_cast<uint32_t>(cl.components);
         uint32_t const ext = m_endianizer.SizeOfExt();
         uint8_t* room = Request(values * ext);
-        for (uint32_t i = 0; room && i < values; ++i, room += ext)
-            m_endianizer.WriteExtVal(reinterpret_cast<double const*>(p + i * sizeof(double)), room);
+        for (uint32_t i = 0; room && i < values; ++i, room += ext) {
+            double const v = LoadNative<double>(p + i * sizeof(double));
+            m_endianizer.WriteExtVal(&v, room);
+        }
         break;
     }
     case Layout::kBool:
