@@ -410,6 +410,15 @@ void ZBDataWriter::WriteSubArray(int32_t dims, TDR const& elt, uint8_t const* da
         WriteSubArrayRegion(elt, LoadNative<uint8_t const*>(datum), pairs, dims);
 }
 
+int64_t ZBDataWriter::SubArrayRegionSize(TDR const& elt, uint8_t const* at, int32_t const* pairs, int32_t k) {
+    if (k == 0)
+        return FlatSize(elt, at);
+    int64_t sum = 0;
+    for (int32_t i = 0; i < pairs[0] && !m_error; ++i, at += pairs[1])
+        sum += SubArrayRegionSize(elt, at, pairs + 2, k - 1);
+    return sum;
+}
+
 void ZBDataWriter::WriteSubArrayRegion(TDR const& elt, uint8_t const* at, int32_t const* pairs, int32_t k) {
     if (k == 0) {
         WriteData(elt, at, 1);
@@ -556,10 +565,9 @@ int32_t ZBDataWriter::ArrayFlatSize(TDR const& td, void const* datum) {
             sizes[static_cast<size_t>(i)] = BlockSize(h, i);
     }
     bool const packed = !sub && elt.IsBool() && IsOldBoolean();
-    std::vector<int32_t> counted = sizes;
-    if (packed && dims > 0)
-        counted.back() = (counted.back() + 15) / 16;
-    int32_t const n = NArrayElts(dims, counted.data());
+    // Packed Booleans count their words, each row of the last dimension
+    // rounded up to whole words.
+    int32_t const n = packed ? NPackedBoolArrayWords(dims, sizes.data()) : NArrayElts(dims, sizes.data());
     if (n >= 0) {
         if (packed || IsFixedSizeTD(elt)) {
             total += static_cast<int64_t>(n) * FlatSize(elt, nullptr);
@@ -569,20 +577,7 @@ int32_t ZBDataWriter::ArrayFlatSize(TDR const& td, void const* datum) {
             for (int32_t i = 0; i < n && !m_error; ++i)
                 total += FlatSize(elt, elts + static_cast<int64_t>(i) * layout.e);
         } else {
-            // Walk the strides of the view.
-            std::vector<int32_t> index(static_cast<size_t>(dims), 0);
-            auto const base = LoadNative<uint8_t const*>(p);
-            for (int32_t i = 0; i < n && !m_error; ++i) {
-                int64_t offset = 0;
-                for (int32_t d = 0; d < dims; ++d)
-                    offset += static_cast<int64_t>(index[static_cast<size_t>(d)]) * pairs[2 * d + 1];
-                total += FlatSize(elt, base + offset);
-                for (int32_t d = dims - 1; d >= 0; --d) {
-                    if (++index[static_cast<size_t>(d)] < sizes[static_cast<size_t>(d)])
-                        break;
-                    index[static_cast<size_t>(d)] = 0;
-                }
-            }
+            total += SubArrayRegionSize(elt, LoadNative<uint8_t const*>(p), pairs, dims);
         }
     }
     if (n < 0 || total > INT32_MAX) {

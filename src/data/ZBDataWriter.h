@@ -45,6 +45,7 @@ private:
     void WriteArray(TDR const& td, void const* datum);
     void WriteSubArray(int32_t dims, TDR const& elt, uint8_t const* datum);
     void WriteSubArrayRegion(TDR const& elt, uint8_t const* at, int32_t const* pairs, int32_t k);
+    int64_t SubArrayRegionSize(TDR const& elt, uint8_t const* at, int32_t const* pairs, int32_t k);
     void WritePackedBooleans(uint8_t const* elts, int32_t count, int32_t last, int32_t words);
     void WriteTimestamps(uint8_t const* data, int32_t count);
     void WriteRefnums(TDR const& td, uint8_t const* data, int32_t count);
