@@ -3,17 +3,20 @@
 // must answer the walks and comparisons and the flat walkers on its bytes,
 // write a flat form that reads back as the same interned descriptor, and
 // save and read back as itself; read as a private descriptor it checks in as
-// the same one. Array kinds give each other back.
+// the same one. Array kinds give each other back. The notation printer
+// writes it, in lines that join back into its text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "FlatTDWalks.h"
 #include "FuzzSupport.h"
 #include "RIDoFuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
+#include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
@@ -115,6 +118,14 @@ void ArrayKindQueries(TDR const& td) {
         Check(CmpTDs(v.AsArray().AsSubArray().GetTDImpPtr().get(), v.GetTDImpPtr().get(), 0) == 0);
 }
 
+void Notation(TDR const& td) {
+    TDNotationPrinter const printer(td);
+    std::string joined;
+    for (std::string const& line : printer.Lines(40))
+        joined += joined.empty() ? line : " " + line.substr(1);
+    Check(!printer.Text().empty() && joined == printer.Text());
+}
+
 void FlatRoundTrip(TDR const& td) {
     uint8_t* written = td.NewFlatTD(0);
     if (!written) {
@@ -174,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     ClusterQueries(td);
     ArrayQueries(td);
     ArrayKindQueries(td);
+    Notation(td);
     FlatRoundTrip(td);
     SavedRoundTrip(td);
     return 0;

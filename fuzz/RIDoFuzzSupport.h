@@ -7,6 +7,7 @@
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/refnum/TDAutoRIDo.h"
+#include "typedesc/refnum/TDIVIOMId.h"
 #include "typedesc/refnum/TDRefnumImp.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
@@ -19,19 +20,29 @@ inline bool LacksSessionName(TDOMIdImp const& id) {
            (id.IsUserDefinedRIDo() && !static_cast<TDUserDefinedRIDoImp const&>(id).HasUserDefinedKind());
 }
 
+inline bool HasAbsentSessionName(TDOMIdImp const& id);
+
 // Marks *context when the descriptor is a refnum whose identity lacks a name.
 inline int32_t MarkAbsentSessionName(TDImp* td, void* context) {
     TDRefnumImp const* const refnum = AsRefnumImp(td);
     TDOMIdImpPtr const rido = refnum ? refnum->GetRIDo() : TDOMIdImpPtr();
-    if (rido && LacksSessionName(*rido))
+    if (rido && HasAbsentSessionName(*rido))
         *static_cast<bool*>(context) = true;
     return 0;
 }
 
-// The identity, or a refnum in the types it holds at any depth, lacks one.
+// The identity, a refnum in the types it holds at any depth, or an identity
+// in its IVI records, lacks one.
 inline bool HasAbsentSessionName(TDOMIdImp const& id) {
     bool found = LacksSessionName(id);
     const_cast<TDOMIdImp&>(id).Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
+    if (id.IsIVIOMId()) {
+        auto const& ivi = static_cast<TDIVIOMIdImp const&>(id);
+        for (uint32_t i = 0; !found && i < ivi.GetSubTypeCount(); ++i) {
+            TDIVISubTypeImpPtr const record = ivi.GetSubType(i);
+            found = record && record->GetRIDoImpPtr() && HasAbsentSessionName(*record->GetRIDoImpPtr());
+        }
+    }
     return found;
 }
 

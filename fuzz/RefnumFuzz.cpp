@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as flat identities, saved identities and flat refnum
 // descriptors through the bounded entry points. The first byte picks what is
-// read and the version (the older forms convert through the type mutation's
-// stand-in and the object manager's sizing). What is read must write a flat
+// read and the version (the older forms convert through the type mutation
+// and the object ids' sizing). What is read must write a flat
 // or saved form that reads back as the same interned object (the saved form
 // of one holding measurement data as one of its kind, that of an automation
 // identity claiming no GUIDs without its words), and a refnum

@@ -2,7 +2,8 @@
 // every basic and container kind (nested containers, void placeholders, the
 // skipped small word, indices around 32767), of object references (strict
 // types, class names, both forms, reversed type codes) and of I/O and
-// user-defined identities (names absent, empty and of 255 bytes), old forms
+// user-defined identities (names absent, empty and of 255 bytes), of IVI
+// identities (both layouts, records nesting identities), old forms
 // that convert or repair, refnum descriptors of every simple, container,
 // object-reference and user-defined kind plain, named and behind typedefs,
 // written by the engine, for the refnum target and the flat-descriptor and
@@ -19,6 +20,7 @@
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -106,6 +108,28 @@ std::vector<TDROMId> SessionRIDos() {
     return out;
 }
 
+// IVI identities: without records, with records of basic, I/O and nested
+// IVI identities, without class, and one of a class that only the older
+// layout holds.
+std::vector<TDROMId> IVIRIDos() {
+    auto withRecords = [](char const* ioClass, std::vector<TDROMId> const& ridos) {
+        TDWIVIOMId id(ioClass);
+        int16_t code = -1;
+        for (TDROMId const& rido : ridos)
+            id.AddSubType(TDRIVISubTypeConst(code++, rido));
+        return TDRIVIOMId(id);
+    };
+    TDRIVIOMId const inner = withRecords("Scope", {TDRBasicRIDo(5u), TDRIOOMId(14, "Instr")});
+    std::string const older(200, '\xF0');
+    std::vector<TDROMId> out;
+    out.push_back(TDRIVIOMId("IVI"));
+    out.push_back(inner);
+    out.push_back(withRecords("IVI", {inner, TDRBasicRIDo(4u), inner}));
+    out.push_back(TDRIVIOMId(TDWIVIOMId(TDIVIOMIdImp::New(nullptr))));
+    out.push_back(TDRIVIOMId(older.c_str()));
+    return out;
+}
+
 // Per element of tag refnum data: the byte count and the name.
 Bytes TagName(std::string const& name, uint32_t claimed) {
     return Concat({flat::U32(claimed), Bytes(name.begin(), name.end())});
@@ -170,9 +194,16 @@ std::vector<TDR> Refnums() {
     out.push_back(TDRUserDefinedTagFlattenRefnum());
     out.push_back(TDRSamplixRefnum("Channel"));
     out.push_back(TDRRefnum(TDRUserDefinedRIDo(20, nullptr, nullptr)));
+    out.push_back(TDRPictraRefnum());
+    out.push_back(TDRVisaRefnum("Generic Event"));
+    out.push_back(TDRIVIRefnum());
+    for (TDROMId const& id : IVIRIDos())
+        out.push_back(TDRRefnum(id));
     for (Bytes const& f : {Typedef(Refnum(5), 9, "tcp.ctl"), Named(Typedef(Typedef(Refnum(0), 1, "a.ctl"), 2, "b.ctl"), "r"),
                            Cluster({Refnum(4), Named(Refnum(34), "file")}), Typedef(Refnum(18, I32()), 3, "q.ctl"),
-                           Named(Refnum(17, {0x00, 0x02, 0x00, 0x04, 0x00, 0x03}), "n")}) {
+                           Named(Refnum(17, {0x00, 0x02, 0x00, 0x04, 0x00, 0x03}), "n"),
+                           Named(Refnum(15, {0x05, 0x03, 'I', 'V', 'I', 0x00, 0x00}), "ivi"),
+                           Typedef(Refnum(14, {0x05, 'I', 'n', 's', 't', 'r'}), 4, "visa.ctl")}) {
         TDR const td = FromFlat(f);
         if (!td.IsEmpty())
             out.push_back(td);
@@ -302,6 +333,8 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
     std::vector<TDROMId> objects = ZBObjRIDos();
     for (TDROMId const& id : SessionRIDos())
         objects.push_back(id);
+    for (TDROMId const& id : IVIRIDos())
+        objects.push_back(id);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         std::string const name = "object" + std::to_string(i);
         corpus.Add("RefnumFuzz", name + "-flat", {Selector(kFlatRIDo, kCurrent)}, FlatOfRIDo(objects[i], 0));
@@ -335,6 +368,9 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
         corpus.Add("RefnumFuzz", "old-ivi-" + std::to_string(what), {Selector(what, kOld)}, oldIVI);
         corpus.Add("RefnumFuzz", "visa-current-" + std::to_string(what), {Selector(what, kFormVersion)}, oldVisa);
     }
+    // IVI parts in the older layout, the class at 2 or at 3.
+    corpus.Add("RefnumFuzz", "ivi-older", {Selector(kFlatRIDo, kCurrent)}, {0, 15, 3, 'I', 'V', 'I'});
+    corpus.Add("RefnumFuzz", "ivi-older-at-3", {Selector(kFlatRIDo, kCurrent)}, {0, 15, 0, 2, 'A', 'b'});
     corpus.Add("RefnumFuzz", "swapped-flags", {Selector(kFlatRIDo, kSwappedFlags)}, {0, 8, 0, 1, 0x05, 0x00});
     corpus.Add("RefnumFuzz", "version-zero", {Selector(kFlatRIDo, kZero)}, {0, 16});
     // Refnum descriptors as the engine writes them, with cookie data after them.

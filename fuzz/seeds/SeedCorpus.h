@@ -71,3 +71,6 @@ void WriteTextSeeds(SeedCorpus& corpus);
 void WriteBufferSeeds(SeedCorpus& corpus);
 void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
+void WriteTypeMutationSeeds(SeedCorpus& corpus);
+void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
+void WriteTDNotationSeeds(SeedCorpus& corpus);

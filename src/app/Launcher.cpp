@@ -21,6 +21,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 #include "server/VIServerRefs.h"
+#include "server/ZBObjClassIDMap.h"
 #include "server/ZBObjClassTable.h"
 
 #include <cstdarg>
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
                          InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
-                         InstallDotNetTDServices, InstallAutoRIDoServices})
+                         InstallDotNetTDServices, InstallAutoRIDoServices, InstallClassIDMapServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

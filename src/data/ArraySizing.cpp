@@ -2,6 +2,7 @@
 
 #include "data/DataSize.h"
 #include "data/DataSources.h"
+#include "data/FlatTDForms.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
@@ -24,22 +25,6 @@ uint8_t* EltAt(DSHandle h, int32_t header, int32_t eltSize, int32_t i) {
 void DeflateElts(TDR const& elt, DSHandle h, int32_t header, int32_t eltSize, int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i)
         elt.DeflateData(EltAt(h, header, eltSize, i), 1);
-}
-
-TDR EntryTD(DSTM const* map, int32_t entry) {
-    if (!map || entry < 0)
-        return TDR();
-    return map->GetEntry(static_cast<uint32_t>(entry)).GetTD();
-}
-
-// The descriptor flat at offset off of the block of a handle.
-TDR TDRFromFlatHandle(DSHandle flat, int32_t off) {
-    if (!flat || !*flat || off < 0)
-        return TDR();
-    int32_t const size = DSGetHandleSize(flat);
-    if (off >= size)
-        return TDR();
-    return TDRFromFlatTD(TDIter(*flat + off, static_cast<uint32_t>(size - off)), 0, kFlatTDCurrentVersion);
 }
 
 // The numeric descriptor of a type code, as the built-in table holds it.
@@ -138,7 +123,7 @@ MgErr SetArraySizeAndDim(TDR const& elt, DSHandle* h, int32_t n) {
 }
 
 MgErr SetArraySizeDSTM(DSTM const* map, int32_t entry, int32_t dims, DSHandle* h, int32_t n) {
-    return SetArraySizeFromTDR(EntryTD(map, entry), dims, h, n);
+    return SetArraySizeFromTDR(DSTMEntryTD(map, entry), dims, h, n);
 }
 
 MgErr SetArraySzAndInflateNewEltTDR(TDR const& elt, int32_t eltSize, int32_t dims, DSHandle* h, int32_t n) {
@@ -169,7 +154,7 @@ MgErr SetArraySzAndInflateNewEltTDR(TDR const& elt, int32_t eltSize, int32_t dim
 }
 
 MgErr SetArraySzAndInflateNewEltDSTM(DSTM const* map, int32_t entry, int32_t dims, DSHandle* h, int32_t n) {
-    TDR const elt = EntryTD(map, entry);
+    TDR const elt = DSTMEntryTD(map, entry);
     return SetArraySzAndInflateNewEltTDR(elt, elt.DataSizeCore(0), dims, h, n);
 }
 
@@ -198,7 +183,7 @@ MgErr ArrayResizeTDR(TDR const& elt, int32_t dims, DSHandle* h, DSHandle shape) 
 }
 
 MgErr ArrayResizeDSTM(DSTM const* map, int32_t entry, int32_t dims, DSHandle* h, DSHandle shape) {
-    return ArrayResizeTDR(EntryTD(map, entry), dims, h, shape);
+    return ArrayResizeTDR(DSTMEntryTD(map, entry), dims, h, shape);
 }
 
 MgErr VectorResizeTDR(TDR const& elt, DSHandle* h, DSHandle src) {
@@ -206,7 +191,7 @@ MgErr VectorResizeTDR(TDR const& elt, DSHandle* h, DSHandle src) {
 }
 
 MgErr VectorResizeRT(DSTM const* map, int32_t entry, DSHandle* h, DSHandle src) {
-    return VectorResizeTDR(EntryTD(map, entry), h, src);
+    return VectorResizeTDR(DSTMEntryTD(map, entry), h, src);
 }
 
 bool ContainsBoundedOrFixedTDR(TDR const& td) {

@@ -68,16 +68,8 @@ using EltCompare = int32_t (*)(TDR const&, void const*, void const*);
 int32_t CompareElts(TDR const& td, void const* a, void const* b, int32_t count, bool repeated, EltCompare cmp) {
     auto const* pa = static_cast<uint8_t const*>(a);
     auto const* pb = static_cast<uint8_t const*>(b);
-    TDR const single = repeated ? EltOf(td) : TDR();
-    int32_t offset = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        TDR const elt = repeated ? single : EltAt(td, i);
-        offset = elt.AlignDatumCore(offset, 0);
-        if (int32_t r = cmp(elt, pa + offset, pb + offset))
-            return r;
-        offset += elt.DataSizeCore(0);
-    }
-    return 0;
+    return VisitElts(td, count, repeated,
+                     [&](TDR const& elt, int32_t offset) { return cmp(elt, pa + offset, pb + offset); });
 }
 
 // The data of a type without handles, as the target compares their bytes.

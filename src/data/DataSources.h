@@ -5,3 +5,7 @@
 inline constexpr char kDataTypeSource[] = "data/datatype";
 // Array sizing and data comparison.
 inline constexpr char kDataSuppSource[] = "data/datasupp";
+// Default data, copies and resets.
+inline constexpr char kDataSource[] = "data/data";
+// The variant object.
+inline constexpr char kZbVariantSource[] = "data/ZbVariant";

@@ -1,13 +1,20 @@
 #include "data/DataTDServices.h"
 
 #include "data/ArraySizing.h"
+#include "data/ArrayTransforms.h"
+#include "data/CopyData.h"
 #include "data/DataSize.h"
+#include "data/DefaultData.h"
 #include "data/FlatResize.h"
+#include "data/LockFlat.h"
 #include "data/MDTBuiltIn.h"
+#include "data/MDTRegistry.h"
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
+#include "data/StringReplace.h"
 #include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "typedesc/container/TDArrayData.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -18,6 +25,14 @@ MgErr InflateDefMeasureDataOf(MDTBuiltIn const* cls, void* data, int32_t mode, T
 
 int32_t DataShapeOf(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried) {
     return cls ? cls->DataShape(shape, carried) : 0;
+}
+
+TDImpPtr VariantTypeOf(ZbVariant const* variant) {
+    return variant ? variant->GetType().GetTDImpPtr() : TDImpPtr();
+}
+
+MgErr SetVariantTypeOf(ZbVariant* variant, TDR const& type) {
+    return variant ? variant->SetContents(nullptr, type, 1, 0, 0) : mgArgErr;
 }
 
 }  // namespace
@@ -37,6 +52,9 @@ void InstallDataTDServices() {
     services.getVariantData = GetZbVariantData;
     services.variantReleaseContents = ZbVariantReleaseContents;
     services.variantByteSize = ZbVariantByteSize;
+    services.storeIntoVariant = StoreIntoZbVariant;
+    services.variantType = VariantTypeOf;
+    services.setVariantType = SetVariantTypeOf;
     services.measureDataClass = MDTClassFromFlavor;
     services.inflateDefMeasureData = InflateDefMeasureDataOf;
     services.measureDataShape = DataShapeOf;
@@ -48,7 +66,8 @@ void InstallDataTDServices() {
 
 MgErr InstallDataGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_DATA_SLOT(516, AlignDatum),       ZB_DATA_SLOT(522, FlatArrayResize),
+        ZB_DATA_SLOT(506, LockFlat),         ZB_DATA_SLOT(507, UnlockUnflat),
+        ZB_DATA_SLOT(508, CountDSHandles_Old), ZB_DATA_SLOT(516, AlignDatum),       ZB_DATA_SLOT(522, FlatArrayResize),
         ZB_DATA_SLOT(523, FlatVectorResize), ZB_DATA_SLOT(524, FlatHandleResize),
         ZB_DATA_SLOT(525, ArrayResizeDSTM),  ZB_DATA_SLOT(526, VectorResizeRT),
         ZB_DATA_SLOT(527, SetArraySizeDSTM), ZB_DATA_SLOT(539, CopyLStr),
@@ -56,6 +75,15 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(544, CopyBndFixString), ZB_DATA_SLOT(545, CopySBndFixString),
         ZB_DATA_SLOT(564, NArrayElts),       ZB_DATA_SLOT(565, NSubArrayElts),
         ZB_DATA_SLOT(699, SetArraySzAndInflateNewEltDSTM),
+        ZB_DATA_SLOT(482, ResetToDefaultDataRT),       ZB_DATA_SLOT(528, DeflateDataWithStandardTop),
+        ZB_DATA_SLOT(529, DeflateData_Old),            ZB_DATA_SLOT(530, DeflateSubData_OldDSTM),
+        ZB_DATA_SLOT(531, InflateDefData_Old),         ZB_DATA_SLOT(537, CopyData2HO),
+        ZB_DATA_SLOT(538, CopyData2DSTM),              ZB_DATA_SLOT(542, CopyFlatArray),
+        ZB_DATA_SLOT(543, CopyFlatPreallocArray),      ZB_DATA_SLOT(623, InflateDefDataForCIN),
+        ZB_DATA_SLOT(624, InflateDefDataForCINDSTM),
+        ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
+        ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
+        ZB_DATA_SLOT(601, ReplaceSubString),           ZB_DATA_SLOT(602, SearchReplaceString),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

@@ -1,41 +1,103 @@
 // The measurement-data classes: one per flavor of measurement data, which
-// gives that kind's default value, data shape and conversions. The classes'
-// own behaviour is not built yet; each stands in over the carried cluster
-// its descriptor hands it, touching no byte beyond that cluster's data size.
+// answers type questions about the flavor and gives its default value,
+// default test and copies. Every operation on a datum is handed the carried
+// cluster of the datum's descriptor, which lays the datum out: the class's
+// own steps run when that cluster has the layout of the flavor's own
+// cluster; otherwise the carried cluster's generic operation runs, and
+// field-wise steps touch only fields at the same position with the same type.
 #pragma once
 
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
+#include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/TD.h"
-
-class TDR;
+#include "typedesc/core/TDHandles.h"
 
 class MDTBuiltIn {
 public:
-    MDTBuiltIn(int32_t flavor, char const* name) : m_flavor(flavor), m_name(name) {}
+    MDTBuiltIn(int32_t flavor, TDR const& type, TDRArray const& array, char const* tag);
     virtual ~MDTBuiltIn() = default;
     MDTBuiltIn(MDTBuiltIn const&) = delete;
     MDTBuiltIn& operator=(MDTBuiltIn const&) = delete;
 
+    int32_t Flavor() const { return m_flavor; }
     int32_t GetFlavor() const { return m_flavor; }
-    char const* GetName() const { return m_name; }
+    char const* GetTag() const { return m_tag; }
+    char const* GetName() const { return m_tag; }
+    TDR const& GetTDR() const { return m_type; }
+    TDRArray const& GetTDRArray() const { return m_array; }
+    TDRCluster const& GetMDTCluster() const { return m_cluster; }
 
-    // The default value of the kind into data laid out by carried (mode 0:
-    // data uninitialised). Here: the carried cluster's default data.
+    // The default value into data laid out by carried: the carried
+    // cluster's default data (mode 0: data uninitialised).
     virtual MgErr InflateDefMeasureData(unsigned char* data, int32_t mode, TDR const& carried) const;
-    // The shape of the kind's values, laid out by the carried cluster. Here:
-    // the carried cluster's.
+    // 1 when the datum laid out by carried is the flavor's default value.
+    virtual int32_t IsDefaultMeasureData(void const* data, TDR const& carried) const;
+    // 1; the carried cluster's shape when it is laid out otherwise.
     virtual int32_t DataShape(ShapeType shape, TDR const& carried) const;
+    virtual int32_t ContainsUnordered() const { return 1; }
+    // Whether field i is hidden from the user.
+    virtual bool IsPrivateField(int32_t) const { return false; }
+    // The sample array "Y" and its element type; null descriptors here.
+    virtual TDR GetWaveformWaveTD() const { return TDR(); }
+    virtual TDR GetYArrayType() const { return TDR(); }
+
+protected:
+    // Whether carried lays data out as the flavor's own cluster.
+    bool HasOwnLayout(TDR const& carried) const;
+    // The offset in a datum laid out by carried of field i when it has the
+    // type of the own cluster's field i; -1 otherwise.
+    int32_t SharedFieldOffset(TDR const& carried, int32_t i) const;
 
 private:
     int32_t m_flavor;
-    char const* m_name;
+    TDR m_type;
+    TDRArray m_array;
+    TDRCluster m_cluster;
+    char const* m_tag;
 };
 
-// The class of a flavor: null for flavor 4, and, reported ("Bad flavor "),
-// for one outside 1 to 20.
-MDTBuiltIn* MDTClassFromFlavor(int32_t flavor);
+// Waveforms: the default has dt 1.0; the default test goes field by field.
+class MDTWaveform : public MDTBuiltIn {
+public:
+    using MDTBuiltIn::MDTBuiltIn;
+    MgErr InflateDefMeasureData(unsigned char* data, int32_t mode, TDR const& carried) const override;
+    int32_t IsDefaultMeasureData(void const* data, TDR const& carried) const override;
+    TDR GetWaveformWaveTD() const override;
+    TDR GetYArrayType() const override;
+};
+
+class MDTAnalogWaveform final : public MDTWaveform {
+public:
+    using MDTWaveform::MDTWaveform;
+    bool IsPrivateField(int32_t i) const override { return i == 3; }
+};
+
+class MDTTimestamp final : public MDTBuiltIn {
+public:
+    using MDTBuiltIn::MDTBuiltIn;
+    int32_t DataShape(ShapeType shape, TDR const& carried) const override;
+    int32_t ContainsUnordered() const override { return 0; }
+};
+
+class MDTDigitalTable final : public MDTBuiltIn {
+public:
+    using MDTBuiltIn::MDTBuiltIn;
+};
+
+class MDTDigitalWaveform final : public MDTBuiltIn {
+public:
+    using MDTBuiltIn::MDTBuiltIn;
+    bool IsPrivateField(int32_t i) const override { return i == 3; }
+    TDR GetWaveformWaveTD() const override;
+};
+
+class MDTRapidelDynamic final : public MDTBuiltIn {
+public:
+    using MDTBuiltIn::MDTBuiltIn;
+};
 
 // Copies a datum of srcFlavor laid out by srcCarried into one of dstFlavor
 // laid out by dstCarried. A negative flavor is reported ("Outdated

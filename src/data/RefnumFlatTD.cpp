@@ -1,16 +1,13 @@
 #include "data/RefnumFlatTD.h"
 
 #include "manager/numeric/ByteOrder.h"
+#include "typedesc/core/FlatRIDoSize.h"
 #include "typedesc/core/FlatTD.h"
 
 namespace {
 
 constexpr uint8_t kRefnumCode = 0x70;
 constexpr uint32_t kKindAt = 4;
-
-bool IsUserDefinedRIDoKind(int32_t kind) {
-    return kind == 20 || kind == 21 || kind == 29 || kind == 2000;
-}
 
 }  // namespace
 

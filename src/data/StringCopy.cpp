@@ -1,5 +1,6 @@
 #include "data/StringCopy.h"
 
+#include "data/DataSources.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
@@ -8,7 +9,7 @@ static const char _rcsid_[] = "";
 
 namespace {
 
-constexpr char kModule[] = "data/StringCopy";
+constexpr char const* kModule = kDataSource;
 constexpr int32_t kLStrHeader = static_cast<int32_t>(sizeof(int32_t));
 constexpr uint32_t kCapacityMask = 0x7FFFFFFF;
 
@@ -60,13 +61,13 @@ int32_t Min(int32_t a, int32_t b) {
     return a < b ? a : b;
 }
 
-}  // namespace
-
-extern "C" MgErr CopyLStr(LStrHandle src, LStrHandle* dst) {
+// The copy of src into *dst; an empty source leaves a null *dst null unless
+// allocateEmpty.
+MgErr CopyText(LStrHandle src, LStrHandle* dst, bool allocateEmpty) {
     if (!dst)
         return mgArgErr;
     int32_t const n = LHStrLen(src);
-    if (!*dst && n == 0)
+    if (!*dst && n == 0 && !allocateEmpty)
         return mgNoErr;
     if (MgErr err = SizeFor(dst, n))
         return err;
@@ -74,6 +75,16 @@ extern "C" MgErr CopyLStr(LStrHandle src, LStrHandle* dst) {
         MoveBlock(LStrBuf(*src), LStrBuf(**dst), static_cast<uint32_t>(n));
     (**dst)->cnt = n;
     return mgNoErr;
+}
+
+}  // namespace
+
+extern "C" MgErr CopyLStr(LStrHandle src, LStrHandle* dst) {
+    return CopyText(src, dst, false);
+}
+
+extern "C" MgErr CopyString(LStrHandle src, LStrHandle* dst) {
+    return CopyText(src, dst, true);
 }
 
 extern "C" MgErr CopySString(SubStringRec const* src, LStrHandle* dst) {

@@ -16,6 +16,8 @@ extern "C" {
 // 1 for a null dst. An empty source leaves a null *dst null; otherwise *dst
 // is allocated or resized to count + 4 bytes and receives the text.
 MgErr CopyLStr(LStrHandle src, LStrHandle* dst);
+// The same, but an empty source gives a null *dst a 4-byte empty string.
+MgErr CopyString(LStrHandle src, LStrHandle* dst);
 // 1 for a null record or dst, or for a nonzero length without a pointer or
 // with a stride other than 1. A view into *dst's own text is moved to its
 // start.

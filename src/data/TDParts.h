@@ -27,6 +27,23 @@ inline int32_t RepeatCount(TDR const& block) {
     return eltSize > 0 ? block.DataSizeCore(0) / eltSize : 0;
 }
 
+// Calls visit(elt, offset) for each element of a cluster (or for count
+// repeats of one element) at its aligned offset, padding skipped, until one
+// answers nonzero: that answer, else 0.
+template <class Visit>
+int32_t VisitElts(TDR const& td, int32_t count, bool repeated, Visit visit) {
+    TDR const single = repeated ? EltOf(td) : TDR();
+    int32_t offset = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TDR const elt = repeated ? single : EltAt(td, i);
+        offset = elt.AlignDatumCore(offset, 0);
+        if (int32_t r = visit(elt, offset))
+            return r;
+        offset += elt.DataSizeCore(0);
+    }
+    return 0;
+}
+
 // The cluster that carries measurement data; empty for other kinds.
 inline TDR CarriedCluster(TDR const& td) {
     return TDRMeasureData(td.GetTDImpPtr(), 1).GetClusterTD();

@@ -1,13 +1,10 @@
 #include "data/TypeMutation.h"
 
-#include "manager/report/DebugStream.h"
+#include "data/RIDoMutation.h"
+#include "data/TypeMutationCore.h"
 #include "typedesc/core/TDServices.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
-
-constexpr char kModule[] = "data/typemutation";
 
 thread_local int32_t t_previousVersion = kTypeMutationCurrentVersion;
 
@@ -23,18 +20,14 @@ int32_t GetPreviousVersion() {
     return t_previousVersion;
 }
 
-MgErr MutateOM(unsigned char** flat, uint32_t* size, ZBContext*) {
-    if (!flat || !size)
-        return mgArgErr;
-    if (!*flat || !*size)
-        return mgNoErr;
-    DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
-        << "No new rido was built, yet no error was reported in MutateRIDoBefore80";
-    return bogusError;
+void ResetPreviousVersion() {
+    t_previousVersion = kTypeMutationCurrentVersion;
 }
 
 void InstallTypeMutationServices() {
     TDServices& services = GetTDServices();
     services.setPreviousVersion = SetPreviousVersion;
-    services.mutateOM = MutateOM;
+    services.mutateRIDoBefore80 = MutateRIDoBefore80;
+    services.oldFlatTDSizeChange = OldFlatTDSizeChange;
+    services.mutateOldFlatTD = MutateOldFlatTD;
 }

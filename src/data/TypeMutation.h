@@ -1,28 +1,32 @@
-// The version knowledge of flattened types and identities written by older
-// versions: the version of the data being converted, kept per thread, and the
-// conversion of older object identities, which is not built yet.
+// The version of the data being converted, kept per thread: loads and
+// conversions on different threads each set their own around their work.
 #pragma once
 
 #include <cstdint>
-
-#include "manager/report/MgErr.h"
-
-class ZBContext;
 
 // The current version, which the previous version starts as on every thread.
 inline constexpr int32_t kTypeMutationCurrentVersion = 0x08208002;
 
 // This thread's version of the data being converted: set returns the one it
-// replaces, for the caller to restore.
+// replaces, for the caller to restore; reset makes it the current version.
 int32_t SetPreviousVersion(int32_t version);
 int32_t GetPreviousVersion();
+void ResetPreviousVersion();
 
-// Brings the flat identity in the pointer block *flat of *size bytes from the
-// form of this thread's previous version to the current one; it may free the
-// block and store another with its size. 1 without flat or size; 0, with
-// nothing done, for an empty block. No conversion is built yet: any other
-// identity gives 42, reported.
-MgErr MutateOM(unsigned char** flat, uint32_t* size, ZBContext* context);
+// Sets this thread's previous version for a scope and restores the one it
+// replaced at its end.
+class PreviousVersionScope {
+public:
+    explicit PreviousVersionScope(int32_t version) : m_saved(SetPreviousVersion(version)) {}
+    ~PreviousVersionScope() { SetPreviousVersion(m_saved); }
 
-// Enters SetPreviousVersion and MutateOM in the descriptor services.
+    PreviousVersionScope(PreviousVersionScope const&) = delete;
+    PreviousVersionScope& operator=(PreviousVersionScope const&) = delete;
+
+private:
+    int32_t m_saved;
+};
+
+// Enters the previous version, the rewrite of older flat descriptors and the
+// conversion of older identities in the descriptor services.
 void InstallTypeMutationServices();

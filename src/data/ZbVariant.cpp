@@ -1,240 +1,254 @@
 #include "data/ZbVariant.h"
 
-#include <algorithm>
 #include <new>
 #include <utility>
 
-#include "data/QLBuffer.h"
-#include "manager/memory/MemoryManager.h"
+#include "data/CompareData.h"
+#include "data/CopyData.h"
+#include "data/DataBuiltInTDs.h"
+#include "data/DataSources.h"
+#include "data/DefaultData.h"
+#include "manager/memory/AllocTracker.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/NativeBytes.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/TDCompare.h"
+#include "typedesc/string/TDStringHandles.h"
 
 static const char _rcsid_[] = "";
 
 namespace {
 
+constexpr TDTypeCode kSubStringCode = 0x3F;
+constexpr TDTypeCode kSubArrayCode = 0x4F;
+constexpr int32_t kSameOrTypedef = kCmpTypedefDiffers;
+constexpr int32_t kIncompatible = 0x7FC0;
+
 DebugStream Report(int line, _DebugOutputLevel level) {
-    return DebugStream("data/ZbVariant", line, _rcsid_, level);
+    return DebugStream(kZbVariantSource, line, _rcsid_, level);
 }
 
-// The bytes a variant reports beyond its datum, type and attributes.
-constexpr int32_t kVariantOverhead = 28;
+bool SameType(int32_t cmp) {
+    return cmp == 0 || cmp == kSameOrTypedef;
+}
 
-void SwapBytes(void* a, void* b, int32_t size) {
-    auto* const x = static_cast<unsigned char*>(a);
-    std::swap_ranges(x, x + size, static_cast<unsigned char*>(b));
+// The descriptor with the name of named.
+TDR NamedAs(TDR const& named, TDR const& td) {
+    TDW w(td);
+    return w.SetNamePStr(named.GetName()) ? TDR() : TDR(w);
+}
+
+// The type a datum of td is held as: a sub-string as a String, a sub-array
+// as a variable array of its dimensions; *converted tells the datum must be
+// converted, not copied.
+TDR HeldTypeOf(TDR const& td, bool* converted) {
+    *converted = false;
+    if (td.GetTypeCode() == kSubStringCode) {
+        *converted = true;
+        return td.HasName() ? NamedAs(td, TDRString(nullptr, kTDUnboundedSize)) : DataBuiltInTD(kBuiltInString);
+    }
+    if (td.GetTypeCode() == kSubArrayCode) {
+        *converted = true;
+        TDRArrayBase const view(td.GetTDImpPtr(), 1);
+        TDR const elt(TDImpPtr(td.GetTDImpPtr()->GetEltTDImp()), 1);
+        TDRArray const array(view.GetNumDims(), elt);
+        return td.HasName() ? NamedAs(td, array) : TDR(array);
+    }
+    return td;
 }
 
 }  // namespace
 
+ZbVariant::ZbVariant() : m_type(DataBuiltInTD(kBuiltInVoid)) {
+    if (AllocTracker* tracker = ZbVariantTracker())
+        tracker->RecordNewItemLong(reinterpret_cast<intptr_t>(this), 0, kZbVariantSource, __LINE__);
+}
+
+ZbVariant::ZbVariant(ZbVariant const& src) : ZbVariant() {
+    if (CopyFrom(&src, 0))
+        throw 1;
+}
+
+ZbVariant& ZbVariant::operator=(ZbVariant const& src) {
+    if (!CheckSanity(0) || CopyFrom(&src, 1))
+        throw 1;
+    return *this;
+}
+
 ZbVariant::~ZbVariant() {
-    FreeContents();
+    DeleteAllAttributes(1);
+    FreeDatum(m_type);
+    if (AllocTracker* tracker = ZbVariantTracker())
+        tracker->RecordReleaseItem(reinterpret_cast<intptr_t>(this));
 }
 
-void ZbVariant::FreeContents() {
-    if (m_data) {
-        m_type.DeflateData(m_data, 1);
-        DSDisposePtr(static_cast<UPtr>(m_data));
-        m_data = nullptr;
+void ZbVariant::FreeDatum(TDR const& td) {
+    if (!m_data)
+        return;
+    td.DeflateData(m_data, kDeflateDispose);
+    DSDisposePtr(static_cast<UPtr>(m_data));
+    m_data = nullptr;
+}
+
+MgErr ZbVariant::FillDatum(void const* data, TDR const& from, bool converted, int32_t swap) {
+    if (converted)
+        return CopyDataConvertTDR(from, m_type, data, m_data, 0);
+    if (swap) {
+        SwapBlock(m_data, const_cast<void*>(data), static_cast<uint32_t>(m_type.DataSizeCore(0)));
+        return mgNoErr;
     }
-    m_type = TDR();
+    return m_type.CopyData(data, m_data, nullptr, 0);
 }
 
-MgErr ZbVariant::SetContents(void const* data, TDR const& td, int32_t keep, int32_t, int32_t swap) {
+MgErr ZbVariant::SetContents(void const* data, TDR const& td, int32_t keep, int32_t skip, int32_t swap) {
+    TDR const oldType = m_type;
+    if (!skip && !CheckSanity(0))
+        return mgArgErr;
     if (td.IsEmpty()) {
         Report(__LINE__, kDWarn) << "ZbVariant::SetContents - no td";
         return mgArgErr;
     }
     if (!keep)
-        m_attributes.clear();
-    FreeContents();
-    m_hasBool = false;
-    m_type = td;
-    int32_t const size = td.DataSizeCore(0);
-    if (td.IsVoid() || size <= 0)
-        return mgNoErr;
-    m_data = DSNewPClr(static_cast<uint32_t>(size));
-    MgErr err = m_data ? td.InflateDefData(m_data, 0) : mFullErr;
-    if (!err && data) {
-        if (swap)
-            SwapBytes(m_data, const_cast<void*>(data), size);
-        else
-            err = td.CopyData(data, m_data, nullptr, 0);
+        DeleteAllAttributes(1);
+    bool converted = false;
+    TDR const newType = HeldTypeOf(td, &converted);
+    MgErr err = newType.IsEmpty() ? mFullErr : mgNoErr;
+    bool allocated = false;
+    if (!err)
+        m_type = newType;
+    if (err) {
+    } else if (newType.IsVoid()) {
+        FreeDatum(oldType);
+    } else if (m_data && SameType(oldType.CmpTD(newType, kCmpVariantAs10))) {
+        err = data ? FillDatum(data, td, converted, swap) : ResetToDefaultDataTDR(newType, m_data);
+    } else {
+        FreeDatum(oldType);
+        int32_t const size = newType.DataSizeCore(0);
+        if (size == 0) {
+            if (data)
+                Report(__LINE__, kDWarnInternal) << "What data is associated with Typecode "
+                                                 << DbgFmtNum(static_cast<long>(newType.GetTypeCode()), "%lx");
+        } else if (!(m_data = DSNewPClr(static_cast<uint32_t>(size)))) {
+            err = mFullErr;
+        } else {
+            allocated = true;
+            err = InflateDefDataTDR(newType, m_data);
+            if (!err && data)
+                err = FillDatum(data, td, converted, swap);
+        }
     }
-    if (err)
-        FreeContents();
+    if (err) {
+        FreeDatum(allocated ? newType : oldType);
+        m_type = DataBuiltInTD(kBuiltInVoid);
+    }
+    CheckSanity(1);
     return err;
 }
 
-MgErr ZbVariant::GetContents(void* dst, TDR const& dstTD, int32_t, int32_t swap) const {
+MgErr ZbVariant::GetContents(void* dst, TDR const& dstTD, int32_t skip, int32_t swap) const {
+    if (!skip && !CheckSanity(0))
+        return mgArgErr;
     if (dstTD.IsEmpty()) {
         Report(__LINE__, kDWarn) << "ZbVariant::GetContents - no td";
         return mgArgErr;
     }
-    if (!m_data)
-        return kVariantTypeMismatchErr;
     int32_t const cmp = dstTD.CmpTD(m_type, kCmpVariantAs10 | kCmpStrictVariant);
-    if (cmp == 0 || cmp == kCmpTypedefDiffers) {
-        if (!dst)
+    if (SameType(cmp)) {
+        if (!dst || !m_data)
             return mgNoErr;
         if (swap) {
-            SwapBytes(m_data, dst, dstTD.DataSizeCore(0));
+            SwapBlock(m_data, dst, static_cast<uint32_t>(dstTD.DataSizeCore(0)));
             return mgNoErr;
         }
         return dstTD.CopyData(m_data, dst, nullptr, 0);
     }
-    if (cmp & 0x7FC0)
-        return kVariantTypeMismatchErr;
-    return dst ? m_type.CopyDataConvert(dstTD, m_data, dst, 0) : mgNoErr;
+    if (!(cmp & kIncompatible))
+        return dst && m_data ? m_type.CopyDataConvert(dstTD, m_data, dst, 0) : mgNoErr;
+    if (m_type.IsZbVariant() && m_data) {
+        ZbVariant const* const nested = zb::LoadNative<ZbVariant*>(m_data);
+        return nested ? nested->GetContents(dst, dstTD, 0, 0) : kVariantTypeMismatchErr;
+    }
+    return kVariantTypeMismatchErr;
+}
+
+MgErr ZbVariant::ClearContents(int32_t skip) {
+    return SetContents(nullptr, DataBuiltInTD(kBuiltInVoid), 1, skip, 0);
 }
 
 MgErr ZbVariant::CopyFrom(ZbVariant const* src, int32_t skip) {
-    if (!src)
+    if (!skip && !CheckSanity(0))
         return mgArgErr;
     if (src == this)
         return mgNoErr;
-    MgErr err = mgNoErr;
-    if (src->m_type.IsEmpty())
-        FreeContents();
-    else
-        err = SetContents(src->m_data, src->m_type, 1, skip, 0);
-    try {
-        m_attributes = src->m_attributes;
-    } catch (std::bad_alloc const&) {
-        m_attributes.clear();
-        err = err ? err : mFullErr;
+    TDR const type = src && !src->m_type.IsEmpty() ? src->m_type : DataBuiltInTD(kBuiltInVoid);
+    MgErr err = SetContents(src ? src->m_data : nullptr, type, 0, 1, 0);
+    if (!err && src && src->m_attributes) {
+        TDR const context = m_type.IsEmpty() ? DataBuiltInTD(kBuiltInVoid) : m_type;
+        err = ZbVariantAttrListTD().CopyData(&src->m_attributes, &m_attributes, context.GetContext(), 0);
     }
-    m_hasBool = src->m_hasBool;
-    m_bool = src->m_bool;
+    if (err)
+        ClearContents(1);
     return err;
+}
+
+int32_t ZbVariant::CheckSanity(int32_t mustAbort) const {
+    bool const sane = (!m_data || !m_type.IsEmpty()) && (!m_attributes || *m_attributes);
+    if (sane)
+        return 1;
+    if (mustAbort)
+        Report(__LINE__, kDAbort) << "Insane ZbVariant_ must abort";
+    else
+        Report(__LINE__, kDWarn) << "Insane ZbVariant";
+    return 0;
+}
+
+bool ZbVariant::IsEmpty() const {
+    return (m_type.IsEmpty() || m_type.IsVoid()) && AttributeCount() == 0;
 }
 
 MgErr ZbVariant::GetBool(int32_t* out) const {
     if (!out)
         return mgArgErr;
-    if (!m_hasBool)
+    TDR const boolean = DataBuiltInTD(kBuiltInBoolean);
+    if (!m_type.IsBool())
         return kVariantTypeMismatchErr;
-    *out = m_bool ? 1 : 0;
+    uint8_t value = 0;
+    if (MgErr err = GetContents(&value, boolean, 0, 0))
+        return err;
+    *out = value ? 1 : 0;
     return mgNoErr;
 }
 
 void ZbVariant::SetBool(bool value) {
-    FreeContents();
-    m_hasBool = true;
-    m_bool = value;
+    uint8_t const datum = value ? 1 : 0;
+    SetContents(&datum, DataBuiltInTD(kBuiltInBoolean), 1, 1, 0);
 }
 
-void ZbVariant::SetAttribute(Attribute const& attribute) {
-    for (Attribute& a : m_attributes)
-        if (a.name == attribute.name) {
-            a = attribute;
-            return;
+int32_t CompareZbVariants(ZbVariant const* a, ZbVariant const* b) {
+    TDR const& ta = a->GetType();
+    TDR const& tb = b->GetType();
+    if (!ta.IsEmpty() && !tb.IsEmpty()) {
+        if (ta.CmpTD(tb, 0) != 0) {
+            if (int32_t r = ta.CompareForSorting(tb))
+                return r;
+        } else if (a->GetData() && b->GetData()) {
+            if (int32_t r = CompareData(ta, a->GetData(), b->GetData()))
+                return r;
+        } else if (a->GetData() || b->GetData()) {
+            return a->GetData() ? -1 : 1;
         }
-    m_attributes.push_back(attribute);
-}
-
-ZbVariant::Attribute const* ZbVariant::FindAttribute(std::string const& name) const {
-    for (Attribute const& a : m_attributes)
-        if (a.name == name)
-            return &a;
-    return nullptr;
-}
-
-extern "C" MgErr ZbVariantCreate(ZbVariant** slot) {
-    if (slot)
-        *slot = nullptr;
-    return mgNoErr;
-}
-
-extern "C" MgErr ZbVariantCopy(ZbVariant const* src, ZbVariant** dst) {
-    if (!dst)
-        return mgArgErr;
-    if (src == *dst)
-        return mgNoErr;
-    if (!src)
-        return ZbVariantDestroy(std::exchange(*dst, nullptr));
-    ZbVariant* copy = new (std::nothrow) ZbVariant;
-    if (!copy)
-        return mFullErr;
-    if (MgErr err = copy->CopyFrom(src, 0)) {
-        delete copy;
-        return err;
+    } else if (!ta.IsEmpty() || !tb.IsEmpty()) {
+        return ta.IsEmpty() ? 1 : -1;
     }
-    ZbVariantDestroy(*dst);
-    *dst = copy;
-    return mgNoErr;
+    UHandle const la = a->GetAttributeList();
+    UHandle const lb = b->GetAttributeList();
+    return CompareData(ZbVariantAttrListTD(), &la, &lb);
 }
 
-extern "C" MgErr ZbVariantDestroy(ZbVariant* variant) {
-    delete variant;
-    return mgNoErr;
-}
-
-extern "C" MgErr ZbVariantSetToEmpty(ZbVariant** slot) {
-    if (slot)
-        ZbVariantDestroy(std::exchange(*slot, nullptr));
-    return mgNoErr;
-}
-
-extern "C" int32_t ZbVariantReleaseContents(ZbVariant* variant) {
-    return variant ? kVariantOverhead : 0;
-}
-
-extern "C" int32_t ZbVariantByteSize(ZbVariant const* variant) {
-    return variant ? kVariantOverhead : 0;
-}
-
-MgErr UnFlattenZbVariant(BinDataReader*, ZbVariant**) {
-    return mgNotSupported;
-}
-
-MgErr GetZbVariantData(ZbVariant const* variant, void* dst, TDR const& type) {
-    if (type.IsVoid())
-        return mgNoErr;
-    if (variant && !variant->GetType().IsEmpty() && !type.IsZbVariant())
-        return variant->GetContents(dst, type, 0, 0);
-    if (type.IsZbVariant())
-        return ZbVariantSetToEmpty(static_cast<ZbVariant**>(dst));
-    if (dst)
-        type.ResetToDefaultData(dst);
-    return kVariantTypeMismatchErr;
-}
-
-namespace {
-
-MgErr SetAttr(ZbVariant** variant, IQLStr const* name, ZbVariant::Attribute attribute) {
-    if (!variant || !name || !name->GetReadPtr() || name->GetSize() <= 0)
-        return mgArgErr;
+ZbVariant* NewZbVariant() {
     try {
-        attribute.name.assign(name->GetReadPtr(), static_cast<std::size_t>(name->GetSize()));
-        if (!*variant)
-            *variant = new ZbVariant;
-        (*variant)->SetAttribute(attribute);
+        return new ZbVariant;
     } catch (std::bad_alloc const&) {
-        return mFullErr;
+        return nullptr;
     }
-    return mgNoErr;
-}
-
-}  // namespace
-
-MgErr ZbVariantSetDBLAttr(ZbVariant** variant, IQLStr const* name, double value) {
-    ZbVariant::Attribute a;
-    a.isDouble = true;
-    a.dbl = value;
-    return SetAttr(variant, name, a);
-}
-
-MgErr ZbVariantSetUI32Attr(ZbVariant** variant, IQLStr const* name, uint32_t value) {
-    ZbVariant::Attribute a;
-    a.u32 = value;
-    return SetAttr(variant, name, a);
-}
-
-int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b) {
-    if (a == b)
-        return 0;
-    if (!a || !b)
-        return a ? 1 : -1;
-    return 1;
 }

@@ -1,81 +1,139 @@
-// Variants: a typed datum with named attributes. The variant itself
-// (flattening, conversions of sub-strings and sub-arrays, nested variants)
-// is not built yet; this holds what the layers above it already use:
-// variants they own, copy and destroy, a datum of any type stored and read
-// back through its descriptor, a Boolean datum and named attributes of
-// double and unsigned 32-bit values, kept in the order they were first set;
-// and what the variant descriptor calls: variants made and emptied, and
-// stand-ins of reading, giving the datum, releasing and sizing.
+// Variants: a datum of any type with its descriptor and a sorted list of
+// named attributes, each attribute itself a variant. A datum of the variant
+// type is one pointer to a ZbVariant; a null pointer and an empty variant
+// are the same value.
+//
+// The attribute list is one handle laid out exactly as the datum of an
+// array of clusters {String, Variant}: an int32 count, then the records
+// from the element offset of that array. Copy, compare and free run that
+// descriptor over the raw handle.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
+#include "manager/text/ZBSubString.h"
 #include "typedesc/core/TDHandles.h"
 
+class AllocTracker;
 class BinDataReader;
 class IQLStr;
-class TDR;
+class ZbVariant;
 
 enum : MgErr {
     kVariantAttrMissingErr = 90,
     kVariantTypeMismatchErr = 91
 };
 
+// One attribute: its name and its value, both owned by the record.
+struct ZbVariantAttrRec {
+    LStrHandle name;
+    ZbVariant* value;
+};
+
 class ZbVariant {
 public:
-    struct Attribute {
-        std::string name;
-        bool isDouble = false;
-        double dbl = 0.0;
-        uint32_t u32 = 0;
-    };
-
-    ZbVariant() = default;
-    ZbVariant(ZbVariant const&) = delete;
-    ZbVariant& operator=(ZbVariant const&) = delete;
+    ZbVariant();
+    // Copies of src; a failure throws the integer 1.
+    ZbVariant(ZbVariant const& src);
+    ZbVariant& operator=(ZbVariant const& src);
     virtual ~ZbVariant();
 
     // Stores a copy of the datum of type td (its default value for null
-    // data); swap nonzero exchanges the bytes with the caller's block
-    // instead, which then holds the default value. keep zero drops the
-    // attributes. An empty td is reported and gives 1, nothing changed; a
-    // failure leaves the variant without a datum. skip is accepted for the
-    // consistency check to come.
+    // data); swap nonzero exchanges the bytes with the caller's block, which
+    // keeps what lands in it. keep zero drops the attributes. A sub-string
+    // becomes a String, a sub-array a variable array. An inconsistent
+    // variant (unless skip) or an empty td gives 1 with nothing changed; any
+    // later failure leaves the variant void.
     MgErr SetContents(void const* data, TDR const& td, int32_t keep, int32_t skip, int32_t swap);
     // Copies (swap: exchanges) the datum into dst of type dstTD when the
-    // types match, converts it when they are compatible, else 91 (91 too
-    // without a datum). An empty dstTD is reported and gives 1.
+    // types match, converts it when they are compatible, reads through a
+    // nested variant, else 91. A null dst only checks.
     MgErr GetContents(void* dst, TDR const& dstTD, int32_t skip, int32_t swap) const;
-    // Becomes a copy of src (datum, type, Boolean and attributes); a failure
-    // leaves it without a datum. 1 for a null src.
+    // The value becomes void; the attributes stay.
+    MgErr ClearContents(int32_t skip);
+    // Becomes an independent copy of src (type, datum and attributes); a
+    // failure leaves it void.
     MgErr CopyFrom(ZbVariant const* src, int32_t skip);
-    TDR const& GetType() const { return m_type; }
+    // 1 when consistent (data only with a type, a list handle only with a
+    // block); else reported ("Insane ZbVariant", at abort level when
+    // mustAbort) and 0.
+    int32_t CheckSanity(int32_t mustAbort) const;
 
-    // Reads the Boolean datum into out (0 or 1): 91 when the variant holds
-    // none, 1 for a null out.
-    virtual MgErr GetBool(int32_t* out) const;
+    // Stores a copy of the datum as the attribute of that name; a value of
+    // the variant type is stored as that variant. *replaced (when given)
+    // tells whether one existed. 1 for a null td or data or an empty name.
+    MgErr SetAttribute(ZBSubString const& name, void const* data, TDR const& td, int32_t* replaced, int32_t skip);
+    // The attribute's value into dst of type td (a null dst only checks the
+    // type): 90 when there is none, 91 for an incompatible type.
+    MgErr GetAttribute(ZBSubString const& name, void* dst, TDR const& td, int32_t skip) const;
+    bool HasAttribute(ZBSubString const& name) const;
+    MgErr DeleteAttribute(ZBSubString const& name, int32_t skip);
+    MgErr DeleteAllAttributes(int32_t skip);
+    // Fills the handles of arrays (int32 count, then the elements) of names
+    // and of value variants, either may be null.
+    MgErr GetAllAttributes(LStr*** names, ZbVariant*** values, int32_t skip) const;
+    // The record index, or the complement of where it would be inserted; -1
+    // without a list.
+    int32_t GetAttributeIndex(ZBSubString const& name) const;
+    int32_t AttributeCount() const;
+    // Record i; null out of range.
+    ZbVariantAttrRec const* AttributeAt(int32_t i) const;
+
+    // Frees the datum and the attribute list; the object's own size plus the
+    // bytes released.
+    int32_t FreeContents();
+    // The object's own size plus the flattened sizes of type, datum and list.
+    int32_t MemorySize() const;
+    // Handles and bytes held, the object counted as one handle.
+    void CalcStats(int32_t* handles, int32_t* bytes) const;
+
+    // Void (or no) type and no attributes.
+    bool IsEmpty() const;
+    TDR const& GetType() const { return m_type; }
+    void const* GetData() const { return m_data; }
+    UHandle GetAttributeList() const { return m_attributes; }
+    uint8_t KeepAttributesFlag() const { return m_keepAttributes; }
+    int32_t RefCount() const { return m_refCount; }
+
+    // A Boolean datum: 91 when the variant holds none, 1 for a null out.
+    MgErr GetBool(int32_t* out) const;
     void SetBool(bool value);
 
-    // Stores the attribute, replacing one of the same name in its place.
-    void SetAttribute(Attribute const& attribute);
-    std::vector<Attribute> const& Attributes() const { return m_attributes; }
-    // The attribute of that name, null when there is none.
-    Attribute const* FindAttribute(std::string const& name) const;
-
 private:
-    // Frees the datum and its block; the type becomes empty.
-    void FreeContents();
+    friend class ZbVariantTestAccess;
 
-    TDR m_type;
+    // The datum freed through td and its block; the data pointer null.
+    void FreeDatum(TDR const& td);
+    // Copy, conversion or exchange of data of the caller's type into the
+    // held block.
+    MgErr FillDatum(void const* data, TDR const& from, bool converted, int32_t swap);
+    MgErr InsertAttribute(int32_t at, ZBSubString const& name, ZbVariant* value);
+    void FreeRecord(ZbVariantAttrRec const& rec);
+
+    uint8_t m_keepAttributes = 1;
     void* m_data = nullptr;
-    bool m_hasBool = false;
-    bool m_bool = false;
-    std::vector<Attribute> m_attributes;
+    UHandle m_attributes = nullptr;
+    int32_t m_refCount = 1;
+    int32_t m_transactionDepth = 0;
+    TDR m_type;
 };
+
+// The ordering of two variants (both present): types, then data, then the
+// attribute lists.
+int32_t CompareZbVariants(ZbVariant const* a, ZbVariant const* b);
+// The search callback: the key against the record's name.
+int32_t CompareZbVariantAttrRecByName(ZBSubString const& key, ZbVariantAttrRec const* rec);
+// A new empty variant; null when memory runs out.
+ZbVariant* NewZbVariant();
+
+// The descriptor of the attribute list, and the byte offset of its first
+// record.
+TDR const& ZbVariantAttrListTD();
+int32_t ZbVariantAttrListHeader();
 
 extern "C" {
 
@@ -83,21 +141,20 @@ extern "C" {
 MgErr ZbVariantCreate(ZbVariant** slot);
 // Makes *dst hold a copy of src: nothing happens when src is already there or
 // both are null; a null src destroys *dst and leaves null. 1 for a null dst,
-// 2 when memory runs out (*dst keeps what it held).
+// 2 when memory runs out.
 MgErr ZbVariantCopy(ZbVariant const* src, ZbVariant** dst);
 // Destroys the variant; null is accepted.
 MgErr ZbVariantDestroy(ZbVariant* variant);
 // Destroys the variant the slot holds and leaves null; 0 (a null slot
 // pointer too).
 MgErr ZbVariantSetToEmpty(ZbVariant** slot);
-// What releasing the variant's datum and attributes gives back: 28 for a
-// variant here (its datum and attributes not counted yet); 0 for null.
+// 1 for null or an empty variant, else 0.
+int32_t ZbVariantIsEmpty(ZbVariant const* variant);
+// What freeing the variant's contents releases (FreeContents); 0 for null.
 int32_t ZbVariantReleaseContents(ZbVariant* variant);
-// The bytes of the flattened variant: 28 for a variant here, 0 for null.
+// MemorySize; 0 for null.
 int32_t ZbVariantByteSize(ZbVariant const* variant);
-// The order of two variants, a null one the empty variant. Contents are not
-// compared yet: 0 for the same variant or two empty ones, else an empty one
-// sorts first and two others differ (1).
+// The order of two variants, a null one the empty variant.
 int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b);
 
 }  // extern "C"
@@ -106,15 +163,29 @@ int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b);
 // read yet: 53, nothing consumed, the slot as it was.
 MgErr UnFlattenZbVariant(BinDataReader* reader, ZbVariant** slot);
 // Copies or converts the variant's datum (a null variant is the empty one)
-// into dst of the type. No datum is given yet: 0 into void, into a
-// variant the empty one (a variant held is destroyed), else 91 with a
-// non-null dst reset to the type's default.
+// into dst of the type: into void nothing, into a variant a copy; 91 with
+// a non-null dst reset to the type's default when there is nothing to read.
 MgErr GetZbVariantData(ZbVariant const* variant, void* dst, TDR const& type);
+// Stores the datum of type src into the variant the slot at dstVariant
+// holds, making one when it holds none.
+MgErr StoreIntoZbVariant(void const* srcData, TDR const& src, void* dstVariant);
 
 // Set a named attribute, making the variant when *variant holds none: 1 for
-// a null variant address or a name without text, 2 when memory runs out.
+// a null variant address, an inconsistent variant or a name without text,
+// 2 when memory runs out.
 MgErr ZbVariantSetDBLAttr(ZbVariant** variant, IQLStr const* name, double value);
 MgErr ZbVariantSetUI32Attr(ZbVariant** variant, IQLStr const* name, uint32_t value);
+
+// The variant tracker: inert until one is installed. InitZbVariants
+// checks the attribute-list layout; UnInitZbVariants runs the installed
+// teardown of the contexts' tag data, writes the unreleased variants to
+// "zbvariantleaks.txt" and disposes the tracker.
+void InstallZbVariantTracker(AllocTracker* tracker);
+AllocTracker* ZbVariantTracker();
+MgErr InitZbVariants();
+void UnInitZbVariants();
+// The context layer's teardown of its tag data tables.
+void SetZbVariantTagDataTeardown(void (*teardown)());
 
 // Owns a variant and destroys it with ZbVariantDestroy.
 struct ZbVariantDeleter {

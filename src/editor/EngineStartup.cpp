@@ -1,12 +1,16 @@
 #include "editor/EngineStartup.h"
 
 #include "context/app/ContextStartup.h"
+#include "context/app/ContextTagData.h"
 #include "data/DataTDServices.h"
+#include "data/MDTRegistry.h"
+#include "data/ZbVariant.h"
 #include "dotnet/DotNetEntryPoints.h"
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/ObjManagers.h"
 #include "objmgr/UDClassProcs.h"
+#include "typedesc/builtin/TDTable.h"
 
 static const char _rcsid_[] = "";
 
@@ -24,26 +28,54 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
             return err;
         }
     }
+    if (MgErr err = InitTDTable()) {
+        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn)
+            << "InitTDTable failed: the built-in type table could not be built (" << err << ")";
+        MGUninitManagers();
+        return err;
+    }
     // The object managers come after the built-in types and before the
     // measurement-data classes; nothing in them may rely on those.
     if (MgErr err = OMInitObjManagers()) {
         DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDAbort)
             << "Error occurred initializing object managers. err = " << err;
         OMDisposeObjManagers();
+        DisposeTDTable();
         MGUninitManagers();
         return err;
     }
     if (MgErr err = InitZBContexts()) {
         OMDisposeObjManagers();
+        DisposeTDTable();
         DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
         MGUninitManagers();
         return err;
     }
+    SetZbVariantTagDataTeardown(DisposeAllZBContextTagData);
+    if (MgErr err = InitZbVariants()) {
+        UnInitZBContexts();
+        MGUninitManagers();
+        return err;
+    }
+    // The measurement-data descriptors, then their classes; both are needed
+    // before any datum of measurement data is made.
+    for (auto init : {InitMDTArrayTDTable, InitMDTClasses}) {
+        if (MgErr err = init()) {
+            UnInitZbVariants();
+            UnInitZBContexts();
+            MGUninitManagers();
+            return err;
+        }
+    }
+    CheckMeasureDataAlignment();
     return mgNoErr;
 }
 
 void EngineShutDown() {
+    DisposeMDTClasses();
+    UnInitZbVariants();
     UnInitZBContexts();
     OMDisposeObjManagers();
+    DisposeTDTable();
     MGUninitManagers();
 }

@@ -1,6 +1,7 @@
 // The engine's start-up and shutdown as far as the subsystems are built:
-// the managers, then the context hierarchy; shutdown in reverse. The
-// services of the layers above are installed by the caller first.
+// the managers, the built-in type table, the object managers, then the
+// context hierarchy; shutdown in reverse. The services of the layers above are installed by
+// the caller first.
 #pragma once
 
 #include <cstdint>

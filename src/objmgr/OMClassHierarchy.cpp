@@ -9,10 +9,10 @@ static const char _rcsid_[] = "";
 namespace {
 
 // anc is reached from cls along parent links.
-bool HasAncestor(OMClass const* cls, OMClass const* anc) {
+bool Reaches(OMClass const* cls, OMClass const* anc) {
     for (OMParent* link : cls->ParentList()) {
         OMClass const* const p = link->Parent();
-        if (p && (p == anc || HasAncestor(p, anc)))
+        if (p && (p == anc || Reaches(p, anc)))
             return true;
     }
     return false;
@@ -27,6 +27,13 @@ bool OMClassMgr::IsParentLocked(TDROMId const& a, OMClass const* b) const {
             return true;
     }
     return false;
+}
+
+bool OMClassMgr::HasAncestor(OMClass const* cls, OMClass const* anc) {
+    if (!cls || !anc)
+        return false;
+    std::shared_lock lock(m_classesLock);
+    return Reaches(cls, anc);
 }
 
 bool OMClassMgr::IsParent(TDROMId const& a, TDROMId const& b) {
@@ -50,7 +57,7 @@ MgErr OMClassMgr::AddParentForClass(OMClass* child, OMClass* parent, int32_t fla
     std::unique_lock lock(m_classesLock);
     if (IsParentLocked(parent->GetId(), child))
         return mgNoErr;
-    if (HasAncestor(parent, child)) {
+    if (Reaches(parent, child)) {
         DebugStream("objmgr/OMClass", __LINE__, _rcsid_, kDWarn)
             << "OMClassMgr::AddParentForClass : the parent descends from the child";
         return mgArgErr;

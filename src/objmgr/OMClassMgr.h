@@ -48,6 +48,8 @@ public:
                            unsigned char const* c) = 0;
     // a's class is an ancestor of b's.
     virtual bool IsParent(TDROMId const& a, TDROMId const& b);
+    // anc is a parent of cls or, transitively, of one of its parents.
+    bool HasAncestor(OMClass const* cls, OMClass const* anc);
     // Appends every visible class in list order; 0 or the list's error.
     virtual MgErr GetClassList(OMRefList<OMClass*>* out);
     // Appends each class with a link to the parent; 0 or the list's error.

@@ -32,6 +32,14 @@ OMClass* OMGetClass(TDROMId const& id, ZBContext* context, int32_t* created) {
     return mgr ? mgr->GetClass(id, context, created) : nullptr;
 }
 
+bool OMClassHasAncestor(OMClass* cls, OMClass* other) {
+    if (!cls || !other)
+        return false;
+    // The parent links change under the lock of the manager of the class.
+    OMClassMgr* const mgr = OMGetMgr(cls->GetId());
+    return mgr && mgr->HasAncestor(cls, other);
+}
+
 MgErr OMGetMgrAndClassFromId(TDROMId const& id, OMClassMgr** mgr, OMClass** cls) {
     if (!mgr || !cls) {
         DebugStream("objmgr/objmgr", 496, _rcsid_, kDWarn)

@@ -43,6 +43,9 @@ MgErr OMGetClassNames(short kind, int32_t* count, unsigned char*** names);
 // The manager's own name text, not a copy.
 MgErr OMGetMgrName(TDROMId const& id, char const** name);
 // Both ids have the same class, or both none.
+// other is a parent of cls or, transitively, of one of its parents; false
+// for a null class.
+bool OMClassHasAncestor(OMClass* cls, OMClass* other);
 bool OMIdsSameClass(TDROMId const& a, TDROMId const& b);
 TDROMId OMCommonAncestorId(TDROMId const& a, TDROMId const& b);
 MgErr OMGetFirstParentId(TDROMId const& id, TDROMId* out);

@@ -16,11 +16,9 @@ public:
     virtual int32_t AddRef() { return m_count.fetch_add(1, std::memory_order_relaxed) + 1; }
     // The new count; at 0 the entity is gone.
     virtual int32_t Release() {
-        int32_t const left = m_count.fetch_sub(1, std::memory_order_release) - 1;
-        if (left == 0) {
-            std::atomic_thread_fence(std::memory_order_acquire);
+        int32_t const left = m_count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0)
             delete this;
-        }
         return left;
     }
     int32_t RefCount() const { return m_count.load(std::memory_order_relaxed); }

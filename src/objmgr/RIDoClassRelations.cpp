@@ -6,7 +6,9 @@
 #include "manager/threads/ThreadManager.h"
 #include "objmgr/OMClassMgr.h"
 #include "objmgr/OMInterface.h"
+#include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/refnum/TDRefnumImp.h"
 
 namespace {
 
@@ -86,6 +88,12 @@ bool EntryIsParent(TDROMId const& parent, TDROMId const& child) {
     return false;
 }
 
+// The identity of a refnum type; null for none.
+TDROMId RefnumRIDo(TDR const& type) {
+    TDRefnumImp const* const refnum = AsRefnumImp(type.GetTDImpPtr().get());
+    return refnum ? TDROMId(refnum->GetRIDo()) : TDROMId();
+}
+
 }  // namespace
 
 MgErr RIDoRegisterClass(TDROMId const& cls, TDROMId const& parent, int32_t classKind, bool flagged) {
@@ -129,8 +137,14 @@ int32_t RIDoUserDefinedClassKind(TDROMId const& id) {
     return e ? e->classKind : kNotUserDefinedClassKind;
 }
 
+int32_t RIDoUDClassesRelated(TDROMId const& a, TDROMId const& b) {
+    OMClass* const ca = OMGetClass(a, nullptr, nullptr);
+    OMClass* const cb = OMGetClass(b, nullptr, nullptr);
+    return ca && cb && (OMClassHasAncestor(ca, cb) || OMClassHasAncestor(cb, ca)) ? 1 : 0;
+}
+
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b) {
-    bool const related = RIDoIsParent(a, b) || RIDoIsParent(b, a) || EntryIsParent(a, b) || EntryIsParent(b, a);
+    bool const related = RIDoUDClassesRelated(a, b) || EntryIsParent(a, b) || EntryIsParent(b, a);
     return related ? 1 : 0;
 }
 
@@ -144,6 +158,17 @@ bool IsUDClassFlagged(TDROMId const& id) {
     return e && e->flagged;
 }
 
+bool IsParentRefnumClass(TDR const& child, TDR const& parent) {
+    TDROMId const mine = RefnumRIDo(child);
+    TDROMId const theirs = RefnumRIDo(parent);
+    if (!mine.HasRIDo() || !theirs.HasRIDo())
+        return false;
+    Registry& r = TheRegistry();
+    ThMutexLock lock(r.mutex);
+    ClassEntry const* const e = Entry(r.entries, mine);
+    return e && e->parent.HasRIDo() && e->parent.RIDoCmp(theirs) == 0;
+}
+
 void InstallRIDoClassServices() {
     TDServices& s = GetTDServices();
     s.ridoIsParent = RIDoIsParent;
@@ -151,4 +176,5 @@ void InstallRIDoClassServices() {
     s.ridoUserDefinedClassKind = RIDoUserDefinedClassKind;
     s.ridoUserDefinedClassesRelated = RIDoUserDefinedClassesRelated;
     s.isUDClassFlagged = IsUDClassFlagged;
+    s.isParentRefnumClass = IsParentRefnumClass;
 }

@@ -9,6 +9,8 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
+class TDR;
+
 // The error of an identity that no class manager owns.
 inline constexpr MgErr kRIDoNoClassManager = 1112;
 
@@ -30,12 +32,20 @@ MgErr RIDoGetParent(TDROMId const& id, TDROMId* parent);
 // The class kind of a user-defined identity's (20, 21, 29) owned class; 4
 // for another kind or a class no manager owns.
 int32_t RIDoUserDefinedClassKind(TDROMId const& id);
+// 1 when both identities have a class in the managers and either class is
+// an ancestor of the other; else 0.
+int32_t RIDoUDClassesRelated(TDROMId const& a, TDROMId const& b);
 // 1 when either class is an ancestor of the other, in the managers or, for
 // kinds no manager serves yet, among the entries.
 int32_t RIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b);
 // True for an owned class of a user-defined kind (20, 21, 29, 2000) entered
 // with its mark set.
 bool IsUDClassFlagged(TDROMId const& id);
+
+// True when the class of the first refnum type's identity is owned and its
+// parent, which counts as a refnum parent, compares equal (RIDoCmp 0) to
+// the second type's identity.
+bool IsParentRefnumClass(TDR const& child, TDR const& parent);
 
 // Enters the class relations in the descriptor services.
 void InstallRIDoClassServices();

@@ -8,15 +8,11 @@
 #include "typedesc/numeric/TDNumericFamily.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 #include "typedesc/scalar/TDScalarFamily.h"
-#include "typedesc/standin/TDStandInFamily.h"
 #include "typedesc/string/TDStringFamily.h"
 
-// The stand-in refnums first: the refnum family takes their code over and
-// hands them the refnum kinds without a class of their own.
 void RegisterTypeDescFamilies() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
-        RegisterTDStandInKinds();
         RegisterTDNumericKinds();
         RegisterTDScalarKinds();
         RegisterTDRefnumKinds();

@@ -17,30 +17,6 @@ namespace {
 
 using namespace flat;
 
-// The memory of one datum, built field by field at the offsets given.
-class Datum {
-public:
-    explicit Datum(size_t size) : m_bytes(size, 0) {}
-    template <class T>
-    Datum& At(size_t offset, T v) {
-        std::memcpy(m_bytes.data() + offset, &v, sizeof v);
-        return *this;
-    }
-    Datum& Pad(size_t offset, uint8_t v) {
-        m_bytes[offset] = v;
-        return *this;
-    }
-    void const* Data() const { return m_bytes.data(); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-template <class T>
-Datum Scalar(T v) {
-    return Datum(sizeof(T)).At(0, v);
-}
-
 int32_t Sign(int32_t v) {
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }

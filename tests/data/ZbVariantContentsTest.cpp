@@ -113,26 +113,28 @@ TEST_F(ZbVariantContentsTest, EdgesOfStoringAndReading) {
     EXPECT_EQ(v.GetContents(&i, i32, 0, 0), kVariantTypeMismatchErr);
     // A Boolean and a typed datum replace each other.
     v.SetBool(true);
-    EXPECT_TRUE(v.GetType().IsEmpty());
-    ASSERT_EQ(v.SetContents(&i, i32, 0, 0, 0), mgNoErr);
+    EXPECT_TRUE(v.GetType().IsBool());
     int32_t b = 0;
+    ASSERT_EQ(v.GetBool(&b), mgNoErr);
+    EXPECT_EQ(b, 1);
+    ASSERT_EQ(v.SetContents(&i, i32, 0, 0, 0), mgNoErr);
     EXPECT_EQ(v.GetBool(&b), kVariantTypeMismatchErr);
-    EXPECT_EQ(v.CopyFrom(nullptr, 0), mgArgErr);
+    // A null source is the empty variant.
+    EXPECT_EQ(v.CopyFrom(nullptr, 0), mgNoErr);
+    EXPECT_TRUE(v.IsEmpty());
 }
 
 TEST_F(ZbVariantContentsTest, KeepDecidesWhetherTheAttributesStay) {
     for (int32_t keep : {0, 1}) {
         auto* v = new ZbVariant;
-        ZbVariant::Attribute a;
-        a.name = "a";
-        a.u32 = 3;
-        v->SetAttribute(a);
-        int32_t i = 1;
+        int32_t i = 3;
+        ASSERT_EQ(v->SetAttribute(ZBSubString("a"), &i, i32, nullptr, 0), mgNoErr);
+        i = 1;
         ASSERT_EQ(v->SetContents(&i, i32, keep, 0, 0), mgNoErr);
-        EXPECT_EQ(v->FindAttribute("a") != nullptr, keep == 1) << keep;
+        EXPECT_EQ(v->HasAttribute(ZBSubString("a")), keep == 1) << keep;
         ZbVariant* copy = nullptr;
         ASSERT_EQ(ZbVariantCopy(v, &copy), mgNoErr);
-        EXPECT_EQ(copy->Attributes().size(), v->Attributes().size());
+        EXPECT_EQ(copy->AttributeCount(), v->AttributeCount());
         ZbVariantDestroy(copy);
         ZbVariantDestroy(v);
     }

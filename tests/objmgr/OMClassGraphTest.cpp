@@ -166,6 +166,30 @@ TEST_F(OMClassGraphTest, AncestorsAlongTwoPathsCountTwice) {
               (std::vector<OMClass*>{C("left"), C("right"), C("sibling")}));
 }
 
+TEST_F(OMClassGraphTest, AncestryOfClassesAndOfTheirIdsFollowsEveryPath) {
+    Graph({"top", "left", "right", "bottom", "other"},
+          {{"left", "top"}, {"right", "top"}, {"bottom", "left"}, {"bottom", "right"}});
+    struct Case {
+        char const* cls;
+        char const* other;
+        bool ancestor;
+    } const cases[] = {
+        {"bottom", "left", true}, {"bottom", "right", true}, {"bottom", "top", true}, {"left", "top", true},
+        {"top", "bottom", false}, {"left", "right", false}, {"bottom", "bottom", false}, {"other", "top", false},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(OMClassHasAncestor(C(c.cls), C(c.other)), c.ancestor) << c.cls << " " << c.other;
+        // The identities are related whichever comes first.
+        bool const related = c.ancestor || OMClassHasAncestor(C(c.other), C(c.cls));
+        EXPECT_EQ(RIDoUDClassesRelated(VisaId(c.cls), VisaId(c.other)), related ? 1 : 0) << c.cls << " " << c.other;
+        EXPECT_EQ(RIDoUDClassesRelated(VisaId(c.other), VisaId(c.cls)), related ? 1 : 0) << c.other << " " << c.cls;
+    }
+    EXPECT_FALSE(OMClassHasAncestor(nullptr, C("top")));
+    EXPECT_FALSE(OMClassHasAncestor(C("bottom"), nullptr));
+    EXPECT_EQ(RIDoUDClassesRelated(TDROMId(), VisaId("top")), 0) << "an identity without class";
+    EXPECT_EQ(RIDoUDClassesRelated(VisaId("bottom"), TDROMId()), 0);
+}
+
 TEST_F(OMClassGraphTest, WalksVisitParentsFromTheLastUntilOneGivesZero) {
     Graph({"p1", "p2", "child"}, {{"child", "p1"}, {"child", "p2"}});
     struct Recorder : OMClassVisitor {

@@ -48,3 +48,9 @@ extern "C" MgErr ClearZBContextTagData(ZBContext* context) {
         clear(context->GetTagData());
     return mgNoErr;
 }
+
+void DisposeAllZBContextTagData() {
+    PtrList<ZBContext> const& contexts = ZBContextList();
+    for (std::size_t i = 0; i < contexts.Size(); ++i)
+        contexts.At(i)->DisposeTagData();
+}

@@ -25,3 +25,7 @@ MgErr DeleteZBContextTagData(ZBContext* context, LStr** name);
 MgErr ClearZBContextTagData(ZBContext* context);
 
 }  // extern "C"
+
+// Deletes the tag data table of every context in the context list, as the
+// variants' shutdown asks.
+void DisposeAllZBContextTagData();

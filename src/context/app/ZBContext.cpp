@@ -277,11 +277,7 @@ MgErr ZBContext::UnInit() {
     MarkNoAppRefs(2);
     if (auto const destroyed = GetContextServices().contextBeingDestroyed)
         destroyed(this);
-    if (m_tagData) {
-        if (auto const deleteTable = GetContextServices().deleteTagDataTable)
-            deleteTable(m_tagData);
-        m_tagData = nullptr;
-    }
+    DisposeTagData();
     if (ZBTarget* target = GetZBTarget())
         target->UnRegister(this);
     CleanUpTestSet(this);
@@ -297,6 +293,14 @@ MgErr ZBContext::UnInit() {
     m_binding = nullptr;
     WPurgeEvents(PurgeZBContextEvents, reinterpret_cast<intptr_t>(this));
     return mgNoErr;
+}
+
+void ZBContext::DisposeTagData() {
+    if (m_tagData) {
+        if (auto const deleteTable = GetContextServices().deleteTagDataTable)
+            deleteTable(m_tagData);
+        m_tagData = nullptr;
+    }
 }
 
 MgErr ZBContext::MakeTagData() {

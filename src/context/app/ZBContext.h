@@ -198,6 +198,8 @@ public:
     // table (MakeTagData: 2 when it cannot be made); UnInit deletes it.
     TagDataTable* GetTagData() const { return m_tagData; }
     MgErr MakeTagData();
+    // Deletes the table, with the variants it holds; the field is cleared.
+    void DisposeTagData();
 
     // The application file the context runs from: both or neither (a path
     // and a resource-file refnum above 0); one alone clears both, is

@@ -354,7 +354,12 @@ struct InstalledSlot {
 };
 
 InstalledSlot gInstalledSlots[] = {
-    // The data operations: alignment, array sizing and element counts.
+    // The data operations: resets, lock-flat, alignment, array sizing,
+    // default data and element counts.
+    {482, "ResetToDefaultDataRT", {}},
+    {506, "LockFlat", {}},
+    {507, "UnlockUnflat", {}},
+    {508, "CountDSHandles_Old", {}},
     {516, "AlignDatum", {}},
     {522, "FlatArrayResize", {}},
     {523, "FlatVectorResize", {}},
@@ -362,14 +367,32 @@ InstalledSlot gInstalledSlots[] = {
     {525, "ArrayResizeDSTM", {}},
     {526, "VectorResizeRT", {}},
     {527, "SetArraySizeDSTM", {}},
+    {528, "DeflateDataWithStandardTop", {}},
+    {529, "DeflateData_Old", {}},
+    {530, "DeflateSubData_OldDSTM", {}},
+    {531, "InflateDefData_Old", {}},
+    {537, "CopyData2HO", {}},
+    {538, "CopyData2DSTM", {}},
     // The copies of string, substring and path data (the data operations).
     {539, "CopyLStr", {}},
     {540, "CopySString", {}},
     {541, "CopyPath", {}},
+    {542, "CopyFlatArray", {}},
+    {543, "CopyFlatPreallocArray", {}},
     {544, "CopyBndFixString", {}},
     {545, "CopySBndFixString", {}},
     {564, "NArrayElts", {}},
     {565, "NSubArrayElts", {}},
+    // Array transforms (the data operations).
+    {566, "RotateArray", {}},
+    {567, "RotateSubArray", {}},
+    {570, "TransposeArray", {}},
+    {571, "ReverseArray", {}},
+    // String replace (the data operations).
+    {601, "ReplaceSubString", {}},
+    {602, "SearchReplaceString", {}},
+    {623, "InflateDefDataForCIN", {}},
+    {624, "InflateDefDataForCINDSTM", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
     // The .NET layer; 776 and 777 between them have no routine.
     {768, "DotNetPropPushArgFunc", {}},

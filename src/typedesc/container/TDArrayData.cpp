@@ -384,6 +384,12 @@ int32_t TDArrayImp::DeflateData(void* data, void* end, int32_t dispose) const {
         }
         if (l.declared >= 0)
             count = l.declared;
+        // Never more slots than the block holds (a short block from a
+        // reader or a resizer).
+        uint32_t const bytes = HandleBytes(block);
+        if (l.e > 0)
+            count = static_cast<int32_t>(
+                std::min<int64_t>(count, bytes > static_cast<uint32_t>(l.h) ? (bytes - l.h) / l.e : 0));
         for (int32_t i = 0; i < count; ++i)
             released += l.elt->DeflateData(l.Elt(block, i), l.Elt(block, i) + l.e, 1);
     }

@@ -236,9 +236,14 @@ void ArrayDatumReader::ReadIntoRegion(DSHandle block, std::vector<int32_t> const
         return;
     }
     std::vector<SizeStride> pairs(static_cast<size_t>(m_l.n));
-    int32_t stride = m_l.e;
+    int64_t stride = m_l.e;
     for (int32_t i = m_l.n - 1; i >= 0; --i) {
-        pairs[static_cast<size_t>(i)] = {BlockSize(block, i), stride};
+        // A block whose dimensions give no 32-bit stride holds no region.
+        if (stride > INT32_MAX || stride < INT32_MIN) {
+            *err = kImplausibleDataSize;
+            return;
+        }
+        pairs[static_cast<size_t>(i)] = {BlockSize(block, i), static_cast<int32_t>(stride)};
         stride *= BlockSize(block, i);
     }
     // Packed Booleans are unpacked first; the plausibility check has

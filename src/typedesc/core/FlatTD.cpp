@@ -4,6 +4,7 @@
 
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
+#include "typedesc/core/FlatRIDoSize.h"
 
 static const char _rcsid_[] = "";
 
@@ -81,48 +82,29 @@ constexpr uint32_t kTagClassVersion = 0x08102000;
 constexpr uint8_t kFunctionTimeStampFlag = 0x08;
 constexpr uint8_t kPolyVICode = 0xF2;
 
-// The offset after an object reference's identity: the class id at 6; up to
-// 0x08002126 at 8 the strict type, its placeholder or two zero bytes; newer,
-// the flags at 8, the strict type at 10 (bit 0), then the class-name block
-// (bit 1: a count and that many Pascal strings, padded to even).
-uint32_t ZBObjPartsEnd(PartsWalk& w, uint32_t version) {
-    constexpr uint32_t kLastOldVersion = 0x08002126;
-    if (version != 0 && version <= kLastOldVersion) {
-        uint32_t const word = w.U16(8);
-        return w.Check(8 + (word ? word : 2));
-    }
-    uint32_t const flags = w.U16(8);
-    uint32_t off = 10;
-    if (flags & 0x1)
-        off += w.U16(off);
-    if (flags & 0x2) {
-        uint32_t const count = (w.U16(off) << 16) | w.U16(off + 2);
-        uint32_t const end = w.AfterStrings(off + 4, count);
-        off = end + ((end - off) & 1);
-    }
-    return w.Check(off);
+// The offset after an IVI identity, padded to even: its part of 3 + L bytes
+// when the byte L at 6 is greater than the one at 7 as signed bytes; else the
+// older part, the class at 6, or at 7 after a zero byte.
+uint32_t IVIPartsEnd(PartsWalk& w) {
+    auto const b0 = static_cast<int8_t>(w.U8(6));
+    auto const b1 = static_cast<int8_t>(w.U8(7));
+    if (b0 > b1)
+        return w.Check((8u + static_cast<uint32_t>(b0)) & ~1u);
+    if (b0 != 0)
+        return w.AfterPadded(6);
+    return w.Check((9u + w.U8(7)) & ~1u);
 }
 
 // The offset after a refnum's identity, which starts at 4 with its kind.
 uint32_t RefnumPartsEnd(PartsWalk& w, TDIter d, uint32_t version) {
-    constexpr int32_t kObjectReferenceKind = 8;
-    if (w.I16(4) == kObjectReferenceKind)
-        return ZBObjPartsEnd(w, version);
-    switch (FlatRefnumIdentityClass(w.I16(4))) {
-        case FlatRefnumIdentity::kBasic:
-            return w.Check(6);
-        case FlatRefnumIdentity::kContainer:
-            return w.AfterOptional(FlatTDContainedTypeOffset(d));
-        case FlatRefnumIdentity::kIO:
-            return w.AfterPadded(6);
-        case FlatRefnumIdentity::kUserDefined:
-            return w.AfterPadded(w.AfterPadded(6));
-        case FlatRefnumIdentity::kOpaque:
-            return d.Avail();
-        case FlatRefnumIdentity::kInvalid:
-            break;
-    }
-    return w.Fail();
+    constexpr uint32_t kAt = 4;
+    constexpr int32_t kIVIKind = 15;
+    if (FlatRefnumIdentityClass(w.I16(kAt)) == FlatRefnumIdentity::kInvalid || d.Avail() < kAt)
+        return w.Fail();
+    if (w.I16(kAt) == kIVIKind)
+        return IVIPartsEnd(w);
+    int32_t const size = FlatRIDoSize(d.Ptr() + kAt, d.Avail() - kAt, version);
+    return size < 0 ? w.Fail() : w.Check(kAt + static_cast<uint32_t>(size));
 }
 
 // The offset after the two time-stamp items of a function, when it has them.
@@ -275,10 +257,8 @@ bool IsFactoryRefnumKind(int32_t kind) {
 }
 
 uint32_t FlatTDContainedTypeOffset(TDIter d) {
-    constexpr uint32_t kAt = 6;
-    if (d.Avail() >= kAt + 2 && ((static_cast<uint32_t>(d.Ptr()[kAt]) << 8) | d.Ptr()[kAt + 1]) <= 3)
-        return kAt + 2;
-    return kAt;
+    constexpr uint32_t kKindAt = 4;
+    return d.Avail() < kKindAt ? kKindAt + 2 : kKindAt + FlatRIDoContainedOffset(d.Ptr() + kKindAt, d.Avail() - kKindAt);
 }
 
 uint8_t* FlatTDNamePtr(TDIter it, uint32_t version) {

@@ -80,7 +80,7 @@ struct TDServices {
     // from the form of this thread's previous version to the current one; it
     // may free the block and store another, with its size. 0 or an error.
     // Without it: 42.
-    MgErr (*mutateOM)(unsigned char** flat, uint32_t* size, ZBContext* context) = nullptr;
+    MgErr (*mutateRIDoBefore80)(unsigned char** flat, uint32_t* size, ZBContext* context) = nullptr;
     // The alignment mode of the code-generation settings (the data
     // operations); 1 makes clusters 8-byte aligned. Without it: 0.
     int32_t (*codeGenAlignMode)(int32_t unused) = nullptr;
@@ -124,6 +124,9 @@ struct TDServices {
     int32_t (*ridoUserDefinedClassKind)(TDROMId const& id) = nullptr;
     int32_t (*ridoUserDefinedClassesRelated)(TDROMId const& a, TDROMId const& b) = nullptr;
     bool (*isUDClassFlagged)(TDROMId const& id) = nullptr;
+    // Whether the class of the first refnum type's identity lists the
+    // second's identity among its refnum parents. Without it: false.
+    bool (*isParentRefnumClass)(TDR const& child, TDR const& parent) = nullptr;
     // Reads the class data that follows the name of a tag-flatten refnum
     // and attaches it to the refnum in *slot (the object managers). Without
     // it: 53, nothing read.

@@ -3,22 +3,13 @@
 namespace {
 
 template <class Imp>
-constexpr TDRefnumKindClass ContainerRefnumKindClass() {
-    TDRefnumKindClass cls;
-    cls.fromFlat = [](TDIter flat, uint32_t, uint32_t version) { return Imp::NewFromFlat(flat, nullptr, version); };
-    cls.forSaved = [](int32_t) {
-        return TDImpPtr(new (std::nothrow) Imp(gNullImpPtr, gNullNameImpPtr, gNullTypedefImpPtr));
-    };
-    cls.fromRIDo = [](TDOMIdImpPtr const& rido) {
-        return TDImpPtr(new (std::nothrow) Imp(rido, gNullNameImpPtr, gNullTypedefImpPtr));
-    };
-    cls.byFlatRIDo = true;
-    cls.byRIDoHandle = true;
-    return cls;
+TDImpPtr BlankContainerRefnum(int32_t) {
+    return TDImpPtr(new (std::nothrow) Imp(gNullImpPtr, gNullNameImpPtr, gNullTypedefImpPtr));
 }
 
 #define TD_CONTAINER_REFNUM_CLASS(Name, kind, ...) \
-    constexpr TDRefnumKindClass k##Name = ContainerRefnumKindClass<TD##Name##RefnumImp>();
+    constexpr TDRefnumKindClass k##Name = RIDoRefnumKindClass<TD##Name##RefnumImp>( \
+        RefnumOfFlat<TD##Name##RefnumImp>, BlankContainerRefnum<TD##Name##RefnumImp>);
 TD_CONTAINER_REFNUM_KINDS(TD_CONTAINER_REFNUM_CLASS)
 #undef TD_CONTAINER_REFNUM_CLASS
 

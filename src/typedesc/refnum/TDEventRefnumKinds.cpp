@@ -23,23 +23,11 @@ TDOMIdImpPtr FlatRIDo(TDIter flat, uint32_t version,
                  version);
 }
 
-template <class Imp>
-TDRefnumKindClass EventRefnumKindClass(TDKindFlatBuilder fromFlat) {
-    TDRefnumKindClass cls;
-    cls.fromFlat = fromFlat;
-    cls.forSaved = [](int32_t) { return Imp::Default(); };
-    cls.fromRIDo = [](TDOMIdImpPtr const& rido) {
-        return TDImpPtr(new (std::nothrow) Imp(rido, gNullNameImpPtr, gNullTypedefImpPtr));
-    };
-    cls.byFlatRIDo = true;
-    cls.byRIDoHandle = true;
-    return cls;
-}
-
-TDRefnumKindClass const kCallback = EventRefnumKindClass<TDCallbackRefnumImp>(
-    [](TDIter flat, uint32_t, uint32_t version) { return TDCallbackRefnumImp::NewFromFlat(flat, version); });
-TDRefnumKindClass const kEventReg = EventRefnumKindClass<TDEventRegRefnumImp>(
-    [](TDIter flat, uint32_t, uint32_t version) { return TDEventRegRefnumImp::NewFromFlat(flat, nullptr, version); });
+TDRefnumKindClass const kCallback = RIDoRefnumKindClass<TDCallbackRefnumImp>(
+    [](TDIter flat, uint32_t, uint32_t version) { return TDCallbackRefnumImp::NewFromFlat(flat, version); },
+    [](int32_t) { return TDCallbackRefnumImp::Default(); });
+TDRefnumKindClass const kEventReg = RIDoRefnumKindClass<TDEventRegRefnumImp>(
+    RefnumOfFlat<TDEventRegRefnumImp>, [](int32_t) { return TDEventRegRefnumImp::Default(); });
 
 }  // namespace
 

@@ -19,21 +19,10 @@ TDOMIdImpPtr FlatRIDoOf(TDIter flat, ZBContext* context, uint32_t version) {
                            inner.Ptr() + inner.Avail(), context, version);
 }
 
-template <class Imp>
-TDRefnumKindClass ForeignObjectRefnumClass() {
-    TDRefnumKindClass cls;
-    cls.fromFlat = [](TDIter flat, uint32_t, uint32_t version) { return Imp::NewFromFlat(flat, nullptr, version); };
-    cls.forSaved = [](int32_t) { return Imp::Blank(); };
-    cls.fromRIDo = [](TDOMIdImpPtr const& rido) {
-        return TDImpPtr(new (std::nothrow) Imp(rido, gNullNameImpPtr, gNullTypedefImpPtr));
-    };
-    cls.byFlatRIDo = true;
-    cls.byRIDoHandle = true;
-    return cls;
-}
-
-TDRefnumKindClass const kDotNetRefnum = ForeignObjectRefnumClass<TDDotNetRefnumImp>();
-TDRefnumKindClass const kAutoRefnum = ForeignObjectRefnumClass<TDAutoRefnumImp>();
+TDRefnumKindClass const kDotNetRefnum =
+    RIDoRefnumKindClass<TDDotNetRefnumImp>(RefnumOfFlat<TDDotNetRefnumImp>, [](int32_t) { return TDDotNetRefnumImp::Blank(); });
+TDRefnumKindClass const kAutoRefnum =
+    RIDoRefnumKindClass<TDAutoRefnumImp>(RefnumOfFlat<TDAutoRefnumImp>, [](int32_t) { return TDAutoRefnumImp::Blank(); });
 
 }  // namespace
 

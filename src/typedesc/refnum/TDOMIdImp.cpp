@@ -1,5 +1,7 @@
 #include "typedesc/refnum/TDOMIdImp.h"
 
+#include <typeinfo>
+
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
@@ -34,8 +36,10 @@ uint32_t TDOMIdImp::GetHashValue() const {
     return static_cast<uint32_t>(m_kind) * m_kind;
 }
 
+// Identities of different classes are never the same, even where their
+// kinds and the parts they share agree.
 bool TDOMIdImp::IsSameAs(TDOMIdImp const& other) const {
-    return m_kind == other.m_kind;
+    return m_kind == other.m_kind && typeid(*this) == typeid(other);
 }
 
 int32_t TDOMIdImp::UnephemeralizeTD(int32_t) {

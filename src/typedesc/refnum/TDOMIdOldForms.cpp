@@ -65,7 +65,7 @@ TDPreviousVersionScope::~TDPreviousVersionScope() {
 
 TDConvertedRIDo::TDConvertedRIDo(uint8_t const* flat, uint8_t const* end, ZBContext* context, uint32_t version) {
     TDServices const& services = GetTDServices();
-    if (!services.flatRIDoSize || !services.mutateOM || !HasFlatRIDoKind(flat, end))
+    if (!services.flatRIDoSize || !services.mutateRIDoBefore80 || !HasFlatRIDoKind(flat, end))
         return;
     int32_t const size = services.flatRIDoSize(flat, static_cast<int32_t>(version), end);
     if (size < 2 || static_cast<uint32_t>(size) > BytesBetween(flat, end))
@@ -78,7 +78,7 @@ TDConvertedRIDo::TDConvertedRIDo(uint8_t const* flat, uint8_t const* end, ZBCont
     MgErr err;
     {
         TDPreviousVersionScope const previous(version);
-        err = services.mutateOM(&block, &room, context);
+        err = services.mutateRIDoBefore80(&block, &room, context);
     }
     TDOwnedPtr owned(block);
     if (err || !block || room < 2)

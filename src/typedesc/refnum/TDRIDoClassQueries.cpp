@@ -53,3 +53,8 @@ bool TDIsUDClassFlagged(TDROMId const& id) {
     auto const flagged = GetTDServices().isUDClassFlagged;
     return flagged && flagged(id);
 }
+
+bool TDIsParentRefnumClass(TDR const& child, TDR const& parent) {
+    auto const isParent = GetTDServices().isParentRefnumClass;
+    return isParent && isParent(child, parent);
+}

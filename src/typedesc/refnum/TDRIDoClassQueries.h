@@ -9,6 +9,8 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
+class TDR;
+
 // a is b or descends from it; without the table, a is only itself.
 bool TDZBObjClassIsA(uint16_t a, uint16_t b);
 // The class has an info record; false without the table.
@@ -30,6 +32,9 @@ int32_t TDRIDoUserDefinedClassKind(TDROMId const& id);
 int32_t TDRIDoUserDefinedClassesRelated(TDROMId const& a, TDROMId const& b);
 // The identity's class is marked; false without them.
 bool TDIsUDClassFlagged(TDROMId const& id);
+// The class of the first refnum type's identity lists the second's identity
+// among its refnum parents; false without them.
+bool TDIsParentRefnumClass(TDR const& child, TDR const& parent);
 
 // A root handle on an identity, which is always held by reference.
 inline TDROMId RIDoHandleOf(TDOMIdImp const* id) {

@@ -27,7 +27,10 @@ public:
     // The same from length bytes at p, which need no terminator; a zero
     // byte among them ends the name.
     MgErr Set(uint8_t const* p, uint32_t length);
-    void Clear() { m_text.reset(); }
+    void Clear() {
+        m_text.reset();
+        m_length = 0;
+    }
 
     bool Has() const { return m_text != nullptr; }
     // Null for none.

@@ -150,12 +150,12 @@ TDIter TDRefnumImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) co
         return outer;
     TDIter const inner = SkipTypedefWrappers(outer);
     int32_t const size = m_rido->GetFlatTDSize(options);
-    if (!inner || size < 0 || inner.Avail() < kFlatTDHeaderSize + static_cast<uint32_t>(size)) {
+    if (!inner || size < 0 || inner.Avail() < kFlatTDHeaderSize + static_cast<uint32_t>(size) ||
+        !m_rido->MakeFlatTD(inner.Ptr() + kFlatTDHeaderSize, 0, options)) {
         if (allocate)
             DSDisposePtr(outer.Ptr());
         return TDIter();
     }
-    m_rido->MakeFlatTD(inner.Ptr() + kFlatTDHeaderSize, 0, options);
     return outer;
 }
 

@@ -14,6 +14,7 @@
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
@@ -22,26 +23,19 @@ namespace {
 constexpr uint32_t kKindAt = 4;
 
 std::array<std::atomic<TDRefnumKindClass const*>, kNoRIDoKind> s_classes{};
-// The class of code 0x70 before the refnum family's, for the kinds without
-// a class of their own.
-std::atomic<TDKindClass const*> s_previous{nullptr};
 
 TDImpPtr RefnumFromFlat(TDIter flat, uint32_t options, uint32_t version) {
     TDIter const inner = SkipTypedefWrappers(flat);
     if (!inner || inner.Avail() < kKindAt + 2)
         return TDImpPtr();
     auto const kind = static_cast<uint16_t>(GetAWord(inner.Ptr() + kKindAt));
-    if (TDRefnumKindClass const* cls = FindTDRefnumKind(kind); cls && cls->fromFlat)
-        return cls->fromFlat(flat, options, version);
-    TDKindClass const* const previous = s_previous.load(std::memory_order_acquire);
-    return previous && previous->fromFlat ? previous->fromFlat(flat, options, version) : TDImpPtr();
+    TDRefnumKindClass const* const cls = FindTDRefnumKind(kind);
+    return cls && cls->fromFlat ? cls->fromFlat(flat, options, version) : TDImpPtr();
 }
 
-TDImpPtr RefnumForSaved(uint8_t code, int32_t kind, int32_t word) {
-    if (TDRefnumKindClass const* cls = FindTDRefnumKind(kind); cls && cls->forSaved)
-        return cls->forSaved(kind);
-    TDKindClass const* const previous = s_previous.load(std::memory_order_acquire);
-    return previous && previous->forSaved ? previous->forSaved(code, kind, word) : TDImpPtr();
+TDImpPtr RefnumForSaved(uint8_t, int32_t kind, int32_t) {
+    TDRefnumKindClass const* const cls = FindTDRefnumKind(kind);
+    return cls && cls->forSaved ? cls->forSaved(kind) : TDImpPtr();
 }
 
 TDKindClass s_refnumClass;
@@ -63,10 +57,6 @@ void RegisterTDRefnumKinds() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
         RegisterTDBasicRIDoKinds();
-        TDKindClass const* const previous = FindTDKind(kRefnumCode);
-        s_previous.store(previous, std::memory_order_release);
-        if (previous)
-            s_refnumClass = *previous;
         s_refnumClass.fromFlat = RefnumFromFlat;
         s_refnumClass.forSaved = RefnumForSaved;
         s_refnumClass.selector = TDKindSelector::kKind;
@@ -79,6 +69,7 @@ void RegisterTDRefnumKinds() {
         RegisterTDZBObjRefnumKind();
         RegisterTDUserDefinedRefnumKinds();
         RegisterTDForeignObjectRefnumKinds();
+        RegisterTDIORefnumKinds();
         AddTypeDictionaryPurge(PurgeRIDoDictionary);
         RegisterTDEventRefnumKinds();
     });

@@ -1,13 +1,15 @@
 // The descriptor classes of the refnum kinds. Each kind's class enters
 // itself at start-up with what the descriptor factory (code 0x70, by the kind
-// at offset 4) and the two refnum factories build; a kind without a class is
-// left to the descriptor class registered for code 0x70 before the refnum
-// family, and the refnum factories build nothing for it.
+// at offset 4) and the two refnum factories build; the factories build
+// nothing for a kind without a class.
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "typedesc/core/TDKindTable.h"
+#include "typedesc/core/TDName.h"
+#include "typedesc/core/TDTypedef.h"
 #include "typedesc/refnum/TDOMIdImp.h"
 
 struct TDRefnumKindClass {
@@ -26,15 +28,36 @@ struct TDRefnumKindClass {
     bool byRIDoHandle = false;
 };
 
+// A new private descriptor of the refnum class around the identity, without
+// name and typedef.
+template <class Imp>
+TDImpPtr NewRefnumOfRIDo(TDOMIdImpPtr const& rido) {
+    return TDImpPtr(new (std::nothrow) Imp(rido, gNullNameImpPtr, gNullTypedefImpPtr));
+}
+
+// The flat builder of refnum classes read without a context.
+template <class Imp>
+TDImpPtr RefnumOfFlat(TDIter flat, uint32_t, uint32_t version) {
+    return Imp::NewFromFlat(flat, nullptr, version);
+}
+
+// The class of a kind that both refnum factories build around an identity.
+template <class Imp>
+constexpr TDRefnumKindClass RIDoRefnumKindClass(TDKindFlatBuilder fromFlat, TDImpPtr (*forSaved)(int32_t)) {
+    return {.fromFlat = fromFlat,
+            .forSaved = forSaved,
+            .fromRIDo = NewRefnumOfRIDo<Imp>,
+            .byFlatRIDo = true,
+            .byRIDoHandle = true};
+}
+
 // Makes the class, which must outlive every use, the one of the kind (0 to
 // 34); null removes it.
 void RegisterTDRefnumKind(int32_t kind, TDRefnumKindClass const* cls);
 // Null for a kind without class.
 TDRefnumKindClass const* FindTDRefnumKind(int32_t kind);
 
-// Enters the basic, container, object-reference, I/O and user-defined
-// identities, the simple, container, object-reference and user-defined
-// refnum kinds, the .NET and automation kinds and the dispatch of code 0x70 by kind, whose kinds without class go to the class code 0x70 had before;
-// the identity dictionary joins the purge of the type dictionaries. Again
-// changes nothing.
+// Enters every identity kind and refnum kind and the dispatch of code 0x70
+// by kind; the identity dictionary joins the purge of the type
+// dictionaries. Again changes nothing.
 void RegisterTDRefnumKinds();

@@ -80,9 +80,7 @@ constexpr TDRefnumKindClass SimpleRefnumKindClass(bool byFlatRIDo, bool byRIDoHa
         return td && static_cast<Imp*>(td.get())->GetRIDo() ? td : TDImpPtr();
     };
     cls.forSaved = [](int32_t) { return TDImpPtr(new (std::nothrow) Imp(gNullNameImpPtr, gNullTypedefImpPtr)); };
-    cls.fromRIDo = [](TDOMIdImpPtr const& rido) {
-        return TDImpPtr(new (std::nothrow) Imp(rido, gNullNameImpPtr, gNullTypedefImpPtr));
-    };
+    cls.fromRIDo = NewRefnumOfRIDo<Imp>;
     cls.byFlatRIDo = byFlatRIDo;
     cls.byRIDoHandle = byRIDoHandle;
     return cls;

@@ -11,16 +11,8 @@ TDImpPtr NewDefault(char const* kindName, char const* className) {
 }
 
 template <class Imp>
-TDRefnumKindClass UserDefinedRefnumKindClass(TDKindFlatBuilder fromFlat) {
-    TDRefnumKindClass cls;
-    cls.fromFlat = fromFlat;
-    cls.forSaved = [](int32_t) { return Imp::Default(); };
-    cls.fromRIDo = [](TDOMIdImpPtr const& rido) {
-        return TDImpPtr(new (std::nothrow) Imp(rido, gNullNameImpPtr, gNullTypedefImpPtr));
-    };
-    cls.byFlatRIDo = true;
-    cls.byRIDoHandle = true;
-    return cls;
+constexpr TDRefnumKindClass UserDefinedRefnumKindClass(TDKindFlatBuilder fromFlat) {
+    return RIDoRefnumKindClass<Imp>(fromFlat, [](int32_t) { return Imp::Default(); });
 }
 
 template <class Imp>

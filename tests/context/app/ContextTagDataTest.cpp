@@ -8,6 +8,7 @@
 #include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
 #include "context/support/StartupTestSupport.h"
+#include "data/ZbVariant.h"
 #include "data/support/DataServicesScope.h"
 #include "editor/ShellContextServices.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
@@ -119,6 +120,18 @@ TEST_F(ContextTagDataTest, DeletingAndClearingAnswerSuccess) {
     EXPECT_EQ(ClearZBContextTagData(context), mgNoErr) << "not the number of values";
     EXPECT_EQ(GetI32("c", &i), mgArgErr);
     EXPECT_NE(context->GetTagData(), nullptr) << "the table stays until the context goes";
+}
+
+TEST_F(ContextTagDataTest, TheVariantsShutdownDeletesEveryContextsTable) {
+    ASSERT_EQ(SetI32("a", 1), mgNoErr);
+    ASSERT_NE(context->GetTagData(), nullptr);
+    SetZbVariantTagDataTeardown(DisposeAllZBContextTagData);
+    UnInitZbVariants();
+    SetZbVariantTagDataTeardown(nullptr);
+    EXPECT_EQ(context->GetTagData(), nullptr);
+    EXPECT_EQ(s_tablesMade, s_tablesDeleted);
+    int32_t i = 0;
+    EXPECT_EQ(GetI32("a", &i), mgArgErr);
 }
 
 TEST_F(ContextTagDataTest, BadArgumentsAndAMissingShell) {

@@ -158,7 +158,7 @@ TEST_F(ZBTargetRefTest, Methods) {
              EXPECT_EQ(Method(0x5D37BC02, {{&result, kBuiltinVariant, true}, {&h, kBuiltinString}, {&input}}),
                        mgNoErr);
              ASSERT_NE(result, nullptr);
-             EXPECT_EQ(result->Attributes().size(), 3u);
+             EXPECT_EQ(result->AttributeCount(), 3);
              OwnedLStr other = LStrOf("DumpAllVIs");
              LStr** o = other.get();
              EXPECT_EQ(Method(0x5D37BC02, {{&result, kBuiltinVariant, true}, {&o, kBuiltinString}, {&input}}),

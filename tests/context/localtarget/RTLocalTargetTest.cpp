@@ -11,6 +11,7 @@
 #include "context/localtarget/TargetMemInfo.h"
 #include "context/support/ContextTestSupport.h"
 #include "context/target/Guid.h"
+#include "data/DataBuiltInTDs.h"
 #include "data/ZbVariant.h"
 #include "editor/ShellContextServices.h"
 #include "platform/PlatformSystemInfo.h"
@@ -37,9 +38,21 @@ protected:
     }
     static std::vector<std::string> Names(ZbVariant const* v) {
         std::vector<std::string> names;
-        for (auto const& a : v->Attributes())
-            names.push_back(a.name);
+        for (int32_t i = 0; i < v->AttributeCount(); ++i) {
+            LStrHandle const name = v->AttributeAt(i)->name;
+            names.emplace_back(reinterpret_cast<char const*>((*name)->str), static_cast<size_t>((*name)->cnt));
+        }
         return names;
+    }
+    // The attribute's type code and its value read as that type.
+    template <class T>
+    static T Value(ZbVariant const* v, char const* name, DataBuiltInEntry type, TDTypeCode* code = nullptr) {
+        T value{};
+        ZBSubString const key(name);
+        EXPECT_EQ(v->GetAttribute(key, &value, DataBuiltInTD(type), 0), mgNoErr) << name;
+        if (code)
+            *code = v->AttributeAt(v->GetAttributeIndex(key))->value->GetType().GetTypeCode();
+        return value;
     }
 
     std::unique_ptr<RTLocalTarget> target;
@@ -79,11 +92,13 @@ TEST_F(RTLocalTargetTest, GetCPUUsageSetsTheFiveFiguresInOrderWithoutMonitoring)
     ZbVariant* out = nullptr;
     ASSERT_EQ(Run("GetCPUUsage", nullptr, &out), mgNoErr);
     ASSERT_NE(out, nullptr);
+    // Set in the order idle, low, normal, high, time-critical; kept sorted by name.
     EXPECT_EQ(Names(out),
-              (std::vector<std::string>{"usageIdle", "usageLow", "usageNormal", "usageHigh", "usageTimeCritical"}));
-    for (auto const& a : out->Attributes()) {
-        EXPECT_TRUE(a.isDouble);
-        EXPECT_EQ(a.dbl, 0.0) << a.name;
+              (std::vector<std::string>{"usageHigh", "usageIdle", "usageLow", "usageNormal", "usageTimeCritical"}));
+    for (std::string const& name : Names(out)) {
+        TDTypeCode code = 0;
+        EXPECT_EQ(Value<double>(out, name.c_str(), kBuiltInFloat64, &code), 0.0) << name;
+        EXPECT_EQ(code, 0x0A) << name;
     }
     EXPECT_EQ(Run("GetCPUUsage", nullptr, nullptr), mgArgErr);
     ZbVariantDestroy(out);
@@ -116,10 +131,12 @@ TEST_F(RTLocalTargetTest, GetMemInfoSetsTheThreeFiguresOfTheMemoryRead) {
     EXPECT_EQ(Names(out), (std::vector<std::string>{"memAvailable", "memContiguous", "memTotal"}));
     TargetMemInfo info{};
     ASSERT_EQ(GetTargetMemInfo(&info), mgNoErr);
-    EXPECT_GT(out->FindAttribute("memTotal")->u32, 0u);
-    EXPECT_LE(out->FindAttribute("memTotal")->u32, 0x7FFFFFFFu);
-    EXPECT_GE(out->FindAttribute("memTotal")->u32, out->FindAttribute("memAvailable")->u32);
-    EXPECT_FALSE(out->FindAttribute("memAvailable")->isDouble);
+    TDTypeCode code = 0;
+    uint32_t const total = Value<uint32_t>(out, "memTotal", kBuiltInUInt32);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(total, 0x7FFFFFFFu);
+    EXPECT_GE(total, Value<uint32_t>(out, "memAvailable", kBuiltInUInt32, &code));
+    EXPECT_EQ(code, 0x07);
     EXPECT_EQ(Run("GetMemInfo", nullptr, nullptr), mgArgErr);
     EXPECT_EQ(GetTargetMemInfo(nullptr), mgArgErr);
     ZbVariantDestroy(out);

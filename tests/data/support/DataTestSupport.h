@@ -29,6 +29,30 @@ DSHandle NewArray(std::vector<int32_t> const& dims, std::vector<T> const& elts, 
     return h;
 }
 
+// The memory of one datum, built field by field at the offsets given.
+class Datum {
+public:
+    explicit Datum(size_t size) : m_bytes(size, 0) {}
+    template <class T>
+    Datum& At(size_t offset, T v) {
+        std::memcpy(m_bytes.data() + offset, &v, sizeof v);
+        return *this;
+    }
+    Datum& Pad(size_t offset, uint8_t v) {
+        m_bytes[offset] = v;
+        return *this;
+    }
+    void const* Data() const { return m_bytes.data(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+template <class T>
+Datum Scalar(T v) {
+    return Datum(sizeof(T)).At(0, v);
+}
+
 // A long string of the text.
 inline DSHandle NewText(char const* text) {
     auto const n = static_cast<int32_t>(std::strlen(text));

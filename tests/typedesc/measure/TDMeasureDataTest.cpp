@@ -8,6 +8,7 @@
 #include <new>
 
 #include "data/MDTBuiltIn.h"
+#include "data/MDTRegistry.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
 #include "support/CapturedReports.h"

@@ -46,13 +46,15 @@ TEST_F(TDVariantTest, DefaultDataAndRelease) {
     for (int32_t flag : {0, 1}) {
         if (!m_slot)
             m_slot = new ZbVariant;
-        EXPECT_EQ(m_type.DeflateData(&m_slot, &m_slot + 1, flag), 28) << flag;
+        EXPECT_EQ(m_type.DeflateData(&m_slot, &m_slot + 1, flag), static_cast<int32_t>(sizeof(ZbVariant))) << flag;
         EXPECT_EQ(m_slot, nullptr) << flag;
     }
     m_slot = new ZbVariant;
     EXPECT_EQ(m_type.ShrinkData(8, &m_slot, &m_slot + 1, 1), 0);
     EXPECT_NE(m_slot, nullptr);
-    EXPECT_EQ(m_type.GetTDImpPtr()->ShrinkData(&m_slot, nullptr, 0), 28);
+    int32_t const size = ZbVariantByteSize(m_slot);
+    EXPECT_GE(size, static_cast<int32_t>(sizeof(ZbVariant)));
+    EXPECT_EQ(m_type.GetTDImpPtr()->ShrinkData(&m_slot, nullptr, 0), size);
     EXPECT_EQ(m_slot, nullptr);
     m_slot = new ZbVariant;
     EXPECT_EQ(m_type.ResetToDefaultData(&m_slot), mgNoErr);

@@ -101,6 +101,11 @@ TEST_F(TDIORIDoTest, NamesLongerThanTheFormsHoldAreRefused) {
     TDWUserDefinedRIDo const u(20, "k", "c");
     EXPECT_EQ(u.SetUserDefinedKind(tooLong.c_str()), mgArgErr);
     EXPECT_STREQ(u.GetUserDefinedKind(), "k");
+    // A class removed leaves no length behind: the forms write none.
+    EXPECT_EQ(w.SetIOClass(nullptr), mgNoErr);
+    EXPECT_EQ(w.GetFlatTDSize(0), 4);
+    EXPECT_EQ(FlatOfRIDo(w, 0), Bytes({0x00, 0x0E, 0x00, 0x00}));
+    EXPECT_EQ(SavedParts(w), Bytes({0x00, 0x0E, 0x00, 0x00}));
     EXPECT_EQ(TDWIOOMId().SetIOClass("x"), bogusError);
     EXPECT_EQ(TDWUserDefinedRIDo().SetUserDefinedKind("x"), bogusError);
     // Length bytes of flat and saved forms that reach past the identity.

@@ -12,6 +12,7 @@
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
+#include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdUtility.h"
 #include "typedesc/refnum/TDRefKinds.h"
@@ -225,7 +226,10 @@ TEST(TDOMIdTest, BasicHandlesInternByKindAndKeepOnlyBasicIdentities) {
         EXPECT_TRUE(TDWBasicRIDo(kind).IsNull()) << kind;
     }
     EXPECT_EQ(TDRBasicRIDo(34u).GetRIDoKind(), 34);
+    // An interned I/O identity of kind 0 without class is not the basic one.
+    TDRIOOMId const io0(0, nullptr);
     EXPECT_TRUE(TDRBasicRIDo(0u).IsBasicRIDo());
+    EXPECT_NE(TDRBasicRIDo(0u).GetTDOMIdImpPtr().get(), io0.GetTDOMIdImpPtr().get());
     // Narrowing from a pointer keeps basic identities only.
     TDOMIdImpPtr const test(new TestRIDoImp(5));
     EXPECT_TRUE(TDRBasicRIDo(test).IsNull());

@@ -74,11 +74,6 @@ TEST_F(TDSimpleRefnumTest, TheFactoryDispatchesCode0x70ByKindAndKeepsTypedefsAnd
     Bytes tcp = Refnum(5);
     EXPECT_TRUE(TDRTestOccurrenceRefnum(It(tcp), 0).IsEmpty());
     EXPECT_FALSE(TDRTestTCPRefnum(It(tcp), 0).IsEmpty());
-    // Kinds without a class of their own stay with the class before.
-    TDR const io = FromFlat(Refnum(11, {0x00, 0x00}));
-    ASSERT_FALSE(io.IsEmpty());
-    EXPECT_EQ(AsRefnumImp(io.GetTDImpPtr().get()), nullptr);
-    EXPECT_EQ(io.GetTDImpPtr()->GetRIDoKind(), 11);
     // Too short for the kind.
     EXPECT_TRUE(FromFlat({0x00, 0x05, 0x00, 0x70, 0x00}).IsEmpty());
 }

@@ -10,6 +10,7 @@
 #include "manager/text/StringCPStr.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
+#include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 // The private identity of the flat identity, which ends with the bytes.
@@ -25,6 +26,24 @@ inline Bytes FlatOfRIDo(TDROMId const& id, uint32_t version) {
     Bytes out(p, p + id.GetFlatTDSize(version));
     DSDisposePtr(p);
     return out;
+}
+
+// The saved body of the identity (kind first) and, in *err, the writer's
+// result.
+inline Bytes SavedPartsOfRIDo(TDROMId const& id, MgErr* err = nullptr, uint32_t version = kFlatTDCurrentVersion) {
+    HandleOutputBuf buf(0);
+    TDDataWriter writer(&buf, version, kBigEndianizer);
+    MgErr const e = id.GetTDOMIdImpPtr()->FlattenRIDoPartsForSaving(&writer);
+    if (err)
+        *err = e;
+    return HandleBytes(buf);
+}
+
+// The identity of a saved body (kind first).
+inline TDOMIdImpPtr RIDoFromSavedParts(Bytes const& parts, uint32_t version = kFlatTDCurrentVersion) {
+    MemInputBuf in(parts.data(), static_cast<uint32_t>(parts.size()));
+    TDDataReader reader(&in, version, kBigEndianizer);
+    return NewRIDoFromReader(&reader);
 }
 
 // A class name of the segments (each at most 255 bytes).

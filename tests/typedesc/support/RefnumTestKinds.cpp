@@ -110,7 +110,7 @@ int32_t FakeFlatRIDoSize(unsigned char const* flat, int32_t, unsigned char const
     return size <= end - flat ? size : -1;
 }
 
-MgErr FakeMutateOM(unsigned char** flat, uint32_t* size, ZBContext*) {
+MgErr FakeMutateRIDoBefore80(unsigned char** flat, uint32_t* size, ZBContext*) {
     FakeRefnumServices::versionsSeenByMutation.push_back(FakeRefnumServices::previousVersion);
     FakeRefnumServices::blockSeenByMutation.assign(*flat, *flat + *size);
     if (FakeRefnumServices::mutateResult)
@@ -155,7 +155,7 @@ FakeRefnumServices::FakeRefnumServices() : m_saved(GetTDServices()) {
     TDServices& s = GetTDServices();
     s.setPreviousVersion = FakeSetPreviousVersion;
     s.flatRIDoSize = FakeFlatRIDoSize;
-    s.mutateOM = FakeMutateOM;
+    s.mutateRIDoBefore80 = FakeMutateRIDoBefore80;
     s.cookieToSession = FakeCookieToSession;
     s.copyRefObjName = FakeCopyRefObjName;
 }

@@ -1,0 +1,23 @@
+// The few built-in descriptors the data operations name: the built-in type
+// table's own when it answers, else built here from their flat forms. Each
+// is built once and kept.
+#pragma once
+
+#include <cstdint>
+
+#include "typedesc/core/TDHandles.h"
+
+enum DataBuiltInEntry : int32_t {
+    kBuiltInVoid = 0,
+    kBuiltInInt32 = 3,
+    kBuiltInUInt32 = 7,
+    kBuiltInFloat64 = 10,
+    kBuiltInString = 15,
+    kBuiltInBoolean = 16,
+    kBuiltInVariant = 279,
+    kBuiltInAttributeList = 619,
+};
+
+// The descriptor of the entry; empty for an entry not listed above that the
+// table does not answer.
+TDR DataBuiltInTD(DataBuiltInEntry entry);
