@@ -21,11 +21,11 @@ bool SameStrict(TDROMId const& a, TDROMId const& b) {
     return !a.IsNull() && !b.IsNull() && a.RIDoCmp(b, kStrictCmp) == 0;
 }
 
-bool HasAncestor(OMClass const* cls, TDROMId const& parent) {
+bool HasStrictAncestor(OMClass const* cls, TDROMId const& parent) {
     OMRefList<OMParent*> const& links = cls->ParentList();
     for (int32_t i = 0; i < links.Count(); ++i) {
         OMClass const* p = links.Get(i) ? links.Get(i)->Parent() : nullptr;
-        if (p && (SameStrict(p->GetId(), parent) || HasAncestor(p, parent)))
+        if (p && (SameStrict(p->GetId(), parent) || HasStrictAncestor(p, parent)))
             return true;
     }
     return false;
@@ -155,7 +155,7 @@ bool OMRCGenClassMgr::IsParent(TDROMId const& a, TDROMId const& b) {
     if (a.IsNull() || b.IsNull())
         return false;
     OMClass const* child = RIDoExists(b, nullptr);
-    return child && WithClassesShared([&] { return HasAncestor(child, a); });
+    return child && WithClassesShared([&] { return HasStrictAncestor(child, a); });
 }
 
 MgErr OMRCGenClassMgr::NormalisedDir(char const* text, RCGenOwnedText* field) {
