@@ -21,5 +21,14 @@ MgErr GMCookieToSesn(MagicCookie_t cookie, uint32_t* session, int32_t* found);
 // dropped. The reader's error.
 MgErr GMUnflattenRefnum(TDRUDRefnum const& type, uint32_t* refnum, BinDataReader* reader);
 
+// The library's event unregistration for a session of a registered kind,
+// the entry point of the id's class record, else of its manager's: with
+// (session word, code, word) when the record's event calling form is
+// nonzero, else (session word, code); session word 0 for a null pointer.
+// 0 without an id, without an entry point, or for an id of no user-defined
+// kind or without class and manager (both reported); else the entry
+// point's result or the error of finding it.
+MgErr GMUnregisterEvents(uint32_t* session, TDROMId const& id, int32_t code, int32_t word);
+
 // Enters GMCookieToSesn and GMUnflattenRefnum in the descriptor services.
 void InstallGenericSessionServices();

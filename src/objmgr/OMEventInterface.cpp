@@ -7,6 +7,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
+#include "objmgr/GenericRefObject.h"
 #include "objmgr/OMClassMgr.h"
 #include "objmgr/OMInterface.h"
 #include "objmgr/OMRCGenClassMgr.h"
@@ -57,14 +58,6 @@ OMRCGenClassMgr* GenMgrOf(TDROMId const& id) {
     return IsUserDefinedId(id) ? dynamic_cast<OMRCGenClassMgr*>(OMGetMgr(id)) : nullptr;
 }
 
-// The record of the id's class, else of its kind's manager; null for neither.
-RCGenSessionInfo* KindRecordOf(TDROMId const& id) {
-    if (OMRCGenClass* cls = GenClassOf(id))
-        return &cls->GetSessionInfo();
-    OMRCGenClassMgr* const mgr = GenMgrOf(id);
-    return mgr ? &mgr->GetSessionInfo() : nullptr;
-}
-
 struct KindWords {
     int32_t a = 1;
     int32_t b = 1;
@@ -75,7 +68,7 @@ KindWords WordsOf(TDROMId const& id) {
     KindWords w;
     if (!IsUserDefinedId(id))
         return w;
-    if (RCGenSessionInfo const* r = KindRecordOf(id))
+    if (RCGenSessionInfo const* r = RCGenKindRecordOf(id))
         return {r->Word(RCGenWord::kKindWordA), r->Word(RCGenWord::kKindWordB), r->Word(RCGenWord::kKindWordC)};
     if (!OMGetClass(id, nullptr, nullptr) && !OMGetMgr(id) && IsDataAcquisitionId(id))
         w.a = 0;
@@ -83,6 +76,20 @@ KindWords WordsOf(TDROMId const& id) {
 }
 
 }  // namespace
+
+RCGenSessionInfo* RCGenKindRecordOf(TDROMId const& id) {
+    if (OMRCGenClass* cls = GenClassOf(id))
+        return &cls->GetSessionInfo();
+    OMRCGenClassMgr* const mgr = GenMgrOf(id);
+    return mgr ? &mgr->GetSessionInfo() : nullptr;
+}
+
+MgErr OMUnregisterUDEvents(GenericRefObject const* entry, int32_t a, int32_t b) {
+    if (!entry || !IsUserDefinedId(entry->objectId))
+        return mgArgErr;
+    OMRCGenClassMgr* const mgr = GenMgrOf(entry->objectId);
+    return mgr ? mgr->UnregisterEvents(entry->session, entry->objectId, a, b) : kOMNoManager;
+}
 
 int32_t OMGetUDKindWordA(TDROMId const& id) {
     return WordsOf(id).a;
@@ -109,7 +116,7 @@ MgErr OMGetPaletteName(TDR const& type, unsigned char* buffer) {
         DebugStream("objmgr/objmgr", 1454, _rcsid_, kDWarn) << "This is only valid for user defined refnums/tags.";
         return mgArgErr;
     }
-    RCGenSessionInfo const* record = KindRecordOf(id);
+    RCGenSessionInfo const* record = RCGenKindRecordOf(id);
     if (!record)
         return OMGetClass(id, nullptr, nullptr) || OMGetMgr(id) ? mgNoErr : mgArgErr;
     if (char const* name = record->Text(RCGenText::kPaletteName); name && *name) {

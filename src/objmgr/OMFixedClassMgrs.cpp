@@ -34,11 +34,9 @@ MgErr OMEventRegClassMgr::Init() {
     if (s_eventRegInitDone.exchange(true))
         return mgNoErr;
     MgErr err = SetName(11);
+    // Without the built-in table the id is null and the class is refused.
     auto builtIn = GetTDServices().builtInTD;
-    // Without the built-in table there is no type to take the class from yet.
-    if (!builtIn)
-        return err;
-    TDROMId const id = OMIdOfType(builtIn(kEventRegTypeEntry));
+    TDROMId const id = builtIn ? OMIdOfType(builtIn(kEventRegTypeEntry)) : TDROMId();
     OMRefHolder<OMClass> const cls(NewClass());
     if (!cls)
         return err ? err : mFullErr;

@@ -11,6 +11,7 @@
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
+struct GenericRefObject;
 class OMClass;
 class OMClassMgr;
 class OMEvent;
@@ -53,6 +54,11 @@ MgErr OMGetAncestorIds(TDROMId const& id, std::vector<TDROMId>* out);
 bool OMTypeHasFlaggedParent(TDR const& a, TDR const& b);
 // Null without a class, or for an id whose events classes do not describe.
 OMEvent* OMGetEventForId(TDROMId const& id, int32_t code);
+
+// The event registration of a generic refnum released: 1 for a null entry
+// or one whose id is of no user-defined kind; 1112 without a generic
+// manager; else the manager's UnregisterEvents with the entry's session.
+MgErr OMUnregisterUDEvents(GenericRefObject const* entry, int32_t a, int32_t b);
 
 // The attribute words of a registered kind's record, the class's else the
 // manager's (1, 1 and 4 by default); the first is 0 for a data-acquisition

@@ -6,6 +6,7 @@
 #include "manager/path/AutoPath.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
+#include "objmgr/GenericSessions.h"
 #include "objmgr/ObjManagers.h"
 #include "objmgr/RCGenPaths.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
@@ -178,4 +179,8 @@ MgErr OMRCGenClassMgr::SetLibraryDir(char const* text) {
 
 MgErr OMRCGenClassMgr::SetDriverDir(char const* text) {
     return NormalisedDir(text, &m_driverDir);
+}
+
+MgErr OMRCGenClassMgr::UnregisterEvents(uint32_t* session, TDROMId const& id, int32_t code, int32_t word) {
+    return GMUnregisterEvents(session, id, code, word);
 }

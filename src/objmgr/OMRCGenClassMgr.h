@@ -92,6 +92,9 @@ public:
     TDROMId const& GetId() const { return m_id; }
     bool ProviderReady() const { return m_providerReady; }
     RCGenSessionInfo& GetSessionInfo() { return *m_sessionInfo; }
+    // A dynamic event registration on a refnum of the kind is released: the
+    // library's event unregistration (GMUnregisterEvents) and its result.
+    MgErr UnregisterEvents(uint32_t* session, TDROMId const& id, int32_t code, int32_t word);
 
 private:
     static char const* Text(RCGenOwnedText const& t) { return t ? t->c_str() : nullptr; }
@@ -107,3 +110,7 @@ private:
     std::unique_ptr<RCGenSessionInfo> m_sessionInfo;
     RCGenOwnedText m_kindText;
 };
+
+// The record of the id's generic class, else of its kind's generic manager;
+// null for neither or an id of no user-defined kind.
+RCGenSessionInfo* RCGenKindRecordOf(TDROMId const& id);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/time/TimeManager.h"
+#include "objmgr/GenClassEvent.h"
 #include "objmgr/OMRCClass.h"
+#include "objmgr/RCGenEventData.h"
 #include "objmgr/ObjMgrServices.h"
 
 OMRCEvent::OMRCEvent(char const* name, int32_t code) {
@@ -29,7 +33,9 @@ OMRCGenEvent::~OMRCGenEvent() {
 }
 
 MgErr OMRCGenEvent::SetParamType(TDR const& type) {
+    std::lock_guard lock(m_nativeLock);
     m_paramType = TDRCluster(type.GetTDImpPtr(), 1);
+    m_nativeType = TDRCluster(TDImpPtr());
     return m_paramType.GetTDImpPtr() ? mgNoErr : mgArgErr;
 }
 
@@ -42,12 +48,57 @@ MgErr OMRCGenEvent::GetParamType(TDRCluster* out) const {
     return mgNoErr;
 }
 
-MgErr OMRCGenEvent::Fire(uint32_t session, TDROMId const& id, void*) {
-    if (!m_paramType.GetTDImpPtr())
+MgErr OMRCGenEvent::BuildNativeType() {
+    std::lock_guard lock(m_nativeLock);
+    if (!m_nativeType.IsEmpty())
+        return mgNoErr;
+    if (m_paramType.IsEmpty())
         return mFullErr;
-    auto registered = GetObjMgrServices().eventRegistered;
-    if (!registered || !registered(id.GetRIDoKind(), PostedCode(), session))
+    TDRCluster native{TDImpPtr()};
+    if (MgErr err = BuildRCGenNativeType(m_paramType, &native))
+        return err;
+    m_nativeType = native;
+    return mgNoErr;
+}
+
+MgErr OMRCGenEvent::ConvertData(void const* raw, std::size_t rawSize, UPtr* data) {
+    if (MgErr err = BuildNativeType())
+        return err;
+    return ConvertRCGenEventData(m_paramType, m_nativeType, raw, rawSize, data);
+}
+
+void OMRCGenEvent::DisposeNativeData(UPtr* data) {
+    DisposeRCGenNativeData(m_nativeType, data);
+}
+
+MgErr OMRCGenEvent::Fire(uint32_t session, TDROMId const& id, void* raw) {
+    if (m_paramType.IsEmpty())
+        return mFullErr;
+    ObjMgrServices const& services = GetObjMgrServices();
+    int32_t const kind = id.GetRIDoKind();
+    if (!services.eventRegistered || !services.eventRegistered(kind, PostedCode(), session))
         return mgArgErr;
-    // The event data of the library's block are not converted yet.
-    return mgNotSupported;
+    void const* block = nullptr;
+    if (raw)
+        std::memcpy(&block, raw, sizeof block);
+    GenClassEventD record;
+    if (MgErr err = ConvertData(block, RCGenRawEventSize(m_paramType), &record.data))
+        return err;
+    // The event takes the converted datum itself, so that what it carries
+    // stays valid while it is queued.
+    record.time = MilliSecs();
+    record.kind = kind;
+    record.code = PostedCode();
+    record.session = session;
+    record.type = m_nativeType;
+    record.source.session = session;
+    auto* const event = new (std::nothrow) GenClassEventFiredEvent(record);
+    if (!event) {
+        DisposeNativeData(&record.data);
+        return mFullErr;
+    }
+    if (services.postGenClassEvent)
+        services.postGenClassEvent(event);
+    event->Release();
+    return mgNoErr;
 }

@@ -3,10 +3,13 @@
 // elements are the standard event fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "manager/memory/MemoryManager.h"
 #include "objmgr/OMEvent.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
@@ -37,8 +40,17 @@ public:
     MgErr SetParamType(TDR const& type);
     // 1 for a null output, 2 when no type is set.
     MgErr GetParamType(TDRCluster* out) const;
-    // Posts the event for the session: 2 without a parameter type; 1 when no
-    // registration for the kind, the posted code and the session exists.
+    // The native cluster of the parameter type, made once and kept: 0; 2
+    // without a parameter type or memory.
+    MgErr BuildNativeType();
+    // The library's raw block of rawSize bytes as a new datum of the native
+    // type (RCGenEventData.h); DisposeNativeData frees it.
+    MgErr ConvertData(void const* raw, std::size_t rawSize, UPtr* data);
+    void DisposeNativeData(UPtr* data);
+    // Posts the event for the session; raw points to the address of the
+    // library's block. 2 without a parameter type or memory; 1 when no
+    // registration for the kind, the posted code and the session exists, or
+    // when the block is missing.
     MgErr Fire(uint32_t session, TDROMId const& id, void* raw);
 
 protected:
@@ -46,6 +58,9 @@ protected:
 
 private:
     TDRCluster m_paramType{TDImpPtr()};
+    // Fire runs on the libraries' threads: the native type is built once.
+    std::mutex m_nativeLock;
+    TDRCluster m_nativeType{TDImpPtr()};
     std::optional<std::string> m_description;
     void* m_extra;
 };

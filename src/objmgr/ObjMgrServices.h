@@ -9,6 +9,7 @@
 
 #include "manager/report/MgErr.h"
 
+class GenClassEventFiredEvent;
 class OMEvent;
 class TDROMId;
 struct RsrcFile_t;
@@ -41,6 +42,10 @@ struct ObjMgrServices {
     // A registration for events of the kind and posted code exists for the
     // session (the event oracle). Without it: none.
     bool (*eventRegistered)(int32_t kind, int32_t code, uint32_t session) = nullptr;
+    // Queues the event of a registered class for its handlers, taking a
+    // reference while it keeps it (the event oracle). Without it: nothing
+    // delivered.
+    void (*postGenClassEvent)(GenClassEventFiredEvent* event) = nullptr;
     // Turns the pseudo-path elements of the path into a real path in place
     // (the directory chains). Without it: the path stays as it is.
     MgErr (*resolvePseudoPath)(Path_t** path) = nullptr;

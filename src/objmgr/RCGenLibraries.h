@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "manager/app/ExternalCode.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/MgErr.h"
 #include "platform/PlatformModules.h"
@@ -31,3 +32,13 @@ bool RCGenLibraryDirAllowed(Path_t** folder, RCGenLibraryOrigin origin);
 // the name, then by the name without a leading ".", in each allowed folder.
 // Null when none loads, or at once for a path outside the allowed folders.
 MODULE_ID RCGenLoadLibrary(Path_t** path, RCGenLibraryOrigin origin);
+
+// The external-call state around a call into a library, left on every way
+// out of it.
+class RCGenExtCodeCall {
+public:
+    RCGenExtCodeCall() { ExtCodeSaveState(); }
+    ~RCGenExtCodeCall() { ExtCodeRestoreState(); }
+    RCGenExtCodeCall(RCGenExtCodeCall const&) = delete;
+    RCGenExtCodeCall& operator=(RCGenExtCodeCall const&) = delete;
+};

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "manager/app/ExternalCode.h"
 #include "manager/net/NetAddress.h"
 #include "manager/path/AutoPath.h"
 #include "manager/report/DebugStream.h"
@@ -47,15 +46,6 @@ uint32_t TargetAddress(void const* object) {
     return targetURL && targetURL(object, &url) ? AddressOfURL(url) : 0;
 }
 
-// Leaves the external-call state on every way out of a call.
-class ExtCodeCall {
-public:
-    ExtCodeCall() { ExtCodeSaveState(); }
-    ~ExtCodeCall() { ExtCodeRestoreState(); }
-    ExtCodeCall(ExtCodeCall const&) = delete;
-    ExtCodeCall& operator=(ExtCodeCall const&) = delete;
-};
-
 }  // namespace
 
 MgErr InitValue(RCGenOwnedText* field, char const* text) {
@@ -87,7 +77,7 @@ int32_t RCGenFilterInfo::Call(void const* object, void* a, void* b, void* c) con
     if (!filtering && !object)
         return mgNoErr;
     uint32_t const address = filtering ? 0 : TargetAddress(object);
-    ExtCodeCall const call;
+    RCGenExtCodeCall const call;
     if (filtering)
         return reinterpret_cast<int32_t (*)(void*, void*, void*)>(entry)(a, b, c);
     return reinterpret_cast<int32_t (*)(void*, void*, void*, uint32_t)>(entry)(a, b, c, address);

@@ -74,6 +74,24 @@ TEST_F(OMFixedClassMgrsTest, TheEventRegistrationClassIsMadeOnceInTheProgram) {
     EXPECT_EQ(0, second.ClassCount());
 }
 
+// The first run in the process finds no built-in table: the class is
+// refused, and the flag keeps a later run from retrying.
+class EventRegWithoutTableTest : public ObjMgrTest {
+protected:
+    bool StartManagers() const override { return false; }
+};
+
+TEST_F(EventRegWithoutTableTest, AMissingTypeIdLeavesTheManagerWithoutClasses) {
+    GetTDServices().builtInTD = nullptr;
+    OMEventRegClassMgr first;
+    EXPECT_EQ(mgArgErr, first.Init());
+    EXPECT_EQ(0, first.ClassCount());
+    EXPECT_STREQ("Event Registration", first.Name());
+    OMEventRegClassMgr second;
+    EXPECT_EQ(mgNoErr, second.Init());
+    EXPECT_EQ(0, second.ClassCount());
+}
+
 TEST_F(OMFixedClassMgrsTest, FlaggedParentsCountOnlyBitZeroOfDirectLinks) {
     OMClassMgr* visa = OMGetMgrByKind(14);
     for (char const* name : {"Child", "Plain", "Flagged", "Grand"})

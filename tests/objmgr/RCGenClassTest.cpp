@@ -14,6 +14,8 @@
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
 #include "manager/text/StringLStr.h"
+#include "objmgr/GenericRefObject.h"
+#include "objmgr/GenericSessions.h"
 #include "objmgr/OMInterface.h"
 #include "objmgr/OMRCGenClassMgr.h"
 #include "objmgr/OMRCGenEvent.h"
@@ -555,6 +557,82 @@ TEST_F(RCGenTest, EventsFireOnlyForARegisteredSession) {
         new OMRCGenEvent(nullptr, "why", 1, DSNewPtr(8)));
     EXPECT_EQ("", PText(described->Name()));
     EXPECT_STREQ("why", described->Description());
+}
+
+TEST_F(RCGenTest, ReleasedEventRegistrationsReachTheLibrarysUnregistration) {
+    PlaceDriver("drivers");
+    int32_t const three = 1, two = 0;
+    struct {
+        char const* name;
+        char const* entry;
+        int32_t const* callConv;
+        uint32_t* session;
+        MgErr result;
+        std::vector<int32_t> seen;
+    } rows[] = {
+        {"three arguments by default", "RCGenDrvUnreg3", nullptr, nullptr, 30, {3, 77, 5, 0}},
+        {"three arguments", "RCGenDrvUnreg3", &three, nullptr, 30, {3, 77, 5, 0}},
+        {"two arguments", "RCGenDrvUnreg2", &two, nullptr, 20, {2, 77, 5, -1}},
+    };
+    uint32_t word = 77;
+    int n = 0;
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string const kind = "UnregKind" + std::to_string(n++);
+        RCGenValues v = Library("drv.dll");
+        v.Text(RCGenText::kEventUnregProc) = row.entry;
+        v.Word(RCGenWord::kEventCallConv) = row.callConv;
+        OMRCGenClassMgr* mgr = AddGenMgr(kind.c_str(), v);
+        ASSERT_EQ(mgNoErr, mgr->SetLibraryDir("drivers"));
+        GenericRefObject entry;
+        entry.session = &word;
+        entry.objectId = UDId(kind.c_str(), "Scope");
+        EXPECT_EQ(row.result, OMUnregisterUDEvents(&entry, 5, 0));
+        void* last = nullptr;
+        ASSERT_EQ(mgNoErr, mgr->GetSessionInfo().FindProc("RCGenDrvLastUnreg", &last));
+        ASSERT_NE(nullptr, last);
+        std::vector<int32_t> seen(4);
+        reinterpret_cast<void (*)(int32_t*)>(last)(seen.data());
+        EXPECT_EQ(row.seen, seen);
+        entry.session = nullptr;
+        EXPECT_EQ(row.result, mgr->UnregisterEvents(nullptr, entry.objectId, 6, 1));
+        reinterpret_cast<void (*)(int32_t*)>(last)(seen.data());
+        EXPECT_EQ(0, seen[1]) << "no session block gives session word 0";
+        EXPECT_EQ(6, seen[2]);
+    }
+
+    m_reports.clear();
+    GenericRefObject entry;
+    EXPECT_EQ(mgArgErr, OMUnregisterUDEvents(nullptr, 5, 0));
+    EXPECT_EQ(mgArgErr, OMUnregisterUDEvents(&entry, 5, 0)) << "no id";
+    entry.objectId = VisaId("Instr");
+    EXPECT_EQ(mgArgErr, OMUnregisterUDEvents(&entry, 5, 0)) << "no user-defined kind";
+    entry.objectId = UDId("NoSuchKind", "Scope");
+    EXPECT_EQ(kOMNoManager, OMUnregisterUDEvents(&entry, 5, 0));
+    EXPECT_EQ(0u, m_reports.count());
+
+    struct {
+        char const* name;
+        TDROMId id;
+        char const* report;
+    } const quiet[] = {
+        {"no id", TDROMId(), nullptr},
+        {"no user-defined kind", VisaId("Instr"), "Events are not valid for this refnum type"},
+        {"neither class nor manager", UDId("NoSuchKind", "Scope"),
+         "There is not enough information to complete event unregistration."},
+    };
+    for (auto const& row : quiet) {
+        SCOPED_TRACE(row.name);
+        m_reports.clear();
+        EXPECT_EQ(mgNoErr, GMUnregisterEvents(&word, row.id, 5, 0));
+        ASSERT_EQ(row.report ? 1u : 0u, m_reports.count());
+        if (row.report) {
+            EXPECT_EQ(row.report, m_reports.last().text);
+            EXPECT_EQ(kDWarn, m_reports.last().level);
+        }
+    }
+    OMRCGenClassMgr* none = AddGenMgr("NoEntryKind", Library("drv.dll"));
+    EXPECT_EQ(mgNoErr, none->UnregisterEvents(&word, UDId("NoEntryKind", "Scope"), 5, 0)) << "no entry point named";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 int32_t s_opens = 0;
 void* s_args[3] = {};
 uint32_t s_address = 0;
+int32_t s_unreg[4] = {};
 constexpr uint32_t kNoAddress = 0xFFFFFFFFu;
 
 }  // namespace
@@ -46,6 +47,29 @@ __attribute__((visibility("default"))) void RCGenDrvLastFilter(void** args, uint
     for (int i = 0; i < 3; ++i)
         args[i] = s_args[i];
     *address = s_address;
+}
+
+// The event unregistrations in both calling forms; the last call's
+// argument count and arguments.
+__attribute__((visibility("default"))) int32_t RCGenDrvUnreg3(uint32_t session, int32_t code, int32_t word) {
+    s_unreg[0] = 3;
+    s_unreg[1] = static_cast<int32_t>(session);
+    s_unreg[2] = code;
+    s_unreg[3] = word;
+    return 30;
+}
+
+__attribute__((visibility("default"))) int32_t RCGenDrvUnreg2(uint32_t session, int32_t code) {
+    s_unreg[0] = 2;
+    s_unreg[1] = static_cast<int32_t>(session);
+    s_unreg[2] = code;
+    s_unreg[3] = -1;
+    return 20;
+}
+
+__attribute__((visibility("default"))) void RCGenDrvLastUnreg(int32_t* out) {
+    for (int i = 0; i < 4; ++i)
+        out[i] = s_unreg[i];
 }
 
 __attribute__((visibility("default"))) char const* RCGenDrvFile(void) {

@@ -14,6 +14,7 @@
 #include "objmgr/RIDoClassRelations.h"
 #include "server/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/support/RIDoTestSupport.h"
 
@@ -21,6 +22,7 @@
 inline constexpr uint16_t kControlClass = 500;
 inline constexpr uint16_t kDerivedControlClass = 501;
 inline constexpr uint16_t kUnknownClass = 700;
+inline constexpr int32_t kEventRegTypeEntry = 349;
 
 class ObjectClassTest : public ::testing::Test {
 protected:
@@ -30,6 +32,12 @@ protected:
         InstallRIDoClassServices();
         InstallGenericSessionServices();
         InstallRefObjListServices();
+        // The event-registration manager takes its class from the built-in
+        // event-registration refnum type.
+        if (!GetTDServices().builtInTD)
+            GetTDServices().builtInTD = [](int32_t entry) {
+                return entry == kEventRegTypeEntry ? TDR(TDREventRegRefnum(nullptr)) : TDR();
+            };
         ASSERT_EQ(OMInitObjManagers(), mgNoErr);
         AddZBObjClass({kControlClass, kZBObjNoParent, kZBObjInfoControl});
         AddZBObjClass({kDerivedControlClass, kControlClass, kZBObjInfoControl});
