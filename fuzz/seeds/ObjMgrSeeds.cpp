@@ -1,5 +1,6 @@
 // Seeds of the object managers' readers: "STRG" resource data, a big-endian
-// count and the text; directory texts of driver registrations.
+// count and the text; directory texts of driver registrations; raw event
+// blocks of driver libraries (count, element kinds, block bytes).
 #include <cstddef>
 #include <string>
 
@@ -34,4 +35,18 @@ void WriteObjMgrSeeds(SeedCorpus& corpus) {
         std::string const text = d[1];
         corpus.Add("RCGenPathFuzz", d[0], Bytes(text.begin(), text.end()));
     }
+    // Kinds: 0 Int32, 4 Boolean, 5 C string, 6 Pascal string, 7 pointer to Int32.
+    struct {
+        char const* name;
+        Bytes bytes;
+    } const events[] = {
+        {"int-cstr-pstr", {3, 0, 5, 6, 0, 0, 0, 42, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0,
+                           'h', 'i', 0}},
+        {"null-texts", {2, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"short-block", {2, 0, 5, 1, 2, 3}},
+        {"pointed-and-bool", {2, 7, 4, 0, 0, 0, 7, 1}},
+        {"standard-only", {0}},
+    };
+    for (auto const& e : events)
+        corpus.Add("RCGenEventDataFuzz", e.name, e.bytes);
 }
