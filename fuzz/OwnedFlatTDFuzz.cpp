@@ -20,6 +20,7 @@
 #include "typedesc/container/TDArray.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDTraverse.h"
+#include "typedesc/measure/TDMeasureData.h"
 
 namespace {
 
@@ -42,6 +43,12 @@ int32_t PreallocatesMuch(TDImp* td, void*) {
         TDImp const* const elt = array->GetEltTDImp();
         return declared != -1 && elt &&
                static_cast<int64_t>(declared & INT32_MAX) * (elt->DataSizeCore(0) + 1) > kMaxPreallocatedBytes;
+    }
+    // Measurement data lay their values out through a carried cluster that
+    // the traversal does not visit.
+    if (td->GetTypeCode() == TDMeasureDataImp::kCode) {
+        TDImpPtr const& carried = static_cast<TDMeasureDataImp const*>(td)->GetClusterTDImp();
+        return carried && carried->Traverse(PreallocatesMuch, nullptr, TDShouldRecurse_Always);
     }
     return 0;
 }

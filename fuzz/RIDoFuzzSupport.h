@@ -20,39 +20,48 @@ inline bool LacksSessionName(TDOMIdImp const& id) {
            (id.IsUserDefinedRIDo() && !static_cast<TDUserDefinedRIDoImp const&>(id).HasUserDefinedKind());
 }
 
-inline bool HasAbsentSessionName(TDOMIdImp const& id);
+using RIDoPredicate = bool (*)(TDOMIdImp const&);
 
-// Marks *context when the descriptor is a refnum whose identity lacks a name.
-inline int32_t MarkAbsentSessionName(TDImp* td, void* context) {
+template <RIDoPredicate P>
+bool AnyRIDo(TDOMIdImp const& id);
+
+// Marks *context when the descriptor is a refnum whose identity answers P.
+template <RIDoPredicate P>
+int32_t MarkRefnumRIDo(TDImp* td, void* context) {
     TDRefnumImp const* const refnum = AsRefnumImp(td);
     TDOMIdImpPtr const rido = refnum ? refnum->GetRIDo() : TDOMIdImpPtr();
-    if (rido && HasAbsentSessionName(*rido))
+    if (rido && AnyRIDo<P>(*rido))
         *static_cast<bool*>(context) = true;
     return 0;
 }
 
 // The identity, a refnum in the types it holds at any depth, or an identity
-// in its IVI records, lacks one.
-inline bool HasAbsentSessionName(TDOMIdImp const& id) {
-    bool found = LacksSessionName(id);
-    const_cast<TDOMIdImp&>(id).Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
+// in its IVI records, answers P.
+template <RIDoPredicate P>
+bool AnyRIDo(TDOMIdImp const& id) {
+    bool found = P(id);
+    const_cast<TDOMIdImp&>(id).Traverse(MarkRefnumRIDo<P>, &found, TDShouldRecurse_Always);
     if (id.IsIVIOMId()) {
         auto const& ivi = static_cast<TDIVIOMIdImp const&>(id);
         for (uint32_t i = 0; !found && i < ivi.GetSubTypeCount(); ++i) {
             TDIVISubTypeImpPtr const record = ivi.GetSubType(i);
-            found = record && record->GetRIDoImpPtr() && HasAbsentSessionName(*record->GetRIDoImpPtr());
+            found = record && record->GetRIDoImpPtr() && AnyRIDo<P>(*record->GetRIDoImpPtr());
         }
     }
     return found;
 }
 
-// Some refnum in the type, at any depth, lacks one.
-inline bool HoldsAbsentSessionName(TDR const& td) {
+// Some refnum in the type, at any depth, has an identity answering P.
+template <RIDoPredicate P>
+bool AnyRIDoIn(TDR const& td) {
     bool found = false;
     if (!td.IsEmpty())
-        td.GetTDImpPtr()->Traverse(MarkAbsentSessionName, &found, TDShouldRecurse_Always);
+        td.GetTDImpPtr()->Traverse(MarkRefnumRIDo<P>, &found, TDShouldRecurse_Always);
     return found;
 }
+
+inline bool HasAbsentSessionName(TDOMIdImp const& id) { return AnyRIDo<LacksSessionName>(id); }
+inline bool HoldsAbsentSessionName(TDR const& td) { return AnyRIDoIn<LacksSessionName>(td); }
 
 // An automation identity that claims no GUIDs (it has none then) but holds
 // words: the saved form drops them.
@@ -68,17 +77,11 @@ inline bool DropsUnflaggedAutoWords(TDOMIdImp const& id, TDOMIdImp const& back) 
     return HasUnflaggedAutoWords(id) && back.IsSameAs(TDAutoRIDoImp());
 }
 
-// Some refnum in the type, at any depth, has such an identity.
-inline bool HoldsUnflaggedAutoWords(TDR const& td) {
-    bool found = false;
-    auto const mark = [](TDImp* t, void* context) -> int32_t {
-        TDRefnumImp const* const refnum = AsRefnumImp(t);
-        TDOMIdImpPtr const rido = refnum ? refnum->GetRIDo() : TDOMIdImpPtr();
-        if (rido && HasUnflaggedAutoWords(*rido))
-            *static_cast<bool*>(context) = true;
-        return 0;
-    };
-    if (!td.IsEmpty())
-        td.GetTDImpPtr()->Traverse(mark, &found, TDShouldRecurse_Always);
-    return found;
+// Some identity held inside this one has such words: only the kind survives
+// its saved form.
+inline bool HoldsNestedUnflaggedAutoWords(TDOMIdImp const& id) {
+    return !HasUnflaggedAutoWords(id) && AnyRIDo<HasUnflaggedAutoWords>(id);
 }
+
+// Some refnum in the type, at any depth, has such an identity.
+inline bool HoldsUnflaggedAutoWords(TDR const& td) { return AnyRIDoIn<HasUnflaggedAutoWords>(td); }

@@ -98,7 +98,7 @@ void SavedRIDoRoundTrip(TDOMIdImp const& id) {
     TDOMIdImpPtr const back = NewRIDoFromReader(&reader);
     Check(back && in.GetBytesRead() == total && back->GetRIDoKind() == id.GetRIDoKind());
     if (!HoldsMeasureData(id))
-        Check(back->IsSameAs(id) || DropsUnflaggedAutoWords(id, *back) ||
+        Check(back->IsSameAs(id) || DropsUnflaggedAutoWords(id, *back) || HoldsNestedUnflaggedAutoWords(id) ||
               (HasAbsentSessionName(id) && (back->RIDoCmp(&id) == 0 || SameFlatForm(*back, id))));
     DSDisposeHandle(h);
 }

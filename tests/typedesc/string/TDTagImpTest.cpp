@@ -156,8 +156,9 @@ TEST_F(TDTagImpTest, ClassNames) {
     TDWUserDefinedTag const fromEmptyW(kEmpty);
     TDRUserDefinedTag const fromEmptyR(kEmpty);
     EXPECT_EQ(fromEmptyW.GetClassName(), nullptr);
-    ASSERT_NE(fromEmptyR.GetClassName(), nullptr);
-    EXPECT_EQ(fromEmptyR.GetClassName()[0], 0);
+    // The interned tag may be one made earlier without a class: an empty
+    // class and none intern alike.
+    EXPECT_TRUE(fromEmptyR.GetClassName() == nullptr || fromEmptyR.GetClassName()[0] == 0);
     EXPECT_EQ(fromEmptyW.HasClassName(), 0);
     EXPECT_EQ(fromEmptyR.HasClassName(), 0);
     TDWUserDefinedTag w(kAbc);
