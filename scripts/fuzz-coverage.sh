@@ -49,6 +49,7 @@ declare -A modules=(
   [TraceLogFuzz]="src/manager/diag/TraceLogParser.cpp"
   [TypeMutationFuzz]="src/data/TypeMutationCore.cpp src/data/IVIIdentityForm.cpp"
   [TypeStringFuzz]="src/data/TypeStrings.cpp"
+  [LongTypeStringFuzz]="src/data/LongTypeStrings.cpp src/data/TDMapSize.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
 )
 
