@@ -73,5 +73,6 @@ void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
 void WriteTypeMutationSeeds(SeedCorpus& corpus);
 void WriteLongTypeStringSeeds(SeedCorpus& corpus);
+void WriteFlatTDWithoutNamesSeeds(SeedCorpus& corpus);
 void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
 void WriteTDNotationSeeds(SeedCorpus& corpus);

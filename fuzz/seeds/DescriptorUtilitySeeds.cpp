@@ -1,6 +1,7 @@
 // Seeds of long strings of descriptors (a selector, then the descriptor):
 // descriptors read at the current and the older version, with each count,
-// and clusters too large for their size word.
+// and clusters too large for their size word; and of named descriptors to
+// copy without their names (a keep-attributes byte, then the descriptor).
 #include <cstdint>
 
 #include "SeedCorpus.h"
@@ -26,4 +27,23 @@ void WriteLongTypeStringSeeds(SeedCorpus& corpus) {
     };
     for (Seed const& s : seeds)
         corpus.Add("LongTypeStringFuzz", s.name, {s.selector}, s.td);
+}
+
+void WriteFlatTDWithoutNamesSeeds(SeedCorpus& corpus) {
+    using namespace flat;
+    Bytes const items = {0x00, 0x02, 0x01, 'a', 0x02, 'b', 'c', 0x00};
+    struct Seed {
+        char const* name;
+        uint8_t keep;
+        Bytes td;
+    } const seeds[] = {
+        {"cluster", 1, Named(Cluster({Named(I32(), "a"), Named(String(), "bc")}), "c")},
+        {"array", 1, Array({-1, 4}, Named(Cluster({Named(Bool(), "b")}), "x"))},
+        {"function", 1, Function({Named(I32(), "in"), Named(String(), "out")})},
+        {"waveform", 1, MeasureData(3, Cluster({Named(I32(), "t0")}))},
+        {"strict-reference", 1, Refnum(8, Cat({U16(1), U16(3), Named(I32(), "v"), U32(1), {0x01, 'C'}}))},
+        {"enumeration", 0, Cluster({Desc(0x16, items), Named(I32(), "n")})},
+    };
+    for (Seed const& s : seeds)
+        corpus.Add("FlatTDWithoutNamesFuzz", s.name, {s.keep}, s.td);
 }
