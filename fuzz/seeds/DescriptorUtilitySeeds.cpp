@@ -40,6 +40,11 @@ void WriteFlatTDWithoutNamesSeeds(SeedCorpus& corpus) {
         {"cluster", 1, Named(Cluster({Named(I32(), "a"), Named(String(), "bc")}), "c")},
         {"array", 1, Array({-1, 4}, Named(Cluster({Named(Bool(), "b")}), "x"))},
         {"function", 1, Function({Named(I32(), "in"), Named(String(), "out")})},
+        {"function-trailer", 1, [] {
+             Bytes fn = Cat({Function({I32()}), String(), String()});
+             PutU16(fn, 0, static_cast<uint32_t>(fn.size()));
+             return fn;
+         }()},
         {"waveform", 1, MeasureData(3, Cluster({Named(I32(), "t0")}))},
         {"strict-reference", 1, Refnum(8, Cat({U16(1), U16(3), Named(I32(), "v"), U32(1), {0x01, 'C'}}))},
         {"enumeration", 0, Cluster({Desc(0x16, items), Named(I32(), "n")})},
