@@ -25,6 +25,8 @@ declare -A modules=(
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
                 src/typedesc/core/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
                 src/typedesc/measure/TDMeasureFlavor.cpp src/typedesc/measure/TDExtData.cpp"
+  [FlatTDWithoutNamesFuzz]="src/data/FlatTDWithoutNames.cpp src/data/FunctionTDTrailer.cpp"
+  [LongTypeStringFuzz]="src/data/LongTypeStrings.cpp src/data/TDMapSize.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
   [OpenVIImageFuzz]="src/context/app/VIImages.cpp src/manager/resfile/RsrcMapParse.cpp
                      src/linker/LinkerServices.cpp"

@@ -72,5 +72,7 @@ void WriteBufferSeeds(SeedCorpus& corpus);
 void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
 void WriteTypeMutationSeeds(SeedCorpus& corpus);
+void WriteLongTypeStringSeeds(SeedCorpus& corpus);
+void WriteFlatTDWithoutNamesSeeds(SeedCorpus& corpus);
 void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
 void WriteTDNotationSeeds(SeedCorpus& corpus);

@@ -65,3 +65,8 @@ TDR DataBuiltInTD(DataBuiltInEntry entry) {
     }
     return gNullTD;
 }
+
+TDR BuiltInTableTD(int32_t entry) {
+    auto const builtIn = GetTDServices().builtInTD;
+    return builtIn ? builtIn(entry) : TDR();
+}

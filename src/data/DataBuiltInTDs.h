@@ -21,3 +21,7 @@ enum DataBuiltInEntry : int32_t {
 // The descriptor of the entry; empty for an entry not listed above that the
 // table does not answer.
 TDR DataBuiltInTD(DataBuiltInEntry entry);
+
+// Any entry of the built-in type table, through the hook the table installs;
+// empty without the table.
+TDR BuiltInTableTD(int32_t entry);

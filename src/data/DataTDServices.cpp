@@ -10,6 +10,7 @@
 #include "data/MDTBuiltIn.h"
 #include "data/MDTRegistry.h"
 #include "data/PathCopy.h"
+#include "data/SignalArrays.h"
 #include "data/StringCopy.h"
 #include "data/StringReplace.h"
 #include "data/ZbVariant.h"
@@ -84,6 +85,7 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
         ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
         ZB_DATA_SLOT(601, ReplaceSubString),           ZB_DATA_SLOT(602, SearchReplaceString),
+        ZB_DATA_SLOT(742, MergeSignalsRT),             ZB_DATA_SLOT(743, SplitSignalsRT),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

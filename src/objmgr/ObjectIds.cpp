@@ -22,8 +22,6 @@ constexpr uint32_t kFirstUnswappedFlagsVersion = 0x08002143;
 constexpr uint32_t kCurrentVersion = 0x08208002;
 constexpr char kDAQKindName[] = "DIDOZ";
 
-TDStandardizeCoreFn g_standardizeCore = nullptr;
-
 void Report(int line, _DebugOutputLevel level, char const* text) {
     DebugStream(kModule, line, _rcsid_, level) << text;
 }
@@ -318,15 +316,11 @@ uint32_t RIDoZBObjFormatVersion(unsigned char const* flat, uint32_t avail, uint3
     return kCurrentVersion;
 }
 
-void SetTDStandardizeCore(TDStandardizeCoreFn fn) {
-    g_standardizeCore = fn;
-}
-
 namespace {
 
 void StandardizeNested(unsigned char* flat, uint32_t avail, uint32_t at, int32_t direction, uint32_t version) {
-    if (g_standardizeCore && Has(avail, at, 4) && U16At(flat, avail, at) >= 4 && Has(avail, at, U16At(flat, avail, at)))
-        g_standardizeCore(flat + at, U16At(flat, avail, at), direction, version);
+    if (Has(avail, at, 4) && U16At(flat, avail, at) >= 4 && Has(avail, at, U16At(flat, avail, at)))
+        TDStandardizeCore(flat + at, U16At(flat, avail, at), direction, version);
 }
 
 void StandardizeZBObj(unsigned char* flat, uint32_t avail, int32_t direction, uint32_t version) {

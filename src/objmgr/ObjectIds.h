@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "data/TDStandardize.h"
 #include "manager/report/MgErr.h"
 
 class TDROMId;
@@ -87,13 +88,6 @@ inline constexpr int32_t kOldRenumberedZBObjClass = 16469;
 
 // The version whose form a kind-8 block that comes with data of that version has.
 uint32_t RIDoZBObjFormatVersion(unsigned char const* flat, uint32_t avail, uint32_t version);
-
-// Rewrites the nested flat descriptor at td (avail bytes) between the
-// current form and that version's (direction as for RIDoStandardize).
-using TDStandardizeCoreFn = MgErr (*)(unsigned char* td, uint32_t avail, int32_t direction, uint32_t version);
-// The type standardization the loader installs; without it nested types
-// are left as they are.
-void SetTDStandardizeCore(TDStandardizeCoreFn fn);
 
 // Rewrites the block in place: direction 0 from that version's form to the
 // current one, nonzero the other way; every field read lies within avail.

@@ -394,6 +394,9 @@ InstalledSlot gInstalledSlots[] = {
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
+    // The signal arrays (the data operations).
+    {742, "MergeSignalsRT", {}},
+    {743, "SplitSignalsRT", {}},
     // The .NET layer; 776 and 777 between them have no routine.
     {768, "DotNetPropPushArgFunc", {}},
     {769, "DotNetPropPopArgFunc", {}},
