@@ -154,6 +154,19 @@ TEST_F(ArrayInsertDeleteTest, DeleteIntoAScalarOrNowhere) {
     EXPECT_EQ(m_live.Live(), 0);
 }
 
+// The result variable is another variable holding the array's handle.
+TEST_F(ArrayInsertDeleteTest, DeletingEverythingClearsBothVariablesOfTheHandle) {
+    TypeMap const map({m_strings.ArrayOf(1)});
+    DSHandle h = m_strings.Build({2}, {1, 2});
+    DSHandle same = h;
+    EXPECT_EQ(DeleteFromArray(&h, 0, &same, Counts(1, 1), m_strings.Size(), m_strings.Header(1), 0, 0, 2, 0,
+                              nullptr, map.Map(), 0),
+              mgNoErr);
+    EXPECT_EQ(same, nullptr);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(m_live.Live(), 0);
+}
+
 TEST_F(ArrayInsertDeleteTest, DeleteIntoAnotherResultCopies) {
     TypeMap const map({m_strings.ArrayOf(2)});
     DSHandle h = m_strings.Build({2, 3}, {1, 2, 3, 4, 5, 6});

@@ -93,6 +93,23 @@ TEST_F(ArrayReshapeTest, AFailedGrowthChangesNothing) {
     m_int32.Dispose(dst, 1);
 }
 
+// A string that cannot be copied still leaves every old element freed or kept.
+TEST_F(ArrayReshapeTest, AFailedElementCopyLeaksNothing) {
+    TypeMap const map({m_strings.Elt()});
+    DSHandle src = m_strings.Build({2, 3}, {1, 2, 3, 4, 5, 6});
+    DSHandle dst = m_strings.Build({2, 3}, {11, 12, 13, 14, 15, 16});
+    Ids dims = {1, 2};
+    MemInjectAllocFailures(1);
+    EXPECT_NE(ReshapeArray(map.Map(), 0, &src, &dst, 2, 2, dims.data()), mgNoErr);
+    MemInjectAllocFailures(0);
+    ASSERT_NE(dst, nullptr);
+    EXPECT_EQ(Word(dst, 0), 1);
+    EXPECT_EQ(Word(dst, 1), 2);
+    m_strings.Dispose(src, 2);
+    m_strings.Dispose(dst, 2);
+    EXPECT_EQ(m_live.Live(), 0);
+}
+
 // A view of a 2 x 3 block read by columns: sizes (3, 2), strides (4, 12).
 struct ColumnView {
     uint8_t* data;

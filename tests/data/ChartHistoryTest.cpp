@@ -190,6 +190,11 @@ TEST_F(ChartHistoryTest, AnEarlyWaveformClearsAndGoesToSlotZero) {
     EXPECT_EQ(ring.filled, 1);
     EXPECT_EQ(ring.next, 1);
     EXPECT_EQ(wf.Start(*ring.buffer + header), 14);
+    // A total at the limit clears before one more waveform.
+    ring.total = INT_MAX;
+    AccumChartWaveforms(wf.Size(), header, nullptr, nullptr, early.data(), 1, &ring, wf.Type(), m_panel, 7, 8);
+    EXPECT_EQ(gNotices.fpp, 2);
+    EXPECT_EQ(ring.total, 1);
     wf.Free(block.data(), 4);
     wf.Free(early.data(), 1);
     wf.Free(*ring.buffer + header, 3);
