@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -173,6 +174,42 @@ TEST_F(ArrayRandomEditsTest, AgainstPlainLoops) {
             for (int32_t i = 0; i < Count(want); ++i)
                 reshaped.push_back(i < Count(dims) ? elts[i] : -1);
             ASSERT_EQ(kind.Read(dst, nd), Count(want) == 0 ? Ids{} : canon(Listing(want, reshaped)));
+            kind.Dispose(dst, nd);
+
+            // The same from a view that visits the source's dimensions in
+            // another order (a transposing view).
+            Ids perm(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i)
+                perm[i] = i;
+            std::shuffle(perm.begin(), perm.end(), m_rng);
+            std::vector<uint8_t> view(sizeof(void*) + 8 * static_cast<size_t>(n));
+            uint8_t* const first = *src + kind.Header(n);
+            std::memcpy(view.data(), &first, sizeof first);
+            Ids viewDims;
+            for (int32_t i = 0; i < n; ++i) {
+                int32_t stride = kind.Size();
+                for (int32_t j = perm[i] + 1; j < n; ++j)
+                    stride *= dims[j];
+                int32_t const pair[2] = {dims[perm[i]], stride};
+                std::memcpy(view.data() + sizeof(void*) + 8 * i, pair, sizeof pair);
+                viewDims.push_back(dims[perm[i]]);
+            }
+            Ids viewed;
+            for (int32_t i = 0; i < Count(viewDims); ++i) {
+                Ids const at = IndexOf(i, viewDims);
+                Ids idx(static_cast<size_t>(n));
+                for (int32_t j = 0; j < n; ++j)
+                    idx[perm[j]] = at[j];
+                viewed.push_back(elts[FlatOf(idx, dims)]);
+            }
+            dimsNew = want;
+            dst = kind.Build(oldDims, Numbered(Count(oldDims), 500));
+            ASSERT_EQ(ReshapeSubArray(map.Map(), 0, view.data(), &dst, n, nd, dimsNew.data()), mgNoErr);
+            reshaped.clear();
+            for (int32_t i = 0; i < Count(want); ++i)
+                reshaped.push_back(i < Count(dims) ? viewed[i] : -1);
+            bool const sized = std::any_of(want.begin(), want.end(), [](int32_t d) { return d != 0; });
+            ASSERT_EQ(kind.Read(dst, nd), !sized ? Ids{} : canon(Listing(want, reshaped))) << "view reshape";
             kind.Dispose(src, n);
             kind.Dispose(dst, nd);
             ASSERT_EQ(m_live.Live(), 0) << "reshape";
