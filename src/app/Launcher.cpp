@@ -20,6 +20,7 @@
 #include "ole/OleVariant.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
+#include "server/ChartHistoryNotices.h"
 #include "server/VIServerRefs.h"
 #include "server/ZBObjClassIDMap.h"
 #include "server/ZBObjClassTable.h"
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
                          InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
                          InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
-                         InstallDotNetTDServices, InstallAutoRIDoServices, InstallClassIDMapServices})
+                         InstallDotNetTDServices, InstallAutoRIDoServices, InstallClassIDMapServices,
+                         InstallChartHistoryServices})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

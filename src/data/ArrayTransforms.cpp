@@ -88,6 +88,18 @@ void MoveElt(uint8_t const* src, uint8_t* dst, int32_t esz) {
     });
 }
 
+// Reverses n elements that are each one unit of T.
+template <class T>
+void ReverseUnits(uint8_t* p, int32_t n) {
+    for (int32_t i = 0, j = n - 1; i < j; ++i, --j) {
+        T a, b;
+        std::memcpy(&a, p + static_cast<size_t>(i) * sizeof(T), sizeof a);
+        std::memcpy(&b, p + static_cast<size_t>(j) * sizeof(T), sizeof b);
+        std::memcpy(p + static_cast<size_t>(i) * sizeof(T), &b, sizeof b);
+        std::memcpy(p + static_cast<size_t>(j) * sizeof(T), &a, sizeof a);
+    }
+}
+
 // Rotation of the n elements stride bytes apart towards the end by m, in
 // place by element swaps: reverse all, then the first m and the rest.
 void RotateStridedUp(uint8_t* p, int32_t n, int32_t stride, int32_t esz, int32_t m) {
@@ -188,6 +200,13 @@ void ReverseArray(int32_t n, void* p, int32_t esz) {
     if (BadEltSize("ReverseArray: esz=", esz))
         return;
     auto* const base = static_cast<uint8_t*>(p);
+    switch (esz) {
+    case 1: return ReverseUnits<uint8_t>(base, n);
+    case 2: return ReverseUnits<uint16_t>(base, n);
+    case 4: return ReverseUnits<uint32_t>(base, n);
+    case 8: return ReverseUnits<uint64_t>(base, n);
+    default: break;
+    }
     for (int32_t i = 0, j = n - 1; i < j; ++i, --j)
         SwapElt(base + static_cast<intptr_t>(i) * esz, base + static_cast<intptr_t>(j) * esz, esz);
 }

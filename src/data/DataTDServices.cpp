@@ -1,5 +1,7 @@
 #include "data/DataTDServices.h"
 
+#include "data/ArrayInsertDelete.h"
+#include "data/ArrayReshape.h"
 #include "data/ArraySizing.h"
 #include "data/ArrayTransforms.h"
 #include "data/CopyData.h"
@@ -85,6 +87,9 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
         ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
         ZB_DATA_SLOT(601, ReplaceSubString),           ZB_DATA_SLOT(602, SearchReplaceString),
+        ZB_DATA_SLOT(568, ReshapeArray),               ZB_DATA_SLOT(569, ReshapeSubArray),
+        ZB_DATA_SLOT(574, InitArray),                  ZB_DATA_SLOT(575, InsertIntoArray),
+        ZB_DATA_SLOT(576, DeleteFromArray),            ZB_DATA_SLOT(727, VectorSwapReplaceElt),
         ZB_DATA_SLOT(742, MergeSignalsRT),             ZB_DATA_SLOT(743, SplitSignalsRT),
     };
     for (GenCallbackSlot const& s : kSlots)

@@ -56,27 +56,59 @@ struct Matcher {
                 return false;
         return true;
     }
+
+    // The first match at p or after, -1 for none.
+    int32_t Next(uint8_t const* text, int32_t p, int32_t end) const {
+        if (nf == 0)
+            return p;
+        int32_t const last = end - nf;
+        if (!nocase) {
+            while (p <= last) {
+                auto const* hit =
+                    static_cast<uint8_t const*>(std::memchr(text + p, find[0], static_cast<size_t>(last - p + 1)));
+                if (!hit)
+                    return -1;
+                auto const q = static_cast<int32_t>(hit - text);
+                if (std::memcmp(hit + 1, find + 1, static_cast<size_t>(nf - 1)) == 0)
+                    return q;
+                p = q + 1;
+            }
+            return -1;
+        }
+        auto const first = ToLower(find[0]);
+        for (; p <= last; ++p)
+            if (ToLower(text[p]) == first && At(text, p, end))
+                return p;
+        return -1;
+    }
 };
 
 // One forward scan of text[from, end) that takes at most limit matches. Each
-// match calls onMatch(position); every byte not matched calls onByte(position).
-// After an empty match the next byte is passed on before matching again.
-template <class M, class B>
-int32_t Scan(Matcher const& m, uint8_t const* text, int32_t from, int32_t end, int32_t limit, M onMatch, B onByte) {
+// match calls onMatch(position); each run of bytes not matched calls
+// onRun(position, length). After an empty match the next byte is passed on
+// before matching again.
+template <class M, class R>
+int32_t Scan(Matcher const& m, uint8_t const* text, int32_t from, int32_t end, int32_t limit, M onMatch, R onRun) {
     int32_t found = 0;
     int32_t p = from;
     while (p <= end) {
-        if (found < limit && m.At(text, p, end)) {
-            ++found;
-            onMatch(p);
-            p += m.nf;
-            if (m.nf > 0)
-                continue;
-        }
-        if (p >= end)
+        int32_t const q = found < limit ? m.Next(text, p, end) : -1;
+        if (q < 0) {
+            if (end > p)
+                onRun(p, end - p);
             break;
-        onByte(p);
-        ++p;
+        }
+        if (q > p)
+            onRun(p, q - p);
+        ++found;
+        onMatch(q);
+        p = q + m.nf;
+        if (m.nf == 0) {
+            if (p >= end)
+                break;
+            onRun(p, 1);
+            ++p;
+        }
     }
     return found;
 }
@@ -155,7 +187,7 @@ MgErr SearchReplaceString(DSHandle* s, void const* find, int32_t nf, void const*
     Matcher const m{static_cast<uint8_t const*>(find), nf, nocase != 0};
     int32_t const limit = all ? INT32_MAX : 1;
     uint8_t const* const text = *s ? Bytes(*s) : nullptr;
-    int32_t const found = Scan(m, text, off, total, limit, [](int32_t) {}, [](int32_t) {});
+    int32_t const found = Scan(m, text, off, total, limit, [](int32_t) {}, [](int32_t, int32_t) {});
     if (found == 0)
         return finish(mgNoErr);
     int64_t const growth = static_cast<int64_t>(found) * (nr - nf);
@@ -183,7 +215,10 @@ MgErr SearchReplaceString(DSHandle* s, void const* find, int32_t nf, void const*
             ++replacements;
             after = w;
         },
-        [&](int32_t p) { base[w++] = read[p]; });
+        [&](int32_t p, int32_t n) {
+            std::memmove(base + w, read + p, static_cast<size_t>(n));
+            w += n;
+        });
     if (w != newTotal) {
         DebugStream(kDataSuppSource, __LINE__, _rcsid_, kDAbort)
             << "SearchReplaceString: wild pointer! s0=" << static_cast<void const*>(base)

@@ -1,13 +1,14 @@
 // The VI object, as far as the layers built so far use it: a VI in memory
 // of a context, named by its link identity, with the flag words that are
-// read before the VI loader sets them and, for a clone, the VI it was
-// cloned from.
+// read before the VI loader sets them, for a clone the VI it was cloned
+// from, and the remote panel that shows it.
 #pragma once
 
 #include <cstdint>
 
 #include "vi/LinkIdentity.h"
 
+class RemotePanel;
 class ZBContext;
 struct Path_t;
 
@@ -27,10 +28,15 @@ public:
     // The VI a clone was cloned from (not counted); null for other VIs.
     VirtualInstrument* CloneSource() const { return m_cloneSource; }
     void SetCloneSource(VirtualInstrument* source) { m_cloneSource = source; }
+    // The development host's remote panel of the VI (not counted); null when
+    // there is none.
+    RemotePanel* GetRemotePanel() const { return m_remotePanel; }
+    void SetRemotePanel(RemotePanel* remote) { m_remotePanel = remote; }
 
 private:
     LinkIdentity m_identity;
     uint32_t m_viFlags2 = 0;
     uint32_t m_viFlags3 = 0;
     VirtualInstrument* m_cloneSource = nullptr;
+    RemotePanel* m_remotePanel = nullptr;
 };

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "data/ArrayInsertDelete.h"
+#include "data/ArrayReshape.h"
 #include "data/ArrayTransforms.h"
 #include "data/DataTDServices.h"
 #include "manager/app/GenCallbackSlots.h"
@@ -139,6 +141,12 @@ TEST_F(ArrayTransformsTest, SlotsAreInstalled) {
     EXPECT_EQ(GenCallbackSlotRoutine(567), reinterpret_cast<uintptr_t>(&RotateSubArray));
     EXPECT_EQ(GenCallbackSlotRoutine(570), reinterpret_cast<uintptr_t>(&TransposeArray));
     EXPECT_EQ(GenCallbackSlotRoutine(571), reinterpret_cast<uintptr_t>(&ReverseArray));
+    EXPECT_EQ(GenCallbackSlotRoutine(568), reinterpret_cast<uintptr_t>(&ReshapeArray));
+    EXPECT_EQ(GenCallbackSlotRoutine(569), reinterpret_cast<uintptr_t>(&ReshapeSubArray));
+    EXPECT_EQ(GenCallbackSlotRoutine(574), reinterpret_cast<uintptr_t>(&InitArray));
+    EXPECT_EQ(GenCallbackSlotRoutine(575), reinterpret_cast<uintptr_t>(&InsertIntoArray));
+    EXPECT_EQ(GenCallbackSlotRoutine(576), reinterpret_cast<uintptr_t>(&DeleteFromArray));
+    EXPECT_EQ(GenCallbackSlotRoutine(727), reinterpret_cast<uintptr_t>(&VectorSwapReplaceElt));
 }
 
 // Random shapes and element sizes against plain reference loops.

@@ -386,14 +386,21 @@ InstalledSlot gInstalledSlots[] = {
     // Array transforms (the data operations).
     {566, "RotateArray", {}},
     {567, "RotateSubArray", {}},
+    {568, "ReshapeArray", {}},
+    {569, "ReshapeSubArray", {}},
     {570, "TransposeArray", {}},
     {571, "ReverseArray", {}},
+    {574, "InitArray", {}},
+    // Array insertion and deletion (the data operations).
+    {575, "InsertIntoArray", {}},
+    {576, "DeleteFromArray", {}},
     // String replace (the data operations).
     {601, "ReplaceSubString", {}},
     {602, "SearchReplaceString", {}},
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
+    {727, "VectorSwapReplaceElt", {}},
     // The signal arrays (the data operations).
     {742, "MergeSignalsRT", {}},
     {743, "SplitSignalsRT", {}},

@@ -1,0 +1,14 @@
+#include "server/ChartHistoryNotices.h"
+
+#include "data/ChartHistoryServices.h"
+#include "server/FPPChartHistory.h"
+#include "server/RemotePanelChartHistory.h"
+#include "vi/VirtualInstrument.h"
+
+void InstallChartHistoryServices() {
+    ChartHistoryServices& s = GetChartHistoryServices();
+    s.panelContext = [](VirtualInstrument const* vi) { return vi->Identity().GetContext(); };
+    s.panelRemotePanel = [](VirtualInstrument const* vi) { return vi->GetRemotePanel(); };
+    s.fppChartHistoryCleared = FPPChartHistoryCleared;
+    s.remotePanelChartHistoryCleared = RemotePanelChartHistoryCleared;
+}
