@@ -10,6 +10,7 @@
 #include "typedesc/container/TDCluster.h"
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDDataOps.h"
+#include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
@@ -44,21 +45,6 @@ bool IsNullOrEmptyHandle(unsigned char const* slot, bool emptyStringToo) {
     if (!h || !*h)
         return true;
     return emptyStringToo && Load<int32_t>(*h) == 0;
-}
-
-// Plain numbers, or clusters of them: data that a byte copy copies.
-bool HoldsPlainNumbers(TDImp const* td) {
-    if (!td)
-        return false;
-    if (IsNumericTypeCode(td->GetTypeCode()) && !td->IsClust())
-        return true;
-    if (!td->IsClust())
-        return false;
-    for (int32_t i = 0; i < td->GetNumElts(); ++i) {
-        if (!HoldsPlainNumbers(td->GetEltTDImpAt(static_cast<uint32_t>(i))))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -168,26 +154,11 @@ TDR MDTDigitalWaveform::GetWaveformWaveTD() const {
     return GetMDTCluster().GetEltTD(kYField);
 }
 
-MgErr CopyConvertMeasureData(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor, int32_t mode,
-                             TDR const& srcCarried, TDR const& dstCarried) {
-    if (srcFlavor < 0 || dstFlavor < 0) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "Outdated CopyConvertMeasureData call";
-        return mgArgErr;
-    }
-    if (dstFlavor == kDynamicDataFlavor)
-        return CopyConvertDynamicData(src, dst, srcFlavor, dstFlavor, mode);
-    TDImp const* const from = srcCarried.GetTDImpPtr().get();
-    TDImp const* const to = dstCarried.GetTDImpPtr().get();
-    if (srcFlavor != dstFlavor || !HoldsPlainNumbers(from) || !SameLayout(from, to))
-        return mgNotSupported;
-    int32_t const size = from->DataSizeCore(0);
-    if (size != to->DataSizeCore(0))
-        return mgNotSupported;
-    if (size > 0 && src != dst)
-        MoveBlock(src, dst, static_cast<uint32_t>(size));
-    return mgNoErr;
+bool SameDataLayout(TDR const& a, TDR const& b) {
+    return SameLayout(a.GetTDImpPtr().get(), b.GetTDImpPtr().get());
 }
 
-MgErr CopyConvertDynamicData(void const*, void*, int32_t, int32_t, int32_t) {
-    return mgNotSupported;
+TDR LayoutOf(TDR const& td) {
+    auto const* const mdt = dynamic_cast<TDMeasureDataImp const*>(td.GetTDImpPtr().get());
+    return mdt ? TDR(mdt->GetClusterTDImp(), 1) : td;
 }
