@@ -38,6 +38,16 @@ public:
     // 1; the carried cluster's shape when it is laid out otherwise.
     virtual int32_t DataShape(ShapeType shape, TDR const& carried) const;
     virtual int32_t ContainsUnordered() const { return 1; }
+    virtual int32_t IsDynamicWireKind() const { return 1; }
+    virtual int32_t CanBeBDConstant() const { return 1; }
+    virtual int32_t CanBeFPControl() const { return 1; }
+    virtual int32_t ScalarTDSize() const { return 0; }
+    virtual int32_t IsDefinedUnit() const { return 1; }
+    virtual int32_t FlatSize() const { return 0; }
+    virtual int32_t ShrinkData() const { return 0; }
+    // The flavor's display name (a Pascal string, 256 bytes) from the
+    // engine's resource file; empty without it.
+    void TypeName(unsigned char* name) const;
     // Whether field i is hidden from the user.
     virtual bool IsPrivateField(int32_t) const { return false; }
     // The sample array "Y" and its element type; null descriptors here.

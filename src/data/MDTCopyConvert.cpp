@@ -6,7 +6,7 @@
 #include "data/MDTRegistry.h"
 #include "data/ZBDataPtrIterator.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/container/TDClusterHandles.h"
+#include "data/TDParts.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
@@ -86,13 +86,17 @@ MgErr MDTBuiltIn::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, 
     return ConvertClusters(srcCarried, dstCarried, src, dst, flags);
 }
 
-MgErr MDTDigitalTable::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t,
+MgErr MDTDigitalTable::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t flags,
                                    TDR const& srcCarried, TDR const& dstCarried) const {
+    if (from->Flavor() == kDynamicDataFlavor)
+        return MDTBuiltIn::CopyFromMDT(from, src, dst, flags, srcCarried, dstCarried);
     return CopyConvertDigitalData(dstCarried, Flavor(), srcCarried, from->Flavor(), dst, src);
 }
 
-MgErr MDTDigitalWaveform::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t,
+MgErr MDTDigitalWaveform::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t flags,
                                       TDR const& srcCarried, TDR const& dstCarried) const {
+    if (from->Flavor() == kDynamicDataFlavor)
+        return MDTBuiltIn::CopyFromMDT(from, src, dst, flags, srcCarried, dstCarried);
     return CopyConvertDigitalData(dstCarried, Flavor(), srcCarried, from->Flavor(), dst, src);
 }
 
@@ -131,7 +135,7 @@ TDR DigitalY(TDR const& waveform, int32_t* offset) {
     ZBDataPtr const y = ZBDataPtrIterator(ZBDataPtr(waveform, nullptr)).Advance(kYField).Current();
     if (!y.Type().IsMDT())
         return TDR();
-    *offset = TDRCluster(waveform.GetTDImpPtr(), 1).GetEltOffset(kYField, 0);
+    *offset = EltOffsetAt(waveform, kYField);
     return LayoutOf(y.Type());
 }
 

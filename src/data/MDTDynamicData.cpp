@@ -15,7 +15,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/container/TDClusterHandles.h"
+#include "data/TDParts.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
@@ -33,7 +33,7 @@ std::atomic<DynamicDataClock> gClock{nullptr};
 
 // The one-dimensional array of Float64 waveforms that holds dynamic data.
 TDR WaveformArray() {
-    return TDRCluster(LayoutOf(MDTTDRFromFlavor(kDynamicDataFlavor)).GetTDImpPtr(), 1).GetEltTD(0);
+    return EltAt(LayoutOf(MDTTDRFromFlavor(kDynamicDataFlavor)), 0);
 }
 
 bool IsNumericKind(int32_t kind) {
@@ -134,13 +134,17 @@ MgErr ConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t ds
                             : CopyDataConvertTDR(NumericBuiltInTD(kNumDouble), to, &v, dst, flags);
     }
     if (IsAnalogWaveformFlavor(srcKind) && dstKind == kDynamicDataFlavor) {
+        // A source that cannot be a waveform leaves the destination as it was.
+        TDR const own = LayoutOf(MDTTDRFromFlavor(srcKind));
+        TDR const from = srcLayout.IsEmpty() ? own : srcLayout;
+        if (own.IsEmpty() || !from.IsClust() ||
+            from.GetTDImpPtr()->GetNumElts() != own.GetTDImpPtr()->GetNumElts())
+            return mgArgErr;
         ZBDataPtr dynamic(waves, dst);
         if (MgErr const err = dynamic.SetArraySize(1))
             return err;
-        TDR const waveform = MDTTDRFromFlavor(kFloat64WaveformFlavor);
-        return CopyConvertMeasureData(src, dynamic.Elt(0).Data(), srcKind, kFloat64WaveformFlavor, 0,
-                                      srcLayout.IsEmpty() ? LayoutOf(MDTTDRFromFlavor(srcKind)) : srcLayout,
-                                      LayoutOf(waveform));
+        return CopyConvertMeasureData(src, dynamic.Elt(0).Data(), srcKind, kFloat64WaveformFlavor, 0, from,
+                                      LayoutOf(MDTTDRFromFlavor(kFloat64WaveformFlavor)));
     }
     if (IsAnalogWaveformFlavor(dstKind) && srcKind == kDynamicDataFlavor) {
         TDR const to = dstLayout.IsEmpty() ? LayoutOf(MDTTDRFromFlavor(dstKind)) : dstLayout;

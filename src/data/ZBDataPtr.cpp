@@ -5,13 +5,13 @@
 #include "data/ArraySizing.h"
 #include "data/CopyData.h"
 #include "data/DataBuiltInTDs.h"
+#include "data/TDParts.h"
 #include "data/ZBDataPtrIterator.h"
 #include "data/ZbVariant.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZBSubString.h"
-#include "typedesc/container/TDArrayHandles.h"
 
 static const char _rcsid_[] = "";
 
@@ -76,12 +76,12 @@ int32_t ZBDataPtr::DeflateData() const {
 }
 
 TDR ZBDataPtr::EltType() const {
-    return TDRArrayBase(m_type.GetTDImpPtr(), 1).GetEltTD();
+    return EltOf(m_type);
 }
 
 int32_t ZBDataPtr::GetNumElts() const {
     if (m_type.IsArray()) {
-        int32_t const dims = TDRArrayBase(m_type.GetTDImpPtr(), 1).GetNumDims();
+        int32_t const dims = NumDims(m_type);
         return m_data ? ArrayHandleEltCount(*HandleVar(), dims) : 0;
     }
     if (m_type.IsClust())
@@ -182,7 +182,7 @@ uintptr_t ZBDataPtr::GetHandle() const {
 }
 
 bool ZBDataPtr::IsArrayOfDims(int32_t dims, int line) const {
-    bool const ok = m_type.IsArray() && (dims == 0 || TDRArrayBase(m_type.GetTDImpPtr(), 1).GetNumDims() == dims);
+    bool const ok = m_type.IsArray() && (dims == 0 || NumDims(m_type) == dims);
     if (!ok)
         DebugStream(kModule, line, _rcsid_, kDAbort);
     return ok;
@@ -191,7 +191,7 @@ bool ZBDataPtr::IsArrayOfDims(int32_t dims, int line) const {
 int32_t ZBDataPtr::ArrayEltOffset() const {
     if (!IsArrayOfDims(0, __LINE__))
         return 0;
-    return ArrayHeaderSize(EltType(), TDRArrayBase(m_type.GetTDImpPtr(), 1).GetNumDims());
+    return ArrayHeaderSize(EltType(), NumDims(m_type));
 }
 
 ZBArrayDataPtr ZBDataPtr::ArrayEltPtr() const {
@@ -212,7 +212,7 @@ ZBArrayDataPtr ZBDataPtr::ArrayEltEnd() const {
 MgErr ZBDataPtr::ResizeArray(int32_t n) {
     if (!IsArrayOfDims(0, __LINE__) || !m_data)
         return mgArgErr;
-    MgErr const err = SetArraySizeFromTDR(EltType(), TDRArrayBase(m_type.GetTDImpPtr(), 1).GetNumDims(), HandleVar(), n);
+    MgErr const err = SetArraySizeFromTDR(EltType(), NumDims(m_type), HandleVar(), n);
     if (err == mgNoErr && n == 0 && *HandleVar()) {
         DSDisposeHandle(*HandleVar());
         *HandleVar() = nullptr;
@@ -272,7 +272,7 @@ MgErr DisposeDefaultDatum(ZBDataPtr* p) {
 namespace {
 
 ZBArrayDataPtr AsArrayOf(ZBDataPtr const& p, int32_t dims, int line) {
-    if (!p.Type().IsArray() || TDRArrayBase(p.Type().GetTDImpPtr(), 1).GetNumDims() != dims)
+    if (!p.Type().IsArray() || NumDims(p.Type()) != dims)
         DebugStream(kModule, line, _rcsid_, kDAbort);
     return ZBArrayDataPtr(p);
 }

@@ -1,8 +1,8 @@
 #include "data/ZBDataPtrIterator.h"
 
 #include "manager/report/DebugStream.h"
-#include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/measure/TDMeasureHandles.h"
+#include "data/MDTBuiltIn.h"
+#include "data/TDParts.h"
 
 static const char _rcsid_[] = "";
 
@@ -15,7 +15,7 @@ constexpr char kModule[] = "data/dataptr";
 ZBDataPtrIterator::ZBDataPtrIterator(ZBDataPtr const& p) {
     TDR type = p.Type();
     if (type.IsMDT())
-        type = TDRMeasureData(type.GetTDImpPtr(), 1).GetClusterTD();
+        type = LayoutOf(type);
     ZBDataPtr const walked(type, p.Data());
     if (type.IsArray()) {
         ZBArrayDataPtr const first = walked.ArrayEltPtr();
@@ -23,8 +23,7 @@ ZBDataPtrIterator::ZBDataPtrIterator(ZBDataPtr const& p) {
         m_data = first.Data();
         m_kind = kArray;
     } else if (type.IsClust()) {
-        TDRCluster const cluster(type.GetTDImpPtr(), 1);
-        m_type = cluster.GetNumElts() > 0 ? cluster.GetEltTD(0) : TDR();
+        m_type = EltAt(type, 0);
         m_data = p.Data();
         m_kind = kCluster;
         m_container = type;
@@ -46,14 +45,10 @@ ZBDataPtrIterator ZBDataPtrIterator::Advance(int32_t n) const {
             next.m_data = m_data + int64_t{n} * m_type.DataSizeCore(0);
     } else if (m_kind == kCluster) {
         next.m_index = m_index + n;
-        TDRCluster const cluster(m_container.GetTDImpPtr(), 1);
-        if (next.m_index < cluster.GetNumElts()) {
-            auto const i = static_cast<uint32_t>(next.m_index);
-            next.m_type = cluster.GetEltTD(i);
-            next.m_data = m_containerData
-                              ? reinterpret_cast<unsigned char*>(
-                                    cluster.GetEltOffsetFrom(i, reinterpret_cast<uintptr_t>(m_containerData)))
-                              : nullptr;
+        int32_t const offset = EltOffsetAt(m_container, next.m_index);
+        if (offset >= 0) {
+            next.m_type = EltAt(m_container, next.m_index);
+            next.m_data = m_containerData ? m_containerData + offset : nullptr;
         } else {
             // Past the last element: nothing to point at.
             next.m_type = TDR();
