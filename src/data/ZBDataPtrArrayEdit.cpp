@@ -3,6 +3,7 @@
 
 #include "data/NumericBuiltInTDs.h"
 #include "data/ZBDataPtr.h"
+#include "manager/numeric/NumConvert.h"
 
 MgErr ZBDataPtr::DeleteElt(int32_t i) {
     if (!IsArrayOfDims(1, __LINE__))
@@ -48,8 +49,9 @@ MgErr ZBDataPtr::SetNumericArray(int32_t code, void const* src, int32_t n) {
     ZBArrayDataPtr const first = ArrayEltPtr();
     auto const* from = static_cast<unsigned char const*>(src);
     int32_t const step = NumericCodeSize(code);
+    int32_t const eltCode = first.Type().GetTypeCode();
     for (int32_t i = 0; i < n; ++i, from += step)
-        ZBDataPtr(first.Type(), first.Data() + static_cast<size_t>(i) * first.EltSize()).SetFromNumeric(code, from);
+        ConvertNum(code, from, eltCode, first.Data() + static_cast<size_t>(i) * first.EltSize());
     return mgNoErr;
 }
 
@@ -64,8 +66,9 @@ void ZBDataPtr::GetNumericArray(int32_t code, void* dst, int32_t capacity, int32
     int32_t const written = n < capacity ? n : capacity;
     if (written > 0) {
         ZBArrayDataPtr const first = ArrayEltPtr();
+        int32_t const eltCode = first.Type().GetTypeCode();
         for (int32_t i = 0; i < written; ++i, to += step)
-            ZBDataPtr(first.Type(), first.Data() + static_cast<size_t>(i) * first.EltSize()).GetAsNumeric(code, to);
+            ConvertNum(eltCode, first.Data() + static_cast<size_t>(i) * first.EltSize(), code, to);
     }
     std::memset(to, 0, static_cast<size_t>(capacity - written) * static_cast<size_t>(step));
 }
