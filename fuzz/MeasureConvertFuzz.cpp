@@ -11,6 +11,7 @@
 #include "data/DataTDServices.h"
 #include "data/MDTBuiltIn.h"
 #include "data/MDTRegistry.h"
+#include "data/TDParts.h"
 #include "data/ZBDataPtr.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/measure/TDMeasureHandles.h"
@@ -63,13 +64,32 @@ void Operate(TDR const& td, int32_t otherFlavor) {
     TDRBoolean().CopyDataConvert(td, &boolean, datum.Data(), 0);
 }
 
+// Fixed and bounded sizes are allocated as declared, up to 2^31 bytes; the
+// data operations' own targets bound them. Looked for at every depth, also
+// in the carried clusters of nested measurement data.
+bool HoldsBoundedOrFixed(TDR const& td) {
+    if (td.IsEmpty())
+        return false;
+    if (td.ContainsBoundedOrFixed())
+        return true;
+    if (td.IsMDT())
+        return HoldsBoundedOrFixed(LayoutOf(td));
+    if (td.IsArrayBase())
+        return HoldsBoundedOrFixed(EltOf(td));
+    for (int32_t i = 0; td.IsClust() && i < NumElts(td); ++i) {
+        if (HoldsBoundedOrFixed(EltAt(td, i)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 2 || size > kFlatTDMaxSize)
         return 0;
     TDR const td = TDRFromFlatTD(data + 1, static_cast<uint32_t>(size - 1), 0, 0);
-    if (td.IsEmpty() || !td.IsMDT() || td.DataSizeCore(0) > kMaxDatumBytes)
+    if (td.IsEmpty() || !td.IsMDT() || td.DataSizeCore(0) > kMaxDatumBytes || HoldsBoundedOrFixed(td))
         return 0;
     Operate(td, data[0] & 0x1F);
     return 0;

@@ -5,7 +5,6 @@
 #include "data/DefaultData.h"
 #include "data/ZbVariant.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "typedesc/container/TDCluster.h"
 #include "typedesc/core/TDCompare.h"
@@ -14,19 +13,38 @@
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
 
-constexpr char kModule[] = "data/MDTBuiltIn";
 // The typedef bit of a comparison: names and typedefs do not lay data out.
 constexpr int32_t kCmpTypedefOnly = 0x1;
 
 // Fields of a waveform's cluster.
 enum : int32_t { kT0Field = 0, kDtField = 1, kYField = 2, kErrorField = 3 };
 
+TDImp const* CarriedOf(TDImp const* td) {
+    auto const* const mdt = dynamic_cast<TDMeasureDataImp const*>(td);
+    return mdt ? mdt->GetClusterTDImp().get() : nullptr;
+}
+
+// The comparison of descriptors takes measurement data of one flavor as
+// equal whatever their carried clusters; here the clusters count, at every
+// depth of clusters and arrays.
 bool SameLayout(TDImp const* a, TDImp const* b) {
-    return a && b && (CmpTDs(a, b, 0) & ~kCmpTypedefOnly) == 0;
+    if (!a || !b || (CmpTDs(a, b, 0) & ~kCmpTypedefOnly) != 0)
+        return false;
+    if (a->IsMDT())
+        return SameLayout(CarriedOf(a), CarriedOf(b));
+    if (a->IsClust()) {
+        for (int32_t i = 0; i < a->GetNumElts(); ++i) {
+            auto const at = static_cast<uint32_t>(i);
+            if (!SameLayout(a->GetEltTDImpAt(at), b->GetEltTDImpAt(at)))
+                return false;
+        }
+        return true;
+    }
+    if (a->IsArrayBase())
+        return SameLayout(a->GetEltTDImp(), b->GetEltTDImp());
+    return true;
 }
 
 TDClusterImp const* AsCluster(TDR const& td) {

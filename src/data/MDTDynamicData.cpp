@@ -105,6 +105,30 @@ MgErr ScalarIntoDynamic(void const* src, void* dst, int32_t srcKind) {
     return mgNoErr;
 }
 
+// The source waveform converted into a new Float64 waveform, which then
+// becomes the only waveform of the dynamic data; a failed conversion leaves
+// the dynamic data as it was.
+MgErr ReplaceByOneWaveform(void const* src, int32_t srcKind, TDR const& srcLayout, void* dst) {
+    TDR const waveform = MDTTDRFromFlavor(kFloat64WaveformFlavor);
+    ZBDataPtr converted = NewDefaultDatum(waveform);
+    if (!converted.Data())
+        return mFullErr;
+    MgErr err = CopyConvertMeasureData(src, converted.Data(), srcKind, kFloat64WaveformFlavor, 0, srcLayout,
+                                       LayoutOf(waveform));
+    ZBDataPtr dynamic(WaveformArray(), dst);
+    if (err == mgNoErr)
+        err = dynamic.SetArraySize(1);
+    if (err != mgNoErr) {
+        DisposeDefaultDatum(&converted);
+        return err;
+    }
+    ZBDataPtr const only = dynamic.Elt(0);
+    only.DeflateData();
+    std::memcpy(only.Data(), converted.Data(), static_cast<size_t>(waveform.DataSizeCore(0)));
+    DSDisposePtr(converted.Data());
+    return mgNoErr;
+}
+
 }  // namespace
 
 MgErr ConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t flags,
@@ -140,11 +164,7 @@ MgErr ConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t ds
         if (own.IsEmpty() || !from.IsClust() ||
             from.GetTDImpPtr()->GetNumElts() != own.GetTDImpPtr()->GetNumElts())
             return mgArgErr;
-        ZBDataPtr dynamic(waves, dst);
-        if (MgErr const err = dynamic.SetArraySize(1))
-            return err;
-        return CopyConvertMeasureData(src, dynamic.Elt(0).Data(), srcKind, kFloat64WaveformFlavor, 0, from,
-                                      LayoutOf(MDTTDRFromFlavor(kFloat64WaveformFlavor)));
+        return ReplaceByOneWaveform(src, srcKind, from, dst);
     }
     if (IsAnalogWaveformFlavor(dstKind) && srcKind == kDynamicDataFlavor) {
         TDR const to = dstLayout.IsEmpty() ? LayoutOf(MDTTDRFromFlavor(dstKind)) : dstLayout;

@@ -315,6 +315,9 @@ TEST_F(MDTConversionTest, ForeignCarriedClusters) {
         {"time stamp over two Float64", 6, Cluster({Num(0x0A), Num(0x0A)})},
         {"Int16 waveform over one Int8", 2, Cluster({Num(0x01)})},
         {"dynamic data over an Int32", 9, Cluster({I32()})},
+        {"Float64 waveform whose t0 is a time stamp over one Int8", 3,
+         Cluster({Named(MeasureData(6, Cluster({Num(0x01)})), "t0"), Named(Num(0x0A), "dt"),
+                  Named(Array({-1}, Num(0x0A)), "Y"), ErrorCluster(), Attributes()})},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -334,7 +337,13 @@ TEST_F(MDTConversionTest, ForeignCarriedClusters) {
                 EXPECT_EQ(err, mgArgErr);
                 EXPECT_EQ(std::vector<unsigned char>(f64.Data(), f64.Data() + before.size()), before);
             }
+            // And back: the own layouts into the foreign one.
+            MgErr const back = MDTTDRFromFlavor(3).CopyDataConvert(td, f64.Data(), datum.Data(), 0);
+            EXPECT_TRUE(back == mgNoErr || back == mgArgErr || back == mgNotSupported) << back;
             Datum const dynamic(9);
+            MgErr const fromDynamic = MDTTDRFromFlavor(9).CopyDataConvert(td, dynamic.Data(), datum.Data(), 0);
+            EXPECT_TRUE(fromDynamic == mgNoErr || fromDynamic == mgArgErr || fromDynamic == mgNotSupported)
+                << fromDynamic;
             MgErr const intoDynamic = td.CopyDataConvert(MDTTDRFromFlavor(9), datum.Data(), dynamic.Data(), 0);
             if (intoDynamic != mgNoErr) {
                 EXPECT_EQ(dynamic.Field(0).GetHandle(), 0u);
