@@ -163,6 +163,7 @@ void WriteMeasureTDSeeds(SeedCorpus& corpus) {
     for (Bytes const& bytes : FlatDescriptors()) {
         std::string const name = "measure-" + std::to_string(i++);
         corpus.Add("FlatTDFuzz", name, {kCurrent}, bytes);
+        corpus.Add("MeasureConvertFuzz", name, {static_cast<uint8_t>(i % 21)}, bytes);
         TDR const td = FromFlat(bytes);
         if (td.IsEmpty())
             continue;

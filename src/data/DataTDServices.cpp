@@ -10,6 +10,8 @@
 #include "data/FlatResize.h"
 #include "data/LockFlat.h"
 #include "data/MDTBuiltIn.h"
+#include "data/MDTCopyConvert.h"
+#include "data/MDTDynamicData.h"
 #include "data/MDTRegistry.h"
 #include "data/PathCopy.h"
 #include "data/SignalArrays.h"
@@ -62,7 +64,7 @@ void InstallDataTDServices() {
     services.inflateDefMeasureData = InflateDefMeasureDataOf;
     services.measureDataShape = DataShapeOf;
     services.copyConvertMeasureData = CopyConvertMeasureData;
-    services.convertDynamicData = CopyConvertDynamicData;
+    services.convertDynamicData = CopyConvertDynamicDataTyped;
 }
 
 #define ZB_DATA_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}

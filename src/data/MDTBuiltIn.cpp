@@ -5,27 +5,46 @@
 #include "data/DefaultData.h"
 #include "data/ZbVariant.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "typedesc/container/TDCluster.h"
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDDataOps.h"
+#include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
 
-constexpr char kModule[] = "data/MDTBuiltIn";
 // The typedef bit of a comparison: names and typedefs do not lay data out.
 constexpr int32_t kCmpTypedefOnly = 0x1;
 
 // Fields of a waveform's cluster.
 enum : int32_t { kT0Field = 0, kDtField = 1, kYField = 2, kErrorField = 3 };
 
+TDImp const* CarriedOf(TDImp const* td) {
+    auto const* const mdt = dynamic_cast<TDMeasureDataImp const*>(td);
+    return mdt ? mdt->GetClusterTDImp().get() : nullptr;
+}
+
+// The comparison of descriptors takes measurement data of one flavor as
+// equal whatever their carried clusters; here the clusters count, at every
+// depth of clusters and arrays.
 bool SameLayout(TDImp const* a, TDImp const* b) {
-    return a && b && (CmpTDs(a, b, 0) & ~kCmpTypedefOnly) == 0;
+    if (!a || !b || (CmpTDs(a, b, 0) & ~kCmpTypedefOnly) != 0)
+        return false;
+    if (a->IsMDT())
+        return SameLayout(CarriedOf(a), CarriedOf(b));
+    if (a->IsClust()) {
+        for (int32_t i = 0; i < a->GetNumElts(); ++i) {
+            auto const at = static_cast<uint32_t>(i);
+            if (!SameLayout(a->GetEltTDImpAt(at), b->GetEltTDImpAt(at)))
+                return false;
+        }
+        return true;
+    }
+    if (a->IsArrayBase())
+        return SameLayout(a->GetEltTDImp(), b->GetEltTDImp());
+    return true;
 }
 
 TDClusterImp const* AsCluster(TDR const& td) {
@@ -44,21 +63,6 @@ bool IsNullOrEmptyHandle(unsigned char const* slot, bool emptyStringToo) {
     if (!h || !*h)
         return true;
     return emptyStringToo && Load<int32_t>(*h) == 0;
-}
-
-// Plain numbers, or clusters of them: data that a byte copy copies.
-bool HoldsPlainNumbers(TDImp const* td) {
-    if (!td)
-        return false;
-    if (IsNumericTypeCode(td->GetTypeCode()) && !td->IsClust())
-        return true;
-    if (!td->IsClust())
-        return false;
-    for (int32_t i = 0; i < td->GetNumElts(); ++i) {
-        if (!HoldsPlainNumbers(td->GetEltTDImpAt(static_cast<uint32_t>(i))))
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -168,26 +172,11 @@ TDR MDTDigitalWaveform::GetWaveformWaveTD() const {
     return GetMDTCluster().GetEltTD(kYField);
 }
 
-MgErr CopyConvertMeasureData(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor, int32_t mode,
-                             TDR const& srcCarried, TDR const& dstCarried) {
-    if (srcFlavor < 0 || dstFlavor < 0) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "Outdated CopyConvertMeasureData call";
-        return mgArgErr;
-    }
-    if (dstFlavor == kDynamicDataFlavor)
-        return CopyConvertDynamicData(src, dst, srcFlavor, dstFlavor, mode);
-    TDImp const* const from = srcCarried.GetTDImpPtr().get();
-    TDImp const* const to = dstCarried.GetTDImpPtr().get();
-    if (srcFlavor != dstFlavor || !HoldsPlainNumbers(from) || !SameLayout(from, to))
-        return mgNotSupported;
-    int32_t const size = from->DataSizeCore(0);
-    if (size != to->DataSizeCore(0))
-        return mgNotSupported;
-    if (size > 0 && src != dst)
-        MoveBlock(src, dst, static_cast<uint32_t>(size));
-    return mgNoErr;
+bool SameDataLayout(TDR const& a, TDR const& b) {
+    return SameLayout(a.GetTDImpPtr().get(), b.GetTDImpPtr().get());
 }
 
-MgErr CopyConvertDynamicData(void const*, void*, int32_t, int32_t, int32_t) {
-    return mgNotSupported;
+TDR LayoutOf(TDR const& td) {
+    auto const* const mdt = dynamic_cast<TDMeasureDataImp const*>(td.GetTDImpPtr().get());
+    return mdt ? TDR(mdt->GetClusterTDImp(), 1) : td;
 }

@@ -38,11 +38,25 @@ public:
     // 1; the carried cluster's shape when it is laid out otherwise.
     virtual int32_t DataShape(ShapeType shape, TDR const& carried) const;
     virtual int32_t ContainsUnordered() const { return 1; }
+    virtual int32_t IsDynamicWireKind() const { return 1; }
+    virtual int32_t CanBeBDConstant() const { return 1; }
+    virtual int32_t CanBeFPControl() const { return 1; }
+    virtual int32_t ScalarTDSize() const { return 0; }
+    virtual int32_t IsDefinedUnit() const { return 1; }
+    virtual int32_t FlatSize() const { return 0; }
+    virtual int32_t ShrinkData() const { return 0; }
+    // The flavor's display name (a Pascal string, 256 bytes) from the
+    // engine's resource file; empty without it.
+    void TypeName(unsigned char* name) const;
     // Whether field i is hidden from the user.
     virtual bool IsPrivateField(int32_t) const { return false; }
     // The sample array "Y" and its element type; null descriptors here.
     virtual TDR GetWaveformWaveTD() const { return TDR(); }
     virtual TDR GetYArrayType() const { return TDR(); }
+    // Copies a datum of the class from, laid out by srcCarried, into one of
+    // this class laid out by dstCarried.
+    virtual MgErr CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t flags,
+                              TDR const& srcCarried, TDR const& dstCarried) const;
 
 protected:
     // Whether carried lays data out as the flavor's own cluster.
@@ -85,6 +99,8 @@ public:
 class MDTDigitalTable final : public MDTBuiltIn {
 public:
     using MDTBuiltIn::MDTBuiltIn;
+    MgErr CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t flags,
+                      TDR const& srcCarried, TDR const& dstCarried) const override;
 };
 
 class MDTDigitalWaveform final : public MDTBuiltIn {
@@ -92,6 +108,8 @@ public:
     using MDTBuiltIn::MDTBuiltIn;
     bool IsPrivateField(int32_t i) const override { return i == 3; }
     TDR GetWaveformWaveTD() const override;
+    MgErr CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t flags,
+                      TDR const& srcCarried, TDR const& dstCarried) const override;
 };
 
 class MDTRapidelDynamic final : public MDTBuiltIn {
@@ -99,13 +117,8 @@ public:
     using MDTBuiltIn::MDTBuiltIn;
 };
 
-// Copies a datum of srcFlavor laid out by srcCarried into one of dstFlavor
-// laid out by dstCarried. A negative flavor is reported ("Outdated
-// CopyConvertMeasureData call") and refused (1); into dynamic data through
-// CopyConvertDynamicData. Here the rest copies only between the same flavor
-// and layout of plain numbers; anything else is 53.
-MgErr CopyConvertMeasureData(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor, int32_t mode,
-                             TDR const& srcCarried, TDR const& dstCarried);
-// Into or out of dynamic data (flavor 9; a negative kind is a plain type by
-// its negated code). Not built yet: 53.
-MgErr CopyConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t mode);
+// Whether two descriptors lay data out alike (names and typedefs aside).
+bool SameDataLayout(TDR const& a, TDR const& b);
+// What lays out a datum of the type: the carried cluster of measurement data
+// (checked in or not; empty when there is none), else the type itself.
+TDR LayoutOf(TDR const& td);

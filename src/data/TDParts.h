@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "typedesc/container/TDArray.h"
+#include "typedesc/container/TDCluster.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
@@ -19,6 +21,18 @@ inline TDR EltAt(TDR const& td, int32_t i) {
 
 inline int32_t NumElts(TDR const& td) {
     return td.GetTDImpPtr() ? td.GetTDImpPtr()->GetNumElts() : 0;
+}
+
+// The dimension count of an array kind; 0 for other kinds.
+inline int32_t NumDims(TDR const& td) {
+    auto const* const array = dynamic_cast<TDArrayBaseImp const*>(td.GetTDImpPtr().get());
+    return array ? array->GetNumDims() : 0;
+}
+
+// The offset of element i of a cluster; -1 for other kinds or out of range.
+inline int32_t EltOffsetAt(TDR const& td, int32_t i) {
+    auto const* const cluster = dynamic_cast<TDClusterImp const*>(td.GetTDImpPtr().get());
+    return cluster && i >= 0 && i < cluster->GetNumElts() ? cluster->GetEltOffset(static_cast<uint32_t>(i), 0) : -1;
 }
 
 // The repeat count of a repeated block, from its size and its element's.

@@ -12,6 +12,7 @@
 #include "data/DefaultData.h"
 #include "data/MDTFlatClusters.h"
 #include "data/MDTRegistry.h"
+#include "data/WaveformTDs71.h"
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 #include "manager/time/TimeManager.h"
@@ -215,6 +216,11 @@ TEST_F(MDTClassesTest, StaticFlatWaveformDescriptors) {
     EXPECT_EQ(TDRMeasureData(elt.GetTDImpPtr(), 1).GetFlavor(), 1);
     EXPECT_EQ(TDRMeasureData(elt.GetTDImpPtr(), 1).GetClusterTD().GetNumElts(), 6);
     EXPECT_EQ(CmpTDs(elt.GetTDImpPtr().get(), MDTTDRFromFlavor(1).GetTDImpPtr().get(), 0) & ~1, 0);
+    // The 7.1 pointers: the current waveform, and the old one inside its array.
+    EXPECT_EQ(gAnalogWaveformTD71, gFloat64WaveClustTD.data());
+    Bytes const oldElt = MeasureData(1, OldWaveformCluster(Array({-1}, Num(0x0A))));
+    ASSERT_EQ(gOldAnalogWaveformTD71 + oldElt.size(), gArrayOldFloat64WaveClustTD.data() + old.size());
+    EXPECT_EQ(Bytes(gOldAnalogWaveformTD71, gOldAnalogWaveformTD71 + oldElt.size()), oldElt);
 }
 
 TEST_F(MDTClassesTest, LayoutCheck) {

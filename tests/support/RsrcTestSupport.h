@@ -88,6 +88,7 @@ inline TestRes StringListRes(int32_t id, std::vector<std::string> const& items) 
 // VI-server service name and the names of the object managers (1 the
 // built-in objects, 11 event registrations); 19100, item 1 the suffix of
 // strict control classes; 19990, the restriction notes of class members;
+// 18500, the display names of the measurement-data flavors (item = flavor);
 // "STR " 15004, the format of VI interface type names; "STRG" 15005, a long
 // string; "STRG" 15006, a long string whose count passes its bytes.
 inline std::vector<TestRes> EngineStringLists() {
@@ -97,6 +98,11 @@ inline std::vector<TestRes> EngineStringLists() {
             StringListRes(33454, {"VI Server", "VISA", "Image", "IVI", "Shared Variable", "User Event", "", "", "",
                                   "", "Event Registration"}),
             StringListRes(19100, {" (strict)"}),
+            StringListRes(18500, {"Waveform (old)", "Waveform (I16)", "Waveform (DBL)", "", "Waveform (SGL)",
+                                  "Time Stamp", "Digital Data", "Digital Waveform", "Dynamic Data",
+                                  "Waveform (EXT)", "Waveform (U8)", "Waveform (U16)", "Waveform (U32)",
+                                  "Waveform (I8)", "Waveform (I32)", "Waveform (CSG)", "Waveform (CDB)",
+                                  "Waveform (CXT)", "Waveform (I64)", "Waveform (U64)"}),
             StringListRes(19990, {"Restrictions:", "Readable only while idle", "Writable only while idle",
                                   "Not while running", "Only in edit mode", "Needs a front panel",
                                   "Not on this target", "Not remotely", "Not in run-time", "Not in built apps",

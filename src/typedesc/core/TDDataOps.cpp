@@ -101,7 +101,8 @@ bool ConvertIntoForeignData(TDImp const* src, TDImp const* dst, void const* srcD
     TDTypeCode const code = src->GetTypeCode();
     if (dst->IsRapidelDynamic() && IsRealNumericTypeCode(code)) {
         auto const convert = GetTDServices().convertDynamicData;
-        *err = convert ? convert(srcData, dstData, -code, kDynamicDataKind, options) : mgNotSupported;
+        *err = convert ? convert(srcData, dstData, -code, kDynamicDataKind, options, TDR(TDImpPtr(const_cast<TDImp*>(src)), 1),
+                                      TDR(TDImpPtr(const_cast<TDImp*>(dst)), 1)) : mgNotSupported;
         return true;
     }
     if (dst->IsUserDefinedRef() && (code == 0x03 || code == 0x07)) {

@@ -35,8 +35,8 @@ struct TDServices {
     // Converts between dynamic measurement data and other data; a numeric
     // source kind is its negated type code, the dynamic destination kind 9.
     // Without it: 53.
-    MgErr (*convertDynamicData)(void const* src, void* dst, int32_t srcKind, int32_t dstKind,
-                                int32_t options) = nullptr;
+    MgErr (*convertDynamicData)(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t options,
+                                TDR const& srcType, TDR const& dstType) = nullptr;
     // Registers a session of the user-defined refnum kind of dst for the
     // 32-bit value and writes the refnum. Without it: 53.
     MgErr (*registerUserDefinedSession)(uint32_t value, void* dstRefnum, TDR const& dst) = nullptr;

@@ -53,7 +53,8 @@ MgErr TDMeasureDataImp::CopyDataConvertCore(TDImp const* dst, void const* src, v
                                                CarriedHandle(this), CarriedHandle(dst));
     if (IsRapidelDynamic())
         return measure::CopyConvertDynamicData(src, dstData, GetFlavor(), static_cast<int16_t>(-dst->GetTypeCode()),
-                                               options);
+                                               options, TDR(TDImpPtr(const_cast<TDMeasureDataImp*>(this)), 1),
+                                               TDR(TDImpPtr(const_cast<TDImp*>(dst)), 1));
     if (!HasCarriedCluster(__LINE__))
         return mgArgErr;
     TDImp const* const y = measure::CarriedElt(m_cluster.get(), measure::kSampleArrayElt);

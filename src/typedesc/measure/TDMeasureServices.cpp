@@ -84,8 +84,9 @@ MgErr CopyConvertMeasureData(void const* src, void* dst, int32_t srcFlavor, int3
                                                      dstType);
 }
 
-MgErr CopyConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t mode) {
-    return Call<&TDServices::convertDynamicData>(kNotSupported, src, dst, srcKind, dstKind, mode);
+MgErr CopyConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t mode,
+                             TDR const& srcType, TDR const& dstType) {
+    return Call<&TDServices::convertDynamicData>(kNotSupported, src, dst, srcKind, dstKind, mode, srcType, dstType);
 }
 
 MgErr OleVariantInflateDefData(COleVariant** slot) {

@@ -32,7 +32,8 @@ MgErr InflateDefMeasureData(MDTBuiltIn const* cls, void* data, int32_t mode, TDR
 int32_t MeasureDataShape(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried);
 MgErr CopyConvertMeasureData(void const* src, void* dst, int32_t srcFlavor, int32_t dstFlavor, int32_t mode,
                              TDR const& srcType, TDR const& dstType);
-MgErr CopyConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t mode);
+MgErr CopyConvertDynamicData(void const* src, void* dst, int32_t srcKind, int32_t dstKind, int32_t mode,
+                             TDR const& srcType, TDR const& dstType);
 
 MgErr OleVariantInflateDefData(COleVariant** slot);
 int32_t OleVariantDeflateData(COleVariant** slot, int32_t flag);

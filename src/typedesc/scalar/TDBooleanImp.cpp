@@ -6,6 +6,7 @@
 #include "manager/format/BinDataReader.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/scalar/TDOtherReport.h"
 
@@ -104,7 +105,9 @@ MgErr TDBooleanImp::CopyData(void const* src, void* dst, int32_t options, ZBCont
 MgErr TDBooleanImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {
     if (dst->IsRapidelDynamic()) {
         auto const convert = GetTDServices().convertDynamicData;
-        return convert ? convert(src, dstData, -static_cast<int16_t>(GetTypeCode()), kDynamicDataKind, options)
+        return convert ? convert(src, dstData, -static_cast<int16_t>(GetTypeCode()), kDynamicDataKind, options,
+                               TDR(TDImpPtr(const_cast<TDBooleanImp*>(this)), 1),
+                               TDR(TDImpPtr(const_cast<TDImp*>(dst)), 1))
                        : mgNotSupported;
     }
     if (!dst->IsBool())

@@ -102,7 +102,7 @@ protected:
         *static_cast<uint32_t*>(dst) = 0xC00C1E;
         return mgNoErr;
     }
-    static MgErr Dynamic(void const*, void*, int32_t srcKind, int32_t dstKind, int32_t) {
+    static MgErr Dynamic(void const*, void*, int32_t srcKind, int32_t dstKind, int32_t, TDR const&, TDR const&) {
         ++s_calls;
         s_srcKind = srcKind;
         s_dstKind = dstKind;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "data/MDTBuiltIn.h"
+#include "data/MDTCopyConvert.h"
 #include "data/MDTRegistry.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
@@ -332,7 +333,7 @@ TEST_F(TDMeasureDataTest, WithoutACarriedClusterNothingIsTouched) {
 int32_t s_dynamicSrc = 0;
 int32_t s_dynamicDst = 0;
 
-MgErr CaptureDynamic(void const*, void*, int32_t srcKind, int32_t dstKind, int32_t) {
+MgErr CaptureDynamic(void const*, void*, int32_t srcKind, int32_t dstKind, int32_t, TDR const&, TDR const&) {
     s_dynamicSrc = srcKind;
     s_dynamicDst = dstKind;
     return mgNoErr;
@@ -340,13 +341,13 @@ MgErr CaptureDynamic(void const*, void*, int32_t srcKind, int32_t dstKind, int32
 
 // Dynamic data converts through the dynamic-data conversion, a plain
 // destination named by its negated code; measurement data into measurement
-// data through the classes, which here copy only the same flavor and plain
-// numbers laid out alike.
+// data through the classes, each datum laid out by its carried cluster: a
+// cluster that lacks the fields a conversion needs refuses it (1).
 TEST_F(TDMeasureDataTest, ConversionsThroughTheLayerAbove) {
     TDR const dynamic = FromFlat(MeasureData(9, Cluster({I32()})));
     uint8_t src[8] = {1, 2, 3, 4};
     double out = 0;
-    EXPECT_EQ(dynamic.CopyDataConvert(FromFlat(Num(0x0A)), src, &out, 0), mgNotSupported);
+    EXPECT_EQ(dynamic.CopyDataConvert(FromFlat(Num(0x0A)), src, &out, 0), mgArgErr);
     GetTDServices().convertDynamicData = CaptureDynamic;
     EXPECT_EQ(dynamic.CopyDataConvert(FromFlat(Num(0x0A)), src, &out, 0), mgNoErr);
     EXPECT_EQ(s_dynamicSrc, 9);
@@ -355,11 +356,15 @@ TEST_F(TDMeasureDataTest, ConversionsThroughTheLayerAbove) {
     TDR const table = FromFlat(MeasureData(7, Cluster({I32()})));
     EXPECT_EQ(table.CopyData(src, dst, nullptr, 0), mgNoErr);
     EXPECT_EQ(Bytes(dst, dst + 4), (Bytes{1, 2, 3, 4}));
-    EXPECT_EQ(table.CopyDataConvert(FromFlat(MeasureData(8, Cluster({I32()}))), src, dst, 0), mgNotSupported);
-    EXPECT_EQ(FromFlat(MeasureData(7, Cluster({Array({-1}, I32())}))).CopyData(src, dst, nullptr, 0), mgNotSupported);
+    EXPECT_EQ(table.CopyDataConvert(FromFlat(MeasureData(8, Cluster({I32()}))), src, dst, 0), mgArgErr);
+    EXPECT_EQ(Bytes(dst, dst + 4), (Bytes{1, 2, 3, 4}));
+    uint8_t empty[sizeof(void*)] = {};
+    uint8_t copied[sizeof(void*)] = {};
+    EXPECT_EQ(FromFlat(MeasureData(7, Cluster({Array({-1}, I32())}))).CopyData(empty, copied, nullptr, 0), mgNoErr);
+    EXPECT_EQ(Bytes(copied, copied + sizeof copied), Bytes(sizeof copied, 0));
     CapturedReports reports;
     EXPECT_EQ(CopyConvertMeasureData(src, dst, -1, 7, 0, TDR(), TDR()), mgArgErr);
-    EXPECT_EQ(reports.last().text, "Outdated CopyConvertMeasureData call");
+    EXPECT_TRUE(reports.contains("Outdated CopyConvertMeasureData call"));
 }
 
 TEST(TDMeasureFlavorTest, FlavorFields) {

@@ -72,6 +72,8 @@ inline int32_t EveryOperationWithin(TDR const& td, Bytes const& flattened) {
     TDImp const* const imp = td.GetTDImpPtr().get();
     imp->InflateDefData(datum.data(), 0);
     imp->InflateDefData(datum.data(), 1);
+    // A copy reads its source's handles: the source must be a datum.
+    imp->InflateDefData(other.data(), 0);
     imp->ResetToDefaultData(datum.data());
     imp->CopyData(other.data(), datum.data(), 0, nullptr);
     imp->CopyDataConvertCore(imp, other.data(), datum.data(), 0);
@@ -84,5 +86,6 @@ inline int32_t EveryOperationWithin(TDR const& td, Bytes const& flattened) {
     imp->DoesWaveformHaveTimestamp();
     imp->ShrinkData(datum.data(), datum.data() + 4 * size, 0);
     imp->DeflateData(datum.data(), datum.data() + size, 0);
+    imp->DeflateData(other.data(), other.data() + size, 0);
     return r.consumed;
 }

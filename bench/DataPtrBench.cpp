@@ -1,0 +1,137 @@
+// Typed data pointers and measurement-data conversion beside plain loops over
+// the same memory: a walk with ZBDataPtrIterator over 1,000,000 Float64
+// samples and GetNumericArray of them into a double buffer, each against a
+// plain summing loop; CopyConvertMeasureData of a 100,000-sample Int16
+// waveform into a Float64 waveform against a hand-written conversion loop.
+// Each reports "vs_plain", its time divided by that of its plain loop.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "BenchSupport.h"
+#include "data/DataTDServices.h"
+#include "data/MDTCopyConvert.h"
+#include "data/MDTRegistry.h"
+#include "data/ZBDataPtrIterator.h"
+#include "manager/numeric/NumTypes.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/numeric/TDNumeric.h"
+
+namespace {
+
+constexpr int32_t kSamples = 1000000;
+constexpr int32_t kWaveSamples = 100000;
+
+double s_plainWalk = 0;
+double s_plainConvert = 0;
+
+void SetUp() {
+    EnsureMemoryManager();
+    RegisterTypeDescFamilies();
+    InstallDataTDServices();
+    InitMDTClasses();
+}
+
+// A Float64 array handle of n samples.
+struct Samples {
+    explicit Samples(int32_t n) : type(TDRArray(1, TDRFloat64())), p(type, &h) {
+        std::vector<double> v(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            v[static_cast<size_t>(i)] = i * 0.5;
+        p.SetNumericArray(kNumDouble, v.data(), n);
+    }
+    ~Samples() { p.DeflateData(); }
+    TDR type;
+    DSHandle h = nullptr;
+    ZBDataPtr p;
+};
+
+void BM_PlainSumOfSamples(benchmark::State& state) {
+    SetUp();
+    Samples s(kSamples);
+    double const* const first = reinterpret_cast<double const*>(s.p.ArrayEltPtr().Data());
+    s_plainWalk = NsPerIteration(state, [&] {
+        double sum = 0;
+        for (int32_t i = 0; i < kSamples; ++i)
+            sum += first[i];
+        benchmark::DoNotOptimize(sum);
+    });
+    ReportVsPlain(state, s_plainWalk, 0, kSamples);
+}
+
+void BM_IteratorWalk(benchmark::State& state) {
+    SetUp();
+    Samples s(kSamples);
+    double const nanos = NsPerIteration(state, [&] {
+        double sum = 0;
+        ZBDataPtrIterator it(s.p);
+        for (int32_t i = 0; i < kSamples; ++i, it = it.Advance(1))
+            sum += it.Current().GetDBL();
+        benchmark::DoNotOptimize(sum);
+    });
+    ReportVsPlain(state, nanos, s_plainWalk, kSamples);
+}
+
+void BM_GetNumericArrayIntoDoubles(benchmark::State& state) {
+    SetUp();
+    Samples s(kSamples);
+    std::vector<double> out(kSamples);
+    double const nanos = NsPerIteration(state, [&] {
+        int32_t count = 0;
+        s.p.GetNumericArray(kNumDouble, out.data(), kSamples, &count);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    });
+    ReportVsPlain(state, nanos, s_plainWalk, kSamples);
+}
+
+// An Int16 waveform and a Float64 waveform of the registry's layouts.
+struct Waveforms {
+    Waveforms() : i16(NewDefaultDatum(MDTTDRFromFlavor(2))), f64(NewDefaultDatum(MDTTDRFromFlavor(3))) {
+        std::vector<int16_t> v(kWaveSamples);
+        for (int32_t i = 0; i < kWaveSamples; ++i)
+            v[static_cast<size_t>(i)] = static_cast<int16_t>(i * 3);
+        ZBDataPtrIterator(i16).Advance(2).Current().SetNumericArray(kNumInt16, v.data(), kWaveSamples);
+    }
+    ~Waveforms() {
+        DisposeDefaultDatum(&i16);
+        DisposeDefaultDatum(&f64);
+    }
+    ZBDataPtr i16;
+    ZBDataPtr f64;
+};
+
+void BM_HandWrittenInt16ToFloat64(benchmark::State& state) {
+    SetUp();
+    Waveforms w;
+    ZBDataPtr const from = ZBDataPtrIterator(w.i16).Advance(2).Current();
+    int16_t const* const src = reinterpret_cast<int16_t const*>(from.ArrayEltPtr().Data());
+    std::vector<double> dst(kWaveSamples);
+    s_plainConvert = NsPerIteration(state, [&] {
+        for (int32_t i = 0; i < kWaveSamples; ++i)
+            dst[static_cast<size_t>(i)] = src[i];
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    });
+    ReportVsPlain(state, s_plainConvert, 0, kWaveSamples);
+}
+
+void BM_CopyConvertMeasureData(benchmark::State& state) {
+    SetUp();
+    Waveforms w;
+    double const nanos = NsPerIteration(state, [&] {
+        if (CopyConvertMeasureData(w.i16.Data(), w.f64.Data(), 2, 3, 0) != mgNoErr)
+            state.SkipWithError("the conversion failed");
+        benchmark::ClobberMemory();
+    });
+    ReportVsPlain(state, nanos, s_plainConvert, kWaveSamples);
+}
+
+BENCHMARK(BM_PlainSumOfSamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IteratorWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetNumericArrayIntoDoubles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandWrittenInt16ToFloat64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyConvertMeasureData)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
