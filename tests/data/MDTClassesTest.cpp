@@ -12,7 +12,7 @@
 #include "data/DefaultData.h"
 #include "data/MDTFlatClusters.h"
 #include "data/MDTRegistry.h"
-#include "data/WaveformTDs71.h"
+#include "data/StaticFlatTDs.h"
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 #include "manager/time/TimeManager.h"
