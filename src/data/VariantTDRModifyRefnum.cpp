@@ -52,6 +52,7 @@ TDR CarriedTypeOf(ZbVariant* const* carried) {
     return carried && *carried ? TypeOfTypeVariant(*carried) : TDR();
 }
 
+// The interned refnum of the kind; empty when none is built.
 TDR BuildRefnum(uint32_t kind, uint16_t classId, TDR const& carried) {
     switch (BuildOfKind(kind)) {
     case RefnumBuild::kContainer: {
@@ -78,7 +79,7 @@ MgErr GVariantTDR_ModifyRefnum(ZbVariant** typeVariant, uint32_t refnumKind, uin
         return mgArgErr;
     TDR const built = BuildRefnum(refnumKind & 0xFFFF, static_cast<uint16_t>(classId), CarriedTypeOf(carriedType));
     MgErr const err = built.IsEmpty() ? mgArgErr : mgNoErr;
-    return StoreModifiedType(typeVariant, err, err ? TDR() : TDR(TDW(built.GetTDImpPtr(), 1)));
+    return StoreModifiedType(typeVariant, err, built);
 }
 
 MgErr GVariantTDR_ModifyRefnumContainedType(ZbVariant** typeVariant, ZbVariant** carriedType) {
