@@ -31,6 +31,18 @@ MgErr Query(ZbVariant* const* typeVariant, Fill fill, Fail fail) {
     return err;
 }
 
+// The one word of a kind, or 0.
+template <class T, class Out, class Read>
+MgErr QueryWord(ZbVariant* const* typeVariant, Out* out, Read read) {
+    return Query<T>(
+        typeVariant,
+        [&](T const& typed) -> MgErr {
+            *out = static_cast<Out>(read(typed));
+            return mgNoErr;
+        },
+        [&] { *out = 0; });
+}
+
 MgErr SetText(LStrHandle* var, void const* text, int32_t length) {
     return LStrHandleSetFromBuf(var, text, length);
 }
@@ -273,37 +285,19 @@ MgErr GVariantTDR_GetRefnumInfo(ZbVariant** typeVariant, uint16_t* refnumKind, u
 MgErr GVariantTDR_GetStringInfo(ZbVariant** typeVariant, uint32_t* sizeWord) {
     if (!typeVariant || !*typeVariant || !sizeWord)
         return mgArgErr;
-    return Query<TDRStringBase>(
-        typeVariant,
-        [&](TDRStringBase const& s) -> MgErr {
-            *sizeWord = static_cast<uint32_t>(s.GetSizeField());
-            return mgNoErr;
-        },
-        [&] { *sizeWord = 0; });
+    return QueryWord<TDRStringBase>(typeVariant, sizeWord, [](TDRStringBase const& s) { return s.GetSizeField(); });
 }
 
 MgErr GVariantTDR_GetTagInfo(ZbVariant** typeVariant, uint16_t* tagType) {
     if (!typeVariant || !*typeVariant || !tagType)
         return mgArgErr;
-    return Query<TDRTagBase>(
-        typeVariant,
-        [&](TDRTagBase const& t) -> MgErr {
-            *tagType = static_cast<uint16_t>(t.GetTagType());
-            return mgNoErr;
-        },
-        [&] { *tagType = 0; });
+    return QueryWord<TDRTagBase>(typeVariant, tagType, [](TDRTagBase const& t) { return t.GetTagType(); });
 }
 
 MgErr GVariantTDR_GetPolyVIInfo(ZbVariant** typeVariant, uint32_t* value) {
     if (!typeVariant || !value)
         return mgArgErr;
-    return Query<TDRPolyVI>(
-        typeVariant,
-        [&](TDRPolyVI const& p) -> MgErr {
-            *value = p.GetTimeStamp();
-            return mgNoErr;
-        },
-        [&] { *value = 0; });
+    return QueryWord<TDRPolyVI>(typeVariant, value, [](TDRPolyVI const& p) { return p.GetTimeStamp(); });
 }
 
 }  // extern "C"

@@ -54,7 +54,7 @@ TEST_F(VariantTDRModifyTest, NameAndTypedefSetAndRemoved) {
     std::vector<Case> const cases = {{"lib.lvlib:inner:t.ctl", {"lib.lvlib", "inner", "t.ctl"}}, {"t.ctl", {"t.ctl"}}};
     for (Case const& c : cases) {
         ZbVariant** const tv = Held(BuiltIn(3));
-        VariantTDRTypedefRec const rec{NewText(c.text), 42};
+        VariantTDRTypedefRec const rec{TextHandle(c.text), 42};
         ASSERT_EQ(GVariantTDR_ModifyName(tv, "count", &rec), mgNoErr);
         TDR const td = TypeOf(*tv);
         EXPECT_EQ(Text(td.GetName()), "count");
@@ -69,7 +69,7 @@ TEST_F(VariantTDRModifyTest, NameAndTypedefSetAndRemoved) {
     }
     // A null record leaves the typedef.
     ZbVariant** const tv = Held(BuiltIn(3));
-    VariantTDRTypedefRec const rec{NewText("a:b"), 1};
+    VariantTDRTypedefRec const rec{TextHandle("a:b"), 1};
     ASSERT_EQ(GVariantTDR_ModifyName(tv, nullptr, &rec), mgNoErr);
     ASSERT_EQ(GVariantTDR_ModifyName(tv, "n", nullptr), mgNoErr);
     EXPECT_EQ(SegmentsOf(TypeOf(*tv)), (std::vector<std::string>{"a", "b"}));
@@ -126,7 +126,7 @@ TEST_F(VariantTDRModifyTest, NumericUnitsBeforeEnum) {
     EXPECT_EQ(TypeOf(*real), BuiltIn(10));
 
     ZbVariant** const word = Held(BuiltIn(7));
-    UHandle items = NewList<LStr**>({NewText("zero"), nullptr, NewText("two")});
+    UHandle items = NewList<LStr**>({TextHandle("zero"), nullptr, TextHandle("two")});
     ASSERT_EQ(GVariantTDR_ModifyNumeric(word, &items, nullptr), mgNoErr);
     EXPECT_EQ(ItemsOf(TypeOf(*word)), (std::vector<std::string>{"zero", "", "two"}));
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/VariantTDRQueries.h"
+#include "data/support/DataTestSupport.h"
 #include "data/support/TypeVariantTestSupport.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
@@ -121,12 +122,24 @@ TEST_F(VariantTDRQueriesTest, InfoReportsCodeNameAndTypedef) {
     EXPECT_EQ(rec.timestamp, 77u);
     DSDisposeHandle(reinterpret_cast<UHandle>(name));
     DSDisposeHandle(reinterpret_cast<UHandle>(rec.qualifiedName));
+
+    // A name that cannot be joined fails with 2: code 0, both texts emptied,
+    // the time stamp written.
+    InstallVariantTDRNameProcs({});
+    name = TextHandle("old");
+    rec = {TextHandle("old"), 0};
+    EXPECT_EQ(GVariantTDR_GetInfo(tv, &code, &name, &rec), mFullErr);
+    InstallVariantTDRNameProcs({LinkIdentity::GetQualifiedNameHandle, DelimitedNameToCPStrList});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(rec.qualifiedName, nullptr);
+    EXPECT_EQ(rec.timestamp, 77u);
 }
 
 TEST_F(VariantTDRQueriesTest, HandleWithoutVariantIsVoidOnlyForInfoAndPolyVI) {
     ZbVariant* none = nullptr;
     uint16_t code = 99;
-    LStrHandle name = NewText("kept");
+    LStrHandle name = TextHandle("kept");
     VariantTDRTypedefRec rec{nullptr, 5};
     EXPECT_EQ(GVariantTDR_GetInfo(&none, &code, &name, &rec), mgNoErr);
     EXPECT_EQ(code, 0);
@@ -222,7 +235,7 @@ TEST_F(VariantTDRQueriesTest, WrongKindGivesOneAndNeutralOutputs) {
     EXPECT_EQ(GVariantTDR_GetClusterInfo(tv, &elts), mgArgErr);
     EXPECT_EQ(CountOf(elts), 0);
 
-    UHandle items = NewList<LStr**>({NewText("a")});
+    UHandle items = NewList<LStr**>({TextHandle("a")});
     EXPECT_EQ(GVariantTDR_GetEnumInfo(tv, &items), mgArgErr);
     EXPECT_EQ(CountOf(items), 0);
 
@@ -255,7 +268,7 @@ TEST_F(VariantTDRQueriesTest, WrongKindGivesOneAndNeutralOutputs) {
     uint16_t kind = 3;
     uint32_t classId = 3;
     ZbVariant** const carried = Held(BuiltIn(3));
-    LStrHandle name = NewText("n");
+    LStrHandle name = TextHandle("n");
     EXPECT_EQ(GVariantTDR_GetRefnumInfo(tv, &kind, &classId, carried, &name), mgArgErr);
     EXPECT_EQ(kind, 0);
     EXPECT_EQ(classId, 0u);
@@ -329,11 +342,13 @@ TEST_F(VariantTDRQueriesTest, EnumItemsIntoNewAndEmptiedLists) {
     DisposeStringList(list);
 
     // A shorter enum releases the strings past its count.
-    UHandle longer = NewList<LStr**>({NewText("x"), NewText("y"), NewText("z"), NewText("w"), nullptr});
+    LiveHandles const live;
+    UHandle longer = NewList<LStr**>({TextHandle("x"), TextHandle("y"), TextHandle("z"), TextHandle("w"), nullptr});
     ZbVariant** const two = Held(EnumType({"on", "off"}));
     ASSERT_EQ(GVariantTDR_GetEnumInfo(two, &longer), mgNoErr);
     EXPECT_EQ(Texts(longer), (std::vector<std::string>{"on", "off"}));
     DisposeStringList(longer);
+    EXPECT_EQ(live.Live(), 0);
 }
 
 TEST_F(VariantTDRQueriesTest, UnitsInCodeOrderCodeNineIncluded) {
@@ -403,7 +418,7 @@ TEST_F(VariantTDRQueriesTest, FunctionFlagsTimeStampAndConnectors) {
 TEST_F(VariantTDRQueriesTest, RefnumKindClassAndCarriedType) {
     uint16_t kind = 0;
     uint32_t classId = 9;
-    LStrHandle name = NewText("old");
+    LStrHandle name = TextHandle("old");
     ZbVariant** const carried = Held(BuiltIn(16));
     ASSERT_EQ(GVariantTDR_GetRefnumInfo(Held(QueueOf(BuiltIn(3))), &kind, &classId, carried, &name), mgNoErr);
     EXPECT_EQ(kind, 18);

@@ -90,7 +90,7 @@ inline std::vector<std::string> Texts(UHandle h) {
     return out;
 }
 
-inline LStrHandle NewText(std::string const& text) {
+inline LStrHandle TextHandle(std::string const& text) {
     return HeldLStr(text).release();
 }
 
