@@ -82,7 +82,7 @@ bool LStrHandleText(LStrHandle h, unsigned char const** text, int32_t* length) {
     if (!h || !*h)
         return true;
     int32_t const room = DSGetHandleSize(reinterpret_cast<UHandle>(h)) - static_cast<int32_t>(sizeof(int32_t));
-    if ((*h)->cnt < 0 || (*h)->cnt > room)
+    if (room < 0 || (*h)->cnt < 0 || (*h)->cnt > room)
         return false;
     *text = (*h)->str;
     *length = (*h)->cnt;

@@ -88,11 +88,11 @@ public:
 
     // The count, limited to the elements the block really holds.
     int32_t Count() const {
-        if (!Usable())
+        int32_t const size = Usable() ? DSGetHandleSize(m_handle) : 0;
+        if (size < static_cast<int32_t>(sizeof(int32_t)))
             return 0;
         int32_t count = 0;
         std::memcpy(&count, *m_handle, sizeof count);
-        int32_t const size = DSGetHandleSize(m_handle);
         int32_t const fit = size < m_first ? 0 : (size - m_first) / m_stride;
         return std::clamp(count, 0, fit);
     }
