@@ -45,7 +45,7 @@ TDR TypeOfTypeVariant(ZbVariant const* variant) {
 }
 
 MgErr ReportTypeIntoVariant(TDR const& td, ZbVariant** out) {
-    return SetZbVariantData(nullptr, td, out);
+    return td.IsEmpty() ? bogusError : SetZbVariantData(nullptr, td, out);
 }
 
 MgErr ReportVoidIntoVariant(ZbVariant** out) {

@@ -49,7 +49,8 @@ TDR VariantTDRBuiltInTD(int32_t entry);
 // empty without the built-in table.
 TDR TypeOfTypeVariant(ZbVariant const* variant);
 // Reports the type into the output variant: it holds the type's default
-// value afterwards, or is destroyed and nulled for the void type.
+// value afterwards, or is destroyed and nulled for the void type; 42 for an
+// empty handle.
 MgErr ReportTypeIntoVariant(TDR const& td, ZbVariant** out);
 MgErr ReportVoidIntoVariant(ZbVariant** out);
 

@@ -86,11 +86,14 @@ uint16_t FunctionFlags(int16_t pattern, uint16_t lowFlags, uint8_t const (&flags
 }  // namespace
 
 MgErr StoreModifiedType(ZbVariant** typeVariant, MgErr err, TDR const& built) {
+    // Only a check-in short of memory gives nothing after success.
+    if (!err && built.IsEmpty())
+        err = mFullErr;
     if (err) {
         ReportVoidIntoVariant(typeVariant);
         return err;
     }
-    return SetZbVariantData(nullptr, built, typeVariant);
+    return ReportTypeIntoVariant(built, typeVariant);
 }
 
 extern "C" {

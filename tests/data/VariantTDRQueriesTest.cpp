@@ -104,6 +104,22 @@ TEST_F(VariantTDRQueriesTest, ResizeZeroFillsGrowthAndKeepsCutElements) {
     DSDisposeHandle(h);
 }
 
+TEST_F(VariantTDRQueriesTest, NarrowingToTypedHandles) {
+    TDRCluster cluster(TDImpPtr(), 1);
+    EXPECT_EQ(GetTypedHandle(TDImpPtr(), &cluster), bogusError);
+    EXPECT_EQ(GetTypedHandle<TDRCluster>(BuiltIn(3).GetTDImpPtr(), nullptr), bogusError);
+    EXPECT_EQ(GetTypedHandle(BuiltIn(3).GetTDImpPtr(), &cluster), mgArgErr);
+    EXPECT_TRUE(cluster.IsEmpty());
+    TDR const c = ClusterOf({BuiltIn(3)});
+    EXPECT_EQ(GetTypedHandle(c.GetTDImpPtr(), &cluster), mgNoErr);
+    EXPECT_EQ(TDR(cluster), c);
+    // The writable kinds narrow private copies only.
+    TDWCluster w(TDR(), 1);
+    EXPECT_EQ(GetTypedHandle(c.GetTDImpPtr(), &w), mgArgErr);
+    EXPECT_EQ(GetTypedHandle(TDW(c).GetTDImpPtr(), &w), mgNoErr);
+    EXPECT_EQ(ReportTypeIntoVariant(TDR(), Held(BuiltIn(3))), bogusError);
+}
+
 TEST_F(VariantTDRQueriesTest, InfoReportsCodeNameAndTypedef) {
     TDW named(BuiltIn(3));
     ASSERT_EQ(named.SetName("count"), mgNoErr);
