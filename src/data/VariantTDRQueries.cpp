@@ -18,12 +18,15 @@ namespace {
 constexpr int32_t kPatternBase = 4800;
 constexpr uint16_t kFlagBits[] = {0x100, 0x200, 0x400, 0x800};
 
-// The common frame: the type narrowed to T, then fill; fail writes the
-// neutral outputs when either gives an error.
+// The common frame: the type narrowed to T, then (unless the caller's lists
+// could not be made: made) fill; fail writes the neutral outputs after any
+// error.
 template <class T, class Fill, class Fail>
-MgErr Query(ZbVariant* const* typeVariant, Fill fill, Fail fail) {
+MgErr Query(ZbVariant* const* typeVariant, MgErr made, Fill fill, Fail fail) {
     T typed;
     MgErr err = GetTypedHandle(TypeOfTypeVariant(*typeVariant).GetTDImpPtr(), &typed);
+    if (!err)
+        err = made;
     if (!err)
         err = fill(typed);
     if (err)
@@ -35,7 +38,7 @@ MgErr Query(ZbVariant* const* typeVariant, Fill fill, Fail fail) {
 template <class T, class Out, class Read>
 MgErr QueryWord(ZbVariant* const* typeVariant, Out* out, Read read) {
     return Query<T>(
-        typeVariant,
+        typeVariant, mgNoErr,
         [&](T const& typed) -> MgErr {
             *out = static_cast<Out>(read(typed));
             return mgNoErr;
@@ -112,10 +115,8 @@ MgErr GVariantTDR_GetArrayInfo(ZbVariant** typeVariant, ZbVariant** elementType,
     MgErr const made = PrepareListVariable(dimSizes);
     ZbArrayHandle<int32_t> dims(*dimSizes, kTDRListInt32);
     return Query<TDRArrayBase>(
-        typeVariant,
+        typeVariant, made,
         [&](TDRArrayBase const& a) -> MgErr {
-            if (made)
-                return made;
             MgErr err = ReportTypeIntoVariant(a.GetEltTD(), elementType);
             int32_t const n = a.GetNumDims();
             if (!err)
@@ -136,7 +137,7 @@ MgErr GVariantTDR_GetClusterInfo(ZbVariant** typeVariant, UHandle* elementTypes)
     MgErr const made = PrepareListVariable(elementTypes);
     ZbArrayHandle<ZbVariant*> list(*elementTypes, kTDRListVariant);
     return Query<TDRCluster>(
-        typeVariant, [&](TDRCluster const& c) -> MgErr { return made ? made : ReportElements(c, c.GetNumElts(), &list); },
+        typeVariant, made, [&](TDRCluster const& c) { return ReportElements(c, c.GetNumElts(), &list); },
         [&] { ClearVariants(&list); });
 }
 
@@ -146,10 +147,8 @@ MgErr GVariantTDR_GetEnumInfo(ZbVariant** typeVariant, UHandle* itemNames) {
     MgErr const made = PrepareListVariable(itemNames);
     ZbArrayHandle<LStr**> list(*itemNames, kTDRListString);
     return Query<TDRBasicNumeric>(
-        typeVariant,
+        typeVariant, made,
         [&](TDRBasicNumeric const& num) -> MgErr {
-            if (made)
-                return made;
             if (!num.HasEnum()) {
                 DisposeLStrHandles(&list);
                 return list.Resize(0);
@@ -175,10 +174,8 @@ MgErr GVariantTDR_GetUnitInfo(ZbVariant** typeVariant, UHandle* units) {
     MgErr const made = PrepareListVariable(units);
     ZbArrayHandle<VariantTDRUnitRec> list(*units, kTDRListUnit);
     return Query<TDRBasicNumeric>(
-        typeVariant,
+        typeVariant, made,
         [&](TDRBasicNumeric const& num) -> MgErr {
-            if (made)
-                return made;
             if (!num.HasUnits())
                 return list.Resize(0);
             TDRUnits const u = num.GetUnits();
@@ -212,10 +209,8 @@ MgErr GVariantTDR_GetVIInfo(ZbVariant** typeVariant, int16_t* pattern, uint16_t*
     ZbArrayHandle<int16_t> entries(*connectorEntries, kTDRListInt16);
     ZbArrayHandle<ZbVariant*> types(*connectorTypes, kTDRListVariant);
     return Query<TDRFunction>(
-        typeVariant,
+        typeVariant, made,
         [&](TDRFunction const& fn) -> MgErr {
-            if (made)
-                return made;
             int32_t const word = static_cast<int16_t>(fn.GetFlags());
             *pattern = static_cast<int16_t>(kPatternBase + (word >> 3));
             *lowFlags = static_cast<uint16_t>(word & 7);
@@ -247,7 +242,7 @@ MgErr GVariantTDR_GetMDTInfo(ZbVariant** typeVariant, uint16_t* flavor, ZbVarian
     if (!typeVariant || !*typeVariant || !flavor || !cluster)
         return mgArgErr;
     return Query<TDRMeasureData>(
-        typeVariant,
+        typeVariant, mgNoErr,
         [&](TDRMeasureData const& m) -> MgErr {
             *flavor = static_cast<uint16_t>(m.GetFlavor());
             return ReportTypeIntoVariant(m.GetClusterTD(), cluster);
@@ -263,7 +258,7 @@ MgErr GVariantTDR_GetRefnumInfo(ZbVariant** typeVariant, uint16_t* refnumKind, u
     if (!typeVariant || !*typeVariant || !refnumKind || !classId || !carriedType || !name)
         return mgArgErr;
     return Query<TDRRefnum>(
-        typeVariant,
+        typeVariant, mgNoErr,
         [&](TDRRefnum const& r) -> MgErr {
             *refnumKind = static_cast<uint16_t>(r.GetRIDoKind());
             TDR carried = TDRContainerRefnum(r.GetTDImpPtr(), 1).GetContainedTD();
