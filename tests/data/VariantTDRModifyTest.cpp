@@ -76,6 +76,31 @@ TEST_F(VariantTDRModifyTest, NameAndTypedefSetAndRemoved) {
     DSDisposeHandle(reinterpret_cast<UHandle>(rec.qualifiedName));
 }
 
+TEST_F(VariantTDRModifyTest, QualifiedNameTextsSplitAtColons) {
+    struct Case {
+        char const* text;
+        std::vector<std::string> segments;
+    };
+    std::vector<Case> const cases = {{"", {}}, {"a", {"a"}}, {"a::b", {"a", "", "b"}}, {":", {"", ""}}};
+    for (Case const& c : cases) {
+        LStrHolder const text = HeldLStr(c.text);
+        CPStrList list;
+        ASSERT_EQ(DelimitedNameToCPStrList(*text, &list), mgNoErr);
+        std::vector<std::string> got;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            got.push_back(Text(list.Get(i)));
+        EXPECT_EQ(got, c.segments) << c.text;
+        UPtr const joined = LinkIdentity::GetQualifiedNameHandle(list);
+        ASSERT_NE(joined, nullptr);
+        int32_t length = 0;
+        std::memcpy(&length, joined, sizeof length);
+        EXPECT_EQ(std::string(reinterpret_cast<char const*>(joined) + sizeof length, static_cast<size_t>(length)),
+                  c.text);
+        DSDisposePtr(joined);
+    }
+    EXPECT_EQ(DelimitedNameToCPStrList(nullptr, nullptr), mgArgErr);
+}
+
 TEST_F(VariantTDRModifyTest, ArrayElementAndDimensions) {
     ZbVariant** const tv = Held(TDRArray(1, BuiltIn(3)));
     ZbVariant** const elt = Held(BuiltIn(10));

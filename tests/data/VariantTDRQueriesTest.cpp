@@ -13,6 +13,7 @@
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
+#include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "typedesc/refnum/TDContainerRefnum.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -453,6 +454,19 @@ TEST_F(VariantTDRQueriesTest, RefnumKindClassAndCarriedType) {
     EXPECT_EQ(kind, 8);
     EXPECT_EQ(classId, 2u);
     EXPECT_EQ(TypeOf(*carried), fn);
+}
+
+TEST_F(VariantTDRQueriesTest, MeasureDataFlavorAndCarriedCluster) {
+    TDRMeasureData const waveform(BuiltIn(298).GetTDImpPtr(), 1);
+    ASSERT_FALSE(waveform.IsEmpty());
+    uint16_t flavor = 0;
+    ZbVariant* cluster = nullptr;
+    ASSERT_EQ(GVariantTDR_GetMDTInfo(Held(waveform), &flavor, &cluster), mgNoErr);
+    EXPECT_EQ(flavor, static_cast<uint16_t>(waveform.GetFlavor()));
+    EXPECT_NE(flavor, 0);
+    EXPECT_EQ(TypeOf(cluster), TDR(waveform.GetClusterTD()));
+    EXPECT_TRUE(TypeOf(cluster).IsClust());
+    ZbVariantDestroy(cluster);
 }
 
 TEST_F(VariantTDRQueriesTest, StringTagAndPolyVIWords) {
