@@ -76,3 +76,4 @@ void WriteLongTypeStringSeeds(SeedCorpus& corpus);
 void WriteFlatTDWithoutNamesSeeds(SeedCorpus& corpus);
 void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
 void WriteTDNotationSeeds(SeedCorpus& corpus);
+void WriteVariantTDRSeeds(SeedCorpus& corpus);

@@ -169,6 +169,10 @@ MgErr GetZbVariantData(ZbVariant const* variant, void* dst, TDR const& type);
 // Stores the datum of type src into the variant the slot at dstVariant
 // holds, making one when it holds none.
 MgErr StoreIntoZbVariant(void const* srcData, TDR const& src, void* dstVariant);
+// The same, keeping the attributes; afterwards a variant of the void type
+// (or none) without attributes is destroyed and the slot left null. 1 for a
+// null slot, 2 when no variant can be made.
+MgErr SetZbVariantData(void const* data, TDR const& td, ZbVariant** slot);
 
 // Set a named attribute, making the variant when *variant holds none: 1 for
 // a null variant address, an inconsistent variant or a name without text,

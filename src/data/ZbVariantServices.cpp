@@ -168,6 +168,17 @@ MgErr StoreIntoZbVariant(void const* srcData, TDR const& src, void* dstVariant) 
     return err;
 }
 
+MgErr SetZbVariantData(void const* data, TDR const& td, ZbVariant** slot) {
+    if (!slot)
+        return mgArgErr;
+    if (!*slot && !(*slot = NewZbVariant()))
+        return mFullErr;
+    MgErr const err = (*slot)->SetContents(data, td, 1, 0, 0);
+    if ((*slot)->IsEmpty())
+        ZbVariantDestroy(std::exchange(*slot, nullptr));
+    return err;
+}
+
 MgErr ZbVariantSetDBLAttr(ZbVariant** variant, IQLStr const* name, double value) {
     return SetScalarAttr(variant, name, &value, kBuiltInFloat64);
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "context/app/ZBContext.h"
+#include "data/VariantTDRNames.h"
+#include "linker/LinkNames.h"
 #include "manager/resfile/ResourceManager.h"
 #include "vi/VirtualInstrument.h"
 
@@ -102,4 +104,5 @@ void InstallLinkerServices() {
     s.viFlags2 = [](VirtualInstrument const* vi) { return vi->GetVIFlags2(); };
     s.viFlags3 = [](VirtualInstrument const* vi) { return vi->GetVIFlags3(); };
     s.viCloneSource = [](VirtualInstrument const* vi) { return vi->CloneSource(); };
+    InstallVariantTDRNameProcs({LinkIdentity::GetQualifiedNameHandle, DelimitedNameToCPStrList});
 }

@@ -3,6 +3,9 @@
 // lives in a file, the path.
 #pragma once
 
+#include "manager/memory/MemoryManager.h"
+#include "manager/text/StringCPStr.h"
+
 class ZBContext;
 struct Path_t;
 
@@ -20,6 +23,10 @@ public:
     Path_t** GetPath() const { return m_path; }
     // The same name, context and path (both without a path, or equal ones).
     bool Matches(unsigned char const* name, ZBContext const* context, Path_t** path) const;
+
+    // A new pointer block (the caller's, freed with DSDisposePtr): an int32
+    // length, then the segments joined by ':'; null when memory is short.
+    static UPtr GetQualifiedNameHandle(CPStrList const& names);
 
 private:
     unsigned char m_name[256] = {};
