@@ -182,6 +182,8 @@ MgErr GVariantTDR_ModifyVI(ZbVariant** typeVariant, int16_t pattern, uint16_t lo
         fn.SetFlags(FunctionFlags(pattern, lowFlags, flags));
         auto const milliseconds = static_cast<uint32_t>(ATime128FractionToDouble(*timeStamp) * 1000.0);
         fn.SetTimeStamp(timeStamp->SecondsAsUInt32(), milliseconds);
+        // The flat form carries the time stamp only behind its header flag.
+        fn.SetHasTimeStamp(timeStamp->SecondsAsUInt32() != 0 || milliseconds != 0);
     }
     for (int32_t i = 0, n = entries.Count(); !err && i < n; ++i)
         err = fn.AppendThrallEntry(static_cast<uint16_t>(*entries.At(i)));

@@ -37,6 +37,7 @@ TDR FunctionOf(std::vector<TDR> const& elts, uint16_t flags) {
     TDWFunction fn;
     fn.SetFlags(flags);
     fn.SetTimeStamp(12, 750);
+    fn.SetHasTimeStamp(1);
     for (TDR const& e : elts) {
         EXPECT_EQ(fn.AppendEltTD(e), mgNoErr);
         EXPECT_EQ(fn.AppendThrallEntry(static_cast<uint16_t>(fn.GetNumElts())), mgNoErr);
@@ -192,6 +193,15 @@ TEST_F(VariantTDRModifyTest, FunctionFlagWordTimeStampAndConnectors) {
         uint32_t seconds = 0;
         uint32_t milliseconds = 0;
         fn.GetTimeStamp(&seconds, &milliseconds);
+        EXPECT_EQ(seconds, 12u);
+        EXPECT_EQ(milliseconds, 750u);
+        // The time stamp survives the flat form.
+        std::vector<uint8_t> flat(static_cast<size_t>(fn.GetFlatTDSize(0)));
+        fn.MakeFlatTD(flat.data(), 0);
+        TDRFunction const back(TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0).GetTDImpPtr(), 1);
+        ASSERT_FALSE(back.IsEmpty());
+        seconds = milliseconds = 0;
+        back.GetTimeStamp(&seconds, &milliseconds);
         EXPECT_EQ(seconds, 12u);
         EXPECT_EQ(milliseconds, 750u);
         EXPECT_EQ(fn.GetThrallEntry(1), 0xFFFE);
