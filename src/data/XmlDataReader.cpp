@@ -143,6 +143,12 @@ bool XMLDataReader::EndTagAhead(int32_t i) {
     return m_lastEnd[i] >= 0 && static_cast<size_t>(m_lastEnd[i]) >= m_pos;
 }
 
+// The first space of the tag between "<" and ">" ends its name; else the ">".
+size_t XMLDataReader::TagNameEnd(size_t lt, size_t gt) const {
+    void const* const sp = std::memchr(m_doc.data() + lt, ' ', gt - lt);
+    return sp ? static_cast<size_t>(static_cast<char const*>(sp) - m_doc.data()) : gt;
+}
+
 bool XMLDataReader::FindFirstTag() {
     if (m_error)
         return false;
@@ -150,8 +156,7 @@ bool XMLDataReader::FindFirstTag() {
     size_t const gt = lt == kNone ? kNone : m_doc.find('>', lt);
     if (gt == kNone)
         return Fail(kNoStart);
-    size_t const sp = m_doc.find(' ', lt);
-    size_t const end = sp < gt ? sp : gt;
+    size_t const end = TagNameEnd(lt, gt);
     std::string_view const name(m_doc.data() + lt + 1, end - lt - 1);
     for (int32_t i = 0; i < kXmlStartTagCount; ++i) {
         if (name != gXmlStartTags[i])
@@ -178,8 +183,7 @@ bool XMLDataReader::ReadChild(char const* tag) {
             return true;
         }
     }
-    size_t const sp = m_doc.find(' ', lt);
-    size_t const end = sp < gt ? sp : gt;
+    size_t const end = TagNameEnd(lt, gt);
     if (end - lt - 1 != tagLength || m_doc.compare(lt + 1, tagLength, tag) != 0)
         return Fail(kWrongChild);
     size_t const close = m_doc.find("</", gt + 1);
@@ -579,8 +583,11 @@ bool XMLDataReader::ReadArray(TDR const& td, void* datum) {
 bool XMLDataReader::SkipArrayTemplate() {
     int64_t opened = 1;
     int64_t closed = 0;
+    // The next opening is looked up again only once it lies behind.
+    size_t open = m_doc.find("<Array>", m_pos);
     while (closed < opened) {
-        size_t const open = m_doc.find("<Array>", m_pos);
+        if (open != kNone && open < m_pos)
+            open = m_doc.find("<Array>", m_pos);
         size_t const close = m_doc.find("</Array>", m_pos);
         if (open == kNone && close == kNone)
             return Fail(kNoEnd);

@@ -43,6 +43,7 @@ private:
     bool ReadChild(char const* tag);
     bool ReadEndTag();
     bool FindFirstTag();
+    size_t TagNameEnd(size_t lt, size_t gt) const;
     bool CheckDigits(std::string const& text);
     void RemoveComments(char const* text, uint32_t length);
     // The end tag of start tag i occurs at or after the position.
