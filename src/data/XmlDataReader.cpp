@@ -1,6 +1,6 @@
 #include "data/XmlDataReader.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -201,7 +201,8 @@ bool XMLDataReader::ReadEndTag() {
     size_t const close = m_doc.find("</", m_pos);
     if (close == kNone || m_doc.compare(close + 2, m_tag.size(), m_tag) != 0)
         return Fail(kNoEnd);
-    m_pos = close + 3 + m_tag.size();
+    // Past the name and the one character meant to be its ">".
+    m_pos = std::min(close + 3 + m_tag.size(), m_doc.size());
     return true;
 }
 
