@@ -21,6 +21,8 @@
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayLayout.h"
 #include "typedesc/numeric/TDNumericHandles.h"
+#include "typedesc/refnum/TDDotNetNames.h"
+#include "typedesc/refnum/TDDotNetRIDo.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
@@ -283,6 +285,17 @@ uint32_t XMLDataWriter::WriteRefnumType(TDRRefnum const& td) {
                   : td.IsZBObjControlRef() ? "<RefType>Control</RefType>\\n"
                   : td.IsZBObjVIRef()      ? "<RefType>VI</RefType>\\n"
                                            : "<RefType>ZB Object</RefType>\\n");
+    } else if (td.IsDotNetRef()) {
+        // Escaped, so that no type name can hold the value line the reader
+        // looks for.
+        auto const* dn = dynamic_cast<TDDotNetRIDoImp const*>(td.GetRIDo().GetTDOMIdImpPtr().get());
+        TDDotNetNameServices const* const names = TDDotNetNames();
+        char const* const type = dn && dn->HasTypeInfo() && names ? names->typeText(dn->GetTypeInfo()) : nullptr;
+        if (type) {
+            PutString("<DotNetType>\\n<Name>");
+            StrToBufwEscChars(type, static_cast<int32_t>(std::strlen(type)));
+            PutString("</Name>\\n</DotNetType>\\n");
+        }
     }
     return m_position - before;
 }
