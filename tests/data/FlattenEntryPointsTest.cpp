@@ -84,8 +84,8 @@ TEST_F(FlattenEntryPointsTest, UnflattenFromStringNode) {
     };
     for (Case const& c : cases) {
         for (int32_t sub : {0, 1}) {
-            std::string const text(c.text.begin(), c.text.end());
-            LStrHandle const str = reinterpret_cast<LStrHandle>(Keep(NewText(text.c_str())));
+            LStrHandle const str =
+                reinterpret_cast<LStrHandle>(Keep(DSNewHClr(static_cast<uint32_t>(c.text.size()) + 4)));
             (*str)->cnt = static_cast<int32_t>(c.text.size());
             std::memcpy((*str)->str, c.text.data(), c.text.size());
             DSHandle array = nullptr;
