@@ -72,10 +72,18 @@ TEST_F(XmlDataReaderTest, ScalarsAndErrors) {
         if (c.err)
             continue;
         int64_t got = datum;
-        if (int32_t const size = td.DataSizeCore(0); size < 8) {
-            uint32_t low = 0;
-            std::memcpy(&low, &datum, static_cast<size_t>(size));
-            got = td.GetTypeCode() == 0x03 ? int64_t{static_cast<int32_t>(low)} : int64_t{low};
+        if (int32_t const size = td.DataSizeCore(0); size == 1) {
+            uint8_t v = 0;
+            std::memcpy(&v, &datum, 1);
+            got = v;
+        } else if (size == 2) {
+            uint16_t v = 0;
+            std::memcpy(&v, &datum, 2);
+            got = v;
+        } else if (size == 4) {
+            int32_t v = 0;
+            std::memcpy(&v, &datum, 4);
+            got = td.GetTypeCode() == 0x03 ? int64_t{v} : int64_t{static_cast<uint32_t>(v)};
         }
         EXPECT_EQ(got, c.value) << c.what;
     }
