@@ -29,6 +29,8 @@ public:
 
     virtual MgErr GetError() const { return m_error; }
     virtual ZBContext const* GetContext() const { return m_context; }
+    // The version word given at construction; the parse does not consult it.
+    uint32_t GetVersion() const { return m_version; }
     // One element into the datum (null: the element is checked as far as
     // its start); the sticky error.
     virtual MgErr ReadData(TDR const& td, void* datum);
