@@ -77,3 +77,4 @@ void WriteFlatTDWithoutNamesSeeds(SeedCorpus& corpus);
 void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
 void WriteTDNotationSeeds(SeedCorpus& corpus);
 void WriteVariantTDRSeeds(SeedCorpus& corpus);
+void WriteXmlSeeds(SeedCorpus& corpus);

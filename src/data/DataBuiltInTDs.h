@@ -15,6 +15,7 @@ enum DataBuiltInEntry : int32_t {
     kBuiltInString = 15,
     kBuiltInBoolean = 16,
     kBuiltInVariant = 279,
+    kBuiltInTimestamp = 378,
     kBuiltInAttributeList = 619,
 };
 

@@ -8,6 +8,7 @@
 #include "data/DataSize.h"
 #include "data/DefaultData.h"
 #include "data/FlatResize.h"
+#include "data/FlatStringNodes.h"
 #include "data/LockFlat.h"
 #include "data/MDTBuiltIn.h"
 #include "data/MDTCopyConvert.h"
@@ -17,6 +18,8 @@
 #include "data/SignalArrays.h"
 #include "data/StringCopy.h"
 #include "data/StringReplace.h"
+#include "data/TypeCast.h"
+#include "data/XmlEntryPoints.h"
 #include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
@@ -89,6 +92,10 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
         ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
         ZB_DATA_SLOT(601, ReplaceSubString),           ZB_DATA_SLOT(602, SearchReplaceString),
+        ZB_DATA_SLOT(517, FlattenInZBStr_Old),         ZB_DATA_SLOT(518, FlattenInZBStr_OldForNME),
+        ZB_DATA_SLOT(519, FlattenInZBStr_OldForNMEEndnzr), ZB_DATA_SLOT(520, UnFlattenZBStrConvert_OldEndnzr),
+        ZB_DATA_SLOT(521, TypeCastConvert),            ZB_DATA_SLOT(723, FlattenInZBXML),
+        ZB_DATA_SLOT(724, UnFlattenInZBXML),
         ZB_DATA_SLOT(568, ReshapeArray),               ZB_DATA_SLOT(569, ReshapeSubArray),
         ZB_DATA_SLOT(574, InitArray),                  ZB_DATA_SLOT(575, InsertIntoArray),
         ZB_DATA_SLOT(576, DeleteFromArray),            ZB_DATA_SLOT(727, VectorSwapReplaceElt),

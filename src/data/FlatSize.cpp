@@ -8,10 +8,6 @@ std::atomic<ComputeDSStatsProc> gStats{nullptr};
 
 }  // namespace
 
-int32_t FlatSizeTDR(TDR const& td, void const*) {
-    return td.DataSizeCore(0);
-}
-
 void SetComputeDSStatsProc(ComputeDSStatsProc proc) {
     gStats.store(proc);
 }

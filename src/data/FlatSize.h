@@ -1,13 +1,13 @@
 // The flattened size of a datum and the data-space statistics walk, as the
-// variant's accounting asks for them. The binary writer is not built yet:
-// the size is the datum's in-memory size; the statistics walk is the
-// owning layer's, installed at start-up, and counts nothing without it.
+// variant's accounting asks for them. The statistics walk is the owning
+// layer's, installed at start-up, and counts nothing without it.
 #pragma once
 
 #include <cstdint>
 
 #include "typedesc/core/TDHandles.h"
 
+// At the current version.
 int32_t FlatSizeTDR(TDR const& td, void const* data);
 
 // Adds the handles and bytes the datum holds to the counts.

@@ -361,6 +361,12 @@ InstalledSlot gInstalledSlots[] = {
     {507, "UnlockUnflat", {}},
     {508, "CountDSHandles_Old", {}},
     {516, "AlignDatum", {}},
+    // The flatten and unflatten string nodes and the type cast.
+    {517, "FlattenInZBStr_Old", {}},
+    {518, "FlattenInZBStr_OldForNME", {}},
+    {519, "FlattenInZBStr_OldForNMEEndnzr", {}},
+    {520, "UnFlattenZBStrConvert_OldEndnzr", {}},
+    {521, "TypeCastConvert", {}},
     {522, "FlatArrayResize", {}},
     {523, "FlatVectorResize", {}},
     {524, "FlatHandleResize", {}},
@@ -400,6 +406,9 @@ InstalledSlot gInstalledSlots[] = {
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
+    // The XML flatten and unflatten nodes.
+    {723, "FlattenInZBXML", {}},
+    {724, "UnFlattenInZBXML", {}},
     {727, "VectorSwapReplaceElt", {}},
     // The signal arrays (the data operations).
     {742, "MergeSignalsRT", {}},
