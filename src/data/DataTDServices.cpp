@@ -12,6 +12,7 @@
 #include "data/PathCopy.h"
 #include "data/StringCopy.h"
 #include "data/StringReplace.h"
+#include "data/VIFlexDataReader.h"
 #include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
@@ -60,6 +61,7 @@ void InstallDataTDServices() {
     services.measureDataShape = DataShapeOf;
     services.copyConvertMeasureData = CopyConvertMeasureData;
     services.convertDynamicData = CopyConvertDynamicData;
+    InstallVIFlexPacketCheck();
 }
 
 #define ZB_DATA_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}
