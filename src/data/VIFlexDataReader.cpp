@@ -84,15 +84,6 @@ private:
         *c += 4;
         return true;
     }
-    // Moves past n bytes and the pad that makes them even.
-    bool SkipPadded(Cursor* c, std::size_t n) const {
-        std::size_t const padded = n + (n & 1);
-        if (!Fits(*c, padded))
-            return false;
-        *c += padded;
-        return true;
-    }
-
     int32_t Record(uint16_t tag, Cursor lengthAt, uint32_t length, ZbVariant* attrs, unsigned char** data,
                    int32_t mode, int32_t depth, int32_t* flavor);
     int32_t Scalar(FlexScalar const& f, Cursor* vc, unsigned char** data, int32_t mode, TDR* type);
@@ -401,7 +392,12 @@ int32_t ItemReader::Array(Cursor* tc, Cursor* vc, unsigned char** data, int32_t 
         if (int32_t const r = walk.Run())
             return r;
     }
-    return SkipPadded(vc, static_cast<std::size_t>(*vc - m_origin) & 1) ? 0 : kFail;
+    if (!Even(*vc)) {
+        if (!Fits(*vc, 1))
+            return kFail;
+        *vc += 1;
+    }
+    return 0;
 }
 
 int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts) {
