@@ -21,6 +21,8 @@ HRESULT CQLLBlob::SetSize(int32_t size, bool shrink) {
 HRESULT CQLLBlobNoDispose::SetSize(int32_t size, bool shrink) {
     if (size == m_size)
         return S_OK;
+    if (size < 0)
+        return E_FAIL;
     if (size < m_size && !shrink)
         return m_block ? S_OK : E_OUTOFMEMORY;
     if (m_creatorOwns) {
