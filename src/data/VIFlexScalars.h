@@ -22,6 +22,13 @@ FlexScalar const* FlexScalarOfCode(int32_t code);
 // The reader's row for a tag; null for a tag it does not read as a scalar.
 FlexScalar const* FlexScalarOfTag(uint16_t tag);
 
+// count 1-byte values; a Boolean becomes 0 or trueByte.
+inline void CopyByteRun(FlexScalar const& f, unsigned char const* src, unsigned char* dst, uint32_t count,
+                        uint8_t trueByte) {
+    for (uint32_t i = 0; i < count; ++i)
+        dst[i] = f.boolean ? (src[i] ? trueByte : 0) : src[i];
+}
+
 // The plain descriptor of a type code the reader gives (numerics, Booleans,
 // void, strings, paths, pictures); empty for others.
 TDR VIFlexTypeOfCode(int32_t code);

@@ -25,13 +25,7 @@ FlexScalar const* SimpleScalar(uint16_t tag, bool inArray) {
 
 void ReadRun(FlexScalar const& f, unsigned char const* src, unsigned char* dst, uint32_t count) {
     switch (f.flatBytes) {
-    case 1:
-        if (f.boolean)
-            for (uint32_t i = 0; i < count; ++i)
-                dst[i] = src[i] ? 1 : 0;
-        else
-            std::memcpy(dst, src, count);
-        break;
+    case 1: CopyByteRun(f, src, dst, count, 1); break;
     case 2: kLittleEndianizer.Read2ByteVals(src, dst, count); break;
     case 4: kLittleEndianizer.Read4ByteVals(src, dst, count); break;
     default: kLittleEndianizer.Read8ByteVals(src, dst, count); break;

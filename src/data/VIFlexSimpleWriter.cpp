@@ -40,15 +40,10 @@ FlexScalar const* SimpleRow(int32_t code, bool inArray) {
 }
 
 void WriteRun(FlexScalar const& f, unsigned char const* src, unsigned char* dst, uint32_t count) {
-    if (f.flatBytes == 1) {
-        if (f.boolean)
-            for (uint32_t i = 0; i < count; ++i)
-                dst[i] = src[i] ? 0xFF : 0x00;
-        else
-            std::memcpy(dst, src, count);
-        return;
-    }
-    kLittleEndianizer.WriteVals(src, dst, f.flatBytes, count);
+    if (f.flatBytes == 1)
+        CopyByteRun(f, src, dst, count, 0xFF);
+    else
+        kLittleEndianizer.WriteVals(src, dst, f.flatBytes, count);
 }
 
 }  // namespace
