@@ -34,7 +34,8 @@ public:
     void U32(uint32_t v) { Put(4, [&](uint8_t* p) { StoreU32(p, v); }); }
     void U64(uint64_t v) { Put(8, [&](uint8_t* p) { kLittleEndianizer.Write8ByteVal(&v, p); }); }
     void Raw(void const* bytes, int32_t n) {
-        Put(n, [&](uint8_t* p) { std::memcpy(p, bytes, static_cast<size_t>(n)); });
+        if (n > 0)
+            Put(n, [&](uint8_t* p) { std::memcpy(p, bytes, static_cast<size_t>(n)); });
     }
     void PadToEven() {
         if (m_length & 1)
