@@ -369,9 +369,11 @@ int32_t ItemReader::Array(Cursor* tc, Cursor* vc, unsigned char** data, int32_t 
     }
     int64_t const left = m_end - *vc;
     int64_t const least = MinValueBytes(elt);
-    if (count > left || count * least > left)
-        return kFail;
     int64_t const eltSize = elt.DataSizeCore(0);
+    // Elements without values or data (empty clusters) take no bytes at all.
+    bool const nothing = least == 0 && eltSize == 0;
+    if (!nothing && (count > left || count * least > left))
+        return kFail;
     int64_t const header = elt.AlignDatumCore(4 * nDims, 0);
     int64_t const size = header + count * eltSize;
     if (size > INT32_MAX)
@@ -384,7 +386,7 @@ int32_t ItemReader::Array(Cursor* tc, Cursor* vc, unsigned char** data, int32_t 
     *data = AlignedFor(*type, *data);
     zb::StoreNative(*data, h);
     *data += sizeof(void*);
-    if (count > 0) {
+    if (count > 0 && !nothing) {
         int32_t strides[kMaxDims + 1] = {};
         for (int32_t i = nDims - 1; i >= 0; --i)
             strides[i] = i == nDims - 1 ? static_cast<int32_t>(eltSize) : strides[i + 1] * dims[i + 1];

@@ -219,8 +219,6 @@ int32_t WriteArray(Sink& s, ZbVariant* context, TDR const& type, unsigned char**
             dims[i] = zb::LoadNative<int32_t>(*h + 4 * i);
         if (h && *h)
             first = *h + elt.AlignDatumCore(4 * nDims, 0);
-        for (int32_t i = nDims - 1; i >= 0; --i)
-            strides[i] = i == nDims - 1 ? eltSize : strides[i + 1] * dims[i + 1];
         *data += sizeof(void*);
     }
     for (int32_t i = 0; i < nDims; ++i)
@@ -228,7 +226,12 @@ int32_t WriteArray(Sink& s, ZbVariant* context, TDR const& type, unsigned char**
     bool empty = nDims == 0;
     for (int32_t i = 0; i < nDims; ++i)
         empty = empty || dims[i] <= 0;
-    if (!empty && first) {
+    // The strides of a handle's elements, once the array is known not to be
+    // empty (its block then holds every element).
+    for (int32_t i = nDims - 1; !sub && !empty && i >= 0; --i)
+        strides[i] = i == nDims - 1 ? eltSize : strides[i + 1] * dims[i + 1];
+    // Elements without data (empty clusters) have no value bytes either.
+    if (!empty && first && eltSize > 0) {
         ZbVariantFlattenHelper walk(context, depth + 1, nDims, dims, elt, first, s.Cursor(), strides,
                                     kValueMode | kNestedMode, markerDepth);
         if (!s.Add(walk.Run()))

@@ -71,6 +71,15 @@ TEST_F(VIFlexDataReaderTest, TextsAndEmptyVariants) {
     EXPECT_EQ(zb::LoadNative<int16_t>(d + last), -1);
 }
 
+TEST_F(VIFlexDataReaderTest, ArraysOfValuelessElements) {
+    // Six empty clusters take no bytes: the writer's blob reads back.
+    Bytes const blob = Blob(Cat({L16(0x0800), L16(1), L32(8), L16(0x0801), L16(0), L32(6)}));
+    MgErr err = 0;
+    ZbVariantPtr const v = ReadFlex(blob, &err);
+    ASSERT_EQ(err, mgNoErr);
+    EXPECT_EQ(FlexOf(v.get()), blob);
+}
+
 Bytes WaveformBlob(int16_t flavor) {
     TDR const td = TD(FullWaveform(3, Num(0x0A)));
     std::vector<uint8_t> datum(static_cast<size_t>(td.DataSizeCore(0)), 0);
