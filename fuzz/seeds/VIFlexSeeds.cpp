@@ -1,10 +1,12 @@
 // Seeds of the VI flex-data reader: blobs the writer makes of scalars,
 // strings, arrays, clusters, variants with attributes and waveforms.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "SeedCorpus.h"
 #include "data/CQLLBlob.h"
+#include "data/DataTDServices.h"
 #include "data/DefaultData.h"
 #include "data/MDTRegistry.h"
 #include "data/VIFlexDataWriter.h"
@@ -24,9 +26,8 @@ Bytes Flex(ZbVariant const* v) {
     return out;
 }
 
-// The default value of the flat type, with one attribute when named.
-Bytes FlexOfDefault(Bytes const& flat, char const* attribute) {
-    TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
+// The default value of the type, with one attribute when named.
+Bytes FlexOfDefault(TDR const& td, char const* attribute) {
     if (td.IsEmpty())
         return {};
     std::vector<uint8_t> datum(static_cast<size_t>(td.DataSizeCore(0)) + 8, 0);
@@ -49,6 +50,7 @@ Bytes FlexOfDefault(Bytes const& flat, char const* attribute) {
 }  // namespace
 
 void WriteVIFlexSeeds(SeedCorpus& corpus) {
+    InstallDataTDServices();
     InitMDTClasses();
     Bytes const i32 = {0x00, 0x04, 0x00, 0x03};
     Bytes const u8 = {0x00, 0x04, 0x00, 0x05};
@@ -71,8 +73,6 @@ void WriteVIFlexSeeds(SeedCorpus& corpus) {
         b[1] = static_cast<uint8_t>(b.size());
         return b;
     };
-    Bytes const timestamp = {0x00, 0x16, 0x00, 0x54, 0x00, 0x06, 0x00, 0x10, 0x00, 0x50, 0x00, 0x04,
-                             0x00, 0x04, 0x00, 0x03, 0x00, 0x04, 0x00, 0x03, 0x00, 0x04, 0x00, 0x03};
     struct Seed {
         char const* name;
         Bytes flat;
@@ -87,15 +87,17 @@ void WriteVIFlexSeeds(SeedCorpus& corpus) {
         {"array-of-clusters", array(1, cluster({u8, dbl})), nullptr},
         {"attributed-variant", i32, "name"},
         {"variant-array", array(1, variant), nullptr},
-        {"timestamp", timestamp, nullptr},
     };
     for (Seed const& s : seeds) {
-        Bytes const blob = FlexOfDefault(s.flat, s.attribute);
+        TDR const td = TDRFromFlatTD(s.flat.data(), static_cast<uint32_t>(s.flat.size()), 0, 0);
+        Bytes const blob = FlexOfDefault(td, s.attribute);
         if (!blob.empty()) {
             corpus.Add(kTarget, s.name, {0x01}, blob);
             corpus.Add(kTarget, std::string(s.name) + "-plain", {0x00}, blob);
         }
     }
+    for (int32_t flavor : {3, 6, 7, 8, 9})
+        corpus.Add(kTarget, "measure-" + std::to_string(flavor), {0x01}, FlexOfDefault(MDTTDRFromFlavor(flavor), nullptr));
     // Hand-made items the writer never makes.
     corpus.Add(kTarget, "wide-string", {0x01}, {0x0E, 0, 0, 0, 0x00, 0x0A, 2, 0, 0, 0, 0x41, 0, 0x42, 0x01});
     corpus.Add(kTarget, "bool16", {0x01}, {0x08, 0, 0, 0, 0x02, 0x02, 0x01, 0x00});
