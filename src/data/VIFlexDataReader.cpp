@@ -183,7 +183,7 @@ int32_t ItemReader::Record(uint16_t tag, Cursor lengthAt, uint32_t length, ZbVar
     uint16_t itemTag = 0;
     uint32_t count = 0;
     if (!U16(&c, &nameTag) || nameTag != kAttrNameTag || !U32(&c, &nameLength) || !U16(&c, &itemTag) ||
-        itemTag != kStringTag || !U32(&c, &count) || count > static_cast<std::size_t>(recordEnd - c))
+        itemTag != kStringTag || !U32(&c, &count) || c > recordEnd || count > static_cast<std::size_t>(recordEnd - c))
         return 0;
     ZBSubString const name(c, static_cast<int32_t>(count));
     bool const marker = count == kMDTNameLength && std::memcmp(c, kMDTName, kMDTNameLength) == 0 &&

@@ -314,8 +314,7 @@ bool HoldsData(ZbVariant const* v) {
     return v && v->GetData() && !v->GetType().IsEmpty() && v->GetType().GetTypeCode() != 0x00;
 }
 
-int32_t WriteVariant(Sink& s, ZbVariant* context, TDR const& type, unsigned char** data, int32_t mode,
-                     int32_t depth) {
+int32_t WriteVariant(Sink& s, ZbVariant* context, unsigned char** data, int32_t mode, int32_t depth) {
     ZbVariant* const v = (mode & kValueMode) ? zb::LoadNative<ZbVariant*>(*data) : nullptr;
     if (mode & kValueMode)
         *data += sizeof(void*);
@@ -333,7 +332,6 @@ int32_t WriteVariant(Sink& s, ZbVariant* context, TDR const& type, unsigned char
                 return -1;
         }
     }
-    (void)type;
     if (!(mode & kValueMode))
         return 0;
     auto* cursor = static_cast<unsigned char*>(const_cast<void*>(full ? v->GetData() : nullptr));
@@ -447,7 +445,7 @@ int32_t FlattenToVIFlexData(ZbVariant* context, TDR const* type, unsigned char**
         case 0x4F: r = WriteArray(s, context, *type, data, mode, depth, markerDepth); break;
         case 0x50: r = WriteCluster(s, context, *type, data, mode, depth, markerDepth); break;
         case 0x54: r = WriteMeasureData(s, context, *type, data, mode, depth, markerDepth); break;
-        case 0x53: r = WriteVariant(s, context, *type, data, mode, depth); break;
+        case 0x53: r = WriteVariant(s, context, data, mode, depth); break;
         case 0xF0: Report(__LINE__, kDWarnInternal) << "Really? There's a functionCode in here?"; return -1;
         case 0xF2: Report(__LINE__, kDWarnInternal) << "Really? There's a polyVICode in here?"; return -1;
         default: return -1;

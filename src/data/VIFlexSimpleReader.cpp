@@ -59,6 +59,8 @@ MgErr UnFlattenSimpleFromVIFlexData(ZbVariant* variant, unsigned char const* blo
             return mgNoErr;
         c += 2 + skip;
     }
+    if ((c - blob) & 1)
+        return mgNoErr;  // the general reader refuses a field at an odd offset
     uint16_t const tag = LoadU16(c);
     c += 2;
     std::size_t const left = static_cast<std::size_t>(end - c);
@@ -71,7 +73,9 @@ MgErr UnFlattenSimpleFromVIFlexData(ZbVariant* variant, unsigned char const* blo
         return Store(variant, VIFlexTypeOfCode(f->code), datum);
     }
     if (tag == kStringTag) {
-        uint32_t const count = left >= 4 ? LoadU32(c) : UINT32_MAX;
+        if (left < 4)
+            return mgNoErr;
+        uint32_t const count = LoadU32(c);
         if (count > left - 4 || count > static_cast<uint32_t>(kZBSubStringMaxLength))
             return mgNoErr;
         auto const h = reinterpret_cast<LStrHandle>(DSNewHandle(count + 4));
