@@ -1,6 +1,7 @@
 // The VI flex-data writer against blobs spelled out byte by byte.
 #include <gtest/gtest.h>
 
+#include "support/VIFlexDecoder.h"
 #include "support/VIFlexTestSupport.h"
 #include "support/CapturedReports.h"
 
@@ -55,6 +56,48 @@ TEST_F(VIFlexDataWriterTest, GoldenBlobs) {
             EXPECT_EQ(FlexOf(v.get()), c.blob) << c.what;
         }
     }
+}
+
+TEST_F(VIFlexDataWriterTest, ReadByAnIndependentDecoder) {
+    DSHandle const grid = Keep(NewArray<int32_t>({2, 3}, {0, 1, 2, 10, 11, 12}, 8));
+    DSHandle const bytes = Keep(NewArray<uint8_t>({3}, {1, 2, 3}, 4));
+    DSHandle const text = Keep(NewText("abc"));
+    int32_t const three = 3;
+    ZbVariantPtr const held = VariantOf(TD(I32()), &three);
+    size_t const at = sizeof(void*);
+    struct Case {
+        char const* what;
+        Bytes td;
+        Datum datum;
+        char const* text;
+    } const cases[] = {
+        {"Boolean", Bool(), Scalar<uint8_t>(1), "102=ff"},
+        {"string", String(), Scalar(text), "\"abc\""},
+        {"2 x 3 Int32", Array({-1, -1}, I32()), Scalar(grid), "[2x3](300=0,300=a,300=1,300=b,300=2,300=c)"},
+        {"odd UInt8 array", Array({-1}, Num(0x05)), Scalar(bytes), "[3](101=1,101=2,101=3)"},
+        {"cluster with an empty variant", Cluster({I32(), Desc(0x53)}),
+         Datum(2 * at).At<int32_t>(0, 5).At<ZbVariant*>(at, nullptr), "{300=5,var()}"},
+        {"cluster with a variant", Cluster({Desc(0x53), Num(0x01)}),
+         Datum(2 * at).At<ZbVariant*>(0, held.get()).At<int8_t>(at, -1), "{var(300=3),100=ff}"},
+        {"Complex64", Num(0x0C), Datum(8).At<float>(0, 1.0f).At<float>(4, -2.0f), "403=3f800000,c0000000"},
+        {"time stamp", Timestamp(), Datum(16).At<int64_t>(0, 1).At<uint64_t>(8, 2), "504=2:1"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(FlexDecoder(GeneralFlexOf(TD(c.td), c.datum.Data())).Describe(), c.text) << c.what;
+
+    // Arrays of variants carry a length before each complete element.
+    ZbVariant* const elements[] = {held.get(), nullptr};
+    DSHandle const variants = Keep(NewArray<ZbVariant*>({2}, {elements[0], elements[1]}, static_cast<int32_t>(at)));
+    EXPECT_EQ(FlexDecoder(GeneralFlexOf(TD(Array({-1}, Desc(0x53))), &variants)).Describe(), "[2](300=3,var())");
+    zb::StoreNative<void*>(*variants + at, nullptr);
+    zb::StoreNative<void*>(*variants + 2 * at, nullptr);
+
+    TDR const wave = TD(FullWaveform(3, Num(0x0A)));
+    std::vector<uint8_t> datum(static_cast<size_t>(wave.DataSizeCore(0)), 0);
+    ASSERT_EQ(InflateDefDataTDR(wave, datum.data()), mgNoErr);
+    ZbVariantPtr const v = VariantTaking(wave, datum.data());
+    std::string const decoded = FlexDecoder(FlexOf(v.get())).Describe();
+    EXPECT_EQ(decoded.rfind("@_QL_MDT {504=", 0), 0u) << decoded;
 }
 
 // The writer's waveform marker record, flavour appended.
