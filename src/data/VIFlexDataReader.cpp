@@ -407,6 +407,8 @@ int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* ty
     if (!U16(tc, &n))
         return kFail;
     TDWCluster cluster;
+    if (elts)
+        elts->reserve(n);
     for (uint16_t i = 0; i < n; ++i) {
         Cursor const lengthAt = *tc;
         uint32_t length = 0;

@@ -1,7 +1,6 @@
 #include "data/VIFlexScalars.h"
 
 #include <array>
-#include <mutex>
 
 #include "data/DataBuiltInTDs.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -51,19 +50,21 @@ FlexScalar const* FlexScalarOfTag(uint16_t tag) {
 }
 
 TDR VIFlexTypeOfCode(int32_t code) {
-    if (code < 0 || code > 0x3F)
-        return TDR();
-    static std::array<TDR, 0x40> held;
-    static std::mutex building;
-    std::lock_guard<std::mutex> const lock(building);
-    if (held[static_cast<size_t>(code)].IsEmpty()) {
-        bool const sized = code == 0x30 || code == 0x32 || code == 0x33;
-        uint8_t const flat[8] = {0x00, static_cast<uint8_t>(sized ? 8 : 4), 0x00, static_cast<uint8_t>(code),
-                                 0xFF, 0xFF, 0xFF, 0xFF};
+    // Built once, for every code the reader gives; read without a lock after.
+    static std::array<TDR, 0x40> const held = [] {
+        std::array<TDR, 0x40> types;
         RegisterTypeDescFamilies();
-        held[static_cast<size_t>(code)] = TDRFromFlatTD(flat, sized ? 8 : 4, 0, 0);
-    }
-    return held[static_cast<size_t>(code)];
+        for (int32_t c = 0; c < 0x40; ++c) {
+            bool const sized = c == 0x30 || c == 0x32 || c == 0x33;
+            if (c != 0x00 && !sized && !FlexScalarOfCode(c))
+                continue;
+            uint8_t const flat[8] = {0x00, static_cast<uint8_t>(sized ? 8 : 4), 0x00, static_cast<uint8_t>(c),
+                                     0xFF, 0xFF, 0xFF, 0xFF};
+            types[static_cast<size_t>(c)] = TDRFromFlatTD(flat, sized ? 8 : 4, 0, 0);
+        }
+        return types;
+    }();
+    return code < 0 || code >= 0x40 ? TDR() : held[static_cast<size_t>(code)];
 }
 
 TDR VIFlexVariantTD() {

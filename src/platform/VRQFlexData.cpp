@@ -1,7 +1,6 @@
 #include "platform/VRQFlexData.h"
 
 #include <atomic>
-#include <cstring>
 
 #include "platform/VRQExceptions.h"
 
