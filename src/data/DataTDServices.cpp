@@ -19,6 +19,7 @@
 #include "data/StringCopy.h"
 #include "data/StringReplace.h"
 #include "data/TypeCast.h"
+#include "data/VIFlexDataReader.h"
 #include "data/XmlEntryPoints.h"
 #include "data/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
@@ -68,6 +69,7 @@ void InstallDataTDServices() {
     services.measureDataShape = DataShapeOf;
     services.copyConvertMeasureData = CopyConvertMeasureData;
     services.convertDynamicData = CopyConvertDynamicDataTyped;
+    InstallVIFlexPacketCheck();
 }
 
 #define ZB_DATA_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}

@@ -1,0 +1,104 @@
+// Seeds of the VI flex-data reader: blobs the writer makes of scalars,
+// strings, arrays, clusters, variants with attributes and waveforms.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SeedCorpus.h"
+#include "data/CQLLBlob.h"
+#include "data/DataTDServices.h"
+#include "data/DefaultData.h"
+#include "data/MDTRegistry.h"
+#include "data/VIFlexDataWriter.h"
+#include "data/ZbVariant.h"
+#include "typedesc/core/TDFlatForm.h"
+
+namespace {
+
+constexpr char kTarget[] = "VIFlexDataFuzz";
+
+Bytes Flex(ZbVariant const* v) {
+    CQLLBlobNoDispose blob;
+    Bytes out;
+    if (GetFlexDataStr(v, &blob) == mgNoErr && blob.GetReadPtr())
+        out.assign(blob.GetReadPtr(), blob.GetReadPtr() + blob.GetSize());
+    DSDisposePtr(blob.GetWritePtr());
+    return out;
+}
+
+// The default value of the type, with one attribute when named.
+Bytes FlexOfDefault(TDR const& td, char const* attribute) {
+    if (td.IsEmpty())
+        return {};
+    std::vector<uint8_t> datum(static_cast<size_t>(td.DataSizeCore(0)) + 8, 0);
+    InflateDefDataTDR(td, datum.data());
+    ZbVariantPtr const v(NewZbVariant());
+    v->SetContents(datum.data(), td, 1, 0, 1);
+    DeflateDataTDR(td, datum.data());
+    if (!attribute)
+        return Flex(v.get());
+    ZbVariantPtr const outer(NewZbVariant());
+    int32_t const one = 1;
+    Bytes const i32 = {0x00, 0x04, 0x00, 0x03};
+    v->SetAttribute(ZBSubString(attribute), &one, TDRFromFlatTD(i32.data(), 4, 0, 0), nullptr, 0);
+    ZbVariant* held = v.get();
+    Bytes const variant = {0x00, 0x04, 0x00, 0x53};
+    outer->SetContents(&held, TDRFromFlatTD(variant.data(), 4, 0, 0), 1, 0, 0);
+    return Flex(outer.get());
+}
+
+}  // namespace
+
+void WriteVIFlexSeeds(SeedCorpus& corpus) {
+    InstallDataTDServices();
+    InitMDTClasses();
+    Bytes const i32 = {0x00, 0x04, 0x00, 0x03};
+    Bytes const u8 = {0x00, 0x04, 0x00, 0x05};
+    Bytes const dbl = {0x00, 0x04, 0x00, 0x0A};
+    Bytes const str = {0x00, 0x08, 0x00, 0x30, 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes const path = {0x00, 0x08, 0x00, 0x32, 0xFF, 0xFF, 0xFF, 0xFF};
+    Bytes const variant = {0x00, 0x04, 0x00, 0x53};
+    auto array = [](int dims, Bytes const& elt) {
+        Bytes b = {0x00, 0x00, 0x00, 0x40, 0x00, static_cast<uint8_t>(dims)};
+        for (int i = 0; i < dims; ++i)
+            b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+        b.insert(b.end(), elt.begin(), elt.end());
+        b[1] = static_cast<uint8_t>(b.size());
+        return b;
+    };
+    auto cluster = [](std::initializer_list<Bytes> elts) {
+        Bytes b = {0x00, 0x00, 0x00, 0x50, 0x00, static_cast<uint8_t>(elts.size())};
+        for (Bytes const& e : elts)
+            b.insert(b.end(), e.begin(), e.end());
+        b[1] = static_cast<uint8_t>(b.size());
+        return b;
+    };
+    struct Seed {
+        char const* name;
+        Bytes flat;
+        char const* attribute;
+    } const seeds[] = {
+        {"int32", i32, nullptr},
+        {"string", str, nullptr},
+        {"path", path, nullptr},
+        {"uint8-array", array(1, u8), nullptr},
+        {"float64-grid", array(2, dbl), nullptr},
+        {"cluster", cluster({i32, str, u8, path, variant}), nullptr},
+        {"array-of-clusters", array(1, cluster({u8, dbl})), nullptr},
+        {"attributed-variant", i32, "name"},
+        {"variant-array", array(1, variant), nullptr},
+    };
+    for (Seed const& s : seeds) {
+        TDR const td = TDRFromFlatTD(s.flat.data(), static_cast<uint32_t>(s.flat.size()), 0, 0);
+        Bytes const blob = FlexOfDefault(td, s.attribute);
+        if (!blob.empty()) {
+            corpus.Add(kTarget, s.name, {0x01}, blob);
+            corpus.Add(kTarget, std::string(s.name) + "-plain", {0x00}, blob);
+        }
+    }
+    for (int32_t flavor : {3, 6, 7, 8, 9})
+        corpus.Add(kTarget, "measure-" + std::to_string(flavor), {0x01}, FlexOfDefault(MDTTDRFromFlavor(flavor), nullptr));
+    // Hand-made items the writer never makes.
+    corpus.Add(kTarget, "wide-string", {0x01}, {0x0E, 0, 0, 0, 0x00, 0x0A, 2, 0, 0, 0, 0x41, 0, 0x42, 0x01});
+    corpus.Add(kTarget, "bool16", {0x01}, {0x08, 0, 0, 0, 0x02, 0x02, 0x01, 0x00});
+}

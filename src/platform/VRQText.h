@@ -1,0 +1,54 @@
+// Text of the in-house support library: narrow strings hold UTF-8, wide
+// strings UTF-16 code units. One codec converts between them; a malformed
+// sequence becomes U+FFFD and never stops the conversion.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace ql::vrq {
+
+std::u16string WidenUtf8(char const* text, std::size_t length);
+std::string NarrowUtf16(char16_t const* text, std::size_t length);
+
+// A string of C units, built from units of either width.
+template <class C, class Other>
+class StringBase {
+public:
+    StringBase() = default;
+    StringBase(C const* text) : m_text(text ? text : std::basic_string<C>()) {}
+    StringBase(C const* text, std::size_t length) : m_text(text, length) {}
+    StringBase(Other const* text) : StringBase(text, text ? std::char_traits<Other>::length(text) : 0) {}
+    StringBase(Other const* text, std::size_t length) : m_text(Convert(text, length)) {}
+    explicit StringBase(StringBase<Other, C> const& other) : StringBase(other.c_str(), other.size()) {}
+
+    C const* c_str() const { return m_text.c_str(); }
+    std::size_t size() const { return m_text.size(); }
+    std::size_t length() const { return m_text.size(); }
+    bool empty() const { return m_text.empty(); }
+    std::basic_string<C> const& units() const { return m_text; }
+
+    StringBase& operator+=(StringBase const& more) {
+        m_text += more.m_text;
+        return *this;
+    }
+    friend StringBase operator+(StringBase a, StringBase const& b) { return a += b; }
+    friend bool operator==(StringBase const& a, StringBase const& b) { return a.m_text == b.m_text; }
+
+private:
+    static std::basic_string<C> Convert(Other const* text, std::size_t length) {
+        if (!text || length == 0)
+            return {};
+        if constexpr (sizeof(C) == 1)
+            return NarrowUtf16(text, length);
+        else
+            return WidenUtf8(text, length);
+    }
+
+    std::basic_string<C> m_text;
+};
+
+using NarrowString = StringBase<char, char16_t>;
+using WideString = StringBase<char16_t, char>;
+
+}  // namespace ql::vrq
