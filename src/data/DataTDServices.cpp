@@ -13,6 +13,7 @@
 #include "data/StringCopy.h"
 #include "data/StringReplace.h"
 #include "data/ZbVariant.h"
+#include "data/ZbVariantFlatten.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/core/TDServices.h"
