@@ -81,6 +81,14 @@ TDR ZBDataReader::ReadOldFlatTD() {
     uint32_t const size = ReadU16();
     if (GetError())
         return TDR();
+    // Whatever the converter, the form is accepted only when it reads the
+    // standard order (00 0A as 10); before the size it read is trusted.
+    static constexpr uint8_t kTen[2] = {0x00, 0x0A};
+    if (m_endianizer.ReadAWord(kTen) != 10) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "we can only load TDs from standard form";
+        SetError(kNotStandardForm);
+        return TDR();
+    }
     if (size < kLeastOldTDSize) {
         SetError(kBadData);
         return TDR();
@@ -93,13 +101,6 @@ TDR ZBDataReader::ReadOldFlatTD() {
     auto const word = static_cast<uint16_t>(size);
     m_endianizer.Write2ByteVal(&word, block.get());
     ReadBytes(block.get() + 2, size - 2);
-    // Whatever the converter, the form is accepted only when it reads the
-    // standard order: 00 0A as 10.
-    static constexpr uint8_t kTen[2] = {0x00, 0x0A};
-    if (m_endianizer.ReadAWord(kTen) != 10) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "we can only load TDs from standard form";
-        SetError(kNotStandardForm);
-    }
     if (GetError())
         return TDR();
     TDR td = TDRFromFlatTD(block.get(), size, 0, GetVersion());
