@@ -74,3 +74,4 @@ void WriteDotNetSeeds(SeedCorpus& corpus);
 void WriteTypeMutationSeeds(SeedCorpus& corpus);
 void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
 void WriteTDNotationSeeds(SeedCorpus& corpus);
+void WriteZBDataReaderSeeds(SeedCorpus& corpus);
