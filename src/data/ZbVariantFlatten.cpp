@@ -9,6 +9,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/report/DebugStream.h"
+#include "typedesc/core/TDDataBlock.h"
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
@@ -121,6 +122,19 @@ uint32_t Position(ZBDataReader& reader) {
     return reader.GetBuffer() ? reader.GetBuffer()->GetBytesRead() : 0;
 }
 
+// Whether the input still holds the least stream form of a datum of the
+// type, so that a type read from the input makes no datum (a fixed array
+// among it) larger than the input could fill.
+bool InputHolds(ZBDataReader& reader, TDR const& type) {
+    InputBuf* const buffer = reader.GetBuffer();
+    if (!buffer)
+        return false;
+    ZBDataWriter sizer(nullptr, reader.GetVersion(), 0, reader.GetEndianizer());
+    int64_t const least = sizer.FlatSize(type, nullptr);
+    int64_t const left = static_cast<int64_t>(buffer->GetSize()) - buffer->GetBytesRead();
+    return least >= 0 && least <= left;
+}
+
 MgErr Refuse(ZBDataReader& reader, MgErr err) {
     reader.SetError(err);
     return err;
@@ -146,6 +160,8 @@ MgErr ReadInto(ZBDataReader& reader, ZbVariant* variant) {
         type = DataBuiltInTD(kBuiltInVoid);
     void* block = nullptr;
     if (int32_t const size = type.DataSizeCore(0); size > 0) {
+        if (!InputHolds(reader, type))
+            return Refuse(reader, kImplausibleDataSize);
         block = DSNewPClr(static_cast<uint32_t>(size));
         if (!block)
             return Refuse(reader, mFullErr);

@@ -220,6 +220,20 @@ TEST_F(ZbVariantFlattenTest, BadWordsAreRefused) {
     }
 }
 
+// A type whose datum the rest of the input cannot fill makes no datum.
+TEST_F(ZbVariantFlattenTest, DataLargerThanTheInputAreRefused) {
+    TDR const huge = TD(Array({int32_t(0x80000000u | 0x10000000u)}, I32()));
+    Bytes const bytes = Cat({U32(gZBVersion), SavedOf({huge}), Bytes(64, 0)});
+    uint32_t counters[4] = {};
+    MemGetCounters(counters);
+    ZbVariant* slot = nullptr;
+    EXPECT_EQ(Unflatten(bytes, gZBVersion, &slot).err, 116);
+    EXPECT_EQ(slot, nullptr);
+    uint32_t after[4] = {};
+    MemGetCounters(after);
+    EXPECT_LE(after[0] - counters[0], 2u);
+}
+
 TEST_F(ZbVariantFlattenTest, NestingIsLimited) {
     for (uint32_t depth : {kMaxNestingDepth, kMaxNestingDepth + 1}) {
         Flattened const f = Flatten(Nested(depth), gZBVersion);
