@@ -1,22 +1,26 @@
 // Flattening and unflattening with the big-endian converter: a 1M Float64
 // array beside a __builtin_bswap64 loop into a buffer and beside memcpy, and
-// 10,000 clusters {Int32, string, Float64}. "ratio" is the engine's time
+// 10,000 clusters {Int32, string, Float64}, and a variant of 100
+// attributes. "ratio" is the engine's time
 // over the plain loop's, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "data/DataBuiltInTDs.h"
 #include "data/DataTDServices.h"
 #include "data/DefaultData.h"
+#include "data/ZBDataReader.h"
 #include "data/ZBDataWriter.h"
+#include "data/ZbVariant.h"
+#include "data/ZbVariantFlatten.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {
@@ -97,10 +101,9 @@ void BM_UnflattenFloat64ArrayVsBswapLoop(benchmark::State& state) {
         state, 1,
         [&] {
             MemInputBuf input(flat.data(), kArrayBytes);
-            TDDataReader reader(&input, gZBVersion, kBigEndianizer);
+            ZBDataReader reader(&input, gZBVersion, nullptr, 0, kBigEndianizer);
             DSHandle back = nullptr;
-            int32_t err = 0;
-            a.td.ReadData(&reader, &back, 1, &err);
+            reader.ReadData(a.td, &back, 1);
             DeflateDataTDR(a.td, &back);
         },
         [&] {
@@ -146,15 +149,56 @@ void BM_FlattenAndUnflatten10000Clusters(benchmark::State& state) {
         ZBDataWriter writer(&buffer, gZBVersion, 0, kBigEndianizer);
         writer.WriteData(td, &block, 1);
         MemInputBuf input(out.data(), bytes);
-        TDDataReader reader(&input, gZBVersion, kBigEndianizer);
+        ZBDataReader reader(&input, gZBVersion, nullptr, 0, kBigEndianizer);
         DSHandle back = nullptr;
-        int32_t err = 0;
-        td.ReadData(&reader, &back, 1, &err);
+        reader.ReadData(td, &back, 1);
         DeflateDataTDR(td, &back);
     }
     DeflateDataTDR(td, &block);
     state.SetItemsProcessed(int64_t(state.iterations()) * kClusters);
 }
 BENCHMARK(BM_FlattenAndUnflatten10000Clusters)->Unit(benchmark::kMicrosecond);
+
+// A variant of an Int32 with 100 Float64 attributes: its size, then its
+// flattened form, and reading that back.
+void BM_FlatSizeAndFlattenVariantOf100Attributes(benchmark::State& state) {
+    SetUp();
+    ZbVariantPtr const v(NewZbVariant());
+    int32_t const value = 7;
+    v->SetContents(&value, DataBuiltInTD(kBuiltInInt32), 1, 0, 0);
+    for (int i = 0; i < 100; ++i) {
+        double const x = i * 0.25;
+        std::string const name = "attribute " + std::to_string(i);
+        v->SetAttribute(ZBSubString(name.c_str()), &x, DataBuiltInTD(kBuiltInFloat64), nullptr, 0);
+    }
+    auto const bytes = static_cast<uint32_t>(VariantFlatSize(v.get(), nullptr));
+    std::vector<uint8_t> out(bytes);
+    for (auto _ : state) {
+        StaticOutputBuf buffer(out.data(), bytes);
+        ZBDataWriter writer(&buffer, gZBVersion, 0, kBigEndianizer);
+        benchmark::DoNotOptimize(VariantFlatSize(v.get(), &writer));
+        benchmark::DoNotOptimize(ZbVariantFlattenInternal(v.get(), &writer, 0));
+    }
+}
+BENCHMARK(BM_FlatSizeAndFlattenVariantOf100Attributes)->Unit(benchmark::kMicrosecond);
+
+void BM_UnflattenVariantOf100Attributes(benchmark::State& state) {
+    SetUp();
+    ZbVariantPtr const v(NewZbVariant());
+    for (int i = 0; i < 100; ++i) {
+        double const x = i * 0.25;
+        std::string const name = "attribute " + std::to_string(i);
+        v->SetAttribute(ZBSubString(name.c_str()), &x, DataBuiltInTD(kBuiltInFloat64), nullptr, 0);
+    }
+    LStrHandle flat = nullptr;
+    ZbVariantFlattenExp(v.get(), &flat, gZBVersion);
+    for (auto _ : state) {
+        ZbVariant* back = nullptr;
+        benchmark::DoNotOptimize(ZbVariantUnFlattenExp(&back, (*flat)->cnt, (*flat)->str, gZBVersion, 0));
+        ZbVariantDestroy(back);
+    }
+    DSDisposeHandle(reinterpret_cast<UHandle>(flat));
+}
+BENCHMARK(BM_UnflattenVariantOf100Attributes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

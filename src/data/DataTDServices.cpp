@@ -22,6 +22,7 @@
 #include "data/VIFlexDataReader.h"
 #include "data/XmlEntryPoints.h"
 #include "data/ZbVariant.h"
+#include "data/ZbVariantFlatten.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/core/TDServices.h"

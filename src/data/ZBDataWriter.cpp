@@ -5,7 +5,9 @@
 
 #include "data/CompareData.h"
 #include "data/DataSize.h"
+#include "data/RefnumFlattenHooks.h"
 #include "data/TDParts.h"
+#include "data/ZbVariantFlatten.h"
 #include "manager/path/FlatPathRecord.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/NativeBytes.h"
@@ -263,10 +265,10 @@ void ZBDataWriter::WriteData(TDR const& td, void const* data, int32_t count) {
         if (m_version <= kLastZeroVariantVersion) {
             std::vector<uint32_t> const zeros(4 * n, 0);
             WriteRun(zeros.data(), 4 * n);
-        } else {
-            // The variant's own form comes with its flattening.
-            SetError(kNotYet);
+            break;
         }
+        for (uint32_t i = 0; i < n && !m_error; ++i)
+            ZbVariantFlattenInternal(LoadNative<ZbVariant const*>(p + i * sizeof(void*)), this, 0);
         break;
     case Layout::kMeasure:
         if (IsBuiltLayoutTimestamp(td))
@@ -450,9 +452,27 @@ void ZBDataWriter::WriteRefnums(TDR const& td, uint8_t const* data, int32_t coun
         WriteRun(reinterpret_cast<uint32_t const*>(data), static_cast<uint32_t>(count));
         return;
     }
-    // No refnum object is reachable from here yet: each tag names none.
-    for (int32_t i = 0; i < count && !m_error; ++i)
-        WriteLStr(nullptr);
+    WriteRefnumTags(td, data, count, nullptr, false);
+}
+
+void ZBDataWriter::WriteRefnumTags(TDR const& td, uint8_t const* data, int32_t count, DataSpace* dsp,
+                                   bool withDatum) {
+    bool const byReference = td.IsUserDefinedTagFlattenRef();
+    for (int32_t i = 0; i < count && !m_error; ++i) {
+        uint8_t const* const datum = data ? data + 4 * i : nullptr;
+        RefObjWriteName(datum, this);
+        if (byReference)
+            GenericMgrFlattenRefData(td, datum ? LoadNative<uint32_t>(datum) : 0, 1, dsp,
+                                     withDatum ? datum : nullptr, this);
+    }
+}
+
+int32_t ZBDataWriter::RefnumTagFlatSize(TDR const& td, void const* datum, DataSpace* dsp, bool withDatum) {
+    int32_t size = 4 + RefObjNameLength(datum);
+    if (td.IsUserDefinedTagFlattenRef())
+        size += GenericMgrFlattenRefData(td, datum ? LoadNative<uint32_t>(datum) : 0, 0, dsp,
+                                         withDatum ? datum : nullptr, this);
+    return size;
 }
 
 int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
@@ -506,10 +526,11 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
     case Layout::kMeasure:
         return IsBuiltLayoutTimestamp(td) ? kTimestampSize : FlatSize(CarriedCluster(td), data);
     case Layout::kVariant:
-        return m_version <= kLastZeroVariantVersion ? 16 : 8;
+        if (m_version <= kLastZeroVariantVersion)
+            return 16;
+        return VariantFlatSize(p ? LoadNative<ZbVariant const*>(p) : nullptr, this);
     case Layout::kRefnum:
-        // A plain word, or a tag's name length word of a tag naming no object.
-        return 4;
+        return td.IsRefnumTag() ? RefnumTagFlatSize(td, data, nullptr, false) : 4;
     case Layout::kExtData:
         if (int32_t const kind = ExtDataKind(td); kind != 1) {
             Report(__LINE__) << "Unknown ExtDataTypeKind(" << kind << ")";

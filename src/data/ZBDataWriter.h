@@ -10,6 +10,8 @@
 #include "manager/format/BinDataWriter.h"
 #include "typedesc/core/TDHandles.h"
 
+class DataSpace;
+
 class ZBDataWriter : public BinDataWriter {
 public:
     // Neither the buffer nor the converter is owned; a null buffer serves
@@ -31,6 +33,14 @@ public:
     // where it does not depend on the datum.
     virtual int32_t FlatSize(TDR const& td, void const* data);
 
+    // Points the writer at another buffer (null: sizes only); the one it
+    // wrote to before.
+    OutputBuf* SwapBuffer(OutputBuf* buffer) {
+        OutputBuf* const before = m_buffer;
+        m_buffer = buffer;
+        return before;
+    }
+
     // Sets the error unless one is held.
     void SetError(MgErr err) {
         if (!m_error)
@@ -39,6 +49,11 @@ public:
 
 protected:
     bool IsOldBoolean() const { return m_version <= kLastWordBooleanVersion; }
+    // The tags of count refnum data, 4 bytes apart: each object's name, then
+    // for a by-reference-flatten kind the data the object manager saves,
+    // given the data space and (withDatum) the datum's address.
+    void WriteRefnumTags(TDR const& td, uint8_t const* data, int32_t count, DataSpace* dsp, bool withDatum);
+    int32_t RefnumTagFlatSize(TDR const& td, void const* datum, DataSpace* dsp, bool withDatum);
 
 private:
     void WriteCluster(TDR const& td, uint8_t const* data, int32_t count);

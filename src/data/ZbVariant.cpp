@@ -90,6 +90,12 @@ void ZbVariant::FreeDatum(TDR const& td) {
     m_data = nullptr;
 }
 
+void ZbVariant::AdoptDatum(TDR const& td, void* block) {
+    FreeDatum(m_type);
+    m_type = td;
+    m_data = block;
+}
+
 MgErr ZbVariant::FillDatum(void const* data, TDR const& from, bool converted, int32_t swap) {
     if (converted)
         return CopyDataConvertTDR(from, m_type, data, m_data, 0);

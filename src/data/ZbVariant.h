@@ -83,6 +83,12 @@ public:
     // Record i; null out of range.
     ZbVariantAttrRec const* AttributeAt(int32_t i) const;
 
+    // Takes over block, a datum of td (null for none), as the datum; the
+    // former datum is freed. Used by the reading of the flattened form.
+    void AdoptDatum(TDR const& td, void* block);
+    // The attribute list's handle, for a reader that replaces the list.
+    UHandle* AttributeListSlot() { return &m_attributes; }
+
     // Frees the datum and the attribute list; the object's own size plus the
     // bytes released.
     int32_t FreeContents();
@@ -159,9 +165,6 @@ int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b);
 
 }  // extern "C"
 
-// Reads one flattened variant into the slot. The flattened form is not
-// read yet: 53, nothing consumed, the slot as it was.
-MgErr UnFlattenZbVariant(BinDataReader* reader, ZbVariant** slot);
 // Copies or converts the variant's datum (a null variant is the empty one)
 // into dst of the type: into void nothing, into a variant a copy; 91 with
 // a non-null dst reset to the type's default when there is nothing to read.

@@ -140,10 +140,6 @@ extern "C" int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b) {
     return CompareZbVariants(a ? a : &empty, b ? b : &empty);
 }
 
-MgErr UnFlattenZbVariant(BinDataReader*, ZbVariant**) {
-    return mgNotSupported;
-}
-
 MgErr GetZbVariantData(ZbVariant const* variant, void* dst, TDR const& type) {
     if (type.IsVoid())
         return mgNoErr;

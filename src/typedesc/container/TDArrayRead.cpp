@@ -24,12 +24,9 @@ constexpr MgErr kShortData = 74;
 constexpr uint32_t kReadAllVariable = 0x80;
 // Streams up to this version hold Boolean arrays packed 16 to a word.
 constexpr uint32_t kLastPackedBooleanVersion = 0x04502003;
-// Above these counts (elements, or bytes to allocate) the stream must be
-// able to hold the elements before they are allocated.
-constexpr int32_t kCheckedCount = 0x20000;
-constexpr int64_t kCheckedBytes = 1 << 20;
 // The zero bytes the least stream size of an element is measured on.
 constexpr uint32_t kProbeBytes = 1 << 16;
+uint8_t const kProbeZeros[kProbeBytes] = {};
 
 uint32_t BytesLeft(BinDataReader* r) {
     InputBuf* const b = r->GetBuffer();
@@ -44,21 +41,18 @@ uint32_t Position(BinDataReader* r) {
 }
 
 // The least bytes one element takes in a stream of the reader's version
-// and options: those it takes reading an element of zero bytes into
-// nothing. The zero bytes are at most one more than the input holds (an
-// element that needs them all cannot be there) and at least the element's
-// datum or kProbeBytes. An element whose data hold further storage counts
-// at least one byte, so that no count of them is allocated from nothing.
+// and options: those it consumes reading an element from zero bytes into
+// nothing, up to the first failure. The zero bytes are at most one more
+// than the input holds. An element that takes room in the block counts at
+// least one byte, so that no count of them is allocated from nothing.
 uint64_t LeastFlatSize(TDImp const* elt, BinDataReader* r, int32_t datumSize) {
-    uint64_t const room = std::max<uint64_t>(kProbeBytes, static_cast<uint64_t>(std::max(datumSize, 0)));
-    auto const size = static_cast<uint32_t>(std::min<uint64_t>(room, static_cast<uint64_t>(BytesLeft(r)) + 1));
-    std::vector<uint8_t> const zeros(size, 0);
-    MemInputBuf buffer(zeros.data(), size);
+    auto const size = static_cast<uint32_t>(std::min<uint64_t>(kProbeBytes, static_cast<uint64_t>(BytesLeft(r)) + 1));
+    MemInputBuf buffer(kProbeZeros, size);
     TDDataReader probe(&buffer, ReaderDataVersion(r), nullptr, ReaderDataFlags(r), r->GetEndianizer());
     int32_t err = 0;
     elt->ReadData(&probe, nullptr, 1, &err);
-    uint64_t const least = err || probe.GetError() ? size : buffer.GetBytesRead();
-    return elt->DataShape(1) ? std::max<uint64_t>(least, 1) : least;
+    uint64_t const least = buffer.GetBytesRead();
+    return datumSize > 0 || elt->DataShape(1) ? std::max<uint64_t>(least, 1) : least;
 }
 
 // Where the elements of a region come from: the reader, one element at a
@@ -167,7 +161,9 @@ public:
     MgErr Read(DSHandle* hv, int32_t* err);
 
 private:
-    bool Plausible(int32_t c, std::vector<int32_t> const& sizes) const;
+    // Whether the input can hold c elements: every count is held against
+    // the bytes left before anything is allocated.
+    bool Plausible(int32_t c, std::vector<int32_t> const& sizes);
     // Fits the block's sizes to the stream's; true when they differ.
     bool FitBlock(DSHandle block, std::vector<int32_t> const& sizes) const;
     void ReadIntoRegion(DSHandle block, std::vector<int32_t> const& sizes, int32_t c, int32_t* err) const;
@@ -181,17 +177,23 @@ private:
     BinDataReader* m_r;
     bool m_packed = false;
     bool m_variable = false;
+    // The least stream bytes of one element, measured once per reader.
+    uint64_t m_least = 0;
+    bool m_measured = false;
 };
 
-bool ArrayDatumReader::Plausible(int32_t c, std::vector<int32_t> const& sizes) const {
-    auto const count = static_cast<uint64_t>(c);
-    if (c <= kCheckedCount && count * static_cast<uint32_t>(m_l.e) <= kCheckedBytes)
+bool ArrayDatumReader::Plausible(int32_t c, std::vector<int32_t> const& sizes) {
+    if (c == 0)
         return true;
     if (m_packed) {
         int32_t const words = PackedWords(sizes);
         return words >= 0 && 2 * static_cast<uint64_t>(words) <= BytesLeft(m_r);
     }
-    return count * LeastFlatSize(m_l.elt, m_r, m_l.e) <= BytesLeft(m_r);
+    if (!m_measured) {
+        m_least = LeastFlatSize(m_l.elt, m_r, m_l.e);
+        m_measured = true;
+    }
+    return static_cast<uint64_t>(c) * m_least <= BytesLeft(m_r);
 }
 
 bool ArrayDatumReader::FitBlock(DSHandle block, std::vector<int32_t> const& sizes) const {

@@ -59,6 +59,10 @@ public:
     // kMaxNestingDepth or larger than kMaxTDTreeSize, or the list cannot grow.
     TDImpPtr const& AppendTD(TDImpPtr const& td);
 
+protected:
+    // The version the rest of the stream is read at.
+    void SetVersion(uint32_t version) { m_version = version; }
+
 private:
     uint32_t m_version;
     ZBContext* m_context;

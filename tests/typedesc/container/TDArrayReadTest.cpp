@@ -67,7 +67,8 @@ TEST(TDArrayReadTest, VariableArrays) {
         {"0 x 0", Int32s({0, 0}), 0, -1, {}},
         {"size -1", Int32s({-1, 3, 1, 2, 3}), 116, -1, {}},
         {"product past 30 bits", Int32s({0x10000, 0x8000}), 116, -1, {}},
-        {"elements missing", Int32s({1, 2, 7}), 74, 16, {1, 2, 0, 0}},
+        // Every count is held against the input before a block is made.
+        {"elements missing", Int32s({1, 2, 7}), 116, -1, {}},
     };
     for (Case const& c : cases) {
         DSHandle h = nullptr;

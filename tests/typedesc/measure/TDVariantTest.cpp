@@ -64,7 +64,9 @@ TEST_F(TDVariantTest, DefaultDataAndRelease) {
 }
 
 // Which reader each version takes: the OLE variants' (2, nothing consumed)
-// up to 0x06002054, the flattened variants' (not read yet: 53) after it.
+// up to 0x06002054, the flattened variants' after it, which take a word of
+// zero for a length too short (74). A failed read leaves an empty variant,
+// which the slot drops.
 TEST_F(TDVariantTest, ReadDataTakesTheReaderOfTheVersion) {
     Bytes const in(16, 0);
     struct Case {
@@ -73,21 +75,25 @@ TEST_F(TDVariantTest, ReadDataTakesTheReaderOfTheVersion) {
         bool withSlot;
         int32_t errBefore;
         int32_t err;
+        int32_t consumed;
     } const cases[] = {
-        {kLastOleVersion, 1, true, 0, mFullErr},  {kLastOleVersion + 1, 1, true, 0, mgNotSupported},
-        {kLastOleVersion, 2, false, 0, mFullErr}, {kLastOleVersion + 1, 2, false, 0, mgNotSupported},
-        {0, 1, true, 0, mgNotSupported},          {kLastOleVersion + 1, 0, true, 0, 0},
-        {kLastOleVersion + 1, -1, true, 0, 0},    {kLastOleVersion + 1, 1, true, 7, 7},
+        {kLastOleVersion, 1, true, 0, mFullErr, 0}, {kLastOleVersion + 1, 1, true, 0, 74, 4},
+        {kLastOleVersion, 2, false, 0, mFullErr, 0}, {kLastOleVersion + 1, 2, false, 0, 74, 4},
+        {0, 1, true, 0, 74, 4},                     {kLastOleVersion + 1, 0, true, 0, 0, 0},
+        {kLastOleVersion + 1, -1, true, 0, 0, 0},   {kLastOleVersion + 1, 1, true, 7, 7, 0},
     };
-    // The slot keeps the variant it holds.
-    m_slot = new ZbVariant;
     for (Case const& c : cases) {
+        if (!m_slot)
+            m_slot = new ZbVariant;
         ZbVariant* slot = m_slot;
         DataRead const r =
             ReadData(m_type, in, c.version, c.count, c.withSlot ? &slot : nullptr, kBigEndianizer, c.errBefore);
-        EXPECT_EQ(r.consumed, 0) << c.version << " " << c.count;
+        EXPECT_EQ(r.consumed, c.consumed) << c.version << " " << c.count;
         EXPECT_EQ(r.err, c.err) << c.version << " " << c.count;
-        EXPECT_EQ(slot, m_slot) << c.version << " " << c.count;
+        bool const dropped = c.withSlot && c.err == 74;
+        EXPECT_EQ(slot, dropped ? nullptr : m_slot) << c.version << " " << c.count;
+        if (dropped)
+            m_slot = nullptr;
     }
 }
 
