@@ -8,12 +8,12 @@
 #include "data/DefaultData.h"
 #include "data/FlatSize.h"
 #include "data/FlattenVersion.h"
+#include "data/ZBDataReader.h"
 #include "data/ZBDataWriter.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDArrayCounts.h"
-#include "typedesc/core/TDDataReader.h"
 
 static const char _rcsid_[] = "";
 
@@ -189,11 +189,9 @@ int32_t UnFlattenDataTDR(void const* base, int32_t offset, TDR const& td, void* 
                          ZBContext* context, Endianizer const& order, MgErr* err) {
     uint32_t const n = length > 0 ? static_cast<uint32_t>(length) : 0;
     MemInputBuf input(base ? static_cast<uint8_t const*>(base) + offset : nullptr, n);
-    TDDataReader reader(&input, Version(flags), context, static_cast<uint32_t>(flags) & 0x80, order);
-    int32_t failed = 0;
-    td.ReadData(&reader, data, 1, &failed);
-    if (!failed)
-        failed = reader.GetError();
+    ZBDataReader reader(&input, Version(flags), context, static_cast<uint32_t>(flags) & kReadArraysVariable, order);
+    reader.ReadData(td, data, 1);
+    MgErr const failed = reader.GetError();
     if (err)
         *err = failed;
     return failed ? length + 1 : static_cast<int32_t>(input.GetBytesRead());
