@@ -8,6 +8,7 @@
 #include "data/DefaultData.h"
 #include "data/FlatSize.h"
 #include "data/FlattenVersion.h"
+#include "data/RTTransferDataWriter.h"
 #include "data/ZBDataReader.h"
 #include "data/ZBDataWriter.h"
 #include "manager/memory/InputBuf.h"
@@ -28,6 +29,19 @@ DebugStream Report(int line, _DebugOutputLevel level) {
 
 uint32_t Version(int32_t flags) {
     return FlattenVersionFromFlags(flags);
+}
+
+// Writes the datum through a writer of the kind over the bounded buffer;
+// extra are the kind's arguments before the converter.
+template <class Writer, class... Extra>
+uint8_t* WriteBounded(uint8_t* out, uint32_t size, TDR const& td, void const* data, int32_t flags, MgErr* err,
+                      Extra... extra) {
+    StaticOutputBuf buffer(out, size);
+    Writer writer(&buffer, Version(flags), static_cast<uint32_t>(flags), extra..., kBigEndianizer);
+    writer.WriteData(td, data, 1);
+    if (err)
+        *err = writer.GetError();
+    return out + buffer.GetBytesWritten();
 }
 
 }  // namespace
@@ -54,12 +68,17 @@ int32_t FlatSizeTDR(TDR const& td, void const* data) {
 }
 
 uint8_t* FlattenDataTDR(uint8_t* out, uint32_t size, TDR const& td, void const* data, int32_t flags, MgErr* err) {
-    StaticOutputBuf buffer(out, size);
-    ZBDataWriter writer(&buffer, Version(flags), static_cast<uint32_t>(flags), kBigEndianizer);
-    writer.WriteData(td, data, 1);
-    if (err)
-        *err = writer.GetError();
-    return out + buffer.GetBytesWritten();
+    return WriteBounded<ZBDataWriter>(out, size, td, data, flags, err);
+}
+
+int32_t TransferFlatSizeTDR(TDR const& td, void const* data, int32_t flags, DataSpace* dsp) {
+    RTTransferDataWriter writer(nullptr, Version(flags), static_cast<uint32_t>(flags), dsp, kBigEndianizer);
+    return writer.FlatSize(td, data);
+}
+
+uint8_t* TransferFlattenDataTDR(uint8_t* out, uint32_t size, TDR const& td, void const* data, int32_t flags,
+                                DataSpace* dsp, MgErr* err) {
+    return WriteBounded<RTTransferDataWriter>(out, size, td, data, flags, err, dsp);
 }
 
 uint8_t* FlattenDataTDR(uint8_t* out, TDR const& td, void const* data, int32_t flags) {

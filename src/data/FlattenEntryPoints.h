@@ -11,6 +11,7 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/core/TDHandles.h"
 
+class DataSpace;
 class ZBContext;
 
 // Byte order 0 big-endian, 2 little-endian, 1 the machine's own with 8-byte
@@ -24,6 +25,12 @@ int32_t FlatSizeTDR(TDR const& td, void const* data, int32_t flags);
 uint8_t* FlattenDataTDR(uint8_t* out, uint32_t size, TDR const& td, void const* data, int32_t flags, MgErr* err);
 // Without a bound: the caller sized the buffer with FlatSizeTDR.
 uint8_t* FlattenDataTDR(uint8_t* out, TDR const& td, void const* data, int32_t flags = 0);
+
+// The same through the run-time transfer writer, for data of the data space
+// (may be null) going to a development host.
+int32_t TransferFlatSizeTDR(TDR const& td, void const* data, int32_t flags, DataSpace* dsp);
+uint8_t* TransferFlattenDataTDR(uint8_t* out, uint32_t size, TDR const& td, void const* data, int32_t flags,
+                                DataSpace* dsp, MgErr* err);
 
 // The flattened form in the long string *var (allocated when null), its
 // first skip bytes dropped; the writer's error.

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "data/FlattenEntryPoints.h"
 #include "data/FlattenVersion.h"
 #include "data/RTTransferDataWriter.h"
 #include "data/RefnumFlattenHooks.h"
@@ -152,3 +153,24 @@ TEST_F(RTTransferDataWriterTest, NullDataAreRefused) {
 }
 
 }  // namespace
+
+// The transfer entry points size and write through this writer, stopping at
+// the end of the caller's buffer.
+TEST_F(RTTransferDataWriterTest, TransferEntryPoints) {
+    TDR const tag = TDRUserDefinedTagFlattenRefnum();
+    uint32_t const refnum = 0x1234;
+    int32_t const size = TransferFlatSizeTDR(tag, &refnum, 0, m_dsp);
+    EXPECT_EQ(size, 6 + kSavedBytes);
+    std::vector<uint8_t> out(static_cast<size_t>(size) + 1, 0xEE);
+    MgErr err = mgNoErr;
+    uint8_t* const end = TransferFlattenDataTDR(out.data(), static_cast<uint32_t>(size), tag, &refnum, 0, m_dsp, &err);
+    EXPECT_EQ(err, mgNoErr);
+    EXPECT_EQ(end, out.data() + size);
+    EXPECT_EQ(Bytes(out.begin(), out.end()), (Bytes{0, 0, 0, 2, 'a', 'b', 'x', 'y', 'z', 0xEE}));
+    ASSERT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls[1].dsp, m_dsp);
+    EXPECT_EQ(gCalls[1].datum, &refnum);
+    std::vector<uint8_t> shortOut(static_cast<size_t>(size) - 1);
+    TransferFlattenDataTDR(shortOut.data(), static_cast<uint32_t>(shortOut.size()), tag, &refnum, 0, m_dsp, &err);
+    EXPECT_EQ(err, 74);
+}
