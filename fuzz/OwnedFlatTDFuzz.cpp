@@ -15,43 +15,18 @@
 #include "data/CopyData.h"
 #include "data/DataTDServices.h"
 #include "data/DefaultData.h"
+#include "data/DefaultDataRoom.h"
 #include "data/FlatTDForms.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/container/TDArray.h"
 #include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDTraverse.h"
-#include "typedesc/measure/TDMeasureData.h"
 
 namespace {
 
 // The most bytes of one datum this target lays out.
 constexpr int32_t kMaxDataBytes = 1 << 16;
 constexpr int32_t kOwnerWord = 8;
-
-constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
-
-// A bounded or fixed string or array whose default data preallocate more
-// than the target lays out: such types are as valid as they are slow.
-int32_t PreallocatesMuch(TDImp* td, void*) {
-    if (td->IsStringBase()) {
-        int32_t const size = td->GetSizeField();
-        return size != -1 && (size & INT32_MAX) > kMaxPreallocatedBytes;
-    }
-    if (td->IsArrayBase()) {
-        auto const* array = static_cast<TDArrayBaseImp const*>(td);
-        int32_t const declared = array->GetDeclaredEltCount();
-        TDImp const* const elt = array->GetEltTDImp();
-        return declared != -1 && elt &&
-               static_cast<int64_t>(declared & INT32_MAX) * (elt->DataSizeCore(0) + 1) > kMaxPreallocatedBytes;
-    }
-    // Measurement data lay their values out through a carried cluster that
-    // the traversal does not visit.
-    if (td->GetTypeCode() == TDMeasureDataImp::kCode) {
-        TDImpPtr const& carried = static_cast<TDMeasureDataImp const*>(td)->GetClusterTDImp();
-        return carried && carried->Traverse(PreallocatesMuch, nullptr, TDShouldRecurse_Always);
-    }
-    return 0;
-}
+// Types whose default data allocate more are as valid as they are slow.
+constexpr uint64_t kMaxPreallocatedBytes = 1 << 16;
 
 int s_owner = 0;
 uint32_t s_ownerId = 0;
@@ -60,7 +35,7 @@ void Operate(DSHandle block, int32_t off) {
     TDR const td = TDRFromFlatHandle(block, off);
     int32_t const size = td.DataSizeCore(0);
     if (td.IsEmpty() || size <= 0 || size > kMaxDataBytes ||
-        td.GetTDImpPtr()->Traverse(PreallocatesMuch, nullptr, TDShouldRecurse_Always))
+        DefaultDataRoom(td.GetTDImpPtr().get()) > kMaxPreallocatedBytes)
         return;
     std::vector<uint8_t> a(static_cast<size_t>(size) + 8, 0), b(static_cast<size_t>(size) + 8, 0);
     if (InflateDefDataForCIN(block, off, a.data()) != mgNoErr || InflateDefDataTDR(td, b.data()) != mgNoErr) {

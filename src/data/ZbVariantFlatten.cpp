@@ -4,6 +4,7 @@
 
 #include "data/DataBuiltInTDs.h"
 #include "data/DefaultData.h"
+#include "data/DefaultDataRoom.h"
 #include "data/FlattenVersion.h"
 #include "data/ZBDataReader.h"
 #include "data/ZBDataWriter.h"
@@ -13,7 +14,6 @@
 #include "manager/report/DebugStream.h"
 #include "typedesc/core/TDDataBlock.h"
 #include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TDTraverse.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
 static const char _rcsid_[] = "";
@@ -129,18 +129,10 @@ uint32_t Position(ZBDataReader& reader) {
     return reader.GetBuffer() ? reader.GetBuffer()->GetBytesRead() : 0;
 }
 
-// Adds the room the default datum of a bounded or fixed string takes.
-int32_t AddStringRoom(TDImp* td, void* room) {
-    int32_t const limit = td->GetSizeField();
-    if (td->IsStringBase() && !td->IsPath() && limit != -1)
-        *static_cast<uint64_t*>(room) += static_cast<uint32_t>(limit) & 0x7FFFFFFFu;
-    return 0;
-}
-
 // Whether the input still holds the least stream form of a datum of the
-// type, and the room its bounded and fixed strings take by default is at
-// most a small multiple of the bytes left: a type read from the input makes
-// no datum far larger than the input.
+// type, and the room its default datum allocates is at most a small
+// multiple of the bytes left: a type read from the input makes no datum far
+// larger than the input.
 bool InputHolds(ZBDataReader& reader, TDR const& type) {
     InputBuf* const buffer = reader.GetBuffer();
     if (!buffer)
@@ -148,8 +140,7 @@ bool InputHolds(ZBDataReader& reader, TDR const& type) {
     ZBDataWriter sizer(nullptr, reader.GetVersion(), 0, reader.GetEndianizer());
     int64_t const least = sizer.FlatSize(type, nullptr);
     int64_t const left = static_cast<int64_t>(buffer->GetSize()) - buffer->GetBytesRead();
-    uint64_t room = 0;
-    type.GetTDImpPtr()->Traverse(AddStringRoom, &room, TDShouldRecurse_Always);
+    uint64_t const room = DefaultDataRoom(type.GetTDImpPtr().get());
     uint64_t const allowed = kRoomPerByteLeft * static_cast<uint64_t>(std::max<int64_t>(left, 0)) + kRoomSlack;
     return least >= 0 && least <= left && room <= allowed;
 }

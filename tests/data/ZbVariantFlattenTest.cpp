@@ -222,16 +222,19 @@ TEST_F(ZbVariantFlattenTest, BadWordsAreRefused) {
 
 // A type whose datum the rest of the input cannot fill makes no datum.
 TEST_F(ZbVariantFlattenTest, DataLargerThanTheInputAreRefused) {
-    TDR const huge = TD(Array({int32_t(0x80000000u | 0x10000000u)}, I32()));
-    Bytes const bytes = Cat({U32(gZBVersion), SavedOf({huge}), Bytes(64, 0)});
-    uint32_t counters[4] = {};
-    MemGetCounters(counters);
-    ZbVariant* slot = nullptr;
-    EXPECT_EQ(Unflatten(bytes, gZBVersion, &slot).err, 116);
-    EXPECT_EQ(slot, nullptr);
-    uint32_t after[4] = {};
-    MemGetCounters(after);
-    EXPECT_LE(after[0] - counters[0], 2u);
+    // A huge fixed array; 60000 bounded strings of 60000 bytes in a block.
+    for (TDR const& huge : {TD(Array({int32_t(0x80000000u | 0x10000000u)}, I32())),
+                            TD(Desc(0x64, Cat({U16(60000), Cluster({String(60000)})})))}) {
+        Bytes const bytes = Cat({U32(gZBVersion), SavedOf({huge}), Bytes(64, 0)});
+        uint32_t counters[4] = {};
+        MemGetCounters(counters);
+        ZbVariant* slot = nullptr;
+        EXPECT_EQ(Unflatten(bytes, gZBVersion, &slot).err, 116);
+        EXPECT_EQ(slot, nullptr);
+        uint32_t after[4] = {};
+        MemGetCounters(after);
+        EXPECT_LE(after[0] - counters[0], 2u);
+    }
 }
 
 TEST_F(ZbVariantFlattenTest, NestingIsLimited) {

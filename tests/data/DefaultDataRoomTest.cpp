@@ -1,0 +1,45 @@
+// What default data allocate beyond the datum: strings and arrays of
+// declared size, multiplied through arrays and repeated blocks.
+#include "data/DefaultDataRoom.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "data/support/DataTestSupport.h"
+#include "support/DataServicesScope.h"
+
+namespace {
+
+using namespace flat;
+
+class DefaultDataRoomTest : public testing::Test {
+protected:
+    DataServicesScope m_services;
+};
+
+TEST_F(DefaultDataRoomTest, Table) {
+    uint64_t const handle = sizeof(void*);
+    uint64_t const huge = std::numeric_limits<uint64_t>::max();
+    struct Case {
+        char const* what;
+        Bytes td;
+        uint64_t room;
+    } const cases[] = {
+        {"Int32", I32(), 0},
+        {"variable string", String(), 0},
+        {"bounded string", String(10), 10},
+        {"variable array of bounded strings", Array({-1}, String(10)), 0},
+        {"fixed array of 3 bounded strings", Array({int32_t(0x80000003u)}, String(10)), 3 * (handle + 10)},
+        {"cluster of two", Cluster({String(7), Array({int32_t(0x80000002u)}, I32())}), 7 + 2 * 4},
+        {"repeated block of 60000 bounded strings",
+         Desc(0x64, Cat({U16(60000), Cluster({String(60000)})})), 60000ull * 60000},
+        {"fixed array too large to count", Array({int32_t(0x80000000u | 0x10000000u), int32_t(0x80000000u | 0x100)}, I32()),
+         huge},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(DefaultDataRoom(TD(c.td).GetTDImpPtr().get()), c.room) << c.what;
+    EXPECT_EQ(DefaultDataRoom(nullptr), 0u);
+}
+
+}  // namespace
