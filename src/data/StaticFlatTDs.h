@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+// The library-version record of the module: four 16-bit words, cleared
+// when the module is initialised.
+extern std::array<uint16_t, 4> gDatatypeLibVersion;
+
 // Void; a variable string; a refnum of kind 0.
 extern std::array<uint8_t, 4> const gVoidTD;
 extern std::array<uint8_t, 8> const gStringTD;

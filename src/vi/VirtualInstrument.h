@@ -19,7 +19,16 @@ public:
     VirtualInstrument(VirtualInstrument const&) = delete;
     VirtualInstrument& operator=(VirtualInstrument const&) = delete;
 
+    // The VI type of the custom controls that define typedefs.
+    static constexpr int16_t kControlVI = 6;
+    // Bit of flag word 1: the VI's data are preallocated.
+    static constexpr uint32_t kPreallocateFlag = 0x04000000;
+
     LinkIdentity const& Identity() const { return m_identity; }
+    int16_t GetVIType() const { return m_viType; }
+    void SetVIType(int16_t type) { m_viType = type; }
+    uint32_t GetVIFlags() const { return m_viFlags; }
+    void SetVIFlags(uint32_t flags) { m_viFlags = flags; }
     uint32_t GetVIFlags2() const { return m_viFlags2; }
     uint32_t GetVIFlags3() const { return m_viFlags3; }
     void SetVIFlags2(uint32_t flags) { m_viFlags2 = flags; }
@@ -35,6 +44,8 @@ public:
 
 private:
     LinkIdentity m_identity;
+    int16_t m_viType = 0;
+    uint32_t m_viFlags = 0;
     uint32_t m_viFlags2 = 0;
     uint32_t m_viFlags3 = 0;
     VirtualInstrument* m_cloneSource = nullptr;

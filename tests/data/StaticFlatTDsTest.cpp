@@ -30,4 +30,10 @@ TEST(StaticFlatTDsTest, DescriptorsAndPointers) {
     EXPECT_EQ(FlatTDSize(old), kArrayOldFloat64WaveClustTDSize - FlatArrayEltOffset(1));
 }
 
+TEST(StaticFlatTDsTest, LibraryVersionRecordStartsCleared) {
+    EXPECT_EQ(sizeof gDatatypeLibVersion, 8u);
+    for (uint16_t word : gDatatypeLibVersion)
+        EXPECT_EQ(word, 0);
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+#include "manager/config/ZBConfigSettings.h"
+
+zbConfigRec gZBConfigSettings;

@@ -1,0 +1,18 @@
+#include "vi/VILookup.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<FindVIByIdentityFn> g_find{nullptr};
+
+}  // namespace
+
+void InstallFindVIByIdentity(FindVIByIdentityFn fn) {
+    g_find.store(fn, std::memory_order_release);
+}
+
+VirtualInstrument* FindVIByIdentity(LinkIdentity const& identity) {
+    FindVIByIdentityFn const fn = g_find.load(std::memory_order_acquire);
+    return fn ? fn(identity) : nullptr;
+}
