@@ -356,6 +356,8 @@ struct InstalledSlot {
 InstalledSlot gInstalledSlots[] = {
     // The data operations: resets, lock-flat, alignment, array sizing,
     // default data and element counts.
+    // Copying a generic session by value (the object managers).
+    {368, "GMCopyRufnumByVal", {}},
     {482, "ResetToDefaultDataRT", {}},
     {506, "LockFlat", {}},
     {507, "UnlockUnflat", {}},
@@ -393,7 +395,20 @@ InstalledSlot gInstalledSlots[] = {
     {602, "SearchReplaceString", {}},
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
+    // The OLE-variant conversions (the OLE layer).
+    {664, "DBConvertVarToData", {}},
+    {665, "ConvertToOLEVariant", {}},
+    {666, "ConvertToZBDataDSTM", {}},
+    {667, "SetOLEVariantErrorIOClust", {}},
+    {668, "OleVariantCreateForAutoCall", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
+    // The sessions of generic refnum kinds (the object managers).
+    {739, "GMCookieToSesn", {}},
+    {740, "GMRegisterSesn", {}},
+    {741, "GMDisposeSesn", {}},
+    {744, "GMRegisterRCGenSessionInfo", {}},
+    {745, "GMOpenSesn", {}},
+    {746, "GMAddRCGenEventInfo", {}},
     // The .NET layer; 776 and 777 between them have no routine.
     {768, "DotNetPropPushArgFunc", {}},
     {769, "DotNetPropPopArgFunc", {}},
@@ -416,6 +431,7 @@ InstalledSlot gInstalledSlots[] = {
     {809, "UDClassInstGetDispatchIndex", {}},
     {810, "UDClassReserveIdx", {}},
     {811, "UDClassInstGetDispatchReservedDSH", {}},
+    {829, "GMDisposeSesnPrivate", {}},
 };
 
 constexpr size_t kInstalledSlotCount = sizeof gInstalledSlots / sizeof gInstalledSlots[0];

@@ -63,32 +63,40 @@ TEST_F(TDVariantTest, DefaultDataAndRelease) {
     EXPECT_EQ(m_type.DataShape0(), 1);
 }
 
-// Which reader each version takes: the OLE variants' (2, nothing consumed)
-// up to 0x06002054, the flattened variants' (not read yet: 53) after it.
+// Which reader each version takes: the OLE variants' (16 bytes each passed
+// over, the slot made empty) up to 0x06002054, the flattened variants' (not
+// read yet: 53) after it.
 TEST_F(TDVariantTest, ReadDataTakesTheReaderOfTheVersion) {
-    Bytes const in(16, 0);
+    Bytes const in(32, 0);
     struct Case {
         uint32_t version;
         int32_t count;
         bool withSlot;
         int32_t errBefore;
         int32_t err;
+        int32_t consumed;
     } const cases[] = {
-        {kLastOleVersion, 1, true, 0, mFullErr},  {kLastOleVersion + 1, 1, true, 0, mgNotSupported},
-        {kLastOleVersion, 2, false, 0, mFullErr}, {kLastOleVersion + 1, 2, false, 0, mgNotSupported},
-        {0, 1, true, 0, mgNotSupported},          {kLastOleVersion + 1, 0, true, 0, 0},
-        {kLastOleVersion + 1, -1, true, 0, 0},    {kLastOleVersion + 1, 1, true, 7, 7},
+        {kLastOleVersion, 1, true, 0, 0, 16},          {kLastOleVersion + 1, 1, true, 0, mgNotSupported, 0},
+        {kLastOleVersion, 2, false, 0, 0, 32},         {kLastOleVersion + 1, 2, false, 0, mgNotSupported, 0},
+        {0, 1, true, 0, mgNotSupported, 0},            {kLastOleVersion + 1, 0, true, 0, 0, 0},
+        {kLastOleVersion + 1, -1, true, 0, 0, 0},      {kLastOleVersion + 1, 1, true, 7, 7, 0},
     };
-    // The slot keeps the variant it holds.
+    // The slot keeps the variant it holds, but for an OLE variant read,
+    // which leaves it empty.
     m_slot = new ZbVariant;
     for (Case const& c : cases) {
         ZbVariant* slot = m_slot;
         DataRead const r =
             ReadData(m_type, in, c.version, c.count, c.withSlot ? &slot : nullptr, kBigEndianizer, c.errBefore);
-        EXPECT_EQ(r.consumed, 0) << c.version << " " << c.count;
+        EXPECT_EQ(r.consumed, c.consumed) << c.version << " " << c.count;
         EXPECT_EQ(r.err, c.err) << c.version << " " << c.count;
-        EXPECT_EQ(slot, m_slot) << c.version << " " << c.count;
+        bool const emptied = c.withSlot && c.consumed > 0;
+        EXPECT_EQ(slot, emptied ? nullptr : m_slot) << c.version << " " << c.count;
     }
+    Bytes const cut(8, 0);
+    ZbVariant* slot = m_slot;
+    EXPECT_NE(ReadData(m_type, cut, kLastOleVersion, 1, &slot, kBigEndianizer, 0).err, mgNoErr)
+        << "an OLE variant cut short";
 }
 
 TEST_F(TDVariantTest, ReadDataFillsOneSlotADatum) {
