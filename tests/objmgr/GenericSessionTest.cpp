@@ -6,6 +6,7 @@
 #include "objmgr/OMRCGenEvent.h"
 #include "objmgr/RTCleanupProcs.h"
 #include "objmgr/support/SessionTestSupport.h"
+#include "support/SlotExpectations.h"
 
 namespace {
 
@@ -280,6 +281,15 @@ TEST_F(SessionTest, RegistrationsOfTheExportedFunctions) {
     EXPECT_STREQ("SesDrvRestore", scope.Text(RCGenText::kRestoreProc));
     EXPECT_EQ(1, scope.Word(RCGenWord::kCallOption));
     EXPECT_EQ(4u, SessionOf(s));
+}
+
+TEST_F(SessionTest, CallbackSlots) {
+    ASSERT_EQ(mgNoErr, InstallGenericSessionGenCallbacks());
+    ExpectInstalledSlotRows({ZB_EXPECTED_SLOT(368, GMCopyRufnumByVal), ZB_EXPECTED_SLOT(739, GMCookieToSesn),
+                             ZB_EXPECTED_SLOT(740, GMRegisterSesn), ZB_EXPECTED_SLOT(741, GMDisposeSesn),
+                             ZB_EXPECTED_SLOT(744, GMRegisterRCGenSessionInfo), ZB_EXPECTED_SLOT(745, GMOpenSesn),
+                             ZB_EXPECTED_SLOT(746, GMAddRCGenEventInfo),
+                             ZB_EXPECTED_SLOT(829, GMDisposeSesnPrivate)});
 }
 
 // A refnum once disposed of names nothing again, however many records are
