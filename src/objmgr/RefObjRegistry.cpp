@@ -31,9 +31,11 @@ struct Registry {
     }
 };
 
+// Never destroyed: records still live at exit stay reachable, and nothing
+// frees them after the memory manager has gone.
 Registry& TheRegistry() {
-    static Registry r;
-    return r;
+    static Registry* const r = new Registry;
+    return *r;
 }
 
 std::string NameText(LStrHandle name) {
