@@ -2,8 +2,8 @@
 // forms, restore and info, each counting its calls, with switches that make
 // them lie about lengths, throw, or call back into the engine from another
 // thread while closing.
+#include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -16,7 +16,8 @@ struct LStr {
 using LStrHandle = LStr**;
 
 enum Counter { kOpens, kCloses, kCopies, kSaves, kSaveExs, kRestores, kInfos, kCounters };
-int32_t s_count[kCounters] = {};
+// Entry points run on any thread.
+std::atomic<int32_t> s_count[kCounters] = {};
 
 // What the save entry points measure and what they then claim.
 int32_t s_saveSize = 0;
@@ -24,12 +25,12 @@ int32_t s_claimDelta = 0;
 bool s_saveThrows = false;
 bool s_infoThrows = false;
 uintptr_t s_lastWords[3] = {};
-uint32_t s_lastClosed = 0;
-uint32_t s_nextSession = 1000;
+std::atomic<uint32_t> s_lastClosed{0};
+std::atomic<uint32_t> s_nextSession{1000};
 // Made by the test: a long string of the text into *h.
 void (*s_makeName)(LStrHandle* h, char const* text) = nullptr;
 // Called from a thread of its own while a close runs.
-void (*s_onClose)(uint32_t session) = nullptr;
+std::atomic<void (*)(uint32_t session)> s_onClose{nullptr};
 
 char const* const kInfoNames[11] = {"SesDrvRestore", "SesDrvSave", "SesDrvOpen",  "SesDrvClose",
                                     "SesDrvCopy",    "InfoFive",   "InfoSix",     "SesDrvRegEvent",
@@ -64,8 +65,8 @@ ZB_DRV int32_t SesDrvOpen(LStrHandle*, uint32_t* session) {
 ZB_DRV int32_t SesDrvClose(uint32_t session) {
     ++s_count[kCloses];
     s_lastClosed = session;
-    if (s_onClose) {
-        std::thread other(s_onClose, session);
+    if (auto const onClose = s_onClose.load()) {
+        std::thread other(onClose, session);
         other.join();
     }
     return 0;
@@ -110,11 +111,12 @@ ZB_DRV int32_t SesDrvInfo(int32_t index, LStrHandle* name) {
 
 // The switches and counters.
 ZB_DRV int32_t SesDrvCount(int32_t counter) {
-    return counter >= 0 && counter < kCounters ? s_count[counter] : -1;
+    return counter >= 0 && counter < kCounters ? s_count[counter].load() : -1;
 }
 
 ZB_DRV void SesDrvReset(void) {
-    std::memset(s_count, 0, sizeof s_count);
+    for (auto& c : s_count)
+        c = 0;
     s_saveSize = s_claimDelta = 0;
     s_saveThrows = s_infoThrows = false;
     s_onClose = nullptr;
