@@ -201,7 +201,7 @@ TEST_F(FlattenedSessionTest, AnUnknownClassRegistersThroughTheInfoEntryPoint) {
 }
 
 TEST_F(FlattenedSessionTest, AnExceptionInTheInfoEntryPointGives1138) {
-    Drv<void (*)(void*, int32_t)>("SesDrvSetInfo")(nullptr, 1);
+    Drv<void (*)(void (*)(LStrHandle*, char const*), int32_t)>("SesDrvSetInfo")(nullptr, 1);
     uint32_t r = 0;
     m_reports.clear();
     EXPECT_EQ(kGMLibraryException, Unflatten(Type("Cam", "FlatKind", 29), &r, Form(kDrvPath, "SesDrvInfo", 1, "")));

@@ -7,13 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
+#include "manager/report/LStr.h"
 
-struct LStr {
-    int32_t cnt;
-    unsigned char str[1];
-};
-using LStrHandle = LStr**;
+namespace {
 
 enum Counter { kOpens, kCloses, kCopies, kSaves, kSaveExs, kRestores, kInfos, kCounters };
 // Entry points run on any thread.
