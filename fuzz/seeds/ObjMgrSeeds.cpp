@@ -1,6 +1,8 @@
 // Seeds of the object managers' readers: "STRG" resource data, a big-endian
 // count and the text; directory texts of driver registrations; raw event
-// blocks of driver libraries (count, element kinds, block bytes).
+// blocks of driver libraries (count, element kinds, block bytes); flattened
+// sessions (a type selector, then library path, info name, call option and
+// data).
 #include <cstddef>
 #include <string>
 
@@ -16,6 +18,20 @@ Bytes LongString(std::string const& text, uint32_t count) {
         b[i] = static_cast<uint8_t>(count >> (24 - 8 * i));
     for (size_t i = 0; i < text.size(); ++i)
         b[4 + i] = static_cast<uint8_t>(text[i]);
+    return b;
+}
+
+Bytes Session(uint8_t pick, std::string const& path, std::string const& info, uint32_t option,
+              std::string const& data) {
+    Bytes b{pick};
+    for (std::string const& text : {path, info}) {
+        Bytes const part = LongString(text, static_cast<uint32_t>(text.size()));
+        b.insert(b.end(), part.begin(), part.end());
+    }
+    for (size_t i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(option >> (24 - 8 * i)));
+    Bytes const tail = LongString(data, static_cast<uint32_t>(data.size()));
+    b.insert(b.end(), tail.begin(), tail.end());
     return b;
 }
 
@@ -49,4 +65,19 @@ void WriteObjMgrSeeds(SeedCorpus& corpus) {
     };
     for (auto const& e : events)
         corpus.Add("RCGenEventDataFuzz", e.name, e.bytes);
+    char const kDriver[] = "c/ql-rt/system/drv.so";
+    struct {
+        char const* name;
+        Bytes bytes;
+    } const sessions[] = {
+        {"null-form", Session(2, "", "", 1, "")},
+        {"driver-restores", Session(2, kDriver, "SesDrvInfo", 1, "abc")},
+        {"driver-plain-kind", Session(0x10, kDriver, "SesDrvInfo", 3, "")},
+        {"outside-folder", Session(0x21, "elsewhere/drv.so", "SesDrvInfo", 1, "kept")},
+        {"no-info-name", Session(2, kDriver, "", 1, "data")},
+        {"missing-entry", Session(2, kDriver, "NoSuchEntry", 1, "d")},
+        {"count-past-bytes", Bytes{2, 0, 0, 0, 40, 'x'}},
+    };
+    for (auto const& e : sessions)
+        corpus.Add("FlattenedSessionFuzz", e.name, e.bytes);
 }

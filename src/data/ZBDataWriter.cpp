@@ -15,6 +15,7 @@
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDArrayLayout.h"
 #include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/TDServices.h"
 #include "typedesc/measure/TDExtData.h"
 #include "typedesc/string/TDStringHandles.h"
 
@@ -283,8 +284,11 @@ void ZBDataWriter::WriteData(TDR const& td, void const* data, int32_t count) {
         if (int32_t const kind = ExtDataKind(td); kind != 1) {
             Report(__LINE__) << "Unknown ExtDataTypeKind(" << kind << ") in ZBDataWriter::WriteData";
             SetError(kBadData);
-        } else {
+        } else if (auto const flatten = GetTDServices().oleVariantFlatten) {
             // The automation variant's form belongs to its own layer.
+            for (int32_t i = 0; i < count && !m_error; ++i)
+                flatten(reinterpret_cast<COleVariant* const*>(p + static_cast<size_t>(i) * sizeof(void*)), this);
+        } else {
             SetError(kNotYet);
         }
         break;
@@ -537,6 +541,8 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
             SetError(kBadData);
             return 4;
         }
+        if (auto const flatten = GetTDServices().oleVariantFlatten)
+            return flatten(reinterpret_cast<COleVariant* const*>(p), nullptr);
         SetError(kNotYet);
         return 4;
     case Layout::kRefused:

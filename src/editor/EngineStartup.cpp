@@ -9,7 +9,9 @@
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/ObjManagers.h"
+#include "objmgr/GenericSessionExports.h"
 #include "objmgr/UDClassProcs.h"
+#include "ole/OleConversions.h"
 #include "typedesc/builtin/TDTable.h"
 
 static const char _rcsid_[] = "";
@@ -22,7 +24,8 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
         return err;
     }
     // The routines compiled code calls, in their slots of the callback table.
-    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks}) {
+    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks,
+                          InstallGenericSessionGenCallbacks, InstallOleGenCallbacks}) {
         if (MgErr err = install()) {
             MGUninitManagers();
             return err;

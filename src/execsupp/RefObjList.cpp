@@ -1,5 +1,6 @@
 #include "execsupp/RefObjList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -8,6 +9,9 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
 #include "manager/threads/ThreadManager.h"
+#include "objmgr/GenericRefObject.h"
+#include "objmgr/GenericSessions.h"
+#include "objmgr/RefObjRegistry.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -17,7 +21,6 @@ struct RefObjLists {
     RefObjLists() { ThMutexCreate(&mutex, "RefObjMutex"); }
     ThMutex mutex = nullptr;
     std::map<std::string, uint32_t> visa;
-    std::map<std::string, uint32_t> generic;
     uint32_t lastRefnum = 0;
 };
 
@@ -26,10 +29,8 @@ RefObjLists& TheLists() {
     return s_lists;
 }
 
-// The list of the type's family; null for another family.
+// The list of the instrument sessions' names; null for another family.
 std::map<std::string, uint32_t>* ListOf(TDR const& type) {
-    if (type.IsAnyUserDefinedRefKind())
-        return &TheLists().generic;
     if (type.IsVisaRef() || type.IsIVIRef())
         return &TheLists().visa;
     return nullptr;
@@ -37,18 +38,29 @@ std::map<std::string, uint32_t>* ListOf(TDR const& type) {
 
 }  // namespace
 
-MgErr CopyRsrcObjNameToStr(MagicCookie_t const* refnum, LStrHandle* name, int32_t) {
+MgErr CopyRsrcObjNameToStr(MagicCookie_t const* refnum, LStrHandle* name, int32_t size) {
     if (!refnum || !name)
         return mgArgErr;
+    {
+        RefObjLock const lock;
+        if (GenericRefObject const* obj = RefObjFindIndex(*refnum); obj && LHStrLen(obj->name)) {
+            int32_t const n = size < 0 ? LHStrLen(obj->name) : std::min(size, LHStrLen(obj->name));
+            return LStrFromPtr(name, n, LStrBuf(*obj->name));
+        }
+    }
     if (*name)
         DSDisposeHandle(reinterpret_cast<UHandle>(*name));
     *name = nullptr;
     return mgNoErr;
 }
 
-MgErr RefObjFindByName(LStrHandle name, void* refnum, TDR const& type, ZBContext*) {
+MgErr RefObjFindByName(LStrHandle name, void* refnum, TDR const& type, ZBContext* context) {
     uint32_t cookie = 0;
-    if (LHStrLen(name) > 0) {
+    if (LHStrLen(name) > 0 && type.IsAnyUserDefinedRefKind()) {
+        // The records of the generic kinds, which hold their sessions.
+        if (MgErr err = RefObjAddByName(name, &cookie, GMRefnumTypeId(type), context))
+            return err;
+    } else if (LHStrLen(name) > 0) {
         std::map<std::string, uint32_t>* const list = ListOf(type);
         if (!list)
             return mgArgErr;

@@ -42,7 +42,8 @@ bool OMRCGenClass::Equals(TDROMId const& id) const {
     return SameStrict(id, GetId());
 }
 
-MgErr OMRCGenClass::Configure(TDROMId const& id, RCGenValues const& values, int32_t const* kind) {
+MgErr OMRCGenClass::Configure(TDROMId const& id, RCGenValues const& values, int32_t const* kind,
+                              RCGenLibraryOrigin origin) {
     if (m_configured)
         return mgNoErr;
     auto* mgr = g_ObjectMgrs ? dynamic_cast<OMRCGenClassMgr*>(g_ObjectMgrs->FindManager(id)) : nullptr;
@@ -52,7 +53,8 @@ MgErr OMRCGenClass::Configure(TDROMId const& id, RCGenValues const& values, int3
         return bogusError;
     }
     RCGenSessionInfo& inherited = mgr->GetSessionInfo();
-    auto record = std::make_unique<RCGenSessionInfo>(inherited.Origin());
+    auto record = std::make_unique<RCGenSessionInfo>(
+        origin == RCGenLibraryOrigin::kOutsideData ? origin : inherited.Origin());
     m_kind = kind ? *kind : mgr->GetKind();
     RCGenValues merged = values;
     for (std::size_t i = 0; i < kRCGenTextCount; ++i)

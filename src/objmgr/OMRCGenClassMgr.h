@@ -23,8 +23,10 @@ public:
     // taken from the record of the manager that owns the id, with the
     // manager's directory; kind the given one, else the manager's. 0 (also
     // when configured already); 42 when no generic manager owns the id
-    // (reported); else the record's error.
-    MgErr Configure(TDROMId const& id, RCGenValues const& values, int32_t const* kind);
+    // (reported); else the record's error. The record's library names come
+    // from outside data when the manager's or the given origin says so.
+    MgErr Configure(TDROMId const& id, RCGenValues const& values, int32_t const* kind,
+                    RCGenLibraryOrigin origin = RCGenLibraryOrigin::kCode);
     // Re-registration: the two options and each text given; 0 or 2.
     MgErr UpdateSessionProcs(char const* open, char const* close, int32_t callOption, int32_t openOption,
                              char const* libraryName, char const* contextOpen);

@@ -10,6 +10,7 @@
 #include "manager/report/MgErr.h"
 
 class GenClassEventFiredEvent;
+struct GenericRefObject;
 class OMEvent;
 class TDROMId;
 struct RsrcFile_t;
@@ -46,6 +47,10 @@ struct ObjMgrServices {
     // reference while it keeps it (the event oracle). Without it: nothing
     // delivered.
     void (*postGenClassEvent)(GenClassEventFiredEvent* event) = nullptr;
+    // Undoes the dynamic event registrations that name the refnum record's
+    // session (the event oracle), with the registry's lock held. Without it:
+    // none are undone.
+    void (*releaseSessionEvents)(GenericRefObject* obj) = nullptr;
     // Turns the pseudo-path elements of the path into a real path in place
     // (the directory chains). Without it: the path stays as it is.
     MgErr (*resolvePseudoPath)(Path_t** path) = nullptr;

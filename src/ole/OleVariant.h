@@ -1,5 +1,6 @@
-// The OLE-variant layer. This system has no OLE: no OLE variant is ever
-// made, so slots of OLE-variant data stay null and every operation is a stub.
+// The OLE-variant layer. This system has no OLE: an OLE variant datum is a
+// slot of one pointer that stays null, flattened as 16 zero bytes, and every
+// conversion is a stub.
 #pragma once
 
 #include <cstdint>
@@ -7,15 +8,26 @@
 #include "manager/report/MgErr.h"
 
 class BinDataReader;
+class BinDataWriter;
 class COleVariant;
 class TDR;
+
+inline constexpr int32_t kOleVariantFlatSize = 16;
 
 // Default data: nothing done, 0 (the slot keeps what it holds).
 MgErr OleVariantInflateDefData(COleVariant** slot);
 // Releasing (the flag says whether the slot goes too) and shrinking: 0.
 int32_t OleVariantDeflateData(COleVariant** slot, int32_t flag);
 int32_t OleVariantShrinkData(COleVariant** slot);
-// No OLE variant can be made: 2 at once, nothing consumed.
+// The data layer's default-value test: 0.
+int32_t OleVariantIsDefault(COleVariant* const* slot);
+// The in-memory size of a datum: one pointer.
+int32_t OleVariantDataSize();
+// Writes 16 zero bytes when a writer is given; 16.
+int32_t OleVariantFlatten(COleVariant* const* slot, BinDataWriter* writer);
+int32_t OleVariantFlatSize(COleVariant* const* slot);
+// No OLE variant can be made: the 16 bytes are passed over and the slot is
+// left null. 0, or the reader's error when they are not there.
 MgErr UnFlattenOleVariant(BinDataReader* reader, COleVariant** slot);
 // Nothing changed: 1.
 MgErr OleVariantCopy(void const* src, void* dst);

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
-void ExpectSlotRows(std::initializer_list<GenCallbackSlot> expected) {
+#include <functional>
+
+namespace {
+
+// Expects each slot once among count rows, with its name and address.
+void ExpectRows(std::initializer_list<GenCallbackSlot> expected, size_t count,
+                std::function<GenCallbackSlot(size_t)> const& rowAt) {
     for (GenCallbackSlot const& e : expected) {
         SCOPED_TRACE(e.slot);
         int found = 0;
-        for (size_t i = 0; i < gGenCallbackSlotCount; ++i) {
-            GenCallbackSlot const& row = gGenCallbackSlots[i];
+        for (size_t i = 0; i < count; ++i) {
+            GenCallbackSlot const row = rowAt(i);
             if (row.slot != e.slot)
                 continue;
             ++found;
@@ -16,4 +22,16 @@ void ExpectSlotRows(std::initializer_list<GenCallbackSlot> expected) {
         }
         EXPECT_EQ(found, 1);
     }
+}
+
+}  // namespace
+
+void ExpectSlotRows(std::initializer_list<GenCallbackSlot> expected) {
+    ExpectRows(expected, gGenCallbackSlotCount, [](size_t i) { return gGenCallbackSlots[i]; });
+}
+
+void ExpectInstalledSlotRows(std::initializer_list<GenCallbackSlot> expected) {
+    ExpectRows(expected, GenCallbackInstalledSlotCount(), GenCallbackInstalledSlot);
+    for (GenCallbackSlot const& e : expected)
+        EXPECT_EQ(GenCallbackSlotRoutine(e.slot), e.address) << e.slot;
 }

@@ -12,3 +12,7 @@
 
 // Expects each slot to be in the table once, with that name and address.
 void ExpectSlotRows(std::initializer_list<GenCallbackSlot> expected);
+
+// Expects each slot to be one the table keeps for a higher layer, installed
+// with that name and address.
+void ExpectInstalledSlotRows(std::initializer_list<GenCallbackSlot> expected);

@@ -356,6 +356,8 @@ struct InstalledSlot {
 InstalledSlot gInstalledSlots[] = {
     // The data operations: resets, lock-flat, alignment, array sizing,
     // default data and element counts.
+    // Copying a generic session by value (the object managers).
+    {368, "GMCopyRufnumByVal", {}},
     {482, "ResetToDefaultDataRT", {}},
     {506, "LockFlat", {}},
     {507, "UnlockUnflat", {}},
@@ -405,14 +407,28 @@ InstalledSlot gInstalledSlots[] = {
     {602, "SearchReplaceString", {}},
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
+    // The OLE-variant conversions (the OLE layer).
+    {664, "DBConvertVarToData", {}},
+    {665, "ConvertToOLEVariant", {}},
+    {666, "ConvertToZBDataDSTM", {}},
+    {667, "SetOLEVariantErrorIOClust", {}},
+    {668, "OleVariantCreateForAutoCall", {}},
     {699, "SetArraySzAndInflateNewEltDSTM", {}},
     // The XML flatten and unflatten nodes.
     {723, "FlattenInZBXML", {}},
     {724, "UnFlattenInZBXML", {}},
     {727, "VectorSwapReplaceElt", {}},
+    // The sessions of generic refnum kinds (the object managers).
+    {739, "GMCookieToSesn", {}},
+    {740, "GMRegisterSesn", {}},
+    {741, "GMDisposeSesn", {}},
     // The signal arrays (the data operations).
     {742, "MergeSignalsRT", {}},
     {743, "SplitSignalsRT", {}},
+    // The rest of the sessions of generic refnum kinds.
+    {744, "GMRegisterRCGenSessionInfo", {}},
+    {745, "GMOpenSesn", {}},
+    {746, "GMAddRCGenEventInfo", {}},
     // The .NET layer; 776 and 777 between them have no routine.
     {768, "DotNetPropPushArgFunc", {}},
     {769, "DotNetPropPopArgFunc", {}},
@@ -435,6 +451,7 @@ InstalledSlot gInstalledSlots[] = {
     {809, "UDClassInstGetDispatchIndex", {}},
     {810, "UDClassReserveIdx", {}},
     {811, "UDClassInstGetDispatchReservedDSH", {}},
+    {829, "GMDisposeSesnPrivate", {}},
 };
 
 constexpr size_t kInstalledSlotCount = sizeof gInstalledSlots / sizeof gInstalledSlots[0];

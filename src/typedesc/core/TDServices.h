@@ -17,6 +17,7 @@
 #include "typedesc/core/TDRefCountedPtr.h"
 
 class BinDataReader;
+class BinDataWriter;
 class COleVariant;
 class MDTBuiltIn;
 class TDR;
@@ -170,6 +171,9 @@ struct TDServices {
     MgErr (*oleVariantCopy)(void const* src, void* dst) = nullptr;
     MgErr (*convertOleVariantData)(void const* src, TDR const& srcType, void* dst, TDR const& dstType,
                                    int32_t flag) = nullptr;
+    // Writes the flattened form of the datum at *slot (a null writer: none)
+    // and gives its size. Without it: the writers refuse OLE variants.
+    int32_t (*oleVariantFlatten)(COleVariant* const* slot, BinDataWriter* writer) = nullptr;
 
     // The diagram layer's comparison of two automation identities: 0 when
     // both are automation identities, 1 otherwise. Without it: 1.

@@ -108,10 +108,15 @@ TEST_F(TDExtDataTest, OleVariantOverTheStubLayer) {
     EXPECT_EQ(dst, nullptr);
     void* held = &dst;
     EXPECT_EQ(ole.CopyData(&held, &dst, nullptr, 0), 1);
-    // The stub reads nothing; conversions out of external data go to it.
-    DataRead const r = ReadData(ole, Bytes(8, 1), kFlatTDCurrentVersion, 2, &dst);
-    EXPECT_EQ(r.consumed, 0);
-    EXPECT_EQ(r.err, mFullErr);
+    // The stub passes over the 16 bytes of each datum and leaves it null;
+    // conversions out of external data go to it.
+    void* two[2] = {&slot, &slot};
+    DataRead const r = ReadData(ole, Bytes(32, 1), kFlatTDCurrentVersion, 2, two);
+    EXPECT_EQ(r.consumed, 32);
+    EXPECT_EQ(r.err, mgNoErr);
+    EXPECT_EQ(two[0], nullptr);
+    EXPECT_EQ(two[1], nullptr);
+    EXPECT_NE(ReadData(ole, Bytes(8, 1), kFlatTDCurrentVersion, 1, &dst).err, mgNoErr) << "a datum cut short";
     int32_t number = 0;
     EXPECT_EQ(ole.CopyDataConvert(FromFlat(I32()), &slot, &number, 0), mgNotSupported);
     EXPECT_EQ(ole.CopyDataConvert(ole, &slot, &dst, 0), 1);

@@ -63,12 +63,12 @@ TEST_F(TDVariantTest, DefaultDataAndRelease) {
     EXPECT_EQ(m_type.DataShape0(), 1);
 }
 
-// Which reader each version takes: the OLE variants' (2, nothing consumed)
-// up to 0x06002054, the flattened variants' after it, which take a word of
-// zero for a length too short (74). A failed read leaves an empty variant,
+// Which reader each version takes: the OLE variants' (16 bytes each passed
+// over) up to 0x06002054, the flattened variants' after it, which take a
+// word of zero for a length too short (74). Both leave an empty variant,
 // which the slot drops.
 TEST_F(TDVariantTest, ReadDataTakesTheReaderOfTheVersion) {
-    Bytes const in(16, 0);
+    Bytes const in(32, 0);
     struct Case {
         uint32_t version;
         int32_t count;
@@ -77,8 +77,8 @@ TEST_F(TDVariantTest, ReadDataTakesTheReaderOfTheVersion) {
         int32_t err;
         int32_t consumed;
     } const cases[] = {
-        {kLastOleVersion, 1, true, 0, mFullErr, 0}, {kLastOleVersion + 1, 1, true, 0, 74, 4},
-        {kLastOleVersion, 2, false, 0, mFullErr, 0}, {kLastOleVersion + 1, 2, false, 0, 74, 4},
+        {kLastOleVersion, 1, true, 0, 0, 16},       {kLastOleVersion + 1, 1, true, 0, 74, 4},
+        {kLastOleVersion, 2, false, 0, 0, 32},      {kLastOleVersion + 1, 2, false, 0, 74, 4},
         {0, 1, true, 0, 74, 4},                     {kLastOleVersion + 1, 0, true, 0, 0, 0},
         {kLastOleVersion + 1, -1, true, 0, 0, 0},   {kLastOleVersion + 1, 1, true, 7, 7, 0},
     };
@@ -90,11 +90,17 @@ TEST_F(TDVariantTest, ReadDataTakesTheReaderOfTheVersion) {
             ReadData(m_type, in, c.version, c.count, c.withSlot ? &slot : nullptr, kBigEndianizer, c.errBefore);
         EXPECT_EQ(r.consumed, c.consumed) << c.version << " " << c.count;
         EXPECT_EQ(r.err, c.err) << c.version << " " << c.count;
-        bool const dropped = c.withSlot && c.err == 74;
+        bool const dropped = c.withSlot && c.consumed > 0;
         EXPECT_EQ(slot, dropped ? nullptr : m_slot) << c.version << " " << c.count;
         if (dropped)
             m_slot = nullptr;
     }
+    Bytes const cut(8, 0);
+    if (!m_slot)
+        m_slot = new ZbVariant;
+    ZbVariant* slot = m_slot;
+    EXPECT_NE(ReadData(m_type, cut, kLastOleVersion, 1, &slot, kBigEndianizer, 0).err, mgNoErr)
+        << "an OLE variant cut short";
 }
 
 TEST_F(TDVariantTest, ReadDataFillsOneSlotADatum) {

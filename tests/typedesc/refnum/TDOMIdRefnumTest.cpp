@@ -142,7 +142,7 @@ TEST_F(TDOMIdRefnumTest, AFailedNameStopsTheReadingWithItsError) {
     Read const full = ReadRefnums(flatten, stream, 2, kFlatTDCurrentVersion);
     EXPECT_EQ(full.err, mgNoErr);
     EXPECT_EQ(full.consumed, static_cast<int32_t>(stream.size()));
-    EXPECT_EQ(full.slots.at(1), 0u);
+    EXPECT_NE(full.slots.at(1), 0u) << "no class restores the data: a new record keeps it";
     Read const dropped = ReadRefnums(flatten, stream, 2, kFlatTDCurrentVersion, false);
     EXPECT_EQ(dropped.consumed, full.consumed);
     EXPECT_EQ(dropped.err, 77) << "untouched without a destination";
