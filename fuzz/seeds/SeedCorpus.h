@@ -79,3 +79,4 @@ void WriteTDNotationSeeds(SeedCorpus& corpus);
 void WriteVariantTDRSeeds(SeedCorpus& corpus);
 void WriteXmlSeeds(SeedCorpus& corpus);
 void WriteVIFlexSeeds(SeedCorpus& corpus);
+void WriteBitwiseSeeds(SeedCorpus& corpus);
