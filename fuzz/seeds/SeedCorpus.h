@@ -80,3 +80,4 @@ void WriteVariantTDRSeeds(SeedCorpus& corpus);
 void WriteXmlSeeds(SeedCorpus& corpus);
 void WriteVIFlexSeeds(SeedCorpus& corpus);
 void WriteZBDataReaderSeeds(SeedCorpus& corpus);
+void WriteBitwiseSeeds(SeedCorpus& corpus);

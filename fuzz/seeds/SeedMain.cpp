@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
                        WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteTDNotationSeeds,
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,
                        WriteXmlSeeds, WriteVIFlexSeeds,
-                       WriteZBDataReaderSeeds})
+                       WriteZBDataReaderSeeds, WriteBitwiseSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

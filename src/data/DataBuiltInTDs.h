@@ -17,6 +17,7 @@ enum DataBuiltInEntry : int32_t {
     kBuiltInVariant = 279,
     kBuiltInTimestamp = 378,
     kBuiltInAttributeList = 619,
+    kBuiltInClockTable = 665,
 };
 
 // The descriptor of the entry; empty for an entry not listed above that the
