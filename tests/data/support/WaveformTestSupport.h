@@ -56,22 +56,19 @@ private:
 // The descriptor services and the measurement-data classes for the test's
 // life; every block made during the test is freed by its end.
 #include "data/support/DataServicesScope.h"
-#include "support/CapturedReports.h"
 
 class WaveformTest : public ::testing::Test {
 protected:
-    WaveformTest() { EXPECT_EQ(InitMDTClasses(), mgNoErr); }
     ~WaveformTest() override { EXPECT_EQ(m_live->Live(), m_baseline); }
 
-    // The report handler keeps its buffers from its first report on.
-    static bool WarmReports() {
-        CapturedReports reports;
-        DebugStream("data/wdtmgr", __LINE__, "", kDWarn) << "warm-up";
+    // The classes are built once and kept.
+    static bool InitClasses() {
+        EXPECT_EQ(InitMDTClasses(), mgNoErr);
         return true;
     }
 
     DataServicesScope m_services;
-    bool m_warm = WarmReports();
+    bool m_ready = InitClasses();
     std::unique_ptr<LiveBlocks> m_live = std::make_unique<LiveBlocks>();
     int32_t m_baseline = m_live->Live();
 };
