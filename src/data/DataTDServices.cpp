@@ -20,6 +20,8 @@
 #include "data/StringReplace.h"
 #include "data/TypeCast.h"
 #include "data/VIFlexDataReader.h"
+#include "data/WaveformFixup.h"
+#include "data/WaveformObjects.h"
 #include "data/XmlEntryPoints.h"
 #include "data/ZbVariant.h"
 #include "data/ZbVariantFlatten.h"
@@ -103,6 +105,7 @@ MgErr InstallDataGenCallbacks() {
         ZB_DATA_SLOT(574, InitArray),                  ZB_DATA_SLOT(575, InsertIntoArray),
         ZB_DATA_SLOT(576, DeleteFromArray),            ZB_DATA_SLOT(727, VectorSwapReplaceElt),
         ZB_DATA_SLOT(742, MergeSignalsRT),             ZB_DATA_SLOT(743, SplitSignalsRT),
+        ZB_DATA_SLOT(547, GetComVTable),               ZB_DATA_SLOT(781, PrimitiveDDTFixup),
     };
     for (GenCallbackSlot const& s : kSlots)
         if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))

@@ -389,6 +389,8 @@ InstalledSlot gInstalledSlots[] = {
     {543, "CopyFlatPreallocArray", {}},
     {544, "CopyBndFixString", {}},
     {545, "CopySBndFixString", {}},
+    // The waveform objects for external code.
+    {547, "GetComVTable", {}},
     {564, "NArrayElts", {}},
     {565, "NSubArrayElts", {}},
     // Array transforms (the data operations).
@@ -440,6 +442,8 @@ InstalledSlot gInstalledSlots[] = {
     {775, "DotNetInvokeConstructor", {}},
     {778, "DotNetDownCast", {}},
     {779, "DotNetSetErrorIOClust", {}},
+    // The fix-up around primitives on Float64 waveforms.
+    {781, "PrimitiveDDTFixup", {}},
     // The instances of user-defined classes (the object managers).
     {802, "UDClassInstCopy", {}},
     {803, "UDClassInstSeparateFromDefaultDefault", {}},

@@ -1,0 +1,172 @@
+// The waveform objects beside direct access: one access and write-back with
+// the second buffer version on a 1,000,000-sample Float64 waveform and over
+// a collection of 1,000 waveforms, and the interval check of the Float64
+// fix-up over 1,000 waveforms, each against a loop that reads and writes the
+// same fields at offsets found once. Each reports "vs_plain".
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "data/DataTDServices.h"
+#include "data/MDTBuiltIn.h"
+#include "data/MDTRegistry.h"
+#include "data/TDParts.h"
+#include "data/WaveformFields.h"
+#include "data/WaveformFixup.h"
+#include "data/WaveformObjects.h"
+#include "typedesc/TypeDescFamilies.h"
+
+namespace {
+
+constexpr int32_t kSamples = 1000000;
+constexpr int32_t kWaves = 1000;
+constexpr int32_t kDBL = 3;
+
+double s_plainOne = 0;
+double s_plainMany = 0;
+
+void SetUp() {
+    EnsureMemoryManager();
+    RegisterTypeDescFamilies();
+    InstallDataTDServices();
+    InitMDTClasses();
+}
+
+// The field offsets of the Float64 waveform, found once.
+struct Offsets {
+    Offsets() {
+        TDR const cluster = LayoutOf(MDTTDRFromFlavor(kDBL));
+        t0 = EltOffsetAt(cluster, kWaveT0);
+        dt = EltOffsetAt(cluster, kWaveDt);
+        y = EltOffsetAt(cluster, kWaveY);
+        error = EltOffsetAt(cluster, kWaveError);
+    }
+    int32_t t0, dt, y, error;
+};
+
+// Reads t0, dt, the sample address and the error code as an access does,
+// and writes them back as an unaccess does.
+void DirectRoundTrip(unsigned char* wave, Offsets const& o, WDBuffer_v2* b) {
+    std::memcpy(&b->t0, wave + o.t0, sizeof b->t0);
+    std::memcpy(&b->dt, wave + o.dt, sizeof b->dt);
+    DSHandle h = nullptr;
+    std::memcpy(&h, wave + o.y, sizeof h);
+    b->data = h ? *h + sizeof(int32_t) * 2 : nullptr;
+    std::memcpy(&b->error, wave + o.error + 4, sizeof b->error);
+    benchmark::DoNotOptimize(b->data);
+    std::memcpy(wave + o.t0, &b->t0, sizeof b->t0);
+    std::memcpy(wave + o.dt, &b->dt, sizeof b->dt);
+    std::memcpy(wave + o.error + 4, &b->error, sizeof b->error);
+    wave[o.error] = b->error < 0;
+}
+
+struct OneWave {
+    OneWave() : datum(NewDefaultDatum(MDTTDRFromFlavor(kDBL))), obj(NewWaveformObject(datum)) {
+        Wave_AllocateSamples(obj, kSamples);
+    }
+    ~OneWave() {
+        ZBComData_Release(obj);
+        DisposeDefaultDatum(&datum);
+    }
+    ZBDataPtr datum;
+    IWaveform* obj;
+};
+
+struct ManyWaves {
+    ManyWaves() : datum(NewDefaultDatum(MDTArrayTDRFromFlavor(kDBL))), obj(NewWavesObject(datum)) {
+        Waves_Allocate(obj, kWDCollection, kWaves, 4);
+        for (int32_t i = 0; i < kWaves; ++i)
+            WaveField(ArrayElement(datum, i), kWaveDt).SetDBL(0.001);
+    }
+    ~ManyWaves() {
+        ZBComData_Release(obj);
+        DisposeDefaultDatum(&datum);
+    }
+    ZBDataPtr datum;
+    IWaves* obj;
+};
+
+void BM_DirectOneWaveform(benchmark::State& state) {
+    SetUp();
+    OneWave w;
+    Offsets const o;
+    WDBuffer_v2 b{};
+    s_plainOne = NsPerIteration(state, [&] { DirectRoundTrip(w.datum.Data(), o, &b); });
+    ReportVsPlain(state, s_plainOne, 0, 1);
+}
+
+void BM_AccessUnaccessV2OneWaveform(benchmark::State& state) {
+    SetUp();
+    OneWave w;
+    WDBuffer_v2 b{};
+    double const nanos = NsPerIteration(state, [&] {
+        Wave_AccessSamples_v2(w.obj, 1, &b);
+        benchmark::DoNotOptimize(b.data);
+        Wave_UnaccessSamples_v2(w.obj, &b);
+    });
+    ReportVsPlain(state, nanos, s_plainOne, 1);
+}
+
+void BM_DirectCollection(benchmark::State& state) {
+    SetUp();
+    ManyWaves w;
+    Offsets const o;
+    std::vector<WDBuffer_v2> b(kWaves);
+    ZBArrayDataPtr const first = w.datum.ArrayEltPtr();
+    s_plainMany = NsPerIteration(state, [&] {
+        for (int32_t i = 0; i < kWaves; ++i)
+            DirectRoundTrip(first.Data() + static_cast<size_t>(i) * first.EltSize(), o, &b[static_cast<size_t>(i)]);
+    });
+    ReportVsPlain(state, s_plainMany, 0, kWaves);
+}
+
+void BM_AccessUnaccessV2Collection(benchmark::State& state) {
+    SetUp();
+    ManyWaves w;
+    std::vector<WDBuffer_v2> b(kWaves);
+    double const nanos = NsPerIteration(state, [&] {
+        Waves_AccessSamples_v2(w.obj, 1, kWaves, b.data());
+        Waves_UnaccessSamples_v2(w.obj, kWaves, b.data());
+    });
+    ReportVsPlain(state, nanos, s_plainMany, kWaves);
+}
+
+void BM_DirectIntervalCheck(benchmark::State& state) {
+    SetUp();
+    ManyWaves a, b;
+    Offsets const o;
+    ZBArrayDataPtr const fa = a.datum.ArrayEltPtr(), fb = b.datum.ArrayEltPtr();
+    double const nanos = NsPerIteration(state, [&] {
+        bool same = true;
+        for (int32_t i = 0; i < kWaves && same; ++i) {
+            double x = 0, y = 0;
+            std::memcpy(&x, fa.Data() + static_cast<size_t>(i) * fa.EltSize() + o.dt, sizeof x);
+            std::memcpy(&y, fb.Data() + static_cast<size_t>(i) * fb.EltSize() + o.dt, sizeof y);
+            same = DTNearlyEqual(x, y);
+        }
+        benchmark::DoNotOptimize(same);
+    });
+    s_plainMany = nanos;
+    ReportVsPlain(state, nanos, 0, kWaves);
+}
+
+void BM_PrimitiveDDTFixupCheck(benchmark::State& state) {
+    SetUp();
+    ManyWaves a, b;
+    double const nanos = NsPerIteration(state, [&] {
+        if (PrimitiveDDTFixup(a.datum.Data(), b.datum.Data(), nullptr, 0x7) != mgNoErr)
+            state.SkipWithError("the check failed");
+    });
+    ReportVsPlain(state, nanos, s_plainMany, kWaves);
+}
+
+BENCHMARK(BM_DirectOneWaveform)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_AccessUnaccessV2OneWaveform)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DirectCollection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccessUnaccessV2Collection)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectIntervalCheck)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrimitiveDDTFixupCheck)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "data/WaveformFields.h"
+
+#include "data/TDParts.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+constexpr char kModule[] = "data/wdtmgr";
+}
+
+int32_t WaveErrorCode(ZBDataPtr const& wave) {
+    return WaveField(wave, kWaveError).Elt(kErrorCode).GetI32();
+}
+
+void SetWaveError(ZBDataPtr const& wave, int32_t code) {
+    ZBDataPtr const error = WaveField(wave, kWaveError);
+    error.Elt(kErrorCode).SetI32(code);
+    *error.Elt(kErrorStatus).Data() = code < 0 ? 1 : 0;
+}
+
+ZBDataPtr ArrayElement(ZBDataPtr const& p, int32_t i) {
+    ZBArrayDataPtr const first = p.ArrayEltPtr();
+    return ZBDataPtr(first.Type(), first.Data() ? first.Data() + int64_t{i} * first.EltSize() : nullptr);
+}
+
+MgErr Resize1D(ZBDataPtr const& p, int32_t n) {
+    if (!p.Type().IsArray() || NumDims(p.Type()) != 1) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "not a one-dimensional array";
+        return mgArgErr;
+    }
+    ZBDataPtr q = p;
+    return q.SetArraySize(n);
+}

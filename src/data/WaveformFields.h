@@ -1,0 +1,26 @@
+// The fields of a waveform datum, found by walking its carried cluster, and
+// the one-dimensional array helpers the waveform objects share.
+#pragma once
+
+#include <cstdint>
+
+#include "data/ZBDataPtr.h"
+
+enum WaveformField : int32_t { kWaveT0 = 0, kWaveDt = 1, kWaveY = 2, kWaveError = 3, kWaveAttributes = 4 };
+enum DigitalTableField : int32_t { kTableTransitions = 0, kTableData = 1 };
+enum ErrorClusterField : int32_t { kErrorStatus = 0, kErrorCode = 1, kErrorSource = 2 };
+
+// Field i of a waveform or digital table datum.
+inline ZBDataPtr WaveField(ZBDataPtr const& wave, int32_t i) { return wave.Elt(i); }
+
+// The error cluster's code, and its status set exactly for a negative code;
+// the source text is kept.
+int32_t WaveErrorCode(ZBDataPtr const& wave);
+void SetWaveError(ZBDataPtr const& wave, int32_t code);
+
+// Element i of the one-dimensional array held at p (no bounds check).
+ZBDataPtr ArrayElement(ZBDataPtr const& p, int32_t i);
+// Resizes the one-dimensional array held at p: new elements get defaults,
+// 0 leaves a null handle, the dimension word holds the new count. Reports
+// and refuses an array of other than one dimension.
+MgErr Resize1D(ZBDataPtr const& p, int32_t n);
