@@ -78,3 +78,4 @@ void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
 void WriteTDNotationSeeds(SeedCorpus& corpus);
 void WriteVariantTDRSeeds(SeedCorpus& corpus);
 void WriteXmlSeeds(SeedCorpus& corpus);
+void WriteTypeAndDataSeeds(SeedCorpus& corpus);

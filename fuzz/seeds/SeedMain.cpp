@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
                        WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds,
                        WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteTDNotationSeeds,
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,
-                       WriteXmlSeeds})
+                       WriteXmlSeeds, WriteTypeAndDataSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;
