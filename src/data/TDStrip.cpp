@@ -42,7 +42,7 @@ void StripParts(TDR const& td, TDW& w, StripRules& rules, uint32_t depth) {
             return;
         bool const replace = rules.replaceStrictTypes && td.IsZBObjRef();
         TDWContainerRefnum(w.GetTDImpPtr(), 1)
-            .SetContainedTD(replace ? BuiltInTableTD(0) : Strip(contained, rules, depth + 1));
+            .SetContainedTD(replace ? DataBuiltInTD(kBuiltInVoid) : Strip(contained, rules, depth + 1));
     }
 }
 

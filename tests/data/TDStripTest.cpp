@@ -8,6 +8,7 @@
 #include "data/support/DataTestSupport.h"
 #include "data/support/XmlTestSupport.h"
 #include "support/DataServicesScope.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 
 namespace {
 
@@ -64,6 +65,26 @@ TEST_F(TDStripTest, NamesCopiedAwayAndEnumerationsOnRequest) {
     TDR out;
     EXPECT_EQ(StripNamesCopy(TD(in), nullptr, true), mgArgErr);
     EXPECT_EQ(StripNamesCopy(TDR(), &out, true), bogusError);
+}
+
+TEST_F(TDStripTest, StrictVIReferencesCarryTheirTypeThrough) {
+    constexpr uint16_t kVIClass = 2;
+    TDR const fn = TD(Function({Named(Typedef(I32(), 0, "n.ctl"), "x")}));
+    TDR const ref(TDRZBObjRefnum(kVIClass, fn, nullptr));
+    ASSERT_TRUE(ref.IsZBObjStrictVIRef());
+    auto contained = [](TDR const& td) { return FlatOf(TDRContainerRefnum(td.GetTDImpPtr(), 1).GetContainedTD()); };
+
+    TDR out;
+    EXPECT_TRUE(StripTDAttributes(ref, &out, false, false));
+    EXPECT_EQ(contained(out), Function({Named(I32(), "x")}));
+    EXPECT_TRUE(StripTDAttributes(ref, &out, true, false));
+    EXPECT_EQ(contained(out), Function({I32()}));
+    StripTDAttributes(ref, &out, false, true);
+    EXPECT_TRUE(out.IsZBObjVIRef());
+    EXPECT_FALSE(out.IsZBObjStrictVIRef()) << "the strict type replaced by the table's first entry";
+
+    ASSERT_EQ(StripNamesCopy(ref, &out, true), mgNoErr);
+    EXPECT_EQ(contained(out), Function({Typedef(I32(), 0, "n.ctl")}));
 }
 
 TEST_F(TDStripTest, TheTypeStringWriterStripsOnRequest) {
