@@ -108,6 +108,10 @@ TEST_F(TypeAndDataConversionTest, BadInputIsRefused) {
         {"data too short", m_currentType, -2, truncated, false},
         {"data count past its handle", m_currentType, -2, m_currentData, true},
         {"data but no type", {}, 0, m_currentData, false},
+        {"a fixed string longer than the data could hold", Cluster({Bool(), String(static_cast<int32_t>(0xFFFF0053)), I32()}), -2,
+         m_currentData, false},
+        {"a bounded string of two gigabytes", Cluster({Bool(), String(0x7B337DFF), I32()}), -2,
+         m_currentData, false},
     };
     for (Case const& c : cases) {
         UHandle tIn = NewTypeString(c.type, c.words == -2 ? static_cast<int32_t>(c.type.size() / 2) : c.words);
@@ -127,6 +131,9 @@ TEST_F(TypeAndDataConversionTest, BadInputIsRefused) {
     LStrHandle dOut = NewData({});
     EXPECT_EQ(ConvertTypeAndData(nullptr, nullptr, dIn, dOut, 0, true), mgArgErr) << "no type string";
     EXPECT_EQ(ConvertTypeAndData(nullptr, nullptr, nullptr, nullptr, 0, true), mgNoErr) << "nothing to do";
+    UHandle countOnly = NewTypeString({}, 11);
+    EXPECT_EQ(ConvertTypeAndData(countOnly, nullptr, nullptr, nullptr, 0, true), mgArgErr) << "words not there";
+    Dispose(countOnly);
     Dispose(dIn);
     Dispose(dOut);
 }
