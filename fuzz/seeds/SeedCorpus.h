@@ -81,3 +81,4 @@ void WriteXmlSeeds(SeedCorpus& corpus);
 void WriteVIFlexSeeds(SeedCorpus& corpus);
 void WriteZBDataReaderSeeds(SeedCorpus& corpus);
 void WriteBitwiseSeeds(SeedCorpus& corpus);
+void WriteTypeAndDataSeeds(SeedCorpus& corpus);

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
                        WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteTDNotationSeeds,
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,
                        WriteXmlSeeds, WriteVIFlexSeeds,
-                       WriteZBDataReaderSeeds, WriteBitwiseSeeds})
+                       WriteZBDataReaderSeeds, WriteBitwiseSeeds,
+                       WriteTypeAndDataSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/LockFlat.h"
+#include "data/TDStrip.h"
 #include "data/TypeMutation.h"
 #include "data/TypeMutationCore.h"
 #include "manager/numeric/ByteOrder.h"
@@ -130,17 +131,6 @@ bool Rewrite(TDIter it, bool remove, Bytes& out, uint32_t depth, int32_t* string
     return true;
 }
 
-// The descriptor of the type string and its bytes; null when the handle holds none.
-TDIter TypeStringTD(UHandle h) {
-    if (!h || !*h || DSGetHandleSize(h) < 4)
-        return TDIter();
-    int32_t const words = zb::LoadNative<int32_t>(*h);
-    auto const avail = static_cast<uint32_t>(DSGetHandleSize(h) - 4);
-    if (words < 0 || 2u * static_cast<uint32_t>(words) > avail)
-        return TDIter();
-    return FlatTDWhole(TDIter(*h + 4, 2u * static_cast<uint32_t>(words)));
-}
-
 MgErr StoreTypeString(UHandle h, uint8_t const* td, uint32_t size) {
     if (MgErr err = DSSetHandleSize(h, 4 + size))
         return err;
@@ -150,6 +140,16 @@ MgErr StoreTypeString(UHandle h, uint8_t const* td, uint32_t size) {
 }
 
 }  // namespace
+
+TDIter TypeStringTD(UHandle h) {
+    if (!h || !*h || DSGetHandleSize(h) < 4)
+        return TDIter();
+    int32_t const words = zb::LoadNative<int32_t>(*h);
+    auto const avail = static_cast<uint32_t>(DSGetHandleSize(h) - 4);
+    if (words < 0 || 2u * static_cast<uint32_t>(words) > avail)
+        return TDIter();
+    return FlatTDWhole(TDIter(*h + 4, 2u * static_cast<uint32_t>(words)));
+}
 
 int32_t FlatTypeFormat(uint8_t const* td, int32_t words) {
     if (!td || words < 2)
@@ -176,10 +176,13 @@ MgErr ConvertStringTDsInTypeString(UHandle typeString, bool toOld) {
     return StoreTypeString(typeString, out.data(), static_cast<uint32_t>(out.size()));
 }
 
-MgErr FlattenTDToOldTypeString(TDR const& td, UHandle typeString, bool) {
+MgErr FlattenTDToOldTypeString(TDR const& in, UHandle typeString, bool strip) {
     PreviousVersionScope const scope(kTypeString708Version);
-    if (td.IsEmpty() || !typeString)
+    if (in.IsEmpty() || !typeString)
         return mgArgErr;
+    TDR td = in;
+    if (strip)
+        StripTDAttributes(in, &td, false, false);
     uint32_t const size = td.GetFlatTDSize(0);
     if (size > kMaxFlatSize)
         return mgArgErr;

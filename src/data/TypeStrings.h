@@ -30,6 +30,10 @@ int32_t FlatTypeFormat(uint8_t const* td, int32_t words);
 // does not lie whole within the iterator.
 int32_t CountStringTDs(TDIter td);
 
+// The descriptor of the type string, whole within the words its count
+// gives and the handle holds; null when it holds none.
+TDIter TypeStringTD(UHandle typeString);
+
 // Removes (toOld) or inserts, as -1, the size word of every string in the
 // type string's descriptor, resizing the handle by 4 bytes and the count by
 // 2 words per string. 1 for a handle that holds no whole descriptor, else
@@ -38,6 +42,7 @@ MgErr ConvertStringTDsInTypeString(UHandle typeString, bool toOld);
 
 // Writes the descriptor as a type string of the 7.0.8 form into the handle;
 // 1 for a descriptor whose flat size does not fit 16 bits, an empty
-// descriptor or a null handle, nothing written. The thread's previous version
+// descriptor or a null handle, nothing written. With strip the typedefs are
+// removed first. The thread's previous version
 // is the same afterwards on every path.
 MgErr FlattenTDToOldTypeString(TDR const& td, UHandle typeString, bool strip);

@@ -1,0 +1,169 @@
+#include "data/TypeAndDataConversion.h"
+
+#include "data/DefaultDataBuffer.h"
+#include "data/FlattenEntryPoints.h"
+#include "data/FlattenVersion.h"
+#include "data/TDConstruction.h"
+#include "data/TDParts.h"
+#include "data/TypeStrings.h"
+#include "manager/report/NativeBytes.h"
+#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/TDNesting.h"
+
+namespace {
+
+// The compatibility flag of the form with 16-bit Booleans.
+constexpr int32_t kOldFormatFlag = 0x1;
+constexpr uint32_t kOldFormVersion = 0x04002000;
+
+// The bytes of a long string, never more than its handle holds; none for a
+// null or empty string or a count past the handle.
+struct DataBytes {
+    uint8_t const* bytes = nullptr;
+    int32_t length = -1;
+};
+
+DataBytes BytesOf(LStrHandle s) {
+    if (!s || !*s)
+        return {nullptr, 0};
+    int32_t const size = DSGetHandleSize(reinterpret_cast<UHandle>(s));
+    int32_t const count = size >= 4 ? (*s)->cnt : -1;
+    if (count < 0 || count > size - 4)
+        return {};
+    return {(*s)->str, count};
+}
+
+bool HoldsDescriptor(UHandle t) {
+    return t && *t && DSGetHandleSize(t) > 4;
+}
+
+// Disposes of the handle it made in place of a missing output.
+class LocalTypeString {
+public:
+    explicit LocalTypeString(UHandle given) : m_own(given ? nullptr : DSNewHClr(0)), m_handle(given ? given : m_own) {}
+    ~LocalTypeString() { DSDisposeHandle(m_own); }
+    LocalTypeString(LocalTypeString const&) = delete;
+    LocalTypeString& operator=(LocalTypeString const&) = delete;
+    UHandle Get() const { return m_handle; }
+
+private:
+    UHandle m_own;
+    UHandle m_handle;
+};
+
+// The version of the input's form; 0 for a malformed one.
+uint32_t InputVersion(UHandle tIn, bool toOld) {
+    uint32_t const undecided = toOld ? gZBVersion : kOldFormVersion;
+    int32_t const size = tIn && *tIn ? DSGetHandleSize(tIn) : 0;
+    if (size == 0)
+        return undecided;
+    if (size < 4)
+        return 0;
+    int32_t const words = zb::LoadNative<int32_t>(*tIn);
+    if (words < 0 || words > (size - 4) / 2)
+        return 0;
+    if (!HoldsDescriptor(tIn))
+        return undecided;
+    switch (FlatTypeFormat(*tIn + 4, words)) {
+        case kFlatTypeMalformed: return 0;
+        case kFlatTypeOld: return kOldFormVersion;
+        case kFlatTypeCurrent: return kTypeString708Version;
+        default: return undecided;
+    }
+}
+
+// The count of a fixed or bounded size word or dimension; 0 for a variable one.
+uint64_t DeclaredCount(int32_t size) {
+    return size == -1 ? 0 : static_cast<uint32_t>(size) & 0x7FFFFFFFu;
+}
+
+// Whether the declared counts of the fixed and bounded strings and arrays of
+// the tree, multiplied out along each path, stay within limit elements: the
+// default datum and the reader take room for all of them before the bytes
+// that hold them are read.
+bool DeclaredSizesWithin(TDR const& td, uint64_t limit, uint32_t depth) {
+    if (depth > kMaxNestingDepth)
+        return false;
+    if (td.IsStringBase())
+        return DeclaredCount(td.GetTDImpPtr()->GetSizeField()) <= limit;
+    if (td.IsArrayBase()) {
+        uint64_t n = 1;
+        for (int32_t i = 0; i < NumDims(td); ++i) {
+            auto const* array = static_cast<TDArrayBaseImp const*>(td.GetTDImpPtr().get());
+            uint64_t const declared = DeclaredCount(array->GetDimSize(static_cast<uint32_t>(i)));
+            n *= declared ? declared : 1;
+            if (n > limit)
+                return false;
+        }
+        return DeclaredSizesWithin(EltOf(td), limit / n, depth + 1);
+    }
+    for (int32_t i = 0; i < NumElts(td); ++i)
+        if (!DeclaredSizesWithin(EltAt(td, i), limit, depth + 1))
+            return false;
+    return true;
+}
+
+MgErr ConvertData(TDR const& td, DataBytes in, LStrHandle dOut, int32_t option, bool toOld) {
+    // No datum takes more than eight times its flattened bytes (packed
+    // Booleans of the old form hold eight elements a byte), with a little room
+    // for alignment.
+    if (in.length < 0)
+        return mgArgErr;
+    uint64_t const limit = 8 * static_cast<uint64_t>(in.length) + 64;
+    int32_t const dataSize = td.DataSizeCore(0);
+    if (dataSize < 0 || static_cast<uint64_t>(dataSize) > limit || !DeclaredSizesWithin(td, limit, 0))
+        return mgArgErr;
+    DefaultDataBuffer datum(td, 0);
+    void* const data = datum.GetData();
+    if (!data)
+        return mgArgErr;
+    int32_t const readFlags = option | (toOld ? 0 : kOldFormatFlag);
+    MgErr err = mgNoErr;
+    int32_t const used =
+        UnFlattenDataTDR(in.bytes, 0, td, data, in.length, readFlags, nullptr, kBigEndianizer, &err);
+    if (err == mgNoErr && used >= 0 && used <= in.length) {
+        LStrHandle out = dOut;
+        err = FlattenTDRToLStr(&out, td, data, option | (toOld ? kOldFormatFlag : 0), 0, kBigEndianizer);
+    } else {
+        err = mgArgErr;
+    }
+    datum.Release(1);
+    return err;
+}
+
+MgErr WriteType(TDR td, UHandle tOut, bool toOld) {
+    if (toOld)
+        ConvertBooleanStyle(&td, 1);
+    if (MgErr err = FlattenTDToOldTypeString(td, tOut, false))
+        return err;
+    return toOld ? ConvertStringTDsInTypeString(tOut, true) : mgNoErr;
+}
+
+}  // namespace
+
+MgErr ConvertTypeAndData(UHandle tIn, UHandle tOut, LStrHandle dIn, LStrHandle dOut, int32_t option, bool toOld) {
+    LocalTypeString const out(tOut);
+    if (!out.Get())
+        return mFullErr;
+    DataBytes const in = BytesOf(dIn);
+    if (dOut && in.length != 0 && !HoldsDescriptor(tIn))
+        return mgArgErr;
+    uint32_t const version = InputVersion(tIn, toOld);
+    if (version == 0)
+        return mgArgErr;
+    UHandle copy = out.Get();
+    if (tIn && tIn != copy)
+        if (MgErr err = DSCopyHandle(&copy, tIn))
+            return err;
+    TDR td;
+    if (HoldsDescriptor(tIn)) {
+        TDIter const flat = TypeStringTD(copy);
+        td = flat ? TDRFromFlatTD(flat, 0, version) : TDR();
+        if (td.IsEmpty())
+            return mgArgErr;
+    }
+    if (dOut && !td.IsEmpty())
+        if (MgErr err = ConvertData(td, in, dOut, option, toOld))
+            return err;
+    return td.IsEmpty() ? mgNoErr : WriteType(td, out.Get(), toOld);
+}
