@@ -1,14 +1,13 @@
 #include "data/TypeAndDataConversion.h"
 
 #include "data/DefaultDataBuffer.h"
+#include "data/DefaultDataRoom.h"
 #include "data/FlattenEntryPoints.h"
 #include "data/FlattenVersion.h"
 #include "data/TDConstruction.h"
-#include "data/TDParts.h"
 #include "data/TypeStrings.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDNesting.h"
 
 namespace {
 
@@ -72,46 +71,16 @@ uint32_t InputVersion(UHandle tIn, bool toOld) {
     }
 }
 
-// The count of a fixed or bounded size word or dimension; 0 for a variable one.
-uint64_t DeclaredCount(int32_t size) {
-    return size == -1 ? 0 : static_cast<uint32_t>(size) & 0x7FFFFFFFu;
-}
-
-// Whether the declared counts of the fixed and bounded strings and arrays of
-// the tree, multiplied out along each path, stay within limit elements: the
-// default datum and the reader take room for all of them before the bytes
-// that hold them are read.
-bool DeclaredSizesWithin(TDR const& td, uint64_t limit, uint32_t depth) {
-    if (depth > kMaxNestingDepth)
-        return false;
-    if (td.IsStringBase())
-        return DeclaredCount(td.GetTDImpPtr()->GetSizeField()) <= limit;
-    if (td.IsArrayBase()) {
-        uint64_t n = 1;
-        for (int32_t i = 0; i < NumDims(td); ++i) {
-            auto const* array = static_cast<TDArrayBaseImp const*>(td.GetTDImpPtr().get());
-            uint64_t const declared = DeclaredCount(array->GetDimSize(static_cast<uint32_t>(i)));
-            n *= declared ? declared : 1;
-            if (n > limit)
-                return false;
-        }
-        return DeclaredSizesWithin(EltOf(td), limit / n, depth + 1);
-    }
-    for (int32_t i = 0; i < NumElts(td); ++i)
-        if (!DeclaredSizesWithin(EltAt(td, i), limit, depth + 1))
-            return false;
-    return true;
-}
-
 MgErr ConvertData(TDR const& td, DataBytes in, LStrHandle dOut, int32_t option, bool toOld) {
-    // No datum takes more than eight times its flattened bytes (packed
-    // Booleans of the old form hold eight elements a byte), with a little room
-    // for alignment.
+    // No datum, nor what its default data allocate, takes more than eight
+    // times its flattened bytes (packed Booleans of the old form hold eight
+    // elements a byte), with a little room for alignment.
     if (in.length < 0)
         return mgArgErr;
     uint64_t const limit = 8 * static_cast<uint64_t>(in.length) + 64;
     int32_t const dataSize = td.DataSizeCore(0);
-    if (dataSize < 0 || static_cast<uint64_t>(dataSize) > limit || !DeclaredSizesWithin(td, limit, 0))
+    if (dataSize < 0 || static_cast<uint64_t>(dataSize) > limit ||
+        DefaultDataRoom(td.GetTDImpPtr().get()) > limit)
         return mgArgErr;
     DefaultDataBuffer datum(td, 0);
     void* const data = datum.GetData();
