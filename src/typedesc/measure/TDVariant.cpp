@@ -77,9 +77,11 @@ int32_t TDZBVariantImp::ReadData(BinDataReader* reader, void* data, int32_t coun
         if (!old) {
             *err = measure::UnflattenVariant(reader, target);
         } else {
+            // An old OLE variant is passed over; the slot's variant, if
+            // any, is released and the slot left empty.
             *err = measure::UnflattenOleVariant(reader, nullptr);
             if (*err == mgNoErr && target)
-                *err = measure::VariantCreate(target);
+                *err = measure::VariantSetToEmpty(target);
         }
         if (slot)
             slot += kSlotSize;
