@@ -54,12 +54,20 @@ U ByteSwapped(U v) {
         return U(__builtin_bswap64(v));
 }
 
-// The values as ReadInto reads them one by one, in one pass the compiler can
-// widen: copied, each reversed when the order is not the machine's.
 template <ByteOrder kOrder, typename U>
-void ReadEachInto(void const* src, void* dst, uint32_t count) {
+void WriteFrom(void const* value, void* dst) {
+    Store<kOrder>(dst, LoadNative<U>(value));
+}
+
+// A run of values of one width between the order's bytes and native memory,
+// each as one conversion of it gives, in one pass the compiler can widen:
+// copied, each reversed when the order is not the machine's. Source and
+// destination may be the same bytes.
+template <ByteOrder kOrder, typename U>
+void ConvertRun(void const* src, void* dst, uint32_t count) {
     if constexpr (kOrder == kMachineByteOrder) {
-        std::memcpy(dst, src, std::size_t(count) * sizeof(U));
+        if (src != dst)
+            std::memcpy(dst, src, std::size_t(count) * sizeof(U));
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             U v;
@@ -68,20 +76,6 @@ void ReadEachInto(void const* src, void* dst, uint32_t count) {
             std::memcpy(Bytes(dst) + i * sizeof(U), &v, sizeof v);
         }
     }
-}
-
-template <ByteOrder kOrder, typename U>
-void WriteFrom(void const* value, void* dst) {
-    Store<kOrder>(dst, LoadNative<U>(value));
-}
-
-// A run of native values of one width stored one after the other.
-template <ByteOrder kOrder, typename U>
-void WriteRunFrom(void const* values, void* dst, uint32_t count) {
-    Byte const* v = Bytes(values);
-    Byte* d = Bytes(dst);
-    for (uint32_t i = 0; i < count; ++i, v += sizeof(U), d += sizeof(U))
-        Store<kOrder>(d, LoadNative<U>(v));
 }
 
 // A 128-bit value as its two 64-bit halves.
@@ -196,17 +190,17 @@ void OrderedEndianizer<kOrder>::Read16ByteVal(void const* src, void* dst) const 
 
 template <ByteOrder kOrder>
 void OrderedEndianizer<kOrder>::Read2ByteVals(void const* src, void* dst, uint32_t count) const {
-    ReadEachInto<kOrder, uint16_t>(src, dst, count);
+    ConvertRun<kOrder, uint16_t>(src, dst, count);
 }
 
 template <ByteOrder kOrder>
 void OrderedEndianizer<kOrder>::Read4ByteVals(void const* src, void* dst, uint32_t count) const {
-    ReadEachInto<kOrder, uint32_t>(src, dst, count);
+    ConvertRun<kOrder, uint32_t>(src, dst, count);
 }
 
 template <ByteOrder kOrder>
 void OrderedEndianizer<kOrder>::Read8ByteVals(void const* src, void* dst, uint32_t count) const {
-    ReadEachInto<kOrder, uint64_t>(src, dst, count);
+    ConvertRun<kOrder, uint64_t>(src, dst, count);
 }
 
 template <ByteOrder kOrder>
@@ -246,11 +240,11 @@ template <ByteOrder kOrder>
 void OrderedEndianizer<kOrder>::WriteVals(void const* values, void* dst, uint32_t width, uint32_t count) const {
     switch (width) {
     case 2:
-        return WriteRunFrom<kOrder, uint16_t>(values, dst, count);
+        return ConvertRun<kOrder, uint16_t>(values, dst, count);
     case 4:
-        return WriteRunFrom<kOrder, uint32_t>(values, dst, count);
+        return ConvertRun<kOrder, uint32_t>(values, dst, count);
     case 8:
-        return WriteRunFrom<kOrder, uint64_t>(values, dst, count);
+        return ConvertRun<kOrder, uint64_t>(values, dst, count);
     }
 }
 
