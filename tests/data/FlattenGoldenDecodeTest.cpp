@@ -220,9 +220,7 @@ struct Expected {
     Shape shape;
     std::string text;
     // The engine's reader gives back the very datum written. Pointers and
-    // the old variant's place holder do not travel, and the 16-bit Boolean,
-    // refused with a report both ways, is read as raw bytes while it is
-    // written as a word.
+    // the old variant's place holder do not travel.
     bool datumReadsBack;
 };
 
@@ -247,7 +245,7 @@ std::map<std::string, Expected> ExpectedReadings() {
         {"time stamp big", {Of(Shape::kStamp), "1 + 0.5", true}},
         {"time stamp little", {Of(Shape::kStamp), "1 + 0.5", true}},
         {"{Int32, C string}", {ClusterOf({i32, Zeros(4)}), "{7, null}", false}},
-        {"16-bit Boolean", {Of(Shape::kU16), "32768", false}},
+        {"16-bit Boolean", {Of(Shape::kU16), "32768", true}},
         {"Complex64", {ClusterOf({Of(Shape::kF32), Of(Shape::kF32)}), "{1, -2}", true}},
     };
 }

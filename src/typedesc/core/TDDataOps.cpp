@@ -1,5 +1,7 @@
 #include "typedesc/core/TDDataOps.h"
 
+#include <cstring>
+
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/NumTypes.h"
@@ -82,7 +84,17 @@ int32_t TDImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_
     if (bytes > UINT32_MAX)
         return 0;
     uint32_t const before = reader->GetBuffer()->GetBytesRead();
-    reader->ReadBytes(data, static_cast<uint32_t>(bytes));
+    if (IsBoolU16() && size == 2) {
+        // The stream holds the words in the converter's order, as written.
+        auto* out = static_cast<uint8_t*>(data);
+        for (int32_t i = 0; i < count && !reader->GetError(); ++i) {
+            uint16_t const word = reader->ReadU16();
+            if (out && !reader->GetError())
+                std::memcpy(out + 2 * i, &word, sizeof word);
+        }
+    } else {
+        reader->ReadBytes(data, static_cast<uint32_t>(bytes));
+    }
     return static_cast<int32_t>(reader->GetBuffer()->GetBytesRead() - before);
 }
 

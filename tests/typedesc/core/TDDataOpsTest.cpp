@@ -43,7 +43,10 @@ TEST(BaseDataOpsTest, TheOldBooleanIsReportedAndRead) {
     ASSERT_EQ(reports.count(), 1u);
     EXPECT_EQ(reports.last().text, "Can't flatten old stlye boolean.");
     EXPECT_EQ(reports.last().level, kDWarn);
-    EXPECT_EQ(data[0], 0x80);
+    // The word in this machine's order, as the converter gives it.
+    uint16_t word = 0;
+    std::memcpy(&word, data, sizeof word);
+    EXPECT_EQ(word, 0x8000);
 }
 
 TEST(BaseDataOpsTest, CopyDataCopiesNumbersOnly) {
