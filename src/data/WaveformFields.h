@@ -1,9 +1,11 @@
-// The fields of a waveform datum, found by walking its carried cluster, and
-// the one-dimensional array helpers the waveform objects share.
+// The fields of a waveform datum, found from its carried cluster (offsets
+// kept per descriptor), and the one-dimensional array helpers the waveform
+// objects share.
 #pragma once
 
 #include <cstdint>
 
+#include "data/WaveformFieldCache.h"
 #include "data/ZBDataPtr.h"
 
 enum WaveformField : int32_t { kWaveT0 = 0, kWaveDt = 1, kWaveY = 2, kWaveError = 3, kWaveAttributes = 4 };
@@ -11,7 +13,7 @@ enum DigitalTableField : int32_t { kTableTransitions = 0, kTableData = 1 };
 enum ErrorClusterField : int32_t { kErrorStatus = 0, kErrorCode = 1, kErrorSource = 2 };
 
 // Field i of a waveform or digital table datum.
-inline ZBDataPtr WaveField(ZBDataPtr const& wave, int32_t i) { return wave.Elt(i); }
+inline ZBDataPtr WaveField(ZBDataPtr const& wave, int32_t i) { return CachedElt(wave, i); }
 
 // The error cluster's code, and its status set exactly for a negative code;
 // the source text is kept.
