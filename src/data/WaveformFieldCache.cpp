@@ -7,6 +7,7 @@
 
 #include "data/MDTBuiltIn.h"
 #include "data/TDParts.h"
+#include "manager/numeric/NumTypes.h"
 
 namespace {
 
@@ -21,17 +22,36 @@ size_t SlotOf(void const* imp) {
     return std::hash<void const*>{}(imp) % kSlots;
 }
 
+WaveOffsets WaveOffsetsOf(ClusterFields const& fields) {
+    WaveOffsets w;
+    if (fields.offsets.size() < 4 || fields.offsets[3] < 0)
+        return w;
+    TDR const& y = fields.types[2];
+    TDR const& error = fields.types[3];
+    w.t0 = fields.offsets[0];
+    w.dt = fields.offsets[1];
+    w.y = fields.offsets[2];
+    w.status = fields.offsets[3] + EltOffsetAt(error, 0);
+    w.code = fields.offsets[3] + EltOffsetAt(error, 1);
+    w.timing = fields.types[0].IsTimestamp() && fields.types[1].GetTypeCode() == kNumDouble && error.IsClust() &&
+               NumElts(error) > 1 && EltAt(error, 1).GetTypeCode() == kNumInt32 && EltOffsetAt(error, 1) >= 0;
+    w.samples = y.IsArray() && NumDims(y) == 1;
+    w.yHeader = w.samples ? ZBDataPtr(y, nullptr).ArrayEltOffset() : 0;
+    return w;
+}
+
 ClusterFields const* Build(TDR const& td) {
     TDR const layout = td.IsMDT() ? LayoutOf(td) : td;
     if (!layout.IsClust())
         return nullptr;
-    auto* const fields = new ClusterFields{td, {}, {}};
+    auto* const fields = new ClusterFields{td, {}, {}, {}};
     int32_t const n = NumElts(layout);
     for (int32_t i = 0; i < n; ++i) {
         int32_t const offset = EltOffsetAt(layout, i);
         fields->types.push_back(offset >= 0 ? EltAt(layout, i) : TDR());
         fields->offsets.push_back(offset);
     }
+    fields->wave = WaveOffsetsOf(*fields);
     return fields;
 }
 

@@ -9,8 +9,18 @@
 
 #include "data/ZBDataPtr.h"
 
+// Absolute offsets of a waveform's t0, dt, samples and error words, set
+// when the fields have the plain types the direct reads assume.
+struct WaveOffsets {
+    bool timing = false;  // t0 a time stamp, dt a Float64, error code an I32
+    bool samples = false;  // Y a one-dimensional array
+    int32_t t0 = 0, dt = 0, y = 0, status = 0, code = 0;
+    int32_t yHeader = 0;  // bytes before Y's first element
+};
+
 struct ClusterFields {
     TDR key;
+    WaveOffsets wave;
     std::vector<TDR> types;
     std::vector<int32_t> offsets;  // -1 past the layout's end
 };
