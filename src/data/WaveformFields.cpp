@@ -19,11 +19,6 @@ void SetWaveError(ZBDataPtr const& wave, int32_t code) {
     *WaveField(error, kErrorStatus).Data() = code < 0 ? 1 : 0;
 }
 
-ZBDataPtr ArrayElement(ZBDataPtr const& p, int32_t i) {
-    ZBArrayDataPtr const first = p.ArrayEltPtr();
-    return ZBDataPtr(first.Type(), first.Data() ? first.Data() + int64_t{i} * first.EltSize() : nullptr);
-}
-
 MgErr Resize1D(ZBDataPtr const& p, int32_t n) {
     if (!p.Type().IsArray() || NumDims(p.Type()) != 1) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "not a one-dimensional array";

@@ -20,8 +20,23 @@ inline ZBDataPtr WaveField(ZBDataPtr const& wave, int32_t i) { return CachedElt(
 int32_t WaveErrorCode(ZBDataPtr const& wave);
 void SetWaveError(ZBDataPtr const& wave, int32_t code);
 
+// The elements of the one-dimensional array held at p, found once and
+// stepped by index (no bounds check); valid while the array is not resized.
+class ArrayElements {
+public:
+    explicit ArrayElements(ZBDataPtr const& p) : m_first(p.ArrayEltPtr()) {}
+    unsigned char* Address(int32_t i) const {
+        return m_first.Data() ? m_first.Data() + int64_t{i} * m_first.EltSize() : nullptr;
+    }
+    ZBDataPtr operator[](int32_t i) const { return ZBDataPtr(m_first.Type(), Address(i)); }
+    TDR const& Type() const { return m_first.Type(); }
+
+private:
+    ZBArrayDataPtr m_first;
+};
+
 // Element i of the one-dimensional array held at p (no bounds check).
-ZBDataPtr ArrayElement(ZBDataPtr const& p, int32_t i);
+inline ZBDataPtr ArrayElement(ZBDataPtr const& p, int32_t i) { return ArrayElements(p)[i]; }
 // Resizes the one-dimensional array held at p: new elements get defaults,
 // 0 leaves a null handle, the dimension word holds the new count. Reports
 // and refuses an array of other than one dimension.

@@ -133,8 +133,9 @@ ZBHRESULT ForEachWave(IWaves* obj, int32_t count, Buffer* buffers, Call call) {
     ZBCOMDataRec rec;
     InitTemporaryWaveRecord(&rec, ZBDataPtr(), obj->wdType);
     auto const* const table = static_cast<IWaveformVtbl const*>(rec.vtbl);
+    ArrayElements const elements(waves);
     for (int32_t i = 0; i < count; ++i) {
-        RecDataPtr(&rec) = ArrayElement(waves, i);
+        RecDataPtr(&rec) = elements[i];
         call(table, &rec, &buffers[i]);
     }
     FinishTemporaryWaveRecord(&rec);
