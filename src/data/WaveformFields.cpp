@@ -10,18 +10,13 @@ constexpr char kModule[] = "data/wdtmgr";
 }
 
 int32_t WaveErrorCode(ZBDataPtr const& wave) {
-    return WaveField(wave, kWaveError).Elt(kErrorCode).GetI32();
+    return WaveField(WaveField(wave, kWaveError), kErrorCode).GetI32();
 }
 
 void SetWaveError(ZBDataPtr const& wave, int32_t code) {
     ZBDataPtr const error = WaveField(wave, kWaveError);
-    error.Elt(kErrorCode).SetI32(code);
-    *error.Elt(kErrorStatus).Data() = code < 0 ? 1 : 0;
-}
-
-ZBDataPtr ArrayElement(ZBDataPtr const& p, int32_t i) {
-    ZBArrayDataPtr const first = p.ArrayEltPtr();
-    return ZBDataPtr(first.Type(), first.Data() ? first.Data() + int64_t{i} * first.EltSize() : nullptr);
+    WaveField(error, kErrorCode).SetI32(code);
+    *WaveField(error, kErrorStatus).Data() = code < 0 ? 1 : 0;
 }
 
 MgErr Resize1D(ZBDataPtr const& p, int32_t n) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "data/CopyData.h"
 #include "data/MDTRegistry.h"
@@ -17,18 +19,30 @@ constexpr double kRelativeDigits = 6.0;
 // one-dimensional array of them.
 class Operand {
 public:
-    Operand(void* datum, bool array) : m_wave(MDTTDRFromFlavor(kFloat64WaveformFlavor)), m_array(array) {
-        m_datum = array ? ZBDataPtr(MDTArrayTDRFromFlavor(kFloat64WaveformFlavor), datum) : ZBDataPtr(m_wave, datum);
-    }
+    Operand(void* datum, bool array)
+        : m_wave(MDTTDRFromFlavor(kFloat64WaveformFlavor)),
+          m_array(array),
+          m_datum(array ? ZBDataPtr(MDTArrayTDRFromFlavor(kFloat64WaveformFlavor), datum) : ZBDataPtr(m_wave, datum)),
+          m_elements(array ? std::optional<ArrayElements>(m_datum) : std::nullopt),
+          m_fields(CachedClusterFields(m_wave)) {}
     int32_t Count() const { return m_array ? m_datum.GetNumElts() : 1; }
-    ZBDataPtr Element(int32_t i) const { return m_array ? ArrayElement(m_datum, i) : m_datum; }
-    double Dt(int32_t i) const { return WaveField(Element(i), kWaveDt).GetDBL(); }
+    ZBDataPtr Element(int32_t i) const { return m_array ? (*m_elements)[i] : m_datum; }
+    double Dt(int32_t i) const {
+        unsigned char const* const at = m_array ? m_elements->Address(i) : m_datum.Data();
+        if (!at || !m_fields || !m_fields->wave.timing)
+            return WaveField(Element(i), kWaveDt).GetDBL();
+        double dt = 0;
+        std::memcpy(&dt, at + m_fields->wave.dt, sizeof dt);
+        return dt;
+    }
     TDR const& WaveType() const { return m_wave; }
 
 private:
     TDR m_wave;
     bool m_array;
     ZBDataPtr m_datum;
+    std::optional<ArrayElements> m_elements;
+    ClusterFields const* m_fields;
 };
 
 MgErr Check(Operand const& a, Operand const& b) {

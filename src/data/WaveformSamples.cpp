@@ -3,6 +3,7 @@
 // of analog samples and of digital data.
 #include <cstring>
 
+#include "data/ArraySizing.h"
 #include "data/FixedPoint128.h"
 #include "data/TDParts.h"
 #include "data/WaveformFields.h"
@@ -77,7 +78,44 @@ ZBATime128 TimeOf(ZBDataPtr const& wave) {
     return {t.Integer(), t.Fraction()};
 }
 
+// The kept offsets of a waveform whose t0, dt and error code have the
+// plain types, so they can be read and written in place; null otherwise.
+WaveOffsets const* PlainTiming(ZBDataPtr const& wave) {
+    ClusterFields const* const fields = wave.Data() ? CachedClusterFields(wave.Type()) : nullptr;
+    return fields && fields->wave.timing ? &fields->wave : nullptr;
+}
+
+// An analog access of the second version read in place; false when the
+// fields are not of the plain types.
+bool ReadPlainAnalog(ZBDataPtr const& wave, WDBuffer_v2* b) {
+    WaveOffsets const* const o = PlainTiming(wave);
+    if (!o || !o->samples)
+        return false;
+    unsigned char const* const at = wave.Data();
+    std::memcpy(&b->t0.seconds, at + o->t0, sizeof b->t0.seconds);
+    std::memcpy(&b->t0.fraction, at + o->t0 + sizeof b->t0.seconds, sizeof b->t0.fraction);
+    std::memcpy(&b->dt, at + o->dt, sizeof b->dt);
+    DSHandle h = nullptr;
+    std::memcpy(&h, at + o->y, sizeof h);
+    b->rows = ArrayHandleEltCount(h, 1);
+    b->columns = 1;
+    b->data = b->rows > 0 ? *h + o->yHeader : nullptr;
+    std::memcpy(&b->error, at + o->code, sizeof b->error);
+    return true;
+}
+
 void WriteBack(ZBDataPtr const& wave, Fixed const& t0, double dt, int32_t error) {
+    if (WaveOffsets const* const o = PlainTiming(wave)) {
+        unsigned char* const at = wave.Data();
+        int64_t const seconds = t0.Integer();
+        uint64_t const fraction = t0.Fraction();
+        std::memcpy(at + o->t0, &seconds, sizeof seconds);
+        std::memcpy(at + o->t0 + sizeof seconds, &fraction, sizeof fraction);
+        std::memcpy(at + o->dt, &dt, sizeof dt);
+        std::memcpy(at + o->code, &error, sizeof error);
+        at[o->status] = error < 0 ? 1 : 0;
+        return;
+    }
     WaveField(wave, kWaveT0).SetTimestamp(t0);
     WaveField(wave, kWaveDt).SetDBL(dt);
     SetWaveError(wave, error);
@@ -95,8 +133,9 @@ ZBHRESULT ForEachWave(IWaves* obj, int32_t count, Buffer* buffers, Call call) {
     ZBCOMDataRec rec;
     InitTemporaryWaveRecord(&rec, ZBDataPtr(), obj->wdType);
     auto const* const table = static_cast<IWaveformVtbl const*>(rec.vtbl);
+    ArrayElements const elements(waves);
     for (int32_t i = 0; i < count; ++i) {
-        RecDataPtr(&rec) = ArrayElement(waves, i);
+        RecDataPtr(&rec) = elements[i];
         call(table, &rec, &buffers[i]);
     }
     FinishTemporaryWaveRecord(&rec);
@@ -164,6 +203,11 @@ ZBHRESULT Wave_AccessSamples_v2(IWaveform* obj, WDAccessModes mode, WDBuffer_v2*
     buffer->mode = mode;
     buffer->type = obj->wdType;
     ZBDataPtr const& wave = RecDataPtr(obj);
+    if (IsAnalogType(obj->wdType) && ReadPlainAnalog(wave, buffer)) {
+        buffer->reserved = 0;
+        buffer->wave = obj;
+        return ZB_S_OK;
+    }
     Samples s;
     if (obj->wdType == kWDDigitalTable) {
         buffer->t0 = ZBATime128{0, 0};
