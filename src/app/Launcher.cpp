@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     SetDebugStreamHandler(trace ? TraceStartup : CallDbgInfo);
     // The services the lower layers reach through hooks, from the layers above that own them.
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
-                         InstallGenericSessionServices, InstallLinkerServices, InstallShellContextServices,
-                         InstallQueueStatusServices, InstallRefObjListServices, InstallVIServerServices,
+                         InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
+                         InstallShellContextServices, InstallQueueStatusServices, InstallRefObjListServices,
+                         InstallVIServerServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
                          InstallDotNetTDServices, InstallAutoRIDoServices, InstallClassIDMapServices,
                          InstallChartHistoryServices})

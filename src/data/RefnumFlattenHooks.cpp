@@ -12,6 +12,10 @@ void SetRefnumFlattenHooks(RefnumFlattenHooks const& hooks) {
     gHooks = hooks;
 }
 
+RefnumFlattenHooks const& GetRefnumFlattenHooks() {
+    return gHooks;
+}
+
 int32_t RefObjNameLength(void const* datum) {
     return gHooks.nameLength ? gHooks.nameLength(datum) : 0;
 }

@@ -22,6 +22,7 @@ struct RefnumFlattenHooks {
 };
 
 void SetRefnumFlattenHooks(RefnumFlattenHooks const& hooks);
+RefnumFlattenHooks const& GetRefnumFlattenHooks();
 
 int32_t RefObjNameLength(void const* datum);
 void RefObjWriteName(void const* datum, BinDataWriter* writer);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "data/RefnumFlattenHooks.h"
+#include "data/ZBDataWriter.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/format/BinDataWriter.h"
 #include "manager/memory/MemoryManager.h"
@@ -329,4 +331,23 @@ void InstallGenericSessionServices() {
     TDServices& s = GetTDServices();
     s.cookieToSession = GMCookieToSesn;
     s.unflattenRefnum = GMUnflattenSesn;
+}
+
+namespace {
+
+// The writer's data space and the datum's address go to an extended save
+// entry point as its two words (both null from the ordinary data writer).
+int32_t FlattenSessionRefData(TDR const& td, uint32_t refnum, int32_t write, DataSpace* dsp, void const* datum,
+                              ZBDataWriter* writer) {
+    int32_t const flags = writer ? static_cast<int32_t>(writer->GetFlags()) : 0;
+    return GMFlattenSesn(td, refnum, write, reinterpret_cast<uintptr_t>(dsp), reinterpret_cast<uintptr_t>(datum),
+                         writer, flags);
+}
+
+}  // namespace
+
+void InstallSessionFlattenHook() {
+    RefnumFlattenHooks hooks = GetRefnumFlattenHooks();
+    hooks.flattenRefData = FlattenSessionRefData;
+    SetRefnumFlattenHooks(hooks);
 }

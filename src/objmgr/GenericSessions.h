@@ -167,3 +167,5 @@ MgErr GMUnregisterEvents(uint32_t* session, TDROMId const& id, int32_t code, int
 // Enters the session look-up and the reading of flattened sessions in the
 // descriptor services.
 void InstallGenericSessionServices();
+// The data writer's flattening of by-reference refnum tags: their sessions.
+void InstallSessionFlattenHook();
