@@ -87,3 +87,28 @@ extern "C" MgErr ZbVariantSetBool(ZbVariant* variant, int32_t value) {
     uint8_t const flag = value ? 1 : 0;
     return StoreTyped(variant, &flag, kBuiltInBoolean);
 }
+
+extern "C" MgErr ZbVariantSetVariant(ZbVariant** slot, ZbVariant* src) {
+    if (!src || !src->CheckSanity(0) || !slot || !*slot)
+        return mgArgErr;
+    return (*slot)->SetContents(&src, DataBuiltInTD(kBuiltInVariant), 0, 1, 0);
+}
+
+extern "C" MgErr ZbVariantGetDataPtrAsZbVariant(ZbVariant* variant, ZbVariant** nested) {
+    bool const holds = variant && variant->CheckSanity(0) && variant->GetType().IsZbVariant() && variant->GetData();
+    if (nested)
+        *nested = holds ? *static_cast<ZbVariant* const*>(variant->GetData()) : nullptr;
+    return holds && nested ? mgNoErr : mgArgErr;
+}
+
+extern "C" MgErr ZbVariantCreateZbVariantInVariant(ZbVariant** slot) {
+    if (MgErr const err = ZbVariantAllocateIfNeeded(slot))
+        return err;
+    ZbVariantPtr inner(NewZbVariant());
+    if (!inner)
+        return mFullErr;
+    if (MgErr const err = ZbVariantSetUI32(inner.get(), 0))
+        return err;
+    ZbVariant* const raw = inner.get();
+    return (*slot)->SetContents(&raw, DataBuiltInTD(kBuiltInVariant), 0, 0, 0);
+}

@@ -28,4 +28,13 @@ MgErr ZbVariantSetUI32(ZbVariant* variant, uint32_t value);
 MgErr ZbVariantSetDBL(ZbVariant* variant, double value);
 MgErr ZbVariantSetBool(ZbVariant* variant, int32_t value);
 
+// The handle's variant (which must exist) holds a copy of src: 1 for a
+// missing or inconsistent one.
+MgErr ZbVariantSetVariant(ZbVariant** slot, ZbVariant* src);
+// The nested variant of a variant of the variant type, not copied, and 0;
+// else null and 1.
+MgErr ZbVariantGetDataPtrAsZbVariant(ZbVariant* variant, ZbVariant** nested);
+// Creates on demand a variant holding a variant that holds the UInt32 0.
+MgErr ZbVariantCreateZbVariantInVariant(ZbVariant** slot);
+
 }  // extern "C"

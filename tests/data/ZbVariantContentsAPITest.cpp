@@ -90,4 +90,33 @@ TEST_F(ZbVariantContentsAPITest, AllocateCreatesOnlyWhenNull) {
     ZbVariantSetToEmpty(&v);
 }
 
+TEST_F(ZbVariantContentsAPITest, NestedVariantsAreStoredAndReachedWithoutCopy) {
+    ZbVariant* outer = nullptr;
+    ASSERT_EQ(ZbVariantCreateZbVariantInVariant(&outer), mgNoErr);
+    ZbVariant* nested = nullptr;
+    ASSERT_EQ(ZbVariantGetDataPtrAsZbVariant(outer, &nested), mgNoErr);
+    ASSERT_NE(nested, nullptr);
+    uint32_t zero = 5;
+    EXPECT_EQ(ZbVariantGetContents(nested, &zero, nullptr), mgNoErr);
+    EXPECT_EQ(zero, 0u);
+
+    ZbVariant* source = nullptr;
+    int32_t const value = -7;
+    ASSERT_EQ(ZbVariantSetContents(&source, const_cast<int32_t*>(&value), &i32), mgNoErr);
+    ASSERT_EQ(ZbVariantSetVariant(&outer, source), mgNoErr);
+    ASSERT_EQ(ZbVariantGetDataPtrAsZbVariant(outer, &nested), mgNoErr);
+    EXPECT_NE(nested, source);
+    int32_t out = 0;
+    EXPECT_EQ(ZbVariantGetContents(nested, &out, &i32), mgNoErr);
+    EXPECT_EQ(out, -7);
+
+    ZbVariant* empty = nullptr;
+    EXPECT_EQ(ZbVariantSetVariant(&empty, source), mgArgErr);
+    EXPECT_EQ(ZbVariantSetVariant(&outer, nullptr), mgArgErr);
+    EXPECT_EQ(ZbVariantGetDataPtrAsZbVariant(source, &nested), mgArgErr);
+    EXPECT_EQ(nested, nullptr);
+    ZbVariantSetToEmpty(&source);
+    ZbVariantSetToEmpty(&outer);
+}
+
 }  // namespace
