@@ -7,30 +7,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzSupport.h"
-#include "XmlFuzzTypes.h"
-#include "data/DataTDServices.h"
+#include "DataFuzzSupport.h"
 #include "data/DefaultData.h"
 #include "data/DefaultDataBuffer.h"
 #include "data/FlatStringNodes.h"
-#include "data/MDTRegistry.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDFlatForm.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartTypeDescTarget();
-    InstallDataTDServices();
-    InitMDTClasses();
-    return 0;
+    return StartDataTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 0x100000)
         return 0;
-    auto const& types = xmlfuzz::Types();
-    xmlfuzz::Flat const& flat = types[(data[0] & 0x0F) % types.size()];
-    TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0x08208002);
+    TDR const td = XmlFuzzType(data[0] & 0x0F);
     if (td.IsEmpty())
         return 0;
     int32_t const order = (data[0] >> 4) & 3;

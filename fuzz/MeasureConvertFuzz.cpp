@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzSupport.h"
-#include "data/DataTDServices.h"
+#include "DataFuzzSupport.h"
 #include "data/MDTBuiltIn.h"
 #include "data/MDTRegistry.h"
 #include "data/TDParts.h"
@@ -96,8 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (int const err = StartTypeDescTarget())
-        return err;
-    InstallDataTDServices();
-    return InitMDTClasses() == mgNoErr ? 0 : 1;
+    return StartDataTarget();
 }

@@ -8,10 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "DataFuzzSupport.h"
 #include "data/CQLLBlob.h"
-#include "data/DataTDServices.h"
-#include "data/MDTRegistry.h"
 #include "data/VIFlexDataReader.h"
 #include "data/VIFlexDataWriter.h"
 #include "data/ZbVariant.h"
@@ -49,8 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (int const err = StartTypeDescTarget())
-        return err;
-    InstallDataTDServices();
-    return InitMDTClasses();
+    return StartDataTarget();
 }

@@ -6,29 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzSupport.h"
-#include "XmlFuzzTypes.h"
+#include "DataFuzzSupport.h"
 #include "data/CompareData.h"
-#include "data/DataTDServices.h"
 #include "data/DefaultDataBuffer.h"
-#include "data/MDTRegistry.h"
 #include "data/XmlEntryPoints.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/TDFlatForm.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    StartTypeDescTarget();
-    InstallDataTDServices();
-    InitMDTClasses();
-    return 0;
+    return StartDataTarget();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 0x100000)
         return 0;
-    auto const& types = xmlfuzz::Types();
-    xmlfuzz::Flat const& flat = types[(data[0] & 0x7F) % types.size()];
-    TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0x08208002);
+    TDR const td = XmlFuzzType(data[0] & 0x7F);
     if (td.IsEmpty())
         return 0;
     int32_t const option = (data[0] & 0x80) ? 0x80 : 0;
