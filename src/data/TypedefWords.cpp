@@ -1,5 +1,8 @@
 #include "data/TypedefWords.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "data/TDParts.h"
 #include "typedesc/container/TDContainerHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
@@ -16,52 +19,64 @@ struct Cleared {
     TDR type;
 };
 
-Cleared Clear(TDR const& td, uint32_t depth);
+bool HasTypedefWord(TDR const& td) {
+    return td.GetTypedefAttribute().GetValue() != 0;
+}
 
-bool ClearOwnTypedef(TDR const& td, TDW& w) {
-    if (td.GetTypedefAttribute().GetValue() == 0)
-        return false;
+void ClearOwnTypedef(TDW& w) {
     TDWTypedef t = w.GetTypedefAttribute();
     t.SetValue(0);
     w.SetTypedef(TDRTypedef(t));
-    return true;
 }
 
-bool ClearFunctionFlags(TDR const& td, TDW& w) {
+bool HasFunctionFlags(TDR const& td) {
     TDRFunction const fn(td.GetTDImpPtr(), 1);
-    bool changed = (fn.GetHeaderFlags() & kFunctionFlags) != 0;
+    bool found = (fn.GetHeaderFlags() & kFunctionFlags) != 0;
     for (uint32_t i = 0; i < fn.GetNumThrallEntries(); ++i)
-        changed |= (fn.GetThrallEntry(i) & ~kKeptConnectorBits) != 0;
-    if (!changed)
-        return false;
+        found |= (fn.GetThrallEntry(i) & ~kKeptConnectorBits) != 0;
+    return found;
+}
+
+void ClearFunctionFlags(TDR const& td, TDW& w) {
+    TDRFunction const fn(td.GetTDImpPtr(), 1);
     TDWFunction wf(w.GetTDImpPtr(), 1);
     wf.SetHeaderFlags(static_cast<uint16_t>(fn.GetHeaderFlags() & ~kFunctionFlags));
     for (uint32_t i = 0; i < fn.GetNumThrallEntries(); ++i)
         wf.SetThrallEntry(static_cast<uint16_t>(fn.GetThrallEntry(i) & kKeptConnectorBits), i);
-    return true;
 }
 
+// Rewrites the elements first; a writable copy is made only for a
+// descriptor that changes.
 Cleared Clear(TDR const& td, uint32_t depth) {
     if (td.IsEmpty() || depth > kMaxNestingDepth)
         return {false, td};
+    bool const single = td.GetTDImpPtr()->IsSingleContainer();
+    bool const multi = !single && td.GetTDImpPtr()->IsMultiContainer();
+    std::vector<Cleared> elts;
+    if (single)
+        elts.push_back(Clear(EltOf(td), depth + 1));
+    else if (multi)
+        for (int32_t i = 0; i < NumElts(td); ++i)
+            elts.push_back(Clear(EltAt(td, i), depth + 1));
+    bool const ownTypedef = HasTypedefWord(td);
+    bool const ownFlags = td.IsFunction() && HasFunctionFlags(td);
+    bool const eltChanged = std::any_of(elts.begin(), elts.end(), [](Cleared const& c) { return c.changed; });
+    if (!ownTypedef && !ownFlags && !eltChanged)
+        return {false, td};
     TDW w(td);
-    bool changed = ClearOwnTypedef(td, w);
-    if (td.IsFunction())
-        changed |= ClearFunctionFlags(td, w);
-    if (td.GetTDImpPtr()->IsSingleContainer()) {
-        Cleared const elt = Clear(EltOf(td), depth + 1);
-        if (elt.changed)
-            TDWSingleContainer(w.GetTDImpPtr(), 1).SetEltTD(elt.type);
-        changed |= elt.changed;
-    } else if (td.GetTDImpPtr()->IsMultiContainer()) {
-        for (int32_t i = 0; i < NumElts(td); ++i) {
-            Cleared const elt = Clear(EltAt(td, i), depth + 1);
-            if (elt.changed)
-                TDWMultiContainer(w.GetTDImpPtr(), 1).ReplaceEltTD(elt.type, static_cast<uint32_t>(i));
-            changed |= elt.changed;
-        }
+    if (ownTypedef)
+        ClearOwnTypedef(w);
+    if (ownFlags)
+        ClearFunctionFlags(td, w);
+    for (size_t i = 0; i < elts.size(); ++i) {
+        if (!elts[i].changed)
+            continue;
+        if (single)
+            TDWSingleContainer(w.GetTDImpPtr(), 1).SetEltTD(elts[i].type);
+        else
+            TDWMultiContainer(w.GetTDImpPtr(), 1).ReplaceEltTD(elts[i].type, static_cast<uint32_t>(i));
     }
-    return {changed, changed ? TDR(w) : td};
+    return {true, TDR(w)};
 }
 
 }  // namespace
