@@ -155,6 +155,7 @@ MgErr RCGenSessionInfo::FindProc(char const* name, void** proc) {
 MgErr RCGenSessionInfo::LoadLibrary(MODULE_ID* handle) {
     if (!handle)
         return mgArgErr;
+    std::lock_guard<std::mutex> const hold(m_libLock);
     if (m_libHandle) {
         *handle = m_libHandle;
         return mgNoErr;

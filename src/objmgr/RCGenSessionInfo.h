@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -104,7 +105,10 @@ public:
     int32_t Word(RCGenWord field) const { return m_words[static_cast<std::size_t>(field)]; }
     RCGenFilterInfo const* Filter() const { return m_filter.get(); }
     Path_t** LibraryPath() const { return m_libraryPath; }
-    MODULE_ID LibHandle() const { return m_libHandle; }
+    MODULE_ID LibHandle() const {
+        std::lock_guard<std::mutex> const hold(m_libLock);
+        return m_libHandle;
+    }
     RCGenLibraryOrigin Origin() const { return m_origin; }
     // The name of the slot's entry point; null above slot 8 or when unnamed.
     char const* ProcName(int32_t slot) const;
@@ -125,6 +129,8 @@ private:
     std::array<int32_t, kRCGenWordCount> m_words{1, 1, 4, 1, 1, 1};
     std::unique_ptr<RCGenFilterInfo> m_filter;
     Path_t** m_libraryPath = nullptr;
+    // Entry points are looked up from any thread: the library loads once.
+    mutable std::mutex m_libLock;
     MODULE_ID m_libHandle = nullptr;
     RCGenLibraryOrigin m_origin;
 };
