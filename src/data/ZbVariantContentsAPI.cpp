@@ -13,17 +13,12 @@ TDR const& VoidTD() {
     return type;
 }
 
-void NormaliseEmpty(ZbVariant** slot) {
-    if (slot && *slot && (*slot)->IsEmpty())
-        ZbVariantDestroy(std::exchange(*slot, nullptr));
-}
-
 MgErr StoreContents(ZbVariant** slot, void* data, TDR const* type, int32_t swap) {
     if (MgErr const err = ZbVariantAllocateIfNeeded(slot))
         return err;
     TDR const td = type ? *type : (*slot)->GetType();
     MgErr const err = (*slot)->SetContents(data, td, 0, 0, swap);
-    NormaliseEmpty(slot);
+    NormaliseEmptyZbVariant(slot);
     return err;
 }
 
@@ -34,6 +29,11 @@ MgErr StoreTyped(ZbVariant* variant, void const* value, DataBuiltInEntry entry) 
 }
 
 }  // namespace
+
+void NormaliseEmptyZbVariant(ZbVariant** slot) {
+    if (slot && *slot && (*slot)->IsEmpty())
+        ZbVariantDestroy(std::exchange(*slot, nullptr));
+}
 
 extern "C" MgErr ZbVariantAllocateIfNeeded(ZbVariant** slot) {
     if (!slot)
@@ -63,7 +63,7 @@ extern "C" MgErr ZbVariantGetContents(ZbVariant const* variant, void* dst, TDR c
     if (err && dst)
         td.ResetToDefaultData(dst);
     if (!err && dst && td.IsZbVariant())
-        NormaliseEmpty(static_cast<ZbVariant**>(dst));
+        NormaliseEmptyZbVariant(static_cast<ZbVariant**>(dst));
     return err;
 }
 

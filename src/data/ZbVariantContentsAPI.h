@@ -6,6 +6,10 @@
 
 #include "data/ZbVariant.h"
 
+// Destroys an empty variant (no type or void, no attributes) and leaves the
+// handle null.
+void NormaliseEmptyZbVariant(ZbVariant** slot);
+
 extern "C" {
 
 // Creates the variant when the handle holds null: 1 for a null handle, 2

@@ -1,0 +1,71 @@
+// Attribute access of the variant's exported functions.
+#include "data/ZbVariantAttributeAPI.h"
+
+#include "data/DataBuiltInTDs.h"
+#include "data/ZbVariantContentsAPI.h"
+#include "typedesc/core/DSTM.h"
+
+namespace {
+
+// The entry's type, or the variant type for a null map; null for an index
+// outside the map.
+TDR const* AttributeType(DSTM const* map, int index, TDR* holder) {
+    if (!map) {
+        *holder = DataBuiltInTD(kBuiltInVariant);
+        return holder;
+    }
+    if (index < 0 || static_cast<uint32_t>(index) >= map->GetNumEntries())
+        return nullptr;
+    return &map->GetEntry(static_cast<uint32_t>(index)).GetTD();
+}
+
+MgErr SetFlag(unsigned char* flag, bool value, MgErr err) {
+    if (flag)
+        *flag = value ? 1 : 0;
+    return err;
+}
+
+}  // namespace
+
+MgErr ZbVariantSetAttribute(ZbVariant** slot, LStr** name, void* data, DSTM const* map, int index,
+                            unsigned char* replaced) {
+    TDR holder;
+    TDR const* const type = AttributeType(map, index, &holder);
+    if (!name || !data || !type)
+        return SetFlag(replaced, false, mgArgErr);
+    if (MgErr const err = ZbVariantAllocateIfNeeded(slot))
+        return SetFlag(replaced, false, err);
+    int32_t existed = 0;
+    MgErr const err = (*slot)->SetAttribute(ZBSubString(name), data, *type, &existed, 0);
+    NormaliseEmptyZbVariant(slot);
+    return SetFlag(replaced, !err && existed, err);
+}
+
+MgErr ZbVariantGetAttribute(ZbVariant** slot, LStr** name, void* dst, DSTM const* map, int index,
+                            unsigned char* found) {
+    if (!slot)
+        return SetFlag(found, false, mgArgErr);
+    if (!*slot)
+        return SetFlag(found, false, kVariantAttrMissingErr);
+    ZBSubString const key(name);
+    MgErr err = kVariantAttrMissingErr;
+    if (dst) {
+        TDR holder;
+        TDR const* const type = AttributeType(map, index, &holder);
+        err = type ? (*slot)->GetAttribute(key, dst, *type, 0) : mgArgErr;
+    } else if (name && (*slot)->HasAttribute(key)) {
+        err = mgNoErr;
+    }
+    return SetFlag(found, !err, err);
+}
+
+MgErr ZbVariantAttributeDestroy(ZbVariant** slot, LStr** name, unsigned char* done) {
+    if (!slot)
+        return SetFlag(done, false, mgArgErr);
+    if (!*slot)
+        return SetFlag(done, false, kVariantAttrMissingErr);
+    ZBSubString const key(name);
+    MgErr const err = name && key.Length() > 0 ? (*slot)->DeleteAttribute(key, 0) : (*slot)->DeleteAllAttributes(0);
+    NormaliseEmptyZbVariant(slot);
+    return SetFlag(done, !err, err);
+}

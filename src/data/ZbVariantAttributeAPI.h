@@ -1,0 +1,25 @@
+// The exported functions that set, read and delete a variant's named
+// attributes, the value's type taken from a data-space type map.
+#pragma once
+
+#include "data/ZbVariant.h"
+
+class DSTM;
+
+extern "C" {
+
+// Creates on demand and stores a copy of data as the attribute; the type is
+// entry `index` of the map, or the variant type for a null map (data then
+// holds a variant pointer). *replaced, when given, gets 1 if one existed.
+MgErr ZbVariantSetAttribute(ZbVariant** slot, LStr** name, void* data, DSTM const* map, int index,
+                            unsigned char* replaced);
+// Reads the attribute into dst, or only tests that it exists for a null dst:
+// 90 for a null variant or a missing attribute. *found gets 1 on success.
+MgErr ZbVariantGetAttribute(ZbVariant** slot, LStr** name, void* dst, DSTM const* map, int index,
+                            unsigned char* found);
+// Deletes the named attribute, or all of them for a null or empty name; an
+// emptied variant is destroyed and the handle left null. 90 for a null
+// variant. *done gets 1 on success.
+MgErr ZbVariantAttributeDestroy(ZbVariant** slot, LStr** name, unsigned char* done);
+
+}  // extern "C"
