@@ -76,6 +76,8 @@ public:
     // Fills the handles of arrays (int32 count, then the elements) of names
     // and of value variants, either may be null.
     MgErr GetAllAttributes(LStr*** names, ZbVariant*** values, int32_t skip) const;
+    // Slot i of such an array of value variants.
+    static ZbVariant** AttributeValueSlot(ZbVariant** values, int32_t i);
     // The record index, or the complement of where it would be inserted; -1
     // without a list.
     int32_t GetAttributeIndex(ZBSubString const& name) const;

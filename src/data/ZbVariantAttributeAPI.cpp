@@ -2,6 +2,7 @@
 #include "data/ZbVariantAttributeAPI.h"
 
 #include "data/DataBuiltInTDs.h"
+#include "manager/report/NativeBytes.h"
 #include "data/ZbVariantContentsAPI.h"
 #include "typedesc/core/DSTM.h"
 
@@ -68,4 +69,17 @@ MgErr ZbVariantAttributeDestroy(ZbVariant** slot, LStr** name, unsigned char* do
     MgErr const err = name && key.Length() > 0 ? (*slot)->DeleteAttribute(key, 0) : (*slot)->DeleteAllAttributes(0);
     NormaliseEmptyZbVariant(slot);
     return SetFlag(done, !err, err);
+}
+
+MgErr ZbVariantGetAllAttributes(ZbVariant* variant, ZbVariantAttrNameArrRec*** names,
+                                ZbVariantAttrValueArrRec*** values) {
+    ZbVariant const none;
+    auto** const valueArray = reinterpret_cast<ZbVariant***>(values);
+    MgErr const err = (variant ? *variant : none).GetAllAttributes(reinterpret_cast<LStr***>(names), valueArray, 0);
+    if (valueArray && *valueArray) {
+        int32_t const n = zb::LoadNative<int32_t>(**valueArray);
+        for (int32_t i = 0; i < n; ++i)
+            NormaliseEmptyZbVariant(ZbVariant::AttributeValueSlot(*valueArray, i));
+    }
+    return err;
 }

@@ -5,6 +5,10 @@
 #include "data/ZbVariant.h"
 
 class DSTM;
+// An int32 count followed by that many string handles, respectively variant
+// pointers, each at its type's alignment.
+struct ZbVariantAttrNameArrRec;
+struct ZbVariantAttrValueArrRec;
 
 extern "C" {
 
@@ -21,5 +25,10 @@ MgErr ZbVariantGetAttribute(ZbVariant** slot, LStr** name, void* dst, DSTM const
 // emptied variant is destroyed and the handle left null. 90 for a null
 // variant. *done gets 1 on success.
 MgErr ZbVariantAttributeDestroy(ZbVariant** slot, LStr** name, unsigned char* done);
+
+// Fills the given arrays with copies of the names and values (empty values
+// left null); a null variant empties them, freeing what they held.
+MgErr ZbVariantGetAllAttributes(ZbVariant* variant, ZbVariantAttrNameArrRec*** names,
+                                ZbVariantAttrValueArrRec*** values);
 
 }  // extern "C"

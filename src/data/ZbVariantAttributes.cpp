@@ -281,3 +281,7 @@ MgErr ZbVariant::GetAllAttributes(LStr*** names, ZbVariant*** values, int32_t sk
     }
     return mgNoErr;
 }
+
+ZbVariant** ZbVariant::AttributeValueSlot(ZbVariant** values, int32_t i) {
+    return SlotOf<ZbVariant*>(reinterpret_cast<UHandle>(values), i);
+}

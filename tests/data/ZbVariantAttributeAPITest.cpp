@@ -5,6 +5,7 @@
 #include "data/ZbVariantAttributeAPI.h"
 #include "data/ZbVariantContentsAPI.h"
 #include "data/support/DataTestSupport.h"
+#include "manager/report/NativeBytes.h"
 #include "support/DataServicesScope.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
@@ -95,6 +96,35 @@ TEST_F(ZbVariantAttributeAPITest, DestroyingTheLastAttributeFreesAnEmptyVariant)
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(ZbVariantIsEmpty(v), 0);
     ZbVariantDestroy(v);
+}
+
+TEST_F(ZbVariantAttributeAPITest, AllAttributesLeaveEmptyValuesNullAndANullVariantEmpties) {
+    ZbVariant* v = nullptr;
+    int32_t number = 5;
+    ZbVariant* blank = nullptr;
+    ASSERT_EQ(ZbVariantAllocateIfNeeded(&blank), mgNoErr);
+    ASSERT_EQ(ZbVariantSetAttribute(&v, name, &number, &map, 0, nullptr), mgNoErr);
+    ASSERT_EQ(ZbVariantSetAttribute(&v, other, &blank, nullptr, 0, nullptr), mgNoErr);
+
+    ZbVariantAttrNameArrRec** names = nullptr;
+    ZbVariantAttrValueArrRec** values = nullptr;
+    ASSERT_EQ(ZbVariantGetAllAttributes(v, &names, &values), mgNoErr);
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(zb::LoadNative<int32_t>(*reinterpret_cast<UHandle>(names)), 2);
+    auto** const slots = reinterpret_cast<ZbVariant**>(values);
+    ZbVariant* const first = *ZbVariant::AttributeValueSlot(slots, 0);
+    ASSERT_NE(first, nullptr);
+    int32_t out = 0;
+    EXPECT_EQ(ZbVariantGetContents(first, &out, nullptr), mgNoErr);
+    EXPECT_EQ(out, 5);
+    EXPECT_EQ(*ZbVariant::AttributeValueSlot(slots, 1), nullptr);
+
+    EXPECT_EQ(ZbVariantGetAllAttributes(nullptr, &names, &values), mgNoErr);
+    EXPECT_EQ(names, nullptr);
+    EXPECT_EQ(values, nullptr);
+    for (ZbVariant* p : {v, blank})
+        ZbVariantDestroy(p);
 }
 
 TEST_F(ZbVariantAttributeAPITest, NullArgumentsGiveTheirCodes) {
