@@ -26,6 +26,21 @@ MgErr SetFlag(unsigned char* flag, bool value, MgErr err) {
     return err;
 }
 
+// Stores (or reads, for a non-null dst) the Pascal-named attribute of a
+// built-in type, creating the variant on demand.
+MgErr AccessPStrAttr(ZbVariant** slot, unsigned char const* name, void const* data, void* dst,
+                     DataBuiltInEntry entry) {
+    if (!slot || !name || (*slot && !(*slot)->CheckSanity(0)))
+        return mgArgErr;
+    if (MgErr const err = ZbVariantAllocateIfNeeded(slot))
+        return err;
+    ZBSubString const key(name + 1, name[0]);
+    TDR const type = DataBuiltInTD(entry);
+    MgErr const err = dst ? (*slot)->GetAttribute(key, dst, type, 0) : (*slot)->SetAttribute(key, data, type, nullptr, 0);
+    NormaliseEmptyZbVariant(slot);
+    return err;
+}
+
 }  // namespace
 
 MgErr ZbVariantSetAttribute(ZbVariant** slot, LStr** name, void* data, DSTM const* map, int index,
@@ -82,4 +97,20 @@ MgErr ZbVariantGetAllAttributes(ZbVariant* variant, ZbVariantAttrNameArrRec*** n
             NormaliseEmptyZbVariant(ZbVariant::AttributeValueSlot(*valueArray, i));
     }
     return err;
+}
+
+MgErr ZbVariantPStrSetStringAttr(ZbVariant** slot, unsigned char const* name, LStr** value) {
+    return AccessPStrAttr(slot, name, &value, nullptr, kBuiltInString);
+}
+
+MgErr ZbVariantPStrSetUI32Attr(ZbVariant** slot, unsigned char const* name, uint32_t value) {
+    return AccessPStrAttr(slot, name, &value, nullptr, kBuiltInUInt32);
+}
+
+MgErr ZbVariantPStrGetStringAttr(ZbVariant** slot, unsigned char const* name, LStr*** value) {
+    return value ? AccessPStrAttr(slot, name, nullptr, value, kBuiltInString) : mgArgErr;
+}
+
+MgErr ZbVariantPStrGetUI32Attr(ZbVariant** slot, unsigned char const* name, uint32_t* value) {
+    return value ? AccessPStrAttr(slot, name, nullptr, value, kBuiltInUInt32) : mgArgErr;
 }

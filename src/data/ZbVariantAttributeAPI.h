@@ -2,6 +2,8 @@
 // attributes, the value's type taken from a data-space type map.
 #pragma once
 
+#include <cstdint>
+
 #include "data/ZbVariant.h"
 
 class DSTM;
@@ -30,5 +32,13 @@ MgErr ZbVariantAttributeDestroy(ZbVariant** slot, LStr** name, unsigned char* do
 // left null); a null variant empties them, freeing what they held.
 MgErr ZbVariantGetAllAttributes(ZbVariant* variant, ZbVariantAttrNameArrRec*** names,
                                 ZbVariantAttrValueArrRec*** values);
+
+// The same with a Pascal-string name and a String or UInt32 value: 1 for a
+// null handle or name or an inconsistent variant; the variant is created on
+// demand.
+MgErr ZbVariantPStrSetStringAttr(ZbVariant** slot, unsigned char const* name, LStr** value);
+MgErr ZbVariantPStrSetUI32Attr(ZbVariant** slot, unsigned char const* name, uint32_t value);
+MgErr ZbVariantPStrGetStringAttr(ZbVariant** slot, unsigned char const* name, LStr*** value);
+MgErr ZbVariantPStrGetUI32Attr(ZbVariant** slot, unsigned char const* name, uint32_t* value);
 
 }  // extern "C"

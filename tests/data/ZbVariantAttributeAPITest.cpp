@@ -127,10 +127,36 @@ TEST_F(ZbVariantAttributeAPITest, AllAttributesLeaveEmptyValuesNullAndANullVaria
         ZbVariantDestroy(p);
 }
 
+TEST_F(ZbVariantAttributeAPITest, PascalNamedStringAndUInt32Attributes) {
+    unsigned char const key[] = "\x04gain";
+    ZbVariant* v = nullptr;
+    ASSERT_EQ(ZbVariantPStrSetUI32Attr(&v, key, 12u), mgNoErr);
+    uint32_t number = 0;
+    EXPECT_EQ(ZbVariantPStrGetUI32Attr(&v, key, &number), mgNoErr);
+    EXPECT_EQ(number, 12u);
+    LStr** text = nullptr;
+    EXPECT_EQ(ZbVariantPStrGetStringAttr(&v, key, &text), kVariantTypeMismatchErr);
+
+    // Same key as the LStr name, so the typed readers see one attribute.
+    ASSERT_EQ(ZbVariantPStrSetStringAttr(&v, key, other), mgNoErr);
+    ASSERT_EQ(ZbVariantPStrGetStringAttr(&v, key, &text), mgNoErr);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text, other);
+    EXPECT_EQ(zb::LoadNative<int32_t>(*reinterpret_cast<UHandle>(text)), 5);
+    EXPECT_EQ(ZbVariantGetAttribute(&v, name, nullptr, nullptr, 0, nullptr), mgNoErr);
+
+    ZbVariant* none = nullptr;
+    EXPECT_EQ(ZbVariantPStrGetUI32Attr(&none, key, &number), kVariantAttrMissingErr);
+    EXPECT_EQ(none, nullptr);
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    ZbVariantDestroy(v);
+}
+
 TEST_F(ZbVariantAttributeAPITest, NullArgumentsGiveTheirCodes) {
     ZbVariant* none = nullptr;
     int32_t value = 1;
     unsigned char flag = 9;
+    unsigned char const key[] = "\x01k";
     struct Case {
         char const* what;
         MgErr got;
@@ -146,6 +172,10 @@ TEST_F(ZbVariantAttributeAPITest, NullArgumentsGiveTheirCodes) {
         {"get, null variant", ZbVariantGetAttribute(&none, name, &value, &map, 0, &flag), kVariantAttrMissingErr},
         {"destroy, null handle", ZbVariantAttributeDestroy(nullptr, name, &flag), mgArgErr},
         {"destroy, null variant", ZbVariantAttributeDestroy(&none, name, &flag), kVariantAttrMissingErr},
+        {"pascal set, null handle", ZbVariantPStrSetUI32Attr(nullptr, key, 1u), mgArgErr},
+        {"pascal set, null name", ZbVariantPStrSetUI32Attr(&none, nullptr, 1u), mgArgErr},
+        {"pascal get, null out", ZbVariantPStrGetUI32Attr(&none, key, nullptr), mgArgErr},
+        {"pascal get, null string out", ZbVariantPStrGetStringAttr(&none, key, nullptr), mgArgErr},
     };
     for (Case const& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;
