@@ -20,7 +20,6 @@
 
 class AllocTracker;
 class BinDataReader;
-class IQLStr;
 class ZbVariant;
 
 enum : MgErr {
@@ -174,16 +173,13 @@ MgErr GetZbVariantData(ZbVariant const* variant, void* dst, TDR const& type);
 // Stores the datum of type src into the variant the slot at dstVariant
 // holds, making one when it holds none.
 MgErr StoreIntoZbVariant(void const* srcData, TDR const& src, void* dstVariant);
-// The same, keeping the attributes; afterwards a variant of the void type
-// (or none) without attributes is destroyed and the slot left null. 1 for a
-// null slot, 2 when no variant can be made.
+// The same, dropping the attributes; afterwards a variant of the void type
+// (or none) is destroyed and the slot left null. 1 for a null slot, 2 when
+// no variant can be made.
 MgErr SetZbVariantData(void const* data, TDR const& td, ZbVariant** slot);
-
-// Set a named attribute, making the variant when *variant holds none: 1 for
-// a null variant address, an inconsistent variant or a name without text,
-// 2 when memory runs out.
-MgErr ZbVariantSetDBLAttr(ZbVariant** variant, IQLStr const* name, double value);
-MgErr ZbVariantSetUI32Attr(ZbVariant** variant, IQLStr const* name, uint32_t value);
+// The same exchanging the bytes: the caller's block receives the former
+// contents or the type's default value.
+MgErr SwapZbVariantData(void const* data, TDR const& td, ZbVariant** slot);
 
 // The variant tracker: inert until one is installed. InitZbVariants
 // checks the attribute-list layout; UnInitZbVariants runs the installed

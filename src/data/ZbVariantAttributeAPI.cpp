@@ -2,22 +2,20 @@
 #include "data/ZbVariantAttributeAPI.h"
 
 #include "data/DataBuiltInTDs.h"
-#include "manager/report/NativeBytes.h"
+#include "data/ZbVariantAttributeAccess.h"
 #include "data/ZbVariantContentsAPI.h"
-#include "typedesc/core/DSTM.h"
+#include "data/ZbVariantGDataAPI.h"
+#include "manager/report/NativeBytes.h"
 
 namespace {
 
 // The entry's type, or the variant type for a null map; null for an index
 // outside the map.
 TDR const* AttributeType(DSTM const* map, int index, TDR* holder) {
-    if (!map) {
-        *holder = DataBuiltInTD(kBuiltInVariant);
-        return holder;
-    }
-    if (index < 0 || static_cast<uint32_t>(index) >= map->GetNumEntries())
-        return nullptr;
-    return &map->GetEntry(static_cast<uint32_t>(index)).GetTD();
+    if (map)
+        return DataSpaceEntryType(map, index);
+    *holder = DataBuiltInTD(kBuiltInVariant);
+    return holder;
 }
 
 MgErr SetFlag(unsigned char* flag, bool value, MgErr err) {
@@ -26,19 +24,9 @@ MgErr SetFlag(unsigned char* flag, bool value, MgErr err) {
     return err;
 }
 
-// Stores (or reads, for a non-null dst) the Pascal-named attribute of a
-// built-in type, creating the variant on demand.
-MgErr AccessPStrAttr(ZbVariant** slot, unsigned char const* name, void const* data, void* dst,
-                     DataBuiltInEntry entry) {
-    if (!slot || !name || (*slot && !(*slot)->CheckSanity(0)))
-        return mgArgErr;
-    if (MgErr const err = ZbVariantAllocateIfNeeded(slot))
-        return err;
-    ZBSubString const key(name + 1, name[0]);
-    TDR const type = DataBuiltInTD(entry);
-    MgErr const err = dst ? (*slot)->GetAttribute(key, dst, type, 0) : (*slot)->SetAttribute(key, data, type, nullptr, 0);
-    NormaliseEmptyZbVariant(slot);
-    return err;
+// The Pascal-named attribute of a built-in type; 1 for a null name.
+MgErr AccessPStrAttr(ZbVariant** slot, unsigned char const* name, void* data, void* dst, DataBuiltInEntry entry) {
+    return name ? AccessZbVariantBuiltInAttr(slot, ZBSubString(name + 1, name[0]), data, dst, entry) : mgArgErr;
 }
 
 }  // namespace
@@ -47,14 +35,11 @@ MgErr ZbVariantSetAttribute(ZbVariant** slot, LStr** name, void* data, DSTM cons
                             unsigned char* replaced) {
     TDR holder;
     TDR const* const type = AttributeType(map, index, &holder);
-    if (!name || !data || !type)
+    if (!type)
         return SetFlag(replaced, false, mgArgErr);
     if (MgErr const err = ZbVariantAllocateIfNeeded(slot))
         return SetFlag(replaced, false, err);
-    int32_t existed = 0;
-    MgErr const err = (*slot)->SetAttribute(ZBSubString(name), data, *type, &existed, 0);
-    NormaliseEmptyZbVariant(slot);
-    return SetFlag(replaced, !err && existed, err);
+    return SetZbVariantAttribute(slot, name, data, *type, replaced);
 }
 
 MgErr ZbVariantGetAttribute(ZbVariant** slot, LStr** name, void* dst, DSTM const* map, int index,
@@ -63,13 +48,12 @@ MgErr ZbVariantGetAttribute(ZbVariant** slot, LStr** name, void* dst, DSTM const
         return SetFlag(found, false, mgArgErr);
     if (!*slot)
         return SetFlag(found, false, kVariantAttrMissingErr);
-    ZBSubString const key(name);
     MgErr err = kVariantAttrMissingErr;
     if (dst) {
         TDR holder;
         TDR const* const type = AttributeType(map, index, &holder);
-        err = type ? (*slot)->GetAttribute(key, dst, *type, 0) : mgArgErr;
-    } else if (name && (*slot)->HasAttribute(key)) {
+        err = type ? GetZbVariantAttribute(slot, name, dst, *type) : mgArgErr;
+    } else if (name && (*slot)->HasAttribute(ZBSubString(name))) {
         err = mgNoErr;
     }
     return SetFlag(found, !err, err);

@@ -3,6 +3,7 @@
 
 #include "data/DataBuiltInTDs.h"
 #include "data/DataSources.h"
+#include "data/PointerArrayHandle.h"
 #include "data/ZbVariant.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/NativeBytes.h"
@@ -52,33 +53,6 @@ LStrHandle NewName(ZBSubString const& name) {
     (*h)->cnt = n;
     MoveBlock(name.Text(), LStrBuf(*h), static_cast<uint32_t>(n));
     return h;
-}
-
-// Slot i of an array handle of pointers: an int32 count, then the
-// pointers from their aligned offset (that of the records).
-template <class T>
-T* SlotOf(UHandle array, int32_t i) {
-    return reinterpret_cast<T*>(*array + kListHeader) + i;
-}
-
-// Brings the array handle to n slots; new ones are null.
-template <class T>
-MgErr SizeOutputArray(UHandle* array, int32_t n, void (*dispose)(T)) {
-    int32_t const held = CountOf(*array);
-    auto const slot = [&](int32_t i) { return SlotOf<T>(*array, i); };
-    for (int32_t i = n; i < held; ++i)
-        dispose(*slot(i));
-    if (n == 0) {
-        DSDisposeHandle(*array);
-        *array = nullptr;
-        return mgNoErr;
-    }
-    if (MgErr err = DSSetHandleSizeOrNewHandle(array, static_cast<uint32_t>(kListHeader + n * static_cast<int32_t>(sizeof(T)))))
-        return err;
-    for (int32_t i = held; i < n; ++i)
-        *slot(i) = nullptr;
-    SetCount(*array, n);
-    return mgNoErr;
 }
 
 void DisposeName(LStrHandle h) {
@@ -256,15 +230,15 @@ MgErr ZbVariant::GetAllAttributes(LStr*** names, ZbVariant*** values, int32_t sk
     auto* const nameArray = reinterpret_cast<UHandle*>(names);
     auto* const valueArray = reinterpret_cast<UHandle*>(values);
     if (nameArray)
-        if (MgErr err = SizeOutputArray<LStrHandle>(nameArray, n, DisposeName))
+        if (MgErr err = ResizePointerArray<LStrHandle>(nameArray, n, DisposeName))
             return err;
     if (valueArray)
-        if (MgErr err = SizeOutputArray<ZbVariant*>(valueArray, n, DeleteValue))
+        if (MgErr err = ResizePointerArray<ZbVariant*>(valueArray, n, DeleteValue))
             return err;
     for (int32_t i = 0; i < n; ++i) {
         ZbVariantAttrRec const& rec = Records(m_attributes)[i];
         if (nameArray) {
-            LStrHandle* const slot = SlotOf<LStrHandle>(*nameArray, i);
+            LStrHandle* const slot = PointerArraySlot<LStrHandle>(*nameArray, i);
             int32_t const length = LHStrLen(rec.name);
             if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(slot),
                                                        static_cast<uint32_t>(length) + sizeof(int32_t)))
@@ -272,7 +246,7 @@ MgErr ZbVariant::GetAllAttributes(LStr*** names, ZbVariant*** values, int32_t sk
             MoveBlock(*rec.name, **slot, static_cast<uint32_t>(length) + sizeof(int32_t));
         }
         if (valueArray) {
-            ZbVariant** const slot = SlotOf<ZbVariant*>(*valueArray, i);
+            ZbVariant** const slot = PointerArraySlot<ZbVariant*>(*valueArray, i);
             if (!*slot && !(*slot = NewZbVariant()))
                 return mFullErr;
             if (MgErr err = (*slot)->CopyFrom(rec.value, 0))
@@ -283,5 +257,5 @@ MgErr ZbVariant::GetAllAttributes(LStr*** names, ZbVariant*** values, int32_t sk
 }
 
 ZbVariant** ZbVariant::AttributeValueSlot(ZbVariant** values, int32_t i) {
-    return SlotOf<ZbVariant*>(reinterpret_cast<UHandle>(values), i);
+    return PointerArraySlot<ZbVariant*>(reinterpret_cast<UHandle>(values), i);
 }

@@ -55,16 +55,20 @@ extern "C" MgErr ZbVariantGetContentsAsText(ZbVariant const*, void*, int32_t siz
     return size ? mgNotSupported : mgNoErr;
 }
 
-extern "C" MgErr ZbVariantGetContents(ZbVariant const* variant, void* dst, TDR const* type) {
+MgErr ReadZbVariantContents(ZbVariant const* variant, void* dst, TDR const* type, int32_t swap) {
     ZbVariant const empty;
     ZbVariant const& src = variant ? *variant : empty;
     TDR const td = type ? *type : *ZbVariantGetType(&src);
-    MgErr const err = src.GetContents(dst, td, 0, 0);
+    MgErr const err = src.GetContents(dst, td, 0, variant ? swap : 0);
     if (err && dst)
         td.ResetToDefaultData(dst);
     if (!err && dst && td.IsZbVariant())
         NormaliseEmptyZbVariant(static_cast<ZbVariant**>(dst));
     return err;
+}
+
+extern "C" MgErr ZbVariantGetContents(ZbVariant const* variant, void* dst, TDR const* type) {
+    return ReadZbVariantContents(variant, dst, type, 0);
 }
 
 extern "C" MgErr ZbVariantSetContents(ZbVariant** slot, void* data, TDR const* type) {

@@ -9,6 +9,9 @@
 // Destroys an empty variant (no type or void, no attributes) and leaves the
 // handle null.
 void NormaliseEmptyZbVariant(ZbVariant** slot);
+// The read of ZbVariantGetContents; swap nonzero exchanges the bytes with
+// a non-null variant (a null one is read as empty, without swap).
+MgErr ReadZbVariantContents(ZbVariant const* variant, void* dst, TDR const* type, int32_t swap);
 
 extern "C" {
 

@@ -9,7 +9,6 @@
 #include "data/DataSources.h"
 #include "data/DefaultData.h"
 #include "data/FlatSize.h"
-#include "data/QLBuffer.h"
 #include "data/ZbVariant.h"
 #include "manager/diag/DumpLeakInfo.h"
 #include "manager/memory/AllocTracker.h"
@@ -27,18 +26,16 @@ constexpr int32_t kObjectBytes = static_cast<int32_t>(sizeof(ZbVariant));
 std::atomic<AllocTracker*> gTracker{nullptr};
 std::atomic<void (*)()> gTagDataTeardown{nullptr};
 
-MgErr SetScalarAttr(ZbVariant** variant, IQLStr const* name, void const* value, DataBuiltInEntry type) {
-    if (!variant || !name || !name->GetReadPtr() || name->GetSize() <= 0)
+// A store into the slot's variant, made on demand, dropping its attributes;
+// an emptied variant is destroyed.
+MgErr StoreZbVariantData(void const* data, TDR const& td, ZbVariant** slot, int32_t swap) {
+    if (!slot)
         return mgArgErr;
-    if (*variant && !(*variant)->CheckSanity(0))
-        return mgArgErr;
-    bool const made = !*variant;
-    if (made && !(*variant = NewZbVariant()))
+    if (!*slot && !(*slot = NewZbVariant()))
         return mFullErr;
-    MgErr const err = (*variant)->SetAttribute(ZBSubString(name->GetReadPtr(), name->GetSize()), value,
-                                               DataBuiltInTD(type), nullptr, 0);
-    if (err && made)
-        ZbVariantDestroy(std::exchange(*variant, nullptr));
+    MgErr const err = (*slot)->SetContents(data, td, 0, 0, swap);
+    if ((*slot)->IsEmpty())
+        ZbVariantDestroy(std::exchange(*slot, nullptr));
     return err;
 }
 
@@ -165,22 +162,11 @@ MgErr StoreIntoZbVariant(void const* srcData, TDR const& src, void* dstVariant) 
 }
 
 MgErr SetZbVariantData(void const* data, TDR const& td, ZbVariant** slot) {
-    if (!slot)
-        return mgArgErr;
-    if (!*slot && !(*slot = NewZbVariant()))
-        return mFullErr;
-    MgErr const err = (*slot)->SetContents(data, td, 1, 0, 0);
-    if ((*slot)->IsEmpty())
-        ZbVariantDestroy(std::exchange(*slot, nullptr));
-    return err;
+    return StoreZbVariantData(data, td, slot, 0);
 }
 
-MgErr ZbVariantSetDBLAttr(ZbVariant** variant, IQLStr const* name, double value) {
-    return SetScalarAttr(variant, name, &value, kBuiltInFloat64);
-}
-
-MgErr ZbVariantSetUI32Attr(ZbVariant** variant, IQLStr const* name, uint32_t value) {
-    return SetScalarAttr(variant, name, &value, kBuiltInUInt32);
+MgErr SwapZbVariantData(void const* data, TDR const& td, ZbVariant** slot) {
+    return StoreZbVariantData(data, td, slot, 1);
 }
 
 void InstallZbVariantTracker(AllocTracker* tracker) {
