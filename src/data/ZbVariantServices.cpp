@@ -10,6 +10,7 @@
 #include "data/DefaultData.h"
 #include "data/FlatSize.h"
 #include "data/ZbVariant.h"
+#include "data/ZbVariantContentsAPI.h"
 #include "manager/diag/DumpLeakInfo.h"
 #include "manager/memory/AllocTracker.h"
 #include "manager/report/DebugStream.h"
@@ -140,8 +141,12 @@ extern "C" int32_t ZbVariantCompare(ZbVariant const* a, ZbVariant const* b) {
 MgErr GetZbVariantData(ZbVariant const* variant, void* dst, TDR const& type) {
     if (type.IsVoid())
         return mgNoErr;
-    if (type.IsZbVariant())
-        return ZbVariantCopy(variant, static_cast<ZbVariant**>(dst));
+    if (type.IsZbVariant()) {
+        auto* const slot = static_cast<ZbVariant**>(dst);
+        MgErr const err = ZbVariantCopy(variant, slot);
+        NormaliseEmptyZbVariant(slot);
+        return err;
+    }
     MgErr const err = variant ? variant->GetContents(dst, type, 0, 0) : kVariantTypeMismatchErr;
     if (err && dst)
         type.ResetToDefaultData(dst);

@@ -259,6 +259,14 @@ TEST_F(ZbVariantCInterfaceEdgesTest, Edges) {
              ZbVariantDestroy(datum);
              ZbVariantDestroy(outer);
          }},
+        {"the variant helper reads an empty variant into a variant datum as null",
+         [&] {
+             ZbVariant const empty;
+             ZbVariant* datum = Int32Variant(3);
+             EXPECT_EQ(GetZbVariantData(&empty, &datum, variantTD), mgNoErr);
+             EXPECT_EQ(datum, nullptr);
+             ZbVariantDestroy(datum);
+         }},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
