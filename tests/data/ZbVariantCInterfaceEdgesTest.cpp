@@ -23,10 +23,23 @@
 
 namespace {
 
-// An in-house string over the given bytes, NULs included.
-CQLLStr Text(char const* bytes, int32_t size) {
-    return CQLLStr(reinterpret_cast<uint8_t const*>(bytes), size);
-}
+// An in-house string reporting size bytes of the text, which may hold NULs
+// or go on past the size.
+class Text : public IQLStr {
+public:
+    Text(char const* text, int32_t size) : m_text(text), m_size(size) {}
+    HRESULT QueryInterface(GUID const&, void**) override { return E_FAIL; }
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+    char const* GetReadPtr() const override { return m_text; }
+    int32_t GetSize() const override { return m_size; }
+    char* GetWritePtr() override { return nullptr; }
+    HRESULT SetSize(int32_t, bool) override { return E_FAIL; }
+
+private:
+    char const* m_text;
+    int32_t m_size;
+};
 
 class ZbVariantCInterfaceEdgesTest : public ::testing::Test {
 protected:
@@ -80,7 +93,7 @@ TEST_F(ZbVariantCInterfaceEdgesTest, Edges) {
          }},
         {"an in-house string becomes a long string up to its NUL in a zero-filled handle of size + 4",
          [&] {
-             CQLLStr s = Text("ab\0cd", 5);
+             Text s("ab\0cd", 5);
              LStrHandle h = nullptr;
              ASSERT_EQ(IQLStrToLStr(&s, &h), mgNoErr);
              ASSERT_NE(h, nullptr);
@@ -89,7 +102,12 @@ TEST_F(ZbVariantCInterfaceEdgesTest, Edges) {
              for (int32_t i = 2; i < 5; ++i)
                  EXPECT_EQ((*h)->str[i], 0) << i;
              DSDisposeHandle(reinterpret_cast<UHandle>(h));
-             CQLLStr empty = Text("", 0);
+             Text prefix("abcdef", 3);
+             ASSERT_EQ(IQLStrToLStr(&prefix, &h), mgNoErr);
+             EXPECT_EQ(DSGetHandleSize(reinterpret_cast<UHandle>(h)), 7);
+             EXPECT_EQ(LStrText(h), "abc");
+             DSDisposeHandle(reinterpret_cast<UHandle>(h));
+             Text empty("", 0);
              ASSERT_EQ(IQLStrToLStr(&empty, &h), mgNoErr);
              EXPECT_EQ(DSGetHandleSize(reinterpret_cast<UHandle>(h)), 4);
              EXPECT_EQ(LStrText(h), "");
@@ -117,7 +135,7 @@ TEST_F(ZbVariantCInterfaceEdgesTest, Edges) {
         {"UInt32 and Float64 attributes are named up to the NUL; an empty name leaves no variant",
          [&] {
              ZbVariant* v = nullptr;
-             CQLLStr gain = Text("gain\0junk", 9);
+             Text gain("gain\0junk", 9);
              ASSERT_EQ(ZbVariantSetUI32Attr(&v, &gain, 6u), mgNoErr);
              CQLLStr scale("scale");
              ASSERT_EQ(ZbVariantSetDBLAttr(&v, &scale, 0.5), mgNoErr);
@@ -130,7 +148,7 @@ TEST_F(ZbVariantCInterfaceEdgesTest, Edges) {
              EXPECT_EQ(d, 0.5);
              ZbVariantDestroy(v);
              ZbVariant* none = nullptr;
-             CQLLStr blank = Text("\0x", 2);
+             Text blank("\0x", 2);
              EXPECT_EQ(ZbVariantSetUI32Attr(&none, &blank, 1u), mgArgErr);
              EXPECT_EQ(none, nullptr);
          }},

@@ -71,7 +71,8 @@ TEST_F(ZbVariantNullArgumentsTest, EachFunctionGivesItsCode) {
         {"VariantArrayToGArray, count 0", VariantArrayToGArray(nullptr, 0, nullptr), mgNoErr},
         {"VariantArrayToGArray, count 1", VariantArrayToGArray(nullptr, 1, nullptr), mgArgErr},
         {"SetEventNodeVariantData", SetEventNodeVariantData(), mgNotSupported},
-        // Type strings, flattened data and the flex-data exchange join here.
+        // TypeStringToZbVariant, ConvertFlatGDataToZbVariant, ConvertZbVariantToFlatGData,
+        // VRQFlexToZbVar, ZbVarToVRQFlex and FlattenToVIFlexDataDLL join here.
         // Helpers.
         {"SetZbVariantData", SetZbVariantData(nullptr, i32, nullptr), mgArgErr},
         {"SwapZbVariantData", SwapZbVariantData(nullptr, i32, nullptr), mgArgErr},
