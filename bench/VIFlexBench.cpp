@@ -57,7 +57,7 @@ ZbVariantPtr Holding(Bytes const& flat, Fill fill) {
 // The blob written once, kept for the reader and the hand encoder's check.
 Bytes Written(ZbVariant const* v) {
     CQLLBlobNoDispose blob;
-    GetFlexDataStr(v, &blob);
+    v->GetFlexDataStr(&blob);
     Bytes out(blob.GetReadPtr(), blob.GetReadPtr() + blob.GetSize());
     DSDisposePtr(blob.GetWritePtr());
     return out;
@@ -65,7 +65,7 @@ Bytes Written(ZbVariant const* v) {
 
 void Write(ZbVariant const* v, Bytes& out) {
     CQLLBlobNoDispose blob(out.data(), static_cast<int32_t>(out.size()));
-    benchmark::DoNotOptimize(GetFlexDataStr(v, &blob));
+    benchmark::DoNotOptimize(v->GetFlexDataStr(&blob));
     benchmark::ClobberMemory();
 }
 

@@ -19,7 +19,7 @@ namespace {
 std::vector<uint8_t> Written(ZbVariant const* v) {
     CQLLBlobNoDispose blob;
     std::vector<uint8_t> out;
-    if (GetFlexDataStr(v, &blob) == mgNoErr && blob.GetReadPtr())
+    if (v->GetFlexDataStr(&blob) == mgNoErr && blob.GetReadPtr())
         out.assign(blob.GetReadPtr(), blob.GetReadPtr() + blob.GetSize());
     DSDisposePtr(blob.GetWritePtr());
     return out;

@@ -20,7 +20,7 @@ constexpr char kTarget[] = "VIFlexDataFuzz";
 Bytes Flex(ZbVariant const* v) {
     CQLLBlobNoDispose blob;
     Bytes out;
-    if (GetFlexDataStr(v, &blob) == mgNoErr && blob.GetReadPtr())
+    if (v->GetFlexDataStr(&blob) == mgNoErr && blob.GetReadPtr())
         out.assign(blob.GetReadPtr(), blob.GetReadPtr() + blob.GetSize());
     DSDisposePtr(blob.GetWritePtr());
     return out;

@@ -18,6 +18,11 @@ enum DataBuiltInEntry : int32_t {
     kBuiltInTimestamp = 378,
     kBuiltInAttributeList = 619,
     kBuiltInClockTable = 665,
+    kBuiltInInt64 = 4,
+    kBuiltInUInt64 = 8,
+    kBuiltInComplex64 = 12,
+    kBuiltInComplex128 = 13,
+    kBuiltInPath = 31,
 };
 
 // The descriptor of the entry; empty for an entry not listed above that the

@@ -6,7 +6,6 @@
 #include "data/DataSources.h"
 #include "data/DefaultData.h"
 #include "data/MDTRegistry.h"
-#include "data/QLBuffer.h"
 #include "data/TDParts.h"
 #include "data/VIFlexFormat.h"
 #include "data/VIFlexScalars.h"
@@ -570,12 +569,6 @@ int32_t UnFlattenFromVIFlexData(unsigned char const* origin, unsigned char const
         return kFail;
     ItemReader reader(origin, end, keepAttributes);
     return reader.Read(typeCursor, valueCursor, attributes, type, data, mode, depth);
-}
-
-MgErr SetFlexDataStr(ZbVariant* variant, IQLBlob* blob) {
-    if (!blob || !blob->GetReadPtr() || blob->GetSize() < 0)
-        return mgArgErr;
-    return ReadVIFlexDataIntoZbVariant(variant, blob->GetReadPtr(), static_cast<std::size_t>(blob->GetSize()), true);
 }
 
 int32_t CheckVIFlexPacket(unsigned char const* packet, std::size_t length) {

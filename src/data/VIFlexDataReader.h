@@ -10,7 +10,6 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/core/TDHandles.h"
 
-class IQLBlob;
 class ZbVariant;
 
 // The blob of length bytes into the variant (its attributes stay; records
@@ -32,9 +31,6 @@ int32_t UnFlattenFromVIFlexData(unsigned char const* origin, unsigned char const
 // *handled 1 when it read the item.
 MgErr UnFlattenSimpleFromVIFlexData(ZbVariant* variant, unsigned char const* blob, std::size_t length,
                                     int32_t* handled);
-
-// The blob object's bytes into the variant, attribute records kept.
-MgErr SetFlexDataStr(ZbVariant* variant, IQLBlob* blob);
 
 // The packet check of the support library's flexible data: 0 when the
 // packet reads.

@@ -23,9 +23,6 @@ void WriteVIFlexDataMDTMarker(unsigned char** out, int32_t flavor, int32_t* size
 
 // The fast route: *handled 1 when it wrote the blob.
 MgErr FlattenSimpleToVIFlexData(ZbVariant const* variant, IQLBlob* blob, int32_t* handled);
-// The variant's contents as a blob (its own attributes are not written): 42
-// when the contents cannot be written, a blob resize failure as it came.
-MgErr GetFlexDataStr(ZbVariant const* variant, IQLBlob* blob);
 // The fast route's blob starts: the total, the tag, and for an array its
 // dimension, element type and count; the payload position out. 1 for a null
 // blob or result, 42 for a blob without a write pointer.

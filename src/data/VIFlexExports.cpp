@@ -1,32 +1,52 @@
 #include "data/VIFlexExports.h"
 
+#include <new>
+#include <utility>
+
 #include "data/CQLLBlob.h"
-#include "data/VIFlexDataReader.h"
-#include "data/VIFlexDataWriter.h"
+#include "data/CQLLStr.h"
+#include "data/SharewireStatus.h"
+#include "data/ZbVariant.h"
+#include "data/ZbVariantContentsAPI.h"
+#include "manager/memory/MemoryManager.h"
 
 extern "C" {
 
-MgErr VRQFlexToZbVar(unsigned char const* packet, int32_t length, ZbVariant* variant) {
-    if (!packet || length < 0 || !variant)
+MgErr VRQFlexToZbVar(void const* block, uint32_t size, ZbVariant** handle) {
+    if (!block || size == 0 || size > INT32_MAX || !handle || (*handle && !(*handle)->CheckSanity(0)))
         return mgArgErr;
-    CQLLBlobNoDispose blob(const_cast<unsigned char*>(packet), length);
-    return SetFlexDataStr(variant, &blob);
+    if (MgErr const err = ZbVariantAllocateIfNeeded(handle))
+        return err;
+    CQLLBlobNoDispose const blob(static_cast<unsigned char*>(const_cast<void*>(block)), static_cast<int32_t>(size));
+    return SharewireStatusToMgErr((*handle)->SetFlexDataStr(&blob));
 }
 
-MgErr ZbVarToVRQFlex(ZbVariant const* variant, UPtr* packet, int32_t* length) {
-    if (!packet || !length)
+MgErr ZbVarToVRQFlex(ZbVariant* variant, void** block, uint32_t* size) {
+    if (!variant || !block || !variant->CheckSanity(0))
         return mgArgErr;
-    *packet = nullptr;
-    *length = 0;
+    *block = nullptr;
     CQLLBlobNoDispose blob;
-    MgErr const err = GetFlexDataStr(variant, &blob);
-    if (err) {
+    MgErr const err = SharewireStatusToMgErr(variant->GetFlexDataStr(&blob));
+    if (err || !blob.GetWritePtr()) {
         DSDisposePtr(blob.GetWritePtr());
-        return err;
+        return err ? err : mFullErr;
     }
-    *packet = blob.GetWritePtr();
-    *length = blob.GetSize();
+    *block = blob.GetWritePtr();
+    if (size)
+        *size = static_cast<uint32_t>(blob.GetSize());
     return mgNoErr;
+}
+
+void FlattenToVIFlexDataDLL(ZbVariant** handle, LStr*** text) {
+    if (!handle || !*handle || !text)
+        return;
+    auto* const str = new (std::nothrow) CQLLStr(static_cast<LStrHandle>(nullptr));
+    if (!str)
+        return;
+    CQLLBlob blob(str);
+    if ((*handle)->GetFlexDataStr(&blob))
+        return;
+    DSDisposeHandle(reinterpret_cast<UHandle>(std::exchange(*text, str->TakeHandle())));
 }
 
 }  // extern "C"

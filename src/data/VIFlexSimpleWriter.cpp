@@ -5,6 +5,7 @@
 
 #include "data/DataSources.h"
 #include "data/QLBuffer.h"
+#include "data/SharewireStatus.h"
 #include "data/TDParts.h"
 #include "data/VIFlexDataWriter.h"
 #include "data/VIFlexFormat.h"
@@ -19,16 +20,6 @@ static const char _rcsid_[] = "";
 using namespace viflex;
 
 namespace {
-
-// A blob object's status as an engine error code.
-MgErr BlobStatusToMgErr(HRESULT status) {
-    switch (static_cast<uint32_t>(status)) {
-    case 0x80070057u: return mgArgErr;
-    case 0x8007000Eu: return mFullErr;
-    case 0x80004001u: return 53;
-    default: return status >= 0 ? status : 42;
-    }
-}
 
 // A numeric row the route writes: integers, enumerations and the binary
 // floats, with or without a unit; Booleans only outside arrays.
@@ -53,7 +44,7 @@ MgErr StartVIFlexDataBlob(IQLBlob* blob, int32_t size, int32_t flextype, unsigne
         return mgArgErr;
     int32_t const even = size + (size & 1);
     if (HRESULT const status = blob->SetSize(even, true))
-        return BlobStatusToMgErr(status);
+        return SharewireStatusToMgErr(status);
     unsigned char* const p = blob->GetWritePtr();
     if (!p)
         return 42;
@@ -119,15 +110,15 @@ MgErr FlattenSimpleToVIFlexData(ZbVariant const* variant, IQLBlob* blob, int32_t
     return mgNoErr;
 }
 
-MgErr GetFlexDataStr(ZbVariant const* variant, IQLBlob* blob) {
-    if (!variant || !blob)
+HRESULT ZbVariant::GetFlexDataStr(IQLBlob* blob) const {
+    if (!blob)
         return mgArgErr;
     int32_t handled = 0;
-    MgErr const fast = FlattenSimpleToVIFlexData(variant, blob, &handled);
+    MgErr const fast = FlattenSimpleToVIFlexData(this, blob, &handled);
     if (handled)
         return fast;
-    TDR const type = variant->GetType();
-    auto* const data = static_cast<unsigned char*>(const_cast<void*>(variant->GetData()));
+    TDR const type = m_type;
+    auto* const data = static_cast<unsigned char*>(m_data);
     unsigned char* cursor = data;
     int32_t const mode = kTypeMode | kValueMode | kPadMode;
     int32_t const size = FlattenToVIFlexData(nullptr, &type, &cursor, nullptr, mode, 0, -1);

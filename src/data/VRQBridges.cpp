@@ -6,10 +6,13 @@
 
 #include "data/ArraySizing.h"
 #include "data/VIFlexExports.h"
+#include "data/VIFlexScalars.h"
 #include "data/VRQBridgeHooks.h"
+#include "data/ZbVariant.h"
 #include "manager/files/FileManager.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathText.h"
+#include "manager/report/NativeBytes.h"
 #include "manager/text/StringLStr.h"
 
 namespace ql::vrq::zb {
@@ -42,6 +45,26 @@ HandleBytes BytesOf(LStrHandle handle) {
     return {reinterpret_cast<char const*>((*handle)->str), static_cast<std::size_t>((*handle)->cnt)};
 }
 
+// The value VRQFlexToZbVar left nested in read becomes the variant's
+// contents, and the attribute records read are added to the variant's own;
+// with nothing read the contents become void.
+void MoveNestedContents(ZbVariant* read, ZbVariant* variant) {
+    ZbVariant* const nested =
+        read && read->GetType().IsZbVariant() && read->GetData() ? ::zb::LoadNative<ZbVariant*>(read->GetData())
+                                                                 : nullptr;
+    if (!nested) {
+        variant->ClearContents(0);
+        return;
+    }
+    TDR const type = nested->GetType();
+    variant->SetContents(nested->GetData(), type, 1, 0, 1);
+    for (int32_t i = 0; i < nested->AttributeCount(); ++i) {
+        ZbVariantAttrRec const* rec = nested->AttributeAt(i);
+        ZbVariant* value = rec->value;
+        variant->SetAttribute(ZBSubString(rec->name), &value, VIFlexVariantTD(), nullptr, 0);
+    }
+}
+
 // A temporary string handle that is always freed.
 struct TempLStr {
     LStrHandle h = nullptr;
@@ -69,19 +92,24 @@ void ThrowIfZBError(MgErr code) {
 }
 
 void FlexDataToZbVariant(FlexData const& flex, ZbVariant* variant) {
-    int32_t const code = flex.getType() == kFlexVoidType
-                             ? kVoidFlexDataErr
-                             : VRQFlexToZbVar(flex.begin(), static_cast<int32_t>(flex.getPacketSize()), variant);
+    if (flex.getType() == kFlexVoidType)
+        ThrowIfZBError(kVoidFlexDataErr);
+    if (!variant)
+        ThrowIfZBError(mgArgErr);
+    ZbVariant* read = nullptr;
+    int32_t const code = VRQFlexToZbVar(flex.begin(), static_cast<uint32_t>(flex.getPacketSize()), &read);
+    ZbVariantPtr const holder(read);
+    MoveNestedContents(read, variant);
     ThrowIfZBError(code);
 }
 
 void ZbVariantToFlexData(ZbVariant const* variant, FlexData& flex) {
-    UPtr packet = nullptr;
-    int32_t length = 0;
-    int32_t code = ZbVarToVRQFlex(variant, &packet, &length);
+    void* packet = nullptr;
+    uint32_t length = 0;
+    int32_t code = ZbVarToVRQFlex(const_cast<ZbVariant*>(variant), &packet, &length);
     if (code == 0)
-        code = DeserializeFlexData(packet, static_cast<std::size_t>(length), flex);
-    DSDisposePtr(packet);
+        code = DeserializeFlexData(static_cast<unsigned char const*>(packet), length, flex);
+    DSDisposePtr(static_cast<UPtr>(packet));
     ThrowIfZBError(code);
 }
 

@@ -212,24 +212,6 @@ bool ZbVariant::IsEmpty() const {
     return (m_type.IsEmpty() || m_type.IsVoid()) && AttributeCount() == 0;
 }
 
-MgErr ZbVariant::GetBool(int32_t* out) const {
-    if (!out)
-        return mgArgErr;
-    TDR const boolean = DataBuiltInTD(kBuiltInBoolean);
-    if (!m_type.IsBool())
-        return kVariantTypeMismatchErr;
-    uint8_t value = 0;
-    if (MgErr err = GetContents(&value, boolean, 0, 0))
-        return err;
-    *out = value ? 1 : 0;
-    return mgNoErr;
-}
-
-void ZbVariant::SetBool(bool value) {
-    uint8_t const datum = value ? 1 : 0;
-    SetContents(&datum, DataBuiltInTD(kBuiltInBoolean), 1, 1, 0);
-}
-
 int32_t CompareZbVariants(ZbVariant const* a, ZbVariant const* b) {
     TDR const& ta = a->GetType();
     TDR const& tb = b->GetType();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "data/IFlexData.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
@@ -33,13 +34,13 @@ struct ZbVariantAttrRec {
     ZbVariant* value;
 };
 
-class ZbVariant {
+class ZbVariant : public IFlexData {
 public:
     ZbVariant();
     // Copies of src; a failure throws the integer 1.
     ZbVariant(ZbVariant const& src);
     ZbVariant& operator=(ZbVariant const& src);
-    virtual ~ZbVariant();
+    ~ZbVariant() override;
 
     // Stores a copy of the datum of type td (its default value for null
     // data); swap nonzero exchanges the bytes with the caller's block, which
@@ -106,9 +107,71 @@ public:
     uint8_t KeepAttributesFlag() const { return m_keepAttributes; }
     int32_t RefCount() const { return m_refCount; }
 
-    // A Boolean datum: 91 when the variant holds none, 1 for a null out.
-    MgErr GetBool(int32_t* out) const;
-    void SetBool(bool value);
+    // The flexible-data interface. Typed slots work on a held type of their
+    // kind, through a nested variant, else give kFlexTypeMismatch.
+    HRESULT QueryInterface(GUID const& iid, void** out) override;
+    uint32_t AddRef() override;
+    // Deletes the variant when the count reaches 0.
+    uint32_t Release() override;
+    HRESULT BeginTransaction(int32_t flags) override;
+    HRESULT EndTransaction() override;
+    HRESULT SetBool(int32_t value) override;
+    HRESULT GetBool(int32_t* value) const override;
+    HRESULT SetI32(int32_t value) override;
+    HRESULT GetI32(int32_t* value) const override;
+    HRESULT SetUI32(uint32_t value) override;
+    HRESULT GetUI32(uint32_t* value) const override;
+    HRESULT SetI64(int64_t value) override;
+    HRESULT GetI64(int64_t* value) const override;
+    HRESULT SetUI64(uint64_t value) override;
+    HRESULT GetUI64(uint64_t* value) const override;
+    HRESULT SetF64(double value) override;
+    HRESULT GetF64(double* value) const override;
+    HRESULT SetC32(float re, float im) override;
+    HRESULT GetC32(float* re, float* im) const override;
+    HRESULT SetC64(double re, double im) override;
+    HRESULT GetC64(double* re, double* im) const override;
+    HRESULT SetQLStr(IQLStr const* text) override;
+    HRESULT GetQLStr(IQLStr* text) const override;
+    HRESULT SetQLWStr(IQLWStr const* text) override;
+    HRESULT GetQLWStr(IQLWStr* text) const override;
+    HRESULT SetQLBlob(IQLBlob const* bytes) override;
+    HRESULT GetQLBlob(IQLBlob* bytes) const override;
+    HRESULT SetFlexData(IFlexData const* src) override;
+    HRESULT GetFlexData(IFlexData* dst) const override;
+    // The blob's VI flex data into a nested variant, which this variant then
+    // holds (its own attributes kept), also when the read fails.
+    HRESULT SetFlexDataStr(IQLBlob const* blob) override;
+    // The contents as VI flex data (the own attributes are not written): 42
+    // when the contents cannot be written, a blob resize failure as it came.
+    HRESULT GetFlexDataStr(IQLBlob* blob) const override;
+    HRESULT Read(ISequentialStream* stream) override;
+    HRESULT Write(ISequentialStream* stream) const override;
+    HRESULT SetTopType(FLEXTYPE type) override;
+    FLEXTYPE GetTopType() const override;
+    HRESULT SetType(IFlexData* like) override;
+    HRESULT SetScalarArray(FLEXTYPE type, int32_t nDims, int32_t const* dims, int32_t eltSize, void const* elts,
+                           int32_t flags, int32_t count) override;
+    HRESULT GetScalarArray(FLEXTYPE type, int32_t eltSize, void* elts, int32_t flags, int32_t count) override;
+    HRESULT SetArrayShape(IFlexData* elt, int32_t nDims, int32_t* dims) override;
+    int32_t GetNumDims() const override;
+    int32_t GetTotalEltCount() const override;
+    int32_t GetDimSize(int32_t dim) const override;
+    HRESULT SetCluster(int32_t index, IFlexData* elt) override;
+    HRESULT GetFlexDataItr(IFlexDataItr** out) override;
+    HRESULT SetAttribute(IQLStr const* name, IFlexData* value) override;
+    HRESULT HasAttribute(IQLStr const* name) const override;
+    HRESULT DeleteAttribute(IQLStr const* name) override;
+    HRESULT DeleteAttributes() override;
+    HRESULT GetAttribute(FLEXATTR key, IFlexData** out) override;
+    HRESULT GetAttribute(IQLStr const* name, IFlexData** out) override;
+    HRESULT GetAttributeItr(IFlexDataItr** out) override;
+    HRESULT GetPath(Path_t*** out) const override;
+    HRESULT GetBool(unsigned char* value) const override;
+    HRESULT Reserved1(void* p, int32_t n) override;
+    HRESULT Reserved2(void* p, int32_t n) override;
+    HRESULT Reserved3(void* p, int32_t n) override;
+    HRESULT Reserved4(void* p, int32_t n) override;
 
 private:
     friend class ZbVariantTestAccess;
@@ -120,6 +183,12 @@ private:
     MgErr FillDatum(void const* data, TDR const& from, bool converted, int32_t swap);
     MgErr InsertAttribute(int32_t at, ZBSubString const& name, ZbVariant* value);
     void FreeRecord(ZbVariantAttrRec const& rec);
+    // The datum block, made with default data when the type has none; null
+    // when there is none to make.
+    void* HeldDatum();
+    // The typed slots' one path, for the row of ZbVariantFlexScalars.cpp.
+    HRESULT SetFlexScalar(int32_t row, void const* value);
+    HRESULT GetFlexScalar(int32_t row, void* value) const;
 
     uint8_t m_keepAttributes = 1;
     void* m_data = nullptr;

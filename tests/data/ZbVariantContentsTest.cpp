@@ -4,6 +4,7 @@
 
 
 #include "data/ZbVariant.h"
+#include "data/ZbVariantContentsAPI.h"
 #include "data/support/DataServicesScope.h"
 #include "support/CapturedReports.h"
 #include "support/LStrTestSupport.h"
@@ -112,13 +113,13 @@ TEST_F(ZbVariantContentsTest, EdgesOfStoringAndReading) {
     ASSERT_EQ(v.SetContents(nullptr, TDRVoid(), 0, 0, 0), mgNoErr);
     EXPECT_EQ(v.GetContents(&i, i32, 0, 0), kVariantTypeMismatchErr);
     // A Boolean and a typed datum replace each other.
-    v.SetBool(true);
+    ASSERT_EQ(ZbVariantSetBool(&v, 1), mgNoErr);
     EXPECT_TRUE(v.GetType().IsBool());
     int32_t b = 0;
     ASSERT_EQ(v.GetBool(&b), mgNoErr);
     EXPECT_EQ(b, 1);
     ASSERT_EQ(v.SetContents(&i, i32, 0, 0, 0), mgNoErr);
-    EXPECT_EQ(v.GetBool(&b), kVariantTypeMismatchErr);
+    EXPECT_EQ(v.GetBool(&b), kFlexTypeMismatch);
     // A null source is the empty variant.
     EXPECT_EQ(v.CopyFrom(nullptr, 0), mgNoErr);
     EXPECT_TRUE(v.IsEmpty());

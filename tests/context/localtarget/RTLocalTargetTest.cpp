@@ -10,6 +10,7 @@
 #include "context/localtarget/RTLocalTarget.h"
 #include "context/localtarget/TargetMemInfo.h"
 #include "context/support/ContextTestSupport.h"
+#include "data/ZbVariantContentsAPI.h"
 #include "context/target/Guid.h"
 #include "data/DataBuiltInTDs.h"
 #include "data/ZbVariant.h"
@@ -106,7 +107,7 @@ TEST_F(RTLocalTargetTest, GetCPUUsageSetsTheFiveFiguresInOrderWithoutMonitoring)
 
 TEST_F(RTLocalTargetTest, SetCPUMonitoringSwitchesTheAccountingAndLeavesTheOutput) {
     ZbVariant on;
-    on.SetBool(true);
+    ZbVariantSetBool(&on, 1);
     ZbVariant* untouched = reinterpret_cast<ZbVariant*>(&on);
     ZbVariant* out = untouched;
     ASSERT_EQ(Run("SetCPUMonitoring", &on, &out), mgNoErr);
@@ -116,11 +117,11 @@ TEST_F(RTLocalTargetTest, SetCPUMonitoringSwitchesTheAccountingAndLeavesTheOutpu
     EXPECT_GE(idle, 0.0);
     EXPECT_LE(idle, 100.0);
     ZbVariant off;
-    off.SetBool(false);
+    ZbVariantSetBool(&off, 0);
     ASSERT_EQ(Run("SetCPUMonitoring", &off, nullptr), mgNoErr);
     EXPECT_EQ(ThreadTimeGetPrioritizedCPUUsage(&idle, nullptr, nullptr, nullptr, nullptr), -1);
     ZbVariant notBool;
-    EXPECT_EQ(Run("SetCPUMonitoring", &notBool, nullptr), kVariantTypeMismatchErr);
+    EXPECT_EQ(Run("SetCPUMonitoring", &notBool, nullptr), kFlexTypeMismatch);
     EXPECT_EQ(Run("SetCPUMonitoring", nullptr, nullptr), mgArgErr);
 }
 

@@ -46,7 +46,7 @@ inline ZbVariantPtr VariantTaking(TDR const& td, void* datum) {
 // The blob GetFlexDataStr writes; empty on failure (err tells).
 inline Bytes FlexOf(ZbVariant const* v, MgErr* err = nullptr) {
     CQLLBlobNoDispose blob;
-    MgErr const e = GetFlexDataStr(v, &blob);
+    MgErr const e = v->GetFlexDataStr(&blob);
     if (err)
         *err = e;
     Bytes out;
