@@ -3,7 +3,8 @@
 // attribute records are kept (bit 0) and whether the variant's own switch
 // lets the fast route step over them (bit 1); the rest is the blob, in a copy
 // of exactly that length. A blob that reads is written again and must read
-// back to the same bytes.
+// back to the same bytes. The export reads it too, into a nested variant it
+// installs whatever the outcome.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "data/CQLLBlob.h"
 #include "data/VIFlexDataReader.h"
 #include "data/VIFlexDataWriter.h"
+#include "data/VIFlexExports.h"
 #include "data/ZbVariant.h"
 
 namespace {
@@ -35,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     Check(v != nullptr);
     MgErr const err = ReadVIFlexDataIntoZbVariant(v.get(), blob.data(), blob.size(), data[0] & 1);
     Check(err != mgNoErr || v->CheckSanity(0));
+    ZbVariant* exported = nullptr;
+    if (!blob.empty()) {
+        VRQFlexToZbVar(blob.data(), static_cast<uint32_t>(blob.size()), &exported);
+        Check(exported && exported->GetType().IsZbVariant() && exported->CheckSanity(0));
+    }
+    ZbVariantDestroy(exported);
     if (err)
         return 0;
     std::vector<uint8_t> const once = Written(v.get());

@@ -30,7 +30,11 @@ HRESULT ZbVariant::GetQLStr(IQLStr* text) const {
     if (!text)
         return mgArgErr;
     LStrHandle const handle = m_data ? zb::LoadNative<LStrHandle>(m_data) : nullptr;
-    int32_t const n = handle && *handle ? LStrLen(*handle) : 0;
+    if (!handle) {
+        text->SetSize(0, true);
+        return S_OK;
+    }
+    int32_t const n = *handle ? LStrLen(*handle) : 0;
     if (HRESULT const status = text->SetSize(n, true))
         return status;
     if (n > 0) {

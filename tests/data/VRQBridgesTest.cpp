@@ -76,6 +76,20 @@ TEST_F(VRQBridgesTest, FlexDataRoundTripsEveryWriterType) {
     }
 }
 
+TEST_F(VRQBridgesTest, FlexDataReplacesTheContentsAndKeepsTheAttributes) {
+    int32_t const value = 12;
+    ZbVariantPtr const src = VariantOf(TD(I32()), &value);
+    FlexData flex;
+    ASSERT_NO_THROW(vrqzb::ZbVariantToFlexData(src.get(), flex));
+    double const old = 0.5;
+    ZbVariantPtr const target = VariantOf(TD(Num(0x0A)), &old);
+    ASSERT_EQ(target->SetAttribute(ZBSubString("own"), &old, TD(Num(0x0A)), nullptr, 0), mgNoErr);
+    ASSERT_NO_THROW(vrqzb::FlexDataToZbVariant(flex, target.get()));
+    EXPECT_EQ(target->GetType().GetTypeCode(), 0x03) << "the value itself, not nested";
+    EXPECT_EQ(::zb::LoadNative<int32_t>(target->GetData()), 12);
+    EXPECT_TRUE(target->HasAttribute(ZBSubString("own")));
+}
+
 TEST_F(VRQBridgesTest, FlexDataFailures) {
     FlexData const voidFlex;
     ZbVariantPtr const v(NewZbVariant());
