@@ -120,7 +120,7 @@ HRESULT ZbVariant::GetFlexScalar(int32_t row, void* value) const {
     case SlotKind::kNumeric: break;
     }
     // A type without a datum reads as zero.
-    unsigned char const zero[16] = {};
+    alignas(8) unsigned char const zero[16] = {};
     ConvertNum(m_type.GetTypeCode(), m_data ? m_data : zero, slot.numCode, value);
     return mgNoErr;
 }
