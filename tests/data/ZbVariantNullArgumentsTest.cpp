@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "data/VIFlexExports.h"
 #include "data/VariantArrayPack.h"
 #include "data/ZbVariantArrayResize.h"
 #include "data/ZbVariantAttributeAPI.h"
@@ -71,8 +72,11 @@ TEST_F(ZbVariantNullArgumentsTest, EachFunctionGivesItsCode) {
         {"VariantArrayToGArray, count 0", VariantArrayToGArray(nullptr, 0, nullptr), mgNoErr},
         {"VariantArrayToGArray, count 1", VariantArrayToGArray(nullptr, 1, nullptr), mgArgErr},
         {"SetEventNodeVariantData", SetEventNodeVariantData(), mgNotSupported},
-        // TypeStringToZbVariant, ConvertFlatGDataToZbVariant, ConvertZbVariantToFlatGData,
-        // VRQFlexToZbVar, ZbVarToVRQFlex and FlattenToVIFlexDataDLL join here.
+        // TypeStringToZbVariant, ConvertFlatGDataToZbVariant and ConvertZbVariantToFlatGData join here.
+        // VI flex-data exchange.
+        {"VRQFlexToZbVar", VRQFlexToZbVar(nullptr, 0, nullptr), mgArgErr},
+        {"ZbVarToVRQFlex", ZbVarToVRQFlex(nullptr, nullptr, nullptr), mgArgErr},
+        {"FlattenToVIFlexDataDLL does nothing", (FlattenToVIFlexDataDLL(nullptr, nullptr), 0), 0},
         // Helpers.
         {"SetZbVariantData", SetZbVariantData(nullptr, i32, nullptr), mgArgErr},
         {"SwapZbVariantData", SwapZbVariantData(nullptr, i32, nullptr), mgArgErr},
