@@ -101,6 +101,7 @@ TEST_F(VIFlexExportsTest, RefusedArguments) {
     } const cases[] = {
         {"read a null block", VRQFlexToZbVar(nullptr, 8, &made), mgArgErr},
         {"read zero bytes", VRQFlexToZbVar(blob.data(), 0, &made), mgArgErr},
+        {"read more bytes than a blob counts", VRQFlexToZbVar(blob.data(), 0x80000000u, &made), mgArgErr},
         {"read into no handle", VRQFlexToZbVar(blob.data(), static_cast<uint32_t>(blob.size()), nullptr), mgArgErr},
         {"read into an inconsistent variant",
          VRQFlexToZbVar(blob.data(), static_cast<uint32_t>(blob.size()), &insaneHandle), mgArgErr},

@@ -160,6 +160,14 @@ TEST_F(ZbVariantFlexDataTest, TypedAndStringSlots) {
              return r;
          },
          S_OK, {}},
+        {"GetC64 fills only the parts asked for", [] { return HoldingValue(Num(0x0D), std::array<double, 2>{1, 2}); },
+         [](ZbVariant& v) {
+             double im = 0;
+             HRESULT const r = v.GetC64(nullptr, &im);
+             EXPECT_EQ(im, 2.0);
+             return r;
+         },
+         S_OK, {}},
         {"SetC64 into a held Float64 keeps the real part", [] { return HoldingValue(Num(0x0A), 0.0); },
          [](ZbVariant& v) { return v.SetC64(2.5, 7); }, S_OK,
          [](ZbVariant const& v) { EXPECT_EQ(Datum<double>(v), 2.5); }},
