@@ -254,15 +254,8 @@ void DropBadDescriptors(NotifyList* l, int32_t sysErr) {
     }
 }
 
-// Calls the callbacks of the ready entries; true when the pipe was read.
-bool Dispatch(NotifyList* l, int32_t ready) {
-    bool pipeRead = false;
-    if (l->pollSet[0].revents & kPlatformPollRead) {
-        unsigned char byte;
-        PlatformPipeRead(l->pipeRead, &byte, 1);
-        pipeRead = true;
-        --ready;
-    }
+// Calls the callbacks of the ready entries.
+void Dispatch(NotifyList* l, int32_t ready) {
     for (int32_t i = 1; i < l->active && ready > 0 && l->running.load(); ++i) {
         int32_t events = l->pollSet[i].revents & (kNotifyRead | kNotifyWrite | kNotifyException);
         if (!events)
@@ -273,7 +266,6 @@ bool Dispatch(NotifyList* l, int32_t ready) {
         NotifyEntry e = l->entries[i];
         e.callback(e.arg, events);
     }
-    return pipeRead;
 }
 
 int32_t NetLoop(void* argument) {
@@ -308,8 +300,18 @@ int32_t NetLoop(void* argument) {
             AdjustNotifyList(l);
             continue;
         }
-        bool pipeRead = n > 0 && Dispatch(l, n);
-        if (pipeRead || l->selfPending || l->retry)
+        if (n > 0 && (l->pollSet[0].revents & kPlatformPollRead)) {
+            // Requests first: a condition that holds now is seen again by the
+            // next wait, so nothing fires for a watch already ignored or
+            // stopped.
+            unsigned char byte;
+            PlatformPipeRead(l->pipeRead, &byte, 1);
+            AdjustNotifyList(l);
+            continue;
+        }
+        if (n > 0)
+            Dispatch(l, n);
+        if (l->selfPending || l->retry)
             AdjustNotifyList(l);
     }
     l->exited.store(true);
