@@ -24,6 +24,7 @@
 #include "server/VIServerRefs.h"
 #include "server/ZBObjClassIDMap.h"
 #include "server/ZBObjClassTable.h"
+#include "vi/VIDataContextHook.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
                          InstallVIServerServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
                          InstallDotNetTDServices, InstallAutoRIDoServices, InstallClassIDMapServices,
-                         InstallChartHistoryServices})
+                         InstallChartHistoryServices, InstallVIDataContextHook})
         install();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);

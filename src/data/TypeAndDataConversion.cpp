@@ -4,6 +4,7 @@
 #include "data/DefaultDataRoom.h"
 #include "data/FlattenEntryPoints.h"
 #include "data/FlattenVersion.h"
+#include "data/LStrBytes.h"
 #include "data/TDConstruction.h"
 #include "data/TypeStrings.h"
 #include "manager/report/NativeBytes.h"
@@ -14,23 +15,6 @@ namespace {
 // The compatibility flag of the form with 16-bit Booleans.
 constexpr int32_t kOldFormatFlag = 0x1;
 constexpr uint32_t kOldFormVersion = 0x04002000;
-
-// The bytes of a long string, never more than its handle holds; none for a
-// null or empty string or a count past the handle.
-struct DataBytes {
-    uint8_t const* bytes = nullptr;
-    int32_t length = -1;
-};
-
-DataBytes BytesOf(LStrHandle s) {
-    if (!s || !*s)
-        return {nullptr, 0};
-    int32_t const size = DSGetHandleSize(reinterpret_cast<UHandle>(s));
-    int32_t const count = size >= 4 ? (*s)->cnt : -1;
-    if (count < 0 || count > size - 4)
-        return {};
-    return {(*s)->str, count};
-}
 
 bool HoldsDescriptor(UHandle t) {
     return t && *t && DSGetHandleSize(t) > 4;
@@ -71,7 +55,7 @@ uint32_t InputVersion(UHandle tIn, bool toOld) {
     }
 }
 
-MgErr ConvertData(TDR const& td, DataBytes in, LStrHandle dOut, int32_t option, bool toOld) {
+MgErr ConvertData(TDR const& td, LStrBytes in, LStrHandle dOut, int32_t option, bool toOld) {
     // No datum, nor what its default data allocate, takes more than eight
     // times its flattened bytes (packed Booleans of the old form hold eight
     // elements a byte), with a little room for alignment.
@@ -114,7 +98,7 @@ MgErr ConvertTypeAndData(UHandle tIn, UHandle tOut, LStrHandle dIn, LStrHandle d
     LocalTypeString const out(tOut);
     if (!out.Get())
         return mFullErr;
-    DataBytes const in = BytesOf(dIn);
+    LStrBytes const in = LStrBytesWithin(dIn);
     if (dOut && in.length != 0 && !HoldsDescriptor(tIn))
         return mgArgErr;
     uint32_t const version = InputVersion(tIn, toOld);

@@ -1,0 +1,25 @@
+// The data operations reach a VI's context through the hook the VI layer installs.
+#include "vi/VIDataContextHook.h"
+
+#include <gtest/gtest.h>
+
+#include "data/VIDataContext.h"
+#include "vi/VirtualInstrument.h"
+
+namespace {
+
+unsigned char const kName[] = "\x04" "b.vi";
+
+TEST(VIDataContextHookTest, AnswersTheLinkIdentitysContext) {
+    int marker = 0;
+    auto* const context = reinterpret_cast<ZBContext*>(&marker);
+    VirtualInstrument const vi(kName, context, nullptr);
+    InstallVIDataContextFn(nullptr);
+    EXPECT_EQ(VIDataContext(&vi), nullptr) << "nothing installed";
+    InstallVIDataContextHook();
+    EXPECT_EQ(VIDataContext(&vi), context);
+    EXPECT_EQ(VIDataContext(nullptr), nullptr);
+    InstallVIDataContextFn(nullptr);
+}
+
+}  // namespace
