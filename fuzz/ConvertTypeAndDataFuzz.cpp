@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "TypeAndDataInput.h"
 #include "data/DataTDServices.h"
 #include "data/TypeAndDataConversion.h"
 #include "data/TypeMutation.h"
-#include "manager/numeric/ByteOrder.h"
 #include "manager/report/NativeBytes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -24,16 +24,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    if (size < 7 || size > 0x20000)
+    TypeAndDataInput in;
+    if (size > 0x20000 || !ReadTypeAndDataInput(data, size, &in))
         return 0;
-    uint8_t const selector = data[0];
-    size_t const typeBytes = static_cast<uint16_t>(GetAWord(data + 1));
-    if (7 + typeBytes > size)
-        return 0;
-    int32_t const givenCount = GetALong(data + 3);
-    uint8_t const* const type = data + 7;
-    uint8_t const* const flat = type + typeBytes;
-    size_t const flatBytes = size - 7 - typeBytes;
+    uint8_t const selector = in.selector;
+    size_t const typeBytes = in.typeBytes;
+    int32_t const givenCount = in.count;
+    uint8_t const* const type = in.type;
+    uint8_t const* const flat = in.data;
+    size_t const flatBytes = in.dataBytes;
 
     UHandle tIn = DSNewHClr(static_cast<uint32_t>(4 + typeBytes));
     auto dIn = reinterpret_cast<LStrHandle>(DSNewHClr(static_cast<uint32_t>(4 + flatBytes)));

@@ -82,3 +82,4 @@ void WriteVIFlexSeeds(SeedCorpus& corpus);
 void WriteZBDataReaderSeeds(SeedCorpus& corpus);
 void WriteBitwiseSeeds(SeedCorpus& corpus);
 void WriteTypeAndDataSeeds(SeedCorpus& corpus);
+void WriteZbVariantFlatGDataSeeds(SeedCorpus& corpus);

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,
                        WriteXmlSeeds, WriteVIFlexSeeds,
                        WriteZBDataReaderSeeds, WriteBitwiseSeeds,
-                       WriteTypeAndDataSeeds})
+                       WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

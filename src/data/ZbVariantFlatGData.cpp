@@ -23,13 +23,13 @@ static const char _rcsid_[] = "";
 
 namespace {
 
-// A descriptor or datum read from outside allocates, with its default data,
-// at most this many bytes per byte given, and a little more.
+// A datum of a type from outside allocates, with its default data, at most
+// this many bytes per byte given (descriptor and data), and a little more.
 constexpr uint64_t kRoomPerByte = 16;
 constexpr uint64_t kRoomSlack = 1 << 16;
 
-bool FitsOutsideBytes(TDR const& td, int32_t bytes) {
-    uint64_t const limit = kRoomPerByte * static_cast<uint64_t>(std::max(bytes, 0)) + kRoomSlack;
+bool FitsOutsideBytes(TDR const& td, int64_t bytes) {
+    uint64_t const limit = kRoomPerByte * static_cast<uint64_t>(std::max<int64_t>(bytes, 0)) + kRoomSlack;
     int32_t const size = td.DataSizeCore(0);
     return size >= 0 && static_cast<uint64_t>(size) <= limit && DefaultDataRoom(td.GetTDImpPtr().get()) <= limit;
 }
@@ -129,7 +129,8 @@ extern "C" MgErr TypeStringToZbVariant(LStr** typeString, ZbVariant** slot) {
     TDR td;
     if (MgErr const err = TypeFromFlat(text.bytes, text.length, true, &td))
         return err;
-    if (!FitsOutsideBytes(td, text.length))
+    // Bytes past the descriptor's size word are not read, so they do not count.
+    if (!FitsOutsideBytes(td, GetAWord(text.bytes) & 0xFFFF))
         return mgArgErr;
     return SetZbVariantData(nullptr, td, slot);
 }
@@ -151,7 +152,7 @@ extern "C" MgErr ConvertFlatGDataToZbVariant(LStr** flat, _Int16Array** typeStri
         if (slot && *slot)
             err = (*slot)->ClearContents(0);
     } else {
-        if (!FitsOutsideBytes(td, data.length))
+        if (!FitsOutsideBytes(td, static_cast<int64_t>(words.length) + data.length))
             return mgArgErr;
         err = ReadDatum(td, data, VIDataContext(vi), slot);
         if (err && slot && *slot)

@@ -1,0 +1,129 @@
+// What the targets of the variant's type-string and flattened-data exports
+// share: outside bytes into counted handles, the handle a call writes into
+// with what it held before, and the round trip of an accepted variant.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "DataFuzzSupport.h"
+#include "data/TypeMutation.h"
+#include "data/ZbVariantContentsAPI.h"
+#include "data/ZbVariantFlatGData.h"
+#include "manager/report/NativeBytes.h"
+#include "typedesc/numeric/TDIntegerHandles.h"
+
+// Type strings are read at 7.0.8, whose descriptors go through the
+// old-layout conversion.
+inline int StartFlatGDataTarget() {
+    if (int const err = StartDataTarget())
+        return err;
+    InstallTypeMutationServices();
+    return 0;
+}
+
+// A handle of the count word (native) and the bytes; null when memory runs out.
+inline UHandle NewCounted(int32_t count, uint8_t const* bytes, size_t size) {
+    UHandle h = DSNewHClr(static_cast<uint32_t>(4 + size));
+    if (!h)
+        return nullptr;
+    zb::StoreNative<int32_t>(*h, count);
+    if (size)
+        std::memcpy(*h + 4, bytes, size);
+    return h;
+}
+
+// Null, or a variant of an Int32 with an attribute, and a copy to tell what
+// a call did to it.
+class FuzzSlot {
+public:
+    explicit FuzzSlot(bool holding) {
+        if (!holding)
+            return;
+        int32_t value = 5;
+        TDRInt32 const i32;
+        Check(ZbVariantSetContents(&variant, &value, &i32) == mgNoErr);
+        Check(variant->SetAttribute(ZBSubString("unit"), &value, i32, nullptr, 0) == mgNoErr);
+        m_original = variant;
+        Check(ZbVariantCopy(variant, &m_copy) == mgNoErr);
+    }
+    ~FuzzSlot() {
+        ZbVariantDestroy(variant);
+        ZbVariantDestroy(m_copy);
+    }
+    FuzzSlot(FuzzSlot const&) = delete;
+    FuzzSlot& operator=(FuzzSlot const&) = delete;
+
+    bool Held() const { return m_original != nullptr; }
+    // The same variant with the same type, value and attributes.
+    bool Unchanged() const {
+        return variant == m_original && (!variant || CompareZbVariants(variant, m_copy) == 0);
+    }
+    // The same variant with its attributes and a void value.
+    bool Cleared() const {
+        if (!m_original)
+            return variant == nullptr;
+        return variant == m_original && ZbVariantGetType(variant)->IsVoid() &&
+               variant->AttributeCount() == m_copy->AttributeCount();
+    }
+
+    ZbVariant* variant = nullptr;
+
+private:
+    ZbVariant* m_original = nullptr;
+    ZbVariant* m_copy = nullptr;
+};
+
+// A variant's flattened data and its type string's descriptor, with every
+// count within its handle; ok false when the variant does not flatten.
+struct FuzzFlatForm {
+    bool ok = false;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> type;
+};
+
+inline FuzzFlatForm FlatFormOf(ZbVariant* v) {
+    LStr** flat = nullptr;
+    _Int16Array** type = nullptr;
+    FuzzFlatForm form;
+    form.ok = ConvertZbVariantToFlatGData(v, &flat, &type) == mgNoErr;
+    if (form.ok) {
+        Check(flat && type);
+        auto const f = reinterpret_cast<UHandle>(flat);
+        auto const t = reinterpret_cast<UHandle>(type);
+        Check((*flat)->cnt >= 0 && 4 + static_cast<int64_t>((*flat)->cnt) <= DSGetHandleSize(f));
+        Check((*type)->cnt > 0 && 4 + 2 * static_cast<int64_t>((*type)->cnt) <= DSGetHandleSize(t));
+        form.data.assign(*f + 4, *f + 4 + (*flat)->cnt);
+        form.type.assign(*t + 4, *t + 4 + 2 * (*type)->cnt);
+    }
+    DSDisposeHandle(reinterpret_cast<UHandle>(flat));
+    DSDisposeHandle(reinterpret_cast<UHandle>(type));
+    return form;
+}
+
+// The variant flattened back and read again holds the same type and flattens
+// to the same bytes. The reading refuses a type whose datum would be far
+// larger than the bytes it is given, so it may refuse only when the form
+// written back is shorter than the input that made the variant.
+inline void CheckRoundTrip(ZbVariant* v, size_t inputBytes) {
+    FuzzFlatForm const first = FlatFormOf(v);
+    if (!first.ok)
+        return;
+    UHandle const data = NewCounted(static_cast<int32_t>(first.data.size()), first.data.data(), first.data.size());
+    UHandle const type = NewCounted(static_cast<int32_t>(first.type.size() / 2), first.type.data(), first.type.size());
+    ZbVariant* back = nullptr;
+    if (data && type) {
+        MgErr const err = ConvertFlatGDataToZbVariant(reinterpret_cast<LStr**>(data),
+                                                      reinterpret_cast<_Int16Array**>(type), &back, nullptr);
+        Check(err == mgNoErr || (err == mgArgErr && first.data.size() + first.type.size() < inputBytes));
+        if (err == mgNoErr) {
+            Check(ZbVariantGetType(back)->CmpTD(*ZbVariantGetType(v), 0) == 0);
+            FuzzFlatForm const second = FlatFormOf(back);
+            Check(second.ok && second.data == first.data && second.type == first.type);
+        }
+    }
+    ZbVariantDestroy(back);
+    DSDisposeHandle(data);
+    DSDisposeHandle(type);
+}
