@@ -21,6 +21,18 @@ uint64_t Times(uint64_t n, uint64_t each) {
     return n && each > kHuge / n ? kHuge : n * each;
 }
 
+// The measure of what measurement data carry or, summed, of a cluster's
+// elements; 0 for other descriptors.
+uint64_t OverElements(TDImp const* td, uint64_t (*measure)(TDImp const*)) {
+    if (td->GetTypeCode() == TDMeasureDataImp::kCode)
+        return measure(static_cast<TDMeasureDataImp const*>(td)->GetClusterTDImp().get());
+    uint64_t sum = 0;
+    if (td->GetTypeCode() == kClusterCode)
+        for (int32_t i = 0, n = td->GetNumElts(); i < n; ++i)
+            sum = Add(sum, measure(td->GetEltTDImpAt(static_cast<uint32_t>(i))));
+    return sum;
+}
+
 }  // namespace
 
 uint64_t DefaultDataRoom(TDImp const* td) {
@@ -43,11 +55,24 @@ uint64_t DefaultDataRoom(TDImp const* td) {
     }
     if (auto const* const repeated = dynamic_cast<TDRepeatedBlockImp const*>(td))
         return Times(repeated->GetCount(), DefaultDataRoom(repeated->GetEltTDImp()));
-    if (td->GetTypeCode() == TDMeasureDataImp::kCode)
-        return DefaultDataRoom(static_cast<TDMeasureDataImp const*>(td)->GetClusterTDImp().get());
-    uint64_t room = 0;
-    if (td->GetTypeCode() == kClusterCode)
-        for (int32_t i = 0, n = td->GetNumElts(); i < n; ++i)
-            room = Add(room, DefaultDataRoom(td->GetEltTDImpAt(static_cast<uint32_t>(i))));
-    return room;
+    return OverElements(td, DefaultDataRoom);
+}
+
+uint64_t ElementRoomPerFlatByte(TDImp const* td) {
+    if (!td)
+        return 0;
+    if (td->IsArrayBase()) {
+        auto const* const array = static_cast<TDArrayBaseImp const*>(td);
+        TDImp const* const elt = array->GetEltTDImp();
+        uint64_t const ratio = ElementRoomPerFlatByte(elt);
+        if (array->GetDeclaredEltCount() != -1)
+            return ratio;
+        // An element whose default data allocate holds a string or an array,
+        // so its flattened form takes a 4-byte count or dimension at least.
+        constexpr uint64_t kLeastBytes = 4;
+        return Add(ratio, Add(DefaultDataRoom(elt), kLeastBytes - 1) / kLeastBytes);
+    }
+    if (auto const* const repeated = dynamic_cast<TDRepeatedBlockImp const*>(td))
+        return ElementRoomPerFlatByte(repeated->GetEltTDImp());
+    return OverElements(td, ElementRoomPerFlatByte);
 }

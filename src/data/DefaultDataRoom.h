@@ -11,3 +11,10 @@ class TDImp;
 
 // Saturates at UINT64_MAX; 0 for a null descriptor.
 uint64_t DefaultDataRoom(TDImp const* td);
+
+// What reading variable arrays of the type allocates per byte of its
+// flattened input at most: each element read gets its default data first,
+// so for every variable array the room of one element over the 4 bytes
+// that such an element takes flattened at least, summed over the arrays.
+// Saturates; 0 without variable arrays whose elements allocate.
+uint64_t ElementRoomPerFlatByte(TDImp const* td);

@@ -23,15 +23,19 @@ static const char _rcsid_[] = "";
 
 namespace {
 
-// A datum of a type from outside allocates, with its default data, at most
-// this many bytes per byte given (descriptor and data), and a little more.
+// A datum of a type from outside allocates, with its default data and the
+// default data of the array elements read, at most this many bytes per byte
+// given (descriptor and data), and a little more.
 constexpr uint64_t kRoomPerByte = 16;
 constexpr uint64_t kRoomSlack = 1 << 16;
 
-bool FitsOutsideBytes(TDR const& td, int64_t bytes) {
-    uint64_t const limit = kRoomPerByte * static_cast<uint64_t>(std::max<int64_t>(bytes, 0)) + kRoomSlack;
+// read: the flattened bytes the datum is read from (0: none is read).
+bool FitsOutsideBytes(TDR const& td, int64_t given, int32_t read) {
+    uint64_t const limit = kRoomPerByte * static_cast<uint64_t>(std::max<int64_t>(given, 0)) + kRoomSlack;
     int32_t const size = td.DataSizeCore(0);
-    return size >= 0 && static_cast<uint64_t>(size) <= limit && DefaultDataRoom(td.GetTDImpPtr().get()) <= limit;
+    TDImp const* const imp = td.GetTDImpPtr().get();
+    return size >= 0 && static_cast<uint64_t>(size) <= limit && DefaultDataRoom(imp) <= limit &&
+           (read <= 0 || ElementRoomPerFlatByte(imp) <= limit / static_cast<uint64_t>(read));
 }
 
 // Frees the block it owns.
@@ -130,7 +134,7 @@ extern "C" MgErr TypeStringToZbVariant(LStr** typeString, ZbVariant** slot) {
     if (MgErr const err = TypeFromFlat(text.bytes, text.length, true, &td))
         return err;
     // Bytes past the descriptor's size word are not read, so they do not count.
-    if (!FitsOutsideBytes(td, GetAWord(text.bytes) & 0xFFFF))
+    if (!FitsOutsideBytes(td, GetAWord(text.bytes) & 0xFFFF, 0))
         return mgArgErr;
     return SetZbVariantData(nullptr, td, slot);
 }
@@ -152,7 +156,7 @@ extern "C" MgErr ConvertFlatGDataToZbVariant(LStr** flat, _Int16Array** typeStri
         if (slot && *slot)
             err = (*slot)->ClearContents(0);
     } else {
-        if (!FitsOutsideBytes(td, static_cast<int64_t>(words.length) + data.length))
+        if (!FitsOutsideBytes(td, static_cast<int64_t>(words.length) + data.length, data.length))
             return mgArgErr;
         err = ReadDatum(td, data, VIDataContext(vi), slot);
         if (err && slot && *slot)

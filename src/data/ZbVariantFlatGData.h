@@ -34,8 +34,9 @@ MgErr TypeStringToZbVariant(LStr** typeString, ZbVariant** slot);
 // only checks. 1 with the handle as it was for a missing or malformed type
 // string, a descriptor that cannot be built, a data count past its handle
 // or a type whose datum would be far larger than the bytes given; once the
-// type is accepted, data that do not read give 1 and a lack of memory 2,
-// and both clear the contents of the variant the handle holds.
+// type is accepted, data that do not read or do not store give 1 and a lack
+// of memory 2, and the contents of the variant the handle holds are cleared
+// (a failed store has dropped its attributes already, so it is freed).
 MgErr ConvertFlatGDataToZbVariant(LStr** flat, _Int16Array** typeString, ZbVariant** slot, VirtualInstrument* vi);
 
 // Flattens the variant's datum (a null variant as the empty one) into the

@@ -42,4 +42,24 @@ TEST_F(DefaultDataRoomTest, Table) {
     EXPECT_EQ(DefaultDataRoom(nullptr), 0u);
 }
 
+TEST_F(DefaultDataRoomTest, ElementRoomPerFlatByte) {
+    struct Case {
+        char const* what;
+        Bytes td;
+        uint64_t ratio;
+    } const cases[] = {
+        {"bounded string outside arrays", Cluster({String(1000), I32()}), 0},
+        {"variable array of fixed strings", Array({-1}, String(int32_t(0xFFFFFF07u))), 0x7FFFFF07 / 4 + 1},
+        {"variable array of Int32", Array({-1}, I32()), 0},
+        {"variable array of bounded strings", Array({-1}, String(10)), 3},
+        {"fixed array of bounded strings", Array({int32_t(0x80000003u)}, String(10)), 0},
+        {"variable array of clusters with a bounded string", Array({-1}, Cluster({String(40), Num(0x02)})), 10},
+        {"nested variable arrays", Array({-1}, Array({-1}, String(8))), 2},
+        {"two arrays in a cluster", Cluster({Array({-1}, String(8)), Array({-1}, String(12))}), 2 + 3},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ElementRoomPerFlatByte(TD(c.td).GetTDImpPtr().get()), c.ratio) << c.what;
+    EXPECT_EQ(ElementRoomPerFlatByte(nullptr), 0u);
+}
+
 }  // namespace

@@ -205,6 +205,8 @@ TEST_F(ZbVariantFlatGDataTest, RefusedInputLeavesTheHandle) {
         {"data count past the handle", Text(answer, 9), Type(i32)},
         {"undescribable type", Text(answer), Type(Desc(0xEE))},
         {"fixed array of 16M Int32", Text(answer), Type(Array({int32_t(0x81000000u)}, I32()))},
+        {"elements of 1 GB bounded strings", Text(Cat({U32(1), {0, 0, 0, 0}})),
+         Type(Array({-1}, Cluster({String(0x40000000), I32()})))},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +247,11 @@ TEST_F(ZbVariantFlatGDataTest, ClearedValuesKeepAttributes) {
         EXPECT_EQ(*plain, nullptr);
     }
     EXPECT_EQ(ConvertFlatGDataToZbVariant(nullptr, Type(Desc(0x00)), nullptr, nullptr), mgNoErr);
+    // A pointer of this process does not store, and the store has dropped the attributes already.
+    ZbVariant** held = Holding(5);
+    EXPECT_EQ(ConvertFlatGDataToZbVariant(Text({0, 0, 0, 0}), Type(Desc(0x35, U32(0xFFFFFFFFu))), held, nullptr),
+              mgArgErr);
+    EXPECT_EQ(*held, nullptr);
 }
 
 TEST_F(ZbVariantFlatGDataTest, EmptyVariantsFlattenToVoid) {
