@@ -123,47 +123,52 @@ inline bool ReadsAndStores(TDR const& td, std::vector<uint8_t> const& data) {
     return !err && used >= 0 && used <= length && probe.SetContents(datum.GetData(), td, 0, 0, 0) == mgNoErr;
 }
 
-// Whether the type string may hold an old 16-bit Boolean (code 0x20 where a
-// descriptor's code can lie): a copy of one writes a one-byte value into
-// its word, so its data do not survive a store and are not compared.
-inline bool MayHoldOldBooleans(std::vector<uint8_t> const& type) {
-    for (size_t i = 3; i < type.size(); i += 2)
-        if (type[i] == 0x20)
-            return true;
-    return false;
+// The variant the form reads into (null when it reads as empty).
+inline MgErr ReadBack(FuzzFlatForm const& form, ZbVariant** out) {
+    UHandle const data = NewCounted(static_cast<int32_t>(form.data.size()), form.data.data(), form.data.size());
+    UHandle const type = NewCounted(static_cast<int32_t>(form.type.size() / 2), form.type.data(), form.type.size());
+    MgErr const err = data && type ? ConvertFlatGDataToZbVariant(reinterpret_cast<LStr**>(data),
+                                                                 reinterpret_cast<_Int16Array**>(type), out, nullptr)
+                                   : mFullErr;
+    DSDisposeHandle(data);
+    DSDisposeHandle(type);
+    return err;
+}
+
+inline bool operator==(FuzzFlatForm const& a, FuzzFlatForm const& b) {
+    return a.ok == b.ok && a.data == b.data && a.type == b.type;
 }
 
 // The variant flattened back and read again flattens to the same data and
-// type string (but for a void type): the type string's form cannot tell
-// every descriptor apart (sub-strings, say), so the type read is the one
-// the string describes, and what is read again stays the same. The reading
-// refuses a type whose datum would be far larger than the bytes it is given,
-// so it may refuse when the form written back is shorter than the input that
-// made the variant or holds arrays whose elements allocate, and it refuses
-// what the reader or the store does not take.
+// type string. Reading may bring once to its own form what the variant held
+// (an enumeration's value past its items, an old 16-bit Boolean after a
+// copy, a void type's flags, a sub-string the type string cannot tell from
+// a string): then what that reads again stays the same. The reading refuses
+// a type whose datum would be far larger than the bytes it is given, so it
+// may refuse when the form written back is shorter than the input that made
+// the variant or holds arrays whose elements allocate, and it refuses what
+// the reader or the store does not take.
 inline void CheckRoundTrip(ZbVariant* v, size_t inputBytes) {
     FuzzFlatForm const first = FlatFormOf(v);
     if (!first.ok)
         return;
-    UHandle const data = NewCounted(static_cast<int32_t>(first.data.size()), first.data.data(), first.data.size());
-    UHandle const type = NewCounted(static_cast<int32_t>(first.type.size() / 2), first.type.data(), first.type.size());
     ZbVariant* back = nullptr;
-    if (data && type) {
-        MgErr const err = ConvertFlatGDataToZbVariant(reinterpret_cast<LStr**>(data),
-                                                      reinterpret_cast<_Int16Array**>(type), &back, nullptr);
+    if (MgErr const err = ReadBack(first, &back)) {
         TDR const td =
             TDRFromFlatTD(first.type.data(), static_cast<uint32_t>(first.type.size()), 0, kTypeString708Version);
         bool const mayBeTooLarge = first.data.size() + first.type.size() < inputBytes ||
                                    ElementRoomPerFlatByte(td.GetTDImpPtr().get()) > 0;
-        Check(err == mgNoErr || (err == mgArgErr && (mayBeTooLarge || !ReadsAndStores(td, first.data))));
-        if (err == mgNoErr) {
-            FuzzFlatForm const second = FlatFormOf(back);
-            // A void type clears the value instead of being stored, so its flags do not come back.
-            Check(second.ok && (second.data == first.data || MayHoldOldBooleans(first.type)) &&
-                  (second.type == first.type || ZbVariantGetType(v)->IsVoid()));
-        }
+        Check(err == mFullErr || (err == mgArgErr && (mayBeTooLarge || !ReadsAndStores(td, first.data))));
+        ZbVariantDestroy(back);
+        return;
+    }
+    FuzzFlatForm const second = FlatFormOf(back);
+    Check(second.ok);
+    if (!(second == first)) {
+        ZbVariant* again = nullptr;
+        Check(ReadBack(second, &again) == mgNoErr);
+        Check(FlatFormOf(again) == second);
+        ZbVariantDestroy(again);
     }
     ZbVariantDestroy(back);
-    DSDisposeHandle(data);
-    DSDisposeHandle(type);
 }

@@ -67,6 +67,10 @@ uint64_t ElementRoomPerFlatByte(TDImp const* td) {
         uint64_t const ratio = ElementRoomPerFlatByte(elt);
         if (array->GetDeclaredEltCount() != -1)
             return ratio;
+        // Elements that take no memory take no bytes either: their count is
+        // held against nothing, and each still costs a step.
+        if (!elt || (elt->DataSizeCore(0) <= 0 && !elt->DataShape(1)))
+            return kHuge;
         // An element whose default data allocate holds a string or an array,
         // so its flattened form takes a 4-byte count or dimension at least.
         constexpr uint64_t kLeastBytes = 4;

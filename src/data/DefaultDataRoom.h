@@ -16,5 +16,7 @@ uint64_t DefaultDataRoom(TDImp const* td);
 // flattened input at most: each element read gets its default data first,
 // so for every variable array the room of one element over the 4 bytes
 // that such an element takes flattened at least, summed over the arrays.
-// Saturates; 0 without variable arrays whose elements allocate.
+// Saturates, and is UINT64_MAX for a variable array of elements that take
+// no memory (nothing bounds their count); 0 without variable arrays whose
+// elements allocate.
 uint64_t ElementRoomPerFlatByte(TDImp const* td);

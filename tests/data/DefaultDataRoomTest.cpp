@@ -43,6 +43,7 @@ TEST_F(DefaultDataRoomTest, Table) {
 }
 
 TEST_F(DefaultDataRoomTest, ElementRoomPerFlatByte) {
+    uint64_t const huge = std::numeric_limits<uint64_t>::max();
     struct Case {
         char const* what;
         Bytes td;
@@ -56,6 +57,7 @@ TEST_F(DefaultDataRoomTest, ElementRoomPerFlatByte) {
         {"variable array of clusters with a bounded string", Array({-1}, Cluster({String(40), Num(0x02)})), 10},
         {"nested variable arrays", Array({-1}, Array({-1}, String(8))), 2},
         {"two arrays in a cluster", Cluster({Array({-1}, String(8)), Array({-1}, String(12))}), 2 + 3},
+        {"variable array of empty clusters", Array({-1}, Cluster({})), huge},
     };
     for (Case const& c : cases)
         EXPECT_EQ(ElementRoomPerFlatByte(TD(c.td).GetTDImpPtr().get()), c.ratio) << c.what;

@@ -205,6 +205,7 @@ TEST_F(ZbVariantFlatGDataTest, RefusedInputLeavesTheHandle) {
         {"data count past the handle", Text(answer, 9), Type(i32)},
         {"undescribable type", Text(answer), Type(Desc(0xEE))},
         {"fixed array of 16M Int32", Text(answer), Type(Array({int32_t(0x81000000u)}, I32()))},
+        {"a billion empty clusters", Text({0x40, 0, 0, 0}), Type(Array({-1}, Cluster({})))},
         {"elements of 1 GB bounded strings", Text(Cat({U32(1), {0, 0, 0, 0}})),
          Type(Array({-1}, Cluster({String(0x40000000), I32()})))},
     };
