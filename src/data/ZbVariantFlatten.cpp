@@ -130,9 +130,9 @@ uint32_t Position(ZBDataReader& reader) {
 }
 
 // Whether the input still holds the least stream form of a datum of the
-// type, and the room its default datum allocates is at most a small
-// multiple of the bytes left: a type read from the input makes no datum far
-// larger than the input.
+// type, and the room its default datum and the elements of its arrays
+// allocate is at most a small multiple of the bytes left: a type read from
+// the input makes no datum far larger than the input.
 bool InputHolds(ZBDataReader& reader, TDR const& type) {
     InputBuf* const buffer = reader.GetBuffer();
     if (!buffer)
@@ -140,9 +140,11 @@ bool InputHolds(ZBDataReader& reader, TDR const& type) {
     ZBDataWriter sizer(nullptr, reader.GetVersion(), 0, reader.GetEndianizer());
     int64_t const least = sizer.FlatSize(type, nullptr);
     int64_t const left = static_cast<int64_t>(buffer->GetSize()) - buffer->GetBytesRead();
-    uint64_t const room = DefaultDataRoom(type.GetTDImpPtr().get());
+    TDImp const* const imp = type.GetTDImpPtr().get();
+    uint64_t const room = DefaultDataRoom(imp);
     uint64_t const allowed = kRoomPerByteLeft * static_cast<uint64_t>(std::max<int64_t>(left, 0)) + kRoomSlack;
-    return least >= 0 && least <= left && room <= allowed;
+    bool const elementsFit = left <= 0 || ElementRoomPerFlatByte(imp) <= allowed / static_cast<uint64_t>(left);
+    return least >= 0 && least <= left && room <= allowed && elementsFit;
 }
 
 MgErr Refuse(ZBDataReader& reader, MgErr err) {

@@ -188,6 +188,24 @@ TEST_F(ZbVariantFlatGDataTest, VariantsRoundTripWithNestedAttributes) {
     EXPECT_EQ(CompareZbVariants(*outer, *back), 0);
 }
 
+// A nested variant's own type is weighed against the bytes as well: an empty
+// array whose elements would each get a 1 GB string flattens, but does not
+// read back.
+TEST_F(ZbVariantFlatGDataTest, NestedTypesAreWeighed) {
+    ZbVariant** inner = Slot();
+    TDR const huge = TD(Array({-1}, Cluster({String(0x40000000), I32()})));
+    DSHandle const none = nullptr;
+    ASSERT_EQ(ZbVariantSetContents(inner, const_cast<DSHandle*>(&none), &huge), mgNoErr);
+    ZbVariant** outer = Slot();
+    TDR const variant = TD(Desc(0x53));
+    ASSERT_EQ(ZbVariantSetContents(outer, inner, &variant), mgNoErr);
+    Bytes data;
+    Bytes td;
+    Back(*outer, &data, &td);
+    ZbVariant** back = Holding(5);
+    EXPECT_EQ(ConvertFlatGDataToZbVariant(Text(data), Type(td), back, nullptr), mgArgErr);
+}
+
 TEST_F(ZbVariantFlatGDataTest, RefusedInputLeavesTheHandle) {
     Bytes const answer = {0, 0, 0, 42};
     Bytes const i32 = I32();
