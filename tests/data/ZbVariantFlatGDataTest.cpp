@@ -81,6 +81,20 @@ protected:
         auto const* words = reinterpret_cast<uint8_t const*>((*type)->elt);
         *td = Bytes(words, words + 2 * (*type)->cnt);
     }
+    // A variant holding a copy of the slot's variant.
+    ZbVariant** Nesting(ZbVariant** inner) {
+        ZbVariant** outer = Slot();
+        TDR const variant = TD(Desc(0x53));
+        EXPECT_EQ(ZbVariantSetContents(outer, inner, &variant), mgNoErr);
+        return outer;
+    }
+    // The variant flattened, then read into the slot.
+    MgErr ReadBack(ZbVariant* v, ZbVariant** slot) {
+        Bytes data;
+        Bytes td;
+        Back(v, &data, &td);
+        return ConvertFlatGDataToZbVariant(Text(data), Type(td), slot, nullptr);
+    }
     static int32_t ValueOf(ZbVariant const* v) {
         int32_t out = -1;
         EXPECT_EQ(ZbVariantGetContents(v, &out, nullptr), mgNoErr);
@@ -175,15 +189,9 @@ TEST_F(ZbVariantFlatGDataTest, FlatDataRoundTrips) {
 }
 
 TEST_F(ZbVariantFlatGDataTest, VariantsRoundTripWithNestedAttributes) {
-    ZbVariant** inner = Holding(-7);
-    ZbVariant** outer = Slot();
-    TDR const variant = TD(Desc(0x53));
-    ASSERT_EQ(ZbVariantSetContents(outer, inner, &variant), mgNoErr);
-    Bytes data;
-    Bytes td;
-    Back(*outer, &data, &td);
+    ZbVariant** outer = Nesting(Holding(-7));
     ZbVariant** back = Slot();
-    ASSERT_EQ(ConvertFlatGDataToZbVariant(Text(data), Type(td), back, nullptr), mgNoErr);
+    ASSERT_EQ(ReadBack(*outer, back), mgNoErr);
     ASSERT_NE(*back, nullptr);
     EXPECT_EQ(CompareZbVariants(*outer, *back), 0);
 }
@@ -194,16 +202,9 @@ TEST_F(ZbVariantFlatGDataTest, VariantsRoundTripWithNestedAttributes) {
 TEST_F(ZbVariantFlatGDataTest, NestedTypesAreWeighed) {
     ZbVariant** inner = Slot();
     TDR const huge = TD(Array({-1}, Cluster({String(0x40000000), I32()})));
-    DSHandle const none = nullptr;
-    ASSERT_EQ(ZbVariantSetContents(inner, const_cast<DSHandle*>(&none), &huge), mgNoErr);
-    ZbVariant** outer = Slot();
-    TDR const variant = TD(Desc(0x53));
-    ASSERT_EQ(ZbVariantSetContents(outer, inner, &variant), mgNoErr);
-    Bytes data;
-    Bytes td;
-    Back(*outer, &data, &td);
-    ZbVariant** back = Holding(5);
-    EXPECT_EQ(ConvertFlatGDataToZbVariant(Text(data), Type(td), back, nullptr), mgArgErr);
+    DSHandle none = nullptr;
+    ASSERT_EQ(ZbVariantSetContents(inner, &none, &huge), mgNoErr);
+    EXPECT_EQ(ReadBack(*Nesting(inner), Holding(5)), mgArgErr);
 }
 
 TEST_F(ZbVariantFlatGDataTest, RefusedInputLeavesTheHandle) {
