@@ -1,5 +1,6 @@
 #include "data/ZBDataWriter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,18 @@ DebugStream Report(int line) {
 
 auto Hex(TDTypeCode code) {
     return DbgFmtNum(static_cast<long>(code), "%lx");
+}
+
+// A size that the declared bounds of a type make too large for 31 bits
+// stays at the largest.
+int32_t Saturated(int64_t size) {
+    return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+}
+
+// The least flattened size of a string of the size word: a fixed string
+// holds all its characters.
+int32_t LeastStringSize(int32_t sizeWord) {
+    return sizeWord < -1 ? Saturated(4 + static_cast<int64_t>(sizeWord & 0x7FFFFFFF)) : 4;
 }
 
 enum class Layout {
@@ -494,38 +507,36 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
             auto const h = LoadNative<LStrHandle>(p);
             return 4 + (h && *h ? (*h)->cnt : 0);
         }
-        int32_t const w = TDRStringBase(td.GetTDImpPtr(), 1).GetSizeField();
-        return w < -1 ? 4 + (w & 0x7FFFFFFF) : 4;
+        return LeastStringSize(TDRStringBase(td.GetTDImpPtr(), 1).GetSizeField());
     }
     case Layout::kSubString: {
         if (p)
             return 4 + LoadNative<int32_t>(p + sizeof(void*));
-        int32_t const w = TDRStringBase(td.GetTDImpPtr(), 1).GetSizeField();
-        return w < -1 ? 4 + (w & 0x7FFFFFFF) : 4;
+        return LeastStringSize(TDRStringBase(td.GetTDImpPtr(), 1).GetSizeField());
     }
     case Layout::kPath:
         return p ? static_cast<int32_t>(WriteFlatPath(LoadNative<Path_t**>(p), nullptr, &m_endianizer)) : 12;
     case Layout::kArray:
         return ArrayFlatSize(td, data);
     case Layout::kCluster: {
-        int32_t sum = 0;
+        int64_t sum = 0;
         VisitElts(td, NumElts(td), false, [&](TDR const& elt, int32_t offset) {
             sum += FlatSize(elt, p ? p + offset : nullptr);
             return m_error ? 1 : 0;
         });
-        return sum;
+        return Saturated(sum);
     }
     case Layout::kBlock: {
         TDR const elt = EltOf(td);
         int32_t const repeat = RepeatCount(td);
         if (!p)
-            return repeat * FlatSize(elt, nullptr);
-        int32_t sum = 0;
+            return Saturated(static_cast<int64_t>(repeat) * FlatSize(elt, nullptr));
+        int64_t sum = 0;
         VisitElts(td, repeat, true, [&](TDR const& e, int32_t offset) {
             sum += FlatSize(e, p + offset);
             return 0;
         });
-        return sum;
+        return Saturated(sum);
     }
     case Layout::kMeasure:
         return IsBuiltLayoutTimestamp(td) ? kTimestampSize : FlatSize(CarriedCluster(td), data);

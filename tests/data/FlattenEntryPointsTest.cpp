@@ -204,4 +204,13 @@ TEST_F(FlattenEntryPointsTest, TargetSizesAndSlots) {
         EXPECT_NE(GenCallbackSlotRoutine(slot), 0u) << slot;
 }
 
+// The least size of a type whose fixed strings declare more than 31 bits
+// of characters stays at the largest instead of wrapping.
+TEST_F(FlattenEntryPointsTest, LeastSizeOfHugeFixedStringsSaturates) {
+    Bytes const fixed = String(int32_t(0xFFFFFFF0u));
+    EXPECT_EQ(FlatSizeTDR(TD(fixed), nullptr, 0), 4 + 0x7FFFFFF0);
+    EXPECT_EQ(FlatSizeTDR(TD(Cluster({fixed, fixed})), nullptr, 0), INT32_MAX);
+    EXPECT_EQ(FlatSizeTDR(TD(Desc(0x64, Cat({U16(3), fixed}))), nullptr, 0), INT32_MAX);
+}
+
 }  // namespace
