@@ -156,8 +156,10 @@ inline void CheckRoundTrip(ZbVariant* v, size_t inputBytes) {
     if (MgErr const err = ReadBack(first, &back)) {
         TDR const td =
             TDRFromFlatTD(first.type.data(), static_cast<uint32_t>(first.type.size()), 0, kTypeString708Version);
+        // The reading allows 16 bytes of memory per byte given, and more for small inputs.
+        auto const dataBytes = static_cast<int32_t>(first.data.size());
         bool const mayBeTooLarge = first.data.size() + first.type.size() < inputBytes ||
-                                   ElementRoomPerFlatByte(td.GetTDImpPtr().get()) > 0;
+                                   ElementRoomPerFlatByte(td.GetTDImpPtr().get(), dataBytes) > 16;
         Check(err == mFullErr || (err == mgArgErr && (mayBeTooLarge || !ReadsAndStores(td, first.data))));
         ZbVariantDestroy(back);
         return;

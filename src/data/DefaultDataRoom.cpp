@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "data/FlattenEntryPoints.h"
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDBlockContainer.h"
 #include "typedesc/core/TD.h"
@@ -23,7 +24,8 @@ uint64_t Times(uint64_t n, uint64_t each) {
 
 // The measure of what measurement data carry or, summed, of a cluster's
 // elements; 0 for other descriptors.
-uint64_t OverElements(TDImp const* td, uint64_t (*measure)(TDImp const*)) {
+template <class Measure>
+uint64_t OverElements(TDImp const* td, Measure measure) {
     if (td->GetTypeCode() == TDMeasureDataImp::kCode)
         return measure(static_cast<TDMeasureDataImp const*>(td)->GetClusterTDImp().get());
     uint64_t sum = 0;
@@ -58,25 +60,30 @@ uint64_t DefaultDataRoom(TDImp const* td) {
     return OverElements(td, DefaultDataRoom);
 }
 
-uint64_t ElementRoomPerFlatByte(TDImp const* td) {
+uint64_t ElementRoomPerFlatByte(TDImp const* td, int32_t bytes) {
     if (!td)
         return 0;
+    auto const measure = [bytes](TDImp const* part) { return ElementRoomPerFlatByte(part, bytes); };
     if (td->IsArrayBase()) {
         auto const* const array = static_cast<TDArrayBaseImp const*>(td);
-        TDImp const* const elt = array->GetEltTDImp();
-        uint64_t const ratio = ElementRoomPerFlatByte(elt);
+        TDImp* const elt = array->GetEltTDImp();
+        uint64_t const ratio = measure(elt);
         if (array->GetDeclaredEltCount() != -1)
             return ratio;
-        // Elements that take no memory take no bytes either: their count is
-        // held against nothing, and each still costs a step.
-        if (!elt || (elt->DataSizeCore(0) <= 0 && !elt->DataShape(1)))
+        // The reader holds an element count against the least bytes of an
+        // element; elements that take no memory are held against nothing,
+        // and one larger than the bytes given cannot be measured there.
+        int32_t const size = elt ? elt->DataSizeCore(0) : 0;
+        if (size <= 0 && !(elt && elt->DataShape(1)))
             return kHuge;
-        // An element whose default data allocate holds a string or an array,
-        // so its flattened form takes a 4-byte count or dimension at least.
-        constexpr uint64_t kLeastBytes = 4;
-        return Add(ratio, Add(DefaultDataRoom(elt), kLeastBytes - 1) / kLeastBytes);
+        int32_t const least = FlatSizeTDR(TDR(TDImpPtr(elt), 1), nullptr, 0);
+        if (least > bytes)
+            return kHuge;
+        auto const each = static_cast<uint64_t>(std::max(least, 1));
+        uint64_t const room = Add(static_cast<uint64_t>(std::max(size, 0)), DefaultDataRoom(elt));
+        return Add(ratio, Add(room, each - 1) / each);
     }
     if (auto const* const repeated = dynamic_cast<TDRepeatedBlockImp const*>(td))
-        return ElementRoomPerFlatByte(repeated->GetEltTDImp());
-    return OverElements(td, ElementRoomPerFlatByte);
+        return measure(repeated->GetEltTDImp());
+    return OverElements(td, measure);
 }

@@ -12,11 +12,11 @@ class TDImp;
 // Saturates at UINT64_MAX; 0 for a null descriptor.
 uint64_t DefaultDataRoom(TDImp const* td);
 
-// What reading variable arrays of the type allocates per byte of its
-// flattened input at most: each element read gets its default data first,
-// so for every variable array the room of one element over the 4 bytes
-// that such an element takes flattened at least, summed over the arrays.
-// Saturates, and is UINT64_MAX for a variable array of elements that take
-// no memory (nothing bounds their count); 0 without variable arrays whose
-// elements allocate.
-uint64_t ElementRoomPerFlatByte(TDImp const* td);
+// What reading variable arrays of the type from that many flattened bytes
+// allocates per byte at most: the reader holds an element count against the
+// least flattened size of an element and gives each element its memory and
+// default data, so for every variable array that memory over that size,
+// summed over the arrays. UINT64_MAX (saturating) for a variable array of
+// elements that take no memory, or whose least size exceeds the bytes: the
+// reader cannot hold their count against anything.
+uint64_t ElementRoomPerFlatByte(TDImp const* td, int32_t bytes);

@@ -35,7 +35,7 @@ bool FitsOutsideBytes(TDR const& td, int64_t given, int32_t read) {
     int32_t const size = td.DataSizeCore(0);
     TDImp const* const imp = td.GetTDImpPtr().get();
     return size >= 0 && static_cast<uint64_t>(size) <= limit && DefaultDataRoom(imp) <= limit &&
-           (read <= 0 || ElementRoomPerFlatByte(imp) <= limit / static_cast<uint64_t>(read));
+           (read <= 0 || ElementRoomPerFlatByte(imp, read) <= limit / static_cast<uint64_t>(read));
 }
 
 // Frees the block it owns.

@@ -143,7 +143,8 @@ bool InputHolds(ZBDataReader& reader, TDR const& type) {
     TDImp const* const imp = type.GetTDImpPtr().get();
     uint64_t const room = DefaultDataRoom(imp);
     uint64_t const allowed = kRoomPerByteLeft * static_cast<uint64_t>(std::max<int64_t>(left, 0)) + kRoomSlack;
-    bool const elementsFit = left <= 0 || ElementRoomPerFlatByte(imp) <= allowed / static_cast<uint64_t>(left);
+    auto const bytes = static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
+    bool const elementsFit = left <= 0 || ElementRoomPerFlatByte(imp, bytes) <= allowed / static_cast<uint64_t>(left);
     return least >= 0 && least <= left && room <= allowed && elementsFit;
 }
 

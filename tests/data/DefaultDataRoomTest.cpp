@@ -42,26 +42,35 @@ TEST_F(DefaultDataRoomTest, Table) {
     EXPECT_EQ(DefaultDataRoom(nullptr), 0u);
 }
 
+// Elements get their memory and default data as they are read, each held
+// against its least flattened size (a string's 4-byte count, a pointer in
+// memory).
 TEST_F(DefaultDataRoomTest, ElementRoomPerFlatByte) {
     uint64_t const huge = std::numeric_limits<uint64_t>::max();
+    uint64_t const p = sizeof(void*);
+    auto const over = [](uint64_t room, uint64_t least) { return (room + least - 1) / least; };
+    Bytes const pair = Cluster({String(40), Num(0x02)});
+    uint64_t const pairSize = static_cast<uint64_t>(TD(pair).DataSizeCore(0));
     struct Case {
         char const* what;
         Bytes td;
         uint64_t ratio;
     } const cases[] = {
         {"bounded string outside arrays", Cluster({String(1000), I32()}), 0},
-        {"variable array of fixed strings", Array({-1}, String(int32_t(0xFFFFFF07u))), 0x7FFFFF07 / 4 + 1},
-        {"variable array of Int32", Array({-1}, I32()), 0},
-        {"variable array of bounded strings", Array({-1}, String(10)), 3},
         {"fixed array of bounded strings", Array({int32_t(0x80000003u)}, String(10)), 0},
-        {"variable array of clusters with a bounded string", Array({-1}, Cluster({String(40), Num(0x02)})), 10},
-        {"nested variable arrays", Array({-1}, Array({-1}, String(8))), 2},
-        {"two arrays in a cluster", Cluster({Array({-1}, String(8)), Array({-1}, String(12))}), 2 + 3},
+        {"variable array of Int32", Array({-1}, I32()), 1},
+        {"variable array of bounded strings", Array({-1}, String(10)), over(p + 10, 4)},
+        {"variable array of clusters with a bounded string", Array({-1}, pair), over(pairSize + 40, 6)},
+        {"nested variable arrays", Array({-1}, Array({-1}, String(8))), over(p, 4) + over(p + 8, 4)},
+        {"two arrays in a cluster", Cluster({Array({-1}, String(8)), Array({-1}, String(12))}),
+         over(p + 8, 4) + over(p + 12, 4)},
         {"variable array of empty clusters", Array({-1}, Cluster({})), huge},
+        {"variable array of fixed strings longer than the bytes", Array({-1}, String(int32_t(0x80001000u))), huge},
+        {"variable array of blocks longer than the bytes", Array({-1}, Desc(0x60, U32(0x10000000))), huge},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(ElementRoomPerFlatByte(TD(c.td).GetTDImpPtr().get()), c.ratio) << c.what;
-    EXPECT_EQ(ElementRoomPerFlatByte(nullptr), 0u);
+        EXPECT_EQ(ElementRoomPerFlatByte(TD(c.td).GetTDImpPtr().get(), 1000), c.ratio) << c.what;
+    EXPECT_EQ(ElementRoomPerFlatByte(nullptr, 1000), 0u);
 }
 
 }  // namespace

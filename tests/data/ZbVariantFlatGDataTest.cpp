@@ -225,6 +225,7 @@ TEST_F(ZbVariantFlatGDataTest, RefusedInputLeavesTheHandle) {
         {"undescribable type", Text(answer), Type(Desc(0xEE))},
         {"fixed array of 16M Int32", Text(answer), Type(Array({int32_t(0x81000000u)}, I32()))},
         {"a billion empty clusters", Text({0x40, 0, 0, 0}), Type(Array({-1}, Cluster({})))},
+        {"elements of 256 MB blocks", Text({0, 0, 0, 1, 0, 0, 0, 0}), Type(Array({-1}, Desc(0x60, U32(0x10000000))))},
         {"elements of 1 GB bounded strings", Text(Cat({U32(1), {0, 0, 0, 0}})),
          Type(Array({-1}, Cluster({String(0x40000000), I32()})))},
     };
