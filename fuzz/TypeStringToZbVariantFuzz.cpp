@@ -2,7 +2,8 @@
 // (bit 0: the handle already holds a variant with an attribute, bit 1: the
 // string's count taken from the input instead of from the bytes given), a
 // count word, then the string's bytes. A refused string leaves the handle
-// as it was; an accepted one makes a consistent variant that flattens back
+// as it was (a type that builds but does not store leaves its value void);
+// an accepted one makes a consistent variant that flattens back
 // and reads again to the same.
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     FuzzSlot slot(selector & 1);
     if (TypeStringToZbVariant(reinterpret_cast<LStr**>(string), &slot.variant) != mgNoErr) {
-        Check(slot.Unchanged());
+        // A store that fails (a type no variant holds) leaves the value void.
+        Check(slot.Unchanged() || slot.Cleared());
     } else if (slot.variant) {
         Check(slot.variant->CheckSanity(0) == 1);
         Check(!slot.Held() || slot.variant->AttributeCount() == 1);

@@ -25,7 +25,8 @@ extern "C" {
 // stays null). 1 for a null handle, a count past the handle, a descriptor
 // that does not lie within the count or cannot be built, or a type whose
 // default datum would be far larger than the string; 2 when memory runs
-// out. Refused strings leave the handle as it was.
+// out. Refused strings leave the handle as it was; a type that builds but
+// does not store gives the store's error and leaves the value void.
 MgErr TypeStringToZbVariant(LStr** typeString, ZbVariant** slot);
 
 // Reads the flattened datum of the type string into the handle's variant

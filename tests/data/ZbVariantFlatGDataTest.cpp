@@ -149,6 +149,14 @@ TEST_F(ZbVariantFlatGDataTest, TypeStringsBecomeDefaultValues) {
         else
             EXPECT_EQ(ZbVariantGetType(*held)->IsVoid(), c.voidResult);
     }
+    // A type that builds but that no variant holds (the old variant code
+    // 0x84): the store's error, the value void, the attributes kept.
+    ZbVariant** held = Holding(5);
+    Bytes const unstorable = {0, 0x0E, 0, 0x84, 0, 1, 0x80, 0, 0x09, 0xFE, 0, 0xFC, 0, 0x0A};
+    EXPECT_EQ(TypeStringToZbVariant(Text(unstorable), held), mgNotSupported);
+    ASSERT_NE(*held, nullptr);
+    EXPECT_TRUE(ZbVariantGetType(*held)->IsVoid());
+    EXPECT_EQ((*held)->AttributeCount(), 1);
     ZbVariant** slot = Slot();
     EXPECT_EQ(TypeStringToZbVariant(nullptr, slot), mgNoErr);
     EXPECT_EQ(*slot, nullptr);
