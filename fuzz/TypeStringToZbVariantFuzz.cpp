@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         Check(slot.Unchanged() || slot.Cleared());
     } else if (slot.variant) {
         Check(slot.variant->CheckSanity(0) == 1);
-        Check(!slot.Held() || slot.variant->AttributeCount() == 1);
+        // The store drops the attributes of a variant already there.
+        Check(slot.variant->AttributeCount() == 0);
         // What is read of the string: its descriptor, as long as its size word says.
         CheckRoundTrip(slot.variant, length >= 2 ? static_cast<size_t>(GetAWord(text) & 0xFFFF) : 0);
     }

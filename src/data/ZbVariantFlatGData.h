@@ -21,7 +21,7 @@ struct _Int16Array {
 extern "C" {
 
 // The handle's variant holds the default value of the type flattened in
-// the string; a null or empty string is the void type (so an empty handle
+// the string, its attributes dropped; a null or empty string is the void type (so an empty handle
 // stays null). 1 for a null handle, a count past the handle, a descriptor
 // that does not lie within the count or cannot be built, or a type whose
 // default datum would be far larger than the string; 2 when memory runs

@@ -139,24 +139,28 @@ TEST_F(ZbVariantFlatGDataTest, TypeStringsBecomeDefaultValues) {
             EXPECT_EQ((*empty)->GetType().CmpTD(TD(c.td), 0), 0);
             EXPECT_NE((*empty)->GetData(), nullptr);
         }
-        // A variant already there keeps its attributes, and on refusal its value.
+        // A refused string leaves a variant already there as it was; a stored
+        // type drops its attributes, so a void one leaves no variant.
         ZbVariant** held = Holding(5);
         ASSERT_EQ(TypeStringToZbVariant(Text(c.td, c.count), held), c.err);
-        ASSERT_NE(*held, nullptr);
-        EXPECT_EQ((*held)->AttributeCount(), 1);
-        if (c.err)
+        if (c.err) {
+            ASSERT_NE(*held, nullptr);
+            EXPECT_EQ((*held)->AttributeCount(), 1);
             EXPECT_EQ(ValueOf(*held), 5);
-        else
-            EXPECT_EQ(ZbVariantGetType(*held)->IsVoid(), c.voidResult);
+        } else if (c.voidResult) {
+            EXPECT_EQ(*held, nullptr);
+        } else {
+            ASSERT_NE(*held, nullptr);
+            EXPECT_EQ((*held)->AttributeCount(), 0);
+        }
     }
     // A type that builds but that no variant holds (the old variant code
-    // 0x84): the store's error, the value void, the attributes kept.
+    // 0x84): the store's error; the store has dropped the attributes and
+    // left the value void, so no variant is left.
     ZbVariant** held = Holding(5);
     Bytes const unstorable = {0, 0x0E, 0, 0x84, 0, 1, 0x80, 0, 0x09, 0xFE, 0, 0xFC, 0, 0x0A};
     EXPECT_EQ(TypeStringToZbVariant(Text(unstorable), held), mgNotSupported);
-    ASSERT_NE(*held, nullptr);
-    EXPECT_TRUE(ZbVariantGetType(*held)->IsVoid());
-    EXPECT_EQ((*held)->AttributeCount(), 1);
+    EXPECT_EQ(*held, nullptr);
     ZbVariant** slot = Slot();
     EXPECT_EQ(TypeStringToZbVariant(nullptr, slot), mgNoErr);
     EXPECT_EQ(*slot, nullptr);

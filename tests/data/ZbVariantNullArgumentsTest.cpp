@@ -10,6 +10,7 @@
 #include "data/ZbVariantAttributeAPI.h"
 #include "data/ZbVariantAttributeAccess.h"
 #include "data/ZbVariantContentsAPI.h"
+#include "data/ZbVariantFlatGData.h"
 #include "data/ZbVariantGDataAPI.h"
 #include "data/ZbVariantStringAPI.h"
 #include "data/support/DataServicesScope.h"
@@ -72,7 +73,9 @@ TEST_F(ZbVariantNullArgumentsTest, EachFunctionGivesItsCode) {
         {"VariantArrayToGArray, count 0", VariantArrayToGArray(nullptr, 0, nullptr), mgNoErr},
         {"VariantArrayToGArray, count 1", VariantArrayToGArray(nullptr, 1, nullptr), mgArgErr},
         {"SetEventNodeVariantData", SetEventNodeVariantData(), mgNotSupported},
-        // TypeStringToZbVariant, ConvertFlatGDataToZbVariant and ConvertZbVariantToFlatGData join here.
+        {"TypeStringToZbVariant", TypeStringToZbVariant(nullptr, nullptr), mgArgErr},
+        {"ConvertFlatGDataToZbVariant", ConvertFlatGDataToZbVariant(nullptr, nullptr, nullptr, nullptr), mgArgErr},
+        {"ConvertZbVariantToFlatGData", ConvertZbVariantToFlatGData(nullptr, nullptr, nullptr), mgNoErr},
         // VI flex-data exchange.
         {"VRQFlexToZbVar", VRQFlexToZbVar(nullptr, 0, nullptr), mgArgErr},
         {"ZbVarToVRQFlex", ZbVarToVRQFlex(nullptr, nullptr, nullptr), mgArgErr},
