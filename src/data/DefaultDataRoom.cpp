@@ -87,3 +87,16 @@ uint64_t ElementRoomPerFlatByte(TDImp const* td, int32_t bytes) {
         return measure(repeated->GetEltTDImp());
     return OverElements(td, measure);
 }
+
+bool DataRoomFitsInput(TDImp const* td, int64_t given, int64_t read, uint64_t perByte, uint64_t slack) {
+    if (!td)
+        return false;
+    uint64_t const limit = Add(Times(perByte, static_cast<uint64_t>(std::max<int64_t>(given, 0))), slack);
+    int32_t const size = td->DataSizeCore(0);
+    if (size < 0 || static_cast<uint64_t>(size) > limit || DefaultDataRoom(td) > limit)
+        return false;
+    if (read <= 0)
+        return true;
+    auto const bytes = static_cast<int32_t>(std::min<int64_t>(read, INT32_MAX));
+    return ElementRoomPerFlatByte(td, bytes) <= limit / static_cast<uint64_t>(read);
+}

@@ -20,3 +20,10 @@ uint64_t DefaultDataRoom(TDImp const* td);
 // elements that take no memory, or whose least size exceeds the bytes: the
 // reader cannot hold their count against anything.
 uint64_t ElementRoomPerFlatByte(TDImp const* td, int32_t bytes);
+
+// Whether a datum of the type, read from `read` bytes of outside input
+// (`given` bytes in all, descriptor included), allocates at most
+// perByte × given + slack: its own size, its default data, and what the
+// elements of its variable arrays take per byte read. False for a null
+// descriptor.
+bool DataRoomFitsInput(TDImp const* td, int64_t given, int64_t read, uint64_t perByte, uint64_t slack);

@@ -56,15 +56,13 @@ uint32_t InputVersion(UHandle tIn, bool toOld) {
 }
 
 MgErr ConvertData(TDR const& td, LStrBytes in, LStrHandle dOut, int32_t option, bool toOld) {
-    // No datum, nor what its default data allocate, takes more than eight
-    // times its flattened bytes (packed Booleans of the old form hold eight
-    // elements a byte), with a little room for alignment.
+    // No datum, nor what its default data and its arrays' elements
+    // allocate, takes more than eight times its flattened bytes (packed
+    // Booleans of the old form hold eight elements a byte), with a little
+    // room for alignment.
     if (in.length < 0)
         return mgArgErr;
-    uint64_t const limit = 8 * static_cast<uint64_t>(in.length) + 64;
-    int32_t const dataSize = td.DataSizeCore(0);
-    if (dataSize < 0 || static_cast<uint64_t>(dataSize) > limit ||
-        DefaultDataRoom(td.GetTDImpPtr().get()) > limit)
+    if (!DataRoomFitsInput(td.GetTDImpPtr().get(), in.length, in.length, 8, 64))
         return mgArgErr;
     DefaultDataBuffer datum(td, 0);
     void* const data = datum.GetData();

@@ -2,7 +2,6 @@
 // external code.
 #include "data/ZbVariantFlatGData.h"
 
-#include <algorithm>
 
 #include "data/DataBuiltInTDs.h"
 #include "data/DataSources.h"
@@ -31,11 +30,7 @@ constexpr uint64_t kRoomSlack = 1 << 16;
 
 // read: the flattened bytes the datum is read from (0: none is read).
 bool FitsOutsideBytes(TDR const& td, int64_t given, int32_t read) {
-    uint64_t const limit = kRoomPerByte * static_cast<uint64_t>(std::max<int64_t>(given, 0)) + kRoomSlack;
-    int32_t const size = td.DataSizeCore(0);
-    TDImp const* const imp = td.GetTDImpPtr().get();
-    return size >= 0 && static_cast<uint64_t>(size) <= limit && DefaultDataRoom(imp) <= limit &&
-           (read <= 0 || ElementRoomPerFlatByte(imp, read) <= limit / static_cast<uint64_t>(read));
+    return DataRoomFitsInput(td.GetTDImpPtr().get(), given, read, kRoomPerByte, kRoomSlack);
 }
 
 // Frees the block it owns.

@@ -1,6 +1,5 @@
 #include "data/ZbVariantFlatten.h"
 
-#include <algorithm>
 
 #include "data/DataBuiltInTDs.h"
 #include "data/DefaultData.h"
@@ -140,12 +139,8 @@ bool InputHolds(ZBDataReader& reader, TDR const& type) {
     ZBDataWriter sizer(nullptr, reader.GetVersion(), 0, reader.GetEndianizer());
     int64_t const least = sizer.FlatSize(type, nullptr);
     int64_t const left = static_cast<int64_t>(buffer->GetSize()) - buffer->GetBytesRead();
-    TDImp const* const imp = type.GetTDImpPtr().get();
-    uint64_t const room = DefaultDataRoom(imp);
-    uint64_t const allowed = kRoomPerByteLeft * static_cast<uint64_t>(std::max<int64_t>(left, 0)) + kRoomSlack;
-    auto const bytes = static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
-    bool const elementsFit = left <= 0 || ElementRoomPerFlatByte(imp, bytes) <= allowed / static_cast<uint64_t>(left);
-    return least >= 0 && least <= left && room <= allowed && elementsFit;
+    return least >= 0 && least <= left &&
+           DataRoomFitsInput(type.GetTDImpPtr().get(), left, left, kRoomPerByteLeft, kRoomSlack);
 }
 
 MgErr Refuse(ZBDataReader& reader, MgErr err) {

@@ -112,6 +112,8 @@ TEST_F(TypeAndDataConversionTest, BadInputIsRefused) {
          m_currentData, false},
         {"a bounded string of two gigabytes", Cluster({Bool(), String(0x7B337DFF), I32()}), -2,
          m_currentData, false},
+        {"one array element holding a gigabyte", Array({-1}, Cluster({String(0x40000000), I32()})), -2,
+         {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, false},
     };
     for (Case const& c : cases) {
         UHandle tIn = NewTypeString(c.type, c.words == -2 ? static_cast<int32_t>(c.type.size() / 2) : c.words);
