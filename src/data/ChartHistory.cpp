@@ -6,6 +6,7 @@
 #include "data/ArraySizing.h"
 #include "data/ChartHistoryServices.h"
 #include "data/DataSources.h"
+#include "data/VIDataContext.h"
 #include "data/FixedPoint128.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/NativeBytes.h"
@@ -107,11 +108,6 @@ struct WaveformFields {
     }
 };
 
-ZBContext* PanelContext(VirtualInstrument* panel) {
-    auto const context = GetChartHistoryServices().panelContext;
-    return panel && context ? context(panel) : nullptr;
-}
-
 }  // namespace
 
 void ResetChartHistory(void*, void*, VirtualInstrument* panel, ChartHistoryRing* ring, int32_t object,
@@ -161,7 +157,7 @@ MgErr AccumChartWaveforms(int32_t esz, int32_t hdr, void* a, void* b, void const
     WaveformFields fields;
     if (count <= 0 || !waveforms || !slots.Fit() || !fields.Of(elt))
         return mgNoErr;
-    ZBContext* const context = PanelContext(panel);
+    ZBContext* const context = VIDataContext(panel);
     for (int32_t i = 0; i < count; ++i) {
         uint8_t const* const w = static_cast<uint8_t const*>(waveforms) + static_cast<intptr_t>(i) * esz;
         if (fields.Samples(w) == 0)
@@ -227,7 +223,7 @@ MgErr SpectroAccum(int32_t esz, int32_t hdr, void* a, void* b, DSHandle const* d
         return mgNoErr;
     }
     slots.PassOverSurplus(src, c);
-    ZBContext* const context = PanelContext(panel);
+    ZBContext* const context = VIDataContext(panel);
     for (int32_t col = 0; col < c; ++col) {
         uint8_t const* const column = src + col * slots.bytes;
         if (waveforms && ring->total != 0) {

@@ -7,7 +7,6 @@
 
 void InstallChartHistoryServices() {
     ChartHistoryServices& s = GetChartHistoryServices();
-    s.panelContext = [](VirtualInstrument const* vi) { return vi->Identity().GetContext(); };
     s.panelRemotePanel = [](VirtualInstrument const* vi) { return vi->GetRemotePanel(); };
     s.fppChartHistoryCleared = FPPChartHistoryCleared;
     s.remotePanelChartHistoryCleared = RemotePanelChartHistoryCleared;
