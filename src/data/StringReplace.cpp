@@ -69,7 +69,7 @@ struct Matcher {
                 if (!hit)
                     return -1;
                 auto const q = static_cast<int32_t>(hit - text);
-                if (std::memcmp(hit + 1, find + 1, static_cast<size_t>(nf - 1)) == 0)
+                if (nf == 1 || std::memcmp(hit + 1, find + 1, static_cast<size_t>(nf - 1)) == 0)
                     return q;
                 p = q + 1;
             }
@@ -82,6 +82,23 @@ struct Matcher {
         return -1;
     }
 };
+
+// The occurrences of the byte c in [p, p + n). Fixed-size blocks let the
+// compiler turn the inner loop into vector compares.
+int32_t CountByte(uint8_t const* p, int32_t n, uint8_t c) {
+    constexpr int32_t kBlock = 64;
+    int32_t found = 0;
+    int32_t i = 0;
+    for (; n - i >= kBlock; i += kBlock) {
+        uint8_t inBlock = 0;
+        for (int32_t k = 0; k < kBlock; ++k)
+            inBlock = static_cast<uint8_t>(inBlock + (p[i + k] == c));
+        found += inBlock;
+    }
+    for (; i < n; ++i)
+        found += p[i] == c;
+    return found;
+}
 
 // One forward scan of text[from, end) that takes at most limit matches. Each
 // match calls onMatch(position); each run of bytes not matched calls
@@ -187,7 +204,10 @@ MgErr SearchReplaceString(DSHandle* s, void const* find, int32_t nf, void const*
     Matcher const m{static_cast<uint8_t const*>(find), nf, nocase != 0};
     int32_t const limit = all ? INT32_MAX : 1;
     uint8_t const* const text = *s ? Bytes(*s) : nullptr;
-    int32_t const found = Scan(m, text, off, total, limit, [](int32_t) {}, [](int32_t, int32_t) {});
+    // Single bytes cannot overlap: with all set every one of them is a match.
+    int32_t const found = nf == 1 && !m.nocase && all
+                              ? CountByte(text + off, total - off, m.find[0])
+                              : Scan(m, text, off, total, limit, [](int32_t) {}, [](int32_t, int32_t) {});
     if (found == 0)
         return finish(mgNoErr);
     int64_t const growth = static_cast<int64_t>(found) * (nr - nf);

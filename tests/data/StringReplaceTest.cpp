@@ -172,6 +172,40 @@ TEST_F(StringReplaceTest, RandomAgainstReference) {
     EXPECT_EQ(m_live.Live(), 0);
 }
 
+// Single-byte searches over texts of several hundred bytes, from offsets on
+// either side of the 64-byte blocks the matches are counted in.
+TEST_F(StringReplaceTest, LongTextsSingleByteAgainstReference) {
+    std::mt19937 rng(6021);
+    for (int round = 0; round < 300; ++round) {
+        std::string text(rng() % 400, 'x');
+        for (char& ch : text)
+            ch = static_cast<char>('a' + rng() % (1 + round % 8));
+        std::string const find(1, 'a');
+        std::string const repl(rng() % 5, 'Q');
+        auto const off = static_cast<int32_t>(rng() % (text.size() + 1));
+        bool const all = round % 4 != 0;
+        int32_t wantCount = 0;
+        std::string const want = Reference(text, find, repl, static_cast<size_t>(off), all, wantCount);
+        CapturedReports reports;
+        DSHandle s = text.empty() ? nullptr : NewText(text.c_str());
+        int32_t count = 0, endOff = 0;
+        ASSERT_EQ(SearchReplaceString(&s, "a", 1, repl.data(), static_cast<int32_t>(repl.size()), off, all, 0, &count,
+                                      &endOff),
+                  mgNoErr);
+        std::string const got = s ? Text(s) : std::string();
+        ASSERT_EQ(got, want) << text << " a->" << repl << " at " << off << (all ? " all" : "");
+        ASSERT_EQ(count, wantCount) << text;
+        // The bytes after the last match follow the last replacement.
+        size_t const lastMatch = all ? text.rfind('a') : text.find('a', static_cast<size_t>(off));
+        auto const wantEnd = wantCount == 0 ? -1 : static_cast<int32_t>(want.size() - (text.size() - lastMatch - 1));
+        ASSERT_EQ(endOff, wantEnd) << text;
+        ASSERT_EQ(reports.count(), 0u);
+        if (s)
+            DSDisposeHandle(s);
+    }
+    EXPECT_EQ(m_live.Live(), 0);
+}
+
 TEST_F(StringReplaceTest, AFailedGrowthChangesNothing) {
     DSHandle s = NewText("banana");
     int32_t count = -9, endOff = -9;
