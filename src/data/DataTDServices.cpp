@@ -75,42 +75,36 @@ void InstallDataTDServices() {
     InstallVIFlexPacketCheck();
 }
 
-#define ZB_DATA_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}
-
 MgErr InstallDataGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_DATA_SLOT(506, LockFlat),         ZB_DATA_SLOT(507, UnlockUnflat),
-        ZB_DATA_SLOT(508, CountDSHandles_Old), ZB_DATA_SLOT(516, AlignDatum),       ZB_DATA_SLOT(522, FlatArrayResize),
-        ZB_DATA_SLOT(523, FlatVectorResize), ZB_DATA_SLOT(524, FlatHandleResize),
-        ZB_DATA_SLOT(525, ArrayResizeDSTM),  ZB_DATA_SLOT(526, VectorResizeRT),
-        ZB_DATA_SLOT(527, SetArraySizeDSTM), ZB_DATA_SLOT(539, CopyLStr),
-        ZB_DATA_SLOT(540, CopySString),      ZB_DATA_SLOT(541, CopyPath),
-        ZB_DATA_SLOT(544, CopyBndFixString), ZB_DATA_SLOT(545, CopySBndFixString),
-        ZB_DATA_SLOT(564, NArrayElts),       ZB_DATA_SLOT(565, NSubArrayElts),
-        ZB_DATA_SLOT(699, SetArraySzAndInflateNewEltDSTM),
-        ZB_DATA_SLOT(482, ResetToDefaultDataRT),       ZB_DATA_SLOT(528, DeflateDataWithStandardTop),
-        ZB_DATA_SLOT(529, DeflateData_Old),            ZB_DATA_SLOT(530, DeflateSubData_OldDSTM),
-        ZB_DATA_SLOT(531, InflateDefData_Old),         ZB_DATA_SLOT(537, CopyData2HO),
-        ZB_DATA_SLOT(538, CopyData2DSTM),              ZB_DATA_SLOT(542, CopyFlatArray),
-        ZB_DATA_SLOT(543, CopyFlatPreallocArray),      ZB_DATA_SLOT(623, InflateDefDataForCIN),
-        ZB_DATA_SLOT(624, InflateDefDataForCINDSTM),
-        ZB_DATA_SLOT(566, RotateArray),                ZB_DATA_SLOT(567, RotateSubArray),
-        ZB_DATA_SLOT(570, TransposeArray),             ZB_DATA_SLOT(571, ReverseArray),
-        ZB_DATA_SLOT(601, ReplaceSubString),           ZB_DATA_SLOT(602, SearchReplaceString),
-        ZB_DATA_SLOT(517, FlattenInZBStr_Old),         ZB_DATA_SLOT(518, FlattenInZBStr_OldForNME),
-        ZB_DATA_SLOT(519, FlattenInZBStr_OldForNMEEndnzr), ZB_DATA_SLOT(520, UnFlattenZBStrConvert_OldEndnzr),
-        ZB_DATA_SLOT(521, TypeCastConvert),            ZB_DATA_SLOT(723, FlattenInZBXML),
-        ZB_DATA_SLOT(724, UnFlattenInZBXML),
-        ZB_DATA_SLOT(568, ReshapeArray),               ZB_DATA_SLOT(569, ReshapeSubArray),
-        ZB_DATA_SLOT(574, InitArray),                  ZB_DATA_SLOT(575, InsertIntoArray),
-        ZB_DATA_SLOT(576, DeleteFromArray),            ZB_DATA_SLOT(727, VectorSwapReplaceElt),
-        ZB_DATA_SLOT(742, MergeSignalsRT),             ZB_DATA_SLOT(743, SplitSignalsRT),
-        ZB_DATA_SLOT(547, GetComVTable),               ZB_DATA_SLOT(781, PrimitiveDDTFixup),
+        ZB_GEN_SLOT(506, LockFlat),         ZB_GEN_SLOT(507, UnlockUnflat),
+        ZB_GEN_SLOT(508, CountDSHandles_Old), ZB_GEN_SLOT(516, AlignDatum),       ZB_GEN_SLOT(522, FlatArrayResize),
+        ZB_GEN_SLOT(523, FlatVectorResize), ZB_GEN_SLOT(524, FlatHandleResize),
+        ZB_GEN_SLOT(525, ArrayResizeDSTM),  ZB_GEN_SLOT(526, VectorResizeRT),
+        ZB_GEN_SLOT(527, SetArraySizeDSTM), ZB_GEN_SLOT(539, CopyLStr),
+        ZB_GEN_SLOT(540, CopySString),      ZB_GEN_SLOT(541, CopyPath),
+        ZB_GEN_SLOT(544, CopyBndFixString), ZB_GEN_SLOT(545, CopySBndFixString),
+        ZB_GEN_SLOT(564, NArrayElts),       ZB_GEN_SLOT(565, NSubArrayElts),
+        ZB_GEN_SLOT(699, SetArraySzAndInflateNewEltDSTM),
+        ZB_GEN_SLOT(482, ResetToDefaultDataRT),       ZB_GEN_SLOT(528, DeflateDataWithStandardTop),
+        ZB_GEN_SLOT(529, DeflateData_Old),            ZB_GEN_SLOT(530, DeflateSubData_OldDSTM),
+        ZB_GEN_SLOT(531, InflateDefData_Old),         ZB_GEN_SLOT(537, CopyData2HO),
+        ZB_GEN_SLOT(538, CopyData2DSTM),              ZB_GEN_SLOT(542, CopyFlatArray),
+        ZB_GEN_SLOT(543, CopyFlatPreallocArray),      ZB_GEN_SLOT(623, InflateDefDataForCIN),
+        ZB_GEN_SLOT(624, InflateDefDataForCINDSTM),
+        ZB_GEN_SLOT(566, RotateArray),                ZB_GEN_SLOT(567, RotateSubArray),
+        ZB_GEN_SLOT(570, TransposeArray),             ZB_GEN_SLOT(571, ReverseArray),
+        ZB_GEN_SLOT(601, ReplaceSubString),           ZB_GEN_SLOT(602, SearchReplaceString),
+        ZB_GEN_SLOT(517, FlattenInZBStr_Old),         ZB_GEN_SLOT(518, FlattenInZBStr_OldForNME),
+        ZB_GEN_SLOT(519, FlattenInZBStr_OldForNMEEndnzr), ZB_GEN_SLOT(520, UnFlattenZBStrConvert_OldEndnzr),
+        ZB_GEN_SLOT(521, TypeCastConvert),            ZB_GEN_SLOT(723, FlattenInZBXML),
+        ZB_GEN_SLOT(724, UnFlattenInZBXML),
+        ZB_GEN_SLOT(568, ReshapeArray),               ZB_GEN_SLOT(569, ReshapeSubArray),
+        ZB_GEN_SLOT(574, InitArray),                  ZB_GEN_SLOT(575, InsertIntoArray),
+        ZB_GEN_SLOT(576, DeleteFromArray),            ZB_GEN_SLOT(727, VectorSwapReplaceElt),
+        ZB_GEN_SLOT(742, MergeSignalsRT),             ZB_GEN_SLOT(743, SplitSignalsRT),
+        ZB_GEN_SLOT(547, GetComVTable),               ZB_GEN_SLOT(781, PrimitiveDDTFixup),
     };
-    for (GenCallbackSlot const& s : kSlots)
-        if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))
-            return err;
-    return mgNoErr;
+    return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }
 
-#undef ZB_DATA_SLOT

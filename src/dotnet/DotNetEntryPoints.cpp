@@ -43,23 +43,17 @@ MgErr DotNetDownCast(VirtualInstrument*, MagicCookie_t*, unsigned char const*, u
     return mgNotSupported;
 }
 
-#define ZB_DOTNET_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}
-
 MgErr InstallDotNetGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_DOTNET_SLOT(768, DotNetPropPushArgFunc),   ZB_DOTNET_SLOT(769, DotNetPropPopArgFunc),
-        ZB_DOTNET_SLOT(770, DotNetPropSetGet),        ZB_DOTNET_SLOT(771, DotNetReleaseInstance),
-        ZB_DOTNET_SLOT(772, DotNetInvokePopArgFunc),  ZB_DOTNET_SLOT(773, DotNetInvokePushArgFunc),
-        ZB_DOTNET_SLOT(774, DotNetInvokeMethod),      ZB_DOTNET_SLOT(775, DotNetInvokeConstructor),
-        ZB_DOTNET_SLOT(778, DotNetDownCast),          ZB_DOTNET_SLOT(779, DotNetSetErrorIOClust),
+        ZB_GEN_SLOT(768, DotNetPropPushArgFunc),   ZB_GEN_SLOT(769, DotNetPropPopArgFunc),
+        ZB_GEN_SLOT(770, DotNetPropSetGet),        ZB_GEN_SLOT(771, DotNetReleaseInstance),
+        ZB_GEN_SLOT(772, DotNetInvokePopArgFunc),  ZB_GEN_SLOT(773, DotNetInvokePushArgFunc),
+        ZB_GEN_SLOT(774, DotNetInvokeMethod),      ZB_GEN_SLOT(775, DotNetInvokeConstructor),
+        ZB_GEN_SLOT(778, DotNetDownCast),          ZB_GEN_SLOT(779, DotNetSetErrorIOClust),
     };
-    for (GenCallbackSlot const& s : kSlots)
-        if (MgErr err = InstallGenCallbackSlot(s.slot, s.name, s.address))
-            return err;
-    return mgNoErr;
+    return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }
 
-#undef ZB_DOTNET_SLOT
 
 extern "C" {
 

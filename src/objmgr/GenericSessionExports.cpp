@@ -211,14 +211,12 @@ MgErr GMCopyRufnumByVal(DSTM const* map, int32_t index, uint32_t* src, uint32_t*
     return GMCopySesnByVal(TypeAt(map, index), src, dst);
 }
 
-#define ZB_SESSION_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}
-
 MgErr InstallGenericSessionGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_SESSION_SLOT(368, GMCopyRufnumByVal),      ZB_SESSION_SLOT(739, GMCookieToSesn),
-        ZB_SESSION_SLOT(740, GMRegisterSesn),         ZB_SESSION_SLOT(741, GMDisposeSesn),
-        ZB_SESSION_SLOT(744, GMRegisterRCGenSessionInfo), ZB_SESSION_SLOT(745, GMOpenSesn),
-        ZB_SESSION_SLOT(746, GMAddRCGenEventInfo),    ZB_SESSION_SLOT(829, GMDisposeSesnPrivate),
+        ZB_GEN_SLOT(368, GMCopyRufnumByVal),      ZB_GEN_SLOT(739, GMCookieToSesn),
+        ZB_GEN_SLOT(740, GMRegisterSesn),         ZB_GEN_SLOT(741, GMDisposeSesn),
+        ZB_GEN_SLOT(744, GMRegisterRCGenSessionInfo), ZB_GEN_SLOT(745, GMOpenSesn),
+        ZB_GEN_SLOT(746, GMAddRCGenEventInfo),    ZB_GEN_SLOT(829, GMDisposeSesnPrivate),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

@@ -75,22 +75,19 @@ MgErr ZBClassAnyMutationHistoryFromQanto(void) {
 
 }  // extern "C"
 
-#define ZB_UDCLASS_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}
-
 MgErr InstallUDClassGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_UDCLASS_SLOT(802, UDClassInstCopy),
-        ZB_UDCLASS_SLOT(803, UDClassInstSeparateFromDefaultDefault),
-        ZB_UDCLASS_SLOT(804, DataContainingUDClassInstSeparateFromDefaultDefault),
-        ZB_UDCLASS_SLOT(805, UDClassInstCompareDowncast),
-        ZB_UDCLASS_SLOT(806, UDClassInstDeflate),
-        ZB_UDCLASS_SLOT(807, UDClassInstResetForZeroIteration),
-        ZB_UDCLASS_SLOT(808, UDClassInstNotEqualTest),
-        ZB_UDCLASS_SLOT(809, UDClassInstGetDispatchIndex),
-        ZB_UDCLASS_SLOT(810, UDClassReserveIdx),
-        ZB_UDCLASS_SLOT(811, UDClassInstGetDispatchReservedDSH),
+        ZB_GEN_SLOT(802, UDClassInstCopy),
+        ZB_GEN_SLOT(803, UDClassInstSeparateFromDefaultDefault),
+        ZB_GEN_SLOT(804, DataContainingUDClassInstSeparateFromDefaultDefault),
+        ZB_GEN_SLOT(805, UDClassInstCompareDowncast),
+        ZB_GEN_SLOT(806, UDClassInstDeflate),
+        ZB_GEN_SLOT(807, UDClassInstResetForZeroIteration),
+        ZB_GEN_SLOT(808, UDClassInstNotEqualTest),
+        ZB_GEN_SLOT(809, UDClassInstGetDispatchIndex),
+        ZB_GEN_SLOT(810, UDClassReserveIdx),
+        ZB_GEN_SLOT(811, UDClassInstGetDispatchReservedDSH),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }
 
-#undef ZB_UDCLASS_SLOT

@@ -65,13 +65,11 @@ MgErr SetOLEVariantErrorIOClust(OleErrorIOClust* cluster, int32_t status, int32_
     return setter ? setter(cluster, status, code, kOleErrorSourceKind, nullptr, ds) : mgNotSupported;
 }
 
-#define ZB_OLE_SLOT(number, routine) {number, #routine, reinterpret_cast<uintptr_t>(&routine)}
-
 MgErr InstallOleGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_OLE_SLOT(664, DBConvertVarToData),        ZB_OLE_SLOT(665, ConvertToOLEVariant),
-        ZB_OLE_SLOT(666, ConvertToZBDataDSTM),       ZB_OLE_SLOT(667, SetOLEVariantErrorIOClust),
-        ZB_OLE_SLOT(668, OleVariantCreateForAutoCall),
+        ZB_GEN_SLOT(664, DBConvertVarToData),        ZB_GEN_SLOT(665, ConvertToOLEVariant),
+        ZB_GEN_SLOT(666, ConvertToZBDataDSTM),       ZB_GEN_SLOT(667, SetOLEVariantErrorIOClust),
+        ZB_GEN_SLOT(668, OleVariantCreateForAutoCall),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

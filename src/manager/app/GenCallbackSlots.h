@@ -13,6 +13,9 @@ struct GenCallbackSlot {
     uintptr_t address;
 };
 
+// A row for a routine under its own name.
+#define ZB_GEN_SLOT(number, routine) GenCallbackSlot{number, #routine, reinterpret_cast<uintptr_t>(&routine)}
+
 // Rows in ascending slot order.
 extern const GenCallbackSlot gGenCallbackSlots[];
 extern const size_t gGenCallbackSlotCount;
