@@ -49,10 +49,6 @@ int32_t MeasuredBits(TDR const& td, void const* data) {
     return pos;
 }
 
-struct PtrFree {
-    void operator()(uint8_t* p) const { DSDisposePtr(p); }
-};
-
 // Reads a datum of type td from the handle into data. The caller's handle
 // is never changed: a single word is realigned in a local copy.
 MgErr ReadFromHandle(UHandle const* bits, TDR const& td, void* data) {
@@ -141,7 +137,7 @@ MgErr BitwiseUnflattenTDR(int32_t reserved, UHandle* bits, ZbVariant** type, ZbV
         return mgArgErr;
     TDR const td = TypeOf(type);
     int32_t const size = DataSizeTDR(td);
-    std::unique_ptr<uint8_t, PtrFree> const block(DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 1)));
+    ZBPtrBlock const block(DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 1)));
     if (!block)
         return mFullErr;
     if (MgErr const err = InflateDefDataTDR(td, block.get()))

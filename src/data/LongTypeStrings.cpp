@@ -13,10 +13,6 @@ namespace {
 
 constexpr uint32_t kCountSize = 4;
 
-struct PtrRelease {
-    void operator()(uint8_t* p) const { DSDisposePtr(p); }
-};
-
 }  // namespace
 
 MgErr TDRFromTypeString(UHandle typeString, TDR* out, uint32_t options, uint32_t version) {
@@ -46,7 +42,7 @@ MgErr TDRFromTypeString(UHandle typeString, TDR* out, uint32_t options, uint32_t
 MgErr TDRToTypeString(TDR const& td, UHandle typeString) {
     if (!typeString)
         return mgArgErr;
-    std::unique_ptr<uint8_t, PtrRelease> const flat(td.NewFlatTD(0));
+    ZBPtrBlock const flat(td.NewFlatTD(0));
     uint32_t const size = flat ? FlatTDSize(TDIter(flat.get(), kFlatTDHeaderSize)) : 0;
     if (!flat || size < kFlatTDHeaderSize || size > td.GetFlatTDSize(0))
         return mFullErr;

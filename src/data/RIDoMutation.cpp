@@ -22,10 +22,6 @@ constexpr int32_t kVIClassId = 2;
 constexpr int32_t kAutomationKind = 7;
 constexpr MgErr kBadForm = mCorruptErr;
 
-struct PtrDisposer {
-    void operator()(uint8_t* p) const { DSDisposePtr(p); }
-};
-
 bool IsVIClass(int32_t classId) {
     TDServices const& services = GetTDServices();
     return classId == kVIClassId ||
@@ -90,7 +86,7 @@ MgErr MutateRidoEmbeddedTD(unsigned char** rido, uint32_t* size, int32_t toPrevi
     // The rewrite runs on a copy with room for its peak, so that a failure
     // leaves the caller's block as it was.
     uint32_t const room = static_cast<uint32_t>(idSize + std::max(peak, 0));
-    std::unique_ptr<uint8_t, PtrDisposer> work(DSNewPClr(room));
+    ZBPtrBlock work(DSNewPClr(room));
     if (!work)
         return mFullErr;
     MoveBlock(*rido, work.get(), static_cast<uint32_t>(idSize));
@@ -128,7 +124,7 @@ MgErr MutateIVIOMIdHandle(unsigned char** rido, uint32_t* size) {
     if (used < 2)
         return kBadForm;
     uint32_t const length = static_cast<uint32_t>(used + kIVIFormGrowth);
-    std::unique_ptr<uint8_t, PtrDisposer> block(DSNewPClr(length));
+    ZBPtrBlock block(DSNewPClr(length));
     if (!block)
         return mFullErr;
     MoveBlock(*rido, block.get(), static_cast<uint32_t>(used));

@@ -18,10 +18,6 @@ constexpr int32_t kListHeaderSize = 6;
 constexpr int32_t kVoidEntryExtra = 4;
 constexpr uint32_t kOldListVersion = 0x07008000;
 
-struct PtrRelease {
-    void operator()(uint8_t* p) const { DSDisposePtr(p); }
-};
-
 // The offset of entry i with each entry sized by size(td); -1 when one
 // cannot be sized.
 template <class Size>
@@ -52,7 +48,7 @@ int32_t OldSize(TDR const& td) {
 }  // namespace
 
 int32_t FlatTDSizeAtVersion(TDR const& td, uint32_t version) {
-    std::unique_ptr<uint8_t, PtrRelease> const flat(td.NewFlatTD(0));
+    ZBPtrBlock const flat(td.NewFlatTD(0));
     if (!flat)
         return -1;
     uint32_t const size = FlatTDSize(TDIter(flat.get(), kFlatTDHeaderSize));

@@ -18,10 +18,6 @@ constexpr MgErr kNotStandardForm = 53;
 // An old-form descriptor holds at least its size word and its type word.
 constexpr uint32_t kLeastOldTDSize = 4;
 
-struct PtrDeleter {
-    void operator()(uint8_t* p) const { DSDisposePtr(reinterpret_cast<UPtr>(p)); }
-};
-
 }  // namespace
 
 ZBDataReader::ZBDataReader(InputBuf* buffer, uint32_t version, ZBContext* context, uint32_t flags,
@@ -93,7 +89,7 @@ TDR ZBDataReader::ReadOldFlatTD() {
         SetError(kBadData);
         return TDR();
     }
-    std::unique_ptr<uint8_t, PtrDeleter> const block(reinterpret_cast<uint8_t*>(DSNewPtr(size)));
+    ZBPtrBlock const block(reinterpret_cast<uint8_t*>(DSNewPtr(size)));
     if (!block) {
         SetError(mFullErr);
         return TDR();

@@ -33,22 +33,6 @@ bool FitsOutsideBytes(TDR const& td, int64_t given, int32_t read) {
     return DataRoomFitsInput(td.GetTDImpPtr().get(), given, read, kRoomPerByte, kRoomSlack);
 }
 
-// Frees the block it owns.
-class FlatCopy {
-public:
-    FlatCopy(uint8_t const* bytes, int32_t length) : m_block(DSNewPClr(static_cast<uint32_t>(length))) {
-        if (m_block)
-            MoveBlock(bytes, m_block, static_cast<uint32_t>(length));
-    }
-    ~FlatCopy() { DSDisposePtr(m_block); }
-    FlatCopy(FlatCopy const&) = delete;
-    FlatCopy& operator=(FlatCopy const&) = delete;
-    uint8_t* Get() const { return m_block; }
-
-private:
-    UPtr m_block;
-};
-
 // The descriptor of length bytes of a flat descriptor, which must lie within
 // them, built from a copy at the 7.0.8 version (standardized first when
 // asked): 1 when none is built, 2 when memory runs out.
@@ -56,13 +40,14 @@ MgErr TypeFromFlat(uint8_t const* bytes, int32_t length, bool standardize, TDR* 
     if (length < static_cast<int32_t>(kFlatTDHeaderSize) ||
         (GetAWord(bytes) & 0xFFFF) > static_cast<uint32_t>(length))
         return mgArgErr;
-    FlatCopy const copy(bytes, length);
-    if (!copy.Get())
+    ZBPtrBlock const copy(DSNewPtr(static_cast<uint32_t>(length)));
+    if (!copy)
         return mFullErr;
+    MoveBlock(bytes, copy.get(), static_cast<uint32_t>(length));
     if (standardize)
-        if (MgErr const err = TDStandardizeCore(copy.Get(), static_cast<uint32_t>(length), 0, kTypeString708Version))
+        if (MgErr const err = TDStandardizeCore(copy.get(), static_cast<uint32_t>(length), 0, kTypeString708Version))
             return err;
-    *td = TDRFromFlatTD(copy.Get(), static_cast<uint32_t>(length), 0, kTypeString708Version);
+    *td = TDRFromFlatTD(copy.get(), static_cast<uint32_t>(length), 0, kTypeString708Version);
     return td->IsEmpty() ? mgArgErr : mgNoErr;
 }
 

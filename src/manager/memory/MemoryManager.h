@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "manager/report/MgErr.h"
 
@@ -140,6 +141,12 @@ void MemInjectAllocFailures(uint32_t count);
 
 void SetMGApp(ZBMGAppInterface* app);
 ZBMGAppInterface* GetMGApp();
+
+// The owner of one pointer block, disposed with it.
+struct ZBPtrDisposer {
+    void operator()(uChar* p) const { DSDisposePtr(p); }
+};
+using ZBPtrBlock = std::unique_ptr<uChar, ZBPtrDisposer>;
 
 // The holder of one handle, disposed with the holder.
 class ZBHandle {

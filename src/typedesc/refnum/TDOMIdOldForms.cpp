@@ -80,7 +80,7 @@ TDConvertedRIDo::TDConvertedRIDo(uint8_t const* flat, uint8_t const* end, ZBCont
         TDPreviousVersionScope const previous(version);
         err = services.mutateRIDoBefore80(&block, &room, context);
     }
-    TDOwnedPtr owned(block);
+    ZBPtrBlock owned(block);
     if (err || !block || room < 2)
         return;
     m_block = std::move(owned);

@@ -28,10 +28,6 @@ inline bool IsRIDoFormVersionOrOlder(uint32_t version) {
 // A flat identity's kind word lies within [flat, end).
 bool HasFlatRIDoKind(void const* flat, void const* end);
 
-struct TDPtrDisposer {
-    void operator()(uint8_t* p) const { DSDisposePtr(p); }
-};
-using TDOwnedPtr = std::unique_ptr<uint8_t, TDPtrDisposer>;
 
 // The flat identity the classes read: for kind 8 at versions 0x08002127 to
 // 0x08002142 whose flags word (at 4) has a nonzero high byte, a private copy
@@ -50,7 +46,7 @@ public:
     TDFlatRIDo& operator=(TDFlatRIDo const&) = delete;
 
 private:
-    TDOwnedPtr m_copy;
+    ZBPtrBlock m_copy;
     unsigned short const* m_flat;
     uint8_t const* m_end;
 };
@@ -87,6 +83,6 @@ public:
     TDConvertedRIDo& operator=(TDConvertedRIDo const&) = delete;
 
 private:
-    TDOwnedPtr m_block;
+    ZBPtrBlock m_block;
     uint32_t m_size = 0;
 };
