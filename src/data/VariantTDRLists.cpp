@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data/LStrBytes.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -77,14 +78,8 @@ MgErr ResizeReleasing(ZbArrayHandle<LStr**>* list, uint32_t n) {
 }
 
 bool LStrHandleText(LStrHandle h, unsigned char const** text, int32_t* length) {
-    *text = nullptr;
-    *length = 0;
-    if (!h || !*h)
-        return true;
-    int32_t const room = DSGetHandleSize(reinterpret_cast<UHandle>(h)) - static_cast<int32_t>(sizeof(int32_t));
-    if (room < 0 || (*h)->cnt < 0 || (*h)->cnt > room)
-        return false;
-    *text = (*h)->str;
-    *length = (*h)->cnt;
-    return true;
+    LStrBytes const bytes = LStrBytesWithin(h);
+    *text = bytes.length > 0 ? bytes.bytes : nullptr;
+    *length = bytes.length > 0 ? bytes.length : 0;
+    return bytes.length >= 0;
 }

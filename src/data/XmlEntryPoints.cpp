@@ -6,6 +6,7 @@
 #include "data/DefaultDataBuffer.h"
 #include "data/FlatTDForms.h"
 #include "data/FlattenVersion.h"
+#include "data/LStrBytes.h"
 #include "data/XmlDataReader.h"
 #include "data/XmlDataWriter.h"
 #include "manager/memory/MemoryManager.h"
@@ -63,9 +64,8 @@ MgErr XmlTextOf(TDR const& td, void const* datum, std::string* text) {
 MgErr UnFlattenFromXMLTDR(LStrHandle str, TDR const& td, void* datum, ZBContext const* context, int32_t option) {
     if (!str)
         return kNullXml;
-    int32_t const size = DSGetHandleSize(reinterpret_cast<DSHandle>(str));
-    int32_t const count = size >= 4 ? (*str)->cnt : 0;
-    uint32_t const length = count > 0 && count <= size - 4 ? static_cast<uint32_t>(count) : 0;
+    LStrBytes const text = LStrBytesWithin(str);
+    uint32_t const length = text.length > 0 ? static_cast<uint32_t>(text.length) : 0;
     auto read = [&](void* into) {
         XMLDataReader reader((*str)->str, length, gZBVersion, context, static_cast<uint32_t>(option));
         return reader.ReadData(td, into);
