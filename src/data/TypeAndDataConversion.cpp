@@ -40,10 +40,8 @@ uint32_t InputVersion(UHandle tIn, bool toOld) {
     int32_t const size = tIn && *tIn ? DSGetHandleSize(tIn) : 0;
     if (size == 0)
         return undecided;
-    if (size < 4)
-        return 0;
-    int32_t const words = zb::LoadNative<int32_t>(*tIn);
-    if (words < 0 || words > (size - 4) / 2)
+    int32_t const words = TypeStringWordCount(tIn);
+    if (words < 0)
         return 0;
     if (!HoldsDescriptor(tIn))
         return undecided;

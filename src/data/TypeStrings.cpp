@@ -141,12 +141,17 @@ MgErr StoreTypeString(UHandle h, uint8_t const* td, uint32_t size) {
 
 }  // namespace
 
-TDIter TypeStringTD(UHandle h) {
-    if (!h || !*h || DSGetHandleSize(h) < 4)
-        return TDIter();
+int32_t TypeStringWordCount(UHandle h) {
+    int32_t const size = h && *h ? DSGetHandleSize(h) : 0;
+    if (size < 4)
+        return -1;
     int32_t const words = zb::LoadNative<int32_t>(*h);
-    auto const avail = static_cast<uint32_t>(DSGetHandleSize(h) - 4);
-    if (words < 0 || 2u * static_cast<uint32_t>(words) > avail)
+    return words < 0 || words > (size - 4) / 2 ? -1 : words;
+}
+
+TDIter TypeStringTD(UHandle h) {
+    int32_t const words = TypeStringWordCount(h);
+    if (words < 0)
         return TDIter();
     return FlatTDWhole(TDIter(*h + 4, 2u * static_cast<uint32_t>(words)));
 }

@@ -30,6 +30,10 @@ int32_t FlatTypeFormat(uint8_t const* td, int32_t words);
 // does not lie whole within the iterator.
 int32_t CountStringTDs(TDIter td);
 
+// The count of 16-bit words of a type string (an int32 count, then the
+// words); -1 for a null handle, one shorter than its count word, or a count
+// that is negative or past the handle.
+int32_t TypeStringWordCount(UHandle typeString);
 // The descriptor of the type string, whole within the words its count
 // gives and the handle holds; null when it holds none.
 TDIter TypeStringTD(UHandle typeString);

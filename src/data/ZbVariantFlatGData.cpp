@@ -55,12 +55,11 @@ MgErr TypeFromFlat(uint8_t const* bytes, int32_t length, bool standardize, TDR* 
 // descriptor's size word is twice that count; length -1 for any other.
 LStrBytes TypeStringWords(_Int16Array** typeString) {
     auto const h = reinterpret_cast<UHandle>(typeString);
-    int32_t const size = h && *h ? DSGetHandleSize(h) : 0;
-    if (size < 6)
+    int32_t const words = TypeStringWordCount(h);
+    if (words <= 0)
         return {};
-    int32_t const words = (*typeString)->cnt;
     uint8_t const* const td = *h + sizeof(int32_t);
-    if (words <= 0 || words > (size - 4) / 2 || (GetAWord(td) & 0xFFFF) != 2 * words)
+    if ((GetAWord(td) & 0xFFFF) != 2 * words)
         return {};
     return {td, 2 * words};
 }
