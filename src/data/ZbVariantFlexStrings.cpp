@@ -16,10 +16,12 @@ HRESULT ZbVariant::SetQLStr(IQLStr const* text) {
     void* const datum = HeldDatum();
     if (!datum)
         return mFullErr;
-    int32_t const n = text->GetSize() > 0 ? text->GetSize() : 0;
+    // A text without bytes to read is empty.
+    char const* const bytes = text->GetReadPtr();
+    int32_t const n = bytes && text->GetSize() > 0 ? text->GetSize() : 0;
     // An empty text leaves no handle; a failed resize leaves the old text.
     auto handle = zb::LoadNative<LStrHandle>(datum);
-    MgErr const err = LStrHandleSetFromBuf(&handle, text->GetReadPtr(), n);
+    MgErr const err = LStrHandleSetFromBuf(&handle, bytes, n);
     zb::StoreNative(datum, handle);
     return err;
 }

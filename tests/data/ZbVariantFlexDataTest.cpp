@@ -21,6 +21,18 @@
 
 namespace {
 
+// A text object that reports bytes but has none to read.
+class UnreadableText : public IQLStr {
+public:
+    HRESULT QueryInterface(GUID const&, void**) override { return E_FAIL; }
+    uint32_t AddRef() override { return 0; }
+    uint32_t Release() override { return 0; }
+    char const* GetReadPtr() const override { return nullptr; }
+    int32_t GetSize() const override { return 3; }
+    char* GetWritePtr() override { return nullptr; }
+    HRESULT SetSize(int32_t, bool) override { return E_FAIL; }
+};
+
 using namespace flextest;
 
 // A variant holding a copy of the datum of the flat type (null: its default).
@@ -231,6 +243,12 @@ TEST_F(ZbVariantFlexDataTest, TypedAndStringSlots) {
          [](ZbVariant& v) {
              CQLLStr const empty("");
              return v.SetQLStr(&empty);
+         },
+         S_OK, [](ZbVariant const& v) { EXPECT_EQ(Datum<LStrHandle>(v), nullptr); }},
+        {"SetQLStr of a text without bytes to read leaves a null handle", [] { return Holding(String()); },
+         [](ZbVariant& v) {
+             UnreadableText const text;
+             return v.SetQLStr(&text);
          },
          S_OK, [](ZbVariant const& v) { EXPECT_EQ(Datum<LStrHandle>(v), nullptr); }},
         {"GetQLStr of a null handle empties the text", [] { return Holding(String()); },
