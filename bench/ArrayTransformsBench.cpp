@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/ArrayTransforms.h"
-#include "data/StringReplace.h"
+#include "data/arrays/ArrayTransforms.h"
+#include "data/arrays/StringReplace.h"
 
 namespace {
 

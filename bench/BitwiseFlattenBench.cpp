@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/BitwiseEntryPoints.h"
 #include "data/DataTDServices.h"
-#include "data/ZbVariant.h"
+#include "data/flatten/BitwiseEntryPoints.h"
+#include "data/variant/ZbVariant.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/TDFlatForm.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/CompareData.h"
-#include "data/FlatResize.h"
+#include "data/core/CompareData.h"
+#include "data/core/FlatResize.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/TDFlatForm.h"

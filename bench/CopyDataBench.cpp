@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/CopyData.h"
-#include "data/DataBuiltInTDs.h"
 #include "data/DataTDServices.h"
-#include "data/DefaultData.h"
-#include "data/ZbVariant.h"
+#include "data/core/CopyData.h"
+#include "data/core/DataBuiltInTDs.h"
+#include "data/core/DefaultData.h"
+#include "data/variant/ZbVariant.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
 

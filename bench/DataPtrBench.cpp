@@ -10,9 +10,9 @@
 
 #include "BenchSupport.h"
 #include "data/DataTDServices.h"
-#include "data/MDTCopyConvert.h"
-#include "data/MDTRegistry.h"
-#include "data/ZBDataPtrIterator.h"
+#include "data/dataptr/ZBDataPtrIterator.h"
+#include "data/measure/MDTCopyConvert.h"
+#include "data/measure/MDTRegistry.h"
 #include "manager/numeric/NumTypes.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/ArraySizing.h"
-#include "data/LockFlat.h"
-#include "data/TDParts.h"
-#include "data/TypeMutationCore.h"
+#include "data/core/ArraySizing.h"
+#include "data/core/TDParts.h"
+#include "data/mutation/LockFlat.h"
+#include "data/mutation/TypeMutationCore.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"

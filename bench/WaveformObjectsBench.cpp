@@ -10,12 +10,12 @@
 
 #include "BenchSupport.h"
 #include "data/DataTDServices.h"
-#include "data/MDTBuiltIn.h"
-#include "data/MDTRegistry.h"
-#include "data/TDParts.h"
-#include "data/WaveformFields.h"
-#include "data/WaveformFixup.h"
-#include "data/WaveformObjects.h"
+#include "data/core/TDParts.h"
+#include "data/measure/MDTBuiltIn.h"
+#include "data/measure/MDTRegistry.h"
+#include "data/measure/WaveformFields.h"
+#include "data/measure/WaveformFixup.h"
+#include "data/measure/WaveformObjects.h"
 #include "typedesc/TypeDescFamilies.h"
 
 namespace {

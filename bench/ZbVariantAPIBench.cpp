@@ -9,7 +9,7 @@
 
 #include "BenchSupport.h"
 #include "data/DataTDServices.h"
-#include "data/ZbVariantContentsAPI.h"
+#include "data/variant/ZbVariantContentsAPI.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/numeric/TDFloatingHandles.h"

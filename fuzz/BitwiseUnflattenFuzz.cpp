@@ -8,10 +8,10 @@
 
 #include "BitwiseFuzzTypes.h"
 #include "FuzzSupport.h"
-#include "data/BitwiseEntryPoints.h"
 #include "data/DataTDServices.h"
-#include "data/DefaultData.h"
-#include "data/ZbVariant.h"
+#include "data/core/DefaultData.h"
+#include "data/flatten/BitwiseEntryPoints.h"
+#include "data/variant/ZbVariant.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {

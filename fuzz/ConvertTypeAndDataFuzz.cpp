@@ -11,8 +11,8 @@
 #include "FuzzSupport.h"
 #include "TypeAndDataInput.h"
 #include "data/DataTDServices.h"
-#include "data/TypeAndDataConversion.h"
-#include "data/TypeMutation.h"
+#include "data/flatten/TypeAndDataConversion.h"
+#include "data/mutation/TypeMutation.h"
 #include "manager/report/NativeBytes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

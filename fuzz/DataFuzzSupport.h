@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "XmlFuzzTypes.h"
 #include "data/DataTDServices.h"
-#include "data/MDTRegistry.h"
+#include "data/measure/MDTRegistry.h"
 #include "typedesc/core/TDFlatForm.h"
 
 // The descriptor targets' start, the data services and the measurement-data

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "DataFuzzSupport.h"
-#include "data/DefaultData.h"
-#include "data/DefaultDataBuffer.h"
-#include "data/FlatStringNodes.h"
+#include "data/core/DefaultData.h"
+#include "data/core/DefaultDataBuffer.h"
+#include "data/flatten/FlatStringNodes.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDFlatForm.h"

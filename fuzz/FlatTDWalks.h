@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "data/FlatTDNavigation.h"
+#include "data/core/FlatTDNavigation.h"
 #include "manager/numeric/ByteOrder.h"
 
 namespace flatwalks {

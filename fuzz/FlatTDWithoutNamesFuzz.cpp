@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "data/FlatTDWithoutNames.h"
-#include "data/FunctionTDTrailer.h"
+#include "data/core/FlatTDWithoutNames.h"
+#include "data/core/FunctionTDTrailer.h"
 #include "typedesc/core/FlatTD.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 #include "data/DataTDServices.h"
-#include "data/LongTypeStrings.h"
-#include "data/TDMapSize.h"
-#include "data/TypeMutation.h"
+#include "data/core/TDMapSize.h"
+#include "data/flatten/LongTypeStrings.h"
+#include "data/mutation/TypeMutation.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/FlatTD.h"
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "DataFuzzSupport.h"
-#include "data/MDTBuiltIn.h"
-#include "data/MDTRegistry.h"
-#include "data/TDParts.h"
-#include "data/ZBDataPtr.h"
+#include "data/core/TDParts.h"
+#include "data/dataptr/ZBDataPtr.h"
+#include "data/measure/MDTBuiltIn.h"
+#include "data/measure/MDTRegistry.h"
+#include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/measure/TDMeasureHandles.h"
-#include "typedesc/core/FlatTD.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
 #include "typedesc/scalar/TDScalarHandles.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "data/CompareData.h"
-#include "data/CopyData.h"
 #include "data/DataTDServices.h"
-#include "data/DefaultData.h"
-#include "data/DefaultDataRoom.h"
-#include "data/FlatTDForms.h"
+#include "data/core/CompareData.h"
+#include "data/core/CopyData.h"
+#include "data/core/DefaultData.h"
+#include "data/core/FlatTDForms.h"
+#include "data/flatten/DefaultDataRoom.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/FlatTD.h"
 

@@ -13,7 +13,7 @@
 
 #include "FuzzSupport.h"
 #include "RIDoFuzzSupport.h"
-#include "data/TypeMutation.h"
+#include "data/mutation/TypeMutation.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "data/TypeMutation.h"
-#include "data/TypeMutationCore.h"
+#include "data/mutation/TypeMutation.h"
+#include "data/mutation/TypeMutationCore.h"
 #include "manager/numeric/ByteOrder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

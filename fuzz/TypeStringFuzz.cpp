@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "data/TypeStrings.h"
+#include "data/mutation/TypeStrings.h"
 #include "manager/report/NativeBytes.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

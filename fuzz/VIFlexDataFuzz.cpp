@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "DataFuzzSupport.h"
-#include "data/CQLLBlob.h"
-#include "data/VIFlexDataReader.h"
-#include "data/VIFlexDataWriter.h"
-#include "data/VIFlexExports.h"
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
+#include "data/viflex/CQLLBlob.h"
+#include "data/viflex/VIFlexDataReader.h"
+#include "data/viflex/VIFlexDataWriter.h"
+#include "data/viflex/VIFlexExports.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "FuzzSupport.h"
 #include "data/DataTDServices.h"
-#include "data/VariantTDRModify.h"
-#include "data/VariantTDRNames.h"
-#include "data/VariantTDRQueries.h"
+#include "data/variant/VariantTDRModify.h"
+#include "data/variant/VariantTDRNames.h"
+#include "data/variant/VariantTDRQueries.h"
 #include "linker/LinkNames.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/container/TDArrayHandles.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "DataFuzzSupport.h"
-#include "data/CompareData.h"
-#include "data/DefaultDataBuffer.h"
-#include "data/XmlEntryPoints.h"
+#include "data/core/CompareData.h"
+#include "data/core/DefaultDataBuffer.h"
+#include "data/xml/XmlEntryPoints.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/TDFlatForm.h"
 

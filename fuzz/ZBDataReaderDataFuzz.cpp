@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ZBDataReaderFuzzSupport.h"
-#include "data/DefaultData.h"
+#include "data/core/DefaultData.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartDataReaderTarget();

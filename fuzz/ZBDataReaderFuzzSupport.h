@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "data/DataBuiltInTDs.h"
 #include "data/DataTDServices.h"
-#include "data/TypeMutation.h"
-#include "data/ZBDataReader.h"
+#include "data/core/DataBuiltInTDs.h"
+#include "data/flatten/ZBDataReader.h"
+#include "data/mutation/TypeMutation.h"
 #include "manager/memory/InputBuf.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "DataFuzzSupport.h"
-#include "data/DefaultDataBuffer.h"
-#include "data/DefaultDataRoom.h"
-#include "data/FlattenEntryPoints.h"
-#include "data/TypeStrings.h"
-#include "data/TypeMutation.h"
-#include "data/ZbVariantContentsAPI.h"
-#include "data/ZbVariantFlatGData.h"
+#include "data/core/DefaultDataBuffer.h"
+#include "data/flatten/DefaultDataRoom.h"
+#include "data/flatten/FlattenEntryPoints.h"
+#include "data/flatten/ZbVariantFlatGData.h"
+#include "data/mutation/TypeMutation.h"
+#include "data/mutation/TypeStrings.h"
+#include "data/variant/ZbVariantContentsAPI.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as one flattened variant. The first byte's low two
 // bits pick the reader's version; the variant read is destroyed.
 #include "ZBDataReaderFuzzSupport.h"
-#include "data/ZbVariant.h"
-#include "data/ZbVariantFlatten.h"
+#include "data/flatten/ZbVariantFlatten.h"
+#include "data/variant/ZbVariant.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartDataReaderTarget();

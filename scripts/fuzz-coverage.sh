@@ -25,8 +25,8 @@ declare -A modules=(
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
                 src/typedesc/core/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
                 src/typedesc/measure/TDMeasureFlavor.cpp src/typedesc/measure/TDExtData.cpp"
-  [FlatTDWithoutNamesFuzz]="src/data/FlatTDWithoutNames.cpp src/data/FunctionTDTrailer.cpp"
-  [LongTypeStringFuzz]="src/data/LongTypeStrings.cpp src/data/TDMapSize.cpp"
+  [FlatTDWithoutNamesFuzz]="src/data/core/FlatTDWithoutNames.cpp src/data/core/FunctionTDTrailer.cpp"
+  [LongTypeStringFuzz]="src/data/flatten/LongTypeStrings.cpp src/data/core/TDMapSize.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
   [OpenVIImageFuzz]="src/context/app/VIImages.cpp src/manager/resfile/RsrcMapParse.cpp
                      src/linker/LinkerServices.cpp"
@@ -38,7 +38,7 @@ declare -A modules=(
                 src/typedesc/refnum/TDOMIdHandles.cpp src/typedesc/refnum/TDRefnumHandles.cpp
                 src/typedesc/refnum/TDRefnumImp.cpp src/typedesc/refnum/TDSimpleRefnum.cpp
                 src/typedesc/refnum/TDContainerRIDo.cpp src/typedesc/refnum/TDContainerRefnum.cpp
-                src/objmgr/ObjectIds.cpp src/data/RIDoMutation.cpp"
+                src/objmgr/ObjectIds.cpp src/data/mutation/RIDoMutation.cpp"
   [ResFileFuzz]="src/manager/resfile/RsrcMapParse.cpp src/manager/resfile/ZBResFile.cpp
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
                  src/manager/resfile/ZBResFileImage.cpp"
@@ -49,8 +49,8 @@ declare -A modules=(
   [TextToNumFuzz]="src/manager/format/TextNum.cpp"
   [TimeFormatParserFuzz]="src/manager/format/TimeFormatParser.cpp"
   [TraceLogFuzz]="src/manager/diag/TraceLogParser.cpp"
-  [TypeMutationFuzz]="src/data/TypeMutationCore.cpp src/data/IVIIdentityForm.cpp"
-  [TypeStringFuzz]="src/data/TypeStrings.cpp"
+  [TypeMutationFuzz]="src/data/mutation/TypeMutationCore.cpp src/data/mutation/IVIIdentityForm.cpp"
+  [TypeStringFuzz]="src/data/mutation/TypeStrings.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
 )
 

@@ -5,10 +5,10 @@
 
 #include "BitwiseFuzzTypes.h"
 #include "SeedCorpus.h"
-#include "data/BitwiseEntryPoints.h"
 #include "data/DataTDServices.h"
-#include "data/DefaultData.h"
-#include "data/ZbVariant.h"
+#include "data/core/DefaultData.h"
+#include "data/flatten/BitwiseEntryPoints.h"
+#include "data/variant/ZbVariant.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "SeedCorpus.h"
-#include "data/CQLLBlob.h"
 #include "data/DataTDServices.h"
-#include "data/DefaultData.h"
-#include "data/MDTRegistry.h"
-#include "data/VIFlexDataWriter.h"
-#include "data/ZbVariant.h"
+#include "data/core/DefaultData.h"
+#include "data/measure/MDTRegistry.h"
+#include "data/variant/ZbVariant.h"
+#include "data/viflex/CQLLBlob.h"
+#include "data/viflex/VIFlexDataWriter.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {

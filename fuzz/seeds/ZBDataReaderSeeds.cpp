@@ -6,10 +6,10 @@
 
 #include "SeedCorpus.h"
 #include "ZBDataReaderFuzzSupport.h"
-#include "data/DefaultData.h"
-#include "data/ZBDataWriter.h"
-#include "data/ZbVariant.h"
-#include "data/ZbVariantFlatten.h"
+#include "data/core/DefaultData.h"
+#include "data/flatten/ZBDataWriter.h"
+#include "data/flatten/ZbVariantFlatten.h"
+#include "data/variant/ZbVariant.h"
 #include "manager/text/ZBSubString.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "SeedCorpus.h"
 #include "TypeAndDataInput.h"
-#include "data/DataBuiltInTDs.h"
 #include "data/DataTDServices.h"
-#include "data/TypeMutation.h"
-#include "data/ZbVariantFlatGData.h"
+#include "data/core/DataBuiltInTDs.h"
+#include "data/flatten/ZbVariantFlatGData.h"
+#include "data/mutation/TypeMutation.h"
 #include "manager/text/ZBSubString.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"

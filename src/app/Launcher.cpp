@@ -1,7 +1,7 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
 #include "data/DataTDServices.h"
-#include "data/TypeMutation.h"
+#include "data/mutation/TypeMutation.h"
 #include "diagram/AutoRIDoKindCmp.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "editor/EngineAppInterface.h"

@@ -1,30 +1,32 @@
 #include "data/DataTDServices.h"
 
-#include "data/ArrayInsertDelete.h"
-#include "data/ArrayReshape.h"
-#include "data/ArraySizing.h"
-#include "data/ArrayTransforms.h"
-#include "data/CopyData.h"
-#include "data/DataSize.h"
-#include "data/DefaultData.h"
-#include "data/FlatResize.h"
-#include "data/FlatStringNodes.h"
-#include "data/LockFlat.h"
-#include "data/MDTBuiltIn.h"
-#include "data/MDTCopyConvert.h"
-#include "data/MDTDynamicData.h"
-#include "data/MDTRegistry.h"
-#include "data/PathCopy.h"
-#include "data/SignalArrays.h"
-#include "data/StringCopy.h"
-#include "data/StringReplace.h"
-#include "data/TypeCast.h"
-#include "data/VIFlexDataReader.h"
-#include "data/WaveformFixup.h"
-#include "data/WaveformObjects.h"
-#include "data/XmlEntryPoints.h"
-#include "data/ZbVariant.h"
-#include "data/ZbVariantFlatten.h"
+#include "data/arrays/ArrayInsertDelete.h"
+#include "data/arrays/ArrayReshape.h"
+#include "data/arrays/ArrayTransforms.h"
+#include "data/arrays/SignalArrays.h"
+#include "data/arrays/StringReplace.h"
+#include "data/core/ArraySizing.h"
+#include "data/core/CopyData.h"
+#include "data/core/DataSize.h"
+#include "data/core/DefaultData.h"
+#include "data/core/FlatResize.h"
+#include "data/core/FlatSize.h"
+#include "data/core/PathCopy.h"
+#include "data/core/StringCopy.h"
+#include "data/flatten/FlatStringNodes.h"
+#include "data/flatten/FlattenEntryPoints.h"
+#include "data/flatten/TypeCast.h"
+#include "data/flatten/ZbVariantFlatten.h"
+#include "data/measure/MDTBuiltIn.h"
+#include "data/measure/MDTCopyConvert.h"
+#include "data/measure/MDTDynamicData.h"
+#include "data/measure/MDTRegistry.h"
+#include "data/measure/WaveformFixup.h"
+#include "data/measure/WaveformObjects.h"
+#include "data/mutation/LockFlat.h"
+#include "data/variant/ZbVariant.h"
+#include "data/viflex/VIFlexServices.h"
+#include "data/xml/XmlEntryPoints.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/core/TDServices.h"
@@ -41,6 +43,10 @@ int32_t DataShapeOf(MDTBuiltIn const* cls, ShapeType shape, TDR const& carried) 
 
 TDImpPtr VariantTypeOf(ZbVariant const* variant) {
     return variant ? variant->GetType().GetTDImpPtr() : TDImpPtr();
+}
+
+int32_t CurrentFlatSize(TDR const& td, void const* data) {
+    return FlatSizeTDR(td, data, 0);
 }
 
 MgErr SetVariantTypeOf(ZbVariant* variant, TDR const& type) {
@@ -64,6 +70,7 @@ void InstallDataTDServices() {
     services.getVariantData = GetZbVariantData;
     services.variantReleaseContents = ZbVariantReleaseContents;
     services.variantByteSize = ZbVariantByteSize;
+    services.variantCompare = ZbVariantCompare;
     services.storeIntoVariant = StoreIntoZbVariant;
     services.variantType = VariantTypeOf;
     services.setVariantType = SetVariantTypeOf;
@@ -72,7 +79,8 @@ void InstallDataTDServices() {
     services.measureDataShape = DataShapeOf;
     services.copyConvertMeasureData = CopyConvertMeasureData;
     services.convertDynamicData = CopyConvertDynamicDataTyped;
-    InstallVIFlexPacketCheck();
+    SetFlatSizeProc(CurrentFlatSize);
+    InstallVIFlexServices();
 }
 
 MgErr InstallDataGenCallbacks() {

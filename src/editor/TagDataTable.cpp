@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "data/StringCopy.h"
+#include "data/core/StringCopy.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 

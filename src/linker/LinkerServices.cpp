@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "context/app/ZBContext.h"
-#include "data/VariantTDRNames.h"
+#include "data/variant/VariantTDRNames.h"
 #include "linker/LinkNames.h"
 #include "manager/resfile/ResourceManager.h"
 #include "vi/VirtualInstrument.h"

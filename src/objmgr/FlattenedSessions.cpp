@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "data/RefnumFlattenHooks.h"
-#include "data/ZBDataWriter.h"
+#include "data/flatten/RefnumFlattenHooks.h"
+#include "data/flatten/ZBDataWriter.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/format/BinDataWriter.h"
 #include "manager/memory/MemoryManager.h"

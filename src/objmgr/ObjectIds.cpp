@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "data/VersionPredicates.h"
+#include "data/mutation/VersionPredicates.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "data/TDStandardize.h"
+#include "data/core/TDStandardize.h"
 #include "manager/report/MgErr.h"
 
 class TDROMId;

@@ -1,6 +1,6 @@
 #include "server/ChartHistoryNotices.h"
 
-#include "data/ChartHistoryServices.h"
+#include "data/arrays/ChartHistoryServices.h"
 #include "server/FPPChartHistory.h"
 #include "server/RemotePanelChartHistory.h"
 #include "vi/VirtualInstrument.h"

@@ -1,6 +1,6 @@
 #include "vi/VIDataContextHook.h"
 
-#include "data/VIDataContext.h"
+#include "data/core/VIDataContext.h"
 #include "vi/VirtualInstrument.h"
 
 void InstallVIDataContextHook() {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "data/DataTDServices.h"
-#include "data/RefnumFlattenHooks.h"
-#include "data/ZBDataWriter.h"
+#include "data/flatten/RefnumFlattenHooks.h"
+#include "data/flatten/ZBDataWriter.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "objmgr/support/SessionTestSupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/DataTDServices.h"
-#include "data/ZBDataWriter.h"
+#include "data/flatten/ZBDataWriter.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstring>
 
-#include "data/ChartHistory.h"
-#include "data/ChartHistoryServices.h"
+#include "data/arrays/ChartHistory.h"
+#include "data/arrays/ChartHistoryServices.h"
 #include "server/ChartHistoryNotices.h"
 #include "server/FPPChartHistory.h"
 #include "server/RemotePanelChartHistory.h"

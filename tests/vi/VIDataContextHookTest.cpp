@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/VIDataContext.h"
+#include "data/core/VIDataContext.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 
 extern "C" MgErr SetZBContextTagData(ZBContext* context, LStr** name, TDR const* td, void* data) {
     if (!context || !name || !td)

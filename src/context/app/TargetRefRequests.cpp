@@ -1,7 +1,7 @@
 #include "context/app/TargetRefRequests.h"
 
 #include "context/app/HandleArray.h"
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "data/QLBuffer.h"
+#include "data/variant/QLBuffer.h"
 
 class CQLCStr : public IQLStr {
 public:

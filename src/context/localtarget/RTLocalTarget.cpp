@@ -6,7 +6,7 @@
 #include "context/localtarget/CQLCStr.h"
 #include "context/localtarget/LocalTargetProfile.h"
 #include "context/localtarget/TargetMemInfo.h"
-#include "data/ZbVariantStringAPI.h"
+#include "data/variant/ZbVariantStringAPI.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
 #include "manager/text/ZbString.h"

@@ -5,11 +5,11 @@
 
 #include "context/dirchain/DirChain.h"
 #include "context/dirchain/ShellServices.h"
+#include "context/target/ContextLink.h"
 #include "context/target/PlainRefCount.h"
 #include "context/target/TargetRegistry.h"
 #include "context/target/TargetTagService.h"
-#include "context/target/ContextLink.h"
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/format/PrintfEntry.h"

@@ -137,7 +137,7 @@ struct TDServices {
 
     // The variant objects. Without them no variant exists: a slot is only
     // ever null, creating and emptying one leave null (0), and the others
-    // give 53 (counts 0).
+    // give 53 (counts 0; two null slots compare equal).
     MgErr (*variantCreate)(ZbVariant** slot) = nullptr;
     MgErr (*variantDestroy)(ZbVariant* variant) = nullptr;
     MgErr (*variantSetToEmpty)(ZbVariant** slot) = nullptr;
@@ -149,6 +149,8 @@ struct TDServices {
     // Bytes released, and bytes of the flattened variant.
     int32_t (*variantReleaseContents)(ZbVariant* variant) = nullptr;
     int32_t (*variantByteSize)(ZbVariant const* variant) = nullptr;
+    // The order of two variants (a null slot holds the empty variant).
+    int32_t (*variantCompare)(ZbVariant const* a, ZbVariant const* b) = nullptr;
 
     // The measurement-data class of a flavor; null without it. Each
     // operation is given the carried cluster that lays the datum out, and

@@ -62,6 +62,11 @@ int32_t VariantByteSize(ZbVariant const* variant) {
     return Call<&TDServices::variantByteSize>(kNone, variant);
 }
 
+int32_t VariantCompare(ZbVariant const* a, ZbVariant const* b) {
+    // Without the layer every slot is null.
+    return Call<&TDServices::variantCompare>(kNone, a, b);
+}
+
 MDTBuiltIn* MeasureDataClass(int32_t flavor) {
     return Call<&TDServices::measureDataClass>(static_cast<MDTBuiltIn*>(nullptr), flavor);
 }

@@ -25,6 +25,7 @@ MgErr UnflattenVariant(BinDataReader* reader, ZbVariant** slot);
 MgErr GetVariantData(ZbVariant const* variant, void* dst, TDR const& type);
 int32_t VariantReleaseContents(ZbVariant* variant);
 int32_t VariantByteSize(ZbVariant const* variant);
+int32_t VariantCompare(ZbVariant const* a, ZbVariant const* b);
 
 MDTBuiltIn* MeasureDataClass(int32_t flavor);
 MgErr InflateDefMeasureData(MDTBuiltIn const* cls, void* data, int32_t mode, TDR const& carried);

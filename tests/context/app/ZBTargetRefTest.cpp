@@ -14,7 +14,7 @@
 #include "context/support/TargetTestSupport.h"
 #include "context/target/ContextLink.h"
 #include "context/target/ZBTarget.h"
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 #include "editor/ShellContextServices.h"
 #include "manager/path/PathManager.h"
 #include "platform/PlatformSystemInfo.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "data/ArraySizing.h"
-#include "data/DefaultData.h"
-#include "manager/memory/MemoryManager.h"
 #include "DataTestSupport.h"
+#include "data/core/ArraySizing.h"
+#include "data/core/DefaultData.h"
+#include "manager/memory/MemoryManager.h"
 #include "typedesc/core/DSTM.h"
 
 // One element type: its flat descriptor, and the descriptor of arrays of it.

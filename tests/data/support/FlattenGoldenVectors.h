@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "data/ZBDataWriter.h"
+#include "data/flatten/ZBDataWriter.h"
 #include "manager/numeric/ByteOrder.h"
 
 inline NativeEndianizer const kNative;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "data/VariantTDRLists.h"
-#include "data/VariantTDRNames.h"
-#include "data/ZbVariant.h"
 #include "data/support/DataServicesScope.h"
+#include "data/variant/VariantTDRLists.h"
+#include "data/variant/VariantTDRNames.h"
+#include "data/variant/ZbVariant.h"
 #include "linker/LinkNames.h"
 #include "manager/memory/MemoryManager.h"
 #include "support/LStrTestSupport.h"

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "data/CQLLBlob.h"
-#include "data/CompareData.h"
-#include "data/DefaultData.h"
-#include "data/MDTRegistry.h"
-#include "KeptHandlesTest.h"
-#include "data/TDParts.h"
-#include "data/VIFlexDataReader.h"
-#include "data/VIFlexDataWriter.h"
-#include "data/ZbVariant.h"
-#include "manager/report/NativeBytes.h"
 #include "DataTestSupport.h"
+#include "KeptHandlesTest.h"
+#include "data/core/CompareData.h"
+#include "data/core/DefaultData.h"
+#include "data/core/TDParts.h"
+#include "data/measure/MDTRegistry.h"
+#include "data/variant/ZbVariant.h"
+#include "data/viflex/CQLLBlob.h"
+#include "data/viflex/VIFlexDataReader.h"
+#include "data/viflex/VIFlexDataWriter.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/support/MeasureFlatForms.h"
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "data/MDTRegistry.h"
-#include "data/WaveformFields.h"
-#include "data/WaveformObjects.h"
-#include "data/ZBDataPtrOwners.h"
+#include "data/dataptr/ZBDataPtrOwners.h"
+#include "data/measure/MDTRegistry.h"
+#include "data/measure/WaveformFields.h"
+#include "data/measure/WaveformObjects.h"
 #include "manager/memory/AllocTracker.h"
 #include "manager/memory/MemoryManager.h"
 

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "data/MDTRegistry.h"
-#include "data/XmlDataReader.h"
-#include "data/XmlEntryPoints.h"
 #include "DataTestSupport.h"
 #include "KeptHandlesTest.h"
+#include "data/measure/MDTRegistry.h"
+#include "data/xml/XmlDataReader.h"
+#include "data/xml/XmlEntryPoints.h"
 
 namespace flat {
 

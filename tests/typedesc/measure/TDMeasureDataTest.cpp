@@ -7,9 +7,9 @@
 #include <cstring>
 #include <new>
 
-#include "data/MDTBuiltIn.h"
-#include "data/MDTCopyConvert.h"
-#include "data/MDTRegistry.h"
+#include "data/measure/MDTBuiltIn.h"
+#include "data/measure/MDTCopyConvert.h"
+#include "data/measure/MDTRegistry.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
 #include "support/CapturedReports.h"

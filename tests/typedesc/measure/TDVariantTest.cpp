@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 #include "support/CapturedReports.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/time/TimeManager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/DataTDServices.h"
-#include "data/ZbVariant.h"
+#include "data/variant/ZbVariant.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"

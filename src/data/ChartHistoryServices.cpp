@@ -1,6 +1,0 @@
-#include "data/ChartHistoryServices.h"
-
-ChartHistoryServices& GetChartHistoryServices() {
-    static ChartHistoryServices services;
-    return services;
-}

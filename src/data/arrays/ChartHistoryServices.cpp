@@ -1,0 +1,6 @@
+#include "data/arrays/ChartHistoryServices.h"
+
+ChartHistoryServices& GetChartHistoryServices() {
+    static ChartHistoryServices services;
+    return services;
+}

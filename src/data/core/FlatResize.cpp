@@ -1,0 +1,163 @@
+#include "data/core/FlatResize.h"
+
+#include <algorithm>
+
+#include "data/core/ArraySizing.h"
+#include "manager/report/NativeBytes.h"
+
+namespace {
+
+constexpr int32_t kDimWordSize = static_cast<int32_t>(sizeof(int32_t));
+
+// The block size for n elements with spare capacity; 0 when n cannot be
+// represented.
+int32_t RoundedBlockSize(int32_t eltSize, int32_t header, int32_t n) {
+    if (!ArrayCountRepresentable(n, eltSize))
+        return 0;
+    return RoundUpArrayEltNum(n, eltSize) * eltSize + header;
+}
+
+// Resizes when the size differs, then clears what lies past the elements kept.
+MgErr ResizeAndClear(DSHandle h, int32_t eltSize, int32_t header, int32_t old, int32_t n, int32_t blockSize) {
+    if (DSGetHandleSize(h) != blockSize)
+        if (MgErr err = DSSetHandleSize(h, static_cast<uint32_t>(blockSize)))
+            return err;
+    ClearArrayTail(h, eltSize, header, old, n, blockSize);
+    return mgNoErr;
+}
+
+MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle* h, int32_t const* shape) {
+    if (!h)
+        return mgArgErr;
+    int32_t const n = shape ? NArrayElts(dims, shape) : 0;
+    int32_t const blockSize = RoundedBlockSize(eltSize, header, n);
+    if (n < 0 || (blockSize == 0 && n != 0))
+        return mFullErr;
+    bool const zeroKeep = dims > 1 && shape && std::any_of(shape, shape + dims, [](int32_t d) { return d != 0; });
+    if (*h) {
+        int32_t const old = NArrayElts(dims, reinterpret_cast<int32_t const*>(**h));
+        if (n != old) {
+            if (n == 0 && !zeroKeep) {
+                MgErr const err = DSDisposeHandle(*h);
+                *h = nullptr;
+                return err;
+            }
+            if (MgErr err = ResizeAndClear(*h, eltSize, header, old, n, blockSize))
+                return err;
+        }
+    } else {
+        if (n == 0 && !zeroKeep)
+            return mgNoErr;
+        *h = DSNewHClr(static_cast<uint32_t>(blockSize));
+        if (!*h)
+            return mFullErr;
+    }
+    auto const bytes = static_cast<uint32_t>(kDimWordSize * std::max(dims, 0));
+    if (shape)
+        MoveBlock(shape, **h, bytes);
+    else
+        ClearMem(**h, bytes);
+    return mgNoErr;
+}
+
+MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
+    if (!h)
+        return mgArgErr;
+    int32_t const blockSize = RoundedBlockSize(eltSize, header, n);
+    if (n < 0 || (blockSize == 0 && n != 0))
+        return mFullErr;
+    if (*h) {
+        int32_t const old = ArrayLengthWord(*h);
+        if (n != old) {
+            if (n == 0) {
+                MgErr const err = DSDisposeHandle(*h);
+                *h = nullptr;
+                return err;
+            }
+            if (MgErr err = ResizeAndClear(*h, eltSize, header, old, n, blockSize))
+                return err;
+        }
+    } else {
+        if (n == 0)
+            return mgNoErr;
+        *h = DSNewHClr(static_cast<uint32_t>(blockSize));
+        if (!*h)
+            return mFullErr;
+    }
+    zb::StoreNative(**h, n);
+    return mgNoErr;
+}
+
+int32_t const* ShapeWords(DSHandle shape) {
+    return shape && *shape ? reinterpret_cast<int32_t const*>(*shape) : nullptr;
+}
+
+}  // namespace
+
+void ClearArrayTail(DSHandle h, int32_t eltSize, int32_t header, int32_t old, int32_t n, int32_t blockSize) {
+    if (!h || !*h)
+        return;
+    int64_t const from = header + static_cast<int64_t>(std::max(std::min(old, n), 0)) * eltSize;
+    if (from < blockSize)
+        ClearMem(*h + from, static_cast<uint32_t>(blockSize - from));
+}
+
+MgErr ByteVectorResize(DSHandle* h, int32_t n) {
+    return FlatVectorResizeTo(1, kDimWordSize, h, n);
+}
+
+MgErr FlatArrayResize(int32_t eltSize, int32_t header, int32_t dims, DSHandle* h, DSHandle shape) {
+    return FlatArrayResizeTo(eltSize, header, dims, h, ShapeWords(shape));
+}
+
+MgErr FlatArrayResize2(int32_t eltSize, int32_t header, int32_t dims, DSHandle* h, DSHandle a, DSHandle b) {
+    int32_t const* const wa = ShapeWords(a);
+    int32_t const* const wb = ShapeWords(b);
+    if (!wa || !wb)
+        return FlatArrayResizeTo(eltSize, header, dims, h, wa ? wa : wb);
+    auto* const shape = reinterpret_cast<int32_t*>(DSNewPtr(static_cast<uint32_t>(kDimWordSize * std::max(dims, 1))));
+    if (!shape)
+        return mFullErr;
+    for (int32_t i = 0; i < dims; ++i)
+        shape[i] = std::min(wa[i], wb[i]);
+    MgErr const err = FlatArrayResizeTo(eltSize, header, dims, h, shape);
+    DSDisposePtr(reinterpret_cast<UPtr>(shape));
+    return err;
+}
+
+MgErr FlatVectorResize(int32_t eltSize, int32_t header, DSHandle* h, DSHandle src) {
+    return FlatVectorResizeTo(eltSize, header, h, ArrayLengthWord(src));
+}
+
+MgErr FlatVectorResize2(int32_t eltSize, int32_t header, DSHandle* h, DSHandle a, DSHandle b) {
+    return FlatVectorResize(eltSize, header, h, ArrayLengthWord(a) < ArrayLengthWord(b) ? a : b);
+}
+
+MgErr FlatHandleResize(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
+    if (!h)
+        return mgArgErr;
+    bool const keep = n == -1;
+    if (keep)
+        n = 0;
+    int32_t const blockSize = header != 0                             ? RoundedBlockSize(eltSize, header, n)
+                              : ArrayCountRepresentable(n, eltSize) ? n * eltSize
+                                                                    : -1;
+    if (n < 0 || blockSize < 0 || (header != 0 && blockSize == 0 && n != 0))
+        return mFullErr;
+    if (!*h) {
+        if (n == 0 && !keep)
+            return mgNoErr;
+        *h = DSNewHClr(static_cast<uint32_t>(blockSize));
+        return *h ? mgNoErr : mFullErr;
+    }
+    if (n == 0 && !keep) {
+        MgErr const err = DSDisposeHandle(*h);
+        *h = nullptr;
+        return err;
+    }
+    if (header != 0)
+        return ResizeAndClear(*h, eltSize, header, ArrayLengthWord(*h), n, blockSize);
+    if (DSGetHandleSize(*h) == blockSize)
+        return mgNoErr;
+    return DSSetHSzClr(*h, static_cast<uint32_t>(blockSize));
+}

@@ -1,0 +1,74 @@
+// The element editing and the numeric buffers of one-dimensional arrays.
+#include <cstring>
+
+#include "data/core/NumericBuiltInTDs.h"
+#include "data/dataptr/ZBDataPtr.h"
+#include "manager/numeric/NumConvert.h"
+
+MgErr ZBDataPtr::DeleteElt(int32_t i) {
+    if (!IsArrayOfDims(1, __LINE__))
+        return mgArgErr;
+    int32_t const count = GetNumElts();
+    if (i < 0 || i >= count)
+        return mgArgErr;
+    ZBArrayDataPtr const first = ArrayEltPtr();
+    size_t const size = static_cast<size_t>(first.EltSize());
+    ZBDataPtr(first.Type(), first.Data() + i * size).DeflateData();
+    std::memmove(first.Data() + i * size, first.Data() + (i + 1) * size, static_cast<size_t>(count - 1 - i) * size);
+    ZBDataPtr(first.Type(), first.Data() + static_cast<size_t>(count - 1) * size).InitData();
+    return SetArraySize(count - 1);
+}
+
+MgErr ZBDataPtr::InsertElt(ZBDataPtr const& value, int32_t position) {
+    if (!IsArrayOfDims(1, __LINE__))
+        return mgArgErr;
+    int32_t const count = GetNumElts();
+    if (position == -1)
+        position = count;
+    if (position < 0 || position > count)
+        return mgArgErr;
+    if (value.Type().CmpTD(EltType(), 0) != 0)
+        return mgArgErr;
+    if (MgErr const err = SetArraySize(count + 1))
+        return err;
+    ZBArrayDataPtr const first = ArrayEltPtr();
+    size_t const size = static_cast<size_t>(first.EltSize());
+    unsigned char* const slot = first.Data() + static_cast<size_t>(position) * size;
+    if (position < count) {
+        // The new last slot may hold default handles the move overwrites.
+        ZBDataPtr(first.Type(), first.Data() + static_cast<size_t>(count) * size).DeflateData();
+        std::memmove(slot + size, slot, static_cast<size_t>(count - position) * size);
+        ZBDataPtr(first.Type(), slot).InitData();
+    }
+    return ZBDataPtr(first.Type(), slot).CopyFrom(value, 0);
+}
+
+MgErr ZBDataPtr::SetNumericArray(int32_t code, void const* src, int32_t n) {
+    if (MgErr const err = SetArraySize(n))
+        return err;
+    ZBArrayDataPtr const first = ArrayEltPtr();
+    auto const* from = static_cast<unsigned char const*>(src);
+    int32_t const step = NumericCodeSize(code);
+    int32_t const eltCode = first.Type().GetTypeCode();
+    for (int32_t i = 0; i < n; ++i, from += step)
+        ConvertNum(code, from, eltCode, first.Data() + static_cast<size_t>(i) * first.EltSize());
+    return mgNoErr;
+}
+
+void ZBDataPtr::GetNumericArray(int32_t code, void* dst, int32_t capacity, int32_t* count) const {
+    int32_t const n = GetNumElts();
+    if (count)
+        *count = n;
+    if (!dst || capacity <= 0)
+        return;
+    int32_t const step = NumericCodeSize(code);
+    auto* to = static_cast<unsigned char*>(dst);
+    int32_t const written = n < capacity ? n : capacity;
+    if (written > 0) {
+        ZBArrayDataPtr const first = ArrayEltPtr();
+        int32_t const eltCode = first.Type().GetTypeCode();
+        for (int32_t i = 0; i < written; ++i, to += step)
+            ConvertNum(eltCode, first.Data() + static_cast<size_t>(i) * first.EltSize(), code, to);
+    }
+    std::memset(to, 0, static_cast<size_t>(capacity - written) * static_cast<size_t>(step));
+}

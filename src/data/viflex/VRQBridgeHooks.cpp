@@ -1,0 +1,27 @@
+#include "data/viflex/VRQBridgeHooks.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int32_t (*)(MgErr, LStrHandle*)> gGetOneErrorCode{nullptr};
+std::atomic<MgErr (*)(Path_t**, unsigned char const*, void*)> gFileInArchive{nullptr};
+
+constexpr MgErr kFileNotFound = 7;
+
+}  // namespace
+
+void SetVRQBridgeHooks(VRQBridgeHooks const& hooks) {
+    gGetOneErrorCode.store(hooks.getOneErrorCode);
+    gFileInArchive.store(hooks.fileInArchive);
+}
+
+int32_t GGetOneErrorCode(MgErr code, LStrHandle* text) {
+    auto const hook = gGetOneErrorCode.load();
+    return hook ? hook(code, text) : 0;
+}
+
+MgErr FileInArchive(Path_t** directory, unsigned char const* name, void* entry) {
+    auto const hook = gFileInArchive.load();
+    return hook ? hook(directory, name, entry) : kFileNotFound;
+}

@@ -1,0 +1,272 @@
+// Element counts and the resizing of array handles.
+#include <gtest/gtest.h>
+
+#include "data/core/ArraySizing.h"
+#include "data/core/FlatResize.h"
+#include "data/support/DataServicesScope.h"
+#include "data/support/DataTestSupport.h"
+#include "data/variant/ZbVariant.h"
+#include "manager/app/GenCallbackSlots.h"
+#include "support/CapturedReports.h"
+
+namespace {
+
+class ArraySizingTest : public ::testing::Test {
+protected:
+    DataServicesScope m_scope;
+};
+
+TEST_F(ArraySizingTest, Counts) {
+    struct Case {
+        char const* what;
+        std::vector<int32_t> sizes;
+        int32_t elts;
+    } const cases[] = {
+        {"a zero beside a negative size", {0, -5}, 0},
+        {"a negative size", {-5}, -1},
+        {"a product of 31 bits", {40000, 40000}, -1},
+        {"no dimensions", {}, 1},
+        {"2 x 3 x 4", {2, 3, 4}, 24},
+        {"a zero after an overflow", {40000, 40000, 0}, 0},
+    };
+    for (Case const& c : cases) {
+        auto const n = static_cast<int32_t>(c.sizes.size());
+        EXPECT_EQ(NArrayElts(n, c.sizes.data()), c.elts) << c.what;
+        std::vector<int32_t> pairs;
+        for (int32_t s : c.sizes) {
+            pairs.push_back(s);
+            pairs.push_back(-7);  // strides are not counted
+        }
+        EXPECT_EQ(NSubArrayElts(n, pairs.data()), c.elts) << c.what;
+    }
+    int32_t const rows[] = {2, 20};
+    EXPECT_EQ(NPackedBoolArrayWords(2, rows), 4);
+    EXPECT_EQ(NumSignificantBits(INT32_MIN), 32);
+}
+
+TEST_F(ArraySizingTest, CapacityGranules) {
+    struct Case {
+        int32_t count, size, rounded;
+    } const cases[] = {{1, 4, 32}, {33, 8, 64}, {5, 100, 8}, {3, 200, 4}, {7, 5000, 7}, {0, 4, 0}};
+    for (Case const& c : cases)
+        EXPECT_EQ(RoundUpArrayEltNum(c.count, c.size), c.rounded) << c.count << " of " << c.size;
+    CapturedReports reports;
+    EXPECT_EQ(RoundUpArrayEltNum(INT32_MAX - 3, 4), INT32_MAX - 3);
+    EXPECT_TRUE(reports.contains("Algorithm Error in RoundUpArrayEltNum, rounded="));
+}
+
+TEST_F(ArraySizingTest, EmptyAndKeptHandles) {
+    TDR const i32 = TD(flat::I32());
+    DSHandle h = nullptr;
+    EXPECT_EQ(SetArraySizeFromTDR(i32, 1, &h, 0), mgNoErr);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(SetArraySizeFromTDR(i32, 2, &h, -1), mgNoErr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DSGetHandleSize(h), 8);
+    EXPECT_EQ(Word(h, 0) | Word(h, 1), 0);
+    EXPECT_EQ(SetArraySizeFromTDR(i32, 1, &h, 0x40000000 / 4), mFullErr);
+    EXPECT_EQ(SetArraySizeFromTDR(i32, 1, &h, -2), mFullErr);
+    EXPECT_EQ(DSGetHandleSize(h), 8);
+    DSDisposeHandle(h);
+}
+
+TEST_F(ArraySizingTest, StringElementsGrowNullAndShrinkFreed) {
+    TDR const str = TD(flat::String());
+    int32_t const header = ArrayHeaderSize(str, 1);
+    EXPECT_EQ(header, static_cast<int32_t>(sizeof(void*)));
+    LiveHandles live;
+    DSHandle h = nullptr;
+    ASSERT_EQ(SetArraySizeAndDim(str, &h, 3), mgNoErr);
+    EXPECT_EQ(Word(h, 0), 3);
+    EXPECT_EQ(DSGetHandleSize(h), header + 3 * static_cast<int32_t>(sizeof(void*)));
+    auto* slots = reinterpret_cast<DSHandle*>(*h + header);
+    EXPECT_EQ(slots[0], nullptr);
+    EXPECT_EQ(slots[2], nullptr);
+    for (int i = 0; i < 3; ++i)
+        slots[i] = NewText("abc");
+    EXPECT_EQ(live.Live(), 4);
+    ASSERT_EQ(SetArraySizeAndDim(str, &h, 1), mgNoErr);
+    EXPECT_EQ(live.Live(), 2);
+    EXPECT_EQ(Word(h, 0), 1);
+    ASSERT_EQ(SetArraySizeAndDim(str, &h, 0), mgNoErr);
+    EXPECT_EQ(live.Live(), 1);
+    EXPECT_EQ(Word(h, 0), 0);
+    DSDisposeHandle(h);
+    EXPECT_EQ(live.Live(), 0);
+}
+
+TEST_F(ArraySizingTest, ArrayElementsAreRefused) {
+    CapturedReports reports;
+    DSHandle h = nullptr;
+    EXPECT_EQ(SetArraySizeFromTDR(TD(flat::Array({-1}, flat::I32())), 1, &h, 2), mgArgErr);
+    EXPECT_EQ(reports.last().text, "SetArraySizeFromTDR: array element cannot be an array");
+    EXPECT_EQ(reports.last().file, "data/datasupp");
+    EXPECT_EQ(h, nullptr);
+}
+
+// Variants made by the default-data fill, the third one failing.
+int gCreated = 0;
+int gLive = 0;
+
+class CountedVariant : public ZbVariant {
+public:
+    CountedVariant() { ++gLive; }
+    ~CountedVariant() override { --gLive; }
+};
+
+MgErr CreateFailingThird(ZbVariant** slot) {
+    if (++gCreated == 3)
+        return mFullErr;
+    *slot = new CountedVariant;
+    return mgNoErr;
+}
+
+TEST_F(ArraySizingTest, AFailedFillIsUndone) {
+    GetTDServices().variantCreate = CreateFailingThird;
+    TDR const variant = TD(flat::Desc(0x53));
+    int32_t const size = variant.DataSizeCore(0);
+    for (int32_t start : {0, 2}) {
+        SCOPED_TRACE(start);
+        DSHandle h = nullptr;
+        gCreated = 3;  // the fill of the start elements succeeds
+        if (start) {
+            ASSERT_EQ(SetArraySzAndInflateNewEltTDR(variant, size, 1, &h, start), mgNoErr);
+            std::memcpy(*h, &start, sizeof start);
+        }
+        int32_t const before = h ? DSGetHandleSize(h) : 0;
+        gCreated = 0;
+        EXPECT_EQ(SetArraySzAndInflateNewEltTDR(variant, size, 1, &h, start + 5), mFullErr);
+        EXPECT_EQ(gLive, start);
+        if (start) {
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(DSGetHandleSize(h), before);
+            SetArraySizeFromTDR(variant, 1, &h, 0);
+            EXPECT_EQ(gLive, 0);
+        }
+        EXPECT_EQ(start ? h != nullptr : h == nullptr, true);
+        DSDisposeHandle(h);
+    }
+}
+
+TEST_F(ArraySizingTest, ShapesAndNumericArrays) {
+    TDR const i16 = TD(flat::Num(0x02));
+    DSHandle shape = NewArray<int16_t>({2, 3}, {}, 8);
+    DSHandle h = nullptr;
+    ASSERT_EQ(ArrayResizeTDR(i16, 2, &h, shape), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 8 + 12);
+    EXPECT_EQ(Word(h, 1), 3);
+    int32_t const empty[] = {0, 5};
+    std::memcpy(*shape, empty, sizeof empty);
+    ASSERT_EQ(ArrayResizeTDR(i16, 2, &h, shape), mgNoErr);
+    EXPECT_EQ(Word(h, 1), 5);
+    EXPECT_EQ(DSGetHandleSize(h), 8);
+    DSDisposeHandle(shape);
+    DSDisposeHandle(h);
+    h = nullptr;
+    EXPECT_EQ(NumericArrayResize(0x0A, 1, &h, 0), mgNoErr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DSGetHandleSize(h), 8);  // the doubles start aligned after the length word
+    EXPECT_EQ(NumericArrayResize(0x0A, 1, &h, 2), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 24);
+    EXPECT_EQ(NumericArrayResize(0x1F, 1, &h, 2), mgArgErr);
+    EXPECT_EQ(NumericArrayResize(0x03, 0, &h, 2), mgArgErr);
+    DSDisposeHandle(h);
+}
+
+TEST_F(ArraySizingTest, FlatArraysAndHandles) {
+    DSHandle h = nullptr;
+    DSHandle shape = NewArray<int32_t>({0, 5}, {}, 8);
+    ASSERT_EQ(FlatArrayResize(4, 8, 2, &h, shape), mgNoErr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(Word(h, 0), 0);
+    EXPECT_EQ(Word(h, 1), 5);
+    DSHandle one = NewArray<int32_t>({3}, {}, 4);
+    ASSERT_EQ(FlatArrayResize(4, 4, 1, &h, one), mgNoErr);
+    EXPECT_EQ(Word(h, 0), 3);
+    std::memcpy(*one, std::vector<int32_t>{0}.data(), 4);
+    ASSERT_EQ(FlatArrayResize(4, 4, 1, &h, one), mgNoErr);
+    EXPECT_EQ(h, nullptr);
+    // The smaller of each dimension of two shapes.
+    DSHandle other = NewArray<int32_t>({3, 2}, {}, 8);
+    std::memcpy(*shape, std::vector<int32_t>{2, 7}.data(), 8);
+    ASSERT_EQ(FlatArrayResize2(4, 8, 2, &h, shape, other), mgNoErr);
+    EXPECT_EQ(Word(h, 0), 2);
+    EXPECT_EQ(Word(h, 1), 2);
+    EXPECT_EQ(DSGetHandleSize(h), 8 + 32 * 4);
+    DSDisposeHandle(h);
+    h = nullptr;
+    ASSERT_EQ(FlatHandleResize(4, 0, &h, 3), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 12);
+    ASSERT_EQ(FlatHandleResize(4, 0, &h, -1), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 0);
+    ASSERT_EQ(FlatHandleResize(4, 0, &h, 0), mgNoErr);
+    EXPECT_EQ(h, nullptr);
+    for (DSHandle d : {shape, one, other})
+        DSDisposeHandle(d);
+}
+
+TEST_F(ArraySizingTest, AppendsReallocateOnlyAtGranules) {
+    DSHandle h = nullptr;
+    DSHandle count = NewArray<int32_t>({0}, {}, 4);
+    uint32_t before[4];
+    MemGetCounters(before);
+    for (int32_t n = 1; n <= 64; ++n) {
+        std::memcpy(*count, &n, sizeof n);
+        ASSERT_EQ(FlatVectorResize(4, 4, &h, count), mgNoErr);
+        (reinterpret_cast<int32_t*>(*h + 4))[n - 1] = n;
+    }
+    uint32_t after[4];
+    MemGetCounters(after);
+    EXPECT_EQ(after[0] - before[0], 1u);  // one new handle
+    EXPECT_EQ(after[2] - before[2], 1u);  // one resize, at the 33rd
+    EXPECT_EQ(Word(h, 0), 64);
+    EXPECT_EQ(Word(h, 64), 64);
+    DSHandle shorter = NewArray<int32_t>({3}, {}, 4);
+    ASSERT_EQ(FlatVectorResize2(4, 4, &h, count, shorter), mgNoErr);
+    EXPECT_EQ(Word(h, 0), 3);
+    EXPECT_EQ(Word(h, 3), 3);
+    EXPECT_EQ(Word(h, 4), 0);  // the tail is cleared
+    ASSERT_EQ(ByteVectorResize(&h, 0), mgNoErr);
+    EXPECT_EQ(h, nullptr);
+    DSDisposeHandle(count);
+    DSDisposeHandle(shorter);
+}
+
+TEST_F(ArraySizingTest, ElementsOfAFlatCluster) {
+    Bytes const cluster = flat::Cluster({flat::Array({-1}, flat::I32()), flat::String(), flat::I32()});
+    DSHandle h = DSNewHClr(4);
+    EXPECT_EQ(CINSetArraySize(h, cluster.data(), 0, 3), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 16);
+    EXPECT_EQ(CINSetArraySize(h, cluster.data(), 1, 10), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 14);
+    EXPECT_EQ(CINSetArraySize(h, cluster.data(), 1, INT32_MAX), mFullErr);
+    EXPECT_EQ(CINSetArraySize(nullptr, cluster.data(), 1, 2), mgArgErr);
+    EXPECT_EQ(DSGetHandleSize(h), 14);
+    CapturedReports reports;
+    EXPECT_EQ(CINSetArraySize(h, cluster.data(), 3, 1), mgArgErr);
+    EXPECT_EQ(reports.last().text, "CINSetArraySize: elmtNum 3 out of range 0 <= elmtNum < 3");
+    EXPECT_EQ(CINSetArraySize(h, cluster.data(), 2, 1), mgArgErr);
+    EXPECT_EQ(reports.last().text, "CINSetArraySize: non-array detected, type=0x3");
+    DSDisposeHandle(h);
+}
+
+TEST_F(ArraySizingTest, FlatFormsAndSlots) {
+    Bytes const flat = flat::Num(0x03);
+    DSHandle td = NewArray<uint8_t>({}, flat, 0);
+    DSHandle h = nullptr;
+    ASSERT_EQ(SetArraySize(td, 0, 1, &h, 2), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 12);
+    EXPECT_EQ(SetArraySize(td, 4, 1, &h, 2), bogusError);
+    DSHandle src = NewArray<int32_t>({5}, {}, 4);
+    ASSERT_EQ(VectorResize(td, &h, src), mgNoErr);
+    EXPECT_EQ(Word(h, 0), 5);
+    DSDisposeHandle(src);
+    DSDisposeHandle(td);
+    DSDisposeHandle(h);
+    ASSERT_EQ(InstallDataGenCallbacks(), mgNoErr);
+    EXPECT_EQ(GenCallbackSlotRoutine(523), reinterpret_cast<uintptr_t>(&FlatVectorResize));
+    EXPECT_EQ(GenCallbackSlotRoutine(564), reinterpret_cast<uintptr_t>(&NArrayElts));
+    EXPECT_EQ(GenCallbackSlotRoutine(699), reinterpret_cast<uintptr_t>(&SetArraySzAndInflateNewEltDSTM));
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Typed data pointers: the typed accessors and their refusals, the editing of
+// one-dimensional string arrays without a handle held twice, the numeric
+// buffers, the iterator over clusters and arrays, and the owners.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "data/dataptr/ZBDataPtrIterator.h"
+#include "data/dataptr/ZBDataPtrOwners.h"
+#include "data/support/DataServicesScope.h"
+#include "data/support/DataTestSupport.h"
+#include "manager/numeric/NumTypes.h"
+#include "manager/text/ZBSubString.h"
+#include "support/CapturedReports.h"
+#include "typedesc/container/TDClusterHandles.h"
+
+namespace {
+
+using namespace flat;
+
+class ZBDataPtrTest : public ::testing::Test {
+protected:
+    DataServicesScope m_services;
+};
+
+// A one-dimensional array of strings with the texts.
+DSHandle NewStrings(std::vector<char const*> const& texts) {
+    std::vector<DSHandle> handles;
+    for (char const* t : texts)
+        handles.push_back(NewText(t));
+    return NewArray<DSHandle>({static_cast<int32_t>(texts.size())}, handles, sizeof(void*));
+}
+
+std::string TextAt(ZBDataPtr const& strings, int32_t i) {
+    unsigned char buffer[64] = {};
+    ZBSubString s(sizeof buffer, buffer, 0);
+    EXPECT_EQ(strings.Elt(i).GetString(&s), mgNoErr);
+    return std::string(reinterpret_cast<char const*>(s.Text()), static_cast<size_t>(s.Length()));
+}
+
+// The element handles, which must all differ.
+std::set<uintptr_t> DistinctHandles(ZBDataPtr const& strings) {
+    std::set<uintptr_t> seen;
+    for (int32_t i = 0; i < strings.GetNumElts(); ++i)
+        seen.insert(strings.Elt(i).GetHandle());
+    return seen;
+}
+
+TEST_F(ZBDataPtrTest, AccessorsAndTheirRefusals) {
+    TDR const i16 = TD(Num(0x02));
+    TDR const i32 = TD(I32());
+    TDR const path = TD(Desc(0x32, U32(0xFFFFFFFF)));
+    int16_t minusThree = -3;
+    int32_t word = 0;
+    DSHandle none = nullptr;
+    struct Case {
+        char const* what;
+        std::function<double()> run;
+        double expected;
+        char const* report;
+    } const cases[] = {
+        {"GetDBL of Int16", [&] { return ZBDataPtr(i16, &minusThree).GetDBL(); }, -3.0, nullptr},
+        {"SetDBL rounds to even into Int32",
+         [&] {
+             ZBDataPtr(i32, &word).SetDBL(2.5);
+             return double(word);
+         },
+         2.0, nullptr},
+        {"GetI32 of Int16", [&] { return double(ZBDataPtr(i16, &minusThree).GetI32()); }, -3.0, nullptr},
+        {"GetTimestamp without destination",
+         [&] {
+             ZBDataPtr(i16, &minusThree).GetTimestamp(nullptr);
+             return 0.0;
+         },
+         0.0, "Bad Arg"},
+        {"GetString of a path",
+         [&] {
+             unsigned char b[8];
+             ZBSubString s(sizeof b, b, 0);
+             return double(ZBDataPtr(path, &none).GetString(&s));
+         },
+         1.0, "Bad Call"},
+        {"elements of a scalar", [&] { return double(ZBDataPtr(i16, &minusThree).GetNumElts()); }, 1.0, nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        CapturedReports reports;
+        EXPECT_EQ(c.run(), c.expected);
+        if (c.report) {
+            EXPECT_EQ(reports.last().text, c.report);
+            EXPECT_EQ(reports.last().level, kDWarnInternal);
+        } else {
+            EXPECT_EQ(reports.count(), 0u);
+        }
+    }
+}
+
+TEST_F(ZBDataPtrTest, StringArrayEditingNeverSharesAHandle) {
+    LiveHandles live;
+    TDR const strings = TD(Array({-1}, String()));
+    {
+        DSHandle h = NewStrings({"a", "b", "c"});
+        ZBDataPtr p(strings, &h);
+        EXPECT_EQ(p.DeleteElt(0), mgNoErr);
+        ASSERT_EQ(p.GetNumElts(), 2);
+        EXPECT_EQ(TextAt(p, 0), "b");
+        EXPECT_EQ(TextAt(p, 1), "c");
+        EXPECT_EQ(DistinctHandles(p).size(), 2u);
+        EXPECT_EQ(p.DeleteElt(2), mgArgErr);
+        EXPECT_EQ(p.DeleteElt(-1), mgArgErr);
+        EXPECT_EQ(live.Live(), 3);  // the array and two strings
+
+        DSHandle text = NewText("z");
+        EXPECT_EQ(p.InsertElt(ZBDataPtr(TD(String()), &text), 0), mgNoErr);
+        ASSERT_EQ(p.GetNumElts(), 3);
+        EXPECT_EQ(TextAt(p, 0), "z");
+        EXPECT_EQ(TextAt(p, 2), "c");
+        EXPECT_EQ(DistinctHandles(p).size(), 3u);
+        EXPECT_EQ(DistinctHandles(p).count(reinterpret_cast<uintptr_t>(text)), 0u);
+        int32_t number = 1;
+        EXPECT_EQ(p.InsertElt(ZBDataPtr(TD(I32()), &number), 0), mgArgErr);
+        EXPECT_EQ(p.InsertElt(ZBDataPtr(TD(String()), &text), 4), mgArgErr);
+        EXPECT_EQ(p.GetNumElts(), 3);
+        EXPECT_EQ(p.InsertElt(ZBDataPtr(TD(String()), &text), -1), mgNoErr);
+        EXPECT_EQ(TextAt(p, 3), "z");
+        DSDisposeHandle(text);
+
+        EXPECT_EQ(p.ResizeArray(0), mgNoErr);
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(p.GetNumElts(), 0);
+        CapturedReports reports;
+        p.SetArraySize2D(2, 3);
+        EXPECT_EQ(reports.last().level, kDAbort);
+    }
+    EXPECT_EQ(live.Live(), 0);
+}
+
+TEST_F(ZBDataPtrTest, NumericBuffers) {
+    LiveHandles live;
+    TDR const doubles = TD(Array({-1}, Num(0x0A)));
+    DSHandle h = nullptr;
+    ZBDataPtr p(doubles, &h);
+    int16_t const in[] = {1, -2, 7};
+    ASSERT_EQ(p.SetNumericArray(kNumInt16, in, 3), mgNoErr);
+    EXPECT_EQ(p.Elt(1).GetDBL(), -2.0);
+    int32_t out[5];
+    std::memset(out, 0x55, sizeof out);
+    int32_t count = 0;
+    p.GetNumericArray(kNumInt32, out, 5, &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::vector<int32_t>(out, out + 5), (std::vector<int32_t>{1, -2, 7, 0, 0}));
+    p.GetNumericArray(kNumInt32, nullptr, 5, &count);
+    EXPECT_EQ(count, 3);
+    int32_t two[2] = {};
+    p.GetNumericArray(kNumInt32, two, 2, &count);
+    EXPECT_EQ(two[1], -2);
+    EXPECT_EQ(p.ArrayEltOffset(), 8);
+    EXPECT_EQ(p.ArrayEltEnd().Data() - p.ArrayEltPtr().Data(), 24);
+    p.DeflateData();
+    EXPECT_EQ(live.Live(), 0);
+}
+
+TEST_F(ZBDataPtrTest, IteratorVisitsEveryElementAddress) {
+    TDR const cluster = TD(Cluster({Num(0x01), Num(0x0A), I32(), String()}));
+    std::vector<unsigned char> datum(static_cast<size_t>(cluster.DataSizeCore(0)));
+    ZBDataPtrIterator it(ZBDataPtr(cluster, datum.data()));
+    EXPECT_EQ(it.GetKind(), ZBDataPtrIterator::kCluster);
+    TDRCluster const c(cluster.GetTDImpPtr(), 1);
+    for (int32_t i = 0; i < 4; ++i) {
+        ZBDataPtr const elt = it.Advance(i).Current();
+        EXPECT_EQ(elt.Data(), datum.data() + c.GetEltOffset(static_cast<uint32_t>(i), 0));
+        EXPECT_EQ(elt.Type(), c.GetEltTD(static_cast<uint32_t>(i)));
+    }
+    EXPECT_EQ(ClusterIterator(ZBDataPtr(TD(I32()), datum.data())).Current().Data(), nullptr);
+
+    std::vector<int16_t> const values = {4, 5, 6};
+    DSHandle h = NewArray<int16_t>({3}, values, 4);
+    ZBDataPtr const array(TD(Array({-1}, Num(0x02))), &h);
+    ZBDataPtrIterator const first(array);
+    EXPECT_EQ(first.GetKind(), ZBDataPtrIterator::kArray);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(first.Advance(i).Current().Data(), *h + 4 + 2 * i);
+        EXPECT_EQ(array.Elt(i).GetI32(), values[static_cast<size_t>(i)]);
+    }
+    CapturedReports reports;
+    first.Advance(-1);
+    EXPECT_EQ(reports.last().level, kDAbort);
+    DSDisposeHandle(h);
+}
+
+TEST_F(ZBDataPtrTest, OwnersFreeTheirDatumAndRefuseAssignment) {
+    LiveHandles live;
+    {
+        MgErr err = 1;
+        ZBLocalDataPtr small(TD(Array({-1}, String())), &err);
+        EXPECT_EQ(err, mgNoErr);
+        EXPECT_EQ(small.GetHandle(), 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(small.Data()) % alignof(std::max_align_t), 0u);
+        EXPECT_EQ(small.SetArraySize(2), mgNoErr);
+        std::vector<Bytes> fields(40, Num(0x0A));
+        ZBLocalDataPtr large(TD(Cluster(fields)), &err);
+        EXPECT_EQ(err, mgNoErr);
+        auto const* const self = reinterpret_cast<unsigned char const*>(&large);
+        EXPECT_TRUE(large.Data() < self || large.Data() >= self + sizeof large);
+        EXPECT_EQ(large.Elt(39).GetDBL(), 0.0);
+        auto const* const smallSelf = reinterpret_cast<unsigned char const*>(&small);
+        EXPECT_TRUE(small.Data() >= smallSelf && small.Data() < smallSelf + sizeof small);
+        ZBLocalArray words(kNumInt32);
+        int32_t const in[] = {3, 4};
+        EXPECT_EQ(words.SetNumericArray(kNumInt32, in, 2), mgNoErr);
+        ZBHeapDataPtr heap(TD(String()));
+        EXPECT_EQ(heap.Alloc(), mgNoErr);
+        EXPECT_NE(heap.Data(), nullptr);
+        ZBHeapDataPtr nothing(TD(Desc(0x00)));
+        EXPECT_EQ(nothing.Alloc(), mgNoErr);
+        EXPECT_EQ(nothing.Data(), nullptr);
+
+        CapturedReports reports;
+        ZBLocalDataPtr other(TD(I32()), &err);
+        other = small;
+        EXPECT_EQ(reports.last().text, "assign not yet supported");
+        EXPECT_EQ(reports.last().level, kDAbort);
+        ZBLocalArray more(kNumInt32);
+        more = words;
+        EXPECT_EQ(reports.count(), 2u);
+        EXPECT_EQ(more.GetNumElts(), 0);
+    }
+    EXPECT_EQ(live.Live(), 0);
+}
+
+}  // namespace
