@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "objmgr/OMInterface.h"
-#include "objmgr/ObjManagers.h"
-#include "objmgr/ObjMgrServices.h"
-#include "objmgr/RIDoClassRelations.h"
+#include "objmgr/core/OMInterface.h"
+#include "objmgr/core/ObjManagers.h"
+#include "objmgr/core/ObjMgrServices.h"
+#include "objmgr/core/RIDoClassRelations.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDZBObjRIDo.h"

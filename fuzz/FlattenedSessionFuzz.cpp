@@ -21,9 +21,9 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/text/StringLStr.h"
-#include "objmgr/FlattenedSessions.h"
-#include "objmgr/GenericSessions.h"
-#include "objmgr/ObjManagers.h"
+#include "objmgr/core/ObjManagers.h"
+#include "objmgr/sessions/FlattenedSessions.h"
+#include "objmgr/sessions/GenericSessions.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformModules.h"
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "manager/memory/MemoryManager.h"
-#include "manager/report/DebugStream.h"
-#include "platform/PlatformEventLog.h"
 #include "diagram/AutoRIDoKindCmp.h"
 #include "dotnet/DNTypeDescServices.h"
-#include "objmgr/RIDoClassRelations.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
+#include "objmgr/core/RIDoClassRelations.h"
+#include "platform/PlatformEventLog.h"
 #include "server/ZBObjClassTable.h"
 #include "typedesc/TypeDescFamilies.h"
 

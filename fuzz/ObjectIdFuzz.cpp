@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "manager/numeric/ByteOrder.h"
-#include "objmgr/ObjectIds.h"
+#include "objmgr/objectids/ObjectIds.h"
 
 namespace {
 

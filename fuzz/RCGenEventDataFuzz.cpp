@@ -14,7 +14,7 @@
 
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
-#include "objmgr/RCGenEventData.h"
+#include "objmgr/generic/RCGenEventData.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/numeric/TDFloatingHandles.h"

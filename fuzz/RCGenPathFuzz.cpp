@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
-#include "objmgr/RCGenPaths.h"
+#include "objmgr/generic/RCGenPaths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (!MemManagerIsInitialized())

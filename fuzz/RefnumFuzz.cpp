@@ -17,7 +17,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
-#include "objmgr/ObjectIds.h"
+#include "objmgr/objectids/ObjectIds.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "manager/resfile/ResourceManager.h"
-#include "objmgr/OMZBObjClassMgr.h"
+#include "objmgr/core/OMZBObjClassMgr.h"
 
 namespace {
 

@@ -30,7 +30,7 @@ declare -A modules=(
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
   [OpenVIImageFuzz]="src/context/app/VIImages.cpp src/manager/resfile/RsrcMapParse.cpp
                      src/linker/LinkerServices.cpp"
-  [ObjectIdFuzz]="src/objmgr/ObjectIds.cpp src/typedesc/core/FlatRIDoSize.cpp"
+  [ObjectIdFuzz]="src/objmgr/objectids/ObjectIds.cpp src/typedesc/core/FlatRIDoSize.cpp"
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
   [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
   [PrintfFuzz]="src/manager/format/PrintfEngine.cpp"
@@ -38,7 +38,7 @@ declare -A modules=(
                 src/typedesc/refnum/TDOMIdHandles.cpp src/typedesc/refnum/TDRefnumHandles.cpp
                 src/typedesc/refnum/TDRefnumImp.cpp src/typedesc/refnum/TDSimpleRefnum.cpp
                 src/typedesc/refnum/TDContainerRIDo.cpp src/typedesc/refnum/TDContainerRefnum.cpp
-                src/objmgr/ObjectIds.cpp src/data/mutation/RIDoMutation.cpp"
+                src/objmgr/objectids/ObjectIds.cpp src/data/mutation/RIDoMutation.cpp"
   [ResFileFuzz]="src/manager/resfile/RsrcMapParse.cpp src/manager/resfile/ZBResFile.cpp
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
                  src/manager/resfile/ZBResFileImage.cpp"

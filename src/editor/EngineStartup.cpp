@@ -8,9 +8,9 @@
 #include "dotnet/DotNetEntryPoints.h"
 #include "manager/ManagerInit.h"
 #include "manager/report/DebugStream.h"
-#include "objmgr/GenericSessionExports.h"
-#include "objmgr/ObjManagers.h"
-#include "objmgr/UDClassProcs.h"
+#include "objmgr/core/ObjManagers.h"
+#include "objmgr/sessions/GenericSessionExports.h"
+#include "objmgr/sessions/UDClassProcs.h"
 #include "ole/OleConversions.h"
 #include "typedesc/builtin/TDTable.h"
 

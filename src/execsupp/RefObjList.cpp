@@ -9,9 +9,9 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
 #include "manager/threads/ThreadManager.h"
-#include "objmgr/GenericRefObject.h"
-#include "objmgr/GenericSessions.h"
-#include "objmgr/RefObjRegistry.h"
+#include "objmgr/core/GenericRefObject.h"
+#include "objmgr/sessions/GenericSessions.h"
+#include "objmgr/sessions/RefObjRegistry.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "manager/resfile/ResourceManager.h"
-#include "objmgr/OMClassMgr.h"
-#include "objmgr/OMInterface.h"
-#include "objmgr/ObjManagers.h"
-#include "objmgr/ObjMgrServices.h"
-#include "objmgr/RIDoClassRelations.h"
+#include "objmgr/core/OMClassMgr.h"
+#include "objmgr/core/OMInterface.h"
+#include "objmgr/core/ObjManagers.h"
+#include "objmgr/core/ObjMgrServices.h"
+#include "objmgr/core/RIDoClassRelations.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 #include "support/RsrcTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "objmgr/ObjectIds.h"
+#include "objmgr/objectids/ObjectIds.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "execsupp/RefObjList.h"
-#include "objmgr/GenericSessions.h"
-#include "objmgr/ObjManagers.h"
-#include "objmgr/RIDoClassRelations.h"
+#include "objmgr/core/ObjManagers.h"
+#include "objmgr/core/RIDoClassRelations.h"
+#include "objmgr/sessions/GenericSessions.h"
 #include "server/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"

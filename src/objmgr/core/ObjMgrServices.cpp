@@ -1,0 +1,6 @@
+#include "objmgr/core/ObjMgrServices.h"
+
+ObjMgrServices& GetObjMgrServices() {
+    static ObjMgrServices s_services;
+    return s_services;
+}
