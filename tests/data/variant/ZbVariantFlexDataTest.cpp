@@ -8,9 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "data/DataTDServices.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "data/support/VIFlexTestSupport.h"
 #include "data/variant/ZbVariant.h"
+#include "data/variant/ZbVariantFlexForm.h"
 #include "data/viflex/CQLLBlob.h"
 #include "data/viflex/CQLLStr.h"
 #include "manager/report/NativeBytes.h"
@@ -629,6 +631,26 @@ TEST_F(ZbVariantFlexDataTest, SetFlexDataStrInstallsANestedVariant) {
     ASSERT_NE(NestedOf(*held), nullptr);
     EXPECT_EQ(ReadInto(*held, blob), S_OK);
     EXPECT_EQ(CompareZbVariants(NestedOf(*held), f.get()), 0);
+}
+
+// The blob slots reach the VI flex layer above through the form it installs
+// at start-up; without it they answer 53 and change nothing they were given.
+TEST_F(ZbVariantFlexDataTest, BlobSlotsWithoutTheVIFlexLayerAnswerNotSupported) {
+    ZbVariantPtr const f = HoldingValue(Num(0x0A), 3.25);
+    Bytes const blob = BlobOf(*f);
+    ZbVariantPtr const v = Nesting(nullptr);
+    InstallZbVariantFlexForm({});
+    MgErr err = mgNoErr;
+    EXPECT_TRUE(FlexOf(f.get(), &err).empty());
+    EXPECT_EQ(err, mgNotSupported);
+    EXPECT_EQ(ReadInto(*v, blob), mgNotSupported);
+    ASSERT_NE(NestedOf(*v), nullptr);
+    EXPECT_TRUE(NestedOf(*v)->GetType().IsVoid());
+
+    InstallDataTDServices();
+    EXPECT_EQ(BlobOf(*f), blob);
+    EXPECT_EQ(ReadInto(*v, blob), S_OK);
+    EXPECT_EQ(CompareZbVariants(NestedOf(*v), f.get()), 0);
 }
 
 }  // namespace
