@@ -1,34 +1,20 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
-#include "data/DataTDServices.h"
-#include "data/mutation/TypeMutation.h"
-#include "diagram/AutoRIDoKindCmp.h"
-#include "dotnet/DNTypeDescServices.h"
+#include "app/services/EngineServices.h"
 #include "editor/EngineAppInterface.h"
 #include "editor/EngineStartup.h"
-#include "editor/ShellContextServices.h"
-#include "exec/QueueStatus.h"
-#include "execsupp/RefObjList.h"
-#include "linker/LinkerServices.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
-#include "objmgr/core/RIDoClassRelations.h"
-#include "objmgr/objectids/ObjectIds.h"
-#include "objmgr/sessions/GenericSessions.h"
-#include "ole/OleVariant.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
-#include "server/ChartHistoryNotices.h"
 #include "server/VIServerRefs.h"
-#include "server/ZBObjClassIDMap.h"
-#include "server/ZBObjClassTable.h"
-#include "vi/VIDataContextHook.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -44,6 +30,7 @@ const char kUsage[] =
     "  --version           show the engine version and exit\n"
     "  --host-root DIR     map engine paths under the host folder DIR\n"
     "  --trace-startup     write the context hierarchy as it is built and released\n"
+    "  --list-unwired      start up, list the hooks no layer has installed, shut down\n"
     "  -pref FILE          read the configuration from the engine path FILE\n"
     "                      (default /c/ql-rt.ini, section [zbrt])\n";
 
@@ -65,12 +52,19 @@ void TraceStartup(char const* file, int line, char const* tag, _DebugOutputLevel
     CallDbgInfo(file, line, tag, level, text);
 }
 
+// Every hook that no layer has installed, one name a line.
+void PrintUnwiredHooks() {
+    for (std::string const& name : UnwiredHooks())
+        Say(stdout, "%s\n", name.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The command line the managers see: the program name and "-pref FILE".
     std::vector<char*> engineArgs = {argv[0]};
     bool trace = false;
+    bool listUnwired = false;
     for (int i = 1; i < argc; ++i) {
         bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--host-root") == 0 && hasValue) {
@@ -84,6 +78,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--trace-startup") == 0) {
             trace = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--list-unwired") == 0) {
+            listUnwired = true;
             continue;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -100,15 +98,7 @@ int main(int argc, char** argv) {
 
     PlatformBlockTerminationSignals();
     SetDebugStreamHandler(trace ? TraceStartup : CallDbgInfo);
-    // The services the lower layers reach through hooks, from the layers above that own them.
-    for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
-                         InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
-                         InstallShellContextServices, InstallQueueStatusServices, InstallRefObjListServices,
-                         InstallVIServerServices,
-                         InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices,
-                         InstallDotNetTDServices, InstallAutoRIDoServices, InstallClassIDMapServices,
-                         InstallChartHistoryServices, InstallVIDataContextHook})
-        install();
+    InstallEngineServices();
     engineArgs.push_back(nullptr);
     static EngineAppInterface s_app(ZB_VERSION_TEXT);
     if (MgErr err = EngineStartUp(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), &s_app)) {
@@ -119,6 +109,12 @@ int main(int argc, char** argv) {
         Say(stderr, "zbrt: start-up failed with error %d\n", err);
         EngineShutDown();
         return 1;
+    }
+    if (listUnwired) {
+        PrintUnwiredHooks();
+        DisposeVIServerRefs();
+        EngineShutDown();
+        return 0;
     }
     std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
     int sig = PlatformWaitForTerminationSignal();

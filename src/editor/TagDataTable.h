@@ -1,7 +1,7 @@
 // Tagged data tables: named values of any type, each with a 32-bit user tag,
 // in the order they were first stored. Names are unique and compared
-// exactly. Until the flattened form of variants exists an element keeps its
-// own copy of the value, so that the table shares no data with its callers.
+// exactly. An element keeps its own copy of the value, so that the table
+// shares no data with its callers.
 #pragma once
 
 #include <cstdint>

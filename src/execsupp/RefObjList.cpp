@@ -6,6 +6,8 @@
 #include <string>
 
 #include "context/app/UnknownContext.h"
+#include "data/flatten/RefnumFlattenHooks.h"
+#include "manager/format/BinDataWriter.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
 #include "manager/threads/ThreadManager.h"
@@ -34,6 +36,18 @@ std::map<std::string, uint32_t>* ListOf(TDR const& type) {
     if (type.IsVisaRef() || type.IsIVIRef())
         return &TheLists().visa;
     return nullptr;
+}
+
+// The name of the object the refnum at datum names, for the flattening of
+// refnum tags; none for a null datum.
+template <class Use>
+auto WithNameOf(void const* datum, Use use) {
+    MagicCookie_t refnum = 0;
+    if (datum)
+        std::memcpy(&refnum, datum, sizeof refnum);
+    RefObjLock const lock;
+    GenericRefObject const* const obj = datum ? RefObjFindIndex(refnum) : nullptr;
+    return use(obj ? *obj->name : nullptr);
 }
 
 }  // namespace
@@ -86,4 +100,16 @@ void InstallRefObjListServices() {
     services.findRefnumByName = [](LStrHandle name, void* refnum, TDR const& type) {
         return RefObjFindByName(name, refnum, type, *gUnknownZBContext);
     };
+    // A new session of the user-defined kind for a 32-bit value converted
+    // into its refnum, in the context used where none is known.
+    services.registerUserDefinedSession = [](uint32_t value, void* dstRefnum, TDR const& dst) {
+        return GMRegisterSesnPrivate(nullptr, value, nullptr, static_cast<uint32_t*>(dstRefnum), dst, 0,
+                                     *gUnknownZBContext);
+    };
+    RefnumFlattenHooks hooks = GetRefnumFlattenHooks();
+    hooks.nameLength = [](void const* datum) { return WithNameOf(datum, [](LStr const* name) { return LStrLen(name); }); };
+    hooks.writeName = [](void const* datum, BinDataWriter* writer) {
+        WithNameOf(datum, [writer](LStr const* name) { return writer->WriteLStr(name); });
+    };
+    SetRefnumFlattenHooks(hooks);
 }

@@ -25,6 +25,8 @@ MgErr CopyRsrcObjNameToStr(MagicCookie_t const* refnum, LStrHandle* name, int32_
 // without memory, *refnum then unchanged.
 MgErr RefObjFindByName(LStrHandle name, void* refnum, TDR const& type, ZBContext* context);
 
-// Enters the name copy and the look-up by name (in the context
-// gUnknownZBContext designates) in the descriptor services.
+// Enters the name copy, the look-up by name and the registration of a
+// user-defined session for a converted value (both in the context
+// gUnknownZBContext designates) in the descriptor services, and the names
+// of refnum objects in the flattening of refnum tags.
 void InstallRefObjListServices();

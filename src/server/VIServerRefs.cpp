@@ -1,7 +1,9 @@
 #include "server/VIServerRefs.h"
 
+#include "context/app/ContextListIter.h"
 #include "context/app/ContextServices.h"
 #include "context/app/ThisApp.h"
+#include "data/flatten/ZbVariantFlatten.h"
 #include "manager/threads/CookieJar.h"
 
 namespace {
@@ -61,4 +63,10 @@ void InstallVIServerServices() {
     s.releaseVIRef = ReleaseVIRef;
     s.resolveZBAppRef = ResolveZBAppRef;
     s.newAppRefCookie = NewAppRefCookie;
+    SetZbVariantContextHooks(
+        [](uint32_t appRef) {
+            ThisApp* const app = ResolveZBAppRef(appRef);
+            return app ? app->GetContext() : nullptr;
+        },
+        GetMyComputerZBContext);
 }

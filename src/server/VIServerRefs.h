@@ -1,7 +1,8 @@
 // The VI server's references, as far as they are built: VI references and
 // application references, each a cookie of its own jar. Installed into the
-// context layer's services by InstallVIServerServices; the jars live from
-// InitVIServerRefs to DisposeVIServerRefs.
+// context layer's services by InstallVIServerServices, which also lets read
+// variants resolve application references to their contexts; the jars live
+// from InitVIServerRefs to DisposeVIServerRefs.
 #pragma once
 
 #include <cstdint>

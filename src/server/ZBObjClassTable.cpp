@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "objmgr/core/ObjMgrServices.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {
@@ -98,4 +99,8 @@ void InstallZBObjClassServices() {
     s.zbObjClassHasInfo = [](uint16_t classId) { return GetZBObjInfos(classId) != nullptr; };
     s.zbObjInfoIsControl = ZBObjInfoIsControl;
     s.isNonProjectZBObjClass = IsNonProjectZBObjClass;
+    // A class the table does not know is still itself.
+    GetObjMgrServices().zbObjClassIsA = [](int32_t a, int32_t b) {
+        return a == b || ZBObjClassIsA(static_cast<uint16_t>(a), static_cast<uint16_t>(b));
+    };
 }

@@ -33,5 +33,6 @@ MgErr AddZBObjClass(ZBObjInfo const& info);
 // Removes the record of a class added by AddZBObjClass or built in.
 void RemoveZBObjClass(uint16_t classId);
 
-// Enters the queries in the descriptor services.
+// Enters the queries in the descriptor services and the class relation in
+// the object managers' services.
 void InstallZBObjClassServices();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs zbrt with a configuration naming two auto-launch application files,
 # checks the hierarchy it builds and releases (its start-up trace), stops it
-# with SIGTERM and expects a clean exit. Arguments: the zbrt program, then
+# with SIGTERM and expects a clean exit; then lists the hooks no layer has
+# installed. Arguments: the zbrt program, then
 # the emulator command that runs it, if any.
 set -eu
 zbrt=$1
@@ -52,3 +53,11 @@ UnInitZBContexts [ZBProcess "Zembrol"]
 UnInitZBContexts ZBSystem{"Default ZBSystem"}
 END
 diff "$root/expected" "$root/order"
+# The census of hooks: the engine starts, lists each empty hook as
+# "Table.entry" and shuts down by itself.
+"$@" "$zbrt" --host-root "$root" --list-unwired > "$root/unwired" 2> "$root/err" || { cat "$root/err"; echo "--list-unwired failed"; exit 1; }
+grep -q '^TDServices\.' "$root/unwired" || { echo "--list-unwired listed no table entry"; exit 1; }
+if grep -qv '^[A-Za-z]*\.[A-Za-z.]*$' "$root/unwired"; then
+  echo "--list-unwired wrote a line that names no hook"
+  exit 1
+fi

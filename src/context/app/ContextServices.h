@@ -10,6 +10,7 @@
 
 #include "manager/app/EventQueue.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/HookCensus.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
@@ -152,3 +153,6 @@ public:
 private:
     bool m_started = false;
 };
+
+// The entries of the installed table that no layer has filled, as "ContextServices.entry".
+HookNames EmptyContextServices();

@@ -1,6 +1,19 @@
 #include "context/dirchain/ShellServices.h"
 
+#include "manager/report/HookCensus.h"
+
 ShellServices& GetShellServices() {
     static ShellServices s_services;
     return s_services;
+}
+
+HookNames EmptyShellServices() {
+    ShellServices const& table = GetShellServices();
+    HookCensus census("ShellServices");
+    ZB_HOOK_ENTRY(census, table, appResFile);
+    ZB_HOOK_ENTRY(census, table, libDir);
+    ZB_HOOK_ENTRY(census, table, resolvePseudoPath);
+    ZB_HOOK_ENTRY(census, table, encodePseudoPath);
+    ZB_HOOK_ENTRY(census, table, executeNamedAction);
+    return census.Take();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 
 class DirChain;
@@ -33,3 +34,6 @@ struct ShellServices {
 };
 
 ShellServices& GetShellServices();
+
+// The entries of the installed table that no layer has filled, as "ShellServices.entry".
+HookNames EmptyShellServices();

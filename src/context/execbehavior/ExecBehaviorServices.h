@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 
 class FPObserver;
@@ -59,3 +60,6 @@ struct ExecBehaviorServices {
 };
 
 ExecBehaviorServices& GetExecBehaviorServices();
+
+// The entries of the installed table that no layer has filled, as "ExecBehaviorServices.entry".
+HookNames EmptyExecBehaviorServices();

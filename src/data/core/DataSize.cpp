@@ -29,8 +29,8 @@ void ReportBadArray(_DebugOutputLevel level, int line) {
     DebugStream(kDataTypeSource, line, _rcsid_, level) << "Bad array";
 }
 
-// The declared dimensions of an array-like descriptor; an array kind whose
-// own class is not built yet reads as one variable dimension.
+// The declared dimensions of an array-like descriptor; one that is no array
+// reads as one variable dimension.
 struct DeclaredDims {
     explicit DeclaredDims(TDR const& td) : array(td.GetTDImpPtr(), 1) {
         known = !array.IsEmpty();

@@ -1,11 +1,11 @@
 #include "data/core/FlatSize.h"
 
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-std::atomic<FlatSizeProc> gFlatSize{nullptr};
-std::atomic<ComputeDSStatsProc> gStats{nullptr};
+HookSlot<FlatSizeProc> gFlatSize{"data.SetFlatSizeProc"};
+HookSlot<ComputeDSStatsProc> gStats{"data.SetComputeDSStatsProc"};
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #include "data/core/FlatTDForms.h"
 
-#include <atomic>
 #include <mutex>
 
+#include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
 #include "manager/threads/CookieJar.h"
 #include "typedesc/core/FlatTD.h"
@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kOwnerWordOffset = 8;
 
-std::atomic<ZBContext* (*)(void*)> gOwnerContext{nullptr};
+HookSlot<ZBContext* (*)(void*)> gOwnerContext{"data.SetFlatTDOwnerContextProc"};
 
 MagicCookieJar OwnerJar() {
     static MagicCookieJar const jar = MCNewBigJar(static_cast<int32_t>(sizeof(void*)));

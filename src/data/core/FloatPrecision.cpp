@@ -1,8 +1,8 @@
 #include "data/core/FloatPrecision.h"
 
-#include <array>
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
+#include <array>
 namespace {
 
 constexpr int32_t kExtendedPrecision = 2;
@@ -33,7 +33,7 @@ constexpr int32_t kCodes[6][4] = {
     {0x0C, 0x0D, 0x0E, 0x0E}, {0x19, 0x1A, 0x1B, 0x1B}, {0x1C, 0x1D, 0x1E, 0x1E},
 };
 
-std::atomic<ContextFloatPrecisionFn> g_contextPrecision{nullptr};
+HookSlot<ContextFloatPrecisionFn> g_contextPrecision{"data.SetContextFloatPrecision"};
 
 NumericRow RowOf(int32_t code) {
     int32_t const low = code & 0xFF;

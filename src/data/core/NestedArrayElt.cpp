@@ -1,10 +1,9 @@
 #include "data/core/NestedArrayElt.h"
 
-#include <atomic>
-
 #include "data/core/DataSources.h"
 #include "data/core/TDParts.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
 
 static const char _rcsid_[] = "";
@@ -15,7 +14,7 @@ constexpr int32_t kIndexOffset = 56;
 constexpr TDTypeCode kClusterCode = 0x50;
 constexpr int32_t kArrayElt = 3;
 
-std::atomic<DataSpaceTypeMapFn> g_typeMap{nullptr};
+HookSlot<DataSpaceTypeMapFn> g_typeMap{"data.SetDataSpaceTypeMap"};
 
 // The int32 at offset + 56 of the block; false when it lies outside.
 bool ReadMapIndex(UHandle block, int32_t offset, int32_t* index) {

@@ -1,10 +1,10 @@
 #include "data/core/TDStandardize.h"
 
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-std::atomic<TDStandardizeCoreFn> g_standardizeCore{nullptr};
+HookSlot<TDStandardizeCoreFn> g_standardizeCore{"data.SetTDStandardizeCore"};
 
 }  // namespace
 

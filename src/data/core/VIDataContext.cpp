@@ -1,10 +1,10 @@
 #include "data/core/VIDataContext.h"
 
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-std::atomic<VIDataContextFn> gVIDataContext{nullptr};
+HookSlot<VIDataContextFn> gVIDataContext{"data.InstallVIDataContextFn"};
 
 }  // namespace
 

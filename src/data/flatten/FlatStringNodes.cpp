@@ -1,7 +1,6 @@
 #include "data/flatten/FlatStringNodes.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "data/core/TDParts.h"
 #include "data/flatten/FlattenEntryPoints.h"
 #include "data/mutation/TypeStrings.h"
+#include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArray.h"
 
@@ -21,7 +21,7 @@ constexpr MgErr kTypeStringFailed = 1109;
 constexpr MgErr kOverread = 116;
 constexpr int32_t kTargetHandleSize = 4;
 
-std::atomic<OwnerContextProc> gOwnerContext{nullptr};
+HookSlot<OwnerContextProc> gOwnerContext{"data.SetOwnerContextProc"};
 
 int32_t Align(int32_t offset, int32_t alignment) {
     return alignment > 1 ? (offset + alignment - 1) / alignment * alignment : offset;

@@ -1,6 +1,7 @@
 #include "data/flatten/RefnumFlattenHooks.h"
 
 #include "manager/format/BinDataWriter.h"
+#include "manager/report/HookCensus.h"
 
 namespace {
 
@@ -30,4 +31,13 @@ void RefObjWriteName(void const* datum, BinDataWriter* writer) {
 int32_t GenericMgrFlattenRefData(TDR const& td, uint32_t refnum, int32_t write, DataSpace* dsp, void const* datum,
                                  ZBDataWriter* writer) {
     return gHooks.flattenRefData ? gHooks.flattenRefData(td, refnum, write, dsp, datum, writer) : 0;
+}
+
+HookNames EmptyRefnumFlattenHooks() {
+    RefnumFlattenHooks const& table = GetRefnumFlattenHooks();
+    HookCensus census("RefnumFlattenHooks");
+    ZB_HOOK_ENTRY(census, table, nameLength);
+    ZB_HOOK_ENTRY(census, table, writeName);
+    ZB_HOOK_ENTRY(census, table, flattenRefData);
+    return census.Take();
 }

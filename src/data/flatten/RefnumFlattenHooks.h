@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "manager/report/HookCensus.h"
+
 class BinDataWriter;
 class DataSpace;
 class TDR;
@@ -28,3 +30,6 @@ int32_t RefObjNameLength(void const* datum);
 void RefObjWriteName(void const* datum, BinDataWriter* writer);
 int32_t GenericMgrFlattenRefData(TDR const& td, uint32_t refnum, int32_t write, DataSpace* dsp, void const* datum,
                                  ZBDataWriter* writer);
+
+// The entries of the installed table that no layer has filled, as "RefnumFlattenHooks.entry".
+HookNames EmptyRefnumFlattenHooks();

@@ -11,6 +11,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/HookCensus.h"
 #include "typedesc/core/TDDataBlock.h"
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDSavedTypeList.h"
@@ -29,8 +30,8 @@ constexpr uint32_t kInitialStringSize = 4096;
 constexpr uint64_t kRoomPerByteLeft = 16;
 constexpr uint64_t kRoomSlack = 1 << 16;
 
-ZBContext* (*gResolveAppRef)(uint32_t) = nullptr;
-ZBContext* (*gMyComputerContext)() = nullptr;
+HookSlot<ZBContext* (*)(uint32_t)> gResolveAppRef{"data.SetZbVariantContextHooks.resolveAppRef"};
+HookSlot<ZBContext* (*)()> gMyComputerContext{"data.SetZbVariantContextHooks.myComputer"};
 
 // Variants being read on this thread, each one level.
 thread_local uint32_t tReadDepth = 0;
@@ -270,8 +271,8 @@ MgErr UnFlattenZbVariant(BinDataReader* reader, ZbVariant** slot) {
 }
 
 void SetZbVariantContextHooks(ZBContext* (*resolveAppRef)(uint32_t), ZBContext* (*myComputer)()) {
-    gResolveAppRef = resolveAppRef;
-    gMyComputerContext = myComputer;
+    gResolveAppRef.store(resolveAppRef);
+    gMyComputerContext.store(myComputer);
 }
 
 extern "C" MgErr ZbVariantFlattenExp(ZbVariant* variant, LStr*** dst, uint32_t version) {
@@ -299,9 +300,11 @@ extern "C" MgErr ZbVariantUnFlattenExp(ZbVariant** slot, int32_t size, void cons
                                        uint32_t appRef) {
     if (size < 0)
         return mgArgErr;
-    ZBContext* context = gMyComputerContext ? gMyComputerContext() : nullptr;
+    ZBContext* (*const myComputer)() = gMyComputerContext.load();
+    ZBContext* context = myComputer ? myComputer() : nullptr;
     if (appRef) {
-        context = gResolveAppRef ? gResolveAppRef(appRef) : nullptr;
+        ZBContext* (*const resolve)(uint32_t) = gResolveAppRef.load();
+        context = resolve ? resolve(appRef) : nullptr;
         if (!context)
             return kNoSuchApplication;
     }

@@ -1,13 +1,13 @@
 #include "data/measure/DefinedUnits.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "data/core/DataSources.h"
 #include "data/core/TDParts.h"
 #include "data/measure/MDTBuiltIn.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/HookCensus.h"
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "typedesc/refnum/TDContainerRefnum.h"
@@ -21,7 +21,7 @@ constexpr int32_t kLowestUnitCode = -9;
 constexpr int32_t kHighestUnitCode = 9;
 constexpr int32_t kHighestBaseIndex = 8;
 
-std::atomic<UnitBaseCountFn> g_unitBaseCount{nullptr};
+HookSlot<UnitBaseCountFn> g_unitBaseCount{"data.SetUnitBaseCount"};
 
 // The codes of the units in code order.
 std::vector<int32_t> UnitCodes(TDR const& td) {

@@ -1,9 +1,8 @@
 #include "data/measure/MDTTypeNames.h"
 
-#include <atomic>
-
 #include "data/measure/MDTBuiltIn.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/HookCensus.h"
 
 static const char _rcsid_[] = "";
 
@@ -12,7 +11,7 @@ namespace {
 constexpr char kModule[] = "data/mdtmgr";
 constexpr int32_t kLastFlavor = 20;
 
-std::atomic<MDTResFileProc> gResFile{nullptr};
+HookSlot<MDTResFileProc> gResFile{"data.SetMDTResFile"};
 
 void ReadName(int32_t flavor, unsigned char* name) {
     MDTResFileProc const file = gResFile.load(std::memory_order_acquire);

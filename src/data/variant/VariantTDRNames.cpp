@@ -1,11 +1,11 @@
 #include "data/variant/VariantTDRNames.h"
 
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-std::atomic<UPtr (*)(CPStrList const&)> gJoin{nullptr};
-std::atomic<MgErr (*)(LStr const*, CPStrList*)> gSplit{nullptr};
+HookSlot<UPtr (*)(CPStrList const&)> gJoin{"data.InstallVariantTDRNameProcs.join"};
+HookSlot<MgErr (*)(LStr const*, CPStrList*)> gSplit{"data.InstallVariantTDRNameProcs.split"};
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 #include "data/variant/ZbVariantFlexForm.h"
 
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-std::atomic<MgErr (*)(ZbVariant*, unsigned char const*, std::size_t, bool)> gRead{nullptr};
-std::atomic<MgErr (*)(ZbVariant const*, IQLBlob*)> gWrite{nullptr};
+HookSlot<MgErr (*)(ZbVariant*, unsigned char const*, std::size_t, bool)> gRead{"data.InstallZbVariantFlexForm.read"};
+HookSlot<MgErr (*)(ZbVariant const*, IQLBlob*)> gWrite{"data.InstallZbVariantFlexForm.write"};
 
 }  // namespace
 

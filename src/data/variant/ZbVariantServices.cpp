@@ -14,6 +14,7 @@
 #include "manager/diag/DumpLeakInfo.h"
 #include "manager/memory/AllocTracker.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
 
@@ -25,7 +26,7 @@ namespace {
 constexpr int32_t kObjectBytes = static_cast<int32_t>(sizeof(ZbVariant));
 
 std::atomic<AllocTracker*> gTracker{nullptr};
-std::atomic<void (*)()> gTagDataTeardown{nullptr};
+HookSlot<void (*)()> gTagDataTeardown{"data.SetZbVariantTagDataTeardown"};
 
 // A store into the slot's variant, made on demand, dropping its attributes;
 // an emptied variant is destroyed.

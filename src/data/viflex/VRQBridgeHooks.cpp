@@ -1,11 +1,11 @@
 #include "data/viflex/VRQBridgeHooks.h"
 
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-std::atomic<int32_t (*)(MgErr, LStrHandle*)> gGetOneErrorCode{nullptr};
-std::atomic<MgErr (*)(Path_t**, unsigned char const*, void*)> gFileInArchive{nullptr};
+HookSlot<int32_t (*)(MgErr, LStrHandle*)> gGetOneErrorCode{"data.SetVRQBridgeHooks.getOneErrorCode"};
+HookSlot<MgErr (*)(Path_t**, unsigned char const*, void*)> gFileInArchive{"data.SetVRQBridgeHooks.fileInArchive"};
 
 constexpr MgErr kFileNotFound = 7;
 

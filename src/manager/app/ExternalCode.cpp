@@ -5,6 +5,7 @@
 #include "manager/app/ElfLinker.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
+#include "manager/files/FileFolders.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/memory/MGAppInterface.h"
 #include "manager/path/AutoPath.h"
@@ -78,6 +79,19 @@ char const* AfterLast(char const* path, char const* separators) {
         if (std::strchr(separators, *p))
             name = p + 1;
     return name;
+}
+
+// A loaded module's temporary file goes with it; one that stays is reported.
+void RemoveTemporaryFile(Path_t** file) {
+    if (!file)
+        return;
+    if (MgErr err = FRemove(file)) {
+        UHandle text = PathToCString(file);
+        Report(__LINE__) << "ReleaseExternalCode: FRemove returns " << err << " for \""
+                         << (text ? reinterpret_cast<char const*>(*text) : "") << "\"";
+        DSDisposeHandle(text);
+    }
+    FDestroyPath(&file);
 }
 
 void FreeModule(MODULE_ID module) {
@@ -260,8 +274,7 @@ void ReleaseExternalCode(ExtCodeHeader* header) {
         Report(__LINE__) << "DLL unloading inhibited.";
     else if (VxFreeLibrary(static_cast<MODULE_ID>(data), 0) != OK)
         Report(__LINE__) << "ReleaseExternalCode: ERROR " << static_cast<int>(errnoGet());
-    // The file manager deletes no files yet: the path alone goes.
-    FDestroyPath(&temporaryFile);
+    RemoveTemporaryFile(temporaryFile);
 }
 
 MgErr LoadExternalLibrary(char const* path, MODULE_ID* library, uint8_t* flag, int32_t) {

@@ -30,7 +30,7 @@ struct ExtCodeHeader {
     void* entry;
     uint32_t code20;
     uintptr_t reserved24;
-    Path_t** temporaryFile;  // released with a loaded module
+    Path_t** temporaryFile;  // removed and its path freed with a loaded module
     void* dataOrModule;     // linked: the data area; loaded: the module
     uintptr_t reserved36;
     void* textArea;  // linked: the text area; loaded: null

@@ -51,9 +51,8 @@ constexpr SockErrCode kSockErrors[] = {
     {ECONNREFUSED, ncConnRefusedErr}, {EALREADY, ncBusyErr},
 };
 
-// One configuration value of the layer. The configuration manager is not
-// reachable from this module yet, so each key keeps the default it is given.
-// A Boolean or int32 key; the default stands when the key is not set.
+// One configuration value of the layer: a Boolean or int32 key of the
+// engine's configuration; the default stands when the key is not set.
 int32_t NCConfigValue(int32_t type, char const* key, int32_t defaultValue) {
     unsigned char name[256];
     CToPStr(key, name);

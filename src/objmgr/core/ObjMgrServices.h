@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 
 class GenClassEventFiredEvent;
@@ -60,3 +61,6 @@ struct ObjMgrServices {
 };
 
 ObjMgrServices& GetObjMgrServices();
+
+// The entries of the installed table that no layer has filled, as "ObjMgrServices.entry".
+HookNames EmptyObjMgrServices();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "manager/report/HookCensus.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
@@ -188,3 +189,6 @@ struct TDServices {
 // The installed services; read while descriptor operations run, so install
 // them before any runs and leave them alone afterwards.
 TDServices& GetTDServices();
+
+// The entries of the installed table that no layer has filled, as "TDServices.entry".
+HookNames EmptyTDServices();

@@ -2,8 +2,7 @@
 // hold any numeric descriptor, TDRBasicNumeric and TDWBasicNumeric an
 // integer, floating-point or complex one and reach its enumeration and units.
 // The leaves' handles stand on the basic levels. A level's kind test asks the
-// descriptor's class, which answers as IsNumeric and IsBasicNumeric do; a
-// stand-in of a kind whose class is not built yet is not held.
+// descriptor's class, which answers as IsNumeric and IsBasicNumeric do.
 #pragma once
 
 #include <cstdint>

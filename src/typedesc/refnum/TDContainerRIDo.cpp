@@ -8,6 +8,7 @@
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFactory.h"
+#include "typedesc/core/TDUtility.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdOldForms.h"
@@ -64,6 +65,15 @@ MgErr TDContainerRIDoBaseImp::SetContainedTD(TDImpPtr const& td) {
 void TDContainerRIDoBaseImp::ClearContainedTD() {
     InvalidateHash();
     m_td = nullptr;
+}
+
+int32_t TDContainerRIDoBaseImp::ConvertBooleanContainedTD(int32_t target) {
+    TDImpPtr part = m_td;
+    if (!part || !ConvertBooleanTDs(part, target))
+        return 0;
+    InvalidateHash();
+    m_td = std::move(part);
+    return 1;
 }
 
 bool TDContainerRIDoBaseImp::GiveContainedTD(TDOMIdImpPtr const& copy, TDImpPtr (*how)(TDImp const*)) const {

@@ -30,6 +30,10 @@ public:
     // is dropped in every case.
     MgErr SetContainedTD(TDImpPtr const& td);
     void ClearContainedTD();
+    // Gives the Booleans of the contained type the 16-bit form (target
+    // nonzero) or the plain one, in place; 1 when anything changed. An
+    // interned type is left as it is (reported).
+    int32_t ConvertBooleanContainedTD(int32_t target);
     // Give the fresh identity a private copy, or the interned form, of the
     // contained type; false when it cannot be made.
     bool MemberCloneOrCheckOut(TDOMIdImpPtr const& copy) const;

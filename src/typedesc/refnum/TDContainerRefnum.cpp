@@ -134,6 +134,14 @@ MgErr TDContainerRefnumImp::SetContainedTD(TDImpPtr const& td) {
     return rido ? rido->SetContainedTD(td) : bogusError;
 }
 
+int32_t TDContainerRefnumImp::ConvertBooleanContainedTD(int32_t target) {
+    TDContainerRIDoBaseImp* const rido = ContainerRIDo();
+    if (!rido || !rido->ConvertBooleanContainedTD(target))
+        return 0;
+    InvalidateHash();
+    return 1;
+}
+
 MgErr TDContainerRefnumImp::FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const {
     if (TDOMIdImpPtr const rido = GetRIDo()) {
         if (MgErr err = rido->FlattenRIDoForSaving(writer))
@@ -184,6 +192,11 @@ MgErr TDContainerRefnumImp::RefnumToProbeString(ZBContext* context, void const* 
     if (!services.builtInTD)
         return mgNotSupported;
     return services.builtInTD(kBuiltInString).CopyData(&name.h, dst, context, 0);
+}
+
+int32_t ConvertDataLogBooleanTDs(TDImp& td, int32_t target) {
+    auto* const refnum = dynamic_cast<TDContainerRefnumImp*>(&td);
+    return refnum && td.IsDataLogRef() ? refnum->ConvertBooleanContainedTD(target) : 0;
 }
 
 TDRContainerRIDo TDRContainerRefnum::GetRIDo() const {

@@ -40,6 +40,8 @@ public:
     TDImpPtr GetContainedTD() const;
     // 42 without an identity; else the identity's SetContainedTD.
     MgErr SetContainedTD(TDImpPtr const& td);
+    // The identity's ConvertBooleanContainedTD; 0 without an identity.
+    int32_t ConvertBooleanContainedTD(int32_t target);
     // The probe text of the refnum datum at src into the string handle at
     // dst: 0, or the error of the status query or of the copy (nothing
     // written then).
@@ -56,6 +58,10 @@ public:
 protected:
     TDContainerRIDoBaseImp* ContainerRIDo() const;
 };
+
+// The Boolean conversion of refnum descriptors: a datalog refnum converts
+// its record type; other descriptors have nothing to convert (0).
+int32_t ConvertDataLogBooleanTDs(TDImp& td, int32_t target);
 
 // The container refnum handles: those of refnum descriptors that answer
 // IsContainerRef.

@@ -8,13 +8,14 @@
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
-#include "typedesc/refnum/TDRefnumImp.h"
-#include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
+#include "typedesc/refnum/TDContainerRefnum.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
+#include "typedesc/refnum/TDRefnumImp.h"
+#include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
@@ -62,6 +63,7 @@ void RegisterTDRefnumKinds() {
         s_refnumClass.selector = TDKindSelector::kKind;
         s_refnumClass.validSelector = IsFactoryRefnumKind;
         s_refnumClass.selectorName = "refnum kind";
+        s_refnumClass.convertBooleanParts = ConvertDataLogBooleanTDs;
         RegisterTDKind(kRefnumCode, &s_refnumClass);
         RegisterTDSimpleRefnumKinds();
         RegisterTDContainerRIDoKinds();

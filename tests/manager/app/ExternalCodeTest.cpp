@@ -209,8 +209,6 @@ TEST_F(ExtCodeTest, ACodeResourceComesFromTheModuleOfItsName) {
     EXPECT_EQ(kExtCodeBadVersion, PrepELFSharedLibResource("x", 1, &again, name.data()));
     EXPECT_EQ(nullptr, again);
     Bind<void (*)(int32_t)>(library, "zbExtCodeTestSetVersion")(3);
-    // A temporary file's path goes with the module.
-    ASSERT_EQ(mgNoErr, FTextToPath("/tmp/zbextcodetest.so", 21, &header->temporaryFile));
     ReleaseExternalCode(header);
 }
 

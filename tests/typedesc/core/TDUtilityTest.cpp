@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "support/CapturedReports.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/core/TDUtility.h"
+#include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {
@@ -157,6 +159,97 @@ TEST(ConvertBooleanTDsTest, CheckedInDescriptorsAreLeftAlone) {
     EXPECT_EQ(ConvertBooleanTDs(td, 0), 0);
     EXPECT_EQ(td.get(), before);
     ASSERT_EQ(reports.count(), 1u);
+    EXPECT_EQ(reports.last().text, "What are you doing?  This TDImpPtr is readonly!");
+}
+
+// The forms a datalog refnum comes in before its Booleans are converted: read
+// from its flat form, and read back from the saved form of its interned
+// descriptor, each as a private copy.
+struct BooleanForm {
+    char const* what;
+    TDW (*privateOf)(Bytes const& flat);
+};
+
+TDW PrivateFromSaved(Bytes const& flat) {
+    std::vector<TDR> back;
+    if (TypesOf(SavedOf({FromFlat(flat)}), &back) != mgNoErr || back.size() != 1)
+        return TDW();
+    return TDW(back[0]);
+}
+
+BooleanForm const kBooleanForms[] = {
+    {"flat", [](Bytes const& flat) { return Private(flat); }},
+    {"saved", PrivateFromSaved},
+};
+
+TEST(ConvertBooleanTDsTest, TheRecordTypeOfADataLogRefnumIsConverted) {
+    struct Case {
+        char const* what;
+        Bytes before;
+        int32_t target;
+        int32_t changed;
+        Bytes after;
+    } const cases[] = {
+        {"old Booleans of a record become plain",
+         Refnum(1, Cluster({Named(Desc(0x20), "flag"), Array({-1}, Desc(0x20)), I32()})), 0, 1,
+         Refnum(1, Cluster({Named(Bool(), "flag"), Array({-1}, Bool()), I32()}))},
+        {"a record that is an old Boolean", Refnum(1, Named(Desc(0x20), "b")), 0, 1, Refnum(1, Named(Bool(), "b"))},
+        {"plain Booleans take the 16-bit form", Refnum(1, Cluster({Bool(), I32()})), 1, 1,
+         Refnum(1, Cluster({Desc(0x20), I32()}))},
+        {"a datalog refnum inside a cluster", Cluster({I32(), Refnum(1, Desc(0x20))}), 0, 1,
+         Cluster({I32(), Refnum(1, Bool())})},
+        {"a record without Booleans", Refnum(1, Cluster({I32(), String()})), 0, 0,
+         Refnum(1, Cluster({I32(), String()}))},
+        {"a record without Booleans, to the 16-bit form", Refnum(1, Cluster({I32(), String()})), 1, 0,
+         Refnum(1, Cluster({I32(), String()}))},
+        {"a datalog refnum without a record type", Refnum(1), 0, 0, Refnum(1)},
+        {"a queue is no datalog", Refnum(18, Desc(0x20)), 0, 0, Refnum(18, Desc(0x20))},
+    };
+    for (BooleanForm const& form : kBooleanForms) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(form.what) + ": " + c.what);
+            TDR const expected = FromFlat(c.after);
+            TDW const w = form.privateOf(c.before);
+            ASSERT_FALSE(w.IsEmpty());
+            TDImpPtr td = w.GetTDImpPtr();
+            // The hashes are cached before the conversion, as interning would.
+            td->GetHashValue();
+            CapturedReports reports;
+            EXPECT_EQ(ConvertBooleanTDs(td, c.target), c.changed);
+            EXPECT_EQ(reports.count(), 0u);
+            ASSERT_TRUE(td);
+            EXPECT_FALSE(td->IsCheckedIn());
+            EXPECT_EQ(FlatOf(TDW(td, 1)), c.after);
+            // It is the descriptor of the converted form, its hashes too (the
+            // 16-bit style is another descriptor than the old Boolean it
+            // flattens as).
+            if (c.target == 0) {
+                EXPECT_EQ(td->GetHashValue(), expected.GetTDImpPtr()->GetHashValue());
+                EXPECT_TRUE(td->IsSameAs(*expected.GetTDImpPtr()));
+                EXPECT_EQ(CheckInTD(td.get()), expected.GetTDImpPtr());
+            }
+            // The saved form writes the converted record type.
+            std::vector<TDR> back;
+            ASSERT_EQ(TypesOf(SavedOf({TDW(td, 1)}), &back), mgNoErr);
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0], expected);
+        }
+    }
+}
+
+TEST(ConvertBooleanTDsTest, AnInternedDataLogRefnumIsLeftAlone) {
+    Bytes const flat = Refnum(1, Cluster({Desc(0x20), I32()}));
+    CapturedReports reports;
+    std::vector<TDR> back;
+    ASSERT_EQ(TypesOf(SavedOf({FromFlat(flat)}), &back), mgNoErr);
+    ASSERT_EQ(back.size(), 1u);
+    for (TDR const& interned : {FromFlat(flat), back[0]}) {
+        TDImpPtr td = interned.GetTDImpPtr();
+        EXPECT_EQ(ConvertBooleanTDs(td, 0), 0);
+        EXPECT_EQ(td, interned.GetTDImpPtr());
+        EXPECT_EQ(FlatOf(interned), flat);
+    }
+    ASSERT_EQ(reports.count(), 2u);
     EXPECT_EQ(reports.last().text, "What are you doing?  This TDImpPtr is readonly!");
 }
 

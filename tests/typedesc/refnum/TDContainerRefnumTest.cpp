@@ -17,6 +17,7 @@
 #include "support/ProcessZone.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/core/TDUtility.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/support/AttributeTestSupport.h"
@@ -49,6 +50,30 @@ TEST(TDContainerRefnumTest, ContainerRefnumsCompareByTheirContainedTypes) {
     EXPECT_EQ(bare.CmpTD(TDWQueueRefnum(), 0), 0x4000);
     EXPECT_EQ(bare.CmpTD(a, 0), 0x4000);
     EXPECT_EQ(bare.CmpTD(bare, 0), 0);
+}
+
+TEST(TDContainerRefnumTest, ADataLogConvertsTheBooleansOfAPrivateRecordTypeOnly) {
+    TDR const old = FromFlat(Desc(0x20));
+    TDWDataLogRefnum const datalog(old);
+    TDImpPtr td = datalog.GetTDImpPtr();
+    ASSERT_TRUE(td);
+    // The record type is shared as interned: it stays as it is.
+    CapturedReports reports;
+    EXPECT_EQ(ConvertBooleanTDs(td, 0), 0);
+    ASSERT_EQ(reports.count(), 1u);
+    EXPECT_EQ(reports.last().text, "What are you doing?  This TDImpPtr is readonly!");
+    EXPECT_EQ(ContainerImp(datalog)->GetContainedTD(), old.GetTDImpPtr());
+    EXPECT_EQ(old.GetTypeCode(), 0x20);
+    // A private record type is converted in the refnum's own identity.
+    ASSERT_EQ(datalog.SetContainedTD(Private(Named(Desc(0x20), "b"))), mgNoErr);
+    TDOMIdImpPtr const rido = ContainerImp(datalog)->GetRIDo();
+    EXPECT_EQ(ConvertBooleanTDs(td, 0), 1);
+    EXPECT_EQ(td, datalog.GetTDImpPtr());
+    EXPECT_EQ(ContainerImp(datalog)->GetRIDo(), rido);
+    EXPECT_EQ(FlatOf(datalog), Refnum(1, Named(Bool(), "b")));
+    EXPECT_EQ(ConvertBooleanTDs(td, 1), 1);
+    EXPECT_EQ(FlatOf(datalog), Refnum(1, Named(Desc(0x20), "b")));
+    EXPECT_EQ(reports.count(), 1u);
 }
 
 TEST(TDContainerRefnumTest, FlatAndSavedFormsCarryTheContainedType) {

@@ -1,0 +1,46 @@
+#include "app/services/EngineServices.h"
+
+#include "context/app/ContextDataServices.h"
+#include "context/app/ContextServices.h"
+#include "context/dirchain/ShellServices.h"
+#include "context/execbehavior/ExecBehaviorServices.h"
+#include "data/DataTDServices.h"
+#include "data/flatten/RefnumFlattenHooks.h"
+#include "data/mutation/TypeMutation.h"
+#include "diagram/AutoRIDoKindCmp.h"
+#include "dotnet/DNTypeDescServices.h"
+#include "editor/ShellContextServices.h"
+#include "exec/QueueStatus.h"
+#include "execsupp/RefObjList.h"
+#include "linker/LinkerServices.h"
+#include "objmgr/core/ObjMgrServices.h"
+#include "objmgr/core/RIDoClassRelations.h"
+#include "objmgr/objectids/ObjectIds.h"
+#include "objmgr/sessions/GenericSessions.h"
+#include "ole/OleVariant.h"
+#include "server/ChartHistoryNotices.h"
+#include "server/VIServerRefs.h"
+#include "server/ZBObjClassIDMap.h"
+#include "server/ZBObjClassTable.h"
+#include "typedesc/core/TDServices.h"
+#include "vi/VIDataContextHook.h"
+
+void InstallEngineServices() {
+    for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
+                         InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
+                         InstallShellContextServices, InstallQueueStatusServices, InstallRefObjListServices,
+                         InstallVIServerServices, InstallContextDataServices, InstallOleTDServices,
+                         InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
+                         InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
+                         InstallVIDataContextHook})
+        install();
+}
+
+HookNames UnwiredHooks() {
+    HookNames all;
+    for (auto census : {EmptyHookSlots, EmptyTDServices, EmptyContextServices, EmptyObjMgrServices,
+                        EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks})
+        for (std::string& name : census())
+            all.push_back(std::move(name));
+    return all;
+}
