@@ -1,12 +1,16 @@
-// Refnum objects: the copy of an object's name (no object keeps one yet, so
-// every copy frees the destination string) and the look-up by name.
+// Refnum objects: the copy of an object's name, the look-up by name and the
+// names that flattened refnum tags carry.
 #include "execsupp/RefObjList.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "data/flatten/RefnumFlattenHooks.h"
+#include "manager/format/BinDataWriter.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/numeric/ByteOrder.h"
 #include "manager/text/StringLStr.h"
 #include "support/MemoryTestSupport.h"
 #include "typedesc/core/TDServices.h"
@@ -57,6 +61,31 @@ TEST_F(RefObjListTest, ANameFindsOneObjectOfItsFamily) {
     slot = 7;
     EXPECT_EQ(RefObjFindByName(a.h, &slot, TDR(), nullptr), mgArgErr);
     EXPECT_EQ(slot, 7u);
+}
+
+// A refnum tag flattens as the name of the object it designates, a long
+// string; a refnum without an object, or no datum, as the empty one.
+TEST_F(RefObjListTest, AFlattenedTagCarriesTheNameOfItsObject) {
+    RefnumFlattenHooks const saved = GetRefnumFlattenHooks();
+    InstallRefObjListServices();
+    LStrHandle name = nullptr;
+    LStrHAppendCStr(&name, "dev/tag");
+    uint32_t refnum = 0;
+    ASSERT_EQ(RefObjFindByName(name, &refnum, TDRUserDefinedTagRefnum(), nullptr), mgNoErr);
+    DSDisposeHandle(reinterpret_cast<UHandle>(name));
+    uint32_t const none = 0x7FFFF1;
+    EXPECT_EQ(RefObjNameLength(&refnum), 7);
+    EXPECT_EQ(RefObjNameLength(&none), 0);
+    EXPECT_EQ(RefObjNameLength(nullptr), 0);
+
+    uint8_t bytes[32] = {};
+    StaticOutputBuf out(bytes, sizeof bytes);
+    BinDataWriter writer(&out, kBigEndianizer);
+    RefObjWriteName(&refnum, &writer);
+    RefObjWriteName(&none, &writer);
+    std::string const written(reinterpret_cast<char const*>(bytes), out.GetBytesWritten());
+    EXPECT_EQ(written, std::string("\0\0\0\7dev/tag\0\0\0\0", 15));
+    SetRefnumFlattenHooks(saved);
 }
 
 }  // namespace
