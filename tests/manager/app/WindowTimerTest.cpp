@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 #include "support/WindowTestSupport.h"
 
 namespace {
@@ -117,8 +119,18 @@ TEST_F(WindowTimerTest, TheWindowCodeNamesTheApplicationWindow) {
 }
 
 TEST_F(WindowTimerTest, ATimerFiresThroughTheLoop) {
-    ASSERT_TRUE(WStartTimer(m_window, 20, 11));
-    ASSERT_TRUE(WStartTimer(m_window, 5, 10));
+    // The later timer starts first. The sooner one is due first only when both
+    // starts fall within the spread of their intervals, so a pair whose starts
+    // lay further apart is killed and started again.
+    constexpr int32_t kSoon = 5, kLate = 100;
+    bool started = true;
+    ASSERT_TRUE(WaitFor([&] {
+        WKillAllTimers(m_window);
+        uint32_t const begun = MilliSecs();
+        started = WStartTimer(m_window, kLate, 11) && WStartTimer(m_window, kSoon, 10);
+        return !started || MillisecCmp(MilliSecs(), begun) < kLate - kSoon;
+    }));
+    ASSERT_TRUE(started);
     EXPECT_TRUE(PumpUntil([] { return s_ids.size() == 2; }));
     EXPECT_EQ((std::vector<intptr_t>{10, 11}), s_ids);
 }
