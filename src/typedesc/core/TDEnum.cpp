@@ -273,7 +273,8 @@ MgErr TDEnumImp::ConstructAttr(TDDataReader* reader) {
     }
     if (total & 1)
         reader->ReadI8();
-    return err;
+    // Items cut short by the end of the input are no attribute.
+    return err != mgNoErr ? err : reader->GetError();
 }
 
 TDEnumImp* TDEnumImp::NewCopy(TDEnumImp const& other) {

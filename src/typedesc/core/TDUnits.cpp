@@ -191,7 +191,8 @@ MgErr TDUnitsImp::ConstructAttr(TDDataReader* reader) {
             break;
         err = SetUnit(code, exponent);
     }
-    return err;
+    // Entries cut short by the end of the input are no attribute.
+    return err != mgNoErr ? err : reader->GetError();
 }
 
 TDUnitsImp* TDUnitsImp::NewCopy(TDUnitsImp const& other) {

@@ -112,8 +112,12 @@ MgErr TDBooleanImp::CopyDataConvertCore(TDImp const* dst, void const* src, void*
     }
     if (!dst->IsBool())
         return RefuseConversion(dst, this, __LINE__);
-    // A byte copied into a word would read back false on either byte order.
-    PutBooleanDatum(dst, dstData, BooleanDatum(this, src));
+    // A byte copied into a word would read back false on either byte order,
+    // so a word on either side converts by value; a byte goes as it stands.
+    if (IsU16Style() || dst->IsBoolU16())
+        PutBooleanDatum(dst, dstData, BooleanDatum(this, src));
+    else
+        *static_cast<uint8_t*>(dstData) = *static_cast<uint8_t const*>(src);
     return mgNoErr;
 }
 

@@ -1,6 +1,7 @@
 #include "typedesc/string/TDTagImp.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
@@ -91,8 +92,9 @@ uint32_t TDTagBaseImp::GetHashValue() const {
 bool TDTagBaseImp::IsSameAs(TDImp const& other) const {
     if (&other == this)
         return true;
+    // A plain tag of the generic tag type is not a user-defined tag.
     TDTagBaseImp const* const tag = AsTag(&other);
-    return tag && TDStringBaseImp::IsSameAs(other) && tag->m_tagType == m_tagType;
+    return tag && typeid(*tag) == typeid(*this) && TDStringBaseImp::IsSameAs(other) && tag->m_tagType == m_tagType;
 }
 
 // The tag type is copied as it is: a refused SetTagType would give a copy of
@@ -223,7 +225,7 @@ ConstPStr TDUserDefinedTagImp::FormClassName() const {
 
 uint32_t TDUserDefinedTagImp::GetHashValue() const {
     if (!m_hashValid)
-        m_hash = TDTagBaseImp::GetHashValue() + (m_className ? HashPString(m_className) : 1u);
+        m_hash = TDTagBaseImp::GetHashValue() + (HasClassName() ? HashPString(m_className) : 1u);
     return m_hash;
 }
 

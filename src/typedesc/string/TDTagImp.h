@@ -85,7 +85,8 @@ public:
     // A NUL-terminated name; at most 255 characters are kept.
     MgErr SetClassName(char const* className);
 
-    // Adds the class name's hash, or 1 without a class pointer.
+    // Adds the class name's hash, or 1 without a class name (null or empty
+    // alike, as IsSameAs counts them).
     uint32_t GetHashValue() const override;
     bool IsSameAs(TDImp const& other) const override;
     // A copy of the class name, unbounded, without attributes.

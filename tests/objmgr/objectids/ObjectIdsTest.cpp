@@ -94,6 +94,31 @@ TEST(ObjectIdsTest, BodiesByKindAsTheEdgeCasesGiveThem) {
     }
 }
 
+TEST(ObjectIdsTest, DotNetNamesWithoutAClassBitAreReported) {
+    Bytes const names = {1, 'a', 1, 'b'};
+    struct Case {
+        uint32_t flags;
+        bool reported;
+    } const cases[] = {
+        {0x0010, true}, {0x00F0, true}, {0x0083, true}, {0x0110, false}, {0x0210, false},
+        {0x0310, false}, {0x0000, false}, {0x0003, false}, {0x0100, false},
+    };
+    for (Case const& c : cases) {
+        Bytes const block = Cat({Word(24), Word(c.flags), names});
+        auto const avail = static_cast<uint32_t>(block.size());
+        CapturedReports reports;
+        SizeOf(block);
+        RIDoBodySize(block.data(), avail, 0);
+        ASSERT_EQ(reports.count(), c.reported ? 2u : 0u) << std::hex << c.flags;
+        for (CapturedReport const& r : reports.all()) {
+            EXPECT_EQ(r.text, "Error") << std::hex << c.flags;
+            EXPECT_EQ(r.level, kDWarnInternal) << std::hex << c.flags;
+        }
+    }
+    // The block is sized all the same.
+    EXPECT_EQ(SizeOf(Cat({Word(24), Word(0x0010), names})), 8);
+}
+
 TEST(ObjectIdsTest, AccessorsStayInsideTheBlock) {
     CapturedReports reports;
     Bytes ref = Cat({Word(8), Word(2), Word(1), Word(4), Word(3)});

@@ -84,6 +84,8 @@ TEST(TDEnumImpTest, SavedReaderStopsAtTheEndOfTheInput) {
     auto read = ReadSavedParts(back, saved);
     EXPECT_EQ(back.GetNumItems(), 1);
     EXPECT_NE(read.reader.GetError(), mgNoErr);
+    // The items read so far are no attribute.
+    EXPECT_NE(read.err, mgNoErr);
 }
 
 TEST(TDEnumImpTest, HashRotatesEachItemHash) {

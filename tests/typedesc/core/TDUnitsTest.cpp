@@ -129,6 +129,14 @@ TEST(TDUnitsImpTest, SavedReaderStopsAtARefusedEntry) {
     EXPECT_EQ(u.GetNumUnits(), 0);
 }
 
+TEST(TDUnitsImpTest, SavedReaderCutShortFails) {
+    Bytes const saved = {0x00, 0x02, 0x00, 0x01, 0x00, 0x01};
+    TDUnitsImp u;
+    auto const read = ReadSavedParts(u, saved);
+    EXPECT_NE(read.err, mgNoErr);
+    EXPECT_EQ(read.in.GetBytesRead(), 6u);
+}
+
 TEST(TDUnitsHandlesTest, NullHandlesAndReports) {
     TDRUnits empty;
     TDRUnits nullR{TDUnitsImpPtr()};

@@ -132,6 +132,34 @@ TEST(TDNumericFormsTest, ASavedEnumerationThatCannotBeReadIsDropped) {
     }
 }
 
+TEST(TDNumericFormsTest, ASavedAttributeCutShortIsDropped) {
+    struct Case {
+        char const* what;
+        uint8_t code;
+        Bytes parts;
+        TDTypeCode expected;
+    } const cases[] = {
+        {"three items, one there", 0x16, {0x00, 0x03, 0x01, 'a'}, 0x06},
+        {"an item cut inside its text", 0x16, {0x00, 0x01, 0x03, 'a', 'b'}, 0x06},
+        {"the pad byte missing", 0x15, {0x00, 0x01, 0x02, 'a', 'b'}, 0x05},
+        {"no count", 0x17, {0x00}, 0x07},
+        {"all items", 0x16, {0x00, 0x02, 0x01, 'a', 0x01, 'b'}, 0x16},
+        {"two entries, one there", 0x1A, {0x00, 0x02, 0x00, 0x01, 0x00, 0x01}, 0x0A},
+        {"an entry cut inside its exponent", 0x19, {0x00, 0x01, 0x00, 0x01, 0x00}, 0x09},
+        {"no units count", 0x1B, {}, 0x0B},
+        {"all entries", 0x1A, {0x00, 0x01, 0x00, 0x01, 0x00, 0x01}, 0x1A},
+    };
+    for (Case const& c : cases) {
+        TDImpPtr const td = NewTDForSavedCode(c.code);
+        ASSERT_TRUE(td) << c.what;
+        ASSERT_EQ(td->GetTypeCode(), c.code) << c.what;
+        MemInputBuf in(c.parts.data(), static_cast<uint32_t>(c.parts.size()));
+        TDDataReader reader(&in, kFlatTDCurrentVersion, kBigEndianizer);
+        EXPECT_EQ(td->ConstructTD(&reader), mgNoErr) << c.what;
+        EXPECT_EQ(td->GetTypeCode(), c.expected) << c.what;
+    }
+}
+
 TEST(TDNumericFormsTest, ADescriptorTheWriterHasAddsNoSize) {
     TDRUInt16 const td(Items({"one", "two"}), nullptr);
     HandleOutputBuf buf(0);

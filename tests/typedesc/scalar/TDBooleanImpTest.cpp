@@ -164,7 +164,10 @@ TEST(TDBooleanImpTest, Conversions) {
         bool wordOut;
         uint16_t expected;
     } const cases[] = {
-        {"Boolean to Boolean", TDRBoolean(), 0x02, TDRBoolean(U("d")), mgNoErr, false, 0x02 != 0},
+        {"Boolean to Boolean", TDRBoolean(), 0x02, TDRBoolean(U("d")), mgNoErr, false, 0x02},
+        {"Boolean byte 0x05 as it stands", TDRBoolean(), 0x05, TDRBoolean(U("d")), mgNoErr, false, 0x05},
+        {"Boolean byte 0xFF as it stands", TDRBoolean(), 0xFF, MarkedBoolean(), mgNoErr, false, 0xFF},
+        {"false to Boolean", TDRBoolean(), 0x00, TDRBoolean(U("d")), mgNoErr, false, 0x00},
         {"Boolean to 16-bit style", TDRBoolean(), 0x01, U16StyleBoolean(), mgNoErr, true, 0x8000},
         {"false to 16-bit style", TDRBoolean(), 0x00, U16StyleBoolean(), mgNoErr, true, 0},
         {"Boolean to old Boolean", TDRBoolean(), 0x01, TDRBooleanU16(), mgArgErr, true, 0xAAAA},

@@ -152,6 +152,69 @@ TEST_F(TDTagImpTest, InterningAndTagTypes) {
     EXPECT_EQ(m_reports.count(), 0u);
 }
 
+// A user-defined tag with an empty class name, named so that no other test
+// interns it first.
+TDR NamedUserDefinedTag(char const* name) {
+    TDWUserDefinedTag w(kEmpty);
+    w.SetClassName(kEmpty);
+    w.SetName(name);
+    return w.CheckIn();
+}
+
+TEST_F(TDTagImpTest, PlainTagOfTheGenericTypeInternsApart) {
+    // Either class checked in first: the other still gets its own class.
+    for (bool const plainFirst : {true, false}) {
+        char const* const name = plainFirst ? "plain first" : "user-defined first";
+        TDR plain;
+        TDR generic;
+        if (plainFirst) {
+            plain = TDRTag(5u, U(name));
+            generic = NamedUserDefinedTag(name);
+        } else {
+            generic = NamedUserDefinedTag(name);
+            plain = TDRTag(5u, U(name));
+        }
+        EXPECT_FALSE(TDRTag(plain.GetTDImpPtr(), 1).IsEmpty()) << name;
+        EXPECT_FALSE(plain.IsUserDefinedTag()) << name;
+        EXPECT_FALSE(TDRUserDefinedTag(generic.GetTDImpPtr(), 1).IsEmpty()) << name;
+        EXPECT_TRUE(generic.IsUserDefinedTag()) << name;
+        EXPECT_NE(plain.GetTDImpPtr(), generic.GetTDImpPtr()) << name;
+    }
+    EXPECT_FALSE(TDRUserDefinedTag(kEmpty).IsEmpty());
+    EXPECT_FALSE(TDRTag(5u, nullptr).IsUserDefinedTag());
+}
+
+TEST_F(TDTagImpTest, IdentityAndHashAgree) {
+    unsigned char const kOne[] = {1, 'a'};
+    struct Case {
+        char const* what;
+        TDImpPtr a;
+        TDImpPtr b;
+        bool same;
+    } const cases[] = {
+        {"empty and null class names", TDRUserDefinedTag(kEmpty).GetTDImpPtr(),
+         TDWUserDefinedTag(static_cast<ConstPStr>(nullptr)).GetTDImpPtr(), true},
+        {"empty and null, both private", TDWUserDefinedTag(kEmpty).GetTDImpPtr(),
+         TDWUserDefinedTag(static_cast<ConstPStr>(nullptr)).GetTDImpPtr(), true},
+        {"equal class names", TDRUserDefinedTag(kAbc).GetTDImpPtr(), TDWUserDefinedTag(kAbc).GetTDImpPtr(), true},
+        {"class names differ", TDWUserDefinedTag(kAbc).GetTDImpPtr(), TDWUserDefinedTag(kAbd).GetTDImpPtr(), false},
+        {"a class name and none", TDWUserDefinedTag(kOne).GetTDImpPtr(), TDWUserDefinedTag(kEmpty).GetTDImpPtr(),
+         false},
+        {"plain tag 5 and no class name", TDWTag(5u, nullptr).GetTDImpPtr(), TDRUserDefinedTag(kEmpty).GetTDImpPtr(),
+         false},
+        {"plain tag 5 and a null class", TDWTag(5u, nullptr).GetTDImpPtr(),
+         TDWUserDefinedTag(static_cast<ConstPStr>(nullptr)).GetTDImpPtr(), false},
+    };
+    for (Case const& c : cases) {
+        ASSERT_TRUE(c.a && c.b) << c.what;
+        EXPECT_EQ(c.a->IsSameAs(*c.b), c.same) << c.what;
+        EXPECT_EQ(c.b->IsSameAs(*c.a), c.same) << c.what;
+        if (c.same) {
+            EXPECT_EQ(c.a->GetHashValue(), c.b->GetHashValue()) << c.what;
+        }
+    }
+}
+
 TEST_F(TDTagImpTest, ClassNames) {
     TDWUserDefinedTag const fromEmptyW(kEmpty);
     TDRUserDefinedTag const fromEmptyR(kEmpty);
