@@ -30,7 +30,11 @@ int32_t ReadClock(int (*read)(clockid_t, timespec*), PlatformTimeSpec* out) {
 
 extern "C" uint32_t tickGet(void) {
     auto elapsed = std::chrono::steady_clock::now() - Start();
-    return static_cast<uint32_t>(std::chrono::duration_cast<Ticks>(elapsed).count());
+    return PlatformTicksAfterStart(static_cast<uint64_t>(std::chrono::duration_cast<Ticks>(elapsed).count()));
+}
+
+extern "C" uint32_t PlatformTicksAfterStart(uint64_t elapsedMs) {
+    return static_cast<uint32_t>(kPlatformFirstTick + elapsedMs);
 }
 
 extern "C" int32_t sysClkRateGet(void) {

@@ -9,10 +9,17 @@ struct PlatformTimeSpec {
     int32_t nanoseconds;  // [0, 999,999,999]
 };
 
+// The count of the system clock in its first millisecond. Above 0, which
+// deadlines taken from the clock use for "none".
+constexpr uint32_t kPlatformFirstTick = 1;
+
 extern "C" {
 
-// Ticks of the system clock since the platform layer started; wraps at 2^32.
+// The count of the system clock: kPlatformFirstTick when the platform layer
+// started, one tick a millisecond on; wraps at 2^32.
 uint32_t tickGet(void);
+// The count of the system clock elapsedMs milliseconds after it started.
+uint32_t PlatformTicksAfterStart(uint64_t elapsedMs);
 // Ticks per second of the system clock: 1000, so one tick is one millisecond.
 int32_t sysClkRateGet(void);
 // Ticks per second of the auxiliary clock; the host has none of its own, so it

@@ -20,6 +20,27 @@ TEST(PlatformClock, TicksAdvanceWithTime) {
     EXPECT_GE(tickGet() - before, 20u);
 }
 
+TEST(PlatformClock, CountStartsAboveZeroAndStepsOneTickAMillisecondAcrossTheWrap) {
+    EXPECT_NE(0u, PlatformTicksAfterStart(0)) << "the first millisecond would read as no deadline";
+    struct Case {
+        uint64_t elapsedMs;
+        uint32_t count;
+    };
+    Case const cases[] = {
+        {0, kPlatformFirstTick},
+        {999, kPlatformFirstTick + 999},
+        {0xFFFFFFFFull - kPlatformFirstTick, 0xFFFFFFFFu},
+        {0x100000000ull - kPlatformFirstTick, 0},  // once a wrap, as any tick count
+        {0x100000000ull, kPlatformFirstTick},
+        {0x500000000ull + 12345, kPlatformFirstTick + 12345},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(c.count, PlatformTicksAfterStart(c.elapsedMs)) << c.elapsedMs << " ms";
+        EXPECT_EQ(1u, PlatformTicksAfterStart(c.elapsedMs + 1) - PlatformTicksAfterStart(c.elapsedMs))
+            << c.elapsedMs << " ms";
+    }
+}
+
 TEST(PlatformClock, RealTimeClockReadsTheCalendarTime) {
     PlatformTimeSpec now{};
     ASSERT_EQ(0, PlatformClockGetTime(&now));

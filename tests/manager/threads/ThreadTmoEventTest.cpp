@@ -8,6 +8,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/threads/ThreadManager.h"
 #include "manager/time/TimeManager.h"
+#include "platform/PlatformClock.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
@@ -56,6 +57,17 @@ TEST_F(ThreadTmoEventTest, PastOrImminentDeadlineReturnsAtOnce) {
         ThTmoEventWait(m_event);
     }
     SUCCEED();
+}
+
+TEST_F(ThreadTmoEventTest, NowInTheClocksFirstMillisecondIsADeadline) {
+    uint32_t const now = PlatformTicksAfterStart(0);  // MilliSecs() right after the clock started
+    ThTmoEventSet(m_event, now);
+    StartWaiter();
+    bool const returned = ReturnsWithin(5000);
+    if (!returned)
+        ThTmoEventSet(m_event, Deadline(MilliSecs() - 1));  // lets the waiter go
+    JoinWaiter();
+    EXPECT_TRUE(returned) << "a deadline of " << now << " was taken for none";
 }
 
 TEST_F(ThreadTmoEventTest, FutureDeadlineIsWaitedFor) {
