@@ -46,13 +46,15 @@ int32_t ArrayLengthWord(DSHandle h) {
 
 int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize) {
     int32_t const granule = eltSize <= 8 ? 32 : eltSize <= 128 ? 8 : eltSize <= 4096 ? 4 : 1;
-    int64_t const rounded = (static_cast<int64_t>(count) + granule - 1) & ~static_cast<int64_t>(granule - 1);
-    if (rounded < count || rounded < 0 || rounded > static_cast<int64_t>(count) + 32 || rounded > INT32_MAX) {
+    // Rounded in 32 bits: a count near the top wraps to a negative value.
+    auto const rounded = static_cast<int32_t>((static_cast<uint32_t>(count) + static_cast<uint32_t>(granule - 1)) &
+                                              ~static_cast<uint32_t>(granule - 1));
+    if (rounded < count || rounded < 0 || rounded > static_cast<int64_t>(count) + 32) {
         DebugStream(kDataSuppSource, __LINE__, _rcsid_, kDWarnInternal)
-            << "Algorithm Error in RoundUpArrayEltNum, rounded=" << static_cast<long long>(rounded);
+            << "Algorithm Error in RoundUpArrayEltNum, rounded=" << rounded;
         return count;
     }
-    return static_cast<int32_t>(rounded);
+    return rounded;
 }
 
 int32_t ArrayHeaderSize(TDR const& elt, int32_t dims) {

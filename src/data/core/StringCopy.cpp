@@ -29,17 +29,18 @@ MgErr SizeFor(LStrHandle* dst, int32_t n) {
     return *dst ? mgNoErr : mFullErr;
 }
 
-// The text of a bounded or fixed copy of n bytes of src into the
-// preallocated *dst of capacity cap; 0, or 1 for a fixed destination whose
-// count is not cap.
+// The text of a bounded or fixed copy of n bytes (at most cap) of src into
+// the preallocated *dst of capacity cap; 0, or 1 for a fixed destination
+// whose count is not cap: it gets the text, its count and the bytes after
+// the text stay.
 MgErr PutBoundedText(unsigned char const* src, int32_t n, LStrHandle dst, int32_t sizeWord, int32_t cap, int line) {
+    if (n > 0)
+        MoveBlock(src, LStrBuf(*dst), static_cast<uint32_t>(n));
     bool const fixed = sizeWord < -1;
     if (fixed && cap != 0 && (*dst)->cnt != cap) {
         DebugStream(kModule, line, _rcsid_, kDWarn) << "fixed string len prealloc'd wrong?";
         return mgArgErr;
     }
-    if (n > 0)
-        MoveBlock(src, LStrBuf(*dst), static_cast<uint32_t>(n));
     if (fixed)
         ClearMem(LStrBuf(*dst) + n, static_cast<uint32_t>(cap - n));
     else

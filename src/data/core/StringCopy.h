@@ -24,8 +24,8 @@ MgErr CopyString(LStrHandle src, LStrHandle* dst);
 MgErr CopySString(SubStringRec const* src, LStrHandle* dst);
 // 1 for a null dst or a destination not preallocated exactly (null passes
 // only for N = 0, then nothing is done). Bounded: the count becomes the bytes
-// copied; fixed: the count must be N (else 1) and the bytes after the copied
-// ones are zeroed.
+// copied; fixed: the count must be N (else 1, the text copied all the same)
+// and the bytes after the copied ones are zeroed.
 MgErr CopyBndFixString(LStrHandle src, LStrHandle* dst, int32_t sizeWord);
 // As CopyBndFixString for the text of the record, but 2 for a destination
 // not preallocated exactly and 1 for a stride other than 1.

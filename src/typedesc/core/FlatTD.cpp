@@ -95,14 +95,38 @@ uint32_t IVIPartsEnd(PartsWalk& w) {
     return w.Check((9u + w.U8(7)) & ~1u);
 }
 
+// What lies between a refnum's kind word and its name, by kind, whether or
+// not the factory builds refnums of the kind: nothing, an IVI identity, or
+// an identity the sizing table measures (a contained descriptor, one or two
+// padded Pascal strings, or the automation, object-reference,
+// event-registration and .NET bodies).
+enum class RefnumNameAfter { kKindWord, kIVIIdentity, kSizedIdentity };
+
+RefnumNameAfter RefnumNameAfterOf(uint32_t kind) {
+    switch (kind) {
+        case 15:
+            return RefnumNameAfter::kIVIIdentity;
+        case 1: case 17: case 18: case 25: case 33:                                 // a contained descriptor
+        case 6: case 10: case 11: case 14: case 27:                                 // one Pascal string
+        case 20: case 21: case 29: case kIODriverRIDoKind:                          // two Pascal strings
+        case 7: case kZBObjRIDoKind: case kEventRegRIDoKind: case kDotNetRIDoKind:  // their own bodies
+            return RefnumNameAfter::kSizedIdentity;
+        default:
+            return RefnumNameAfter::kKindWord;
+    }
+}
+
 // The offset after a refnum's identity, which starts at 4 with its kind.
 uint32_t RefnumPartsEnd(PartsWalk& w, TDIter d, uint32_t version) {
     constexpr uint32_t kAt = 4;
-    constexpr int32_t kIVIKind = 15;
-    if (FlatRefnumIdentityClass(w.I16(kAt)) == FlatRefnumIdentity::kInvalid || d.Avail() < kAt)
-        return w.Fail();
-    if (w.I16(kAt) == kIVIKind)
-        return IVIPartsEnd(w);
+    switch (RefnumNameAfterOf(w.U16(kAt))) {
+        case RefnumNameAfter::kKindWord:
+            return w.Check(kAt + 2);
+        case RefnumNameAfter::kIVIIdentity:
+            return IVIPartsEnd(w);
+        case RefnumNameAfter::kSizedIdentity:
+            break;
+    }
     int32_t const size = FlatRIDoSize(d.Ptr() + kAt, d.Avail() - kAt, version);
     return size < 0 ? w.Fail() : w.Check(kAt + static_cast<uint32_t>(size));
 }

@@ -50,9 +50,29 @@ TEST_F(ArraySizingTest, CapacityGranules) {
     } const cases[] = {{1, 4, 32}, {33, 8, 64}, {5, 100, 8}, {3, 200, 4}, {7, 5000, 7}, {0, 4, 0}};
     for (Case const& c : cases)
         EXPECT_EQ(RoundUpArrayEltNum(c.count, c.size), c.rounded) << c.count << " of " << c.size;
+}
+
+TEST_F(ArraySizingTest, CapacityRoundingThatWrapsIsReportedAndLeavesTheCount) {
+    struct Case {
+        int32_t count, size;
+        char const* report;
+    } const cases[] = {
+        {INT32_MAX - 3, 4, "Algorithm Error in RoundUpArrayEltNum, rounded=-2147483648"},
+        {INT32_MAX, 100, "Algorithm Error in RoundUpArrayEltNum, rounded=-2147483648"},
+        {INT32_MAX - 1, 1000, "Algorithm Error in RoundUpArrayEltNum, rounded=-2147483648"},
+        {-40, 4, "Algorithm Error in RoundUpArrayEltNum, rounded=-32"},
+    };
+    for (Case const& c : cases) {
+        CapturedReports reports;
+        EXPECT_EQ(RoundUpArrayEltNum(c.count, c.size), c.count) << c.count << " of " << c.size;
+        ASSERT_EQ(reports.count(), 1u) << c.count << " of " << c.size;
+        EXPECT_EQ(reports.last().text, c.report);
+        EXPECT_EQ(reports.last().level, kDWarnInternal);
+    }
     CapturedReports reports;
-    EXPECT_EQ(RoundUpArrayEltNum(INT32_MAX - 3, 4), INT32_MAX - 3);
-    EXPECT_TRUE(reports.contains("Algorithm Error in RoundUpArrayEltNum, rounded="));
+    EXPECT_EQ(RoundUpArrayEltNum(INT32_MAX - 31, 4), INT32_MAX - 31);
+    EXPECT_EQ(RoundUpArrayEltNum(INT32_MAX, 5000), INT32_MAX);
+    EXPECT_EQ(reports.count(), 0u) << "the largest counts that round without wrapping";
 }
 
 TEST_F(ArraySizingTest, EmptyAndKeptHandles) {

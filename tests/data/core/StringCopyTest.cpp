@@ -96,6 +96,53 @@ TEST_F(StringCopyTest, BoundedAndFixed) {
         Dispose(h);
 }
 
+// A fixed destination of the right size whose count is not its length gets
+// the text, bounded by the length, and the report; its count and the bytes
+// after the text stay.
+TEST_F(StringCopyTest, FixedDestinationWithAWrongCountGetsTheTextThenTheReport) {
+    struct Case {
+        char const* what;
+        char const* source;
+        char const* after;
+    } const cases[] = {
+        {"a longer source", "abcdefgh", "abcd"},
+        {"a shorter source", "ab", "abyz"},
+        {"an empty source", "", "wxyz"},
+    };
+    using Copy = MgErr (*)(LStrHandle src, LStrHandle* dst, int32_t sizeWord);
+    struct Entry {
+        char const* name;
+        Copy copy;
+    } const entries[] = {
+        {"CopyBndFixString", [](LStrHandle src, LStrHandle* dst, int32_t sizeWord) {
+             return CopyBndFixString(src, dst, sizeWord);
+         }},
+        {"CopySBndFixString", [](LStrHandle src, LStrHandle* dst, int32_t sizeWord) {
+             SubStringRec const view = {LStrBuf(*src), LHStrLen(src), 1};
+             return CopySBndFixString(&view, dst, sizeWord);
+         }},
+    };
+    auto const fixed4 = static_cast<int32_t>(0x80000004u);
+    for (Entry const& e : entries) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(e.name) + ", " + c.what);
+            std::string const text = c.source;
+            LStrHandle src = NewLStr(text, static_cast<int32_t>(text.size()), text.size());
+            LStrHandle dst = NewLStr("wxyz", 3, 4);
+            CapturedReports reports;
+            EXPECT_EQ(e.copy(src, &dst, fixed4), mgArgErr);
+            ASSERT_EQ(reports.count(), 1u);
+            EXPECT_EQ(reports.last().text, "fixed string len prealloc'd wrong?");
+            EXPECT_EQ(reports.last().level, kDWarn);
+            EXPECT_EQ(SizeOf(dst), 8);
+            EXPECT_EQ((*dst)->cnt, 3);
+            EXPECT_EQ(std::string(reinterpret_cast<char const*>(LStrBuf(*dst)), 4), c.after);
+            Dispose(src);
+            Dispose(dst);
+        }
+    }
+}
+
 TEST_F(StringCopyTest, CopyPath) {
     OwnedPath const ab(NewPath(fAbsPath, {"a", "b"}));
     Path_t** dst = nullptr;
