@@ -3,6 +3,7 @@
 #include "context/app/ContextServices.h"
 #include "context/app/ThisApp.h"
 #include "manager/report/DebugStream.h"
+#include "typedesc/refnum/TDRIDoClassQueries.h"
 
 static const char _rcsid_[] = "";
 
@@ -133,7 +134,9 @@ MgErr ZBTargetRefTypeCastRef(ZBTargetReference_t*) {
 }
 
 bool IsZBTargetClass(int32_t classID) {
-    return classID == kZBTargetClassID;
+    if (classID < 0 || classID > UINT16_MAX)
+        return false;
+    return TDZBObjClassIsA(static_cast<uint16_t>(classID), static_cast<uint16_t>(kZBTargetClassID));
 }
 
 int32_t IsValidZBTargetRefnum(ZBTargetReference_t cookie) {

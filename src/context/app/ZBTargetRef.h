@@ -96,6 +96,8 @@ MgErr ZBTargetRefDoMethodSub(ZBTargetReference_t refnum, uint32_t selector, std:
 // 53.
 MgErr ZBTargetRefTypeCastRef(ZBTargetReference_t* refnum);
 
+// 91 or a class the VI server's class table derives from it; without the
+// table only 91 itself. False for an id outside the table's 16-bit range.
 bool IsZBTargetClass(int32_t classID);
 // 1 for a live cookie of the jar.
 int32_t IsValidZBTargetRefnum(ZBTargetReference_t cookie);

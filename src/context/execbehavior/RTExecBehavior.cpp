@@ -35,13 +35,17 @@ MgErr RTExecBehavior::Initialize(ZBContext* context, int32_t, int32_t behaviorAr
 
 MgErr RTExecBehavior::Uninitialize() {
     if (m_protocol) {
-        if (auto const disconnect = GetExecBehaviorServices().rtProtocolDisconnect)
-            disconnect(m_protocol, 0, 0);
-        m_protocol->unInit();
+        Stop(m_protocol);
         delete m_protocol;
         m_protocol = nullptr;
     }
     return mgNoErr;
+}
+
+void RTExecBehavior::Stop(RTProtocol* protocol) {
+    if (auto const disconnect = GetExecBehaviorServices().rtProtocolDisconnect)
+        disconnect(protocol, 0, 0);
+    protocol->unInit();
 }
 
 MgErr RTExecBehavior::DownloadApp(DownLoadableLinkObj* app, unsigned char flag, IzbContextDownloadNotify* notify) {
@@ -122,7 +126,16 @@ int32_t RTExecBehavior::isOnLine() {
 }
 
 void RTExecBehavior::SetRTProtocol(RTProtocol* protocol) {
+    if (protocol == m_protocol)
+        return;
+    RTProtocol* const replaced = m_protocol;
     m_protocol = protocol;
+    if (!replaced)
+        return;
+    // A protocol that was started serves this behaviour until it is stopped.
+    if (replaced->GetExecBehavior() == this)
+        Stop(replaced);
+    delete replaced;
 }
 
 // RTEmbExecBehavior ---------------------------------------------------------------------
@@ -131,10 +144,7 @@ RTEmbExecBehavior::RTEmbExecBehavior() {
     SetRTProtocol(new RTEmbProtocol(kRTProtocolDefaultPort, nullptr));
 }
 
-RTEmbExecBehavior::~RTEmbExecBehavior() {
-    delete GetRTProtocol();
-    SetRTProtocol(nullptr);
-}
+RTEmbExecBehavior::~RTEmbExecBehavior() = default;
 
 FPObserver* RTEmbExecBehavior::GenerateLocalFPObserver(VirtualInstrument* vi) {
     ExecBehaviorServices const& services = GetExecBehaviorServices();

@@ -45,7 +45,9 @@ public:
     FPObserver* GenerateLocalFPObserver(VirtualInstrument* vi) override = 0;
     int32_t SupportsZIdavozos() override;
     int32_t isOnLine() override;
-    // Stores the protocol; a previous one is not deleted.
+    // Takes the protocol; the one it replaces is deleted, stopped first
+    // (disconnected and uninitialised) when it was started for this
+    // behaviour. Giving the current protocol again changes nothing.
     virtual void SetRTProtocol(RTProtocol* protocol);
 
     // The local behaviour the other operations go to; none without the
@@ -53,6 +55,9 @@ public:
     TargetExecBehavior* GetLocalBehavior() const { return m_local; }
 
 private:
+    // Disconnects the host and uninitialises the protocol.
+    static void Stop(RTProtocol* protocol);
+
     template <typename R, typename... P, typename... A>
     R PassOn(R (TargetExecBehavior::*op)(P...), R without, A... args) {
         return m_local ? (m_local->*op)(args...) : without;
@@ -72,6 +77,7 @@ public:
     // Makes the behaviour's RTEmbProtocol on port 3079, without
     // configuration access.
     RTEmbExecBehavior();
+    // The protocol goes with the RTExecBehavior part.
     ~RTEmbExecBehavior() override;
 
     // An observer of the panel shown by the development host while the

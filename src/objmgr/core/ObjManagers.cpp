@@ -22,6 +22,7 @@ MgErr ObjManagers::AddManager(OMClassMgr* mgr) {
         std::unique_lock lock(m_lock);
         m_managers.push_back(mgr);
     } catch (...) {
+        delete mgr;
         return mgArgErr;
     }
     return mgr->Init();
@@ -57,7 +58,7 @@ OMClassMgr* ObjManagers::FindManagerByName(ConstPStr name) {
 
 std::vector<OMClassMgr*> ObjManagers::GetManagers() {
     std::shared_lock lock(m_lock);
-    return m_managers;
+    return {m_managers.begin(), m_managers.end()};
 }
 
 namespace {

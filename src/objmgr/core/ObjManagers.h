@@ -1,12 +1,16 @@
 // The ordered collection of class managers: lookups ask them in the order
 // they were added, so the first that claims an id wins. The collection is
-// guarded by a reader/writer lock; a manager's Init runs outside it.
+// guarded by a reader/writer lock; a manager's Init runs outside it. The
+// list lives in the memory zone, so it stops growing when the zone is full.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <shared_mutex>
 #include <vector>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/ZbString.h"
 
@@ -21,9 +25,9 @@ public:
     ObjManagers(ObjManagers const&) = delete;
     ObjManagers& operator=(ObjManagers const&) = delete;
 
-    // Appends the manager, which the collection then owns, and gives its
-    // Init; 1 for a null manager or when it cannot be appended (it is not
-    // the collection's then).
+    // Takes the manager: appends it and gives its Init; 1 for a null
+    // manager, and 1 when it cannot be appended (it is deleted then, its
+    // Init not called).
     MgErr AddManager(OMClassMgr* mgr);
     // Null for an id without object id or one no manager claims.
     OMClassMgr* FindManager(TDROMId const& id);
@@ -36,7 +40,28 @@ private:
     template <class Pred>
     OMClassMgr* First(Pred pred);
 
-    std::vector<OMClassMgr*> m_managers;
+    // Blocks of the memory zone; std::bad_alloc when it has none.
+    template <class T>
+    struct ZoneAllocator {
+        using value_type = T;
+        ZoneAllocator() = default;
+        template <class U>
+        ZoneAllocator(ZoneAllocator<U> const&) noexcept {}
+        T* allocate(std::size_t n) {
+            if (n > UINT32_MAX / sizeof(T))
+                throw std::bad_array_new_length();
+            if (UPtr const p = DSNewPtr(static_cast<uint32_t>(n * sizeof(T))))
+                return reinterpret_cast<T*>(p);
+            throw std::bad_alloc();
+        }
+        void deallocate(T* p, std::size_t) noexcept { DSDisposePtr(reinterpret_cast<UPtr>(p)); }
+        template <class U>
+        bool operator==(ZoneAllocator<U> const&) const noexcept {
+            return true;
+        }
+    };
+
+    std::vector<OMClassMgr*, ZoneAllocator<OMClassMgr*>> m_managers;
     std::shared_mutex m_lock;
 };
 

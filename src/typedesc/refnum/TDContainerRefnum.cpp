@@ -129,17 +129,13 @@ TDImpPtr TDContainerRefnumImp::GetContainedTD() const {
 }
 
 MgErr TDContainerRefnumImp::SetContainedTD(TDImpPtr const& td) {
-    InvalidateHash();
     TDContainerRIDoBaseImp* const rido = ContainerRIDo();
     return rido ? rido->SetContainedTD(td) : bogusError;
 }
 
 int32_t TDContainerRefnumImp::ConvertBooleanContainedTD(int32_t target) {
     TDContainerRIDoBaseImp* const rido = ContainerRIDo();
-    if (!rido || !rido->ConvertBooleanContainedTD(target))
-        return 0;
-    InvalidateHash();
-    return 1;
+    return rido && rido->ConvertBooleanContainedTD(target) ? 1 : 0;
 }
 
 MgErr TDContainerRefnumImp::FlattenTDForSaving(TDDataWriter* writer, int32_t* index) const {

@@ -60,7 +60,6 @@ int32_t TDRefnumImp::GetRIDoKind() const {
 }
 
 MgErr TDRefnumImp::SetRIDo(TDOMIdImpPtr const& rido) {
-    InvalidateHash();
     if (rido && m_rido && rido->GetRIDoKind() != m_rido->GetRIDoKind()) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal)
             << "Can't replace an RIDo with one of a different refnum kind.";
@@ -95,11 +94,9 @@ MgErr TDRefnumImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int
 }
 
 uint32_t TDRefnumImp::GetHashValue() const {
-    if (m_hashValid)
-        return m_hash;
-    // The descriptor's part leaves the hash marked valid; the sum replaces it.
-    m_hash = TDImp::GetHashValue() + (m_rido ? m_rido->GetHashValue() : 0);
-    return m_hash;
+    // Only the descriptor's part is cached here: the identity may be edited
+    // in place through a writable handle, and its own cached hash follows.
+    return TDImp::GetHashValue() + (m_rido ? m_rido->GetHashValue() : 0);
 }
 
 bool TDRefnumImp::IsSameAs(TDImp const& other) const {

@@ -31,7 +31,8 @@ public:
     TDTypeCode GetTypeCode() const override { return kRefnumCode; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    // The descriptor's hash plus the identity's, cached.
+    // The descriptor's hash (cached) plus the identity's (cached by the
+    // identity), so that edits of the identity are followed.
     uint32_t GetHashValue() const override;
     // The identities decide once the attributes are alike; a descriptor with
     // an identity and one without are different.

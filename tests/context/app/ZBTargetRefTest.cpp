@@ -17,8 +17,11 @@
 #include "data/variant/ZbVariant.h"
 #include "editor/ShellContextServices.h"
 #include "manager/path/PathManager.h"
+#include "objmgr/core/ObjMgrServices.h"
 #include "platform/PlatformSystemInfo.h"
 #include "server/VIServerRefs.h"
+#include "server/ZBObjClassTable.h"
+#include "typedesc/core/TDServices.h"
 
 namespace {
 
@@ -257,6 +260,59 @@ TEST_F(ZBTargetRefTest, ReferencesWhoseTargetWentOrThatAreClosed) {
              EXPECT_EQ(CloseZBTargetRef(stale), mgNoErr);
          }},
     });
+}
+
+// The services as they were when the guard goes; the class table's entries
+// are first left empty, then installed with a line of classes below the
+// target class.
+class ClassTableGuard {
+public:
+    static constexpr uint16_t kChild = 600;
+    static constexpr uint16_t kGrandchild = 601;
+
+    ClassTableGuard() : m_td(GetTDServices()), m_om(GetObjMgrServices()) { GetTDServices().zbObjClassIsA = nullptr; }
+    ~ClassTableGuard() {
+        RemoveZBObjClass(kChild);
+        RemoveZBObjClass(kGrandchild);
+        GetTDServices() = m_td;
+        GetObjMgrServices() = m_om;
+    }
+    ClassTableGuard(ClassTableGuard const&) = delete;
+    ClassTableGuard& operator=(ClassTableGuard const&) = delete;
+
+    static void Install() {
+        InstallZBObjClassServices();
+        EXPECT_EQ(AddZBObjClass({kChild, kZBTargetClassID, 0}), mgNoErr);
+        EXPECT_EQ(AddZBObjClass({kGrandchild, kChild, 0}), mgNoErr);
+    }
+
+private:
+    TDServices m_td;
+    ObjMgrServices m_om;
+};
+
+TEST(ZBTargetClassTest, TheClassTableDecidesWhichClassesAreTargets) {
+    struct Case {
+        char const* what;
+        int32_t classID;
+        bool withTable;
+        bool withoutTable;
+    } const cases[] = {
+        {"the target class", kZBTargetClassID, true, true},
+        {"a class derived from it", ClassTableGuard::kChild, true, false},
+        {"a class derived from that one", ClassTableGuard::kGrandchild, true, false},
+        {"a class of its own", 2, false, false},
+        {"a class without a record", 700, false, false},
+        {"the id below", 90, false, false},
+        {"the target id beyond 16 bits", 0x10000 + kZBTargetClassID, false, false},
+        {"a negative id", -1, false, false},
+    };
+    ClassTableGuard const guard;
+    for (Case const& c : cases)
+        EXPECT_EQ(IsZBTargetClass(c.classID), c.withoutTable) << c.what << ", without the table";
+    ClassTableGuard::Install();
+    for (Case const& c : cases)
+        EXPECT_EQ(IsZBTargetClass(c.classID), c.withTable) << c.what;
 }
 
 }  // namespace

@@ -23,6 +23,14 @@ public:
     FPObserver* GenerateLocalFPObserver(VirtualInstrument*) override { return nullptr; }
 };
 
+// A protocol that counts its deletions.
+class CountedProtocol : public RTProtocol {
+public:
+    CountedProtocol() : RTProtocol(kRTProtocolDefaultPort, nullptr) {}
+    ~CountedProtocol() override { ++s_deleted; }
+    static inline int s_deleted = 0;
+};
+
 // Stands for connections and VIs that the tests only pass around.
 RTEmbConnection* FakeConnection(int n) {
     static char connections[2];
@@ -189,6 +197,55 @@ TEST_F(ExecBehaviorTest, TheEmbeddedBehaviourListensWhileTheContextIsInitialised
     EXPECT_EQ(protocol.unInits, 1);
     EXPECT_EQ(behavior->GetRTProtocol(), nullptr);
     EXPECT_EQ(behavior->Release(), 0);
+}
+
+TEST_F(ExecBehaviorTest, AReplacedProtocolIsDeleted) {
+    RunCases({
+        {"each protocol a behaviour is given goes once", [&] {
+             CountedProtocol::s_deleted = 0;
+             {
+                 PlainRTBehavior behavior;
+                 auto* first = new CountedProtocol;
+                 auto* second = new CountedProtocol;
+                 behavior.SetRTProtocol(first);
+                 behavior.SetRTProtocol(second);
+                 EXPECT_EQ(CountedProtocol::s_deleted, 1) << "the first is replaced";
+                 EXPECT_EQ(behavior.GetRTProtocol(), second);
+                 behavior.SetRTProtocol(second);
+                 EXPECT_EQ(CountedProtocol::s_deleted, 1) << "the same protocol again stays";
+                 behavior.SetRTProtocol(nullptr);
+                 EXPECT_EQ(CountedProtocol::s_deleted, 2);
+                 behavior.SetRTProtocol(new CountedProtocol);
+             }
+             EXPECT_EQ(CountedProtocol::s_deleted, 3) << "the last goes with the behaviour";
+         }},
+        {"the embedded behaviour's own protocol is replaced too", [&] {
+             CountedProtocol::s_deleted = 0;
+             ProtocolDouble protocol;
+             {
+                 RTEmbExecBehavior behavior;
+                 behavior.SetRTProtocol(new CountedProtocol);
+                 EXPECT_EQ(behavior.RTProtoServer(), 1);
+                 EXPECT_TRUE(protocol.disconnects.empty()) << "a protocol never started is not stopped";
+                 EXPECT_EQ(protocol.unInits, 0);
+             }
+             EXPECT_EQ(CountedProtocol::s_deleted, 1);
+         }},
+        {"a started protocol is stopped before it goes", [&] {
+             CountedProtocol::s_deleted = 0;
+             ProtocolDouble protocol;
+             RTEmbExecBehavior behavior;
+             ASSERT_EQ(behavior.Initialize(m_context, 0, 0), mgNoErr);
+             RTProtocol* const started = behavior.GetRTProtocol();
+             behavior.SetRTProtocol(new CountedProtocol);
+             EXPECT_EQ(protocol.disconnects, std::vector<RTProtocol*>{started});
+             EXPECT_EQ(protocol.withdrawn, std::vector<std::string>{"Main Application Instance/RTServiceName"});
+             EXPECT_EQ(protocol.unInits, 1);
+             EXPECT_EQ(behavior.Uninitialize(), mgNoErr);
+             EXPECT_EQ(CountedProtocol::s_deleted, 1);
+             EXPECT_EQ(behavior.GetRTProtocol(), nullptr);
+         }},
+    });
 }
 
 TEST_F(ExecBehaviorTest, AProtocolWithoutAContextRefusesToStart) {

@@ -139,6 +139,51 @@ TEST_F(OMInterfaceTest, TheFirstManagerOfAKindWinsEveryLookup) {
     EXPECT_EQ(OMAddManager(nullptr), mgArgErr);
 }
 
+// A manager that counts its Init calls and its deletions and allocates
+// nothing in the zone.
+class CountedMgr final : public OMClassMgr {
+public:
+    ~CountedMgr() override { ++s_deleted; }
+    MgErr Init() override {
+        ++s_inits;
+        return mgNoErr;
+    }
+    bool EqualsKind(short kind) override { return kind == 21; }
+    bool ProviderExists(TDROMId const&) override { return false; }
+    bool LinkerMgrExists() override { return false; }
+    MgErr AddClass(TDROMId const&, unsigned char const*, unsigned char const*, unsigned char const*) override {
+        return mgArgErr;
+    }
+    MgErr CreateCacheForId(TDROMId const&) override { return mgArgErr; }
+
+    static inline int s_inits = 0;
+    static inline int s_deleted = 0;
+};
+
+TEST_F(OMInterfaceTest, AManagerTheListCannotTakeIsDeletedUninitialised) {
+    CountedMgr::s_inits = 0;
+    CountedMgr::s_deleted = 0;
+    size_t const before = g_ObjectMgrs->GetManagers().size();
+    int made = 0;
+    MgErr err = mgNoErr;
+    // Only a list that must grow asks the zone; the first such append fails.
+    while (err == mgNoErr && made < 64) {
+        MemInjectAllocFailures(1);
+        err = OMAddManager(new CountedMgr);
+        MemInjectAllocFailures(0);
+        ++made;
+    }
+    ASSERT_EQ(err, mgArgErr);
+    EXPECT_EQ(CountedMgr::s_deleted, 1) << "the refused manager is deleted";
+    EXPECT_EQ(CountedMgr::s_inits, made - 1) << "and never initialised";
+    EXPECT_EQ(g_ObjectMgrs->GetManagers().size(), before + static_cast<size_t>(made - 1));
+    // The list still grows once the zone has memory again.
+    ASSERT_EQ(OMAddManager(new CountedMgr), mgNoErr);
+    EXPECT_EQ(g_ObjectMgrs->GetManagers().size(), before + static_cast<size_t>(made));
+    OMDisposeObjManagers();
+    EXPECT_EQ(CountedMgr::s_deleted, made + 1) << "every other manager goes with the collection, once";
+}
+
 TEST_F(OMInterfaceTest, ClassesAreBuiltOnTheFirstLookup) {
     auto* ud = new BuildingUDClassMgr;
     ASSERT_EQ(OMAddManager(ud), mgNoErr);
