@@ -12,6 +12,7 @@
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
@@ -59,13 +60,23 @@ void BM_ReadDataFloat64Array(benchmark::State& state) {
     std::vector<uint8_t> const& in = FlattenedArray();
     TDRArray const td(1, TDRFloat64());
     DSHandle h = nullptr;
+    int32_t err = 0, consumed = 0;
     double const nanos = NsPerIteration(state, [&] {
         MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
         BinDataReader reader(&buffer, kBigEndianizer);
-        int32_t err = 0;
-        benchmark::DoNotOptimize(td.ReadData(&reader, &h, 1, &err));
+        err = 0;
+        Keep(consumed, td.ReadData(&reader, &h, 1, &err));
         benchmark::ClobberMemory();
     });
+    if (ExpectNoErr(state, err, "ReadData") &&
+        Expect(state, consumed == static_cast<int32_t>(in.size()), "ReadData did not take the whole input") &&
+        Expect(state, h && zb::LoadNative<int32_t>(*h) == kElts, "ReadData did not make the array")) {
+        uint64_t last = 0;
+        for (size_t i = in.size() - 8; i < in.size(); ++i)
+            last = last << 8 | in[i];
+        uint8_t const* const elts = *h + TDRFloat64().AlignDatumCore(4, 0);
+        Expect(state, zb::LoadNative<uint64_t>(elts + 8 * (kElts - 1)) == last, "ReadData read the wrong values");
+    }
     td.DeflateData(&h, 1);
     ReportVsPlain(state, nanos, s_plainRead, kElts);
 }
@@ -89,10 +100,14 @@ void BM_CopyDataInt32Array(benchmark::State& state) {
     td.SetArraySize(&src, kElts);
     std::memcpy(*src, &kElts, 4);
     DSHandle dst = nullptr;
+    MgErr err = mgNoErr;
     double const nanos = NsPerIteration(state, [&] {
-        benchmark::DoNotOptimize(td.CopyData(&src, &dst, nullptr, 0));
+        Keep(err, td.CopyData(&src, &dst, nullptr, 0));
         benchmark::ClobberMemory();
     });
+    if (ExpectNoErr(state, err, "CopyData"))
+        Expect(state, dst && std::memcmp(*dst, *src, 4 + 4 * static_cast<size_t>(kElts)) == 0,
+               "CopyData did not copy the array");
     td.DeflateData(&src, 1);
     td.DeflateData(&dst, 1);
     ReportVsPlain(state, nanos, s_plainCopy, kElts);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
@@ -54,12 +55,19 @@ void BM_ArrayConvertInt32ToFloat64(benchmark::State& state) {
     RegisterTypeDescFamilies();
     TDRArray const from(1, TDRInt32());
     TDRArray const to(1, TDRFloat64());
-    DSHandle src = Int32Array({kElts}, Values(kElts));
+    std::vector<int32_t> const values = Values(kElts);
+    DSHandle src = Int32Array({kElts}, values);
     DSHandle dst = nullptr;
+    MgErr err = mgNoErr;
     double const nanos = NsPerIteration(state, [&] {
-        benchmark::DoNotOptimize(from.CopyDataConvert(to, &src, &dst, 0));
+        Keep(err, from.CopyDataConvert(to, &src, &dst, 0));
         benchmark::ClobberMemory();
     });
+    if (ExpectNoErr(state, err, "CopyDataConvert") &&
+        Expect(state, dst && zb::LoadNative<int32_t>(*dst) == kElts, "CopyDataConvert did not make the array")) {
+        uint8_t const* const last = *dst + TDRFloat64().AlignDatumCore(4, 0) + 8 * (kElts - 1);
+        Expect(state, zb::LoadNative<double>(last) == values.back(), "CopyDataConvert gave the wrong values");
+    }
     from.DeflateData(&src, 1);
     to.DeflateData(&dst, 1);
     ReportVsPlain(state, nanos, s_plainConvert, kElts);
@@ -83,17 +91,25 @@ void BM_StridedViewIntoArray(benchmark::State& state) {
     RegisterTypeDescFamilies();
     TDRArray const type(2, TDRInt32());
     TDRSubArray const viewType = type.AsSubArray();
-    DSHandle src = Int32Array({kRows, 2 * kColumns}, Values(static_cast<size_t>(kRows) * 2 * kColumns));
+    std::vector<int32_t> const values = Values(static_cast<size_t>(kRows) * 2 * kColumns);
+    DSHandle src = Int32Array({kRows, 2 * kColumns}, values);
     std::vector<void*> view(static_cast<size_t>(viewType.DataSizeCore(0)) / sizeof(void*));
     SubArrayView const v(view.data(), 2);
     v.SetData(*src + 8);
     v.SetPair(0, kRows, 8 * kColumns);
     v.SetPair(1, kColumns, 8);
     DSHandle dst = nullptr;
+    MgErr err = mgNoErr;
     double const nanos = NsPerIteration(state, [&] {
-        benchmark::DoNotOptimize(viewType.CopyDataConvert(type, view.data(), &dst, 0));
+        Keep(err, viewType.CopyDataConvert(type, view.data(), &dst, 0));
         benchmark::ClobberMemory();
     });
+    if (ExpectNoErr(state, err, "CopyDataConvert") &&
+        Expect(state, dst && zb::LoadNative<int32_t>(*dst) == kRows && zb::LoadNative<int32_t>(*dst + 4) == kColumns,
+               "CopyDataConvert did not make the array")) {
+        int32_t const last = zb::LoadNative<int32_t>(*dst + 8 + 4 * (static_cast<size_t>(kRows) * kColumns - 1));
+        Expect(state, last == values[values.size() - 2], "CopyDataConvert gave the wrong elements");
+    }
     type.DeflateData(&src, 1);
     type.DeflateData(&dst, 1);
     ReportVsPlain(state, nanos, s_plainStrided, static_cast<int64_t>(kRows) * kColumns);

@@ -47,11 +47,21 @@ void BM_RotateArray(benchmark::State& state) {
         RotateArray(k, kInts, v.data(), 4);
         benchmark::DoNotOptimize(v.data());
     });
+    // Element 0 moved on by k at each call.
+    auto const moved = static_cast<int32_t>(static_cast<int64_t>(state.iterations()) * k % kInts);
+    Expect(state, v[static_cast<size_t>(moved)] == 0, "RotateArray did not rotate the elements");
     ReportVsPlain(state, nanos, s_rotate[k != 1], kInts);
 }
 
+// The values 0, 1, 2... of a side x side array.
+std::vector<double> Indices() {
+    std::vector<double> v(kSide * kSide);
+    std::iota(v.begin(), v.end(), 0.0);
+    return v;
+}
+
 void BM_PlainReverse(benchmark::State& state) {
-    std::vector<double> v(kSide * kSide, 1.5);
+    std::vector<double> v = Indices();
     s_reverse = NsPerIteration(state, [&] {
         std::reverse(v.begin(), v.end());
         benchmark::DoNotOptimize(v.data());
@@ -60,16 +70,17 @@ void BM_PlainReverse(benchmark::State& state) {
 }
 
 void BM_ReverseArray(benchmark::State& state) {
-    std::vector<double> v(kSide * kSide, 1.5);
+    std::vector<double> v = Indices();
     double const nanos = NsPerIteration(state, [&] {
         ReverseArray(kSide * kSide, v.data(), 8);
         benchmark::DoNotOptimize(v.data());
     });
+    Expect(state, v.front() == (state.iterations() % 2 ? kSide * kSide - 1 : 0), "ReverseArray did not reverse");
     ReportVsPlain(state, nanos, s_reverse, kSide * kSide);
 }
 
 void BM_PlainTranspose(benchmark::State& state) {
-    std::vector<double> v(kSide * kSide, 1.5), t(v.size());
+    std::vector<double> v = Indices(), t(v.size());
     s_transpose = NsPerIteration(state, [&] {
         for (int32_t i = 0; i < kSide; ++i)
             for (int32_t j = 0; j < kSide; ++j)
@@ -85,10 +96,18 @@ void BM_TransposeArray(benchmark::State& state) {
     DSHandle h = DSNewHClr(8 + kSide * kSide * 8);
     int32_t const dims[2] = {kSide, kSide};
     std::memcpy(*h, dims, sizeof dims);
+    std::vector<double> const values = Indices();
+    std::memcpy(*h + 8, values.data(), values.size() * sizeof(double));
+    MgErr err = mgNoErr;
     double const nanos = NsPerIteration(state, [&] {
-        TransposeArray(h, 8);
+        err = TransposeArray(h, 8);
         benchmark::DoNotOptimize(*h);
     });
+    // Element [0][1] is [1][0] after an odd count of transpositions.
+    double second;
+    std::memcpy(&second, *h + 8 + sizeof second, sizeof second);
+    if (ExpectNoErr(state, err, "TransposeArray"))
+        Expect(state, second == (state.iterations() % 2 ? kSide : 1), "TransposeArray did not transpose");
     DSDisposeHandle(h);
     ReportVsPlain(state, nanos, s_transpose, kSide * kSide);
 }
@@ -116,15 +135,22 @@ void BM_PlainReplaceAll(benchmark::State& state) {
 void BM_SearchReplaceString(benchmark::State& state) {
     EnsureMemoryManager();
     std::string const text = Text();
+    MgErr err = mgNoErr;
+    int32_t count = 0, length = 0;
     double const nanos = NsPerIteration(state, [&] {
         DSHandle s = DSNewHandle(4 + kTextBytes);
         std::memcpy(*s, &kTextBytes, 4);
         std::memcpy(*s + 4, text.data(), text.size());
-        int32_t count = 0, endOff = 0;
-        SearchReplaceString(&s, "a", 1, "bcd", 3, 0, 1, 0, &count, &endOff);
+        int32_t endOff = 0;
+        err = SearchReplaceString(&s, "a", 1, "bcd", 3, 0, 1, 0, &count, &endOff);
         benchmark::DoNotOptimize(*s);
+        std::memcpy(&length, *s, 4);
         DSDisposeHandle(s);
     });
+    auto const matches = static_cast<int32_t>(std::count(text.begin(), text.end(), 'a'));
+    if (ExpectNoErr(state, err, "SearchReplaceString"))
+        Expect(state, count == matches && length == kTextBytes + 2 * matches,
+               "SearchReplaceString did not replace every match");
     ReportVsPlain(state, nanos, s_replace, kTextBytes);
 }
 

@@ -10,11 +10,51 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "manager/memory/MemoryFullInfo.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/threads/ThreadManager.h"
+
+// Fails the run with the text unless ok, which it gives back; a run reports
+// its first failure.
+inline bool Expect(benchmark::State& state, bool ok, char const* what) {
+    if (!ok && !state.error_occurred())
+        state.SkipWithError(what);
+    return ok;
+}
+
+// Fails the run unless err is 0, naming the call and the code it returned.
+inline bool ExpectNoErr(benchmark::State& state, int64_t err, char const* call) {
+    return err == 0 || Expect(state, false, (std::string(call) + " returned " + std::to_string(err)).c_str());
+}
+
+// The first error of the calls noted, and the call that gave it.
+struct FirstErr {
+    int64_t err = 0;
+    char const* call = "";
+
+    void Note(char const* what, int64_t e) {
+        if (e && !err) {
+            err = e;
+            call = what;
+        }
+    }
+    // Fails the run with the error; true without one.
+    bool ExpectNone(benchmark::State& state) const { return ExpectNoErr(state, err, call); }
+};
+
+// Sets the variable to the value, whose making the optimiser may then not
+// drop, as with benchmark::DoNotOptimize of a value. A variable read after
+// the loop is set through this: DoNotOptimize of the variable itself (its
+// asm may change it) can lose the store with GCC.
+template <typename T, typename Value>
+inline void Keep(T& variable, Value&& value) {
+    variable = std::forward<Value>(value);
+    benchmark::DoNotOptimize(std::as_const(variable));
+}
 
 // The memory zone, brought up once with the memory-full record unless it exists.
 inline void EnsureMemoryManager() {

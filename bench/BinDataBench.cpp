@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,19 +32,23 @@ std::vector<int32_t> const& Values() {
     return s_values;
 }
 
-void WriteWithWriter(uint8_t* block) {
+MgErr WriteWithWriter(uint8_t* block) {
     StaticOutputBuf out(block, kCount * 4);
     BinDataWriter w(&out, kBigEndianizer);
     for (int32_t v : Values())
         w.WriteI32(v);
-    benchmark::DoNotOptimize(w.GetError());
+    MgErr const err = w.GetError();
+    benchmark::DoNotOptimize(err);
+    return err;
 }
 
-void WriteRunWithWriter(uint8_t* block) {
+MgErr WriteRunWithWriter(uint8_t* block) {
     StaticOutputBuf out(block, kCount * 4);
     BinDataWriter w(&out, kBigEndianizer);
     w.WriteRun(Values().data(), kCount);
-    benchmark::DoNotOptimize(w.GetError());
+    MgErr const err = w.GetError();
+    benchmark::DoNotOptimize(err);
+    return err;
 }
 
 void WriteWithLoop(uint8_t* block) {
@@ -59,10 +64,22 @@ void WriteWithLoop(uint8_t* block) {
     benchmark::ClobberMemory();
 }
 
+// Fails the run unless the writer's last call succeeded and its bytes are the
+// loop's.
+void ExpectLoopBytes(benchmark::State& state, MgErr err, uint8_t const* written) {
+    std::vector<uint8_t> expected(kCount * 4);
+    WriteWithLoop(expected.data());
+    if (ExpectNoErr(state, err, "BinDataWriter"))
+        Expect(state, written && std::equal(expected.begin(), expected.end(), written),
+               "the writer did not write the values big-endian");
+}
+
 void BM_Write1MInt32_Writer(benchmark::State& state) {
     std::vector<uint8_t> block(kCount * 4);
+    MgErr err = mgNoErr;
     for (auto _ : state)
-        WriteWithWriter(block.data());
+        err = WriteWithWriter(block.data());
+    ExpectLoopBytes(state, err, block.data());
     state.SetBytesProcessed(int64_t(state.iterations()) * kCount * 4);
 }
 BENCHMARK(BM_Write1MInt32_Writer)->Unit(benchmark::kMicrosecond);
@@ -70,12 +87,27 @@ BENCHMARK(BM_Write1MInt32_Writer)->Unit(benchmark::kMicrosecond);
 // Into a handle that grows as the values come.
 void BM_Write1MInt32_WriterIntoHandle(benchmark::State& state) {
     EnsureMemoryManager();
+    MgErr err = mgNoErr;
+    int32_t size = 0;
     for (auto _ : state) {
         HandleOutputBuf out(0);
         BinDataWriter w(&out, kBigEndianizer);
         for (int32_t v : Values())
             w.WriteI32(v);
-        benchmark::DoNotOptimize(out.GetHandle(false));
+        err = w.GetError();
+        DSHandle const h = out.GetHandle(false);
+        benchmark::DoNotOptimize(h);
+        size = h ? DSGetHandleSize(h) : -1;
+    }
+    if (ExpectNoErr(state, err, "BinDataWriter") &&
+        Expect(state, size == static_cast<int32_t>(kCount * 4), "the handle does not hold the bytes written")) {
+        // The bytes of one more, untimed, write.
+        HandleOutputBuf out(0);
+        BinDataWriter w(&out, kBigEndianizer);
+        for (int32_t v : Values())
+            w.WriteI32(v);
+        DSHandle const h = out.GetHandle(false);
+        ExpectLoopBytes(state, w.GetError(), h ? *h : nullptr);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kCount * 4);
 }
@@ -91,15 +123,21 @@ BENCHMARK(BM_Write1MInt32_PlainLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_Write1MInt32_WriterVsLoop(benchmark::State& state) {
     std::vector<uint8_t> block(kCount * 4);
+    MgErr err = mgNoErr;
     CompareInBatches(
-        state, 1, [&] { WriteWithWriter(block.data()); }, [&] { WriteWithLoop(block.data()); });
+        state, 1, [&] { err = WriteWithWriter(block.data()); }, [&] { WriteWithLoop(block.data()); });
+    // The writer's batch runs last: the block holds its bytes.
+    ExpectLoopBytes(state, err, block.data());
 }
 BENCHMARK(BM_Write1MInt32_WriterVsLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_Write1MInt32_WriterRunVsLoop(benchmark::State& state) {
     std::vector<uint8_t> block(kCount * 4);
+    MgErr err = mgNoErr;
     CompareInBatches(
-        state, 1, [&] { WriteRunWithWriter(block.data()); }, [&] { WriteWithLoop(block.data()); });
+        state, 1, [&] { err = WriteRunWithWriter(block.data()); }, [&] { WriteWithLoop(block.data()); });
+    // The writer's batch runs last: the block holds its bytes.
+    ExpectLoopBytes(state, err, block.data());
 }
 BENCHMARK(BM_Write1MInt32_WriterRunVsLoop)->Unit(benchmark::kMicrosecond);
 

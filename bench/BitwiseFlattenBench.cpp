@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "data/flatten/BitwiseEntryPoints.h"
 #include "data/variant/ZbVariant.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -54,7 +53,6 @@ void ShiftAndOr(Datum const& d, uint8_t* out) {
 void BM_BitwiseFlattenClusterVsShiftLoop(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    InstallDataTDServices();
     std::vector<uint8_t> const flat = ClusterFlat();
     TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
     Datum d{};
@@ -71,9 +69,16 @@ void BM_BitwiseFlattenClusterVsShiftLoop(benchmark::State& state) {
     }
     UHandle h = nullptr;
     std::vector<uint8_t> out(4 + 4 * kWords);
+    MgErr err = mgNoErr;
     CompareInBatches(
-        state, 1, [&] { benchmark::DoNotOptimize(BitwiseFlattenTDR(0, &raw, &h)); },
+        state, 1, [&] { Keep(err, BitwiseFlattenTDR(0, &raw, &h)); },
         [&] { ShiftAndOr(d, out.data()); });
+    // The words after the count are the loop's.
+    if (ExpectNoErr(state, err, "BitwiseFlattenTDR"))
+        Expect(state,
+               h && DSGetHandleSize(h) == static_cast<int32_t>(out.size()) &&
+                   std::memcmp(*h + 4, out.data() + 4, out.size() - 4) == 0,
+               "BitwiseFlattenTDR did not make the loop's words");
     DSDisposeHandle(h);
 }
 BENCHMARK(BM_BitwiseFlattenClusterVsShiftLoop)->Unit(benchmark::kMicrosecond);

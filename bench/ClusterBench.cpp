@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -44,11 +45,12 @@ void BM_ClusterCheckInInterned(benchmark::State& state) {
     for (uint32_t i = 0; i < 1000; ++i)
         table.emplace(i * 2654435761u, std::make_shared<int>(static_cast<int>(i)));
     uint32_t const key = 500 * 2654435761u;
+    TDImp const* interned = nullptr;
     CompareInBatches(
         state, 256,
-        [cluster] {
-            TDImpPtr const interned = CheckInTD(cluster);
-            benchmark::DoNotOptimize(interned.get());
+        [cluster, &interned] {
+            TDImpPtr const found = CheckInTD(cluster);
+            Keep(interned, found.get());
         },
         [&table, key] {
             std::shared_ptr<int> found;
@@ -57,6 +59,7 @@ void BM_ClusterCheckInInterned(benchmark::State& state) {
                 found = it->second;
             benchmark::DoNotOptimize(found.get());
         });
+    Expect(state, interned == cluster, "CheckInTD did not give the interned cluster");
 }
 BENCHMARK(BM_ClusterCheckInInterned)->Threads(1)->Threads(8)->UseRealTime();
 
@@ -66,16 +69,20 @@ void BM_ClusterLastEltOffset(benchmark::State& state) {
     for (uint32_t i = 0; i < kElts; ++i)
         offsets.push_back(cluster.GetEltOffset(i, 0));
     uint32_t last = kElts - 1;
+    int32_t offset = -1;
     CompareInBatches(
         state, 256,
-        [&cluster, &last] {
+        [&cluster, &last, &offset] {
             benchmark::DoNotOptimize(last);
-            benchmark::DoNotOptimize(cluster.GetEltOffset(last, 0));
+            Keep(offset, cluster.GetEltOffset(last, 0));
         },
         [&offsets, &last] {
             benchmark::DoNotOptimize(last);
             benchmark::DoNotOptimize(offsets[last]);
         });
+    bool const laidOut = offsets.front() == 0 && std::is_sorted(offsets.begin(), offsets.end());
+    Expect(state, laidOut && offset > 0 && offset == offsets.back(),
+           "GetEltOffset did not give the last element's offset");
 }
 BENCHMARK(BM_ClusterLastEltOffset);
 

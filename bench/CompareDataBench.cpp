@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -55,17 +56,19 @@ template <class T>
 void PlainArrays(benchmark::State& state, Plain* plain) {
     std::vector<T> const a = Values<T>(kElts);
     std::vector<T> const b = a;
+    int r = 0;
     if (state.range(0) == 0) {
         plain->memcmp = NsPerIteration(state, [&] {
-            benchmark::DoNotOptimize(std::memcmp(a.data(), b.data(), a.size() * sizeof(T)));
+            Keep(r, std::memcmp(a.data(), b.data(), a.size() * sizeof(T)));
         });
         ReportVsPlain(state, plain->memcmp, 0, kElts);
     } else {
         plain->lexicographical = NsPerIteration(state, [&] {
-            benchmark::DoNotOptimize(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()));
+            Keep(r, std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()));
         });
         ReportVsPlain(state, plain->lexicographical, 0, kElts);
     }
+    Expect(state, r == 0, "the arrays did not compare equal");
 }
 
 // An array handle of kElts values after its length word, aligned for T.
@@ -86,7 +89,9 @@ void CompareArrays(benchmark::State& state, TDR const& elt, Plain const& plain) 
     TDRArray const td(1, elt);
     DSHandle a = NewArrayHandle<T>(elt);
     DSHandle b = NewArrayHandle<T>(elt);
-    double const nanos = NsPerIteration(state, [&] { benchmark::DoNotOptimize(CompareData(td, &a, &b)); });
+    int32_t r = 0;
+    double const nanos = NsPerIteration(state, [&] { Keep(r, CompareData(td, &a, &b)); });
+    Expect(state, r == 0, "CompareData did not find the arrays equal");
     td.DeflateData(&a, 1);
     td.DeflateData(&b, 1);
     Report(state, nanos, plain, kElts);
@@ -121,8 +126,9 @@ std::vector<uint8_t> Clusters() {
 void BM_PlainClusters(benchmark::State& state) {
     std::vector<uint8_t> const a = Clusters();
     std::vector<uint8_t> const b = a;
+    int r = 0;
     double const nanos = NsPerIteration(state, [&] {
-        int r = 0;
+        r = 0;
         for (size_t off = 0; off < a.size() && r == 0; off += kClusterSize) {
             if (state.range(0) == 0)
                 r = std::memcmp(a.data() + off, b.data() + off, kClusterSize);
@@ -130,8 +136,9 @@ void BM_PlainClusters(benchmark::State& state) {
                 r = std::lexicographical_compare(a.data() + off, a.data() + off + kClusterSize, b.data() + off,
                                                  b.data() + off + kClusterSize);
         }
-        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(std::as_const(r));
     });
+    Expect(state, r == 0, "the clusters did not compare equal");
     (state.range(0) == 0 ? s_clusters.memcmp : s_clusters.lexicographical) = nanos;
     ReportVsPlain(state, nanos, 0, kClusters);
 }
@@ -140,14 +147,18 @@ void BM_CompareDataClusters(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
     TDR const td = TDRFromFlatTD(kFlatCluster, sizeof kFlatCluster, 0, 0);
+    if (!Expect(state, td.DataSizeCore(0) == static_cast<int32_t>(kClusterSize), "the cluster descriptor is not built"))
+        return;
     std::vector<uint8_t> const a = Clusters();
     std::vector<uint8_t> const b = a;
+    int32_t r = 0;
     double const nanos = NsPerIteration(state, [&] {
-        int32_t r = 0;
+        r = 0;
         for (size_t off = 0; off < a.size() && r == 0; off += kClusterSize)
             r = CompareData(td, a.data() + off, b.data() + off);
-        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(std::as_const(r));
     });
+    Expect(state, r == 0, "CompareData did not find the clusters equal");
     Report(state, nanos, s_clusters, kClusters);
 }
 
@@ -164,17 +175,25 @@ void BM_PlainPushBack(benchmark::State& state) {
 void BM_FlatVectorResizeAppends(benchmark::State& state) {
     EnsureMemoryManager();
     DSHandle count = DSNewHClr(4);
+    MgErr err = mgNoErr;
+    int32_t length = 0, last = 0;
     double const nanos = NsPerIteration(state, [&] {
         DSHandle h = nullptr;
+        err = mgNoErr;
         for (int32_t i = 1; i <= kElts; ++i) {
             std::memcpy(*count, &i, sizeof i);
-            FlatVectorResize(4, 4, &h, count);
+            if (MgErr const e = FlatVectorResize(4, 4, &h, count))
+                err = e;
             std::memcpy(*h + 4 * static_cast<size_t>(i), &i, sizeof i);
         }
         benchmark::DoNotOptimize(*h);
+        std::memcpy(&length, *h, sizeof length);
+        std::memcpy(&last, *h + 4 * static_cast<size_t>(kElts), sizeof last);
         DSDisposeHandle(h);
     });
     DSDisposeHandle(count);
+    if (ExpectNoErr(state, err, "FlatVectorResize"))
+        Expect(state, length == kElts && last == kElts, "FlatVectorResize did not keep the appended elements");
     ReportVsPlain(state, nanos, s_pushBack, kElts);
 }
 

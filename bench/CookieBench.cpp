@@ -16,19 +16,6 @@ constexpr int kCookies = 4096;
 
 double gMapNsPerLookup = 0;
 
-template <typename Lookup>
-double NsPerLookup(benchmark::State& state, std::vector<MagicCookie_t> const& keys, Lookup lookup) {
-    size_t i = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(lookup(keys[i]));
-        i = (i + 1) % keys.size();
-    }
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(state.iterations());
-    return state.iterations() ? ns / static_cast<double>(state.iterations()) : 0;
-}
-
 struct Jar {
     MagicCookieJar jar = nullptr;
     std::vector<MagicCookie_t> cookies;
@@ -47,6 +34,35 @@ struct Jar {
     }
 };
 
+// The time per lookup over the jar's cookies in turn, and the last lookup.
+struct Lookups {
+    double ns = 0;
+    MagicCookie_t key = 0;
+    void* found = nullptr;
+
+    // Fails the run unless the last lookup gave its cookie's information.
+    void ExpectFound(benchmark::State& state, Jar const& jar) const {
+        Expect(state, found && found == jar.map.at(key), "the lookup did not give the cookie's information");
+    }
+};
+
+template <typename Lookup>
+Lookups TimeLookups(benchmark::State& state, Jar const& jar, Lookup lookup) {
+    std::vector<MagicCookie_t> const& keys = jar.cookies;
+    size_t i = 0;
+    MagicCookie_t key = 0;
+    void* found = nullptr;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        key = keys[i];
+        Keep(found, lookup(key));
+        i = (i + 1) % keys.size();
+    }
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.SetItemsProcessed(state.iterations());
+    return {state.iterations() ? ns / static_cast<double>(state.iterations()) : 0, key, found};
+}
+
 Jar& TheJar() {
     static Jar jar;
     return jar;
@@ -54,18 +70,23 @@ Jar& TheJar() {
 
 void BM_UnorderedMapLookup(benchmark::State& state) {
     Jar& j = TheJar();
-    gMapNsPerLookup = NsPerLookup(state, j.cookies, [&j](MagicCookie_t c) { return j.map.find(c)->second; });
+    Lookups const timed = TimeLookups(state, j, [&j](MagicCookie_t c) { return j.map.find(c)->second; });
+    timed.ExpectFound(state, j);
+    gMapNsPerLookup = timed.ns;
 }
 
 void BM_MCGetCookieInfo(benchmark::State& state) {
     Jar& j = TheJar();
-    double ns = NsPerLookup(state, j.cookies, [&j](MagicCookie_t c) {
+    MgErr err = mgNoErr;
+    Lookups const timed = TimeLookups(state, j, [&j, &err](MagicCookie_t c) {
         void* info = nullptr;
-        MCGetCookieInfo(j.jar, c, &info);
+        err = MCGetCookieInfo(j.jar, c, &info);
         return info;
     });
+    if (ExpectNoErr(state, err, "MCGetCookieInfo"))
+        timed.ExpectFound(state, j);
     if (gMapNsPerLookup > 0)
-        state.counters["x_unordered_map"] = ns / gMapNsPerLookup;
+        state.counters["x_unordered_map"] = timed.ns / gMapNsPerLookup;
 }
 
 }  // namespace

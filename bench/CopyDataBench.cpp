@@ -9,10 +9,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "data/core/CopyData.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "data/core/DefaultData.h"
@@ -30,11 +30,6 @@ double s_vectorCopy = 0;
 double s_memcpy = 0;
 double s_map = 0;
 
-void SetUp() {
-    EnsureMemoryManager();
-    InstallDataTDServices();
-}
-
 std::string NameOf(int32_t i) {
     return "attr" + std::to_string(i * 7919 % 100003);
 }
@@ -51,7 +46,7 @@ void BM_PlainVectorOfShortStringsCopy(benchmark::State& state) {
 }
 
 void BM_CopyDataTDRShortStrings(benchmark::State& state) {
-    SetUp();
+    EnsureMemoryManager();
     TDRArray const td(1, DataBuiltInTD(kBuiltInString));
     DSHandle src = nullptr;
     td.SetArraySize(&src, kStrings);
@@ -64,11 +59,27 @@ void BM_CopyDataTDRShortStrings(benchmark::State& state) {
         std::memcpy((*h)->str, text.data(), text.size());
         std::memcpy(*src + header + i * static_cast<int32_t>(sizeof h), &h, sizeof h);
     }
+    MgErr err = mgNoErr;
+    int32_t copied = 0;
     double const nanos = NsPerIteration(state, [&] {
         DSHandle dst = nullptr;
-        CopyDataTDR(td, &src, &dst, 0, nullptr);
+        err = CopyDataTDR(td, &src, &dst, 0, nullptr);
+        copied = dst ? zb::LoadNative<int32_t>(*dst) : -1;
         DeflateDataTDR(td, &dst);
     });
+    if (ExpectNoErr(state, err, "CopyDataTDR") &&
+        Expect(state, copied == kStrings, "CopyDataTDR did not copy every string")) {
+        // The strings of one more, untimed, copy: new handles of the same texts.
+        DSHandle dst = nullptr;
+        bool same = CopyDataTDR(td, &src, &dst, 0, nullptr) == mgNoErr && dst;
+        for (int32_t i = 0; same && i < kStrings; ++i) {
+            auto const a = zb::LoadNative<LStrHandle>(*src + header + i * static_cast<int32_t>(sizeof(LStrHandle)));
+            auto const b = zb::LoadNative<LStrHandle>(*dst + header + i * static_cast<int32_t>(sizeof(LStrHandle)));
+            same = b && b != a && (*a)->cnt == (*b)->cnt && std::memcmp((*a)->str, (*b)->str, (*a)->cnt) == 0;
+        }
+        Expect(state, same, "CopyDataTDR did not copy the strings");
+        DeflateDataTDR(td, &dst);
+    }
     DeflateDataTDR(td, &src);
     ReportVsPlain(state, nanos, s_vectorCopy, kStrings);
 }
@@ -84,16 +95,21 @@ void BM_PlainMemcpyFloat64(benchmark::State& state) {
 }
 
 void BM_CopyDataTDRFloat64Array(benchmark::State& state) {
-    SetUp();
+    EnsureMemoryManager();
     TDRArray const td(1, DataBuiltInTD(kBuiltInFloat64));
     DSHandle src = nullptr;
     DSHandle dst = nullptr;
     td.SetArraySize(&src, kDoubles);
     zb::StoreNative<int32_t>(*src, kDoubles);
+    int32_t const header = DataBuiltInTD(kBuiltInFloat64).AlignDatumCore(4, 0);
+    MgErr err = mgNoErr;
     double const nanos = NsPerIteration(state, [&] {
-        CopyDataTDR(td, &src, &dst, 0, nullptr);
+        err = CopyDataTDR(td, &src, &dst, 0, nullptr);
         benchmark::DoNotOptimize(*dst);
     });
+    if (ExpectNoErr(state, err, "CopyDataTDR"))
+        Expect(state, dst && std::memcmp(*dst, *src, header + 8 * static_cast<size_t>(kDoubles)) == 0,
+               "CopyDataTDR did not copy the array");
     DeflateDataTDR(td, &src);
     DeflateDataTDR(td, &dst);
     ReportVsPlain(state, nanos, s_memcpy, kDoubles);
@@ -113,7 +129,7 @@ void BM_PlainMapAttributes(benchmark::State& state) {
 }
 
 void BM_ZbVariantAttributes(benchmark::State& state) {
-    SetUp();
+    EnsureMemoryManager();
     TDR const f64 = DataBuiltInTD(kBuiltInFloat64);
     ZbVariant v;
     for (int32_t i = 0; i < kAttributes; ++i) {
@@ -122,14 +138,19 @@ void BM_ZbVariantAttributes(benchmark::State& state) {
         v.SetAttribute(ZBSubString(name.data(), static_cast<int32_t>(name.size())), &d, f64, nullptr, 1);
     }
     int32_t i = 0;
+    MgErr setErr = mgNoErr, getErr = mgNoErr;
+    double got = 0;
     double const nanos = NsPerIteration(state, [&] {
         std::string const name = NameOf(i++ % kAttributes);
         ZBSubString const key(name.data(), static_cast<int32_t>(name.size()));
         double d = 2.0;
-        v.SetAttribute(key, &d, f64, nullptr, 1);
-        v.GetAttribute(key, &d, f64, 1);
-        benchmark::DoNotOptimize(d);
+        setErr = v.SetAttribute(key, &d, f64, nullptr, 1);
+        got = 0;
+        getErr = v.GetAttribute(key, &got, f64, 1);
+        benchmark::DoNotOptimize(std::as_const(got));
     });
+    if (ExpectNoErr(state, setErr, "SetAttribute") && ExpectNoErr(state, getErr, "GetAttribute"))
+        Expect(state, got == 2.0, "GetAttribute did not give the value set");
     ReportVsPlain(state, nanos, s_map, 1);
 }
 

@@ -6,10 +6,10 @@
 // Each reports "vs_plain", its time divided by that of its plain loop.
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "data/dataptr/ZBDataPtrIterator.h"
 #include "data/measure/MDTCopyConvert.h"
 #include "data/measure/MDTRegistry.h"
@@ -26,12 +26,15 @@ constexpr int32_t kWaveSamples = 100000;
 double s_plainWalk = 0;
 double s_plainConvert = 0;
 
-void SetUp() {
+// False, with the run failed, when the measurement classes cannot be had.
+bool SetUp(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    InstallDataTDServices();
-    InitMDTClasses();
+    return ExpectNoErr(state, InitMDTClasses(), "InitMDTClasses");
 }
+
+// The sum of the samples i * 0.5, exact in a double.
+constexpr double kSamplesSum = 0.25 * kSamples * (kSamples - 1.0);
 
 // A Float64 array handle of n samples.
 struct Samples {
@@ -48,41 +51,51 @@ struct Samples {
 };
 
 void BM_PlainSumOfSamples(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     Samples s(kSamples);
     double const* const first = reinterpret_cast<double const*>(s.p.ArrayEltPtr().Data());
+    double sum = 0;
     s_plainWalk = NsPerIteration(state, [&] {
-        double sum = 0;
+        sum = 0;
         for (int32_t i = 0; i < kSamples; ++i)
             sum += first[i];
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(std::as_const(sum));
     });
+    Expect(state, sum == kSamplesSum, "the samples do not add up");
     ReportVsPlain(state, s_plainWalk, 0, kSamples);
 }
 
 void BM_IteratorWalk(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     Samples s(kSamples);
+    double sum = 0;
     double const nanos = NsPerIteration(state, [&] {
-        double sum = 0;
+        sum = 0;
         ZBDataPtrIterator it(s.p);
         for (int32_t i = 0; i < kSamples; ++i, it = it.Advance(1))
             sum += it.Current().GetDBL();
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(std::as_const(sum));
     });
+    Expect(state, sum == kSamplesSum, "the iterator did not walk the samples");
     ReportVsPlain(state, nanos, s_plainWalk, kSamples);
 }
 
 void BM_GetNumericArrayIntoDoubles(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     Samples s(kSamples);
     std::vector<double> out(kSamples);
+    int32_t count = 0;
     double const nanos = NsPerIteration(state, [&] {
-        int32_t count = 0;
+        count = 0;
         s.p.GetNumericArray(kNumDouble, out.data(), kSamples, &count);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
+    Expect(state, count == kSamples && out.back() == (kSamples - 1) * 0.5,
+           "GetNumericArray did not give the samples");
     ReportVsPlain(state, nanos, s_plainWalk, kSamples);
 }
 
@@ -103,7 +116,8 @@ struct Waveforms {
 };
 
 void BM_HandWrittenInt16ToFloat64(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     Waveforms w;
     ZBDataPtr const from = ZBDataPtrIterator(w.i16).Advance(2).Current();
     int16_t const* const src = reinterpret_cast<int16_t const*>(from.ArrayEltPtr().Data());
@@ -118,13 +132,21 @@ void BM_HandWrittenInt16ToFloat64(benchmark::State& state) {
 }
 
 void BM_CopyConvertMeasureData(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     Waveforms w;
+    MgErr err = mgNoErr;
     double const nanos = NsPerIteration(state, [&] {
-        if (CopyConvertMeasureData(w.i16.Data(), w.f64.Data(), 2, 3, 0) != mgNoErr)
-            state.SkipWithError("the conversion failed");
+        err = CopyConvertMeasureData(w.i16.Data(), w.f64.Data(), 2, 3, 0);
         benchmark::ClobberMemory();
     });
+    if (ExpectNoErr(state, err, "CopyConvertMeasureData")) {
+        std::vector<double> samples(kWaveSamples);
+        int32_t count = 0;
+        ZBDataPtrIterator(w.f64).Advance(2).Current().GetNumericArray(kNumDouble, samples.data(), kWaveSamples, &count);
+        Expect(state, count == kWaveSamples && samples.back() == static_cast<int16_t>((kWaveSamples - 1) * 3),
+               "CopyConvertMeasureData did not convert the samples");
+    }
     ReportVsPlain(state, nanos, s_plainConvert, kWaveSamples);
 }
 

@@ -5,12 +5,14 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "manager/text/MD5.h"
 
 namespace {
@@ -40,6 +42,16 @@ void OpenSSLDigest(uint8_t const* data, uint32_t size, uint8_t* digest) {
         std::abort();
 }
 
+// OpenSSL's digest of the input, made once.
+uint8_t const* ReferenceDigest() {
+    static std::array<uint8_t, 16> const s_digest = [] {
+        std::array<uint8_t, 16> d{};
+        OpenSSLDigest(Input().data(), kSize, d.data());
+        return d;
+    }();
+    return s_digest.data();
+}
+
 double Seconds(void (*digestOf)(uint8_t const*, uint32_t, uint8_t*), uint8_t* digest) {
     auto const start = Clock::now();
     digestOf(Input().data(), kSize, digest);
@@ -53,6 +65,7 @@ void BM_MD5_64MB(benchmark::State& state, void (*digestOf)(uint8_t const*, uint3
         digestOf(Input().data(), kSize, digest);
         benchmark::DoNotOptimize(digest);
     }
+    Expect(state, std::memcmp(digest, ReferenceDigest(), sizeof digest) == 0, "the digest is not OpenSSL's");
     state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
 }
 BENCHMARK_CAPTURE(BM_MD5_64MB, Engine, EngineDigest)->Unit(benchmark::kMillisecond);

@@ -22,18 +22,23 @@ constexpr int kBatch = 1000;
 void BM_NewDispose_vs_MallocFree(benchmark::State& state) {
     EnsureMemoryManager();
     const auto size = static_cast<uint32_t>(state.range(0));
+    bool made = true, allocated = true;
     CompareInBatches(
         state, kBatch,
-        [size] {
+        [size, &made] {
             UHandle h = DSNewHandle(size);
             benchmark::DoNotOptimize(h);
+            made = made && h;
             DSDisposeHandle(h);
         },
-        [size] {
+        [size, &allocated] {
             void* p = std::malloc(size);
             benchmark::DoNotOptimize(p);
+            allocated = allocated && p;
             std::free(p);
         });
+    Expect(state, made, "DSNewHandle returned null");
+    Expect(state, allocated, "malloc returned null");
 }
 BENCHMARK(BM_NewDispose_vs_MallocFree)->Arg(16)->Arg(256)->Threads(1)->Threads(8)->UseRealTime();
 
@@ -42,20 +47,29 @@ void BM_SetHandleSizeGrowth_vs_Realloc(benchmark::State& state) {
     EnsureMemoryManager();
     UHandle h = DSNewHandle(16);
     void* p = std::malloc(16);
+    if (!Expect(state, h && p, "the blocks could not be made"))
+        return;
     uint32_t hSize = 16, pSize = 16;
     auto next = [](uint32_t s) { return s >= 4096 ? 16u : s * 2; };
+    MgErr err = mgNoErr;
+    bool reallocated = true;
     CompareInBatches(
         state, kBatch,
         [&] {
             hSize = next(hSize);
-            DSSetHandleSize(h, hSize);
+            if (MgErr const e = DSSetHandleSize(h, hSize))
+                err = e;
             benchmark::DoNotOptimize(*h);
         },
         [&] {
             pSize = next(pSize);
             p = std::realloc(p, pSize);
             benchmark::DoNotOptimize(p);
+            reallocated = reallocated && p;
         });
+    if (ExpectNoErr(state, err, "DSSetHandleSize"))
+        Expect(state, DSGetHandleSize(h) == static_cast<int32_t>(hSize), "DSSetHandleSize did not resize the handle");
+    Expect(state, reallocated, "realloc returned null");
     DSDisposeHandle(h);
     std::free(p);
 }
@@ -81,13 +95,16 @@ void BM_SetHandleSizeGrowthOfMany_vs_Realloc(benchmark::State& state) {
     }
     int hNext = 0, pNext = 0;
     auto next = [](uint32_t s) { return s >= 4096 ? 16u : s * 2; };
+    MgErr err = mgNoErr;
+    bool reallocated = true;
     CompareInBatches(
         state, kBatch,
         [&] {
             int const i = hNext;
             hNext = (hNext + 1) % kBlocks;
             hSizes[i] = next(hSizes[i]);
-            DSSetHandleSize(handles[i], hSizes[i]);
+            if (MgErr const e = DSSetHandleSize(handles[i], hSizes[i]))
+                err = e;
             benchmark::DoNotOptimize(*handles[i]);
         },
         [&] {
@@ -96,7 +113,14 @@ void BM_SetHandleSizeGrowthOfMany_vs_Realloc(benchmark::State& state) {
             pSizes[i] = next(pSizes[i]);
             blocks[i] = std::realloc(blocks[i], kMemHeaderSize + pSizes[i]);
             benchmark::DoNotOptimize(blocks[i]);
+            reallocated = reallocated && blocks[i];
         });
+    bool resized = true;
+    for (int i = 0; i < kBlocks; ++i)
+        resized = resized && DSGetHandleSize(handles[i]) == static_cast<int32_t>(hSizes[i]);
+    if (ExpectNoErr(state, err, "DSSetHandleSize"))
+        Expect(state, resized, "DSSetHandleSize did not resize the handles");
+    Expect(state, reallocated, "realloc returned null");
     for (int i = 0; i < kBlocks; ++i) {
         DSDisposeHandle(handles[i]);
         std::free(blocks[i]);
@@ -124,10 +148,15 @@ void BM_CheckHandle(benchmark::State& state) {
             probes.push_back(h);
     }
     size_t k = 0;
+    MgErr err = mgNoErr;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DSCheckHandle(probes[k]));
+        MgErr const e = DSCheckHandle(probes[k]);
+        benchmark::DoNotOptimize(e);
+        if (e)
+            err = e;
         k = (k + 1) % probes.size();
     }
+    ExpectNoErr(state, err, "DSCheckHandle");
     for (UHandle h : all)
         DSDisposeHandle(h);
 }

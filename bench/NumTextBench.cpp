@@ -12,8 +12,10 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "manager/format/NumText.h"
 #include "manager/format/TextNum.h"
 #include "manager/numeric/NumTypes.h"
@@ -92,89 +94,126 @@ void Run(benchmark::State& state, char const* name, Op op) {
 
 char g_out[256];
 
+// Fails the run unless the last value's text, of length bytes, is in g_out.
+void ExpectText(benchmark::State& state, int64_t length, std::string const& expected) {
+    bool const same = length >= 0 && length < int64_t(sizeof g_out) && std::string(g_out, size_t(length)) == expected;
+    Expect(state, same, "the last value was not written as its text");
+}
+
+std::string IntegerText() {
+    return std::to_string(Integers().back());
+}
+std::string const& DoubleText() {
+    return Texts(false).back();
+}
+
+// Fails the run unless the last text was read (read set) as the value.
+template <class Value>
+void ExpectValue(benchmark::State& state, bool read, Value value, Value expected) {
+    Expect(state, read && value == expected, "the last text was not read as its value");
+}
+
 void BM_NumToText_int32(benchmark::State& state) {
-    Run(state, "NumToText int32", [](size_t i) {
-        benchmark::DoNotOptimize(NumToText(&Integers()[i], kNumInt32, kSignedDecimal, g_out, sizeof g_out));
+    int32_t length = 0;
+    Run(state, "NumToText int32", [&length](size_t i) {
+        Keep(length, NumToText(&Integers()[i], kNumInt32, kSignedDecimal, g_out, sizeof g_out));
     });
+    ExpectText(state, length, IntegerText());
 }
 
 void BM_to_chars_int32(benchmark::State& state) {
-    Run(state, "to_chars int32", [](size_t i) {
-        benchmark::DoNotOptimize(std::to_chars(g_out, g_out + sizeof g_out, Integers()[i]).ptr);
+    char* end = g_out;
+    Run(state, "to_chars int32", [&end](size_t i) {
+        Keep(end, std::to_chars(g_out, g_out + sizeof g_out, Integers()[i]).ptr);
     });
+    ExpectText(state, end - g_out, IntegerText());
 }
 
 void BM_snprintf_int32(benchmark::State& state) {
-    Run(state, "snprintf int32", [](size_t i) {
-        benchmark::DoNotOptimize(std::snprintf(g_out, sizeof g_out, "%d", Integers()[i]));
+    int length = 0;
+    Run(state, "snprintf int32", [&length](size_t i) {
+        Keep(length, std::snprintf(g_out, sizeof g_out, "%d", Integers()[i]));
     });
+    ExpectText(state, length, IntegerText());
 }
 
 void BM_NumToText_double(benchmark::State& state) {
-    Run(state, "NumToText double", [](size_t i) {
-        benchmark::DoNotOptimize(NumToText(&Doubles()[i], kNumDouble, kFixedSix, g_out, sizeof g_out));
+    int32_t length = 0;
+    Run(state, "NumToText double", [&length](size_t i) {
+        Keep(length, NumToText(&Doubles()[i], kNumDouble, kFixedSix, g_out, sizeof g_out));
     });
+    ExpectText(state, length, DoubleText());
 }
 
 void BM_to_chars_double(benchmark::State& state) {
-    Run(state, "to_chars double", [](size_t i) {
-        benchmark::DoNotOptimize(
-            std::to_chars(g_out, g_out + sizeof g_out, Doubles()[i], std::chars_format::fixed, 6).ptr);
+    char* end = g_out;
+    Run(state, "to_chars double", [&end](size_t i) {
+        Keep(end, std::to_chars(g_out, g_out + sizeof g_out, Doubles()[i], std::chars_format::fixed, 6).ptr);
     });
+    ExpectText(state, end - g_out, DoubleText());
 }
 
 void BM_snprintf_double(benchmark::State& state) {
-    Run(state, "snprintf double", [](size_t i) {
-        benchmark::DoNotOptimize(std::snprintf(g_out, sizeof g_out, "%.6f", Doubles()[i]));
+    int length = 0;
+    Run(state, "snprintf double", [&length](size_t i) {
+        Keep(length, std::snprintf(g_out, sizeof g_out, "%.6f", Doubles()[i]));
     });
+    ExpectText(state, length, DoubleText());
 }
 
 void BM_TextToNum_int32(benchmark::State& state) {
-    Run(state, "TextToNum int32", [](size_t i) {
+    int32_t read = 0, v = 0;
+    Run(state, "TextToNum int32", [&](size_t i) {
         std::string const& t = Texts(true)[i];
-        int32_t v = 0;
-        benchmark::DoNotOptimize(TextToNum(t.data(), int32_t(t.size()), kNumInt32, &v, kSignedDecimal));
-        benchmark::DoNotOptimize(v);
+        Keep(read, TextToNum(t.data(), int32_t(t.size()), kNumInt32, &v, kSignedDecimal));
+        benchmark::DoNotOptimize(std::as_const(v));
     });
+    ExpectValue(state, read == 1, v, Integers().back());
 }
 
 void BM_from_chars_int32(benchmark::State& state) {
-    Run(state, "from_chars int32", [](size_t i) {
+    std::errc ec{};
+    int32_t v = 0;
+    Run(state, "from_chars int32", [&](size_t i) {
         std::string const& t = Texts(true)[i];
-        int32_t v = 0;
-        benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), v).ptr);
-        benchmark::DoNotOptimize(v);
+        Keep(ec, std::from_chars(t.data(), t.data() + t.size(), v).ec);
+        benchmark::DoNotOptimize(std::as_const(v));
     });
+    ExpectValue(state, ec == std::errc(), v, Integers().back());
 }
 
 void BM_strtol_int32(benchmark::State& state) {
-    Run(state, "strtol int32", [](size_t i) {
-        benchmark::DoNotOptimize(std::strtol(Texts(true)[i].c_str(), nullptr, 10));
-    });
+    long v = 0;
+    Run(state, "strtol int32", [&v](size_t i) { Keep(v, std::strtol(Texts(true)[i].c_str(), nullptr, 10)); });
+    ExpectValue(state, true, v, long{Integers().back()});
 }
 
 void BM_TextToNum_double(benchmark::State& state) {
-    Run(state, "TextToNum double", [](size_t i) {
+    int32_t read = 0;
+    double v = 0;
+    Run(state, "TextToNum double", [&](size_t i) {
         std::string const& t = Texts(false)[i];
-        double v = 0;
-        benchmark::DoNotOptimize(TextToNum(t.data(), int32_t(t.size()), kNumDouble, &v, kFixedSix));
-        benchmark::DoNotOptimize(v);
+        Keep(read, TextToNum(t.data(), int32_t(t.size()), kNumDouble, &v, kFixedSix));
+        benchmark::DoNotOptimize(std::as_const(v));
     });
+    ExpectValue(state, read == 1, v, std::strtod(DoubleText().c_str(), nullptr));
 }
 
 void BM_from_chars_double(benchmark::State& state) {
-    Run(state, "from_chars double", [](size_t i) {
+    std::errc ec{};
+    double v = 0;
+    Run(state, "from_chars double", [&](size_t i) {
         std::string const& t = Texts(false)[i];
-        double v = 0;
-        benchmark::DoNotOptimize(std::from_chars(t.data(), t.data() + t.size(), v).ptr);
-        benchmark::DoNotOptimize(v);
+        Keep(ec, std::from_chars(t.data(), t.data() + t.size(), v).ec);
+        benchmark::DoNotOptimize(std::as_const(v));
     });
+    ExpectValue(state, ec == std::errc(), v, std::strtod(DoubleText().c_str(), nullptr));
 }
 
 void BM_strtod_double(benchmark::State& state) {
-    Run(state, "strtod double", [](size_t i) {
-        benchmark::DoNotOptimize(std::strtod(Texts(false)[i].c_str(), nullptr));
-    });
+    double v = 0;
+    Run(state, "strtod double", [&v](size_t i) { Keep(v, std::strtod(Texts(false)[i].c_str(), nullptr)); });
+    ExpectValue(state, true, v, std::strtod(DoubleText().c_str(), nullptr));
 }
 
 BENCHMARK(BM_NumToText_int32);

@@ -49,17 +49,22 @@ int32_t SaturatedInt32(double d) {
 double s_plainNanos[2] = {};
 
 template <class From, class To>
+void PlainCasts(std::vector<From> const& in, std::vector<To>& out) {
+    for (int32_t i = 0; i < kValues; ++i) {
+        auto const k = static_cast<size_t>(i);
+        if constexpr (std::is_integral_v<To>)
+            out[k] = SaturatedInt32(in[k]);
+        else
+            out[k] = static_cast<To>(in[k]);
+    }
+}
+
+template <class From, class To>
 void BM_PlainCast(benchmark::State& state) {
     std::vector<From> const& in = Sources<From>();
     std::vector<To> out(kValues);
     double const nanos = NsPerIteration(state, [&] {
-        for (int32_t i = 0; i < kValues; ++i) {
-            auto const k = static_cast<size_t>(i);
-            if constexpr (std::is_integral_v<To>)
-                out[k] = SaturatedInt32(in[k]);
-            else
-                out[k] = static_cast<To>(in[k]);
-        }
+        PlainCasts(in, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
@@ -75,14 +80,20 @@ void BM_CopyDataConvert(benchmark::State& state) {
     std::vector<To> out(kValues);
     FromHandle const src;
     ToHandle const dst;
+    MgErr err = mgNoErr;
     double const nanos = NsPerIteration(state, [&] {
         for (int32_t i = 0; i < kValues; ++i) {
             auto const k = static_cast<size_t>(i);
-            src.CopyDataConvert(dst, &in[k], &out[k], 0);
+            if (MgErr const e = src.CopyDataConvert(dst, &in[k], &out[k], 0))
+                err = e;
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
+    std::vector<To> expected(kValues);
+    PlainCasts(in, expected);
+    if (ExpectNoErr(state, err, "CopyDataConvert"))
+        Expect(state, out == expected, "CopyDataConvert did not give the plain loop's values");
     ReportVsPlain(state, nanos, s_plainNanos[std::is_integral_v<To>], kValues);
 }
 

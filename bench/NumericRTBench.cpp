@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "manager/numeric/ComplexRT.h"
 #include "manager/numeric/RealRT.h"
 
@@ -39,8 +40,9 @@ std::vector<double> const& Values() {
     return s_values;
 }
 
+// The run fails unless every result is the C library's, reference's.
 template <class Fn>
-void RunReal(benchmark::State& state, Fn fn) {
+void RunReal(benchmark::State& state, double (*reference)(double), Fn fn) {
     std::vector<double> const& in = Values();
     std::vector<double> out(kCount);
     for (auto _ : state) {
@@ -50,11 +52,15 @@ void RunReal(benchmark::State& state, Fn fn) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    bool same = true;
+    for (size_t i = 0; i < kCount && same; ++i)
+        same = out[i] == reference(in[i]);
+    Expect(state, same, "a result is not the C library's");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
 }
 
 void BM_RTfRoundD(benchmark::State& state) {
-    RunReal(state, [](double x) {
+    RunReal(state, ::rint, [](double x) {
         double r;
         RTfRoundD(&x, &r);
         return r;
@@ -64,7 +70,7 @@ BENCHMARK(BM_RTfRoundD)->Unit(benchmark::kMillisecond);
 
 // The compiler expands rint inline.
 void BM_InlineRint(benchmark::State& state) {
-    RunReal(state, [](double x) { return std::rint(x); });
+    RunReal(state, ::rint, [](double x) { return std::rint(x); });
 }
 BENCHMARK(BM_InlineRint)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +80,7 @@ double (*volatile gLibmLog)(double) = &::log;
 
 void BM_LibmRint(benchmark::State& state) {
     double (*const fn)(double) = gLibmRint;
-    RunReal(state, [fn](double x) { return fn(x); });
+    RunReal(state, ::rint, [fn](double x) { return fn(x); });
 }
 BENCHMARK(BM_LibmRint)->Unit(benchmark::kMillisecond);
 
@@ -83,7 +89,7 @@ BENCHMARK(BM_LibmRint)->Unit(benchmark::kMillisecond);
 }
 
 void BM_ByAddressRint(benchmark::State& state) {
-    RunReal(state, [](double x) {
+    RunReal(state, ::rint, [](double x) {
         double r;
         ByAddressRint(&x, &r);
         return r;
@@ -92,7 +98,7 @@ void BM_ByAddressRint(benchmark::State& state) {
 BENCHMARK(BM_ByAddressRint)->Unit(benchmark::kMillisecond);
 
 void BM_RTfLognD(benchmark::State& state) {
-    RunReal(state, [](double x) {
+    RunReal(state, ::log, [](double x) {
         double r;
         RTfLognD(&x, &r);
         return r;
@@ -102,7 +108,7 @@ BENCHMARK(BM_RTfLognD)->Unit(benchmark::kMillisecond);
 
 void BM_LibmLog(benchmark::State& state) {
     double (*const fn)(double) = gLibmLog;
-    RunReal(state, [fn](double x) { return fn(x); });
+    RunReal(state, ::log, [fn](double x) { return fn(x); });
 }
 BENCHMARK(BM_LibmLog)->Unit(benchmark::kMillisecond);
 
@@ -111,7 +117,7 @@ BENCHMARK(BM_LibmLog)->Unit(benchmark::kMillisecond);
 }
 
 void BM_ByAddressLog(benchmark::State& state) {
-    RunReal(state, [](double x) {
+    RunReal(state, ::log, [](double x) {
         double r;
         ByAddressLog(&x, &r);
         return r;
@@ -119,6 +125,13 @@ void BM_ByAddressLog(benchmark::State& state) {
 }
 BENCHMARK(BM_ByAddressLog)->Unit(benchmark::kMillisecond);
 
+// The product std::complex gives.
+Complex128 StdProduct(Complex128 const& x, Complex128 const& y) {
+    std::complex<double> const p = std::complex<double>(x.re, x.im) * std::complex<double>(y.re, y.im);
+    return {p.real(), p.imag()};
+}
+
+// The run fails unless every product is std::complex's.
 template <class Fn>
 void RunComplex(benchmark::State& state, Fn fn) {
     std::vector<double> const& v = Values();
@@ -134,6 +147,12 @@ void RunComplex(benchmark::State& state, Fn fn) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    bool same = true;
+    for (size_t i = 0; i + 1 < a.size() && same; ++i) {
+        Complex128 const p = StdProduct(a[i], a[i + 1]);
+        same = out[i].re == p.re && out[i].im == p.im;
+    }
+    Expect(state, same, "a product is not std::complex's");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(a.size() - 1));
 }
 
@@ -147,10 +166,7 @@ void BM_RTcMulD(benchmark::State& state) {
 BENCHMARK(BM_RTcMulD)->Unit(benchmark::kMillisecond);
 
 void BM_StdComplexMul(benchmark::State& state) {
-    RunComplex(state, [](Complex128 const& x, Complex128 const& y) {
-        std::complex<double> const p = std::complex<double>(x.re, x.im) * std::complex<double>(y.re, y.im);
-        return Complex128{p.real(), p.imag()};
-    });
+    RunComplex(state, [](Complex128 const& x, Complex128 const& y) { return StdProduct(x, y); });
 }
 BENCHMARK(BM_StdComplexMul)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -68,13 +69,25 @@ void BM_ReadData(benchmark::State& state) {
     std::vector<uint8_t> const& in = Flattened();
     std::vector<Value> out(kValues);
     Handle const td;
+    int32_t err = 0, consumed = 0;
     double const nanos = NsPerIteration(state, [&] {
         MemInputBuf buffer(in.data(), static_cast<uint32_t>(kValues * sizeof(Value)));
         BinDataReader reader(&buffer, kBigEndianizer);
-        int32_t err = 0;
-        benchmark::DoNotOptimize(td.ReadData(&reader, out.data(), kValues, &err));
+        err = 0;
+        Keep(consumed, td.ReadData(&reader, out.data(), kValues, &err));
         benchmark::ClobberMemory();
     });
+    if (ExpectNoErr(state, err, "ReadData") &&
+        Expect(state, consumed == static_cast<int32_t>(kValues * sizeof(Value)), "ReadData did not take every value")) {
+        bool same = true;
+        for (int32_t i = 0; i < kValues && same; ++i) {
+            std::make_unsigned_t<Value> v = 0;
+            for (size_t b = 0; b < sizeof v; ++b)
+                v = static_cast<decltype(v)>(v << 8 | in[static_cast<size_t>(i) * sizeof v + b]);
+            same = out[static_cast<size_t>(i)] == static_cast<Value>(v);
+        }
+        Expect(state, same, "ReadData did not read the big-endian values");
+    }
     ReportVsPlain(state, nanos, s_plainNanos[sizeof(Value) / 4], kValues);
 }
 
@@ -90,7 +103,9 @@ void BM_StdUnorderedMapLookup(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i)
         map.emplace("type" + std::to_string(i), i);
     std::string const key = "type500";
-    s_mapNanos = NsPerIteration(state, [&] { benchmark::DoNotOptimize(map.find(key)); });
+    auto found = map.end();
+    s_mapNanos = NsPerIteration(state, [&] { Keep(found, map.find(key)); });
+    Expect(state, found != map.end() && found->second == 500, "the lookup did not find the key");
     state.counters["ns_per_iter"] = s_mapNanos;
 }
 BENCHMARK(BM_StdUnorderedMapLookup);
@@ -99,10 +114,12 @@ void BM_TDRInt32Default(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
     TDRInt32 const held;
-    double const nanos = NsPerIteration(state, [] {
+    TDImp const* imp = nullptr;
+    double const nanos = NsPerIteration(state, [&imp] {
         TDRInt32 const td;
-        benchmark::DoNotOptimize(td.GetTDImpPtr().get());
+        Keep(imp, td.GetTDImpPtr().get());
     });
+    Expect(state, imp && imp == held.GetTDImpPtr().get(), "TDRInt32 did not give the interned descriptor");
     state.counters["ns_per_iter"] = nanos;
     if (s_mapNanos > 0)
         state.counters["vs_std"] = nanos / s_mapNanos;

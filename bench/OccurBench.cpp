@@ -60,7 +60,8 @@ struct Pong {
 
 void BM_OccurrenceRoundTrip(benchmark::State& state) {
     EnsureStartUpThread();
-    InitOccurrences();
+    if (!ExpectNoErr(state, InitOccurrences(), "InitOccurrences"))
+        return;
     Partner p;
     p.ping = AllocOccur();
     p.pong = AllocOccur();
@@ -71,29 +72,39 @@ void BM_OccurrenceRoundTrip(benchmark::State& state) {
     int32_t group = ThreadGroupOf(ThThreadGetIndex(nullptr));
     ThreadGroupSetProc(group, Signal::Proc, reinterpret_cast<uintptr_t>(&wake));
     ThThread thread = nullptr;
-    ThThreadCreate(&thread, Partner::Run, &p, "occurrence partner");
-    auto occurrenceRoundTrip = [&] {
-        pong.got.store(false);
-        OnOccurrence(mine, 0);
-        Occur(p.ping);
-        while (!pong.got.load()) {
-            wake.Take(kReplyWait);
-            OccurProcessGroup(group);
-        }
-    };
-    auto plainRoundTrip = [&] {
-        p.plainPing.store(true);
+    if (Expect(state, p.ping && p.pong && mine, "the occurrences could not be made") &&
+        ExpectNoErr(state, ThThreadCreate(&thread, Partner::Run, &p, "occurrence partner"), "ThThreadCreate")) {
+        FirstErr err;
+        bool replied = true;
+        // No reply is waited for once a ping could not be sent.
+        auto occurrenceRoundTrip = [&] {
+            pong.got.store(false);
+            err.Note("OnOccurrence", OnOccurrence(mine, 0));
+            if (!err.err)
+                err.Note("Occur", Occur(p.ping));
+            if (err.err)
+                return;
+            while (!pong.got.load()) {
+                wake.Take(kReplyWait);
+                OccurProcessGroup(group);
+            }
+        };
+        auto plainRoundTrip = [&] {
+            p.plainPing.store(true);
+            p.wake.Set();
+            replied = wake.Take(kReplyWait) && replied;
+        };
+        // The partner is armed once the first ping comes back.
+        occurrenceRoundTrip();
+        CompareInBatches(state, 1, occurrenceRoundTrip, plainRoundTrip);
+        err.ExpectNone(state);
+        Expect(state, replied, "the partner did not answer a plain ping in time");
+        p.stop.store(true);
         p.wake.Set();
-        wake.Take(kReplyWait);
-    };
-    // The partner is armed once the first ping comes back.
-    occurrenceRoundTrip();
-    CompareInBatches(state, 1, occurrenceRoundTrip, plainRoundTrip);
-    p.stop.store(true);
-    p.wake.Set();
-    while (!p.stopped.load())
-        std::this_thread::yield();
-    ThThreadDestroy(thread);
+        while (!p.stopped.load())
+            std::this_thread::yield();
+        ThThreadDestroy(thread);
+    }
     ThreadGroupSetProc(group, nullptr, 0);
     DeallocOccurHdlr(mine);
     DeallocOccur(p.ping);

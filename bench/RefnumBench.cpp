@@ -57,12 +57,21 @@ void SetUp() {
     RegisterTypeDescFamilies();
 }
 
+// Fails the run unless the map's lookup found 25's object.
+void ExpectFound(benchmark::State& state, uint32_t const* found) {
+    Expect(state, found && *found == 5, "the map lookup did not find the key");
+}
+
 void BM_BasicRIDoCheckIn_vs_LockedUnorderedMap(benchmark::State& state) {
     SetUp();
     TDRBasicRIDo const held(5u);
+    TDOMIdImp const* interned = nullptr;
+    uint32_t const* found = nullptr;
     CompareInBatches(
-        state, kBatch, [] { benchmark::DoNotOptimize(TDRBasicRIDo(5u).GetTDOMIdImpPtr().get()); },
-        [] { benchmark::DoNotOptimize(Map().Find(25).get()); });
+        state, kBatch, [&interned] { Keep(interned, TDRBasicRIDo(5u).GetTDOMIdImpPtr().get()); },
+        [&found] { Keep(found, Map().Find(25).get()); });
+    Expect(state, interned && interned == held.GetTDOMIdImpPtr().get(), "the identity is not the interned one");
+    ExpectFound(state, found);
 }
 BENCHMARK(BM_BasicRIDoCheckIn_vs_LockedUnorderedMap)->Threads(1)->Threads(8)->UseRealTime();
 
@@ -70,9 +79,13 @@ void BM_SimpleRefnumCheckIn_vs_LockedUnorderedMap(benchmark::State& state) {
     SetUp();
     TDRBenchOccurrenceRefnum const held;
     TDWBenchOccurrenceRefnum const own;
+    TDImp const* interned = nullptr;
+    uint32_t const* found = nullptr;
     CompareInBatches(
-        state, kBatch, [&own] { benchmark::DoNotOptimize(CheckInTD(own.GetTDImpPtr().get()).get()); },
-        [] { benchmark::DoNotOptimize(Map().Find(25).get()); });
+        state, kBatch, [&own, &interned] { Keep(interned, CheckInTD(own.GetTDImpPtr().get()).get()); },
+        [&found] { Keep(found, Map().Find(25).get()); });
+    Expect(state, interned && interned == held.GetTDImpPtr().get(), "CheckInTD did not give the interned refnum");
+    ExpectFound(state, found);
 }
 BENCHMARK(BM_SimpleRefnumCheckIn_vs_LockedUnorderedMap)->Threads(1)->UseRealTime();
 
@@ -83,13 +96,14 @@ void BM_ReadData1MRefnums_vs_Bswap32Loop(benchmark::State& state) {
         in[i] = static_cast<uint8_t>(i * 7 + 1);
     std::vector<uint32_t> out(kRefnums);
     TDRBenchOccurrenceRefnum const td;
+    int32_t err = 0, consumed = 0;
     CompareInBatches(
         state, 1,
         [&] {
             MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
             BinDataReader reader(&buffer, kBigEndianizer);
-            int32_t err = 0;
-            benchmark::DoNotOptimize(td.ReadData(&reader, out.data(), kRefnums, &err));
+            err = 0;
+            Keep(consumed, td.ReadData(&reader, out.data(), kRefnums, &err));
             benchmark::ClobberMemory();
         },
         [&] {
@@ -101,6 +115,15 @@ void BM_ReadData1MRefnums_vs_Bswap32Loop(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
             benchmark::ClobberMemory();
         });
+    // The reader's batch runs last: out holds its values.
+    if (ExpectNoErr(state, err, "ReadData") &&
+        Expect(state, consumed == static_cast<int32_t>(in.size()), "ReadData did not take every refnum")) {
+        bool same = true;
+        for (size_t i = 0; i < out.size() && same; ++i)
+            same = out[i] == (uint32_t{in[4 * i]} << 24 | uint32_t{in[4 * i + 1]} << 16 | uint32_t{in[4 * i + 2]} << 8 |
+                              in[4 * i + 3]);
+        Expect(state, same, "ReadData did not read the big-endian refnums");
+    }
 }
 BENCHMARK(BM_ReadData1MRefnums_vs_Bswap32Loop)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

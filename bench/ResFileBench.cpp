@@ -61,38 +61,59 @@ Path_t** PathOf(char const* name) {
     return FMakePath(nullptr, fAbsPath, c, n, nullptr);
 }
 
-// Writes a file of count resources of size bytes, ids 0 to count - 1.
-void MakeFile(char const* name, int32_t count, int32_t size) {
+// Writes a file of count resources of size bytes, ids 0 to count - 1; the
+// first error.
+MgErr MakeFile(char const* name, int32_t count, int32_t size) {
     Path_t** p = PathOf(name);
-    ResFileFactory::RCreateFile(p, 1, 0, 0, 0);
     ResFile* f = nullptr;
-    ResFileFactory::ROpenFile(p, 0, &f, nullptr, nullptr);
+    MgErr err = ResFileFactory::RCreateFile(p, 1, 0, 0, 0);
+    if (!err)
+        err = ResFileFactory::ROpenFile(p, 0, &f, nullptr, nullptr);
     std::vector<unsigned char> data(static_cast<size_t>(size));
-    for (int32_t id = 0; id < count; ++id) {
+    for (int32_t id = 0; !err && id < count; ++id) {
         data[0] = uint8_t(id);
-        f->RAddPtr(data.data(), size, kType, id, nullptr);
+        err = f->RAddPtr(data.data(), size, kType, id, nullptr);
     }
-    f->RCloseFile();
-    delete f;
+    if (f) {
+        MgErr const closed = f->RCloseFile();
+        err = err ? err : closed;
+        delete f;
+    }
     FDisposePath(p);
+    return err;
 }
 
-ResFile* Open(Path_t** p, int32_t permission) {
-    ResFile* f = nullptr;
-    if (ResFileFactory::ROpenFile(p, permission, &f, nullptr, nullptr) != mgNoErr)
-        return nullptr;
-    return f;
+// The file opened into *f (null on failure).
+MgErr Open(Path_t** p, int32_t permission, ResFile** f) {
+    *f = nullptr;
+    return ResFileFactory::ROpenFile(p, permission, f, nullptr, nullptr);
+}
+
+// Every resource of the open file by type and id; false unless each was had.
+bool GetEach(ResFile* f, FirstErr& err) {
+    bool all = true;
+    for (int32_t id = 0; id < kManyCount; ++id) {
+        Resource* r = nullptr;
+        err.Note("RGet", f->RGet(kType, id, &r));
+        benchmark::DoNotOptimize(r);
+        all = all && r;
+    }
+    return all;
 }
 
 void BM_Open10k(benchmark::State& state) {
     Box();
-    MakeFile("many.rsrc", kManyCount, 64);
+    if (!ExpectNoErr(state, MakeFile("many.rsrc", kManyCount, 64), "MakeFile"))
+        return;
     Path_t** p = PathOf("many.rsrc");
+    FirstErr err;
     for (auto _ : state) {
-        ResFile* f = Open(p, 1);
+        ResFile* f = nullptr;
+        err.Note("ROpenFile", Open(p, 1, &f));
         benchmark::DoNotOptimize(f);
         delete f;
     }
+    err.ExpectNone(state);
     FDisposePath(p);
 }
 BENCHMARK(BM_Open10k)->Unit(benchmark::kMicrosecond);
@@ -100,17 +121,21 @@ BENCHMARK(BM_Open10k)->Unit(benchmark::kMicrosecond);
 // Open, get every resource by type and id (each is read from the file), close.
 void BM_OpenAndGetEach10k(benchmark::State& state) {
     Box();
-    MakeFile("many.rsrc", kManyCount, 64);
+    if (!ExpectNoErr(state, MakeFile("many.rsrc", kManyCount, 64), "MakeFile"))
+        return;
     Path_t** p = PathOf("many.rsrc");
+    FirstErr err;
+    bool all = true;
     for (auto _ : state) {
-        ResFile* f = Open(p, 1);
-        for (int32_t id = 0; id < kManyCount; ++id) {
-            Resource* r = nullptr;
-            f->RGet(kType, id, &r);
-            benchmark::DoNotOptimize(r);
-        }
+        ResFile* f = nullptr;
+        err.Note("ROpenFile", Open(p, 1, &f));
+        if (f)
+            all = GetEach(f, err) && all;
+        all = all && f;
         delete f;
     }
+    if (err.ExpectNone(state))
+        Expect(state, all, "a resource was not had");
     state.counters["per_lookup"] =
         benchmark::Counter(double(kManyCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     FDisposePath(p);
@@ -120,50 +145,62 @@ BENCHMARK(BM_OpenAndGetEach10k)->Unit(benchmark::kMillisecond);
 // The same over an image in memory: data is not copied.
 void BM_OpenImageAndGetEach10k(benchmark::State& state) {
     Box();
-    MakeFile("many.rsrc", kManyCount, 64);
+    if (!ExpectNoErr(state, MakeFile("many.rsrc", kManyCount, 64), "MakeFile"))
+        return;
     Path_t** p = PathOf("many.rsrc");
-    ResFile* f = Open(p, 1);
-    for (int32_t id = 0; id < kManyCount; ++id) {
-        Resource* r = nullptr;
-        f->RGet(kType, id, &r);
-    }
+    ResFile* f = nullptr;
+    FirstErr made;
+    made.Note("ROpenFile", Open(p, 1, &f));
     UHandle image = nullptr;
-    f->RGetMemFileHandle(&image);
+    bool const all = f && GetEach(f, made);
+    if (f)
+        made.Note("RGetMemFileHandle", f->RGetMemFileHandle(&image));
     delete f;
+    FDisposePath(p);
+    if (!made.ExpectNone(state) || !Expect(state, all && image, "the image could not be made"))
+        return;
+    FirstErr err;
+    bool each = true;
     for (auto _ : state) {
         UHandle copy = image;
-        DSHandToHand(&copy);
+        err.Note("DSHandToHand", DSHandToHand(&copy));
         ResFile* m = nullptr;
-        ResFileFactory::ROpenMemFile(copy, &m, nullptr, nullptr);
-        for (int32_t id = 0; id < kManyCount; ++id) {
-            Resource* r = nullptr;
-            m->RGet(kType, id, &r);
-            benchmark::DoNotOptimize(r);
-        }
+        err.Note("ROpenMemFile", ResFileFactory::ROpenMemFile(copy, &m, nullptr, nullptr));
+        if (m)
+            each = GetEach(m, err) && each;
+        each = each && m;
         delete m;
     }
+    if (err.ExpectNone(state))
+        Expect(state, each, "a resource was not had");
     state.counters["per_lookup"] =
         benchmark::Counter(double(kManyCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     DSDisposeHandle(image);
-    FDisposePath(p);
 }
 BENCHMARK(BM_OpenImageAndGetEach10k)->Unit(benchmark::kMillisecond);
 
 // Lookups in the map of an open file: no data is read.
 void BM_ExistsEach10k(benchmark::State& state) {
     Box();
-    MakeFile("many.rsrc", kManyCount, 64);
+    if (!ExpectNoErr(state, MakeFile("many.rsrc", kManyCount, 64), "MakeFile"))
+        return;
     Path_t** p = PathOf("many.rsrc");
-    ResFile* f = Open(p, 1);
-    for (auto _ : state) {
-        for (int32_t id = 0; id < kManyCount; ++id) {
-            int32_t exists = 0;
-            f->RExists(kType, id, &exists);
-            benchmark::DoNotOptimize(exists);
+    ResFile* f = nullptr;
+    if (ExpectNoErr(state, Open(p, 1, &f), "ROpenFile")) {
+        FirstErr err;
+        bool all = true;
+        for (auto _ : state) {
+            for (int32_t id = 0; id < kManyCount; ++id) {
+                int32_t exists = 0;
+                err.Note("RExists", f->RExists(kType, id, &exists));
+                all = all && exists;
+            }
         }
+        if (err.ExpectNone(state))
+            Expect(state, all, "RExists did not find every resource");
+        state.counters["per_lookup"] = benchmark::Counter(
+            double(kManyCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
-    state.counters["per_lookup"] =
-        benchmark::Counter(double(kManyCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     delete f;
     FDisposePath(p);
 }
@@ -171,29 +208,34 @@ BENCHMARK(BM_ExistsEach10k)->Unit(benchmark::kMicrosecond);
 
 // Update of the 10 MB file after replacing one resource; the file is restored untimed.
 void BM_Update10MB(benchmark::State& state) {
-    static bool s_made = false;
-    if (!s_made) {
+    static MgErr const s_made = [] {
         Box();
-        MakeFile("big.rsrc", kBigCount, kBigSize);
-        s_made = true;
-    }
+        return MakeFile("big.rsrc", kBigCount, kBigSize);
+    }();
+    if (!ExpectNoErr(state, s_made, "MakeFile"))
+        return;
     const int32_t which = state.range(0) == 0 ? 0 : state.range(0) == 1 ? kBigCount / 2 : kBigCount - 1;
     Path_t** p = PathOf("work.rsrc");
     std::vector<unsigned char> data(size_t(kBigSize), 0x5A);
     uint64_t written = 0;
+    FirstErr err;
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(Box().Host("big.rsrc"), Box().Host("work.rsrc"), fs::copy_options::overwrite_existing);
-        ResFile* f = Open(p, 0);
-        f->RReplacePtr(data.data(), kBigSize, kType, which);
+        ResFile* f = nullptr;
+        err.Note("ROpenFile", Open(p, 0, &f));
+        if (f)
+            err.Note("RReplacePtr", f->RReplacePtr(data.data(), kBigSize, kType, which));
         const uint64_t before = ZBResfileIO::Stats().bytes;
         state.ResumeTiming();
-        f->RUpdateFile();
+        if (f)
+            err.Note("RUpdateFile", f->RUpdateFile());
         state.PauseTiming();
         written += ZBResfileIO::Stats().bytes - before;
         delete f;
         state.ResumeTiming();
     }
+    err.ExpectNone(state);
     state.counters["written"] = benchmark::Counter(double(written) / double(state.iterations()));
     FDisposePath(p);
 }

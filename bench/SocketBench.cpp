@@ -36,18 +36,20 @@ double gBlockingBulkNs = 0;
 struct BlockingPair {
     int32_t listener = -1, client = -1, server = -1;
 
+    // No accept is waited for once a step has failed.
     BlockingPair() {
         listener = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
-        PlatformSocketBind(listener, kLoopback, 0);
-        PlatformSocketListen(listener, 1);
         uint16_t port = 0;
-        PlatformSocketGetName(listener, nullptr, &port);
+        bool const listening = PlatformSocketBind(listener, kLoopback, 0) == 0 &&
+                               PlatformSocketListen(listener, 1) == 0 &&
+                               PlatformSocketGetName(listener, nullptr, &port) == 0;
         client = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
-        PlatformSocketConnect(client, kLoopback, port);
-        server = PlatformSocketAccept(listener, nullptr, nullptr);
+        if (listening && PlatformSocketConnect(client, kLoopback, port) == 0)
+            server = PlatformSocketAccept(listener, nullptr, nullptr);
         for (int32_t fd : {client, server})
             PlatformSocketSetOption(fd, PlatformSockOption::kTcpNoDelay, 1);
     }
+    bool Connected() const { return client >= 0 && server >= 0; }
     ~BlockingPair() {
         for (int32_t fd : {client, server, listener})
             PlatformSocketClose(fd);
@@ -76,16 +78,20 @@ bool SendAll(int32_t fd, char const* buffer, int32_t n) {
 
 void BM_BlockingRoundTrip64(benchmark::State& state) {
     BlockingPair pair;
+    if (!Expect(state, pair.Connected(), "the blocking pair could not connect"))
+        return;
     std::thread echo([&] {
         char buffer[kMessage];
         while (ReceiveAll(pair.server, buffer, kMessage) && SendAll(pair.server, buffer, kMessage)) {
         }
     });
-    char out[kMessage] = {1}, in[kMessage];
+    char out[kMessage] = {1}, in[kMessage] = {};
+    bool echoed = true;
     gBlockingRoundTripNs = NsPerIteration(state, [&] {
-        SendAll(pair.client, out, kMessage);
-        ReceiveAll(pair.client, in, kMessage);
+        bool const sent = SendAll(pair.client, out, kMessage);
+        echoed = ReceiveAll(pair.client, in, kMessage) && sent && echoed;
     });
+    Expect(state, echoed && std::memcmp(in, out, kMessage) == 0, "a message did not come back");
     PlatformSocketClose(pair.client);
     pair.client = -1;
     echo.join();
@@ -93,8 +99,10 @@ void BM_BlockingRoundTrip64(benchmark::State& state) {
 
 void BM_BlockingBulk64MB(benchmark::State& state) {
     BlockingPair pair;
+    if (!Expect(state, pair.Connected(), "the blocking pair could not connect"))
+        return;
     std::vector<char> data(kBulkPiece, 'b');
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, allSent{true};
     Signal go, sent;
     std::thread sender([&] {
         for (;;) {
@@ -102,21 +110,26 @@ void BM_BlockingBulk64MB(benchmark::State& state) {
             if (stop.load())
                 return;
             for (int32_t done = 0; done < kBulkBytes; done += kBulkPiece)
-                SendAll(pair.client, data.data(), kBulkPiece);
+                if (!SendAll(pair.client, data.data(), kBulkPiece))
+                    allSent.store(false);
             sent.Set();
         }
     });
     std::vector<char> in(kBulkPiece);
+    bool whole = true;
     gBlockingBulkNs = NsPerIteration(state, [&] {
         go.Set();
-        for (int32_t done = 0; done < kBulkBytes;) {
+        int32_t done = 0;
+        while (done < kBulkBytes) {
             int32_t got = PlatformSocketRecv(pair.server, in.data(), kBulkPiece);
             if (got <= 0)
                 break;
             done += got;
         }
+        whole = whole && done == kBulkBytes;
         sent.Take();
     });
+    Expect(state, allSent.load() && whole, "the 64 MB did not all arrive");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBulkBytes);
     stop.store(true);
     go.Set();
@@ -127,23 +140,31 @@ void BM_BlockingBulk64MB(benchmark::State& state) {
 
 struct Layer {
     MagicCookie_t client = 0, server = 0;
+    // The first failure of the set-up; once a step fails the rest are left.
+    FirstErr setUp;
 
     Layer() {
         EnsureStartUpThread();
-        InitOccurrences();
+        setUp.Note("InitOccurrences", InitOccurrences());
         NCPreInit();
-        NCInit();
+        setUp.Note("NCInit", NCInit());
         NetAddr params;
         NCListenParamsInit(&params, 0);
         params.ip = kLoopback;
         MagicCookie_t listener = 0;
         uint16_t port = 0;
-        NCCreateListener2(&params, &listener, 1, &port);
+        if (!setUp.err)
+            setUp.Note("NCCreateListener2", NCCreateListener2(&params, &listener, 1, &port));
         NetAddr remote = params;
         remote.port = port;
-        NCBlockingConnect(nullptr, &remote, 5000, &client);
-        while (NCWaitOnListen(listener, 0, Ignore, 0, &server, nullptr) == ncTimeOutErr)
-            std::this_thread::yield();
+        if (!setUp.err)
+            setUp.Note("NCBlockingConnect", NCBlockingConnect(nullptr, &remote, 5000, &client));
+        if (!setUp.err) {
+            MgErr err;
+            while ((err = NCWaitOnListen(listener, 0, Ignore, 0, &server, nullptr)) == ncTimeOutErr)
+                std::this_thread::yield();
+            setUp.Note("NCWaitOnListen", err);
+        }
         NCClose(listener);
         int32_t on = 1;
         NCSetTCPNoDelay(client, 0, &on);
@@ -158,37 +179,57 @@ struct Layer {
     static int32_t Ignore(NCEvt*, MagicCookie_t) { return 0; }
 };
 
+// The first failure of the operations noted, on any thread: a result that
+// is neither 0 nor ncInProgress.
+struct FirstFailure {
+    std::atomic<MgErr> err{mgNoErr};
+
+    void Note(MgErr e) {
+        MgErr none = mgNoErr;
+        if (e != mgNoErr && e != ncInProgress)
+            err.compare_exchange_strong(none, e);
+    }
+    MgErr Get() const { return err.load(); }
+};
+
 // The server echoes every message; the client's read of the echo signals the bench thread.
 struct Echoes {
     Layer& layer;
     std::array<char, kMessage> serverBuffer{}, clientBuffer{};
     Signal echoed;
+    FirstFailure failed;  // of a read, a write or a completion
 
     explicit Echoes(Layer& l) : layer(l) {}
     uintptr_t Arg() { return reinterpret_cast<uintptr_t>(this); }
     void ServerRead() {
         int32_t n = kMessage;
-        while (NCRead2(layer.server, serverBuffer.data(), &n, -1, OnServerRead, Arg(), 0) == mgNoErr) {
-            NCWrite2(layer.server, serverBuffer.data(), &n, -1, Layer::Ignore, 0);
+        MgErr err;
+        while ((err = NCRead2(layer.server, serverBuffer.data(), &n, -1, OnServerRead, Arg(), 0)) == mgNoErr) {
+            failed.Note(NCWrite2(layer.server, serverBuffer.data(), &n, -1, Layer::Ignore, 0));
             n = kMessage;
         }
+        failed.Note(err);
     }
     void ClientRead() {
         int32_t n = kMessage;
-        if (NCRead2(layer.client, clientBuffer.data(), &n, -1, OnClientRead, Arg(), 0) == mgNoErr)
+        MgErr const err = NCRead2(layer.client, clientBuffer.data(), &n, -1, OnClientRead, Arg(), 0);
+        failed.Note(err);
+        if (err == mgNoErr)
             echoed.Set();
     }
     static int32_t OnServerRead(NCEvt* evt, MagicCookie_t) {
         auto* e = reinterpret_cast<Echoes*>(evt->arg);
+        e->failed.Note(evt->result);
         if (evt->result)
             return 0;
         int32_t n = kMessage;
-        NCWrite2(e->layer.server, e->serverBuffer.data(), &n, -1, Layer::Ignore, 0);
+        e->failed.Note(NCWrite2(e->layer.server, e->serverBuffer.data(), &n, -1, Layer::Ignore, 0));
         e->ServerRead();
         return 0;
     }
     static int32_t OnClientRead(NCEvt* evt, MagicCookie_t) {
         auto* e = reinterpret_cast<Echoes*>(evt->arg);
+        e->failed.Note(evt->result);
         if (evt->result)
             return 0;
         // The next read is waiting before the bench thread sends again.
@@ -200,15 +241,23 @@ struct Echoes {
 
 void BM_LayerRoundTrip64(benchmark::State& state) {
     Layer layer;
+    if (!layer.setUp.ExpectNone(state))
+        return;
     Echoes echoes(layer);
     echoes.ServerRead();
     echoes.ClientRead();
     char out[kMessage] = {1};
+    FirstErr err;
+    // No echo is waited for after a failed write.
     double ns = NsPerIteration(state, [&] {
         int32_t n = kMessage;
-        NCWrite2(layer.client, out, &n, -1, Layer::Ignore, 0);
-        echoes.echoed.Take();
+        MgErr const e = NCWrite2(layer.client, out, &n, -1, Layer::Ignore, 0);
+        err.Note("NCWrite2", e == ncInProgress ? mgNoErr : e);
+        if (!err.err)
+            echoes.echoed.Take();
     });
+    if (err.ExpectNone(state) && ExpectNoErr(state, echoes.failed.Get(), "the echo's read or write"))
+        Expect(state, std::memcmp(echoes.clientBuffer.data(), out, kMessage) == 0, "the echo is not the message");
     if (gBlockingRoundTripNs > 0)
         state.counters["x_blocking"] = ns / gBlockingRoundTripNs;
 }
@@ -221,16 +270,18 @@ struct PingPong {
     std::atomic<int32_t> left{0};
     Signal finished;
 
-    explicit PingPong(Layer& l) : echoes(l) {}
+    explicit PingPong(Layer& l) : echoes(l) { out.fill('p'); }
     uintptr_t Arg() { return reinterpret_cast<uintptr_t>(this); }
     void Send() {
         int32_t n = kMessage;
-        NCWrite2(echoes.layer.client, out.data(), &n, -1, Layer::Ignore, 0);
+        echoes.failed.Note(NCWrite2(echoes.layer.client, out.data(), &n, -1, Layer::Ignore, 0));
     }
     void Receive() {
         for (;;) {
             int32_t n = kMessage;
-            if (NCRead2(echoes.layer.client, echoes.clientBuffer.data(), &n, -1, OnRead, Arg(), 0) != mgNoErr)
+            MgErr const err = NCRead2(echoes.layer.client, echoes.clientBuffer.data(), &n, -1, OnRead, Arg(), 0);
+            echoes.failed.Note(err);
+            if (err != mgNoErr)
                 return;
             if (!Next())
                 return;
@@ -247,6 +298,7 @@ struct PingPong {
     }
     static int32_t OnRead(NCEvt* evt, MagicCookie_t) {
         auto* p = reinterpret_cast<PingPong*>(evt->arg);
+        p->echoes.failed.Note(evt->result);
         if (!evt->result && p->Next())
             p->Receive();
         return 0;
@@ -256,14 +308,20 @@ struct PingPong {
 void BM_LayerPingPong64(benchmark::State& state) {
     constexpr int32_t kBatch = 1000;
     Layer layer;
+    if (!layer.setUp.ExpectNone(state))
+        return;
     PingPong p(layer);
     p.echoes.ServerRead();
+    // No batch is waited for after a failure.
     double ns = NsPerIteration(state, [&] {
         p.left.store(kBatch);
         p.Receive();
         p.Send();
-        p.finished.Take();
+        if (p.echoes.failed.Get() == mgNoErr)
+            p.finished.Take();
     });
+    if (ExpectNoErr(state, p.echoes.failed.Get(), "a read or write of the ping-pong"))
+        Expect(state, p.echoes.clientBuffer == p.out, "the echo is not the message");
     double perRoundTrip = ns / kBatch;
     state.counters["ns_per_round_trip"] = perRoundTrip;
     if (gBlockingRoundTripNs > 0)
@@ -276,6 +334,7 @@ struct Sink {
     std::vector<char> buffer = std::vector<char>(kBulkPiece);
     int32_t received = 0;
     Signal done;
+    FirstFailure failed;  // of a read or its completion
 
     explicit Sink(Layer& l) : layer(l) {}
     void Read() {
@@ -283,6 +342,7 @@ struct Sink {
             int32_t n = kBulkPiece;
             MgErr err = NCRead2(layer.server, buffer.data(), &n, -1, OnRead, reinterpret_cast<uintptr_t>(this),
                                 kNCReadImmediate);
+            failed.Note(err);
             if (err != mgNoErr)
                 return;
             if (Count(n))
@@ -300,6 +360,7 @@ struct Sink {
     }
     static int32_t OnRead(NCEvt* evt, MagicCookie_t) {
         auto* s = reinterpret_cast<Sink*>(evt->arg);
+        s->failed.Note(evt->result);
         if (evt->result)
             return 0;
         if (!s->Count(evt->u.io.done))
@@ -308,23 +369,41 @@ struct Sink {
     }
 };
 
+// A signal, and the result of the completion that set it.
+struct Completion {
+    Signal signal;
+    std::atomic<MgErr> result{mgNoErr};
+};
+
 void BM_LayerBulk64MB(benchmark::State& state) {
     Layer layer;
+    if (!layer.setUp.ExpectNone(state))
+        return;
     Sink sink(layer);
     std::vector<char> data(kBulkBytes, 'b');
-    Signal written;
+    Completion written;
     auto onWritten = [](NCEvt* evt, MagicCookie_t) -> int32_t {
-        reinterpret_cast<Signal*>(evt->arg)->Set();
+        auto* c = reinterpret_cast<Completion*>(evt->arg);
+        c->result.store(evt->result);
+        c->signal.Set();
         return 0;
     };
+    FirstErr err;
+    // Nothing more is waited for after a failure.
     double ns = NsPerIteration(state, [&] {
         sink.Read();
         int32_t n = kBulkBytes;
-        if (NCWrite2(layer.client, data.data(), &n, -1, onWritten, reinterpret_cast<uintptr_t>(&written)) ==
-            ncInProgress)
-            written.Take();
-        sink.done.Take();
+        MgErr const e = NCWrite2(layer.client, data.data(), &n, -1, onWritten, reinterpret_cast<uintptr_t>(&written));
+        if (e == ncInProgress) {
+            written.signal.Take();
+            err.Note("the write's completion", written.result.load());
+        }
+        err.Note("NCWrite2", e == ncInProgress ? mgNoErr : e);
+        if (!err.err && sink.failed.Get() == mgNoErr)
+            sink.done.Take();
     });
+    if (err.ExpectNone(state))
+        ExpectNoErr(state, sink.failed.Get(), "the sink's read");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBulkBytes);
     // Throughput beside the blocking pair's.
     if (ns > 0 && gBlockingBulkNs > 0)

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
@@ -58,6 +57,13 @@ void BM_PlainStdStringsFromBytes(benchmark::State& state) {
     ReportVsPlain(state, s_plainReadNanos, 0, kReadStrings);
 }
 
+// Whether slot i holds the text of flattened string i.
+bool HoldsString(std::vector<LStrHandle> const& slots, size_t i) {
+    uint8_t const* const flat = Flattened().data() + i * (4 + kLength);
+    LStrHandle const h = slots[i];
+    return h && (*h)->cnt == static_cast<int32_t>(kLength) && std::memcmp((*h)->str, flat + 4, kLength) == 0;
+}
+
 // Disposes of the handles of the slots.
 void Release(TDR const& td, std::vector<LStrHandle>& slots) {
     for (LStrHandle& h : slots)
@@ -70,13 +76,21 @@ void BM_ReadDataStrings(benchmark::State& state) {
     std::vector<uint8_t> const& in = Flattened();
     std::vector<LStrHandle> slots(kReadStrings, nullptr);
     TDRString const td(nullptr, kTDUnboundedSize);
+    int32_t err = 0, consumed = 0;
     double const nanos = NsPerIteration(state, [&] {
         MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
         BinDataReader reader(&buffer, kBigEndianizer);
-        int32_t err = 0;
-        benchmark::DoNotOptimize(td.ReadData(&reader, slots.data(), kReadStrings, &err));
+        err = 0;
+        Keep(consumed, td.ReadData(&reader, slots.data(), kReadStrings, &err));
         benchmark::ClobberMemory();
     });
+    if (ExpectNoErr(state, err, "ReadData") &&
+        Expect(state, consumed == static_cast<int32_t>(in.size()), "ReadData did not take every string")) {
+        bool same = true;
+        for (size_t i = 0; i < slots.size() && same; ++i)
+            same = HoldsString(slots, i);
+        Expect(state, same, "ReadData did not read the strings");
+    }
     ReportVsPlain(state, nanos, s_plainReadNanos, kReadStrings);
     Release(td, slots);
 }
@@ -98,7 +112,6 @@ void BM_PlainStdStringCopy(benchmark::State& state) {
 void BM_CopyDataStringArray(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    InstallDataTDServices();
     TDRString const td(nullptr, kTDUnboundedSize);
     std::vector<uint8_t> const& in = Flattened();
     std::vector<LStrHandle> src(kCopyStrings, nullptr);
@@ -107,13 +120,23 @@ void BM_CopyDataStringArray(benchmark::State& state) {
     int32_t err = 0;
     td.ReadData(&reader, src.data(), kCopyStrings, &err);
     std::vector<LStrHandle> dst(kCopyStrings, nullptr);
-    double const nanos = NsPerIteration(state, [&] {
-        for (size_t i = 0; i < src.size(); ++i)
-            td.CopyData(&src[i], &dst[i], nullptr, 0);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    });
-    ReportVsPlain(state, nanos, s_plainCopyNanos, kCopyStrings);
+    MgErr copyErr = mgNoErr;
+    if (ExpectNoErr(state, err, "ReadData")) {
+        double const nanos = NsPerIteration(state, [&] {
+            for (size_t i = 0; i < src.size(); ++i)
+                if (MgErr const e = td.CopyData(&src[i], &dst[i], nullptr, 0))
+                    copyErr = e;
+            benchmark::DoNotOptimize(dst.data());
+            benchmark::ClobberMemory();
+        });
+        if (ExpectNoErr(state, copyErr, "CopyData")) {
+            bool same = true;
+            for (size_t i = 0; i < dst.size() && same; ++i)
+                same = dst[i] != src[i] && HoldsString(dst, i);
+            Expect(state, same, "CopyData did not copy the strings");
+        }
+        ReportVsPlain(state, nanos, s_plainCopyNanos, kCopyStrings);
+    }
     Release(td, src);
     Release(td, dst);
 }

@@ -24,9 +24,11 @@ namespace {
 void BM_WildcardManyStars(benchmark::State& state) {
     std::string const pattern = std::string(size_t(state.range(0)), '*') + "b";
     std::string const text(10000, 'a');
+    int32_t matched = -1;
     for (auto _ : state)
-        benchmark::DoNotOptimize(WildcardMatch(pattern.data(), text.data(), int32_t(pattern.size()),
-                                               int32_t(text.size()), nullptr, 0, 0));
+        Keep(matched, WildcardMatch(pattern.data(), text.data(), int32_t(pattern.size()), int32_t(text.size()),
+                                    nullptr, 0, 0));
+    Expect(state, matched == 0, "WildcardMatch did not refuse the text");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_WildcardManyStars)->Arg(1)->Arg(10)->Arg(30);
@@ -45,12 +47,17 @@ void BM_CPStrListUnFlatten(benchmark::State& state) {
         state.SkipWithError("the flat list could not be written");
         return;
     }
+    MgErr err = mgNoErr;
+    int32_t count = 0;
     for (auto _ : state) {
         MemInputBuf buffer(flat.data(), uint32_t(flat.size()));
         BinDataReader reader(&buffer, kBigEndianizer);
         CPStrList list;
-        benchmark::DoNotOptimize(list.UnFlatten(&reader));
+        Keep(err, list.UnFlatten(&reader));
+        count = list.Count();
     }
+    if (ExpectNoErr(state, err, "UnFlatten"))
+        Expect(state, count == n, "UnFlatten did not read every member");
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_CPStrListUnFlatten)->Arg(1000)->Arg(100000);

@@ -66,11 +66,13 @@ struct TextPair {
 template <typename Compare>
 void RunCompare(benchmark::State& state, char const* name, Compare compare) {
     TextPair texts(static_cast<std::size_t>(state.range(0)));
+    int32_t order = -1;
     auto const start = Clock::now();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(compare(texts));
+        Keep(order, compare(texts));
         benchmark::ClobberMemory();
     }
+    Expect(state, order == 0, "the equal texts did not compare equal");
     Record(std::string(name) + "/" + std::to_string(state.range(0)), state, Since(start));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -147,8 +149,9 @@ void RunSort(benchmark::State& state, char const* name, Sort sort) {
         ns += Since(start);
         benchmark::DoNotOptimize(v.data());
     }
-    if (!std::is_sorted(v.begin(), v.end()))
-        state.SkipWithError("not sorted");
+    std::vector<int32_t> sorted = SortInput();
+    std::sort(sorted.begin(), sorted.end());
+    Expect(state, v == sorted, "not sorted");
     Record(name, state, ns);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSortCount);
 }

@@ -27,12 +27,13 @@ void BM_ReadTDTableData(benchmark::State& state) {
     EnsureMemoryManager();
     std::vector<TDNotationSection> sections;
     TDNotationError error;
+    bool ok = false;
     auto const start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        bool const ok = ReadTDNotationSections(TDTableDataText(), &sections, &error);
-        benchmark::DoNotOptimize(ok);
+        Keep(ok, ReadTDNotationSections(TDTableDataText(), &sections, &error));
     }
     s_parseNanos = Nanos(std::chrono::steady_clock::now() - start) / static_cast<double>(state.iterations());
+    Expect(state, ok && !sections.empty(), "the type data file was not read");
     state.counters["ns_per_iter"] = s_parseNanos;
 }
 BENCHMARK(BM_ReadTDTableData);
@@ -40,14 +41,20 @@ BENCHMARK(BM_ReadTDTableData);
 void BM_InitTDTable(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
+    // A table that cannot be built is not timed.
+    MgErr err = InitTDTable();
+    bool const built = err == mgNoErr && IsTDTableAllocated();
+    DisposeTDTable();
+    if (!ExpectNoErr(state, err, "InitTDTable") || !Expect(state, built, "the type table is not allocated"))
+        return;
     std::chrono::steady_clock::duration building{};
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
-        MgErr const err = InitTDTable();
+        Keep(err, InitTDTable());
         building += std::chrono::steady_clock::now() - start;
-        benchmark::DoNotOptimize(err);
         DisposeTDTable();
     }
+    ExpectNoErr(state, err, "InitTDTable");
     // Disposal runs inside the loop but outside the figure.
     double const nanos = Nanos(building) / static_cast<double>(state.iterations());
     state.counters["ns_per_iter"] = nanos;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -16,7 +17,9 @@
 namespace {
 
 // Acquire and release of one mutex beside lock and unlock of a std::mutex:
-// from one thread, and from eight threads on the same mutex at once.
+// from one thread, and from eight threads on the same mutex at once. Each
+// side counts its calls while it holds its lock: a count short of the calls
+// that all threads made shows a lock that let two threads in.
 void BM_ThMutexAcquireRelease(benchmark::State& state) {
     static ThMutex const s_mutex = [] {
         ThMutex m = nullptr;
@@ -24,20 +27,35 @@ void BM_ThMutexAcquireRelease(benchmark::State& state) {
         return m;
     }();
     static std::mutex s_std;
+    static int64_t s_engineHeld = 0, s_standardHeld = 0;
+    static std::atomic<int64_t> s_calls{0};
+    static ThreadBarrier s_barrier;
     if (!s_mutex) {
         state.SkipWithError("ThMutexCreate failed");
         return;
     }
+    if (state.thread_index() == 0) {
+        s_engineHeld = s_standardHeld = 0;
+        s_calls.store(0);
+    }
+    s_barrier.Wait(state.threads());
+    int const batch = state.threads() > 1 ? 100 : 1000;
     CompareInBatches(
-        state, state.threads() > 1 ? 100 : 1000,
+        state, batch,
         [] {
             ThMutexAcquire(s_mutex);
+            ++s_engineHeld;
             ThMutexRelease(s_mutex);
         },
         [] {
             s_std.lock();
+            ++s_standardHeld;
             s_std.unlock();
         });
+    s_calls.fetch_add(static_cast<int64_t>(state.iterations()) * batch);
+    s_barrier.Wait(state.threads());
+    Expect(state, s_engineHeld == s_calls.load(), "ThMutexAcquire let two threads in");
+    Expect(state, s_standardHeld == s_calls.load(), "std::mutex let two threads in");
 }
 BENCHMARK(BM_ThMutexAcquireRelease)->Threads(1)->Threads(8)->UseRealTime();
 
@@ -61,6 +79,11 @@ public:
         m_cv.wait(lock, [&] { return m_turn == 2; });
         m_turn = 0;
     }
+    // The signals the partner answered.
+    int64_t Served() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_served;
+    }
 
 private:
     void Serve() {
@@ -69,6 +92,7 @@ private:
             m_cv.wait(lock, [&] { return m_turn != 0 && m_turn != 2; });
             if (m_turn < 0)
                 return;
+            ++m_served;
             m_turn = 2;
             m_cv.notify_all();
         }
@@ -77,6 +101,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     int m_turn = 0;  // 1: the partner's, 2: back to the benchmark, -1: stop
+    int64_t m_served = 0;
     std::thread m_partner;  // last, so that it starts once the rest exists
 };
 
@@ -101,6 +126,8 @@ public:
         ThEventSignal(m_ping);
         ThEventWait(m_pong);
     }
+    // The signals the partner answered.
+    int64_t Served() const { return m_served.load(); }
 
 private:
     void Serve() {
@@ -108,12 +135,14 @@ private:
             ThEventWait(m_ping);
             if (m_stop.load())
                 return;
+            m_served.fetch_add(1, std::memory_order_relaxed);
             ThEventSignal(m_pong);
         }
     }
 
     ThEvent m_ping = nullptr, m_pong = nullptr;
     std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_served{0};
     std::thread m_partner;
 };
 
@@ -125,6 +154,9 @@ void BM_ThEventHandshake(benchmark::State& state) {
         return;
     }
     CompareInBatches(state, 1, [&] { events.RoundTrip(); }, [&] { standard.RoundTrip(); });
+    // Each round trip waits for its answer: one answer per round trip.
+    Expect(state, events.Served() == state.iterations(), "an event round trip ended without its answer");
+    Expect(state, standard.Served() == state.iterations(), "a condition-variable round trip ended without its answer");
 }
 BENCHMARK(BM_ThEventHandshake)->UseRealTime();
 

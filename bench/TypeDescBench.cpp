@@ -21,6 +21,7 @@
 #include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/TMTypeList.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
 namespace {
@@ -62,7 +63,10 @@ std::shared_ptr<int> const& SharedInt() {
     return p;
 }
 
-// Copy, assign and release in each iteration.
+// Where the threads of a copy benchmark meet once all have copied.
+ThreadBarrier s_copied;
+
+// Copy, assign and release in each iteration; every count taken is given back.
 void BM_StdSharedPtrCopy(benchmark::State& state) {
     std::shared_ptr<int> const& shared = SharedInt();
     LoopTimer timer;
@@ -72,12 +76,21 @@ void BM_StdSharedPtrCopy(benchmark::State& state) {
         b = a;
         benchmark::DoNotOptimize(b);
     }
+    s_copied.Wait(state.threads());
+    Expect(state, shared.use_count() == 1, "the copies did not give their counts back");
     if (state.thread_index() == 0) {
         s_stdCopyNanos[state.threads()] = timer.NanosPer(state);
         state.counters["ns_per_iter"] = s_stdCopyNanos[state.threads()];
     }
 }
 BENCHMARK(BM_StdSharedPtrCopy)->Threads(1)->Threads(8)->UseRealTime();
+
+// The holders of the shared descriptor before the threads start.
+uint32_t s_sharedHolders = 0;
+
+void CountSharedHolders(benchmark::State const&) {
+    s_sharedHolders = SharedTD().GetTDImpPtr()->GetRefCount();
+}
 
 void BM_TDRCopy(benchmark::State& state) {
     TDR const& shared = SharedTD();
@@ -88,10 +101,12 @@ void BM_TDRCopy(benchmark::State& state) {
         b = a;
         benchmark::DoNotOptimize(b);
     }
+    s_copied.Wait(state.threads());
+    Expect(state, shared.GetTDImpPtr()->GetRefCount() == s_sharedHolders, "the copies did not give their counts back");
     if (state.thread_index() == 0)
         Report(state, timer.NanosPer(state), s_stdCopyNanos[state.threads()]);
 }
-BENCHMARK(BM_TDRCopy)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_TDRCopy)->Threads(1)->Threads(8)->UseRealTime()->Setup(CountSharedHolders);
 
 // The standard counterpart of a dictionary lookup: hash, lock, ordered
 // search and a holder copy.
@@ -101,6 +116,7 @@ void BM_StdLockedMultimapFind(benchmark::State& state) {
     for (uint32_t i = 0; i < 1000; ++i)
         table.emplace(i * 2654435761u, std::make_shared<int>(static_cast<int>(i)));
     uint32_t const key = 500 * 2654435761u;
+    int const* last = nullptr;
     LoopTimer timer;
     for (auto _ : state) {
         std::shared_ptr<int> found;
@@ -111,8 +127,10 @@ void BM_StdLockedMultimapFind(benchmark::State& state) {
                 found = it->second;
         }
         benchmark::DoNotOptimize(found);
+        last = found.get();
     }
     s_stdLookupNanos = timer.NanosPer(state);
+    Expect(state, last && *last == 500, "the lookup did not find the key");
     state.counters["ns_per_iter"] = s_stdLookupNanos;
 }
 BENCHMARK(BM_StdLockedMultimapFind);
@@ -127,11 +145,14 @@ void BM_CheckInInterned(benchmark::State& state) {
         others.push_back(TDR(w));
     }
     LoopTimer timer;
+    TDImp const* interned = nullptr;
     for (auto _ : state) {
         TDImpPtr found = CheckInTD(shared.GetTDImpPtr().get());
         benchmark::DoNotOptimize(found);
+        interned = found.get();
     }
     Report(state, timer.NanosPer(state), s_stdLookupNanos);
+    Expect(state, interned && interned == shared.GetTDImpPtr().get(), "CheckInTD did not give the interned descriptor");
 }
 BENCHMARK(BM_CheckInInterned);
 
@@ -163,15 +184,36 @@ private:
     std::clock_t m_start = std::clock();
 };
 
+// The result of the last read of the saved list: its trailer names one
+// record, the last cluster.
+struct ReadTypes {
+    MgErr err = mgNoErr;
+    TDImp const* type = nullptr;
+    int32_t count = 0;
+
+    void Note(TMTypeList const& list) {
+        count = list.GetCount();
+        type = count > 0 ? list.GetType(0).get() : nullptr;
+    }
+    void ExpectRead(benchmark::State& state) const {
+        if (ExpectNoErr(state, err, "UnFlattenListOfTypes"))
+            Expect(state, count == 1 && type && type->GetTypeCode() == 0x50,
+                   "UnFlattenListOfTypes did not give the cluster");
+    }
+};
+
 // Version 0x08208001 is not cached: every record is built and checked in.
 void BM_UnFlattenBuilt(benchmark::State& state) {
     DSHandle const h = SavedClusters();
     ProcessorTimer timer;
+    ReadTypes read;
     for (auto _ : state) {
         TMTypeList list;
-        benchmark::DoNotOptimize(UnFlattenListOfTypes(0x08208001, nullptr, h, &list, nullptr, nullptr));
+        Keep(read.err, UnFlattenListOfTypes(0x08208001, nullptr, h, &list, nullptr, nullptr));
+        read.Note(list);
     }
     s_builtNanos = timer.NanosPer(state);
+    read.ExpectRead(state);
     state.counters["ns_per_iter"] = s_builtNanos;
     DSDisposeHandle(h);
 }
@@ -183,11 +225,14 @@ void BM_UnFlattenCached(benchmark::State& state) {
     DSHandle const h = SavedClusters();
     uint32_t const hitsBefore = FlattenedTypeCache::GetNumHits();
     ProcessorTimer timer;
+    ReadTypes read;
     for (auto _ : state) {
         TMTypeList list;
-        benchmark::DoNotOptimize(UnFlattenListOfTypes(0x08208002, nullptr, h, &list, nullptr, nullptr));
+        Keep(read.err, UnFlattenListOfTypes(0x08208002, nullptr, h, &list, nullptr, nullptr));
+        read.Note(list);
     }
     Report(state, timer.NanosPer(state), s_builtNanos);
+    read.ExpectRead(state);
     // 50 when every record is answered by the cache.
     state.counters["hits_per_iter"] =
         static_cast<double>(FlattenedTypeCache::GetNumHits() - hitsBefore) / static_cast<double>(state.iterations());

@@ -75,15 +75,19 @@ std::vector<Bytes> const& Corpus() {
     return corpus;
 }
 
+// Every descriptor of the corpus grows: its strings gain size words.
 void BM_TypeMutationSizeChange(benchmark::State& state) {
     std::vector<Bytes> corpus = Corpus();
+    bool measured = true;
     for (auto _ : state) {
         for (Bytes& td : corpus) {
             unsigned char* p = td.data();
-            benchmark::DoNotOptimize(TypeMutationSizeChange(&p, static_cast<uint32_t>(td.size()), 0, kOldVersion,
-                                                            nullptr, 0));
+            int32_t change = 0;
+            Keep(change, TypeMutationSizeChange(&p, static_cast<uint32_t>(td.size()), 0, kOldVersion, nullptr, 0));
+            measured = measured && change > 0;
         }
     }
+    Expect(state, measured, "TypeMutationSizeChange did not measure a descriptor");
     state.SetItemsProcessed(state.iterations() * kCorpusSize);
 }
 BENCHMARK(BM_TypeMutationSizeChange);
@@ -99,15 +103,24 @@ void BM_TypeMutationApply(benchmark::State& state) {
         room = std::max(room, td.size() + static_cast<size_t>(peaks.back()));
     }
     Bytes buffer(room);
+    FirstErr err;
+    int64_t lastSize = 0;
     for (auto _ : state) {
         for (size_t i = 0; i < corpus.size(); ++i) {
             std::memcpy(buffer.data(), corpus[i].data(), corpus[i].size());
             unsigned char* p = buffer.data();
             unsigned char* end = p + corpus[i].size();
-            benchmark::DoNotOptimize(TypeMutationCoreBefore80(&p, &end, p + corpus[i].size() + peaks[i], 0, 1, 0,
-                                                              kOldVersion, nullptr, nullptr, nullptr, 0, 0));
+            err.Note("TypeMutationCoreBefore80",
+                     TypeMutationCoreBefore80(&p, &end, p + corpus[i].size() + peaks[i], 0, 1, 0, kOldVersion, nullptr,
+                                              nullptr, nullptr, 0, 0));
+            lastSize = end - p;
         }
     }
+    // The last descriptor rewritten, longer, its size word its new size.
+    if (err.ExpectNone(state))
+        Expect(state,
+               lastSize > static_cast<int64_t>(corpus.back().size()) && GetAWord(buffer.data()) == lastSize,
+               "TypeMutationCoreBefore80 did not rewrite the descriptor");
     state.SetItemsProcessed(state.iterations() * kCorpusSize);
 }
 BENCHMARK(BM_TypeMutationApply);
@@ -117,6 +130,8 @@ struct LockedCluster {
     TDR td;
     std::vector<uint8_t> datum;
     DSHandle list = nullptr;
+    std::vector<int32_t> offsets;
+    std::vector<DSHandle> handles;
 
     LockedCluster() {
         EnsureMemoryManager();
@@ -134,6 +149,8 @@ struct LockedCluster {
             DSHandle h = DSNewHClr(64);
             zb::StoreNative<int32_t>(*h, 4);
             zb::StoreNative<DSHandle>(datum.data() + off, h);
+            offsets.push_back(off);
+            handles.push_back(h);
             off += elt.DataSizeCore(0);
         }
         list = DSNewHClr(HandleListSize(kLockedElements));
@@ -142,32 +159,52 @@ struct LockedCluster {
         td.DeflateData(datum.data(), 1);
         DSDisposeHandle(list);
     }
+    int32_t Cursor() const { return zb::LoadNative<int32_t>(*list); }
+    // Whether every element holds its own handle again.
+    bool Restored() const {
+        for (size_t i = 0; i < handles.size(); ++i)
+            if (zb::LoadNative<DSHandle>(datum.data() + offsets[i]) != handles[i])
+                return false;
+        return true;
+    }
+    // Fails the run unless a pass met every handle (cursor, its count after
+    // the last lock) and the last unlock put them all back.
+    void ExpectPasses(benchmark::State& state, int32_t cursor) const {
+        Expect(state, cursor == kLockedElements, "LockFlatTDR did not record every handle");
+        Expect(state, Cursor() == kLockedElements && Restored(), "UnlockUnflatTDR did not restore every handle");
+    }
 };
 
 void BM_LockFlat(benchmark::State& state) {
     LockedCluster c;
+    int32_t locked = 0;
     for (auto _ : state) {
         zb::StoreNative<int32_t>(*c.list, 0);
         LockFlatTDR(c.datum.data(), nullptr, c.td, c.list);
         state.PauseTiming();
+        locked = c.Cursor();
         zb::StoreNative<int32_t>(*c.list, 0);
         UnlockUnflatTDR(c.datum.data(), nullptr, c.td, c.list);
         state.ResumeTiming();
     }
+    c.ExpectPasses(state, locked);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LockFlat);
 
 void BM_UnlockUnflat(benchmark::State& state) {
     LockedCluster c;
+    int32_t locked = 0;
     for (auto _ : state) {
         state.PauseTiming();
         zb::StoreNative<int32_t>(*c.list, 0);
         LockFlatTDR(c.datum.data(), nullptr, c.td, c.list);
+        locked = c.Cursor();
         zb::StoreNative<int32_t>(*c.list, 0);
         state.ResumeTiming();
         UnlockUnflatTDR(c.datum.data(), nullptr, c.td, c.list);
     }
+    c.ExpectPasses(state, locked);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_UnlockUnflat);

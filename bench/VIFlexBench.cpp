@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "data/core/ArraySizing.h"
 #include "data/core/DefaultData.h"
 #include "data/core/TDParts.h"
@@ -34,7 +33,6 @@ constexpr int32_t kFields = 20;
 void SetUp() {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    InstallDataTDServices();
 }
 
 TDR FromFlat(Bytes const& flat) {
@@ -63,15 +61,19 @@ Bytes Written(ZbVariant const* v) {
     return out;
 }
 
-void Write(ZbVariant const* v, Bytes& out) {
+HRESULT Write(ZbVariant const* v, Bytes& out) {
     CQLLBlobNoDispose blob(out.data(), static_cast<int32_t>(out.size()));
-    benchmark::DoNotOptimize(v->GetFlexDataStr(&blob));
+    HRESULT const result = v->GetFlexDataStr(&blob);
+    benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
+    return result;
 }
 
-void Read(Bytes const& blob) {
+MgErr Read(Bytes const& blob) {
     ZbVariant v;
-    benchmark::DoNotOptimize(ReadVIFlexDataIntoZbVariant(&v, blob.data(), blob.size(), true));
+    MgErr const err = ReadVIFlexDataIntoZbVariant(&v, blob.data(), blob.size(), true);
+    benchmark::DoNotOptimize(err);
+    return err;
 }
 
 void PutU16(uint8_t* p, uint16_t v) {
@@ -87,12 +89,25 @@ void Run(benchmark::State& state, ZbVariant const* v, Hand hand, bool read) {
     Bytes const blob = Written(v);
     Bytes out(blob.size());
     hand(out.data());
-    if (out != blob)
-        state.SkipWithError("the hand encoder does not make the writer's bytes");
-    if (read)
-        CompareInBatches(state, 1, [&] { Read(blob); }, [&] { hand(out.data()); });
-    else
-        CompareInBatches(state, 1, [&] { Write(v, out); }, [&] { hand(out.data()); });
+    if (!Expect(state, !blob.empty() && out == blob, "the hand encoder does not make the writer's bytes"))
+        return;
+    if (read) {
+        MgErr err = mgNoErr;
+        CompareInBatches(state, 1, [&] { err = Read(blob); }, [&] { hand(out.data()); });
+        if (ExpectNoErr(state, err, "ReadVIFlexDataIntoZbVariant")) {
+            // What one more, untimed, read gives is written as the blob again.
+            ZbVariant back;
+            bool const same = ReadVIFlexDataIntoZbVariant(&back, blob.data(), blob.size(), true) == mgNoErr &&
+                              Written(&back) == blob;
+            Expect(state, same, "ReadVIFlexDataIntoZbVariant did not read the datum back");
+        }
+    } else {
+        HRESULT result = 0;
+        CompareInBatches(state, 1, [&] { result = Write(v, out); }, [&] { hand(out.data()); });
+        // The writer's batch runs last: out holds its bytes.
+        if (ExpectNoErr(state, result, "GetFlexDataStr"))
+            Expect(state, out == blob, "GetFlexDataStr did not write the blob");
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(blob.size()));
 }
 

@@ -14,6 +14,7 @@
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/TDDataReader.h"
@@ -75,36 +76,54 @@ MgErr ReadEmptyVariant(BinDataReader* reader, ZbVariant** slot) {
 double s_plain = 0;
 
 // Reads the bytes as one datum of the type at the version, each iteration
-// into the same handle.
+// into the same handle. The run fails unless the last read took every byte
+// into an array of the count the bytes start with.
 double TimeReads(benchmark::State& state, TDR const& td, std::vector<uint8_t> const& in, uint32_t version) {
     DSHandle h = nullptr;
+    int32_t err = 0, consumed = 0;
     double const nanos = NsPerIteration(state, [&] {
         MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
         TDDataReader reader(&buffer, version, kBigEndianizer);
-        int32_t err = 0;
-        benchmark::DoNotOptimize(td.GetTDImpPtr()->ReadData(&reader, &h, 1, &err));
-        if (err)
-            state.SkipWithError("the read failed");
+        err = 0;
+        Keep(consumed, td.GetTDImpPtr()->ReadData(&reader, &h, 1, &err));
         benchmark::ClobberMemory();
     });
+    int32_t const count = int32_t(uint32_t{in[0]} << 24 | uint32_t{in[1]} << 16 | uint32_t{in[2]} << 8 | in[3]);
+    if (ExpectNoErr(state, err, "ReadData"))
+        Expect(state, consumed == static_cast<int32_t>(in.size()) && h && zb::LoadNative<int32_t>(*h) == count,
+               "ReadData did not read every element");
     td.DeflateData(&h, 1);
     return nanos;
 }
 
+// The stand-in reader of variants while a benchmark runs; the engine's
+// services come back after it.
+class EmptyVariants {
+public:
+    EmptyVariants() : m_engine(GetTDServices()) { GetTDServices().unflattenVariant = ReadEmptyVariant; }
+    ~EmptyVariants() { GetTDServices() = m_engine; }
+    EmptyVariants(EmptyVariants const&) = delete;
+    EmptyVariants& operator=(EmptyVariants const&) = delete;
+
+private:
+    TDServices const m_engine;
+};
+
 void SetUp() {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    GetTDServices().unflattenVariant = ReadEmptyVariant;
 }
 
 void BM_ReadDataSamplesAsOneArray(benchmark::State& state) {
     SetUp();
+    EmptyVariants const variants;
     s_plain = TimeReads(state, TDRArray(1, TDRFloat64()), FlattenedSamples(), kFlatTDCurrentVersion);
     ReportVsPlain(state, s_plain, 0, int64_t{kWaveforms} * kSamples);
 }
 
 void BM_ReadDataWaveforms(benchmark::State& state) {
     SetUp();
+    EmptyVariants const variants;
     bool const old = state.range(0) != 0;
     double const nanos = TimeReads(state, TDRArray(1, TDRFloat64Waveform()), FlattenedWaveforms(old),
                                    old ? kOldVersion : kFlatTDCurrentVersion);

@@ -6,16 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "data/core/TDParts.h"
 #include "data/measure/MDTBuiltIn.h"
 #include "data/measure/MDTRegistry.h"
 #include "data/measure/WaveformFields.h"
 #include "data/measure/WaveformFixup.h"
 #include "data/measure/WaveformObjects.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
 
 namespace {
@@ -27,11 +28,11 @@ constexpr int32_t kDBL = 3;
 double s_plainOne = 0;
 double s_plainMany = 0;
 
-void SetUp() {
+// False, with the run failed, when the measurement classes cannot be had.
+bool SetUp(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    InstallDataTDServices();
-    InitMDTClasses();
+    return ExpectNoErr(state, InitMDTClasses(), "InitMDTClasses");
 }
 
 // The field offsets of the Float64 waveform, found once.
@@ -64,7 +65,7 @@ void DirectRoundTrip(unsigned char* wave, Offsets const& o, WDBuffer_v2* b) {
 
 struct OneWave {
     OneWave() : datum(NewDefaultDatum(MDTTDRFromFlavor(kDBL))), obj(NewWaveformObject(datum)) {
-        Wave_AllocateSamples(obj, kSamples);
+        made = obj ? Wave_AllocateSamples(obj, kSamples) : -1;
     }
     ~OneWave() {
         ZBComData_Release(obj);
@@ -72,12 +73,13 @@ struct OneWave {
     }
     ZBDataPtr datum;
     IWaveform* obj;
+    ZBHRESULT made;
 };
 
 struct ManyWaves {
     ManyWaves() : datum(NewDefaultDatum(MDTArrayTDRFromFlavor(kDBL))), obj(NewWavesObject(datum)) {
-        Waves_Allocate(obj, kWDCollection, kWaves, 4);
-        for (int32_t i = 0; i < kWaves; ++i)
+        made = obj ? Waves_Allocate(obj, kWDCollection, kWaves, 4) : -1;
+        for (int32_t i = 0; made == ZB_S_OK && i < kWaves; ++i)
             WaveField(ArrayElement(datum, i), kWaveDt).SetDBL(0.001);
     }
     ~ManyWaves() {
@@ -86,32 +88,54 @@ struct ManyWaves {
     }
     ZBDataPtr datum;
     IWaves* obj;
+    ZBHRESULT made;
 };
 
+// The first address of the samples of the waveform.
+void const* SamplesOf(unsigned char const* wave, Offsets const& o) {
+    DSHandle h = zb::LoadNative<DSHandle>(wave + o.y);
+    return h ? *h + sizeof(int32_t) * 2 : nullptr;
+}
+
 void BM_DirectOneWaveform(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     OneWave w;
+    if (!ExpectNoErr(state, w.made, "Wave_AllocateSamples"))
+        return;
     Offsets const o;
     WDBuffer_v2 b{};
     s_plainOne = NsPerIteration(state, [&] { DirectRoundTrip(w.datum.Data(), o, &b); });
+    Expect(state, b.data && b.data == SamplesOf(w.datum.Data(), o), "the samples were not found");
     ReportVsPlain(state, s_plainOne, 0, 1);
 }
 
 void BM_AccessUnaccessV2OneWaveform(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     OneWave w;
+    if (!ExpectNoErr(state, w.made, "Wave_AllocateSamples"))
+        return;
     WDBuffer_v2 b{};
+    FirstErr err;
+    void* samples = nullptr;
     double const nanos = NsPerIteration(state, [&] {
-        Wave_AccessSamples_v2(w.obj, 1, &b);
+        err.Note("Wave_AccessSamples_v2", Wave_AccessSamples_v2(w.obj, 1, &b));
         benchmark::DoNotOptimize(b.data);
-        Wave_UnaccessSamples_v2(w.obj, &b);
+        samples = b.data;
+        err.Note("Wave_UnaccessSamples_v2", Wave_UnaccessSamples_v2(w.obj, &b));
     });
+    if (err.ExpectNone(state))
+        Expect(state, samples && samples == SamplesOf(w.datum.Data(), Offsets()), "the access gave no samples");
     ReportVsPlain(state, nanos, s_plainOne, 1);
 }
 
 void BM_DirectCollection(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     ManyWaves w;
+    if (!ExpectNoErr(state, w.made, "Waves_Allocate"))
+        return;
     Offsets const o;
     std::vector<WDBuffer_v2> b(kWaves);
     ZBArrayDataPtr const first = w.datum.ArrayEltPtr();
@@ -119,46 +143,61 @@ void BM_DirectCollection(benchmark::State& state) {
         for (int32_t i = 0; i < kWaves; ++i)
             DirectRoundTrip(first.Data() + static_cast<size_t>(i) * first.EltSize(), o, &b[static_cast<size_t>(i)]);
     });
+    Expect(state, b.back().dt == 0.001, "the last waveform's dt was not read");
     ReportVsPlain(state, s_plainMany, 0, kWaves);
 }
 
 void BM_AccessUnaccessV2Collection(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     ManyWaves w;
+    if (!ExpectNoErr(state, w.made, "Waves_Allocate"))
+        return;
     std::vector<WDBuffer_v2> b(kWaves);
+    FirstErr err;
     double const nanos = NsPerIteration(state, [&] {
-        Waves_AccessSamples_v2(w.obj, 1, kWaves, b.data());
-        Waves_UnaccessSamples_v2(w.obj, kWaves, b.data());
+        err.Note("Waves_AccessSamples_v2", Waves_AccessSamples_v2(w.obj, 1, kWaves, b.data()));
+        err.Note("Waves_UnaccessSamples_v2", Waves_UnaccessSamples_v2(w.obj, kWaves, b.data()));
     });
+    if (err.ExpectNone(state))
+        Expect(state, b.back().dt == 0.001, "the access did not give the last waveform's dt");
     ReportVsPlain(state, nanos, s_plainMany, kWaves);
 }
 
 void BM_DirectIntervalCheck(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     ManyWaves a, b;
+    if (!ExpectNoErr(state, a.made ? a.made : b.made, "Waves_Allocate"))
+        return;
     Offsets const o;
     ZBArrayDataPtr const fa = a.datum.ArrayEltPtr(), fb = b.datum.ArrayEltPtr();
+    bool same = true;
     double const nanos = NsPerIteration(state, [&] {
-        bool same = true;
+        same = true;
         for (int32_t i = 0; i < kWaves && same; ++i) {
             double x = 0, y = 0;
             std::memcpy(&x, fa.Data() + static_cast<size_t>(i) * fa.EltSize() + o.dt, sizeof x);
             std::memcpy(&y, fb.Data() + static_cast<size_t>(i) * fb.EltSize() + o.dt, sizeof y);
             same = DTNearlyEqual(x, y);
         }
-        benchmark::DoNotOptimize(same);
+        benchmark::DoNotOptimize(std::as_const(same));
     });
+    Expect(state, same, "the equal intervals did not compare equal");
     s_plainMany = nanos;
     ReportVsPlain(state, nanos, 0, kWaves);
 }
 
 void BM_PrimitiveDDTFixupCheck(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     ManyWaves a, b;
-    double const nanos = NsPerIteration(state, [&] {
-        if (PrimitiveDDTFixup(a.datum.Data(), b.datum.Data(), nullptr, 0x7) != mgNoErr)
-            state.SkipWithError("the check failed");
-    });
+    if (!ExpectNoErr(state, a.made ? a.made : b.made, "Waves_Allocate"))
+        return;
+    MgErr err = mgNoErr;
+    double const nanos =
+        NsPerIteration(state, [&] { err = PrimitiveDDTFixup(a.datum.Data(), b.datum.Data(), nullptr, 0x7); });
+    ExpectNoErr(state, err, "PrimitiveDDTFixup");
     ReportVsPlain(state, nanos, s_plainMany, kWaves);
 }
 

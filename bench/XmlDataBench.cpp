@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "data/core/DefaultData.h"
 #include "data/core/TDParts.h"
@@ -28,11 +27,11 @@ namespace {
 constexpr int32_t kDoubles = 100000;
 constexpr int32_t kClusters = 10000;
 
-void SetUp() {
+// False, with the run failed, when the measurement classes cannot be had.
+bool SetUp(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    InstallDataTDServices();
-    InitMDTClasses();
+    return ExpectNoErr(state, InitMDTClasses(), "InitMDTClasses");
 }
 
 // A one-dimensional array of n elements of the flat element descriptor.
@@ -83,70 +82,123 @@ ArrayDatum* Clusters(int32_t n) {
     return d;
 }
 
+// The text of the datum; empty when the writer fails.
 std::string TextOf(ArrayDatum const& d) {
     std::string text;
-    XmlTextOf(d.td, &d.block, &text);
+    if (XmlTextOf(d.td, &d.block, &text) != mgNoErr)
+        text.clear();
     return text;
 }
 
-void ExpatParse(std::string const& text) {
+// Whether expat found the text well formed.
+bool ExpatParse(std::string const& text) {
     XML_Parser parser = XML_ParserCreate(nullptr);
-    benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
+    XML_Status const status = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1);
+    benchmark::DoNotOptimize(status);
     XML_ParserFree(parser);
+    return status == XML_STATUS_OK;
 }
 
-void Read(ArrayDatum const& d, std::string const& text) {
-    DSHandle back = nullptr;
+// Reads the text into a datum of d's type; the reader's error. With back
+// the datum is left there, else disposed of.
+MgErr Read(ArrayDatum const& d, std::string const& text, DSHandle* back = nullptr) {
+    DSHandle datum = nullptr;
     XMLDataReader reader(text.data(), static_cast<uint32_t>(text.size()), 0x08208002, nullptr, 0);
-    benchmark::DoNotOptimize(reader.ReadData(d.td, &back));
+    MgErr const err = reader.ReadData(d.td, &datum);
+    benchmark::DoNotOptimize(err);
+    if (back)
+        *back = datum;
+    else
+        DeflateDataTDR(d.td, &datum);
+    return err;
+}
+
+// Fails the run unless the text was written and expat read it whole.
+bool ExpectText(benchmark::State& state, std::string const& text) {
+    return Expect(state, !text.empty(), "XmlTextOf failed") &&
+           Expect(state, ExpatParse(text), "expat refused the text");
+}
+
+// Fails the run unless what one more, untimed, read gives is written as the
+// text again.
+void ExpectReadBack(benchmark::State& state, ArrayDatum const& d, std::string const& text) {
+    DSHandle back = nullptr;
+    MgErr const err = Read(d, text, &back);
+    std::string again;
+    if (ExpectNoErr(state, err, "XMLDataReader::ReadData"))
+        Expect(state, XmlTextOf(d.td, &back, &again) == mgNoErr && again == text,
+               "XMLDataReader::ReadData did not read the datum back");
     DeflateDataTDR(d.td, &back);
 }
 
-void BM_XmlWriteFloat64ArrayVsExpat(benchmark::State& state) {
-    SetUp();
-    ArrayDatum const& a = *Doubles();
-    std::string const text = TextOf(a);
+// Writes d's text beside expat reading it; the run fails unless the last
+// text written is the first.
+void CompareWrite(benchmark::State& state, ArrayDatum const& d) {
+    std::string const text = TextOf(d);
+    if (!ExpectText(state, text))
+        return;
+    std::string written;
     CompareInBatches(
-        state, 1, [&] { benchmark::DoNotOptimize(TextOf(a)); }, [&] { ExpatParse(text); });
+        state, 1, [&] { Keep(written, TextOf(d)); }, [&] { ExpatParse(text); });
+    Expect(state, written == text, "XmlTextOf did not write the same text again");
+}
+
+// Reads d's text beside expat reading it; the run fails unless each read
+// succeeded and the last gave the datum back.
+void CompareRead(benchmark::State& state, ArrayDatum const& d) {
+    std::string const text = TextOf(d);
+    if (!ExpectText(state, text))
+        return;
+    MgErr err = mgNoErr;
+    CompareInBatches(
+        state, 1, [&] { err = Read(d, text); }, [&] { ExpatParse(text); });
+    if (ExpectNoErr(state, err, "XMLDataReader::ReadData"))
+        ExpectReadBack(state, d, text);
+}
+
+void BM_XmlWriteFloat64ArrayVsExpat(benchmark::State& state) {
+    if (SetUp(state))
+        CompareWrite(state, *Doubles());
 }
 BENCHMARK(BM_XmlWriteFloat64ArrayVsExpat)->Unit(benchmark::kMillisecond);
 
 void BM_XmlReadFloat64ArrayVsExpat(benchmark::State& state) {
-    SetUp();
-    ArrayDatum const& a = *Doubles();
-    std::string const text = TextOf(a);
-    CompareInBatches(
-        state, 1, [&] { Read(a, text); }, [&] { ExpatParse(text); });
+    if (SetUp(state))
+        CompareRead(state, *Doubles());
 }
 BENCHMARK(BM_XmlReadFloat64ArrayVsExpat)->Unit(benchmark::kMillisecond);
 
 void BM_XmlWriteClustersVsExpat(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     ArrayDatum* const c = Clusters(kClusters);
-    std::string const text = TextOf(*c);
-    CompareInBatches(
-        state, 1, [&] { benchmark::DoNotOptimize(TextOf(*c)); }, [&] { ExpatParse(text); });
+    CompareWrite(state, *c);
     delete c;
 }
 BENCHMARK(BM_XmlWriteClustersVsExpat)->Unit(benchmark::kMillisecond);
 
 void BM_XmlReadClustersVsExpat(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     ArrayDatum* const c = Clusters(kClusters);
-    std::string const text = TextOf(*c);
-    CompareInBatches(
-        state, 1, [&] { Read(*c, text); }, [&] { ExpatParse(text); });
+    CompareRead(state, *c);
     delete c;
 }
 BENCHMARK(BM_XmlReadClustersVsExpat)->Unit(benchmark::kMillisecond);
 
 // The reader over n clusters: the time of 10x the input within 12x the time.
 void BM_XmlReadClustersScaling(benchmark::State& state) {
-    SetUp();
+    if (!SetUp(state))
+        return;
     ArrayDatum* const c = Clusters(static_cast<int32_t>(state.range(0)));
     std::string const text = TextOf(*c);
-    for (auto _ : state)
-        Read(*c, text);
+    MgErr err = mgNoErr;
+    if (ExpectText(state, text)) {
+        for (auto _ : state)
+            err = Read(*c, text);
+        if (ExpectNoErr(state, err, "XMLDataReader::ReadData"))
+            ExpectReadBack(state, *c, text);
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * static_cast<int64_t>(text.size()));
     delete c;
 }

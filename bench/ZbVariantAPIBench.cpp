@@ -5,11 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "BenchSupport.h"
-#include "data/DataTDServices.h"
 #include "data/variant/ZbVariantContentsAPI.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
@@ -22,17 +23,17 @@ constexpr int32_t kElements = 1000;
 void SetUpTypes() {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
-    InstallDataTDServices();
 }
 
-// The datum of one shape: its descriptor, a source and a destination, and
-// the bytes a plain copy moves.
+// The datum of one shape: its descriptor, a source and a destination, the
+// bytes a plain copy moves, and where a Get into the destination puts them.
 struct Shape {
     TDR td;
     void* source;
     void* destination;
     void const* bytes;
     size_t size;
+    std::function<void const*()> gotten;
 };
 
 // Set (or, with read, Get) through the C interface against a memcpy of the
@@ -44,17 +45,24 @@ void Compare(benchmark::State& state, Shape const& shape, bool read, int batch) 
         return;
     }
     std::vector<unsigned char> buffer(shape.size), back(shape.size);
+    MgErr last = mgNoErr;
     CompareInBatches(
         state, batch,
         [&] {
             MgErr const err = read ? ZbVariantGetContents(v, shape.destination, &shape.td)
                                    : ZbVariantSetContents(&v, shape.source, &shape.td);
             benchmark::DoNotOptimize(err);
+            last = err;
         },
         [&] {
             std::memcpy(read ? back.data() : buffer.data(), read ? buffer.data() : shape.bytes, shape.size);
             benchmark::ClobberMemory();
         });
+    // The variant holds the source's bytes: Get gives them back.
+    if (ExpectNoErr(state, last, read ? "ZbVariantGetContents" : "ZbVariantSetContents") &&
+        ExpectNoErr(state, ZbVariantGetContents(v, shape.destination, &shape.td), "ZbVariantGetContents"))
+        Expect(state, shape.gotten() && std::memcmp(shape.gotten(), shape.bytes, shape.size) == 0,
+               "the variant does not hold the datum");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * batch * static_cast<int64_t>(shape.size));
     ZbVariantDestroy(v);
 }
@@ -63,7 +71,7 @@ void Int32(benchmark::State& state, bool read) {
     SetUpTypes();
     int32_t value = 0x12345678;
     int32_t out = 0;
-    Compare(state, Shape{TDRInt32(), &value, &out, &value, sizeof value}, read, 256);
+    Compare(state, Shape{TDRInt32(), &value, &out, &value, sizeof value, [&out] { return &out; }}, read, 256);
 }
 
 void Float64Array(benchmark::State& state, bool read) {
@@ -75,11 +83,14 @@ void Float64Array(benchmark::State& state, bool read) {
         state.SkipWithError("the array is not built");
         return;
     }
+    // SetArraySize makes room; the length word is the caller's to set.
+    zb::StoreNative<int32_t>(*source, kElements);
     int32_t const first = TDRFloat64().AlignDatumCore(static_cast<int32_t>(sizeof(int32_t)), 0);
     auto* const elements = reinterpret_cast<double*>(*source + first);
     for (int32_t i = 0; i < kElements; ++i)
         elements[i] = 0.5 * i;
-    Compare(state, Shape{td, &source, &out, elements, kElements * sizeof(double)}, read, 8);
+    auto const gotten = [&out, first]() -> void const* { return out ? *out + first : nullptr; };
+    Compare(state, Shape{td, &source, &out, elements, kElements * sizeof(double), gotten}, read, 8);
     DSDisposeHandle(source);
     DSDisposeHandle(out);
 }

@@ -16,6 +16,14 @@
 
 static const char _rcsid_[] = "";
 
+MgErr InstallEngineGenCallbacks() {
+    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks,
+                          InstallGenericSessionGenCallbacks, InstallOleGenCallbacks})
+        if (MgErr err = install())
+            return err;
+    return mgNoErr;
+}
+
 MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
     if (MgErr err = MGInitBase(app))
         return err;
@@ -23,13 +31,9 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
         MGUninitManagers();
         return err;
     }
-    // The routines compiled code calls, in their slots of the callback table.
-    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks,
-                          InstallGenericSessionGenCallbacks, InstallOleGenCallbacks}) {
-        if (MgErr err = install()) {
-            MGUninitManagers();
-            return err;
-        }
+    if (MgErr err = InstallEngineGenCallbacks()) {
+        MGUninitManagers();
+        return err;
     }
     if (MgErr err = InitTDTable()) {
         DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn)

@@ -10,6 +10,10 @@
 
 class ZBMGAppInterface;
 
+// The routines compiled code calls, in their slots of the callback table;
+// part of the start-up. 0 or the first error.
+MgErr InstallEngineGenCallbacks();
+
 // With the application (kept until shutdown); a failure shuts down what
 // started and returns the error.
 MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app);
