@@ -51,7 +51,9 @@ declare -A modules=(
   [TraceLogFuzz]="src/manager/diag/TraceLogParser.cpp"
   [TypeMutationFuzz]="src/data/mutation/TypeMutationCore.cpp src/data/mutation/IVIIdentityForm.cpp"
   [TypeStringFuzz]="src/data/mutation/TypeStrings.cpp"
+  [VIFlexNavigationFuzz]="src/data/viflex/VIFlexNavigation.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
+  [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
 )
 
 # The llvm tools of clang's own version.

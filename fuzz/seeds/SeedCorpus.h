@@ -79,6 +79,8 @@ void WriteTDNotationSeeds(SeedCorpus& corpus);
 void WriteVariantTDRSeeds(SeedCorpus& corpus);
 void WriteXmlSeeds(SeedCorpus& corpus);
 void WriteVIFlexSeeds(SeedCorpus& corpus);
+void WriteVIFlexNavigationSeeds(SeedCorpus& corpus);
+void WriteXmlElementSeeds(SeedCorpus& corpus);
 void WriteZBDataReaderSeeds(SeedCorpus& corpus);
 void WriteBitwiseSeeds(SeedCorpus& corpus);
 void WriteTypeAndDataSeeds(SeedCorpus& corpus);
