@@ -6,29 +6,14 @@
 
 #include "SeedCorpus.h"
 #include "XmlElementFuzzTags.h"
-#include "XmlFuzzTypes.h"
-#include "data/DataTDServices.h"
-#include "data/core/DefaultDataBuffer.h"
-#include "data/measure/MDTRegistry.h"
+#include "XmlTypeData.h"
 #include "data/xml/XmlEntryPoints.h"
-#include "typedesc/core/TDFlatForm.h"
 
 void WriteXmlElementSeeds(SeedCorpus& corpus) {
-    InstallDataTDServices();
-    InitMDTClasses();
-    auto const& types = xmlfuzz::Types();
-    for (size_t i = 0; i < types.size(); ++i) {
-        TDR const td = TDRFromFlatTD(types[i].data(), static_cast<uint32_t>(types[i].size()), 0, 0x08208002);
-        if (td.IsEmpty())
-            continue;
-        DefaultDataBuffer datum(td, 0);
-        if (!datum.GetData())
-            continue;
+    ForEachXmlTypeDatum([&](std::size_t i, TDR const& td, void const* datum) {
         std::string text;
-        MgErr const err = XmlTextOf(td, datum.GetData(), &text);
-        datum.Release(1);
-        if (err)
-            continue;
+        if (XmlTextOf(td, datum, &text))
+            return;
         char const* const own = XmlTagOfCode(td.GetTypeCode());
         for (char const* tag : {own ? own : "Cluster", "Name", "Val"}) {
             uint32_t const selector = xmlfuzz::ElementTagSelector(tag);
@@ -39,5 +24,5 @@ void WriteXmlElementSeeds(SeedCorpus& corpus) {
             corpus.Add("XmlElementFinderFuzz", name, {static_cast<uint8_t>(selector), 0}, bytes);
             corpus.Add("XmlElementFinderFuzz", name + "-at", {static_cast<uint8_t>(selector | 0x80), 0}, bytes);
         }
-    }
+    });
 }

@@ -5,14 +5,10 @@
 #include <string>
 
 #include "SeedCorpus.h"
-#include "XmlFuzzTypes.h"
-#include "data/DataTDServices.h"
-#include "data/core/DefaultDataBuffer.h"
+#include "XmlTypeData.h"
 #include "data/flatten/FlatStringNodes.h"
-#include "data/measure/MDTRegistry.h"
 #include "data/xml/XmlEntryPoints.h"
 #include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDFlatForm.h"
 
 namespace {
 
@@ -23,19 +19,10 @@ Bytes Text(std::string const& s) {
 }  // namespace
 
 void WriteXmlSeeds(SeedCorpus& corpus) {
-    InstallDataTDServices();
-    InitMDTClasses();
-    auto const& types = xmlfuzz::Types();
-    for (size_t i = 0; i < types.size(); ++i) {
-        TDR const td = TDRFromFlatTD(types[i].data(), static_cast<uint32_t>(types[i].size()), 0, 0x08208002);
-        if (td.IsEmpty())
-            continue;
-        DefaultDataBuffer datum(td, 0);
-        if (!datum.GetData())
-            continue;
+    ForEachXmlTypeDatum([&](std::size_t i, TDR const& td, void const* datum) {
         std::string text;
         auto const selector = static_cast<uint8_t>(i);
-        if (XmlTextOf(td, datum.GetData(), &text) == mgNoErr) {
+        if (XmlTextOf(td, datum, &text) == mgNoErr) {
             corpus.Add("XmlDataReaderFuzz", "default-" + std::to_string(i), {selector}, Text(text));
             corpus.Add("XmlDataReaderFuzz", "resize-" + std::to_string(i), {static_cast<uint8_t>(selector | 0x80)},
                        Text("<!-- seed -->" + text));
@@ -45,7 +32,7 @@ void WriteXmlSeeds(SeedCorpus& corpus) {
         if (map.AppendEntry(DSTMEntry(td, 0)) == mgNoErr) {
             for (int32_t order = 0; order < 4; ++order) {
                 for (int32_t prepend = 0; prepend < 2; ++prepend) {
-                    if (FlattenInZBStr_OldForNMEEndnzr(&flat, &map, 0, datum.GetData(), 0, nullptr, prepend, order) ||
+                    if (FlattenInZBStr_OldForNMEEndnzr(&flat, &map, 0, datum, 0, nullptr, prepend, order) ||
                         !flat)
                         continue;
                     Bytes const bytes((*flat)->str, (*flat)->str + (*flat)->cnt);
@@ -56,6 +43,5 @@ void WriteXmlSeeds(SeedCorpus& corpus) {
         }
         if (flat)
             DSDisposeHandle(reinterpret_cast<DSHandle>(flat));
-        datum.Release(1);
-    }
+    });
 }
