@@ -1,12 +1,17 @@
 # Runs one libFuzzer target from its seeds and reproducers:
 #   cmake -DFUZZER=program -DNAME=target -DSECONDS=n -DWORK=folder -DSEEDS=folder
-#         -DREGRESSIONS=folder [-DDICT=file] [-DMALLOC_LIMIT_MB=n] -P RunFuzzTarget.cmake
+#         -DREGRESSIONS=folder [-DDICT=file] [-DMALLOC_LIMIT_MB=n] [-DTIMEOUT=n]
+#         -P RunFuzzTarget.cmake
 # What the run finds goes into a fresh corpus under WORK, crashes into
 # WORK/artifacts. With ZB_FUZZ_CORPUS set in the environment the corpus is
 # ZB_FUZZ_CORPUS/<target> instead, kept and grown from run to run, with the
-# artifacts and the run's log beside it; ZB_FUZZ_SECONDS overrides SECONDS.
+# artifacts and the run's log beside it; ZB_FUZZ_SECONDS overrides SECONDS,
+# ZB_FUZZ_TIMEOUT the seconds one input may run (TIMEOUT).
 if(DEFINED ENV{ZB_FUZZ_SECONDS})
   set(SECONDS $ENV{ZB_FUZZ_SECONDS})
+endif()
+if(DEFINED ENV{ZB_FUZZ_TIMEOUT})
+  set(TIMEOUT $ENV{ZB_FUZZ_TIMEOUT})
 endif()
 if(DEFINED ENV{ZB_FUZZ_CORPUS})
   set(root $ENV{ZB_FUZZ_CORPUS})
@@ -25,7 +30,11 @@ file(MAKE_DIRECTORY ${corpus} ${root}/artifacts)
 if(NOT MALLOC_LIMIT_MB)
   set(MALLOC_LIMIT_MB 2048)
 endif()
-set(args -max_total_time=${SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=${MALLOC_LIMIT_MB} -timeout=60
+# An input that runs longer than this many seconds fails the run.
+if(NOT TIMEOUT)
+  set(TIMEOUT 2)
+endif()
+set(args -max_total_time=${SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=${MALLOC_LIMIT_MB} -timeout=${TIMEOUT}
          -print_final_stats=1
          -artifact_prefix=${root}/artifacts/${NAME}-)
 if(DICT)

@@ -31,6 +31,9 @@ constexpr MgErr kBadData = 74;
 // pointers, whatever this machine's.
 constexpr int32_t kPointerFlatSize = 4;
 constexpr int32_t kTimestampSize = 16;
+// A variant without its datum: its leading word and its attribute count,
+// the least that any of its forms takes.
+constexpr int32_t kLeastVariantSize = 8;
 
 DebugStream Report(int line) {
     return DebugStream(kModule, line, _rcsid_, kDWarn);
@@ -322,6 +325,8 @@ void ZBDataWriter::WriteData(TDR const& td, void const* data, int32_t count) {
 
 void ZBDataWriter::WriteCluster(TDR const& td, uint8_t const* data, int32_t count) {
     int32_t const size = td.DataSizeCore(0);
+    if (size == 0 && FlattensToNothing(td))
+        return;
     int32_t const elts = NumElts(td);
     if (elts == 1 && EltAt(td, 0).DataSizeCore(0) == size) {
         WriteData(EltAt(td, 0), data, count);
@@ -425,7 +430,7 @@ void ZBDataWriter::WriteSubArray(int32_t dims, TDR const& elt, uint8_t const* da
     for (int32_t i = 0; i < dims; ++i)
         sizes[static_cast<size_t>(i)] = pairs[2 * i];
     WriteRun(sizes.data(), static_cast<uint32_t>(dims));
-    if (n > 0)
+    if (n > 0 && !FlattensToNothing(elt))
         WriteSubArrayRegion(elt, LoadNative<uint8_t const*>(datum), pairs, dims);
 }
 
@@ -529,7 +534,7 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
     case Layout::kBlock: {
         TDR const elt = EltOf(td);
         int32_t const repeat = RepeatCount(td);
-        if (!p)
+        if (!p || SizeIgnoresDatum(elt))
             return Saturated(static_cast<int64_t>(repeat) * FlatSize(elt, nullptr));
         int64_t sum = 0;
         VisitElts(td, repeat, true, [&](TDR const& e, int32_t offset) {
@@ -543,7 +548,7 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
     case Layout::kVariant:
         if (m_version <= kLastZeroVariantVersion)
             return 16;
-        return VariantFlatSize(p ? LoadNative<ZbVariant const*>(p) : nullptr, this);
+        return p ? VariantFlatSize(LoadNative<ZbVariant const*>(p), this) : kLeastVariantSize;
     case Layout::kRefnum:
         return td.IsRefnumTag() ? RefnumTagFlatSize(td, data, nullptr, false) : 4;
     case Layout::kExtData:
@@ -609,6 +614,10 @@ int32_t ZBDataWriter::ArrayFlatSize(TDR const& td, void const* datum) {
     if (n >= 0) {
         if (packed || IsFixedSizeTD(elt)) {
             total += static_cast<int64_t>(n) * FlatSize(elt, nullptr);
+        } else if (SizeIgnoresDatum(elt)) {
+            // Sized once for all; a writer in error sizes no elements.
+            if (!m_error)
+                total += static_cast<int64_t>(n) * FlatSize(elt, nullptr);
         } else if (!sub) {
             TDArrayLayout const layout(*imp);
             uint8_t const* const elts = *h + layout.h;
@@ -624,4 +633,33 @@ int32_t ZBDataWriter::ArrayFlatSize(TDR const& td, void const* datum) {
         return 0;
     }
     return static_cast<int32_t>(total);
+}
+
+bool ZBDataWriter::SizeIgnoresDatum(TDR const& td) const {
+    switch (LayoutOf(td.GetTypeCode()).layout) {
+    case Layout::kBytes: case Layout::kWords2: case Layout::kWords4: case Layout::kWords8: case Layout::kExt:
+    case Layout::kBool: case Layout::kBoolU16: case Layout::kPointer: case Layout::kRaw:
+        return true;
+    case Layout::kNothing:
+        return td.GetTypeCode() == 0x00;
+    case Layout::kCluster:
+        for (int32_t i = 0, n = NumElts(td); i < n; ++i)
+            if (!SizeIgnoresDatum(EltAt(td, i)))
+                return false;
+        return true;
+    case Layout::kBlock:
+        return SizeIgnoresDatum(EltOf(td));
+    case Layout::kMeasure:
+        return IsBuiltLayoutTimestamp(td) || SizeIgnoresDatum(CarriedCluster(td));
+    case Layout::kVariant:
+        return m_version <= kLastZeroVariantVersion;
+    case Layout::kRefnum:
+        return !td.IsRefnumTag();
+    default:
+        return false;
+    }
+}
+
+bool ZBDataWriter::FlattensToNothing(TDR const& td) {
+    return td.DataSizeCore(0) == 0 && SizeIgnoresDatum(td) && FlatSize(td, nullptr) == 0;
 }

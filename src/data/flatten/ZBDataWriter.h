@@ -66,6 +66,12 @@ private:
     void WriteRefnums(TDR const& td, uint8_t const* data, int32_t count);
     void WriteFlatTD(TDR const& td, uint32_t* written);
     int32_t ArrayFlatSize(TDR const& td, void const* datum);
+    // Whether FlatSize gives every datum of the type the size it gives
+    // none, without reading it or setting an error.
+    bool SizeIgnoresDatum(TDR const& td) const;
+    // Data that take no memory and flatten to nothing: however many there
+    // are, none needs a visit.
+    bool FlattensToNothing(TDR const& td);
 
     uint32_t m_version;
     uint32_t m_flags;

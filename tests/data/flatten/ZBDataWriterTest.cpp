@@ -202,7 +202,8 @@ TEST_F(ZBDataWriterTest, SizesWithoutADatum) {
         {"old Boolean", Bool(), 0x04502003, 2},
         {"fixed 3 x Int32", Array({int32_t(0x80000003)}, I32()), gZBVersion, 16},
         {"variable array", Array({-1}, I32()), gZBVersion, 4},
-        {"variant (the empty one)", Desc(0x53), gZBVersion, 20},
+        // The least of a variant's forms: its word and its attribute count.
+        {"variant", Desc(0x53), gZBVersion, 8},
         {"old variant", Desc(0x53), 0x06002054, 16},
         {"cluster", Cluster({Num(0x05), I32(), Num(0x0B)}), gZBVersion, 21},
         {"C string pointer", Desc(0x34), gZBVersion, 4},

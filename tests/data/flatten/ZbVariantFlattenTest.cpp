@@ -311,4 +311,36 @@ TEST_F(ZbVariantFlattenTest, VariantsInsideData) {
     }
 }
 
+// A variant holding an array of variants, however few, reads back: the
+// bytes left for an empty one are only its sizes and the attribute count.
+TEST_F(ZbVariantFlattenTest, ArraysOfVariantsReadBack) {
+    ZbVariant* const inner = WithAttributes(4, {"a"});
+    struct Case {
+        char const* what;
+        std::vector<ZbVariant*> elts;
+    } const cases[] = {
+        {"empty", {}},
+        {"one null", {nullptr}},
+        {"a variant and a null", {inner, nullptr}},
+    };
+    TDR const array = TD(Array({-1}, Desc(0x53)));
+    for (Case const& c : cases) {
+        auto const n = static_cast<int32_t>(c.elts.size());
+        DSHandle const h = KeptHandlesTest::Keep(NewArray<ZbVariant*>({n}, c.elts, static_cast<int32_t>(sizeof(void*))));
+        ZbVariant* const v = Keep(NewZbVariant());
+        ASSERT_EQ(v->SetContents(&h, array, 1, 0, 0), mgNoErr) << c.what;
+        for (uint32_t version : {gZBVersion, kLastFlatTDVersion}) {
+            Flattened const f = Flatten(v, version);
+            ASSERT_EQ(f.err, mgNoErr) << c.what;
+            ZbVariant* back = nullptr;
+            Read const r = Unflatten(f.bytes, gZBVersion, &back);
+            Keep(back);
+            EXPECT_EQ(r.err, mgNoErr) << c.what << " " << std::hex << version;
+            EXPECT_EQ(r.consumed, f.bytes.size()) << c.what << " " << std::hex << version;
+            ASSERT_NE(back, nullptr) << c.what;
+            EXPECT_EQ(ZbVariantCompare(back, v), 0) << c.what << " " << std::hex << version;
+        }
+    }
+}
+
 }  // namespace
