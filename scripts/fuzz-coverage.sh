@@ -2,7 +2,9 @@
 # Line coverage of the fuzz targets: builds them with clang's source-based coverage and a plain
 # main (in build/fuzz-coverage), replays each target's seeds, its reproducers and its grown
 # corpus (ZB_FUZZ_CORPUS/<target>, where scripts/fuzz.sh leaves it), and prints the line
-# coverage of the modules the target reads.
+# coverage of the modules the target reads. Exits 1 after the table when a target names no
+# module or its modules together stay below ZB_FUZZ_COVERAGE_MIN percent (default 80).
+# ZB_FUZZ_COVERAGE_BUILD names another build folder.
 #   scripts/fuzz-coverage.sh [TARGET...]
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" fuzz
@@ -10,6 +12,28 @@ cd "$ZB_ROOT"
 
 # The modules each target reads.
 declare -A modules=(
+  [BitwiseUnflattenFuzz]="src/data/flatten/BitwiseData.cpp src/data/flatten/BitwiseEntryPoints.cpp
+                          src/data/flatten/BitVector.cpp"
+  [ConvertFlatGDataToZbVariantFuzz]="src/data/flatten/ZbVariantFlatGData.cpp src/data/flatten/DefaultDataRoom.cpp"
+  [ConvertTypeAndDataFuzz]="src/data/flatten/TypeAndDataConversion.cpp"
+  [FlatStringNodeFuzz]="src/data/flatten/FlatStringNodes.cpp"
+  [FlattenedSessionFuzz]="src/objmgr/sessions/FlattenedSessions.cpp"
+  [MeasureConvertFuzz]="src/data/measure/MDTCopyConvert.cpp src/data/measure/MDTDynamicData.cpp"
+  [OwnedFlatTDFuzz]="src/data/core/FlatTDForms.cpp src/data/core/DefaultData.cpp src/data/core/CopyData.cpp
+                     src/data/core/CompareData.cpp"
+  [RCGenEventDataFuzz]="src/objmgr/generic/RCGenEventData.cpp"
+  [RCGenPathFuzz]="src/objmgr/generic/RCGenPaths.cpp"
+  [STRGResFuzz]="src/objmgr/core/OMZBResources.cpp"
+  [TDNotationFuzz]="src/typedesc/builtin/TDNotationReader.cpp src/typedesc/builtin/TDNotationBuilder.cpp"
+  [TypeStringToZbVariantFuzz]="src/data/flatten/ZbVariantFlatGData.cpp src/data/mutation/TypeStrings.cpp"
+  [VIFlexDataFuzz]="src/data/viflex/VIFlexDataReader.cpp src/data/viflex/VIFlexSimpleReader.cpp
+                    src/data/viflex/VIFlexExports.cpp"
+  [VariantTDRListFuzz]="src/data/variant/VariantTDRLists.cpp src/data/variant/VariantTDRModify.cpp
+                        src/data/variant/VariantTDRQueries.cpp"
+  [XmlDataReaderFuzz]="src/data/xml/XmlDataReader.cpp src/data/xml/XmlEntryPoints.cpp"
+  [ZBDataReaderDataFuzz]="src/data/flatten/ZBDataReader.cpp src/typedesc/container/TDArrayRead.cpp"
+  [ZBDataReaderTDFuzz]="src/data/flatten/ZBDataReader.cpp"
+  [ZbVariantUnflattenFuzz]="src/data/flatten/ZbVariantFlatten.cpp"
   [BinDataReaderFuzz]="src/manager/format/BinDataReader.cpp"
   [BuffersFuzz]="src/manager/memory/InputBuf.cpp"
   [CLStrListFuzz]="src/manager/text/StringCLStr.cpp"
@@ -66,7 +90,8 @@ if [[ ! -x $tools/llvm-profdata || ! -x $tools/llvm-cov ]]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "llvm-$version" >/dev/null
 fi
 
-build=build/fuzz-coverage
+build=${ZB_FUZZ_COVERAGE_BUILD:-build/fuzz-coverage}
+minimum=${ZB_FUZZ_COVERAGE_MIN:-80}
 flags="-fprofile-instr-generate -fcoverage-mapping"
 cmake -S . -B $build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
@@ -81,6 +106,7 @@ rm -rf $profiles
 mkdir -p $profiles
 
 printf '%-22s %-46s %7s %7s %7s\n' target module lines covered percent
+below=()
 for target in "${targets[@]}"; do
   program=$build/fuzz/${target}Replay
   LLVM_PROFILE_FILE="$profiles/$target-%p.profraw" "$program" "$build/fuzz/seeds/corpus/$target" \
@@ -89,6 +115,7 @@ for target in "${targets[@]}"; do
   $tools/llvm-profdata merge -sparse "$profiles/$target"-*.profraw -o "$profiles/$target.profdata"
   if [[ -z ${modules[$target]:-} ]]; then
     printf '%-22s %-46s\n' "$target" "(no module named in scripts/fuzz-coverage.sh)"
+    below+=("$target (no module)")
     continue
   fi
   # Compiled through the compiler cache, file names are relative to the build folder.
@@ -105,5 +132,16 @@ if len(rows) > 1:
     rows.append(("(together)", {"count": count, "covered": covered, "percent": 100.0 * covered / max(count, 1)}))
 for name, l in rows:
     print("%-22s %-46s %7d %7d %6.1f%%" % (target, name, l["count"], l["covered"], l["percent"]))
-' "$target" "$ZB_ROOT" "${modules[$target]}"
+# The last row is the figure of the whole target, for the check below.
+print("%.1f" % rows[-1][1]["percent"], file=sys.stderr)
+' "$target" "$ZB_ROOT" "${modules[$target]}" 2> "$profiles/$target.percent"
+  percent=$(cat "$profiles/$target.percent")
+  if ! python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= float(sys.argv[2]) else 1)" "$percent" "$minimum"; then
+    below+=("$target ($percent %)")
+  fi
 done
+if ((${#below[@]})); then
+  echo "below $minimum % of their modules' lines:"
+  printf '  %s\n' "${below[@]}"
+  exit 1
+fi
