@@ -32,3 +32,15 @@ function(zb_test_suite name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "ZB_TEST_SUITE=${name}")
 endfunction()
+
+# Links every engine library whole into the program, so that every module
+# is in it whether the program calls it or not: external code binds to the
+# exported functions at run time, and the census of hooks sees every slot.
+function(zb_link_whole_engine target)
+  get_property(libs GLOBAL PROPERTY ZB_ENGINE_LIBRARIES)
+  set(archives)
+  foreach(lib ${libs})
+    list(APPEND archives $<TARGET_FILE:${lib}>)
+  endforeach()
+  target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive ${libs})
+endfunction()

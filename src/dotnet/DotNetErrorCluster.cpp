@@ -1,21 +1,20 @@
 #include "dotnet/DotNetErrorCluster.h"
 
-#include <atomic>
-
 #include "dotnet/DNText.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/HookCensus.h"
 #include "manager/text/StringLStr.h"
 
 namespace {
 
-std::atomic<SetErrorIOClustProc> gSetErrorIOClust{nullptr};
-std::atomic<GetDiagramNameStringProc> gGetDiagramNameString{nullptr};
+HookSlot<SetErrorIOClustProc> gSetErrorIOClust{"dotnet.SetDotNetErrorClusterServices.setErrorIOClust"};
+HookSlot<GetDiagramNameStringProc> gGetDiagramNameString{"dotnet.SetDotNetErrorClusterServices.getDiagramNameString"};
 
 }  // namespace
 
 void SetDotNetErrorClusterServices(DotNetErrorClusterServices services) {
-    gSetErrorIOClust = services.setErrorIOClust;
-    gGetDiagramNameString = services.getDiagramNameString;
+    gSetErrorIOClust.store(services.setErrorIOClust);
+    gGetDiagramNameString.store(services.getDiagramNameString);
 }
 
 MgErr DotNetSetErrorIOClust(ErrorIOClust* cluster, int status, int code, int listId, DSHeader* ds) {
@@ -27,11 +26,11 @@ MgErr DotNetSetErrorIOClust(ErrorIOClust* cluster, int status, int code, int lis
                      static_cast<std::size_t>(LHStrLen(cluster->source))}))
         source = copy.Get();
     unsigned char name[256];
-    GetDiagramNameStringProc const getName = gGetDiagramNameString;
+    GetDiagramNameStringProc const getName = gGetDiagramNameString.load();
     if (!source && getName && getName(listId, 1, name, 1) == mgNoErr) {
         PToCStr(name, reinterpret_cast<char*>(name));
         source = reinterpret_cast<char const*>(name);
     }
-    SetErrorIOClustProc const set = gSetErrorIOClust;
+    SetErrorIOClustProc const set = gSetErrorIOClust.load();
     return set ? set(cluster, status, code, kErrorSourceCStr, source, ds) : mgNotSupported;
 }

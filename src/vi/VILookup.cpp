@@ -1,10 +1,10 @@
 #include "vi/VILookup.h"
 
-#include <atomic>
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-std::atomic<FindVIByIdentityFn> g_find{nullptr};
+HookSlot<FindVIByIdentityFn> g_find{"vi.InstallFindVIByIdentity"};
 
 }  // namespace
 

@@ -26,6 +26,15 @@ struct Unwired {
 };
 
 constexpr Unwired kUnwired[] = {
+    {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
+    {"data.SetDataSpaceTypeMap", "data spaces of the execution system"},
+    {"data.SetMDTResFile", "application resource files"},
+    {"data.SetUnitBaseCount", "physical units"},
+    {"data.SetVRQBridgeHooks.fileInArchive", "VI-library archives"},
+    {"data.SetVRQBridgeHooks.getOneErrorCode", "error-code texts of the error clusters"},
+    {"dotnet.SetDotNetErrorClusterServices.getDiagramNameString", "application resource files"},
+    {"dotnet.SetDotNetErrorClusterServices.setErrorIOClust", "error clusters of the run-time primitives"},
+    {"vi.InstallFindVIByIdentity", "VI loader"},
     {"data.SetComputeDSStatsProc", "data spaces of the execution system"},
     {"data.SetFlatTDOwnerContextProc", "data spaces of the execution system"},
     {"data.SetOwnerContextProc", "VI code procedures of the execution kernel"},

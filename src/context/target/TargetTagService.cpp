@@ -1,15 +1,18 @@
 #include "context/target/TargetTagService.h"
 
+#include "manager/report/HookCensus.h"
+
 namespace {
 
-TargetTagServiceFactory s_factory = nullptr;
+HookSlot<TargetTagServiceFactory> s_factory{"context.InstallTargetTagServiceFactory"};
 
 }  // namespace
 
 void InstallTargetTagServiceFactory(TargetTagServiceFactory factory) {
-    s_factory = factory;
+    s_factory.store(factory);
 }
 
 TargetTagService* NewTargetTagService() {
-    return s_factory ? s_factory() : new TargetTagService;
+    TargetTagServiceFactory const factory = s_factory.load();
+    return factory ? factory() : new TargetTagService;
 }
