@@ -5,12 +5,12 @@
 #include <string>
 
 #include "SeedCorpus.h"
+#include "VIFlexBlob.h"
 #include "data/DataTDServices.h"
 #include "data/core/DefaultData.h"
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/VIFlexFormat.h"
 #include "data/variant/ZbVariant.h"
-#include "data/viflex/CQLLBlob.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {
@@ -29,15 +29,6 @@ Bytes const kCluster = {0x00, 0x12, 0x00, 0x50, 0x00, 0x03, 0x00, 0x04, 0x00, 0x
                         0x00, 0x08, 0x00, 0x30, 0xFF, 0xFF, 0xFF, 0xFF};
 Bytes const kGrid = {0x00, 0x0E, 0x00, 0x40, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-Bytes Flex(ZbVariant const* v) {
-    CQLLBlobNoDispose blob;
-    Bytes out;
-    if (v->GetFlexDataStr(&blob) == mgNoErr && blob.GetReadPtr())
-        out.assign(blob.GetReadPtr(), blob.GetReadPtr() + blob.GetSize());
-    DSDisposePtr(blob.GetWritePtr());
-    return out;
-}
-
 // A variant holding the default value of the type.
 ZbVariantPtr DefaultVariant(TDR const& td) {
     ZbVariantPtr v(NewZbVariant());
@@ -55,7 +46,7 @@ ZbVariantPtr DefaultVariant(TDR const& td) {
 Bytes FlexOfHeld(ZbVariant* inner) {
     ZbVariantPtr const outer(NewZbVariant());
     outer->SetContents(&inner, FromFlat(kVariant), 1, 0, 0);
-    return Flex(outer.get());
+    return FlexBlobOf(outer.get());
 }
 
 void AddBoth(SeedCorpus& corpus, std::string const& name, Bytes const& blob) {
@@ -103,5 +94,5 @@ void WriteVIFlexNavigationSeeds(SeedCorpus& corpus) {
     AddBoth(corpus, "nested-attributes", FlexOfHeld(top.get()));
     // Waveforms: the marker record before the carrying cluster.
     for (int32_t flavor : {3, 7, 9})
-        AddBoth(corpus, "measure-" + std::to_string(flavor), Flex(DefaultVariant(MDTTDRFromFlavor(flavor)).get()));
+        AddBoth(corpus, "measure-" + std::to_string(flavor), FlexBlobOf(DefaultVariant(MDTTDRFromFlavor(flavor)).get()));
 }

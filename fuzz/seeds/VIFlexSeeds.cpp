@@ -5,26 +5,17 @@
 #include <vector>
 
 #include "SeedCorpus.h"
+#include "VIFlexBlob.h"
 #include "data/DataTDServices.h"
 #include "data/core/DefaultData.h"
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/ZbVariant.h"
-#include "data/viflex/CQLLBlob.h"
 #include "data/viflex/VIFlexDataWriter.h"
 #include "typedesc/core/TDFlatForm.h"
 
 namespace {
 
 constexpr char kTarget[] = "VIFlexDataFuzz";
-
-Bytes Flex(ZbVariant const* v) {
-    CQLLBlobNoDispose blob;
-    Bytes out;
-    if (v->GetFlexDataStr(&blob) == mgNoErr && blob.GetReadPtr())
-        out.assign(blob.GetReadPtr(), blob.GetReadPtr() + blob.GetSize());
-    DSDisposePtr(blob.GetWritePtr());
-    return out;
-}
 
 // The default value of the type, with one attribute when named.
 Bytes FlexOfDefault(TDR const& td, char const* attribute) {
@@ -36,7 +27,7 @@ Bytes FlexOfDefault(TDR const& td, char const* attribute) {
     v->SetContents(datum.data(), td, 1, 0, 1);
     DeflateDataTDR(td, datum.data());
     if (!attribute)
-        return Flex(v.get());
+        return FlexBlobOf(v.get());
     ZbVariantPtr const outer(NewZbVariant());
     int32_t const one = 1;
     Bytes const i32 = {0x00, 0x04, 0x00, 0x03};
@@ -44,7 +35,7 @@ Bytes FlexOfDefault(TDR const& td, char const* attribute) {
     ZbVariant* held = v.get();
     Bytes const variant = {0x00, 0x04, 0x00, 0x53};
     outer->SetContents(&held, TDRFromFlatTD(variant.data(), 4, 0, 0), 1, 0, 0);
-    return Flex(outer.get());
+    return FlexBlobOf(outer.get());
 }
 
 }  // namespace
