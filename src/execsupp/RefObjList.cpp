@@ -47,7 +47,7 @@ auto WithNameOf(void const* datum, Use use) {
         std::memcpy(&refnum, datum, sizeof refnum);
     RefObjLock const lock;
     GenericRefObject const* const obj = datum ? RefObjFindIndex(refnum) : nullptr;
-    return use(obj ? *obj->name : nullptr);
+    return use(obj && obj->name ? *obj->name : nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/text/StringLStr.h"
+#include "objmgr/sessions/GenericSessions.h"
 #include "support/MemoryTestSupport.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
@@ -85,6 +86,11 @@ TEST_F(RefObjListTest, AFlattenedTagCarriesTheNameOfItsObject) {
     RefObjWriteName(&none, &writer);
     std::string const written(reinterpret_cast<char const*>(bytes), out.GetBytesWritten());
     EXPECT_EQ(written, std::string("\0\0\0\7dev/tag\0\0\0\0", 15));
+    // An object registered without a name has the empty one.
+    uint32_t unnamed = 0;
+    ASSERT_EQ(GMRegisterSesnPrivate(nullptr, 5, nullptr, &unnamed, TDRUserDefinedTagRefnum(), -1, nullptr), mgNoErr);
+    ASSERT_NE(unnamed, 0u);
+    EXPECT_EQ(RefObjNameLength(&unnamed), 0);
     SetRefnumFlattenHooks(saved);
 }
 
