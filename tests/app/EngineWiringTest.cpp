@@ -51,6 +51,8 @@ constexpr Unwired kUnwired[] = {
     {"ContextServices.resetActiveVIs", "reset of running VIs"},
     {"ContextServices.postEventNested", "event posting of the main event procedure"},
     {"ContextServices.postUserProc", "event posting of the main event procedure"},
+    {"ExecPosting.postZBMessage", "event posting of the main event procedure"},
+    {"ExecPosting.postUserProc", "event posting of the main event procedure"},
     {"ContextServices.isHostedClient", "application record"},
     {"ContextServices.builtAppForcesActive", "bound resource file of a built application"},
     {"ContextServices.rdStart", "remote-debug protocol"},
