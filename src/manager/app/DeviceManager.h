@@ -14,6 +14,7 @@
 // registers down at a fixed interval and calls an optional procedure.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -87,8 +88,16 @@ typedef void (*CDProc)(void);
 
 // "CDIntervalTicks": the countdown interval in clock ticks.
 extern int32_t gCDRIntervalTicks;
-// The first countdown register.
+// The first countdown register. Compiled code and the kernel read it on other
+// threads and device records keep its address: it stays a plain word, reached
+// atomically through these two.
 extern uint32_t gCDReg;
+inline uint32_t CDRegLoad() {
+    return std::atomic_ref<uint32_t>(gCDReg).load(std::memory_order_relaxed);
+}
+inline void CDRegStore(uint32_t value) {
+    std::atomic_ref<uint32_t>(gCDReg).store(value, std::memory_order_relaxed);
+}
 
 extern "C" {
 

@@ -486,7 +486,7 @@ TEST_F(CountdownTest, RegistersCountDownToZeroAndStayThere) {
     gCDRIntervalTicks = 1;
     uint32_t second = 0;
     CDSetSecondRegister(&second);
-    std::atomic_ref<uint32_t>(gCDReg).store(5);
+    CDRegStore(5);
     ASSERT_EQ(mgNoErr, CDSetProc([] { gTicks.fetch_add(1); }));
     ASSERT_EQ(mgNoErr, CDMgrInit());
     EXPECT_TRUE(WaitFor([] { return Read(&gCDReg) == 0; }));
