@@ -114,7 +114,7 @@ void ReadOne(Reading& r, uint8_t op) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!MemManagerIsInitialized()) {
         MMInitMemFullInfo();
         MemManagerInit(MMSetMemFullInfo);

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > (1u << 16))
         return 0;
     auto const& types = bitwise_fuzz::Types();

@@ -54,7 +54,7 @@ LStrHandle StringOf(uint8_t const* data, uint32_t size, int32_t extra) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     if (size < 1 || size > (1u << 20))
         return 0;

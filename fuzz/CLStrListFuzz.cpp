@@ -34,7 +34,7 @@ void CheckSound(CLStrHandle h, int32_t count) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     static bool const s_ready = MemManagerInit(nullptr) == mgNoErr;
     if (!s_ready || size == 0 || size > (1u << 20))
         return 0;

@@ -118,7 +118,7 @@ void EditRawList(uint8_t const* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     static bool const s_ready = MemManagerInit(nullptr) == mgNoErr;
     if (!s_ready || size > (1u << 20))
         return 0;

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartFlatGDataTarget();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     TypeAndDataInput in;
     if (size > 0x20000 || !ReadTypeAndDataInput(data, size, &in))
         return 0;

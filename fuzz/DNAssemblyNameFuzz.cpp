@@ -23,7 +23,7 @@ char const* const kOthers[] = {"mscorlib, Version=4.0.0.0, Culture=neutral, Publ
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     std::string const text(reinterpret_cast<char const*>(data), size);
     Owned name = ParsedOrNull(ParseDNAssemblyName, text.c_str());

@@ -26,7 +26,7 @@ char const* const kOthers[] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     std::string const text(reinterpret_cast<char const*>(data), size);
     Owned const name = ParsedOrNull(ParseDNTypeName, text.c_str());

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartTypeDescTarget() != 0 || InitResourceManager() != mgNoErr ? 1 : 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
     uint32_t const version = kVersions[data[0] % (sizeof kVersions / sizeof kVersions[0])];

@@ -39,7 +39,7 @@ std::vector<uint8_t> const& Template() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!MemManagerIsInitialized() && MemManagerInit(nullptr) != mgNoErr)
         std::abort();
     std::vector<uint8_t> image;

@@ -21,7 +21,7 @@ uint64_t BitsOf(double v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     for (size_t at = 0; at + kFlatExtSize <= size; at += kFlatExtSize) {
         double value = 0;
         FlatExtToDouble(data + at, &value);

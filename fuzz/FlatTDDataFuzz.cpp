@@ -196,7 +196,7 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 2 * kFlatTDMaxSize)
         return 0;
     int32_t const count = data[0] & 0x07;

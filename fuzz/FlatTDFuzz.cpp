@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartTypeDescTarget();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 2 * kFlatTDMaxSize)
         return 0;
     uint32_t const version = kVersions[data[0] % (sizeof kVersions / sizeof kVersions[0])];

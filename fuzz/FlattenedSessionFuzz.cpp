@@ -62,7 +62,7 @@ TDR TypeOf(uint8_t pick) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     static bool const started = Start();
     (void)started;
     if (size < 1)

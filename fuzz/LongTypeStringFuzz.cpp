@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 0x20000)
         return 0;
     uint8_t const selector = data[0];

@@ -84,7 +84,7 @@ bool HoldsBoundedOrFixed(TDR const& td) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 2 || size > kFlatTDMaxSize)
         return 0;
     TDR const td = TDRFromFlatTD(data + 1, static_cast<uint32_t>(size - 1), 0, 0);

@@ -45,7 +45,7 @@ void WriteWithCode(KCode code, double value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     if (size > 1 << 16)
         return 0;

@@ -1,13 +1,16 @@
 // Opens arbitrary bytes as the VI image a client sends, through the
-// resource-file reader and the loader: either a VI comes back, found again
-// from memory on a second open, or an error does, and the image stays the
-// caller's.
+// resource-file reader and the loader: either a VI comes back, named by the
+// path it was opened under and found again from memory on a second open
+// (which without a context makes no VI reference), or an error does, and
+// the image stays the caller's. The VIs close under the linker's close
+// operation, as a context purges its VIs.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "FuzzSupport.h"
 #include "context/app/ContextServices.h"
+#include "context/app/ContextVIQueries.h"
 #include "context/app/VIImages.h"
 #include "linker/LinkerServices.h"
 #include "manager/memory/MemoryManager.h"
@@ -15,7 +18,33 @@
 #include "manager/path/PathText.h"
 #include "manager/resfile/ResourceManager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+namespace {
+
+// The VI knows the name and path it was opened under, and no context.
+void CheckIdentity(VirtualInstrument const* vi, Path_t** path) {
+    ContextServices const& s = GetContextServices();
+    VIIdentityRef identity{nullptr, nullptr, nullptr, 0};
+    Check(s.viIdentity && s.viIdentity(vi, &identity));
+    unsigned char name[256] = {};
+    Check(FNamePtr(path, name) == mgNoErr);
+    Check(identity.name && !std::memcmp(identity.name, name, name[0] + 1u));
+    Check(identity.path && FPathCmp(identity.path, path) == 0);
+    Check(!identity.context && !GetLinkIdentityZBContext(vi));
+}
+
+// Closes the VIs of no context in one close operation, which does not nest.
+void PurgeVIs() {
+    ContextServices const& s = GetContextServices();
+    ContextCloseOpScope const scope(true, 0, 0, 0);
+    Check(s.closeOpInProgress && s.closeOpInProgress());
+    Check(s.startCloseOp && s.startCloseOp(0, 0, 0) == mgArgErr);
+    Check(s.purgeTestSet != nullptr);
+    s.purgeTestSet(nullptr);
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     InitResourceManager();
     InstallLinkerServices();
@@ -34,13 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     const MgErr err = OpenVIFromImage(nullptr, image, &flags, path, nullptr, &vi);
     Check((err == mgNoErr) == (vi != nullptr));
     Check(size != 0 || err == mgArgErr);
+    Check(size == 0 || flags == kImageLoadFlags);
     if (vi) {
+        CheckIdentity(vi, path);
         VirtualInstrument* again = nullptr;
-        Check(OpenVIFromImage(nullptr, image, nullptr, path, nullptr, &again) == mgNoErr && again == vi);
+        uint32_t ref = 1;
+        Check(OpenVIFromImage(nullptr, image, nullptr, path, &ref, &again) == mgNotSupported);
+        Check(again == vi && ref == 0);
     }
     Check(DSGetHandleSize(image) == static_cast<int32_t>(size) && (size == 0 || !std::memcmp(*image, data, size)));
-    CleanUpTestSet(0, 0, nullptr);
-    Check(VIsInMemoryCount() == 0);
+    PurgeVIs();
+    Check(VIsInMemoryCount() == 0 && !GetContextServices().closeOpInProgress());
     FDestroyPath(&path);
     DSDisposeHandle(image);
     return 0;

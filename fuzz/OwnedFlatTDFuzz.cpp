@@ -55,7 +55,7 @@ void Operate(DSHandle block, int32_t off) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 2 * kFlatTDMaxSize)
         return 0;
     int32_t const off = kOwnerWord + 4 + 4 * (data[0] & 0x07);

@@ -53,7 +53,7 @@ void Exercise(Path_t** p, uint8_t const* record, uint32_t size, Endianizer const
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!MemManagerIsInitialized())
         MemManagerInit(nullptr);
     if (size > 1 << 20)

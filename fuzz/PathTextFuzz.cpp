@@ -37,7 +37,7 @@ MgErr Build(uint8_t kind, char const* text, int32_t length, Path_t*** var) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!MemManagerIsInitialized())
         MemManagerInit(nullptr);
     if (size == 0 || size > 1 << 20)

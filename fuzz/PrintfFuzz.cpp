@@ -41,7 +41,7 @@ int32_t Run(unsigned char* buffer, int32_t size, unsigned char const* format, in
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1)
         return 0;
     SetDebugStreamHandler(Count);

@@ -53,7 +53,7 @@ std::string LongText(UPtr at) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     static bool const started = [] {
         StartTypeDescTarget();
         GetTDServices().builtInTD = [](int32_t entry) { return entry == kStringEntry ? TDR(TDRString()) : TDR(); };

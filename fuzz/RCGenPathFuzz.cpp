@@ -10,7 +10,7 @@
 #include "manager/path/PathManager.h"
 #include "objmgr/generic/RCGenPaths.h"
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!MemManagerIsInitialized())
         MemManagerInit(nullptr);
     if (size > 1 << 16)

@@ -14,7 +14,7 @@
 
 #include "support/EmulatorFpscrReads.h"
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size);
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
@@ -45,7 +45,7 @@ bool Replay(fs::path const& file) {
     std::fprintf(stderr, "%s\n", file.c_str());
     // An empty input still gets a valid pointer, as libFuzzer gives it.
     uint8_t none = 0;
-    LLVMFuzzerTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
+    ZbFuzzTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
     return true;
 }
 

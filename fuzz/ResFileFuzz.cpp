@@ -158,7 +158,7 @@ void RoundTrip(Contents const& contents) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     InitResourceManager();
     if (size > 1 << 20)

@@ -15,7 +15,7 @@ constexpr int32_t kId = 128;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
     static bool const s_ready = (EnsureZoneAndQuietReports(), InitResourceManager() == mgNoErr);
     Check(s_ready);
     RsrcFile_t* file = nullptr;

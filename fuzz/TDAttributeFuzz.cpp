@@ -245,7 +245,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return MemManagerInit(nullptr) == mgNoErr ? 0 : 1;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > kFlatTDMaxSize)
         return 0;
     uint8_t const selector = data[0];

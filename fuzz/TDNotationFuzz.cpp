@@ -13,7 +13,7 @@
 #include "typedesc/builtin/TDNotationBuilder.h"
 #include "typedesc/builtin/TDNotationReader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     static int const s_started = StartTypeDescTarget();
     if (s_started != 0)
         return 0;

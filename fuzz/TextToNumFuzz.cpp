@@ -14,7 +14,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/DebugStream.h"
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     if (size < 3 || size > 1 << 16)
         return 0;

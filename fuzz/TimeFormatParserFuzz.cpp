@@ -44,7 +44,7 @@ void Walk(Parser& parser, unsigned char const* text, int32_t length) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     GetLocaleTimeInfo()->InitLocaleTime();
     if (size < 1 || size > 1 << 16)

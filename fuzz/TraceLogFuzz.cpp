@@ -16,7 +16,7 @@ void Quiet(char const*, int, char const*, _DebugOutputLevel, char const*) {}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
     static bool const s_routines = RegisterTraceInterruptRoutines();
     (void)s_routines;
     SetDebugStreamHandler(Quiet);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     // A selector byte (bit 0: toPrevious, bit 1: saturate), the version, the descriptor.
     if (size < 5 || size > 0x20000)
         return 0;

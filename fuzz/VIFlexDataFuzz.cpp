@@ -29,7 +29,7 @@ std::vector<uint8_t> Written(ZbVariant const* v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > (1u << 20))
         return 0;
     std::vector<uint8_t> const blob(data + 1, data + size);

@@ -52,7 +52,7 @@ void CheckWalksFrom(VIFlexBytes const& b, Cursor p, int32_t number) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     // A cluster's size walks its elements: sizes at every offset take work
     // that grows with the square of the bytes.
     if (size < 2 || size > (1u << 12) + 2)

@@ -93,7 +93,7 @@ void TypedefName(ZbVariant** tv, UHandle block) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 4096)
         return 0;
     UHandle block = DSNewHandle(static_cast<uint32_t>(size - 1));

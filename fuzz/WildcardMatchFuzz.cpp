@@ -63,7 +63,7 @@ void CheckScan(uint8_t const* p, int32_t pn) {
 
 // The first byte splits the rest into the pattern and the name; its top bit
 // picks the stop character.
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     if (size < 1 || size > 1 + kMaxPattern + kMaxName)
         return 0;

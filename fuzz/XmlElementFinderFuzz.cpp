@@ -49,7 +49,7 @@ MgErr CheckedFind(std::vector<char> const& text, char const* tag, int32_t offset
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 2 || size > (1u << 20))
         return 0;
     char const* const tag = xmlfuzz::ElementTag(data[0] & 0x3F);

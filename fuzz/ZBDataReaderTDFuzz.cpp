@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartDataReaderTarget();
 }
 
-extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1)
         return 0;
     uint32_t const version = (data[0] & 1) ? 0x07108000 : 0x08208002;

@@ -3,7 +3,8 @@
 # main (in build/fuzz-coverage), replays each target's seeds, its reproducers and its grown
 # corpus (ZB_FUZZ_CORPUS/<target>, where scripts/fuzz.sh leaves it), and prints the line
 # coverage of the modules the target reads. Exits 1 after the table when a target names no
-# module or its modules together stay below ZB_FUZZ_COVERAGE_MIN percent (default 80).
+# module or its modules together stay below ZB_FUZZ_COVERAGE_MIN percent (default 80). Lines
+# named in the table of unreachable lines below are not counted.
 # ZB_FUZZ_COVERAGE_BUILD names another build folder.
 #   scripts/fuzz-coverage.sh [TARGET...]
 set -euo pipefail
@@ -80,6 +81,11 @@ declare -A modules=(
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
 )
 
+# Lines of those modules that no input of the target can reach, one range a line:
+# "file:first-last why" (or "file:line why"). They are not counted.
+declare -A unreachable=(
+)
+
 # The llvm tools of clang's own version.
 version=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
 tools=/usr/lib/llvm-$version/bin
@@ -119,22 +125,9 @@ for target in "${targets[@]}"; do
     continue
   fi
   # Compiled through the compiler cache, file names are relative to the build folder.
-  $tools/llvm-cov export -summary-only "$program" -instr-profile="$profiles/$target.profdata" |
-    python3 -c '
-import json, os, sys
-target, root, wanted = sys.argv[1], sys.argv[2], sys.argv[3].split()
-lines = {os.path.relpath(os.path.normpath(f["filename"]), root): f["summary"]["lines"]
-         for f in json.load(sys.stdin)["data"][0]["files"]}
-rows = [(name, lines.get(name, {"count": 0, "covered": 0, "percent": 0.0})) for name in wanted]
-if len(rows) > 1:
-    count = sum(l["count"] for _, l in rows)
-    covered = sum(l["covered"] for _, l in rows)
-    rows.append(("(together)", {"count": count, "covered": covered, "percent": 100.0 * covered / max(count, 1)}))
-for name, l in rows:
-    print("%-22s %-46s %7d %7d %6.1f%%" % (target, name, l["count"], l["covered"], l["percent"]))
-# The last row is the figure of the whole target, for the check below.
-print("%.1f" % rows[-1][1]["percent"], file=sys.stderr)
-' "$target" "$ZB_ROOT" "${modules[$target]}" 2> "$profiles/$target.percent"
+  $tools/llvm-cov export -format=lcov "$program" -instr-profile="$profiles/$target.profdata" |
+    python3 "$ZB_ROOT/scripts/coverage-table.py" "$target" "$ZB_ROOT" "${modules[$target]}" \
+      "${unreachable[$target]:-}" 2> "$profiles/$target.percent"
   percent=$(cat "$profiles/$target.percent")
   if ! python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= float(sys.argv[2]) else 1)" "$percent" "$minimum"; then
     below+=("$target ($percent %)")
