@@ -1,16 +1,18 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
 #include "app/services/EngineServices.h"
-#include "editor/EngineAppInterface.h"
-#include "editor/EngineStartup.h"
+#include "editor/AppInfo.h"
+#include "editor/ModuleEntry.h"
+#include "manager/app/WindowManager.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
-#include "server/VIServerRefs.h"
+#include "platform/PlatformTasks.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +22,11 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: zbrt [options]\n"
+    "Usage: zbrt [options] [application file]\n"
     "Runs the Zembrol real-time engine until SIGINT or SIGTERM.\n"
     "Engine paths (\"/c/...\") live under the host root: DIR from --host-root, else\n"
     "$ZB_HOST_ROOT, else $XDG_STATE_HOME/zembrol or ~/.local/state/zembrol.\n"
+    "The application file is an engine path (default /c/ql-rt/zbrt).\n"
     "\n"
     "Options:\n"
     "  --help              show this text and exit\n"
@@ -33,6 +36,12 @@ const char kUsage[] =
     "  --list-unwired      start up, list the hooks no layer has installed, shut down\n"
     "  -pref FILE          read the configuration from the engine path FILE\n"
     "                      (default /c/ql-rt.ini, section [zbrt])\n";
+
+// How often the signal thread tries again to post the quit while the
+// engine has no event queue yet.
+constexpr int32_t kQuitRetryTicks = 10;
+
+bool gListUnwired = false;
 
 // Formats a message with the engine's printf and writes it to the stream.
 void Say(std::FILE* stream, char const* format, ...) {
@@ -56,6 +65,30 @@ void TraceStartup(char const* file, int line, char const* tag, _DebugOutputLevel
 void PrintUnwiredHooks() {
     for (std::string const& name : UnwiredHooks())
         Say(stdout, "%s\n", name.c_str());
+    std::fflush(stdout);
+}
+
+// On the user-interface thread, once the start event succeeded.
+void Started() {
+    if (gListUnwired) {
+        PrintUnwiredHooks();
+        WQuit();
+        return;
+    }
+    std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
+}
+
+// The launcher's own thread: SIGINT and SIGTERM reach only it (the others
+// block them), and it asks the engine to quit as any other thread would,
+// through the event queue: the quit then runs on the user-interface thread.
+void WaitForTermination(void*) {
+    int sig = PlatformWaitForTerminationSignal();
+    Say(stderr, "zbrt: signal %d, shutting down\n", static_cast<int32_t>(sig));
+    WEvent quit{};
+    quit.what = kWEvQuitRequest;
+    quit.who = wAPPWIND;
+    while (WQueueEvent(&quit, 1, 7) != mgNoErr)
+        taskDelay(kQuitRetryTicks);
 }
 
 }  // namespace
@@ -63,8 +96,8 @@ void PrintUnwiredHooks() {
 int main(int argc, char** argv) {
     // The command line the managers see: the program name and "-pref FILE".
     std::vector<char*> engineArgs = {argv[0]};
+    char const* appFile = kEngineAppFile;
     bool trace = false;
-    bool listUnwired = false;
     for (int i = 1; i < argc; ++i) {
         bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--host-root") == 0 && hasValue) {
@@ -81,7 +114,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (std::strcmp(argv[i], "--list-unwired") == 0) {
-            listUnwired = true;
+            gListUnwired = true;
             continue;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -89,37 +122,34 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
-            Say(stdout, "zbrt %s\n", ZB_VERSION_TEXT);
+            Say(stdout, "zbrt %s\n", gZBVersionStr);
             return 0;
+        }
+        if (argv[i][0] == '/' && appFile == kEngineAppFile) {
+            appFile = argv[i];
+            continue;
         }
         Say(stderr, "zbrt: unknown option '%s'\n%s", argv[i], kUsage);
         return 2;
     }
 
     PlatformBlockTerminationSignals();
-    SetDebugStreamHandler(trace ? TraceStartup : CallDbgInfo);
+    DebugStreamHandler const reports = trace ? TraceStartup : CallDbgInfo;
+    SetDebugStreamHandler(reports);
     InstallEngineServices();
+    if (!gListUnwired && taskSpawn("zbrt signals", kTaskPriorityDefault, 0, 0, WaitForTermination, nullptr) < 0) {
+        Say(stderr, "zbrt: the signal thread could not be started\n");
+        return 1;
+    }
     engineArgs.push_back(nullptr);
-    static EngineAppInterface s_app(ZB_VERSION_TEXT);
-    if (MgErr err = EngineStartUp(static_cast<int32_t>(engineArgs.size() - 1), engineArgs.data(), &s_app)) {
-        Say(stderr, "zbrt: start-up failed with error %d\n", err);
+    EmbeddedAppRunOptions options;
+    options.argc = static_cast<int32_t>(engineArgs.size() - 1);
+    options.argv = engineArgs.data();
+    options.reportHandler = reports;
+    options.started = Started;
+    if (EmbeddedAppRunWith(appFile, options) != 0) {
+        Say(stderr, "zbrt: the engine did not start or shut down cleanly\n");
         return 1;
     }
-    if (MgErr err = InitVIServerRefs()) {
-        Say(stderr, "zbrt: start-up failed with error %d\n", err);
-        EngineShutDown();
-        return 1;
-    }
-    if (listUnwired) {
-        PrintUnwiredHooks();
-        DisposeVIServerRefs();
-        EngineShutDown();
-        return 0;
-    }
-    std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
-    int sig = PlatformWaitForTerminationSignal();
-    Say(stderr, "zbrt: signal %d, shutting down\n", static_cast<int32_t>(sig));
-    DisposeVIServerRefs();
-    EngineShutDown();
     return 0;
 }

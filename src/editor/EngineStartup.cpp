@@ -6,7 +6,12 @@
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/ZbVariant.h"
 #include "dotnet/DotNetEntryPoints.h"
-#include "manager/ManagerInit.h"
+#include "editor/AppInfo.h"
+#include "editor/CloseOpScope.h"
+#include "editor/MainEventServices.h"
+#include "editor/ModuleEntry.h"
+#include "exec/core/ExecSystems.h"
+#include "linker/LinkerServices.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/core/ObjManagers.h"
 #include "objmgr/sessions/GenericSessionExports.h"
@@ -16,52 +21,45 @@
 
 static const char _rcsid_[] = "";
 
-MgErr InstallEngineGenCallbacks() {
-    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks,
-                          InstallGenericSessionGenCallbacks, InstallOleGenCallbacks})
-        if (MgErr err = install())
-            return err;
-    return mgNoErr;
+namespace {
+
+constexpr char kModule[] = "editor/EngineStartup";
+
+MgErr AppServerInit(int32_t init) {
+    auto const serverInit = GetMainEventServices().appServerInit;
+    return serverInit ? serverInit(init) : MgErr{mgNoErr};
 }
 
-MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
-    if (MgErr err = MGInitBase(app))
+// The subsystems in their order; a failure undoes those before it.
+MgErr InitApp() {
+    if (MgErr err = InstallEngineGenCallbacks())
         return err;
-    if (MgErr err = MGInitManagers(argc, argv, nullptr, app)) {
-        MGUninitManagers();
-        return err;
-    }
-    if (MgErr err = InstallEngineGenCallbacks()) {
-        MGUninitManagers();
-        return err;
-    }
     if (MgErr err = InitTDTable()) {
-        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn)
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
             << "InitTDTable failed: the built-in type table could not be built (" << err << ")";
-        MGUninitManagers();
         return err;
     }
     // The object managers come after the built-in types and before the
     // measurement-data classes; nothing in them may rely on those.
     if (MgErr err = OMInitObjManagers()) {
-        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDAbort)
-            << "Error occurred initializing object managers. err = " << err;
+        DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "Error occurred initializing object managers. err = " << err;
         OMDisposeObjManagers();
         DisposeTDTable();
-        MGUninitManagers();
         return err;
     }
     if (MgErr err = InitZBContexts()) {
         OMDisposeObjManagers();
         DisposeTDTable();
-        DebugStream("editor/EngineStartup", __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
-        MGUninitManagers();
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
         return err;
     }
+    // The execution systems and their threads; a failure leaves none, and
+    // start-up goes on without them.
+    InitExec();
     SetZbVariantTagDataTeardown(DisposeAllZBContextTagData);
     if (MgErr err = InitZbVariants()) {
+        FinishExec();
         UnInitZBContexts();
-        MGUninitManagers();
         return err;
     }
     // The measurement-data descriptors, then their classes; both are needed
@@ -69,8 +67,8 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
     for (auto init : {InitMDTArrayTDTable, InitMDTClasses}) {
         if (MgErr err = init()) {
             UnInitZbVariants();
+            FinishExec();
             UnInitZBContexts();
-            MGUninitManagers();
             return err;
         }
     }
@@ -78,11 +76,42 @@ MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app) {
     return mgNoErr;
 }
 
-void EngineShutDown() {
+void UnInitApp() {
+    FinishExec();
     DisposeMDTClasses();
     UnInitZbVariants();
     UnInitZBContexts();
     OMDisposeObjManagers();
     DisposeTDTable();
-    MGUninitManagers();
+}
+
+}  // namespace
+
+MgErr InstallEngineGenCallbacks() {
+    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks,
+                         InstallGenericSessionGenCallbacks, InstallOleGenCallbacks, InstallShellGenCallbacks})
+        if (MgErr err = install())
+            return err;
+    return mgNoErr;
+}
+
+MgErr AppStartUp() {
+    MgErr err = AppServerInit(1);
+    if (err == mgNoErr)
+        err = InitApp();
+    CloseOpScope closeOp(1, 1, 0);
+    if (err == mgNoErr) {
+        gZBReady.store(1);
+    } else {
+        closeOp.Finish();
+        CleanUpTestSet(0, 0, nullptr);
+    }
+    AppSetInitResult(err);
+    return err;
+}
+
+void AppShutDown() {
+    if (gAppInitializeErr.load() == mgNoErr)
+        UnInitApp();
+    AppServerInit(0);
 }

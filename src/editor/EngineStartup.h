@@ -1,20 +1,18 @@
-// The engine's start-up and shutdown as far as the subsystems are built:
-// the managers, the built-in type table, the object managers, then the
-// context hierarchy; shutdown in reverse. The services of the layers above are installed by
-// the caller first.
+// The handlers of the start and shutdown events, as far as the subsystems
+// are built: the application server, the callback-table slots, the
+// built-in type table, the object managers, the context hierarchy, the
+// execution systems, the variants and the measurement data; shutdown in reverse. The services of
+// the layers above are installed first (InstallEngineServices).
 #pragma once
 
-#include <cstdint>
-
 #include "manager/report/MgErr.h"
-
-class ZBMGAppInterface;
 
 // The routines compiled code calls, in their slots of the callback table;
 // part of the start-up. 0 or the first error.
 MgErr InstallEngineGenCallbacks();
 
-// With the application (kept until shutdown); a failure shuts down what
-// started and returns the error.
-MgErr EngineStartUp(int32_t argc, char** argv, ZBMGAppInterface* app);
-void EngineShutDown();
+// The start event: a failure undoes what started; the result is recorded
+// with AppSetInitResult and returned.
+MgErr AppStartUp();
+// The shutdown event.
+void AppShutDown();

@@ -5,8 +5,12 @@
 
 #include "context/app/ContextServices.h"
 #include "context/dirchain/ShellServices.h"
+#include "editor/AppInfo.h"
+#include "editor/CloseOpScope.h"
+#include "editor/EventPosting.h"
+#include "editor/LinkObjBuckets.h"
+#include "editor/MainEventServices.h"
 #include "editor/TagDataTable.h"
-#include "linker/LinkerServices.h"
 
 namespace {
 
@@ -14,12 +18,25 @@ std::atomic<int32_t> s_namedActionCalls{0};
 
 }  // namespace
 
-MgErr CloseContextVIs(ZBContext* context, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    const bool started = LinkObj::StartCloseOp(1, 0, 0) == mgNoErr;
-    CleanUpTestSet(0, 0, context);
-    if (started)
-        LinkObj::FinishCloseOp(0);
+MgErr CloseContextVIsIn(LinkObjBuckets* buckets, ZBContext* context, int32_t purge, int32_t arg, int32_t doIt) {
+    // The linker's close operation takes no name here.
+    CloseOpScope closeOp(purge ^ 1, arg, 0);
+    if (!buckets)
+        return mgNoErr;
+    for (int32_t bucket = 0; bucket < LinkObjBuckets::kBucketCount; ++bucket) {
+        for (int32_t i = 0; i < buckets->Count(bucket); ++i) {
+            if (context && buckets->Context(bucket, i) != context)
+                continue;
+            if (doIt)
+                buckets->Purge(bucket, i, purge, arg);
+        }
+    }
     return mgNoErr;
+}
+
+MgErr CloseContextVIs(ZBContext* context, int32_t purge, int32_t arg, unsigned char const*, int32_t doIt, int32_t) {
+    auto const buckets = GetMainEventServices().linkObjBuckets;
+    return CloseContextVIsIn(buckets ? buckets() : nullptr, context, purge, arg, doIt);
 }
 
 MgErr ExecuteNamedAction(void const*, char const*, ZbVariant*, ZbVariant**, int32_t) {
@@ -33,7 +50,13 @@ int32_t ExecuteNamedActionCalls() {
 
 void InstallShellContextServices() {
     ContextServices& s = GetContextServices();
-    s.closeContextVIs = CloseContextVIs;
+    // Contexts name no object of the close.
+    s.closeContextVIs = [](ZBContext* context, int32_t purge, int32_t arg, int32_t, int32_t doIt, int32_t ignored) {
+        return CloseContextVIs(context, purge, arg, nullptr, doIt, ignored);
+    };
+    s.postEventNested = WPostEventNested;
+    s.postUserProc = WPostUserProc;
+    s.isHostedClient = [] { return AppInfoIsHostedClient(GetAppInfo()); };
     s.newTagDataTable = [] { return new (std::nothrow) TagDataTable; };
     s.deleteTagDataTable = [](TagDataTable* table) { delete table; };
     s.setTagDataElement = [](TagDataTable* table, LStr** name, ZbVariant const* value) {

@@ -1,20 +1,26 @@
 // The application shell's services of the context layer, as far as they are
-// built: closing the VIs of contexts, the internal debug commands by name
-// (none is built: every name runs the no-op command), posting procedures to
-// the user-interface thread and the tagged data tables of contexts.
-// Installed by InstallShellContextServices.
+// built: closing the link objects of contexts, posting to the user-interface
+// thread, whether the engine is a hosted client, the internal debug
+// commands by name (none is built: every name runs the no-op command) and
+// the tagged data tables of contexts. Installed by
+// InstallShellContextServices.
 #pragma once
 
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
 
+class LinkObjBuckets;
 class ZbVariant;
 class ZBContext;
 
-// Closes the VIs of the context (of every context for null) through the
-// close operation; 0.
-MgErr CloseContextVIs(ZBContext* context, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+// Inside one close operation (started here when none runs, with purge XOR 1
+// and arg): each link object of the context (of every context for null),
+// bucket by bucket, purged with (purge, arg) when doIt is set. 0.
+MgErr CloseContextVIs(ZBContext* context, int32_t purge, int32_t arg, unsigned char const* name, int32_t doIt,
+                      int32_t ignored);
+// The same over the buckets given.
+MgErr CloseContextVIsIn(LinkObjBuckets* buckets, ZBContext* context, int32_t purge, int32_t arg, int32_t doIt);
 // Runs the debug command of the name from the registry; 0.
 MgErr ExecuteNamedAction(void const* registry, char const* name, ZbVariant* input, ZbVariant** output,
                          int32_t flags);

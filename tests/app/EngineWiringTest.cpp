@@ -12,8 +12,11 @@
 #include "app/services/EngineServices.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
-#include "editor/EngineAppInterface.h"
+#include "editor/AppInfo.h"
+#include "editor/AppInterface.h"
 #include "editor/EngineStartup.h"
+#include "editor/ModuleEntry.h"
+#include "manager/ManagerInit.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "platform/HostRootSandbox.h"
@@ -27,8 +30,10 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
-    {"data.SetDataSpaceTypeMap", "data spaces of the execution system"},
     {"data.SetMDTResFile", "application resource files"},
+    {"config.SetCfgTokenKeyProc", "application resource files"},
+    {"exec.SetTraceVIRunStop", "VI trace tool"},
+    {"exec.SetProfileSwitchVI", "VI profiling"},
     {"data.SetUnitBaseCount", "physical units"},
     {"data.SetVRQBridgeHooks.fileInArchive", "VI-library archives"},
     {"data.SetVRQBridgeHooks.getOneErrorCode", "error-code texts of the error clusters"},
@@ -49,11 +54,6 @@ constexpr Unwired kUnwired[] = {
     {"ContextServices.anyVIActive", "VI execution states"},
     {"ContextServices.nextVI", "VI lifetime in a context"},
     {"ContextServices.resetActiveVIs", "reset of running VIs"},
-    {"ContextServices.postEventNested", "event posting of the main event procedure"},
-    {"ContextServices.postUserProc", "event posting of the main event procedure"},
-    {"ExecPosting.postZBMessage", "event posting of the main event procedure"},
-    {"ExecPosting.postUserProc", "event posting of the main event procedure"},
-    {"ContextServices.isHostedClient", "application record"},
     {"ContextServices.builtAppForcesActive", "bound resource file of a built application"},
     {"ContextServices.rdStart", "remote-debug protocol"},
     {"ContextServices.rdDelete", "remote-debug protocol"},
@@ -88,22 +88,93 @@ constexpr Unwired kUnwired[] = {
     {"ShellServices.libDir", "special folders of the application shell"},
     {"ShellServices.resolvePseudoPath", "file locators of the application shell"},
     {"ShellServices.encodePseudoPath", "file locators of the application shell"},
+    {"MainEventServices.finishTopLevelVIRun", "top-level runs of the execution kernel"},
+    {"MainEventServices.settleVIRunState", "VI run states of the execution kernel"},
+    {"MainEventServices.reportVIErrorStop", "error stops of the execution kernel"},
+    {"MainEventServices.updateVIExecStateAfterRun", "VI execution states"},
+    {"MainEventServices.recoverDeferredDeallocation", "deferred deallocation of data spaces"},
+    {"MainEventServices.execDoResetCommand", "reset of running VIs"},
+    {"MainEventServices.disposeProfileRecords", "VI profiling"},
+    {"MainEventServices.execResetVI", "reset of running VIs"},
+    {"MainEventServices.linkObjBuckets", "link objects of the linker"},
+    {"MainEventServices.isValidVI", "VI lifetime in a context"},
+    {"MainEventServices.setPurgeability", "VI lifetime in a context"},
+    {"MainEventServices.purgeVI", "VI lifetime in a context"},
+    {"MainEventServices.closeVI", "VI lifetime in a context"},
+    {"MainEventServices.closeVINoisilyProc", "VI lifetime in a context"},
+    {"MainEventServices.openStartupVIs", "opening VIs by path and start-up VIs"},
+    {"MainEventServices.getContextForCommand", "opening VIs by path and start-up VIs"},
+    {"MainEventServices.openInstrument", "opening VIs by path and start-up VIs"},
+    {"MainEventServices.locateVIFile", "VI file location"},
+    {"MainEventServices.loadUnderWay", "load state of the linker"},
+    {"MainEventServices.buildVIHierarchy", "load-time VI services"},
+    {"MainEventServices.processUpdateQueue", "front-panel update queue"},
+    {"MainEventServices.flushDCOUpdateBatch", "front-panel update queue"},
+    {"MainEventServices.hasBoundResourceFile", "bound resource file of a built application"},
+    {"MainEventServices.archiveListDir", "VI-library archives"},
+    {"MainEventServices.fileInArchive", "VI-library archives"},
+    {"MainEventServices.debugNodeStopNotify", "diagram debugging"},
+    {"MainEventServices.debugVIStopNotify", "diagram debugging"},
+    {"MainEventServices.fppFindDialogConnection", "front-panel protocol"},
+    {"MainEventServices.fppSuspendForDialog", "front-panel protocol"},
+    {"MainEventServices.viHasRemotePanelObserver", "front-panel protocol"},
+    {"MainEventServices.fppResumeFromDialog", "front-panel protocol"},
+    {"MainEventServices.resolveConnectionID", "front-panel protocol"},
+    {"MainEventServices.fppReadPendingMsgs", "front-panel protocol"},
+    {"MainEventServices.fppWritePendingMsges", "front-panel protocol"},
+    {"MainEventServices.handleRemoteVIEvent", "front-panel protocol"},
+    {"MainEventServices.fppTimerTask", "front-panel protocol"},
+    {"MainEventServices.cleanUPFPPConnections", "front-panel protocol"},
+    {"MainEventServices.fppBackground", "front-panel protocol"},
+    {"MainEventServices.rdFindVIConnection", "remote-debug protocol"},
+    {"MainEventServices.fpServerSendDebugOp", "front-panel protocol"},
+    {"MainEventServices.rtNotifyVISuspended", "host-target protocol"},
+    {"MainEventServices.rtNotifyVIResumed", "host-target protocol"},
+    {"MainEventServices.rtSendVIRunNotice", "host-target protocol"},
+    {"MainEventServices.isValidRTProtocol", "host-target protocol objects"},
+    {"MainEventServices.rzbReadPendingMsges", "host-target protocol"},
+    {"MainEventServices.rtProtocolDisconnect", "host-target connections"},
+    {"MainEventServices.rzbFinishWriteToFifoQue", "host-target protocol"},
+    {"MainEventServices.rzbScheduleRead", "host-target connections"},
+    {"MainEventServices.rtEmbDeferredCommandAction", "host-target protocol"},
+    {"MainEventServices.rtSendVIStepNotice", "host-target protocol"},
+    {"MainEventServices.rdNotifyVIStep", "remote-debug protocol"},
+    {"MainEventServices.rtPrepareProcessPaths", "host-target protocol"},
+    {"MainEventServices.rdAttachLaunchedVIs", "remote-debug protocol"},
+    {"MainEventServices.rtEmbLaunchDone", "host-target protocol"},
+    {"MainEventServices.rtDisconnectContext", "host-target connections"},
+    {"MainEventServices.rtProtocolBackground", "host-target protocol"},
+    {"MainEventServices.rtLastActivity", "host-target protocol"},
+    {"MainEventServices.viRefDestroyMessage", "VI server references"},
+    {"MainEventServices.stopTCPServer", "VI server over TCP"},
+    {"MainEventServices.stopWebServer", "web server"},
+    {"MainEventServices.viRefsInUse", "VI server references"},
+    {"MainEventServices.tcpServerHasConnections", "VI server over TCP"},
+    {"MainEventServices.oneButtonAlert", "dialogs of the VI server"},
+    {"MainEventServices.handleDZBSysCommand", "system commands of contexts"},
+    {"MainEventServices.markContextQuitting", "quitting contexts"},
 };
 
 // The engine as zbrt starts it, in a host root of its own.
 class EngineWiringTest : public testing::Test {
 protected:
+    // The run function's steps around its main loop.
     static void SetUpTestSuite() {
         s_sandbox = std::make_unique<HostRootSandbox>();
         InstallEngineServices();
-        static EngineAppInterface app("test");
+        AppInfoSetAppFileName(kEngineAppFile);
         char program[] = "zbrt";
         char* argv[] = {program, nullptr};
-        s_started = EngineStartUp(1, argv, &app);
+        s_started = MGInitBase(ZBMGAppInterfaceGet());
+        if (s_started == mgNoErr)
+            s_started = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
+        if (s_started == mgNoErr)
+            s_started = AppStartUp();
     }
     static void TearDownTestSuite() {
         if (s_started == mgNoErr)
-            EngineShutDown();
+            AppShutDown();
+        MGUninitManagers();
         s_sandbox.reset();
     }
     void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs zbrt with a configuration naming two auto-launch application files,
 # checks the hierarchy it builds and releases (its start-up trace), stops it
-# with SIGTERM and expects a clean exit; then lists the hooks no layer has
-# installed. Arguments: the zbrt program, then
+# with SIGTERM and expects a clean exit in bounded time; then lists the hooks
+# no layer has installed. Arguments: the zbrt program, then
 # the emulator command that runs it, if any.
 set -eu
 zbrt=$1
@@ -25,11 +25,24 @@ until grep -q "zbrt: running" "$root/err"; do
   fi
   sleep 0.1
 done
+# Idle, SIGTERM ends it through the quit and the shutdown within 10 s.
 kill -TERM "$pid"
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 100 ]; then
+    kill -KILL "$pid"
+    cat "$root/err"
+    echo "zbrt did not stop within 10 s of SIGTERM"
+    exit 1
+  fi
+  sleep 0.1
+done
 status=0
 wait "$pid" || status=$?
 cat "$root/err"
 [ "$status" -eq 0 ] || { echo "zbrt exited with $status"; exit 1; }
+grep -q "zbrt: signal 15, shutting down" "$root/err" || { echo "zbrt did not see SIGTERM"; exit 1; }
 # The order in which the hierarchy was built and released, without addresses.
 sed -n "s/^zbrt: \([A-Za-z]*ZBContexts\): /\1 /p" "$root/err" | sed 's/ *(*0x[0-9a-f]*)*,*//g' > "$root/order"
 cat > "$root/expected" <<'END'

@@ -9,8 +9,12 @@
 #include "data/mutation/TypeMutation.h"
 #include "diagram/AutoRIDoKindCmp.h"
 #include "dotnet/DNTypeDescServices.h"
+#include "editor/MainEventServices.h"
 #include "editor/ShellContextServices.h"
+#include "editor/ShellExecServices.h"
+#include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
+#include "exec/core/ExecVIServices.h"
 #include "execsupp/RefObjList.h"
 #include "linker/LinkerServices.h"
 #include "objmgr/core/ObjMgrServices.h"
@@ -24,22 +28,40 @@
 #include "server/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
 #include "vi/VIDataContextHook.h"
+#include "vi/VIExecServices.h"
+
+namespace {
+
+// The application server that the start and shutdown events set up and
+// take down: the VI server's references.
+void InstallShellServerServices() {
+    GetMainEventServices().appServerInit = [](int32_t init) {
+        if (init)
+            return InitVIServerRefs();
+        DisposeVIServerRefs();
+        return MgErr{mgNoErr};
+    };
+}
+
+}  // namespace
 
 void InstallEngineServices() {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
-                         InstallShellContextServices, InstallQueueStatusServices, InstallRefObjListServices,
+                         InstallShellContextServices, InstallShellExecServices, InstallShellServerServices,
+                         InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallContextDataServices, InstallOleTDServices,
                          InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
                          InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
-                         InstallVIDataContextHook})
+                         InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices})
         install();
 }
 
 HookNames UnwiredHooks() {
     HookNames all;
     for (auto census : {EmptyHookSlots, EmptyTDServices, EmptyContextServices, EmptyObjMgrServices,
-                        EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks})
+                        EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
+                        EmptyMainEventServices, EmptyExecVIServices})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;

@@ -195,7 +195,7 @@ MgErr DeploymentEnds(ZBContext* context) {
     auto const post = GetContextServices().postUserProc;
     const intptr_t self = reinterpret_cast<intptr_t>(context);
     if (post)
-        post(posted, 0, self, 0, 0, 0);
+        post(posted, 0, 0, self, 0, 0, 0, 0, nullptr);
     else
         WPostProc(posted, 0, 0, self, 0, 0, 0, nullptr);
     return mgNoErr;

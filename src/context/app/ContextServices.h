@@ -66,11 +66,13 @@ struct ContextServices {
     // of its list afterwards (the VI subsystem's state model). Without it: 0.
     MgErr (*resetActiveVIs)(ZBContext* context, int32_t arg) = nullptr;
 
-    // WPostEventNested and WPostUserProc of the application shell. Without
-    // them: the event or procedure goes straight into the window event queue.
-    MgErr (*postEventNested)(WEvent* event, int32_t a, int32_t b, int32_t c) = nullptr;
-    MgErr (*postUserProc)(WPostedProc proc, int32_t level, intptr_t a1, intptr_t a2, intptr_t a3,
-                          intptr_t a4) = nullptr;
+    // WPostEventNested(event, dropIfEqual, loopType, level) and
+    // WPostUserProc(proc, dropIfEqual, loopType, a0 ... a3, level,
+    // holdPredicate) of the application shell. Without them: the event or
+    // procedure goes straight into the window event queue.
+    MgErr (*postEventNested)(WEvent* event, int32_t dropIfEqual, int32_t loopType, int32_t level) = nullptr;
+    MgErr (*postUserProc)(WPostedProc proc, int32_t dropIfEqual, int32_t loopType, intptr_t a0, intptr_t a1,
+                          intptr_t a2, intptr_t a3, int32_t level, WPostedProc holdPredicate) = nullptr;
     // AppInfoIsHostedClient of the application information: the engine runs
     // as a client library hosted in another process. Without it: false.
     bool (*isHostedClient)() = nullptr;

@@ -37,7 +37,7 @@ DebugStream Report(int line, _DebugOutputLevel level) {
 
 MgErr PostUserProc(WPostedProc proc, int32_t level, intptr_t a1) {
     auto const post = GetContextServices().postUserProc;
-    return post ? post(proc, level, a1, 0, 0, 0) : WPostProc(proc, 0, 0, a1, 0, 0, 0, nullptr);
+    return post ? post(proc, 0, 0, a1, 0, 0, 0, level, nullptr) : WPostProc(proc, 0, 0, a1, 0, 0, 0, nullptr);
 }
 
 MgErr CleanUpTestSet(ZBContext* context) {

@@ -410,7 +410,7 @@ void ZBContext::Purge() {
     const intptr_t self = reinterpret_cast<intptr_t>(this);
     auto const post = GetContextServices().postUserProc;
     if (post)
-        post(PostedCloseZBContext, 1, self, 0, 0, 0);
+        post(PostedCloseZBContext, 0, 0, self, 0, 0, 0, 1, nullptr);
     else
         WPostProc(PostedCloseZBContext, 0, 0, self, 0, 0, 0, nullptr);
 }

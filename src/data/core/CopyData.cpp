@@ -8,6 +8,7 @@
 #include "data/core/TDParts.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/core/FlatTD.h"
@@ -17,6 +18,13 @@
 static const char _rcsid_[] = "";
 
 namespace {
+
+HookSlot<CurrentVIContextProc> gCurrentVIContext{"data.SetCurrentVIContextProc"};
+
+ZBContext* CurrentVIContext() {
+    CurrentVIContextProc const proc = gCurrentVIContext.load();
+    return proc ? proc() : nullptr;
+}
 
 MgErr Report(int line, char const* text) {
     DebugStream(kDataSource, line, _rcsid_, kDWarn) << text;
@@ -69,7 +77,11 @@ MgErr CopyDataTDR(TDR const& td, void const* src, void* dst, int32_t flags, ZBCo
 }
 
 MgErr CopyData2DSTM(DSTM const* map, int32_t index, void const* src, void* dst, int32_t flags) {
-    return DSTMEntryTD(map, index).CopyData(src, dst, nullptr, flags);
+    return DSTMEntryTD(map, index).CopyData(src, dst, CurrentVIContext(), flags);
+}
+
+void SetCurrentVIContextProc(CurrentVIContextProc proc) {
+    gCurrentVIContext.store(proc);
 }
 
 MgErr CopyData2HO(DSHandle flat, int32_t off, void const* src, void* dst, int32_t flags) {

@@ -26,8 +26,12 @@ MgErr ResetToDefaultData(uint8_t const* flat, void* data);
 }  // extern "C"
 
 MgErr CopyDataTDR(TDR const& td, void const* src, void* dst, int32_t flags, ZBContext* context);
-// In the context of the VI running on this thread (none known here yet).
+// In the context of the VI running on the calling thread.
 MgErr CopyData2DSTM(DSTM const* map, int32_t index, void const* src, void* dst, int32_t flags);
+// The context of the VI running on the calling thread, which the execution
+// system installs; without it, and outside VI code, none.
+using CurrentVIContextProc = ZBContext* (*)();
+void SetCurrentVIContextProc(CurrentVIContextProc proc);
 // The flat descriptor at offset off of the owner's block, in its context.
 MgErr CopyData2HO(DSHandle flat, int32_t off, void const* src, void* dst, int32_t flags);
 MgErr CopyDataConvertTDR(TDR const& srcType, TDR const& dstType, void const* src, void* dst, int32_t flags);

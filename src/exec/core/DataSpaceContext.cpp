@@ -1,6 +1,8 @@
 #include "exec/core/DataSpaceContext.h"
 
-// No data space has a VI yet.
-ZBContext* DataSpaceContext(DataSpace*) {
-    return nullptr;
+#include "exec/core/DataSpace.h"
+#include "exec/core/ExecVIServices.h"
+
+ZBContext* DataSpaceContext(DataSpace* ds) {
+    return ds && ds->Header() ? ExecVIContext(ds->VI()) : nullptr;
 }

@@ -20,11 +20,16 @@ enum { kProc = 0, kFirstArg = 1, kArgCount = 4, kTest = 5 };
 
 constexpr int32_t kPurgedMask = 0x7FFF;
 
-// The queue's handle: count, capacity, then the entries, oldest first.
+// The queue's handle: count, capacity, the slot of the oldest entry, then the
+// slots. The entries, oldest first, fill slots first ... first + count - 1, so
+// that taking the oldest moves none of the others.
 struct WEventQRec {
     int32_t count;
     int32_t capacity;
-    WQEvent entries[1];
+    int32_t first;
+    WQEvent slots[1];
+
+    WQEvent& operator[](int32_t i) { return slots[first + i]; }
 };
 
 UHandle gWEventQ = nullptr;
@@ -33,7 +38,7 @@ int32_t gPurgingEvents = 0;
 WEventFilterProc gEventFilterProc = nullptr;
 
 uint32_t QueueBytes(int32_t entries) {
-    return static_cast<uint32_t>(offsetof(WEventQRec, entries) + static_cast<size_t>(entries) * sizeof(WQEvent));
+    return static_cast<uint32_t>(offsetof(WEventQRec, slots) + static_cast<size_t>(entries) * sizeof(WQEvent));
 }
 
 // The queue's record; re-read after every call out, since a nested post may move it.
@@ -41,11 +46,35 @@ WEventQRec* Queue() {
     return reinterpret_cast<WEventQRec*>(*gWEventQ);
 }
 
+// Closes the gap from the nearer end.
 void RemoveEntry(int32_t index) {
     WEventQRec* q = Queue();
-    std::memmove(&q->entries[index], &q->entries[index + 1],
-                 static_cast<size_t>(q->count - index - 1) * sizeof(WQEvent));
-    --q->count;
+    if (index < q->count / 2) {
+        std::memmove(&q->slots[q->first + 1], &q->slots[q->first], static_cast<size_t>(index) * sizeof(WQEvent));
+        ++q->first;
+    } else {
+        std::memmove(&(*q)[index], &(*q)[index + 1], static_cast<size_t>(q->count - index - 1) * sizeof(WQEvent));
+    }
+    if (--q->count == 0)
+        q->first = 0;
+}
+
+// Room for one more entry behind the last: the entries move to the front of
+// the slots when there is room before them, else the queue grows.
+MgErr MakeRoomAtEnd() {
+    WEventQRec* q = Queue();
+    if (q->first + q->count < q->capacity)
+        return mgNoErr;
+    if (q->first > 0) {
+        std::memmove(&q->slots[0], &q->slots[q->first], static_cast<size_t>(q->count) * sizeof(WQEvent));
+        q->first = 0;
+        return mgNoErr;
+    }
+    int32_t capacity = q->capacity + kWEventQGrowth;
+    if (MgErr err = DSSetHandleSize(gWEventQ, QueueBytes(capacity)))
+        return err;
+    Queue()->capacity = capacity;
+    return mgNoErr;
 }
 
 // WEvent is all words, so it compares bytewise; the entry's padding does not take part.
@@ -158,18 +187,14 @@ MgErr WQueueEvent(WEvent const* event, int32_t unique, int32_t loopKind) {
         return mgArgErr;
     if (unique) {
         for (int32_t i = 0; i < Queue()->count; ++i)
-            if (EventsEqual(&Queue()->entries[i].event, &e))
+            if (EventsEqual(&(*Queue())[i].event, &e))
                 return mgNoErr;
     }
-    if (Queue()->count >= Queue()->capacity) {
-        int32_t capacity = Queue()->capacity + kWEventQGrowth;
-        if (MgErr err = DSSetHandleSize(gWEventQ, QueueBytes(capacity)))
-            return err;
-        Queue()->capacity = capacity;
-    }
+    if (MgErr err = MakeRoomAtEnd())
+        return err;
     WEventQRec* q = Queue();
-    q->entries[q->count].mask = mask;
-    q->entries[q->count].event = e;
+    (*q)[q->count].mask = mask;
+    (*q)[q->count].event = e;
     ++q->count;
     WTriggerBGAppTasks();
     return mgNoErr;
@@ -198,7 +223,7 @@ bool WGetNextEvent(WEvent* event) {
     if (!gWEventQ || gPurgingEvents)
         return false;
     for (int32_t i = 0; i < Queue()->count;) {
-        WQEvent entry = Queue()->entries[i];
+        WQEvent entry = (*Queue())[i];
         if (HeldBackByFilter(entry) || HeldBackByTest(entry.event)) {
             ++i;
             continue;
@@ -206,7 +231,7 @@ bool WGetNextEvent(WEvent* event) {
         // A filter or test may have purged or taken entries meanwhile: then walk again.
         if (gPurgingEvents)
             return false;
-        if (i >= Queue()->count || !SameEntry(Queue()->entries[i], entry)) {
+        if (i >= Queue()->count || !SameEntry((*Queue())[i], entry)) {
             i = 0;
             continue;
         }
@@ -228,7 +253,7 @@ int32_t WCountAvailableEvents(void) {
     int32_t held = 0;
     if (gEventFilterProc) {
         while (held < Queue()->count) {
-            WQEvent entry = Queue()->entries[held];
+            WQEvent entry = (*Queue())[held];
             if (!HeldBackByFilter(entry))
                 break;
             ++held;
@@ -252,10 +277,10 @@ int32_t WPurgeEvents(WEventPredicate predicate, intptr_t arg) {
     ++gPurgingEvents;
     int32_t purged = 0;
     for (int32_t i = 0; i < Queue()->count; ++i) {
-        WEvent copy = Queue()->entries[i].event;
+        WEvent copy = (*Queue())[i].event;
         if (predicate(&copy, arg) && i < Queue()->count) {
-            Queue()->entries[i].event.what = 0;
-            Queue()->entries[i].mask = kPurgedMask;
+            (*Queue())[i].event.what = 0;
+            (*Queue())[i].mask = kPurgedMask;
             ++purged;
         }
     }

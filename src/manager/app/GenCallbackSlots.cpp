@@ -409,6 +409,8 @@ InstalledSlot gInstalledSlots[] = {
     {602, "SearchReplaceString", {}},
     {623, "InflateDefDataForCIN", {}},
     {624, "InflateDefDataForCINDSTM", {}},
+    // The quit request of a running VI (the application shell).
+    {626, "ZBShutDown", {}},
     // The OLE-variant conversions (the OLE layer).
     {664, "DBConvertVarToData", {}},
     {665, "ConvertToOLEVariant", {}},

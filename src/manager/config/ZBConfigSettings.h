@@ -9,6 +9,9 @@ struct zbConfigRec {
     // when the override is nonzero.
     int32_t preallocate = 1;
     int32_t preallocateOverride = 0;
+    // The default thread count of the execution systems, as configured
+    // (-1: each system's own count).
+    int32_t defaultThreadCount = -1;
 };
 
 extern zbConfigRec gZBConfigSettings;

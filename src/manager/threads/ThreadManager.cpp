@@ -47,7 +47,9 @@ ThMutex gCreateThread = nullptr;
 int32_t gSystemPriorities[kThNumPriorities];
 int32_t gBasePriority = 0;
 int32_t gTicksPerSecond = 0;
-int32_t gThreadPrioInfo[3];
+// The thread layer's priority information, which the execution systems
+// compare with their levels.
+int32_t gThreadPrioInfo[3] = {1, 3, 1};
 std::atomic<int32_t> gStartUpThreadID{0};
 THTHREADREC gUIThr;
 
@@ -151,9 +153,6 @@ void ThInit(void) {
             report << (level ? "\n" : "") << kLevels[level].label << gSystemPriorities[level];
         }
     }
-    gThreadPrioInfo[0] = 1;
-    gThreadPrioInfo[1] = 3;
-    gThreadPrioInfo[2] = 1;
     ThMutexCreate(&gCreateThread, "gCreateThread");
 }
 
@@ -347,6 +346,8 @@ int32_t ThSysPriority(int32_t level, int32_t const* newPrio, int32_t* oldPrio) {
 }
 
 void ThGetPrioInfo(int32_t out[3]) { std::memcpy(out, gThreadPrioInfo, sizeof gThreadPrioInfo); }
+
+void ThGetPriorityInfo(int32_t out[3]) { ThGetPrioInfo(out); }
 
 ThThread ThThreadGetCurrent(void) {
     if (!gZBThIds[0].load())

@@ -67,6 +67,9 @@ MgErr ThThreadSetPriority(ThThread thread, int32_t level);
 int32_t ThThreadGetPriority(ThThread thread);
 int32_t ThSysPriority(int32_t level, int32_t const* newPrio, int32_t* oldPrio);
 void ThGetPrioInfo(int32_t out[3]);
+// The same words as the execution systems compare them with their levels:
+// 1, 3 and 1 here, so that every level is available.
+void ThGetPriorityInfo(int32_t out[3]);
 ThThread ThThreadGetCurrent(void);
 int32_t ThThreadGetIndex(ThThread thread);
 bool ThIsStartUpThread(void);

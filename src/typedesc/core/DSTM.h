@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "manager/app/ZBCodeABI.h"
 #include "manager/report/MgErr.h"
 #include "typedesc/core/TDHandles.h"
 
@@ -21,9 +22,9 @@ enum : uint32_t {
 };
 
 // Bytes of the data-space header, the block every map's first entry
-// describes. Its layout belongs to the execution system, which sets the size
-// for this host; a map read from a file gets a header of this size.
-inline constexpr int32_t kDataSpaceHeaderSize = 376;
+// describes, as this build lays the header out; a map read from a file gets
+// a header of this size.
+inline constexpr int32_t kDataSpaceHeaderSize = static_cast<int32_t>(sizeof(DSHeader));
 
 class DSTMEntry {
 public:

@@ -49,8 +49,8 @@ TEST_F(ContextStartupTest, BuildsTheStandardHierarchyInOrderAndReleasesItAll) {
     std::vector<intptr_t> posted;
     static std::vector<intptr_t>* s_posted;
     s_posted = &posted;
-    GetContextServices().postUserProc = [](WPostedProc proc, int32_t level, intptr_t a1, intptr_t, intptr_t,
-                                           intptr_t) {
+    GetContextServices().postUserProc = [](WPostedProc proc, int32_t, int32_t, intptr_t a1, intptr_t, intptr_t,
+                                           intptr_t, int32_t level, WPostedProc) {
         EXPECT_EQ(proc, &ZBContext::InitRemoteDebugProtocolProc);
         EXPECT_EQ(level, 1);
         s_posted->push_back(a1);

@@ -82,7 +82,8 @@ public:
             s_current->published.push_back(std::to_string(reg) + " " + std::to_string(port) + " " + TextOf(name));
             return MgErr{mgNoErr};
         };
-        s.postUserProc = [](WPostedProc proc, int32_t, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4) {
+        s.postUserProc = [](WPostedProc proc, int32_t, int32_t, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4,
+                            int32_t, WPostedProc) {
             s_current->posted.push_back({proc, a1, a2, a3, a4});
             return MgErr{mgNoErr};
         };

@@ -73,6 +73,45 @@ TEST_F(EventQTest, CapacityGrowsBySixteenAtTheSixtyFifthEntry) {
     EXPECT_EQ(200, codes[64]);
 }
 
+// Taking from the head and posting behind the tail reuse the slots the taken
+// entries left, without growing; entries taken from the middle (passing held
+// ones) leave the order of the others as it was.
+TEST_F(EventQTest, TakingAndPostingInTurnKeepsTheOrderWithoutGrowing) {
+    std::vector<intptr_t> expected;
+    intptr_t next = 100;
+    auto post = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            WEvent e = Event(next);
+            ASSERT_EQ(mgNoErr, WQueueEvent(&e, 0, 0));
+            expected.push_back(next++);
+        }
+    };
+    post(60);
+    for (int round = 0; round < 10; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            WEvent e;
+            ASSERT_TRUE(WGetNextEvent(&e));
+            EXPECT_EQ(expected.front(), e.what);
+            expected.erase(expected.begin());
+        }
+        post(20);
+    }
+    int32_t count = 0, capacity = 0;
+    WEventQueueSizes(&count, &capacity);
+    EXPECT_EQ(60, count);
+    EXPECT_EQ(64, capacity);
+
+    for (intptr_t code : {7, 7, 7}) {
+        WEvent e = Event(code);
+        ASSERT_EQ(mgNoErr, WQueueEvent(&e, 0, 0));
+    }
+    WSetEventFilter(HoldCode7);
+    std::vector<intptr_t> codes = TakeAll();
+    WSetEventFilter(nullptr);
+    EXPECT_EQ(expected, codes);
+    EXPECT_EQ((std::vector<intptr_t>{7, 7, 7}), TakeAll());
+}
+
 TEST_F(EventQTest, FailedGrowthLeavesTheQueueAsItWas) {
     for (int i = 0; i < 64; ++i) {
         WEvent e = Event(100 + i);

@@ -227,6 +227,9 @@ TEST_F(ThreadTest, PriorityLevelsMapToTheSystemTable) {
     EXPECT_EQ(info[0], 1);
     EXPECT_EQ(info[1], 3);
     EXPECT_EQ(info[2], 1);
+    int32_t again[3] = {};
+    ThGetPriorityInfo(again);
+    EXPECT_EQ(std::vector<int32_t>(again, again + 3), std::vector<int32_t>(info, info + 3));
 }
 
 TEST_F(ThreadTest, SetAndGetPriorityOfAThread) {

@@ -82,8 +82,8 @@ TEST(DSTMProxyTest, AConnectorOfAnotherSlotTravelsAsVoid) {
         EXPECT_EQ(map->GetEntry(1).GetFlags(), 0u);
         EXPECT_EQ(map->GetEntry(2).GetFlags(), kDSTMCallParams);
         EXPECT_EQ(map->GetEntry(0).GetDataOffset(), 0u);
-        EXPECT_EQ(map->GetEntry(1).GetDataOffset(), 376u);
-        uint32_t const end = 376 + 52;
+        EXPECT_EQ(map->GetEntry(1).GetDataOffset(), static_cast<uint32_t>(kDataSpaceHeaderSize));
+        uint32_t const end = kDataSpaceHeaderSize + 52;
         uint32_t const align = static_cast<uint32_t>(params.GetTDImpPtr()->GetAlignment(0));
         EXPECT_EQ(map->GetEntry(2).GetDataOffset(), (end + align - 1) / align * align);
     }

@@ -11,7 +11,9 @@ using namespace flat;
 
 constexpr uint32_t kCurrent = kFlatTDCurrentVersion;
 
-Bytes HeaderBlock(uint32_t size = 376) {
+constexpr uint32_t kHeader = static_cast<uint32_t>(kDataSpaceHeaderSize);
+
+Bytes HeaderBlock(uint32_t size = kHeader) {
     return Desc(0x60, U32(size));
 }
 
@@ -80,9 +82,9 @@ TEST_F(DSTMSavedTest, TwoEntriesSaveAsThreeTypesAndThreeWords) {
         EXPECT_EQ(back.GetEntry(i).GetFlags(), map.GetEntry(i).GetFlags());
         EXPECT_EQ(back.GetEntry(i).GetDataOffset(), map.GetEntry(i).GetDataOffset());
     }
-    EXPECT_EQ(back.GetEntry(1).GetDataOffset(), 376u);
+    EXPECT_EQ(back.GetEntry(1).GetDataOffset(), kHeader);
     EXPECT_EQ(back.GetFlags(), 0x7u);
-    EXPECT_EQ(back.GetDataSize(), 380u);
+    EXPECT_EQ(back.GetDataSize(), kHeader + 4);
 }
 
 TEST_F(DSTMSavedTest, TheSavedFormIsTheBigEndianTypeList) {
@@ -138,11 +140,11 @@ TEST_F(DSTMSavedTest, TheHeaderEntryGetsTheHeaderSize) {
         int32_t changed;
     };
     std::vector<Case> const cases = {
-        {"a header of the size is kept", HeaderBlock(376), mgNoErr, 0},
-        {"a 380-byte block becomes 376", HeaderBlock(380), mgNoErr, 1},
+        {"a header of the size is kept", HeaderBlock(), mgNoErr, 0},
+        {"a larger block gets the size", HeaderBlock(kHeader + 4), mgNoErr, 1},
         {"an empty block too", HeaderBlock(0), mgNoErr, 1},
-        {"and an aligned block", Desc(0x63, Cat({U32(380), U16(4)})), mgNoErr, 1},
-        {"a named block keeps its name", Named(HeaderBlock(380), "hdr"), mgNoErr, 1},
+        {"and an aligned block", Desc(0x63, Cat({U32(kHeader + 4), U16(4)})), mgNoErr, 1},
+        {"a named block keeps its name", Named(HeaderBlock(kHeader + 4), "hdr"), mgNoErr, 1},
         {"an integer is no header", I32(), 74, 1},
     };
     int32_t id = 10;
@@ -168,7 +170,7 @@ TEST_F(DSTMSavedTest, TheHeaderEntryGetsTheHeaderSize) {
             EXPECT_EQ(PStrCmp(header.GetName(), original.GetName()), 0);
         }
         EXPECT_EQ(map.GetEntry(0).GetFlags(), 0x1u);
-        EXPECT_EQ(map.GetEntry(1).GetDataOffset(), 376u);
+        EXPECT_EQ(map.GetEntry(1).GetDataOffset(), kHeader);
         EXPECT_EQ(map.GetFlags(), 0x3u);
     }
 }
@@ -182,8 +184,8 @@ TEST_F(DSTMSavedTest, ReadingAppendsToTheEntriesThere) {
     ASSERT_EQ(twice.ReadFromResource(30, m_file, kCurrent, nullptr, nullptr), mgNoErr);
     ASSERT_EQ(twice.GetNumEntries(), 4u);
     // The second header, a plain block of alignment 1, follows the integer.
-    EXPECT_EQ(twice.GetEntry(2).GetDataOffset(), 380u);
-    EXPECT_EQ(twice.GetEntry(3).GetDataOffset(), 756u);
+    EXPECT_EQ(twice.GetEntry(2).GetDataOffset(), kHeader + 4);
+    EXPECT_EQ(twice.GetEntry(3).GetDataOffset(), 2 * kHeader + 4);
 }
 
 TEST(DSTMSavedBlockTest, BlocksThatHoldNoMapAreRefused) {

@@ -1,0 +1,204 @@
+// The road from another thread to the user-interface thread: an internal
+// message posted from a thread of no user-interface system to its dispatch
+// by the main event procedure, and a posted procedure's round trip, beside
+// a condition-variable handshake between the same two threads in the same
+// run ("x_handshake": the engine's round trip over the handshake's). The
+// user-interface loop runs its passes without the idle sleep, whose 100
+// ticks would measure only the sleep. Then the dispatch of a queue of N
+// entries, all deliverable or all but the last held back by the filter
+// ("ns_per_entry" shows how the cost grows with N).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "BenchSupport.h"
+#include "editor/AppInfo.h"
+#include "editor/EventFilter.h"
+#include "editor/EventPosting.h"
+#include "editor/InternalMessages.h"
+#include "editor/MainEventProc.h"
+#include "editor/MainEventServices.h"
+#include "exec/core/ExecSystemTables.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
+#include "manager/threads/OccurrenceManager.h"
+
+namespace {
+
+constexpr int kRoundTripsPerBatch = 2000;
+
+double gHandshakeNs = 0;
+std::atomic<int64_t> gDispatched{0};
+
+// The base layer the loop needs, with the main event procedure bound and
+// start-up counted as done; once for the run.
+bool EnsureEventLoop() {
+    static bool s_ready = [] {
+        EnsureStartUpThread();
+        if (InitOccurrences() || WEventQueueInit(1) || WInitTimers() || WMgrInit(0, nullptr))
+            return false;
+        WSetEventProc(WAppWindow(), ZBMainEventProc);
+        WSetEventFilter(ZBDefaultEventFilterProc);
+        gAppInitialized.store(1);
+        GetMainEventServices().disposeProfileRecords = [] { gDispatched.fetch_add(1, std::memory_order_release); };
+        return true;
+    }();
+    return s_ready;
+}
+
+// Runs the user-interface loop on this thread until the poster, on a
+// thread of its own, has made its round trips; the time per round trip.
+template <typename Post>
+double RoundTrips(int count, Post post) {
+    gExitNow.store(0);
+    gStayInLoop = 1;
+    auto const start = std::chrono::steady_clock::now();
+    std::thread poster([&] {
+        for (int i = 0; i < count; ++i) {
+            int64_t const before = gDispatched.load(std::memory_order_acquire);
+            post(i);
+            while (gDispatched.load(std::memory_order_acquire) == before)
+                std::this_thread::yield();
+        }
+        WSetExitNow(1);
+    });
+    WMainLoop(1, 0);
+    poster.join();
+    gExitNow.store(0);
+    auto const elapsed = std::chrono::steady_clock::now() - start;
+    return std::chrono::duration<double, std::nano>(elapsed).count() / count;
+}
+
+void ReportRoundTrip(benchmark::State& state, double total, int64_t batches) {
+    double const ns = batches ? total / static_cast<double>(batches) : 0;
+    state.counters["ns_per_round_trip"] = ns;
+    if (gHandshakeNs > 0)
+        state.counters["x_handshake"] = ns / gHandshakeNs;
+    state.SetItemsProcessed(batches * kRoundTripsPerBatch);
+}
+
+void BM_CondVarHandshake(benchmark::State& state) {
+    EnsureMultithreaded();
+    std::mutex m;
+    std::condition_variable cv;
+    double total = 0;
+    int64_t batches = 0;
+    for (auto _ : state) {
+        int request = 0, reply = 0;
+        bool done = false;
+        auto const start = std::chrono::steady_clock::now();
+        std::thread client([&] {
+            for (int i = 1; i <= kRoundTripsPerBatch; ++i) {
+                std::unique_lock lock(m);
+                request = i;
+                cv.notify_all();
+                cv.wait(lock, [&] { return reply == i; });
+            }
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_all();
+        });
+        {
+            std::unique_lock lock(m);
+            for (;;) {
+                cv.wait(lock, [&] { return done || request != reply; });
+                if (done)
+                    break;
+                reply = request;
+                cv.notify_all();
+            }
+        }
+        client.join();
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                 kRoundTripsPerBatch;
+        ++batches;
+    }
+    gHandshakeNs = batches ? total / static_cast<double>(batches) : 0;
+    state.counters["ns_per_round_trip"] = gHandshakeNs;
+    state.SetItemsProcessed(batches * kRoundTripsPerBatch);
+}
+
+void BM_InternalMessageToDispatch(benchmark::State& state) {
+    if (!Expect(state, EnsureEventLoop(), "the event loop could not be set up"))
+        return;
+    double total = 0;
+    int64_t batches = 0;
+    for (auto _ : state) {
+        total += RoundTrips(kRoundTripsPerBatch, [](int i) {
+            WPostZBMessage(static_cast<int32_t>(wAPPWIND), kMsgDisposeProfiles, i, 0, 0, 0, 0, 0, 0, 1);
+        });
+        ++batches;
+    }
+    ReportRoundTrip(state, total, batches);
+}
+
+int32_t CountCall(intptr_t, intptr_t, intptr_t, intptr_t) {
+    gDispatched.fetch_add(1, std::memory_order_release);
+    return 0;
+}
+
+void BM_PostUserProcRoundTrip(benchmark::State& state) {
+    if (!Expect(state, EnsureEventLoop(), "the event loop could not be set up"))
+        return;
+    double total = 0;
+    int64_t batches = 0;
+    for (auto _ : state) {
+        total += RoundTrips(kRoundTripsPerBatch,
+                            [](int i) { WPostUserProc(CountCall, 0, 0, i, 0, 0, 0, 1, nullptr); });
+        ++batches;
+    }
+    ReportRoundTrip(state, total, batches);
+}
+
+// N queued messages dispatched by passes of the loop. With held set, all
+// but the last are stamped with call level 0 while a synchronous call is
+// active, so that the filter holds them on every pass.
+void DispatchQueue(benchmark::State& state, bool held) {
+    if (!Expect(state, EnsureEventLoop(), "the event loop could not be set up"))
+        return;
+    int32_t const n = static_cast<int32_t>(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GetExecSystemTables().internals[5] = held ? 1 : 0;
+        for (int32_t i = 0; i < n; ++i) {
+            bool const last = i == n - 1;
+            WPostZBMessage(static_cast<int32_t>(wAPPWIND), kMsgDisposeProfiles, i, 0, 0, 0, 0, 0, 0,
+                           held && !last ? 0 : -1);
+        }
+        int64_t const before = gDispatched.load();
+        int64_t const wanted = held ? 1 : n;
+        state.ResumeTiming();
+        auto const start = std::chrono::steady_clock::now();
+        while (gDispatched.load() - before < wanted)
+            WMainLoop(0, 0);
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        GetExecSystemTables().internals[5] = 0;
+        while (WCountAvailableEvents() > 0)
+            WMainLoop(0, 0);
+        state.ResumeTiming();
+    }
+    double const perRun = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["ns_per_entry"] = perRun / n;
+    state.counters["ms_per_queue"] = perRun / 1e6;
+}
+
+void BM_DispatchQueuedEntries(benchmark::State& state) {
+    DispatchQueue(state, false);
+}
+
+void BM_DispatchPastHeldEntries(benchmark::State& state) {
+    DispatchQueue(state, true);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CondVarHandshake)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_InternalMessageToDispatch)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_PostUserProcRoundTrip)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_DispatchQueuedEntries)->Arg(1000)->Arg(10000)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DispatchPastHeldEntries)->Arg(1000)->Arg(10000)->UseRealTime()->Iterations(20);

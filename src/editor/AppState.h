@@ -1,0 +1,22 @@
+// The application's state record as far as it is read yet: the bound
+// resource file of a built application and the flag that makes background
+// work important; and the call-nesting level of the user-interface thread,
+// kept in the internals record of the execution system. Filled by the
+// start-up; read on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+
+struct RsrcFile_t;
+
+struct AppState {
+    // The bound resource file of a built application, or none.
+    RsrcFile_t* boundResFile = nullptr;
+    int32_t backgroundImportant = 0;
+};
+
+extern AppState gState;
+
+// Word 5 of the internals record: how deeply the user-interface thread is
+// nested in synchronous VI calls, 0 when none runs.
+int32_t CallInstrNesting();

@@ -1,0 +1,32 @@
+#include "editor/EventFilter.h"
+
+#include "editor/AppInfo.h"
+#include "editor/AppState.h"
+#include "editor/MainEventServices.h"
+#include "manager/app/WindowManager.h"
+
+namespace {
+
+bool LoadUnderWay() {
+    auto const underWay = GetMainEventServices().loadUnderWay;
+    return underWay && underWay();
+}
+
+}  // namespace
+
+int32_t ZBDefaultEventFilterProc(WQEvent const* entry) {
+    int32_t const flags = entry->mask;
+    if ((flags & kWQHoldWhileTracking) && gTrackLevel != 0)
+        return 1;
+    if ((flags & kWQHoldWhileLoading) && LoadUnderWay())
+        return 1;
+    if (WGetLoopLevel() > (flags & kWQLoopLevelMask))
+        return 1;
+    intptr_t const what = entry->event.what;
+    if (gAppInitialized.load(std::memory_order_relaxed) == 0 && what != kWEvStart && what != kWEvDisposeInternals)
+        return 1;
+    intptr_t const level = entry->event.callLevel;
+    if (level != -1 && level < CallInstrNesting())
+        return 1;
+    return 0;
+}

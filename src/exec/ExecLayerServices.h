@@ -1,0 +1,6 @@
+// What the execution layer gives the layers below at start-up: the context
+// of the VI running on a thread for the data copies, and the type map of a
+// data space for the data operations.
+#pragma once
+
+void InstallExecLayerServices();

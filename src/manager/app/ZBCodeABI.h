@@ -1,0 +1,280 @@
+/* The records that compiled code and the engine share: the per-thread
+ * execution context, queue elements, prioritised queues, the VI-entry record,
+ * the data-space header with the information record that follows it, the
+ * front-panel data records and fake handles. Compiled code is handed a
+ * header, an element and the address of a yield countdown and reaches
+ * everything else by field.
+ *
+ * Fields keep their order and meaning on every build; a field that holds an
+ * address is pointer-sized, every other field keeps its width. On the 32-bit
+ * build the records have their fixed sizes and offsets (ZBCodeABI.cpp checks
+ * them); elsewhere sizes and offsets come from sizeof and offsetof. Records
+ * are in the machine's own byte order. Words marked reserved belong to the
+ * code generator.
+ *
+ * Plain C (C11 or C++), so that compiled code builds against it too. */
+#ifndef ZB_MANAGER_APP_ZBCODEABI_H
+#define ZB_MANAGER_APP_ZBCODEABI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct DSHeader;
+struct PrEQ;
+struct ThEventRec;
+struct ThMutexRec;
+struct THTHREADREC;
+
+/* Record tags: four characters, the first in the high byte. */
+#define ZB_ABI_TAG(a, b, c, d) \
+    ((uint32_t)(((uint32_t)(a) << 24) | ((uint32_t)(b) << 16) | ((uint32_t)(c) << 8) | (uint32_t)(d)))
+static const uint32_t kExecContextTag = ZB_ABI_TAG('E', 'C', 'T', 'X');
+static const uint32_t kExecQTag = ZB_ABI_TAG('E', 'X', 'E', 'Q');
+static const uint32_t kPrEQTag = ZB_ABI_TAG('P', 'R', 'E', 'Q');
+static const uint32_t kVIEntryTag = ZB_ABI_TAG('V', 'E', 'N', 'T');
+static const uint32_t kDataSpaceTag = ZB_ABI_TAG('D', 'A', 'T', 'A');
+static const uint32_t kFakeHandleTag = ZB_ABI_TAG('F', 'A', 'K', 'E');
+
+/* Levels of a queue; the highest is served first. */
+enum { kExecQMaxLevels = 5 };
+
+typedef struct QElement QElement;
+typedef struct ExecContext ExecContext;
+
+/* One VI call in progress, linked through its first word. */
+struct QElement {
+    QElement* next; /* null while in no queue */
+    void* callSite;           /* call-site record laid down by compiled code */
+    struct DSHeader* ds;      /* its data space */
+    uintptr_t resume;         /* where its code continues; 0: nothing to run */
+    uint32_t reserved16;
+    struct DSHeader* savedDS; /* kept by a busy subroutine entry */
+    uintptr_t savedResume;
+    ExecContext* owner;         /* the context that runs it or ran it last */
+    ExecContext* callerContext; /* stored at VI entry */
+    int32_t shortCount;         /* inputs still awaited */
+    uint8_t level;              /* level it is linked at; 0 while unlinked */
+    uint8_t state;              /* 0 idle, 1 readied, 2-4 waiting, 5, 6 busy callee */
+    uint8_t abort;              /* 1 while its data space is being reset */
+    uint8_t mark;               /* reserved; the reservation walk's mark in the top element */
+    int32_t runStage;
+    int32_t index; /* 1 top element, 2 VI-entry element, 3... clones */
+    int32_t holdCount;
+};
+
+typedef struct ExecQLevel {
+    QElement* head;
+    QElement* tail;
+} ExecQLevel;
+
+/* A prioritised queue of elements: first in, first out within a level. */
+typedef struct ExecQ {
+    uint32_t tag; /* kExecQTag */
+    int32_t levels; /* 1 to 5 */
+    int32_t count;
+    ExecQLevel level[kExecQMaxLevels];
+} ExecQ;
+
+/* The execution context of one thread. */
+struct ExecContext {
+    uint32_t tag;            /* kExecContextTag */
+    struct PrEQ* runQueue;   /* the run queue of its system */
+    int32_t system;          /* its execution-system number */
+    int32_t execClass;       /* 0 to 5, or 128000 for lent and extra contexts */
+    QElement* current;       /* the element being run */
+    QElement* subrCaller;    /* outermost caller while subroutines run inline */
+    uint32_t yieldCountdown; /* compiled code returns to the kernel at 0 */
+    struct THTHREADREC* thread;
+    int32_t running;     /* 1 while its thread is inside the kernel loop */
+    int32_t keepRunning; /* cleared to stop the thread */
+    uint32_t reserved40;
+    uint32_t reserved44;
+    uint32_t traceFlags;  /* bit 0 profiling, bit 1 tracing */
+    int32_t priority;     /* thread priority level 0 to 4 */
+    int32_t threadGroup;  /* occurrence thread group it serves */
+    uint32_t* info;       /* per-context information word */
+    int32_t index;        /* its place in the context table */
+    int32_t nextFree;     /* the following free lent context (an index) */
+    QElement* syncTarget; /* the element a synchronous run waits for */
+    int32_t errorWord;
+    uint32_t reserved80;
+    void* externalCall;
+    int32_t start;    /* set when the thread may begin */
+    int32_t handleOS; /* passed to the message pump */
+    struct ThEventRec* wakeEvent;
+    uint32_t filter; /* data-space filter key; 0 takes any element */
+};
+
+/* How callers enter and leave a VI. */
+typedef struct VIEntry {
+    struct ThMutexRec* dsRights; /* the data-space mutex */
+    uint32_t reserved4;
+    union {
+        ExecQ* queue;       /* callers waiting to enter */
+        uint32_t* lockWord; /* instead, for VIs that run only as subroutines */
+    } waiting;
+    QElement* owner; /* the caller's element holding the VI; null when free */
+    QElement element; /* index 2 */
+    struct PrEQ* runQueue; /* of the current caller */
+    uint32_t tag;          /* kVIEntryTag */
+} VIEntry;
+
+/* The header at the start of every data space. */
+struct DSHeader {
+    void* codePtrs;       /* the code-procedure table */
+    void* dataSpace;      /* the owning DataSpace record */
+    void* vi;             /* the owning VirtualInstrument */
+    void* frontPanel;
+    void* nextDataSpace;  /* the next DataSpace of the same VI */
+    uint32_t verifier;    /* kDataSpaceTag */
+    uint8_t panelActive;
+    uint8_t pendingStart;
+    uint8_t retryRequested;
+    uint8_t callSiteFlagged;
+    uint8_t panelOptions;
+    uint8_t panelTestPending;
+    uint8_t callerHolds;
+    uint8_t initialized;
+    uint8_t startedFromTop;
+    uint8_t panelActivity[3];
+    uint8_t deallocWanted;
+    uint8_t patchingDisabled;
+    uint8_t debugFlags;
+    uint8_t panelService;
+    uint8_t resetMarker;
+    uint8_t resetState;
+    uint8_t panelNotify;
+    uint8_t threaded;
+    uint8_t runningMark;
+    uint8_t list1Used;
+    uint8_t list3Used;
+    uint8_t lockWordOption;
+    uint8_t ownPriority;
+    uint8_t priority; /* effective (inherited) priority */
+    uint8_t execClass; /* 0 to 5, or 0xFF: same as caller */
+    uint8_t reserved51;
+    int32_t execSystem;
+    int32_t* priorityRow; /* the systems of the effective priority, by class */
+    VIEntry viEntry;
+    QElement topElement; /* index 1 */
+    uint32_t runCounter;
+    void* paramTable;
+    void* profileRecord;
+    void* globalAccessList;
+    uint32_t reserved212;
+    void* completionRecord;
+    void* linkedDataSpace;
+    void* parallelOwner;
+    void* viPath;
+    ExecQ* waitQueue; /* one level */
+    uint32_t* highlightTable;
+    void* probeList;
+    int32_t tableDCount;
+    void* tableD;
+    int32_t tableACount;
+    void* tableA;
+    int32_t tableBCount;
+    void* tableB;
+    int32_t cloneCount;
+    QElement* clones;
+    int32_t byteTableCount;
+    uint8_t* byteTable;
+    uint32_t reserved284;
+    uint32_t reserved288;
+    uint32_t reserved292;
+    int32_t dcoCount;
+    int32_t dcoTableOffset; /* from the header; 0 when there is none */
+    void* callerDataSpace;
+    uint32_t initWord308;
+    uintptr_t codeEntry;
+    uintptr_t codeBase; /* 0 when the VI has no code */
+    int32_t reservationCount;
+    uint32_t occurrence;
+    QElement* runEndWaiter;
+    uint32_t reserved332;
+    void* cleanupTable;
+    uint32_t infoWord168;
+    uint32_t infoDataOffset;
+    uint32_t uniqueId;
+    struct PrEQ** elementRunQueues; /* entry n - 1 for the element of index n */
+    uint32_t traceRunCount;
+    void* afterProbes;
+    void* afterProbeData;
+    void* typeMap; /* the data space's DSTM */
+    uint32_t filterKey;
+};
+
+/* What the code generator lays down after the header: counts, type-map
+ * indices and the data offsets they resolve to, and code offsets. */
+typedef struct DSInfo {
+    int32_t tableACount, tableAOffset, tableAIndex;
+    int32_t tableDCount, tableDOffset, tableDIndex;
+    int32_t dcoCount;
+    int32_t dcoOffset, dcoIndex;
+    int32_t cloneCount, cloneOffset, cloneIndex;
+    int32_t paramTerminals;
+    int32_t paramOffset, paramIndex;
+    int32_t reserved60;
+    int32_t tableEOffset, tableEIndex;
+    int32_t list1Count, list1Offset;
+    int32_t listsIndex;
+    int32_t list2Count, list2Offset;
+    int32_t list3Count, list3Offset;
+    int32_t list4Count, list4Conditional, list4Offset;
+    int32_t list5Count, list5Offset;
+    int32_t cleared120, cleared124;
+    int32_t list6Count, list6Offset;
+    int32_t subDSPairs;
+    int32_t callOffsetOffset, callOffsetIndex;
+    int32_t byteTableCount, byteTableOffset, byteTableIndex;
+    int32_t reserved160, reserved164;
+    int32_t headerWord340;
+    int32_t dataOffset172, dataIndex176;
+    int32_t tableBCount, tableBOffset, tableBIndex;
+    int32_t codeOffset, resumeOffset, retryOffset;
+} DSInfo;
+
+/* One front-panel data object. */
+typedef struct DCORecord {
+    uint16_t reserved0;
+    uint16_t flags; /* 0x400: a connector terminal, its index in the low 5 bits */
+    uint8_t reserved4[3];
+    int8_t terminal;
+    int32_t dataOffset;
+    int32_t dataIndex;
+    int32_t eltOffset;
+    uint8_t reserved20;
+    uint8_t panelActive;
+    uint8_t refreshOnResume;
+    uint8_t reserved23;
+    int32_t valueOffset;
+    int32_t reserved28;
+    int32_t pointerSlot;
+    int32_t reserved36;
+    int32_t reserved40;
+    uint8_t copyRoutine;
+    uint8_t reserved45[2];
+    uint8_t copyFlags; /* 0x08: not copied to its operator */
+    int32_t reserved48[3];
+} DCORecord;
+
+/* A block that code reaches like a handle: its first word is the aligned
+ * data pointer. */
+typedef struct FakeHandle {
+    void* data;
+    struct FakeHandle* self;
+    uint32_t tag; /* kFakeHandleTag */
+    void* raw;    /* the cleared allocation */
+    int32_t size;
+    int32_t alignment; /* a power of two; 0 while unallocated */
+    int32_t allocSize; /* size plus alignment */
+} FakeHandle;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,27 @@
+// The execution layer's services to the layers below, installed at start-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "data/core/CopyData.h"
+#include "data/core/NestedArrayElt.h"
+#include "exec/ExecLayerServices.h"
+#include "manager/report/HookCensus.h"
+
+namespace {
+
+bool Empty(char const* hook) {
+    HookNames const empty = EmptyHookSlots();
+    return std::find(empty.begin(), empty.end(), hook) != empty.end();
+}
+
+TEST(ExecLayerServicesTest, TheDataLayerGetsTheRunningVIsContextAndDataSpaceMaps) {
+    InstallExecLayerServices();
+    EXPECT_FALSE(Empty("data.SetCurrentVIContextProc"));
+    EXPECT_FALSE(Empty("data.SetDataSpaceTypeMap"));
+    SetCurrentVIContextProc(nullptr);
+    EXPECT_TRUE(Empty("data.SetCurrentVIContextProc"));
+    SetDataSpaceTypeMap(nullptr);
+}
+
+}  // namespace
