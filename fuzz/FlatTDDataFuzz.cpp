@@ -5,10 +5,14 @@
 // last of old variants, of one timestamp a read, of old packed Booleans), and
 // bit 6 the reader option that reads every array as variable; the flat
 // descriptor follows, through the bounded entry point, and the bytes after its
-// size word are the data, read into a block sized by DataSizeCore (bounded and
+// size word are the data (of a type whose data take memory in proportion to
+// those bytes), read into a block sized by DataSizeCore (bounded and
 // fixed arrays into their default blocks, as preallocated data are), whose
 // data DeflateData releases one by one; arrays read are copied, shrunk,
-// reset and converted through views first.
+// reset and converted through views first, and every datum read, whole or
+// in part, is copied, reset, shrunk, given its default, converted into its
+// own type, into an Int32 and into a variant and back, each copy released
+// again.
 // The reader may take no byte it was not given, nor report more than it took.
 #include <algorithm>
 #include <cstddef>
@@ -18,6 +22,8 @@
 
 #include "FuzzSupport.h"
 #include "data/DataTDServices.h"
+#include "data/core/DataBuiltInTDs.h"
+#include "data/flatten/DefaultDataRoom.h"
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
@@ -35,6 +41,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/measure/TDMeasureData.h"
+#include "typedesc/numeric/TDIntegerHandles.h"
 
 namespace {
 
@@ -42,6 +49,12 @@ namespace {
 constexpr uint64_t kMaxDataBytes = 1u << 20;
 
 constexpr int64_t kMaxPreallocatedBytes = 1 << 16;
+// The data the operations on every datum are run on: some times the bytes
+// given (a handle takes more memory than its flattened form) and a little more.
+constexpr uint64_t kDataBytesPerInputByte = 8;
+constexpr uint64_t kDataSlack = 1 << 16;
+// The memory a datum may take per byte given, beyond kMaxDataBytes.
+constexpr uint64_t kRoomPerByte = 16;
 // The reader option of bit 6.
 constexpr uint32_t kAllVariable = 0x80;
 
@@ -90,6 +103,64 @@ void ArrayOperations(TDR const& td, uint8_t* data, int32_t count) {
         td.ResetToDefaultData(&copy);
         td.DeflateData(&copy, 1);
     }
+}
+
+// A type holding arrays, whose conversions go element by element.
+bool HoldsArrays(TDR const& td) {
+    return td.GetTDImpPtr()->Traverse(IsArrayKind, nullptr, TDShouldRecurse_Always) != 0;
+}
+
+// A new zeroed block of one datum's size, released as the type's datum when
+// it goes.
+class DatumBlock {
+public:
+    DatumBlock(TDR const& td, int32_t size) : m_td(td), m_bytes(static_cast<size_t>(size) + sizeof(void*), 0) {}
+    ~DatumBlock() { m_td.DeflateData(m_bytes.data(), m_bytes.data() + m_bytes.size() - sizeof(void*), 1); }
+    DatumBlock(DatumBlock const&) = delete;
+    DatumBlock& operator=(DatumBlock const&) = delete;
+    uint8_t* Data() { return m_bytes.data(); }
+
+private:
+    TDR m_td;
+    std::vector<uint8_t> m_bytes;
+};
+
+// The datum copies, and the copy resets to the default and shrinks; a fresh
+// default datum is made; the datum converts into its own type, into an
+// Int32, and into a variant and back unless it holds arrays.
+void DatumOperations(TDR const& td, uint8_t const* datum, int32_t size) {
+    // Defaults of bounded and fixed arrays may take far more than the datum.
+    bool const defaults = DefaultDataRoom(td.GetTDImpPtr().get()) <= kMaxDataBytes;
+    {
+        DatumBlock copy(td, size);
+        if (td.CopyData(datum, copy.Data(), nullptr, 0) == mgNoErr) {
+            if (defaults)
+                td.ResetToDefaultData(copy.Data());
+            if (size > 0 && size % 4 == 0)
+                td.ShrinkData(static_cast<uint32_t>(size), copy.Data(), copy.Data() + size, 0);
+        }
+    }
+    if (defaults) {
+        DatumBlock fresh(td, size);
+        td.InflateDefData(fresh.Data(), 0);
+    }
+    {
+        DatumBlock converted(td, size);
+        td.CopyDataConvert(td, datum, converted.Data(), 0);
+    }
+    {
+        int32_t number = 0;
+        td.CopyDataConvert(TDRInt32(), datum, &number, 0);
+    }
+    // A variant makes the type's default datum first.
+    if (!defaults || HoldsArrays(td))
+        return;
+    TDR const variant = DataBuiltInTD(kBuiltInVariant);
+    DatumBlock held(variant, variant.DataSizeCore(0));
+    if (td.CopyDataConvert(variant, datum, held.Data(), 0) != mgNoErr)
+        return;
+    DatumBlock back(td, size);
+    variant.CopyDataConvert(td, held.Data(), back.Data(), 0);
 }
 
 // Bounded and fixed arrays of a small capacity and of plain elements (whose
@@ -170,6 +241,11 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
     int32_t room = count;
     if (td.GetTDImpPtr()->Traverse(TakesTooMuchRoom, &room, TDShouldRecurse_Always))
         return;
+    // Each element of a variable array takes its memory and default data for
+    // the few bytes that may hold it: the memory a datum may take is weighed
+    // against the bytes given, as the engine's readers of outside types do.
+    if (!DataRoomFitsInput(td.GetTDImpPtr().get(), size, size, kRoomPerByte, kMaxDataBytes))
+        return;
     std::vector<uint8_t> data(static_cast<size_t>(datumSize) * static_cast<size_t>(count) + 1, 0);
     Preallocate(td, data.data(), count, datumSize);
     MemInputBuf buffer(flattened, size);
@@ -187,6 +263,13 @@ void ReadAndRelease(TDR const& td, uint8_t const* flattened, uint32_t size, int3
     }
     if (td.IsArrayOnly())
         ArrayOperations(td, data.data(), count);
+    // Data read in part hold what they hold as whole ones do; data far larger
+    // than the bytes given (a repeated block of many copies read from a few)
+    // would only slow the target down, at a cost per byte of the data.
+    bool const inProportion = static_cast<uint64_t>(datumSize) * static_cast<uint64_t>(count) <=
+                              kDataBytesPerInputByte * uint64_t{size} + kDataSlack;
+    for (int32_t i = 0; inProportion && i < count; ++i)
+        DatumOperations(td, data.data() + static_cast<size_t>(i) * static_cast<size_t>(datumSize), datumSize);
     // Each datum releases what it holds.
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* const datum = data.data() + static_cast<size_t>(i) * static_cast<size_t>(datumSize);

@@ -3,8 +3,12 @@
 // must answer the walks and comparisons and the flat walkers on its bytes,
 // write a flat form that reads back as the same interned descriptor, and
 // save and read back as itself; read as a private descriptor it checks in as
-// the same one. Array kinds give each other back. The notation printer
-// writes it, in lines that join back into its text.
+// the same one, a private copy compares and sorts as it, and types of other
+// kinds sort against it the same way from both sides. Array kinds
+// give each other back, measurement data their carried cluster and parts,
+// and the flat recognisers of measurement data agree with the kinds read.
+// The notation printer writes it, in lines that join back into its text.
+// Old layouts convert through the type mutation first.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +19,8 @@
 #include "FlatTDWalks.h"
 #include "FuzzSupport.h"
 #include "RIDoFuzzSupport.h"
+#include "data/core/FlatTDNavigation.h"
+#include "data/mutation/TypeMutation.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/container/TDArrayHandles.h"
@@ -23,10 +29,27 @@
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/measure/TDMeasureHandles.h"
+#include "typedesc/refnum/TDContainerRIDo.h"
+#include "typedesc/refnum/TDRIDoClassQueries.h"
+#include "typedesc/refnum/TDZBObjRIDo.h"
 
 namespace {
 
 constexpr uint32_t kVersions[] = {kFlatTDCurrentVersion, 0, 0x08101FFF, 0x08006014, 0x08002126, kFlatTDLastOldVersion};
+
+// Identities that compare apart from every other identity object, however
+// alike: a container identity without a type, an object reference of a
+// class the class table does not know.
+bool ComparesApart(TDOMIdImp const& id) {
+    if (id.IsContainerRIDo())
+        return !static_cast<TDContainerRIDoBaseImp const&>(id).ContainedTD();
+    return id.IsZBObjRIDo() && !TDZBObjClassHasInfo(static_cast<TDZBObjRIDoImp const&>(id).GetClassId());
+}
+
+bool HoldsIdentityComparingApart(TDR const& td) {
+    return AnyRIDoIn<ComparesApart>(td);
+}
 
 void Queries(TDR const& td) {
     td.ContainsClusterData();
@@ -42,10 +65,93 @@ void Queries(TDR const& td) {
     td.HasOnlyPathizedTypedefs();
     td.DataSizeCore(0);
     td.AlignDatumCore(3, 0);
+    td.DoesWaveformHaveTimestamp();
+    td.DefinedType(0);
     Check(td.CmpTD(td, 0x41) == 0);
     Check(td.CompareForSorting(td) == 0);
-    TDW const copy(td);
+    TDW copy(td);
     Check(TDR(copy) == td);
+    // A private copy is the same type to the comparisons (but where an
+    // identity comparing apart meets another identity object), and
+    // unephemeralized it is not ephemeral.
+    Check(HoldsIdentityComparingApart(td) || (td.CmpTD(copy, 0x41) == 0 && copy.CmpTD(td, 0x41) == 0));
+    Check(td.CompareForSorting(copy) == 0 && copy.CompareForSorting(td) == 0);
+    copy.UnephemeralizeTD();
+    Check(!copy.IsEphemeral());
+}
+
+// Types of other kinds to compare with, built from their flat forms.
+std::vector<TDR> const& Gallery() {
+    static std::vector<TDR> const gallery = [] {
+        std::vector<std::vector<uint8_t>> const flats = {
+            {0, 4, 0, 0x03},                                      // Int32
+            {0, 8, 0, 0x30, 0xFF, 0xFF, 0xFF, 0xFF},              // String
+            {0, 10, 0, 0x50, 0, 1, 0, 4, 0, 0x03},                // cluster of an Int32
+            {0, 14, 0, 0x40, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0, 4, 0, 0x03},  // Int32 array
+            {0, 4, 0, 0x53},                                      // variant
+            {0, 6, 0, 0x84, 0, 1},                                // OLE variant
+            {0, 6, 0, 0x84, 0, 2},                                // IDispatch
+            {0, 28, 0, 0x54, 0, 6, 0, 22, 0, 0x50, 0, 4,          // timestamp
+             0, 4, 0, 0x03, 0, 4, 0, 0x03, 0, 4, 0, 0x03, 0, 4, 0, 0x03},
+        };
+        std::vector<TDR> out;
+        for (std::vector<uint8_t> const& f : flats) {
+            TDR const td = TDRFromFlatTD(f.data(), static_cast<uint32_t>(f.size()), 0, 0);
+            if (!td.IsEmpty())
+                out.push_back(td);
+        }
+        return out;
+    }();
+    return gallery;
+}
+
+int32_t Sign(int32_t n) {
+    return (n > 0) - (n < 0);
+}
+
+// Comparisons with types of other kinds answer without harm, and sorting
+// orders each pair the same way from both sides.
+void Comparisons(TDR const& td) {
+    for (TDR const& other : Gallery()) {
+        td.CmpTD(other, 0);
+        other.CmpTD(td, 0);
+        Check(Sign(td.CompareForSorting(other)) == -Sign(other.CompareForSorting(td)));
+    }
+}
+
+// The flat recognisers of measurement data tell the kinds the descriptor
+// read from the bytes is of.
+void FlatRecognisers(TDR const& td, std::vector<uint8_t>& bytes) {
+    TDIter const flat(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    Check(IsAnalogWaveformFlatTD(flat) == td.IsAnalogWaveform());
+    Check(IsTimestampFlatTD(flat) == td.IsTimestamp());
+    Check(IsDigitalTableFlatTD(flat) == td.IsDigitalTable());
+    Check(IsDigitalWaveformFlatTD(flat) == td.IsDigitalWaveform());
+    Check(IsRapidelDynamicFlatTD(flat) == td.IsRapidelDynamic());
+}
+
+// Measurement data hand out their carried cluster and the parts of their
+// kind, interned by the read-only handle and private copies by the
+// writable one; external data answer their kind.
+void MeasureQueries(TDR const& td) {
+    TDRMeasureData const m(td.GetTDImpPtr(), 1);
+    if (!m.IsEmpty()) {
+        m.GetFlavorInfo();
+        TDRCluster const carried = m.GetClusterTD();
+        TDR const wave = m.GetWaveformWave();
+        Check(carried.IsEmpty() || carried.GetTDImpPtr()->IsCheckedIn());
+        Check(wave.IsEmpty() || wave.GetTDImpPtr()->IsCheckedIn());
+        TDW const own(td);
+        TDWMeasureData const w(own.GetTDImpPtr(), 1);
+        Check(w.GetFlavor() == m.GetFlavor());
+        TDWCluster const cluster = w.GetClusterTD();
+        Check(cluster.IsEmpty() == carried.IsEmpty() && (cluster.IsEmpty() || TDR(cluster) == carried));
+        TDW const ownWave = w.GetWaveformWave();
+        Check(ownWave.IsEmpty() == wave.IsEmpty() && (ownWave.IsEmpty() || TDR(ownWave) == wave));
+    }
+    TDRExtData const ext(td.GetTDImpPtr(), 1);
+    Check(ext.IsEmpty() || ext.GetExtDataTypeKind() == (td.IsOleVariant() ? 1 : td.IsIDispatch() ? 2 : 3));
+    Check(ext.IsEmpty() == !(td.IsOleVariant() || td.IsIDispatch() || td.IsIUnknown()));
 }
 
 // A cluster lays its elements out in order within its size, answers its
@@ -151,16 +257,20 @@ void SavedRoundTrip(TDR const& td) {
     // Measurement data rebuild their carried cluster from the flavor; an
     // absent session name comes back empty, and the words of an automation
     // identity that claims no GUIDs are dropped.
-    if (!td.ContainsMeasureData(0))
-        Check(back == td ||
-              ((HoldsAbsentSessionName(td) || HoldsUnflaggedAutoWords(td)) && back.CmpTD(td, 0) == 0));
+    if (!HoldsMeasureData(td))
+        Check(back == td || ((HoldsAbsentSessionName(td) || HoldsUnflaggedAutoWords(td)) &&
+                             (back.CmpTD(td, 0) == 0 || SameFlatTD(back, td))));
     DSDisposeHandle(block);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return StartTypeDescTarget();
+    if (int const err = StartTypeDescTarget())
+        return err;
+    // Old layouts convert through the type mutation, as the engine installs it.
+    InstallTypeMutationServices();
+    return 0;
 }
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
@@ -179,9 +289,13 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (td.IsEmpty())
         return 0;
     // Old layouts are walked once brought to the current one, not as given.
-    if (version == 0 || version > kFlatTDLastOldVersion)
+    if (version == 0 || version > kFlatTDLastOldVersion) {
         flatwalks::WalkAccepted(bytes, version);
+        FlatRecognisers(td, bytes);
+    }
     Queries(td);
+    Comparisons(td);
+    MeasureQueries(td);
     ClusterQueries(td);
     ArrayQueries(td);
     ArrayKindQueries(td);

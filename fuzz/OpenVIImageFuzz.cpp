@@ -63,7 +63,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     const MgErr err = OpenVIFromImage(nullptr, image, &flags, path, nullptr, &vi);
     Check((err == mgNoErr) == (vi != nullptr));
     Check(size != 0 || err == mgArgErr);
-    Check(size == 0 || flags == kImageLoadFlags);
+    Check(err != mgNoErr || flags == kImageLoadFlags);
     if (vi) {
         CheckIdentity(vi, path);
         VirtualInstrument* again = nullptr;

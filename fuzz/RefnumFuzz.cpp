@@ -5,7 +5,12 @@
 // or saved form that reads back as the same interned object (the saved form
 // of one holding measurement data as one of its kind, that of an automation
 // identity claiming no GUIDs without its words), and a refnum
-// descriptor must read its cookie data from the rest within bounds.
+// descriptor must read its cookie data from the rest within bounds. A refnum
+// read compares with refnums of every kind in an order that holds both
+// ways, copies and converts its cookies, saves alone and twice in a
+// cluster, and a private copy of it, its identity or contained type set
+// back, checks in as itself; converting the Booleans of copies leaves it
+// as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,16 +23,30 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
 #include "objmgr/objectids/ObjectIds.h"
+#include "objmgr/sessions/GenericSessions.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/TDSavedTypeList.h"
 #include "typedesc/core/TDTraverse.h"
+#include "typedesc/core/TDUtility.h"
+#include "typedesc/numeric/TDIntegerHandles.h"
+#include "typedesc/refnum/TDAutoRIDo.h"
+#include "typedesc/refnum/TDBasicRIDo.h"
+#include "typedesc/refnum/TDContainerRefnumKinds.h"
+#include "typedesc/refnum/TDEventRefnumKinds.h"
+#include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdOldForms.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
+#include "typedesc/refnum/TDSimpleRefnumKinds.h"
+#include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
+#include "typedesc/refnum/TDZBObjRIDo.h"
+#include "typedesc/string/TDStringHandles.h"
 
 namespace {
 
@@ -47,13 +66,19 @@ void FlatRIDoRoundTrip(TDROMId const& id, uint8_t const* read, bool asItIs) {
         Check(std::memcmp(flat, read, static_cast<size_t>(size)) == 0);
     TDROMIdConst const back(flat, flat + size, nullptr, 0);
     Check(back.GetTDOMIdImpPtr() == id.GetTDOMIdImpPtr());
+    // Written into a block of the caller's, the same bytes; a private copy
+    // checks in as the identity again.
+    std::vector<uint8_t> block(static_cast<size_t>(size), 0xA5);
+    Check(id.MakeFlatTD(block.data(), 0) && std::memcmp(block.data(), flat, block.size()) == 0);
+    TDWOMId const own(id);
+    Check(TDROMIdConst(own).GetTDOMIdImpPtr() == id.GetTDOMIdImpPtr());
     DSDisposePtr(flat);
 }
 
 // Measurement data in the types the identity holds, whose saved records
 // rebuild their carried cluster from the flavor.
 bool HoldsMeasureData(TDOMIdImp const& id) {
-    return const_cast<TDOMIdImp&>(id).Traverse(TDContainsMeasureDataTD, nullptr, TDShouldRecurse_Always) != 0;
+    return AnyRIDo<HoldsOwnMeasureData>(id);
 }
 
 // Both identities write the same flat form: a name absent in one and empty
@@ -138,6 +163,72 @@ void SavedIdentity(uint8_t const* p, size_t size) {
     SavedRIDoRoundTrip(*interned.GetTDOMIdImpPtr());
 }
 
+// Refnums of every kind, plain and of a type, to compare with.
+std::vector<TDR> const& Gallery() {
+    static std::vector<TDR> const gallery = [] {
+        TDR const int32 = TDRInt32();
+        TDR const string = TDRString();
+        return std::vector<TDR>{TDRGenericRefnum(),
+                                TDROccurrenceRefnum(),
+                                TDRTCPNetConnRefnum(),
+                                TDRDataLogRefnum(),
+                                TDRDataLogRefnum(int32),
+                                TDRNotifierRefnum(int32, nullptr),
+                                TDRQueueRefnum(string, nullptr),
+                                TDRUserEventRefnum(int32),
+                                TDRFIFORefnum(int32, nullptr),
+                                TDRRefnum(TDRZBObjRIDo(2, TDR())),
+                                TDRRefnum(TDRZBObjRIDo(500, int32)),
+                                TDRUserDefinedRefnum(),
+                                TDRUserDefinedTagRefnum("K", "C"),
+                                TDRVisaRefnum("Instr"),
+                                TDRIVIRefnum(),
+                                TDRRefnum(TDRAutoRIDo()),
+                                TDREventRegRefnum(nullptr),
+                                TDRCallbackRefnum()};
+    }();
+    return gallery;
+}
+
+int32_t Sign(int32_t n) {
+    return (n > 0) - (n < 0);
+}
+
+// Comparisons with every kind, and with a string and an integer, answer
+// without harm, and sorting orders each pair the same way from both sides.
+void Comparisons(TDR const& td) {
+    auto const compare = [&td](TDR const& other) {
+        for (int32_t options : {0, 0x2000, 0x40000, 0x10}) {
+            td.CmpTD(other, options);
+            other.CmpTD(td, options);
+        }
+        Check(Sign(td.CompareForSorting(other)) == -Sign(other.CompareForSorting(td)));
+    };
+    for (TDR const& other : Gallery())
+        compare(other);
+    compare(TDRString());
+    compare(TDRInt32());
+}
+
+// The cookies copy as they are, and convert into integers, into a refnum of
+// every kind and into a string, whose handle, if any, is released.
+void CookieOperations(TDR const& td, uint32_t const* cookies, int32_t count) {
+    TDR const int32 = TDRInt32();
+    TDR const uint32 = TDRUInt32();
+    TDR const string = TDRString();
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t copy = 0;
+        Check(td.CopyData(&cookies[i], &copy, nullptr, 0) == mgNoErr && copy == cookies[i]);
+        for (TDR const& to : {int32, uint32, td, Gallery()[0], Gallery()[5], Gallery()[12]}) {
+            uint32_t converted = 0;
+            td.CopyDataConvert(to, &cookies[i], &converted, 0);
+        }
+        void* text[2] = {nullptr, nullptr};
+        if (td.CopyDataConvert(string, &cookies[i], text, 0) == mgNoErr)
+            string.DeflateData(text, 1);
+    }
+}
+
 // A refnum descriptor reads count cookies from the bytes within them.
 void CookieData(TDR const& td, uint8_t const* p, size_t size, uint32_t version) {
     MemInputBuf in(p, static_cast<uint32_t>(size));
@@ -147,6 +238,95 @@ void CookieData(TDR const& td, uint8_t const* p, size_t size, uint32_t version) 
     int32_t err = 0;
     int32_t const consumed = td.ReadData(&reader, data.data(), count, &err);
     Check(consumed >= 0 && static_cast<size_t>(consumed) <= size && data.back() == 0xA5A5A5A5u);
+    if (err == mgNoErr)
+        CookieOperations(td, data.data(), count);
+}
+
+// The saved form of the refnum alone and of a cluster holding it twice,
+// whose second element refers to the first's record, reads back as the
+// same type (alike where the saved forms lose what they cannot hold).
+void SavedRoundTrip(TDR const& td) {
+    // Sized again for a writer that holds its record, it adds nothing.
+    PreflightOutputBuf counting;
+    TDDataWriter writer(&counting, kFlatTDCurrentVersion, kBigEndianizer);
+    int32_t again = 0;
+    if (td.FlattenTDForSaving(&writer, nullptr) == mgNoErr)
+        Check(td.GetFlatSizeForSaving(&again, &writer) == mgNoErr && again == 0);
+    TDWCluster pair;
+    if (pair.AppendEltTD(td) != mgNoErr || pair.AppendEltTD(td) != mgNoErr)
+        return;
+    for (TDR const& saved : {td, TDR(pair)}) {
+        DSHandle block = nullptr;
+        if (FlattenOneType(saved, kFlatTDCurrentVersion, &block, nullptr) != mgNoErr)
+            continue;
+        int32_t claimed = 0;
+        Check(GetSavedSizeOfType(saved, kFlatTDCurrentVersion, &claimed) == mgNoErr &&
+              claimed == DSGetHandleSize(block));
+        TDR back;
+        Check(UnFlattenOneType(block, kFlatTDCurrentVersion, nullptr, &back, nullptr) == mgNoErr);
+        if (!HoldsMeasureData(saved))
+            Check(back == saved || ((HoldsAbsentSessionName(saved) || HoldsUnflaggedAutoWords(saved)) &&
+                                    (back.CmpTD(saved, 0) == 0 || SameFlatTD(back, saved))));
+        DSDisposeHandle(block);
+    }
+}
+
+// The Booleans of private copies converted either way, and back, change
+// only what the copies hold alone: the refnum read writes the same flat form
+// after as before.
+void BooleanConversions(TDR const& td) {
+    uint32_t const size = td.GetFlatTDSize(0);
+    uint8_t* const before = td.NewFlatTD(0);
+    for (int32_t target : {0, 1}) {
+        TDW const copy(td);
+        TDImpPtr part = copy.GetTDImpPtr();
+        if (!part)
+            continue;
+        ConvertBooleanTDs(part, target);
+        ConvertBooleanTDs(part, !target);
+        Check(!TDR(TDW(part, 1)).IsEmpty() || part->IsCheckedIn());
+    }
+    uint8_t* const after = td.NewFlatTD(0);
+    Check(!before || (after && td.GetFlatTDSize(0) == size && std::memcmp(before, after, size) == 0));
+    DSDisposePtr(before);
+    DSDisposePtr(after);
+}
+
+// A private copy given its own identity, and a container its own contained
+// type, checks in as the refnum again; unephemeralized it is not ephemeral.
+void PrivateCopies(TDR const& td) {
+    TDW own(td);
+    TDWRefnum w(own.GetTDImpPtr(), 1);
+    if (w.IsEmpty())
+        return;
+    td.DefinedType(0);
+    TDWOMId const id = w.GetRIDo();
+    if (!id.IsNull())
+        Check(w.SetRIDo(id) == mgNoErr);
+    // An identity of another kind is refused, the refnum left as it is.
+    TDRBasicRIDo const other(w.GetRIDoKind() == 4 ? 5u : 4u);
+    Check(id.IsNull() || w.SetRIDo(other) == mgArgErr);
+    TDRContainerRefnum const c(td.GetTDImpPtr(), 1);
+    if (!c.IsEmpty()) {
+        TDR const contained = c.GetContainedTD();
+        TDRContainerRIDo const rido = c.GetRIDo();
+        Check(rido.IsNull() || rido.GetContainedTD() == contained);
+        TDWContainerRefnum const wc(own.GetTDImpPtr(), 1);
+        TDW const mine = wc.GetContainedTD();
+        Check(mine.IsEmpty() == contained.IsEmpty());
+        if (!contained.IsEmpty())
+            Check(wc.SetContainedTD(contained) == mgNoErr);
+    }
+    Check(TDR(own) == td);
+    own.UnephemeralizeTD();
+    Check(!own.IsEphemeral());
+    BooleanConversions(td);
+}
+
+void RefnumOperations(TDR const& td) {
+    Comparisons(td);
+    SavedRoundTrip(td);
+    PrivateCopies(td);
 }
 
 void RefnumFromRIDo(uint8_t const* p, uint8_t const* end, uint32_t version) {
@@ -158,7 +338,18 @@ void RefnumFromRIDo(uint8_t const* p, uint8_t const* end, uint32_t version) {
     Check(TDRRefnum(r.GetRIDo()).IsEmpty() || TDRRefnum(r.GetRIDo()) == r);
     if (!w.IsEmpty())
         Check(TDR(w) == r);
+    // A private refnum sharing the identity checks in as the refnum of it;
+    // unephemeralized, it leaves the shared identity as it was.
+    TDWRefnum sharing(r.GetRIDo());
+    if (!sharing.IsEmpty()) {
+        bool const ephemeral = r.IsEphemeral();
+        Check(TDR(sharing) == TDRRefnum(r.GetRIDo()));
+        sharing.UnephemeralizeTD();
+        Check(!sharing.IsEphemeral() && r.IsEphemeral() == ephemeral);
+        Check(ephemeral || TDR(sharing) == TDRRefnum(r.GetRIDo()));
+    }
     CookieData(r, p, static_cast<size_t>(end - p), version);
+    RefnumOperations(r);
 }
 
 void FlatRefnum(uint8_t* p, size_t size, uint32_t version) {
@@ -173,6 +364,7 @@ void FlatRefnum(uint8_t* p, size_t size, uint32_t version) {
     DSDisposePtr(written);
     TDIter const whole = FlatTDWhole(TDIter(p, static_cast<uint32_t>(size)));
     CookieData(td, p + whole.Avail(), size - whole.Avail(), version);
+    RefnumOperations(td);
 }
 
 }  // namespace
@@ -183,6 +375,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InstallTypeMutationServices();
     InstallObjectIdServices();
     InstallObjectClassServices();
+    InstallGenericSessionServices();
     return 0;
 }
 

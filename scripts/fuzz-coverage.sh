@@ -24,7 +24,7 @@ declare -A modules=(
                      src/data/core/CompareData.cpp"
   [RCGenEventDataFuzz]="src/objmgr/generic/RCGenEventData.cpp"
   [RCGenPathFuzz]="src/objmgr/generic/RCGenPaths.cpp"
-  [STRGResFuzz]="src/objmgr/core/OMZBResources.cpp"
+  [STRGResFuzz]="src/objmgr/core/OMSTRGResources.cpp"
   [TDNotationFuzz]="src/typedesc/builtin/TDNotationReader.cpp src/typedesc/builtin/TDNotationBuilder.cpp"
   [TypeStringToZbVariantFuzz]="src/data/flatten/ZbVariantFlatGData.cpp src/data/mutation/TypeStrings.cpp"
   [VIFlexDataFuzz]="src/data/viflex/VIFlexDataReader.cpp src/data/viflex/VIFlexSimpleReader.cpp
@@ -45,17 +45,20 @@ declare -A modules=(
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
   [FlatTDDataFuzz]="src/typedesc/core/TDDataBlock.cpp src/typedesc/measure/TDVariant.cpp
-                    src/typedesc/measure/TDExtData.cpp src/typedesc/measure/TDMeasureData.cpp
+                    src/typedesc/measure/TDExtDataOps.cpp src/typedesc/measure/TDMeasureDataOps.cpp
                     src/typedesc/measure/TDTimestamp.cpp"
   [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
                 src/typedesc/core/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
-                src/typedesc/measure/TDMeasureFlavor.cpp src/typedesc/measure/TDExtData.cpp"
+                src/typedesc/measure/TDMeasureDataSaved.cpp src/typedesc/measure/TDMeasureFlavor.cpp
+                src/typedesc/measure/TDExtData.cpp"
   [FlatTDWithoutNamesFuzz]="src/data/core/FlatTDWithoutNames.cpp src/data/core/FunctionTDTrailer.cpp"
   [LongTypeStringFuzz]="src/data/flatten/LongTypeStrings.cpp src/data/core/TDMapSize.cpp"
+  [NewDataSpaceFuzz]="src/exec/core/DataSpaceData.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
-  [OpenVIImageFuzz]="src/context/app/VIImages.cpp src/manager/resfile/RsrcMapParse.cpp
+  [OpenVIImageFuzz]="src/context/app/VIImageOpen.cpp src/manager/resfile/RsrcMapParse.cpp
                      src/linker/LinkerServices.cpp"
-  [ObjectIdFuzz]="src/objmgr/objectids/ObjectIds.cpp src/typedesc/core/FlatRIDoSize.cpp"
+  [ObjectIdFuzz]="src/objmgr/objectids/ObjectIds.cpp src/objmgr/objectids/ObjectIdSizing.cpp
+                  src/typedesc/core/FlatRIDoSize.cpp"
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
   [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
   [PrintfFuzz]="src/manager/format/PrintfEngine.cpp"
@@ -63,12 +66,12 @@ declare -A modules=(
                 src/typedesc/refnum/TDOMIdHandles.cpp src/typedesc/refnum/TDRefnumHandles.cpp
                 src/typedesc/refnum/TDRefnumImp.cpp src/typedesc/refnum/TDSimpleRefnum.cpp
                 src/typedesc/refnum/TDContainerRIDo.cpp src/typedesc/refnum/TDContainerRefnum.cpp
-                src/objmgr/objectids/ObjectIds.cpp src/data/mutation/RIDoMutation.cpp"
+                src/objmgr/objectids/ObjectIdSizing.cpp src/data/mutation/RIDoMutation.cpp"
   [ResFileFuzz]="src/manager/resfile/RsrcMapParse.cpp src/manager/resfile/ZBResFile.cpp
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
                  src/manager/resfile/ZBResFileImage.cpp"
   [SavedTypeListFuzz]="src/typedesc/core/TDSavedTypeList.cpp src/typedesc/core/TDSaved.cpp
-                       src/typedesc/core/TDDataReader.cpp src/typedesc/measure/TDMeasureData.cpp"
+                       src/typedesc/core/TDDataReader.cpp src/typedesc/measure/TDMeasureDataSaved.cpp"
   [TDAttributeFuzz]="src/typedesc/core/TDName.cpp src/typedesc/core/TDTypedef.cpp src/typedesc/core/TDEnum.cpp
                      src/typedesc/core/TDUnits.cpp"
   [TextToNumFuzz]="src/manager/format/TextNum.cpp"
@@ -84,6 +87,39 @@ declare -A modules=(
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
+                    src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
+  [FlatTDFuzz]="src/typedesc/core/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does
+                src/typedesc/measure/TDMeasureFlavor.cpp:34-35 only measurement data write their flavor, into their own flat form"
+  [XmlDataReaderFuzz]="src/data/xml/XmlDataReader.cpp:323 the target's texts are at most 1 MiB
+                       src/data/xml/XmlDataReader.cpp:543 a type of code 0x40 is always an array"
+  [OpenVIImageFuzz]="src/context/app/VIImageOpen.cpp:26 the target opens under its own valid path
+                     src/context/app/VIImageOpen.cpp:51-52 the linker's loader fails only when an open file cannot count its types
+                     src/context/app/VIImageOpen.cpp:56-57 the linker's services install the closing of the load file
+                     src/context/app/VIImageOpen.cpp:65-66 the linker's loader gives a VI whenever it succeeds
+                     src/linker/LinkerServices.cpp:35 no delayed un-initialisation closes VIs while the close operation ends
+                     src/linker/LinkerServices.cpp:47 the opening always names the VI it looks for
+                     src/linker/LinkerServices.cpp:57 the opening passes its identity, its output and the file it opened
+                     src/linker/LinkerServices.cpp:60 the opening loads only the VI it did not find in memory
+                     src/linker/LinkerServices.cpp:63 an open file always counts its types
+                     src/manager/resfile/RsrcMapParse.cpp:221 the map reader refuses a map shorter than the empty one before"
+  [STRGResFuzz]="src/objmgr/core/OMSTRGResources.cpp:29 only a changed resource refuses to leave its file, and the file is opened read-only from an image"
+  [RCGenPathFuzz]="src/objmgr/generic/RCGenPaths.cpp:24 the text's parts are refused when empty or above 255 characters before, the base's are named and short, and the name is the target's own
+                   src/objmgr/generic/RCGenPaths.cpp:36 every index below the base's depth names a component
+                   src/objmgr/generic/RCGenPaths.cpp:67 every index below the base's depth names a component
+                   src/objmgr/generic/RCGenPaths.cpp:87 the target passes its own path variable
+                   src/objmgr/generic/RCGenPaths.cpp:115 the target passes the path it built and its own text variable"
+  [RefnumFuzz]="src/data/mutation/RIDoMutation.cpp:47 identities convert only for data older than 0x08002126, whose object references take the old form
+                src/data/mutation/RIDoMutation.cpp:68 its one caller passes the block it checked
+                src/data/mutation/RIDoMutation.cpp:71-73 its one caller found the embedded type in the same block
+                src/data/mutation/RIDoMutation.cpp:112 the kinds that lead here were read from the block's first two bytes
+                src/data/mutation/RIDoMutation.cpp:114 the conversion is asked only towards the current form
+                src/data/mutation/RIDoMutation.cpp:122 its one caller passes the block it checked
+                src/data/mutation/RIDoMutation.cpp:138 the descriptor layer passes the block and size it made
+                src/data/mutation/RIDoMutation.cpp:140 the descriptor layer passes the block it made
+                src/data/mutation/RIDoMutation.cpp:152-154 every conversion leaves a block in place
+                src/data/mutation/RIDoMutation.cpp:159-176 no reader of identities or refnums calls them
+                src/objmgr/objectids/ObjectIdSizing.cpp:35-39 the descriptor layer sizes identities through RIDoFlatSize only"
 )
 
 # The llvm tools of clang's own version.

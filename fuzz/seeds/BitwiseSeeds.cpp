@@ -1,6 +1,8 @@
 // Seeds of the bit-level reader: for each type of its list, the handle of the
-// default value, one with every bit set and one whose count word claims more
-// than it holds.
+// default value, one with every bit set (also with words to spare) and one
+// whose count word claims more than it holds; a null handle and one too
+// short for its count.
+#include <algorithm>
 #include <string>
 
 #include "BitwiseFuzzTypes.h"
@@ -47,5 +49,11 @@ void WriteBitwiseSeeds(SeedCorpus& corpus) {
         Bytes claims = plain.size() >= 4 ? plain : Bytes(4, 0);
         claims[3] = static_cast<uint8_t>(claims[3] + 2);
         corpus.Add(kTarget, "short-" + std::to_string(i), {selector}, claims);
+        Bytes longer = Concat({claims, Bytes(8, 0x5A)});
+        std::copy(ones.begin() + std::min<size_t>(4, ones.size()), ones.end(), longer.begin() + 4);
+        corpus.Add(kTarget, "longer-" + std::to_string(i), {selector}, longer);
     }
+    // The selector alone is a null handle; three bytes hold no count.
+    corpus.Add(kTarget, "null-handle", {0}, {});
+    corpus.Add(kTarget, "no-count", {1}, {0, 0, 1});
 }

@@ -6,13 +6,28 @@
 // layouts, arrays of waveforms, for the flat-descriptor target and, saved where they have a saved
 // form, the saved-type-list target; old saved lists whose records refer to
 // the carried cluster; and flattened data of them for the flattened-data
-// target.
+// target: by hand for old layouts and odd carried clusters, and written by
+// the engine's data writer for variants holding values of several kinds,
+// OLE variants, interface pointers, the default datum of every flavor, and
+// arrays, bounded and fixed arrays and clusters of them.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "SeedCorpus.h"
+#include "data/DataTDServices.h"
+#include "data/core/DataBuiltInTDs.h"
+#include "data/core/DefaultData.h"
+#include "data/flatten/ZBDataWriter.h"
+#include "data/measure/MDTRegistry.h"
+#include "data/variant/ZbVariant.h"
+#include "manager/text/ZBSubString.h"
+#include "ole/OleVariant.h"
+#include "typedesc/core/TDServices.h"
 #include "typedesc/measure/TDAnalogWaveform.h"
+#include "typedesc/numeric/TDFloatingHandles.h"
+#include "typedesc/numeric/TDIntegerHandles.h"
+#include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
 namespace {
@@ -72,8 +87,10 @@ std::vector<Bytes> FlatDescriptors() {
                                 Typedef(Desc(0x84, U16(3))),
                                 Named(Timestamp(), "t0"),
                                 Typedef(Named(Timestamp(), "t"))};
-    for (uint32_t kind = 0; kind <= 4; ++kind)
+    for (uint32_t kind = 0; kind <= 4; ++kind) {
         seeds.push_back(Desc(0x84, U16(kind)));
+        seeds.push_back(Cluster({I32(), Named(Desc(0x84, U16(kind)), "x")}));
+    }
     Bytes const foreign[] = {Cluster({}),
                              Cluster({Num(0x01)}),
                              Cluster({I32(), I32(), I32(), Num(0x02)}),
@@ -156,6 +173,177 @@ void FlattenedData(SeedCorpus& corpus) {
         corpus.Add("FlatTDDataFuzz", std::string("measure-") + s.name, {s.selector}, Cat({s.flat, s.data}));
 }
 
+// The services of the data and OLE-variant layers, as the engine installs
+// them, while data are made and written; those before come back after.
+class DataLayerServices {
+public:
+    DataLayerServices() : m_saved(GetTDServices()) {
+        InstallDataTDServices();
+        InstallOleTDServices();
+    }
+    ~DataLayerServices() { GetTDServices() = m_saved; }
+    DataLayerServices(DataLayerServices const&) = delete;
+    DataLayerServices& operator=(DataLayerServices const&) = delete;
+
+private:
+    TDServices m_saved;
+};
+
+// count default data of the type, released with it.
+class DefaultData {
+public:
+    DefaultData(TDR const& td, int32_t count)
+        : m_td(td), m_size(td.DataSizeCore(0)), m_count(count),
+          m_bytes(static_cast<size_t>(m_size) * static_cast<size_t>(count) + 1) {
+        for (int32_t i = 0; i < count; ++i)
+            InflateDefDataTDR(td, At(i));
+    }
+    ~DefaultData() {
+        for (int32_t i = 0; m_size > 0 && i < m_count; ++i)
+            DeflateDataTDR(m_td, At(i));
+    }
+    DefaultData(DefaultData const&) = delete;
+    DefaultData& operator=(DefaultData const&) = delete;
+    uint8_t* At(int32_t i) { return m_bytes.data() + static_cast<size_t>(i) * static_cast<size_t>(m_size); }
+    // The variant that the slot at the start of the i-th datum holds.
+    ZbVariant* VariantAt(int32_t i) { return *reinterpret_cast<ZbVariant**>(At(i)); }
+
+private:
+    TDR m_td;
+    int32_t m_size;
+    int32_t m_count;
+    std::vector<uint8_t> m_bytes;
+};
+
+// The data as the engine's writer flattens them at the current version.
+Bytes Written(TDR const& td, DefaultData& data, int32_t count) {
+    HandleOutputBuf out(0);
+    {
+        ZBDataWriter writer(&out, 0x08208002, 0, kBigEndianizer);
+        writer.WriteData(td, data.At(0), count);
+        if (writer.GetError())
+            return {};
+    }
+    return TakeHandleBytes(out.GetHandle(true));
+}
+
+using Fill = void (*)(DefaultData&, int32_t);
+
+// count data of the type written, fill giving them their values first;
+// empty when the type does not build.
+Bytes WrittenOf(Bytes const& flat, int32_t count, Fill fill) {
+    TDR const td = FromFlat(flat);
+    if (td.IsEmpty())
+        return {};
+    DefaultData data(td, count);
+    for (int32_t i = 0; fill && i < count; ++i)
+        fill(data, i);
+    return Written(td, data, count);
+}
+
+// The flattened-data seed of count data of the type: the selector, the flat
+// descriptor, the data.
+void AddWritten(SeedCorpus& corpus, std::string const& name, Bytes const& flat, int32_t count, Fill fill = nullptr) {
+    Bytes const written = WrittenOf(flat, count, fill);
+    if (!written.empty())
+        corpus.Add("FlatTDDataFuzz", "written-" + name, {static_cast<uint8_t>(count)}, Cat({flat, written}));
+}
+
+// A variable array of count elements: the count, then the elements as the
+// writer flattens them.
+void AddWrittenArray(SeedCorpus& corpus, std::string const& name, Bytes const& elt, int32_t count,
+                     Fill fill = nullptr) {
+    Bytes const elements = WrittenOf(elt, count, fill);
+    if (!elements.empty() || count == 0)
+        corpus.Add("FlatTDDataFuzz", "written-" + name, {1},
+                   Cat({Array({-1}, elt), U32(static_cast<uint32_t>(count)), elements}));
+}
+
+// Variant values, the datum's index picking one: an Int32; a string with an
+// attribute; a variant holding a waveform; no value but an attribute.
+void FillVariant(DefaultData& data, int32_t i) {
+    ZbVariant* const v = data.VariantAt(i);
+    if (!v)
+        return;
+    int32_t const seven = 7;
+    double const half = 0.5;
+    switch (i % 4) {
+        case 0:
+            v->SetContents(&seven, TDRInt32(), 1, 0, 0);
+            break;
+        case 1: {
+            DefaultData text(TDRString(), 1);
+            v->SetContents(text.At(0), TDRString(), 1, 0, 0);
+            v->SetAttribute(ZBSubString("half"), &half, TDRFloat64(), nullptr, 0);
+            break;
+        }
+        case 2: {
+            TDR const waveform = MDTTDRFromFlavor(3);
+            DefaultData wave(waveform, 1);
+            ZbVariantPtr const inner(NewZbVariant());
+            inner->SetContents(wave.At(0), waveform, 1, 0, 0);
+            ZbVariant* const held = inner.get();
+            v->SetContents(&held, DataBuiltInTD(kBuiltInVariant), 1, 0, 0);
+            break;
+        }
+        default:
+            v->SetAttribute(ZBSubString("seven"), &seven, TDRInt32(), nullptr, 0);
+            break;
+    }
+}
+
+// A cluster's variant (its first element) filled.
+void FillClusterVariant(DefaultData& data, int32_t i) {
+    int32_t const seven = 7;
+    if (ZbVariant* const v = data.VariantAt(i))
+        v->SetContents(&seven, TDRInt32(), 1, 0, 0);
+}
+
+void WrittenData(SeedCorpus& corpus) {
+    DataLayerServices const services;
+    Bytes const variant = Desc(0x53);
+    Bytes const ole = Desc(0x84, U16(1));
+    AddWritten(corpus, "variant-empty", variant, 1);
+    AddWritten(corpus, "variants", variant, 4, FillVariant);
+    AddWritten(corpus, "variant-named", Named(variant, "v"), 2, FillVariant);
+    AddWritten(corpus, "ole-variants", ole, 3);
+    AddWritten(corpus, "cluster", Cluster({variant, ole, Timestamp(), I32()}), 2, FillClusterVariant);
+    AddWrittenArray(corpus, "variant-array", variant, 3, FillVariant);
+    struct Elt {
+        char const* name;
+        Bytes flat;
+    } const elts[] = {{"variant", variant},       {"ole-variant", ole},      {"idispatch", Desc(0x84, U16(2))},
+                      {"iunknown", Desc(0x84, U16(3))}, {"timestamp", Timestamp()}, {"waveform", OwnForm(3)},
+                      {"digital", OwnForm(8)}};
+    for (Elt const& e : elts) {
+        std::string const name = e.name;
+        AddWrittenArray(corpus, "array-" + name, e.flat, 2);
+        AddWrittenArray(corpus, "empty-array-" + name, e.flat, 0);
+        AddWritten(corpus, "bounded-" + name, Array({4}, e.flat), 1);
+        AddWritten(corpus, "fixed-" + name, Array({static_cast<int32_t>(0x80000002)}, e.flat), 1);
+        AddWritten(corpus, "in-cluster-" + name, Cluster({I32(), e.flat}), 1);
+    }
+    // Interface pointers have no flattened form: an array of them claims
+    // elements, a cluster holds one after an Int32.
+    for (uint32_t kind : {2, 3}) {
+        Bytes const elt = Desc(0x84, U16(kind));
+        corpus.Add("FlatTDDataFuzz", "interface-array-" + std::to_string(kind), {1}, Cat({Array({-1}, elt), U32(2)}));
+        corpus.Add("FlatTDDataFuzz", "interface-in-cluster-" + std::to_string(kind), {1},
+                   Cat({Cluster({I32(), elt}), U32(7)}));
+    }
+    // The default datum of every flavor as its kind builds it, alone and in arrays.
+    for (int16_t flavor = -1; flavor <= 21; ++flavor) {
+        TDR const td = MDTTDRFromFlavor(flavor);
+        Bytes const flat = td.IsEmpty() ? Bytes() : FlatOf(td);
+        if (flat.empty())
+            continue;
+        AddWritten(corpus, "flavor-" + std::to_string(flavor), flat, 2);
+        AddWrittenArray(corpus, "flavor-array-" + std::to_string(flavor), flat, 2);
+    }
+    // Old OLE variants where variants stand, in data of the last version that held them.
+    corpus.Add("FlatTDDataFuzz", "written-variant-old", {0x13}, Cat({variant, WrittenOf(ole, 3, nullptr)}));
+}
+
 }  // namespace
 
 void WriteMeasureTDSeeds(SeedCorpus& corpus) {
@@ -175,4 +363,5 @@ void WriteMeasureTDSeeds(SeedCorpus& corpus) {
     for (Bytes const& old : OldSavedLists())
         corpus.Add("SavedTypeListFuzz", "measure-old-" + std::to_string(i++), {kSavedCarriedClusterRefs}, old);
     FlattenedData(corpus);
+    WrittenData(corpus);
 }

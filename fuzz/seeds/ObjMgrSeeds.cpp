@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SeedCorpus.h"
+#include "manager/path/PathManager.h"
 
 namespace {
 
@@ -43,14 +44,32 @@ void WriteObjMgrSeeds(SeedCorpus& corpus) {
     corpus.Add(kTarget, "count-past-bytes", LongString("hi", 9));
     corpus.Add(kTarget, "negative-count", LongString("x", 0xFFFFFFFF));
     corpus.Add(kTarget, "short", Bytes{0, 0});
-    char const* const dirs[][2] = {
-        {"backslash-up", "lib\\..\\drivers"}, {"slash-up", "lib/../drivers"}, {"pseudo", "<vilib>:/sub"},
-        {"leading-slash", "/c/drivers//x/"},   {"above-root", "../../../x"},    {"empty", ""},
+    corpus.Add(kTarget, "nothing", Bytes{});
+    corpus.Add(kTarget, "count-short-of-bytes", LongString("hello, world", 5));
+    corpus.Add(kTarget, "count-one-past", LongString("abc", 4));
+    corpus.Add(kTarget, "long", LongString(std::string(70000, 'L'), 70000));
+    std::string manyParts;
+    for (int32_t i = 0; i < kMaxPathComponents; ++i)
+        manyParts += "a/";
+    struct {
+        char const* name;
+        std::string text;
+    } const dirs[] = {
+        {"backslash-up", "lib\\..\\drivers"},
+        {"slash-up", "lib/../drivers"},
+        {"pseudo", "<vilib>:/sub"},
+        {"pseudo-alone", "<instrlib>:"},
+        {"leading-slash", "/c/drivers//x/"},
+        {"above-root", "../../../x"},
+        {"up-through-base", "../../../../../../x/y"},
+        {"empty", ""},
+        {"ends-at-nul", std::string("lib\0/../../x", 12)},
+        {"longest-part", std::string(255, 'p') + "/q"},
+        {"part-too-long", "x/" + std::string(256, 'p')},
+        {"too-many-parts", manyParts},
     };
-    for (auto const& d : dirs) {
-        std::string const text = d[1];
-        corpus.Add("RCGenPathFuzz", d[0], Bytes(text.begin(), text.end()));
-    }
+    for (auto const& d : dirs)
+        corpus.Add("RCGenPathFuzz", d.name, BytesOf(d.text));
     // Kinds: 0 Int32, 4 Boolean, 5 C string, 6 Pascal string, 7 pointer to Int32.
     struct {
         char const* name;

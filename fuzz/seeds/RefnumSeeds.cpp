@@ -4,12 +4,16 @@
 // types, class names, both forms, reversed type codes) and of I/O and
 // user-defined identities (names absent, empty and of 255 bytes), of IVI
 // identities (both layouts, records nesting identities), old forms
-// that convert or repair, refnum descriptors of every simple, container,
+// that convert or repair (VISA and IVI kinds of 6.0, object references of
+// the VI class with their embedded type, .NET flags without a class bit),
+// refnum descriptors of every simple, container (datalogs of Boolean
+// records too),
 // object-reference and user-defined kind plain, named and behind typedefs,
 // written by the engine, for the refnum target and the flat-descriptor and
 // saved-list targets, event-registration identities and refnums (broken
-// counts and record walks too), and tag refnum data for the flattened-data
-// target.
+// counts and record walks too), object references in a layout the
+// flat-descriptor target converts, and tag refnum data for the
+// flattened-data target.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -182,6 +186,9 @@ std::vector<TDR> Refnums() {
     out.push_back(TDROccurrenceRefnum(reinterpret_cast<unsigned char const*>("occurrence")));
     out.push_back(TDRDataLogRefnum());
     out.push_back(TDRDataLogRefnum(FromFlat(Cluster({I32(), Num(0x0A)}))));
+    // Record types holding Booleans, plain and 16-bit, for their conversions.
+    out.push_back(TDRDataLogRefnum(FromFlat(Cluster({Bool(), Array({-1}, Bool()), Desc(0x20)}))));
+    out.push_back(TDRDataLogRefnum(FromFlat(Array({-1}, Cluster({Desc(0x20), String()})))));
     out.push_back(TDRNotifierRefnum(int32, reinterpret_cast<unsigned char const*>("Notifier Refnum")));
     out.push_back(TDRQueueRefnum(TDRQueueRefnum(int32, nullptr), nullptr));
     out.push_back(TDRUserEventRefnum(FromFlat(String())));
@@ -307,7 +314,8 @@ void EventRegSeeds(SeedCorpus& corpus, Bytes const& cookies) {
 }  // namespace
 
 void WriteRefnumSeeds(SeedCorpus& corpus) {
-    Bytes const cookies = {0, 0, 0, 3, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFE};
+    // Three cookies, the first byte also telling the target how many to read.
+    Bytes const cookies = {3, 0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0xFF, 0xFF, 0xFF, 0xFE};
     for (uint32_t kind = 0; kind < 35; ++kind) {
         TDRBasicRIDo const id(kind);
         if (id.IsNull())
@@ -367,6 +375,35 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
         corpus.Add("RefnumFuzz", "old-visa-" + std::to_string(what), {Selector(what, kOld)}, oldVisa);
         corpus.Add("RefnumFuzz", "old-ivi-" + std::to_string(what), {Selector(what, kOld)}, oldIVI);
         corpus.Add("RefnumFuzz", "visa-current-" + std::to_string(what), {Selector(what, kFormVersion)}, oldVisa);
+        // Of 6.0, whose VISA and IVI kinds are renumbered and whose IVI
+        // identities take the later layout.
+        for (uint8_t kind : {6, 10, 14, 15}) {
+            Bytes const id = {0, kind, 3, 'I', 'V', 'I'};
+            corpus.Add("RefnumFuzz", "six-" + std::to_string(kind) + "-" + std::to_string(what),
+                       {Selector(what, kPlaceholders)}, id);
+        }
+    }
+    // .NET identities whose flags name an assembly and a type without a class bit.
+    Bytes const dotNet = {0, 24, 0x00, 0x10, 1, 'a', 1, 'b'};
+    corpus.Add("RefnumFuzz", "dotnet-names-without-class", {Selector(kFlatRIDo, kCurrent)}, dotNet);
+    corpus.Add("RefnumFuzz", "dotnet-names-without-class-old", {Selector(kFlatRIDo, kOld)}, dotNet);
+    corpus.Add("RefnumFuzz", "dotnet-names-without-class-refnum", {Selector(kFlatRefnum, kCurrent)},
+               Concat({flat::Refnum(24, Bytes(dotNet.begin() + 2, dotNet.end())), cookies}));
+    // Object references of the form of 0x08002126 and older, of the VI class
+    // with the type right after the class id, which convert with their
+    // embedded type, and of a class whose type stays as it is.
+    using flat::Function;
+    // The last claims more connectors than it holds.
+    Bytes insane = Function({flat::I32()});
+    insane[4] = 0x7F;
+    Bytes const types[] = {Function({flat::I32()}), Function({flat::String(), flat::Cluster({flat::I32(), flat::Bool()})}),
+                           Function({flat::Array({-1}, flat::I32()), flat::Named(flat::I32(), "n")}), insane};
+    for (Bytes const& type : types) {
+        for (uint8_t version : {kOld, kPlaceholders}) {
+            std::string const name = "old-vi-" + std::to_string(type.size()) + "-" + std::to_string(version);
+            corpus.Add("RefnumFuzz", name, {Selector(kFlatRIDo, version)}, Concat({{0, 8, 0, 2}, type}));
+            corpus.Add("RefnumFuzz", name + "-other", {Selector(kFlatRIDo, version)}, Concat({{0, 8, 0, 3}, type}));
+        }
     }
     // IVI parts in the older layout, the class at 2 or at 3.
     corpus.Add("RefnumFuzz", "ivi-older", {Selector(kFlatRIDo, kCurrent)}, {0, 15, 3, 'I', 'V', 'I'});
@@ -385,6 +422,12 @@ void WriteRefnumSeeds(SeedCorpus& corpus) {
         corpus.Add("SavedTypeListFuzz", name, {0x00}, SavedOf({tds[i]}));
     }
     corpus.Add("SavedTypeListFuzz", "refnums", {0x40}, SavedOf(tds, std::vector<uint32_t>(tds.size(), 7)));
+    // Object references in the layout of 0x08002125, which converts: class 45
+    // renumbered, a VI reference's type right after the class, in a cluster too.
+    Bytes const class45 = flat::Refnum(8, {0x00, 0x2D});
+    Bytes const oldVI = flat::Refnum(8, Concat({{0x00, 0x02}, flat::Function({flat::I32(), flat::String()})}));
+    for (Bytes const& f : {class45, oldVI, flat::Cluster({class45, oldVI})})
+        corpus.Add("FlatTDFuzz", "old-layout-" + std::to_string(f.size()), {5}, f);
     TagRefnumData(corpus);
     EventRegSeeds(corpus, cookies);
     ForeignObjectSeeds(corpus, cookies);

@@ -12,6 +12,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/FlatPathRecord.h"
 #include "manager/path/PathText.h"
+#include "manager/report/FourCharCode.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/RsrcFormat.h"
 #include "manager/resfile/ZBResFile.h"
@@ -133,7 +134,7 @@ std::pair<int32_t, int32_t> TwoNamed(uint8_t const* map, std::vector<int32_t> co
     return {named.at(0), named.at(1)};
 }
 
-void Rearranged(SeedCorpus& corpus, Bytes const& image) {
+void Rearranged(SeedCorpus& corpus, char const* target, Bytes const& image) {
     using namespace rsrc;
     struct Case {
         char const* name;
@@ -155,6 +156,7 @@ void Rearranged(SeedCorpus& corpus, Bytes const& image) {
              for (int32_t r : refs)
                  Put32(map + r + kRefSlot, 0xFFFFFFFFu);
          }},
+        {"types-none", [](uint8_t* map, auto&) { Put32(map + kMTypeList, -1); }},
         // Refused.
         {"ids-repeated", [](uint8_t* map, auto&) {
              uint8_t* list = map + RefList(map, 0);
@@ -165,9 +167,19 @@ void Rearranged(SeedCorpus& corpus, Bytes const& image) {
         {"types-beyond", [](uint8_t* map, auto&) { Put32(map + kMTypeList, 0x00FFFFFF); }},
         {"refs-beyond", [](uint8_t* map, auto&) { Put32(map + TypeEntry(0) + 4, 0x00FFFFFF); }},
         {"list-beyond", [](uint8_t* map, auto&) { Put32(map + kMTypeListOffset, 0x7FFFFFF0); }},
+        {"list-at-end", [](uint8_t* map, auto&) { Put32(map + kMTypeListOffset, U32(map + kHMapSize) - 2); }},
+        // Every type's list over the same entries, each as long as the map allows.
+        {"lists-shared", [](uint8_t* map, auto&) {
+             int32_t const list = S32(map + TypeEntry(0) + 8);
+             auto const count = static_cast<int32_t>((U32(map + kHMapSize) - kMTypeList - list) / kRefEntrySize);
+             for (int32_t t = 0, n = TypeCount(map); t < n; ++t) {
+                 Put32(map + TypeEntry(t) + 4, count - 1);
+                 Put32(map + TypeEntry(t) + 8, list);
+             }
+         }},
     };
     for (Case const& c : cases)
-        corpus.Add(kTarget, std::string("map-") + c.name, Edited(image, c.edit));
+        corpus.Add(target, std::string("map-") + c.name, Edited(image, c.edit));
 }
 
 }  // namespace
@@ -201,14 +213,39 @@ void WriteResFileSeeds(SeedCorpus& corpus) {
     carried.insert(carried.end(), full.begin(), full.end());
     carried.insert(carried.end(), {0, 0, 0, 100});
     corpus.Add(kTarget, "carried-behind-bytes", carried);
-    Rearranged(corpus, full);
+    Rearranged(corpus, kTarget, full);
 }
 
 void WriteVIImageSeeds(SeedCorpus& corpus) {
     constexpr char kImageTarget[] = "OpenVIImageFuzz";
+    corpus.Add(kImageTarget, "nothing", Bytes{});
     corpus.Add(kImageTarget, "empty-file", Image({}));
-    corpus.Add(kImageTarget, "vi-records", Image({{0x4C565352, 10, "", Bytes(40, 0x11)},    // 'LVSR'
-                                                  {0x42445057, 0, "", Bytes{1, 2, 3, 4}},    // 'BDPW'
-                                                  {kRsrcTypeSTR, 1, "Main.vi", StringResource("Main.vi")}}));
+    // The resources of a VI's file: its version, password, icon, connector
+    // pane, front panel and block diagram heaps, links, type list and names.
+    std::vector<Item> const vi = {
+        {FourCharCode("LVSR"), 10, "", Bytes(40, 0x11)},
+        {FourCharCode("LVSR"), 11, "", Bytes(40, 0x12)},
+        {FourCharCode("vers"), 4, "", Bytes{8, 0, 0x80, 0, 0, 0}},
+        {FourCharCode("BDPW"), 0, "", Bytes(16, 0)},
+        {FourCharCode("ICON"), 0, "", Bytes(128, 0xF0)},
+        {FourCharCode("conp"), 0, "", Bytes{0, 1}},
+        {FourCharCode("CPTC"), 0, "", Bytes{0, 0, 0, 3}},
+        {FourCharCode("FPHb"), 0, "", Bytes(64, 0x46)},
+        {FourCharCode("BDHb"), 0, "", Bytes(64, 0x42)},
+        {FourCharCode("BDHb"), 1, "", Bytes(8, 0x43)},
+        {FourCharCode("LIvi"), 0, "", Bytes{0, 3, 'L', 'I', 'v', 'i'}},
+        {FourCharCode("VCTP"), 0, "", Bytes{0, 0, 0, 8, 0, 4, 0, 3, 0, 0, 0}},
+        {kRsrcTypeSTR, 1, "Main.vi", StringResource("Main.vi")},
+        {kRsrcTypeSTRs, 1, "names", StringList({"Main.vi", "sub.vi"})},
+    };
+    Bytes const image = Image(vi);
+    corpus.Add(kImageTarget, "vi-records", Image({vi[0], vi[3], vi[12]}));
+    corpus.Add(kImageTarget, "unnamed", Image({vi[0], vi[1], vi[2]}));
+    corpus.Add(kImageTarget, "vi-resources", image);
     corpus.Add(kImageTarget, "read-only", Image({{kRsrcTypeSTRs, 1, "list", StringList({"a", "b"})}}, 0x80));
+    Bytes carried(64, 0xEE);
+    carried.insert(carried.end(), image.begin(), image.end());
+    carried.insert(carried.end(), {0, 0, 0, 64});
+    corpus.Add(kImageTarget, "carried-behind-bytes", carried);
+    Rearranged(corpus, kImageTarget, image);
 }

@@ -1,8 +1,9 @@
 // Seeds of the descriptor readers: a descriptor of every kind the factory
 // builds, alone and nested, with names, typedefs, enumerations and units,
 // written by the engine as flat descriptors, as saved type lists (with and
-// without words, in both byte orders), as saved attribute parts and as
-// 'TM80' data-space maps.
+// without words, in both byte orders, and cut short), as saved attribute
+// parts and as 'TM80' data-space maps.
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -151,6 +152,29 @@ void SavedTypeLists(SeedCorpus& corpus, std::vector<TDR> const& tds) {
     for (uint8_t version = 1; version < 5; ++version)
         corpus.Add("SavedTypeListFuzz", Name("all-at-version", version), {uint8_t(version | 0x40)},
                    SavedList(tds, true, nullptr));
+    // The writer's list of two, with words, cut: within the record count,
+    // within the entry count, within the last word; and claiming more entries
+    // than its bytes hold.
+    std::vector<TDR> const pair = {tds[0], tds[1 % tds.size()]};
+    Bytes const two = SavedList(pair, true, nullptr);
+    // The records end where the list without words has its count and two indices left.
+    Bytes const plain = SavedList(pair, false, nullptr);
+    if (plain.size() < 10 || two.size() < plain.size())
+        return;
+    size_t const records = plain.size() - 6;
+    auto const at = [&two](size_t n) { return two.begin() + static_cast<std::ptrdiff_t>(n); };
+    struct Cut {
+        char const* name;
+        Bytes bytes;
+    } const cuts[] = {
+        {"cut-in-record-count", Bytes(two.begin(), at(2))},
+        {"cut-in-entry-count", Bytes(two.begin(), at(records + 1))},
+        {"cut-in-word", Bytes(two.begin(), two.end() - 1)},
+        {"claiming-entries",
+         Concat({Bytes(two.begin(), at(records)), {0x7F, 0xFF}, Bytes(at(records + 2), two.end())})},
+    };
+    for (Cut const& c : cuts)
+        corpus.Add("SavedTypeListFuzz", c.name, {0x40}, c.bytes);
 }
 
 Bytes SavedParts(TDAttributeImp const& attr, uint32_t version) {

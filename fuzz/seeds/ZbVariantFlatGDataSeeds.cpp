@@ -1,8 +1,10 @@
 // Seeds of the variant's type-string and flattened-data exports: a long
 // string holding a descriptor (selector, count word, bytes), and a type
 // string with flattened data (selector, descriptor length, count word,
-// descriptor, data); variants holding variants are flattened by the engine.
+// descriptor, data); variants holding variants are flattened by the engine,
+// and so are the type strings of a table of types.
 #include <cstdint>
+#include <string>
 
 #include "SeedCorpus.h"
 #include "TypeAndDataInput.h"
@@ -10,9 +12,13 @@
 #include "data/core/DataBuiltInTDs.h"
 #include "data/flatten/ZbVariantFlatGData.h"
 #include "data/mutation/TypeMutation.h"
+#include "data/mutation/TypeStrings.h"
 #include "manager/text/ZBSubString.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
+#include "typedesc/measure/TDMeasureHandles.h"
+#include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
+#include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {
@@ -49,6 +55,48 @@ Bytes NestedVariant() {
     return out;
 }
 
+// Type strings of the 7.0.8 form, as the engine writes them for variants'
+// types (typedefs kept and stripped): strings bounded, named and nested,
+// typedefs, refnums carrying strings, measurement data, enums and paths.
+void TypeStrings(SeedCorpus& corpus) {
+    Bytes const path = Desc(0x32, U32(0xFFFFFFFF));
+    Bytes const letters = {0, 2, 1, 'a', 1, 'b'};
+    TDR const str = FromFlat(String());
+    TDR const pair = FromFlat(Cluster({Named(String(), "name"), I32()}));
+    TDR const types[] = {
+        FromFlat(Cluster({Named(String(), "s"), Bool(), Num(0x0A), Desc(0x20)})),
+        FromFlat(Array({-1, -1}, String(12))),
+        FromFlat(Typedef(Cluster({String(), I32()}), 1, "pair.ctl")),
+        FromFlat(Named(Typedef(Array({-1}, Named(String(), "e")), 2, "list.ctl"), "x")),
+        FromFlat(Cluster({path, Desc(0x53), Desc(0x15, letters), Named(Desc(0x16, letters), "enum")})),
+        FromFlat(Array({int32_t(0x80000003u)}, Cluster({String(4), Bool()}))),
+        TDRQueueRefnum(str, nullptr),
+        TDRNotifierRefnum(pair, reinterpret_cast<unsigned char const*>("note")),
+        TDRUserEventRefnum(pair),
+        TDRDataLogRefnum(pair),
+        FromFlat(Cluster({Refnum(4), Named(Refnum(34), "file"), Refnum(18, String())})),
+        TDRTimestamp(),
+        TDRDigitalWaveform(),
+        FromFlat(Function({String(), I32()})),
+    };
+    int index = 0;
+    for (TDR const& td : types) {
+        for (bool const strip : {false, true}) {
+            UHandle const h = DSNewHClr(0);
+            if (h && !td.IsEmpty() && FlattenTDToOldTypeString(td, h, strip) == mgNoErr) {
+                // Both selector bits in turn: a variant already held, the count given.
+                auto const selector = static_cast<uint8_t>(index & 3);
+                Bytes const text(*h + 4, *h + 4 + 2 * TypeStringWordCount(h));
+                uint32_t const count = selector & 2 ? static_cast<uint32_t>(text.size()) : 0;
+                corpus.Add("TypeStringToZbVariantFuzz", "type-string-" + std::to_string(index), {selector},
+                           Concat({U32(count), text}));
+                ++index;
+            }
+            DSDisposeHandle(h);
+        }
+    }
+}
+
 }  // namespace
 
 void WriteZbVariantFlatGDataSeeds(SeedCorpus& corpus) {
@@ -74,6 +122,7 @@ void WriteZbVariantFlatGDataSeeds(SeedCorpus& corpus) {
         corpus.Add("TypeStringToZbVariantFuzz", s.name, {s.selector}, Concat({U32(count), s.td}));
     }
     corpus.Add("TypeStringToZbVariantFuzz", "empty", {0}, U32(0));
+    TypeStrings(corpus);
     if (Bytes const nested = NestedVariant(); !nested.empty())
         corpus.Add("ConvertFlatGDataToZbVariantFuzz", "nested-variant", nested);
 }

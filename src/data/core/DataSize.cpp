@@ -103,7 +103,20 @@ int32_t CompareTDForCopy(uint8_t** a, uint8_t** b) {
     return CompareTD(&ua, &ub);
 }
 
-int32_t BitAccurateDataSize(TDR const& td) {
+namespace {
+
+// The product, -1 when a factor is -1 or it does not fit an int32.
+int64_t Times(int64_t count, int64_t bits) {
+    if (count < 0 || bits < 0)
+        return -1;
+    int64_t const product = count * bits;
+    return product > INT32_MAX ? -1 : product;
+}
+
+// Bits of one datum, -1 for a count past 31 bits: arrays count every
+// element of their declared shape, in all dimensions (0 when one of them is
+// variable), the products held in 64 bits.
+int64_t BitsOf(TDR const& td) {
     int32_t const code = td.GetTypeCode();
     switch (code) {
         case 0x00: case 0x30: case 0x31: case 0x33: case 0x37: case 0x62:
@@ -124,23 +137,32 @@ int32_t BitAccurateDataSize(TDR const& td) {
         case 0x53:
             return 4;
         case kArrayCode: case kSubArrayCode: {
-            int32_t const first = DeclaredDims(td).At(0);
-            return first == -1 ? 0 : (first & 0x7FFFFFFF) * BitAccurateDataSize(EltOf(td));
+            DeclaredDims const dims(td);
+            int64_t count = 1;
+            for (int32_t i = 0; i < dims.count; ++i) {
+                int32_t const d = dims.At(i);
+                if (d == -1)
+                    return 0;
+                count = Times(count, d & 0x7FFFFFFF);
+            }
+            return Times(count, BitsOf(EltOf(td)));
         }
         case kClusterCode: {
-            int32_t bits = 0;
-            for (int32_t i = 0; i < NumElts(td); ++i)
-                bits += BitAccurateDataSize(EltAt(td, i));
+            int64_t bits = 0;
+            for (int32_t i = 0; i < NumElts(td) && bits >= 0; ++i) {
+                int64_t const elt = BitsOf(EltAt(td, i));
+                bits = elt < 0 ? -1 : Times(1, bits + elt);
+            }
             return bits;
         }
         case 0x54:
-            return BitAccurateDataSize(CarriedCluster(td));
+            return BitsOf(CarriedCluster(td));
         case 0x60: case 0x63:
-            return td.DataSizeCore(0) * 8;
+            return Times(td.DataSizeCore(0), 8);
         case 0x61:
-            return BitAccurateDataSize(EltOf(td));
+            return BitsOf(EltOf(td));
         case 0x64:
-            return RepeatCount(td) * BitAccurateDataSize(EltOf(td));
+            return Times(RepeatCount(td), BitsOf(EltOf(td)));
         case 0x84:
             if (td.IsOleVariant())
                 return 32;
@@ -155,6 +177,12 @@ int32_t BitAccurateDataSize(TDR const& td) {
                 DebugStream(kDataTypeSource, __LINE__, _rcsid_, kDWarn) << "datasize unknown type";
             return GetNumSize(code) * 8;
     }
+}
+
+}  // namespace
+
+int32_t BitAccurateDataSize(TDR const& td) {
+    return static_cast<int32_t>(BitsOf(td));
 }
 
 bool IsHandleTDR(TDR const& td) {

@@ -37,7 +37,9 @@ int32_t CompareTDForCopy(uint8_t** a, uint8_t** b);
 // The iterator form of AlignDatum, used by the element walkers.
 int32_t AlignDatumIter(TDIter const* it, int32_t offset);
 
-// Bits of one datum in the bit-level flattened form.
+// Bits of one datum in the bit-level flattened form: a fixed or bounded
+// array counts every element of its declared shape (0 when a dimension is
+// variable); -1 when the count does not fit 31 bits.
 int32_t BitAccurateDataSize(TDR const& td);
 // Data held in a handle: 0x30 to 0x33, 0x37, 0x40.
 bool IsHandleTDR(TDR const& td);

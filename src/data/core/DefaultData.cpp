@@ -49,10 +49,12 @@ int32_t DeflateElts(TDR const& elt, int32_t dims, DSHandle h, int32_t bound) {
         count = bound;
     int32_t const header = elt.AlignDatumCore(dims * kDimWordSize, 0);
     int32_t const size = elt.DataSizeCore(0);
+    // Elements of no bytes hold no handle, however many the bound names.
+    if (size <= 0)
+        return 0;
     // A block shorter than its bound (from a reader or a resizer) holds
     // fewer slots: those are all there is to visit.
-    if (size > 0)
-        count = std::min(count, blockSize > header ? (blockSize - header) / size : 0);
+    count = std::min(count, blockSize > header ? (blockSize - header) / size : 0);
     int32_t released = 0;
     for (int32_t i = 0; i < count; ++i) {
         uint8_t* const at = *h + header + static_cast<intptr_t>(i) * size;

@@ -1,5 +1,6 @@
 #include "data/flatten/BitwiseData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -246,7 +247,7 @@ VAconstant* BitwiseFlattenDataTDR(VAconstant* v, TDR const& td, void const* data
         return v;
     if (code == 0x20)
         Report(__LINE__, kDWarnInternal) << "can't flatten old-style boolean";
-    int32_t const bits = BitAccurateDataSize(td);
+    int32_t const bits = std::max(BitAccurateDataSize(td), 0);
     v->PutBytes(*pos, bits, p);
     *pos += bits;
     return v;

@@ -65,6 +65,12 @@ struct CodeLayout {
     int32_t components;
 };
 
+// What measurement data carry, whatever its kind: what the descriptor reads
+// its data as.
+TDR CarriedLayout(TDR const& td) {
+    return ::LayoutOf(td);
+}
+
 CodeLayout LayoutOf(TDTypeCode code) {
     switch (code) {
     case 0x00: case 0xF0: return {Layout::kNothing, 0};
@@ -291,7 +297,7 @@ void ZBDataWriter::WriteData(TDR const& td, void const* data, int32_t count) {
         if (IsBuiltLayoutTimestamp(td))
             WriteTimestamps(p, count);
         else
-            WriteData(CarriedCluster(td), p, count);
+            WriteData(CarriedLayout(td), p, count);
         break;
     case Layout::kRefnum:
         WriteRefnums(td, p, count);
@@ -383,6 +389,16 @@ void ZBDataWriter::WriteArray(TDR const& td, void const* datum) {
     }
     if (n == 0)
         return;
+    if (layout.e == 0) {
+        // An element that holds nothing has its stream form by its type
+        // alone: when one writes no bytes, none does, whatever the count.
+        uint32_t const before = m_buffer ? m_buffer->GetBytesWritten() : 0;
+        WriteData(elt, elts, 1);
+        if (m_error || (m_buffer ? m_buffer->GetBytesWritten() : 0) == before)
+            return;
+        WriteData(elt, elts, n - 1);
+        return;
+    }
     if (!m_endianizer.IsSwapping() && IsFlatEltType(elt))
         WriteBytes(elts, static_cast<uint32_t>(n) * static_cast<uint32_t>(layout.e));
     else
@@ -544,7 +560,7 @@ int32_t ZBDataWriter::FlatSize(TDR const& td, void const* data) {
         return Saturated(sum);
     }
     case Layout::kMeasure:
-        return IsBuiltLayoutTimestamp(td) ? kTimestampSize : FlatSize(CarriedCluster(td), data);
+        return IsBuiltLayoutTimestamp(td) ? kTimestampSize : FlatSize(CarriedLayout(td), data);
     case Layout::kVariant:
         if (m_version <= kLastZeroVariantVersion)
             return 16;
@@ -650,7 +666,7 @@ bool ZBDataWriter::SizeIgnoresDatum(TDR const& td) const {
     case Layout::kBlock:
         return SizeIgnoresDatum(EltOf(td));
     case Layout::kMeasure:
-        return IsBuiltLayoutTimestamp(td) || SizeIgnoresDatum(CarriedCluster(td));
+        return IsBuiltLayoutTimestamp(td) || SizeIgnoresDatum(CarriedLayout(td));
     case Layout::kVariant:
         return m_version <= kLastZeroVariantVersion;
     case Layout::kRefnum:

@@ -1,21 +1,16 @@
-// Texts of the built-in classes from the engine's resource file: long
-// strings of "STRG" resources and the restriction notes of members.
+// Texts of the built-in classes from the engine's resource file: the
+// restriction notes of members.
 #include <cstdint>
 
 #include "manager/format/PrintfEntry.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/numeric/ByteOrder.h"
-#include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/StringLStr.h"
 #include "objmgr/core/OMZBObjClassMgr.h"
 #include "objmgr/core/ObjMgrServices.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
 
-constexpr uint32_t kSTRGType = 0x53545247;  // "STRG"
 constexpr int32_t kRestrictionList = 19990;
 constexpr int32_t kAnyClass = -1;
 
@@ -52,30 +47,6 @@ bool ClassApplies(int32_t classId, int32_t rowClass) {
 }
 
 }  // namespace
-
-MgErr LStrFromSTRGRes(RsrcFile_t* file, int32_t id, LStrHandle* out) {
-    if (!out) {
-        DebugStream("objmgr/OMZBClasses", 58, _rcsid_, kDWarn) << "LStrFromSTRGRes: NULL lStr!";
-        return mgArgErr;
-    }
-    *out = nullptr;
-    UHandle h = nullptr;
-    if (MgErr err = RGet(file, kSTRGType, id, &h))
-        return err;
-    if (MgErr err = RDetach(h))
-        return err;
-    // The stored count is big-endian and must fit the resource.
-    int32_t const size = DSGetHandleSize(h);
-    int32_t const count = size >= 4 ? GetALong(*h) : -1;
-    if (count < 0 || count > size - 4) {
-        DSDisposeHandle(h);
-        return mgArgErr;
-    }
-    auto const text = reinterpret_cast<LStrHandle>(h);
-    (*text)->cnt = count;
-    *out = text;
-    return mgNoErr;
-}
 
 void DescribeRestrictions(int32_t classId, int32_t selector, uint32_t flags, LStrHandle text, bool isProperty) {
     if (!text)

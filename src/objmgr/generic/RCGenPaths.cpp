@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/path/PathRecord.h"
 #include "manager/path/PathText.h"
 
 namespace {
@@ -16,13 +17,14 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-MgErr AppendComponent(Path_t** path, std::string const& name) {
-    if (name.size() > kMaxComponent)
+// Appends a component an absolute path can hold: named, at most 255
+// characters, within the most components a path has.
+MgErr AppendComponent(pathrec::Builder* list, std::string const& name) {
+    if (name.empty() || name.size() > kMaxComponent)
         return mgArgErr;
-    unsigned char pname[256];
-    pname[0] = static_cast<unsigned char>(name.size());
-    std::memcpy(pname + 1, name.data(), name.size());
-    return FAppendName(path, pname);
+    return list->Add(reinterpret_cast<unsigned char const*>(name.data()), static_cast<int32_t>(name.size()))
+               ? mgNoErr
+               : mgArgErr;
 }
 
 // The components of the base without its last one.
@@ -88,14 +90,18 @@ MgErr BuildPathFromText(Path_t*** path, Path_t** base, char const* text, char co
         std::vector<std::string> names;
         if (MgErr err = CollectNames(base, text, name, &names))
             return err;
+        // Stored in one step: appending to the handle one component at a
+        // time rereads the whole path each time.
+        pathrec::Builder list;
+        for (std::string const& n : names)
+            if (MgErr err = AppendComponent(&list, n))
+                return err;
         Path_t** built = FEmptyPath(nullptr);
         if (!built)
             return mFullErr;
-        for (std::string const& n : names) {
-            if (MgErr err = AppendComponent(built, n)) {
-                FDestroyPath(&built);
-                return err;
-            }
+        if (MgErr err = list.Store(built, fAbsPath)) {
+            FDestroyPath(&built);
+            return err;
         }
         *path = built;
         return mgNoErr;

@@ -48,18 +48,6 @@ void CheckZBObj(unsigned char const* flat, uint32_t avail, int line, char const*
         Report(line, kDWarnInternal, text);
 }
 
-// .NET flag bits of the refnum class that flags naming an assembly and a
-// type are expected to hold.
-constexpr uint32_t kDotNetClassMask = 0x0300;
-
-void CheckDotNetFlags(unsigned char const* flat, uint32_t avail) {
-    if (RIDoKindOf(flat, avail) != kDotNetRIDoKind)
-        return;
-    uint32_t const flags = U16At(flat, avail, 2);
-    if ((flags & kDotNetNamesMask) && !(flags & kDotNetClassMask))
-        Report(__LINE__, kDWarnInternal, "Error");
-}
-
 uint32_t PaddedPStrAt(unsigned char const* flat, uint32_t avail, uint32_t at) {
     if (!flat || !Has(avail, at, 1))
         return 0;
@@ -78,18 +66,6 @@ struct FlatId {
 };
 
 }  // namespace
-
-int32_t RIDoFlatSize(unsigned char const* flat, int32_t version, unsigned char const* end) {
-    uint32_t const avail = flat && end > flat ? static_cast<uint32_t>(end - flat) : 0;
-    CheckDotNetFlags(flat, avail);
-    return FlatRIDoSize(flat, avail, static_cast<uint32_t>(version));
-}
-
-int32_t RIDoBodySize(unsigned char const* flat, uint32_t avail, int32_t version) {
-    CheckDotNetFlags(flat, avail);
-    int32_t const size = FlatRIDoSize(flat, avail, static_cast<uint32_t>(version));
-    return size < 0 ? -1 : size - 2;
-}
 
 int32_t RIDoKindOf(unsigned char const* flat, uint32_t avail) {
     return flat && avail >= 2 ? GetAWord(flat) : 0;
@@ -396,8 +372,4 @@ MgErr RIDoStandardizePrevVersion(unsigned char* flat, uint32_t avail, int32_t di
     if (IsVersionAtMost5106015OrEarly60(version) != (oldAuto != 0))
         Report(__LINE__, kDPrintf, "Error calculating mutation in RIDoStandardizePrevVersion.");
     return RIDoStandardize(flat, avail, direction, static_cast<uint32_t>(version));
-}
-
-void InstallObjectIdServices() {
-    GetTDServices().flatRIDoSize = RIDoFlatSize;
 }

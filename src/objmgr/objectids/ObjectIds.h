@@ -8,16 +8,9 @@
 
 #include "data/core/TDStandardize.h"
 #include "manager/report/MgErr.h"
+#include "objmgr/objectids/ObjectIdSizing.h"
 
 class TDROMId;
-
-// The bytes of the block at flat, written by that version (0 the current),
-// its kind word included; -1 when the block would reach past end. Kind-8
-// blocks of 0x08002126 and older are sized as those of a class that carries
-// a type, whichever their class.
-int32_t RIDoFlatSize(unsigned char const* flat, int32_t version, unsigned char const* end);
-// The body's bytes (the block's without the kind word); -1 as above.
-int32_t RIDoBodySize(unsigned char const* flat, uint32_t avail, int32_t version);
 
 // The kind word; 0 without room for it.
 int32_t RIDoKindOf(unsigned char const* flat, uint32_t avail);
@@ -96,6 +89,3 @@ MgErr RIDoStandardize(unsigned char* flat, uint32_t avail, int32_t direction, ui
 // RIDoStandardize at this thread's previous version; reports at level 0 when
 // whether that version is at most 0x05106015 or early 6.0 differs from oldAuto.
 MgErr RIDoStandardizePrevVersion(unsigned char* flat, uint32_t avail, int32_t direction, int32_t oldAuto);
-
-// Enters RIDoFlatSize in the descriptor services.
-void InstallObjectIdServices();

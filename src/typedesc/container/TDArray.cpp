@@ -163,7 +163,7 @@ int32_t TDArrayBaseImp::UnephemeralizeTD(int32_t queryOnly) {
     int32_t r = TDImp::UnephemeralizeTD(queryOnly);
     InvalidateHash();
     bool replaced = false;
-    return r | UnephemeralizeElt(m_elt, queryOnly, replaced);
+    return r | UnephemeralizePart(m_elt, queryOnly, replaced);
 }
 
 bool TDArrayBaseImp::ReadFlatParts(TDIter inner, uint32_t options, uint32_t version) {
@@ -290,9 +290,8 @@ int32_t TDArrayBaseImp::CompareForSorting(TDImp const* other) const {
     if (int32_t d = GetNumDims() - o->GetNumDims())
         return d;
     for (size_t i = 0; i < m_dims.size(); ++i) {
-        uint32_t const d = static_cast<uint32_t>(m_dims[i]) - static_cast<uint32_t>(o->m_dims[i]);
-        if (d)
-            return static_cast<int32_t>(d);
+        if (int32_t const d = SortingDifference(m_dims[i], o->m_dims[i]))
+            return d;
     }
     return TDSingleContainerImp::CompareForSorting(other);
 }

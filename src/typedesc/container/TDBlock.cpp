@@ -96,7 +96,7 @@ MgErr TDSizedBlockImp::CopyDataConvertCore(TDImp const* dst, void const* src, vo
 
 int32_t TDSizedBlockImp::CompareForSorting(TDImp const* other) const {
     auto const* o = AsSizedBlock(other);
-    return o ? static_cast<int32_t>(m_size - o->m_size) : 0;
+    return o ? SortingDifference(m_size, o->m_size) : 0;
 }
 
 bool TDBlockImp::AcceptsFlat(TDIter inner) {

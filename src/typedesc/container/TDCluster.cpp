@@ -63,7 +63,7 @@ int32_t TDClusterImp::UnephemeralizeTD(int32_t queryOnly) {
         // The element changes after the cache is cleared.
         TDImpPtr part = elt;
         bool replaced = false;
-        r |= UnephemeralizeElt(part, queryOnly, replaced);
+        r |= UnephemeralizePart(part, queryOnly, replaced);
         if (replaced) {
             EltsChanging();
             elt = std::move(part);

@@ -58,21 +58,6 @@ int32_t TDContainerImp::EltCmpOptions(int32_t options) {
     return (options & kCmpPartNames) ? elt : elt & ~kCmpNames;
 }
 
-int32_t TDContainerImp::UnephemeralizeElt(TDImpPtr& elt, int32_t queryOnly, bool& replaced) {
-    replaced = false;
-    if (!elt)
-        return 0;
-    if (queryOnly || !elt->IsCheckedIn() || !elt->UnephemeralizeTD(1))
-        return elt->UnephemeralizeTD(queryOnly);
-    TDImpPtr copy = CloneTD(elt.get());
-    if (!copy)
-        return 0;
-    int32_t const r = copy->UnephemeralizeTD(0);
-    elt = std::move(copy);
-    replaced = true;
-    return r;
-}
-
 // ---- single container
 
 uint32_t TDSingleContainerImp::GetFlatTDSize(uint32_t options) const {

@@ -30,9 +30,6 @@ protected:
     // The comparison options handed to the elements: their names are
     // compared only when the names of parts are asked for.
     static int32_t EltCmpOptions(int32_t options);
-    // UnephemeralizeTD of an element: a shared element is never changed, a
-    // private copy takes its place (replaced set then).
-    static int32_t UnephemeralizeElt(TDImpPtr& elt, int32_t queryOnly, bool& replaced);
 
     TDContainerImp(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr) : TDImp(name, typedefAttr) {}
     TDContainerImp(TDIter flat, uint32_t version) : TDImp(flat, version) {}

@@ -257,5 +257,5 @@ int32_t TDRepeatedBlockImp::CompareForSorting(TDImp const* other) const {
     if (int32_t const d = TDBlockContainerImp::CompareForSorting(other))
         return d;
     auto const* o = dynamic_cast<TDRepeatedBlockImp const*>(other);
-    return o ? static_cast<int32_t>(m_count - o->m_count) : 0;
+    return o ? SortingDifference(m_count, o->m_count) : 0;
 }

@@ -37,3 +37,12 @@ int32_t CmpTDsUnwrappingClusters(TDImp const* a, TDImp const* b);
 // Negative, zero or positive: type codes, then names, then typedefs, then
 // the kinds' own order.
 int32_t CompareTDAttributes(TDImp const* a, TDImp const* b);
+
+// The order of two fields in the kinds' own orders: a - b where that fits a
+// 32-bit result, else its sign, so that the order of a pair is the same from
+// both sides however far apart they lie.
+template <class T>
+constexpr int32_t SortingDifference(T a, T b) {
+    int64_t const d = static_cast<int64_t>(a) - static_cast<int64_t>(b);
+    return d > INT32_MAX ? 1 : d < INT32_MIN ? -1 : static_cast<int32_t>(d);
+}

@@ -7,6 +7,7 @@
 #include "manager/path/PathManager.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDUtility.h"
@@ -67,7 +68,7 @@ int32_t TDTypedefImp::Compare(TDTypedefImp const* other, int32_t flags) const {
 }
 
 int32_t TDTypedefImp::CompareForSorting(TDTypedefImp const* other) const {
-    if (int32_t d = static_cast<int32_t>(m_value - other->m_value))
+    if (int32_t d = SortingDifference(m_value, other->m_value))
         return d;
     return m_names.Compare(other->m_names);
 }

@@ -25,3 +25,20 @@ TDImpPtr CloneTD(TDImp const* td) {
     td->MemberCloneOrCheckOut(copy);
     return copy;
 }
+
+int32_t UnephemeralizePart(TDImpPtr& part, int32_t queryOnly, bool& replaced) {
+    replaced = false;
+    if (!part)
+        return 0;
+    if (queryOnly || !part->IsCheckedIn())
+        return part->UnephemeralizeTD(queryOnly);
+    if (!part->UnephemeralizeTD(1))
+        return 0;
+    TDImpPtr copy = CloneTD(part.get());
+    if (!copy)
+        return 0;
+    int32_t const r = copy->UnephemeralizeTD(0);
+    part = std::move(copy);
+    replaced = true;
+    return r;
+}

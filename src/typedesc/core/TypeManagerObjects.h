@@ -16,3 +16,8 @@ extern TDImpPtr gNullImpPtr;
 TDImpPtr CheckInTD(TDImp const* td);
 // A private, modifiable copy of a descriptor, in no dictionary.
 TDImpPtr CloneTD(TDImp const* td);
+// UnephemeralizeTD of a part a descriptor holds (an element, a carried or
+// contained type): a shared (interned) part is never changed; when it is
+// ephemeral, an unephemeralized private copy takes its place (replaced set
+// then). 0 for a null part.
+int32_t UnephemeralizePart(TDImpPtr& part, int32_t queryOnly, bool& replaced);

@@ -30,8 +30,10 @@ public:
     bool IsSameAs(TDImp const& other) const override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;
-    // The data operations are refused with a report.
+    // Refused with a report.
     int32_t DefinedType(int32_t) const override;
+    // The data operations are refused with a report (TDExtDataOps.cpp, with
+    // those of the kinds).
     MgErr InflateDefData(void* data, int32_t mode) const override;
     int32_t DataShape(ShapeType) const override;
     int32_t ShrinkData(void* data, void* end, int32_t flag) const override;

@@ -1,32 +1,19 @@
 #include "typedesc/measure/TDMeasureData.h"
 
-#include <algorithm>
 #include <cstdint>
 
-#include "manager/format/BinDataReader.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/report/DebugStream.h"
 #include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
-#include "typedesc/measure/TDMeasureReport.h"
 #include "typedesc/measure/TDMeasureServices.h"
 
 namespace {
 
-// Saved records of this version or older refer to their carried cluster.
-constexpr uint32_t kLastClusterReferenceVersion = 0x08006127;
-// The bytes the flavor adds to the flat form and to the saved record.
+// The bytes the flavor adds to the flat form.
 constexpr uint32_t kFlavorSize = 2;
-
-TDR HandleOn(TDImp const* td) {
-    return TDR(TDImpPtr(const_cast<TDImp*>(td)), 1);
-}
 
 }  // namespace
 
@@ -41,19 +28,8 @@ TDMeasureDataImp::TDMeasureDataImp(TDIter flat, int32_t mode, uint32_t version)
         ConstructEltTD(m_cluster, &at, static_cast<uint32_t>(mode), version);
 }
 
-bool TDMeasureDataImp::HasCarriedCluster(int line) const {
-    if (m_cluster)
-        return true;
-    ReportTDMeasure(kTDMeasureDataModule, "MDT element is missing.", line, kDWarn);
-    return false;
-}
-
 uint32_t TDMeasureDataImp::GetFlatTDSize(uint32_t options) const {
     return TDImp::GetFlatTDSize(options) + kFlavorSize + (m_cluster ? m_cluster->GetFlatTDSize(options) : 0);
-}
-
-MgErr TDMeasureDataImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const {
-    return AddSavedRecordSize(kFlavorSize, size, writer, index);
 }
 
 uint32_t TDMeasureDataImp::GetHashValue() const {
@@ -90,7 +66,9 @@ int32_t TDMeasureDataImp::UnephemeralizeTD(int32_t queryOnly) {
     if (!queryOnly)
         InvalidateHash();
     int32_t const own = TDImp::UnephemeralizeTD(queryOnly);
-    return m_cluster ? own | m_cluster->UnephemeralizeTD(queryOnly) : own;
+    // A shared carried cluster is replaced, never changed.
+    bool replaced = false;
+    return own | UnephemeralizePart(m_cluster, queryOnly, replaced);
 }
 
 TDIter TDMeasureDataImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {
@@ -105,72 +83,6 @@ TDIter TDMeasureDataImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t option
         return TDIter();
     }
     return outer;
-}
-
-MgErr TDMeasureDataImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
-    writer->WriteI16(m_flavor);
-    return mgNoErr;
-}
-
-MgErr TDMeasureDataImp::ConstructTD(TDDataReader* reader) {
-    TDImp::ConstructTD(reader);
-    if (reader->GetVersion() <= kLastClusterReferenceVersion)
-        m_cluster = reader->ReadTDRef();
-    return m_cluster ? mgNoErr : bogusError;
-}
-
-int32_t TDMeasureDataImp::DataSizeCore(int32_t n) const {
-    return m_cluster ? m_cluster->DataSizeCore(n) : 0;
-}
-
-int32_t TDMeasureDataImp::GetAlignment(int32_t n) const {
-    return m_cluster ? m_cluster->GetAlignment(n) : 0;
-}
-
-MgErr TDMeasureDataImp::InflateDefData(void* data, int32_t mode) const {
-    int32_t const size = DataSizeCore(0);
-    if (mode == 0 && size > 0)
-        ClearMem(data, static_cast<uint32_t>(size));
-    if (!HasCarriedCluster(__LINE__))
-        return mgNoErr;
-    return measure::InflateDefMeasureData(GetFlavorInfo(), data, mode, HandleOn(m_cluster.get()));
-}
-
-int32_t TDMeasureDataImp::DeflateData(void* data, void* end, int32_t mode) const {
-    return HasCarriedCluster(__LINE__) ? m_cluster->DeflateData(data, end, mode) : 0;
-}
-
-int32_t TDMeasureDataImp::DataShape(ShapeType shape) const {
-    return HasCarriedCluster(__LINE__) ? measure::MeasureDataShape(GetFlavorInfo(), shape, HandleOn(m_cluster.get()))
-                                       : 1;
-}
-
-int32_t TDMeasureDataImp::ShrinkData(void* data, void* limit, int32_t mode) const {
-    if (!HasCarriedCluster(__LINE__))
-        return 0;
-    auto const start = reinterpret_cast<uintptr_t>(data);
-    uintptr_t const end =
-        std::min(start + static_cast<uint32_t>(std::max(DataSizeCore(0), 0)), reinterpret_cast<uintptr_t>(limit));
-    return m_cluster->ShrinkData(data, reinterpret_cast<void*>(end), mode);
-}
-
-int32_t TDMeasureDataImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const {
-    if (!reader || !reader->GetBuffer() || !HasCarriedCluster(__LINE__))
-        return 0;
-    uint32_t const before = reader->GetBuffer()->GetBytesRead();
-    m_cluster->ReadData(reader, data, count, err);
-    return static_cast<int32_t>(reader->GetBuffer()->GetBytesRead() - before);
-}
-
-MgErr TDMeasureDataImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {
-    if (!HasCarriedCluster(__LINE__))
-        return mgNoErr;
-    TDR const carried = HandleOn(m_cluster.get());
-    return measure::CopyConvertMeasureData(src, dst, GetFlavor(), GetFlavor(), 0, carried, carried);
-}
-
-MgErr TDMeasureDataImp::ResetToDefaultData(void* data) const {
-    return HasCarriedCluster(__LINE__) ? m_cluster->ResetToDefaultData(data) : mgNoErr;
 }
 
 int32_t TDMeasureDataImp::CmpTD(TDImp const* other, int32_t options) const {

@@ -22,7 +22,9 @@ public:
     TDTypeCode GetTypeCode() const override { return kCode; }
     // The base's, 2 for the flavor and the carried cluster's flat form.
     uint32_t GetFlatTDSize(uint32_t options) const override;
-    // The base's record and the flavor; the carried cluster is not saved.
+    // The base's record and the flavor; the carried cluster is not saved
+    // (the saved record, with FlattenTDPartsForSaving and ConstructTD:
+    // TDMeasureDataSaved.cpp).
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     // The base's hash plus the flavor, cached; the carried cluster stays out.
     uint32_t GetHashValue() const override;
@@ -36,6 +38,7 @@ public:
     // Saved records of version 0x08006127 or older refer to the carried
     // cluster, which replaces the built one; 42 when there is none then.
     MgErr ConstructTD(TDDataReader* reader) override;
+    // The data, through ResetToDefaultData but CopyDataConvertCore (TDMeasureDataOps.cpp).
     int32_t DataSizeCore(int32_t n) const override;
     int32_t GetAlignment(int32_t n) const override;
     MgErr InflateDefData(void* data, int32_t mode) const override;

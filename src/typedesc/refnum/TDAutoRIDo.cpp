@@ -3,6 +3,7 @@
 #include <new>
 
 #include "manager/numeric/ByteOrder.h"
+#include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDServices.h"
@@ -231,9 +232,7 @@ int32_t TDAutoRIDoImp::CompareForSorting(TDOMIdImp const* other) const {
     TDAutoRIDoImp const* const o = AsAuto(other);
     if (!o)
         return 0;
-    auto const diff = [](int32_t a, int32_t b) {
-        return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-    };
+    auto const diff = SortingDifference<int32_t>;
     if (int32_t const d = diff(m_hasGUIDs, o->m_hasGUIDs))
         return d;
     if (int32_t const d = diff(m_auxWord1, o->m_auxWord1))

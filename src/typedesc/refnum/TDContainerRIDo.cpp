@@ -136,7 +136,12 @@ bool TDContainerRIDoBaseImp::IsSameAs(TDOMIdImp const& other) const {
 }
 
 int32_t TDContainerRIDoBaseImp::UnephemeralizeTD(int32_t queryOnly) {
-    return m_td ? m_td->UnephemeralizeTD(queryOnly) : 0;
+    // A shared contained type is replaced, never changed; either way the
+    // hash, which counts its ephemeral bit, goes.
+    if (!queryOnly)
+        InvalidateHash();
+    bool replaced = false;
+    return UnephemeralizePart(m_td, queryOnly, replaced);
 }
 
 uint8_t* TDContainerRIDoBaseImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, uint32_t version) const {

@@ -47,7 +47,8 @@ public:
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer) const override;
     uint32_t GetHashValue() const override;
     bool IsSameAs(TDOMIdImp const& other) const override;
-    // The type's; 0 without one. The hash stays.
+    // The type's; 0 without one. A shared type is replaced by a private
+    // copy, never changed; the hash goes unless queryOnly.
     int32_t UnephemeralizeTD(int32_t queryOnly) override;
     uint8_t* MakeFlatTD(uint8_t* buffer, int32_t allocate, uint32_t version) const override;
     // The type's record when the writer does not have it, registered.

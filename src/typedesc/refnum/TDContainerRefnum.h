@@ -44,7 +44,7 @@ public:
     int32_t ConvertBooleanContainedTD(int32_t target);
     // The probe text of the refnum datum at src into the string handle at
     // dst: 0, or the error of the status query or of the copy (nothing
-    // written then).
+    // written then) (TDContainerRefnumProbe.cpp).
     MgErr RefnumToProbeString(ZBContext* context, void const* src, void* dst) const;
 
     // The identity's record of the contained type first, then the refnum's.

@@ -11,6 +11,7 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
+#include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 
 namespace {
@@ -197,9 +198,18 @@ bool TDIVIOMIdImp::WritesOlderLayout() const {
            static_cast<int8_t>(n) <= static_cast<int8_t>(IOClass().Text()[0]);
 }
 
+bool TDIVIOMIdImp::RecordsDelimited() const {
+    for (size_t i = 0; i + 1 < m_subTypes.size(); ++i) {
+        TDOMIdImpPtr const rido = m_subTypes[i]->GetRIDoImpPtr();
+        if (rido && rido->IsContainerRIDo() && !static_cast<TDContainerRIDoBaseImp const&>(*rido).ContainedTD())
+            return false;
+    }
+    return true;
+}
+
 bool TDIVIOMIdImp::FlatWritable(uint32_t version) const {
     int64_t const length = FlatPartLength(version);
-    return WritesOlderLayout() || (length >= 0 && length <= kMaxFlatPartLength);
+    return WritesOlderLayout() || (length >= 0 && length <= kMaxFlatPartLength && RecordsDelimited());
 }
 
 uint8_t* TDIVIOMIdImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, uint32_t version) const {

@@ -8,7 +8,9 @@
 // class at 2 only; the two are told apart by the bytes at 2 and 3 taken as
 // signed bytes, so parts of 128 bytes or more are not written: an identity
 // without records whose class is too long for one is written in the older
-// layout when that reads back, and not at all otherwise.
+// layout when that reads back, and not at all otherwise. Nor is one with a
+// record before the last whose identity is a container identity without a
+// type.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +84,10 @@ private:
     // No records and a class too long for the part, which the older layout
     // holds so that it reads back.
     bool WritesOlderLayout() const;
+    // Every record but the last ends where the reader takes it to: a
+    // container identity without a type writes its kind word alone, which
+    // the reader cannot tell from a type in the bytes that follow.
+    bool RecordsDelimited() const;
     bool FlatWritable(uint32_t version) const;
     // Reads the records of the flat part in [p, partEnd).
     bool ReadFlatSubTypes(uint8_t const* p, uint32_t count, uint8_t const* partEnd, ZBContext* context,

@@ -42,8 +42,9 @@ bool TDOMIdImp::IsSameAs(TDOMIdImp const& other) const {
     return m_kind == other.m_kind && typeid(*this) == typeid(other);
 }
 
-int32_t TDOMIdImp::UnephemeralizeTD(int32_t) {
-    InvalidateHash();
+int32_t TDOMIdImp::UnephemeralizeTD(int32_t queryOnly) {
+    if (!queryOnly)
+        InvalidateHash();
     return 0;
 }
 

@@ -53,8 +53,8 @@ public:
     virtual TDOMIdImpPtr CloneOrCheckOut() const = 0;
     // The interned identity equal to this one (InternRIDo).
     virtual TDOMIdImpPtr CheckIn() const = 0;
-    // Drops the cached hash; 0.
-    virtual int32_t UnephemeralizeTD(int32_t);
+    // Drops the cached hash unless queryOnly; 0.
+    virtual int32_t UnephemeralizeTD(int32_t queryOnly);
     // Writes the flat form at buffer, or into a new cleared pointer block of
     // GetFlatTDSize bytes when allocate is set: the kind word, then the
     // class's body. The buffer, or null for no buffer or no memory.

@@ -133,12 +133,25 @@ void TDRefnumImp::MemberCheckIn(TDImpPtr& copy) const {
 }
 
 int32_t TDRefnumImp::UnephemeralizeTD(int32_t queryOnly) {
-    // A query changes nothing, on an interned descriptor neither.
+    // A query changes nothing, on an interned descriptor neither; it counts
+    // the types the identity holds.
     if (queryOnly)
-        return TDImp::UnephemeralizeTD(queryOnly);
+        return TDImp::UnephemeralizeTD(1) | (m_rido ? m_rido->UnephemeralizeTD(1) : 0);
     InvalidateHash();
-    int32_t const result = TDImp::UnephemeralizeTD(queryOnly);
-    return m_rido ? result | m_rido->UnephemeralizeTD(queryOnly) : result;
+    int32_t const result = TDImp::UnephemeralizeTD(0);
+    if (!m_rido)
+        return result;
+    // A shared identity is never changed: one holding ephemeral types gives
+    // way to a private copy.
+    if (gRIDoDictionary.Find(*m_rido).get() == m_rido.get()) {
+        if (!m_rido->UnephemeralizeTD(1))
+            return result;
+        TDOMIdImpPtr const copy = m_rido->CloneOrCheckOut();
+        if (!copy)
+            return result;
+        m_rido = copy;
+    }
+    return result | m_rido->UnephemeralizeTD(0);
 }
 
 TDIter TDRefnumImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const {

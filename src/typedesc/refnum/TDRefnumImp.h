@@ -39,6 +39,8 @@ public:
     bool IsSameAs(TDImp const& other) const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
     void MemberCheckIn(TDImpPtr& copy) const override;
+    // The descriptor's bit and the identity's types'; a shared identity is
+    // replaced by a private copy, never changed.
     int32_t UnephemeralizeTD(int32_t queryOnly) override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     // The identity's saved body; 42 without identity.

@@ -402,9 +402,11 @@ int32_t TDZBObjRIDoImp::SameClassCmp(TDZBObjRIDoImp const& o) const {
         bool const s1 = IsZBObjStrictVIOMId();
         bool const s2 = o.IsZBObjStrictVIOMId();
         if (s1 && s2) {
-            TDImpPtr const a = GetContainedTDImpPtr();
-            TDImpPtr const b = o.GetContainedTDImpPtr();
-            return !a || !b || CmpTDs(a.get(), b.get(), kTDCmpConnectorPane) ? kCmpStrictTypes : 0;
+            // The strict types themselves: copies would hold identities of
+            // their own, which may compare apart from the originals.
+            TDImp const* const a = ContainedTD();
+            TDImp const* const b = o.ContainedTD();
+            return !a || !b || CmpTDs(a, b, kTDCmpConnectorPane) ? kCmpStrictTypes : 0;
         }
         return s1 ? kRIDoCmpIncompatible : s2 ? kCmpDerived : 0;
     }
@@ -423,13 +425,13 @@ int32_t TDZBObjRIDoImp::SameClassCmp(TDZBObjRIDoImp const& o) const {
     bool const s1 = IsZBObjStrictControlRIDo();
     bool const s2 = o.IsZBObjStrictControlRIDo();
     if (s1 && s2) {
-        TDImpPtr const a = GetContainedTDImpPtr();
-        TDImpPtr const b = o.GetContainedTDImpPtr();
+        TDImp const* const a = ContainedTD();
+        TDImp const* const b = o.ContainedTD();
         if (!a || !b)
             return kCmpStrictTypes;
-        if (CmpTDs(a.get(), b.get(), kTDCmpContained))
+        if (CmpTDs(a, b, kTDCmpContained))
             return kRIDoCmpIncompatible;
-        return CmpTDs(a.get(), b.get(), kTDCmpControl) ? kCmpDerived : result;
+        return CmpTDs(a, b, kTDCmpControl) ? kCmpDerived : result;
     }
     if (s1)
         return kRIDoCmpIncompatible;

@@ -6,6 +6,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/FlatTD.h"
+#include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDUtility.h"
@@ -159,7 +160,7 @@ int32_t TDTagBaseImp::CompareForSorting(TDImp const* other) const {
     if (int32_t const bySize = TDStringBaseImp::CompareForSorting(other))
         return bySize;
     TDTagBaseImp const* const tag = AsTag(other);
-    return tag ? static_cast<int32_t>(static_cast<uint32_t>(m_tagType) - static_cast<uint32_t>(tag->m_tagType)) : 0;
+    return tag ? SortingDifference(m_tagType, tag->m_tagType) : 0;
 }
 
 TDImpPtr TDTagImp::NewInstance() const {

@@ -125,6 +125,15 @@ TEST_F(DataSizeTest, BitsAndClasses) {
         {"sub-string", Desc(0x3F, U32(0xFFFFFFFF)), 96, false},
         {"fixed string", String(kFixed | 4), 0, true},
         {"variable array", Array({-1}, I32()), 0, false},
+        // Every element of a fixed shape, in all its dimensions.
+        {"fixed 2 x 3 Booleans", Array({kFixed | 2, kFixed | 3}, Bool()), 6, true},
+        {"fixed 2 x 4 x 3 Int16", Array({kFixed | 2, kFixed | 4, kFixed | 3}, Num(0x02)), 384, true},
+        {"fixed then variable", Array({kFixed | 2, -1}, I32()), 0, false},
+        // Counts past 31 bits are refused, not wrapped.
+        {"2^28 Int64", Array({kFixed | 0x10000000}, Num(0x04)), -1, true},
+        {"2^15 x 2^15 Int32", Array({kFixed | 0x8000, kFixed | 0x8000}, I32()), -1, true},
+        {"two halves of 2^31 bits", Cluster({Array({kFixed | 0x1000000}, Num(0x04)), Array({kFixed | 0x1000000}, Num(0x04))}),
+         -1, true},
     };
     for (Case& c : cases) {
         TDR const td = TD(c.flat);

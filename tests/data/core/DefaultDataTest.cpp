@@ -111,6 +111,18 @@ TEST_F(DefaultDataTest, InflateAndDeflateEdges) {
              EXPECT_GT(released[1], 0);
              EXPECT_EQ(released[0] * 3, released[1] * 8);
          }},
+        {"elements of no bytes release nothing, whatever the bound",
+         [&] {
+             // A bound of 2^31 - 1 empty clusters: the walk would take seconds.
+             TDR const empties = TD(Array({0x7FFFFFFF}, Cluster({})));
+             TDRArrayBase const array(empties.GetTDImpPtr(), 1);
+             TDR const elt(TDImpPtr(empties.GetTDImpPtr()->GetEltTDImp()), 1);
+             ASSERT_EQ(elt.DataSizeCore(0), 0);
+             DSHandle h = NewArray<int32_t>({0}, {}, 4);
+             EXPECT_EQ(DeflateArrayElts(elt, 1, h, array), 0);
+             EXPECT_EQ(DeflateArrayEltsByDims(elt, 1, h), 0);
+             DSDisposeHandle(h);
+         }},
         {"a count past 30 bits is reported and releases nothing",
          [&] {
              CapturedReports reports;

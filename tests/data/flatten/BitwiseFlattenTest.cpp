@@ -126,6 +126,30 @@ TEST_F(BitwiseFlattenTest, ReadsBackWhatItWrites) {
     }
 }
 
+// A fixed array of several dimensions reads back every element: the bits
+// the type takes count all of them, not its first dimension only.
+TEST_F(BitwiseFlattenTest, FixedArraysOfSeveralDimensionsReadBack) {
+    Bytes const type = Array({static_cast<int32_t>(0x80000002u), kFixed3}, Bool());
+    std::vector<uint8_t> const bits = {1, 0, 1, 1, 0, 1};
+    DSHandle const array = NewArray<uint8_t>({2, 3}, bits, 8);
+    ZbVariantPtr const v = Holding(type, &array);
+    DSDisposeHandle(array);
+    ZbVariant* raw = v.get();
+    UHandle h = nullptr;
+    ASSERT_EQ(BitwiseFlattenTDR(0, &raw, &h), mgNoErr);
+    EXPECT_EQ(WordsOf(h), (std::vector<uint32_t>{1, 0b101101}));
+    ZbVariantPtr const t = TypeOnly(type);
+    ZbVariant* typeRaw = t.get();
+    ZbVariant* out = nullptr;
+    ASSERT_EQ(BitwiseUnflattenTDR(0, &h, &typeRaw, &out), mgNoErr);
+    ZbVariantPtr const held(out);
+    ASSERT_NE(out, nullptr);
+    DSHandle const back = *static_cast<DSHandle const*>(out->GetData());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(*back + 8, *back + 14), bits);
+    DSDisposeHandle(h);
+}
+
 TEST_F(BitwiseFlattenTest, ReadingClearsTextAndFreesIt) {
     LiveHandles live;
     Bytes const type = Cluster({String(), Num(0x02)});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/core/DefaultData.h"
 #include "data/flatten/ZBDataWriter.h"
 #include "data/support/DataTestSupport.h"
 #include "data/support/FlattenGoldenVectors.h"
@@ -187,6 +188,37 @@ TEST_F(ZBDataWriterTest, OldBooleansTakeAWordEach) {
     Flattened const f = Flatten(TD(Bool()), values, 0x04502003, kBigEndianizer, 3);
     EXPECT_EQ(f.bytes, Hex("8000 0000 8000"));
     EXPECT_TRUE(m_reports.contains("Packed bool arrays should not come here"));
+}
+
+// Elements that hold nothing write nothing, however many a fixed array
+// declares: only the dimension word is written, and a function inside is
+// visited (and reported) once, not once for every element.
+TEST_F(ZBDataWriterTest, FixedArraysOfElementsOfNoBytes) {
+    for (Bytes const& elt : {Cluster({}), Cluster({Desc(0x00), Cluster({})}), Cluster({Function({}), Desc(0x00)})}) {
+        SCOPED_TRACE(elt.size());
+        TDR const td = TD(Array({int32_t(0x80010000u)}, elt));
+        DSHandle array = nullptr;
+        ASSERT_EQ(InflateDefDataTDR(td, &array), mgNoErr);
+        ASSERT_NE(array, nullptr);
+        m_reports.clear();
+        Flattened const f = Flatten(td, &array);
+        EXPECT_EQ(f.bytes, Hex("0001 0000"));
+        EXPECT_LE(m_reports.count(), 16u);
+        DeflateDataTDR(td, &array);
+    }
+}
+
+// Measurement data whose descriptor carries other than a cluster write what
+// the descriptor reads its data as: here a block of three bytes.
+TEST_F(ZBDataWriterTest, MeasurementDataCarryingABlock) {
+    TDR const td = TD(MeasureData(8, Desc(0x64, Cat({U16(3), Num(0x05)}))));
+    ASSERT_FALSE(td.IsEmpty());
+    ASSERT_EQ(td.DataSizeCore(0), 3);
+    uint8_t const datum[3] = {1, 2, 3};
+    Flattened const f = Flatten(td, datum);
+    EXPECT_EQ(f.err, mgNoErr);
+    EXPECT_EQ(f.bytes, Hex("0102 03"));
+    EXPECT_EQ(f.flatSize, 3);
 }
 
 TEST_F(ZBDataWriterTest, SizesWithoutADatum) {

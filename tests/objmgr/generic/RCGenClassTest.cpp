@@ -303,6 +303,27 @@ TEST_F(RCGenTest, PathsFromText) {
     EXPECT_EQ(nullptr, untouched);
 }
 
+// A text of as many components as a path holds builds; one more is refused
+// and leaves no path.
+TEST_F(RCGenTest, PathsHoldAsManyComponentsAsAPath) {
+    std::string text;
+    for (int32_t i = 0; i + 1 < kMaxPathComponents; ++i)
+        text += i % 2 ? "a/" : "b\\";
+    AutoPath p;
+    ASSERT_EQ(mgNoErr, BuildPathFromText(p.Var(), nullptr, text.c_str(), "lib.so"));
+    EXPECT_EQ(kMaxPathComponents, FDepth(p.Get()));
+    unsigned char name[256];
+    ASSERT_EQ(mgNoErr, FNthName(p.Get(), 0, name));
+    EXPECT_EQ("b", std::string(reinterpret_cast<char const*>(name + 1), name[0]));
+    ASSERT_EQ(mgNoErr, FNamePtr(p.Get(), name));
+    EXPECT_EQ("lib.so", std::string(reinterpret_cast<char const*>(name + 1), name[0]));
+    text += "c";
+    EXPECT_EQ(mgArgErr, BuildPathFromText(p.Var(), nullptr, text.c_str(), "lib.so"));
+    EXPECT_EQ(nullptr, p.Get());
+    OwnedPath base(NewPath(fAbsPath, {"c", "lib.so"}));
+    EXPECT_EQ(mgArgErr, BuildPathFromText(p.Var(), base.get(), text.c_str(), nullptr)) << "with the base's folder";
+}
+
 TEST_F(RCGenTest, LibraryNamesTakeTheHostSuffix) {
     struct {
         std::string name;

@@ -118,6 +118,9 @@ TEST(CompareTDAttributesTest, TheSortOrder) {
         {"typedef values", Typedef(I32(), 2, "t"), Typedef(I32(), 1, "t"), 1},
         {"kinds' own order", Cluster({I32()}), Cluster({I32(), I32()}), -1},
         {"equal", Cluster({I32()}), Cluster({I32()}), 0},
+        // Fields whose difference does not fit 32 bits keep their order.
+        {"typedef values far apart", Typedef(I32(), 0x80000000u, "t"), Typedef(I32(), 0, "t"), 1},
+        {"dimensions far apart", Array({0x7FFFFFFF}, I32()), Array({-1}, I32()), 1},
     };
     for (Case const& c : cases) {
         TDR const a = FromFlat(c.a);
@@ -128,6 +131,17 @@ TEST(CompareTDAttributesTest, TheSortOrder) {
         EXPECT_EQ((back > 0) - (back < 0), -c.sign) << c.what;
     }
     EXPECT_EQ(TDR().CompareForSorting(FromFlat(I32())), 0);
+}
+
+TEST(CompareTDAttributesTest, FieldsCompareByTheirDifferenceOrItsSign) {
+    EXPECT_EQ(SortingDifference<int32_t>(5, 7), -2);
+    EXPECT_EQ(SortingDifference<uint32_t>(7, 5), 2);
+    EXPECT_EQ(SortingDifference<int32_t>(INT32_MAX, -1), 1);
+    EXPECT_EQ(SortingDifference<int32_t>(-1, INT32_MAX), INT32_MIN);
+    EXPECT_EQ(SortingDifference<int32_t>(INT32_MIN, 1), -1);
+    EXPECT_EQ(SortingDifference<uint32_t>(0xFFFFFFFFu, 0), 1);
+    EXPECT_EQ(SortingDifference<uint32_t>(0, 0xFFFFFFFFu), -1);
+    EXPECT_EQ(SortingDifference<uint32_t>(9, 9), 0);
 }
 
 }  // namespace

@@ -188,6 +188,26 @@ TEST_F(TDMeasureDataTest, CarriedClusterThroughTheClusterClass) {
     EXPECT_TRUE(TDWMeasureData().GetClusterTD().IsEmpty());
 }
 
+// Clearing the ephemeral bit of private measurement data leaves a shared
+// carried cluster alone: a private copy takes its place.
+TEST_F(TDMeasureDataTest, ClearingTheEphemeralBitLeavesASharedCarriedClusterAlone) {
+    Bytes const four = Cluster({I32(), I32(), I32(), I32()});
+    TDW ephemeral(FromFlat(four));
+    ephemeral.EphemeralizeTD();
+    TDR const shared(ephemeral);
+    ASSERT_TRUE(shared.IsEphemeral());
+    TDW td(FromFlat(MeasureData(6, four)));
+    auto* const mdt = dynamic_cast<TDMeasureDataImp*>(td.GetTDImpPtr().get());
+    ASSERT_NE(mdt, nullptr);
+    mdt->SetClusterTD(shared.GetTDImpPtr());
+    EXPECT_TRUE(td.IsEphemeral());
+    EXPECT_EQ(td.UnephemeralizeTD(), 4);
+    EXPECT_TRUE(shared.IsEphemeral());
+    EXPECT_FALSE(td.IsEphemeral());
+    EXPECT_NE(mdt->GetClusterTDImp().get(), shared.GetTDImpPtr().get());
+    EXPECT_EQ(TDR(td), FromFlat(MeasureData(6, four)));
+}
+
 // Digital table (7), digital waveform (8), dynamic data (9) and waveforms.
 TEST_F(TDMeasureDataTest, ComparisonOfMeasurementData) {
     Bytes const carried = Cluster({I32()});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "typedesc/refnum/TDBasicRIDo.h"
+#include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDIVIOMId.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
@@ -154,6 +155,18 @@ TEST_F(TDIVIOMIdTest, TheWriterRefusesPartsItCannotReadBack) {
     EXPECT_TRUE(back->IsSameAs(*many.GetTDOMIdImpPtr()));
     // A record nesting a part too long refuses the outer one too.
     EXPECT_TRUE(FlatOfRIDo(WithRecords("IVI", {refused}), 0).empty());
+    // A container identity without a type, which writes its kind word alone,
+    // only as the last record: before another, the reader would take what
+    // follows for its type.
+    TDROMId const typeless = TDRContainerRIDo(18, TDR());
+    ASSERT_TRUE(typeless.HasRIDo());
+    TDRIVIOMId const last(WithRecords("IVI", {TDRBasicRIDo(5u), typeless}));
+    Bytes const lastForm = FlatOfRIDo(last, 0);
+    ASSERT_FALSE(lastForm.empty());
+    EXPECT_EQ(FromFlatRIDo(lastForm)->CheckIn(), last.GetTDOMIdImpPtr());
+    TDRIVIOMId const first(WithRecords("IVI", {typeless, TDRBasicRIDo(5u)}));
+    ASSERT_TRUE(first.HasRIDo());
+    EXPECT_TRUE(FlatOfRIDo(first, 0).empty());
 }
 
 TEST_F(TDIVIOMIdTest, RecordsNestingIdentitiesReadBackFromBothForms) {

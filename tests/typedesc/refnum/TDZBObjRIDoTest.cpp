@@ -362,6 +362,15 @@ TEST_F(TDZBObjRIDoTest, OneClassComparesByStrictTypesAndNames) {
         ASSERT_TRUE(c.x.HasRIDo() && c.y.HasRIDo()) << c.what;
         EXPECT_EQ(c.x.GetTDOMIdImpPtr()->RIDoCmpCore(c.y.GetTDOMIdImpPtr().get(), 3), c.result) << c.what;
     }
+    // A private identity is the same as itself, also when its strict type
+    // holds a container refnum without a type, which compares apart from
+    // every other identity object.
+    TDWZBObjRIDo const own(2, Private(Function({Refnum(1), I32()})));
+    ASSERT_TRUE(own.HasRIDo());
+    EXPECT_EQ(own.GetTDOMIdImpPtr()->RIDoCmpCore(own.GetTDOMIdImpPtr().get(), 0), 0);
+    TDWZBObjRIDo const control(kControlClass, Private(Cluster({Refnum(18), I32()})));
+    ASSERT_TRUE(control.HasRIDo());
+    EXPECT_EQ(control.GetTDOMIdImpPtr()->RIDoCmpCore(control.GetTDOMIdImpPtr().get(), 0), 0);
     // A class without a record.
     CapturedReports reports;
     TDRZBObjRIDo const unknown(kUnknownClass, TDR());
