@@ -76,25 +76,30 @@ void CheckArrayCopies(TDR const& td, DSHandle src) {
     TDR const elt = EltOf(td);
     int32_t const dims = array.GetNumDims();
     // Fixed and bounded arrays copy only into the room of a default datum.
-    DSHandle copies[3] = {};
+    // A converting copy into the same type brings the elements into their
+    // ranges (enumerations without items take all ones): once.
+    DSHandle copies[4] = {};
     for (DSHandle& copy : copies)
         Check(InflateDefDataTDR(td, &copy) == mgNoErr);
     // Elements of no known kind are not copied.
-    MgErr const copied[3] = {CopyArrayDataTDR(td, src, &copies[0]), CopyArrayData(array, src, &copies[1], 0, nullptr),
-                             CopyArrayDataConvert(td, td, src, &copies[2])};
-    for (int i = 0; i < 3; ++i) {
+    MgErr const copied[4] = {CopyArrayDataTDR(td, src, &copies[0]), CopyArrayData(array, src, &copies[1], 0, nullptr),
+                             CopyArrayDataConvert(td, td, src, &copies[2]),
+                             CopyArrayDataConvert(td, td, copies[2], &copies[3])};
+    for (int i = 0; i < 2; ++i) {
         if (copied[i] == mgNoErr)
             Check(Equal(td, &src, &copies[i]));
     }
-    int32_t const count = ArrayHandleEltCount(copies[2], dims);
+    if (copied[2] == mgNoErr && copied[3] == mgNoErr)
+        Check(Equal(td, &copies[2], &copies[3]));
+    int32_t const count = ArrayHandleEltCount(copies[0], dims);
     int32_t const eltSize = elt.DataSizeCore(0);
     // A copy whose flat elements differ in one byte differs both ways or
     // (in padding) neither.
-    if (copied[2] == mgNoErr && count > 0 && !elt.DataShape1()) {
-        uint8_t* const elts = *copies[2] + ArrayHeaderSize(elt, dims);
+    if (copied[0] == mgNoErr && count > 0 && !elt.DataShape1()) {
+        uint8_t* const elts = *copies[0] + ArrayHeaderSize(elt, dims);
         for (int32_t i = 0; i < Flips(count * eltSize); ++i) {
             elts[i] = static_cast<uint8_t>(elts[i] ^ 0x81);
-            Check(Equal(td, &src, &copies[2]) == Equal(td, &copies[2], &src));
+            Check(Equal(td, &src, &copies[0]) == Equal(td, &copies[0], &src));
             elts[i] = static_cast<uint8_t>(elts[i] ^ 0x81);
         }
     }
@@ -108,7 +113,7 @@ void CheckArrayCopies(TDR const& td, DSHandle src) {
     }
     // The elements of a copy reset in place, as a dense block of its
     // dimensions (elements of no bytes have nothing to reset).
-    if (DSHandle const h = copies[2]; copied[2] == mgNoErr && count > 0 && dims > 0 && eltSize > 0) {
+    if (DSHandle const h = copies[0]; copied[0] == mgNoErr && count > 0 && dims > 0 && eltSize > 0) {
         std::vector<int32_t> pairs(2 * static_cast<size_t>(dims));
         int64_t stride = eltSize;
         for (int32_t i = dims - 1; i >= 0; --i) {
@@ -159,6 +164,7 @@ void CheckArrayCopies(TDR const& td, DSHandle src) {
         DeflateArrayEltsByDims(elt, dims, copies[1]);
     DSDisposeHandle(copies[1]);
     DeflateDataTDR(td, &copies[2]);
+    DeflateDataTDR(td, &copies[3]);
 }
 
 // Data of a type without handles, taken from the bytes after the descriptor
