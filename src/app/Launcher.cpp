@@ -83,7 +83,9 @@ void Started() {
 // through the event queue: the quit then runs on the user-interface thread.
 void WaitForTermination(void*) {
     int sig = PlatformWaitForTerminationSignal();
-    Say(stderr, "zbrt: signal %d, shutting down\n", static_cast<int32_t>(sig));
+    // Not through the engine's printf, whose settings the user-interface
+    // thread may be writing meanwhile.
+    std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
     WEvent quit{};
     quit.what = kWEvQuitRequest;
     quit.who = wAPPWIND;
