@@ -37,11 +37,12 @@ const char kUsage[] =
     "  -pref FILE          read the configuration from the engine path FILE\n"
     "                      (default /c/ql-rt.ini, section [zbrt])\n";
 
-// How often the signal thread tries again to post the quit while the
-// engine has no event queue yet.
+// How often the signal thread tries again to post the quit while the event
+// queue cannot take it.
 constexpr int32_t kQuitRetryTicks = 10;
 
 bool gListUnwired = false;
+bool gSignalThreadFailed = false;
 
 // Formats a message with the engine's printf and writes it to the stream.
 void Say(std::FILE* stream, char const* format, ...) {
@@ -68,16 +69,6 @@ void PrintUnwiredHooks() {
     std::fflush(stdout);
 }
 
-// On the user-interface thread, once the start event succeeded.
-void Started() {
-    if (gListUnwired) {
-        PrintUnwiredHooks();
-        WQuit();
-        return;
-    }
-    std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
-}
-
 // The launcher's own thread: SIGINT and SIGTERM reach only it (the others
 // block them), and it asks the engine to quit as any other thread would,
 // through the event queue: the quit then runs on the user-interface thread.
@@ -91,6 +82,27 @@ void WaitForTermination(void*) {
     quit.who = wAPPWIND;
     while (WQueueEvent(&quit, 1, 7) != mgNoErr)
         taskDelay(kQuitRetryTicks);
+    // Later signals find the quit under way; the thread ends with the process.
+    for (;;)
+        PlatformWaitForTerminationSignal();
+}
+
+// On the user-interface thread, once the start event succeeded. The signal
+// thread starts only now, after the event queue it posts to exists; signals
+// that came before wait for it, blocked.
+void Started() {
+    if (gListUnwired) {
+        PrintUnwiredHooks();
+        WQuit();
+        return;
+    }
+    if (taskSpawn("zbrt signals", kTaskPriorityDefault, 0, 0, WaitForTermination, nullptr) < 0) {
+        std::fputs("zbrt: the signal thread could not be started\n", stderr);
+        gSignalThreadFailed = true;
+        WQuit();
+        return;
+    }
+    std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
 }
 
 }  // namespace
@@ -139,10 +151,6 @@ int main(int argc, char** argv) {
     DebugStreamHandler const reports = trace ? TraceStartup : CallDbgInfo;
     SetDebugStreamHandler(reports);
     InstallEngineServices();
-    if (!gListUnwired && taskSpawn("zbrt signals", kTaskPriorityDefault, 0, 0, WaitForTermination, nullptr) < 0) {
-        Say(stderr, "zbrt: the signal thread could not be started\n");
-        return 1;
-    }
     engineArgs.push_back(nullptr);
     EmbeddedAppRunOptions options;
     options.argc = static_cast<int32_t>(engineArgs.size() - 1);
@@ -153,5 +161,5 @@ int main(int argc, char** argv) {
         Say(stderr, "zbrt: the engine did not start or shut down cleanly\n");
         return 1;
     }
-    return 0;
+    return gSignalThreadFailed ? 1 : 0;
 }
