@@ -80,7 +80,9 @@ int Count(std::string const& text, std::string const& part) {
 
 class LaunchActionTest : public testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // The child runs the engine, which starts threads: a fresh process, but
+    // under user-mode emulation, which cannot run the program again, a fork.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, std::getenv("ZB_EMULATED") ? "fast" : "threadsafe"); }
 };
 
 TEST_F(LaunchActionTest, RunsOnceAndPrintsTheBannerWithoutAResourceFile) {

@@ -64,7 +64,9 @@ void EchoReports(char const* file, int line, char const* tag, _DebugOutputLevel 
 
 class ModuleEntryTest : public testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    // The child runs the engine, which starts threads: a fresh process, but
+    // under user-mode emulation, which cannot run the program again, a fork.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, std::getenv("ZB_EMULATED") ? "fast" : "threadsafe"); }
 };
 
 TEST_F(ModuleEntryTest, ASuccessfulStartRunsTheLoopUntilAVIAsksToQuit) {
