@@ -39,8 +39,8 @@ extern "C" void SaveFR14ToFR31(double*) {}
 
 extern "C" void RestoreFR14ToFR31(const double*) {}
 
-extern "C" int32_t CallCompiledCode(CompiledCodeProc code, void* context, void* elementArea, void* argument,
-                                    void* callbacks) {
+extern "C" uintptr_t CallCompiledCode(CompiledCodeProc code, void* context, void* elementArea, void* argument,
+                                      void* callbacks) {
     if (!code)
         return mgArgErr;
     return code(context, elementArea, argument, callbacks);

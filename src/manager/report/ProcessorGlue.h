@@ -20,11 +20,12 @@ uint32_t AtomicFetchAndAdd(uint32_t* p, int32_t delta);    // adds delta, return
 void SaveFR14ToFR31(double* area);
 void RestoreFR14ToFR31(const double* area);
 
-// Entry of compiled code: every parameter is pointer-sized.
-typedef int32_t (*CompiledCodeProc)(void* context, void* elementArea, void* argument, void* callbacks);
+// Entry of compiled code: every parameter is pointer-sized. The result is 0
+// or a resume address; values below 4096 are statuses, never addresses.
+typedef uintptr_t (*CompiledCodeProc)(void* context, void* elementArea, void* argument, void* callbacks);
 
 // Runs compiled code and returns its result; mgArgErr for null code.
-int32_t CallCompiledCode(CompiledCodeProc code, void* context, void* elementArea, void* argument,
+uintptr_t CallCompiledCode(CompiledCodeProc code, void* context, void* elementArea, void* argument,
                          void* callbacks);
 
 // Frame glue of the original processor; each only reports that it is not used here.

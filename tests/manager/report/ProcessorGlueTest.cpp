@@ -154,9 +154,12 @@ struct CallRecord {
     void* callbacks;
 };
 
-int32_t RecordingCode(void* context, void* elementArea, void* argument, void* callbacks) {
+// A resume address wider than 32 bits on a 64-bit host comes back whole.
+constexpr uintptr_t kResume = sizeof(uintptr_t) > 4 ? uintptr_t(0x1234) << (8 * sizeof(uintptr_t) - 16) : 0x12345678u;
+
+uintptr_t RecordingCode(void* context, void* elementArea, void* argument, void* callbacks) {
     *static_cast<CallRecord*>(argument) = {context, elementArea, argument, callbacks};
-    return 77;
+    return kResume;
 }
 
 TEST(CallCompiledCodeTest, PassesItsArgumentsAndReturnsTheResult) {
@@ -164,7 +167,7 @@ TEST(CallCompiledCodeTest, PassesItsArgumentsAndReturnsTheResult) {
     int element = 0;
     int table = 0;
     CallRecord record{};
-    EXPECT_EQ(CallCompiledCode(RecordingCode, &context, &element, &record, &table), 77);
+    EXPECT_EQ(CallCompiledCode(RecordingCode, &context, &element, &record, &table), kResume);
     EXPECT_EQ(record.context, &context);
     EXPECT_EQ(record.elementArea, &element);
     EXPECT_EQ(record.argument, &record);
@@ -172,7 +175,7 @@ TEST(CallCompiledCodeTest, PassesItsArgumentsAndReturnsTheResult) {
 }
 
 TEST(CallCompiledCodeTest, NullCodeIsAnArgumentError) {
-    EXPECT_EQ(CallCompiledCode(nullptr, nullptr, nullptr, nullptr, nullptr), mgArgErr);
+    EXPECT_EQ(CallCompiledCode(nullptr, nullptr, nullptr, nullptr, nullptr), uintptr_t(mgArgErr));
 }
 
 TEST(FrameGlueTest, EachReportsThatItIsNotUsed) {

@@ -1,0 +1,3 @@
+#include "exec/core/GenCallbacks.h"
+
+uintptr_t gGenCallbacks[kGenCallbackCount] = {};
