@@ -54,10 +54,6 @@ extern "C" void StdVIExitHelper(void) {
     ReportUnused("StdVIExitHelper");
 }
 
-extern "C" void Skidoodle(void) {
-    ReportUnused("Skidoodle");
-}
-
 extern "C" uint32_t PPCAsmF64ToU32(double x) {
     if (x < 0.0)
         return 0;

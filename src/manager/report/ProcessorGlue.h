@@ -31,7 +31,6 @@ uintptr_t CallCompiledCode(CompiledCodeProc code, void* context, void* elementAr
 // Frame glue of the original processor; each only reports that it is not used here.
 void StdVIEntryHelper(void);
 void StdVIExitHelper(void);
-void Skidoodle(void);
 
 // Saturating conversion of a double to uint32 under the current rounding mode.
 uint32_t PPCAsmF64ToU32(double x);

@@ -186,7 +186,6 @@ TEST(FrameGlueTest, EachReportsThatItIsNotUsed) {
     Case const cases[] = {
         {StdVIEntryHelper, "StdVIEntryHelper is not used on this processor"},
         {StdVIExitHelper, "StdVIExitHelper is not used on this processor"},
-        {Skidoodle, "Skidoodle is not used on this processor"},
     };
     for (Case const& c : cases) {
         CapturedReports reports;
