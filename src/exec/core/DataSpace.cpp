@@ -30,6 +30,27 @@ uint8_t* Datum(DataSpace const* ds, DSTMEntry const& e, int32_t* size) {
     return ds->Data() + e.GetDataOffset();
 }
 
+// Calls visit(entry, datum, size) for each non-void entry that pick accepts,
+// in map order, while visit answers true; stops at a datum outside the block.
+// False when it stopped there.
+template <class Pick, class Visit>
+bool ForEachDatum(DataSpace const* ds, DSTM const* map, Pick pick, Visit visit) {
+    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
+        DSTMEntry const& e = map->GetEntry(i);
+        if (e.IsVoidData() || !pick(e))
+            continue;
+        int32_t size = 0;
+        uint8_t* const datum = Datum(ds, e, &size);
+        if (!datum)
+            return false;
+        if (!visit(e, datum, size))
+            return true;
+    }
+    return true;
+}
+
+constexpr auto kEveryEntry = [](DSTMEntry const&) { return true; };
+
 // Moves a header word that held an address of the old block into the new.
 template <class T>
 void Follow(T*& word, uint8_t const* oldStart, int32_t oldSize, uint8_t* newStart) {
@@ -143,18 +164,12 @@ bool DataSpace::Busy() const {
 MgErr InflateDataSpace(DataSpace* ds, DSTM const* map) {
     if (!ds || !map)
         return ds ? mgNoErr : mgArgErr;
-    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
-        DSTMEntry const& e = map->GetEntry(i);
-        if (e.IsVoidData())
-            continue;
-        int32_t size = 0;
-        uint8_t* const datum = Datum(ds, e, &size);
-        if (!datum)
-            return mgArgErr;
-        if (MgErr err = e.GetTD().InflateDefData(datum, 0))
-            return err;
-    }
-    return mgNoErr;
+    MgErr err = mgNoErr;
+    bool const whole = ForEachDatum(ds, map, kEveryEntry, [&](DSTMEntry const& e, uint8_t* datum, int32_t) {
+        err = e.GetTD().InflateDefData(datum, 0);
+        return err == mgNoErr;
+    });
+    return whole ? err : mgArgErr;
 }
 
 int32_t DeflateDataSpace(DataSpace* ds) {
@@ -162,16 +177,10 @@ int32_t DeflateDataSpace(DataSpace* ds) {
     if (!map)
         return 0;
     int32_t sum = 0;
-    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
-        DSTMEntry const& e = map->GetEntry(i);
-        if (e.IsVoidData())
-            continue;
-        int32_t size = 0;
-        uint8_t* const datum = Datum(ds, e, &size);
-        if (!datum)
-            break;
+    ForEachDatum(ds, map, kEveryEntry, [&](DSTMEntry const& e, uint8_t* datum, int32_t size) {
         sum += e.GetTD().DeflateData(datum, datum + size, 0);
-    }
+        return true;
+    });
     return sum;
 }
 
@@ -179,19 +188,15 @@ int32_t ShrinkDataSpace(DataSpace* ds, int32_t mode) {
     DSTM const* const map = ds ? ds->TypeMap() : nullptr;
     if (!map || (map->GetFlags() & kMapNoShrink) || (mode && !(map->GetFlags() & kMapShrinkFlagged)))
         return 0;
-    int32_t sum = 0;
-    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
-        DSTMEntry const& e = map->GetEntry(i);
+    auto const chosen = [mode](DSTMEntry const& e) {
         uint32_t const flags = e.GetFlags();
-        bool const chosen = mode ? (flags & kEntryShrinkable) != 0 : flags == 0 || flags == kEntryShrinkable;
-        if (!chosen || e.IsVoidData())
-            continue;
-        int32_t size = 0;
-        uint8_t* const datum = Datum(ds, e, &size);
-        if (!datum)
-            break;
+        return mode ? (flags & kEntryShrinkable) != 0 : flags == 0 || flags == kEntryShrinkable;
+    };
+    int32_t sum = 0;
+    ForEachDatum(ds, map, chosen, [&](DSTMEntry const& e, uint8_t* datum, int32_t size) {
         sum += e.GetTD().ShrinkData(static_cast<uint32_t>(size), datum, datum + size, 0);
-    }
+        return true;
+    });
     return sum;
 }
 
@@ -238,13 +243,10 @@ void DataSpaceStats(DataSpace* ds, int32_t* handles, int32_t* bytes) {
     int32_t h = 0;
     int32_t b = 0;
     if (DSTM const* const map = ds ? ds->TypeMap() : nullptr) {
-        for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
-            DSTMEntry const& e = map->GetEntry(i);
-            int32_t size = 0;
-            uint8_t* const datum = e.IsVoidData() ? nullptr : Datum(ds, e, &size);
-            if (datum)
-                ComputeDSStats(datum, size, e.GetTD(), &h, &b);
-        }
+        ForEachDatum(ds, map, kEveryEntry, [&](DSTMEntry const& e, uint8_t* datum, int32_t size) {
+            ComputeDSStats(datum, size, e.GetTD(), &h, &b);
+            return true;
+        });
     }
     if (handles)
         *handles = h;
