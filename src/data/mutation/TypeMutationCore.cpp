@@ -80,8 +80,10 @@ public:
 private:
     uint32_t U16(uint32_t at) const { return at + 2 <= m_used ? static_cast<uint16_t>(GetAWord(m_p + at)) : 0; }
     uint8_t Code(Desc const& d) const { return m_p[d.at + 3]; }
-    // The end of the descriptor as it stands now.
-    uint32_t End(Desc const& d) const { return d.at + d.size + static_cast<uint32_t>(m_apply ? d.r.delta : 0); }
+    // The end of the descriptor as it stands now in the buffer.
+    uint32_t End(Desc const& d) const { return m_apply ? Rewritten(d) : d.at + d.size; }
+    // Its end in the form rewritten so far, the same whether applying or not.
+    uint32_t Rewritten(Desc const& d) const { return d.at + d.size + static_cast<uint32_t>(d.r.delta); }
 
     MgErr Insane() const {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "Insane type descriptor in TypeMutationCoreBefore80";
@@ -94,8 +96,11 @@ private:
         d.r.peak = std::max(d.r.peak, d.r.delta);
     }
 
-    // Opens n zero bytes at pos (when applying).
+    // Opens n zero bytes at pos (when applying). pos lies within d as
+    // rewritten so far: past it the bytes are the next descriptor's.
     MgErr Insert(Desc& d, uint32_t pos, uint32_t n) {
+        if (pos > Rewritten(d))
+            return Insane();
         if (m_apply) {
             if (pos > m_used || m_room - m_used < n)
                 return Insane();
@@ -108,7 +113,7 @@ private:
     }
 
     MgErr Remove(Desc& d, uint32_t pos, uint32_t n) {
-        if (pos > End(d) || End(d) - pos < n)
+        if (pos > Rewritten(d) || Rewritten(d) - pos < n)
             return Insane();
         if (m_apply) {
             std::memmove(m_p + pos, m_p + pos + n, m_used - pos - n);

@@ -198,6 +198,7 @@ TEST(TypeMutationCoreTest, RefusesWhatDoesNotFit) {
         {"a size word past the buffer", sizeBeyond, 0x04502004},
         {"dimensions past the end", arrayDims, 0x04502004},
         {"a wrapper's name past the end", wrapperName, 0x04502004},
+        {"tags without the dimension word their kind word follows", Cluster({Desc(0x37), Desc(0x37)}), 0x06001FFF},
         {"a refnum kind of 40", Refnum(40), 0x06000000},
         {"a header cut short", Bytes{0, 2}, 0x04502004},
     };
@@ -230,6 +231,27 @@ TEST(TypeMutationCoreTest, ApplyingNeverGrowsPastTheRoomGiven) {
     unsigned char* end = p + before.size();
     EXPECT_EQ(TypeMutationCoreBefore80(&p, &end, p + b.size(), 0, 1, 0, 0x04502004, nullptr, nullptr, nullptr, 0, 0),
               mgArgErr);
+}
+
+// A rule that would grow a descriptor past its own end would rewrite the
+// next one before it is read: applying must refuse it as measuring does,
+// leaving the neighbour as it was.
+TEST(TypeMutationCoreTest, ApplyingStaysWithinEachDescriptor) {
+    CapturedReports reports;
+    Bytes const td = Cluster({Desc(0x37), Desc(0x37)});
+    Bytes b = td;
+    b.resize(b.size() + 16, 0xEE);
+    unsigned char* p = b.data();
+    unsigned char* end = p + td.size();
+    int32_t changed = 7, change = 7, peak = 7;
+    EXPECT_EQ(TypeMutationCoreBefore80(&p, &end, p + b.size(), 0, 1, 0, 0x06001FFF, &changed, &change, &peak, 0, 0),
+              mgArgErr);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(change, 0);
+    EXPECT_EQ(peak, 0);
+    EXPECT_EQ(end, p + td.size());
+    EXPECT_EQ(Bytes(p, end), td);
+    EXPECT_TRUE(reports.contains("Insane type descriptor in TypeMutationCoreBefore80"));
 }
 
 TEST(TypeMutationCoreTest, SaturatesSizesAboveTheLargestWord) {
