@@ -23,6 +23,7 @@
 #include "exec/core/ExecWaits.h"
 #include "exec/core/ExtraESystems.h"
 #include "exec/core/RunQueue.h"
+#include "manager/report/ProcessorGlue.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/time/TimeManager.h"
 
@@ -104,8 +105,8 @@ struct Receiver {
 Receiver* gReceiver = nullptr;
 
 // The code of the handed element on the system's thread: straight back.
-uintptr_t Bounce(DSHeader*, uint32_t*, QElement* element) {
-    EnQProtected(&gReceiver->rq, element);
+uintptr_t Bounce(void*, void*, void* element, void*) {
+    EnQProtected(&gReceiver->rq, static_cast<QElement*>(element));
     return 0;
 }
 
@@ -190,7 +191,7 @@ struct LatencyRun {
 LatencyRun* gRun = nullptr;
 
 // 1 ms at a time through the hard wait of a time-critical context.
-uintptr_t HardWaits(DSHeader*, uint32_t*, QElement*) {
+uintptr_t HardWaits(void*, void*, void*, void*) {
     ExecContext* const context = GetCurrentEC();
     uint32_t deadline = MilliSecs() + 2;
     for (int32_t k = 0; k < kWaits; ++k) {
@@ -203,7 +204,7 @@ uintptr_t HardWaits(DSHeader*, uint32_t*, QElement*) {
 }
 
 // The same periods with clock_nanosleep to absolute times.
-uintptr_t NanosleepLoop(DSHeader*, uint32_t*, QElement*) {
+uintptr_t NanosleepLoop(void*, void*, void*, void*) {
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     for (int32_t k = 0; k < kWaits; ++k) {
@@ -223,7 +224,7 @@ uintptr_t NanosleepLoop(DSHeader*, uint32_t*, QElement*) {
 
 // Waits that give the thread away: the element is queued again by an
 // occurrence timed for the next millisecond.
-uintptr_t TimedWakeUps(DSHeader*, uint32_t*, QElement*) {
+uintptr_t TimedWakeUps(void*, void*, void*, void*) {
     LatencyRun& run = *gRun;
     if (run.deadline)
         run.Note(run.edges.Of(run.deadline));
@@ -249,7 +250,7 @@ void BM_TimedElementLateness(benchmark::State& state) {
         return;
     BenchElement element;
     QElement* const e = element.Element();
-    using Code = uintptr_t (*)(DSHeader*, uint32_t*, QElement*);
+    using Code = CompiledCodeProc;
     auto measure = [&](Code code) {
         LatencyRun run;
         gRun = &run;

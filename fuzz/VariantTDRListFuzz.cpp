@@ -20,7 +20,7 @@
 #include "data/variant/VariantTDRModify.h"
 #include "data/variant/VariantTDRNames.h"
 #include "data/variant/VariantTDRQueries.h"
-#include "linker/LinkNames.h"
+#include "vi/LinkNameSegments.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDArrayLayout.h"

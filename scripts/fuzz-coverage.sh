@@ -16,6 +16,7 @@ declare -A modules=(
   [BitwiseUnflattenFuzz]="src/data/flatten/BitwiseData.cpp src/data/flatten/BitwiseEntryPoints.cpp
                           src/data/flatten/BitVector.cpp"
   [ConvertFlatGDataToZbVariantFuzz]="src/data/flatten/ZbVariantFlatGData.cpp src/data/flatten/DefaultDataRoom.cpp"
+  [CodeBlockFuzz]="src/exec/core/CodeBlock.cpp src/exec/core/CodeRelocation.cpp src/exec/core/RelocationSites.cpp"
   [ConvertTypeAndDataFuzz]="src/data/flatten/TypeAndDataConversion.cpp"
   [FlatStringNodeFuzz]="src/data/flatten/FlatStringNodes.cpp"
   [FlattenedSessionFuzz]="src/objmgr/sessions/FlattenedSessions.cpp"
@@ -39,6 +40,8 @@ declare -A modules=(
   [BuffersFuzz]="src/manager/memory/InputBuf.cpp"
   [CLStrListFuzz]="src/manager/text/StringCLStr.cpp"
   [CPStrListFuzz]="src/manager/text/StringCPStr.cpp src/manager/format/CPStrListFlatten.cpp"
+  [LinkIdentityUnflattenFuzz]="src/vi/LinkIdentityFlatten.cpp"
+  [LinkNameSegmentsFuzz]="src/vi/LinkNameSegments.cpp"
   [DNAssemblyNameFuzz]="src/dotnet/DNAssemblyName.cpp"
   [DNTypeNameFuzz]="src/dotnet/DNTypeName.cpp src/dotnet/DNText.cpp"
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"

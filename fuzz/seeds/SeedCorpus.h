@@ -88,3 +88,5 @@ void WriteBitwiseSeeds(SeedCorpus& corpus);
 void WriteTypeAndDataSeeds(SeedCorpus& corpus);
 void WriteZbVariantFlatGDataSeeds(SeedCorpus& corpus);
 void WriteFlatStringNodeSeeds(SeedCorpus& corpus);
+void WriteCodeBlockSeeds(SeedCorpus& corpus);
+void WriteLinkIdentitySeeds(SeedCorpus& corpus);

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
                        WriteXmlSeeds, WriteXmlReaderSeeds, WriteVIFlexSeeds, WriteXmlElementSeeds,
                        WriteVIFlexNavigationSeeds,
                        WriteZBDataReaderSeeds, WriteBitwiseSeeds,
-                       WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds})
+                       WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,
+                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -25,11 +25,15 @@
 #include "data/measure/WaveformObjects.h"
 #include "data/mutation/LockFlat.h"
 #include "data/variant/ZbVariant.h"
+#include "data/variant/ZbVariantAttributeAPI.h"
+#include "data/variant/ZbVariantGDataAPI.h"
 #include "data/viflex/VIFlexServices.h"
 #include "data/xml/XmlEntryPoints.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
+#include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/core/TDUtility.h"
 
 namespace {
 
@@ -84,6 +88,8 @@ void InstallDataTDServices() {
 }
 
 MgErr InstallDataGenCallbacks() {
+    // The copies of measurement data through the kinds' own types.
+    using MeasureDataCopy = MgErr (*)(void const*, void*, int32_t, int32_t, int32_t);
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(506, LockFlat),         ZB_GEN_SLOT(507, UnlockUnflat),
         ZB_GEN_SLOT(508, CountDSHandles_Old), ZB_GEN_SLOT(516, AlignDatum),       ZB_GEN_SLOT(522, FlatArrayResize),
@@ -112,6 +118,16 @@ MgErr InstallDataGenCallbacks() {
         ZB_GEN_SLOT(576, DeleteFromArray),            ZB_GEN_SLOT(727, VectorSwapReplaceElt),
         ZB_GEN_SLOT(742, MergeSignalsRT),             ZB_GEN_SLOT(743, SplitSignalsRT),
         ZB_GEN_SLOT(547, GetComVTable),               ZB_GEN_SLOT(781, PrimitiveDDTFixup),
+        ZB_GEN_SLOT_AS(546, CopyConvertMeasureData, MeasureDataCopy),
+        ZB_GEN_SLOT_AS(754, CopyConvertDynamicData, MeasureDataCopy),
+        ZB_GEN_SLOT(548, ZbVariantCompare),           ZB_GEN_SLOT(549, ZbVariantCopy),
+        ZB_GEN_SLOT(550, ZbVariantIsEmpty),           ZB_GEN_SLOT(551, ZbVariantSetToEmpty),
+        ZB_GEN_SLOT(558, ZbVariantSetAttribute),      ZB_GEN_SLOT(559, ZbVariantGetAttribute),
+        ZB_GEN_SLOT(560, ZbVariantAttributeDestroy),  ZB_GEN_SLOT(561, ZbVariantGetAllAttributes),
+        ZB_GEN_SLOT(709, ZbVariantCreate),            ZB_GEN_SLOT(710, ZbVariantDestroy),
+        ZB_GEN_SLOT(722, SetEventNodeVariantData),
+        // The descriptors' own, which compiled code reaches through this layer.
+        ZB_GEN_SLOT(813, MakeTDRFromDSTM),            ZB_GEN_SLOT(814, ClearTDR),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

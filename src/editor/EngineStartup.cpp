@@ -10,7 +10,10 @@
 #include "editor/CloseOpScope.h"
 #include "editor/MainEventServices.h"
 #include "editor/ModuleEntry.h"
+#include "exec/core/ExecGenCallbacks.h"
 #include "exec/core/ExecSystems.h"
+#include "exec/core/GenCallbacks.h"
+#include "linker/LinkerInit.h"
 #include "linker/LinkerServices.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/core/ObjManagers.h"
@@ -56,6 +59,7 @@ MgErr InitApp() {
     // The execution systems and their threads; a failure leaves none, and
     // start-up goes on without them.
     InitExec();
+    CheckCallbackTable();
     SetZbVariantTagDataTeardown(DisposeAllZBContextTagData);
     if (MgErr err = InitZbVariants()) {
         FinishExec();
@@ -73,6 +77,14 @@ MgErr InitApp() {
         }
     }
     CheckMeasureDataAlignment();
+    // The link graph, before any link object exists.
+    if (MgErr err = InitLinker()) {
+        DisposeMDTClasses();
+        UnInitZbVariants();
+        FinishExec();
+        UnInitZBContexts();
+        return err;
+    }
     return mgNoErr;
 }
 
@@ -81,6 +93,7 @@ void UnInitApp() {
     DisposeMDTClasses();
     UnInitZbVariants();
     UnInitZBContexts();
+    UnInitLinker();
     OMDisposeObjManagers();
     DisposeTDTable();
 }
@@ -88,8 +101,10 @@ void UnInitApp() {
 }  // namespace
 
 MgErr InstallEngineGenCallbacks() {
-    for (auto install : {InstallDataGenCallbacks, InstallDotNetGenCallbacks, InstallUDClassGenCallbacks,
-                         InstallGenericSessionGenCallbacks, InstallOleGenCallbacks, InstallShellGenCallbacks})
+    // The execution system's first: the others' routines go into its table.
+    for (auto install : {InstallExecGenCallbacks, InstallDataGenCallbacks, InstallDotNetGenCallbacks,
+                         InstallUDClassGenCallbacks, InstallGenericSessionGenCallbacks, InstallOleGenCallbacks,
+                         InstallShellGenCallbacks})
         if (MgErr err = install())
             return err;
     return mgNoErr;

@@ -22,7 +22,7 @@ using Calls = std::vector<std::string>;
 
 int gRuns = 0;
 
-uintptr_t CountingCode(DSHeader*, uint32_t*, QElement*) {
+uintptr_t CountingCode(void*, void*, void*, void*) {
     ++gRuns;
     return 0;
 }

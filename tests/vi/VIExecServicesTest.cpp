@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "exec/core/ExecVIServices.h"
+#include "support/ZoneTest.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
 
-class VIExecServicesTest : public testing::Test {
+class VIExecServicesTest : public ZoneTest {
 protected:
-    void SetUp() override { m_saved = GetExecVIServices(); }
+    void SetUp() override {
+        ZoneTest::SetUp();
+        m_saved = GetExecVIServices();
+    }
     void TearDown() override { GetExecVIServices() = m_saved; }
     ExecVIServices m_saved;
 };
@@ -25,7 +29,9 @@ TEST_F(VIExecServicesTest, WithoutTheVILayerEachServiceHasItsAnswer) {
     EXPECT_EQ(ExecVITypeMap(&vi), nullptr);
     EXPECT_EQ(ExecVIContext(&vi), nullptr);
     EXPECT_EQ(ExecVIName(&vi)[0], 0);
-    EXPECT_EQ(EmptyExecVIServices().size(), 7u);
+    ExecSetVIFlags(&vi, 0x10000);
+    EXPECT_EQ(vi.GetVIFlags(), 0u);
+    EXPECT_EQ(EmptyExecVIServices().size(), 8u);
 }
 
 TEST_F(VIExecServicesTest, TheVILayerAnswersFromTheVI) {
@@ -42,6 +48,8 @@ TEST_F(VIExecServicesTest, TheVILayerAnswersFromTheVI) {
     vi.SetDSTM(map);
     EXPECT_EQ(ExecVIType(&vi), 10);
     EXPECT_EQ(ExecVIFlags(&vi), 0x20000u);
+    ExecSetVIFlags(&vi, 0x90000);
+    EXPECT_EQ(vi.GetVIFlags(), 0x90000u);
     EXPECT_EQ(ExecVIPriority(&vi), 4);
     EXPECT_EQ(ExecVIPrefExecSystem(&vi), 3);
     EXPECT_EQ(ExecVITypeMap(&vi), map);

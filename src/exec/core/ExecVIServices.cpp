@@ -19,6 +19,7 @@ HookNames EmptyExecVIServices() {
     HookCensus census("ExecVIServices");
     ZB_HOOK_ENTRY(census, table, viType);
     ZB_HOOK_ENTRY(census, table, viFlags);
+    ZB_HOOK_ENTRY(census, table, setVIFlags);
     ZB_HOOK_ENTRY(census, table, viPriority);
     ZB_HOOK_ENTRY(census, table, viPrefExecSystem);
     ZB_HOOK_ENTRY(census, table, viTypeMap);
@@ -33,6 +34,11 @@ int16_t ExecVIType(VirtualInstrument const* vi) {
 
 uint32_t ExecVIFlags(VirtualInstrument const* vi) {
     return Ask<uint32_t>(GetExecVIServices().viFlags, vi, 0);
+}
+
+void ExecSetVIFlags(VirtualInstrument* vi, uint32_t flags) {
+    if (auto const set = GetExecVIServices().setVIFlags; set && vi)
+        set(vi, flags);
 }
 
 int16_t ExecVIPriority(VirtualInstrument const* vi) {

@@ -17,6 +17,8 @@ struct ExecVIServices {
     int16_t (*viType)(VirtualInstrument const* vi) = nullptr;
     // Flag word 1 (viFlags). Without it: 0.
     uint32_t (*viFlags)(VirtualInstrument const* vi) = nullptr;
+    // Replaces flag word 1 (SetVIFlags). Without it: nothing changes.
+    void (*setVIFlags)(VirtualInstrument* vi, uint32_t flags) = nullptr;
     // The priority, 0 to 4, or 5 for a subroutine. Without it: 1, normal.
     int16_t (*viPriority)(VirtualInstrument const* vi) = nullptr;
     // The preferred execution class, 0 to 5; -1 for none (as the caller).
@@ -37,12 +39,15 @@ HookNames EmptyExecVIServices();
 // Bits of flag word 1.
 inline constexpr uint32_t kVIFlagCodeUnusable = 0x10000;
 inline constexpr uint32_t kVIFlagSubroutine = 0x20000;
+// Set with kVIFlagCodeUnusable when the code block could not be relocated.
+inline constexpr uint32_t kVIFlagBadRelocation = 0x80000;
 // The VI type of proxy callers.
 inline constexpr int16_t kPxCallerVIType = 8;
 
 // The services for a VI, each with its answer without one (and for a null VI).
 int16_t ExecVIType(VirtualInstrument const* vi);
 uint32_t ExecVIFlags(VirtualInstrument const* vi);
+void ExecSetVIFlags(VirtualInstrument* vi, uint32_t flags);
 int16_t ExecVIPriority(VirtualInstrument const* vi);
 int32_t ExecVIPrefExecSystem(VirtualInstrument const* vi);
 DSTM* ExecVITypeMap(VirtualInstrument const* vi);

@@ -15,7 +15,7 @@ struct VICodePtrs {
     uintptr_t (*run)(DSHeader* ds, QElement* element);  // a resume address or a small status
     QElement* (*retry)(DSHeader* ds);
     QElement* (*resume)(DSHeader* ds);
-    QElement* (*reset)(DSHeader* ds, QElement* element);
+    uintptr_t (*reset)(DSHeader* ds, QElement* element);  // the element, or the removal's answer
     void (*dispose)(DSHeader* ds);
     MgErr (*init)(DSHeader* ds);
     MgErr (*load)(DSHeader* ds);

@@ -66,6 +66,11 @@ ZB_ABI_AT(ExecContext, handleOS, 92);
 ZB_ABI_AT(ExecContext, wakeEvent, 96);
 ZB_ABI_AT(ExecContext, filter, 100);
 
+ZB_ABI_AT(VICallSite, callee, 4);
+ZB_ABI_AT(VICallSite, flags, 12);
+ZB_ABI_AT(VICallSite, node, 16);
+ZB_ABI_AT(VICallSite, word6, 24);
+
 ZB_ABI_AT(QElement, callSite, 4);
 ZB_ABI_AT(QElement, ds, 8);
 ZB_ABI_AT(QElement, resume, 12);
@@ -167,4 +172,11 @@ ZB_ABI_AT(DSHeader, afterProbes, 360);
 ZB_ABI_AT(DSHeader, afterProbeData, 364);
 ZB_ABI_AT(DSHeader, typeMap, 368);
 ZB_ABI_AT(DSHeader, filterKey, 372);
+static_assert(sizeof(ParamTableTerminal) == 8);
+ZB_ABI_AT(ParamTable, vi, 4);
+ZB_ABI_AT(ParamTable, nextNode, 8);
+ZB_ABI_AT(ParamTable, flags, 12);
+ZB_ABI_AT(ParamTable, tag, 20);
+ZB_ABI_AT(ParamTable, mismatch, 24);
+ZB_ABI_AT(ParamTable, terminal, 28);
 #endif

@@ -37,6 +37,7 @@ static const uint32_t kPrEQTag = ZB_ABI_TAG('P', 'R', 'E', 'Q');
 static const uint32_t kVIEntryTag = ZB_ABI_TAG('V', 'E', 'N', 'T');
 static const uint32_t kDataSpaceTag = ZB_ABI_TAG('D', 'A', 'T', 'A');
 static const uint32_t kFakeHandleTag = ZB_ABI_TAG('F', 'A', 'K', 'E');
+static const uint32_t kParamTableTag = ZB_ABI_TAG('P', 'T', 'A', 'B');
 
 /* Levels of a queue; the highest is served first. */
 enum { kExecQMaxLevels = 5 };
@@ -64,6 +65,23 @@ struct QElement {
     int32_t index; /* 1 top element, 2 VI-entry element, 3... clones */
     int32_t holdCount;
 };
+
+/* The call-site record compiled code lays down for a call in progress
+ * (QElement.callSite). */
+typedef struct VICallSite {
+    uint32_t reserved0;
+    void* callee;   /* the callee VI; the engine fills it when it and word6 are 0 */
+    uint32_t reserved8;
+    uint32_t flags; /* kCallSite... */
+    int32_t node;   /* handed to the caller's ErrorStop when a busy callee is redirected */
+    uint32_t reserved20;
+    uint32_t word6;
+} VICallSite;
+
+/* Flags of a call site. */
+static const uint32_t kCallSiteWaitingToEnter = 0x800000; /* cleared on entry abort, exit and reset */
+static const uint32_t kCallSiteOtherInstance = 0x4000000;  /* another instance may serve a busy callee */
+static const uint32_t kCallSiteNoFastEntry = 0x10000;      /* this value or more */
 
 typedef struct ExecQLevel {
     QElement* head;
@@ -260,6 +278,26 @@ typedef struct DCORecord {
     uint8_t copyFlags; /* 0x08: not copied to its operator */
     int32_t reserved48[3];
 } DCORecord;
+
+/* A terminal of a parameter table: the address of its value and how the
+ * value is passed. */
+typedef struct ParamTableTerminal {
+    void* value;
+    uint32_t flags; /* bit 31 goes back, bit 30 comes in, bit 29 connector flag 0x100; bits 0-27 the size */
+} ParamTableTerminal;
+
+/* The parameter table of a data space, through which a call by reference
+ * passes its terminals; one terminal record per connector terminal. */
+typedef struct ParamTable {
+    void* statistics; /* the profiling statistics while profiling is on */
+    void* vi;
+    void* nextNode; /* the next profiling node */
+    uint32_t flags; /* 0x08000000 copy the values; 0x00100000; low half 0xFFFF when started through the table */
+    uint32_t reserved16;
+    uint32_t tag;      /* kParamTableTag */
+    uint32_t mismatch; /* the connector pane has another terminal count than the table was built for */
+    ParamTableTerminal terminal[1];
+} ParamTable;
 
 /* A block that code reaches like a handle: its first word is the aligned
  * data pointer. */

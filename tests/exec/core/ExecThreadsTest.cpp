@@ -49,7 +49,9 @@ struct Seen {
 };
 Seen gSeen;
 
-uintptr_t Record(DSHeader*, uint32_t* yield, QElement* element) {
+uintptr_t Record(void*, void* yieldCountdown, void* qe, void*) {
+    auto* const yield = static_cast<uint32_t*>(yieldCountdown);
+    auto* const element = static_cast<QElement*>(qe);
     gSeen.context.store(GetCurrentEC());
     gSeen.inExec.store(CurrentlyInExec());
     gSeen.uiSystem.store(CurrentECIsUISystem());
@@ -61,13 +63,13 @@ uintptr_t Record(DSHeader*, uint32_t* yield, QElement* element) {
 }
 
 // Runs three times, giving way after each of the first two.
-uintptr_t ThreeSteps(DSHeader*, uint32_t*, QElement*) {
+uintptr_t ThreeSteps(void*, void*, void*, void*) {
     return gSeen.runs.fetch_add(1) < 2 ? reinterpret_cast<uintptr_t>(&ThreeSteps) : 0;
 }
 
 std::atomic<bool> gRelease{false};
 std::atomic<bool> gStuck{false};
-uintptr_t StuckUntilReleased(DSHeader*, uint32_t*, QElement*) {
+uintptr_t StuckUntilReleased(void*, void*, void*, void*) {
     gStuck.store(true);
     while (!gRelease.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -245,7 +247,7 @@ struct OccurrenceWait {
 };
 OccurrenceWait* gWait = nullptr;
 
-uintptr_t WaitForOccurrence(DSHeader*, uint32_t*, QElement* element) {
+uintptr_t WaitForOccurrence(void*, void*, void* element, void*) {
     if (gSeen.runs.fetch_add(1) == 0) {
         gWait->handler = AllocOccurHdlr(gWait->occurrence, [](uintptr_t e) { EnQRunQ(reinterpret_cast<QElement*>(e)); },
                                         reinterpret_cast<uintptr_t>(element));

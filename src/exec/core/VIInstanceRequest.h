@@ -1,0 +1,16 @@
+// The request for another instance of a busy subroutine VI, for call sites
+// that allow one. The code procedures of clone instances serve it from a
+// layer above, which installs its procedure at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/app/ZBCodeABI.h"
+#include "manager/report/HookCensus.h"
+
+// The instance that serves the caller instead of the busy callee; 0 for none.
+using RequestVIInstanceFn = int32_t (*)(QElement* caller, VIEntry* callee);
+
+void SetRequestVIInstance(RequestVIInstanceFn fn);
+// 0 while no procedure is installed.
+int32_t RequestVIInstance(QElement* caller, VIEntry* callee);
