@@ -6,14 +6,11 @@
 
 #include "context/app/ZBContext.h"
 #include "data/variant/VariantTDRNames.h"
-#include "linker/LinkNames.h"
 #include "manager/resfile/ResourceManager.h"
+#include "vi/LinkNameSegments.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
-
-bool s_closeOpInProgress = false;
-bool s_processingUnInits = false;
 
 std::vector<std::unique_ptr<VirtualInstrument>>& VIsInMemory() {
     static std::vector<std::unique_ptr<VirtualInstrument>> s_vis;
@@ -22,31 +19,12 @@ std::vector<std::unique_ptr<VirtualInstrument>>& VIsInMemory() {
 
 }  // namespace
 
-MgErr LinkObj::StartCloseOp(int32_t, int32_t, int32_t) {
-    if (s_closeOpInProgress)
-        return mgArgErr;
-    s_closeOpInProgress = true;
-    return mgNoErr;
-}
-
-void LinkObj::FinishCloseOp(int32_t) {
-    s_closeOpInProgress = false;
-    if (s_processingUnInits)
-        return;
-    s_processingUnInits = true;
-    ZBContext::ProcessDelayedUnInits();
-    s_processingUnInits = false;
-}
-
-bool LinkObj::CloseOpInProgress() {
-    return s_closeOpInProgress;
-}
-
 VirtualInstrument* FindRealVIByIdentity(VIIdentityRef const* identity) {
     if (!identity)
         return nullptr;
+    LinkIdentity const wanted(identity->name, identity->context, identity->path, identity->kind);
     for (auto const& vi : VIsInMemory())
-        if (vi->Identity().Matches(identity->name, identity->context, identity->path))
+        if (vi->Identity().CompareWithPath(wanted) == 0)
             return vi.get();
     return nullptr;
 }

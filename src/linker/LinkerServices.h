@@ -1,26 +1,19 @@
 // The linker's services of the context layer, as far as they are built: the
-// single close operation, after which delayed context uninitialisations run,
-// and the VIs in memory (found by identity, loaded from an open resource
-// file, disposed of by context). Installed into the context layer's
-// services by InstallLinkerServices.
+// single close operation (LinkObj's entries), after which delayed context
+// uninitialisations run, and the VIs in memory (found by identity, loaded
+// from an open resource file, disposed of by context). Installed into the
+// context layer's services by InstallLinkerServices.
 #pragma once
 
 #include <cstdint>
 
 #include "context/app/ContextServices.h"
+#include "linker/core/LinkObj.h"
 #include "manager/report/MgErr.h"
 
 class VirtualInstrument;
 class ZBContext;
 struct RsrcFile_t;
-
-namespace LinkObj {
-// 0 when it starts the close operation, 1 when one is in progress.
-MgErr StartCloseOp(int32_t a, int32_t b, int32_t c);
-// Ends it and runs the delayed uninitialisations of contexts.
-void FinishCloseOp(int32_t a);
-bool CloseOpInProgress();
-}  // namespace LinkObj
 
 VirtualInstrument* FindRealVIByIdentity(VIIdentityRef const* identity);
 // The VI of the identity in memory, else one loaded from the open file: 1

@@ -19,7 +19,7 @@ VirtualInstrument* FindTypedefVI(TDIter wrapper, ZBContext* context) {
     AutoPath path;
     if (findPath(names, context, path.Var()) != mgNoErr || !path.Get())
         return nullptr;
-    LinkIdentity const identity(names.Get(names.Count() - 1), context, path.Get());
+    LinkIdentity const identity(names.Get(names.Count() - 1), context, path.Get(), LinkIdentity::kArchiveUnknown);
     VirtualInstrument* const vi = FindVIByIdentity(identity);
     return vi && vi->GetVIType() == VirtualInstrument::kControlVI ? vi : nullptr;
 }

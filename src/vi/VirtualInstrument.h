@@ -17,8 +17,11 @@ struct Path_t;
 
 class VirtualInstrument {
 public:
+    explicit VirtualInstrument(LinkIdentity const& identity) : m_identity(identity) {}
+    // The identity of one name segment, the context and the path (may be
+    // null), its archive state not yet known.
     VirtualInstrument(unsigned char const* name, ZBContext* context, Path_t** path)
-        : m_identity(name, context, path) {}
+        : m_identity(name, context, path, LinkIdentity::kArchiveUnknown) {}
     VirtualInstrument(VirtualInstrument const&) = delete;
     VirtualInstrument& operator=(VirtualInstrument const&) = delete;
 

@@ -31,7 +31,7 @@ MgErr PathOfLoaded(CPStrList const& names, ZBContext*, Path_t*** path) {
 
 VirtualInstrument* FindLoaded(LinkIdentity const& identity) {
     LinkIdentity const& loaded = g_loaded->Identity();
-    return identity.Matches(loaded.GetSimpleName(), loaded.GetContext(), loaded.GetPath()) ? g_loaded : nullptr;
+    return identity.CompareWithPath(loaded) == 0 ? g_loaded : nullptr;
 }
 
 class TypedefVITest : public testing::Test {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "data/core/VIDataContext.h"
+#include "support/ZoneTest.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
 
 unsigned char const kName[] = "\x04" "b.vi";
 
-TEST(VIDataContextHookTest, AnswersTheLinkIdentitysContext) {
+using VIDataContextHookTest = ZoneTest;
+
+TEST_F(VIDataContextHookTest, AnswersTheLinkIdentitysContext) {
     int marker = 0;
     auto* const context = reinterpret_cast<ZBContext*>(&marker);
     VirtualInstrument const vi(kName, context, nullptr);

@@ -14,7 +14,7 @@
 #include "data/variant/VariantTDRLists.h"
 #include "data/variant/VariantTDRNames.h"
 #include "data/variant/ZbVariant.h"
-#include "linker/LinkNames.h"
+#include "vi/LinkNameSegments.h"
 #include "manager/memory/MemoryManager.h"
 #include "support/LStrTestSupport.h"
 #include "typedesc/builtin/TDTable.h"

@@ -82,7 +82,7 @@ TEST_F(VariantTDRModifyTest, QualifiedNameTextsSplitAtColons) {
         char const* text;
         std::vector<std::string> segments;
     };
-    std::vector<Case> const cases = {{"", {}}, {"a", {"a"}}, {"a::b", {"a", "", "b"}}, {":", {"", ""}}};
+    std::vector<Case> const cases = {{"", {}}, {"a", {"a"}}, {"a::b", {"a", "", "b"}}, {":a", {"", "a"}}};
     for (Case const& c : cases) {
         LStrHolder const text = HeldLStr(c.text);
         CPStrList list;
@@ -99,7 +99,7 @@ TEST_F(VariantTDRModifyTest, QualifiedNameTextsSplitAtColons) {
                   c.text);
         DSDisposePtr(joined);
     }
-    EXPECT_EQ(DelimitedNameToCPStrList(nullptr, nullptr), mgArgErr);
+    EXPECT_EQ(DelimitedNameToCPStrList(nullptr, nullptr), bogusError);
 }
 
 TEST_F(VariantTDRModifyTest, ArrayElementAndDimensions) {

@@ -1,0 +1,231 @@
+#include "linker/core/LinkObj.h"
+
+#include "context/app/ZBContext.h"
+#include "linker/core/LinkBuckets.h"
+#include "linker/core/LinkGraphThread.h"
+#include "linker/core/LinkObjIterator.h"
+#include "linker/core/LinkObjWatcher.h"
+#include "linker/core/LinkRef.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kModule[] = "linker/LinkObj";
+
+}  // namespace
+
+uint8_t LinkObj::m_gUpdateNameInProgress = 0;
+uint8_t LinkObj::m_gUpdateNamePreflightInProgress = 0;
+
+LinkObj::LinkObj(LinkIdentity const& id) : m_identity(id), m_errReport(this) {
+    AssertLinkGraphThread();
+    Register();
+}
+
+LinkObj::~LinkObj() {
+    AssertLinkGraphThread();
+    if (m_dynFlags & kLinkObjIncomplete)
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "never called complete for " << m_identity;
+    LinkObjWatcher::DetachAll(this);
+}
+
+bool LinkObj::InheritsFrom(uint32_t code) const {
+    return code == kLinkObjBase;
+}
+
+bool LinkObj::Is(uint32_t code) const {
+    return GetType() == code;
+}
+
+unsigned char const* LinkObj::Name() const {
+    return m_identity.GetQualifiedPName();
+}
+
+Path_t** LinkObj::GetPath() const {
+    return m_identity.GetPath();
+}
+
+LinkIdentity const& LinkObj::Identity() const {
+    return m_identity;
+}
+
+int32_t LinkObj::CheckLinkErrs() {
+    bool errors = false;
+    for (LinkRef* ref : GetRefs()) {
+        if (!ref->GetRefee() || (ref->Flags() & kLinkRefBad)) {
+            errors = true;
+            break;
+        }
+    }
+    if (errors)
+        SetDynFlags(kLinkObjHasLinkErrors);
+    else
+        ClearDynFlags(kLinkObjHasLinkErrors);
+    return errors ? 1 : 0;
+}
+
+LinkObj* LinkObj::GetRealLinkObj() {
+    return this;
+}
+
+LinkObj* LinkObj::GetRealLinkObjForErrReport() {
+    return this;
+}
+
+ZBLibrary* LinkObj::GetContainingLibrary() const {
+    return nullptr;
+}
+
+MgErr LinkObj::LeakProofAdd() {
+    return mgNoErr;
+}
+
+MgErr LinkObj::LeakProofRemove() {
+    return mgNoErr;
+}
+
+bool LinkObj::ShouldDodgeRemoval() const {
+    return false;
+}
+
+void LinkObj::PrepareToLeaveMemory() {}
+
+MgErr LinkObj::EnqueueRefees(LinkObjQueue*) const {
+    // No close operation collects refees into a queue: nothing to add.
+    return mgNoErr;
+}
+
+LinkRefList const& LinkObj::GetRefs() const {
+    return m_refs;
+}
+
+LinkRefList const& LinkObj::GetRefdBy() const {
+    return m_refdBy;
+}
+
+MgErr LinkObj::ProjectLinkAdded(ProjectLinkRef*, LoadState*) {
+    return mgNoErr;
+}
+
+MgErr LinkObj::FinishPartialLoad(LoadState*) {
+    return mgNoErr;
+}
+
+void LinkObj::PasswordCacheHasChanged() {}
+
+MgErr LinkObj::TellRefersIChanged() {
+    MgErr first = mgNoErr;
+    for (int32_t i = 0; i < m_refdBy.Size(); ++i) {
+        MgErr const err = m_refdBy[i]->RefeeChanged();
+        if (!first)
+            first = err;
+    }
+    return first;
+}
+
+bool LinkObj::HasWarningsCore() const {
+    return false;
+}
+
+bool LinkObj::ShouldThisReferAddSubObjsToNeedToRedoSet(LinkRef*) const {
+    return false;
+}
+
+MgErr LinkObj::LinkMyRef(LinkRef* ref) {
+    return m_refs.Insert(ref, LinkRefList::kEnd);
+}
+
+void LinkObj::UnlinkMyRef(LinkRef* ref) {
+    m_refs.FindAndDelete(ref);
+}
+
+MgErr LinkObj::LinkRefdBy(LinkRef* ref) {
+    return m_refdBy.Insert(ref, LinkRefList::kEnd);
+}
+
+void LinkObj::UnlinkRefdBy(LinkRef* ref) {
+    m_refdBy.FindAndDelete(ref);
+}
+
+MgErr LinkObj::CompleteCreation(LinkObj* obj, LoadState* ls) {
+    if (!obj)
+        return 2;  // no object
+    if (MgErr err = obj->CompleteCreationHead(ls))
+        return err;
+    return obj->CompleteCreationTail(ls);
+}
+
+MgErr LinkObj::CompleteCreationHead(LoadState* ls) {
+    AssertLinkGraphThread();
+    if (!(m_dynFlags & kLinkObjIncomplete)) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "calling complete multiple times for " << m_identity;
+        return mgNoErr;
+    }
+    LeakProofAdd();
+    ClearDynFlags(kLinkObjIncomplete);
+    for (LinkRefIterator it(m_refs, kLinkObjBase); it.NotDone(); it.Increment())
+        it.Current()->Resolve(ls);
+    return mgNoErr;
+}
+
+MgErr LinkObj::CompleteCreationTail(LoadState* ls) {
+    MgErr kept = mgNoErr;
+    LinkObj* const real = GetRealLinkObjForErrReport();
+    if (real && !real->HasDynFlags(kLinkObjRecalcPending))
+        kept = TestIfSelfChangedGoodBadState(real, nullptr);
+    Resolve(ls);
+    return kept;
+}
+
+MgErr LinkObj::Resolve(LoadState* ls) {
+    AssertLinkGraphThread();
+    if (LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash())) {
+        for (int32_t i = 0; i < bucket->refs.Size(); ++i) {
+            LinkRef* const ref = bucket->refs[i];
+            if (ref->GetRefee() || !ref->LinkObjMatch(this, ls))
+                continue;
+            if (ref->Flags() & kLinkRefIncomplete) {
+                DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "not resolving ref " << m_identity;
+                continue;
+            }
+            ref->Patch(this);
+        }
+    }
+    if (m_gUpdateNameInProgress && !m_gUpdateNamePreflightInProgress)
+        SetDynFlags(kLinkObjRenameMark);
+    return mgNoErr;
+}
+
+MgErr LinkObj::Register() {
+    AssertLinkGraphThread();
+    LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash());
+    if (!bucket) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal) << "no link graph for " << m_identity;
+        return bogusError;
+    }
+    MgErr const err = bucket->objects.Insert(this, LinkObjList::kEnd);
+    RestartableLinkObjIteratorBASE::RestartAllPart2();
+    return err;
+}
+
+void LinkObj::Unregister() {
+    AssertLinkGraphThread();
+    if (LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash()))
+        bucket->objects.FindAndDelete(this);
+    RestartableLinkObjIteratorBASE::RestartAllPart2();
+}
+
+DebugStream& operator<<(DebugStream& s, LinkObj const* obj) {
+    if (!obj)
+        return s << "NULL";
+    s << "[ " << DbgFmtQuadChar(obj->GetType()) << " \"";
+    if (unsigned char const* name = obj->Name())
+        s << DbgFmtPStr(name);
+    return s << " " << obj->Identity().GetContext() << "\"]";
+}
+
+DebugStream& operator<<(DebugStream&& s, LinkObj const* obj) {
+    return s << obj;
+}

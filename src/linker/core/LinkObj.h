@@ -1,0 +1,254 @@
+// A link object: one node of the link graph (a loaded VI, data space, heap,
+// library, external function or library, file, code resource ...), named by
+// its identity. The references it holds (its m_refs) name what it needs;
+// the resolved references that name it are its m_refdBy.
+//
+// Every live object sits in the hash bucket of its identity from its
+// constructor until removal unregisters it; the destructor does not.
+// Whoever creates an object calls CompleteCreation once, after the object
+// and the references it holds are built.
+//
+// The graph takes no lock: every operation runs on the user-interface
+// thread, which debug builds check. Only the watcher chain (LinkObjWatcher)
+// may be changed from other threads.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "linker/core/LinkLists.h"
+#include "linker/core/LinkObjErrorReport.h"
+#include "linker/core/LinkObjTypes.h"
+#include "manager/report/MgErr.h"
+#include "vi/LinkIdentity.h"
+
+class DebugStream;
+class LinkObjQueue;
+class LinkObjWatcher;
+class LoadState;
+class ProjectLinkRef;
+class ZBLibrary;
+struct Path_t;
+
+class LinkObj {
+public:
+    // What a rename does with the referrers: 0 detaches them first; 1 makes
+    // them follow with a set flag, other values with a clear one.
+    enum ReferAction : int32_t { kDetachRefers = 0, kFollowRefers = 1 };
+
+    LinkObj(LinkObj const&) = delete;
+    LinkObj& operator=(LinkObj const&) = delete;
+
+    // The virtual operations, in slot order.
+    // True only for 'BASE'.
+    virtual bool InheritsFrom(uint32_t code) const;
+    virtual bool Is(uint32_t code) const;
+    virtual uint32_t GetType() const = 0;
+    // The identity's qualified Pascal name.
+    virtual unsigned char const* Name() const;
+    virtual Path_t** GetPath() const;
+    virtual LinkIdentity const& Identity() const;
+    // 1 with bit 0x8 set when a held reference has no refee or is bad itself;
+    // else 0 with it clear.
+    virtual int32_t CheckLinkErrs();
+    virtual LinkObj* GetRealLinkObj();
+    // The object whose good and bad state stands for this one.
+    virtual LinkObj* GetRealLinkObjForErrReport();
+    virtual ZBLibrary* GetContainingLibrary() const;
+    // Asks the close operation to close (closeIt nonzero) or purge the
+    // object; 1 when no object of the identity is left afterwards.
+    virtual int32_t Purge(int32_t closeIt, int32_t closeArg);
+    // The close operation's order: (level x 16) + 7 by the kind of context.
+    virtual uint8_t QueuePriority() const;
+    virtual bool CloseOpCompare(LinkObj const& other) const;
+    virtual MgErr LeakProofAdd();
+    virtual MgErr LeakProofRemove();
+    virtual bool ShouldDodgeRemoval() const;
+    virtual void PrepareToLeaveMemory();
+    // Remove(1) and Remove(0).
+    virtual MgErr RemoveRecurse();
+    virtual MgErr RemoveNoRecurse();
+    // The consent protocol of a group that may leave together: marks the
+    // object and what it holds without consent, lets each marked one test
+    // itself, and clears the mark from those that may not go.
+    virtual int32_t BroadcastNeedsRemoveMark(uint64_t mark);
+    virtual bool HasConsentToPurge() const;
+    virtual int32_t BroadcastNeedsRemoveTestClear();
+    virtual int32_t BroadcastNeedsRemoveClear();
+    virtual MgErr EnqueueRefees(LinkObjQueue* queue) const;
+    // No purge protection and creation completed.
+    virtual bool CanBeRemovedAlone() const;
+    // CanBeRemovedAlone of this object and of every referrer that keeps it
+    // (through a reference that does not consent to its purge).
+    virtual bool CanBePurged_Recurse() const;
+    virtual LinkRefList const& GetRefs() const;
+    virtual LinkRefList const& GetRefdBy() const;
+    virtual int32_t TryFixRecursion() const;
+    // Clears the rename marks of every link object and link reference.
+    virtual void ClearMarksForUpdateNamePreflight();
+    virtual void UpdateNamePreamble();
+    virtual MgErr UpdateNamePreflight(LoadState* ls);
+    // Lets each referrer not yet marked prepare for the rename; true when
+    // any did.
+    virtual bool UpdateNamePreflight_MainLoop(LoadState* ls);
+    // Head, then tail (both always); the first nonzero result.
+    virtual MgErr UpdateNameSelf(LinkIdentity const& newIdent, ReferAction action);
+    virtual MgErr UpdateNameSelfHead(LinkIdentity const& newIdent, ReferAction action);
+    virtual MgErr UpdateNameSelfTail(LinkIdentity const& newIdent, ReferAction action);
+    virtual MgErr ProjectLinkAdded(ProjectLinkRef* ref, LoadState* ls);
+    virtual MgErr FinishPartialLoad(LoadState* ls);
+    virtual void PasswordCacheHasChanged();
+    // RefeeChanged of every referrer; the first nonzero result.
+    virtual MgErr TellRefersIChanged();
+    virtual bool HasWarningsCore() const;
+    virtual bool ShouldThisReferAddSubObjsToNeedToRedoSet(LinkRef* ref) const;
+    // Whether the object is bad by itself; may name the objects below that
+    // make it bad, and sets the self flag. The base: good, flag clear.
+    virtual bool SetSelfErrorsCORE(std::set<LinkObj*>* badSubObjs, bool* selfFlag) const;
+    virtual MgErr ReactInternallyToPossibleSelfStateChange(LinkObjBadEnum oldState);
+    virtual MgErr ReactInternallyToPossibleSubObjStateChange(LinkObj* sub, LinkObjBadEnum state);
+    // Passes news about sub to the referrers; the base tells nobody.
+    virtual MgErr TellRefersThatSubObjStateChanged(LinkObj* sub, LinkObjBadEnum state);
+    virtual MgErr RecalculateSetOfBadSubObjs();
+    virtual MgErr LinkMyRef(LinkRef* ref);
+    virtual void UnlinkMyRef(LinkRef* ref);
+    virtual MgErr LinkRefdBy(LinkRef* ref);
+    virtual void UnlinkRefdBy(LinkRef* ref);
+    // Reports an object never completed, empties its watchers; does not
+    // unregister it or touch its references.
+    virtual ~LinkObj();
+    // Completes the object and resolves the references it holds.
+    virtual MgErr CompleteCreationHead(LoadState* ls);
+    // Computes the good and bad state once and resolves the references
+    // waiting for this object.
+    virtual MgErr CompleteCreationTail(LoadState* ls);
+    // Patches every waiting reference of the bucket that this object
+    // satisfies; the result is not used.
+    virtual MgErr Resolve(LoadState* ls);
+
+    LinkObj const* GetRealLinkObj() const { return const_cast<LinkObj*>(this)->GetRealLinkObj(); }
+    LinkObj const* GetRealLinkObjForErrReport() const {
+        return const_cast<LinkObj*>(this)->GetRealLinkObjForErrReport();
+    }
+
+    // 2 for null; else the head and, when it gives 0, the tail.
+    static MgErr CompleteCreation(LinkObj* obj, LoadState* ls);
+
+    // Enters or leaves the bucket of the identity; every restartable
+    // iterator finds its place again afterwards.
+    MgErr Register();
+    void Unregister();
+
+    // Takes the object out of the graph and deletes it: detaches the
+    // referrers, removes the held references (purging their refees after
+    // them when recurse is nonzero) and unregisters. 0.
+    MgErr Remove(int32_t recurse);
+    // 0 raises a purge protection; nonzero releases one.
+    void SetPurgeability(int32_t release);
+    uint16_t Purgeability() const { return m_purgeability; }
+    bool CanBePurged();
+
+    // Lookups: the first object of the list (or of the identity's bucket)
+    // that accepts the filter and matches; null when none.
+    // Matching identity (names ignoring case, same context).
+    static LinkObj* FindInList(LinkObjList const* list, LinkIdentity const& id, uint32_t filter);
+    static LinkObj* FindInBuckets(LinkIdentity const& id, uint32_t filter);
+    // As FindInBuckets; a filter of 0 means 'BASE'.
+    static LinkObj* FindLinkObj(LinkIdentity const& id, uint32_t filter);
+    // Name segments equal ignoring case (or exactly), in any context.
+    static LinkObj* FindInListByNameNoCase(LinkObjList const* list, LinkIdentity const& id, uint32_t filter);
+    static LinkObj* FindInBucketsByNameNoCase(LinkIdentity const& id, uint32_t filter);
+    static LinkObj* FindInBucketsByName(LinkIdentity const& id, uint32_t filter);
+    // By the identity's path when it has one; otherwise by simple name
+    // (ignoring case) among objects without a path. anyContext 0 keeps to
+    // the identity's context. With a found list every match is appended
+    // (the insertion error in *err stops it) and the result is null.
+    static LinkObj* FindInListByFile(LinkObjList const* list, LinkIdentity const& id, uint32_t filter,
+                                     int32_t anyContext, LinkObjList* found, MgErr* err);
+    static LinkObj* FindInListByFileSameContext(LinkObjList const* list, LinkIdentity const& id, uint32_t filter);
+    static LinkObj* FindInBucketsByFile(LinkIdentity const& id, uint32_t filter);
+    static LinkObj* FindInBucketsByFileSameContext(LinkIdentity const& id, uint32_t filter);
+    // Every match of FindInBucketsByFile appended to found; the insertion
+    // error, or 0.
+    static MgErr FindAllInBucketsByFile(LinkIdentity const& id, uint32_t filter, LinkObjList* found);
+
+    // Dynamic flags. AllocDynFlag hands out the lowest free bit of 21 to 63
+    // (kind 1 persistent, kind 0 transient); 0 after the level-4 report
+    // when none is free. FreeDynFlag clears the bits in every object and
+    // frees them.
+    static uint64_t AllocDynFlag(int32_t kind);
+    static void FreeDynFlag(uint64_t flags);
+    // Clears the bits in every registered object; nothing before InitLinker.
+    static void ClearDynFlagsInAll(uint64_t flags);
+    static uint64_t UsedDynFlags() { return m_usedDynFlags; }
+    static uint64_t PersistentDynFlags() { return m_persistentDynFlags; }
+    static uint64_t TransientDynFlags() { return m_transientDynFlags; }
+
+    uint64_t GetDynFlags() const { return m_dynFlags; }
+    void SetDynFlags(uint64_t flags) { m_dynFlags |= flags; }
+    void ClearDynFlags(uint64_t flags) { m_dynFlags &= ~flags; }
+    bool HasDynFlags(uint64_t flags) const { return (m_dynFlags & flags) != 0; }
+    uint8_t CloseOpQueued() const { return m_closeOpQueued; }
+    void SetCloseOpQueued(uint8_t queued) { m_closeOpQueued = queued; }
+
+    // The single close operation. StartCloseOp: 0 when it starts (clearing
+    // the transient marks of every object), 1 when one is in progress.
+    // FinishCloseOp ends it and runs the delayed uninitialisations of
+    // contexts.
+    static MgErr StartCloseOp(int32_t kind, int32_t reserved, int32_t opType);
+    static void FinishCloseOp(int32_t unused);
+    static bool CloseOpInProgress();
+
+    // The good and bad state. The steps take real error objects only.
+    LinkObjErrorReport const& ErrReport() const { return m_errReport; }
+    // IsBadOrFlagged of the report, not counting except.
+    bool IsBad(LinkObj const* except) const { return m_errReport.IsBadOrFlagged(except); }
+    // Recomputes the object's own state and tells the referrers when it
+    // changed; except is not counted as a bad sub-object.
+    static MgErr TestIfSelfChangedGoodBadState(LinkObj* obj, LinkObj* except);
+    // Opens a recalculation: the old state into *wasBad (when given), the
+    // object pending and its report reset.
+    static MgErr StartLinkObjErrRecalculation(LinkObj* obj, bool* wasBad);
+    // Closes it: the own state recomputed and the news passed on.
+    static MgErr FinishLinkObjErrRecalculation(LinkObj* obj, int32_t wasBad);
+
+    // Set while a rename runs and while its preflight runs.
+    static uint8_t m_gUpdateNameInProgress;
+    static uint8_t m_gUpdateNamePreflightInProgress;
+
+protected:
+    // Copies the identity and registers the object in its bucket.
+    explicit LinkObj(LinkIdentity const& id);
+
+private:
+    friend class LinkObjWatcher;
+
+    MgErr SetSelfErrors(LinkObj* except);
+    MgErr MergeDuplicateRefers();
+
+    uint64_t m_dynFlags = kLinkObjIncomplete;
+    mutable uint64_t m_purgeStamp = 0;
+    mutable int32_t m_purgeCache = 0;
+    uint16_t m_purgeability = 0;
+    uint8_t m_closeOpQueued = 0;
+    LinkIdentity m_identity;
+    LinkRefList m_refs;
+    LinkRefList m_refdBy;
+    LinkObjErrorReport m_errReport;
+    // Head of the watcher chain; changed only under the chain's lock.
+    LinkObjWatcher* m_watchers = nullptr;
+
+    static uint64_t m_usedDynFlags;
+    static uint64_t m_persistentDynFlags;
+    static uint64_t m_transientDynFlags;
+    static uint64_t gPurgeScratchCallCounter;
+};
+
+// True when an object of the identity's file (by simple name when it has no
+// path) or of its names is loaded: the VI layer picks unused names with it.
+bool LinkObjNameInUse(LinkIdentity const& id);
+
+// "[ TYPE \"name [ZBContext ...]\"]", or "NULL"; also as the first thing
+// appended to a temporary stream.
+DebugStream& operator<<(DebugStream& s, LinkObj const* obj);
+DebugStream& operator<<(DebugStream&& s, LinkObj const* obj);

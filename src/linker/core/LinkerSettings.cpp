@@ -1,0 +1,4 @@
+#include "linker/core/LinkerSettings.h"
+
+bool gReportMovingVIs = true;
+bool gRelaxQualifiedNameMatching = false;
