@@ -8,6 +8,13 @@ bool CodeUnusable(DSHeader const* ds) {
     return (ExecVIFlags(static_cast<VirtualInstrument const*>(ds->vi)) & kVIFlagCodeUnusable) != 0;
 }
 
+MgErr CodeErrorStopMsg(DataSpace* ds, int32_t node, MgErr err, VirtualInstrument* vi) {
+    if (MgErr const guard = CodeProcReady(ds, &VICodePtrs::errorStop))
+        return guard;
+    CallCodeProc(ds, &VICodePtrs::errorStop, node, err, vi);
+    return mgNoErr;
+}
+
 MgErr CodeDCODfltMsg(DataSpace* ds, int32_t dco, int32_t mode) {
     return CallCodeProc(ds, &VICodePtrs::dcoDflt, dco, mode);
 }

@@ -38,6 +38,8 @@ MgErr CallCodeProc(DataSpace* ds, Slot VICodePtrs::*slot, A... args) {
     return (static_cast<VICodePtrs*>(h->codePtrs)->*slot)(h, args...);
 }
 
+// Slot 8 (ErrorStop): what CodeProcReady answers, else 0 after the call.
+MgErr CodeErrorStopMsg(DataSpace* ds, int32_t node, MgErr err, VirtualInstrument* vi);
 // Slots 11, 14 and 15.
 MgErr CodeDCODfltMsg(DataSpace* ds, int32_t dco, int32_t mode);
 MgErr CallDCOCopyToOpProc(DataSpace* ds, int32_t dco, void* value);

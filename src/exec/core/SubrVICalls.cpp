@@ -1,9 +1,9 @@
 #include "exec/core/SubrVICalls.h"
 
-#include "exec/core/CodeMessages.h"
+#include "exec/core/CodeProcBoundary.h"
+#include "exec/core/CodeProcMessages.h"
 #include "exec/core/DataSpace.h"
 #include "exec/core/ElementTracing.h"
-#include "exec/core/CodeProcBoundary.h"
 #include "exec/core/VICallSupport.h"
 #include "exec/core/VIInstanceRequest.h"
 #include "manager/report/ProcessorGlue.h"

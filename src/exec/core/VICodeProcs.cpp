@@ -1,6 +1,5 @@
 #include "exec/core/VICodeProcs.h"
 
-#include "exec/core/CodeMessages.h"
 #include "exec/core/CodeProcBoundary.h"
 #include "exec/core/CodeProcMessages.h"
 #include "exec/core/DCOAccess.h"

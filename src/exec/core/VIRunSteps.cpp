@@ -1,6 +1,5 @@
 #include "exec/core/VIRunSteps.h"
 
-#include "exec/core/CodeMessages.h"
 #include "exec/core/CodeProcMessages.h"
 #include "exec/core/DCOAccess.h"
 #include "exec/core/DataSpace.h"
