@@ -50,7 +50,7 @@ timespec ToTimespec(int64_t ns) {
 
 }  // namespace
 
-constinit thread_local uint32_t PlatformFutexMutex::t_self = 0;
+[[gnu::tls_model("initial-exec")]] constinit thread_local uint32_t PlatformFutexMutex::t_self = 0;
 
 uint32_t PlatformFutexMutex::FetchSelf() {
     // A forked child runs as another thread id.

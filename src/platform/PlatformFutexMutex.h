@@ -17,6 +17,15 @@ public:
     PlatformFutexMutex(PlatformFutexMutex const&) = delete;
     PlatformFutexMutex& operator=(PlatformFutexMutex const&) = delete;
 
+    // Takes the lock when it is free, with one compare-and-swap; false also
+    // when the caller's thread has not been identified yet (TryLock does).
+    bool TryLockFree() {
+        uint32_t seen = 0;
+        uint32_t const self = t_self;
+        return self != 0 &&
+               m_word.compare_exchange_strong(seen, self, std::memory_order_acquire, std::memory_order_relaxed);
+    }
+
     // Takes the lock when it is free or already the caller's.
     bool TryLock() {
         uint32_t const self = Self();
@@ -27,6 +36,14 @@ public:
             return false;
         m_extra.store(m_extra.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return true;
+    }
+
+    // The caller's last give while nobody waits, with one compare-and-swap;
+    // false for anything else, which Unlock then handles.
+    bool UnlockFree() {
+        uint32_t seen = t_self;
+        return seen != 0 && m_extra.load(std::memory_order_relaxed) == 0 &&
+               m_word.compare_exchange_strong(seen, 0, std::memory_order_release, std::memory_order_relaxed);
     }
 
     // After a failed TryLock: waits at most `timeoutNs` (negative: for ever).
@@ -77,7 +94,9 @@ private:
     Result LockSleeping(uint32_t self, int64_t timeoutNs);
     void UnlockContended();
 
-    static constinit thread_local uint32_t t_self;
+    // Initial-exec: the engine is linked into its programs, so the word is
+    // read at a fixed place of the thread instead of through the C library.
+    [[gnu::tls_model("initial-exec")]] static constinit thread_local uint32_t t_self;
 
     // The word is tried before anything else is read: a read of it just
     // before the atomic operation would slow down every take and give.

@@ -6,15 +6,6 @@
 #include <new>
 
 #include "platform/PlatformClock.h"
-#include "platform/PlatformFutexMutex.h"
-
-// The two kinds of semaphore, told apart by a tag so that a take or give of a
-// mutex reaches its lock without an indirect call.
-struct PlatformSemaphore {
-    enum class Kind { kBinary, kMutex };
-    explicit PlatformSemaphore(Kind k) : kind(k) {}
-    Kind const kind;
-};
 
 namespace {
 
@@ -63,17 +54,16 @@ int64_t TicksToNanoseconds(int32_t ticks) {
     return ticks == WAIT_FOREVER ? -1 : TicksToDuration(ticks).count();
 }
 
-class MutexSemaphore final : public PlatformSemaphore {
+class MutexSemaphore final : public PlatformMutexSemaphore {
 public:
-    explicit MutexSemaphore(bool inheritPriority)
-        : PlatformSemaphore(Kind::kMutex), m_lock(inheritPriority && PlatformFutexMutex::HostInheritsPriority()) {}
+    using PlatformMutexSemaphore::PlatformMutexSemaphore;
 
-    STATUS Take(int32_t ticks) { return m_lock.TryLock() ? OK : TakeWaiting(ticks); }
+    STATUS Take(int32_t ticks) { return lock.TryLock() ? OK : TakeWaiting(ticks); }
 
     [[gnu::noinline]] STATUS TakeWaiting(int32_t ticks) {
         if (ticks == NO_WAIT)
             return Fail(S_objLib_OBJ_UNAVAILABLE);
-        switch (m_lock.LockWaiting(TicksToNanoseconds(ticks))) {
+        switch (lock.LockWaiting(TicksToNanoseconds(ticks))) {
         case PlatformFutexMutex::Result::kOk:
             return OK;
         case PlatformFutexMutex::Result::kTimedOut:
@@ -84,19 +74,16 @@ public:
         return Fail(S_objLib_OBJ_ID_ERROR);
     }
 
-    STATUS Give() { return m_lock.Unlock() ? OK : Fail(S_semLib_INVALID_OPERATION); }
+    STATUS Give() { return lock.Unlock() ? OK : Fail(S_semLib_INVALID_OPERATION); }
 
     // OK when the semaphore may be freed.
     STATUS Shutdown() {
-        if (m_lock.HeldByOther())
+        if (lock.HeldByOther())
             return Fail(S_objLib_OBJ_UNAVAILABLE);
-        while (m_lock.HeldByCaller())
-            m_lock.Unlock();
+        while (lock.HeldByCaller())
+            lock.Unlock();
         return OK;
     }
-
-private:
-    PlatformFutexMutex m_lock;
 };
 
 }  // namespace
@@ -125,20 +112,36 @@ extern "C" SEM_ID semMCreate(int32_t options) {
     return sem;
 }
 
-extern "C" STATUS semTake(SEM_ID sem, int32_t ticks) {
+namespace {
+
+bool IsMutex(SEM_ID sem) {
+    return sem && sem->kind == PlatformSemaphore::Kind::kMutex;
+}
+
+[[gnu::noinline]] STATUS TakeAny(SEM_ID sem, int32_t ticks) {
     if (!sem)
         return Fail(S_objLib_OBJ_ID_ERROR);
     if (ticks < 0)
         ticks = WAIT_FOREVER;
-    return sem->kind == PlatformSemaphore::Kind::kMutex ? static_cast<MutexSemaphore*>(sem)->Take(ticks)
-                                                        : static_cast<BinarySemaphore*>(sem)->Take(ticks);
+    return IsMutex(sem) ? static_cast<MutexSemaphore*>(sem)->Take(ticks)
+                        : static_cast<BinarySemaphore*>(sem)->Take(ticks);
+}
+
+[[gnu::noinline]] STATUS GiveAny(SEM_ID sem) {
+    if (!sem)
+        return Fail(S_objLib_OBJ_ID_ERROR);
+    return IsMutex(sem) ? static_cast<MutexSemaphore*>(sem)->Give() : static_cast<BinarySemaphore*>(sem)->Give();
+}
+
+}  // namespace
+
+// A free mutex is taken and given before anything else is looked at.
+extern "C" STATUS semTake(SEM_ID sem, int32_t ticks) {
+    return IsMutex(sem) && semMTakeFree(sem) ? OK : TakeAny(sem, ticks);
 }
 
 extern "C" STATUS semGive(SEM_ID sem) {
-    if (!sem)
-        return Fail(S_objLib_OBJ_ID_ERROR);
-    return sem->kind == PlatformSemaphore::Kind::kMutex ? static_cast<MutexSemaphore*>(sem)->Give()
-                                                        : static_cast<BinarySemaphore*>(sem)->Give();
+    return IsMutex(sem) && semMGiveFree(sem) ? OK : GiveAny(sem);
 }
 
 extern "C" STATUS semDelete(SEM_ID sem) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/PlatformFutexMutex.h"
 #include "platform/PlatformStatus.h"
 
 inline constexpr int32_t SEM_Q_FIFO = 0x0;          // waiters in arrival order
@@ -22,8 +23,32 @@ inline constexpr int32_t SEM_FULL = 1;
 inline constexpr int32_t WAIT_FOREVER = -1;
 inline constexpr int32_t NO_WAIT = 0;
 
-struct PlatformSemaphore;
+// The two kinds of semaphore, told apart by a tag so that a take or give of a
+// mutex reaches its lock without an indirect call.
+struct PlatformSemaphore {
+    enum class Kind { kBinary, kMutex };
+    explicit PlatformSemaphore(Kind k) : kind(k) {}
+    Kind const kind;
+};
 typedef PlatformSemaphore* SEM_ID;
+
+// The lock word of a mutual-exclusion semaphore.
+struct PlatformMutexSemaphore : PlatformSemaphore {
+    explicit PlatformMutexSemaphore(bool inheritPriority)
+        : PlatformSemaphore(Kind::kMutex), lock(inheritPriority && PlatformFutexMutex::HostInheritsPriority()) {}
+    PlatformFutexMutex lock;
+};
+
+// The take of a free mutual-exclusion semaphore (one made by semMCreate, or
+// null) and its last give while nobody waits, inline for the engine's locks:
+// true when done, false when semTake or semGive must do it (a held mutex, a
+// take again, waiters).
+inline bool semMTakeFree(SEM_ID sem) {
+    return sem && static_cast<PlatformMutexSemaphore*>(sem)->lock.TryLockFree();
+}
+inline bool semMGiveFree(SEM_ID sem) {
+    return sem && static_cast<PlatformMutexSemaphore*>(sem)->lock.UnlockFree();
+}
 
 extern "C" {
 

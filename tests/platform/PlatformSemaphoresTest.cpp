@@ -136,6 +136,28 @@ TEST_F(MutexSemaphore, OnlyTheOwnerGives) {
     EXPECT_EQ(ERROR, semGive(m_sem));
 }
 
+// The inline take and give do only the uncontended first take and last give
+// and leave the rest to semTake and semGive, even on a thread new to locks.
+TEST_F(MutexSemaphore, TheInlineTakeAndGiveDoOnlyTheFirstTakeAndTheLastGive) {
+    std::thread([&] {
+        EXPECT_FALSE(semMTakeFree(m_sem));  // this thread has no id yet
+        ASSERT_EQ(OK, semTake(m_sem, WAIT_FOREVER));
+        EXPECT_FALSE(semMTakeFree(m_sem));  // a take again
+        ASSERT_EQ(OK, semTake(m_sem, WAIT_FOREVER));
+        EXPECT_FALSE(semMGiveFree(m_sem));  // not the last give
+        ASSERT_EQ(OK, semGive(m_sem));
+        EXPECT_TRUE(semMGiveFree(m_sem));
+        EXPECT_FALSE(semMGiveFree(m_sem));  // nothing held
+        EXPECT_TRUE(semMTakeFree(m_sem));
+        EXPECT_EQ(ERROR, TakeElsewhere(m_sem, NO_WAIT).status);
+        std::thread([&] { EXPECT_FALSE(semMGiveFree(m_sem)); }).join();  // not the owner
+        EXPECT_EQ(OK, semGive(m_sem));
+    }).join();
+    EXPECT_EQ(OK, TakeElsewhere(m_sem, NO_WAIT).status);
+    EXPECT_FALSE(semMTakeFree(nullptr));
+    EXPECT_FALSE(semMGiveFree(nullptr));
+}
+
 TEST_F(MutexSemaphore, ExcludesOtherTasks) {
     constexpr int kThreads = 4;
     constexpr int kRounds = 2000;

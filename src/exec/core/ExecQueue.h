@@ -19,8 +19,9 @@
 MgErr NewExecQ(ExecQ** out, int32_t levels);
 void DisposeExecQ(ExecQ* queue);
 
-// The link of a level's last element.
-inline QElement gExecQEnd{};
+// The link of a level's last element; one in the program, reached
+// without the table of the shared objects' addresses.
+[[gnu::visibility("hidden")]] inline QElement gExecQEnd{};
 
 // The element after this one in its level; null after the last.
 inline QElement* ExecQNext(QElement const* element) {
@@ -73,6 +74,32 @@ inline void Unlink(ExecQLevel& level, QElement* previous, QElement* element) {
     element->level = 0;
 }
 
+// Unlinks the level's head, which must exist.
+inline QElement* TakeHead(ExecQLevel& level) {
+    QElement* const head = level.head;
+    QElement* const next = head->next;
+    if (next == &gExecQEnd) {
+        level.head = nullptr;
+        level.tail = nullptr;
+    } else {
+        level.head = next;
+    }
+    head->next = nullptr;
+    head->level = 0;
+    return head;
+}
+
+// The highest level holding an element, -1 for none. Every queue has room
+// for five levels and nothing is linked at or above its count of levels, so
+// all five are looked at, each with a load of its own.
+inline int32_t TopLevel(ExecQ const* queue) {
+#pragma GCC unroll 5
+    for (int32_t level = kExecQMaxLevels - 1; level >= 0; --level)
+        if (queue->level[level].head)
+            return level;
+    return -1;
+}
+
 }  // namespace execq
 
 // At the tail of its level.
@@ -89,14 +116,11 @@ inline void EnQUnprotected(ExecQ* queue, QElement* element) {
 inline QElement* DeQUnprotected(ExecQ* queue) {
     if (!execq::Usable(queue) || queue->count == 0)
         return nullptr;
-    for (int32_t level = queue->levels - 1; level >= 0; --level) {
-        if (QElement* head = queue->level[level].head) {
-            execq::Unlink(queue->level[level], nullptr, head);
-            execq::AddCount(queue, -1);
-            return head;
-        }
-    }
-    return nullptr;
+    int32_t const level = execq::TopLevel(queue);
+    if (level < 0)
+        return nullptr;
+    execq::AddCount(queue, -1);
+    return execq::TakeHead(queue->level[level]);
 }
 
 // Key 0: DeQUnprotected. Otherwise the first element, highest level first

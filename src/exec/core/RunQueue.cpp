@@ -17,6 +17,19 @@ namespace {
 
 constexpr char kFile[] = "exec/RunQueue";
 
+// Holds the run queue's lock for the scope. The release reads the lock from
+// the record again, which costs less than a register kept across the scope.
+class RunQueueLock {
+public:
+    explicit RunQueueLock(PrEQ* rq) : m_rq(rq) { ThMutexAcquire(rq->lock); }
+    ~RunQueueLock() { ThMutexRelease(m_rq->lock); }
+    RunQueueLock(RunQueueLock const&) = delete;
+    RunQueueLock& operator=(RunQueueLock const&) = delete;
+
+private:
+    PrEQ* const m_rq;
+};
+
 // Under the lock.
 void MoveRestToRunLocked(PrEQ* rq) {
     if (!rq->restPresent.load(std::memory_order_relaxed))
@@ -54,6 +67,56 @@ PrEQ* DataSpaceRunQueue(QElement const* element, bool* missingEntry) {
 
 bool FinishedTarget(QElement const* target) {
     return target && RelaxedLoad(target->state) == 0 && RelaxedLoad(target->abort) == 0;
+}
+
+// Under the lock: the next element for the key, from the run queue, else
+// from the rest queue.
+QElement* TakeLocked(PrEQ* rq, uint32_t key) {
+    QElement* const e = key ? DeQFiltered(rq->runQ, key) : DeQUnprotected(rq->runQ);
+    return e ? e : DeQRestLocked(rq, key);
+}
+
+// Wakes one more waiting thread when work is left for it.
+inline void PassOnWork(PrEQ* rq) {
+    if (rq->waiting.load(std::memory_order_relaxed) > 0 &&
+        (ExecQCount(rq->runQ) != 0 || rq->restPresent.load(std::memory_order_relaxed)))
+        SignalExecThreads(rq, 0);
+}
+
+// DeqExecQ's end when the context's synchronous target has finished; the
+// thread leaves the waiting threads when it was counted.
+QElement* StopForTarget(PrEQ* rq, ExecContext* context, bool counted) {
+    RelaxedStore(context->keepRunning, 0);
+    if (counted)
+        rq->waiting.fetch_sub(1, std::memory_order_relaxed);
+    PassOnWork(rq);
+    return nullptr;
+}
+
+// DeqExecQ that sleeps on the context's event while there is nothing to take
+// and the context keeps running.
+[[gnu::noinline]] QElement* DeqWaiting(PrEQ* rq, ExecContext* context) {
+    uint32_t const key = RelaxedLoad(context->filter);
+    bool counted = false;  // in the waiting threads, from going to sleep until the lock is held again
+    while (!FinishedTarget(RelaxedLoad(context->syncTarget))) {
+        QElement* found;
+        {
+            RunQueueLock lock(rq);
+            if (counted)
+                rq->waiting.fetch_sub(1, std::memory_order_relaxed);
+            found = TakeLocked(rq, key);
+            counted = !found && RelaxedLoad(context->keepRunning) && context->wakeEvent;
+            if (counted)
+                rq->waiting.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (!counted) {
+            PassOnWork(rq);
+            return found;
+        }
+        ThEventWait(context->wakeEvent);
+        OccurProcessGroup(context->threadGroup);
+    }
+    return StopForTarget(rq, context, counted);
 }
 
 }  // namespace
@@ -98,7 +161,7 @@ void EnQProtected(PrEQ* rq, QElement* element) {
         return;
     int32_t waiting;
     {
-        ThMutexLock lock(rq->lock);
+        RunQueueLock lock(rq);
         EnQUnprotected(rq->runQ, element);
         waiting = rq->waiting.load(std::memory_order_relaxed);
     }
@@ -165,7 +228,7 @@ int32_t RemExecQ(PrEQ* rq, QElement* element) {
         DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "NULL or bad qe or rq in RemExecQ";
         return 0;
     }
-    ThMutexLock lock(rq->lock);
+    RunQueueLock lock(rq);
     return RemQUnprotected(rq->runQ, element);
 }
 
@@ -184,41 +247,20 @@ void SignalExecThreads(PrEQ* rq, int32_t all) {
 QElement* DeqExecQ(PrEQ* rq, int32_t wait, ExecContext* context) {
     if (!rq || !context)
         return nullptr;
-    uint32_t const key = RelaxedLoad(context->filter);
-    QElement* found = nullptr;
-    bool counted = false;
-    for (;;) {
-        if (FinishedTarget(RelaxedLoad(context->syncTarget))) {
-            RelaxedStore(context->keepRunning, 0);
-            if (counted)
-                rq->waiting.fetch_sub(1, std::memory_order_relaxed);
-            break;
-        }
-        bool sleep;
-        {
-            ThMutexLock lock(rq->lock);
-            if (counted) {
-                rq->waiting.fetch_sub(1, std::memory_order_relaxed);
-                counted = false;
-            }
-            found = key ? DeQFiltered(rq->runQ, key) : DeQUnprotected(rq->runQ);
-            if (!found)
-                found = DeQRestLocked(rq, key);
-            sleep = !found && wait && RelaxedLoad(context->keepRunning) && context->wakeEvent;
-            if (sleep) {
-                rq->waiting.fetch_add(1, std::memory_order_relaxed);
-                counted = true;
-            }
-        }
-        if (!sleep)
-            break;
-        ThEventWait(context->wakeEvent);
-        OccurProcessGroup(context->threadGroup);
+    if (FinishedTarget(RelaxedLoad(context->syncTarget)))
+        return StopForTarget(rq, context, false);
+    // A first look, which finds the work there is; the waiting loop looks
+    // again under the lock that counts the thread as waiting.
+    QElement* found;
+    {
+        RunQueueLock lock(rq);
+        found = TakeLocked(rq, RelaxedLoad(context->filter));
     }
-    if (rq->waiting.load(std::memory_order_relaxed) > 0 &&
-        (ExecQCount(rq->runQ) != 0 || rq->restPresent.load(std::memory_order_relaxed)))
-        SignalExecThreads(rq, 0);
-    return found;
+    if (found || !wait) {
+        PassOnWork(rq);
+        return found;
+    }
+    return DeqWaiting(rq, context);
 }
 
 QElement* CondSched(PrEQ* rq, QElement* current, ExecContext* context) {
@@ -228,7 +270,7 @@ QElement* CondSched(PrEQ* rq, QElement* current, ExecContext* context) {
         return current;
     QElement* next;
     {
-        ThMutexLock lock(rq->lock);
+        RunQueueLock lock(rq);
         if (rq->restPresent.load(std::memory_order_relaxed)) {
             if (rq->restSkip) {
                 rq->restSkip = 0;
@@ -252,7 +294,7 @@ void Rest(QElement* element) {
         EnQRunQ(element);
         return;
     }
-    ThMutexLock lock(rq->lock);
+    RunQueueLock lock(rq);
     if (RelaxedLoad(element->abort) == 1) {
         EnQUnprotected(rq->runQ, element);
     } else {
@@ -269,21 +311,21 @@ void WakeUpRest() {
 QElement* DeQRest(PrEQ* rq, uint32_t key) {
     if (!rq)
         return nullptr;
-    ThMutexLock lock(rq->lock);
+    RunQueueLock lock(rq);
     return DeQRestLocked(rq, key);
 }
 
 void MoveRestToRun(PrEQ* rq) {
     if (!rq)
         return;
-    ThMutexLock lock(rq->lock);
+    RunQueueLock lock(rq);
     MoveRestToRunLocked(rq);
 }
 
 void ReleaseRestAndEnQ(PrEQ* rq, QElement* element) {
     if (!rq || (!element && !rq->restPresent.load(std::memory_order_relaxed)))
         return;
-    ThMutexLock lock(rq->lock);
+    RunQueueLock lock(rq);
     MoveRestToRunLocked(rq);
     if (element)
         EnQUnprotected(rq->runQ, element);

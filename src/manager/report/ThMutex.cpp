@@ -86,6 +86,8 @@ extern "C" void ThMutexAcquire(ThMutex m) {
         ReportFatal(__LINE__, "bad mutex verifier in ThMutexAcquire");
         return;
     }
+    if (semMTakeFree(m->platform->Semaphore()))
+        return;
     if (m->platform->Acquire() != mgNoErr)
         ReportFatal(__LINE__, "PlatformMutex acquire failed");
 }
@@ -97,6 +99,8 @@ extern "C" void ThMutexRelease(ThMutex m) {
         ReportFatal(__LINE__, "bad mutex verifier in ThMutexRelease");
         return;
     }
+    if (semMGiveFree(m->platform->Semaphore()))
+        return;
     if (m->platform->Release() != mgNoErr)
         ReportFatal(__LINE__, "PlatformMutex release failed");
 }

@@ -17,9 +17,18 @@ public:
     virtual MgErr Release() = 0;
     virtual MgErr Init() = 0;
     virtual MgErr Uninit() = 0;
+
+    // The mutual-exclusion semaphore that Acquire takes and Release gives,
+    // when the lock is one; null otherwise. ThMutexAcquire takes it when it
+    // is free, and ThMutexRelease gives the last take back while nobody
+    // waits, without a call.
+    SEM_ID Semaphore() const { return m_sem; }
+
+protected:
+    SEM_ID m_sem = nullptr;  // made by semMCreate
 };
 
-// PlatformMutex over a mutual-exclusion semaphore.
+// PlatformMutex over a mutual-exclusion semaphore, its only field.
 class PlatformMutexVxWorks final : public PlatformMutex {
 public:
     MgErr Acquire() override;  // 0, or bogusError
@@ -27,9 +36,6 @@ public:
     MgErr Init() override;     // 0, or mFullErr when no semaphore could be made
     // 0, or bogusError while another thread holds the mutex (it is then kept).
     MgErr Uninit() override;
-
-private:
-    SEM_ID m_sem = nullptr;
 };
 
 inline constexpr uint32_t kThMutexVerifier = 0x4D757478;  // "Mutx"
