@@ -248,3 +248,26 @@ struct Signal {
     }
     static void Proc(uintptr_t data) { reinterpret_cast<Signal*>(data)->Set(); }
 };
+
+// The other side of a condition-variable handshake between two threads.
+struct Partner {
+    Signal ping, pong;
+    std::atomic<bool> stop{false};
+    std::thread thread{[this] {
+        for (;;) {
+            ping.Take();
+            if (stop.load())
+                return;
+            pong.Set();
+        }
+    }};
+    ~Partner() {
+        stop.store(true);
+        ping.Set();
+        thread.join();
+    }
+    void RoundTrip() {
+        ping.Set();
+        pong.Take();
+    }
+};

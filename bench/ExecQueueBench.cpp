@@ -110,24 +110,6 @@ uintptr_t Bounce(void*, void*, void* element, void*) {
     return 0;
 }
 
-struct Partner {
-    Signal ping, pong;
-    std::atomic<bool> stop{false};
-    std::thread thread{[this] {
-        for (;;) {
-            ping.Take();
-            if (stop.load())
-                return;
-            pong.Set();
-        }
-    }};
-    ~Partner() {
-        stop.store(true);
-        ping.Set();
-        thread.join();
-    }
-};
-
 void BM_RunQueueHandOff(benchmark::State& state) {
     if (!Expect(state, ExecUp(), "the execution systems did not come up") ||
         !ExpectNoErr(state, StartExecThreads(12), "StartExecThreads"))
@@ -145,10 +127,7 @@ void BM_RunQueueHandOff(benchmark::State& state) {
             EnqPrRunQ(12, e);
             lost |= DeqExecQ(&receiver.rq, 1, receiver.context) != e;
         },
-        [&] {
-            partner.ping.Set();
-            partner.pong.Take();
-        });
+        [&] { partner.RoundTrip(); });
     gReceiver = nullptr;
     Expect(state, !lost, "an element was lost");
 }

@@ -133,29 +133,6 @@ void BM_SubVICallFastEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_SubVICallFastEntry)->UseRealTime();
 
-// The other side of a handshake between two threads.
-struct Partner {
-    Signal ping, pong;
-    std::atomic<bool> stop{false};
-    std::thread thread{[this] {
-        for (;;) {
-            ping.Take();
-            if (stop.load())
-                return;
-            pong.Set();
-        }
-    }};
-    ~Partner() {
-        stop.store(true);
-        ping.Set();
-        thread.join();
-    }
-    void RoundTrip() {
-        ping.Set();
-        pong.Take();
-    }
-};
-
 constexpr int32_t kOtherSystem = 12;
 
 void BM_SubVICallOnAnotherSystem(benchmark::State& state) {
