@@ -49,7 +49,7 @@ protected:
         SetTraceToolRemoveDataSpace(nullptr);
     }
 
-    // A VI of the spec after Init, with the normal procedures.
+    // A VI after Init, with the normal procedures.
     static void Ready(TestVI& vi) {
         ASSERT_EQ(NormalVIInitProc(vi.H()), mgNoErr);
         VINormalInitCProcsHelper(vi.H());
