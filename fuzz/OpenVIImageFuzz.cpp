@@ -13,6 +13,8 @@
 #include "context/app/ContextVIQueries.h"
 #include "context/app/VIImages.h"
 #include "linker/LinkerServices.h"
+#include "linker/core/LinkBuckets.h"
+#include "linker/core/VIDisposal.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
@@ -32,14 +34,14 @@ void CheckIdentity(VirtualInstrument const* vi, Path_t** path) {
     Check(!identity.context && !GetLinkIdentityZBContext(vi));
 }
 
-// Closes the VIs of no context in one close operation, which does not nest.
-void PurgeVIs() {
+// A VI of no context is on no test set: it goes with its link object, in
+// one close operation, which does not nest.
+void PurgeVI(VirtualInstrument* vi) {
     ContextServices const& s = GetContextServices();
     ContextCloseOpScope const scope(true, 0, 0, 0);
     Check(s.closeOpInProgress && s.closeOpInProgress());
     Check(s.startCloseOp && s.startCloseOp(0, 0, 0) == mgArgErr);
-    Check(s.purgeTestSet != nullptr);
-    s.purgeTestSet(nullptr);
+    DisposeVIAndLinkObj(vi, 1);
 }
 
 }  // namespace
@@ -48,6 +50,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     InitResourceManager();
     InstallLinkerServices();
+    if (!gBuckets)
+        Check(CreateLinkBuckets());
     if (size > 1 << 20)
         return 0;
     UHandle image = DSNewHandle(uint32_t(size));
@@ -72,8 +76,14 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         Check(again == vi && ref == 0);
     }
     Check(DSGetHandleSize(image) == static_cast<int32_t>(size) && (size == 0 || !std::memcmp(*image, data, size)));
-    PurgeVIs();
-    Check(VIsInMemoryCount() == 0 && !GetContextServices().closeOpInProgress());
+    if (vi) {
+        PurgeVI(vi);
+        unsigned char name[256] = {};
+        Check(FNamePtr(path, name) == mgNoErr);
+        VIIdentityRef const named{name, nullptr, path, 0};
+        Check(!GetContextServices().findRealVIByIdentity(&named));
+    }
+    Check(!GetContextServices().closeOpInProgress());
     FDestroyPath(&path);
     DSDisposeHandle(image);
     return 0;

@@ -90,3 +90,4 @@ void WriteZbVariantFlatGDataSeeds(SeedCorpus& corpus);
 void WriteFlatStringNodeSeeds(SeedCorpus& corpus);
 void WriteCodeBlockSeeds(SeedCorpus& corpus);
 void WriteLinkIdentitySeeds(SeedCorpus& corpus);
+void WriteInstanceVINameSeeds(SeedCorpus& corpus);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
                        WriteVIFlexNavigationSeeds,
                        WriteZBDataReaderSeeds, WriteBitwiseSeeds,
                        WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,
-                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds})
+                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteInstanceVINameSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -10,17 +10,27 @@
 #include "editor/CloseOpScope.h"
 #include "editor/MainEventServices.h"
 #include "editor/ModuleEntry.h"
+#include "editor/PurgeEvents.h"
+#include "exec/core/DefaultExecBehavior.h"
+#include "exec/core/ExecCommandServices.h"
 #include "exec/core/ExecGenCallbacks.h"
 #include "exec/core/ExecSystems.h"
 #include "exec/core/GenCallbacks.h"
 #include "linker/LinkerInit.h"
 #include "linker/LinkerServices.h"
+#include "linker/core/LinkRefTypes.h"
+#include "linker/core/VILifeHooks.h"
+#include "linker/core/VIPostedOps.h"
+#include "linker/core/VIPurge.h"
+#include "linker/core/VIPurgeProtection.h"
+#include "linker/core/VITestSet.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/core/ObjManagers.h"
 #include "objmgr/sessions/GenericSessionExports.h"
 #include "objmgr/sessions/UDClassProcs.h"
 #include "ole/OleConversions.h"
 #include "typedesc/builtin/TDTable.h"
+#include "variable/VariableRefTypes.h"
 
 static const char _rcsid_[] = "";
 
@@ -33,10 +43,28 @@ MgErr AppServerInit(int32_t init) {
     return serverInit ? serverInit(init) : MgErr{mgNoErr};
 }
 
+// The VI lifetime for the main event procedure and the execution interface,
+// and the shell's purge of queued events for the VI lifetime.
+void InstallVILifeServices() {
+    MainEventServices& events = GetMainEventServices();
+    events.isValidVI = [](VirtualInstrument* vi) { return IsValidVI(vi) != 0; };
+    events.setPurgeability = [](VirtualInstrument* vi, int32_t purgeable) { SetPurgeability(vi, purgeable); };
+    events.purgeVI = [](VirtualInstrument* vi, int32_t a, int32_t b) { return MgErr{PurgeVI(vi, a, b)}; };
+    events.closeVI = [](VirtualInstrument* vi) { return MgErr{CloseVI(vi)}; };
+    events.closeVINoisilyProc = CloseVINoisilyProc;
+    VILifeHooks& hooks = GetVILifeHooks();
+    hooks.purgeVIEvents.store(WPurgeVIEvents);
+    hooks.purgeDSHeaderEvents.store(WPurgeDSHeaderEvents);
+    gExecCommandHooks.isValidVI.store([](VirtualInstrument* vi) { return IsValidVI(vi) != 0; });
+}
+
 // The subsystems in their order; a failure undoes those before it.
 MgErr InitApp() {
     if (MgErr err = InstallEngineGenCallbacks())
         return err;
+    InstallVILifeServices();
+    // Before the contexts, whose behaviours take their local one when made.
+    InstallDefaultExecBehavior();
     if (MgErr err = InitTDTable()) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
             << "InitTDTable failed: the built-in type table could not be built (" << err << ")";
@@ -85,6 +113,10 @@ MgErr InitApp() {
         UnInitZBContexts();
         return err;
     }
+    // The shared-variable reference kinds stand above the linker; every
+    // kind is known before the first VI loads.
+    RegisterVariableRefTypes();
+    CheckLinkRefTypes();
     return mgNoErr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/core/CopyData.h"
 #include "data/core/NestedArrayElt.h"
+#include "exec/core/CleanupTable.h"
 #include "exec/core/ExecContexts.h"
 #include "manager/app/ZBCodeABI.h"
 
@@ -18,4 +19,5 @@ DSTM const* DataSpaceTypeMap(UHandle dataSpace) {
 void InstallExecLayerServices() {
     SetCurrentVIContextProc(GetCurrentExecutingVIContext);
     SetDataSpaceTypeMap(DataSpaceTypeMap);
+    InstallCleanupProcHook();
 }

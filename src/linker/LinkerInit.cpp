@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "linker/core/LinkBuckets.h"
+#include "linker/core/LinkRefTypes.h"
 #include "linker/core/LinkerSettings.h"
+#include "linker/refs/LinkerRefTypes.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "vi/LinkIdentity.h"
@@ -25,6 +27,8 @@ bool ReadBoolean(char const* key, bool byDefault) {
 MgErr InitLinker() {
     if (!CreateLinkBuckets())
         return mFullErr;
+    RegisterLinkerCoreRefTypes();
+    RegisterLinkerRefTypes();
     gReportMovingVIs = ReadBoolean("ReportMovingVIs", true);
     gRelaxQualifiedNameMatching = ReadBoolean("RelaxQualifiedNameMatching", false);
     return mgNoErr;

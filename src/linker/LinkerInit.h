@@ -5,7 +5,8 @@
 #include "manager/report/MgErr.h"
 
 // Before any link object exists: makes the hash table (2 when memory
-// failed) and reads "ReportMovingVIs" and "RelaxQualifiedNameMatching".
+// failed), registers the link-reference kinds of the linker's libraries
+// and reads "ReportMovingVIs" and "RelaxQualifiedNameMatching".
 MgErr InitLinker();
 // After the last link object is gone: destroys the table, then reports the
 // link identities still held.

@@ -5,28 +5,27 @@
 #include <vector>
 
 #include "context/app/ZBContext.h"
+#include "context/execbehavior/ExecBehaviorServices.h"
 #include "data/variant/VariantTDRNames.h"
+#include "exec/core/CleanupVIServices.h"
+#include "linker/core/LinkRef.h"
+#include "linker/core/VIDisposal.h"
+#include "linker/core/VILinkObj.h"
+#include "linker/core/VIPostedOps.h"
+#include "linker/core/VIPurgeProtection.h"
+#include "linker/core/VITestSet.h"
 #include "manager/resfile/ResourceManager.h"
+#include "vi/InstanceVINames.h"
+#include "vi/LinkIdentityInstance.h"
 #include "vi/LinkNameSegments.h"
+#include "vi/VILinkHooks.h"
+#include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
-
-namespace {
-
-std::vector<std::unique_ptr<VirtualInstrument>>& VIsInMemory() {
-    static std::vector<std::unique_ptr<VirtualInstrument>> s_vis;
-    return s_vis;
-}
-
-}  // namespace
 
 VirtualInstrument* FindRealVIByIdentity(VIIdentityRef const* identity) {
     if (!identity)
         return nullptr;
-    LinkIdentity const wanted(identity->name, identity->context, identity->path, identity->kind);
-    for (auto const& vi : VIsInMemory())
-        if (vi->Identity().CompareWithPath(wanted) == 0)
-            return vi.get();
-    return nullptr;
+    return FindRealVIByLinkIdentity(LinkIdentity(identity->name, identity->context, identity->path, identity->kind));
 }
 
 MgErr FindOrLoadVIByPath(VIIdentityRef const* identity, uint32_t, int32_t, VirtualInstrument** vi,
@@ -39,8 +38,15 @@ MgErr FindOrLoadVIByPath(VIIdentityRef const* identity, uint32_t, int32_t, Virtu
     int32_t types = 0;
     if (MgErr err = RCountTypes(file, &types))
         return err;
-    VIsInMemory().push_back(std::make_unique<VirtualInstrument>(identity->name, identity->context, identity->path));
-    *vi = VIsInMemory().back().get();
+    LinkIdentity const id(identity->name, identity->context, identity->path, LinkIdentity::kArchiveUnknown);
+    std::unique_ptr<VirtualInstrument> made(NewVIOfType(VirtualInstrument::kStandardVI, id));
+    if (!made)
+        return mFullErr;
+    MgErr err = mgNoErr;
+    if (!NewVILinkObj(&err, nullptr, made.get(), kVIFileKind, id))
+        return err ? err : mFullErr;
+    *vi = made.release();
+    AddToTestSet(*vi);
     return mgNoErr;
 }
 
@@ -48,27 +54,12 @@ void CloseLoadResFile(VirtualInstrument*, RsrcFile_t* file) {
     RCloseFile(file);
 }
 
-MgErr CleanUpTestSet(int32_t, int32_t, ZBContext* context) {
-    auto& vis = VIsInMemory();
-    vis.erase(std::remove_if(vis.begin(), vis.end(),
-                             [context](auto const& vi) { return !context || vi->Identity().GetContext() == context; }),
-              vis.end());
-    return mgNoErr;
-}
-
-void PurgeTestSet(ZBContext* context) {
-    CleanUpTestSet(0, 0, context);
-}
-
-int32_t VIsInMemoryCount() {
-    return static_cast<int32_t>(VIsInMemory().size());
-}
-
 void InstallLinkerServices() {
     ContextServices& s = GetContextServices();
     s.closeOpInProgress = LinkObj::CloseOpInProgress;
     s.startCloseOp = LinkObj::StartCloseOp;
     s.finishCloseOp = LinkObj::FinishCloseOp;
+    s.contextBeingDestroyed = LinkRef::TellContextBeingDestroyed;
     s.cleanUpTestSet = CleanUpTestSet;
     s.purgeTestSet = PurgeTestSet;
     s.findRealVIByIdentity = FindRealVIByIdentity;
@@ -76,11 +67,29 @@ void InstallLinkerServices() {
     s.closeLoadResFile = CloseLoadResFile;
     s.viIdentity = [](VirtualInstrument const* vi, VIIdentityRef* identity) {
         LinkIdentity const& id = vi->Identity();
-        *identity = VIIdentityRef{id.GetSimpleName(), id.GetContext(), id.GetPath(), 2};
+        int32_t const state = id.Instance() ? id.Instance()->ArchiveState() : LinkIdentity::kArchiveUnknown;
+        *identity = VIIdentityRef{id.GetSimpleName(), id.GetContext(), id.GetPath(), state};
         return true;
     };
+    s.viIsBroken = [](VirtualInstrument const* vi) { return vi->IsBroken(0); };
     s.viFlags2 = [](VirtualInstrument const* vi) { return vi->GetVIFlags2(); };
     s.viFlags3 = [](VirtualInstrument const* vi) { return vi->GetVIFlags3(); };
     s.viCloneSource = [](VirtualInstrument const* vi) { return vi->CloneSource(); };
+    s.nextVI = [](VirtualInstrument* vi) { return vi->NextInTestSet(); };
+    GetExecBehaviorServices().viCallees = [](VirtualInstrument* vi, int32_t, std::vector<VirtualInstrument*>* out) {
+        VirtualInstrument::CalleesIter it(vi);
+        for (VirtualInstrument* callee = it.Reset(); callee; callee = it.Next())
+            out->push_back(callee);
+    };
+    InstallFindVIByIdentity(FindVIByLinkIdentity);
+    gVILinkHooks.disposeVIAndLinkObj.store(DisposeVIAndLinkObj);
     InstallVariantTDRNameProcs({LinkIdentity::GetQualifiedNameHandle, DelimitedNameToCPStrList});
+    InstallLinkObjExists([](LinkIdentity const& id) { return LinkObj::FindLinkObj(id, 0) != nullptr; });
+    // The protections that the execution system's cleanup entries hold.
+    gCleanupVIHooks.setPurgeability.store([](VirtualInstrument* vi, int32_t release) {
+        SetPurgeability(vi, release);
+        return MgErr{mgNoErr};
+    });
+    gCleanupVIHooks.isPurgeable.store(IsPurgeable);
+    gCleanupVIHooks.postPurgeTest.store([] { PostPurgeTestSet(); });
 }

@@ -9,6 +9,7 @@
 
 #include "context/app/ContextServices.h"
 #include "linker/core/LinkObj.h"
+#include "linker/core/VIPurge.h"
 #include "manager/report/MgErr.h"
 
 class VirtualInstrument;
@@ -22,10 +23,5 @@ MgErr FindOrLoadVIByPath(VIIdentityRef const* identity, uint32_t kind, int32_t f
                          RsrcFile_t* file);
 // Closes the load's resource file.
 void CloseLoadResFile(VirtualInstrument* vi, RsrcFile_t* file);
-// Disposes of the VIs of the context (of every context for null); 0.
-MgErr CleanUpTestSet(int32_t a, int32_t b, ZBContext* context);
-void PurgeTestSet(ZBContext* context);
-// The VIs in memory.
-int32_t VIsInMemoryCount();
 
 void InstallLinkerServices();

@@ -4,6 +4,16 @@
 #include "exec/core/VICodeVIServices.h"
 #include "vi/VirtualInstrument.h"
 
+namespace {
+
+int32_t CopyVIList(VIList const& list, VirtualInstrument** out, int32_t n) {
+    for (int32_t i = 0; i < n && i < list.Size(); ++i)
+        out[i] = list[i];
+    return list.Size();
+}
+
+}  // namespace
+
 void InstallVIExecServices() {
     ExecVIServices& s = GetExecVIServices();
     s.viType = [](VirtualInstrument const* vi) { return vi->GetVIType(); };
@@ -14,5 +24,23 @@ void InstallVIExecServices() {
     s.viTypeMap = [](VirtualInstrument const* vi) { return vi->GetDSTM(); };
     s.viContext = [](VirtualInstrument const* vi) { return vi->Identity().GetContext(); };
     s.viName = [](VirtualInstrument const* vi) { return vi->Identity().GetSimpleName(); };
+    s.viExecState = [](VirtualInstrument const* vi) { return vi->GetExecState(); };
+    s.setVIExecState = [](VirtualInstrument* vi, uint32_t state) { vi->SetExecState(state); };
+    s.viInstrState = [](VirtualInstrument const* vi) { return vi->GetVIInstrState(); };
+    s.viFlags3 = [](VirtualInstrument const* vi) { return vi->GetVIFlags3(); };
+    s.viCloneSource = [](VirtualInstrument const* vi) { return vi->CloneSource(); };
+    s.viPath = [](VirtualInstrument const* vi) { return vi->Identity().GetPath(); };
+    s.viFlags2 = [](VirtualInstrument const* vi) { return vi->GetVIFlags2(); };
+    s.viFlags4 = [](VirtualInstrument const* vi) { return vi->GetVIFlags4(); };
+    s.setVIFlags4 = [](VirtualInstrument* vi, uint32_t flags) { vi->SetVIFlags4(flags); };
+    s.setVIInstrState = [](VirtualInstrument* vi, uint32_t state) { vi->SetVIInstrState(state); };
+    s.viCallers = [](VirtualInstrument const* vi, VirtualInstrument** out, int32_t n) {
+        return CopyVIList(vi->Callers(), out, n);
+    };
+    s.viCallees = [](VirtualInstrument const* vi, VirtualInstrument** out, int32_t n) {
+        return CopyVIList(vi->Callees(), out, n);
+    };
+    s.viCodeHandle = [](VirtualInstrument const* vi) { return static_cast<void*>(vi->GetCodeHandle()); };
     gVICodeVIHooks.mainDataSpace.store([](VirtualInstrument const* vi) { return vi->GetDataBlock(); });
+    gVICodeVIHooks.conPane.store([](VirtualInstrument const* vi) { return vi->GetConPaneTD(); });
 }

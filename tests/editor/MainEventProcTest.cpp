@@ -18,6 +18,7 @@
 #include "exec/core/DataSpace.h"
 #include "exec/core/ExecVIServices.h"
 #include "support/SlotExpectations.h"
+#include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -135,7 +136,8 @@ private:
     static inline ZBContext* s_context = nullptr;
     ExecVIServices m_saved;
     ZBContext* m_context = nullptr;
-    VirtualInstrument m_vi{reinterpret_cast<unsigned char const*>("\x02" "vi"), nullptr, nullptr};
+    std::unique_ptr<VirtualInstrument> m_viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x02" "vi"));
+    VirtualInstrument& m_vi = *m_viOwned;
     DataSpace* m_ds = nullptr;
 };
 

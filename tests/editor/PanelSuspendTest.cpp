@@ -15,6 +15,7 @@
 #include "exec/core/DataSpace.h"
 #include "exec/core/ExecContexts.h"
 #include "exec/core/RunQueue.h"
+#include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -59,7 +60,8 @@ protected:
     QElement m_element{};
     PrEQ m_rq{};
     ExecContext* m_owner = nullptr;
-    VirtualInstrument m_vi{reinterpret_cast<unsigned char const*>("\x07" "dialogs"), nullptr, nullptr};
+    std::unique_ptr<VirtualInstrument> m_viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x07" "dialogs"));
+    VirtualInstrument& m_vi = *m_viOwned;
 };
 
 TEST_F(PanelSuspendTest, AStaleOrNotSuspendedElementIsLeftAlone) {

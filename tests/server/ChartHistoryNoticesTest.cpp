@@ -11,6 +11,7 @@
 #include "server/FPPChartHistory.h"
 #include "server/RemotePanelChartHistory.h"
 #include "support/ProcessZone.h"
+#include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -31,7 +32,8 @@ protected:
 
 TEST_F(ChartHistoryNoticesTest, AClearedHistoryIsNoticedByBothProtocols) {
     unsigned char const name[] = "\x05" "chart";
-    VirtualInstrument vi(name, nullptr, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(name);
+    VirtualInstrument& vi = *viOwned;
     int32_t remoteObject = 0;
     auto* const remote = reinterpret_cast<RemotePanel*>(&remoteObject);
     vi.SetRemotePanel(remote);

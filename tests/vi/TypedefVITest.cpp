@@ -7,6 +7,7 @@
 
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
+#include "support/VITestSupport.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "vi/VILookup.h"
@@ -55,7 +56,8 @@ protected:
     TDServices m_saved;
     MgErr m_zone;
     OwnedPath m_path;
-    VirtualInstrument m_vi{kCtlName, kContext, m_path.get()};
+    std::unique_ptr<VirtualInstrument> m_viOwned = NewTestVI(kCtlName, kContext, m_path.get());
+    VirtualInstrument& m_vi = *m_viOwned;
 };
 
 TEST_F(TypedefVITest, LoadedControlVIOfTheWrapper) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/core/VIDataContext.h"
+#include "support/VITestSupport.h"
 #include "support/ZoneTest.h"
 #include "vi/VirtualInstrument.h"
 
@@ -16,7 +17,8 @@ using VIDataContextHookTest = ZoneTest;
 TEST_F(VIDataContextHookTest, AnswersTheLinkIdentitysContext) {
     int marker = 0;
     auto* const context = reinterpret_cast<ZBContext*>(&marker);
-    VirtualInstrument const vi(kName, context, nullptr);
+    std::unique_ptr<VirtualInstrument const> const owned = NewTestVI(kName, context);
+    VirtualInstrument const& vi = *owned;
     InstallVIDataContextFn(nullptr);
     EXPECT_EQ(VIDataContext(&vi), nullptr) << "nothing installed";
     InstallVIDataContextHook();

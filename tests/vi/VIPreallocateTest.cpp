@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "manager/config/ZBConfigSettings.h"
+#include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -13,7 +14,8 @@ unsigned char const kName[] = "\x03" "a.vi";
 class VIPreallocateTest : public testing::Test {
 protected:
     ~VIPreallocateTest() override { gZBConfigSettings = zbConfigRec(); }
-    VirtualInstrument m_vi{kName, nullptr, nullptr};
+    std::unique_ptr<VirtualInstrument> m_viOwned = NewTestVI(kName);
+    VirtualInstrument& m_vi = *m_viOwned;
 };
 
 TEST_F(VIPreallocateTest, SettingsDecideBeforeTheTarget) {

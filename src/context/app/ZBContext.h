@@ -138,11 +138,17 @@ public:
     // The VI subsystem keeps the heads of the VI list and the test set.
     void SetFirstVI(VirtualInstrument* vi) { m_firstVI = vi; }
     void SetFirstTestSetVI(VirtualInstrument* vi) { m_firstTestSetVI = vi; }
+    // The tail of the test set.
+    VirtualInstrument* LastTestSetVI() const { return m_lastTestSetVI; }
+    void SetLastTestSetVI(VirtualInstrument* vi) { m_lastTestSetVI = vi; }
     bool IsActive() const;
     void SetForcedActive(uint32_t active) { m_forcedActive = active; }
     uint32_t HasConceptionFlag0x100() const { return m_conceptionFlags & 0x100; }
     uint32_t ConceptionFlags() const { return m_conceptionFlags; }
     uint32_t StateFlags() const { return m_stateFlags; }
+    // Bit 0 gives the data spaces of its VIs the filter key 0xAAAAAAAA.
+    uint8_t OptionByte() const { return m_optionByte; }
+    void SetOptionByte(uint8_t options) { m_optionByte = options; }
     bool IsMarkedForDestruction() const { return (m_stateFlags & kStateMarkedForDestruction) != 0; }
     bool IsQueued() const { return m_queued; }
     void SuppressLibFinishPartialLoadRefeeLoading(int32_t on);
@@ -228,6 +234,7 @@ private:
     CfgAccess* m_cfg = nullptr;
     uint32_t m_conceptionFlags;
     uint32_t m_stateFlags;
+    uint8_t m_optionByte = 0;
     int32_t m_RefCnt = 0;
     int32_t m_appServerIncDecMethodRefCnt = 0;
     mutable std::mutex m_behaviorLock;
@@ -241,6 +248,7 @@ private:
     int32_t m_suppressLibFinishPartialLoadRefeeLoading = 0;
     VirtualInstrument* m_firstVI = nullptr;
     VirtualInstrument* m_firstTestSetVI = nullptr;
+    VirtualInstrument* m_lastTestSetVI = nullptr;
     bool m_queued = false;
     Path_t** m_defaultDirPath = nullptr;
     int32_t m_defaultRF = 0;

@@ -4,6 +4,7 @@
 
 #include "context/app/ZBContext.h"
 #include "data/core/FlatSize.h"
+#include "exec/core/ElementCleanup.h"
 #include "exec/core/ExecAtomics.h"
 #include "exec/core/ExecQueue.h"
 #include "exec/core/ExecSystemTables.h"
@@ -105,8 +106,10 @@ DataSpace* DataSpace::CreateDefault(MgErr* err, VirtualInstrument* vi, int32_t a
 void DataSpace::Free(DataSpace* ds) {
     if (!ds)
         return;
-    if (static_cast<size_t>(ds->Size()) >= sizeof(DSHeader))
+    if (static_cast<size_t>(ds->Size()) >= sizeof(DSHeader)) {
         DeflateDataSpace(ds);
+        DisposeElementCleanupTable(ds->m_header);
+    }
     ds->m_block.Release();
     delete ds;
 }

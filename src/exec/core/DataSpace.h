@@ -19,6 +19,22 @@ class VirtualInstrument;
 // its VI or runs).
 inline constexpr MgErr kDataSpaceBusyErr = 1000;
 
+// What a VI's life keeps with a data space beside its header: the
+// front-panel update queue (a proxy callee's parallel data spaces share the
+// main one's), the first block shared with parallel data spaces and clones,
+// the VI's first clone (in the main data space), and the panel bytes set
+// before the first run.
+struct DataSpaceLife {
+    void* updateQueue = nullptr;
+    UHandle firstBlock = nullptr;
+    VirtualInstrument* firstClone = nullptr;
+    uint8_t panelFlags = 0;  // 0x1 viFlags 0x8000, 0x2 viFlags 0x40, 0x4 viFlags2 0x1000000
+    uint8_t hasPanel = 0;
+    uint8_t panelState = 0;  // 0x1 instrState 0x20, 0x2 instrState 0x8000
+    uint8_t firstRun = 0;
+    uint8_t debugByte = 0;   // viFlags 0x1000
+};
+
 class DataSpace {
 public:
     // A null map means the VI's own; a size below 1 the map's data size. The
@@ -36,6 +52,7 @@ public:
     DSTM* TypeMap() const { return m_header ? static_cast<DSTM*>(m_header->typeMap) : nullptr; }
     VirtualInstrument* VI() const { return m_header ? static_cast<VirtualInstrument*>(m_header->vi) : nullptr; }
     FakeHandleRecord& Block() { return m_block; }
+    DataSpaceLife& Life() { return m_life; }
 
     // Resizes the block (refused while busy) and follows it: the header
     // pointer, and the header words that held addresses in the old block.
@@ -50,6 +67,7 @@ private:
     DSHeader* m_header = nullptr;
     FakeHandleRecord m_block{};
     int32_t m_alignment = 0;
+    DataSpaceLife m_life;
 };
 
 // The record behind a header, null for none.

@@ -58,6 +58,7 @@ void ReadExecStartSettings() {
     ReadBoolean("checkQElements", s.checkQElements, false);
     ReadBoolean("useOldData", s.useOldData, true);
     ReadBoolean("useOldDataOnArrays", s.useOldDataOnArrays, true);
+    ReadLong("resetWaitTimeoutMs", s.resetWaitTimeoutMs, 10000);
 }
 
 void ReadExecLateSettings() {

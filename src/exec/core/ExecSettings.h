@@ -14,6 +14,9 @@ struct ExecSettings {
     std::atomic<bool> useOldDataOnArrays{true};    // "useOldDataOnArrays"
     std::atomic<int32_t> fpUpdateRate{10};         // "FPUpdateRate"
     std::atomic<bool> filterExec{true};            // "FilterExec"
+    // "resetWaitTimeoutMs": how long a waiting reset waits for the reset list
+    // to empty before it names the VI in a report and gives up.
+    std::atomic<int32_t> resetWaitTimeoutMs{10000};
 };
 
 ExecSettings& GetExecSettings();

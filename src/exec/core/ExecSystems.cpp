@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "exec/core/CleanupTable.h"
 #include "exec/core/EntryPointContexts.h"
 #include "exec/core/ExecAtomics.h"
 #include "exec/core/ExecConfiguration.h"
@@ -12,6 +13,7 @@
 #include "exec/core/ExecThreads.h"
 #include "exec/core/ExecTicker.h"
 #include "exec/core/ExecVIServices.h"
+#include "exec/core/ResetList.h"
 #include "manager/app/DeviceManager.h"
 #include "manager/app/WindowManager.h"
 #include "manager/memory/MemoryManager.h"
@@ -220,12 +222,14 @@ MgErr Build() {
     if (MgErr err = MakeContexts(t, c))
         return err;
     MapExecSystems();
+    if (MgErr err = InitCleanupProcTbl())
+        return err;
     for (auto [mutex, name] : {std::pair{&gMutexes.purge, "gPurgeMutex"}, std::pair{&gMutexes.profile, "profileMutex"},
                                std::pair{&gMutexes.batchDCOUpdates, "gBatchDCOUpdatesMutex"}})
         if (MgErr err = ThMutexCreate(mutex, name))
             return err;
     ReadExecLateSettings();
-    return mgNoErr;
+    return InitResetList();
 }
 
 // Frees the run queues and contexts, unless a thread still uses them.
@@ -299,6 +303,8 @@ void FinishExec(void) {
         DebugStream(kFile, __LINE__, _rcsid_, kDPrintf) << "FINISH EXEC: Disposing Threads";
     }
     DisposeEntryPointContexts();
+    FinishResetList();
+    DisposeCleanupProcTbl();
     FreeTables(t, stopped);
     ReapAbandoned();
     ThMutexRelease(gMutexes.systemRights);

@@ -2,6 +2,8 @@
 
 #include "exec/core/DCOAccess.h"
 #include "exec/core/DataSpace.h"
+#include "exec/core/ExecRunServices.h"
+#include "exec/core/ExecVIServices.h"
 #include "manager/report/MGConfigSettings.h"
 
 namespace {
@@ -10,6 +12,9 @@ namespace {
 constexpr int kAnxiousSetting = 39;
 constexpr uint8_t kNeedsService = 0x01;
 constexpr uint8_t kDeallocOption = 0x01;
+// Flag words 1 and 3 of VIs whose panel is served without being attached.
+constexpr uint32_t kPanelFlag = 0x40000;
+constexpr uint32_t kPanelFlag3 = 0x1;
 
 }  // namespace
 
@@ -27,4 +32,24 @@ void DSRecomputePanelFlags(DataSpace* ds) {
                          gMGConfigSettings[kAnxiousSetting] || (entry1 && WordByte(*entry1, 3));
     h->panelService = static_cast<uint8_t>(service ? (h->panelService | kNeedsService)
                                                    : (h->panelService & ~kNeedsService));
+}
+
+void DSAttachFrontPanel(DataSpace* ds, void* panel, int32_t mode, int32_t flag) {
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h)
+        return;
+    CallRunHook(gExecRunHooks.rebindDCOs, ds, panel, mode);
+    h->frontPanel = panel;
+    VirtualInstrument* const vi = ds->VI();
+    bool served = true;
+    if (!panel) {
+        if (ExecVIFlags3(vi) & kVIFlag3Clone)
+            served = flag != 0;
+        else
+            served = (ExecVIFlags(vi) & kPanelFlag) || (ExecVIFlags3(vi) & kPanelFlag3) ||
+                     AskRunHook(gExecRunHooks.fppKeepsPanel, false, vi);
+    }
+    // Bytes 32 and 33.
+    h->startedFromTop = h->panelActivity[0] = served ? 1 : 0;
+    DSRecomputePanelFlags(ds);
 }

@@ -10,8 +10,10 @@
 #include "exec/core/ExecPanelData.h"
 #include "exec/core/ExecProbeSupport.h"
 #include "exec/core/ExecVIServices.h"
+#include "exec/core/ResetList.h"
 #include "exec/core/Skidoodle.h"
 #include "exec/core/VICodeVIServices.h"
+#include "exec/core/VIDebugHooks.h"
 #include "exec/core/VIReset.h"
 
 namespace {
@@ -64,6 +66,9 @@ void Dispose(DSHeader* h) {
             InitDisposeDCODatumMutex(datum, 0);
     }
     DisposeAfterProbeFields(DataSpaceOf(h));
+    if (ResetListContains(h))
+        ResetDSRemove(h);
+    DisposeDebugState(h);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "linker/core/LinkObjIterator.h"
 #include "linker/core/LinkObjWatcher.h"
 #include "linker/core/LinkRef.h"
+#include "linker/core/LinkRefLookup.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
@@ -165,9 +166,7 @@ MgErr LinkObj::CompleteCreationHead(LoadState* ls) {
     }
     LeakProofAdd();
     ClearDynFlags(kLinkObjIncomplete);
-    for (LinkRefIterator it(m_refs, kLinkObjBase); it.NotDone(); it.Increment())
-        it.Current()->Resolve(ls);
-    return mgNoErr;
+    return ResolveAllRefsOf(this, ls);
 }
 
 MgErr LinkObj::CompleteCreationTail(LoadState* ls) {

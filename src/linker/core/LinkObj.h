@@ -223,6 +223,12 @@ protected:
 private:
     friend class LinkObjWatcher;
 
+    // Takes the object on the close list (closeIt nonzero in a close) or on
+    // the purge list of the close operation; the insertion's result.
+    static MgErr CloseOpEnqueue(LinkObj* obj, int32_t closeIt);
+    // Takes a removed object off both lists.
+    static void CloseOpForget(LinkObj* obj);
+
     MgErr SetSelfErrors(LinkObj* except);
     MgErr MergeDuplicateRefers();
 

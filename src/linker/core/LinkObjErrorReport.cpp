@@ -29,9 +29,13 @@ void LinkObjErrorReport::SetSelfErrors(bool selfBad, bool selfFlag, std::set<Lin
 }
 
 bool LinkObjErrorReport::IsBadOrFlagged(LinkObj const* except) const {
+    return IsBadBesides(except) || (!Frozen() && m_selfFlag);
+}
+
+bool LinkObjErrorReport::IsBadBesides(LinkObj const* except) const {
     if (Frozen())
         return false;
-    if (m_selfBad || m_selfFlag)
+    if (m_selfBad)
         return true;
     // A set holds an object other than except unless it is empty or exactly {except}.
     return !m_badSubObjs.empty() && !(m_badSubObjs.size() == 1 && *m_badSubObjs.begin() == except);

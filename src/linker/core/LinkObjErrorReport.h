@@ -40,6 +40,9 @@ public:
     // Not frozen, and bad by itself, or some bad sub-object other than
     // except (null: any), or the self flag.
     bool IsBadOrFlagged(LinkObj const* except) const;
+    // The same without the self flag.
+    bool IsBadBesides(LinkObj const* except) const;
+    bool IsBadOrFlaggedBesides(LinkObj const* except) const { return IsBadOrFlagged(except); }
     std::set<LinkObj*> const& BadSubObjs() const { return m_badSubObjs; }
     LinkObjBadExternSet const& BadExtern() const { return m_badExtern; }
 

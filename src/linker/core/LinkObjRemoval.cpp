@@ -101,16 +101,31 @@ MgErr LinkObj::Remove(int32_t recurse) {
     }
     LeakProofRemove();
     Unregister();
+    CloseOpForget(this);
     delete this;
     return mgNoErr;
 }
 
-int32_t LinkObj::Purge(int32_t, int32_t) {
-    // The close operation queues no objects here: the object stays.
-    return 0;
+int32_t LinkObj::Purge(int32_t closeIt, int32_t closeArg) {
+    AssertLinkGraphThread();
+    // The object may be gone once the close operation has finished.
+    LinkIdentity const identity(m_identity);
+    bool const started = !CloseOpInProgress() && StartCloseOp(closeIt == 0, closeArg != 0, 0) == mgNoErr;
+    if (!HasDynFlags(kLinkObjOnCloseList | kLinkObjOnPurgeList | kLinkObjRemoving) &&
+        CloseOpEnqueue(this, closeIt) != mgNoErr) {
+        if (started)
+            FinishCloseOp(0);
+        return 0;
+    }
+    // An outer close operation takes the object when it finishes.
+    if (!started)
+        return 0;
+    FinishCloseOp(0);
+    return FindLinkObj(identity, 0) ? 0 : 1;
 }
 
 void LinkObj::SetPurgeability(int32_t release) {
+    AssertLinkGraphThread();
     if (!release) {
         ++m_purgeability;
     } else if (m_purgeability == 0) {
@@ -121,6 +136,7 @@ void LinkObj::SetPurgeability(int32_t release) {
 }
 
 bool LinkObj::CanBeRemovedAlone() const {
+    AssertLinkGraphThread();
     return m_purgeability == 0 && !HasDynFlags(kLinkObjIncomplete);
 }
 
@@ -131,6 +147,7 @@ bool LinkObj::CanBePurged() {
 }
 
 bool LinkObj::CanBePurged_Recurse() const {
+    AssertLinkGraphThread();
     // An object met again in the same test answers what it answered alone,
     // so cycles end.
     if (m_purgeStamp == gPurgeScratchCallCounter)
@@ -148,6 +165,7 @@ bool LinkObj::CanBePurged_Recurse() const {
 }
 
 bool LinkObj::HasConsentToPurge() const {
+    AssertLinkGraphThread();
     for (LinkRef* ref : GetRefdBy()) {
         if (ref->ConsentsToPurgeRefee())
             continue;
@@ -159,6 +177,7 @@ bool LinkObj::HasConsentToPurge() const {
 }
 
 int32_t LinkObj::BroadcastNeedsRemoveMark(uint64_t mark) {
+    AssertLinkGraphThread();
     if (HasDynFlags(kLinkObjNeedsRemove))
         return 1;
     SetDynFlags(mark | kLinkObjNeedsRemove | kLinkObjRemoving);
@@ -167,6 +186,7 @@ int32_t LinkObj::BroadcastNeedsRemoveMark(uint64_t mark) {
 }
 
 int32_t LinkObj::BroadcastNeedsRemoveTestClear() {
+    AssertLinkGraphThread();
     if (HasDynFlags(kLinkObjConsentVisited) || !HasDynFlags(kLinkObjNeedsRemove))
         return 1;
     SetDynFlags(kLinkObjConsentVisited);
@@ -179,6 +199,7 @@ int32_t LinkObj::BroadcastNeedsRemoveTestClear() {
 }
 
 int32_t LinkObj::BroadcastNeedsRemoveClear() {
+    AssertLinkGraphThread();
     if (!HasDynFlags(kLinkObjNeedsRemove))
         return 1;
     ClearDynFlags(kLinkObjNeedsRemove);
@@ -187,6 +208,7 @@ int32_t LinkObj::BroadcastNeedsRemoveClear() {
 }
 
 uint8_t LinkObj::QueuePriority() const {
+    AssertLinkGraphThread();
     ZBContext const* const context = m_identity.GetContext();
     int32_t level = 10;
     if (IsPrivateContext(context)) {

@@ -1,8 +1,13 @@
 #include "linker/core/LinkRef.h"
 
+#include <vector>
+
 #include "linker/core/LinkBuckets.h"
 #include "linker/core/LinkGraphThread.h"
 #include "linker/core/LinkObj.h"
+#include "linker/core/LinkObjIterator.h"
+#include "linker/core/LoadState.h"
+#include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
@@ -10,38 +15,97 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kModule[] = "linker/LinkRef";
+constexpr MgErr kCancelled = 43;  // the user declined the search
+constexpr int32_t kRelativePath = 1;
+
+// Puts the load state's flag word back however the load ends.
+class SavedLoadFlags {
+public:
+    explicit SavedLoadFlags(LoadState* ls) : m_ls(ls), m_flags(ls ? ls->Flags() : 0) {}
+    ~SavedLoadFlags() {
+        if (m_ls)
+            m_ls->SetFlagWord(m_flags);
+    }
+    SavedLoadFlags(SavedLoadFlags const&) = delete;
+    SavedLoadFlags& operator=(SavedLoadFlags const&) = delete;
+
+private:
+    LoadState* m_ls;
+    uint32_t m_flags;
+};
 
 }  // namespace
 
 LinkRef::LinkRef(LinkIdentity const& refee, LinkObj* refer) : m_refer(refer), m_identity(refee) {
     AssertLinkGraphThread();
     if (!m_identity.GetContext())
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "creating LinkRef(" << m_identity << ") with no context";
-    Register();
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "creating LinkRef(" << m_identity << ") with no context";
+    MakePathAbsolute();
+    m_flags = kLinkRefIncomplete;
+    AddToBucket();
     if (m_refer)
         m_refer->LinkMyRef(this);
+}
+
+void LinkRef::MakePathAbsolute() {
+    Path_t** const path = m_identity.GetPath();
+    int32_t type = -1;
+    if (!m_refer || !path || FGetPathType(path, &type) != mgNoErr || type != kRelativePath || FDepth(path) <= 1)
+        return;
+    Path_t** absolute = FEmptyPath(nullptr);
+    if (!absolute)
+        return;
+    // When appending fails the identity keeps its relative path.
+    if (FAddPath(m_refer->GetPath(), path, absolute) == mgNoErr) {
+        if (!FIsAbsPath(absolute))
+            FSetPathType(absolute, 0);
+        m_identity.SetPath(absolute, 0, LinkIdentity::kArchiveUnknown);
+    }
+    FDisposePath(absolute);
 }
 
 LinkRef::~LinkRef() {
     AssertLinkGraphThread();
     if (m_flags & kLinkRefIncomplete)
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "never called complete for " << m_identity;
-    // Leaves every list it is in, so that nothing points at it afterwards.
+    // Removal has left every list; a reference deleted directly leaves them
+    // here, so that nothing points at it afterwards.
+    if (m_flags & kLinkRefRemoving)
+        return;
     if (m_linkedRefee)
         m_linkedRefee->UnlinkRefdBy(this);
-    Unregister();
+    RemoveFromBucket();
     if (m_refer)
         m_refer->UnlinkMyRef(this);
 }
 
-MgErr LinkRef::Register() {
+void LinkRef::AddToBucket() {
     LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash());
-    return bucket ? bucket->refs.Insert(this, LinkRefList::kEnd) : bogusError;
+    if (!bucket)
+        return;
+    if (bucket->refs.Find(this) >= 0)
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "linker reference " << m_identity << " is already in bucket";
+    bucket->refs.Insert(this, LinkRefList::kEnd);
 }
 
-void LinkRef::Unregister() {
-    if (LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash()))
-        bucket->refs.FindAndDelete(this);
+void LinkRef::RemoveFromBucket() {
+    LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash());
+    if (!bucket)
+        return;
+    int32_t const at = bucket->refs.Find(this);
+    if (at < 0)
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "linker reference " << m_identity << " not found in bucket";
+    else
+        bucket->refs.Delete(at);
+}
+
+void LinkRef::TakeIdentity(LinkIdentity const& id) {
+    bool const moves = id.GetHash() != m_identity.GetHash();
+    if (moves)
+        RemoveFromBucket();
+    m_identity = id;
+    if (moves)
+        AddToBucket();
 }
 
 bool LinkRef::InheritsFrom(uint32_t code) const {
@@ -53,7 +117,8 @@ bool LinkRef::Is(uint32_t code) const {
 }
 
 unsigned char const* LinkRef::Name() const {
-    return m_identity.GetQualifiedPName();
+    LinkObj const* const refee = GetRefee();
+    return (refee ? refee->Identity() : m_identity).GetQualifiedPName();
 }
 
 unsigned char const* LinkRef::SimpleName() const {
@@ -61,7 +126,8 @@ unsigned char const* LinkRef::SimpleName() const {
 }
 
 Path_t** LinkRef::GetPath() const {
-    return m_identity.GetPath();
+    LinkObj const* const refee = GetRefee();
+    return refee ? refee->GetPath() : m_identity.GetPath();
 }
 
 LinkIdentity const& LinkRef::Identity() const {
@@ -69,6 +135,7 @@ LinkIdentity const& LinkRef::Identity() const {
 }
 
 int32_t LinkRef::CheckLinkErrs(LinkObj* refee) {
+    AssertLinkGraphThread();
     if (!refee)
         refee = GetRefee();
     bool bad = true;
@@ -88,7 +155,25 @@ bool LinkRef::PatchStatusBad() const {
 }
 
 MgErr LinkRef::LoadRefee(LoadState* ls) {
-    return LoadRefeeInternal(ls);
+    AssertLinkGraphThread();
+    if (m_refer && m_refer->HasDynFlags(kLinkObjIncomplete))
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+            << "Creation is in progress on refer " << m_refer->Identity()
+            << ". Do not attempt to load refs until creation is complete.";
+    if ((ls && (ls->Flags() & kLoadNoRefees)) || GetRefee() || (m_flags & kLinkRefExpectsRefee))
+        return mgNoErr;
+    SetFlags(kLinkRefExpectsRefee);
+    if (ls && (ls->Flags() & kLoadNoRefeesWhileLoading))
+        return mgNoErr;
+    MgErr err;
+    {
+        SavedLoadFlags const saved(ls);
+        if (ls)
+            ls->PrepareForRefeeLoad();
+        err = LoadRefeeInternal(ls);
+    }
+    // A missing or declined refee leaves the reference unresolved.
+    return err == fnfErr || err == kCancelled ? MgErr{mgNoErr} : err;
 }
 
 MgErr LinkRef::UpdateNameCore(LinkIdentity const& newIdent, int32_t) {
@@ -101,8 +186,10 @@ MgErr LinkRef::UpdateNameCore(LinkIdentity const& newIdent, int32_t) {
 
 MgErr LinkRef::UpdateNameAndResolve(LinkIdentity const& newIdent, int32_t follow) {
     MgErr const err = UpdateNameCore(newIdent, follow);
-    if (!GetRefee())
-        Resolve(nullptr);
+    if (!GetRefee()) {
+        TempLoadState temp(newIdent, 0);
+        Resolve(temp.get());
+    }
     return err;
 }
 
@@ -115,20 +202,30 @@ MgErr LinkRef::UpdateNamePreflightRef(LoadState*) {
 }
 
 MgErr LinkRef::RemoveRecurse() {
-    return Remove(true);
+    return Remove(1);
 }
 
 MgErr LinkRef::RemoveNoRecurse() {
-    return Remove(false);
+    return Remove(0);
 }
 
-MgErr LinkRef::Remove(bool recurse) {
+MgErr LinkRef::Remove(int32_t recurse) {
     AssertLinkGraphThread();
-    SetFlags(kLinkRefRemoving);
     LinkObj* const refee = GetRefee();
-    if (recurse && refee)
-        refee->SetPurgeability(0);
-    Patch(nullptr);
+    SetFlags(kLinkRefRemoving);
+    if (refee) {
+        if (recurse)
+            refee->SetPurgeability(0);
+        Patch(nullptr);
+    }
+    // A kind that forgot to unpatch in the base still leaves the m_refdBy.
+    if (m_linkedRefee) {
+        m_linkedRefee->UnlinkRefdBy(this);
+        m_linkedRefee = nullptr;
+    }
+    RemoveFromBucket();
+    if (m_refer)
+        m_refer->UnlinkMyRef(this);
     delete this;
     if (recurse && refee) {
         refee->SetPurgeability(1);
@@ -137,8 +234,30 @@ MgErr LinkRef::Remove(bool recurse) {
     return mgNoErr;
 }
 
-bool LinkRef::LinkObjMatch(LinkObj* candidate, LoadState*) const {
-    return candidate && candidate->Identity() == m_identity;
+int32_t LinkRef::LinkObjMatch(LinkObj* candidate, LoadState* ls) const {
+    AssertLinkGraphThread();
+    if (!candidate)
+        return kLinkRefNoMatch;
+    LinkIdentity const& theirs = candidate->Identity();
+    if (theirs == m_identity)
+        return kLinkRefMatches;
+    LinkIdentity replacement;
+    if (!ls && gLoadState && gLoadState->MapIdentity(m_identity, &replacement) && theirs == replacement) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "LinkRef::LinkObjMatch: Load state not set when it should have been";
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "LinkRef::LinkObjMatch: mapped " << m_identity << " -> " << replacement;
+        return kLinkRefMatches;
+    }
+    if (ls && ls->MapIdentity(m_identity, &replacement) && theirs == replacement) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "LinkRef::LinkObjMatch: mapped " << m_identity << " -> " << replacement;
+        return kLinkRefMatches;
+    }
+    // Only an unqualified name matches weakly.
+    if (m_identity.GetName().Count() == 1 && theirs.CompareSimpleNameAndPath(m_identity) == 0)
+        return kLinkRefWeakMatch;
+    return kLinkRefNoMatch;
 }
 
 MgErr LinkRef::PatchCore(LinkObj* refee) {
@@ -157,31 +276,8 @@ MgErr LinkRef::PatchCore(LinkObj* refee) {
     return mgNoErr;
 }
 
-void LinkRef::TakeIdentity(LinkIdentity const& id) {
-    if (id.GetHash() != m_identity.GetHash()) {
-        Unregister();
-        m_identity = id;
-        Register();
-    } else {
-        m_identity = id;
-    }
-}
-
-MgErr LinkRef::Patch(LinkObj* refee) {
-    AssertLinkGraphThread();
-    LinkObj* const real = m_refer ? m_refer->GetRealLinkObjForErrReport() : nullptr;
-    // Inside a recalculation of the referrer the outer one sees the change.
-    bool const recalculate = real && !real->HasDynFlags(kLinkObjRecalcPending);
-    bool wasBad = false;
-    if (recalculate)
-        LinkObj::StartLinkObjErrRecalculation(real, &wasBad);
-    MgErr const err = PatchCore(refee);
-    if (recalculate && real->RecalculateSetOfBadSubObjs() == mgNoErr)
-        LinkObj::FinishLinkObjErrRecalculation(real, wasBad);
-    return err;
-}
-
 MgErr LinkRef::MergeRef(LinkRef* duplicate) {
+    AssertLinkGraphThread();
     return duplicate ? duplicate->RemoveNoRecurse() : mgNoErr;
 }
 
@@ -189,7 +285,20 @@ bool LinkRef::ConsentsToPurgeRefee() const {
     return false;
 }
 
-void LinkRef::ContextBeingDestroyed(ZBContext const*) {}
+int32_t LinkRef::ContextBeingDestroyed(ZBContext const*) {
+    return 0;
+}
+
+void LinkRef::TellContextBeingDestroyed(ZBContext* context) {
+    AssertLinkGraphThread();
+    // Collected first: a reference told may move to another bucket.
+    std::vector<LinkRef*> told;
+    for (LinkRefIterator it(kLinkObjBase); it.NotDone(); it.Increment())
+        if (it.Current()->Identity().GetContext() == context)
+            told.push_back(it.Current());
+    for (LinkRef* ref : told)
+        ref->ContextBeingDestroyed(context);
+}
 
 MgErr LinkRef::CompleteCreation(LinkRef* ref, LoadState* ls, int32_t load) {
     if (!ref)
@@ -200,34 +309,63 @@ MgErr LinkRef::CompleteCreation(LinkRef* ref, LoadState* ls, int32_t load) {
 }
 
 MgErr LinkRef::CompleteCreationHead(LoadState*, int32_t) {
+    AssertLinkGraphThread();
+    if (!(m_flags & kLinkRefIncomplete))
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "calling complete multiple times for " << m_identity;
     ClearFlags(kLinkRefIncomplete);
     return mgNoErr;
 }
 
 MgErr LinkRef::CompleteCreationTail(LoadState* ls, int32_t load) {
+    AssertLinkGraphThread();
+    if (LinkObj::m_gUpdateNameInProgress && !LinkObj::m_gUpdateNamePreflightInProgress)
+        SetFlags(kLinkRefPreflightMark);
+    ConditionalTempLoadState const temp(m_identity, 0, ls == nullptr, false);
+    if (!ls)
+        ls = gLoadState;
     Resolve(ls);
-    if (!load || GetRefee())
-        return mgNoErr;
-    MgErr const err = LoadRefee(ls);
-    if (err)
-        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-            << "Loading " << m_identity << " returned error " << err;
-    return err;
+    if (load) {
+        if (MgErr err = LoadRefee(ls))
+            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                << "Loading " << m_identity << " returned error " << err;
+    }
+    return mgNoErr;
 }
 
 MgErr LinkRef::Resolve(LoadState* ls) {
     AssertLinkGraphThread();
-    if (GetRefee())
+    if (m_refer && m_refer->HasDynFlags(kLinkObjIncomplete))
         return mgNoErr;
-    LinkObjBucket const* const bucket = LinkBucket(m_identity.GetHash());
+    LinkIdentity wanted(m_identity);
+    if (ls) {
+        LinkIdentity replacement;
+        if (ls->MapIdentity(wanted, &replacement))
+            wanted = replacement;
+    }
+    LinkObjBucket const* const bucket = LinkBucket(wanted.GetHash());
     if (!bucket)
         return mgNoErr;
-    for (LinkObj* candidate : bucket->objects) {
-        if (LinkObjMatch(candidate, ls)) {
-            Patch(candidate);
-            break;
+    LinkObj* chosen = nullptr;
+    LinkObj* weak = nullptr;
+    for (LinkObjIterator it(&bucket->objects, kLinkObjBase); it.NotDone() && !chosen; it.Increment()) {
+        LinkObj* const candidate = it.Current();
+        int32_t const match = LinkObjMatch(candidate, ls);
+        if (match == kLinkRefNoMatch)
+            continue;
+        if (candidate->HasDynFlags(kLinkObjIncomplete)) {
+            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                << "not resolving to " << DbgFmtQuadChar(candidate->GetType()) << ":" << candidate->Identity();
+            continue;
         }
+        if (match == kLinkRefMatches)
+            chosen = candidate;
+        else
+            weak = candidate;  // a later weak match replaces an earlier one
     }
+    if (!chosen)
+        chosen = weak;
+    if (chosen)
+        Patch(chosen);
     return mgNoErr;
 }
 
@@ -235,17 +373,6 @@ void LinkRef::ClearFlagsInAll(uint32_t flags) {
     if (!gBuckets)
         return;
     AssertLinkGraphThread();
-    for (int32_t b = 0; b < kLinkBucketCount; ++b)
-        for (LinkRef* ref : gBuckets[b].refs)
-            ref->m_flags &= ~flags;
-}
-
-LinkRefIterator::LinkRefIterator(LinkRefList const& list, uint32_t filter) : m_list(list), m_filter(filter) {
-    Increment();
-}
-
-void LinkRefIterator::Increment() {
-    for (++m_index; m_index < m_list.Size(); ++m_index)
-        if (m_list[m_index]->InheritsFrom(m_filter))
-            return;
+    for (LinkRefIterator it(kLinkObjBase); it.NotDone(); it.Increment())
+        it.Current()->ClearFlags(flags);
 }

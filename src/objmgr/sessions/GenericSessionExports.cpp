@@ -6,7 +6,6 @@
 #include "manager/text/StringLStr.h"
 #include "objmgr/core/GenericRefObject.h"
 #include "objmgr/generic/GenericSessionCalls.h"
-#include "objmgr/sessions/RTCleanupProcs.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "typedesc/core/DSTM.h"
 
@@ -218,7 +217,6 @@ MgErr InstallGenericSessionGenCallbacks() {
         ZB_GEN_SLOT(740, GMRegisterSesn),         ZB_GEN_SLOT(741, GMDisposeSesn),
         ZB_GEN_SLOT(744, GMRegisterRCGenSessionInfo), ZB_GEN_SLOT(745, GMOpenSesn),
         ZB_GEN_SLOT(746, GMAddRCGenEventInfo),    ZB_GEN_SLOT(829, GMDisposeSesnPrivate),
-        ZB_GEN_SLOT(471, RTSetCleanupProc),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

@@ -43,7 +43,7 @@ MgErr RegisterCleanup(uint32_t refnum, TDROMId const& id, int32_t mode) {
         mode = record->Word(RCGenWord::kOpenOption);
     }
     if (mode != -1)
-        RTSetCleanupProc(GMCloseSesn, refnum, mode);
+        RegisterRTCleanupProc(GMCloseSesn, refnum, mode);
     return mgNoErr;
 }
 
@@ -183,7 +183,7 @@ MgErr GMDisposeSesnCore(uint32_t refnum, bool unregisterCleanup, bool force) {
     if (!obj)
         return mgNoErr;
     if (unregisterCleanup)
-        RTSetCleanupProc(GMCloseSesn, refnum, 0);
+        RegisterRTCleanupProc(GMCloseSesn, refnum, 0);
     if (auto const release = GetObjMgrServices().releaseSessionEvents)
         release(obj);
     FreeSessionBlock(obj);

@@ -1,40 +1,18 @@
 #include "objmgr/sessions/RTCleanupProcs.h"
 
-#include <map>
-#include <utility>
-
-#include "manager/threads/ThreadManager.h"
+#include "manager/report/HookCensus.h"
 
 namespace {
 
-struct Registrations {
-    ThMutex mutex = nullptr;
-    std::map<std::pair<RTCleanupProc, uint32_t>, int32_t> modes;
-    Registrations() { ThMutexCreate(&mutex, "RTCleanupProcs"); }
-};
-
-Registrations& TheRegistrations() {
-    static Registrations r;
-    return r;
-}
+HookSlot<RTCleanupRegistrar> gRegistrar{"objmgr.SetRTCleanupRegistrar"};
 
 }  // namespace
 
-MgErr RTSetCleanupProc(RTCleanupProc proc, uint32_t refnum, int32_t mode) {
-    if (!proc)
-        return mgArgErr;
-    Registrations& r = TheRegistrations();
-    ThMutexLock const lock(r.mutex);
-    if (mode == 0)
-        r.modes.erase({proc, refnum});
-    else
-        r.modes[{proc, refnum}] = mode;
-    return mgNoErr;
+void SetRTCleanupRegistrar(RTCleanupRegistrar registrar) {
+    gRegistrar.store(registrar);
 }
 
-int32_t RTCleanupModeOf(RTCleanupProc proc, uint32_t refnum) {
-    Registrations& r = TheRegistrations();
-    ThMutexLock const lock(r.mutex);
-    auto const it = r.modes.find({proc, refnum});
-    return it == r.modes.end() ? 0 : it->second;
+MgErr RegisterRTCleanupProc(RTCleanupProc proc, uint32_t arg, int32_t mode) {
+    RTCleanupRegistrar const registrar = gRegistrar.load();
+    return registrar ? registrar(proc, arg, mode) : mgNoErr;
 }

@@ -1,18 +1,21 @@
 // The cleanup procedures tied to refnums: a procedure registered for a
-// refnum with a mode runs when the data space of the VI is cleaned up. The
-// execution system owns the cleanup; until it is built, registrations are
-// only kept, so that they can be asked for.
+// refnum with a mode runs when the VI that opened the refnum stops. The
+// execution system owns the cleanup table and installs its registration at
+// start-up.
 #pragma once
 
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
 
-using RTCleanupProc = MgErr (*)(uint32_t refnum);
+// A cleanup procedure: called with the argument it was registered with.
+using RTCleanupProc = MgErr (*)(uint32_t arg);
+// The registration: mode 0 removes the procedure's entry for the argument;
+// other modes register it (as the execution system's RTSetCleanupProc).
+using RTCleanupRegistrar = MgErr (*)(RTCleanupProc proc, uint32_t arg, int32_t mode);
 
-// Mode 0 removes the registration of the procedure for the refnum; any other
-// mode registers it (replacing an earlier mode). 0; 1 for a null procedure.
-MgErr RTSetCleanupProc(RTCleanupProc proc, uint32_t refnum, int32_t mode);
-
-// The mode the procedure is registered with for the refnum; 0 for none.
-int32_t RTCleanupModeOf(RTCleanupProc proc, uint32_t refnum);
+// Installs the execution system's registration; null takes it away.
+void SetRTCleanupRegistrar(RTCleanupRegistrar registrar);
+// Through the installed registration; without one nothing is registered
+// and the result is 0.
+MgErr RegisterRTCleanupProc(RTCleanupProc proc, uint32_t arg, int32_t mode);

@@ -9,6 +9,7 @@
 #include "editor/ShellContextServices.h"
 #include "linker/LinkerServices.h"
 #include "server/VIServerRefs.h"
+#include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -71,8 +72,10 @@ TEST_F(ContextDeploymentRecordTest, TheUserCheckAndTheDeploymentContext) {
              EXPECT_EQ(record->InProgress(), 0);
          }},
         {"deploying one VI is not supported", [&] {
-             VirtualInstrument mine(PStrOf("a.vi").data(), host, nullptr);
-             VirtualInstrument theirs(PStrOf("a.vi").data(), other, nullptr);
+             std::unique_ptr<VirtualInstrument> mineOwned = NewTestVI(PStrOf("a.vi").data(), host);
+             VirtualInstrument& mine = *mineOwned;
+             std::unique_ptr<VirtualInstrument> theirsOwned = NewTestVI(PStrOf("a.vi").data(), other);
+             VirtualInstrument& theirs = *theirsOwned;
              EXPECT_EQ(record->DeployVI(&theirs), mgArgErr);
              EXPECT_EQ(record->DeployVI(&mine), mgNotSupported);
              EXPECT_FALSE(LinkObj::CloseOpInProgress());
@@ -100,7 +103,8 @@ TEST_F(ContextDeploymentRecordTest, AContextInTheRecordBeforeAnyUserRefuses) {
 
 TEST_F(ContextDeploymentRecordTest, DeployedVIsByKey) {
     auto* record = new ContextDeploymentRecord(0, host, nullptr);
-    VirtualInstrument vi(PStrOf("b.vi").data(), host, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(PStrOf("b.vi").data(), host);
+    VirtualInstrument& vi = *viOwned;
     int32_t state = 9;
     EXPECT_EQ(record->SetVIDeployed(5, &vi, 0, &state), mgNoErr);
     EXPECT_EQ(state, 0);

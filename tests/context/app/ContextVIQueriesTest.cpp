@@ -8,6 +8,7 @@
 #include "context/app/ZBContext.h"
 #include "context/support/StartupTestSupport.h"
 #include "context/target/ZBTarget.h"
+#include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -33,8 +34,10 @@ TEST_F(ContextVIQueriesTest, TheFlagOfAVIOrOfTheVIAClonesCameFrom) {
         {"a source of a VI that is no clone is not read", 0, ~0x40000u, 0x4, false},
     };
     for (Case const& c : cases) {
-        VirtualInstrument source(kName, nullptr, nullptr);
-        VirtualInstrument vi(kName, nullptr, nullptr);
+        std::unique_ptr<VirtualInstrument> sourceOwned = NewTestVI(kName);
+        VirtualInstrument& source = *sourceOwned;
+        std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(kName);
+        VirtualInstrument& vi = *viOwned;
         vi.SetVIFlags2(c.flags2);
         vi.SetVIFlags3(c.flags3);
         if (c.source >= 0) {
@@ -50,8 +53,10 @@ TEST_F(ContextVIQueriesTest, TheContextAndTargetOfAVIsIdentity) {
     for (bool enabled : {false, true}) {
         m_config.SetBoolean("indicatorConstantsEnabled", enabled);
         ASSERT_EQ(InitZBContexts(), mgNoErr);
-        VirtualInstrument vi(kName, gMyComputerZBContext, nullptr);
-        VirtualInstrument orphan(kName, nullptr, nullptr);
+        std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(kName, gMyComputerZBContext);
+        VirtualInstrument& vi = *viOwned;
+        std::unique_ptr<VirtualInstrument> orphanOwned = NewTestVI(kName);
+        VirtualInstrument& orphan = *orphanOwned;
         EXPECT_EQ(GetLinkIdentityZBContext(&vi), gMyComputerZBContext);
         EXPECT_EQ(GetLinkIdentityZBContext(&orphan), nullptr);
         EXPECT_EQ(GetLinkIdentityZBContext(nullptr), nullptr);
@@ -67,7 +72,8 @@ TEST_F(ContextVIQueriesTest, WithoutTheVILayerNothingIsKnown) {
     s.viIdentity = nullptr;
     s.viFlags2 = nullptr;
     s.viFlags3 = nullptr;
-    VirtualInstrument vi(kName, nullptr, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(kName);
+    VirtualInstrument& vi = *viOwned;
     vi.SetVIFlags2(0x4);
     EXPECT_EQ(GetLinkIdentityZBContext(&vi), nullptr);
     EXPECT_EQ(VIIndicatorConstantsEnabled(&vi), 0);

@@ -8,8 +8,11 @@
 #include "context/app/ZBContext.h"
 #include "context/support/StartupTestSupport.h"
 #include "linker/LinkerServices.h"
+#include "linker/core/LinkBuckets.h"
+#include "linker/core/VITestSet.h"
 #include "manager/report/FourCharCode.h"
 #include "server/VIServerRefs.h"
+#include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -20,6 +23,8 @@ protected:
         StartupTest::SetUp();
         InstallVIServerServices();
         ASSERT_EQ(InitVIServerRefs(), mgNoErr);
+        // The VIs loaded are found through their link objects.
+        ASSERT_TRUE(CreateLinkBuckets());
         ASSERT_EQ(InitZBContexts(), mgNoErr);
         ImageSpec layout;
         layout.res = {TestRes(FourCC("LVSR"), 10, "the VI's record"), TestRes(FourCC("BDPW"), 0, "diagram")};
@@ -27,6 +32,7 @@ protected:
     }
     void TearDown() override {
         UnInitZBContexts();
+        DestroyLinkBuckets();
         DisposeVIServerRefs();
         StartupTest::TearDown();
     }
@@ -40,7 +46,7 @@ TEST_F(VIImagesTest, AnImageLoadsItsVIOnceAndHandsBackAReference) {
     int32_t flags = 1;
     uint32_t ref = 0;
     VirtualInstrument* vi = nullptr;
-    const int32_t loaded = VIsInMemoryCount();
+    const int32_t loaded = TestSetCount(gMyComputerZBContext);
     ASSERT_EQ(OpenVIFromImage(gMyComputerZBContext, h, &flags, path.get(), &ref, &vi), mgNoErr);
     ASSERT_NE(vi, nullptr);
     EXPECT_EQ(flags, 1 | kImageLoadFlags);
@@ -48,13 +54,13 @@ TEST_F(VIImagesTest, AnImageLoadsItsVIOnceAndHandsBackAReference) {
     EXPECT_EQ(vi->Identity().GetContext(), gMyComputerZBContext);
     EXPECT_NE(ref, 0u);
     EXPECT_EQ(ResolveVIRef(ref), vi);
-    EXPECT_EQ(VIsInMemoryCount(), loaded + 1);
+    EXPECT_EQ(TestSetCount(gMyComputerZBContext), loaded + 1);
     uint32_t again = 0;
     VirtualInstrument* same = nullptr;
     ASSERT_EQ(OpenVIFromImage(gMyComputerZBContext, h, nullptr, path.get(), &again, &same), mgNoErr);
     EXPECT_EQ(same, vi);
     EXPECT_NE(again, ref);
-    EXPECT_EQ(VIsInMemoryCount(), loaded + 1);
+    EXPECT_EQ(TestSetCount(gMyComputerZBContext), loaded + 1);
     // The image stays the caller's.
     EXPECT_EQ(HandleText(h), std::string(image.begin(), image.end()));
     DSDisposeHandle(h);
@@ -91,7 +97,8 @@ struct Flattened {
 Flattened gFlattened;
 
 TEST_F(VIImagesTest, TheImageOfAVIForAPlatform) {
-    VirtualInstrument vi(PStrOf("V.vi").data(), gMyComputerZBContext, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(PStrOf("V.vi").data(), gMyComputerZBContext);
+    VirtualInstrument& vi = *viOwned;
     UHandle out = nullptr;
     EXPECT_EQ(GetVIImageForCodeID(&vi, &out, 0, FourCharCode("POWE"), nullptr), mgNotSupported);
     GetContextServices().flattenVIForCodeID = [](VirtualInstrument*, int32_t flags, int32_t* size, UHandle* bytes,

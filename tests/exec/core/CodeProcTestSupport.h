@@ -23,6 +23,7 @@
 #include "exec/core/VICodePtrs.h"
 #include "exec/core/VICodeVIServices.h"
 #include "support/CapturedReports.h"
+#include "support/VITestSupport.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
 #include "vi/VIExecServices.h"
@@ -170,7 +171,7 @@ inline TDR Aligned(uint32_t size, uint16_t alignment) {
 // code generator would: indices, counts, the DCO records and the lists.
 class TestVI {
 public:
-    explicit TestVI(VISpec spec) : m_spec(std::move(spec)), m_vi(kVIName, nullptr, nullptr) {
+    explicit TestVI(VISpec spec) : m_spec(std::move(spec)), m_viOwned(NewTestVI(kVIName)), m_vi(*m_viOwned) {
         m_vi.SetVIType(m_spec.viType);
         m_vi.SetVIFlags(m_spec.viFlags);
         Build();
@@ -272,7 +273,8 @@ private:
     }
 
     VISpec m_spec;
-    VirtualInstrument m_vi;
+    std::unique_ptr<VirtualInstrument> m_viOwned;
+    VirtualInstrument& m_vi;
     std::unique_ptr<DSTM> m_map;
     OwnedDataSpace m_ds;
     VICodePtrs m_table{};

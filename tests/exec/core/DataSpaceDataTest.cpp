@@ -9,6 +9,7 @@
 #include "manager/report/LStr.h"
 #include "manager/text/StringLStr.h"
 #include "support/CapturedReports.h"
+#include "support/VITestSupport.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "vi/VIExecServices.h"
@@ -65,7 +66,8 @@ TEST_F(DataSpaceDataTest, ReadingTakesTheSavedEntriesAndClusterElements) {
     });
     Bytes const bytes = Cat({U32(11), U32(3), Bytes{'a', 'b', 'c'}, U32(62), U32(72), U32(81), U32(82), U32(83),
                              U32(93), U32(102), U32(103), U32(0xFFFFFFF4)});
-    VirtualInstrument vi(reinterpret_cast<unsigned char const*>("\x04" "r.vi"), nullptr, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "r.vi"));
+    VirtualInstrument& vi = *viOwned;
     vi.SetDSTM(map.get());
     MgErr err = 1;
     OwnedDataSpace ds(NewDataSpaceFromFlatData(&err, &vi, 8, static_cast<int32_t>(bytes.size()), bytes.data(), 0));
@@ -94,7 +96,8 @@ TEST_F(DataSpaceDataTest, ReadingTakesTheSavedEntriesAndClusterElements) {
 
 TEST_F(DataSpaceDataTest, BytesCutShortFailAndLeaveNothing) {
     auto map = MapOf({{TDRInt32(), kWhole}, {TDRString(), kWhole}});
-    VirtualInstrument vi(reinterpret_cast<unsigned char const*>("\x04" "s.vi"), nullptr, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "s.vi"));
+    VirtualInstrument& vi = *viOwned;
     vi.SetDSTM(map.get());
     Bytes const whole = Cat({U32(5), U32(4), Bytes{'a', 'b', 'c', 'd'}});
     for (size_t cut = 0; cut < whole.size(); ++cut) {
@@ -127,7 +130,8 @@ struct CloneMap {
 
 TEST_F(DataSpaceDataTest, ACloneHasItsCallOffsetsAndEventNodesCleared) {
     CloneMap m;
-    VirtualInstrument vi(reinterpret_cast<unsigned char const*>("\x04" "c.vi"), nullptr, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "c.vi"));
+    VirtualInstrument& vi = *viOwned;
     vi.SetDSTM(m.map.get());
     OwnedDataSpace src(DataSpace::CreateDefault(nullptr, &vi, 16, 0, nullptr));
     ASSERT_NE(src, nullptr);

@@ -9,6 +9,7 @@
 #include "data/core/FlatSize.h"
 #include "manager/report/LStr.h"
 #include "manager/text/StringLStr.h"
+#include "support/VITestSupport.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
@@ -24,7 +25,8 @@ TEST_F(DataSpaceTest, CreationInflatesEveryEntryButTheVoidOnes) {
     // Bounded strings are made with their room.
     TDR const bounded = FromFlat(flat::String(5));
     auto map = MapOf({{TDRInt32(), 0}, {bounded, 0}, {bounded, kDSTMVoidData}, {bounded, 0}});
-    VirtualInstrument vi(reinterpret_cast<unsigned char const*>("\x04" "a.vi"), nullptr, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "a.vi"));
+    VirtualInstrument& vi = *viOwned;
     MgErr err = 1;
     OwnedDataSpace ds(DataSpace::CreateDefault(&err, &vi, 8, 0, map.get()));
     ASSERT_NE(ds, nullptr);

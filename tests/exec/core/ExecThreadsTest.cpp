@@ -22,6 +22,7 @@
 #include "manager/time/TimeManager.h"
 #include "platform/PlatformTasks.h"
 #include "support/TestThreads.h"
+#include "support/VITestSupport.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
@@ -93,7 +94,8 @@ protected:
 
 TEST_F(ExecThreadsTest, NoThreadStartsBeforeItsPriorityAndClassAreUsed) {
     int32_t const before = LiveTasks();
-    VirtualInstrument vi(reinterpret_cast<unsigned char const*>("\x04" "m.vi"), nullptr, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "m.vi"));
+    VirtualInstrument& vi = *viOwned;
     vi.SetVIType(2);
     vi.SetPriority(3);
     vi.SetPrefExecSystem(2);
@@ -129,7 +131,8 @@ TEST_F(ExecThreadsTest, AnElementRunsOnAThreadOfItsSystem) {
     ASSERT_EQ(StartExecThreads(2), mgNoErr);
     char contextTag[8];
     auto* const viContext = reinterpret_cast<ZBContext*>(contextTag);
-    VirtualInstrument vi(reinterpret_cast<unsigned char const*>("\x04" "e.vi"), viContext, nullptr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "e.vi"), viContext);
+    VirtualInstrument& vi = *viOwned;
     auto map = MapOf({});
     OwnedDataSpace ds(DataSpace::CreateDefault(nullptr, &vi, 8, 0, map.get()));
     ASSERT_NE(ds, nullptr);

@@ -17,6 +17,8 @@
 #include "data/variant/ZbVariantAttributeAPI.h"
 #include "data/variant/ZbVariantGDataAPI.h"
 #include "exec/core/AutomationStubs.h"
+#include "exec/core/CleanupTable.h"
+#include "exec/core/CleanupVIRefs.h"
 #include "exec/core/ClumpJoin.h"
 #include "exec/core/ExecContexts.h"
 #include "exec/core/ExecGenCallbacks.h"
@@ -30,7 +32,6 @@
 #include "manager/app/GenCallbackSlotNumbers.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "objmgr/sessions/GenericSessionExports.h"
-#include "objmgr/sessions/RTCleanupProcs.h"
 #include "support/CapturedReports.h"
 #include "support/SlotExpectations.h"
 #include "typedesc/core/DSTM.h"
@@ -199,6 +200,8 @@ TEST(GenCallbacksTest, TheLayersRoutinesAreInstalledIntoTheTable) {
         ZB_EXPECTED_SLOT(468, NormalVIDisposeProc),
         ZB_EXPECTED_SLOT(469, NormalVILoadProc),
         ZB_EXPECTED_SLOT(470, VIEnt),
+        ZB_EXPECTED_SLOT(471, RTSetCleanupProc),
+        ZB_EXPECTED_SLOT(812, RTSetCleanupProcForVIRefs),
         ZB_EXPECTED_SLOT(782, StartNewExtraESystem),
         ZB_EXPECTED_SLOT(783, StopExtraESystem),
         ZB_GEN_SLOT_AS(546, CopyConvertMeasureData, MeasureDataCopy),
@@ -216,7 +219,6 @@ TEST(GenCallbacksTest, TheLayersRoutinesAreInstalledIntoTheTable) {
         ZB_EXPECTED_SLOT(722, SetEventNodeVariantData),
         ZB_EXPECTED_SLOT(813, MakeTDRFromDSTM),
         ZB_EXPECTED_SLOT(814, ClearTDR),
-        ZB_EXPECTED_SLOT(471, RTSetCleanupProc),
     };
     ExpectInstalledSlotRows(rows);
     for (GenCallbackSlot const& row : rows)

@@ -8,6 +8,7 @@
 #include "exec/core/ProxyCallerProcs.h"
 #include "exec/core/VICodeProcs.h"
 #include "exec/core/VICodeTables.h"
+#include "support/VITestSupport.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TDR ProxyPane() {
 // at entry 2.
 class ProxyDS {
 public:
-    ProxyDS() : m_vi(kVIName, nullptr, nullptr) {
+    ProxyDS() : m_viOwned(NewTestVI(kVIName)), m_vi(*m_viOwned) {
         m_vi.SetVIType(8);
         TDWCluster values;
         for (int i = 0; i < 3; ++i)
@@ -43,7 +44,8 @@ public:
     }
 
 private:
-    VirtualInstrument m_vi;
+    std::unique_ptr<VirtualInstrument> m_viOwned;
+    VirtualInstrument& m_vi;
     std::unique_ptr<DSTM> m_map;
     OwnedDataSpace m_ds;
 };

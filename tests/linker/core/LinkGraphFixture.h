@@ -14,6 +14,7 @@
 #include "linker/core/LinkBuckets.h"
 #include "linker/core/LinkObj.h"
 #include "linker/core/LinkRef.h"
+#include "linker/core/LoadState.h"
 #include "linker/core/SavableLinkObj.h"
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
@@ -75,7 +76,11 @@ public:
         ++changes;
         return changeResult;
     }
-    MgErr LoadRefeeInternal(LoadState*) override { return loadResult; }
+    MgErr LoadRefeeInternal(LoadState* ls) override {
+        ++loads;
+        flagsSeen = ls ? ls->Flags() : 0;
+        return loadResult;
+    }
     MgErr PatchCore(LinkObj* refee) override {
         m_refee = refee;
         return LinkRef::PatchCore(refee);
@@ -85,6 +90,8 @@ public:
     int changes = 0;
     MgErr changeResult = mgNoErr;
     MgErr loadResult = mgNoErr;
+    int loads = 0;
+    uint32_t flagsSeen = 0;  // the load state's flags during the last load
     bool consents = false;
 
 private:

@@ -323,8 +323,11 @@ TEST_F(LinkGraphTest, AReferenceLoadsItsMissingRefeeWhenAsked) {
     auto* ref = new TestLinkRef(Ident("Missing.vi", A()), caller);
     ref->loadResult = fnfErr;
     CapturedReports reports;
-    EXPECT_EQ(LinkRef::CompleteCreation(ref, nullptr, 1), fnfErr);
-    EXPECT_EQ(reports.last().text, "Loading [LinkIdentity \"Missing.vi\" [ alpha] returned error 7");
+    // A refee not found leaves the reference waiting; no load failure.
+    EXPECT_EQ(LinkRef::CompleteCreation(ref, nullptr, 1), mgNoErr);
+    EXPECT_EQ(ref->loads, 1);
+    EXPECT_TRUE(ref->PatchStatusBad());
+    EXPECT_FALSE(reports.contains("returned error"));
     EXPECT_EQ(LinkRef::CompleteCreation(nullptr, nullptr, 0), 2);
 }
 

@@ -3,6 +3,9 @@
 // declarations and the registrations of the exported functions.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "objmgr/generic/OMRCGenEvent.h"
 #include "objmgr/sessions/RTCleanupProcs.h"
 #include "objmgr/support/SessionTestSupport.h"
@@ -11,6 +14,34 @@
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// Stands in for the execution system's cleanup table while it lives: the
+// mode each procedure is registered with for an argument.
+class RecordedCleanups {
+public:
+    RecordedCleanups() {
+        s_modes.clear();
+        SetRTCleanupRegistrar(Record);
+    }
+    ~RecordedCleanups() { SetRTCleanupRegistrar(nullptr); }
+    RecordedCleanups(RecordedCleanups const&) = delete;
+    RecordedCleanups& operator=(RecordedCleanups const&) = delete;
+    // 0 for none.
+    int32_t ModeOf(RTCleanupProc proc, uint32_t arg) const {
+        auto const it = s_modes.find({proc, arg});
+        return it == s_modes.end() ? 0 : it->second;
+    }
+
+private:
+    static MgErr Record(RTCleanupProc proc, uint32_t arg, int32_t mode) {
+        if (mode == 0)
+            s_modes.erase({proc, arg});
+        else
+            s_modes[{proc, arg}] = mode;
+        return mgNoErr;
+    }
+    static inline std::map<std::pair<RTCleanupProc, uint32_t>, int32_t> s_modes;
+};
 
 TEST_F(SessionTest, LookupsWithNullRefnumsAndOutputs) {
     uint32_t live = 0;
@@ -111,20 +142,21 @@ TEST_F(SessionTest, DisposalKeepsNamedRecordsAndRemovesUnnamedOnes) {
 }
 
 TEST_F(SessionTest, CleanupModes) {
+    RecordedCleanups const table;
     uint32_t none = 0, three = 0, inherited = 0, orphan = 0;
     ASSERT_EQ(mgNoErr, Register(nullptr, 1, &none, "Modes", 2));
     // The class registered with mode 2: that is the open option mode 0 asks.
     ASSERT_EQ(mgNoErr, Register(nullptr, 1, &inherited, "Modes", 0));
-    EXPECT_EQ(2, RTCleanupModeOf(GMCloseSesn, inherited));
+    EXPECT_EQ(2, table.ModeOf(GMCloseSesn, inherited));
     ASSERT_EQ(mgNoErr, Register(nullptr, 1, &none, "Modes", -1));
     ASSERT_EQ(mgNoErr, Register(nullptr, 1, &three, "Modes", 3));
-    EXPECT_EQ(3, RTCleanupModeOf(GMCloseSesn, three));
+    EXPECT_EQ(3, table.ModeOf(GMCloseSesn, three));
     EXPECT_EQ(mgNoErr, GMDisposeSesn(three));
-    EXPECT_EQ(0, RTCleanupModeOf(GMCloseSesn, three)) << "disposal removes the cleanup";
+    EXPECT_EQ(0, table.ModeOf(GMCloseSesn, three)) << "disposal removes the cleanup";
 
     uint32_t fresh = 0;
     ASSERT_EQ(mgNoErr, Register(nullptr, 1, &fresh, "Modes", -1));
-    EXPECT_EQ(0, RTCleanupModeOf(GMCloseSesn, fresh)) << "-1 registers none";
+    EXPECT_EQ(0, table.ModeOf(GMCloseSesn, fresh)) << "-1 registers none";
 
     // Mode 0 without class or manager: the word is stored, the result 1.
     LStrHandle name = L("orphan");

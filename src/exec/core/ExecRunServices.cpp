@@ -1,0 +1,3 @@
+#include "exec/core/ExecRunServices.h"
+
+ExecRunHooks gExecRunHooks;

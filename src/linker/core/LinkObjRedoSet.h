@@ -1,0 +1,21 @@
+// Re-announcing good and bad states after a reference changes its refee:
+// the objects whose state their referrers must hear again are collected in
+// a redo set and told once the change is made.
+#pragma once
+
+#include <set>
+
+#include "manager/report/MgErr.h"
+
+class LinkObj;
+class LinkRef;
+
+// When the refer lets the reference add them: the refer's bad sub-objects
+// and, when bad, the refer itself.
+MgErr AddSubObjsToNeedToRedoSet(LinkObj* refer, LinkRef* ref, std::set<LinkObj*>* redo);
+// The objects of the former refee whose state must be re-announced once
+// the reference left it.
+MgErr RedoTellRefersForFormerRefee(LinkObj* former, LinkRef* ref, std::set<LinkObj*>* redo);
+// Re-announces obj (when bad; null allowed) and every bad object of the
+// set to their referrers; the first error.
+MgErr RedoTellRefersThatIAmBadForSet(LinkObj* obj, std::set<LinkObj*> const& redo);

@@ -1,0 +1,75 @@
+// What the life of a VI needs of the layers above the linker: the VI
+// server, the front-panel and host-target protocols, the front-panel update
+// queue, probes, data logging, the main event procedure and the application
+// resources. Each is installed at start-up by the layer that owns it; until
+// then the wrapper below gives the answer stated with it.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/HookCensus.h"
+#include "manager/report/MgErr.h"
+#include "manager/text/ZbString.h"
+
+class DataSpace;
+class VirtualInstrument;
+class ZBContext;
+
+struct VILifeHooks {
+    // VI server.
+    HookSlot<void (*)(VirtualInstrument* vi)> viRefDestroy{"VILifeHooks.viRefDestroy"};
+    HookSlot<void (*)(VirtualInstrument* vi)> viServerRelease{"VILifeHooks.viServerRelease"};
+    HookSlot<void (*)(VirtualInstrument* vi)> viReleaseReferences{"VILifeHooks.viReleaseReferences"};
+    HookSlot<int32_t (*)(VirtualInstrument const* vi)> viHasReferences{"VILifeHooks.viHasReferences"};
+    HookSlot<void (*)(VirtualInstrument* vi, DataSpace* from, DataSpace* to)> viRefsRetarget{
+        "VILifeHooks.viRefsRetarget"};
+    HookSlot<MgErr (*)(VirtualInstrument* vi)> proxyCalleeSetUp{"VILifeHooks.proxyCalleeSetUp"};
+    HookSlot<void (*)(ZBContext* context)> prepareContextCleanUp{"VILifeHooks.prepareContextCleanUp"};
+    // Front-panel protocol.
+    HookSlot<int32_t (*)(VirtualInstrument* vi)> fppHasPanel{"VILifeHooks.fppHasPanel"};
+    HookSlot<void (*)(VirtualInstrument* vi)> fppCloseRemotePanels{"VILifeHooks.fppCloseRemotePanels"};
+    HookSlot<void (*)()> cleanUpFPPConnections{"VILifeHooks.cleanUpFPPConnections"};
+    // Host-target protocol: the VI's link object goes away.
+    HookSlot<void (*)(VirtualInstrument* vi)> rtVIGoingAway{"VILifeHooks.rtVIGoingAway"};
+    // Front-panel update queue.
+    HookSlot<void* (*)(int32_t entries)> newHeapUpdateQueue{"VILifeHooks.newHeapUpdateQueue"};
+    HookSlot<void (*)(void* queue)> disposeHeapUpdateQueue{"VILifeHooks.disposeHeapUpdateQueue"};
+    HookSlot<void (*)(DataSpace* ds, VirtualInstrument* vi, int32_t flag)> processUpdateQueue{
+        "VILifeHooks.processUpdateQueue"};
+    // Probes and data logging.
+    HookSlot<void (*)(VirtualInstrument* vi)> unhookProbe{"VILifeHooks.unhookProbe"};
+    HookSlot<void (*)(void* datalogRec)> releaseDatalogRec{"VILifeHooks.releaseDatalogRec"};
+    // Main event procedure: queued window events of a VI or a data space.
+    HookSlot<int32_t (*)(VirtualInstrument* vi)> purgeVIEvents{"VILifeHooks.purgeVIEvents"};
+    HookSlot<int32_t (*)(DataSpace* ds)> purgeDSHeaderEvents{"VILifeHooks.purgeDSHeaderEvents"};
+    // Application resources: string `index` of the untitled names into out.
+    HookSlot<void (*)(int32_t index, PStr out)> untitledBaseName{"VILifeHooks.untitledBaseName"};
+};
+
+VILifeHooks& GetVILifeHooks();
+
+// Without the hook: nothing happens, or the answer given.
+void VIRefDestroy(VirtualInstrument* vi);
+void VIServerRelease(VirtualInstrument* vi);
+void VIReleaseReferences(VirtualInstrument* vi);
+// Without the hook: 0, no references.
+int32_t VIHasReferences(VirtualInstrument const* vi);
+void VIRefsRetarget(VirtualInstrument* vi, DataSpace* from, DataSpace* to);
+// Without the hook: 0.
+MgErr ProxyCalleeSetUp(VirtualInstrument* vi);
+void PrepareContextCleanUp(ZBContext* context);
+// Without the hook: 0, the protocol knows no panel.
+int32_t FPPHasPanel(VirtualInstrument* vi);
+void FPPCloseRemotePanels(VirtualInstrument* vi);
+void CleanUPFPPConnections();
+void RTVIGoingAway(VirtualInstrument* vi);
+// Without the hook: null, no queue.
+void* NewHeapUpdateQueue(int32_t entries);
+void DisposeHeapUpdateQueue(void* queue);
+void ProcessUpdateQueue(DataSpace* ds, VirtualInstrument* vi, int32_t flag);
+void UnhookProbe(VirtualInstrument* vi);
+void ReleaseDatalogRec(void* datalogRec);
+void PurgeVIEvents(VirtualInstrument* vi);
+void PurgeDSHeaderEvents(DataSpace* ds);
+// Without the hook: the empty string.
+void UntitledBaseName(int32_t index, PStr out);

@@ -1,0 +1,3 @@
+#include "vi/VILinkHooks.h"
+
+VILinkHooks gVILinkHooks;
