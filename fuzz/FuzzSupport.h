@@ -10,6 +10,7 @@
 #include "dotnet/DNTypeDescServices.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
+#include "manager/threads/ThreadManager.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "platform/PlatformEventLog.h"
 #include "server/ZBObjClassTable.h"
@@ -46,6 +47,14 @@ inline void EnsureZoneAndQuietReports() {
         MemManagerInit(nullptr);
         SetDebugStreamHandler(QuietReports);
     }
+}
+
+// Makes the fuzzing thread the start-up (user-interface) thread: the link
+// graph is used on no other.
+inline void EnsureUserInterfaceThread() {
+    ThInit();
+    if (!ThIsStartUpThread())
+        ThInitStartUpThread();
 }
 
 // The class table and the class relations that object references ask, the

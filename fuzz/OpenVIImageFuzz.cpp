@@ -48,6 +48,7 @@ void PurgeVI(VirtualInstrument* vi) {
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
+    EnsureUserInterfaceThread();
     InitResourceManager();
     InstallLinkerServices();
     if (!gBuckets)
