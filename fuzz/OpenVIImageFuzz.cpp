@@ -35,12 +35,13 @@ void CheckIdentity(VirtualInstrument const* vi, Path_t** path) {
 }
 
 // A VI of no context is on no test set: it goes with its link object, in
-// one close operation, which does not nest.
+// one close operation; a second start inside it changes nothing.
 void PurgeVI(VirtualInstrument* vi) {
     ContextServices const& s = GetContextServices();
     ContextCloseOpScope const scope(true, 0, 0, 0);
     Check(s.closeOpInProgress && s.closeOpInProgress());
-    Check(s.startCloseOp && s.startCloseOp(0, 0, 0) == mgArgErr);
+    Check(s.startCloseOp && s.startCloseOp(0, 0, 0) == mgNoErr);
+    Check(s.closeOpInProgress());
     DisposeVIAndLinkObj(vi, 1);
 }
 

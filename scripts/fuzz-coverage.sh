@@ -18,6 +18,7 @@ declare -A modules=(
   [ConvertFlatGDataToZbVariantFuzz]="src/data/flatten/ZbVariantFlatGData.cpp src/data/flatten/DefaultDataRoom.cpp"
   [CodeBlockFuzz]="src/exec/core/CodeBlock.cpp src/exec/core/CodeRelocation.cpp src/exec/core/RelocationSites.cpp"
   [ConvertTypeAndDataFuzz]="src/data/flatten/TypeAndDataConversion.cpp"
+  [ExtFuncLinkerNameFuzz]="src/exec/extfunc/ExtFuncLinkerName.cpp src/manager/app/LibExtensions.cpp"
   [FlatStringNodeFuzz]="src/data/flatten/FlatStringNodes.cpp"
   [FlattenedSessionFuzz]="src/objmgr/sessions/FlattenedSessions.cpp"
   [MeasureConvertFuzz]="src/data/measure/MDTCopyConvert.cpp src/data/measure/MDTDynamicData.cpp"
@@ -42,6 +43,10 @@ declare -A modules=(
   [CPStrListFuzz]="src/manager/text/StringCPStr.cpp src/manager/format/CPStrListFlatten.cpp"
   [LinkIdentityUnflattenFuzz]="src/vi/LinkIdentityFlatten.cpp"
   [LinkNameSegmentsFuzz]="src/vi/LinkNameSegments.cpp"
+  [SavedLinkRecordFuzz]="src/linker/records/LinkRefSaveInfo.cpp src/linker/records/TypedLinkSaveInfo.cpp
+                        src/linker/records/LegacyLinkRecord.cpp src/linker/records/HeapLinkSaveInfo.cpp
+                        src/linker/records/ExtFuncLinkSaveInfo.cpp src/linker/records/VILinkRefInfo.cpp
+                        src/linker/records/SaveInfoFields.cpp"
   [DNAssemblyNameFuzz]="src/dotnet/DNAssemblyName.cpp"
   [DNTypeNameFuzz]="src/dotnet/DNTypeName.cpp src/dotnet/DNText.cpp"
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"

@@ -91,3 +91,5 @@ void WriteFlatStringNodeSeeds(SeedCorpus& corpus);
 void WriteCodeBlockSeeds(SeedCorpus& corpus);
 void WriteLinkIdentitySeeds(SeedCorpus& corpus);
 void WriteInstanceVINameSeeds(SeedCorpus& corpus);
+void WriteExtFuncSeeds(SeedCorpus& corpus);
+void WriteSavedRecordSeeds(SeedCorpus& corpus);

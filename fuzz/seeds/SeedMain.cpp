@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
                        WriteVIFlexNavigationSeeds,
                        WriteZBDataReaderSeeds, WriteBitwiseSeeds,
                        WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,
-                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteInstanceVINameSeeds})
+                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteInstanceVINameSeeds,
+                       WriteExtFuncSeeds, WriteSavedRecordSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -11,13 +11,16 @@
 #include "editor/MainEventServices.h"
 #include "editor/ModuleEntry.h"
 #include "editor/PurgeEvents.h"
+#include "editor/QuitHandling.h"
 #include "exec/core/DefaultExecBehavior.h"
 #include "exec/core/ExecCommandServices.h"
 #include "exec/core/ExecGenCallbacks.h"
 #include "exec/core/ExecSystems.h"
 #include "exec/core/GenCallbacks.h"
+#include "exec/extfunc/ExtFuncGenCallbacks.h"
 #include "linker/LinkerInit.h"
 #include "linker/LinkerServices.h"
+#include "linker/core/CloseOperation.h"
 #include "linker/core/LinkRefTypes.h"
 #include "linker/core/VILifeHooks.h"
 #include "linker/core/VIPostedOps.h"
@@ -55,6 +58,7 @@ void InstallVILifeServices() {
     VILifeHooks& hooks = GetVILifeHooks();
     hooks.purgeVIEvents.store(WPurgeVIEvents);
     hooks.purgeDSHeaderEvents.store(WPurgeDSHeaderEvents);
+    hooks.appIsExiting.store([] { return gAppExiting.quitting != 0; });
     gExecCommandHooks.isValidVI.store([](VirtualInstrument* vi) { return IsValidVI(vi) != 0; });
 }
 
@@ -122,6 +126,8 @@ MgErr InitApp() {
 
 void UnInitApp() {
     FinishExec();
+    // No VI code runs any more: what the close operation held back can go.
+    RetryHeldBackCloses();
     DisposeMDTClasses();
     UnInitZbVariants();
     UnInitZBContexts();
@@ -134,9 +140,9 @@ void UnInitApp() {
 
 MgErr InstallEngineGenCallbacks() {
     // The execution system's first: the others' routines go into its table.
-    for (auto install : {InstallExecGenCallbacks, InstallDataGenCallbacks, InstallDotNetGenCallbacks,
-                         InstallUDClassGenCallbacks, InstallGenericSessionGenCallbacks, InstallOleGenCallbacks,
-                         InstallShellGenCallbacks})
+    for (auto install : {InstallExecGenCallbacks, InstallExtFuncGenCallbacks, InstallDataGenCallbacks,
+                         InstallDotNetGenCallbacks, InstallUDClassGenCallbacks, InstallGenericSessionGenCallbacks,
+                         InstallOleGenCallbacks, InstallShellGenCallbacks})
         if (MgErr err = install())
             return err;
     return mgNoErr;

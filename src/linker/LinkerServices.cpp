@@ -58,7 +58,7 @@ void InstallLinkerServices() {
     ContextServices& s = GetContextServices();
     s.closeOpInProgress = LinkObj::CloseOpInProgress;
     s.startCloseOp = LinkObj::StartCloseOp;
-    s.finishCloseOp = LinkObj::FinishCloseOp;
+    s.finishCloseOp = [](int32_t reserved) { LinkObj::FinishCloseOp(reserved); };
     s.contextBeingDestroyed = LinkRef::TellContextBeingDestroyed;
     s.cleanUpTestSet = CleanUpTestSet;
     s.purgeTestSet = PurgeTestSet;

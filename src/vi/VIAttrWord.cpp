@@ -2,6 +2,7 @@
 // to the VI's clones.
 #include "exec/core/DataSpace.h"
 #include "exec/core/PanelFlags.h"
+#include "vi/FPHeapRecord.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -14,6 +15,18 @@ uint32_t CloneValue(uint32_t value, int32_t which) {
         case 5: return VirtualInstrument::kCloneFlag;
         default: return value;
     }
+}
+
+// Window flag: while set, the heap keeps the panel's screen size.
+constexpr uint16_t kKeepPanelSize = 0x400;
+
+// The bottom and right of the screen rectangle while the flag is set, else 0.
+void SavePanelSize(VirtualInstrument* vi, bool keep) {
+    FPHeapRecord* const record = FPHeapRecordOf(vi->GetPanelHeap());
+    if (!record)
+        return;
+    record->savedPanelSize =
+        keep ? Point{record->screenRect.bottom, record->screenRect.right} : Point{0, 0};
 }
 
 void SetPanelBit(uint8_t& byte, uint8_t bit, bool on) {
@@ -31,6 +44,7 @@ void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which) {
             uint16_t flags = static_cast<uint16_t>(value);
             flags = (flags & 0x18) == 0x18 ? flags | 0x4 : flags & ~0x4;
             vi->SetWindowFlags(flags);
+            SavePanelSize(vi, (flags & kKeepPanelSize) != 0);
             break;
         }
         case 1:

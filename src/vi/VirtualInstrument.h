@@ -194,6 +194,12 @@ public:
 
     UHandle GetPanelHeap() const { return m_panelHeap; }
     void SetPanelHeap(UHandle heap) { m_panelHeap = heap; }
+    // The parent heap and parent object id of the panel heap's volatile
+    // fields; null and 0, with a report, when it has none.
+    UHandle GetParentHeap() const;
+    int32_t GetParentObjID() const;
+    // Stores both in the panel heap's volatile fields; nothing without them.
+    void SetHeapParent(UHandle heap, int32_t objID);
     UHandle GetCodeHandle() const { return m_codeHandle; }
     void SetCodeHandle(UHandle code) { m_codeHandle = code; }
     // The main data space; its header links the others.
@@ -295,6 +301,9 @@ public:
     // there is none.
     RemotePanel* GetRemotePanel() const { return m_remotePanel; }
     void SetRemotePanel(RemotePanel* remote) { m_remotePanel = remote; }
+    // Nonzero makes a standard VI close last; 0 at construction.
+    uint16_t GetClosePriority() const { return m_closePriority; }
+    void SetClosePriority(uint16_t priority) { m_closePriority = priority; }
 
     bool IsTemplate() const { return (m_viFlags2 & kTemplate) != 0; }
     bool IsInstanceVI() const { return (m_viFlags2 & kInstanceVI) != 0; }
@@ -402,6 +411,7 @@ private:
     InstanceVIsLoaded m_instances;
     // Not part of the saved layout: the remote panel that shows the VI.
     RemotePanel* m_remotePanel = nullptr;
+    uint16_t m_closePriority = 0;
 
     // Tests reach the unnamed words through it.
     friend class VIFieldsProbe;

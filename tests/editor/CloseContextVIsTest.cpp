@@ -11,6 +11,7 @@
 #include "editor/MainEventServices.h"
 #include "editor/ShellContextServices.h"
 #include "linker/LinkerServices.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -54,7 +55,13 @@ private:
     std::vector<Object> m_buckets[kBucketCount];
 };
 
-TEST(CloseContextVIsTest, EveryBucketInOrderAndOnlyTheContextsObjects) {
+// The close operation finishes on the start-up thread only.
+class CloseContextVIsTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(EnsureStartUpThread(), mgNoErr); }
+};
+
+TEST_F(CloseContextVIsTest, EveryBucketInOrderAndOnlyTheContextsObjects) {
     FakeBuckets buckets;
     buckets.Add(750, "last", Ctx(1));
     buckets.Add(0, "a", Ctx(1));
@@ -75,7 +82,7 @@ TEST(CloseContextVIsTest, EveryBucketInOrderAndOnlyTheContextsObjects) {
 
 // An object purged out of its bucket hands its place to the next one, which
 // the walk then passes over: the count is read again, the index goes on.
-TEST(CloseContextVIsTest, TheCountIsReadAgainAfterEachObject) {
+TEST_F(CloseContextVIsTest, TheCountIsReadAgainAfterEachObject) {
     FakeBuckets buckets;
     buckets.removeOnPurge = true;
     for (char const* name : {"a", "b", "c", "d", "e"})
@@ -85,7 +92,7 @@ TEST(CloseContextVIsTest, TheCountIsReadAgainAfterEachObject) {
     EXPECT_EQ(buckets.Count(3), 2);
 }
 
-TEST(CloseContextVIsTest, TheCloseOperationEndsWhenAPurgeThrows) {
+TEST_F(CloseContextVIsTest, TheCloseOperationEndsWhenAPurgeThrows) {
     FakeBuckets buckets;
     buckets.Add(1, "a", Ctx(1));
     buckets.throwing = "a";
@@ -93,7 +100,7 @@ TEST(CloseContextVIsTest, TheCloseOperationEndsWhenAPurgeThrows) {
     EXPECT_FALSE(LinkObj::CloseOpInProgress());
 }
 
-TEST(CloseContextVIsTest, ARunningCloseOperationIsJoinedAndLeftRunning) {
+TEST_F(CloseContextVIsTest, ARunningCloseOperationIsJoinedAndLeftRunning) {
     FakeBuckets buckets;
     buckets.Add(1, "a", Ctx(1));
     ASSERT_EQ(LinkObj::StartCloseOp(1, 0, 0), mgNoErr);
@@ -102,7 +109,7 @@ TEST(CloseContextVIsTest, ARunningCloseOperationIsJoinedAndLeftRunning) {
     LinkObj::FinishCloseOp(0);
 }
 
-TEST(CloseContextVIsTest, WithoutTheLinkersBucketsOnlyTheCloseOperationRuns) {
+TEST_F(CloseContextVIsTest, WithoutTheLinkersBucketsOnlyTheCloseOperationRuns) {
     GetMainEventServices().linkObjBuckets = nullptr;
     EXPECT_EQ(CloseContextVIs(nullptr, 0, 1, nullptr, 1, 0), mgNoErr);
     EXPECT_FALSE(LinkObj::CloseOpInProgress());

@@ -11,7 +11,7 @@
 #include "manager/report/DebugStream.h"
 
 namespace codeproc_detail {
-void ReportCaughtException(char const* routine, char const* what);
+void ReportCaughtException(char const* routine, char const* what, _DebugOutputLevel level = kDWarn);
 }  // namespace codeproc_detail
 
 template <class Body, class R = std::invoke_result_t<Body>>
@@ -33,4 +33,18 @@ void CodeProcBoundaryVoid(char const* routine, Body&& body) noexcept {
         std::forward<Body>(body)();
         return 0;
     });
+}
+
+// The edge of a callback-table routine that lets an exception of external
+// code pass: the exception is reported at level 4 and the process ends.
+template <class Body, class R = std::invoke_result_t<Body>>
+R CallbackTableBoundary(char const* routine, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (std::exception const& e) {
+        codeproc_detail::ReportCaughtException(routine, e.what(), kDAbort);
+    } catch (...) {
+        codeproc_detail::ReportCaughtException(routine, nullptr, kDAbort);
+    }
+    DebugStreamAbort();
 }

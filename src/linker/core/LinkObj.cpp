@@ -93,11 +93,6 @@ bool LinkObj::ShouldDodgeRemoval() const {
 
 void LinkObj::PrepareToLeaveMemory() {}
 
-MgErr LinkObj::EnqueueRefees(LinkObjQueue*) const {
-    // No close operation collects refees into a queue: nothing to add.
-    return mgNoErr;
-}
-
 LinkRefList const& LinkObj::GetRefs() const {
     return m_refs;
 }

@@ -143,6 +143,9 @@ public:
     // referrers, removes the held references (purging their refees after
     // them when recurse is nonzero) and unregisters. 0.
     MgErr Remove(int32_t recurse);
+    // Renames the object and its referrers: nothing when the identity and
+    // path are the same; else the preamble and UpdateNameSelf.
+    MgErr UpdateName(LinkIdentity const& newIdent, ReferAction action);
     // 0 raises a purge protection; nonzero releases one.
     void SetPurgeability(int32_t release);
     uint16_t Purgeability() const { return m_purgeability; }
@@ -191,12 +194,13 @@ public:
     uint8_t CloseOpQueued() const { return m_closeOpQueued; }
     void SetCloseOpQueued(uint8_t queued) { m_closeOpQueued = queued; }
 
-    // The single close operation. StartCloseOp: 0 when it starts (clearing
-    // the transient marks of every object), 1 when one is in progress.
-    // FinishCloseOp ends it and runs the delayed uninitialisations of
-    // contexts.
+    // The single close operation (CloseOperation.h). StartCloseOp opens a
+    // close (kind 0) or a purge; FinishCloseOp carries it out, then runs the
+    // delayed uninitialisations of contexts. Both 0.
+    class CloseOperation;
+    class LeakProofer;
     static MgErr StartCloseOp(int32_t kind, int32_t reserved, int32_t opType);
-    static void FinishCloseOp(int32_t unused);
+    static MgErr FinishCloseOp(int32_t reserved);
     static bool CloseOpInProgress();
 
     // The good and bad state. The steps take real error objects only.
@@ -211,6 +215,10 @@ public:
     static MgErr StartLinkObjErrRecalculation(LinkObj* obj, bool* wasBad);
     // Closes it: the own state recomputed and the news passed on.
     static MgErr FinishLinkObjErrRecalculation(LinkObj* obj, int32_t wasBad);
+    // What a real error object does when told that an object below became
+    // bad or good again. The base keeps no knowledge of what is bad below: 0.
+    MgErr SubObjBecameBad(LinkObj* sub);
+    MgErr SubObjBecameGood(LinkObj* sub);
 
     // Set while a rename runs and while its preflight runs.
     static uint8_t m_gUpdateNameInProgress;
@@ -226,7 +234,7 @@ private:
     // Takes the object on the close list (closeIt nonzero in a close) or on
     // the purge list of the close operation; the insertion's result.
     static MgErr CloseOpEnqueue(LinkObj* obj, int32_t closeIt);
-    // Takes a removed object off both lists.
+    // Takes a removed object off the close operation's lists.
     static void CloseOpForget(LinkObj* obj);
 
     MgErr SetSelfErrors(LinkObj* except);

@@ -38,6 +38,14 @@ MgErr LinkObj::TellRefersThatSubObjStateChanged(LinkObj*, LinkObjBadEnum) {
     return mgNoErr;
 }
 
+MgErr LinkObj::SubObjBecameBad(LinkObj*) {
+    return mgNoErr;
+}
+
+MgErr LinkObj::SubObjBecameGood(LinkObj*) {
+    return mgNoErr;
+}
+
 int32_t LinkObj::TryFixRecursion() const {
     // Only VIs allow recursion; the base has nothing to fix.
     return 0;

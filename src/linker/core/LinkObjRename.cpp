@@ -39,6 +39,14 @@ bool LinkObj::UpdateNamePreflight_MainLoop(LoadState* ls) {
     return handled;
 }
 
+MgErr LinkObj::UpdateName(LinkIdentity const& newIdent, ReferAction action) {
+    AssertLinkGraphThread();
+    if (m_identity.CompareWithPath(newIdent) == 0)
+        return mgNoErr;
+    UpdateNamePreamble();
+    return UpdateNameSelf(newIdent, action);
+}
+
 MgErr LinkObj::UpdateNameSelf(LinkIdentity const& newIdent, ReferAction action) {
     MgErr const head = UpdateNameSelfHead(newIdent, action);
     MgErr const tail = UpdateNameSelfTail(newIdent, action);

@@ -12,6 +12,9 @@ class SavableLinkObj : public LinkObj {
 public:
     // 'SAVE' and 'BASE'.
     bool InheritsFrom(uint32_t code) const override;
+    // Tracked by the close operation's leak proofer while it runs.
+    MgErr LeakProofAdd() override;
+    MgErr LeakProofRemove() override;
 
 protected:
     explicit SavableLinkObj(LinkIdentity const& id) : LinkObj(id) {}

@@ -215,3 +215,8 @@ void DisposeVIAndLinkObj(VirtualInstrument* vi, int32_t withLinkObjs) {
     }
     VIFreeRemainingData(vi);
 }
+
+void DisposeCloneVI(VirtualInstrument* clone) {
+    clone->SetVIFlags3(clone->GetVIFlags3() | kVIDisposingWithLinkObjs);
+    DisposeVIAndLinkObj(clone, 1);
+}

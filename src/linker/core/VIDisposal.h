@@ -12,6 +12,8 @@ inline constexpr uint32_t kVIDisposingWithLinkObjs = 0x80;
 // Takes the VI apart, removes its link object recursively when
 // withLinkObjs is nonzero, frees the rest and deletes the VI.
 void DisposeVIAndLinkObj(VirtualInstrument* vi, int32_t withLinkObjs);
+// A clone disposed at once, with its link object.
+void DisposeCloneVI(VirtualInstrument* clone);
 // Takes the VI apart: its run-time state, its main data space, its place in
 // the test set and the handles it owns. A running VI is reported.
 void VIUninitForDispose(VirtualInstrument* vi, int32_t withLinkObjs);

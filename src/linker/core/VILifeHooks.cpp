@@ -26,6 +26,10 @@ void VIRefDestroy(VirtualInstrument* vi) {
     CallIf(GetVILifeHooks().viRefDestroy, vi);
 }
 
+void VIRefDestroyMessage(MagicCookie_t ref) {
+    CallIf(GetVILifeHooks().viRefDestroyMessage, ref);
+}
+
 void VIServerRelease(VirtualInstrument* vi) {
     CallIf(GetVILifeHooks().viServerRelease, vi);
 }
@@ -101,4 +105,12 @@ void UntitledBaseName(int32_t index, PStr out) {
         return;
     out[0] = 0;
     CallIf(GetVILifeHooks().untitledBaseName, index, out);
+}
+
+bool AppIsExiting() {
+    return CallOr(GetVILifeHooks().appIsExiting, false);
+}
+
+void ChgVIState(VirtualInstrument* vi, int32_t recheck) {
+    CallIf(GetVILifeHooks().chgVIState, vi, recheck);
 }

@@ -10,14 +10,19 @@
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/ZbString.h"
+#include "manager/threads/CookieJar.h"
 
 class DataSpace;
+class LinkIdentity;
+class LoadState;
 class VirtualInstrument;
 class ZBContext;
 
 struct VILifeHooks {
     // VI server.
     HookSlot<void (*)(VirtualInstrument* vi)> viRefDestroy{"VILifeHooks.viRefDestroy"};
+    // Asks the owning application to destroy a VI reference.
+    HookSlot<void (*)(MagicCookie_t ref)> viRefDestroyMessage{"VILifeHooks.viRefDestroyMessage"};
     HookSlot<void (*)(VirtualInstrument* vi)> viServerRelease{"VILifeHooks.viServerRelease"};
     HookSlot<void (*)(VirtualInstrument* vi)> viReleaseReferences{"VILifeHooks.viReleaseReferences"};
     HookSlot<int32_t (*)(VirtualInstrument const* vi)> viHasReferences{"VILifeHooks.viHasReferences"};
@@ -44,12 +49,20 @@ struct VILifeHooks {
     HookSlot<int32_t (*)(DataSpace* ds)> purgeDSHeaderEvents{"VILifeHooks.purgeDSHeaderEvents"};
     // Application resources: string `index` of the untitled names into out.
     HookSlot<void (*)(int32_t index, PStr out)> untitledBaseName{"VILifeHooks.untitledBaseName"};
+    // Shell: the application-exiting flag, and ChgVIState.
+    HookSlot<bool (*)()> appIsExiting{"VILifeHooks.appIsExiting"};
+    HookSlot<void (*)(VirtualInstrument* vi, int32_t recheck)> chgVIState{"VILifeHooks.chgVIState"};
+    // VI loader: FindOrLoadVIByPath of a search type ('ZBIN', 'ZBCC' or
+    // 'VI* ') under the load state.
+    HookSlot<MgErr (*)(LinkIdentity const& id, uint32_t searchType, LoadState* ls, VirtualInstrument** vi)>
+        findOrLoadVIByPath{"VILifeHooks.findOrLoadVIByPath"};
 };
 
 VILifeHooks& GetVILifeHooks();
 
 // Without the hook: nothing happens, or the answer given.
 void VIRefDestroy(VirtualInstrument* vi);
+void VIRefDestroyMessage(MagicCookie_t ref);
 void VIServerRelease(VirtualInstrument* vi);
 void VIReleaseReferences(VirtualInstrument* vi);
 // Without the hook: 0, no references.
@@ -73,3 +86,6 @@ void PurgeVIEvents(VirtualInstrument* vi);
 void PurgeDSHeaderEvents(DataSpace* ds);
 // Without the hook: the empty string.
 void UntitledBaseName(int32_t index, PStr out);
+// Without the hook: false.
+bool AppIsExiting();
+void ChgVIState(VirtualInstrument* vi, int32_t recheck);

@@ -1,28 +1,34 @@
 #include "linker/refs/LinkerRefTypes.h"
 
 #include "linker/core/LinkRefRegistry.h"
+#include "linker/records/ExtFuncLinkSaveInfo.h"
+#include "linker/records/TypedLinkSaveInfo.h"
 #include "manager/report/FourCharCode.h"
 
 namespace {
 
-// None of these kinds is built yet.
+// A kind whose references are not built yet but whose saved record is.
+constexpr LinkRefReg RecordOnly(uint32_t code, LinkRefSaveInfoReadProc reader) {
+    return LinkRefReg(code, UnFlattenKindNotBuilt, reader);
+}
+
 constexpr LinkRefReg kRefTypes[] = {
     // Data space to data space, external function, code interface node,
     // script, call-by-reference target and static VI.
-    KindNotBuilt(FourCharCode("DSDS")),
-    KindNotBuilt(FourCharCode("DSEF")),
-    KindNotBuilt(FourCharCode("DSCN")),
-    KindNotBuilt(FourCharCode("DSSC")),
-    KindNotBuilt(FourCharCode("DSCB")),
-    KindNotBuilt(FourCharCode("DSSV")),
+    RecordOnly(FourCharCode("DSDS"), OffsetLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("DSEF"), ExtFuncLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("DSCN"), DSToCINLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("DSSC"), OffsetLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("DSCB"), OffsetLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("DSSV"), OffsetLinkSaveInfo::Read),
     // VI to subVI, program return, polymorphic VI, 'ZBCC' objects, static
     // VI and VI named by its linkage name.
-    KindNotBuilt(FourCharCode("VIVI")),
-    KindNotBuilt(FourCharCode("VIPR")),
-    KindNotBuilt(FourCharCode("VIPV")),
-    KindNotBuilt(FourCharCode("VICC")),
-    KindNotBuilt(FourCharCode("CCCC")),
-    KindNotBuilt(FourCharCode("BSVR")),
+    RecordOnly(FourCharCode("VIVI"), TypedLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("VIPR"), TypedLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("VIPV"), TypedLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("VICC"), TypedLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("CCCC"), TypedLinkSaveInfo::Read),
+    RecordOnly(FourCharCode("BSVR"), StaticLinkSaveInfo::Read),
     KindNotBuilt(FourCharCode("VTVN")),
     // Files and file paths; heap objects and extension nodes share one
     // reader; the local-configuration container items.
@@ -38,7 +44,7 @@ constexpr LinkRefReg kRefTypes[] = {
     KindNotBuilt(FourCharCode("DNVA")),
     KindNotBuilt(FourCharCode("VIXC")),
     KindNotBuilt(FourCharCode("VIXN")),
-    KindNotBuilt(FourCharCode("VILB")),
+    RecordOnly(FourCharCode("VILB"), BasicLinkSaveInfo::Read),
 };
 
 }  // namespace

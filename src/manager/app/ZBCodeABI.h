@@ -311,6 +311,25 @@ typedef struct FakeHandle {
     int32_t allocSize; /* size plus alignment */
 } FakeHandle;
 
+/* The library of a call-library node whose path is known only at run time,
+ * in the calling data space: null words while none is bound. */
+typedef struct DynLibRecord {
+    void* function;
+    void* callback[3]; /* called after the load, before the unload, resolved only */
+    void* saveFlag;    /* the library's "SetZBRTTLSIndex", or null */
+    int32_t instanceData; /* handed to the callbacks by address */
+    void* path;           /* Path_t** of the bound library */
+    void* library;        /* its module */
+} DynLibRecord;
+
+/* The names of such a node, in the calling data space: the byte offset of its
+ * record from the header, then long-string handles of the function's name
+ * and the three callbacks' names. */
+typedef struct DynLibNameTable {
+    uintptr_t recordOffset;
+    void* name[4];
+} DynLibNameTable;
+
 #ifdef __cplusplus
 }
 #endif

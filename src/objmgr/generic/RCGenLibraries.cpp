@@ -1,13 +1,12 @@
 #include "objmgr/generic/RCGenLibraries.h"
 
-#include <cctype>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "manager/app/ExternalCode.h"
+#include "manager/app/LibExtensions.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
@@ -21,19 +20,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr unsigned char kDriverDirKey[] = "\020GenericDriverDir";
-
-char const* const kForeignExtensions[] = {".dll", ".so", ".framework", ".*"};
-
-bool EndsWithNoCase(unsigned char const* name, char const* ext) {
-    std::size_t const n = std::strlen(ext);
-    if (name[0] < n)
-        return false;
-    char const* tail = reinterpret_cast<char const*>(name + 1 + name[0] - n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != ext[i])
-            return false;
-    return true;
-}
 
 using Components = std::vector<std::string>;
 
@@ -122,20 +108,13 @@ void ReportRefused(Path_t** path) {
 
 }  // namespace
 
-MgErr SetLibExtension(unsigned char* name) {
+MgErr RCGenSetLibExtension(unsigned char* name) {
     if (!name)
         return mgArgErr;
-    for (char const* ext : kForeignExtensions) {
-        if (!EndsWithNoCase(name, ext))
-            continue;
-        std::size_t const stem = name[0] - std::strlen(ext);
-        std::size_t const size = stem + std::strlen(kExtCodeModuleSuffix);
-        if (size >= 255)
-            return mFullErr;
-        std::memcpy(name + 1 + stem, kExtCodeModuleSuffix, std::strlen(kExtCodeModuleSuffix));
-        name[0] = static_cast<unsigned char>(size);
-        return mgNoErr;
-    }
+    int32_t index = -1;
+    FindLibExtension(reinterpret_cast<char const*>(name + 1), name[0], &index);
+    if (index >= 0 && index != kLibExtTargetModule)
+        return ReplaceLibExtension(name, kLibExtPlatform);
     return name[0] >= 255 ? MgErr{mFullErr} : MgErr{mgNoErr};
 }
 

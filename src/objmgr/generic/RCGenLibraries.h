@@ -16,10 +16,10 @@
 
 enum class RCGenLibraryOrigin : int32_t { kCode = 0, kOutsideData = 1 };
 
-// Replaces another platform's shared-library extension (".dll", ".so",
-// ".framework", ".*", any case) at the end of the Pascal name by this host's;
-// 2 when the name would reach 255 characters (the name unchanged).
-MgErr SetLibExtension(unsigned char* name);
+// Gives the Pascal name of a driver's library this host's extension in place
+// of a known one (any case; a name with the target's module extension ".out"
+// keeps it); 2 when the name would reach 255 characters (the name unchanged).
+MgErr RCGenSetLibExtension(unsigned char* name);
 
 // Adds the folder (pseudo-path elements resolved) to those that code
 // registrations gave; 1 for a path that is not absolute, 2 without memory.

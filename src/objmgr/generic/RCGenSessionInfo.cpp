@@ -174,7 +174,7 @@ MgErr RCGenSessionInfo::LoadLibrary(MODULE_ID* handle) {
     unsigned char name[256];
     name[0] = static_cast<unsigned char>(std::strlen(libraryName));
     std::memcpy(name + 1, libraryName, name[0]);
-    if (MgErr err = SetLibExtension(name))
+    if (MgErr err = RCGenSetLibExtension(name))
         return err;
     MgErr const err = FDepth(path.Get()) > 0 ? FSetNthName(path.Get(), name, FDepth(path.Get()) - 1)
                                               : FAppendName(path.Get(), name);

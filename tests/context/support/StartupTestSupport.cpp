@@ -5,9 +5,12 @@
 #include "context/app/ZBContext.h"
 #include "context/target/ContextLink.h"
 #include "linker/LinkerServices.h"
+#include "support/ProcessZone.h"
 
 void StartupTest::SetUp() {
     ContextTest::SetUp();
+    // The linker's close operation finishes on the start-up thread only.
+    ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
     m_savedContext = GetContextServices();
     m_savedExec = GetExecBehaviorServices();
     InstallLinkerServices();

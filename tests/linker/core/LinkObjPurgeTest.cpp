@@ -210,15 +210,22 @@ TEST_F(LinkPurgeTest, ClearingAnUnmarkedObjectAnswersOne) {
 }
 
 TEST_F(LinkPurgeTest, PurgeOpensAndFinishesItsOwnCloseOperation) {
-    TestLinkObj* obj = Make("Purged.vi", A(), kLinkObjVI);
-    ASSERT_FALSE(LinkObj::CloseOpInProgress());
-    // The close operation removes nothing yet: the object stays and is
-    // taken off its lists again.
-    EXPECT_EQ(obj->Purge(0, 0), 0);
-    EXPECT_EQ(obj->Purge(1, 1), 0);
-    EXPECT_FALSE(LinkObj::CloseOpInProgress());
-    EXPECT_FALSE(obj->HasDynFlags(kLinkObjOnCloseList | kLinkObjOnPurgeList));
-    EXPECT_EQ(LinkObj::FindLinkObj(Ident("Purged.vi", A()), 0), obj);
+    for (int32_t closeIt : {0, 1}) {
+        SCOPED_TRACE(closeIt);
+        TestLinkObj* held = Make("Held.vi", A(), kLinkObjVI);
+        held->SetPurgeability(0);
+        Make("Purged.vi", A(), kLinkObjVI);
+        ASSERT_FALSE(LinkObj::CloseOpInProgress());
+        // A protected object stays and leaves the lists again.
+        EXPECT_EQ(held->Purge(closeIt, closeIt), 0);
+        EXPECT_FALSE(LinkObj::CloseOpInProgress());
+        EXPECT_FALSE(held->HasDynFlags(kLinkObjOnCloseList | kLinkObjOnPurgeList));
+        EXPECT_EQ(LinkObj::FindLinkObj(Ident("Held.vi", A()), 0), held);
+        EXPECT_EQ(LinkObj::FindLinkObj(Ident("Purged.vi", A()), 0)->Purge(closeIt, closeIt), 1);
+        EXPECT_EQ(LinkObj::FindLinkObj(Ident("Purged.vi", A()), 0), nullptr);
+        held->SetPurgeability(1);
+        held->RemoveNoRecurse();
+    }
 }
 
 TEST_F(LinkPurgeTest, InsideACloseOperationPurgeOnlyQueuesTheObject) {
@@ -233,7 +240,9 @@ TEST_F(LinkPurgeTest, InsideACloseOperationPurgeOnlyQueuesTheObject) {
         {1, 1, kLinkObjOnPurgeList},
         {1, 0, kLinkObjOnPurgeList},
     };
+    // Protected, it stays through every case.
     TestLinkObj* obj = Make("Queued.vi", A(), kLinkObjVI);
+    obj->SetPurgeability(0);
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " closeIt " << c.closeIt);
         ASSERT_EQ(LinkObj::StartCloseOp(c.kind, 0, 0), mgNoErr);
@@ -246,6 +255,7 @@ TEST_F(LinkPurgeTest, InsideACloseOperationPurgeOnlyQueuesTheObject) {
         LinkObj::FinishCloseOp(0);
         EXPECT_FALSE(obj->HasDynFlags(kLinkObjOnCloseList | kLinkObjOnPurgeList));
     }
+    obj->SetPurgeability(1);
 }
 
 TEST_F(LinkPurgeTest, AnObjectBeingRemovedIsNotQueued) {
@@ -259,7 +269,9 @@ TEST_F(LinkPurgeTest, AnObjectBeingRemovedIsNotQueued) {
 }
 
 TEST_F(LinkPurgeTest, PurgeAnswersWhetherAnObjectOfTheIdentityIsLeft) {
+    // Protected, so that the close operation keeps it.
     TestLinkObj* gone = Make("Gone.vi", A(), kLinkObjVI);
+    gone->SetPurgeability(0);
     gone->Unregister();
     EXPECT_EQ(gone->Purge(0, 0), 1);
     // Another object of the identity still counts.
@@ -267,6 +279,7 @@ TEST_F(LinkPurgeTest, PurgeAnswersWhetherAnObjectOfTheIdentityIsLeft) {
     EXPECT_EQ(gone->Purge(0, 0), 0);
     other->RemoveNoRecurse();
     ASSERT_EQ(gone->Register(), mgNoErr);
+    gone->SetPurgeability(1);
 }
 
 TEST_F(LinkPurgeTest, RemovingAnObjectTheCloseOperationHoldsIsTheFatalReport) {

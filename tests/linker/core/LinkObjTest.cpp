@@ -282,12 +282,17 @@ TEST_F(LinkGraphTest, RemovalDetachesReferrersAndRemovesHeldReferences) {
 TEST_F(LinkGraphTest, RecursiveRemovalProtectsTheRefeeWhileItsReferenceGoes) {
     TestLinkObj* top = Make("Top.vi", A(), kLinkObjVI);
     TestLinkObj* sub = Make("Sub.vi", A(), kLinkObjVI);
+    TestLinkObj* keeper = Make("Keeper.vi", A(), kLinkObjVI);
     Link(top, sub);
+    Link(keeper, sub);
     EXPECT_EQ(top->RemoveRecurse(), mgNoErr);
-    // The refee is asked to leave, which the close operation decides; its
-    // protection is released again.
+    // The refee is asked to leave, which the close operation decides: the
+    // other referrer keeps it, and its protection is released again.
     EXPECT_EQ(sub->Purgeability(), 0);
-    EXPECT_EQ(sub->GetRefdBy().Size(), 0);
+    EXPECT_EQ(sub->GetRefdBy().Size(), 1);
+    // Once nothing holds it, it goes.
+    EXPECT_EQ(keeper->RemoveRecurse(), mgNoErr);
+    EXPECT_EQ(LinkObj::FindLinkObj(Ident("Sub.vi", A()), 0), nullptr);
 }
 
 TEST_F(LinkGraphTest, ReferencesWaitForTheirRefeeAndAreResolvedWhenItIsCompleted) {
@@ -510,7 +515,12 @@ TEST_F(LinkDynFlagTest, StartingACloseOperationClearsBits1To17) {
     ASSERT_EQ(LinkObj::StartCloseOp(1, 0, 0), mgNoErr);
     EXPECT_EQ(obj->GetDynFlags(), 0x40001 | kLinkObjFrozen | flag);
     obj->SetDynFlags(0x2);
-    EXPECT_EQ(LinkObj::StartCloseOp(1, 0, 0), mgArgErr);
+    {
+        // A second start only reports.
+        CapturedReports reports;
+        EXPECT_EQ(LinkObj::StartCloseOp(1, 0, 0), mgNoErr);
+        EXPECT_EQ(reports.count(kDWarn), 1u);
+    }
     EXPECT_TRUE(obj->HasDynFlags(0x2));
     LinkObj::FinishCloseOp(0);
     EXPECT_FALSE(LinkObj::CloseOpInProgress());

@@ -213,6 +213,9 @@ TEST_F(LinkRefRegistryTest, KindsNotBuiltYetRefuseTheirRecords) {
         LinkRefReg const* const reg = LinkRefReg::Find(code);
         ASSERT_NE(reg, nullptr);
         EXPECT_EQ(reg->UnFlatten()(nullptr, nullptr, nullptr), 74);
+        // Kinds whose saved records are built read them.
+        if (reg->SaveInfoReader() != ReadKindNotBuilt)
+            continue;
         MgErr err = mgNoErr;
         EXPECT_EQ(reg->SaveInfoReader()(&err, code, nullptr), nullptr);
         EXPECT_EQ(err, 74);

@@ -56,16 +56,24 @@ public:
 };
 
 // A link object that records how it is asked to leave.
-class PurgeWatchingLinkObj : public TestLinkObj {
-public:
-    explicit PurgeWatchingLinkObj(LinkIdentity const& id) : TestLinkObj(id, kLinkObjVI) {}
-    int32_t Purge(int32_t closeIt, int32_t closeArg) override {
-        purges.emplace_back(closeIt, closeArg);
-        purgeableWhenAsked = CanBePurged();
-        return LinkObj::Purge(closeIt, closeArg);
-    }
+// The purges asked of a PurgeWatchingLinkObj; it outlives the object,
+// which the purge may remove.
+struct PurgeWatch {
     std::vector<std::pair<int32_t, int32_t>> purges;
     bool purgeableWhenAsked = false;
+};
+
+class PurgeWatchingLinkObj : public TestLinkObj {
+public:
+    PurgeWatchingLinkObj(LinkIdentity const& id, PurgeWatch* watch) : TestLinkObj(id, kLinkObjVI), m_watch(watch) {}
+    int32_t Purge(int32_t closeIt, int32_t closeArg) override {
+        m_watch->purges.emplace_back(closeIt, closeArg);
+        m_watch->purgeableWhenAsked = CanBePurged();
+        return LinkObj::Purge(closeIt, closeArg);
+    }
+
+private:
+    PurgeWatch* m_watch;
 };
 
 // A reference whose PatchCore fails or throws when told to.
@@ -316,19 +324,21 @@ TEST_F(LinkGraphTest, ARenameMovesTheReferenceAndResolvesItAgain) {
 TEST_F(LinkGraphTest, RemoveRecursePurgesAnOrphanedRefeeAndRemoveNoRecurseKeepsIt) {
     for (bool const recurse : {true, false}) {
         TestLinkObj* refer = Make("Main.vi", A(), kLinkObjVI);
-        auto* refee = new PurgeWatchingLinkObj(Ident("Orphan.vi", A()));
+        PurgeWatch watch;
+        auto* refee = new PurgeWatchingLinkObj(Ident("Orphan.vi", A()), &watch);
         refee->Completed();
         TestLinkRef* ref = Link(refer, refee);
         EXPECT_EQ(recurse ? ref->RemoveRecurse() : ref->RemoveNoRecurse(), mgNoErr);
         EXPECT_EQ(refer->GetRefs().Size(), 0);
-        EXPECT_EQ(LinkBucket(refee->Identity().GetHash())->refs.Size(), 0);
-        // Asked to leave once nothing holds it, unprotected again.
+        EXPECT_EQ(LinkBucket(Ident("Orphan.vi", A()).GetHash())->refs.Size(), 0);
+        // Asked to leave once nothing holds it, unprotected again: it goes.
         if (recurse) {
-            ASSERT_EQ(refee->purges.size(), 1u);
-            EXPECT_EQ(refee->purges[0], std::make_pair(0, 0));
-            EXPECT_TRUE(refee->purgeableWhenAsked);
+            ASSERT_EQ(watch.purges.size(), 1u);
+            EXPECT_EQ(watch.purges[0], std::make_pair(0, 0));
+            EXPECT_TRUE(watch.purgeableWhenAsked);
+            EXPECT_EQ(LinkObj::FindLinkObj(Ident("Orphan.vi", A()), 0), nullptr);
         } else {
-            EXPECT_TRUE(refee->purges.empty());
+            EXPECT_TRUE(watch.purges.empty());
         }
         if (LinkObj* const left = LinkObj::FindLinkObj(Ident("Orphan.vi", A()), 0)) {
             EXPECT_EQ(left->GetRefdBy().Size(), 0);

@@ -340,7 +340,7 @@ TEST_F(RCGenTest, LibraryNamesTakeTheHostSuffix) {
     for (auto const& c : cases) {
         std::vector<unsigned char> p = PStrOf(c.name);
         p.resize(256);
-        EXPECT_EQ(c.err, SetLibExtension(p.data())) << c.name;
+        EXPECT_EQ(c.err, RCGenSetLibExtension(p.data())) << c.name;
         EXPECT_EQ(c.expected, PText(p.data())) << c.name;
     }
 }

@@ -1,0 +1,68 @@
+// Seeds of the saved link records: a filled record of every class, written
+// by its own Flatten at every version word of the target's table.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "SavedRecordClasses.h"
+#include "SeedCorpus.h"
+#include "data/flatten/ZBDataWriter.h"
+#include "manager/path/PathManager.h"
+#include "typedesc/core/TDFlatForm.h"
+
+namespace {
+
+void Fill(LinkRefSaveInfo& r, bool descriptor) {
+    static constexpr uint8_t kInt32[] = {0x00, 0x04, 0x00, 0x03};
+    auto const* ext = dynamic_cast<ExtFuncLinkSaveInfo*>(&r);
+    r.m_name.Insert(reinterpret_cast<unsigned char const*>(ext ? "\x06" "lib.so" : "\x09" "lib.lvlib"), -1);
+    if (!ext)
+        r.m_name.Insert(reinterpret_cast<unsigned char const*>("\x04" "a.vi"), -1);
+    static unsigned char const kC[] = "\x01" "c", kA[] = "\x04" "a.vi";
+    r.m_path = FMakePath(nullptr, fAbsPath, kC, kA, nullptr);
+    if (auto* t = dynamic_cast<TypedLinkSaveInfo*>(&r)) {
+        if (descriptor)
+            t->m_descriptor = TDRFromFlatTD(kInt32, sizeof kInt32, 0, 0);
+        t->m_viInfo = VILinkRefInfo(1, 1, 2, 3, 4, 0x41424344, 0x45464748, 7);
+    }
+    if (auto* o = dynamic_cast<OffsetLinkSaveInfo*>(&r))
+        o->m_offsets.Insert(16, GenericList<int32_t>::kEnd);
+    if (auto* h = dynamic_cast<HeapToVILinkSaveInfo*>(&r))
+        h->m_secondPath = FMakePath(nullptr, fAbsPath, kC, nullptr);
+    if (auto* a = dynamic_cast<AliasedLinkSaveInfo*>(&r))
+        std::memcpy(a->m_alias, "\x03" "abc", 4);
+    if (auto* c = dynamic_cast<DSToCINLinkSaveInfo*>(&r))
+        c->m_cinFlag = 1;
+    if (auto* s = dynamic_cast<StaticLinkSaveInfo*>(&r))
+        s->m_staticWord = 9;
+    if (auto* e = dynamic_cast<ExtFuncLinkSaveInfo*>(&r)) {
+        e->m_offsets.Insert(8, GenericList<int32_t>::kEnd);
+        std::memcpy(e->m_funcName, "\x02" "fn", 3);
+        e->m_callConv = 1;
+    }
+}
+
+}  // namespace
+
+void WriteSavedRecordSeeds(SeedCorpus& corpus) {
+    for (size_t ci = 0; ci < kSavedRecordClassCount; ++ci) {
+        SavedRecordClass const& c = kSavedRecordClasses[ci];
+        for (size_t vi = 0; vi < kSavedRecordVersionCount; ++vi) {
+            uint32_t const version = kSavedRecordVersions[vi];
+            std::unique_ptr<LinkRefSaveInfo> const r = c.make(c.code);
+            // Descriptors of the oldest streams are in the old flat form.
+            Fill(*r, version > kFlatTDLastOldVersion);
+            HandleOutputBuf out(0);
+            ZBDataWriter writer(&out, version, 0, kBigEndianizer);
+            if (r->Flatten(&writer) != mgNoErr)
+                continue;
+            Bytes const bytes = TakeHandleBytes(out.GetHandle(true));
+            if (bytes.size() < 4)
+                continue;
+            char name[16];
+            std::snprintf(name, sizeof name, "%08x", version);
+            corpus.Add("SavedLinkRecordFuzz", std::string(c.name) + "-" + name, {uint8_t(ci), uint8_t(vi)},
+                       Bytes(bytes.begin() + 4, bytes.end()));
+        }
+    }
+}

@@ -1,0 +1,36 @@
+#include "linker/records/VILinkRefInfo.h"
+
+#include "data/flatten/ZBDataReader.h"
+#include "data/flatten/ZBDataWriter.h"
+
+MgErr VILinkRefInfo::Flatten(ZBDataWriter* writer) const {
+    if (writer->GetVersion() > kLastUnscopedVIInfoVersion) {
+        writer->WriteU32(m_scope);
+        // The library-version cluster's flattened data.
+        writer->WriteU16(m_libVersion.major);
+        writer->WriteU16(m_libVersion.minor);
+        writer->WriteU16(m_libVersion.fix);
+        writer->WriteU16(m_libVersion.build);
+    }
+    writer->Write4Char(int32_t(m_viCode1));
+    writer->Write4Char(int32_t(m_viCode2));
+    writer->WriteI32(m_viWord);
+    return writer->GetError();
+}
+
+MgErr VILinkRefInfo::UnFlatten(ZBDataReader* reader) {
+    if (reader->GetVersion() > kLastUnscopedVIInfoVersion) {
+        m_scope = reader->ReadU32();
+        m_libVersion.major = reader->ReadU16();
+        m_libVersion.minor = reader->ReadU16();
+        m_libVersion.fix = reader->ReadU16();
+        m_libVersion.build = reader->ReadU16();
+    } else {
+        m_scope = kInScope;
+        m_libVersion = ZBLibVersion{};
+    }
+    m_viCode1 = uint32_t(reader->Read4Char());
+    m_viCode2 = uint32_t(reader->Read4Char());
+    m_viWord = reader->ReadI32();
+    return reader->GetError();
+}
