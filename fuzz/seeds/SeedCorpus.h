@@ -93,3 +93,5 @@ void WriteLinkIdentitySeeds(SeedCorpus& corpus);
 void WriteInstanceVINameSeeds(SeedCorpus& corpus);
 void WriteExtFuncSeeds(SeedCorpus& corpus);
 void WriteSavedRecordSeeds(SeedCorpus& corpus);
+void WriteLinkInfoSeeds(SeedCorpus& corpus);
+void WriteAppResSeeds(SeedCorpus& corpus);

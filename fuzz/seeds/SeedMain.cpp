@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
                        WriteZBDataReaderSeeds, WriteBitwiseSeeds,
                        WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,
                        WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteInstanceVINameSeeds,
-                       WriteExtFuncSeeds, WriteSavedRecordSeeds})
+                       WriteExtFuncSeeds, WriteSavedRecordSeeds, WriteAppResSeeds, WriteLinkInfoSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -7,11 +7,14 @@
 #include "data/variant/ZbVariant.h"
 #include "dotnet/DotNetEntryPoints.h"
 #include "editor/AppInfo.h"
+#include "editor/AppState.h"
 #include "editor/CloseOpScope.h"
 #include "editor/MainEventServices.h"
 #include "editor/ModuleEntry.h"
 #include "editor/PurgeEvents.h"
 #include "editor/QuitHandling.h"
+#include "editor/appres/AppResFiles.h"
+#include "editor/appres/AppResServices.h"
 #include "exec/core/DefaultExecBehavior.h"
 #include "exec/core/ExecCommandServices.h"
 #include "exec/core/ExecGenCallbacks.h"
@@ -67,6 +70,13 @@ MgErr InitApp() {
     if (MgErr err = InstallEngineGenCallbacks())
         return err;
     InstallVILifeServices();
+    // The engine's own resources, which every layer below may read.
+    InstallAppResServices();
+    if (MgErr err = InitAppResources()) {
+        UnInitAppResources();
+        return err;
+    }
+    gState.boundResFile = gAppRes.startupFile;
     // Before the contexts, whose behaviours take their local one when made.
     InstallDefaultExecBehavior();
     if (MgErr err = InitTDTable()) {
@@ -134,6 +144,9 @@ void UnInitApp() {
     UnInitLinker();
     OMDisposeObjManagers();
     DisposeTDTable();
+    gState.boundResFile = nullptr;
+    UnInitAppResources();
+    UninstallAppResServices();
 }
 
 }  // namespace

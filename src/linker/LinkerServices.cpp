@@ -13,6 +13,7 @@
 #include "linker/core/VILinkObj.h"
 #include "linker/core/VIPostedOps.h"
 #include "linker/core/VIPurgeProtection.h"
+#include "linker/core/VIRename.h"
 #include "linker/core/VITestSet.h"
 #include "manager/resfile/ResourceManager.h"
 #include "vi/InstanceVINames.h"
@@ -83,6 +84,7 @@ void InstallLinkerServices() {
     };
     InstallFindVIByIdentity(FindVIByLinkIdentity);
     gVILinkHooks.disposeVIAndLinkObj.store(DisposeVIAndLinkObj);
+    gVILinkHooks.renameVI.store(RenameVI);
     InstallVariantTDRNameProcs({LinkIdentity::GetQualifiedNameHandle, DelimitedNameToCPStrList});
     InstallLinkObjExists([](LinkIdentity const& id) { return LinkObj::FindLinkObj(id, 0) != nullptr; });
     // The protections that the execution system's cleanup entries hold.

@@ -14,6 +14,7 @@
 #include "manager/report/FourCharCode.h"
 #include "manager/report/HookCensus.h"
 #include "manager/text/ZbString.h"
+#include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -192,4 +193,71 @@ MgErr AddRTDPrefix(unsigned char* name, unsigned char const* prefix) {
     std::memcpy(name + 1, wanted + 1, static_cast<size_t>(wantedLength));
     name[0] = static_cast<unsigned char>(name[0] + wantedLength);
     return mgNoErr;
+}
+
+MgErr RenameToUniqueInstance(VirtualInstrument* vi, unsigned char* newName, Path_t** path,
+                             unsigned char const* ownerName) {
+    if (!vi)
+        return mgArgErr;
+    if (vi->GetOwningLibrary())
+        DebugStream("vi/InstanceVINames", __LINE__, _rcsid_, kDWarnInternal) << "we shouldn't be in a library";
+    unsigned char name[256] = {};
+    MakeUniqueInstanceName(ownerName ? ownerName : kTempCallerName, name, vi->GetContext());
+    auto const rename = gVILinkHooks.renameVI.load();
+    if (!rename)
+        return 1;
+    if (MgErr err = rename(vi, name, path, 1, 0))
+        return err;
+    if (newName)
+        std::memcpy(newName, name, size_t{name[0]} + 1);
+    return mgNoErr;
+}
+
+MgErr RenameHeldInstanceVIs(VirtualInstrument* vi, std::vector<VirtualInstrument*> const& instances, int32_t mode) {
+    if (!vi)
+        return mgArgErr;
+    VirtualInstrument::InstanceVIsLoaded& table = vi->Instances();
+    std::vector<VirtualInstrument*> held;
+    if (mode == 0) {
+        auto const find = GetContextServices().findRealVIByIdentity;
+        for (int32_t i = 0; i < table.Count(); ++i) {
+            LinkIdentity const& id = table.IdentityAt(i);
+            VIIdentityRef const ref{id.GetSimpleName(), id.GetContext(), id.GetPath(), LinkIdentity::kArchiveUnknown};
+            VirtualInstrument* const found = find ? find(&ref) : nullptr;
+            if (!found)
+                DebugStream("vi/InstanceVINames", __LINE__, _rcsid_, kDWarn)
+                    << "failed to find instance vi we're holding, caller vi: " << vi->Identity() << " ident: " << id;
+            held.push_back(found);
+        }
+    } else {
+        table.Clear();
+    }
+    unsigned char owner[256] = {};
+    MakeSavedVIName(vi, owner, 0);
+    MgErr err = mgNoErr;
+    for (VirtualInstrument* instance : instances) {
+        if (!instance)
+            continue;
+        unsigned char oldName[256] = {};
+        if (unsigned char const* const simple = instance->Identity().GetSimpleName())
+            std::memcpy(oldName, simple, size_t{simple[0]} + 1);
+        if ((err = RenameToUniqueInstance(instance, nullptr, instance->Identity().GetPath(), owner)) != mgNoErr)
+            break;
+        if (mode != 0) {
+            if (!ParseInstanceVIName(oldName, nullptr, nullptr)) {
+                err = 1;
+                break;
+            }
+            // The entry takes the old name's number and name, then the new identity.
+            if ((err = table.AddHeld(LinkIdentity(oldName, instance->GetContext(), nullptr,
+                                                  LinkIdentity::kArchiveUnknown))) != mgNoErr ||
+                (err = table.ReplaceIdentity(table.Count() - 1, instance->Identity())) != mgNoErr)
+                break;
+        }
+    }
+    if (mode == 0)
+        for (int32_t i = 0; i < table.Count() && i < static_cast<int32_t>(held.size()); ++i)
+            table.ReplaceIdentity(i, held[static_cast<size_t>(i)] ? held[static_cast<size_t>(i)]->Identity()
+                                                                   : LinkIdentity());
+    return err;
 }

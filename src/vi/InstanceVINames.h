@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "manager/report/MgErr.h"
 #include "vi/LinkIdentity.h"
 
 class VirtualInstrument;
 class ZBContext;
+struct Path_t;
 
 // "Instance " and " .vi".
 inline constexpr unsigned char kInstanceVINameUnique[] = "\x09Instance ";
@@ -61,3 +63,16 @@ int32_t DecimalTextToInt(char const* text);
 // linker installs the answer (none is in use until then).
 using LinkObjExistsFn = bool (*)(LinkIdentity const& identity);
 void InstallLinkObjExists(LinkObjExistsFn fn);
+
+// Gives the VI a unique instance name of the owner (the blank name for
+// null) in its context, with the path (RenameVI); the new name into newName
+// when given (room for 256 bytes). A library member is reported and renamed
+// all the same. 0, or the rename's error.
+MgErr RenameToUniqueInstance(VirtualInstrument* vi, unsigned char* newName, Path_t** path,
+                             unsigned char const* ownerName);
+// Renames the instance VIs after the VI's "Saved" name, stopping at the first
+// error. Mode 0 keeps the VI's table of held instances and rewrites its
+// identities; another mode empties the table and enters each renamed
+// instance with the number of its old name (1 for an old name that is no
+// instance name).
+MgErr RenameHeldInstanceVIs(VirtualInstrument* vi, std::vector<VirtualInstrument*> const& instances, int32_t mode);

@@ -13,6 +13,7 @@
 class VILinkObj;
 class VirtualInstrument;
 class ZBLibrary;
+struct Path_t;
 
 struct VILinkHooks {
     // The status word of the VI's link object (bit 0x1: its state is held).
@@ -38,6 +39,11 @@ struct VILinkHooks {
     // clone name map, deletes the map and clears the field. Without it: only
     // the field is cleared.
     HookSlot<void (*)(VirtualInstrument* vi)> disposeAllCloneMapEntries{"VILinkHooks.disposeAllCloneMapEntries"};
+    // RenameVI: the VI's new name and path (the library's segments kept in
+    // front). Without it: 1 and nothing renamed.
+    HookSlot<MgErr (*)(VirtualInstrument* vi, unsigned char const* name, Path_t** path, int32_t action,
+                       int32_t unused)>
+        renameVI{"VILinkHooks.renameVI"};
     // DisposeVIAndLinkObj. Without it: the VI object is deleted.
     HookSlot<void (*)(VirtualInstrument* vi, int32_t withLinkObjs)> disposeVIAndLinkObj{
         "VILinkHooks.disposeVIAndLinkObj"};

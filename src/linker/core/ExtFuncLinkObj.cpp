@@ -1,5 +1,7 @@
 #include "linker/core/ExtFuncLinkObj.h"
 
+#include "context/app/ZBContext.h"
+#include "context/target/ZBTarget.h"
 #include "linker/core/LinkRef.h"
 #include "manager/report/FourCharCode.h"
 
@@ -22,11 +24,13 @@ MgErr TellOne(LinkRef* ref, LinkObj* sub, LinkObjBadEnum state) {
 
 }  // namespace
 
-MgErr TellRealErrorRefers(LinkObj* obj, LinkObj* sub, LinkObjBadEnum state) {
+MgErr TellRealErrorRefers(LinkObj* obj, LinkObj* sub, LinkObjBadEnum state, uint32_t refType) {
     LinkRefList const& refdBy = obj->GetRefdBy();
     int32_t const n = refdBy.Size();
     for (int32_t k = 0; k < n && k < refdBy.Size(); ++k) {
         int32_t const i = state == kLinkObjBad ? k : refdBy.Size() - 1 - k;
+        if (refType && refdBy[i]->GetType() != refType)
+            continue;
         if (MgErr const err = TellOne(refdBy[i], sub, state))
             return err;
     }
@@ -42,4 +46,14 @@ bool ExtFuncLinkObj::InheritsFrom(uint32_t code) const {
 MgErr ExtFuncLinkObj::TellRefersThatSubObjStateChanged(LinkObj* sub, LinkObjBadEnum state) {
     // Phase 0, the base, tells nobody.
     return TellRealErrorRefers(this, sub, state);
+}
+
+bool ExtFuncLinkObj::SetSelfErrorsCORE(std::set<LinkObj*>*, bool* selfFlag) const {
+    if (selfFlag)
+        *selfFlag = false;
+    ZBContext* const context = Identity().GetContext();
+    ZBTarget* const target = context ? context->GetZBTarget() : nullptr;
+    if (target && target->IgnoreUnresolvedDLLRef(context))
+        return false;
+    return !m_libHandle || !m_funcAddr;
 }

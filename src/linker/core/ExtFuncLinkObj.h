@@ -17,6 +17,10 @@ public:
     uint32_t GetType() const override { return kLinkObjExtFunc; }
     // Passes the news to the referrers that a bad refee makes bad.
     MgErr TellRefersThatSubObjStateChanged(LinkObj* sub, LinkObjBadEnum state) override;
+    // Never bad when the target of the object's context ignores unresolved
+    // library references; otherwise bad until both the library handle and
+    // the function's address are known.
+    bool SetSelfErrorsCORE(std::set<LinkObj*>* badSubObjs, bool* selfFlag) const override;
 
     uintptr_t GetLibHandle() const { return m_libHandle; }
     void SetLibHandle(uintptr_t handle) { m_libHandle = handle; }
@@ -31,5 +35,6 @@ private:
 // Phase 1 of telling the referrers about sub: for each reference to obj
 // whose bad refee makes its refer bad (but not a library's membership
 // reference), the refer's real error object takes the news; forward for
-// bad news, backward for good. The first error.
-MgErr TellRealErrorRefers(LinkObj* obj, LinkObj* sub, LinkObjBadEnum state);
+// bad news, backward for good. A nonzero refType keeps to references of
+// that type. The first error.
+MgErr TellRealErrorRefers(LinkObj* obj, LinkObj* sub, LinkObjBadEnum state, uint32_t refType = 0);

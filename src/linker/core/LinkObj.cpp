@@ -1,5 +1,8 @@
 #include "linker/core/LinkObj.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "context/app/ZBContext.h"
 #include "linker/core/LinkBuckets.h"
 #include "linker/core/LinkGraphThread.h"
@@ -7,6 +10,7 @@
 #include "linker/core/LinkObjWatcher.h"
 #include "linker/core/LinkRef.h"
 #include "linker/core/LinkRefLookup.h"
+#include "linker/core/LoadState.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
@@ -173,19 +177,53 @@ MgErr LinkObj::CompleteCreationTail(LoadState* ls) {
     return kept;
 }
 
+// Patches the waiting references of the bucket that obj satisfies. A patch
+// may change the list: the walk goes on after the patched reference while it
+// is in its place (or right there when it left for its new identity's
+// bucket) and starts the list again otherwise, so each waiting reference
+// costs one visit however many there are.
+static void PatchWaitingRefs(LinkObjBucket* bucket, LinkObj* obj, LoadState* ls, bool replacement) {
+    for (int32_t i = 0; i < bucket->refs.Size(); ++i) {
+        LinkRef* const ref = bucket->refs[i];
+        if (ref->GetRefee() || !ref->LinkObjMatch(obj, ls))
+            continue;
+        if (ref->Flags() & kLinkRefIncomplete) {
+            DebugStream report(kModule, __LINE__, _rcsid_, kDPrintf);
+            if (replacement)
+                report << "not resolving ref replacement " << ref->Identity();
+            else
+                report << "not resolving ref " << obj->Identity();
+            continue;
+        }
+        int32_t const size = bucket->refs.Size();
+        LinkRef* const next = i + 1 < size ? bucket->refs[i + 1] : nullptr;
+        ref->Patch(obj);
+        if (i < bucket->refs.Size() && bucket->refs[i] == ref)
+            continue;
+        // Patched into another bucket: the next one moved up into its place.
+        if (bucket->refs.Size() == size - 1 && (i >= size - 1 || bucket->refs[i] == next))
+            --i;
+        else
+            i = -1;
+    }
+}
+
 MgErr LinkObj::Resolve(LoadState* ls) {
     AssertLinkGraphThread();
-    if (LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash())) {
-        for (int32_t i = 0; i < bucket->refs.Size(); ++i) {
-            LinkRef* const ref = bucket->refs[i];
-            if (ref->GetRefee() || !ref->LinkObjMatch(this, ls))
-                continue;
-            if (ref->Flags() & kLinkRefIncomplete) {
-                DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "not resolving ref " << m_identity;
-                continue;
-            }
-            ref->Patch(this);
+    int32_t const ownHash = m_identity.GetHash();
+    if (LinkObjBucket* const bucket = LinkBucket(ownHash))
+        PatchWaitingRefs(bucket, this, ls, false);
+    if (ls) {
+        // The buckets of the identities this object was found in place of.
+        std::vector<int32_t> hashes;
+        for (auto const& [asked, found] : ls->Replacements()) {
+            int32_t const hash = asked.GetHash();
+            if (found == m_identity && hash != ownHash && std::find(hashes.begin(), hashes.end(), hash) == hashes.end())
+                hashes.push_back(hash);
         }
+        for (int32_t const hash : hashes)
+            if (LinkObjBucket* const bucket = LinkBucket(hash))
+                PatchWaitingRefs(bucket, this, ls, true);
     }
     if (m_gUpdateNameInProgress && !m_gUpdateNamePreflightInProgress)
         SetDynFlags(kLinkObjRenameMark);

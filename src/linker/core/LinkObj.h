@@ -14,11 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 
 #include "linker/core/LinkLists.h"
 #include "linker/core/LinkObjErrorReport.h"
 #include "linker/core/LinkObjTypes.h"
+#include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
 #include "vi/LinkIdentity.h"
 
@@ -27,6 +29,7 @@ class LinkObjQueue;
 class LinkObjWatcher;
 class LoadState;
 class ProjectLinkRef;
+class ZBDataReader;
 class ZBLibrary;
 struct Path_t;
 
@@ -144,8 +147,22 @@ public:
     // them when recurse is nonzero) and unregisters. 0.
     MgErr Remove(int32_t recurse);
     // Renames the object and its referrers: nothing when the identity and
-    // path are the same; else the preamble and UpdateNameSelf.
+    // path are the same. The outermost rename runs under a load state and a
+    // close operation of its own (unless one is open) and clears the rename
+    // marks at its end; a nested one opens neither. Errors are reported and
+    // the rename goes on: 0.
     MgErr UpdateName(LinkIdentity const& newIdent, ReferAction action);
+    // Reads the link-information block of the object's file (version word
+    // of the file) and creates the references it lists, held by this
+    // object. 74 for a block that is inconsistent or ends early; the error
+    // of a record that fails (references read before it stay).
+    MgErr UnFlattenRefs(DSHandle block, uint32_t version, LoadState* ls);
+    // One reference record of a block of the object type; 74 when no kind
+    // is registered for its code.
+    MgErr UnFlattenRef(ZBDataReader* reader, uint32_t objType, uint32_t version, LoadState* ls, uint32_t* code = nullptr);
+    // LoadRefee of every held reference, last to first; the first nonzero
+    // result.
+    MgErr LoadRefees(LoadState* ls);
     // 0 raises a purge protection; nonzero releases one.
     void SetPurgeability(int32_t release);
     uint16_t Purgeability() const { return m_purgeability; }
@@ -216,9 +233,21 @@ public:
     // Closes it: the own state recomputed and the news passed on.
     static MgErr FinishLinkObjErrRecalculation(LinkObj* obj, int32_t wasBad);
     // What a real error object does when told that an object below became
-    // bad or good again. The base keeps no knowledge of what is bad below: 0.
+    // bad or good again: records it in (or takes it off) what is bad below
+    // and passes the news on when that changed.
     MgErr SubObjBecameBad(LinkObj* sub);
     MgErr SubObjBecameGood(LinkObj* sub);
+    // Re-announces bad objects so that the referrers recount their paths:
+    // obj's bad-below objects (with useBelow) and obj when bad, plus extra,
+    // each through RedoTellRefersThatIAmBad. work (emptied first) collects
+    // them when given. The first error.
+    static MgErr PropagateBadSet(LinkObj* obj, int32_t useBelow, std::set<LinkObj*>* extra, LinkObj* vanishing,
+                                 LinkRef* ref, std::set<LinkObj*>* work);
+    // Tells obj's referrers again that obj is bad. Every referrer reached
+    // first restarts its count of obj; vanishing (may be null) withdraws obj
+    // from those above it; ref (may be null) carries the good news instead.
+    // Not reentrant.
+    static MgErr RedoTellRefersThatIAmBad(LinkObj* obj, LinkObj* vanishing, LinkRef* ref);
 
     // Set while a rename runs and while its preflight runs.
     static uint8_t m_gUpdateNameInProgress;
@@ -227,6 +256,10 @@ public:
 protected:
     // Copies the identity and registers the object in its bucket.
     explicit LinkObj(LinkIdentity const& id);
+
+    // The recalculation step over the references of this object and of the
+    // extra objects (null entries skipped).
+    MgErr RecalculateSetOfBadSubObjsWith(std::initializer_list<LinkObj*> extras);
 
 private:
     friend class LinkObjWatcher;

@@ -1,6 +1,59 @@
 #include "linker/core/LinkObjErrorReport.h"
 
 #include "linker/core/LinkObj.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
+
+uint64_t LinkObjBadExternSet::mgBadSubObjRepropFlag = 0;
+uint64_t gBadSubObjRepropVanishingFlag = 0;
+
+namespace {
+
+// A set holds an object other than except unless it is empty or exactly {except}.
+bool HoldsOther(std::set<LinkObj*> const& set, LinkObj const* except) {
+    return !set.empty() && !(set.size() == 1 && *set.begin() == except);
+}
+
+}  // namespace
+
+bool LinkObjBadExternSet::Add(LinkObj* obj) {
+    if (obj == m_owner || obj == m_exempt)
+        return false;
+    if (mgBadSubObjRepropFlag && !m_owner->HasDynFlags(mgBadSubObjRepropFlag)) {
+        m_owner->SetDynFlags(mgBadSubObjRepropFlag);
+        m_extraPaths.erase(obj);
+        m_badBelow.insert(obj);
+        return true;
+    }
+    if (m_badBelow.count(obj)) {
+        m_extraPaths.insert(obj);
+        return false;
+    }
+    m_badBelow.insert(obj);
+    return true;
+}
+
+bool LinkObjBadExternSet::Remove(LinkObj* obj) {
+    if (obj == m_owner || obj == m_exempt)
+        return false;
+    if (mgBadSubObjRepropFlag && m_owner->HasDynFlags(mgBadSubObjRepropFlag))
+        return false;
+    if (auto const it = m_extraPaths.find(obj); it != m_extraPaths.end()) {
+        m_extraPaths.erase(it);
+        return false;
+    }
+    if (m_badBelow.erase(obj))
+        return true;
+    DebugStream("linker/LinkObj", __LINE__, _rcsid_, kDWarn)
+        << m_owner << " didn't think " << obj << " was bad.";
+    return false;
+}
+
+void LinkObjBadExternSet::RemoveAll(LinkObj* obj) {
+    m_badBelow.erase(obj);
+    m_extraPaths.erase(obj);
+}
 
 void LinkObjBadExternSet::Reset() {
     m_badBelow.clear();
@@ -28,15 +81,26 @@ void LinkObjErrorReport::SetSelfErrors(bool selfBad, bool selfFlag, std::set<Lin
     m_badSubObjs = std::move(badSubObjs);
 }
 
-bool LinkObjErrorReport::IsBadOrFlagged(LinkObj const* except) const {
-    return IsBadBesides(except) || (!Frozen() && m_selfFlag);
+bool LinkObjErrorReport::IsBadBesides(LinkObj const* except) const {
+    return !Frozen() && (m_selfBad || HoldsOther(m_badSubObjs, except));
 }
 
-bool LinkObjErrorReport::IsBadBesides(LinkObj const* except) const {
-    if (Frozen())
-        return false;
-    if (m_selfBad)
-        return true;
-    // A set holds an object other than except unless it is empty or exactly {except}.
-    return !m_badSubObjs.empty() && !(m_badSubObjs.size() == 1 && *m_badSubObjs.begin() == except);
+bool LinkObjErrorReport::IsBadOrFlagged(LinkObj const* except) const {
+    return !Frozen() && (IsBadBesides(except) || m_selfFlag);
+}
+
+bool LinkObjErrorReport::IsBadWithBelowExcept(LinkObj const* except) const {
+    return !Frozen() && (m_selfBad || HoldsOther(m_badSubObjs, except) || HoldsOther(m_badExtern.BadBelow(), except));
+}
+
+bool LinkObjErrorReport::IsBadWithBelowOrFlagged(LinkObj const* except) const {
+    return !Frozen() && (IsBadWithBelowExcept(except) || m_selfFlag);
+}
+
+bool LinkObjErrorReport::HasBadBelowExcept(LinkObj const* except) const {
+    return !Frozen() && HoldsOther(m_badExtern.BadBelow(), except);
+}
+
+bool LinkObjErrorReport::HasWarnings() const {
+    return !Frozen() && m_owner->HasWarningsCore();
 }

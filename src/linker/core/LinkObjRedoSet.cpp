@@ -12,24 +12,23 @@ MgErr AddSubObjsToNeedToRedoSet(LinkObj* refer, LinkRef* ref, std::set<LinkObj*>
     return mgNoErr;
 }
 
-MgErr RedoTellRefersForFormerRefee(LinkObj*, LinkRef*, std::set<LinkObj*>*) {
-    // The referrers of the former refee hear its state through its own
-    // retest once the reference has left it.
-    return mgNoErr;
+MgErr RedoTellRefersForFormerRefee(LinkObj* former, LinkRef* ref, std::set<LinkObj*>* redo) {
+    if (!former)
+        return mgNoErr;
+    // Through ref the refer hears the good news: it forgets the path that
+    // is about to leave; every other path is counted again.
+    std::set<LinkObj*> bad;
+    MgErr const err = LinkObj::PropagateBadSet(former, 1, nullptr, nullptr, ref, &bad);
+    if (redo)
+        redo->insert(bad.begin(), bad.end());
+    return err;
 }
 
 MgErr RedoTellRefersThatIAmBadForSet(LinkObj* obj, std::set<LinkObj*> const& redo) {
-    MgErr first = mgNoErr;
-    auto tell = [&first](LinkObj* bad) {
-        if (bad && bad->IsBad(nullptr)) {
-            MgErr const err = bad->TellRefersThatSubObjStateChanged(bad, kLinkObjBad);
-            if (!first)
-                first = err;
-        }
-    };
-    tell(obj);
+    // Objects that became good meanwhile have nothing to re-announce.
+    std::set<LinkObj*> bad;
     for (LinkObj* other : redo)
-        if (other != obj)
-            tell(other);
-    return first;
+        if (other && other->IsBad(nullptr))
+            bad.insert(other);
+    return LinkObj::PropagateBadSet(obj, 1, &bad, nullptr, nullptr, nullptr);
 }

@@ -2,10 +2,13 @@
 // (the preflight), the object moves to its new identity and bucket, merges
 // the references that now name it twice, and its referrers follow.
 
+#include <optional>
+
 #include "linker/core/LinkBuckets.h"
 #include "linker/core/LinkGraphThread.h"
 #include "linker/core/LinkObj.h"
 #include "linker/core/LinkRef.h"
+#include "linker/core/LoadState.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
@@ -39,12 +42,67 @@ bool LinkObj::UpdateNamePreflight_MainLoop(LoadState* ls) {
     return handled;
 }
 
+namespace {
+
+constexpr char kModule[] = "linker/LinkObj";
+// The load state of the outermost rename.
+constexpr int32_t kRenameLoadFlags = 0x88464;
+
+}  // namespace
+
 MgErr LinkObj::UpdateName(LinkIdentity const& newIdent, ReferAction action) {
     AssertLinkGraphThread();
     if (m_identity.CompareWithPath(newIdent) == 0)
         return mgNoErr;
+    bool const nested = m_gUpdateNameInProgress != 0;
     UpdateNamePreamble();
-    return UpdateNameSelf(newIdent, action);
+    // The good and bad state is recomputed around the rename.
+    LinkObj* const real = GetRealLinkObj();
+    bool recalculating = false;
+    bool wasBad = false;
+    if (real && !real->HasDynFlags(kLinkObjRecalcPending)) {
+        MgErr const err = StartLinkObjErrRecalculation(real, &wasBad);
+        recalculating = err == mgNoErr;
+        if (err)
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "error in UpdateName clearing errors. err=" << int32_t(err);
+    }
+    std::optional<TempLoadState> temp;
+    if (!nested) {
+        m_gUpdateNameInProgress = 1;
+        temp.emplace(m_identity, kRenameLoadFlags);
+    }
+    bool const closing = !nested && !CloseOpInProgress();
+    if (closing)
+        StartCloseOp(1, 0, 0);
+    if (action != kDetachRefers) {
+        LoadState* const ls = temp ? temp->get() : nullptr;
+        FinishPartialLoad(ls);
+        UpdateNamePreflight(ls);
+    }
+    if (MgErr err = UpdateNameSelf(newIdent, action)) {
+        if (err == mFullErr)
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal)
+                << "Ran out of memory during UpdateNameSelf for new ident [" << newIdent << "]";
+        else
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+                << "Error " << int32_t(err) << " encountered in UpdateNameSelf for new ident [" << newIdent << "]";
+    }
+    if (recalculating) {
+        MgErr err = real->RecalculateSetOfBadSubObjs();
+        if (!err)
+            err = FinishLinkObjErrRecalculation(real, wasBad ? 1 : 0);
+        if (err)
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+                << "error in UpdateName when finishing error propagation. err=" << int32_t(err);
+    }
+    if (!nested) {
+        ClearMarksForUpdateNamePreflight();
+        temp.reset();
+        m_gUpdateNameInProgress = 0;
+    }
+    if (closing)
+        FinishCloseOp(0);
+    return mgNoErr;
 }
 
 MgErr LinkObj::UpdateNameSelf(LinkIdentity const& newIdent, ReferAction action) {
@@ -109,7 +167,7 @@ MgErr LinkObj::UpdateNameSelfTail(LinkIdentity const& newIdent, ReferAction acti
     AssertLinkGraphThread();
     for (int32_t i = m_refdBy.Size() - 1; i >= 0; --i) {
         if (i >= m_refdBy.Size()) {
-            DebugStream("linker/LinkObj", __LINE__, _rcsid_, kDWarn) << "unexpected";
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "unexpected";
             i = m_refdBy.Size();
             continue;
         }

@@ -83,9 +83,10 @@ void LinkRef::AddToBucket() {
     LinkObjBucket* const bucket = LinkBucket(m_identity.GetHash());
     if (!bucket)
         return;
-    if (bucket->refs.Find(this) >= 0)
+    if (m_inBucket)
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "linker reference " << m_identity << " is already in bucket";
     bucket->refs.Insert(this, LinkRefList::kEnd);
+    m_inBucket = true;
 }
 
 void LinkRef::RemoveFromBucket() {
@@ -97,6 +98,7 @@ void LinkRef::RemoveFromBucket() {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "linker reference " << m_identity << " not found in bucket";
     else
         bucket->refs.Delete(at);
+    m_inBucket = false;
 }
 
 void LinkRef::TakeIdentity(LinkIdentity const& id) {

@@ -136,4 +136,6 @@ private:
     uint32_t m_flags = kLinkRefIncomplete;
     // The object whose m_refdBy holds this reference; null while waiting.
     LinkObj* m_linkedRefee = nullptr;
+    // Entered in the bucket of its identity's hash.
+    bool m_inBucket = false;
 };

@@ -156,8 +156,11 @@ int32_t LinkRefCompatMap::Count() {
     return table ? static_cast<int32_t>(table->size()) : 0;
 }
 
-MgErr UnFlattenLinkRef(ZBDataReader* reader, LinkObj* refer, uint32_t referKind, uint32_t version, LoadState* ls) {
+MgErr UnFlattenLinkRef(ZBDataReader* reader, LinkObj* refer, uint32_t referKind, uint32_t version, LoadState* ls,
+                       uint32_t* codeOut) {
     AssertLinkGraphThread();
+    if (codeOut)
+        *codeOut = 0;
     if (!reader)
         return mgArgErr;
     auto code = static_cast<uint32_t>(reader->Read4Char());
@@ -165,6 +168,8 @@ MgErr UnFlattenLinkRef(ZBDataReader* reader, LinkObj* refer, uint32_t referKind,
         return err;
     if (version <= kLastRefeeKindCodeVersion)
         code = LinkRefCompatMap::CodeForKinds(referKind, code);
+    if (codeOut)
+        *codeOut = code;
     LinkRefUnFlattenProc const unflatten = LinkRefReg::GetUnFlatten(code);
     return unflatten ? unflatten(reader, refer, ls) : kUnknownRefType;
 }

@@ -88,5 +88,7 @@ constexpr LinkRefReg KindNotBuilt(uint32_t code) {
 // Rebuilds one reference from a saved link record of the refer (of kind
 // referKind) in a file of the version: reads the code, translates an old
 // one, and runs the registered unflatten function; 74 for a code without
-// one, the reader's error when the code cannot be read.
-MgErr UnFlattenLinkRef(ZBDataReader* reader, LinkObj* refer, uint32_t referKind, uint32_t version, LoadState* ls);
+// one, the reader's error when the code cannot be read. The code looked up
+// goes to *code when given (0 when none was read).
+MgErr UnFlattenLinkRef(ZBDataReader* reader, LinkObj* refer, uint32_t referKind, uint32_t version, LoadState* ls,
+                       uint32_t* code = nullptr);

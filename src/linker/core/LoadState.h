@@ -31,6 +31,8 @@ public:
     void AddReplacement(LinkIdentity const& from, LinkIdentity const& to);
     // The replacement of id, when listed (by identity equality).
     bool MapIdentity(LinkIdentity const& id, LinkIdentity* replacement) const;
+    // The pairs (identity asked for, identity found), in the order added.
+    std::vector<std::pair<LinkIdentity, LinkIdentity>> const& Replacements() const { return m_replacements; }
 
 private:
     uint32_t m_flags;

@@ -54,6 +54,14 @@ public:
     bool HasWarningsCore() const override;
     // Passes the news to the referrers that a bad refee makes bad.
     MgErr TellRefersThatSubObjStateChanged(LinkObj* sub, LinkObjBadEnum state) override;
+    // Bad when the VI is broken; a VI its library does not list names the
+    // library's link object.
+    bool SetSelfErrorsCORE(std::set<LinkObj*>* badSubObjs, bool* selfFlag) const override;
+    // Also over the references of the VI's data space.
+    MgErr RecalculateSetOfBadSubObjs() override;
+    // Recomputes the VI's bad-link state, unless the object is being
+    // removed by the close operation.
+    MgErr ReactInternallyToPossibleSelfStateChange(LinkObjBadEnum oldState) override;
 
     VirtualInstrument* GetVI() const { return m_vi; }
     // The VI is freed without its link object.

@@ -1,0 +1,85 @@
+// Seeds of the link-information block: blocks of no reference, of a saved
+// record of every class carried by the fuzz kind, of a descriptor, and of
+// an unregistered code, at each version word of the target's table; the
+// block's fields by the engine's binary writer, the records by their own
+// Flatten.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LinkInfoFuzzTypes.h"
+#include "SavedRecordClasses.h"
+#include "SeedCorpus.h"
+#include "data/flatten/ZBDataWriter.h"
+#include "manager/report/FourCharCode.h"
+
+namespace {
+
+// A record as its class's Flatten writes it at the version; empty when it
+// cannot be written.
+Bytes FlattenedRecord(SavedRecordClass const& c, uint32_t version) {
+    std::unique_ptr<LinkRefSaveInfo> const r = c.make(c.code);
+    r->m_name.Insert(reinterpret_cast<unsigned char const*>("\x04" "a.vi"), -1);
+    HandleOutputBuf out(0);
+    ZBDataWriter writer(&out, version, 0, kBigEndianizer);
+    if (r->Flatten(&writer) != mgNoErr)
+        return {};
+    return TakeHandleBytes(out.GetHandle(true));
+}
+
+// The block of the object type with the records (each after its marker),
+// count records announced and descriptorWords words of descriptor.
+Bytes LinkInfoBlock(uint32_t type, std::vector<Bytes> const& records, int32_t count, int16_t descriptorWords) {
+    SeedWriter w;
+    w->WriteI16(1);
+    w->Write4Char(int32_t(type));
+    w->WritePStr(reinterpret_cast<unsigned char const*>("\x09" "holder.vi"), 2);
+    w->WriteI16(descriptorWords);
+    for (int16_t i = 0; i < descriptorWords; ++i)
+        w->WriteI16(0);
+    w->WriteI32(count);
+    for (Bytes const& r : records) {
+        w->WriteI16(2);
+        w->WriteBytes(r.data(), uint32_t(r.size()));
+    }
+    w->WriteI16(3);
+    return w.Take();
+}
+
+}  // namespace
+
+void WriteLinkInfoSeeds(SeedCorpus& corpus) {
+    uint32_t const vi = FourCharCode("ZBIN");
+    for (size_t v = 0; v < kLinkInfoVersionCount; ++v) {
+        uint32_t const version = kLinkInfoVersions[v];
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "%08x", version);
+        std::vector<uint8_t> const selector{uint8_t(v)};
+        auto add = [&](std::string const& name, Bytes const& block) {
+            corpus.Add("UnFlattenRefsFuzz", name + "-" + tag, Concat({Bytes(selector), block}));
+        };
+        add("empty", LinkInfoBlock(vi, {}, 0, 0));
+        add("descriptor", LinkInfoBlock(vi, {}, 0, 2));
+        std::vector<Bytes> all;
+        for (size_t ci = 0; ci < kSavedRecordClassCount; ++ci) {
+            Bytes const record = FlattenedRecord(kSavedRecordClasses[ci], version);
+            if (record.empty())
+                continue;
+            SeedWriter code;
+            code->Write4Char(int32_t(kFuzzRecordKind));
+            Bytes const carried = Concat({code.Take(), record});
+            add(kSavedRecordClasses[ci].name, LinkInfoBlock(vi, {carried}, 1, 0));
+            all.push_back(carried);
+        }
+        // The heap kinds' records last: their kind may have no reader yet.
+        std::stable_partition(all.begin(), all.end(), [](Bytes const& r) {
+            return !(r.size() >= 8 && r[4] == 'H' && r[5] == 'O' && r[6] == 'X' && r[7] == 'F');
+        });
+        add("all", LinkInfoBlock(vi, all, int32_t(all.size()), 0));
+        SeedWriter unknown;
+        unknown->Write4Char(int32_t(FourCharCode("QQQQ")));
+        add("unknown", LinkInfoBlock(FourCharCode("VIDS"), {unknown.Take()}, 1, 0));
+    }
+}

@@ -1,0 +1,77 @@
+#include "editor/appres/AppResServices.h"
+
+#include "context/app/ContextServices.h"
+#include "context/dirchain/ShellServices.h"
+#include "data/core/FlatSize.h"
+#include "data/measure/MDTTypeNames.h"
+#include "editor/appres/AppResFiles.h"
+#include "editor/appres/BuiltAppTrailer.h"
+#include "editor/appres/DSStats.h"
+#include "editor/appres/VersionCheck.h"
+#include "manager/config/CfgToken.h"
+#include "manager/config/CfgTokenKeys.h"
+#include "manager/files/SpecialFolders.h"
+#include "manager/path/PathManager.h"
+#include "manager/resfile/EngineRsrcFile.h"
+#include "manager/resfile/ResourceManager.h"
+#include "objmgr/core/ObjMgrServices.h"
+
+namespace {
+
+constexpr unsigned char kLibDirKey[] = "\006libdir";
+
+}  // namespace
+
+MgErr InitAppResources() {
+    int32_t opened = 0;
+    if (OpenAppResourceFiles(gRsrcFiles, &opened) != mgNoErr && !AppResFile())
+        return mgNoErr;
+    SetEngineRsrcFile(AppResFile());
+    return CheckResourceFileVersion();
+}
+
+void UnInitAppResources() {
+    SetEngineRsrcFile(nullptr);
+    CloseAppResourceFiles();
+}
+
+MgErr ZembrolDir(Path_t** path) {
+    Path_t** dir = nullptr;
+    if (FCfgDirPath(kLibDirKey, &dir, nullptr) != mgNoErr || !dir) {
+        FDestroyPath(&dir);
+        return FAppPath(path);
+    }
+    MgErr const err = FPathCpy(path, dir);
+    FDestroyPath(&dir);
+    return err;
+}
+
+int32_t AppResTokenKey(int32_t token, PStr key) {
+    key[0] = 0;
+    RsrcFile_t* const file = AppResFile();
+    if (!file)
+        return 0;
+    if (RGetIndString(file, key, kCfgTokenKeyList, token) != mgNoErr || key[0] == 0)
+        return 1;
+    return 0;
+}
+
+void InstallAppResServices() {
+    SetCfgTokenKeyProc(AppResTokenKey);
+    SetMDTResFile(AppResFile);
+    SetComputeDSStatsProc(ShellComputeDSStats);
+    GetShellServices().appResFile = AppResFile;
+    GetShellServices().libDir = ZembrolDir;
+    GetObjMgrServices().appResFile = AppResFile;
+    GetContextServices().builtAppForcesActive = BuiltAppForcesActive;
+}
+
+void UninstallAppResServices() {
+    SetCfgTokenKeyProc(nullptr);
+    SetMDTResFile(nullptr);
+    SetComputeDSStatsProc(nullptr);
+    GetShellServices().appResFile = nullptr;
+    GetShellServices().libDir = nullptr;
+    GetObjMgrServices().appResFile = nullptr;
+    GetContextServices().builtAppForcesActive = nullptr;
+}
