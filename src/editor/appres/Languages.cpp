@@ -54,11 +54,10 @@ bool FolderHolds(CPStrHandle names, char const* entry) {
     return InList(names, key);
 }
 
-
 // The list's entries as long strings in the array.
 MgErr FillArray(LStrArrayHandle array, CPStrHandle list) {
     int32_t const count = (*list)->cnt;
-    uint32_t const size = uint32_t(sizeof(int32_t) + sizeof(LStrHandle) * size_t(count > 0 ? count : 1));
+    auto const size = uint32_t(LStrArraySize(count > 0 ? count : 1));
     if (MgErr err = DSSetHSzClr(reinterpret_cast<UHandle>(array), size))
         return err;
     (*array)->dimSize = count;
