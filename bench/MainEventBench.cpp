@@ -21,7 +21,7 @@
 #include "editor/InternalMessages.h"
 #include "editor/MainEventProc.h"
 #include "editor/MainEventServices.h"
-#include "exec/core/ExecSystemTables.h"
+#include "exec/sched/ExecSystemTables.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
 #include "manager/threads/OccurrenceManager.h"

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "exec/core/CodeBlock.h"
-#include "exec/core/CodeRelocation.h"
-#include "exec/core/ExecVIServices.h"
-#include "exec/core/FakeHandleRecord.h"
-#include "exec/core/RelocationSites.h"
+#include "exec/code/CodeBlock.h"
+#include "exec/code/CodeRelocation.h"
+#include "exec/sched/ExecVIServices.h"
+#include "exec/sched/FakeHandleRecord.h"
+#include "exec/code/RelocationSites.h"
 #include "manager/app/ZBCodeABI.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "ZBDataReaderFuzzSupport.h"
-#include "exec/core/DataSpace.h"
-#include "exec/core/ExecVIServices.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecVIServices.h"
 #include "typedesc/container/TDBlockHandles.h"
 
 // The flags whose versions read differently: the current form, word

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "DataSpaceFuzzSupport.h"
-#include "exec/core/DataSpaceData.h"
+#include "exec/dataspace/DataSpaceData.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartDataSpaceTarget();

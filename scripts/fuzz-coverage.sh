@@ -16,7 +16,7 @@ declare -A modules=(
   [BitwiseUnflattenFuzz]="src/data/flatten/BitwiseData.cpp src/data/flatten/BitwiseEntryPoints.cpp
                           src/data/flatten/BitVector.cpp"
   [ConvertFlatGDataToZbVariantFuzz]="src/data/flatten/ZbVariantFlatGData.cpp src/data/flatten/DefaultDataRoom.cpp"
-  [CodeBlockFuzz]="src/exec/core/CodeBlock.cpp src/exec/core/CodeRelocation.cpp src/exec/core/RelocationSites.cpp"
+  [CodeBlockFuzz]="src/exec/code/CodeBlock.cpp src/exec/code/CodeRelocation.cpp src/exec/code/RelocationSites.cpp"
   [ConvertTypeAndDataFuzz]="src/data/flatten/TypeAndDataConversion.cpp"
   [ExtFuncLinkerNameFuzz]="src/exec/extfunc/ExtFuncLinkerName.cpp src/manager/app/LibExtensions.cpp"
   [FlatStringNodeFuzz]="src/data/flatten/FlatStringNodes.cpp"
@@ -47,7 +47,7 @@ declare -A modules=(
                         src/linker/records/LegacyLinkRecord.cpp src/linker/records/HeapLinkSaveInfo.cpp
                         src/linker/records/ExtFuncLinkSaveInfo.cpp src/linker/records/VILinkRefInfo.cpp
                         src/linker/records/SaveInfoFields.cpp"
-  [UnFlattenRefsFuzz]="src/linker/core/LinkObjLinkInfo.cpp"
+  [UnFlattenRefsFuzz]="src/linker/registry/LinkObjLinkInfo.cpp"
   [DNAssemblyNameFuzz]="src/dotnet/DNAssemblyName.cpp"
   [DNTypeNameFuzz]="src/dotnet/DNTypeName.cpp src/dotnet/DNText.cpp"
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
@@ -62,7 +62,7 @@ declare -A modules=(
                 src/typedesc/measure/TDExtData.cpp"
   [FlatTDWithoutNamesFuzz]="src/data/core/FlatTDWithoutNames.cpp src/data/core/FunctionTDTrailer.cpp"
   [LongTypeStringFuzz]="src/data/flatten/LongTypeStrings.cpp src/data/core/TDMapSize.cpp"
-  [NewDataSpaceFuzz]="src/exec/core/DataSpaceData.cpp"
+  [NewDataSpaceFuzz]="src/exec/dataspace/DataSpaceData.cpp"
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
   [OpenVIImageFuzz]="src/context/app/VIImageOpen.cpp src/manager/resfile/RsrcMapParse.cpp
                      src/linker/LinkerServices.cpp"

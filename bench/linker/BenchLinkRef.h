@@ -2,7 +2,7 @@
 // refee it is patched to.
 #pragma once
 
-#include "linker/core/LinkRef.h"
+#include "linker/graph/LinkRef.h"
 #include "manager/report/FourCharCode.h"
 
 class BenchRef final : public LinkRef {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "linker/core/LinkBuckets.h"
-#include "linker/core/LinkObj.h"
+#include "linker/base/LinkBuckets.h"
+#include "linker/graph/LinkObj.h"
 
 namespace {
 

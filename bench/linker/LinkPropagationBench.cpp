@@ -15,10 +15,10 @@
 
 #include "BenchSupport.h"
 #include "BenchLinkRef.h"
-#include "linker/core/ExtFuncLinkObj.h"
-#include "linker/core/LinkBuckets.h"
-#include "linker/core/LinkObj.h"
-#include "linker/core/LinkRef.h"
+#include "linker/graph/ExtFuncLinkObj.h"
+#include "linker/base/LinkBuckets.h"
+#include "linker/graph/LinkObj.h"
+#include "linker/graph/LinkRef.h"
 
 namespace {
 

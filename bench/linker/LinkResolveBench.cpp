@@ -10,10 +10,10 @@
 
 #include "BenchSupport.h"
 #include "BenchLinkRef.h"
-#include "linker/core/LinkBuckets.h"
-#include "linker/core/LinkObj.h"
-#include "linker/core/LinkRef.h"
-#include "linker/core/LoadState.h"
+#include "linker/base/LinkBuckets.h"
+#include "linker/graph/LinkObj.h"
+#include "linker/graph/LinkRef.h"
+#include "linker/base/LoadState.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SeedCorpus.h"
-#include "exec/core/RelocationListImage.h"
+#include "exec/code/RelocationListImage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "editor/AppState.h"
 
-#include "exec/core/ExecAtomics.h"
-#include "exec/core/ExecSystemTables.h"
+#include "exec/sched/ExecAtomics.h"
+#include "exec/sched/ExecSystemTables.h"
 
 AppState gState;
 

@@ -1,6 +1,6 @@
 #include "editor/ErrorOutMessage.h"
 
-#include "exec/core/RunQueue.h"
+#include "exec/sched/RunQueue.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/memory/MemoryManager.h"
 

@@ -1,8 +1,8 @@
 #include "editor/EventPosting.h"
 
 #include "editor/AppState.h"
-#include "exec/core/ExecContexts.h"
-#include "exec/core/ExecKernel.h"
+#include "exec/dataspace/ExecContexts.h"
+#include "exec/kernel/ExecKernel.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";

@@ -1,8 +1,8 @@
 #include "editor/ExecRecordAccess.h"
 
-#include "exec/core/DataSpace.h"
-#include "exec/core/ExecAtomics.h"
-#include "exec/core/ExecContexts.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecAtomics.h"
+#include "exec/dataspace/ExecContexts.h"
 #include "vi/VirtualInstrument.h"
 
 DSHeader* DataSpaceHeader(DataSpace* ds) {

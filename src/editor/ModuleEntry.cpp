@@ -10,7 +10,7 @@
 #include "editor/EventPosting.h"
 #include "editor/MainEventProc.h"
 #include "editor/QuitHandling.h"
-#include "exec/core/DataSpaceContext.h"
+#include "exec/dataspace/DataSpaceContext.h"
 #include "manager/ManagerInit.h"
 #include "manager/app/DeviceManager.h"
 #include "manager/app/GenCallbackSlots.h"

@@ -5,8 +5,8 @@
 #include "editor/ExecRecordAccess.h"
 #include "editor/InternalMessages.h"
 #include "editor/MainEventServices.h"
-#include "exec/core/EntryPointContexts.h"
-#include "exec/core/RunQueue.h"
+#include "exec/kernel/EntryPointContexts.h"
+#include "exec/sched/RunQueue.h"
 #include "manager/app/ZBCodeABI.h"
 
 namespace {

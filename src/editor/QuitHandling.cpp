@@ -9,7 +9,7 @@
 #include "editor/ExecRecordAccess.h"
 #include "editor/MainEventServices.h"
 #include "editor/ModuleEntry.h"
-#include "exec/core/ExecKernel.h"
+#include "exec/kernel/ExecKernel.h"
 #include "linker/LinkerServices.h"
 #include "manager/app/WindowManager.h"
 #include "manager/report/DebugStream.h"

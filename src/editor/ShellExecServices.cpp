@@ -2,11 +2,11 @@
 
 #include "editor/EventPosting.h"
 #include "editor/MainEventServices.h"
-#include "exec/core/DataSpace.h"
-#include "exec/core/ExecContextCommands.h"
-#include "exec/core/ExecPosting.h"
-#include "exec/core/TopLevelRun.h"
-#include "exec/core/VIReset.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/kernel/ExecContextCommands.h"
+#include "exec/sched/ExecPosting.h"
+#include "exec/kernel/TopLevelRun.h"
+#include "exec/code/VIReset.h"
 
 void InstallShellExecServices() {
     gExecPostZBMessage.store(WPostZBMessage);

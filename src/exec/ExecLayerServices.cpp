@@ -2,8 +2,8 @@
 
 #include "data/core/CopyData.h"
 #include "data/core/NestedArrayElt.h"
-#include "exec/core/CleanupTable.h"
-#include "exec/core/ExecContexts.h"
+#include "exec/dataspace/CleanupTable.h"
+#include "exec/dataspace/ExecContexts.h"
 #include "manager/app/ZBCodeABI.h"
 
 namespace {

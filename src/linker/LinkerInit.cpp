@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "linker/core/LinkBuckets.h"
-#include "linker/core/LinkRefTypes.h"
-#include "linker/core/LinkerSettings.h"
+#include "linker/base/LinkBuckets.h"
+#include "linker/registry/LinkRefTypes.h"
+#include "linker/base/LinkerSettings.h"
 #include "linker/refs/LinkerRefTypes.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"

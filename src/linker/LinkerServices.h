@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "context/app/ContextServices.h"
-#include "linker/core/LinkObj.h"
-#include "linker/core/VIPurge.h"
+#include "linker/graph/LinkObj.h"
+#include "linker/vilife/VIPurge.h"
 #include "manager/report/MgErr.h"
 
 class VirtualInstrument;

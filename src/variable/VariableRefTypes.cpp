@@ -1,6 +1,6 @@
 #include "variable/VariableRefTypes.h"
 
-#include "linker/core/LinkRefRegistry.h"
+#include "linker/registry/LinkRefRegistry.h"
 #include "manager/report/FourCharCode.h"
 
 namespace {

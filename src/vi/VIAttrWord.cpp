@@ -1,7 +1,7 @@
 // The attribute setter of the VI server: one attribute word of a VI, passed on
 // to the VI's clones.
-#include "exec/core/DataSpace.h"
-#include "exec/core/PanelFlags.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/PanelFlags.h"
 #include "vi/FPHeapRecord.h"
 #include "vi/VirtualInstrument.h"
 

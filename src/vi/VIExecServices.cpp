@@ -1,7 +1,7 @@
 #include "vi/VIExecServices.h"
 
-#include "exec/core/ExecVIServices.h"
-#include "exec/core/VICodeVIServices.h"
+#include "exec/sched/ExecVIServices.h"
+#include "exec/sched/VICodeVIServices.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "editor/AppState.h"
 #include "editor/BackgroundWork.h"
 #include "editor/ShellTestSupport.h"
-#include "exec/core/DataSpace.h"
-#include "exec/core/ExecContexts.h"
-#include "exec/core/ExecKernel.h"
-#include "exec/core/ExecSystemNumbers.h"
-#include "exec/core/RunQueue.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/ExecContexts.h"
+#include "exec/kernel/ExecKernel.h"
+#include "exec/sched/ExecSystemNumbers.h"
+#include "exec/sched/RunQueue.h"
 #include "manager/time/TimeManager.h"
 
 namespace {

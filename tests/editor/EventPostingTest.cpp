@@ -7,9 +7,9 @@
 
 #include "editor/EventPosting.h"
 #include "editor/ShellTestSupport.h"
-#include "exec/core/ExecContexts.h"
-#include "exec/core/ExecKernel.h"
-#include "exec/core/ExecSystemNumbers.h"
+#include "exec/dataspace/ExecContexts.h"
+#include "exec/kernel/ExecKernel.h"
+#include "exec/sched/ExecSystemNumbers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "editor/PanelSuspend.h"
 #include "editor/PurgeEvents.h"
 #include "editor/ShellTestSupport.h"
-#include "exec/core/DataSpace.h"
-#include "exec/core/ExecContexts.h"
-#include "exec/core/RunQueue.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/ExecContexts.h"
+#include "exec/sched/RunQueue.h"
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 

@@ -6,7 +6,7 @@
 
 #include "editor/PurgeEvents.h"
 #include "editor/ShellTestSupport.h"
-#include "exec/core/DataSpace.h"
+#include "exec/dataspace/DataSpace.h"
 
 namespace {
 

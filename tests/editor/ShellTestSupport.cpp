@@ -3,7 +3,7 @@
 #include "editor/AppInfo.h"
 #include "editor/EventFilter.h"
 #include "editor/MainEventProc.h"
-#include "exec/core/ExecSystemTables.h"
+#include "exec/sched/ExecSystemTables.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "linker/LinkerInit.h"
-#include "linker/core/LinkRefRegistry.h"
-#include "linker/core/LinkRefTypes.h"
+#include "linker/registry/LinkRefRegistry.h"
+#include "linker/registry/LinkRefTypes.h"
 #include "manager/report/FourCharCode.h"
 #include "support/ProcessZone.h"
 #include "variable/VariableRefTypes.h"

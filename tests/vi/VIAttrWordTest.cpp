@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "exec/core/DataSpaceTestSupport.h"
+#include "exec/support/DataSpaceTestSupport.h"
 #include "support/ZoneTest.h"
 #include "vi/VirtualInstrument.h"
 

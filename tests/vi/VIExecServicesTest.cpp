@@ -2,7 +2,7 @@
 // installs it.
 #include <gtest/gtest.h>
 
-#include "exec/core/ExecVIServices.h"
+#include "exec/sched/ExecVIServices.h"
 #include "support/VITestSupport.h"
 #include "support/ZoneTest.h"
 #include "vi/VIExecServices.h"

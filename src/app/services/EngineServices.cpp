@@ -14,7 +14,7 @@
 #include "editor/ShellExecServices.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
-#include "exec/core/ExecVIServices.h"
+#include "exec/sched/ExecVIServices.h"
 #include "execsupp/RefObjList.h"
 #include "linker/LinkerServices.h"
 #include "objmgr/core/ObjMgrServices.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "exec/core/CodeProcBoundary.h"
-#include "exec/core/DataSpace.h"
+#include "exec/sched/CodeProcBoundary.h"
+#include "exec/dataspace/DataSpace.h"
 #include "exec/extfunc/ExtFuncLibraries.h"
 #include "exec/extfunc/ExtFuncWrappers.h"
 #include "manager/app/ExternalCode.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "exec/core/CodeProcBoundary.h"
-#include "exec/core/ElementCleanup.h"
-#include "exec/core/ExecSettings.h"
-#include "exec/core/RunQueue.h"
+#include "exec/sched/CodeProcBoundary.h"
+#include "exec/sched/ElementCleanup.h"
+#include "exec/sched/ExecSettings.h"
+#include "exec/sched/RunQueue.h"
 #include "manager/app/ExternalCode.h"
 
 namespace {

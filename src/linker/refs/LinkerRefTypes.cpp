@@ -1,6 +1,6 @@
 #include "linker/refs/LinkerRefTypes.h"
 
-#include "linker/core/LinkRefRegistry.h"
+#include "linker/registry/LinkRefRegistry.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "manager/report/FourCharCode.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exec/core/CleanupTestSupport.h"
+#include "exec/support/CleanupTestSupport.h"
 #include "exec/extfunc/ExtFuncDynLib.h"
 #include "manager/app/ExternalCode.h"
 #include "exec/extfunc/ExtFuncLibraries.h"

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "exec/core/CleanupTestSupport.h"
-#include "exec/core/ElementCleanup.h"
-#include "exec/core/ExecGenCallbacks.h"
-#include "exec/core/ExecSettings.h"
-#include "exec/core/GenCallbacks.h"
-#include "exec/core/RunQueue.h"
+#include "exec/support/CleanupTestSupport.h"
+#include "exec/sched/ElementCleanup.h"
+#include "exec/ExecGenCallbacks.h"
+#include "exec/sched/ExecSettings.h"
+#include "exec/sched/GenCallbacks.h"
+#include "exec/sched/RunQueue.h"
 #include "exec/extfunc/ExtFuncDynLib.h"
 #include "exec/extfunc/ExtFuncGenCallbacks.h"
 #include "exec/extfunc/ExtFuncWrappers.h"

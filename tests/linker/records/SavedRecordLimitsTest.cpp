@@ -5,7 +5,7 @@
 
 #include "SavedRecordBytes.h"
 #include "linker/LinkerInit.h"
-#include "linker/core/LinkRefRegistry.h"
+#include "linker/registry/LinkRefRegistry.h"
 #include "linker/records/HeapLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "manager/report/FourCharCode.h"

@@ -1,3 +1,0 @@
-#include "exec/core/ExecRunServices.h"
-
-ExecRunHooks gExecRunHooks;

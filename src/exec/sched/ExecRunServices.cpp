@@ -1,0 +1,3 @@
+#include "exec/sched/ExecRunServices.h"
+
+ExecRunHooks gExecRunHooks;

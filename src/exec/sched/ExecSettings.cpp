@@ -1,0 +1,68 @@
+#include "exec/sched/ExecSettings.h"
+
+#include <cstring>
+
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/threads/OccurrenceManager.h"
+
+namespace {
+
+struct PKey {
+    unsigned char text[256];
+    explicit PKey(char const* key) {
+        size_t const n = std::strlen(key);
+        text[0] = static_cast<unsigned char>(n > 255 ? 255 : n);
+        std::memcpy(text + 1, key, text[0]);
+    }
+};
+
+void ReadLong(char const* key, std::atomic<int32_t>& setting, int32_t compiled) {
+    int32_t value = compiled;
+    ReadExecLong(key, &value);
+    setting.store(value);
+}
+
+void ReadBoolean(char const* key, std::atomic<bool>& setting, bool compiled) {
+    bool value = compiled;
+    ReadExecBoolean(key, &value);
+    setting.store(value);
+}
+
+}  // namespace
+
+ExecSettings& GetExecSettings() {
+    static ExecSettings settings;
+    return settings;
+}
+
+void ReadExecLong(char const* key, int32_t* value) {
+    int32_t v = *value;
+    if (CfgGetDefault(kCfgLong, PKey(key).text, &v) == mgNoErr)
+        *value = v;
+}
+
+void ReadExecBoolean(char const* key, bool* value) {
+    int32_t v = *value ? 1 : 0;
+    if (CfgGetDefault(kCfgBoolean, PKey(key).text, &v) == mgNoErr)
+        *value = v != 0;
+}
+
+void ReadExecStartSettings() {
+    ExecSettings& s = GetExecSettings();
+    ReadLong("resettingDlgDelay", s.resettingDlgDelay, 1100);
+    ReadLong("extFuncCatching", s.extFuncCatching, 1);
+    gHardWaitVeryHigh.store(false);
+    gHardWaitTimeCritical.store(true);
+    ReadHardWaitSettings();
+    ReadBoolean("checkQElements", s.checkQElements, false);
+    ReadBoolean("useOldData", s.useOldData, true);
+    ReadBoolean("useOldDataOnArrays", s.useOldDataOnArrays, true);
+    ReadLong("resetWaitTimeoutMs", s.resetWaitTimeoutMs, 10000);
+}
+
+void ReadExecLateSettings() {
+    ExecSettings& s = GetExecSettings();
+    ReadLong("FPUpdateRate", s.fpUpdateRate, 10);
+    ReadBoolean("FilterExec", s.filterExec, true);
+}

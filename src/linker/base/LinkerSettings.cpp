@@ -1,0 +1,4 @@
+#include "linker/base/LinkerSettings.h"
+
+bool gReportMovingVIs = true;
+bool gRelaxQualifiedNameMatching = false;

@@ -1,4 +1,0 @@
-#include "linker/core/LinkerSettings.h"
-
-bool gReportMovingVIs = true;
-bool gRelaxQualifiedNameMatching = false;

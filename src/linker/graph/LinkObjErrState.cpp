@@ -1,0 +1,290 @@
+// The steps of a good and bad state recalculation on a real error object
+// (the object whose GetRealLinkObjForErrReport is itself): the one-shot
+// test of the own state, the start, recalculation and finish steps around
+// a change that may make many objects good or bad, what a referrer does
+// when told about an object below, and the re-propagation that recounts
+// the paths to bad objects when the graph changed.
+
+#include "linker/base/LinkGraphThread.h"
+#include "linker/graph/LinkObj.h"
+#include "linker/graph/LinkRef.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kModule[] = "editor/BadLinkerObjs";
+
+LinkObjBadEnum StateOf(bool bad) {
+    return bad ? kLinkObjBad : kLinkObjGood;
+}
+
+// The exempt object of a bad-extern set while the owner passes news on.
+class ExemptWhile {
+public:
+    ExemptWhile(LinkObjBadExternSet& set, LinkObj* obj) : m_set(set) { m_set.SetExempt(obj); }
+    ~ExemptWhile() { m_set.SetExempt(nullptr); }
+    ExemptWhile(ExemptWhile const&) = delete;
+    ExemptWhile& operator=(ExemptWhile const&) = delete;
+
+private:
+    LinkObjBadExternSet& m_set;
+};
+
+// The two dynamic flags of one re-propagation and the marks on the
+// vanishing object and the reference; all undone on every path out. A
+// nested run keeps the flags of the run around it.
+class ReproMarks {
+public:
+    ReproMarks(LinkObj* vanishing, LinkRef* ref)
+        : m_vanishing(vanishing),
+          m_ref(ref),
+          m_outerRepro(LinkObjBadExternSet::mgBadSubObjRepropFlag),
+          m_outerVanishing(gBadSubObjRepropVanishingFlag) {
+        m_repro = LinkObj::AllocDynFlag(0);
+        m_vanish = LinkObj::AllocDynFlag(0);
+        LinkObjBadExternSet::mgBadSubObjRepropFlag = m_repro;
+        gBadSubObjRepropVanishingFlag = m_vanish;
+        if (m_vanishing)
+            m_vanishing->SetDynFlags(m_vanish);
+        if (m_ref)
+            m_ref->SetFlags(kLinkRefRepropMark);
+    }
+    ~ReproMarks() {
+        if (m_vanishing)
+            m_vanishing->ClearDynFlags(m_vanish | kLinkObjRecalcPending);
+        if (m_ref)
+            m_ref->ClearFlags(kLinkRefRepropMark);
+        LinkObjBadExternSet::mgBadSubObjRepropFlag = m_outerRepro;
+        gBadSubObjRepropVanishingFlag = m_outerVanishing;
+        if (m_repro | m_vanish)
+            LinkObj::FreeDynFlag(m_repro | m_vanish);
+    }
+    ReproMarks(ReproMarks const&) = delete;
+    ReproMarks& operator=(ReproMarks const&) = delete;
+
+    bool Allocated() const { return m_repro && m_vanish; }
+
+private:
+    LinkObj* m_vanishing;
+    LinkRef* m_ref;
+    uint64_t m_outerRepro;
+    uint64_t m_outerVanishing;
+    uint64_t m_repro = 0;
+    uint64_t m_vanish = 0;
+};
+
+// What the refees of obj's references know to be bad: their bad-below
+// objects and the refees themselves when bad.
+void CollectBadBelowRefees(LinkObj const* obj, std::set<LinkObj*>* out) {
+    LinkRefList const& refs = obj->GetRefs();
+    for (int32_t i = 0; i < refs.Size(); ++i) {
+        LinkObj* const refee = refs[i]->GetRefee();
+        LinkObj* const real = refee ? refee->GetRealLinkObjForErrReport() : nullptr;
+        if (!real)
+            continue;
+        std::set<LinkObj*> const& below = real->ErrReport().BadExtern().BadBelow();
+        out->insert(below.begin(), below.end());
+        if (real->IsBad(nullptr))
+            out->insert(real);
+    }
+}
+
+}  // namespace
+
+bool LinkObj::SetSelfErrorsCORE(std::set<LinkObj*>*, bool* selfFlag) const {
+    if (selfFlag)
+        *selfFlag = false;
+    return false;
+}
+
+MgErr LinkObj::ReactInternallyToPossibleSelfStateChange(LinkObjBadEnum) {
+    return mgNoErr;
+}
+
+MgErr LinkObj::ReactInternallyToPossibleSubObjStateChange(LinkObj*, LinkObjBadEnum) {
+    return mgNoErr;
+}
+
+MgErr LinkObj::TellRefersThatSubObjStateChanged(LinkObj*, LinkObjBadEnum) {
+    return mgNoErr;
+}
+
+MgErr LinkObj::SubObjBecameBad(LinkObj* sub) {
+    if (HasDynFlags(kLinkObjRecalcPending) || (sub && sub->HasDynFlags(kLinkObjRecalcPending)))
+        return mgNoErr;
+    LinkObjBadExternSet& below = m_errReport.BadExtern();
+    if (gBadSubObjRepropVanishingFlag && HasDynFlags(gBadSubObjRepropVanishingFlag)) {
+        // The paths through this object vanish: those above forget sub as
+        // far as they knew it through here.
+        MgErr err;
+        {
+            ExemptWhile const exempt(below, sub);
+            err = TellRefersThatSubObjStateChanged(sub, kLinkObjGood);
+        }
+        below.RemoveAll(sub);
+        SetDynFlags(kLinkObjRecalcPending);
+        return err;
+    }
+    if (!below.Add(sub))
+        return mgNoErr;
+    MgErr err = ReactInternallyToPossibleSubObjStateChange(sub, kLinkObjBad);
+    if (!err) {
+        ExemptWhile const exempt(below, sub);
+        err = TellRefersThatSubObjStateChanged(sub, kLinkObjBad);
+    }
+    return err;
+}
+
+MgErr LinkObj::SubObjBecameGood(LinkObj* sub) {
+    if (HasDynFlags(kLinkObjRecalcPending) || (sub && sub->HasDynFlags(kLinkObjRecalcPending)))
+        return mgNoErr;
+    LinkObjBadExternSet& below = m_errReport.BadExtern();
+    if (!below.Remove(sub))
+        return mgNoErr;
+    MgErr err = ReactInternallyToPossibleSubObjStateChange(sub, kLinkObjGood);
+    if (!err) {
+        ExemptWhile const exempt(below, sub);
+        err = TellRefersThatSubObjStateChanged(sub, kLinkObjGood);
+    }
+    return err;
+}
+
+int32_t LinkObj::TryFixRecursion() const {
+    // Only VIs allow recursion; the base has nothing to fix.
+    return 0;
+}
+
+MgErr LinkObj::SetSelfErrors(LinkObj* except) {
+    std::set<LinkObj*> badSubObjs;
+    bool selfFlag = false;
+    bool const selfBad = SetSelfErrorsCORE(&badSubObjs, &selfFlag);
+    m_errReport.SetSelfErrors(selfBad, selfFlag, std::move(badSubObjs), except);
+    return mgNoErr;
+}
+
+MgErr LinkObj::TestIfSelfChangedGoodBadState(LinkObj* obj, LinkObj* except) {
+    AssertLinkGraphThread();
+    if (obj->GetRealLinkObjForErrReport() != obj)
+        DebugStream(kModule, __LINE__, _rcsid_, kDAbort)
+            << "Can only call LinkObj::TestIfSelfChangedGoodBadState on real error objects";
+    if (obj->HasDynFlags(kLinkObjRecalcPending | kLinkObjFrozen))
+        return mgNoErr;
+    bool const wasBad = obj->IsBad(nullptr);
+    MgErr err = obj->SetSelfErrors(except);
+    if (!err)
+        err = obj->ReactInternallyToPossibleSelfStateChange(StateOf(wasBad));
+    bool const isBad = obj->IsBad(nullptr);
+    if (!err && isBad != wasBad)
+        return obj->TellRefersThatSubObjStateChanged(obj, StateOf(isBad));
+    return err;
+}
+
+MgErr LinkObj::StartLinkObjErrRecalculation(LinkObj* obj, bool* wasBad) {
+    AssertLinkGraphThread();
+    bool const bad = obj->IsBad(nullptr);
+    if (wasBad)
+        *wasBad = bad;
+    if (obj->GetRealLinkObjForErrReport() != obj) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDAbort)
+            << "Can only call LinkObj::StartLinkObjErrRecalculation on real error objects";
+        return bogusError;
+    }
+    if (obj->HasDynFlags(kLinkObjFrozen))
+        return mgNoErr;
+    std::set<LinkObj*> below = obj->m_errReport.BadExtern().BadBelow();
+    MgErr err = bad ? obj->TellRefersThatSubObjStateChanged(obj, kLinkObjGood) : mgNoErr;
+    // Those above forget what they knew only through obj.
+    MgErr const repro = PropagateBadSet(nullptr, 0, &below, obj, nullptr, nullptr);
+    if (!err)
+        err = repro;
+    obj->SetDynFlags(kLinkObjRecalcPending);
+    obj->m_errReport.Reset();
+    return err;
+}
+
+MgErr LinkObj::RecalculateSetOfBadSubObjs() {
+    return RecalculateSetOfBadSubObjsWith({});
+}
+
+MgErr LinkObj::RecalculateSetOfBadSubObjsWith(std::initializer_list<LinkObj*> extras) {
+    LinkObj* const real = GetRealLinkObjForErrReport();
+    if (!real) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "Missing real link obj in LinkObj::RecalculateSetOfBadSubObjs";
+        return bogusError;
+    }
+    if (real->HasDynFlags(kLinkObjFrozen))
+        return mgNoErr;
+    real->ClearDynFlags(kLinkObjRecalcPending);
+    ClearDynFlags(kLinkObjRecalcPending);
+    std::set<LinkObj*> bad;
+    CollectBadBelowRefees(this, &bad);
+    for (LinkObj* extra : extras)
+        if (extra)
+            CollectBadBelowRefees(extra, &bad);
+    return PropagateBadSet(nullptr, 0, &bad, nullptr, nullptr, nullptr);
+}
+
+MgErr LinkObj::FinishLinkObjErrRecalculation(LinkObj* obj, int32_t wasBad) {
+    AssertLinkGraphThread();
+    if (obj->GetRealLinkObjForErrReport() != obj) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+            << "Can only call LinkObj::FinishLinkObjErrRecalculation on real error objects";
+        return bogusError;
+    }
+    if (obj->HasDynFlags(kLinkObjFrozen))
+        return mgNoErr;
+    if (obj->HasDynFlags(kLinkObjRecalcPending)) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+            << "No one ever called RecalculateSetOfBadSubObjs for " << obj->Identity();
+        return bogusError;
+    }
+    MgErr first = obj->SetSelfErrors(nullptr);
+    auto keep = [&first](MgErr err) {
+        if (!first)
+            first = err;
+    };
+    keep(obj->ReactInternallyToPossibleSelfStateChange(StateOf(wasBad != 0)));
+    keep(obj->ReactInternallyToPossibleSubObjStateChange(nullptr,
+                                                         StateOf(!obj->m_errReport.BadExtern().BadBelow().empty())));
+    if (obj->IsBad(nullptr))
+        keep(obj->TellRefersThatSubObjStateChanged(obj, kLinkObjBad));
+    return first;
+}
+
+MgErr LinkObj::PropagateBadSet(LinkObj* obj, int32_t useBelow, std::set<LinkObj*>* extra, LinkObj* vanishing,
+                               LinkRef* ref, std::set<LinkObj*>* work) {
+    std::set<LinkObj*> local;
+    std::set<LinkObj*>& set = work ? *work : local;
+    set.clear();
+    if (obj) {
+        if (useBelow) {
+            std::set<LinkObj*> const& below = obj->m_errReport.BadExtern().BadBelow();
+            set.insert(below.begin(), below.end());
+        }
+        if (obj->IsBad(nullptr))
+            set.insert(obj);
+    }
+    if (extra)
+        set.insert(extra->begin(), extra->end());
+    for (LinkObj* member : set)
+        if (MgErr const err = RedoTellRefersThatIAmBad(member, vanishing, ref))
+            return err;
+    return mgNoErr;
+}
+
+MgErr LinkObj::RedoTellRefersThatIAmBad(LinkObj* obj, LinkObj* vanishing, LinkRef* ref) {
+    AssertLinkGraphThread();
+    if (LinkObjBadExternSet::mgBadSubObjRepropFlag)
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "Recursive calls to RedoTellRefersThatIAmBad are not allowed.";
+    if (!obj->IsBad(nullptr)) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+            << obj << " is NOT a bad subObj! Why are we propagating the myth that it is bad?";
+        return mgNoErr;
+    }
+    ReproMarks const marks(vanishing, ref);
+    if (!marks.Allocated())
+        return bogusError;
+    return obj->TellRefersThatSubObjStateChanged(obj, kLinkObjBad);
+}
