@@ -1,4 +1,5 @@
-// Gives the data operations the context of a VI's link identity.
+// Gives the data operations, and the flatten nodes of VI code, the context of
+// a VI's link identity.
 #pragma once
 
 void InstallVIDataContextHook();

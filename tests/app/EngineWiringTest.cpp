@@ -122,7 +122,6 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.chgVIState", "VI state of the shell"},
     {"VILifeHooks.findOrLoadVIByPath", "VI loading"},
     {"data.SetFlatTDOwnerContextProc", "link identities of the linker"},
-    {"data.SetOwnerContextProc", "VI code procedures of the execution kernel"},
     {"data.SetTDStandardizeCore", "type-descriptor standardisation"},
     {"TDServices.findTypedefPath", "VI file location"},
     {"TDServices.eventToEventTypeEnum", "run-time primitives of events"},
