@@ -1,51 +1,23 @@
 // Opens arbitrary bytes as the VI image a client sends, through the
-// resource-file reader and the loader: either a VI comes back, named by the
-// path it was opened under and found again from memory on a second open
-// (which without a context makes no VI reference), or an error does, and
-// the image stays the caller's. The VIs close under the linker's close
-// operation, as a context purges its VIs.
+// resource-file reader and the linker's load: until the VI loader is
+// installed every image opens as a failed load, so an error comes back and
+// never a VI, no VI is left in memory, no load state stays pushed and the
+// image stays the caller's.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "FuzzSupport.h"
 #include "context/app/ContextServices.h"
-#include "context/app/ContextVIQueries.h"
 #include "context/app/VIImages.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
-#include "linker/graph/VIDisposal.h"
+#include "linker/base/LoadState.h"
+#include "linker/locate/VILoadHooks.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "manager/resfile/ResourceManager.h"
-
-namespace {
-
-// The VI knows the name and path it was opened under, and no context.
-void CheckIdentity(VirtualInstrument const* vi, Path_t** path) {
-    ContextServices const& s = GetContextServices();
-    VIIdentityRef identity{nullptr, nullptr, nullptr, 0};
-    Check(s.viIdentity && s.viIdentity(vi, &identity));
-    unsigned char name[256] = {};
-    Check(FNamePtr(path, name) == mgNoErr);
-    Check(identity.name && !std::memcmp(identity.name, name, name[0] + 1u));
-    Check(identity.path && FPathCmp(identity.path, path) == 0);
-    Check(!identity.context && !GetLinkIdentityZBContext(vi));
-}
-
-// A VI of no context is on no test set: it goes with its link object, in
-// one close operation; a second start inside it changes nothing.
-void PurgeVI(VirtualInstrument* vi) {
-    ContextServices const& s = GetContextServices();
-    ContextCloseOpScope const scope(true, 0, 0, 0);
-    Check(s.closeOpInProgress && s.closeOpInProgress());
-    Check(s.startCloseOp && s.startCloseOp(0, 0, 0) == mgNoErr);
-    Check(s.closeOpInProgress());
-    DisposeVIAndLinkObj(vi, 1);
-}
-
-}  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
@@ -66,25 +38,19 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     Check(FTextToPath(kPath, sizeof kPath - 1, &path) == mgNoErr);
     int32_t flags = 0;
     VirtualInstrument* vi = nullptr;
-    const MgErr err = OpenVIFromImage(nullptr, image, &flags, path, nullptr, &vi);
-    Check((err == mgNoErr) == (vi != nullptr));
+    uint32_t ref = 1;
+    const MgErr err = OpenVIFromImage(nullptr, image, &flags, path, &ref, &vi);
+    Check(err != mgNoErr && vi == nullptr);
+    Check(err == mgArgErr || ref == 0);
     Check(size != 0 || err == mgArgErr);
-    Check(err != mgNoErr || flags == kImageLoadFlags);
-    if (vi) {
-        CheckIdentity(vi, path);
-        VirtualInstrument* again = nullptr;
-        uint32_t ref = 1;
-        Check(OpenVIFromImage(nullptr, image, nullptr, path, &ref, &again) == mgNotSupported);
-        Check(again == vi && ref == 0);
-    }
+    // A readable resource file reaches the loader, which is not there.
+    Check(err != kLoaderMissingErr || flags == kImageLoadFlags);
+    Check(!gLoadState);
     Check(DSGetHandleSize(image) == static_cast<int32_t>(size) && (size == 0 || !std::memcmp(*image, data, size)));
-    if (vi) {
-        PurgeVI(vi);
-        unsigned char name[256] = {};
-        Check(FNamePtr(path, name) == mgNoErr);
-        VIIdentityRef const named{name, nullptr, path, 0};
-        Check(!GetContextServices().findRealVIByIdentity(&named));
-    }
+    unsigned char name[256] = {};
+    Check(FNamePtr(path, name) == mgNoErr);
+    VIIdentityRef const named{name, nullptr, path, 0};
+    Check(!GetContextServices().findRealVIByIdentity(&named));
     Check(!GetContextServices().closeOpInProgress());
     FDestroyPath(&path);
     DSDisposeHandle(image);

@@ -28,6 +28,7 @@ declare -A modules=(
   [RCGenPathFuzz]="src/objmgr/generic/RCGenPaths.cpp"
   [STRGResFuzz]="src/objmgr/core/OMSTRGResources.cpp"
   [TDNotationFuzz]="src/typedesc/builtin/TDNotationReader.cpp src/typedesc/builtin/TDNotationBuilder.cpp"
+  [TDStandardizeFuzz]="src/panel/formats/TDStandardizeWalk.cpp"
   [TypeStringToZbVariantFuzz]="src/data/flatten/ZbVariantFlatGData.cpp src/data/mutation/TypeStrings.cpp"
   [VIFlexDataFuzz]="src/data/viflex/VIFlexDataReader.cpp src/data/viflex/VIFlexSimpleReader.cpp
                     src/data/viflex/VIFlexExports.cpp"
@@ -37,12 +38,14 @@ declare -A modules=(
   [ZBDataReaderDataFuzz]="src/data/flatten/ZBDataReader.cpp src/typedesc/container/TDArrayRead.cpp"
   [ZBDataReaderTDFuzz]="src/data/flatten/ZBDataReader.cpp"
   [ZbVariantUnflattenFuzz]="src/data/flatten/ZbVariantFlatten.cpp"
+  [ZUncompressDataFuzz]="src/panel/formats/ZCompress.cpp"
   [BinDataReaderFuzz]="src/manager/format/BinDataReader.cpp"
   [BuffersFuzz]="src/manager/memory/InputBuf.cpp"
   [CLStrListFuzz]="src/manager/text/StringCLStr.cpp"
   [CPStrListFuzz]="src/manager/text/StringCPStr.cpp src/manager/format/CPStrListFlatten.cpp"
   [LinkIdentityUnflattenFuzz]="src/vi/LinkIdentityFlatten.cpp"
   [LinkNameSegmentsFuzz]="src/vi/LinkNameSegments.cpp"
+  [LocatorNameFuzz]="src/linker/locate/LocateNames.cpp src/linker/locate/FileLocator.cpp src/linker/locate/FolderSearch.cpp src/linker/locate/PathCase.cpp"
   [SavedLinkRecordFuzz]="src/linker/records/LinkRefSaveInfo.cpp src/linker/records/TypedLinkSaveInfo.cpp
                         src/linker/records/LegacyLinkRecord.cpp src/linker/records/HeapLinkSaveInfo.cpp
                         src/linker/records/ExtFuncLinkSaveInfo.cpp src/linker/records/VILinkRefInfo.cpp

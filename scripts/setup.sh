@@ -30,3 +30,62 @@ export ZB_ROOT
 export CCACHE_BASEDIR="$ZB_ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+# Debian has no zlib for 32-bit PowerPC: the ppc preset links one built with the cross compiler
+# from the zlib sources of the machine's own Debian archive, once, into a cache kept across runs.
+# cmake/ppc-toolchain.cmake looks for it in the same place.
+if [[ " $* " == *" ppc "* ]]; then
+  export ZB_PPC_DEPS="${ZB_PPC_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zembrol-deps/ppc}"
+  if [[ ! -f "$ZB_PPC_DEPS/lib/libz.a" || ! -f "$ZB_PPC_DEPS/include/zlib.h" ]]; then
+    echo "Building zlib for powerpc-linux-gnu into $ZB_PPC_DEPS"
+    sudo_cmd=""
+    [[ $(id -u) -ne 0 ]] && sudo_cmd="sudo"
+    # Source entries for the archives the machine already installs from.
+    zb_src_list=/etc/apt/sources.list.d/zembrol-deb-src.sources
+    zb_src_entries="$(
+      for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f "$f" && "$f" != "$zb_src_list" ]] || continue
+        # Stanzas of "Types: deb" (without deb-src already) with their URIs, Suites, Components and
+        # Signed-By (continuation lines included), written again as "Types: deb-src".
+        awk 'function flush() { if (deb && f["URIs"] != "") { print "Types: deb-src"
+                                  for (i = 1; i <= 4; i++) if (f[keep[i]] != "") print f[keep[i]]; print "" }
+                                deb = 0; cur = ""; delete f }
+             BEGIN { split("URIs Suites Components Signed-By", keep, " ") }
+             /^#/ { next }
+             /^[[:space:]]*$/ { flush(); next }
+             /^[[:space:]]/ { if (cur != "") f[cur] = f[cur] "\n" $0; next }
+             { cur = $0; sub(/:.*/, "", cur)
+               if (cur == "Types") deb = ($0 ~ /:([[:space:]].*)?[[:space:]]deb([[:space:]]|$)/ && $0 !~ /deb-src/)
+               f[cur] = $0 }
+             END { flush() }' "$f"
+      done
+      for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f "$f" ]] || continue
+        sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*\)$/\1/p' "$f" | while read -r line; do
+          zb_opts=""
+          if [[ "$line" == \[* ]]; then zb_opts="${line%%]*}"; zb_opts="${zb_opts#[}"; line="${line#*]}"; fi
+          read -r zb_uri zb_suite zb_comps <<<"$line"
+          printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: %s\n' "$zb_uri" "$zb_suite" "$zb_comps"
+          [[ "$zb_opts" == *signed-by=* ]] && { zb_key="${zb_opts#*signed-by=}"; printf 'Signed-By: %s\n' "${zb_key%% *}"; }
+          echo
+        done
+      done
+    )"
+    if [[ "$(cat "$zb_src_list" 2>/dev/null)" != "$zb_src_entries" ]]; then
+      printf '%s\n' "$zb_src_entries" | $sudo_cmd tee "$zb_src_list" >/dev/null
+      $sudo_cmd apt-get update -qq
+    fi
+    zb_build_dir="$(mktemp -d)"
+    # The version of the host's own zlib first, then whichever the archive offers.
+    zb_zlib_version="$(dpkg-query -W -f='${source:Version}' zlib1g-dev 2>/dev/null || true)"
+    ( cd "$zb_build_dir" && { { [[ -n "$zb_zlib_version" ]] && apt-get source -qq "zlib=$zb_zlib_version"; } \
+        || apt-get source -qq zlib; } >/dev/null 2>&1 ) \
+      || { echo "apt-get source zlib failed" >&2; rm -rf "$zb_build_dir"; return 1 2>/dev/null || exit 1; }
+    zb_zlib_src="$(find "$zb_build_dir" -mindepth 1 -maxdepth 1 -type d -name 'zlib-*' | head -n1)"
+    ( cd "$zb_zlib_src" && CHOST=powerpc-linux-gnu CFLAGS="-O2 -fPIC" ./configure --static --prefix="$ZB_PPC_DEPS" >/dev/null \
+        && make -s -j"$(nproc)" libz.a >/dev/null && make -s install >/dev/null ) \
+      || { echo "building zlib for powerpc-linux-gnu failed" >&2; rm -rf "$zb_build_dir"; return 1 2>/dev/null || exit 1; }
+    rm -rf "$zb_build_dir"
+    unset zb_src_list zb_src_entries zb_build_dir zb_zlib_src zb_zlib_version
+  fi
+fi

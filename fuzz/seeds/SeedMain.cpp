@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
                        WriteVIFlexNavigationSeeds,
                        WriteZBDataReaderSeeds, WriteBitwiseSeeds,
                        WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,
-                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteInstanceVINameSeeds,
-                       WriteExtFuncSeeds, WriteSavedRecordSeeds, WriteAppResSeeds, WriteLinkInfoSeeds})
+                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteLocatorNameSeeds, WriteInstanceVINameSeeds,
+                       WriteExtFuncSeeds, WriteSavedRecordSeeds, WriteAppResSeeds, WriteArchiveSeeds, WriteLinkInfoSeeds,
+                       WritePanelFormatSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -9,32 +9,45 @@
 #include "editor/AppInfo.h"
 #include "editor/AppState.h"
 #include "editor/CloseOpScope.h"
+#include "editor/ArchiveDocuments.h"
 #include "editor/MainEventServices.h"
 #include "editor/ModuleEntry.h"
+#include "editor/OpenDocument.h"
 #include "editor/PurgeEvents.h"
 #include "editor/QuitHandling.h"
+#include "editor/appres/AppPaths.h"
+#include "editor/appres/AppPreferences.h"
 #include "editor/appres/AppResFiles.h"
 #include "editor/appres/AppResServices.h"
+#include "editor/appres/VersionCheck.h"
+#include "editor/archive/ArchiveCache.h"
+#include "editor/archive/ArchiveServices.h"
 #include "exec/kernel/DefaultExecBehavior.h"
 #include "exec/sched/ExecCommandServices.h"
 #include "exec/ExecGenCallbacks.h"
 #include "exec/kernel/ExecSystems.h"
 #include "exec/sched/GenCallbacks.h"
 #include "exec/extfunc/ExtFuncGenCallbacks.h"
+#include "exec/sync/MechFactory.h"
+#include "exec/sync/PostedProc.h"
 #include "linker/LinkerInit.h"
 #include "linker/LinkerServices.h"
 #include "linker/graph/CloseOperation.h"
+#include "linker/locate/VILoadHooks.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/vilife/VIPurge.h"
 #include "linker/graph/VIPurgeProtection.h"
 #include "linker/vihooks/VITestSet.h"
+#include "manager/config/ZBConfigSettings.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/core/ObjManagers.h"
 #include "objmgr/sessions/GenericSessionExports.h"
 #include "objmgr/sessions/UDClassProcs.h"
 #include "ole/OleConversions.h"
+#include "panel/formats/TDStandardizeWalk.h"
+#include "panel/formats/ZCompress.h"
 #include "typedesc/builtin/TDTable.h"
 #include "variable/VariableRefTypes.h"
 
@@ -63,20 +76,42 @@ void InstallVILifeServices() {
     hooks.purgeDSHeaderEvents.store(WPurgeDSHeaderEvents);
     hooks.appIsExiting.store([] { return gAppExiting.quitting != 0; });
     gExecCommandHooks.isValidVI.store([](VirtualInstrument* vi) { return IsValidVI(vi) != 0; });
+    // Opening VIs by path: the template mode of the documents opened and the alert.
+    gVILoadHooks.getTemplateMode.store([] { return gTemplate; });
+    gVILoadHooks.setTemplateMode.store([](int32_t mode) { gTemplate = mode; });
+    gVILoadHooks.oneButtonAlert.store([](int32_t, unsigned char const* text) {
+        if (auto const alert = GetMainEventServices().oneButtonAlert)
+            alert(text);
+    });
 }
 
 // The subsystems in their order; a failure undoes those before it.
 MgErr InitApp() {
+    // Queues and notifiers live from the first step to the last.
+    if (MgErr err = InitQueuesAndNotifiers())
+        return err;
     if (MgErr err = InstallEngineGenCallbacks())
         return err;
     InstallVILifeServices();
+    // Flat descriptors from files and peers are checked as they are read.
+    InstallTDStandardize();
     // The engine's own resources, which every layer below may read.
     InstallAppResServices();
-    if (MgErr err = InitAppResources()) {
+    bool const resOpen = OpenAppResources();
+    // The folders (the temporary one must exist), then the version check.
+    if (MgErr err = InitAppPaths()) {
+        UnInitAppResources();
+        return err;
+    }
+    if (MgErr err = resOpen ? CheckResourceFileVersion() : MgErr{mgNoErr}) {
         UnInitAppResources();
         return err;
     }
     gState.boundResFile = gAppRes.startupFile;
+    InitZCompressLevel();
+    // The archive operations behind the file locators and the loader.
+    InstallArchiveServices();
+    InstallArchiveDocumentServices();
     // Before the contexts, whose behaviours take their local one when made.
     InstallDefaultExecBehavior();
     if (MgErr err = InitTDTable()) {
@@ -98,6 +133,8 @@ MgErr InitApp() {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
         return err;
     }
+    ReadZBConfigToken(kRunStartupVIsToken);
+    ReadAppPreferences();
     // The execution systems and their threads; a failure leaves none, and
     // start-up goes on without them.
     InitExec();
@@ -119,8 +156,17 @@ MgErr InitApp() {
         }
     }
     CheckMeasureDataAlignment();
+    // The records of procedures posted to this thread.
+    if (MgErr err = InitPEHCache()) {
+        DisposeMDTClasses();
+        UnInitZbVariants();
+        FinishExec();
+        UnInitZBContexts();
+        return err;
+    }
     // The link graph, before any link object exists.
     if (MgErr err = InitLinker()) {
+        DisposePEHCache();
         DisposeMDTClasses();
         UnInitZbVariants();
         FinishExec();
@@ -131,11 +177,13 @@ MgErr InitApp() {
     // kind is known before the first VI loads.
     RegisterVariableRefTypes();
     CheckLinkRefTypes();
+    ReadZBConfigToken(kAllowMultipleInstancesToken);
     return mgNoErr;
 }
 
 void UnInitApp() {
     FinishExec();
+    DisposePEHCache();
     // No VI code runs any more: what the close operation held back can go.
     RetryHeldBackCloses();
     DisposeMDTClasses();
@@ -145,8 +193,13 @@ void UnInitApp() {
     OMDisposeObjManagers();
     DisposeTDTable();
     gState.boundResFile = nullptr;
+    DisposeAppPreferences();
+    DisposeSettingsLists();
+    DisposeAllSettingsPaths();
+    CleanUpArchive();
     UnInitAppResources();
     UninstallAppResServices();
+    UninitQueuesAndNotifiers();
 }
 
 }  // namespace
@@ -163,8 +216,10 @@ MgErr InstallEngineGenCallbacks() {
 
 MgErr AppStartUp() {
     MgErr err = AppServerInit(1);
-    if (err == mgNoErr)
+    if (err == mgNoErr) {
+        ResetConfigSettings();
         err = InitApp();
+    }
     CloseOpScope closeOp(1, 1, 0);
     if (err == mgNoErr) {
         gZBReady.store(1);

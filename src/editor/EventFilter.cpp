@@ -14,11 +14,13 @@ bool LoadUnderWay() {
 
 }  // namespace
 
+bool LoopMaskIsBusy(int32_t mask) {
+    return ((mask & kWQHoldWhileTracking) && gTrackLevel != 0) || ((mask & kWQHoldWhileLoading) && LoadUnderWay());
+}
+
 int32_t ZBDefaultEventFilterProc(WQEvent const* entry) {
     int32_t const flags = entry->mask;
-    if ((flags & kWQHoldWhileTracking) && gTrackLevel != 0)
-        return 1;
-    if ((flags & kWQHoldWhileLoading) && LoadUnderWay())
+    if (LoopMaskIsBusy(flags))
         return 1;
     if (WGetLoopLevel() > (flags & kWQLoopLevelMask))
         return 1;

@@ -15,3 +15,6 @@ inline constexpr int32_t kWQHoldWhileLoading = 0x40000;
 
 // 1 keeps the entry waiting, 0 lets it be delivered.
 int32_t ZBDefaultEventFilterProc(WQEvent const* entry);
+// True when the loop mask is held back now: by a tracking loop (0x8000) or
+// a load under way (0x40000).
+bool LoopMaskIsBusy(int32_t mask);

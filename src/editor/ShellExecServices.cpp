@@ -1,16 +1,19 @@
 #include "editor/ShellExecServices.h"
 
+#include "editor/EventFilter.h"
 #include "editor/EventPosting.h"
 #include "editor/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
 #include "exec/sched/ExecPosting.h"
+#include "exec/sync/PostedProcHooks.h"
 #include "exec/kernel/TopLevelRun.h"
 #include "exec/code/VIReset.h"
 
 void InstallShellExecServices() {
     gExecPostZBMessage.store(WPostZBMessage);
     gExecPostUserProc.store(WPostUserProc);
+    gExecLoopMaskIsBusy.store(LoopMaskIsBusy);
     MainEventServices& events = GetMainEventServices();
     events.execDoResetCommand = [](VirtualInstrument* vi) { ExecDoResetCommand(vi); };
     events.execResetVI = ExecResetVI;

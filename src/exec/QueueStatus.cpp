@@ -1,30 +1,19 @@
 #include "exec/QueueStatus.h"
 
-#include "manager/memory/MemoryManager.h"
+#include "exec/sync/MechFactory.h"
+#include "exec/sync/MechOps.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
-
-MgErr NoSuchObject(LStrHandle* name) {
-    if (name && *name) {
-        DSDisposeHandle(reinterpret_cast<UHandle>(*name));
-        *name = nullptr;
-    }
-    return mgArgErr;
+MgErr NotifierRefnumStatus(ZBContext* context, uint32_t refnum, LStrHandle* name) {
+    return MechStatus(g_NMF, context, refnum, name, nullptr, nullptr, nullptr, nullptr, TDR(), nullptr, 0);
 }
 
-}  // namespace
-
-MgErr NotifierStatusCore(ZBContext*, uint32_t, LStrHandle* name) {
-    return NoSuchObject(name);
-}
-
-MgErr QueueStatusCore(ZBContext*, uint32_t, LStrHandle* name) {
-    return NoSuchObject(name);
+MgErr QueueRefnumStatus(ZBContext* context, uint32_t refnum, LStrHandle* name) {
+    return MechStatus(g_QMF, context, refnum, name, nullptr, nullptr, nullptr, nullptr, TDR(), nullptr, 0);
 }
 
 void InstallQueueStatusServices() {
     TDServices& services = GetTDServices();
-    services.notifierStatus = NotifierStatusCore;
-    services.queueStatus = QueueStatusCore;
+    services.notifierStatus = NotifierRefnumStatus;
+    services.queueStatus = QueueRefnumStatus;
 }

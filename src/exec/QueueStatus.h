@@ -1,5 +1,5 @@
-// The status queries of notifiers and queues by refnum. No notifier or queue
-// exists yet: every refnum but 0 names none.
+// The status queries of notifiers and queues by refnum, as the refnum type
+// descriptors ask them: the name of a live unit.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,12 @@
 
 class ZBContext;
 
-// The notifier's name into *name; 0 when it exists, 1 for refnum 0 and for
-// a refnum that names none. On failure *name is freed and cleared.
-MgErr NotifierStatusCore(ZBContext* context, uint32_t refnum, LStrHandle* name);
-// The same for a queue.
-MgErr QueueStatusCore(ZBContext* context, uint32_t refnum, LStrHandle* name);
+// The notifier's name into *name; 0 when it exists, 1 for refnum 0 or a
+// refnum that names none, 1492 for a notifier of another context, 42
+// without the factories. On failure *name is freed and cleared.
+MgErr NotifierRefnumStatus(ZBContext* context, uint32_t refnum, LStrHandle* name);
+// The same for a queue (1491 for another context).
+MgErr QueueRefnumStatus(ZBContext* context, uint32_t refnum, LStrHandle* name);
 
 // Enters both queries in the descriptor services.
 void InstallQueueStatusServices();

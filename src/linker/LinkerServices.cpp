@@ -8,9 +8,11 @@
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "data/variant/VariantTDRNames.h"
 #include "exec/dataspace/CleanupVIServices.h"
+#include "linker/base/LoadState.h"
 #include "linker/graph/LinkRef.h"
 #include "linker/graph/VIDisposal.h"
 #include "linker/graph/VILinkObj.h"
+#include "linker/locate/VIByPath.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/graph/VIPurgeProtection.h"
 #include "linker/vilife/VIRename.h"
@@ -29,30 +31,15 @@ VirtualInstrument* FindRealVIByIdentity(VIIdentityRef const* identity) {
     return FindRealVIByLinkIdentity(LinkIdentity(identity->name, identity->context, identity->path, identity->kind));
 }
 
-MgErr FindOrLoadVIByPath(VIIdentityRef const* identity, uint32_t, int32_t, VirtualInstrument** vi,
-                         RsrcFile_t* file) {
+// The VI of an open resource file for the context layer, loaded under a
+// load state with the caller's flags (the caller closes the file).
+static MgErr FindOrLoadVIFromFile(VIIdentityRef const* identity, uint32_t kind, int32_t flags,
+                                  VirtualInstrument** vi, RsrcFile_t* file) {
     if (!identity || !vi || !file)
         return mgArgErr;
-    *vi = FindRealVIByIdentity(identity);
-    if (*vi)
-        return mgNoErr;
-    int32_t types = 0;
-    if (MgErr err = RCountTypes(file, &types))
-        return err;
-    LinkIdentity const id(identity->name, identity->context, identity->path, LinkIdentity::kArchiveUnknown);
-    std::unique_ptr<VirtualInstrument> made(NewVIOfType(VirtualInstrument::kStandardVI, id));
-    if (!made)
-        return mFullErr;
-    MgErr err = mgNoErr;
-    if (!NewVILinkObj(&err, nullptr, made.get(), kVIFileKind, id))
-        return err ? err : mFullErr;
-    *vi = made.release();
-    AddToTestSet(*vi);
-    return mgNoErr;
-}
-
-void CloseLoadResFile(VirtualInstrument*, RsrcFile_t* file) {
-    RCloseFile(file);
+    LinkIdentity id(identity->name, identity->context, identity->path, identity->kind);
+    TempLoadState temp(id, flags);
+    return FindOrLoadVIByPath(&id, kind, temp.get(), vi, file, 0);
 }
 
 void InstallLinkerServices() {
@@ -64,7 +51,7 @@ void InstallLinkerServices() {
     s.cleanUpTestSet = CleanUpTestSet;
     s.purgeTestSet = PurgeTestSet;
     s.findRealVIByIdentity = FindRealVIByIdentity;
-    s.findOrLoadVIByPath = FindOrLoadVIByPath;
+    s.findOrLoadVIByPath = FindOrLoadVIFromFile;
     s.closeLoadResFile = CloseLoadResFile;
     s.viIdentity = [](VirtualInstrument const* vi, VIIdentityRef* identity) {
         LinkIdentity const& id = vi->Identity();

@@ -17,11 +17,5 @@ class ZBContext;
 struct RsrcFile_t;
 
 VirtualInstrument* FindRealVIByIdentity(VIIdentityRef const* identity);
-// The VI of the identity in memory, else one loaded from the open file: 1
-// without a file or an output.
-MgErr FindOrLoadVIByPath(VIIdentityRef const* identity, uint32_t kind, int32_t flags, VirtualInstrument** vi,
-                         RsrcFile_t* file);
-// Closes the load's resource file.
-void CloseLoadResFile(VirtualInstrument* vi, RsrcFile_t* file);
 
 void InstallLinkerServices();

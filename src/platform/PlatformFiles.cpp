@@ -209,18 +209,18 @@ int PlatformGetCwd(std::string* enginePath) {
 
 // Open files --------------------------------------------------------------------------------
 
-int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile** file) {
-    if (file == nullptr) return Err(EINVAL);
-    *file = nullptr;
-    const char* streamMode = StreamMode(mode);
-    if (streamMode == nullptr) return Err(EINVAL);
+namespace {
+
+// Maps the engine path and opens its stream with `open`, which returns null with errno set.
+template <typename Open>
+int OpenStream(const char* enginePath, PlatformFile** file, Open open) {
     return Guarded([&] {
         std::string host;
         if (int err = PlatformMapPath(enginePath, &host); err != 0) return err;
         auto* record = new (std::nothrow) PlatformFile{nullptr};
         if (record == nullptr) return Err(ENOMEM);
         errno = 0;
-        record->stream = std::fopen(host.c_str(), streamMode);
+        record->stream = open(host.c_str());
         if (record->stream == nullptr) {
             int err = LastError();
             delete record;
@@ -228,6 +228,32 @@ int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile
         }
         *file = record;
         return 0;
+    });
+}
+
+}  // namespace
+
+int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile** file) {
+    if (file == nullptr) return Err(EINVAL);
+    *file = nullptr;
+    const char* streamMode = StreamMode(mode);
+    if (streamMode == nullptr) return Err(EINVAL);
+    return OpenStream(enginePath, file, [&](const char* host) { return std::fopen(host, streamMode); });
+}
+
+int PlatformFileCreatePrivate(const char* enginePath, PlatformFile** file) {
+    if (file == nullptr) return Err(EINVAL);
+    *file = nullptr;
+    return OpenStream(enginePath, file, [](const char* host) -> std::FILE* {
+        int const fd = ::open(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return nullptr;
+        std::FILE* stream = ::fdopen(fd, "w+");
+        if (stream == nullptr) {
+            int const saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+        return stream;
     });
 }
 

@@ -49,6 +49,10 @@ enum class PlatformSeekFrom { kStart, kCurrent, kEnd };
 
 int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile** file);
 
+// Creates a new file for reading and writing that only its owner may use (mode 0600); EEXIST when
+// anything, a symbolic link included, is at the name already.
+int PlatformFileCreatePrivate(const char* enginePath, PlatformFile** file);
+
 // Closes the stream and frees the record, also when the close reports an error.
 int PlatformFileClose(PlatformFile* file);
 

@@ -263,6 +263,10 @@ extern "C" int32_t taskIdSelf(void) {
     return t_selfId;
 }
 
+extern "C" int32_t PlatformProcessId(void) {
+    return static_cast<int32_t>(::getpid());
+}
+
 extern "C" int32_t taskIsReady(int32_t tid) {
     tid = Resolve(tid);
     std::lock_guard<std::mutex> lock(Tasks().Mutex());

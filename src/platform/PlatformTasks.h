@@ -37,6 +37,9 @@ STATUS taskDelay(int32_t ticks);
 // first call, which it keeps until it ends.
 int32_t taskIdSelf(void);
 
+// The number of the process, the same for all its tasks.
+int32_t PlatformProcessId(void);
+
 // 1 while the task exists and its entry has not returned, else 0.
 int32_t taskIsReady(int32_t tid);
 

@@ -31,6 +31,13 @@ struct VILinkHooks {
     // The library's member state for the VI. Without it: 0.
     HookSlot<int32_t (*)(ZBLibrary* library, VirtualInstrument const* vi, int32_t a, int32_t b)> libraryMemberState{
         "VILinkHooks.libraryMemberState"};
+    // Whether the library's item for the identity is accessible to the
+    // caller identity (IsInAccessScope of the item's scope): 1 or 0, -1
+    // when the library has no such item. Without it: -1.
+    HookSlot<int32_t (*)(ZBLibrary* library, LinkIdentity const& item, LinkIdentity const& caller)>
+        libraryItemInScope{"VILinkHooks.libraryItemInScope"};
+    // The library's version: major, minor, fix, build. Without it: 1.0.0.0.
+    HookSlot<void (*)(ZBLibrary* library, uint16_t version[4])> libraryVersion{"VILinkHooks.libraryVersion"};
     // The link object's current bad-or-flagged state, and ChgVIState.
     // Without them: good, nothing.
     HookSlot<bool (*)(VILinkObj const* obj)> linkObjBad{"VILinkHooks.linkObjBad"};

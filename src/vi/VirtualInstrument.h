@@ -304,6 +304,12 @@ public:
     // Nonzero makes a standard VI close last; 0 at construction.
     uint16_t GetClosePriority() const { return m_closePriority; }
     void SetClosePriority(uint16_t priority) { m_closePriority = priority; }
+    // The three identification words, stored unchanged.
+    uint32_t const* GetIdWords() const { return m_idWords; }
+    void SetIdWords(uint32_t const* words) {
+        for (int i = 0; i < 3; ++i)
+            m_idWords[i] = words[i];
+    }
 
     bool IsTemplate() const { return (m_viFlags2 & kTemplate) != 0; }
     bool IsInstanceVI() const { return (m_viFlags2 & kInstanceVI) != 0; }
@@ -412,6 +418,7 @@ private:
     // Not part of the saved layout: the remote panel that shows the VI.
     RemotePanel* m_remotePanel = nullptr;
     uint16_t m_closePriority = 0;
+    uint32_t m_idWords[3] = {};
 
     // Tests reach the unnamed words through it.
     friend class VIFieldsProbe;

@@ -19,6 +19,8 @@
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "manager/ManagerInit.h"
+#include "manager/config/ZBConfigSettings.h"
+#include "manager/text/HObjList.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "platform/HostRootSandbox.h"
@@ -36,6 +38,8 @@ constexpr Unwired kUnwired[] = {
     {"exec.SetProfileSwitchVI", "VI profiling"},
     {"exec.SetTraceToolAddDataSpace", "VI trace tool"},
     {"exec.SetTraceToolRemoveDataSpace", "VI trace tool"},
+    {"exec.EventOracleHasRegistration", "the event oracle of the event primitives"},
+    {"exec.EventOracleDispatch", "the event oracle of the event primitives"},
     {"VICodeVIServices.hasParamSource", "parameter sources of VI objects"},
     {"VICodeVIServices.afterProbesWanted", "flag word 10 of VI objects"},
     {"VICodeVIServices.dropAfterProbes", "flag word 10 of VI objects"},
@@ -89,7 +93,6 @@ constexpr Unwired kUnwired[] = {
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},
     {"data.SetUnitBaseCount", "physical units"},
-    {"data.SetVRQBridgeHooks.fileInArchive", "VI-library archives"},
     {"data.SetVRQBridgeHooks.getOneErrorCode", "error-code texts of the error clusters"},
     {"dotnet.SetDotNetErrorClusterServices.getDiagramNameString", "application resource files"},
     {"dotnet.SetDotNetErrorClusterServices.setErrorIOClust", "error clusters of the run-time primitives"},
@@ -98,6 +101,8 @@ constexpr Unwired kUnwired[] = {
     {"VILinkHooks.libraryState", "project libraries"},
     {"VILinkHooks.libraryListsVI", "project libraries"},
     {"VILinkHooks.libraryMemberState", "project libraries"},
+    {"VILinkHooks.libraryItemInScope", "project libraries"},
+    {"VILinkHooks.libraryVersion", "project libraries"},
     {"VILinkHooks.linkObjBad", "VI link objects"},
     {"VILinkHooks.chgVIState", "VI link objects"},
     {"VILinkHooks.disposeAllCloneMapEntries", "reentrant VI clones"},
@@ -121,8 +126,12 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.untitledBaseName", "application resource files"},
     {"VILifeHooks.chgVIState", "VI state of the shell"},
     {"VILifeHooks.findOrLoadVIByPath", "VI loading"},
+    {"VILoadHooks.loadInstrument", "VI loading"},
+    {"VILoadHooks.findVIFile", "VI file location"},
+    {"VILoadHooks.deferVICalls", "load-time VI services"},
+    {"ExtLibHooks.newExtLibLinkObj", "external libraries of the linker"},
+    {"ExtLibHooks.linkFuncToLib", "external libraries of the linker"},
     {"data.SetFlatTDOwnerContextProc", "link identities of the linker"},
-    {"data.SetTDStandardizeCore", "type-descriptor standardisation"},
     {"TDServices.findTypedefPath", "VI file location"},
     {"TDServices.eventToEventTypeEnum", "run-time primitives of events"},
     {"TDServices.codeGenAlignMode", "code-generation settings"},
@@ -186,8 +195,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.processUpdateQueue", "front-panel update queue"},
     {"MainEventServices.flushDCOUpdateBatch", "front-panel update queue"},
     {"MainEventServices.hasBoundResourceFile", "bound resource file of a built application"},
-    {"MainEventServices.archiveListDir", "VI-library archives"},
-    {"MainEventServices.fileInArchive", "VI-library archives"},
     {"MainEventServices.debugNodeStopNotify", "diagram debugging"},
     {"MainEventServices.debugVIStopNotify", "diagram debugging"},
     {"MainEventServices.fppFindDialogConnection", "front-panel protocol"},
@@ -308,6 +315,17 @@ TEST_F(EngineWiringTest, ContextsLowerExtendedPrecisionToTheirDefault) {
 TEST_F(EngineWiringTest, TheStartUpRegistersEveryLinkReferenceKind) {
     EXPECT_TRUE(MissingLinkRefTypes().empty());
     EXPECT_EQ(LinkRefReg::Count(), static_cast<int32_t>(std::size(kLinkRefTypeCodes)));
+}
+
+// The start-up fills the settings: the folders, then the preferences with
+// the default VI search path.
+TEST_F(EngineWiringTest, TheStartUpReadsTheSettings) {
+    EXPECT_NE(gZBConfigSettings.tempDir, nullptr);
+    EXPECT_NE(gZBConfigSettings.statusLogPath, nullptr);
+    EXPECT_NE(gZBConfigSettings.tcpAccess, nullptr);
+    ASSERT_NE(ZBConfigVISearchPath(), nullptr);
+    EXPECT_EQ(HObjListData(ZBConfigVISearchPath())->count, 6);
+    EXPECT_EQ(gFoundVIPathIndex, 1);
 }
 
 }  // namespace

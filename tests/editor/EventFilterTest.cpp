@@ -73,6 +73,20 @@ TEST_F(EventFilterTest, ALoadUnderWayHoldsOnlyEntriesMarkedForIt) {
     EXPECT_EQ(Held(kWEvZBMessage, 0x40000 | 0x7FFF), 0);
 }
 
+TEST_F(EventFilterTest, ALoopMaskIsBusyWhileItsTrackingOrLoadingPhaseLasts) {
+    GetMainEventServices().loadUnderWay = [] { return s_loading; };
+    for (int32_t track : {0, 1})
+        for (bool loading : {false, true}) {
+            gTrackLevel = track;
+            s_loading = loading;
+            EXPECT_EQ(LoopMaskIsBusy(0x8001), track != 0) << track << loading;
+            EXPECT_EQ(LoopMaskIsBusy(0x40000 | 0x7FFF), loading) << track << loading;
+            EXPECT_FALSE(LoopMaskIsBusy(0x7FFF));
+        }
+    gTrackLevel = 0;
+    GetMainEventServices().loadUnderWay = nullptr;
+}
+
 TEST_F(EventFilterTest, AnEntryWaitsForTheLoopLevelItNames) {
     struct Row {
         int32_t nesting;

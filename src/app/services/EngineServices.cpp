@@ -15,8 +15,10 @@
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
 #include "exec/sched/ExecVIServices.h"
+#include "execsupp/PostedProcSelector.h"
 #include "execsupp/RefObjList.h"
 #include "linker/LinkerServices.h"
+#include "linker/PostedProcWatch.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "objmgr/objectids/ObjectIds.h"
@@ -53,7 +55,8 @@ void InstallEngineServices() {
                          InstallVIServerServices, InstallContextDataServices, InstallOleTDServices,
                          InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
                          InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
-                         InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices})
+                         InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
+                         InstallPostedProcServices, InstallPostedProcWatch})
         install();
 }
 

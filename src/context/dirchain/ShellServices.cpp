@@ -15,5 +15,14 @@ HookNames EmptyShellServices() {
     ZB_HOOK_ENTRY(census, table, resolvePseudoPath);
     ZB_HOOK_ENTRY(census, table, encodePseudoPath);
     ZB_HOOK_ENTRY(census, table, executeNamedAction);
+    ZB_HOOK_ENTRY(census, table, archiveGetEntryInfo);
+    ZB_HOOK_ENTRY(census, table, archiveAwareFExists);
+    ZB_HOOK_ENTRY(census, table, archiveResolvePath);
+    ZB_HOOK_ENTRY(census, table, archiveOpenEntryResFile);
+    ZB_HOOK_ENTRY(census, table, openArchive);
+    ZB_HOOK_ENTRY(census, table, closeArchive);
+    ZB_HOOK_ENTRY(census, table, archiveCacheHold);
+    ZB_HOOK_ENTRY(census, table, archiveCacheRelease);
+    ZB_HOOK_ENTRY(census, table, archiveCacheIsOn);
     return census.Take();
 }

@@ -9,6 +9,7 @@
 
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
+#include "manager/text/ZbString.h"
 
 class DirChain;
 class ZbVariant;
@@ -31,6 +32,35 @@ struct ShellServices {
     // Runs the internal debug command of that name; a name no command bears
     // runs the no-op command. Without it: the no-op command, 0.
     MgErr (*executeNamedAction)(char const* name, ZbVariant* input, ZbVariant** output, int32_t flags) = nullptr;
+
+    // VI-library archives (refnums are resource-file refnums, names Pascal
+    // strings, every out argument optional). Without them: no archive exists.
+    // ArchiveGetEntryInfo: the member's file type, id (-1 first) and version
+    // word; 7 when the name is absent. Without it: 7.
+    MgErr (*archiveGetEntryInfo)(RsrcFile_t* archive, ConstPStr name, uint32_t* type, int32_t* id,
+                                 uint32_t* version) = nullptr;
+    // ArchiveAwareFExists: FExists's kind (0 none, 1 file, 2 folder), 1 also
+    // for a member of an archive that is the path's parent. Without it: FExists.
+    int32_t (*archiveAwareFExists)(Path_t** path) = nullptr;
+    // ArchiveResolvePath: opens the member that the path (archive path plus
+    // member name) names, or extracts it to extractTo; pair out (-1, -1) on
+    // success. Without it: 7.
+    MgErr (*archiveResolvePath)(Path_t** path, Path_t** extractTo, RsrcFile_t** refOut, uint32_t* type,
+                                int16_t* pair) = nullptr;
+    // ArchiveOpenEntryResFile: opens the named member of an open archive as a
+    // read-only resource file, or extracts it to extractTo. Without it: 7.
+    MgErr (*archiveOpenEntryResFile)(RsrcFile_t* archive, ConstPStr name, Path_t** extractTo,
+                                     RsrcFile_t** refOut) = nullptr;
+    // OpenArchive (mode 1, read-only, only) and CloseArchive through the
+    // archive cache. Without them: 7 and RCloseFile.
+    MgErr (*openArchive)(Path_t** path, RsrcFile_t** refOut, int32_t mode) = nullptr;
+    MgErr (*closeArchive)(RsrcFile_t* archive) = nullptr;
+    // The archive cache's holds (ArchiveCacheHold, ArchiveCacheRelease,
+    // ArchiveCacheIsOn), taken and released in pairs. Without them: caching
+    // is never on.
+    void (*archiveCacheHold)() = nullptr;
+    void (*archiveCacheRelease)() = nullptr;
+    bool (*archiveCacheIsOn)() = nullptr;
 };
 
 ShellServices& GetShellServices();

@@ -1,17 +1,18 @@
-// The standard form of flat descriptors handed between versions: the loader
-// installs the rewrite; until it does, descriptors are left as they are.
+// The standard-order conversion of flat descriptors read (direction 0) or
+// about to be written (nonzero): the panel layer installs its walk at
+// start-up (InstallTDStandardize); until then descriptors pass unchecked.
 #pragma once
 
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
 
-// Rewrites the flat descriptor at td (avail bytes) from that version's form
-// to the current one (direction 0) or back (nonzero).
+// Converts the flat descriptor at td (avail bytes), with those nested in it,
+// of data of that version; 116 for a corrupt one.
 using TDStandardizeCoreFn = MgErr (*)(unsigned char* td, uint32_t avail, int32_t direction, uint32_t version);
 
-// Installs the rewrite (null: none).
+// Installs the conversion (null: none).
 void SetTDStandardizeCore(TDStandardizeCoreFn fn);
 
-// The installed rewrite's result; 0, nothing changed, without one.
+// The installed conversion's result; 0, nothing checked, without one.
 MgErr TDStandardizeCore(unsigned char* td, uint32_t avail, int32_t direction, uint32_t version);

@@ -10,24 +10,23 @@
 #include "editor/appres/VersionCheck.h"
 #include "manager/config/CfgToken.h"
 #include "manager/config/CfgTokenKeys.h"
+#include "manager/config/ZBConfigSettings.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/PathManager.h"
 #include "manager/resfile/EngineRsrcFile.h"
 #include "manager/resfile/ResourceManager.h"
 #include "objmgr/core/ObjMgrServices.h"
 
-namespace {
-
-constexpr unsigned char kLibDirKey[] = "\006libdir";
-
-}  // namespace
-
-MgErr InitAppResources() {
+bool OpenAppResources() {
     int32_t opened = 0;
     if (OpenAppResourceFiles(gRsrcFiles, &opened) != mgNoErr && !AppResFile())
-        return mgNoErr;
+        return false;
     SetEngineRsrcFile(AppResFile());
-    return CheckResourceFileVersion();
+    return true;
+}
+
+MgErr InitAppResources() {
+    return OpenAppResources() ? CheckResourceFileVersion() : MgErr{mgNoErr};
 }
 
 void UnInitAppResources() {
@@ -36,14 +35,8 @@ void UnInitAppResources() {
 }
 
 MgErr ZembrolDir(Path_t** path) {
-    Path_t** dir = nullptr;
-    if (FCfgDirPath(kLibDirKey, &dir, nullptr) != mgNoErr || !dir) {
-        FDestroyPath(&dir);
-        return FAppPath(path);
-    }
-    MgErr const err = FPathCpy(path, dir);
-    FDestroyPath(&dir);
-    return err;
+    Path_t** const dir = gZBConfigSettings.libDir;
+    return dir ? FPathCpy(path, dir) : FAppPath(path);
 }
 
 int32_t AppResTokenKey(int32_t token, PStr key) {

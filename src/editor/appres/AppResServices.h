@@ -19,9 +19,12 @@ void UninstallAppResServices();
 // application's file) and checks its version. A file that does not open
 // lets start-up go on unchecked: 0. A mismatch gives 1.
 MgErr InitAppResources();
+// Its two halves: the opening (false when "rtapp.rsc" is not open) and
+// the version check.
+bool OpenAppResources();
 void UnInitAppResources();
 
-// The Zembrol folder: the folder of key "libdir", else the application's.
+// The Zembrol folder of the settings, else the application's folder.
 MgErr ZembrolDir(Path_t** path);
 
 // Entry token of string list 11400 into key: empty without the file, 1

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "manager/config/CfgValue.h"
-#include "manager/config/ConfigAccess.h"
+#include "manager/config/ZBConfigSettings.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/path/PathManager.h"
@@ -22,7 +21,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kModule[] = "editor/StatusDump";
-constexpr unsigned char kStatusPathKey[] = "\015statusLogPath";
 constexpr char kDefaultStatusFile[] = "/c/tmp/ZBStatus.txt";
 constexpr mode_t kStatusFileMode = 0666;
 
@@ -51,8 +49,7 @@ int32_t gFirstStatusDump = 1;
 void StatusFilePath(char* out, int32_t size) {
     std::strncpy(out, kDefaultStatusFile, size_t(size) - 1);
     out[size - 1] = 0;
-    Path_t** path = nullptr;
-    if (CfgGetDefault(kCfgPath, kStatusPathKey, &path) == mgNoErr && path) {
+    if (Path_t** const path = gZBConfigSettings.statusLogPath) {
         UHandle text = PathToCString(path);
         if (text) {
             std::strncpy(out, reinterpret_cast<char const*>(*text), size_t(size) - 1);
@@ -60,7 +57,6 @@ void StatusFilePath(char* out, int32_t size) {
             DSDisposeHandle(text);
         }
     }
-    FDestroyPath(&path);
 }
 
 extern "C" void StatusDumpPrintf(char const* format, ...) {

@@ -9,7 +9,8 @@ inline constexpr int32_t kStatusLineMax = 1000;
 
 extern int32_t gFirstStatusDump;
 
-// The status file's path as an engine path text.
+// The status file's path as an engine path text: the settings' path, or the
+// default before the paths are set up.
 void StatusFilePath(char* out, int32_t size);
 
 extern "C" void StatusDumpPrintf(char const* format, ...);

@@ -34,6 +34,7 @@ LinkObj::~LinkObj() {
     if (m_dynFlags & kLinkObjIncomplete)
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "never called complete for " << m_identity;
     LinkObjWatcher::DetachAll(this);
+    std::ranges::replace(LinkObjBadExternSet::ReproMarked(), this, nullptr);
 }
 
 bool LinkObj::InheritsFrom(uint32_t code) const {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <set>
+#include <span>
 
 #include "linker/base/LinkLists.h"
 #include "linker/graph/LinkObjErrorReport.h"
@@ -198,6 +199,9 @@ public:
     // frees them.
     static uint64_t AllocDynFlag(int32_t kind);
     static void FreeDynFlag(uint64_t flags);
+    // The same when only the listed objects (null entries skipped) can
+    // carry the bits: the bits are cleared in them alone.
+    static void FreeDynFlagIn(uint64_t flags, std::span<LinkObj* const> marked);
     // Clears the bits in every registered object; nothing before InitLinker.
     static void ClearDynFlagsInAll(uint64_t flags);
     static uint64_t UsedDynFlags() { return m_usedDynFlags; }
@@ -272,6 +276,8 @@ private:
 
     MgErr SetSelfErrors(LinkObj* except);
     MgErr MergeDuplicateRefers();
+    // Hands the bits back without touching any object.
+    static void ReleaseDynFlag(uint64_t flags);
 
     uint64_t m_dynFlags = kLinkObjIncomplete;
     mutable uint64_t m_purgeStamp = 0;

@@ -30,6 +30,17 @@ uint64_t LinkObj::AllocDynFlag(int32_t kind) {
 
 void LinkObj::FreeDynFlag(uint64_t flags) {
     ClearDynFlagsInAll(flags);
+    ReleaseDynFlag(flags);
+}
+
+void LinkObj::FreeDynFlagIn(uint64_t flags, std::span<LinkObj* const> marked) {
+    for (LinkObj* obj : marked)
+        if (obj)
+            obj->m_dynFlags &= ~flags;
+    ReleaseDynFlag(flags);
+}
+
+void LinkObj::ReleaseDynFlag(uint64_t flags) {
     m_usedDynFlags &= ~flags;
     m_persistentDynFlags &= ~flags;
     m_transientDynFlags &= ~flags;

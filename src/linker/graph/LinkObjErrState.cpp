@@ -41,13 +41,16 @@ public:
         : m_vanishing(vanishing),
           m_ref(ref),
           m_outerRepro(LinkObjBadExternSet::mgBadSubObjRepropFlag),
-          m_outerVanishing(gBadSubObjRepropVanishingFlag) {
+          m_outerVanishing(gBadSubObjRepropVanishingFlag),
+          m_firstMark(LinkObjBadExternSet::ReproMarked().size()) {
         m_repro = LinkObj::AllocDynFlag(0);
         m_vanish = LinkObj::AllocDynFlag(0);
         LinkObjBadExternSet::mgBadSubObjRepropFlag = m_repro;
         gBadSubObjRepropVanishingFlag = m_vanish;
-        if (m_vanishing)
+        if (m_vanishing) {
             m_vanishing->SetDynFlags(m_vanish);
+            LinkObjBadExternSet::ReproMarked().push_back(m_vanishing);
+        }
         if (m_ref)
             m_ref->SetFlags(kLinkRefRepropMark);
     }
@@ -58,8 +61,12 @@ public:
             m_ref->ClearFlags(kLinkRefRepropMark);
         LinkObjBadExternSet::mgBadSubObjRepropFlag = m_outerRepro;
         gBadSubObjRepropVanishingFlag = m_outerVanishing;
+        // Only the objects this run marked carry its flags.
+        std::vector<LinkObj*>& marked = LinkObjBadExternSet::ReproMarked();
+        std::span<LinkObj* const> const mine(marked.data() + m_firstMark, marked.size() - m_firstMark);
         if (m_repro | m_vanish)
-            LinkObj::FreeDynFlag(m_repro | m_vanish);
+            LinkObj::FreeDynFlagIn(m_repro | m_vanish, mine);
+        marked.resize(m_firstMark);
     }
     ReproMarks(ReproMarks const&) = delete;
     ReproMarks& operator=(ReproMarks const&) = delete;
@@ -71,6 +78,7 @@ private:
     LinkRef* m_ref;
     uint64_t m_outerRepro;
     uint64_t m_outerVanishing;
+    std::size_t m_firstMark;
     uint64_t m_repro = 0;
     uint64_t m_vanish = 0;
 };

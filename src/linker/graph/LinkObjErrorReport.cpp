@@ -17,11 +17,17 @@ bool HoldsOther(std::set<LinkObj*> const& set, LinkObj const* except) {
 
 }  // namespace
 
+std::vector<LinkObj*>& LinkObjBadExternSet::ReproMarked() {
+    static std::vector<LinkObj*> s_marked;
+    return s_marked;
+}
+
 bool LinkObjBadExternSet::Add(LinkObj* obj) {
     if (obj == m_owner || obj == m_exempt)
         return false;
     if (mgBadSubObjRepropFlag && !m_owner->HasDynFlags(mgBadSubObjRepropFlag)) {
         m_owner->SetDynFlags(mgBadSubObjRepropFlag);
+        ReproMarked().push_back(m_owner);
         m_extraPaths.erase(obj);
         m_badBelow.insert(obj);
         return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 class LinkObj;
 
@@ -37,6 +38,10 @@ public:
     // A dynamic flag, nonzero only while a re-propagation runs: the mark of
     // the owners it reached.
     static uint64_t mgBadSubObjRepropFlag;
+    // Every object marked by the re-propagations in progress (owners
+    // reached and vanishing objects), so that freeing their flags touches
+    // only them; a destroyed object leaves a null entry.
+    static std::vector<LinkObj*>& ReproMarked();
 
 private:
     LinkObj* m_owner;

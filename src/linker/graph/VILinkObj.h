@@ -59,9 +59,14 @@ public:
     bool SetSelfErrorsCORE(std::set<LinkObj*>* badSubObjs, bool* selfFlag) const override;
     // Also over the references of the VI's data space.
     MgErr RecalculateSetOfBadSubObjs() override;
-    // Recomputes the VI's bad-link state, unless the object is being
-    // removed by the close operation.
+    // Recomputes the VI's bad-link state and, when the VI's run state does
+    // not match the object's state with what is bad below, makes the VI bad
+    // or good again; nothing while the close operation removes the object.
     MgErr ReactInternallyToPossibleSelfStateChange(LinkObjBadEnum oldState) override;
+    // Keeps the VI's bad-below bit: set when something below went bad (the
+    // VI made bad unless already not executable), cleared when nothing is
+    // bad below any more (a good, not executable VI recomputed).
+    MgErr ReactInternallyToPossibleSubObjStateChange(LinkObj* sub, LinkObjBadEnum state) override;
 
     VirtualInstrument* GetVI() const { return m_vi; }
     // The VI is freed without its link object.

@@ -1,11 +1,14 @@
 // The good and bad state rules of a VI's link object: bad when the VI is
 // broken; a VI its library does not list names the library's link object;
-// the VI's bad-link state follows the object's own state.
+// the VI's bad-link state, its bad-below bit and its run state follow the
+// object's state.
 
+#include "exec/sched/VIExecState.h"
 #include "linker/graph/CloseOperation.h"
 #include "linker/graph/DSLinkObj.h"
 #include "linker/base/LinkObjTypes.h"
 #include "linker/graph/VILinkObj.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
@@ -20,6 +23,14 @@ LinkObj* OwningLibraryLinkObj(VILinkObj const* obj) {
     if (!find || !find(obj, &library))
         return nullptr;
     return LinkObj::FindLinkObj(library, kLinkObjLibrary);
+}
+
+// The state word's bit: something below the VI is bad.
+constexpr uint32_t kBadBelowBit = 0x8;
+
+// Whether the VI is in some run state (the four bits not all clear).
+bool HasRunState(VirtualInstrument const* vi) {
+    return (vi->GetExecState() & kExecStateMask) != 0;
 }
 
 bool RemovedInThisClose(LinkObj const* obj) {
@@ -45,7 +56,28 @@ MgErr VILinkObj::RecalculateSetOfBadSubObjs() {
 }
 
 MgErr VILinkObj::ReactInternallyToPossibleSelfStateChange(LinkObjBadEnum) {
-    if (m_vi && !RemovedInThisClose(this))
-        m_vi->GetBadState(1, 0, 0);
+    if (!m_vi || RemovedInThisClose(this))
+        return mgNoErr;
+    m_vi->GetBadState(1, 0, 0);
+    bool const bad = ErrReport().IsBadWithBelowExcept(nullptr);
+    if (bad == HasRunState(m_vi))
+        ChgVIState(m_vi, bad ? 1 : 0);
+    return mgNoErr;
+}
+
+MgErr VILinkObj::ReactInternallyToPossibleSubObjStateChange(LinkObj*, LinkObjBadEnum state) {
+    if (!m_vi || RemovedInThisClose(this))
+        return mgNoErr;
+    if (state == kLinkObjBad) {
+        m_vi->SetVIFlags(m_vi->GetVIFlags() | kBadBelowBit);
+        if (HasRunState(m_vi))
+            ChgVIState(m_vi, 1);
+        return mgNoErr;
+    }
+    if (ErrReport().HasBadBelowExcept(nullptr))
+        return mgNoErr;
+    m_vi->SetVIFlags(m_vi->GetVIFlags() & ~kBadBelowBit);
+    if (!IsBad(nullptr) && !HasRunState(m_vi))
+        ChgVIState(m_vi, 0);
     return mgNoErr;
 }

@@ -23,6 +23,8 @@ public:
 
     static LinkRefSaveInfo* Read(MgErr* err, uint32_t typeCode, ZBDataReader* reader);
 
+    // SetIdentity, then the identity's name taken as a linker name.
+    MgErr SetIdentityFromLinkerName(LinkIdentity const& id, Path_t** base);
     // Splits the joined segments into library (the new only segment),
     // function, convention and wildcard flag.
     MgErr SetFromLinkerName(CPStrList const& name);

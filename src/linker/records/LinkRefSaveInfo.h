@@ -12,6 +12,7 @@
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
 
+class LinkIdentity;
 class ZBDataReader;
 class ZBDataWriter;
 
@@ -24,6 +25,11 @@ public:
     virtual MgErr Flatten(ZBDataWriter* writer) const = 0;
     virtual ~LinkRefSaveInfo();
     virtual MgErr UnFlatten(ZBDataReader* reader) = 0;
+
+    // The identity's name segments and a copy of its path, an absolute one
+    // kept as a pseudo path or relative to base (may be null); 2 and no
+    // path when it cannot be encoded.
+    MgErr SetIdentity(LinkIdentity const& id, Path_t** base);
 
     uint32_t m_typeCode;
     CPStrList m_name;

@@ -7,6 +7,7 @@
 
 #include "manager/report/MgErr.h"
 
+class VirtualInstrument;
 class ZBDataReader;
 class ZBDataWriter;
 
@@ -40,6 +41,10 @@ public:
     virtual MgErr Flatten(ZBDataWriter* writer) const;
     // Older streams give scope 1 and version 1.0.0.0.
     virtual MgErr UnFlatten(ZBDataReader* reader);
+    // Recomputed from the referenced VI for the referring one (may be
+    // null); the referring VI is re-evaluated when the scope moves between
+    // 0 and another value. Built with the VI link objects.
+    void Update(VirtualInstrument* refee, VirtualInstrument* refer);
 
     bool operator==(VILinkRefInfo const& o) const {
         return m_scope == o.m_scope && m_libVersion == o.m_libVersion && m_viCode1 == o.m_viCode1 &&

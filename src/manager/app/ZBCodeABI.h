@@ -330,6 +330,17 @@ typedef struct DynLibNameTable {
     void* name[4];
 } DynLibNameTable;
 
+/* The block compiled code hands a procedure it posts to the user-interface
+ * thread: the occurrence fired when the procedure has finished, the handler
+ * its element sleeps on, the element, the posted record (filled in by the
+ * engine); the procedure's own words follow, each pointer-sized. */
+typedef struct ExecPostedProcPB {
+    uintptr_t occurrence;
+    uintptr_t handler;
+    QElement* element;
+    struct ExecPostedProcRec* record;
+} ExecPostedProcPB;
+
 #ifdef __cplusplus
 }
 #endif

@@ -151,6 +151,16 @@ extern "C" MgErr FCreate(File* fd, Path_t** p, int32_t, int32_t, int32_t deny, u
     return CreateFile(fd, p, deny, PlatformFileMode::kCreateReadWrite);
 }
 
+extern "C" MgErr FCreatePrivate(File* fd, Path_t** p) {
+    if (!fd)
+        return mgArgErr;
+    *fd = nullptr;
+    char name[kFileSystemStringSize];
+    if (MgErr err = FPathToFileSystemCStr(p, name))
+        return err;
+    return Mapped(PlatformFileCreatePrivate(name, fd));
+}
+
 extern "C" MgErr FCreateAlways(File* fd, Path_t** p, int32_t, int32_t, int32_t deny, unsigned char const*) {
     return CreateFile(fd, p, deny, PlatformFileMode::kTruncateReadWrite);
 }

@@ -55,6 +55,9 @@ MgErr FMOpen(File* fd, Path_t** p, int32_t access, int32_t deny);
 // Creates a file open for reading and writing; 10 when it exists already.
 MgErr FCreate(File* fd, Path_t** p, int32_t permissions, int32_t access, int32_t deny,
               unsigned char const* group);
+// Creates a new file open for reading and writing that only its owner may use (mode 0600); 10
+// when anything, a symbolic link included, is at the name already.
+MgErr FCreatePrivate(File* fd, Path_t** p);
 // The same, replacing an existing file.
 MgErr FCreateAlways(File* fd, Path_t** p, int32_t permissions, int32_t access, int32_t deny,
                     unsigned char const* group);

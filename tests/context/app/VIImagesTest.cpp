@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "context/app/ContextStartup.h"
@@ -9,6 +10,8 @@
 #include "context/support/StartupTestSupport.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
+#include "linker/graph/VILinkObj.h"
+#include "linker/locate/VILoadHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/FourCharCode.h"
 #include "server/VIServerRefs.h"
@@ -40,7 +43,42 @@ protected:
     Bytes image;
 };
 
+// A loader that makes a bare VI with its link object for any file.
+MgErr BareVILoader(LinkIdentity const& id, RsrcFile_t*, LoadState* ls, VirtualInstrument** vi, int32_t) {
+    std::unique_ptr<VirtualInstrument> made(NewVIOfType(VirtualInstrument::kStandardVI, id));
+    MgErr err = mgNoErr;
+    if (!made || !NewVILinkObj(&err, ls, made.get(), kVIFileKind, id))
+        return err ? err : mFullErr;
+    *vi = made.release();
+    AddToTestSet(*vi);
+    return mgNoErr;
+}
+
+// The loader hook for the length of a test.
+struct ScopedLoader {
+    explicit ScopedLoader(decltype(gVILoadHooks.loadInstrument.load()) loader) {
+        gVILoadHooks.loadInstrument.store(loader);
+    }
+    ~ScopedLoader() { gVILoadHooks.loadInstrument.store(nullptr); }
+    ScopedLoader(ScopedLoader const&) = delete;
+    ScopedLoader& operator=(ScopedLoader const&) = delete;
+};
+
+TEST_F(VIImagesTest, WithoutTheLoaderAnImageOpensAsAFailedLoad) {
+    OwnedPath path = EnginePathOf("/c/vis/Main.vi");
+    UHandle h = HandleOf(image);
+    uint32_t ref = 99;
+    VirtualInstrument* vi = nullptr;
+    const int32_t loaded = TestSetCount(gMyComputerZBContext);
+    EXPECT_EQ(OpenVIFromImage(gMyComputerZBContext, h, nullptr, path.get(), &ref, &vi), kLoaderMissingErr);
+    EXPECT_EQ(vi, nullptr);
+    EXPECT_EQ(ref, 0u);
+    EXPECT_EQ(TestSetCount(gMyComputerZBContext), loaded);
+    DSDisposeHandle(h);
+}
+
 TEST_F(VIImagesTest, AnImageLoadsItsVIOnceAndHandsBackAReference) {
+    ScopedLoader const loader(BareVILoader);
     OwnedPath path = EnginePathOf("/c/vis/Main.vi");
     UHandle h = HandleOf(image);
     int32_t flags = 1;

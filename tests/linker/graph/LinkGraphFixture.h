@@ -10,6 +10,8 @@
 
 #include "context/app/ZBContext.h"
 #include "context/app/ZBContextBinding.h"
+#include "context/app/ZBHierarchy.h"
+#include "context/target/ZBTarget.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
 #include "linker/graph/LinkObj.h"
@@ -126,6 +128,53 @@ public:
     operator ZBContext*() const { return m_context; }
 
 private:
+    ZBContext* m_context;
+};
+
+// A target that ignores unresolved library references.
+class IgnoringUnresolvedTarget final : public ZBTarget {
+public:
+    IgnoringUnresolvedTarget() : ZBTarget(nullptr, PStrOf("localhost").data(), nullptr, nullptr, nullptr) {}
+    int32_t GetTargetKind() const override { return 1; }
+    TargetExecBehavior* IExecSubSystem(ZBContext*, int32_t, ZBContextBinding*) override { return nullptr; }
+    int32_t CanTargetAppBeCalledFromProxyVI(ZBContext*) override { return 0; }
+    int32_t IgnoreUnresolvedDLLRef(ZBContext*) override { return 1; }
+};
+
+// An application context of a process on a machine node of its own target
+// (system, node and process released with the object).
+class TargetedContext {
+public:
+    explicit TargetedContext(ZBTarget* target) {
+        m_system = new ZBSystem(nullptr, PStrOf("Targeted ZBSystem").data(), nullptr);
+        m_system->AddRef();
+        ZBTargetHolder holder(target, ReleaseZBTarget);
+        m_node = new CompNode(m_system, PStrOf("localhost").data(), holder, nullptr);
+        m_node->AddRef();
+        m_process = new ZBProcess(m_node, PStrOf("Zembrol").data(), nullptr);
+        m_process->AddRef();
+        ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
+        m_context = new ZBContext(m_process, PStrOf("targeted").data(), binding, nullptr);
+        m_context->AddRef();
+    }
+    ~TargetedContext() {
+        LinkObj::StartCloseOp(1, 0, 0);
+        m_context->ReleaseRef();
+        LinkObj::FinishCloseOp(0);
+        ZBContext::ProcessDelayedUnInits();
+        CloseCompNodeObj(&m_node);
+        CloseZBProcessObj(&m_process);
+        CloseZBSystemObj(&m_system);
+    }
+    TargetedContext(TargetedContext const&) = delete;
+    TargetedContext& operator=(TargetedContext const&) = delete;
+
+    operator ZBContext*() const { return m_context; }
+
+private:
+    ZBSystem* m_system;
+    CompNode* m_node;
+    ZBProcess* m_process;
     ZBContext* m_context;
 };
 

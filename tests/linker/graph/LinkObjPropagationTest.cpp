@@ -256,6 +256,22 @@ TEST_F(LinkObjPropagationTest, Scenarios) {
              EXPECT_FALSE(fn->IsBad(nullptr));
              EXPECT_TRUE(Below(caller).empty());
          }},
+        {"an external function on a target that ignores unresolved library references is never bad",
+         [&] {
+             TargetedContext const ignoring(new IgnoringUnresolvedTarget);
+             auto* fn = new ExtFuncLinkObj(Ident("fn", ignoring), 0);
+             EXPECT_EQ(LinkObj::CompleteCreation(fn, nullptr), mgNoErr);
+             EXPECT_FALSE(fn->IsBad(nullptr)) << "neither library handle nor address known";
+             PropObj* const caller = VI("caller.vi");
+             Link(caller, fn);
+             EXPECT_TRUE(Below(caller).empty());
+             EXPECT_FALSE(BadWithBelow(caller));
+             EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(fn, nullptr), mgNoErr);
+             EXPECT_FALSE(fn->IsBad(nullptr));
+             // Nothing of the context outlives it.
+             caller->RemoveNoRecurse();
+             fn->RemoveNoRecurse();
+         }},
         {"a library whose parent does not list it makes the parent its bad sub-object",
          [&] {
              auto* parent = new PropLibrary(Ident("parent.lvlib", A()));
@@ -321,6 +337,12 @@ TEST_F(LinkObjPropagationTest, Scenarios) {
         EXPECT_EQ(LinkObjBadExternSet::mgBadSubObjRepropFlag, 0u);
         EXPECT_EQ(gBadSubObjRepropVanishingFlag, 0u);
         EXPECT_EQ(LinkObj::UsedDynFlags(), flagsBefore) << "re-propagation flags freed";
+        EXPECT_TRUE(LinkObjBadExternSet::ReproMarked().empty());
+        // Freeing cleared the marks where they were set: no object keeps a
+        // bit that is free again.
+        uint64_t const freeBits = ~(kLinkObjFirstDynFlag - 1) & ~flagsBefore;
+        for (LinkObj* obj : AllLinkObjs())
+            EXPECT_EQ(obj->GetDynFlags() & freeBits, 0u) << obj;
         for (LinkObj* obj : AllLinkObjs()) {
             obj->ClearDynFlags(kLinkObjIncomplete);
             obj->RemoveNoRecurse();

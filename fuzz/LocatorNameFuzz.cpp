@@ -1,0 +1,120 @@
+// Arbitrary qualified names, as VI files, link records and remote requests
+// carry them, go through the file locator against a fixed tree: whatever is
+// found lies inside the searched folder, and a name that could leave it
+// (holding "/" or a zero byte, "." or "..") is never joined to a path.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "linker/LinkerInit.h"
+#include "linker/base/LoadState.h"
+#include "linker/locate/FileLocator.h"
+#include "linker/locate/LocateNames.h"
+#include "linker/locate/PathCase.h"
+#include "manager/config/ZBConfigSettings.h"
+#include "manager/files/FileManager.h"
+#include "manager/report/FourCharCode.h"
+#include "manager/path/AutoPath.h"
+#include "manager/path/PathText.h"
+#include "manager/text/HObjList.h"
+#include "manager/text/ZBSubString.h"
+#include "platform/PlatformFiles.h"
+#include "vi/LinkNameSegments.h"
+
+namespace {
+
+// The tree: the searched folder "/c/s/in" and, beside it, files that a name
+// must never reach.
+char const* const kFiles[] = {"c/s/in/Sub.vi", "c/s/in/deep/Deep.vi", "c/s/in/deep/more/Sub.vi",
+                              "c/s/secret.vi", "c/secret.vi"};
+
+Path_t** EnginePath(char const* text) {
+    Path_t** p = nullptr;
+    FTextToPath(text, static_cast<int32_t>(std::strlen(text)), &p);
+    return p;
+}
+
+bool Start() {
+    if (StartTypeDescTarget() != 0)
+        return false;
+    EnsureUserInterfaceThread();
+    if (InitLinker() != mgNoErr)
+        return false;
+    static std::string const root =
+        (std::filesystem::temp_directory_path() / ("zb-locfuzz-" + std::to_string(::getpid()))).string();
+    // The tree goes when the run ends.
+    static struct Remover {
+        ~Remover() {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        }
+    } const remover;
+    for (char const* f : kFiles) {
+        std::filesystem::path const host = std::filesystem::path(root) / f;
+        std::error_code ec;
+        std::filesystem::create_directories(host.parent_path(), ec);
+        std::ofstream(host) << "x";
+    }
+    PlatformSetHostRoot(root.c_str());
+    // The search path of the settings: the tree's folder, searched recursively.
+    UHandle list = DSNewHandle(kHObjListHeader);
+    if (!list)
+        return false;
+    HObjListData(list)->count = 0;
+    if (HObjListInsert(list, EnginePath("/c/s/in/*"), 0) != mgNoErr)
+        return false;
+    gZBConfigSettings.viSearchPath = list;
+    return true;
+}
+
+bool Inside(Path_t** path) {
+    char text[kFileSystemStringSize];
+    return FPathToFileSystemCStr(path, text) == mgNoErr && std::strncmp(text, "/c/s/in/", 8) == 0 &&
+           std::strstr(text, "secret") == nullptr;
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    static bool const started = Start();
+    Check(started);
+    if (size > 4096)
+        return 0;
+    CPStrList names;
+    Check(DelimitedNameToCPStrList(ZBSubString(data, int32_t(size)), &names) == mgNoErr);
+    if (names.Count() == 0)
+        return 0;
+    ConstPStr const last = names.Get(names.Count() - 1);
+
+    AutoPath folder(EnginePath("/c/s/in"));
+    AutoPath joined;
+    MgErr const joinErr = LocatorJoinPath(folder.Get(), last, joined.Var());
+    Check((joinErr == mgNoErr) == LocatorNameIsSafe(last));
+    if (joinErr == mgNoErr) {
+        unsigned char name[256];
+        Check(FNthName(joined.Get(), -1, name) == mgNoErr && std::memcmp(name, last, last[0] + 1u) == 0);
+        Check(FDepth(joined.Get()) == FDepth(folder.Get()) + 1);
+        if (FixPathCase(joined.Get()))
+            Check(Inside(joined.Get()));
+    }
+
+    // The expected place is the folder the names come with.
+    LinkIdentity const id(names, nullptr, joined.Get() ? joined.Get() : folder.Get(), LinkIdentity::kArchiveUnknown);
+    TempLoadState temp(id, 0);
+    FileLocator locator(id, FourCharCode("VI* "), temp.get(), 0);
+    MgErr const err = locator.LocateFile();
+    Check(err == mgNoErr || err == fnfErr || err == kLocateNeedsPromptErr);
+    if (err == mgNoErr) {
+        Check(LocatorNameIsSafe(last));
+        Check(Inside(locator.Identity().GetPath()));
+        Check(LocatorPathIsSafe(locator.Identity().GetPath()));
+    }
+    return 0;
+}

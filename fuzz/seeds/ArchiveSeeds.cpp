@@ -1,0 +1,30 @@
+// Seeds of the archive readers: directories and zero-suppressed packings.
+#include <cstdint>
+#include <vector>
+
+#include "SeedCorpus.h"
+#include "editor/archive/ArchiveBytes.h"
+
+void WriteArchiveSeeds(SeedCorpus& corpus) {
+    using archivetest::Code;
+    using archivetest::Directory;
+    using archivetest::Packed;
+    std::vector<archivetest::Entry> const members{{1, Code("ZBIN"), "Main.vi", 0x10, 0x08208000, 3800000000u},
+                                                  {2, Code("ZBCC"), "knob.ctl"},
+                                                  {3, Code("TEXT"), "", 0x90},
+                                                  {4, Code("ZBIN"), "sub.vi"}};
+    corpus.Add("ArchiveDirFuzz", "four", Directory(members));
+    corpus.Add("ArchiveDirFuzz", "count-too-large", Directory(members, 2, 40));
+    corpus.Add("ArchiveDirFuzz", "new", Directory({{0, 0, ""}}, 2, 0));
+    corpus.Add("ArchiveDirFuzz", "header-only", Directory({}, 2, 1));
+    corpus.Add("ArchivePackingFuzz", "example", Packed({0, 5, 0, 0, 7, 0, 0, 0}));
+    corpus.Add("ArchivePackingFuzz", "nine", Packed({1, 0, 2, 0, 3, 0, 4, 0, 9}));
+    corpus.Add("ArchivePackingFuzz", "empty", Packed({}));
+    Bytes text(300);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = i % 5 ? uint8_t(i) : 0;
+    corpus.Add("ArchivePackingFuzz", "text", Packed(text));
+    Bytes cut = Packed(text);
+    cut.resize(cut.size() - 3);
+    corpus.Add("ArchivePackingFuzz", "short", cut);
+}

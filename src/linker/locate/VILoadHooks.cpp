@@ -1,0 +1,3 @@
+#include "linker/locate/VILoadHooks.h"
+
+VILoadHooks gVILoadHooks;
