@@ -19,6 +19,7 @@
 #include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/sched/RunQueue.h"
+#include "exec/sync/MechEntry.h"
 #include "exec/sync/MechFactory.h"
 #include "exec/sync/MechOps.h"
 #include "manager/report/ProcessorGlue.h"
@@ -70,12 +71,24 @@ DSTM* SyncUpFor(benchmark::State& state) {
     return map;
 }
 
+// The bench thread runs no element, so it asks the factory itself: the
+// entry points would register the refnum's release with the cleanup table
+// of a VI that is not there.
+MgErr ObtainOutsideAnElement(MechFactory* factory, int32_t maximum, int32_t lossy, MagicCookie_t* refnum) {
+    uint8_t created = 0;
+    return MechGuarded([&] {
+        return factory->ObtainMech(MechContextOf(&gBenchDS), nullptr, TDRInt32(), true, &created, refnum, nullptr,
+                                   maximum, lossy);
+    });
+}
+
 uintptr_t Address(CompiledCodeProc code) {
     return reinterpret_cast<uintptr_t>(code);
 }
 
-// An element with its relaunch record, as compiled code lays them down.
-struct Actor {
+// An element with its relaunch record, as compiled code lays them down;
+// each in cache lines of its own, as in the data spaces of two VIs.
+struct alignas(64) Actor {
     DSHeader header{};
     RelaunchData record{};
     int32_t datum = 0;
@@ -102,10 +115,11 @@ Actor& ActorOf(void* qe) {
     return *reinterpret_cast<Actor*>(static_cast<QElement*>(qe)->ds);
 }
 
+// What the producer reads apart from what the consumer writes per item.
 struct Transfer {
     MagicCookie_t queue = 0;
     std::atomic<int32_t> failures{0};
-    int64_t sum = 0;  // of what the consumer received
+    alignas(64) int64_t sum = 0;  // of what the consumer received
     Signal finished;
 };
 Transfer* gTransfer = nullptr;
@@ -208,9 +222,7 @@ void BM_QueueProducerConsumer(benchmark::State& state) {
         return;
     Transfer transfer;
     gTransfer = &transfer;
-    uint8_t created = 0;
-    if (!ExpectNoErr(state, QueueObtain(&gBenchDS, nullptr, map, 0, 1, &created, &transfer.queue, kCapacity),
-                     "QueueObtain"))
+    if (!ExpectNoErr(state, ObtainOutsideAnElement(g_QMF, kCapacity, 0, &transfer.queue), "ObtainMech (queue)"))
         return;
     Actor producer(2, QueueTimeoutWrite, &Producer), consumer(3, QueueTimeoutRead, &Consumer);
     StandardTransfer standard;
@@ -322,8 +334,7 @@ void BM_NotifierFanOut(benchmark::State& state) {
         return;
     FanOut fan;
     gFanOut = &fan;
-    uint8_t created = 0;
-    if (!ExpectNoErr(state, NotifierObtain(&gBenchDS, nullptr, map, 0, 1, &created, &fan.notifier), "NotifierObtain"))
+    if (!ExpectNoErr(state, ObtainOutsideAnElement(g_NMF, 1, 1, &fan.notifier), "ObtainMech (notifier)"))
         return;
     std::vector<std::unique_ptr<Actor>> watchers;
     for (int32_t i = 0; i < kWaiters; ++i) {

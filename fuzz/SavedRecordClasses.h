@@ -9,6 +9,9 @@
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/HeapLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
+#include "linker/refs/CItemSaveInfo.h"
+#include "linker/refs/EIOSaveInfo.h"
+#include "linker/refs/FileLinkSaveInfo.h"
 
 struct SavedRecordClass {
     char const* name;
@@ -32,6 +35,12 @@ inline constexpr SavedRecordClass kSavedRecordClasses[] = {
     {"heap-to-vi", 0x484F5846, HeapToVILinkSaveInfo::Read, MakeSavedRecord<HeapToVILinkSaveInfo>},
     {"aliased", 0x484F5846, AliasedLinkSaveInfo::Read, MakeSavedRecord<AliasedLinkSaveInfo>},
     {"extfunc", 0x44534546, ExtFuncLinkSaveInfo::Read, MakeSavedRecord<ExtFuncLinkSaveInfo>},
+    {"citem", 0x56495672, BaseToCItemSaveInfo::Read, MakeSavedRecord<BaseToCItemSaveInfo>},
+    {"heap-citem", 0x56495672, HeapToCItemSaveInfo::Read, MakeSavedRecord<HeapToCItemSaveInfo>},
+    {"file", 0x5649466C, BaseToFileSaveInfo::Read, MakeSavedRecord<BaseToFileSaveInfo>},
+    {"file-path", 0x56495846, FileLinkSaveInfo::Read, MakeSavedRecord<FileLinkSaveInfo>},
+    {"offset-file-path", 0x484F5846, OffsetFileLinkSaveInfo::Read, MakeSavedRecord<OffsetFileLinkSaveInfo>},
+    {"local-config", 0x45695672, EIOCItemSaveInfo::Read, MakeSavedRecord<EIOCItemSaveInfo>},
 };
 inline constexpr size_t kSavedRecordClassCount = sizeof kSavedRecordClasses / sizeof kSavedRecordClasses[0];
 
@@ -39,6 +48,7 @@ inline constexpr size_t kSavedRecordClassCount = sizeof kSavedRecordClasses / si
 inline constexpr uint32_t kSavedRecordVersions[] = {
     0x06002037, 0x06002038, 0x07106002, 0x08001FFF, 0x08002000, 0x08002014, 0x08002113, 0x08002125,
     0x08002126, 0x08002133, 0x08002183, 0x08002184, 0x08006007, 0x08006008, 0x08102021, 0x08102022,
-    0x08206014, 0x08206015, 0x08206021, 0x08206024, 0x08208002,
+    0x08206014, 0x08206015, 0x08206021, 0x08206024, 0x08208002, 0x08002157, 0x08002158, 0x08006098,
+    0x08006099,
 };
 inline constexpr size_t kSavedRecordVersionCount = sizeof kSavedRecordVersions / sizeof kSavedRecordVersions[0];

@@ -6,8 +6,10 @@
 //
 // mark+repair: the bottom VI turns bad (test step) and good again.
 // load: with the bottom VI bad, every VI goes through the start,
-// recalculation and finish steps bottom-up, as a load does; each
-// recalculation re-propagates the bad bottom VI through everything above.
+// recalculation and finish steps bottom-up, as a load does. Only the first
+// steps re-propagate the bad bottom VI through everything above; after
+// that the steps take what is known and tell only the VI and those above
+// it that learn something new, so the cost per VI stays flat.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "SavedRecordClasses.h"
 #include "SeedCorpus.h"
 #include "data/flatten/ZBDataWriter.h"
+#include "linker/refs/LStrHandleText.h"
 #include "manager/path/PathManager.h"
 #include "typedesc/core/TDFlatForm.h"
 
@@ -35,6 +36,26 @@ void Fill(LinkRefSaveInfo& r, bool descriptor) {
         c->m_cinFlag = 1;
     if (auto* s = dynamic_cast<StaticLinkSaveInfo*>(&r))
         s->m_staticWord = 9;
+    if (auto* c = dynamic_cast<BaseToCItemSaveInfo*>(&r)) {
+        TextToLStrHandle("lib.lvlib", c->m_firstText);
+        TextToLStrHandle("var", c->m_secondText);
+        c->m_itemGuid.data1 = 0x01234567;
+        c->m_itemGuid.data4[7] = 0x10;
+    }
+    if (auto* h = dynamic_cast<HeapToCItemSaveInfo*>(&r))
+        h->m_offsets.Insert(24, GenericList<int32_t>::kEnd);
+    if (auto* f = dynamic_cast<BaseToFileSaveInfo*>(&r)) {
+        f->m_linkageName = "config";
+        f->m_modDate = 0xD0000001;
+    }
+    if (auto* f = dynamic_cast<FileLinkSaveInfo*>(&r))
+        f->m_word = 3;
+    if (auto* o = dynamic_cast<OffsetFileLinkSaveInfo*>(&r))
+        o->m_offsets.Insert(12, GenericList<int32_t>::kEnd);
+    if (auto* e = dynamic_cast<EIOCItemSaveInfo*>(&r)) {
+        TextToLStrHandle("cfg", e->m_thirdText);
+        e->m_flag = 1;
+    }
     if (auto* e = dynamic_cast<ExtFuncLinkSaveInfo*>(&r)) {
         e->m_offsets.Insert(8, GenericList<int32_t>::kEnd);
         std::memcpy(e->m_funcName, "\x02" "fn", 3);

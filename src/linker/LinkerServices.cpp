@@ -9,6 +9,7 @@
 #include "data/variant/VariantTDRNames.h"
 #include "exec/dataspace/CleanupVIServices.h"
 #include "linker/base/LoadState.h"
+#include "linker/graph/LibraryRefSearch.h"
 #include "linker/graph/LinkRef.h"
 #include "linker/graph/VIDisposal.h"
 #include "linker/graph/VILinkObj.h"
@@ -72,6 +73,13 @@ void InstallLinkerServices() {
     InstallFindVIByIdentity(FindVIByLinkIdentity);
     gVILinkHooks.disposeVIAndLinkObj.store(DisposeVIAndLinkObj);
     gVILinkHooks.renameVI.store(RenameVI);
+    // The library a VI's link object names through its library reference.
+    gVILinkHooks.findLibraryRef.store([](VILinkObj const* obj, LinkIdentity* library) {
+        LinkRef const* const ref = obj ? FindLibraryRef(&obj->GetRefs(), nullptr) : nullptr;
+        if (ref && library)
+            *library = ref->Identity();
+        return ref != nullptr;
+    });
     InstallVariantTDRNameProcs({LinkIdentity::GetQualifiedNameHandle, DelimitedNameToCPStrList});
     InstallLinkObjExists([](LinkIdentity const& id) { return LinkObj::FindLinkObj(id, 0) != nullptr; });
     // The protections that the execution system's cleanup entries hold.

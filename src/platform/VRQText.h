@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ql::vrq {
@@ -50,5 +51,13 @@ private:
 
 using NarrowString = StringBase<char, char16_t>;
 using WideString = StringBase<char16_t, char>;
+
+// The text form of a GUID's 16 bytes, in order:
+// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", lower-case hex digits.
+inline constexpr std::size_t kGuidTextLength = 36;
+WideString GuidToText(uint8_t const (&bytes)[16]);
+// Parses that form (either case) into bytes; false, with bytes unchanged,
+// for any other text.
+bool GuidFromText(char16_t const* text, std::size_t length, uint8_t (&bytes)[16]);
 
 }  // namespace ql::vrq

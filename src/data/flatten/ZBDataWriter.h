@@ -47,6 +47,22 @@ public:
             m_error = err;
     }
 
+    // Writes a part of the stream at another version; the writer's own
+    // version comes back when it goes out of scope.
+    class VersionOverride {
+    public:
+        VersionOverride(ZBDataWriter& writer, uint32_t version) : m_writer(writer), m_saved(writer.m_version) {
+            m_writer.m_version = version;
+        }
+        ~VersionOverride() { m_writer.m_version = m_saved; }
+        VersionOverride(VersionOverride const&) = delete;
+        VersionOverride& operator=(VersionOverride const&) = delete;
+
+    private:
+        ZBDataWriter& m_writer;
+        uint32_t m_saved;
+    };
+
 protected:
     bool IsOldBoolean() const { return m_version <= kLastWordBooleanVersion; }
     // The tags of count refnum data, 4 bytes apart: each object's name, then

@@ -1,5 +1,6 @@
 #include "data/flatten/ZbVariantFlatten.h"
 
+#include <algorithm>
 
 #include "data/core/DataBuiltInTDs.h"
 #include "data/core/DefaultData.h"
@@ -236,6 +237,10 @@ int32_t ZbVariantFlattenInternal(ZbVariant const* variant, ZBDataWriter* writer,
         variant = &empty;
     else
         variant->CheckSanity(1);
+    // Readers take the fields of the length form at kVariantLengthFormVersion
+    // (16-bit Booleans below it would read as bytes), so an older writer
+    // writes them in that form.
+    ZBDataWriter::VersionOverride const form(*writer, std::max(writer->GetVersion(), kVariantLengthFormVersion));
     uint32_t const start = BytesWritten(writer);
     WriteLeadWord(*variant, writer);
     int64_t const counted = WriteFields(*variant, writer, sizing);

@@ -14,7 +14,8 @@ class ZBDataReader;
 class ZBDataWriter;
 class ZbVariant;
 
-// The version forms are read at when the word is a length.
+// The version the fields are read at when the word is a length, and that
+// older writers write them at.
 inline constexpr uint32_t kVariantLengthFormVersion = 0x07108001;
 // An unknown application reference.
 inline constexpr MgErr kNoSuchApplication = 1025;

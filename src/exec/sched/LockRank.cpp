@@ -1,7 +1,7 @@
 #include "exec/sched/LockRank.h"
 
 #include <atomic>
-#include <vector>
+#include <new>
 
 #include "manager/report/DebugStream.h"
 
@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kModule[] = "exec/LockRank";
 constexpr int kDepth = 32;
+constexpr int kDeferred = 16;
 
 struct Held {
     ThMutex mutex;
@@ -20,20 +21,47 @@ struct Held {
 struct Deferred {
     void (*proc)(void*);
     void* arg;
+    Deferred* next;  // of the overflow chain
 };
 
+// Trivially destructible, so that other threads' locals may still take
+// ranked locks while they are destroyed.
 struct HeldStack {
     Held entries[kDepth];
-    int count = 0;  // may pass kDepth; entries beyond it are not checked
-    std::vector<Deferred> deferred;
+    int count;  // may pass kDepth; entries beyond it are not checked
+    Deferred deferred[kDeferred];
+    int deferredCount;
+    Deferred* overflow;  // beyond kDeferred, newest first
 };
 
-thread_local HeldStack tHeld;
+thread_local constinit HeldStack tHeld{};
+
+// The oldest deferred procedure, taken off; false when none is left.
+bool TakeDeferred(HeldStack& s, Deferred* out) {
+    if (s.deferredCount > 0) {
+        *out = s.deferred[0];
+        --s.deferredCount;
+        for (int i = 0; i < s.deferredCount; ++i)
+            s.deferred[i] = s.deferred[i + 1];
+        return true;
+    }
+    if (!s.overflow)
+        return false;
+    Deferred** oldest = &s.overflow;
+    while ((*oldest)->next)
+        oldest = &(*oldest)->next;
+    *out = **oldest;
+    delete *oldest;
+    *oldest = nullptr;
+    return true;
+}
 std::atomic<int32_t> gFaults{0};
 
 }  // namespace
 
 void RankedAcquire(ThMutex m, LockRank rank) {
+    if (!m)
+        return;
     HeldStack& s = tHeld;
     int const n = s.count < kDepth ? s.count : kDepth;
     bool again = false;
@@ -57,6 +85,8 @@ void RankedAcquire(ThMutex m, LockRank rank) {
 }
 
 void RankedRelease(ThMutex m) {
+    if (!m)
+        return;
     HeldStack& s = tHeld;
     int const n = s.count < kDepth ? s.count : kDepth;
     // Locks mostly go back in reverse order; take the newest entry of m.
@@ -70,19 +100,23 @@ void RankedRelease(ThMutex m) {
     if (s.count > 0)
         --s.count;
     ThMutexRelease(m);
-    while (s.count == 0 && !s.deferred.empty()) {
-        Deferred const d = s.deferred.front();
-        s.deferred.erase(s.deferred.begin());
+    Deferred d;
+    while (s.count == 0 && TakeDeferred(s, &d))
         d.proc(d.arg);
-    }
 }
 
 void RunWithoutRankedLocks(void (*proc)(void*), void* arg) {
     HeldStack& s = tHeld;
-    if (s.count == 0)
+    if (s.count == 0) {
         proc(arg);
-    else
-        s.deferred.push_back(Deferred{proc, arg});
+    } else if (s.deferredCount < kDeferred && !s.overflow) {
+        s.deferred[s.deferredCount++] = Deferred{proc, arg, nullptr};
+    } else if (auto* const d = new (std::nothrow) Deferred{proc, arg, s.overflow}) {
+        s.overflow = d;
+    } else {
+        // No memory to keep it for later: run it now rather than lose it.
+        proc(arg);
+    }
 }
 
 int32_t LockRankFaults() {

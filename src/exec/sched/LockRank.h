@@ -20,7 +20,8 @@ enum class LockRank : int32_t {
     kWokenRecord = 70,      // a parked record being woken
 };
 
-// Takes or gives back m, checking the order first.
+// Takes or gives back m, checking the order first; a null lock (one a
+// factory does not have) is nothing to take.
 void RankedAcquire(ThMutex m, LockRank rank);
 void RankedRelease(ThMutex m);
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "exec/dataspace/CleanupTable.h"
 #include "exec/sched/LockRank.h"
@@ -43,15 +44,51 @@ void FreeName(LStrHandle* name) {
     }
 }
 
+// The unit each thread last reached through a refnum of each factory, with
+// a use reference of its own: an operation on the same refnum again needs
+// neither the jar's lock nor a use count of its own. The entry holds while
+// the unit lives and has disposed of none of its refnums since.
+struct UnitCacheEntry {
+    MechFactory const* factory = nullptr;
+    MagicCookie_t refnum = 0;
+    MechUnit* unit = nullptr;
+    uint32_t refnumsGone = 0;
+};
+
+struct UnitCache {
+    UnitCacheEntry entries[2];  // queues, notifiers
+    void Drop() {
+        for (UnitCacheEntry& e : entries) {
+            MechFactory::ReleaseUnit(&e.unit);
+            e = UnitCacheEntry{};
+        }
+    }
+    ~UnitCache() { Drop(); }
+};
+
+thread_local UnitCache tUnitCache;
+
 }  // namespace
 
 // A unit fetched through a refnum and locked for one operation; err is why
 // not (1: no unit or destroyed; the factory's context error).
 class MechFactory::LockedUnit {
 public:
-    LockedUnit(MechFactory* factory, MagicCookie_t refnum, ZBContext* context, char const* operation)
-        : m_factory(factory) {
-        if (factory->FetchUnit(refnum, &unit)) {
+    LockedUnit(MechFactory* factory, MagicCookie_t refnum, ZBContext* context, char const* operation) {
+        UnitCacheEntry& cached = tUnitCache.entries[factory->IsNotifier() ? 1 : 0];
+        if (cached.unit && cached.factory == factory && cached.refnum == refnum) {
+            RankedAcquire(cached.unit->lock, LockRank::kMechUnit);
+            if (!cached.unit->destroyed && cached.unit->refnumsGone.load() == cached.refnumsGone) {
+                unit = cached.unit;
+                m_pinned = true;
+                Check(factory, context, operation);
+                return;
+            }
+            RankedRelease(cached.unit->lock);
+            m_displaced = std::exchange(cached, UnitCacheEntry{}).unit;
+        }
+        uint32_t gone = 0;
+        if (factory->FetchUnit(refnum, &unit, &gone)) {
             err = mgArgErr;
             return;
         }
@@ -60,16 +97,20 @@ public:
             err = mgArgErr;
             return;
         }
-        if (!context && operation)
-            DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "NULL context in MechFactory::" << operation;
-        if (context != unit->context && context)
-            err = factory->GetCtxtError();
+        // The entry's old unit goes once this one's lock is given back.
+        if (cached.unit)
+            m_displaced = cached.unit;
+        unit->useCount.fetch_add(1);
+        cached = UnitCacheEntry{factory, refnum, unit, gone};
+        Check(factory, context, operation);
     }
     ~LockedUnit() {
         if (unit) {
             RankedRelease(unit->lock);
-            m_factory->ReleaseUnit(&unit);
+            if (!m_pinned)
+                ReleaseUnit(&unit);
         }
+        ReleaseUnit(&m_displaced);
     }
     LockedUnit(LockedUnit const&) = delete;
     LockedUnit& operator=(LockedUnit const&) = delete;
@@ -78,7 +119,15 @@ public:
     MgErr err = mgNoErr;
 
 private:
-    MechFactory* m_factory;
+    void Check(MechFactory* factory, ZBContext* context, char const* operation) {
+        if (!context && operation)
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "NULL context in MechFactory::" << operation;
+        if (context != unit->context && context)
+            err = factory->GetCtxtError();
+    }
+
+    bool m_pinned = false;  // the unit is the cache's, with its reference
+    MechUnit* m_displaced = nullptr;
 };
 
 bool StampNewer(uint32_t a, uint32_t b) {
@@ -170,12 +219,14 @@ std::vector<MagicCookie_t> MechFactory::Refnums() const {
     return out;
 }
 
-MgErr MechFactory::FetchUnit(MagicCookie_t refnum, MechUnit** unit) {
+MgErr MechFactory::FetchUnit(MagicCookie_t refnum, MechUnit** unit, uint32_t* refnumsGone) {
     RankedLock lock(m_jarLock, LockRank::kMechUnitJar);
     MechUnit* found = nullptr;
     if (!refnum || m_jar.GetCookieInfo(refnum, &found) || !found)
         return mgArgErr;
     found->useCount.fetch_add(1);
+    if (refnumsGone)
+        *refnumsGone = found->refnumsGone.load();
     *unit = found;
     return mgNoErr;
 }
@@ -266,6 +317,8 @@ MgErr MechFactory::ReleaseMech(ZBContext* context, MagicCookie_t refnum, bool fo
             return mgArgErr;
         if (context && context != unit->context)
             return GetCtxtError();
+        // Before the cookie goes, so that no cached entry outlives it.
+        unit->refnumsGone.fetch_add(1);
         m_jar.DisposeCookie(refnum);
         if (unit->name) {
             auto const entry = m_names.find(KeyOf(unit->context, unit->name));
@@ -484,6 +537,9 @@ extern "C" MgErr InitQueuesAndNotifiers(void) {
 
 extern "C" void UninitQueuesAndNotifiers(void) {
     DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "Queue And Notifier Uninit";
+    // The calling thread's units go with the factories; an execution
+    // thread's go when it ends.
+    tUnitCache.Drop();
     delete g_QMF;
     g_QMF = nullptr;
     delete g_NMF;

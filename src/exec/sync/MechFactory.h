@@ -43,10 +43,12 @@ public:
     virtual ThMutex SequenceLock() const { return nullptr; }
     virtual ThMutex MultiAcquireLock() const { return nullptr; }
 
-    // 0 with a use reference taken, 1 when the refnum names no unit.
-    MgErr FetchUnit(MagicCookie_t refnum, MechUnit** unit);
-    // Gives a use reference back; the last one deletes the unit and clears *unit.
-    void ReleaseUnit(MechUnit** unit);
+    // 0 with a use reference taken, 1 when the refnum names no unit; with
+    // refnumsGone, the unit's count of disposed refnums at the look-up.
+    MgErr FetchUnit(MagicCookie_t refnum, MechUnit** unit, uint32_t* refnumsGone = nullptr);
+    // Gives a use reference back (none when *unit is null); the last one
+    // deletes the unit. Clears *unit.
+    static void ReleaseUnit(MechUnit** unit);
 
     // May throw ZBExcept (memory); the entry points catch it.
     MgErr ObtainMech(ZBContext* context, LStrHandle const* name, TDR const& type, bool create, uint8_t* created,

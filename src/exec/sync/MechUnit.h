@@ -28,6 +28,8 @@ public:
     // Taken under the factory's unit-jar lock while the refnum is looked up;
     // given back without it (no look-up finds a unit whose count can reach 0).
     std::atomic<int32_t> useCount{1};
+    // Bumped under the jar's lock before any refnum of the unit is disposed.
+    std::atomic<uint32_t> refnumsGone{0};
     WaitNodeList readers;
     WaitNodeList writers;
     ThMutex lock = nullptr;

@@ -60,9 +60,11 @@ WaitNodeList::~WaitNodeList() {
     ThMutexDestroy(m_lock);
 }
 
+// The run-queue wake-up may cost a system call: it waits until the thread
+// holds no unit or list lock, so that the other side is not kept waiting.
 void WaitNodeList::Relaunch(QElement* element) {
     if (element)
-        EnQRunQ(element);
+        RunWithoutRankedLocks([](void* e) { EnQRunQ(static_cast<QElement*>(e)); }, element);
 }
 
 RelaunchData* WaitNodeList::TakeFront() {
@@ -70,6 +72,7 @@ RelaunchData* WaitNodeList::TakeFront() {
     if (RelaunchData* const record = Take(occurrence))
         return record;
     m_order.pop_front();
+    m_size.store(static_cast<int32_t>(m_order.size()), std::memory_order_relaxed);
     return nullptr;
 }
 
@@ -80,6 +83,7 @@ RelaunchData* WaitNodeList::Take(MagicCookie_t occurrence) {
     RelaunchData* const record = it->second.record;
     m_order.erase(it->second.place);
     m_records.erase(it);
+    m_size.store(static_cast<int32_t>(m_order.size()), std::memory_order_relaxed);
     return record;
 }
 
@@ -89,9 +93,12 @@ void WaitNodeList::Add(RelaunchData* record) {
         return;
     auto const place = m_order.insert(m_order.end(), record->occurrence);
     m_records.emplace(Key(record->occurrence), Node{record, place});
+    m_size.store(static_cast<int32_t>(m_order.size()), std::memory_order_relaxed);
 }
 
 int32_t WaitNodeList::DeliverToReaders(TDR const& type, void* element, uint32_t stamp, MagicCookie_t refnum) {
+    if (Empty())
+        return 0;
     RankedLock lock(m_lock, LockRank::kWaitNodeList);
     WakeResults results;
     results.refnum = refnum;
@@ -111,6 +118,8 @@ int32_t WaitNodeList::DeliverToReaders(TDR const& type, void* element, uint32_t 
 }
 
 int32_t WaitNodeList::WakeFirstWriter(MagicCookie_t refnum) {
+    if (Empty())
+        return 0;
     RankedLock lock(m_lock, LockRank::kWaitNodeList);
     WakeResults results;
     results.refnum = refnum;

@@ -1,9 +1,10 @@
 // The parked operations of one side of a queue or notifier unit, in arrival
 // order, each found by its record's occurrence. Every call takes the list's
-// lock for its whole run; a woken record's element is queued after the
-// record's lock is released and before the list's.
+// lock for its whole run; a woken record's element is queued once the
+// thread has given back its last ranked lock (at once when it held none).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -36,6 +37,9 @@ public:
     // without the filter, with the status; claimed records go as well.
     void WakeAll(int32_t status, MagicCookie_t refnum, bool filter);
     int32_t Count();
+    // Nothing parked. Exact for a caller holding the unit's lock, under
+    // which every record is added and removed.
+    bool Empty() const { return m_size.load(std::memory_order_relaxed) == 0; }
     void SetReleasedRefnum(MagicCookie_t refnum);
 
 private:
@@ -52,4 +56,5 @@ private:
     ThMutex m_lock = nullptr;
     std::map<int32_t, Node> m_records;  // signed order of the occurrence cookies
     MagicCookie_t m_releasedRefnum = 0;
+    std::atomic<int32_t> m_size{0};  // of m_order, written under the lock
 };

@@ -20,3 +20,21 @@ MgErr DataSpaceLinkRef::RepatchOffsets() {
             result = err;
     return result;
 }
+
+MgErr DataSpaceLinkRef::PatchCore(LinkObj* refee) {
+    MgErr result = mgNoErr;
+    for (int32_t offset : m_offsets) {
+        MgErr const err = refee ? PatchOffset(refee, offset) : UnPatchOffset(offset);
+        if (err && !result)
+            result = err;
+    }
+    // A data space that could not be patched keeps the graph as it was.
+    return result ? result : LinkRef::PatchCore(refee);
+}
+
+MgErr DataSpaceRefeeLinkRef::PatchCore(LinkObj* refee) {
+    MgErr const err = DataSpaceLinkRef::PatchCore(refee);
+    if (!err)
+        m_refee = refee;
+    return err;
+}

@@ -19,6 +19,11 @@ public:
     // 'DSLR' and 'BASE'.
     bool InheritsFrom(uint32_t code) const override;
     LinkObj* GetRefer() const override { return Refer(); }
+    // Patches the refee into the refer's data space at every offset (a null
+    // refee unpatches them); when all succeed, the base's PatchCore.
+    MgErr PatchCore(LinkObj* refee) override;
+    MgErr RefeeChanged() override { return mgNoErr; }
+    bool DoesBadRefeeCauseBadRefer() const override { return false; }
 
     // Patches every offset again with the current refee; 0 without one.
     virtual MgErr RepatchOffsets();
@@ -32,4 +37,18 @@ protected:
 
 private:
     GenericList<int32_t> m_offsets;
+};
+
+// A data-space reference that keeps its refee: stored only when the patch
+// succeeded.
+class DataSpaceRefeeLinkRef : public DataSpaceLinkRef {
+public:
+    LinkObj* GetRefee() const override { return m_refee; }
+    MgErr PatchCore(LinkObj* refee) override;
+
+protected:
+    using DataSpaceLinkRef::DataSpaceLinkRef;
+
+private:
+    LinkObj* m_refee = nullptr;
 };

@@ -135,18 +135,22 @@ bool LinkObj::ShouldThisReferAddSubObjsToNeedToRedoSet(LinkRef*) const {
 }
 
 MgErr LinkObj::LinkMyRef(LinkRef* ref) {
+    NoteLinkGraphChange();
     return m_refs.Insert(ref, LinkRefList::kEnd);
 }
 
 void LinkObj::UnlinkMyRef(LinkRef* ref) {
+    NoteLinkGraphChange();
     m_refs.FindAndDelete(ref);
 }
 
 MgErr LinkObj::LinkRefdBy(LinkRef* ref) {
+    NoteLinkGraphChange();
     return m_refdBy.Insert(ref, LinkRefList::kEnd);
 }
 
 void LinkObj::UnlinkRefdBy(LinkRef* ref) {
+    NoteLinkGraphChange();
     m_refdBy.FindAndDelete(ref);
 }
 

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "linker/base/LinkLists.h"
+#include "linker/graph/LinkGraphChanges.h"
 #include "linker/graph/LinkObjErrorReport.h"
 #include "linker/base/LinkObjTypes.h"
 #include "manager/memory/MemoryManager.h"
@@ -209,8 +210,16 @@ public:
     static uint64_t TransientDynFlags() { return m_transientDynFlags; }
 
     uint64_t GetDynFlags() const { return m_dynFlags; }
-    void SetDynFlags(uint64_t flags) { m_dynFlags |= flags; }
-    void ClearDynFlags(uint64_t flags) { m_dynFlags &= ~flags; }
+    void SetDynFlags(uint64_t flags) {
+        if (flags & ~m_dynFlags & kLinkObjPropagationBits)
+            NoteLinkGraphChange();
+        m_dynFlags |= flags;
+    }
+    void ClearDynFlags(uint64_t flags) {
+        if (flags & m_dynFlags & kLinkObjPropagationBits)
+            NoteLinkGraphChange();
+        m_dynFlags &= ~flags;
+    }
     bool HasDynFlags(uint64_t flags) const { return (m_dynFlags & flags) != 0; }
     uint8_t CloseOpQueued() const { return m_closeOpQueued; }
     void SetCloseOpQueued(uint8_t queued) { m_closeOpQueued = queued; }
@@ -267,6 +276,7 @@ protected:
 
 private:
     friend class LinkObjWatcher;
+    friend class LinkObjReproMarks;
 
     // Takes the object on the close list (closeIt nonzero in a close) or on
     // the purge list of the close operation; the insertion's result.
@@ -275,6 +285,18 @@ private:
     static void CloseOpForget(LinkObj* obj);
 
     MgErr SetSelfErrors(LinkObj* except);
+    // The steps' own changes of the pending bit, which keep what is known
+    // below consistent and so are not counted as graph changes.
+    void SetPendingQuietly() { m_dynFlags |= kLinkObjRecalcPending; }
+    void ClearDynFlagsQuietly(uint64_t flags) { m_dynFlags &= ~flags; }
+    // One member of the start step's set: the referrers of vanishing
+    // forget bad as far as they knew it through vanishing.
+    static MgErr RedoForStart(LinkObj* bad, LinkObj* vanishing);
+    // One member of the recalculation step's set, told to real again.
+    static MgErr RedoForRecalculation(LinkObj* bad, LinkObj* real);
+    // RedoTellRefersThatIAmBad, remembering bad as consistent when the run
+    // found no loop and nothing changed the graph meanwhile.
+    static MgErr RedoAndVerify(LinkObj* bad, LinkObj* vanishing);
     MgErr MergeDuplicateRefers();
     // Hands the bits back without touching any object.
     static void ReleaseDynFlag(uint64_t flags);

@@ -7,6 +7,7 @@
 
 #include "linker/base/LinkGraphThread.h"
 #include "linker/graph/LinkObj.h"
+#include "linker/graph/LinkObjReproShortcut.h"
 #include "linker/graph/LinkRef.h"
 #include "manager/report/DebugStream.h"
 
@@ -32,12 +33,14 @@ private:
     LinkObjBadExternSet& m_set;
 };
 
+}  // namespace
+
 // The two dynamic flags of one re-propagation and the marks on the
 // vanishing object and the reference; all undone on every path out. A
 // nested run keeps the flags of the run around it.
-class ReproMarks {
+class LinkObjReproMarks {
 public:
-    ReproMarks(LinkObj* vanishing, LinkRef* ref)
+    LinkObjReproMarks(LinkObj* vanishing, LinkRef* ref)
         : m_vanishing(vanishing),
           m_ref(ref),
           m_outerRepro(LinkObjBadExternSet::mgBadSubObjRepropFlag),
@@ -54,9 +57,9 @@ public:
         if (m_ref)
             m_ref->SetFlags(kLinkRefRepropMark);
     }
-    ~ReproMarks() {
+    ~LinkObjReproMarks() {
         if (m_vanishing)
-            m_vanishing->ClearDynFlags(m_vanish | kLinkObjRecalcPending);
+            m_vanishing->ClearDynFlagsQuietly(m_vanish | kLinkObjRecalcPending);
         if (m_ref)
             m_ref->ClearFlags(kLinkRefRepropMark);
         LinkObjBadExternSet::mgBadSubObjRepropFlag = m_outerRepro;
@@ -68,8 +71,8 @@ public:
             LinkObj::FreeDynFlagIn(m_repro | m_vanish, mine);
         marked.resize(m_firstMark);
     }
-    ReproMarks(ReproMarks const&) = delete;
-    ReproMarks& operator=(ReproMarks const&) = delete;
+    LinkObjReproMarks(LinkObjReproMarks const&) = delete;
+    LinkObjReproMarks& operator=(LinkObjReproMarks const&) = delete;
 
     bool Allocated() const { return m_repro && m_vanish; }
 
@@ -82,6 +85,8 @@ private:
     uint64_t m_repro = 0;
     uint64_t m_vanish = 0;
 };
+
+namespace {
 
 // What the refees of obj's references know to be bad: their bad-below
 // objects and the refees themselves when bad.
@@ -132,7 +137,7 @@ MgErr LinkObj::SubObjBecameBad(LinkObj* sub) {
             err = TellRefersThatSubObjStateChanged(sub, kLinkObjGood);
         }
         below.RemoveAll(sub);
-        SetDynFlags(kLinkObjRecalcPending);
+        SetPendingQuietly();
         return err;
     }
     if (!below.Add(sub))
@@ -201,14 +206,19 @@ MgErr LinkObj::StartLinkObjErrRecalculation(LinkObj* obj, bool* wasBad) {
     }
     if (obj->HasDynFlags(kLinkObjFrozen))
         return mgNoErr;
-    std::set<LinkObj*> below = obj->m_errReport.BadExtern().BadBelow();
+    std::set<LinkObj*> const below = obj->m_errReport.BadExtern().BadBelow();
+    LinkObjReproShortcut::BeginStart(obj);
     MgErr err = bad ? obj->TellRefersThatSubObjStateChanged(obj, kLinkObjGood) : mgNoErr;
     // Those above forget what they knew only through obj.
-    MgErr const repro = PropagateBadSet(nullptr, 0, &below, obj, nullptr, nullptr);
-    if (!err)
-        err = repro;
-    obj->SetDynFlags(kLinkObjRecalcPending);
+    for (LinkObj* member : below)
+        if (MgErr const repro = RedoForStart(member, obj)) {
+            if (!err)
+                err = repro;
+            break;
+        }
+    obj->SetPendingQuietly();
     obj->m_errReport.Reset();
+    LinkObjReproShortcut::EndStart(obj);
     return err;
 }
 
@@ -224,14 +234,17 @@ MgErr LinkObj::RecalculateSetOfBadSubObjsWith(std::initializer_list<LinkObj*> ex
     }
     if (real->HasDynFlags(kLinkObjFrozen))
         return mgNoErr;
-    real->ClearDynFlags(kLinkObjRecalcPending);
-    ClearDynFlags(kLinkObjRecalcPending);
+    real->ClearDynFlagsQuietly(kLinkObjRecalcPending);
+    ClearDynFlagsQuietly(kLinkObjRecalcPending);
     std::set<LinkObj*> bad;
     CollectBadBelowRefees(this, &bad);
     for (LinkObj* extra : extras)
         if (extra)
             CollectBadBelowRefees(extra, &bad);
-    return PropagateBadSet(nullptr, 0, &bad, nullptr, nullptr, nullptr);
+    for (LinkObj* member : bad)
+        if (MgErr const err = RedoForRecalculation(member, real))
+            return err;
+    return mgNoErr;
 }
 
 MgErr LinkObj::FinishLinkObjErrRecalculation(LinkObj* obj, int32_t wasBad) {
@@ -291,8 +304,75 @@ MgErr LinkObj::RedoTellRefersThatIAmBad(LinkObj* obj, LinkObj* vanishing, LinkRe
             << obj << " is NOT a bad subObj! Why are we propagating the myth that it is bad?";
         return mgNoErr;
     }
-    ReproMarks const marks(vanishing, ref);
+    LinkObjReproMarks const marks(vanishing, ref);
     if (!marks.Allocated())
         return bogusError;
     return obj->TellRefersThatSubObjStateChanged(obj, kLinkObjBad);
+}
+
+// The start and recalculation steps below re-propagate each bad object as
+// the rule has it, unless the records above it are known to be what that
+// would leave (no graph change since the last re-propagation of the
+// object): then only the object of the step and what it passes on upward
+// change, and the result is the same.
+
+namespace {
+
+bool ShortcutFits(LinkObj const* bad, LinkObj const* obj) {
+    return !LinkObjBadExternSet::mgBadSubObjRepropFlag && !obj->HasDynFlags(kLinkObjRecalcPending) &&
+           !bad->HasDynFlags(kLinkObjRecalcPending) && bad->IsBad(nullptr) && LinkObjReproShortcut::IsConsistent(bad);
+}
+
+// Whatever met a loop or failed leaves the records to the re-propagation
+// from then on.
+MgErr ForgetUnlessClean(MgErr err, uint64_t loops) {
+    if (err || loops != LinkObjBadExternSet::mgRepropLoops)
+        NoteLinkGraphChange();
+    return err;
+}
+
+}  // namespace
+
+MgErr LinkObj::RedoAndVerify(LinkObj* bad, LinkObj* vanishing) {
+    uint64_t const since = gLinkGraphChanges;
+    uint64_t const loops = LinkObjBadExternSet::mgRepropLoops;
+    // A nested run, a good or a pending object proves nothing, nor does a
+    // run whose vanishing object turns pending on the way (it hides the
+    // loops through that object).
+    bool const proves = !vanishing && !LinkObjBadExternSet::mgBadSubObjRepropFlag && bad->IsBad(nullptr) &&
+                        !bad->HasDynFlags(kLinkObjRecalcPending);
+    MgErr const err = ForgetUnlessClean(RedoTellRefersThatIAmBad(bad, vanishing, nullptr), loops);
+    if (!err && proves)
+        LinkObjReproShortcut::NoteRepropagated(bad, since);
+    return err;
+}
+
+MgErr LinkObj::RedoForStart(LinkObj* bad, LinkObj* vanishing) {
+    LinkObjBadExternSet& below = vanishing->m_errReport.BadExtern();
+    if (!ShortcutFits(bad, vanishing) || !below.BadBelow().count(bad))
+        return RedoAndVerify(bad, vanishing);
+    // What the re-propagation does when it reaches the vanishing object.
+    LinkObjReproShortcut::NoteStartPaths(vanishing, bad, 1 + below.ExtraPaths(bad));
+    uint64_t const loops = LinkObjBadExternSet::mgRepropLoops;
+    MgErr err;
+    {
+        ExemptWhile const exempt(below, bad);
+        err = vanishing->TellRefersThatSubObjStateChanged(bad, kLinkObjGood);
+    }
+    below.RemoveAll(bad);
+    return ForgetUnlessClean(err, loops);
+}
+
+MgErr LinkObj::RedoForRecalculation(LinkObj* bad, LinkObj* real) {
+    std::size_t const paths = LinkObjReproShortcut::TakeStartPaths(real, bad);
+    LinkObjBadExternSet const& below = real->m_errReport.BadExtern();
+    if (!paths || !ShortcutFits(bad, real) || below.BadBelow().count(bad) || below.ExtraPaths(bad))
+        return RedoAndVerify(bad, nullptr);
+    // real hears of bad on the paths it knew before its start step; the
+    // rest of the graph is as the re-propagation would leave it.
+    uint64_t const loops = LinkObjBadExternSet::mgRepropLoops;
+    MgErr err = mgNoErr;
+    for (std::size_t i = 0; i < paths && !err; ++i)
+        err = real->SubObjBecameBad(bad);
+    return ForgetUnlessClean(err, loops);
 }

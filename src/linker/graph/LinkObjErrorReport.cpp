@@ -1,5 +1,6 @@
 #include "linker/graph/LinkObjErrorReport.h"
 
+#include "linker/graph/LinkGraphChanges.h"
 #include "linker/graph/LinkObj.h"
 #include "manager/report/DebugStream.h"
 
@@ -7,6 +8,8 @@ static const char _rcsid_[] = "";
 
 uint64_t LinkObjBadExternSet::mgBadSubObjRepropFlag = 0;
 uint64_t gBadSubObjRepropVanishingFlag = 0;
+uint64_t gLinkGraphChanges = 0;
+uint64_t LinkObjBadExternSet::mgRepropLoops = 0;
 
 namespace {
 
@@ -23,8 +26,11 @@ std::vector<LinkObj*>& LinkObjBadExternSet::ReproMarked() {
 }
 
 bool LinkObjBadExternSet::Add(LinkObj* obj) {
-    if (obj == m_owner || obj == m_exempt)
+    if (obj == m_owner || obj == m_exempt) {
+        ++mgRepropLoops;
+        NoteLinkGraphChange();
         return false;
+    }
     if (mgBadSubObjRepropFlag && !m_owner->HasDynFlags(mgBadSubObjRepropFlag)) {
         m_owner->SetDynFlags(mgBadSubObjRepropFlag);
         ReproMarked().push_back(m_owner);
@@ -41,8 +47,11 @@ bool LinkObjBadExternSet::Add(LinkObj* obj) {
 }
 
 bool LinkObjBadExternSet::Remove(LinkObj* obj) {
-    if (obj == m_owner || obj == m_exempt)
+    if (obj == m_owner || obj == m_exempt) {
+        ++mgRepropLoops;
+        NoteLinkGraphChange();
         return false;
+    }
     if (mgBadSubObjRepropFlag && m_owner->HasDynFlags(mgBadSubObjRepropFlag))
         return false;
     if (auto const it = m_extraPaths.find(obj); it != m_extraPaths.end()) {

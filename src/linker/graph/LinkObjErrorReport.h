@@ -38,6 +38,9 @@ public:
     // A dynamic flag, nonzero only while a re-propagation runs: the mark of
     // the owners it reached.
     static uint64_t mgBadSubObjRepropFlag;
+    // How often news came back to the object it is about or to one that
+    // was passing it on (a loop in the graph).
+    static uint64_t mgRepropLoops;
     // Every object marked by the re-propagations in progress (owners
     // reached and vanishing objects), so that freeing their flags touches
     // only them; a destroyed object leaves a null entry.

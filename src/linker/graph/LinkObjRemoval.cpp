@@ -87,8 +87,10 @@ MgErr LinkObj::Remove(int32_t recurse) {
     while (m_refdBy.Size() > 0) {
         LinkRef* const ref = m_refdBy[0];
         ref->Patch(nullptr);
-        if (m_refdBy.Size() > 0 && m_refdBy[0] == ref)
+        if (m_refdBy.Size() > 0 && m_refdBy[0] == ref) {
+            NoteLinkGraphChange();
             m_refdBy.Delete(0);
+        }
     }
     while (m_refs.Size() > 0) {
         LinkRef* const ref = m_refs[0];
@@ -96,8 +98,10 @@ MgErr LinkObj::Remove(int32_t recurse) {
             ref->RemoveRecurse();
         else
             ref->RemoveNoRecurse();
-        if (m_refs.Size() > 0 && m_refs[0] == ref)
+        if (m_refs.Size() > 0 && m_refs[0] == ref) {
+            NoteLinkGraphChange();
             m_refs.Delete(0);
+        }
     }
     LeakProofRemove();
     Unregister();

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "linker/base/LinkLists.h"
+#include "linker/graph/LinkGraphChanges.h"
 #include "linker/graph/LinkRefIterator.h"
 #include "manager/report/MgErr.h"
 #include "vi/LinkIdentity.h"
@@ -107,8 +108,16 @@ public:
     MgErr UpdateNameAndResolve(LinkIdentity const& newIdent, int32_t follow);
 
     uint32_t Flags() const { return m_flags; }
-    void SetFlags(uint32_t flags) { m_flags |= flags; }
-    void ClearFlags(uint32_t flags) { m_flags &= ~flags; }
+    void SetFlags(uint32_t flags) {
+        if (flags & ~m_flags)
+            NoteLinkGraphChange();
+        m_flags |= flags;
+    }
+    void ClearFlags(uint32_t flags) {
+        if (flags & m_flags)
+            NoteLinkGraphChange();
+        m_flags &= ~flags;
+    }
     // Clears the bits in every reference of the hash table.
     static void ClearFlagsInAll(uint32_t flags);
     // ContextBeingDestroyed of every reference whose identity is in the

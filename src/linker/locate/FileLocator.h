@@ -75,6 +75,8 @@ protected:
     // The candidate's path + simple name; 7 for a name that would leave it.
     MgErr TryEntry(Path_t** folder, ConstPStr name, int32_t archiveState, int32_t relaxed);
     void SetCandidate(LinkIdentity const& id) { m_candidate = id; }
+    void SetResults(int32_t results) { m_results = results; }
+    bool PromptRequested() const { return m_promptRequested != 0; }
     uint32_t LoadFlags() const;
     bool ArchiveMembersAllowed() const { return m_archiveMembersAllowed != 0; }
 

@@ -3,6 +3,11 @@
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
+#include "linker/refs/DroppedFileRefs.h"
+#include "linker/refs/ExtLibObj.h"
+#include "linker/refs/EIOSaveInfo.h"
+#include "linker/refs/FileLinkSaveInfo.h"
+#include "linker/refs/VIToFileLinkRef.h"
 #include "manager/report/FourCharCode.h"
 
 namespace {
@@ -32,12 +37,12 @@ constexpr LinkRefReg kRefTypes[] = {
     KindNotBuilt(FourCharCode("VTVN")),
     // Files and file paths; heap objects and extension nodes share one
     // reader; the local-configuration container items.
-    KindNotBuilt(FourCharCode("VIFl")),
-    KindNotBuilt(FourCharCode("VIFN")),
-    KindNotBuilt(FourCharCode("VIXF")),
-    KindNotBuilt(FourCharCode("HOXF")),
-    KindNotBuilt(FourCharCode("XNFP")),
-    KindNotBuilt(FourCharCode("EiVr")),
+    LinkRefReg(kLinkRefVIToFile, VIToFileLinkRef::UnFlatten, BaseToFileSaveInfo::Read),
+    LinkRefReg(kLinkRefVIToFileNoWarn, VIToFileNoWarnLinkRef::UnFlatten, BaseToFileSaveInfo::Read),
+    LinkRefReg(FourCharCode("VIXF"), VIToFilePathLinkRef_UnFlatten, FileLinkSaveInfo::Read),
+    LinkRefReg(FourCharCode("HOXF"), HeapToFilePathLinkRef_UnFlatten, OffsetFileLinkSaveInfo::Read),
+    LinkRefReg(FourCharCode("XNFP"), HeapToFilePathLinkRef_UnFlatten, OffsetFileLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefVIToEIO, EIOLinkRefCommon_UnFlatten, EIOCItemSaveInfo::Read),
     // ActiveX type libraries, .NET assemblies, extension-control and
     // extension-node interfaces, project libraries.
     KindNotBuilt(FourCharCode("AXVT")),
@@ -56,4 +61,5 @@ void RegisterLinkerRefTypes() {
     s_registered = true;
     for (LinkRefReg const& reg : kRefTypes)
         reg.Register();
+    InstallExtLibHooks();
 }

@@ -6,6 +6,7 @@
 #include "exec/sched/VICodeVIServices.h"
 #include "linker/graph/DSLinkObj.h"
 #include "linker/graph/HeapLinkObj.h"
+#include "linker/graph/LibraryRefSearch.h"
 #include "linker/graph/LinkRef.h"
 #include "linker/vilife/VICloneRename.h"
 #include "linker/graph/VILinkObj.h"
@@ -22,7 +23,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kModule[] = "linker/VIRename";
-constexpr uint32_t kLibraryRefType = FourCharCode("VILB");
 constexpr uint32_t kVIToVIRefType = FourCharCode("BSVB");
 constexpr uint32_t kCarriesClones = 0x1000020;
 constexpr int32_t kPathState = LinkIdentity::kArchiveUnknown;
@@ -109,22 +109,6 @@ void SetHeaderPath(DataSpace* ds, Path_t** path) {
 
 HeapLinkObj* GetLinkObj(unsigned char** heap) {
     return FindHeapLinkObj(heap);
-}
-
-LinkRef* FindLibraryRef(LinkRefList const* refs, int32_t* index) {
-    if (index)
-        *index = -1;
-    if (!refs)
-        return nullptr;
-    for (int32_t i = 0; i < refs->Size(); ++i) {
-        LinkRef* const ref = (*refs)[i];
-        if (ref && ref->GetType() == kLibraryRefType) {
-            if (index)
-                *index = i;
-            return ref;
-        }
-    }
-    return nullptr;
 }
 
 MgErr ChangeVIName(VirtualInstrument* vi, LinkIdentity const& newIdent, int32_t action, int32_t) {

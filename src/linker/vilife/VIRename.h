@@ -20,10 +20,6 @@ struct Path_t;
 // kind, under the identity of the heap's VI. Null when none.
 HeapLinkObj* GetLinkObj(unsigned char** heap);
 
-// The first reference of the list of type 'VILB' (VI to library); its index
-// into *index when given (-1 when none). Null when none.
-LinkRef* FindLibraryRef(LinkRefList const* refs, int32_t* index);
-
 // Gives the VI a new identity. action 0 renames the link objects with
 // ReferAction 2, else 1; unused is not used. Nothing for the own identity.
 MgErr ChangeVIName(VirtualInstrument* vi, LinkIdentity const& newIdent, int32_t action, int32_t unused);

@@ -70,11 +70,9 @@ Path_t** ResolvedCopy(Path_t** path) {
 
 std::vector<Components> AllowedFolders(RCGenLibraryOrigin origin) {
     std::vector<Components> folders;
-    AutoPath fallback(FEmptyPath(nullptr));
-    AutoPath driver;
+    AutoPath driver(FEmptyPath(nullptr));
     Components names;
-    if (fallback.Get() && FSystemDirPath(fallback.Get()) == mgNoErr &&
-        FCfgDirPath(kDriverDirKey, driver.Var(), fallback.Get()) == mgNoErr && ComponentsOf(driver.Get(), &names))
+    if (driver.Get() && RCGenDriverDirPath(driver.Get()) == mgNoErr && ComponentsOf(driver.Get(), &names))
         folders.push_back(std::move(names));
     if (origin == RCGenLibraryOrigin::kCode) {
         AllowedDirs& allowed = Allowed();
@@ -107,6 +105,18 @@ void ReportRefused(Path_t** path) {
 }
 
 }  // namespace
+
+MgErr RCGenDriverDirPath(Path_t** folder) {
+    AutoPath fallback(FEmptyPath(nullptr));
+    AutoPath driver;
+    if (!folder || !fallback.Get())
+        return mFullErr;
+    if (MgErr err = FSystemDirPath(fallback.Get()))
+        return err;
+    if (MgErr err = FCfgDirPath(kDriverDirKey, driver.Var(), fallback.Get()))
+        return err;
+    return FPathCpy(folder, driver.Get());
+}
 
 MgErr RCGenSetLibExtension(unsigned char* name) {
     if (!name)

@@ -24,6 +24,8 @@ MgErr RCGenSetLibExtension(unsigned char* name);
 // Adds the folder (pseudo-path elements resolved) to those that code
 // registrations gave; 1 for a path that is not absolute, 2 without memory.
 MgErr RCGenAllowLibraryDir(Path_t** folder);
+// The configured driver folder into folder (an existing path).
+MgErr RCGenDriverDirPath(Path_t** folder);
 // The folder lies inside (or is) an allowed folder for libraries of the origin.
 bool RCGenLibraryDirAllowed(Path_t** folder, RCGenLibraryOrigin origin);
 

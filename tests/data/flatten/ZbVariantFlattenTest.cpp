@@ -164,6 +164,51 @@ TEST_F(ZbVariantFlattenTest, RoundTripsAtEveryForm) {
     }
 }
 
+// The length form is read at kVariantLengthFormVersion, so an older writer
+// writes its fields in that form: Booleans stay bytes, Boolean arrays are
+// not packed, and the variant reads back at its version and the current one.
+TEST_F(ZbVariantFlattenTest, LengthFormFieldsAreWrittenAtTheVersionTheyAreReadAt) {
+    TDR const boolean = TD(Desc(0x21));
+    uint8_t const yes = 1;
+    ZbVariant* const lone = Keep(NewZbVariant());
+    ASSERT_EQ(lone->SetContents(&yes, boolean, 1, 0, 0), mgNoErr);
+    EXPECT_EQ(Flatten(lone, kLastWordBooleanVersion).bytes, Cat({U32(13), Hex("00 04 00 21 01"), U32(0)}));
+
+    ZbVariant* const v = Keep(NewZbVariant());
+    ASSERT_EQ(v->SetContents(&yes, boolean, 1, 0, 0), mgNoErr);
+    DSHandle const bits = KeptHandlesTest::Keep(NewArray<uint8_t>({3}, {1, 0, 1}, 4));
+    ASSERT_EQ(v->SetAttribute(ZBSubString("bits"), &bits, TD(Array({-1}, Desc(0x21))), nullptr, 0), mgNoErr);
+    uint8_t const pair[2] = {0, 1};
+    ASSERT_EQ(v->SetAttribute(ZBSubString("pair"), pair, TD(Cluster({Desc(0x21), Desc(0x21)})), nullptr, 0), mgNoErr);
+    Flattened const form = Flatten(v, kVariantLengthFormVersion);
+    ASSERT_EQ(form.err, mgNoErr);
+    struct Case {
+        uint32_t written;
+        bool sameForm;  // as written at kVariantLengthFormVersion
+    } const cases[] = {
+        {kLastWordBooleanVersion, true}, {kLastZeroVariantVersion, true}, {0x07008000, true},
+        {kVariantLengthFormVersion, true}, {kLastFlatTDVersion, false},
+    };
+    for (Case const& c : cases) {
+        Flattened const f = Flatten(v, c.written);
+        ASSERT_EQ(f.err, mgNoErr) << std::hex << c.written;
+        EXPECT_EQ(f.size, static_cast<int32_t>(f.bytes.size())) << std::hex << c.written;
+        EXPECT_EQ(f.written, f.size) << std::hex << c.written;
+        if (c.sameForm) {
+            EXPECT_EQ(f.bytes, form.bytes) << std::hex << c.written;
+        }
+        for (uint32_t reader : {c.written, gZBVersion}) {
+            ZbVariant* back = nullptr;
+            Read const r = Unflatten(f.bytes, reader, &back);
+            Keep(back);
+            EXPECT_EQ(r.err, mgNoErr) << std::hex << c.written << " " << reader;
+            EXPECT_EQ(r.consumed, f.bytes.size()) << std::hex << c.written << " " << reader;
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(ZbVariantCompare(back, v), 0) << std::hex << c.written << " " << reader;
+        }
+    }
+}
+
 TEST_F(ZbVariantFlattenTest, AttributesInNameOrder) {
     Bytes const bytes = Flatten(WithAttributes(7, {"b", "a"}), gZBVersion).bytes;
     std::string const text(bytes.begin(), bytes.end());

@@ -3,6 +3,8 @@
 // again.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "exec/sched/LockRank.h"
 #include "support/CapturedReports.h"
 
@@ -56,6 +58,51 @@ TEST_F(LockRankTest, ALowerRankUnderAHigherOneIsReported) {
     RankedRelease(m_locks[2]);
     RankedRelease(m_locks[1]);
     EXPECT_EQ(LockRankFaults(), before + 1);
+}
+
+TEST_F(LockRankTest, DeferredProceduresRunInOrderOnceTheLastLockGoes) {
+    std::vector<int> ran;
+    struct Call {
+        std::vector<int>* ran;
+        int n;
+    };
+    std::vector<Call> calls;
+    for (int i = 0; i < 40; ++i)  // more than the stack keeps in place
+        calls.push_back(Call{&ran, i});
+    auto const note = [](void* c) {
+        auto* const call = static_cast<Call*>(c);
+        call->ran->push_back(call->n);
+    };
+    {
+        RankedLock outer(m_locks[0], LockRank::kRelaunchRecord);
+        {
+            RankedLock inner(m_locks[1], LockRank::kMechUnit);
+            for (Call& c : calls)
+                RunWithoutRankedLocks(note, &c);
+        }
+        EXPECT_TRUE(ran.empty());
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < 40; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(ran, expected);
+    // Without a lock held it runs at once.
+    Call now{&ran, 99};
+    RunWithoutRankedLocks(note, &now);
+    EXPECT_EQ(ran.back(), 99);
+}
+
+TEST_F(LockRankTest, ANullLockIsNothingToTakeOrCheck) {
+    int32_t const before = LockRankFaults();
+    {
+        RankedLock woken(m_locks[0], LockRank::kWokenRecord);
+        RankedLock none(nullptr, LockRank::kRelaunchRecord);
+    }
+    EXPECT_EQ(LockRankFaults(), before);
+    // Nothing left counted as held: a deferred call runs at once.
+    bool ran = false;
+    RunWithoutRankedLocks([](void* flag) { *static_cast<bool*>(flag) = true; }, &ran);
+    EXPECT_TRUE(ran);
 }
 
 }  // namespace

@@ -72,6 +72,29 @@ TEST_F(MechFactoryTest, ANamedQueueIsSharedAndAnUnnamedOneIsNot) {
     EXPECT_EQ(QueueRelease1(&m_a.h, first, 0, nullptr, m_map.get(), -1, nullptr), mgArgErr);
 }
 
+TEST_F(MechFactoryTest, ARefnumJustUsedIsRefusedOnceReleased) {
+    MagicCookie_t first = 0, second = 0;
+    ASSERT_EQ(ObtainQueue(&m_a.h, "jobs", kInt, 1, &first), mgNoErr);
+    ASSERT_EQ(ObtainQueue(&m_a.h, "jobs", kInt, 1, &second), mgNoErr);
+    // The same refnum twice in a row, then released while the queue stays.
+    ASSERT_EQ(Enqueue(first, 1), kMechNoWait);
+    ASSERT_EQ(Enqueue(first, 2), kMechNoWait);
+    ASSERT_EQ(QueueRelease1(&m_a.h, first, 0, nullptr, m_map.get(), -1, nullptr), mgNoErr);
+    EXPECT_EQ(Enqueue(first, 3), mgArgErr);
+    EXPECT_EQ(QueueStatus(&m_a.h, first, nullptr, nullptr, nullptr, nullptr, nullptr, m_map.get(), -1, nullptr, 0),
+              mgArgErr);
+    EXPECT_EQ(DequeueNow(second), 1);
+    EXPECT_EQ(DequeueNow(second), 2);
+    // The queue gone with its last refnum, the one used last is refused too.
+    ASSERT_EQ(Enqueue(second, 4), kMechNoWait);
+    ASSERT_EQ(QueueRelease1(&m_a.h, second, 0, nullptr, m_map.get(), -1, nullptr), mgNoErr);
+    EXPECT_EQ(Enqueue(second, 5), mgArgErr);
+    // A new queue under the old name starts empty.
+    MagicCookie_t fresh = 0;
+    ASSERT_EQ(ObtainQueue(&m_a.h, "jobs", kInt, 1, &fresh), mgNoErr);
+    EXPECT_EQ(DequeueNow(fresh), -1);
+}
+
 struct ObtainCase {
     char const* name;
     int32_t index;

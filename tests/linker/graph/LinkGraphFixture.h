@@ -101,6 +101,18 @@ private:
 };
 
 // A reference from refer to refee's identity, completed (and so resolved).
+// A test reference of a given type code, inheriting from it.
+class TypedTestLinkRef : public TestLinkRef {
+public:
+    TypedTestLinkRef(LinkIdentity const& refee, LinkObj* refer, uint32_t type)
+        : TestLinkRef(refee, refer), m_type(type) {}
+    uint32_t GetType() const override { return m_type; }
+    bool InheritsFrom(uint32_t code) const override { return code == m_type || LinkRef::InheritsFrom(code); }
+
+private:
+    uint32_t m_type;
+};
+
 inline TestLinkRef* Link(LinkObj* refer, LinkObj* refee) {
     auto* ref = new TestLinkRef(refee->Identity(), refer);
     EXPECT_EQ(LinkRef::CompleteCreation(ref, nullptr, 0), mgNoErr);

@@ -3,6 +3,8 @@
 // shell's ChgVIState.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,6 +120,64 @@ TEST_F(VILinkObjStateTest, NothingChangesWhileTheCloseOperationRemovesTheObject)
     m_obj->ClearDynFlags(kLinkObjRemoving);
     closeOp.state = savedState;
     EXPECT_EQ(m_obj->SubObjBecameGood(m_sub), mgNoErr);
+}
+
+// The recalculation steps of a load give the VIs the same words and leave
+// each VI in the state last asked for, whether they re-propagate the bad
+// bottom VI each time or take what is already known.
+TEST_F(VILinkObjStateTest, ALoadLeavesTheSameWordsWithOrWithoutRepropagating) {
+    struct Outcome {
+        std::vector<uint32_t> flags;
+        std::vector<int32_t> lastAsked;  // -1: never asked
+        bool operator==(Outcome const&) const = default;
+    };
+    auto run = [&](std::string const& prefix, bool full) {
+        std::vector<VirtualInstrument*> vis;
+        for (int i = 0; i < 6; ++i)
+            vis.push_back(Linked(prefix + std::to_string(i) + ".vi", A()));
+        // 1 and 2 call the bottom VI 0; 3 calls 1 and 2; 4 calls 3 twice; 5 calls 4.
+        for (auto const& [caller, callee] : std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {3, 1}, {3, 2}, {4, 3},
+                                                                            {4, 3}, {5, 4}})
+            Link(vis[std::size_t(caller)]->GetLinkObj(), vis[std::size_t(callee)]->GetLinkObj());
+        for (VirtualInstrument* vi : vis)
+            vi->SetExecState(1);
+        s_changes.clear();
+        auto step = [full](MgErr err) {
+            EXPECT_EQ(err, mgNoErr);
+            if (full)
+                NoteLinkGraphChange();
+        };
+        vis[0]->SetVIFlags(vis[0]->GetVIFlags() | kBrokenBit);
+        step(LinkObj::TestIfSelfChangedGoodBadState(vis[0]->GetLinkObj(), nullptr));
+        for (int pass = 0; pass < 2; ++pass)
+            for (VirtualInstrument* vi : vis) {
+                VILinkObj* const obj = vi->GetLinkObj();
+                bool wasBad = false;
+                step(LinkObj::StartLinkObjErrRecalculation(obj, &wasBad));
+                step(obj->RecalculateSetOfBadSubObjs());
+                step(LinkObj::FinishLinkObjErrRecalculation(obj, wasBad));
+            }
+        Outcome out;
+        for (VirtualInstrument* vi : vis) {
+            out.flags.push_back(vi->GetVIFlags());
+            int32_t last = -1;
+            for (auto const& [asked, bad] : s_changes)
+                if (asked == vi)
+                    last = bad;
+            out.lastAsked.push_back(last);
+        }
+        EXPECT_EQ(vis[5]->GetLinkObj()->ErrReport().BadExtern().BadBelow(),
+                  std::set<LinkObj*>{vis[0]->GetLinkObj()});
+        EXPECT_EQ(vis[4]->GetLinkObj()->ErrReport().BadExtern().ExtraPaths(vis[0]->GetLinkObj()), 1u);
+        return out;
+    };
+    Outcome const shortcut = run("q", false);
+    Outcome const full = run("f", true);
+    EXPECT_EQ(shortcut, full);
+    for (std::size_t i = 1; i < full.flags.size(); ++i) {
+        EXPECT_NE(full.flags[i] & kBadBelowBit, 0u) << i;
+        EXPECT_EQ(full.lastAsked[i], 1) << i;
+    }
 }
 
 }  // namespace

@@ -51,6 +51,18 @@ public:
         PStr(s);
         return s.size() % 2 == 0 ? U8(0) : *this;
     }
+    // An int32 count and the bytes.
+    Golden& LStr(std::string const& s) {
+        I32(int32_t(s.size()));
+        m_bytes.insert(m_bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    Golden& Offsets(std::initializer_list<int32_t> offsets) {
+        I32(int32_t(offsets.size()));
+        for (int32_t o : offsets)
+            I32(o);
+        return *this;
+    }
     Golden& Names(std::initializer_list<std::string> names) {
         I32(int32_t(names.size()));
         for (std::string const& s : names)

@@ -212,6 +212,9 @@ TEST_F(LinkRefRegistryTest, KindsNotBuiltYetRefuseTheirRecords) {
             continue;
         LinkRefReg const* const reg = LinkRefReg::Find(code);
         ASSERT_NE(reg, nullptr);
+        // Kinds that are built read their records (their own tests).
+        if (reg->UnFlatten() != UnFlattenKindNotBuilt && reg->SaveInfoReader() != ReadKindNotBuilt)
+            continue;
         EXPECT_EQ(reg->UnFlatten()(nullptr, nullptr, nullptr), 74);
         // Kinds whose saved records are built read them.
         if (reg->SaveInfoReader() != ReadKindNotBuilt)

@@ -19,6 +19,7 @@
 #include "support/PathTestSupport.h"
 #include "vi/FPHeapRecord.h"
 #include "vi/InstanceVINames.h"
+#include "vi/VILinkHooks.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class LibraryRef : public TestLinkRef {
 public:
     using TestLinkRef::TestLinkRef;
     uint32_t GetType() const override { return FourCharCode("VILB"); }
+    bool InheritsFrom(uint32_t code) const override { return code == GetType() || TestLinkRef::InheritsFrom(code); }
     int32_t LinkObjMatch(LinkObj*, LoadState*) const override { return kLinkRefNoMatch; }
 };
 
@@ -191,6 +193,20 @@ TEST_F(VIRenameTest, RenameVIKeepsTheLibrarySegmentsOfAMember) {
         m_vis.pop_back();
         Drop(vi);
     }
+}
+
+// The VI layer finds the library of a member through the hook the linker installs.
+TEST_F(VIRenameTest, TheLibraryOfAMemberIsFoundThroughItsLibraryReference) {
+    VirtualInstrument* vi = WithDataSpace(std::string("Member.vi"));
+    auto const find = gVILinkHooks.findLibraryRef.load();
+    ASSERT_NE(find, nullptr);
+    LinkIdentity library;
+    EXPECT_FALSE(find(vi->GetLinkObj(), &library));
+    auto* ref = new LibraryRef(Ident("Lib.lvlib", A()), vi->GetLinkObj());
+    ASSERT_EQ(LinkRef::CompleteCreation(ref, nullptr, 0), mgNoErr);
+    EXPECT_TRUE(find(vi->GetLinkObj(), &library));
+    EXPECT_EQ(Names(library), std::vector<std::string>{"Lib.lvlib"});
+    EXPECT_FALSE(find(nullptr, &library));
 }
 
 TEST_F(VIRenameTest, OnlyTheVIsOwnHeapObjectIsRenamed) {
