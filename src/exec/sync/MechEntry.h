@@ -42,6 +42,36 @@ MgErr MechGuarded(F&& f) {
 // the refnum.
 MgErr ArmWaitFor(RelaunchData* record, bool abort, int32_t timeout, char const* operation);
 
+// A queue operation that completes at once, without its record's lock. A
+// waker reaches a record only while a unit lists it, and only the locked
+// path below lists one: the owner's mustWait of 0 says its last operation
+// left the record in no list (a wait on several is withdrawn first). A late
+// time-out may still read the refnum under the lock, so that field must
+// already hold the operation's. now(&done) leaves done false and changes
+// nothing when the caller would have to wait. True when it finished, *err
+// then being what RunParkable would have given.
+template <class Now>
+bool RunAtOnce(RelaunchData* record, QElement* element, MagicCookie_t refnum, int32_t copy, void* destination,
+               MgErr* err, Now&& now) {
+    if (!record || record->mustWait != 0 || record->refnum != refnum)
+        return false;
+    WithdrawFromUnits(record);
+    bool done = false;
+    MgErr const e = MechGuarded([&] { return now(&done); });
+    if (!done)
+        return false;
+    record->element = element;
+    record->copy = copy;
+    record->destination = destination;
+    record->refnumList = nullptr;
+    record->claimed = 0;
+    record->wakeStatus = 0;
+    record->releaseStatus = 0;
+    record->sequence = 0;
+    *err = e ? e : kMechNoWait;
+    return true;
+}
+
 // An operation that may park: withdrawn from whatever a wait on several
 // left behind, then op under the record's lock, then ArmWait.
 template <class Op>

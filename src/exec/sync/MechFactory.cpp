@@ -373,6 +373,18 @@ MgErr MechFactory::ReleaseRefnum(MagicCookie_t refnum) {
     return ReleaseMech(nullptr, refnum, false, TDR(), nullptr, nullptr, nullptr);
 }
 
+MgErr MechFactory::InsertLocked(MechUnit* unit, MagicCookie_t refnum, int32_t mode, void* data) {
+    uint32_t stamp = 0;
+    int32_t taken = 0;
+    {
+        RankedLock sequence(SequenceLock(), LockRank::kNotifierSequence);
+        stamp = IsNotifier() ? NextStamp() : static_cast<uint32_t>(mode);
+        unit->lastStamp = stamp;
+        taken = unit->readers.DeliverToReaders(unit->buffer.Type(), data, stamp, refnum);
+    }
+    return taken ? mgNoErr : unit->buffer.Insert(data, stamp == 2);
+}
+
 MgErr MechFactory::InsertMech(ZBContext* context, MagicCookie_t refnum, int32_t mode, void* data,
                               RelaunchData* record) {
     if (record)
@@ -383,17 +395,7 @@ MgErr MechFactory::InsertMech(ZBContext* context, MagicCookie_t refnum, int32_t 
     MechUnit* const unit = u.unit;
     if (!data)
         return unit->buffer.Insert(nullptr, true);
-    uint32_t stamp = 0;
-    int32_t taken = 0;
-    {
-        RankedLock sequence(SequenceLock(), LockRank::kNotifierSequence);
-        stamp = IsNotifier() ? NextStamp() : static_cast<uint32_t>(mode);
-        unit->lastStamp = stamp;
-        taken = unit->readers.DeliverToReaders(unit->buffer.Type(), data, stamp, refnum);
-    }
-    if (taken)
-        return mgNoErr;
-    MgErr const err = unit->buffer.Insert(data, stamp == 2);
+    MgErr const err = InsertLocked(unit, refnum, mode, data);
     if (err != kMechBufferFull)
         return err;
     if (!record) {
@@ -405,6 +407,31 @@ MgErr MechFactory::InsertMech(ZBContext* context, MagicCookie_t refnum, int32_t 
     record->claimed = 0;
     unit->writers.Add(record);
     return mgNoErr;
+}
+
+MgErr MechFactory::InsertNow(ZBContext* context, MagicCookie_t refnum, int32_t mode, void* data, bool* done) {
+    *done = false;
+    if (IsNotifier() || !data)
+        return mgNoErr;
+    LockedUnit u(this, refnum, context, "InsertMech");
+    if (u.err)
+        return mgNoErr;
+    MgErr const err = InsertLocked(u.unit, refnum, mode, data);
+    *done = err != kMechBufferFull;
+    return *done ? err : mgNoErr;
+}
+
+MgErr MechFactory::FetchNow(ZBContext* context, MagicCookie_t refnum, void* destination, int32_t copy, bool* done) {
+    *done = false;
+    if (IsNotifier())
+        return mgNoErr;
+    LockedUnit u(this, refnum, context, "FetchTopSECURE");
+    if (u.err || u.unit->buffer.Count() <= 0)
+        return mgNoErr;
+    *done = true;
+    MgErr const err = u.unit->buffer.Remove(destination, copy);
+    u.unit->writers.WakeFirstWriter(refnum);
+    return err;
 }
 
 MgErr MechFactory::FetchTop(ZBContext* context, MagicCookie_t refnum, void* destination, RelaunchData* record,

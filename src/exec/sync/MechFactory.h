@@ -60,6 +60,14 @@ public:
     MgErr InsertMech(ZBContext* context, MagicCookie_t refnum, int32_t mode, void* data, RelaunchData* record);
     MgErr FetchTop(ZBContext* context, MagicCookie_t refnum, void* destination, RelaunchData* record,
                    int32_t ignore, uint32_t* sequence);
+    // A queue's insert or fetch done at once under the unit's lock alone, or
+    // not at all: *done stays false (and nothing changed) when the caller
+    // would have to park, on a notifier, or when the refnum fails.
+    MgErr InsertNow(ZBContext* context, MagicCookie_t refnum, int32_t mode, void* data, bool* done);
+    MgErr FetchNow(ZBContext* context, MagicCookie_t refnum, void* destination, int32_t copy, bool* done);
+    // On a locked unit: the datum to a parked reader, else into the buffer;
+    // kMechBufferFull when neither takes it.
+    MgErr InsertLocked(MechUnit* unit, MagicCookie_t refnum, int32_t mode, void* data);
     // The body of FetchTop on a locked unit.
     MgErr FetchTopSECURE(MechUnit* unit, MagicCookie_t refnum, void* destination, RelaunchData* record,
                          int32_t ignore, uint32_t* sequence);

@@ -64,6 +64,11 @@ MgErr Fetch(MechFactory* factory, DSHeader* ds, MagicCookie_t refnum, void* dest
             char const* operation) {
     if (!factory)
         return kMechFactoryMissing;
+    MgErr done = mgNoErr;
+    if (!sequence && RunAtOnce(record, element, refnum, copy, destination, &done, [&](bool* finished) {
+            return factory->FetchNow(MechContextOf(ds), refnum, destination, copy, finished);
+        }))
+        return done;
     return RunParkable(record, element, timeout, operation, [&] {
         ResetRelaunchData(record, element, refnum, copy, destination, nullptr);
         if (factory == g_NMF && !sequence)
@@ -272,6 +277,11 @@ MgErr QueueEnqueue(DSHeader* ds, MagicCookie_t refnum, QElement* element, int32_
                    int32_t timeout, RelaunchData* record) {
     if (!g_QMF)
         return kMechFactoryMissing;
+    MgErr done = mgNoErr;
+    if (RunAtOnce(record, element, refnum, 0, data, &done, [&](bool* finished) {
+            return g_QMF->InsertNow(MechContextOf(ds), refnum, mode, data, finished);
+        }))
+        return done;
     return RunParkable(record, element, timeout, "QueueEnqueue", [&] {
         ResetRelaunchData(record, element, refnum, 0, data, nullptr);
         return g_QMF->InsertMech(MechContextOf(ds), refnum, mode, data, record);

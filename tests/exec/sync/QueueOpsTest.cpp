@@ -179,6 +179,45 @@ TEST_F(QueueOpsTest, AnAbortingElementIsRelaunchedAtOnce) {
     EXPECT_EQ(Readers(g_QMF, q), 0);
 }
 
+// One record through operations done at once, a park, its time-out and a
+// park again: each operation leaves the record describing itself.
+TEST_F(QueueOpsTest, OneRecordReusedKeepsInStepWithEachOperation) {
+    MagicCookie_t const q = NewQueue(1);
+    Waiter& w = NewWaiter("w", 3, QueueTimeoutWrite, nullptr);
+    RelaxedStore(w.Element()->resume, Address(&Relaunched));
+    RelaunchData& r = w.record;
+    int32_t a = 1, b = 2, c = 3, out = 0;
+    ASSERT_EQ(QueueEnqueue(nullptr, q, w.Element(), 2, &a, -1, &r), kMechNoWait);
+    ASSERT_EQ(QueueDequeue(nullptr, q, &out, -1, &r, w.Element(), 0), kMechNoWait);
+    EXPECT_EQ(out, 1);
+    EXPECT_EQ(r.destination, &out);
+    ASSERT_EQ(QueueEnqueue(nullptr, q, w.Element(), 2, &b, -1, &r), kMechNoWait);
+    EXPECT_EQ(r.destination, &b);
+    EXPECT_EQ(r.copy, 0);
+    // Full: the same record parks as a writer and times out.
+    ASSERT_EQ(QueueEnqueue(nullptr, q, w.Element(), 2, &c, -1, &r), 0);
+    EXPECT_EQ(r.mustWait, 1);
+    EXPECT_EQ(Writers(q), 1);
+    ASSERT_EQ(QueueTimeoutWrite(&r), mgNoErr);
+    ASSERT_TRUE(WaitFor([&] { return w.resumed.load() == 1; }));
+    EXPECT_EQ(Writers(q), 0);
+    EXPECT_EQ(r.wakeStatus, 1);
+    ASSERT_EQ(QueuePreview(nullptr, q, &out, -1, &r, w.Element(), 1), kMechNoWait);
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(r.wakeStatus, 0);
+    EXPECT_EQ(r.copy, 1);
+    ASSERT_EQ(QueueDequeue(nullptr, q, &out, -1, &r, w.Element(), 0), kMechNoWait);
+    EXPECT_EQ(out, 2);
+    // Empty: the record parks as a reader after an operation done at once.
+    ASSERT_EQ(QueueDequeue(nullptr, q, &out, -1, &r, w.Element(), 0), 0);
+    EXPECT_EQ(Readers(g_QMF, q), 1);
+    ASSERT_EQ(Enqueue(q, 9), kMechNoWait);
+    ASSERT_TRUE(WaitFor([&] { return w.resumed.load() == 2; }));
+    EXPECT_EQ(Readers(g_QMF, q), 0);
+    EXPECT_EQ(out, 9);
+    EXPECT_EQ(DequeueNow(q), -1);
+}
+
 TEST_F(QueueOpsTest, ATimeOutRacingADeliveryWakesTheElementOnce) {
     MagicCookie_t const q = NewQueue(-1);
     for (int round = 0; round < 50; ++round) {
