@@ -88,21 +88,7 @@ MgErr DSLinkObj::RemoveMultiPubDS(DataSpace* ds) {
 }
 
 DSLinkObj* NewDSLinkObj(MgErr* err, DataSpace* ds, LinkIdentity const& id) {
-    MgErr ignored = mgNoErr;
-    MgErr& e = err ? *err : ignored;
-    e = mgNoErr;
-    if (LinkObj::FindInBuckets(id, kLinkObjDataSpace)) {
-        e = 1;
-        return nullptr;
-    }
-    auto* const obj = new DSLinkObj(ds, id);
-    e = LinkObj::CompleteCreation(obj, nullptr);
-    if (e != mgNoErr) {
-        obj->ClearDynFlags(kLinkObjIncomplete);
-        obj->LinkObj::RemoveNoRecurse();
-        return nullptr;
-    }
-    return obj;
+    return LinkObj::NewUnique<DSLinkObj>(err, id, kLinkObjDataSpace, nullptr, [&] { return new DSLinkObj(ds, id); });
 }
 
 DSLinkObj* FindDSLinkObjByIdentity(LinkIdentity const& id, uint32_t typeCode) {

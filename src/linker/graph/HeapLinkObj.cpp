@@ -28,21 +28,9 @@ MgErr HeapLinkObj::FinishPartialLoad(LoadState*) {
 }
 
 HeapLinkObj* NewHeapLinkObj(MgErr* err, void* heap, uint32_t typeCode, LinkIdentity const& id) {
-    MgErr ignored = mgNoErr;
-    MgErr& e = err ? *err : ignored;
-    e = mgNoErr;
-    if (LinkObj::FindInBuckets(id, typeCode ? typeCode : kLinkObjHeap)) {
-        e = 1;
-        return nullptr;
-    }
-    auto* const obj = new HeapLinkObj(typeCode ? typeCode : kPanelHeapKind, heap, id);
-    e = LinkObj::CompleteCreation(obj, nullptr);
-    if (e != mgNoErr) {
-        obj->ClearDynFlags(kLinkObjIncomplete);
-        obj->LinkObj::RemoveNoRecurse();
-        return nullptr;
-    }
-    return obj;
+    return LinkObj::NewUnique<HeapLinkObj>(err, id, typeCode ? typeCode : kLinkObjHeap, nullptr, [&] {
+        return new HeapLinkObj(typeCode ? typeCode : kPanelHeapKind, heap, id);
+    });
 }
 
 HeapLinkObj* FindHeapLinkObjByIdentity(LinkIdentity const& id, uint32_t typeCode) {

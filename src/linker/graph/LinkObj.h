@@ -138,6 +138,25 @@ public:
 
     // 2 for null; else the head and, when it gives 0, the tail.
     static MgErr CompleteCreation(LinkObj* obj, LoadState* ls);
+    // The object make() gives, unless one matching the identity and filter
+    // exists (error 1): completed, or removed again when completion fails.
+    template <class T, class Make>
+    static T* NewUnique(MgErr* err, LinkIdentity const& id, uint32_t filter, LoadState* ls, Make make) {
+        MgErr ignored = mgNoErr;
+        MgErr& e = err ? *err : ignored;
+        e = mgNoErr;
+        if (FindInBuckets(id, filter)) {
+            e = 1;
+            return nullptr;
+        }
+        T* const obj = make();
+        e = CompleteCreation(obj, ls);
+        if (e == mgNoErr)
+            return obj;
+        obj->ClearDynFlags(kLinkObjIncomplete);
+        obj->LinkObj::RemoveNoRecurse();
+        return nullptr;
+    }
 
     // Enters or leaves the bucket of the identity; every restartable
     // iterator finds its place again afterwards.

@@ -248,21 +248,9 @@ MgErr VILinkObjRemoveCore(VILinkObj* obj, int32_t recurse) {
 
 VILinkObj* NewVILinkObj(MgErr* err, LoadState* ls, VirtualInstrument* vi, uint32_t typeCode,
                         LinkIdentity const& id) {
-    MgErr ignored = mgNoErr;
-    MgErr& e = err ? *err : ignored;
-    e = mgNoErr;
-    if (LinkObj::FindInBuckets(id, typeCode ? typeCode : kLinkObjVI)) {
-        e = 1;
-        return nullptr;
-    }
-    auto* const obj = new VILinkObj(typeCode ? typeCode : kVIFileKind, vi, id);
-    e = LinkObj::CompleteCreation(obj, ls);
-    if (e != mgNoErr) {
-        obj->ClearDynFlags(kLinkObjIncomplete);
-        obj->LinkObj::RemoveNoRecurse();
-        return nullptr;
-    }
-    return obj;
+    return LinkObj::NewUnique<VILinkObj>(err, id, typeCode ? typeCode : kLinkObjVI, ls, [&] {
+        return new VILinkObj(typeCode ? typeCode : kVIFileKind, vi, id);
+    });
 }
 
 VILinkObj* FindVILinkObj(LinkIdentity const& id, uint32_t typeCode) {

@@ -3,6 +3,7 @@
 #include "linker/locate/ResFileLocator.h"
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/numeric/ByteOrder.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/StringCPStr.h"
 
@@ -15,15 +16,12 @@ constexpr uint32_t kLibraryNamesType = 0x4C49424E;  // 'LIBN'
 bool ParseLibraryNames(unsigned char const* data, int32_t size, CPStrList* names) {
     if (size < 4)
         return false;
-    uint32_t const count = (uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3];
+    auto const count = static_cast<uint32_t>(GetALong(data));
     int32_t offset = 4;
     for (uint32_t i = 0; i < count; ++i) {
         if (offset >= size || offset + 1 + data[offset] > size)
             return false;
-        unsigned char segment[256];
-        for (int j = 0; j <= data[offset]; ++j)
-            segment[j] = data[offset + j];
-        if (names->Insert(segment, -1) != mgNoErr)
+        if (names->Insert(data + offset, -1) != mgNoErr)
             return false;
         offset += 1 + data[offset];
     }
