@@ -13,7 +13,7 @@
 #include "manager/threads/ThreadManager.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "platform/PlatformEventLog.h"
-#include "server/ZBObjClassTable.h"
+#include "server/base/ZBObjClassTable.h"
 #include "typedesc/TypeDescFamilies.h"
 
 // A broken promise of the code under test ends the run, so the fuzzer keeps the

@@ -14,6 +14,7 @@
 #include "data/flatten/ZBDataReader.h"
 #include "linker/LinkerInit.h"
 #include "linker/graph/LinkObj.h"
+#include "linker/graph/LinkRef.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/records/LinkRefSaveInfo.h"
 #include "manager/memory/MemoryManager.h"
@@ -74,8 +75,10 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size > 1)
         std::memcpy(*block, data + 1, size - 1);
     MgErr const err = s_holder->UnFlattenRefs(block, version, nullptr);
-    // The fuzz kind makes no references; every other kind refuses its record.
-    Check(s_holder->GetRefs().Size() == 0);
+    // The kinds built so far may make references; each goes before the next
+    // input.
+    while (s_holder->GetRefs().Size() > 0)
+        s_holder->GetRefs()[0]->RemoveNoRecurse();
     // The least block read cleanly: marker, type, empty name, no
     // descriptor, count and end marker.
     Check(err != mgNoErr || size - 1 >= 16);

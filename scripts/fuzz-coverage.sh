@@ -39,18 +39,35 @@ declare -A modules=(
   [ZBDataReaderTDFuzz]="src/data/flatten/ZBDataReader.cpp"
   [ZbVariantUnflattenFuzz]="src/data/flatten/ZbVariantFlatten.cpp"
   [ZUncompressDataFuzz]="src/panel/formats/ZCompress.cpp"
+  [VIResourceReadersFuzz]="src/panel/load/VIFileInfo.cpp src/panel/load/VIResourceBytes.cpp src/panel/load/InstanceVIIndex.cpp"
+  [InstanceVIIndexFuzz]="src/panel/load/InstanceVIIndex.cpp"
+  [VITypeResourceFuzz]="src/panel/load/VITypeResource.cpp src/panel/load/VIResourceBytes.cpp"
   [BinDataReaderFuzz]="src/manager/format/BinDataReader.cpp"
+  [ArchiveWriteFuzz]="src/editor/archive/ArchiveDirEdit.cpp src/editor/archive/ArchivePaletteEdit.cpp"
   [BuffersFuzz]="src/manager/memory/InputBuf.cpp"
   [CLStrListFuzz]="src/manager/text/StringCLStr.cpp"
   [CPStrListFuzz]="src/manager/text/StringCPStr.cpp src/manager/format/CPStrListFlatten.cpp"
+  [CloneNameMapFuzz]="src/linker/vilife/CloneNameMapFlatten.cpp src/linker/vilife/CloneNameMap.cpp src/linker/vilife/CloneNames.cpp"
   [LinkIdentityUnflattenFuzz]="src/vi/LinkIdentityFlatten.cpp"
   [LinkNameSegmentsFuzz]="src/vi/LinkNameSegments.cpp"
+  [TagInfoUnflattenFuzz]="src/IO/tags/TagListTransfer.cpp src/IO/tags/TagStrings.cpp"
+  [TagFilterVariantFuzz]="src/IO/tags/TagFilterVariant.cpp src/IO/tags/TagStrings.cpp"
   [LocatorNameFuzz]="src/linker/locate/LocateNames.cpp src/linker/locate/FileLocator.cpp src/linker/locate/FolderSearch.cpp src/linker/locate/PathCase.cpp"
   [SavedLinkRecordFuzz]="src/linker/records/LinkRefSaveInfo.cpp src/linker/records/TypedLinkSaveInfo.cpp
                         src/linker/records/LegacyLinkRecord.cpp src/linker/records/HeapLinkSaveInfo.cpp
                         src/linker/records/ExtFuncLinkSaveInfo.cpp src/linker/records/VILinkRefInfo.cpp
                         src/linker/records/SaveInfoFields.cpp"
+  [SetAsideRecordFuzz]="src/linker/refs/ResourceLinkSaveInfo.cpp src/linker/refs/GILinkSaveInfo.cpp
+                       src/linker/refs/ResourceLinks.cpp src/variable/VariableSaveInfo.cpp"
   [UnFlattenRefsFuzz]="src/linker/registry/LinkObjLinkInfo.cpp"
+  [DataSpaceRefFuzz]="src/linker/refs/DSRefReading.cpp src/linker/refs/DSToDSLinkRef.cpp
+                     src/linker/refs/DSToExtFuncLinkRef.cpp src/linker/refs/DSToCINLinkRef.cpp
+                     src/linker/refs/DSToScriptLinkRef.cpp src/linker/refs/DSToCallByRefLinkRef.cpp
+                     src/linker/graph/DataSpaceLinkRef.cpp"
+  [VIToVIRefsFuzz]="src/linker/refs/VIToVILinkRefReaders.cpp src/linker/refs/VIToVILinkRef.cpp
+                    src/linker/refs/VIToStaticVILinkRef.cpp src/linker/refs/VIToVIBaseLinkRef.cpp
+                    src/linker/refs/VIToVINamedLinkRef.cpp src/linker/refs/VIToVISigSaveInfo.cpp
+                    src/linker/refs/VICallerCallee.cpp"
   [DNAssemblyNameFuzz]="src/dotnet/DNAssemblyName.cpp"
   [DNTypeNameFuzz]="src/dotnet/DNTypeName.cpp src/dotnet/DNText.cpp"
   [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"

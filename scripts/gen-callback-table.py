@@ -22,6 +22,8 @@ Writes into OUTDIR (each file only when its text changes):
                                   ZB_CB_EMPTY(slot), ZB_CB_ROUTINE(slot, (routine)),
                                   ZB_CB_LATER(slot) or ZB_CB_SELF(slot)
     GenCallbackSlotNumbers.h      a C enum of kSlot<Name> = slot, '::' as '_'
+    ZBSlots.h                     ZB_SLOT_<Name> slot per assigned slot and
+                                  ZB_CALLBACK_COUNT, for compiled code (plain C)
 """
 import os
 import re
@@ -128,12 +130,10 @@ def main():
     write(outdir, 'GenCallbackSlotNames.inc', names)
     write(outdir, 'GenCallbackTable.inc', table)
 
-    numbers, seen = [], set()
+    # Each name at its first slot, '::' as '_'.
+    first = {}
     for s, k, n, r in slots:
-        enum = 'kSlot' + n.replace('::', '_')
-        if enum not in seen:
-            seen.add(enum)
-            numbers.append(f'    {enum} = {s},')
+        first.setdefault(n.replace('::', '_'), s)
     write(outdir, 'GenCallbackSlotNumbers.h', [
         '// The slot numbers of the engine routines that compiled code calls through the',
         '// callback table; a name held by several slots is its first. The last slot holds',
@@ -141,10 +141,23 @@ def main():
         '#pragma once',
         '',
         'enum GenCallbackSlotNumber {',
-        *numbers,
+        *[f'    kSlot{name} = {slot},' for name, slot in first.items()],
         f'    kSlotGenCallbacks = {SELF_SLOT},',
         f'    kGenCallbackSlotTotal = {TABLE_SIZE}',
         '};',
+    ])
+    write(outdir, 'ZBSlots.h', [
+        '/* The slots of the callback table that compiled code calls, as',
+        ' * ((signature)table->slot[ZB_SLOT_Name])(...); a name held by several slots',
+        ' * is its first. */',
+        '#ifndef ZB_SLOTS_H',
+        '#define ZB_SLOTS_H',
+        '',
+        *[f'#define ZB_SLOT_{name} {slot}' for name, slot in first.items()],
+        f'#define ZB_SLOT_GenCallbacks {SELF_SLOT}',
+        f'#define ZB_CALLBACK_COUNT {TABLE_SIZE}',
+        '',
+        '#endif',
     ])
 
 

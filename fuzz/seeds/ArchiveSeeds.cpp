@@ -1,4 +1,5 @@
-// Seeds of the archive readers: directories and zero-suppressed packings.
+// Seeds of the archive readers: directories, zero-suppressed packings and
+// archives to edit.
 #include <cstdint>
 #include <vector>
 
@@ -27,4 +28,19 @@ void WriteArchiveSeeds(SeedCorpus& corpus) {
     Bytes cut = Packed(text);
     cut.resize(cut.size() - 3);
     corpus.Add("ArchivePackingFuzz", "short", cut);
+
+    // An archive to edit: two lengths, the directory, 'PLM2' and 'CPST'.
+    auto edited = [](Bytes const& directory, Bytes const& records, Bytes const& names) {
+        Bytes b = {uint8_t(directory.size() >> 8), uint8_t(directory.size()), uint8_t(records.size() >> 8),
+                   uint8_t(records.size())};
+        for (Bytes const* part : {&directory, &records, &names})
+            b.insert(b.end(), part->begin(), part->end());
+        return b;
+    };
+    Bytes const records = {0, 0, 0, 2, 0, 0, 0x01, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 'a', '.', 'v', 'i', 0,
+                           0, 0, 0x02, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 'b', 0};
+    Bytes const names = {0, 0, 0, 2, 4, 'a', '.', 'v', 'i', 1, 'b'};
+    corpus.Add("ArchiveWriteFuzz", "four", edited(Directory(members), records, names));
+    corpus.Add("ArchiveWriteFuzz", "new", edited(Directory({{0, 0, ""}}, 2, 0), Bytes(4, 0), Bytes(4, 0)));
+    corpus.Add("ArchiveWriteFuzz", "count-too-large", edited(Directory(members, 2, 40), records, {0, 0, 0, 9, 1}));
 }

@@ -13,6 +13,8 @@
 #include "SavedRecordClasses.h"
 #include "SeedCorpus.h"
 #include "data/flatten/ZBDataWriter.h"
+#include "linker/refs/VIToVISigSaveInfo.h"
+#include "linker/registry/LinkRefRegistry.h"
 #include "manager/report/FourCharCode.h"
 
 namespace {
@@ -81,5 +83,60 @@ void WriteLinkInfoSeeds(SeedCorpus& corpus) {
         SeedWriter unknown;
         unknown->Write4Char(int32_t(FourCharCode("QQQQ")));
         add("unknown", LinkInfoBlock(FourCharCode("VIDS"), {unknown.Take()}, 1, 0));
+    }
+}
+
+// Seeds of the VI-to-VI target: blocks of a record of each VI reference
+// kind naming "a.vi" (under the code the version stores) and of all of
+// them, for a caller with and without VI references; each block written by
+// one writer, so that every record keeps its alignment in the block.
+void WriteVIRefSeeds(SeedCorpus& corpus) {
+    struct Kind {
+        char const* tag;
+        uint32_t storedCode;  // the code of files whose codes are old
+        uint32_t code;
+        std::unique_ptr<LinkRefSaveInfo> (*make)(uint32_t code);
+    } const kinds[] = {
+        {"vivi", FourCharCode("ZBIN"), FourCharCode("VIVI"), MakeSavedRecord<TypedLinkSaveInfo>},
+        {"vipr", FourCharCode("ZBPR"), FourCharCode("VIPR"), MakeSavedRecord<TypedLinkSaveInfo>},
+        {"vipv", FourCharCode("POLY"), FourCharCode("VIPV"), MakeSavedRecord<TypedLinkSaveInfo>},
+        {"vicc", FourCharCode("ZBCC"), FourCharCode("VICC"), MakeSavedRecord<TypedLinkSaveInfo>},
+        {"cccc", FourCharCode("ZBCC"), FourCharCode("CCCC"), MakeSavedRecord<TypedLinkSaveInfo>},
+        {"bsvr", FourCharCode("BSVR"), FourCharCode("BSVR"), MakeSavedRecord<StaticLinkSaveInfo>},
+        {"vtvn", FourCharCode("VTVN"), FourCharCode("VTVN"), MakeSavedRecord<VIToVISigSaveInfo>},
+    };
+    for (size_t v = 0; v < kLinkInfoVersionCount; ++v) {
+        uint32_t const version = kLinkInfoVersions[v];
+        auto block = [&](std::vector<Kind const*> const& of) {
+            HandleOutputBuf out(0);
+            ZBDataWriter w(&out, version, 0, kBigEndianizer);
+            w.WriteI16(1);
+            w.Write4Char(int32_t(FourCharCode("ZBIN")));
+            w.WritePStr(reinterpret_cast<unsigned char const*>("\x09" "holder.vi"), 2);
+            w.WriteI16(0);
+            w.WriteI32(int32_t(of.size()));
+            for (Kind const* k : of) {
+                std::unique_ptr<LinkRefSaveInfo> const r =
+                    k->make(version <= kLastRefeeKindCodeVersion ? k->storedCode : k->code);
+                r->m_name.Insert(reinterpret_cast<unsigned char const*>("\x04" "a.vi"), -1);
+                w.WriteI16(2);
+                if (r->Flatten(&w) != mgNoErr)
+                    return Bytes();
+            }
+            w.WriteI16(3);
+            return TakeHandleBytes(out.GetHandle(true));
+        };
+        std::vector<Kind const*> all;
+        for (Kind const& k : kinds) {
+            all.push_back(&k);
+            for (uint8_t flags : {0, 1}) {
+                char name[48];
+                std::snprintf(name, sizeof name, "%s-%u-%08x", k.tag, unsigned(flags), version);
+                corpus.Add("VIToVIRefsFuzz", name, Concat({Bytes{uint8_t(v), flags}, block({&k})}));
+            }
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "all-%08x", version);
+        corpus.Add("VIToVIRefsFuzz", name, Concat({Bytes{uint8_t(v), 0}, block(all)}));
     }
 }

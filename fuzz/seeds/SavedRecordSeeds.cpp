@@ -1,12 +1,9 @@
 // Seeds of the saved link records: a filled record of every class, written
 // by its own Flatten at every version word of the target's table.
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "SavedRecordClasses.h"
 #include "SeedCorpus.h"
-#include "data/flatten/ZBDataWriter.h"
 #include "linker/refs/LStrHandleText.h"
 #include "manager/path/PathManager.h"
 #include "typedesc/core/TDFlatForm.h"
@@ -73,17 +70,7 @@ void WriteSavedRecordSeeds(SeedCorpus& corpus) {
             std::unique_ptr<LinkRefSaveInfo> const r = c.make(c.code);
             // Descriptors of the oldest streams are in the old flat form.
             Fill(*r, version > kFlatTDLastOldVersion);
-            HandleOutputBuf out(0);
-            ZBDataWriter writer(&out, version, 0, kBigEndianizer);
-            if (r->Flatten(&writer) != mgNoErr)
-                continue;
-            Bytes const bytes = TakeHandleBytes(out.GetHandle(true));
-            if (bytes.size() < 4)
-                continue;
-            char name[16];
-            std::snprintf(name, sizeof name, "%08x", version);
-            corpus.Add("SavedLinkRecordFuzz", std::string(c.name) + "-" + name, {uint8_t(ci), uint8_t(vi)},
-                       Bytes(bytes.begin() + 4, bytes.end()));
+            AddSavedRecordSeed(corpus, "SavedLinkRecordFuzz", c.name, *r, version, {uint8_t(ci), uint8_t(vi)});
         }
     }
 }

@@ -37,6 +37,13 @@ private:
     bool m_failed = false;
 };
 
+class LinkRefSaveInfo;
+// The saved link record written at the version, after its code, as the seed
+// "<kind>-<version>" of the target with the selector bytes; false when it
+// cannot be written.
+bool AddSavedRecordSeed(SeedCorpus& corpus, char const* target, char const* kind, LinkRefSaveInfo const& record,
+                        uint32_t version, std::initializer_list<uint8_t> selector);
+
 // The bytes of a string literal or of a text, without a terminating NUL.
 Bytes BytesOf(std::string const& text);
 Bytes Concat(std::initializer_list<Bytes> parts);
@@ -58,6 +65,7 @@ private:
 // The seed families, one per reader of outside bytes.
 void WriteResFileSeeds(SeedCorpus& corpus);
 void WriteObjMgrSeeds(SeedCorpus& corpus);
+void WriteSetAsideRecordSeeds(SeedCorpus& corpus);
 void WriteVIImageSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
 void WriteStringTDSeeds(SeedCorpus& corpus);
@@ -69,6 +77,7 @@ void WriteTraceLogSeeds(SeedCorpus& corpus);
 void WriteElfSeeds(SeedCorpus& corpus);
 void WriteTextSeeds(SeedCorpus& corpus);
 void WriteBufferSeeds(SeedCorpus& corpus);
+void WriteVRQSeeds(SeedCorpus& corpus);
 void WriteRefnumSeeds(SeedCorpus& corpus);
 void WriteDotNetSeeds(SeedCorpus& corpus);
 void WriteTypeMutationSeeds(SeedCorpus& corpus);
@@ -90,11 +99,18 @@ void WriteZbVariantFlatGDataSeeds(SeedCorpus& corpus);
 void WriteFlatStringNodeSeeds(SeedCorpus& corpus);
 void WriteCodeBlockSeeds(SeedCorpus& corpus);
 void WriteLinkIdentitySeeds(SeedCorpus& corpus);
+void WriteCloneNameMapSeeds(SeedCorpus& corpus);
 void WriteLocatorNameSeeds(SeedCorpus& corpus);
+void WriteIONameSeeds(SeedCorpus& corpus);
 void WriteInstanceVINameSeeds(SeedCorpus& corpus);
 void WriteExtFuncSeeds(SeedCorpus& corpus);
 void WriteSavedRecordSeeds(SeedCorpus& corpus);
+void WriteDataSpaceRefSeeds(SeedCorpus& corpus);
 void WriteLinkInfoSeeds(SeedCorpus& corpus);
+void WriteVIRefSeeds(SeedCorpus& corpus);
 void WriteAppResSeeds(SeedCorpus& corpus);
 void WritePanelFormatSeeds(SeedCorpus& corpus);
 void WriteArchiveSeeds(SeedCorpus& corpus);
+void WriteFixtureSeeds(SeedCorpus& corpus);
+void WritePanelLoadSeeds(SeedCorpus& corpus);
+void WriteServerBaseSeeds(SeedCorpus& corpus);

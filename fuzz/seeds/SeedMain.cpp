@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
                        WriteVIFlexNavigationSeeds,
                        WriteZBDataReaderSeeds, WriteBitwiseSeeds,
                        WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,
-                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteLocatorNameSeeds, WriteInstanceVINameSeeds,
-                       WriteExtFuncSeeds, WriteSavedRecordSeeds, WriteAppResSeeds, WriteArchiveSeeds, WriteLinkInfoSeeds,
-                       WritePanelFormatSeeds})
+                       WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteCloneNameMapSeeds, WriteLocatorNameSeeds, WriteIONameSeeds,
+                       WriteInstanceVINameSeeds,
+                       WriteExtFuncSeeds, WriteSavedRecordSeeds, WriteSetAsideRecordSeeds, WriteDataSpaceRefSeeds, WriteAppResSeeds, WriteArchiveSeeds, WriteLinkInfoSeeds, WriteVIRefSeeds,
+                       WritePanelFormatSeeds, WriteFixtureSeeds, WritePanelLoadSeeds, WriteVRQSeeds,
+                       WriteServerBaseSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

@@ -5,18 +5,10 @@
 
 #include <cstdint>
 
+#include "manager/app/ZBCodeABI.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/ZbString.h"
-
-struct DSHeader;
-
-// The error cluster of VIs as compiled code lays it out: status, code, source.
-struct ErrorIOClust {
-    uint8_t status;
-    int32_t code;
-    LStrHandle source;
-};
 
 // The source kind of a C-string source.
 inline constexpr int32_t kErrorSourceCStr = 52;

@@ -2,6 +2,7 @@
 
 #include "context/app/ContextStartup.h"
 #include "context/app/ContextTagData.h"
+#include "context/app/ZBContext.h"
 #include "data/DataTDServices.h"
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/ZbVariant.h"
@@ -15,6 +16,8 @@
 #include "editor/OpenDocument.h"
 #include "editor/PurgeEvents.h"
 #include "editor/QuitHandling.h"
+#include "editor/TagDataTable.h"
+#include "editor/VIExecStates.h"
 #include "editor/appres/AppPaths.h"
 #include "editor/appres/AppPreferences.h"
 #include "editor/appres/AppResFiles.h"
@@ -25,6 +28,8 @@
 #include "exec/kernel/DefaultExecBehavior.h"
 #include "exec/sched/ExecCommandServices.h"
 #include "exec/ExecGenCallbacks.h"
+#include "exec/diag/TraceTool.h"
+#include "exec/diag/VIProfiler.h"
 #include "exec/kernel/ExecSystems.h"
 #include "exec/sched/GenCallbacks.h"
 #include "exec/extfunc/ExtFuncGenCallbacks.h"
@@ -41,14 +46,25 @@
 #include "linker/graph/VIPurgeProtection.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/config/ZBConfigSettings.h"
+#include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/core/ObjManagers.h"
 #include "objmgr/sessions/GenericSessionExports.h"
+#include "objmgr/sessions/RefObjRegistry.h"
 #include "objmgr/sessions/UDClassProcs.h"
 #include "ole/OleConversions.h"
 #include "panel/formats/TDStandardizeWalk.h"
 #include "panel/formats/ZCompress.h"
+#include "panel/fpdata/FPDataServices.h"
+#include "panel/fpdata/UpdateBatch.h"
+#include "panel/fpdata/UpdateQueue.h"
+#include "panel/load/DeferVICalls.h"
+#include "panel/load/InstanceVITempFiles.h"
+#include "panel/load/PanelGenCallbacks.h"
+#include "panel/load/PanelLoadServices.h"
+#include "panel/load/VIHierarchy.h"
 #include "typedesc/builtin/TDTable.h"
+#include "variable/VariableGenCallbacks.h"
 #include "variable/VariableRefTypes.h"
 
 static const char _rcsid_[] = "";
@@ -62,6 +78,11 @@ MgErr AppServerInit(int32_t init) {
     return serverInit ? serverInit(init) : MgErr{mgNoErr};
 }
 
+MgErr SetUpCodeGenSettings(int32_t init) {
+    auto const setUp = GetMainEventServices().setUpCodeGenSettings;
+    return setUp ? setUp(init) : MgErr{mgNoErr};
+}
+
 // The VI lifetime for the main event procedure and the execution interface,
 // and the shell's purge of queued events for the VI lifetime.
 void InstallVILifeServices() {
@@ -71,6 +92,8 @@ void InstallVILifeServices() {
     events.purgeVI = [](VirtualInstrument* vi, int32_t a, int32_t b) { return MgErr{PurgeVI(vi, a, b)}; };
     events.closeVI = [](VirtualInstrument* vi) { return MgErr{CloseVI(vi)}; };
     events.closeVINoisilyProc = CloseVINoisilyProc;
+    // Internal message 29: the profile records left after profiling ended.
+    events.disposeProfileRecords = FreeAllProfStats;
     VILifeHooks& hooks = GetVILifeHooks();
     hooks.purgeVIEvents.store(WPurgeVIEvents);
     hooks.purgeDSHeaderEvents.store(WPurgeDSHeaderEvents);
@@ -83,6 +106,19 @@ void InstallVILifeServices() {
         if (auto const alert = GetMainEventServices().oneButtonAlert)
             alert(text);
     });
+    events.openInstrument = [](ZBContext* context, Path_t** path, int32_t flags) {
+        Path_t** copy = path;
+        if (!context || FPathToPath(&copy) != mgNoErr)
+            return MgErr{mgArgErr};
+        return context->OpenInstrument(&copy, nullptr, flags, nullptr);
+    };
+    // Load scopes defer their queued work; hierarchy rebuilds are posted.
+    InstallDeferVICalls();
+    events.buildVIHierarchy = BuildVIHierarchy;
+    // Front-panel updates: message 12 and the batch timer 18.
+    InstallFPDataServices();
+    events.processUpdateQueue = zb::fpdata::ProcessUpdateQueue;
+    events.flushDCOUpdateBatch = zb::fpdata::FlushDCOUpdateBatch;
 }
 
 // The subsystems in their order; a failure undoes those before it.
@@ -93,6 +129,8 @@ MgErr InitApp() {
     if (MgErr err = InstallEngineGenCallbacks())
         return err;
     InstallVILifeServices();
+    // VI execution states for the execution system.
+    InstallVIExecStateServices();
     // Flat descriptors from files and peers are checked as they are read.
     InstallTDStandardize();
     // The engine's own resources, which every layer below may read.
@@ -112,8 +150,15 @@ MgErr InitApp() {
     // The archive operations behind the file locators and the loader.
     InstallArchiveServices();
     InstallArchiveDocumentServices();
+    // Finding VI files for a load, and the tags read from them.
+    InstallPanelLoadServices();
+    InstallTagDataTableHooks();
     // Before the contexts, whose behaviours take their local one when made.
     InstallDefaultExecBehavior();
+    RefObjInit();
+    // The I/O names' lock, before any I/O-name request.
+    if (auto const ioNameInit = GetMainEventServices().ioNameInit)
+        ioNameInit();
     if (MgErr err = InitTDTable()) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
             << "InitTDTable failed: the built-in type table could not be built (" << err << ")";
@@ -156,6 +201,8 @@ MgErr InitApp() {
         }
     }
     CheckMeasureDataAlignment();
+    // Always 0.
+    SetUpCodeGenSettings(1);
     // The records of procedures posted to this thread.
     if (MgErr err = InitPEHCache()) {
         DisposeMDTClasses();
@@ -178,11 +225,15 @@ MgErr InitApp() {
     RegisterVariableRefTypes();
     CheckLinkRefTypes();
     ReadZBConfigToken(kAllowMultipleInstancesToken);
+    // VI tracing into the event-trace log.
+    TraceToolInit();
     return mgNoErr;
 }
 
 void UnInitApp() {
+    TraceToolUninit();
     FinishExec();
+    zb::fpdata::DisposeDCOUpdateBatch();
     DisposePEHCache();
     // No VI code runs any more: what the close operation held back can go.
     RetryHeldBackCloses();
@@ -190,6 +241,12 @@ void UnInitApp() {
     UnInitZbVariants();
     UnInitZBContexts();
     UnInitLinker();
+    RemoveInstanceVITempFiles();
+    DisposeDeferredActions();
+    SetUpCodeGenSettings(0);
+    if (auto const ioNameShutdown = GetMainEventServices().ioNameShutdown)
+        ioNameShutdown();
+    RefObjUnInit();
     OMDisposeObjManagers();
     DisposeTDTable();
     gState.boundResFile = nullptr;
@@ -208,7 +265,8 @@ MgErr InstallEngineGenCallbacks() {
     // The execution system's first: the others' routines go into its table.
     for (auto install : {InstallExecGenCallbacks, InstallExtFuncGenCallbacks, InstallDataGenCallbacks,
                          InstallDotNetGenCallbacks, InstallUDClassGenCallbacks, InstallGenericSessionGenCallbacks,
-                         InstallOleGenCallbacks, InstallShellGenCallbacks})
+                         InstallOleGenCallbacks, InstallShellGenCallbacks,
+                         InstallPanelGenCallbacks, InstallFPDataGenCallbacks, InstallVariableGenCallbacks})
         if (MgErr err = install())
             return err;
     return mgNoErr;

@@ -9,6 +9,9 @@ HookNames EmptyMainEventServices() {
     MainEventServices const& table = GetMainEventServices();
     HookCensus census("MainEventServices");
     ZB_HOOK_ENTRY(census, table, appServerInit);
+    ZB_HOOK_ENTRY(census, table, setUpCodeGenSettings);
+    ZB_HOOK_ENTRY(census, table, ioNameInit);
+    ZB_HOOK_ENTRY(census, table, ioNameShutdown);
     ZB_HOOK_ENTRY(census, table, finishTopLevelVIRun);
     ZB_HOOK_ENTRY(census, table, settleVIRunState);
     ZB_HOOK_ENTRY(census, table, reportVIErrorStop);

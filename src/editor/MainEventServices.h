@@ -38,6 +38,14 @@ struct MainEventServices {
     // The start and shutdown sequences: AppServerInit(1) and (0) of the
     // application server. Without it: nothing to set up, 0.
     MgErr (*appServerInit)(int32_t init) = nullptr;
+    // SetUpCodeGenSettings(1) and (0): the code-generation settings. Without
+    // it: none are set up, 0.
+    MgErr (*setUpCodeGenSettings)(int32_t init) = nullptr;
+    // The I/O names: their initialisation (with the refnum-object lock) and
+    // their shutdown (lists, string table, lock, driver modules). Without
+    // them: nothing to set up or release.
+    MgErr (*ioNameInit)() = nullptr;
+    void (*ioNameShutdown)() = nullptr;
 
     // The execution system. Without them: nothing is done (reset: 0).
     void (*finishTopLevelVIRun)(DataSpace* ds) = nullptr;

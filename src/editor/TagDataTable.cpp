@@ -4,8 +4,13 @@
 #include <utility>
 
 #include "data/core/StringCopy.h"
+#include "data/flatten/ZBDataReader.h"
+#include "data/flatten/ZbVariantFlatten.h"
+#include "manager/memory/InputBuf.h"
+#include "manager/numeric/ByteOrder.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
+#include "panel/load/VITags.h"
 
 namespace {
 
@@ -13,6 +18,23 @@ namespace {
 bool SameName(LStrHandle stored, LStrHandle name) {
     LStr const empty = {};
     return LStrCmp(stored ? *stored : &empty, *name ? *name : &empty) == 0;
+}
+
+// Counts of at least this many elements come from files that wrote them
+// in the other byte order.
+constexpr int32_t kMaxSavedElements = 65536;
+
+bool CountMayBeReversed(uint32_t v) {
+    return v <= 0x06106008 || (v > 0x06501FFF && v < 0x06502013) || (v >= 0x07002000 && v <= 0x07002012);
+}
+
+bool HasByteCounts(uint32_t v) {
+    return v <= 0x06502012 || (v >= 0x07002000 && v <= 0x07002012);
+}
+
+int32_t Reversed(int32_t count) {
+    auto const u = static_cast<uint32_t>(count);
+    return static_cast<int32_t>((u >> 24) | ((u >> 8) & 0xFF00) | ((u << 8) & 0xFF0000) | (u << 24));
 }
 
 }  // namespace
@@ -128,4 +150,47 @@ bool TagDataTable::DeleteElement(LStrHandle name, int32_t* tag, ZbVariant** valu
         ZbVariantDestroy(std::exchange(*value, (*it)->TakeValue()));
     m_elements.erase(it);
     return true;
+}
+
+MgErr TagDataTable::Unflatten(ZBDataReader* reader, int32_t tag) {
+    int32_t count = reader->ReadI32();
+    if (MgErr err = reader->GetError())
+        return err;
+    uint32_t const version = reader->GetVersion();
+    if (count >= kMaxSavedElements && CountMayBeReversed(version))
+        count = Reversed(count);
+    if (count < 0 || count >= kMaxSavedElements)
+        return mgArgErr;
+    for (int32_t i = 0; i < count; ++i) {
+        LStrHandle name = reader->ReadLStr();
+        if (HasByteCounts(version))
+            reader->ReadI32();
+        ZbVariant* value = nullptr;
+        MgErr err = reader->GetError();
+        if (!err)
+            err = UnFlattenZbVariant(reader, &value);
+        // An empty name reads as null; it names an element all the same.
+        if (!err && !name)
+            err = LStrFromPtr(&name, 0, "");
+        if (!err)
+            err = SetElement(name, &tag, value, nullptr);
+        ZbVariantDestroy(value);
+        DSDisposeHandle(reinterpret_cast<UHandle>(name));
+        if (err)
+            return err;
+    }
+    return mgNoErr;
+}
+
+void InstallTagDataTableHooks() {
+    gVITagHooks.unflattenTagDataTable.store(
+        [](TagDataTable** out, uint8_t const* bytes, uint32_t size, uint32_t version, ZBContext* context) -> MgErr {
+            *out = new (std::nothrow) TagDataTable;
+            if (!*out)
+                return mFullErr;
+            MemInputBuf input(bytes, size);
+            ZBDataReader reader(&input, version, context, 0, kBigEndianizer);
+            return (*out)->Unflatten(&reader, 0);
+        });
+    gVITagHooks.deleteTagDataTable.store([](TagDataTable* table) { delete table; });
 }

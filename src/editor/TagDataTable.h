@@ -13,6 +13,7 @@
 #include "manager/report/MgErr.h"
 
 class ZBContext;
+class ZBDataReader;
 
 class TagDataEntry {
 public:
@@ -71,7 +72,17 @@ public:
     // it was held.
     bool DeleteElement(LStrHandle name, int32_t* tag, ZbVariant** value);
     bool IsEmpty() const { return m_elements.empty(); }
+    // Adds the elements of a saved table read at the reader's version, each
+    // with the tag (replacing an element of the same name): the count, then
+    // per element its name, at old versions a byte count, and its value as
+    // a variant. 1 for a count that is too large even byte-reversed; else
+    // the first error of the reader or of an element.
+    MgErr Unflatten(ZBDataReader* reader, int32_t tag);
 
 private:
     std::vector<std::unique_ptr<TagDataEntry>> m_elements;
 };
+
+// Installs the reading of saved tables into the hooks of the loader's tag
+// readers.
+void InstallTagDataTableHooks();

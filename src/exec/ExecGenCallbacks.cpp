@@ -6,6 +6,7 @@
 #include "exec/code/CodeMessages.h"
 #include "exec/dataspace/ExecContexts.h"
 #include "exec/dataspace/ExecWaits.h"
+#include "exec/diag/VIProfiler.h"
 #include "exec/kernel/ExtraESystems.h"
 #include "exec/sched/GenCallbacks.h"
 #include "exec/sched/RunQueue.h"
@@ -18,6 +19,7 @@
 #include "exec/sync/MechOps.h"
 #include "exec/sync/PostedProc.h"
 #include "exec/sync/UnitAccess.h"
+#include "exec/timedloop/TimedLoopProcs.h"
 #include "manager/app/GenCallbackSlots.h"
 
 MgErr InstallExecGenCallbacks() {
@@ -28,6 +30,7 @@ MgErr InstallExecGenCallbacks() {
         ZB_GEN_SLOT(447, CondSchedClmp),  ZB_GEN_SLOT(448, VIExit),
         ZB_GEN_SLOT(450, EnqPrRunQ),      ZB_GEN_SLOT(451, RemQEVIEntry),
         ZB_GEN_SLOT(452, UnitAccess),     ZB_GEN_SLOT(453, ExecPostedProcRec::Post),
+        ZB_GEN_SLOT(454, InitAllocProfStats),
         ZB_GEN_SLOT(456, GetSetZBInfo),
         ZB_GEN_SLOT(458, SubrVIEntrance), ZB_GEN_SLOT(459, SubrVIExit),
         ZB_GEN_SLOT(460, RealWait),       ZB_GEN_SLOT(461, VINormalInitCProcsHelper),
@@ -50,5 +53,7 @@ MgErr InstallExecGenCallbacks() {
         ZB_GEN_SLOT(706, QueueFlush),         ZB_GEN_SLOT(707, QueueTimeoutRead),
         ZB_GEN_SLOT(708, QueueTimeoutWrite),
     };
-    return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
+    if (MgErr err = InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]))
+        return err;
+    return InstallTimedLoopGenCallbacks();
 }

@@ -4,6 +4,8 @@
 #include "data/core/NestedArrayElt.h"
 #include "exec/dataspace/CleanupTable.h"
 #include "exec/dataspace/ExecContexts.h"
+#include "exec/diag/TraceTool.h"
+#include "exec/diag/VIProfiler.h"
 #include "manager/app/ZBCodeABI.h"
 
 namespace {
@@ -20,4 +22,6 @@ void InstallExecLayerServices() {
     SetCurrentVIContextProc(GetCurrentExecutingVIContext);
     SetDataSpaceTypeMap(DataSpaceTypeMap);
     InstallCleanupProcHook();
+    InstallTraceToolHooks();
+    InstallProfilerHooks();
 }

@@ -14,6 +14,7 @@
 #include "linker/graph/VIDisposal.h"
 #include "linker/graph/VILinkObj.h"
 #include "linker/locate/VIByPath.h"
+#include "linker/vilife/CloneNameMap.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/graph/VIPurgeProtection.h"
 #include "linker/vilife/VIRename.h"
@@ -73,6 +74,10 @@ void InstallLinkerServices() {
     InstallFindVIByIdentity(FindVIByLinkIdentity);
     gVILinkHooks.disposeVIAndLinkObj.store(DisposeVIAndLinkObj);
     gVILinkHooks.renameVI.store(RenameVI);
+    gVILinkHooks.disposeAllCloneMapEntries.store(DisposeAllCloneMapEntries);
+    gVILinkHooks.forgetParkedClone.store([](VirtualInstrument* source, VirtualInstrument* clone) {
+        DisposeCloneMapEntries(source->GetCloneNameMap(), clone);
+    });
     // The library a VI's link object names through its library reference.
     gVILinkHooks.findLibraryRef.store([](VILinkObj const* obj, LinkIdentity* library) {
         LinkRef const* const ref = obj ? FindLibraryRef(&obj->GetRefs(), nullptr) : nullptr;

@@ -4,19 +4,14 @@
 
 #include <cstdint>
 
+#include "manager/app/ZBCodeABI.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 
 class DSTM;
 class ZBContext;
-struct DSHeader;
 
-// The error cluster of VIs as compiled code lays it out.
-struct OleErrorIOClust {
-    uint8_t status;
-    int32_t code;
-    LStrHandle source;
-};
+using OleErrorIOClust = ErrorIOClust;
 
 // The error-cluster setter of the run-time primitives, a layer above: status,
 // code, a source of the kind given, and the data space for the call chain.

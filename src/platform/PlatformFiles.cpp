@@ -257,6 +257,22 @@ int PlatformFileCreatePrivate(const char* enginePath, PlatformFile** file) {
     });
 }
 
+int PlatformFileOpenNoFollow(const char* enginePath, PlatformFile** file) {
+    if (file == nullptr) return Err(EINVAL);
+    *file = nullptr;
+    return OpenStream(enginePath, file, [](const char* host) -> std::FILE* {
+        int const fd = ::open(host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) return nullptr;
+        std::FILE* stream = ::fdopen(fd, "w");
+        if (stream == nullptr) {
+            int const saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+        return stream;
+    });
+}
+
 int PlatformFileClose(PlatformFile* file) {
     if (file == nullptr) return Err(EBADF);
     errno = 0;

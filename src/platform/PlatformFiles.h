@@ -53,6 +53,10 @@ int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile
 // anything, a symbolic link included, is at the name already.
 int PlatformFileCreatePrivate(const char* enginePath, PlatformFile** file);
 
+// Opens the file for writing, emptied or created (mode 0644), without following a symbolic link
+// at its name (ELOOP then).
+int PlatformFileOpenNoFollow(const char* enginePath, PlatformFile** file);
+
 // Closes the stream and frees the record, also when the close reports an error.
 int PlatformFileClose(PlatformFile* file);
 

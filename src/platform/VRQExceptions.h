@@ -43,6 +43,25 @@ public:
     int32_t getErrorCode() const override { return kBufferOverflowCode; }
 };
 
+// The kinds that carry only their fixed text and code.
+template <int32_t Code, char const* Text>
+class Kind : public Exception {
+public:
+    using Exception::Exception;
+    char const* what() const noexcept override { return Text; }
+    int32_t getErrorCode() const override { return Code; }
+};
+
+inline constexpr char kNotFoundText[] = "Not found";
+inline constexpr char kFileWriteFailedText[] = "Write file operation failed";
+inline constexpr char kUnableToConvertText[] = "Unable to convert";
+inline constexpr char kBadGuidStringText[] = "Bad GUID string";
+
+using NotFound = Kind<static_cast<int32_t>(0x8ABC700Au), kNotFoundText>;
+using FileWriteFailed = Kind<static_cast<int32_t>(0x8ABC7011u), kFileWriteFailedText>;
+using UnableToConvert = Kind<static_cast<int32_t>(0x8ABC7012u), kUnableToConvertText>;
+using BadGuidString = Kind<static_cast<int32_t>(0x8ABC7013u), kBadGuidStringText>;
+
 }  // namespace exception
 
 namespace zb {

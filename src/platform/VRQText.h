@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace ql::vrq {
 
@@ -22,6 +23,7 @@ public:
     StringBase(Other const* text) : StringBase(text, text ? std::char_traits<Other>::length(text) : 0) {}
     StringBase(Other const* text, std::size_t length) : m_text(Convert(text, length)) {}
     explicit StringBase(StringBase<Other, C> const& other) : StringBase(other.c_str(), other.size()) {}
+    explicit StringBase(std::basic_string<C> text) : m_text(std::move(text)) {}
 
     C const* c_str() const { return m_text.c_str(); }
     std::size_t size() const { return m_text.size(); }
@@ -34,7 +36,18 @@ public:
         return *this;
     }
     friend StringBase operator+(StringBase a, StringBase const& b) { return a += b; }
+    StringBase& append(StringBase const& more) { return *this += more; }
+    int compare(StringBase const& other) const { return m_text.compare(other.m_text); }
+    std::size_t find(StringBase const& what, std::size_t from = 0) const { return m_text.find(what.m_text, from); }
+    StringBase substr(std::size_t from, std::size_t count = std::basic_string<C>::npos) const {
+        return StringBase(m_text.substr(from, count));
+    }
+    StringBase& erase(std::size_t from, std::size_t count = std::basic_string<C>::npos) {
+        m_text.erase(from, count);
+        return *this;
+    }
     friend bool operator==(StringBase const& a, StringBase const& b) { return a.m_text == b.m_text; }
+    friend bool operator<(StringBase const& a, StringBase const& b) { return a.m_text < b.m_text; }
 
 private:
     static std::basic_string<C> Convert(Other const* text, std::size_t length) {
@@ -51,6 +64,10 @@ private:
 
 using NarrowString = StringBase<char, char16_t>;
 using WideString = StringBase<char16_t, char>;
+
+// UTF-8 text to UTF-16 code units and back.
+inline WideString Utf8ToWide(NarrowString const& text) { return WideString(text); }
+inline NarrowString WideToUtf8(WideString const& text) { return NarrowString(text); }
 
 // The text form of a GUID's 16 bytes, in order:
 // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", lower-case hex digits.

@@ -1,12 +1,12 @@
 #include "variable/VariableRefTypes.h"
 
 #include "linker/registry/LinkRefRegistry.h"
-#include "manager/report/FourCharCode.h"
+#include "variable/VariableSaveInfo.h"
 
 namespace {
 
-// The VI-to-variable kind is not built yet.
-constexpr LinkRefReg kVIToVariableRefType = KindNotBuilt(FourCharCode("VIVr"));
+constexpr LinkRefReg kVIToVariableRefType(kLinkRefVIToVariable, VariableLinkRef::UnFlattenVariableRef,
+                                          VariableLinkRef::VariableSaveInfoImpl::Read);
 
 }  // namespace
 

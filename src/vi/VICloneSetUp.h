@@ -1,6 +1,7 @@
 // The set-up of a new clone object from its clone source and its take-down:
-// the clone is marked, numbered and hung on the source's clone list. Its own
-// data space and link object come with the reentrant clone services.
+// the clone is marked, numbered, given its own copies of the display name
+// and extra handle and hung on the source's clone list. Its own data space
+// and link object come with the reentrant clone services.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,8 @@
 
 class VirtualInstrument;
 
-// 2 when the source's clone list cannot grow.
+// 2 when a handle cannot be copied or the source's clone list cannot grow.
 MgErr SetUpCloneVI(VirtualInstrument* clone, VirtualInstrument* source, int32_t cNum);
-// Takes the clone off its source's list and clears what it shares with it.
+// Drops the source's clone-map entry that parks the clone (the clone kept),
+// clears what the clone shares with its source and takes it off the list.
 void TakeDownCloneVI(VirtualInstrument* clone);

@@ -46,6 +46,11 @@ struct VILinkHooks {
     // clone name map, deletes the map and clears the field. Without it: only
     // the field is cleared.
     HookSlot<void (*)(VirtualInstrument* vi)> disposeAllCloneMapEntries{"VILinkHooks.disposeAllCloneMapEntries"};
+    // DisposeCloneMapEntries with a clone: the entry of the source's clone
+    // name map that parks the clone is removed, the clone kept. Without it:
+    // nothing.
+    HookSlot<void (*)(VirtualInstrument* source, VirtualInstrument* clone)> forgetParkedClone{
+        "VILinkHooks.forgetParkedClone"};
     // RenameVI: the VI's new name and path (the library's segments kept in
     // front). Without it: 1 and nothing renamed.
     HookSlot<MgErr (*)(VirtualInstrument* vi, unsigned char const* name, Path_t** path, int32_t action,

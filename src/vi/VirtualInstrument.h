@@ -17,6 +17,7 @@
 #include "manager/text/MD5.h"
 #include "manager/text/StringCPStr.h"
 #include "typedesc/core/TDHandles.h"
+#include "typedesc/refnum/TDGUID.h"
 #include "vi/LinkIdentity.h"
 
 class CloneNameMap;
@@ -30,6 +31,7 @@ class VirtualInstrument;
 class ZBContext;
 class ZBLibrary;
 struct Path_t;
+struct DSHeader;
 
 using VIList = GenericList<VirtualInstrument*>;
 
@@ -182,6 +184,12 @@ public:
     void SetButtonsHidden(uint16_t hidden) { m_buttonsHidden = hidden; }
     uint32_t GetVIInstrState() const { return m_instrState; }
     void SetVIInstrState(uint32_t state) { m_instrState = state; }
+    // The flag words by address, for scoped holders that put bits back.
+    uint32_t* VIFlagsAddr() { return &m_viFlags; }
+    uint32_t* VIFlags2Addr() { return &m_viFlags2; }
+    uint32_t* VIFlags3Addr() { return &m_viFlags3; }
+    uint32_t* VIFlags4Addr() { return &m_viFlags4; }
+    uint32_t* VIInstrStateAddr() { return &m_instrState; }
     // The execution state in the low four bits.
     uint32_t GetExecState() const { return m_execState; }
     void SetExecState(uint32_t state) { m_execState = state; }
@@ -233,6 +241,12 @@ public:
     int32_t FindCallee(VirtualInstrument* vi) const { return IndexIn(m_callees, vi); }
     void RemoveCaller(VirtualInstrument* vi) { RemoveFrom(m_callers, vi); }
     void RemoveCallee(VirtualInstrument* vi) { RemoveFrom(m_callees, vi); }
+    // The callers that call it as a program-return VI.
+    VIList& ProgRetCallers() { return m_progRetCallers; }
+    VIList const& ProgRetCallers() const { return m_progRetCallers; }
+    // The VI's GUID; zero until set.
+    _TDGUID const& GetGUID() const { return m_guid; }
+    void SetGUID(_TDGUID const& guid) { m_guid = guid; }
 
     // The links of the context's test set.
     VirtualInstrument* NextInTestSet() const { return m_nextInTestSet; }
@@ -241,6 +255,17 @@ public:
     void SetPrevInTestSet(VirtualInstrument* vi) { m_prevInTestSet = vi; }
     void* GetProbeRec() const { return m_probeRec; }
     void SetProbeRec(void* rec) { m_probeRec = rec; }
+    // A standard VI serving as a custom probe: the data space it probes
+    // (null when it is none) and the probe's signal number.
+    // How many running callers hold the VI reserved.
+    uint16_t GetReserveCount() const { return m_reserveCount; }
+    void SetReserveCount(uint16_t count) { m_reserveCount = count; }
+    DSHeader* GetProbedDS() const { return m_probedDS; }
+    int32_t GetProbeSignal() const { return m_probeSignal; }
+    void SetProbeTarget(DSHeader* ds, int32_t signal) {
+        m_probedDS = ds;
+        m_probeSignal = signal;
+    }
     // The next clone of the same reentrant VI.
     VirtualInstrument* NextClone() const { return m_nextClone; }
     void SetNextClone(VirtualInstrument* vi) { m_nextClone = vi; }
@@ -281,6 +306,9 @@ public:
     void SetCloneNameMap(CloneNameMap* map) { m_cloneNameMap = map; }
     int32_t GetCNum() const { return m_cNum; }
     void SetCNum(int32_t cNum) { m_cNum = cNum; }
+    // The caller a call-site clone currently serves; null while unpatched.
+    VirtualInstrument* GetCallerVI() const { return m_callerVI; }
+    void SetCallerVI(VirtualInstrument* caller) { m_callerVI = caller; }
     VILinkObj* GetLinkObj() const { return m_linkObj; }
     void SetLinkObj(VILinkObj* obj) { m_linkObj = obj; }
     ZBLibrary* GetOwningLibrary() const { return m_owningLibrary; }
@@ -374,6 +402,9 @@ private:
     VirtualInstrument* m_prevInTestSet = nullptr;
     uint32_t m_zeroWord4 = 0;
     void* m_probeRec = nullptr;
+    DSHeader* m_probedDS = nullptr;
+    int32_t m_probeSignal = 0;
+    uint16_t m_reserveCount = 0;
     uint32_t m_zeroWords5[2] = {};
     VirtualInstrument* m_nextClone = nullptr;
     // The second word is given no value by the constructors; it is held at 0
@@ -407,6 +438,7 @@ private:
     } m_cloneLink;
     CloneNameMap* m_cloneNameMap = nullptr;
     int32_t m_cNum = 0;
+    VirtualInstrument* m_callerVI = nullptr;
     UHandle m_handleBeforeLinkObj = nullptr;
     VILinkObj* m_linkObj = nullptr;
     ZBLibrary* m_owningLibrary = nullptr;
@@ -417,6 +449,9 @@ private:
     InstanceVIsLoaded m_instances;
     // Not part of the saved layout: the remote panel that shows the VI.
     RemotePanel* m_remotePanel = nullptr;
+    // Not part of the saved layout either.
+    VIList m_progRetCallers;
+    _TDGUID m_guid;
     uint16_t m_closePriority = 0;
     uint32_t m_idWords[3] = {};
 

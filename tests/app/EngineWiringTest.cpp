@@ -12,6 +12,7 @@
 #include "app/services/EngineServices.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
+#include "diagram/CodeGenSettings.h"
 #include "editor/AppInfo.h"
 #include "editor/AppInterface.h"
 #include "editor/EngineStartup.h"
@@ -20,6 +21,7 @@
 #include "linker/registry/LinkRefTypes.h"
 #include "manager/ManagerInit.h"
 #include "manager/config/ZBConfigSettings.h"
+#include "manager/report/FourCharCode.h"
 #include "manager/text/HObjList.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
@@ -34,26 +36,39 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
-    {"exec.SetTraceVIRunStop", "VI trace tool"},
-    {"exec.SetProfileSwitchVI", "VI profiling"},
-    {"exec.SetTraceToolAddDataSpace", "VI trace tool"},
-    {"exec.SetTraceToolRemoveDataSpace", "VI trace tool"},
     {"exec.EventOracleHasRegistration", "the event oracle of the event primitives"},
     {"exec.EventOracleDispatch", "the event oracle of the event primitives"},
     {"VICodeVIServices.hasParamSource", "parameter sources of VI objects"},
     {"VICodeVIServices.afterProbesWanted", "flag word 10 of VI objects"},
     {"VICodeVIServices.dropAfterProbes", "flag word 10 of VI objects"},
     {"VICodeVIServices.remotePanelClient", "remote panels of the front-panel protocol"},
-    {"ExecPanelDataServices.writeDCOTransferData", "front-panel data"},
-    {"ExecPanelDataServices.readDCOTransferData", "front-panel data"},
     {"ExecPanelDataServices.setUpDCODatum", "front-panel data"},
-    {"ExecPanelDataServices.initDisposeDCODatumMutex", "front-panel data"},
-    {"ExecPanelDataServices.queueUpdate", "front-panel update queue"},
-    {"ExecRunServices.reserveVI", "reservation of VIs by the shell"},
-    {"ExecRunServices.unreserveVI", "reservation of VIs by the shell"},
-    {"ExecRunServices.recomputeVIState", "execution states of VIs in the shell"},
-    {"ExecRunServices.updateCallersAtRunEnd", "run ends of VIs in the shell"},
-    {"ExecRunServices.checkAnyVIRunning", "run ends of VIs in the shell"},
+    {"FPDataHooks.viHasRemotePanelObserver", "front-panel protocol"},
+    {"FPDataHooks.fppSendActivity", "front-panel protocol"},
+    {"FPDataHooks.fppObjectChanged", "front-panel protocol"},
+    {"FPDataHooks.rtRemotePanelUpdate", "host-target protocol"},
+    {"FPDataHooks.rtSynchronize", "host-target protocol"},
+    {"FPDataHooks.chartProtocolState", "front-panel and host-target protocols"},
+    {"VIStateNotices.RTSendVIState", "VI notices of the host-target protocol"},
+    {"VIStateNotices.RTSendSetOrClearVIFlags", "VI notices of the host-target protocol"},
+    {"VIStateNotices.RTSendVIIdle", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeDrawSetOrClearedSStep", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeDrawSetVIBad", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeDrawSetVIActive", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeIncDecReservedCount", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeDrawReservedVI", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeDrawClearVIReserved", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeSetVIRunning", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeSetVISuspended", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeActiveFPWindowsNonModal", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeSetVIRetrying", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeSetVIResuming", "VI notices of the host-target protocol"},
+    {"VIStateNotices.NoticeDrawSetVIPaused", "VI notices of the host-target protocol"},
+    {"VIStateNotices.FPPNotifyVIStateChange", "VI notices of the front-panel protocol"},
+    {"VIStateNotices.FPPNotifyVIIdle", "VI notices of the front-panel protocol"},
+    {"VIStateNotices.FPPNotifyVIRunning", "VI notices of the front-panel protocol"},
+    {"VIStateNotices.FPPNotifyVIPaused", "VI notices of the front-panel protocol"},
+    {"VIStateNotices.FPPSendVIStateMessage", "VI notices of the front-panel protocol"},
     {"ExecRunServices.hasCloneInstances", "clone instances of VIs"},
     {"ExecRunServices.createCloneInstances", "clone instances of VIs"},
     {"ExecRunServices.prepareFrontPanel", "front-panel data"},
@@ -61,10 +76,7 @@ constexpr Unwired kUnwired[] = {
     {"ExecRunServices.fppKeepsPanel", "front-panel protocol"},
     {"ExecRunServices.libraryHoldsForCompile", "project libraries"},
     {"ExecRunServices.compileNoLongerPending", "compilation of VIs"},
-    {"ExecRunServices.processUpdateQueue", "front-panel update queue"},
-    {"ExecRunServices.updateDCOFromDS", "front-panel data"},
     {"ExecRunServices.updateDCOTypesFromDS", "front-panel data"},
-    {"ExecRunServices.shrinkDCOData", "front-panel data"},
     {"ExecRunServices.rtSendVIState", "host-target protocol"},
     {"ExecRunServices.fppNotifyVIStateChange", "front-panel protocol"},
     {"ExecRunServices.finishProxyCall", "host-target protocol"},
@@ -86,16 +98,11 @@ constexpr Unwired kUnwired[] = {
     {"ExecDebugServices.remoteHighlightRemoved", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteDebuggingEnded", "remote debugger of the host-target protocol"},
     {"ExecResetServices.flushRemotePanels", "pending work of the front-panel protocol"},
-    {"exec.SetTraceVIRunStart", "VI trace tool"},
-    {"exec.SetTraceVISubrExit", "VI trace tool"},
-    {"exec.SetProfileVIExit", "VI profiling"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs"},
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},
     {"data.SetUnitBaseCount", "physical units"},
     {"data.SetVRQBridgeHooks.getOneErrorCode", "error-code texts of the error clusters"},
-    {"dotnet.SetDotNetErrorClusterServices.getDiagramNameString", "application resource files"},
-    {"dotnet.SetDotNetErrorClusterServices.setErrorIOClust", "error clusters of the run-time primitives"},
     {"VILinkHooks.linkObjStatus", "VI link objects"},
     {"VILinkHooks.libraryState", "project libraries"},
     {"VILinkHooks.libraryListsVI", "project libraries"},
@@ -103,8 +110,7 @@ constexpr Unwired kUnwired[] = {
     {"VILinkHooks.libraryItemInScope", "project libraries"},
     {"VILinkHooks.libraryVersion", "project libraries"},
     {"VILinkHooks.linkObjBad", "VI link objects"},
-    {"VILinkHooks.chgVIState", "VI link objects"},
-    {"VILinkHooks.disposeAllCloneMapEntries", "reentrant VI clones"},
+    {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VILifeHooks.viRefDestroy", "VI server references"},
     {"VILifeHooks.viRefDestroyMessage", "VI server references"},
     {"VILifeHooks.viServerRelease", "VI server references"},
@@ -117,24 +123,15 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
     {"VILifeHooks.rtVIGoingAway", "host-target protocol"},
-    {"VILifeHooks.newHeapUpdateQueue", "front-panel update queue"},
-    {"VILifeHooks.disposeHeapUpdateQueue", "front-panel update queue"},
-    {"VILifeHooks.processUpdateQueue", "front-panel update queue"},
     {"VILifeHooks.unhookProbe", "probes of the diagram support"},
     {"VILifeHooks.releaseDatalogRec", "front-panel data-log records"},
     {"VILifeHooks.untitledBaseName", "application resource files"},
-    {"VILifeHooks.chgVIState", "VI state of the shell"},
-    {"VILifeHooks.findOrLoadVIByPath", "VI loading"},
-    {"VILoadHooks.loadInstrument", "VI loading"},
-    {"VILoadHooks.findVIFile", "VI file location"},
-    {"VILoadHooks.deferVICalls", "load-time VI services"},
+    {"PanelObjHooks.objOwner", "front-panel objects and their owners"},
     {"data.SetFlatTDOwnerContextProc", "link identities of the linker"},
     {"TDServices.findTypedefPath", "VI file location"},
     {"TDServices.eventToEventTypeEnum", "run-time primitives of events"},
     {"TDServices.codeGenAlignMode", "code-generation settings"},
     {"VIDebugServices.reentrantDebugSetting", "code-generation settings"},
-    {"ContextServices.specifyTcpAccess", "VI-server access lists"},
-    {"ContextServices.specifyVIAccess", "VI-server access lists"},
     {"ContextServices.registerServiceName", "service-locator client of the VI server over TCP"},
     {"ContextServices.anyVIActive", "VI execution states"},
     {"ContextServices.resetActiveVIs", "reset of running VIs"},
@@ -142,11 +139,7 @@ constexpr Unwired kUnwired[] = {
     {"ContextServices.rdDelete", "remote-debug protocol"},
     {"ContextServices.isValidRTProtocol", "host-target protocol objects"},
     {"ContextServices.flattenVIForCodeID", "download of VIs over the host-target protocol"},
-    {"ObjMgrServices.numZBObjs", "VI-server object class table"},
-    {"ObjMgrServices.zbObjWord", "VI-server object class table"},
-    {"ObjMgrServices.classIdToObjTableIdx", "VI-server object class table"},
     {"ObjMgrServices.zbObjClassHidden", "VI-server object class table"},
-    {"ObjMgrServices.zbObjMemberFlagsAny", "VI-server object class table"},
     {"ObjMgrServices.fireEvent", "event oracle of the run-time primitives"},
     {"ObjMgrServices.flushPendingEvents", "event oracle of the run-time primitives"},
     {"ObjMgrServices.eventRegistered", "event oracle of the run-time primitives"},
@@ -155,8 +148,6 @@ constexpr Unwired kUnwired[] = {
     {"ObjMgrServices.resolvePseudoPath", "file locators of the application shell"},
     {"ObjMgrServices.objectTargetURL", "link identities"},
     {"ExecCommandServices.checkVITreeCode", "VI execution states of the application shell"},
-    {"ExecCommandServices.updateCallersAtRunStart", "VI execution states of the application shell"},
-    {"ExecCommandServices.viPause", "VI execution states of the application shell"},
     {"ExecCommandServices.viUpdatePanelAfterReset", "front-panel data"},
     {"ExecCommandServices.panelNeedsUpdateAfterReset", "probes and breakpoints of the diagram support"},
     {"ExecCommandServices.reportResetToHost", "host-target protocol"},
@@ -181,16 +172,11 @@ constexpr Unwired kUnwired[] = {
     {"ShellServices.resolvePseudoPath", "file locators of the application shell"},
     {"ShellServices.encodePseudoPath", "file locators of the application shell"},
     {"MainEventServices.updateVIExecStateAfterRun", "VI execution states"},
-    {"MainEventServices.disposeProfileRecords", "VI profiling"},
     {"MainEventServices.linkObjBuckets", "link objects of the linker"},
     {"MainEventServices.openStartupVIs", "opening VIs by path and start-up VIs"},
     {"MainEventServices.getContextForCommand", "opening VIs by path and start-up VIs"},
-    {"MainEventServices.openInstrument", "opening VIs by path and start-up VIs"},
     {"MainEventServices.locateVIFile", "VI file location"},
     {"MainEventServices.loadUnderWay", "load state of the linker"},
-    {"MainEventServices.buildVIHierarchy", "load-time VI services"},
-    {"MainEventServices.processUpdateQueue", "front-panel update queue"},
-    {"MainEventServices.flushDCOUpdateBatch", "front-panel update queue"},
     {"MainEventServices.hasBoundResourceFile", "bound resource file of a built application"},
     {"MainEventServices.debugNodeStopNotify", "diagram debugging"},
     {"MainEventServices.debugVIStopNotify", "diagram debugging"},
@@ -323,6 +309,10 @@ TEST_F(EngineWiringTest, TheStartUpReadsTheSettings) {
     ASSERT_NE(ZBConfigVISearchPath(), nullptr);
     EXPECT_EQ(HObjListData(ZBConfigVISearchPath())->count, 6);
     EXPECT_EQ(gFoundVIPathIndex, 1);
+    // The code-generation settings name this engine's own processor.
+    ASSERT_NE(gCompile, nullptr);
+    EXPECT_EQ(gCompile->targetProcessor, kZBProcessorCode);
+    EXPECT_EQ(gCompile->cacheAlign, 8);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ std::vector<std::string>& ServiceCalls() {
 void RecordAllServices() {
     MainEventServices& s = GetMainEventServices();
     ZB_RECORD_SERVICE(appServerInit);
+    ZB_RECORD_SERVICE(setUpCodeGenSettings);
     ZB_RECORD_SERVICE(finishTopLevelVIRun);
     ZB_RECORD_SERVICE(settleVIRunState);
     ZB_RECORD_SERVICE(reportVIErrorStop);

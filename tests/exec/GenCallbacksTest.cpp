@@ -134,7 +134,7 @@ TEST(GenCallbacksTest, ASlotNotServedYetReportsItselfAndAnswers53) {
     };
     Case const cases[] = {
         {kSlotParseAddressString, "callback slot 291 (ParseAddressString) is not served yet"},
-        {kSlotInitAllocProfStats, "callback slot 454 (InitAllocProfStats) is not served yet"},
+        {kSlotTradGPIBWrite, "callback slot 294 (TradGPIBWrite) is not served yet"},
         {kSlotCompareSceneRefs, "callback slot 856 (CompareSceneRefs) is not served yet"},
     };
     for (Case const& c : cases) {

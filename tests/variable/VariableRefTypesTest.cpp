@@ -9,6 +9,7 @@
 #include "manager/report/FourCharCode.h"
 #include "support/ProcessZone.h"
 #include "variable/VariableRefTypes.h"
+#include "variable/VariableSaveInfo.h"
 
 namespace {
 
@@ -20,13 +21,11 @@ TEST(VariableRefTypes, AfterTheLinkerEveryKindIsRegistered) {
     EXPECT_TRUE(MissingLinkRefTypes().empty());
     EXPECT_EQ(CheckLinkRefTypes(), 0);
     EXPECT_EQ(LinkRefReg::Count(), 25);
-    // The kind is not built yet: its records are refused.
+    // The kind's records are read and set aside.
     LinkRefReg const* const reg = LinkRefReg::Find(FourCharCode("VIVr"));
     ASSERT_NE(reg, nullptr);
-    EXPECT_EQ(reg->UnFlatten()(nullptr, nullptr, nullptr), 74);
-    MgErr err = mgNoErr;
-    EXPECT_EQ(reg->SaveInfoReader()(&err, FourCharCode("VIVr"), nullptr), nullptr);
-    EXPECT_EQ(err, 74);
+    EXPECT_EQ(reg->UnFlatten(), &VariableLinkRef::UnFlattenVariableRef);
+    EXPECT_EQ(reg->SaveInfoReader(), &VariableLinkRef::VariableSaveInfoImpl::Read);
     UnInitLinker();
 }
 

@@ -233,6 +233,9 @@ TEST_F(VICloneTest, ControlVICloneDropsItsFlag) {
 }
 
 TEST_F(VICloneTest, CreateCloneSetsTheCloneUpAndHangsItOnTheSource) {
+    // The clone copies these two handles; the marks of SetUp are no blocks.
+    m_source->SetDisplayNameHandle(nullptr);
+    m_source->SetExtraHandle(nullptr);
     std::unique_ptr<VirtualInstrument> clone(m_source->CreateClone(LinkIdentity(kCloneName, kHome, nullptr, 1), 4));
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(clone->IsClone());

@@ -1,5 +1,6 @@
 #include "app/services/EngineServices.h"
 
+#include "IO/IONameServices.h"
 #include "context/app/ContextDataServices.h"
 #include "context/app/ContextServices.h"
 #include "context/dirchain/ShellServices.h"
@@ -8,6 +9,7 @@
 #include "data/flatten/RefnumFlattenHooks.h"
 #include "data/mutation/TypeMutation.h"
 #include "diagram/AutoRIDoKindCmp.h"
+#include "diagram/CodeGenSettings.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "editor/MainEventServices.h"
 #include "editor/ShellContextServices.h"
@@ -16,7 +18,9 @@
 #include "exec/QueueStatus.h"
 #include "exec/sched/ExecVIServices.h"
 #include "execsupp/PostedProcSelector.h"
-#include "execsupp/RefObjList.h"
+#include "execsupp/errors/ErrorServices.h"
+#include "execsupp/values/AbsTimeOps.h"
+#include "execsupp/values/RefObjList.h"
 #include "linker/LinkerServices.h"
 #include "linker/PostedProcWatch.h"
 #include "objmgr/core/ObjMgrServices.h"
@@ -26,8 +30,9 @@
 #include "ole/OleVariant.h"
 #include "server/ChartHistoryNotices.h"
 #include "server/VIServerRefs.h"
-#include "server/ZBObjClassIDMap.h"
-#include "server/ZBObjClassTable.h"
+#include "server/base/AccessListServices.h"
+#include "server/base/ZBObjClassIDMap.h"
+#include "server/base/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
 #include "vi/VIDataContextHook.h"
 #include "vi/VIExecServices.h"
@@ -45,19 +50,28 @@ void InstallShellServerServices() {
     };
 }
 
+void InstallCodeGenServices() {
+    GetMainEventServices().setUpCodeGenSettings = InitCompile;
+}
+
 }  // namespace
 
 void InstallEngineServices() {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
                          InstallShellContextServices, InstallShellExecServices, InstallShellServerServices,
-                         InstallQueueStatusServices, InstallRefObjListServices,
+                         InstallCodeGenServices, InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallContextDataServices, InstallOleTDServices,
                          InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
                          InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
-                         InstallPostedProcServices, InstallPostedProcWatch})
+                         InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
+                         InstallAccessListServices})
         install();
+    // Its slots are rows of the one table, which is made before any call.
+    InstallErrorClusterServices();
+    InstallAbsTimeGenCallbacks();
+    InstallRefObjGenCallbacks();
 }
 
 HookNames UnwiredHooks() {

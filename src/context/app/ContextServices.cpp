@@ -45,6 +45,7 @@ HookNames EmptyContextServices() {
     ZB_HOOK_ENTRY(census, table, findRealVIByIdentity);
     ZB_HOOK_ENTRY(census, table, findOrLoadVIByPath);
     ZB_HOOK_ENTRY(census, table, closeLoadResFile);
+    ZB_HOOK_ENTRY(census, table, openInstrument);
     ZB_HOOK_ENTRY(census, table, viIdentity);
     ZB_HOOK_ENTRY(census, table, viFlags2);
     ZB_HOOK_ENTRY(census, table, viFlags3);

@@ -96,6 +96,10 @@ struct ContextServices {
     MgErr (*findOrLoadVIByPath)(VIIdentityRef const* identity, uint32_t kind, int32_t flags, VirtualInstrument** vi,
                                 RsrcFile_t* file) = nullptr;
     void (*closeLoadResFile)(VirtualInstrument* vi, RsrcFile_t* file) = nullptr;
+    // The VI loader's part of ZBContext::OpenInstrument: opens the VI of the
+    // path (taken over and disposed) into the context and runs it as the
+    // flags say. Without it: the path disposed, no VI, 53.
+    MgErr (*openInstrument)(ZBContext* context, Path_t** path, VirtualInstrument** vi, int32_t flags) = nullptr;
     // The identity of a VI in memory (its name, context and path). Without
     // it: a VI of no context.
     bool (*viIdentity)(VirtualInstrument const* vi, VIIdentityRef* identity) = nullptr;

@@ -1,9 +1,16 @@
 #include "context/app/TargetRefRequests.h"
 
+#include <cstdio>
+#include <cstring>
+#include <new>
+
 #include "context/app/HandleArray.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
 
 namespace {
 
@@ -87,4 +94,33 @@ void DiscardRequestOutputs(std::vector<VIRefAttrEntry>& entries, std::size_t fir
 void DiscardRequestOutputs(std::vector<RequestValue>& values, std::size_t first) {
     for (std::size_t i = first; i < values.size(); ++i)
         Discard(values[i]);
+}
+
+void PropMethOptions::Set(uint32_t flags) {
+    if (flags & ~kValid) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%x", flags);
+        DebugStream("server/appserver", __LINE__, _rcsid_, kDWarn) << "setting invalid options(" << text << ")";
+    }
+    m_flags = flags;
+}
+
+ZBObjNameRec::~ZBObjNameRec() {
+    delete[] m_names[0];
+    delete[] m_names[1];
+}
+
+MgErr ZBObjNameRec::SetName(int32_t which, char const* name) {
+    char*& slot = m_names[which == 0 ? 0 : 1];
+    char* copy = nullptr;
+    if (name) {
+        std::size_t const n = std::strlen(name) + 1;
+        copy = new (std::nothrow) char[n];
+        if (!copy)
+            return mFullErr;
+        std::memcpy(copy, name, n);
+    }
+    delete[] slot;
+    slot = copy;
+    return mgNoErr;
 }

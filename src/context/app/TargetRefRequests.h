@@ -24,8 +24,78 @@ enum : int32_t {
     kBuiltinVariant = 279
 };
 
-struct PropMethOptions {
+// The option word of a property or method call. Only the local-caller and
+// go-on-after-error bits mean anything; setting another bit is reported and
+// the word kept as given.
+class PropMethOptions {
+public:
+    static constexpr uint32_t kLocalCaller = 0x200;
+    static constexpr uint32_t kContinueAfterError = 0x1000;
+    static constexpr uint32_t kValid = kLocalCaller | kContinueAfterError;
+
+    PropMethOptions() = default;
+    explicit PropMethOptions(uint32_t flags) { Set(flags); }
+    void Set(uint32_t flags);
+    uint32_t Get() const { return m_flags; }
+    bool IsLocalCaller() const { return (m_flags & kLocalCaller) != 0; }
+    bool ContinueAfterError() const { return (m_flags & kContinueAfterError) != 0; }
+
+private:
+    uint32_t m_flags = 0;
+};
+
+struct PropList;
+
+// The extra names of an extended parameter record (plug-in object members);
+// it owns and frees its two strings. The two numbers are 0xFFFF when absent.
+class ZBObjNameRec {
+public:
+    ZBObjNameRec() = default;
+    ~ZBObjNameRec();
+    ZBObjNameRec(ZBObjNameRec const&) = delete;
+    ZBObjNameRec& operator=(ZBObjNameRec const&) = delete;
+    // 2 when memory is short; null clears the name.
+    MgErr SetName(int32_t which, char const* name);
+    char const* Name(int32_t which) const { return which == 0 ? m_names[0] : m_names[1]; }
+
+    uint16_t first = 0xFFFF;
+    uint16_t second = 0xFFFF;
+
+private:
+    char* m_names[2] = {nullptr, nullptr};
+};
+
+// One property of an attribute vector, or one method parameter (entry 0 the
+// return value). A record whose data is null is skipped by every handler.
+struct ZBObjParamRec {
+    static constexpr uint32_t kGet = 0x1;           // get, or a returned parameter
+    static constexpr uint32_t kSelectorPath = 0x2;  // sel.list holds a property list
+    static constexpr uint32_t kClientType = 0xC;    // the sender's type, not the table's
+    static constexpr uint32_t kExtended = 0x8;      // carries extra and nameRec
+
     uint32_t flags = 0;
+    union {
+        int32_t selector;
+        PropList* list;
+    } sel = {0};
+    ZBObjNameRec* nameRec = nullptr;
+    void* type = nullptr;  // the datum's type descriptor
+    uint32_t extra = 0;    // stands in for the descriptor flags of a client-typed record
+    void* data = nullptr;
+};
+
+// A method call on an object: a built-in method by selector (kind 0), a
+// plug-in object's (4) or an external one (8) by its own id.
+struct ZBMethCallRec {
+    static constexpr uint32_t kBuiltIn = 0;
+    static constexpr uint32_t kPlugIn = 4;
+    static constexpr uint32_t kExternal = 8;
+
+    uint32_t kind = kBuiltIn;
+    int32_t selector = 0;
+    uint32_t methodId = 0;
+    uint32_t paramCount = 0;
+    ZBObjParamRec* params = nullptr;
 };
 
 // One value of a request: where its datum lives (null: not wanted) and its

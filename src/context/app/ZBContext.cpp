@@ -252,6 +252,28 @@ MgErr ZBContext::ResetActiveVIs(int32_t arg) {
     return reset ? reset(this, arg) : mgNoErr;
 }
 
+MgErr ZBContext::OpenInstrument(Path_t*** pathp, VirtualInstrument** vip, int32_t flags, void*) {
+    if (vip)
+        *vip = nullptr;
+    if (!pathp) {
+        Report(__LINE__, kDWarn)
+            << "OpenInstrument no longer supports prompting for the VI to open. The caller must provide the path.";
+        return 1;
+    }
+    // The caller's variable is null afterwards whatever the outcome.
+    Path_t** path = *pathp;
+    *pathp = nullptr;
+    if (m_stateFlags & (kStateVIsClosed | kStateMarkedForDestruction)) {
+        Report(__LINE__, kDPrintf) << this << " is being deleted. Can not load any VIs into this ZBContext";
+        FDestroyPath(&path);
+        return 42;
+    }
+    if (auto const open = GetContextServices().openInstrument)
+        return open(this, path, vip, flags);
+    FDestroyPath(&path);
+    return 53;
+}
+
 MgErr ZBContext::InitRemoteDebugProtocol() {
     if (!IsActive())
         return kContextNotActiveErr;

@@ -154,6 +154,10 @@ public:
     void SuppressLibFinishPartialLoadRefeeLoading(int32_t on);
     bool IsLibFinishPartialLoadRefeeLoadingSuppressed() const { return m_suppressLibFinishPartialLoadRefeeLoading > 0; }
     MgErr ResetActiveVIs(int32_t arg);
+    // Opens the VI of the path into this context, taking the path over
+    // (*pathp is null afterwards); the window is not used. 1 without a path,
+    // 42 while the context is being deleted, else the loader's answer.
+    MgErr OpenInstrument(Path_t*** pathp, VirtualInstrument** vip, int32_t flags, void* window);
 
     // Forwarded to the behaviour; without one "Missing Execution Interface!!"
     // and 1422, 1000 or nothing.

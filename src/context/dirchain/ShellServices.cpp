@@ -19,6 +19,9 @@ HookNames EmptyShellServices() {
     ZB_HOOK_ENTRY(census, table, archiveAwareFExists);
     ZB_HOOK_ENTRY(census, table, archiveResolvePath);
     ZB_HOOK_ENTRY(census, table, archiveOpenEntryResFile);
+    ZB_HOOK_ENTRY(census, table, fileInArchive);
+    ZB_HOOK_ENTRY(census, table, rOpenFileOrArchiveEntry);
+    ZB_HOOK_ENTRY(census, table, archiveOpenEntry);
     ZB_HOOK_ENTRY(census, table, openArchive);
     ZB_HOOK_ENTRY(census, table, closeArchive);
     ZB_HOOK_ENTRY(census, table, archiveCacheHold);

@@ -12,6 +12,7 @@
 #include "manager/text/ZbString.h"
 
 class DirChain;
+class RFReader;
 class ZbVariant;
 struct Path_t;
 struct RsrcFile_t;
@@ -51,6 +52,17 @@ struct ShellServices {
     // read-only resource file, or extracts it to extractTo. Without it: 7.
     MgErr (*archiveOpenEntryResFile)(RsrcFile_t* archive, ConstPStr name, Path_t** extractTo,
                                      RsrcFile_t** refOut) = nullptr;
+    // FileInArchive: 0 when the archive at the path has a member of the
+    // name, its file type in *type; 7 when not. Without it: 7.
+    MgErr (*fileInArchive)(Path_t** archivePath, ConstPStr name, uint32_t* type) = nullptr;
+    // ROpenFileOrArchiveEntry: the resource file at the path (member id 0)
+    // or its parent archive with the member id of the path's last name.
+    // Without it: ROpenFile alone.
+    MgErr (*rOpenFileOrArchiveEntry)(Path_t** path, int32_t mode, RsrcFile_t** refOut, RFReader* reader,
+                                     int32_t* memberId, uint32_t* modTime) = nullptr;
+    // ArchiveOpenEntry: opens member id of an open archive read-only.
+    // Without it: 7.
+    MgErr (*archiveOpenEntry)(RsrcFile_t* archive, int32_t id, Path_t** extractTo, RsrcFile_t** refOut) = nullptr;
     // OpenArchive (mode 1, read-only, only) and CloseArchive through the
     // archive cache. Without them: 7 and RCloseFile.
     MgErr (*openArchive)(Path_t** path, RsrcFile_t** refOut, int32_t mode) = nullptr;

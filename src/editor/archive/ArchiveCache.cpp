@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/archive/ArchiveDirectory.h"
+#include "editor/archive/ArchivePacker.h"
 #include "editor/archive/ArchiveTempFiles.h"
 #include "manager/files/FileManager.h"
 #include "manager/report/DebugStream.h"
@@ -202,6 +203,7 @@ extern "C" MgErr CleanUpArchive(void) {
             DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "CleanUpArchive: gCachedArc.path non-NULL";
         FDestroyPath(&arc.path);
     }
+    ArchiveFreeCopyBuffer();
     ArchiveRemoveTempFiles();
     return mgNoErr;
 }

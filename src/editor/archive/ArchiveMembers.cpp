@@ -15,11 +15,6 @@ namespace {
 
 constexpr uint32_t kVIResourceOffsetOfVersion = 96;
 
-struct OwnedPathHandle {
-    Path_t** p = nullptr;
-    ~OwnedPathHandle() { FDestroyPath(&p); }
-};
-
 // Opens the archive through the cache for one lookup and closes it again.
 template <class Lookup>
 MgErr WithArchive(Path_t** archivePath, Lookup lookup) {

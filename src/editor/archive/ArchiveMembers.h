@@ -45,3 +45,12 @@ int32_t ReadMaxVISizeForMemoryUncompress();
 
 // The archive path and the member name of a member path; 2 without memory.
 MgErr ArchiveSplitPath(Path_t** path, Path_t*** parent, unsigned char* name);
+
+// A path made for one operation, destroyed with it.
+struct OwnedPathHandle {
+    Path_t** p = nullptr;
+    OwnedPathHandle() = default;
+    ~OwnedPathHandle() { FDestroyPath(&p); }
+    OwnedPathHandle(OwnedPathHandle const&) = delete;
+    OwnedPathHandle& operator=(OwnedPathHandle const&) = delete;
+};

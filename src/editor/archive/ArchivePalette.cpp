@@ -10,24 +10,12 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kModule[] = "editor/archive/ArchivePalette";
-constexpr uint32_t kCountSize = 4;
-
-// Calls visit(string) for each whole string until it returns true.
-template <class Visit>
-bool ForEachName(uint8_t const* data, uint32_t size, Visit visit) {
-    for (uint32_t at = kCountSize; at < size && size - at > data[at];) {
-        if (visit(data + at))
-            return true;
-        at += 1u + data[at];
-    }
-    return false;
-}
 
 }  // namespace
 
 int32_t CPStrCountPresent(uint8_t const* data, uint32_t size) {
     int32_t n = 0;
-    ForEachName(data, size, [&](ConstPStr) {
+    ForEachCPStrName(data, size, [&](ConstPStr) {
         ++n;
         return false;
     });
@@ -40,7 +28,7 @@ MgErr ArchiveGetPaletteNames(RsrcFile_t* ref, int32_t id, UHandle* names) {
     if (MgErr err = RGet(ref, kPaletteNamesType, id, &h))
         return err;
     uint32_t const size = h && *h ? static_cast<uint32_t>(DSGetHandleSize(h)) : 0;
-    if (size < kCountSize)
+    if (size < kCPStrCountSize)
         return mCorruptErr;
     int32_t const present = CPStrCountPresent(*h, size);
     if (GetALong(*h) != present) {
@@ -66,6 +54,6 @@ extern "C" MgErr ExistsPALMEntry(RsrcFile_t* ref, ConstPStr name, uint32_t fileT
     if (MgErr err = ArchiveGetPaletteNames(ref, PaletteIdForType(fileType), &names))
         return err;
     uint32_t const size = static_cast<uint32_t>(DSGetHandleSize(names));
-    *exists = name && ForEachName(*names, size, [&](ConstPStr s) { return PStrCaseCmp(s, name) == 0; }) ? 1 : 0;
+    *exists = name && ForEachCPStrName(*names, size, [&](ConstPStr s) { return PStrCaseCmp(s, name) == 0; }) ? 1 : 0;
     return mgNoErr;
 }

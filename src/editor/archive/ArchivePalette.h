@@ -27,6 +27,20 @@ MgErr ArchiveGetPaletteNames(RsrcFile_t* ref, int32_t id, UHandle* names);
 // The number of whole Pascal strings after the count of a 'CPST'.
 int32_t CPStrCountPresent(uint8_t const* data, uint32_t size);
 
+inline constexpr uint32_t kCPStrCountSize = 4;
+
+// Calls visit(string) for each whole string of a 'CPST' until it returns
+// true; that string, or null.
+template <class Visit>
+uint8_t const* ForEachCPStrName(uint8_t const* data, uint32_t size, Visit visit) {
+    for (uint32_t at = kCPStrCountSize; at < size && size - at > data[at];) {
+        if (visit(data + at))
+            return data + at;
+        at += 1u + data[at];
+    }
+    return nullptr;
+}
+
 extern "C" {
 
 // *exists: the palette list of the type holds the name (case ignored).

@@ -7,15 +7,21 @@
 #include "editor/archive/ArchiveOpen.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
+#include "vi/VISaveSupport.h"
 
 namespace {
 
-void ReadCacheSetting() {
-    static unsigned char const kKey[] = "\022gCachedArc.extreme";
+// A Boolean setting, on when absent.
+bool ReadOnByDefault(unsigned char const* key) {
     int32_t on = 1;
-    if (CfgGetDefault(kCfgBoolean, kKey, &on) != mgNoErr)
-        on = 1;
-    gCachedArcExtreme = on != 0;
+    return CfgGetDefault(kCfgBoolean, key, &on) != mgNoErr || on != 0;
+}
+
+void ReadArchiveSettings() {
+    gCachedArcExtreme = ReadOnByDefault(reinterpret_cast<unsigned char const*>("\022gCachedArc.extreme"));
+    // Archives written back go over the file they came from.
+    gSaveBackIntoOriginalFile =
+        ReadOnByDefault(reinterpret_cast<unsigned char const*>("\030SaveBackIntoOriginalFile")) ? 1 : 0;
 }
 
 }  // namespace
@@ -26,6 +32,9 @@ void InstallArchiveServices() {
     shell.archiveAwareFExists = ArchiveAwareFExists;
     shell.archiveResolvePath = ArchiveResolvePath;
     shell.archiveOpenEntryResFile = ArchiveOpenEntryResFile;
+    shell.fileInArchive = FileInArchive;
+    shell.rOpenFileOrArchiveEntry = ROpenFileOrArchiveEntry;
+    shell.archiveOpenEntry = ArchiveOpenEntry;
     shell.openArchive = OpenArchive;
     shell.closeArchive = CloseArchive;
     shell.archiveCacheHold = ArchiveCacheHold;
@@ -38,5 +47,5 @@ void InstallArchiveServices() {
         return FileInArchive(directory, name, static_cast<uint32_t*>(nullptr));
     };
     SetVRQBridgeHooks(bridges);
-    ReadCacheSetting();
+    ReadArchiveSettings();
 }

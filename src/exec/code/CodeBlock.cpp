@@ -1,5 +1,6 @@
 #include "exec/code/CodeBlock.h"
 
+#include "exec/code/CodeHandles.h"
 #include "exec/code/CodeRelocation.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/sched/FakeHandleRecord.h"
@@ -81,6 +82,9 @@ MgErr BindCodeBytes(uint8_t* block, int32_t size, DSHeader** dataSpace) {
         return mgArgErr;
     DSHeader const* const header = *dataSpace;
     auto* const vi = static_cast<VirtualInstrument*>(header->vi);
+    CodeWriteWindow const window(block, size);
+    if (!window.Open())
+        return mFullErr;
     if (LoadWord(block, kCodeVerifierWord) != kCodeEntryVerifier) {
         Report() << "CodeEntry has wrong verifirer";
     } else {
@@ -107,6 +111,9 @@ MgErr UnbindCodeBlock(UHandle code) {
     uint8_t* const block = CodeBlockOf(code, &size);
     if (!HoldsHeader(block, size))
         return mgArgErr;
+    CodeWriteWindow const window(block, size);
+    if (!window.Open())
+        return mFullErr;
     StoreWord(block, kCodeLoadAddressWord, 0);
     return mgNoErr;
 }

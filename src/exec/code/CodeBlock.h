@@ -19,9 +19,10 @@ using CodeWord = uintptr_t;
 // Header words.
 enum CodeHeaderWord : size_t {
     kCodeInitCodePtrsWord = 0, // offset of the routine that fills the code-procedure table
-    kCodeProcessorWord = 1,
+    kCodeProcessorWord = 1,    // the processor code when the verifier holds
     kCodeRelocationWord = 2,   // offset of the relocation list; 0: none
     kCodeLoadAddressWord = 3,  // the block's address while bound
+    kCodeOldProcessorWord = 4, // the processor code of blocks without the verifier
     kCodeVerifierWord = 5,     // kCodeEntryVerifier
     kCodeVIWord = 6,
     kCodeEndWord = 7,          // offset of the code-end record
@@ -48,9 +49,11 @@ inline constexpr CodeWord kCodeEndVerifier = FourCharCode("CODE");
 // then, unless the VI's code is marked unusable, the relocation list with
 // the block's address as base. A bad list marks the VI's code unusable.
 // mgArgErr, with nothing written, when either handle is missing or the
-// block is shorter than its header.
+// block is shorter than its header. A block of code memory is written
+// read/write and left read/execute, flushed; mFullErr, with nothing
+// written, when it cannot be made writable.
 MgErr BindCodeBlock(UHandle code, DSHeader** dataSpace);
-// Clears the load address; mgArgErr as above.
+// Clears the load address; mgArgErr and mFullErr as above.
 MgErr UnbindCodeBlock(UHandle code);
 
 // The same for a block at an address with its size.

@@ -36,11 +36,11 @@ inline constexpr uint16_t kConnPartnerMask = 0x1F;
 inline constexpr uint16_t kConnFlag100 = 0x100;
 inline constexpr uint16_t kConnFlag200 = 0x200;
 
-// Bytes of a DCO's datum.
-inline constexpr int kDatumPending = 1; // a value waits in the transfer buffer
-inline constexpr int kDatumUpdated = 8;
-inline constexpr int kDatumRemote = 9;  // shown on a remote-panel client
-inline constexpr int32_t kDatumMinSize = 10;
+// Bytes of a DCO's datum, the transfer record.
+inline constexpr int kDatumPending = offsetof(DCOTransferRecord, pendingForPanel);
+inline constexpr int kDatumUpdated = offsetof(DCOTransferRecord, spare);
+inline constexpr int kDatumRemote = offsetof(DCOTransferRecord, neverCompare);  // shown on a remote-panel client
+inline constexpr int32_t kDatumMinSize = sizeof(DCOTransferRecord);
 
 // The top bit of a list element marks a conditional indicator.
 inline constexpr uint32_t kListConditional = 0x80000000u;

@@ -5,7 +5,7 @@
 #include "exec/code/VICodePtrs.h"
 
 // The routine at the offset in word 0 of a VI's code block.
-using CodeBlockInitProc = void (*)(DSHeader* ds, void* arg);
+using CodeBlockInitProc = ZBInitCodePtrsProc;
 
 extern "C" {
 

@@ -33,7 +33,6 @@ struct ExecMutexes {
     ThMutex systemRights = nullptr;     // gExecSystemRights
     ThMutex purge = nullptr;            // gPurgeMutex
     ThMutex profile = nullptr;          // "profileMutex"
-    ThMutex batchDCOUpdates = nullptr;  // gBatchDCOUpdatesMutex
 };
 
 ExecMutexes gMutexes;
@@ -224,8 +223,7 @@ MgErr Build() {
     MapExecSystems();
     if (MgErr err = InitCleanupProcTbl())
         return err;
-    for (auto [mutex, name] : {std::pair{&gMutexes.purge, "gPurgeMutex"}, std::pair{&gMutexes.profile, "profileMutex"},
-                               std::pair{&gMutexes.batchDCOUpdates, "gBatchDCOUpdatesMutex"}})
+    for (auto [mutex, name] : {std::pair{&gMutexes.purge, "gPurgeMutex"}, std::pair{&gMutexes.profile, "profileMutex"}})
         if (MgErr err = ThMutexCreate(mutex, name))
             return err;
     ReadExecLateSettings();
@@ -308,7 +306,7 @@ void FinishExec(void) {
     FreeTables(t, stopped);
     ReapAbandoned();
     ThMutexRelease(gMutexes.systemRights);
-    for (ThMutex* mutex : {&gMutexes.systemRights, &gMutexes.purge, &gMutexes.profile, &gMutexes.batchDCOUpdates}) {
+    for (ThMutex* mutex : {&gMutexes.systemRights, &gMutexes.purge, &gMutexes.profile}) {
         ThMutexDestroy(*mutex);
         *mutex = nullptr;
     }

@@ -14,7 +14,6 @@ HookSlot<TraceVISubrExitFn> gTraceVISubrExit{"exec.SetTraceVISubrExit"};
 HookSlot<ProfileSwitchVIFn> gProfileSwitchVI{"exec.SetProfileSwitchVI"};
 HookSlot<ProfileVIExitFn> gProfileVIExit{"exec.SetProfileVIExit"};
 
-std::atomic<int32_t> gVIProfile{0};
 std::atomic<int32_t> gVITracingEnabled{0};
 
 uint32_t FlagsOf(ExecContext const* context) {
@@ -42,6 +41,8 @@ void Profile(QElement* from, QElement* to) {
 
 }  // namespace
 
+VIProfileRecord gVIProfile;
+
 void SetTraceVIRunStart(TraceVIRunStartFn fn) {
     gTraceVIRunStart.store(fn);
 }
@@ -63,11 +64,11 @@ void SetProfileVIExit(ProfileVIExitFn fn) {
 }
 
 int32_t VIProfileState() {
-    return gVIProfile.load(std::memory_order_relaxed);
+    return gVIProfile.state.load(std::memory_order_relaxed);
 }
 
 void SetVIProfileState(int32_t state) {
-    gVIProfile.store(state, std::memory_order_relaxed);
+    gVIProfile.state.store(state, std::memory_order_relaxed);
 }
 
 int32_t VITracingEnabled() {

@@ -5,6 +5,7 @@
 // nothing is recorded.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "manager/app/ZBCodeABI.h"
@@ -29,8 +30,23 @@ void SetTraceVISubrExit(TraceVISubrExitFn fn);
 void SetProfileSwitchVI(ProfileSwitchVIFn fn);
 void SetProfileVIExit(ProfileVIExitFn fn);
 
-// gVIProfile, the profiler's state (1 profiling, 0 off), and
-// gVITracingEnabled; both 0 until their owners set them.
+// The profiler's state record: word 0 the state (1 while profiling is on),
+// byte 4 memory profiling, the word at 16 written first into every snapshot,
+// the word at 20 the time of the last snapshot in seconds.
+struct VIProfileRecord {
+    std::atomic<int32_t> state{0};
+    uint8_t memory = 0;
+    uint8_t reserved5[3] = {};
+    int32_t word8 = 1;
+    int32_t word12 = 1;
+    uint32_t reserved16 = 0;
+    uint32_t snapshotTime = 0;
+    uint32_t reserved24[3] = {};
+};
+static_assert(sizeof(VIProfileRecord) == 36);
+extern VIProfileRecord gVIProfile;
+
+// gVIProfile's state and gVITracingEnabled; both 0 until their owners set them.
 int32_t VIProfileState();
 void SetVIProfileState(int32_t state);
 int32_t VITracingEnabled();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exec/sched/ExecSettings.h"
+#include "platform/PlatformCodeMemory.h"
 
 namespace {
 
@@ -63,6 +64,30 @@ MgErr FakeHandleRecord::Allocate(int32_t newAlignment, int32_t newSize) {
     return mgNoErr;
 }
 
+MgErr FakeHandleRecord::AllocateCode(int32_t newSize) {
+    if (alignment != 0)
+        return mgArgErr;
+    void* block = nullptr;
+    if (newSize < 0) {
+        ClearAllocation(this);
+        return mgArgErr;
+    }
+    if (PlatformCodeAlloc(std::max<std::size_t>(static_cast<std::size_t>(newSize), 1), &block) != 0) {
+        ClearAllocation(this);
+        return mFullErr;
+    }
+    raw = block;
+    data = block;
+    size = newSize;
+    alignment = static_cast<int32_t>(PlatformCodePageSize());
+    allocSize = static_cast<int32_t>(std::min<std::size_t>(PlatformCodeSize(block), INT32_MAX));
+    return mgNoErr;
+}
+
+bool FakeHandleRecord::HoldsCode() const {
+    return raw && PlatformCodeSize(raw) != 0;
+}
+
 int32_t FakeHandleRecord::Capacity() const {
     if (!raw)
         return 0;
@@ -70,7 +95,7 @@ int32_t FakeHandleRecord::Capacity() const {
 }
 
 MgErr FakeHandleRecord::Resize(int32_t newSize) {
-    if (alignment == 0 || !raw || newSize < 0)
+    if (alignment == 0 || !raw || newSize < 0 || HoldsCode())
         return mgArgErr;
     if (newSize >= size && newSize < Capacity()) {
         size = newSize;
@@ -91,7 +116,9 @@ MgErr FakeHandleRecord::Resize(int32_t newSize) {
 }
 
 void FakeHandleRecord::Release() {
-    if (raw)
+    if (HoldsCode())
+        PlatformCodeFree(raw);
+    else if (raw)
         DSDisposePtr(static_cast<UPtr>(raw));
     Init();
 }

@@ -17,10 +17,15 @@ public:
     // 0 or no power of two and for a negative size; 2 when memory fails. The
     // block is cleared. On any other failure nothing is allocated.
     MgErr Allocate(int32_t alignment, int32_t size);
+    // The same over code memory: whole pages of their own at the page
+    // alignment, cleared and read/write (src/platform/PlatformCodeMemory.h).
+    MgErr AllocateCode(int32_t size);
+    // Whether the block is code memory; such a block keeps its size.
+    bool HoldsCode() const;
     // 1 when unallocated (or for a negative size). Growing below the
     // capacity keeps the block; any shrink, and growth past the capacity,
     // moves the bytes that both sizes hold to a new cleared block. When that
-    // block cannot be had the old one stays, with 2.
+    // block cannot be had the old one stays, with 2. 1 for code memory.
     MgErr Resize(int32_t size);
     int32_t Size() const { return size; }
     int32_t Alignment() const { return alignment; }

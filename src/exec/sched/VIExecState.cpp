@@ -1,8 +1,13 @@
 #include "exec/sched/VIExecState.h"
 
+#include <string>
+
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
 #include "exec/sched/ExecVIServices.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
 
 namespace {
 
@@ -17,8 +22,19 @@ uint32_t VIExecStateOf(VirtualInstrument const* vi) {
     return ExecVIExecState(vi) & kExecStateMask;
 }
 
+std::atomic<int32_t> gAnyVIRunning{0};
+
 void SetVINeedsState(VirtualInstrument* vi, uint32_t state) {
+    if ((ExecVIInstrState(vi) & kInstrStateReservedForRun) && (state & 0xE)) {
+        ConstPStr const name = ExecVIName(vi);
+        DebugStream("exec/sched/VIExecState", __LINE__, _rcsid_, kDWarn)
+            << "Need TP/Comp when reserved: "
+            << std::string(name ? reinterpret_cast<char const*>(name + 1) : "", name ? name[0] : 0).c_str() << " ("
+            << static_cast<void const*>(ExecVIContext(vi)) << ")";
+    }
     ExecSetVIExecState(vi, (ExecVIExecState(vi) & ~kExecStateMask) | (state & kExecStateMask));
+    if (state & 0x2)
+        gAnyVIRunning.store(1);
 }
 
 void ClearVIStateBit2(VirtualInstrument* vi) {

@@ -3,6 +3,7 @@
 // higher bits carry the run-continuously and pause marks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class VirtualInstrument;
@@ -50,7 +51,16 @@ constexpr bool IsTopLevelVIType(int32_t type) {
 
 // The VI's four-bit state.
 uint32_t VIExecStateOf(VirtualInstrument const* vi);
-// SetVINeedsState: the four-bit state replaced, the other bits kept.
+// Bits of the instrument-state word a VI reserved for running carries.
+inline constexpr uint32_t kInstrStateReservedForRun = 0x13000;
+
+// Set whenever a VI enters a running state; cleared by the shell's
+// UpdateAnyVIRunningFlag once none runs.
+extern std::atomic<int32_t> gAnyVIRunning;
+
+// SetVINeedsState: the four-bit state replaced, the other bits kept; a
+// running state (the value 2) sets gAnyVIRunning. A VI reserved for running
+// given the value 2, 4 or 8 is reported.
 void SetVINeedsState(VirtualInstrument* vi, uint32_t state);
 // Bit 0x2 of the VI's state cleared, unless the VI runs (2, 6 or 14): a
 // running VI that lost it would count as not executable (or refusing) until

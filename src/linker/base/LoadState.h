@@ -71,6 +71,7 @@ public:
 
     uint32_t Flags() const { return m_flags; }
     void SetFlagWord(uint32_t flags) { m_flags = flags; }
+    uint32_t* FlagWordAddr() { return &m_flags; }
     // Keeps only the flags within kLoadRefeeFlagsKept.
     void PrepareForRefeeLoad() { m_flags &= kLoadRefeeFlagsKept; }
 
@@ -154,6 +155,27 @@ extern int32_t gUnattended;
 // The load progress display: none on this target. The token is 0.
 uint32_t BeginLoadProgress(int32_t total);
 void EndLoadProgress(uint32_t token);
+
+// Sets load-state flag bits for a scope and gives the bits their previous
+// values back when it ends; nothing for a null state.
+class LoadFlagBitsScope {
+public:
+    LoadFlagBitsScope(LoadState* ls, uint32_t bits) : m_ls(ls), m_bits(bits), m_was(ls ? ls->Flags() & bits : 0) {
+        if (m_ls)
+            m_ls->SetFlagWord(m_ls->Flags() | bits);
+    }
+    ~LoadFlagBitsScope() {
+        if (m_ls)
+            m_ls->SetFlagWord((m_ls->Flags() & ~m_bits) | m_was);
+    }
+    LoadFlagBitsScope(LoadFlagBitsScope const&) = delete;
+    LoadFlagBitsScope& operator=(LoadFlagBitsScope const&) = delete;
+
+private:
+    LoadState* m_ls;
+    uint32_t m_bits;
+    uint32_t m_was;
+};
 
 // Makes a load state for loading the identity with the flags and pushes it
 // as gLoadState; the destructor pops and frees it. Nest in strict order.

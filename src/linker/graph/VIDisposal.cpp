@@ -13,6 +13,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "typedesc/core/DSTM.h"
+#include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -127,6 +128,10 @@ void VIUninitForDispose(VirtualInstrument* vi, int32_t withLinkObjs) {
     if (withLinkObjs)
         vi->SetVIFlags3(vi->GetVIFlags3() | kVIDisposingWithLinkObjs);
     VIServerRelease(vi);
+    // Parked clones go while the data space they were copied from is there.
+    if (!vi->IsClone() && vi->GetCloneNameMap())
+        if (auto const dispose = gVILinkHooks.disposeAllCloneMapEntries.load())
+            dispose(vi);
     if (DataSpace* const ds = vi->GetDataBlock()) {
         DisposeVIDataSpace(vi, ds);
         vi->SetDataBlock(nullptr);

@@ -146,7 +146,7 @@ MgErr FindOrLoadVIByPath(LinkIdentity* id, uint32_t fileType, LoadState* ls, Vir
         return fnfErr;
     VirtualInstrument* loaded = nullptr;
     auto const load = gVILoadHooks.loadInstrument.load();
-    MgErr const err = load ? load(*id, file, ls, &loaded, value) : kLoaderMissingErr;
+    MgErr const err = load ? load(*id, &file, ls, &loaded, value) : kLoaderMissingErr;
     if (err)
         ls->FailedFiles().AddFile(id->GetPath());
     ls->SetSearchResult(result);

@@ -19,8 +19,9 @@ inline constexpr MgErr kLoaderMissingErr = 53;
 
 struct VILoadHooks {
     // LoadInstrument: reads the VI of the open resource file into *vi under
-    // the load state. Without it: 53 and no VI.
-    HookSlot<MgErr (*)(LinkIdentity const& id, RsrcFile_t* file, LoadState* ls, VirtualInstrument** vi,
+    // the load state; sets *file to null when it closed the file. Without
+    // it: 53 and no VI.
+    HookSlot<MgErr (*)(LinkIdentity const& id, RsrcFile_t** file, LoadState* ls, VirtualInstrument** vi,
                        int32_t value)>
         loadInstrument{"VILoadHooks.loadInstrument"};
     // The file search for a VI identity of the file type: may change the

@@ -4,10 +4,21 @@
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/DroppedFileRefs.h"
+#include "linker/refs/DSToCINLinkRef.h"
+#include "linker/refs/DSToCallByRefLinkRef.h"
+#include "linker/refs/DSToDSLinkRef.h"
+#include "linker/refs/DSToExtFuncLinkRef.h"
+#include "linker/refs/DSToScriptLinkRef.h"
 #include "linker/refs/ExtLibObj.h"
 #include "linker/refs/EIOSaveInfo.h"
 #include "linker/refs/FileLinkSaveInfo.h"
+#include "linker/refs/GILinkSaveInfo.h"
+#include "linker/refs/ResourceLinkSaveInfo.h"
+#include "linker/refs/ResourceLinks.h"
 #include "linker/refs/VIToFileLinkRef.h"
+#include "linker/refs/VIToVILinkRef.h"
+#include "linker/refs/VIToVINamedLinkRef.h"
+#include "linker/refs/VIToVISigSaveInfo.h"
 #include "manager/report/FourCharCode.h"
 
 namespace {
@@ -20,21 +31,21 @@ constexpr LinkRefReg RecordOnly(uint32_t code, LinkRefSaveInfoReadProc reader) {
 constexpr LinkRefReg kRefTypes[] = {
     // Data space to data space, external function, code interface node,
     // script, call-by-reference target and static VI.
-    RecordOnly(FourCharCode("DSDS"), OffsetLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("DSEF"), ExtFuncLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("DSCN"), DSToCINLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("DSSC"), OffsetLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("DSCB"), OffsetLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("DSSV"), OffsetLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefDSToDS, DSToDSLinkRef::UnFlatten, OffsetLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefDSToExtFunc, DSToExtFuncLinkRef::UnFlatten, ExtFuncLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefDSToCIN, DSToCINLinkRef::UnFlatten, DSToCINLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefDSToScript, DSToScriptLinkRef::UnFlatten, OffsetLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefDSToCallByRef, DSToCallByRefLinkRef::UnFlatten, OffsetLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefDSToStaticVI, DSToStaticVILinkRef::UnFlatten, OffsetLinkSaveInfo::Read),
     // VI to subVI, program return, polymorphic VI, 'ZBCC' objects, static
     // VI and VI named by its linkage name.
-    RecordOnly(FourCharCode("VIVI"), TypedLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("VIPR"), TypedLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("VIPV"), TypedLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("VICC"), TypedLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("CCCC"), TypedLinkSaveInfo::Read),
-    RecordOnly(FourCharCode("BSVR"), StaticLinkSaveInfo::Read),
-    KindNotBuilt(FourCharCode("VTVN")),
+    LinkRefReg(FourCharCode("VIVI"), VIToVILinkRefUnFlatten, TypedLinkSaveInfo::Read),
+    LinkRefReg(FourCharCode("VIPR"), VIToProgRetLinkRefUnFlatten, TypedLinkSaveInfo::Read),
+    LinkRefReg(FourCharCode("VIPV"), VIToPolyLinkRefUnFlatten, TypedLinkSaveInfo::Read),
+    LinkRefReg(FourCharCode("VICC"), VIToCCLinkRefUnFlatten, TypedLinkSaveInfo::Read),
+    LinkRefReg(FourCharCode("CCCC"), CCToCCLinkRefUnFlatten, TypedLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefStaticVI, VIToStaticVILinkRef::UnFlatten, StaticLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefVIToVINamed, VIToVINamedLinkRef::UnFlatten, VIToVISigSaveInfo::Read),
     // Files and file paths; heap objects and extension nodes share one
     // reader; the local-configuration container items.
     LinkRefReg(kLinkRefVIToFile, VIToFileLinkRef::UnFlatten, BaseToFileSaveInfo::Read),
@@ -45,10 +56,10 @@ constexpr LinkRefReg kRefTypes[] = {
     LinkRefReg(kLinkRefVIToEIO, EIOLinkRefCommon_UnFlatten, EIOCItemSaveInfo::Read),
     // ActiveX type libraries, .NET assemblies, extension-control and
     // extension-node interfaces, project libraries.
-    KindNotBuilt(FourCharCode("AXVT")),
-    KindNotBuilt(FourCharCode("DNVA")),
-    KindNotBuilt(FourCharCode("VIXC")),
-    KindNotBuilt(FourCharCode("VIXN")),
+    LinkRefReg(kLinkRefActiveXVIToTypeLib, ActiveXVIToTypeLibRef::UnFlatten, AXLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefDotNetVIToAsm, DotNetVIToAsmRef::UnFlatten, DNLinkSaveInfo::Read),
+    LinkRefReg(kLinkRefVIToXCtlInterface, VIToXCtlInterfaceRef::UnFlatten, GILinkSaveInfo::Read),
+    LinkRefReg(kLinkRefVIToZIdevInterface, VIToZIdevInterfaceRef::UnFlatten, GILinkSaveInfo::Read),
     RecordOnly(FourCharCode("VILB"), BasicLinkSaveInfo::Read),
 };
 
@@ -61,5 +72,6 @@ void RegisterLinkerRefTypes() {
     s_registered = true;
     for (LinkRefReg const& reg : kRefTypes)
         reg.Register();
+    gDataSpaceRefSavedCode.store(LinkRefCompatMap::RefeeKindForCode);
     InstallExtLibHooks();
 }

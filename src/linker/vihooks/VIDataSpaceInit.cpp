@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "exec/code/CodeBlock.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/ExecVIServices.h"
@@ -110,7 +111,8 @@ void InitDataSpace(DataSpace* ds) {
             vi->SetVIFlags(vi->GetVIFlags() | kVIFlagCodeUnusable);
     }
     UHandle const code = vi->GetCodeHandle();
-    h->codeBase = code && *code ? *reinterpret_cast<uintptr_t const*>(*code) : 0;
+    int32_t codeSize = 0;
+    h->codeBase = reinterpret_cast<uintptr_t>(code ? CodeBlockOf(code, &codeSize) : nullptr);
     h->verifier = kDataSpaceTag;
     h->occurrence = AllocOccur();
 }

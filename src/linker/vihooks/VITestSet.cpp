@@ -65,8 +65,14 @@ int32_t TestSetCount(ZBContext const* context) {
     return n;
 }
 
+std::recursive_mutex& TestSetMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 void AddToTestSet(VirtualInstrument* vi) {
     AssertLinkGraphThread();
+    std::lock_guard<std::recursive_mutex> const lock(TestSetMutex());
     if (!vi || vi->GetVIType() == VirtualInstrument::kProbeVI)
         return;
     ZBContext* const context = vi->Identity().GetContext();
@@ -107,6 +113,7 @@ void AddToTestSet(VirtualInstrument* vi) {
 
 int32_t RemoveFromTestSet(VirtualInstrument* vi) {
     AssertLinkGraphThread();
+    std::lock_guard<std::recursive_mutex> const lock(TestSetMutex());
     if (!vi)
         return 0;
     ZBContext* const context = vi->Identity().GetContext();

@@ -2,10 +2,11 @@
 // VIs' test-set links, each after the subVIs it calls that are on the list,
 // so that walking from the tail meets callers before their subVIs. The
 // context holds the head and the tail. Probe VIs never go on it. Changed on
-// the user-interface thread only.
+// the user-interface thread only, under TestSetMutex.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 class VirtualInstrument;
 class ZBContext;
@@ -16,6 +17,9 @@ class ZBContext;
 void AddToTestSet(VirtualInstrument* vi);
 // 1 when the VI was on the set and is taken off.
 int32_t RemoveFromTestSet(VirtualInstrument* vi);
+
+// Taken while a test set changes and by walks of the sets from other threads.
+std::recursive_mutex& TestSetMutex();
 
 VirtualInstrument* TestSetHead(ZBContext const* context);
 VirtualInstrument* TestSetTail(ZBContext const* context);

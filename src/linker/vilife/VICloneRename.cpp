@@ -1,8 +1,9 @@
 #include "linker/vilife/VICloneRename.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "linker/vilife/CloneNameMap.h"
+#include "linker/vilife/CloneNames.h"
 #include "linker/vilife/VIRename.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"
@@ -11,38 +12,38 @@ static const char _rcsid_[] = "";
 
 namespace {
 
-constexpr uint32_t kCarriesClones = 0x1000020;
+constexpr char kFile[] = "vi/cloneVI";
 
 }  // namespace
 
 void RenameClones(VirtualInstrument* vi) {
     VIList const* const clones = vi ? vi->Clones() : nullptr;
-    if (!clones || !(vi->GetVIFlags() & kCarriesClones) || clones->Size() == 0)
+    if (!clones || !vi->IsReentrant() || clones->Size() == 0)
         return;
-    DebugStream("linker/VIClone", __LINE__, _rcsid_, kDPrintf)
+    DebugStream(kFile, __LINE__, _rcsid_, kDPrintf)
         << "RenameClones of vi " << vi->Identity() << ", has " << clones->Size() << " clones";
-    LinkIdentity const& source = vi->Identity();
-    // A copy: renaming may not change the list, but keep to what was there.
-    std::vector<VirtualInstrument*> list;
-    for (int32_t i = 0; i < clones->Size(); ++i)
-        list.push_back((*clones)[i]);
+    // A copy: each rename goes through the link graph.
+    std::vector<VirtualInstrument*> const list(clones->begin(), clones->begin() + clones->Size());
     for (VirtualInstrument* clone : list) {
-        if (!clone)
-            continue;
-        CPStrList names;
-        if (names.CopyFrom(source.GetName()) != mgNoErr)
-            continue;
-        char digits[16];
-        int const n = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(clone->GetCNum()));
-        unsigned char segment[17];
-        segment[0] = static_cast<unsigned char>(n);
-        for (int k = 0; k < n; ++k)
-            segment[k + 1] = static_cast<unsigned char>(digits[k]);
-        if (names.Insert(segment, -1) != mgNoErr)
-            continue;
-        ChangeVIName(clone, LinkIdentity(names, source.GetContext(), source.GetPath(), LinkIdentity::kArchiveUnknown), 1,
-                     0);
+        LinkIdentity identity;
+        if (clone && MakeCloneIdentity(vi->Identity(), clone->GetCNum(), &identity) == mgNoErr)
+            ChangeVIName(clone, identity, 1, 0);
     }
 }
 
-void RenameCallerInCloneMap(VirtualInstrument*, LinkIdentity const&, LinkIdentity const&) {}
+void RenameCallerInCloneMap(VirtualInstrument* vi, LinkIdentity const& oldCaller, LinkIdentity const& newCaller) {
+    CloneNameMap* const map = vi && vi->IsReentrant() ? vi->GetCloneNameMap() : nullptr;
+    if (!map)
+        return;
+    bool const everyEntry = (vi->GetVIFlags3() & VirtualInstrument::kRemoteVI) != 0;
+    bool changed = false;
+    for (int32_t i = 0; i < map->Size(); ++i) {
+        VINameMap* const entry = map->At(i);
+        if ((entry->patched || everyEntry) && entry->callerIdentity == oldCaller) {
+            entry->callerIdentity = newCaller;
+            changed = true;
+        }
+    }
+    if (changed)
+        map->Sort();
+}

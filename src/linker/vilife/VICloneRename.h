@@ -9,6 +9,6 @@ class VirtualInstrument;
 // A reentrant VI (viFlags 0x1000020) with clones gives each clone the VI's
 // name with the clone's number as the last segment.
 void RenameClones(VirtualInstrument* vi);
-// The entries of the VI's clone name map that name oldCaller get newCaller.
-// The map is not built yet: nothing changes.
+// In a reentrant VI's clone name map, the patched entries (every entry of a
+// remotely executed VI) that name oldCaller get newCaller.
 void RenameCallerInCloneMap(VirtualInstrument* vi, LinkIdentity const& oldCaller, LinkIdentity const& newCaller);

@@ -179,4 +179,17 @@ ZB_ABI_AT(ParamTable, flags, 12);
 ZB_ABI_AT(ParamTable, tag, 20);
 ZB_ABI_AT(ParamTable, mismatch, 24);
 ZB_ABI_AT(ParamTable, terminal, 28);
+
+static_assert(sizeof(ZBErrorCluster) == 12);
+ZB_ABI_AT(ZBErrorCluster, code, 4);
+ZB_ABI_AT(ZBErrorCluster, source, 8);
+ZB_ABI_AT(ZBTimedLoopParams, alarmName, 84);
+ZB_ABI_AT(ZBTimedLoopParams, error, 136);
+ZB_ABI_AT(ZBTimedLoopParams, primaryKind, 148);
+ZB_ABI_AT(ZBTimedLoopParams, secondaryKind, 152);
+static_assert(sizeof(ZBTimedDataNode) == 148);
+ZB_ABI_AT(ZBTimedDataNode, words, 88);
+ZB_ABI_AT(ZBTimedDataNode, ownsHandle, 136);
+ZB_ABI_AT(ZBTimedDataNode, word140, 140);
+ZB_ABI_AT(ZBTimedDataNode, handle, 144);
 #endif

@@ -1,9 +1,10 @@
 /* The records that compiled code and the engine share: the per-thread
  * execution context, queue elements, prioritised queues, the VI-entry record,
  * the data-space header with the information record that follows it, the
- * front-panel data records and fake handles. Compiled code is handed a
- * header, an element and the address of a yield countdown and reaches
- * everything else by field.
+ * front-panel data records and fake handles, the callback table, code
+ * procedures and the code block's header and code-end record. Compiled
+ * code is handed a header, an element, the address of a yield countdown and
+ * the callback table and reaches everything else by field.
  *
  * Fields keep their order and meaning on every build; a field that holds an
  * address is pointer-sized, every other field keeps its width. On the 32-bit
@@ -44,6 +45,7 @@ enum { kExecQMaxLevels = 5 };
 
 typedef struct QElement QElement;
 typedef struct ExecContext ExecContext;
+typedef struct DSHeader DSHeader;
 
 /* One VI call in progress, linked through its first word. */
 struct QElement {
@@ -279,6 +281,52 @@ typedef struct DCORecord {
     int32_t reserved48[3];
 } DCORecord;
 
+/* The head of a front-panel data object's transfer record: its value slots
+ * (panel, default, transfer, previous panel value, ...) follow, each at the
+ * first offset after the one before aligned for the value type. */
+typedef struct DCOTransferRecord {
+    uint8_t newForDiagram;   /* a value that diagram-side readers have not read */
+    uint8_t pendingForPanel; /* a value that the panel side has not taken */
+    uint8_t updateOwed;      /* a value came by a fast path that queued no update */
+    uint8_t notifyFlags;     /* 0x1 local panel not notified, 0x4 a remote panel observes */
+    struct ThMutexRec* mutex;
+    uint8_t spare;
+    uint8_t neverCompare; /* every write counts as a change */
+} DCOTransferRecord;
+
+/* A chart's history ring: the buffer's first int32 is its capacity. */
+typedef struct ZBChartRing {
+    int32_t total;
+    int32_t filled;
+    int32_t next;
+    void* buffer; /* a handle */
+} ZBChartRing;
+
+/* The record of one chart of a front-panel data object: the history, and
+ * the pending ring that compiled code appends to under the mutex. */
+typedef struct ProtectedStripChartRec {
+    ZBChartRing history;
+    int32_t sampleSize;
+    int16_t chartKind; /* 1 vector charts */
+    uint16_t dataOffset; /* of the samples in a ring buffer */
+    struct ThMutexRec* mutex;
+    ZBChartRing pending;
+} ProtectedStripChartRec;
+
+/* One record of a data space's front-panel update queue, and one entry of
+ * the update batch (compared as a whole). */
+typedef struct UpdateQueueRecord {
+    void* dataSpace;
+    int32_t kind;
+    uint32_t a; /* the object index of an object update */
+    uint32_t b; /* the element index of a synchronisation */
+} UpdateQueueRecord;
+
+typedef struct DCOUpdateBatchEntry {
+    void* dataSpace;
+    void* vi;
+} DCOUpdateBatchEntry;
+
 /* A terminal of a parameter table: the address of its value and how the
  * value is passed. */
 typedef struct ParamTableTerminal {
@@ -330,6 +378,29 @@ typedef struct DynLibNameTable {
     void* name[4];
 } DynLibNameTable;
 
+/* A call site of a subVI in the calling data space: the subVI's data space
+ * (that of the call site's clone for a reentrant subVI; null while
+ * unlinked), then the call site's object id in the caller. */
+typedef struct SubVICallSite {
+    void* dataSpace;
+    int32_t objId;
+} SubVICallSite;
+
+/* A plug-in display object in the calling data space: its names (long-string
+ * handles of the library path and of the binding entry point), and its
+ * binding: whether it was tried, the code entry point it gave (null while
+ * none), and the error of the first try, which later calls answer. */
+typedef struct PlugInDDONames {
+    void* libraryPath;
+    void* entryName;
+} PlugInDDONames;
+
+typedef struct PlugInDDOBinding {
+    uint8_t tried;
+    void* entry;
+    int32_t error;
+} PlugInDDOBinding;
+
 /* The block compiled code hands a procedure it posts to the user-interface
  * thread: the occurrence fired when the procedure has finished, the handler
  * its element sleeps on, the element, the posted record (filled in by the
@@ -340,6 +411,94 @@ typedef struct ExecPostedProcPB {
     QElement* element;
     struct ExecPostedProcRec* record;
 } ExecPostedProcPB;
+
+/* The error cluster of VIs: status (1 error, 0 none: a nonzero code is then
+ * a warning), code, source (a long-string handle, null until first set). */
+typedef struct ErrorIOClust {
+    uint8_t status;
+    int32_t code;
+    struct LStr** source;
+} ErrorIOClust;
+typedef ErrorIOClust ZBErrorCluster;
+
+/* The parameter record of a timed loop; the engine uses the four fields
+ * named, the rest belongs to the alarms library. */
+typedef struct ZBTimedLoopParams {
+    uint32_t reserved0[21];
+    struct LStr** alarmName;
+    uint32_t reserved88[12];
+    ZBErrorCluster error;
+    struct LStr** primaryKind;   /* decimal text */
+    struct LStr** secondaryKind; /* decimal text */
+} ZBTimedLoopParams;
+
+/* The data-node record of a timed structure. */
+typedef struct ZBTimedDataNode {
+    uint32_t reserved0[22];
+    uint32_t words[11]; /* copied as they are */
+    uint32_t reserved132;
+    uint8_t ownsHandle;
+    uint8_t reserved137[3];
+    uint32_t word140;
+    int32_t** handle; /* first word: its element count */
+} ZBTimedDataNode;
+
+/* The callback table: slot s holds the address of the routine of slot s
+ * (ZBSlots.h names them), called with the routine's own signature; the
+ * last slot holds the table itself. */
+enum { kZBCallbackCount = 858 };
+typedef struct ZBCallbackTable {
+    uintptr_t slot[kZBCallbackCount];
+} ZBCallbackTable;
+
+/* A code procedure: entered with its data space, the thread's yield
+ * countdown (read with a relaxed atomic load; 0: return soon), the element
+ * and the callback table. Returns 0 when the element's code has finished,
+ * else the address of the code procedure at which it continues (never a
+ * value below 4096). */
+typedef uintptr_t (*ZBCodeProc)(struct DSHeader* ds, const int32_t* yield, QElement* qe,
+                                const ZBCallbackTable* table);
+
+/* The routine that fills a data space's code-procedure table (header word
+ * 0 of the code block), called with the data-space header; it finds the
+ * callback table in its code-end record. */
+typedef void (*ZBInitCodePtrsProc)(struct DSHeader* ds, void* arg);
+
+/* The code-procedure table a data space's header word 0 points to: twenty
+ * pointer-sized slots. */
+enum {
+    kZBCodePtrsRun = 0,
+    kZBCodePtrsCodeEntry = 16,
+    kZBCodePtrsInitCodePtrs = 17,
+    kZBCodePtrsSlots = 20
+};
+typedef struct ZBCodePtrs {
+    uintptr_t slot[kZBCodePtrsSlots];
+} ZBCodePtrs;
+
+/* The header at the start of a code block; words are native and
+ * pointer-sized, offsets are from the block's start. */
+static const uint32_t kZBCodeEntryVerifier = ZB_ABI_TAG('c', 'o', 'd', 'e');
+static const uint32_t kZBCodeEndVerifier = ZB_ABI_TAG('C', 'O', 'D', 'E');
+typedef struct ZBCodeBlockHeader {
+    uintptr_t initCodePtrs; /* offset of the ZBInitCodePtrsProc */
+    uintptr_t processor;    /* the processor code when the verifier holds */
+    uintptr_t relocations;  /* offset of the relocation list; 0: none */
+    uintptr_t loadAddress;  /* the block's address while bound */
+    uintptr_t oldProcessor; /* the processor code of blocks without the verifier */
+    uintptr_t verifier;     /* kZBCodeEntryVerifier */
+    void* vi;               /* written when bound */
+    uintptr_t codeEnd;      /* offset of the code-end record */
+} ZBCodeBlockHeader;
+
+/* The code-end record; binding writes the VI, the table and the type map. */
+typedef struct ZBCodeEnd {
+    uintptr_t verifier; /* kZBCodeEndVerifier */
+    void* vi;
+    const ZBCallbackTable* table;
+    void* typeMap;
+    uintptr_t offset; /* its own offset, as the header's codeEnd */
+} ZBCodeEnd;
 
 #ifdef __cplusplus
 }

@@ -49,6 +49,8 @@ struct zbConfigRec {
     // The start-up application's file and its configuration file.
     Path_t** startupAppPath = nullptr;
     Path_t** startupAppConfigPath = nullptr;
+    // The default error-handler VI of automatic error handling; none when null.
+    Path_t** defaultErrorHandlerPath = nullptr;
 
     // The VI server's TCP access entries.
     CPStrHandle tcpAccess = nullptr;

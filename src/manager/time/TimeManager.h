@@ -55,6 +55,10 @@ inline constexpr uint32_t kEpochDelta = 2082844800u;
 inline constexpr uint32_t kJulianDay1904 = 2416481u;
 
 inline constexpr ATime128 k1904Time{0, 0};
+// The earliest and the latest time stamp: whole seconds -2^63, and the
+// seconds of words 0x7FFFFFFF, 0, 0, 0 (not 2^63 - 1).
+inline constexpr ATime128 kMinATime128{INT64_MIN, 0};
+inline constexpr ATime128 kMaxATime128{0x7FFFFFFF00000000, 0};
 inline constexpr ATime128 k2037Time{4228765200, 0};        // 2038-01-01 01:00:00
 inline constexpr ATime128 kMinParsedTime{-9593251200, 0};  // 1600-01-01 00:00:00
 inline constexpr ATime128 kMaxParsedTime{34618060800, 0};  // 3001-01-01 00:00:00

@@ -9,5 +9,9 @@ protected:
     ~OMLinkerMgr() override = default;
 };
 
+// The linker manager of automation classes; nothing here makes one.
+class OMAutoLinkerMgr final : public OMLinkerMgr {};
 // The linker manager of the built-in engine objects.
 class OMZBObjLinkerMgr final : public OMLinkerMgr {};
+// The linker manager of .NET classes; nothing here makes one.
+class OMDotNetLinkerMgr final : public OMLinkerMgr {};

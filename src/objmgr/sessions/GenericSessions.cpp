@@ -217,7 +217,7 @@ MgErr GMDisposeSesnPrivate(uint32_t* refnum) {
     GMDisposeSesnCore(cookie, true, false);
     if (!RefObjFindIndex(cookie)) {
         DebugStream(kFile, __LINE__, _rcsid_, kDPrintf)
-            << "Released refObjIn.  " << static_cast<int>(RefObjListCount()) << " elements remain";
+            << "Released refObjIn.  " << static_cast<int>(RefObjListCount(kRefObjGenericList)) << " elements remain";
         *refnum = 0;
     }
     return mgNoErr;

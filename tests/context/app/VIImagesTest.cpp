@@ -44,7 +44,7 @@ protected:
 };
 
 // A loader that makes a bare VI with its link object for any file.
-MgErr BareVILoader(LinkIdentity const& id, RsrcFile_t*, LoadState* ls, VirtualInstrument** vi, int32_t) {
+MgErr BareVILoader(LinkIdentity const& id, RsrcFile_t**, LoadState* ls, VirtualInstrument** vi, int32_t) {
     std::unique_ptr<VirtualInstrument> made(NewVIOfType(VirtualInstrument::kStandardVI, id));
     MgErr err = mgNoErr;
     if (!made || !NewVILinkObj(&err, ls, made.get(), kVIFileKind, id))

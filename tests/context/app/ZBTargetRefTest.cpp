@@ -20,7 +20,7 @@
 #include "objmgr/core/ObjMgrServices.h"
 #include "platform/PlatformSystemInfo.h"
 #include "server/VIServerRefs.h"
-#include "server/ZBObjClassTable.h"
+#include "server/base/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {

@@ -22,8 +22,10 @@ inline void Put32(Bytes& b, uint32_t v) {
 }
 
 inline Bytes PStr(std::string const& s) {
-    Bytes b{uint8_t(s.size())};
-    b.insert(b.end(), s.begin(), s.end());
+    Bytes b(1 + s.size());
+    b[0] = uint8_t(s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        b[1 + i] = uint8_t(s[i]);
     return b;
 }
 

@@ -10,6 +10,7 @@
 #include "editor/archive/ArchiveServices.h"
 #include "editor/archive/ArchiveTestSupport.h"
 #include "support/TestConfig.h"
+#include "vi/VISaveSupport.h"
 
 namespace archivetest {
 namespace {
@@ -39,14 +40,18 @@ TEST_F(ArchiveServices, InstallFillsTheShellsArchiveEntriesAndTheBridge) {
     EXPECT_FALSE(shell.archiveCacheIsOn());
 }
 
-TEST_F(ArchiveServices, CacheSettingIsReadAtInstall) {
+TEST_F(ArchiveServices, SettingsAreReadAtInstall) {
     TestConfig config;
     config.SetBoolean("gCachedArc.extreme", false);
+    config.SetBoolean("SaveBackIntoOriginalFile", false);
     InstallArchiveServices();
     EXPECT_FALSE(gCachedArcExtreme);
+    EXPECT_EQ(gSaveBackIntoOriginalFile, 0);
     config.SetBoolean("gCachedArc.extreme", true);
+    config.SetBoolean("SaveBackIntoOriginalFile", true);
     InstallArchiveServices();
     EXPECT_TRUE(gCachedArcExtreme);
+    EXPECT_EQ(gSaveBackIntoOriginalFile, 1);
 }
 
 }  // namespace

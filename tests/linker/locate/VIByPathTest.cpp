@@ -50,7 +50,7 @@ int32_t ScriptedSearch(LinkIdentity* id, uint32_t, LoadState*, RsrcFile_t**) {
     return s_script.searchResult;
 }
 
-MgErr ScriptedLoad(LinkIdentity const&, RsrcFile_t*, LoadState* ls, VirtualInstrument** vi, int32_t) {
+MgErr ScriptedLoad(LinkIdentity const&, RsrcFile_t**, LoadState* ls, VirtualInstrument** vi, int32_t) {
     ++s_script.loads;
     s_script.flagsSeen = ls->Flags();
     s_script.lsSeen = ls;

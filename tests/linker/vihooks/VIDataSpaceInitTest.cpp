@@ -97,7 +97,8 @@ TEST_F(InitDataSpaceTest, AStandardVIsDataSpaceGetsItsHeaderQueuesAndCodeReferen
     vi->SetVIFlags2(0x1000000);
     vi->SetVIInstrState(0x20 | 0x8000);
     vi->SetPriority(0x103);
-    vi->SetCodeHandle(CodeBlock(0x5000));
+    UHandle const code = CodeBlock(0x5000);
+    vi->SetCodeHandle(code);
     uint32_t const id = NextDataSpaceUniqueID();
     DataSpace* ds = MainDS(vi);
     DSHeader* h = ds->Header();
@@ -109,7 +110,7 @@ TEST_F(InitDataSpaceTest, AStandardVIsDataSpaceGetsItsHeaderQueuesAndCodeReferen
     EXPECT_EQ(h->topElement.ds, h);
     EXPECT_EQ(h->viEntry.element.ds, h);
     EXPECT_EQ(h->ownPriority, 3);
-    EXPECT_EQ(h->codeBase, 0x5000u);
+    EXPECT_EQ(h->codeBase, reinterpret_cast<uintptr_t>(*code)) << "the block's address, not its first word";
     EXPECT_NE(h->occurrence, 0u);
     EXPECT_EQ(h->uniqueId, id);
     EXPECT_EQ(NextDataSpaceUniqueID(), id + 1);

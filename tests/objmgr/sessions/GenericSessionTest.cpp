@@ -182,13 +182,13 @@ TEST_F(SessionTest, OpeningThroughTheLibrary) {
     // opens only by name: nothing opened, nothing registered, 1.
     ASSERT_EQ(mgNoErr, GMRegisterRCGenSessionInfo(P("Bare").data(), P("Bare").data(), kDrvPath, nullptr, nullptr, -1,
                                                   21, 1, nullptr, nullptr, nullptr));
-    int32_t const before = RefObjListCount();
+    int32_t const before = RefObjListCount(kRefObjGenericList);
     EXPECT_EQ(mgArgErr, GMOpenSesnOfType(Type("Bare", "Bare"), P("Bare").data(), P("Bare").data(), 21, &r, 1));
     uint32_t seed = 0;
     ASSERT_EQ(mgNoErr, Register("seed", 1, &seed));
     EXPECT_EQ(mgArgErr, GMOpenSesnOfType(Type(), P("DrvKind").data(), P("Scope").data(), 21, &r, 0));
     EXPECT_EQ(0u, r);
-    EXPECT_EQ(before + 1, RefObjListCount());
+    EXPECT_EQ(before + 1, RefObjListCount(kRefObjGenericList));
     EXPECT_EQ(0, Count(kDrvOpens));
 
     ASSERT_EQ(mgNoErr, GMOpenSesnOfType(Type(), P("DrvKind").data(), P("Scope").data(), 21, &r, 1));

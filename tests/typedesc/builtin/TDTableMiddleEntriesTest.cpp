@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dotnet/DNAssemblyName.h"
-#include "server/ZBObjClassIDMap.h"
-#include "server/ZBObjRecords.h"
+#include "server/base/ZBObjClassIDMap.h"
+#include "server/base/ZBObjRecords.h"
 #include "support/ProcessZone.h"
 #include "support/CapturedReports.h"
 #include "typedesc/builtin/TDNotationBuilder.h"
@@ -286,7 +286,7 @@ TEST_F(TDTableMiddleEntriesTest, ObjectReferencesReadBackTheirClassesAndMapToThe
         ASSERT_FALSE(ref.IsEmpty()) << r.entry;
         EXPECT_EQ(ref.GetClassId(), r.classId) << r.entry;
         EXPECT_FALSE(ref.HasName()) << r.entry;
-        int32_t const record = GetObjTableIdxOfClassID(r.classId);
+        int32_t const record = ClassIDToObjTableIdx(r.classId);
         ASSERT_GE(record, 0) << r.entry;
         EXPECT_EQ(records[record].tdEntry, r.entry) << r.entry;
     }

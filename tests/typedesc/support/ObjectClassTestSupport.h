@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "execsupp/RefObjList.h"
+#include "execsupp/values/RefObjList.h"
 #include "objmgr/core/ObjManagers.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "objmgr/sessions/GenericSessions.h"
-#include "server/ZBObjClassTable.h"
+#include "server/base/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"

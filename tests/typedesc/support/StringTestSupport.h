@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/DataTDServices.h"
-#include "execsupp/RefObjList.h"
+#include "execsupp/values/RefObjList.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/LStr.h"
 #include "manager/text/StringLStr.h"

@@ -5,3 +5,12 @@
 EXPORT int ExtLibTestFunction(int x) {
     return x + 1;
 }
+
+/* Callbacks a call-library node names beside its function. */
+EXPORT int ExtLibTestLoaded(void* instance) {
+    return instance != 0;
+}
+
+EXPORT int ExtLibTestUnloading(void* instance) {
+    return instance == 0;
+}

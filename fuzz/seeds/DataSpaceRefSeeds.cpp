@@ -1,0 +1,39 @@
+// Seeds of the data-space reference readers: a record of every kind at every
+// version word of the target's table, its offsets in the refer's data area
+// and at the proxy caller's header word.
+#include <cstring>
+
+#include "DataSpaceRefKinds.h"
+#include "SeedCorpus.h"
+#include "typedesc/core/DSTM.h"
+
+namespace {
+
+void Fill(LinkRefSaveInfo& r) {
+    static unsigned char const kName[] = "\x07" "Sub.vi";
+    r.m_name.Insert(kName, -1);
+    int32_t const offsets[] = {kDataSpaceHeaderSize, kDataSpaceHeaderSize + 16, kProxyCallerDSWord};
+    if (auto* o = dynamic_cast<OffsetLinkSaveInfo*>(&r))
+        for (int32_t offset : offsets)
+            o->m_offsets.Insert(offset, GenericList<int32_t>::kEnd);
+    if (auto* e = dynamic_cast<ExtFuncLinkSaveInfo*>(&r)) {
+        e->m_offsets.Insert(kDataSpaceHeaderSize, GenericList<int32_t>::kEnd);
+        std::memcpy(e->m_funcName, "\x02" "fn", 3);
+    }
+    if (auto* c = dynamic_cast<DSToCINLinkSaveInfo*>(&r))
+        c->m_cinFlag = 1;
+}
+
+}  // namespace
+
+void WriteDataSpaceRefSeeds(SeedCorpus& corpus) {
+    for (size_t ki = 0; ki < kDataSpaceRefKindCount; ++ki) {
+        DataSpaceRefKind const& kind = kDataSpaceRefKinds[ki];
+        for (size_t vi = 0; vi < kDataSpaceRefVersionCount; ++vi) {
+            uint32_t const version = kDataSpaceRefVersions[vi];
+            std::unique_ptr<LinkRefSaveInfo> const r = kind.make(kind.code);
+            Fill(*r);
+            AddSavedRecordSeed(corpus, "DataSpaceRefFuzz", kind.name, *r, version, {uint8_t(ki), uint8_t(vi)});
+        }
+    }
+}

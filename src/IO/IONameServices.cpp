@@ -1,0 +1,28 @@
+#include "IO/IONameServices.h"
+
+#include "IO/TagDriverTable.h"
+#include "IO/instruments/VisaTagLib.h"
+#include "IO/tags/TagListDepot.h"
+#include "IO/tags/TagRights.h"
+#include "editor/MainEventServices.h"
+#include "objmgr/sessions/RefObjRegistry.h"
+
+MgErr InitIONames() {
+    if (MgErr err = CreateTagRights())
+        return err;
+    RefObjMutex();
+    AllowBuiltInTagDriverDirs();
+    return mgNoErr;
+}
+
+void ShutdownIONames() {
+    TagListDepot::Destroy();
+    UnloadTagDriverModules();
+    VisaTagUnbind();
+}
+
+void InstallIONameServices() {
+    MainEventServices& services = GetMainEventServices();
+    services.ioNameInit = InitIONames;
+    services.ioNameShutdown = ShutdownIONames;
+}

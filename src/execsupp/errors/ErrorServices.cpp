@@ -1,0 +1,36 @@
+#include "execsupp/errors/ErrorServices.h"
+
+#include "context/dirchain/ShellServices.h"
+#include "dotnet/DotNetErrorCluster.h"
+#include "execsupp/errors/CallChain.h"
+#include "execsupp/errors/DiagramNames.h"
+#include "execsupp/errors/ErrorClusters.h"
+#include "execsupp/errors/ErrorOutOccurred.h"
+#include "manager/app/GenCallbackSlots.h"
+#include "ole/OleConversions.h"
+
+namespace {
+
+MgErr AppDiagramNameString(int32_t listId, int32_t index, PStr buffer, int32_t which) {
+    auto const appResFile = GetShellServices().appResFile;
+    return GetDiagramNameString(appResFile ? appResFile() : nullptr, listId, index, buffer, which);
+}
+
+}  // namespace
+
+MgErr InstallErrorClusterServices() {
+    SetOleErrorIOClustSetter(SetErrorIOClust);
+    SetDotNetErrorClusterServices({SetErrorIOClust, AppDiagramNameString});
+    static const GenCallbackSlot kSlots[] = {
+        ZB_GEN_SLOT(483, GetCallChain),
+        ZB_GEN_SLOT(484, SetErrorIOClust),
+        ZB_GEN_SLOT(485, SetErrorIOClustFromRsrc),
+        ZB_GEN_SLOT(486, SetErrorIOClustWithArg),
+        ZB_GEN_SLOT(714, ErrorOutOccurred),
+        ZB_GEN_SLOT(752, SetErrorIOClustWithArgAndSrc),
+        ZB_GEN_SLOT(817, SetErrorIOClustWithRsrcAndParamBlock),
+        ZB_GEN_SLOT(818, SetErrorIOClustWithRsrcAndErrString),
+        ZB_GEN_SLOT(819, SetErrorIOClustForPropNode),
+    };
+    return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
+}

@@ -1,0 +1,3 @@
+#include "panel/fpdata/FPDataHooks.h"
+
+FPDataHooks gFPDataHooks;

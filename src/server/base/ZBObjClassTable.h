@@ -1,0 +1,39 @@
+// The object info records of the class table (by class id: its parent
+// class and whether it is a control class) and the class relation. Ids
+// above 16383 are the second range. The records can be extended while no
+// reference type is compared (at start-up, in tests).
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/MgErr.h"
+
+// A class without a parent names this one.
+inline constexpr uint16_t kZBObjNoParent = 0;
+inline constexpr uint32_t kZBObjInfoControl = 0x1;
+
+struct ZBObjInfo {
+    uint16_t classId;
+    uint16_t parentId;
+    uint32_t flags;
+};
+
+// The record of the class; null when there is none.
+ZBObjInfo const* GetZBObjInfos(uint16_t classId);
+// The class is a or descends from b: a equals b, or b's row is on the
+// parent chain of a's row (an unclaimed id is Generic's, id 0 none).
+bool ZBObjClassIsA(uint16_t a, uint16_t b);
+// Bit 0 of the class's record; false without one.
+bool ZBObjInfoIsControl(uint16_t classId);
+// False for the classes whose references carry no strict type (the
+// application, project, scene and a few others) and their descendants.
+bool IsNonProjectZBObjClass(uint16_t classId);
+
+// Adds or replaces the record of a class; 1 for class id 0.
+MgErr AddZBObjClass(ZBObjInfo const& info);
+// Removes the record of a class added by AddZBObjClass or built in.
+void RemoveZBObjClass(uint16_t classId);
+
+// Enters the queries in the descriptor services and the class table and
+// its queries in the object managers' services.
+void InstallZBObjClassServices();

@@ -1,0 +1,290 @@
+#include "server/base/ZBObjRecords.h"
+
+#include <array>
+
+namespace {
+
+// Descriptor tables whose entries are not filled in yet: the property
+// selectors are holes, the methods take nothing and carry no flags.
+template <std::size_t N>
+constexpr std::array<ZBPropInfo, N> Holes() {
+    std::array<ZBPropInfo, N> a{};
+    for (ZBPropInfo& p : a)
+        p.typeIndex = -1;
+    return a;
+}
+template <std::size_t N>
+constexpr std::array<ZBPropInfo, N> kBlankProps = Holes<N>();
+template <std::size_t N>
+constexpr std::array<ZBMethInfo, N> kBlankMeths{};
+
+constexpr auto const& gGenPropInfo = kBlankProps<7>;
+constexpr auto const& gGenMethInfo = kBlankMeths<13>;
+constexpr auto const& gAppPropInfo = kBlankProps<162>;
+constexpr auto const& gAppMethInfo = kBlankMeths<195>;
+constexpr auto const& gVIPropInfo = kBlankProps<148>;
+constexpr auto const& gVIMethInfo = kBlankMeths<106>;
+constexpr auto const& gProjectPropInfo = kBlankProps<35>;
+constexpr auto const& gProjectMethInfo = kBlankMeths<39>;
+constexpr auto const& gProjectItemPropInfo = kBlankProps<27>;
+constexpr auto const& gProjectItemMethInfo = kBlankMeths<42>;
+constexpr auto const& gPolymorphicVIPropInfo = kBlankProps<4>;
+constexpr auto const& gPolymorphicVIMethInfo = kBlankMeths<1>;
+constexpr auto const& gVariablePropInfo = kBlankProps<134>;
+constexpr auto const& gZBTargetPropInfo = kBlankProps<11>;
+constexpr auto const& gZBTargetMethInfo = kBlankMeths<1030>;
+constexpr auto const& gGObjectPropInfo = kBlankProps<13>;
+constexpr auto const& gGObjectMethInfo = kBlankMeths<4>;
+constexpr auto const& gControlPropInfo = kBlankProps<58>;
+constexpr auto const& gControlMethInfo = kBlankMeths<20>;
+constexpr auto const& gPanelPropInfo = kBlankProps<9>;
+constexpr auto const& gPanelMethInfo = kBlankMeths<17>;
+constexpr auto const& gConnectorPanePropInfo = kBlankProps<6>;
+constexpr auto const& gConnectorPaneMethInfo = kBlankMeths<8>;
+constexpr auto const& gVIRefNumPropInfo = kBlankProps<1>;
+constexpr auto const& gVIRefNumMethInfo = kBlankMeths<3>;
+
+}  // namespace
+
+// In row order; the parent is a row index.
+ZBObjRecord const gZBObjs[kZBObjRecordCount] = {
+    {117, 7, 103970816, gGenPropInfo.data(), 13, 103969792, gGenMethInfo.data(), -1, "Generic"},
+    {73, 162, 0, gAppPropInfo.data(), 195, 2000, gAppMethInfo.data(), -1, "Application"},
+    {96, 148, 500, gVIPropInfo.data(), 106, 1000, gVIMethInfo.data(), -1, "VI"},
+    {511, 35, 655397889, gProjectPropInfo.data(), 39, 655396866, gProjectMethInfo.data(), -1, "Project"},
+    {514, 27, 901069824, gProjectItemPropInfo.data(), 42, 901068800, gProjectItemMethInfo.data(), -1, "ProjectItem"},
+    {639, 4, 555495424, gPolymorphicVIPropInfo.data(), 1, 555494400, gPolymorphicVIMethInfo.data(), 2, "PolymorphicVI"},
+    {542, 0, -1, nullptr, 0, -1, nullptr, 2, "FacadeVI"},
+    {546, 0, -1, nullptr, 0, -1, nullptr, 4, "Library"},
+    {552, 134, 1330134016, gVariablePropInfo.data(), 0, -1, nullptr, -1, "Variable"},
+    {553, 0, -1, nullptr, 0, -1, nullptr, -1, "TagSet"},
+    {581, 0, -1, nullptr, 0, -1, nullptr, 2, "MethodVI"},
+    {703, 0, -1, nullptr, 0, -1, nullptr, 7, "XInterfaceLibrary"},
+    {584, 0, -1, nullptr, 0, -1, nullptr, 11, "ZIdavozoLibrary"},
+    {589, 11, 1563934720, gZBTargetPropInfo.data(), 1030, 1563933696, gZBTargetMethInfo.data(), -1, "ZBTarget"},
+    {592, 0, -1, nullptr, 0, -1, nullptr, -1, "Provider"},
+    {593, 0, -1, nullptr, 0, -1, nullptr, -1, "CopyOperation"},
+    {594, 0, -1, nullptr, 0, -1, nullptr, 4, "TargetItem"},
+    {596, 0, -1, nullptr, 0, -1, nullptr, -1, "ProjectItemType"},
+    {598, 0, -1, nullptr, 0, -1, nullptr, -1, "CopyItem"},
+    {600, 0, -1, nullptr, 0, -1, nullptr, -1, "CopyConflict"},
+    {602, 0, -1, nullptr, 0, -1, nullptr, -1, "CopyExpert"},
+    {810, 0, -1, nullptr, 0, -1, nullptr, -1, "Scene"},
+    {730, 0, -1, nullptr, 0, -1, nullptr, 21, "SceneTexture"},
+    {723, 0, -1, nullptr, 0, -1, nullptr, 21, "SceneNode"},
+    {725, 0, -1, nullptr, 0, -1, nullptr, 23, "SceneLight"},
+    {731, 0, -1, nullptr, 0, -1, nullptr, 21, "SceneGeometry"},
+    {737, 0, -1, nullptr, 0, -1, nullptr, 25, "SceneMesh"},
+    {735, 0, -1, nullptr, 0, -1, nullptr, 25, "SceneHeightField"},
+    {734, 0, -1, nullptr, 0, -1, nullptr, 25, "SceneCylinder"},
+    {736, 0, -1, nullptr, 0, -1, nullptr, 25, "SceneSphere"},
+    {733, 0, -1, nullptr, 0, -1, nullptr, 25, "SceneCone"},
+    {732, 0, -1, nullptr, 0, -1, nullptr, 25, "SceneBox"},
+    {724, 0, -1, nullptr, 0, -1, nullptr, 23, "SceneObject"},
+    {729, 0, -1, nullptr, 0, -1, nullptr, 23, "SceneClipPlane"},
+    {559, 0, -1, nullptr, 0, -1, nullptr, 21, "SceneWindow"},
+    {778, 0, -1, nullptr, 0, -1, nullptr, 4, "PropertyFolder"},
+    {777, 0, -1, nullptr, 0, -1, nullptr, 35, "XPropertyFolder"},
+    {148, 13, 103983104, gGObjectPropInfo.data(), 4, 103982080, gGObjectMethInfo.data(), 0, "GObject"},
+    {149, 0, -1, nullptr, 0, -1, nullptr, 0, "Plot"},
+    {150, 0, -1, nullptr, 0, -1, nullptr, 0, "Cursor"},
+    {119, 0, -1, nullptr, 0, -1, nullptr, 37, "Decoration"},
+    {151, 0, -1, nullptr, 0, -1, nullptr, 40, "Text"},
+    {152, 0, -1, nullptr, 0, -1, nullptr, 41, "NumericText"},
+    {153, 0, -1, nullptr, 0, -1, nullptr, 37, "Scale"},
+    {154, 0, -1, nullptr, 0, -1, nullptr, 43, "ColorScale"},
+    {155, 0, -1, nullptr, 0, -1, nullptr, 43, "GraphScale"},
+    {156, 0, -1, nullptr, 0, -1, nullptr, 43, "ColorGraphScale"},
+    {120, 58, 104013824, gControlPropInfo.data(), 20, 104012800, gControlMethInfo.data(), 37, "Control"},
+    {121, 0, -1, nullptr, 0, -1, nullptr, 47, "ColorBox"},
+    {122, 0, -1, nullptr, 0, -1, nullptr, 47, "Boolean"},
+    {123, 0, -1, nullptr, 0, -1, nullptr, 47, "RefNum"},
+    {157, 0, -1, nullptr, 0, -1, nullptr, 50, "TypedRefNum"},
+    {124, 0, -1, nullptr, 0, -1, nullptr, 47, "ZBVariant"},
+    {125, 0, -1, nullptr, 0, -1, nullptr, 47, "Path"},
+    {126, 0, -1, nullptr, 0, -1, nullptr, 47, "ListBox"},
+    {127, 0, -1, nullptr, 0, -1, nullptr, 47, "Table"},
+    {128, 0, -1, nullptr, 0, -1, nullptr, 47, "Array"},
+    {129, 0, -1, nullptr, 0, -1, nullptr, 47, "Picture"},
+    {130, 0, -1, nullptr, 0, -1, nullptr, 47, "ActiveXContainer"},
+    {131, 0, -1, nullptr, 0, -1, nullptr, 47, "Numeric"},
+    {132, 0, -1, nullptr, 0, -1, nullptr, 59, "Digital"},
+    {133, 0, -1, nullptr, 0, -1, nullptr, 59, "NamedNumeric"},
+    {135, 0, -1, nullptr, 0, -1, nullptr, 61, "Enum"},
+    {134, 0, -1, nullptr, 0, -1, nullptr, 61, "Ring"},
+    {136, 0, -1, nullptr, 0, -1, nullptr, 59, "ColorRamp"},
+    {250, 0, -1, nullptr, 0, -1, nullptr, 59, "NumericWithScale"},
+    {137, 0, -1, nullptr, 0, -1, nullptr, 65, "Slide"},
+    {249, 0, -1, nullptr, 0, -1, nullptr, 65, "Knob"},
+    {138, 0, -1, nullptr, 0, -1, nullptr, 47, "GraphChart"},
+    {139, 0, -1, nullptr, 0, -1, nullptr, 68, "WaveformChart"},
+    {140, 0, -1, nullptr, 0, -1, nullptr, 68, "WaveformGraph"},
+    {141, 0, -1, nullptr, 0, -1, nullptr, 68, "IntensityChart"},
+    {142, 0, -1, nullptr, 0, -1, nullptr, 68, "IntensityGraph"},
+    {143, 0, -1, nullptr, 0, -1, nullptr, 47, "String"},
+    {144, 0, -1, nullptr, 0, -1, nullptr, 47, "IOName"},
+    {145, 0, -1, nullptr, 0, -1, nullptr, 73, "ComboBox"},
+    {146, 0, -1, nullptr, 0, -1, nullptr, 47, "Cluster"},
+    {147, 9, 104105984, gPanelPropInfo.data(), 17, 104104960, gPanelMethInfo.data(), 37, "Panel"},
+    {299, 0, -1, nullptr, 0, -1, nullptr, 47, "MulticolumnListbox"},
+    {300, 0, -1, nullptr, 0, -1, nullptr, 47, "WaveformData"},
+    {304, 0, -1, nullptr, 0, -1, nullptr, 74, "VRQTag"},
+    {305, 0, -1, nullptr, 0, -1, nullptr, 74, "DAQChannelName"},
+    {306, 0, -1, nullptr, 0, -1, nullptr, 74, "VISAResourceName"},
+    {307, 0, -1, nullptr, 0, -1, nullptr, 74, "IVILogicalName"},
+    {308, 0, -1, nullptr, 0, -1, nullptr, 43, "SlideScale"},
+    {320, 0, -1, nullptr, 0, -1, nullptr, 47, "PageSelector"},
+    {321, 0, -1, nullptr, 0, -1, nullptr, 0, "Page"},
+    {322, 0, -1, nullptr, 0, -1, nullptr, 85, "TabControl"},
+    {327, 6, 597328896, gConnectorPanePropInfo.data(), 8, 597327872, gConnectorPaneMethInfo.data(), 0, "ConnectorPane"},
+    {367, 0, -1, nullptr, 0, -1, nullptr, 74, "SamplixName"},
+    {369, 0, -1, nullptr, 0, -1, nullptr, 50, "ZBObjectRefNum"},
+    {370, 1, 1771824128, gVIRefNumPropInfo.data(), 3, 1771823104, gVIRefNumMethInfo.data(), 90, "VIRefNum"},
+    {381, 0, -1, nullptr, 0, -1, nullptr, 47, "AbsTime"},
+    {388, 0, -1, nullptr, 0, -1, nullptr, 47, "DigitalTable"},
+    {396, 0, -1, nullptr, 0, -1, nullptr, 47, "TreeControl"},
+    {98, 0, -1, nullptr, 0, -1, nullptr, 74, "GenClassTagRef"},
+    {397, 0, -1, nullptr, 0, -1, nullptr, 50, "GenClassRef"},
+    {400, 0, -1, nullptr, 0, -1, nullptr, 47, "SubPanel"},
+    {402, 0, -1, nullptr, 0, -1, nullptr, 44, "RotaryColorScale"},
+    {418, 0, -1, nullptr, 0, -1, nullptr, 47, "PlugInControl"},
+    {419, 0, -1, nullptr, 0, -1, nullptr, 47, "PlugInDDODummyContainer"},
+    {448, 0, -1, nullptr, 0, -1, nullptr, 74, "GenClassTagFlatRef"},
+    {470, 0, -1, nullptr, 0, -1, nullptr, 76, "RadioButtonsControl"},
+    {524, 0, -1, nullptr, 0, -1, nullptr, 37, "Pane"},
+    {535, 0, -1, nullptr, 0, -1, nullptr, 4, "BuildSpecification"},
+    {537, 0, -1, nullptr, 0, -1, nullptr, 47, "Pixmap"},
+    {557, 0, -1, nullptr, 0, -1, nullptr, 70, "XYGraph"},
+    {525, 0, -1, nullptr, 0, -1, nullptr, 37, "Splitter"},
+    {565, 0, -1, nullptr, 0, -1, nullptr, 7, "ZBClassLibrary"},
+    {585, 0, -1, nullptr, 0, -1, nullptr, 11, "ZIdevLibrary"},
+    {586, 0, -1, nullptr, 0, -1, nullptr, 47, "Scrollbar"},
+    {590, 0, -1, nullptr, 0, -1, nullptr, 68, "MixedSignalGraph"},
+    {643, 0, -1, nullptr, 0, -1, nullptr, 47, "SceneGraphDisplay"},
+    {680, 0, -1, nullptr, 0, -1, nullptr, 47, "ZembrolClassControl"},
+    {809, 0, -1, nullptr, 0, -1, nullptr, 70, "DigitalGraph"},
+    {718, 0, -1, nullptr, 0, -1, nullptr, 37, "AbstractDiagram"},
+    {158, 0, -1, nullptr, 0, -1, nullptr, 115, "Diagram"},
+    {197, 0, -1, nullptr, 0, -1, nullptr, 116, "TopLevelDiagram"},
+    {159, 0, -1, nullptr, 0, -1, nullptr, 37, "Terminal"},
+    {160, 0, -1, nullptr, 0, -1, nullptr, 37, "Constant"},
+    {161, 0, -1, nullptr, 0, -1, nullptr, 119, "PathConstant"},
+    {162, 0, -1, nullptr, 0, -1, nullptr, 119, "ArrayConstant"},
+    {163, 0, -1, nullptr, 0, -1, nullptr, 119, "NumericConstant"},
+    {164, 0, -1, nullptr, 0, -1, nullptr, 122, "DigitalNumericConstant"},
+    {165, 0, -1, nullptr, 0, -1, nullptr, 122, "NamedNumericConstant"},
+    {198, 0, -1, nullptr, 0, -1, nullptr, 124, "RingConstant"},
+    {199, 0, -1, nullptr, 0, -1, nullptr, 124, "EnumConstant"},
+    {166, 0, -1, nullptr, 0, -1, nullptr, 119, "StringConstant"},
+    {167, 0, -1, nullptr, 0, -1, nullptr, 119, "ClusterConstant"},
+    {168, 0, -1, nullptr, 0, -1, nullptr, 119, "FixedConstant"},
+    {196, 0, -1, nullptr, 0, -1, nullptr, 119, "BooleanConstant"},
+    {169, 0, -1, nullptr, 0, -1, nullptr, 118, "ControlTerminal"},
+    {170, 0, -1, nullptr, 0, -1, nullptr, 37, "FormulaParameter"},
+    {200, 0, -1, nullptr, 0, -1, nullptr, 37, "Tunnel"},
+    {201, 0, -1, nullptr, 0, -1, nullptr, 133, "LoopTunnel"},
+    {173, 0, -1, nullptr, 0, -1, nullptr, 133, "RightShiftRegister"},
+    {202, 0, -1, nullptr, 0, -1, nullptr, 37, "SequenceLocal"},
+    {195, 0, -1, nullptr, 0, -1, nullptr, 37, "Node"},
+    {171, 0, -1, nullptr, 0, -1, nullptr, 137, "Global"},
+    {172, 0, -1, nullptr, 0, -1, nullptr, 137, "Local"},
+    {174, 0, -1, nullptr, 0, -1, nullptr, 137, "Function"},
+    {203, 0, -1, nullptr, 0, -1, nullptr, 140, "Comparison"},
+    {204, 0, -1, nullptr, 0, -1, nullptr, 140, "ReadWriteFile"},
+    {205, 0, -1, nullptr, 0, -1, nullptr, 140, "TypeCast"},
+    {206, 0, -1, nullptr, 0, -1, nullptr, 140, "FlattenUnflattenString"},
+    {207, 0, -1, nullptr, 0, -1, nullptr, 140, "GPIBReadWrite"},
+    {175, 0, -1, nullptr, 0, -1, nullptr, 137, "SubVI"},
+    {176, 0, -1, nullptr, 0, -1, nullptr, 137, "CallByRef"},
+    {177, 0, -1, nullptr, 0, -1, nullptr, 137, "UnitCast"},
+    {178, 0, -1, nullptr, 0, -1, nullptr, 137, "Structure"},
+    {179, 0, -1, nullptr, 0, -1, nullptr, 149, "Loop"},
+    {208, 0, -1, nullptr, 0, -1, nullptr, 150, "ForLoop"},
+    {209, 0, -1, nullptr, 0, -1, nullptr, 150, "WhileLoop"},
+    {180, 0, -1, nullptr, 0, -1, nullptr, 149, "MultiFrameStructure"},
+    {181, 0, -1, nullptr, 0, -1, nullptr, 153, "Sequence"},
+    {182, 0, -1, nullptr, 0, -1, nullptr, 153, "CaseStructure"},
+    {183, 0, -1, nullptr, 0, -1, nullptr, 137, "Formula"},
+    {210, 0, -1, nullptr, 0, -1, nullptr, 156, "ScriptNode"},
+    {211, 0, -1, nullptr, 0, -1, nullptr, 140, "ArrayToCluster"},
+    {184, 0, -1, nullptr, 0, -1, nullptr, 137, "GrowableFunction"},
+    {185, 0, -1, nullptr, 0, -1, nullptr, 159, "BuildClusterArray"},
+    {186, 0, -1, nullptr, 0, -1, nullptr, 159, "CompoundArithmetic"},
+    {187, 0, -1, nullptr, 0, -1, nullptr, 159, "IndexArray"},
+    {190, 0, -1, nullptr, 0, -1, nullptr, 159, "CIN"},
+    {191, 0, -1, nullptr, 0, -1, nullptr, 159, "CallLibrary"},
+    {212, 0, -1, nullptr, 0, -1, nullptr, 159, "FormatScanString"},
+    {192, 0, -1, nullptr, 0, -1, nullptr, 159, "ObjectFunction"},
+    {193, 0, -1, nullptr, 0, -1, nullptr, 166, "Property"},
+    {194, 0, -1, nullptr, 0, -1, nullptr, 166, "Invoke"},
+    {213, 0, -1, nullptr, 0, -1, nullptr, 37, "Wire"},
+    {214, 0, -1, nullptr, 0, -1, nullptr, 0, "Probe"},
+    {215, 0, -1, nullptr, 0, -1, nullptr, 118, "InnerTerminal"},
+    {216, 0, -1, nullptr, 0, -1, nullptr, 133, "LeftShiftRegister"},
+    {231, 0, -1, nullptr, 0, -1, nullptr, 146, "PolymorphicSubVI"},
+    {232, 0, -1, nullptr, 0, -1, nullptr, 37, "PropertyItem"},
+    {233, 0, -1, nullptr, 0, -1, nullptr, 119, "IONameConstant"},
+    {234, 0, -1, nullptr, 0, -1, nullptr, 175, "VRQTagConstant"},
+    {235, 0, -1, nullptr, 0, -1, nullptr, 175, "DAQChannelNameConstant"},
+    {236, 0, -1, nullptr, 0, -1, nullptr, 175, "VISAResourceNameConstant"},
+    {237, 0, -1, nullptr, 0, -1, nullptr, 175, "IVILogicalNameConstant"},
+    {238, 0, -1, nullptr, 0, -1, nullptr, 119, "ColorBoxConstant"},
+    {239, 0, -1, nullptr, 0, -1, nullptr, 137, "ControlReferenceConstant"},
+    {242, 0, -1, nullptr, 0, -1, nullptr, 146, "ConfNode"},
+    {246, 0, -1, nullptr, 0, -1, nullptr, 118, "OuterTerminal"},
+    {372, 0, -1, nullptr, 0, -1, nullptr, 175, "SamplixNameConstant"},
+    {247, 0, -1, nullptr, 0, -1, nullptr, 153, "EventStructure"},
+    {248, 0, -1, nullptr, 0, -1, nullptr, 37, "FlatSequence"},
+    {411, 0, -1, nullptr, 0, -1, nullptr, 175, "GenClassTagRefConstant"},
+    {412, 0, -1, nullptr, 0, -1, nullptr, 119, "AbsTimeConstant"},
+    {417, 0, -1, nullptr, 0, -1, nullptr, 154, "ExternalNode"},
+    {424, 0, -1, nullptr, 0, -1, nullptr, 127, "ComboBoxConstant"},
+    {405, 0, -1, nullptr, 0, -1, nullptr, 0, "SubWizard"},
+    {245, 0, -1, nullptr, 0, -1, nullptr, 191, "StateDiagramWizard"},
+    {436, 0, -1, nullptr, 0, -1, nullptr, 132, "ScriptNodeParameter"},
+    {438, 0, -1, nullptr, 0, -1, nullptr, 137, "StaticVIReference"},
+    {446, 0, -1, nullptr, 0, -1, nullptr, 152, "TimedLoop"},
+    {449, 0, -1, nullptr, 0, -1, nullptr, 175, "GenClassTagFlatRefConstant"},
+    {461, 0, -1, nullptr, 0, -1, nullptr, 116, "SimDiagram"},
+    {462, 0, -1, nullptr, 0, -1, nullptr, 116, "CompanionDiagram"},
+    {460, 0, -1, nullptr, 0, -1, nullptr, 149, "SimulationNode"},
+    {478, 0, -1, nullptr, 0, -1, nullptr, 159, "Bundler"},
+    {479, 0, -1, nullptr, 0, -1, nullptr, 159, "Unbundler"},
+    {188, 0, -1, nullptr, 0, -1, nullptr, 200, "BuildArray"},
+    {189, 0, -1, nullptr, 0, -1, nullptr, 200, "NamedBundler"},
+    {477, 0, -1, nullptr, 0, -1, nullptr, 37, "SimulationDCO"},
+    {480, 0, -1, nullptr, 0, -1, nullptr, 201, "NamedUnbundler"},
+    {481, 0, -1, nullptr, 0, -1, nullptr, 0, "FlatSequenceFrame"},
+    {483, 0, -1, nullptr, 0, -1, nullptr, 37, "FlatSequenceInnerTunnel"},
+    {484, 0, -1, nullptr, 0, -1, nullptr, 37, "FlatSequenceOuterTunnel"},
+    {499, 0, -1, nullptr, 0, -1, nullptr, 119, "RefNumConstant"},
+    {240, 0, -1, nullptr, 0, -1, nullptr, 209, "ClassSpecifierConstant"},
+    {500, 0, -1, nullptr, 0, -1, nullptr, 144, "FlattenString"},
+    {505, 0, -1, nullptr, 0, -1, nullptr, 37, "PolymorphicVISelector"},
+    {506, 0, -1, nullptr, 0, -1, nullptr, 137, "ZIdev"},
+    {570, 0, -1, nullptr, 0, -1, nullptr, 133, "SelectorTunnel"},
+    {588, 0, -1, nullptr, 0, -1, nullptr, 153, "DisableStructure"},
+    {632, 0, -1, nullptr, 0, -1, nullptr, 37, "SynchronousDataFlowDCO"},
+    {629, 0, -1, nullptr, 0, -1, nullptr, 149, "SynchronousDataFlowNode"},
+    {631, 0, -1, nullptr, 0, -1, nullptr, 116, "SDFCompanionDiagram"},
+    {630, 0, -1, nullptr, 0, -1, nullptr, 116, "SdfDiagram"},
+    {646, 0, -1, nullptr, 0, -1, nullptr, 140, "FileDialog"},
+    {672, 0, -1, nullptr, 0, -1, nullptr, 191, "CodeWizard"},
+    {244, 0, -1, nullptr, 0, -1, nullptr, 0, "MasterWizard"},
+    {667, 0, -1, nullptr, 0, -1, nullptr, 206, "TimeSequenceFrame"},
+    {668, 0, -1, nullptr, 0, -1, nullptr, 186, "TimeFlatSequence"},
+    {670, 0, -1, nullptr, 0, -1, nullptr, 137, "TimedSequence"},
+    {666, 0, -1, nullptr, 0, -1, nullptr, 37, "TimedStructDCO"},
+    {671, 0, -1, nullptr, 0, -1, nullptr, 213, "XDataNode"},
+    {673, 0, -1, nullptr, 0, -1, nullptr, 156, "NumvoxNode"},
+    {674, 0, -1, nullptr, 0, -1, nullptr, 132, "NumvoxNodeParameter"},
+    {681, 0, -1, nullptr, 0, -1, nullptr, 119, "ZembrolClassConstant"},
+    {717, 0, -1, nullptr, 0, -1, nullptr, 115, "MathDiagram"},
+    {804, 0, -1, nullptr, 0, -1, nullptr, 166, "Constructor"},
+};
+
+int32_t const gNumZBObjs = kZBObjRecordCount;
+
+ZBObjRecord const* GetZBObjRecords() {
+    return gZBObjs;
+}

@@ -1,0 +1,154 @@
+// The TCP access list: entry syntax and kinds, compilation, the query order
+// from the last entry, the paranoid rule, control, and the log lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "server/base/AccessListTestSupport.h"
+#include "server/base/TcpAccessList.h"
+#include "support/CapturedReports.h"
+
+namespace {
+
+using TcpList = Compiled<TcpAccessList, ZBSSpecifyTcpAccess>;
+
+constexpr uint32_t Ip(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    return a << 24 | b << 16 | c << 8 | d;
+}
+
+class TcpAccessListTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(EnsureProcessZone(), mgNoErr); }
+    CapturedReports m_reports;
+};
+
+TEST_F(TcpAccessListTest, EntriesClassify) {
+    struct Case {
+        char const* entry;
+        bool valid;
+        uint32_t flags;
+        uint32_t address;
+        uint32_t mask;
+        int sign;
+    };
+    Case const cases[] = {
+        {"c+*", true, 0x60002, 0, 0, 2},
+        {"+*", true, 0x20002, 0, 0, 1},
+        {"-*", true, 0x2, 0, 0, 1},
+        {"+10.0.*", true, 0x20005, 0x0A000000, 0xFFFF0000, 1},
+        {"+10.*", true, 0x20005, 0x0A000000, 0xFF000000, 1},
+        {"+1.2.3.4*", true, 0x20005, 0x01020304, 0xFFFFFFFF, 1},
+        {"+192.168.1.20", true, 0x20003, 0xC0A80114, 0xFFFFFFFF, 1},
+        {"+*.lab.local", true, 0x20006, 0, 0, 1},
+        {"-*.Lab.Local", true, 0x6, 0, 0, 1},
+        {"+PC-1_x.lab.Local", true, 0x20004, 0, 0, 1},
+        {"+1.2.3", false, 1, 0, 0, 1},
+        {"+1..2", false, 1, 0, 0, 1},
+        {"+300.1.1.1", false, 1, 0, 0, 1},
+        {"+256.0.0.1", false, 1, 0, 0, 1},
+        {"+10.*.1", false, 1, 0, 0, 1},
+        {"+10*", false, 1, 0, 0, 1},
+        {"+1.2.3.4.5", false, 1, 0, 0, 1},
+        {"+10.0.0.1 ", false, 1, 0, 0, 1},
+        {"+*foo", false, 1, 0, 0, 1},
+        {"+*.", false, 1, 0, 0, 1},
+        {"+host.", false, 1, 0, 0, 1},
+        {"+a..b", false, 1, 0, 0, 1},
+        {"+a.123", false, 1, 0, 0, 1},
+        {"C+*", false, 1, 0, 0, 0},
+        {"*", false, 1, 0, 0, 0},
+        {"+", false, 1, 0, 0, 1},
+        {"", false, 1, 0, 0, 0},
+    };
+    for (Case const& c : cases) {
+        std::string text = c.entry;
+        unsigned address = 0, mask = 0;
+        int flags = -1, sign = -1;
+        EXPECT_EQ(ZBSValidateTcpAccessEntry(P(text), &address, &mask, &flags, &sign), c.valid) << c.entry;
+        EXPECT_EQ(static_cast<uint32_t>(flags), c.flags) << c.entry;
+        EXPECT_EQ(address, c.address) << c.entry;
+        EXPECT_EQ(mask, c.mask) << c.entry;
+        EXPECT_EQ(sign, c.sign) << c.entry;
+    }
+    std::string text = "+*";
+    EXPECT_TRUE(ZBSValidateTcpAccessEntry(P(text), nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST_F(TcpAccessListTest, CompilationStoresEveryEntryAndLogsIt) {
+    TcpList const list({"c+*", "+10.0.*", "-PC1.Lab.Local", "C+x"});
+    ASSERT_NE(list.get(), nullptr);
+    TcpAccessListData const& d = **list.get();
+    ASSERT_EQ(d.count, 4);
+    EXPECT_EQ(Text(d.entries[0].pattern), "*");
+    EXPECT_EQ(Text(d.entries[1].pattern), "10.0.*");
+    EXPECT_EQ(Text(d.entries[2].pattern), "pc1.lab.local");
+    EXPECT_EQ(Text(d.entries[3].pattern), "C+x");
+    EXPECT_EQ(d.entries[3].flags, 1u);
+    EXPECT_TRUE(m_reports.contains("ZBSSpecifyTcpAccess(0x"));
+    EXPECT_TRUE(m_reports.contains("     1: 0x0a000000:0xffff0000 0x020005 10.0.*"));
+    EXPECT_TRUE(m_reports.contains("     3: 0x00000000:0x00000000 0x000001 C+x"));
+    EXPECT_EQ(m_reports.last().file, "server/srvraccs");
+}
+
+TEST_F(TcpAccessListTest, TheLastMatchingEntryDecides) {
+    struct Case {
+        std::vector<std::string> entries;
+        uint32_t peer;
+        int paranoid;
+        bool allowed;
+        bool control;
+    };
+    Case const cases[] = {
+        {{"+*", "-10.1.2.*"}, Ip(10, 1, 3, 4), 0, true, false},
+        {{"+*", "-10.1.2.*"}, Ip(10, 1, 2, 9), 0, false, false},
+        {{"-10.1.2.*", "+*"}, Ip(10, 1, 2, 9), 0, true, false},
+        {{"c+*"}, Ip(1, 2, 3, 4), 1, true, true},
+        {{"+127.0.0.1"}, Ip(127, 0, 0, 1), 1, true, false},
+        {{"+127.0.0.1"}, Ip(127, 0, 0, 2), 1, false, false},
+        {{}, Ip(127, 0, 0, 1), 0, false, false},
+        // An invalid last entry refuses when paranoid, else it is skipped.
+        {{"+*", "+1.2.3"}, Ip(9, 9, 9, 9), 1, false, false},
+        {{"+*", "+1.2.3"}, Ip(9, 9, 9, 9), 0, true, false},
+        // A deny entry whose peer has no name.
+        {{"+*", "-*.lab.local"}, Ip(10, 255, 255, 1), 1, false, false},
+        {{"+*", "-*.lab.local"}, Ip(10, 255, 255, 1), 0, true, false},
+        // An allow entry that cannot apply never admits.
+        {{"+*.lab.local"}, Ip(10, 255, 255, 1), 1, false, false},
+    };
+    for (Case const& c : cases) {
+        TcpList const list(c.entries);
+        EXPECT_EQ(ZBSTcpAccessAllowed(list.get(), c.peer, c.paranoid), c.allowed) << c.entries.size();
+        EXPECT_EQ(ZBSTcpControlAllowed(list.get(), c.peer, c.paranoid), c.control) << c.entries.size();
+    }
+}
+
+TEST_F(TcpAccessListTest, WithoutAListEveryPeerIsRefused) {
+    EXPECT_FALSE(ZBSTcpAccessAllowed(nullptr, Ip(127, 0, 0, 1), 0));
+    EXPECT_TRUE(m_reports.contains("ZBSTcpAccessAllowed: 127.0.0.1 returns DENIED"));
+    TcpList const list({"+10.0.*"});
+    EXPECT_TRUE(ZBSTcpAccessAllowed(list.get(), Ip(10, 0, 7, 7), 0));
+    EXPECT_TRUE(m_reports.contains("Address 0x0a000707 10.0.7.7 matched by entry '10.0.*'"));
+    EXPECT_TRUE(m_reports.contains("  flags 0x0000, dnsName '', ipName ''"));
+    EXPECT_TRUE(m_reports.contains("ZBSTcpAccessAllowed: 10.0.7.7 returns ALLOWED"));
+}
+
+TEST_F(TcpAccessListTest, ANullTextFreesTheList) {
+    TcpAccessList list = nullptr;
+    TextList const text({"+*"});
+    ASSERT_EQ(ZBSSpecifyTcpAccess(&list, text.get()), mgNoErr);
+    ASSERT_NE(list, nullptr);
+    // Recompiling reuses the handle with the new count.
+    TextList const two({"-*", "+*"});
+    ASSERT_EQ(ZBSSpecifyTcpAccess(&list, two.get()), mgNoErr);
+    EXPECT_EQ((*list)->count, 2);
+    EXPECT_EQ(ZBSSpecifyTcpAccess(&list, nullptr), mgNoErr);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(TcpAccessListTest, DottedAddresses) {
+    unsigned char out[32];
+    EXPECT_EQ(Text(ZBSIPToDottedPStr(Ip(255, 0, 10, 1), out)), "255.0.10.1");
+    EXPECT_EQ(Text(ZBSIPToDottedPStr(0, out)), "0.0.0.0");
+}
+
+}  // namespace

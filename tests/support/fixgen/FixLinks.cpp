@@ -1,0 +1,68 @@
+#include "FixLinks.h"
+
+#include "FixVI.h"
+#include "data/flatten/ZBDataWriter.h"
+#include "linker/records/TypedLinkSaveInfo.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "typedesc/container/TDFunctionHandles.h"
+
+namespace {
+
+// The record's name is the file's name, its path the file relative to the
+// caller's file as the engine saves it: up from the caller, then the file.
+MgErr Name(LinkRefSaveInfo& record, std::string const& file) {
+    unsigned char name[256] = {uint8_t(file.size())};
+    for (size_t i = 0; i < file.size() && i < 255; ++i)
+        name[1 + i] = uint8_t(file[i]);
+    if (MgErr const err = record.m_name.Insert(name, -1))
+        return err;
+    std::string const caller = "/c/caller.vi";
+    std::string const callee = "/c/" + file;
+    Path_t** from = nullptr;
+    Path_t** to = nullptr;
+    MgErr err = FTextToPath(caller.c_str(), int32_t(caller.size()), &from);
+    if (!err)
+        err = FTextToPath(callee.c_str(), int32_t(callee.size()), &to);
+    if (!err) {
+        record.m_path = FEmptyPath(nullptr);
+        err = record.m_path ? FRelPath(from, to, record.m_path) : MgErr{mFullErr};
+    }
+    FDestroyPath(&from);
+    FDestroyPath(&to);
+    return err;
+}
+
+}  // namespace
+
+FixLinkRecord FixSubVIRecord(std::string const& file) {
+    return [file](ZBDataWriter& writer) {
+        TypedLinkSaveInfo record(FixCode("VIVI"));
+        if (MgErr const err = Name(record, file))
+            return err;
+        record.m_descriptor = TDR(TDWFunction());
+        MgErr const err = record.Flatten(&writer);
+        return err ? err : writer.GetError();
+    };
+}
+
+FixLinkRecord FixCallSiteRecord(std::string const& file, std::vector<int32_t> const& offsets) {
+    return [file, offsets](ZBDataWriter& writer) {
+        OffsetLinkSaveInfo record(FixCode("DSDS"));
+        if (MgErr const err = Name(record, file))
+            return err;
+        for (int32_t offset : offsets)
+            if (record.m_offsets.Insert(offset, record.m_offsets.Size()))
+                return MgErr{mFullErr};
+        MgErr const err = record.Flatten(&writer);
+        return err ? err : writer.GetError();
+    };
+}
+
+FixLinkRecord FixUnknownRecord(uint32_t code) {
+    return [code](ZBDataWriter& writer) {
+        writer.Write4Char(int32_t(code));
+        writer.WriteI32(0);
+        return writer.GetError();
+    };
+}

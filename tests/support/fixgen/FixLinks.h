@@ -1,0 +1,18 @@
+// Saved link records of the generated VIs, flattened by the records' own
+// writers: a subVI call ('VIVI', by relative path) and the call site's
+// data-space word ('DSDS').
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FixVI.h"
+
+// The record of a call of the VI file at the relative path.
+FixLinkRecord FixSubVIRecord(std::string const& file);
+// The record of the callee's data-space words at the offsets of the
+// caller's data space.
+FixLinkRecord FixCallSiteRecord(std::string const& file, std::vector<int32_t> const& offsets);
+// A record of a kind whose code no reader is registered for.
+FixLinkRecord FixUnknownRecord(uint32_t code);
