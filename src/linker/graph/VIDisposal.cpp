@@ -5,6 +5,8 @@
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/VIEntryRecord.h"
 #include "linker/base/LinkGraphThread.h"
+#include "linker/graph/CloseOperation.h"
+#include "linker/graph/DSLinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/graph/VILinkObj.h"
 #include "linker/graph/VIPurgeProtection.h"
@@ -60,6 +62,21 @@ bool Unchain(DataSpace* main, DataSpace* ds) {
     return false;
 }
 
+// The data space's link object goes before the data space, under a close
+// operation that keeps the VI's own link object.
+void RemoveDataSpaceLinkObj(VirtualInstrument* vi, DataSpace* ds) {
+    DSLinkObj* const obj = FindDSLinkObj(ds);
+    if (!obj)
+        return;
+    bool const started = !LinkObj::CloseOpInProgress() && LinkObj::StartCloseOp(0, 0, 0) == mgNoErr;
+    LinkObj::CloseOperation& op = LinkObj::CloseOperation::gCloseOp;
+    if (!op.protectedObj && vi)
+        op.protectedObj = vi->GetLinkObj();
+    obj->RemoveRecurse();
+    if (started)
+        LinkObj::FinishCloseOp(0);
+}
+
 }  // namespace
 
 void DisposeVIDataSpace(VirtualInstrument* vi, DataSpace* ds) {
@@ -70,6 +87,7 @@ void DisposeVIDataSpace(VirtualInstrument* vi, DataSpace* ds) {
     PurgeDSHeaderEvents(ds);
     if (!ds->TypeMap())
         DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "No typemap for dataspace";
+    RemoveDataSpaceLinkObj(vi, ds);
     DataSpaceLife& life = ds->Life();
     DataSpace* const main = vi ? ChainOwner(vi)->GetDataBlock() : nullptr;
     bool const isMain = !main || main == ds;

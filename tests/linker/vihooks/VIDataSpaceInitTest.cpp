@@ -6,6 +6,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/code/VICodePtrs.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
+#include "linker/graph/DSLinkObj.h"
 #include "linker/graph/VIDisposal.h"
 #include "linker/vilife/VILifeFixture.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -277,6 +278,18 @@ TEST_F(InitDataSpaceTest, DisposingARunningVIReportsWithoutStopping) {
     EXPECT_EQ(TestSetCount(A()), 0);
     EXPECT_EQ(FindVILinkObj(Ident("Run.vi", A())), nullptr);
     EXPECT_EQ(m_queues.disposed, 1);
+}
+
+// A disposed VI takes its data space's link object along, so nothing in
+// the graph still names the freed data space.
+TEST_F(InitDataSpaceTest, DisposingAVIRemovesItsDataSpaceLinkObject) {
+    VirtualInstrument* vi = Loaded("DS.vi", A());
+    MgErr err = mgNoErr;
+    ASSERT_NE(NewDSLinkObj(&err, MainDS(vi), vi->Identity()), nullptr);
+    DisposeVIAndLinkObj(vi, 1);
+    EXPECT_EQ(FindDSLinkObjByIdentity(Ident("DS.vi", A())), nullptr);
+    EXPECT_EQ(FindVILinkObj(Ident("DS.vi", A())), nullptr);
+    EXPECT_EQ(m_reports.count(kDAbort), 0u);
 }
 
 }  // namespace
