@@ -94,6 +94,11 @@ protected:
     }
     void TearDown() override {
         SetVINoticeRecorder(nullptr);
+        ReleaseVIs();
+    }
+    // The test's VIs go; a test whose contexts end before it does calls it
+    // while they are still there.
+    void ReleaseVIs() {
         for (auto& vi : m_vis)
             RemoveFromTestSet(vi.get());
         m_vis.clear();
@@ -332,6 +337,7 @@ TEST_F(VIExecStatesTest, AnyVIRunningFlagOverThreeContextsInAnyOrder) {
         for (VirtualInstrument* vi : vis)
             RemoveFromTestSet(vi);
     }
+    ReleaseVIs();
 }
 
 // VIs come and go on the link graph's thread while another thread walks
@@ -355,6 +361,7 @@ TEST_F(VIExecStatesTest, TheRunningFlagWalkIsSafeWhileVIsComeAndGo) {
     done.store(true);
     walker.join();
     EXPECT_EQ(TestSetHead(c1.get()), nullptr);
+    ReleaseVIs();
 }
 
 // The lower layers reach the shell's operations through their hooks once

@@ -3,6 +3,7 @@
 #include "exec/kernel/CodeInitCodePtrs.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecQueue.h"
+#include "exec/sched/FakeHandleRecord.h"
 #include "exec/sched/VIEntryRecord.h"
 #include "linker/base/LinkGraphThread.h"
 #include "linker/graph/CloseOperation.h"
@@ -38,6 +39,12 @@ bool OnTestSetKind(int16_t type) {
 
 void FreeHandle(UHandle h) {
     if (h)
+        DSDisposeHandle(h);
+}
+
+// A code block in code memory is a fake handle; any other a plain one.
+void FreeCodeHandle(UHandle h) {
+    if (h && DisposeFakeHandle(h) != mgNoErr)
         DSDisposeHandle(h);
 }
 
@@ -180,7 +187,7 @@ void VIUninitForDispose(VirtualInstrument* vi, int32_t withLinkObjs) {
     FreeHandle(vi->GetCPTM());
     vi->SetCPTM(nullptr);
     if (owns && !IsProxy(type))
-        FreeHandle(vi->GetCodeHandle());
+        FreeCodeHandle(vi->GetCodeHandle());
     vi->SetCodeHandle(nullptr);
     if (owns)
         delete vi->GetDSTM();

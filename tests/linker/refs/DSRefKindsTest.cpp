@@ -42,7 +42,10 @@ protected:
         if (m_library)
             VxFreeLibrary(m_library, 0);
     }
-    int32_t At(int32_t i) const { return caller->data + i * kDSWordSize; }
+    // Word i of the data area, counted from its first pointer-aligned word.
+    int32_t At(int32_t i) const {
+        return (caller->data + kDSWordSize - 1) / kDSWordSize * kDSWordSize + i * kDSWordSize;
+    }
     LStrHandle Name(char const* text) {
         LStrHandle h = nullptr;
         EXPECT_EQ(TextToLStrHandle(text, h), mgNoErr);
