@@ -15,7 +15,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     try {
         ql::vrq::AutoBuffer const bytes = ql::vrq::Uudecode(text.data(), text.size());
         ql::vrq::NarrowString const again = ql::vrq::Uuencode(bytes);
-        Check(again.size() == size && std::memcmp(again.c_str(), text.data(), size) == 0);
+        Check(again.size() == size && (size == 0 || std::memcmp(again.c_str(), text.data(), size) == 0));
     } catch (ql::vrq::exception::UnableToConvert const&) {
     }
     return 0;
