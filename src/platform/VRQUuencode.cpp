@@ -1,5 +1,6 @@
 #include "platform/VRQUuencode.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/VRQExceptions.h"
@@ -67,7 +68,11 @@ AutoBuffer Uudecode(char const* text, std::size_t length) {
                 group = group << 6 | static_cast<uint32_t>(v);
             }
             std::size_t const done = i / 4 * 3;
-            for (std::size_t k = 0; k < 3 && done + k < static_cast<std::size_t>(n); ++k)
+            std::size_t const taken = std::min<std::size_t>(3, static_cast<std::size_t>(n) - done);
+            // The bits past the line's last byte are zero as written.
+            if (taken < 3 && (group & ((uint32_t{1} << (8 * (3 - taken))) - 1)) != 0)
+                Malformed();
+            for (std::size_t k = 0; k < taken; ++k)
                 out.push_back(static_cast<unsigned char>(group >> (16 - 8 * k)));
         }
         // A short line ends the text; its unused bits are zero as written.

@@ -38,6 +38,7 @@ TEST(VRQUuencode, MalformedTextRaisesWithoutOverrun) {
         "E<<<<\n",               // characters outside the alphabet
         "BAAA",                  // no line end
         "\n",                    // zero length line
+        "CcMcM\n",               // bits past the last byte set
     };
     for (std::string const& text : bad) {
         // A copy of exactly the text's bytes, so that ASan sees any read past it.
