@@ -10,7 +10,7 @@
 
 class ZBContext;
 class ZBTargetRef;
-struct PropMethOptions;
+class PropMethOptions;
 struct VIRefAttrPB;
 struct VIRefMethPB;
 

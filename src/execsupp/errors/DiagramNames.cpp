@@ -11,7 +11,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kModule[] = "execsupp/errors";
-constexpr uint32_t kStrListType = 0x53545223;   // 'STR#'
 constexpr uint32_t kDataNameType = 0x444E6D23;  // 'DNm#'
 
 MgErr DataName(RsrcFile_t* file, int32_t listId, int32_t index, PStr out) {
