@@ -104,9 +104,10 @@ void CheckArrayCopies(TDR const& td, DSHandle src) {
         }
     }
     // A variable vector one element longer differs both ways (an element
-    // that allocates much is as valid as it is slow).
+    // that is large or allocates much is as valid as it is slow).
     if (copied[1] == mgNoErr && dims == 1 && array.GetDimSize(0) == -1 &&
         DefaultDataRoom(elt.GetTDImpPtr().get()) <= kMaxPreallocatedBytes &&
+        static_cast<int64_t>(eltSize) * (count + 1) <= kMaxDataBytes &&
         SetArraySzAndInflateNewEltTDR(elt, eltSize, 1, &copies[1], count + 1) == mgNoErr && copies[1]) {
         zb::StoreNative<int32_t>(*copies[1], count + 1);
         Check(!Equal(td, &src, &copies[1]) && !Equal(td, &copies[1], &src));

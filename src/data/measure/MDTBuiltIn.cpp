@@ -28,8 +28,11 @@ TDImp const* CarriedOf(TDImp const* td) {
 
 // The comparison of descriptors takes measurement data of one flavor as
 // equal whatever their carried clusters; here the clusters count, at every
-// depth of clusters and arrays.
+// depth of clusters and arrays. A descriptor has its own layout, even one
+// whose measurement data lack their carried cluster.
 bool SameLayout(TDImp const* a, TDImp const* b) {
+    if (a && a == b)
+        return true;
     if (!a || !b || (CmpTDs(a, b, 0) & ~kCmpTypedefOnly) != 0)
         return false;
     if (a->IsMDT())

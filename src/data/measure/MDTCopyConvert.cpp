@@ -86,18 +86,27 @@ MgErr MDTBuiltIn::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, 
     return ConvertClusters(srcCarried, dstCarried, src, dst, flags);
 }
 
+namespace {
+
+// Digital data of one flavor and layout copy as they are, like every other
+// flavor; the rest converts.
+MgErr CopyFromDigital(MDTBuiltIn const& to, MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst,
+                      int32_t flags, TDR const& srcCarried, TDR const& dstCarried) {
+    if (from->Flavor() == kDynamicDataFlavor || (flags == 0 && from->Flavor() == to.Flavor()))
+        return to.MDTBuiltIn::CopyFromMDT(from, src, dst, flags, srcCarried, dstCarried);
+    return CopyConvertDigitalData(dstCarried, to.Flavor(), srcCarried, from->Flavor(), dst, src);
+}
+
+}  // namespace
+
 MgErr MDTDigitalTable::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t flags,
                                    TDR const& srcCarried, TDR const& dstCarried) const {
-    if (from->Flavor() == kDynamicDataFlavor)
-        return MDTBuiltIn::CopyFromMDT(from, src, dst, flags, srcCarried, dstCarried);
-    return CopyConvertDigitalData(dstCarried, Flavor(), srcCarried, from->Flavor(), dst, src);
+    return CopyFromDigital(*this, from, src, dst, flags, srcCarried, dstCarried);
 }
 
 MgErr MDTDigitalWaveform::CopyFromMDT(MDTBuiltIn const* from, unsigned char const* src, unsigned char* dst, int32_t flags,
                                       TDR const& srcCarried, TDR const& dstCarried) const {
-    if (from->Flavor() == kDynamicDataFlavor)
-        return MDTBuiltIn::CopyFromMDT(from, src, dst, flags, srcCarried, dstCarried);
-    return CopyConvertDigitalData(dstCarried, Flavor(), srcCarried, from->Flavor(), dst, src);
+    return CopyFromDigital(*this, from, src, dst, flags, srcCarried, dstCarried);
 }
 
 MgErr CopyConvertOldWaveform(TDR const& srcCarried, TDR const& dstCarried, void const* src, void* dst,
