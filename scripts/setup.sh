@@ -6,7 +6,7 @@ set -euo pipefail
 zb_packages=(build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
              zlib1g-dev libexpat1-dev libpcre2-dev libssl-dev)
 if [[ " $* " == *" ppc "* ]]; then
-  zb_packages+=(g++-powerpc-linux-gnu qemu-user)
+  zb_packages+=(g++-powerpc-linux-gnu qemu-user autoconf automake libtool)
 fi
 if [[ " $* " == *" fuzz "* ]]; then
   zb_packages+=(clang libclang-rt-14-dev)
@@ -31,13 +31,23 @@ export CCACHE_BASEDIR="$ZB_ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
-# Debian has no zlib for 32-bit PowerPC: the ppc preset links one built with the cross compiler
-# from the zlib sources of the machine's own Debian archive, once, into a cache kept across runs.
-# cmake/ppc-toolchain.cmake looks for it in the same place.
+# Debian has no zlib or expat for 32-bit PowerPC: the ppc preset links ones built with the cross
+# compiler from the sources of the machine's own Debian archive, once, into a cache kept across
+# runs. cmake/ppc-toolchain.cmake looks for them in the same place.
 if [[ " $* " == *" ppc "* ]]; then
   export ZB_PPC_DEPS="${ZB_PPC_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zembrol-deps/ppc}"
-  if [[ ! -f "$ZB_PPC_DEPS/lib/libz.a" || ! -f "$ZB_PPC_DEPS/include/zlib.h" ]]; then
-    echo "Building zlib for powerpc-linux-gnu into $ZB_PPC_DEPS"
+  # Source package, the host's development package (whose version is fetched first), the library
+  # the build leaves, and the commands that configure, build and install it from its folder.
+  zb_ppc_deps=(
+    "zlib|zlib1g-dev|libz.a|CHOST=powerpc-linux-gnu CFLAGS='-O2 -fPIC' ./configure --static --prefix=\"\$ZB_PPC_DEPS\" && make -s -j\"\$(nproc)\" libz.a && make -s install"
+    "expat|libexpat1-dev|libexpat.a|cd expat && ./buildconf.sh && CFLAGS='-O2 -fPIC' ./configure --host=powerpc-linux-gnu --prefix=\"\$ZB_PPC_DEPS\" --disable-shared --enable-static --without-docbook --without-examples --without-tests --without-xmlwf && make -s -j\"\$(nproc)\" && make -s install"
+  )
+  zb_ppc_needed=()
+  for zb_dep in "${zb_ppc_deps[@]}"; do
+    IFS='|' read -r zb_name _ zb_lib _ <<<"$zb_dep"
+    [[ -f "$ZB_PPC_DEPS/lib/$zb_lib" ]] || zb_ppc_needed+=("$zb_dep")
+  done
+  if ((${#zb_ppc_needed[@]})); then
     sudo_cmd=""
     [[ $(id -u) -ne 0 ]] && sudo_cmd="sudo"
     # Source entries for the archives the machine already installs from.
@@ -75,17 +85,29 @@ if [[ " $* " == *" ppc "* ]]; then
       printf '%s\n' "$zb_src_entries" | $sudo_cmd tee "$zb_src_list" >/dev/null
       $sudo_cmd apt-get update -qq
     fi
-    zb_build_dir="$(mktemp -d)"
-    # The version of the host's own zlib first, then whichever the archive offers.
-    zb_zlib_version="$(dpkg-query -W -f='${source:Version}' zlib1g-dev 2>/dev/null || true)"
-    ( cd "$zb_build_dir" && { { [[ -n "$zb_zlib_version" ]] && apt-get source -qq "zlib=$zb_zlib_version"; } \
-        || apt-get source -qq zlib; } >/dev/null 2>&1 ) \
-      || { echo "apt-get source zlib failed" >&2; rm -rf "$zb_build_dir"; return 1 2>/dev/null || exit 1; }
-    zb_zlib_src="$(find "$zb_build_dir" -mindepth 1 -maxdepth 1 -type d -name 'zlib-*' | head -n1)"
-    ( cd "$zb_zlib_src" && CHOST=powerpc-linux-gnu CFLAGS="-O2 -fPIC" ./configure --static --prefix="$ZB_PPC_DEPS" >/dev/null \
-        && make -s -j"$(nproc)" libz.a >/dev/null && make -s install >/dev/null ) \
-      || { echo "building zlib for powerpc-linux-gnu failed" >&2; rm -rf "$zb_build_dir"; return 1 2>/dev/null || exit 1; }
-    rm -rf "$zb_build_dir"
-    unset zb_src_list zb_src_entries zb_build_dir zb_zlib_src zb_zlib_version
+    for zb_dep in "${zb_ppc_needed[@]}"; do
+      IFS='|' read -r zb_name zb_dev zb_lib zb_steps <<<"$zb_dep"
+      echo "Building $zb_name for powerpc-linux-gnu into $ZB_PPC_DEPS"
+      zb_build_dir="$(mktemp -d)"
+      # The host's own version first, then each version the archives offer, until one downloads.
+      zb_fetched=""
+      for zb_version in "$(dpkg-query -W -f='${source:Version}' "$zb_dev" 2>/dev/null || true)" \
+                        $(apt-cache showsrc "$zb_name" 2>/dev/null | sed -n 's/^Version: //p'); do
+        [[ -n "$zb_version" ]] || continue
+        if ( cd "$zb_build_dir" && apt-get source -qq "$zb_name=$zb_version" >/dev/null 2>&1 ); then
+          zb_fetched=1
+          break
+        fi
+        rm -rf "${zb_build_dir:?}"/*
+      done
+      [[ -n "$zb_fetched" ]] \
+        || { echo "apt-get source $zb_name failed" >&2; rm -rf "$zb_build_dir"; return 1 2>/dev/null || exit 1; }
+      zb_src="$(find "$zb_build_dir" -mindepth 1 -maxdepth 1 -type d -name "$zb_name-*" | head -n1)"
+      ( cd "$zb_src" && eval "$zb_steps" >/dev/null 2>&1 ) \
+        || { echo "building $zb_name for powerpc-linux-gnu failed" >&2; rm -rf "$zb_build_dir"; return 1 2>/dev/null || exit 1; }
+      rm -rf "$zb_build_dir"
+    done
+    unset zb_src_list zb_src_entries zb_build_dir zb_src zb_version zb_fetched zb_steps zb_dev
   fi
+  unset zb_ppc_deps zb_ppc_needed zb_dep zb_name zb_lib
 fi
