@@ -10,6 +10,7 @@
 #include "exec/kernel/ExecKernel.h"
 #include "exec/sched/ExecSystemNumbers.h"
 #include "exec/sched/RunQueue.h"
+#include "exec/sched/VIExecState.h"
 #include "manager/app/WindowManager.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/time/TimeManager.h"
@@ -101,7 +102,7 @@ int32_t BackgroundWorkLevel(ExecContext* context) {
     bool const nothingCurrent = RelaxedLoad(context->current) == nullptr;
     if ((nothingCurrent && (gChargedElement || !RunQueueEmpty(context))) || SyncCallReady(context))
         return 2;
-    if (gState.backgroundImportant || ChargedRunsRemotely() || (S().viRefsInUse && S().viRefsInUse()) ||
+    if (gState.backgroundImportant || gAnyVIRunning.load() || ChargedRunsRemotely() || (S().viRefsInUse && S().viRefsInUse()) ||
         (S().tcpServerHasConnections && S().tcpServerHasConnections()) || RTRecentlyActive())
         return 1;
     return 0;

@@ -2,7 +2,8 @@
 // loop: the occurrence handlers of the main thread group, the protocols'
 // background work and one run of the user-interface execution system,
 // with the importance of what remains (0 nothing pending, 1 some, 2
-// urgent), which tells the loop how long it may sleep. Allocation-free.
+// urgent), which tells the loop how long it may sleep; some while any VI
+// runs. Allocation-free.
 #pragma once
 
 #include <cstdint>

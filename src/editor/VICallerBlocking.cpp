@@ -15,8 +15,9 @@ using namespace vistate;
 namespace {
 
 constexpr char kModule[] = "editor/VICallerBlocking";
-// Bit 28 of a static VI reference: its referrer waits while the refee runs.
-constexpr uint32_t kStaticRefBlocks = 0x10000000;
+// Bit 28 of a static VI reference's own flags (a typed reference): its
+// referrer waits while the refee runs.
+constexpr uint32_t kStaticRefBlocks = kStaticVIRefTyped;
 constexpr intptr_t kBlockedMask = 16;
 
 VirtualInstrument* VIOfLink(LinkObj* obj) {
@@ -28,8 +29,8 @@ VirtualInstrument* VIOfLink(LinkObj* obj) {
 template <class Fn>
 void ForStaticRefs(LinkRefList const& refs, bool referrers, Fn fn) {
     for (int32_t i = 0; i < refs.Size(); ++i) {
-        LinkRef* const ref = refs[i];
-        if (!ref || ref->GetType() != kLinkRefStaticVI || !(ref->Flags() & kStaticRefBlocks))
+        auto* const ref = dynamic_cast<VIToStaticVILinkRef*>(refs[i]);
+        if (!ref || ref->GetType() != kLinkRefStaticVI || !(ref->StaticFlags() & kStaticRefBlocks))
             continue;
         if (VirtualInstrument* const other = VIOfLink(referrers ? ref->GetRefer() : ref->GetRefee()))
             fn(other);

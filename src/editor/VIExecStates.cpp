@@ -6,6 +6,8 @@
 #include "editor/ScaleToFit.h"
 #include "editor/VICallerBlocking.h"
 #include "editor/VIStateNotices.h"
+#include "exec/code/NodeDebugFlags.h"
+#include "exec/code/VIDebugHooks.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecCommandServices.h"
 #include "exec/sched/ExecRunServices.h"
@@ -15,6 +17,7 @@
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/HookCensus.h"
 #include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
@@ -45,6 +48,35 @@ bool CloneOrNotReentrant(VirtualInstrument const* vi) {
 DSHeader* HeaderOf(VirtualInstrument const* vi) {
     DataSpace* const ds = vi->GetDataBlock();
     return ds ? ds->Header() : nullptr;
+}
+
+HookSlot<PanelHeapWalker> gPanelHeapWalker{"VIExecStates.panelHeapWalker"};
+
+// A pause asked for before the VI could take it.
+void ApplyDeferredPause(VirtualInstrument* vi) {
+    DataSpace* const ds = vi->GetDataBlock();
+    if (ds && ds->Life().deferredPause)
+        vistate::VIPause(vi);
+}
+
+// The objects of a suspended VI's panel whose flags have 0x1 and 0x10000
+// find 1 in their datum's first byte.
+constexpr uint32_t kHeapObjectMarkedForSuspend = 0x10001;
+
+void MarkSuspendedPanelObjects(VirtualInstrument* vi) {
+    DataSpace* const ds = vi->GetDataBlock();
+    PanelHeapWalker const walk = gPanelHeapWalker.load();
+    if (!ds || !walk)
+        return;
+    walk(
+        vi->GetPanelHeap(),
+        [](PanelHeapObject const& object, void* arg) {
+            auto* const data = static_cast<DataSpace*>(arg);
+            if ((object.flags & kHeapObjectMarkedForSuspend) == kHeapObjectMarkedForSuspend &&
+                DSOffsetInRange(data, object.dataOffset, 1))
+                data->Data()[object.dataOffset] = 1;
+        },
+        ds);
 }
 
 // The host is told the new state, then the remote panels.
@@ -123,6 +155,7 @@ void VISetIdle(VirtualInstrument* vi) {
     if (vi->GetVIInstrState() & kInstrChangePending)
         ChgVIStateIfNeeded(vi);
     Notify(vi);
+    ApplyDeferredPause(vi);
     if (IsPaused(vi))
         SendVINotice(VINotice::kNoticeDrawSetOrClearedSStep, vi);
     if (VIRunsContinuously(vi))
@@ -232,8 +265,12 @@ void VISetHeld(VirtualInstrument* vi) {
 void VISetSuspended(VirtualInstrument* vi) {
     SetVINeedsState(vi, 7);
     Notify(vi);
-    if (vi->GetPanelHeap() && IsPaused(vi))
+    ApplyDeferredPause(vi);
+    if (!vi->GetPanelHeap())
+        return;
+    if (IsPaused(vi))
         SendVINotice(VINotice::kNoticeDrawSetOrClearedSStep, vi);
+    MarkSuspendedPanelObjects(vi);
 }
 
 void VISuspendAtCall(VirtualInstrument* vi) {
@@ -257,6 +294,8 @@ void VISetResuming(VirtualInstrument* vi) {
 void VIPause(VirtualInstrument* vi) {
     vi->SetExecState(vi->GetExecState() | kExecStatePauseBit);
     Notify(vi);
+    if (DataSpace* const ds = vi->GetDataBlock())
+        ds->Life().deferredPause = 0;
     VISetPauseApplied(vi, 1);
     SendVINotice(VINotice::kNoticeDrawSetVIPaused, vi);
     SendVINotice(VINotice::kFPPNotifyVIPaused, vi);
@@ -265,6 +304,18 @@ void VIPause(VirtualInstrument* vi) {
 void VISetPauseApplied(VirtualInstrument* vi, int32_t on) {
     SetInstrBits(vi, kInstrPauseApplied, on != 0);
     Notify(vi);
+    SetDSNodeDebugFlags(HeaderOf(vi), -1, kNodeFlagStop, on);
+}
+
+void VIUpdatePanelAfterReset(VirtualInstrument* vi) {
+    vi->SetExecState(vi->GetExecState() & ~kExecStatePauseBit);
+    Notify(vi);
+    if (!(vi->GetVIInstrState() & kInstrPauseApplied))
+        return;
+    // The nodes lose the pause too: else the released elements would stop
+    // again at the next node.
+    VISetPauseApplied(vi, 0);
+    ReleaseParkedElementsLocked(HeaderOf(vi));
 }
 
 void VISendFlags(VirtualInstrument* vi) {
@@ -289,7 +340,17 @@ void SwitchModes(VirtualInstrument* vi) {
         vi->SetVIInstrState((word & ~kInstrModeBeforeSwitch) | kInstrEditMode);
 }
 
+void SetDocMod(VirtualInstrument* vi, void const* h, uint32_t modMask) {
+    DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+        << "Doc Mod in RT!!!!! vi " << static_cast<void const*>(vi) << "  h " << h << "  modMask "
+        << DbgFmtType<unsigned long>(modMask, "%lx");
+}
+
 }  // namespace vistate
+
+void SetPanelHeapWalker(PanelHeapWalker walker) {
+    gPanelHeapWalker.store(walker);
+}
 
 void InstallVIExecStateServices() {
     // Reservation answers the count after the change: the walk descends
@@ -305,8 +366,12 @@ void InstallVIExecStateServices() {
     gExecRunHooks.recomputeVIState.store(RecomputeVIState);
     gExecRunHooks.updateCallersAtRunEnd.store(VIUnblockCallers);
     gExecRunHooks.checkAnyVIRunning.store(UpdateAnyVIRunningFlag);
+    gExecRunHooks.notifyVIState.store(Notify);
+    gExecCommandHooks.viMarkForGo.store(vistate::VIMarkForGo);
+    gExecCommandHooks.viStartRunningTopLevel.store(vistate::VIStartRunningTopLevel);
     gExecCommandHooks.updateCallersAtRunStart.store(VIBlockCallers);
     gExecCommandHooks.viPause.store(vistate::VIPause);
+    gExecCommandHooks.viUpdatePanelAfterReset.store(vistate::VIUpdatePanelAfterReset);
     // The linker's reaction once a VI link object turned bad or good.
     GetVILifeHooks().chgVIState.store([](VirtualInstrument* vi, int32_t bad) {
         if (bad)

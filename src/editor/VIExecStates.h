@@ -9,11 +9,12 @@
 #include <cstdint>
 
 #include "manager/app/ZBCodeABI.h"
+#include "manager/memory/MemoryManager.h"
 
 class VirtualInstrument;
 
-// Bits of the VI's instrument-state word changed here.
-inline constexpr uint32_t kInstrGoMark = 0x2;
+// Bits of the VI's instrument-state word changed here (the Go visit mark is
+// the execution system's kInstrGoMark).
 inline constexpr uint32_t kInstrPauseApplied = 0x80;
 inline constexpr uint32_t kInstrChangePending = 0x40000;
 inline constexpr uint32_t kInstrEditMode = 0x80000;
@@ -57,10 +58,28 @@ void VISetResuming(VirtualInstrument* vi);
 
 void VIPause(VirtualInstrument* vi);
 void VISetPauseApplied(VirtualInstrument* vi, int32_t on);
+// The pause lifted after a reset or a second pause command: the elements the
+// paused nodes hold go back to work.
+void VIUpdatePanelAfterReset(VirtualInstrument* vi);
 void VISendFlags(VirtualInstrument* vi);
 void SwitchModes(VirtualInstrument* vi);
 
+// A VI document is never marked modified here: only reported.
+void SetDocMod(VirtualInstrument* vi, void const* h, uint32_t modMask);
+
 }  // namespace vistate
+
+// An object of a VI's front-panel heap as a suspend sees it: its flag word
+// and the offset of its datum in the data space.
+struct PanelHeapObject {
+    uint32_t flags;
+    int32_t dataOffset;
+};
+using PanelHeapVisit = void (*)(PanelHeapObject const& object, void* arg);
+// Walks the objects of a heap; installed by the front-panel heaps. Until
+// then no heap has objects.
+using PanelHeapWalker = void (*)(UHandle heap, PanelHeapVisit visit, void* arg);
+void SetPanelHeapWalker(PanelHeapWalker walker);
 
 // Installs the operations the execution system, the linker and the VI link
 // objects call.

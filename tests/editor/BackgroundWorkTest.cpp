@@ -14,6 +14,7 @@
 #include "exec/kernel/ExecKernel.h"
 #include "exec/sched/ExecSystemNumbers.h"
 #include "exec/sched/RunQueue.h"
+#include "exec/sched/VIExecState.h"
 #include "manager/time/TimeManager.h"
 
 namespace {
@@ -34,6 +35,8 @@ protected:
     void SetUp() override {
         ShellFixture::SetUp();
         gRuns = 0;
+        // A VI some earlier test left running would make the work important.
+        gAnyVIRunning.store(0);
         ASSERT_EQ(InitPrEQ(&m_rq, kUISystem), mgNoErr);
         m_ui = NewExecContext(nullptr);
         ASSERT_NE(m_ui, nullptr);
@@ -54,6 +57,7 @@ protected:
         DisposePrEQ(&m_rq);
         DataSpace::Free(m_ds);
         gState.backgroundImportant = 0;
+        gAnyVIRunning.store(0);
         ShellFixture::TearDown();
     }
     void BindUI() { BindExecContext(m_thread, m_ui); }
@@ -108,6 +112,11 @@ TEST_F(BackgroundWorkTest, TheImportanceOfWhatRemains) {
     GetMainEventServices().tcpServerHasConnections = [] { return true; };
     EXPECT_EQ(BackgroundWorkLevel(m_ui), 1);
     GetMainEventServices().tcpServerHasConnections = nullptr;
+    EXPECT_EQ(BackgroundWorkLevel(m_ui), 0);
+    // While a VI runs the loop sleeps less.
+    gAnyVIRunning.store(1);
+    EXPECT_EQ(BackgroundWorkLevel(m_ui), 1);
+    gAnyVIRunning.store(0);
     EXPECT_EQ(BackgroundWorkLevel(m_ui), 0);
 }
 

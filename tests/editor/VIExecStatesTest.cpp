@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +18,13 @@
 #include "context/app/ZBContextBinding.h"
 #include "editor/VICallerBlocking.h"
 #include "editor/VIStateNotices.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/ExecContexts.h"
+#include "exec/sched/ExecQueue.h"
+#include "exec/sched/ExecSystemNumbers.h"
+#include "exec/sched/RunQueue.h"
 #include "exec/sched/VIExecState.h"
+#include "exec/code/VIDebugHooks.h"
 #include "linker/graph/LinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
@@ -133,8 +141,8 @@ TEST_F(VIExecStatesTest, StateTransitions) {
         {"idle keeps reserved", 6, 0, false, false, VISetIdle, 5, 0, {"27", fpp, "1187(6)", "FPPNotifyVIIdle(6)"}},
         {"idle while paused", 2, 0, false, true, VISetIdle, 1, 0,
          {"27", fpp, "1168", "1187(2)", "FPPNotifyVIIdle(2)"}},
-        {"start", 1, 0, false, false, VIStartRunningTopLevel, 2, 0, {"27", fpp, "1159", "FPPNotifyVIRunning"}},
-        {"start while paused", 5, 0, false, true, VIStartRunningTopLevel, 6, 0,
+        {"start", 1, 0, false, false, vistate::VIStartRunningTopLevel, 2, 0, {"27", fpp, "1159", "FPPNotifyVIRunning"}},
+        {"start while paused", 5, 0, false, true, vistate::VIStartRunningTopLevel, 6, 0,
          {"27", fpp, "1168", "1159", "FPPNotifyVIRunning"}},
         {"reserve", 1, 0, false, false, [](VirtualInstrument* vi) { VIReserveForCall(vi, 0); }, 4, 0,
          {"1165(1)", "27", fpp, "1104(0)", fpp}},
@@ -364,12 +372,176 @@ TEST_F(VIExecStatesTest, TheRunningFlagWalkIsSafeWhileVIsComeAndGo) {
     ReleaseVIs();
 }
 
+// A data space for a VI with a table of node entries (node 0 is the
+// table's own) and room for panel data after the header.
+class VIDataSpace {
+public:
+    static constexpr int32_t kNodes = 4;
+    static constexpr int32_t kDataBytes = 32;
+    explicit VIDataSpace(VirtualInstrument* vi) : m_vi(vi) {
+        MgErr err = mgNoErr;
+        m_ds = DataSpace::CreateDefault(&err, nullptr, 8, kDataSpaceHeaderSize + kDataBytes, nullptr);
+        EXPECT_NE(m_ds, nullptr);
+        m_ds->Header()->vi = vi;
+        m_ds->Header()->tableA = m_nodes;
+        m_ds->Header()->tableACount = kNodes;
+        vi->SetDataBlock(m_ds);
+    }
+    ~VIDataSpace() {
+        m_vi->SetDataBlock(nullptr);
+        DisposeDebugState(m_ds->Header());
+        DataSpace::Free(m_ds);
+    }
+    VIDataSpace(VIDataSpace const&) = delete;
+    VIDataSpace& operator=(VIDataSpace const&) = delete;
+    DataSpace* DS() const { return m_ds; }
+    DSHeader* H() const { return m_ds->Header(); }
+    uint32_t* Nodes() { return m_nodes; }
+
+private:
+    VirtualInstrument* m_vi;
+    DataSpace* m_ds = nullptr;
+    uint32_t m_nodes[kNodes] = {0x100, 0x200, 0x300, 0x400};
+};
+
+// A pause asked for before the VI could take it is applied once the VI goes
+// idle or is suspended, after the notice of the new state.
+TEST_F(VIExecStatesTest, ADeferredPauseIsAppliedWhenTheVIGoesIdleOrIsSuspended) {
+    std::string const fpp = "FPPNotifyVIStateChange";
+    std::vector<std::string> const pause = {"27", fpp, "27", fpp, "1130", "FPPNotifyVIPaused"};
+    struct Case {
+        char const* name;
+        void (*op)(VirtualInstrument*);
+        uint32_t code;
+        std::vector<std::string> after;  // the notices after the pause
+    };
+    Case const cases[] = {
+        {"idle", VISetIdle, 1, {"1168", "1187(0)", "FPPNotifyVIIdle(0)"}},
+        {"suspended", VISetSuspended, 7, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualInstrument* const vi = NewVI("D.vi");
+        VIDataSpace ds(vi);
+        ds.DS()->Life().deferredPause = 1;
+        gNotices.clear();
+        c.op(vi);
+        EXPECT_EQ(VINeedsState(vi), c.code);
+        EXPECT_TRUE(vi->GetExecState() & kExecStatePauseBit);
+        EXPECT_EQ(ds.DS()->Life().deferredPause, 0);
+        std::vector<std::string> expected = {"27", fpp};
+        expected.insert(expected.end(), pause.begin(), pause.end());
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(gNotices, expected);
+        // Without a deferred pause nothing pauses.
+        vi->SetExecState(0);
+        c.op(vi);
+        EXPECT_FALSE(vi->GetExecState() & kExecStatePauseBit);
+    }
+}
+
+// Pausing sets node flag 1 on every node but the table's own entry; the
+// other bytes of the entries stay.
+TEST_F(VIExecStatesTest, APauseStopsEveryNodeAndItsLiftFreesThem) {
+    VirtualInstrument* const vi = NewVI("P.vi");
+    VIDataSpace ds(vi);
+    vi->SetExecState(2);
+    vistate::VIPause(vi);
+    EXPECT_EQ(std::vector<uint32_t>(ds.Nodes(), ds.Nodes() + VIDataSpace::kNodes),
+              (std::vector<uint32_t>{0x100, 0x201, 0x301, 0x401}));
+    VISetPauseApplied(vi, 0);
+    EXPECT_EQ(std::vector<uint32_t>(ds.Nodes(), ds.Nodes() + VIDataSpace::kNodes),
+              (std::vector<uint32_t>{0x100, 0x200, 0x300, 0x400}));
+}
+
+// A reset of a paused VI lifts the pause; only a pause applied to the nodes
+// holds elements, which go back to their run queue and find the nodes free.
+TEST_F(VIExecStatesTest, AResetLiftsThePauseAndReleasesTheElementsItHeld) {
+    PrEQ rq{};
+    ASSERT_EQ(InitPrEQ(&rq, kUISystem), mgNoErr);
+    ExecContext* const home = NewExecContext(nullptr);
+    ASSERT_NE(home, nullptr);
+    home->runQueue = &rq;
+    for (bool applied : {false, true}) {
+        SCOPED_TRACE(applied);
+        VirtualInstrument* const vi = NewVI("R.vi");
+        VIDataSpace ds(vi);
+        vi->SetExecState(2 | kExecStatePauseBit);
+        if (applied)
+            VISetPauseApplied(vi, 1);
+        QElement held{};
+        held.ds = ds.H();
+        held.owner = home;
+        ASSERT_EQ(NewExecQ(&ds.H()->waitQueue, 1), mgNoErr);
+        EnQUnprotected(ds.H()->waitQueue, &held);
+        gNotices.clear();
+        vistate::VIUpdatePanelAfterReset(vi);
+        EXPECT_FALSE(vi->GetExecState() & kExecStatePauseBit);
+        EXPECT_FALSE(vi->GetVIInstrState() & kInstrPauseApplied);
+        EXPECT_EQ(ds.Nodes()[1], 0x200u);
+        EXPECT_EQ(ExecQCount(ds.H()->waitQueue), applied ? 0 : 1);
+        EXPECT_EQ(ExecQCount(rq.runQ), applied ? 1 : 0);
+        EXPECT_EQ(gNotices.front(), "27");
+        while (DeQUnprotected(rq.runQ)) {
+        }
+        while (DeQUnprotected(ds.H()->waitQueue)) {
+        }
+    }
+    DisposeExecContext(home);
+    DisposePrEQ(&rq);
+}
+
+// The suspend writes 1 into the datum of every panel object marked with
+// both bits, and nowhere outside the data space.
+TEST_F(VIExecStatesTest, ASuspendMarksThePanelObjectsThatAskForIt) {
+    static std::vector<PanelHeapObject> objects;
+    int32_t const base = kDataSpaceHeaderSize;
+    objects = {{0x10001, base}, {0x1, base + 1}, {0x10000, base + 2}, {0xFFFFFFFF, base + 3},
+               {0x10001, base + VIDataSpace::kDataBytes}, {0x10001, -4}, {0x10001, 0}};
+    SetPanelHeapWalker([](UHandle heap, PanelHeapVisit visit, void* arg) {
+        EXPECT_NE(heap, nullptr);
+        for (PanelHeapObject const& o : objects)
+            visit(o, arg);
+    });
+    VirtualInstrument* const vi = NewVI("S.vi");
+    VIDataSpace ds(vi);
+    uint8_t* const data = ds.DS()->Data() + base;
+    std::fill(data, data + VIDataSpace::kDataBytes, uint8_t{7});
+    DSHeader const before = *ds.H();
+    // Without a heap nothing is written.
+    VISetSuspended(vi);
+    EXPECT_EQ(data[0], 7);
+    static uint8_t* heapBlock = nullptr;
+    vi->SetPanelHeap(reinterpret_cast<UHandle>(&heapBlock));
+    VISetSuspended(vi);
+    vi->SetPanelHeap(nullptr);
+    SetPanelHeapWalker(nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 5), (std::vector<uint8_t>{1, 7, 7, 1, 7}));
+    EXPECT_EQ(std::count(data, data + VIDataSpace::kDataBytes, uint8_t{1}), 2);
+    EXPECT_EQ(std::memcmp(&before, ds.H(), sizeof before), 0) << "the header is left alone";
+}
+
+TEST_F(VIExecStatesTest, ADocumentIsNeverMarkedModifiedOnlyReported) {
+    VirtualInstrument* const vi = NewVI("M.vi");
+    uint32_t const flags = vi->GetVIFlags();
+    int handle = 0;
+    SetDocMod(vi, &handle, 0x1A2B);
+    EXPECT_TRUE(m_reports.contains("Doc Mod in RT!!!!! vi "));
+    EXPECT_TRUE(m_reports.contains("  modMask 1a2b"));
+    EXPECT_EQ(vi->GetVIFlags(), flags);
+    EXPECT_TRUE(gNotices.empty());
+}
+
 // The lower layers reach the shell's operations through their hooks once
 // the start-up installed them.
 TEST_F(VIExecStatesTest, TheStartUpInstallsTheOperationsBehindTheLowerLayersHooks) {
     auto const savedChg = GetVILifeHooks().chgVIState.load();
     auto const savedPause = gExecCommandHooks.viPause.load();
     auto const savedReserve = gExecRunHooks.reserveVI.load();
+    auto const savedNotify = gExecRunHooks.notifyVIState.load();
+    auto const savedMark = gExecCommandHooks.viMarkForGo.load();
+    auto const savedStart = gExecCommandHooks.viStartRunningTopLevel.load();
+    auto const savedLift = gExecCommandHooks.viUpdatePanelAfterReset.load();
     InstallVIExecStateServices();
     VirtualInstrument* const vi = NewVI("H.vi");
     vi->SetExecState(1);
@@ -381,6 +553,26 @@ TEST_F(VIExecStatesTest, TheStartUpInstallsTheOperationsBehindTheLowerLayersHook
     EXPECT_EQ(VINeedsState(vi), 4u);
     ::VIPause(vi);
     EXPECT_TRUE(vi->GetExecState() & kExecStatePauseBit);
+    ::VIUpdatePanelAfterReset(vi);
+    EXPECT_FALSE(vi->GetExecState() & kExecStatePauseBit);
+    // The execution system's notice of a new state is the shell's one.
+    gNotices.clear();
+    gExecRunHooks.notifyVIState.load()(vi);
+    EXPECT_EQ(gNotices, (std::vector<std::string>{"27", "FPPNotifyVIStateChange"}));
+    // Its Go preparation marks the VI and its callees and starts it.
+    VirtualInstrument* const top = NewVI("Go.vi");
+    VirtualInstrument* const sub = NewVI("GoSub.vi");
+    top->AddCallee(sub, 0);
+    top->SetExecState(1);
+    ClearVIStateBit2(top);
+    ::VIMarkForGo(top);
+    ::VIStartRunningTopLevel(top);
+    EXPECT_TRUE(sub->GetVIInstrState() & kInstrGoMark);
+    EXPECT_EQ(VINeedsState(top), 2u);
+    gExecRunHooks.notifyVIState.store(savedNotify);
+    gExecCommandHooks.viMarkForGo.store(savedMark);
+    gExecCommandHooks.viStartRunningTopLevel.store(savedStart);
+    gExecCommandHooks.viUpdatePanelAfterReset.store(savedLift);
     GetVILifeHooks().chgVIState.store(savedChg);
     gExecCommandHooks.viPause.store(savedPause);
     gExecRunHooks.reserveVI.store(savedReserve);

@@ -130,8 +130,7 @@ void UnreserveAfterRun(DataSpace* ds) {
         CallRunHook(gExecRunHooks.updateDCOTypesFromDS, ds);
         if (auto const mark = gExecCommandHooks.setCloneRunsTopLevel.load())
             mark(record, false);
-        CallRunHook(gExecRunHooks.rtSendVIState, vi);
-        CallRunHook(gExecRunHooks.fppNotifyVIStateChange, vi);
+        CallRunHook(gExecRunHooks.notifyVIState, vi);
         return;
     }
     DSReserveUnreserve(ds, 0);

@@ -75,7 +75,8 @@ MgErr LocalGoRights(VirtualInstrument* vi, DataSpace* ds) {
             << DbgFmtPStr(ExecVIName(vi)) << " was trying to execute when it had not been compiled correctly";
         return kVINotInRunnableState;
     }
-    PrepareVIForRun(vi);
+    VIMarkForGo(vi);
+    VIStartRunningTopLevel(vi);
     if (!IsRunnableVIType(type))
         return mgNoErr;
     TakePriorityFromVI(vi, h);

@@ -1,5 +1,7 @@
 #include "exec/sched/ExecCommandServices.h"
 
+#include "exec/sched/VIExecState.h"
+
 ExecCommandHooks gExecCommandHooks;
 
 namespace {
@@ -21,6 +23,18 @@ void Tell(HookSlot<Fn> const& slot, Arg arg) {
 int32_t CheckVITreeCode(VirtualInstrument* vi, int32_t flag) {
     auto const check = gExecCommandHooks.checkVITreeCode.load();
     return check && vi ? check(vi, flag) : 0;
+}
+
+void VIMarkForGo(VirtualInstrument* vi) {
+    if (auto const mark = gExecCommandHooks.viMarkForGo.load(); mark && vi)
+        mark(vi, 0);
+}
+
+void VIStartRunningTopLevel(VirtualInstrument* vi) {
+    if (auto const start = gExecCommandHooks.viStartRunningTopLevel.load(); start && vi)
+        start(vi);
+    else if (vi)
+        PrepareVIForRun(vi);
 }
 
 void UpdateCallersAtRunStart(VirtualInstrument* vi) {

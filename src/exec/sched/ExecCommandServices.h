@@ -17,6 +17,11 @@ struct ExecCommandHooks {
     // CheckVITreeCode: nonzero when the code of a runnable VI of the tree
     // still needs work. Without it: 0, the code is ready.
     HookSlot<int32_t (*)(VirtualInstrument* vi, int32_t flag)> checkVITreeCode{"ExecCommandServices.checkVITreeCode"};
+    // The Go preparation of the shell: VIMarkForGo, then
+    // VIStartRunningTopLevel. Without them: no mark, and the state is set
+    // running (PrepareVIForRun) without a notice.
+    HookSlot<int32_t (*)(VirtualInstrument* vi, int32_t mode)> viMarkForGo{"ExecCommandServices.viMarkForGo"};
+    HookSlot<void (*)(VirtualInstrument* vi)> viStartRunningTopLevel{"ExecCommandServices.viStartRunningTopLevel"};
     // UpdateCallersAtRunStart. Without it: nothing.
     HookSlot<void (*)(VirtualInstrument* vi)> updateCallersAtRunStart{
         "ExecCommandServices.updateCallersAtRunStart"};
@@ -58,6 +63,8 @@ extern ExecCommandHooks gExecCommandHooks;
 
 // Each with its answer without a hook.
 int32_t CheckVITreeCode(VirtualInstrument* vi, int32_t flag);
+void VIMarkForGo(VirtualInstrument* vi);
+void VIStartRunningTopLevel(VirtualInstrument* vi);
 void UpdateCallersAtRunStart(VirtualInstrument* vi);
 void VIPause(VirtualInstrument* vi);
 void VIUpdatePanelAfterReset(VirtualInstrument* vi);

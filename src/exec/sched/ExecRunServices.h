@@ -46,9 +46,9 @@ struct ExecRunHooks {
     HookSlot<void (*)(DataSpace* ds)> updateDCOTypesFromDS{"ExecRunServices.updateDCOTypesFromDS"};
     // Shrinks the DCO data of the data space: the bytes freed. Without it: 0.
     HookSlot<int32_t (*)(DataSpace* ds)> shrinkDCOData{"ExecRunServices.shrinkDCOData"};
-    // RTSendVIState and FPPNotifyVIStateChange. Without them: nothing.
-    HookSlot<void (*)(VirtualInstrument* vi)> rtSendVIState{"ExecRunServices.rtSendVIState"};
-    HookSlot<void (*)(VirtualInstrument* vi)> fppNotifyVIStateChange{"ExecRunServices.fppNotifyVIStateChange"};
+    // The shell's notice of a VI's new state to the host and the remote
+    // panels. Without it: nothing.
+    HookSlot<void (*)(VirtualInstrument* vi)> notifyVIState{"ExecRunServices.notifyVIState"};
     // The host's end of a proxy call (aborted or not) and of one run of a
     // VI running continuously. Without them: nothing.
     HookSlot<void (*)(DataSpace* ds, int32_t aborted)> finishProxyCall{"ExecRunServices.finishProxyCall"};

@@ -38,8 +38,7 @@ void SetVINeedsState(VirtualInstrument* vi, uint32_t state) {
 }
 
 void ClearVIStateBit2(VirtualInstrument* vi) {
-    if (!IsRunningState(VIExecStateOf(vi)))
-        SetStateBits(vi, 0x2, false);
+    ExecSetVIInstrState(vi, ExecVIInstrState(vi) & ~kInstrGoMark);
 }
 
 void ClearVIStateBit2InContext(ZBContext* context) {

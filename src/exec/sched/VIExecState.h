@@ -62,9 +62,9 @@ extern std::atomic<int32_t> gAnyVIRunning;
 // running state (the value 2) sets gAnyVIRunning. A VI reserved for running
 // given the value 2, 4 or 8 is reported.
 void SetVINeedsState(VirtualInstrument* vi, uint32_t state);
-// Bit 0x2 of the VI's state cleared, unless the VI runs (2, 6 or 14): a
-// running VI that lost it would count as not executable (or refusing) until
-// its end, and could not be reset meanwhile.
+// The visit mark of the Go preparation walk in the instrument-state word.
+inline constexpr uint32_t kInstrGoMark = 0x2;
+// The VI's visit mark cleared; its four-bit state is left alone.
 void ClearVIStateBit2(VirtualInstrument* vi);
 // ClearVIStateBit2InContext: ClearVIStateBit2 for every VI of the context.
 void ClearVIStateBit2InContext(ZBContext* context);

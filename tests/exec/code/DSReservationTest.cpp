@@ -183,17 +183,15 @@ TEST_F(DSReservationTest, ReleaseAfterARunOfAReentrantInstanceKeepsItsReservatio
         running = on;
     });
     gExecRunHooks.updateDCOTypesFromDS.store([](DataSpace*) { Seen().steps.push_back("types"); });
-    gExecRunHooks.rtSendVIState.store([](VirtualInstrument*) { Seen().steps.push_back("host"); });
-    gExecRunHooks.fppNotifyVIStateChange.store([](VirtualInstrument*) { Seen().steps.push_back("panels"); });
+    gExecRunHooks.notifyVIState.store([](VirtualInstrument*) { Seen().steps.push_back("notify"); });
 
     UnreserveAfterRun(vi.DS());
     gExecCommandHooks.cloneRecord.store(nullptr);
     gExecCommandHooks.setCloneRunsTopLevel.store(nullptr);
     gExecRunHooks.updateDCOTypesFromDS.store(nullptr);
-    gExecRunHooks.rtSendVIState.store(nullptr);
-    gExecRunHooks.fppNotifyVIStateChange.store(nullptr);
+    gExecRunHooks.notifyVIState.store(nullptr);
     EXPECT_FALSE(running);
-    EXPECT_EQ(Seen().steps, (std::vector<std::string>{"types", "host", "panels"}));
+    EXPECT_EQ(Seen().steps, (std::vector<std::string>{"types", "notify"}));
     EXPECT_EQ(vi.H()->reservationCount, 1) << "the record's data space stays reserved";
     DSReserveUnreserve(vi.DS(), 0);
 }

@@ -29,14 +29,19 @@ struct BitCase {
 TEST(VIExecStateTest, StateChangesKeepTheHigherBitsAndSpareRunningVIs) {
     codeproc_test::HookScope hooks;
     std::unique_ptr<VirtualInstrument> vi = NewTestVI(codeproc_test::kVIName);
+    // Clearing the visit mark leaves every state alone, a suspended (7) or
+    // running one too.
     BitCase const cases[] = {
-        {0x407, 0x405}, {0x003, 0x001}, {0x40F, 0x40D}, {0x402, 0x402}, {0x006, 0x006}, {0x00E, 0x00E},
+        {0x2, 0x0}, {0x80002, 0x80000}, {0x80040, 0x80040}, {0xFFFFFFFF, 0xFFFFFFFD},
     };
-    for (BitCase const& c : cases) {
-        vi->SetExecState(c.word);
-        ClearVIStateBit2(vi.get());
-        EXPECT_EQ(vi->GetExecState(), c.after) << std::hex << c.word;
-    }
+    for (uint32_t state : {0x407u, 0x003u, 0x40Fu, 0x402u, 0x006u, 0x00Eu})
+        for (BitCase const& c : cases) {
+            vi->SetExecState(state);
+            vi->SetVIInstrState(c.word);
+            ClearVIStateBit2(vi.get());
+            EXPECT_EQ(vi->GetExecState(), state) << std::hex << state;
+            EXPECT_EQ(vi->GetVIInstrState(), c.after) << std::hex << c.word;
+        }
     vi->SetExecState(0x445);
     SetVINeedsState(vi.get(), 0x1E);
     EXPECT_EQ(vi->GetExecState(), 0x44Eu) << "only the low four bits change";
