@@ -38,8 +38,8 @@ public:
 
 protected:
     // Guards the callback of the derived classes against a cancel racing
-    // the completion.
-    std::mutex m_callbackLock;
+    // the completion; held while the callback runs, which may cancel.
+    std::recursive_mutex m_callbackLock;
 
 private:
     std::atomic<bool> m_finished{false};
@@ -54,30 +54,27 @@ public:
 
     void SetCallback(Callback callback, void* userData) {
         Self& self = static_cast<Self&>(*this);
-        std::lock_guard<std::mutex> const lock(self.m_callbackLock);
+        std::lock_guard<std::recursive_mutex> const lock(self.m_callbackLock);
         m_callback = callback;
         self.userData = userData;
     }
     Callback GetCallback() {
-        std::lock_guard<std::mutex> const lock(static_cast<Self&>(*this).m_callbackLock);
+        std::lock_guard<std::recursive_mutex> const lock(static_cast<Self&>(*this).m_callbackLock);
         return m_callback;
     }
 
 protected:
     void CancelCallback() { SetCallback(nullptr, nullptr); }
-    // Calls the callback outside the lock, once; a cancelled one is not.
+    // Calls the callback once; a cancelled one is not. A cancel on another
+    // thread waits for a callback under way, so that once it returns the
+    // caller's user data is no longer used.
     void Notify() {
         Self& self = static_cast<Self&>(*this);
-        Callback callback;
-        void* data;
-        {
-            std::lock_guard<std::mutex> const lock(self.m_callbackLock);
-            callback = m_callback;
-            data = self.userData;
-            m_callback = nullptr;
-        }
+        std::lock_guard<std::recursive_mutex> const lock(self.m_callbackLock);
+        Callback const callback = m_callback;
+        m_callback = nullptr;
         if (callback)
-            callback(&self, data);
+            callback(&self, self.userData);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "server/base/TcpAccessList.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -102,6 +103,17 @@ uint32_t Classify(unsigned char const* p, int32_t n, uint32_t* address, uint32_t
     return IsHostName(p, n) ? kTcpAccessHost : kAccessInvalid;
 }
 
+MgErr SocketNameOf(uint32_t address, unsigned char* name) {
+    return NCIPToStr2(address, name, 0);
+}
+
+MgErr SocketAddressOf(unsigned char const* name, uint32_t* address) {
+    return NCStrToIPArray(name, address, nullptr);
+}
+
+std::atomic<MgErr (*)(uint32_t, unsigned char*)> s_nameOf{SocketNameOf};
+std::atomic<MgErr (*)(unsigned char const*, uint32_t*)> s_addressOf{SocketAddressOf};
+
 struct Peer {
     uint32_t flags = 0;
     uint32_t address = 0;
@@ -115,7 +127,8 @@ void LookUpName(Peer& peer) {
     if (peer.looked)
         return;
     peer.looked = true;
-    if (NCIPToStr2(peer.address, peer.dnsName, 0) != mgNoErr || peer.dnsName[0] == 0 || IsDigit(peer.dnsName[1])) {
+    if (s_nameOf.load()(peer.address, peer.dnsName) != mgNoErr || peer.dnsName[0] == 0 ||
+        IsDigit(peer.dnsName[1])) {
         peer.flags |= kPeerNameless;
         peer.dnsName[0] = 0;
         return;
@@ -139,7 +152,7 @@ Outcome EntryMatches(TcpAccessEntry const& e, Peer& peer) {
         return {true, (peer.address & e.mask) == (e.address & e.mask)};
     case kTcpAccessHost: {
         uint32_t ip = 0;
-        if (NCStrToIPArray(pat, &ip, nullptr) != mgNoErr)
+        if (s_addressOf.load()(pat, &ip) != mgNoErr)
             return {false, false};
         return {true, ip == peer.address};
     }
@@ -286,3 +299,9 @@ PStr ZBSIPToDottedPStr(uint32_t address, PStr out) {
 }
 
 }  // extern "C"
+
+TcpAccessResolver SetTcpAccessResolver(TcpAccessResolver const* resolver) {
+    auto* const nameOf = resolver && resolver->nameOfAddress ? resolver->nameOfAddress : SocketNameOf;
+    auto* const addressOf = resolver && resolver->addressOfName ? resolver->addressOfName : SocketAddressOf;
+    return {s_nameOf.exchange(nameOf), s_addressOf.exchange(addressOf)};
+}

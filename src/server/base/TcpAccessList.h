@@ -50,3 +50,14 @@ bool ZBSTcpControlAllowed(TcpAccessList list, uint32_t address, int paranoid);
 PStr ZBSIPToDottedPStr(uint32_t address, PStr out);
 
 }  // extern "C"
+
+// The name look-ups of the queries, each 0 on success: the peer's host name
+// by its address (a Pascal string of up to 255 characters; the dotted
+// address when look-ups are off or fail) and the address of a host name.
+struct TcpAccessResolver {
+    MgErr (*nameOfAddress)(uint32_t address, unsigned char* name);
+    MgErr (*addressOfName)(unsigned char const* name, uint32_t* address);
+};
+// Installs the look-ups, a null member (or resolver) the socket layer's,
+// and returns the ones installed before.
+TcpAccessResolver SetTcpAccessResolver(TcpAccessResolver const* resolver);

@@ -18,21 +18,24 @@ struct IdRange {
 constexpr IdRange kTypelessClasses[] = {{1, 1},   {80, 82},   {84, 85},   {93, 99},
                                         {104, 106}, {110, 118}};
 
-std::vector<ZBObjInfo>& Table() {
-    static std::vector<ZBObjInfo> s_table = [] {
-        std::vector<ZBObjInfo> t;
-        for (uint16_t const id : {1, 2, 73, 74, 82, 84, 91, 93, 94, 96, 97, 98, 99, 101, 104, 111, 112, 122, 16469,
-                                  16492, 16493, 16494})
-            t.push_back({id, kZBObjNoParent, 0});
-        return t;
-    }();
-    return s_table;
+// The records before the all-zero one.
+constexpr ZBObjInfo const* kTableEnd = gZBObjInfo + kZBObjInfoCount - 1;
+
+std::vector<ZBObjInfo>& Registered() {
+    static std::vector<ZBObjInfo> s_registered;
+    return s_registered;
 }
 
-std::vector<ZBObjInfo>::iterator Find(uint16_t classId) {
-    std::vector<ZBObjInfo>& t = Table();
-    return std::lower_bound(t.begin(), t.end(), classId,
+std::vector<ZBObjInfo>::iterator FindRegistered(uint16_t classId) {
+    std::vector<ZBObjInfo>& r = Registered();
+    return std::lower_bound(r.begin(), r.end(), classId,
                             [](ZBObjInfo const& info, uint16_t id) { return info.classId < id; });
+}
+
+ZBObjInfo const* FindInTable(uint16_t classId) {
+    ZBObjInfo const* const it = std::lower_bound(
+        gZBObjInfo, kTableEnd, classId, [](ZBObjInfo const& info, uint16_t id) { return info.classId < id; });
+    return it != kTableEnd && it->classId == classId ? it : nullptr;
 }
 
 bool IsTypeless(uint16_t classId) {
@@ -44,7 +47,7 @@ bool IsTypeless(uint16_t classId) {
 // cycle in the table ends after as many steps as there are records.
 template <class Visit>
 bool AnyInLine(uint16_t classId, Visit visit) {
-    size_t steps = Table().size() + 1;
+    size_t steps = kZBObjInfoCount + Registered().size();
     for (uint16_t id = classId; steps-- > 0;) {
         if (visit(id))
             return true;
@@ -75,8 +78,10 @@ int32_t ZBObjWord(int32_t row, int32_t word) {
 }  // namespace
 
 ZBObjInfo const* GetZBObjInfos(uint16_t classId) {
-    auto const it = Find(classId);
-    return it != Table().end() && it->classId == classId ? &*it : nullptr;
+    auto const it = FindRegistered(classId);
+    if (it != Registered().end() && it->classId == classId)
+        return &*it;
+    return FindInTable(classId);
 }
 
 bool ZBObjClassIsA(uint16_t a, uint16_t b) {
@@ -107,21 +112,22 @@ bool IsNonProjectZBObjClass(uint16_t classId) {
     return true;
 }
 
-MgErr AddZBObjClass(ZBObjInfo const& info) {
-    if (info.classId == kZBObjNoParent)
+MgErr AddZBObjClass(ZBObjClassEntry const& entry) {
+    if (entry.classId == kZBObjNoParent)
         return mgArgErr;
-    auto const it = Find(info.classId);
-    if (it != Table().end() && it->classId == info.classId)
+    ZBObjInfo const info{entry.classId, entry.parentId, 0, 0, entry.flags, 0, 0};
+    auto const it = FindRegistered(entry.classId);
+    if (it != Registered().end() && it->classId == entry.classId)
         *it = info;
     else
-        Table().insert(it, info);
+        Registered().insert(it, info);
     return mgNoErr;
 }
 
 void RemoveZBObjClass(uint16_t classId) {
-    auto const it = Find(classId);
-    if (it != Table().end() && it->classId == classId)
-        Table().erase(it);
+    auto const it = FindRegistered(classId);
+    if (it != Registered().end() && it->classId == classId)
+        Registered().erase(it);
 }
 
 void InstallZBObjClassServices() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -70,21 +71,70 @@ TEST(AsyncRefTest, AfterACancelTheResultIsKeptAndNobodyIsCalled) {
     EXPECT_EQ(prop.errorText, nullptr);
 }
 
+// The canceller reuses its user data (plain memory) as soon as the cancel
+// returns: under ThreadSanitizer a callback still touching it is a race.
 TEST(AsyncRefTest, CompletionRacingCancellationFinishesOnce) {
     for (int round = 0; round < 200; ++round) {
         g_calls = 0;
+        int userData = 0;
         TestMethRef ref;
-        ref.SetCallback(Count, nullptr);
+        ref.SetCallback(
+            [](MethAsyncRef*, void* data) {
+                ++*static_cast<int*>(data);
+                g_calls.fetch_add(1);
+            },
+            &userData);
         std::thread a([&] { ref.FinishOnce(0, nullptr, nullptr); });
         std::thread b([&] {
             ref.UserCancel();
+            userData = -1;
             ref.FinishOnce(43, nullptr, nullptr);
         });
         a.join();
         b.join();
         ASSERT_EQ(ref.finishes, 1);
         ASSERT_LE(g_calls, 1);
+        ASSERT_EQ(userData, -1);
     }
+}
+
+// Once a cancel returns the caller may free its user data: a callback
+// already under way on another thread has ended by then.
+TEST(AsyncRefTest, ACancelReturnsOnlyAfterACallbackUnderWay) {
+    struct Waiter {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> left{false};
+    } waiter;
+    TestMethRef ref;
+    ref.SetCallback(
+        [](MethAsyncRef*, void* data) {
+            auto* const w = static_cast<Waiter*>(data);
+            w->entered = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            w->left = true;
+        },
+        &waiter);
+    std::thread completer([&] { ref.FinishOnce(0, nullptr, nullptr); });
+    while (!waiter.entered)
+        std::this_thread::yield();
+    ref.UserCancel();
+    EXPECT_TRUE(waiter.left);
+    completer.join();
+}
+
+// A callback may cancel or set its own reference's callback.
+TEST(AsyncRefTest, TheCallbackMayCancelItsOwnReference) {
+    g_calls = 0;
+    TestMethRef ref;
+    ref.SetCallback(
+        [](MethAsyncRef* self, void*) {
+            self->UserCancel();
+            g_calls.fetch_add(1);
+        },
+        nullptr);
+    EXPECT_TRUE(ref.FinishOnce(0, nullptr, nullptr));
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(ref.GetCallback(), nullptr);
 }
 
 std::string Hex(void const* p) {

@@ -22,6 +22,55 @@ protected:
     CapturedReports m_reports;
 };
 
+// Host names answered by the test in place of the name service; every
+// look-up is counted.
+class FakeNames {
+public:
+    FakeNames() {
+        s_reverse = s_forward = 0;
+        TcpAccessResolver const fake{NameOf, AddressOf};
+        m_saved = SetTcpAccessResolver(&fake);
+    }
+    ~FakeNames() { SetTcpAccessResolver(&m_saved); }
+    FakeNames(FakeNames const&) = delete;
+    FakeNames& operator=(FakeNames const&) = delete;
+
+    static inline int s_reverse = 0;
+    static inline int s_forward = 0;
+
+private:
+    struct Name {
+        uint32_t address;
+        char const* name;
+    };
+    static constexpr Name kNames[] = {
+        {Ip(10, 1, 2, 3), "PC1.Lab.Local"}, {Ip(10, 1, 2, 4), "lab.local"},
+        {Ip(10, 1, 2, 5), "xlab.local"},    {Ip(10, 1, 2, 6), "pc1.lab.local.net"},
+        {Ip(10, 1, 2, 7), "10.1.2.7"},      {Ip(10, 1, 2, 8), ""},
+        {Ip(10, 9, 9, 9), "build.example.com"},
+    };
+    static MgErr NameOf(uint32_t address, unsigned char* name) {
+        ++s_reverse;
+        for (Name const& n : kNames)
+            if (n.address == address) {
+                name[0] = static_cast<unsigned char>(std::strlen(n.name));
+                std::memcpy(name + 1, n.name, name[0]);
+                return mgNoErr;
+            }
+        return 54;
+    }
+    static MgErr AddressOf(unsigned char const* name, uint32_t* address) {
+        ++s_forward;
+        for (Name const& n : kNames)
+            if (name[0] == std::strlen(n.name) && std::memcmp(name + 1, n.name, name[0]) == 0) {
+                *address = n.address;
+                return mgNoErr;
+            }
+        return 54;
+    }
+    TcpAccessResolver m_saved{};
+};
+
 TEST_F(TcpAccessListTest, EntriesClassify) {
     struct Case {
         char const* entry;
@@ -115,6 +164,7 @@ TEST_F(TcpAccessListTest, TheLastMatchingEntryDecides) {
         // An allow entry that cannot apply never admits.
         {{"+*.lab.local"}, Ip(10, 255, 255, 1), 1, false, false},
     };
+    FakeNames const names;
     for (Case const& c : cases) {
         TcpList const list(c.entries);
         EXPECT_EQ(ZBSTcpAccessAllowed(list.get(), c.peer, c.paranoid), c.allowed) << c.entries.size();
@@ -143,6 +193,56 @@ TEST_F(TcpAccessListTest, ANullTextFreesTheList) {
     EXPECT_EQ((*list)->count, 2);
     EXPECT_EQ(ZBSSpecifyTcpAccess(&list, nullptr), mgNoErr);
     EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(TcpAccessListTest, DomainEntriesMatchThePeersReverseName) {
+    FakeNames const names;
+    struct Case {
+        char const* what;
+        uint32_t peer;
+        int paranoid;
+        bool allowed;
+    } const cases[] = {
+        {"a name in the domain, any case", Ip(10, 1, 2, 3), 0, true},
+        {"the domain itself", Ip(10, 1, 2, 4), 0, false},
+        {"a name ending in the text without its dot", Ip(10, 1, 2, 5), 0, false},
+        {"the domain inside a longer name", Ip(10, 1, 2, 6), 0, false},
+        {"the other domain", Ip(10, 9, 9, 9), 0, true},
+        {"a digit-first name counts as none", Ip(10, 1, 2, 7), 0, false},
+        {"an empty name", Ip(10, 1, 2, 8), 0, false},
+        {"a failed look-up", Ip(10, 1, 2, 99), 0, false},
+        {"a failed look-up under a paranoid deny", Ip(10, 1, 2, 99), 1, false},
+    };
+    TcpList const list({"+*.lab.local", "-*.other.org", "+*.example.com"});
+    for (Case const& c : cases) {
+        FakeNames::s_reverse = 0;
+        EXPECT_EQ(ZBSTcpAccessAllowed(list.get(), c.peer, c.paranoid), c.allowed) << c.what;
+        // One reverse look-up per query, however many domain entries.
+        EXPECT_EQ(FakeNames::s_reverse, 1) << c.what;
+    }
+    EXPECT_TRUE(m_reports.contains("Address 0x0a010203 10.1.2.3 matched by entry '*.lab.local'"));
+    EXPECT_TRUE(m_reports.contains("  flags 0x0000, dnsName 'pc1.lab.local', ipName ''"));
+    // A deny entry of a domain the peer is in refuses it.
+    TcpList const deny({"+*", "-*.lab.local"});
+    EXPECT_FALSE(ZBSTcpAccessAllowed(deny.get(), Ip(10, 1, 2, 3), 0));
+    EXPECT_TRUE(ZBSTcpAccessAllowed(deny.get(), Ip(10, 1, 2, 5), 0));
+    // A nameless peer under a paranoid deny entry.
+    EXPECT_FALSE(ZBSTcpAccessAllowed(deny.get(), Ip(10, 1, 2, 7), 1));
+    EXPECT_TRUE(ZBSTcpAccessAllowed(deny.get(), Ip(10, 1, 2, 7), 0));
+}
+
+TEST_F(TcpAccessListTest, HostEntriesAreResolvedOnEveryQuery) {
+    FakeNames const names;
+    TcpList const list({"+*", "-build.example.com", "-gone.example.com"});
+    EXPECT_FALSE(ZBSTcpAccessAllowed(list.get(), Ip(10, 9, 9, 9), 0));
+    EXPECT_TRUE(ZBSTcpAccessAllowed(list.get(), Ip(10, 9, 9, 8), 0));
+    EXPECT_EQ(FakeNames::s_forward, 4);
+    // A deny entry whose name does not resolve refuses only when paranoid.
+    EXPECT_FALSE(ZBSTcpAccessAllowed(list.get(), Ip(10, 9, 9, 8), 1));
+    TcpList const allow({"+build.example.com"});
+    EXPECT_TRUE(ZBSTcpAccessAllowed(allow.get(), Ip(10, 9, 9, 9), 1));
+    EXPECT_FALSE(ZBSTcpAccessAllowed(allow.get(), Ip(10, 9, 9, 1), 1));
+    EXPECT_EQ(FakeNames::s_reverse, 0);
 }
 
 TEST_F(TcpAccessListTest, DottedAddresses) {
