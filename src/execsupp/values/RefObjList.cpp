@@ -6,6 +6,7 @@
 #include "context/app/UnknownContext.h"
 #include "data/core/FlatTDForms.h"
 #include "data/flatten/RefnumFlattenHooks.h"
+#include "execsupp/values/RefObjArrays.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/format/BinDataWriter.h"
 #include "manager/memory/MemoryManager.h"
@@ -150,6 +151,12 @@ MgErr InstallRefObjGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(360, CopyRsrcObjNameToStr),
         ZB_GEN_SLOT(361, FindRefObj),
+        ZB_GEN_SLOT(362, ResizeStrArray),
+        ZB_GEN_SLOT(363, ResizeUIntArray),
+        ZB_GEN_SLOT(364, CpyCvtStrArrayToRsrcObjArray),
+        ZB_GEN_SLOT(365, CpyCvtRsrcObjArrayToStrArray),
+        ZB_GEN_SLOT(366, CpyCvtUIntArrayToRsrcObjArray),
+        ZB_GEN_SLOT(367, CpyCvtRsrcObjArrayToUIntArray),
         ZB_GEN_SLOT(369, ResourceObjNameCmp),
         ZB_GEN_SLOT(370, ResourceObjNameStrCmp),
         ZB_GEN_SLOT(371, ResourceObjNameSubStrCmp),

@@ -1,0 +1,7 @@
+#include "diagram/format/FormatServices.h"
+
+#include "diagram/format/TimeText.h"
+
+MgErr InstallDiagramFormatServices() {
+    return InstallTimeTextGenCallbacks();
+}
