@@ -10,6 +10,7 @@
 #include "project/document/ProjectData.h"
 #include "project/document/ProjectDataItemList.h"
 #include "project/document/ProjectItemTypes.h"
+#include "project/document/ProjectPersistentPath.h"
 #include "project/document/ProjectStringHell.h"
 
 namespace {
@@ -471,38 +472,27 @@ HRESULT CProjectDataItem::SetPersistentID(ql::vrq::Guid const& id) {
 WideString CProjectDataItem::GetItemPath() const {
     std::u16string path;
     for (CProjectDataItem const* at = this; at->m_parent && !at->IsRoot(); at = at->m_parent) {
-        std::u16string escaped;
-        for (char16_t c : at->m_label.units()) {
-            if (c == u'/')
-                escaped += u'\\';
-            escaped += c;
-        }
         auto const& siblings = at->m_parent->m_children;
         bool const unique = std::none_of(siblings.begin(), siblings.end(), [&](CProjectDataItem const* s) {
             return s != at && s->m_label == at->m_label;
         });
-        std::u16string const segment =
-            unique ? escaped : u"Item[@Label='" + escaped + u"' and @Type='" + at->m_type.units() + u"']";
+        std::u16string const segment = MakePathSegment(at->m_label, at->m_type, unique).units();
         path = path.empty() ? segment : segment + u"/" + path;
     }
     return WideString(u"/" + path);
 }
 
 CProjectDataItem* CProjectDataItem::FindChildByQuery(WideString const& segment) const {
-    std::u16string const& s = segment.units();
-    std::u16string label = s, type;
-    auto quoted = [&](char16_t const* key) {
-        std::size_t const k = s.find(key);
-        std::size_t const open = k == std::u16string::npos ? k : s.find(u'\'', k);
-        std::size_t const close = open == std::u16string::npos ? open : s.find(u'\'', open + 1);
-        return close == std::u16string::npos ? std::u16string() : s.substr(open + 1, close - open - 1);
-    };
-    if (s.find(u"@Label") != std::u16string::npos) {
-        label = quoted(u"@Label");
-        type = quoted(u"@Type");
-    }
+    // A plain label first, so that a label that merely looks like a query
+    // still finds its item.
     for (CProjectDataItem* child : m_children)
-        if (child->m_label.units() == label && (type.empty() || child->m_type.units() == type))
+        if (child->m_label == segment)
+            return child;
+    WideString label, type;
+    if (!ParsePathQuery(segment, &label, &type))
+        return nullptr;
+    for (CProjectDataItem* child : m_children)
+        if (child->m_label == label && (type.empty() || child->m_type == type))
             return child;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "project/document/ProjectInterfaces.h"
 
 class CProjectData;
+class ProjectXmlSink;
 
 class CProjectDataItem : public IzbProjectDataItem2, public IzbProjectPropertyBag {
 public:
@@ -101,7 +103,15 @@ public:
     HRESULT SetAttribute(char16_t const* name, char16_t const* value);
     HRESULT SetPersistentID(ql::vrq::Guid const& id);
     ql::vrq::WideString GetItemPath() const;
-    // A plain label, or "Item[@Label='l' and @Type='t']"; no reference added.
+    // The item, its persistent properties (by name) and children at depth,
+    // lines of firstChildren as its first content; 0x80004005 when a write
+    // fails, the item lies deeper than the reader takes, or it holds what
+    // XML cannot carry (an attribute name that is no XML name, characters
+    // XML does not allow). Xml values that are no markup go as escaped text.
+    HRESULT WriteXml(ProjectXmlSink& out, int32_t depth, std::string_view firstChildren = {}) const;
+    // The first child of the label, else for a segment of the query form
+    // "Item[@Label='l' and @Type='t']" the first of that label and type; no
+    // reference added.
     CProjectDataItem* FindChildByQuery(ql::vrq::WideString const& segment) const;
 
     static char16_t const* const InvalidElementName;
@@ -122,6 +132,12 @@ public:
     ql::vrq::WideString const& Label() const { return m_label; }
     std::vector<CProjectDataItem*> const& Children() const { return m_children; }
     bool PersistsItem() const { return m_persistingItem != 0; }
+    std::vector<std::pair<ql::vrq::WideString, ql::vrq::WideString>> const& ExtraAttributes() const {
+        return m_attributes;
+    }
+    std::map<ql::vrq::WideString, std::unique_ptr<CProjectDataProperty>> const& Properties() const {
+        return m_properties;
+    }
 
 private:
     HRESULT SetProperty(char16_t const* name, int32_t persistent, void (*set)(CProjectDataProperty&, void const*),

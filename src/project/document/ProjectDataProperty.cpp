@@ -1,11 +1,14 @@
 #include "project/document/ProjectDataProperty.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "manager/path/PathManager.h"
+#include "platform/VRQExceptions.h"
 #include "platform/VRQFlexData.h"
 #include "platform/VRQOsDep.h"
 #include "platform/VRQUuencode.h"
+#include "project/document/ProjectData.h"
 #include "project/document/ProjectDataItem.h"
 #include "project/document/ProjectUtil.h"
 
@@ -109,4 +112,76 @@ ql::vrq::WideString CProjectDataProperty::GetText() const {
         return ql::vrq::Utf8ToWide(ql::vrq::Uuencode(ql::vrq::AutoBuffer(big, sizeof big)));
     }
     return {};
+}
+
+namespace {
+
+// strtod's reading without the locale: leading white space and a "+" are
+// taken; text that does not convert gives 0.
+double ReadDouble(ql::vrq::NarrowString const& text) {
+    char const* at = text.c_str();
+    char const* const end = at + text.size();
+    while (at < end && (*at == ' ' || (*at >= '\t' && *at <= '\r')))
+        ++at;
+    if (at < end && *at == '+')
+        ++at;
+    double value = 0;
+    if (std::from_chars(at, end, value).ec != std::errc())
+        return 0;
+    return value;
+}
+
+}  // namespace
+
+HRESULT CProjectDataProperty::SetText(ql::vrq::WideString const& text) {
+    Clear();
+    try {
+        switch (m_tag) {
+            case kzbPropNone: case kzbPropStr: SetString(text.c_str(), kzbPropStr); break;
+            case kzbPropXml: case kzbPropPath: SetString(text.c_str(), m_tag); break;
+            case kzbPropInt:
+                m_value = int32_t{0};
+                m_value = ql::vrq::osdep::StringToInt32(text, 10);
+                break;
+            case kzbPropUInt:
+                m_value = uint32_t{0};
+                m_value = ql::vrq::osdep::StringToUInt32(text, 10);
+                break;
+            case kzbPropBin: {
+                ql::vrq::AutoBuffer const bytes = ql::vrq::Uudecode(ql::vrq::WideToUtf8(text));
+                m_value = std::vector<unsigned char>(bytes.data(), bytes.data() + bytes.size());
+                break;
+            }
+            case kzbPropRef: SetRefText(text); break;
+            case kzbPropDbl: m_value = ReadDouble(ql::vrq::WideToUtf8(text)); break;
+            case kzbPropBool:
+                m_value = ql::vrq::osdep::StringCaseCompare(text, ql::vrq::WideString(u"true")) == 0;
+                break;
+            default: break;
+        }
+    } catch (ql::vrq::exception::UnableToConvert const&) {
+        Clear();
+        if (m_tag == kzbPropInt)
+            m_value = int32_t{0};
+        else if (m_tag == kzbPropUInt)
+            m_value = uint32_t{0};
+        return E_INVALIDARG;
+    } catch (std::bad_alloc const&) {
+        Clear();
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+void CProjectDataProperty::SetRefText(ql::vrq::WideString const& text) {
+    std::u16string const& t = text.units();
+    if (t.empty() || (t[0] != u'/' && t[0] != u'{'))
+        return;
+    CProjectData* const document = m_owner ? m_owner->Document() : nullptr;
+    CProjectDataItem const* const target = t[0] == u'/' && document ? document->FindItemByPath(text) : nullptr;
+    ql::vrq::WideString id;
+    if (target && target->GetAttribute(u"ID", &id) == S_OK)
+        SetString(id.c_str(), kzbPropRef);
+    else
+        SetString(text.c_str(), kzbPropRef);
 }

@@ -11,6 +11,7 @@
 #include "project/document/ProjectInterfaces.h"
 
 class CProjectDataItem;
+class ProjectXmlSink;
 
 class CProjectDataProperty {
 public:
@@ -49,6 +50,11 @@ public:
     // The value's text form: decimal integers, "true"/"false", uuencoded
     // blocks and doubles (big-endian bytes), strings as held.
     ql::vrq::WideString GetText() const;
+    // The value from its text form by the current tag (none becomes Str):
+    // 0, or 0x80070057 with the value cleared when the text does not convert.
+    HRESULT SetText(ql::vrq::WideString const& text);
+    // One Property element; a property without a type word writes nothing.
+    HRESULT WriteXml(ql::vrq::WideString const& name, ProjectXmlSink& out, int32_t depth) const;
 
 private:
     using Value = std::variant<std::monostate, bool, int32_t, uint32_t, double, std::u16string,
@@ -59,6 +65,9 @@ private:
         m_tag = tag;
         m_value = std::move(value);
     }
+
+    // A path names its item by ID when it resolves; a braced GUID is kept.
+    void SetRefText(ql::vrq::WideString const& text);
 
     CProjectDataItem* m_owner;
     _zbProjectPropType m_tag = kzbPropNone;

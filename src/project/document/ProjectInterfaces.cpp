@@ -7,3 +7,4 @@ IID const IID_IzbProjectPropertyBag = ql::vrq::Guid::Of(0xB19DBCB0, 0x623E, 0x44
 IID const IID_IzbProjectDataItemList = ql::vrq::Guid::Of(0x92BB659A, 0x3275, 0x40EE, 0x8428, 0xA5044F13D040);
 IID const IID_IzbEnumPropertyTag = ql::vrq::Guid::Of(0x5732E977, 0x452A, 0x4336, 0x8BE3, 0x63FE8FE91BC7);
 IID const IID_IzbProjectData = ql::vrq::Guid::Of(0x7B30683C, 0xE139, 0x4CC9, 0xAC35, 0x02EC0C207764);
+IID const IID_IzbProjectData2 = ql::vrq::Guid::Of(0xC45DA986, 0x275F, 0x4F68, 0xA82F, 0x040415D6E789);

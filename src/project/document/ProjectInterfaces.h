@@ -5,6 +5,7 @@
 // with ql::vrq::osdep::SystemFreeString.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -37,6 +38,7 @@ extern IID const IID_IzbProjectPropertyBag;
 extern IID const IID_IzbProjectDataItemList;
 extern IID const IID_IzbEnumPropertyTag;
 extern IID const IID_IzbProjectData;
+extern IID const IID_IzbProjectData2;
 
 class IUnknown;
 
@@ -75,12 +77,55 @@ protected:
     ~IUnknown() = default;
 };
 
+class IzbProjectData;
+class IzbProjectDataItem;
+class IzbProjectDataItemList;
+
+// Event codes: 1 loaded from a URL, 2 saved, 3 changed.
+class IzbProjectDataObserver : public IUnknown {
+public:
+    virtual void OnProjectDataEvent(uint32_t event, IzbProjectData* document) = 0;
+
+protected:
+    ~IzbProjectDataObserver() = default;
+};
+
+// Wide text is 16-bit code units; versions are 32-bit words.
 class IzbProjectData : public IUnknown {
+public:
+    virtual HRESULT GetVersion(uint32_t* out) = 0;
+    virtual HRESULT SetPluginVersion(char16_t const* name, uint32_t version) = 0;
+    virtual HRESULT GetPluginVersion(char16_t const* name, uint32_t* version) = 0;
+    virtual HRESULT GetType(_zbProjectDataType* out) = 0;
+    virtual HRESULT LoadFromURL(char16_t const* url, int32_t flag) = 0;
+    virtual HRESULT LoadFromBuffer(char const* text, std::size_t length, int32_t flag) = 0;
+    virtual HRESULT IsLoaded(int32_t* out) = 0;
+    virtual HRESULT Save(char16_t const* url) = 0;
+    virtual HRESULT SetUrl(char16_t const* url) = 0;
+    virtual HRESULT GetUrl(char16_t** out) = 0;
+    virtual HRESULT IsDirty(int32_t* out) = 0;
+    virtual HRESULT SetDirty(int32_t dirty) = 0;
+    virtual HRESULT GetRoot(IzbProjectDataItem** out) = 0;
+    virtual HRESULT CreateItem(char16_t const* type, char16_t const* label, IzbProjectDataItem** out) = 0;
+    virtual HRESULT GetItemByID(ql::vrq::Guid id, IzbProjectDataItem** out) = 0;
+    virtual HRESULT GetItemByPersistentID(char16_t const* persistentId, IzbProjectDataItem** out) = 0;
+    virtual HRESULT DefineTypeAlias(ql::vrq::Guid type, char16_t const* alias) = 0;
+    virtual HRESULT UndefineTypeAlias(ql::vrq::Guid type) = 0;
+    virtual HRESULT AddObserver(IzbProjectDataObserver* observer) = 0;
+    virtual HRESULT RemoveObserver(IzbProjectDataObserver* observer) = 0;
+    virtual HRESULT SetAutoUrlConversion(int32_t on) = 0;
+    virtual HRESULT EnableObserverNotification(int32_t on) = 0;
+
 protected:
     ~IzbProjectData() = default;
 };
 
-class IzbProjectDataItemList;
+class IzbProjectData2 : public IzbProjectData {
+public:
+    // A null url saves in place.
+    virtual HRESULT SaveForPrevious(char16_t const* url, uint32_t version) = 0;
+    virtual ~IzbProjectData2() = default;
+};
 
 class IzbProjectDataItem : public IUnknown {
 public:

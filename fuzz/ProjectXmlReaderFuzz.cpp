@@ -1,0 +1,41 @@
+// The project XML reader over arbitrary bytes: a document read is written
+// to memory, read again and written again; both reads succeed and the two
+// texts are the same, so the writer never produces what its reader refuses
+// or reads differently.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "project/document/ProjectData.h"
+#include "project/document/ProjectXmlWriter.h"
+
+namespace {
+
+struct Document {
+    Document() : doc(new CProjectData) { doc->AddRef(); }
+    ~Document() { doc->Release(); }
+    Document(Document const&) = delete;
+    Document& operator=(Document const&) = delete;
+    CProjectData* doc;
+};
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
+    EnsureZoneAndQuietReports();
+    // A copy of exactly the input's size, so that any overrun is caught.
+    std::vector<char> text(data, data + size);
+    Document first;
+    if (first.doc->LoadFromBuffer(text.data(), text.size(), 0) != S_OK)
+        return 0;
+    ProjectStringSink written;
+    Check(WriteProjectDocument(*first.doc, written) == S_OK);
+    Document second;
+    Check(second.doc->LoadFromBuffer(written.text().data(), written.text().size(), 0) == S_OK);
+    ProjectStringSink again;
+    Check(WriteProjectDocument(*second.doc, again) == S_OK);
+    Check(again.text() == written.text());
+    return 0;
+}

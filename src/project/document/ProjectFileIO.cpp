@@ -1,0 +1,6 @@
+#include "project/document/ProjectFileIO.h"
+
+ProjectFileIO& GetProjectFileIO() {
+    static ProjectFileIO io;
+    return io;
+}
