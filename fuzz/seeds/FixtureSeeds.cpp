@@ -50,8 +50,12 @@ void WriteFixtureSeeds(SeedCorpus& corpus) {
         std::string const name = "fixture-" + SeedName(f.name);
         corpus.Add("ResFileFuzz", name, file);
         corpus.Add("AppTrailerFuzz", name, file);
-        if (std::string(f.name).ends_with(".vi"))
+        if (std::string(f.name).ends_with(".vi")) {
             corpus.Add("OpenVIImageFuzz", name, file);
+            // The loader's selector: without code, and as a remote-panel client.
+            corpus.Add("LoadInstrumentFuzz", name + "-nocode", Concat({{0}, file}));
+            corpus.Add("LoadInstrumentFuzz", name + "-remote", Concat({{1}, file}));
+        }
         std::vector<FixResInfo> resources;
         if (FixListResources(file, &resources) != mgNoErr)
             continue;

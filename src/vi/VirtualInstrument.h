@@ -164,6 +164,9 @@ public:
 
     uint32_t GetFileVersion() const { return m_fileVersion; }
     void SetFileVersion(uint32_t version) { m_fileVersion = version; }
+    // The modification time of the VI's file when it was loaded; 0 for none.
+    uint32_t GetFileModTime() const { return m_fileModTime; }
+    void SetFileModTime(uint32_t time) { m_fileModTime = time; }
     LinkIdentity const& Identity() const { return m_identity; }
     void SetIdentity(LinkIdentity const& identity) { m_identity = identity; }
     ZBContext* GetContext() const { return m_identity.GetContext(); }
@@ -367,6 +370,7 @@ private:
     int32_t BadStateCore(int32_t a, int32_t b) const;
 
     uint32_t m_fileVersion = 0;
+    uint32_t m_fileModTime = 0;
     LinkIdentity m_identity;
     uint32_t m_viFlags = 0;
     uint32_t m_viFlags2 = 0;

@@ -20,6 +20,7 @@ HookNames EmptyShellServices() {
     ZB_HOOK_ENTRY(census, table, archiveResolvePath);
     ZB_HOOK_ENTRY(census, table, archiveOpenEntryResFile);
     ZB_HOOK_ENTRY(census, table, fileInArchive);
+    ZB_HOOK_ENTRY(census, table, archiveEntryModTime);
     ZB_HOOK_ENTRY(census, table, rOpenFileOrArchiveEntry);
     ZB_HOOK_ENTRY(census, table, archiveOpenEntry);
     ZB_HOOK_ENTRY(census, table, openArchive);

@@ -55,6 +55,9 @@ struct ShellServices {
     // FileInArchive: 0 when the archive at the path has a member of the
     // name, its file type in *type; 7 when not. Without it: 7.
     MgErr (*fileInArchive)(Path_t** archivePath, ConstPStr name, uint32_t* type) = nullptr;
+    // The modification time of the named member of an open archive; 7 when
+    // the name is absent. Without it: 7.
+    MgErr (*archiveEntryModTime)(RsrcFile_t* archive, ConstPStr name, uint32_t* modTime) = nullptr;
     // ROpenFileOrArchiveEntry: the resource file at the path (member id 0)
     // or its parent archive with the member id of the path's last name.
     // Without it: ROpenFile alone.

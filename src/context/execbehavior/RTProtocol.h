@@ -45,6 +45,9 @@ public:
     // protocol layer builds and owns; none until then.
     ContextDeploymentRecord* DeploymentRecord() const { return m_deploymentRecord; }
     void SetDeploymentRecord(ContextDeploymentRecord* record) { m_deploymentRecord = record; }
+    // Whether start-up VIs were opened into its context.
+    bool StartupVIsLaunched() const { return m_startupVIsLaunched; }
+    void SetStartupVIsLaunched(bool launched) { m_startupVIsLaunched = launched; }
 
 protected:
     void Attach(RTExecBehavior* behavior);
@@ -56,4 +59,5 @@ private:
     ZBContext* m_context = nullptr;
     RTEmbConnection* m_connection = nullptr;
     ContextDeploymentRecord* m_deploymentRecord = nullptr;
+    bool m_startupVIsLaunched = false;
 };

@@ -3,6 +3,7 @@
 #include "context/dirchain/ShellServices.h"
 #include "data/viflex/VRQBridgeHooks.h"
 #include "editor/archive/ArchiveCache.h"
+#include "editor/archive/ArchiveDirectory.h"
 #include "editor/archive/ArchiveMembers.h"
 #include "editor/archive/ArchiveOpen.h"
 #include "manager/config/CfgValue.h"
@@ -33,6 +34,13 @@ void InstallArchiveServices() {
     shell.archiveResolvePath = ArchiveResolvePath;
     shell.archiveOpenEntryResFile = ArchiveOpenEntryResFile;
     shell.fileInArchive = FileInArchive;
+    shell.archiveEntryModTime = [](RsrcFile_t* archive, ConstPStr name, uint32_t* modTime) -> MgErr {
+        uint8_t const* const entry = GetADEntryForName(archive, name);
+        if (!entry)
+            return fnfErr;
+        *modTime = ADEntryWord(entry, kADEntryModTime);
+        return mgNoErr;
+    };
     shell.rOpenFileOrArchiveEntry = ROpenFileOrArchiveEntry;
     shell.archiveOpenEntry = ArchiveOpenEntry;
     shell.openArchive = OpenArchive;

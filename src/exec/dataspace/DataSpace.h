@@ -33,6 +33,8 @@ struct DataSpaceLife {
     uint8_t panelState = 0;  // 0x1 instrState 0x20, 0x2 instrState 0x8000
     uint8_t firstRun = 0;
     uint8_t debugByte = 0;   // viFlags 0x1000
+    uint8_t deferredPause = 0;  // a pause to apply once the VI goes idle or is suspended
+    uint8_t noCode = 0;         // the loader found no usable code for it
 };
 
 class DataSpace {

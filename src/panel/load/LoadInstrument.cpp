@@ -8,6 +8,7 @@
 #include "exec/code/CodeBlock.h"
 #include "exec/code/CodeBlockProfile.h"
 #include "exec/code/CodeHandles.h"
+#include "exec/code/CodeMessages.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/DataSpaceData.h"
 #include "exec/kernel/CodeInitCodePtrs.h"
@@ -26,15 +27,23 @@
 #include "linker/vihooks/VIDataSpaceInit.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
+#include "linker/refs/VICallerCallee.h"
+#include "linker/vilife/CloneNameMapFlatten.h"
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/files/SpecialFolders.h"
 #include "manager/diag/LoadTracer.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"
+#include "manager/report/HookCensus.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/ResourceManager.h"
 #include "panel/formats/ZCompress.h"
 #include "panel/load/DeferVICalls.h"
+#include "panel/load/VIFileDate.h"
+#include "panel/load/VIFileLocate.h"
 #include "panel/load/LoadInstrumentBreadCrumb.h"
 #include "panel/load/VILoadErrors.h"
 #include "panel/load/VISaveRecord.h"
@@ -51,6 +60,40 @@ constexpr char kModule[] = "panel/LoadInstrument";
 constexpr uint32_t kRemotePanelClient2 = 0x40000000;  // viFlags2
 constexpr uint32_t kTypeMapNoHeap = 0x800;            // DSTM flags: no default data
 constexpr uint32_t kBadRefees = 0x4;                  // viFlags
+constexpr uint32_t kContextNoCode = 0x100;            // context conception flags
+constexpr uint32_t kTemplateAsItself4 = 0x1000;       // viFlags4
+constexpr int32_t kTemplatesAsThemselves = 3;
+constexpr unsigned char kStatusItemsKey[] = "\x13" "numStatusItemsToLog";
+
+HookSlot<LoadStatusPrintfFn> gLoadStatusPrintf("LoadInstrument.statusDumpPrintf");
+
+// "Loading: " with the identity's qualified name, its context's name and its
+// path in the status file, while "numStatusItemsToLog" is nonzero.
+void LogLoadStatus(LinkIdentity const& id) {
+    auto const print = gLoadStatusPrintf.load();
+    int32_t items = 0;
+    if (!print || CfgGetDefault(kCfgLong, kStatusItemsKey, &items) != mgNoErr || items == 0)
+        return;
+    static unsigned char const kNoName[] = {0};
+    ZBContext* const context = id.GetContext();
+    print("Loading: %P (%p) %z", id.GetQualifiedName(), context ? context->GetName() : kNoName, id.GetPath());
+}
+
+int32_t TemplateMode() {
+    auto const mode = gVILoadHooks.getTemplateMode.load();
+    return mode ? mode() : 0;
+}
+
+// A template file's VI: a control template for a control VI, a VI template
+// for the kinds that have code of their own.
+bool HasTemplateName(VirtualInstrument const* vi, LinkIdentity const& id) {
+    uint32_t const type = PStrHasRezExt(id.GetSimpleName());
+    if (vi->IsControlVI())
+        return type == kFileTypeCtlTemplate;
+    int16_t const kind = vi->GetVIType();
+    bool const templated = kind == 2 || kind == 4 || (kind >= 10 && kind <= 13);
+    return templated && type == kFileTypeVITemplate;
+}
 
 struct HandleFree {
     void operator()(UHandle h) const { DSDisposeHandle(h); }
@@ -90,6 +133,7 @@ public:
           m_savedList(ls->PerCallList()),
           m_savedError(gZBLoadErrorCode),
           m_savedSilent(gZBLoadSilentExit) {
+        LogLoadStatus(id);
         ls->SetCurResFile(file, id.GetPath());
         ls->SetPerCallList(&m_perCall);
         gZBLoadErrorCode = 0;
@@ -215,13 +259,19 @@ bool Loader::FixSettings() {
     else if (flags & kLoadRemoteExecuted)
         f3 |= VirtualInstrument::kRemoteVI;
     f2 &= ~VirtualInstrument::kTemplate;
+    if (HasTemplateName(vi, m_id))
+        f2 |= VirtualInstrument::kTemplate;
     vi->SetVIFlags2(f2);
     vi->SetVIFlags3(f3);
     vi->SetResourceFile(RsrcRefnumValue(*m_file));
-    bool const lock = (flags & kLoadGivenLock) ? (flags & kLoadLockValue) != 0 : false;
-    vi->SetVIFlags2(lock ? vi->GetVIFlags2() | 0x2000 : vi->GetVIFlags2() & ~0x2000u);
+    if (MgErr const e = SetVIFileDateAndLock(vi, m_id, *m_file, (flags & kLoadGivenLock) != 0,
+                                             (flags & kLoadLockValue) != 0)) {
+        m_err = e;
+        return Fail(kLoadErrMakeVI);
+    }
     vi->SetCodeHandle(nullptr);
     vi->SetVIFlags3(vi->GetVIFlags3() | 0x400000);
+    PostBuildVIHierEvt();
     if (f1 & kVIFlagSubroutine) {
         vi->SetPriority(5);
         vi->SetPrefExecSystem(-1);
@@ -260,6 +310,8 @@ bool Loader::FixSettings() {
         f1 |= 0x2000;
     vi->SetVIFlags(f1);
     vi->SetVIInstrState(state);
+    RFReader reader(RsrcRefnumValue(*m_file));
+    ReadCloneNameMap(vi, 0, &reader);
     return true;
 }
 
@@ -340,6 +392,11 @@ bool Loader::ReadCode() {
             vi->SetCodeHandle(code);
         }
     }
+    if (DataSpace* const ds = vi->GetDataBlock()) {
+        ZBContext* const context = m_id.GetContext();
+        bool const contextNoCode = context && (context->ConceptionFlags() & kContextNoCode);
+        ds->Life().noCode = !vi->GetCodeHandle() || contextNoCode;
+    }
     if (!vi->GetCodeHandle()) {
         bool const excused = IsRemotePanelClient(vi) || (m_ls->Flags() & kLoadWithoutCode) ||
                              (vi->GetVIInstrState() & 0x2000);
@@ -419,6 +476,8 @@ void Loader::FinishSetUp() {
             BindCodeBlock(code, reinterpret_cast<DSHeader**>(ds));
             CodeInitCodePtrsMsg(ds, nullptr);
             InitVICodePtrs(ds);
+            CodeLoadMsg(ds);
+            CodeConstantMsg(ds);
         } else if (!IsRemotePanelClient(vi)) {
             vi->SetVIInstrState(vi->GetVIInstrState() | 0x200000);
         } else {
@@ -435,6 +494,8 @@ void Loader::FinishSetUp() {
     m_badHold->Release(1);
     if (vi->GetVIInstrState() & 0x20)
         vi->SetVIFlags(vi->GetVIFlags() | 0x40000);
+    if (vi->IsTemplate() && TemplateMode() == kTemplatesAsThemselves)
+        vi->SetVIFlags4(vi->GetVIFlags4() | kTemplateAsItself4);
     int16_t const type = vi->GetVIType();
     bool const runnable = type == 2 || (type >= 10 && type <= 13);
     if (runnable && !(vi->GetVIFlags() & kVIFlagSubroutine))
@@ -552,6 +613,10 @@ MgErr LoadVIRefees(VirtualInstrument* vi, LoadState* ls) {
         e = obj->RecalculateSetOfBadSubObjs();
     MgErr const f = LinkObj::FinishLinkObjErrRecalculation(obj, wasBad ? 1 : 0);
     return e ? e : f;
+}
+
+void SetLoadStatusPrintf(LoadStatusPrintfFn print) {
+    gLoadStatusPrintf.store(print);
 }
 
 void InstallVILoader() {

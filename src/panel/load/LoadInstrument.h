@@ -31,6 +31,11 @@ VirtualInstrument* LoadInstrument(MgErr* err, LinkIdentity const& identity, Rsrc
 // errors ignored), the bad-reference flag and the recalculated error state.
 MgErr LoadVIRefees(VirtualInstrument* vi, LoadState* ls);
 
+// The status file's printf, for the "Loading: " lines. Until it is set: no
+// status lines.
+using LoadStatusPrintfFn = void (*)(char const* format, ...);
+void SetLoadStatusPrintf(LoadStatusPrintfFn print);
+
 // Installs LoadInstrument into the hook that finding VIs by path calls, and
 // finding or loading by path into the hook that link references load
 // their refees through.

@@ -81,7 +81,7 @@ bool FileTypeMatches(uint32_t fileType, uint32_t wantedType, int32_t allowTempla
     return allowTemplates && (fileType == kFileTypeVITemplate || fileType == kFileTypeCtlTemplate);
 }
 
-MgErr LocateVIFile(LinkIdentity* identity, uint32_t wantedType, uint32_t* fileType) {
+MgErr LocateVIFile(LinkIdentity* identity, uint32_t wantedType, uint32_t* fileType, bool orTemplate) {
     if (!identity)
         return mgArgErr;
     Path_t** const path = identity->GetPath();
@@ -104,7 +104,9 @@ MgErr LocateVIFile(LinkIdentity* identity, uint32_t wantedType, uint32_t* fileTy
     }
     if (err)
         return err;
-    if (!FileTypeMatches(type, wantedType, 0))
+    bool const templateOfWanted = orTemplate && ((wantedType == kFileTypeVI && type == kFileTypeVITemplate) ||
+                                                 (wantedType == kFileTypeControl && type == kFileTypeCtlTemplate));
+    if (!templateOfWanted && !FileTypeMatches(type, wantedType, 0))
         return kWrongFileTypeErr;
     if (fileType)
         *fileType = type;

@@ -31,8 +31,9 @@ inline constexpr int32_t kVIFilePathCopyFailed = 5;
 bool FileTypeMatches(uint32_t fileType, uint32_t wantedType, int32_t allowTemplates);
 // The type of the identity's file (from the application archive, the VI-
 // library archive it lies in, or the file itself) into *fileType when it
-// matches: 0, 13 for another type, or the look-up's error.
-MgErr LocateVIFile(LinkIdentity* identity, uint32_t wantedType, uint32_t* fileType);
+// matches: 0, 13 for another type, or the look-up's error. With orTemplate
+// the template type of a 'ZBIN' or 'ZBCC' also matches.
+MgErr LocateVIFile(LinkIdentity* identity, uint32_t wantedType, uint32_t* fileType, bool orTemplate = false);
 // Opens the identity's file read-only into *out: kOpenedVIFile, or
 // kVIFileNotOpened (also without a path), kVIFilePathCopyFailed.
 int32_t OpenVIResFileByIdentity(LinkIdentity* identity, RsrcFile_t** out);

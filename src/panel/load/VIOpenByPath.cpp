@@ -11,8 +11,11 @@
 #include "linker/locate/VILoadHooks.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/vihooks/VITestSet.h"
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/FourCharCode.h"
+#include "manager/report/HookCensus.h"
 #include "panel/load/VIFileLocate.h"
 #include "vi/VirtualInstrument.h"
 
@@ -21,6 +24,14 @@ namespace {
 constexpr int32_t kTemplateOpening = 1;
 constexpr int32_t kTemplatesAsThemselves = 3;
 constexpr int32_t kCleanupAtTopLevelEnd = 2;
+constexpr unsigned char kPurgeWhenDoneKey[] = "\x20" "RTTarget.PurgeStartupAppWhenDone";
+
+HookSlot<bool (*)(VirtualInstrument*)> gDebugControlled("VIOpenByPath.startupVIDebugCheck");
+
+bool ConfigFlag(unsigned char const* key) {
+    int32_t on = 0;
+    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr && on != 0;
+}
 
 // Clean-up procedures take a 32-bit argument: the VIs they are for are
 // registered under a number.
@@ -113,7 +124,7 @@ MgErr OpenInstrumentByPath(ZBContext* context, Path_t** path, VirtualInstrument*
     FDestroyPath(&path);
     MgErr err = mgNoErr;
     uint32_t fileType = 0;
-    if (absolute && (err = LocateVIFile(&identity, FourCharCode("ZBIN"), &fileType)) != mgNoErr)
+    if (absolute && (err = LocateVIFile(&identity, kFileTypeVI, &fileType, true)) != mgNoErr)
         return err;
     TemplateScope const templateMode(fileType == kFileTypeVITemplate);
     VirtualInstrument* vi = nullptr;
@@ -131,6 +142,9 @@ MgErr OpenInstrumentByPath(ZBContext* context, Path_t** path, VirtualInstrument*
 MgErr CleanupRemovePurgeability(VirtualInstrument* vi) {
     if (!vi)
         return 1;
+    auto const controlled = gDebugControlled.load();
+    if (controlled && controlled(vi) && !ConfigFlag(kPurgeWhenDoneKey))
+        return mgNoErr;
     if (vi->GetPurgeProtection() > 0) {
         SetPurgeability(vi, 1);
         PostPurgeTestSet();
@@ -144,6 +158,10 @@ MgErr CleanupCloseVI(VirtualInstrument* vi) {
     PostPurgeVI(vi);
     PostPurgeTestSet();
     return mgNoErr;
+}
+
+void SetStartupVIDebugCheck(bool (*controlled)(VirtualInstrument* vi)) {
+    gDebugControlled.store(controlled);
 }
 
 void InstallVIOpenByPath() {

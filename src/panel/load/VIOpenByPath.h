@@ -12,6 +12,7 @@ struct Path_t;
 
 // ZBContext::OpenInstrument flags.
 inline constexpr int32_t kOpenIgnoreRunWhenOpened = 0x2;
+inline constexpr int32_t kOpenShowProgress = 0x4;
 inline constexpr int32_t kOpenRun = 0x8;
 inline constexpr int32_t kOpenCloseWhenDone = 0x10;
 inline constexpr int32_t kOpenNeverRun = 0x20;
@@ -26,9 +27,15 @@ inline constexpr uint32_t kVIRunWhenOpened = 0x4000;
 MgErr OpenInstrumentByPath(ZBContext* context, Path_t** path, VirtualInstrument** vip, int32_t flags);
 
 // Run when a top-level run ends: give back the protection taken for the run
-// and purge what is unprotected; close the VI. 1 for no VI.
+// and purge what is unprotected; close the VI. 1 for no VI. A VI that a live
+// remote-debug connection controls keeps its protection unless
+// "RTTarget.PurgeStartupAppWhenDone" is set.
 MgErr CleanupRemovePurgeability(VirtualInstrument* vi);
 MgErr CleanupCloseVI(VirtualInstrument* vi);
+
+// Whether a live remote-debug connection controls the VI. Until one is set:
+// none does.
+void SetStartupVIDebugCheck(bool (*controlled)(VirtualInstrument* vi));
 
 // Installs OpenInstrumentByPath into the context layer's hook.
 void InstallVIOpenByPath();

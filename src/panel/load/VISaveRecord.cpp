@@ -47,7 +47,8 @@ void CopySaveRecordToVI(uint8_t const* record, VirtualInstrument* vi) {
     uint32_t state = BE32(record + 24) & ~0x10000000u;
     vi->SetExecState(BE32(record + 28));
     vi->SetPriority(int16_t(BE16(record + 32)));
-    vi->SetVIType(int16_t(BE16(record + 34)));
+    // The type stays the one the VI was made as (a type-0 file loaded as a
+    // standard VI stays standard).
     vi->SetPrefExecSystem(int32_t(BE32(record + 36)));
     vi->SetPassword(MD5Digest(record + 96));
     if ((vi->GetExecState() & 0xF) == 0)

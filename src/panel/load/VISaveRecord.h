@@ -24,5 +24,6 @@ SaveRecordHead ReadSaveRecordHead(uint8_t const* record);
 VirtualInstrument* NewLoadedVI(int16_t viType, LinkIdentity const& identity, int32_t expectedType);
 
 // Copies the saved settings into the VI (not viFlags 0x800000 nor
-// instrState 0x10000000); a subroutine VI loses the debug-capable bit.
+// instrState 0x10000000, nor the VI type, which is the one the VI was made
+// as); a subroutine VI loses the debug-capable bit.
 void CopySaveRecordToVI(uint8_t const* record, VirtualInstrument* vi);

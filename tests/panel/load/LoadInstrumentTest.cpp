@@ -26,6 +26,7 @@
 #include "panel/load/LoadInstrument.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VIFileFixture.h"
+#include "panel/load/VILoadFixture.h"
 #include "panel/load/VILoadErrors.h"
 #include "panel/load/VIOpenByPath.h"
 #include "vi/VirtualInstrument.h"
@@ -34,76 +35,7 @@ namespace {
 
 using namespace viload;
 
-class LoadInstrumentTest : public VIFileTest {
-protected:
-    void SetUp() override {
-        VIFileTest::SetUp();
-        ASSERT_EQ(FixGenStart(), mgNoErr);
-        RegisterLinkerCoreRefTypes();
-        RegisterLinkerRefTypes();
-        InstallPanelLoadServices();
-    }
-    void TearDown() override {
-        // Removing the VI's link object leaves its data space's: removed
-        // first.
-        for (VirtualInstrument* vi : m_loaded) {
-            if (DSLinkObj* const ds = vi->GetDataBlock() ? FindDSLinkObj(vi->GetDataBlock()) : nullptr)
-                ds->RemoveRecurse();
-            if (VILinkObj* const obj = vi->GetLinkObj())
-                obj->RemoveRecurse();
-        }
-        for (LinkObj* obj : AllLinkObjs())
-            ADD_FAILURE() << "left: " << std::hex << obj->GetType() << " " << std::string(reinterpret_cast<char const*>(obj->Identity().GetSimpleName() + 1), obj->Identity().GetSimpleName()[0]);
-        gVILoadHooks.loadInstrument.store(nullptr);
-        gVILoadHooks.findVIFile.store(nullptr);
-        GetVILifeHooks().findOrLoadVIByPath.store(nullptr);
-        GetContextServices().openInstrument = nullptr;
-        VIFileTest::TearDown();
-    }
-
-    // The fixture copied to /c/v under its own name, opened.
-    RsrcFile_t* Open(std::string const& fixture) { return OpenPath("/c/v/" + Place(fixture)); }
-    // The fixture copied to /c/v; its name there.
-    std::string Place(std::string const& fixture) {
-        std::string const name = std::filesystem::path(fixture).filename().string();
-        std::filesystem::copy_file(std::filesystem::path(ZB_LOAD_FIXTURE_DIR) / fixture, m_box.Host("/c/v/" + name),
-                                   std::filesystem::copy_options::overwrite_existing);
-        return name;
-    }
-    RsrcFile_t* OpenPath(std::string const& path) {
-        OwnedPath p = EnginePath(path);
-        RsrcFile_t* file = nullptr;
-        EXPECT_EQ(ROpenFile(p.get(), 1, &file, nullptr, nullptr), mgNoErr) << path;
-        return file;
-    }
-    LinkIdentity Identity(std::string const& name) const {
-        OwnedPath p = EnginePath("/c/v/" + name);
-        return LinkIdentity(PStrBytes(name).data(), A(), p.get(), LinkIdentity::kNotArchiveMember);
-    }
-    struct Result {
-        VirtualInstrument* vi;
-        MgErr err;
-        bool closed;
-    };
-    // Loads the open file of /c/v/name; the file is closed afterwards when
-    // the loader kept it.
-    Result LoadOpen(std::string const& name, RsrcFile_t* file, uint32_t flags = 0) {
-        LoadState ls(flags, A());
-        MgErr err = 99;
-        VirtualInstrument* vi = LoadInstrument(&err, Identity(name), &file, &ls);
-        bool const closed = file == nullptr;
-        if (vi)
-            m_loaded.push_back(vi);
-        if (file)
-            RCloseFile(file);
-        return {vi, err, closed};
-    }
-    Result Load(std::string const& fixture, uint32_t flags = 0) {
-        return LoadOpen(std::filesystem::path(fixture).filename().string(), Open(fixture), flags);
-    }
-
-    std::vector<VirtualInstrument*> m_loaded;
-};
+using LoadInstrumentTest = VILoadTest;
 
 std::string Texts(CapturedReports const& reports) {
     std::string out;

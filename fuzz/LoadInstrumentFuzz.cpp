@@ -1,0 +1,142 @@
+// Loads arbitrary bytes as a VI file into a context of its own. The first
+// byte picks how: even, without compiled code (a standard VI); odd, as a
+// remote-panel client, which never reads code. Code blocks are not read:
+// the loader runs a block's own set-up routine, which here would be the
+// input. Whatever the bytes, the loader closes the file, answers a VI
+// exactly when it answers no error, leaves the outer load's globals, the
+// load state and the close operation as they were, and once the VI and its
+// link objects are removed nothing is left in the context or the graph.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "context/app/ZBContext.h"
+#include "context/app/ZBContextBinding.h"
+#include "exec/dataspace/DataSpace.h"
+#include "linker/LinkerInit.h"
+#include "linker/LinkerServices.h"
+#include "linker/base/LinkBuckets.h"
+#include "linker/base/LoadState.h"
+#include "linker/graph/DSLinkObj.h"
+#include "linker/graph/LinkObj.h"
+#include "linker/graph/VIDisposal.h"
+#include "linker/graph/VILinkObj.h"
+#include "linker/vihooks/VITestSet.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "manager/resfile/ResourceManager.h"
+#include "panel/load/LoadInstrument.h"
+#include "panel/load/PanelLoadServices.h"
+#include "panel/load/VILoadErrors.h"
+#include "platform/PlatformFiles.h"
+#include "typedesc/builtin/TDTable.h"
+#include "vi/VirtualInstrument.h"
+
+namespace {
+
+constexpr char kFile[] = "/c/v/Fuzz.vi";
+
+bool GraphEmpty() {
+    for (int32_t b = 0; b < kLinkBucketCount; ++b)
+        if (gBuckets[b].objects.Size() != 0)
+            return false;
+    return true;
+}
+
+std::string const& Root() {
+    static std::string const root =
+        (std::filesystem::temp_directory_path() / ("zb-loadfuzz-" + std::to_string(::getpid()))).string();
+    return root;
+}
+
+ZBContext* Start() {
+    if (StartTypeDescTarget() != 0)
+        return nullptr;
+    EnsureUserInterfaceThread();
+    InstallLinkerServices();
+    if (InitLinker() != mgNoErr || (!IsTDTableAllocated() && InitTDTable() != mgNoErr) ||
+        InitResourceManager() != mgNoErr)
+        return nullptr;
+    InstallPanelLoadServices();
+    std::string const& root = Root();
+    // The tree goes when the run ends.
+    static struct Remover {
+        ~Remover() {
+            std::error_code ec;
+            std::filesystem::remove_all(Root(), ec);
+        }
+    } const remover;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(root) / "c/v", ec);
+    std::filesystem::create_directories(std::filesystem::path(root) / "c/tmp", ec);
+    PlatformSetHostRoot(root.c_str());
+    ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
+    auto* const context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x04" "fuzz"), binding, 0, 0,
+                                        nullptr);
+    context->AddRef();
+    return context;
+}
+
+// The VI's data space's link object first: removing the VI's leaves it.
+// A remote-panel client has none.
+void Remove(VirtualInstrument* vi) {
+    if (DSLinkObj* const ds = vi->GetDataBlock() ? FindDSLinkObj(vi->GetDataBlock()) : nullptr)
+        ds->RemoveRecurse();
+    if (VILinkObj* const obj = vi->GetLinkObj())
+        obj->RemoveRecurse();
+    else
+        DisposeVIAndLinkObj(vi, 0);
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    EnsureZoneAndQuietReports();
+    static ZBContext* const context = Start();
+    Check(context != nullptr);
+    if (size < 1 || size > 1 << 20)
+        return 0;
+    uint32_t const flags = (data[0] & 1) ? kLoadRemotePanelClient : kLoadWithoutCode;
+    std::filesystem::path const host = std::filesystem::path(Root()) / "c/v/Fuzz.vi";
+    {
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<char const*>(data + 1), std::streamsize(size - 1));
+    }
+    Path_t** path = nullptr;
+    Check(FTextToPath(kFile, sizeof kFile - 1, &path) == mgNoErr);
+    RsrcFile_t* file = nullptr;
+    if (ROpenFile(path, 1, &file, nullptr, nullptr) != mgNoErr || !file) {
+        FDestroyPath(&path);
+        return 0;
+    }
+    LinkIdentity const identity(reinterpret_cast<unsigned char const*>("\x07" "Fuzz.vi"), context, path,
+                                LinkIdentity::kNotArchiveMember);
+    gZBLoadErrorCode = 0x55;
+    LoadState ls(flags, context);
+    MgErr err = mgNoErr;
+    VirtualInstrument* const vi = LoadInstrument(&err, identity, &file, &ls);
+    Check((vi != nullptr) == (err == mgNoErr));
+    Check(file == nullptr);
+    Check(gZBLoadErrorCode == 0x55);
+    gZBLoadErrorCode = 0;
+    Check(!gLoadState);
+    Check(!LinkObj::CloseOpInProgress());
+    if (vi) {
+        Check(vi->GetCodeHandle() == nullptr);
+        for (VirtualInstrument* v = TestSetHead(context); v;) {
+            VirtualInstrument* const next = v->NextInTestSet();
+            Remove(v);
+            v = next;
+        }
+    }
+    Check(TestSetCount(context) == 0);
+    Check(GraphEmpty());
+    FDestroyPath(&path);
+    return 0;
+}

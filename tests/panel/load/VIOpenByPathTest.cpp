@@ -1,0 +1,77 @@
+// The clean-up at the end of a start-up VI's top-level run: the protection
+// taken for the run is given back, except for a VI that a live remote-debug
+// connection controls, unless the configuration says to purge it anyway.
+#include <gtest/gtest.h>
+
+#include "exec/sched/ExecPosting.h"
+#include "linker/graph/VIPurgeProtection.h"
+#include "panel/load/VILoadFixture.h"
+#include "panel/load/VIOpenByPath.h"
+#include "support/TestConfig.h"
+
+namespace {
+
+using namespace viload;
+
+using VIOpenByPathTest = VILoadTest;
+
+bool gControlled = false;
+int gPurges = 0;
+int gMessages = 0;
+bool Controlled(VirtualInstrument*) {
+    return gControlled;
+}
+
+}  // namespace
+
+TEST_F(VIOpenByPathTest, TheRunsProtectionStaysWhileARemoteDebuggerControlsTheVI) {
+    Result const r = Load("quit.vi");
+    ASSERT_NE(r.vi, nullptr);
+    ExecPostUserProcFn const savedPost = gExecPostUserProc.load();
+    gExecPostUserProc.store([](WPostedProc, int32_t, int32_t, intptr_t, intptr_t, intptr_t, intptr_t, int32_t,
+                               WPostedProc) {
+        ++gPurges;
+        return MgErr{mgNoErr};
+    });
+    ExecPostZBMessageFn const savedMessage = gExecPostZBMessage.load();
+    gExecPostZBMessage.store([](int32_t, int32_t message, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, int32_t,
+                                int32_t, int32_t) {
+        EXPECT_EQ(message, 23);
+        ++gMessages;
+        return MgErr{mgNoErr};
+    });
+    struct Case {
+        char const* what;
+        bool check;
+        bool controlled;
+        bool purgeWhenDone;
+        bool released;
+    } const cases[] = {
+        {"no remote-debug protocol", false, false, false, true},
+        {"not controlled", true, false, false, true},
+        {"controlled", true, true, false, false},
+        {"controlled, purged when done", true, true, true, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestConfig config;
+        config.SetBoolean("RTTarget.PurgeStartupAppWhenDone", c.purgeWhenDone);
+        gControlled = c.controlled;
+        SetStartupVIDebugCheck(c.check ? Controlled : nullptr);
+        gPurges = gMessages = 0;
+        SetPurgeability(r.vi, 0);
+        EXPECT_EQ(CleanupRemovePurgeability(r.vi), mgNoErr);
+        // Released: the run's protection given back, the purge and internal
+        // message 23 posted, which holds one until it is handled.
+        EXPECT_EQ(gPurges, c.released ? 1 : 0);
+        EXPECT_EQ(gMessages, c.released ? 1 : 0);
+        EXPECT_EQ(r.vi->GetPurgeProtection(), 1);
+        while (r.vi->GetPurgeProtection() > 0)
+            SetPurgeability(r.vi, 1);
+    }
+    SetStartupVIDebugCheck(nullptr);
+    gExecPostUserProc.store(savedPost);
+    gExecPostZBMessage.store(savedMessage);
+    EXPECT_EQ(CleanupRemovePurgeability(nullptr), 1);
+    EXPECT_EQ(CleanupCloseVI(nullptr), 1);
+}
