@@ -10,6 +10,9 @@
 struct RsrcFile_t;
 
 struct AppState {
+    // Cleared by the start-up.
+    int16_t word1 = 0;
+    int16_t word2 = 0;
     // The bound resource file of a built application, or none.
     RsrcFile_t* boundResFile = nullptr;
     int32_t backgroundImportant = 0;

@@ -1,87 +1,65 @@
 #include "editor/EngineStartup.h"
 
+#include <atomic>
+
 #include "context/app/ContextStartup.h"
-#include "context/app/ContextTagData.h"
 #include "context/app/ZBContext.h"
 #include "data/DataTDServices.h"
-#include "data/measure/MDTRegistry.h"
-#include "data/variant/ZbVariant.h"
 #include "dotnet/DotNetEntryPoints.h"
 #include "editor/AppInfo.h"
-#include "editor/AppState.h"
-#include "editor/CloseOpScope.h"
 #include "editor/ArchiveDocuments.h"
+#include "editor/AutoLaunchVIs.h"
+#include "editor/CloseOpScope.h"
+#include "editor/DebugCommands.h"
 #include "editor/MainEventServices.h"
 #include "editor/ModuleEntry.h"
 #include "editor/OpenDocument.h"
+#include "editor/PreferenceWriteBack.h"
 #include "editor/PurgeEvents.h"
 #include "editor/QuitHandling.h"
+#include "editor/StartupStepHooks.h"
+#include "editor/StartupSteps.h"
 #include "editor/TagDataTable.h"
 #include "editor/VIExecStates.h"
-#include "editor/appres/AppPaths.h"
-#include "editor/appres/AppPreferences.h"
-#include "editor/appres/AppResFiles.h"
 #include "editor/appres/AppResServices.h"
-#include "editor/appres/VersionCheck.h"
-#include "editor/archive/ArchiveCache.h"
 #include "editor/archive/ArchiveServices.h"
+#include "exec/ExecGenCallbacks.h"
+#include "exec/dataspace/CleanupTable.h"
+#include "exec/diag/VIProfiler.h"
+#include "exec/extfunc/ExtFuncGenCallbacks.h"
 #include "exec/kernel/DefaultExecBehavior.h"
 #include "exec/sched/ExecCommandServices.h"
-#include "exec/ExecGenCallbacks.h"
-#include "exec/diag/TraceTool.h"
-#include "exec/diag/VIProfiler.h"
-#include "exec/kernel/ExecSystems.h"
-#include "exec/sched/GenCallbacks.h"
-#include "exec/extfunc/ExtFuncGenCallbacks.h"
-#include "exec/sync/MechFactory.h"
-#include "exec/sync/PostedProc.h"
-#include "linker/LinkerInit.h"
 #include "linker/LinkerServices.h"
-#include "linker/graph/CloseOperation.h"
+#include "linker/graph/VIPurgeProtection.h"
 #include "linker/locate/VILoadHooks.h"
-#include "linker/registry/LinkRefTypes.h"
 #include "linker/vihooks/VILifeHooks.h"
+#include "linker/vihooks/VITestSet.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/vilife/VIPurge.h"
-#include "linker/graph/VIPurgeProtection.h"
-#include "linker/vihooks/VITestSet.h"
+#include "manager/app/WindowManager.h"
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
 #include "manager/config/ZBConfigSettings.h"
+#include "manager/format/ZBExcept.h"
 #include "manager/path/PathManager.h"
-#include "manager/report/DebugStream.h"
-#include "objmgr/core/ObjManagers.h"
 #include "objmgr/sessions/GenericSessionExports.h"
-#include "objmgr/sessions/RefObjRegistry.h"
 #include "objmgr/sessions/UDClassProcs.h"
 #include "ole/OleConversions.h"
 #include "panel/formats/TDStandardizeWalk.h"
-#include "panel/formats/ZCompress.h"
 #include "panel/fpdata/FPDataServices.h"
 #include "panel/fpdata/UpdateBatch.h"
 #include "panel/fpdata/UpdateQueue.h"
 #include "panel/load/DeferVICalls.h"
-#include "panel/load/InstanceVITempFiles.h"
 #include "panel/load/PanelGenCallbacks.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VIHierarchy.h"
-#include "typedesc/builtin/TDTable.h"
 #include "variable/VariableGenCallbacks.h"
-#include "variable/VariableRefTypes.h"
-
-static const char _rcsid_[] = "";
 
 namespace {
 
-constexpr char kModule[] = "editor/EngineStartup";
-
-MgErr AppServerInit(int32_t init) {
-    auto const serverInit = GetMainEventServices().appServerInit;
-    return serverInit ? serverInit(init) : MgErr{mgNoErr};
-}
-
-MgErr SetUpCodeGenSettings(int32_t init) {
-    auto const setUp = GetMainEventServices().setUpCodeGenSettings;
-    return setUp ? setUp(init) : MgErr{mgNoErr};
-}
+std::atomic<int32_t> s_xtraceLevel{-1};
+// The application object the window manager is told about.
+int32_t s_appClient = 0;
 
 // The VI lifetime for the main event procedure and the execution interface,
 // and the shell's purge of queued events for the VI lifetime.
@@ -121,11 +99,9 @@ void InstallVILifeServices() {
     events.flushDCOUpdateBatch = zb::fpdata::FlushDCOUpdateBatch;
 }
 
-// The subsystems in their order; a failure undoes those before it.
-MgErr InitApp() {
-    // Queues and notifiers live from the first step to the last.
-    if (MgErr err = InitQueuesAndNotifiers())
-        return err;
+// The hooks the sequences and the layers below reach the shell through;
+// before the first step.
+MgErr InstallStartupServices() {
     if (MgErr err = InstallEngineGenCallbacks())
         return err;
     InstallVILifeServices();
@@ -135,18 +111,6 @@ MgErr InitApp() {
     InstallTDStandardize();
     // The engine's own resources, which every layer below may read.
     InstallAppResServices();
-    bool const resOpen = OpenAppResources();
-    // The folders (the temporary one must exist), then the version check.
-    if (MgErr err = InitAppPaths()) {
-        UnInitAppResources();
-        return err;
-    }
-    if (MgErr err = resOpen ? CheckResourceFileVersion() : MgErr{mgNoErr}) {
-        UnInitAppResources();
-        return err;
-    }
-    gState.boundResFile = gAppRes.startupFile;
-    InitZCompressLevel();
     // The archive operations behind the file locators and the loader.
     InstallArchiveServices();
     InstallArchiveDocumentServices();
@@ -155,108 +119,52 @@ MgErr InitApp() {
     InstallTagDataTableHooks();
     // Before the contexts, whose behaviours take their local one when made.
     InstallDefaultExecBehavior();
-    RefObjInit();
-    // The I/O names' lock, before any I/O-name request.
-    if (auto const ioNameInit = GetMainEventServices().ioNameInit)
-        ioNameInit();
-    if (MgErr err = InitTDTable()) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
-            << "InitTDTable failed: the built-in type table could not be built (" << err << ")";
-        return err;
-    }
-    // The object managers come after the built-in types and before the
-    // measurement-data classes; nothing in them may rely on those.
-    if (MgErr err = OMInitObjManagers()) {
-        DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "Error occurred initializing object managers. err = " << err;
-        OMDisposeObjManagers();
-        DisposeTDTable();
-        return err;
-    }
-    if (MgErr err = InitZBContexts()) {
-        OMDisposeObjManagers();
-        DisposeTDTable();
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "InitZBContexts failed: " << err;
-        return err;
-    }
-    ReadZBConfigToken(kRunStartupVIsToken);
-    ReadAppPreferences();
-    // The execution systems and their threads; a failure leaves none, and
-    // start-up goes on without them.
-    InitExec();
-    CheckCallbackTable();
-    SetZbVariantTagDataTeardown(DisposeAllZBContextTagData);
-    if (MgErr err = InitZbVariants()) {
-        FinishExec();
-        UnInitZBContexts();
-        return err;
-    }
-    // The measurement-data descriptors, then their classes; both are needed
-    // before any datum of measurement data is made.
-    for (auto init : {InitMDTArrayTDTable, InitMDTClasses}) {
-        if (MgErr err = init()) {
-            UnInitZbVariants();
-            FinishExec();
-            UnInitZBContexts();
-            return err;
-        }
-    }
-    CheckMeasureDataAlignment();
-    // Always 0.
-    SetUpCodeGenSettings(1);
-    // The records of procedures posted to this thread.
-    if (MgErr err = InitPEHCache()) {
-        DisposeMDTClasses();
-        UnInitZbVariants();
-        FinishExec();
-        UnInitZBContexts();
-        return err;
-    }
-    // The link graph, before any link object exists.
-    if (MgErr err = InitLinker()) {
-        DisposePEHCache();
-        DisposeMDTClasses();
-        UnInitZbVariants();
-        FinishExec();
-        UnInitZBContexts();
-        return err;
-    }
-    // The shared-variable reference kinds stand above the linker; every
-    // kind is known before the first VI loads.
-    RegisterVariableRefTypes();
-    CheckLinkRefTypes();
-    ReadZBConfigToken(kAllowMultipleInstancesToken);
-    // VI tracing into the event-trace log.
-    TraceToolInit();
     return mgNoErr;
 }
 
-void UnInitApp() {
-    TraceToolUninit();
-    FinishExec();
-    zb::fpdata::DisposeDCOUpdateBatch();
-    DisposePEHCache();
-    // No VI code runs any more: what the close operation held back can go.
-    RetryHeldBackCloses();
-    DisposeMDTClasses();
-    UnInitZbVariants();
-    UnInitZBContexts();
-    UnInitLinker();
-    RemoveInstanceVITempFiles();
-    DisposeDeferredActions();
-    SetUpCodeGenSettings(0);
-    if (auto const ioNameShutdown = GetMainEventServices().ioNameShutdown)
-        ioNameShutdown();
-    RefObjUnInit();
-    OMDisposeObjManagers();
-    DisposeTDTable();
-    gState.boundResFile = nullptr;
-    DisposeAppPreferences();
-    DisposeSettingsLists();
-    DisposeAllSettingsPaths();
-    CleanUpArchive();
-    UnInitAppResources();
-    UninstallAppResServices();
-    UninitQueuesAndNotifiers();
+MgErr CreateWMClient() {
+    if (!gWM.m_clientApp)
+        WMSetClientApp(&s_appClient);
+    return gWM.m_clientApp ? MgErr{mgNoErr} : MgErr{mFullErr};
+}
+
+void DisposeWMClient() {
+    if (gWM.m_clientApp == &s_appClient)
+        WMClearClientApp(&gWM);
+}
+
+// The application and VI server: the layers above set up its references,
+// the shell its internal commands.
+MgErr AppServerInit(int32_t init) {
+    auto const serverInit = GetMainEventServices().appServerInit;
+    if (!init) {
+        IntCmds::Uninitialize(&gZBCmds);
+        return serverInit ? serverInit(0) : MgErr{mgNoErr};
+    }
+    if (MgErr err = serverInit ? serverInit(1) : MgErr{mgNoErr})
+        return err;
+    try {
+        return IntCmds::Initialize(&gZBCmds);
+    } catch (ZBExcept const& e) {
+        return e.err();
+    }
+}
+
+bool BoolSetting(unsigned char const* key) {
+    int32_t on = 0;
+    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr && on != 0;
+}
+
+void EnableExtNodeTracer() {
+    if (BoolSetting(reinterpret_cast<unsigned char const*>("\011XTraceAll")))
+        s_xtraceLevel.store(2);
+    else if (BoolSetting(reinterpret_cast<unsigned char const*>("\013XTraceZIdev")))
+        s_xtraceLevel.store(0);
+}
+
+void AllowIncomingConnections() {
+    if (auto const allow = GetStartupStepHooks().allowIncomingConnections)
+        allow();
 }
 
 }  // namespace
@@ -273,24 +181,42 @@ MgErr InstallEngineGenCallbacks() {
 }
 
 MgErr AppStartUp() {
-    MgErr err = AppServerInit(1);
+    MgErr err = InstallStartupServices();
+    if (err == mgNoErr)
+        err = CreateWMClient();
+    if (err == mgNoErr)
+        err = AppServerInit(1);
     if (err == mgNoErr) {
         ResetConfigSettings();
         err = InitApp();
     }
+    EnableExtNodeTracer();
     CloseOpScope closeOp(1, 1, 0);
     if (err == mgNoErr) {
+        AutoLaunchVIs(gAutoLaunchVIsZBContext);
         gZBReady.store(1);
     } else {
         closeOp.Finish();
         CleanUpTestSet(0, 0, nullptr);
     }
     AppSetInitResult(err);
+    closeOp.Finish();
+    AllowIncomingConnections();
     return err;
 }
 
 void AppShutDown() {
-    if (gAppInitializeErr.load() == mgNoErr)
-        UnInitApp();
+    bool const ready = gZBReady.load() == 1;
+    RunCleanupProcsForDS(nullptr);
+    if (ready)
+        SaveChangedPreferences();
+    UnInitApp();
+    UninstallAppResServices();
     AppServerInit(0);
+    DisposeWMClient();
+    s_xtraceLevel.store(-1);
+}
+
+int32_t ExtNodeTraceLevel() {
+    return s_xtraceLevel.load();
 }

@@ -1,9 +1,10 @@
-// The handlers of the start and shutdown events, as far as the subsystems
-// are built: the application server, the callback-table slots, the
-// built-in type table, the object managers, the context hierarchy, the
-// execution systems, the variants and the measurement data; shutdown in reverse. The services of
+// The handlers of the start and shutdown events: the application's
+// window-manager client and server around the initialisation sequence
+// (InitApp) and the uninitialisation sequence (UnInitApp). The services of
 // the layers above are installed first (InstallEngineServices).
 #pragma once
+
+#include <cstdint>
 
 #include "manager/report/MgErr.h"
 
@@ -11,8 +12,15 @@
 // part of the start-up. 0 or the first error.
 MgErr InstallEngineGenCallbacks();
 
-// The start event: a failure undoes what started; the result is recorded
-// with AppSetInitResult and returned.
+// The start event: the window-manager client, the application server, the
+// settings reset, InitApp, the extension-node tracer and the start-up VIs
+// (on failure: the close operation finished, then the test sets cleaned
+// up); the result is recorded with AppSetInitResult and returned.
 MgErr AppStartUp();
-// The shutdown event.
+// The shutdown event: the cleanup procedures, the changed preferences of a
+// fully started engine, UnInitApp, the server and the client.
 void AppShutDown();
+
+// The extension-node tracer's level from "XTraceAll" (2) or "XTraceZIdev"
+// (0); -1 while it traces nothing.
+int32_t ExtNodeTraceLevel();

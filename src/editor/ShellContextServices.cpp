@@ -7,16 +7,73 @@
 #include "context/dirchain/ShellServices.h"
 #include "editor/AppInfo.h"
 #include "editor/CloseOpScope.h"
+#include "editor/DebugCommands.h"
 #include "editor/EventPosting.h"
 #include "editor/LinkObjBuckets.h"
 #include "editor/MainEventServices.h"
 #include "editor/TagDataTable.h"
+#include "manager/threads/ThEvent.h"
+#include "manager/threads/ThreadManager.h"
+#include "platform/PlatformTasks.h"
 
 namespace {
 
 std::atomic<int32_t> s_namedActionCalls{0};
 
+// One command handed to the user-interface thread. Whoever leaves it last
+// (the waiter that gave up, or the posted call) frees it.
+struct PostedCommand {
+    enum : int32_t { kPending, kRunning, kDone, kAbandoned };
+    char const* name;
+    ZbVariant* input;
+    ZbVariant** output;
+    int32_t caller;
+    MgErr result = mgNoErr;
+    std::atomic<int32_t> state{kPending};
+};
+
+MgErr RunNow(char const* name, ZbVariant* input, ZbVariant** output, int32_t caller) {
+    ++s_namedActionCalls;
+    return ExecuteNamedAction(&gZBCmds, name, input, output, caller);
+}
+
+int32_t RunPostedCommand(intptr_t a0, intptr_t, intptr_t, intptr_t) {
+    auto* const command = reinterpret_cast<PostedCommand*>(a0);
+    int32_t expected = PostedCommand::kPending;
+    if (!command->state.compare_exchange_strong(expected, PostedCommand::kRunning)) {
+        delete command;
+        return 0;
+    }
+    command->result = RunNow(command->name, command->input, command->output, command->caller);
+    command->state.store(PostedCommand::kDone);
+    return 0;
+}
+
 }  // namespace
+
+MgErr RunDebugCommand(char const* name, ZbVariant* input, ZbVariant** output, int32_t caller) {
+    if (ThIsStartUpThread())
+        return RunNow(name, input, output, caller);
+    auto* const command = new (std::nothrow) PostedCommand{name, input, output, caller};
+    if (!command)
+        return mFullErr;
+    if (MgErr err = WPostUserProc(RunPostedCommand, 0, 0, reinterpret_cast<intptr_t>(command), 0, 0, 0, 0,
+                                  nullptr)) {
+        delete command;
+        return err;
+    }
+    int32_t const tickMs = 1000 / (VxWorksGetTicksPerSecond() > 0 ? VxWorksGetTicksPerSecond() : 100);
+    for (int32_t waited = 0; command->state.load() != PostedCommand::kDone; waited += tickMs) {
+        int32_t expected = PostedCommand::kPending;
+        if (waited >= kDebugCommandWaitMs &&
+            command->state.compare_exchange_strong(expected, PostedCommand::kAbandoned))
+            return ncTimeOutErr;
+        taskDelay(1);
+    }
+    MgErr const result = command->result;
+    delete command;
+    return result;
+}
 
 MgErr CloseContextVIsIn(LinkObjBuckets* buckets, ZBContext* context, int32_t purge, int32_t arg, int32_t doIt) {
     // The linker's close operation takes no name here.
@@ -37,11 +94,6 @@ MgErr CloseContextVIsIn(LinkObjBuckets* buckets, ZBContext* context, int32_t pur
 MgErr CloseContextVIs(ZBContext* context, int32_t purge, int32_t arg, unsigned char const*, int32_t doIt, int32_t) {
     auto const buckets = GetMainEventServices().linkObjBuckets;
     return CloseContextVIsIn(buckets ? buckets() : nullptr, context, purge, arg, doIt);
-}
-
-MgErr ExecuteNamedAction(void const*, char const*, ZbVariant*, ZbVariant**, int32_t) {
-    ++s_namedActionCalls;
-    return mgNoErr;
 }
 
 int32_t ExecuteNamedActionCalls() {
@@ -71,5 +123,5 @@ void InstallShellContextServices() {
     };
     s.clearTagDataTable = [](TagDataTable* table) { return table->Clear(); };
     GetShellServices().executeNamedAction = [](char const* name, ZbVariant* input, ZbVariant** output,
-                                               int32_t flags) { return ExecuteNamedAction(nullptr, name, input, output, flags); };
+                                               int32_t caller) { return RunDebugCommand(name, input, output, caller); };
 }

@@ -1,8 +1,8 @@
 // The application shell's services of the context layer, as far as they are
 // built: closing the link objects of contexts, posting to the user-interface
 // thread, whether the engine is a hosted client, the internal debug
-// commands by name (none is built: every name runs the no-op command) and
-// the tagged data tables of contexts. Installed by
+// commands by name (run on the user-interface thread) and the tagged data
+// tables of contexts. Installed by
 // InstallShellContextServices.
 #pragma once
 
@@ -21,10 +21,12 @@ MgErr CloseContextVIs(ZBContext* context, int32_t purge, int32_t arg, unsigned c
                       int32_t ignored);
 // The same over the buckets given.
 MgErr CloseContextVIsIn(LinkObjBuckets* buckets, ZBContext* context, int32_t purge, int32_t arg, int32_t doIt);
-// Runs the debug command of the name from the registry; 0.
-MgErr ExecuteNamedAction(void const* registry, char const* name, ZbVariant* input, ZbVariant** output,
-                         int32_t flags);
-// How often ExecuteNamedAction ran.
+// The debug command of the name from gZBCmds, on the user-interface thread:
+// from any other thread it is posted there and waited for at most
+// kDebugCommandWaitMs (then 56, and the command does not run late).
+inline constexpr int32_t kDebugCommandWaitMs = 10000;
+MgErr RunDebugCommand(char const* name, ZbVariant* input, ZbVariant** output, int32_t caller);
+// How often RunDebugCommand ran a command.
 int32_t ExecuteNamedActionCalls();
 
 void InstallShellContextServices();

@@ -3,13 +3,15 @@
 # checks the hierarchy it builds and releases (its start-up trace), stops it
 # with SIGTERM and expects a clean exit in bounded time; then lists the hooks
 # no layer has installed. Arguments: the zbrt program, then
-# the emulator command that runs it, if any.
+# the emulator command that runs it, if any; ZB_FIXTURE_DIR holds the
+# generated "rtapp.rsc", which the engine needs with "/c/tmp" to start.
 set -eu
 zbrt=$1
 shift
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/c/apps"
+mkdir -p "$root/c/apps" "$root/c/tmp" "$root/c/ql-rt/system"
+cp "${ZB_FIXTURE_DIR:?the fixture folder}/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
 printf '[zbrt]\nAutoLaunchApps="/c/apps/first.ini;/c/apps/second.ini"\n' > "$root/c/ql-rt.ini"
 printf '[zbrt]\nurl=First\n' > "$root/c/apps/first.ini"
 printf '[zbrt]\nurl=Second\n' > "$root/c/apps/second.ini"
