@@ -86,6 +86,9 @@ declare -A modules=(
   [NumFormatParserFuzz]="src/manager/format/FormatParser.cpp"
   [OpenVIImageFuzz]="src/context/app/VIImageOpen.cpp src/manager/resfile/RsrcMapParse.cpp
                      src/linker/LinkerServices.cpp"
+  [LoadInstrumentFuzz]="src/panel/load/LoadInstrument.cpp src/panel/load/VISaveRecord.cpp
+                        src/panel/load/VILoadErrors.cpp src/panel/load/VITypeResource.cpp
+                        src/panel/load/VIFileDate.cpp"
   [ObjectIdFuzz]="src/objmgr/objectids/ObjectIds.cpp src/objmgr/objectids/ObjectIdSizing.cpp
                   src/typedesc/core/FlatRIDoSize.cpp"
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
@@ -105,9 +108,11 @@ declare -A modules=(
                      src/typedesc/core/TDUnits.cpp"
   [TextToNumFuzz]="src/manager/format/TextNum.cpp"
   [TimeFormatParserFuzz]="src/manager/format/TimeFormatParser.cpp"
+  [TimeTextFuzz]="src/diagram/format/TimeText.cpp src/manager/format/AbsTimeText.cpp src/manager/format/RelTimeText.cpp"
   [TraceLogFuzz]="src/manager/diag/TraceLogParser.cpp"
   [TypeMutationFuzz]="src/data/mutation/TypeMutationCore.cpp src/data/mutation/IVIIdentityForm.cpp"
   [TypeStringFuzz]="src/data/mutation/TypeStrings.cpp"
+  [UnitStringFuzz]="src/diagram/format/UnitParser.cpp src/diagram/format/UnitString.cpp"
   [VIFlexNavigationFuzz]="src/data/viflex/VIFlexNavigation.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"

@@ -65,6 +65,7 @@ HookNames EmptyMainEventServices() {
     ZB_HOOK_ENTRY(census, table, rdNotifyVIStep);
     ZB_HOOK_ENTRY(census, table, rtPrepareProcessPaths);
     ZB_HOOK_ENTRY(census, table, rdAttachLaunchedVIs);
+    ZB_HOOK_ENTRY(census, table, loadStartUpFolder);
     ZB_HOOK_ENTRY(census, table, rtEmbLaunchDone);
     ZB_HOOK_ENTRY(census, table, rtDisconnectContext);
     ZB_HOOK_ENTRY(census, table, rtProtocolBackground);

@@ -143,6 +143,10 @@ struct MainEventServices {
     void (*rdNotifyVIStep)(VirtualInstrument* vi) = nullptr;
     void (*rtPrepareProcessPaths)() = nullptr;
     void (*rdAttachLaunchedVIs)(ZBContext* context) = nullptr;
+    // LoadStartUpFolder: the VIs and custom controls of the folder, its
+    // subfolders and VI-library archives, into the context. Without it:
+    // nothing is loaded.
+    void (*loadStartUpFolder)(ZBContext* context, Path_t** folder) = nullptr;
     void (*rtEmbLaunchDone)() = nullptr;
     void (*rtDisconnectContext)(ZBContext* context) = nullptr;
     void (*rtProtocolBackground)() = nullptr;

@@ -10,10 +10,14 @@
 #include "data/mutation/TypeMutation.h"
 #include "diagram/AutoRIDoKindCmp.h"
 #include "diagram/CodeGenSettings.h"
+#include "diagram/format/FormatServices.h"
+#include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "editor/MainEventServices.h"
 #include "editor/ShellContextServices.h"
 #include "editor/ShellExecServices.h"
+#include "editor/StartupStepHooks.h"
+#include "editor/StartupVIs.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
 #include "exec/sched/ExecVIServices.h"
@@ -54,6 +58,16 @@ void InstallCodeGenServices() {
     GetMainEventServices().setUpCodeGenSettings = InitCompile;
 }
 
+// The units table, which also gives the data layer its count of base units.
+void InstallUnitsTableSteps() {
+    StartupStepHooks& steps = GetStartupStepHooks();
+    steps.initUnitsTable = [] {
+        InitUnits();
+        return MgErr{mgNoErr};
+    };
+    steps.freeUnitsTable = UninitUnits;
+}
+
 }  // namespace
 
 void InstallEngineServices() {
@@ -66,19 +80,20 @@ void InstallEngineServices() {
                          InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
-                         InstallAccessListServices})
+                         InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
     InstallAbsTimeGenCallbacks();
     InstallRefObjGenCallbacks();
+    InstallDiagramFormatServices();
 }
 
 HookNames UnwiredHooks() {
     HookNames all;
     for (auto census : {EmptyHookSlots, EmptyTDServices, EmptyContextServices, EmptyObjMgrServices,
                         EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
-                        EmptyMainEventServices, EmptyExecVIServices})
+                        EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;
