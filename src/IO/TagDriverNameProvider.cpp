@@ -10,20 +10,20 @@ namespace {
 // entry, module or entry point.
 template <class Proc, class... Args>
 MgErr Forward(Proc TagClassFunctionPtrs::*member, MgErr missing, ConstPStr tagClass, Args... args) {
-    TagClassFunctionPtrs const* const e = TagClassFunctionPtrsAt(GetTagClassFunctionPtrsTableIndex(tagClass, nullptr));
-    if (!e || !e->module || !(e->*member))
+    TagClassFunctionPtrs e;
+    if (!CopyTagClassFunctionPtrs(tagClass, &e) || !e.module || !(e.*member))
         return missing;
-    Proc const proc = e->*member;
+    Proc const proc = e.*member;
     RCGenExtCodeCall const call;
     return proc(args...);
 }
 
 template <class... Args>
 void ForwardVoid(TagReleasingProc TagClassFunctionPtrs::*member, ConstPStr tagClass, Args... args) {
-    TagClassFunctionPtrs const* const e = TagClassFunctionPtrsAt(GetTagClassFunctionPtrsTableIndex(tagClass, nullptr));
-    if (!e || !e->module || !(e->*member))
+    TagClassFunctionPtrs e;
+    if (!CopyTagClassFunctionPtrs(tagClass, &e) || !e.module || !(e.*member))
         return;
-    TagReleasingProc const proc = e->*member;
+    TagReleasingProc const proc = e.*member;
     RCGenExtCodeCall const call;
     proc(args...);
 }

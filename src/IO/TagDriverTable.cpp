@@ -11,6 +11,7 @@
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/ThMutex.h"
 #include "manager/text/StringCPStr.h"
 #include "objmgr/core/OMInterface.h"
 #include "objmgr/generic/OMRCGenClassMgr.h"
@@ -25,15 +26,33 @@ constexpr char kModule[] = "IO/TagDriverTable";
 constexpr int32_t kTableGrowth = 10;
 constexpr int32_t kTagClassMax = 31;
 
+// Lookups, loads and calls come from every thread that asks for I/O names,
+// so the entries and the fallback flag are kept under the table's lock.
 struct DriverTable {
+    DriverTable() { ThMutexCreate(&lock, "TagClassDriverTable"); }
+
     std::vector<TagClassFunctionPtrs> entries;
     int32_t size = 0;
+    ThMutex lock = nullptr;
 };
 
 DriverTable& Table() {
     static DriverTable* const s_table = new DriverTable;
     return *s_table;
 }
+
+class TableLock {
+public:
+    TableLock() : m_table(Table()) { ThMutexAcquire(m_table.lock); }
+    ~TableLock() { ThMutexRelease(m_table.lock); }
+    TableLock(TableLock const&) = delete;
+    TableLock& operator=(TableLock const&) = delete;
+
+    DriverTable& operator*() const { return m_table; }
+
+private:
+    DriverTable& m_table;
+};
 
 bool s_triedSamplixTerminalOnce = false;
 
@@ -196,7 +215,8 @@ int32_t GetTagClassFunctionPtrsTableIndex(ConstPStr tagClass, int32_t* isNew) {
         *isNew = 0;
     if (!tagClass)
         return -1;
-    DriverTable& t = Table();
+    TableLock const lock;
+    DriverTable& t = *lock;
     for (size_t i = 0; i < t.entries.size(); ++i) {
         if (SamePStr(t.entries[i].tagClass, tagClass)) {
             DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
@@ -233,17 +253,29 @@ int32_t GetTagClassFunctionPtrsTableIndex(ConstPStr tagClass, int32_t* isNew) {
 }
 
 TagClassFunctionPtrs const* TagClassFunctionPtrsAt(int32_t index) {
-    DriverTable const& t = Table();
+    TableLock const lock;
+    DriverTable const& t = *lock;
     return index >= 0 && static_cast<size_t>(index) < t.entries.size() ? &t.entries[static_cast<size_t>(index)]
                                                                        : nullptr;
 }
 
+bool CopyTagClassFunctionPtrs(ConstPStr tagClass, TagClassFunctionPtrs* out) {
+    TableLock const lock;
+    TagClassFunctionPtrs const* const e = TagClassFunctionPtrsAt(GetTagClassFunctionPtrsTableIndex(tagClass, nullptr));
+    if (!e || !out)
+        return false;
+    *out = *e;
+    return true;
+}
+
 int32_t TagClassTableCount() {
-    return static_cast<int32_t>(Table().entries.size());
+    TableLock const lock;
+    return static_cast<int32_t>((*lock).entries.size());
 }
 
 int32_t TagClassTableSize() {
-    return Table().size;
+    TableLock const lock;
+    return (*lock).size;
 }
 
 MgErr GetTagDriverModulePath(ConstPStr tagClass, Path_t** path) {
@@ -263,11 +295,12 @@ MgErr GetTagDriverModulePath(ConstPStr tagClass, Path_t** path) {
 }
 
 int32_t LoadTagDriverModule(ConstPStr tagClass, Path_t** path, int32_t force) {
+    TableLock const lock;
     int32_t isNew = 0;
     int32_t const index = GetTagClassFunctionPtrsTableIndex(tagClass, &isNew);
     if (index < 0)
         return mFullErr;
-    TagClassFunctionPtrs& e = Table().entries[static_cast<size_t>(index)];
+    TagClassFunctionPtrs& e = (*lock).entries[static_cast<size_t>(index)];
     if (!isNew) {
         if (e.module)
             return 0;
@@ -293,12 +326,15 @@ int32_t IsTagDriverTagClass(ZBAppReference_t app, ConstPStr tagClass) {
     if (!path.Get())
         return 0;
     int32_t loaded = -1;
-    if (GetTagDriverModulePath(tagClass, path.Get()) == mgNoErr)
-        loaded = LoadTagDriverModule(tagClass, path.Get(), 0);
-    if (loaded != 0 && tagClass && TextOf(tagClass) == "sxTerminal" && !s_triedSamplixTerminalOnce) {
-        if (GetTagDriverModulePath(reinterpret_cast<ConstPStr>("\017SamplixTerminal"), path.Get()) == mgNoErr)
-            loaded = LoadTagDriverModule(tagClass, path.Get(), 1);
-        s_triedSamplixTerminalOnce = true;
+    {
+        TableLock const lock;
+        if (GetTagDriverModulePath(tagClass, path.Get()) == mgNoErr)
+            loaded = LoadTagDriverModule(tagClass, path.Get(), 0);
+        if (loaded != 0 && tagClass && TextOf(tagClass) == "sxTerminal" && !s_triedSamplixTerminalOnce) {
+            if (GetTagDriverModulePath(reinterpret_cast<ConstPStr>("\017SamplixTerminal"), path.Get()) == mgNoErr)
+                loaded = LoadTagDriverModule(tagClass, path.Get(), 1);
+            s_triedSamplixTerminalOnce = true;
+        }
     }
     if (loaded != 0)
         return 0;
@@ -307,7 +343,8 @@ int32_t IsTagDriverTagClass(ZBAppReference_t app, ConstPStr tagClass) {
 }
 
 void UnloadTagDriverModules() {
-    DriverTable& t = Table();
+    TableLock const lock;
+    DriverTable& t = *lock;
     for (TagClassFunctionPtrs const& e : t.entries)
         if (e.module)
             UnloadExternalLibrary(e.module);

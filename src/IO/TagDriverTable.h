@@ -41,8 +41,12 @@ struct TagClassFunctionPtrs {
 // The entry of the class, added when missing (*isNew then 1); -1 for no
 // class, a class of 32 characters or more, or no memory.
 int32_t GetTagClassFunctionPtrsTableIndex(ConstPStr tagClass, int32_t* isNew);
-// The entry at the index; null out of range. Valid until the next addition.
+// The entry at the index; null out of range. Valid until the next addition,
+// which another thread may make at any time: callers outside the table copy
+// the entry instead.
 TagClassFunctionPtrs const* TagClassFunctionPtrsAt(int32_t index);
+// A copy of the class's entry, added when missing; false for no entry.
+bool CopyTagClassFunctionPtrs(ConstPStr tagClass, TagClassFunctionPtrs* out);
 int32_t TagClassTableCount();
 int32_t TagClassTableSize();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "IO/NameProvider.h"
 #include "data/variant/ZbVariant.h"
@@ -19,9 +20,10 @@ MgErr ZbVariantArraySetSize(ZbVariantArrayHandle* var, int32_t n) {
         *var = nullptr;
         return mgNoErr;
     }
-    auto const bytes = static_cast<uint32_t>(offsetof(ZbVariantArray, elt) + sizeof(ZbVariant*) * static_cast<size_t>(n));
+    // A count whose bytes do not fit a handle is refused like a failed growth.
+    uint64_t const bytes = offsetof(ZbVariantArray, elt) + uint64_t{sizeof(ZbVariant*)} * static_cast<uint64_t>(n);
     UHandle h = reinterpret_cast<UHandle>(*var);
-    if (DSSetHandleSizeOrNewHandle(&h, bytes) != mgNoErr) {
+    if (bytes > UINT32_MAX || DSSetHandleSizeOrNewHandle(&h, static_cast<uint32_t>(bytes)) != mgNoErr) {
         if (*var)
             (**var)->dimSize = std::min(old, n);
         return mFullErr;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "IO/IOTestSupport.h"
 #include "IO/TagDriverNameProvider.h"
@@ -153,6 +155,28 @@ TEST_F(TagDriverTableTest, ModulesOutsideTheDriverFoldersOrWithUnsafeNamesAreRef
     EXPECT_TRUE(reports.contains("Driver module"));
     OwnedPath const inside = EnginePath(Driver("x.so"));
     EXPECT_EQ(LoadTagDriverModule(U(P("Allowed")), inside.get(), 0), 0);
+}
+
+// I/O names are asked for from several threads: one thread adding classes
+// (the table grows under it) never pulls an entry from under another's call.
+TEST_F(TagDriverTableTest, ClassesAddedWhileAnotherThreadCallsADriverLeaveItsEntryWhole) {
+    Place(ZB_FAKE_DRIVER_NOINFO, Driver("Belmorn.so"));
+    ASSERT_EQ(IsTagDriverTagClass(0, U(P("Terrapod"))), 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread caller([&] {
+        TagDriverNameProvider& p = *GetTagDriverNameProvider();
+        std::string const terrapod = P("Terrapod");
+        while (!done.load())
+            if (p.GetIOControlNames(0, U(terrapod), nullptr, nullptr, nullptr, 3, nullptr) != 103)
+                wrong.fetch_add(1);
+    });
+    for (int i = 0; i < 400; ++i)
+        EXPECT_GE(GetTagClassFunctionPtrsTableIndex(U(P("grown" + std::to_string(i))), nullptr), 0);
+    done.store(true);
+    caller.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(TagClassTableCount(), 401);
 }
 
 }  // namespace

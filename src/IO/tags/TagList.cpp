@@ -183,6 +183,8 @@ void TagList::Master_Sort() {
 }
 
 int32_t TagList::UpdateForRemote(CompatibilityTagInfo const& request, unsigned char const* address, int32_t id) {
+    // Clients are served from threads of their own, and marked from others.
+    TagRightsLock const lock;
     if (!m_remoteClients) {
         m_remoteClients.reset(new (std::nothrow) TagIPList);
         if (!m_remoteClients)
@@ -197,6 +199,7 @@ int32_t TagList::UpdateForRemote(CompatibilityTagInfo const& request, unsigned c
 }
 
 void TagList::MarkIPForUpdate(unsigned char const* address, int32_t id) {
+    TagRightsLock const lock;
     if (m_remoteClients)
         m_remoteClients->MarkForUpdate(address, id);
 }

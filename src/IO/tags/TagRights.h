@@ -1,6 +1,6 @@
-// gTagRights: the owner-recursive lock of the tag-list depot, its lists and
-// their views. Made by the I/O-name initialisation and destroyed at teardown;
-// taking it while it does not exist does nothing.
+// gTagRights: the owner-recursive lock of the tag-list depot, its lists,
+// their views and the tag string table. Made by the I/O-name initialisation
+// and destroyed at teardown; taking it while it does not exist does nothing.
 #pragma once
 
 #include "manager/report/MgErr.h"

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "IO/tags/TagRights.h"
 #include "manager/memory/MemoryManager.h"
 
 namespace {
@@ -26,6 +27,8 @@ bool EqualIgnoringCase(char const* a, char const* b, size_t n) {
 }
 
 bool Grow() {
+    if (gNStringTableSize > INT32_MAX / kTagStringSlot - kTagStringGrowth)
+        return false;
     int32_t const size = gNStringTableSize + kTagStringGrowth;
     uint32_t const bytes = static_cast<uint32_t>(size) * kTagStringSlot;
     if (!gTagStringTable) {
@@ -46,6 +49,7 @@ bool Grow() {
 int32_t InternTagString(char const* s) {
     if (!s || !*s)
         return -1;
+    TagRightsLock const lock;
     size_t const n = std::min<size_t>(std::strlen(s), kTagStringSlot - 1);
     for (int32_t i = 0; i < gNStrings; ++i)
         if (std::strlen(Slot(i)) == n && EqualIgnoringCase(Slot(i), s, n))
@@ -59,6 +63,7 @@ int32_t InternTagString(char const* s) {
 }
 
 MgErr GetTagString(int32_t index, char const** out) {
+    TagRightsLock const lock;
     if (out)
         *out = index >= 0 && index < gNStrings ? Slot(index) : nullptr;
     return mgNoErr;
@@ -67,6 +72,7 @@ MgErr GetTagString(int32_t index, char const** out) {
 MgErr CopyTagString(int32_t index, char* dst) {
     if (!dst)
         return mgNoErr;
+    TagRightsLock const lock;
     if (index >= 0 && index < gNStrings)
         std::memcpy(dst, Slot(index), kTagStringSlot);
     else
@@ -75,10 +81,12 @@ MgErr CopyTagString(int32_t index, char* dst) {
 }
 
 int32_t TagStringCount() {
+    TagRightsLock const lock;
     return gNStrings;
 }
 
 void DisposeTagStringTable() {
+    TagRightsLock const lock;
     if (gTagStringTable)
         DSDisposeHandle(gTagStringTable);
     gTagStringTable = nullptr;

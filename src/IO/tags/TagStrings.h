@@ -1,6 +1,9 @@
 // The tag string table: type-class, sub-type-class and device strings of
 // tag records and requests, kept as indices into slots of 256 bytes (at most
 // 255 characters and a NUL). An index stays valid until the table is freed.
+// Every operation takes gTagRights, since requests of remote clients and
+// diagram code intern from their own threads; a string GetTagString hands
+// out stays in place only while its caller holds gTagRights.
 #pragma once
 
 #include <cstdint>

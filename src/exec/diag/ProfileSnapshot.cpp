@@ -1,5 +1,6 @@
 #include "exec/diag/ProfileSnapshot.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -24,6 +25,11 @@ constexpr int16_t kGlobalVIType = 4;
 
 std::mutex gRowsLock;
 std::map<ZBContext const*, std::vector<ProfRow>> gRows;
+
+// A host may write one snapshot while another is gathered.
+std::atomic_ref<uint32_t> SnapshotTime() {
+    return std::atomic_ref<uint32_t>(gVIProfile.snapshotTime);
+}
 
 DebugStream Report(int line, _DebugOutputLevel level) {
     return DebugStream(kModule, line, _rcsid_, level);
@@ -113,11 +119,10 @@ void FreeSnapshotData(ZBContext* context) {
     gRows.erase(context);
 }
 
-std::vector<ProfRow> const& SnapshotRows(ZBContext* context) {
-    static std::vector<ProfRow> const kNone;
+std::vector<ProfRow> SnapshotRows(ZBContext* context) {
     std::lock_guard<std::mutex> lock(gRowsLock);
     auto const it = gRows.find(context);
-    return it == gRows.end() ? kNone : it->second;
+    return it == gRows.end() ? std::vector<ProfRow>() : it->second;
 }
 
 MgErr GatherSnapshotData(ZBContext* context, int32_t* rowCount) {
@@ -134,7 +139,7 @@ MgErr GatherSnapshotDataOf(ZBContext* context, std::vector<VirtualInstrument*> c
                                    << ",gVIProfile.state==" << VIProfileState();
         return 1;
     }
-    gVIProfile.snapshotTime = TimeInSecs();
+    SnapshotTime().store(TimeInSecs(), std::memory_order_relaxed);
     std::vector<VirtualInstrument*> selected;
     for (VirtualInstrument* vi : vis) {
         if (ExecVIFlags3(vi) & kVIFlag3Clone)
@@ -170,8 +175,8 @@ MgErr GatherSnapshotDataOf(ZBContext* context, std::vector<VirtualInstrument*> c
         for (ProfSubRow& s : row.subRows)
             Average(s.stats, &s.average);
     }
-    if (MgErr err = AllocSnapshotData(static_cast<int32_t>(rows.size()), context))
-        return err;
+    // Published in one step: a snapshot written meanwhile never sees the
+    // rows empty.
     {
         std::lock_guard<std::mutex> lock(gRowsLock);
         gRows[context] = std::move(rows);
@@ -181,7 +186,7 @@ MgErr GatherSnapshotDataOf(ZBContext* context, std::vector<VirtualInstrument*> c
 }
 
 void WriteProfileSnapshot(ProfWriter* w, ZBContext* context) {
-    std::vector<ProfRow> const& rows = SnapshotRows(context);
+    std::vector<ProfRow> const rows = SnapshotRows(context);
     bool const memory = gVIProfile.memory != 0;
     auto text = [](std::string const& s) { return reinterpret_cast<unsigned char const*>(s.data()); };
     auto pstr = [w](std::string const& s) {
@@ -191,7 +196,7 @@ void WriteProfileSnapshot(ProfWriter* w, ZBContext* context) {
         w->PStr(buffer);
     };
     w->U32(gVIProfile.reserved16);
-    w->U32(gVIProfile.snapshotTime);
+    w->U32(SnapshotTime().load(std::memory_order_relaxed));
     w->U8(memory ? 1 : 0);
     w->U32(static_cast<uint32_t>(rows.size()));
     for (ProfRow const& row : rows) {

@@ -52,7 +52,9 @@ MgErr GatherSnapshotDataOf(ZBContext* context, std::vector<VirtualInstrument*> c
 // Replaces the context's rows by count empty ones; 1 for a negative count.
 MgErr AllocSnapshotData(int32_t count, ZBContext* context);
 void FreeSnapshotData(ZBContext* context);
-std::vector<ProfRow> const& SnapshotRows(ZBContext* context);
+// A copy of the context's rows: another thread may gather or free them
+// while the caller reads.
+std::vector<ProfRow> SnapshotRows(ZBContext* context);
 
 // The snapshot of the context's rows in its wire form.
 void WriteProfileSnapshot(ProfWriter* writer, ZBContext* context);

@@ -82,7 +82,7 @@ std::vector<uint8_t> TraceDataSpaceRecord(DSHeader const* ds) {
     PutWord(out, static_cast<uint32_t>(callees.size()));
     auto const mainDS = gVICodeVIHooks.mainDataSpace.load();
     for (VirtualInstrument* callee : callees) {
-        DataSpace const* space = mainDS ? mainDS(callee) : nullptr;
+        DataSpace const* space = mainDS && callee ? mainDS(callee) : nullptr;
         DSHeader const* header = space ? space->Header() : nullptr;
         PutWord(out, header ? header->uniqueId : 0);
     }

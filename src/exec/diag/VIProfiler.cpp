@@ -1,6 +1,9 @@
 #include "exec/diag/VIProfiler.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <set>
 
@@ -78,6 +81,14 @@ QElement* ElementOf(DSHeader* ds, int32_t index) {
     return ds->clones && clone >= 0 && clone < ds->cloneCount ? &ds->clones[clone] : nullptr;
 }
 
+// A cleared block of count items of the size, then more bytes; null when
+// its size does not fit a pointer block.
+void* NewBlock(int64_t count, size_t size, int64_t more = 0) {
+    if (count < 0 || more < 0 || count > (int64_t{UINT32_MAX} - more) / static_cast<int64_t>(size))
+        return nullptr;
+    return DSNewPClr(static_cast<uint32_t>(count * static_cast<int64_t>(size) + more));
+}
+
 ProfEntry* FindEntry(ProfEntry* table, int32_t count, void const* key) {
     for (int32_t i = 0; i < count; ++i)
         if (table[i].key == key)
@@ -96,8 +107,8 @@ MgErr AddCallByRefKeys(ProfileRecord* record, DSHeader const* ds) {
     }
     if (missing == 0)
         return mgNoErr;
-    size_t const count = static_cast<size_t>(record->callByRefCount) + static_cast<size_t>(missing);
-    auto* grown = reinterpret_cast<ProfEntry*>(DSNewPClr(static_cast<uint32_t>(count * sizeof(ProfEntry))));
+    int64_t const count = int64_t{record->callByRefCount} + missing;
+    auto* grown = static_cast<ProfEntry*>(count > INT32_MAX ? nullptr : NewBlock(count, sizeof(ProfEntry)));
     if (!grown)
         return mFullErr;
     for (int32_t i = 0; i < record->callByRefCount; ++i)
@@ -145,14 +156,16 @@ MgErr AllocProfStats(DSHeader* ds) {
     auto* record = reinterpret_cast<ProfileRecord*>(DSNewPClr(sizeof(ProfileRecord)));
     if (!record)
         return mFullErr;
-    int32_t const slots = (ds->cloneCount > 0 ? ds->cloneCount : 0) + 3;
-    int32_t const nodes = NodeCount(ds);
-    record->clockSlots = slots;
+    int64_t const slots = int64_t{ds->cloneCount > 0 ? ds->cloneCount : 0} + 3;
+    int64_t const nodes = NodeCount(ds);
+    record->clockSlots = static_cast<int32_t>(std::min<int64_t>(slots, INT32_MAX));
     record->subVICount = static_cast<int32_t>(callees.size());
     record->subVIs = callees.empty() ? nullptr
-                                     : reinterpret_cast<ProfEntry*>(DSNewPClr(
-                                           static_cast<uint32_t>(callees.size() * sizeof(ProfEntry))));
-    record->clocks = DSNewPClr(static_cast<uint32_t>(slots * sizeof(ProfClock) + nodes * sizeof(ProfStats)));
+                                     : static_cast<ProfEntry*>(NewBlock(static_cast<int64_t>(callees.size()),
+                                                                        sizeof(ProfEntry)));
+    int64_t const blockBytes = nodes * static_cast<int64_t>(sizeof(ProfStats));
+    record->clocks = static_cast<uint8_t*>(
+        slots > INT32_MAX || blockBytes > INT32_MAX ? nullptr : NewBlock(slots, sizeof(ProfClock), blockBytes));
     if ((!callees.empty() && !record->subVIs) || !record->clocks) {
         DSDisposePtr(reinterpret_cast<UPtr>(record->subVIs));
         DSDisposePtr(record->clocks);

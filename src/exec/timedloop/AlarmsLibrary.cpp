@@ -30,23 +30,25 @@ Fn Entry(int i) {
 }  // namespace
 
 MgErr LoadProcAddresses() {
-    for (auto& entry : gEntries)
-        entry.store(nullptr, std::memory_order_release);
     MODULE_ID module = nullptr;
     if (LoadExternalLibrary(kProgramModule, &module, nullptr, 0) != mgNoErr)
         module = nullptr;
-    RTDLLHandle.store(nullptr, std::memory_order_release);
-    if (!module)
-        return kTimedLoopBindFailed;
-    for (int i = 0; i < kEntryCount; ++i) {
+    void* found[kEntryCount] = {};
+    int bound = 0;
+    for (; module && bound < kEntryCount; ++bound) {
         void* address = nullptr;
-        if (FindExternalSymbol(kNames[i], &module, &address) != mgNoErr || !address)
-            return kTimedLoopBindFailed;
-        gEntries[i].store(address, std::memory_order_release);
+        if (FindExternalSymbol(kNames[bound], &module, &address) != mgNoErr || !address)
+            break;
+        found[bound] = address;
     }
+    // Published whole: a timed loop on another thread never sees the entries
+    // of a complete binding cleared while this call binds them again.
+    for (int i = 0; i < kEntryCount; ++i)
+        gEntries[i].store(found[i], std::memory_order_release);
     // Only a complete binding counts as bound: the next call tries again.
-    RTDLLHandle.store(module, std::memory_order_release);
-    return mgNoErr;
+    bool const complete = module && bound == kEntryCount;
+    RTDLLHandle.store(complete ? module : nullptr, std::memory_order_release);
+    return complete ? mgNoErr : kTimedLoopBindFailed;
 }
 
 bool AlarmsModuleOpen() {

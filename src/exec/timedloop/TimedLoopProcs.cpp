@@ -86,11 +86,13 @@ MgErr Reserve(char const* alarmName, int32_t* alarm, ZBErrorCluster* error, void
     AlarmEntries const e = AlarmsBound();
     AlarmScratch scratch{};
     if (!skipSource) {
-        if (NeedsTickTimer(kind))
-            e.tsrcNewTickTimer(source, &scratch, error);
-        else if (kind == 2)
-            e.tsrcNewTSC(source, &scratch, error);
-        else if (kind < 3 || kind > 5) {
+        if (NeedsTickTimer(kind) || kind == 2) {
+            auto const newSource = kind == 2 ? e.tsrcNewTSC : e.tsrcNewTickTimer;
+            if (newSource)
+                newSource(source, &scratch, error);
+            else
+                SetError(error, kTimedLoopEntryMissing, kBindSource);
+        } else if (kind < 3 || kind > 5) {
             SetError(error, kTimedLoopBadTimingSource, "Invalid timing source type");
             return mgNoErr;
         }

@@ -37,14 +37,10 @@ bool FullPath(DCOView const& v) {
     return TakesFullPath(v);
 }
 
+// Values marked as two words move like any other: every copy is made under
+// the record's lock.
 void CopyValue(DCOView const& v, void const* from, void* to) {
-    if (v.Byte(kEntTwoWords) && v.size == 8) {
-        uint32_t words[2];
-        std::memcpy(words, from, sizeof words);
-        std::memcpy(to, words, sizeof words);
-    } else {
-        std::memcpy(to, from, static_cast<size_t>(v.size));
-    }
+    std::memcpy(to, from, static_cast<size_t>(v.size));
 }
 
 void MarkFlatWrite(DCOTransferRecord* rec) {

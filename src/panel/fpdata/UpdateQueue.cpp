@@ -29,10 +29,14 @@ constexpr int32_t kDequeueRoom = 8;
 // Elements 1 and 2 are the data space's own; clones follow.
 constexpr int32_t kFixedElements = 3;
 
+// A post that fails leaves none waiting, so the next update posts again.
 MgErr PostOnce(HeapUpdateQueue* q, DataSpace* ds, VirtualInstrument* vi) {
     if (q->posted.exchange(1, std::memory_order_acq_rel))
         return mgNoErr;
-    return PostUpdateMessage(ds, vi, 0);
+    MgErr const err = PostUpdateMessage(ds, vi, 0);
+    if (err)
+        q->posted.store(0, std::memory_order_release);
+    return err;
 }
 
 void Resume(DSHeader* ds, uint32_t index) {

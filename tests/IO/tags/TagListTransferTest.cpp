@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IO/IOTestSupport.h"
@@ -170,6 +171,37 @@ TEST_F(TagListTransferTest, AChangedMasterIsSentToEveryClientAgain) {
     GetTagListForRemote(Request(8), kClient, 1, &send);
     EXPECT_EQ(send, 1);
     EXPECT_EQ(list->ServedFilters().Count(), 0);
+}
+
+// Remote clients are served from threads of their own: clients that ask at
+// the same time are each registered, so none is sent the list twice.
+TEST_F(TagListTransferTest, ClientsAskingAtOnceAreEachRegisteredOnce) {
+    constexpr int32_t kPerThread = 150;
+    std::vector<std::thread> threads;
+    std::vector<int> sent(2, 0);
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([t, &sent] {
+            for (int32_t id = 0; id < kPerThread; ++id) {
+                int32_t send = 0;
+                GetTagListForRemote(Request(2), kClient, t * kPerThread + id, &send);
+                sent[static_cast<size_t>(t)] += send;
+            }
+        });
+    std::thread marker([] {
+        for (int i = 0; i < 200; ++i)
+            MarkIPForUpdateAllLists(kClient, -1);
+    });
+    for (std::thread& t : threads)
+        t.join();
+    marker.join();
+    EXPECT_EQ(sent[0] + sent[1], 2 * kPerThread);
+    int again = 0;
+    for (int32_t id = 0; id < 2 * kPerThread; ++id) {
+        int32_t send = 0;
+        GetTagListForRemote(Request(2), kClient, id, &send);
+        again += send;
+    }
+    EXPECT_EQ(again, 0);
 }
 
 TEST_F(TagListTransferTest, TheClientTableGrowsByTwoAndReusesFreeEntries) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "IO/IOTestSupport.h"
 
@@ -47,6 +50,37 @@ TEST_F(TagStringsTest, ALongStringIsCutToOneSlotAndTheTableGrows) {
     EXPECT_EQ(InternTagString("S3"), index + 4);
     GetTagString(index + 1, &text);
     EXPECT_STREQ(text, "s0");
+}
+
+// Remote requests and diagram code intern from their own threads: every
+// string gets one slot and every index reads back its own string.
+TEST_F(TagStringsTest, ThreadsInterningAtOnceKeepEveryStringOnce) {
+    constexpr int kThreads = 6;
+    constexpr int kStrings = 60;
+    int32_t const before = TagStringCount();
+    std::vector<std::vector<int32_t>> indices(kThreads, std::vector<int32_t>(kStrings));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &indices] {
+            for (int i = 0; i < kStrings; ++i)
+                indices[t][i] = InternTagString(("dev" + std::to_string((i + 7 * t) % kStrings)).c_str());
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(TagStringCount(), before + kStrings);
+    std::set<int32_t> distinct;
+    int misread = 0;
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kStrings; ++i) {
+            int32_t const index = indices[t][i];
+            distinct.insert(index);
+            char slot[kTagStringSlot];
+            CopyTagString(index, slot);
+            if (std::string(slot) != "dev" + std::to_string((i + 7 * t) % kStrings))
+                ++misread;
+        }
+    EXPECT_EQ(misread, 0);
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kStrings));
 }
 
 }  // namespace

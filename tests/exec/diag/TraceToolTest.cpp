@@ -13,6 +13,7 @@
 #include "exec/diag/TraceTool.h"
 #include "exec/sched/ElementTracing.h"
 #include "exec/sched/ExecVIServices.h"
+#include "exec/sched/VICodeVIServices.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/diag/EventTracing.h"
 #include "platform/HostRootSandbox.h"
@@ -146,6 +147,31 @@ TEST_F(TraceToolTest, ADataSpaceRecordHasItsNameInReversedGroupsOfFour) {
     ASSERT_EQ(record.size(), 32u);
     EXPECT_EQ(std::vector<uint8_t>(record.begin() + 20, record.end()),
               (std::vector<uint8_t>{0, 0, 0, 1, 'd', 'c', 'b', 'a', 0, 0, 0, 0}));
+}
+
+// A callee list may hold an empty entry: it is written as id 0 without the
+// data-space lookup being asked about no VI.
+TEST_F(TraceToolTest, AnEmptyCalleeIsWrittenAsIdZeroWithoutALookup) {
+    GetExecVIServices().viCallees = [](VirtualInstrument const*, VirtualInstrument** out, int32_t n) {
+        if (n > 0)
+            out[0] = nullptr;
+        return 1;
+    };
+    static int s_nullLookups = 0;
+    s_nullLookups = 0;
+    auto const saved = gVICodeVIHooks.mainDataSpace.load();
+    gVICodeVIHooks.mainDataSpace.store([](VirtualInstrument const* vi) -> DataSpace* {
+        if (!vi)
+            ++s_nullLookups;
+        return nullptr;
+    });
+    int vi = 0;
+    m_header.vi = &vi;
+    std::vector<uint8_t> const record = TraceDataSpaceRecord(&m_header);
+    gVICodeVIHooks.mainDataSpace.store(saved);
+    EXPECT_EQ(s_nullLookups, 0);
+    ASSERT_EQ(record.size(), 40u);
+    EXPECT_EQ(std::vector<uint8_t>(record.end() - 8, record.end()), (std::vector<uint8_t>{0, 0, 0, 1, 0, 0, 0, 0}));
 }
 
 TEST_F(TraceToolTest, RecordsAreLoggedAtDisposalAndAtSwitchOffWhileVITracingIsOn) {

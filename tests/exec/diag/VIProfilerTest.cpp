@@ -4,7 +4,10 @@
 // profiled VIs run.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,6 +220,56 @@ TEST_F(VIProfilerTest, AnExitWithoutARecordIsReportedAndChangesNothing) {
     EXPECT_EQ(AllocProfStats(a->Header()), mgNoErr);
     ASSERT_NE(ProfRecordOf(a->Header()), nullptr);
     EXPECT_EQ(AllocProfStats(a->Header()), mgNoErr);
+}
+
+// The clock slots of a data space with very many clones do not fit one
+// block: the profile record is refused, never made smaller than its slots.
+TEST_F(VIProfilerTest, ClockSlotsBeyondOneBlockAreRefused) {
+    auto a = Make("\x04" "a.vi", false);
+    ASSERT_TRUE(a->ds);
+    FreeProfStats(a->Header());
+    int32_t const saved = a->Header()->cloneCount;
+    for (int32_t clones : {1 << 27, INT32_MAX}) {
+        a->Header()->cloneCount = clones;
+        EXPECT_EQ(AllocProfStats(a->Header()), mFullErr) << clones;
+        EXPECT_EQ(ProfRecordOf(a->Header()), nullptr) << clones;
+    }
+    a->Header()->cloneCount = saved;
+    EXPECT_EQ(AllocProfStats(a->Header()), mgNoErr);
+}
+
+// A host reading the snapshot while another gathers and frees it reads one
+// whole snapshot or none.
+TEST_F(VIProfilerTest, ASnapshotWrittenWhileAnotherIsGatheredIsWhole) {
+    auto a = Make("\x04" "a.vi", true);
+    ASSERT_TRUE(a->ds);
+    Run(*a, Seconds(1), Seconds(2), Seconds(0, 1000));
+    std::vector<uint8_t> const whole = Snapshot({a->vi.get()});
+    ProfWriter none;
+    FreeSnapshotData(nullptr);
+    WriteProfileSnapshot(&none, nullptr);
+    std::atomic<int> rounds{0};
+    std::thread gatherer([&] {
+        std::vector<VirtualInstrument*> const vis{a->vi.get()};
+        for (int i = 0; i < 300; ++i) {
+            int32_t rows = 0;
+            EXPECT_EQ(GatherSnapshotDataOf(nullptr, vis, &rows), mgNoErr);
+            FreeSnapshotData(nullptr);
+            rounds.fetch_add(1);
+        }
+    });
+    int torn = 0;
+    while (rounds.load() < 300) {
+        ProfWriter w;
+        WriteProfileSnapshot(&w, nullptr);
+        // Past the snapshot's time.
+        std::vector<uint8_t> const tail(w.Bytes().begin() + 8, w.Bytes().end());
+        if (tail != std::vector<uint8_t>(whole.begin() + 8, whole.end()) &&
+            tail != std::vector<uint8_t>(none.Bytes().begin() + 8, none.Bytes().end()))
+            ++torn;
+    }
+    gatherer.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(VIProfilerTest, NoSnapshotWhileProfilingIsOff) {

@@ -3,7 +3,9 @@
 // and the errors without the library or with one entry missing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "exec/sched/ExecVIServices.h"
 #include "exec/timedloop/AlarmsLibrary.h"
@@ -156,6 +158,28 @@ TEST_F(TimedLoopTest, WaitDeactivateAndAbortPassTheirArgumentsThrough) {
     EXPECT_EQ(TimedLoopDeActivateAlarm(1, 2), mgNoErr);
     EXPECT_EQ(TimedLoopAbortAlarm(1, 2), mgNoErr);
     EXPECT_EQ(Calls(), "Wait80(4,6);DeactivateAlarm;AbortAlarm;");
+}
+
+// Every reserve binds afresh, from whichever thread runs the loop: a timed
+// loop on another thread meanwhile keeps a complete binding.
+TEST_F(TimedLoopTest, BindingAgainOnOneThreadLeavesTheEntriesBoundForAnother) {
+    Load(ZB_ALARMS_TEST_LIBRARY_FULL);
+    ASSERT_EQ(LoadProcAddresses(), mgNoErr);
+    std::atomic<int> binds{0};
+    std::thread binder([&] {
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(LoadProcAddresses(), mgNoErr);
+            binds.fetch_add(1);
+        }
+    });
+    int unbound = 0;
+    while (binds.load() < 300) {
+        AlarmEntries const e = AlarmsBound();
+        if (!AlarmsModuleOpen() || !e.wait || !e.alarmNew || !e.alarmAbort)
+            ++unbound;
+    }
+    binder.join();
+    EXPECT_EQ(unbound, 0);
 }
 
 class TimedLoopActivateTest : public TimedLoopTest {

@@ -197,6 +197,24 @@ TEST_F(UpdateQueueTest, WithoutAQueueObjectUpdatesDoNothing) {
     DS()->Life().updateQueue = fp::NewHeapUpdateQueue(16);
 }
 
+// The user-interface thread's queue refusing a post must not leave the data
+// space marked as posted: its updates would never be handled.
+TEST_F(UpdateQueueTest, AFailedPostIsMadeAgainByTheNextUpdate) {
+    gExecPostZBMessage.store([](int32_t, int32_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, int32_t, int32_t,
+                                int32_t) -> MgErr { return mFullErr; });
+    EXPECT_EQ(fp::QueueUpdate(H(), 0, 0, fp::kUQDCOUpdate), mFullErr);
+    EXPECT_EQ(Queue()->posted.load(), 0);
+    gExecPostZBMessage.store(RecordPost);
+    TransferInt(1) = 5;
+    Record(1)->pendingForPanel = 1;
+    ASSERT_EQ(fp::QueueUpdate(H(), 1, 0, fp::kUQDCOUpdate), mgNoErr);
+    ASSERT_EQ(m_recorder.Count(), 1u);
+    EXPECT_EQ(Queue()->posted.load(), 1);
+    fp::ProcessUpdateQueue(DS(), VI(), 1);
+    EXPECT_EQ(PanelInt(1), 5);
+    EXPECT_TRUE(Queue()->records->empty());
+}
+
 TEST_F(UpdateQueueTest, ADataSpaceThatIsNotTheVIsIsNotProcessed) {
     ASSERT_EQ(fp::QueueUpdate(H(), 0, 0, fp::kUQDCOUpdate), mgNoErr);
     auto other = NewTestVI(reinterpret_cast<unsigned char const*>("\x05" "ot.vi"));

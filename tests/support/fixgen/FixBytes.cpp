@@ -1,6 +1,18 @@
 #include "FixBytes.h"
 
+#include <cstring>
+#include <limits>
+
 #include "manager/numeric/ByteOrder.h"
+
+UHandle FixNewHandle(FixBytes const& bytes) {
+    if (bytes.size() > std::numeric_limits<int32_t>::max())
+        return nullptr;
+    UHandle const h = DSNewHandle(uint32_t(bytes.size()));
+    if (h && !bytes.empty())
+        std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
 
 FixWriter& FixWriter::U8(uint32_t v) {
     m_bytes.push_back(uint8_t(v));

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "manager/memory/MemoryManager.h"
+
 using FixBytes = std::vector<uint8_t>;
+
+// A new handle holding a copy of the bytes; null without memory or for more
+// bytes than a handle holds.
+UHandle FixNewHandle(FixBytes const& bytes);
 
 class FixWriter {
 public:

@@ -1,7 +1,5 @@
 #include "FixCompress.h"
 
-#include <cstring>
-
 #include "manager/memory/MemoryManager.h"
 #include "panel/formats/ZCompress.h"
 
@@ -13,11 +11,9 @@ using Transform = MgErr (*)(UHandle source, UHandle* destination);
 
 MgErr Through(Transform transform, FixBytes const& bytes, FixBytes* out) {
     out->clear();
-    UHandle source = DSNewHandle(uint32_t(bytes.size()));
+    UHandle source = FixNewHandle(bytes);
     if (!source)
         return mFullErr;
-    if (!bytes.empty())
-        std::memcpy(*source, bytes.data(), bytes.size());
     UHandle result = nullptr;
     MgErr const err = transform(source, &result);
     DSDisposeHandle(source);

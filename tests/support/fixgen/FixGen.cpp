@@ -1,6 +1,5 @@
 #include "FixGen.h"
 
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -100,11 +99,9 @@ namespace {
 
 // The image opened read-only through the engine's reader.
 MgErr OpenImage(FixBytes const& image, std::unique_ptr<ResFile>* file) {
-    UHandle h = DSNewHandle(uint32_t(image.size()));
+    UHandle h = FixNewHandle(image);
     if (!h)
         return mFullErr;
-    if (!image.empty())
-        std::memcpy(*h, image.data(), image.size());
     ResFile* raw = nullptr;
     MgErr const err = ResFileFactory::ROpenMemFile(h, &raw, nullptr, nullptr);
     if (err) {

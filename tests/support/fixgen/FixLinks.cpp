@@ -12,8 +12,9 @@ namespace {
 // The record's name is the file's name, its path the file relative to the
 // caller's file as the engine saves it: up from the caller, then the file.
 MgErr Name(LinkRefSaveInfo& record, std::string const& file) {
-    unsigned char name[256] = {uint8_t(file.size())};
-    for (size_t i = 0; i < file.size() && i < 255; ++i)
+    size_t const n = file.size() < 255 ? file.size() : 255;
+    unsigned char name[256] = {uint8_t(n)};
+    for (size_t i = 0; i < n; ++i)
         name[1 + i] = uint8_t(file[i]);
     if (MgErr const err = record.m_name.Insert(name, -1))
         return err;

@@ -1,7 +1,5 @@
 #include "FixResFile.h"
 
-#include <cstring>
-
 #include "manager/memory/MemoryManager.h"
 #include "manager/resfile/ResourceManager.h"
 
@@ -17,13 +15,11 @@ FixResFile::~FixResFile() {
 FixResFile& FixResFile::Add(uint32_t type, int32_t id, FixBytes const& bytes) {
     if (m_err)
         return *this;
-    UHandle h = DSNewHandle(uint32_t(bytes.size()));
+    UHandle h = FixNewHandle(bytes);
     if (!h) {
         m_err = mFullErr;
         return *this;
     }
-    if (!bytes.empty())
-        std::memcpy(*h, bytes.data(), bytes.size());
     static unsigned char const kNoName[1] = {0};
     m_err = RAdd(h, m_file, type, id, kNoName);
     if (m_err)

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "FixBytes.h"
 #include "FixCompress.h"
 #include "manager/memory/MemoryManager.h"
@@ -14,11 +12,10 @@
 class FixResImage {
 public:
     explicit FixResImage(FixBytes const& bytes) {
-        UHandle image = DSNewHandle(uint32_t(bytes.size()));
+        UHandle image = FixNewHandle(bytes);
         EXPECT_NE(image, nullptr);
         if (!image)
             return;
-        std::memcpy(*image, bytes.data(), bytes.size());
         m_err = ROpenFileRefnum(nullptr, 1, &m_file, nullptr, nullptr, image);
         if (m_err)
             DSDisposeHandle(image);

@@ -5,7 +5,6 @@
 // call site of its main.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -55,9 +54,8 @@ TEST_F(LinkInfoFixtureTest, MainsVIRecordsGiveTheReferenceToSub) {
     FixResImage file(WrittenFixture("main.vi"));
     ASSERT_EQ(file.Error(), mgNoErr);
     FixBytes const info = file.Bytes(FixCode("LIvi"));
-    UHandle block = DSNewHandle(uint32_t(info.size()));
+    UHandle block = FixNewHandle(info);
     ASSERT_NE(block, nullptr);
-    std::memcpy(*block, info.data(), info.size());
     static unsigned char const kName[] = "\x07" "main.vi";
     static unsigned char const kDrive[] = "\x01" "c";
     Path_t** path = FMakePath(nullptr, fAbsPath, kDrive, kName, nullptr);
