@@ -4,7 +4,7 @@
 #include "exec/extfunc/ExtFuncLinkerName.h"
 #include "linker/base/LinkObjTypes.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/ExtFuncLinkObj.h"
+#include "linker/linkclass/ExtFuncLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "linker/graph/CINLinkObj.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/CINLinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/VICallerCallee.h"

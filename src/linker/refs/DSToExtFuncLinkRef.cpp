@@ -5,8 +5,8 @@
 
 #include "context/app/ZBContext.h"
 #include "context/target/ZBTarget.h"
-#include "linker/graph/ExtFuncLinkObj.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/ExtFuncLinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "manager/app/ExternalCode.h"

@@ -7,7 +7,7 @@
 #include "context/target/ZBTarget.h"
 #include "exec/extfunc/ExtFuncLinkerName.h"
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/ExtFuncLinkObj.h"
+#include "linker/linkclass/ExtFuncLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/refs/ExtLibLocator.h"
 #include "manager/app/ExternalCode.h"

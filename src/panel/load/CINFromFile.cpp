@@ -3,7 +3,7 @@
 #include <new>
 
 #include "context/dirchain/ShellServices.h"
-#include "linker/graph/CINLinkObj.h"
+#include "linker/linkclass/CINLinkObj.h"
 #include "linker/locate/VILoadHooks.h"
 #include "manager/format/PrintfEntry.h"
 #include "manager/report/DebugStream.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "exec/extfunc/ExtFuncLinkerName.h"
-#include "linker/graph/ExtFuncLinkObj.h"
+#include "linker/linkclass/ExtFuncLinkObj.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/SavedRecordBytes.h"
 #include "linker/records/TypedLinkSaveInfo.h"

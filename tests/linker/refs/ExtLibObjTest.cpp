@@ -7,7 +7,7 @@
 #include <string>
 
 #include "exec/extfunc/ExtFuncLinkerName.h"
-#include "linker/graph/ExtFuncLinkObj.h"
+#include "linker/linkclass/ExtFuncLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/locate/LocateFixture.h"
 #include "linker/refs/ExtLibLocator.h"
