@@ -82,12 +82,9 @@ std::string TypeCode(uint32_t code) {
     return text;
 }
 
+// Backslashes of the text written as slashes.
 std::string PathText(Path_t** path) {
-    UHandle text = path ? PathToCString(path) : nullptr;
-    if (!text)
-        return {};
-    std::string s(reinterpret_cast<char const*>(*text));
-    DSDisposeHandle(text);
+    std::string s = PathTextString(path);
     for (char& c : s)
         if (c == '\\')
             c = '/';
