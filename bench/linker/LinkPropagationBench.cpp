@@ -18,9 +18,9 @@
 #include "BenchLinkRef.h"
 #include "BenchSupport.h"
 #include "linker/base/LinkBuckets.h"
-#include "linker/linkclass/ExtFuncLinkObj.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkRef.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 
 namespace {
 

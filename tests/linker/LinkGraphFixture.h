@@ -15,9 +15,9 @@
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
 #include "linker/base/LoadState.h"
-#include "linker/linkclass/SavableLinkObj.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkRef.h"
+#include "linker/savable/SavableLinkObj.h"
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "linker/linkclass/SavableLinkObj.h"
+#include "linker/savable/SavableLinkObj.h"
 #include "manager/report/FourCharCode.h"
 
 class DSLinkObj;

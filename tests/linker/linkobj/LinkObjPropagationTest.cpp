@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "linker/LinkGraphFixture.h"
-#include "linker/linkclass/ExtFuncLinkObj.h"
-#include "linker/linkclass/LibraryErrState.h"
 #include "linker/linkobj/LinkObjRedoSet.h"
+#include "linker/savable/ExtFuncLinkObj.h"
+#include "linker/savable/LibraryErrState.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "linker/LinkGraphFixture.h"
-#include "linker/linkclass/ExtFuncLinkObj.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 #include "support/CapturedReports.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "linker/LinkGraphFixture.h"
 #include "linker/base/LoadState.h"
-#include "linker/linkclass/CINLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/locate/VILoadHooks.h"
+#include "linker/savable/CINLinkObj.h"
 #include "support/CapturedReports.h"
 
 namespace {

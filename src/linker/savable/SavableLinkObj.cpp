@@ -1,4 +1,4 @@
-#include "linker/linkclass/SavableLinkObj.h"
+#include "linker/savable/SavableLinkObj.h"
 
 #include "linker/linkobj/CloseOperation.h"
 #include "manager/path/PathManager.h"

@@ -1,4 +1,4 @@
-#include "linker/linkclass/ExtFuncLinkObj.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 
 #include "context/app/ZBContext.h"
 #include "context/target/ZBTarget.h"

@@ -1,8 +1,8 @@
-#include "linker/linkclass/LibraryErrState.h"
+#include "linker/savable/LibraryErrState.h"
 
-#include "linker/linkclass/ExtFuncLinkObj.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkRef.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";

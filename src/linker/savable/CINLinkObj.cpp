@@ -1,4 +1,4 @@
-#include "linker/linkclass/CINLinkObj.h"
+#include "linker/savable/CINLinkObj.h"
 
 CINLinkObj::CINLinkObj(LinkIdentity const& id, UHandle code) : LinkObj(id), m_code(code) {}
 
