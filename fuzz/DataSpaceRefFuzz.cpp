@@ -13,7 +13,7 @@
 #include "data/flatten/ZBDataReader.h"
 #include "exec/dataspace/DataSpace.h"
 #include "linker/LinkerInit.h"
-#include "linker/graph/DSLinkObj.h"
+#include "linker/linkclass/DSLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"

@@ -63,7 +63,7 @@ declare -A modules=(
   [DataSpaceRefFuzz]="src/linker/refs/DSRefReading.cpp src/linker/refs/DSToDSLinkRef.cpp
                      src/linker/refs/DSToExtFuncLinkRef.cpp src/linker/refs/DSToCINLinkRef.cpp
                      src/linker/refs/DSToScriptLinkRef.cpp src/linker/refs/DSToCallByRefLinkRef.cpp
-                     src/linker/graph/DataSpaceLinkRef.cpp"
+                     src/linker/linkclass/DataSpaceLinkRef.cpp"
   [VIToVIRefsFuzz]="src/linker/refs/VIToVILinkRefReaders.cpp src/linker/refs/VIToVILinkRef.cpp
                     src/linker/refs/VIToStaticVILinkRef.cpp src/linker/refs/VIToVIBaseLinkRef.cpp
                     src/linker/refs/VIToVINamedLinkRef.cpp src/linker/refs/VIToVISigSaveInfo.cpp

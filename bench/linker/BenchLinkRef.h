@@ -2,7 +2,7 @@
 // refee it is patched to.
 #pragma once
 
-#include "linker/graph/LinkRef.h"
+#include "linker/linkobj/LinkRef.h"
 #include "manager/report/FourCharCode.h"
 
 class BenchRef final : public LinkRef {

@@ -9,7 +9,7 @@
 
 #include "BenchSupport.h"
 #include "linker/base/LinkBuckets.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 
 namespace {
 

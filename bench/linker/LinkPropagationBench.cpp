@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "BenchLinkRef.h"
-#include "linker/graph/ExtFuncLinkObj.h"
+#include "BenchSupport.h"
 #include "linker/base/LinkBuckets.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRef.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "BenchLinkRef.h"
+#include "BenchSupport.h"
 #include "linker/base/LinkBuckets.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRef.h"
 #include "linker/base/LoadState.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "exec/kernel/DefaultExecBehavior.h"
 #include "exec/sched/ExecCommandServices.h"
 #include "linker/LinkerServices.h"
-#include "linker/graph/VIPurgeProtection.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/locate/VILoadHooks.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"

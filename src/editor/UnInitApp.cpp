@@ -16,7 +16,7 @@
 #include "exec/sync/MechFactory.h"
 #include "exec/sync/PostedProc.h"
 #include "linker/LinkerInit.h"
-#include "linker/graph/CloseOperation.h"
+#include "linker/linkobj/CloseOperation.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/diag/LoadTracer.h"
 #include "manager/memory/MemoryFullInfo.h"

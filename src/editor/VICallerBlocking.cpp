@@ -2,8 +2,8 @@
 
 #include "editor/VIExecStates.h"
 #include "editor/VIStateNotices.h"
-#include "linker/graph/LinkRef.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "linker/refs/VIToVILinkRef.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"

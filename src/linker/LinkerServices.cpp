@@ -9,16 +9,16 @@
 #include "data/variant/VariantTDRNames.h"
 #include "exec/dataspace/CleanupVIServices.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/LibraryRefSearch.h"
-#include "linker/graph/LinkRef.h"
-#include "linker/graph/VIDisposal.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkclass/VIPurgeProtection.h"
+#include "linker/linkobj/LinkRef.h"
 #include "linker/locate/VIByPath.h"
+#include "linker/refsearch/LibraryRefSearch.h"
+#include "linker/vihooks/VITestSet.h"
 #include "linker/vilife/CloneNameMap.h"
 #include "linker/vilife/VIPostedOps.h"
-#include "linker/graph/VIPurgeProtection.h"
 #include "linker/vilife/VIRename.h"
-#include "linker/vihooks/VITestSet.h"
 #include "manager/resfile/ResourceManager.h"
 #include "vi/InstanceVINames.h"
 #include "vi/LinkIdentityInstance.h"
@@ -72,6 +72,7 @@ void InstallLinkerServices() {
             out->push_back(callee);
     };
     InstallFindVIByIdentity(FindVIByLinkIdentity);
+    InstallCloseOpVIHooks();
     gVILinkHooks.disposeVIAndLinkObj.store(DisposeVIAndLinkObj);
     gVILinkHooks.renameVI.store(RenameVI);
     gVILinkHooks.disposeAllCloneMapEntries.store(DisposeAllCloneMapEntries);

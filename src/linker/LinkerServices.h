@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "context/app/ContextServices.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/vilife/VIPurge.h"
 #include "manager/report/MgErr.h"
 

@@ -4,8 +4,8 @@
 
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sync/PostedProcHooks.h"
-#include "linker/graph/LinkObjWatcher.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObjWatcher.h"
 #include "linker/vilife/VILinkObjUpkeep.h"
 #include "vi/VIExports.h"
 #include "vi/VirtualInstrument.h"

@@ -1,7 +1,7 @@
 #include "variable/VariableLinkRef.h"
 
 #include "data/core/StringCopy.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "manager/format/ZBExcept.h"
 #include "manager/memory/MemoryManager.h"
 

@@ -25,7 +25,7 @@
 #include "exec/sched/RunQueue.h"
 #include "exec/sched/VIExecState.h"
 #include "exec/code/VIDebugHooks.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "exec/sched/ExecCommandServices.h"

@@ -36,15 +36,6 @@ void PutWord(std::vector<uint8_t>& out, uint32_t w) {
         out.push_back(static_cast<uint8_t>(w >> shift));
 }
 
-std::string PathText(Path_t** path) {
-    UHandle text = path ? PathToCString(path) : nullptr;
-    if (!text)
-        return {};
-    std::string s(reinterpret_cast<char const*>(*text));
-    DSDisposeHandle(text);
-    return s;
-}
-
 std::atomic_ref<uint32_t> RunCount(DSHeader* ds) {
     return std::atomic_ref<uint32_t>(ds->traceRunCount);
 }
@@ -68,7 +59,7 @@ std::vector<uint8_t> TraceDataSpaceRecord(DSHeader const* ds) {
     PutWord(out, ds->priority);
     PutWord(out, static_cast<uint32_t>(ds->execSystem));
     PutWord(out, ds->callerHolds);
-    std::string name = PathText(static_cast<Path_t**>(ds->viPath));
+    std::string name = PathTextString(static_cast<Path_t**>(ds->viPath));
     if (size_t const slash = name.rfind('/'); slash != std::string::npos)
         name.erase(0, slash + 1);
     size_t const words = (name.size() + 3) / 4;

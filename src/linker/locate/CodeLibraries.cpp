@@ -1,7 +1,7 @@
 #include "linker/locate/CodeLibraries.h"
 
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "manager/report/DebugStream.h"
 #include "vi/LinkIdentity.h"
 

@@ -4,7 +4,7 @@
 #include "context/dirchain/DirChain.h"
 #include "context/dirchain/ShellServices.h"
 #include "context/target/ZBTarget.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/locate/LocateNames.h"
 #include "linker/locate/LocatorLoadState.h"
 #include "linker/locate/PathCase.h"

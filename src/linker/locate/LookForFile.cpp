@@ -1,7 +1,7 @@
 // Look-ups at the expected place only, for callers outside a load.
 
 #include "linker/base/LoadState.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/locate/FileLocator.h"
 #include "linker/locate/ResFileLocator.h"
 #include "linker/locate/VIByPath.h"

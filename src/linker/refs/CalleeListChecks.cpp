@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRef.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "linker/vilife/VILinkObjUpkeep.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"

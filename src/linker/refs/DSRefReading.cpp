@@ -4,9 +4,9 @@
 
 #include "exec/dataspace/DataSpace.h"
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/DSLinkObj.h"
-#include "linker/graph/LinkRefLookup.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkRefLookup.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "manager/report/DebugStream.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "linker/graph/DataSpaceLinkRef.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkclass/DataSpaceLinkRef.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/registry/LinkRefRegistry.h"
 
 class DSLinkObj;

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "linker/graph/CINLinkObj.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/VICallerCallee.h"
+#include "linker/savable/CINLinkObj.h"
 #include "manager/memory/MemoryManager.h"
 #include "vi/VirtualInstrument.h"
 

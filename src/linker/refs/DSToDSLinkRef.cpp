@@ -4,9 +4,9 @@
 
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecVIServices.h"
-#include "linker/graph/DSLinkObj.h"
-#include "linker/graph/ParallelDataSpaces.h"
-#include "linker/graph/VIPurgeProtection.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/ParallelDataSpaces.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/VIToVILinkRef.h"
 #include "linker/vilife/VIClones.h"

@@ -5,10 +5,10 @@
 
 #include "context/app/ZBContext.h"
 #include "context/target/ZBTarget.h"
-#include "linker/graph/ExtFuncLinkObj.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 #include "manager/app/ExternalCode.h"
 #include "manager/text/StringLStr.h"
 #include "vi/VirtualInstrument.h"

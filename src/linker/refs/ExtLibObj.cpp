@@ -7,9 +7,9 @@
 #include "context/target/ZBTarget.h"
 #include "exec/extfunc/ExtFuncLinkerName.h"
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/ExtFuncLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/refs/ExtLibLocator.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 #include "manager/app/ExternalCode.h"
 #include "manager/report/DebugStream.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRef.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "manager/report/MgErr.h"
 #include "platform/PlatformModules.h"
 

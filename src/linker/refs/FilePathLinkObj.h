@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "linker/graph/LinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "manager/report/MgErr.h"
 
 class LinkIdentity;

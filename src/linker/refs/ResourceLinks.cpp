@@ -5,7 +5,7 @@
 #include "linker/base/LinkBuckets.h"
 #include "linker/base/LinkObjTypes.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/LinkObjIterator.h"
+#include "linker/linkobj/LinkObjIterator.h"
 #include "linker/refs/ResourceLinkSaveInfo.h"
 #include "manager/report/DebugStream.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRef.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "linker/refs/ResourceIdentInfo.h"
 #include "manager/report/FourCharCode.h"
 

@@ -5,7 +5,7 @@
 
 #include "exec/sched/ExecMessages.h"
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"

@@ -7,9 +7,9 @@
 
 #include "exec/sched/VIExecState.h"
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRef.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/vilife/VILinkObjUpkeep.h"
 #include "manager/format/PrintfEntry.h"

@@ -1,5 +1,5 @@
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/records/VIRefSaveInfo.h"
 #include "linker/refs/VICallerCallee.h"
 #include "linker/refs/VIToVILinkRef.h"

@@ -1,8 +1,8 @@
 #include "linker/refs/VIToVILinkRef.h"
 
 #include "exec/kernel/PriorityInheritance.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/CalleeListChecks.h"
 #include "linker/refs/VICallerCallee.h"

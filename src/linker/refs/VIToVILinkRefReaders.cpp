@@ -5,9 +5,9 @@
 
 #include "data/flatten/ZBDataReader.h"
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRefLookup.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRefLookup.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/VICallerCallee.h"
 #include "linker/refs/VIToVILinkRef.h"

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "linker/base/LinkObjTypes.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/refs/VICallerCallee.h"
 #include "linker/refs/VIToVISigSaveInfo.h"
 #include "linker/vilife/VILinkObjUpkeep.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "linker/graph/LinkRef.h"
+#include "linker/linkobj/LinkRef.h"
 #include "manager/report/FourCharCode.h"
 
 inline constexpr uint32_t kLinkRefVIToX = FourCharCode("VI2X");

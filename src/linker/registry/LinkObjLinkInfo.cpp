@@ -12,8 +12,8 @@
 
 #include "data/flatten/ZBDataReader.h"
 #include "linker/base/LinkGraphThread.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRef.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "exec/dataspace/DataSpace.h"
-#include "linker/graph/DSLinkObj.h"
-#include "linker/graph/ParallelDataSpaces.h"
-#include "linker/graph/VIDisposal.h"
-#include "linker/graph/VIPurgeProtection.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/ParallelDataSpaces.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/vilife/VIClones.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"

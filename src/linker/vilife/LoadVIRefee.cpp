@@ -4,9 +4,9 @@
 
 #include "linker/base/LinkBuckets.h"
 #include "linker/base/LinkGraphThread.h"
-#include "linker/graph/LinkRef.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "linker/vihooks/VILifeHooks.h"
-#include "linker/graph/VILinkObj.h"
 #include "linker/vilife/VIPurge.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/FourCharCode.h"

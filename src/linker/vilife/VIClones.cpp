@@ -2,8 +2,8 @@
 
 #include "exec/dataspace/DataSpace.h"
 #include "linker/base/LinkGraphThread.h"
-#include "linker/graph/ParallelDataSpaces.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/ParallelDataSpaces.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VITestSet.h"
 #include "linker/vilife/CloneNameMap.h"
 #include "linker/vilife/CloneNames.h"

@@ -1,12 +1,12 @@
 #include "linker/vilife/VILinkObjUpkeep.h"
 
 #include "exec/dataspace/DataSpace.h"
-#include "linker/graph/DSLinkObj.h"
-#include "linker/graph/HeapLinkObj.h"
 #include "linker/base/LinkBuckets.h"
 #include "linker/base/LinkGraphThread.h"
-#include "linker/graph/LinkRef.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/HeapLinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"
 

@@ -1,8 +1,8 @@
 #include "linker/vilife/VIMarkTree.h"
 
 #include "linker/base/LinkGraphThread.h"
-#include "linker/graph/LinkRef.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkRef.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"
 

@@ -2,9 +2,9 @@
 
 #include "context/app/ZBContext.h"
 #include "linker/base/LinkGraphThread.h"
-#include "linker/graph/VIDisposal.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
-#include "linker/graph/VILinkObj.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/builtin/TDTable.h"

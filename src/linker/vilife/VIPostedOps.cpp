@@ -2,9 +2,9 @@
 
 #include "exec/sched/ExecMessages.h"
 #include "exec/sched/ExecPosting.h"
-#include "linker/graph/LinkObj.h"
+#include "linker/linkclass/VIPurgeProtection.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/vilife/VIPurge.h"
-#include "linker/graph/VIPurgeProtection.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "linker/graph/LinkObj.h"
 #include "linker/base/LinkObjTypes.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
-#include "linker/graph/VILinkObj.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/format/PrintfEntry.h"
 #include "manager/report/DebugStream.h"

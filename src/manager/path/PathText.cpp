@@ -166,6 +166,15 @@ extern "C" UHandle PathToCStringAdapter(Path_t** p, void*) {
     return PathToCString(p);
 }
 
+std::string PathTextString(Path_t** p) {
+    UHandle text = p ? PathToCString(p) : nullptr;
+    if (!text)
+        return {};
+    std::string s(reinterpret_cast<char const*>(*text));
+    DSDisposeHandle(text);
+    return s;
+}
+
 extern "C" MgErr FPathToCStrPtr(Path_t** p, char** out) {
     constexpr int32_t kMaxText = 1023;
     if (!out)

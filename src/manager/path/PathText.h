@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
@@ -45,3 +46,7 @@ MgErr ConvertPlatformIndependentTextToPath(Path_t*** var, char const* text);
 void FGetHomeDirCStr(char const* user, char* buf);
 
 }  // extern "C"
+
+// The engine's own text of the path (as PathToCString makes it); empty for a
+// null path or when the text cannot be made.
+std::string PathTextString(Path_t** p);

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "context/dirchain/ShellServices.h"
-#include "linker/graph/CINLinkObj.h"
 #include "linker/locate/VILoadHooks.h"
+#include "linker/savable/CINLinkObj.h"
 #include "manager/format/PrintfEntry.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/RFReadWrite.h"

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "linker/base/LoadState.h"
-#include "linker/graph/LinkObj.h"
-#include "linker/graph/LinkRefSearches.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObj.h"
 #include "linker/locate/VILoadHooks.h"
+#include "linker/refsearch/LinkRefSearches.h"
 #include "manager/path/AutoPath.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResFileMap.h"

@@ -6,7 +6,7 @@
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
 #include "exec/dataspace/CleanupTable.h"
-#include "linker/graph/VIPurgeProtection.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/locate/VIByPath.h"
 #include "linker/locate/VILoadHooks.h"
 #include "linker/vilife/VIPostedOps.h"

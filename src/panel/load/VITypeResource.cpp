@@ -1,7 +1,7 @@
 #include "panel/load/VITypeResource.h"
 
 #include "data/mutation/TypeMutation.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "panel/load/VIFileInfo.h"

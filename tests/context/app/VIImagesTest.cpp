@@ -10,7 +10,7 @@
 #include "context/support/StartupTestSupport.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/VILoadHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/FourCharCode.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "linker/LinkGraphFixture.h"
 #include "linker/base/LoadFileLists.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/LinkGraphFixture.h"
 #include "manager/path/PathText.h"
 #include "support/CapturedReports.h"
 #include "support/TestConfig.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "context/dirchain/ShellServices.h"
+#include "linker/LinkGraphFixture.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/LinkGraphFixture.h"
 #include "manager/path/PathText.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"

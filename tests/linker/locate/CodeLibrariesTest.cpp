@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "linker/LinkGraphFixture.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/CINLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/locate/VILoadHooks.h"
-#include "linker/graph/LinkGraphFixture.h"
+#include "linker/savable/CINLinkObj.h"
 #include "support/CapturedReports.h"
 
 namespace {

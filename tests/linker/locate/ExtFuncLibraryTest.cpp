@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "linker/LinkGraphFixture.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/LinkGraphFixture.h"
 #include "linker/locate/CodeLibraries.h"
 #include "support/CapturedReports.h"
 

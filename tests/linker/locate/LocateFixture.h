@@ -13,17 +13,17 @@
 
 #include "context/dirchain/DirChain.h"
 #include "context/dirchain/ShellServices.h"
+#include "linker/LinkGraphFixture.h"
 #include "linker/base/LoadState.h"
-#include "linker/graph/LinkGraphFixture.h"
 #include "linker/locate/FileLocator.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/files/FileManager.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/report/FourCharCode.h"
 #include "manager/path/PathText.h"
-#include "manager/text/HObjList.h"
+#include "manager/report/FourCharCode.h"
 #include "manager/resfile/ResourceManager.h"
+#include "manager/text/HObjList.h"
 #include "platform/HostRootSandbox.h"
 
 // An engine path ("/c/x/y") as a path handle.

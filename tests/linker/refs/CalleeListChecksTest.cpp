@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "linker/graph/LinkGraphFixture.h"
+#include "linker/LinkGraphFixture.h"
 #include "linker/refs/CalleeListChecks.h"
 #include "support/CapturedReports.h"
 

@@ -14,7 +14,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/support/DataSpaceTestSupport.h"
-#include "linker/graph/DSLinkObj.h"
+#include "linker/linkclass/DSLinkObj.h"
 #include "linker/refs/LinkerRefTypes.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "linker/vihooks/VIDataSpaceInit.h"

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "exec/extfunc/ExtFuncLinkerName.h"
-#include "linker/graph/ExtFuncLinkObj.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/SavedRecordBytes.h"
 #include "linker/records/TypedLinkSaveInfo.h"
@@ -20,6 +19,7 @@
 #include "linker/refs/DSToExtFuncLinkRef.h"
 #include "linker/refs/DSToScriptLinkRef.h"
 #include "linker/refs/LStrHandleText.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 #include "platform/PlatformModules.h"
 #include "support/CapturedReports.h"
 

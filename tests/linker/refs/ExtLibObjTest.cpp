@@ -7,11 +7,11 @@
 #include <string>
 
 #include "exec/extfunc/ExtFuncLinkerName.h"
-#include "linker/graph/ExtFuncLinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/locate/LocateFixture.h"
 #include "linker/refs/ExtLibLocator.h"
 #include "linker/refs/ExtLibObj.h"
+#include "linker/savable/ExtFuncLinkObj.h"
 #include "manager/app/ExternalCode.h"
 #include "platform/PlatformModules.h"
 #include "support/CapturedReports.h"

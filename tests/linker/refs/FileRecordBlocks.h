@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/flatten/ZBDataReader.h"
-#include "linker/graph/LinkGraphFixture.h"
+#include "linker/LinkGraphFixture.h"
 #include "linker/records/SavedRecordBytes.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "manager/report/FourCharCode.h"

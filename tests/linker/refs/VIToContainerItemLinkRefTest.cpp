@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "linker/graph/LinkGraphFixture.h"
+#include "linker/LinkGraphFixture.h"
 #include "linker/refs/VIToContainerItemLinkRef.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/LocateFixture.h"
 #include "linker/locate/VIByPath.h"
 #include "linker/refs/VICallerCallee.h"

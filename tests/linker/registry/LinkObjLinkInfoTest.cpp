@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/flatten/ZBDataReader.h"
-#include "linker/graph/LinkGraphFixture.h"
+#include "linker/LinkGraphFixture.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/FourCharCode.h"

@@ -3,14 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "exec/dataspace/DataSpace.h"
 #include "exec/code/VICodePtrs.h"
+#include "exec/dataspace/DataSpace.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
-#include "linker/graph/DSLinkObj.h"
-#include "linker/graph/VIDisposal.h"
-#include "linker/vilife/VILifeFixture.h"
 #include "linker/vihooks/VILifeHooks.h"
-#include "linker/graph/VIPurgeProtection.h"
+#include "linker/vilife/VILifeFixture.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "support/CapturedReports.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "linker/vilife/VILifeFixture.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VITestSet.h"
+#include "linker/vilife/VILifeFixture.h"
 #include "support/CapturedReports.h"
 #include "vi/VILookup.h"
 

@@ -11,7 +11,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/support/DataSpaceTestSupport.h"
-#include "linker/graph/DSLinkObj.h"
+#include "linker/linkclass/DSLinkObj.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
 #include "linker/vilife/CloneNameMap.h"
 #include "linker/vilife/VILifeFixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "linker/graph/VIPurgeProtection.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/vilife/CloneFixture.h"
 #include "linker/vilife/CloneNames.h"
 #include "linker/vilife/VICloneRename.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "linker/graph/LinkGraphFixture.h"
-#include "linker/graph/VILinkObj.h"
-#include "linker/vilife/VIPurge.h"
-#include "linker/graph/VIDisposal.h"
+#include "linker/LinkGraphFixture.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VITestSet.h"
+#include "linker/vilife/VIPurge.h"
 #include "vi/VirtualInstrument.h"
 
 class VILifeTest : public LinkGraphTest {

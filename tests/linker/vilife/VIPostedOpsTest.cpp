@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "exec/sched/ExecPosting.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/vilife/VILifeFixture.h"
 #include "linker/vilife/VIPostedOps.h"
-#include "linker/graph/VIPurgeProtection.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "context/app/ContextServices.h"
 #include "exec/dataspace/DataSpace.h"
-#include "linker/graph/VIDisposal.h"
-#include "linker/vilife/VILifeFixture.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/vihooks/VILifeHooks.h"
+#include "linker/vilife/VILifeFixture.h"
 #include "linker/vilife/VIPurge.h"
-#include "linker/graph/VIPurgeProtection.h"
 #include "support/CapturedReports.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "exec/dataspace/DataSpace.h"
-#include "linker/graph/DSLinkObj.h"
-#include "linker/graph/HeapLinkObj.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/HeapLinkObj.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
 #include "linker/vilife/VILifeFixture.h"
 #include "linker/vilife/VIRename.h"

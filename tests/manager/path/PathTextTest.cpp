@@ -232,6 +232,12 @@ TEST_F(EngineTextWriters, LongStringsAndCStrings) {
     EXPECT_EQ(text, nullptr);
 }
 
+TEST_F(EngineTextWriters, StdString) {
+    OwnedPath p = Owned(0, {"abc", "def"});
+    EXPECT_EQ(PathTextString(p.get()), "/abc/def");
+    EXPECT_EQ(PathTextString(nullptr), "");
+}
+
 TEST_F(EngineTextWriters, DebugStream) {
     CapturedReports reports;
     OwnedPath p = Owned(0, {"a", "b"});

@@ -1,7 +1,7 @@
 // The code of a code-interface node read from its VI file into a link
 // object that holds it; nothing of it runs.
 
-#include "linker/graph/CINLinkObj.h"
+#include "linker/savable/CINLinkObj.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "panel/load/CINFromFile.h"
 #include "panel/load/VIFileFixture.h"

@@ -3,7 +3,7 @@
 // refer to or that are already in memory.
 
 #include "linker/base/LoadState.h"
-#include "linker/graph/VILinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/VILoadHooks.h"
 #include "manager/resfile/ResFileMap.h"
 #include "panel/load/InstanceVIIndex.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "linker/graph/LinkGraphFixture.h"
+#include "linker/LinkGraphFixture.h"
 #include "linker/vihooks/VITestSet.h"
 #include "panel/load/ConPaneTypedefName.h"
 #include "panel/load/VIHierarchy.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "linker/graph/LinkGraphFixture.h"
+#include "linker/LinkGraphFixture.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/PathText.h"
 #include "manager/report/FourCharCode.h"

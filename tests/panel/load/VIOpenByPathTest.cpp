@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "exec/sched/ExecPosting.h"
-#include "linker/graph/VIPurgeProtection.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "panel/load/VILoadFixture.h"
 #include "panel/load/VIOpenByPath.h"
 #include "support/TestConfig.h"

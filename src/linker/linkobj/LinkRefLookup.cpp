@@ -1,0 +1,30 @@
+#include "linker/linkobj/LinkRefLookup.h"
+
+#include "linker/base/LinkBuckets.h"
+#include "linker/base/LinkGraphThread.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/linkobj/LinkRef.h"
+
+LinkRef* FindLinkRefInList(LinkRefList const& refs, LinkIdentity const& id, uint32_t type, int32_t exact) {
+    AssertLinkGraphThread();
+    for (LinkRef* ref : refs) {
+        bool const typed = exact ? ref->GetType() == type : ref->InheritsFrom(type) || ref->GetType() == type;
+        if (typed && ref->Identity() == id)
+            return ref;
+    }
+    return nullptr;
+}
+
+LinkRef* FindLinkRef(LinkIdentity const& id, uint32_t type, int32_t exact) {
+    LinkObjBucket const* const bucket = LinkBucket(id.GetHash());
+    return bucket ? FindLinkRefInList(bucket->refs, id, type, exact) : nullptr;
+}
+
+MgErr ResolveAllRefsOf(LinkObj* obj, LoadState* ls) {
+    AssertLinkGraphThread();
+    if (!obj)
+        return mgNoErr;
+    for (AllRefsIterator it(obj->GetRefs()); it.NotDone(); it.Increment())
+        it.Current()->Resolve(ls);
+    return mgNoErr;
+}
