@@ -154,7 +154,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecCommandServices.cloneRunsTopLevel", "clone records of the VI server"},
     {"ExecCommandServices.setCloneRunsTopLevel", "clone records of the VI server"},
     {"ExecCommandServices.runningVIRef", "VI references of the VI server"},
-    {"ExecCommandServices.onRunningVI", "project libraries"},
     {"ExecCommandServices.proxyResetVI", "proxy callers of the host-target protocol"},
     {"ExecCommandServices.applyVIState", "front-panel data"},
     {"ExecBehaviorServices.protocolInit", "host-target protocol objects"},

@@ -32,6 +32,7 @@
 #include "objmgr/objectids/ObjectIds.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "ole/OleVariant.h"
+#include "project/library/ProjectLibraryServices.h"
 #include "server/ChartHistoryNotices.h"
 #include "server/VIServerRefs.h"
 #include "server/base/AccessListServices.h"
@@ -80,7 +81,8 @@ void InstallEngineServices() {
                          InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
-                         InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps})
+                         InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
+                         InstallProjectLibraryServices})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();

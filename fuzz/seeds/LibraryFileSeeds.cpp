@@ -1,0 +1,45 @@
+// Seeds of the library text reader: libraries with and without a signature
+// trailer, line ends of every kind after it, and the properties the reader
+// asks for.
+#include <string>
+
+#include "SeedCorpus.h"
+#include "manager/text/MD5.h"
+
+namespace {
+
+std::string Library(std::string const& properties) {
+    return "<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='8208001'>\n" + properties +
+           "<Item Name='a.vi' Type='VI' URL='a.vi'/>\n</Library>\n";
+}
+
+std::string Signed(std::string const& text) {
+    std::string stripped;
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            stripped += c;
+    unsigned char digest[16];
+    ComputeMD5(stripped.data(), static_cast<uint32_t>(stripped.size()), digest);
+    static char const kHex[] = "0123456789abcdef";
+    std::string out = text + "<?sig ";
+    for (unsigned char b : digest) {
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    }
+    return out + ">";
+}
+
+}  // namespace
+
+void WriteLibraryFileSeeds(SeedCorpus& corpus) {
+    char const* const target = "LibraryTextFuzz";
+    std::string const locked =
+        Library("<Property Name='QL.Lib.Locked' Type='Str'>0123456789abcdef0123456789abcdef</Property>\n");
+    corpus.Add(target, "plain", BytesOf(Library("")));
+    corpus.Add(target, "signed", BytesOf(Signed(locked)));
+    corpus.Add(target, "signed-crlf", BytesOf(Signed(locked) + "\r\n\n"));
+    corpus.Add(target, "unlocked", BytesOf(Library("<Property Name='QL.Lib.Locked' Type='Str'>lo</Property>")));
+    corpus.Add(target, "nested",
+               BytesOf(Library("<Property Name='QL.Lib.ContainingLib' Type='Str'>A:B</Property>"
+                               "<Property Name='n' Type='Bin'>AAAABA==</Property>")));
+}

@@ -1,0 +1,5 @@
+// What the project libraries install into the layers below at start-up.
+#pragma once
+
+// The execution system's question before a VI runs.
+void InstallProjectLibraryServices();
