@@ -9,12 +9,9 @@
 #include "editor/appres/StatusDump.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/path/PathManager.h"
-#include "manager/report/DebugStream.h"
 #include "panel/load/LoadInstrument.h"
 #include "panel/load/VIOpenByPath.h"
 #include "vi/VirtualInstrument.h"
-
-static const char _rcsid_[] = "";
 
 namespace {
 

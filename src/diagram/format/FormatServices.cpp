@@ -1,7 +1,10 @@
 #include "diagram/format/FormatServices.h"
 
+#include "diagram/format/FormatNodes.h"
 #include "diagram/format/TimeText.h"
 
 MgErr InstallDiagramFormatServices() {
-    return InstallTimeTextGenCallbacks();
+    if (MgErr err = InstallTimeTextGenCallbacks())
+        return err;
+    return InstallFormatNodeGenCallbacks();
 }

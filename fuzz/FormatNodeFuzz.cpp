@@ -1,0 +1,88 @@
+// Splits arbitrary bytes into a format string and the bytes of six values
+// (Int32, Float64, complex, Boolean, enum, string) and formats them in list
+// mode and each alone: the size pass must bound what the write pass writes,
+// which goes into a heap block of exactly the bound. The node runs too, with
+// its format check.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "FormatNodeFuzzSupport.h"
+#include "diagram/format/FormatEngine.h"
+#include "diagram/format/FormatNodes.h"
+
+namespace {
+
+constexpr int32_t kEntries[] = {3, 10, 13, 16, 64, 15};
+constexpr int32_t kValues = 6;
+
+DSTM* Map() {
+    static DSTM* const map = StartFormatNodeTarget(kEntries, kValues);
+    return map;
+}
+
+void CheckBound(FormatInput const& in, unsigned char const* format, int32_t length) {
+    int32_t const bound = FormatSizeBound(in, format, length);
+    if (bound < 0)
+        return;
+    auto const block = std::make_unique<unsigned char[]>(static_cast<size_t>(bound) + 1);
+    StringByteStream stream(block.get(), bound);
+    MgErr status = mgNoErr;
+    int32_t const written = FormatToStream(in, format, length, stream, &status, 0);
+    Check(status == mgNoErr && written >= 0 && written <= bound);
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    DSTM* const s_map = Map();
+    Check(s_map != nullptr);
+    if (size < 2 || size > 1 << 10)
+        return 0;
+    size_t const split = data[0] < size - 1 ? data[0] : size - 1;
+    std::vector<unsigned char> const format(data + 1, data + 1 + split);
+    unsigned char const* rest = data + 1 + split;
+    size_t const restLength = size - 1 - split;
+    unsigned char raw[32] = {};
+    std::memcpy(raw, rest, restLength < sizeof raw ? restLength : sizeof raw);
+    int32_t i32 = 0;
+    double f64 = 0;
+    double z[2] = {0, 0};
+    std::memcpy(&i32, raw, 4);
+    std::memcpy(&f64, raw + 4, 8);
+    std::memcpy(z, raw + 12, 16);
+    unsigned char boolean = raw[28];
+    uint16_t item = raw[29];
+    LStrHandle text = NewFuzzText(rest, restLength);
+    void* const values[kValues] = {&i32, &f64, z, &boolean, &item, &text};
+
+    std::vector<FormatValuePair> pairs;
+    for (int32_t k = 0; k < kValues; ++k)
+        pairs.push_back(FormatValuePair{static_cast<uint32_t>(k), values[k]});
+    int32_t const length = static_cast<int32_t>(format.size());
+    FormatInput list;
+    list.pairs = pairs.data();
+    list.count = kValues;
+    list.map = s_map;
+    CheckBound(list, format.data(), length);
+    for (int32_t k = 0; k < kValues; ++k) {
+        FormatInput one;
+        one.td = &GetBuiltInTD(kEntries[k]);
+        one.data = values[k];
+        CheckBound(one, format.data(), length);
+    }
+
+    std::vector<unsigned char> block(sizeof(FormatValueList) + sizeof(FormatValuePair) * kValues);
+    auto* valueList = reinterpret_cast<FormatValueList*>(block.data());
+    std::memcpy(FormatPairs(valueList), pairs.data(), sizeof(FormatValuePair) * kValues);
+    LStrHandle fmt = NewFuzzText(format.data(), format.size());
+    LStrHandle out = nullptr;
+    MgErr const err = DoStrPrintfNode(0, fmt, nullptr, &out, kValues, valueList, s_map);
+    Check(err <= 0 || err == mgArgErr || err == mFullErr);
+    DSDisposeHandle(reinterpret_cast<UHandle>(out));
+    DSDisposeHandle(reinterpret_cast<UHandle>(fmt));
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    return 0;
+}

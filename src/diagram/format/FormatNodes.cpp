@@ -1,0 +1,89 @@
+#include "diagram/format/FormatNodes.h"
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "diagram/format/FormatCheck.h"
+#include "diagram/format/FormatEngine.h"
+#include "diagram/format/NumberText.h"
+#include "diagram/format/ScanNodes.h"
+#include "manager/app/GenCallbackSlots.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kModule[] = "diagram/format/FormatNodes";
+
+MgErr EmptyResult(LStrHandle* result) {
+    MgErr const err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result), sizeof(int32_t));
+    if (!err)
+        (**result)->cnt = 0;
+    return err;
+}
+
+}  // namespace
+
+extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial, LStrHandle* result, int32_t count,
+                                 FormatValueList* values, DSTM const* map) {
+    if (!result) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "NULL output string pointer passed to printf node";
+        return mgArgErr;
+    }
+    if (count < 0)
+        count = 0;
+    unsigned char defaults[256];
+    unsigned char const* fmt = nullptr;
+    int32_t fmtLength = 0;
+    int32_t const check = NodeFormat(format, count, values, map, defaults, &fmt, &fmtLength);
+    if (check) {
+        MgErr const err = EmptyResult(result);
+        return err ? err : -check;
+    }
+    FormatInput in;
+    in.pairs = FormatPairs(values);
+    in.count = count;
+    in.map = map;
+    // The result may be the format's own handle, which sizing moves.
+    std::vector<unsigned char> const copy(fmt, fmt + fmtLength);
+    fmt = copy.data();
+    int32_t const bound = FormatSizeBound(in, fmt, fmtLength);
+    int32_t const initialLength = initial && *initial && (*initial)->cnt > 0 ? (*initial)->cnt : 0;
+    if (bound < 0 || bound > INT32_MAX - 8 - initialLength) {
+        MgErr const err = EmptyResult(result);
+        return err ? err : mFullErr;
+    }
+    // The initial text may live in the result handle itself.
+    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result),
+                                               sizeof(int32_t) + static_cast<uint32_t>(initialLength + bound)))
+        return err;
+    LStr* s = **result;
+    if (initialLength && initial != *result)
+        std::memmove(s->str, (*initial)->str, static_cast<size_t>(initialLength));
+    StringByteStream stream(s->str + initialLength, bound);
+    MgErr status = mgNoErr;
+    int32_t const written = FormatToStream(in, fmt, fmtLength, stream, &status, 0);
+    if (written < 0) {
+        s->cnt = 0;
+        if (status == 4) {
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "fmt cvt preflight too small";
+            return mFullErr;
+        }
+        return status;
+    }
+    s->cnt = initialLength + written;
+    if (written < bound)
+        DSSetHandleSize(reinterpret_cast<UHandle>(*result), sizeof(int32_t) + static_cast<uint32_t>(s->cnt));
+    return mgNoErr;
+}
+
+MgErr InstallFormatNodeGenCallbacks() {
+    static const GenCallbackSlot kSlots[] = {
+        ZB_GEN_SLOT(599, DoStrScanfNode), ZB_GEN_SLOT(600, DoStrPrintfNode), ZB_GEN_SLOT(606, FormatConcat), ZB_GEN_SLOT(611, RTMakeIntStr),
+        ZB_GEN_SLOT(612, RTMakeExpStr),    ZB_GEN_SLOT(613, RTMakeFraStr), ZB_GEN_SLOT(614, RTMakeEngStr),
+    };
+    return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
+}

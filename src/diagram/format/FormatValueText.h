@@ -1,0 +1,32 @@
+// The text of one value under one specifier, and its padding and sign.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "manager/files/ByteStream.h"
+#include "manager/report/MgErr.h"
+
+class TDR;
+struct FormatSpecifier;
+
+struct FormatValueParams {
+    int32_t separator;
+    bool file;
+};
+
+struct FormatText {
+    std::string text;
+    bool plain = false;  // padded without the sign rules (paths)
+    std::string unitLabel;
+    bool hasUnitLabel = false;
+};
+
+// Whether the value formats as text by default ("%s"): strings, tags,
+// substrings, paths and refnums.
+bool IsFormatStringType(TDR const& td);
+
+MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* data, FormatValueParams const& params,
+                      FormatText* out);
+
+MgErr WritePadded(ByteStream& out, FormatSpecifier const& spec, FormatText const& text);

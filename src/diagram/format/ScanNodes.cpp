@@ -1,0 +1,59 @@
+#include "diagram/format/ScanNodes.h"
+
+#include <cstring>
+
+#include "diagram/format/FormatCheck.h"
+#include "diagram/format/ScanEngine.h"
+#include "manager/memory/MemoryManager.h"
+
+namespace {
+
+bool IsNodeScanStatus(MgErr status) {
+    return status == mgNoErr || status == kScanMismatch || status == mgArgErr || status == 4 || status == 1059 ||
+           status == 1430;
+}
+
+}  // namespace
+
+extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LStrHandle* remaining, int32_t offset,
+                                int32_t* offsetOut, int32_t count, void* const* defaults, FormatValueList* values,
+                                DSTM const* map) {
+    if (count <= 0)
+        return -1;
+    int32_t const length = input && *input && (*input)->cnt > 0 ? (*input)->cnt : 0;
+    static unsigned char empty = 0;
+    StringByteStream stream(length ? (*input)->str : &empty, length);
+    MgErr status = mgNoErr;
+    if (offset < 0)
+        status = -1;
+    else
+        status = stream.Move(offset < length ? offset : length);
+    unsigned char defaultFormat[256];
+    unsigned char const* fmt = nullptr;
+    int32_t fmtLength = 0;
+    int32_t const check = NodeFormat(format, count, values, map, defaultFormat, &fmt, &fmtLength);
+    if (check)
+        return -check;
+    if (values)
+        values->result = 0;
+    ScanInput in;
+    in.values = values;
+    in.defaults = defaults;
+    in.count = count;
+    in.map = map;
+    ScanFromStream(in, fmt, fmtLength, stream, &status, 0);
+    if (remaining) {
+        int32_t const left = stream.Remaining();
+        if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(remaining),
+                                                   sizeof(int32_t) + static_cast<uint32_t>(left)))
+            return err;
+        if (left)
+            std::memmove((**remaining)->str, (*input)->str + (length - left), static_cast<size_t>(left));
+        (**remaining)->cnt = left;
+    }
+    if (offsetOut)
+        *offsetOut = stream.GetPos();
+    if (IsNodeScanStatus(status))
+        return values && values->result ? -status : mgNoErr;
+    return status;
+}

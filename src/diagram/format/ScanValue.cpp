@@ -1,0 +1,316 @@
+#include "diagram/format/ScanValue.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "diagram/format/ScanEngine.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/numeric/NumConvert.h"
+#include "manager/numeric/NumTypes.h"
+#include "manager/report/LStr.h"
+#include "typedesc/core/TDEnum.h"
+#include "typedesc/core/TDHandles.h"
+#include "typedesc/numeric/TDNumericHandles.h"
+
+namespace {
+
+constexpr int32_t kBoolean = 0x21;
+constexpr int32_t kString = 0x30;
+constexpr int32_t kNumberText = 255;
+
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
+bool IsEnumCode(int32_t code) { return code >= 21 && code <= 23; }
+
+// The next n bytes without consuming them (fewer at the end).
+std::string PeekText(ByteStream& s, int32_t n) {
+    std::string text(static_cast<size_t>(std::max(0, std::min(n, s.Remaining()))), '\0');
+    int32_t got = 0;
+    s.ReadBytes(static_cast<int32_t>(text.size()), &got, reinterpret_cast<unsigned char*>(text.data()));
+    s.Move(-got);
+    text.resize(static_cast<size_t>(got));
+    return text;
+}
+
+int32_t Limit(ByteStream& s, int32_t width) {
+    return width > 0 && width < s.Remaining() ? width : s.Remaining();
+}
+
+// Length of an integer text of base at the start of t.
+size_t IntegerLength(std::string const& t, int32_t base) {
+    size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+    size_t const start = i;
+    while (i < t.size()) {
+        int const c = std::toupper(static_cast<unsigned char>(t[i]));
+        int const v = std::isdigit(c) ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99);
+        if (v >= base)
+            break;
+        ++i;
+    }
+    return i > start ? i : 0;
+}
+
+// Length of a real-number text at the start of t with separator sep.
+size_t RealLength(std::string const& t, char sep) {
+    size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+    for (char const* word : {"inf", "nan"}) {
+        if (t.size() >= i + 3 && strncasecmp(t.data() + i, word, 3) == 0)
+            return i + 3;
+    }
+    size_t digits = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+        ++i, ++digits;
+    if (i < t.size() && t[i] == sep) {
+        ++i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
+            ++i, ++digits;
+    }
+    if (!digits)
+        return 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
+            ++j;
+        if (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) {
+            while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+int32_t BaseOf(char letter) {
+    switch (std::tolower(static_cast<unsigned char>(letter))) {
+    case 'd':
+    case 'u': return 10;
+    case 'o': return 8;
+    case 'b': return 2;
+    case 'x': return 16;
+    default: return 0;
+    }
+}
+
+void StoreNumber(int32_t code, void* output, double real, int64_t integer, bool isInteger) {
+    if (!output)
+        return;
+    if (code == kBoolean) {
+        *static_cast<unsigned char*>(output) = (isInteger ? integer != 0 : real != 0) ? 1 : 0;
+        return;
+    }
+    int32_t const plain = code & ~0x10;
+    if (isInteger)
+        ConvertNum(kNumInt64, &integer, plain, output);
+    else
+        ConvertNum(kNumDouble, &real, plain, output);
+}
+
+MgErr ScanNumber(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output, int32_t separator) {
+    int32_t const code = td.GetTypeCode();
+    SkipBlanks(s);
+    if (s.Remaining() <= 0)
+        return kScanMismatch;
+    std::string const t = PeekText(s, std::min(Limit(s, spec.width), kNumberText));
+    int32_t const base = BaseOf(spec.letter);
+    if (base) {
+        size_t const n = IntegerLength(t, base);
+        if (!n)
+            return kScanMismatch;
+        std::string const digits = t.substr(0, n);
+        errno = 0;
+        int64_t v = 0;
+        if (digits[0] == '-')
+            v = std::strtoll(digits.c_str(), nullptr, base);
+        else
+            v = static_cast<int64_t>(std::strtoull(digits.c_str(), nullptr, base));
+        if (IsEnumCode(code)) {
+            int32_t const items = TDRNumeric(td.GetTDImpPtr(), 1).GetEnum().GetNumItems();
+            v = std::clamp<int64_t>(v, 0, std::max(0, items - 1));
+        }
+        StoreNumber(code, output, 0, v, true);
+        s.Move(static_cast<int32_t>(n));
+        return mgNoErr;
+    }
+    size_t const n = RealLength(t, static_cast<char>(separator));
+    if (!n)
+        return kScanMismatch;
+    std::string text = t.substr(0, n);
+    std::replace(text.begin(), text.end(), static_cast<char>(separator), '.');
+    double const v = std::strtod(text.c_str(), nullptr);
+    StoreNumber(code, output, v, 0, false);
+    s.Move(static_cast<int32_t>(n));
+    return mgNoErr;
+}
+
+// Count of the characters the next text output takes.
+int32_t TextLength(ByteStream& s, ScanSpec const& spec, int32_t limit) {
+    std::string const t = PeekText(s, limit);
+    size_t i = 0;
+    while (i < t.size() && (spec.isSet ? spec.member[static_cast<unsigned char>(t[i])] : !IsBlank(t[i])))
+        ++i;
+    return static_cast<int32_t>(i);
+}
+
+MgErr SetString(void* output, std::string const& text) {
+    if (!output)
+        return mgNoErr;
+    auto* h = static_cast<LStrHandle*>(output);
+    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(h),
+                                               static_cast<uint32_t>(sizeof(int32_t) + text.size())))
+        return err;
+    (**h)->cnt = static_cast<int32_t>(text.size());
+    if (!text.empty())
+        std::memcpy((**h)->str, text.data(), text.size());
+    return mgNoErr;
+}
+
+MgErr ScanBoolean(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output) {
+    if (!spec.isSet)
+        SkipBlanks(s);
+    int32_t const n = TextLength(s, spec, Limit(s, spec.width));
+    if (n == 0)
+        return kScanMismatch;
+    std::string const t = PeekText(s, n);
+    int32_t value = -1;
+    if (n == 1) {
+        char const c = t[0];
+        value = (c == 't' || c == 'T' || c == 'y' || c == 'Y') ? 1 : ((c == 'f' || c == 'F') ? 0 : -1);
+        s.Move(1);
+        if (value < 0)
+            return ApplyScanDefault(td, defaultValue, output);
+    } else {
+        std::string const head = t.substr(0, 5);
+        for (char const* word : {"TRUE", "ON", "YES"})
+            if (strcasecmp(head.c_str(), word) == 0)
+                value = 1;
+        for (char const* word : {"FALSE", "OFF", "NO"})
+            if (strcasecmp(head.c_str(), word) == 0)
+                value = 0;
+        if (value < 0) {
+            ApplyScanDefault(td, defaultValue, output);
+            return kScanMismatch;
+        }
+        s.Move(n);
+    }
+    if (output)
+        *static_cast<unsigned char*>(output) = static_cast<unsigned char>(value);
+    return mgNoErr;
+}
+
+MgErr ScanEnum(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output) {
+    TDREnum const items = TDRNumeric(td.GetTDImpPtr(), 1).GetEnum();
+    int32_t const limit = Limit(s, spec.width);
+    std::string const t = PeekText(s, limit);
+    int32_t best = -1;
+    size_t bestLength = 0;
+    for (int32_t i = 0, n = items.GetNumItems(); i < n; ++i) {
+        ConstPStr const item = items.GetItem(i);
+        size_t const length = item ? item[0] : 0;
+        if (!length || length > t.size() || length <= bestLength || std::memcmp(t.data(), item + 1, length) != 0)
+            continue;
+        bool members = true;
+        for (size_t k = 0; spec.isSet && k < length; ++k)
+            members = members && spec.member[item[1 + k]];
+        if (members) {
+            best = i;
+            bestLength = length;
+        }
+    }
+    if (best < 0) {
+        ApplyScanDefault(td, defaultValue, output);
+        return kScanMismatch;
+    }
+    s.Move(static_cast<int32_t>(bestLength));
+    int64_t const v = best;
+    StoreNumber(td.GetTypeCode(), output, 0, v, true);
+    return mgNoErr;
+}
+
+}  // namespace
+
+void BuildScanSet(std::string const& body, ScanSpec* spec) {
+    size_t i = 0;
+    bool negate = false;
+    if (i < body.size() && body[i] == '^') {
+        negate = true;
+        ++i;
+    }
+    bool member[256] = {};
+    bool first = true;
+    while (i < body.size()) {
+        unsigned char c = static_cast<unsigned char>(body[i++]);
+        if (c == '\\' && i < body.size())
+            c = static_cast<unsigned char>(body[i++]);
+        else if (c == '-' && !first && i < body.size()) {
+            unsigned char const from = static_cast<unsigned char>(body[i - 2]);
+            unsigned char const to = static_cast<unsigned char>(body[i++]);
+            for (int32_t k = from; k <= to; ++k)
+                member[k] = true;
+            continue;
+        }
+        member[c] = true;
+        first = false;
+    }
+    for (int32_t k = 0; k < 256; ++k)
+        spec->member[k] = member[k] != negate;
+    spec->isSet = true;
+}
+
+void SkipBlanks(ByteStream& s) {
+    unsigned char c = 0;
+    while (s.Remaining() > 0 && s.PeekCh(c) == mgNoErr && IsBlank(c))
+        s.GetCh(c);
+}
+
+MgErr ApplyScanDefault(TDR const& td, void const* defaultValue, void* output) {
+    if (!output || output == defaultValue)
+        return mgNoErr;
+    int32_t const code = td.GetTypeCode();
+    if (code == kString) {
+        LStrHandle const d = defaultValue ? *static_cast<LStrHandle const*>(defaultValue) : nullptr;
+        std::string const text = d && *d ? std::string(reinterpret_cast<char const*>((*d)->str), (*d)->cnt) : "";
+        return SetString(output, text);
+    }
+    int32_t const size = (code >= 1 && code <= 30) || code == kBoolean ? td.DataSizeCore(0) : 0;
+    if (size <= 0 || size > 32)
+        return mgNoErr;
+    if (defaultValue)
+        std::memmove(output, defaultValue, static_cast<size_t>(size));
+    else
+        std::memset(output, 0, static_cast<size_t>(size));
+    return mgNoErr;
+}
+
+MgErr ScanOneValue(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output,
+                   int32_t separator, bool listMode) {
+    int32_t const code = td.GetTypeCode();
+    bool const asText = spec.isSet || spec.letter == 's' || spec.letter == 'S';
+    if (code == kString) {
+        if (s.Remaining() <= 0)
+            return kScanMismatch;
+        if (!listMode && !spec.isSet) {
+            std::string const rest = PeekText(s, Limit(s, spec.width));
+            s.Move(static_cast<int32_t>(rest.size()));
+            return SetString(output, rest);
+        }
+        if (!spec.isSet)
+            SkipBlanks(s);
+        int32_t const n = TextLength(s, spec, Limit(s, spec.width));
+        if (n == 0)
+            return kScanMismatch;
+        std::string const text = PeekText(s, n);
+        s.Move(n);
+        return SetString(output, text);
+    }
+    if (code == kBoolean && asText)
+        return s.Remaining() > 0 ? ScanBoolean(s, spec, td, defaultValue, output) : kScanMismatch;
+    if (IsEnumCode(code) && asText)
+        return s.Remaining() > 0 ? ScanEnum(s, spec, td, defaultValue, output) : kScanMismatch;
+    if ((code >= 1 && code <= 30 && !((code & ~0x10) >= 12 && (code & ~0x10) <= 14)) || code == kBoolean)
+        return ScanNumber(s, spec, td, output, separator);
+    return mgArgErr;
+}

@@ -1,0 +1,33 @@
+// Reading one output of the scan engine: numbers, text, Booleans and enum
+// items, and the defaults of outputs the scan does not fill.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "manager/files/ByteStream.h"
+#include "manager/report/MgErr.h"
+
+class TDR;
+
+struct ScanSpec {
+    int32_t width = 0;  // 0: all that is left
+    char letter = 0;
+    bool isSet = false;
+    bool member[256] = {};
+};
+
+// Builds the membership table of a "[...]" body.
+void BuildScanSet(std::string const& body, ScanSpec* spec);
+
+// Consumes blanks, tabs, form feeds, carriage returns and line feeds.
+void SkipBlanks(ByteStream& s);
+
+// Gives the output its default (zero, false, empty) unless it is the
+// default itself.
+MgErr ApplyScanDefault(TDR const& td, void const* defaultValue, void* output);
+
+// Reads the output of type td under spec; 85 when nothing readable is
+// there. listMode false lets "%s" take the rest of the input.
+MgErr ScanOneValue(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output,
+                   int32_t separator, bool listMode);

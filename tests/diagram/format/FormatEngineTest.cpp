@@ -1,0 +1,206 @@
+#include "diagram/format/FormatEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "diagram/format/FormatNodes.h"
+#include "diagram/format/UnitString.h"
+#include "diagram/format/UnitTable.h"
+#include "typedesc/numeric/TDNumericHandles.h"
+#include "diagram/format/FormatTestValues.h"
+#include "manager/text/StringSupport.h"
+
+namespace {
+
+using FormatEngineTest = FormatNodeTest;
+
+// One value in single-value mode through FormatAppend.
+struct Case {
+    char const* format;
+    int32_t td;
+    double number;  // Float64, Int32 or Boolean (nonzero) by td
+    char const* expected;
+};
+
+std::string FormatOne(FormatEngineTest& t, Case const& c) {
+    double f = c.number;
+    int32_t i = static_cast<int32_t>(c.number);
+    unsigned char b = c.number != 0;
+    void const* data = c.td == kTDFloat64 ? static_cast<void const*>(&f)
+                       : c.td == kTDInt32 ? static_cast<void const*>(&i)
+                                          : static_cast<void const*>(&b);
+    LStrHandle out = nullptr;
+    std::string const format = c.format;
+    EXPECT_EQ(FormatAppend(0, nullptr, GetBuiltInTD(c.td), data, static_cast<int32_t>(format.size()),
+                           reinterpret_cast<unsigned char const*>(format.data()), &out),
+              mgNoErr);
+    std::string const text = FormatEngineTest::Text(out);
+    t.m_handles.push_back(out);
+    return text;
+}
+
+TEST_F(FormatEngineTest, ConversionsOfOneValue) {
+    Case const cases[] = {
+        {"%5.2f", kTDFloat64, M_PI, " 3.14"},
+        {"%-5d|", kTDInt32, 7, "7    |"},
+        {"%05d", kTDInt32, -42, "-0042"},
+        {"%+d", kTDInt32, 5, "+5"},
+        {"%+05d", kTDInt32, 5, "+0005"},
+        {"%+5d", kTDInt32, 5, "   +5"},
+        {"%-+4d|", kTDInt32, 5, "+5  |"},
+        {"%s", kTDBoolean, 1, "TRUE"},
+        {"%s", kTDBoolean, 0, "FALSE"},
+        {"%.1s", kTDBoolean, 1, "T"},
+        {"%d", kTDBoolean, 1, "1"},
+        {"%g", kTDFloat64, 1234567.0, "1234567.000000"},
+        {"%g", kTDFloat64, 0.00001, "1.000000E-5"},
+        {"%.2e", kTDFloat64, 1500, "1.50E+3"},
+        {"%x", kTDInt32, 255, "FF"},
+        {"%o", kTDInt32, 8, "10"},
+        {"%b", kTDInt32, 5, "101"},
+        {"abc%", kTDInt32, 1, "abc%"},
+        {"100%%", kTDInt32, 1, "100%"},
+        {"a\\tb\\41", kTDInt32, 1, "a\tbA"},
+        {"%d %d", kTDInt32, 3, "3 %d"},
+        {"%.1f%,;%.1f", kTDFloat64, 1.5, "1.5%.1f"},
+        {"%,;%.1f", kTDFloat64, 1.5, "1,5"},
+        {"%#f", kTDFloat64, 1.5, "1.5"},
+        {"%_3f", kTDFloat64, 123456, "123000"},
+        {"%_3f", kTDFloat64, 0.00123456, "0.00123"},
+        {"%_3d", kTDInt32, 123456, "123000"},
+        {"%5", kTDInt32, 1, "%5"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(FormatOne(*this, c), c.expected) << c.format;
+}
+
+TEST_F(FormatEngineTest, DecimalSeparatorAppliesToLaterConversionsOnly) {
+    double a = 1.5;
+    double b = 2.5;
+    Add(kTDFloat64, &a);
+    Add(kTDFloat64, &b);
+    LStrHandle out = nullptr;
+    EXPECT_EQ(DoStrPrintfNode(0, Str("%.1f %,;%.1f"), nullptr, &out, Count(), List(), Map()), mgNoErr);
+    m_handles.push_back(out);
+    EXPECT_EQ(Text(out), "1.5 2,5");
+}
+
+TEST_F(FormatEngineTest, ListModeTexts) {
+    int32_t n = 2;
+    LStrHandle s = Str("ab\ncd");
+    Add(kTDInt32, &n);
+    Add(kTDString, &s);
+    LStrHandle out = nullptr;
+    EXPECT_EQ(DoStrPrintfNode(0, Str("%2$s|%1$03d|%s"), Str(">"), &out, Count(), List(), Map()), mgNoErr);
+    m_handles.push_back(out);
+    EXPECT_EQ(Text(out), ">ab\ncd|002|ab\ncd");
+}
+
+TEST_F(FormatEngineTest, EnumWritesItemNameClampedToRange) {
+    uint16_t v = 1;
+    uint16_t past = 40;
+    Add(kTDOpenModeEnum, &v);
+    Add(kTDOpenModeEnum, &past);
+    LStrHandle out = nullptr;
+    EXPECT_EQ(DoStrPrintfNode(0, Str("%s/%.5s/%d"), nullptr, &out, 2, List(), Map()), -84);
+    EXPECT_EQ(DoStrPrintfNode(0, Str("%s/%.5s"), nullptr, &out, 2, List(), Map()), mgNoErr);
+    m_handles.push_back(out);
+    EXPECT_EQ(Text(out), "read-only/write");
+}
+
+TEST_F(FormatEngineTest, ComplexValueHasBothParts) {
+    double z[2] = {1.5, 2.0};
+    LStrHandle out = nullptr;
+    EXPECT_EQ(FormatAppend(0, nullptr, GetBuiltInTD(kTDComplex128), z, 4, reinterpret_cast<unsigned char const*>("%.1f"),
+                           &out),
+              mgNoErr);
+    m_handles.push_back(out);
+    EXPECT_EQ(Text(out), "1.5 +2.0 i");
+    z[1] = -2;
+    EXPECT_EQ(FormatAppend(0, nullptr, GetBuiltInTD(kTDComplex128), z, 4, reinterpret_cast<unsigned char const*>("%_2f"),
+                           &out),
+              mgNoErr);
+    EXPECT_EQ(Text(out), "1.5 -2.0 i");
+}
+
+TEST_F(FormatEngineTest, FileModeWritesPlatformLineEnds) {
+    LStrHandle const saved = gEOLChar;
+    LStrHandle eol = Str("\r\n");
+    gEOLChar = eol;
+    LStrHandle s = Str("a\nb");
+    unsigned char buffer[32];
+    StringByteStream stream(buffer, sizeof buffer);
+    FormatInput in;
+    in.td = &GetBuiltInTD(kTDString);
+    in.data = &s;
+    MgErr status = 1;
+    std::string const format = "%s\\n";
+    int32_t const n = FormatToStream(in, reinterpret_cast<unsigned char const*>(format.data()),
+                                     static_cast<int32_t>(format.size()), stream, &status, 1);
+    gEOLChar = saved;
+    EXPECT_EQ(status, mgNoErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(n)), "a\r\nb\r\n");
+}
+
+TEST_F(FormatEngineTest, ShortStreamStopsWithEndOfBuffer) {
+    int32_t v = 123456;
+    unsigned char buffer[8] = {};
+    StringByteStream stream(buffer, 4);
+    FormatInput in;
+    in.td = &GetBuiltInTD(kTDInt32);
+    in.data = &v;
+    MgErr status = 0;
+    EXPECT_EQ(FormatToStream(in, reinterpret_cast<unsigned char const*>("%10d"), 4, stream, &status, 0), -1);
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(buffer[4], 0);
+}
+
+TEST_F(FormatEngineTest, FormatConcatUsesTheTypeDefault) {
+    double f = 2.5;
+    Add(kTDFloat64, &f);
+    LStrHandle out = nullptr;
+    unsigned char const prefix[] = "x=";
+    EXPECT_EQ(FormatConcat(2, prefix, Map(), 0, &f, 0, nullptr, &out), mgNoErr);
+    m_handles.push_back(out);
+    EXPECT_EQ(Text(out), "x=2.500000");
+    EXPECT_EQ(FormatConcat(2, prefix, Map(), 5, &f, 0, nullptr, &out), mgArgErr);
+}
+
+}  // namespace
+
+namespace {
+
+class FormatUnitsTest : public FormatNodeTest {
+protected:
+    void SetUp() override {
+        FormatNodeTest::SetUp();
+        InitUnits();
+    }
+    void TearDown() override {
+        UninitUnits();
+        FormatNodeTest::TearDown();
+    }
+    std::string Format(std::string const& f, double value) {
+        LStrHandle out = nullptr;
+        EXPECT_EQ(FormatAppend(0, nullptr, GetBuiltInTD(kTDSpeedUnits), &value, static_cast<int32_t>(f.size()),
+                               reinterpret_cast<unsigned char const*>(f.data()), &out),
+                  mgNoErr);
+        m_handles.push_back(out);
+        return Text(out);
+    }
+    static constexpr int32_t kTDSpeedUnits = 56;
+};
+
+TEST_F(FormatUnitsTest, UnitTexts) {
+    char unit[64];
+    int32_t const n = UnitStringOf(TDRNumeric(GetBuiltInTD(kTDSpeedUnits).GetTDImpPtr(), 1).GetUnits(), unit, 64);
+    std::string const own(unit, static_cast<size_t>(n));
+    EXPECT_EQ(Format("%.1f", 2.5), "2.5 " + own);
+    EXPECT_EQ(Format("%.1{no such unit}f", 2.5), "2.5 ?no such unit");
+    EXPECT_EQ(Format("%d", 2), "2");
+    EXPECT_EQ(Format("%.1{" + own + "}f", 2.5).substr(0, 4), "2.5 ");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "diagram/format/ScanEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "diagram/format/FormatEngine.h"
+#include "diagram/format/FormatTestValues.h"
+#include "diagram/format/FormatNodes.h"
+#include "diagram/format/ScanNodes.h"
+
+namespace {
+
+using ScanEngineTest = FormatNodeTest;
+
+TEST_F(ScanEngineTest, IntegersInListMode) {
+    struct {
+        char const* input;
+        MgErr result;
+        int32_t word0;
+        int32_t a, b;
+        char const* rest;
+    } const cases[] = {
+        {"12 34", 0, 0, 12, 34, ""},
+        {"12", -85, 2, 12, 99, ""},
+        {"abc", -85, 1, 77, 99, "abc"},
+        {"12,34", -85, 2, 12, 99, ",34"},
+        {"-7 0x", 0, 0, -7, 0, "x"},
+    };
+    for (auto const& c : cases) {
+        int32_t a = 0;
+        int32_t b = 0;
+        int32_t da = 77;
+        int32_t db = 99;
+        m_pairs.clear();
+        m_map.reset();
+        Add(kTDInt32, &a);
+        Add(kTDInt32, &b);
+        void* const defaults[] = {&da, &db};
+        FormatValueList* list = List();
+        LStrHandle rest = nullptr;
+        int32_t offset = -5;
+        EXPECT_EQ(DoStrScanfNode(0, Str("%d %d"), Str(c.input), &rest, 0, &offset, 2, defaults, list, Map()), c.result)
+            << c.input;
+        m_handles.push_back(rest);
+        EXPECT_EQ(list->result, c.word0) << c.input;
+        EXPECT_EQ(a, c.a) << c.input;
+        EXPECT_EQ(b, c.b) << c.input;
+        EXPECT_EQ(Text(rest), c.rest) << c.input;
+        EXPECT_EQ(offset, static_cast<int32_t>(std::string(c.input).size() - Text(rest).size())) << c.input;
+    }
+}
+
+TEST_F(ScanEngineTest, OffsetsBeforeAndPastTheInput) {
+    int32_t a = 5;
+    Add(kTDInt32, &a);
+    LStrHandle rest = nullptr;
+    int32_t offset = 0;
+    EXPECT_EQ(DoStrScanfNode(0, Str("%d"), Str("1 2"), &rest, -1, &offset, 1, nullptr, List(), Map()), -1);
+    m_handles.push_back(rest);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(Text(rest), "1 2");
+    EXPECT_EQ(DoStrScanfNode(0, Str("%d"), Str("1 2"), &rest, 50, &offset, 1, nullptr, List(), Map()), -85);
+    EXPECT_EQ(offset, 3);
+    EXPECT_EQ(DoStrScanfNode(0, Str("%d"), Str("1 2"), &rest, 1, &offset, 1, nullptr, List(), Map()), 0);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(DoStrScanfNode(0, Str("%d"), Str("1"), &rest, 0, &offset, 0, nullptr, List(), Map()), -1);
+}
+
+TEST_F(ScanEngineTest, TextSetsBooleansAndEnums) {
+    struct {
+        char const* format;
+        int32_t td;
+        char const* input;
+        MgErr result;
+        char const* text;   // string outputs
+        int32_t value;      // Boolean and enum outputs
+    } const cases[] = {
+        {"%s", kTDString, "one two", 0, "one", 0},
+        {"%[a-c]", kTDString, "abcd", 0, "abc", 0},
+        {"%[^,]", kTDString, "x,y", 0, "x", 0},
+        {"%2s", kTDString, "abc", 0, "ab", 0},
+        {"%s", kTDBoolean, "Yes", 0, "", 1},
+        {"%s", kTDBoolean, "off", 0, "", 0},
+        {"%s", kTDBoolean, "t", 0, "", 1},
+        {"%s", kTDBoolean, "F", 0, "", 0},
+        {"%s", kTDBoolean, "maybe", -85, "", 0},
+        {"%d", kTDBoolean, "7", 0, "", 1},
+        {"%s", kTDOpenModeEnum, "write-only (truncate)", 0, "", 3},
+        {"%s", kTDOpenModeEnum, "write-onlyX", 0, "", 2},
+        {"%s", kTDOpenModeEnum, "bogus", -85, "", 0},
+        {"%d", kTDOpenModeEnum, "9", 0, "", 3},
+    };
+    for (auto const& c : cases) {
+        m_pairs.clear();
+        m_map.reset();
+        LStrHandle s = nullptr;
+        uint16_t item = 0;
+        unsigned char flag = 0;
+        void* data = c.td == kTDString ? static_cast<void*>(&s) : c.td == kTDBoolean ? static_cast<void*>(&flag)
+                                                                                     : static_cast<void*>(&item);
+        Add(c.td, data);
+        EXPECT_EQ(DoStrScanfNode(0, Str(c.format), Str(c.input), nullptr, 0, nullptr, 1, nullptr, List(), Map()),
+                  c.result)
+            << c.format << " " << c.input;
+        if (c.td == kTDString) {
+            EXPECT_EQ(Text(s), c.text) << c.format << " " << c.input;
+            m_handles.push_back(s);
+        } else {
+            EXPECT_EQ(c.td == kTDBoolean ? flag : item, c.value) << c.format << " " << c.input;
+        }
+    }
+}
+
+TEST_F(ScanEngineTest, EnumTakesTheLongestItem) {
+    // "write-only" and "write-only (truncate)" both start the input.
+    uint16_t item = 0;
+    Add(kTDOpenModeEnum, &item);
+    EXPECT_EQ(DoStrScanfNode(0, Str("%s"), Str("write-only (truncate)!"), nullptr, 0, nullptr, 1, nullptr, List(),
+                             Map()),
+              0);
+    EXPECT_EQ(item, 3);
+}
+
+TEST_F(ScanEngineTest, StringTakesTheRestInSingleValueMode) {
+    LStrHandle s = nullptr;
+    ScanInput in;
+    in.td = &GetBuiltInTD(kTDString);
+    in.output = &s;
+    unsigned char text[] = "one two";
+    StringByteStream stream(text, 7);
+    MgErr status = 0;
+    EXPECT_EQ(ScanFromStream(in, reinterpret_cast<unsigned char const*>("%s"), 2, stream, &status, 0), 0);
+    m_handles.push_back(s);
+    EXPECT_EQ(status, mgNoErr);
+    EXPECT_EQ(Text(s), "one two");
+}
+
+// Format then scan with the same specifier gives the value back.
+TEST_F(ScanEngineTest, RoundTrip) {
+    struct {
+        char const* format;
+        int32_t td;
+        double value;
+    } const cases[] = {
+        {"%d", kTDInt32, -123456}, {"%x", kTDInt32, 48879},   {"%o", kTDInt32, 511},     {"%b", kTDInt32, 10},
+        {"%.3f", kTDFloat64, -2.5}, {"%e", kTDFloat64, 6.25e-9}, {"%g", kTDFloat64, 1e10}, {"%s", kTDBoolean, 1},
+        {"%s", kTDBoolean, 0},      {"%,;%.2f", kTDFloat64, 3.75}, {"%d", kTDOpenModeEnum, 2}, {"%s", kTDOpenModeEnum, 1},
+    };
+    for (auto const& c : cases) {
+        double f = c.value;
+        int32_t i = static_cast<int32_t>(c.value);
+        unsigned char b = c.value != 0;
+        uint16_t e = static_cast<uint16_t>(c.value);
+        void* data = c.td == kTDFloat64 ? static_cast<void*>(&f)
+                     : c.td == kTDInt32 ? static_cast<void*>(&i)
+                     : c.td == kTDBoolean ? static_cast<void*>(&b) : static_cast<void*>(&e);
+        m_pairs.clear();
+        m_map.reset();
+        Add(c.td, data);
+        LStrHandle text = nullptr;
+        ASSERT_EQ(DoStrPrintfNode(0, Str(c.format), nullptr, &text, 1, List(), Map()), mgNoErr) << c.format;
+        m_handles.push_back(text);
+        f = 0;
+        i = 0;
+        b = 2;
+        e = 9;
+        EXPECT_EQ(DoStrScanfNode(0, Str(c.format), text, nullptr, 0, nullptr, 1, nullptr, List(), Map()), 0)
+            << c.format << " " << Text(text);
+        double const back = c.td == kTDFloat64 ? f : c.td == kTDInt32 ? i : c.td == kTDBoolean ? b : e;
+        EXPECT_EQ(back, c.value) << c.format << " " << Text(text);
+    }
+}
+
+}  // namespace
