@@ -137,8 +137,10 @@ TEST_F(TimeTextTest, AbsTimeDefaultDigitsFollowTheType) {
 TEST_F(TimeTextTest, AbsTimeToTextRefusesComplexAndNonNumericValues) {
     CapturedReports reports;
     int32_t err = 0;
-    double const complex[2] = {1, 2};
-    EXPECT_EQ(Abs("%Y", kNumComplexDouble, complex, &err), "");
+    struct Complex {
+        double re, im;
+    };
+    EXPECT_EQ(Abs("%Y", kNumComplexDouble, Complex{1, 2}, &err), "");
     EXPECT_EQ(err, 1);
     EXPECT_TRUE(reports.contains("AbsTimeToText called with inappropriate ZBDataPtr"));
     EXPECT_EQ(Abs("%Y", 16, uint16_t{1}, &err), "");
@@ -164,8 +166,10 @@ TEST_F(TimeTextTest, RelTimeToTextWritesNumbersAndNonFiniteValues) {
     EXPECT_EQ(Rel("%S%3u", kNumDouble, 3.5), "03.500");
     EXPECT_EQ(Rel("%M:%S", kNumInt32, int32_t{61}), "01:01");
     EXPECT_EQ(Rel("%S", kNumDouble, -std::numeric_limits<double>::infinity()), "-Inf");
-    double const complex[2] = {1, 2};
-    EXPECT_FALSE(Rel("%S", kNumComplexDouble, complex).empty());
+    struct Complex {
+        double re, im;
+    };
+    EXPECT_FALSE(Rel("%S", kNumComplexDouble, Complex{1, 2}).empty());
     // Without append the buffer is emptied first; with it the text follows.
     ZBSubString f("%S");
     TextBuf out;

@@ -281,7 +281,7 @@ TEST_F(LoadStateTest, StatusLinesOnlyWhileItemsAreLogged) {
     Place("sub.vi");
     Result const r = Load("main.vi");
     ASSERT_NE(r.vi, nullptr);
-    m_loaded.insert(m_loaded.begin(), TestSetHead(A())->NextInTestSet());
+    ASSERT_NE(KeepSubVI("sub.vi"), nullptr);
     SetLoadStatusPrintf(nullptr);
     EXPECT_EQ(gStatusLines, (std::vector<std::string>{"Loading: %P (%p) %z|name|alpha", "Loading: %P (%p) %z|name|alpha"}))
         << "main and then its subVI";

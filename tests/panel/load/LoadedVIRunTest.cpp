@@ -68,11 +68,6 @@ protected:
     ExecPostZBMessageFn m_savedPost = nullptr;
 };
 
-bool NameIs(VirtualInstrument const* vi, std::string const& name) {
-    unsigned char const* const p = vi->Identity().GetSimpleName();
-    return std::string(reinterpret_cast<char const*>(p + 1), p[0]) == name;
-}
-
 int32_t& Datum(VirtualInstrument* vi, FixVIDesc const& desc, char const* name) {
     FixLayout layout;
     std::unique_ptr<DSTM> built;
@@ -96,11 +91,8 @@ TEST_F(LoadedVIRunTest, MainGetsFortyTwoFromTheSubVIItLoadedThroughTheFastAndThe
         CapturedReports reports;
         Result const r = Load(c.main);
         ASSERT_NE(r.vi, nullptr) << r.err;
-        VirtualInstrument* sub = TestSetHead(A());
-        while (sub && !NameIs(sub, c.sub))
-            sub = sub->NextInTestSet();
+        VirtualInstrument* const sub = KeepSubVI(c.sub);
         ASSERT_NE(sub, nullptr);
-        m_loaded.insert(m_loaded.begin(), sub);
         DataSpace* const ds = r.vi->GetDataBlock();
         ASSERT_NE(ds, nullptr);
         ASSERT_EQ(StartExecThreads(ds->Header()->execSystem), mgNoErr);

@@ -18,6 +18,7 @@
 #include "linker/refs/LinkerRefTypes.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "linker/vihooks/VILifeHooks.h"
+#include "linker/vihooks/VITestSet.h"
 #include "panel/load/LoadInstrument.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VIFileFixture.h"
@@ -91,6 +92,20 @@ protected:
     }
     Result Load(std::string const& fixture, uint32_t flags = 0) {
         return LoadOpen(std::filesystem::path(fixture).filename().string(), Open(fixture), flags);
+    }
+    // A subVI the loader brought in, by name, kept ahead of its callers so
+    // that it is removed first; null when the test set has none of the name.
+    VirtualInstrument* KeepSubVI(std::string const& name) {
+        VirtualInstrument* vi = TestSetHead(A());
+        while (vi && NameOf(vi) != name)
+            vi = vi->NextInTestSet();
+        if (vi)
+            m_loaded.insert(m_loaded.begin(), vi);
+        return vi;
+    }
+    static std::string NameOf(VirtualInstrument const* vi) {
+        unsigned char const* const p = vi->Identity().GetSimpleName();
+        return std::string(reinterpret_cast<char const*>(p + 1), p[0]);
     }
 
     std::vector<VirtualInstrument*> m_loaded;
