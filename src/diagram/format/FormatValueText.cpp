@@ -7,8 +7,10 @@
 
 #include "diagram/format/FormatEngine.h"
 #include "diagram/format/FormatSpecText.h"
+#include "diagram/format/FormatTimeText.h"
 #include "diagram/format/FormatUnitText.h"
 #include "diagram/format/NumberText.h"
+#include "execsupp/values/RefObjList.h"
 #include "manager/format/NumText.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/NumConvert.h"
@@ -27,6 +29,7 @@ constexpr int32_t kBooleanCode = 0x21;
 constexpr int32_t kNumberBufferSize = 1024;
 
 bool IsNumericCode(int32_t code) { return code >= 1 && code <= 30; }
+bool IsRefnumCode(int32_t code) { return code >= 0x70 && code <= 0x7F; }
 bool IsEnumCode(int32_t code) { return code >= 21 && code <= 23; }
 bool IsComplexCode(int32_t plain) { return plain >= kNumComplexSingle && plain <= kNumComplexExtended; }
 bool HasUnitCode(int32_t code) { return code >= 25 && code <= 30; }
@@ -73,6 +76,19 @@ MgErr PathText(void const* data, std::string* out) {
         out->assign(reinterpret_cast<char const*>((*h)->str), static_cast<size_t>((*h)->cnt));
     DSDisposeHandle(reinterpret_cast<UHandle>(h));
     return mgNoErr;
+}
+
+// The name of the refnum's object; empty without one.
+MgErr RefnumName(void const* data, std::string* out) {
+    MagicCookie_t refnum = 0;
+    if (data)
+        std::memcpy(&refnum, data, sizeof refnum);
+    LStrHandle h = nullptr;
+    MgErr const err = CopyRsrcObjNameToStr(&refnum, &h, -1);
+    if (!err && h && *h)
+        out->assign(reinterpret_cast<char const*>((*h)->str), static_cast<size_t>((*h)->cnt));
+    DSDisposeHandle(reinterpret_cast<UHandle>(h));
+    return err;
 }
 
 double PartExponent(double x, int32_t plain) {
@@ -158,7 +174,7 @@ MgErr NumberTextOf(FormatSpecifier const& spec, int32_t code, TDR const& td, voi
 
 bool IsFormatStringType(TDR const& td) {
     int32_t const code = td.GetTypeCode();
-    return code == kStringCode || code == kPathCode;
+    return code == kStringCode || code == kPathCode || IsRefnumCode(code);
 }
 
 MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* data, FormatValueParams const& params,
@@ -179,6 +195,14 @@ MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* da
         MgErr const err = PathText(data, &out->text);
         Cut(&out->text, spec.precision);
         return err;
+    }
+    if (IsRefnumCode(code)) {
+        out->plain = true;
+        return RefnumName(data, &out->text);
+    }
+    if (IsTimeLetter(spec.letter) && (td.IsTimestamp() || (IsNumericCode(code) && !IsComplexCode(code & ~0x10)))) {
+        TimeSpecText const time{spec.letter, spec.precision, spec.hasTime, spec.timeFormat};
+        return FormatTimeValue(time, td, data, &out->text);
     }
     if (asText && code == kBooleanCode) {
         out->text = data && *static_cast<unsigned char const*>(data) ? "TRUE" : "FALSE";

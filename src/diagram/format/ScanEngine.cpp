@@ -28,14 +28,22 @@ bool ReadScanSpec(unsigned char const* f, int32_t length, int32_t i, ScanSpec* s
     spec->width = width;
     if (i < length && (f[i] == '.' || f[i] == '_')) {
         ++i;
-        while (i < length && std::isdigit(f[i]))
+        int32_t precision = 0;
+        while (i < length && std::isdigit(f[i])) {
+            if (precision < 1000)
+                precision = precision * 10 + (f[i] - '0');
             ++i;
+        }
+        spec->time.precision = precision;
     }
     if (i < length && f[i] == '<') {
+        int32_t const start = ++i;
         while (i < length && !(f[i] == '>' && f[i - 1] != '%'))
             ++i;
         if (i >= length)
             return false;
+        spec->time.hasCustom = true;
+        spec->time.custom.assign(reinterpret_cast<char const*>(f) + start, static_cast<size_t>(i - start));
         ++i;
     }
     if (i < length && (f[i] == 'l' || f[i] == 'L' || f[i] == 'h'))
@@ -63,6 +71,7 @@ bool ReadScanSpec(unsigned char const* f, int32_t length, int32_t i, ScanSpec* s
         return true;
     }
     spec->letter = static_cast<char>(f[i]);
+    spec->time.letter = spec->letter;
     *next = i + 1;
     return true;
 }

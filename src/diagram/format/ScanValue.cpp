@@ -8,11 +8,15 @@
 #include <cstring>
 #include <strings.h>
 
+#include "diagram/format/ScanComplex.h"
 #include "diagram/format/ScanEngine.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 #include "manager/report/LStr.h"
+#include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
@@ -21,6 +25,7 @@ namespace {
 
 constexpr int32_t kBoolean = 0x21;
 constexpr int32_t kString = 0x30;
+constexpr int32_t kPath = 0x32;
 constexpr int32_t kNumberText = 255;
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
@@ -146,6 +151,29 @@ MgErr ScanNumber(ByteStream& s, ScanSpec const& spec, TDR const& td, void* outpu
     return mgNoErr;
 }
 
+// Time text is looked for within the length of 100000 s under the same
+// specifier, with room for longer names of months and days.
+int32_t TimeTextLimit(TimeSpecText const& spec) {
+    constexpr double kSample = 100000;
+    constexpr int32_t kNameRoom = 32;
+    std::string text;
+    if (FormatTimeValue(spec, GetBuiltInTD(kNumDouble), &kSample, &text))
+        return kNameRoom;
+    return static_cast<int32_t>(std::min<size_t>(text.size(), kNumberText)) + kNameRoom;
+}
+
+MgErr ScanTime(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output) {
+    SkipBlanks(s);
+    if (s.Remaining() <= 0)
+        return kScanMismatch;
+    std::string const text = PeekText(s, std::min(Limit(s, spec.width), TimeTextLimit(spec.time)));
+    int32_t used = 0;
+    if (MgErr err = ScanTimeValue(spec.time, td, text, output, &used))
+        return err;
+    s.Move(used);
+    return mgNoErr;
+}
+
 // Count of the characters the next text output takes.
 int32_t TextLength(ByteStream& s, ScanSpec const& spec, int32_t limit) {
     std::string const t = PeekText(s, limit);
@@ -168,13 +196,48 @@ MgErr SetString(void* output, std::string const& text) {
     return mgNoErr;
 }
 
-MgErr ScanBoolean(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output) {
+// The path of text into the path variable at output.
+MgErr SetPath(void* output, std::string const& text) {
+    if (!output)
+        return mgNoErr;
+    auto* var = static_cast<Path_t***>(output);
+    if (text.empty()) {
+        Path_t** const p = FEmptyPath(*var);
+        if (!p)
+            return mFullErr;
+        *var = p;
+        return mgNoErr;
+    }
+    return FTextToPath(text.data(), static_cast<int32_t>(text.size()), var);
+}
+
+// The set's members, or after blanks a token, within the width, without
+// consuming them; 85 when there are none.
+MgErr PeekToken(ByteStream& s, ScanSpec const& spec, std::string* t) {
     if (!spec.isSet)
         SkipBlanks(s);
     int32_t const n = TextLength(s, spec, Limit(s, spec.width));
     if (n == 0)
         return kScanMismatch;
-    std::string const t = PeekText(s, n);
+    *t = PeekText(s, n);
+    return mgNoErr;
+}
+
+MgErr ScanPath(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output) {
+    std::string text;
+    if (MgErr err = PeekToken(s, spec, &text))
+        return err;
+    s.Move(static_cast<int32_t>(text.size()));
+    if (SetPath(output, text))
+        return ApplyScanDefault(td, defaultValue, output);
+    return mgNoErr;
+}
+
+MgErr ScanBoolean(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output) {
+    std::string t;
+    if (MgErr err = PeekToken(s, spec, &t))
+        return err;
+    int32_t const n = static_cast<int32_t>(t.size());
     int32_t value = -1;
     if (n == 1) {
         char const c = t[0];
@@ -275,7 +338,11 @@ MgErr ApplyScanDefault(TDR const& td, void const* defaultValue, void* output) {
         std::string const text = d && *d ? std::string(reinterpret_cast<char const*>((*d)->str), (*d)->cnt) : "";
         return SetString(output, text);
     }
-    int32_t const size = (code >= 1 && code <= 30) || code == kBoolean ? td.DataSizeCore(0) : 0;
+    if (code == kPath) {
+        Path_t** const d = defaultValue ? *static_cast<Path_t** const*>(defaultValue) : nullptr;
+        return SetPath(output, d ? PathTextString(d) : std::string());
+    }
+    int32_t const size = (code >= 1 && code <= 30) || code == kBoolean || td.IsTimestamp() ? td.DataSizeCore(0) : 0;
     if (size <= 0 || size > 32)
         return mgNoErr;
     if (defaultValue)
@@ -297,20 +364,25 @@ MgErr ScanOneValue(ByteStream& s, ScanSpec const& spec, TDR const& td, void cons
             s.Move(static_cast<int32_t>(rest.size()));
             return SetString(output, rest);
         }
-        if (!spec.isSet)
-            SkipBlanks(s);
-        int32_t const n = TextLength(s, spec, Limit(s, spec.width));
-        if (n == 0)
-            return kScanMismatch;
-        std::string const text = PeekText(s, n);
-        s.Move(n);
+        std::string text;
+        if (MgErr err = PeekToken(s, spec, &text))
+            return err;
+        s.Move(static_cast<int32_t>(text.size()));
         return SetString(output, text);
     }
+    if (code == kPath)
+        return s.Remaining() > 0 ? ScanPath(s, spec, td, defaultValue, output) : kScanMismatch;
+    int32_t const plain = code & ~0x10;
+    bool const complex = code >= 1 && code <= 30 && plain >= kNumComplexSingle && plain <= kNumComplexExtended;
+    if (IsTimeLetter(spec.letter) && (td.IsTimestamp() || (code >= 1 && code <= 30 && !complex)))
+        return ScanTime(s, spec, td, output);
+    if (complex)
+        return ScanComplexValue(s, spec.width, td, output, separator);
     if (code == kBoolean && asText)
         return s.Remaining() > 0 ? ScanBoolean(s, spec, td, defaultValue, output) : kScanMismatch;
     if (IsEnumCode(code) && asText)
         return s.Remaining() > 0 ? ScanEnum(s, spec, td, defaultValue, output) : kScanMismatch;
-    if ((code >= 1 && code <= 30 && !((code & ~0x10) >= 12 && (code & ~0x10) <= 14)) || code == kBoolean)
+    if ((code >= 1 && code <= 30) || code == kBoolean)
         return ScanNumber(s, spec, td, output, separator);
     return mgArgErr;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diagram/format/FormatTimeText.h"
 #include "manager/files/ByteStream.h"
 #include "manager/report/MgErr.h"
 
@@ -15,6 +16,7 @@ struct ScanSpec {
     char letter = 0;
     bool isSet = false;
     bool member[256] = {};
+    TimeSpecText time;  // precision and custom text of "t" and "T"
 };
 
 // Builds the membership table of a "[...]" body.

@@ -8,6 +8,9 @@
 #include "diagram/format/FormatNodes.h"
 #include "diagram/format/UnitString.h"
 #include "diagram/format/UnitTable.h"
+#include "execsupp/values/RefObjList.h"
+#include "manager/text/StringLStr.h"
+#include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "diagram/format/FormatTestValues.h"
 #include "manager/text/StringSupport.h"
@@ -201,6 +204,40 @@ TEST_F(FormatUnitsTest, UnitTexts) {
     EXPECT_EQ(Format("%.1{no such unit}f", 2.5), "2.5 ?no such unit");
     EXPECT_EQ(Format("%d", 2), "2");
     EXPECT_EQ(Format("%.1{" + own + "}f", 2.5).substr(0, 4), "2.5 ");
+}
+
+// A refnum prints the name of its object, padded without the sign rules
+// and not cut by the precision; without an object it prints nothing.
+TEST_F(FormatEngineTest, RefnumPrintsItsObjectName) {
+    TDR const type = TDRUserDefinedTagRefnum();
+    LStrHandle name = nullptr;
+    LStrHAppendCStr(&name, "dev/fmt");
+    m_handles.push_back(name);
+    uint32_t refnum = 0;
+    ASSERT_EQ(RefObjFindByName(name, &refnum, type, nullptr), mgNoErr);
+    ASSERT_NE(refnum, 0u);
+    uint32_t const none = 0;
+    struct {
+        char const* format;
+        uint32_t const* refnum;
+        char const* expected;
+    } const cases[] = {
+        {"%s", &refnum, "dev/fmt"},     {"%+10.2s|", &refnum, "   dev/fmt|"}, {"%-9d|", &refnum, "dev/fmt  |"},
+        {"[%s]", &none, "[]"},
+    };
+    for (auto const& c : cases) {
+        LStrHandle out = nullptr;
+        std::string const format = c.format;
+        EXPECT_EQ(FormatAppend(0, nullptr, type, c.refnum, static_cast<int32_t>(format.size()),
+                               reinterpret_cast<unsigned char const*>(format.data()), &out),
+                  mgNoErr);
+        m_handles.push_back(out);
+        EXPECT_EQ(Text(out), c.expected) << c.format;
+    }
+    LStrHandle out = nullptr;
+    EXPECT_EQ(FormatAppend(0, nullptr, type, &refnum, 0, nullptr, &out), mgNoErr);
+    m_handles.push_back(out);
+    EXPECT_EQ(Text(out), "dev/fmt");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "diagram/format/FormatEngine.h"
 #include "diagram/format/FormatTestValues.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "manager/time/TimeManager.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST_F(FormatNodesTest, InitialStringComesFirstAndMayBeTheResult) {
 // pass, and a write into exactly the bound fits.
 TEST_F(FormatNodesTest, SizeBoundCoversWhatIsWritten) {
     std::mt19937 rng(107);
-    char const* const letters[] = {"d", "u", "x", "o", "b", "e", "f", "g", "p", "s", "[a-z]", "t", "q"};
+    char const* const letters[] = {"d", "u", "x", "o", "b", "e", "f", "g", "p", "s", "[a-z]", "t", "T", "q"};
     char const* const flags[] = {"", "-", "+", "0", "^", "#", "+0", "-+#", "_"};
     int32_t i32 = -12345;
     double f64 = 6.02e23;
@@ -82,10 +83,11 @@ TEST_F(FormatNodesTest, SizeBoundCoversWhatIsWritten) {
     unsigned char boolean = 1;
     uint16_t item = 2;
     LStrHandle s = Str("some text\nwith a line");
-    int32_t const tds[] = {kTDInt32, kTDFloat64, kTDComplex128, kTDBoolean, kTDOpenModeEnum, kTDString};
-    void* const data[] = {&i32, &f64, z, &boolean, &item, &s};
+    ATime128 stamp{3786912000 + 45296, 0x4000000000000000u};
+    int32_t const tds[] = {kTDInt32, kTDFloat64, kTDComplex128, kTDBoolean, kTDOpenModeEnum, kTDString, 378};
+    void* const data[] = {&i32, &f64, z, &boolean, &item, &s, &stamp};
     for (int32_t round = 0; round < 2000; ++round) {
-        int32_t const k = static_cast<int32_t>(rng() % 6);
+        int32_t const k = static_cast<int32_t>(rng() % 7);
         std::string format = "<";
         format += "%";
         format += flags[rng() % 9];
@@ -93,7 +95,7 @@ TEST_F(FormatNodesTest, SizeBoundCoversWhatIsWritten) {
             format += std::to_string(rng() % 40);
         if (rng() % 2)
             format += "." + std::to_string(rng() % 70);
-        format += letters[rng() % 13];
+        format += letters[rng() % 14];
         format += ">";
         if (k == 1 && rng() % 2)
             f64 = std::ldexp(static_cast<double>(rng()), static_cast<int>(rng() % 200) - 100);

@@ -8,7 +8,10 @@
 #include "diagram/format/FormatEngine.h"
 #include "diagram/format/FormatTestValues.h"
 #include "diagram/format/FormatNodes.h"
+#include "diagram/format/ScanComplex.h"
 #include "diagram/format/ScanNodes.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 
 namespace {
 
@@ -171,6 +174,67 @@ TEST_F(ScanEngineTest, RoundTrip) {
         double const back = c.td == kTDFloat64 ? f : c.td == kTDInt32 ? i : c.td == kTDBoolean ? b : e;
         EXPECT_EQ(back, c.value) << c.format << " " << Text(text);
     }
+}
+
+TEST_F(ScanEngineTest, MeasureComplexTextCountsOneComplexNumber) {
+    struct {
+        char const* text;
+        int32_t limit;
+        int32_t expected;
+    } const cases[] = {
+        {"1.5 +2.0 i", 100, 10}, {"3i", 100, 2},        {"  -2 x", 100, 4},   {"x1", 100, 0},
+        {"1e5+1e-3i", 100, 9},   {"1.5 +", 100, 3},     {"1.5 +2.0 i", 5, 3}, {"- 4 - 2 i,", 100, 9},
+        {"2e", 100, 1},          {".5-.5i", 100, 6},    {"", 100, 0},
+    };
+    for (auto const& c : cases) {
+        std::string text = c.text;
+        StringByteStream stream(reinterpret_cast<unsigned char*>(text.data()), static_cast<int32_t>(text.size()));
+        MgErr status = 7;
+        EXPECT_EQ(MeasureComplexText(stream, c.limit, '.', &status), c.expected) << c.text;
+        EXPECT_EQ(status, mgNoErr);
+        EXPECT_EQ(stream.Remaining(), static_cast<int32_t>(text.size())) << c.text;
+    }
+}
+
+TEST_F(ScanEngineTest, ComplexOutputs) {
+    struct {
+        char const* format;
+        char const* input;
+        int32_t result;
+        double re, im;
+    } const cases[] = {
+        {"%f", "1.5 +2.0 i", 0, 1.5, 2.0}, {"%f", "3i", 0, 0, 3},           {"%f", "-2", 0, -2, 0},
+        {"%f;", "1 -1e1 i;", 0, 1, -10},   {"%,;%f", "0,5 +1,5 i", 0, 0.5, 1.5}, {"%f", "abc", 85, 0, 0},
+        {"%3f", "1.5 +2.0 i", 0, 1.5, 0},
+    };
+    for (auto const& c : cases) {
+        double z[2] = {-1, -1};
+        m_pairs.clear();
+        m_map.reset();
+        Add(kTDComplex128, z);
+        FormatValueList* list = List();
+        int32_t const result = DoStrScanfNode(0, Str(c.format), Str(c.input), nullptr, 0, nullptr, 1, nullptr, list, Map());
+        EXPECT_EQ(result == 0 ? 0 : std::abs(result), c.result) << c.format << " " << c.input;
+        if (c.result == 0) {
+            EXPECT_EQ(z[0], c.re) << c.format << " " << c.input;
+            EXPECT_EQ(z[1], c.im) << c.format << " " << c.input;
+        }
+    }
+}
+
+TEST_F(ScanEngineTest, PathOutputTakesOneToken) {
+    int32_t entry = -1;
+    for (int32_t i = 0; i < 800 && entry < 0; ++i)
+        if (GetBuiltInTD(i).GetTypeCode() == 0x32)
+            entry = i;
+    ASSERT_GE(entry, 0);
+    Path_t** path = nullptr;
+    Add(entry, &path);
+    EXPECT_EQ(DoStrScanfNode(0, Str("%s"), Str("/tmp/a 5"), nullptr, 0, nullptr, 1, nullptr, List(), Map()), 0);
+    EXPECT_EQ(PathTextString(path), "/tmp/a");
+    EXPECT_EQ(DoStrScanfNode(0, Str("%[^,],"), Str("/x/y z,"), nullptr, 0, nullptr, 1, nullptr, List(), Map()), 0);
+    EXPECT_EQ(PathTextString(path), "/x/y z");
+    FDestroyPath(&path);
 }
 
 }  // namespace

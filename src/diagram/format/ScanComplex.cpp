@@ -1,0 +1,112 @@
+#include "diagram/format/ScanComplex.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "diagram/format/ScanEngine.h"
+#include "manager/format/KCode.h"
+#include "manager/format/TextNum.h"
+#include "typedesc/core/TDHandles.h"
+
+namespace {
+
+constexpr int32_t kComplexTextMax = 512;
+
+class ComplexMeasure {
+public:
+    ComplexMeasure(std::string const& t, char sep) : m_t(t), m_sep(sep) {}
+
+    size_t Length() {
+        Blanks();
+        Sign();
+        Blanks();
+        if (!Number())
+            return 0;
+        size_t const real = m_i;
+        Blanks();
+        if (Take('i'))
+            return m_i;
+        if (!Sign())
+            return real;
+        Blanks();
+        if (!Number())
+            return real;
+        Blanks();
+        return Take('i') ? m_i : real;
+    }
+
+private:
+    bool Take(char c) {
+        if (m_i < m_t.size() && m_t[m_i] == c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+    void Blanks() {
+        while (m_i < m_t.size() && (m_t[m_i] == ' ' || m_t[m_i] == '\t'))
+            ++m_i;
+    }
+    bool Sign() { return Take('+') || Take('-'); }
+    size_t Digits() {
+        size_t const start = m_i;
+        while (m_i < m_t.size() && std::isdigit(static_cast<unsigned char>(m_t[m_i])))
+            ++m_i;
+        return m_i - start;
+    }
+    bool Number() {
+        size_t digits = Digits();
+        if (Take(m_sep))
+            digits += Digits();
+        if (!digits)
+            return false;
+        size_t const mark = m_i;
+        if (Take('e') || Take('E')) {
+            Sign();
+            if (!Digits())
+                m_i = mark;
+        }
+        return true;
+    }
+
+    std::string const& m_t;
+    char m_sep;
+    size_t m_i = 0;
+};
+
+std::string Peek(ByteStream& s, int32_t n) {
+    std::string text(static_cast<size_t>(std::max(0, std::min(n, s.Remaining()))), '\0');
+    int32_t got = 0;
+    s.ReadBytes(static_cast<int32_t>(text.size()), &got, reinterpret_cast<unsigned char*>(text.data()));
+    s.Move(-got);
+    text.resize(static_cast<size_t>(std::max(0, got)));
+    return text;
+}
+
+}  // namespace
+
+int32_t MeasureComplexText(ByteStream& stream, int32_t limit, int32_t separator, MgErr* status) {
+    if (status)
+        *status = mgNoErr;
+    std::string const t = Peek(stream, std::min(limit, kComplexTextMax));
+    return static_cast<int32_t>(ComplexMeasure(t, static_cast<char>(separator)).Length());
+}
+
+MgErr ScanComplexValue(ByteStream& stream, int32_t width, TDR const& td, void* output, int32_t separator) {
+    int32_t const limit = width > 0 && width < stream.Remaining() ? width : stream.Remaining();
+    MgErr status = mgNoErr;
+    int32_t const n = MeasureComplexText(stream, limit, separator, &status);
+    if (status)
+        return status;
+    if (n <= 0)
+        return kScanMismatch;
+    std::string const text = Peek(stream, n);
+    double parts[2] = {0, 0};
+    KCode const code(kKCodeFixed);
+    int32_t const plain = td.GetTypeCode() & ~0x10;
+    if (!TextToNumEx(text.data(), n, plain, output ? output : parts, &code, separator))
+        return kScanMismatch;
+    stream.Move(n);
+    return mgNoErr;
+}
