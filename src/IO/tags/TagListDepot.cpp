@@ -10,7 +10,7 @@
 #include "context/target/ZBTarget.h"
 #include "manager/time/TimeManager.h"
 
-TagListDepot* TagListDepot::m_instance = nullptr;
+std::atomic<TagListDepot*> TagListDepot::m_instance{nullptr};
 
 namespace {
 
@@ -40,16 +40,18 @@ void TagTargetURLOf(ZBContext* context, unsigned char* url) {
 
 TagListDepot* TagListDepot::GetInstance() {
     TagRightsLock const lock;
-    if (!m_instance)
-        m_instance = new (std::nothrow) TagListDepot;
-    return m_instance;
+    TagListDepot* depot = m_instance.load(std::memory_order_relaxed);
+    if (!depot) {
+        depot = new (std::nothrow) TagListDepot;
+        m_instance.store(depot, std::memory_order_release);
+    }
+    return depot;
 }
 
 void TagListDepot::Destroy() {
     {
         TagRightsLock const lock;
-        delete m_instance;
-        m_instance = nullptr;
+        delete m_instance.exchange(nullptr);
         TagList::ReleaseSeparator();
         DisposeTagStringTable();
     }

@@ -2,6 +2,7 @@
 // target and decides when its master is refreshed and its view rebuilt.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -20,8 +21,8 @@ public:
     // The depot, made under the tag-list lock on first call; null when memory
     // runs out.
     static TagListDepot* GetInstance();
-    // The depot when one exists.
-    static TagListDepot* Existing() { return m_instance; }
+    // The depot when one exists; read without the lock.
+    static TagListDepot* Existing() { return m_instance.load(std::memory_order_acquire); }
     // Teardown: every list, the separator, the depot, the string table and
     // the tag-list lock.
     static void Destroy();
@@ -43,7 +44,7 @@ public:
 private:
     TagListDepot() = default;
 
-    static TagListDepot* m_instance;
+    static std::atomic<TagListDepot*> m_instance;
     std::vector<std::unique_ptr<TagList>> m_lists;
 };
 
