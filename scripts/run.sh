@@ -1,17 +1,53 @@
 #!/usr/bin/env bash
-# Builds the engine and runs it; arguments go to zbrt (try --help). The
-# engine's resource file "rtapp.rsc" (the generated one) and the temporary
-# folder "/c/tmp" are laid into its host root when they are missing.
+# Builds the engine and runs it; arguments go to zbrt (try --help). A host
+# root that holds no "rtapp.rsc" yet is laid out from the generated fixtures
+# first: the resource file, "/c/tmp", the example VIs in "/c/vis" and a
+# configuration that auto-launches the example (--example sum|main, default
+# sum). Files already there are never overwritten.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$ZB_ROOT"
+example=sum
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --example)
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum or main" >&2; exit 2; }
+      example=$2
+      shift 2
+      ;;
+    *)
+      args+=("$1")
+      shift
+      ;;
+  esac
+done
+case $example in
+  sum | main) ;;
+  *) echo "run.sh: unknown example '$example' (sum or main)" >&2; exit 2 ;;
+esac
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target zbrt zb_fixtures
+fixtures=$ZB_ROOT/build/dev/fixtures
 root=${ZB_HOST_ROOT:-${XDG_STATE_HOME:-$HOME/.local/state}/zembrol}
-args=("$@")
 for ((i = 0; i + 1 < ${#args[@]}; i++)); do
   [ "${args[i]}" = "--host-root" ] && root=${args[i + 1]}
 done
+lay() {  # lay SOURCE DEST: copies unless DEST is there
+  [ -e "$2" ] || cp "$1" "$2"
+}
 mkdir -p "$root/c/tmp" "$root/c/ql-rt/system"
-[ -e "$root/c/ql-rt/system/rtapp.rsc" ] || cp "$ZB_ROOT/build/dev/fixtures/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
-exec "$ZB_ROOT/build/dev/src/app/zbrt" "$@"
+if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
+  mkdir -p "$root/c/vis"
+  for vi in sum.vi quit.vi main.vi sub.vi; do
+    lay "$fixtures/$vi" "$root/c/vis/$vi"
+  done
+  [ -e "$root/c/ql-rt.ini" ] ||
+    printf '[zbrt]\nAutoLaunchVIs="/c/vis/%s.vi"\ndebugging=True\nDPrintfLogging=True\n' "$example" > "$root/c/ql-rt.ini"
+  cp "$fixtures/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
+  echo "run.sh: laid out $root from $fixtures (example $example)"
+fi
+status=0
+"$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" || status=$?
+echo "run.sh: zbrt exited with status $status; the debug log is in $root/c/tmp (LoadTrace.txt there too)"
+exit "$status"

@@ -9,6 +9,9 @@
 
 #include "FixCompress.h"
 #include "data/flatten/ZBDataWriter.h"
+#include "exec/dataspace/CallParamTable.h"
+#include "exec/dataspace/DCOAccess.h"
+#include "exec/sched/VIExecState.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
@@ -70,6 +73,9 @@ MgErr DefaultData(FixVIDesc const& desc, DSTM const& map, FixLayout const& layou
     info.codeOffset = blob.codeEntry;
     info.resumeOffset = blob.resume;
     info.retryOffset = blob.retry;
+    info.paramTerminals = layout.paramTerminals;
+    info.paramOffset = layout.paramOffset;
+    info.paramIndex = layout.paramIndex;
     std::memcpy(data.data() + layout.infoOffset, &info, sizeof info);
     for (size_t i = 0; i < desc.data.size(); ++i) {
         FixDatum const& d = desc.data[i];
@@ -155,6 +161,18 @@ MgErr FixTypeMap(FixVIDesc const& desc, std::unique_ptr<DSTM>* map, FixLayout* l
         if (MgErr const err = m->AppendEntry(DSTMEntry(d.td, d.flags), &index))
             return err;
         layout->offsets.emplace_back(d.name, int32_t(m->GetEntry(index).GetDataOffset()));
+    }
+    if (IsTopLevelVIType(desc.viType)) {
+        // Pointer-aligned room for the table, filled in when the VI loads.
+        int32_t const terminals = desc.conPane.IsEmpty() ? 0 : ConnectorPane(desc.conPane).Count();
+        TDWCluster room;
+        for (size_t i = 0; i < (ParamTableSize(terminals) + 7) / 8; ++i)
+            room.AppendEltTD(TDRInt64());
+        if (MgErr const err = m->AppendEntry(DSTMEntry(TDR(room), 0), &index))
+            return err;
+        layout->paramIndex = int32_t(index);
+        layout->paramOffset = int32_t(m->GetEntry(index).GetDataOffset());
+        layout->paramTerminals = terminals;
     }
     layout->dataSize = int32_t(m->GetDataSize());
     *map = std::move(m);

@@ -65,11 +65,15 @@ struct FixLayout {
     int32_t infoOffset = 0;
     int32_t dataSize = 0;
     std::vector<std::pair<std::string, int32_t>> offsets;  // per datum, in order
+    int32_t paramIndex = -1;  // the parameter table's entry, for top-level VIs
+    int32_t paramOffset = 0;
+    int32_t paramTerminals = 0;
     int32_t Offset(std::string const& name) const;
 };
 
 // The type map of the description: the header, the information record,
-// then each datum, laid out by the engine.
+// then each datum, laid out by the engine; a top-level VI ends with the
+// room of its parameter table.
 MgErr FixTypeMap(FixVIDesc const& desc, std::unique_ptr<DSTM>* map, FixLayout* layout);
 // The C header the blob compiles against.
 std::string FixLayoutHeader(FixVIDesc const& desc, FixLayout const& layout);
