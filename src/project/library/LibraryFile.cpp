@@ -1,5 +1,6 @@
 #include "project/library/LibraryFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -17,7 +18,9 @@
 
 namespace {
 
-std::atomic<uint64_t> gSizeLimit{kDefaultLibraryFileSizeLimit};
+// A 32-bit word, since no file above INT32_MAX bytes is read whatever the
+// limit (and the PowerPC build has no lock-free 64-bit atomics).
+std::atomic<uint32_t> gSizeLimit{kDefaultLibraryFileSizeLimit};
 
 constexpr unsigned char kTrailerHead[] = {'<', '?', 's', 'i', 'g', ' '};
 constexpr std::size_t kDigitCount = 32;
@@ -90,7 +93,7 @@ uint64_t LibraryFileSizeLimit() {
 }
 
 void SetLibraryFileSizeLimit(uint64_t bytes) {
-    gSizeLimit.store(bytes);
+    gSizeLimit.store(static_cast<uint32_t>(std::min<uint64_t>(bytes, INT32_MAX)));
 }
 
 LibraryFileOps const& DefaultLibraryFileOps() {

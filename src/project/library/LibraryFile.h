@@ -26,7 +26,8 @@ inline constexpr MgErr kLibraryDataErr = 74;
 inline constexpr MgErr kLibraryShortReadErr = 4;
 inline constexpr std::size_t kLibraryTrailerSize = 39;
 
-// Files above this size are refused with 4 before they are read.
+// Files above this size are refused with 4 before they are read; a limit
+// is kept up to INT32_MAX, above which no file is read anyway.
 inline constexpr uint64_t kDefaultLibraryFileSizeLimit = 64u * 1024u * 1024u;
 uint64_t LibraryFileSizeLimit();
 void SetLibraryFileSizeLimit(uint64_t bytes);
