@@ -136,7 +136,9 @@ ChildRun RunZbrt(Sandbox const& box, char const* signalAfter, int signal) {
         setenv("HOME", home.c_str(), 1);
         setenv("TMPDIR", tmp.c_str(), 1);
         unsetenv("ZB_HOST_ROOT");
-        execl(ZB_ZBRT_PATH, ZB_ZBRT_PATH, "--host-root", root.c_str(), static_cast<char*>(nullptr));
+        // The emulator of a cross build, if any, then the program.
+        char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), nullptr};
+        execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }
     ChildRun run;
