@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagram/format/FormatSpecText.h"
+#include "diagram/format/FormatTypeCodes.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/core/TDHandles.h"
 
@@ -13,19 +14,7 @@ namespace {
 
 constexpr char kModule[] = "diagram/format/FormatCheck";
 
-constexpr int32_t kBoolean = 0x21;
-constexpr int32_t kString = 0x30;
-constexpr int32_t kPath = 0x32;
-constexpr int32_t kTag = 0x37;
-constexpr int32_t kSubString = 0x3F;
-constexpr int32_t kTimeStamp = 0x54;
-
-bool IsRefnumTag(int32_t code) { return code >= 0x70 && code <= 0x7F; }
-bool IsNumeric(int32_t code) { return code >= 1 && code <= 30; }
-bool IsComplex(int32_t code) { return IsNumeric(code) && (code & ~0x10) >= 12 && (code & ~0x10) <= 14; }
-bool IsTextLike(int32_t code) {
-    return code == kString || code == kTag || code == kSubString || code == kPath || IsRefnumTag(code);
-}
+using namespace fmtcode;
 
 // Whether the letter suits the type: 1 yes, 0 wrong type, -1 unknown letter.
 int32_t LetterSuits(char letter, int32_t code) {
@@ -33,7 +22,7 @@ int32_t LetterSuits(char letter, int32_t code) {
     if (std::strchr("bdefgopux", l) && l)
         return IsNumeric(code) || code == kBoolean;
     if (l == 's')
-        return IsTextLike(code) || (code >= 21 && code <= 23) || code == kBoolean;
+        return IsTextLike(code) || IsEnum(code) || code == kBoolean;
     if (l == 't')
         return (IsNumeric(code) && !IsComplex(code)) || (letter == 'T' && code == kTimeStamp);
     return -1;
@@ -100,7 +89,7 @@ int32_t BuildDefaultFormat(FormatValueList* values, DSTM const* map, int32_t cou
     for (int32_t i = 0; i < count; ++i) {
         int32_t const code = FormatPairTD(map, pairs, i).GetTypeCode();
         char const* s = nullptr;
-        if (IsTextLike(code) || code == kBoolean || (code >= 21 && code <= 23))
+        if (IsTextLike(code) || code == kBoolean || IsEnum(code))
             s = "%s ";
         else if (IsNumeric(code))
             s = (code & ~0x10) <= 8 ? "%d " : "%f ";
