@@ -8,6 +8,7 @@
 #include "diagram/format/FormatEngine.h"
 #include "diagram/format/FormatSpecText.h"
 #include "diagram/format/FormatTimeText.h"
+#include "diagram/format/FormatTypeCodes.h"
 #include "diagram/format/FormatUnitText.h"
 #include "diagram/format/NumberText.h"
 #include "execsupp/values/RefObjList.h"
@@ -16,6 +17,7 @@
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "manager/path/PathText.h"
+#include "manager/text/SubStringRec.h"
 #include "manager/text/StringSupport.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDHandles.h"
@@ -23,16 +25,11 @@
 
 namespace {
 
-constexpr int32_t kStringCode = 0x30;
-constexpr int32_t kPathCode = 0x32;
-constexpr int32_t kBooleanCode = 0x21;
+using namespace fmtcode;
+
 constexpr int32_t kNumberBufferSize = 1024;
 
-bool IsNumericCode(int32_t code) { return code >= 1 && code <= 30; }
-bool IsRefnumCode(int32_t code) { return code >= 0x70 && code <= 0x7F; }
-bool IsEnumCode(int32_t code) { return code >= 21 && code <= 23; }
-bool IsComplexCode(int32_t plain) { return plain >= kNumComplexSingle && plain <= kNumComplexExtended; }
-bool HasUnitCode(int32_t code) { return code >= 25 && code <= 30; }
+bool IsComplexPlain(int32_t plain) { return plain >= kNumComplexSingle && plain <= kNumComplexExtended; }
 
 void Cut(std::string* s, int32_t precision) {
     if (precision >= 0 && static_cast<size_t>(precision) < s->size())
@@ -52,6 +49,37 @@ void ToNativeLineEnds(std::string* s) {
             r.push_back(c);
     }
     s->swap(r);
+}
+
+// The bytes of a string or tag (a long-string handle) or of a substring
+// record, at most precision of them when it is not negative.
+void StringBytes(int32_t code, void const* data, int32_t precision, std::string* out) {
+    char const* bytes = nullptr;
+    int32_t n = 0;
+    int32_t stride = 1;
+    if (code == kSubString) {
+        auto const* sub = static_cast<SubStringRec const*>(data);
+        if (sub && sub->str && sub->len > 0) {
+            bytes = reinterpret_cast<char const*>(sub->str);
+            n = sub->len;
+            stride = sub->stride > 0 ? sub->stride : 1;
+        }
+    } else {
+        LStrHandle const h = data ? *static_cast<LStrHandle const*>(data) : nullptr;
+        if (h && *h && (*h)->cnt > 0) {
+            bytes = reinterpret_cast<char const*>((*h)->str);
+            n = (*h)->cnt;
+        }
+    }
+    if (precision >= 0 && precision < n)
+        n = precision;
+    if (stride == 1) {
+        out->assign(bytes ? bytes : "", static_cast<size_t>(n));
+        return;
+    }
+    out->resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        (*out)[static_cast<size_t>(i)] = bytes[static_cast<size_t>(i) * static_cast<size_t>(stride)];
 }
 
 std::string EnumItem(TDR const& td, void const* data, int32_t plain) {
@@ -116,12 +144,12 @@ int32_t DisplayCode(FormatSpecifier const& spec, int32_t plain, void const* data
         int32_t const limit = spec.sigFigs ? p - 1 : p;
         double parts[2] = {0, 0};
         if (data) {
-            if (IsComplexCode(plain))
+            if (IsComplexPlain(plain))
                 ConvertNum(plain, data, kNumComplexDouble, parts);
             else
                 ConvertNum(plain, data, kNumDouble, parts);
         }
-        int32_t const count = IsComplexCode(plain) ? 2 : 1;
+        int32_t const count = IsComplexPlain(plain) ? 2 : 1;
         for (int32_t k = 0; k < count; ++k) {
             double const e = PartExponent(parts[k], plain);
             if (e < -4 || e > limit)
@@ -135,7 +163,7 @@ int32_t DisplayCode(FormatSpecifier const& spec, int32_t plain, void const* data
 
 MgErr NumberTextOf(FormatSpecifier const& spec, int32_t code, TDR const& td, void const* data,
                    FormatValueParams const& params, FormatText* out) {
-    bool const boolean = code == kBooleanCode;
+    bool const boolean = code == kBoolean;
     uint32_t boolValue = 0;
     int32_t plain = boolean ? kNumUInt32 : (code & ~0x10);
     if (boolean) {
@@ -148,24 +176,31 @@ MgErr NumberTextOf(FormatSpecifier const& spec, int32_t code, TDR const& td, voi
     if ((spec.eng || si) && display >= 1 && display <= kMaxFormatPrecision)
         display = si ? std::min(display + 99, 130) : std::min(display + 130, 162);
     double scaled[2] = {0, 0};
-    if (HasUnitCode(code) && !integer) {
+    int32_t decade = kNoPrefixExponent;
+    if (HasUnit(code) && !integer) {
         out->hasUnitLabel = true;
-        if (MgErr err = ApplyUnitText(spec, td, data, plain, scaled, &out->unitLabel))
+        if (MgErr err = ApplyUnitText(spec, td, data, plain, scaled, &out->unitLabel, &decade))
             return err;
-        if (!spec.unit.empty() && out->unitLabel[0] != '?') {
-            plain = IsComplexCode(plain) ? kNumComplexDouble : kNumDouble;
+        if (decade != kNoPrefixExponent) {
+            plain = IsComplexPlain(plain) ? kNumComplexDouble : kNumDouble;
             data = scaled;
         }
     }
+    // A unit text's prefix goes to the SI and engineering writers, which
+    // give back the power that the label then carries.
+    int32_t power = decade;
+    int32_t* const prefix = decade == kNoPrefixExponent || IsComplexPlain(plain) ? nullptr : &power;
     char buffer[kNumberBufferSize];
     int32_t n = 0;
     if (spec.trim || spec.sigFigs) {
         n = NumToTextWithFlags(data, plain, display, spec.precision, buffer, kNumberBufferSize, params.separator,
-                               kNoPrefixExponent, spec.sigFigs, spec.trim);
+                               prefix, spec.sigFigs, spec.trim);
     } else {
         KCode const k = static_cast<KCode>(display);
-        n = NumToTextByType(data, plain, &k, buffer, kNumberBufferSize, params.separator, nullptr);
+        n = NumToTextByType(data, plain, &k, buffer, kNumberBufferSize, params.separator, prefix);
     }
+    if (prefix)
+        RelabelUnitPrefix(&out->unitLabel, decade, power);
     out->text.assign(buffer, static_cast<size_t>(std::clamp(n, 0, kNumberBufferSize)));
     return mgNoErr;
 }
@@ -174,47 +209,44 @@ MgErr NumberTextOf(FormatSpecifier const& spec, int32_t code, TDR const& td, voi
 
 bool IsFormatStringType(TDR const& td) {
     int32_t const code = td.GetTypeCode();
-    return code == kStringCode || code == kPathCode || IsRefnumCode(code);
+    return IsTextLike(code);
 }
 
 MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* data, FormatValueParams const& params,
                       FormatText* out) {
     int32_t const code = td.GetTypeCode();
     bool const asText = spec.letter == 's' || spec.letter == 'S';
-    if (code == kStringCode) {
-        LStrHandle const h = data ? *static_cast<LStrHandle const*>(data) : nullptr;
-        if (h && *h && (*h)->cnt > 0)
-            out->text.assign(reinterpret_cast<char const*>((*h)->str), static_cast<size_t>((*h)->cnt));
-        Cut(&out->text, spec.precision);
+    if (IsStringLike(code)) {
+        StringBytes(code, data, spec.precision, &out->text);
         if (params.file)
             ToNativeLineEnds(&out->text);
         return mgNoErr;
     }
-    if (code == kPathCode) {
+    if (code == kPath) {
         out->plain = true;
         MgErr const err = PathText(data, &out->text);
         Cut(&out->text, spec.precision);
         return err;
     }
-    if (IsRefnumCode(code)) {
+    if (IsRefnumTag(code)) {
         out->plain = true;
         return RefnumName(data, &out->text);
     }
-    if (IsTimeLetter(spec.letter) && (td.IsTimestamp() || (IsNumericCode(code) && !IsComplexCode(code & ~0x10)))) {
+    if (IsTimeLetter(spec.letter) && (td.IsTimestamp() || (IsNumeric(code) && !IsComplex(code)))) {
         TimeSpecText const time{spec.letter, spec.precision, spec.hasTime, spec.timeFormat};
         return FormatTimeValue(time, td, data, &out->text);
     }
-    if (asText && code == kBooleanCode) {
+    if (asText && code == kBoolean) {
         out->text = data && *static_cast<unsigned char const*>(data) ? "TRUE" : "FALSE";
         Cut(&out->text, spec.precision);
         return mgNoErr;
     }
-    if (asText && IsEnumCode(code)) {
+    if (asText && IsEnum(code)) {
         out->text = EnumItem(td, data, code & ~0x10);
         Cut(&out->text, spec.precision);
         return mgNoErr;
     }
-    if (IsNumericCode(code) || code == kBooleanCode)
+    if (IsNumeric(code) || code == kBoolean)
         return NumberTextOf(spec, code, td, data, params, out);
     return mgArgErr;
 }

@@ -23,7 +23,7 @@ struct FormatText {
 };
 
 // Whether the value formats as text by default ("%s"): strings, tags,
-// substrings, paths and refnums.
+// substrings, paths and refnum tags.
 bool IsFormatStringType(TDR const& td);
 
 MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* data, FormatValueParams const& params,

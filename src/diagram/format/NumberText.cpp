@@ -85,7 +85,7 @@ int32_t TrailingZeros(char const* text, int32_t n, int32_t separator) {
 
 // One real part.
 int32_t PartText(double value, int32_t elem, int32_t display, int32_t precision, char* buffer, int32_t size,
-                 int32_t separator, int32_t unitPrefix, bool sigFigs, bool trimZeros) {
+                 int32_t separator, int32_t* unitPrefix, bool sigFigs, bool trimZeros) {
     KCode k = static_cast<KCode>(display);
     int32_t const family = KCodeClass(&k);
     char letter = family == kKCodeFixed ? 'f' : family == kKCodeExp ? 'e' : family == kKCodeSI || family == kKCodeEng ? 'g' : 'd';
@@ -105,19 +105,22 @@ int32_t PartText(double value, int32_t elem, int32_t display, int32_t precision,
     };
     unsigned char local[16] = {};
     ConvertNum(kNumDouble, &value, elem, local);
-    int32_t state = unitPrefix;
-    int32_t* statePtr = unitPrefix == kNoPrefixExponent ? nullptr : &state;
+    int32_t const given = unitPrefix ? *unitPrefix : kNoPrefixExponent;
+    int32_t state = given;
+    int32_t* statePtr = given == kNoPrefixExponent ? nullptr : &state;
     if (trimZeros && family != kKCodeDec && family != kKCodeUDec && digits > 0) {
         KCode const c = static_cast<KCode>(codeFor(digits));
         int32_t const n = NumToTextByType(local, elem, &c, buffer, size, separator, statePtr);
         digits = std::max(0, digits - TrailingZeros(buffer, n, separator));
-        state = unitPrefix;
+        state = given;
     }
     KCode const c = static_cast<KCode>(codeFor(digits));
     int32_t n = NumToTextByType(local, elem, &c, buffer, size, separator, statePtr);
     n = std::clamp(n, 0, size > 0 ? size - 1 : 0);
     if (sigFigs && letter != 'g')
         ZeroInsignificantDigits(precision, buffer, n);
+    if (statePtr)
+        *unitPrefix = state;
     return n;
 }
 
@@ -171,7 +174,7 @@ void ZeroInsignificantDigits(int32_t n, char* text, int32_t length) {
 }
 
 int32_t NumToTextWithFlags(void const* data, int32_t typeCode, int32_t display, int32_t precision, char* buffer,
-                           int32_t bufferSize, int32_t separator, int32_t unitPrefix, bool sigFigs, bool trimZeros) {
+                           int32_t bufferSize, int32_t separator, int32_t* unitPrefix, bool sigFigs, bool trimZeros) {
     if (!buffer || bufferSize <= 0)
         return 0;
     KCode const k = static_cast<KCode>(display);
@@ -201,8 +204,9 @@ int32_t NumToTextWithFlags(void const* data, int32_t typeCode, int32_t display, 
             room -= l;
             total += l;
         }
+        // The parts of a complex value keep their own prefixes.
         int32_t const n = PartText(parts[p], elem, display, precision, at, room - (p == 1 ? 2 : 0), separator,
-                                   unitPrefix, sigFigs, trimZeros);
+                                   complex ? nullptr : unitPrefix, sigFigs, trimZeros);
         total += n;
         if (p == 1) {
             std::memcpy(buffer + total, " i", 2);

@@ -9,9 +9,11 @@
 
 // The value (numeric type code typeCode; complex values part by part) under
 // display code display, with precision counting significant digits when
-// sigFigs and trailing zeros removed when trimZeros. The text length.
+// sigFigs and trailing zeros removed when trimZeros. unitPrefix (may be
+// null) is the in/out unit-prefix power of the SI and engineering writers
+// for real values. The text length.
 int32_t NumToTextWithFlags(void const* data, int32_t typeCode, int32_t display, int32_t precision, char* buffer,
-                           int32_t bufferSize, int32_t separator, int32_t unitPrefix, bool sigFigs, bool trimZeros);
+                           int32_t bufferSize, int32_t separator, int32_t* unitPrefix, bool sigFigs, bool trimZeros);
 
 // The precision pinned to 1..63, or the default precision of letter when
 // there is none.

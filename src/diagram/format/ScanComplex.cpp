@@ -7,6 +7,8 @@
 #include "diagram/format/ScanEngine.h"
 #include "manager/format/KCode.h"
 #include "manager/format/TextNum.h"
+#include "manager/numeric/NumConvert.h"
+#include "manager/numeric/NumTypes.h"
 #include "typedesc/core/TDHandles.h"
 
 namespace {
@@ -102,11 +104,14 @@ MgErr ScanComplexValue(ByteStream& stream, int32_t width, TDR const& td, void* o
     if (n <= 0)
         return kScanMismatch;
     std::string const text = Peek(stream, n);
+    // Read into a temporary, so that a failed parse leaves the output (which
+    // may be its own default) as it was.
     double parts[2] = {0, 0};
     KCode const code(kKCodeFixed);
-    int32_t const plain = td.GetTypeCode() & ~0x10;
-    if (!TextToNumEx(text.data(), n, plain, output ? output : parts, &code, separator))
+    if (!TextToNumEx(text.data(), n, kNumComplexDouble, parts, &code, separator))
         return kScanMismatch;
+    if (output)
+        ConvertNum(kNumComplexDouble, parts, td.GetTypeCode() & ~0x10, output);
     stream.Move(n);
     return mgNoErr;
 }

@@ -44,10 +44,15 @@ extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LS
     ScanFromStream(in, fmt, fmtLength, stream, &status, 0);
     if (remaining) {
         int32_t const left = stream.Remaining();
+        // The remaining string may be the input itself: its tail moves to
+        // the front before the handle shrinks.
+        bool const same = *remaining == input;
+        if (same && left)
+            std::memmove((*input)->str, (*input)->str + (length - left), static_cast<size_t>(left));
         if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(remaining),
                                                    sizeof(int32_t) + static_cast<uint32_t>(left)))
             return err;
-        if (left)
+        if (left && !same)
             std::memmove((**remaining)->str, (*input)->str + (length - left), static_cast<size_t>(left));
         (**remaining)->cnt = left;
     }

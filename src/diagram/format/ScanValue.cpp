@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +10,8 @@
 
 #include "diagram/format/ScanComplex.h"
 #include "diagram/format/ScanEngine.h"
+#include "diagram/format/FormatTypeCodes.h"
+#include "manager/format/TextNum.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
@@ -23,13 +25,11 @@
 
 namespace {
 
-constexpr int32_t kBoolean = 0x21;
-constexpr int32_t kString = 0x30;
-constexpr int32_t kPath = 0x32;
+using namespace fmtcode;
+
 constexpr int32_t kNumberText = 255;
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
-bool IsEnumCode(int32_t code) { return code >= 21 && code <= 23; }
 
 // The next n bytes without consuming them (fewer at the end).
 std::string PeekText(ByteStream& s, int32_t n) {
@@ -43,50 +43,6 @@ std::string PeekText(ByteStream& s, int32_t n) {
 
 int32_t Limit(ByteStream& s, int32_t width) {
     return width > 0 && width < s.Remaining() ? width : s.Remaining();
-}
-
-// Length of an integer text of base at the start of t.
-size_t IntegerLength(std::string const& t, int32_t base) {
-    size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-    size_t const start = i;
-    while (i < t.size()) {
-        int const c = std::toupper(static_cast<unsigned char>(t[i]));
-        int const v = std::isdigit(c) ? c - '0' : (c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99);
-        if (v >= base)
-            break;
-        ++i;
-    }
-    return i > start ? i : 0;
-}
-
-// Length of a real-number text at the start of t with separator sep.
-size_t RealLength(std::string const& t, char sep) {
-    size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-    for (char const* word : {"inf", "nan"}) {
-        if (t.size() >= i + 3 && strncasecmp(t.data() + i, word, 3) == 0)
-            return i + 3;
-    }
-    size_t digits = 0;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-        ++i, ++digits;
-    if (i < t.size() && t[i] == sep) {
-        ++i;
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i, ++digits;
-    }
-    if (!digits)
-        return 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
-            ++j;
-        if (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) {
-            while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
 }
 
 int32_t BaseOf(char letter) {
@@ -114,40 +70,72 @@ void StoreNumber(int32_t code, void* output, double real, int64_t integer, bool 
         ConvertNum(kNumDouble, &real, plain, output);
 }
 
+// Up to n of the next bytes into buffer without consuming them; the count.
+int32_t PeekBytes(ByteStream& s, int32_t n, char* buffer) {
+    int32_t got = 0;
+    s.ReadBytes(std::max(0, n), &got, reinterpret_cast<unsigned char*>(buffer));
+    s.Move(-got);
+    return got;
+}
+
+// A real number at text (n bytes) with separator; SI prefixes when prefixes.
+// *used receives the bytes it takes, 0 when there is none.
+double ReadReal(char const* text, int32_t n, int32_t separator, bool prefixes, int32_t* used) {
+    char const* p = text;
+    if (prefixes) {
+        double const v = SciStrToDouble(&p, n, separator, 1);
+        *used = static_cast<int32_t>(p - text);
+        return v;
+    }
+    char const* const end = ScanNumberEnd(text, n, separator);
+    *used = static_cast<int32_t>(end - text);
+    // The C form of the text: no blanks or "+", "." for the separator.
+    char copy[kNumberText + 1];
+    int32_t k = 0;
+    for (; p < end; ++p) {
+        char const c = *p;
+        if (c != ' ' && c != '+')
+            copy[k++] = c == static_cast<char>(separator) ? '.' : c;
+    }
+    double v = 0;
+    auto const r = std::from_chars(copy, copy + k, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        copy[k] = 0;
+        v = std::strtod(copy, nullptr);
+    }
+    return v;
+}
+
 MgErr ScanNumber(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output, int32_t separator) {
     int32_t const code = td.GetTypeCode();
     SkipBlanks(s);
     if (s.Remaining() <= 0)
         return kScanMismatch;
-    std::string const t = PeekText(s, std::min(Limit(s, spec.width), kNumberText));
+    char text[kNumberText];
+    int32_t const n = PeekBytes(s, std::min(Limit(s, spec.width), kNumberText), text);
     int32_t const base = BaseOf(spec.letter);
+    int32_t used = 0;
     if (base) {
-        size_t const n = IntegerLength(t, base);
-        if (!n)
-            return kScanMismatch;
-        std::string const digits = t.substr(0, n);
-        errno = 0;
+        int32_t const type = code == kBoolean ? kNumUInt8 : Plain(code);
+        bool const unsignedReader = std::tolower(static_cast<unsigned char>(spec.letter)) == 'u';
+        char const* p = text;
         int64_t v = 0;
-        if (digits[0] == '-')
-            v = std::strtoll(digits.c_str(), nullptr, base);
-        else
-            v = static_cast<int64_t>(std::strtoull(digits.c_str(), nullptr, base));
-        if (IsEnumCode(code)) {
+        if (!RTStrToNum64(&p, n, type, base, unsignedReader, &v))
+            return kScanMismatch;
+        used = static_cast<int32_t>(p - text);
+        if (IsEnum(code)) {
             int32_t const items = TDRNumeric(td.GetTDImpPtr(), 1).GetEnum().GetNumItems();
             v = std::clamp<int64_t>(v, 0, std::max(0, items - 1));
         }
         StoreNumber(code, output, 0, v, true);
-        s.Move(static_cast<int32_t>(n));
-        return mgNoErr;
+    } else {
+        bool const prefixes = std::tolower(static_cast<unsigned char>(spec.letter)) == 'p';
+        double const v = ReadReal(text, n, separator, prefixes, &used);
+        if (used <= 0)
+            return kScanMismatch;
+        StoreNumber(code, output, v, 0, false);
     }
-    size_t const n = RealLength(t, static_cast<char>(separator));
-    if (!n)
-        return kScanMismatch;
-    std::string text = t.substr(0, n);
-    std::replace(text.begin(), text.end(), static_cast<char>(separator), '.');
-    double const v = std::strtod(text.c_str(), nullptr);
-    StoreNumber(code, output, v, 0, false);
-    s.Move(static_cast<int32_t>(n));
+    s.Move(used);
     return mgNoErr;
 }
 
@@ -167,9 +155,19 @@ MgErr ScanTime(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output)
     if (s.Remaining() <= 0)
         return kScanMismatch;
     std::string const text = PeekText(s, std::min(Limit(s, spec.width), TimeTextLimit(spec.time)));
+    // Read into a temporary, so that a failed parse leaves the output (which
+    // may be its own default) as it was.
+    alignas(16) unsigned char value[32] = {};
+    int32_t const size = td.DataSizeCore(0);
+    if (size <= 0 || size > static_cast<int32_t>(sizeof value))
+        return mgArgErr;
+    if (output)
+        std::memcpy(value, output, static_cast<size_t>(size));
     int32_t used = 0;
-    if (MgErr err = ScanTimeValue(spec.time, td, text, output, &used))
+    if (MgErr err = ScanTimeValue(spec.time, td, text, value, &used))
         return err;
+    if (output)
+        std::memcpy(output, value, static_cast<size_t>(size));
     s.Move(used);
     return mgNoErr;
 }
@@ -342,7 +340,7 @@ MgErr ApplyScanDefault(TDR const& td, void const* defaultValue, void* output) {
         Path_t** const d = defaultValue ? *static_cast<Path_t** const*>(defaultValue) : nullptr;
         return SetPath(output, d ? PathTextString(d) : std::string());
     }
-    int32_t const size = (code >= 1 && code <= 30) || code == kBoolean || td.IsTimestamp() ? td.DataSizeCore(0) : 0;
+    int32_t const size = IsNumeric(code) || code == kBoolean || td.IsTimestamp() ? td.DataSizeCore(0) : 0;
     if (size <= 0 || size > 32)
         return mgNoErr;
     if (defaultValue)
@@ -372,17 +370,25 @@ MgErr ScanOneValue(ByteStream& s, ScanSpec const& spec, TDR const& td, void cons
     }
     if (code == kPath)
         return s.Remaining() > 0 ? ScanPath(s, spec, td, defaultValue, output) : kScanMismatch;
-    int32_t const plain = code & ~0x10;
-    bool const complex = code >= 1 && code <= 30 && plain >= kNumComplexSingle && plain <= kNumComplexExtended;
-    if (IsTimeLetter(spec.letter) && (td.IsTimestamp() || (code >= 1 && code <= 30 && !complex)))
+    if (code == kSubString || code == kTag) {
+        // A substring cannot hold scanned text: in single-value mode under
+        // "s" the rest is only taken.
+        if (s.Remaining() <= 0)
+            return kScanMismatch;
+        if (code == kSubString && !listMode && !spec.isSet)
+            s.Move(Limit(s, spec.width));
+        return mgNoErr;
+    }
+    bool const complex = IsComplex(code);
+    if (IsTimeLetter(spec.letter) && (td.IsTimestamp() || (IsNumeric(code) && !complex)))
         return ScanTime(s, spec, td, output);
     if (complex)
         return ScanComplexValue(s, spec.width, td, output, separator);
     if (code == kBoolean && asText)
         return s.Remaining() > 0 ? ScanBoolean(s, spec, td, defaultValue, output) : kScanMismatch;
-    if (IsEnumCode(code) && asText)
+    if (IsEnum(code) && asText)
         return s.Remaining() > 0 ? ScanEnum(s, spec, td, defaultValue, output) : kScanMismatch;
-    if ((code >= 1 && code <= 30) || code == kBoolean)
+    if (IsNumeric(code) || code == kBoolean)
         return ScanNumber(s, spec, td, output, separator);
     return mgArgErr;
 }

@@ -14,6 +14,7 @@
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "diagram/format/FormatTestValues.h"
 #include "manager/text/StringSupport.h"
+#include "manager/text/SubStringRec.h"
 
 namespace {
 
@@ -99,6 +100,31 @@ TEST_F(FormatEngineTest, ListModeTexts) {
     EXPECT_EQ(DoStrPrintfNode(0, Str("%2$s|%1$03d|%s"), Str(">"), &out, Count(), List(), Map()), mgNoErr);
     m_handles.push_back(out);
     EXPECT_EQ(Text(out), ">ab\ncd|002|ab\ncd");
+}
+
+// Tags are long strings; substrings are views with a stride. Both write
+// their bytes under any letter, cut to the precision, and take "%s " by
+// default.
+TEST_F(FormatEngineTest, TagsAndSubstringsWriteTheirBytes) {
+    TDR const tag = TagTD();
+    TDR const sub = SubStringTD();
+    ASSERT_FALSE(tag.IsEmpty());
+    ASSERT_FALSE(sub.IsEmpty());
+    LStrHandle name = Str("dev1/ai0");
+    unsigned char const bytes[] = "a1b2c3";
+    SubStringRec view{bytes, 3, 2};
+    SubStringRec empty{nullptr, 0, 1};
+    AddType(tag, &name);
+    AddType(sub, &view);
+    AddType(sub, &empty);
+    LStrHandle out = nullptr;
+    EXPECT_EQ(DoStrPrintfNode(0, Str("%s|%.2s|%s|"), nullptr, &out, Count(), List(), Map()), mgNoErr);
+    m_handles.push_back(out);
+    EXPECT_EQ(Text(out), "dev1/ai0|ab||");
+    EXPECT_EQ(DoStrPrintfNode(0, Str("%-10s|%4s"), nullptr, &out, 2, List(), Map()), mgNoErr);
+    EXPECT_EQ(Text(out), "dev1/ai0  | abc");
+    EXPECT_EQ(DoStrPrintfNode(0, nullptr, nullptr, &out, Count(), List(), Map()), mgNoErr);
+    EXPECT_EQ(Text(out), "dev1/ai0 abc  ");
 }
 
 TEST_F(FormatEngineTest, EnumWritesItemNameClampedToRange) {
@@ -204,6 +230,28 @@ TEST_F(FormatUnitsTest, UnitTexts) {
     EXPECT_EQ(Format("%.1{no such unit}f", 2.5), "2.5 ?no such unit");
     EXPECT_EQ(Format("%d", 2), "2");
     EXPECT_EQ(Format("%.1{" + own + "}f", 2.5).substr(0, 4), "2.5 ");
+}
+
+// Under SI and engineering notation a unit text's prefix moves with the
+// power the number is written with; other notations keep the text.
+TEST_F(FormatUnitsTest, UnitPrefixFollowsThePower) {
+    struct {
+        char const* format;
+        double value;
+        char const* expected;
+    } const cases[] = {
+        {"%.1{m/s}p", 1500, "1.5 km/s"},
+        {"%.1{km/s}p", 1500, "1.5 km/s"},
+        {"%.1{mm/s}p", 1500, "1.5 km/s"},
+        {"%.1{km/s}p", 0.002, "2.0 mm/s"},
+        {"%^.1{mm/s}e", 0.0025, "2.5 mm/s"},
+        {"%.1{mm/s}f", 0.0025, "2.5 mm/s"},
+        {"%.1{km/s}e", 2500, "2.5E+0 km/s"},
+        {"%#{m/s}p", 1500, "1.5 km/s"},
+        {"%.1p", 1500, "1.5k s^-1 m"},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(Format(c.format, c.value), c.expected) << c.format << " " << c.value;
 }
 
 // A refnum prints the name of its object, padded without the sign rules

@@ -17,6 +17,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/support/FlatTestSupport.h"
 
 // Built-in entries by type.
 inline constexpr int32_t kTDInt32 = 3;
@@ -25,6 +26,10 @@ inline constexpr int32_t kTDComplex128 = 13;
 inline constexpr int32_t kTDString = 15;
 inline constexpr int32_t kTDBoolean = 16;
 inline constexpr int32_t kTDOpenModeEnum = 64;
+
+// An I/O name tag and a substring descriptor.
+inline TDR TagTD() { return FromFlat(flat::Desc(0x37, flat::Cat({flat::U32(0xFFFFFFFF), flat::U16(0)}))); }
+inline TDR SubStringTD() { return FromFlat(flat::Desc(0x3F, flat::U32(0xFFFFFFFF))); }
 
 class FormatNodeTest : public FormatTest {
 public:
@@ -59,11 +64,12 @@ public:
     }
 
     // Appends a value of built-in entry td at data.
-    void Add(int32_t td, void* data) {
+    void Add(int32_t td, void* data) { AddType(GetBuiltInTD(td), data); }
+    void AddType(TDR const& td, void* data) {
         if (!m_map)
             m_map = std::make_unique<DSTM>();
         uint32_t index = 0;
-        ASSERT_EQ(m_map->AppendEntry(DSTMEntry(GetBuiltInTD(td), 0), &index), mgNoErr);
+        ASSERT_EQ(m_map->AppendEntry(DSTMEntry(td, 0), &index), mgNoErr);
         m_pairs.push_back(FormatValuePair{index, data});
     }
     // The value list: result word and pairs in the host's layout.

@@ -80,7 +80,7 @@ TEST_F(NumberTextTest, SignificantDigitsAndTrailingZeros) {
         std::memcpy(value, c.type == 3 ? static_cast<void const*>(&i) : static_cast<void const*>(&c.value),
                     c.type == 3 ? 4 : 8);
         char buffer[64];
-        int32_t const n = NumToTextWithFlags(value, c.type, c.display, c.precision, buffer, sizeof buffer, '.', 100,
+        int32_t const n = NumToTextWithFlags(value, c.type, c.display, c.precision, buffer, sizeof buffer, '.', nullptr,
                                              c.sig, c.trim);
         EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), c.expected) << c.value;
     }

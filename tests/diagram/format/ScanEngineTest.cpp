@@ -12,6 +12,7 @@
 #include "diagram/format/ScanNodes.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
+#include "manager/text/SubStringRec.h"
 
 namespace {
 
@@ -220,6 +221,106 @@ TEST_F(ScanEngineTest, ComplexOutputs) {
             EXPECT_EQ(z[1], c.im) << c.format << " " << c.input;
         }
     }
+}
+
+// Real numbers read exactly, with the current separator, within the width,
+// and with SI prefixes only under "p".
+TEST_F(ScanEngineTest, RealNumbers) {
+    struct {
+        char const* format;
+        char const* input;
+        MgErr result;
+        double value;
+        char const* rest;
+    } const cases[] = {
+        {"%f", "0.1", 0, 0.1, ""},
+        {"%f", "+2.5e-3x", 0, 2.5e-3, "x"},
+        {"%f", "-1e400", 0, -HUGE_VAL, ""},
+        {"%f", "4.9e-324", 0, 4.9e-324, ""},
+        {"%f", "1.7976931348623157e308", 0, 1.7976931348623157e308, ""},
+        {"%f", "inf", 0, HUGE_VAL, ""},
+        {"%3f", "12345", 0, 123, "45"},
+        {"%,;%f", "2,75", 0, 2.75, ""},
+        {"%f", "1.5k", 0, 1.5, "k"},
+        {"%p", "1.5k", 0, 1500, ""},
+        {"%p", "2.5 m", 0, 2.5, " m"},
+        {"%P", "3u", 0, 3e-6, ""},
+        {"%f", ".", -85, -1, "."},
+    };
+    for (auto const& c : cases) {
+        double v = 0;
+        double d = -1;
+        m_pairs.clear();
+        m_map.reset();
+        Add(kTDFloat64, &v);
+        void* const defaults[] = {&d};
+        LStrHandle rest = nullptr;
+        EXPECT_EQ(DoStrScanfNode(0, Str(c.format), Str(c.input), &rest, 0, nullptr, 1, defaults, List(), Map()),
+                  c.result)
+            << c.format << " " << c.input;
+        m_handles.push_back(rest);
+        EXPECT_EQ(v, c.value) << c.format << " " << c.input;
+        EXPECT_EQ(Text(rest), c.rest) << c.format << " " << c.input;
+    }
+}
+
+// An output that is its own default keeps its value when its text does not
+// parse.
+TEST_F(ScanEngineTest, FailedParseLeavesAnOutputThatIsItsOwnDefault) {
+    double z[2] = {7, 8};
+    Add(kTDComplex128, z);
+    void* const defaults[] = {z};
+    EXPECT_EQ(DoStrScanfNode(0, Str("%f"), Str("1 +x"), nullptr, 0, nullptr, 1, defaults, List(), Map()), 0);
+    EXPECT_EQ(z[0], 1);
+    EXPECT_EQ(z[1], 0);
+    EXPECT_EQ(DoStrScanfNode(0, Str("%f"), Str("i"), nullptr, 0, nullptr, 1, defaults, List(), Map()), -85);
+    EXPECT_EQ(z[0], 1);
+    EXPECT_EQ(z[1], 0);
+    m_pairs.clear();
+    m_map.reset();
+    double seconds = 42;
+    Add(kTDFloat64, &seconds);
+    void* const own[] = {&seconds};
+    EXPECT_NE(DoStrScanfNode(0, Str("%<%H:%M>t"), Str("xx:yy"), nullptr, 0, nullptr, 1, own, List(), Map()), 0);
+    EXPECT_EQ(seconds, 42);
+}
+
+// Substrings and tags cannot hold scanned text: in list mode nothing is
+// taken, in single-value mode "%s" passes over the rest.
+TEST_F(ScanEngineTest, SubstringAndTagOutputsTakeNothingInListMode) {
+    TDR const sub = SubStringTD();
+    TDR const tag = TagTD();
+    ASSERT_FALSE(sub.IsEmpty());
+    ASSERT_FALSE(tag.IsEmpty());
+    SubStringRec view{nullptr, 0, 1};
+    LStrHandle name = nullptr;
+    int32_t n = 0;
+    AddType(sub, &view);
+    AddType(tag, &name);
+    Add(kTDInt32, &n);
+    LStrHandle rest = nullptr;
+    EXPECT_EQ(DoStrScanfNode(0, Str("%s%s%d"), Str("5 tail"), &rest, 0, nullptr, 3, nullptr, List(), Map()), 0);
+    m_handles.push_back(rest);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(Text(rest), " tail");
+    ScanInput in;
+    in.td = &sub;
+    in.output = &view;
+    unsigned char text[] = "one two";
+    StringByteStream stream(text, 7);
+    MgErr status = 0;
+    EXPECT_EQ(ScanFromStream(in, reinterpret_cast<unsigned char const*>("%s"), 2, stream, &status, 0), 0);
+    EXPECT_EQ(status, mgNoErr);
+}
+
+// The remaining string may be the input handle itself.
+TEST_F(ScanEngineTest, RemainingStringMayBeTheInput) {
+    int32_t n = 0;
+    Add(kTDInt32, &n);
+    LStrHandle text = Str("12 and the rest of a line");
+    EXPECT_EQ(DoStrScanfNode(0, Str("%d"), text, &text, 0, nullptr, 1, nullptr, List(), Map()), 0);
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(Text(text), " and the rest of a line");
 }
 
 TEST_F(ScanEngineTest, PathOutputTakesOneToken) {
