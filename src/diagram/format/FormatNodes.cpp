@@ -18,11 +18,28 @@ namespace {
 
 constexpr char kModule[] = "diagram/format/FormatNodes";
 
+// The text that fits a local buffer is formatted there first.
+constexpr int32_t kLocalText = 512;
+
 MgErr EmptyResult(LStrHandle* result) {
     MgErr const err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result), sizeof(int32_t));
     if (!err)
         (**result)->cnt = 0;
     return err;
+}
+
+// *result becomes the initial text followed by the n bytes of text.
+MgErr PlaceText(LStrHandle initial, int32_t initialLength, unsigned char const* text, int32_t n, LStrHandle* result) {
+    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result),
+                                               sizeof(int32_t) + static_cast<uint32_t>(initialLength + n)))
+        return err;
+    LStr* const s = **result;
+    if (initialLength && initial != *result)
+        std::memmove(s->str, (*initial)->str, static_cast<size_t>(initialLength));
+    if (n)
+        std::memcpy(s->str + initialLength, text, static_cast<size_t>(n));
+    s->cnt = initialLength + n;
+    return mgNoErr;
 }
 
 }  // namespace
@@ -47,16 +64,29 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
     in.pairs = FormatPairs(values);
     in.count = count;
     in.map = map;
-    // The result may be the format's own handle, which sizing moves.
+    int32_t const initialLength = initial && *initial && (*initial)->cnt > 0 ? (*initial)->cnt : 0;
+    // Most texts fit a local buffer: one pass, then the result sized once.
+    // The format and the initial text may live in the result handle itself,
+    // so both are read before it is sized.
+    unsigned char local[kLocalText];
+    StringByteStream direct(local, sizeof local);
+    MgErr status = mgNoErr;
+    int32_t written = FormatToStream(in, fmt, fmtLength, direct, &status, 0);
+    if (written >= 0 && written <= INT32_MAX - 8 - initialLength)
+        return PlaceText(initial, initialLength, local, written, result);
+    if (status != 4) {
+        MgErr const err = EmptyResult(result);
+        return err ? err : (status ? status : mFullErr);
+    }
+    // A longer text: sized by the size pass, then written into the space
+    // reserved behind the initial text.
     std::vector<unsigned char> const copy(fmt, fmt + fmtLength);
     fmt = copy.data();
     int32_t const bound = FormatSizeBound(in, fmt, fmtLength);
-    int32_t const initialLength = initial && *initial && (*initial)->cnt > 0 ? (*initial)->cnt : 0;
     if (bound < 0 || bound > INT32_MAX - 8 - initialLength) {
         MgErr const err = EmptyResult(result);
         return err ? err : mFullErr;
     }
-    // The initial text may live in the result handle itself.
     if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result),
                                                sizeof(int32_t) + static_cast<uint32_t>(initialLength + bound)))
         return err;
@@ -64,8 +94,7 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
     if (initialLength && initial != *result)
         std::memmove(s->str, (*initial)->str, static_cast<size_t>(initialLength));
     StringByteStream stream(s->str + initialLength, bound);
-    MgErr status = mgNoErr;
-    int32_t const written = FormatToStream(in, fmt, fmtLength, stream, &status, 0);
+    written = FormatToStream(in, fmt, fmtLength, stream, &status, 0);
     if (written < 0) {
         s->cnt = 0;
         if (status == 4) {

@@ -71,6 +71,19 @@ TEST_F(FormatNodesTest, InitialStringComesFirstAndMayBeTheResult) {
     EXPECT_EQ(Text(fmt), "[42]");
 }
 
+// Texts longer than the node's local buffer go through the size pass and
+// the reserved write, with the format or the initial text in the result.
+TEST_F(FormatNodesTest, LongTextsAreSizedAndWritten) {
+    int32_t n = 7;
+    Add(kTDInt32, &n);
+    LStrHandle fmt = Str("[%2000d]");
+    LStrHandle out = Str(std::string(700, 'i'));
+    EXPECT_EQ(DoStrPrintfNode(0, fmt, out, &out, Count(), List(), Map()), mgNoErr);
+    EXPECT_EQ(Text(out), std::string(700, 'i') + "[" + std::string(1999, ' ') + "7]");
+    EXPECT_EQ(DoStrPrintfNode(0, fmt, nullptr, &fmt, Count(), List(), Map()), mgNoErr);
+    EXPECT_EQ(Text(fmt), "[" + std::string(1999, ' ') + "7]");
+}
+
 // Random specifiers over values of every kind: the size pass bounds the write
 // pass, and a write into exactly the bound fits.
 TEST_F(FormatNodesTest, SizeBoundCoversWhatIsWritten) {
