@@ -1,5 +1,7 @@
 #include "manager/numeric/FloatClassify.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -187,6 +189,21 @@ void FlatExtToDouble(void const* src, double* value) {
 
 int32_t DoubleToText(char* buffer, size_t bufSize, int32_t precision,
                      double const* value, int32_t exponential) {
+    // std::to_chars gives the same correctly rounded digits as printf,
+    // without its locale and stream set-up; the C library keeps the
+    // non-finite texts and the texts that do not fit.
+    if (std::isfinite(*value) && precision >= 0 && bufSize > 1) {
+        auto const format = exponential ? std::chars_format::scientific : std::chars_format::fixed;
+        auto const r = std::to_chars(buffer, buffer + bufSize - 1, *value, format, precision);
+        if (r.ec == std::errc()) {
+            *r.ptr = 0;
+            if (exponential) {
+                if (char* e = std::strchr(buffer, 'e'))
+                    *e = 'E';
+            }
+            return static_cast<int32_t>(r.ptr - buffer);
+        }
+    }
     return std::snprintf(buffer, bufSize, exponential ? "%.*E" : "%.*f",
                          static_cast<int>(precision), *value);
 }

@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,45 @@ TEST(TextToDouble, NaNTextGivesTheEngineNaN) {
         double v = 0;
         TextToDouble(text, &v);
         EXPECT_EQ(Bits(v), uint64_t{0x7FFFFFFF00000000}) << text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// DoubleToText writes what the C library's "%.*f" and "%.*E" write, for
+// random values over the whole exponent range, every precision it is given
+// and buffers that cut the text.
+TEST(DoubleToText, AgreesWithTheCLibrary) {
+    std::mt19937_64 rng(107);
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 1e-320, 5e-324, 1.7976931348623157e308,
+                                  9.9999995, 0.1, 1e22, 123456789.0, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t bits = rng();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            values.push_back(d);
+        values.push_back(std::ldexp(static_cast<double>(rng() % 2000000) - 1000000.0, static_cast<int>(rng() % 80) - 60));
+    }
+    for (double const v : values) {
+        for (int32_t const precision : {0, 1, 3, 6, 17, 40, 63}) {
+            for (int32_t const exponential : {0, 1}) {
+                for (size_t const size : {size_t(512), size_t(8)}) {
+                    char mine[512];
+                    char theirs[512];
+                    std::memset(mine, 'x', sizeof mine);
+                    std::memset(theirs, 'x', sizeof theirs);
+                    int32_t const n = DoubleToText(mine, size, precision, &v, exponential);
+                    int const m = std::snprintf(theirs, size, exponential ? "%.*E" : "%.*f", precision, v);
+                    ASSERT_EQ(n, m) << v << " " << precision << " " << exponential;
+                    ASSERT_EQ(std::string(mine, std::min<size_t>(size, 512)), std::string(theirs, std::min<size_t>(size, 512)))
+                        << v << " " << precision << " " << exponential;
+                }
+            }
+        }
     }
 }
 
