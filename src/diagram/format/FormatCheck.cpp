@@ -40,6 +40,7 @@ int32_t CheckFormatSpecs(unsigned char const* format, int32_t length, int32_t co
             values->result = counter;
         return code;
     };
+    FormatSpecifier spec;
     int32_t i = 0;
     while (i < length) {
         unsigned char const c = format[i];
@@ -61,7 +62,6 @@ int32_t CheckFormatSpecs(unsigned char const* format, int32_t length, int32_t co
             i = next;
             continue;
         }
-        FormatSpecifier spec;
         if (!ReadFormatSpecifier(format, length, i + 1, true, &spec, &next))
             break;
         if (spec.position > 0) {

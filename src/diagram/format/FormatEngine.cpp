@@ -77,6 +77,7 @@ MgErr FormatWalker::Specifier(FormatSpecifier const& spec, TDR const& td, void c
 }
 
 MgErr FormatWalker::Run() {
+    FormatSpecifier spec;
     int32_t i = 0;
     while (i < m_length) {
         unsigned char const c = m_format[i];
@@ -93,7 +94,6 @@ MgErr FormatWalker::Run() {
         } else {
             int32_t sep = 0;
             int32_t next = i + 1;
-            FormatSpecifier spec;
             TDR const* td = nullptr;
             void const* data = nullptr;
             if (ReadDecimalSeparatorSpec(m_format, m_length, i + 1, &sep, &next)) {

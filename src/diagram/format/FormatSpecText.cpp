@@ -5,6 +5,9 @@
 
 namespace {
 
+// The punctuation of the C locale, whatever the process's locale is.
+bool IsPunctuation(unsigned char c) { return c > ' ' && c < 0x7F && !std::isalnum(c); }
+
 int32_t HexDigit(unsigned char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -100,7 +103,7 @@ int32_t ReadDecimalSeparatorSpec(unsigned char const* format, int32_t length, in
         c = DecodeFormatEscape(format, length, j + 1, &j);
     else if (j < length)
         c = format[j++];
-    if (!std::ispunct(c) || c == ';' || j >= length || format[j] != ';')
+    if (!IsPunctuation(c) || c == ';' || j >= length || format[j] != ';')
         return 0;
     *sep = c;
     *next = j + 1;
@@ -109,7 +112,17 @@ int32_t ReadDecimalSeparatorSpec(unsigned char const* format, int32_t length, in
 
 bool ReadFormatSpecifier(unsigned char const* format, int32_t length, int32_t i, bool listMode, FormatSpecifier* spec,
                          int32_t* next) {
-    *spec = FormatSpecifier();
+    // Field by field: a fresh specifier would zero and move its texts.
+    spec->left = spec->plus = spec->eng = spec->trim = spec->sigFigs = false;
+    spec->pad = ' ';
+    spec->position = 0;
+    spec->width = 0;
+    spec->precision = -1;
+    spec->hasUnit = spec->hasTime = spec->isSet = false;
+    spec->unit.clear();
+    spec->timeFormat.clear();
+    spec->set.clear();
+    spec->letter = 0;
     if (listMode) {
         int32_t j = i;
         int32_t const n = ReadDigits(format, length, &j);
