@@ -52,8 +52,9 @@ void ToNativeLineEnds(std::string* s) {
 }
 
 // The bytes of a string or tag (a long-string handle) or of a substring
-// record, at most precision of them when it is not negative.
-void StringBytes(int32_t code, void const* data, int32_t precision, std::string* out) {
+// record, at most precision of them when it is not negative: borrowed when
+// they lie together, else copied.
+void StringBytes(int32_t code, void const* data, int32_t precision, FormatText* out) {
     char const* bytes = nullptr;
     int32_t n = 0;
     int32_t stride = 1;
@@ -74,12 +75,13 @@ void StringBytes(int32_t code, void const* data, int32_t precision, std::string*
     if (precision >= 0 && precision < n)
         n = precision;
     if (stride == 1) {
-        out->assign(bytes ? bytes : "", static_cast<size_t>(n));
+        out->borrowed = std::string_view(bytes ? bytes : "", static_cast<size_t>(n));
+        out->isBorrowed = true;
         return;
     }
-    out->resize(static_cast<size_t>(n));
+    out->text.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
-        (*out)[static_cast<size_t>(i)] = bytes[static_cast<size_t>(i) * static_cast<size_t>(stride)];
+        out->text[static_cast<size_t>(i)] = bytes[static_cast<size_t>(i) * static_cast<size_t>(stride)];
 }
 
 std::string EnumItem(TDR const& td, void const* data, int32_t plain) {
@@ -217,9 +219,13 @@ MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* da
     int32_t const code = td.GetTypeCode();
     bool const asText = spec.letter == 's' || spec.letter == 'S';
     if (IsStringLike(code)) {
-        StringBytes(code, data, spec.precision, &out->text);
-        if (params.file)
+        StringBytes(code, data, spec.precision, out);
+        if (params.file) {
+            if (out->isBorrowed)
+                out->text.assign(out->borrowed);
+            out->isBorrowed = false;
             ToNativeLineEnds(&out->text);
+        }
         return mgNoErr;
     }
     if (code == kPath) {
@@ -252,7 +258,7 @@ MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* da
 }
 
 MgErr WritePadded(ByteStream& out, FormatSpecifier const& spec, FormatText const& t) {
-    std::string const& s = t.text;
+    std::string_view const s = t.isBorrowed ? t.borrowed : std::string_view(t.text);
     int32_t const n = static_cast<int32_t>(std::min<size_t>(s.size(), INT32_MAX));
     bool const negative = !s.empty() && s[0] == '-';
     bool const sign = spec.plus && !negative && !t.plain;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "manager/files/ByteStream.h"
 #include "manager/report/MgErr.h"
@@ -17,6 +18,10 @@ struct FormatValueParams {
 
 struct FormatText {
     std::string text;
+    // The value's own bytes when they are written as they are, instead of
+    // text.
+    std::string_view borrowed;
+    bool isBorrowed = false;
     bool plain = false;  // padded without the sign rules (paths)
     std::string unitLabel;
     bool hasUnitLabel = false;
