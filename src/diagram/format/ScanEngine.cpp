@@ -1,7 +1,6 @@
 #include "diagram/format/ScanEngine.h"
 
 #include <cctype>
-#include <cstring>
 #include <string>
 
 #include "diagram/format/FormatSpecText.h"
@@ -17,7 +16,14 @@ bool IsFormatBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f';
 // format, size letter, then a set or the letter. False when it runs off the
 // end.
 bool ReadScanSpec(unsigned char const* f, int32_t length, int32_t i, ScanSpec* spec, int32_t* next) {
-    while (i < length && std::strchr("-#0^+", f[i]) && f[i])
+    spec->width = 0;
+    spec->letter = 0;
+    spec->isSet = false;
+    spec->time.letter = 'T';
+    spec->time.precision = -1;
+    spec->time.hasCustom = false;
+    spec->time.custom.clear();
+    while (i < length && (f[i] == '-' || f[i] == '#' || f[i] == '0' || f[i] == '^' || f[i] == '+'))
         ++i;
     int32_t width = 0;
     while (i < length && std::isdigit(f[i])) {
@@ -119,6 +125,7 @@ MgErr ScanWalker::MatchLiteral(unsigned char c) {
 }
 
 MgErr ScanWalker::Run(unsigned char const* f, int32_t length, MgErr status) {
+    ScanSpec spec;
     int32_t const outputs = ListMode() ? m_in.count : (m_in.td ? 1 : 0);
     int32_t i = 0;
     while (!status && i < length && m_s.Remaining() > 0) {
@@ -137,7 +144,6 @@ MgErr ScanWalker::Run(unsigned char const* f, int32_t length, MgErr status) {
         } else {
             int32_t sep = 0;
             int32_t next = 0;
-            ScanSpec spec;
             if (ReadDecimalSeparatorSpec(f, length, i + 1, &sep, &next)) {
                 m_sep = sep ? sep : gDecimalPt;
                 i = next;

@@ -15,7 +15,7 @@ struct ScanSpec {
     int32_t width = 0;  // 0: all that is left
     char letter = 0;
     bool isSet = false;
-    bool member[256] = {};
+    bool member[256];  // filled by BuildScanSet, read only with isSet
     TimeSpecText time;  // precision and custom text of "t" and "T"
 };
 
