@@ -18,8 +18,8 @@ using namespace fmtcode;
 
 // Whether the letter suits the type: 1 yes, 0 wrong type, -1 unknown letter.
 int32_t LetterSuits(char letter, int32_t code) {
-    char const l = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (std::strchr("bdefgopux", l) && l)
+    char const l = LowerLetter(letter);
+    if (l && std::strchr("bdefgopux", l))
         return IsNumeric(code) || code == kBoolean;
     if (l == 's')
         return IsTextLike(code) || IsEnum(code) || code == kBoolean;

@@ -9,6 +9,9 @@
 // numbers are taken as this.
 inline constexpr int32_t kMaxFieldDigits = 1 << 20;
 
+// A conversion letter in lower case (ASCII, whatever the locale).
+constexpr char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // One conversion specifier as read after its "%".
 struct FormatSpecifier {
     bool left = false;

@@ -132,7 +132,7 @@ double PartExponent(double x, int32_t plain) {
 // The display code of a numeric letter for the value.
 int32_t DisplayCode(FormatSpecifier const& spec, int32_t plain, void const* data, bool boolean, bool* si) {
     int32_t const p = spec.precision < 0 ? 6 : std::min(spec.precision, kMaxFormatPrecision);
-    switch (std::tolower(static_cast<unsigned char>(spec.letter))) {
+    switch (LowerLetter(spec.letter)) {
     case 'd': return kKCodeDec;
     case 'u': return kKCodeUDec;
     case 'x': return kKCodeHex;

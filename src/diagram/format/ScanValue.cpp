@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "diagram/format/FormatSpecText.h"
 #include "diagram/format/ScanComplex.h"
 #include "diagram/format/ScanEngine.h"
 #include "diagram/format/FormatTypeCodes.h"
@@ -46,7 +47,7 @@ int32_t Limit(ByteStream& s, int32_t width) {
 }
 
 int32_t BaseOf(char letter) {
-    switch (std::tolower(static_cast<unsigned char>(letter))) {
+    switch (LowerLetter(letter)) {
     case 'd':
     case 'u': return 10;
     case 'o': return 8;
@@ -117,7 +118,7 @@ MgErr ScanNumber(ByteStream& s, ScanSpec const& spec, TDR const& td, void* outpu
     int32_t used = 0;
     if (base) {
         int32_t const type = code == kBoolean ? kNumUInt8 : Plain(code);
-        bool const unsignedReader = std::tolower(static_cast<unsigned char>(spec.letter)) == 'u';
+        bool const unsignedReader = LowerLetter(spec.letter) == 'u';
         char const* p = text;
         int64_t v = 0;
         if (!RTStrToNum64(&p, n, type, base, unsignedReader, &v))
@@ -129,7 +130,7 @@ MgErr ScanNumber(ByteStream& s, ScanSpec const& spec, TDR const& td, void* outpu
         }
         StoreNumber(code, output, 0, v, true);
     } else {
-        bool const prefixes = std::tolower(static_cast<unsigned char>(spec.letter)) == 'p';
+        bool const prefixes = LowerLetter(spec.letter) == 'p';
         double const v = ReadReal(text, n, separator, prefixes, &used);
         if (used <= 0)
             return kScanMismatch;
