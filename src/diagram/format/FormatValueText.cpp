@@ -99,9 +99,8 @@ std::string EnumItem(TDR const& td, void const* data, int32_t plain) {
 MgErr PathText(void const* data, std::string* out) {
     Path_t** const path = data ? *static_cast<Path_t** const*>(data) : nullptr;
     LStrHandle h = nullptr;
-    MgErr const err = FPathToDSString(path, &h);
-    if (err)
-        return err == mFullErr ? mFullErr : err;
+    if (MgErr err = FPathToDSString(path, &h))
+        return err;
     if (h && *h)
         out->assign(reinterpret_cast<char const*>((*h)->str), static_cast<size_t>((*h)->cnt));
     DSDisposeHandle(reinterpret_cast<UHandle>(h));

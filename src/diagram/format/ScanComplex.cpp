@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diagram/format/ScanEngine.h"
+#include "diagram/format/ScanValue.h"
 #include "manager/format/KCode.h"
 #include "manager/format/TextNum.h"
 #include "manager/numeric/NumConvert.h"
@@ -77,33 +78,24 @@ private:
     size_t m_i = 0;
 };
 
-std::string Peek(ByteStream& s, int32_t n) {
-    std::string text(static_cast<size_t>(std::max(0, std::min(n, s.Remaining()))), '\0');
-    int32_t got = 0;
-    s.ReadBytes(static_cast<int32_t>(text.size()), &got, reinterpret_cast<unsigned char*>(text.data()));
-    s.Move(-got);
-    text.resize(static_cast<size_t>(std::max(0, got)));
-    return text;
-}
-
 }  // namespace
 
 int32_t MeasureComplexText(ByteStream& stream, int32_t limit, int32_t separator, MgErr* status) {
     if (status)
         *status = mgNoErr;
-    std::string const t = Peek(stream, std::min(limit, kComplexTextMax));
+    std::string const t = PeekText(stream, std::min(limit, kComplexTextMax));
     return static_cast<int32_t>(ComplexMeasure(t, static_cast<char>(separator)).Length());
 }
 
 MgErr ScanComplexValue(ByteStream& stream, int32_t width, TDR const& td, void* output, int32_t separator) {
-    int32_t const limit = width > 0 && width < stream.Remaining() ? width : stream.Remaining();
+    int32_t const limit = Limit(stream, width);
     MgErr status = mgNoErr;
     int32_t const n = MeasureComplexText(stream, limit, separator, &status);
     if (status)
         return status;
     if (n <= 0)
         return kScanMismatch;
-    std::string const text = Peek(stream, n);
+    std::string const text = PeekText(stream, n);
     // Read into a temporary, so that a failed parse leaves the output (which
     // may be its own default) as it was.
     double parts[2] = {0, 0};

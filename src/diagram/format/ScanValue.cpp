@@ -32,20 +32,6 @@ constexpr int32_t kNumberText = 255;
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
 
-// The next n bytes without consuming them (fewer at the end).
-std::string PeekText(ByteStream& s, int32_t n) {
-    std::string text(static_cast<size_t>(std::max(0, std::min(n, s.Remaining()))), '\0');
-    int32_t got = 0;
-    s.ReadBytes(static_cast<int32_t>(text.size()), &got, reinterpret_cast<unsigned char*>(text.data()));
-    s.Move(-got);
-    text.resize(static_cast<size_t>(got));
-    return text;
-}
-
-int32_t Limit(ByteStream& s, int32_t width) {
-    return width > 0 && width < s.Remaining() ? width : s.Remaining();
-}
-
 int32_t BaseOf(char letter) {
     switch (LowerLetter(letter)) {
     case 'd':
@@ -69,14 +55,6 @@ void StoreNumber(int32_t code, void* output, double real, int64_t integer, bool 
         ConvertNum(kNumInt64, &integer, plain, output);
     else
         ConvertNum(kNumDouble, &real, plain, output);
-}
-
-// Up to n of the next bytes into buffer without consuming them; the count.
-int32_t PeekBytes(ByteStream& s, int32_t n, char* buffer) {
-    int32_t got = 0;
-    s.ReadBytes(std::max(0, n), &got, reinterpret_cast<unsigned char*>(buffer));
-    s.Move(-got);
-    return got;
 }
 
 // A real number at text (n bytes) with separator; SI prefixes when prefixes.
@@ -320,6 +298,23 @@ void BuildScanSet(std::string const& body, ScanSpec* spec) {
     for (int32_t k = 0; k < 256; ++k)
         spec->member[k] = member[k] != negate;
     spec->isSet = true;
+}
+
+std::string PeekText(ByteStream& s, int32_t n) {
+    std::string text(static_cast<size_t>(std::max(0, std::min(n, s.Remaining()))), '\0');
+    text.resize(static_cast<size_t>(PeekBytes(s, static_cast<int32_t>(text.size()), text.data())));
+    return text;
+}
+
+int32_t PeekBytes(ByteStream& s, int32_t n, char* buffer) {
+    int32_t got = 0;
+    s.ReadBytes(std::max(0, n), &got, reinterpret_cast<unsigned char*>(buffer));
+    s.Move(-got);
+    return got;
+}
+
+int32_t Limit(ByteStream& s, int32_t width) {
+    return width > 0 && width < s.Remaining() ? width : s.Remaining();
 }
 
 void SkipBlanks(ByteStream& s) {

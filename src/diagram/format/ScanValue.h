@@ -22,6 +22,14 @@ struct ScanSpec {
 // Builds the membership table of a "[...]" body.
 void BuildScanSet(std::string const& body, ScanSpec* spec);
 
+// The next n bytes (fewer at the end) without consuming them.
+std::string PeekText(ByteStream& s, int32_t n);
+// The same into buffer (room for n); the count.
+int32_t PeekBytes(ByteStream& s, int32_t n, char* buffer);
+// What a conversion of width may take: the width, or all that is left when
+// it is 0 or more.
+int32_t Limit(ByteStream& s, int32_t width);
+
 // Consumes blanks, tabs, form feeds, carriage returns and line feeds.
 void SkipBlanks(ByteStream& s);
 
