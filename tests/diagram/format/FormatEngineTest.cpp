@@ -243,6 +243,7 @@ TEST_F(FormatUnitsTest, UnitPrefixFollowsThePower) {
         {"%.1{m/s}p", 1500, "1.5 km/s"},
         {"%.1{km/s}p", 1500, "1.5 km/s"},
         {"%.1{mm/s}p", 1500, "1.5 km/s"},
+        {"%.1{mm/s}p", 1.5, "1.5 m/s"},
         {"%.1{km/s}p", 0.002, "2.0 mm/s"},
         {"%^.1{mm/s}e", 0.0025, "2.5 mm/s"},
         {"%.1{mm/s}f", 0.0025, "2.5 mm/s"},
