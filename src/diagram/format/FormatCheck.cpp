@@ -28,10 +28,53 @@ int32_t LetterSuits(char letter, int32_t code) {
     return -1;
 }
 
+// The check depends on the format and the values' type codes only; the
+// last pair that passed on this thread passes again without a walk.
+constexpr int32_t kCachedValues = 16;
+constexpr int32_t kCachedFormat = 256;
+
+struct PassedCheck {
+    unsigned char format[kCachedFormat];
+    int32_t length = -1;
+    int32_t count = 0;
+    int32_t codes[kCachedValues];
+};
+
+thread_local PassedCheck tPassed;
+
+int32_t WalkFormatSpecs(unsigned char const* format, int32_t length, int32_t count, FormatValueList* values,
+                        DSTM const* map);
+
 }  // namespace
 
 int32_t CheckFormatSpecs(unsigned char const* format, int32_t length, int32_t count, FormatValueList* values,
                          DSTM const* map) {
+    if (count > kCachedValues || length > kCachedFormat || length < 0 || count < 0 || (length > 0 && !format))
+        return WalkFormatSpecs(format, length, count, values, map);
+    FormatValuePair* const pairs = FormatPairs(values);
+    int32_t codes[kCachedValues];
+    for (int32_t i = 0; i < count; ++i)
+        codes[i] = FormatPairTD(map, pairs, i).GetTypeCode();
+    PassedCheck& passed = tPassed;
+    if (passed.length == length && passed.count == count &&
+        std::memcmp(passed.codes, codes, sizeof codes[0] * static_cast<size_t>(count)) == 0 &&
+        (length == 0 || std::memcmp(passed.format, format, static_cast<size_t>(length)) == 0))
+        return 0;
+    int32_t const result = WalkFormatSpecs(format, length, count, values, map);
+    if (result == 0) {
+        if (length)
+            std::memcpy(passed.format, format, static_cast<size_t>(length));
+        std::memcpy(passed.codes, codes, sizeof codes[0] * static_cast<size_t>(count));
+        passed.length = length;
+        passed.count = count;
+    }
+    return result;
+}
+
+namespace {
+
+int32_t WalkFormatSpecs(unsigned char const* format, int32_t length, int32_t count, FormatValueList* values,
+                        DSTM const* map) {
     FormatValuePair* const pairs = FormatPairs(values);
     int32_t counter = 0;
     bool positional = false;
@@ -82,6 +125,8 @@ int32_t CheckFormatSpecs(unsigned char const* format, int32_t length, int32_t co
     }
     return !positional && counter < count ? kFormatTooFewSpecs : 0;
 }
+
+}  // namespace
 
 int32_t BuildDefaultFormat(FormatValueList* values, DSTM const* map, int32_t count, unsigned char out[256]) {
     FormatValuePair* const pairs = FormatPairs(values);

@@ -54,6 +54,37 @@ TEST_F(FormatNodesTest, CheckCodesAreNegatedAndEmptyTheResult) {
     }
 }
 
+// A format that passed for some types is checked again for others, and a
+// format that differs in one byte is checked as itself.
+TEST_F(FormatNodesTest, PassedChecksAreKeptOnlyForTheSameFormatAndTypes) {
+    struct {
+        int32_t td;
+        char const* format;
+        int32_t result;
+    } const cases[] = {
+        {kTDInt32, "%d", 0}, {kTDString, "%d", -81}, {kTDInt32, "%d", 0}, {kTDInt32, "%q", -82},
+        {kTDInt32, "%d", 0}, {kTDInt32, "%d%d", -84}, {kTDString, "%s", 0}, {kTDBoolean, "%s", 0},
+        {kTDComplex128, "%t", -81},
+    };
+    int32_t i = 3;
+    double z[2] = {1, 2};
+    unsigned char b = 1;
+    LStrHandle s = Str("x");
+    for (auto const& c : cases) {
+        m_pairs.clear();
+        m_map.reset();
+        void* const data = c.td == kTDInt32 ? static_cast<void*>(&i)
+                           : c.td == kTDString ? static_cast<void*>(&s)
+                           : c.td == kTDBoolean ? static_cast<void*>(&b)
+                                                : static_cast<void*>(z);
+        Add(c.td, data);
+        LStrHandle out = nullptr;
+        EXPECT_EQ(DoStrPrintfNode(0, Str(c.format), nullptr, &out, 1, List(), Map()), c.result)
+            << c.td << " " << c.format;
+        m_handles.push_back(out);
+    }
+}
+
 TEST_F(FormatNodesTest, NullResultPointerIsRefused) {
     int32_t n = 1;
     Add(kTDInt32, &n);
