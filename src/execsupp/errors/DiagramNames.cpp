@@ -72,7 +72,11 @@ MgErr GetDiagramNameString(RsrcFile_t* file, int32_t listId, int32_t index, PStr
     }
 }
 
-MgErr GetAppString(int32_t listId, int32_t index, PStr out) {
+MgErr GetAppDiagramNameString(int32_t listId, int32_t index, PStr out, int32_t which) {
     auto const appResFile = GetShellServices().appResFile;
-    return GetDiagramNameString(appResFile ? appResFile() : nullptr, listId, index, out, 1);
+    return GetDiagramNameString(appResFile ? appResFile() : nullptr, listId, index, out, which);
+}
+
+MgErr GetAppString(int32_t listId, int32_t index, PStr out) {
+    return GetAppDiagramNameString(listId, index, out, 1);
 }

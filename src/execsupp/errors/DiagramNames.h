@@ -12,5 +12,7 @@
 // which: empty and 0. The lookup's error otherwise (0 when found).
 MgErr GetDiagramNameString(RsrcFile_t* file, int32_t listId, int32_t index, PStr out, int32_t which);
 
+// The same from the application resource file.
+MgErr GetAppDiagramNameString(int32_t listId, int32_t index, PStr out, int32_t which);
 // String `index` of the 'STR#' list of the application resource file.
 MgErr GetAppString(int32_t listId, int32_t index, PStr out);

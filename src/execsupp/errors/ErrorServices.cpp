@@ -1,6 +1,5 @@
 #include "execsupp/errors/ErrorServices.h"
 
-#include "context/dirchain/ShellServices.h"
 #include "dotnet/DotNetErrorCluster.h"
 #include "execsupp/errors/CallChain.h"
 #include "execsupp/errors/DiagramNames.h"
@@ -9,18 +8,9 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "ole/OleConversions.h"
 
-namespace {
-
-MgErr AppDiagramNameString(int32_t listId, int32_t index, PStr buffer, int32_t which) {
-    auto const appResFile = GetShellServices().appResFile;
-    return GetDiagramNameString(appResFile ? appResFile() : nullptr, listId, index, buffer, which);
-}
-
-}  // namespace
-
 MgErr InstallErrorClusterServices() {
     SetOleErrorIOClustSetter(SetErrorIOClust);
-    SetDotNetErrorClusterServices({SetErrorIOClust, AppDiagramNameString});
+    SetDotNetErrorClusterServices({SetErrorIOClust, GetAppDiagramNameString});
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(483, GetCallChain),
         ZB_GEN_SLOT(484, SetErrorIOClust),

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/NativeBytes.h"
 
 static const char _rcsid_[] = "";
 
@@ -16,24 +16,6 @@ namespace {
 bool IsNumericCode(short type) {
     int const low = type & 0xFF;
     return low >= 1 && low <= 30;
-}
-
-ATime128 LoadTime(unsigned char const* p) {
-    ATime128 t;
-    std::memcpy(&t, p, sizeof t);
-    return t;
-}
-
-template <class T>
-T Load(unsigned char const* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <class T>
-void Store(unsigned char* p, T v) {
-    std::memcpy(p, &v, sizeof v);
 }
 
 ATime128 Negated(ATime128 const& t) {
@@ -68,11 +50,11 @@ ATime128 TimeFromNumber(short type, unsigned char const* value) {
     case kNumUInt32:
         return ATime128{static_cast<int64_t>(GetNumAsU64(type & 0xFF, value)), 0};
     case kNumUInt64: {
-        uint64_t const u = Load<uint64_t>(value);
+        uint64_t const u = zb::LoadNative<uint64_t>(value);
         return u >> 63 ? ATime128{0x7FFFFFFFu, 0xFFFFFFFFu, 0u, 0u} : ATime128{static_cast<int64_t>(u), 0};
     }
     case kNumExtended:
-        return TimeFromExtended(Load<double>(value));
+        return TimeFromExtended(zb::LoadNative<double>(value));
     default: {
         double d = 0;
         ConvertNum(type & 0xFF, value, kNumDouble, &d);
@@ -94,7 +76,7 @@ T NarrowSeconds(int64_t seconds, int32_t lo, int32_t hi) {
 ATime128 CmpSide(short type, unsigned char* value, char const* badText) {
     ATime128 t;
     if (type == kTimeStampTypeCode)
-        return LoadTime(value);
+        return zb::LoadNative<ATime128>(value);
     if (IsNumericCode(type)) {
         ConvertTime(&t, type, value, 1);
         return t;
@@ -116,11 +98,11 @@ void SubAbsTime(ATime128* time, short type, unsigned char* value, unsigned char*
     ATime128 difference = *time;
     if (IsNumericCode(type)) {
         difference -= TimeFromNumber(type, value);
-        Store(result, difference);
+        zb::StoreNative(result, difference);
         return;
     }
-    difference -= LoadTime(value);
-    Store(result, static_cast<double>(difference));
+    difference -= zb::LoadNative<ATime128>(value);
+    zb::StoreNative(result, static_cast<double>(difference));
 }
 
 int CmpTime(short xType, unsigned char* x, short yType, unsigned char* y) {
@@ -137,25 +119,25 @@ void ConvertTime(ATime128* time, short type, unsigned char* value, int direction
     int64_t const s = time->WholeSeconds();
     switch (type & 0xFF) {
     case kNumInt8:
-        return Store(value, NarrowSeconds<int8_t>(s, -128, 127));
+        return zb::StoreNative(value, NarrowSeconds<int8_t>(s, -128, 127));
     case kNumInt16:
-        return Store(value, NarrowSeconds<int16_t>(s, -32768, 32767));
+        return zb::StoreNative(value, NarrowSeconds<int16_t>(s, -32768, 32767));
     case kNumUInt8:
-        return Store(value, NarrowSeconds<uint8_t>(s, 0, 255));
+        return zb::StoreNative(value, NarrowSeconds<uint8_t>(s, 0, 255));
     case kNumUInt16:
-        return Store(value, NarrowSeconds<uint16_t>(s, 0, 65535));
+        return zb::StoreNative(value, NarrowSeconds<uint16_t>(s, 0, 65535));
     case kNumInt32:
     case kNumUInt32:
-        return Store(value, static_cast<uint32_t>(s));
+        return zb::StoreNative(value, static_cast<uint32_t>(s));
     case kNumInt64:
-        return Store(value, s);
+        return zb::StoreNative(value, s);
     case kNumUInt64:
-        return Store(value, static_cast<uint64_t>(std::max<int64_t>(s, 0)));
+        return zb::StoreNative(value, static_cast<uint64_t>(std::max<int64_t>(s, 0)));
     case kNumSingle:
-        return Store(value, static_cast<float>(static_cast<double>(*time)));
+        return zb::StoreNative(value, static_cast<float>(static_cast<double>(*time)));
     case kNumDouble:
     case kNumExtended:
-        return Store(value, static_cast<double>(*time));
+        return zb::StoreNative(value, static_cast<double>(*time));
     default:
         DebugStream("execsupp/values/AbsTimeOps", __LINE__, _rcsid_, kDWarn)
             << "Conversion from timestamp to " << static_cast<int32_t>(type) << " type not supported";

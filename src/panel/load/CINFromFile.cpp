@@ -9,7 +9,6 @@
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/ResourceManager.h"
-#include "manager/resfile/ZBResFile.h"
 #include "panel/load/VIResourceBytes.h"
 
 static const char _rcsid_[] = "";
@@ -51,16 +50,9 @@ LinkObj* ReadCINFromFile(MgErr* err, LinkIdentity* cin, LoadState* ls, RFReader*
     if (!e) {
         ResourceBytes code;
         RsrcFile_t* const file = reader->MapToObsoleteRsrcFile();
-        e = code.GetNamed(file, kResTypeZBSB, name);
-        if (!e) {
-            if (resourceId) {
-                RsrcLock lock;
-                UHandle h = nullptr;
-                if (RGetNamed(file, kResTypeZBSB, name, &h) == mgNoErr)
-                    RGetInfo(h, resourceId, nullptr, nullptr);
-            }
+        e = code.GetNamed(file, kResTypeZBSB, name, resourceId);
+        if (!e)
             return MakeCINLinkObj(&e, cin, ls, code.Data(), static_cast<int32_t>(code.Size()));
-        }
     }
     DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "missing resource for " << DbgFmtPStr(name);
     AlertMissingCode(name);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "manager/report/DebugStream.h"
+#include "manager/report/NativeBytes.h"
 
 static const char _rcsid_[] = "";
 
@@ -12,9 +13,7 @@ namespace {
 constexpr int64_t kNoNext = std::numeric_limits<int64_t>::max();
 
 int32_t ReadWord(uint8_t const* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return zb::LoadNative<int32_t>(p);
 }
 
 // A table checked against its handles: every count fits the bytes there.

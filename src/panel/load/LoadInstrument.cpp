@@ -220,7 +220,7 @@ bool Loader::Start() {
 bool Loader::ReadSaveRecord() {
     UHandle record = nullptr;
     MgErr const e = RGet(*m_file, FourCharCode("ZBSR"), 0, &record);
-    if (e || !record || DSGetHandleSize(record) < kSaveRecordSize) {
+    if (e || !record || DSGetHandleSize(record) < static_cast<int32_t>(kSaveRecordSize)) {
         m_err = e ? e : 74;
         return Fail(kLoadErrNotVI);
     }

@@ -9,6 +9,7 @@
 #include "manager/text/SupportRoutines.h"
 #include "panel/load/InstanceVIs.h"
 #include "panel/load/VIResourceBytes.h"
+#include "panel/load/VISaveRecord.h"
 #include "vi/InstanceVINames.h"
 
 namespace {
@@ -54,7 +55,7 @@ MgErr ReadOpenVIFileVersion(RsrcFile_t* file, unsigned char const* name, int32_t
     ResourceBytes bytes;
     MgErr err = bytes.Get(file, kResTypeZBSR, id);
     if (!err)
-        return bytes.Size() < kSaveRecordMinSize ? kShortResourceErr : bytes.U32At(0, version);
+        return bytes.Size() < kSaveRecordSize ? kShortResourceErr : bytes.U32At(0, version);
     err = bytes.Get(file, kResTypeZBIN, id);
     if (!err)
         return bytes.U32At(kZBINVersionOffset, version);
@@ -148,7 +149,7 @@ MgErr ReadOpenVISaveRecordBlocks(RsrcFile_t* file, uint8_t* first, uint8_t* seco
     ResourceBytes bytes;
     MgErr err = bytes.Get(file, kResTypeZBSR, kVIResId);
     if (!err) {
-        if (bytes.Size() < kSaveRecordMinSize)
+        if (bytes.Size() < kSaveRecordSize)
             return kShortResourceErr;
         if (first)
             bytes.Copy(kZBSRFirstOffset, kBlockSize, first);

@@ -17,8 +17,6 @@ inline constexpr uint32_t kResTypeZBSR = 0x5A425352;  // 'ZBSR'
 inline constexpr uint32_t kResTypeZBIN = 0x5A42494E;  // 'ZBIN'
 inline constexpr uint32_t kResTypeHIST = 0x48495354;  // 'HIST'
 inline constexpr uint32_t kResTypeVers = 0x76657273;  // 'vers'
-// The size the loader reads of a save record.
-inline constexpr uint32_t kSaveRecordMinSize = 112;
 // A malformed resource.
 inline constexpr MgErr kMalformedResourceErr = 42;
 

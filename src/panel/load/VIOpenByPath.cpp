@@ -1,8 +1,5 @@
 #include "panel/load/VIOpenByPath.h"
 
-#include <map>
-#include <mutex>
-
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
 #include "exec/dataspace/CleanupTable.h"
@@ -16,6 +13,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/FourCharCode.h"
 #include "manager/report/HookCensus.h"
+#include "manager/threads/CookieJar.h"
 #include "panel/load/VIFileLocate.h"
 #include "vi/VirtualInstrument.h"
 
@@ -34,29 +32,18 @@ bool ConfigFlag(unsigned char const* key) {
 }
 
 // Clean-up procedures take a 32-bit argument: the VIs they are for are
-// registered under a number.
+// named by cookies, taken back when the procedure runs.
 class CleanupVIs {
 public:
-    uint32_t Add(VirtualInstrument* vi) {
-        std::lock_guard<std::mutex> const lock(m_mutex);
-        uint32_t const id = ++m_next ? m_next : ++m_next;
-        m_vis[id] = vi;
-        return id;
-    }
+    CleanupVIs() { m_jar.Create(); }
+    uint32_t Add(VirtualInstrument* vi) { return m_jar.NewCookie(vi); }
     VirtualInstrument* Take(uint32_t id) {
-        std::lock_guard<std::mutex> const lock(m_mutex);
-        auto const it = m_vis.find(id);
-        if (it == m_vis.end())
-            return nullptr;
-        VirtualInstrument* const vi = it->second;
-        m_vis.erase(it);
-        return vi;
+        VirtualInstrument* vi = nullptr;
+        return m_jar.DisposeCookie(id, &vi) == mgNoErr ? vi : nullptr;
     }
 
 private:
-    std::mutex m_mutex;
-    std::map<uint32_t, VirtualInstrument*> m_vis;
-    uint32_t m_next = 0;
+    CookieJar<VirtualInstrument*> m_jar;
 };
 
 CleanupVIs& Registered() {
@@ -104,10 +91,15 @@ MgErr Run(ZBContext* context, VirtualInstrument* vi, int32_t flags) {
     MgErr const err = context->DoRunCommand(vi, 0, 1);
     if (err)
         return err;
-    if (flags & kOpenHoldWhileRunning)
-        SetCleanupProcUnlessMode6(vi, RemovePurgeabilityProc, Registered().Add(vi), kCleanupAtTopLevelEnd);
-    else if (flags & kOpenCloseWhenDone)
-        SetCleanupProcUnlessMode6(vi, CloseVIProc, Registered().Add(vi), kCleanupAtTopLevelEnd);
+    RTCleanupProc const proc = (flags & kOpenHoldWhileRunning) ? RemovePurgeabilityProc
+                               : (flags & kOpenCloseWhenDone)  ? CloseVIProc
+                                                               : nullptr;
+    if (!proc)
+        return mgNoErr;
+    // A procedure not registered never takes its cookie back.
+    uint32_t const id = Registered().Add(vi);
+    if (SetCleanupProcUnlessMode6(vi, proc, id, kCleanupAtTopLevelEnd) != 1)
+        Registered().Take(id);
     return mgNoErr;
 }
 

@@ -36,10 +36,12 @@ MgErr ResourceBytes::Get(RsrcFile_t* file, uint32_t type, int32_t id) {
     return Take(err, h);
 }
 
-MgErr ResourceBytes::GetNamed(RsrcFile_t* file, uint32_t type, unsigned char const* name) {
+MgErr ResourceBytes::GetNamed(RsrcFile_t* file, uint32_t type, unsigned char const* name, int32_t* id) {
     RsrcLock lock;
     UHandle h = nullptr;
     MgErr const err = RGetNamed(file, type, name, &h);
+    if (id && !err && h)
+        RGetInfo(h, id, nullptr, nullptr);
     return Take(err, h);
 }
 

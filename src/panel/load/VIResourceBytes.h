@@ -23,8 +23,8 @@ public:
     // The bytes of the resource; the resource manager's error (15 when it is
     // not there) leaves the object empty.
     MgErr Get(RsrcFile_t* file, uint32_t type, int32_t id);
-    // The same by name.
-    MgErr GetNamed(RsrcFile_t* file, uint32_t type, unsigned char const* name);
+    // The same by name; *id (when given) receives the resource's id.
+    MgErr GetNamed(RsrcFile_t* file, uint32_t type, unsigned char const* name, int32_t* id = nullptr);
 
     uint8_t const* Data() const { return m_bytes.data(); }
     uint32_t Size() const { return static_cast<uint32_t>(m_bytes.size()); }

@@ -1,6 +1,7 @@
 #include "panel/load/VISaveRecord.h"
 
 #include "exec/sched/ExecVIServices.h"
+#include "manager/numeric/ByteOrder.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"
@@ -10,10 +11,10 @@ static const char _rcsid_[] = "";
 namespace {
 
 uint32_t BE32(uint8_t const* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(GetALong(p));
 }
 uint16_t BE16(uint8_t const* p) {
-    return uint16_t(p[0] << 8 | p[1]);
+    return static_cast<uint16_t>(GetAWord(p));
 }
 
 constexpr uint32_t kDebugCapable = 0x200;

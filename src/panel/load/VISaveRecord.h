@@ -7,7 +7,7 @@ class LinkIdentity;
 class VirtualInstrument;
 
 // Bytes a save record must have; a shorter one counts as missing.
-inline constexpr int32_t kSaveRecordSize = 112;
+inline constexpr uint32_t kSaveRecordSize = 112;
 
 struct SaveRecordHead {
     uint32_t version;

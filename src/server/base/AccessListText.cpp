@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "manager/report/DebugStream.h"
+#include "manager/text/AsciiCase.h"
 
 static const char _rcsid_[] = "";
 
@@ -51,8 +52,7 @@ void LogListStart(char const* prefix, void const* list) {
 
 void TextToLowerAscii(unsigned char* text, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
-        if (text[i] >= 'A' && text[i] <= 'Z')
-            text[i] = static_cast<unsigned char>(text[i] - 'A' + 'a');
+        text[i] = static_cast<unsigned char>(zb::AsciiLower(static_cast<char>(text[i])));
 }
 
 void LowerPStr(unsigned char* p) {

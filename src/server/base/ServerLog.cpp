@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -62,11 +61,9 @@ std::string TimeText() {
 void LogV(TSrvrLogType type, char const* who, char const* format, va_list args) {
     if (!TSrvrLogEnabled(type))
         return;
-    unsigned char message[512] = {};
-    char const* const f = format ? format : "";
-    int32_t const n = SPrintfv(message, sizeof message - 1, U(f), static_cast<int32_t>(std::strlen(f)), args);
-    message[n < 0 ? 0 : n] = 0;
-    std::string const text = Escaped(reinterpret_cast<char const*>(message));
+    char message[512] = {};
+    CStrPrintfv(message, sizeof message - 1, format ? format : "", args);
+    std::string const text = Escaped(message);
     std::string const subject = Escaped(who);
     char const* const typeText = gTS.trace && type >= 0 && type <= 3 ? kTypeText[type] : "";
     std::string const time = TimeText();
@@ -76,13 +73,6 @@ void LogV(TSrvrLogType type, char const* who, char const* format, va_list args) 
         FPrintf(gTS.logFile, U("%s; %s ## %s\\n\t\t%s\\n"), time.c_str(), typeText, subject.c_str(), text.c_str());
         FFlush(gTS.logFile);
     }
-}
-
-void Log(TSrvrLogType type, char const* who, char const* format, ...) {
-    va_list args;
-    va_start(args, format);
-    LogV(type, who, format, args);
-    va_end(args);
 }
 
 }  // namespace
@@ -114,11 +104,11 @@ MgErr TSSetServerLogging(int on, unsigned char const* who) {
         }
         gTS.logFile = file;
         gTS.loggingOn = 1;
-        Log(kTSServerImportant, subject.c_str(), "Turning on logging.");
+        TSrvrLog(kTSServerImportant, subject.c_str(), "Turning on logging.");
         return mgNoErr;
     }
     if (on <= 0 && gTS.loggingOn) {
-        Log(kTSServerImportant, subject.c_str(), "Turning off logging.");
+        TSrvrLog(kTSServerImportant, subject.c_str(), "Turning off logging.");
         MgErr const err = FMClose(gTS.logFile);
         gTS.logFile = nullptr;
         gTS.loggingOn = 0;
@@ -134,7 +124,7 @@ MgErr TSSetServerLogPath(Path_t** path, unsigned char const* who) {
     if (wasOn) {
         if (gTS.logPath && FPathCmp(path, gTS.logPath) == 0)
             return mgNoErr;
-        Log(kTSServerImportant, CText(who).c_str(), "Setting log file path to \"%z\"", path);
+        TSrvrLog(kTSServerImportant, CText(who).c_str(), "Setting log file path to \"%z\"", path);
         TSSetServerLogging(0, U("\x18\tChanging log file path."));
     }
     Path_t** copy = path;

@@ -1,5 +1,6 @@
 #include "server/base/TcpAccessList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -95,8 +96,7 @@ uint32_t Classify(unsigned char const* p, int32_t n, uint32_t* address, uint32_t
         return kAccessInvalid;
     if (n == 1 && p[0] == '*')
         return kAccessAny;
-    if (std::strspn(reinterpret_cast<char const*>(p), "0123456789.*") >= static_cast<size_t>(n) &&
-        std::memchr(p, 0, n) == nullptr)
+    if (std::all_of(p, p + n, [](unsigned char c) { return IsDigit(c) || c == '.' || c == '*'; }))
         return ParseAddress(p, n, address, mask);
     if (p[0] == '*')
         return n > 2 && p[1] == '.' && IsHostName(p + 2, n - 2) ? kTcpAccessDomain : kAccessInvalid;

@@ -123,6 +123,17 @@ TEST_F(TcpAccessListTest, EntriesClassify) {
     EXPECT_TRUE(ZBSValidateTcpAccessEntry(P(text), nullptr, nullptr, nullptr, nullptr));
 }
 
+// Address-like patterns as long as an entry can be are classified from their
+// own bytes alone.
+TEST_F(TcpAccessListTest, FullLengthAddressPatternsAreInvalid) {
+    for (char const fill : {'1', '.', '*'}) {
+        std::string text = "+" + std::string(254, fill);
+        int flags = -1;
+        EXPECT_FALSE(ZBSValidateTcpAccessEntry(P(text), nullptr, nullptr, &flags, nullptr)) << fill;
+        EXPECT_EQ(flags, 1) << fill;
+    }
+}
+
 TEST_F(TcpAccessListTest, CompilationStoresEveryEntryAndLogsIt) {
     TcpList const list({"c+*", "+10.0.*", "-PC1.Lab.Local", "C+x"});
     ASSERT_NE(list.get(), nullptr);
