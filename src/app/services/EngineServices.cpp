@@ -20,6 +20,7 @@
 #include "editor/StartupVIs.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
+#include "exec/entry/EntryPointRefs.h"
 #include "exec/sched/ExecVIServices.h"
 #include "execsupp/PostedProcSelector.h"
 #include "execsupp/errors/ErrorServices.h"
@@ -95,7 +96,8 @@ HookNames UnwiredHooks() {
     HookNames all;
     for (auto census : {EmptyHookSlots, EmptyTDServices, EmptyContextServices, EmptyObjMgrServices,
                         EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
-                        EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks})
+                        EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks,
+                        EmptyEntryPointRefServices})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;
