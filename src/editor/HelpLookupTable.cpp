@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "manager/memory/MemoryManager.h"
 
 HelpLookupTable HelpLookupTable::Singleton;
 
@@ -17,22 +16,22 @@ bool CmpPStrsForMap(unsigned char const* a, unsigned char const* b) {
 
 HelpLookupTable::~HelpLookupTable() {
     for (auto& entry : m_entries)
-        DSDisposePtr(const_cast<unsigned char*>(entry.first));
+        delete[] entry.first;
 }
 
 MgErr HelpLookupTable::Add(ConstPStr key, uint32_t word1, uint32_t word2) {
     size_t const size = key ? static_cast<size_t>(PStrLen(key)) + 1 : 0;
-    auto* const copy = key ? static_cast<unsigned char*>(DSNewPtr(static_cast<uint32_t>(size) + 1)) : nullptr;
+    auto* const copy = key ? new (std::nothrow) unsigned char[size + 1] : nullptr;
     if (key && !copy)
         return mFullErr;
     if (copy)
         std::memcpy(copy, key, size);
     try {
         if (!m_entries.emplace(copy, Words{word1, word2}).second && copy)
-            DSDisposePtr(copy);
+            delete[] copy;
     } catch (std::bad_alloc const&) {
         if (copy)
-            DSDisposePtr(copy);
+            delete[] copy;
         return mFullErr;
     }
     return mgNoErr;

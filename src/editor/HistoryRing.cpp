@@ -1,23 +1,22 @@
 #include "editor/HistoryRing.h"
 
 #include <cstring>
+#include <new>
 
-#include "manager/memory/MemoryManager.h"
 
 namespace {
 
 PStr CopyName(ConstPStr name) {
     if (!name)
         return nullptr;
-    auto* const copy = static_cast<PStr>(DSNewPtr(static_cast<uint32_t>(PStrLen(name)) + 1));
+    auto* const copy = new (std::nothrow) unsigned char[static_cast<size_t>(PStrLen(name)) + 1];
     if (copy)
         std::memcpy(copy, name, static_cast<size_t>(PStrLen(name)) + 1);
     return copy;
 }
 
 void FreeName(PStr& name) {
-    if (name)
-        DSDisposePtr(name);
+    delete[] name;
     name = nullptr;
 }
 
@@ -73,7 +72,8 @@ void HistoryRing::Add(uint32_t value, ConstPStr name) {
 }
 
 int32_t HistoryRing::Get(int32_t index, uint32_t* value, PStr name) const {
-    if (m_first < 0 || index < 0)
+    // Past the newest entry the slot would wrap onto an entry again.
+    if (m_first < 0 || index < 0 || index >= Count())
         return 0;
     int32_t const slot = Slot(index);
     if (slot >= m_capacity || m_values[static_cast<size_t>(slot)] == kFreeSlot)

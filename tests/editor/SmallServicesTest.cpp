@@ -11,6 +11,7 @@
 #include "editor/HelpLookupTable.h"
 #include "editor/HistoryRing.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TEST(HelpLookupTableTest, NullKeysSortLastAndPrefixesFirst) {
 }
 
 TEST(CrossHeapAdoptTest, OnlyADifferentHeapIsReported) {
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     CapturedReports reports;
     UHandle const heap = DSNewHandle(16);
     UHandle const other = DSNewHandle(16);
@@ -108,6 +110,9 @@ TEST(CrossHeapAdoptTest, OnlyADifferentHeapIsReported) {
     CrossHeapAdoptWarn(heap, 12, heap);
     EXPECT_FALSE(reports.contains("cross-heap adopt"));
     CrossHeapAdoptWarn(heap, 12, other);
+    ASSERT_EQ(reports.count(kDWarn), 1u);
+    std::string const text = reports.last().text;
+    SCOPED_TRACE(text);
     EXPECT_TRUE(reports.contains(": an object with DpIdx 77 was told to cross-heap adopt a child; "
                                  "the object does not allow this"));
     CrossHeapAdoptWarn(heap, 4000, other);
