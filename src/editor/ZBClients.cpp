@@ -263,7 +263,7 @@ MgErr WaitZBDLLReady(CZBClient* client, char* text, int32_t size) {
             std::snprintf(text, static_cast<size_t>(size), "%s", "Invalid client");
         return kBadClient;
     }
-    MgErr const err = dll->m_ready.load() ? dll->m_error : WaitZBClientReady(dll);
+    MgErr const err = dll->m_ready.load() ? dll->m_error.load() : WaitZBClientReady(dll);
     if (err && buffer)
         std::snprintf(text, static_cast<size_t>(size), "%s", dll->m_failure ? dll->m_failure : "");
     return err;

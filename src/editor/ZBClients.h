@@ -41,7 +41,7 @@ public:
 
     int32_t m_kind = kBaseClientKind;
     intptr_t m_user = 0;
-    MgErr m_error = mgNoErr;
+    std::atomic<MgErr> m_error{mgNoErr};
     std::atomic<int32_t> m_ready{0};
     ThEvent m_readyEvent = nullptr;
 };

@@ -121,7 +121,7 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
     {"VILifeHooks.rtVIGoingAway", "host-target protocol"},
     {"VILifeHooks.unhookProbe", "probes of the diagram support"},
-    {"VILifeHooks.releaseDatalogRec", "front-panel data-log records"},
+    {"DataLogRecords.fileDialogPrompt", "file dialogs of the VI server"},
     {"VILifeHooks.untitledBaseName", "application resource files"},
     {"PanelObjHooks.objOwner", "front-panel objects and their owners"},
     {"data.SetFlatTDOwnerContextProc", "link identities of the linker"},

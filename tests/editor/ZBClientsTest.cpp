@@ -83,7 +83,7 @@ TEST_F(ZBClientsTest, AFailedStartUpIsEveryWaitersError) {
     ASSERT_EQ(InitZBClient(&client, 2, 0), mgNoErr);
     gAppInitializeErr.store(7);
     EXPECT_EQ(WaitZBClientReady(client), 7);
-    EXPECT_EQ(client->m_error, 7);
+    EXPECT_EQ(client->m_error.load(), 7);
     gAppInitializeErr.store(mgNoErr);
     // The initialisation was still queued: it is taken out, nothing waits.
     EXPECT_EQ(UninitZBClient(client), mgNoErr);

@@ -13,6 +13,7 @@
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
+#include "editor/DataLogRecords.h"
 #include "editor/MainEventServices.h"
 #include "editor/ShellContextServices.h"
 #include "editor/ShellExecServices.h"
@@ -83,7 +84,7 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices})
+                         InstallProjectLibraryServices, InstallDataLogRecords})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();

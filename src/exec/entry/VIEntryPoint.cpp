@@ -13,6 +13,7 @@
 #include "exec/sched/ExecMessages.h"
 #include "exec/sched/ExecPosting.h"
 #include "exec/sched/ExecVIServices.h"
+#include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/threads/ThreadManager.h"
@@ -98,6 +99,8 @@ int32_t TakeElsewhere(VIENTRYPOINT* record) {
 }
 
 void FreeRecord(VIENTRYPOINT* record) {
+    // A growth still queued for the user-interface thread would find it gone.
+    WPurgePostedProc(PostedIncrease, reinterpret_cast<intptr_t>(record), 0, 0, 0);
     if (record->event)
         ThEventDestroy(record->event);
     if (record->mutex)
