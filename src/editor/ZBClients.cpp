@@ -231,9 +231,11 @@ MgErr WaitZBClientReady(CZBClient* client) {
 MgErr UninitZBClient(CZBClient* client) {
     if (!client)
         return mgNoErr;
-    if (WPurgePostedProc(PostedInitZBClient, reinterpret_cast<intptr_t>(client), 0, 0, 0) == 0)
+    if (WPurgePostedProc(PostedInitZBClient, reinterpret_cast<intptr_t>(client), 0, 0, 0) == 0) {
         client->WaitReady();
-    gZBClientExiting.store(1);
+        gZBClientExiting.store(1);
+    }
+    // Also a client whose initialisation never ran goes.
     WPostUserProc(PostedUninitZBClient, 0, client->LoopPostType(), reinterpret_cast<intptr_t>(client), 0, 0, 0, 0,
                   nullptr);
     return mgNoErr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/AppInfo.h"
+#include "editor/MainEventProc.h"
 #include "editor/ShellTestSupport.h"
 #include "editor/ZBClients.h"
 #include "manager/app/ZBCodeABI.h"
@@ -75,7 +76,10 @@ TEST_F(ZBClientsTest, TwoHostThreadsBothPassOnceTheUserInterfaceThreadRanTheInit
     for (std::thread& t : waiters)
         t.join();
     EXPECT_EQ(WaitZBClientReady(client), mgNoErr) << "a later waiter passes at once";
+    gZBClientExiting.store(0);
     Uninit(client);
+    EXPECT_EQ(gZBClientExiting.load(), 1);
+    gZBClientExiting.store(0);
 }
 
 TEST_F(ZBClientsTest, AFailedStartUpIsEveryWaitersError) {
@@ -85,9 +89,13 @@ TEST_F(ZBClientsTest, AFailedStartUpIsEveryWaitersError) {
     EXPECT_EQ(WaitZBClientReady(client), 7);
     EXPECT_EQ(client->m_error.load(), 7);
     gAppInitializeErr.store(mgNoErr);
-    // The initialisation was still queued: it is taken out, nothing waits.
+    // The initialisation was still queued: it is taken out, nothing waits,
+    // and the client is still destroyed.
+    gZBClientExiting.store(0);
     EXPECT_EQ(UninitZBClient(client), mgNoErr);
+    EXPECT_EQ(gZBClientExiting.load(), 0);
     Pump(3);
+    EXPECT_EQ(Queued(), 0);
 }
 
 TEST_F(ZBClientsTest, TheVersionCompatibilityTable) {
