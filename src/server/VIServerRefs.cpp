@@ -4,7 +4,11 @@
 #include "context/app/ContextServices.h"
 #include "context/app/ThisApp.h"
 #include "data/flatten/ZbVariantFlatten.h"
+#include "editor/ZBClients.h"
+#include "exec/entry/EntryPointRefs.h"
+#include "manager/path/PathManager.h"
 #include "manager/threads/CookieJar.h"
+#include "panel/load/VIOpenByPath.h"
 
 namespace {
 
@@ -15,6 +19,32 @@ struct VIRefRecord {
 
 CookieJar<VIRefRecord> s_viRefs;
 CookieJar<ThisApp*> s_appRefs;
+
+// The references of entry-point clones; proxy-caller data spaces behind
+// references and VI attributes are not built yet.
+void InstallEntryPointRefs() {
+    EntryPointRefServices& s = GetEntryPointRefServices();
+    s.openVIRef = [](VirtualInstrument* vi, uint32_t, uint32_t* ref) { return NewVIRef(vi, nullptr, ref, nullptr); };
+    s.resolveVIRef = ResolveVIRef;
+    s.releaseVIRef = [](uint32_t ref) {
+        if (!ResolveVIRef(ref))
+            return MgErr{1026};
+        ReleaseVIRef(ref);
+        return MgErr{mgNoErr};
+    };
+}
+
+// VIRefOpenByPath as far as it is built: the VI opened into the context
+// without running, and a new reference of it.
+MgErr VIRefOpenByPath(ZBContext* context, Path_t** path, uint32_t, uint32_t* ref) {
+    Path_t** copy = path;
+    if (MgErr const err = FPathToPath(&copy))
+        return err;
+    VirtualInstrument* vi = nullptr;
+    if (MgErr const err = OpenInstrumentByPath(context, copy, &vi, kOpenNeverRun))
+        return err;
+    return NewVIRef(vi, nullptr, ref, nullptr);
+}
 
 }  // namespace
 
@@ -69,4 +99,6 @@ void InstallVIServerServices() {
             return app ? app->GetContext() : nullptr;
         },
         GetMyComputerZBContext);
+    InstallEntryPointRefs();
+    gClientVIRefOpenByPath.store(VIRefOpenByPath);
 }

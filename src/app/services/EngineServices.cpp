@@ -13,6 +13,7 @@
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
+#include "editor/DataLogRecords.h"
 #include "editor/MainEventServices.h"
 #include "editor/ShellContextServices.h"
 #include "editor/ShellExecServices.h"
@@ -20,6 +21,7 @@
 #include "editor/StartupVIs.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
+#include "exec/entry/EntryPointRefs.h"
 #include "exec/sched/ExecVIServices.h"
 #include "execsupp/PostedProcSelector.h"
 #include "execsupp/errors/ErrorServices.h"
@@ -82,7 +84,7 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices})
+                         InstallProjectLibraryServices, InstallDataLogRecords})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
@@ -95,7 +97,8 @@ HookNames UnwiredHooks() {
     HookNames all;
     for (auto census : {EmptyHookSlots, EmptyTDServices, EmptyContextServices, EmptyObjMgrServices,
                         EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
-                        EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks})
+                        EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks,
+                        EmptyEntryPointRefServices})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;

@@ -1,0 +1,302 @@
+#include "exec/entry/VIEntryPoint.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/ExecContexts.h"
+#include "exec/entry/EntryPointRefs.h"
+#include "exec/kernel/EntryPointContexts.h"
+#include "exec/kernel/ExecContextCommands.h"
+#include "exec/kernel/SynchGo.h"
+#include "exec/sched/ExecMessages.h"
+#include "exec/sched/ExecPosting.h"
+#include "exec/sched/ExecVIServices.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
+#include "manager/report/DebugStream.h"
+#include "manager/threads/ThreadManager.h"
+#include "manager/time/TimeManager.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kFile[] = "exec/VIEntryPoint";
+constexpr MgErr kBadEntryPointArgs = 1018;
+constexpr MgErr kUnknownVIRef = 1026;
+constexpr MgErr kEntryPointClosed = 1122;
+constexpr int32_t kMsgVIRefDestroy = 22;
+constexpr int32_t kAnyLoop = 3;
+
+std::atomic<int32_t> gUIWaitBoundMs{30000};
+
+// A clone of the VI with its proxy-caller header; the reference is given
+// back when the header cannot be had.
+MgErr OpenClone(VirtualInstrument* vi, VIEPCacheEntry* entry) {
+    uint32_t ref = 0;
+    if (MgErr const err = OpenEntryPointRef(vi, &ref))
+        return err;
+    DSHeader* header = nullptr;
+    if (EPVIRefHeader(ref, &header) || !header) {
+        EPReleaseVIRef(ref);
+        return kUnknownVIRef;
+    }
+    *entry = VIEPCacheEntry{header, ref, 1};
+    return mgNoErr;
+}
+
+// The first free entry, taken; -1 when none is free.
+int32_t TakeFreeEntry(VIENTRYPOINT* record) {
+    int32_t const inUse = record->inUse.load(std::memory_order_acquire);
+    for (int32_t i = 0; i < inUse; ++i) {
+        ThMutexAcquire(record->mutex);
+        int32_t const wasFree = std::exchange(record->cache[i].free, 0);
+        ThMutexRelease(record->mutex);
+        if (wasFree)
+            return i;
+    }
+    return -1;
+}
+
+int32_t PostedIncrease(intptr_t record, intptr_t, intptr_t, intptr_t) {
+    IncreaseVIEPCache(reinterpret_cast<VIENTRYPOINT*>(record));
+    return 0;
+}
+
+// On the user-interface thread: grow, and while the cache cannot grow run
+// the event loop, so that releases posted here can run, for a bounded time.
+int32_t TakeOnUIThread(VIENTRYPOINT* record) {
+    uint32_t const start = MilliSecs();
+    for (;;) {
+        int32_t const index = TakeFreeEntry(record);
+        if (index >= 0 || record->sticky.load())
+            return index;
+        int32_t const before = record->inUse.load();
+        IncreaseVIEPCache(record);
+        if (record->inUse.load() != before || record->sticky.load())
+            continue;
+        if (static_cast<int32_t>(MilliSecs() - start) >= gUIWaitBoundMs.load()) {
+            DebugStream(kFile, __LINE__, _rcsid_, kDWarn)
+                << "every clone of the entry point is busy and none was released on the user-interface thread";
+            return -1;
+        }
+        ThMsgPump(0);
+        WSleep(1);
+    }
+}
+
+// Elsewhere: the user-interface thread grows the cache while the caller waits.
+int32_t TakeElsewhere(VIENTRYPOINT* record) {
+    for (;;) {
+        int32_t const index = TakeFreeEntry(record);
+        if (index >= 0 || record->sticky.load())
+            return index;
+        ExecPostUserProc(PostedIncrease, 1, kAnyLoop, reinterpret_cast<intptr_t>(record), 0, 0, 0, 1, nullptr);
+        ThEventWait(record->event);
+    }
+}
+
+void FreeRecord(VIENTRYPOINT* record) {
+    // A growth still queued for the user-interface thread would find it gone.
+    WPurgePostedProc(PostedIncrease, reinterpret_cast<intptr_t>(record), 0, 0, 0);
+    if (record->event)
+        ThEventDestroy(record->event);
+    if (record->mutex)
+        ThMutexDestroy(record->mutex);
+    delete[] record->cache;
+    delete record;
+}
+
+}  // namespace
+
+void SetEntryPointUIWaitBound(int32_t ms) {
+    gUIWaitBoundMs.store(ms);
+}
+
+extern "C" {
+
+MgErr OpenEntryPointRef(VirtualInstrument* vi, uint32_t* ref) {
+    if (!vi || !ref)
+        return 1;
+    return EPOpenVIRef(vi, kEntryPointOpenOptions, ref);
+}
+
+MgErr NewVIEntryPoint(VIENTRYPOINT** out, uint32_t ref) {
+    if (!out)
+        return 1;
+    *out = nullptr;
+    VirtualInstrument* const vi = ref ? EPResolveVIRef(ref) : nullptr;
+    if (!vi)
+        return ref ? kUnknownVIRef : 1;
+    auto* const record = new (std::nothrow) VIENTRYPOINT{};
+    if (!record)
+        return mFullErr;
+    MgErr err = mgNoErr;
+    VIEPCacheEntry first{};
+    if ((err = OpenClone(vi, &first)) != mgNoErr) {
+        delete record;
+        return err;
+    }
+    record->mainRef = first.ref;
+    record->mainHeader = first.header;
+    record->cache = new (std::nothrow) VIEPCacheEntry[kVIEPCacheSize]{};
+    if (ThEventCreate(&record->event, nullptr, 0) || ThMutexCreate(&record->mutex, nullptr) || !record->cache) {
+        err = mFullErr;
+        if (record->cache) {
+            record->cache[0] = first;
+            record->inUse.store(1);
+        } else {
+            EPReleaseVIRef(first.ref);
+        }
+    } else {
+        record->cache[0] = first;
+        record->inUse.store(1);
+        if ((err = OpenClone(vi, &record->cache[1])) == mgNoErr)
+            record->inUse.store(2);
+    }
+    if (err) {
+        VIENTRYPOINT* doomed = record;
+        DisposeEntryPointDS(&doomed);
+        return err;
+    }
+    *out = record;
+    return mgNoErr;
+}
+
+MgErr ReserveEntryPointDS(VIENTRYPOINT* record, DSHeader** header, int32_t* index) {
+    if (header)
+        *header = nullptr;
+    if (index)
+        *index = -1;
+    if (!record || !header || !index || record->closing.load())
+        return kBadEntryPointArgs;
+    if (MgErr const err = record->sticky.load())
+        return err;
+    if (!GetEntryPointEC())
+        return kBadEntryPointArgs;
+    bool const onUIThread = ThIsStartUpThread();
+    int32_t taken = -1;
+    if (onUIThread) {
+        taken = TakeOnUIThread(record);
+    } else {
+        record->waiters.fetch_add(1);
+        taken = TakeElsewhere(record);
+        if (record->waiters.fetch_sub(1) > 1)
+            ThEventSignal(record->event);
+    }
+    if (taken < 0) {
+        // The context lent for this call goes back with it.
+        ReleaseEntryPointEC(0);
+        MgErr const err = record->sticky.load();
+        return err ? err : kBadEntryPointArgs;
+    }
+    *header = record->cache[taken].header;
+    *index = taken;
+    record->reserved.fetch_add(1);
+    return mgNoErr;
+}
+
+MgErr ReleaseEntryPointDS(VIENTRYPOINT* record, DSHeader* header, int32_t index) {
+    if (!record || !header || !record->cache || index < 0 || index >= record->inUse.load())
+        return kBadEntryPointArgs;
+    ThMutexAcquire(record->mutex);
+    record->cache[index].header = header;
+    record->cache[index].free = 1;
+    ThMutexRelease(record->mutex);
+    ThEventSignal(record->event);
+    ReleaseEntryPointEC(0);
+    if (record->reserved.fetch_sub(1) == 1 && record->closing.load()) {
+        VIENTRYPOINT* doomed = record;
+        DisposeEntryPointDS(&doomed);
+        return kEntryPointClosed;
+    }
+    return mgNoErr;
+}
+
+void IncreaseVIEPCache(VIENTRYPOINT* record) {
+    if (!record || !record->mainHeader || !record->cache || record->sticky.load())
+        return;
+    int32_t const inUse = record->inUse.load();
+    int32_t const wanted = (record->waiters.load() + 2) & ~1;
+    int32_t const add = std::min(wanted, kVIEPCacheSize - inUse);
+    VirtualInstrument* vi = static_cast<VirtualInstrument*>(record->mainHeader->vi);
+    if (ExecVIType(vi) == kPxCallerVIType)
+        if (DataSpace* const linked = static_cast<DataSpace*>(record->mainHeader->linkedDataSpace))
+            vi = linked->VI();
+    MgErr err = mgNoErr;
+    int32_t added = 0;
+    while (added < add && (err = OpenClone(vi, &record->cache[inUse + added])) == mgNoErr)
+        ++added;
+    if (added == 0 && err == mgNoErr)
+        return;
+    if (err)
+        record->sticky.store(err);
+    record->inUse.store(inUse + added, std::memory_order_release);
+    ThEventSignal(record->event);
+}
+
+MgErr ExecEntryPointCall(DSHeader* header, ExecContext* context, int32_t keep) {
+    bool const acquired = !context;
+    if (acquired)
+        context = GetEntryPointEC();
+    MgErr err = kBadEntryPointArgs;
+    if (header && context) {
+        int32_t const saved = TakeHandleOS(context, keep);
+        if (auto* const table = static_cast<ParamTable*>(header->paramTable))
+            table->flags |= 0xFFFFu;
+        err = SynchGo(context, DataSpaceOf(header));
+        if (saved)
+            SetHandleOS(context, saved);
+    }
+    if (acquired && context)
+        ReleaseEntryPointEC(0);
+    return err;
+}
+
+void DisposeEntryPointDS(VIENTRYPOINT** pointer) {
+    VIENTRYPOINT* const record = pointer ? *pointer : nullptr;
+    if (!record)
+        return;
+    record->closing.store(1);
+    int32_t const inUse = record->inUse.load();
+    if (record->reserved.load() > 0) {
+        for (int32_t i = 0; i < inUse; ++i) {
+            ThMutexAcquire(record->mutex);
+            bool const reserved = !record->cache[i].free;
+            ThMutexRelease(record->mutex);
+            if (reserved)
+                ExecResetVI(DataSpaceOf(record->cache[i].header), 1);
+        }
+        return;
+    }
+    record->mainRef = 0;
+    record->mainHeader = nullptr;
+    record->waiters.store(0);
+    bool const direct = CurrentECIsUISystem();
+    for (int32_t i = 0; record->cache && i < inUse; ++i) {
+        uint32_t const ref = record->cache[i].ref;
+        if (ref && direct) {
+            EPReleaseVIRef(ref);
+        } else if (ref) {
+            EPMarkVIRefForRelease(ref);
+            PostExecMessage(kMsgVIRefDestroy, static_cast<intptr_t>(ref));
+        }
+        record->cache[i] = VIEPCacheEntry{nullptr, 0, 1};
+    }
+    FreeRecord(record);
+    *pointer = nullptr;
+}
+
+int32_t EntryPointIsClosing(VIENTRYPOINT const* record) {
+    return record ? record->closing.load() : 0;
+}
+
+MgErr SetEntryPointAttr(VIENTRYPOINT* record, void const* value) {
+    if (!record || !record->mainRef)
+        return kBadEntryPointArgs;
+    return EPSetVIRefAttribute(record->mainRef, kEntryPointAttribute, value);
+}
+
+}  // extern "C"
