@@ -28,7 +28,6 @@ constexpr MgErr kBadEntryPointArgs = 1018;
 constexpr MgErr kUnknownVIRef = 1026;
 constexpr MgErr kEntryPointClosed = 1122;
 constexpr int32_t kMsgVIRefDestroy = 22;
-constexpr int32_t kAnyLoop = 3;
 
 std::atomic<int32_t> gUIWaitBoundMs{30000};
 

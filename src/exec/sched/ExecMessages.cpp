@@ -3,7 +3,6 @@
 #include "exec/sched/ExecPosting.h"
 
 MgErr PostExecMessage(int32_t message, intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4, intptr_t a5) {
-    constexpr int32_t kAnyLoop = 3;
     constexpr int32_t kCallLevel = 1;
     return ExecPostZBMessage(static_cast<int32_t>(wAPPWIND), message, a1, a2, a3, a4, a5, 0, kAnyLoop, kCallLevel);
 }

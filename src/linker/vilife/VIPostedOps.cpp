@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int32_t kMsgCloseOrPurgeVI = 23;
-constexpr int32_t kAnyLoop = 3;
 constexpr int32_t kCallLevel = 1;
 
 VirtualInstrument* VIOf(intptr_t arg) {

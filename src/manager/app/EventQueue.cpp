@@ -133,7 +133,7 @@ int32_t PurgeProc(WEvent const* e, intptr_t target) {
 
 int32_t WLoopMask(int32_t loopKind) {
     static constexpr int32_t kMasks[] = {0x7FFF, 1, 0xFFFF, 0, 0x17FFF, 0x1FFFF, 0x27FFF, 0x8001, 1};
-    if (loopKind == 3) {
+    if (loopKind == kAnyLoop) {
         int32_t nesting = gNestingLevel.load();
         return nesting > 1 ? nesting - 1 : 1;
     }

@@ -86,6 +86,8 @@ bool EventsEqual(WEvent const* a, WEvent const* b);
 
 }  // extern "C"
 
+// Loop kind of the loop nested deepest when the event is queued.
+constexpr int32_t kAnyLoop = 3;
 // The mask stored for a loop kind (0 after a report for an unknown kind).
 int32_t WLoopMask(int32_t loopKind);
 // Entries queued (purged ones included) and room; both 0 without a queue.

@@ -23,7 +23,6 @@ namespace zb::fpdata {
 namespace {
 
 constexpr char kModule[] = "panel/fpexec";
-constexpr int32_t kAnyLoop = 3;
 constexpr int32_t kCallLevel = 1;
 constexpr int32_t kDequeueRoom = 8;
 // Elements 1 and 2 are the data space's own; clones follow.
