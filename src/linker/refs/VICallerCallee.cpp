@@ -21,7 +21,6 @@ constexpr char kModule[] = "linker/VIToVILinkRef";
 constexpr int32_t kBuildVIHierarchyMessage = 5;
 // Execution-state bit of a VI in a run.
 constexpr uint32_t kExecActive = 0x2;
-constexpr uint32_t kExecStateMask = 0xF;
 
 bool Contains(VIList const& list, VirtualInstrument* vi) {
     for (int32_t i = 0; i < list.Size(); ++i)
@@ -117,15 +116,6 @@ int32_t VIIsRunnableCallee(VirtualInstrument* vi) {
     if ((vi->GetExecState() & kExecActive) && (!vi->IsReentrant() || vi->IsClone()))
         return 0;
     return 1;
-}
-
-void RecomputeVIStateIfNeeded(VirtualInstrument* vi) {
-    if (vi && vi->CloneSource())
-        vi = vi->CloneSource();
-    if (!vi || !(vi->GetExecState() & kExecStateMask))
-        return;
-    vi->SetVIFlags(vi->GetVIFlags() | kVIStateChangePending);
-    ChgVIState(vi, 1);
 }
 
 void RecheckBadSubVIs(VirtualInstrument* vi) {
