@@ -45,11 +45,6 @@ bool RemoveAll(VIList& list, VirtualInstrument* vi) {
     return removed;
 }
 
-void SetBadSubVI(VirtualInstrument* caller) {
-    caller->SetVIFlags(caller->GetVIFlags() | kVIBadSubVI);
-    ChgVIState(caller, 1);
-}
-
 }  // namespace
 
 void LinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, bool progRet) {
@@ -65,8 +60,14 @@ void LinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, b
         AddToTestSet(callee);
     if (callerWasOn)
         AddToTestSet(caller);
-    if (!(caller->GetVIFlags() & kVIBadSubVI) && !VIIsRunnableCallee(callee))
-        SetBadSubVI(caller);
+    MarkCallerOfUnrunnable(caller, callee);
+}
+
+void MarkCallerOfUnrunnable(VirtualInstrument* caller, VirtualInstrument* callee) {
+    if ((caller->GetVIFlags() & kVIBadSubVI) || VIIsRunnableCallee(callee))
+        return;
+    caller->SetVIFlags(caller->GetVIFlags() | kVIBadSubVI);
+    ChgVIState(caller, 1);
 }
 
 void UnlinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, bool progRet) {

@@ -24,6 +24,9 @@ void LinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, b
 // The reverse; a caller bad below is rechecked when the callee was the
 // reason.
 void UnlinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, bool progRet);
+// A caller not yet bad below becomes so, and its state is changed, when the
+// callee cannot run.
+void MarkCallerOfUnrunnable(VirtualInstrument* caller, VirtualInstrument* callee);
 // Whether the caller is bad below, its object is not going, it is not
 // being disposed and the callee cannot run: then RecheckBadSubVIs.
 void RecheckCallerOfUnrunnable(VirtualInstrument* caller, VirtualInstrument* callee);
