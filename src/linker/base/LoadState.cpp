@@ -72,6 +72,13 @@ bool LoadState::MapIdentity(LinkIdentity const& id, LinkIdentity* replacement) c
     return true;
 }
 
+LinkIdentity LoadState::Mapped(LoadState const* ls, LinkIdentity const& id) {
+    LinkIdentity mapped = id;
+    if (ls)
+        ls->m_replacements.Map(mapped);
+    return mapped;
+}
+
 TempLoadState::TempLoadState(LinkIdentity const& id, int32_t flags)
     : m_state(static_cast<uint32_t>(flags), id.GetContext()) {
     m_state.m_previous = gLoadState;

@@ -120,6 +120,8 @@ public:
     void AddReplacement(LinkIdentity const& from, LinkIdentity const& to) { m_replacements.AddFile(from, to); }
     // The replacement of id, when listed.
     bool MapIdentity(LinkIdentity const& id, LinkIdentity* replacement) const;
+    // The replacement of id, or id itself; a null load state maps nothing.
+    static LinkIdentity Mapped(LoadState const* ls, LinkIdentity const& id);
     // The pairs (identity asked for, identity found) in the list's order.
     std::vector<LoadReplaceList::Pair> const& Replacements() const { return m_replacements.Pairs(); }
 

@@ -338,12 +338,7 @@ MgErr LinkRef::Resolve(LoadState* ls) {
     AssertLinkGraphThread();
     if (m_refer && m_refer->HasDynFlags(kLinkObjIncomplete))
         return mgNoErr;
-    LinkIdentity wanted(m_identity);
-    if (ls) {
-        LinkIdentity replacement;
-        if (ls->MapIdentity(wanted, &replacement))
-            wanted = replacement;
-    }
+    LinkIdentity const wanted = LoadState::Mapped(ls, m_identity);
     LinkObjBucket const* const bucket = LinkBucket(wanted.GetHash());
     if (!bucket)
         return mgNoErr;

@@ -4,6 +4,9 @@
 #include "linker/base/LinkGraphThread.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkRef.h"
+#include "manager/report/DebugStream.h"
+
+static const char _rcsid_[] = "";
 
 LinkRef* FindLinkRefInList(LinkRefList const& refs, LinkIdentity const& id, uint32_t type, int32_t exact) {
     AssertLinkGraphThread();
@@ -13,6 +16,15 @@ LinkRef* FindLinkRefInList(LinkRefList const& refs, LinkIdentity const& id, uint
             return ref;
     }
     return nullptr;
+}
+
+LinkRef* FindRedundantLinkRef(LinkObj* refer, LinkIdentity const& id, uint32_t type) {
+    LinkRef* const existing = FindLinkRefInList(refer->GetRefs(), id, type, 0);
+    if (existing)
+        DebugStream("linker/linker", __LINE__, _rcsid_, kDWarnInternal)
+            << "Purging redundant " << DbgFmtQuadChar(existing->GetType()) << " reference from " << refer->Identity()
+            << " to " << existing->Identity();
+    return existing;
 }
 
 LinkRef* FindLinkRef(LinkIdentity const& id, uint32_t type, int32_t exact) {

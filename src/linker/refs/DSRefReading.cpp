@@ -9,14 +9,9 @@
 #include "linker/linkobj/LinkRefLookup.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
-#include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
-
-constexpr char kModule[] = "linker/linker";
 
 GenericList<int32_t> const& RecordOffsets(LinkRefSaveInfo const& record) {
     static GenericList<int32_t> const s_none;
@@ -55,12 +50,9 @@ MgErr UnFlattenDataSpaceRef(DSRefReadRules const& rules, ZBDataReader* reader, L
     if (rules.prepare)
         if (MgErr const prepared = rules.prepare(*record, &id, refer))
             return prepared;
-    if (DataSpaceLinkRef* const existing = FindDSRef(dsRefer, id, rules.code)) {
+    if (auto* const existing = static_cast<DataSpaceLinkRef*>(FindRedundantLinkRef(dsRefer, id, rules.code))) {
         if (rules.takeRecord)
             rules.takeRecord(existing, *record);
-        DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal)
-            << "Purging redundant " << DbgFmtQuadChar(existing->GetType()) << " reference from " << refer->Identity()
-            << " to " << existing->Identity();
         for (int32_t offset : offsets)
             existing->InsertOffset(offset);
         return rules.finish ? rules.finish(existing, false, mgNoErr) : MgErr{mgNoErr};

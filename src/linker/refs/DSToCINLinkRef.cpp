@@ -6,8 +6,8 @@
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/records/TypedLinkSaveInfo.h"
-#include "linker/refs/VICallerCallee.h"
 #include "linker/savable/CINLinkObj.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "manager/memory/MemoryManager.h"
 #include "vi/VirtualInstrument.h"
 

@@ -84,10 +84,7 @@ LinkRefSaveInfo* DotNetVIToAsmRef::CreateSaveInfo(MgErr* err, uint32_t) const {
 MgErr DotNetVIToAsmRef::Resolve(LoadState* ls) {
     if (!ls)
         return mgArgErr;
-    LinkIdentity wanted(Identity());
-    LinkIdentity replacement;
-    if (ls->MapIdentity(wanted, &replacement))
-        wanted = replacement;
+    LinkIdentity const wanted = LoadState::Mapped(ls, Identity());
     LinkObjBucket const* const bucket = LinkBucket(wanted.GetHash());
     if (!bucket)
         return mgNoErr;

@@ -21,7 +21,6 @@ constexpr char kModule[] = "linker/VIToVILinkRef";
 constexpr int32_t kBuildVIHierarchyMessage = 5;
 // Execution-state bit of a VI in a run.
 constexpr uint32_t kExecActive = 0x2;
-constexpr uint32_t kExecStateMask = 0xF;
 
 bool Contains(VIList const& list, VirtualInstrument* vi) {
     for (int32_t i = 0; i < list.Size(); ++i)
@@ -46,11 +45,6 @@ bool RemoveAll(VIList& list, VirtualInstrument* vi) {
     return removed;
 }
 
-void SetBadSubVI(VirtualInstrument* caller) {
-    caller->SetVIFlags(caller->GetVIFlags() | kVIBadSubVI);
-    ChgVIState(caller, 1);
-}
-
 }  // namespace
 
 void LinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, bool progRet) {
@@ -66,8 +60,14 @@ void LinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, b
         AddToTestSet(callee);
     if (callerWasOn)
         AddToTestSet(caller);
-    if (!(caller->GetVIFlags() & kVIBadSubVI) && !VIIsRunnableCallee(callee))
-        SetBadSubVI(caller);
+    MarkCallerOfUnrunnable(caller, callee);
+}
+
+void MarkCallerOfUnrunnable(VirtualInstrument* caller, VirtualInstrument* callee) {
+    if ((caller->GetVIFlags() & kVIBadSubVI) || VIIsRunnableCallee(callee))
+        return;
+    caller->SetVIFlags(caller->GetVIFlags() | kVIBadSubVI);
+    ChgVIState(caller, 1);
 }
 
 void UnlinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, bool progRet) {
@@ -117,15 +117,6 @@ int32_t VIIsRunnableCallee(VirtualInstrument* vi) {
     if ((vi->GetExecState() & kExecActive) && (!vi->IsReentrant() || vi->IsClone()))
         return 0;
     return 1;
-}
-
-void RecomputeVIStateIfNeeded(VirtualInstrument* vi) {
-    if (vi && vi->CloneSource())
-        vi = vi->CloneSource();
-    if (!vi || !(vi->GetExecState() & kExecStateMask))
-        return;
-    vi->SetVIFlags(vi->GetVIFlags() | kVIStateChangePending);
-    ChgVIState(vi, 1);
 }
 
 void RecheckBadSubVIs(VirtualInstrument* vi) {

@@ -10,7 +10,6 @@ class VirtualInstrument;
 inline constexpr uint32_t kVIScopeChanged = 0x4;
 inline constexpr uint32_t kVIBadSubVI = 0x10;
 inline constexpr uint32_t kVINoVIRefs = 0x200;
-inline constexpr uint32_t kVIStateChangePending = 0x10000;
 inline constexpr uint32_t kVIWantsSubsystemCallee = 0x20000;
 // viFlags2: the connector pane was checked against the callers.
 inline constexpr uint32_t kVIConPaneChecked = 0x100;
@@ -25,6 +24,9 @@ void LinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, b
 // The reverse; a caller bad below is rechecked when the callee was the
 // reason.
 void UnlinkCallerAndCallee(VirtualInstrument* caller, VirtualInstrument* callee, bool progRet);
+// A caller not yet bad below becomes so, and its state is changed, when the
+// callee cannot run.
+void MarkCallerOfUnrunnable(VirtualInstrument* caller, VirtualInstrument* callee);
 // Whether the caller is bad below, its object is not going, it is not
 // being disposed and the callee cannot run: then RecheckBadSubVIs.
 void RecheckCallerOfUnrunnable(VirtualInstrument* caller, VirtualInstrument* callee);
@@ -34,9 +36,6 @@ void RecheckCallerOfUnrunnable(VirtualInstrument* caller, VirtualInstrument* cal
 int32_t VIIsInCallerChain(VirtualInstrument* caller, unsigned char const* name);
 // False for an active VI that is not reentrant or is a clone; else true.
 int32_t VIIsRunnableCallee(VirtualInstrument* vi);
-// The shell's ChgVIStateIfNeeded as the linker does it: a VI (a clone: its
-// source) in a run state gets the state-change bit and is recomputed.
-void RecomputeVIStateIfNeeded(VirtualInstrument* vi);
 // Clears the bad-below bit and recomputes the state when every callee (a
 // reentrant one through its clones) can run.
 void RecheckBadSubVIs(VirtualInstrument* vi);

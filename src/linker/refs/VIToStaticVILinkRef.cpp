@@ -9,7 +9,6 @@
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/VICallerCallee.h"
 #include "linker/refs/VIToVILinkRef.h"
-#include "linker/vihooks/VILifeHooks.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "vi/VirtualInstrument.h"
 
@@ -27,10 +26,8 @@ void PatchStaticCallerCallee(VirtualInstrument* callee, VirtualInstrument* calle
         caller->SetVIFlags2(caller->GetVIFlags2() & ~kVIConPaneChecked);
         MarkVIScopeChanged(caller);
     }
-    if (!(caller->GetVIFlags() & kVIBadSubVI) && !VIIsRunnableCallee(callee) && !lenient) {
-        caller->SetVIFlags(caller->GetVIFlags() | kVIBadSubVI);
-        ChgVIState(caller, 1);
-    }
+    if (!lenient)
+        MarkCallerOfUnrunnable(caller, callee);
 }
 
 }  // namespace

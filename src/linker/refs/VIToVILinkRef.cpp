@@ -6,6 +6,7 @@
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/CalleeListChecks.h"
 #include "linker/refs/VICallerCallee.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {

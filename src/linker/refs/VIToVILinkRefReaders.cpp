@@ -13,16 +13,12 @@
 #include "linker/refs/VIToVILinkRef.h"
 #include "linker/vilife/VILinkObjUpkeep.h"
 #include "manager/path/PathManager.h"
-#include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
 #include "vi/InstanceVINames.h"
 #include "vi/VirtualInstrument.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
 
-constexpr char kModule[] = "linker/linker";
 constexpr int32_t kRelativePathType = 1;
 constexpr int32_t kAbsolutePathType = 0;
 
@@ -43,17 +39,6 @@ MgErr ResolveSavedRelativePath(Path_t** path, LinkObj* refer) {
     }
     FDestroyPath(&joined);
     return err == mFullErr ? MgErr{mFullErr} : MgErr{mgNoErr};
-}
-
-// The refer's reference of the kind to the identity, reported as redundant.
-bool IsRedundant(LinkObj* refer, LinkIdentity const& id, uint32_t kind) {
-    LinkRef* const existing = FindLinkRefInList(refer->GetRefs(), id, kind, 0);
-    if (!existing)
-        return false;
-    DebugStream(kModule, __LINE__, _rcsid_, kDWarnInternal)
-        << "Purging redundant " << DbgFmtQuadChar(existing->GetType()) << " reference from " << refer->Identity()
-        << " to " << existing->Identity();
-    return true;
 }
 
 bool CallerMakesNoVIRefs(LinkObj* refer) {
@@ -101,7 +86,7 @@ MgErr UnFlattenVIToVILinkRef(ZBDataReader* reader, LinkObj* refer, uint32_t kind
     FixInstanceVIIdentity(id, refer);
     if (kind == kVIRefeeCC || (kind == kVIRefeePoly && CallerMakesNoVIRefs(refer)))
         return mgNoErr;
-    if (IsRedundant(refer, id, kind))
+    if (FindRedundantLinkRef(refer, id, kind))
         return mgNoErr;
     auto* const ref = new (std::nothrow) VIToVILinkRef(id, refer, kind, record.m_descriptor, record.m_viInfo);
     if (!ref)
@@ -145,7 +130,7 @@ MgErr VIToStaticVILinkRef::UnFlatten(ZBDataReader* reader, LinkObj* refer, LoadS
     LinkIdentity const& self = refer->Identity();
     if (id.Compare(self) == 0 && id.CompareSimpleNameAndPath(self) != 0)
         id.SetPath(self.GetPath(), 0, LinkIdentity::kArchiveUnknown);
-    if (IsRedundant(refer, id, kLinkRefStaticVI))
+    if (FindRedundantLinkRef(refer, id, kLinkRefStaticVI))
         return mgNoErr;
     auto* const ref = new (std::nothrow)
         VIToStaticVILinkRef(id, refer, record.m_descriptor, record.m_viInfo, uint32_t(record.m_staticWord));

@@ -114,3 +114,8 @@ bool AppIsExiting() {
 void ChgVIState(VirtualInstrument* vi, int32_t recheck) {
     CallIf(GetVILifeHooks().chgVIState, vi, recheck);
 }
+
+void RecomputeVIStateIfNeeded(VirtualInstrument* vi) {
+    if (vi)
+        CallIf(GetVILifeHooks().chgVIStateIfNeeded, vi);
+}

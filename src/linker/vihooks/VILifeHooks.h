@@ -49,9 +49,11 @@ struct VILifeHooks {
     HookSlot<int32_t (*)(DataSpace* ds)> purgeDSHeaderEvents{"VILifeHooks.purgeDSHeaderEvents"};
     // Application resources: string `index` of the untitled names into out.
     HookSlot<void (*)(int32_t index, PStr out)> untitledBaseName{"VILifeHooks.untitledBaseName"};
-    // Shell: the application-exiting flag, and ChgVIState.
+    // Shell: the application-exiting flag, ChgVIState, and
+    // ChgVIStateIfNeeded (a VI whose references were patched).
     HookSlot<bool (*)()> appIsExiting{"VILifeHooks.appIsExiting"};
     HookSlot<void (*)(VirtualInstrument* vi, int32_t recheck)> chgVIState{"VILifeHooks.chgVIState"};
+    HookSlot<void (*)(VirtualInstrument* vi)> chgVIStateIfNeeded{"VILifeHooks.chgVIStateIfNeeded"};
     // VI loader: FindOrLoadVIByPath of a search type ('ZBIN', 'ZBCC' or
     // 'VI* ') under the load state.
     HookSlot<MgErr (*)(LinkIdentity const& id, uint32_t searchType, LoadState* ls, VirtualInstrument** vi)>
@@ -89,3 +91,6 @@ void UntitledBaseName(int32_t index, PStr out);
 // Without the hook: false.
 bool AppIsExiting();
 void ChgVIState(VirtualInstrument* vi, int32_t recheck);
+// The shell's ChgVIStateIfNeeded (named apart from it, which takes the same
+// argument).
+void RecomputeVIStateIfNeeded(VirtualInstrument* vi);

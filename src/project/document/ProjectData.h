@@ -9,15 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "data/flatten/FlattenVersion.h"
 #include "manager/path/PathManager.h"
 #include "platform/VRQText.h"
 #include "project/document/ProjectInterfaces.h"
 
 class CProjectDataItem;
 
-// The oldest document version this engine writes and the newest it reads.
+// The oldest document version this engine writes; the newest it reads is
+// gZBVersion, the flattened form's own.
 inline constexpr uint32_t gZBVersionOldestCompatible = 0x08208000u;
-inline constexpr uint32_t gZBVersion = 0x08208002u;
 // What a dotted (pre-hexadecimal) "ZBVersion" text stands for.
 inline constexpr uint32_t kZBVersionDotted = 0x08006125u;
 

@@ -7,6 +7,7 @@
 #include "context/dirchain/DirChain.h"
 #include "context/dirchain/ShellServices.h"
 #include "context/target/ZBTarget.h"
+#include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
 #include "project/document/ProjectData.h"
 #include "project/document/ProjectStringHell.h"
@@ -15,19 +16,6 @@
 using ql::vrq::WideString;
 
 namespace {
-
-// Frees the path in the variable on every way out.
-struct PathVar {
-    PathVar() = default;
-    explicit PathVar(Path_t** p) : path(p) {}
-    ~PathVar() {
-        if (path)
-            FDisposePath(path);
-    }
-    PathVar(PathVar const&) = delete;
-    PathVar& operator=(PathVar const&) = delete;
-    Path_t** path = nullptr;
-};
 
 DirChain const* UnknownContextLibChain() {
     ZBContext* const context = gUnknownZBContext ? *gUnknownZBContext : nullptr;
@@ -40,12 +28,12 @@ DirChain const* UnknownContextLibChain() {
 // can be made.
 MgErr EncodeUrlPath(Path_t** path, Path_t** folder, Path_t** out) {
     if (auto const encode = GetShellServices().encodePseudoPath) {
-        PathVar marked(FEmptyPath(nullptr));
-        if (!marked.path)
+        AutoPath const marked(FEmptyPath(nullptr));
+        if (!marked.Get())
             return mFullErr;
-        if (encode(path, marked.path, 1, UnknownContextLibChain()) == mgNoErr && FIsAPath(marked.path) &&
-            !FIsEmptyPath(marked.path) && !FPathEqual(marked.path, path))
-            return FPathCpy(out, marked.path);
+        if (encode(path, marked.Get(), 1, UnknownContextLibChain()) == mgNoErr && FIsAPath(marked.Get()) &&
+            !FIsEmptyPath(marked.Get()) && !FPathEqual(marked.Get(), path))
+            return FPathCpy(out, marked.Get());
     }
     if (folder && FIsAbsPath(folder) && FIsAbsPath(path) && FRelPath(folder, path, out) == mgNoErr)
         return mgNoErr;
@@ -67,19 +55,16 @@ bool CProjectData::ConvertUrlForWriting(WideString const& in, WideString* out) c
         return true;
     }
     ql::vrq::NarrowString const text = ql::vrq::WideToUtf8(in);
-    PathVar path;
-    if (FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path.path) != mgNoErr || !path.path)
+    AutoPath path;
+    if (FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), path.Var()) != mgNoErr || !path.Get())
         return false;
-    PathVar folder;
-    if (m_path) {
-        folder.path = FEmptyPath(nullptr);
-        if (!folder.path || FDirName(m_path, folder.path) != mgNoErr)
-            return false;
-    }
-    PathVar encoded(FEmptyPath(nullptr));
-    if (!encoded.path || EncodeUrlPath(path.path, folder.path, encoded.path) != mgNoErr)
+    AutoPath const folder(m_path ? FEmptyPath(nullptr) : nullptr);
+    if (m_path && (!folder.Get() || FDirName(m_path, folder.Get()) != mgNoErr))
         return false;
-    return ProjectUtil::PathToPlatformIndependentText(encoded.path, out) == mgNoErr;
+    AutoPath const encoded(FEmptyPath(nullptr));
+    if (!encoded.Get() || EncodeUrlPath(path.Get(), folder.Get(), encoded.Get()) != mgNoErr)
+        return false;
+    return ProjectUtil::PathToPlatformIndependentText(encoded.Get(), out) == mgNoErr;
 }
 
 bool CProjectData::ConvertUrlForReading(WideString const& in, WideString* out) const {
@@ -87,22 +72,22 @@ bool CProjectData::ConvertUrlForReading(WideString const& in, WideString* out) c
         *out = in;
         return true;
     }
-    PathVar path;
-    if (ProjectUtil::PlatformIndependentTextToPath(in, &path.path) != mgNoErr || !path.path)
+    AutoPath path;
+    if (ProjectUtil::PlatformIndependentTextToPath(in, path.Var()) != mgNoErr || !path.Get())
         return false;
     // A pseudo path ("<vilib>/...") stays one: the linker resolves it.
-    if (!FIsAbsPath(path.path) && !IsPseudoPathText(in)) {
+    if (!FIsAbsPath(path.Get()) && !IsPseudoPathText(in)) {
         if (!m_path)
             return false;
-        PathVar folder(FEmptyPath(nullptr));
-        PathVar joined(FEmptyPath(nullptr));
-        if (!folder.path || !joined.path || FDirName(m_path, folder.path) != mgNoErr ||
-            FAddPath(folder.path, path.path, joined.path) != mgNoErr)
+        AutoPath const folder(FEmptyPath(nullptr));
+        AutoPath const joined(FEmptyPath(nullptr));
+        if (!folder.Get() || !joined.Get() || FDirName(m_path, folder.Get()) != mgNoErr ||
+            FAddPath(folder.Get(), path.Get(), joined.Get()) != mgNoErr ||
+            FPathCpy(path.Get(), joined.Get()) != mgNoErr)
             return false;
-        std::swap(path.path, joined.path);
     }
     CProjectStringHell text;
-    if (!PathToProjectString(path.path, &text, nullptr))
+    if (!PathToProjectString(path.Get(), &text, nullptr))
         return false;
     *out = text.GetWideString();
     return true;

@@ -42,6 +42,15 @@ struct VIRefRecorder {
             vi->SetVIFlags(vi->GetVIFlags() & ~0x4u);
         }
     }
+    // The shell's ChgVIStateIfNeeded, asked by the linker itself.
+    static std::vector<VirtualInstrument*>& IfNeeded() {
+        static std::vector<VirtualInstrument*> asked;
+        return asked;
+    }
+    static void ChgVIStateIfNeeded(VirtualInstrument* vi) {
+        IfNeeded().push_back(vi);
+        ChgVIState(vi, 1);
+    }
     // The priority walk asks the type of each VI it visits first.
     static int16_t VIType(VirtualInstrument const* vi) {
         PriorityWalks().push_back(const_cast<VirtualInstrument*>(vi));
@@ -87,13 +96,16 @@ protected:
         RegisterLinkerRefTypes();
         VIRefRecorder::Marks().clear();
         VIRefRecorder::PriorityWalks().clear();
+        VIRefRecorder::IfNeeded().clear();
         GetVILifeHooks().chgVIState.store(VIRefRecorder::ChgVIState);
+        GetVILifeHooks().chgVIStateIfNeeded.store(VIRefRecorder::ChgVIStateIfNeeded);
         m_savedVIType = GetExecVIServices().viType;
         GetExecVIServices().viType = VIRefRecorder::VIType;
     }
     void TearDown() override {
         GetExecVIServices().viType = m_savedVIType;
         GetVILifeHooks().chgVIState.store(nullptr);
+        GetVILifeHooks().chgVIStateIfNeeded.store(nullptr);
         VILifeTest::TearDown();
     }
 

@@ -205,6 +205,22 @@ TEST_F(VIToVILinkRefTest, RenamingMarksTheCallersDocumentAndFollowsTheIdentity) 
     EXPECT_TRUE(ref->Identity() == renamed);
 }
 
+// Bound to an object of another identity, the reference marks the caller and
+// asks the shell to recheck its state (the shell's own ChgVIStateIfNeeded,
+// not a forced state change); bound to its own identity it asks nothing.
+TEST_F(VIToVILinkRefTest, BindingToAnotherIdentityAsksTheShellToRecheckTheCaller) {
+    VirtualInstrument* caller = Loaded("Caller.vi", A());
+    VirtualInstrument* sub = Loaded("Sub.vi", A());
+    Ref(caller, sub, kVIRefeeStd);
+    EXPECT_TRUE(VIRefRecorder::IfNeeded().empty());
+    MgErr err = mgNoErr;
+    VIToVILinkRef* old = FindOrAddVIToVILinkRef(&err, Ident("Old.vi", A()), caller->GetLinkObj(), TDR(), kVIRefeeStd);
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(old->Patch(sub->GetLinkObj()), mgNoErr);
+    EXPECT_EQ(VIRefRecorder::IfNeeded(), std::vector<VirtualInstrument*>{caller});
+    EXPECT_EQ(Marks(caller), 1);
+}
+
 TEST_F(VIToVILinkRefTest, UnlinkingPutsTheCallerBackBeforeItsFormerSubVIOnTheTestSet) {
     VirtualInstrument* sub = Loaded("Sub.vi", A());
     VirtualInstrument* caller = Loaded("Caller.vi", A());
