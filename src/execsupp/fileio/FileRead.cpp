@@ -162,6 +162,8 @@ int32_t TerminatorLength(std::string const& line) {
 // One datum of the type at the position: a fixed-size one from exactly its
 // bytes, another from what remains of the file.
 MgErr ReadDatum(File fd, ReadArgs const& a) {
+    if (!a.outputType.IsEmpty() && a.outputType.IsArray() != a.readType.IsArray())
+        return mgArgErr;
     int64_t start = 0, remaining = 0;
     if (MgErr const err = FMTell64(fd, &start))
         return err;
@@ -471,6 +473,7 @@ MgErr FPReadBinary(uintptr_t refnumOrPath, int32_t pathFlag, uint32_t* refnumOut
     a.countType = MapType(typeMap, countTypeIndex);
     a.flattenFlags = (flags & kFPRead4xFormat) ? 1 : 0;
     a.context = ds ? DataSpaceContext(ds) : nullptr;
+    bool const all = count && *count == -1 && a.countType.IsEmpty();
     PathOrRefNum file(refnumOrPath, pathFlag, kFPOpenExisting, openReadOnly, refnumOut);
     if (file.Error())
         return file.Error();
@@ -478,7 +481,7 @@ MgErr FPReadBinary(uintptr_t refnumOrPath, int32_t pathFlag, uint32_t* refnumOut
         FileRefNumUse use(file.RefNum());
         return use.Live() ? ReadCore(use.Descriptor(), a) : MgErr{mgArgErr};
     }();
-    if (err == kFPEndOfFileErr && count && *count == -1 && a.countType.IsEmpty())
+    if (err == kFPEndOfFileErr && all)
         err = mgNoErr;
     if (err == kFPEndOfFileErr && !count && a.readType.IsEmpty())
         err = mgNoErr;
