@@ -18,10 +18,10 @@ bool Ask(HookSlot<Fn> const& slot, Args... args) {
 
 }  // namespace
 
-RefnumValidityHooks& GetRefnumValidityHooks() {
-    static RefnumValidityHooks hooks;
-    return hooks;
-}
+// Made with the static objects, so that the census of hooks sees its slots.
+RefnumValidityHooks gRefnumValidityHooks;
+
+RefnumValidityHooks& GetRefnumValidityHooks() { return gRefnumValidityHooks; }
 
 int32_t IsARefnumOfKind(ZBContext* context, uint32_t value, int32_t kind, int16_t classId) {
     RefnumValidityHooks const& h = GetRefnumValidityHooks();
