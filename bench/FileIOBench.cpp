@@ -50,6 +50,7 @@ public:
         PlatformSetHostRoot(m_root.c_str());
         std::string line(kLineLength, 'x');
         line.push_back('\n');
+        std::ofstream(Host("engine.bin"), std::ios::binary).flush();
         std::ofstream text(Host("text"), std::ios::binary);
         for (int32_t i = 0; i < kLines; ++i)
             text << line;

@@ -152,13 +152,6 @@ MgErr ReadLineBytes(File fd, int32_t limit, std::string& line) {
     }
 }
 
-int32_t TerminatorLength(std::string const& line) {
-    size_t const n = line.size();
-    if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n')
-        return 2;
-    return n && (line[n - 1] == '\r' || line[n - 1] == '\n') ? 1 : 0;
-}
-
 // One datum of the type at the position: a fixed-size one from exactly its
 // bytes, another from what remains of the file.
 MgErr ReadDatum(File fd, ReadArgs const& a) {
@@ -405,19 +398,47 @@ MgErr ReadCore(File fd, ReadArgs const& a) {
     return err ? err : eof;
 }
 
-// Lines into a one-dimensional string array, their terminators stripped.
+// Lines into a one-dimensional string array, their terminators stripped:
+// the file is read in chunks, every line a chunk holds is taken from it, and
+// what the last line left unread goes back to the file.
 MgErr ReadLines(File fd, int32_t count, TDR const& arrayType, void* output, ZBContext* context) {
     std::vector<std::string> lines;
+    std::vector<uint8_t> buf;
+    size_t at = 0;  // the start of the next line in buf
+    bool atEnd = false;
     MgErr err = mgNoErr;
     while (count < 0 || static_cast<int32_t>(lines.size()) < count) {
-        std::string line;
-        err = ReadLineBytes(fd, -1, line);
+        bool needMore = false;
+        int32_t const n = LineLength(buf.data() + at, static_cast<int32_t>(buf.size() - at), &needMore);
+        if (n && (!needMore || atEnd)) {
+            int32_t const cut = n - (buf[at + static_cast<size_t>(n) - 1] == '\n' && n >= 2 &&
+                                             buf[at + static_cast<size_t>(n) - 2] == '\r'
+                                         ? 2
+                                         : 1);
+            lines.emplace_back(reinterpret_cast<char const*>(buf.data() + at), static_cast<size_t>(cut));
+            at += static_cast<size_t>(n);
+            continue;
+        }
+        if (atEnd) {
+            if (at < buf.size())
+                lines.emplace_back(reinterpret_cast<char const*>(buf.data() + at), buf.size() - at);
+            at = buf.size();
+            break;
+        }
+        buf.erase(buf.begin(), buf.begin() + static_cast<long>(at));
+        at = 0;
+        size_t const had = buf.size();
+        buf.resize(had + kFPLineChunk);
+        int32_t got = 0;
+        err = FMRead(fd, kFPLineChunk, &got, buf.data() + had);
+        buf.resize(had + static_cast<size_t>(got));
         if (err && err != kFPEndOfFileErr)
             return err;
-        if (!line.empty())
-            lines.push_back(line.substr(0, line.size() - static_cast<size_t>(TerminatorLength(line))));
-        if (err)
-            break;
+        atEnd = got < kFPLineChunk;
+    }
+    if (at < buf.size()) {
+        if (MgErr const back = FMSeek64(fd, -static_cast<int64_t>(buf.size() - at), fCurrent))
+            return back;
     }
     MgErr const eof = count >= 0 && static_cast<int32_t>(lines.size()) < count ? kFPEndOfFileErr : MgErr{mgNoErr};
     // The array's flattened form, read back into the output.
@@ -427,12 +448,12 @@ MgErr ReadLines(File fd, int32_t count, TDR const& arrayType, void* output, ZBCo
     std::vector<uint8_t> flat(size);
     int32_t n = static_cast<int32_t>(lines.size());
     kBigEndianizer.Write4ByteVal(&n, flat.data());
-    size_t at = 4;
+    size_t put = 4;
     for (std::string const& l : lines) {
         int32_t const len = static_cast<int32_t>(l.size());
-        kBigEndianizer.Write4ByteVal(&len, flat.data() + at);
-        std::memcpy(flat.data() + at + 4, l.data(), l.size());
-        at += 4 + l.size();
+        kBigEndianizer.Write4ByteVal(&len, flat.data() + put);
+        std::memcpy(flat.data() + put + 4, l.data(), l.size());
+        put += 4 + l.size();
     }
     err = mgNoErr;
     UnFlattenDataTDR(flat.data(), 0, arrayType, output, static_cast<int32_t>(flat.size()), 0, context,

@@ -237,6 +237,24 @@ TEST_F(FileLinesTest, ACRAtTheEndOfAChunk) {
     DSDisposeHandle(reinterpret_cast<UHandle>(line));
 }
 
+// Lines read in chunks give back what follows the last one read.
+TEST_F(FileLinesTest, TheNextReadStartsAfterTheLastLine) {
+    Put("/c/l", Text("a\r\nbc\nd"));
+    uint32_t const refnum = Open("/c/l", kFPOpenExisting, 1);
+    TypeMap map({StringArray()});
+    Datum out(StringArray());
+    int32_t count = 1;
+    FPTextPosition position{0, 2, 0};
+    EXPECT_EQ(FPReadText(refnum, 0, &position, &count, 1, 0, out.get(), map.get(), 1, -1, nullptr, 0, nullptr),
+              mgNoErr);
+    EXPECT_EQ(out.Flat(), Join({BE32(1), BE32(1), Text("a")}));
+    EXPECT_EQ(Position(refnum), 3);
+    count = 5;
+    EXPECT_EQ(FPReadText(refnum, 0, &position, &count, 1, 0, out.get(), map.get(), 1, -1, nullptr, 0, nullptr), 4);
+    EXPECT_EQ(out.Flat(), Join({BE32(2), BE32(2), Text("bc"), BE32(1), Text("d")}));
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+}
+
 TEST_F(FileLinesTest, TextWithoutTheLineFlag) {
     Put("/c/l", Text("a\r\nbc"));
     uint32_t const refnum = Open("/c/l", kFPOpenExisting, 1);
