@@ -95,6 +95,7 @@ void WriteVIFlexSeeds(SeedCorpus& corpus);
 void WriteVIFlexNavigationSeeds(SeedCorpus& corpus);
 void WriteXmlElementSeeds(SeedCorpus& corpus);
 void WriteZBDataReaderSeeds(SeedCorpus& corpus);
+void WriteFileReadSeeds(SeedCorpus& corpus);
 void WriteBitwiseSeeds(SeedCorpus& corpus);
 void WriteTypeAndDataSeeds(SeedCorpus& corpus);
 void WriteZbVariantFlatGDataSeeds(SeedCorpus& corpus);

@@ -222,7 +222,6 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.initServiceLocator", "service locator"},
     {"StartupStepHooks.initFPProtocolGlobals", "front-panel protocol"},
     {"StartupStepHooks.initAutomationRefnumJar", "automation refnums"},
-    {"StartupStepHooks.initFilePrimitives", "file primitives"},
     {"StartupStepHooks.initDataConnBase", "data connections"},
     {"StartupStepHooks.initVisaManager", "VISA manager"},
     {"StartupStepHooks.gpibInit", "GPIB"},
@@ -241,10 +240,17 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.endTavroSession", "Tavro library"},
     {"StartupStepHooks.releaseWebServer", "web server"},
     {"StartupStepHooks.disposeDataConnBase", "data connections"},
-    {"StartupStepHooks.disposeFilePrimitives", "file primitives"},
     {"StartupStepHooks.disposeEventRefnumJars", "dynamic and user events"},
     {"StartupStepHooks.disposeServiceLocator", "service locator"},
     {"StartupStepHooks.allowIncomingConnections", "VI server over TCP"},
+    {"RefnumValidityHooks.zbObject", "object references of the application and VI server"},
+    {"RefnumValidityHooks.sharewire", "data connections"},
+    {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
+    {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
+    {"RefnumValidityHooks.queueOrNotifier", "queues and notifiers of the execution system"},
+    {"RefnumValidityHooks.dynEventReg", "dynamic event registration"},
+    {"RefnumValidityHooks.userEvent", "user events"},
+    {"RefnumValidityHooks.fifo", "real-time FIFOs"},
 };
 
 // The engine as zbrt starts it, in a host root of its own.

@@ -25,6 +25,7 @@
 #include "exec/sched/ExecVIServices.h"
 #include "execsupp/PostedProcSelector.h"
 #include "execsupp/errors/ErrorServices.h"
+#include "execsupp/fileio/FileIOServices.h"
 #include "execsupp/values/AbsTimeOps.h"
 #include "execsupp/values/RefObjList.h"
 #include "linker/LinkerServices.h"
@@ -88,6 +89,7 @@ void InstallEngineServices() {
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
+    InstallFileIOServices();
     InstallAbsTimeGenCallbacks();
     InstallRefObjGenCallbacks();
     InstallDiagramFormatServices();

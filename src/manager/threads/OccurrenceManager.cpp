@@ -513,6 +513,8 @@ Occurrence AllocOccur(void) {
     return o->cookie;
 }
 
+bool OccurrenceIsLive(Occurrence occ) { return occ && gOccurJar.IsACookie(occ); }
+
 MgErr DeallocOccur(Occurrence occ) {
     if (!gOccUp.load())
         return mgArgErr;

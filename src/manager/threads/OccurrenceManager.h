@@ -48,6 +48,8 @@ extern "C" {
 
 Occurrence AllocOccur(void);
 MgErr DeallocOccur(Occurrence occ);
+// Whether the value names an allocated occurrence.
+bool OccurrenceIsLive(Occurrence occ);
 OccHandler AllocOccurHdlr(Occurrence occ, OccHdlrProc callback, uintptr_t data);
 OccHandler AllocOccurHdlrStrict(Occurrence occ, OccHdlrProc callback, uintptr_t data);
 OccHandler AllocThreadSafeOccurHdlr(Occurrence occ, OccHdlrProc callback, uintptr_t data);

@@ -1,0 +1,78 @@
+// The validity test of refnums by kind, and the callback slots of the file
+// primitives.
+#include "execsupp/fileio/RefnumValidity.h"
+
+#include <gtest/gtest.h>
+
+#include "FileIOTestSupport.h"
+#include "execsupp/fileio/FileIOServices.h"
+#include "execsupp/fileio/FilePosition.h"
+#include "execsupp/fileio/FileRead.h"
+#include "execsupp/fileio/FileWrite.h"
+#include "manager/threads/OccurrenceManager.h"
+#include "support/CapturedReports.h"
+#include "support/SlotExpectations.h"
+
+namespace {
+
+using RefnumValidityTest = FileIOTest;
+
+TEST_F(RefnumValidityTest, EachKindAsksItsOwnObjects) {
+    Put("/c/f", Text("x"));
+    uint32_t const file = Open("/c/f");
+    Occurrence const occ = AllocOccur();
+    ASSERT_NE(occ, 0u);
+    struct Case {
+        int32_t kind;
+        uint32_t value;
+        int32_t answer;
+    } const cases[] = {
+        {0, file, 0},       {9, 1, 0},        {24, 1, 0},       {34, file, 0},   {34, 1, 0},
+        {1, file, 1},       {2, file, 1},     {2, file + 1, 0}, {2, 0, 0},       {3, 1, 1},
+        {3, 0xFFFFFFFF, 1}, {3, 0, 0},        {11, 7, 1},       {4, occ, 1},     {4, occ + 0x100000, 0},
+        {5, 0x12345, 0},    {16, 0, 0},       {8, 1, 0},        {13, 1, 0},      {14, 1, 0},
+        {17, 1, 0},         {20, 1, 0},       {23, 1, 0},       {25, 1, 0},      {33, 1, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), c.value, c.kind, 0), c.answer);
+    }
+    EXPECT_EQ(DeallocOccur(occ), mgNoErr);
+    EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), occ, 4, 0), 0);
+    EXPECT_EQ(RTFPClose(file), mgNoErr);
+    EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), file, 2, 0), 0);
+}
+
+TEST_F(RefnumValidityTest, UnknownKindsAreReportedAndFalse) {
+    for (int32_t kind : {6, 7, 10, 12, 22, 26, 28, 30, 32, 35, -1}) {
+        CapturedReports reports;
+        EXPECT_EQ(FPIsARefnumDSP(nullptr, 1, kind, 0), 0);
+        EXPECT_TRUE(reports.contains("bad refnum kind " + std::to_string(kind))) << kind;
+    }
+}
+
+TEST_F(RefnumValidityTest, InstalledTestsAnswerForTheirKinds) {
+    RefnumValidityHooks& hooks = GetRefnumValidityHooks();
+    hooks.fifo.store([](uint32_t value) { return value == 5; });
+    EXPECT_EQ(FPIsARefnumDSP(nullptr, 5, 33, 0), 1);
+    EXPECT_EQ(FPIsARefnumDSP(nullptr, 6, 33, 0), 0);
+    hooks.fifo.store(nullptr);
+    EXPECT_EQ(FPIsARefnumDSP(nullptr, 5, 33, 0), 0);
+}
+
+TEST_F(RefnumValidityTest, TheSlotsAreRowsOfTheOneTable) {
+    ASSERT_EQ(InstallFileIOServices(), mgNoErr);
+    ExpectInstalledSlotRows({
+        ZB_EXPECTED_SLOT(391, RTFPClose),      ZB_EXPECTED_SLOT(394, FPEOF),
+        ZB_EXPECTED_SLOT(396, FPFlush),        ZB_EXPECTED_SLOT(399, FPLockRange),
+        ZB_EXPECTED_SLOT(401, RTFPNewFile),    ZB_EXPECTED_SLOT(403, RTFPOpen),
+        ZB_EXPECTED_SLOT(407, FPSeek),         ZB_EXPECTED_SLOT(412, FPWrite),
+        ZB_EXPECTED_SLOT(414, FPOpenFilePrim), ZB_EXPECTED_SLOT(415, FPReadBinary),
+        ZB_EXPECTED_SLOT(419, FPReadConvert),  ZB_EXPECTED_SLOT(420, FPIsARefnumDSP),
+        ZB_EXPECTED_SLOT(425, FPReadText),     ZB_EXPECTED_SLOT(426, FPWriteBinary),
+        ZB_EXPECTED_SLOT(428, FPWriteText),    ZB_EXPECTED_SLOT(430, FPGetOrSetFileSize),
+        ZB_EXPECTED_SLOT(432, FPDenyAccess),
+    });
+}
+
+}  // namespace
