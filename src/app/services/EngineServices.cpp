@@ -37,10 +37,10 @@
 #include "ole/OleVariant.h"
 #include "project/library/ProjectLibraryServices.h"
 #include "server/ChartHistoryNotices.h"
-#include "server/VIServerRefs.h"
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/vis/VIServerStart.h"
 #include "typedesc/core/TDServices.h"
 #include "vi/VIDataContextHook.h"
 #include "vi/VIExecServices.h"
@@ -50,12 +50,7 @@ namespace {
 // The application server that the start and shutdown events set up and
 // take down: the VI server's references.
 void InstallShellServerServices() {
-    GetMainEventServices().appServerInit = [](int32_t init) {
-        if (init)
-            return InitVIServerRefs();
-        DisposeVIServerRefs();
-        return MgErr{mgNoErr};
-    };
+    GetMainEventServices().appServerInit = AppServerStartStop;
 }
 
 void InstallCodeGenServices() {
@@ -92,6 +87,7 @@ void InstallEngineServices() {
     InstallFileIOServices();
     InstallAbsTimeGenCallbacks();
     InstallRefObjGenCallbacks();
+    InstallVIServerGenCallbacks();
     InstallDiagramFormatServices();
 }
 
