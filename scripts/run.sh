@@ -57,7 +57,8 @@ if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
 fi
 "$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" &
 pid=$!
-# A job started with & ignores SIGINT: both signals reach zbrt as SIGTERM.
+# Run as a job, so that a signal to this script is passed on as SIGTERM and
+# the status is still printed.
 trap 'kill -TERM "$pid" 2>/dev/null || true' INT TERM
 while :; do
   status=0

@@ -48,6 +48,7 @@ struct Scenario {
     bool needsCode = false;       // runs a test VI's compiled code
     char const* appFile = nullptr;  // the application file argument
     bool tmpFolder = true;        // "/c/tmp" laid out
+    bool testVIs = true;          // the test VIs laid out in "/c/vis"
     int runs = 1;                 // runs in the same root; the last one is checked
     std::vector<FileCheck> files = {};
     std::vector<char const*> filesThere = {};  // engine paths the runs leave
@@ -124,9 +125,11 @@ void LayOut(Sandbox const& box, Scenario const& s) {
         fs::create_directories(box.Engine(dir));
     if (s.tmpFolder)
         fs::create_directories(box.Engine("/c/tmp"));
-    for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi"})
-        fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
-    fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
+    if (s.testVIs) {
+        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi"})
+            fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
+        fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
+    }
     fs::copy_file(fixtures / "app.bin", box.Engine("/c/ql-rt/app.bin"));
     fs::copy_file(fixtures / s.appRes, box.Engine("/c/ql-rt/system/rtapp.rsc"));
     std::ofstream(box.Engine("/c/ql-rt.ini")) << "[zbrt]\ndebugging=True\nDPrintfLogging=True\n" << s.ini;
@@ -269,7 +272,7 @@ std::vector<Scenario> Scenarios() {
          nullptr, 0, true, 0,
          {"zbfix sum=5050"},
          {"can't load"},
-         {}, kCode, nullptr, true, 2,
+         {}, kCode, nullptr, true, true, 2,
          {{"/c/tmp/LoadTrace.txt", {"StartLoad", "sum.vi", "LoadSubVIs", "Done LoadSubVIs", "Done Load"}},
           {"/c/tmp/ZBStatus.txt", {}, "Loading: ", "sum.vi"}},
          {"/c/tmp/ZBStatus.txt.bk"}},
@@ -285,7 +288,7 @@ std::vector<Scenario> Scenarios() {
          true, 0,
          {"zbfix main: sub returned 42"},
          {"can't load"},
-         {"FINISH EXEC: Completed"}, kCode, "/c/ql-rt/app.bin"},
+         {"FINISH EXEC: Completed"}, kCode, "/c/ql-rt/app.bin", true, false},
         {"QuitBySignal", "rtapp.rsc", "", "zbrt: running", SIGTERM, true, 0,
          {"zbrt: running", "zbrt: signal 15, shutting down"},
          {"can't load", "zbfix"},
