@@ -240,6 +240,9 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     ExpectInOrder(console, s.console, "the console");
     for (char const* text : s.absent)
         EXPECT_EQ(console.find(text), std::string::npos) << "the console holds \"" << text << "\":\n" << console;
+    // A sanitizer report fails the scenario whatever the exit status.
+    for (char const* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(console.find(report), std::string::npos) << console;
     ExpectInOrder(DebugLog(box), s.debugLog, "the debug log");
     for (FileCheck const& file : s.files) {
         std::string const text = ReadFile(box.Engine(file.path));
