@@ -4,6 +4,7 @@
 
 #include "editor/MainEventServices.h"
 #include "editor/archive/ArchiveList.h"
+#include "editor/appres/BuiltAppTrailer.h"
 #include "editor/archive/ArchiveMembers.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
@@ -59,4 +60,5 @@ void InstallArchiveDocumentServices() {
     MainEventServices& events = GetMainEventServices();
     events.archiveListDir = ListMembers;
     events.fileInArchive = MemberType;
+    events.hasBoundResourceFile = HasBoundResourceFile;
 }

@@ -5,10 +5,14 @@
 #include "editor/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
+#include "exec/sched/ExecMessages.h"
 #include "exec/sched/ExecPosting.h"
 #include "exec/sync/PostedProcHooks.h"
 #include "exec/kernel/TopLevelRun.h"
 #include "exec/code/VIReset.h"
+
+// The execution layer posts and purges its messages under this code.
+static_assert(kWEvZBMessage == kExecMessageEvent);
 
 void InstallShellExecServices() {
     gExecPostZBMessage.store(WPostZBMessage);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,7 +173,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.linkObjBuckets", "link objects of the linker"},
     {"MainEventServices.locateVIFile", "VI file location"},
     {"MainEventServices.loadUnderWay", "load state of the linker"},
-    {"MainEventServices.hasBoundResourceFile", "bound resource file of a built application"},
     {"MainEventServices.debugNodeStopNotify", "diagram debugging"},
     {"MainEventServices.debugVIStopNotify", "diagram debugging"},
     {"MainEventServices.fppFindDialogConnection", "front-panel protocol"},
@@ -255,6 +255,8 @@ protected:
     // The run function's steps around its main loop.
     static void SetUpTestSuite() {
         s_sandbox = std::make_unique<HostRootSandbox>();
+        // The temporary folder, which the start-up requires.
+        std::filesystem::create_directories(s_sandbox->Host("/c/tmp"));
         InstallEngineServices();
         AppInfoSetAppFileName(kEngineAppFile);
         char program[] = "zbrt";
