@@ -1,7 +1,7 @@
 #include "editor/AppInternals.h"
 
-#include "editor/AppState.h"
 #include "editor/appres/VersionCheck.h"
+#include "editor/base/AppState.h"
 #include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecSystemTables.h"
 #include "manager/config/CfgValue.h"

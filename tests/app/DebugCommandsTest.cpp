@@ -12,11 +12,12 @@
 #include "data/core/NumericBuiltInTDs.h"
 #include "data/support/DataServicesScope.h"
 #include "data/variant/ZbVariant.h"
-#include "editor/AppInfo.h"
-#include "editor/DebugCommands.h"
-#include "editor/ModuleEntry.h"
-#include "editor/ShellContextServices.h"
+#include "editor/EngineStartup.h"
 #include "editor/StartupSteps.h"
+#include "editor/base/AppInfo.h"
+#include "editor/debug/DebugCommands.h"
+#include "editor/events/ModuleEntry.h"
+#include "editor/shell/ShellContextServices.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
@@ -235,6 +236,7 @@ void NoUninitStep(int32_t, UnInitAppStep const&) {}
     {
         HostRootSandbox box;
         SetStartupStepRunners(NoStep, NoUninitStep);
+        InstallEngineStartup();
         InstallShellContextServices();
         EmbeddedAppRunOptions options;
         options.started = [] {

@@ -13,11 +13,12 @@
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
-#include "editor/MainEventServices.h"
-#include "editor/ShellContextServices.h"
-#include "editor/ShellExecServices.h"
+#include "editor/EngineStartup.h"
 #include "editor/StartupStepHooks.h"
-#include "editor/StartupVIs.h"
+#include "editor/autolaunch/StartupVIs.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/shell/ShellContextServices.h"
+#include "editor/shell/ShellExecServices.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
 #include "exec/sched/ExecVIServices.h"
@@ -82,7 +83,7 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices})
+                         InstallProjectLibraryServices, InstallEngineStartup})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
