@@ -32,11 +32,6 @@ bool HasByteCounts(uint32_t v) {
     return v <= 0x06502012 || (v >= 0x07002000 && v <= 0x07002012);
 }
 
-int32_t Reversed(int32_t count) {
-    auto const u = static_cast<uint32_t>(count);
-    return static_cast<int32_t>((u >> 24) | ((u >> 8) & 0xFF00) | ((u << 8) & 0xFF0000) | (u << 24));
-}
-
 }  // namespace
 
 TagDataEntry::~TagDataEntry() {
@@ -158,7 +153,7 @@ MgErr TagDataTable::Unflatten(ZBDataReader* reader, int32_t tag) {
         return err;
     uint32_t const version = reader->GetVersion();
     if (count >= kMaxSavedElements && CountMayBeReversed(version))
-        count = Reversed(count);
+        RevBL(&count);
     if (count < 0 || count >= kMaxSavedElements)
         return mgArgErr;
     for (int32_t i = 0; i < count; ++i) {
