@@ -38,7 +38,6 @@
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/vilife/VIPurge.h"
 #include "manager/app/WindowManager.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/format/ZBExcept.h"
@@ -151,15 +150,10 @@ MgErr AppServerInit(int32_t init) {
     }
 }
 
-bool BoolSetting(unsigned char const* key) {
-    int32_t on = 0;
-    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr && on != 0;
-}
-
 void EnableExtNodeTracer() {
-    if (BoolSetting(reinterpret_cast<unsigned char const*>("\011XTraceAll")))
+    if (CfgGetBool(reinterpret_cast<unsigned char const*>("\011XTraceAll"), false))
         s_xtraceLevel.store(2);
-    else if (BoolSetting(reinterpret_cast<unsigned char const*>("\013XTraceZIdev")))
+    else if (CfgGetBool(reinterpret_cast<unsigned char const*>("\013XTraceZIdev"), false))
         s_xtraceLevel.store(0);
 }
 

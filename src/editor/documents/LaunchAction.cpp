@@ -10,7 +10,6 @@
 #include "editor/base/AppInfo.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/documents/OpenDocument.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/report/DebugStream.h"
@@ -25,11 +24,6 @@ constexpr char kNoResourceBanner[] = "Welcome to Zembrol Real-Time %s (no resour
 constexpr unsigned char kPurgeWhenDoneKey[] = "\x20" "RTTarget.PurgeStartupAppWhenDone";
 constexpr unsigned char kDebugWaitKey[] = "\x17" "DebugServerWaitOnLaunch";
 
-bool ConfigFlag(unsigned char const* key) {
-    int32_t on = 0;
-    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr && on != 0;
-}
-
 // Formats into the banner: at most 256 characters.
 void FormatBanner(char (&banner)[257], unsigned char const* format, int32_t length, ...) {
     va_list args;
@@ -42,7 +36,7 @@ void FormatBanner(char (&banner)[257], unsigned char const* format, int32_t leng
 void LaunchBuiltApp(int32_t flags) {
     MainEventServices const& s = GetMainEventServices();
     bool const active = gMyComputerZBContext && gMyComputerZBContext->IsActive();
-    if (active && ConfigFlag(kDebugWaitKey))
+    if (active && CfgGetBool(kDebugWaitKey, false))
         flags |= kLaunchDebugWait;
     Path_t** none = nullptr;
     OpenArchiveDocument(&none, flags | kLaunchBuiltApp, gMyComputerZBContext);
@@ -54,7 +48,7 @@ void LaunchBuiltApp(int32_t flags) {
 
 void RunLaunchAction() {
     MainEventServices const& s = GetMainEventServices();
-    int32_t const flags = ConfigFlag(kPurgeWhenDoneKey) ? kLaunchPurgeWhenDone : kLaunchDefault;
+    int32_t const flags = CfgGetBool(kPurgeWhenDoneKey, false) ? kLaunchPurgeWhenDone : kLaunchDefault;
     if (s.rtPrepareProcessPaths)
         s.rtPrepareProcessPaths();
     if (s.hasBoundResourceFile && s.hasBoundResourceFile()) {
