@@ -50,10 +50,8 @@ ActionsMap::ActionsMap() {
 }
 
 ActionsMap::~ActionsMap() {
-    while (!m_elements.empty()) {
-        delete m_elements.front().action;
-        m_elements.erase(m_elements.begin());
-    }
+    for (Element const& e : m_elements)
+        delete e.action;
 }
 
 int32_t ActionsMap::ActionCompareProc(char const* a, char const* b) {
