@@ -104,6 +104,20 @@ TEST_F(DebugCommandsTest, HelpOnOneCommandPrintsItsTextWithLineBreaks) {
     ZbVariantDestroy(param);
 }
 
+// A registered command's help is text: its percent signs are no conversions.
+TEST_F(DebugCommandsTest, HelpPrintsTheTextOfARegisteredCommandAsItIs) {
+    struct Percent final : CmdAction {
+        MgErr DoAction(ZbVariant*, ZbVariant**) override { return mgNoErr; }
+        CmdAction* Clone() const override { return new Percent(*this); }
+        char const* Help() const override { return "100% of %s and %d\\nParams: none"; }
+    };
+    ASSERT_EQ(RegisterAction(&m_cmds, "Percent", Percent()), mgNoErr);
+    ZbVariant* param = Text("percent");
+    EXPECT_EQ(Run("Help", param), mgNoErr);
+    EXPECT_EQ(ResultText(), "100% of %s and %d\nParams: none\n");
+    ZbVariantDestroy(param);
+}
+
 TEST_F(DebugCommandsTest, AnUnknownNameRunsTheNullActionAndLeavesTheResult) {
     EXPECT_EQ(Run("No Such Command"), mgNotSupported);
     EXPECT_EQ(m_result, nullptr);

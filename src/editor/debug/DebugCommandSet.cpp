@@ -250,7 +250,12 @@ private:
             PrintList();
             return;
         }
-        Print(m_output, found->action->Help());
+        // The text's backslash escapes are printed; its percent signs are text.
+        std::string format;
+        char const* const help = found->action->Help();
+        for (char const* c = help ? help : ""; *c; ++c)
+            format.append(*c == '%' ? 2 : 1, *c);
+        Print(m_output, format.c_str());
         Print(m_output, "\\n");
     }
 
