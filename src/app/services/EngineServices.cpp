@@ -13,12 +13,13 @@
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
-#include "editor/DataLogRecords.h"
-#include "editor/MainEventServices.h"
-#include "editor/ShellContextServices.h"
-#include "editor/ShellExecServices.h"
+#include "editor/shell/DataLogRecords.h"
+#include "editor/EngineStartup.h"
 #include "editor/StartupStepHooks.h"
-#include "editor/StartupVIs.h"
+#include "editor/autolaunch/StartupVIs.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/shell/ShellContextServices.h"
+#include "editor/shell/ShellExecServices.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
 #include "exec/entry/EntryPointRefs.h"
@@ -80,7 +81,7 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices, InstallDataLogRecords})
+                         InstallProjectLibraryServices, InstallDataLogRecords, InstallEngineStartup})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();

@@ -293,6 +293,11 @@ CfgAccess* CfgGlobalAccess() {
     return gCfgAccess;
 }
 
+bool CfgGetBool(unsigned char const* key, bool byDefault) {
+    int32_t on = byDefault;
+    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr ? on != 0 : byDefault;
+}
+
 extern "C" {
 
 MgErr CfgGetDefault(int32_t type, unsigned char const* key, void* out) {

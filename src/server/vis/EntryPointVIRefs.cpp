@@ -1,7 +1,7 @@
 #include "server/vis/EntryPointVIRefs.h"
 
 #include "context/app/ZBContext.h"
-#include "editor/ZBClients.h"
+#include "editor/clients/ZBClients.h"
 #include "exec/entry/EntryPointRefs.h"
 #include "manager/path/PathManager.h"
 #include "panel/load/VIOpenByPath.h"

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "context/app/ZBContext.h"
-#include "editor/EventPosting.h"
-#include "editor/InternalMessages.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/PanelFlags.h"
 #include "linker/linkclass/VIPurgeProtection.h"

@@ -6,7 +6,7 @@
 #include "context/app/ZBContext.h"
 #include "context/app/ZBTargetRef.h"
 #include "data/flatten/ZbVariantFlatten.h"
-#include "editor/MainEventServices.h"
+#include "editor/base/MainEventServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "server/vis/AppRefs.h"

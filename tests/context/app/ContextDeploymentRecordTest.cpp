@@ -6,7 +6,7 @@
 #include "context/app/ZBContext.h"
 #include "context/support/StartupTestSupport.h"
 #include "context/target/Guid.h"
-#include "editor/ShellContextServices.h"
+#include "editor/shell/ShellContextServices.h"
 #include "linker/LinkerServices.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIServerStart.h"

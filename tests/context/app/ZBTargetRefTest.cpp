@@ -15,7 +15,7 @@
 #include "context/target/ContextLink.h"
 #include "context/target/ZBTarget.h"
 #include "data/variant/ZbVariant.h"
-#include "editor/ShellContextServices.h"
+#include "editor/shell/ShellContextServices.h"
 #include "manager/path/PathManager.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "platform/PlatformSystemInfo.h"

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "context/app/ThisApp.h"
-#include "editor/EventPosting.h"
-#include "editor/InternalMessages.h"
-#include "editor/MainEventServices.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
+#include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/app/EventQueue.h"
 #include "server/vis/VIServerStart.h"
