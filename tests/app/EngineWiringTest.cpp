@@ -50,7 +50,6 @@ constexpr Unwired kUnwired[] = {
     {"FPDataHooks.rtRemotePanelUpdate", "host-target protocol"},
     {"FPDataHooks.rtSynchronize", "host-target protocol"},
     {"FPDataHooks.chartProtocolState", "front-panel and host-target protocols"},
-    {"VILifeHooks.chgVIStateIfNeeded", "the shell's VI execution states"},
     {"VIStateNotices.RTSendVIState", "VI notices of the host-target protocol"},
     {"VIStateNotices.RTSendSetOrClearVIFlags", "VI notices of the host-target protocol"},
     {"VIStateNotices.RTSendVIIdle", "VI notices of the host-target protocol"},
