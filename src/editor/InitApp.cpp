@@ -56,11 +56,7 @@ MgErr StepHook() {
 
 // A Boolean key: its value over the default, and whether it was read.
 MgErr ReadBool(char const* key, int32_t* value) {
-    unsigned char pkey[256];
-    size_t const n = std::char_traits<char>::length(key);
-    pkey[0] = static_cast<unsigned char>(n);
-    std::char_traits<char>::copy(reinterpret_cast<char*>(pkey + 1), key, n);
-    return CfgGetDefault(kCfgBoolean, pkey, value);
+    return CfgGetDefault(kCfgBoolean, CfgKey(key).text, value);
 }
 
 MgErr InitQueues() {
