@@ -1,7 +1,8 @@
 #include "diagram/format/FileFormatNodes.h"
 
 #include <climits>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "diagram/format/FormatCheck.h"
 #include "diagram/format/FormatEngine.h"
@@ -33,7 +34,7 @@ int32_t EOLLength() { return gEOLChar && *gEOLChar && (*gEOLChar)->cnt > 1 ? (*g
 // sized by the size pass. The write never passes the room it was given: a
 // bound that proves short gives 2.
 MgErr FileText(FormatInput const& in, unsigned char const* fmt, int32_t fmtLength, unsigned char (&local)[kLocalText],
-               std::vector<unsigned char>& big, unsigned char const** text, int32_t* n) {
+               std::unique_ptr<unsigned char[]>& big, unsigned char const** text, int32_t* n) {
     MgErr status = mgNoErr;
     StringByteStream direct(local, kLocalText);
     *n = FormatToStream(in, fmt, fmtLength, direct, &status, 1);
@@ -46,10 +47,13 @@ MgErr FileText(FormatInput const& in, unsigned char const* fmt, int32_t fmtLengt
     int32_t const eol = EOLLength();
     if (bound < 0 || bound > INT32_MAX / eol)
         return mFullErr;
-    big.resize(static_cast<size_t>(bound) * static_cast<size_t>(eol));
-    StringByteStream stream(big.data(), static_cast<int32_t>(big.size()));
+    int32_t const room = bound * eol;
+    big.reset(new (std::nothrow) unsigned char[static_cast<size_t>(room) + 1]);
+    if (!big)
+        return mFullErr;
+    StringByteStream stream(big.get(), room);
     *n = FormatToStream(in, fmt, fmtLength, stream, &status, 1);
-    *text = big.data();
+    *text = big.get();
     if (*n >= 0)
         return mgNoErr;
     if (status == 4) {
@@ -78,7 +82,7 @@ extern "C" MgErr DoFilPrintfNode(int32_t, LStrHandle format, uintptr_t refnumOrP
         in.count = count;
         in.map = map;
         unsigned char local[kLocalText];
-        std::vector<unsigned char> big;
+        std::unique_ptr<unsigned char[]> big;
         unsigned char const* text = nullptr;
         int32_t n = 0;
         status = FileText(in, fmt, fmtLength, local, big, &text, &n);
