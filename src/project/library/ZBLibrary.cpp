@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "context/app/ZBContext.h"
 #include "linker/linkobj/LinkRefLookup.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/memory/MemoryManager.h"
@@ -236,7 +237,10 @@ MgErr ZBLibrary::FinishPartialLoad(LoadState* ls) {
         for (LinkRef* ref : refs) {
             ref->SetFlags(kLinkRefPreflightMark);
             LinkObj* refee = ref->GetRefee();
-            if (!refee) {
+            ZBContext* const context = ref->Identity().GetContext();
+            bool const held =
+                context && ((context->StateFlags() & 0x1) || context->IsLibFinishPartialLoadRefeeLoadingSuppressed());
+            if (!refee && !held) {
                 ref->LoadRefee(ls);
                 refee = ref->GetRefee();
                 if (refee) {

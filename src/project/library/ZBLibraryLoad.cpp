@@ -48,7 +48,8 @@ void AddFailed(LoadState* ls, Path_t** path) {
 }
 
 // The member's path from its URL: the label alone for none; a relative one
-// resolved against the library's folder; ".." folded away.
+// resolved against the library's folder; ".." folded away, 74 when it
+// climbs above the root.
 MgErr MemberPath(ZBLibrary* library, IzbProjectDataItem* child, CProjectStringHell& label, PathHold* out) {
     CProjectPathHell url;
     ProjectUtil::GetItemURL(child, &url.m_text);
@@ -60,7 +61,9 @@ MgErr MemberPath(ZBLibrary* library, IzbProjectDataItem* child, CProjectStringHe
     if (!url.m_path || !FIsAPath(url.m_path))
         return kLibraryDataErr;
     Path_t** const libPath = library->GetPath();
-    if (FIsAPathOfType(url.m_path, fRelPath) && libPath && FIsAbsPath(libPath)) {
+    bool const resolve = FIsAPathOfType(url.m_path, fRelPath) && libPath && FIsAbsPath(libPath);
+    bool const absolute = resolve || FIsAbsPath(url.m_path);
+    if (resolve) {
         PathHold folder;
         folder.path = FEmptyPath(nullptr);
         out->path = FEmptyPath(nullptr);
@@ -77,7 +80,10 @@ MgErr MemberPath(ZBLibrary* library, IzbProjectDataItem* child, CProjectStringHe
             return err;
         }
     }
-    return FNormalizePath(out->path);
+    if (MgErr const err = FNormalizePath(out->path))
+        return err;
+    // Climbing above the root leaves no absolute path: outside every folder.
+    return absolute && !FIsAbsPath(out->path) ? kLibraryDataErr : MgErr{mgNoErr};
 }
 
 // The library's segments followed by the path's last name; the path when

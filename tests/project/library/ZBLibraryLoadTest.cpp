@@ -54,6 +54,35 @@ TEST_F(LibraryLoad, TheSameLibraryTwiceIsOneObjectAndOneRead) {
         << "a relative member path is taken against the library's folder";
 }
 
+TEST_F(LibraryLoad, MemberPathsAreResolvedAgainstTheLibraryFolder) {
+    Put("Up.zbl", LibraryText(Item("up.vi", "VI", "../up.vi") + Item("in.vi", "VI", "x/../../lib/in.vi") +
+                              Item("abs.vi", "VI", "/c/other/abs.vi") + Item("bare.vi", "VI")));
+    MgErr err = 0;
+    ZBLibrary* const lib = Load("Up.zbl", &err);
+    ASSERT_NE(lib, nullptr) << err;
+    struct Case {
+        char const* name;
+        std::string path;
+    } const cases[] = {
+        {"up.vi", Text(Owned(0, {"c", "up.vi"}).get())},
+        {"in.vi", Text(Owned(0, {"c", "lib", "in.vi"}).get())},
+        {"abs.vi", Text(Owned(0, {"c", "other", "abs.vi"}).get())},
+    };
+    for (Case const& c : cases) {
+        LibraryDocItem* const item = lib->FindMemberVIItem(PStrOf(c.name).data());
+        ASSERT_NE(item, nullptr) << c.name;
+        EXPECT_EQ(Text(item->GetIdentity().GetPath()), c.path) << c.name;
+    }
+    LibraryDocItem* const bare = lib->FindMemberVIItem(PStrOf("bare.vi").data());
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetIdentity().GetPath(), nullptr) << "a member without a URL has no path";
+
+    // Above the root there is no folder: refused.
+    Put("Escape.zbl", LibraryText(Item("far.vi", "VI", "../../../../../far.vi")));
+    EXPECT_EQ(Load("Escape.zbl", &err), nullptr);
+    EXPECT_EQ(err, kLibraryDataErr);
+}
+
 TEST_F(LibraryLoad, AFailureIsRememberedByItsLoadState) {
     Put("Bad.zbl", "<Library Type='Library' ZBVersion='8208001'>");
     int32_t const reads = ZBLibrary::FileReads();
