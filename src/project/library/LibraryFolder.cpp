@@ -72,7 +72,8 @@ bool LibraryFolder::InheritsFrom(LibItemType type) const {
 MgErr LibraryFolder::Delete(int32_t flag) {
     for (auto c = m_children.size(); c > 0 && !m_children.empty(); --c)
         m_children.front()->Delete(1);
-    return LibraryItem::Delete(flag);
+    // The contents folder lives inside its library.
+    return m_isContentsFolder ? MgErr{mgNoErr} : LibraryItem::Delete(flag);
 }
 
 MgErr LibraryFolder::SetScope(Scope scope) {

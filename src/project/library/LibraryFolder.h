@@ -28,7 +28,7 @@ public:
 
     LibItemType GetType() const override { return LibItemType::kFolder; }
     bool InheritsFrom(LibItemType type) const override;
-    // Deletes every child, then itself.
+    // Deletes every child, then itself (the contents folder only empties).
     MgErr Delete(int32_t flag) override;
     // 1000 when the folder's own folder has a scope; else the scope is
     // stored and, when nonzero, every child takes it.

@@ -361,10 +361,19 @@ TEST_F(Members, SweepDeletesWhatIsUnmarked) {
     EXPECT_EQ(prop->GetChildren(), std::vector<LibraryItem*>{propMember});
     EXPECT_EQ(m_folder->GetChildren().size(), 2u);
     m_lib->GetContentsFolder()->SweepMarks(1);
+    EXPECT_EQ(m_lib->GetContentsFolder()->IsContentsFolder(), 1);
     EXPECT_EQ(kept->LoadedMark(), 0);
     EXPECT_EQ(inner->LoadedMark(), 0);
     EXPECT_EQ(propMember->LoadedMark(), 1) << "the sweep does not descend into property folders";
     EXPECT_EQ(prop->LoadedMark(), 0);
+}
+
+TEST_F(Members, DeletingTheContentsFolderEmptiesIt) {
+    ASSERT_NE(Create(m_folder, "x.vi", projtypes::kVI), nullptr);
+    int32_t const items = LibraryItem::LiveCount();
+    EXPECT_EQ(m_lib->GetContentsFolder()->Delete(1), mgNoErr);
+    EXPECT_TRUE(m_lib->GetMembers().empty());
+    EXPECT_EQ(LibraryItem::LiveCount(), items - 2) << "the folder and its member, not the contents folder";
 }
 
 TEST_F(Members, ReferenceAndItemDoNotFreeEachOtherTwice) {
