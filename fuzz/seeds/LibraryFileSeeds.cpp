@@ -42,4 +42,16 @@ void WriteLibraryFileSeeds(SeedCorpus& corpus) {
     corpus.Add(target, "nested",
                BytesOf(Library("<Property Name='QL.Lib.ContainingLib' Type='Str'>A:B</Property>"
                                "<Property Name='n' Type='Bin'>AAAABA==</Property>")));
+
+    char const* const load = "LibraryLoadFuzz";
+    corpus.Add(load, "plain", BytesOf(Library("")));
+    corpus.Add(load, "tree",
+               BytesOf(Library("<Item Name='F' Type='Folder'><Item Name='b.vi' Type='VI' URL='sub/b.vi'>"
+                               "<Property Name='QL.LibItem.Scope' Type='Int'>2</Property></Item></Item>"
+                               "<Item Name='P' Type='Property Folder'/><Item Name='d.txt' Type='Document' "
+                               "URL='../d.txt'/><Item Name='s.zbl' Type='Library' URL='s.zbl'/>")));
+    corpus.Add(load, "twice", BytesOf(Library("<Item Name='a.vi' Type='VI' URL='a.vi'/>")));
+    corpus.Add(load, "nested",
+               BytesOf(Library("<Property Name='QL.Lib.ContainingLib' Type='Str'>A</Property>"
+                               "<Property Name='QL.Lib.ContainingLibPath' Type='Str'>A.zbl</Property>")));
 }

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LibraryGraphSupport.h"
+#include "linker/base/LoadState.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/text/StringLStr.h"
+#include "project/library/LibraryVIServices.h"
+#include "support/CapturedReports.h"
+
+namespace {
+
+using LibraryNames = LibraryGraphTest;
+using Scope = LibraryItem::Scope;
+
+LinkIdentity Names(std::vector<std::string> const& names, ZBContext* context) {
+    CPStrList list;
+    for (std::string const& n : names)
+        EXPECT_EQ(list.Insert(PStrOf(n).data(), -1), mgNoErr);
+    return LinkIdentity(list, context, nullptr, LinkIdentity::kArchiveUnknown);
+}
+
+std::string Full(ZBLibrary const* lib) {
+    LStrHandle h = nullptr;
+    EXPECT_EQ(lib->GetFullDisplayName(&h), mgNoErr);
+    std::string const s = Str(h);
+    DSDisposeHandle(reinterpret_cast<UHandle>(h));
+    return s;
+}
+
+std::string Delimited(ZBLibrary const* lib) {
+    unsigned char buf[256];
+    lib->GetDelimitedDisplayName(buf);
+    return FromPStr(buf);
+}
+
+TEST_F(LibraryNames, PrivateAndPublicAccess) {
+    ZBLibrary* const lib = MakeLibrary({"Top", "Lib"});
+    struct Case {
+        Scope scope;
+        std::vector<std::string> asking;
+        bool allowed;
+    } const cases[] = {
+        {LibraryItem::kScopePrivate, {"Top", "Lib", "X"}, true},
+        {LibraryItem::kScopePrivate, {"top", "LIB", "X"}, true},
+        {LibraryItem::kScopePrivate, {"Top", "Lib", "Sub", "X"}, true},
+        {LibraryItem::kScopePrivate, {"Top", "Lib"}, false},
+        {LibraryItem::kScopePrivate, {"Top", "Other", "X"}, false},
+        {LibraryItem::kScopePrivate, {"X"}, false},
+        {LibraryItem::kScopePublic, {"X"}, true},
+        {LibraryItem::kScopeCommunity, {"Top", "Lib", "X"}, false},
+        {LibraryItem::kScopeNone, {"Top", "Lib", "X"}, false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(lib->IsInAccessScope(c.scope, Names(c.asking, Context())), c.allowed)
+            << c.scope << " " << c.asking.size();
+}
+
+TEST_F(LibraryNames, APublicMemberBehindAPrivateSubLibraryIsDenied) {
+    Put("Outer.zbl", LibraryText(Item("Inner.zbl", "Library", "Inner.zbl", Prop("QL.LibItem.Scope", "2", "Int"))));
+    Put("Inner.zbl", LibraryText(Prop("QL.Lib.ContainingLib", "Outer.zbl") +
+                                 Prop("QL.Lib.ContainingLibPath", "Outer.zbl") + Item("x.vi", "VI", "x.vi")));
+    LoadState ls(kLoadAcceptOtherIdentity);
+    MgErr err = 0;
+    ZBLibrary* const inner = Load("Inner.zbl", &err, &ls);
+    ASSERT_NE(inner, nullptr) << err;
+    ASSERT_NE(inner->GetContainingLibrary(), nullptr);
+    EXPECT_EQ(inner->GetContainingLibrary()->FindSubLibRefItem(inner->Identity())->GetScope(nullptr),
+              LibraryItem::kScopePrivate);
+    EXPECT_FALSE(inner->IsInAccessScope(LibraryItem::kScopePublic, Names({"Elsewhere.vi"}, Context())));
+    EXPECT_TRUE(inner->IsInAccessScope(LibraryItem::kScopePublic, Names({"Outer.zbl", "y.vi"}, Context())));
+}
+
+TEST_F(LibraryNames, DisplayNames) {
+    ZBLibrary* const top = MakeLibrary({"Top"});
+    ZBLibrary* const outer = MakeLibrary({"Top", "Outer"});
+    ZBLibrary* const name = MakeLibrary({"Top", "Outer", "Name"});
+    ASSERT_EQ(name->GetContainingLibrary(), outer);
+    EXPECT_EQ(Delimited(name), "Top:Outer:Name");
+    EXPECT_EQ(Delimited(top), "Top");
+    EXPECT_EQ(Full(name), "Top:Outer:Name");
+    LStrHandle local = nullptr;
+    ASSERT_EQ(LStrFromPtr(&local, 5, "Local"), mgNoErr);
+    ASSERT_EQ(outer->SetLocalName(local), mgNoErr);
+    DSDisposeHandle(reinterpret_cast<UHandle>(local));
+    EXPECT_EQ(Delimited(name), "Top:Local:Name");
+    EXPECT_EQ(Full(name), "Top:Local:Name");
+
+    // A container that is not loaded is named by the stored qualified name.
+    ZBLibrary* const orphan = MakeLibrary({"Gone", "Mid", "Orphan"});
+    EXPECT_EQ(orphan->GetContainingLibrary(), nullptr);
+    EXPECT_EQ(Full(orphan), "Gone:Mid:Orphan");
+    EXPECT_EQ(Delimited(orphan), "Orphan");
+
+    // Appended to what the handle held; null is refused.
+    LStrHandle h = nullptr;
+    ASSERT_EQ(LStrFromPtr(&h, 2, "> "), mgNoErr);
+    EXPECT_EQ(top->GetFullDisplayName(&h), mgNoErr);
+    EXPECT_EQ(Str(h), "> Top");
+    DSDisposeHandle(reinterpret_cast<UHandle>(h));
+    CapturedReports reports;
+    EXPECT_EQ(top->GetFullDisplayName(nullptr), bogusError);
+    EXPECT_TRUE(reports.contains("Do not pass NULL to ZBLibrary::GetFullDisplayName."));
+    EXPECT_EQ(ZBLibrary::RecalculateLibState(nullptr), bogusError);
+    EXPECT_EQ(ZBLibrary::RecalculateLibState(top), mgNoErr);
+}
+
+TEST_F(LibraryNames, TheDelimitedNameStopsAt255Bytes) {
+    std::vector<std::string> names;
+    ZBLibrary* deepest = nullptr;
+    for (char c = 'a'; c < 'g'; ++c) {
+        names.push_back(std::string(50, c));
+        deepest = MakeLibrary(names);
+    }
+    std::string const text = Delimited(deepest);
+    EXPECT_EQ(text.size(), 255u);
+    EXPECT_EQ(text.substr(0, 51), std::string(50, 'a') + ":");
+    EXPECT_EQ(Full(deepest).size(), 6u * 50u + 5u) << "the full name has no cap";
+}
+
+TEST_F(LibraryNames, JoiningAndLeavingAContainer) {
+    ZBLibrary* const top = MakeLibrary({"Top"});
+    ZBLibrary* const sub = MakeLibrary({"Top", "Sub"});
+    ZBLibrary* const other = MakeLibrary({"Other"});
+    {
+        CapturedReports reports;
+        EXPECT_EQ(sub->SetContainingLibrary(sub), bogusError);
+        EXPECT_TRUE(reports.contains("Trying to add library "));
+        EXPECT_EQ(sub->SetContainingLibrary(top), mgNoErr) << "the same container: nothing changes";
+    }
+    EXPECT_EQ(sub->GetContainingLibrary(), top);
+    EXPECT_EQ(sub->SetContainingLibrary(other), mgNoErr);
+    EXPECT_EQ(sub->GetContainingLibrary(), other);
+    EXPECT_EQ(sub->SetContainingLibrary(nullptr), mgNoErr);
+    EXPECT_EQ(sub->GetContainingLibRef(), nullptr);
+    EXPECT_EQ(sub->Identity().GetName().Count(), 1) << "top-level under its simple name";
+    EXPECT_EQ(FromPStr(sub->Identity().GetSimpleName()), "Sub");
+}
+
+TEST_F(LibraryNames, ARenameKeepsADefaultLocalNameInStep) {
+    Put("Plain.zbl", LibraryText(""));
+    Put("Named.zbl", LibraryText(Prop("QL.Lib.LocalName", "Shown")));
+    MgErr err = 0;
+    ZBLibrary* const plain = Load("Plain.zbl", &err);
+    ZBLibrary* const named = Load("Named.zbl", &err);
+    ASSERT_TRUE(plain && named);
+    EXPECT_TRUE(plain->IsLocalNameDefault());
+    EXPECT_FALSE(named->IsLocalNameDefault());
+    EXPECT_EQ(plain->UpdateName(Ident("Renamed.zbl", Context(), plain->GetPath()), LinkObj::kFollowRefers), mgNoErr);
+    EXPECT_EQ(Str(plain->GetLocalName()), "Renamed.zbl");
+    EXPECT_EQ(named->UpdateName(Ident("Other.zbl", Context(), named->GetPath()), LinkObj::kFollowRefers), mgNoErr);
+    EXPECT_EQ(Str(named->GetLocalName()), "Shown") << "a local name from the file stays";
+}
+
+TEST_F(LibraryNames, LockStates) {
+    Put("Open.zbl", LibraryText(""));
+    Put("Locked.zbl", LibraryText(Prop("QL.Lib.Locked", "locked")));
+    MgErr err = 0;
+    ZBLibrary* const open = Load("Open.zbl", &err);
+    ZBLibrary* const locked = Load("Locked.zbl", &err);
+    ASSERT_TRUE(open && locked);
+    EXPECT_EQ(open->GetLockState(), kLibUnlocked);
+    EXPECT_EQ(locked->GetLockState(), kLibLocked);
+    unsigned char bytes[16] = {1};
+    *open->GetPasswordDigest() = MD5Digest(bytes);
+    EXPECT_EQ(open->GetLockState(), kLibPasswordProtected);
+}
+
+// A member-VI loader that brings a VI link object of the identity.
+MgErr LoadTestVI(LinkIdentity const& id, LoadState*) {
+    (new TestLinkObj(id, kLinkObjVI))->Completed();
+    return mgNoErr;
+}
+
+TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
+    Put("P.zbl", LibraryText(Item("a.vi", "VI")));
+    MgErr err = 0;
+    ZBLibrary* const lib = Load("P.zbl", &err);
+    ASSERT_NE(lib, nullptr);
+    SetLibraryMemberVILoader(LoadTestVI);
+    {
+        CapturedReports reports;
+        EXPECT_EQ(lib->FinishPartialLoad(nullptr), 1);
+        EXPECT_TRUE(reports.contains("Good luck."));
+        EXPECT_EQ(lib->FinishPartialLoad(nullptr), mgNoErr) << "once per library";
+    }
+    SetLibraryMemberVILoader(nullptr);
+    LibraryDocItem* const item = lib->FindMemberVIItem(PStrOf("a.vi").data());
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(item->GetLinkRef()->GetRefee(), nullptr);
+    EXPECT_TRUE(item->GetLinkRef()->GetRefee()->InheritsFrom(kLinkObjVI));
+}
+
+TEST_F(LibraryNames, ADocItemWithoutReferenceIsReportedAsCorrupt) {
+    ZBLibrary* const lib = MakeLibrary({"L"});
+    LibraryFileItem item(lib, ql::vrq::Guid());
+    CapturedReports reports;
+    EXPECT_TRUE(item.GetIdentity().GetName().Count() <= 1);
+    EXPECT_TRUE(reports.contains("failed to get linkref for libdocitem"));
+    EXPECT_EQ(reports.last().level, kDAbort);
+}
+
+TEST_F(LibraryNames, TheHostIsToldOfADownloadedLibraryClosing) {
+    static int s_told = 0;
+    static int32_t s_channel = 0;
+    s_told = 0;
+    gLibraryHostHooks.tellHostLibraryClosed.store([](ZBLibrary*, int32_t channel) {
+        ++s_told;
+        s_channel = channel;
+    });
+    ZBLibrary* const plain = MakeLibrary({"Plain"});
+    ZBLibrary* const downloaded = MakeLibrary({"Downloaded"});
+    downloaded->SetEzbChannel(5);
+    plain->RemoveNoRecurse();
+    EXPECT_EQ(s_told, 0);
+    downloaded->RemoveNoRecurse();
+    EXPECT_EQ(s_told, 1);
+    EXPECT_EQ(s_channel, 5);
+    gLibraryHostHooks.tellHostLibraryClosed.store(nullptr);
+    EXPECT_EQ(kOpZBLibClosed, 1107);
+}
+
+TEST_F(LibraryNames, WhatTheVIsAskOfTheirLibrary) {
+    Put("V.zbl", LibraryText(Item("open.vi", "VI", "open.vi") +
+                             Item("own.vi", "VI", "own.vi", Prop("QL.LibItem.Scope", "2", "Int"))));
+    MgErr err = 0;
+    ZBLibrary* const lib = Load("V.zbl", &err);
+    ASSERT_NE(lib, nullptr) << err;
+    LinkIdentity const open = lib->FindMemberVIItem(PStrOf("open.vi").data())->GetIdentity();
+    LinkIdentity const own = lib->FindMemberVIItem(PStrOf("own.vi").data())->GetIdentity();
+    LinkIdentity const inside = Names({"V.zbl", "caller.vi"}, Context());
+    LinkIdentity const outside = Names({"caller.vi"}, Context());
+    EXPECT_TRUE(LibraryListsVI(lib, own));
+    EXPECT_FALSE(LibraryListsVI(lib, outside));
+    EXPECT_EQ(LibraryItemInScope(lib, open, outside), 1);
+    EXPECT_EQ(LibraryItemInScope(lib, own, outside), 0);
+    EXPECT_EQ(LibraryItemInScope(lib, own, inside), 1);
+    EXPECT_EQ(LibraryItemInScope(lib, outside, inside), -1);
+    uint16_t words[4] = {9, 9, 9, 9};
+    LibraryVersionWords(lib, words);
+    EXPECT_EQ(std::vector<uint16_t>(words, words + 4), (std::vector<uint16_t>{1, 0, 0, 0}));
+}
+
+}  // namespace
