@@ -32,8 +32,8 @@ void WriteAppResSeeds(SeedCorpus& corpus) {
     corpus.Add("AppTrailerFuzz", "plain", Trailer(kAppTrailerMagic, kAppTrailerVersion, 0x0, 0));
     corpus.Add("AppTrailerFuzz", "version-3", Trailer(kAppTrailerMagic, 3, 0x1, 4));
     corpus.Add("AppTrailerFuzz", "short", Bytes(10, 0x41));
-    corpus.Add("VersResFuzz", "engine", Vers(kEngineVersionWord, 0, {5, '8', '.', '2', '.', '0'}));
+    corpus.Add("VersResFuzz", "engine", Vers(kZBEngineVersion, 0, {5, '8', '.', '2', '.', '0'}));
     corpus.Add("VersResFuzz", "language", Vers(0, 33, {5, 'z', 'h', '-', 'c', 'n'}));
     corpus.Add("VersResFuzz", "name-too-long", Vers(0, -1, {200, 'a'}));
-    corpus.Add("VersResFuzz", "no-name", Vers(kEngineVersionWord, 3, {}));
+    corpus.Add("VersResFuzz", "no-name", Vers(kZBEngineVersion, 3, {}));
 }

@@ -26,9 +26,9 @@ void InitAppInternals() {
     intptr_t* internals = GetExecSystemTables().internals;
     RelaxedStore(internals[2], reinterpret_cast<intptr_t>(&gState));
     RelaxedStore(internals[3], intptr_t{0});
-    RelaxedStore(internals[4], static_cast<intptr_t>(kEngineVersionWord));
+    RelaxedStore(internals[4], static_cast<intptr_t>(kZBEngineVersion));
     RelaxedStore(internals[5], intptr_t{0});
-    gPreviousVersion = kEngineVersionWord;
+    gPreviousVersion = kZBEngineVersion;
 }
 
 MgErr LoadStartupLibraries() {

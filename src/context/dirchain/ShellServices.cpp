@@ -2,6 +2,11 @@
 
 #include "manager/report/HookCensus.h"
 
+RsrcFile_t* ShellAppResFile() {
+    auto const appResFile = GetShellServices().appResFile;
+    return appResFile ? appResFile() : nullptr;
+}
+
 ShellServices& GetShellServices() {
     static ShellServices s_services;
     return s_services;

@@ -79,6 +79,8 @@ struct ShellServices {
 };
 
 ShellServices& GetShellServices();
+// The engine's own resource file; null while no shell fills appResFile.
+RsrcFile_t* ShellAppResFile();
 
 // The entries of the installed table that no layer has filled, as "ShellServices.entry".
 HookNames EmptyShellServices();

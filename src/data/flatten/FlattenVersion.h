@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "manager/report/EngineVersion.h"
+
 // The form written when no compatibility flag asks for an older one.
-inline constexpr uint32_t gZBVersion = 0x08208002;
+inline constexpr uint32_t gZBVersion = kZBEngineVersion;
 
 // At or below: Booleans are 16-bit words and Boolean arrays are packed.
 inline constexpr uint32_t kLastWordBooleanVersion = 0x04502003;

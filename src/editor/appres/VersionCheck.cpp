@@ -43,7 +43,7 @@ UHandle DetachedExtList(int32_t id) {
 void ShowMismatch(uint32_t fileVersion) {
     unsigned char mine[256] = {};
     unsigned char theirs[256] = {};
-    VersionToText(kEngineVersionWord, mine);
+    VersionToText(kZBEngineVersion, mine);
     VersionToText(fileVersion, theirs);
     char text[1024] = {};
     SNPrintf(reinterpret_cast<unsigned char*>(text), sizeof text,
@@ -77,7 +77,7 @@ MgErr CheckResourceFileVersion() {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "no file vers";
         return mgArgErr;
     }
-    if (file.version != kEngineVersionWord) {
+    if (file.version != kZBEngineVersion) {
         ShowMismatch(file.version);
         return mgArgErr;
     }

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "manager/report/EngineVersion.h"
 #include "manager/report/MgErr.h"
 
 inline constexpr uint32_t kVersResType = 0x76657273;  // 'vers'
 inline constexpr uint32_t kExtListResType = 0x4558544C;  // 'EXTL'
-inline constexpr uint32_t kEngineVersionWord = 0x08208002;
 inline constexpr int32_t kFileVersId = 1;
 inline constexpr int32_t kLangVersId = 5;
 

@@ -24,6 +24,7 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
+#include "manager/report/EngineVersion.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/threads/ThreadManager.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr char kFile[] = "editor/ZBClients";
 constexpr MgErr kBadClient = 1018;
-constexpr uint32_t kEngineVersion = 0x08208002;
 // The options of a library's context.
 constexpr uint32_t kDLLContextOptions = 17;
 constexpr int32_t kReadOnly = 1;
@@ -247,8 +247,8 @@ MgErr InitUIThreadClient(void) {
 
 int32_t _CompatibleWithZembrolVersion(uint32_t version, uint32_t* engineVersion) {
     if (engineVersion)
-        *engineVersion = gAppInitialized.load() ? kEngineVersion : 0;
-    if (version == kEngineVersion)
+        *engineVersion = gAppInitialized.load() ? kZBEngineVersion : 0;
+    if (version == kZBEngineVersion)
         return 1;
     uint32_t const top = version >> 24;
     bool const release = ((version >> 12) & 0xF) == 8;

@@ -68,8 +68,7 @@ void RunLaunchAction() {
 }  // namespace
 
 void LaunchBanner(char (&banner)[257]) {
-    auto const appResFile = GetShellServices().appResFile;
-    RsrcFile_t* file = appResFile ? appResFile() : nullptr;
+    RsrcFile_t* file = ShellAppResFile();
     unsigned char format[256] = {};
     if (file && RGetIndString(file, format, kBannerList, 1) == mgNoErr) {
         FormatBanner(banner, format + 1, format[0], gZBVersionStr);

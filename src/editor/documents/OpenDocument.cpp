@@ -100,9 +100,8 @@ MgErr OpenInstrument(ZBContext* context, Path_t** path, int32_t flags) {
 }
 
 void ShowArchiveAlert(bool membersExist) {
-    auto const appResFile = GetShellServices().appResFile;
     unsigned char text[256] = {};
-    RsrcFile_t* file = appResFile ? appResFile() : nullptr;
+    RsrcFile_t* file = ShellAppResFile();
     if (file && RGetIndString(file, text, kArchiveAlertList, membersExist ? kAlertMembersExist : kAlertEmptyArchive) ==
                     mgNoErr && S().oneButtonAlert)
         S().oneButtonAlert(text);

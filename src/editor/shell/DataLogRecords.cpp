@@ -68,8 +68,7 @@ MgErr AskForPath(StandardVI* vi, DataLogRec* rec, int32_t forReading, int32_t ex
     }
     unsigned char prompt[256] = {};
     if (!err) {
-        auto const appResFile = GetShellServices().appResFile;
-        RsrcFile_t* const file = appResFile ? appResFile() : nullptr;
+        RsrcFile_t* const file = ShellAppResFile();
         unsigned char format[256] = {};
         if (file && RGetIndString(file, format, kDataLogStrings, kPromptString) == mgNoErr)
             PPrintfp(prompt, format, vi->Identity().GetQualifiedPName());

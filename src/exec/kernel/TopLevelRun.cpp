@@ -167,8 +167,7 @@ void HandleTopLevelErrorStop(DataSpace* ds, VirtualInstrument* vi, int32_t node,
 void ReportInternalError(VirtualInstrument* a, DataSpace*, VirtualInstrument* b, int32_t node, MgErr code) {
     if (ExecVIType(a) == kPxCallerVIType || code == mgNoErr || code == kSilentCode)
         return;
-    auto const appResFile = GetShellServices().appResFile;
-    RsrcFile_t* const file = appResFile ? appResFile() : nullptr;
+    RsrcFile_t* const file = ShellAppResFile();
     std::string const format = ListEntry(file, kFormatEntry);
     std::string text;
     if (format.empty()) {

@@ -73,8 +73,7 @@ MgErr GetDiagramNameString(RsrcFile_t* file, int32_t listId, int32_t index, PStr
 }
 
 MgErr GetAppDiagramNameString(int32_t listId, int32_t index, PStr out, int32_t which) {
-    auto const appResFile = GetShellServices().appResFile;
-    return GetDiagramNameString(appResFile ? appResFile() : nullptr, listId, index, out, which);
+    return GetDiagramNameString(ShellAppResFile(), listId, index, out, which);
 }
 
 MgErr GetAppString(int32_t listId, int32_t index, PStr out) {

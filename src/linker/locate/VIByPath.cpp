@@ -51,8 +51,7 @@ void CloseUnlessKept(LoadState* ls, RsrcFile_t*& file) {
 
 void ShowTemplateAlert() {
     auto const alert = gVILoadHooks.oneButtonAlert.load();
-    auto const appResFile = GetShellServices().appResFile;
-    RsrcFile_t* const file = appResFile ? appResFile() : nullptr;
+    RsrcFile_t* const file = ShellAppResFile();
     unsigned char text[256] = {};
     if (alert && file && RGetIndString(file, text, kTemplateAlertList, kTemplateAlertString) == mgNoErr)
         alert(kTemplateAlertCode, text);

@@ -7,13 +7,12 @@
 #include "manager/format/PrintfEntry.h"
 #include "manager/memory/MGAppInterface.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/EngineVersion.h"
 #include "manager/text/SupportRoutines.h"
 #include "platform/PlatformClock.h"
 #include "platform/PlatformSystemInfo.h"
 
 namespace {
-
-constexpr uint32_t kEngineVersion = 0x08208002;
 
 char const* OrEmpty(char const* text) {
     return text ? text : "";
@@ -58,7 +57,7 @@ char const* DbgAppVersionText() {
         return OrEmpty(app->GetAppVersStr());
     static char const* const s_version = [] {
         static unsigned char text[256];
-        VersionToText(kEngineVersion, text);
+        VersionToText(kZBEngineVersion, text);
         text[(text[0] < 255 ? text[0] : 254) + 1] = 0;
         return reinterpret_cast<char const*>(text + 1);
     }();

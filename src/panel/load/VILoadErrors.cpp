@@ -21,7 +21,7 @@ bool OldestLoaderAllowsUs(RsrcFile_t* file) {
         return false;
     uint8_t const* b = *vers;
     uint32_t const oldest = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-    return oldest <= kZBVersion;
+    return oldest <= kZBEngineVersion;
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ int32_t CheckVIFileVersion(uint32_t version, RsrcFile_t* file, int32_t* compatib
         return 1;
     }
     *compatible = 0;
-    if (version > kZBVersion) {
+    if (version > kZBEngineVersion) {
         if (!OldestLoaderAllowsUs(file))
             return kLoadErrTooNew;
         *compatible = 1;
@@ -55,7 +55,7 @@ int32_t CheckVIFileVersion(uint32_t version, RsrcFile_t* file, int32_t* compatib
     }
     if (version >= 0x07148003 && version <= 0x07998008)
         return kLoadErrOldFormat;
-    if (version >= kZBVersionOldestCompatible) {
+    if (version >= kZBOldestCompatibleVersion) {
         *compatible = 1;
         return kLoadErrNone;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "manager/report/EngineVersion.h"
 #include "manager/report/MgErr.h"
 
 struct RsrcFile_t;
@@ -13,8 +14,6 @@ struct RsrcFile_t;
 extern "C" int32_t gZBLoadErrorCode;
 extern "C" int32_t gZBLoadSilentExit;
 
-inline constexpr uint32_t kZBVersion = 0x08208002;
-inline constexpr uint32_t kZBVersionOldestCompatible = 0x08208000;
 
 enum VILoadError : int32_t {
     kLoadErrNone = 0,

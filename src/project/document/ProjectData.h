@@ -18,7 +18,7 @@ class CProjectDataItem;
 
 // The oldest document version this engine writes; the newest it reads is
 // gZBVersion, the flattened form's own.
-inline constexpr uint32_t gZBVersionOldestCompatible = 0x08208000u;
+inline constexpr uint32_t gZBVersionOldestCompatible = kZBOldestCompatibleVersion;
 // What a dotted (pre-hexadecimal) "ZBVersion" text stands for.
 inline constexpr uint32_t kZBVersionDotted = 0x08006125u;
 

@@ -114,7 +114,7 @@ protected:
         }
         ASSERT_EQ(RCloseFile(file), mgNoErr);
     }
-    std::vector<Res> Stamped(uint32_t word = kEngineVersionWord) {
+    std::vector<Res> Stamped(uint32_t word = kZBEngineVersion) {
         return {{kVersResType, kFileVersId, Vers(word, 0, "8.2.0")},
                 {kVersResType, kLangVersId, Vers(0, 3, "Deutsch")},
                 {kExtListResType, 0, ExtList(0x4C564952, "zvi")},
@@ -224,7 +224,7 @@ TEST_F(AppResFilesTest, ShortVersionResourcesAreRead) {
     } const cases[] = {
         {{}, mgArgErr, 0, 0, ""},
         {{8, 0x20, 0x80, 2, 0xFF}, mgArgErr, 0, 0, ""},
-        {{8, 0x20, 0x80, 2, 0xFF, 0xFE}, mgNoErr, kEngineVersionWord, -2, ""},
+        {{8, 0x20, 0x80, 2, 0xFF, 0xFE}, mgNoErr, kZBEngineVersion, -2, ""},
         {{1, 2, 3, 4, 0, 1, 9, 'a', 'b'}, mgNoErr, 0x01020304, 1, "ab"},
         {Vers(5, 33, "zh"), mgNoErr, 5, 33, "zh"},
     };

@@ -109,7 +109,7 @@ TEST_F(LoadInstrumentTest, AMissingOrShortSaveRecordIsNoVI) {
         SCOPED_TRACE(c.what);
         RsrcFile_t* file = nullptr;
         if (c.write) {
-            WriteResFile("/c/v/short.vi", {{FourCharCode("ZBSR"), 0, SaveRecord(kZBVersion, c.size)}});
+            WriteResFile("/c/v/short.vi", {{FourCharCode("ZBSR"), 0, SaveRecord(kZBEngineVersion, c.size)}});
             file = OpenPath("/c/v/short.vi");
         } else {
             file = Open("bad/no-zbsr.vi");
