@@ -3,7 +3,8 @@
 // read (its low 3 bits), whether it advances (bit 3) and, for a path, its
 // length (the high bits). Descriptors read in either form have their datum
 // unflattened from the rest of the body. The offset never leaves the body,
-// and a failed read never moves it.
+// a failed read never moves it, nor does a read without advance (but for
+// a datum that does not read, which moves it to the end).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,9 +59,13 @@ void RunScriptByte(TCPPacketInflateHelper& r, uint8_t op) {
         int32_t size = -1;
         TDR const td = r.ReadTypeDescriptor(advance, (op & 7) == 5, &size);
         Check(td.IsEmpty() ? size == 0 : size > 0);
-        Check(!td.IsEmpty() || r.Offset() == before);
+        // The old form moves past a whole descriptor that it could not build.
+        Check(!td.IsEmpty() || r.Offset() == before || (advance && (op & 7) == 5));
+        Check(advance || r.Offset() == before);
+        // A datum that does not read moves the offset to the end.
         UnflattenInto(r, td);
-        break;
+        Check(r.Offset() >= 0 && r.Offset() <= r.Size());
+        return;
     }
     default: {
         ZBBounds b{};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/core/DataBuiltInTDs.h"
+#include "data/flatten/DefaultDataRoom.h"
 #include "data/flatten/FlattenEntryPoints.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
@@ -18,6 +19,12 @@ constexpr char kSource[] = "server/TCPServerPacket";
 
 // The unflattener's error that is not reported here.
 constexpr MgErr kQuietUnflattenErr = 1403;
+
+// A datum of a peer's type allocates, with its default data and the
+// elements of its arrays, at most this many bytes per byte of the body,
+// and a little more.
+constexpr uint64_t kRoomPerByte = 16;
+constexpr uint64_t kRoomSlack = 1 << 16;
 
 DebugStream Report(int line) {
     return DebugStream(kSource, line, _rcsid_, kDWarnInternal);
@@ -245,6 +252,11 @@ MgErr TCPPacketInflateHelper::UnFlattenData(TDR const& td, void* dataOut, int32_
     if (!Has(extra, n)) {
         Report(__LINE__) << "TCPPacketInflateHelper::UnFlattenData: n(" << n << ") > size(" << m_size << ")-ofst("
                          << m_offset << ")-extra(" << extra << ")";
+        return bogusError;
+    }
+    if (!DataRoomFitsInput(td.GetTDImpPtr().get(), m_size, n, kRoomPerByte, kRoomSlack)) {
+        Report(__LINE__) << "TCPPacketInflateHelper::UnFlattenData: datum of " << n << " bytes too large; TypeCode=0x"
+                         << DbgFmtType<uint32_t>(td.GetTypeCode(), "%04X");
         return bogusError;
     }
     MgErr err = mgNoErr;

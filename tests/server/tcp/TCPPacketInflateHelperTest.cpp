@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PacketTestSupport.h"
 #include "data/core/DataBuiltInTDs.h"
@@ -206,6 +207,21 @@ TEST_F(TCPPacketInflateHelperTest, DataThatDoesNotReadMovesToTheEnd) {
     EXPECT_TRUE(m_reports.contains("TCPPacketInflateHelper::UnFlattenData: flatAmt="));
     EXPECT_TRUE(m_reports.contains("; expected 6; TypeCode=0x0030"));
     DSDisposeHandle(reinterpret_cast<UHandle>(s));
+}
+
+// A peer's type whose datum would take far more memory than the body holds
+// (a string bounded at 2 GiB, sent with four bytes of data) is refused.
+TEST_F(TCPPacketInflateHelperTest, DataOutOfProportionToTheBodyAreRefused) {
+    Bytes const body = wire::Writer().U16(8).U8(0).U8(0x30).U32(0x7FFFFFFF).U32(0).bytes();
+    BodyHandle h(body);
+    TCPPacketInflateHelper r(nullptr, h.get());
+    TDR const td = r.ReadTypeDescriptor(1, 1, nullptr);
+    ASSERT_FALSE(td.IsEmpty());
+    std::vector<uint64_t> datum(static_cast<size_t>(td.DataSizeCore(0)) / 8 + 1, 0);
+    EXPECT_EQ(r.UnFlattenData(td, datum.data(), 0, 4, nullptr), 42);
+    EXPECT_EQ(r.Offset(), 8);
+    EXPECT_TRUE(m_reports.contains("TCPPacketInflateHelper::UnFlattenData: datum of 4 bytes too large"));
+    r.SetOffset(r.Size());
 }
 
 TEST_F(TCPPacketInflateHelperTest, OldFormIsConvertedInPlaceAndSized) {
