@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "BenchSupport.h"
-#include "editor/AppInfo.h"
-#include "editor/EventFilter.h"
-#include "editor/EventPosting.h"
-#include "editor/InternalMessages.h"
-#include "editor/MainEventProc.h"
-#include "editor/MainEventServices.h"
+#include "editor/base/AppInfo.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/events/EventFilter.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
+#include "editor/events/MainEventProc.h"
 #include "exec/sched/ExecSystemTables.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the engine and runs it; arguments go to zbrt (try --help). A host
 # root that holds no "rtapp.rsc" yet is laid out from the generated fixtures
-# first: the resource file, "/c/tmp", the example VIs in "/c/vis" and a
-# configuration that auto-launches the example (--example sum|main, default
-# sum). Files already there are never overwritten.
+# first: the resource file, "/c/tmp", the example VIs in "/c/vis", the built
+# application "/c/ql-rt/app.bin" and a configuration that runs the example
+# (--example sum|main|app, default sum; app runs the built application).
+# Files already there are never overwritten. SIGINT and SIGTERM stop zbrt
+# cleanly.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$ZB_ROOT"
@@ -12,7 +14,7 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
-      [ $# -ge 2 ] || { echo "run.sh: --example needs sum or main" >&2; exit 2; }
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main or app" >&2; exit 2; }
       example=$2
       shift 2
       ;;
@@ -23,8 +25,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 case $example in
-  sum | main) ;;
-  *) echo "run.sh: unknown example '$example' (sum or main)" >&2; exit 2 ;;
+  sum | main) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
+  app)
+    config='startupApp.enabled=True
+startupApp.path="/c/ql-rt/app.bin"'
+    args+=(/c/ql-rt/app.bin)
+    ;;
+  *) echo "run.sh: unknown example '$example' (sum, main or app)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target zbrt zb_fixtures
@@ -42,12 +49,21 @@ if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
   for vi in sum.vi quit.vi main.vi sub.vi; do
     lay "$fixtures/$vi" "$root/c/vis/$vi"
   done
+  lay "$fixtures/app.bin" "$root/c/ql-rt/app.bin"
   [ -e "$root/c/ql-rt.ini" ] ||
-    printf '[zbrt]\nAutoLaunchVIs="/c/vis/%s.vi"\ndebugging=True\nDPrintfLogging=True\n' "$example" > "$root/c/ql-rt.ini"
+    printf '[zbrt]\n%s\ndebugging=True\nDPrintfLogging=True\n' "$config" > "$root/c/ql-rt.ini"
   cp "$fixtures/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
   echo "run.sh: laid out $root from $fixtures (example $example)"
 fi
-status=0
-"$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" || status=$?
+"$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" &
+pid=$!
+# Run as a job, so that a signal to this script is passed on as SIGTERM and
+# the status is still printed.
+trap 'kill -TERM "$pid" 2>/dev/null || true' INT TERM
+while :; do
+  status=0
+  wait "$pid" || status=$?
+  kill -0 "$pid" 2>/dev/null || break
+done
 echo "run.sh: zbrt exited with status $status; the debug log is in $root/c/tmp (LoadTrace.txt there too)"
 exit "$status"

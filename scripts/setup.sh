@@ -29,7 +29,7 @@ ZB_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export ZB_ROOT
 export CCACHE_BASEDIR="$ZB_ROOT"
 export CCACHE_NOHASHDIR=1
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 
 # Debian has no zlib or expat for 32-bit PowerPC: the ppc preset links ones built with the cross
 # compiler from the sources of the machine's own Debian archive, once, into a cache kept across

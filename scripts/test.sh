@@ -1,13 +1,46 @@
 #!/usr/bin/env bash
 # Checks the layering and file names, then builds and runs the whole test suite: host (with the
 # link check of every folder's library), AddressSanitizer, ThreadSanitizer, the PowerPC build under
-# emulation, and a short run of every fuzz target. Name presets to run only those
-# (dev, asan, tsan, ppc, fuzz).
+# emulation, and a short run of every fuzz target; with dev also the README's run command once
+# over a fresh host root. Name presets to run only those (dev, asan, tsan, ppc, fuzz).
 set -euo pipefail
 presets=("$@")
 ((${#presets[@]})) || presets=(dev asan tsan ppc fuzz)
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" "${presets[@]}"
 cd "$ZB_ROOT"
+# scripts/run.sh over a fresh host root: "zbfix sum=5050" within 120 s, then
+# SIGTERM and exit status 0 within 15 s (it may have quit by itself already).
+check_run() {
+  local dir pid i status=0
+  dir=$(mktemp -d)
+  scripts/run.sh --host-root "$dir/root" >"$dir/out.txt" 2>&1 &
+  pid=$!
+  for ((i = 0; i < 1200; i++)); do
+    grep -q "zbfix sum=5050" "$dir/out.txt" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "zbfix sum=5050" "$dir/out.txt" || { echo "run.sh printed no \"zbfix sum=5050\"" >&2; status=1; }
+  kill -TERM "$pid" 2>/dev/null || true
+  for ((i = 0; i < 150; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "run.sh did not stop after SIGTERM" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+    status=1
+  fi
+  local exited=0
+  wait "$pid" || exited=$?
+  if ((exited != 0)); then
+    echo "run.sh exited with status $exited" >&2
+    status=1
+  fi
+  ((status == 0)) || cat "$dir/out.txt" >&2
+  rm -rf "$dir"
+  return "$status"
+}
 echo "=== layering and file names ==="
 python3 scripts/check-layers.py
 for preset in "${presets[@]}"; do
@@ -15,4 +48,8 @@ for preset in "${presets[@]}"; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
+  if [ "$preset" = dev ]; then
+    echo "=== scripts/run.sh over a fresh host root ==="
+    check_run
+  fi
 done

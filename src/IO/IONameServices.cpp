@@ -4,7 +4,7 @@
 #include "IO/instruments/VisaTagLib.h"
 #include "IO/tags/TagListDepot.h"
 #include "IO/tags/TagRights.h"
-#include "editor/MainEventServices.h"
+#include "editor/base/MainEventServices.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 
 MgErr InitIONames() {

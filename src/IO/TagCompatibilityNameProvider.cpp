@@ -12,7 +12,6 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
-#include "server/VIServerRefs.h"
 
 static const char _rcsid_[] = "";
 
@@ -93,7 +92,7 @@ MgErr FillAttributes(TagList* list, int32_t kind, ZbVariantArrayHandle* attribut
 MgErr ReadyList(ZBAppReference_t app, ZbVariant* filter, ConstPStr tagClass, int32_t flags, bool showAllAlways,
                 CompatibilityTagInfo* request, TagList** list) {
     TagListDepot* const depot = TagListDepot::GetInstance();
-    ThisApp* const application = ResolveZBAppRef(app);
+    AppRefCore* const application = ResolveZBAppRef(app);
     if (!depot || GetCompatibilityTagInfo(filter, request, tagClass, flags) != mgNoErr || !application)
         return kTagListNoList;
     int32_t const showAll = showAllAlways || (request->displayFilter & kTagShowAll) ? 1 : 0;
@@ -137,7 +136,7 @@ MgErr TagCompatibilityNameProvider::GetIOControlNames(ZBAppReference_t app, Cons
 
 void TagCompatibilityNameProvider::ReleasingIOControlNameList(ZBAppReference_t app, ConstPStr, void*) {
     TagListDepot* const depot = TagListDepot::GetInstance();
-    ThisApp* const application = ResolveZBAppRef(app);
+    AppRefCore* const application = ResolveZBAppRef(app);
     if (!depot || !application)
         return;
     unsigned char url[256];

@@ -1,8 +1,8 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
 #include "app/services/EngineServices.h"
-#include "editor/AppInfo.h"
-#include "editor/ModuleEntry.h"
+#include "editor/base/AppInfo.h"
+#include "editor/events/ModuleEntry.h"
 #include "manager/app/WindowManager.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/format/PrintfEngine.h"

@@ -1,10 +1,9 @@
 #include "editor/AppInternals.h"
 
-#include "editor/AppState.h"
 #include "editor/appres/VersionCheck.h"
+#include "editor/base/AppState.h"
 #include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecSystemTables.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/diag/ReportHandler.h"
 
@@ -12,27 +11,12 @@ ThMutex gErrorParseGuard = nullptr;
 BaseCookieJar gZBAS_CJ;
 uint32_t gPreviousVersion = 0;
 
-namespace {
-
-// The Boolean key over *flag; an absent key leaves it.
-void ReadBoolOver(unsigned char const* key, int32_t* flag) {
-    int32_t on = *flag;
-    if (CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr)
-        *flag = on != 0;
-}
-
-}  // namespace
-
 void ReadDebugPreferences() {
     DbgInfoSettings& s = gDbgInfoSettings;
-    s.m_dialogsOn = 0;
-    s.m_repeatDialogs = 0;
-    s.m_logWarnings = 1;
-    s.m_logDPrintfs = 0;
-    ReadBoolOver(reinterpret_cast<unsigned char const*>("\013DWarnDialog"), &s.m_dialogsOn);
-    ReadBoolOver(reinterpret_cast<unsigned char const*>("\014DWarnLogging"), &s.m_logWarnings);
-    ReadBoolOver(reinterpret_cast<unsigned char const*>("\016DPrintfLogging"), &s.m_logDPrintfs);
-    ReadBoolOver(reinterpret_cast<unsigned char const*>("\024DWarnDialogMultiples"), &s.m_repeatDialogs);
+    s.m_dialogsOn = CfgGetBool(reinterpret_cast<unsigned char const*>("\013DWarnDialog"), false);
+    s.m_logWarnings = CfgGetBool(reinterpret_cast<unsigned char const*>("\014DWarnLogging"), true);
+    s.m_logDPrintfs = CfgGetBool(reinterpret_cast<unsigned char const*>("\016DPrintfLogging"), false);
+    s.m_repeatDialogs = CfgGetBool(reinterpret_cast<unsigned char const*>("\024DWarnDialogMultiples"), false);
 }
 
 void InitAppInternals() {

@@ -6,23 +6,24 @@
 #include "context/app/ZBContext.h"
 #include "data/DataTDServices.h"
 #include "dotnet/DotNetEntryPoints.h"
-#include "editor/AppInfo.h"
-#include "editor/ArchiveDocuments.h"
-#include "editor/AutoLaunchVIs.h"
-#include "editor/CloseOpScope.h"
-#include "editor/DebugCommands.h"
-#include "editor/MainEventServices.h"
-#include "editor/ModuleEntry.h"
-#include "editor/OpenDocument.h"
 #include "editor/PreferenceWriteBack.h"
-#include "editor/PurgeEvents.h"
-#include "editor/QuitHandling.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/StartupSteps.h"
-#include "editor/TagDataTable.h"
-#include "editor/VIExecStates.h"
 #include "editor/appres/AppResServices.h"
 #include "editor/archive/ArchiveServices.h"
+#include "editor/autolaunch/AutoLaunchVIs.h"
+#include "editor/base/AppInfo.h"
+#include "editor/base/CloseOpScope.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/debug/DebugCommands.h"
+#include "editor/documents/ArchiveDocuments.h"
+#include "editor/documents/OpenDocument.h"
+#include "editor/events/MainEventProc.h"
+#include "editor/events/ModuleEntry.h"
+#include "editor/events/PurgeEvents.h"
+#include "editor/events/QuitHandling.h"
+#include "editor/shell/TagDataTable.h"
+#include "editor/vistate/VIExecStates.h"
 #include "exec/ExecGenCallbacks.h"
 #include "exec/dataspace/CleanupTable.h"
 #include "exec/diag/VIProfiler.h"
@@ -37,7 +38,6 @@
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/vilife/VIPurge.h"
 #include "manager/app/WindowManager.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/format/ZBExcept.h"
@@ -150,15 +150,10 @@ MgErr AppServerInit(int32_t init) {
     }
 }
 
-bool BoolSetting(unsigned char const* key) {
-    int32_t on = 0;
-    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr && on != 0;
-}
-
 void EnableExtNodeTracer() {
-    if (BoolSetting(reinterpret_cast<unsigned char const*>("\011XTraceAll")))
+    if (CfgGetBool(reinterpret_cast<unsigned char const*>("\011XTraceAll"), false))
         s_xtraceLevel.store(2);
-    else if (BoolSetting(reinterpret_cast<unsigned char const*>("\013XTraceZIdev")))
+    else if (CfgGetBool(reinterpret_cast<unsigned char const*>("\013XTraceZIdev"), false))
         s_xtraceLevel.store(0);
 }
 
@@ -215,6 +210,10 @@ void AppShutDown() {
     AppServerInit(0);
     DisposeWMClient();
     s_xtraceLevel.store(-1);
+}
+
+void InstallEngineStartup() {
+    GetMainEventHandlers() = {AppStartUp, AppShutDown};
 }
 
 int32_t ExtNodeTraceLevel() {

@@ -20,6 +20,9 @@ MgErr AppStartUp();
 // The shutdown event: the cleanup procedures, the changed preferences of a
 // fully started engine, UnInitApp, the server and the client.
 void AppShutDown();
+// Makes AppStartUp and AppShutDown the handlers of the start and shutdown
+// events of the main event procedure.
+void InstallEngineStartup();
 
 // The extension-node tracer's level from "XTraceAll" (2) or "XTraceZIdev"
 // (0); -1 while it traces nothing.

@@ -6,8 +6,6 @@
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/ZbVariant.h"
 #include "editor/AppInternals.h"
-#include "editor/AppState.h"
-#include "editor/MainEventServices.h"
 #include "editor/StartupProgress.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/StartupSteps.h"
@@ -17,6 +15,8 @@
 #include "editor/appres/AppResServices.h"
 #include "editor/appres/VersionCheck.h"
 #include "editor/archive/ArchiveCache.h"
+#include "editor/base/AppState.h"
+#include "editor/base/MainEventServices.h"
 #include "exec/diag/TraceTool.h"
 #include "exec/kernel/ExecSystems.h"
 #include "exec/sched/GenCallbacks.h"
@@ -56,11 +56,7 @@ MgErr StepHook() {
 
 // A Boolean key: its value over the default, and whether it was read.
 MgErr ReadBool(char const* key, int32_t* value) {
-    unsigned char pkey[256];
-    size_t const n = std::char_traits<char>::length(key);
-    pkey[0] = static_cast<unsigned char>(n);
-    std::char_traits<char>::copy(reinterpret_cast<char*>(pkey + 1), key, n);
-    return CfgGetDefault(kCfgBoolean, pkey, value);
+    return CfgGetDefault(kCfgBoolean, CfgKey(key).text, value);
 }
 
 MgErr InitQueues() {

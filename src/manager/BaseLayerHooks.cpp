@@ -12,9 +12,7 @@
 #include "manager/threads/OccurrenceManager.h"
 
 void ReadCfgFlag(unsigned char const* key, std::atomic<bool>* flag) {
-    int32_t value = flag->load() ? 1 : 0;
-    CfgGetDefault(kCfgBoolean, key, &value);
-    *flag = value != 0;
+    *flag = CfgGetBool(key, flag->load());
 }
 
 void InstallBaseLayerHooks() {

@@ -12,7 +12,8 @@
 #include "context/app/ThisApp.h"
 #include "data/variant/ZbVariant.h"
 #include "data/variant/ZbVariantAttributeAPI.h"
-#include "server/VIServerRefs.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIServerStart.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ class TagCompatibilityNameProviderTest : public IONameTest {
 protected:
     void SetUp() override {
         IONameTest::SetUp();
-        ASSERT_EQ(InitVIServerRefs(), mgNoErr);
+        ASSERT_EQ(VIServerRefsStart(), mgNoErr);
         m_ref = NewAppRefCookie(&m_app);
         ASSERT_NE(m_ref, 0u);
     }
     void TearDown() override {
         ZbVariantArraySetSize(&m_attributes, 0);
-        DisposeVIServerRefs();
+        VIServerRefsStop();
         IONameTest::TearDown();
     }
     // Each entry as "name:glyph:id".

@@ -12,11 +12,12 @@
 #include "data/core/NumericBuiltInTDs.h"
 #include "data/support/DataServicesScope.h"
 #include "data/variant/ZbVariant.h"
-#include "editor/AppInfo.h"
-#include "editor/DebugCommands.h"
-#include "editor/ModuleEntry.h"
-#include "editor/ShellContextServices.h"
+#include "editor/EngineStartup.h"
 #include "editor/StartupSteps.h"
+#include "editor/base/AppInfo.h"
+#include "editor/debug/DebugCommands.h"
+#include "editor/events/ModuleEntry.h"
+#include "editor/shell/ShellContextServices.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
@@ -100,6 +101,20 @@ TEST_F(DebugCommandsTest, HelpOnOneCommandPrintsItsTextWithLineBreaks) {
     param = Text(std::string(255, 'x'));
     EXPECT_EQ(Run("Help", param), mgNoErr);
     EXPECT_EQ(ResultText(), std::string("Command Not Found\n") + kList);
+    ZbVariantDestroy(param);
+}
+
+// A registered command's help is text: its percent signs are no conversions.
+TEST_F(DebugCommandsTest, HelpPrintsTheTextOfARegisteredCommandAsItIs) {
+    struct Percent final : CmdAction {
+        MgErr DoAction(ZbVariant*, ZbVariant**) override { return mgNoErr; }
+        CmdAction* Clone() const override { return new Percent(*this); }
+        char const* Help() const override { return "100% of %s and %d\\nParams: none"; }
+    };
+    ASSERT_EQ(RegisterAction(&m_cmds, "Percent", Percent()), mgNoErr);
+    ZbVariant* param = Text("percent");
+    EXPECT_EQ(Run("Help", param), mgNoErr);
+    EXPECT_EQ(ResultText(), "100% of %s and %d\nParams: none\n");
     ZbVariantDestroy(param);
 }
 
@@ -235,6 +250,7 @@ void NoUninitStep(int32_t, UnInitAppStep const&) {}
     {
         HostRootSandbox box;
         SetStartupStepRunners(NoStep, NoUninitStep);
+        InstallEngineStartup();
         InstallShellContextServices();
         EmbeddedAppRunOptions options;
         options.started = [] {

@@ -25,6 +25,15 @@ constexpr auto kTimeLimit = std::chrono::seconds(30);
 constexpr auto kStopLimit = std::chrono::seconds(10);  // from the signal to the exit
 constexpr char kBanner[] = "\nWelcome to Zembrol Real-Time";
 
+// A file the run leaves in the root: these texts in this order, and (with
+// lineStart) a line that starts so and names lineNames.
+struct FileCheck {
+    char const* path;
+    std::vector<char const*> inOrder;
+    char const* lineStart = nullptr;
+    char const* lineNames = nullptr;
+};
+
 struct Scenario {
     char const* name;
     char const* appRes;  // fixture laid as "rtapp.rsc"
@@ -36,6 +45,13 @@ struct Scenario {
     std::vector<char const*> console;   // in this order, on stdout or stderr
     std::vector<char const*> absent;    // nowhere on the console
     std::vector<char const*> debugLog;  // in this order, in the current log
+    bool needsCode = false;       // runs a test VI's compiled code
+    char const* appFile = nullptr;  // the application file argument
+    bool tmpFolder = true;        // "/c/tmp" laid out
+    bool testVIs = true;          // the test VIs laid out in "/c/vis"
+    int runs = 1;                 // runs in the same root; the last one is checked
+    std::vector<FileCheck> files = {};
+    std::vector<char const*> filesThere = {};  // engine paths the runs leave
 };
 
 void PrintTo(Scenario const& s, std::ostream* os) {
@@ -75,10 +91,9 @@ std::set<std::string> EngineFiles(fs::path const& dir) {
 class Sandbox {
 public:
     Sandbox() {
-        char pattern[] = "/tmp/zbe2e-XXXXXX";
-        char* const made = mkdtemp(pattern);
-        if (made)
-            m_root = made;
+        std::string pattern = (fs::temp_directory_path() / "zbe2e-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_root = pattern;
     }
     ~Sandbox() {
         std::error_code ec;
@@ -102,13 +117,20 @@ struct ChildRun {
     std::string Console() const { return "--- stdout\n" + out + "--- stderr\n" + err; }
 };
 
-// Lays out the root: the folders, "rtapp.rsc" and the configuration.
+// Lays out the root: the folders, "rtapp.rsc", the test VIs, the built
+// application and the configuration.
 void LayOut(Sandbox const& box, Scenario const& s) {
     fs::path const fixtures = ZB_FIXTURE_DIR;
-    for (char const* dir : {"/c/tmp", "/c/ql-rt/system", "/c/vis", "/home", "/tmpdir"})
+    for (char const* dir : {"/c/ql-rt/system", "/c/vis", "/home", "/tmpdir"})
         fs::create_directories(box.Engine(dir));
-    for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi"})
-        fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
+    if (s.tmpFolder)
+        fs::create_directories(box.Engine("/c/tmp"));
+    if (s.testVIs) {
+        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi"})
+            fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
+        fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
+    }
+    fs::copy_file(fixtures / "app.bin", box.Engine("/c/ql-rt/app.bin"));
     fs::copy_file(fixtures / s.appRes, box.Engine("/c/ql-rt/system/rtapp.rsc"));
     std::ofstream(box.Engine("/c/ql-rt.ini")) << "[zbrt]\ndebugging=True\nDPrintfLogging=True\n" << s.ini;
 }
@@ -123,7 +145,7 @@ bool Exited(pid_t pid, int* status) {
 
 // Runs zbrt over the root; with signalAfter it sends the signal once that
 // text is on stderr and expects the exit within kStopLimit.
-ChildRun RunZbrt(Sandbox const& box, char const* signalAfter, int signal) {
+ChildRun RunZbrt(Sandbox const& box, char const* appFile, char const* signalAfter, int signal) {
     fs::path const out = box.Root() / "stdout.txt";
     fs::path const err = box.Root() / "stderr.txt";
     std::string const root = box.Root().string();
@@ -137,7 +159,7 @@ ChildRun RunZbrt(Sandbox const& box, char const* signalAfter, int signal) {
         setenv("TMPDIR", tmp.c_str(), 1);
         unsetenv("ZB_HOST_ROOT");
         // The emulator of a cross build, if any, then the program.
-        char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), nullptr};
+        char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), appFile, nullptr};
         execvp(argv[0], const_cast<char* const*>(argv));
         _exit(127);
     }
@@ -179,18 +201,35 @@ std::string DebugLog(Sandbox const& box) {
     return {};
 }
 
+// A line of the text that starts with the prefix and holds the name.
+bool HasLineNaming(std::string const& text, char const* prefix, char const* name) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0 && line.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 class EndToEndTest : public testing::TestWithParam<Scenario> {};
 
 TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     Scenario const& s = GetParam();
+#ifndef ZB_CODE_BLOBS_BUILT
+    if (s.needsCode)
+        GTEST_SKIP() << "the test VIs' compiled code is x86-64 code, built for such hosts only";
+#endif
     Sandbox box;
     ASSERT_FALSE(box.Root().empty());
     LayOut(box, s);
     fs::path const realTmp = fs::temp_directory_path();
     std::set<std::string> const before = EngineFiles(realTmp);
 
-    ChildRun const run = RunZbrt(box, s.signalAfter, s.signal);
-    ASSERT_FALSE(run.timedOut) << "zbrt did not exit in time; its last output:\n" << run.Console();
+    ChildRun run;
+    for (int i = 0; i < s.runs; ++i) {
+        run = RunZbrt(box, s.appFile, s.signalAfter, s.signal);
+        ASSERT_FALSE(run.timedOut) << "zbrt did not exit in time (run " << i + 1 << "); its last output:\n"
+                                   << run.Console();
+    }
     EXPECT_EQ(run.status, s.exitStatus) << run.Console();
     if (s.banner) {
         size_t const at = run.out.find(kBanner);
@@ -201,43 +240,83 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     ExpectInOrder(console, s.console, "the console");
     for (char const* text : s.absent)
         EXPECT_EQ(console.find(text), std::string::npos) << "the console holds \"" << text << "\":\n" << console;
+    // A sanitizer report fails the scenario whatever the exit status.
+    for (char const* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(console.find(report), std::string::npos) << console;
     ExpectInOrder(DebugLog(box), s.debugLog, "the debug log");
+    for (FileCheck const& file : s.files) {
+        std::string const text = ReadFile(box.Engine(file.path));
+        ExpectInOrder(text, file.inOrder, file.path);
+        if (file.lineStart) {
+            EXPECT_TRUE(HasLineNaming(text, file.lineStart, file.lineNames))
+                << file.path << " lacks a line starting \"" << file.lineStart << "\" naming " << file.lineNames
+                << ":\n" << text;
+        }
+    }
+    for (char const* path : s.filesThere)
+        EXPECT_TRUE(fs::exists(box.Engine(path))) << path << " is missing";
     for (char const* leaks : {"zbThreadLeaks.txt", "zbMutexLeaks.txt", "zbEventLeaks.txt"})
         EXPECT_EQ(ReadFile(box.Engine("/c/tmp") / leaks), "") << leaks;
     EXPECT_EQ(EngineFiles(realTmp), before) << "the engine wrote into the real temporary folder";
 }
 
-// Scenarios that need no compiled code.
-INSTANTIATE_TEST_SUITE_P(
-    Zbrt, EndToEndTest,
-    testing::Values(
-        Scenario{"QuitBySignal", "rtapp.rsc", "", "zbrt: running", SIGTERM, true, 0,
-                 {"zbrt: running", "zbrt: signal 15, shutting down"},
-                 {"can't load", "zbfix"},
-                 {"FINISH EXEC: Start", "FINISH EXEC: Completed"}},
-        Scenario{"VersionMismatch", "rtapp-8208001.rsc", "", nullptr, 0, false, 1,
-                 {"Error Message =Executable version (", ") doesn't match resource file (",
-                  ").\nCheck your configuration.", "Queue And Notifier Uninit"},
-                 {"zbfix", "zbrt: running"},
-                 {}},
-        Scenario{"MissingLanguage", "rtapp-nolang.rsc", "", nullptr, 0, false, 1,
-                 {"Queue And Notifier Uninit"},
-                 {"zbfix", "zbrt: running"},
-                 {"no lang vers"}}),
-    [](testing::TestParamInfo<Scenario> const& info) { return std::string(info.param.name); });
+constexpr char kSumVI[] = "AutoLaunchVIs=\"/c/vis/sum.vi\"\n";
+constexpr char kShutdownRan[] = "Queue And Notifier Uninit";
 
-#ifdef ZB_CODE_BLOBS_BUILT
-// The test VIs' code is built for this host only. Killed once it has
-// computed: the quit the VI asks for is not checked here.
-INSTANTIATE_TEST_SUITE_P(
-    ZbrtCode, EndToEndTest,
-    testing::Values(
-        Scenario{"AutoLaunchedVIComputes", "rtapp.rsc", "AutoLaunchVIs=\"/c/vis/sum.vi\"\n", "zbfix sum=5050", SIGKILL,
-                 false, -1,
-                 {"zbfix sum=5050"},
-                 {"can't load", "not been compiled correctly"},
-                 {}}),
-    [](testing::TestParamInfo<Scenario> const& info) { return std::string(info.param.name); });
-#endif
+constexpr bool kCode = true;  // needsCode
+
+std::vector<Scenario> Scenarios() {
+    return {
+        {"BootComputeQuit", "rtapp.rsc", kSumVI, nullptr, 0, true, 0,
+         {"zbfix sum=5050"},
+         {"can't load"},
+         {"FINISH EXEC: Start", "FINISH EXEC: Completed"}, kCode},
+        {"LoadTraceAndStatus", "rtapp.rsc", "AutoLaunchVIs=\"/c/vis/sum.vi\"\ndumpLoadLog=True\nnumStatusItemsToLog=10\n",
+         nullptr, 0, true, 0,
+         {"zbfix sum=5050"},
+         {"can't load"},
+         {}, kCode, nullptr, true, true, 2,
+         {{"/c/tmp/LoadTrace.txt", {"StartLoad", "sum.vi", "LoadSubVIs", "Done LoadSubVIs", "Done Load"}},
+          {"/c/tmp/ZBStatus.txt", {}, "Loading: ", "sum.vi"}},
+         {"/c/tmp/ZBStatus.txt.bk"}},
+        {"SubVI", "rtapp.rsc", "AutoLaunchVIs=\"/c/vis/main.vi\"\n", nullptr, 0, true, 0,
+         {"zbfix main: sub returned 42"},
+         {"can't load"},
+         {"FINISH EXEC: Completed"}, kCode},
+        {"SubVIOnAnotherSystem", "rtapp.rsc", "AutoLaunchVIs=\"/c/vis/main-slow.vi\"\n", nullptr, 0, true, 0,
+         {"zbfix main: sub returned 42"},
+         {"can't load"},
+         {"FINISH EXEC: Completed"}, kCode},
+        {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
+         true, 0,
+         {"zbfix main: sub returned 42"},
+         {"can't load"},
+         {"FINISH EXEC: Completed"}, kCode, "/c/ql-rt/app.bin", true, false},
+        {"QuitBySignal", "rtapp.rsc", "", "zbrt: running", SIGTERM, true, 0,
+         {"zbrt: running", "zbrt: signal 15, shutting down"},
+         {"can't load", "zbfix"},
+         {"FINISH EXEC: Start", "FINISH EXEC: Completed"}},
+        {"VersionMismatch", "rtapp-8208001.rsc", "", nullptr, 0, false, 1,
+         {"Error Message =Executable version (", ") doesn't match resource file (", ").\nCheck your configuration.",
+          kShutdownRan},
+         {"zbfix", "zbrt: running"},
+         {}},
+        {"MissingLanguage", "rtapp-nolang.rsc", "", nullptr, 0, false, 1,
+         {kShutdownRan},
+         {"zbfix", "zbrt: running"},
+         {"no lang vers"}},
+        {"MissingTemporaryFolder", "rtapp.rsc", kSumVI, nullptr, 0, false, 1,
+         {kShutdownRan},
+         {"zbfix", "zbrt: running"},
+         {}, false, nullptr, false},
+        {"ForeignProcessorCode", "rtapp.rsc", "AutoLaunchVIs=\"/c/vis/quit.vi;/c/vis/powe.vi\"\n", nullptr, 0, true, 0,
+         {"can't load VI \"/c/vis/powe.vi\", error 1124", "zbfix quit"},
+         {},
+         {"FINISH EXEC: Completed"}, kCode},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Zbrt, EndToEndTest, testing::ValuesIn(Scenarios()),
+                         [](testing::TestParamInfo<Scenario> const& info) { return std::string(info.param.name); });
 
 }  // namespace

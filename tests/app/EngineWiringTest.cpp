@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +14,10 @@
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
-#include "editor/AppInfo.h"
-#include "editor/AppInterface.h"
 #include "editor/EngineStartup.h"
-#include "editor/ModuleEntry.h"
+#include "editor/base/AppInfo.h"
+#include "editor/events/AppInterface.h"
+#include "editor/events/ModuleEntry.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "manager/ManagerInit.h"
@@ -49,7 +50,6 @@ constexpr Unwired kUnwired[] = {
     {"FPDataHooks.rtRemotePanelUpdate", "host-target protocol"},
     {"FPDataHooks.rtSynchronize", "host-target protocol"},
     {"FPDataHooks.chartProtocolState", "front-panel and host-target protocols"},
-    {"VILifeHooks.chgVIStateIfNeeded", "the shell's VI execution states"},
     {"VIStateNotices.RTSendVIState", "VI notices of the host-target protocol"},
     {"VIStateNotices.RTSendSetOrClearVIFlags", "VI notices of the host-target protocol"},
     {"VIStateNotices.RTSendVIIdle", "VI notices of the host-target protocol"},
@@ -110,10 +110,7 @@ constexpr Unwired kUnwired[] = {
     {"VILinkHooks.linkObjBad", "VI link objects"},
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VILifeHooks.viRefDestroy", "VI server references"},
-    {"VILifeHooks.viRefDestroyMessage", "VI server references"},
     {"VILifeHooks.viServerRelease", "VI server references"},
-    {"VILifeHooks.viReleaseReferences", "VI server references"},
-    {"VILifeHooks.viHasReferences", "VI server references"},
     {"VILifeHooks.viRefsRetarget", "VI server references"},
     {"VILifeHooks.proxyCalleeSetUp", "proxy VIs of the VI server"},
     {"VILifeHooks.prepareContextCleanUp", "application and VI server"},
@@ -175,7 +172,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.linkObjBuckets", "link objects of the linker"},
     {"MainEventServices.locateVIFile", "VI file location"},
     {"MainEventServices.loadUnderWay", "load state of the linker"},
-    {"MainEventServices.hasBoundResourceFile", "bound resource file of a built application"},
     {"MainEventServices.debugNodeStopNotify", "diagram debugging"},
     {"MainEventServices.debugVIStopNotify", "diagram debugging"},
     {"MainEventServices.fppFindDialogConnection", "front-panel protocol"},
@@ -209,12 +205,11 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.rtDisconnectContext", "host-target connections"},
     {"MainEventServices.rtProtocolBackground", "host-target protocol"},
     {"MainEventServices.rtLastActivity", "host-target protocol"},
-    {"MainEventServices.viRefDestroyMessage", "VI server references"},
     {"MainEventServices.stopTCPServer", "VI server over TCP"},
+    {"VIServerHooks.tsConnectionCount", "VI server over TCP"},
+    {"VIServerHooks.forwardAlert", "alert forwarding of the host-target protocol"},
     {"MainEventServices.stopWebServer", "web server"},
-    {"MainEventServices.viRefsInUse", "VI server references"},
     {"MainEventServices.tcpServerHasConnections", "VI server over TCP"},
-    {"MainEventServices.oneButtonAlert", "dialogs of the VI server"},
     {"MainEventServices.handleDZBSysCommand", "system commands of contexts"},
     {"MainEventServices.markContextQuitting", "quitting contexts"},
     {"StartupStepHooks.initEventOracle", "event oracle"},
@@ -259,6 +254,8 @@ protected:
     // The run function's steps around its main loop.
     static void SetUpTestSuite() {
         s_sandbox = std::make_unique<HostRootSandbox>();
+        // The temporary folder, which the start-up requires.
+        std::filesystem::create_directories(s_sandbox->Host("/c/tmp"));
         InstallEngineServices();
         AppInfoSetAppFileName(kEngineAppFile);
         char program[] = "zbrt";

@@ -14,10 +14,10 @@
 #include "app/services/EngineServices.h"
 #include "context/app/ContextServices.h"
 #include "context/app/ContextStartup.h"
-#include "editor/AppInfo.h"
 #include "editor/EngineStartup.h"
-#include "editor/ModuleEntry.h"
 #include "editor/StartupSteps.h"
+#include "editor/base/AppInfo.h"
+#include "editor/events/ModuleEntry.h"
 #include "exec/sched/GenCallbacks.h"
 #include "linker/LinkerServices.h"
 #include "manager/config/CfgToken.h"
@@ -114,6 +114,8 @@ void EchoReports(char const* file, int line, char const* tag, _DebugOutputLevel 
         std::filesystem::create_directories(gTmpDir);
         if (plan.real)
             InstallEngineServices();
+        else
+            InstallEngineStartup();
         if (plan.appRes) {
             std::filesystem::create_directories(box.Host("/c/ql-rt/system"));
             std::filesystem::copy_file(std::filesystem::path(ZB_FIXTURE_DIR) / plan.appRes,

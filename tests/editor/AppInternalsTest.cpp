@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/AppInternals.h"
-#include "editor/AppState.h"
+#include "editor/base/AppState.h"
 #include "exec/sched/ExecSystemTables.h"
 #include "manager/diag/ReportHandler.h"
 #include "support/ProcessZone.h"

@@ -1,8 +1,8 @@
 #include "editor/ShellTestSupport.h"
 
-#include "editor/AppInfo.h"
-#include "editor/EventFilter.h"
-#include "editor/MainEventProc.h"
+#include "editor/base/AppInfo.h"
+#include "editor/events/EventFilter.h"
+#include "editor/events/MainEventProc.h"
 #include "exec/sched/ExecSystemTables.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/EventPosting.h"
-#include "editor/MainEventServices.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/events/EventPosting.h"
 #include "support/CapturedReports.h"
 #include "support/WindowTestSupport.h"
 

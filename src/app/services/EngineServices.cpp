@@ -13,12 +13,13 @@
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
-#include "editor/DataLogRecords.h"
-#include "editor/MainEventServices.h"
-#include "editor/ShellContextServices.h"
-#include "editor/ShellExecServices.h"
+#include "editor/shell/DataLogRecords.h"
+#include "editor/EngineStartup.h"
 #include "editor/StartupStepHooks.h"
-#include "editor/StartupVIs.h"
+#include "editor/autolaunch/StartupVIs.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/shell/ShellContextServices.h"
+#include "editor/shell/ShellExecServices.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
 #include "exec/entry/EntryPointRefs.h"
@@ -37,10 +38,10 @@
 #include "ole/OleVariant.h"
 #include "project/library/ProjectLibraryServices.h"
 #include "server/ChartHistoryNotices.h"
-#include "server/VIServerRefs.h"
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/vis/VIServerStart.h"
 #include "typedesc/core/TDServices.h"
 #include "vi/VIDataContextHook.h"
 #include "vi/VIExecServices.h"
@@ -50,12 +51,7 @@ namespace {
 // The application server that the start and shutdown events set up and
 // take down: the VI server's references.
 void InstallShellServerServices() {
-    GetMainEventServices().appServerInit = [](int32_t init) {
-        if (init)
-            return InitVIServerRefs();
-        DisposeVIServerRefs();
-        return MgErr{mgNoErr};
-    };
+    GetMainEventServices().appServerInit = AppServerStartStop;
 }
 
 void InstallCodeGenServices() {
@@ -85,13 +81,14 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices, InstallDataLogRecords})
+                         InstallProjectLibraryServices, InstallDataLogRecords, InstallEngineStartup})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
     InstallFileIOServices();
     InstallAbsTimeGenCallbacks();
     InstallRefObjGenCallbacks();
+    InstallVIServerGenCallbacks();
     InstallDiagramFormatServices();
 }
 

@@ -61,8 +61,6 @@ HookNames EmptyContextServices() {
     ZB_HOOK_ENTRY(census, table, newVIRef);
     ZB_HOOK_ENTRY(census, table, resolveVIRef);
     ZB_HOOK_ENTRY(census, table, releaseVIRef);
-    ZB_HOOK_ENTRY(census, table, resolveZBAppRef);
-    ZB_HOOK_ENTRY(census, table, newAppRefCookie);
     ZB_HOOK_ENTRY(census, table, flattenVIForCodeID);
     return census.Take();
 }

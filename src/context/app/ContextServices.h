@@ -128,15 +128,11 @@ struct ContextServices {
     int32_t (*clearTagDataTable)(TagDataTable* table) = nullptr;
 
     // The VI server: NewVIRef in the application (its cookie into *cookie),
-    // ResolveVIRef and ThisApp::Release of a VI reference, ResolveZBAppRef
-    // of an application-reference cookie and NewAppRefCookie for an
-    // application. Without them: no reference is made (53), none resolves
-    // and releasing does nothing.
+    // ResolveVIRef and VIRefRelease of a VI reference. Without them: no
+    // reference is made (53), none resolves and releasing does nothing.
     MgErr (*newVIRef)(VirtualInstrument* vi, ThisApp* app, uint32_t* cookie, uint32_t* flags) = nullptr;
     bool (*resolveVIRef)(uint32_t cookie) = nullptr;
     void (*releaseVIRef)(uint32_t cookie) = nullptr;
-    ThisApp* (*resolveZBAppRef)(uint32_t cookie) = nullptr;
-    uint32_t (*newAppRefCookie)(ThisApp* app) = nullptr;
 
     // FlattenVIForCodeID of the host-target protocol: the bytes of the VI (or
     // of its deployed counterpart through the record) for the code platform,

@@ -18,8 +18,7 @@ CfgAccess* AccessOf(ZBContext* context) {
 }  // namespace
 
 ZBContext* ResolveTargetAppRef(uint32_t cookie) {
-    auto const resolve = GetContextServices().resolveZBAppRef;
-    ThisApp* const app = resolve ? resolve(cookie) : nullptr;
+    AppRefCore* const app = ResolveZBAppRef(cookie);
     ZBContext* const context = app ? app->GetContext() : nullptr;
     return ZBContextIsValid(context) ? context : nullptr;
 }

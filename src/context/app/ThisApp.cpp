@@ -1,14 +1,182 @@
 #include "context/app/ThisApp.h"
 
-#include "context/app/ZBContext.h"
+#include <cstdarg>
+#include <cstdio>
 
-int32_t ThisApp::ReleaseAppRef() {
-    if (m_appRefCount > 0 && --m_appRefCount == 0)
-        DieIfUnreferenced();
-    return m_appRefCount;
+#include "context/app/TargetRefRequests.h"
+#include "context/app/ZBContext.h"
+#include "manager/numeric/Geometry.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+// The error of an invalid application reference, and of operations this
+// target leaves out.
+constexpr MgErr kBadAppRefErr = 1025;
+constexpr MgErr kNotAvailableErr = 1043;
+
+// Made with the module, so that the census sees its slot from the start.
+ThisAppHooks gThisAppHooks;
+
+}  // namespace
+
+ThisAppHooks& GetThisAppHooks() {
+    return gThisAppHooks;
 }
 
-void ThisApp::DieIfUnreferenced() {
-    if (m_appRefCount == 0)
-        m_context->Purge();
+ThisApp::ThisApp(ZBContext* context) : AppRefCore(context) {
+    AppRefCore* const self = this;
+    m_selfRef = gAppRefJar.NewCookie(self);
+}
+
+ThisApp::~ThisApp() {
+    if (m_selfRef)
+        gAppRefJar.DisposeCookie(m_selfRef);
+}
+
+// Opening references, and property and method dispatch, are the VI server's;
+// until it serves them they are not supported.
+MgErr ThisApp::GetRefByName(ZBAppReference_t*, CPStrList const&, TDR const&, uint32_t, LStr**, VirtualInstrument*,
+                            VIRef**, unsigned char*, GetVIAsyncRef**) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::GetRefByPath(ZBAppReference_t*, Path_t**, TDR const&, uint32_t, LStr**, VirtualInstrument*, VIRef**,
+                            unsigned char*, GetVIAsyncRef**) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::CheckVIRefObj(VIRef*) {
+    return mgNoErr;
+}
+
+MgErr ThisApp::VIAttrVector(VIRef*, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*, uint32_t*,
+                            unsigned char*, PropAsyncRefBase**, DSHeader*) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::AppAttrVector(ZBAppReference_t*, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*,
+                             uint32_t*, unsigned char*, PropAsyncRefBase**) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::VIDoMethod(VIRef*, int32_t, int32_t, ZBObjParamRec*, PropMethOptions const&, unsigned char*,
+                          MethAsyncRef**, VIRefMethPB*) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::AppDoMethod(ZBAppReference_t*, int32_t, int32_t, ZBObjParamRec*, PropMethOptions const&,
+                           unsigned char*, MethAsyncRef**, void const*) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, LStr**, LStrArray**, int32_t,
+                         LStr**, uint32_t, ZBObjRef**, unsigned char*, GetObjAsyncRef**) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::ReleaseAppRef(ZBAppReference_t* app) {
+    if (!gAppRefJar.IsValid())
+        return mgNoErr;
+    const uint32_t cookie = RefCookie(app);
+    if (cookie == m_selfRef || cookie == kUnknownAppRefCookie)
+        return mgNoErr;
+    if (cookie == kNoRefCookie)
+        return kBadAppRefErr;
+    const MgErr err = gAppRefJar.DisposeCookie(cookie);
+    if (err == mgNoErr)
+        RemoveOpenAppRef(cookie);
+    DieIfUnreferenced();
+    return err;
+}
+
+MgErr ThisApp::Release(VIRef* ref) {
+    auto const release = GetThisAppHooks().releaseVIRef.load(std::memory_order_acquire);
+    return release ? release(this, ref) : MgErr{mgNotSupported};
+}
+
+int32_t ThisApp::DieIfUnreferenced() {
+    const int32_t count = OpenAppRefCount();
+    if (count > 0 || !GetContext())
+        return count;
+    GetContext()->Purge();
+    return 0;
+}
+
+MgErr ThisApp::ReleaseObjRef(ZBObjRef*) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::DestroyObjRef(ZBObjRef*) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::ReleaseProjRef(ProjRef*) {
+    return mgArgErr;
+}
+
+MgErr ThisApp::DestroyProjRef(ProjRef*) {
+    return mgArgErr;
+}
+
+MgErr ThisApp::ObjAttrVector(ZBObjRef*, int32_t, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*,
+                             uint32_t*, unsigned char*, PropAsyncRefBase**, VIRefAttrPB*) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::ObjDoMethod(ZBObjRef*, int32_t, ZBMethCallRec, PropMethOptions const&, unsigned char*,
+                           MethAsyncRef**, VIRefMethPB*) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::TypeCastObjRef(ZBObjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
+                              TypeCastAsyncRef**) {
+    return kNotAvailableErr;
+}
+
+MgErr ThisApp::ProjAttrVector(ProjRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*, PropAsyncRefBase**) {
+    return mgArgErr;
+}
+
+MgErr ThisApp::ProjDoMethod(ProjRef*, PropMethOptions const&, VIRefMethPB*, unsigned char*, MethAsyncRef**) {
+    return mgArgErr;
+}
+
+MgErr ThisApp::TypeCastProjRef(ProjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
+                               TypeCastAsyncRef**) {
+    return kNotAvailableErr;
+}
+
+MgErr ThisApp::TypeCastVIRef(VIRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
+                             TypeCastAsyncRef**) {
+    return kNotAvailableErr;
+}
+
+MgErr ThisApp::CreateNewVI(ZBAppReference_t*, uint32_t, VIRefVIType, VIReference_t*, Path_t**, LStr**, TDR const&,
+                           VIRef**, unsigned char*, CreateNewVIAsyncRef**) {
+    return mgNotSupported;
+}
+
+MgErr ThisApp::CreateNewVIObj(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, ZbVariant*, Path_t**,
+                              CPStrList const&, int32_t, Point, ZBObjReference_t*, ZBRefRelOffset*, ZBBounds*,
+                              int32_t, uint32_t, ZBObjRef**, unsigned char*, CreateNewVIObjAsyncRef**) {
+    return mgNotSupported;
+}
+
+bool ThisApp::Equal(AppRefCore* other) {
+    return other && other->IsThisApp() && other->GetContext() == GetContext();
+}
+
+void ThisApp::DPrintfAppRef(char const* format, ...) {
+    char prefix[512] = "ThisApp*";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(prefix, sizeof prefix, format, args);
+        va_end(args);
+    }
+    DebugStream("server/appserver", __LINE__, _rcsid_, kDPrintf)
+        << prefix << ": ThisApp=" << static_cast<void const*>(this) << ";" << "\tm_selfRef=" << DbgFmtCookie(m_selfRef)
+        << ";" << "\tnumOpenAppRefs=" << OpenAppRefCount() << ";";
 }

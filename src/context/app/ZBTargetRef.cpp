@@ -41,7 +41,7 @@ MgErr DisposeZBTargetRefJar() {
     return gZBTargetRefJar.Dispose();
 }
 
-MgErr NewZBTargetRefObj(ThisApp* app, int32_t classID, uint32_t flags, ZBTarget* target, ZBTargetRef** out) {
+MgErr NewZBTargetRefObj(AppRefCore* app, int32_t classID, uint32_t flags, ZBTarget* target, ZBTargetRef** out) {
     if (!out)
         return mgNoErr;
     ZBTargetRef* ref = nullptr;
@@ -71,8 +71,7 @@ MgErr NewZBTargetRefObj(ThisApp* app, int32_t classID, uint32_t flags, ZBTarget*
 MgErr NewZBTargetRefObj(uint32_t appRef, int32_t classID, uint32_t flags, ZBTarget* target, ZBTargetRef** out) {
     if (appRef == 0)
         Report(__LINE__, kDWarn) << "NewZBTargetRefObj : Bad Appref";
-    auto const resolve = GetContextServices().resolveZBAppRef;
-    ThisApp* const app = resolve ? resolve(appRef) : nullptr;
+    AppRefCore* const app = ResolveZBAppRef(appRef);
     if (!app)
         return kTargetRefNoAppErr;
     return NewZBTargetRefObj(app, classID, flags, target, out);

@@ -12,7 +12,7 @@
 #include "manager/threads/CookieJar.h"
 
 class DirChain;
-class ThisApp;
+class AppRefCore;
 class ZBTarget;
 struct Path_t;
 
@@ -34,7 +34,7 @@ using ZBTargetReference_t = uint32_t;
 
 class ZBTargetRef {
 public:
-    ZBTargetRef(ThisApp* app, int32_t classID, ZBTarget* target) : m_app(app), m_classID(classID), m_target(target) {}
+    ZBTargetRef(AppRefCore* app, int32_t classID, ZBTarget* target) : m_app(app), m_classID(classID), m_target(target) {}
     virtual ~ZBTargetRef() = default;
     ZBTargetRef(ZBTargetRef const&) = delete;
     ZBTargetRef& operator=(ZBTargetRef const&) = delete;
@@ -51,7 +51,7 @@ public:
     virtual MgErr Clone(ZBTargetRef** out);
     virtual ZBTarget* GetZBTarget() const { return m_target; }
 
-    ThisApp* App() const { return m_app; }
+    AppRefCore* App() const { return m_app; }
     int32_t ClassID() const { return m_classID; }
     MagicCookie_t Cookie() const { return m_cookie; }
     void SetCookie(MagicCookie_t cookie) { m_cookie = cookie; }
@@ -59,7 +59,7 @@ public:
     void ForgetTarget() { m_target = nullptr; }
 
 private:
-    ThisApp* m_app;
+    AppRefCore* m_app;
     uint32_t m_flags = 0;
     int32_t m_classID;
     MagicCookie_t m_cookie = 0;
@@ -73,7 +73,7 @@ MgErr DisposeZBTargetRefJar();
 
 // A reference of class 91 with its cookie: 2 for another class (reported)
 // or without a cookie; 0 and nothing made for a null result address.
-MgErr NewZBTargetRefObj(ThisApp* app, int32_t classID, uint32_t flags, ZBTarget* target, ZBTargetRef** out);
+MgErr NewZBTargetRefObj(AppRefCore* app, int32_t classID, uint32_t flags, ZBTarget* target, ZBTargetRef** out);
 // The same from an application-reference cookie: 1025 when it names none.
 MgErr NewZBTargetRefObj(uint32_t appRef, int32_t classID, uint32_t flags, ZBTarget* target, ZBTargetRef** out);
 // The cookie of a new reference (flags 1 when mark > 0) into *refnum.

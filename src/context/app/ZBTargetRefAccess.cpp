@@ -55,9 +55,8 @@ MgErr ScratchAppProperty(ZBTarget* target, void* data) {
     ZBContext* const scratch = target->ScratchCntxt();
     if (!scratch)
         return mgNotSupported;
-    auto const newCookie = GetContextServices().newAppRefCookie;
-    if (cookie && newCookie)
-        *cookie = newCookie(&scratch->App());
+    if (cookie)
+        *cookie = NewAppRefCookie(&scratch->App());
     return mgNoErr;
 }
 
@@ -167,7 +166,8 @@ MgErr ResolveSymbolicPaths(Path_t** path, DirChain* chain, UHandle* out) {
 
 // The application's side --------------------------------------------------------------------
 
-MgErr ThisApp::ZBTargetAttrVector(ZBTargetRef*, PropMethOptions const&, VIRefAttrPB* pb) {
+MgErr ThisApp::ZBTargetAttrVector(ZBTargetRef*, PropMethOptions const&, VIRefAttrPB* pb, unsigned char*,
+                                  PropAsyncRefBase**) {
     for (std::size_t i = 0; i < pb->attrs.size(); ++i) {
         VIRefAttrEntry& entry = pb->attrs[i];
         if (!entry.value.data)
@@ -183,11 +183,13 @@ MgErr ThisApp::ZBTargetAttrVector(ZBTargetRef*, PropMethOptions const&, VIRefAtt
     return mgNoErr;
 }
 
-MgErr ThisApp::ZBTargetDoMethod(ZBTargetRef*, PropMethOptions const&, VIRefMethPB* pb) {
+MgErr ThisApp::ZBTargetDoMethod(ZBTargetRef*, PropMethOptions const&, VIRefMethPB* pb, unsigned char*,
+                                MethAsyncRef**) {
     return ZBTargetRefDoMethodSub(pb->refnum, pb->selector, pb->params);
 }
 
-MgErr ThisApp::TypeCastZBTargetRef(ZBTargetRef*) {
+MgErr ThisApp::TypeCastZBTargetRef(ZBTargetRef*, TDR const*, TDR const*, int32_t, unsigned char***, unsigned char*,
+                                   TypeCastAsyncRef**) {
     return kTargetRefTypeCastErr;
 }
 

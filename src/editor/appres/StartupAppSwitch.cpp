@@ -1,7 +1,6 @@
 #include "editor/appres/StartupAppSwitch.h"
 
 #include "manager/config/CfgToken.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 
 int32_t NoAppEnabled() {
@@ -9,9 +8,7 @@ int32_t NoAppEnabled() {
 }
 
 bool CfgTokenBoolean(int32_t token, bool fallback) {
-    int32_t value = fallback ? 1 : 0;
-    CfgGetDefault(kCfgBoolean, CfgToken(token), &value);
-    return value != 0;
+    return CfgGetBool(CfgToken(token), fallback);
 }
 
 bool IsStartupAppDisabled() {

@@ -7,6 +7,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/resfile/RsrcFormat.h"
+#include "manager/text/SharedRoutines.h"
 
 namespace {
 
@@ -87,26 +88,18 @@ MgErr AppendEntry(UHandle directory, ADirScan const& scan, ConstPStr name, uint3
 }
 
 MgErr RenameEntry(UHandle directory, uint32_t entry, ConstPStr name) {
-    uint32_t const size = SizeOf(directory);
-    uint32_t const oldEnd = EntryEnd(directory, entry, size);
-    uint32_t const newEnd = entry + ADEntryLength(name[0]);
-    if (newEnd > oldEnd) {
-        if (MgErr err = DSSetHandleSize(directory, size + (newEnd - oldEnd)))
-            return err;
-    }
-    std::memmove(*directory + newEnd, *directory + oldEnd, size - oldEnd);
-    if (newEnd < oldEnd) {
-        if (MgErr err = DSSetHandleSize(directory, size - (oldEnd - newEnd)))
-            return err;
-    }
-    PutName(*directory + entry, name);
+    uint32_t const oldLength = EntryEnd(directory, entry, SizeOf(directory)) - entry;
+    uint8_t* at = *directory + entry;
+    if (MgErr err = HandleReplaceBytes(&directory, &at, oldLength, ADEntryLength(name[0])))
+        return err;
+    PutName(at, name);
     return mgNoErr;
 }
 
 MgErr RemoveEntry(UHandle directory, uint32_t entry) {
-    uint32_t const size = SizeOf(directory);
-    uint32_t const end = EntryEnd(directory, entry, size);
-    std::memmove(*directory + entry, *directory + end, size - end);
+    uint8_t* at = *directory + entry;
+    if (MgErr err = HandleReplaceBytes(&directory, &at, EntryEnd(directory, entry, SizeOf(directory)) - entry, 0))
+        return err;
     SetDirectoryCount(directory, GetALong(*directory + kCountOffset) - 1);
-    return DSSetHandleSize(directory, size - (end - entry));
+    return mgNoErr;
 }

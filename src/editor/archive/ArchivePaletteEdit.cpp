@@ -8,6 +8,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
+#include "manager/text/SharedRoutines.h"
 
 static const char _rcsid_[] = "";
 
@@ -94,20 +95,10 @@ extern "C" MgErr RenamePALMEntry(RsrcFile_t* ref, uint32_t fileType, ConstPStr o
         ForEachCPStrName(*names, size, [&](ConstPStr listed) { return PStrCaseCmp(listed, oldName) == 0; });
     if (!found)
         return mgArgErr;
-    uint32_t const at = static_cast<uint32_t>(found - *names);
-    uint32_t const oldEnd = at + 1 + found[0];
-    uint32_t const newEnd = at + 1 + newName[0];
-    uint32_t const tail = size - oldEnd;
-    if (newEnd > oldEnd) {
-        if (MgErr err = DSSetHandleSize(names, size + (newEnd - oldEnd)))
-            return err;
-    }
-    std::memmove(*names + newEnd, *names + oldEnd, tail);
-    if (newEnd < oldEnd) {
-        if (MgErr err = DSSetHandleSize(names, size - (oldEnd - newEnd)))
-            return err;
-    }
-    std::memcpy(*names + at, newName, 1u + newName[0]);
+    uint8_t* at = *names + (found - *names);
+    if (MgErr err = HandleReplaceBytes(&names, &at, 1u + found[0], 1u + newName[0]))
+        return err;
+    std::memcpy(at, newName, 1u + newName[0]);
     return RChanged(names);
 }
 

@@ -6,23 +6,16 @@
 #include "editor/archive/ArchiveDirectory.h"
 #include "editor/archive/ArchiveMembers.h"
 #include "editor/archive/ArchiveOpen.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "vi/VISaveSupport.h"
 
 namespace {
 
-// A Boolean setting, on when absent.
-bool ReadOnByDefault(unsigned char const* key) {
-    int32_t on = 1;
-    return CfgGetDefault(kCfgBoolean, key, &on) != mgNoErr || on != 0;
-}
-
 void ReadArchiveSettings() {
-    gCachedArcExtreme = ReadOnByDefault(reinterpret_cast<unsigned char const*>("\022gCachedArc.extreme"));
+    gCachedArcExtreme = CfgGetBool(reinterpret_cast<unsigned char const*>("\022gCachedArc.extreme"), true);
     // Archives written back go over the file they came from.
     gSaveBackIntoOriginalFile =
-        ReadOnByDefault(reinterpret_cast<unsigned char const*>("\030SaveBackIntoOriginalFile")) ? 1 : 0;
+        CfgGetBool(reinterpret_cast<unsigned char const*>("\030SaveBackIntoOriginalFile"), true) ? 1 : 0;
 }
 
 }  // namespace

@@ -28,10 +28,6 @@ bool Plausible(uint32_t version) {
     return major >= 1 && major <= 16 && (stage == 2 || stage == 4 || stage == 6 || stage == 8);
 }
 
-uint32_t Reversed(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-}
-
 // The four characters of the code as a long string in the handle.
 MgErr PutCode(LStrHandle h, uint32_t code) {
     if (!h)
@@ -154,7 +150,8 @@ MgErr RunOp(int32_t op, Path_t** path, Path_t** secondPath, LibMemberInfo* info,
 uint32_t NormalizeVersionWord(uint32_t version) {
     if (Plausible(version))
         return version;
-    uint32_t const reversed = Reversed(version);
+    uint32_t reversed = version;
+    RevBL(&reversed);
     return Plausible(reversed) ? reversed : version;
 }
 

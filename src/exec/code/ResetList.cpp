@@ -5,13 +5,16 @@
 #include <mutex>
 #include <vector>
 
+#include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecAtomics.h"
 #include "exec/dataspace/ExecContexts.h"
+#include "exec/sched/ExecMessages.h"
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/sched/RunQueue.h"
 #include "exec/sched/VIEntryRecord.h"
 #include "exec/code/VIRunSteps.h"
+#include "manager/app/WindowManager.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
@@ -177,4 +180,43 @@ int32_t ProcessResetList() {
             ResetDSRemove(ds);
     }
     return ResetInProgress() ? 0 : 1;
+}
+
+namespace {
+
+struct RunEnds {
+    std::vector<DSHeader*> listed;  // sorted
+    std::vector<WEvent> taken;
+};
+
+// Message 6 names the data space, 7 its header; neither is dereferenced
+// unless it is on the list.
+int32_t TakeRunEnd(WEvent const* event, intptr_t data) {
+    auto* const ends = reinterpret_cast<RunEnds*>(data);
+    if (!event || event->what != kExecMessageEvent)
+        return 0;
+    auto const& listed = ends->listed;
+    bool mine = false;
+    if (event->data[0] == kExecMsgResumeRun)
+        mine = std::binary_search(listed.begin(), listed.end(), reinterpret_cast<DSHeader*>(event->data[1]));
+    else if (event->data[0] == kExecMsgFinishDataSpace)
+        mine = std::any_of(listed.begin(), listed.end(), [event](DSHeader const* h) {
+            return DataSpaceOf(h) == reinterpret_cast<DataSpace*>(event->data[1]);
+        });
+    if (mine)
+        ends->taken.push_back(*event);
+    return mine ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t DeliverPendingRunEnds() {
+    if (!CurrentECIsUISystem() || !ResetInProgress())
+        return 0;
+    RunEnds ends{Snapshot(), {}};
+    WPurgeEvents(TakeRunEnd, reinterpret_cast<intptr_t>(&ends));
+    // Delivered once the event queue's lock is released.
+    for (WEvent& e : ends.taken)
+        WSendEvent(&e);
+    return static_cast<int32_t>(ends.taken.size());
 }

@@ -56,3 +56,9 @@ int32_t ResetExecOpenCloseFPEvents(WEvent const* event, intptr_t data);
 // afterwards; 0 while it is not, or on any other thread (which leaves it
 // alone).
 int32_t ProcessResetList();
+
+// On the user-interface thread: takes the run-end messages (6 and 7) of the
+// data spaces on the list out of the event queue and delivers them at once.
+// A waiting reset needs them, and inside a nested loop the queue holds them
+// back for the root loop. Their number; 0 on any other thread.
+int32_t DeliverPendingRunEnds();

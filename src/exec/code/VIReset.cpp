@@ -106,8 +106,10 @@ MgErr WaitForResetList(DataSpace* ds) {
             NameVI(report, ds) << ": " << ResetListCount() << " data spaces still being reset";
             return kResetWaitTimedOut;
         }
-        if (CurrentECIsUISystem())
+        if (CurrentECIsUISystem()) {
+            DeliverPendingRunEnds();
             ThMsgPump(GetHandleOS(GetCurrentEC()));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return mgNoErr;

@@ -9,6 +9,9 @@
 
 class VirtualInstrument;
 
+// The window-event code the messages travel under.
+inline constexpr intptr_t kExecMessageEvent = -1000;
+
 enum : int32_t {
     kExecMsgRestartRun = 1,      // (VI, VI element, header, run counter, start flag 0x08)
     kExecMsgContinueRun = 2,     // (VI, VI element, header, run counter)

@@ -1,21 +1,10 @@
 #include "exec/sched/ExecSettings.h"
 
-#include <cstring>
-
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/threads/OccurrenceManager.h"
 
 namespace {
-
-struct PKey {
-    unsigned char text[256];
-    explicit PKey(char const* key) {
-        size_t const n = std::strlen(key);
-        text[0] = static_cast<unsigned char>(n > 255 ? 255 : n);
-        std::memcpy(text + 1, key, text[0]);
-    }
-};
 
 void ReadLong(char const* key, std::atomic<int32_t>& setting, int32_t compiled) {
     int32_t value = compiled;
@@ -38,14 +27,12 @@ ExecSettings& GetExecSettings() {
 
 void ReadExecLong(char const* key, int32_t* value) {
     int32_t v = *value;
-    if (CfgGetDefault(kCfgLong, PKey(key).text, &v) == mgNoErr)
+    if (CfgGetDefault(kCfgLong, CfgKey(key).text, &v) == mgNoErr)
         *value = v;
 }
 
 void ReadExecBoolean(char const* key, bool* value) {
-    int32_t v = *value ? 1 : 0;
-    if (CfgGetDefault(kCfgBoolean, PKey(key).text, &v) == mgNoErr)
-        *value = v != 0;
+    *value = CfgGetBool(key, *value);
 }
 
 void ReadExecStartSettings() {

@@ -1,8 +1,8 @@
 #include "execsupp/errors/ErrorOutOccurred.h"
 
-#include "editor/EventPosting.h"
-#include "editor/InternalMessages.h"
-#include "editor/MainEventServices.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
 #include "execsupp/errors/CallChain.h"
 #include "execsupp/errors/DiagramNames.h"
 #include "manager/app/EventQueue.h"

@@ -59,11 +59,7 @@ Path_t** CopyOf(Path_t** path) {
 }
 
 bool ReadRecordSwitch() {
-    int32_t value = 1;
-    unsigned char key[] = "\x12loadAlwaysSearches";
-    if (CfgGetDefault(kCfgBoolean, key, &value) != mgNoErr)
-        return true;
-    return value != 0;
+    return CfgGetBool("loadAlwaysSearches", true);
 }
 }  // namespace
 

@@ -38,12 +38,7 @@ struct Switches {
 };
 
 bool ReadSwitch(char const* key) {
-    unsigned char pkey[256];
-    size_t const n = std::char_traits<char>::length(key);
-    pkey[0] = static_cast<unsigned char>(n);
-    std::char_traits<char>::copy(reinterpret_cast<char*>(pkey + 1), key, n);
-    int32_t value = 0;
-    return CfgGetDefault(kCfgBoolean, pkey, &value) == mgNoErr && value != 0;
+    return CfgGetBool(key, false);
 }
 
 Switches ReadSwitches() {

@@ -293,6 +293,21 @@ CfgAccess* CfgGlobalAccess() {
     return gCfgAccess;
 }
 
+CfgKey::CfgKey(char const* key) {
+    size_t const n = std::strlen(key);
+    text[0] = static_cast<unsigned char>(n > 255 ? 255 : n);
+    std::memcpy(text + 1, key, text[0]);
+}
+
+bool CfgGetBool(unsigned char const* key, bool byDefault) {
+    int32_t on = byDefault;
+    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr ? on != 0 : byDefault;
+}
+
+bool CfgGetBool(char const* key, bool byDefault) {
+    return CfgGetBool(CfgKey(key).text, byDefault);
+}
+
 extern "C" {
 
 MgErr CfgGetDefault(int32_t type, unsigned char const* key, void* out) {

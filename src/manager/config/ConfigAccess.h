@@ -109,6 +109,17 @@ CfgAccess* CfgGlobalAccess();
 // key or a token); reports then show "<hidden>" in place of the value.
 bool CfgKeyIsSecret(std::string const& key);
 
+// The key of a C string as the configuration takes it (length byte first,
+// at most 255 characters).
+struct CfgKey {
+    unsigned char text[256];
+    explicit CfgKey(char const* key);
+};
+
+// A Boolean key's value; byDefault when the key is absent or unreadable.
+bool CfgGetBool(unsigned char const* key, bool byDefault);
+bool CfgGetBool(char const* key, bool byDefault);
+
 extern "C" {
 
 // The C entries: 42 without a global accessor, else the accessor's operation;

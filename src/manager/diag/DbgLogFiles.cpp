@@ -226,7 +226,8 @@ std::unique_ptr<StringOutput> DbgSetupLogFiles() {
     s_names = DbgBuildLogNames(DbgAppFileName(), DbgAppVersionText(), UserName().c_str());
     s_namesBuilt = true;
 
-    FileLocMakeLogFolder();
+    // The log folder is the temporary folder, which the start-up requires:
+    // it is not made here, and without it the log goes nowhere.
     AutoPath folder;
     AutoPath previous;
     AutoPath current;

@@ -76,7 +76,10 @@ void LogLoadStatus(LinkIdentity const& id) {
         return;
     static unsigned char const kNoName[] = {0};
     ZBContext* const context = id.GetContext();
-    print("Loading: %P (%p) %z", id.GetQualifiedName(), context ? context->GetName() : kNoName, id.GetPath());
+    // The qualified name is an in-memory long string, its count in host
+    // order: given as a handle (%H), not as a stored one (%P, big-endian).
+    LStr const* const name = id.GetQualifiedName();
+    print("Loading: %H (%p) %z", &name, context ? context->GetName() : kNoName, id.GetPath());
 }
 
 int32_t TemplateMode() {

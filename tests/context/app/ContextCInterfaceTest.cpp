@@ -17,7 +17,8 @@
 #include "manager/config/CfgValue.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/FourCharCode.h"
-#include "server/VIServerRefs.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIServerStart.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ TEST_F(ContextCInterfaceTest, ClosingAndGoingOnLine) {
 
 TEST_F(ContextCInterfaceTest, TargetApplications) {
     InstallVIServerServices();
-    ASSERT_EQ(InitVIServerRefs(), mgNoErr);
+    ASSERT_EQ(VIServerRefsStart(), mgNoErr);
     const uint32_t app = NewAppRefCookie(&gMyComputerZBContext->App());
     ASSERT_NE(app, 0u);
     int32_t value = 0;
@@ -232,6 +233,7 @@ TEST_F(ContextCInterfaceTest, TargetApplications) {
              const uint32_t bareApp = NewAppRefCookie(&bare->App());
              EXPECT_EQ(TargetAppSetConfigSettings(bareApp, kCfgLong, PStrOf("k").data(), &value, 1), fnfErr);
              EXPECT_EQ(TargetAppGetConfigSettings(bareApp, kCfgLong, PStrOf("k").data(), &value), kCfgNoValueErr);
+             EXPECT_EQ(bare->App().ReleaseAppRef(RefWord<ZBAppReference_t>(bareApp)), mgNoErr);
              CloseZBContextObj(&bare);
          }},
         {"URL and class name", [&] {
@@ -249,7 +251,9 @@ TEST_F(ContextCInterfaceTest, TargetApplications) {
          }},
     });
     DSDisposeHandle(reinterpret_cast<UHandle>(text));
-    DisposeVIServerRefs();
+    // An open application reference would keep the context.
+    EXPECT_EQ(gMyComputerZBContext->App().ReleaseAppRef(RefWord<ZBAppReference_t>(app)), mgNoErr);
+    VIServerRefsStop();
 }
 
 TEST(TargetCodeIDTest, TheSevenRowsAndNothingElse) {

@@ -6,9 +6,10 @@
 #include "context/app/ZBContext.h"
 #include "context/support/StartupTestSupport.h"
 #include "context/target/Guid.h"
-#include "editor/ShellContextServices.h"
+#include "editor/shell/ShellContextServices.h"
 #include "linker/LinkerServices.h"
-#include "server/VIServerRefs.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIServerStart.h"
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
@@ -20,7 +21,7 @@ protected:
         StartupTest::SetUp();
         InstallVIServerServices();
         InstallShellContextServices();
-        ASSERT_EQ(InitVIServerRefs(), mgNoErr);
+        ASSERT_EQ(VIServerRefsStart(), mgNoErr);
         ASSERT_EQ(InitZBContexts(), mgNoErr);
         host = OpenPrivateZBContext(PStrOf("Host").data(), nullptr, nullptr, 0);
         other = OpenPrivateZBContext(PStrOf("Other").data(), nullptr, nullptr, 0);
@@ -31,7 +32,7 @@ protected:
     void TearDown() override {
         CloseZBContextObjs();
         UnInitZBContexts();
-        DisposeVIServerRefs();
+        VIServerRefsStop();
         StartupTest::TearDown();
     }
     void CloseZBContextObjs() {
@@ -105,6 +106,8 @@ TEST_F(ContextDeploymentRecordTest, DeployedVIsByKey) {
     auto* record = new ContextDeploymentRecord(0, host, nullptr);
     std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(PStrOf("b.vi").data(), host);
     VirtualInstrument& vi = *viOwned;
+    // The test owns the VI: the release of its last reference may not purge it.
+    vi.PurgeProtection().store(1);
     int32_t state = 9;
     EXPECT_EQ(record->SetVIDeployed(5, &vi, 0, &state), mgNoErr);
     EXPECT_EQ(state, 0);
@@ -121,6 +124,7 @@ TEST_F(ContextDeploymentRecordTest, DeployedVIsByKey) {
     EXPECT_EQ(PurgeDeployedVIs(host), mgNoErr);
     EXPECT_EQ(DeploymentEnds(host), mgNoErr);
     delete record;
+    vi.PurgeProtection().store(0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "context/support/StartupTestSupport.h"
 #include "data/support/DataServicesScope.h"
 #include "data/variant/ZbVariant.h"
-#include "editor/ShellContextServices.h"
+#include "editor/shell/ShellContextServices.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/string/TDStringHandles.h"

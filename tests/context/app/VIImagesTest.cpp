@@ -14,7 +14,8 @@
 #include "linker/locate/VILoadHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/FourCharCode.h"
-#include "server/VIServerRefs.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIServerStart.h"
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         StartupTest::SetUp();
         InstallVIServerServices();
-        ASSERT_EQ(InitVIServerRefs(), mgNoErr);
+        ASSERT_EQ(VIServerRefsStart(), mgNoErr);
         // The VIs loaded are found through their link objects.
         ASSERT_TRUE(CreateLinkBuckets());
         ASSERT_EQ(InitZBContexts(), mgNoErr);
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         UnInitZBContexts();
         DestroyLinkBuckets();
-        DisposeVIServerRefs();
+        VIServerRefsStop();
         StartupTest::TearDown();
     }
 
@@ -91,7 +92,8 @@ TEST_F(VIImagesTest, AnImageLoadsItsVIOnceAndHandsBackAReference) {
     EXPECT_EQ(TextOf(vi->Identity().GetSimpleName()), "Main.vi");
     EXPECT_EQ(vi->Identity().GetContext(), gMyComputerZBContext);
     EXPECT_NE(ref, 0u);
-    EXPECT_EQ(ResolveVIRef(ref), vi);
+    ASSERT_NE(ResolveVIRef(ref), nullptr);
+    EXPECT_EQ(ResolveVIRef(ref)->vi, vi);
     EXPECT_EQ(TestSetCount(gMyComputerZBContext), loaded + 1);
     uint32_t again = 0;
     VirtualInstrument* same = nullptr;

@@ -179,15 +179,17 @@ TEST_F(ZBContextTest, TakenAgainWhileQueuedSurvives) {
 }
 
 TEST_F(ZBContextTest, ApplicationReferencesKeepItAlive) {
+    ASSERT_EQ(gAppRefJar.Create(), mgNoErr);
     ZBContext* c = m_chain->AddContext("Second");
-    c->App().AddAppRef();
+    const uint32_t ref = NewAppRefCookie(&c->App());
+    ASSERT_NE(ref, 0u);
     EXPECT_EQ(c->AddAppServerIncDecMethodRefCount(), 1);
     EXPECT_EQ(c->ReleaseRef(), 0);
     EXPECT_FALSE(c->IsMarkedForDestruction());
     EXPECT_EQ(c->TotalRefCnt(), 2);
     EXPECT_EQ(c->ReleaseAppServerIncDecMethodRefCount(), 0);
     EXPECT_TRUE(m_services.posted.empty());  // an application reference remains
-    c->App().ReleaseAppRef();
+    EXPECT_EQ(c->App().ReleaseAppRef(RefWord<ZBAppReference_t>(ref)), mgNoErr);
     ASSERT_EQ(m_services.posted.size(), 1u);
     EXPECT_EQ(m_services.posted[0].proc, &ZBContext::PostedCloseZBContext);
     m_services.RunPosted();
@@ -199,6 +201,7 @@ TEST_F(ZBContextTest, ApplicationReferencesKeepItAlive) {
     ZBContext::ProcessDelayedUnInits();
     EXPECT_FALSE(ZBContextIsValid(c));
     EXPECT_EQ(ZBContext::PostedCloseZBContext(reinterpret_cast<intptr_t>(c), 0, 0, 0), 0);
+    gAppRefJar.Dispose();
 }
 
 TEST_F(ZBContextTest, CountsLogWhenNitPicking) {

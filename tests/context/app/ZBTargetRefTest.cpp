@@ -15,11 +15,12 @@
 #include "context/target/ContextLink.h"
 #include "context/target/ZBTarget.h"
 #include "data/variant/ZbVariant.h"
-#include "editor/ShellContextServices.h"
+#include "editor/shell/ShellContextServices.h"
 #include "manager/path/PathManager.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "platform/PlatformSystemInfo.h"
-#include "server/VIServerRefs.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIServerStart.h"
 #include "server/base/ZBObjClassTable.h"
 #include "typedesc/core/TDServices.h"
 
@@ -31,7 +32,7 @@ protected:
         StartupTest::SetUp();
         InstallVIServerServices();
         InstallShellContextServices();
-        ASSERT_EQ(InitVIServerRefs(), mgNoErr);
+        ASSERT_EQ(VIServerRefsStart(), mgNoErr);
         ASSERT_EQ(InitZBTargetRefJar(), mgNoErr);
         ASSERT_EQ(InitZBContexts(), mgNoErr);
         app = NewAppRefCookie(&gMyComputerZBContext->App());
@@ -39,9 +40,11 @@ protected:
         ASSERT_EQ(MakeZBTargetRefnum(app, target, &refnum, 0), mgNoErr);
     }
     void TearDown() override {
+        // An open application reference would keep the context.
+        gMyComputerZBContext->App().ReleaseAppRef(RefWord<ZBAppReference_t>(app));
         UnInitZBContexts();
         DisposeZBTargetRefJar();
-        DisposeVIServerRefs();
+        VIServerRefsStop();
         StartupTest::TearDown();
     }
     // The value of one string property.
@@ -107,6 +110,8 @@ TEST_F(ZBTargetRefTest, Properties) {
              VIRefAttrEntry entry{0x5D37C00A, {&cookie, kBuiltinAppRef, true}};
              EXPECT_EQ(DoZBTargetProperty(refnum, entry), mgNoErr);
              EXPECT_EQ(ResolveZBAppRef(cookie), &gEditorZBContext->App());
+             // The caller's reference, which would keep the context.
+             EXPECT_EQ(gEditorZBContext->App().ReleaseAppRef(RefWord<ZBAppReference_t>(cookie)), mgNoErr);
          }},
     });
 }

@@ -14,7 +14,7 @@
 #include "data/core/DataBuiltInTDs.h"
 #include "data/variant/ZbVariant.h"
 #include "data/variant/ZbVariantContentsAPI.h"
-#include "editor/ShellContextServices.h"
+#include "editor/shell/ShellContextServices.h"
 #include "platform/PlatformSystemInfo.h"
 #include "platform/PlatformThreadTime.h"
 

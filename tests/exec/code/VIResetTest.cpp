@@ -13,7 +13,9 @@
 #include "exec/support/ResetTestSupport.h"
 #include "exec/code/VIReset.h"
 #include "exec/code/VIRunSteps.h"
+#include "exec/sched/ExecMessages.h"
 #include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -343,6 +345,67 @@ TEST_F(ResetTest, AWaitingResetPumpsUntilTheElementsHaveLeft) {
     EXPECT_FALSE(ResetListContains(vi.H()));
     EXPECT_FALSE(ResetInProgress());
     EXPECT_EQ(RelaxedLoad(vi.Top()->abort), 0);
+}
+
+// The main event procedure's stand-in: the internal messages it is sent.
+std::vector<intptr_t> gDelivered;
+
+int32_t RecordMessage(WEvent* event, intptr_t) {
+    if (event->what == kExecMessageEvent)
+        gDelivered.push_back(event->data[0]);
+    return 0;
+}
+
+class RunEndMessages : public ResetTest {
+protected:
+    void SetUp() override {
+        ResetTest::SetUp();
+        ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
+        WSetEventProc(reinterpret_cast<Wind_t**>(wAPPWIND), RecordMessage);
+        gDelivered.clear();
+    }
+    void TearDown() override {
+        WMgrUninit();
+        WEventQueueInit(0);
+        ResetTest::TearDown();
+    }
+    static void Post(intptr_t message, void const* arg) {
+        WEvent event{};
+        event.what = kExecMessageEvent;
+        event.who = wAPPWIND;
+        event.data[0] = message;
+        event.data[1] = reinterpret_cast<intptr_t>(arg);
+        ASSERT_EQ(WQueueEvent(&event, 0, 0), mgNoErr);
+    }
+};
+
+// A quit that resets a VI runs inside a nested loop, where the queue holds
+// the VI's run-end messages back for the root loop: the waiting reset takes
+// those of its data spaces and delivers them itself.
+TEST_F(RunEndMessages, OfListedDataSpacesAreTakenFromTheQueueAndDelivered) {
+    ResetVI vi, other;
+    RunTopLevel(vi);
+    ASSERT_EQ(RemQEVIEntry(nullptr, vi.V()), 1);
+    Post(kExecMsgFinishDataSpace, vi.DS());
+    Post(kExecMsgFinishDataSpace, other.DS());
+    Post(kExecMsgResumeRun, vi.H());
+    Post(kExecMsgErrorStop, vi.DS());
+    EXPECT_EQ(DeliverPendingRunEnds(), 2);
+    EXPECT_EQ(gDelivered, (std::vector<intptr_t>{kExecMsgFinishDataSpace, kExecMsgResumeRun}));
+    std::vector<intptr_t> left;
+    for (WEvent e{}; WGetNextEvent(&e);)
+        left.push_back(e.data[0]);
+    EXPECT_EQ(left, (std::vector<intptr_t>{kExecMsgFinishDataSpace, kExecMsgErrorStop}));
+}
+
+TEST_F(RunEndMessages, StayQueuedWhileNoResetIsUnderWay) {
+    ResetVI vi;
+    Post(kExecMsgFinishDataSpace, vi.DS());
+    EXPECT_EQ(DeliverPendingRunEnds(), 0);
+    EXPECT_TRUE(gDelivered.empty());
+    WEvent e{};
+    EXPECT_TRUE(WGetNextEvent(&e));
 }
 
 TEST_F(ResetTest, AResetWithoutWaitLeavesTheDataSpaceListed) {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "editor/InternalMessages.h"
-#include "editor/MainEventServices.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/events/InternalMessages.h"
 #include "execsupp/errors/ErrorTestSupport.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "support/LStrTestSupport.h"

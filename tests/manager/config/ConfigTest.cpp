@@ -133,6 +133,26 @@ TEST_F(ConfigTest, EntriesWithoutAnAccessorGive42) {
     EXPECT_EQ(CfgGlobalAccess(), nullptr);
 }
 
+// A Boolean key gives its value when it reads as one; without an accessor,
+// for an absent key or for text that is no Boolean, the default.
+TEST_F(ConfigTest, BooleanKeysFallBackOnTheirDefault) {
+    EXPECT_TRUE(CfgGetBool(*P("on"), true));
+    EXPECT_FALSE(CfgGetBool(*P("on"), false));
+    FileValue("on", "yes");
+    FileValue("off", "False");
+    FileValue("odd", "maybe");
+    Init();
+    struct Case {
+        char const* key;
+        bool byDefault;
+        bool expected;
+    };
+    for (Case const& c : {Case{"on", false, true}, Case{"on", true, true}, Case{"off", true, false},
+                          Case{"off", false, false}, Case{"absent", true, true}, Case{"absent", false, false},
+                          Case{"odd", true, true}, Case{"odd", false, false}})
+        EXPECT_EQ(CfgGetBool(*P(c.key), c.byDefault), c.expected) << c.key << " over " << c.byDefault;
+}
+
 TEST_F(ConfigTest, InitTakesTheLastPrefAndOnlyOnce) {
     Init({"zbrt", "-pref", "/c/a.ini", "-n", "-pref", "/c/b.ini"});
     CfgAccess* first = CfgGlobalAccess();

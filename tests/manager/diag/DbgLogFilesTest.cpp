@@ -166,10 +166,14 @@ TEST_F(DbgLogFilesTest, DPrintfToFileWritesTheLogTwice) {
     EXPECT_EQ(copy, ReadHostFile(Log(m_names.current)));
 }
 
-TEST_F(DbgLogFilesTest, TheLogFolderIsMadeWhenMissing) {
+// The log folder is the temporary folder, whose absence the start-up
+// reports: the log set-up leaves it missing and writes nowhere.
+TEST_F(DbgLogFilesTest, AMissingLogFolderIsNotMade) {
     fs::remove_all(m_box.Host("/c"));
-    ASSERT_NE(DbgSetupLogFiles(), nullptr);
-    EXPECT_TRUE(fs::exists(Log(m_names.current)));
+    std::unique_ptr<StringOutput> const out = DbgSetupLogFiles();
+    if (out)
+        out->PrintData("%s", "lost\n");
+    EXPECT_FALSE(fs::exists(m_box.Host("/c/tmp")));
 }
 
 TEST_F(DbgLogFilesTest, GetLogFilePathNamesThePreviousLog) {

@@ -3,6 +3,7 @@
 // console printers.
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,8 @@ protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         m_config.SetBool("createLogFile", false);
+        // The temporary folder the log goes to, as the target has it.
+        std::filesystem::create_directories(m_box.Host("/c/tmp"));
     }
 
     HostRootSandbox m_box;

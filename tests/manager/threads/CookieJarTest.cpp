@@ -351,9 +351,14 @@ void RaceOneWordReadsWithDisposes(MagicCookieJar jar) {
     std::atomic<MagicCookie_t> current{0};
     std::atomic<bool> stop{false};
     std::atomic<long> reads{0}, refused{0};
+    std::atomic<int> readersRunning{0};
     auto infoOf = [](MagicCookie_t c) { return static_cast<Word>(c) ^ static_cast<Word>(0x80000001); };
     std::thread writer([&] {
-        for (int i = 0; i < 100000; ++i) {
+        // The readers are running before the first cookie, and the race goes on
+        // until one of them has been refused (bounded).
+        while (readersRunning.load() < 3)
+            std::this_thread::yield();
+        for (int i = 0; i < 100000 || (refused.load() == 0 && i < 10000000); ++i) {
             MagicCookie_t c = MCNewCookie(jar, nullptr);
             Word info = infoOf(c);
             MCSetCookieInfo(jar, c, &info);
@@ -365,6 +370,7 @@ void RaceOneWordReadsWithDisposes(MagicCookieJar jar) {
     std::vector<std::thread> readers;
     for (int r = 0; r < 3; ++r) {
         readers.emplace_back([&] {
+            readersRunning.fetch_add(1);
             while (!stop.load()) {
                 MagicCookie_t c = current.load();
                 Word out = kUntouched;

@@ -283,7 +283,7 @@ TEST_F(LoadStateTest, StatusLinesOnlyWhileItemsAreLogged) {
     ASSERT_NE(r.vi, nullptr);
     ASSERT_NE(KeepSubVI("sub.vi"), nullptr);
     SetLoadStatusPrintf(nullptr);
-    EXPECT_EQ(gStatusLines, (std::vector<std::string>{"Loading: %P (%p) %z|name|alpha", "Loading: %P (%p) %z|name|alpha"}))
+    EXPECT_EQ(gStatusLines, (std::vector<std::string>{"Loading: %H (%p) %z|name|alpha", "Loading: %H (%p) %z|name|alpha"}))
         << "main and then its subVI";
 }
 

@@ -1,5 +1,0 @@
-#include "editor/ScaleToFit.h"
-
-int32_t ScaleToFitRefresh(VirtualInstrument*) {
-    return 0;
-}

@@ -1,0 +1,90 @@
+#include "editor/events/AppInterface.h"
+
+#include "editor/base/AppInfo.h"
+#include "editor/events/BackgroundWork.h"
+
+uint32_t ShellAppInterface::GetAppVers() {
+    return 0;
+}
+
+char const* ShellAppInterface::GetAppVersStr() {
+    return gZBVersionStr;
+}
+
+char const* ShellAppInterface::GetAppVersSimpleStr() {
+    return gZBVersionSimpleStr;
+}
+
+char const* ShellAppInterface::GetDDEServiceName() {
+    return AppInfoGetDDEServiceName();
+}
+
+char const* ShellAppInterface::GetPrefName() {
+    return AppInfoGetPrefName();
+}
+
+char const* ShellAppInterface::GetAppFileName() {
+    return AppInfoGetAppFileName();
+}
+
+char const* ShellAppInterface::GetAppModDateString() {
+    return AppInfoGetAppModDateString();
+}
+
+bool ShellAppInterface::GetIsTopLevel() {
+    return AppInfoIsTopLevel() != 0;
+}
+
+bool ShellAppInterface::GetIsRunTime() {
+    return true;
+}
+
+// No application strings on this target; the arguments stay untouched.
+int32_t ShellAppInterface::GetApplicationString(int32_t, unsigned char*, unsigned char const*) {
+    return 1;
+}
+
+// The configuration keeps the path it was given ("-pref", else its default).
+MgErr ShellAppInterface::EZBCfgInit(char*) {
+    return mgNoErr;
+}
+
+// No development host sends messages yet.
+void ShellAppInterface::RZBProcessPendingMsgs() {}
+
+bool ShellAppInterface::RZBAnyContextHasPendingMsgs() {
+    return false;
+}
+
+void ShellAppInterface::WBackground(int32_t important) {
+    ::WBackground(important);
+}
+
+int32_t ShellAppInterface::WBackgroundImportant() {
+    return WBackgroundImportantLevel();
+}
+
+int32_t ShellAppInterface::WGetTrackEvent(WEvent*, int32_t) {
+    return 0;
+}
+
+int32_t ShellAppInterface::MMoveCallback(Wind_t**) {
+    return 0;
+}
+
+bool ShellAppInterface::IsShowHelpEventCallback(WEvent const&) {
+    return false;
+}
+
+UHandle ShellAppInterface::MGetMenuOfWindCallback(Wind_t**) {
+    return nullptr;
+}
+
+void ShellAppInterface::IconMenuGetSearchButtonImage(int32_t*, int32_t*, int32_t*) {}
+
+void ShellAppInterface::IconMenuGetSearchButtonString(unsigned char*) {}
+
+ShellAppInterface* ZBMGAppInterfaceGet() {
+    static ShellAppInterface s_app;
+    return &s_app;
+}

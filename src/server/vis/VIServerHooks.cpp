@@ -1,0 +1,23 @@
+#include "server/vis/VIServerHooks.h"
+
+namespace {
+
+// Made with the module, so that the census sees its slots from the start.
+VIServerHooks gHooks;
+
+}  // namespace
+
+VIServerHooks& GetVIServerHooks() {
+    return gHooks;
+}
+
+int32_t TSConnectionCount() {
+    auto const count = GetVIServerHooks().tsConnectionCount.load(std::memory_order_acquire);
+    return count ? count() : 0;
+}
+
+int32_t ForwardAlertToHost(int32_t buttons, unsigned char const* msg, unsigned char const* b1,
+                           unsigned char const* b2) {
+    auto const forward = GetVIServerHooks().forwardAlert.load(std::memory_order_acquire);
+    return forward ? forward(buttons, msg, b1, b2) : 0;
+}

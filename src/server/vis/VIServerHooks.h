@@ -1,0 +1,26 @@
+// What the application server needs of the folders above it: the TCP VI
+// server's connection count and the host-target protocol's forwarding of
+// alerts to a connected development host. Each installs its hook at
+// start-up; until then the stated answer is given.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/HookCensus.h"
+
+struct VIServerHooks {
+    HookSlot<int32_t (*)()> tsConnectionCount{"VIServerHooks.tsConnectionCount"};
+    // The alert (kind 1 or 2, the message and up to two button texts) shown
+    // on the host; its answer.
+    HookSlot<int32_t (*)(int32_t buttons, unsigned char const* msg, unsigned char const* b1,
+                         unsigned char const* b2)>
+        forwardAlert{"VIServerHooks.forwardAlert"};
+};
+
+VIServerHooks& GetVIServerHooks();
+
+// Without the hook: 0, no connection.
+int32_t TSConnectionCount();
+// Without the hook: 0, nothing shown.
+int32_t ForwardAlertToHost(int32_t buttons, unsigned char const* msg, unsigned char const* b1,
+                           unsigned char const* b2);

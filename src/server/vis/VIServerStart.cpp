@@ -1,0 +1,99 @@
+#include "server/vis/VIServerStart.h"
+
+#include "context/app/ContextListIter.h"
+#include "context/app/ContextServices.h"
+#include "context/app/ThisApp.h"
+#include "context/app/ZBContext.h"
+#include "context/app/ZBTargetRef.h"
+#include "data/flatten/ZbVariantFlatten.h"
+#include "editor/base/MainEventServices.h"
+#include "linker/vihooks/VILifeHooks.h"
+#include "manager/app/GenCallbackSlots.h"
+#include "server/vis/AppRefs.h"
+#include "server/vis/EntryPointVIRefs.h"
+#include "server/vis/HeadlessStubs.h"
+#include "server/vis/VIRef.h"
+
+namespace {
+
+MgErr NewContextVIRef(VirtualInstrument* vi, ThisApp* app, uint32_t* cookie, uint32_t* flags) {
+    if (!vi || !app || !cookie)
+        return mgArgErr;
+    VIRef* ref = nullptr;
+    if (MgErr err = NewVIRef(vi, app->SelfRef(), &ref, 0))
+        return err;
+    *cookie = ref->cookie;
+    if (flags)
+        *flags = ref->flags;
+    return mgNoErr;
+}
+
+ZBContext* ContextOfAppRef(uint32_t cookie) {
+    AppRefCore* const app = ResolveZBAppRef(cookie);
+    return app ? app->GetContext() : nullptr;
+}
+
+}  // namespace
+
+MgErr VIServerStart() {
+    if (MgErr err = VIServerRefsStart())
+        return err;
+    return InitZBTargetRefJar();
+}
+
+void VIServerStop() {
+    DisposeZBTargetRefJar();
+    VIServerRefsStop();
+}
+
+MgErr AppServerStartStop(int32_t init) {
+    if (init)
+        return VIServerStart();
+    VIServerStop();
+    return mgNoErr;
+}
+
+void InstallVIServerServices() {
+    ContextServices& s = GetContextServices();
+    s.newVIRef = NewContextVIRef;
+    s.resolveVIRef = [](uint32_t cookie) { return ResolveVIRef(cookie) != nullptr; };
+    s.releaseVIRef = [](uint32_t cookie) { VIRefRelease(cookie); };
+    GetThisAppHooks().releaseVIRef.store(ViroRelease);
+
+    VILifeHooks& life = GetVILifeHooks();
+    life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
+    life.viReleaseReferences.store([](VirtualInstrument* vi) { VIReleaseReferencesCore(vi); });
+    life.viHasReferences.store([](VirtualInstrument const* vi) {
+        int32_t count = 0;
+        VIHasReferencesCore(vi, &count);
+        return count;
+    });
+
+    MainEventServices& events = GetMainEventServices();
+    events.viRefDestroyMessage = [](intptr_t ref) { VIRefDestroyMessageCore(static_cast<VIReference_t>(ref)); };
+    events.viRefsInUse = VIServerInUse;
+    events.oneButtonAlert = [](unsigned char const* text) { OneButtonAlert(text, nullptr); };
+
+    SetZbVariantContextHooks(ContextOfAppRef, GetMyComputerZBContext);
+    InstallEntryPointVIRefs();
+}
+
+MgErr InstallVIServerGenCallbacks() {
+    static const GenCallbackSlot kSlots[] = {
+        ZB_GEN_SLOT(444, ProgRetrieveRun),
+        ZB_GEN_SLOT(630, ControlHelpWindow),
+        ZB_GEN_SLOT(631, GetHelpWindowStatus),
+        ZB_GEN_SLOT(632, ControlOnlineHelp),
+        ZB_GEN_SLOT(646, VIRefPrepNativeCall),
+        ZB_GEN_SLOT(648, VIRefFinishNativeCall),
+        ZB_GEN_SLOT(649, ZBAppRefRelease),
+        ZB_GEN_SLOT(650, VIRefRelease),
+        ZB_GEN_SLOT(712, GetDSFromVIRef),
+        ZB_GEN_SLOT(784, GetVIRefForStatVIRef),
+        ZB_GEN_SLOT(785, StatVIRefRelease),
+        ZB_GEN_SLOT(799, CompareZBAppRefs),
+        ZB_GEN_SLOT(830, StatVIRefReserve),
+        ZB_GEN_SLOT(854, SceneGraphProcessUpdateQueue),
+    };
+    return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
+}

@@ -1,0 +1,18 @@
+// The start and stop of the application server (its reference jars and
+// gVIRefMutex), and the hooks and generated-code slots it installs into the
+// layers below at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/MgErr.h"
+
+// The VI-reference and application-reference jars, the target-reference
+// jar and gVIRefMutex; stops at the first error. Stop disposes them.
+MgErr VIServerStart();
+void VIServerStop();
+// init 1: start, 0: stop.
+MgErr AppServerStartStop(int32_t init);
+
+void InstallVIServerServices();
+MgErr InstallVIServerGenCallbacks();
