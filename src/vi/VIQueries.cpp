@@ -40,7 +40,7 @@ int32_t VirtualInstrument::IsVIIdleForCall() const {
 }
 
 bool VirtualInstrument::IsInLibraryNamespace() const {
-    VirtualInstrument const* const vi = IsClone() && CloneSource() ? CloneSource() : this;
+    VirtualInstrument const* const vi = SourceOrSelf();
     return vi->m_identity.GetName().Count() > 1;
 }
 

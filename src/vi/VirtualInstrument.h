@@ -299,6 +299,12 @@ public:
 
     // A clone's source; null for other VIs.
     VirtualInstrument* CloneSource() const { return IsClone() ? m_cloneLink.source : nullptr; }
+    // The clone's source, or the VI itself.
+    VirtualInstrument* SourceOrSelf() {
+        VirtualInstrument* const source = CloneSource();
+        return source ? source : this;
+    }
+    VirtualInstrument const* SourceOrSelf() const { return const_cast<VirtualInstrument*>(this)->SourceOrSelf(); }
     void SetCloneSource(VirtualInstrument* source) { m_cloneLink.source = source; }
     // A reentrant VI's clones; null for a clone and before the first clone.
     VIList* Clones() const { return IsClone() ? nullptr : m_cloneLink.clones; }

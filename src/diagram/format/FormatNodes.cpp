@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "diagram/format/FileFormatNodes.h"
 #include "diagram/format/FormatCheck.h"
 #include "diagram/format/FormatEngine.h"
 #include "diagram/format/NumberText.h"
@@ -111,8 +112,9 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
 
 MgErr InstallFormatNodeGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
-        ZB_GEN_SLOT(599, DoStrScanfNode), ZB_GEN_SLOT(600, DoStrPrintfNode), ZB_GEN_SLOT(606, FormatConcat), ZB_GEN_SLOT(611, RTMakeIntStr),
-        ZB_GEN_SLOT(612, RTMakeExpStr),    ZB_GEN_SLOT(613, RTMakeFraStr), ZB_GEN_SLOT(614, RTMakeEngStr),
+        ZB_GEN_SLOT(417, DoFilScanfNode), ZB_GEN_SLOT(418, DoFilPrintfNode), ZB_GEN_SLOT(599, DoStrScanfNode),
+        ZB_GEN_SLOT(600, DoStrPrintfNode), ZB_GEN_SLOT(606, FormatConcat),   ZB_GEN_SLOT(611, RTMakeIntStr),
+        ZB_GEN_SLOT(612, RTMakeExpStr),    ZB_GEN_SLOT(613, RTMakeFraStr),   ZB_GEN_SLOT(614, RTMakeEngStr),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

@@ -15,19 +15,11 @@ bool IsNodeScanStatus(MgErr status) {
 
 }  // namespace
 
-extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LStrHandle* remaining, int32_t offset,
-                                int32_t* offsetOut, int32_t count, void* const* defaults, FormatValueList* values,
-                                DSTM const* map) {
+MgErr ScanWithFormat(LStrHandle format, ByteStream& stream, MgErr status, int32_t count, void* const* defaults,
+                     FormatValueList* values, DSTM const* map, int32_t fileFlag, bool* scanned) {
+    *scanned = false;
     if (count <= 0)
         return -1;
-    int32_t const length = input && *input && (*input)->cnt > 0 ? (*input)->cnt : 0;
-    static unsigned char empty = 0;
-    StringByteStream stream(length ? (*input)->str : &empty, length);
-    MgErr status = mgNoErr;
-    if (offset < 0)
-        status = -1;
-    else
-        status = stream.Move(offset < length ? offset : length);
     unsigned char defaultFormat[256];
     unsigned char const* fmt = nullptr;
     int32_t fmtLength = 0;
@@ -41,7 +33,28 @@ extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LS
     in.defaults = defaults;
     in.count = count;
     in.map = map;
-    ScanFromStream(in, fmt, fmtLength, stream, &status, 0);
+    ScanFromStream(in, fmt, fmtLength, stream, &status, fileFlag);
+    *scanned = true;
+    if (IsNodeScanStatus(status))
+        return values && values->result ? -status : mgNoErr;
+    return status;
+}
+
+extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LStrHandle* remaining, int32_t offset,
+                                int32_t* offsetOut, int32_t count, void* const* defaults, FormatValueList* values,
+                                DSTM const* map) {
+    int32_t const length = input && *input && (*input)->cnt > 0 ? (*input)->cnt : 0;
+    static unsigned char empty = 0;
+    StringByteStream stream(length ? (*input)->str : &empty, length);
+    MgErr status = mgNoErr;
+    if (offset < 0)
+        status = -1;
+    else
+        status = stream.Move(offset < length ? offset : length);
+    bool scanned = false;
+    MgErr const result = ScanWithFormat(format, stream, status, count, defaults, values, map, 0, &scanned);
+    if (!scanned)
+        return result;
     if (remaining) {
         int32_t const left = stream.Remaining();
         // The remaining string may be the input itself: its tail moves to
@@ -58,7 +71,5 @@ extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LS
     }
     if (offsetOut)
         *offsetOut = stream.GetPos();
-    if (IsNodeScanStatus(status))
-        return values && values->result ? -status : mgNoErr;
-    return status;
+    return result;
 }

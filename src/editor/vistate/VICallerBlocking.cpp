@@ -92,7 +92,7 @@ void VIBlockForBusyCallee(VirtualInstrument* vi) {
 }
 
 void VIUnblockIfCalleesIdle(VirtualInstrument* vi) {
-    VirtualInstrument* const self = vi->IsClone() && vi->CloneSource() ? vi->CloneSource() : vi;
+    VirtualInstrument* const self = vi->SourceOrSelf();
     for (int32_t i = 0; i < self->Callees().Size(); ++i) {
         VirtualInstrument* const callee = self->Callees()[i];
         if (callee && !CalleeIdle(vi, callee))

@@ -135,7 +135,7 @@ void ChgVIState(VirtualInstrument* vi, int32_t force) {
 }
 
 void ChgVIStateIfNeeded(VirtualInstrument* vi) {
-    VirtualInstrument* const target = vi->IsClone() && vi->CloneSource() ? vi->CloneSource() : vi;
+    VirtualInstrument* const target = vi->SourceOrSelf();
     if (VINeedsState(target) == 0)
         return;
     target->SetVIFlags(target->GetVIFlags() | kVIRecomputeRequested);

@@ -189,7 +189,7 @@ MgErr NewVIRef(VirtualInstrument* vi, ZBAppReference_t app, VIRef** out, int32_t
     AppRefCore* const owner = ResolveZBAppRef(app);
     if (!vi || !out || !owner)
         return mFullErr;
-    VirtualInstrument* const target = vi->IsClone() && vi->CloneSource() ? vi->CloneSource() : vi;
+    VirtualInstrument* const target = vi->SourceOrSelf();
     auto* const ref = new (std::nothrow) VIRef{};
     if (!ref)
         return mFullErr;
