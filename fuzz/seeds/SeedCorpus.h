@@ -117,5 +117,6 @@ void WriteArchiveSeeds(SeedCorpus& corpus);
 void WriteFixtureSeeds(SeedCorpus& corpus);
 void WritePanelLoadSeeds(SeedCorpus& corpus);
 void WriteServerBaseSeeds(SeedCorpus& corpus);
+void WriteServerTcpSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);

@@ -1,0 +1,112 @@
+#include "server/net/FPConnWriteQueElm.h"
+
+#include <iterator>
+
+#include "manager/report/DebugStream.h"
+#include "server/base/AsyncRef.h"
+#include "server/net/QueuedStorage.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/ConnWriteQueue";
+
+enum : uint32_t {
+    kFPClientDCOUpdate = 7,
+    kFPClientSignalFPActivity = 13,
+    kFPServerDCOUpdate = 20,
+    kFPServerVIState = 22,
+    kFPServerDDOPropOrMethCall = 23,
+    kFPServerObjectData = 27,
+    kFPServerDialogOpen = 45,
+    kFPServerDialogOpenEx = 48,
+    kFPServerDialogUpdate = 49,
+    kFPServerObjectDataEx = 119,
+};
+
+// The word of kFPServerDDOPropOrMethCall that holds its pending reference.
+constexpr int32_t kAsyncRefParam = 11;
+
+constexpr QueuedStorage kOwned[] = {
+    {kFPServerDDOPropOrMethCall, 1, QueuedStorageKind::kPtr}, {kFPServerObjectData, 3, QueuedStorageKind::kPtr},
+    {kFPServerDialogOpen, 4, QueuedStorageKind::kHandle},     {kFPServerDialogOpenEx, 3, QueuedStorageKind::kHandle},
+    {kFPServerDialogUpdate, 2, QueuedStorageKind::kHandle},   {kFPServerObjectDataEx, 2, QueuedStorageKind::kPtr},
+};
+
+bool ChecksDuplicates(uint32_t op) {
+    return op == kFPClientDCOUpdate || op == kFPServerDCOUpdate || op == kFPClientSignalFPActivity ||
+           op == kFPServerVIState;
+}
+
+void ReportGrowth(int32_t numElems, int32_t numObjs) {
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+        << "FPConnWriteQueElm::new: allocated a new buffer.  totSize= " << numElems << ", usedCnt= " << numObjs;
+}
+
+}  // namespace
+
+FPConnWriteQueElm::FPConnWriteQueElm() : m_msg() {}
+
+FPConnWriteQueElm::FPConnWriteQueElm(FPMsgInfo const& msg) : m_msg(msg) {}
+
+FPConnWriteQueElm::~FPConnWriteQueElm() {
+    FreeQueuedStorage(kOwned, static_cast<int32_t>(std::size(kOwned)), m_msg.opCode, m_msg.params);
+    uintptr_t& ref = m_msg.params[kAsyncRefParam];
+    if (m_msg.opCode == kFPServerDDOPropOrMethCall && ref) {
+        auto* const async = reinterpret_cast<AsyncRef*>(ref);
+        async->Finish(0, nullptr, nullptr);
+        delete async;
+        ref = 0;
+    }
+    // A released record is left cleared, op-code -1.
+    m_msg = FPMsgInfo();
+    m_msg.opCode = static_cast<uint32_t>(-1);
+}
+
+void* FPConnWriteQueElm::operator new(std::size_t) {
+    return FPConnWriteQueElmPool::Allocate(ReportGrowth);
+}
+
+void FPConnWriteQueElm::operator delete(void* p) {
+    FPConnWriteQueElmPool::Release(p);
+}
+
+MgErr FPConnWriteQueElm::InitPool() {
+    return FPConnWriteQueElmPool::InitPool();
+}
+
+void FPConnWriteQueElm::UnInitPool() {
+    FPConnWriteQueElmPool::UnInitPool();
+}
+
+int32_t FPConnWriteQueElm::NumElems() {
+    return FPConnWriteQueElmPool::NumElems();
+}
+
+int32_t FPConnWriteQueElm::NumObjs() {
+    return FPConnWriteQueElmPool::NumObjs();
+}
+
+int32_t FPConnWriteQueElm::NeedToCheckDuplicate() {
+    return ChecksDuplicates(m_msg.opCode) ? 1 : 0;
+}
+
+int32_t FPConnWriteQueElm::IsDuplicate(ConnWriteQueElm* newElm, int32_t* replace) {
+    if (replace)
+        *replace = 0;
+    auto* const other = dynamic_cast<FPConnWriteQueElm*>(newElm);
+    if (!other || other->m_msg.opCode != m_msg.opCode || !ChecksDuplicates(m_msg.opCode) ||
+        other->m_msg.viRefS != m_msg.viRefS)
+        return 0;
+    if (m_msg.opCode == kFPClientSignalFPActivity || m_msg.opCode == kFPServerVIState) {
+        if (replace)
+            *replace = 1;
+        return 0;
+    }
+    return other->m_msg.params[0] == m_msg.params[0] ? 1 : 0;
+}
+
+int32_t FPConnWriteQueElm::ForChannel(int32_t channel) {
+    return m_msg.viRefC == static_cast<uint32_t>(channel) ? 1 : 0;
+}
