@@ -1,10 +1,12 @@
 // Reads flattened unbounded strings from arbitrary bytes both value by value
 // and with the bytes taken in place: the first byte chooses the byte order,
-// the handles the slots start with and how many strings are asked for, the
-// rest is the data. Both must leave the same slots byte for byte, the same
+// the handles the slots start with, a memory or long-string buffer and how
+// many strings are asked for, the rest is the data. Both must leave the same slots byte for byte, the same
 // error and the same bytes consumed, never more than the input.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,21 @@ Outcome ReadWith(Read read, uint8_t const* body, size_t size, uint8_t control) {
             auto const bytes = static_cast<uint32_t>(4 + i * 3);
             slots[static_cast<size_t>(i)] = reinterpret_cast<LStrHandle>(DSNewHClr(bytes));
         }
-    MemInputBuf in(body, static_cast<uint32_t>(size));
-    BinDataReader reader(&in, order);
+    // Bit 4: the bytes in a long string, a buffer read by requests alone.
+    std::unique_ptr<InputBuf> in;
+    if (control & 0x10) {
+        auto text = reinterpret_cast<LStrHandle>(DSNewHandle(static_cast<uint32_t>(size + sizeof(int32_t))));
+        (*text)->cnt = static_cast<int32_t>(size);
+        if (size)
+            std::memcpy((*text)->str, body, size);
+        in = std::make_unique<LStrInputBuf>(&text);
+    } else {
+        in = std::make_unique<MemInputBuf>(body, static_cast<uint32_t>(size));
+    }
+    BinDataReader reader(in.get(), order);
     Outcome out;
     out.consumed = read(&reader, slots.data(), 1 + (control >> 5), &out.err);
-    out.bytesRead = in.GetBytesRead();
+    out.bytesRead = in->GetBytesRead();
     for (LStrHandle h : slots)
         out.blocks.push_back(TakeHandleBytes(reinterpret_cast<UHandle>(h)));
     return out;

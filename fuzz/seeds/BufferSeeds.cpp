@@ -113,12 +113,15 @@ void FlattenedStrings(SeedCorpus& corpus) {
     };
     for (bool little : {false, true}) {
         std::string const order = little ? "little" : "big";
-        Bytes const control = {static_cast<uint8_t>(0xEA | little)};
         Bytes const good = Concat({element(little, 3, "abc"), element(little, 0, ""), element(little, 5, "hello")});
-        corpus.Add("StringReadFuzz", order + "-good", Concat({control, good}));
-        corpus.Add("StringReadFuzz", order + "-short", Concat({control, good, element(little, 9, "abc")}));
-        corpus.Add("StringReadFuzz", order + "-negative", Concat({control, good, element(little, 0xFFFFFFFF, "x")}));
-        corpus.Add("StringReadFuzz", order + "-huge", Concat({control, element(little, 0x300000, "yz")}));
+        for (uint8_t buffer : {0x00, 0x10}) {
+            Bytes const control = {static_cast<uint8_t>(0xEA | buffer | little)};
+            std::string const name = order + (buffer ? "-lstr" : "-memory");
+            corpus.Add("StringReadFuzz", name + "-good", Concat({control, good}));
+            corpus.Add("StringReadFuzz", name + "-short", Concat({control, good, element(little, 9, "abc")}));
+            corpus.Add("StringReadFuzz", name + "-negative", Concat({control, good, element(little, 0xFFFFFFFF, "x")}));
+            corpus.Add("StringReadFuzz", name + "-huge", Concat({control, element(little, 0x300000, "yz")}));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "manager/format/BinDataReader.h"
+#include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
@@ -26,12 +27,18 @@ int64_t Remaining(InputBuf* buffer) {
 }
 
 // False for a length the input cannot hold: a negative one, or one past the
-// unchecked size that is larger than what is left.
-bool LengthPossible(InputBuf* buffer, int32_t length) {
+// unchecked size that is larger than what is left (left() bytes, -1 when
+// that cannot be told).
+template <class Left>
+bool LengthPossible(int32_t length, Left left) {
     if (static_cast<uint32_t>(length) <= kUncheckedLength)
         return true;
-    int64_t const left = Remaining(buffer);
-    return length >= 0 && left >= 0 && left >= length;
+    int64_t const room = left();
+    return length >= 0 && room >= 0 && room >= length;
+}
+
+bool LengthPossible(InputBuf* buffer, int32_t length) {
+    return LengthPossible(length, [buffer] { return Remaining(buffer); });
 }
 
 // The slot sized for n bytes of text.
@@ -114,6 +121,67 @@ int32_t ReadStringsEach(BinDataReader* reader, LStrHandle* slots, int32_t count,
     return static_cast<int32_t>(buffer->GetBytesRead() - before);
 }
 
+namespace {
+
+// Where ReadInMemory stopped: the first string it left, and whether the
+// read ends there.
+struct MemoryRead {
+    int32_t next = 0;
+    bool stop = false;
+};
+
+// Reads the strings wholly held by a memory buffer from its bytes in place,
+// consuming what it read; nothing for any other buffer.
+MemoryRead ReadInMemory(BinDataReader* reader, LStrHandle* slots, int32_t count, ErrorOut const& setError) {
+    auto* const memory = dynamic_cast<MemInputBuf*>(reader->GetBuffer());
+    int32_t const size = memory ? memory->GetSize() : -1;
+    if (size < 0 || reader->GetError())
+        return {};
+    MgErr peekErr = mgNoErr;
+    uint32_t left = 0;
+    uint8_t const* const bytes =
+        memory->GetDataPointer(static_cast<uint32_t>(size) - memory->GetBytesRead(), peekErr, &left, 1);
+    if (!bytes)
+        return {};
+    Endianizer const& order = reader->GetEndianizer();
+    MemoryRead at;
+    uint32_t used = 0;
+    for (; at.next < count && left - used >= kLStrHeader; ++at.next) {
+        int32_t const length = order.ReadALong(bytes + used);
+        auto const n = static_cast<uint32_t>(length);
+        uint32_t const after = left - used - kLStrHeader;
+        LStrHandle* const slot = &slots[at.next];
+        if (n == 0 && !*slot) {
+            used += kLStrHeader;
+            continue;
+        }
+        if (!LengthPossible(length, [after] { return int64_t{after}; })) {
+            used += kLStrHeader;
+            setError(kBadLStrCount);
+            at.stop = true;
+            break;
+        }
+        if (n > after)
+            break;  // cut short: read as the reader reads it
+        if (MgErr const sized = SizeSlot(slot, n)) {
+            used += kLStrHeader;
+            setError(sized);
+            at.stop = true;
+            break;
+        }
+        if (n)
+            std::memcpy(LStrBuf(**slot), bytes + used + kLStrHeader, n);
+        (**slot)->cnt = length;
+        setError(mgNoErr);
+        used += kLStrHeader + n;
+    }
+    if (used)
+        reader->Request(used);
+    return at;
+}
+
+}  // namespace
+
 int32_t ReadUnboundedStrings(BinDataReader* reader, LStrHandle* slots, int32_t count, int32_t* err) {
     if (!reader || !reader->GetBuffer() || !slots)
         return ReadStringsEach(reader, slots, count, err, {true, false, 0});
@@ -121,7 +189,10 @@ int32_t ReadUnboundedStrings(BinDataReader* reader, LStrHandle* slots, int32_t c
     uint32_t const before = buffer->GetBytesRead();
     Endianizer const& order = reader->GetEndianizer();
     ErrorOut const setError(err);
-    for (int32_t i = 0; i < count; ++i) {
+    MemoryRead const inMemory = ReadInMemory(reader, slots, count, setError);
+    if (inMemory.stop)
+        return static_cast<int32_t>(buffer->GetBytesRead() - before);
+    for (int32_t i = inMemory.next; i < count; ++i) {
         uint8_t const* const word = reader->Request(kLStrHeader);
         if (!word) {
             setError(reader->GetError());

@@ -1,8 +1,10 @@
 // Unbounded strings read with their bytes taken in place give what reading
 // them value by value gives: the same slots, byte for byte, the same error
-// and the same bytes consumed, over good, cut-short and bad inputs.
+// and the same bytes consumed, over good, cut-short and bad inputs, from a
+// memory buffer and from one that is read by requests alone.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,17 @@ struct Outcome {
     bool operator==(Outcome const&) const = default;
 };
 
+// A memory buffer over the bytes, or a long-string buffer (read by requests
+// alone) holding a copy of them.
+std::unique_ptr<InputBuf> BufferOf(Bytes const& in, bool lstr) {
+    if (!lstr)
+        return std::make_unique<MemInputBuf>(in.data(), static_cast<uint32_t>(in.size()));
+    LStrHandle text = NewLStr(std::string(in.begin(), in.end()));
+    return std::make_unique<LStrInputBuf>(&text);
+}
+
 template <typename Read>
-Outcome ReadWith(Read read, Bytes const& in, Endianizer const& order, int32_t count, Start start) {
+Outcome ReadWith(Read read, Bytes const& in, Endianizer const& order, int32_t count, Start start, bool lstr) {
     std::vector<LStrHandle> slots(kSlots, nullptr);
     for (int32_t i = 0; i < kSlots; ++i) {
         std::string const text(static_cast<size_t>(i + 1), static_cast<char>('p' + i));
@@ -42,11 +53,11 @@ Outcome ReadWith(Read read, Bytes const& in, Endianizer const& order, int32_t co
         else if (start == Start::kLarge)
             slots[static_cast<size_t>(i)] = NewLStr(text, -1, 64);
     }
-    MemInputBuf buf(in.data(), static_cast<uint32_t>(in.size()));
-    BinDataReader reader(&buf, order);
+    std::unique_ptr<InputBuf> const buf = BufferOf(in, lstr);
+    BinDataReader reader(buf.get(), order);
     Outcome out{0, kUntouched, 0, {}};
     out.consumed = read(&reader, slots.data(), count, &out.err);
-    out.bytesRead = buf.GetBytesRead();
+    out.bytesRead = buf->GetBytesRead();
     for (LStrHandle& h : slots) {
         out.blocks.push_back(h ? std::string(reinterpret_cast<char const*>(*h), static_cast<size_t>(SizeOf(h)))
                                : "<null>");
@@ -56,15 +67,15 @@ Outcome ReadWith(Read read, Bytes const& in, Endianizer const& order, int32_t co
     return out;
 }
 
-Outcome Each(Bytes const& in, Endianizer const& order, int32_t count, Start start) {
+Outcome Each(Bytes const& in, Endianizer const& order, int32_t count, Start start, bool lstr = false) {
     auto const read = [](BinDataReader* r, LStrHandle* s, int32_t n, int32_t* e) {
         return ReadStringsEach(r, s, n, e, {true, false, 0});
     };
-    return ReadWith(read, in, order, count, start);
+    return ReadWith(read, in, order, count, start, lstr);
 }
 
-Outcome InPlace(Bytes const& in, Endianizer const& order, int32_t count, Start start) {
-    return ReadWith(ReadUnboundedStrings, in, order, count, start);
+Outcome InPlace(Bytes const& in, Endianizer const& order, int32_t count, Start start, bool lstr = false) {
+    return ReadWith(ReadUnboundedStrings, in, order, count, start, lstr);
 }
 
 Bytes LittleEndian(std::string const& text) {
@@ -104,11 +115,12 @@ TEST_F(TDStringReadTest, InPlaceReadsEveryCutAsValueByValue) {
     Bytes const good = Cat({Element("abcd"), Element(""), Element("efghij"), Element("k")});
     for (size_t cut = 0; cut <= good.size(); ++cut) {
         Bytes const in(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-        for (Start start : {Start::kNull, Start::kExact}) {
-            Outcome const fast = InPlace(in, kBigEndianizer, kSlots, start);
-            EXPECT_EQ(fast, Each(in, kBigEndianizer, kSlots, start)) << "cut at " << cut;
-            EXPECT_LE(fast.bytesRead, in.size());
-        }
+        for (Start start : {Start::kNull, Start::kExact})
+            for (bool lstr : {false, true}) {
+                Outcome const fast = InPlace(in, kBigEndianizer, kSlots, start, lstr);
+                EXPECT_EQ(fast, Each(in, kBigEndianizer, kSlots, start, lstr)) << "cut at " << cut << ", " << lstr;
+                EXPECT_LE(fast.bytesRead, in.size());
+            }
     }
 }
 
