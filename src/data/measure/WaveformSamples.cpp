@@ -92,7 +92,7 @@ void ReadPlainAnalogAt(unsigned char const* at, WaveOffsets const& o, WDBuffer_v
     std::memcpy(&b->dt, at + o.dt, sizeof b->dt);
     DSHandle h = nullptr;
     std::memcpy(&h, at + o.y, sizeof h);
-    b->rows = ArrayHandleEltCount(h, 1);
+    b->rows = ArrayLengthWord(h);
     b->columns = 1;
     b->data = b->rows > 0 ? *h + o.yHeader : nullptr;
     std::memcpy(&b->error, at + o.code, sizeof b->error);
