@@ -222,6 +222,14 @@ void CompareInBatches(benchmark::State& state, int batch, Engine engine, Standar
     }
 }
 
+// Gives the "ratio" of CompareInBatches under the name "vs_plain" as well,
+// for the benchmarks whose standard side is a plain loop.
+inline void CopyRatioAsVsPlain(benchmark::State& state) {
+    auto const ratio = state.counters.find("ratio");
+    if (ratio != state.counters.end())
+        state.counters["vs_plain"] = ratio->second;
+}
+
 // A flag with a condition variable: what a side of a handshake sleeps on.
 struct Signal {
     std::mutex mutex;

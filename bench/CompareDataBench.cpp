@@ -1,7 +1,8 @@
 // Comparing two equal arrays of 1M Int32 and of 1M Float64, and 100,000
 // pairs of small clusters without handles, through CompareData beside memcmp
 // and std::lexicographical_compare; appending 1M single elements through
-// FlatVectorResize beside std::vector::push_back. Each engine benchmark
+// FlatVectorResize beside std::vector::push_back (in alternating batches,
+// "vs_plain" their median ratio). Each other engine benchmark
 // reports "vs_plain", its time per iteration divided by that of the memcmp
 // (or push_back) run before it (goal: within 1.5 for equal Int32 arrays),
 // and "vs_lexicographical" beside the standard algorithm.
@@ -172,29 +173,42 @@ void BM_PlainPushBack(benchmark::State& state) {
     ReportVsPlain(state, s_pushBack, 0, kElts);
 }
 
+// In batches alternating with std::vector::push_back.
 void BM_FlatVectorResizeAppends(benchmark::State& state) {
     EnsureMemoryManager();
     DSHandle count = DSNewHClr(4);
     MgErr err = mgNoErr;
     int32_t length = 0, last = 0;
-    double const nanos = NsPerIteration(state, [&] {
-        DSHandle h = nullptr;
-        err = mgNoErr;
-        for (int32_t i = 1; i <= kElts; ++i) {
-            std::memcpy(*count, &i, sizeof i);
-            if (MgErr const e = FlatVectorResize(4, 4, &h, count))
-                err = e;
-            std::memcpy(*h + 4 * static_cast<size_t>(i), &i, sizeof i);
-        }
-        benchmark::DoNotOptimize(*h);
-        std::memcpy(&length, *h, sizeof length);
-        std::memcpy(&last, *h + 4 * static_cast<size_t>(kElts), sizeof last);
-        DSDisposeHandle(h);
-    });
+    size_t pushed = 0;
+    CompareInBatches(
+        state, 1,
+        [&] {
+            DSHandle h = nullptr;
+            err = mgNoErr;
+            for (int32_t i = 1; i <= kElts; ++i) {
+                std::memcpy(*count, &i, sizeof i);
+                if (MgErr const e = FlatVectorResize(4, 4, &h, count))
+                    err = e;
+                std::memcpy(*h + 4 * static_cast<size_t>(i), &i, sizeof i);
+            }
+            benchmark::DoNotOptimize(*h);
+            std::memcpy(&length, *h, sizeof length);
+            std::memcpy(&last, *h + 4 * static_cast<size_t>(kElts), sizeof last);
+            DSDisposeHandle(h);
+        },
+        [&] {
+            std::vector<int32_t> v;
+            for (int32_t i = 1; i <= kElts; ++i)
+                v.push_back(i);
+            benchmark::DoNotOptimize(v.data());
+            pushed = v.size();
+        });
     DSDisposeHandle(count);
     if (ExpectNoErr(state, err, "FlatVectorResize"))
-        Expect(state, length == kElts && last == kElts, "FlatVectorResize did not keep the appended elements");
-    ReportVsPlain(state, nanos, s_pushBack, kElts);
+        Expect(state, length == kElts && last == kElts && pushed == kElts,
+               "FlatVectorResize did not keep the appended elements");
+    CopyRatioAsVsPlain(state);
+    state.SetItemsProcessed(state.iterations() * kElts);
 }
 
 BENCHMARK(BM_PlainInt32Arrays)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

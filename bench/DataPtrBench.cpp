@@ -1,9 +1,10 @@
 // Typed data pointers and measurement-data conversion beside plain loops over
 // the same memory: a walk with ZBDataPtrIterator over 1,000,000 Float64
-// samples and GetNumericArray of them into a double buffer, each against a
-// plain summing loop; CopyConvertMeasureData of a 100,000-sample Int16
-// waveform into a Float64 waveform against a hand-written conversion loop.
-// Each reports "vs_plain", its time divided by that of its plain loop.
+// samples, in batches alternating with a plain summing loop, and
+// GetNumericArray of them into a double buffer against that loop;
+// CopyConvertMeasureData of a 100,000-sample Int16 waveform into a Float64
+// waveform against a hand-written conversion loop. Each reports "vs_plain",
+// its time divided by that of its plain loop.
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -70,16 +71,26 @@ void BM_IteratorWalk(benchmark::State& state) {
     if (!SetUp(state))
         return;
     Samples s(kSamples);
-    double sum = 0;
-    double const nanos = NsPerIteration(state, [&] {
-        sum = 0;
-        ZBDataPtrIterator it(s.p);
-        for (int32_t i = 0; i < kSamples; ++i, it = it.Advance(1))
-            sum += it.Current().GetDBL();
-        benchmark::DoNotOptimize(std::as_const(sum));
-    });
-    Expect(state, sum == kSamplesSum, "the iterator did not walk the samples");
-    ReportVsPlain(state, nanos, s_plainWalk, kSamples);
+    double const* const first = reinterpret_cast<double const*>(s.p.ArrayEltPtr().Data());
+    double sum = 0, plain = 0;
+    CompareInBatches(
+        state, 1,
+        [&] {
+            double total = 0;
+            ZBDataPtrIterator it(s.p);
+            for (int32_t i = 0; i < kSamples; ++i, it = it.Advance(1))
+                total += it.Current().GetDBL();
+            Keep(sum, total);
+        },
+        [&] {
+            double total = 0;
+            for (int32_t i = 0; i < kSamples; ++i)
+                total += first[i];
+            Keep(plain, total);
+        });
+    Expect(state, sum == kSamplesSum && plain == kSamplesSum, "the iterator did not walk the samples");
+    CopyRatioAsVsPlain(state);
+    state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
 void BM_GetNumericArrayIntoDoubles(benchmark::State& state) {

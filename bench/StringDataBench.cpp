@@ -1,8 +1,9 @@
 // Reading 100,000 flattened unbounded strings of 16 bytes through the string
-// descriptor, and copying a 1,000-element string array element by element
-// through it, each beside building the same std::strings from the bytes in
-// the same run. Each engine benchmark reports "vs_plain", its time per
-// iteration divided by that of the plain one run just before it.
+// descriptor in batches alternating with building the same std::strings from
+// the bytes ("vs_plain" their median ratio), and copying a 1,000-element
+// string array element by element through it beside copying std::strings,
+// which reports "vs_plain", its time per iteration divided by that of the
+// plain copy run just before it.
 
 #include <benchmark/benchmark.h>
 
@@ -38,23 +39,25 @@ std::vector<uint8_t> const& Flattened() {
     return s_bytes;
 }
 
-double s_plainReadNanos = 0;
 double s_plainCopyNanos = 0;
+
+// The strings of the flattened bytes built into the std::strings.
+void StdStringsFromBytes(std::vector<uint8_t> const& in, std::vector<std::string>& out) {
+    uint8_t const* p = in.data();
+    for (std::string& s : out) {
+        uint32_t const n = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+        s.assign(reinterpret_cast<char const*>(p + 4), n);
+        p += 4 + n;
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+}
 
 void BM_PlainStdStringsFromBytes(benchmark::State& state) {
     std::vector<uint8_t> const& in = Flattened();
     std::vector<std::string> out(kReadStrings);
-    s_plainReadNanos = NsPerIteration(state, [&] {
-        uint8_t const* p = in.data();
-        for (std::string& s : out) {
-            uint32_t const n = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-            s.assign(reinterpret_cast<char const*>(p + 4), n);
-            p += 4 + n;
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    });
-    ReportVsPlain(state, s_plainReadNanos, 0, kReadStrings);
+    double const nanos = NsPerIteration(state, [&] { StdStringsFromBytes(in, out); });
+    ReportVsPlain(state, nanos, 0, kReadStrings);
 }
 
 // Whether slot i holds the text of flattened string i.
@@ -70,28 +73,34 @@ void Release(TDR const& td, std::vector<LStrHandle>& slots) {
         td.DeflateData(&h, &h + 1, 1);
 }
 
+// In batches alternating with building the std::strings from the bytes.
 void BM_ReadDataStrings(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
     std::vector<uint8_t> const& in = Flattened();
     std::vector<LStrHandle> slots(kReadStrings, nullptr);
+    std::vector<std::string> out(kReadStrings);
     TDRString const td(nullptr, kTDUnboundedSize);
     int32_t err = 0, consumed = 0;
-    double const nanos = NsPerIteration(state, [&] {
-        MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
-        BinDataReader reader(&buffer, kBigEndianizer);
-        err = 0;
-        Keep(consumed, td.ReadData(&reader, slots.data(), kReadStrings, &err));
-        benchmark::ClobberMemory();
-    });
+    CompareInBatches(
+        state, 1,
+        [&] {
+            MemInputBuf buffer(in.data(), static_cast<uint32_t>(in.size()));
+            BinDataReader reader(&buffer, kBigEndianizer);
+            err = 0;
+            Keep(consumed, td.ReadData(&reader, slots.data(), kReadStrings, &err));
+            benchmark::ClobberMemory();
+        },
+        [&] { StdStringsFromBytes(in, out); });
     if (ExpectNoErr(state, err, "ReadData") &&
         Expect(state, consumed == static_cast<int32_t>(in.size()), "ReadData did not take every string")) {
         bool same = true;
         for (size_t i = 0; i < slots.size() && same; ++i)
-            same = HoldsString(slots, i);
+            same = HoldsString(slots, i) && out[i] == std::string(reinterpret_cast<char const*>((*slots[i])->str), kLength);
         Expect(state, same, "ReadData did not read the strings");
     }
-    ReportVsPlain(state, nanos, s_plainReadNanos, kReadStrings);
+    CopyRatioAsVsPlain(state);
+    state.SetItemsProcessed(state.iterations() * kReadStrings);
     Release(td, slots);
 }
 

@@ -2,7 +2,8 @@
 // the second buffer version on a 1,000,000-sample Float64 waveform and over
 // a collection of 1,000 waveforms, and the interval check of the Float64
 // fix-up over 1,000 waveforms, each against a loop that reads and writes the
-// same fields at offsets found once. Each reports "vs_plain".
+// same fields at offsets found once. Each reports "vs_plain"; the collection
+// its median ratio in batches alternating with the loop.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -147,21 +148,33 @@ void BM_DirectCollection(benchmark::State& state) {
     ReportVsPlain(state, s_plainMany, 0, kWaves);
 }
 
+// In batches alternating with the direct loop over the same waveforms.
 void BM_AccessUnaccessV2Collection(benchmark::State& state) {
     if (!SetUp(state))
         return;
     ManyWaves w;
     if (!ExpectNoErr(state, w.made, "Waves_Allocate"))
         return;
-    std::vector<WDBuffer_v2> b(kWaves);
+    Offsets const o;
+    ZBArrayDataPtr const first = w.datum.ArrayEltPtr();
+    std::vector<WDBuffer_v2> b(kWaves), direct(kWaves);
     FirstErr err;
-    double const nanos = NsPerIteration(state, [&] {
-        err.Note("Waves_AccessSamples_v2", Waves_AccessSamples_v2(w.obj, 1, kWaves, b.data()));
-        err.Note("Waves_UnaccessSamples_v2", Waves_UnaccessSamples_v2(w.obj, kWaves, b.data()));
-    });
+    CompareInBatches(
+        state, 1,
+        [&] {
+            err.Note("Waves_AccessSamples_v2", Waves_AccessSamples_v2(w.obj, 1, kWaves, b.data()));
+            err.Note("Waves_UnaccessSamples_v2", Waves_UnaccessSamples_v2(w.obj, kWaves, b.data()));
+        },
+        [&] {
+            for (int32_t i = 0; i < kWaves; ++i)
+                DirectRoundTrip(first.Data() + static_cast<size_t>(i) * first.EltSize(), o,
+                                &direct[static_cast<size_t>(i)]);
+        });
     if (err.ExpectNone(state))
-        Expect(state, b.back().dt == 0.001, "the access did not give the last waveform's dt");
-    ReportVsPlain(state, nanos, s_plainMany, kWaves);
+        Expect(state, b.back().dt == 0.001 && direct.back().dt == 0.001,
+               "the access did not give the last waveform's dt");
+    CopyRatioAsVsPlain(state);
+    state.SetItemsProcessed(state.iterations() * kWaves);
 }
 
 void BM_DirectIntervalCheck(benchmark::State& state) {

@@ -1,4 +1,4 @@
-// Seeds of the buffers, the typed binary reader and flattened extended values.
+// Seeds of the buffers, the typed binary reader, flattened extended values and strings.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -101,10 +101,35 @@ void FlatExtended(SeedCorpus& corpus) {
     }
 }
 
+// Flattened strings: good ones, then a count past what is there, a count
+// of -1 and one past the unchecked size, in both byte orders.
+void FlattenedStrings(SeedCorpus& corpus) {
+    auto const element = [](bool little, uint32_t n, std::string const& text) {
+        Bytes b = little ? Bytes{uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)}
+                         : Bytes{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+        for (char c : text)
+            b.push_back(static_cast<uint8_t>(c));
+        return b;
+    };
+    for (bool little : {false, true}) {
+        std::string const order = little ? "little" : "big";
+        Bytes const good = Concat({element(little, 3, "abc"), element(little, 0, ""), element(little, 5, "hello")});
+        for (uint8_t buffer : {0x00, 0x10}) {
+            Bytes const control = {static_cast<uint8_t>(0xEA | buffer | little)};
+            std::string const name = order + (buffer ? "-lstr" : "-memory");
+            corpus.Add("StringReadFuzz", name + "-good", Concat({control, good}));
+            corpus.Add("StringReadFuzz", name + "-short", Concat({control, good, element(little, 9, "abc")}));
+            corpus.Add("StringReadFuzz", name + "-negative", Concat({control, good, element(little, 0xFFFFFFFF, "x")}));
+            corpus.Add("StringReadFuzz", name + "-huge", Concat({control, element(little, 0x300000, "yz")}));
+        }
+    }
+}
+
 }  // namespace
 
 void WriteBufferSeeds(SeedCorpus& corpus) {
     TypedStreams(corpus);
     Buffers(corpus);
     FlatExtended(corpus);
+    FlattenedStrings(corpus);
 }

@@ -35,26 +35,10 @@ TDR NumericTD(int32_t code) {
 
 }  // namespace
 
-bool ArrayCountRepresentable(int32_t n, int32_t eltSize) {
-    constexpr int32_t kMaxDataBytes = 0x40000000;
-    return n >= 0 && (eltSize == 0 || n < kMaxDataBytes / eltSize);
-}
-
-int32_t ArrayLengthWord(DSHandle h) {
-    return h && *h ? zb::LoadNative<int32_t>(*h) : 0;
-}
-
-int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize) {
-    int32_t const granule = eltSize <= 8 ? 32 : eltSize <= 128 ? 8 : eltSize <= 4096 ? 4 : 1;
-    // Rounded in 32 bits: a count near the top wraps to a negative value.
-    auto const rounded = static_cast<int32_t>((static_cast<uint32_t>(count) + static_cast<uint32_t>(granule - 1)) &
-                                              ~static_cast<uint32_t>(granule - 1));
-    if (rounded < count || rounded < 0 || rounded > static_cast<int64_t>(count) + 32) {
-        DebugStream(kDataSuppSource, __LINE__, _rcsid_, kDWarnInternal)
-            << "Algorithm Error in RoundUpArrayEltNum, rounded=" << rounded;
-        return count;
-    }
-    return rounded;
+int32_t ReportUnroundedArrayEltNum(int32_t count, int32_t rounded) {
+    DebugStream(kDataSuppSource, __LINE__, _rcsid_, kDWarnInternal)
+        << "Algorithm Error in RoundUpArrayEltNum, rounded=" << rounded;
+    return count;
 }
 
 int32_t ArrayHeaderSize(TDR const& elt, int32_t dims) {

@@ -11,19 +11,36 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/NativeBytes.h"
 #include "manager/report/MgErr.h"
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDHandles.h"
 
+// Reports a count that cannot be rounded up and gives it back.
+int32_t ReportUnroundedArrayEltNum(int32_t count, int32_t rounded);
+
 // The count rounded up to the capacity granule of elements of that size:
 // 32 up to 8 bytes, 8 up to 128, 4 up to 4096, else 1.
-int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize);
+inline int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize) {
+    int32_t const granule = eltSize <= 8 ? 32 : eltSize <= 128 ? 8 : eltSize <= 4096 ? 4 : 1;
+    // Rounded in 32 bits: a count near the top wraps to a negative value.
+    auto const rounded = static_cast<int32_t>((static_cast<uint32_t>(count) + static_cast<uint32_t>(granule - 1)) &
+                                              ~static_cast<uint32_t>(granule - 1));
+    if (rounded < count || rounded < 0 || rounded > static_cast<int64_t>(count) + 32)
+        return ReportUnroundedArrayEltNum(count, rounded);
+    return rounded;
+}
 
 // False for a count below 0 or element data of 2^30 bytes or more.
-bool ArrayCountRepresentable(int32_t n, int32_t eltSize);
+inline bool ArrayCountRepresentable(int32_t n, int32_t eltSize) {
+    constexpr int32_t kMaxDataBytes = 0x40000000;
+    return n >= 0 && (eltSize == 0 || n < kMaxDataBytes / eltSize);
+}
 // The first int32 of a handle's block (the length of a vector); 0 for null.
-int32_t ArrayLengthWord(DSHandle h);
+inline int32_t ArrayLengthWord(DSHandle h) {
+    return h && *h ? zb::LoadNative<int32_t>(*h) : 0;
+}
 // Byte offset of the first element after dims dimension words.
 int32_t ArrayHeaderSize(TDR const& elt, int32_t dims);
 // The element count a handle's dimension words give; 0 for null.

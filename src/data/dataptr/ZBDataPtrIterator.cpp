@@ -21,6 +21,7 @@ ZBDataPtrIterator::ZBDataPtrIterator(ZBDataPtr const& p) {
         m_type = first.Type();
         m_data = first.Data();
         m_kind = kArray;
+        m_eltSize = first.EltSize();
     } else if (type.IsClust()) {
         m_type = EltAt(type, 0);
         m_data = p.Data();
@@ -41,7 +42,7 @@ ZBDataPtrIterator ZBDataPtrIterator::Advance(int32_t n) const {
     }
     if (m_kind == kArray) {
         if (m_data)
-            next.m_data = m_data + int64_t{n} * m_type.DataSizeCore(0);
+            next.m_data = m_data + int64_t{n} * m_eltSize;
     } else if (m_kind == kCluster) {
         next.m_index = m_index + n;
         int32_t const offset = EltOffsetAt(m_container, next.m_index);

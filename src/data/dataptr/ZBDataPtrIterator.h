@@ -30,6 +30,8 @@ private:
     TDR m_container;
     unsigned char* m_containerData = nullptr;
     int32_t m_index = 0;
+    // The stride of an array walk, resolved once.
+    int32_t m_eltSize = 0;
 };
 
 // An iterator over p when its type is a cluster; otherwise over a null

@@ -85,40 +85,64 @@ WaveOffsets const* PlainTiming(ZBDataPtr const& wave) {
     return fields && fields->wave.timing ? &fields->wave : nullptr;
 }
 
-// An analog access of the second version read in place; false when the
-// fields are not of the plain types.
+// An analog access of the second version read in place at the datum.
+void ReadPlainAnalogAt(unsigned char const* at, WaveOffsets const& o, WDBuffer_v2* b) {
+    std::memcpy(&b->t0.seconds, at + o.t0, sizeof b->t0.seconds);
+    std::memcpy(&b->t0.fraction, at + o.t0 + sizeof b->t0.seconds, sizeof b->t0.fraction);
+    std::memcpy(&b->dt, at + o.dt, sizeof b->dt);
+    DSHandle h = nullptr;
+    std::memcpy(&h, at + o.y, sizeof h);
+    b->rows = ArrayLengthWord(h);
+    b->columns = 1;
+    b->data = b->rows > 0 ? *h + o.yHeader : nullptr;
+    std::memcpy(&b->error, at + o.code, sizeof b->error);
+}
+
+// As ReadPlainAnalogAt; false when the fields are not of the plain types.
 bool ReadPlainAnalog(ZBDataPtr const& wave, WDBuffer_v2* b) {
     WaveOffsets const* const o = PlainTiming(wave);
     if (!o || !o->samples)
         return false;
-    unsigned char const* const at = wave.Data();
-    std::memcpy(&b->t0.seconds, at + o->t0, sizeof b->t0.seconds);
-    std::memcpy(&b->t0.fraction, at + o->t0 + sizeof b->t0.seconds, sizeof b->t0.fraction);
-    std::memcpy(&b->dt, at + o->dt, sizeof b->dt);
-    DSHandle h = nullptr;
-    std::memcpy(&h, at + o->y, sizeof h);
-    b->rows = ArrayHandleEltCount(h, 1);
-    b->columns = 1;
-    b->data = b->rows > 0 ? *h + o->yHeader : nullptr;
-    std::memcpy(&b->error, at + o->code, sizeof b->error);
+    ReadPlainAnalogAt(wave.Data(), *o, b);
     return true;
+}
+
+void WriteBackAt(unsigned char* at, WaveOffsets const& o, Fixed const& t0, double dt, int32_t error) {
+    int64_t const seconds = t0.Integer();
+    uint64_t const fraction = t0.Fraction();
+    std::memcpy(at + o.t0, &seconds, sizeof seconds);
+    std::memcpy(at + o.t0 + sizeof seconds, &fraction, sizeof fraction);
+    std::memcpy(at + o.dt, &dt, sizeof dt);
+    std::memcpy(at + o.code, &error, sizeof error);
+    at[o.status] = error < 0 ? 1 : 0;
 }
 
 void WriteBack(ZBDataPtr const& wave, Fixed const& t0, double dt, int32_t error) {
     if (WaveOffsets const* const o = PlainTiming(wave)) {
-        unsigned char* const at = wave.Data();
-        int64_t const seconds = t0.Integer();
-        uint64_t const fraction = t0.Fraction();
-        std::memcpy(at + o->t0, &seconds, sizeof seconds);
-        std::memcpy(at + o->t0 + sizeof seconds, &fraction, sizeof fraction);
-        std::memcpy(at + o->dt, &dt, sizeof dt);
-        std::memcpy(at + o->code, &error, sizeof error);
-        at[o->status] = error < 0 ? 1 : 0;
+        WriteBackAt(wave.Data(), *o, t0, dt, error);
         return;
     }
     WaveField(wave, kWaveT0).SetTimestamp(t0);
     WaveField(wave, kWaveDt).SetDBL(dt);
     SetWaveError(wave, error);
+}
+
+// Runs at(datum, offsets, buffer) over the first count waveforms of a
+// collection of analog waveforms whose fields have the plain types, which
+// the single-waveform calls read and write in place; false, with nothing
+// run, for any other collection.
+template <class Buffer, class At>
+bool ForEachPlainAnalog(IWaves* obj, int32_t count, Buffer* buffers, At at) {
+    if (!IsAnalogType(obj->wdType) || count <= 0)
+        return false;
+    ArrayElements const elements(RecDataPtr(obj));
+    ClusterFields const* const fields = CachedClusterFields(elements.Type());
+    if (!fields || !fields->wave.timing || !fields->wave.samples || !elements.Address(0) ||
+        count > RecDataPtr(obj).GetNumElts())
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        at(elements.Address(i), fields->wave, &buffers[i]);
+    return true;
 }
 
 // Runs the single-waveform call of one slot over the first count elements,
@@ -250,6 +274,16 @@ ZBHRESULT Waves_UnaccessSamples(IWaves* obj, int32_t count, WDBuffer* buffers) {
 }
 
 ZBHRESULT Waves_AccessSamples_v2(IWaves* obj, WDAccessModes mode, int32_t count, WDBuffer_v2* buffers) {
+    auto const plain = [obj, mode](unsigned char const* at, WaveOffsets const& o, WDBuffer_v2* b) {
+        b->version = kBufferVersion;
+        b->mode = mode;
+        b->type = obj->wdType;
+        ReadPlainAnalogAt(at, o, b);
+        b->reserved = 0;
+        b->wave = nullptr;
+    };
+    if (ForEachPlainAnalog(obj, count, buffers, plain))
+        return ZB_S_OK;
     return ForEachWave(obj, count, buffers, [mode](IWaveformVtbl const* t, IWaveform* w, WDBuffer_v2* b) {
         t->AccessSamples_v2(w, mode, b);
         b->wave = nullptr;
@@ -257,6 +291,12 @@ ZBHRESULT Waves_AccessSamples_v2(IWaves* obj, WDAccessModes mode, int32_t count,
 }
 
 ZBHRESULT Waves_UnaccessSamples_v2(IWaves* obj, int32_t count, WDBuffer_v2* buffers) {
+    auto const plain = [](unsigned char* at, WaveOffsets const& o, WDBuffer_v2* b) {
+        CheckOwner(nullptr, b->wave, __LINE__);
+        WriteBackAt(at, o, Fixed(b->t0.seconds, b->t0.fraction), b->dt, b->error);
+    };
+    if (ForEachPlainAnalog(obj, count, buffers, plain))
+        return ZB_S_OK;
     return ForEachWave(obj, count, buffers,
                        [](IWaveformVtbl const* t, IWaveform* w, WDBuffer_v2* b) { t->UnaccessSamples_v2(w, b); });
 }

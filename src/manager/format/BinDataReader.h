@@ -65,9 +65,11 @@ public:
     BinDataReader(BinDataReader const&) = delete;
     BinDataReader& operator=(BinDataReader const&) = delete;
 
-protected:
-    // n bytes of the buffer, or null with the error set.
+    // n bytes of the buffer in place, consumed; null with the error set
+    // when they cannot be had (null without one for n = 0).
     uint8_t const* Request(uint32_t n);
+
+protected:
 
     Endianizer const& m_endianizer;
     MgErr m_error = mgNoErr;

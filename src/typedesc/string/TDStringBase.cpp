@@ -9,6 +9,7 @@
 #include "typedesc/core/TDDataOps.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
+#include "typedesc/string/TDStringRead.h"
 #include "typedesc/string/TDStringServices.h"
 
 static const char _rcsid_[] = "";
@@ -18,9 +19,6 @@ namespace {
 constexpr uint32_t kSizeWordAt = 4;
 constexpr uint32_t kSizeWordBytes = 4;
 constexpr uint32_t kLStrHeader = sizeof(int32_t);
-// Lengths up to this many bytes are read without asking what the input holds.
-constexpr uint32_t kUncheckedLength = 0x200000;
-constexpr MgErr kReadOutOfMemory = 1156;
 
 constexpr uint8_t kStringCode = 0x30;
 constexpr uint8_t kTagCode = 0x37;
@@ -33,10 +31,6 @@ constexpr int32_t kCmpMismatch = 0x100;
 constexpr int32_t kOptIgnoreBounds = 0x10;
 constexpr int32_t kOptQueuesMatch = 0x100;
 
-UHandle* AsHandleVar(LStrHandle* slot) {
-    return reinterpret_cast<UHandle*>(slot);
-}
-
 int32_t HandleSize(LStrHandle h) {
     return DSGetHandleSize(reinterpret_cast<UHandle>(h));
 }
@@ -47,12 +41,6 @@ TDStringBaseImp& AsStringBase(TDImpPtr& copy) {
 
 bool IsFixedWord(int32_t word) {
     return word < -1;
-}
-
-// What the input still holds; -1 when it cannot tell.
-int64_t Remaining(InputBuf* buffer) {
-    int32_t const size = buffer->GetSize();
-    return size < 0 ? -1 : static_cast<int64_t>(size) - buffer->GetBytesRead();
 }
 
 }  // namespace
@@ -189,69 +177,10 @@ int32_t TDStringBaseImp::ShrinkData(void* start, void*, int32_t mode) const {
 }
 
 int32_t TDStringBaseImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const {
-    if (!reader || !reader->GetBuffer())
-        return 0;
-    InputBuf* const buffer = reader->GetBuffer();
-    uint32_t const before = buffer->GetBytesRead();
-    LStrHandle* const slots = static_cast<LStrHandle*>(data);
-    auto const setError = [err](MgErr e) {
-        if (err)
-            *err = e;
-    };
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t const length = reader->ReadI32();
-        auto const bytes = static_cast<uint32_t>(length);
-        if (reader->GetError()) {
-            setError(reader->GetError());
-            break;
-        }
-        if (!slots) {
-            // Skipped through the reader, which never reads past its input.
-            reader->ReadBytes(nullptr, bytes);
-            if (reader->GetError()) {
-                setError(reader->GetError());
-                break;
-            }
-            continue;
-        }
-        LStrHandle* const slot = &slots[i];
-        uint32_t const n = IsUnbounded() ? bytes : Limit();
-        if (n == 0 && !*slot) {
-            reader->ReadBytes(nullptr, bytes);
-            if (reader->GetError()) {
-                setError(reader->GetError());
-                break;
-            }
-            continue;
-        }
-        if (!IsUnbounded() && (!*slot || HandleSize(*slot) != static_cast<int32_t>(n + kLStrHeader)))
-            ReportTDStringBase("fixed/bounded str was prealloc'd or prealloc'd to wrong size?", __LINE__, kDWarn);
-        if (bytes > kUncheckedLength) {
-            int64_t const left = Remaining(buffer);
-            if (length < 0 || left < 0 || left < static_cast<int64_t>(bytes)) {
-                setError(kBadLStrCount);
-                break;
-            }
-        }
-        MgErr const sized = DSSetHandleSizeOrNewHandle(AsHandleVar(slot), n + kLStrHeader);
-        if (sized) {
-            setError(sized == mFullErr ? kReadOutOfMemory : sized);
-            break;
-        }
-        uint32_t const taken = n < bytes ? n : bytes;
-        reader->ReadBytes(LStrBuf(**slot), taken);
-        if (n > bytes)
-            ClearMem(LStrBuf(**slot) + bytes, n - bytes);
-        else if (n < bytes)
-            reader->ReadBytes(nullptr, bytes - n);
-        (**slot)->cnt = static_cast<int32_t>(IsFixed() || n < bytes ? n : bytes);
-        if (reader->GetError()) {
-            setError(reader->GetError());
-            break;
-        }
-        setError(mgNoErr);
-    }
-    return static_cast<int32_t>(buffer->GetBytesRead() - before);
+    auto* const slots = static_cast<LStrHandle*>(data);
+    if (IsUnbounded() && slots)
+        return ReadUnboundedStrings(reader, slots, count, err);
+    return ReadStringsEach(reader, slots, count, err, {IsUnbounded(), IsFixed(), Limit()});
 }
 
 MgErr TDStringBaseImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {

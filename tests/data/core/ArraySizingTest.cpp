@@ -252,6 +252,42 @@ TEST_F(ArraySizingTest, AppendsReallocateOnlyAtGranules) {
     DSDisposeHandle(shorter);
 }
 
+TEST_F(ArraySizingTest, VectorResizeAsOneDimensionalArrayResize) {
+    // The vector route and the shape route of one dimension leave the same
+    // block, byte for byte, over growth by appends, jumps, shrinks and 0.
+    struct Case {
+        int32_t eltSize;
+        int32_t header;
+    } const cases[] = {{1, 4}, {2, 4}, {4, 4}, {8, 8}, {12, 4}, {16, 8}, {200, 8}, {5000, 8}};
+    std::vector<int32_t> counts;
+    for (int32_t n = 1; n <= 70; ++n)
+        counts.push_back(n);
+    for (int32_t n : {70, 31, 32, 33, 0, 0, 5, 1000, 999, 1, 0})
+        counts.push_back(n);
+    for (Case const& c : cases) {
+        DSHandle vec = nullptr, arr = nullptr;
+        DSHandle count = NewArray<int32_t>({0}, {}, 4);
+        for (size_t k = 0; k < counts.size(); ++k) {
+            std::memcpy(*count, &counts[k], sizeof(int32_t));
+            ASSERT_EQ(FlatVectorResize(c.eltSize, c.header, &vec, count), mgNoErr);
+            ASSERT_EQ(FlatArrayResize(c.eltSize, c.header, 1, &arr, count), mgNoErr);
+            ASSERT_EQ(vec == nullptr, arr == nullptr) << c.eltSize << " at step " << k;
+            if (!vec)
+                continue;
+            int32_t const size = DSGetHandleSize(vec);
+            ASSERT_EQ(size, DSGetHandleSize(arr)) << c.eltSize << " at step " << k;
+            EXPECT_EQ(std::memcmp(*vec, *arr, static_cast<size_t>(size)), 0) << c.eltSize << " at step " << k;
+            // The newest element written the same into both.
+            if (int32_t const n = counts[k])
+                for (DSHandle h : {vec, arr})
+                    std::memset(*h + c.header + static_cast<size_t>(n - 1) * static_cast<size_t>(c.eltSize),
+                                static_cast<int>(k + 1), static_cast<size_t>(c.eltSize));
+        }
+        for (DSHandle h : {vec, arr, count})
+            DSDisposeHandle(h);
+    }
+}
+
 TEST_F(ArraySizingTest, ElementsOfAFlatCluster) {
     Bytes const cluster = flat::Cluster({flat::Array({-1}, flat::I32()), flat::String(), flat::I32()});
     DSHandle h = DSNewHClr(4);

@@ -191,6 +191,26 @@ TEST_F(ZBDataPtrTest, IteratorVisitsEveryElementAddress) {
     DSDisposeHandle(h);
 }
 
+TEST_F(ZBDataPtrTest, IteratorStepsByTheElementSize) {
+    // Step by step and by jumps, the walk meets every element where Elt has it.
+    Bytes const elts[] = {Num(0x01), Num(0x0A), Cluster({Num(0x01), Num(0x0A)}), Cluster({Num(0x02), Num(0x01)}),
+                          String(), Cluster({Cluster({Num(0x05), Num(0x09)}), String()})};
+    constexpr int32_t kElts = 9;
+    for (Bytes const& elt : elts) {
+        TDR const type = TD(Array({-1}, elt));
+        DSHandle h = nullptr;
+        ZBDataPtr p(type, &h);
+        ASSERT_EQ(p.SetArraySize(kElts), mgNoErr);
+        ZBDataPtrIterator it(p);
+        for (int32_t i = 0; i < kElts; ++i, it = it.Advance(1)) {
+            EXPECT_EQ(it.Current().Data(), p.Elt(i).Data()) << "element " << i;
+            EXPECT_EQ(it.Current().Type(), p.Elt(i).Type());
+            EXPECT_EQ(ZBDataPtrIterator(p).Advance(i).Current().Data(), p.Elt(i).Data());
+        }
+        p.DeflateData();
+    }
+}
+
 TEST_F(ZBDataPtrTest, OwnersFreeTheirDatumAndRefuseAssignment) {
     LiveHandles live;
     {

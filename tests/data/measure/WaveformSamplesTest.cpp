@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "data/core/FixedPoint128.h"
 #include "data/support/WaveformTestSupport.h"
@@ -218,6 +219,62 @@ TEST_F(WaveformSamplesTest, CollectionLoops) {
     EXPECT_EQ(Waves_UnaccessSamples(coll.get(), 3, v1), ZB_S_OK);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(WaveField(ArrayElement(waves.Ptr(), i), kWaveDt).GetDBL(), 2.0 + i);
+}
+
+TEST_F(WaveformSamplesTest, CollectionCallsMatchTheSingleWaveformCalls) {
+    // For the types a collection is made of, the collection calls leave the
+    // buffers and the waveforms as the single-waveform call on each element.
+    constexpr int32_t kWaves = 3;
+    for (int32_t flavor : {kI16, kDBL}) {
+        SCOPED_TRACE(flavor);
+        WaveDatum const a(flavor, true), b(flavor, true);
+        ObjectHolder const ca = a.Waves(), cb = b.Waves();
+        ASSERT_EQ(Waves_Allocate(ca.get(), kWDCollection, kWaves, 2), ZB_S_OK);
+        ASSERT_EQ(Waves_Allocate(cb.get(), kWDCollection, kWaves, 2), ZB_S_OK);
+        for (WaveDatum const* d : {&a, &b})
+            for (int32_t i = 0; i < kWaves; ++i) {
+                ZBDataPtr const wave = ArrayElement(d->Ptr(), i);
+                WaveField(wave, kWaveT0).SetTimestamp(Fixed(1000 + i, 0x77u * static_cast<uint64_t>(i + 1)));
+                WaveField(wave, kWaveDt).SetDBL(0.25 * (i + 1));
+                SetWaveError(wave, i - 1);
+            }
+        WDBuffer_v2 together[kWaves], alone[kWaves];
+        std::memset(together, 0x5A, sizeof together);
+        std::memset(alone, 0x5A, sizeof alone);
+        ASSERT_EQ(Waves_AccessSamples_v2(ca.get(), 1, kWaves, together), ZB_S_OK);
+        std::vector<ObjectHolder> each;
+        for (int32_t i = 0; i < kWaves; ++i) {
+            each.emplace_back(NewWaveformObject(ArrayElement(b.Ptr(), i)));
+            (void)Wave_AccessSamples_v2(each.back().get(), 1, &alone[i]);
+            alone[i].wave = nullptr;
+        }
+        for (int32_t i = 0; i < kWaves; ++i) {
+            // The samples are each datum's own; everything else is the same.
+            EXPECT_EQ(together[i].data == nullptr, alone[i].data == nullptr);
+            together[i].data = alone[i].data = nullptr;
+            EXPECT_EQ(std::memcmp(&together[i], &alone[i], sizeof together[i]), 0) << "waveform " << i;
+            for (WDBuffer_v2* buffer : {&together[i], &alone[i]}) {
+                buffer->t0 = ZBATime128{-5 - i, 0xABCDu};
+                buffer->dt = 4.0 + i;
+                buffer->error = i == 1 ? -7 : 0;
+            }
+        }
+        EXPECT_EQ(Waves_UnaccessSamples_v2(ca.get(), kWaves, together), ZB_S_OK);
+        for (int32_t i = 0; i < kWaves; ++i)
+            EXPECT_EQ(Wave_UnaccessSamples_v2(each[static_cast<size_t>(i)].get(), &alone[i]), ZB_S_OK);
+        for (int32_t i = 0; i < kWaves; ++i) {
+            ZBDataPtr const wa = ArrayElement(a.Ptr(), i), wb = ArrayElement(b.Ptr(), i);
+            Fixed ta, tb;
+            WaveField(wa, kWaveT0).GetTimestamp(&ta);
+            WaveField(wb, kWaveT0).GetTimestamp(&tb);
+            EXPECT_EQ(ta.Integer(), tb.Integer());
+            EXPECT_EQ(ta.Fraction(), tb.Fraction());
+            EXPECT_EQ(WaveField(wa, kWaveDt).GetDBL(), WaveField(wb, kWaveDt).GetDBL());
+            EXPECT_EQ(WaveErrorCode(wa), WaveErrorCode(wb));
+            EXPECT_EQ(*WaveField(wa, kWaveError).Elt(kErrorStatus).Data(),
+                      *WaveField(wb, kWaveError).Elt(kErrorStatus).Data());
+        }
+    }
 }
 
 }  // namespace
