@@ -11,6 +11,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/CodeInitCodePtrs.h"
 #include "exec/kernel/ExecContextCommands.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/VIExecState.h"
 #include "linker/linkclass/DSLinkObj.h"
 #include "linker/linkclass/ParallelDataSpaces.h"
@@ -130,20 +131,21 @@ int32_t PostedCallEnd(intptr_t cookie, intptr_t state, intptr_t err, intptr_t re
 }
 
 // The ending handed to the call's reference on the user-interface thread,
-// which alone edits the owner's pending list; the reference is looked up
-// again there, so that a reference released meanwhile is not touched.
+// which alone edits the owner's pending list. Off that thread the reference
+// is not touched: the call data space's owner word names its VI reference,
+// which is looked up again there.
 void PostCallEnd(DataSpace* callDS, int32_t state, int32_t err, void* reply, _DebugOutputLevel missing) {
-    ProxyCallerAsyncRef* const async = PxCallerAsyncRefOf(callDS);
-    if (!async) {
+    DSHeader* const h = callDS->Header();
+    if (!h->completionRecord) {
         Report(__LINE__, missing) << "where is PxCaller's asyncRef??";
         return;
     }
     if (ThIsStartUpThread()) {
-        async->SetState(state, err, reply);
+        PxCallerAsyncRefOf(callDS)->SetState(state, err, reply);
         return;
     }
     auto const post = GetContextServices().postUserProc;
-    intptr_t const cookie = static_cast<intptr_t>(async->vRef);
+    auto const cookie = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(h->parallelOwner));
     intptr_t const words = reinterpret_cast<intptr_t>(reply);
     if (post)
         post(PostedCallEnd, 0, 0, cookie, state, err, words, 0, nullptr);
@@ -151,11 +153,13 @@ void PostCallEnd(DataSpace* callDS, int32_t state, int32_t err, void* reply, _De
         WPostUserProc(PostedCallEnd, 0, 0, cookie, state, err, words, 0, nullptr);
 }
 
+// Another call data space of the proxy caller is running a call.
 bool OtherCallRunning(VirtualInstrument* px, DataSpace* callDS) {
-    for (DataSpace* ds = px->GetDataBlock(); ds; ds = static_cast<DataSpace*>(ds->Header()->nextDataSpace))
-        if (ds != callDS)
-            if (ProxyCallerAsyncRef const* const async = PxCallerAsyncRefOf(ds); async && async->stag == kNNRunning)
-                return true;
+    for (DataSpace* ds = px->GetDataBlock(); ds; ds = static_cast<DataSpace*>(ds->Header()->nextDataSpace)) {
+        DSHeader* const h = ds->Header();
+        if (ds != callDS && h->completionRecord && RelaxedLoad(h->topElement.state) != 0)
+            return true;
+    }
     return false;
 }
 
