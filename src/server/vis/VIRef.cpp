@@ -1,5 +1,4 @@
 #include "server/vis/VIRef.h"
-#include "server/vis/VIRefReservation.h"
 
 #include <cstring>
 #include <new>
@@ -15,6 +14,7 @@
 #include "linker/vilife/VIPurge.h"
 #include "manager/text/GnrcList.h"
 #include "manager/threads/ThreadManager.h"
+#include "server/vis/VIRefReservation.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
