@@ -18,6 +18,7 @@
 #include "linker/linkclass/VIDisposal.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
+#include "linker/vilife/VINewCore.h"
 #include "linker/vilife/VIPurge.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
@@ -92,7 +93,7 @@ void DisposePxCallerVI(VirtualInstrument* px) {
 }
 
 MgErr MakePxCaller(VirtualInstrument* called, unsigned char const* name, VirtualInstrument** out) {
-    VirtualInstrument* const px = NewVIOfType(
+    VirtualInstrument* const px = NewVICore(
         VirtualInstrument::kPxCallerVI, LinkIdentity(name, called->GetContext(), nullptr, LinkIdentity::kArchiveUnknown));
     if (!px)
         return mFullErr;
