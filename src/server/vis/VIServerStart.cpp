@@ -7,6 +7,7 @@
 #include "context/app/ZBTargetRef.h"
 #include "data/flatten/ZbVariantFlatten.h"
 #include "editor/MainEventServices.h"
+#include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecRunServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
@@ -14,6 +15,7 @@
 #include "server/vis/EntryPointVIRefs.h"
 #include "server/vis/HeadlessStubs.h"
 #include "server/vis/ProxyCallerAsyncRef.h"
+#include "server/vis/PxCallee.h"
 #include "server/vis/PxCaller.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
@@ -80,6 +82,11 @@ void InstallVIServerServices() {
 
     SetZbVariantContextHooks(ContextOfAppRef, GetMyComputerZBContext);
     gExecRunHooks.finishProxyCall.store(FinishPxCallerCall);
+    gExecRunHooks.pxCalleeInitCodePtrs.store([](DataSpace* ds, void*) {
+        if (ds)
+            PxCalleeInitCodePtrsProc(ds->Header());
+    });
+    life.proxyCalleeSetUp.store(InitPxCalleeCode);
     InstallVIRefOpen();
     InstallEntryPointVIRefs();
 }

@@ -154,7 +154,8 @@ TEST_F(VIRefReservationTest, AProxyCallRunsEndsOnTheUserInterfaceThreadAndRestor
         // The call ends on an execution thread; the end waits for the
         // user-interface thread.
         Input(ref, 0) = 42;
-        std::thread exec([&] { FinishPxCallerCall(ref->proxyCallerDS, aborted); });
+        int32_t const abort = aborted;
+        std::thread exec([ref, abort] { FinishPxCallerCall(ref->proxyCallerDS, abort); });
         exec.join();
         EXPECT_EQ(async->stag, kNNRunning);
         RunPosted();
