@@ -87,7 +87,8 @@ MgErr ReserveNative(VIRef* ref) {
     DataSpace* target = vi->GetDataBlock();
     if (IsReentrantVI(vi)) {
         LinkIdentity const id(kCloneName, vi->GetContext(), nullptr, LinkIdentity::kArchiveUnknown);
-        target = NewParallelDS(vi, nullptr, const_cast<LinkIdentity*>(&id), 0, CookieWord(ref->cookie));
+        target = NewParallelDS(vi, nullptr, const_cast<LinkIdentity*>(&id), static_cast<int32_t>(ref->cookie),
+                               CookieWord(ref->cookie));
         if (!target)
             return mFullErr;
         if (VirtualInstrument* const clone = target->VI())

@@ -1,7 +1,8 @@
 // Reserving references for calls: proxy callers shared by the references of
 // a VI, the proxy call's states and the table restored after each call, the
 // completion that comes back on the user-interface thread, the refusals of
-// a reservation and an unreserve refused while a native call runs.
+// a reservation, an unreserve refused while a native call runs and the
+// clones that native calls into a reentrant VI run in.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,10 +11,14 @@
 #include "exec/dataspace/CallParamTable.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/entry/EntryPointRefs.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/vihooks/VIDataSpaceInit.h"
 #include "server/vis/ProxyCallTestSupport.h"
 #include "server/vis/ProxyCallerAsyncRef.h"
 #include "server/vis/PxCaller.h"
 #include "server/vis/VIRefReservation.h"
+#include "typedesc/core/DSTMTypes.h"
 
 namespace {
 
@@ -252,6 +257,48 @@ TEST_F(VIRefReservationTest, ACompletionProcedureMayReleaseItsReference) {
     FinishPxCallerCall(ref->proxyCallerDS, 0);
     EXPECT_EQ(ResolveVIRef(s_cookie), nullptr);
     EXPECT_EQ(m_vi->Callers().Size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VIRefReservationTest, NativeCallsIntoAReentrantVIRunInOneCloneForEachReference) {
+    // A reentrant VI in the link graph, with its data space's link object.
+    VirtualInstrument* const vi = NewVIOfType(
+        VirtualInstrument::kStandardVI, LinkIdentity(reinterpret_cast<unsigned char const*>("\x05" "re.vi"),
+                                                     m_chain->context, nullptr, LinkIdentity::kArchiveUnknown));
+    MgErr err = mgNoErr;
+    ASSERT_NE(NewVILinkObj(&err, nullptr, vi, kVIFileKind, vi->Identity()), nullptr) << err;
+    vi->SetExecState(1);
+    vi->SetConPaneTD(Int32Pane(1));
+    vi->SetVIFlags(vi->GetVIFlags() | 0x20);
+    auto* const map = new DSTM;
+    ASSERT_EQ(map->AppendEntry(DSTMEntry(MakeDSTMBlockTD(kDataSpaceHeaderSize, alignof(DSHeader)), 0)), mgNoErr);
+    vi->SetDSTM(map);
+    DataSpace* const main = DataSpace::CreateDefault(&err, vi, 8, 0, map);
+    ASSERT_NE(main, nullptr);
+    vi->SetDataBlock(main);
+    InitDataSpace(main);
+    ASSERT_NE(NewDSLinkObj(&err, main, vi->Identity()), nullptr) << err;
+
+    VIRef* const first = Reserved(vi, kViroOpenNativeCalls);
+    VIRef* const second = Reserved(vi, kViroOpenNativeCalls);
+    ASSERT_NE(first->targetDS, nullptr);
+    ASSERT_NE(second->targetDS, nullptr);
+    EXPECT_NE(first->targetDS, main);
+    EXPECT_NE(first->targetDS, second->targetDS);
+    VirtualInstrument* const clone = first->targetDS->VI();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->IsClone());
+    EXPECT_NE(clone, second->targetDS->VI());
+    EXPECT_TRUE(clone->GetVIFlags2() & 0x400);
+    EXPECT_EQ(ViroSetRefReservation(first, 0), mgNoErr);
+    EXPECT_EQ(first->targetDS, main);
+    EXPECT_EQ(ViroSetRefReservation(second, 0), mgNoErr);
+    EXPECT_EQ(second->targetDS, main);
+    VIReleaseReferencesCore(vi);
+    vi->GetLinkObj()->RemoveRecurse();
 }
 
 }  // namespace
