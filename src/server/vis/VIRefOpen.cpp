@@ -8,6 +8,7 @@
 #include "editor/appres/AppResFiles.h"
 #include "linker/base/LoadState.h"
 #include "linker/locate/VIByPath.h"
+#include "linker/vihooks/VITestSet.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "manager/files/FileManager.h"
 #include "manager/files/SpecialFolders.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr char kSource[] = "server/appserver";
 constexpr MgErr kNotFoundErr = 7;
 constexpr MgErr kThisVIRefGoneErr = 42;
+constexpr MgErr kVIStateErr = 1000;
 constexpr MgErr kNoSuchVIErr = 1004;
 constexpr MgErr kTypeMismatchErr = 1031;
 constexpr MgErr kAccessRefusedErr = 1032;
@@ -78,6 +80,13 @@ bool LibraryDenies(VirtualInstrument const* vi, VirtualInstrument const* caller)
     if (!library || !caller || !inScope)
         return false;
     return inScope(library, vi->Identity(), caller->Identity()) == 0;
+}
+
+// Neither in its context's test set nor the context's top-level VI: a VI
+// on its way in or out.
+bool Unattached(VirtualInstrument const* vi) {
+    return vi->GetVIType() != VirtualInstrument::kProbeVI && !vi->NextInTestSet() && !vi->PrevInTestSet() &&
+           TestSetHead(vi->GetContext()) != vi;
 }
 
 void DestroyRecord(VIRef* ref) {
@@ -171,6 +180,8 @@ MgErr GetVIRefCommon(VirtualInstrument* vi, TDR const& type, uint32_t options, L
     if (!(options & kOpenSkipVITypeCheck) && !Referenceable(vi->GetVIType()) &&
         !(vi->GetVIFlags3() & kViFlags3Referenceable))
         err = kNotReferenceableErr;
+    else if (Unattached(vi))
+        err = kVIStateErr;
     else if (denied && (!type.IsEmpty() || (options & kOpenForReentrantCalls)))
         err = kLibraryRefusedErr;
     else if ((options & kOpenForReentrantCalls) && !IsReentrantVI(vi))

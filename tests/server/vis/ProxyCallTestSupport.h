@@ -12,6 +12,7 @@
 #include "exec/sched/ExecVIServices.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
+#include "linker/vihooks/VITestSet.h"
 #include "manager/threads/ThreadManager.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/VisTestSupport.h"
@@ -76,6 +77,7 @@ protected:
     }
     void TearDown() override {
         for (auto& vi : m_vis) {
+            RemoveFromTestSet(vi.get());
             VIReleaseReferencesCore(vi.get());
             vi->PurgeProtection().store(0);
             DataSpace* const ds = vi->GetDataBlock();
@@ -88,8 +90,8 @@ protected:
         VisTest::TearDown();
     }
 
-    // An idle standard VI with a connector pane and a data space, kept in
-    // memory.
+    // An idle standard VI on its context's test set with a connector pane
+    // and a data space, kept in memory.
     VirtualInstrument* NewCallable(char const* name, int terminals) {
         auto vi = NewTestVI(reinterpret_cast<unsigned char const*>(name), m_chain->context);
         vi->SetExecState(1);
@@ -99,6 +101,7 @@ protected:
         EXPECT_NE(ds, nullptr) << err;
         vi->SetDataBlock(ds);
         vi->PurgeProtection().store(1);
+        AddToTestSet(vi.get());
         m_vis.push_back(std::move(vi));
         return m_vis.back().get();
     }
