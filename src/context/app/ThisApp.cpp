@@ -37,14 +37,20 @@ ThisApp::~ThisApp() {
 
 // Opening references, and property and method dispatch, are the VI server's;
 // until it serves them they are not supported.
-MgErr ThisApp::GetRefByName(ZBAppReference_t*, CPStrList const&, TDR const&, uint32_t, LStr**, VirtualInstrument*,
-                            VIRef**, unsigned char*, GetVIAsyncRef**) {
-    return mgNotSupported;
+MgErr ThisApp::GetRefByName(ZBAppReference_t*, CPStrList const& name, TDR const& type, uint32_t options, LStr** pw,
+                            VirtualInstrument* caller, VIRef** out, unsigned char* errText, GetVIAsyncRef**) {
+    if (out)
+        *out = nullptr;
+    auto const open = GetThisAppHooks().getRefByName.load(std::memory_order_acquire);
+    return open ? open(this, name, type, options, pw, caller, out, errText) : MgErr{mgNotSupported};
 }
 
-MgErr ThisApp::GetRefByPath(ZBAppReference_t*, Path_t**, TDR const&, uint32_t, LStr**, VirtualInstrument*, VIRef**,
-                            unsigned char*, GetVIAsyncRef**) {
-    return mgNotSupported;
+MgErr ThisApp::GetRefByPath(ZBAppReference_t*, Path_t** path, TDR const& type, uint32_t options, LStr** pw,
+                            VirtualInstrument* caller, VIRef** out, unsigned char* errText, GetVIAsyncRef** async) {
+    if (out)
+        *out = nullptr;
+    auto const open = GetThisAppHooks().getRefByPath.load(std::memory_order_acquire);
+    return open ? open(this, path, type, options, pw, caller, out, errText, async) : MgErr{mgNotSupported};
 }
 
 MgErr ThisApp::CheckVIRefObj(VIRef*) {

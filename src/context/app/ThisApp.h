@@ -11,9 +11,17 @@
 #include "context/app/AppRefCore.h"
 #include "manager/report/HookCensus.h"
 
-// Without the hook: 53, nothing destroyed.
+class ThisApp;
+
+// Without the hooks: 53, nothing destroyed or opened.
 struct ThisAppHooks {
     HookSlot<MgErr (*)(AppRefCore* app, VIRef* ref)> releaseVIRef{"ThisAppHooks.releaseVIRef"};
+    HookSlot<MgErr (*)(ThisApp* app, CPStrList const& name, TDR const& type, uint32_t options, LStr** pw,
+                       VirtualInstrument* caller, VIRef** out, unsigned char* errText)>
+        getRefByName{"ThisAppHooks.getRefByName"};
+    HookSlot<MgErr (*)(ThisApp* app, Path_t** path, TDR const& type, uint32_t options, LStr** pw,
+                       VirtualInstrument* caller, VIRef** out, unsigned char* errText, GetVIAsyncRef** async)>
+        getRefByPath{"ThisAppHooks.getRefByPath"};
 };
 
 ThisAppHooks& GetThisAppHooks();

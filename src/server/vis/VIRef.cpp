@@ -14,6 +14,7 @@
 #include "linker/vilife/VIPurge.h"
 #include "manager/text/GnrcList.h"
 #include "manager/threads/ThreadManager.h"
+#include "server/vis/VIRefReservation.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -300,6 +301,11 @@ MgErr ViroRelease(AppRefCore*, VIRef* ref) {
         if (ref->flags & kViroDestroying)
             return mgNoErr;
         ref->flags |= kViroDestroying;
+    }
+    // Its proxy caller or clone goes before the record.
+    ViroSetRefReservation(ref, 0);
+    {
+        ThMutexLock lock(gVIRefMutex);
         ref->reservation = 0;
         flags = ref->flags;
     }
@@ -350,6 +356,18 @@ MgErr VIReleaseReferencesCore(VirtualInstrument* vi) {
     vi->SetVIRefs(nullptr);
     SetPurgeability(vi, 1);
     return mgNoErr;
+}
+
+std::vector<VIRef*> VIRefsOf(VirtualInstrument const* vi) {
+    std::vector<VIRef*> refs;
+    GnrcList const list = vi ? RefListOf(vi) : nullptr;
+    for (int32_t i = 0, n = list ? GenericListNElts(list, kCookieSize) : 0; i < n; ++i) {
+        uint32_t cookie = 0;
+        if (GenericListRetrieveElt(list, &cookie, kCookieSize, i))
+            if (VIRef* const ref = Lookup(cookie))
+                refs.push_back(ref);
+    }
+    return refs;
 }
 
 DataSpace* VIRefCallDS(VIRef const* ref) {

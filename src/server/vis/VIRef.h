@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "context/app/AppRefCore.h"
 #include "manager/report/MgErr.h"
@@ -97,5 +98,7 @@ MgErr ViroRelease(AppRefCore* app, VIRef* ref);
 // The VI's references without the weak ones, stored in *count when asked.
 bool VIHasReferencesCore(VirtualInstrument const* vi, int32_t* count);
 MgErr VIReleaseReferencesCore(VirtualInstrument* vi);
+// The live records of the VI's reference list.
+std::vector<VIRef*> VIRefsOf(VirtualInstrument const* vi);
 // The data space calls through the reference run in.
 DataSpace* VIRefCallDS(VIRef const* ref);

@@ -21,3 +21,13 @@ int32_t ForwardAlertToHost(int32_t buttons, unsigned char const* msg, unsigned c
     auto const forward = GetVIServerHooks().forwardAlert.load(std::memory_order_acquire);
     return forward ? forward(buttons, msg, b1, b2) : 0;
 }
+
+MgErr StartRemoteVICall(VIReference_t ref, DSHeader* ds) {
+    auto const start = GetVIServerHooks().startRemoteVICall.load(std::memory_order_acquire);
+    return start ? start(ref, ds) : MgErr{mgNotSupported};
+}
+
+MgErr PxCalleeSendReset(DSHeader* ds) {
+    auto const send = GetVIServerHooks().pxCalleeSendReset.load(std::memory_order_acquire);
+    return send ? send(ds) : MgErr{mgNotSupported};
+}

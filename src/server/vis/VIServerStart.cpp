@@ -7,12 +7,18 @@
 #include "context/app/ZBTargetRef.h"
 #include "data/flatten/ZbVariantFlatten.h"
 #include "editor/base/MainEventServices.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecRunServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/EntryPointVIRefs.h"
 #include "server/vis/HeadlessStubs.h"
+#include "server/vis/ProxyCallerAsyncRef.h"
+#include "server/vis/PxCallee.h"
+#include "server/vis/PxCaller.h"
 #include "server/vis/VIRef.h"
+#include "server/vis/VIRefOpen.h"
 
 namespace {
 
@@ -75,6 +81,13 @@ void InstallVIServerServices() {
     events.oneButtonAlert = [](unsigned char const* text) { OneButtonAlert(text, nullptr); };
 
     SetZbVariantContextHooks(ContextOfAppRef, GetMyComputerZBContext);
+    gExecRunHooks.finishProxyCall.store(FinishPxCallerCall);
+    gExecRunHooks.pxCalleeInitCodePtrs.store([](DataSpace* ds, void*) {
+        if (ds)
+            PxCalleeInitCodePtrsProc(ds->Header());
+    });
+    life.proxyCalleeSetUp.store(InitPxCalleeCode);
+    InstallVIRefOpen();
     InstallEntryPointVIRefs();
 }
 
@@ -88,10 +101,13 @@ MgErr InstallVIServerGenCallbacks() {
         ZB_GEN_SLOT(648, VIRefFinishNativeCall),
         ZB_GEN_SLOT(649, ZBAppRefRelease),
         ZB_GEN_SLOT(650, VIRefRelease),
+        ZB_GEN_SLOT(652, KillZBObjAsyncRef),
         ZB_GEN_SLOT(712, GetDSFromVIRef),
         ZB_GEN_SLOT(784, GetVIRefForStatVIRef),
         ZB_GEN_SLOT(785, StatVIRefRelease),
         ZB_GEN_SLOT(799, CompareZBAppRefs),
+        ZB_GEN_SLOT(800, ZBObjGetThisAppRef),
+        ZB_GEN_SLOT(801, ZBObjGetThisVIRef),
         ZB_GEN_SLOT(830, StatVIRefReserve),
         ZB_GEN_SLOT(854, SceneGraphProcessUpdateQueue),
     };

@@ -1,0 +1,124 @@
+// A callable VI in a context whose execution behaviour records the data
+// spaces it is asked to start and reset, for the tests of reserving and
+// opening references and of proxy calls.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "context/execbehavior/TargetExecBehavior.h"
+#include "data/support/DataServicesScope.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecVIServices.h"
+#include "linker/LinkerServices.h"
+#include "linker/base/LinkBuckets.h"
+#include "linker/vihooks/VITestSet.h"
+#include "manager/threads/ThreadManager.h"
+#include "server/vis/VIServerStart.h"
+#include "server/vis/VisTestSupport.h"
+#include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "support/VITestSupport.h"
+#include "typedesc/core/DSTM.h"
+#include "typedesc/support/FlatTestSupport.h"
+#include "vi/VIExecServices.h"
+
+class GoRecorder : public TargetExecBehavior {
+public:
+    MgErr Initialize(ZBContext*, int32_t, int32_t) override { return mgNoErr; }
+    MgErr Uninitialize() override { return mgNoErr; }
+    MgErr DownloadApp(DownLoadableLinkObj*, unsigned char, IzbContextDownloadNotify*) override { return 53; }
+    MgErr CanDoRunCommand(VirtualInstrument*) override { return mgNoErr; }
+    MgErr DoRunCommand(VirtualInstrument*, int32_t, int32_t) override { return mgNoErr; }
+    void DoFreeRunCommand(VirtualInstrument*, unsigned char) override {}
+    MgErr DoResetCommand(VirtualInstrument*, unsigned char) override { return mgNoErr; }
+    void DoPauseCommand(VirtualInstrument*) override {}
+    MgErr ForceCompile(VirtualInstrument*, unsigned char) override { return mgNoErr; }
+    MgErr DoFPCloseCommand(VirtualInstrument*) override { return mgNoErr; }
+    MgErr Go(DataSpace* ds) override {
+        started.push_back(ds);
+        return goAnswer;
+    }
+    void Resume(VirtualInstrument*) override {}
+    void Reset(DataSpace* ds, int32_t wait) override { resets.push_back({ds, wait}); }
+    void Retry(VirtualInstrument*) override {}
+    MgErr ResetVI(DataSpace*, int32_t) override { return mgNoErr; }
+    FPObserver* GenerateLocalFPObserver(VirtualInstrument*) override { return nullptr; }
+    int32_t SupportsZIdavozos() override { return 0; }
+
+    struct ResetCall {
+        DataSpace* ds;
+        int32_t wait;
+    };
+    std::vector<DataSpace*> started;
+    std::vector<ResetCall> resets;
+    MgErr goAnswer = mgNoErr;
+};
+
+// Connector panes of int32 terminals.
+inline TDR Int32Pane(int terminals) {
+    return FromFlat(flat::Function(std::vector<Bytes>(static_cast<size_t>(terminals), flat::I32())));
+}
+
+class ProxyCallTest : public VisTest {
+protected:
+    void SetUp() override {
+        VisTest::SetUp();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
+        InstallLinkerServices();
+        ASSERT_TRUE(CreateLinkBuckets());
+        m_savedExec = GetExecVIServices();
+        InstallVIExecServices();
+        InstallVIServerServices();
+        m_behavior = new GoRecorder;
+        TargetExecBehavior* holder = m_behavior;
+        m_chain->context->SetTargetExecBehavior(&holder, 0);
+        m_vi = NewCallable("\x04" "a.vi", 2);
+    }
+    void TearDown() override {
+        for (auto& vi : m_vis) {
+            RemoveFromTestSet(vi.get());
+            VIReleaseReferencesCore(vi.get());
+            vi->PurgeProtection().store(0);
+            DataSpace* const ds = vi->GetDataBlock();
+            vi->SetDataBlock(nullptr);
+            DataSpace::Free(ds);
+        }
+        m_vis.clear();
+        DestroyLinkBuckets();
+        GetExecVIServices() = m_savedExec;
+        VisTest::TearDown();
+    }
+
+    // An idle standard VI on its context's test set with a connector pane
+    // and a data space, kept in memory.
+    VirtualInstrument* NewCallable(char const* name, int terminals) {
+        auto vi = NewTestVI(reinterpret_cast<unsigned char const*>(name), m_chain->context);
+        vi->SetExecState(1);
+        vi->SetConPaneTD(Int32Pane(terminals));
+        MgErr err = 1;
+        DataSpace* const ds = DataSpace::CreateDefault(&err, vi.get(), 8, 1024, &m_map);
+        EXPECT_NE(ds, nullptr) << err;
+        vi->SetDataBlock(ds);
+        vi->PurgeProtection().store(1);
+        AddToTestSet(vi.get());
+        m_vis.push_back(std::move(vi));
+        return m_vis.back().get();
+    }
+    ZBAppReference_t App() const { return m_chain->context->App().SelfRef(); }
+    VIRef* NewRef(VirtualInstrument* vi, uint32_t options = 0) {
+        VIRef* ref = nullptr;
+        EXPECT_EQ(NewVIRef(vi, App(), &ref, 0), mgNoErr);
+        if (ref)
+            ref->flags |= options;
+        return ref;
+    }
+
+    DataServicesScope m_dataServices;
+    DSTM m_map;
+    GoRecorder* m_behavior = nullptr;
+    VirtualInstrument* m_vi = nullptr;
+    std::vector<std::unique_ptr<VirtualInstrument>> m_vis;
+    ExecVIServices m_savedExec;
+    CapturedReports m_reports;
+};
