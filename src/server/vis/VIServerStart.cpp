@@ -7,8 +7,11 @@
 #include "context/app/ZBTargetRef.h"
 #include "data/flatten/ZbVariantFlatten.h"
 #include "editor/MainEventServices.h"
+#include "editor/StartupStepHooks.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "server/base/AppClassDescriptors.h"
+#include "server/vis/AppGlobalData.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/EntryPointVIRefs.h"
 #include "server/vis/HeadlessStubs.h"
@@ -38,6 +41,7 @@ ZBContext* ContextOfAppRef(uint32_t cookie) {
 MgErr VIServerStart() {
     if (MgErr err = VIServerRefsStart())
         return err;
+    ApplyAppRemoteAdminSetting();
     return InitZBTargetRefJar();
 }
 
@@ -75,6 +79,7 @@ void InstallVIServerServices() {
     events.oneButtonAlert = [](unsigned char const* text) { OneButtonAlert(text, nullptr); };
 
     SetZbVariantContextHooks(ContextOfAppRef, GetMyComputerZBContext);
+    GetStartupStepHooks().releaseAppGlobalValues = GlobalDataFreeAll;
     InstallEntryPointVIRefs();
 }
 
