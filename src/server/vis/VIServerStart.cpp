@@ -15,6 +15,7 @@
 #include "server/vis/AppRefs.h"
 #include "server/vis/EntryPointVIRefs.h"
 #include "server/vis/HeadlessStubs.h"
+#include "server/vis/VIProperties.h"
 #include "server/vis/VIRef.h"
 
 namespace {
@@ -66,7 +67,10 @@ void InstallVIServerServices() {
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
-    life.viReleaseReferences.store([](VirtualInstrument* vi) { VIReleaseReferencesCore(vi); });
+    life.viReleaseReferences.store([](VirtualInstrument* vi) {
+        ForgetVIIdentity(vi);
+        VIReleaseReferencesCore(vi);
+    });
     life.viHasReferences.store([](VirtualInstrument const* vi) {
         int32_t count = 0;
         VIHasReferencesCore(vi, &count);
