@@ -15,17 +15,6 @@ inline constexpr int32_t kAppPropCount = 162;
 inline constexpr int32_t kAppMethCount = 195;
 inline constexpr int32_t kAppMethBase = 2000;
 
-// Descriptor flags of the low word.
-enum : uint32_t {
-    kZBDescRunsUnreserved = 0x1,
-    kZBDescNotRemote = 0x8,
-    kZBDescRootLoop = 0x20,
-    kZBDescRetainRefs = 0x400,
-    kZBDescAlwaysPost = 0x2000,
-    kZBDescWhileVIFlag = 0x400000,
-    kZBDescSerialized = 0x20000000
-};
-
 extern std::array<ZBPropInfo, kAppPropCount> gAppPropInfo;
 extern std::array<ZBMethInfo, kAppMethCount> gAppMethInfo;
 
