@@ -12,6 +12,7 @@
 #include "server/base/ZBObjLookups.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/VIInfoFromDisk.h"
 
 static const char _rcsid_[] = "";
 
@@ -120,8 +121,26 @@ MgErr UpdateLaunchMessage(Params const& p) {
     return mgNoErr;  // the launch window has no message here
 }
 
+Path_t** PathParam(Params const& p, int32_t i) {
+    Path_t** const* const path = p.As<Path_t**>(i);
+    return path ? *path : nullptr;
+}
+
+MgErr VIInfo(int32_t selector, Params const& p) {
+    if (selector != 2041 && !p[2])
+        return mgNoErr;
+    return GetVIInfoFromDisk(PathParam(p, 1), selector, selector == 2041 ? p[0] : nullptr, p[2]);
+}
+
+MgErr VIFileIdentity(int32_t selector, Params const& p) {
+    uint8_t const* const instance = p.As<uint8_t>(2);
+    return GetVIFileIdentity(PathParam(p, 1), selector, instance && *instance, p[0]);
+}
+
 MgErr RunHandler(int32_t selector, Params const& p) {
     switch (selector) {
+        case 2041: case 2053: case 2054: case 2144: case 2182: return VIInfo(selector, p);
+        case 2183: case 2184: return VIFileIdentity(selector, p);
         case 2111: return GlobalDataSetMethod(p);
         case 2112: return GlobalDataGetMethod(p);
         case 2113: return GlobalDataFreeMethod(p);
