@@ -12,6 +12,7 @@
 #include "server/base/ZBObjLookups.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/TypeArrayForm.h"
 #include "server/vis/VIInfoFromDisk.h"
 
 static const char _rcsid_[] = "";
@@ -137,8 +138,19 @@ MgErr VIFileIdentity(int32_t selector, Params const& p) {
     return GetVIFileIdentity(PathParam(p, 1), selector, instance && *instance, p[0]);
 }
 
+MgErr CompareTypes(Params const& p) {
+    int32_t* const result = p.As<int32_t>(0);
+    if (!result)
+        return mgNoErr;
+    UHandle const* const a = p.As<UHandle>(1);
+    UHandle const* const b = p.As<UHandle>(2);
+    int16_t const* const options = p.As<int16_t>(3);
+    return CompareArrayFormTypes(a ? *a : nullptr, b ? *b : nullptr, options ? *options : 0, result);
+}
+
 MgErr RunHandler(int32_t selector, Params const& p) {
     switch (selector) {
+        case 2028: return CompareTypes(p);
         case 2041: case 2053: case 2054: case 2144: case 2182: return VIInfo(selector, p);
         case 2183: case 2184: return VIFileIdentity(selector, p);
         case 2111: return GlobalDataSetMethod(p);

@@ -18,6 +18,9 @@
 #include "support/LStrTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/core/TDHandles.h"
+#include <cstring>
+#include <vector>
 #include "typedesc/support/EngineTDServices.h"
 
 namespace {
@@ -30,6 +33,24 @@ int32_t GetI32(ZbVariant const& v) {
     int32_t value = -1;
     EXPECT_EQ(v.GetContents(&value, DataBuiltInTD(kBuiltInInt32), 0, 0), mgNoErr);
     return value;
+}
+
+// A type in the array form of the methods: the flat descriptor as 16-bit
+// integers, its first element the size. A size given overrides that element.
+UHandle ArrayForm(TDR const& td, int32_t size = -1) {
+    uint32_t const n = td.GetFlatTDSize(0);
+    std::vector<uint8_t> flat(n);
+    EXPECT_NE(td.MakeFlatTD(flat.data(), 0), nullptr);
+    int32_t const count = static_cast<int32_t>(n / 2);
+    UHandle h = DSNewHClr(static_cast<uint32_t>(sizeof(int32_t) + n));
+    std::memcpy(*h, &count, sizeof count);
+    for (int32_t i = 0; i < count; ++i) {
+        int16_t v = static_cast<int16_t>(flat[2 * i] << 8 | flat[2 * i + 1]);
+        if (i == 0 && size >= 0)
+            v = static_cast<int16_t>(size);
+        std::memcpy(*h + sizeof count + 2 * i, &v, sizeof v);
+    }
+    return h;
 }
 
 class AppMethodsTest : public VisTest {
@@ -151,6 +172,47 @@ TEST_F(AppMethodsTest, ClassNameFromId) {
         }
         DSDisposeHandle(reinterpret_cast<UHandle>(out));
     }
+}
+
+TEST_F(AppMethodsTest, CompareTypesOfTheArrayForm) {
+    UHandle const i32 = ArrayForm(GetBuiltInTD(3));
+    UHandle const i32b = ArrayForm(GetBuiltInTD(3));
+    UHandle const str = ArrayForm(GetBuiltInTD(15));
+    UHandle const badSize = ArrayForm(GetBuiltInTD(3), 2);
+    UHandle const empty = DSNewHClr(sizeof(int32_t));
+    struct Case {
+        char const* what;
+        UHandle a;
+        UHandle b;
+        MgErr err;
+        int32_t result;  // -1: any non-zero
+    };
+    const Case cases[] = {
+        {"both absent", nullptr, nullptr, mgNoErr, 0},
+        {"empty arrays are absent", empty, nullptr, mgNoErr, 0},
+        {"only one", i32, nullptr, mgNoErr, 256},
+        {"only the other", empty, str, mgNoErr, 256},
+        {"the same type", i32, i32b, mgNoErr, 0},
+        {"different types", i32, str, mgNoErr, -1},
+        {"size not twice the count", badSize, i32, mgArgErr, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t result = 12345;
+        UHandle a = c.a;
+        UHandle b = c.b;
+        EXPECT_EQ(Call(2028, {&result, a ? &a : nullptr, b ? &b : nullptr}), c.err);
+        if (c.err == mgNoErr && c.result >= 0) {
+            EXPECT_EQ(result, c.result);
+        } else if (c.err == mgNoErr) {
+            EXPECT_NE(result, 0);
+        }
+    }
+    // Without a return value record nothing is compared.
+    UHandle bad = badSize;
+    EXPECT_EQ(Call(2028, {nullptr, &bad}), mgNoErr);
+    for (UHandle h : {i32, i32b, str, badSize, empty})
+        DSDisposeHandle(h);
 }
 
 TEST_F(AppMethodsTest, LaunchMessageNeedsText) {
