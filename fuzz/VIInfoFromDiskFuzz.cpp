@@ -62,8 +62,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     for (int32_t selector : kSelectors) {
         LStrHandle text = nullptr;
         int32_t number = 0;
-        void* const out2 = selector == 2053 || selector == 2054 ? static_cast<void*>(&text)
-                                                                : static_cast<void*>(&number);
+        bool const text2 = selector == 2041 || selector == 2053 || selector == 2054;
+        void* const out2 = text2 ? static_cast<void*>(&text) : static_cast<void*>(&number);
         int32_t version = 0;
         GetVIInfoFromDisk(path, selector, &version, out2);
         DSDisposeHandle(reinterpret_cast<UHandle>(text));
