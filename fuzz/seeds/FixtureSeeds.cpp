@@ -52,6 +52,7 @@ void WriteFixtureSeeds(SeedCorpus& corpus) {
         corpus.Add("AppTrailerFuzz", name, file);
         if (std::string(f.name).ends_with(".vi")) {
             corpus.Add("OpenVIImageFuzz", name, file);
+            corpus.Add("VIInfoFromDiskFuzz", name, file);
             // The loader's selector: without code, and as a remote-panel client.
             corpus.Add("LoadInstrumentFuzz", name + "-nocode", Concat({{0}, file}));
             corpus.Add("LoadInstrumentFuzz", name + "-remote", Concat({{1}, file}));

@@ -29,6 +29,7 @@ struct FPHeapRecord {
     HeapVolatileFields* volatileFields;  // null when disposed or not set up
     Rect screenRect;                     // the panel's rectangle on the screen
     Point savedPanelSize;                // bottom and right of that rectangle, kept while maximised
+    uint8_t transparency;                // percent, 0 to 100
 };
 
 // The word of the heap that holds the record's offset.

@@ -80,6 +80,9 @@ void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which) {
         case 6:
             vi->SetVIFlags4(value);
             break;
+        case 7:
+            vi->SetRunOptions(static_cast<uint16_t>(value));
+            break;
         default:
             break;
     }

@@ -291,6 +291,11 @@ public:
     int32_t GetPurgeProtection() const { return m_purgeProtection.load(); }
     uint16_t GetWindowFlags() const { return m_windowFlags; }
     void SetWindowFlags(uint16_t flags) { m_windowFlags = flags; }
+    uint16_t GetRunOptions() const { return m_runOptions; }
+    void SetRunOptions(uint16_t options) { m_runOptions = options; }
+    // The document-change bits the VI was marked modified with since load.
+    uint32_t GetModifiedMask() const { return m_modifiedMask; }
+    void MarkModified(uint32_t mask) { m_modifiedMask |= mask; }
     FPObserver* GetLocalObserver() const { return m_localObserver; }
     void SetLocalObserver(FPObserver* observer) { m_localObserver = observer; }
     // The pointer block freed at disposal.
@@ -434,6 +439,8 @@ private:
     uint32_t m_zeroWord9 = 0;
     uint32_t m_sharedWord = 0;
     uint16_t m_windowFlags = 0;
+    uint16_t m_runOptions = 0;
+    uint32_t m_modifiedMask = 0;
     FPObserver* m_localObserver = nullptr;
     uint32_t m_zeroWords10[3] = {};
     uint16_t m_copiedWord10 = 0;
@@ -569,8 +576,8 @@ void SetVIFlag4CountsAsBroken(bool on);
 bool VIFlag4CountsAsBroken();
 
 // Sets the attribute word which (0 window flags, 1 hidden buttons, 2
-// execution state flags, 3 to 6 flag words 1 to 4) and passes it on to the
-// VI's clones.
+// execution state flags, 3 to 6 flag words 1 to 4, 7 run options) and passes
+// it on to the VI's clones.
 void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which);
 
 // Holds the VI's bad state at good for its lifetime.

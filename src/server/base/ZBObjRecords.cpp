@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "server/base/AppClassDescriptors.h"
+#include "server/base/VIClassDescriptors.h"
+
 namespace {
 
 // Descriptor tables whose entries are not filled in yet: the property
@@ -20,10 +23,6 @@ constexpr std::array<ZBMethInfo, N> kBlankMeths{};
 
 constexpr auto const& gGenPropInfo = kBlankProps<7>;
 constexpr auto const& gGenMethInfo = kBlankMeths<13>;
-constexpr auto const& gAppPropInfo = kBlankProps<162>;
-constexpr auto const& gAppMethInfo = kBlankMeths<195>;
-constexpr auto const& gVIPropInfo = kBlankProps<148>;
-constexpr auto const& gVIMethInfo = kBlankMeths<106>;
 constexpr auto const& gProjectPropInfo = kBlankProps<35>;
 constexpr auto const& gProjectMethInfo = kBlankMeths<39>;
 constexpr auto const& gProjectItemPropInfo = kBlankProps<27>;
@@ -49,8 +48,8 @@ constexpr auto const& gVIRefNumMethInfo = kBlankMeths<3>;
 // In row order; the parent is a row index.
 ZBObjRecord const gZBObjs[kZBObjRecordCount] = {
     {117, 7, 103970816, gGenPropInfo.data(), 13, 103969792, gGenMethInfo.data(), -1, "Generic"},
-    {73, 162, 0, gAppPropInfo.data(), 195, 2000, gAppMethInfo.data(), -1, "Application"},
-    {96, 148, 500, gVIPropInfo.data(), 106, 1000, gVIMethInfo.data(), -1, "VI"},
+    {73, kAppPropCount, 0, gAppPropInfo.data(), kAppMethCount, kAppMethBase, gAppMethInfo.data(), -1, "Application"},
+    {96, kVIPropCount, kVIPropBase, gVIPropInfo.data(), kVIMethCount, kVIMethBase, gVIMethInfo.data(), -1, "VI"},
     {511, 35, 655397889, gProjectPropInfo.data(), 39, 655396866, gProjectMethInfo.data(), -1, "Project"},
     {514, 27, 901069824, gProjectItemPropInfo.data(), 42, 901068800, gProjectItemMethInfo.data(), -1, "ProjectItem"},
     {639, 4, 555495424, gPolymorphicVIPropInfo.data(), 1, 555494400, gPolymorphicVIMethInfo.data(), 2, "PolymorphicVI"},

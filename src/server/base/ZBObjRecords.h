@@ -5,6 +5,17 @@
 
 #include <cstdint>
 
+// Descriptor flags of the low word.
+enum : uint32_t {
+    kZBDescRunsUnreserved = 0x1,
+    kZBDescNotRemote = 0x8,
+    kZBDescRootLoop = 0x20,
+    kZBDescRetainRefs = 0x400,
+    kZBDescAlwaysPost = 0x2000,
+    kZBDescWhileVIFlag = 0x400000,
+    kZBDescSerialized = 0x20000000
+};
+
 struct ZBPropInfo {
     int32_t typeIndex;  // -1: a hole, no property of this selector
     uint32_t reserved;

@@ -6,17 +6,21 @@
 #include "context/app/ZBContext.h"
 #include "context/app/ZBTargetRef.h"
 #include "data/flatten/ZbVariantFlatten.h"
+#include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecRunServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "server/base/AppClassDescriptors.h"
+#include "server/vis/AppGlobalData.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/EntryPointVIRefs.h"
 #include "server/vis/HeadlessStubs.h"
 #include "server/vis/ProxyCallerAsyncRef.h"
 #include "server/vis/PxCallee.h"
 #include "server/vis/PxCaller.h"
+#include "server/vis/VIProperties.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
 
@@ -44,6 +48,7 @@ ZBContext* ContextOfAppRef(uint32_t cookie) {
 MgErr VIServerStart() {
     if (MgErr err = VIServerRefsStart())
         return err;
+    ApplyAppRemoteAdminSetting();
     return InitZBTargetRefJar();
 }
 
@@ -68,7 +73,10 @@ void InstallVIServerServices() {
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
-    life.viReleaseReferences.store([](VirtualInstrument* vi) { VIReleaseReferencesCore(vi); });
+    life.viReleaseReferences.store([](VirtualInstrument* vi) {
+        ForgetVIIdentity(vi);
+        VIReleaseReferencesCore(vi);
+    });
     life.viHasReferences.store([](VirtualInstrument const* vi) {
         int32_t count = 0;
         VIHasReferencesCore(vi, &count);
@@ -88,6 +96,7 @@ void InstallVIServerServices() {
     });
     life.proxyCalleeSetUp.store(InitPxCalleeCode);
     InstallVIRefOpen();
+    GetStartupStepHooks().releaseAppGlobalValues = GlobalDataFreeAll;
     InstallEntryPointVIRefs();
 }
 

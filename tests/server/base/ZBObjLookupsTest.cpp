@@ -94,16 +94,16 @@ TEST_F(ZBObjLookupsTest, AChildFindsItsParentsSelectors) {
 }
 
 TEST_F(ZBObjLookupsTest, AHoleHasNoFlagsAndIsNotFoundInTableOrder) {
-    ZBPropInfo const* const hole = FindPropInfo(1, 7);
+    ZBPropInfo const* const hole = FindPropInfo(1, 64);
     ASSERT_NE(hole, nullptr);
     EXPECT_EQ(hole->typeIndex, -1);
-    EXPECT_FALSE(ZBPropTestFlag(kAppId, 7, nullptr, ~uint64_t{0}));
-    EXPECT_FALSE(PropTestFlags(kAppId, 7, nullptr, ~0u, ~0u));
-    EXPECT_TRUE(GetPropTD(kAppId, 7, nullptr).IsEmpty());
-    EXPECT_EQ(FindPropInfoAnyClass(7), nullptr);
-    EXPECT_EQ(ClassIdOfProperty(7), -1);
+    EXPECT_FALSE(ZBPropTestFlag(kAppId, 64, nullptr, ~uint64_t{0}));
+    EXPECT_FALSE(PropTestFlags(kAppId, 64, nullptr, ~0u, ~0u));
+    EXPECT_TRUE(GetPropTD(kAppId, 64, nullptr).IsEmpty());
+    EXPECT_EQ(FindPropInfoAnyClass(64), nullptr);
+    EXPECT_EQ(ClassIdOfProperty(64), -1);
     TDR td = GetBuiltInTD(73);
-    GetSelectorClassTD(&td, 7, true);
+    GetSelectorClassTD(&td, 64, true);
     EXPECT_TRUE(td.IsEmpty());
     GetSelectorClassTD(&td, 2000, false);
     EXPECT_FALSE(td.IsEmpty());
@@ -186,7 +186,7 @@ TEST_F(ZBObjLookupsTest, TheObjectManagersSeeOnlyClaimedRows) {
     EXPECT_EQ(om.classIdToObjTableIdx(200), -1);
     EXPECT_EQ(om.classIdToObjTableIdx(0), -1);
     EXPECT_EQ(om.classIdToObjTableIdx(kGenericId), 0);
-    EXPECT_FALSE(om.zbObjMemberFlagsAny(kVIId, 600, ~uint64_t{0}, true));
+    EXPECT_FALSE(om.zbObjMemberFlagsAny(kVIId, 602, ~uint64_t{0}, true));
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Reads arbitrary bytes as a VI file through the application methods that
+// read a VI file without loading it. Whatever the bytes, each answers 0 or
+// an error, reads nothing past the file and leaves the unattended flag.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "linker/base/LoadState.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "manager/resfile/ResourceManager.h"
+#include "platform/PlatformFiles.h"
+#include "server/vis/VIInfoFromDisk.h"
+
+namespace {
+
+constexpr char kFile[] = "/c/v/Info.vi";
+constexpr int32_t kSelectors[] = {2041, 2053, 2054, 2182, 2144};
+
+std::string const& Root() {
+    static std::string const root =
+        (std::filesystem::temp_directory_path() / ("zb-infofuzz-" + std::to_string(::getpid()))).string();
+    return root;
+}
+
+bool Start() {
+    if (InitResourceManager() != mgNoErr)
+        return false;
+    static struct Remover {
+        ~Remover() {
+            std::error_code ec;
+            std::filesystem::remove_all(Root(), ec);
+        }
+    } const remover;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(Root()) / "c/v", ec);
+    PlatformSetHostRoot(Root().c_str());
+    return true;
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    EnsureZoneAndQuietReports();
+    static bool const started = Start();
+    Check(started);
+    if (size > 1 << 16)
+        return 0;
+    {
+        std::ofstream out(std::filesystem::path(Root()) / "c/v/Info.vi", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<char const*>(data), std::streamsize(size));
+    }
+    Path_t** path = nullptr;
+    Check(FTextToPath(kFile, sizeof kFile - 1, &path) == mgNoErr);
+    int32_t const unattended = gUnattended;
+    for (int32_t selector : kSelectors) {
+        LStrHandle text = nullptr;
+        int32_t number = 0;
+        bool const text2 = selector == 2041 || selector == 2053 || selector == 2054;
+        void* const out2 = text2 ? static_cast<void*>(&text) : static_cast<void*>(&number);
+        int32_t version = 0;
+        GetVIInfoFromDisk(path, selector, &version, out2);
+        DSDisposeHandle(reinterpret_cast<UHandle>(text));
+        Check(gUnattended == unattended);
+    }
+    for (int32_t selector : {2183, 2184}) {
+        LStrHandle text = nullptr;
+        if (GetVIFileIdentity(path, selector, false, &text) == mgNoErr)
+            Check(text && (*text)->cnt == 16);
+        DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    }
+    FDestroyPath(&path);
+    return 0;
+}

@@ -1,0 +1,40 @@
+// What the application properties reach of the servers above this folder:
+// the TCP VI server of a context and the web server. Each server installs
+// its entries at start-up; until then the stated answers are given.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/HookCensus.h"
+#include "manager/report/MgErr.h"
+
+class ZBContext;
+
+struct AppServerHooks {
+    HookSlot<int32_t (*)(ZBContext* context)> tsGetServerStatus{"AppServerHooks.tsGetServerStatus"};
+    HookSlot<MgErr (*)(ZBContext* context, int32_t on)> tsSetServerStatus{"AppServerHooks.tsSetServerStatus"};
+    HookSlot<MgErr (*)(ZBContext* context)> tsRestartServer{"AppServerHooks.tsRestartServer"};
+    // The port of the running listener, -1 while the server is stopped.
+    HookSlot<int32_t (*)(ZBContext* context)> tsServerPort{"AppServerHooks.tsServerPort"};
+    HookSlot<int32_t (*)()> webServerRunning{"AppServerHooks.webServerRunning"};
+    HookSlot<MgErr (*)(int32_t on)> webServerEnable{"AppServerHooks.webServerEnable"};
+    HookSlot<uint16_t (*)()> webServerPort{"AppServerHooks.webServerPort"};
+    HookSlot<void (*)(uint16_t port)> webSetServerPort{"AppServerHooks.webSetServerPort"};
+};
+
+AppServerHooks& GetAppServerHooks();
+
+// Without the hook: stopped.
+int32_t TSGetServerStatus(ZBContext* context);
+// Without the hook: 53 for on, 0 for off.
+MgErr TSSetServerStatus(ZBContext* context, int32_t on);
+// Without the hook: 0, nothing runs to restart.
+MgErr TSRestartServer(ZBContext* context);
+// Without the hook: -1.
+int32_t TSServerPort(ZBContext* context);
+// Without the hooks: stopped; enabling answers 53, disabling 0.
+int32_t WebServerRunning();
+MgErr WebServerEnable(int32_t on);
+// The web server's port in use; without the hooks kept here, 80 at first.
+uint16_t WebServerPort();
+void WebSetServerPort(uint16_t port);

@@ -1,0 +1,57 @@
+#include "server/vis/TypeArrayForm.h"
+
+#include <cstring>
+#include <vector>
+
+#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/TDFlatForm.h"
+
+namespace {
+
+constexpr int32_t kOnlyOnePresent = 256;
+
+}  // namespace
+
+MgErr TypeFromArrayForm(UHandle array, TDR* out, bool* present) {
+    *out = TDR();
+    *present = false;
+    int32_t count = 0;
+    if (array && *array && DSGetHandleSize(array) >= static_cast<int32_t>(sizeof count))
+        std::memcpy(&count, *array, sizeof count);
+    if (count <= 0)
+        return mgNoErr;
+    int64_t const bytes = static_cast<int64_t>(count) * 2;
+    if (DSGetHandleSize(array) < static_cast<int64_t>(sizeof count) + bytes)
+        return mgArgErr;
+    std::vector<uint8_t> flat(static_cast<std::size_t>(bytes));
+    for (int32_t i = 0; i < count; ++i) {
+        int16_t v = 0;
+        std::memcpy(&v, *array + sizeof count + 2 * static_cast<std::size_t>(i), sizeof v);
+        flat[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+        flat[2 * i + 1] = static_cast<uint8_t>(v & 0xFF);
+    }
+    int32_t const size = (flat[0] << 8) | flat[1];
+    if (size != bytes)
+        return mgArgErr;
+    *present = true;
+    *out = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(bytes), 0, 0);
+    return out->IsEmpty() ? mgArgErr : mgNoErr;
+}
+
+MgErr CompareArrayFormTypes(UHandle a, UHandle b, int32_t options, int32_t* result) {
+    TDR ta;
+    TDR tb;
+    bool hasA = false;
+    bool hasB = false;
+    if (MgErr err = TypeFromArrayForm(a, &ta, &hasA))
+        return err;
+    if (MgErr err = TypeFromArrayForm(b, &tb, &hasB))
+        return err;
+    if (!hasA && !hasB)
+        *result = 0;
+    else if (hasA != hasB)
+        *result = kOnlyOnePresent;
+    else
+        *result = CmpTDs(ta.GetTDImpPtr().get(), tb.GetTDImpPtr().get(), options);
+    return mgNoErr;
+}

@@ -1,0 +1,118 @@
+#include "server/vis/VIMethods.h"
+
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+#include "context/app/TargetRefRequests.h"
+#include "data/variant/ZbVariant.h"
+#include "manager/report/DebugStream.h"
+#include "server/base/VIClassDescriptors.h"
+#include "server/vis/AppProperties.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/VIMethods";
+
+enum class Answer : uint8_t { NotAvailable, BadSelector, Done, NotSupported, NotDrawable, Handler };
+
+struct AnswerRow {
+    Answer answer;
+    std::initializer_list<int32_t> selectors;
+};
+
+constexpr AnswerRow kRows[] = {
+    {Answer::BadSelector, {1013, 1014, 1015, 1017, 1030, 1078, 1085, 1088, 1104}},
+    {Answer::Done, {1042, 1083, 1084}},
+    {Answer::NotSupported, {1005, 1019, 1086, 1102}},
+    // the drawing layer reports the panel as not drawable here
+    {Answer::NotDrawable, {1016, 1059, 1062, 1068}},
+    {Answer::Handler,
+     {1003, 1004, 1009, 1010, 1012, 1020, 1021, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039, 1041, 1045,
+      1050, 1051, 1052, 1053, 1057, 1063, 1072, 1073, 1076, 1077}},
+};
+
+constexpr std::array<Answer, kVIMethCount> BuildAnswers() {
+    std::array<Answer, kVIMethCount> a{};
+    a.fill(Answer::NotAvailable);
+    for (AnswerRow const& r : kRows)
+        for (int32_t s : r.selectors)
+            a[s - kVIMethBase] = r.answer;
+    return a;
+}
+
+constexpr auto kAnswers = BuildAnswers();
+
+void SetErrText(unsigned char* errText, char const* text) {
+    if (!errText)
+        return;
+    std::size_t const n = std::strlen(text);
+    errText[0] = static_cast<unsigned char>(n);
+    std::memcpy(errText + 1, text, n);
+}
+
+void* Param(int32_t n, ZBObjParamRec* params, int32_t i) {
+    return i < n && params ? params[i].data : nullptr;
+}
+
+// The control-value methods: an empty name is refused before anything else.
+MgErr CheckControlName(void* nameParam, unsigned char* errText) {
+    LStrHandle const name = nameParam ? *static_cast<LStrHandle*>(nameParam) : nullptr;
+    if (!name || !*name || (*name)->cnt == 0) {
+        SetErrText(errText, "no name provided");
+        return mgArgErr;
+    }
+    return mgNotSupported;  // the lookup of front-panel data objects is not built yet
+}
+
+// The tag methods on a VI without a tag table: found false, no error.
+MgErr NoTagTable(int32_t selector, int32_t n, ZBObjParamRec* params) {
+    if (selector == 1037)
+        return mgNotSupported;  // creating a VI's tag table is not built yet
+    if (uint8_t* const found = static_cast<uint8_t*>(Param(n, params, 0)))
+        *found = 0;
+    if (selector == 1038 || selector == 1039)
+        if (ZbVariant** const value = static_cast<ZbVariant**>(Param(n, params, 2)); value && *value)
+            (*value)->ClearContents(0);
+    return mgNoErr;
+}
+
+MgErr RunHandler(int32_t selector, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+    switch (selector) {
+        case 1009: case 1010: case 1051: case 1052: return CheckControlName(Param(n, params, 1), errText);
+        case 1021:
+            if (int32_t* const state = static_cast<int32_t*>(Param(n, params, 0)))
+                *state = 2;
+            if (uint8_t* const b = static_cast<uint8_t*>(Param(n, params, 1)))
+                *b = 0;
+            return mgNoErr;
+        case 1032: return mgArgErr;  // the window layer opens nothing here
+        case 1033: case 1034: case 1035: case 1036: case 1037: case 1038: case 1039:
+            return NoTagTable(selector, n, params);
+        default: return mgNotSupported;  // served by a subsystem not built here yet
+    }
+}
+
+}  // namespace
+
+MgErr VIDoMethod(VIRef*, int32_t selector, int32_t n, ZBObjParamRec* params, PropMethOptions const&,
+                 unsigned char* errText, MethAsyncRef**, VIRefMethPB*) {
+    if (selector < kVIMethBase || selector >= kVIMethBase + kVIMethCount) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "VIDoMethod: bad selector: " << static_cast<long>(selector);
+        return kVIMethBadSelectorErr;
+    }
+    switch (kAnswers[selector - kVIMethBase]) {
+        case Answer::NotAvailable: return kAppPropNotAvailableErr;
+        case Answer::BadSelector:
+            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+                << "VIDoMethod: bad selector: " << static_cast<long>(selector);
+            return kVIMethBadSelectorErr;
+        case Answer::Done: return mgNoErr;
+        case Answer::NotSupported: return mgNotSupported;
+        case Answer::NotDrawable: return 1000;
+        case Answer::Handler: break;
+    }
+    return RunHandler(selector, n, params, errText);
+}

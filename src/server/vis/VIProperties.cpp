@@ -1,0 +1,439 @@
+#include "server/vis/VIProperties.h"
+
+#include <array>
+#include <initializer_list>
+#include <map>
+
+#include "context/app/ZBContext.h"
+#include "manager/path/PathManager.h"
+#include "manager/report/DebugStream.h"
+#include "manager/text/ZBSubString.h"
+#include "manager/threads/CookieJar.h"
+#include "server/vis/VIRef.h"
+#include "vi/FPHeapRecord.h"
+#include "vi/VirtualInstrument.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/VIProperties";
+constexpr uint32_t kFirst = 500;
+constexpr uint32_t kLast = 647;
+constexpr uint32_t kCount = kLast - kFirst + 1;
+
+// The words a flag row reads: the kinds of SetVIAttrWord, and viFlags3.
+enum Word : int8_t { kWindow = 0, kPanel = 1, kInstr = 2, kFlags = 3, kFlags2 = 4, kRun = 7, kFlags3 = 8 };
+
+// What a set of a flag row does once the word changes.
+enum class FlagSet : uint8_t {
+    Modified,      // through the setter, marked modified
+    Unmarked,      // through the setter, not marked
+    Direct,        // the word written as it is
+    DirectMarked,  // the word written as it is, marked modified
+    PanelOption,   // as Modified, ignored on a VI with viFlags 0x20000
+    RunPair,       // as Modified; of 0x1 and 0x2 only the changed one stays
+    NotAvailable,  // 1043
+    BadSelector,   // 1028
+    Special        // its own handler
+};
+
+struct FlagRow {
+    uint16_t selector;
+    Word word;
+    uint32_t mask;
+    bool inverted;
+    FlagSet set;
+};
+
+constexpr FlagRow kFlagRows[] = {
+    {505, kRun, 0x4, false, FlagSet::Modified},
+    {506, kRun, 0x8, false, FlagSet::Modified},
+    {507, kRun, 0x30, false, FlagSet::Modified},
+    {520, kRun, 0x1, false, FlagSet::RunPair},
+    {581, kRun, 0x2, false, FlagSet::RunPair},
+    {583, kRun, 0x20, false, FlagSet::Modified},
+    {584, kRun, 0x10, false, FlagSet::Modified},
+    {628, kRun, 0x40, false, FlagSet::Modified},
+    {508, kWindow, 0x80, true, FlagSet::Modified},
+    {509, kWindow, 0x100, false, FlagSet::Unmarked},
+    {513, kWindow, 0x10, false, FlagSet::Modified},
+    {514, kWindow, 0x8, false, FlagSet::Modified},
+    {575, kWindow, 0x400, false, FlagSet::Modified},
+    {515, kPanel, 0x1, true, FlagSet::PanelOption},
+    {516, kPanel, 0x20, true, FlagSet::PanelOption},
+    {517, kPanel, 0x80, true, FlagSet::PanelOption},
+    {518, kInstr, 0x200, false, FlagSet::NotAvailable},
+    // the setter keeps 0x8020 of instrState: these bits are written directly
+    {550, kInstr, 0x20, false, FlagSet::DirectMarked},
+    {551, kInstr, 0x8000, false, FlagSet::DirectMarked},
+    {621, kInstr, 0x1, false, FlagSet::Special},
+    {647, kInstr, 0x20000, false, FlagSet::Direct},
+    {521, kFlags, 0x400, false, FlagSet::NotAvailable},
+    {522, kFlags, 0x8000, false, FlagSet::Modified},
+    {523, kFlags, 0x40, false, FlagSet::Modified},
+    {524, kFlags, 0x4000, false, FlagSet::NotAvailable},
+    {525, kFlags, 0x1000020, false, FlagSet::NotAvailable},
+    {555, kFlags, 0x1000, false, FlagSet::NotAvailable},
+    {643, kFlags, 0x4000000, false, FlagSet::Direct},
+    {600, kFlags2, 0x2, false, FlagSet::Direct},
+    {611, kFlags2, 0x80000000, false, FlagSet::Direct},
+    {612, kFlags2, 0x4, false, FlagSet::Direct},
+    {644, kFlags2, 0x4000000, false, FlagSet::Direct},
+    // only two internal tool VIs may set it, and none is loaded here
+    {577, kFlags2, 0x10000000, false, FlagSet::NotAvailable},
+    {619, kFlags3, 0x2000000, false, FlagSet::NotAvailable},
+    {620, kFlags3, 0x4000000, false, FlagSet::NotAvailable},
+    {646, kFlags3, 0x40000, false, FlagSet::BadSelector},
+};
+
+enum class Answer : uint8_t { Handler, NotAvailable, NotSupported, BadSelector, ReadOnly };
+
+struct AnswerRow {
+    Answer answer;
+    std::initializer_list<int32_t> selectors;
+};
+
+constexpr std::initializer_list<int32_t> kNotAvailableBoth = {
+    503, 512, 527, 528, 529, 530, 531, 536, 552, 556, 563, 564, 567, 568, 570, 578, 579, 580, 585,
+    586, 587, 588, 589, 590, 592, 593, 594, 595, 596, 601, 608, 610, 629, 638};
+constexpr std::initializer_list<int32_t> kHoles = {519, 591, 602, 603, 604, 605, 606, 607, 609, 624, 636};
+
+constexpr AnswerRow kGetRows[] = {
+    {Answer::NotAvailable, kNotAvailableBoth},
+    {Answer::NotAvailable, {539, 543, 560, 548, 566, 571, 572, 573, 574, 616, 622, 626, 630}},
+    {Answer::NotSupported, {631, 632, 633, 634}},
+    {Answer::BadSelector, kHoles},
+};
+
+constexpr AnswerRow kSetRows[] = {
+    {Answer::NotAvailable, kNotAvailableBoth},
+    {Answer::NotAvailable, {500, 502, 510, 511, 518, 521, 524, 525, 526, 534, 535, 554, 555, 559, 598, 619, 620}},
+    {Answer::ReadOnly, {501, 537, 538, 539, 540, 541, 542, 543, 544, 545, 546, 557, 560, 562, 565, 569,
+                        576, 617, 623, 639, 642}},
+    {Answer::BadSelector, kHoles},
+    {Answer::BadSelector, {547, 548, 566, 571, 572, 573, 574, 599, 614, 615, 616, 618, 622, 625, 626, 630,
+                           631, 632, 633, 634, 637, 640, 641, 645, 646}},
+};
+
+constexpr std::array<Answer, kCount> BuildAnswers(AnswerRow const* rows, std::size_t n) {
+    std::array<Answer, kCount> a{};
+    for (std::size_t i = 0; i < n; ++i)
+        for (int32_t s : rows[i].selectors)
+            a[s - kFirst] = rows[i].answer;
+    return a;
+}
+
+constexpr auto kGetAnswers = BuildAnswers(kGetRows, std::size(kGetRows));
+constexpr auto kSetAnswers = BuildAnswers(kSetRows, std::size(kSetRows));
+
+// Shown inside another VI's panel: these gets answer false (534 true) and
+// these sets fail with 1148.
+constexpr std::initializer_list<int32_t> kEmbeddedGets = {505, 506, 507, 510, 511, 512, 513, 520, 536, 583, 584};
+constexpr std::initializer_list<int32_t> kEmbeddedSetsExtra = {534, 552, 556, 601, 608};
+
+template <typename List>
+bool In(List const& list, uint32_t selector) {
+    for (int32_t s : list)
+        if (static_cast<uint32_t>(s) == selector)
+            return true;
+    return false;
+}
+
+FlagRow const* FindFlagRow(uint32_t selector) {
+    for (FlagRow const& r : kFlagRows)
+        if (r.selector == selector)
+            return &r;
+    return nullptr;
+}
+
+MgErr Answered(Answer a) {
+    switch (a) {
+        case Answer::NotAvailable: return kVIPropNotAvailableErr;
+        case Answer::NotSupported: return mgNotSupported;
+        case Answer::ReadOnly: return kVIPropReadOnlyErr;
+        case Answer::BadSelector: return kVIPropBadSelectorErr;
+        default: return mgNoErr;
+    }
+}
+
+bool EmbeddedPanel(VirtualInstrument const* vi) {
+    return vi->GetPanelHeap() && vi->GetParentHeap() && vi->GetParentObjID() != 0;
+}
+
+uint32_t ReadWord(VirtualInstrument const* vi, Word w) {
+    switch (w) {
+        case kWindow: return vi->GetWindowFlags();
+        case kPanel: return vi->GetButtonsHidden();
+        case kInstr: return vi->GetVIInstrState();
+        case kFlags: return vi->GetVIFlags();
+        case kFlags2: return vi->GetVIFlags2();
+        case kRun: return vi->GetRunOptions();
+        case kFlags3: return vi->GetVIFlags3();
+    }
+    return 0;
+}
+
+void WriteDirect(VirtualInstrument* vi, Word w, uint32_t value) {
+    if (w == kInstr)
+        vi->SetVIInstrState(value);
+    else if (w == kFlags2)
+        vi->SetVIFlags2(value);
+    else
+        SetVIAttrWord(vi, value, w);
+}
+
+MgErr SetFlag(VirtualInstrument* vi, FlagRow const& row, bool on) {
+    switch (row.set) {
+        case FlagSet::NotAvailable: return kVIPropNotAvailableErr;
+        case FlagSet::BadSelector: return kVIPropBadSelectorErr;
+        case FlagSet::Special: return mgNotSupported;  // the VI object's run preparation is not built yet
+        default: break;
+    }
+    if (row.set == FlagSet::PanelOption && (vi->GetVIFlags() & 0x20000))
+        return mgNoErr;
+    uint32_t const old = ReadWord(vi, row.word);
+    bool const bitsOn = row.inverted ? !on : on;
+    uint32_t value = bitsOn ? old | row.mask : old & ~row.mask;
+    if (row.set == FlagSet::RunPair && (value & 0x3) == 0x3)
+        value &= ~(0x3u & ~row.mask);
+    if (row.word == kFlags && (old & 0x1000000))
+        value = (value & 0x20) ? (value & ~0x20u) | 0x1000000 : value & ~0x1000000u;
+    if (value == old)
+        return mgNoErr;
+    switch (row.set) {
+        case FlagSet::Direct: WriteDirect(vi, row.word, value); break;
+        case FlagSet::DirectMarked:
+            WriteDirect(vi, row.word, value);
+            vi->MarkModified(kVIModifiedMask);
+            break;
+        case FlagSet::Unmarked: SetVIAttrWord(vi, value, row.word); break;
+        default:
+            SetVIAttrWord(vi, value, row.word);
+            vi->MarkModified(kVIModifiedMask);
+            break;
+    }
+    return mgNoErr;
+}
+
+// The identifiers of property 547 and the references of property 597.
+CookieJar<VirtualInstrument*>& IdJar() {
+    static CookieJar<VirtualInstrument*> jar;
+    return jar;
+}
+
+std::map<VirtualInstrument*, VIReference_t>& visKeptInMemory() {
+    static std::map<VirtualInstrument*, VIReference_t> kept;
+    return kept;
+}
+
+MgErr Pin(VirtualInstrument* vi) {
+    if (visKeptInMemory().count(vi))
+        return mgNoErr;
+    ZBContext* const context = vi->GetContext();
+    if (!context)
+        return mgArgErr;
+    VIRef* ref = nullptr;
+    if (MgErr err = NewVIRef(vi, context->App().SelfRef(), &ref, 0))
+        return err;
+    visKeptInMemory()[vi] = ref->cookie;
+    return mgNoErr;
+}
+
+void Unpin(VirtualInstrument* vi) {
+    auto& kept = visKeptInMemory();
+    auto const it = kept.find(vi);
+    if (it == kept.end())
+        return;
+    VIReference_t const cookie = it->second;
+    kept.erase(it);
+    VIRefRelease(cookie);
+}
+
+MgErr SetPString(void* data, unsigned char const* p) {
+    return LStrHandleSetFromBuf(static_cast<LStrHandle*>(data), p ? p + 1 : nullptr, p ? p[0] : 0);
+}
+
+MgErr SetPath(void* data, Path_t** src) {
+    Path_t*** const var = static_cast<Path_t***>(data);
+    if (!src) {
+        Path_t** const p = FEmptyPath(*var);
+        if (!p)
+            return mFullErr;
+        *var = p;
+        return mgNoErr;
+    }
+    if (!*var && !(*var = FNewPathHandle(0)))
+        return mFullErr;
+    return FPathCpy(*var, src);
+}
+
+int32_t KindCode(int16_t viType) {
+    switch (viType) {
+        case 2: return 1;
+        case 6: return 2;
+        case 4: return 3;
+        case 11: return 4;
+        case 10: return 6;
+        case 12: return 7;
+        case 13: return 8;
+        default: return -1;
+    }
+}
+
+FPHeapRecord* PanelRecord(VirtualInstrument const* vi) {
+    return FPHeapRecordOf(vi->GetPanelHeap());
+}
+
+MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data) {
+    switch (selector) {
+        case 500: return SetPString(data, vi->Identity().GetQualifiedPName());
+        case 501: return SetPath(data, vi->GetVIPath());
+        case 504: *static_cast<int32_t*>(data) = ref->reservation; return mgNoErr;
+        case 534: case 535: *static_cast<uint8_t*>(data) = 0; return mgNoErr;
+        case 547: {
+            uint32_t const id = VIIdentifier(vi);
+            *static_cast<uint32_t*>(data) = id;
+            return id ? mgNoErr : mFullErr;
+        }
+        case 554: *static_cast<uint32_t*>(data) = ref->cookie; return mgNoErr;
+        case 562: {
+            int32_t const kind = KindCode(vi->GetVIType());
+            if (kind < 0) {
+                DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "invalid vi type";
+                return mgNoErr;
+            }
+            *static_cast<int32_t*>(data) = kind;
+            return mgNoErr;
+        }
+        case 597: *static_cast<uint8_t*>(data) = VIIsPinned(vi) ? 0 : 1; return mgNoErr;
+        case 598: {
+            uint32_t const f = vi->GetVIFlags();
+            *static_cast<int32_t*>(data) =
+                vi->GetVIType() != 6 ? 0 : (f & 0x200000) ? 3 : (f & 0x100000) ? 2 : 1;
+            return mgNoErr;
+        }
+        case 615: case 642: *static_cast<int32_t*>(data) = 0; return mgNoErr;
+        case 627: {
+            FPHeapRecord const* const rec = PanelRecord(vi);
+            *static_cast<uint8_t*>(data) = rec ? rec->transparency : 0;
+            return mgNoErr;
+        }
+        case 645: {
+            VirtualInstrument const* const source = vi->CloneSource();
+            return source ? SetPString(data, source->Identity().GetQualifiedPName()) : mgArgErr;
+        }
+        default: return mgNotSupported;  // served by a subsystem not built here yet
+    }
+}
+
+MgErr SetOther(VirtualInstrument* vi, uint32_t selector, void* data) {
+    switch (selector) {
+        case 597:
+            if (*static_cast<uint8_t*>(data))
+                Unpin(vi);
+            else
+                return Pin(vi);
+            return mgNoErr;
+        case 627: {
+            uint8_t const v = *static_cast<uint8_t*>(data);
+            if (v > 100)
+                return mgArgErr;
+            FPHeapRecord* const rec = PanelRecord(vi);
+            if (!rec)
+                return kVIPropNoPanelErr;
+            if (rec->transparency != v) {
+                rec->transparency = v;
+                vi->MarkModified(kVIModifiedMask);
+            }
+            return mgNoErr;
+        }
+        default: return mgNotSupported;  // served by a subsystem not built here yet
+    }
+}
+
+bool InRange(uint32_t selector) {
+    return selector >= kFirst && selector <= kLast;
+}
+
+}  // namespace
+
+uint32_t VIIdentifier(VirtualInstrument* vi) {
+    CookieJar<VirtualInstrument*>& jar = IdJar();
+    if (!jar.IsValid() && jar.Create() != mgNoErr)
+        return 0;
+    if (MagicCookie_t const id = jar.FindCookie(vi))
+        return id;
+    return jar.NewCookie(vi);
+}
+
+void ForgetVIIdentity(VirtualInstrument* vi) {
+    CookieJar<VirtualInstrument*>& jar = IdJar();
+    if (jar.IsValid())
+        if (MagicCookie_t const id = jar.FindCookie(vi))
+            jar.DisposeCookie(id);
+    visKeptInMemory().erase(vi);
+}
+
+bool VIIsPinned(VirtualInstrument* vi) {
+    return visKeptInMemory().count(vi) != 0;
+}
+
+MgErr VIGetAttribute(VIRef* ref, uint32_t selector, void* data, unsigned char*) {
+    if (!data)
+        return mgNoErr;
+    if (!InRange(selector)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ViroGetAttribute: bad selector: " << static_cast<unsigned long>(selector);
+        return kVIPropBadSelectorErr;
+    }
+    Answer const a = kGetAnswers[selector - kFirst];
+    if (a == Answer::NotAvailable)
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ViroGetAttribute: unsupported selector: " << static_cast<unsigned long>(selector);
+    if (a != Answer::Handler)
+        return Answered(a);
+    VirtualInstrument* const vi = ref ? ref->vi : nullptr;
+    if (!vi)
+        return kViroBadRefErr;
+    if (EmbeddedPanel(vi)) {
+        if (In(kEmbeddedGets, selector)) {
+            *static_cast<uint8_t*>(data) = 0;
+            return mgNoErr;
+        }
+        if (selector == 534) {
+            *static_cast<uint8_t*>(data) = 1;
+            return mgNoErr;
+        }
+    }
+    if (FlagRow const* row = FindFlagRow(selector)) {
+        bool const any = (ReadWord(vi, row->word) & row->mask) != 0;
+        *static_cast<uint8_t*>(data) = (row->inverted ? !any : any) ? 1 : 0;
+        return mgNoErr;
+    }
+    return GetOther(ref, vi, selector, data);
+}
+
+MgErr VISetAttribute(VIRef* ref, uint32_t selector, void* data, unsigned char*, DSHeader*) {
+    if (!InRange(selector)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "VISetAttribute: bad selector: " << static_cast<unsigned long>(selector);
+        return kVIPropBadSelectorErr;
+    }
+    VirtualInstrument* const vi = ref ? ref->vi : nullptr;
+    if (vi && EmbeddedPanel(vi) && (In(kEmbeddedGets, selector) || In(kEmbeddedSetsExtra, selector)))
+        return kVIPropEmbeddedPanelErr;
+    Answer const a = kSetAnswers[selector - kFirst];
+    if (a == Answer::BadSelector)
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "VISetAttribute: bad selector: " << static_cast<unsigned long>(selector);
+    if (a != Answer::Handler)
+        return Answered(a);
+    if (!vi)
+        return kViroBadRefErr;
+    if (!data)
+        return mgNoErr;
+    if (FlagRow const* row = FindFlagRow(selector))
+        return SetFlag(vi, *row, *static_cast<uint8_t*>(data) != 0);
+    return SetOther(vi, selector, data);
+}

@@ -1,0 +1,260 @@
+// Application properties: the answer of every selector class, the values of
+// the constant and target properties, the compression clamp, the web and
+// TCP ports, and the access-list sets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "context/app/ThisApp.h"
+#include "context/target/ZBTarget.h"
+#include "manager/text/StringSupport.h"
+#include "manager/text/ZBSubString.h"
+#include "panel/formats/ZCompress.h"
+#include "server/vis/AppProperties.h"
+#include "server/vis/AppServerHooks.h"
+#include "server/vis/VisTestSupport.h"
+#include "support/LStrTestSupport.h"
+
+namespace {
+
+// An array of long strings the test owns.
+struct StrArray {
+    LStrArrayHandle h = nullptr;
+    explicit StrArray(std::vector<std::string> const& items = {}) {
+        if (items.empty())
+            return;
+        EXPECT_EQ(LStrArraySetSize(&h, static_cast<int32_t>(items.size())), mgNoErr);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(LStrHandleSetFromBuf(&(*h)->elt[i], items[i].data(), static_cast<int32_t>(items[i].size())),
+                      mgNoErr);
+    }
+    ~StrArray() { LStrArraySetSize(&h, 0); }
+    std::vector<std::string> Items() const {
+        std::vector<std::string> out;
+        for (int32_t i = 0; h && i < (*h)->dimSize; ++i)
+            out.push_back(LStrText((*h)->elt[i]));
+        return out;
+    }
+};
+
+class AppPropertiesTest : public VisTest {
+protected:
+    void SetUp() override {
+        VisTest::SetUp();
+        m_savedHooks.tsRestart = GetAppServerHooks().tsRestartServer.load();
+        m_savedHooks.tsPort = GetAppServerHooks().tsServerPort.load();
+        m_savedHooks.webRunning = GetAppServerHooks().webServerRunning.load();
+        m_savedHooks.webEnable = GetAppServerHooks().webServerEnable.load();
+        m_savedLevel = gZCompressLevel;
+        s_calls.clear();
+        s_running = 0;
+    }
+    void TearDown() override {
+        GetAppServerHooks().tsRestartServer.store(m_savedHooks.tsRestart);
+        GetAppServerHooks().tsServerPort.store(m_savedHooks.tsPort);
+        GetAppServerHooks().webServerRunning.store(m_savedHooks.webRunning);
+        GetAppServerHooks().webServerEnable.store(m_savedHooks.webEnable);
+        gZCompressLevel = m_savedLevel;
+        VisTest::TearDown();
+    }
+    AppRefCore* App() { return &m_chain->context->App(); }
+    MgErr Get(uint32_t sel, void* data) { return AppGetAttribute(App(), sel, data, nullptr); }
+    MgErr Set(uint32_t sel, void* data) { return AppSetAttribute(App(), sel, data, nullptr); }
+    std::string GetString(uint32_t sel) {
+        LStrHandle h = nullptr;
+        EXPECT_EQ(Get(sel, &h), mgNoErr);
+        std::string const s = LStrText(h);
+        DSDisposeHandle(reinterpret_cast<UHandle>(h));
+        return s;
+    }
+    int32_t GetInt(uint32_t sel) {
+        int32_t v = -12345;
+        EXPECT_EQ(Get(sel, &v), mgNoErr);
+        return v;
+    }
+
+    static inline std::vector<std::string> s_calls;
+    static inline int32_t s_running = 0;
+    static inline int32_t s_restartPort = -1;
+
+private:
+    struct {
+        MgErr (*tsRestart)(ZBContext*);
+        int32_t (*tsPort)(ZBContext*);
+        int32_t (*webRunning)();
+        MgErr (*webEnable)(int32_t);
+    } m_savedHooks{};
+    int32_t m_savedLevel = 0;
+};
+
+TEST_F(AppPropertiesTest, EachSelectorClassAnswersAsItsRowSays) {
+    struct Row {
+        char const* what;
+        std::initializer_list<uint32_t> selectors;
+        MgErr get;
+        MgErr set;
+    };
+    const Row rows[] = {
+        {"not available either way", {9, 24, 31, 36, 45, 54, 72, 91, 100, 108, 121, 147, 155, 159}, 1043, 1043},
+        {"not available, no set", {29, 33, 68, 75, 101, 124, 128, 157, 161}, 1043, 1028},
+        {"not available, read only", {158, 160}, 1043, 1029},
+        {"not supported either way", {137, 138, 154}, 53, 53},
+        {"not supported, no set", {132, 134, 135, 140, 142}, 53, 1028},
+        {"holes and bad selectors", {35, 64, 76, 81, 86, 92, 97, 123, 149}, 1028, 1028},
+        {"get only", {0, 2, 3, 55, 56, 59, 94, 122}, 0, 1028},
+        {"out of range", {162, 1000}, 1028, 1028},
+    };
+    for (Row const& r : rows) {
+        for (uint32_t sel : r.selectors) {
+            SCOPED_TRACE(std::string(r.what) + " " + std::to_string(sel));
+            LStrHandle datum = nullptr;  // wide enough for every form
+            uint64_t word = 0;
+            void* const data = (sel == 0 || sel == 2 || sel == 59 || sel == 122) ? static_cast<void*>(&datum)
+                                                                                 : static_cast<void*>(&word);
+            EXPECT_EQ(Get(sel, data), r.get);
+            DSDisposeHandle(reinterpret_cast<UHandle>(datum));
+            if (sel != 56) {
+                EXPECT_EQ(Set(sel, &word), r.set);
+            }
+        }
+    }
+    EXPECT_EQ(Set(0, nullptr), 1028);
+    EXPECT_EQ(Set(161, nullptr), 1028);
+    EXPECT_EQ(Set(1, nullptr), 1043);
+}
+
+TEST_F(AppPropertiesTest, UntouchedSelectorsSucceedWithoutWriting) {
+    for (uint32_t sel : {62u, 105u, 129u, 130u, 133u, 136u, 146u}) {
+        SCOPED_TRACE(sel);
+        uint32_t datum = 0xA5A5A5A5;
+        EXPECT_EQ(Get(sel, &datum), mgNoErr);
+        EXPECT_EQ(datum, 0xA5A5A5A5u);
+    }
+    uint32_t datum = 0xA5A5A5A5;
+    EXPECT_EQ(Set(133, &datum), mgNoErr);
+    EXPECT_EQ(datum, 0xA5A5A5A5u);
+}
+
+TEST_F(AppPropertiesTest, ConstantsAndTargetValues) {
+    EXPECT_EQ(GetInt(3), 4);
+    EXPECT_EQ(static_cast<uint32_t>(GetInt(55)), 0x08208002u);
+    ZBContext* const ctx = m_chain->context;
+    ZBTarget* const target = ctx->GetZBTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(GetInt(4), target->OSCode(ctx));
+    EXPECT_EQ(GetInt(5), target->CPUCode(ctx));
+    unsigned char buf[256] = {};
+    unsigned char const* name = target->OSName(ctx, buf);
+    EXPECT_EQ(GetString(6), std::string(reinterpret_cast<char const*>(name + 1), name[0]));
+    EXPECT_EQ(GetString(2).substr(0, 3), "8.2");
+    for (auto [sel, expected] : {std::pair{89u, 0}, {103u, 0}, {94u, 1}}) {
+        uint8_t b = 7;
+        EXPECT_EQ(Get(sel, &b), mgNoErr);
+        EXPECT_EQ(b, expected) << sel;
+    }
+    uint8_t b = 7;
+    EXPECT_EQ(Get(125, &b), 1043);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(GetString(59), "");
+}
+
+TEST_F(AppPropertiesTest, UserNameFromUserThenLogname) {
+    std::string const oldUser = std::getenv("USER") ? std::getenv("USER") : "";
+    std::string const oldLog = std::getenv("LOGNAME") ? std::getenv("LOGNAME") : "";
+    bool const hadUser = std::getenv("USER") != nullptr;
+    bool const hadLog = std::getenv("LOGNAME") != nullptr;
+    setenv("USER", "ada", 1);
+    setenv("LOGNAME", "bob", 1);
+    EXPECT_EQ(GetString(1), "ada");
+    unsetenv("USER");
+    EXPECT_EQ(GetString(1), "bob");
+    unsetenv("LOGNAME");
+    EXPECT_EQ(GetString(1), "");
+    if (hadUser)
+        setenv("USER", oldUser.c_str(), 1);
+    if (hadLog)
+        setenv("LOGNAME", oldLog.c_str(), 1);
+}
+
+TEST_F(AppPropertiesTest, CompressionLevelIsClamped) {
+    for (auto [value, stored] : {std::pair{-3, 0}, {42, 9}, {5, 5}, {0, 0}, {9, 9}}) {
+        int32_t v = value;
+        EXPECT_EQ(Set(150, &v), mgNoErr);
+        EXPECT_EQ(GetInt(150), stored) << value;
+    }
+}
+
+TEST_F(AppPropertiesTest, WebPortChangeRestartsOnlyARunningServer) {
+    GetAppServerHooks().webServerRunning.store([] { return s_running; });
+    GetAppServerHooks().webServerEnable.store([](int32_t on) {
+        s_calls.push_back(on ? "on" : "off");
+        return MgErr{mgNoErr};
+    });
+    uint16_t port = 0;
+    ASSERT_EQ(Get(48, &port), mgNoErr);
+    uint16_t original = port;
+    // The same port changes nothing, running or not.
+    for (int32_t running : {0, 1}) {
+        s_running = running;
+        EXPECT_EQ(Set(48, &port), mgNoErr);
+    }
+    EXPECT_TRUE(s_calls.empty());
+    // A new port while stopped is only stored.
+    s_running = 0;
+    uint16_t other = static_cast<uint16_t>(original + 1);
+    EXPECT_EQ(Set(48, &other), mgNoErr);
+    EXPECT_TRUE(s_calls.empty());
+    ASSERT_EQ(Get(48, &port), mgNoErr);
+    EXPECT_EQ(port, other);
+    // While running it is stopped and started again.
+    s_running = 1;
+    EXPECT_EQ(Set(48, &original), mgNoErr);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"off", "on"}));
+}
+
+TEST_F(AppPropertiesTest, TcpPortRestartsTheListenerAndKeepsTheConfiguredPort) {
+    ContextConfig& config = m_chain->context->Config();
+    config.tcpPort = 3363;
+    EXPECT_EQ(GetInt(93), 3363);  // stopped: the configured port
+    GetAppServerHooks().tsRestartServer.store([](ZBContext* c) {
+        s_restartPort = c->Config().tcpPort;
+        return MgErr{mgNoErr};
+    });
+    GetAppServerHooks().tsServerPort.store([](ZBContext*) { return s_restartPort; });
+    int32_t port = 4000;
+    EXPECT_EQ(Set(93, &port), mgNoErr);
+    EXPECT_EQ(s_restartPort, 4000);
+    EXPECT_EQ(config.tcpPort, 3363);
+    EXPECT_EQ(GetInt(93), 4000);
+}
+
+TEST_F(AppPropertiesTest, AccessListSetsValidateEveryEntry) {
+    for (uint32_t sel : {26u, 27u}) {
+        SCOPED_TRACE(sel);
+        StrArray before;
+        ASSERT_EQ(Get(sel, &before.h), mgNoErr);
+        std::vector<std::string> const old = before.Items();
+        StrArray tooLong({"+" + std::string(255, 'a')});
+        EXPECT_EQ(Set(sel, &tooLong.h), mgArgErr);
+        StrArray after;
+        ASSERT_EQ(Get(sel, &after.h), mgNoErr);
+        EXPECT_EQ(after.Items(), old);
+    }
+    StrArray badTcp({"+10.0.0.1", "+10.0.0.999"});
+    EXPECT_EQ(Set(27, &badTcp.h), mgArgErr);
+    StrArray tcp({"+10.0.0.1", "-*"});
+    EXPECT_EQ(Set(27, &tcp.h), mgNoErr);
+    StrArray got;
+    ASSERT_EQ(Get(27, &got.h), mgNoErr);
+    EXPECT_EQ(got.Items(), tcp.Items());
+    StrArray vi({"+*", "-secret.vi"});
+    EXPECT_EQ(Set(26, &vi.h), mgNoErr);
+    StrArray gotVI;
+    ASSERT_EQ(Get(26, &gotVI.h), mgNoErr);
+    EXPECT_EQ(gotVI.Items(), vi.Items());
+}
+
+}  // namespace
