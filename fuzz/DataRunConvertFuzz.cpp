@@ -1,7 +1,8 @@
 // Runs random descriptors and data through the converting copy of a whole
 // array and through the same conversion element by element, and random
 // values through ConvertNumArray and ConvertNum value by value: both ways
-// must give the same result and the same bytes. A selector byte: bit 0
+// must give the same result and the same bytes (an array into its own type
+// gives its bytes as they lie). A selector byte: bit 0
 // clear picks the numeric run, whose next bytes are the two codes (the low
 // seven bits modulo 14, plus one; bit 7 for the form with attribute bits)
 // and, with selector bit 1, a shift that makes the run convert within one
@@ -18,6 +19,7 @@
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/core/TDCompare.h"
 
 namespace {
 
@@ -127,7 +129,9 @@ void DescriptorRun(uint8_t const* data, size_t size) {
     if (n == 0)
         return;
     Bytes const elts(data, data + n * srcSize);
-    Result const slow = EltByElt(src, dst, elts, static_cast<int32_t>(n));
+    // An array into one of its own type is copied as its bytes lie.
+    bool const same = (dst.CmpTD(src, kCmpVariantAs10) & ~kCmpTypedefDiffers) == 0;
+    Result const slow = same ? Result{mgNoErr, elts} : EltByElt(src, dst, elts, static_cast<int32_t>(n));
     Result const whole = WholeArray(src, dst, elts, static_cast<int32_t>(n));
     Check(whole.err == slow.err);
     if (!slow.err)

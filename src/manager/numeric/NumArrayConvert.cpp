@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -64,12 +65,21 @@ T FromReal(double d) {
         return T(d);
 }
 
+// A Single through a double and back: itself, a signalling NaN made quiet,
+// as the processor does it; spelt out, as a compiler may drop the round trip.
+float SingleThroughDouble(float v) {
+    constexpr uint32_t kQuietBit = 0x00400000;
+    return v != v ? std::bit_cast<float>(std::bit_cast<uint32_t>(v) | kQuietBit) : v;
+}
+
 // Integers into integers keep their low bits; anything else passes through
 // a double.
 template <class F, class T>
 T ConvertOne(F v) {
     if constexpr (std::is_integral_v<F> && std::is_integral_v<T>)
         return T(v);
+    else if constexpr (std::is_same_v<F, float> && std::is_same_v<T, float>)
+        return SingleThroughDouble(v);
     else
         return FromReal<T>(ToReal(v));
 }
