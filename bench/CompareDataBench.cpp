@@ -4,8 +4,9 @@
 // FlatVectorResize beside std::vector::push_back (in alternating batches,
 // "vs_plain" their median ratio). Each other engine benchmark
 // reports "vs_plain", its time per iteration divided by that of the memcmp
-// (or push_back) run before it (goal: within 1.5 for equal Int32 arrays),
-// and "vs_lexicographical" beside the standard algorithm.
+// (or push_back) run before it (goal: within 1.5 for equal Int32 arrays;
+// the clusters the ratio of medians of batches alternating with the memcmp
+// loop), and "vs_lexicographical" beside the standard algorithm.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -144,6 +145,7 @@ void BM_PlainClusters(benchmark::State& state) {
     ReportVsPlain(state, nanos, 0, kClusters);
 }
 
+// In alternating batches with the memcmp loop over the same clusters.
 void BM_CompareDataClusters(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
@@ -153,14 +155,26 @@ void BM_CompareDataClusters(benchmark::State& state) {
     std::vector<uint8_t> const a = Clusters();
     std::vector<uint8_t> const b = a;
     int32_t r = 0;
-    double const nanos = NsPerIteration(state, [&] {
-        r = 0;
-        for (size_t off = 0; off < a.size() && r == 0; off += kClusterSize)
-            r = CompareData(td, a.data() + off, b.data() + off);
-        benchmark::DoNotOptimize(std::as_const(r));
-    });
-    Expect(state, r == 0, "CompareData did not find the clusters equal");
-    Report(state, nanos, s_clusters, kClusters);
+    int plain = 0;
+    CompareInBatches(
+        state, 1,
+        [&] {
+            r = 0;
+            for (size_t off = 0; off < a.size() && r == 0; off += kClusterSize)
+                r = CompareData(td, a.data() + off, b.data() + off);
+            benchmark::DoNotOptimize(std::as_const(r));
+        },
+        [&] {
+            plain = 0;
+            for (size_t off = 0; off < a.size() && plain == 0; off += kClusterSize)
+                plain = std::memcmp(a.data() + off, b.data() + off, kClusterSize);
+            benchmark::DoNotOptimize(std::as_const(plain));
+        });
+    Expect(state, r == 0 && plain == 0, "CompareData did not find the clusters equal");
+    state.counters["vs_plain"] = state.counters["ratio"];
+    if (s_clusters.lexicographical > 0)
+        state.counters["vs_lexicographical"] = state.counters["engine_ns"] / s_clusters.lexicographical;
+    state.SetItemsProcessed(state.iterations() * kClusters);
 }
 
 void BM_PlainPushBack(benchmark::State& state) {

@@ -1,10 +1,10 @@
 // Typed data pointers and measurement-data conversion beside plain loops over
 // the same memory: a walk with ZBDataPtrIterator over 1,000,000 Float64
-// samples, in batches alternating with a plain summing loop, and
-// GetNumericArray of them into a double buffer against that loop;
+// samples, GetNumericArray of them into a double buffer, and
 // CopyConvertMeasureData of a 100,000-sample Int16 waveform into a Float64
-// waveform against a hand-written conversion loop. Each reports "vs_plain",
-// its time divided by that of its plain loop.
+// waveform against a hand-written conversion loop, each in batches
+// alternating with its plain loop. Each reports "vs_plain", the ratio of the
+// medians of its batches to those of its plain loop.
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -25,7 +25,6 @@ constexpr int32_t kSamples = 1000000;
 constexpr int32_t kWaveSamples = 100000;
 
 double s_plainWalk = 0;
-double s_plainConvert = 0;
 
 // False, with the run failed, when the measurement classes cannot be had.
 bool SetUp(benchmark::State& state) {
@@ -93,21 +92,33 @@ void BM_IteratorWalk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+// In alternating batches with the plain summing loop over the same samples.
 void BM_GetNumericArrayIntoDoubles(benchmark::State& state) {
     if (!SetUp(state))
         return;
     Samples s(kSamples);
+    double const* const first = reinterpret_cast<double const*>(s.p.ArrayEltPtr().Data());
     std::vector<double> out(kSamples);
     int32_t count = 0;
-    double const nanos = NsPerIteration(state, [&] {
-        count = 0;
-        s.p.GetNumericArray(kNumDouble, out.data(), kSamples, &count);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    });
+    double sum = 0;
+    CompareInBatches(
+        state, 1,
+        [&] {
+            count = 0;
+            s.p.GetNumericArray(kNumDouble, out.data(), kSamples, &count);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            sum = 0;
+            for (int32_t i = 0; i < kSamples; ++i)
+                sum += first[i];
+            benchmark::DoNotOptimize(std::as_const(sum));
+        });
     Expect(state, count == kSamples && out.back() == (kSamples - 1) * 0.5,
            "GetNumericArray did not give the samples");
-    ReportVsPlain(state, nanos, s_plainWalk, kSamples);
+    state.counters["vs_plain"] = state.counters["ratio"];
+    state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
 // An Int16 waveform and a Float64 waveform of the registry's layouts.
@@ -133,24 +144,37 @@ void BM_HandWrittenInt16ToFloat64(benchmark::State& state) {
     ZBDataPtr const from = ZBDataPtrIterator(w.i16).Advance(2).Current();
     int16_t const* const src = reinterpret_cast<int16_t const*>(from.ArrayEltPtr().Data());
     std::vector<double> dst(kWaveSamples);
-    s_plainConvert = NsPerIteration(state, [&] {
+    double const nanos = NsPerIteration(state, [&] {
         for (int32_t i = 0; i < kWaveSamples; ++i)
             dst[static_cast<size_t>(i)] = src[i];
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     });
-    ReportVsPlain(state, s_plainConvert, 0, kWaveSamples);
+    ReportVsPlain(state, nanos, 0, kWaveSamples);
 }
 
+// In alternating batches with the hand-written loop over the same samples.
 void BM_CopyConvertMeasureData(benchmark::State& state) {
     if (!SetUp(state))
         return;
     Waveforms w;
+    ZBDataPtr const from = ZBDataPtrIterator(w.i16).Advance(2).Current();
+    int16_t const* const src = reinterpret_cast<int16_t const*>(from.ArrayEltPtr().Data());
+    std::vector<double> dst(kWaveSamples);
     MgErr err = mgNoErr;
-    double const nanos = NsPerIteration(state, [&] {
-        err = CopyConvertMeasureData(w.i16.Data(), w.f64.Data(), 2, 3, 0);
-        benchmark::ClobberMemory();
-    });
+    CompareInBatches(
+        state, 1,
+        [&] {
+            if (MgErr const e = CopyConvertMeasureData(w.i16.Data(), w.f64.Data(), 2, 3, 0))
+                err = e;
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            for (int32_t i = 0; i < kWaveSamples; ++i)
+                dst[static_cast<size_t>(i)] = src[i];
+            benchmark::DoNotOptimize(dst.data());
+            benchmark::ClobberMemory();
+        });
     if (ExpectNoErr(state, err, "CopyConvertMeasureData")) {
         std::vector<double> samples(kWaveSamples);
         int32_t count = 0;
@@ -158,7 +182,8 @@ void BM_CopyConvertMeasureData(benchmark::State& state) {
         Expect(state, count == kWaveSamples && samples.back() == static_cast<int16_t>((kWaveSamples - 1) * 3),
                "CopyConvertMeasureData did not convert the samples");
     }
-    ReportVsPlain(state, nanos, s_plainConvert, kWaveSamples);
+    state.counters["vs_plain"] = state.counters["ratio"];
+    state.SetItemsProcessed(state.iterations() * kWaveSamples);
 }
 
 BENCHMARK(BM_PlainSumOfSamples)->Unit(benchmark::kMicrosecond);

@@ -1,19 +1,20 @@
-// Converting 1M values one by one through TDR::CopyDataConvert, Int32 into
+// Converting an array of 1M values through TDR::CopyDataConvert, Int32 into
 // Float64 and Float64 into Int32 (saturating), beside a plain static_cast
-// loop (with explicit saturation for the second): the per-element dispatch
-// cost that array conversions pay. Each engine benchmark reports
-// "vs_plain", its time per iteration divided by that of the plain one run
-// just before it.
+// loop (with explicit saturation for the second). Each engine benchmark
+// reports "vs_plain", its median time divided by that of the plain loop
+// run in the batches between its own.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
 
 namespace {
@@ -45,9 +46,6 @@ int32_t SaturatedInt32(double d) {
     return static_cast<int32_t>(std::nearbyint(d));
 }
 
-// The plain loop's figure: Int32 into Float64 at 0, the other way at 1.
-double s_plainNanos[2] = {};
-
 template <class From, class To>
 void PlainCasts(std::vector<From> const& in, std::vector<To>& out) {
     for (int32_t i = 0; i < kValues; ++i) {
@@ -68,33 +66,59 @@ void BM_PlainCast(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     });
-    s_plainNanos[std::is_integral_v<To>] = nanos;
     ReportVsPlain(state, nanos, 0, kValues);
 }
 
+// A variable array handle of the values.
+template <class Value>
+DSHandle ArrayHandle(TDR const& elt, std::vector<Value> const& values) {
+    DSHandle h = nullptr;
+    auto const n = static_cast<int32_t>(values.size());
+    TDRArray(1, elt).SetArraySize(&h, n);
+    if (h) {
+        std::memcpy(*h, &n, sizeof n);
+        std::memcpy(*h + elt.AlignDatumCore(4, 0), values.data(), values.size() * sizeof(Value));
+    }
+    return h;
+}
+
+// The array of kValues converted in one CopyDataConvert, in alternating
+// batches with the plain loop; "vs_plain" is the ratio of their medians.
 template <class From, class To, class FromHandle, class ToHandle>
 void BM_CopyDataConvert(benchmark::State& state) {
     EnsureMemoryManager();
     RegisterTypeDescFamilies();
     std::vector<From> const& in = Sources<From>();
-    std::vector<To> out(kValues);
-    FromHandle const src;
-    ToHandle const dst;
+    std::vector<To> plain(kValues);
+    FromHandle const srcElt;
+    ToHandle const dstElt;
+    TDRArray const srcType(1, srcElt);
+    TDRArray const dstType(1, dstElt);
+    DSHandle src = ArrayHandle(srcElt, in);
+    DSHandle dst = nullptr;
     MgErr err = mgNoErr;
-    double const nanos = NsPerIteration(state, [&] {
-        for (int32_t i = 0; i < kValues; ++i) {
-            auto const k = static_cast<size_t>(i);
-            if (MgErr const e = src.CopyDataConvert(dst, &in[k], &out[k], 0))
+    CompareInBatches(
+        state, 1,
+        [&] {
+            if (MgErr const e = srcType.CopyDataConvert(dstType, &src, &dst, 0))
                 err = e;
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    });
-    std::vector<To> expected(kValues);
-    PlainCasts(in, expected);
+            benchmark::DoNotOptimize(*dst);
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            PlainCasts(in, plain);
+            benchmark::DoNotOptimize(plain.data());
+            benchmark::ClobberMemory();
+        });
+    std::vector<To> out(kValues);
+    if (dst)
+        std::memcpy(out.data(), *dst + dstElt.AlignDatumCore(4, 0), out.size() * sizeof(To));
     if (ExpectNoErr(state, err, "CopyDataConvert"))
-        Expect(state, out == expected, "CopyDataConvert did not give the plain loop's values");
-    ReportVsPlain(state, nanos, s_plainNanos[std::is_integral_v<To>], kValues);
+        Expect(state, dst && out == plain, "CopyDataConvert did not give the plain loop's values");
+    srcType.DeflateData(&src, 1);
+    dstType.DeflateData(&dst, 1);
+    state.counters["vs_plain"] = state.counters["ratio"];
+    state.SetItemsProcessed(state.iterations() * kValues);
 }
 
 BENCHMARK(BM_PlainCast<int32_t, double>)->Name("BM_PlainCastInt32ToFloat64")->Unit(benchmark::kMicrosecond);

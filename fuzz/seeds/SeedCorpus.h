@@ -70,6 +70,7 @@ void WriteVIImageSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
 void WriteStringTDSeeds(SeedCorpus& corpus);
 void WriteClusterDataSeeds(SeedCorpus& corpus);
+void WriteDataRunSeeds(SeedCorpus& corpus);
 void WriteMeasureTDSeeds(SeedCorpus& corpus);
 void WritePathSeeds(SeedCorpus& corpus);
 void WriteFormatSeeds(SeedCorpus& corpus);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     }
     SeedCorpus corpus(argv[1]);
     for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
-                       WriteClusterDataSeeds, WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
+                       WriteClusterDataSeeds, WriteDataRunSeeds, WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
                        WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds,
                        WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteTDNotationSeeds,
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,

@@ -47,6 +47,22 @@ int32_t CompareUnsigned(void const* a, void const* b, int32_t width) {
     }
 }
 
+// Whether the n bytes are the same: small data word by word, inline.
+bool SameBytes(void const* a, void const* b, size_t n) {
+    constexpr size_t kInline = 64;
+    if (n > kInline)
+        return std::memcmp(a, b, n) == 0;
+    auto const* pa = static_cast<uint8_t const*>(a);
+    auto const* pb = static_cast<uint8_t const*>(b);
+    uint64_t diff = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        diff |= zb::LoadNative<uint64_t>(pa + i) ^ zb::LoadNative<uint64_t>(pb + i);
+    for (; i < n; ++i)
+        diff |= static_cast<uint64_t>(pa[i] ^ pb[i]);
+    return diff == 0;
+}
+
 FixedPoint128 TimestampAt(void const* p) {
     return FixedPoint128(zb::LoadNative<tFixedPoint128Types::i128DataUnion>(p));
 }
@@ -203,7 +219,7 @@ int32_t CompareData(TDR const& td, void const* a, void const* b) {
         case 0x50:
             if (!td.DataShape1()) {
                 // Equal bytes are equal values; only a difference needs the fields.
-                if (std::memcmp(a, b, static_cast<size_t>(td.DataSizeCore(0))) == 0)
+                if (SameBytes(a, b, static_cast<size_t>(td.DataSizeCore(0))))
                     return 0;
                 return CompareFlat(td, a, b);
             }

@@ -3,7 +3,26 @@
 
 #include "data/core/NumericBuiltInTDs.h"
 #include "data/dataptr/ZBDataPtr.h"
+#include "manager/numeric/NumArrayConvert.h"
 #include "manager/numeric/NumConvert.h"
+#include "manager/numeric/NumTypes.h"
+
+namespace {
+
+// n values between a buffer of code's values, step bytes apart, and
+// elements of eltCode, eltSize bytes apart: in one run where both lie
+// packed at their types' sizes, else value by value.
+void ConvertValues(int32_t fromCode, unsigned char const* from, int32_t fromStep, int32_t toCode, unsigned char* to,
+                   int32_t toStep, int32_t n) {
+    if (fromStep > 0 && fromStep == GetNumSize(fromCode) && toStep > 0 && toStep == GetNumSize(toCode)) {
+        ConvertNumArray(fromCode, from, toCode, to, n);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i, from += fromStep, to += toStep)
+        ConvertNum(fromCode, from, toCode, to);
+}
+
+}  // namespace
 
 MgErr ZBDataPtr::DeleteElt(int32_t i) {
     if (!IsArrayOfDims(1, __LINE__))
@@ -49,9 +68,7 @@ MgErr ZBDataPtr::SetNumericArray(int32_t code, void const* src, int32_t n) {
     ZBArrayDataPtr const first = ArrayEltPtr();
     auto const* from = static_cast<unsigned char const*>(src);
     int32_t const step = NumericCodeSize(code);
-    int32_t const eltCode = first.Type().GetTypeCode();
-    for (int32_t i = 0; i < n; ++i, from += step)
-        ConvertNum(code, from, eltCode, first.Data() + static_cast<size_t>(i) * first.EltSize());
+    ConvertValues(code, from, step, first.Type().GetTypeCode(), first.Data(), first.EltSize(), n);
     return mgNoErr;
 }
 
@@ -66,9 +83,8 @@ void ZBDataPtr::GetNumericArray(int32_t code, void* dst, int32_t capacity, int32
     int32_t const written = n < capacity ? n : capacity;
     if (written > 0) {
         ZBArrayDataPtr const first = ArrayEltPtr();
-        int32_t const eltCode = first.Type().GetTypeCode();
-        for (int32_t i = 0; i < written; ++i, to += step)
-            ConvertNum(eltCode, first.Data() + static_cast<size_t>(i) * first.EltSize(), code, to);
+        ConvertValues(first.Type().GetTypeCode(), first.Data(), first.EltSize(), code, to, step, written);
+        to += static_cast<size_t>(written) * static_cast<size_t>(step);
     }
     std::memset(to, 0, static_cast<size_t>(capacity - written) * static_cast<size_t>(step));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "manager/numeric/FloatClassify.h"
+#include "manager/numeric/NumRounding.h"
 
 namespace zb::mathsupport {
 
@@ -16,18 +17,7 @@ int32_t isinf(double x) {
 }
 
 double rint(double x) {
-    if (isinf(x)) {
-        return x;
-    }
-    double const f = std::floor(x);
-    double const d = x - f;
-    if (d > 0.5) {
-        return f + 1;
-    }
-    if (d == 0.5) {
-        return std::fmod(f, 2.0) == 0 ? f : f + 1;
-    }
-    return f;
+    return numeric::RoundHalfEven(x);
 }
 
 double rintl(double x) {

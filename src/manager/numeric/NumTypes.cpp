@@ -9,6 +9,7 @@
 #include "manager/numeric/FloatingPointSupport.h"
 #include "manager/numeric/MathSupport.h"
 #include "manager/numeric/NumConvert.h"
+#include "manager/numeric/NumRounding.h"
 
 namespace {
 
@@ -105,38 +106,12 @@ int64_t PinInt64ToType(int64_t value, uint8_t type, int32_t sourceUnsigned, int3
     }
 }
 
-int32_t RndToNearest(double x) {
-    if (ClassifyFloatNumber(&x, kNumDouble) == kFloatNaN || x >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(zb::mathsupport::rint(x));
-}
+int32_t RndToNearest(double x) { return zb::numeric::RoundToI32(x); }
 
-uint32_t RndToNearestU32(double x) {
-    if (ClassifyFloatNumber(&x, kNumDouble) == kFloatNaN || x >= 4294967295.0)
-        return std::numeric_limits<uint32_t>::max();
-    if (x < 0)
-        return 0;
-    return uint32_t(zb::mathsupport::rint(x));
-}
+uint32_t RndToNearestU32(double x) { return zb::numeric::RoundToU32(x); }
 
-int64_t RndToNearestI64(double x) {
-    constexpr double kTwo63 = 9223372036854775808.0;
-    if (ClassifyFloatNumber(&x, kNumDouble) == kFloatNaN || x >= kTwo63)
-        return std::numeric_limits<int64_t>::max();
-    if (x <= -kTwo63)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(zb::mathsupport::rint(x));
-}
+int64_t RndToNearestI64(double x) { return zb::numeric::RoundToI64(x); }
 
-uint64_t RndToNearestU64(double x) {
-    constexpr double kTwo64 = 18446744073709551616.0;
-    if (ClassifyFloatNumber(&x, kNumDouble) == kFloatNaN || x >= kTwo64)
-        return std::numeric_limits<uint64_t>::max();
-    if (x < 0)
-        return 0;
-    return uint64_t(zb::mathsupport::rint(x));
-}
+uint64_t RndToNearestU64(double x) { return zb::numeric::RoundToU64(x); }
 
 }  // extern "C"

@@ -174,11 +174,7 @@ MgErr CopyArrayConvert(TDArrayBaseImp const& srcType, TDArrayBaseImp const& dstT
             return err;
         if (!src || !*dst)
             return mgNoErr;
-        for (int32_t i = 0; i < nSrc; ++i) {
-            if (MgErr err = CopyDataConvertImp(sl.elt, dl.elt, sl.Elt(src, i), dl.Elt(*dst, i), options))
-                return err;
-        }
-        return mgNoErr;
+        return nSrc > 0 ? sl.elt->CopyDataConvertRun(dl.elt, sl.Elt(src, 0), dl.Elt(*dst, 0), nSrc, options) : mgNoErr;
     }
     if (!Preallocated(dl, *dst))
         return mFullErr;

@@ -114,6 +114,11 @@ public:
     virtual MgErr CopyData(void const* src, void* dst, int32_t options, ZBContext* context) const;
     // Converts a datum of this type into one of dst's type (TDDataOps.cpp).
     virtual MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const;
+    // Converts the n data of this type lying one after another at src into
+    // the n of dst's type at dstData, each as CopyDataConvertImp does, up to
+    // the first error (TDDataOps.cpp).
+    virtual MgErr CopyDataConvertRun(TDImp const* dst, void const* src, void* dstData, int32_t n,
+                                     int32_t options) const;
     // Clears the datum.
     virtual MgErr ResetToDefaultData(void* data) const;
     // 0x100 when the type codes differ; kinds compare their parts.

@@ -74,6 +74,18 @@ MgErr CopyDataConvertImp(TDImp const* src, TDImp const* dst, void const* srcData
     return src->CopyDataConvertCore(dst, srcData, dstData, options);
 }
 
+MgErr TDImp::CopyDataConvertRun(TDImp const* dst, void const* src, void* dstData, int32_t n, int32_t options) const {
+    auto const* from = static_cast<uint8_t const*>(src);
+    auto* to = static_cast<uint8_t*>(dstData);
+    size_t const srcSize = static_cast<size_t>(DataSizeCore(0));
+    size_t const dstSize = dst ? static_cast<size_t>(dst->DataSizeCore(0)) : 0;
+    for (int32_t i = 0; i < n; ++i, from += srcSize, to += dstSize) {
+        if (MgErr err = CopyDataConvertImp(this, dst, from, to, options))
+            return err;
+    }
+    return mgNoErr;
+}
+
 int32_t TDImp::ReadData(BinDataReader* reader, void* data, int32_t count, int32_t*) const {
     if (!reader || !reader->GetBuffer())
         return 0;

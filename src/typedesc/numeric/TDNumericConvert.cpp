@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "manager/numeric/NumArrayConvert.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/DebugStream.h"
@@ -131,5 +132,21 @@ MgErr TDBasicNumericImp::CopyDataConvertCore(TDImp const* dst, void const* src, 
     } else {
         ConvertNum(tcSrc, src, tcDst, dstData);
     }
+    return mgNoErr;
+}
+
+MgErr TDBasicNumericImp::CopyDataConvertRun(TDImp const* dst, void const* src, void* dstData, int32_t n,
+                                            int32_t options) const {
+    TDTypeCode const tcSrc = GetTypeCode();
+    TDTypeCode const tcDst = dst ? dst->GetTypeCode() : 0;
+    // Plain numbers on both sides: no enumeration to map, no foreign data.
+    bool const plain = dst && dst->IsBasicNumeric() && !dst->IsRapidelDynamic() && !dst->IsUserDefinedRef() &&
+                       IsNumericCode(tcSrc) && IsNumericCode(tcDst) && !IsEnumCode(tcDst);
+    if (!plain || n <= 0 || !src || !dstData)
+        return TDImp::CopyDataConvertRun(dst, src, dstData, n, options);
+    if (tcSrc == tcDst)
+        MoveBlock(src, dstData, static_cast<uint32_t>(n) * static_cast<uint32_t>(DataSizeCore(0)));
+    else
+        ConvertNumArray(tcSrc, src, tcDst, dstData, n);
     return mgNoErr;
 }

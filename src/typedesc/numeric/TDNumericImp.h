@@ -82,6 +82,9 @@ public:
     // refnum (TDNumericConvert.cpp); 1, reported, when either side is not
     // numeric.
     MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
+    // Runs between plain numbers in one loop; others datum by datum.
+    MgErr CopyDataConvertRun(TDImp const* dst, void const* src, void* dstData, int32_t n,
+                             int32_t options) const override;
     bool IsBasicNumeric() const override { return true; }
 
     // Copies one datum of this type.

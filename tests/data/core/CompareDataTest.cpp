@@ -111,6 +111,27 @@ TEST_F(CompareDataTest, Table) {
         m_handles.push_back(h);
 }
 
+// Flat clusters of n UInt8 fields, n around the word size and the sizes
+// compared inline, with one differing byte at every place: that byte decides.
+TEST_F(CompareDataTest, FlatClustersOfEverySizeAndDifference) {
+    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(63), size_t(64), size_t(65),
+                     size_t(80)}) {
+        TDR const td = TD(Cluster(std::vector<Bytes>(n, Num(0x05))));
+        ASSERT_EQ(td.DataSizeCore(0), static_cast<int32_t>(n));
+        std::vector<uint8_t> a(n);
+        for (size_t i = 0; i < n; ++i)
+            a[i] = static_cast<uint8_t>(i * 37 + 1);
+        EXPECT_EQ(CompareData(td, a.data(), std::vector<uint8_t>(a).data()), 0) << n;
+        for (size_t k = 0; k < n; ++k) {
+            std::vector<uint8_t> b = a;
+            b[k] = static_cast<uint8_t>(a[k] ^ 0x80);
+            int32_t const want = a[k] < b[k] ? -1 : 1;
+            EXPECT_EQ(Sign(CompareData(td, a.data(), b.data())), want) << n << " fields, byte " << k;
+            EXPECT_EQ(Sign(CompareData(td, b.data(), a.data())), -want) << n << " fields, byte " << k;
+        }
+    }
+}
+
 TEST_F(CompareDataTest, TimeStampsCompareAsTheirFourWords) {
     TDR const stamp = TD(MeasureData(kTimestampFlavor, Cluster({I32(), I32(), I32(), I32()})));
     ASSERT_TRUE(IsBuiltLayoutTimestamp(stamp));

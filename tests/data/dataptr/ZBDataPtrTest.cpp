@@ -12,6 +12,7 @@
 #include "data/dataptr/ZBDataPtrOwners.h"
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
+#include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "manager/text/ZBSubString.h"
 #include "support/CapturedReports.h"
@@ -160,6 +161,39 @@ TEST_F(ZBDataPtrTest, NumericBuffers) {
     EXPECT_EQ(p.ArrayEltOffset(), 8);
     EXPECT_EQ(p.ArrayEltEnd().Data() - p.ArrayEltPtr().Data(), 24);
     p.DeflateData();
+    EXPECT_EQ(live.Live(), 0);
+}
+
+// The buffers convert as ConvertNum does value by value, through arrays of
+// numeric element types and buffers of every numeric code.
+TEST_F(ZBDataPtrTest, NumericBuffersConvertAsConvertNum) {
+    LiveHandles live;
+    double const values[] = {0.5, 1.5, -2.5, 300.7, -1e10, 4e9, 1e300, -0.0};
+    int32_t const n = static_cast<int32_t>(std::size(values));
+    for (uint8_t eltCode : {0x01, 0x03, 0x04, 0x06, 0x08, 0x09, 0x0A, 0x0B, 0x0D}) {
+        TDR const type = TD(Array({-1}, Desc(eltCode)));
+        DSHandle h = nullptr;
+        ZBDataPtr p(type, &h);
+        ASSERT_EQ(p.SetNumericArray(kNumDouble, values, n), mgNoErr);
+        size_t const eltSize = static_cast<size_t>(p.ArrayEltPtr().EltSize());
+        std::vector<unsigned char> want(eltSize * static_cast<size_t>(n), 0);
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+            ConvertNum(kNumDouble, &values[i], eltCode, want.data() + i * eltSize);
+        EXPECT_EQ(std::vector<unsigned char>(p.ArrayEltPtr().Data(), p.ArrayEltPtr().Data() + want.size()), want)
+            << int(eltCode);
+        for (int32_t code = kNumInt8; code <= kNumComplexExtended; ++code) {
+            auto const size = static_cast<size_t>(GetNumSize(code));
+            std::vector<unsigned char> out(size * (static_cast<size_t>(n) + 2), 0x55);
+            std::vector<unsigned char> expected(out.size(), 0);
+            for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+                ConvertNum(eltCode, p.ArrayEltPtr().Data() + i * eltSize, code, expected.data() + i * size);
+            int32_t count = 0;
+            p.GetNumericArray(code, out.data(), n + 2, &count);
+            EXPECT_EQ(count, n);
+            EXPECT_EQ(out, expected) << int(eltCode) << " into " << code;
+        }
+        p.DeflateData();
+    }
     EXPECT_EQ(live.Live(), 0);
 }
 
