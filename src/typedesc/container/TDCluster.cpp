@@ -123,7 +123,7 @@ int32_t TDClusterImp::GetAlignment(int32_t mode) const {
 int32_t TDClusterImp::ComputeEltOffsets(int32_t mode, uint32_t count, int32_t* out) const {
     int64_t offset = 0;
     bool laidOut = true;
-    if (out)
+    if (out && count > 0)
         out[0] = 0;
     for (uint32_t k = 0; k + 1 < count; ++k) {
         if (laidOut) {
@@ -146,7 +146,7 @@ int32_t TDClusterImp::EltOffset(uint32_t i, int32_t mode) const {
         if (int32_t const* offsets = m_cache.Offsets(count, [this, count](int32_t* out) {
                 ComputeEltOffsets(0, count, out);
             }))
-            return offsets[i];
+            return offsets[i + 1];
     }
     return ComputeEltOffsets(mode, i + 1, nullptr);
 }

@@ -38,18 +38,19 @@ public:
         delete[] m_offsets.exchange(nullptr, std::memory_order_acq_rel);
     }
 
-    // The offsets array once made; null before.
+    // The offsets array once made: the count, then the offsets; null before.
     int32_t const* KnownOffsets() const { return m_offsets.load(std::memory_order_acquire); }
-    // The offsets array, which fill(array) writes on the first question;
-    // null without memory.
+    // The offsets array, whose count offsets fill(offsets) writes on the
+    // first question; null without memory.
     template <class Fill>
-    int32_t const* Offsets(size_t count, Fill fill) const {
+    int32_t const* Offsets(uint32_t count, Fill fill) const {
         if (int32_t const* known = KnownOffsets())
             return known;
-        std::unique_ptr<int32_t[]> made(new (std::nothrow) int32_t[count ? count : 1]);
+        std::unique_ptr<int32_t[]> made(new (std::nothrow) int32_t[size_t(count) + 1]);
         if (!made)
             return nullptr;
-        fill(made.get());
+        made[0] = static_cast<int32_t>(count);
+        fill(made.get() + 1);
         int32_t* expected = nullptr;
         if (m_offsets.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
             return made.release();

@@ -35,11 +35,11 @@ public:
     virtual ~Dictionary() {
         ThMutexAcquire(m_mutex);
         Table* const table = m_table.exchange(nullptr, std::memory_order_seq_cst);
-        t_deleting = this;
+        SetDeleting(true);
         if (table)
             DeleteTable(table, true);
         m_size.store(0, std::memory_order_relaxed);
-        t_deleting = nullptr;
+        SetDeleting(false);
         ThMutexRelease(m_mutex);
         ThMutexDestroy(m_mutex);
     }
@@ -111,12 +111,12 @@ public:
             }
             if (!claimed.empty()) {
                 ReadSections::WaitForReaders();
-                t_deleting = this;
+                SetDeleting(true);
                 for (Node* n : claimed) {
                     n->holder.DeleteClaimed();
                     delete n;
                 }
-                t_deleting = nullptr;
+                SetDeleting(false);
             }
         }
         ThMutexRelease(m_mutex);
@@ -236,16 +236,24 @@ private:
         return bigger;
     }
 
+    void SetDeleting(bool on) {
+        t_deleting = on ? this : nullptr;
+        m_deleting.store(on, std::memory_order_relaxed);
+    }
+
     // True, with a report, when a destructor run by this dictionary calls
     // back into it; only the thread that runs the destructors gets here.
     bool Reentered(int line) const {
-        bool const inside = t_deleting == this;
+        bool const inside = m_deleting.load(std::memory_order_relaxed) && t_deleting == this;
         if (inside)
             DebugStream("typedesc/Dictionary", line, "", kDWarnInternal) << "Dictionary used by a destructor it runs";
         return inside;
     }
 
+    // Set while this thread runs the destructors of this dictionary's
+    // objects; m_deleting while any thread does.
     static inline thread_local Dictionary const* t_deleting = nullptr;
+    std::atomic<bool> m_deleting{false};
 
     std::atomic<Table*> m_table{nullptr};
     ThMutex m_mutex = nullptr;
