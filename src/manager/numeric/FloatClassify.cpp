@@ -208,7 +208,40 @@ int32_t DoubleToText(char* buffer, size_t bufSize, int32_t precision,
                          static_cast<int>(precision), *value);
 }
 
+}  // extern "C"
+
+namespace {
+
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A whole text of a sign, digits with a point and an exponent, read by the
+// correctly rounded std::from_chars as sscanf reads it; false for any other
+// text and for values out of range, which sscanf reads.
+bool ReadPlainDecimal(char const* text, double* value) {
+    char const* p = text;
+    bool const negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!IsDecimalDigit(*p) && !(*p == '.' && IsDecimalDigit(p[1])))
+        return false;
+    char const* const end = p + std::strlen(p);
+    double v = 0;
+    auto const r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != end)
+        return false;
+    *value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
 void TextToDouble(char const* text, double* value) {
+    if (ReadPlainDecimal(text, value))
+        return;
     auto const equalsIgnoringCase = [text](char const* word) {
         size_t i = 0;
         for (; word[i] != '\0'; ++i) {

@@ -100,6 +100,11 @@ void LoadInfo(MagicCookieJarRec* jar, CookieSlot* slot, void* out) {
 
 // The slot of a live cookie, or null. Takes no lock: pages never move and the
 // slot's generation and link words are atomic.
+// The slot holds the live cookie.
+bool HoldsCookie(CookieSlot const* slot, MagicCookie_t cookie) {
+    return slot->next.load() == kLive && slot->generation.load() == cookie >> kGenerationShift;
+}
+
 CookieSlot* Lookup(MagicCookieJarRec* jar, MagicCookie_t cookie) {
     if (!jar || cookie < kMCFirstValidCookie)
         return nullptr;
@@ -107,9 +112,7 @@ CookieSlot* Lookup(MagicCookieJarRec* jar, MagicCookie_t cookie) {
     if (index / kMCSlotsPerPage >= static_cast<uint32_t>(jar->pages.load(std::memory_order_acquire)))
         return nullptr;
     CookieSlot* slot = jar->Slot(index);
-    if (slot->next.load() != kLive || slot->generation.load() != cookie >> kGenerationShift)
-        return nullptr;
-    return slot;
+    return HoldsCookie(slot, cookie) ? slot : nullptr;
 }
 
 // Threads slots p * 1024 .. p * 1024 + 1023 into the free list in index order.
@@ -286,8 +289,9 @@ MgErr MCGetCookieInfo(MagicCookieJar jarH, MagicCookie_t cookie, void* out) {
     if (!slot)
         return mgArgErr;
     LoadInfo(jar, slot, out);
-    // Disposed meanwhile: the word read may belong to no cookie or another one.
-    if (Lookup(jar, cookie) != slot) {
+    // Disposed meanwhile: the word read may belong to no cookie or another
+    // one. Slots never move, so the cookie's slot is this one or none.
+    if (!HoldsCookie(slot, cookie)) {
         std::memset(out, 0, jar->infoSize);
         return mgArgErr;
     }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "manager/memory/MemoryManager.h"
+#include "objmgr/core/OMLookupCache.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ OMClass::~OMClass() = default;
 MgErr OMClass::SetInfo(TDROMId const& id, char const* a, char const* b, char const* c) {
     m_name.reset();
     m_id = id;
+    // Look-ups remembered for the old id end.
+    OMLookupCache::Changed();
     unsigned char pa[256], pb[256], pc[256];
     ToPStr(a, pa);
     ToPStr(b, pb);

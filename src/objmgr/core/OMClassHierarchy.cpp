@@ -3,6 +3,7 @@
 #include "objmgr/core/OMClassMgr.h"
 
 #include "manager/report/DebugStream.h"
+#include "objmgr/core/OMLookupCache.h"
 
 static const char _rcsid_[] = "";
 
@@ -36,14 +37,29 @@ bool OMClassMgr::HasAncestor(OMClass const* cls, OMClass const* anc) {
     return Reaches(cls, anc);
 }
 
+bool OMClassMgr::HoldsIdentityLocked(TDOMIdImp const* id) const {
+    for (OMClass* cls : m_classes)
+        if (cls && cls->GetId().GetTDOMIdImpPtr().get() == id)
+            return true;
+    return false;
+}
+
 bool OMClassMgr::IsParent(TDROMId const& a, TDROMId const& b) {
     if (!a.HasRIDo() || !b.HasRIDo())
         return false;
+    TDOMIdImp const* const above = a.GetTDOMIdImpPtr().get();
+    TDOMIdImp const* const below = b.GetTDOMIdImpPtr().get();
+    if (int32_t const known = OMLookupCache::FindParent(this, above, below); known >= 0)
+        return known != 0;
+    uint32_t const generation = OMLookupCache::Generation();
     OMClass const* const cls = GetClass(b, nullptr, nullptr);
     if (!cls)
         return false;
     std::shared_lock lock(m_classesLock);
-    return IsParentLocked(a, cls);
+    bool const isParent = IsParentLocked(a, cls);
+    if (cls->GetId().GetTDOMIdImpPtr().get() == below && HoldsIdentityLocked(above))
+        OMLookupCache::RememberParent(this, above, below, isParent, generation);
+    return isParent;
 }
 
 MgErr OMClassMgr::AddParentForClass(OMClass* child, OMClass* parent, int32_t flags) {
@@ -62,7 +78,9 @@ MgErr OMClassMgr::AddParentForClass(OMClass* child, OMClass* parent, int32_t fla
             << "OMClassMgr::AddParentForClass : the parent descends from the child";
         return mgArgErr;
     }
-    return child->AppendParent(parent, flags);
+    MgErr const err = child->AppendParent(parent, flags);
+    OMLookupCache::Changed();
+    return err;
 }
 
 int32_t OMClassMgr::CollectLocked(OMClass* cls, OMRefList<OMParent*>* list) const {

@@ -7,6 +7,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
+#include "objmgr/core/OMLookupCache.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 
@@ -30,6 +31,7 @@ OMClassMgr::~OMClassMgr() {
     if (m_linkerMgr)
         m_linkerMgr->Release();
     DSDisposePtr(reinterpret_cast<UPtr>(m_name));
+    OMLookupCache::Changed();
 }
 
 OMClass* OMClassMgr::FindLocked(TDROMId const& id) const {
@@ -62,8 +64,15 @@ OMClass* OMClassMgr::GetClass(TDROMId const& id, ZBContext* context, int32_t* cr
         *created = 0;
     if (!id.HasRIDo() || !MayHaveClasses())
         return nullptr;
-    if (OMClass* cls = RIDoExists(id, context))
+    TDOMIdImp const* const key = id.GetTDOMIdImpPtr().get();
+    if (OMClass* known = OMLookupCache::FindClass(this, key))
+        return known;
+    uint32_t const generation = OMLookupCache::Generation();
+    if (OMClass* cls = RIDoExists(id, context)) {
+        if (cls->GetId().GetTDOMIdImpPtr().get() == key)
+            OMLookupCache::RememberClass(this, key, cls, generation);
         return cls;
+    }
     std::lock_guard build(m_createLock);
     if (OMClass* cls = RIDoExists(id, context))
         return cls;
@@ -78,7 +87,9 @@ MgErr OMClassMgr::AddClassObject(OMClass* cls) {
     if (!cls || !IdBelongsTo(cls->GetId()))
         return mgArgErr;
     std::unique_lock lock(m_classesLock);
-    return m_classes.Append(cls);
+    MgErr const err = m_classes.Append(cls);
+    OMLookupCache::Changed();
+    return err;
 }
 
 MgErr OMClassMgr::RemoveClass(TDROMId const& id) {
@@ -90,6 +101,7 @@ MgErr OMClassMgr::RemoveClass(TDROMId const& id) {
             return mgArgErr;
         gone = OMRefHolder<OMClass>::Shared(cls);
         m_classes.Remove(cls);
+        OMLookupCache::Changed();
     }
     return mgNoErr;
 }

@@ -7,7 +7,8 @@
 // and linking hold it alone); building the class of an id runs under a
 // per-manager creation lock, which looks again before building, so a class
 // is made once. No list lock is held while a manager builds a class or
-// reads resources.
+// reads resources. Found classes and parent answers are remembered per
+// thread until the next change (OMLookupCache).
 #pragma once
 
 #include <cstdint>
@@ -108,6 +109,8 @@ protected:
 private:
     OMClass* FindLocked(TDROMId const& id) const;
     bool IsParentLocked(TDROMId const& a, OMClass const* b) const;
+    // Some class of the list has the identity object itself as its id.
+    bool HoldsIdentityLocked(TDOMIdImp const* id) const;
     int32_t CollectLocked(OMClass* cls, OMRefList<OMParent*>* list) const;
     MgErr AncestorIdsLocked(OMClass const* cls, std::vector<TDROMId>* out) const;
     bool HasFlaggedLink(TDR const& a, TDROMId const* parentId);

@@ -6,34 +6,46 @@
 
 #include "objmgr/core/OMClassMgr.h"
 #include "objmgr/core/OMFixedClassMgrs.h"
+#include "objmgr/core/OMLookupCache.h"
 #include "objmgr/core/OMZBObjClassMgr.h"
 
 ObjManagers* g_ObjectMgrs = nullptr;
 
 ObjManagers::~ObjManagers() {
-    for (OMClassMgr* mgr : m_managers)
-        delete mgr;
+    if (List const* current = m_current.load(std::memory_order_acquire))
+        for (OMClassMgr* mgr : *current)
+            delete mgr;
+    OMLookupCache::Changed();
 }
 
 MgErr ObjManagers::AddManager(OMClassMgr* mgr) {
     if (!mgr)
         return mgArgErr;
     try {
-        std::unique_lock lock(m_lock);
-        m_managers.push_back(mgr);
+        std::lock_guard lock(m_lock);
+        List const* const current = m_current.load(std::memory_order_relaxed);
+        auto next = std::make_unique<List>();
+        next->reserve((current ? current->size() : 0) + 1);
+        if (current)
+            next->assign(current->begin(), current->end());
+        next->push_back(mgr);
+        m_lists.reserve(m_lists.size() + 1);
+        m_current.store(next.get(), std::memory_order_release);
+        m_lists.push_back(std::move(next));
     } catch (...) {
         delete mgr;
         return mgArgErr;
     }
+    OMLookupCache::Changed();
     return mgr->Init();
 }
 
 template <class Pred>
 OMClassMgr* ObjManagers::First(Pred pred) {
-    std::shared_lock lock(m_lock);
-    for (OMClassMgr* mgr : m_managers)
-        if (pred(mgr))
-            return mgr;
+    if (List const* current = m_current.load(std::memory_order_acquire))
+        for (OMClassMgr* mgr : *current)
+            if (pred(mgr))
+                return mgr;
     return nullptr;
 }
 
@@ -57,8 +69,8 @@ OMClassMgr* ObjManagers::FindManagerByName(ConstPStr name) {
 }
 
 std::vector<OMClassMgr*> ObjManagers::GetManagers() {
-    std::shared_lock lock(m_lock);
-    return {m_managers.begin(), m_managers.end()};
+    List const* const current = m_current.load(std::memory_order_acquire);
+    return current ? std::vector<OMClassMgr*>(current->begin(), current->end()) : std::vector<OMClassMgr*>();
 }
 
 namespace {

@@ -1,13 +1,18 @@
 // The ordered collection of class managers: lookups ask them in the order
-// they were added, so the first that claims an id wins. The collection is
-// guarded by a reader/writer lock; a manager's Init runs outside it. The
-// list lives in the memory zone, so it stops growing when the zone is full.
+// they were added, so the first that claims an id wins. Adding takes a lock
+// and publishes a new copy of the list; lookups read the copy published
+// last without a lock. Earlier copies are kept until the collection goes,
+// as a lookup may still walk one. A manager's Init runs outside the lock.
+// The lists live in the memory zone, so the collection stops growing when
+// the zone is full.
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <new>
-#include <shared_mutex>
 #include <vector>
 
 #include "manager/memory/MemoryManager.h"
@@ -61,8 +66,12 @@ private:
         }
     };
 
-    std::vector<OMClassMgr*, ZoneAllocator<OMClassMgr*>> m_managers;
-    std::shared_mutex m_lock;
+    using List = std::vector<OMClassMgr*, ZoneAllocator<OMClassMgr*>>;
+
+    // Every list published, the current one last.
+    std::vector<std::unique_ptr<List>, ZoneAllocator<std::unique_ptr<List>>> m_lists;
+    std::atomic<List const*> m_current{nullptr};
+    std::mutex m_lock;
 };
 
 // The one collection, between start-up and shutdown; null otherwise.

@@ -120,17 +120,35 @@ int32_t TDClusterImp::GetAlignment(int32_t mode) const {
     return m_cache.Value(TDClusterCache::kAlignment, [this] { return ComputeAlignment(0); });
 }
 
-int32_t TDClusterImp::GetEltOffset(uint32_t i, int32_t mode) const {
+int32_t TDClusterImp::ComputeEltOffsets(int32_t mode, uint32_t count, int32_t* out) const {
+    int64_t offset = 0;
+    bool laidOut = true;
+    if (out && count > 0)
+        out[0] = 0;
+    for (uint32_t k = 0; k + 1 < count; ++k) {
+        if (laidOut) {
+            offset = After(offset, m_elts[k]->DataSizeCore(mode));
+            laidOut = offset >= 0;
+            if (laidOut)
+                offset = m_elts[k + 1]->AlignDatumCore(static_cast<int32_t>(offset), mode);
+        }
+        if (out)
+            out[k + 1] = laidOut ? static_cast<int32_t>(offset) : kNoLayout;
+    }
+    return laidOut ? static_cast<int32_t>(offset) : kNoLayout;
+}
+
+int32_t TDClusterImp::EltOffset(uint32_t i, int32_t mode) const {
     if (i == 0 || i >= m_elts.size())
         return 0;
-    int64_t offset = 0;
-    for (uint32_t k = 0; k < i; ++k) {
-        offset = After(offset, m_elts[k]->DataSizeCore(mode));
-        if (offset < 0)
-            return kNoLayout;
-        offset = m_elts[k + 1]->AlignDatumCore(static_cast<int32_t>(offset), mode);
+    if (mode == 0) {
+        uint32_t const count = static_cast<uint32_t>(m_elts.size());
+        if (int32_t const* offsets = m_cache.Offsets(count, [this, count](int32_t* out) {
+                ComputeEltOffsets(0, count, out);
+            }))
+            return offsets[i + 1];
     }
-    return static_cast<int32_t>(offset);
+    return ComputeEltOffsets(mode, i + 1, nullptr);
 }
 
 int32_t TDClusterImp::DefinedType(int32_t n) const {

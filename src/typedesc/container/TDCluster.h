@@ -13,23 +13,27 @@
 #include "typedesc/container/TDClusterCache.h"
 #include "typedesc/container/TDContainer.h"
 
-class TDClusterImp : public TDMultiContainerImp {
+class TDClusterImp final : public TDMultiContainerImp {
 public:
     static constexpr TDTypeCode kCode = 0x50;
     static constexpr bool IsOwnCode(TDTypeCode code) { return code == kCode; }
 
     TDClusterImp(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
-        : TDMultiContainerImp(name, typedefAttr) {}
+        : TDMultiContainerImp(name, typedefAttr) {
+        m_clusterObject = true;
+    }
     // The elements given, shared as they are.
     TDClusterImp(EltList elts, TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
-        : TDMultiContainerImp(std::move(elts), name, typedefAttr) {}
+        : TDMultiContainerImp(std::move(elts), name, typedefAttr) {
+        m_clusterObject = true;
+    }
     // The cluster of the whole flat descriptor at flat (typedef wrappers
     // included); null unless its code is 0x50, every element lies within its
     // bytes and each can be built (no element is ever left out or null).
     static TDImpPtr NewFromFlat(TDIter flat, uint32_t options, uint32_t version);
     // The common part of the whole flat descriptor, without the elements,
     // which NewFromFlat reads then.
-    TDClusterImp(TDIter flat, uint32_t version) : TDMultiContainerImp(flat, version) {}
+    TDClusterImp(TDIter flat, uint32_t version) : TDMultiContainerImp(flat, version) { m_clusterObject = true; }
 
     TDTypeCode GetTypeCode() const override { return kCode; }
     TDImpPtr NewInstance() const override;
@@ -45,7 +49,11 @@ public:
     int32_t DataSizeCore(int32_t mode) const override;
     int32_t GetAlignment(int32_t mode) const override;
     // The offset of element i in a datum; 0 for i = 0 and out of range.
-    virtual int32_t GetEltOffset(uint32_t i, int32_t mode) const;
+    int32_t GetEltOffset(uint32_t i, int32_t mode) const {
+        if (int32_t const* known = mode == 0 ? m_cache.KnownOffsets() : nullptr)
+            return i < static_cast<uint32_t>(known[0]) ? known[i + 1] : 0;
+        return EltOffset(i, mode);
+    }
     // At least one element, each a defined type for the same argument.
     int32_t DefinedType(int32_t n) const override;
     // 1 when some element's data are not plain bytes.
@@ -98,6 +106,11 @@ private:
 
     int32_t ComputeSize(int32_t mode) const;
     int32_t ComputeAlignment(int32_t mode) const;
+    // GetEltOffset without the offsets known.
+    int32_t EltOffset(uint32_t i, int32_t mode) const;
+    // The offset of element count - 1; the offsets of all count elements
+    // into out when given.
+    int32_t ComputeEltOffsets(int32_t mode, uint32_t count, int32_t* out) const;
     int32_t ComputeShape(ShapeType shape) const;
 
     TDClusterCache m_cache;

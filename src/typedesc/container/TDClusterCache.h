@@ -5,10 +5,14 @@
 // published after it, so a reader that sees the bit sees the value. Every
 // thread computes the same values, so it does not matter which one wins.
 // Clearing happens only on a private cluster, before its list changes.
+// The element offsets are one array, made by the first thread that asks;
+// a thread that loses the race to publish its array frees it.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 class TDClusterCache {
 public:
@@ -25,10 +29,33 @@ public:
     };
 
     TDClusterCache() = default;
+    ~TDClusterCache() { delete[] m_offsets.load(std::memory_order_relaxed); }
     TDClusterCache(TDClusterCache const&) = delete;
     TDClusterCache& operator=(TDClusterCache const&) = delete;
 
-    void Clear() { m_valid.store(0, std::memory_order_release); }
+    void Clear() {
+        m_valid.store(0, std::memory_order_release);
+        delete[] m_offsets.exchange(nullptr, std::memory_order_acq_rel);
+    }
+
+    // The offsets array once made: the count, then the offsets; null before.
+    int32_t const* KnownOffsets() const { return m_offsets.load(std::memory_order_acquire); }
+    // The offsets array, whose count offsets fill(offsets) writes on the
+    // first question; null without memory.
+    template <class Fill>
+    int32_t const* Offsets(uint32_t count, Fill fill) const {
+        if (int32_t const* known = KnownOffsets())
+            return known;
+        std::unique_ptr<int32_t[]> made(new (std::nothrow) int32_t[size_t(count) + 1]);
+        if (!made)
+            return nullptr;
+        made[0] = static_cast<int32_t>(count);
+        fill(made.get() + 1);
+        int32_t* expected = nullptr;
+        if (m_offsets.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+            return made.release();
+        return expected;
+    }
 
     // The cached answer of the bit; computed and published on the first
     // question.
@@ -62,4 +89,5 @@ private:
     mutable std::atomic<int32_t> m_alignment{0};
     mutable std::atomic<uint8_t> m_answers{0};
     mutable std::atomic<uint8_t> m_valid{0};
+    mutable std::atomic<int32_t*> m_offsets{nullptr};
 };

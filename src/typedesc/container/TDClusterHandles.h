@@ -14,15 +14,25 @@ class TDClusterReads : public Base {
 public:
     using Base::Base;
 
-    int32_t GetEltOffset(uint32_t i, int32_t mode) const { return Cluster() ? Cluster()->GetEltOffset(i, mode) : 0; }
+    int32_t GetEltOffset(uint32_t i, int32_t mode) const {
+        TDClusterImp const* const c = Cluster();
+        return c ? c->GetEltOffset(i, mode) : 0;
+    }
     // The base (an address or an offset) plus the default offset of element i.
     uintptr_t GetEltOffsetFrom(uint32_t i, uintptr_t base) const {
-        return Cluster() ? base + static_cast<uintptr_t>(Cluster()->GetEltOffset(i, 0)) : 0;
+        TDClusterImp const* const c = Cluster();
+        return c ? base + static_cast<uintptr_t>(c->GetEltOffset(i, 0)) : 0;
     }
-    int32_t GetTotalEltCount() const { return Cluster() ? Cluster()->GetTotalEltCount() : 0; }
+    int32_t GetTotalEltCount() const {
+        TDClusterImp const* const c = Cluster();
+        return c ? c->GetTotalEltCount() : 0;
+    }
 
 protected:
-    TDClusterImp* Cluster() const { return dynamic_cast<TDClusterImp*>(this->m_imp.get()); }
+    TDClusterImp* Cluster() const {
+        TDImp* const imp = this->m_imp.get();
+        return imp && imp->IsClusterObject() ? static_cast<TDClusterImp*>(imp) : nullptr;
+    }
 };
 
 class TDWCluster;

@@ -174,6 +174,8 @@ public:
     // returns 1; else writes nothing and returns 0.
     int32_t FlattenIndexForSaving(TDDataWriter* writer) const;
 
+    // The object is of the cluster class, known without a virtual call.
+    bool IsClusterObject() const { return m_clusterObject; }
     uint32_t GetFlags() const { return m_flags; }
     bool IsCheckedIn() const { return (m_flags & kTDCheckedIn) != 0; }
     int32_t GetFlag8() const { return (m_flags & kTDFlag8) ? 1 : 0; }
@@ -205,6 +207,8 @@ protected:
     TDNameImpPtr m_name;
     TDTypedefImpPtr m_typedef;
     uint32_t m_flags = 0;
+    // Set by the cluster class's constructors alone.
+    bool m_clusterObject = false;
 };
 
 // A descriptor holder with the record index of the saved form (-1 when made

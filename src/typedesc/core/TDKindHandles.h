@@ -236,10 +236,17 @@ public:
 
 private:
     // A new descriptor, interned by the read-only handle; null without memory.
+    // Check-in never enters the descriptor it is given, so the read-only
+    // handle's is a key on the stack, copied only when none is interned yet.
     template <class... More>
     static TDImpPtr Made(unsigned char const* name, More const&... more) {
         TDNameImpPtr const n = TDWName(reinterpret_cast<char const*>(name)).GetNameImpPtr();
-        return A::Finish(TDImpPtr(new (std::nothrow) Imp(n, more...)));
+        if constexpr (A::kWritable) {
+            return TDImpPtr(new (std::nothrow) Imp(n, more...));
+        } else {
+            Imp const key(n, more...);
+            return CheckInTD(&key);
+        }
     }
 };
 

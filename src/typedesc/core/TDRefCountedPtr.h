@@ -106,6 +106,23 @@ public:
         return true;
     }
 
+    // Takes the object's count from 1 to 0 when this holder is its only
+    // one, after which AssignIfHeld refuses it; false otherwise.
+    bool ClaimIfSole() {
+        uint32_t one = 1;
+        return m_obj && m_obj->m_refCount.compare_exchange_strong(one, 0, std::memory_order_acq_rel,
+                                                                  std::memory_order_relaxed);
+    }
+    // Gives a claimed object its count back.
+    void UnclaimSole() { m_obj->m_refCount.store(1, std::memory_order_release); }
+    // Deletes the claimed object and empties the holder.
+    void DeleteClaimed() {
+        TDRefCountedObj* const old = m_obj;
+        m_obj = nullptr;
+        if (AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed))
+            TDRefCountedPtrRecordRelease(tracker, this);
+        delete old;
+    }
     TDRefCountedObj* GetObj() const { return m_obj; }
     explicit operator bool() const { return m_obj != nullptr; }
     bool operator==(TDRefCountedPtr const& other) const { return m_obj == other.m_obj; }

@@ -17,8 +17,9 @@ struct TDNumericTest {
     static bool Holds(TDImp const& td) { return dynamic_cast<TDNumericImp const*>(&td) != nullptr; }
 };
 
+// Only the basic numeric class answers IsBasicNumeric.
 struct TDBasicNumericTest {
-    static bool Holds(TDImp const& td) { return dynamic_cast<TDBasicNumericImp const*>(&td) != nullptr; }
+    static bool Holds(TDImp const& td) { return td.IsBasicNumeric(); }
 };
 
 class TDRNumeric : public TDTestedHandle<TDRConst, TDNumericTest> {

@@ -80,7 +80,8 @@ bool TDBasicNumericImp::IsSameAs(TDImp const& other) const {
         return true;
     if (!TDImp::IsSameAs(other))
         return false;
-    auto const* o = dynamic_cast<TDBasicNumericImp const*>(&other);
+    // Only the basic numeric class answers IsBasicNumeric.
+    auto const* o = other.IsBasicNumeric() ? static_cast<TDBasicNumericImp const*>(&other) : nullptr;
     return o && SameAttribute(m_enum, o->m_enum) && SameAttribute(m_units, o->m_units);
 }
 

@@ -81,6 +81,7 @@ int32_t CmpRefnumRIDos(TDOMIdImpPtr const& mine, TDRefnumImp const* other, int32
 bool HasFlatRefnumKind(TDIter inner, RIDoKind kind);
 
 // The refnum descriptor of a descriptor of type code 0x70; null for others.
+// Only the refnum class answers IsRefnum.
 inline TDRefnumImp const* AsRefnumImp(TDImp const* td) {
-    return dynamic_cast<TDRefnumImp const*>(td);
+    return td && td->IsRefnum() ? static_cast<TDRefnumImp const*>(td) : nullptr;
 }

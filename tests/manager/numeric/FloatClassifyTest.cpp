@@ -346,6 +346,49 @@ TEST(TextToDouble, SpelledOutSpecialsAndNumbers) {
     }
 }
 
+// What the C library reads; the engine reads the same bits.
+double ReadByCLibrary(char const* text) {
+    double v = 0;
+    if (std::sscanf(text, "%lf", &v) != 1)
+        v = 0;
+    return v;
+}
+
+TEST(TextToDouble, ReadsEdgeTextsAsTheCLibrary) {
+    for (char const* text :
+         {"0", "-0", "+0.0", "+5", "-5.", ".5", "-.5", "5.", "1e", "1e+", "1e-", "1e400", "-1e400", "1e-400",
+          "4.9e-324", "2.4703282292062327e-324", "2.2250738585072011e-308", "1.7976931348623157e308",
+          "1.7976931348623159e308", "0x1p3", "00012", "1.5e-3x", "1.5 ", "12345678901234567890123456789",
+          "0.30000000000000001665334536937734810635447502136230468750000000000001", "1E5", "1e05", "9007199254740993",
+          ".", "-", "+", "e5", "--1", "+-1", "1.2.3", "1,5"}) {
+        double v = 99;
+        TextToDouble(text, &v);
+        EXPECT_EQ(Bits(v), Bits(ReadByCLibrary(text))) << '"' << text << '"';
+    }
+}
+
+// A million random values in the texts the engine writes, read back.
+TEST(TextToDouble, ReadsAMillionRandomTextsAsTheCLibrary) {
+    std::mt19937_64 rng(211);
+    char const* const formats[] = {"%.17g", "%.6f", "%.3e", "%g", "%.0f", "%.20e"};
+    char text[512];
+    int differ = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        uint64_t bits = rng();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value) || i % 2 == 0)
+            value = std::ldexp(static_cast<double>(static_cast<int64_t>(bits >> 11)) - 4503599627370496.0,
+                               static_cast<int>(rng() % 120) - 80);
+        std::snprintf(text, sizeof text, formats[i % 6], value);
+        double v = 99;
+        TextToDouble(text, &v);
+        if (Bits(v) != Bits(ReadByCLibrary(text)) && ++differ < 10)
+            ADD_FAILURE() << text;
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(TextToDouble, NaNTextGivesTheEngineNaN) {
     for (char const* text : {"NaN", "nan", "NAN"}) {
         double v = 0;

@@ -186,4 +186,29 @@ TEST(TDClusterLayoutTest, ASharedClusterIsReadFromEightThreads) {
     }
 }
 
+// The offsets the threads read first are kept with the descriptor: every
+// element's, as a private copy computes them, also past a layout's end.
+TEST(TDClusterLayoutTest, EveryOffsetIsReadFromEightThreadsAsAPrivateCopyHasIt) {
+    for (int round = 0; round < 10; ++round) {
+        std::string const name = "offsets" + std::to_string(round);
+        TDRCluster const c = ClusterOf(
+            {TDRInt8(), TDRFloat64(), TDRInt16(), TDRPStr(), ClusterOf({TDRInt32(), TDRInt8()}), TDRInt8()},
+            name.c_str());
+        TDWCluster const copy(c);
+        std::vector<int32_t> expected;
+        for (uint32_t i = 0; i <= 6; ++i)
+            expected.push_back(copy.GetEltOffset(i, 0));
+        std::atomic<int> wrong{0};
+        RunOnThreads(8, [&](int t) {
+            for (uint32_t k = 0; k <= 6; ++k) {
+                uint32_t const i = (k + static_cast<uint32_t>(t)) % 7;
+                if (c.GetEltOffset(i, 0) != expected[i] || c.GetEltOffset(i, 1) != copy.GetEltOffset(i, 1))
+                    ++wrong;
+            }
+        });
+        EXPECT_EQ(wrong.load(), 0) << round;
+        EXPECT_EQ(expected[6], 0) << "out of range";
+    }
+}
+
 }  // namespace

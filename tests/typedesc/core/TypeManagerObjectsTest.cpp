@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 #include "typedesc/support/TestKinds.h"
 
 namespace {
@@ -227,6 +228,94 @@ TEST(CheckInTDTest, ConcurrentCheckInsConvergeOnOneObject) {
         th.join();
     for (int t = 1; t < kThreads; ++t)
         EXPECT_EQ(results[t], results[0]);
+}
+
+// A kind of as many hashes as the modulus gives, equal by value.
+class ValueImp : public TDImp {
+public:
+    ValueImp(int32_t value, uint32_t modulus) : m_value(value), m_modulus(modulus) {}
+    TDTypeCode GetTypeCode() const override { return 0x62; }
+    TDImpPtr NewInstance() const override { return new ValueImp(*this); }
+    int32_t DataSizeCore(int32_t) const override { return 0; }
+    uint32_t GetHashValue() const override { return static_cast<uint32_t>(m_value) % m_modulus; }
+    bool IsSameAs(TDImp const& other) const override {
+        return TDImp::IsSameAs(other) && static_cast<ValueImp const&>(other).m_value == m_value;
+    }
+
+private:
+    int32_t m_value;
+    uint32_t m_modulus;
+};
+
+// The interned object of the value: the one found, else a new one entered.
+TDImpPtr Intern(TDDictionary& dict, int32_t value, uint32_t modulus) {
+    ValueImp const key(value, modulus);
+    if (TDImpPtr found = dict.Find(key))
+        return found;
+    TDImpPtr made(new ValueImp(value, modulus));
+    EXPECT_EQ(dict.Add(made), mgNoErr);
+    return made;
+}
+
+// Eight threads enter the same values (past the first table's size, so the
+// table grows meanwhile) and values of their own, with few and many hashes.
+TEST(DictionaryTest, EightThreadsGetOneObjectPerValue) {
+    constexpr int kThreads = 8;
+    constexpr int kShared = 300;
+    constexpr int kOwn = 50;
+    for (uint32_t const modulus : {7u, 1u << 30}) {
+        TDDictionary dict;
+        std::vector<std::vector<TDImpPtr>> got(kThreads, std::vector<TDImpPtr>(kShared + kOwn));
+        RunOnThreads(kThreads, [&](int t) {
+            for (int v = 0; v < kShared; ++v) {
+                int const value = (v * 7 + t * 13) % kShared;
+                got[size_t(t)][size_t(value)] = Intern(dict, value, modulus);
+            }
+            for (int v = 0; v < kOwn; ++v)
+                got[size_t(t)][size_t(kShared + v)] = Intern(dict, kShared + t * kOwn + v, modulus);
+        });
+        for (int v = 0; v < kShared; ++v) {
+            for (int t = 1; t < kThreads; ++t)
+                EXPECT_EQ(got[size_t(t)][size_t(v)], got[0][size_t(v)]) << modulus << " " << v;
+            EXPECT_EQ(dict.Find(ValueImp(v, modulus)), got[0][size_t(v)]);
+        }
+        EXPECT_EQ(dict.Size(), kShared + kThreads * kOwn) << modulus;
+    }
+}
+
+// Threads that let go of their values and intern them again while another
+// purges: whoever holds a value at the end holds the one interned object.
+TEST(DictionaryTest, PurgesWhileEightThreadsInternKeepOneObjectPerValue) {
+    constexpr int kThreads = 8;
+    constexpr int kValues = 40;
+    constexpr int kRounds = 150;
+    TDDictionary dict;
+    std::atomic<int> running{kThreads};
+    std::vector<std::vector<TDImpPtr>> held(kThreads, std::vector<TDImpPtr>(kValues));
+    RunOnThreads(kThreads + 1, [&](int t) {
+        if (t == kThreads) {
+            while (running.load() > 0)
+                dict.Purge();
+            return;
+        }
+        for (int r = 0; r < kRounds; ++r) {
+            for (int v = 0; v < kValues; ++v) {
+                TDImpPtr& mine = held[size_t(t)][size_t(v)];
+                if ((v + r + t) % 3 == 0)
+                    mine = nullptr;
+                mine = Intern(dict, v, 5);
+            }
+        }
+        running.fetch_sub(1);
+    });
+    for (int v = 0; v < kValues; ++v) {
+        TDImpPtr const found = dict.Find(ValueImp(v, 5));
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(held[size_t(t)][size_t(v)], found) << v;
+    }
+    held.clear();
+    dict.Purge();
+    EXPECT_EQ(dict.Size(), 0);
 }
 
 }  // namespace
