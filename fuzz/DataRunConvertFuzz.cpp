@@ -44,7 +44,8 @@ void NumericRun(uint8_t selector, uint8_t const* data, size_t size) {
     if (selector & 2) {
         // Within one buffer, the destination shift bytes on.
         Bytes one(shift + n * std::max(fromSize, toSize) + 1, 0);
-        std::memcpy(one.data(), in.data(), in.size());
+        if (!in.empty())
+            std::memcpy(one.data(), in.data(), in.size());
         Bytes two = one;
         for (size_t i = 0; i < n; ++i)
             ConvertNum(from, two.data() + i * fromSize, to, two.data() + shift + i * toSize);
@@ -96,7 +97,8 @@ Result WholeArray(TDR const& src, TDR const& dst, Bytes const& elts, int32_t n) 
         return r;
     }
     std::memcpy(*in, &n, sizeof n);
-    std::memcpy(*in + src.AlignDatumCore(4, 0), elts.data(), elts.size());
+    if (!elts.empty())
+        std::memcpy(*in + src.AlignDatumCore(4, 0), elts.data(), elts.size());
     DSHandle out = nullptr;
     r.err = from.CopyDataConvert(to, &in, &out, 0);
     if (!r.err && out) {

@@ -32,6 +32,8 @@ std::string const& Root() {
 bool Start() {
     if (InitResourceManager() != mgNoErr)
         return false;
+    // The root's name is made first, so that it outlives the remover.
+    std::string const& root = Root();
     static struct Remover {
         ~Remover() {
             std::error_code ec;
@@ -39,8 +41,8 @@ bool Start() {
         }
     } const remover;
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(Root()) / "c/v", ec);
-    PlatformSetHostRoot(Root().c_str());
+    std::filesystem::create_directories(std::filesystem::path(root) / "c/v", ec);
+    PlatformSetHostRoot(root.c_str());
     return true;
 }
 
