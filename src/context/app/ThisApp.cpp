@@ -83,9 +83,12 @@ MgErr ThisApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t,
 }
 
 MgErr ThisApp::ReleaseAppRef(ZBAppReference_t* app) {
-    if (!gAppRefJar.IsValid())
-        return mgNoErr;
     const uint32_t cookie = RefCookie(app);
+    if (!gAppRefJar.IsValid()) {
+        // The server has stopped: the reference no longer holds the context.
+        RemoveOpenAppRef(cookie);
+        return mgNoErr;
+    }
     if (cookie == m_selfRef || cookie == kUnknownAppRefCookie)
         return mgNoErr;
     if (cookie == kNoRefCookie)

@@ -46,9 +46,10 @@ private:
     CookieJar<VirtualInstrument*> m_jar;
 };
 
+// Kept for the life of the process: clean-up procedures may run during exit.
 CleanupVIs& Registered() {
-    static CleanupVIs vis;
-    return vis;
+    static CleanupVIs* const vis = new CleanupVIs;
+    return *vis;
 }
 
 MgErr RemovePurgeabilityProc(uint32_t id) {

@@ -54,9 +54,11 @@ DebugStream Report(int line, _DebugOutputLevel level) {
 
 PxCalleeCodeRecord const gPxCalleeCodeEntry = {kCodeRecordSize,  kZBProcessorCode, {}, kCodeKind, {},
                                                 kCodeProcCount,   PxCalleeInitCodePtrsProc};
-// The VIs' code handle: a handle to the shared record, never freed.
-void* gPxCalleeCodePtr = const_cast<PxCalleeCodeRecord*>(&gPxCalleeCodeEntry);
-UHandle const gPxCalleeCodeHandle = reinterpret_cast<UHandle>(&gPxCalleeCodePtr);
+// The VIs' code handle: a handle to the shared record, never freed. Its
+// master pointer sits in a record of a fake handle's size (untagged), since
+// the code-block look-up reads that far to tell fake handles apart.
+FakeHandle gPxCalleeCodeMaster = {const_cast<PxCalleeCodeRecord*>(&gPxCalleeCodeEntry), nullptr, 0, nullptr, 0, 0, 0};
+UHandle const gPxCalleeCodeHandle = reinterpret_cast<UHandle>(&gPxCalleeCodeMaster.data);
 
 VirtualInstrument* VIOfHeader(DSHeader* ds) {
     return static_cast<VirtualInstrument*>(ds->vi);

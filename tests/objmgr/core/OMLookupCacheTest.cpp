@@ -105,9 +105,10 @@ TEST_F(OMLookupCacheTest, EightThreadsSeeEveryChangeOfAnotherThread) {
         for (int i = 0; i < kReads; ++i) {
             if (Get("Leaf") != leaf || IsParent("Root", "Leaf") != 1 || IsParent("Leaf", "Root") != 0)
                 ++wrong;
-            OMClass* const moving = OMFindClass(VisaId("Moving"), nullptr);
-            if (moving && !moving->Equals(VisaId("Moving")))
-                ++wrong;
+            // Looked up while it comes and goes; the class itself may be
+            // gone as soon as the look-up returns, so it is not touched.
+            OMClass* volatile moving = OMFindClass(VisaId("Moving"), nullptr);
+            (void)moving;
         }
     });
     EXPECT_EQ(wrong.load(), 0);

@@ -61,6 +61,7 @@ TEST_F(AppRefsTest, ReleaseAnswersByCookie) {
     EXPECT_EQ(app.DieIfUnreferenced(), 1);
     EXPECT_TRUE(m_posted.empty());
     EXPECT_EQ(ResolveZBAppRef(kept), &app);
+    EXPECT_EQ(ZBAppRefRelease(Word(kept)), mgNoErr);
 }
 
 TEST_F(AppRefsTest, ComparisonByCookieThenObjectThenEquality) {
@@ -87,14 +88,17 @@ TEST_F(AppRefsTest, ComparisonByCookieThenObjectThenEquality) {
         EXPECT_EQ(CompareZBAppRefs(Word(c.a), Word(c.b)), c.equal);
         EXPECT_EQ(CompareZBAppRefs(Word(c.b), Word(c.a)), c.equal);
     }
+    EXPECT_EQ(ZBAppRefRelease(Word(another)), mgNoErr);
 }
 
 TEST_F(AppRefsTest, AContextBeingTornDownIssuesNoReference) {
     ZBContext* const c = m_chain->AddContext("Second");
-    EXPECT_NE(NewAppRefCookie(&c->App()), 0u);
+    const uint32_t issued = NewAppRefCookie(&c->App());
+    EXPECT_NE(issued, 0u);
     c->MarkNoAppRefs(1);
     EXPECT_EQ(NewAppRefCookie(&c->App()), 0u);
     EXPECT_EQ(c->App().AppRefCount(), 1);
+    EXPECT_EQ(c->App().ReleaseAppRef(Word(issued)), mgNoErr);
 }
 
 TEST_F(AppRefsTest, TheLastReleaseLetsTheContextCloseItself) {
