@@ -1,5 +1,8 @@
 #include "panel/load/VIOpenByPath.h"
 
+#include <map>
+#include <mutex>
+
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
 #include "exec/dataspace/CleanupTable.h"
@@ -13,7 +16,6 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/FourCharCode.h"
 #include "manager/report/HookCensus.h"
-#include "manager/threads/CookieJar.h"
 #include "panel/load/VIFileLocate.h"
 #include "vi/VirtualInstrument.h"
 
@@ -32,18 +34,29 @@ bool ConfigFlag(unsigned char const* key) {
 }
 
 // Clean-up procedures take a 32-bit argument: the VIs they are for are
-// named by cookies, taken back when the procedure runs.
+// registered under a number (never 0), taken back when the procedure runs.
 class CleanupVIs {
 public:
-    CleanupVIs() { m_jar.Create(); }
-    uint32_t Add(VirtualInstrument* vi) { return m_jar.NewCookie(vi); }
+    uint32_t Add(VirtualInstrument* vi) {
+        std::lock_guard<std::mutex> const lock(m_mutex);
+        uint32_t const id = ++m_next ? m_next : ++m_next;
+        m_vis[id] = vi;
+        return id;
+    }
     VirtualInstrument* Take(uint32_t id) {
-        VirtualInstrument* vi = nullptr;
-        return m_jar.DisposeCookie(id, &vi) == mgNoErr ? vi : nullptr;
+        std::lock_guard<std::mutex> const lock(m_mutex);
+        auto const it = m_vis.find(id);
+        if (it == m_vis.end())
+            return nullptr;
+        VirtualInstrument* const vi = it->second;
+        m_vis.erase(it);
+        return vi;
     }
 
 private:
-    CookieJar<VirtualInstrument*> m_jar;
+    std::mutex m_mutex;
+    std::map<uint32_t, VirtualInstrument*> m_vis;
+    uint32_t m_next = 0;
 };
 
 // Kept for the life of the process: clean-up procedures may run during exit.
