@@ -105,7 +105,8 @@ void InitDataSpace(DataSpace* ds) {
     h->viEntry.element.ds = h;
     h->viEntry.element.index = 2;
     if (!subroutine) {
-        if (NewExecQ(&h->waitQueue, 1) != mgNoErr)
+        // A data space initialised again keeps the queue it has.
+        if (!h->waitQueue && NewExecQ(&h->waitQueue, 1) != mgNoErr)
             h->waitQueue = nullptr;
         if (!entryMade || !h->waitQueue)
             vi->SetVIFlags(vi->GetVIFlags() | kVIFlagCodeUnusable);

@@ -8,7 +8,6 @@
 #include "exec/code/Skidoodle.h"
 #include "exec/code/VICallProtocol.h"
 #include "exec/code/VICodeProcs.h"
-#include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIReset.h"
 #include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DataSpace.h"
@@ -220,22 +219,12 @@ void PxCalleeInitCodePtrsProc(DSHeader* ds) {
     std::memcpy(ds->codePtrs, &gVIProxyCalleeCodePtrs, sizeof(VICodePtrs));
 }
 
-namespace {
-
-// The wait queue that initialising the data space made goes with it.
-void PxCalleeDisposeProc(DSHeader* ds) {
-    EmptyVIDisposeProc(ds);
-    DisposeDebugState(ds);
-}
-
-}  // namespace
-
 VICodePtrs const gVIProxyCalleeCodePtrs = {
     PxCalleeRunProc,
     EmptyVIRetryProc,
     EmptyVIResumeProc,
     PxCalleeResetProc,
-    PxCalleeDisposeProc,
+    EmptyVIDisposeProc,
     PxCalleeInitProc,
     EmptyVILoadProc,
     EmptyVISaveProc,
