@@ -13,6 +13,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/CodeInitCodePtrs.h"
 #include "exec/sched/ExecAtomics.h"
+#include "exec/sched/ExecQueue.h"
 #include "exec/sched/RunQueue.h"
 #include "linker/linkclass/VIDisposal.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
@@ -200,6 +201,8 @@ MgErr PxCalleeInitProc(DSHeader* ds) {
     ds->topElement.runStage = 2;
     ds->initialized = 1;
     ds->runCounter = 0;
+    // No queue: the one the data space's initialisation made is freed.
+    DisposeExecQ(ds->waitQueue);
     ds->waitQueue = nullptr;
     return mgNoErr;
 }
