@@ -153,6 +153,9 @@ MgErr ArchiveAddFile(RsrcFile_t* ref, FileToArc* source, ConstPStr name, uint32_
         if (MgErr err = ArchiveRemoveMemberResources(ref, id))
             return err;
     } else {
+        // A directory whose ids are used up takes no member.
+        if (scan.largestId == INT32_MAX)
+            return mgArgErr;
         id = scan.largestId + 1;
         uint32_t entry = 0;
         if (MgErr err = AppendEntry(directory, scan, copied, &entry))
