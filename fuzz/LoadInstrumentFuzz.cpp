@@ -6,15 +6,13 @@
 // exactly when it answers no error, leaves the outer load's globals, the
 // load state and the close operation as they were, and once the VI and its
 // link objects are removed nothing is left in the context or the graph.
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "FuzzSandbox.h"
 #include "FuzzSupport.h"
 #include "context/app/ZBContext.h"
 #include "context/app/ZBContextBinding.h"
@@ -34,7 +32,6 @@
 #include "panel/load/LoadInstrument.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VILoadErrors.h"
-#include "platform/PlatformFiles.h"
 #include "typedesc/builtin/TDTable.h"
 #include "vi/VirtualInstrument.h"
 
@@ -49,11 +46,7 @@ bool GraphEmpty() {
     return true;
 }
 
-std::string const& Root() {
-    static std::string const root =
-        (std::filesystem::temp_directory_path() / ("zb-loadfuzz-" + std::to_string(::getpid()))).string();
-    return root;
-}
+std::string const* gRoot = nullptr;
 
 ZBContext* Start() {
     if (StartTypeDescTarget() != 0)
@@ -64,18 +57,7 @@ ZBContext* Start() {
         InitResourceManager() != mgNoErr)
         return nullptr;
     InstallPanelLoadServices();
-    std::string const& root = Root();
-    // The tree goes when the run ends.
-    static struct Remover {
-        ~Remover() {
-            std::error_code ec;
-            std::filesystem::remove_all(Root(), ec);
-        }
-    } const remover;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(root) / "c/v", ec);
-    std::filesystem::create_directories(std::filesystem::path(root) / "c/tmp", ec);
-    PlatformSetHostRoot(root.c_str());
+    gRoot = &MakeFuzzSandbox("zb-loadfuzz", {"c/v", "c/tmp"});
     ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
     auto* const context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x04" "fuzz"), binding, 0, 0,
                                         nullptr);
@@ -103,7 +85,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 1 << 20)
         return 0;
     uint32_t const flags = (data[0] & 1) ? kLoadRemotePanelClient : kLoadWithoutCode;
-    std::filesystem::path const host = std::filesystem::path(Root()) / "c/v/Fuzz.vi";
+    std::filesystem::path const host = std::filesystem::path(*gRoot) / "c/v/Fuzz.vi";
     {
         std::ofstream out(host, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<char const*>(data + 1), std::streamsize(size - 1));

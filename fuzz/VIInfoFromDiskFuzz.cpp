@@ -1,21 +1,18 @@
 // Reads arbitrary bytes as a VI file through the application methods that
 // read a VI file without loading it. Whatever the bytes, each answers 0 or
 // an error, reads nothing past the file and leaves the unattended flag.
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "FuzzSandbox.h"
 #include "FuzzSupport.h"
 #include "linker/base/LoadState.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "manager/resfile/ResourceManager.h"
-#include "platform/PlatformFiles.h"
 #include "server/vis/VIInfoFromDisk.h"
 
 namespace {
@@ -23,26 +20,12 @@ namespace {
 constexpr char kFile[] = "/c/v/Info.vi";
 constexpr int32_t kSelectors[] = {2041, 2053, 2054, 2182, 2144};
 
-std::string const& Root() {
-    static std::string const root =
-        (std::filesystem::temp_directory_path() / ("zb-infofuzz-" + std::to_string(::getpid()))).string();
-    return root;
-}
+std::string const* gRoot = nullptr;
 
 bool Start() {
     if (InitResourceManager() != mgNoErr)
         return false;
-    // The root's name is made first, so that it outlives the remover.
-    std::string const& root = Root();
-    static struct Remover {
-        ~Remover() {
-            std::error_code ec;
-            std::filesystem::remove_all(Root(), ec);
-        }
-    } const remover;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(root) / "c/v", ec);
-    PlatformSetHostRoot(root.c_str());
+    gRoot = &MakeFuzzSandbox("zb-infofuzz", {"c/v"});
     return true;
 }
 
@@ -55,7 +38,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size > 1 << 16)
         return 0;
     {
-        std::ofstream out(std::filesystem::path(Root()) / "c/v/Info.vi", std::ios::binary | std::ios::trunc);
+        std::ofstream out(std::filesystem::path(*gRoot) / "c/v/Info.vi", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<char const*>(data), std::streamsize(size));
     }
     Path_t** path = nullptr;
