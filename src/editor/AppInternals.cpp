@@ -13,10 +13,10 @@ uint32_t gPreviousVersion = 0;
 
 void ReadDebugPreferences() {
     DbgInfoSettings& s = gDbgInfoSettings;
-    s.m_dialogsOn = CfgGetBool(reinterpret_cast<unsigned char const*>("\013DWarnDialog"), false);
-    s.m_logWarnings = CfgGetBool(reinterpret_cast<unsigned char const*>("\014DWarnLogging"), true);
-    s.m_logDPrintfs = CfgGetBool(reinterpret_cast<unsigned char const*>("\016DPrintfLogging"), false);
-    s.m_repeatDialogs = CfgGetBool(reinterpret_cast<unsigned char const*>("\024DWarnDialogMultiples"), false);
+    s.m_dialogsOn = CfgGetBool("DWarnDialog", false);
+    s.m_logWarnings = CfgGetBool("DWarnLogging", true);
+    s.m_logDPrintfs = CfgGetBool("DPrintfLogging", false);
+    s.m_repeatDialogs = CfgGetBool("DWarnDialogMultiples", false);
 }
 
 void InitAppInternals() {

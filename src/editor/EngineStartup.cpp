@@ -151,9 +151,9 @@ MgErr AppServerInit(int32_t init) {
 }
 
 void EnableExtNodeTracer() {
-    if (CfgGetBool(reinterpret_cast<unsigned char const*>("\011XTraceAll"), false))
+    if (CfgGetBool("XTraceAll", false))
         s_xtraceLevel.store(2);
-    else if (CfgGetBool(reinterpret_cast<unsigned char const*>("\013XTraceZIdev"), false))
+    else if (CfgGetBool("XTraceZIdev", false))
         s_xtraceLevel.store(0);
 }
 

@@ -138,6 +138,10 @@ MgErr ArchiveAddFile(RsrcFile_t* ref, FileToArc* source, ConstPStr name, uint32_
         return mCorruptErr;
     ADirScan const scan = ScanDirectory(directory, copied);
     bool const replacing = scan.match >= 0;
+    // A directory whose ids are used up takes no new member, and nothing
+    // changes.
+    if (!replacing && scan.largestId == INT32_MAX)
+        return mgArgErr;
     if (MgErr err = PaletteStep(ref, copied, fileType, noPaletteEntry, isVI, replacing))
         return err;
     int32_t id = 0;
@@ -153,9 +157,6 @@ MgErr ArchiveAddFile(RsrcFile_t* ref, FileToArc* source, ConstPStr name, uint32_
         if (MgErr err = ArchiveRemoveMemberResources(ref, id))
             return err;
     } else {
-        // A directory whose ids are used up takes no member.
-        if (scan.largestId == INT32_MAX)
-            return mgArgErr;
         id = scan.largestId + 1;
         uint32_t entry = 0;
         if (MgErr err = AppendEntry(directory, scan, copied, &entry))

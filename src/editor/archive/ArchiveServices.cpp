@@ -12,10 +12,9 @@
 namespace {
 
 void ReadArchiveSettings() {
-    gCachedArcExtreme = CfgGetBool(reinterpret_cast<unsigned char const*>("\022gCachedArc.extreme"), true);
+    gCachedArcExtreme = CfgGetBool("gCachedArc.extreme", true);
     // Archives written back go over the file they came from.
-    gSaveBackIntoOriginalFile =
-        CfgGetBool(reinterpret_cast<unsigned char const*>("\030SaveBackIntoOriginalFile"), true) ? 1 : 0;
+    gSaveBackIntoOriginalFile = CfgGetBool("SaveBackIntoOriginalFile", true) ? 1 : 0;
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "linker/locate/VILoadHooks.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/vihooks/VITestSet.h"
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/FourCharCode.h"
@@ -27,11 +26,6 @@ constexpr int32_t kCleanupAtTopLevelEnd = 2;
 constexpr unsigned char kPurgeWhenDoneKey[] = "\x20" "RTTarget.PurgeStartupAppWhenDone";
 
 HookSlot<bool (*)(VirtualInstrument*)> gDebugControlled("VIOpenByPath.startupVIDebugCheck");
-
-bool ConfigFlag(unsigned char const* key) {
-    int32_t on = 0;
-    return CfgGetDefault(kCfgBoolean, key, &on) == mgNoErr && on != 0;
-}
 
 // Clean-up procedures take a 32-bit argument: the VIs they are for are
 // registered under a number (never 0), taken back when the procedure runs.
@@ -149,7 +143,7 @@ MgErr CleanupRemovePurgeability(VirtualInstrument* vi) {
     if (!vi)
         return 1;
     auto const controlled = gDebugControlled.load();
-    if (controlled && controlled(vi) && !ConfigFlag(kPurgeWhenDoneKey))
+    if (controlled && controlled(vi) && !CfgGetBool(kPurgeWhenDoneKey, false))
         return mgNoErr;
     if (vi->GetPurgeProtection() > 0) {
         SetPurgeability(vi, 1);

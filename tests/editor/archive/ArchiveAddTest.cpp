@@ -110,6 +110,19 @@ TEST_F(ArchiveAddTest, ANewIdIsTheLargestPlusOne) {
     EXPECT_EQ(RCloseFile(ref), mgNoErr);
 }
 
+// The largest id taken: a new member is refused with the archive as it was.
+TEST_F(ArchiveAddTest, ADirectoryWhoseIdsAreUsedUpTakesNoNewMember) {
+    WriteArchiveWithPalettes("full.zbl", {{INT32_MAX, Code("TEXT"), "last"}});
+    RsrcFile_t* ref = OpenRW("full.zbl");
+    Bytes const before = Resource(ref, Code("ADir"), 0);
+    int32_t id = 0;
+    EXPECT_EQ(AddBytes(ref, "next", {1}, Code("TEXT"), &id), mgArgErr);
+    EXPECT_EQ(Resource(ref, Code("ADir"), 0), before);
+    EXPECT_EQ(ResourceName(ref, Code("UCRF"), INT32_MIN), "<none>");
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(RCloseFile(ref), mgNoErr);
+}
+
 TEST_F(ArchiveAddTest, TheArchiveKeepsTheDataHandleItStores) {
     RsrcFile_t* ref = CreateOpen();
     UHandle data = HandleOf({4, 5, 6});
