@@ -3,7 +3,6 @@
 #include <array>
 #include <initializer_list>
 
-#include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 
 namespace {
@@ -185,9 +184,5 @@ void SetAppRemoteAdminAllowed(bool allowed) {
 }
 
 void ApplyAppRemoteAdminSetting() {
-    static constexpr unsigned char kKey[] = "\x1d" "server.app.remoteAdminAllowed";
-    int32_t allowed = 0;
-    if (CfgGetDefault(kCfgBoolean, kKey, &allowed) != mgNoErr)
-        allowed = 0;
-    SetAppRemoteAdminAllowed(allowed != 0);
+    SetAppRemoteAdminAllowed(CfgGetBool("server.app.remoteAdminAllowed", false));
 }

@@ -1,7 +1,10 @@
 // The pool that a record-carrying queue element class allocates from:
 // blocks of kBlockSize elements, chained into a free list, grown by a whole
 // block when it runs dry and never shrunk while the module is loaded.
-// InitPool runs in every constructor of the owning connection class.
+// InitPool runs in every constructor of the owning connection class, on
+// any thread; the pool's mutex is made once with its state and, like the
+// blocks, lives as long as the process, so that elements freed after the
+// protocol's shutdown still return under it.
 #pragma once
 
 #include <cstddef>
@@ -19,26 +22,19 @@ class ConnElmPool {
 public:
     static constexpr int32_t M_bufferSize = kBlockSize;
 
-    // 0 once set up; the mutex's error, or 2 when the first block cannot be had.
+    // 0 once set up (a pool set up before keeps its blocks); 2 when the
+    // mutex or the first block cannot be had.
     static MgErr InitPool() {
         State& s = Get();
-        // A pool set up before keeps its blocks; its mutex is made again
-        // after UnInitPool.
-        if (!s.mutex) {
-            if (MgErr err = ThMutexCreate(&s.mutex, "ConnElmPool"))
-                return err;
-        }
-        if (s.numElems)
-            return mgNoErr;
+        if (!s.mutex)
+            return mFullErr;
         ThMutexLock const lock(s.mutex);
         return s.numElems ? mgNoErr : Grow(s, std::nothrow);
     }
 
-    static void UnInitPool() {
-        State& s = Get();
-        ThMutexDestroy(s.mutex);
-        s.mutex = nullptr;
-    }
+    // The protocol's shutdown: the mutex and the blocks stay for elements
+    // still queued.
+    static void UnInitPool() {}
 
     // The storage of one element; throws std::bad_alloc when no block can
     // be had. onGrow (when given) hears of each new block, with the pool's
@@ -69,8 +65,16 @@ public:
         --s.numObjs;
     }
 
-    static int32_t NumElems() { return Get().numElems; }
-    static int32_t NumObjs() { return Get().numObjs; }
+    static int32_t NumElems() {
+        State& s = Get();
+        ThMutexLock const lock(s.mutex);
+        return s.numElems;
+    }
+    static int32_t NumObjs() {
+        State& s = Get();
+        ThMutexLock const lock(s.mutex);
+        return s.numObjs;
+    }
 
 private:
     union Slot {
@@ -78,13 +82,16 @@ private:
         alignas(kElemAlign) unsigned char storage[kElemSize];
     };
     struct State {
+        State() { ThMutexCreate(&mutex, "ConnElmPool"); }
         int32_t numElems = 0;
         int32_t numObjs = 0;
         Slot* freeList = nullptr;
         std::vector<std::unique_ptr<Slot[]>> blocks;
+        // Null only when it could not be made: InitPool then fails.
         ThMutex mutex = nullptr;
     };
 
+    // Made once, by the first caller on any thread.
     static State& Get() {
         static State state;
         return state;

@@ -62,13 +62,19 @@ bool TCPPacketInflateHelper::Has(int32_t at, int32_t n) const {
            n <= m_size - m_offset - at;
 }
 
+bool TCPPacketInflateHelper::Readable(int32_t n, char const* what) const {
+    if (Has(0, n))
+        return true;
+    Report(__LINE__) << "TCPPacketInflateHelper::" << what << ": ofst(" << m_offset << ")+" << n << " > size("
+                     << m_size << ")";
+    return false;
+}
+
 int32_t TCPPacketInflateHelper::ReadLong(int32_t advance) {
     if (!m_data)
         return 0;
-    if (!Has(0, 4)) {
-        Report(__LINE__) << "TCPPacketInflateHelper::ReadLong: ofst(" << m_offset << ")+4 > size(" << m_size << ")";
+    if (!Readable(4, "ReadLong"))
         return 0;
-    }
     int32_t const v = GetALong(At());
     if (advance)
         m_offset += 4;
@@ -78,10 +84,8 @@ int32_t TCPPacketInflateHelper::ReadLong(int32_t advance) {
 uint16_t TCPPacketInflateHelper::ReadWord(int32_t advance) {
     if (!m_data)
         return 0;
-    if (!Has(0, 2)) {
-        Report(__LINE__) << "TCPPacketInflateHelper::ReadWord: ofst(" << m_offset << ")+2 > size(" << m_size << ")";
+    if (!Readable(2, "ReadWord"))
         return 0;
-    }
     auto const v = static_cast<uint16_t>(GetAWord(At()));
     if (advance)
         m_offset += 2;
@@ -186,11 +190,8 @@ TDR InContext(TDR const& td, ZBContext* context) {
 TDR TCPPacketInflateHelper::ReadTypeDescriptorFromTDP(int32_t advance, int32_t* sizeOut) {
     if (sizeOut)
         *sizeOut = 0;
-    if (!Has(0, 4)) {
-        Report(__LINE__) << "TCPPacketInflateHelper::ReadTypeDescriptorFromTDP: ofst(" << m_offset << ")+4 > size("
-                         << m_size << ")";
+    if (!Readable(4, "ReadTypeDescriptorFromTDP"))
         return TDR();
-    }
     auto const s = static_cast<int32_t>(static_cast<uint16_t>(GetAWord(At())));
     // A size word below the header's own 4 bytes is no descriptor.
     if (s < 4 || !Has(0, s)) {
@@ -211,11 +212,8 @@ TDR TCPPacketInflateHelper::ReadTypeDescriptorFromTDP(int32_t advance, int32_t* 
 TDR TCPPacketInflateHelper::ReadTypeDescriptorFromFlatTDR(int32_t advance, int32_t* sizeOut) {
     if (sizeOut)
         *sizeOut = 0;
-    if (!Has(0, 4)) {
-        Report(__LINE__) << "TCPPacketInflateHelper::ReadTypeDescriptorFromFlatTDR: ofst(" << m_offset
-                         << ")+4 > size(" << m_size << ")";
+    if (!Readable(4, "ReadTypeDescriptorFromFlatTDR"))
         return TDR();
-    }
     int32_t const n = GetALong(At());
     // A negative count, or one past the body, is refused.
     if (n < 0 || !Has(4, n)) {

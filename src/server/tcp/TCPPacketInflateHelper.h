@@ -54,6 +54,9 @@ public:
 private:
     // Whether n more bytes are there at offset + at.
     bool Has(int32_t at, int32_t n) const;
+    // Whether n bytes are there at the offset; else reports the read named
+    // what.
+    bool Readable(int32_t n, char const* what) const;
     unsigned char const* At() const { return *m_data + m_offset; }
 
     DSHandle m_data;

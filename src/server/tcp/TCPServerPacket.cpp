@@ -102,20 +102,20 @@ int32_t TCPServerPacket::PutLStrHandle(LStr const* const* h) {
     return PutLStrPtr(h ? *h : nullptr);
 }
 
-int32_t TCPServerPacket::PutLStrPtr(LStr const* p) {
-    if (!p || p->cnt <= 0)
-        return PutLong(0);
-    int32_t const n = p->cnt;
+int32_t TCPServerPacket::PutCounted(unsigned char const* bytes, int32_t n) {
     if (m_data && (!Fits(4) || n > m_size - m_offset - 4))
         return -1;
     PutLong(static_cast<uint32_t>(n));
-    Put(p->str, n);
+    Put(bytes, n);
     return n + 4;
 }
 
-int32_t TCPServerPacket::PutPath(Path_t** path) {
-    TDR const td = DataBuiltInTD(kBuiltInPath);
-    int32_t const size = FlatSizeTDR(td, &path, 0);
+int32_t TCPServerPacket::PutLStrPtr(LStr const* p) {
+    return !p || p->cnt <= 0 ? PutLong(0) : PutCounted(p->str, p->cnt);
+}
+
+int32_t TCPServerPacket::PutFlat(TDR const& td, void const* data, int32_t flags, char const* what) {
+    int32_t const size = FlatSizeTDR(td, data, flags);
     if (size < 0)
         return -1;
     if (!m_data) {
@@ -126,13 +126,17 @@ int32_t TCPServerPacket::PutPath(Path_t** path) {
         return -1;
     MgErr err = mgNoErr;
     unsigned char* const end =
-        FlattenDataTDR(m_data + m_offset, static_cast<uint32_t>(m_size - m_offset), td, &path, 0, &err);
+        FlattenDataTDR(m_data + m_offset, static_cast<uint32_t>(m_size - m_offset), td, data, flags, &err);
     auto const count = static_cast<int32_t>(end - (m_data + m_offset));
     if (count != size)
         DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
-            << "TCPServerPacket::PutPath: FlattenData (" << count << ") != FlatSize (" << size << ")";
+            << "TCPServerPacket::" << what << ": FlattenData (" << count << ") != FlatSize (" << size << ")";
     m_offset += size;
     return size;
+}
+
+int32_t TCPServerPacket::PutPath(Path_t** path) {
+    return PutFlat(DataBuiltInTD(kBuiltInPath), &path, 0, "PutPath");
 }
 
 int32_t TCPServerPacket::Align2() {
@@ -169,33 +173,11 @@ int32_t TCPServerPacket::PutTypeDescriptorAsFlatTDR(TDR const& td) {
     HandleBlock form;
     if (FlattenOneType(td, kTCPTypeListVersion, &form.handle, &kBigEndianizer) != mgNoErr || !form.handle)
         return 0;
-    int32_t const n = DSGetHandleSize(form.handle);
-    if (m_data && (!Fits(4) || n > m_size - m_offset - 4))
-        return -1;
-    PutLong(static_cast<uint32_t>(n));
-    Put(*form.handle, n);
-    return n + 4;
+    return PutCounted(*form.handle, DSGetHandleSize(form.handle));
 }
 
 int32_t TCPServerPacket::PutData(void const* data, TDR const& td) {
-    int32_t const size = FlatSizeTDR(td, data, kTCPDataFlattenFlags);
-    if (size < 0)
-        return -1;
-    if (!m_data) {
-        m_offset += size;
-        return size;
-    }
-    if (!Fits(size))
-        return -1;
-    MgErr err = mgNoErr;
-    unsigned char* const end = FlattenDataTDR(m_data + m_offset, static_cast<uint32_t>(m_size - m_offset), td, data,
-                                              kTCPDataFlattenFlags, &err);
-    auto const count = static_cast<int32_t>(end - (m_data + m_offset));
-    if (count != size)
-        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
-            << "TCPServerPacket::PutData: FlattenData (" << count << ") != FlatSize (" << size << ")";
-    m_offset += size;
-    return size;
+    return PutFlat(td, data, kTCPDataFlattenFlags, "PutData");
 }
 
 MgErr TCPServerPacket::AllocatePacket() {

@@ -75,6 +75,13 @@ private:
     int32_t Put(unsigned char const* bytes, int32_t n);
     // Whether n bytes fit between the offset and the size.
     bool Fits(int32_t n) const;
+    // An int32 n, then the n bytes: n + 4, or -1 when, writing, they do not
+    // fit (nothing written).
+    int32_t PutCounted(unsigned char const* bytes, int32_t n);
+    // The datum flattened by td with flags: its flat size counted or,
+    // writing, the datum flattened there (a flattener count other than the
+    // flat size reported as what's); the flat size, or -1.
+    int32_t PutFlat(TDR const& td, void const* data, int32_t flags, char const* what);
 
     unsigned char* m_data = nullptr;
     int32_t m_offset = 0;

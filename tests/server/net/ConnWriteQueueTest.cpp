@@ -299,6 +299,37 @@ TEST_F(OnePoolsTest, PoolSurvivesItsShutdownAndASecondStart) {
     EXPECT_EQ(RTConnWriteQueElm::NumObjs(), used);
 }
 
+// An element still queued when the protocol shuts down returns to its pool
+// under the pool's lock.
+TEST_F(OnePoolsTest, ElementFreedAfterTheShutdownReturnsToItsPool) {
+    int32_t const used = FPConnWriteQueElm::NumObjs();
+    auto* const elm = new FPConnWriteQueElm();
+    FPConnWriteQueElm::UnInitPool();
+    elm->DeleteSelf();
+    EXPECT_EQ(FPConnWriteQueElm::NumObjs(), used);
+    ASSERT_EQ(FPConnWriteQueElm::InitPool(), mgNoErr);
+}
+
+// Connections made on several threads at once set the pool up while others
+// already take elements from it (the thread-sanitizer build sees any race).
+TEST_F(OnePoolsTest, PoolSetUpFromManyThreadsAtOnce) {
+    int32_t const used = RTConnWriteQueElm::NumObjs();
+    std::vector<std::thread> threads;
+    std::atomic<int32_t> failures{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&failures] {
+            for (int i = 0; i < 200; ++i) {
+                if (RTConnWriteQueElm::InitPool() != mgNoErr)
+                    ++failures;
+                (new RTConnWriteQueElm())->DeleteSelf();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(RTConnWriteQueElm::NumObjs(), used);
+}
+
 class CountingAsyncRef final : public AsyncRef {
 public:
     CountingAsyncRef(int32_t* finished, int32_t* deleted)
