@@ -131,9 +131,12 @@ MgErr ZBLibrary::SetContainingLibrary(ZBLibrary* container) {
         DebugStream(kReportFile, __LINE__, _rcsid_, kDPrintf) << "Set library for " << Identity() << " to itself";
         return mgNoErr;
     }
-    // A container inside this library would close a cycle.
+    // A container inside this library would close a cycle; the walk ends
+    // once the container's own nesting is known to be no cycle.
+    if (container && container->NestingIsCyclic())
+        return kLibraryDataErr;
     for (ZBLibrary const* lib = container; lib; lib = lib->GetContainingLibrary())
-        if (lib == this || lib->NestingIsCyclic())
+        if (lib == this)
             return kLibraryDataErr;
     MgErr removed = mgNoErr;
     if (old)
