@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LibraryGraphSupport.h"
 #include "data/variant/ZbVariant.h"
 #include "linker/base/LoadState.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
 #include "manager/text/StringLStr.h"
@@ -232,6 +234,30 @@ TEST_F(LibraryNames, OldFilesKeysAndVersionTexts) {
 MgErr LoadTestVI(LinkIdentity const& id, LoadState*) {
     (new TestLinkObj(id, kLinkObjVI))->Completed();
     return mgNoErr;
+}
+
+// The VI loader's questions: the simple name and the file kind asked for.
+std::vector<std::pair<std::string, uint32_t>> s_asked;
+
+MgErr AskedLoader(LinkIdentity const& id, uint32_t searchType, LoadState*, VirtualInstrument** vi) {
+    s_asked.emplace_back(FromPStr(id.GetSimpleName()), searchType);
+    *vi = nullptr;
+    return fnfErr;
+}
+
+TEST_F(LibraryNames, AMemberVIIsLoadedThroughTheLinkersVILoader) {
+    Put("Q.zbl", LibraryText(Item("a.vi", "VI", "a.vi")));
+    MgErr err = 0;
+    ZBLibrary* const lib = Load("Q.zbl", &err);
+    ASSERT_NE(lib, nullptr) << err;
+    s_asked.clear();
+    GetVILifeHooks().findOrLoadVIByPath.store(AskedLoader);
+    EXPECT_EQ(lib->FinishPartialLoad(nullptr), 1);
+    GetVILifeHooks().findOrLoadVIByPath.store(nullptr);
+    EXPECT_EQ(s_asked, (std::vector<std::pair<std::string, uint32_t>>{{"a.vi", FourCharCode("ZBIN")}}));
+    LibraryDocItem const* const item = lib->FindMemberVIItem(PStrOf("a.vi").data());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetLinkRef()->GetRefee(), nullptr) << "a missing file leaves the member unresolved";
 }
 
 TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
