@@ -102,18 +102,22 @@ void BM_LibraryLoadVsReadAndParse(benchmark::State& state) {
     Fixture f;
     if (!Expect(state, f.ReadAndParse(), "expat refused the text"))
         return;
+    // The first failure or wrong tree of any run, not only of the last.
     MgErr err = mgNoErr;
-    int32_t members = 0;
+    bool whole = true;
     CompareInBatches(
         state, 1,
         [&] {
-            ZBLibrary* const lib = f.Load(&err);
-            members = lib ? static_cast<int32_t>(lib->GetMembers().size()) : -1;
+            MgErr e = mgNoErr;
+            ZBLibrary* const lib = f.Load(&e);
+            if (err == mgNoErr)
+                err = e;
+            whole = whole && lib && lib->GetMembers().size() == static_cast<std::size_t>(kFolders);
             Unload(lib);
         },
         [&] { f.ReadAndParse(); });
     if (ExpectNoErr(state, err, "FindOrLoadLibrary"))
-        Expect(state, members == kFolders, "the library does not hold its folders");
+        Expect(state, whole, "the library does not hold its folders");
 }
 
 void BM_LibrarySecondLookupVsReadAndParse(benchmark::State& state) {

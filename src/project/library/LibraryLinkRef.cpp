@@ -1,7 +1,9 @@
 #include "project/library/LibraryLinkRef.h"
 
 #include "linker/base/LoadState.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/linkobj/LinkRefLookup.h"
+#include "manager/report/FourCharCode.h"
 #include "project/library/LibraryDocItem.h"
 #include "project/library/ZBLibrary.h"
 
@@ -95,7 +97,11 @@ bool LibToVIRef::InheritsFrom(uint32_t code) const {
 }
 
 MgErr LibToVIRef::LoadRefeeInternal(LoadState* ls) {
-    return gMemberVILoader ? gMemberVILoader(Identity(), ls) : MgErr{fnfErr};
+    if (gMemberVILoader)
+        return gMemberVILoader(Identity(), ls);
+    MgErr err = mgNoErr;
+    LoadVIRefee(&err, Identity(), FourCharCode("ZBIN"), ls);
+    return err;
 }
 
 LibToSubLibRef::LibToSubLibRef(LinkIdentity const& id, LibraryDocItem* item)

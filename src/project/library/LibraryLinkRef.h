@@ -65,7 +65,7 @@ public:
     LibToVIRef(LinkIdentity const& id, LibraryDocItem* item);
     uint32_t GetType() const override { return kLibRefToVI; }
     bool InheritsFrom(uint32_t code) const override;
-    // Through the member-VI loader.
+    // The VI found in memory or loaded from its file.
     MgErr LoadRefeeInternal(LoadState* ls) override;
 };
 
@@ -99,8 +99,8 @@ private:
     LinkObj* m_refee = nullptr;
 };
 
-// Loads the member VI of a library-to-VI reference; the loading of member
-// VIs plugs in here. Without one nothing loads: 7.
+// Loads the member VI of a library-to-VI reference in place of the
+// linker's VI loader (LoadVIRefee), which serves when none is set.
 using LibraryMemberVILoader = MgErr (*)(LinkIdentity const& id, LoadState* ls);
 void SetLibraryMemberVILoader(LibraryMemberVILoader loader);
 

@@ -95,16 +95,23 @@ ZBLibrary* ZBLibrary::GetContainingLibrary() const {
     return refee && refee->InheritsFrom(kLinkObjLibrary) ? static_cast<ZBLibrary*>(refee) : nullptr;
 }
 
-bool ZBLibrary::NestingIsCyclic() const {
-    ZBLibrary const* lib = this;
-    for (int32_t depth = 0; depth <= kLibMaxNesting; ++depth) {
-        lib = lib->GetContainingLibrary();
-        if (!lib)
-            return false;
-        if (lib == this)
-            return true;
+std::vector<ZBLibrary const*> ZBLibrary::ContainerChain(bool* cyclic) const {
+    std::vector<ZBLibrary const*> chain{this};
+    *cyclic = false;
+    for (ZBLibrary const* lib = GetContainingLibrary(); lib; lib = lib->GetContainingLibrary()) {
+        if (chain.size() > kLibMaxNesting || std::find(chain.begin(), chain.end(), lib) != chain.end()) {
+            *cyclic = true;
+            break;
+        }
+        chain.push_back(lib);
     }
-    return true;
+    return chain;
+}
+
+bool ZBLibrary::NestingIsCyclic() const {
+    bool cyclic = false;
+    ContainerChain(&cyclic);
+    return cyclic;
 }
 
 MgErr ZBLibrary::CreateContainingLibRef() {
@@ -131,9 +138,12 @@ MgErr ZBLibrary::SetContainingLibrary(ZBLibrary* container) {
         DebugStream(kReportFile, __LINE__, _rcsid_, kDPrintf) << "Set library for " << Identity() << " to itself";
         return mgNoErr;
     }
-    // A container inside this library would close a cycle.
+    // A container inside this library would close a cycle; the walk ends
+    // once the container's own nesting is known to be no cycle.
+    if (container && container->NestingIsCyclic())
+        return kLibraryDataErr;
     for (ZBLibrary const* lib = container; lib; lib = lib->GetContainingLibrary())
-        if (lib == this || lib->NestingIsCyclic())
+        if (lib == this)
             return kLibraryDataErr;
     MgErr removed = mgNoErr;
     if (old)
@@ -298,13 +308,8 @@ MgErr ZBLibrary::UpdateNameSelf(LinkIdentity const& newIdent, ReferAction action
 
 void ZBLibrary::GetDelimitedDisplayName(unsigned char* out, bool enclosing) const {
     // Outermost first; a cycle of containers stops where it closes.
-    std::vector<ZBLibrary const*> chain{this};
-    for (ZBLibrary const* lib = GetContainingLibrary(); lib && chain.size() <= kLibMaxNesting;
-         lib = lib->GetContainingLibrary()) {
-        if (std::find(chain.begin(), chain.end(), lib) != chain.end())
-            break;
-        chain.push_back(lib);
-    }
+    bool cyclic = false;
+    std::vector<ZBLibrary const*> const chain = ContainerChain(&cyclic);
     out[0] = 0;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         ZBLibrary const* const lib = *it;
@@ -325,22 +330,12 @@ MgErr ZBLibrary::GetFullDisplayName(LStrHandle* out) const {
         DebugStream(kReportFile, __LINE__, _rcsid_, kDWarn) << "Do not pass NULL to ZBLibrary::GetFullDisplayName.";
         return bogusError;
     }
-    std::vector<ZBLibrary const*> chain{this};
-    LinkRef const* unloaded = nullptr;
-    for (ZBLibrary const* lib = this;;) {
-        LinkRef const* const ref = lib->GetContainingLibRef();
-        if (!ref)
-            break;
-        ZBLibrary const* const container = lib->GetContainingLibrary();
-        if (!container) {
-            unloaded = ref;
-            break;
-        }
-        if (std::find(chain.begin(), chain.end(), container) != chain.end() || chain.size() > kLibMaxNesting)
-            return kLibraryDataErr;
-        chain.push_back(container);
-        lib = container;
-    }
+    bool cyclic = false;
+    std::vector<ZBLibrary const*> const chain = ContainerChain(&cyclic);
+    if (cyclic)
+        return kLibraryDataErr;
+    // The outermost loaded library's container by its stored name.
+    LinkRef const* const unloaded = chain.back()->GetContainingLibRef();
     MgErr err = mgNoErr;
     if (unloaded) {
         err = AppendLStr(out, unloaded->Identity().GetQualifiedName());

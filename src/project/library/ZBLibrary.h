@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "linker/savable/SavableLinkObj.h"
 #include "manager/report/HookCensus.h"
@@ -128,8 +129,9 @@ public:
 
 private:
     static MgErr ReplaceText(LStrHandle* field, LStrHandle text);
-    // True when the walk up the containing libraries comes back or goes
-    // deeper than kLibMaxNesting.
+    // This library and its loaded containers, innermost first; *cyclic when
+    // the walk up comes back or goes deeper than kLibMaxNesting.
+    std::vector<ZBLibrary const*> ContainerChain(bool* cyclic) const;
     bool NestingIsCyclic() const;
 
     int32_t m_deferDepth = 0;

@@ -2,6 +2,10 @@
 // every other key is a generic attribute of the contents folder.
 #include "project/library/ZBLibrary.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "data/core/DataBuiltInTDs.h"
@@ -25,6 +29,10 @@ struct TextHold {
     LStrHandle h = nullptr;
 };
 
+std::string_view TextOf(LStrHandle h) {
+    return {h ? reinterpret_cast<char const*>(LStrBuf(*h)) : "", static_cast<std::size_t>(LHStrLen(h))};
+}
+
 MgErr ReadText(ZbVariant const& value, TextHold* out) {
     return value.GetContents(&out->h, DataBuiltInTD(kBuiltInString), 0, 0);
 }
@@ -32,7 +40,7 @@ MgErr ReadText(ZbVariant const& value, TextHold* out) {
 // The text as a path; a relative one against the folder of the library's
 // file (1 when it has none).
 MgErr ResolveLibraryRelativePath(LStrHandle text, Path_t** libraryPath, Path_t*** out) {
-    std::string const s(text ? reinterpret_cast<char const*>(LStrBuf(*text)) : "", static_cast<std::size_t>(LHStrLen(text)));
+    std::string const s(TextOf(text));
     Path_t** parsed = nullptr;
     if (MgErr const err = ConvertPlatformIndependentTextToPath(&parsed, s.c_str()))
         return err;
@@ -80,25 +88,95 @@ static MgErr SetContainingLibPath(ZBLibrary* library, LStrHandle text) {
     return err;
 }
 
+namespace {
+
+enum class LibKey { kIgnored, kVersion, kContainingPath, kLocalName, kDescription, kHelpPath, kHelpTag, kLock, kMenu };
+
+// The library's own keys and the last file version in which each has its
+// meaning; in later files the key is a generic attribute.
+struct LibKeyRow {
+    std::string_view key;
+    LibKey what;
+    uint32_t lastFileVersion;
+};
+constexpr uint32_t kEveryFile = 0xFFFFFFFF;
+constexpr LibKeyRow kLibKeys[] = {
+    {"QL.Lib.Version", LibKey::kVersion, kEveryFile},
+    {"QL.Lib.ContainingLibPath", LibKey::kContainingPath, kEveryFile},
+    {"QL.Lib.ContainingLib", LibKey::kIgnored, kEveryFile},
+    {"QL.Lib.DisplayName", LibKey::kLocalName, 0x08002167},
+    {"QL.Lib.LocalName", LibKey::kLocalName, kEveryFile},
+    {"QL.Lib.Description", LibKey::kDescription, kEveryFile},
+    {"QL.Lib.HelpPath", LibKey::kHelpPath, kEveryFile},
+    {"QL.Lib.HelpTag", LibKey::kHelpTag, kEveryFile},
+    {"QL.Lib.Icon", LibKey::kIgnored, kEveryFile},
+    {"QL.Lib.Locked", LibKey::kLock, kEveryFile},
+    {"QL.Lib.Password", LibKey::kLock, 0x08004001},
+    {"QL.Lib.DefaultMenu", LibKey::kMenu, 0x08006024},
+};
+
+// "%u.%u.%u.%u" of at most 255 bytes; the low 16 bits of each number, a
+// field the text does not give keeps its value.
+void ParseLibVersionText(LStrHandle text, LibVersion* out) {
+    std::string const s(TextOf(text).substr(0, 255));
+    unsigned int v[4] = {out->major, out->minor, out->fix, out->build};
+    std::sscanf(s.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]);
+    *out = LibVersion{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<uint16_t>(v[2]),
+                      static_cast<uint16_t>(v[3])};
+}
+
+}  // namespace
+
 MgErr ZBLibrary::LoadAttribute(CProjectStringHell const& key, ZbVariant const& value) {
     std::string_view const k(key.GetCString() ? key.GetCString() : "");
-    if (k == "QL.Lib.ContainingLib" || k == "QL.Lib.Icon")
+    auto const row = std::find_if(std::begin(kLibKeys), std::end(kLibKeys), [&](LibKeyRow const& r) {
+        return r.key == k && m_fileVersion <= r.lastFileVersion;
+    });
+    if (row == std::end(kLibKeys))
+        return m_contents.LibraryItem::LoadAttribute(key, value);
+    if (row->what == LibKey::kIgnored)
         return mgNoErr;
-    if (k == "QL.Lib.ContainingLibPath" || k == "QL.Lib.LocalName" || k == "QL.Lib.Locked") {
-        TextHold text;
-        if (MgErr const err = ReadText(value, &text))
+    TextHold text;
+    if (MgErr const err = ReadText(value, &text))
+        return err;
+    switch (row->what) {
+    case LibKey::kVersion:
+        ParseLibVersionText(text.h, &m_version);
+        return mgNoErr;
+    case LibKey::kContainingPath:
+        return SetContainingLibPath(this, text.h);
+    case LibKey::kLocalName:
+        return ReplaceText(&m_localName, text.h);
+    case LibKey::kDescription:
+        return ReplaceText(&m_description, text.h);
+    case LibKey::kHelpTag:
+        return ReplaceText(&m_helpTag, text.h);
+    case LibKey::kHelpPath: {
+        // Not a path until the text resolves.
+        if (m_helpPath)
+            FDestroyPath(&m_helpPath);
+        m_helpPath = FNotAPath(nullptr);
+        if (!m_helpPath)
+            return mFullErr;
+        Path_t** resolved = nullptr;
+        if (MgErr const err = ResolveLibraryRelativePath(text.h, GetPath(), &resolved))
             return err;
-        if (k == "QL.Lib.ContainingLibPath")
-            return SetContainingLibPath(this, text.h);
-        if (k == "QL.Lib.LocalName")
-            return LStrFromPtr(&m_localName, LHStrLen(text.h), text.h ? LStrBuf(*text.h) : nullptr);
-        std::string_view const lock(text.h ? reinterpret_cast<char const*>(LStrBuf(*text.h)) : "",
-                                    static_cast<std::size_t>(LHStrLen(text.h)));
+        FDestroyPath(&m_helpPath);
+        m_helpPath = resolved;
+        return mgNoErr;
+    }
+    case LibKey::kLock: {
+        std::string_view const lock = TextOf(text.h);
         if (std::string_view("locked").substr(0, lock.size()) == lock) {
             m_locked = 1;
             return mgNoErr;
         }
         return ParseSignatureDigest(&m_passwordDigest, LStrBuf(*text.h), lock.size());
     }
-    return m_contents.LibraryItem::LoadAttribute(key, value);
+    case LibKey::kMenu:
+        return LHStrLen(text.h) > 0 ? m_contents.LibraryItem::LoadAttribute(key, value) : MgErr{mgNoErr};
+    case LibKey::kIgnored:
+        break;
+    }
+    return mgNoErr;
 }

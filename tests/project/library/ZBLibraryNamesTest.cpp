@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LibraryGraphSupport.h"
+#include "data/variant/ZbVariant.h"
 #include "linker/base/LoadState.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/path/PathManager.h"
 #include "manager/text/StringLStr.h"
+#include "project/document/ProjectStringHell.h"
 #include "project/library/LibraryVIServices.h"
 #include "support/CapturedReports.h"
 
@@ -168,10 +173,91 @@ TEST_F(LibraryNames, LockStates) {
     EXPECT_EQ(open->GetLockState(), kLibPasswordProtected);
 }
 
+TEST_F(LibraryNames, TheLibraryKeysFillTheirFields) {
+    Put("Keys.zbl", LibraryText(Prop("QL.Lib.Version", "2.1.0.7") + Prop("QL.Lib.Description", "About") +
+                                Prop("QL.Lib.HelpTag", "tag") + Prop("QL.Lib.HelpPath", "help/x.chm") +
+                                Prop("QL.Lib.DisplayName", "Old") + Prop("QL.Lib.DefaultMenu", "")));
+    MgErr err = 0;
+    ZBLibrary* const lib = Load("Keys.zbl", &err);
+    ASSERT_NE(lib, nullptr) << err;
+    LibVersion const v = lib->Version();
+    EXPECT_EQ((std::vector<int>{v.major, v.minor, v.fix, v.build}), (std::vector<int>{2, 1, 0, 7}));
+    EXPECT_EQ(Str(lib->GetDescription()), "About");
+    EXPECT_EQ(Str(lib->GetHelpTag()), "tag");
+    OwnedPath const help(NewPath(0, {"c", "lib", "help", "x.chm"}));
+    ASSERT_NE(lib->GetHelpPath(), nullptr);
+    EXPECT_EQ(FPathCmp(lib->GetHelpPath(), help.get()), 0) << "resolved against the library's folder";
+    // Keys of older files are generic attributes in a newer one.
+    EXPECT_TRUE(lib->IsLocalNameDefault());
+    EXPECT_EQ(lib->GetAttributeBag().GetStringAttribute("QL.Lib.DisplayName", nullptr), mgNoErr);
+    EXPECT_EQ(lib->GetAttributeBag().GetStringAttribute("QL.Lib.DefaultMenu", nullptr), mgNoErr);
+    EXPECT_EQ(lib->GetAttributeBag().GetStringAttribute("QL.Lib.Version", nullptr), 90) << "no generic copy";
+}
+
+TEST_F(LibraryNames, OldFilesKeysAndVersionTexts) {
+    auto* const lib = new ZBLibrary(Names({"Old.zbl"}, Context()), 0x08002167);
+    ASSERT_EQ(LinkObj::CompleteCreation(lib, nullptr), mgNoErr);
+    LibraryAttributeBag texts;
+    auto load = [&](char const* key, char const* text) {
+        EXPECT_EQ(texts.SetStringAttribute("t", text, 0), mgNoErr);
+        ZbVariant* value = nullptr;
+        EXPECT_TRUE(texts.GetNth(0, &value, nullptr, nullptr));
+        return lib->LoadAttribute(CProjectStringHell(key), *value);
+    };
+    EXPECT_EQ(load("QL.Lib.DisplayName", "Shown"), mgNoErr);
+    EXPECT_EQ(Str(lib->GetLocalName()), "Shown");
+    EXPECT_EQ(load("QL.Lib.Password", "locked"), mgNoErr);
+    EXPECT_EQ(lib->GetLockState(), kLibLocked);
+    EXPECT_EQ(load("QL.Lib.DefaultMenu", ""), mgNoErr);
+    EXPECT_EQ(lib->GetAttributeBag().GetStringAttribute("QL.Lib.DefaultMenu", nullptr), 90) << "an empty menu drops";
+    EXPECT_EQ(load("QL.Lib.DefaultMenu", "menu"), mgNoErr);
+    EXPECT_EQ(lib->GetAttributeBag().GetStringAttribute("QL.Lib.DefaultMenu", nullptr), mgNoErr);
+    EXPECT_EQ(load("QL.Lib.HelpPath", "help/x.chm"), mgArgErr) << "relative on a library without a path";
+    ASSERT_NE(lib->GetHelpPath(), nullptr);
+    EXPECT_FALSE(FIsAPath(lib->GetHelpPath()));
+    struct Case {
+        char const* text;
+        std::vector<int> version;
+    } const cases[] = {
+        {"70000.1.2.3", {4464, 1, 2, 3}},
+        {"5.6", {5, 6, 2, 3}},
+        {"junk", {5, 6, 2, 3}},
+    };
+    for (Case const& c : cases) {
+        EXPECT_EQ(load("QL.Lib.Version", c.text), mgNoErr);
+        LibVersion const v = lib->Version();
+        EXPECT_EQ((std::vector<int>{v.major, v.minor, v.fix, v.build}), c.version) << c.text;
+    }
+}
+
 // A member-VI loader that brings a VI link object of the identity.
 MgErr LoadTestVI(LinkIdentity const& id, LoadState*) {
     (new TestLinkObj(id, kLinkObjVI))->Completed();
     return mgNoErr;
+}
+
+// The VI loader's questions: the simple name and the file kind asked for.
+std::vector<std::pair<std::string, uint32_t>> s_asked;
+
+MgErr AskedLoader(LinkIdentity const& id, uint32_t searchType, LoadState*, VirtualInstrument** vi) {
+    s_asked.emplace_back(FromPStr(id.GetSimpleName()), searchType);
+    *vi = nullptr;
+    return fnfErr;
+}
+
+TEST_F(LibraryNames, AMemberVIIsLoadedThroughTheLinkersVILoader) {
+    Put("Q.zbl", LibraryText(Item("a.vi", "VI", "a.vi")));
+    MgErr err = 0;
+    ZBLibrary* const lib = Load("Q.zbl", &err);
+    ASSERT_NE(lib, nullptr) << err;
+    s_asked.clear();
+    GetVILifeHooks().findOrLoadVIByPath.store(AskedLoader);
+    EXPECT_EQ(lib->FinishPartialLoad(nullptr), 1);
+    GetVILifeHooks().findOrLoadVIByPath.store(nullptr);
+    EXPECT_EQ(s_asked, (std::vector<std::pair<std::string, uint32_t>>{{"a.vi", FourCharCode("ZBIN")}}));
+    LibraryDocItem const* const item = lib->FindMemberVIItem(PStrOf("a.vi").data());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetLinkRef()->GetRefee(), nullptr) << "a missing file leaves the member unresolved";
 }
 
 TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
