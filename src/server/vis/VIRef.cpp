@@ -420,8 +420,12 @@ MgErr StatVIRefReserve(DSHeader*, VIReference_t* cookie, uint32_t options, int32
     VIRef* const ref = cookie ? Lookup(*cookie) : nullptr;
     if (!ref)
         return kViroBadRefErr;
-    (void)options;
-    ThMutexLock lock(gVIRefMutex);
-    ref->reservation = reserve ? 2 : 0;
+    // The data space calls run in is reserved (a clone's for a reentrant
+    // VI), not only the state noted.
+    MgErr const err = ViroSetRefReservation(ref, reserve ? 2 : 0);
+    if (!err || !(options & kStatKeepOpen))
+        return err;
+    DestroyThroughOwner(ref);
+    *cookie = 0;
     return mgNoErr;
 }
