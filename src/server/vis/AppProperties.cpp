@@ -1,6 +1,5 @@
 #include "server/vis/AppProperties.h"
 
-#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -22,6 +21,7 @@
 #include "server/base/TcpAccessList.h"
 #include "server/base/VIAccessList.h"
 #include "server/vis/AppServerHooks.h"
+#include "server/vis/SelectorAnswers.h"
 
 static const char _rcsid_[] = "";
 
@@ -32,10 +32,7 @@ constexpr char kSource[] = "server/AppProperties";
 // How a selector answers before any handler runs.
 enum class Answer : uint8_t { Handler, NotAvailable, NotSupported, BadSelector, ReadOnly, Untouched };
 
-struct AnswerRow {
-    Answer answer;
-    std::initializer_list<int32_t> selectors;
-};
+using AnswerRow = SelectorRow<Answer>;
 
 constexpr std::initializer_list<int32_t> kNotAvailableBoth = {
     9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 31, 36, 37, 38, 41, 42, 43, 44, 45,
@@ -64,18 +61,8 @@ constexpr AnswerRow kSetRows[] = {
     {Answer::Handler, kSetHandlers},
 };
 
-constexpr std::array<Answer, kAppLastGetSelector + 1> BuildAnswers(AnswerRow const* rows, std::size_t n,
-                                                                  Answer fallback) {
-    std::array<Answer, kAppLastGetSelector + 1> a{};
-    a.fill(fallback);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int32_t s : rows[i].selectors)
-            a[s] = rows[i].answer;
-    return a;
-}
-
-constexpr auto kGetAnswers = BuildAnswers(kGetRows, std::size(kGetRows), Answer::Handler);
-constexpr auto kSetAnswers = BuildAnswers(kSetRows, std::size(kSetRows), Answer::BadSelector);
+constexpr auto kGetAnswers = BuildSelectorAnswers<kAppLastGetSelector + 1>(kGetRows, 0, Answer::Handler);
+constexpr auto kSetAnswers = BuildSelectorAnswers<kAppLastGetSelector + 1>(kSetRows, 0, Answer::BadSelector);
 
 MgErr BadSelector(char const* who, uint32_t selector) {
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << who << static_cast<unsigned long>(selector);

@@ -1,6 +1,5 @@
 #include "server/vis/VIProperties.h"
 
-#include <array>
 #include <initializer_list>
 #include <map>
 
@@ -9,6 +8,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZBSubString.h"
 #include "manager/threads/CookieJar.h"
+#include "server/vis/SelectorAnswers.h"
 #include "server/vis/VIRef.h"
 #include "vi/FPHeapRecord.h"
 #include "vi/VirtualInstrument.h"
@@ -89,10 +89,7 @@ constexpr FlagRow kFlagRows[] = {
 
 enum class Answer : uint8_t { Handler, NotAvailable, NotSupported, BadSelector, ReadOnly };
 
-struct AnswerRow {
-    Answer answer;
-    std::initializer_list<int32_t> selectors;
-};
+using AnswerRow = SelectorRow<Answer>;
 
 constexpr std::initializer_list<int32_t> kNotAvailableBoth = {
     503, 512, 527, 528, 529, 530, 531, 536, 552, 556, 563, 564, 567, 568, 570, 578, 579, 580, 585,
@@ -116,16 +113,8 @@ constexpr AnswerRow kSetRows[] = {
                            631, 632, 633, 634, 637, 640, 641, 645, 646}},
 };
 
-constexpr std::array<Answer, kCount> BuildAnswers(AnswerRow const* rows, std::size_t n) {
-    std::array<Answer, kCount> a{};
-    for (std::size_t i = 0; i < n; ++i)
-        for (int32_t s : rows[i].selectors)
-            a[s - kFirst] = rows[i].answer;
-    return a;
-}
-
-constexpr auto kGetAnswers = BuildAnswers(kGetRows, std::size(kGetRows));
-constexpr auto kSetAnswers = BuildAnswers(kSetRows, std::size(kSetRows));
+constexpr auto kGetAnswers = BuildSelectorAnswers<kCount>(kGetRows, kFirst, Answer::Handler);
+constexpr auto kSetAnswers = BuildSelectorAnswers<kCount>(kSetRows, kFirst, Answer::Handler);
 
 // Shown inside another VI's panel: these gets answer false (534 true) and
 // these sets fail with 1148.
