@@ -4,10 +4,10 @@
 #include <map>
 
 #include "context/app/ZBContext.h"
-#include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZBSubString.h"
 #include "manager/threads/CookieJar.h"
+#include "server/vis/PropertyValues.h"
 #include "server/vis/SelectorAnswers.h"
 #include "server/vis/VIRef.h"
 #include "vi/FPHeapRecord.h"
@@ -239,24 +239,6 @@ void Unpin(VirtualInstrument* vi) {
     VIRefRelease(cookie);
 }
 
-MgErr SetPString(void* data, unsigned char const* p) {
-    return LStrHandleSetFromBuf(static_cast<LStrHandle*>(data), p ? p + 1 : nullptr, p ? p[0] : 0);
-}
-
-MgErr SetPath(void* data, Path_t** src) {
-    Path_t*** const var = static_cast<Path_t***>(data);
-    if (!src) {
-        Path_t** const p = FEmptyPath(*var);
-        if (!p)
-            return mFullErr;
-        *var = p;
-        return mgNoErr;
-    }
-    if (!*var && !(*var = FNewPathHandle(0)))
-        return mFullErr;
-    return FPathCpy(*var, src);
-}
-
 int32_t KindCode(int16_t viType) {
     switch (viType) {
         case 2: return 1;
@@ -276,8 +258,8 @@ FPHeapRecord* PanelRecord(VirtualInstrument const* vi) {
 
 MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data) {
     switch (selector) {
-        case 500: return SetPString(data, vi->Identity().GetQualifiedPName());
-        case 501: return SetPath(data, vi->GetVIPath());
+        case 500: return StorePStrValue(data, vi->Identity().GetQualifiedPName());
+        case 501: return StorePathValue(data, vi->GetVIPath());
         case 504: *static_cast<int32_t*>(data) = ref->reservation; return mgNoErr;
         case 534: case 535: *static_cast<uint8_t*>(data) = 0; return mgNoErr;
         case 547: {
@@ -310,7 +292,7 @@ MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
         }
         case 645: {
             VirtualInstrument const* const source = vi->CloneSource();
-            return source ? SetPString(data, source->Identity().GetQualifiedPName()) : mgArgErr;
+            return source ? StorePStrValue(data, source->Identity().GetQualifiedPName()) : mgArgErr;
         }
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }
