@@ -59,12 +59,7 @@ VIRef* Lookup(VIReference_t cookie) {
 }
 
 bool RemoveFromList(GnrcList list, uint32_t cookie) {
-    for (int32_t i = list ? GenericListNElts(list, kCookieSize) : 0; i-- > 0;) {
-        uint32_t held = 0;
-        if (GenericListRetrieveElt(list, &held, kCookieSize, i) && held == cookie)
-            return GenericListDelete(list, nullptr, kCookieSize, i) != 0;
-    }
-    return false;
+    return list && GenericListSearchDelete(list, &cookie, kCookieSize) != 0;
 }
 
 // The masked flags of the list's live records, or'ed, and how many records
