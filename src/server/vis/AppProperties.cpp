@@ -177,8 +177,6 @@ MgErr SetAccessList(ZBContext* context, AccessListKind const& kind, void* data) 
     return mgNoErr;
 }
 
-constexpr unsigned char kTcpPortKey[] = "\x0F" "server.tcp.port";
-
 // The listener moves to the new port; the configured port stays.
 MgErr SetTcpPort(ZBContext* context, int32_t port) {
     ContextConfig& config = context->Config();
