@@ -30,12 +30,7 @@ int32_t AppRefCore::OpenAppRefCount() const {
 }
 
 bool AppRefCore::RemoveOpenAppRef(uint32_t cookie) {
-    for (int32_t i = OpenAppRefCount(); i-- > 0;) {
-        uint32_t held = 0;
-        if (GenericListRetrieveElt(m_openRefs, &held, kCookieSize, i) && held == cookie)
-            return GenericListDelete(m_openRefs, nullptr, kCookieSize, i) != 0;
-    }
-    return false;
+    return m_openRefs && GenericListSearchDelete(m_openRefs, &cookie, kCookieSize) != 0;
 }
 
 uint32_t NewAppRefCookie(AppRefCore* app) {

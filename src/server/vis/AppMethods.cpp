@@ -1,8 +1,5 @@
 #include "server/vis/AppMethods.h"
 
-#include <array>
-#include <initializer_list>
-
 #include "context/app/TargetRefRequests.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/report/DebugStream.h"
@@ -12,6 +9,7 @@
 #include "server/base/ZBObjLookups.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/SelectorAnswers.h"
 #include "server/vis/TypeArrayForm.h"
 #include "server/vis/VIInfoFromDisk.h"
 
@@ -23,10 +21,7 @@ constexpr char kSource[] = "server/AppMethods";
 
 enum class Answer : uint8_t { BadSelector, Handler, Done, NotSupported, NotAvailable };
 
-struct AnswerRow {
-    Answer answer;
-    std::initializer_list<int32_t> selectors;
-};
+using AnswerRow = SelectorRow<Answer>;
 
 constexpr AnswerRow kRows[] = {
     {Answer::Done, {2014, 2027, 2039, 2067, 2068, 2076, 2077, 2085, 2086, 2095, 2096, 2101, 2102, 2103, 2131, 2132}},
@@ -44,16 +39,7 @@ constexpr AnswerRow kRows[] = {
       2144, 2147, 2148, 2156, 2158, 2180, 2182, 2183, 2184, 2186, 2187}},
 };
 
-constexpr std::array<Answer, kAppMethCount> BuildAnswers() {
-    std::array<Answer, kAppMethCount> a{};
-    a.fill(Answer::BadSelector);
-    for (AnswerRow const& r : kRows)
-        for (int32_t s : r.selectors)
-            a[s - kAppMethBase] = r.answer;
-    return a;
-}
-
-constexpr auto kAnswers = BuildAnswers();
+constexpr auto kAnswers = BuildSelectorAnswers<kAppMethCount>(kRows, kAppMethBase, Answer::BadSelector);
 
 // The parameter records of one call; an absent record reads as null.
 class Params {

@@ -1,6 +1,5 @@
 #include "server/vis/AppProperties.h"
 
-#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -22,6 +21,8 @@
 #include "server/base/TcpAccessList.h"
 #include "server/base/VIAccessList.h"
 #include "server/vis/AppServerHooks.h"
+#include "server/vis/PropertyValues.h"
+#include "server/vis/SelectorAnswers.h"
 
 static const char _rcsid_[] = "";
 
@@ -32,10 +33,7 @@ constexpr char kSource[] = "server/AppProperties";
 // How a selector answers before any handler runs.
 enum class Answer : uint8_t { Handler, NotAvailable, NotSupported, BadSelector, ReadOnly, Untouched };
 
-struct AnswerRow {
-    Answer answer;
-    std::initializer_list<int32_t> selectors;
-};
+using AnswerRow = SelectorRow<Answer>;
 
 constexpr std::initializer_list<int32_t> kNotAvailableBoth = {
     9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 31, 36, 37, 38, 41, 42, 43, 44, 45,
@@ -64,18 +62,8 @@ constexpr AnswerRow kSetRows[] = {
     {Answer::Handler, kSetHandlers},
 };
 
-constexpr std::array<Answer, kAppLastGetSelector + 1> BuildAnswers(AnswerRow const* rows, std::size_t n,
-                                                                  Answer fallback) {
-    std::array<Answer, kAppLastGetSelector + 1> a{};
-    a.fill(fallback);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int32_t s : rows[i].selectors)
-            a[s] = rows[i].answer;
-    return a;
-}
-
-constexpr auto kGetAnswers = BuildAnswers(kGetRows, std::size(kGetRows), Answer::Handler);
-constexpr auto kSetAnswers = BuildAnswers(kSetRows, std::size(kSetRows), Answer::BadSelector);
+constexpr auto kGetAnswers = BuildSelectorAnswers<kAppLastGetSelector + 1>(kGetRows, 0, Answer::Handler);
+constexpr auto kSetAnswers = BuildSelectorAnswers<kAppLastGetSelector + 1>(kSetRows, 0, Answer::BadSelector);
 
 MgErr BadSelector(char const* who, uint32_t selector) {
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << who << static_cast<unsigned long>(selector);
@@ -95,30 +83,8 @@ MgErr SetString(void* data, void const* bytes, std::size_t n) {
     return LStrHandleSetFromBuf(static_cast<LStrHandle*>(data), bytes, static_cast<int32_t>(n));
 }
 
-MgErr SetPString(void* data, ConstPStr p) {
-    return SetString(data, p + 1, p[0]);
-}
-
 MgErr SetCString(void* data, char const* s) {
     return SetString(data, s, std::strlen(s));
-}
-
-MgErr SetEmptyPath(void* data) {
-    Path_t*** const var = static_cast<Path_t***>(data);
-    Path_t** const p = FEmptyPath(*var);
-    if (!p)
-        return mFullErr;
-    *var = p;
-    return mgNoErr;
-}
-
-MgErr SetPathFrom(void* data, Path_t** src) {
-    if (!src)
-        return SetEmptyPath(data);
-    Path_t*** const var = static_cast<Path_t***>(data);
-    if (!*var && !(*var = FNewPathHandle(0)))
-        return mFullErr;
-    return FPathCpy(*var, src);
 }
 
 void SetBool(void* data, bool v) {
@@ -211,8 +177,6 @@ MgErr SetAccessList(ZBContext* context, AccessListKind const& kind, void* data) 
     return mgNoErr;
 }
 
-constexpr unsigned char kTcpPortKey[] = "\x0F" "server.tcp.port";
-
 // The listener moves to the new port; the configured port stays.
 MgErr SetTcpPort(ZBContext* context, int32_t port) {
     ContextConfig& config = context->Config();
@@ -242,15 +206,15 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
         case 0: return SetCString(data, DbgAppFileName());
         case 1:
             GetUserName(buf);
-            return SetPString(data, buf);
+            return StorePStrValue(data, buf);
         case 2:
             VersionToText(kZBEngineVersion, buf);
-            return SetPString(data, buf);
+            return StorePStrValue(data, buf);
         case 3: *static_cast<int32_t*>(data) = 4; return mgNoErr;
         case 4: *static_cast<int32_t*>(data) = target ? target->OSCode(context) : 0; return mgNoErr;
         case 5: *static_cast<int32_t*>(data) = target ? target->CPUCode(context) : 0; return mgNoErr;
-        case 6: return SetPString(data, target ? target->OSName(context, buf) : buf);
-        case 7: return SetPString(data, target ? target->OSVersion(context, buf) : buf);
+        case 6: return StorePStrValue(data, target ? target->OSName(context, buf) : buf);
+        case 7: return StorePStrValue(data, target ? target->OSVersion(context, buf) : buf);
         case 26: return SetStringArray(data, context ? context->Config().viAccess : nullptr);
         case 27: return SetStringArray(data, context ? context->Config().tcpAccess : nullptr);
         case 32: SetBool(data, TSGetServerStatus(context) != 0); return mgNoErr;
@@ -265,13 +229,13 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
             Path_t** path = nullptr;
             if (MgErr err = TSGetServerLogInfo(&path, nullptr))
                 return err;
-            MgErr const err = SetPathFrom(data, path);
+            MgErr const err = StorePathValue(data, path);
             FDisposePath(path);
             return err;
         }
         case 48: *static_cast<uint16_t*>(data) = WebServerPort(); return mgNoErr;
         case 55: *static_cast<int32_t*>(data) = static_cast<int32_t>(kZBEngineVersion); return mgNoErr;
-        case 56: return SetEmptyPath(data);
+        case 56: return StorePathValue(data, nullptr);
         case 57: case 58: return kAppPropNoObjectErr;
         case 59: case 60: case 61: return SetString(data, nullptr, 0);
         case 69: SetBool(data, WebServerRunning() != 0); return mgNoErr;
@@ -282,10 +246,7 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
             *static_cast<int32_t*>(data) = running >= 0 ? running : (context ? context->Config().tcpPort : 0);
             return mgNoErr;
         }
-        case 122: {
-            unsigned char const* name = context ? context->GetName() : nullptr;
-            return name ? SetPString(data, name) : SetString(data, nullptr, 0);
-        }
+        case 122: return StorePStrValue(data, context ? context->GetName() : nullptr);
         case 125: SetBool(data, false); return kAppPropNotAvailableErr;
         case 150: *static_cast<int32_t*>(data) = gZCompressLevel; return mgNoErr;
         case 153: return SetStringArray(data, context ? context->Config().debugAccess : nullptr);

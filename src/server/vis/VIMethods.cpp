@@ -1,14 +1,13 @@
 #include "server/vis/VIMethods.h"
 
-#include <array>
 #include <cstring>
-#include <initializer_list>
 
 #include "context/app/TargetRefRequests.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/VIClassDescriptors.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/SelectorAnswers.h"
 
 static const char _rcsid_[] = "";
 
@@ -18,10 +17,7 @@ constexpr char kSource[] = "server/VIMethods";
 
 enum class Answer : uint8_t { NotAvailable, BadSelector, Done, NotSupported, NotDrawable, Handler };
 
-struct AnswerRow {
-    Answer answer;
-    std::initializer_list<int32_t> selectors;
-};
+using AnswerRow = SelectorRow<Answer>;
 
 constexpr AnswerRow kRows[] = {
     {Answer::BadSelector, {1013, 1014, 1015, 1017, 1030, 1078, 1085, 1088, 1104}},
@@ -34,16 +30,7 @@ constexpr AnswerRow kRows[] = {
       1050, 1051, 1052, 1053, 1057, 1063, 1072, 1073, 1076, 1077}},
 };
 
-constexpr std::array<Answer, kVIMethCount> BuildAnswers() {
-    std::array<Answer, kVIMethCount> a{};
-    a.fill(Answer::NotAvailable);
-    for (AnswerRow const& r : kRows)
-        for (int32_t s : r.selectors)
-            a[s - kVIMethBase] = r.answer;
-    return a;
-}
-
-constexpr auto kAnswers = BuildAnswers();
+constexpr auto kAnswers = BuildSelectorAnswers<kVIMethCount>(kRows, kVIMethBase, Answer::NotAvailable);
 
 void SetErrText(unsigned char* errText, char const* text) {
     if (!errText)

@@ -1,14 +1,14 @@
 #include "server/vis/VIProperties.h"
 
-#include <array>
 #include <initializer_list>
 #include <map>
 
 #include "context/app/ZBContext.h"
-#include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZBSubString.h"
 #include "manager/threads/CookieJar.h"
+#include "server/vis/PropertyValues.h"
+#include "server/vis/SelectorAnswers.h"
 #include "server/vis/VIRef.h"
 #include "vi/FPHeapRecord.h"
 #include "vi/VirtualInstrument.h"
@@ -89,10 +89,7 @@ constexpr FlagRow kFlagRows[] = {
 
 enum class Answer : uint8_t { Handler, NotAvailable, NotSupported, BadSelector, ReadOnly };
 
-struct AnswerRow {
-    Answer answer;
-    std::initializer_list<int32_t> selectors;
-};
+using AnswerRow = SelectorRow<Answer>;
 
 constexpr std::initializer_list<int32_t> kNotAvailableBoth = {
     503, 512, 527, 528, 529, 530, 531, 536, 552, 556, 563, 564, 567, 568, 570, 578, 579, 580, 585,
@@ -116,16 +113,8 @@ constexpr AnswerRow kSetRows[] = {
                            631, 632, 633, 634, 637, 640, 641, 645, 646}},
 };
 
-constexpr std::array<Answer, kCount> BuildAnswers(AnswerRow const* rows, std::size_t n) {
-    std::array<Answer, kCount> a{};
-    for (std::size_t i = 0; i < n; ++i)
-        for (int32_t s : rows[i].selectors)
-            a[s - kFirst] = rows[i].answer;
-    return a;
-}
-
-constexpr auto kGetAnswers = BuildAnswers(kGetRows, std::size(kGetRows));
-constexpr auto kSetAnswers = BuildAnswers(kSetRows, std::size(kSetRows));
+constexpr auto kGetAnswers = BuildSelectorAnswers<kCount>(kGetRows, kFirst, Answer::Handler);
+constexpr auto kSetAnswers = BuildSelectorAnswers<kCount>(kSetRows, kFirst, Answer::Handler);
 
 // Shown inside another VI's panel: these gets answer false (534 true) and
 // these sets fail with 1148.
@@ -250,24 +239,6 @@ void Unpin(VirtualInstrument* vi) {
     VIRefRelease(cookie);
 }
 
-MgErr SetPString(void* data, unsigned char const* p) {
-    return LStrHandleSetFromBuf(static_cast<LStrHandle*>(data), p ? p + 1 : nullptr, p ? p[0] : 0);
-}
-
-MgErr SetPath(void* data, Path_t** src) {
-    Path_t*** const var = static_cast<Path_t***>(data);
-    if (!src) {
-        Path_t** const p = FEmptyPath(*var);
-        if (!p)
-            return mFullErr;
-        *var = p;
-        return mgNoErr;
-    }
-    if (!*var && !(*var = FNewPathHandle(0)))
-        return mFullErr;
-    return FPathCpy(*var, src);
-}
-
 int32_t KindCode(int16_t viType) {
     switch (viType) {
         case 2: return 1;
@@ -287,8 +258,8 @@ FPHeapRecord* PanelRecord(VirtualInstrument const* vi) {
 
 MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data) {
     switch (selector) {
-        case 500: return SetPString(data, vi->Identity().GetQualifiedPName());
-        case 501: return SetPath(data, vi->GetVIPath());
+        case 500: return StorePStrValue(data, vi->Identity().GetQualifiedPName());
+        case 501: return StorePathValue(data, vi->GetVIPath());
         case 504: *static_cast<int32_t*>(data) = ref->reservation; return mgNoErr;
         case 534: case 535: *static_cast<uint8_t*>(data) = 0; return mgNoErr;
         case 547: {
@@ -321,7 +292,7 @@ MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
         }
         case 645: {
             VirtualInstrument const* const source = vi->CloneSource();
-            return source ? SetPString(data, source->Identity().GetQualifiedPName()) : mgArgErr;
+            return source ? StorePStrValue(data, source->Identity().GetQualifiedPName()) : mgArgErr;
         }
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }

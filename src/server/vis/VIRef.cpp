@@ -59,12 +59,7 @@ VIRef* Lookup(VIReference_t cookie) {
 }
 
 bool RemoveFromList(GnrcList list, uint32_t cookie) {
-    for (int32_t i = list ? GenericListNElts(list, kCookieSize) : 0; i-- > 0;) {
-        uint32_t held = 0;
-        if (GenericListRetrieveElt(list, &held, kCookieSize, i) && held == cookie)
-            return GenericListDelete(list, nullptr, kCookieSize, i) != 0;
-    }
-    return false;
+    return list && GenericListSearchDelete(list, &cookie, kCookieSize) != 0;
 }
 
 // The masked flags of the list's live records, or'ed, and how many records
@@ -420,8 +415,12 @@ MgErr StatVIRefReserve(DSHeader*, VIReference_t* cookie, uint32_t options, int32
     VIRef* const ref = cookie ? Lookup(*cookie) : nullptr;
     if (!ref)
         return kViroBadRefErr;
-    (void)options;
-    ThMutexLock lock(gVIRefMutex);
-    ref->reservation = reserve ? 2 : 0;
+    // The data space calls run in is reserved (a clone's for a reentrant
+    // VI), not only the state noted.
+    MgErr const err = ViroSetRefReservation(ref, reserve ? 2 : 0);
+    if (!err || !(options & kStatKeepOpen))
+        return err;
+    DestroyThroughOwner(ref);
+    *cookie = 0;
     return mgNoErr;
 }

@@ -264,8 +264,8 @@ MgErr ThisAppGetRefByPath(ThisApp* app, Path_t** path, TDR const& type, uint32_t
     ZBContext* const context = app ? app->GetContext() : nullptr;
     LinkIdentity id(name, context, path, LinkIdentity::kArchiveUnknown);
     VirtualInstrument* vi = FindVIByIdentity(id);
-    if (vi && vi->IsClone() && vi->CloneSource())
-        vi = vi->CloneSource();
+    if (vi)
+        vi = vi->SourceOrSelf();
     bool const check = !(options & kOpenTrustedLocal);
     if (vi) {
         if (check && !VIServerAdmitsVI(context, vi->Identity().GetQualifiedPName(), vi->Identity().GetPath()))

@@ -101,6 +101,8 @@ MgErr ReserveNative(VIRef* ref) {
     return mgNoErr;
 }
 
+void UnreserveProxy(VIRef* ref);
+
 MgErr ReserveProxy(VIRef* ref) {
     VirtualInstrument* px = nullptr;
     DataSpace* pxDS = nullptr;
@@ -118,8 +120,12 @@ MgErr ReserveProxy(VIRef* ref) {
     DSReserveUnreserve(pxDS, 1);
     if (!pxDS->Header()->paramTable)
         InitVICodePtrs(pxDS);
-    return async->KeepVirginTable(static_cast<ParamTable const*>(pxDS->Header()->paramTable),
-                                  ConnectorPane(ref->vi->GetConPaneTD()).Count());
+    MgErr const err = async->KeepVirginTable(static_cast<ParamTable const*>(pxDS->Header()->paramTable),
+                                             ConnectorPane(ref->vi->GetConPaneTD()).Count());
+    // The record is not marked reserved: nothing else would undo this.
+    if (err)
+        UnreserveProxy(ref);
+    return err;
 }
 
 MgErr ReserveForCalls(VIRef* ref) {

@@ -12,12 +12,14 @@
 #include "editor/events/InternalMessages.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecVIServices.h"
 #include "manager/app/EventQueue.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/VisTestSupport.h"
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 #include "typedesc/core/DSTM.h"
+#include "vi/VIExecServices.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ protected:
         VisTest::SetUp();
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         m_savedEvents = GetMainEventServices();
+        m_savedExec = GetExecVIServices();
+        InstallVIExecServices();
         InstallVIServerServices();
         // The owner: an application whose context does not execute remotely.
         m_app = std::make_unique<ThisApp>(nullptr);
@@ -46,6 +50,7 @@ protected:
         m_vi.reset();
         m_app.reset();
         GetMainEventServices() = m_savedEvents;
+        GetExecVIServices() = m_savedExec;
         VisTest::TearDown();
     }
 
@@ -56,8 +61,10 @@ protected:
             ref->flags |= extraFlags;
         return ref;
     }
+    // A static reference's options: native calls into the VI's data space.
     VIReference_t OpenForCalls() {
-        VIRef* const ref = Open();
+        m_vi->SetExecState(1);
+        VIRef* const ref = Open(0x2300);
         VIReference_t cookie = ref ? ref->cookie : 0;
         EXPECT_EQ(StatVIRefReserve(nullptr, &cookie, 0, 1), mgNoErr);
         return cookie;
@@ -80,6 +87,7 @@ protected:
     std::unique_ptr<VirtualInstrument> m_vi;
     DataSpace* m_ds = nullptr;
     MainEventServices m_savedEvents;
+    ExecVIServices m_savedExec;
 };
 
 TEST_F(VIRefTest, ANewReferenceEntersTheJarAndTheVIsList) {
@@ -191,6 +199,32 @@ TEST_F(VIRefTest, AReleaseFromAnExecutionThreadLeavesTheListToTheUserInterfaceTh
     delivered += DeliverDestroys();
     EXPECT_EQ(delivered, kRefs);
     EXPECT_FALSE(VIHasReferencesCore(m_vi.get(), nullptr));
+}
+
+TEST_F(VIRefTest, AStaticReservationReservesTheCallDataSpace) {
+    const VIReference_t cookie = OpenForCalls();
+    EXPECT_EQ(m_ds->Header()->reservationCount, 1);
+    EXPECT_TRUE(m_vi->GetVIFlags2() & 0x400);
+    VIReference_t again = cookie;
+    EXPECT_EQ(StatVIRefReserve(nullptr, &again, 0, 0), mgNoErr);
+    EXPECT_EQ(ResolveVIRef(cookie)->reservation, 0);
+    EXPECT_EQ(m_ds->Header()->reservationCount, 0);
+    EXPECT_FALSE(m_vi->GetVIFlags2() & 0x400);
+}
+
+TEST_F(VIRefTest, AStaticReservationThatFailsKeepsOrDropsTheReference) {
+    m_vi->SetExecState(1);
+    m_vi->SetVIType(4);
+    VIReference_t kept = Open(kViroStatic | 0x2300)->cookie;
+    EXPECT_EQ(StatVIRefReserve(nullptr, &kept, 0, 1), 1035);
+    ASSERT_NE(ResolveVIRef(kept), nullptr);
+    EXPECT_EQ(ResolveVIRef(kept)->reservation, 0);
+    VIReference_t dropped = Open(kViroStatic | 0x2300)->cookie;
+    const VIReference_t cookie = dropped;
+    EXPECT_EQ(StatVIRefReserve(nullptr, &dropped, 0x40000000, 1), mgNoErr);
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_EQ(ResolveVIRef(cookie), nullptr);
+    EXPECT_EQ(m_ds->Header()->reservationCount, 0);
 }
 
 TEST_F(VIRefTest, StaticReferencesLieInsideTheDataSpace) {
