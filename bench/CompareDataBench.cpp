@@ -38,7 +38,6 @@ struct Plain {
 Plain s_int32;
 Plain s_float64;
 Plain s_clusters;
-double s_pushBack = 0;
 
 void Report(benchmark::State& state, double nanos, Plain const& plain, int64_t values) {
     ReportVsPlain(state, nanos, plain.memcmp, values);
@@ -171,20 +170,20 @@ void BM_CompareDataClusters(benchmark::State& state) {
             benchmark::DoNotOptimize(std::as_const(plain));
         });
     Expect(state, r == 0 && plain == 0, "CompareData did not find the clusters equal");
-    state.counters["vs_plain"] = state.counters["ratio"];
+    CopyRatioAsVsPlain(state);
     if (s_clusters.lexicographical > 0)
         state.counters["vs_lexicographical"] = state.counters["engine_ns"] / s_clusters.lexicographical;
     state.SetItemsProcessed(state.iterations() * kClusters);
 }
 
 void BM_PlainPushBack(benchmark::State& state) {
-    s_pushBack = NsPerIteration(state, [&] {
+    double const nanos = NsPerIteration(state, [&] {
         std::vector<int32_t> v;
         for (int32_t i = 0; i < kElts; ++i)
             v.push_back(i);
         benchmark::DoNotOptimize(v.data());
     });
-    ReportVsPlain(state, s_pushBack, 0, kElts);
+    ReportVsPlain(state, nanos, 0, kElts);
 }
 
 // In batches alternating with std::vector::push_back.

@@ -24,8 +24,6 @@ namespace {
 constexpr int32_t kSamples = 1000000;
 constexpr int32_t kWaveSamples = 100000;
 
-double s_plainWalk = 0;
-
 // False, with the run failed, when the measurement classes cannot be had.
 bool SetUp(benchmark::State& state) {
     EnsureMemoryManager();
@@ -56,14 +54,14 @@ void BM_PlainSumOfSamples(benchmark::State& state) {
     Samples s(kSamples);
     double const* const first = reinterpret_cast<double const*>(s.p.ArrayEltPtr().Data());
     double sum = 0;
-    s_plainWalk = NsPerIteration(state, [&] {
+    double const nanos = NsPerIteration(state, [&] {
         sum = 0;
         for (int32_t i = 0; i < kSamples; ++i)
             sum += first[i];
         benchmark::DoNotOptimize(std::as_const(sum));
     });
     Expect(state, sum == kSamplesSum, "the samples do not add up");
-    ReportVsPlain(state, s_plainWalk, 0, kSamples);
+    ReportVsPlain(state, nanos, 0, kSamples);
 }
 
 void BM_IteratorWalk(benchmark::State& state) {
@@ -117,7 +115,7 @@ void BM_GetNumericArrayIntoDoubles(benchmark::State& state) {
         });
     Expect(state, count == kSamples && out.back() == (kSamples - 1) * 0.5,
            "GetNumericArray did not give the samples");
-    state.counters["vs_plain"] = state.counters["ratio"];
+    CopyRatioAsVsPlain(state);
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
@@ -182,7 +180,7 @@ void BM_CopyConvertMeasureData(benchmark::State& state) {
         Expect(state, count == kWaveSamples && samples.back() == static_cast<int16_t>((kWaveSamples - 1) * 3),
                "CopyConvertMeasureData did not convert the samples");
     }
-    state.counters["vs_plain"] = state.counters["ratio"];
+    CopyRatioAsVsPlain(state);
     state.SetItemsProcessed(state.iterations() * kWaveSamples);
 }
 

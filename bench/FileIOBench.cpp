@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchHostRoot.h"
 #include "BenchSupport.h"
 #include "data/DataTDServices.h"
 #include "data/core/DefaultData.h"
@@ -21,7 +21,6 @@
 #include "execsupp/fileio/FileRefNums.h"
 #include "execsupp/fileio/FileWrite.h"
 #include "manager/path/PathText.h"
-#include "platform/PlatformFiles.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
@@ -45,9 +44,6 @@ public:
         RegisterTypeDescFamilies();
         InstallDataTDServices();
         FPInitFilePrims();
-        m_root = fs::temp_directory_path() / ("zb-fileio-bench-" + std::to_string(std::random_device()()));
-        fs::create_directories(m_root / "c");
-        PlatformSetHostRoot(m_root.c_str());
         std::string line(kLineLength, 'x');
         line.push_back('\n');
         std::ofstream(Host("engine.bin"), std::ios::binary).flush();
@@ -55,12 +51,7 @@ public:
         for (int32_t i = 0; i < kLines; ++i)
             text << line;
     }
-    ~Files() {
-        PlatformSetHostRoot(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    std::string Host(char const* name) const { return (m_root / "c" / name).string(); }
+    fs::path Host(char const* name) const { return m_root.Host(name); }
     // A refnum of the engine file, opened for reading and writing.
     uint32_t Open(char const* name) {
         std::string const text = std::string("/c/") + name;
@@ -81,7 +72,7 @@ public:
     }
 
 private:
-    fs::path m_root;
+    BenchHostRoot const m_root{"zb-fileio-bench-"};
 };
 
 Files& TheFiles() {

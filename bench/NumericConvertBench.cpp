@@ -117,7 +117,7 @@ void BM_CopyDataConvert(benchmark::State& state) {
         Expect(state, dst && out == plain, "CopyDataConvert did not give the plain loop's values");
     srcType.DeflateData(&src, 1);
     dstType.DeflateData(&dst, 1);
-    state.counters["vs_plain"] = state.counters["ratio"];
+    CopyRatioAsVsPlain(state);
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 

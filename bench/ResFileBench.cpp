@@ -6,10 +6,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchHostRoot.h"
 #include "BenchSupport.h"
 #include "manager/memory/MemoryFullInfo.h"
 #include "manager/memory/MemoryManager.h"
@@ -17,7 +17,6 @@
 #include "manager/resfile/ResourceManager.h"
 #include "manager/resfile/ZBResFile.h"
 #include "manager/resfile/ZBResFileIO.h"
-#include "platform/PlatformFiles.h"
 
 namespace {
 
@@ -33,19 +32,11 @@ public:
     Sandbox() {
         EnsureMemoryManager();
         InitResourceManager();
-        m_root = fs::temp_directory_path() / ("zb-rsrc-bench-" + std::to_string(std::random_device()()));
-        fs::create_directories(m_root / "c");
-        PlatformSetHostRoot(m_root.c_str());
     }
-    ~Sandbox() {
-        PlatformSetHostRoot(nullptr);
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    fs::path Host(char const* name) const { return m_root / "c" / name; }
+    fs::path Host(char const* name) const { return m_root.Host(name); }
 
 private:
-    fs::path m_root;
+    BenchHostRoot const m_root{"zb-rsrc-bench-"};
 };
 
 Sandbox& Box() {

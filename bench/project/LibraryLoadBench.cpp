@@ -9,17 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchHostRoot.h"
 #include "BenchSupport.h"
 #include "data/DataTDServices.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
 #include "linker/base/LoadState.h"
 #include "manager/path/PathText.h"
-#include "platform/PlatformFiles.h"
 #include "project/library/ZBLibrary.h"
 #include "typedesc/TypeDescFamilies.h"
 
@@ -47,11 +46,8 @@ std::string LibraryText() {
 // The host root of the run with the library file in it.
 struct Fixture {
     Fixture() {
-        std::random_device random;
-        root = std::filesystem::temp_directory_path() / ("zb-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(root / "c" / "lib");
-        PlatformSetHostRoot(root.c_str());
-        std::ofstream(root / "c" / "lib" / "Big.zbl", std::ios::binary) << LibraryText();
+        std::filesystem::create_directories(root.Host("lib"));
+        std::ofstream(root.Host("lib/Big.zbl"), std::ios::binary) << LibraryText();
         EnsureStartUpThread();
         RegisterTypeDescFamilies();
         InstallDataTDServices();
@@ -66,9 +62,6 @@ struct Fixture {
     ~Fixture() {
         id = LinkIdentity();
         FDestroyPath(&path);
-        PlatformSetHostRoot(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     ZBLibrary* Load(MgErr* err) const {
         LoadState ls(kLoadNoRefees);
@@ -76,7 +69,7 @@ struct Fixture {
     }
     // Reads the file whole and parses it with expat.
     bool ReadAndParse() const {
-        std::ifstream in(root / "c" / "lib" / "Big.zbl", std::ios::binary);
+        std::ifstream in(root.Host("lib/Big.zbl"), std::ios::binary);
         std::string const text((std::istreambuf_iterator<char>(in)), {});
         XML_Parser parser = XML_ParserCreate("utf-8");
         XML_Status const status = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1);
@@ -85,7 +78,7 @@ struct Fixture {
         return status == XML_STATUS_OK;
     }
 
-    std::filesystem::path root;
+    BenchHostRoot const root{"zb-bench-"};
     Path_t** path = nullptr;
     LinkIdentity id;
 };

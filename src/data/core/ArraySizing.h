@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
-#include "manager/report/NativeBytes.h"
 #include "manager/report/MgErr.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDHandles.h"

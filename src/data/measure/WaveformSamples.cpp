@@ -133,7 +133,7 @@ void WriteBack(ZBDataPtr const& wave, Fixed const& t0, double dt, int32_t error)
 // run, for any other collection.
 template <class Buffer, class At>
 bool ForEachPlainAnalog(IWaves* obj, int32_t count, Buffer* buffers, At at) {
-    if (!IsAnalogType(obj->wdType) || count <= 0)
+    if (!obj || !buffers || !IsAnalogType(obj->wdType) || count <= 0)
         return false;
     ArrayElements const elements(RecDataPtr(obj));
     ClusterFields const* const fields = CachedClusterFields(elements.Type());
@@ -149,6 +149,11 @@ bool ForEachPlainAnalog(IWaves* obj, int32_t count, Buffer* buffers, At at) {
 // one buffer each, through a temporary record.
 template <class Buffer, class Call>
 ZBHRESULT ForEachWave(IWaves* obj, int32_t count, Buffer* buffers, Call call) {
+    // No collection, or no buffers for the waveforms asked for.
+    if (!obj || (count > 0 && !buffers)) {
+        Refused(nullptr, nullptr, __LINE__);
+        return ZB_E_FAIL;
+    }
     ZBDataPtr const& waves = RecDataPtr(obj);
     if (count > waves.GetNumElts())
         return ZB_E_FAIL;

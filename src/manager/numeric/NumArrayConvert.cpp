@@ -128,6 +128,14 @@ constexpr std::array<std::array<RunProc, kRealCodes>, kRealCodes> TableOf(std::i
 // The loop of each pair of real codes, by source and destination code.
 constexpr auto kRuns = TableOf(std::make_index_sequence<kRealCodes>());
 
+template <size_t... Code>
+constexpr std::array<size_t, kRealCodes> SizesOf(std::index_sequence<Code...>) {
+    return {sizeof(typename Native<kFirstReal + int32_t(Code)>::T)...};
+}
+
+// The size of each real code's C++ type, by code: the stride of its loops.
+constexpr auto kNativeSizes = SizesOf(std::make_index_sequence<kRealCodes>());
+
 // The code of a real numeric type, or -1: complex, non-numeric and
 // unassigned codes take the value-by-value path.
 int32_t RealCode(int32_t type) {
@@ -156,7 +164,11 @@ int32_t ConvertNumArray(int32_t fromType, void const* from, int32_t toType, void
     size_t const fromSize = size_t(GetNumSize(fromType));
     size_t const toSize = size_t(GetNumSize(toType));
     auto const count = size_t(n);
-    if (f < 0 || t < 0 || !from || !to || Overlap(from, fromSize * count, to, toSize * count)) {
+    // Values of another size than their loop's (an extended size set
+    // apart from a double's) go value by value at their own size.
+    bool const native = f >= 0 && t >= 0 && fromSize == kNativeSizes[size_t(f - kFirstReal)] &&
+                        toSize == kNativeSizes[size_t(t - kFirstReal)];
+    if (!native || !from || !to || Overlap(from, fromSize * count, to, toSize * count)) {
         for (size_t i = 0; i < count; ++i)
             ConvertNum(fromType, from ? static_cast<unsigned char const*>(from) + i * fromSize : nullptr, toType,
                        to ? static_cast<unsigned char*>(to) + i * toSize : nullptr);

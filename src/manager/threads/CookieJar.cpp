@@ -98,13 +98,13 @@ void LoadInfo(MagicCookieJarRec* jar, CookieSlot* slot, void* out) {
     }
 }
 
-// The slot of a live cookie, or null. Takes no lock: pages never move and the
-// slot's generation and link words are atomic.
 // The slot holds the live cookie.
 bool HoldsCookie(CookieSlot const* slot, MagicCookie_t cookie) {
     return slot->next.load() == kLive && slot->generation.load() == cookie >> kGenerationShift;
 }
 
+// The slot of a live cookie, or null. Takes no lock: pages never move and the
+// slot's generation and link words are atomic.
 CookieSlot* Lookup(MagicCookieJarRec* jar, MagicCookie_t cookie) {
     if (!jar || cookie < kMCFirstValidCookie)
         return nullptr;

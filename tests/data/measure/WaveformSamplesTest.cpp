@@ -221,6 +221,25 @@ TEST_F(WaveformSamplesTest, CollectionLoops) {
         EXPECT_EQ(WaveField(ArrayElement(waves.Ptr(), i), kWaveDt).GetDBL(), 2.0 + i);
 }
 
+// A null collection or null buffers for a positive count fail with a
+// report; a count of 0 needs no buffers.
+TEST_F(WaveformSamplesTest, CollectionCallsRefuseNullArguments) {
+    WaveDatum const waves(kDBL, true);
+    ObjectHolder const coll = waves.Waves();
+    ASSERT_EQ(Waves_Allocate(coll.get(), kWDCollection, 2, 2), ZB_S_OK);
+    CapturedReports reports;
+    EXPECT_EQ(Waves_AccessSamples(coll.get(), 1, 2, nullptr), ZB_E_FAIL);
+    EXPECT_EQ(Waves_UnaccessSamples(coll.get(), 2, nullptr), ZB_E_FAIL);
+    EXPECT_EQ(Waves_AccessSamples_v2(coll.get(), 1, 2, nullptr), ZB_E_FAIL);
+    EXPECT_EQ(Waves_UnaccessSamples_v2(coll.get(), 2, nullptr), ZB_E_FAIL);
+    EXPECT_EQ(Waves_AccessSamples_v2(coll.get(), 1, 0, nullptr), ZB_S_OK);
+    WDBuffer_v2 b[2] = {};
+    EXPECT_EQ(Waves_AccessSamples_v2(nullptr, 1, 2, b), ZB_E_FAIL);
+    EXPECT_EQ(Waves_UnaccessSamples_v2(nullptr, 2, b), ZB_E_FAIL);
+    EXPECT_EQ(reports.count(), 6u);
+    EXPECT_TRUE(reports.contains("null waveform object or buffer"));
+}
+
 TEST_F(WaveformSamplesTest, CollectionCallsMatchTheSingleWaveformCalls) {
     // For the types a collection is made of, the collection calls leave the
     // buffers and the waveforms as the single-waveform call on each element.

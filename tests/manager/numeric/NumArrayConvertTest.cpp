@@ -107,6 +107,26 @@ TEST(NumArrayConvertTest, AttributeBitsCountAsTheBaseType) {
     }
 }
 
+// Extended values of 16 bytes lie at their own size, which the double loops
+// do not have: the runs step by it as ConvertNum's callers do.
+TEST(NumArrayConvertTest, ExtendedOfAnotherSizeStepsByItsSize) {
+    struct ExtSize {
+        int32_t const old = SetExtFloatSize(16);
+        ~ExtSize() { SetExtFloatSize(old); }
+    } const wide;
+    ASSERT_EQ(GetNumSize(kNumExtended), 16);
+    std::mt19937 random(11);
+    struct Case {
+        int32_t from;
+        int32_t to;
+    } const cases[] = {{kNumDouble, kNumExtended}, {kNumExtended, kNumDouble}, {kNumExtended, kNumInt32},
+                       {kNumInt16, kNumExtended}, {kNumExtended, kNumExtended}};
+    for (Case const& c : cases) {
+        Bytes const in = ValuesOf(c.from, 100, random);
+        EXPECT_EQ(InOneRun(c.from, in, c.to, 100), OneByOne(c.from, in, c.to, 100)) << c.from << " to " << c.to;
+    }
+}
+
 // In place, and shifted within one buffer: value by value in order.
 TEST(NumArrayConvertTest, OverlappingRunsGoValueByValue) {
     std::mt19937 random(3);
