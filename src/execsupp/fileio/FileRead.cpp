@@ -25,6 +25,14 @@ namespace {
 constexpr int64_t kAskRemainingAbove = 0x100000;
 // The most bytes read into memory at once.
 constexpr int64_t kMostInMemory = 0x7FFFFF00;
+// Products of sizes stop here, far above what memory or a file holds, so
+// that the sizes of many dimensions never overflow.
+constexpr int64_t kSizeCap = int64_t{1} << 40;
+
+// a * b of sizes in 0 to kSizeCap, capped there.
+int64_t CappedProduct(int64_t a, int64_t b) {
+    return b && a > kSizeCap / b ? kSizeCap : a * b;
+}
 
 struct ReadArgs {
     bool line = false;
@@ -220,7 +228,7 @@ MgErr DecodeArray(ReadArgs const& a, std::vector<int32_t> const& dims, uint8_t c
 int64_t RowElements(std::vector<int32_t> const& dims) {
     int64_t n = 1;
     for (size_t d = 1; d < dims.size(); ++d)
-        n *= dims[d];
+        n = CappedProduct(n, dims[d]);
     return n;
 }
 
@@ -232,8 +240,8 @@ int64_t PackedBoolBytes(std::vector<int32_t> const& dims, bool outerRow) {
         return outerRow ? 2 : words * 2;
     int64_t rows = outerRow ? 1 : dims[0];
     for (size_t d = 1; d + 1 < dims.size(); ++d)
-        rows *= dims[d];
-    return rows * words * 2;
+        rows = CappedProduct(rows, dims[d]);
+    return CappedProduct(rows, words * 2);
 }
 
 MgErr ReadPackedBooleans(File fd, ReadArgs const& a, std::vector<int32_t>& dims) {
@@ -261,16 +269,16 @@ MgErr ReadPackedBooleans(File fd, ReadArgs const& a, std::vector<int32_t>& dims)
 
 MgErr ReadFixedElements(File fd, ReadArgs const& a, std::vector<int32_t>& dims, int32_t eltSize) {
     MgErr eof = mgNoErr;
-    int64_t const rowBytes = RowElements(dims) * eltSize;
+    int64_t const rowBytes = CappedProduct(RowElements(dims), eltSize);
     int64_t rows = dims[0];
     int64_t remaining = 0;
-    auto ask = [&] { return RemainingBytes(fd, &remaining); };
     if (rowBytes <= 0)
         return mgArgErr;
-    if (rows == -1 || rows * rowBytes > 0x7FFFFFFF || rows * rowBytes > kAskRemainingAbove) {
-        if (MgErr const err = ask())
+    // Compared by division: rows times a row's bytes may pass any integer.
+    if (rows == -1 || rows > kAskRemainingAbove / rowBytes) {
+        if (MgErr const err = RemainingBytes(fd, &remaining))
             return err;
-        if (rows == -1 || rows * rowBytes > remaining) {
+        if (rows == -1 || rows > remaining / rowBytes) {
             rows = remaining / rowBytes;
             eof = kFPEndOfFileErr;
         }
@@ -309,7 +317,7 @@ MgErr ReadVariableElements(File fd, ReadArgs const& a, TDR const& elt, std::vect
     if (MgErr const err = ReadInto(fd, remaining, buf); err && err != kFPEndOfFileErr)
         return err;
     int64_t const rowElts = RowElements(dims);
-    int64_t const wanted = dims[0] == -1 ? -1 : dims[0] * rowElts;
+    int64_t const wanted = dims[0] == -1 ? -1 : CappedProduct(dims[0], rowElts);
     std::vector<uint64_t> scratch((static_cast<size_t>(elt.DataSizeCore(0)) + 7) / 8 + 1);
     int64_t decoded = 0, used = 0;
     int64_t const total = static_cast<int64_t>(buf.size());

@@ -63,6 +63,9 @@ TEST_F(FileReadTest, ArraysOfFixedSizeElements) {
          Join({BE32(2), BE32(3), Bytes{0, 0, 0, 1, 0, 0, 0, 2, 9, 9, 1, 2}}), 12},
         {"2 x 3 int16, one row there", ten, FromFlat(flat::Num(0x02)), I16Array2D(), {2, 3}, counts, 4, {1, 3},
          Join({BE32(1), BE32(3), Bytes{0, 0, 0, 1, 0, 0}}), 6},
+        // Their product passes every integer: cut to what the file holds.
+        {"2 dimensions of int32, huge sizes", ten, I32TD(), FromFlat(flat::Array({-1, -1}, flat::I32())),
+         {0x7FFFFFFF, 0x7FFFFFFF}, counts, 4, {0, 0x7FFFFFFF}, Join({BE32(0), BE32(0x7FFFFFFF)}), 0},
         {"a size below 1 of two", ten, FromFlat(flat::Num(0x02)), I16Array2D(), {0, 3}, counts, 1, {0, 3},
          Join({BE32(0), BE32(0)}), 0},
         {"a count below -1", ten, I32TD(), I32Array(), {-2}, {}, 1, {-2}, BE32(0), 0},
