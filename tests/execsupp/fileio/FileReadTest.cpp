@@ -122,6 +122,35 @@ TEST_F(FileReadTest, OneDatum) {
     EXPECT_EQ(bad.position, 0);
 }
 
+TEST_F(FileReadTest, DataOfVariableSizeLongerThanAFirstReadAreWhole) {
+    // Strings past the first bytes read of the file, and more after them.
+    std::string const longText(200000, 'x');
+    Bytes const file = Join({BE32(200000), Text(longText), BE32(1), Text("y"), BE32(2), Text("zz")});
+    Typed const datum = ReadTyped(file, StringTD(), StringTD(), {});
+    EXPECT_EQ(datum.result, mgNoErr);
+    EXPECT_EQ(datum.output, Join({BE32(200000), Text(longText)}));
+    EXPECT_EQ(datum.position, 200004);
+    Typed const one = ReadTyped(file, StringTD(), StringArray(), {1});
+    EXPECT_EQ(one.result, mgNoErr);
+    EXPECT_EQ(one.output, Join({BE32(1), BE32(200000), Text(longText)}));
+    EXPECT_EQ(one.position, 200004);
+    Typed const all = ReadTyped(file, StringTD(), StringArray(), {-1});
+    EXPECT_EQ(all.result, mgNoErr);
+    EXPECT_EQ(all.count, std::vector<int32_t>{3});
+    EXPECT_EQ(all.output,
+              Join({BE32(3), BE32(200000), Text(longText), BE32(1), Text("y"), BE32(2), Text("zz")}));
+    EXPECT_EQ(all.position, static_cast<int64_t>(file.size()));
+    // Many short elements over several reads.
+    Bytes const element = Join({BE32(1), Text("k")});
+    Bytes many;
+    for (int i = 0; i < 30000; ++i)
+        many.insert(many.end(), element.begin(), element.end());
+    Typed const counted = ReadTyped(many, StringTD(), StringArray(), {25000});
+    EXPECT_EQ(counted.result, mgNoErr);
+    EXPECT_EQ(counted.count, std::vector<int32_t>{25000});
+    EXPECT_EQ(counted.position, 25000 * 5);
+}
+
 TEST_F(FileReadTest, BytesIntoStrings) {
     Put("/c/r", Text("abcdefgh"));
     uint32_t const refnum = Open("/c/r", kFPOpenExisting, 1);
