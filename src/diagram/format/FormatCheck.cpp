@@ -114,7 +114,7 @@ int32_t WalkFormatSpecs(unsigned char const* format, int32_t length, int32_t cou
         if (++counter > count)
             return kFormatTooManySpecs;
         int32_t const code = FormatPairTD(map, pairs, counter - 1).GetTypeCode();
-        if (spec.hasUnit && !(code >= 25 && code <= 30))
+        if (spec.hasUnit && !HasUnit(code))
             return fail(kFormatBadType);
         int32_t const suits = LetterSuits(spec.letter, code);
         if (suits < 0)

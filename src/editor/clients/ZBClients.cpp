@@ -129,8 +129,8 @@ void CDLLClient::Initialize() {
         unsigned char pname[256];
         pname[0] = static_cast<unsigned char>(std::min<size_t>(name.size(), 255));
         std::memcpy(pname + 1, name.data(), pname[0]);
-        m_cfg = new (std::nothrow) CfgAccess(IniPathText(libText).c_str());
-        MgErr err = m_cfg ? mgNoErr : mFullErr;
+        // The client holds a reference of its own; the context's binding takes another.
+        MgErr err = CfgNewAccess(IniPathText(libText).c_str(), &m_cfg, 0);
         if (!err)
             m_context = OpenZBContextUnder(GetMyComputerZBContext(), pname, kDLLContextOptions, 0, 0, m_cfg, 0, &err);
         RecordError(err ? err : (m_context ? mgNoErr : MgErr{mFullErr}), nullptr);

@@ -2,22 +2,17 @@
 
 #include <cstring>
 #include <new>
-
+#include <utility>
 
 namespace {
 
-PStr CopyName(ConstPStr name) {
+std::unique_ptr<unsigned char[]> CopyName(ConstPStr name) {
     if (!name)
         return nullptr;
-    auto* const copy = new (std::nothrow) unsigned char[static_cast<size_t>(PStrLen(name)) + 1];
+    std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[static_cast<size_t>(PStrLen(name)) + 1]);
     if (copy)
-        std::memcpy(copy, name, static_cast<size_t>(PStrLen(name)) + 1);
+        std::memcpy(copy.get(), name, static_cast<size_t>(PStrLen(name)) + 1);
     return copy;
-}
-
-void FreeName(PStr& name) {
-    delete[] name;
-    name = nullptr;
 }
 
 }  // namespace
@@ -26,12 +21,7 @@ HistoryRing::HistoryRing(int32_t capacity, bool unique)
     : m_capacity(capacity > 0 ? capacity : 0),
       m_unique(unique),
       m_values(static_cast<size_t>(m_capacity), kFreeSlot),
-      m_names(static_cast<size_t>(m_capacity), nullptr) {}
-
-HistoryRing::~HistoryRing() {
-    for (PStr& name : m_names)
-        FreeName(name);
-}
+      m_names(static_cast<size_t>(m_capacity)) {}
 
 int32_t HistoryRing::Slot(int32_t index) const {
     int32_t slot = m_first + index;
@@ -62,12 +52,11 @@ void HistoryRing::Add(uint32_t value, ConstPStr name) {
     } else {
         m_last = (m_last + 1) % m_capacity;
         if (m_last == m_first) {
-            FreeName(m_names[static_cast<size_t>(m_first)]);
+            m_names[static_cast<size_t>(m_first)].reset();
             m_first = (m_first + 1) % m_capacity;
         }
     }
     m_values[static_cast<size_t>(m_last)] = value;
-    FreeName(m_names[static_cast<size_t>(m_last)]);
     m_names[static_cast<size_t>(m_last)] = CopyName(name);
 }
 
@@ -81,7 +70,7 @@ int32_t HistoryRing::Get(int32_t index, uint32_t* value, PStr name) const {
     if (value)
         *value = m_values[static_cast<size_t>(slot)];
     if (name) {
-        ConstPStr const stored = m_names[static_cast<size_t>(slot)];
+        ConstPStr const stored = m_names[static_cast<size_t>(slot)].get();
         if (stored)
             std::memcpy(name, stored, static_cast<size_t>(PStrLen(stored)) + 1);
         else
@@ -94,16 +83,15 @@ void HistoryRing::Remove(int32_t index) {
     int32_t const count = Count();
     if (index < 0 || index >= count)
         return;
-    FreeName(m_names[static_cast<size_t>(Slot(index))]);
+    m_names[static_cast<size_t>(Slot(index))].reset();
     for (int32_t i = index; i + 1 < count; ++i) {
         size_t const to = static_cast<size_t>(Slot(i));
         size_t const from = static_cast<size_t>(Slot(i + 1));
         m_values[to] = m_values[from];
-        m_names[to] = m_names[from];
-        m_names[from] = nullptr;
+        m_names[to] = std::move(m_names[from]);
     }
     m_values[static_cast<size_t>(m_last)] = kFreeSlot;
-    m_names[static_cast<size_t>(m_last)] = nullptr;
+    m_names[static_cast<size_t>(m_last)].reset();
     if (count == 1)
         m_first = m_last = -1;
     else

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "manager/text/ZbString.h"
@@ -14,7 +15,6 @@ public:
     static constexpr uint32_t kNoEntry = 0x1000000;
 
     HistoryRing(int32_t capacity, bool unique);
-    ~HistoryRing();
     HistoryRing(HistoryRing const&) = delete;
     HistoryRing& operator=(HistoryRing const&) = delete;
 
@@ -35,5 +35,5 @@ private:
     int32_t m_first = -1;
     int32_t m_last = -1;
     std::vector<uint32_t> m_values;
-    std::vector<PStr> m_names;  // owned, null for no name
+    std::vector<std::unique_ptr<unsigned char[]>> m_names;  // null for no name
 };

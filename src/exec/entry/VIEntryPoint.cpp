@@ -70,7 +70,7 @@ int32_t TakeOnUIThread(VIENTRYPOINT* record) {
     uint32_t const start = MilliSecs();
     for (;;) {
         int32_t const index = TakeFreeEntry(record);
-        if (index >= 0 || record->sticky.load())
+        if (index >= 0 || record->sticky.load() || record->closing.load())
             return index;
         int32_t const before = record->inUse.load();
         IncreaseVIEPCache(record);
@@ -90,22 +90,46 @@ int32_t TakeOnUIThread(VIENTRYPOINT* record) {
 int32_t TakeElsewhere(VIENTRYPOINT* record) {
     for (;;) {
         int32_t const index = TakeFreeEntry(record);
-        if (index >= 0 || record->sticky.load())
+        if (index >= 0 || record->sticky.load() || record->closing.load())
             return index;
         ExecPostUserProc(PostedIncrease, 1, kAnyLoop, reinterpret_cast<intptr_t>(record), 0, 0, 0, 1, nullptr);
         ThEventWait(record->event);
     }
 }
 
+// Releases the clones' references and frees the record.
 void FreeRecord(VIENTRYPOINT* record) {
     // A growth still queued for the user-interface thread would find it gone.
     WPurgePostedProc(PostedIncrease, reinterpret_cast<intptr_t>(record), 0, 0, 0);
+    record->mainRef = 0;
+    record->mainHeader = nullptr;
+    record->waiters.store(0);
+    bool const direct = CurrentECIsUISystem();
+    int32_t const inUse = record->inUse.load();
+    for (int32_t i = 0; record->cache && i < inUse; ++i) {
+        uint32_t const ref = record->cache[i].ref;
+        if (ref && direct) {
+            EPReleaseVIRef(ref);
+        } else if (ref) {
+            EPMarkVIRefForRelease(ref);
+            PostExecMessage(kMsgVIRefDestroy, static_cast<intptr_t>(ref));
+        }
+        record->cache[i] = VIEPCacheEntry{nullptr, 0, 1};
+    }
     if (record->event)
         ThEventDestroy(record->event);
     if (record->mutex)
         ThMutexDestroy(record->mutex);
     delete[] record->cache;
     delete record;
+}
+
+// Drops one hold; the last frees the record. True when this one did.
+bool DropHold(VIENTRYPOINT* record) {
+    if (record->holds.fetch_sub(1) != 1)
+        return false;
+    FreeRecord(record);
+    return true;
 }
 
 }  // namespace
@@ -132,6 +156,7 @@ MgErr NewVIEntryPoint(VIENTRYPOINT** out, uint32_t ref) {
     auto* const record = new (std::nothrow) VIENTRYPOINT{};
     if (!record)
         return mFullErr;
+    record->holds.store(1);
     MgErr err = mgNoErr;
     VIEPCacheEntry first{};
     if ((err = OpenClone(vi, &first)) != mgNoErr) {
@@ -175,6 +200,8 @@ MgErr ReserveEntryPointDS(VIENTRYPOINT* record, DSHeader** header, int32_t* inde
         return err;
     if (!GetEntryPointEC())
         return kBadEntryPointArgs;
+    // Held while waiting, so that a disposal meanwhile cannot free the record.
+    record->holds.fetch_add(1);
     bool const onUIThread = ThIsStartUpThread();
     int32_t taken = -1;
     if (onUIThread) {
@@ -188,8 +215,11 @@ MgErr ReserveEntryPointDS(VIENTRYPOINT* record, DSHeader** header, int32_t* inde
     if (taken < 0) {
         // The context lent for this call goes back with it.
         ReleaseEntryPointEC(0);
-        MgErr const err = record->sticky.load();
-        return err ? err : kBadEntryPointArgs;
+        MgErr err = record->sticky.load();
+        if (!err)
+            err = kBadEntryPointArgs;
+        DropHold(record);
+        return err;
     }
     *header = record->cache[taken].header;
     *index = taken;
@@ -206,12 +236,9 @@ MgErr ReleaseEntryPointDS(VIENTRYPOINT* record, DSHeader* header, int32_t index)
     ThMutexRelease(record->mutex);
     ThEventSignal(record->event);
     ReleaseEntryPointEC(0);
-    if (record->reserved.fetch_sub(1) == 1 && record->closing.load()) {
-        VIENTRYPOINT* doomed = record;
-        DisposeEntryPointDS(&doomed);
-        return kEntryPointClosed;
-    }
-    return mgNoErr;
+    bool const closed = record->reserved.fetch_sub(1) == 1 && record->closing.load();
+    DropHold(record);
+    return closed ? kEntryPointClosed : mgNoErr;
 }
 
 void IncreaseVIEPCache(VIENTRYPOINT* record) {
@@ -256,11 +283,13 @@ MgErr ExecEntryPointCall(DSHeader* header, ExecContext* context, int32_t keep) {
 
 void DisposeEntryPointDS(VIENTRYPOINT** pointer) {
     VIENTRYPOINT* const record = pointer ? *pointer : nullptr;
-    if (!record)
+    if (!record || record->closing.exchange(1))
         return;
-    record->closing.store(1);
-    int32_t const inUse = record->inUse.load();
+    // Callers waiting for a clone give up.
+    if (record->event)
+        ThEventSignal(record->event);
     if (record->reserved.load() > 0) {
+        int32_t const inUse = record->inUse.load();
         for (int32_t i = 0; i < inUse; ++i) {
             ThMutexAcquire(record->mutex);
             bool const reserved = !record->cache[i].free;
@@ -268,24 +297,9 @@ void DisposeEntryPointDS(VIENTRYPOINT** pointer) {
             if (reserved)
                 ExecResetVI(DataSpaceOf(record->cache[i].header), 1);
         }
-        return;
     }
-    record->mainRef = 0;
-    record->mainHeader = nullptr;
-    record->waiters.store(0);
-    bool const direct = CurrentECIsUISystem();
-    for (int32_t i = 0; record->cache && i < inUse; ++i) {
-        uint32_t const ref = record->cache[i].ref;
-        if (ref && direct) {
-            EPReleaseVIRef(ref);
-        } else if (ref) {
-            EPMarkVIRefForRelease(ref);
-            PostExecMessage(kMsgVIRefDestroy, static_cast<intptr_t>(ref));
-        }
-        record->cache[i] = VIEPCacheEntry{nullptr, 0, 1};
-    }
-    FreeRecord(record);
-    *pointer = nullptr;
+    if (DropHold(record))
+        *pointer = nullptr;
 }
 
 int32_t EntryPointIsClosing(VIENTRYPOINT const* record) {

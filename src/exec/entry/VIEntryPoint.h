@@ -37,6 +37,9 @@ struct VIENTRYPOINT {
     VIEPCacheEntry* cache;       // kVIEPCacheSize entries
     std::atomic<int32_t> reserved;
     std::atomic<int32_t> closing;
+    // The owner's hold, one per reservation and per reservation in
+    // progress: whoever drops the last frees the record.
+    std::atomic<int32_t> holds;
 };
 
 extern "C" {

@@ -1,5 +1,6 @@
 #include "execsupp/fileio/FileRead.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ namespace {
 constexpr int64_t kAskRemainingAbove = 0x100000;
 // The most bytes read into memory at once.
 constexpr int64_t kMostInMemory = 0x7FFFFF00;
+// Products of sizes stop here, far above what memory or a file holds, so
+// that the sizes of many dimensions never overflow.
+constexpr int64_t kSizeCap = int64_t{1} << 40;
+
+// a * b of sizes in 0 to kSizeCap, capped there.
+int64_t CappedProduct(int64_t a, int64_t b) {
+    return b && a > kSizeCap / b ? kSizeCap : a * b;
+}
 
 struct ReadArgs {
     bool line = false;
@@ -67,6 +76,36 @@ MgErr ReadInto(File fd, int64_t n, std::vector<uint8_t>& buf) {
     if (err == mgNoErr && got < n)
         err = kFPEndOfFileErr;
     return err;
+}
+
+// The first bytes a read of data of variable size takes from the file.
+constexpr int64_t kFirstWindow = 0x10000;
+
+// Bytes from the position into buf, first up to first of them, then in
+// windows that double up to remaining, while decode(all read) answers that
+// it wants more: data of variable size takes what it needs of the file,
+// not all of it.
+template <class Decode>
+MgErr ReadWindows(File fd, int64_t remaining, int64_t first, std::vector<uint8_t>& buf, Decode&& decode) {
+    int64_t window = std::min(remaining, first);
+    for (;;) {
+        if (window > kMostInMemory)
+            return mFullErr;
+        size_t const had = buf.size();
+        buf.resize(static_cast<size_t>(window));
+        int32_t got = 0;
+        MgErr const err = window > static_cast<int64_t>(had)
+                              ? FMRead(fd, static_cast<int32_t>(window - static_cast<int64_t>(had)), &got,
+                                       buf.data() + had)
+                              : MgErr{mgNoErr};
+        buf.resize(had + static_cast<size_t>(got));
+        if (err && err != kFPEndOfFileErr)
+            return err;
+        bool const all = err == kFPEndOfFileErr || static_cast<int64_t>(buf.size()) >= remaining;
+        if (!decode(all) || all)
+            return mgNoErr;
+        window = std::min(remaining, window * 2);
+    }
 }
 
 // count bytes (-1 all that remain) into a string, or skipped without one.
@@ -153,7 +192,7 @@ MgErr ReadLineBytes(File fd, int32_t limit, std::string& line) {
 }
 
 // One datum of the type at the position: a fixed-size one from exactly its
-// bytes, another from what remains of the file.
+// bytes, another from as much of the rest of the file as it takes.
 MgErr ReadDatum(File fd, ReadArgs const& a) {
     if (!a.outputType.IsEmpty() && a.outputType.IsArray() != a.readType.IsArray())
         return mgArgErr;
@@ -162,24 +201,32 @@ MgErr ReadDatum(File fd, ReadArgs const& a) {
         return err;
     if (MgErr const err = RemainingBytes(fd, &remaining))
         return err;
+    bool const variable = DataHoldsHandlesTDR(a.readType);
     int64_t want = remaining;
-    if (!DataHoldsHandlesTDR(a.readType)) {
+    if (!variable) {
         int32_t const size = FlatSizeTDR(a.readType, nullptr, a.flattenFlags);
         if (size >= 0 && size < want)
             want = size;
     }
-    if (want > kMostInMemory)
-        return mFullErr;
+    MgErr err = mgNoErr;
+    int32_t used = 0;
     std::vector<uint8_t> buf;
-    MgErr err = ReadInto(fd, want, buf);
-    if (err && err != kFPEndOfFileErr)
-        return err;
-    int32_t const length = static_cast<int32_t>(buf.size());
-    err = mgNoErr;
-    int32_t const used = UnFlattenDataTDR(buf.data(), 0, a.readType, a.output, length, a.flattenFlags, a.context,
-                                          *a.order, &err);
-    if (!err && used > length)
-        err = kFPEndOfFileErr;
+    bool tried = false;
+    // Decoded again from the start of a wider window until it fits.
+    auto decode = [&](bool all) {
+        if (tried)
+            a.readType.ResetToDefaultData(a.output);
+        tried = true;
+        int32_t const length = static_cast<int32_t>(buf.size());
+        err = mgNoErr;
+        used = UnFlattenDataTDR(buf.data(), 0, a.readType, a.output, length, a.flattenFlags, a.context, *a.order,
+                                &err);
+        if (!err && used > length)
+            err = kFPEndOfFileErr;
+        return err && !all;
+    };
+    if (MgErr const read = ReadWindows(fd, want, variable ? kFirstWindow : want, buf, decode))
+        return read;
     MgErr const seek = FMSeek64(fd, start + (err ? 0 : used), fStart);
     return err ? err : seek;
 }
@@ -220,7 +267,7 @@ MgErr DecodeArray(ReadArgs const& a, std::vector<int32_t> const& dims, uint8_t c
 int64_t RowElements(std::vector<int32_t> const& dims) {
     int64_t n = 1;
     for (size_t d = 1; d < dims.size(); ++d)
-        n *= dims[d];
+        n = CappedProduct(n, dims[d]);
     return n;
 }
 
@@ -232,8 +279,8 @@ int64_t PackedBoolBytes(std::vector<int32_t> const& dims, bool outerRow) {
         return outerRow ? 2 : words * 2;
     int64_t rows = outerRow ? 1 : dims[0];
     for (size_t d = 1; d + 1 < dims.size(); ++d)
-        rows *= dims[d];
-    return rows * words * 2;
+        rows = CappedProduct(rows, dims[d]);
+    return CappedProduct(rows, words * 2);
 }
 
 MgErr ReadPackedBooleans(File fd, ReadArgs const& a, std::vector<int32_t>& dims) {
@@ -261,16 +308,16 @@ MgErr ReadPackedBooleans(File fd, ReadArgs const& a, std::vector<int32_t>& dims)
 
 MgErr ReadFixedElements(File fd, ReadArgs const& a, std::vector<int32_t>& dims, int32_t eltSize) {
     MgErr eof = mgNoErr;
-    int64_t const rowBytes = RowElements(dims) * eltSize;
+    int64_t const rowBytes = CappedProduct(RowElements(dims), eltSize);
     int64_t rows = dims[0];
     int64_t remaining = 0;
-    auto ask = [&] { return RemainingBytes(fd, &remaining); };
     if (rowBytes <= 0)
         return mgArgErr;
-    if (rows == -1 || rows * rowBytes > 0x7FFFFFFF || rows * rowBytes > kAskRemainingAbove) {
-        if (MgErr const err = ask())
+    // Compared by division: rows times a row's bytes may pass any integer.
+    if (rows == -1 || rows > kAskRemainingAbove / rowBytes) {
+        if (MgErr const err = RemainingBytes(fd, &remaining))
             return err;
-        if (rows == -1 || rows * rowBytes > remaining) {
+        if (rows == -1 || rows > remaining / rowBytes) {
             rows = remaining / rowBytes;
             eof = kFPEndOfFileErr;
         }
@@ -303,31 +350,39 @@ MgErr ReadVariableElements(File fd, ReadArgs const& a, TDR const& elt, std::vect
         return err;
     if (MgErr const err = RemainingBytes(fd, &remaining))
         return err;
-    if (remaining > kMostInMemory)
-        return mFullErr;
-    std::vector<uint8_t> buf;
-    if (MgErr const err = ReadInto(fd, remaining, buf); err && err != kFPEndOfFileErr)
-        return err;
     int64_t const rowElts = RowElements(dims);
-    int64_t const wanted = dims[0] == -1 ? -1 : dims[0] * rowElts;
+    int64_t const wanted = dims[0] == -1 ? -1 : CappedProduct(dims[0], rowElts);
     std::vector<uint64_t> scratch((static_cast<size_t>(elt.DataSizeCore(0)) + 7) / 8 + 1);
     int64_t decoded = 0, used = 0;
-    int64_t const total = static_cast<int64_t>(buf.size());
     std::vector<int64_t> ends;
-    while ((wanted < 0 || decoded < wanted) && used < total && decoded < 0x7FFFFFFF) {
-        if (InflateDefDataTDR(elt, scratch.data()))
-            return mFullErr;
-        MgErr err = mgNoErr;
-        int32_t const length = static_cast<int32_t>(total - used);
-        int32_t const n = UnFlattenDataTDR(buf.data() + used, 0, elt, scratch.data(), length, a.flattenFlags,
-                                           a.context, *a.order, &err);
-        DeflateDataTDR(elt, scratch.data());
-        if (err || n <= 0 || n > length)
-            break;
-        used += n;
-        ++decoded;
-        ends.push_back(used);
-    }
+    std::vector<uint8_t> buf;
+    bool noMemory = false;
+    // Elements decoded on from the last whole one; more bytes are wanted
+    // while the count is not reached.
+    auto decode = [&](bool) {
+        int64_t const total = static_cast<int64_t>(buf.size());
+        while ((wanted < 0 || decoded < wanted) && used < total && decoded < 0x7FFFFFFF) {
+            if (InflateDefDataTDR(elt, scratch.data())) {
+                noMemory = true;
+                return false;
+            }
+            MgErr err = mgNoErr;
+            int32_t const length = static_cast<int32_t>(total - used);
+            int32_t const n = UnFlattenDataTDR(buf.data() + used, 0, elt, scratch.data(), length, a.flattenFlags,
+                                               a.context, *a.order, &err);
+            DeflateDataTDR(elt, scratch.data());
+            if (err || n <= 0 || n > length)
+                break;
+            used += n;
+            ++decoded;
+            ends.push_back(used);
+        }
+        return (wanted < 0 || decoded < wanted) && decoded < 0x7FFFFFFF;
+    };
+    if (MgErr const err = ReadWindows(fd, remaining, kFirstWindow, buf, decode))
+        return err;
+    if (noMemory)
+        return mFullErr;
     MgErr eof = mgNoErr;
     int64_t rows = rowElts ? decoded / rowElts : 0;
     if (wanted < 0 || decoded < wanted)

@@ -13,6 +13,7 @@
 #include "editor/events/MainEventProc.h"
 #include "editor/ShellTestSupport.h"
 #include "editor/clients/ZBClients.h"
+#include "manager/config/ConfigAccess.h"
 #include "manager/app/ZBCodeABI.h"
 #include "support/TestThreads.h"
 
@@ -153,6 +154,21 @@ TEST_F(DLLClientTest, WithoutTheLibraryStringTheClientFailsWith1018) {
         EXPECT_EQ(slot, -1);
         Uninit(client);
     }
+}
+
+TEST_F(DLLClientTest, TheClientHoldsAReferenceOfItsOwnToTheLibrarysConfiguration) {
+    // Without a process the library's context cannot open: the client alone
+    // holds the configuration, and its destruction lets it go.
+    char const* const strings[] = {"a.vi", "/c/missing/lib.so"};
+    DLLClientRecord const user{2, strings, 1};
+    CZBClient* client = nullptr;
+    ASSERT_EQ(InitZBClient(&client, 1, reinterpret_cast<intptr_t>(&user)), mgNoErr);
+    EXPECT_NE(WaitZBClientReady(client), mgNoErr);
+    CDLLClient const* const dll = static_cast<CDLLClient*>(client);
+    EXPECT_EQ(dll->m_context, nullptr);
+    ASSERT_NE(dll->m_cfg, nullptr);
+    EXPECT_EQ(dll->m_cfg->RefCount(), 1);
+    Uninit(client);
 }
 
 TEST_F(DLLClientTest, AConnectorThatNoPanelObjectHasCopiesNothing) {

@@ -289,21 +289,48 @@ TEST_F(VIEntryPointTest, ReleasesWithBadArgumentsAreRefusedAndChangeNothing) {
     DisposeEntryPointDS(&record);
 }
 
+// A context with an execution interface whose resets of proxy-caller
+// clones run the given step.
+class ResettingContext {
+public:
+    using ResetStep = void (*)(DataSpace* ds);
+    explicit ResettingContext(ResetStep step) {
+        s_step = step;
+        ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
+        s_context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x02" "ep"), binding, 0, 0, nullptr);
+        s_context->AddRef();
+        TargetExecBehavior* behavior = new DefaultExecBehavior;
+        EXPECT_EQ(s_context->SetTargetExecBehavior(&behavior, 0), mgNoErr);
+        GetExecVIServices().viContext = [](VirtualInstrument const*) { return s_context; };
+        gExecCommandHooks.proxyResetVI.store([](DataSpace* ds, int32_t wait) {
+            EXPECT_EQ(wait, 1);
+            s_step(ds);
+        });
+    }
+    ~ResettingContext() {
+        gExecCommandHooks.proxyResetVI.store(nullptr);
+        GetExecVIServices().viContext = nullptr;
+        ContextServices& services = GetContextServices();
+        auto const saved = services.closeOpInProgress;
+        services.closeOpInProgress = [] { return true; };
+        s_context->ReleaseRef();
+        services.closeOpInProgress = saved;
+        ZBContext::ProcessDelayedUnInits();
+        s_context = nullptr;
+    }
+    ResettingContext(ResettingContext const&) = delete;
+    ResettingContext& operator=(ResettingContext const&) = delete;
+
+private:
+    static inline ZBContext* s_context = nullptr;
+    static inline ResetStep s_step = nullptr;
+};
+
 TEST_F(VIEntryPointTest, DisposingWhileAReservationIsHeldResetsItAndTheLastReleaseFreesTheRecord) {
     // Proxy-caller clones, running, in a context with an execution interface.
-    ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
-    static ZBContext* s_context = nullptr;
-    s_context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x02" "ep"), binding, 0, 0, nullptr);
-    s_context->AddRef();
-    TargetExecBehavior* behavior = new DefaultExecBehavior;
-    ASSERT_EQ(s_context->SetTargetExecBehavior(&behavior, 0), mgNoErr);
-    GetExecVIServices().viContext = [](VirtualInstrument const*) { return s_context; };
     static std::vector<DataSpace*> s_resets;
     s_resets.clear();
-    gExecCommandHooks.proxyResetVI.store([](DataSpace* ds, int32_t wait) {
-        EXPECT_EQ(wait, 1);
-        s_resets.push_back(ds);
-    });
+    ResettingContext context([](DataSpace* ds) { s_resets.push_back(ds); });
     m_clones->m_type = 8;
     m_clones->m_state = 2;
 
@@ -323,16 +350,26 @@ TEST_F(VIEntryPointTest, DisposingWhileAReservationIsHeldResetsItAndTheLastRelea
     EXPECT_EQ(m_clones->Live(), 2u);
     EXPECT_EQ(ReleaseEntryPointDS(record, h, index), 1122);
     EXPECT_EQ(m_clones->Live(), 0u);
+}
 
-    gExecCommandHooks.proxyResetVI.store(nullptr);
-    GetExecVIServices().viContext = nullptr;
-    ContextServices& services = GetContextServices();
-    auto const saved = services.closeOpInProgress;
-    services.closeOpInProgress = [] { return true; };
-    s_context->ReleaseRef();
-    services.closeOpInProgress = saved;
-    ZBContext::ProcessDelayedUnInits();
-    s_context = nullptr;
+TEST_F(VIEntryPointTest, AReleaseDuringTheDisposalsResetLeavesTheFreeingToTheDisposal) {
+    // The call ends while the disposal waits for its reset: the disposal,
+    // still walking the cache, frees the record once it is done with it.
+    static VIENTRYPOINT* s_record = nullptr;
+    static DSHeader* s_header = nullptr;
+    static int32_t s_index = -1;
+    static MgErr s_released = -1;
+    ResettingContext context([](DataSpace*) { s_released = ReleaseEntryPointDS(s_record, s_header, s_index); });
+    m_clones->m_type = 8;
+    m_clones->m_state = 2;
+
+    s_record = NewRecord();
+    ASSERT_EQ(ReserveEntryPointDS(s_record, &s_header, &s_index), mgNoErr);
+    VIENTRYPOINT* handle = s_record;
+    DisposeEntryPointDS(&handle);
+    EXPECT_EQ(s_released, 1122);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(m_clones->Live(), 0u);
 }
 
 TEST_F(VIEntryPointTest, ACallFromAForeignThreadRunsTheCloneThereAndMarksItsTable) {

@@ -63,6 +63,9 @@ TEST_F(FileReadTest, ArraysOfFixedSizeElements) {
          Join({BE32(2), BE32(3), Bytes{0, 0, 0, 1, 0, 0, 0, 2, 9, 9, 1, 2}}), 12},
         {"2 x 3 int16, one row there", ten, FromFlat(flat::Num(0x02)), I16Array2D(), {2, 3}, counts, 4, {1, 3},
          Join({BE32(1), BE32(3), Bytes{0, 0, 0, 1, 0, 0}}), 6},
+        // Their product passes every integer: cut to what the file holds.
+        {"2 dimensions of int32, huge sizes", ten, I32TD(), FromFlat(flat::Array({-1, -1}, flat::I32())),
+         {0x7FFFFFFF, 0x7FFFFFFF}, counts, 4, {0, 0x7FFFFFFF}, Join({BE32(0), BE32(0x7FFFFFFF)}), 0},
         {"a size below 1 of two", ten, FromFlat(flat::Num(0x02)), I16Array2D(), {0, 3}, counts, 1, {0, 3},
          Join({BE32(0), BE32(0)}), 0},
         {"a count below -1", ten, I32TD(), I32Array(), {-2}, {}, 1, {-2}, BE32(0), 0},
@@ -117,6 +120,35 @@ TEST_F(FileReadTest, OneDatum) {
     EXPECT_NE(bad.result, mgNoErr);
     EXPECT_EQ(bad.output, BE32(0));
     EXPECT_EQ(bad.position, 0);
+}
+
+TEST_F(FileReadTest, DataOfVariableSizeLongerThanAFirstReadAreWhole) {
+    // Strings past the first bytes read of the file, and more after them.
+    std::string const longText(200000, 'x');
+    Bytes const file = Join({BE32(200000), Text(longText), BE32(1), Text("y"), BE32(2), Text("zz")});
+    Typed const datum = ReadTyped(file, StringTD(), StringTD(), {});
+    EXPECT_EQ(datum.result, mgNoErr);
+    EXPECT_EQ(datum.output, Join({BE32(200000), Text(longText)}));
+    EXPECT_EQ(datum.position, 200004);
+    Typed const one = ReadTyped(file, StringTD(), StringArray(), {1});
+    EXPECT_EQ(one.result, mgNoErr);
+    EXPECT_EQ(one.output, Join({BE32(1), BE32(200000), Text(longText)}));
+    EXPECT_EQ(one.position, 200004);
+    Typed const all = ReadTyped(file, StringTD(), StringArray(), {-1});
+    EXPECT_EQ(all.result, mgNoErr);
+    EXPECT_EQ(all.count, std::vector<int32_t>{3});
+    EXPECT_EQ(all.output,
+              Join({BE32(3), BE32(200000), Text(longText), BE32(1), Text("y"), BE32(2), Text("zz")}));
+    EXPECT_EQ(all.position, static_cast<int64_t>(file.size()));
+    // Many short elements over several reads.
+    Bytes const element = Join({BE32(1), Text("k")});
+    Bytes many;
+    for (int i = 0; i < 30000; ++i)
+        many.insert(many.end(), element.begin(), element.end());
+    Typed const counted = ReadTyped(many, StringTD(), StringArray(), {25000});
+    EXPECT_EQ(counted.result, mgNoErr);
+    EXPECT_EQ(counted.count, std::vector<int32_t>{25000});
+    EXPECT_EQ(counted.position, 25000 * 5);
 }
 
 TEST_F(FileReadTest, BytesIntoStrings) {
