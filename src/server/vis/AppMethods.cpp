@@ -1,5 +1,6 @@
 #include "server/vis/AppMethods.h"
 
+#include "context/app/AppRefCore.h"
 #include "context/app/TargetRefRequests.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/report/DebugStream.h"
@@ -9,6 +10,7 @@
 #include "server/base/ZBObjLookups.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/ProjectLibFileVersion.h"
 #include "server/vis/SelectorAnswers.h"
 #include "server/vis/TypeArrayForm.h"
 #include "server/vis/VIInfoFromDisk.h"
@@ -134,7 +136,14 @@ MgErr CompareTypes(Params const& p) {
     return CompareArrayFormTypes(a ? *a : nullptr, b ? *b : nullptr, options ? *options : 0, result);
 }
 
-MgErr RunHandler(int32_t selector, Params const& p) {
+MgErr LibFileVersion(AppRefCore* app, Params const& p) {
+    Path_t** const path = PathParam(p, 1);
+    if (!path)
+        return mgArgErr;
+    return ReadProjectLibFileVersion(path, app ? app->GetContext() : nullptr, p.As<LStrHandle>(0), p.As<uint32_t>(2));
+}
+
+MgErr RunHandler(AppRefCore* app, int32_t selector, Params const& p) {
     switch (selector) {
         case 2028: return CompareTypes(p);
         case 2041: case 2053: case 2054: case 2144: case 2182: return VIInfo(selector, p);
@@ -143,6 +152,7 @@ MgErr RunHandler(int32_t selector, Params const& p) {
         case 2112: return GlobalDataGetMethod(p);
         case 2113: return GlobalDataFreeMethod(p);
         case 2156: return GetClassNameFromID(p);
+        case 2158: return LibFileVersion(app, p);
         case 2186: return UpdateLaunchMessage(p);
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }
@@ -150,7 +160,7 @@ MgErr RunHandler(int32_t selector, Params const& p) {
 
 }  // namespace
 
-MgErr AppDoMethodImplementation(AppRefCore*, int32_t selector, int32_t n, ZBObjParamRec* params,
+MgErr AppDoMethodImplementation(AppRefCore* app, int32_t selector, int32_t n, ZBObjParamRec* params,
                                 PropMethOptions const&, unsigned char*, MethAsyncRef**, void const*) {
     Answer const a = selector < kAppMethBase || selector >= kAppMethBase + kAppMethCount
                          ? Answer::BadSelector
@@ -165,5 +175,5 @@ MgErr AppDoMethodImplementation(AppRefCore*, int32_t selector, int32_t n, ZBObjP
         case Answer::NotAvailable: return kAppPropNotAvailableErr;
         case Answer::Handler: break;
     }
-    return RunHandler(selector, Params(n, params));
+    return RunHandler(app, selector, Params(n, params));
 }
