@@ -10,6 +10,7 @@
 #include "server/base/ZBObjLookups.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/OpenVIFromBuffer.h"
 #include "server/vis/ProjectLibFileVersion.h"
 #include "server/vis/SelectorAnswers.h"
 #include "server/vis/TypeArrayForm.h"
@@ -143,8 +144,16 @@ MgErr LibFileVersion(AppRefCore* app, Params const& p) {
     return ReadProjectLibFileVersion(path, app ? app->GetContext() : nullptr, p.As<LStrHandle>(0), p.As<uint32_t>(2));
 }
 
-MgErr RunHandler(AppRefCore* app, int32_t selector, Params const& p) {
+MgErr OpenFromBuffer(AppRefCore* app, Params const& p, PropMethOptions const& options, Connection const* conn) {
+    int32_t const* const loadState = p.As<int32_t>(4);
+    return OpenVIFromBuffer(app, NameParam(p, 2), PathParam(p, 3), loadState ? *loadState : 0, options, conn,
+                            p.As<uint32_t>(1));
+}
+
+MgErr RunHandler(AppRefCore* app, int32_t selector, Params const& p, PropMethOptions const& options,
+                 Connection const* conn) {
     switch (selector) {
+        case 2038: return OpenFromBuffer(app, p, options, conn);
         case 2028: return CompareTypes(p);
         case 2041: case 2053: case 2054: case 2144: case 2182: return VIInfo(selector, p);
         case 2183: case 2184: return VIFileIdentity(selector, p);
@@ -161,7 +170,7 @@ MgErr RunHandler(AppRefCore* app, int32_t selector, Params const& p) {
 }  // namespace
 
 MgErr AppDoMethodImplementation(AppRefCore* app, int32_t selector, int32_t n, ZBObjParamRec* params,
-                                PropMethOptions const&, unsigned char*, MethAsyncRef**, void const*) {
+                                PropMethOptions const& options, unsigned char*, MethAsyncRef**, Connection const* conn) {
     Answer const a = selector < kAppMethBase || selector >= kAppMethBase + kAppMethCount
                          ? Answer::BadSelector
                          : kAnswers[selector - kAppMethBase];
@@ -175,5 +184,5 @@ MgErr AppDoMethodImplementation(AppRefCore* app, int32_t selector, int32_t n, ZB
         case Answer::NotAvailable: return kAppPropNotAvailableErr;
         case Answer::Handler: break;
     }
-    return RunHandler(app, selector, Params(n, params));
+    return RunHandler(app, selector, Params(n, params), options, conn);
 }

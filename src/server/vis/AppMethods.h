@@ -1,6 +1,6 @@
 // The handler of the application methods (selectors 2000 to 2194): record 0
 // of params is the return value, record i parameter i; a record without
-// data is absent.
+// data is absent. conn: the requesting connection, null for a local call.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "manager/report/MgErr.h"
 
 class AppRefCore;
+class Connection;
 class MethAsyncRef;
 class PropMethOptions;
 struct ZBObjParamRec;
@@ -16,4 +17,4 @@ enum : MgErr { kAppMethBadSelectorErr = 1036 };
 
 MgErr AppDoMethodImplementation(AppRefCore* app, int32_t selector, int32_t n, ZBObjParamRec* params,
                                 PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
-                                void const* conn);
+                                Connection const* conn);
