@@ -64,14 +64,17 @@ void EmptyPathList(UHandle list) {
     }
 }
 
-// Where "<foundvi>" stands in the list, and whether "*" follows it.
-void FindFoundVI(UHandle list) {
+}  // namespace
+
+void FindFoundVIEntry(UHandle list) {
+    gFoundVIStar = 0;
+    gFoundVIPathIndex = -1;
     int32_t const n = HObjListData(list)->count;
     for (int32_t i = 0; i < n; ++i) {
         auto p = static_cast<Path_t**>(HObjListEntries(list)[i]);
         unsigned char first[256];
         if (FNthName(p, 0, first) != mgNoErr)
-            return;
+            continue;
         int32_t const depth = FDepth(p);
         if ((depth != 1 && depth != 2) || PStrCmp(first, kFoundVI) != 0)
             continue;
@@ -82,8 +85,6 @@ void FindFoundVI(UHandle list) {
         return;
     }
 }
-
-}  // namespace
 
 UHandle NewDefaultVISearchPath() {
     UHandle list = NewPathList();
@@ -126,7 +127,7 @@ void InitVISearchPath() {
     }
     EmptyPathList(cur.viSearchPath);
     if (CfgGetDefault(kCfgPathList, CfgToken(kVISearchPathToken), cur.viSearchPath) == mgNoErr) {
-        FindFoundVI(cur.viSearchPath);
+        FindFoundVIEntry(cur.viSearchPath);
         return;
     }
     if (MgErr err = CopyPathList(def.viSearchPath, &cur.viSearchPath))

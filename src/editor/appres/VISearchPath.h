@@ -16,6 +16,10 @@ UHandle NewDefaultVISearchPath();
 // A copy of the list and of each of its paths into *out (made when null).
 MgErr CopyPathList(UHandle from, UHandle* out);
 
+// Where "<foundvi>" (alone or with one further name) stands in the list,
+// into gFoundVIPathIndex (-1 when absent), and whether "*" follows it, into
+// gFoundVIStar.
+void FindFoundVIEntry(UHandle list);
 // The defaults record's list, then the settings record's from token 3 (a
 // copy of the default when it does not read), with gFoundVIPathIndex and
 // gFoundVIStar.

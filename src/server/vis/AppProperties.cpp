@@ -1,15 +1,23 @@
 #include "server/vis/AppProperties.h"
 
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "context/app/AppRefCore.h"
 #include "context/app/ContextConfig.h"
+#include "context/app/ContextListIter.h"
+#include "context/app/ContextStartup.h"
+#include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
 #include "context/target/ZBTarget.h"
+#include "editor/appres/Languages.h"
 #include "editor/appres/VersionCheck.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
+#include "manager/config/ZBConfigSettings.h"
+#include "manager/files/SpecialFolders.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringSupport.h"
@@ -20,7 +28,10 @@
 #include "server/base/ServerLog.h"
 #include "server/base/TcpAccessList.h"
 #include "server/base/VIAccessList.h"
+#include "server/vis/AppSearchPathProperty.h"
 #include "server/vis/AppServerHooks.h"
+#include "server/vis/AppSettingProperties.h"
+#include "server/vis/AppVINameLists.h"
 #include "server/vis/PropertyValues.h"
 #include "server/vis/SelectorAnswers.h"
 
@@ -199,7 +210,70 @@ MgErr SetWebPort(uint16_t port) {
     return WebServerEnable(1);
 }
 
+// One application reference per context, in list order.
+struct AppRefArray {
+    int32_t dimSize;
+    uint32_t elt[1];
+};
+
+MgErr GetContextAppRefs(void* data) {
+    std::vector<ZBContext*> contexts;
+    ContextListIter it;
+    for (ZBContext* c = it.GetContext(); c; c = it.NextContext())
+        contexts.push_back(c);
+    auto* const var = static_cast<AppRefArray***>(data);
+    UHandle h = reinterpret_cast<UHandle>(*var);
+    std::size_t const size = offsetof(AppRefArray, elt) + sizeof(uint32_t) * contexts.size();
+    if (MgErr err = DSSetHSzClrOrNewHClr(&h, static_cast<uint32_t>(size)))
+        return err;
+    *var = reinterpret_cast<AppRefArray**>(h);
+    for (std::size_t i = 0; i < contexts.size(); ++i)
+        (**var)->elt[i] = NewAppRefCookie(&contexts[i]->App());
+    (**var)->dimSize = static_cast<int32_t>(contexts.size());
+    return mgNoErr;
+}
+
+MgErr GetAppFolder(void* data) {
+    Path_t** folder = FEmptyPath(nullptr);
+    if (!folder)
+        return mFullErr;
+    MgErr err = FAppPath(folder);
+    if (!err)
+        err = StorePathValue(data, folder);
+    FDisposePath(folder);
+    return err;
+}
+
+MgErr StoreLStrValue(void* data, LStr const* const* text) {
+    return SetString(data, text ? (*text)->str : nullptr, text ? static_cast<std::size_t>((*text)->cnt) : 0);
+}
+
+// Replaces the default error-handler VI path; an empty path clears it.
+MgErr SetErrorHandlerPath(Path_t** value) {
+    Path_t**& current = gZBConfigSettings.defaultErrorHandlerPath;
+    if (!value || FIsEmptyPath(value) || !FIsAPath(value)) {
+        FDestroyPath(&current);
+        return mgNoErr;
+    }
+    Path_t** copy = value;
+    if (MgErr err = FPathToPath(&copy))
+        return err;
+    FDestroyPath(&current);
+    current = copy;
+    return mgNoErr;
+}
+
+MgErr SetServiceName(ZBContext* context, void const* data) {
+    LStrHandle const value = *static_cast<LStrHandle const*>(data);
+    LStrHandle copy = nullptr;
+    if (MgErr err = LStrHandleSetFromBuf(&copy, value ? (*value)->str : nullptr, value ? (*value)->cnt : 0))
+        return err;
+    return context->SetServiceName(&copy);
+}
+
 MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
+    if (IsAppSettingProperty(selector))
+        return GetAppSettingProperty(selector, data);
     unsigned char buf[256] = {};
     ZBTarget* const target = context ? context->GetZBTarget() : nullptr;
     switch (selector) {
@@ -215,6 +289,8 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
         case 5: *static_cast<int32_t*>(data) = target ? target->CPUCode(context) : 0; return mgNoErr;
         case 6: return StorePStrValue(data, target ? target->OSName(context, buf) : buf);
         case 7: return StorePStrValue(data, target ? target->OSVersion(context, buf) : buf);
+        case 8: case 28: case 30: return GetVINameList(context, selector, static_cast<LStrArrayHandle*>(data));
+        case 25: return GetAppFolder(data);
         case 26: return SetStringArray(data, context ? context->Config().viAccess : nullptr);
         case 27: return SetStringArray(data, context ? context->Config().tcpAccess : nullptr);
         case 32: SetBool(data, TSGetServerStatus(context) != 0); return mgNoErr;
@@ -233,12 +309,17 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
             FDisposePath(path);
             return err;
         }
+        case 46: SetBool(data, WebServerRunning() != 0); return mgNoErr;
         case 48: *static_cast<uint16_t*>(data) = WebServerPort(); return mgNoErr;
         case 55: *static_cast<int32_t*>(data) = static_cast<int32_t>(kZBEngineVersion); return mgNoErr;
         case 56: return StorePathValue(data, nullptr);
         case 57: case 58: return kAppPropNoObjectErr;
         case 59: case 60: case 61: return SetString(data, nullptr, 0);
         case 69: SetBool(data, WebServerRunning() != 0); return mgNoErr;
+        case 78: return StorePathValue(data, gZBConfigSettings.defaultErrorHandlerPath);
+        case 84:
+            return target ? target->Description(static_cast<LStr***>(data), context) : SetString(data, nullptr, 0);
+        case 88: return GetVISearchPathProperty(static_cast<PathArrayHandle*>(data));
         case 89: case 103: SetBool(data, false); return mgNoErr;
         case 94: SetBool(data, true); return mgNoErr;
         case 93: {
@@ -246,15 +327,34 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
             *static_cast<int32_t*>(data) = running >= 0 ? running : (context ? context->Config().tcpPort : 0);
             return mgNoErr;
         }
+        case 99:
+            GetLanguageCode(gZBLanguage, buf);
+            return StorePStrValue(data, buf);
+        case 104: return GetContextAppRefs(data);
         case 122: return StorePStrValue(data, context ? context->GetName() : nullptr);
         case 125: SetBool(data, false); return kAppPropNotAvailableErr;
+        case 139: return target ? CopyTargetClassName(target, static_cast<LStr***>(data)) : SetString(data, nullptr, 0);
+        case 143: return StorePStrValue(data, gDEFAULT_ZBCONTEXT_NAME);
+        case 144: {
+            uint32_t const ref = gMyComputerZBContext ? NewAppRefCookie(&gMyComputerZBContext->App()) : 0;
+            *static_cast<uint32_t*>(data) = ref;
+            return ref ? mgNoErr : mgArgErr;
+        }
+        case 148: return StoreLStrValue(data, context ? context->GetServiceName() : nullptr);
         case 150: *static_cast<int32_t*>(data) = gZCompressLevel; return mgNoErr;
+        case 151: {
+            TargetExecBehavior* const behavior = context ? context->GetExecBehavior() : nullptr;
+            SetBool(data, behavior && behavior->isOnLine() != 0);
+            return mgNoErr;
+        }
         case 153: return SetStringArray(data, context ? context->Config().debugAccess : nullptr);
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }
 }
 
 MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
+    if (IsAppSettingProperty(selector))
+        return SetAppSettingProperty(selector, data);
     if (!context)
         return mgArgErr;
     switch (selector) {
@@ -265,12 +365,20 @@ MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
                                                                      "\x14" "Setting app property"));
         case 40: return TSSetServerLogPath(*static_cast<Path_t***>(data),
                                            reinterpret_cast<unsigned char const*>("\x14" "Setting app property"));
+        case 46: return WebServerEnable(GetBool(data) ? 1 : 0);
         case 48: return SetWebPort(*static_cast<uint16_t*>(data));
+        case 78: return SetErrorHandlerPath(*static_cast<Path_t***>(data));
+        case 88: return SetVISearchPathProperty(*static_cast<PathArrayHandle*>(data));
         case 93: return SetTcpPort(context, *static_cast<int32_t*>(data));
+        case 148: return SetServiceName(context, data);
         case 150: {
             int32_t const v = *static_cast<int32_t*>(data);
             gZCompressLevel = v < 0 ? 0 : (v > 9 ? 9 : v);
             return mgNoErr;
+        }
+        case 151: {
+            ZBTarget* const target = context->GetZBTarget();
+            return target ? target->GoOnline(context, GetBool(data) ? 1 : 0, 0) : mgNoErr;
         }
         case 153: return SetAccessList(context, kDebugAccess, data);
         default: return mgNotSupported;  // served by a subsystem not built here yet

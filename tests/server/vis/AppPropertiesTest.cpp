@@ -3,17 +3,30 @@
 // TCP ports, and the access-list sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "context/app/ContextListIter.h"
+#include "context/app/ContextStartup.h"
 #include "context/app/ThisApp.h"
+#include "editor/appres/VersionCheck.h"
+#include "linker/base/LoadState.h"
+#include "linker/vihooks/VITestSet.h"
+#include "manager/config/ZBConfigSettings.h"
+#include "manager/files/SpecialFolders.h"
+#include "manager/path/PathText.h"
+#include "support/PathTestSupport.h"
+#include "support/VITestSupport.h"
 #include "context/target/ZBTarget.h"
 #include "manager/text/StringSupport.h"
 #include "manager/text/ZBSubString.h"
 #include "panel/formats/ZCompress.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/AppRefs.h"
 #include "server/vis/AppServerHooks.h"
 #include "server/vis/VisTestSupport.h"
 #include "support/LStrTestSupport.h"
@@ -255,6 +268,182 @@ TEST_F(AppPropertiesTest, AccessListSetsValidateEveryEntry) {
     StrArray gotVI;
     ASSERT_EQ(Get(26, &gotVI.h), mgNoErr);
     EXPECT_EQ(gotVI.Items(), vi.Items());
+}
+
+std::string PathString(Path_t** p) {
+    LStrHandle text = nullptr;
+    EXPECT_EQ(FPathToDSString(p, &text), mgNoErr);
+    std::string const out = LStrText(text);
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    return out;
+}
+
+TEST_F(AppPropertiesTest, FoldersNamesAndTargetTexts) {
+    Path_t** got = nullptr;
+    ASSERT_EQ(Get(25, &got), mgNoErr);
+    OwnedPath folder(NewPath(0, {}));
+    ASSERT_EQ(FAppPath(folder.get()), mgNoErr);
+    EXPECT_EQ(PathString(got), PathString(folder.get()));
+    FDestroyPath(&got);
+
+    EXPECT_EQ(GetString(143), std::string(reinterpret_cast<char const*>(gDEFAULT_ZBCONTEXT_NAME + 1),
+                                          gDEFAULT_ZBCONTEXT_NAME[0]));
+    ZBContext* const ctx = m_chain->context;
+    ZBTarget* const target = ctx->GetZBTarget();
+    LStrHandle expected = nullptr;
+    ASSERT_EQ(CopyTargetClassName(target, &expected), mgNoErr);
+    EXPECT_EQ(GetString(139), LStrText(expected));
+    ASSERT_EQ(target->Description(&expected, ctx), mgNoErr);
+    EXPECT_EQ(GetString(84), LStrText(expected));
+    DSDisposeHandle(reinterpret_cast<UHandle>(expected));
+}
+
+TEST_F(AppPropertiesTest, TheLanguageCodeOfTheEngine) {
+    int32_t const saved = gZBLanguage;
+    for (auto [language, code] : {std::pair{0, "en"}, {1, "fr"}, {3, "de"}, {14, "ja"}, {23, "ko"}, {33, "zh-cn"},
+                                  {99, "en"}}) {
+        gZBLanguage = language;
+        EXPECT_EQ(GetString(99), code) << language;
+    }
+    gZBLanguage = saved;
+}
+
+TEST_F(AppPropertiesTest, TheErrorHandlerPathIsReplacedByACopyAndClearedByAnEmptyPath) {
+    Path_t**& current = gZBConfigSettings.defaultErrorHandlerPath;
+    Path_t** const saved = current;
+    current = nullptr;
+    OwnedPath handler(NewPath(0, {"c", "ni", "handler.vi"}));
+    Path_t** value = handler.get();
+    ASSERT_EQ(Set(78, &value), mgNoErr);
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(current, handler.get());
+    Path_t** got = nullptr;
+    ASSERT_EQ(Get(78, &got), mgNoErr);
+    EXPECT_EQ(PathString(got), "/c/ni/handler.vi");
+    OwnedPath empty(NewPath(0, {}));
+    value = empty.get();
+    ASSERT_EQ(Set(78, &value), mgNoErr);
+    EXPECT_EQ(current, nullptr);
+    ASSERT_EQ(Get(78, &got), mgNoErr);
+    EXPECT_TRUE(FIsEmptyPath(got));
+    FDestroyPath(&got);
+    current = saved;
+}
+
+TEST_F(AppPropertiesTest, ApplicationReferencesOfTheContexts) {
+    struct Refs {
+        int32_t dimSize;
+        uint32_t elt[1];
+    };
+    Refs** refs = nullptr;
+    ASSERT_EQ(Get(104, &refs), mgNoErr);
+    ASSERT_NE(refs, nullptr);
+    ContextListIter it;
+    int32_t i = 0;
+    for (ZBContext* c = it.GetContext(); c; c = it.NextContext(), ++i) {
+        ASSERT_LT(i, (*refs)->dimSize);
+        EXPECT_EQ(ResolveZBAppRef((*refs)->elt[i]), &c->App());
+    }
+    EXPECT_EQ((*refs)->dimSize, i);
+    for (int32_t k = 0; k < (*refs)->dimSize; ++k)
+        ZBAppRefRelease(&(*refs)->elt[k]);
+    DSDisposeHandle(reinterpret_cast<UHandle>(refs));
+
+    uint32_t mine = 0;
+    ASSERT_EQ(Get(144, &mine), mgNoErr);
+    EXPECT_EQ(ResolveZBAppRef(mine), &gMyComputerZBContext->App());
+    ZBAppRefRelease(&mine);
+}
+
+TEST_F(AppPropertiesTest, TheServiceNameKeepsItsDefaultUntilANameIsSet) {
+    std::string const def = GetString(148);
+    LStrHolder empty = HeldLStr("");
+    LStrHandle h = empty.get();
+    EXPECT_EQ(Set(148, &h), mgNoErr);
+    EXPECT_EQ(GetString(148), def);
+    LStrHolder named = HeldLStr("Bench/Server");
+    h = named.get();
+    EXPECT_EQ(Set(148, &h), mgNoErr);
+    EXPECT_EQ(GetString(148), "Bench/Server");
+    EXPECT_EQ(LStrText(named.get()), "Bench/Server");  // the caller's value stays the caller's
+}
+
+TEST_F(AppPropertiesTest, TheWebServerSwitchGoesThroughItsServer) {
+    GetAppServerHooks().webServerRunning.store([] { return s_running; });
+    GetAppServerHooks().webServerEnable.store([](int32_t on) {
+        s_calls.push_back(on ? "on" : "off");
+        return MgErr{on ? 60 : mgNoErr};
+    });
+    for (int32_t running : {0, 1}) {
+        s_running = running;
+        uint8_t b = 7;
+        ASSERT_EQ(Get(46, &b), mgNoErr);
+        EXPECT_EQ(b, running);
+    }
+    uint8_t on = 1;
+    uint8_t off = 0;
+    EXPECT_EQ(Set(46, &on), 60);  // the server's error comes back
+    EXPECT_EQ(Set(46, &off), mgNoErr);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"on", "off"}));
+}
+
+// VIs on the context's test set, removed again at the end.
+class AppVINameListsTest : public AppPropertiesTest {
+protected:
+    void TearDown() override {
+        for (auto& vi : m_vis)
+            RemoveFromTestSet(vi.get());
+        m_vis.clear();
+        AppPropertiesTest::TearDown();
+    }
+    void Add(char const* name, int16_t type, uint32_t flags2, uint32_t flags3 = 0) {
+        auto vi = NewTestVI(PStrBytes(name).data(), m_chain->context);
+        vi->SetVIType(type);
+        vi->SetVIFlags2(flags2);
+        vi->SetVIFlags3(flags3);
+        AddToTestSet(vi.get());
+        m_vis.push_back(std::move(vi));
+    }
+    std::vector<std::string> Names(uint32_t sel) {
+        StrArray a;
+        EXPECT_EQ(Get(sel, &a.h), mgNoErr);
+        std::vector<std::string> names = a.Items();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::vector<unsigned char> PStrBytes(std::string const& s) {
+        std::vector<unsigned char> p(s.size() + 1, static_cast<unsigned char>(s.size()));
+        std::copy(s.begin(), s.end(), p.begin() + 1);
+        return p;
+    }
+    std::vector<std::unique_ptr<VirtualInstrument>> m_vis;
+};
+
+TEST_F(AppVINameListsTest, ExportedAndOtherVIsOfTheListedKinds) {
+    Add("Exported.vi", 2, 0x8);
+    Add("Global.vi", 4, 0x8 | 0x20);
+    Add("Plain.vi", 2, 0);
+    Add("Clone.vi", 2, 0x8, 0x40000);
+    Add("Kind3.vi", 3, 0x8);
+    Add("Kind13.vi", 13, 0);
+    EXPECT_EQ(Names(28), (std::vector<std::string>{"Exported.vi", "Global.vi"}));
+    EXPECT_EQ(Names(30), (std::vector<std::string>{"Kind13.vi", "Plain.vi"}));
+}
+
+TEST_F(AppVINameListsTest, ExportedVIsTheServerAdmits) {
+    Add("Exported.vi", 2, 0x8);
+    Add("Secret.vi", 2, 0x8);
+    ContextConfig& config = m_chain->context->Config();
+    StrArray access({"+*", "-Secret.vi"});
+    ASSERT_EQ(Set(26, &access.h), mgNoErr);
+    config.viCallsEnabled = 0;
+    config.viPropertiesEnabled = 0;
+    EXPECT_TRUE(Names(8).empty());
+    config.viPropertiesEnabled = 1;
+    EXPECT_EQ(Names(8), (std::vector<std::string>{"Exported.vi"}));
+    config.viPropertiesEnabled = 0;
+    config.viCallsEnabled = 1;
+    EXPECT_EQ(Names(8), (std::vector<std::string>{"Exported.vi"}));
 }
 
 }  // namespace
