@@ -23,6 +23,8 @@
 #include "support/LStrTestSupport.h"
 #include "support/PathTestSupport.h"
 #include "support/RsrcTestSupport.h"
+#include "support/TestConfig.h"
+#include "platform/HostRootSandbox.h"
 
 namespace {
 
@@ -154,6 +156,22 @@ TEST_F(OpenVIFromBufferTest, ANameAloneGoesIntoTheVIFolder) {
     ASSERT_EQ(FAppendName(folder.get(), reinterpret_cast<unsigned char const*>("\x06Sub.vi")), mgNoErr);
     EXPECT_EQ(s_calls[0].name, "Sub.vi");
     EXPECT_EQ(s_calls[0].path, PathText(folder.get()));
+}
+
+TEST_F(OpenVIFromBufferTest, TheVIFolderComesFromTheTargetsKeys) {
+    HostRootSandbox root;
+    LStrHolder bytes = Buffer(m_image);
+    OwnedPath name(NewPath(1, {"Sub.vi"}));
+    {
+        TestConfig config;
+        config.SetPath("RTTarget.ApplicationPath", "/c/ql-rt/startup/startup.zbx");
+        EXPECT_EQ(Call(bytes.get(), name.get(), nullptr), kLoadFailed);
+        config.SetPath("RTTarget.VIPath", "/c/vis");
+        EXPECT_EQ(Call(bytes.get(), name.get(), nullptr), kLoadFailed);
+    }
+    ASSERT_EQ(s_calls.size(), 2u);
+    EXPECT_EQ(s_calls[0].path, "/c/ql-rt/startup/Sub.vi");
+    EXPECT_EQ(s_calls[1].path, "/c/vis/Sub.vi");
 }
 
 TEST_F(OpenVIFromBufferTest, PathsThatStepAsideAreRefused) {
