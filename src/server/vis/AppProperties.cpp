@@ -11,6 +11,8 @@
 #include "context/app/ContextStartup.h"
 #include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
+#include "context/app/ZBTargetRef.h"
+#include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/target/ZBTarget.h"
 #include "editor/appres/Languages.h"
 #include "editor/appres/VersionCheck.h"
@@ -28,6 +30,7 @@
 #include "server/base/ServerLog.h"
 #include "server/base/TcpAccessList.h"
 #include "server/base/VIAccessList.h"
+#include "server/vis/AppLibraryNames.h"
 #include "server/vis/AppSearchPathProperty.h"
 #include "server/vis/AppServerHooks.h"
 #include "server/vis/AppSettingProperties.h"
@@ -271,7 +274,23 @@ MgErr SetServiceName(ZBContext* context, void const* data) {
     return context->SetServiceName(&copy);
 }
 
-MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
+// A host-target connection the protocol still knows.
+bool HasHostConnection(ZBContext* context) {
+    RTEmbConnection* const connection = context ? context->GetRTProtocolConnection() : nullptr;
+    auto const valid = GetExecBehaviorServices().isValidRTConnection;
+    return connection && valid && valid(connection);
+}
+
+MgErr GetTargetRef(AppRefCore* app, ZBTarget* target, void* data) {
+    ZBTargetRef* ref = nullptr;
+    if (MgErr err = NewZBTargetRefObj(app, kZBTargetClassID, 0, target, &ref))
+        return err;
+    *static_cast<uint32_t*>(data) = ref->Cookie();
+    return mgNoErr;
+}
+
+MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
+    ZBContext* const context = app ? app->GetContext() : nullptr;
     if (IsAppSettingProperty(selector))
         return GetAppSettingProperty(selector, data);
     unsigned char buf[256] = {};
@@ -321,6 +340,7 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
             return target ? target->Description(static_cast<LStr***>(data), context) : SetString(data, nullptr, 0);
         case 88: return GetVISearchPathProperty(static_cast<PathArrayHandle*>(data));
         case 89: case 103: SetBool(data, false); return mgNoErr;
+        case 90: SetBool(data, HasHostConnection(context)); return mgNoErr;
         case 94: SetBool(data, true); return mgNoErr;
         case 93: {
             int32_t const running = TSServerPort(context);
@@ -332,6 +352,7 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
             return StorePStrValue(data, buf);
         case 104: return GetContextAppRefs(data);
         case 122: return StorePStrValue(data, context ? context->GetName() : nullptr);
+        case 131: return target ? GetTargetRef(app, target, data) : MgErr{mgArgErr};
         case 125: SetBool(data, false); return kAppPropNotAvailableErr;
         case 139: return target ? CopyTargetClassName(target, static_cast<LStr***>(data)) : SetString(data, nullptr, 0);
         case 143: return StorePStrValue(data, gDEFAULT_ZBCONTEXT_NAME);
@@ -340,6 +361,7 @@ MgErr GetHandled(ZBContext* context, uint32_t selector, void* data) {
             *static_cast<uint32_t*>(data) = ref;
             return ref ? mgNoErr : mgArgErr;
         }
+        case 145: return GetLibraryNameList(static_cast<LStrArrayHandle*>(data));
         case 148: return StoreLStrValue(data, context ? context->GetServiceName() : nullptr);
         case 150: *static_cast<int32_t*>(data) = gZCompressLevel; return mgNoErr;
         case 151: {
@@ -397,7 +419,7 @@ MgErr AppGetAttribute(AppRefCore* app, uint32_t selector, void* data, unsigned c
         return Answered(a);
     if (!data)
         return mgNoErr;
-    return GetHandled(app ? app->GetContext() : nullptr, selector, data);
+    return GetHandled(app, selector, data);
 }
 
 MgErr AppSetAttribute(AppRefCore* app, uint32_t selector, void* data, unsigned char*) {

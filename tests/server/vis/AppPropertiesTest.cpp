@@ -13,6 +13,7 @@
 #include "context/app/ContextListIter.h"
 #include "context/app/ContextStartup.h"
 #include "context/app/ThisApp.h"
+#include "context/app/ZBTargetRef.h"
 #include "editor/appres/VersionCheck.h"
 #include "linker/base/LoadState.h"
 #include "linker/vihooks/VITestSet.h"
@@ -385,6 +386,21 @@ TEST_F(AppPropertiesTest, TheWebServerSwitchGoesThroughItsServer) {
     EXPECT_EQ(Set(46, &on), 60);  // the server's error comes back
     EXPECT_EQ(Set(46, &off), mgNoErr);
     EXPECT_EQ(s_calls, (std::vector<std::string>{"on", "off"}));
+}
+
+TEST_F(AppPropertiesTest, ATargetReferenceToTheContextsTarget) {
+    ASSERT_EQ(InitZBTargetRefJar(), mgNoErr);  // as the VI server's start makes it
+    uint32_t ref = 0;
+    ASSERT_EQ(Get(131, &ref), mgNoErr);
+    ZBTargetRef* found = nullptr;
+    ASSERT_EQ(gZBTargetRefJar.GetCookieInfo(ref, &found), mgNoErr);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetZBTarget(), m_chain->context->GetZBTarget());
+    EXPECT_EQ(found->App(), App());
+    uint32_t other = 0;
+    ASSERT_EQ(Get(131, &other), mgNoErr);
+    EXPECT_NE(other, ref);  // one reference a get
+    EXPECT_EQ(DisposeZBTargetRefJar(), mgNoErr);
 }
 
 // VIs on the context's test set, removed again at the end.
