@@ -77,8 +77,9 @@ TEST_F(ProjectLibFileVersionTest, AnUnreadableVersionIsAnInvalidArgument) {
         "<?xml version='1.0'?>\n<Library Type='Library' ZBVer",  // cut short
         "not xml at all",
         "<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='zz'>\n</Library>\n",  // no number
-        "<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='8208001'>\n</Library>\n"
-        "<?sig 00000000000000000000000000000000>",  // a trailer that does not match
+        // a trailer that does not match
+        ("<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='8208001'>\n</Library>\n"
+         "<?sig 00000000000000000000000000000000>"),
     };
     for (char const* t : texts) {
         SCOPED_TRACE(t);
