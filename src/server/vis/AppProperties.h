@@ -21,6 +21,7 @@ inline constexpr uint32_t kAppLastSetSelector = 160;
 
 // Datum forms: Boolean a byte; int32, uint16 native words; a string an
 // LStrHandle slot; a path a Path_t** slot; a string array an LStrArrayHandle
-// slot.
+// slot; a path array a PathArrayHandle slot; a reference a 32-bit cookie, an
+// array of them a handle of an int32 count and the cookies.
 MgErr AppGetAttribute(AppRefCore* app, uint32_t selector, void* data, unsigned char* errText);
 MgErr AppSetAttribute(AppRefCore* app, uint32_t selector, void* data, unsigned char* errText);
