@@ -10,6 +10,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/tcp/TCPServerRequest.h"
 #include "server/tcp/TSServerSettings.h"
+#include "server/tcp/TSSocketCalls.h"
 #include "server/tcp/TSWritePump.h"
 
 static const char _rcsid_[] = "";
@@ -114,7 +115,7 @@ ServerConnection::ServerConnection(ZBContext* context, unsigned char const* peer
     nc = socket;
     state = kConnIdle;
     int32_t on = 1;
-    if (MgErr const err = NCSetTCPNoDelay(nc, 0, &on))
+    if (MgErr const err = GetTSSocketCalls().setNoDelay(nc, 0, &on))
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
             << "ServerConnection ctor: couldn't set nodelay option; err=" << err;
 }

@@ -8,6 +8,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/TSServerSettings.h"
+#include "server/tcp/TSSocketCalls.h"
 #include "server/tcp/TSWritePump.h"
 
 static const char _rcsid_[] = "";
@@ -40,7 +41,8 @@ void StartRead(ConnInfo* c, void* buffer, int32_t n, ConnInfo::ReadHandler handl
     c->StartRead();
     c->readHandler = handler;
     int32_t count = n;
-    MgErr const err = NCRead2(c->nc, buffer, &count, -1, TSReadCallback, c->conn, kNCReadStandard);
+    MgErr const err =
+        GetTSSocketCalls().read(c->nc, buffer, &count, -1, TSReadCallback, c->conn, kNCReadStandard);
     if (err == ncInProgress)
         return;
     // A short read without an error cannot be used as the message.

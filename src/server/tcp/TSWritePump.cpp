@@ -6,6 +6,7 @@
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/TCPServerPacket.h"
 #include "server/tcp/TSReadMachine.h"
+#include "server/tcp/TSSocketCalls.h"
 
 static const char _rcsid_[] = "";
 
@@ -102,7 +103,7 @@ MgErr TSStartNextWrite(ConnInfo* c) {
         else if (c->state != kConnClosing)
             c->state = kConnReadWrite;
         int32_t count = static_cast<int32_t>(size);
-        MgErr const err = NCWrite2(c->nc, c->writeBuffer, &count, -1, TSWriteCallback, c->conn);
+        MgErr const err = GetTSSocketCalls().write(c->nc, c->writeBuffer, &count, -1, TSWriteCallback, c->conn);
         if (err == ncInProgress)
             return mgNoErr;
         MgErr result = mgNoErr;
