@@ -10,6 +10,7 @@
 #include "context/app/AppRefCore.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "server/base/SaltedHash.h"
+#include "server/tcp/ServerRefReleases.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/tcp/VIServerTestSupport.h"
 
@@ -352,6 +353,39 @@ TEST_F(VIServerTest, ASilentPeerIsPingedDeclaredUnresponsiveAndRecovers) {
     });
     gZBConfigSettings.token336 = savedDelay;
     gZBConfigSettings.token337 = savedTimeout;
+}
+
+TEST_F(VIServerTest, ThePeerVersionDecidesTheFormOfTypeDescriptors) {
+    EXPECT_EQ(TSGetPeerVersion(nullptr), 11);
+    EXPECT_FALSE(IsPeerUsingOldTypeDescriptors(nullptr));
+    std::atomic<bool> greeted{false}, seen{false};
+    int32_t version = 0;
+    bool old = false;
+    onPump = [&] {
+        if (greeted && !seen)
+            if (ServerConnection* const conn = LastConnection()) {
+                version = TSGetPeerVersion(conn);
+                old = IsPeerUsingOldTypeDescriptors(conn);
+                seen = true;
+            }
+    };
+    RunClient([&](VIServerClient& c) {
+        ASSERT_TRUE(c.Greet(5, wire::GreetingBody(6)));
+        ExpectFrame(c.Receive(kWait), 0, wire::kMsgGreetingReply, 6, "version 6");
+        greeted = true;
+        EXPECT_TRUE(WaitFor([&] { return seen.load(); }, std::chrono::milliseconds(kWait)));
+    });
+    EXPECT_EQ(version, 6);
+    EXPECT_TRUE(old);
+}
+
+TEST_F(VIServerTest, ReleasesWithoutTheirServiceOrRecordAreRefused) {
+    EXPECT_EQ(TSReleaseServerRef(kTSObjRefs, 0x00100001), 53);
+    EXPECT_EQ(TSReleaseServerRef(kTSProjRefs, 0x00100001), 53);
+    EXPECT_EQ(TSReleaseServerRef(kTSVIRefs, 0x00100001), 1026);
+    EXPECT_EQ(TSReleaseClientVIRef(0x00100001), 1026);
+    EXPECT_EQ(TSHandlePostedEvent(3, 0, 0, 0), 0);
+    EXPECT_TRUE(m_reports.contains("TSHandlePostedEvent: unrecognized event code 3"));
 }
 
 }  // namespace
