@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BlockingSockets.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/threads/OccurrenceManager.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
+constexpr uint32_t kLoopback = kBenchLoopback;
 constexpr int32_t kMessage = 64;
 constexpr int32_t kBulkBytes = 64 << 20;
 constexpr int32_t kBulkPiece = 64 << 10;
@@ -32,49 +33,6 @@ double gBlockingRoundTripNs = 0;
 double gBlockingBulkNs = 0;
 
 // ---- blocking sockets
-
-struct BlockingPair {
-    int32_t listener = -1, client = -1, server = -1;
-
-    // No accept is waited for once a step has failed.
-    BlockingPair() {
-        listener = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
-        uint16_t port = 0;
-        bool const listening = PlatformSocketBind(listener, kLoopback, 0) == 0 &&
-                               PlatformSocketListen(listener, 1) == 0 &&
-                               PlatformSocketGetName(listener, nullptr, &port) == 0;
-        client = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
-        if (listening && PlatformSocketConnect(client, kLoopback, port) == 0)
-            server = PlatformSocketAccept(listener, nullptr, nullptr);
-        for (int32_t fd : {client, server})
-            PlatformSocketSetOption(fd, PlatformSockOption::kTcpNoDelay, 1);
-    }
-    bool Connected() const { return client >= 0 && server >= 0; }
-    ~BlockingPair() {
-        for (int32_t fd : {client, server, listener})
-            PlatformSocketClose(fd);
-    }
-};
-
-bool ReceiveAll(int32_t fd, char* buffer, int32_t n) {
-    for (int32_t done = 0; done < n;) {
-        int32_t got = PlatformSocketRecv(fd, buffer + done, n - done);
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-    return true;
-}
-
-bool SendAll(int32_t fd, char const* buffer, int32_t n) {
-    for (int32_t done = 0; done < n;) {
-        int32_t sent = PlatformSocketSend(fd, buffer + done, n - done);
-        if (sent <= 0)
-            return false;
-        done += sent;
-    }
-    return true;
-}
 
 void BM_BlockingRoundTrip64(benchmark::State& state) {
     BlockingPair pair;

@@ -25,6 +25,47 @@ Bytes Written(std::function<void(TCPServerPacket&)> const& body) {
     return out;
 }
 
+// A message of the VI server: the 16-byte header, then the body.
+Bytes Message(int32_t error, uint32_t id, uint32_t uid, Bytes const& body = {}) {
+    Bytes out;
+    for (uint32_t word : {static_cast<uint32_t>(error), id, uid, static_cast<uint32_t>(body.size())})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(word >> shift));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (Bytes const& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Streams a peer sends a server connection, and greetings alone.
+void WriteConnectionSeeds(SeedCorpus& corpus) {
+    Bytes const greeting = Message(0, 0, 6, {0, 0, 0, 11, 0, 0, 0, 0});
+    struct Stream {
+        char const* name;
+        Bytes bytes;
+    } const streams[] = {
+        {"ping", Joined({greeting, Message(0, 32, 1)})},
+        {"unknown", Joined({greeting, Message(0, 61, 2), Message(0, 11, 3)})},
+        {"error-with-detail", Joined({greeting, Message(7, 3, 4, {4, 'b', 'o', 'o', 'm'})})},
+        {"release-and-bye", Joined({greeting, Message(0, 60, 0x100000), Message(0, 7, 5), Message(0, 8, 0)})},
+        {"request", Joined({greeting, Message(0, 1, 6, {0, 0, 0, 0}), Message(0, 44, 7)})},
+        {"credentials", Joined({greeting, Message(0, 54, 8, {0, 0, 0, 2, 'h', 'i'})})},
+        {"not-greeting", Message(0, 3, 9)},
+        {"large-body", Joined({greeting, Message(0, 1, 10, Bytes(0x10001, 0x5A)), Message(0, 32, 11)})},
+    };
+    for (Stream const& s : streams)
+        for (uint8_t mode : {0x01, 0x03, 0x07, 0x09, 0x00})
+            corpus.Add("ServerConnectionFuzz", std::string(s.name) + "-" + std::to_string(mode), {mode}, s.bytes);
+    corpus.Add("TSGreetingFuzz", "engine-client", {0, 0, 0, 6, 0, 0, 0, 11, 0, 0, 0, 0});
+    corpus.Add("TSGreetingFuzz", "credentials", {0, 0, 0, 6, 0, 0, 0, 9, 0, 0, 0, 2, 'h', 'i'});
+    corpus.Add("TSGreetingFuzz", "empty-body", {0, 0, 0, 7});
+}
+
 Bytes Seed(Bytes const& script, Bytes const& body) {
     Bytes out{static_cast<uint8_t>(script.size())};
     out.insert(out.end(), script.begin(), script.end());
@@ -35,6 +76,7 @@ Bytes Seed(Bytes const& script, Bytes const& body) {
 }  // namespace
 
 void WriteServerTcpSeeds(SeedCorpus& corpus) {
+    WriteConnectionSeeds(corpus);
     char const* const target = "TCPPacketInflateFuzz";
     int32_t number = -7;
     unsigned char const name[] = {5, 'h', 'e', 'l', 'l', 'o'};

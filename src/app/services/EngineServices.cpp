@@ -41,6 +41,7 @@
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/tcp/TCPServerServices.h"
 #include "server/vis/VIServerStart.h"
 #include "typedesc/core/TDServices.h"
 #include "vi/VIDataContextHook.h"
@@ -75,8 +76,8 @@ void InstallEngineServices() {
                          InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
                          InstallShellContextServices, InstallShellExecServices, InstallShellServerServices,
                          InstallCodeGenServices, InstallQueueStatusServices, InstallRefObjListServices,
-                         InstallVIServerServices, InstallContextDataServices, InstallOleTDServices,
-                         InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
+                         InstallVIServerServices, InstallTCPServerServices, InstallContextDataServices,
+                         InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
                          InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,

@@ -6,6 +6,10 @@
 
 #include "server/net/ConnWriteQueElm.h"
 
+class Connection;
+// Called with the connection and two zeros once the message is written.
+using TSWrittenProc = void (*)(Connection* conn, void* a, int32_t b);
+
 class TSConnWriteQueElm final : public ConnWriteQueElm {
 public:
     // Takes the buffer (a pointer block) of length bytes.
@@ -22,6 +26,8 @@ public:
     uint32_t Length() const { return m_length; }
     // Hands the buffer over to the caller.
     unsigned char* TakeBuffer();
+
+    TSWrittenProc written = nullptr;
 
 private:
     unsigned char* m_buffer;

@@ -1,0 +1,158 @@
+#include "server/tcp/ClientConnection.h"
+
+#include "context/app/AppRefCore.h"
+#include "manager/report/DebugStream.h"
+#include "manager/time/TimeManager.h"
+#include "server/base/AsyncRef.h"
+#include "server/tcp/TSWritePump.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/tcpserver";
+
+// Finishes the request with err and the detail, and deletes it.
+void Fail(AsyncRef* ref, int32_t err, unsigned char const* detail) {
+    ref->FinishOnce(err, const_cast<unsigned char*>(detail), nullptr);
+    delete ref;
+}
+
+}  // namespace
+
+ClientConnection::ClientConnection(unsigned char const* peerName, uint32_t peerAddr, int32_t peerPort,
+                                   int32_t kind, AppRefCore* remoteApp)
+    : ConnInfo(peerName, peerAddr, peerPort), app(remoteApp), addressKind(kind) {
+    state = kConnClosed;
+}
+
+ClientConnection::~ClientConnection() = default;
+
+uint32_t ClientConnection::UniqueIdOf(AsyncRef const* ref) {
+    // A request is found by walking the waiting list, so the low word of
+    // its address names it on every host.
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ref));
+}
+
+int32_t ClientConnection::SendClose() {
+    return TSSendMessage(this, kTSClientBye, 0, TSHandleConnClose);
+}
+
+void ClientConnection::CloseSelf(int32_t error) {
+    FailWaiting(error, nullptr);
+    TSrvrLog(kTSClientImportant, "Closing connection", "CLIENT closing ref=0x%08lx; \"%p\"",
+             static_cast<unsigned long>(conn), name);
+    if (gTS.trace)
+        DBPrint("ClientConnection::CloseSelf: connInfo", kLogImportant);
+    for (auto& pairs : refPairs)
+        pairs.clear();
+}
+
+void ClientConnection::ConnectionAliveCheck() {
+    AsyncRef const* const oldest = app ? app->PendingRefs() : nullptr;
+    uint32_t const waited = oldest ? MilliSecs() - oldest->startTime : 0;
+    if (pingDelay >= 0 && waited <= static_cast<uint32_t>(pingDelay))
+        delayTimer.Start(2 * pingDelay - static_cast<int32_t>(waited));
+    else
+        PingCheck();
+}
+
+void ClientConnection::FailWaiting(int32_t err, unsigned char const* detail) {
+    if (!app)
+        return;
+    while (AsyncRef* const ref = app->PendingRefs()) {
+        app->PendingRefs() = ref->next;
+        ref->next = nullptr;
+        Fail(ref, err, detail);
+    }
+}
+
+AsyncRef* ClientConnection::TakeWaiting(uint32_t uniqueId) {
+    if (!app)
+        return nullptr;
+    for (AsyncRef** link = &app->PendingRefs(); *link; link = &(*link)->next)
+        if (UniqueIdOf(*link) == uniqueId) {
+            AsyncRef* const ref = *link;
+            *link = ref->next;
+            ref->next = nullptr;
+            return ref;
+        }
+    return nullptr;
+}
+
+TSValidity ClientConnection::CheckMessageValidity(uint32_t id) {
+    return TSCheckValidity(id, greetingDone != 0, kTSServerSaysHeaveno, kTSMsgToClient);
+}
+
+void ClientConnection::LogHeader(LogLevel level, char const* text, TSMessageHeader const* hdr) {
+    if (gTS.trace)
+        TSLogHeader(static_cast<TSrvrLogType>(level), text, this, hdr ? hdr : &header);
+}
+
+int32_t ClientConnection::HandleCompletedMessageSelf() {
+    switch (header.msgId) {
+    case kTSServerSaysHeaveno:
+        peerVersion = static_cast<int32_t>(header.uniqueId);
+        greetingDone = 1;
+        StartPolling();
+        return 1;
+    case kTSServerBye:
+        TSCloseConnection(this, 1);
+        return 0;
+    case kTSPingSend:
+        TSSendMessage(this, kTSPingReturn, header.uniqueId, nullptr);
+        return 1;
+    case kTSPingReturn:
+    case kTSSecCredentialsReturn:
+        return 1;
+    default:
+        break;
+    }
+    if (AsyncRef* const ref = TakeWaiting(header.uniqueId)) {
+        ref->FinishOnce(mgNoErr, nullptr, this);
+        delete ref;
+    } else {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ClientConnection::HandleCompletedMessageSelf: no asyncRef for msg: \"" << TSMessageName(header.msgId)
+            << "\" (" << header.msgId << ")";
+    }
+    return 1;
+}
+
+void ClientConnection::HandleReadWithError(int32_t error, unsigned char const* detail) {
+    switch (header.msgId) {
+    case kTSServerBye:
+        TSCloseConnection(this, 1);
+        return;
+    case kTSServerSaysHeaveno:
+    case kTSSecCredentialsReturn:
+        FailWaiting(error, detail);
+        return;
+    default:
+        break;
+    }
+    if (AsyncRef* const ref = TakeWaiting(header.uniqueId))
+        Fail(ref, error, detail);
+    else
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ClientConnection::HandleReadWithError: Bad uniqueID (asyncRef=" << DbgFmtCookie(header.uniqueId)
+            << ")";
+}
+
+void ClientConnection::HandleUserChangeIfClient() {
+    DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+        << "CliSendCredentials : Security is not enabled but we are trying to send credentials";
+    TSCloseConnection(this, kTSNotYetAllowedErr);
+}
+
+void ClientConnection::DBPrint(char const* title, LogLevel level) {
+    ConnInfo::DBPrint(title, level);
+    DebugStream s(kSource, __LINE__, _rcsid_, kDPrintf);
+    s << "...(ClientConnection continued)\n";
+    for (auto const& pairs : refPairs) {
+        s << "\t\tpairs=" << static_cast<int>(pairs.size());
+        for (auto const& [local, remote] : pairs)
+            s << "\n\t\t\t" << DbgFmtCookie(local) << " -> " << DbgFmtCookie(remote);
+        s << "\n";
+    }
+}

@@ -1,0 +1,71 @@
+#include "server/tcp/ServerRefReleases.h"
+
+#include "context/app/AppRefCookies.h"
+#include "context/app/ZBTargetRef.h"
+#include "manager/app/EventQueue.h"
+#include "manager/report/DebugStream.h"
+#include "server/vis/AppRefs.h"
+#include "server/vis/VIRef.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/tcpserver";
+constexpr intptr_t kTSPostedVIRefRelease = 6;
+
+TSRefReleaseHooks gHooks;
+
+MgErr ByHook(HookSlot<MgErr (*)(uint32_t)> const& slot, uint32_t ref) {
+    auto const release = slot.load(std::memory_order_acquire);
+    return release ? release(ref) : MgErr{mgNotSupported};
+}
+
+MgErr ReleaseLeftoverVIRef(uint32_t ref) {
+    VIRef const* const record = ResolveVIRef(ref);
+    if (!record || (record->flags & kViroMarked))
+        return kViroBadRefErr;
+    return VIRefRelease(ref);
+}
+
+}  // namespace
+
+TSRefReleaseHooks& GetTSRefReleaseHooks() {
+    return gHooks;
+}
+
+MgErr TSReleaseServerRef(TSRefKind kind, uint32_t ref) {
+    switch (kind) {
+    case kTSVIRefs:
+        return ReleaseLeftoverVIRef(ref);
+    case kTSObjRefs:
+        return ByHook(gHooks.zbObjRefRelease, ref);
+    case kTSProjRefs:
+        return ByHook(gHooks.projRefRelease, ref);
+    case kTSTargetRefs:
+        return CloseZBTargetRef(ref);
+    case kTSAppRefs:
+        return ZBAppRefRelease(RefWord<ZBAppReference_t>(ref));
+    case kTSRefKinds:
+        break;
+    }
+    return mgArgErr;
+}
+
+MgErr TSReleaseClientVIRef(uint32_t ref) {
+    VIRef const* const record = ResolveVIRef(ref);
+    if (!record)
+        return kViroBadRefErr;
+    if (record->flags & kViroRunning)
+        return WPostProc(TSHandlePostedEvent, 0, 0, kTSPostedVIRefRelease, static_cast<intptr_t>(ref), 0, 0,
+                         nullptr);
+    return VIRefRelease(ref);
+}
+
+int32_t TSHandlePostedEvent(intptr_t code, intptr_t a, intptr_t, intptr_t) {
+    if (code == kTSPostedVIRefRelease)
+        return VIRefRelease(static_cast<uint32_t>(a));
+    DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+        << "TSHandlePostedEvent: unrecognized event code " << static_cast<long>(code);
+    return 0;
+}

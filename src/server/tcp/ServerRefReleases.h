@@ -1,0 +1,35 @@
+// The releases of the references a server connection hands out, by kind:
+// VI, object, project, target and application references. Object and
+// project references reach their services through hooks those services
+// install; without them nothing is released (53).
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/HookCensus.h"
+#include "manager/report/MgErr.h"
+
+enum TSRefKind : int32_t {
+    kTSVIRefs = 0,
+    kTSObjRefs = 1,
+    kTSProjRefs = 2,
+    kTSTargetRefs = 3,
+    kTSAppRefs = 4,
+    kTSRefKinds = 5,
+};
+
+struct TSRefReleaseHooks {
+    HookSlot<MgErr (*)(uint32_t ref)> zbObjRefRelease{"TSRefReleaseHooks.zbObjRefRelease"};
+    HookSlot<MgErr (*)(uint32_t ref)> projRefRelease{"TSRefReleaseHooks.projRefRelease"};
+};
+TSRefReleaseHooks& GetTSRefReleaseHooks();
+
+// The release of one reference of the kind. A VI reference that no longer
+// resolves, or is already released, is skipped (1026).
+MgErr TSReleaseServerRef(TSRefKind kind, uint32_t ref);
+// A VI reference named by a client's release: one whose run through it has
+// not ended is released later on the user-interface thread.
+MgErr TSReleaseClientVIRef(uint32_t ref);
+// The procedure the server posts to the user-interface thread; code 6
+// releases the VI reference a.
+int32_t TSHandlePostedEvent(intptr_t code, intptr_t a, intptr_t b, intptr_t c);

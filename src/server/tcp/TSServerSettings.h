@@ -1,0 +1,17 @@
+// The engine-wide settings of the VI server over TCP whose defaults are the
+// safe form.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/LStr.h"
+
+// "server.tcp.foreignRefsAllowed" (default false): a release or request may
+// name references this connection does not hold.
+bool TSForeignRefsAllowed();
+// "server.tcp.maxBodyBytes" (default 64 MiB, at most 2 GiB - 1): a larger
+// body is skipped and answered as one that cannot be stored.
+uint32_t TSMaxBodyBytes();
+// "server.tcp.credentialsHash": unset, every peer is accepted; else the
+// credentials (null: none) must match its salted SHA-256.
+bool TSCredentialsAccepted(LStrHandle credentials);

@@ -1,0 +1,6 @@
+#include "server/tcp/TSSocketCalls.h"
+
+TSSocketCalls& GetTSSocketCalls() {
+    static TSSocketCalls calls;
+    return calls;
+}

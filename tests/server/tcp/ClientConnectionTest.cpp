@@ -1,0 +1,161 @@
+// This engine's client connection talking to its own server over loopback:
+// the greeting, replies matched to the waiting requests by unique id, and
+// the goodbye; and the connection checks of a server connection whose peer
+// stays silent.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "manager/config/ZBConfigSettings.h"
+#include "server/base/AsyncRef.h"
+#include "server/tcp/ClientConnection.h"
+#include "server/tcp/TCPServerPacket.h"
+#include "server/tcp/TSWritePump.h"
+#include "server/tcp/VIServerTestSupport.h"
+
+namespace {
+
+struct Outcome {
+    bool finished = false;
+    int err = -1;
+    std::string detail;
+    bool withConnection = false;
+};
+
+class RecordingRef final : public AsyncRef {
+public:
+    RecordingRef(AppRefCore* owner, Outcome* out) : AsyncRef(owner), m_out(out) {}
+    void UserCancel() override {}
+    void Finish(int err, unsigned char* text, void* conn) override {
+        m_out->finished = true;
+        m_out->err = err;
+        m_out->detail = text ? std::string(reinterpret_cast<char const*>(text + 1), text[0]) : std::string();
+        m_out->withConnection = conn != nullptr;
+    }
+    char const* GetClassString() const override { return "RecordingRef"; }
+
+private:
+    Outcome* m_out;
+};
+
+class ClientConnectionTest : public VIServerTest {
+protected:
+    // A connected client connection that has sent the engine's greeting.
+    ClientConnection* Connect() {
+        NetAddr remote;
+        std::memset(&remote, 0, sizeof remote);
+        remote.ip = kLoopbackIP;
+        remote.port = m_port;
+        MagicCookie_t socket = 0;
+        EXPECT_EQ(NCBlockingConnect(nullptr, &remote, kClientWaitMs, &socket), mgNoErr);
+        auto* const c = new ClientConnection(reinterpret_cast<unsigned char const*>("\x09localhost"), kLoopbackIP,
+                                             m_port, 0, &m_chain->context->App());
+        c->nc = socket;
+        c->state = kConnIdle;
+        EXPECT_NE(TSRegisterConnection(c), 0u);
+        TSStartHeaderRead(c);
+        TCPServerPacket packet;
+        auto const put = [&] {
+            for (uint32_t word : {0u, 0u, 6u, 8u, 11u, 0u})
+                packet.PutLong(word);
+        };
+        put();
+        EXPECT_EQ(packet.AllocatePacket(), mgNoErr);
+        put();
+        c->writeQueue.Enqueue(c->AllocNewQueElement(&packet), 0, 0, nullptr);
+        EXPECT_EQ(TSStartWriteIfIdle(c), mgNoErr);
+        return c;
+    }
+    AsyncRef* Waiting(Outcome* out) {
+        auto* const ref = new RecordingRef(&m_chain->context->App(), out);
+        AsyncRef** link = &m_chain->context->App().PendingRefs();
+        while (*link)
+            link = &(*link)->next;
+        *link = ref;
+        return ref;
+    }
+};
+
+TEST_F(ClientConnectionTest, GreetsMatchesRepliesToWaitingRequestsAndSaysGoodbye) {
+    ClientConnection* c = Connect();
+    MagicCookie_t const cookie = c->conn;
+    ASSERT_TRUE(Pump([&] { return c->greetingDone != 0; }));
+    EXPECT_EQ(c->peerVersion, 11);
+    EXPECT_EQ(c->timersArmed, 1);
+    Outcome cast, unknown, left;
+    AsyncRef* const castRef = Waiting(&cast);
+    AsyncRef* const unknownRef = Waiting(&unknown);
+    Waiting(&left);
+    EXPECT_EQ(TSSendMessage(c, kTSTypeCastProjRefSend, ClientConnection::UniqueIdOf(castRef), nullptr), mgNoErr);
+    EXPECT_EQ(TSSendMessage(c, 61, ClientConnection::UniqueIdOf(unknownRef), nullptr), mgNoErr);
+    ASSERT_TRUE(Pump([&] { return cast.finished && unknown.finished; }));
+    EXPECT_EQ(cast.err, 53);
+    EXPECT_EQ(unknown.err, 1091);
+    EXPECT_FALSE(left.finished);
+    // A reply naming no waiting request is only logged.
+    EXPECT_EQ(TSSendMessage(c, 61, 0x5A5A5A5A, nullptr), mgNoErr);
+    EXPECT_EQ(TSSendMessage(c, kTSPingSend, 3, nullptr), mgNoErr);
+    ASSERT_TRUE(Pump([&] { return m_reports.contains("Bad uniqueID"); }));
+    EXPECT_EQ(TSCloseConnection(c, 0), 0);
+    ASSERT_TRUE(Pump([&] { return TSRegistryCount() == 0; }));
+    EXPECT_EQ(TSFindConnection(cookie), nullptr);
+    EXPECT_TRUE(left.finished);
+    EXPECT_EQ(left.err, 1);
+}
+
+TEST_F(VIServerTest, ChecksWaitOnOnePingAndFailWith1130WhenThePeerIsSilent) {
+    int32_t const savedDelay = gZBConfigSettings.token336, savedTimeout = gZBConfigSettings.token337;
+    gZBConfigSettings.token336 = 100000;
+    gZBConfigSettings.token337 = 50;
+    std::atomic<bool> greeted{false}, checked{false};
+    MethAsyncRef* first = nullptr;
+    MethAsyncRef* second = nullptr;
+    std::atomic<int> firstErr{-1};
+    onPump = [&] {
+        ServerConnection* const conn = LastConnection();
+        if (!conn || !greeted || checked)
+            return;
+        conn->StartPolling();
+        CheckConnAsyncRef* a = nullptr;
+        CheckConnAsyncRef* b = nullptr;
+        EXPECT_EQ(conn->SendPing(&a), mgNoErr);
+        EXPECT_EQ(conn->SendPing(&b), mgNoErr);
+        first = a;
+        second = b;
+        if (a)
+            a->SetCallback(
+                [](MethAsyncRef* ref, void* data) {
+                    static_cast<std::atomic<int>*>(data)->store(ref->error);
+                },
+                &firstErr);
+        EXPECT_EQ(conn->pingState, kTSPingSent);
+        checked = true;
+    };
+    RunClient([&](wire::VIServerClient& c) {
+        EXPECT_TRUE(c.Handshake(kClientWaitMs).has_value());
+        greeted = true;
+        std::optional<wire::Frame> ping = c.Receive(kClientWaitMs);
+        EXPECT_TRUE(ping && ping->header.messageId == 32 && ping->header.uniqueId == 0);
+        EXPECT_TRUE(WaitFor([&] { return firstErr >= 0; }, std::chrono::milliseconds(kClientWaitMs)));
+        EXPECT_TRUE(c.Ping(4));
+        std::optional<wire::Frame> reply = c.Receive(kClientWaitMs);
+        EXPECT_TRUE(reply && reply->header.messageId == 33 && reply->header.uniqueId == 4);
+    });
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(firstErr.load(), 1130);
+    ServerConnection* const conn = LastConnection();
+    ASSERT_NE(conn, nullptr);
+    int32_t oldDelay = 0, oldTimeout = 0;
+    int32_t const newDelay = -1, newTimeout = 0;
+    EXPECT_EQ(conn->SetPingParams(&newDelay, &newTimeout, &oldDelay, &oldTimeout), mgNoErr);
+    EXPECT_EQ(oldDelay, 100000);
+    EXPECT_EQ(oldTimeout, 50);
+    EXPECT_EQ(conn->pingDelay, -1);
+    EXPECT_EQ(conn->pingTimeout, 1);
+    gZBConfigSettings.token336 = savedDelay;
+    gZBConfigSettings.token337 = savedTimeout;
+}
+
+}  // namespace
