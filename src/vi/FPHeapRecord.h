@@ -9,14 +9,9 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/Geometry.h"
+#include "vi/VolatileField.h"
 
 class VirtualInstrument;
-
-// The parent heap and the parent object's id.
-struct ParentRec {
-    UHandle mParentHeap;
-    int32_t mParentObj;
-};
 
 // The fields a heap keeps only while it is in memory.
 struct HeapVolatileFields {

@@ -145,6 +145,7 @@ MgErr VIDataLog(StandardVI*, int32_t) {
 }
 
 void InstallDataLogRecords() {
+    GetVILifeHooks().createDatalogRec.store([] { return static_cast<void*>(CreateDataLogRec()); });
     GetVILifeHooks().releaseDatalogRec.store(
         [](void* rec) { DisposeDataLogRec(static_cast<DataLogRecHandle>(rec)); });
 }

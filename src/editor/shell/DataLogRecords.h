@@ -40,5 +40,5 @@ void DisposeDataLogRec(DataLogRecHandle record);
 MgErr CheckDatalogPath(StandardVI* vi, int32_t alwaysAsk, int32_t forReading, int32_t extraOption, int32_t mayAsk);
 MgErr VIDataLog(StandardVI* vi, int32_t);
 
-// Fills the VI objects' release of their data-log records.
+// Fills the making and the release of standard VIs' data-log records.
 void InstallDataLogRecords();

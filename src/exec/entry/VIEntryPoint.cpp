@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "context/app/ZBContext.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/ExecContexts.h"
 #include "exec/entry/EntryPointRefs.h"
@@ -13,6 +14,7 @@
 #include "exec/sched/ExecMessages.h"
 #include "exec/sched/ExecPosting.h"
 #include "exec/sched/ExecVIServices.h"
+#include "exec/sched/VIExecState.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
 #include "manager/report/DebugStream.h"
@@ -30,6 +32,20 @@ constexpr MgErr kEntryPointClosed = 1122;
 constexpr int32_t kMsgVIRefDestroy = 22;
 
 std::atomic<int32_t> gUIWaitBoundMs{30000};
+
+// A new clone waits paused for a debugger when the source VI's context has
+// its debug server on and waiting on launch; a clone of a clone, or one
+// already paused, is left as it is.
+void PauseNewClone(VirtualInstrument* vi, VirtualInstrument* clone) {
+    ZBContext* const context = ExecVIContext(vi);
+    if (!clone || !context || (ExecVIFlags3(clone) & kVIFlag3Clone) || (ExecVIExecState(clone) & kExecStatePauseBit))
+        return;
+    ContextConfig const& config = context->Config();
+    if (!config.debugServerEnabled || !config.debugServerWaitOnLaunch)
+        return;
+    if (ZBContext* const owner = ExecVIContext(clone))
+        owner->DoPauseCommand(clone);
+}
 
 // A clone of the VI with its proxy-caller header; the reference is given
 // back when the header cannot be had.
@@ -143,7 +159,10 @@ extern "C" {
 MgErr OpenEntryPointRef(VirtualInstrument* vi, uint32_t* ref) {
     if (!vi || !ref)
         return 1;
-    return EPOpenVIRef(vi, kEntryPointOpenOptions, ref);
+    MgErr const err = EPOpenVIRef(vi, kEntryPointOpenOptions, ref);
+    if (!err)
+        PauseNewClone(vi, EPResolveVIRef(*ref));
+    return err;
 }
 
 MgErr NewVIEntryPoint(VIENTRYPOINT** out, uint32_t ref) {

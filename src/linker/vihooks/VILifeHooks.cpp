@@ -1,5 +1,7 @@
 #include "linker/vihooks/VILifeHooks.h"
 
+#include "vi/VirtualInstrument.h"
+
 namespace {
 
 // Calls the hook when installed, else answers the default.
@@ -85,6 +87,15 @@ void ProcessUpdateQueue(DataSpace* ds, VirtualInstrument* vi, int32_t flag) {
 
 void UnhookProbe(VirtualInstrument* vi) {
     CallIf(GetVILifeHooks().unhookProbe, vi);
+}
+
+bool GiveDatalogRec(VirtualInstrument* vi) {
+    auto const create = GetVILifeHooks().createDatalogRec.load();
+    if (!create || !vi || !vi->IsStandardVI())
+        return true;
+    void* const rec = create();
+    static_cast<StandardVI*>(vi)->SetDatalogRec(rec);
+    return rec != nullptr;
 }
 
 void ReleaseDatalogRec(void* datalogRec) {

@@ -43,6 +43,7 @@ struct VILifeHooks {
         "VILifeHooks.processUpdateQueue"};
     // Probes and data logging.
     HookSlot<void (*)(VirtualInstrument* vi)> unhookProbe{"VILifeHooks.unhookProbe"};
+    HookSlot<void* (*)()> createDatalogRec{"VILifeHooks.createDatalogRec"};
     HookSlot<void (*)(void* datalogRec)> releaseDatalogRec{"VILifeHooks.releaseDatalogRec"};
     // Main event procedure: queued window events of a VI or a data space.
     HookSlot<int32_t (*)(VirtualInstrument* vi)> purgeVIEvents{"VILifeHooks.purgeVIEvents"};
@@ -83,6 +84,9 @@ void* NewHeapUpdateQueue(int32_t entries);
 void DisposeHeapUpdateQueue(void* queue);
 void ProcessUpdateQueue(DataSpace* ds, VirtualInstrument* vi, int32_t flag);
 void UnhookProbe(VirtualInstrument* vi);
+// A standard VI's new data-log record; false when it cannot be made.
+// Another kind, or without the hook: true, and the VI has no record.
+bool GiveDatalogRec(VirtualInstrument* vi);
 void ReleaseDatalogRec(void* datalogRec);
 void PurgeVIEvents(VirtualInstrument* vi);
 void PurgeDSHeaderEvents(DataSpace* ds);

@@ -520,6 +520,9 @@ void Loader::Undo() {
     }
     if (m_stage == 0) {
         CloseFile();
+        // The data-log record came with the object; nothing else is made yet.
+        if (vi->IsStandardVI())
+            ReleaseDatalogRec(static_cast<StandardVI*>(vi)->GetDatalogRec());
         delete vi;
     } else if (m_stage == 3) {
         // The data space goes with the VI; its link object would be left

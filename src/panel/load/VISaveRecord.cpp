@@ -1,6 +1,7 @@
 #include "panel/load/VISaveRecord.h"
 
 #include "exec/sched/ExecVIServices.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
@@ -36,7 +37,13 @@ VirtualInstrument* NewLoadedVI(int16_t viType, LinkIdentity const& identity, int
             return nullptr;
         viType = int16_t(expectedType);
     }
-    return NewVIOfType(viType, identity);
+    VirtualInstrument* const vi = NewVIOfType(viType, identity);
+    // A standard VI is not made without its data-log record.
+    if (vi && !GiveDatalogRec(vi)) {
+        delete vi;
+        return nullptr;
+    }
+    return vi;
 }
 
 void CopySaveRecordToVI(uint8_t const* record, VirtualInstrument* vi) {

@@ -4,6 +4,7 @@
 #include "editor/clients/ZBClients.h"
 #include "exec/entry/EntryPointRefs.h"
 #include "manager/threads/ThreadManager.h"
+#include "server/vis/VIProperties.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
 #include "server/vis/VIRefReservation.h"
@@ -42,5 +43,10 @@ void InstallEntryPointVIRefs() {
     };
     s.releaseVIRef = VIRefRelease;
     s.markVIRefForRelease = MarkForRelease;
+    s.setVIRefAttribute = [](uint32_t cookie, int32_t attribute, void const* value) {
+        VIRef* const ref = ResolveVIRef(cookie);
+        return ref ? VISetAttribute(ref, static_cast<uint32_t>(attribute), const_cast<void*>(value), nullptr, nullptr)
+                   : MgErr{kViroBadRefErr};
+    };
     gClientVIRefOpenByPath.store(OpenVIRefByPath);
 }

@@ -36,7 +36,7 @@ namespace {
 constexpr char kSource[] = "server/appserver";
 constexpr unsigned char kSuffix[] = "\x0B" "ProxyCaller";
 constexpr uint32_t kCopiedFlags = 0x4 | 0x8;
-constexpr uint32_t kFlagNeedsRecompile = 0x2000;
+constexpr uint32_t kCompilePending = 0x2000;  // instrState
 constexpr uint32_t kPurgeMark = 0x04000000;  // viFlags4
 constexpr int32_t kDSAlignment = 8;
 constexpr uint32_t kParamsEntry = 2;
@@ -45,10 +45,11 @@ DebugStream Report(int line, _DebugOutputLevel level) {
     return DebugStream(kSource, line, _rcsid_, level);
 }
 
-// Uncompiled: no runnable state, or state 1 still marked for recompiling.
+// Uncompiled: no runnable state, or state 1 with its compile still pending.
+// The first flag word's 0x2000 is not it: the loader sets that on every VI.
 bool NeedsRecompile(VirtualInstrument const* vi) {
     uint32_t const state = VIExecStateOf(vi);
-    return state == 0 || (state == 1 && (vi->GetVIFlags() & kFlagNeedsRecompile));
+    return state == 0 || (state == 1 && (vi->GetVIInstrState() & kCompilePending));
 }
 
 VirtualInstrument* FindPxCaller(VirtualInstrument const* called, unsigned char const* name) {

@@ -8,6 +8,7 @@
 #include "data/flatten/ZbVariantFlatten.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "editor/shell/DataLogRecords.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecRunServices.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -87,6 +88,11 @@ void InstallVIServerServices() {
     events.viRefDestroyMessage = [](intptr_t ref) { VIRefDestroyMessageCore(static_cast<VIReference_t>(ref)); };
     events.viRefsInUse = VIServerInUse;
     events.oneButtonAlert = [](unsigned char const* text) { OneButtonAlert(text, nullptr); };
+    // The data-log file dialog is the headless one, cancelled.
+    gDataLogFileDialog.store([](Path_t** start, uint32_t, int32_t, unsigned char const* prompt,
+                                unsigned char const* name, Path_t** chosen) {
+        return FileDialogPromptEx(start, const_cast<unsigned char*>(prompt), const_cast<unsigned char*>(name), chosen);
+    });
 
     SetZbVariantContextHooks(ContextOfAppRef, GetMyComputerZBContext);
     gExecRunHooks.finishProxyCall.store(FinishPxCallerCall);

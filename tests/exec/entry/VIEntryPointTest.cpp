@@ -20,6 +20,8 @@
 #include "exec/kernel/EntryPointContexts.h"
 #include "exec/sched/ExecCommandServices.h"
 #include "exec/sched/ExecPosting.h"
+#include "exec/sched/ExecVIServices.h"
+#include "exec/sched/VIExecState.h"
 #include "exec/support/ExecTestSupport.h"
 #include "exec/support/RunVITestSupport.h"
 #include "manager/app/EventQueue.h"
@@ -56,6 +58,7 @@ public:
     RunVI m_source;
     int16_t m_type = 2;
     uint32_t m_state = 1;
+    uint32_t m_flags3 = 0;
     int32_t m_failAfter = -1;  // opens that succeed before one fails
     std::atomic<int32_t> m_released{0};
     std::map<DSHeader*, int> m_numbers;
@@ -84,6 +87,7 @@ private:
         if (m_failAfter > 0)
             --m_failAfter;
         auto clone = std::make_unique<RunVI>(m_type, m_state);
+        clone->VI()->SetVIFlags3(clone->VI()->GetVIFlags3() | m_flags3);
         clone->Runs([](DSHeader* h, QElement* e) {
             The()->SetNumber(h, 2 * The()->Number(h));
             return runvi_test::Done(h, e);
@@ -289,26 +293,18 @@ TEST_F(VIEntryPointTest, ReleasesWithBadArgumentsAreRefusedAndChangeNothing) {
     DisposeEntryPointDS(&record);
 }
 
-// A context with an execution interface whose resets of proxy-caller
-// clones run the given step.
-class ResettingContext {
+// The context of every VI here, with the local execution interface.
+class EntryPointContext {
 public:
-    using ResetStep = void (*)(DataSpace* ds);
-    explicit ResettingContext(ResetStep step) {
-        s_step = step;
+    EntryPointContext() {
         ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
         s_context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x02" "ep"), binding, 0, 0, nullptr);
         s_context->AddRef();
         TargetExecBehavior* behavior = new DefaultExecBehavior;
         EXPECT_EQ(s_context->SetTargetExecBehavior(&behavior, 0), mgNoErr);
         GetExecVIServices().viContext = [](VirtualInstrument const*) { return s_context; };
-        gExecCommandHooks.proxyResetVI.store([](DataSpace* ds, int32_t wait) {
-            EXPECT_EQ(wait, 1);
-            s_step(ds);
-        });
     }
-    ~ResettingContext() {
-        gExecCommandHooks.proxyResetVI.store(nullptr);
+    ~EntryPointContext() {
         GetExecVIServices().viContext = nullptr;
         ContextServices& services = GetContextServices();
         auto const saved = services.closeOpInProgress;
@@ -318,12 +314,42 @@ public:
         ZBContext::ProcessDelayedUnInits();
         s_context = nullptr;
     }
-    ResettingContext(ResettingContext const&) = delete;
-    ResettingContext& operator=(ResettingContext const&) = delete;
+    EntryPointContext(EntryPointContext const&) = delete;
+    EntryPointContext& operator=(EntryPointContext const&) = delete;
+
+    ZBContext* Context() const { return s_context; }
 
 private:
     static inline ZBContext* s_context = nullptr;
+};
+
+// A context whose resets of proxy-caller clones run the given step.
+class ResettingContext : public EntryPointContext {
+public:
+    using ResetStep = void (*)(DataSpace* ds);
+    explicit ResettingContext(ResetStep step) {
+        s_step = step;
+        gExecCommandHooks.proxyResetVI.store([](DataSpace* ds, int32_t wait) {
+            EXPECT_EQ(wait, 1);
+            s_step(ds);
+        });
+    }
+    ~ResettingContext() { gExecCommandHooks.proxyResetVI.store(nullptr); }
+
+private:
     static inline ResetStep s_step = nullptr;
+};
+
+// A context whose pauses of VIs are counted.
+class PausingContext : public EntryPointContext {
+public:
+    PausingContext() {
+        s_paused = 0;
+        gExecCommandHooks.viPause.store([](VirtualInstrument*) { ++s_paused; });
+    }
+    ~PausingContext() { gExecCommandHooks.viPause.store(nullptr); }
+
+    static inline std::atomic<int32_t> s_paused{0};
 };
 
 TEST_F(VIEntryPointTest, DisposingWhileAReservationIsHeldResetsItAndTheLastReleaseFreesTheRecord) {
@@ -370,6 +396,37 @@ TEST_F(VIEntryPointTest, AReleaseDuringTheDisposalsResetLeavesTheFreeingToTheDis
     EXPECT_EQ(s_released, 1122);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(m_clones->Live(), 0u);
+}
+
+TEST_F(VIEntryPointTest, NewClonesPauseOnlyWhenTheContextsDebugServerIsOnAndWaitsOnLaunch) {
+    struct Case {
+        char const* what;
+        int32_t enabled;
+        int32_t waits;
+        uint32_t state;   // of each new clone
+        uint32_t flags3;  // of each new clone
+        int32_t paused;   // of the record's two clones
+    };
+    Case const cases[] = {
+        {"on and waiting", 1, 1, 1, 0, 2},
+        {"off", 0, 1, 1, 0, 0},
+        {"not waiting", 1, 0, 1, 0, 0},
+        {"already paused", 1, 1, 1 | kExecStatePauseBit, 0, 0},
+        {"a clone of a clone", 1, 1, 1, kVIFlag3Clone, 0},
+    };
+    PausingContext context;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.Context()->Config().debugServerEnabled = c.enabled;
+        context.Context()->Config().debugServerWaitOnLaunch = c.waits;
+        m_clones->m_state = c.state;
+        m_clones->m_flags3 = c.flags3;
+        PausingContext::s_paused = 0;
+        VIENTRYPOINT* record = NewRecord();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(PausingContext::s_paused.load(), c.paused);
+        DisposeEntryPointDS(&record);
+    }
 }
 
 TEST_F(VIEntryPointTest, ACallFromAForeignThreadRunsTheCloneThereAndMarksItsTable) {

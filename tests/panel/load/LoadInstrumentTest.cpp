@@ -261,6 +261,63 @@ TEST_F(LoadInstrumentTest, WithoutCodeAStandardFileLoadsAsAStandardVIWithoutCode
     EXPECT_EQ(r.vi->GetVIType(), VirtualInstrument::kStandardVI);
 }
 
+// Data-log records handed out by the shell's hook, counted.
+class DataLogRecordLoadTest : public VILoadTest {
+protected:
+    void SetUp() override {
+        VILoadTest::SetUp();
+        s_made = s_released = 0;
+        s_fail = false;
+        GetVILifeHooks().createDatalogRec.store([]() -> void* {
+            if (s_fail)
+                return nullptr;
+            return &s_records[s_made++ % 8];
+        });
+        GetVILifeHooks().releaseDatalogRec.store([](void*) { ++s_released; });
+    }
+    void TearDown() override {
+        VILoadTest::TearDown();
+        EXPECT_EQ(s_released, s_made) << "every record given back";
+        GetVILifeHooks().createDatalogRec.store(nullptr);
+        GetVILifeHooks().releaseDatalogRec.store(nullptr);
+    }
+    static inline int s_records[8];
+    static inline int s_made = 0;
+    static inline int s_released = 0;
+    static inline bool s_fail = false;
+};
+
+TEST_F(DataLogRecordLoadTest, AStandardVIIsLoadedWithARecordOfItsOwn) {
+    Result const r = Load("quit.vi");
+    ASSERT_NE(r.vi, nullptr);
+    ASSERT_TRUE(r.vi->IsStandardVI());
+    EXPECT_EQ(s_made, 1);
+    EXPECT_EQ(static_cast<StandardVI*>(r.vi)->GetDatalogRec(), &s_records[0]);
+}
+
+TEST_F(DataLogRecordLoadTest, LoadsThatFailGiveTheirRecordsBack) {
+    for (char const* fixture : {"bad/no-livi.vi", "bad/no-conp.vi", "bad/powe.vi", "bad/corrupt-dfds.vi",
+                                "bad/unknown-link.vi"}) {
+        SCOPED_TRACE(fixture);
+        testing::internal::CaptureStderr();
+        Result const r = Load(fixture);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.vi, nullptr);
+        EXPECT_EQ(s_released, s_made);
+    }
+}
+
+TEST_F(DataLogRecordLoadTest, WithoutItsRecordAStandardVIIsNotMade) {
+    s_fail = true;
+    testing::internal::CaptureStderr();
+    Result const r = Load("quit.vi");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.vi, nullptr);
+    EXPECT_NE(r.err, mgNoErr);
+    EXPECT_TRUE(r.closed);
+    EXPECT_EQ(TestSetCount(A()), 0);
+}
+
 TEST_F(LoadInstrumentTest, NoArgumentsNoLoad) {
     MgErr err = 0;
     LoadState ls(0, A());

@@ -8,6 +8,8 @@
 
 #include "context/app/ThisApp.h"
 #include "editor/base/MainEventServices.h"
+#include "editor/shell/DataLogRecords.h"
+#include "exec/entry/EntryPointRefs.h"
 #include "server/vis/VIProperties.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/VisTestSupport.h"
@@ -226,6 +228,26 @@ TEST_F(VIPropertiesTest, ValuesOfTheReferenceAndTheVI) {
     DSDisposeHandle(reinterpret_cast<UHandle>(name));
     LStrHandle none = nullptr;
     EXPECT_EQ(VIGetAttribute(ref, 645, &none, nullptr), mgArgErr);
+}
+
+// What the entry points and the data-log records reach of the VI server
+// through the hooks its start-up fills.
+TEST_F(VIPropertiesTest, AnEntryPointSetsAnAttributeThroughItsReference) {
+    VIRef* const ref = NewRef();
+    bool const before = GetBool(ref, 550) != 0;
+    uint8_t on = before ? 0 : 1;
+    EXPECT_EQ(EPSetVIRefAttribute(ref->cookie, 550, &on), mgNoErr);
+    EXPECT_EQ(GetBool(ref, 550) != 0, !before);
+    EXPECT_EQ(EPSetVIRefAttribute(ref->cookie, 547, &on), kVIPropBadSelectorErr) << "547 is read-only here";
+    EXPECT_EQ(EPSetVIRefAttribute(0x7FFF0001u, 550, &on), 1026);
+}
+
+TEST_F(VIPropertiesTest, TheDataLogFileDialogIsTheHeadlessOneAndIsCancelled) {
+    auto const dialog = gDataLogFileDialog.load();
+    ASSERT_NE(dialog, nullptr);
+    unsigned char const prompt[] = "\x03" "Log";
+    unsigned char const name[] = "\x05" "a.log";
+    EXPECT_EQ(dialog(nullptr, 74, -1, prompt, name, nullptr), 43);
 }
 
 }  // namespace

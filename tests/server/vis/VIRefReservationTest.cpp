@@ -78,9 +78,20 @@ TEST_F(VIRefReservationTest, AnUncompiledVIGetsNoProxyCaller) {
     EXPECT_EQ(ds, nullptr);
     EXPECT_EQ(m_vi->Callers().Size(), 0);
     m_vi->SetExecState(1);
-    m_vi->SetVIFlags(m_vi->GetVIFlags() | 0x2000);
+    m_vi->SetVIInstrState(m_vi->GetVIInstrState() | 0x2000);
     EXPECT_EQ(NewPxCallerClient(m_vi, &px, &ds, ref->cookie), mgArgErr);
     EXPECT_EQ(m_vi->Callers().Size(), 0);
+}
+
+TEST_F(VIRefReservationTest, TheLoadersFirstFlagWordBit0x2000DoesNotMarkAVIUncompiled) {
+    m_vi->SetExecState(1);
+    m_vi->SetVIFlags(m_vi->GetVIFlags() | 0x2200);
+    VIRef* const ref = NewRef(m_vi);
+    VirtualInstrument* px = nullptr;
+    DataSpace* ds = nullptr;
+    ASSERT_EQ(NewPxCallerClient(m_vi, &px, &ds, ref->cookie), mgNoErr);
+    EXPECT_NE(px, nullptr);
+    DisposePxCallerClient(px, ds);
 }
 
 TEST_F(VIRefReservationTest, ReservationRefusals) {
