@@ -7,11 +7,13 @@
 #include "diagram/format/FileFormatNodes.h"
 #include "diagram/format/FormatCheck.h"
 #include "diagram/format/FormatEngine.h"
+#include "diagram/format/FormatFastPath.h"
 #include "diagram/format/NumberText.h"
 #include "diagram/format/ScanNodes.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
+#include "manager/text/StringSupport.h"
 
 static const char _rcsid_[] = "";
 
@@ -53,6 +55,16 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
     }
     if (count < 0)
         count = 0;
+    int32_t const initialLength = initial && *initial && (*initial)->cnt > 0 ? (*initial)->cnt : 0;
+    unsigned char local[kLocalText];
+    // One common conversion of one value, which passes the check as it is.
+    if (count == 1 && values && format && *format && (*format)->cnt > 0) {
+        FormatValuePair const& pair = *FormatPairs(values);
+        int32_t const n = FastFormatOne((*format)->str, (*format)->cnt, FormatPairTD(map, &pair, 0), pair.data,
+                                        gDecimalPt, local, sizeof local);
+        if (n >= 0 && n <= INT32_MAX - 8 - initialLength)
+            return PlaceText(initial, initialLength, local, n, result);
+    }
     unsigned char defaults[256];
     unsigned char const* fmt = nullptr;
     int32_t fmtLength = 0;
@@ -65,11 +77,9 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
     in.pairs = FormatPairs(values);
     in.count = count;
     in.map = map;
-    int32_t const initialLength = initial && *initial && (*initial)->cnt > 0 ? (*initial)->cnt : 0;
     // Most texts fit a local buffer: one pass, then the result sized once.
     // The format and the initial text may live in the result handle itself,
     // so both are read before it is sized.
-    unsigned char local[kLocalText];
     StringByteStream direct(local, sizeof local);
     MgErr status = mgNoErr;
     int32_t written = FormatToStream(in, fmt, fmtLength, direct, &status, 0);
