@@ -67,4 +67,5 @@ void WriteFormatNodeSeeds(SeedCorpus& corpus) {
         ++n;
     }
     corpus.Add("ScanNodeFuzz", "pairs", BytesOf(std::string("\x05\x00%d %s12 yes")));
+    corpus.Add("ScanNodeFuzz", "numbers", BytesOf(std::string("\x05\x00%d %f12345 3.25")));
 }
