@@ -53,7 +53,7 @@ int32_t FastScan(unsigned char const* format, int32_t formatLength, unsigned cha
         return -1;
     char const* const text = reinterpret_cast<char const*>(input);
     FormatValuePair* const pairs = FormatPairs(values);
-    ScannedNumber read[kFastScanValues];  // NOLINT: filled before use
+    ScannedNumber read[kFastScanValues];
     int32_t k = 0;
     int32_t pos = 0;
     int32_t i = 0;

@@ -31,54 +31,48 @@ using namespace fmtcode;
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The end of the common number text at text (n bytes): a "-" at most, digits,
-// then the separator (none when it is -1) and its digits, and no exponent;
-// 0 for any other text, which the general readers take. *digits (may be
-// null) receives the count of digits before the separator.
-int32_t PlainNumberEnd(char const* text, int32_t n, int32_t separator, int32_t* digits) {
-    int32_t i = text && n > 0 && text[0] == '-' ? 1 : 0;
+// The common number text: a "-" at most, digits, then the separator and its
+// digits, and no exponent.
+struct PlainNumber {
+    int32_t end;        // 0 when the text is not one; the general readers take it
+    int32_t digits;     // before the separator
+    int32_t fraction;   // after it
+    uint64_t mantissa;  // of all the digits, while they are 19 at most
+};
+
+// The plain number at text (n bytes); separator -1 reads no fraction.
+PlainNumber ReadPlainNumber(char const* text, int32_t n, int32_t separator) {
+    PlainNumber r{0, 0, 0, 0};
+    int32_t i = n > 0 && text[0] == '-' ? 1 : 0;
     int32_t const first = i;
-    while (i < n && IsDecimalDigit(text[i]))
-        ++i;
-    if (i == first)
-        return 0;
-    if (digits)
-        *digits = i - first;
+    uint64_t m = 0;
+    for (; i < n && IsDecimalDigit(text[i]); ++i)
+        m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+    r.digits = i - first;
+    if (r.digits == 0)
+        return r;
     if (separator >= 0 && i < n && static_cast<unsigned char>(text[i]) == (separator & 0xFF)) {
-        ++i;
-        while (i < n && IsDecimalDigit(text[i]))
-            ++i;
+        int32_t const point = ++i;
+        for (; i < n && IsDecimalDigit(text[i]); ++i)
+            m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+        r.fraction = i - point;
     }
     if (i < n && (text[i] == 'e' || text[i] == 'E'))
-        return 0;
-    return i;
+        return r;
+    r.end = i;
+    r.mantissa = m;
+    return r;
 }
 
-// A plain number text (see PlainNumberEnd, "." its separator) of at most 15
-// digits, 22 of them after the point: digits and power of ten are exact
-// doubles, so their one quotient is the correctly rounded value, as
-// from_chars gives it.
-bool ShortDecimal(char const* text, int32_t n, double* v) {
+// The value of a plain number of at most 15 digits: digits and power of ten
+// are exact doubles, so their one quotient is the correctly rounded value,
+// as from_chars gives it. False for longer ones.
+bool ShortDecimal(PlainNumber const& p, bool negative, double* v) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    bool const negative = text[0] == '-';
-    int64_t mantissa = 0;
-    int32_t digits = 0;
-    int32_t fraction = -1;
-    for (int32_t i = negative ? 1 : 0; i < n; ++i) {
-        if (text[i] == '.') {
-            fraction = 0;
-            continue;
-        }
-        if (++digits > 15)
-            return false;
-        mantissa = mantissa * 10 + (text[i] - '0');
-        if (fraction >= 0)
-            ++fraction;
-    }
-    if (fraction > 22)
+    if (p.digits + p.fraction > 15)
         return false;
-    double const q = static_cast<double>(mantissa) / kPowers[fraction > 0 ? fraction : 0];
+    double const q = static_cast<double>(p.mantissa) / kPowers[p.fraction];
     *v = negative ? -q : q;
     return true;
 }
@@ -312,10 +306,11 @@ double ReadScanReal(char const* text, int32_t n, int32_t separator, bool prefixe
     n = std::clamp(n, 0, kScanNumberText);
     if (!prefixes && (separator & 0xFF) == '.') {
         // The common text is its own C form.
-        int32_t const end = PlainNumberEnd(text, n, separator, nullptr);
+        PlainNumber const plain = ReadPlainNumber(text, n, separator);
         double v = 0;
-        if (end > 0 && (ShortDecimal(text, end, &v) || std::from_chars(text, text + end, v).ec == std::errc())) {
-            *used = end;
+        if (plain.end > 0 && (ShortDecimal(plain, text[0] == '-', &v) ||
+                              std::from_chars(text, text + plain.end, v).ec == std::errc())) {
+            *used = plain.end;
             return v;
         }
     }
@@ -344,16 +339,13 @@ double ReadScanReal(char const* text, int32_t n, int32_t separator, bool prefixe
 }
 
 int32_t ReadScanInteger(char const* text, int32_t n, int32_t type, int32_t base, bool unsignedReader, int64_t* v) {
-    // Nine digits at most cannot overflow a 32- or 64-bit signed value.
+    // Nine digits cannot overflow a 32-bit signed value, eighteen a 64-bit one.
     if (base == 10 && !unsignedReader && (type == kNumInt32 || type == kNumInt64)) {
-        int32_t digits = 0;
-        int32_t const end = PlainNumberEnd(text, n, -1, &digits);
-        if (end > 0 && digits <= 9) {
-            int64_t magnitude = 0;
-            for (int32_t i = end - digits; i < end; ++i)
-                magnitude = magnitude * 10 + (text[i] - '0');
+        PlainNumber const plain = ReadPlainNumber(text, n, -1);
+        if (plain.end > 0 && plain.digits <= (type == kNumInt64 ? 18 : 9)) {
+            int64_t const magnitude = static_cast<int64_t>(plain.mantissa);
             *v = text[0] == '-' ? -magnitude : magnitude;
-            return end;
+            return plain.end;
         }
     }
     char const* p = text;
