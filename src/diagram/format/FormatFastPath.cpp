@@ -22,30 +22,44 @@ enum class FastLetter { kNone, kDecimal, kFixed, kString };
 struct FastSpec {
     FastLetter letter = FastLetter::kNone;
     int32_t precision = 6;
+    int32_t begin = 0;  // the "%"
+    int32_t end = 0;    // past the letter
 };
 
-// "%d", "%s", "%f" or "%." digits "f"; the precision pinned as the walk
-// pins it.
-FastSpec ReadFastSpec(unsigned char const* f, int32_t n) {
-    if (n < 2 || f[0] != '%')
+bool IsPlainLiteral(unsigned char c) { return c != '%' && c != '\\'; }
+
+// Literal text without "%" or backslash around one of "%d", "%s", "%f" or "%."
+// digits "f"; the precision pinned as the walk pins it.
+FastSpec ReadFastFormat(unsigned char const* f, int32_t n) {
+    FastSpec spec;
+    int32_t i = 0;
+    while (i < n && IsPlainLiteral(f[i]))
+        ++i;
+    if (i + 1 >= n || f[i] != '%')
         return {};
-    if (n == 2) {
-        switch (f[1]) {
-        case 'd': return {FastLetter::kDecimal};
-        case 's': return {FastLetter::kString};
-        case 'f': return {FastLetter::kFixed, 6};
-        default: return {};
-        }
-    }
-    if (f[1] != '.' || f[n - 1] != 'f')
-        return {};
-    int32_t p = 0;
-    for (int32_t i = 2; i < n - 1; ++i) {
-        if (f[i] < '0' || f[i] > '9')
+    spec.begin = i++;
+    bool const point = f[i] == '.';
+    if (point) {
+        int32_t p = 0;
+        for (++i; i < n && f[i] >= '0' && f[i] <= '9'; ++i)
+            p = std::min(p * 10 + (f[i] - '0'), kMaxFormatPrecision);
+        spec.precision = p;
+        if (i >= n || f[i] != 'f')
             return {};
-        p = std::min(p * 10 + (f[i] - '0'), kMaxFormatPrecision);
     }
-    return {FastLetter::kFixed, p};
+    switch (f[i]) {
+    case 'd': spec.letter = FastLetter::kDecimal; break;
+    case 's': spec.letter = FastLetter::kString; break;
+    case 'f': spec.letter = FastLetter::kFixed; break;
+    default: return {};
+    }
+    if (point && spec.letter != FastLetter::kFixed)
+        return {};
+    spec.end = ++i;
+    for (; i < n; ++i)
+        if (!IsPlainLiteral(f[i]))
+            return {};
+    return spec;
 }
 
 int32_t Chars(std::to_chars_result r, char const* begin) { return r.ec == std::errc() ? int32_t(r.ptr - begin) : -1; }
@@ -67,7 +81,7 @@ int32_t DecimalText(int32_t code, void const* data, char* out, int32_t size) {
 
 // Finite reals only: NaN and the infinities take the walk.
 int32_t FixedText(int32_t code, void const* data, int32_t precision, int32_t separator, char* out, int32_t size) {
-    if ((code != kNumSingle && code != kNumDouble && code != kNumExtended) ||
+    if (size < 2 || (code != kNumSingle && code != kNumDouble && code != kNumExtended) ||
         ClassifyFloatNumber(data, code) != kFloatOrdinary)
         return -1;
     double d = code == kNumSingle ? double(zb::LoadNative<float>(data)) : zb::LoadNative<double>(data);
@@ -102,15 +116,25 @@ int32_t FastFormatOne(unsigned char const* format, int32_t length, TDR const& td
                       int32_t separator, unsigned char* buffer, int32_t size) {
     if (!format || !data || !buffer || size < 2)
         return -1;
-    FastSpec const spec = ReadFastSpec(format, length);
-    if (spec.letter == FastLetter::kNone)
+    FastSpec const spec = ReadFastFormat(format, length);
+    int32_t const suffix = length - spec.end;
+    if (spec.letter == FastLetter::kNone || spec.begin + suffix > size)
         return -1;
     int32_t const code = td.GetTypeCode();
-    char* const out = reinterpret_cast<char*>(buffer);
+    char* const out = reinterpret_cast<char*>(buffer) + spec.begin;
+    int32_t const room = size - spec.begin - suffix;
+    int32_t n = -1;
     switch (spec.letter) {
-    case FastLetter::kDecimal: return DecimalText(code, data, out, size);
-    case FastLetter::kFixed: return FixedText(code, data, spec.precision, separator, out, size);
-    case FastLetter::kString: return code == kString ? StringText(data, out, size) : -1;
-    default: return -1;
+    case FastLetter::kDecimal: n = DecimalText(code, data, out, room); break;
+    case FastLetter::kFixed: n = FixedText(code, data, spec.precision, separator, out, room); break;
+    case FastLetter::kString: n = code == kString ? StringText(data, out, room) : -1; break;
+    default: break;
     }
+    if (n < 0)
+        return -1;
+    if (spec.begin)
+        std::memcpy(buffer, format, static_cast<size_t>(spec.begin));
+    if (suffix)
+        std::memcpy(out + n, format + spec.end, static_cast<size_t>(suffix));
+    return spec.begin + n + suffix;
 }

@@ -1,6 +1,7 @@
 // The common one-conversion formats of one value, written without the format
-// walk: "%d" of an integer, "%f" and "%.Nf" of a real, "%s" of a string. Each
-// gives the bytes the walk gives, and each passes the format check.
+// walk: "%d" of an integer, "%f" and "%.Nf" of a real, "%s" of a string, with
+// plain text (no "%" or backslash) before and after. Each gives the bytes the
+// walk gives, and each passes the format check.
 #pragma once
 
 #include <cstdint>

@@ -161,11 +161,13 @@ TEST_F(FormatFastPathTest, OtherFormatsAndValuesTakeTheWalk) {
         int32_t entry;
         void* data;
     } const cases[] = {
-        {"%5d", kNumInt32, &i},   {"%-d", kNumInt32, &i},   {"%+d", kNumInt32, &i},   {"%05d", kNumInt32, &i},
-        {"x%d", kNumInt32, &i},   {"%dx", kNumInt32, &i},   {"%d", kNumDouble, &x},   {"%f", kNumInt32, &i},
-        {"%.3F", kNumDouble, &x}, {"%.3e", kNumDouble, &x}, {"%.3fx", kNumDouble, &x}, {"%.3g", kNumDouble, &x},
-        {"%._3f", kNumDouble, &x}, {"%#.3f", kNumDouble, &x}, {"%.-3f", kNumDouble, &x}, {"%.3s", kTDString, &s},
-        {"%5s", kTDString, &s},   {"%s%s", kTDString, &s},  {"%1$d", kNumInt32, &i},
+        {"%5d", kNumInt32, &i},    {"%-d", kNumInt32, &i},     {"%+d", kNumInt32, &i},      {"%05d", kNumInt32, &i},
+        {"x\\n%d", kNumInt32, &i}, {"%d\\t", kNumInt32, &i},   {"%d%%", kNumInt32, &i},     {"%d", kNumDouble, &x},
+        {"%f", kNumInt32, &i},     {"%.3F", kNumDouble, &x},   {"%.3e", kNumDouble, &x},    {"%.3g", kNumDouble, &x},
+        {"%._3f", kNumDouble, &x}, {"%#.3f", kNumDouble, &x},  {"%.-3f", kNumDouble, &x},   {"%.3s", kTDString, &s},
+        {"%5s", kTDString, &s},    {"%s%s", kTDString, &s},    {"%1$d", kNumInt32, &i},     {"%.3d", kNumInt32, &i},
+        {"%,;%f", kNumDouble, &x}, {"%.;%f", kNumDouble, &x},  {"%", kNumInt32, &i},        {"a%", kNumInt32, &i},
+        {"%.", kNumDouble, &x},    {"%.3", kNumDouble, &x},
     };
     for (auto const& c : cases) {
         EXPECT_FALSE(Fast(c.format, c.entry, c.data)) << c.format;
@@ -178,6 +180,29 @@ TEST_F(FormatFastPathTest, OtherFormatsAndValuesTakeTheWalk) {
             EXPECT_EQ(Text(fast), Walked(c.format, c.entry, c.data)) << c.format;
         }
     }
+}
+
+TEST_F(FormatFastPathTest, PlainTextAroundTheConversionIsTheWalks) {
+    int32_t i = -42;
+    double x = 2.5;
+    LStrHandle s = Str("text");
+    double big = 1e300;
+    std::string const wide(400, 'w');
+    struct {
+        std::string format;
+        int32_t entry;
+        void* data;
+        bool fast;
+    } const cases[] = {
+        {"x%d", kNumInt32, &i, true},           {"%dx", kNumInt32, &i, true},
+        {"Value: %d units", kNumInt32, &i, true}, {"[%.3f]", kNumDouble, &x, true},
+        {"%.fs", kNumDouble, &x, true},         {"<%s>", kTDString, &s, true},
+        {"%sd", kTDString, &s, true},           {"a;b.%f", kNumDouble, &x, true},
+        {wide + "%.63f", kNumDouble, &x, true}, {wide + "%.63f", kNumDouble, &big, false},
+        {"%.63f" + wide, kNumDouble, &big, false}, {std::string(600, 'p') + "%d", kNumInt32, &i, false},
+    };
+    for (auto const& c : cases)
+        ExpectSame(c.format, c.entry, c.data, c.fast);
 }
 
 TEST_F(FormatFastPathTest, StringsComeAfterTheInitialTextEvenWhenBothAreTheResult) {
