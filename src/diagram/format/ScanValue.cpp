@@ -152,13 +152,27 @@ MgErr ScanTime(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output)
     return mgNoErr;
 }
 
-// Count of the characters the next text output takes.
+// Count of the characters the next text output takes, at most limit. The
+// input is looked at a chunk at a time, so that a short token does not copy
+// all that is left; the stream ends where it began.
 int32_t TextLength(ByteStream& s, ScanSpec const& spec, int32_t limit) {
-    std::string const t = PeekText(s, limit);
-    size_t i = 0;
-    while (i < t.size() && (spec.isSet ? spec.member[static_cast<unsigned char>(t[i])] : !IsScanBlank(t[i])))
-        ++i;
-    return static_cast<int32_t>(i);
+    constexpr int32_t kChunk = 64;
+    unsigned char chunk[kChunk];
+    int32_t n = 0;
+    int32_t read = 0;
+    while (n < limit) {
+        int32_t got = 0;
+        s.ReadBytes(std::min(kChunk, limit - n), &got, chunk);
+        read += std::max(got, 0);
+        int32_t i = 0;
+        while (i < got && (spec.isSet ? spec.member[chunk[i]] : !IsScanBlank(chunk[i])))
+            ++i;
+        n += i;
+        if (got <= 0 || i < got)
+            break;
+    }
+    s.Move(-read);
+    return n;
 }
 
 MgErr SetString(void* output, std::string const& text) {
@@ -244,8 +258,8 @@ MgErr ScanBoolean(ByteStream& s, ScanSpec const& spec, TDR const& td, void const
 
 MgErr ScanEnum(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output) {
     TDREnum const items = TDRNumeric(td.GetTDImpPtr(), 1).GetEnum();
-    int32_t const limit = Limit(s, spec.width);
-    std::string const t = PeekText(s, limit);
+    // No item is longer than a Pascal string.
+    std::string const t = PeekText(s, std::min(Limit(s, spec.width), 255));
     int32_t best = -1;
     size_t bestLength = 0;
     for (int32_t i = 0, n = items.GetNumItems(); i < n; ++i) {
