@@ -221,6 +221,25 @@ TEST_F(FormatFastPathTest, StringsComeAfterTheInitialTextEvenWhenBothAreTheResul
     ExpectSame("%s", kTDString, &none, true);
 }
 
+TEST_F(FormatFastPathTest, ValuesMayBeTheResultAboveTheLocalBuffer) {
+    for (size_t size : {3, 600, 5000}) {
+        std::string const text(size, 'v');
+        for (char const* format : {"%s", "%s|%s", "%-5s"}) {
+            LStrHandle out = Str(text);
+            Reset();
+            Add(kTDString, &out);
+            Add(kTDString, &out);
+            int32_t const count = format[2] == '|' ? 2 : 1;
+            // A block after it, so that the result moves as it grows.
+            LStrHandle const initial = Str("ab");
+            Str("after");
+            EXPECT_EQ(DoStrPrintfNode(0, Str(format), initial, &out, count, List(), Map()), mgNoErr) << format;
+            std::string const padding(format[1] == '-' && size < 5 ? 5 - size : 0, ' ');
+            EXPECT_EQ(Text(out), "ab" + text + padding + (count == 2 ? "|" + text : "")) << format << " of " << size;
+        }
+    }
+}
+
 TEST_F(FormatFastPathTest, RandomRealsAndIntegersAreTheWalks) {
     std::mt19937_64 rng(107);
     for (int32_t k = 0; k < 2000; ++k) {

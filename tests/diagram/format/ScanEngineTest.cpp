@@ -152,7 +152,9 @@ TEST_F(ScanEngineTest, TokensAndSetsLongerThanTheInputLookedAtAtOnce) {
         std::string token;
         std::string rest;
     } const cases[] = {
-        {"%s", a63 + " b", a63, " b"},       {"%s", a64 + " b", a64, " b"},       {"%s", a64 + "a\tb", a64 + "a", "\tb"},
+        {"%s", a63 + " b", a63, " b"},
+        {"%s", a64 + " b", a64, " b"},
+        {"%s", a64 + "a\tb", a64 + "a", "\tb"},
         {"%s", a200, a200, ""},              {"%70s", a200, std::string(70, 'a'), std::string(130, 'a')},
         {"%64s", a200, a64, std::string(136, 'a')}, {"%[a]", a200 + ",x", a200, ",x"},
         {"%[^,]", x130 + ",y", x130, ",y"},  {"%[^,]", x130, x130, ""},           {"%s", "  " + a64 + " ", a64, " "},

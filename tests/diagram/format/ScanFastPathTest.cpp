@@ -49,7 +49,8 @@ TEST(ScanNumberReadersTest, RealsReadAsTheirCForm) {
     std::vector<std::string> texts = {"3.25",   "-3.25",  "12345",   "0",       "-0",       "5.",    "-5.",
                                       ".5",     "+1.5",   " 1.5",    "1.5e3",   "1.5E-3",   "1e",    "inf",
                                       "-inf",   "nan",    "1,5",     "1.5.5",   "0.1",      "0.3",   "2.675",
-                                      "9007199254740993", "123456789012345", "1234567890123456", "0.0000000000000000000001",
+                                      "9007199254740993", "123456789012345", "1234567890123456",
+                                      "0.0000000000000000000001",
                                       "0.00000000000000000000001", "999999999999999.9", "1.7976931348623157", "4.9"};
     std::mt19937 rng(107);
     for (int32_t k = 0; k < 20000; ++k)
@@ -261,7 +262,8 @@ TEST_F(ScanFastPathTest, RandomInputsAreTheWalks) {
     std::mt19937 rng(85);
     char const* const formats[] = {"%d %f", "%d%f", "%d, %f", "%d %f ", " %d\t%g"};
     for (int32_t k = 0; k < 3000; ++k)
-        ExpectSame(kIntReal, formats[rng() % 5], RandomText(rng, "0123456789 -+.,eEx\t"), static_cast<int32_t>(rng() % 4));
+        ExpectSame(kIntReal, formats[rng() % 5], RandomText(rng, "0123456789 -+.,eEx\t"),
+                   static_cast<int32_t>(rng() % 4));
 }
 
 }  // namespace
