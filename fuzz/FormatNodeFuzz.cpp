@@ -74,7 +74,14 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         FormatInput one;
         one.td = &GetBuiltInTD(kEntries[k]);
         one.data = values[k];
-        CheckBound(one, format.data(), length);
+        std::vector<unsigned char> const walked = CheckBound(one, format.data(), length);
+        // FormatAppend gives the walk's text, its own road included.
+        LStrHandle appended = nullptr;
+        if (length > 0 && FormatAppend(0, nullptr, *one.td, one.data, length, format.data(), &appended) == mgNoErr) {
+            Check(appended != nullptr);
+            Check(std::vector<unsigned char>((*appended)->str, (*appended)->str + (*appended)->cnt) == walked);
+        }
+        DSDisposeHandle(reinterpret_cast<UHandle>(appended));
     }
 
     std::vector<unsigned char> block(sizeof(FormatValueList) + sizeof(FormatValuePair) * kValues);

@@ -221,6 +221,44 @@ TEST_F(FormatFastPathTest, StringsComeAfterTheInitialTextEvenWhenBothAreTheResul
     ExpectSame("%s", kTDString, &none, true);
 }
 
+TEST_F(FormatFastPathTest, FormatAppendIsTheWalkOfOneValue) {
+    int32_t i = -42;
+    int64_t wide = INT64_MIN;
+    double x = -2.675;
+    float f = 0.1f;
+    uint8_t flag = 1;
+    LStrHandle s = Str("text");
+    struct {
+        int32_t entry;
+        void* data;
+    } const values[] = {{kNumInt32, &i}, {kNumInt64, &wide}, {kNumDouble, &x},   {kNumSingle, &f},
+                        {kTDBoolean, &flag}, {kTDString, &s}, {kNumExtended, &x}};
+    char const* const formats[] = {"%d", "%s", "%f", "%.2f", "%.0f", "x%dy", "[%s]", "%.3f units", "%g"};
+    for (auto const& v : values) {
+        for (char const* format : formats) {
+            FormatInput in;
+            in.td = &GetBuiltInTD(v.entry);
+            in.data = v.data;
+            unsigned char buffer[512];
+            StringByteStream stream(buffer, sizeof buffer);
+            MgErr status = mgNoErr;
+            int32_t const n = FormatToStream(in, reinterpret_cast<unsigned char const*>(format),
+                                             static_cast<int32_t>(std::strlen(format)), stream, &status, 0);
+            LStrHandle out = nullptr;
+            EXPECT_EQ(FormatAppend(2, reinterpret_cast<unsigned char const*>("ab"), GetBuiltInTD(v.entry), v.data,
+                                   static_cast<int32_t>(std::strlen(format)),
+                                   reinterpret_cast<unsigned char const*>(format), &out),
+                      status)
+                << format << " of entry " << v.entry;
+            m_handles.push_back(out);
+            if (n >= 0) {
+                EXPECT_EQ(Text(out), "ab" + std::string(reinterpret_cast<char const*>(buffer), static_cast<size_t>(n)))
+                    << format << " of entry " << v.entry;
+            }
+        }
+    }
+}
+
 TEST_F(FormatFastPathTest, ValuesMayBeTheResultAboveTheLocalBuffer) {
     for (size_t size : {3, 600, 5000}) {
         std::string const text(size, 'v');
