@@ -2,7 +2,8 @@
 // (Int32, Float64, complex, Boolean, enum, string) and formats them in list
 // mode and each alone: the size pass must bound what the write pass writes,
 // which goes into a heap block of exactly the bound. The node runs too, with
-// its format check.
+// its format check, over the whole list and over each value alone, where its
+// text must be the walk's (the node's own road for common formats included).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,15 +24,17 @@ DSTM* Map() {
     return map;
 }
 
-void CheckBound(FormatInput const& in, unsigned char const* format, int32_t length) {
+// The walk's text, which must fit the bound; empty when the size pass fails.
+std::vector<unsigned char> CheckBound(FormatInput const& in, unsigned char const* format, int32_t length) {
     int32_t const bound = FormatSizeBound(in, format, length);
     if (bound < 0)
-        return;
+        return {};
     auto const block = std::make_unique<unsigned char[]>(static_cast<size_t>(bound) + 1);
     StringByteStream stream(block.get(), bound);
     MgErr status = mgNoErr;
     int32_t const written = FormatToStream(in, format, length, stream, &status, 0);
     Check(status == mgNoErr && written >= 0 && written <= bound);
+    return std::vector<unsigned char>(block.get(), block.get() + written);
 }
 
 }  // namespace
@@ -71,7 +74,14 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         FormatInput one;
         one.td = &GetBuiltInTD(kEntries[k]);
         one.data = values[k];
-        CheckBound(one, format.data(), length);
+        std::vector<unsigned char> const walked = CheckBound(one, format.data(), length);
+        // FormatAppend gives the walk's text, its own road included.
+        LStrHandle appended = nullptr;
+        if (length > 0 && FormatAppend(0, nullptr, *one.td, one.data, length, format.data(), &appended) == mgNoErr) {
+            Check(appended != nullptr);
+            Check(std::vector<unsigned char>((*appended)->str, (*appended)->str + (*appended)->cnt) == walked);
+        }
+        DSDisposeHandle(reinterpret_cast<UHandle>(appended));
     }
 
     std::vector<unsigned char> block(sizeof(FormatValueList) + sizeof(FormatValuePair) * kValues);
@@ -81,6 +91,16 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     LStrHandle out = nullptr;
     MgErr const err = DoStrPrintfNode(0, fmt, nullptr, &out, kValues, valueList, s_map);
     Check(err <= 0 || err == mgArgErr || err == mFullErr);
+    for (int32_t k = 0; k < kValues; ++k) {
+        FormatInput one;
+        one.pairs = &pairs[static_cast<size_t>(k)];
+        one.count = 1;
+        one.map = s_map;
+        std::vector<unsigned char> const walked = CheckBound(one, format.data(), length);
+        *FormatPairs(valueList) = pairs[static_cast<size_t>(k)];
+        if (DoStrPrintfNode(0, fmt, nullptr, &out, 1, valueList, s_map) == mgNoErr)
+            Check(out && std::vector<unsigned char>((*out)->str, (*out)->str + (*out)->cnt) == walked);
+    }
     DSDisposeHandle(reinterpret_cast<UHandle>(out));
     DSDisposeHandle(reinterpret_cast<UHandle>(fmt));
     DSDisposeHandle(reinterpret_cast<UHandle>(text));

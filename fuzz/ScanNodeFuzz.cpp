@@ -2,7 +2,9 @@
 // the text into six outputs (Int32, Float64, Boolean, enum, two strings) in
 // list mode at an offset the bytes choose, and into each output alone. The
 // input is an exact heap copy, so that a read past its end is caught; the
-// offset past the scan and the remaining text stay within the input.
+// offset past the scan and the remaining text stay within the input. The
+// node then scans an Int32 and a Float64 alone, as the scan walk does
+// (the node's own road for common formats included).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +22,50 @@ constexpr int32_t kValues = 6;
 DSTM* Map() {
     static DSTM* const map = StartFormatNodeTarget(kEntries, kValues);
     return map;
+}
+
+// What a scan into an Int32 and a Float64 gives: result, word 0, the offset
+// past it and the outputs' bytes.
+struct NumberScan {
+    MgErr result = 0;
+    int32_t word0 = 0;
+    int32_t past = 0;
+    int32_t i32 = 0;
+    double f64 = 0;
+
+    bool operator==(NumberScan const& o) const {
+        return result == o.result && word0 == o.word0 && past == o.past && i32 == o.i32 &&
+               std::memcmp(&f64, &o.f64, sizeof f64) == 0;
+    }
+};
+
+void CheckNumbersAsTheWalk(LStrHandle fmt, LStrHandle input, int32_t offset, DSTM const* map) {
+    if (!fmt || !input)
+        return;
+    NumberScan node;
+    NumberScan walk;
+    int32_t const defaultI32 = 7;
+    double const defaultF64 = 0.5;
+    void* const defaults[2] = {const_cast<int32_t*>(&defaultI32), const_cast<double*>(&defaultF64)};
+    alignas(FormatValueList) unsigned char block[sizeof(FormatValueList) + sizeof(FormatValuePair) * 2];
+    auto* values = reinterpret_cast<FormatValueList*>(block);
+    auto run = [&](NumberScan* r) {
+        FormatPairs(values)[0] = FormatValuePair{0, &r->i32};
+        FormatPairs(values)[1] = FormatValuePair{1, &r->f64};
+        values->result = -1;
+    };
+    run(&node);
+    node.result = DoStrScanfNode(0, fmt, input, nullptr, offset, &node.past, 2, defaults, values, map);
+    node.word0 = values->result;
+    run(&walk);
+    int32_t const length = (*input)->cnt;
+    StringByteStream stream((*input)->str, length);
+    MgErr const status = offset < 0 ? -1 : stream.Move(offset < length ? offset : length);
+    bool scanned = false;
+    walk.result = ScanWithFormat(fmt, stream, status, 2, defaults, values, map, 0, &scanned);
+    walk.word0 = values->result;
+    walk.past = scanned ? stream.GetPos() : node.past;
+    Check(node == walk);
 }
 
 }  // namespace
@@ -56,6 +102,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         Check(rest && (*rest)->cnt >= 0 && static_cast<size_t>((*rest)->cnt) <= inputLength);
         Check(past >= 0 && static_cast<size_t>(past) <= inputLength);
     }
+
+    CheckNumbersAsTheWalk(fmt, input, offset, s_map);
 
     for (int32_t k = 0; k < kValues; ++k) {
         ScanInput one;

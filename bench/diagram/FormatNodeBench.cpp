@@ -1,7 +1,8 @@
 // The Format Into String and Scan From String nodes beside the C library in
-// one run: DoStrPrintfNode with "%d", "%.3f" and "%s" beside snprintf of the
-// same values, and DoStrScanfNode with "%d %f" beside sscanf and
-// strtol/strtod. "ratio" = engine / C library, per call in median batches.
+// one run: DoStrPrintfNode with "%d", "%.3f" and "%s" (the node's own road)
+// and with a format of widths and flags over three values (its walk) beside
+// snprintf of the same values, and DoStrScanfNode with "%d %f" beside sscanf
+// and strtol/strtod. "ratio" = engine / C library, per call in median batches.
 
 #include <benchmark/benchmark.h>
 
@@ -74,13 +75,10 @@ private:
     bool m_ok = true;
 };
 
-// DoStrPrintfNode of one value beside snprintf; both texts must agree.
-void FormatBeside(benchmark::State& state, char const* format, int32_t td, void* data, char const* cFormat,
-                  auto cValue) {
-    if (!Expect(state, Ready(), "the type table or the memory zone did not start"))
-        return;
-    Values values;
-    values.Add(td, data);
+// DoStrPrintfNode of the values beside the C writer, which returns the
+// length of its text in buffer; both texts must agree.
+template <typename CWriter>
+void FormatListBeside(benchmark::State& state, char const* format, Values& values, CWriter cWriter) {
     FormatValueList* const list = values.List();
     LStrHandle fmt = nullptr;
     LStrHandle out = nullptr;
@@ -91,12 +89,23 @@ void FormatBeside(benchmark::State& state, char const* format, int32_t td, void*
     char buffer[128];
     int n = 0;
     CompareInBatches(
-        state, kBatch, [&] { Keep(err, DoStrPrintfNode(0, fmt, nullptr, &out, 1, list, values.Map())); },
-        [&] { Keep(n, std::snprintf(buffer, sizeof buffer, cFormat, cValue)); });
+        state, kBatch, [&] { Keep(err, DoStrPrintfNode(0, fmt, nullptr, &out, values.Count(), list, values.Map())); },
+        [&] { Keep(n, cWriter(buffer, sizeof buffer)); });
     if (ExpectNoErr(state, err, "DoStrPrintfNode"))
         Expect(state, n > 0 && Text(out) == std::string(buffer, size_t(n)), "the node's text is not snprintf's");
     DSDisposeHandle(reinterpret_cast<UHandle>(fmt));
     DSDisposeHandle(reinterpret_cast<UHandle>(out));
+}
+
+// DoStrPrintfNode of one value beside snprintf of the same format.
+void FormatBeside(benchmark::State& state, char const* format, int32_t td, void* data, char const* cFormat,
+                  auto cValue) {
+    if (!Expect(state, Ready(), "the type table or the memory zone did not start"))
+        return;
+    Values values;
+    values.Add(td, data);
+    FormatListBeside(state, format, values,
+                     [&](char* buffer, size_t size) { return std::snprintf(buffer, size, cFormat, cValue); });
 }
 
 void BM_FormatNode_d_vs_snprintf(benchmark::State& state) {
@@ -118,6 +127,26 @@ void BM_FormatNode_s_vs_snprintf(benchmark::State& state) {
         return;
     FormatBeside(state, "%s", kTDString, &value, "%s", text);
     DSDisposeHandle(reinterpret_cast<UHandle>(value));
+}
+
+// A format the node's walk takes: widths, flags and three conversions.
+void BM_FormatNode_walk_vs_snprintf(benchmark::State& state) {
+    if (!Expect(state, Ready(), "the type table or the memory zone did not start"))
+        return;
+    double real = 3.14159265;
+    int32_t integer = -42;
+    char const* const text = "fox";
+    LStrHandle string = nullptr;
+    if (!ExpectNoErr(state, LStrFromPtr(&string, int32_t(std::strlen(text)), text), "LStrFromPtr"))
+        return;
+    Values values;
+    values.Add(kTDFloat64, &real);
+    values.Add(kTDInt32, &integer);
+    values.Add(kTDString, &string);
+    FormatListBeside(state, "%5.2f|%-8d|%s", values, [&](char* buffer, size_t size) {
+        return std::snprintf(buffer, size, "%5.2f|%-8d|%s", real, integer, text);
+    });
+    DSDisposeHandle(reinterpret_cast<UHandle>(string));
 }
 
 constexpr char kScanText[] = "12345 3.25";
@@ -170,6 +199,7 @@ void BM_ScanNode_vs_strtod(benchmark::State& state) {
 BENCHMARK(BM_FormatNode_d_vs_snprintf);
 BENCHMARK(BM_FormatNode_3f_vs_snprintf);
 BENCHMARK(BM_FormatNode_s_vs_snprintf);
+BENCHMARK(BM_FormatNode_walk_vs_snprintf);
 BENCHMARK(BM_ScanNode_vs_sscanf);
 BENCHMARK(BM_ScanNode_vs_strtod);
 

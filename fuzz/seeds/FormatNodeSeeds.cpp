@@ -23,6 +23,7 @@ Sample const kSamples[] = {
     {"%g", 10},            {"%x %o %b", 3},       {"%2$s %1$d", 3},  {"%s", 64},         {"%,;%.3f", 10},
     {"%_3f %#f", 10},      {"%^.2e %p", 10},      {"%[a-z]", 15},    {"abc%", 3},        {"%{m}f", 10},
     {"%10.4f i", 13},      {"\\t%s\\n", 15},      {"%%%d%%", 3},     {"%<%H:%M>t", 10},  {"%-+10.2f", 10},
+    {"%d", 3},             {"%.3f", 10},          {"%f", 10},        {"%s", 15},
 };
 
 }  // namespace
@@ -66,4 +67,5 @@ void WriteFormatNodeSeeds(SeedCorpus& corpus) {
         ++n;
     }
     corpus.Add("ScanNodeFuzz", "pairs", BytesOf(std::string("\x05\x00%d %s12 yes")));
+    corpus.Add("ScanNodeFuzz", "numbers", BytesOf(std::string("\x05\x00%d %f12345 3.25")));
 }

@@ -24,19 +24,17 @@ constexpr char kModule[] = "diagram/format/FileFormatNodes";
 constexpr int16_t kReadWrite = 0;
 constexpr int16_t kReadOnly = 1;
 
-// The text that fits a local buffer is formatted there first.
-constexpr int32_t kLocalText = 512;
-
 // The bytes one line feed becomes in a file.
 int32_t EOLLength() { return gEOLChar && *gEOLChar && (*gEOLChar)->cnt > 1 ? (*gEOLChar)->cnt : 1; }
 
 // The text of the format in file mode, in local when it fits, else in big
 // sized by the size pass. The write never passes the room it was given: a
 // bound that proves short gives 2.
-MgErr FileText(FormatInput const& in, unsigned char const* fmt, int32_t fmtLength, unsigned char (&local)[kLocalText],
-               std::unique_ptr<unsigned char[]>& big, unsigned char const** text, int32_t* n) {
+MgErr FileText(FormatInput const& in, unsigned char const* fmt, int32_t fmtLength,
+               unsigned char (&local)[kFormatLocalText], std::unique_ptr<unsigned char[]>& big,
+               unsigned char const** text, int32_t* n) {
     MgErr status = mgNoErr;
-    StringByteStream direct(local, kLocalText);
+    StringByteStream direct(local, kFormatLocalText);
     *n = FormatToStream(in, fmt, fmtLength, direct, &status, 1);
     *text = local;
     if (*n >= 0)
@@ -81,7 +79,7 @@ extern "C" MgErr DoFilPrintfNode(int32_t, LStrHandle format, uintptr_t refnumOrP
         in.pairs = FormatPairs(values);
         in.count = count;
         in.map = map;
-        unsigned char local[kLocalText];
+        unsigned char local[kFormatLocalText];
         std::unique_ptr<unsigned char[]> big;
         unsigned char const* text = nullptr;
         int32_t n = 0;

@@ -1,10 +1,14 @@
 #include "diagram/format/FormatEngine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "diagram/format/CountingByteStream.h"
+#include "diagram/format/FormatFastPath.h"
 #include "diagram/format/FormatSpecText.h"
 #include "diagram/format/FormatValueText.h"
 #include "manager/memory/MemoryManager.h"
@@ -158,6 +162,31 @@ unsigned char* FormatValueToBuffer(TDR const& td, void const* data, unsigned cha
     return n < 0 ? buffer : buffer + n;
 }
 
+MgErr PlaceFormattedText(int32_t prefixLength, unsigned char const* prefix, unsigned char const* text, int32_t n,
+                         LStrHandle* result) {
+    if (!result || prefixLength < 0 || n < 0 || prefixLength > INT32_MAX - 8 - n)
+        return mgArgErr;
+    auto const* const block =
+        prefixLength > 0 && *result && **result ? reinterpret_cast<unsigned char const*>(**result) : nullptr;
+    size_t const blockSize = block ? static_cast<size_t>(DSGetHandleSize(reinterpret_cast<UHandle>(*result))) : 0;
+    bool const inside = prefixLength > 0 && block && prefix >= block && prefix < block + blockSize;
+    size_t const offset = inside ? static_cast<size_t>(prefix - block) : 0;
+    if (inside && static_cast<size_t>(prefixLength) > blockSize - offset)
+        return mgArgErr;
+    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result),
+                                               sizeof(int32_t) + static_cast<uint32_t>(prefixLength + n)))
+        return err;
+    LStr* const s = **result;
+    if (inside)
+        prefix = reinterpret_cast<unsigned char const*>(s) + offset;
+    if (prefixLength)
+        std::memmove(s->str, prefix, static_cast<size_t>(prefixLength));
+    if (n)
+        std::memcpy(s->str + prefixLength, text, static_cast<size_t>(n));
+    s->cnt = prefixLength + n;
+    return mgNoErr;
+}
+
 MgErr FormatAppend(int32_t prefixLength, unsigned char const* prefix, TDR const& td, void const* data,
                    int32_t formatLength, unsigned char const* format, LStrHandle* result) {
     if (!result || prefixLength < 0 || (prefixLength > 0 && !prefix))
@@ -167,34 +196,38 @@ MgErr FormatAppend(int32_t prefixLength, unsigned char const* prefix, TDR const&
         format = reinterpret_cast<unsigned char const*>(text ? "%s" : "%g");
         formatLength = 2;
     }
-    FormatInput in;
-    in.td = &td;
-    in.data = data;
-    int32_t const bound = FormatSizeBound(in, format, formatLength);
-    if (bound < 0)
-        return mgArgErr;
-    if (bound > INT32_MAX - 8 - prefixLength)
-        return mFullErr;
-    int32_t const reserved = prefixLength + bound;
-    uint32_t const bytes = static_cast<uint32_t>(sizeof(int32_t)) + static_cast<uint32_t>(reserved);
-    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result), bytes))
-        return err;
-    LStr* s = **result;
-    if (prefixLength)
-        std::memmove(s->str, prefix, static_cast<size_t>(prefixLength));
-    unsigned char* const begin = s->str + prefixLength;
-    StringByteStream stream(begin, bound);
+    // The text is made before the result is sized: the value, like the
+    // prefix, may be the result's own text.
+    unsigned char local[kFormatLocalText];
+    std::unique_ptr<unsigned char[]> large;
+    unsigned char* text = local;
     MgErr status = mgNoErr;
-    int32_t const written = FormatToStream(in, format, formatLength, stream, &status, 0);
+    int32_t written = FastFormatOne(format, formatLength, td, data, gDecimalPt, local, kFormatLocalText);
     if (written < 0) {
-        s->cnt = prefixLength;
+        FormatInput in;
+        in.td = &td;
+        in.data = data;
+        int32_t const bound = FormatSizeBound(in, format, formatLength);
+        if (bound < 0)
+            return mgArgErr;
+        if (bound > INT32_MAX - 8 - prefixLength)
+            return mFullErr;
+        if (bound > kFormatLocalText) {
+            large.reset(new (std::nothrow) unsigned char[static_cast<size_t>(bound)]);
+            if (!large)
+                return mFullErr;
+            text = large.get();
+        }
+        StringByteStream stream(text, bound);
+        written = FormatToStream(in, format, formatLength, stream, &status, 0);
+    }
+    if (written < 0) {
+        if (MgErr err = PlaceFormattedText(prefixLength, prefix, nullptr, 0, result))
+            return err;
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "fmt cvt preflight too small";
         return status == 4 ? mFullErr : status;
     }
-    s->cnt = prefixLength + written;
-    if (written < bound)
-        DSSetHandleSize(reinterpret_cast<UHandle>(*result), sizeof(int32_t) + static_cast<uint32_t>(s->cnt));
-    return mgNoErr;
+    return PlaceFormattedText(prefixLength, prefix, text, written, result);
 }
 
 extern "C" MgErr FormatConcat(int32_t prefixLength, unsigned char const* prefix, DSTM const* map, int32_t typeIndex,

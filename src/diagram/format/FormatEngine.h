@@ -17,6 +17,9 @@ class TDR;
 
 inline constexpr int32_t kMaxFormatPrecision = 63;
 
+// The text that fits a local buffer of this size is formatted there first.
+inline constexpr int32_t kFormatLocalText = 512;
+
 // What the engine formats: td and data in single-value mode, pairs, count
 // and map in list mode.
 struct FormatInput {
@@ -44,6 +47,11 @@ unsigned char* FormatValueToBuffer(TDR const& td, void const* data, unsigned cha
 // ("%s" for strings, "%g" otherwise when there is none).
 MgErr FormatAppend(int32_t prefixLength, unsigned char const* prefix, TDR const& td, void const* data,
                    int32_t formatLength, unsigned char const* format, LStrHandle* result);
+
+// *result becomes the prefix followed by the n bytes of text. The prefix
+// may lie in the result itself, which can move as it grows.
+MgErr PlaceFormattedText(int32_t prefixLength, unsigned char const* prefix, unsigned char const* text, int32_t n,
+                         LStrHandle* result);
 
 extern "C" {
 

@@ -2,25 +2,25 @@
 
 #include <climits>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "diagram/format/FileFormatNodes.h"
 #include "diagram/format/FormatCheck.h"
 #include "diagram/format/FormatEngine.h"
+#include "diagram/format/FormatFastPath.h"
 #include "diagram/format/NumberText.h"
 #include "diagram/format/ScanNodes.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
+#include "manager/text/StringSupport.h"
 
 static const char _rcsid_[] = "";
 
 namespace {
 
 constexpr char kModule[] = "diagram/format/FormatNodes";
-
-// The text that fits a local buffer is formatted there first.
-constexpr int32_t kLocalText = 512;
 
 MgErr EmptyResult(LStrHandle* result) {
     MgErr const err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result), sizeof(int32_t));
@@ -31,16 +31,7 @@ MgErr EmptyResult(LStrHandle* result) {
 
 // *result becomes the initial text followed by the n bytes of text.
 MgErr PlaceText(LStrHandle initial, int32_t initialLength, unsigned char const* text, int32_t n, LStrHandle* result) {
-    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result),
-                                               sizeof(int32_t) + static_cast<uint32_t>(initialLength + n)))
-        return err;
-    LStr* const s = **result;
-    if (initialLength && initial != *result)
-        std::memmove(s->str, (*initial)->str, static_cast<size_t>(initialLength));
-    if (n)
-        std::memcpy(s->str + initialLength, text, static_cast<size_t>(n));
-    s->cnt = initialLength + n;
-    return mgNoErr;
+    return PlaceFormattedText(initialLength, initialLength ? (*initial)->str : nullptr, text, n, result);
 }
 
 }  // namespace
@@ -53,6 +44,16 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
     }
     if (count < 0)
         count = 0;
+    int32_t const initialLength = initial && *initial && (*initial)->cnt > 0 ? (*initial)->cnt : 0;
+    unsigned char local[kFormatLocalText];
+    // One common conversion of one value, which passes the check as it is.
+    if (count == 1 && values && format && *format && (*format)->cnt > 0) {
+        FormatValuePair const& pair = *FormatPairs(values);
+        int32_t const n = FastFormatOne((*format)->str, (*format)->cnt, FormatPairTD(map, &pair, 0), pair.data,
+                                        gDecimalPt, local, sizeof local);
+        if (n >= 0 && n <= INT32_MAX - 8 - initialLength)
+            return PlaceText(initial, initialLength, local, n, result);
+    }
     unsigned char defaults[256];
     unsigned char const* fmt = nullptr;
     int32_t fmtLength = 0;
@@ -65,11 +66,9 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
     in.pairs = FormatPairs(values);
     in.count = count;
     in.map = map;
-    int32_t const initialLength = initial && *initial && (*initial)->cnt > 0 ? (*initial)->cnt : 0;
     // Most texts fit a local buffer: one pass, then the result sized once.
     // The format and the initial text may live in the result handle itself,
     // so both are read before it is sized.
-    unsigned char local[kLocalText];
     StringByteStream direct(local, sizeof local);
     MgErr status = mgNoErr;
     int32_t written = FormatToStream(in, fmt, fmtLength, direct, &status, 0);
@@ -79,35 +78,29 @@ extern "C" MgErr DoStrPrintfNode(int32_t, LStrHandle format, LStrHandle initial,
         MgErr const err = EmptyResult(result);
         return err ? err : (status ? status : mFullErr);
     }
-    // A longer text: sized by the size pass, then written into the space
-    // reserved behind the initial text.
-    std::vector<unsigned char> const copy(fmt, fmt + fmtLength);
-    fmt = copy.data();
+    // A longer text: sized by the size pass and written aside, as the values
+    // too may live in the result handle, then placed behind the initial text.
     int32_t const bound = FormatSizeBound(in, fmt, fmtLength);
     if (bound < 0 || bound > INT32_MAX - 8 - initialLength) {
         MgErr const err = EmptyResult(result);
         return err ? err : mFullErr;
     }
-    if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(result),
-                                               sizeof(int32_t) + static_cast<uint32_t>(initialLength + bound)))
-        return err;
-    LStr* s = **result;
-    if (initialLength && initial != *result)
-        std::memmove(s->str, (*initial)->str, static_cast<size_t>(initialLength));
-    StringByteStream stream(s->str + initialLength, bound);
+    std::unique_ptr<unsigned char[]> const text(new (std::nothrow) unsigned char[static_cast<size_t>(bound)]);
+    if (!text) {
+        MgErr const err = EmptyResult(result);
+        return err ? err : mFullErr;
+    }
+    StringByteStream stream(text.get(), bound);
     written = FormatToStream(in, fmt, fmtLength, stream, &status, 0);
     if (written < 0) {
-        s->cnt = 0;
+        MgErr const err = EmptyResult(result);
         if (status == 4) {
             DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "fmt cvt preflight too small";
-            return mFullErr;
+            return err ? err : mFullErr;
         }
-        return status;
+        return err ? err : status;
     }
-    s->cnt = initialLength + written;
-    if (written < bound)
-        DSSetHandleSize(reinterpret_cast<UHandle>(*result), sizeof(int32_t) + static_cast<uint32_t>(s->cnt));
-    return mgNoErr;
+    return PlaceText(initial, initialLength, text.get(), written, result);
 }
 
 MgErr InstallFormatNodeGenCallbacks() {

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsFormatBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f'; }
-
 // Reads a scan specifier after its "%": flags, width, precision, time
 // format, size letter, then a set or the letter. False when it runs off the
 // end.
@@ -130,7 +128,7 @@ MgErr ScanWalker::Run(unsigned char const* f, int32_t length, MgErr status) {
     int32_t i = 0;
     while (!status && i < length && m_s.Remaining() > 0) {
         unsigned char const c = f[i];
-        if (IsFormatBlank(c)) {
+        if (IsScanFormatBlank(c)) {
             SkipBlanks(m_s);
             ++i;
         } else if (c == '\\') {
@@ -163,7 +161,7 @@ MgErr ScanWalker::Run(unsigned char const* f, int32_t length, MgErr status) {
             }
         }
     }
-    while (i < length && IsFormatBlank(f[i]))
+    while (i < length && IsScanFormatBlank(f[i]))
         ++i;
     if (i >= length && !status)
         return mgNoErr;

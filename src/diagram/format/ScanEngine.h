@@ -14,6 +14,9 @@ class TDR;
 
 inline constexpr MgErr kScanMismatch = 85;
 
+// The blanks of a format, which skip the input's blanks.
+constexpr bool IsScanFormatBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f'; }
+
 struct ScanInput {
     TDR const* td = nullptr;        // single-value mode
     void const* defaultValue = nullptr;

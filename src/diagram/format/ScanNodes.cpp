@@ -4,7 +4,9 @@
 
 #include "diagram/format/FormatCheck.h"
 #include "diagram/format/ScanEngine.h"
+#include "diagram/format/ScanFastPath.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/text/StringSupport.h"
 
 namespace {
 
@@ -45,18 +47,26 @@ extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LS
                                 DSTM const* map) {
     int32_t const length = input && *input && (*input)->cnt > 0 ? (*input)->cnt : 0;
     static unsigned char empty = 0;
-    StringByteStream stream(length ? (*input)->str : &empty, length);
-    MgErr status = mgNoErr;
-    if (offset < 0)
-        status = -1;
-    else
-        status = stream.Move(offset < length ? offset : length);
-    bool scanned = false;
-    MgErr const result = ScanWithFormat(format, stream, status, count, defaults, values, map, 0, &scanned);
-    if (!scanned)
-        return result;
+    unsigned char* const bytes = length ? (*input)->str : &empty;
+    // An offset past the end is taken as the end.
+    int32_t const start = offset < length ? offset : length;
+    int32_t const read = offset >= 0 && format && *format && (*format)->cnt > 0
+                             ? FastScan((*format)->str, (*format)->cnt, bytes + start, length - start, count, values,
+                                        map, gDecimalPt)
+                             : -1;
+    MgErr result = mgNoErr;
+    int32_t pos = start + read;
+    if (read < 0) {
+        StringByteStream stream(bytes, length);
+        MgErr const status = offset < 0 ? -1 : stream.Move(start);
+        bool scanned = false;
+        result = ScanWithFormat(format, stream, status, count, defaults, values, map, 0, &scanned);
+        if (!scanned)
+            return result;
+        pos = stream.GetPos();
+    }
     if (remaining) {
-        int32_t const left = stream.Remaining();
+        int32_t const left = length - pos;
         // The remaining string may be the input itself: its tail moves to
         // the front before the handle shrinks.
         bool const same = *remaining == input;
@@ -70,6 +80,6 @@ extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LS
         (**remaining)->cnt = left;
     }
     if (offsetOut)
-        *offsetOut = stream.GetPos();
+        *offsetOut = pos;
     return result;
 }

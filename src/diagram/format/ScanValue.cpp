@@ -19,6 +19,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "manager/report/LStr.h"
+#include "manager/report/NativeBytes.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDHandles.h"
@@ -28,9 +29,53 @@ namespace {
 
 using namespace fmtcode;
 
-constexpr int32_t kNumberText = 255;
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
+// The common number text: a "-" at most, digits, then the separator and its
+// digits, and no exponent.
+struct PlainNumber {
+    int32_t end;        // 0 when the text is not one; the general readers take it
+    int32_t digits;     // before the separator
+    int32_t fraction;   // after it
+    uint64_t mantissa;  // of all the digits, while they are 19 at most
+};
+
+// The plain number at text (n bytes); separator -1 reads no fraction.
+PlainNumber ReadPlainNumber(char const* text, int32_t n, int32_t separator) {
+    PlainNumber r{0, 0, 0, 0};
+    int32_t i = n > 0 && text[0] == '-' ? 1 : 0;
+    int32_t const first = i;
+    uint64_t m = 0;
+    for (; i < n && IsDecimalDigit(text[i]); ++i)
+        m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+    r.digits = i - first;
+    if (r.digits == 0)
+        return r;
+    if (separator >= 0 && i < n && static_cast<unsigned char>(text[i]) == (separator & 0xFF)) {
+        int32_t const point = ++i;
+        for (; i < n && IsDecimalDigit(text[i]); ++i)
+            m = m * 10 + static_cast<uint64_t>(text[i] - '0');
+        r.fraction = i - point;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E'))
+        return r;
+    r.end = i;
+    r.mantissa = m;
+    return r;
+}
+
+// The value of a plain number of at most 15 digits: digits and power of ten
+// are exact doubles, so their one quotient is the correctly rounded value,
+// as from_chars gives it. False for longer ones.
+bool ShortDecimal(PlainNumber const& p, bool negative, double* v) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (p.digits + p.fraction > 15)
+        return false;
+    double const q = static_cast<double>(p.mantissa) / kPowers[p.fraction];
+    *v = negative ? -q : q;
+    return true;
+}
 
 int32_t BaseOf(char letter) {
     switch (LowerLetter(letter)) {
@@ -43,76 +88,32 @@ int32_t BaseOf(char letter) {
     }
 }
 
-void StoreNumber(int32_t code, void* output, double real, int64_t integer, bool isInteger) {
-    if (!output)
-        return;
-    if (code == kBoolean) {
-        *static_cast<unsigned char*>(output) = (isInteger ? integer != 0 : real != 0) ? 1 : 0;
-        return;
-    }
-    int32_t const plain = code & ~0x10;
-    if (isInteger)
-        ConvertNum(kNumInt64, &integer, plain, output);
-    else
-        ConvertNum(kNumDouble, &real, plain, output);
-}
-
-// A real number at text (n bytes) with separator; SI prefixes when prefixes.
-// *used receives the bytes it takes, 0 when there is none.
-double ReadReal(char const* text, int32_t n, int32_t separator, bool prefixes, int32_t* used) {
-    char const* p = text;
-    if (prefixes) {
-        double const v = SciStrToDouble(&p, n, separator, 1);
-        *used = static_cast<int32_t>(p - text);
-        return v;
-    }
-    char const* const end = ScanNumberEnd(text, n, separator);
-    *used = static_cast<int32_t>(end - text);
-    // The C form of the text: no blanks or "+", "." for the separator.
-    char copy[kNumberText + 1];
-    int32_t k = 0;
-    for (; p < end; ++p) {
-        char const c = *p;
-        if (c != ' ' && c != '+')
-            copy[k++] = c == static_cast<char>(separator) ? '.' : c;
-    }
-    double v = 0;
-    auto const r = std::from_chars(copy, copy + k, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        copy[k] = 0;
-        v = std::strtod(copy, nullptr);
-    }
-    return v;
-}
-
 MgErr ScanNumber(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output, int32_t separator) {
     int32_t const code = td.GetTypeCode();
     SkipBlanks(s);
     if (s.Remaining() <= 0)
         return kScanMismatch;
-    char text[kNumberText];
-    int32_t const n = PeekBytes(s, std::min(Limit(s, spec.width), kNumberText), text);
+    char text[kScanNumberText];
+    int32_t const n = PeekBytes(s, std::min(Limit(s, spec.width), kScanNumberText), text);
     int32_t const base = BaseOf(spec.letter);
     int32_t used = 0;
     if (base) {
         int32_t const type = code == kBoolean ? kNumUInt8 : Plain(code);
-        bool const unsignedReader = LowerLetter(spec.letter) == 'u';
-        char const* p = text;
         int64_t v = 0;
-        if (!RTStrToNum64(&p, n, type, base, unsignedReader, &v))
+        used = ReadScanInteger(text, n, type, base, LowerLetter(spec.letter) == 'u', &v);
+        if (used <= 0)
             return kScanMismatch;
-        used = static_cast<int32_t>(p - text);
         if (IsEnum(code)) {
             int32_t const items = TDRNumeric(td.GetTDImpPtr(), 1).GetEnum().GetNumItems();
             v = std::clamp<int64_t>(v, 0, std::max(0, items - 1));
         }
-        StoreNumber(code, output, 0, v, true);
+        StoreScannedNumber(code, output, 0, v, true);
     } else {
         bool const prefixes = LowerLetter(spec.letter) == 'p';
-        double const v = ReadReal(text, n, separator, prefixes, &used);
+        double const v = ReadScanReal(text, n, separator, prefixes, &used);
         if (used <= 0)
             return kScanMismatch;
-        StoreNumber(code, output, v, 0, false);
+        StoreScannedNumber(code, output, v, 0, false);
     }
     s.Move(used);
     return mgNoErr;
@@ -126,7 +127,7 @@ int32_t TimeTextLimit(TimeSpecText const& spec) {
     std::string text;
     if (FormatTimeValue(spec, GetBuiltInTD(kNumDouble), &kSample, &text))
         return kNameRoom;
-    return static_cast<int32_t>(std::min<size_t>(text.size(), kNumberText)) + kNameRoom;
+    return static_cast<int32_t>(std::min<size_t>(text.size(), kScanNumberText)) + kNameRoom;
 }
 
 MgErr ScanTime(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output) {
@@ -151,13 +152,27 @@ MgErr ScanTime(ByteStream& s, ScanSpec const& spec, TDR const& td, void* output)
     return mgNoErr;
 }
 
-// Count of the characters the next text output takes.
+// Count of the characters the next text output takes, at most limit. The
+// input is looked at a chunk at a time, so that a short token does not copy
+// all that is left; the stream ends where it began.
 int32_t TextLength(ByteStream& s, ScanSpec const& spec, int32_t limit) {
-    std::string const t = PeekText(s, limit);
-    size_t i = 0;
-    while (i < t.size() && (spec.isSet ? spec.member[static_cast<unsigned char>(t[i])] : !IsBlank(t[i])))
-        ++i;
-    return static_cast<int32_t>(i);
+    constexpr int32_t kChunk = 64;
+    unsigned char chunk[kChunk];
+    int32_t n = 0;
+    int32_t read = 0;
+    while (n < limit) {
+        int32_t got = 0;
+        s.ReadBytes(std::min(kChunk, limit - n), &got, chunk);
+        read += std::max(got, 0);
+        int32_t i = 0;
+        while (i < got && (spec.isSet ? spec.member[chunk[i]] : !IsScanBlank(chunk[i])))
+            ++i;
+        n += i;
+        if (got <= 0 || i < got)
+            break;
+    }
+    s.Move(-read);
+    return n;
 }
 
 MgErr SetString(void* output, std::string const& text) {
@@ -243,8 +258,8 @@ MgErr ScanBoolean(ByteStream& s, ScanSpec const& spec, TDR const& td, void const
 
 MgErr ScanEnum(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* defaultValue, void* output) {
     TDREnum const items = TDRNumeric(td.GetTDImpPtr(), 1).GetEnum();
-    int32_t const limit = Limit(s, spec.width);
-    std::string const t = PeekText(s, limit);
+    // No item is longer than a Pascal string.
+    std::string const t = PeekText(s, std::min(Limit(s, spec.width), 255));
     int32_t best = -1;
     size_t bestLength = 0;
     for (int32_t i = 0, n = items.GetNumItems(); i < n; ++i) {
@@ -266,11 +281,90 @@ MgErr ScanEnum(ByteStream& s, ScanSpec const& spec, TDR const& td, void const* d
     }
     s.Move(static_cast<int32_t>(bestLength));
     int64_t const v = best;
-    StoreNumber(td.GetTypeCode(), output, 0, v, true);
+    StoreScannedNumber(td.GetTypeCode(), output, 0, v, true);
     return mgNoErr;
 }
 
 }  // namespace
+
+void StoreScannedNumber(int32_t code, void* output, double real, int64_t integer, bool isInteger) {
+    if (!output)
+        return;
+    if (code == kBoolean) {
+        *static_cast<unsigned char*>(output) = (isInteger ? integer != 0 : real != 0) ? 1 : 0;
+        return;
+    }
+    int32_t const plain = code & ~0x10;
+    // The conversions of the common outputs, as ConvertNum makes them: an
+    // integer keeps its low bytes, a real is stored as it is or as a single.
+    if (isInteger && plain >= kNumInt8 && plain <= kNumUInt64) {
+        switch (GetNumSize(plain)) {
+        case 1: zb::StoreNative(output, static_cast<uint8_t>(integer)); return;
+        case 2: zb::StoreNative(output, static_cast<uint16_t>(integer)); return;
+        case 4: zb::StoreNative(output, static_cast<uint32_t>(integer)); return;
+        default: zb::StoreNative(output, integer); return;
+        }
+    }
+    if (!isInteger && (plain == kNumDouble || plain == kNumExtended)) {
+        zb::StoreNative(output, real);
+        return;
+    }
+    if (isInteger)
+        ConvertNum(kNumInt64, &integer, plain, output);
+    else
+        ConvertNum(kNumDouble, &real, plain, output);
+}
+
+double ReadScanReal(char const* text, int32_t n, int32_t separator, bool prefixes, int32_t* used) {
+    char const* p = text;
+    n = std::clamp(n, 0, kScanNumberText);
+    if (!prefixes && (separator & 0xFF) == '.') {
+        // The common text is its own C form.
+        PlainNumber const plain = ReadPlainNumber(text, n, separator);
+        double v = 0;
+        if (plain.end > 0 && (ShortDecimal(plain, text[0] == '-', &v) ||
+                              std::from_chars(text, text + plain.end, v).ec == std::errc())) {
+            *used = plain.end;
+            return v;
+        }
+    }
+    if (prefixes) {
+        double const v = SciStrToDouble(&p, n, separator, 1);
+        *used = static_cast<int32_t>(p - text);
+        return v;
+    }
+    char const* const end = ScanNumberEnd(text, n, separator);
+    *used = static_cast<int32_t>(end - text);
+    // The C form of the text: no blanks or "+", "." for the separator.
+    char copy[kScanNumberText + 1];
+    int32_t k = 0;
+    for (; p < end; ++p) {
+        char const c = *p;
+        if (c != ' ' && c != '+')
+            copy[k++] = c == static_cast<char>(separator) ? '.' : c;
+    }
+    double v = 0;
+    auto const r = std::from_chars(copy, copy + k, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        copy[k] = 0;
+        v = std::strtod(copy, nullptr);
+    }
+    return v;
+}
+
+int32_t ReadScanInteger(char const* text, int32_t n, int32_t type, int32_t base, bool unsignedReader, int64_t* v) {
+    // Nine digits cannot overflow a 32-bit signed value, eighteen a 64-bit one.
+    if (base == 10 && !unsignedReader && (type == kNumInt32 || type == kNumInt64)) {
+        PlainNumber const plain = ReadPlainNumber(text, n, -1);
+        if (plain.end > 0 && plain.digits <= (type == kNumInt64 ? 18 : 9)) {
+            int64_t const magnitude = static_cast<int64_t>(plain.mantissa);
+            *v = text[0] == '-' ? -magnitude : magnitude;
+            return plain.end;
+        }
+    }
+    char const* p = text;
+    return RTStrToNum64(&p, n, type, base, unsignedReader, v) ? static_cast<int32_t>(p - text) : 0;
+}
 
 void BuildScanSet(std::string const& body, ScanSpec* spec) {
     size_t i = 0;
@@ -319,7 +413,7 @@ int32_t Limit(ByteStream& s, int32_t width) {
 
 void SkipBlanks(ByteStream& s) {
     unsigned char c = 0;
-    while (s.Remaining() > 0 && s.PeekCh(c) == mgNoErr && IsBlank(c))
+    while (s.Remaining() > 0 && s.PeekCh(c) == mgNoErr && IsScanBlank(c))
         s.GetCh(c);
 }
 

@@ -19,6 +19,24 @@ struct ScanSpec {
     TimeSpecText time;  // precision and custom text of "t" and "T"
 };
 
+// The most bytes a number conversion looks at.
+inline constexpr int32_t kScanNumberText = 255;
+
+// The blanks the scan skips before a value: blank, tab, form feed, carriage
+// return and line feed.
+constexpr bool IsScanBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
+
+// An integer of numeric type code type in base at text (n bytes): the bytes
+// it takes with *v set, 0 when there is none.
+int32_t ReadScanInteger(char const* text, int32_t n, int32_t type, int32_t base, bool unsignedReader, int64_t* v);
+// A real number at text (n bytes, of which kScanNumberText at most are
+// looked at) with separator; SI prefixes when prefixes. *used receives the
+// bytes it takes, 0 when there is none.
+double ReadScanReal(char const* text, int32_t n, int32_t separator, bool prefixes, int32_t* used);
+// The number read (integer when isInteger, else real) stored in the output
+// of type code code (a Boolean, or a numeric one with or without a unit).
+void StoreScannedNumber(int32_t code, void* output, double real, int64_t integer, bool isInteger);
+
 // Builds the membership table of a "[...]" body.
 void BuildScanSet(std::string const& body, ScanSpec* spec);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "diagram/format/FormatNodes.h"
@@ -195,6 +196,40 @@ TEST_F(FormatEngineTest, FormatConcatUsesTheTypeDefault) {
     m_handles.push_back(out);
     EXPECT_EQ(Text(out), "x=2.500000");
     EXPECT_EQ(FormatConcat(2, prefix, Map(), 5, &f, 0, nullptr, &out), mgArgErr);
+}
+
+TEST_F(FormatEngineTest, FormatConcatValueMayBeTheResult) {
+    struct {
+        char const* format;
+        char const* text;
+    } const cases[] = {{"%s", "abxyz"}, {"%.2s", "abxy"}, {"<%s>", "ab<xyz>"}, {"%5s", "ab  xyz"}};
+    for (auto const& c : cases) {
+        m_pairs.clear();
+        m_map.reset();
+        LStrHandle out = Str("xyz");
+        Add(kTDString, &out);
+        unsigned char const prefix[] = "ab";
+        EXPECT_EQ(FormatConcat(2, prefix, Map(), 0, &out, static_cast<int32_t>(std::strlen(c.format)),
+                               reinterpret_cast<unsigned char const*>(c.format), &out),
+                  mgNoErr);
+        EXPECT_EQ(Text(out), c.text) << c.format;
+    }
+}
+
+TEST_F(FormatEngineTest, FormatConcatPrefixMayBeTheResultsOwnText) {
+    std::string const tail(4000, 'v');
+    LStrHandle value = Str(tail);
+    Add(kTDString, &value);
+    for (char const* format : {"%s", "%.4000s"}) {
+        LStrHandle out = Str("ab");
+        // A block after it, so that the result moves as it grows, while its
+        // own text is the prefix.
+        Str("after");
+        EXPECT_EQ(FormatConcat(2, (*out)->str, Map(), 0, &value, static_cast<int32_t>(std::strlen(format)),
+                               reinterpret_cast<unsigned char const*>(format), &out),
+                  mgNoErr);
+        EXPECT_EQ(Text(out), "ab" + tail) << format;
+    }
 }
 
 }  // namespace

@@ -141,6 +141,39 @@ TEST_F(ScanEngineTest, StringTakesTheRestInSingleValueMode) {
     EXPECT_EQ(Text(s), "one two");
 }
 
+TEST_F(ScanEngineTest, TokensAndSetsLongerThanTheInputLookedAtAtOnce) {
+    std::string const a63(63, 'a');
+    std::string const a64(64, 'a');
+    std::string const a200(200, 'a');
+    std::string const x130(130, 'x');
+    struct {
+        char const* format;
+        std::string input;
+        std::string token;
+        std::string rest;
+    } const cases[] = {
+        {"%s", a63 + " b", a63, " b"},
+        {"%s", a64 + " b", a64, " b"},
+        {"%s", a64 + "a\tb", a64 + "a", "\tb"},
+        {"%s", a200, a200, ""},              {"%70s", a200, std::string(70, 'a'), std::string(130, 'a')},
+        {"%64s", a200, a64, std::string(136, 'a')}, {"%[a]", a200 + ",x", a200, ",x"},
+        {"%[^,]", x130 + ",y", x130, ",y"},  {"%[^,]", x130, x130, ""},           {"%s", "  " + a64 + " ", a64, " "},
+    };
+    for (auto const& c : cases) {
+        LStrHandle out = nullptr;
+        m_pairs.clear();
+        m_map.reset();
+        Add(kTDString, &out);
+        LStrHandle rest = nullptr;
+        EXPECT_EQ(DoStrScanfNode(0, Str(c.format), Str(c.input), &rest, 0, nullptr, 1, nullptr, List(), Map()), 0)
+            << c.format << " on " << c.input.size() << " bytes";
+        m_handles.push_back(out);
+        m_handles.push_back(rest);
+        EXPECT_EQ(Text(out), c.token) << c.format << " on " << c.input.size() << " bytes";
+        EXPECT_EQ(Text(rest), c.rest) << c.format << " on " << c.input.size() << " bytes";
+    }
+}
+
 // Format then scan with the same specifier gives the value back.
 TEST_F(ScanEngineTest, RoundTrip) {
     struct {
