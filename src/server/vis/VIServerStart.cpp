@@ -23,6 +23,8 @@
 #include "server/vis/VIProperties.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
+#include "server/vis/VIServerDispatch.h"
+#include "server/vis/ZBObjRef.h"
 
 namespace {
 
@@ -48,12 +50,15 @@ ZBContext* ContextOfAppRef(uint32_t cookie) {
 MgErr VIServerStart() {
     if (MgErr err = VIServerRefsStart())
         return err;
+    if (MgErr err = ZBObjRefJarStart())
+        return err;
     ApplyAppRemoteAdminSetting();
     return InitZBTargetRefJar();
 }
 
 void VIServerStop() {
     DisposeZBTargetRefJar();
+    ZBObjRefJarStop();
     VIServerRefsStop();
 }
 
@@ -76,6 +81,7 @@ void InstallVIServerServices() {
     life.viReleaseReferences.store([](VirtualInstrument* vi) {
         ForgetVIIdentity(vi);
         VIReleaseReferencesCore(vi);
+        ZBObjRefReleaseAll(vi);
     });
     life.viHasReferences.store([](VirtualInstrument const* vi) {
         int32_t count = 0;
@@ -98,6 +104,8 @@ void InstallVIServerServices() {
     InstallVIRefOpen();
     GetStartupStepHooks().releaseAppGlobalValues = GlobalDataFreeAll;
     InstallEntryPointVIRefs();
+    InstallVIServerDispatch();
+    InstallObjRefDispatch();
 }
 
 MgErr InstallVIServerGenCallbacks() {
@@ -106,14 +114,17 @@ MgErr InstallVIServerGenCallbacks() {
         ZB_GEN_SLOT(630, ControlHelpWindow),
         ZB_GEN_SLOT(631, GetHelpWindowStatus),
         ZB_GEN_SLOT(632, ControlOnlineHelp),
+        ZB_GEN_SLOT(645, ZBObjUIDGetImplicitControlRef),
         ZB_GEN_SLOT(646, VIRefPrepNativeCall),
         ZB_GEN_SLOT(648, VIRefFinishNativeCall),
         ZB_GEN_SLOT(649, ZBAppRefRelease),
         ZB_GEN_SLOT(650, VIRefRelease),
+        ZB_GEN_SLOT(651, ZBObjRefRelease),
         ZB_GEN_SLOT(652, KillZBObjAsyncRef),
         ZB_GEN_SLOT(712, GetDSFromVIRef),
         ZB_GEN_SLOT(784, GetVIRefForStatVIRef),
         ZB_GEN_SLOT(785, StatVIRefRelease),
+        ZB_GEN_SLOT(797, CompareZBObjRefs),
         ZB_GEN_SLOT(799, CompareZBAppRefs),
         ZB_GEN_SLOT(800, ZBObjGetThisAppRef),
         ZB_GEN_SLOT(801, ZBObjGetThisVIRef),
