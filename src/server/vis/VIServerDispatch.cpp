@@ -393,7 +393,7 @@ void PrependNameLine(unsigned char* errText, unsigned char const* format, unsign
         return;
     unsigned char composed[kTextSize] = {};
     if (errText[0]) {
-        static unsigned char const kJoin[] = "\x08%p\n\n%p";
+        static unsigned char const kJoin[] = "\x06%p\n\n%p";
         PPrintfp(composed, kJoin, line, errText);
     } else {
         CopyPStr(composed, line);
