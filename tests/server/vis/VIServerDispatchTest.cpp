@@ -295,6 +295,18 @@ TEST_F(VIServerDispatchTest, AFailedMethodLeavesItsGetsAtTheirDefault) {
     EXPECT_EQ(out, 0);
 }
 
+TEST_F(VIServerDispatchTest, DescriptorFlagsOfAParameterRecord) {
+    SetPropFlags(3, 0x40, 0);
+    ZBObjParamRec p = Param(3, nullptr, true);
+    EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p) & 0x40, 0x40u);
+    p.sel.selector = 64;  // a hole of the table
+    EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), ~uint64_t{0});
+    p.flags |= 0x4;
+    p.extra = 0x80000001u;
+    EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), 0xFFFFFFFF80000001u);
+    EXPECT_STREQ(MethodNameText(2000), "unknown method selector");
+}
+
 TEST(ErrNameLine, ComposesBeforeAnExistingText) {
     unsigned char text[256] = "\x03" "old";
     PrependNameLine(text, reinterpret_cast<unsigned char const*>("\x08" "Prop: %p"), reinterpret_cast<unsigned char const*>("\x01" "X"));
