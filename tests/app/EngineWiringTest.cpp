@@ -131,7 +131,6 @@ constexpr Unwired kUnwired[] = {
     {"ContextServices.rdDelete", "remote-debug protocol"},
     {"ContextServices.isValidRTProtocol", "host-target protocol objects"},
     {"ContextServices.flattenVIForCodeID", "download of VIs over the host-target protocol"},
-    {"ObjMgrServices.zbObjClassHidden", "VI-server object class table"},
     {"ObjMgrServices.fireEvent", "event oracle of the run-time primitives"},
     {"ObjMgrServices.flushPendingEvents", "event oracle of the run-time primitives"},
     {"ObjMgrServices.eventRegistered", "event oracle of the run-time primitives"},

@@ -12,6 +12,7 @@
 #include "exec/sched/ExecRunServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "objmgr/core/ObjMgrServices.h"
 #include "server/base/AppClassDescriptors.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppRefs.h"
@@ -24,6 +25,7 @@
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
 #include "server/vis/VIServerDispatch.h"
+#include "server/vis/ZBClassRestriction.h"
 #include "server/vis/ZBObjRef.h"
 
 namespace {
@@ -106,6 +108,7 @@ void InstallVIServerServices() {
     InstallEntryPointVIRefs();
     InstallVIServerDispatch();
     InstallObjRefDispatch();
+    GetObjMgrServices().zbObjClassHidden = ZBClassIsRestricted;
 }
 
 MgErr InstallVIServerGenCallbacks() {
