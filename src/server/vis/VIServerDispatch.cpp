@@ -298,6 +298,8 @@ bool CannotWait(SerializeVIServerCall const& guard, Slot** async) {
 MgErr ThisAppVIAttrVector(ThisApp* app, VIRef* ref, uint32_t n, ZBObjParamRec* params,
                           PropMethOptions const& options, int32_t* errCode, uint32_t* errIndex,
                           unsigned char* errText, PropAsyncRefBase** async, DSHeader* callerDS) {
+    if (!ref)
+        return kDispBadVIRefErr;
     SerializeVIServerCall const guard(VIClassOf(ref), n, params);
     if (CannotWait(guard, async))
         return kDispCannotWaitErr;
@@ -324,6 +326,8 @@ MgErr ThisAppAppAttrVector(ThisApp* app, uint32_t n, ZBObjParamRec* params, Prop
 MgErr ThisAppVIDoMethod(ThisApp* app, VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params,
                         PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
                         VIRefMethPB* pb) {
+    if (!ref)
+        return kDispBadVIRefErr;
     SerializeVIServerCall const guard(VIClassOf(ref), selector);
     if (CannotWait(guard, async))
         return kDispCannotWaitErr;

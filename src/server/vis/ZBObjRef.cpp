@@ -91,6 +91,38 @@ void InsertIntoList(VirtualInstrument* vi, ZBObjRef* ref) {
     list.Insert(cookie, lo);
 }
 
+// The record, its cookie and its place in the VI's list.
+MgErr MakeObjRef(VirtualInstrument* vi, int32_t uid, int32_t classId, uint32_t flags, int32_t index,
+                 ZBObjSubKindEnum subKind, ZBObjRef** out) {
+    *out = nullptr;
+    if (!vi)
+        return mgArgErr;
+    ZBContext* const context = vi->GetContext();
+    auto* const ref = new (std::nothrow) ZBObjRef(context ? &context->App() : nullptr, vi, uid, classId);
+    if (!ref)
+        return mFullErr;
+    ref->cookie = gZBObjRefJar.NewCookie(ref);
+    if (!ref->cookie) {
+        delete ref;
+        return mFullErr;
+    }
+    ref->SetObroFlags(flags);
+    ref->SetObjIndex(index);
+    ref->SetObjSubKind(subKind);
+    VIObjRefListLock const lock(vi->ObjRefs());
+    InsertIntoList(vi, ref);
+    *out = ref;
+    return mgNoErr;
+}
+
+// The protocols' mappings learn of a new reference; no list lock held.
+void AnnounceObjRef(VirtualInstrument* vi, int32_t uid, int32_t classId, int32_t index, ZBObjSubKindEnum subKind,
+                    ZBObjReference_t cookie, int32_t notifyPanels) {
+    RTAddObjRefMapping(vi, uid, classId, index, subKind, cookie);
+    if (notifyPanels)
+        FPAddObjRefMapping(vi, uid, classId, index, subKind, cookie);
+}
+
 ThisApp* LocalOwner(ZBObjRef* ref) {
     AppRefCore* const owner = ref ? ref->owner : nullptr;
     return owner && owner->IsThisApp() ? static_cast<ThisApp*>(owner) : nullptr;
@@ -115,6 +147,8 @@ MgErr QueueObjCall(Slot** async, Slot* queued) {
 MgErr ThisAppObjAttrVector(ThisApp* app, ZBObjRef* ref, int32_t classId, uint32_t n, ZBObjParamRec* params,
                            PropMethOptions const& options, int32_t* errCode, uint32_t* errIndex,
                            unsigned char* errText, PropAsyncRefBase** async, VIRefAttrPB* pb) {
+    if (!ref)
+        return kObroBadRefErr;
     SerializeVIServerCall const guard(classId, n, params);
     if (!guard.ShouldQueue())
         return ObjAttrVectorInternal(app, ref, classId, n, params, options, errCode, errIndex, errText, async, pb);
@@ -129,6 +163,8 @@ MgErr ThisAppObjAttrVector(ThisApp* app, ZBObjRef* ref, int32_t classId, uint32_
 MgErr ThisAppObjDoMethod(ThisApp* app, ZBObjRef* ref, int32_t classId, ZBMethCallRec const& call,
                          PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
                          VIRefMethPB* pb) {
+    if (!ref)
+        return kObroBadRefErr;
     SerializeVIServerCall const guard(classId, call.selector);
     if (!guard.ShouldQueue())
         return ObjDoMethodInternal(app, ref, classId, call, options, errText, async, pb);
@@ -199,29 +235,9 @@ MgErr NewZBObjRef(VirtualInstrument* vi, int32_t uid, int32_t classId, uint32_t 
                   ZBObjSubKindEnum subKind, ZBObjRef** out, int32_t notifyPanels) {
     if (!out)
         return mgNoErr;
-    *out = nullptr;
-    if (!vi)
-        return mgArgErr;
-    ZBContext* const context = vi->GetContext();
-    auto* const ref = new (std::nothrow) ZBObjRef(context ? &context->App() : nullptr, vi, uid, classId);
-    if (!ref)
-        return mFullErr;
-    ref->cookie = gZBObjRefJar.NewCookie(ref);
-    if (!ref->cookie) {
-        delete ref;
-        return mFullErr;
-    }
-    ref->SetObroFlags(flags);
-    ref->SetObjIndex(index);
-    ref->SetObjSubKind(subKind);
-    {
-        VIObjRefListLock const lock(vi->ObjRefs());
-        InsertIntoList(vi, ref);
-    }
-    *out = ref;
-    RTAddObjRefMapping(vi, uid, classId, index, subKind, ref->cookie);
-    if (notifyPanels)
-        FPAddObjRefMapping(vi, uid, classId, index, subKind, ref->cookie);
+    if (MgErr err = MakeObjRef(vi, uid, classId, flags, index, subKind, out))
+        return err;
+    AnnounceObjRef(vi, uid, classId, index, subKind, (*out)->cookie, notifyPanels);
     return mgNoErr;
 }
 
@@ -271,21 +287,29 @@ MgErr ZBObjUIDGetImplicitControlRef(VirtualInstrument* vi, int32_t uid, int32_t 
     *out = 0;
     if (!vi)
         return mgArgErr;
-    VIObjRefListLock const lock(vi->ObjRefs());
-    GenericList<int32_t> const& list = vi->ObjRefs().Cookies();
-    for (int32_t i = list.Size() - 1; i >= 0; --i) {
-        ZBObjRef* const ref = Lookup(static_cast<ZBObjReference_t>(list[i]));
-        if (ref && ref->GetUID() == uid && ref->GetObjIndex() == index && ref->GetObjSubKind() == subKind &&
-            (ref->GetObroFlags() & kObroImplicitMask) == kObroImplicitMask && (classId == 0 || ref->classId == classId)) {
-            *out = ref->cookie;
-            return mgNoErr;
-        }
-    }
     ZBObjRef* made = nullptr;
-    MgErr const err = NewZBObjRef(vi, uid, classId, kObroImplicitVI | kObroImplicitMask, index, subKind, &made, 1);
-    if (made)
-        *out = made->cookie;
-    return err;
+    ZBObjReference_t cookie = 0;
+    {
+        // the look-up and the insertion under one hold, so that two threads
+        // never make the same reference
+        VIObjRefListLock const lock(vi->ObjRefs());
+        GenericList<int32_t> const& list = vi->ObjRefs().Cookies();
+        for (int32_t i = list.Size() - 1; i >= 0; --i) {
+            ZBObjRef* const ref = Lookup(static_cast<ZBObjReference_t>(list[i]));
+            if (ref && ref->GetUID() == uid && ref->GetObjIndex() == index && ref->GetObjSubKind() == subKind &&
+                (ref->GetObroFlags() & kObroImplicitMask) == kObroImplicitMask &&
+                (classId == 0 || ref->classId == classId)) {
+                *out = ref->cookie;
+                return mgNoErr;
+            }
+        }
+        if (MgErr err = MakeObjRef(vi, uid, classId, kObroImplicitVI | kObroImplicitMask, index, subKind, &made))
+            return err;
+        cookie = made->cookie;
+    }
+    AnnounceObjRef(vi, uid, classId, index, subKind, cookie, 1);
+    *out = cookie;
+    return mgNoErr;
 }
 
 MgErr ZBObjRefRelease(ZBObjReference_t cookie) {

@@ -10,6 +10,7 @@
 #include "server/base/AsyncRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/vis/DispatchTestSupport.h"
+#include "server/vis/ObjRefHooks.h"
 #include "server/vis/ZBObjRef.h"
 
 namespace {
@@ -106,6 +107,30 @@ TEST_F(ZBObjRefTest, TheListIsSortedAndStaleCookiesArePruned) {
     delete stale;
     Explicit(vi, 2);  // its search meets the stale cookie in the middle
     EXPECT_EQ(Uids(vi), (std::vector<int32_t>{1, 2, 5}));
+}
+
+TEST_F(ZBObjRefTest, TheProtocolsMappingsFollowEachReference) {
+    static std::vector<std::string> s_seen;
+    s_seen.clear();
+    ObjRefHooks& hooks = GetObjRefHooks();
+    hooks.fpAddObjRefMapping.store([](VirtualInstrument*, int32_t uid, int32_t, int32_t, int32_t, ZBObjReference_t) {
+        s_seen.push_back("fp+" + std::to_string(uid));
+    });
+    hooks.rtAddObjRefMapping.store([](VirtualInstrument*, int32_t uid, int32_t, int32_t, int32_t, ZBObjReference_t) {
+        s_seen.push_back("rt+" + std::to_string(uid));
+    });
+    hooks.fpRemoveObjRefMapping.store([](ZBObjReference_t) { s_seen.push_back("fp-"); });
+    hooks.rtRemoveObjRefMapping.store([](ZBObjReference_t) { s_seen.push_back("rt-"); });
+    VirtualInstrument* const vi = NewVI();
+    ZBObjReference_t const plain = Explicit(vi, 1)->cookie;
+    ZBObjReference_t implicit = 0;
+    EXPECT_EQ(ZBObjUIDGetImplicitControlRef(vi, 2, 0, -1, kZBObjSubKindNone, &implicit), mgNoErr);
+    EXPECT_EQ(ZBObjRefRelease(plain), mgNoErr);
+    EXPECT_EQ(s_seen, (std::vector<std::string>{"rt+1", "rt+2", "fp+2", "fp-", "rt-"}));
+    hooks.fpAddObjRefMapping.store(nullptr);
+    hooks.rtAddObjRefMapping.store(nullptr);
+    hooks.fpRemoveObjRefMapping.store(nullptr);
+    hooks.rtRemoveObjRefMapping.store(nullptr);
 }
 
 TEST_F(ZBObjRefTest, ProxyCalleeListsAppend) {
