@@ -19,6 +19,7 @@
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/refnum/TDGUID.h"
 #include "vi/LinkIdentity.h"
+#include "vi/VIObjRefList.h"
 
 class CloneNameMap;
 class DataSpace;
@@ -296,8 +297,14 @@ public:
     // The document-change bits the VI was marked modified with since load.
     uint32_t GetModifiedMask() const { return m_modifiedMask; }
     void MarkModified(uint32_t mask) { m_modifiedMask |= mask; }
+    // The first of the VI's panel observers; the others follow it.
     FPObserver* GetLocalObserver() const { return m_localObserver; }
     void SetLocalObserver(FPObserver* observer) { m_localObserver = observer; }
+    // The VI-server reference whose property or method runs on the VI; 0
+    // for none.
+    uint32_t GetCurRef() const { return m_curRef; }
+    void SetCurRef(uint32_t cookie) { m_curRef = cookie; }
+    VIObjRefList& ObjRefs() { return m_objRefs; }
     // The pointer block freed at disposal.
     void* GetDisposalBlock() const { return m_disposalBlock; }
     void SetDisposalBlock(void* block) { m_disposalBlock = block; }
@@ -471,6 +478,10 @@ private:
     _TDGUID m_guid;
     uint16_t m_closePriority = 0;
     uint32_t m_idWords[3] = {};
+    // Not part of the saved layout: the VI server's current reference and
+    // the object references on the VI's objects.
+    uint32_t m_curRef = 0;
+    VIObjRefList m_objRefs;
 
     // Tests reach the unnamed words through it.
     friend class VIFieldsProbe;

@@ -35,8 +35,8 @@ ThisApp::~ThisApp() {
         gAppRefJar.DisposeCookie(m_selfRef);
 }
 
-// Opening references, and property and method dispatch, are the VI server's;
-// until it serves them they are not supported.
+// Opening references, property and method dispatch and object references
+// are the VI server's; until it serves them they are not supported.
 MgErr ThisApp::GetRefByName(ZBAppReference_t*, CPStrList const& name, TDR const& type, uint32_t options, LStr** pw,
                             VirtualInstrument* caller, VIRef** out, unsigned char* errText, GetVIAsyncRef**) {
     if (out)
@@ -57,24 +57,32 @@ MgErr ThisApp::CheckVIRefObj(VIRef*) {
     return mgNoErr;
 }
 
-MgErr ThisApp::VIAttrVector(VIRef*, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*, uint32_t*,
-                            unsigned char*, PropAsyncRefBase**, DSHeader*) {
-    return mgNotSupported;
+MgErr ThisApp::VIAttrVector(VIRef* ref, uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
+                            int32_t* errCode, uint32_t* errIndex, unsigned char* errText, PropAsyncRefBase** async,
+                            DSHeader* callerDS) {
+    auto const run = GetThisAppHooks().viAttrVector.load(std::memory_order_acquire);
+    return run ? run(this, ref, n, params, options, errCode, errIndex, errText, async, callerDS)
+               : MgErr{mgNotSupported};
 }
 
-MgErr ThisApp::AppAttrVector(ZBAppReference_t*, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*,
-                             uint32_t*, unsigned char*, PropAsyncRefBase**) {
-    return mgNotSupported;
+MgErr ThisApp::AppAttrVector(ZBAppReference_t*, uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
+                             int32_t* errCode, uint32_t* errIndex, unsigned char* errText, PropAsyncRefBase** async) {
+    auto const run = GetThisAppHooks().appAttrVector.load(std::memory_order_acquire);
+    return run ? run(this, n, params, options, errCode, errIndex, errText, async) : MgErr{mgNotSupported};
 }
 
-MgErr ThisApp::VIDoMethod(VIRef*, int32_t, int32_t, ZBObjParamRec*, PropMethOptions const&, unsigned char*,
-                          MethAsyncRef**, VIRefMethPB*) {
-    return mgNotSupported;
+MgErr ThisApp::VIDoMethod(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params,
+                          PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
+                          VIRefMethPB* pb) {
+    auto const run = GetThisAppHooks().viDoMethod.load(std::memory_order_acquire);
+    return run ? run(this, ref, selector, n, params, options, errText, async, pb) : MgErr{mgNotSupported};
 }
 
-MgErr ThisApp::AppDoMethod(ZBAppReference_t*, int32_t, int32_t, ZBObjParamRec*, PropMethOptions const&,
-                           unsigned char*, MethAsyncRef**, void const*) {
-    return mgNotSupported;
+MgErr ThisApp::AppDoMethod(ZBAppReference_t*, int32_t selector, int32_t n, ZBObjParamRec* params,
+                           PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
+                           void const* conn) {
+    auto const run = GetThisAppHooks().appDoMethod.load(std::memory_order_acquire);
+    return run ? run(this, selector, n, params, options, errText, async, conn) : MgErr{mgNotSupported};
 }
 
 MgErr ThisApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, LStr**, LStrArray**, int32_t,
@@ -113,12 +121,14 @@ int32_t ThisApp::DieIfUnreferenced() {
     return 0;
 }
 
-MgErr ThisApp::ReleaseObjRef(ZBObjRef*) {
-    return mgNotSupported;
+MgErr ThisApp::ReleaseObjRef(ZBObjRef* ref) {
+    auto const release = GetThisAppHooks().releaseObjRef.load(std::memory_order_acquire);
+    return release ? release(this, ref) : MgErr{mgNotSupported};
 }
 
-MgErr ThisApp::DestroyObjRef(ZBObjRef*) {
-    return mgNotSupported;
+MgErr ThisApp::DestroyObjRef(ZBObjRef* ref) {
+    auto const destroy = GetThisAppHooks().destroyObjRef.load(std::memory_order_acquire);
+    return destroy ? destroy(this, ref) : MgErr{mgNotSupported};
 }
 
 MgErr ThisApp::ReleaseProjRef(ProjRef*) {
@@ -129,14 +139,18 @@ MgErr ThisApp::DestroyProjRef(ProjRef*) {
     return mgArgErr;
 }
 
-MgErr ThisApp::ObjAttrVector(ZBObjRef*, int32_t, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*,
-                             uint32_t*, unsigned char*, PropAsyncRefBase**, VIRefAttrPB*) {
-    return mgNotSupported;
+MgErr ThisApp::ObjAttrVector(ZBObjRef* ref, int32_t classId, uint32_t n, ZBObjParamRec* params,
+                             PropMethOptions const& options, int32_t* errCode, uint32_t* errIndex,
+                             unsigned char* errText, PropAsyncRefBase** async, VIRefAttrPB* pb) {
+    auto const run = GetThisAppHooks().objAttrVector.load(std::memory_order_acquire);
+    return run ? run(this, ref, classId, n, params, options, errCode, errIndex, errText, async, pb)
+               : MgErr{mgNotSupported};
 }
 
-MgErr ThisApp::ObjDoMethod(ZBObjRef*, int32_t, ZBMethCallRec, PropMethOptions const&, unsigned char*,
-                           MethAsyncRef**, VIRefMethPB*) {
-    return mgNotSupported;
+MgErr ThisApp::ObjDoMethod(ZBObjRef* ref, int32_t classId, ZBMethCallRec call, PropMethOptions const& options,
+                           unsigned char* errText, MethAsyncRef** async, VIRefMethPB* pb) {
+    auto const run = GetThisAppHooks().objDoMethod.load(std::memory_order_acquire);
+    return run ? run(this, ref, classId, call, options, errText, async, pb) : MgErr{mgNotSupported};
 }
 
 MgErr ThisApp::TypeCastObjRef(ZBObjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,

@@ -22,6 +22,30 @@ struct ThisAppHooks {
     HookSlot<MgErr (*)(ThisApp* app, Path_t** path, TDR const& type, uint32_t options, LStr** pw,
                        VirtualInstrument* caller, VIRef** out, unsigned char* errText, GetVIAsyncRef** async)>
         getRefByPath{"ThisAppHooks.getRefByPath"};
+    // Property and method dispatch and the release of object references.
+    HookSlot<MgErr (*)(ThisApp* app, VIRef* ref, uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
+                       int32_t* errCode, uint32_t* errIndex, unsigned char* errText, PropAsyncRefBase** async,
+                       DSHeader* callerDS)>
+        viAttrVector{"ThisAppHooks.viAttrVector"};
+    HookSlot<MgErr (*)(ThisApp* app, uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
+                       int32_t* errCode, uint32_t* errIndex, unsigned char* errText, PropAsyncRefBase** async)>
+        appAttrVector{"ThisAppHooks.appAttrVector"};
+    HookSlot<MgErr (*)(ThisApp* app, VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params,
+                       PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async, VIRefMethPB* pb)>
+        viDoMethod{"ThisAppHooks.viDoMethod"};
+    HookSlot<MgErr (*)(ThisApp* app, int32_t selector, int32_t n, ZBObjParamRec* params,
+                       PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
+                       void const* conn)>
+        appDoMethod{"ThisAppHooks.appDoMethod"};
+    HookSlot<MgErr (*)(ThisApp* app, ZBObjRef* ref, int32_t classId, uint32_t n, ZBObjParamRec* params,
+                       PropMethOptions const& options, int32_t* errCode, uint32_t* errIndex, unsigned char* errText,
+                       PropAsyncRefBase** async, VIRefAttrPB* pb)>
+        objAttrVector{"ThisAppHooks.objAttrVector"};
+    HookSlot<MgErr (*)(ThisApp* app, ZBObjRef* ref, int32_t classId, ZBMethCallRec const& call,
+                       PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async, VIRefMethPB* pb)>
+        objDoMethod{"ThisAppHooks.objDoMethod"};
+    HookSlot<MgErr (*)(ThisApp* app, ZBObjRef* ref)> releaseObjRef{"ThisAppHooks.releaseObjRef"};
+    HookSlot<MgErr (*)(ThisApp* app, ZBObjRef* ref)> destroyObjRef{"ThisAppHooks.destroyObjRef"};
 };
 
 ThisAppHooks& GetThisAppHooks();

@@ -13,6 +13,7 @@
 #include "exec/sched/ExecRunServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "objmgr/core/ObjMgrServices.h"
 #include "server/base/AppClassDescriptors.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppRefs.h"
@@ -24,6 +25,9 @@
 #include "server/vis/VIProperties.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
+#include "server/vis/VIServerDispatch.h"
+#include "server/vis/ZBClassRestriction.h"
+#include "server/vis/ZBObjRef.h"
 
 namespace {
 
@@ -49,12 +53,15 @@ ZBContext* ContextOfAppRef(uint32_t cookie) {
 MgErr VIServerStart() {
     if (MgErr err = VIServerRefsStart())
         return err;
+    if (MgErr err = ZBObjRefJarStart())
+        return err;
     ApplyAppRemoteAdminSetting();
     return InitZBTargetRefJar();
 }
 
 void VIServerStop() {
     DisposeZBTargetRefJar();
+    ZBObjRefJarStop();
     VIServerRefsStop();
 }
 
@@ -77,6 +84,7 @@ void InstallVIServerServices() {
     life.viReleaseReferences.store([](VirtualInstrument* vi) {
         ForgetVIIdentity(vi);
         VIReleaseReferencesCore(vi);
+        ZBObjRefReleaseAll(vi);
     });
     life.viHasReferences.store([](VirtualInstrument const* vi) {
         int32_t count = 0;
@@ -104,6 +112,9 @@ void InstallVIServerServices() {
     InstallVIRefOpen();
     GetStartupStepHooks().releaseAppGlobalValues = GlobalDataFreeAll;
     InstallEntryPointVIRefs();
+    InstallVIServerDispatch();
+    InstallObjRefDispatch();
+    GetObjMgrServices().zbObjClassHidden = ZBClassIsRestricted;
 }
 
 MgErr InstallVIServerGenCallbacks() {
@@ -112,14 +123,17 @@ MgErr InstallVIServerGenCallbacks() {
         ZB_GEN_SLOT(630, ControlHelpWindow),
         ZB_GEN_SLOT(631, GetHelpWindowStatus),
         ZB_GEN_SLOT(632, ControlOnlineHelp),
+        ZB_GEN_SLOT(645, ZBObjUIDGetImplicitControlRef),
         ZB_GEN_SLOT(646, VIRefPrepNativeCall),
         ZB_GEN_SLOT(648, VIRefFinishNativeCall),
         ZB_GEN_SLOT(649, ZBAppRefRelease),
         ZB_GEN_SLOT(650, VIRefRelease),
+        ZB_GEN_SLOT(651, ZBObjRefRelease),
         ZB_GEN_SLOT(652, KillZBObjAsyncRef),
         ZB_GEN_SLOT(712, GetDSFromVIRef),
         ZB_GEN_SLOT(784, GetVIRefForStatVIRef),
         ZB_GEN_SLOT(785, StatVIRefRelease),
+        ZB_GEN_SLOT(797, CompareZBObjRefs),
         ZB_GEN_SLOT(799, CompareZBAppRefs),
         ZB_GEN_SLOT(800, ZBObjGetThisAppRef),
         ZB_GEN_SLOT(801, ZBObjGetThisVIRef),
