@@ -198,7 +198,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.rtProtocolBackground", "host-target protocol"},
     {"MainEventServices.rtLastActivity", "host-target protocol"},
     {"MainEventServices.stopTCPServer", "VI server over TCP"},
-    {"TSRefReleaseHooks.zbObjRefRelease", "object references of the application server"},
     {"TSRefReleaseHooks.projRefRelease", "project references of the project libraries"},
     {"VIServerHooks.forwardAlert", "alert forwarding of the host-target protocol"},
     {"ObjRefHooks.fpAddObjRefMapping", "object-reference mappings of the front-panel protocol"},

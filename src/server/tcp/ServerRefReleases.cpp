@@ -6,6 +6,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/VIRef.h"
+#include "server/vis/ZBObjRef.h"
 
 static const char _rcsid_[] = "";
 
@@ -39,7 +40,7 @@ MgErr TSReleaseServerRef(TSRefKind kind, uint32_t ref) {
     case kTSVIRefs:
         return ReleaseLeftoverVIRef(ref);
     case kTSObjRefs:
-        return ByHook(gHooks.zbObjRefRelease, ref);
+        return ZBObjRefRelease(ref);
     case kTSProjRefs:
         return ByHook(gHooks.projRefRelease, ref);
     case kTSTargetRefs:

@@ -1,7 +1,7 @@
 // The releases of the references a server connection hands out, by kind:
-// VI, object, project, target and application references. Object and
-// project references reach their services through hooks those services
-// install; without them nothing is released (53).
+// VI, object, project, target and application references. Project
+// references reach their service through a hook it installs; without it
+// nothing is released (53).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,6 @@ enum TSRefKind : int32_t {
 };
 
 struct TSRefReleaseHooks {
-    HookSlot<MgErr (*)(uint32_t ref)> zbObjRefRelease{"TSRefReleaseHooks.zbObjRefRelease"};
     HookSlot<MgErr (*)(uint32_t ref)> projRefRelease{"TSRefReleaseHooks.projRefRelease"};
 };
 TSRefReleaseHooks& GetTSRefReleaseHooks();

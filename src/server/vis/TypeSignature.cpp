@@ -1,8 +1,9 @@
 #include "server/vis/TypeSignature.h"
 
+#include <zlib.h>
+
 #include "data/mutation/TypeMutation.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/text/Crc32.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDIter.h"
 
@@ -21,7 +22,8 @@ MgErr CalcTypeSignature(TDR const& type, uint32_t* crc, int32_t oldForm) {
     }
     if (!flat)
         return mFullErr;
-    *crc = Crc32(flat, FlatTDSize(TDIter(flat, kFlatTDMaxSize)));
+    // CRC-32 of IEEE 802.3
+    *crc = static_cast<uint32_t>(crc32(0L, flat, static_cast<uInt>(FlatTDSize(TDIter(flat, kFlatTDMaxSize)))));
     DSDisposePtr(flat);
     return mgNoErr;
 }

@@ -537,7 +537,8 @@ MgErr AppDoMethodInternal(ThisApp* app, int32_t selector, int32_t n, ZBObjParamR
         FreeMethOutputs(kAppClassId, selector, params, n);
         return kDispRemoteRefusedErr;
     }
-    MgErr const result = gHandlers.appMethod(app, selector, n, params, options, errText, async, conn);
+    MgErr const result = gHandlers.appMethod(app, selector, n, params, options, errText, async,
+                                                static_cast<Connection const*>(conn));
     if (result != mgNoErr)
         FreeMethOutputs(kAppClassId, selector, params, n);
     return result;

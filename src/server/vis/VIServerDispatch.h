@@ -10,6 +10,7 @@
 #include "context/app/AppRefCookies.h"
 #include "manager/report/MgErr.h"
 
+class Connection;
 class AppRefCore;
 class MethAsyncRef;
 class PropAsyncRefBase;
@@ -41,7 +42,7 @@ struct VIServerHandlers {
     MgErr (*appSet)(AppRefCore* app, uint32_t selector, void* data, unsigned char* errText);
     MgErr (*appMethod)(AppRefCore* app, int32_t selector, int32_t n, ZBObjParamRec* params,
                        PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
-                       void const* conn);
+                       Connection const* conn);
     MgErr (*viGet)(VIRef* ref, uint32_t selector, void* data, unsigned char* errText);
     MgErr (*viSet)(VIRef* ref, uint32_t selector, void* data, unsigned char* errText, DSHeader* callerDS);
     MgErr (*viMethod)(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params, PropMethOptions const& options,

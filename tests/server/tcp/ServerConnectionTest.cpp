@@ -13,6 +13,7 @@
 #include "server/tcp/ServerRefReleases.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/tcp/VIServerTestSupport.h"
+#include "server/vis/ZBObjRef.h"
 
 namespace {
 
@@ -380,7 +381,7 @@ TEST_F(VIServerTest, ThePeerVersionDecidesTheFormOfTypeDescriptors) {
 }
 
 TEST_F(VIServerTest, ReleasesWithoutTheirServiceOrRecordAreRefused) {
-    EXPECT_EQ(TSReleaseServerRef(kTSObjRefs, 0x00100001), 53);
+    EXPECT_EQ(TSReleaseServerRef(kTSObjRefs, 0x00100001), kObroBadRefErr);
     EXPECT_EQ(TSReleaseServerRef(kTSProjRefs, 0x00100001), 53);
     EXPECT_EQ(TSReleaseServerRef(kTSVIRefs, 0x00100001), 1026);
     EXPECT_EQ(TSReleaseClientVIRef(0x00100001), 1026);

@@ -53,7 +53,7 @@ protected:
             return s_fixture->Run(sel, data, text);
         };
         h.appMethod = [](AppRefCore*, int32_t sel, int32_t, ZBObjParamRec* params, PropMethOptions const&,
-                         unsigned char* text, MethAsyncRef**, void const*) {
+                         unsigned char* text, MethAsyncRef**, Connection const*) {
             return s_fixture->Run(static_cast<uint32_t>(sel), params ? params[0].data : nullptr, text);
         };
         h.viMethod = [](VIRef* ref, int32_t sel, int32_t, ZBObjParamRec* params, PropMethOptions const&,

@@ -11,7 +11,7 @@
 
 namespace {
 
-// A reflected CRC-32 written out bit by bit, apart from the engine's table.
+// A reflected CRC-32 written out bit by bit, apart from zlib's table.
 uint32_t BitwiseCrc(std::vector<uint8_t> const& bytes) {
     uint32_t crc = 0xFFFFFFFFu;
     for (uint8_t b : bytes) {
