@@ -8,6 +8,8 @@
 #include "server/base/VIClassDescriptors.h"
 #include "server/vis/AppProperties.h"
 #include "server/vis/SelectorAnswers.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIRunMethod.h"
 
 static const char _rcsid_[] = "";
 
@@ -66,8 +68,10 @@ MgErr NoTagTable(int32_t selector, int32_t n, ZBObjParamRec* params) {
     return mgNoErr;
 }
 
-MgErr RunHandler(int32_t selector, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+MgErr RunHandler(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params, unsigned char* errText,
+                 MethAsyncRef** async) {
     switch (selector) {
+        case 1003: return ref ? RunVIMethod(ref, n, params, errText, async) : kViroBadRefErr;
         case 1009: case 1010: case 1051: case 1052: return CheckControlName(Param(n, params, 1), errText);
         case 1021:
             if (int32_t* const state = static_cast<int32_t*>(Param(n, params, 0)))
@@ -84,8 +88,8 @@ MgErr RunHandler(int32_t selector, int32_t n, ZBObjParamRec* params, unsigned ch
 
 }  // namespace
 
-MgErr VIDoMethod(VIRef*, int32_t selector, int32_t n, ZBObjParamRec* params, PropMethOptions const&,
-                 unsigned char* errText, MethAsyncRef**, VIRefMethPB*) {
+MgErr VIDoMethod(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params, PropMethOptions const&,
+                 unsigned char* errText, MethAsyncRef** async, VIRefMethPB*) {
     if (selector < kVIMethBase || selector >= kVIMethBase + kVIMethCount) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "VIDoMethod: bad selector: " << static_cast<long>(selector);
         return kVIMethBadSelectorErr;
@@ -101,5 +105,5 @@ MgErr VIDoMethod(VIRef*, int32_t selector, int32_t n, ZBObjParamRec* params, Pro
         case Answer::NotDrawable: return 1000;
         case Answer::Handler: break;
     }
-    return RunHandler(selector, n, params, errText);
+    return RunHandler(ref, selector, n, params, errText, async);
 }
