@@ -23,6 +23,7 @@
 #include "server/vis/VIProperties.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
+#include "server/vis/VITagTables.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ void InstallVIServerServices() {
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
     life.viReleaseReferences.store([](VirtualInstrument* vi) {
         ForgetVIIdentity(vi);
+        ForgetVITags(vi);
         VIReleaseReferencesCore(vi);
     });
     life.viHasReferences.store([](VirtualInstrument const* vi) {
