@@ -38,6 +38,24 @@ MgErr TypeFromArrayForm(UHandle array, TDR* out, bool* present) {
     return out->IsEmpty() ? mgArgErr : mgNoErr;
 }
 
+MgErr TypeToArrayForm(TDR const& type, UHandle* array) {
+    uint32_t const size = type.IsEmpty() ? 0 : type.GetFlatTDSize(0);
+    if (!size || !array)
+        return mgArgErr;
+    std::vector<uint8_t> flat(size + (size & 1), 0);
+    if (!type.MakeFlatTD(flat.data(), 0))
+        return mgArgErr;
+    auto const count = static_cast<int32_t>(flat.size() / 2);
+    if (DSSetHandleSizeOrNewHandle(array, static_cast<uint32_t>(sizeof count + flat.size())) != mgNoErr)
+        return mFullErr;
+    std::memcpy(**array, &count, sizeof count);
+    for (int32_t i = 0; i < count; ++i) {
+        auto const v = static_cast<int16_t>(flat[2 * i] << 8 | flat[2 * i + 1]);
+        std::memcpy(**array + sizeof count + 2 * static_cast<std::size_t>(i), &v, sizeof v);
+    }
+    return mgNoErr;
+}
+
 MgErr CompareArrayFormTypes(UHandle a, UHandle b, int32_t options, int32_t* result) {
     TDR ta;
     TDR tb;

@@ -1,13 +1,12 @@
 #include "server/vis/VIMethods.h"
 
-#include <cstring>
-
 #include "context/app/TargetRefRequests.h"
 #include "context/app/VIImages.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/VIClassDescriptors.h"
 #include "server/vis/AppProperties.h"
 #include "server/vis/SelectorAnswers.h"
+#include "server/vis/VIControlValues.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRunMethod.h"
 #include "server/vis/VITagTables.h"
@@ -37,26 +36,8 @@ constexpr AnswerRow kRows[] = {
 
 constexpr auto kAnswers = BuildSelectorAnswers<kVIMethCount>(kRows, kVIMethBase, Answer::NotAvailable);
 
-void SetErrText(unsigned char* errText, char const* text) {
-    if (!errText)
-        return;
-    std::size_t const n = std::strlen(text);
-    errText[0] = static_cast<unsigned char>(n);
-    std::memcpy(errText + 1, text, n);
-}
-
 void* Param(int32_t n, ZBObjParamRec* params, int32_t i) {
     return i < n && params ? params[i].data : nullptr;
-}
-
-// The control-value methods: an empty name is refused before anything else.
-MgErr CheckControlName(void* nameParam, unsigned char* errText) {
-    LStrHandle const name = nameParam ? *static_cast<LStrHandle*>(nameParam) : nullptr;
-    if (!name || !*name || (*name)->cnt == 0) {
-        SetErrText(errText, "no name provided");
-        return mgArgErr;
-    }
-    return mgNotSupported;  // the lookup of front-panel data objects is not built yet
 }
 
 template <class T>
@@ -86,7 +67,7 @@ MgErr RunHandler(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params,
     switch (selector) {
         case 1003: return ref ? RunVIMethod(ref, n, params, errText, async) : kViroBadRefErr;
         case 1050: return ref ? SaveVIToBuffer(ref, n, params) : kViroBadRefErr;
-        case 1009: case 1010: case 1051: case 1052: return CheckControlName(Param(n, params, 1), errText);
+        case 1009: case 1010: case 1051: case 1052: return VIControlValueMethod(ref, selector, n, params, errText);
         case 1021:
             if (int32_t* const state = static_cast<int32_t*>(Param(n, params, 0)))
                 *state = 2;

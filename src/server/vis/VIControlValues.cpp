@@ -1,0 +1,252 @@
+#include "server/vis/VIControlValues.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "context/app/TargetRefRequests.h"
+#include "data/flatten/FlattenEntryPoints.h"
+#include "data/flatten/FlattenVersion.h"
+#include "data/variant/ZbVariant.h"
+#include "exec/dataspace/DCOAccess.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/kernel/AutoProfProtect.h"
+#include "manager/config/CfgToken.h"
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/report/DebugStream.h"
+#include "panel/fpdata/FPDCOView.h"
+#include "panel/fpdata/TransferData.h"
+#include "server/vis/TypeArrayForm.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIRunMethod.h"
+#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/measure/TDVariant.h"
+#include "vi/VirtualInstrument.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+namespace fp = zb::fpdata;
+
+constexpr char kSource[] = "server/VIMethods";
+constexpr int32_t kTypeCompareOptions = 40;
+constexpr MgErr kNoDataSpaceErr = 1000;
+
+void SetErrText(unsigned char* errText, std::string const& text) {
+    if (!errText)
+        return;
+    std::size_t const n = text.size() < 255 ? text.size() : 255;
+    errText[0] = static_cast<unsigned char>(n);
+    std::memcpy(errText + 1, text.data(), n);
+}
+
+std::string Text(LStrHandle s) {
+    return s && *s ? std::string(reinterpret_cast<char const*>((*s)->str), static_cast<std::size_t>((*s)->cnt))
+                   : std::string();
+}
+
+void* Param(int32_t n, ZBObjParamRec* params, int32_t i) {
+    return i < n && params ? params[i].data : nullptr;
+}
+
+// A datum of the type, freed with its contents.
+class TempDatum {
+public:
+    explicit TempDatum(TDR const& type) : m_type(type), m_bytes(static_cast<std::size_t>(Size(type)), 0) {}
+    ~TempDatum() { m_type.DeflateData(m_bytes.data(), 0); }
+    TempDatum(TempDatum const&) = delete;
+    TempDatum& operator=(TempDatum const&) = delete;
+    void* Data() { return m_bytes.data(); }
+
+private:
+    static int32_t Size(TDR const& type) {
+        int32_t const size = type.DataSizeCore(0);
+        return size > 0 ? size : 1;
+    }
+    TDR m_type;
+    std::vector<uint8_t> m_bytes;
+};
+
+struct Control {
+    DSHeader* ds = nullptr;
+    int32_t index = -1;
+    TDR type;
+    fp::DCOView view;
+};
+
+bool SameLabel(TDR const& type, std::string const& name) {
+    ConstPStr const label = type.IsEmpty() ? nullptr : type.GetName();
+    return label && label[0] == name.size() && std::memcmp(label + 1, name.data(), name.size()) == 0;
+}
+
+// Prepares the data space, waits for a profiling pass and looks the name up.
+MgErr FindControl(VIRef* ref, LStrHandle name, Control* out, unsigned char* errText) {
+    std::string const label = Text(name);
+    if (label.empty()) {
+        SetErrText(errText, "no name provided");
+        return mgArgErr;
+    }
+    if (!ref)
+        return kViroBadRefErr;
+    DataSpace* const ds = PrepareVIRefForTopLevelCall(ref);
+    { AutoProfProtect const wait; }
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h)
+        return kNoDataSpaceErr;
+    for (int32_t i = 0, count = DCOCount(h); i < count; ++i) {
+        DCORecord const* const record = DCOAt(h, i);
+        TDR const type = record ? DCOValueType(h, record) : TDR();
+        int32_t const size = type.IsEmpty() ? 0 : type.DataSizeCore(0);
+        if (size <= 0 || !SameLabel(type, label) || !fp::ViewDCO(h, i, &out->view, size))
+            continue;
+        out->ds = h;
+        out->index = i;
+        out->type = type;
+        return mgNoErr;
+    }
+    SetErrText(errText, "\"" + label + "\" not found");
+    return mgArgErr;
+}
+
+// The panel value replaced by the datum, and the panel data told.
+MgErr Store(Control const& c, void const* datum) {
+    MgErr const err = c.type.CopyData(datum, c.view.panel, nullptr, 0);
+    if (err == mgNoErr)
+        fp::UpdateDCOFromDS(c.ds, c.index, 1);
+    return err;
+}
+
+bool TypeCheckOn() {
+    int32_t on = 1;
+    CfgGetDefault(kCfgBoolean, CfgToken(kCtrlValTypeCheckToken), &on);
+    return on != 0;
+}
+
+// P2 of 1009: the descriptor's size (the first element) within the array,
+// every byte past it zero; its type is the control's.
+MgErr CheckGivenType(UHandle array, Control const& c, std::string const& label, unsigned char* errText) {
+    int32_t count = 0;
+    if (array && *array && DSGetHandleSize(array) >= static_cast<int32_t>(sizeof count))
+        std::memcpy(&count, *array, sizeof count);
+    int64_t const bytes = int64_t{count} * 2;
+    if (count <= 0 || DSGetHandleSize(array) < static_cast<int64_t>(sizeof count) + bytes)
+        return kCtrlValTypeArrayErr;
+    std::vector<uint8_t> flat(static_cast<std::size_t>(bytes));
+    for (int32_t i = 0; i < count; ++i) {
+        int16_t v = 0;
+        std::memcpy(&v, *array + sizeof count + 2 * static_cast<std::size_t>(i), sizeof v);
+        flat[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+        flat[2 * i + 1] = static_cast<uint8_t>(v & 0xFF);
+    }
+    int32_t const size = (flat[0] << 8) | flat[1];
+    if (size > bytes)
+        return kCtrlValTypeArrayErr;
+    for (int64_t i = size; i < bytes; ++i)
+        if (flat[static_cast<std::size_t>(i)] != 0)
+            return kCtrlValTypeArrayErr;
+    TDR const given = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(size), 0, 0);
+    if (given.IsEmpty() ||
+        CmpTDs(given.GetTDImpPtr().get(), c.type.GetTDImpPtr().get(), kTypeCompareOptions) != 0) {
+        SetErrText(errText, "\"" + label + "\" type descriptor does not match");
+        return mgArgErr;
+    }
+    return mgNoErr;
+}
+
+MgErr SetCtrlVal(VIRef* ref, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+    auto* const name = static_cast<LStrHandle*>(Param(n, params, 1));
+    Control c;
+    if (MgErr err = FindControl(ref, name ? *name : nullptr, &c, errText))
+        return err;
+    auto* const given = static_cast<UHandle*>(Param(n, params, 2));
+    if (given && TypeCheckOn())
+        if (MgErr err = CheckGivenType(*given, c, Text(*name), errText))
+            return err;
+    auto* const value = static_cast<LStrHandle*>(Param(n, params, 3));
+    LStrHandle const flat = value ? *value : nullptr;
+    TempDatum datum(c.type);
+    MgErr err = mgNoErr;
+    UnFlattenDataTDR(flat && *flat ? (*flat)->str : nullptr, 0, c.type, datum.Data(), flat && *flat ? (*flat)->cnt : 0,
+                     0, nullptr, EndianizerForByteOrder(0), &err);
+    return err ? err : Store(c, datum.Data());
+}
+
+MgErr GetCtrlVal(VIRef* ref, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+    auto* const out = static_cast<LStrHandle*>(Param(n, params, 0));
+    auto* const typeOut = static_cast<UHandle*>(Param(n, params, 2));
+    if (!out && !typeOut)
+        return mgNoErr;
+    auto* const name = static_cast<LStrHandle*>(Param(n, params, 1));
+    Control c;
+    if (MgErr err = FindControl(ref, name ? *name : nullptr, &c, errText))
+        return err;
+    if (out)
+        if (MgErr err = FlattenTDRToLStr(out, c.type, c.view.panel, 0, 0, EndianizerForByteOrder(0))) {
+            DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "Could not allocate memory for data";
+            return err;
+        }
+    return typeOut ? TypeToArrayForm(c.type, typeOut) : mgNoErr;
+}
+
+bool IsVariantType(TDR const& type) {
+    return type.GetTypeCode() == TDZBVariantImp::kCode;
+}
+
+MgErr SetCtrlValVariant(VIRef* ref, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+    auto* const name = static_cast<LStrHandle*>(Param(n, params, 1));
+    Control c;
+    if (MgErr err = FindControl(ref, name ? *name : nullptr, &c, errText))
+        return err;
+    auto* const value = static_cast<ZbVariant**>(Param(n, params, 2));
+    ZbVariant const* const variant = value ? *value : nullptr;
+    if (!variant || variant->IsEmpty())
+        return mgArgErr;
+    if (IsVariantType(c.type))
+        return Store(c, value);
+    TempDatum datum(c.type);
+    if (MgErr err = variant->GetContents(datum.Data(), c.type, 0, 0))
+        return err;
+    return Store(c, datum.Data());
+}
+
+MgErr ControlAsVariant(Control const& c, ZbVariant* out) {
+    if (IsVariantType(c.type)) {
+        ZbVariant* const* const held = reinterpret_cast<ZbVariant* const*>(c.view.panel);
+        return *held ? out->CopyFrom(*held, 0) : out->ClearContents(0);
+    }
+    return out->SetContents(c.view.panel, c.type, 0, 0, 0);
+}
+
+MgErr GetCtrlValVariant(VIRef* ref, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+    auto* const out = static_cast<ZbVariant**>(Param(n, params, 0));
+    auto* const name = static_cast<LStrHandle*>(Param(n, params, 1));
+    Control c;
+    if (MgErr err = FindControl(ref, name ? *name : nullptr, &c, errText))
+        return err;
+    return out && *out ? ControlAsVariant(c, *out) : mgNoErr;
+}
+
+}  // namespace
+
+MgErr VIControlValueMethod(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+    switch (selector) {
+        case 1009: return SetCtrlVal(ref, n, params, errText);
+        case 1010: return GetCtrlVal(ref, n, params, errText);
+        case 1051: return SetCtrlValVariant(ref, n, params, errText);
+        case 1052: return GetCtrlValVariant(ref, n, params, errText);
+        default: return mgNotSupported;
+    }
+}
+
+MgErr GetCtrlValByVIRef(VIReference_t cookie, LStrHandle name, ZbVariant* out, unsigned char* errText) {
+    VIRef* const ref = IsLiveVIRef(cookie) ? ResolveVIRef(cookie) : nullptr;
+    if (!ref)
+        return mgArgErr;
+    Control c;
+    if (MgErr err = FindControl(ref, name, &c, errText))
+        return err;
+    return out ? ControlAsVariant(c, out) : mgNoErr;
+}
