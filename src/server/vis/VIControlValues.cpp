@@ -17,9 +17,11 @@
 #include "manager/report/DebugStream.h"
 #include "panel/fpdata/FPDCOView.h"
 #include "panel/fpdata/TransferData.h"
+#include "server/vis/FlatDatum.h"
 #include "server/vis/TypeArrayForm.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRunMethod.h"
+#include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/core/TDFlatForm.h"
 #include "typedesc/measure/TDVariant.h"
@@ -34,6 +36,10 @@ namespace fp = zb::fpdata;
 constexpr char kSource[] = "server/VIMethods";
 constexpr int32_t kTypeCompareOptions = 40;
 constexpr MgErr kNoDataSpaceErr = 1000;
+// The built-in types of the answers of 1020 and 1053, and the variant.
+constexpr int32_t kAllValuesType = 113;
+constexpr int32_t kAllVariantsType = 385;
+constexpr int32_t kVariantType = 279;
 
 void SetErrText(unsigned char* errText, std::string const& text) {
     if (!errText)
@@ -229,6 +235,86 @@ MgErr GetCtrlValVariant(VIRef* ref, int32_t n, ZBObjParamRec* params, unsigned c
     return out && *out ? ControlAsVariant(c, *out) : mgNoErr;
 }
 
+// Controls are the elements of list 4 that are not conditional indicators;
+// every other object is an indicator.
+std::vector<bool> ControlFlags(DSHeader* h, int32_t count) {
+    std::vector<bool> control(static_cast<std::size_t>(count), false);
+    DCOList const list = DSDCOList(h, 4);
+    for (int32_t i = 0; i < list.count; ++i)
+        if (!list.Conditional(i) && list.Index(i) < count)
+            control[static_cast<std::size_t>(list.Index(i))] = true;
+    return control;
+}
+
+// One element of 1020: label, type array, flattened value.
+MgErr PutFlatElement(FlatDatum& out, Control const& c) {
+    LStrHandle flat = nullptr;
+    if (MgErr err = FlattenTDRToLStr(&flat, c.type, c.view.panel, 0, 0, EndianizerForByteOrder(0))) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "Could not allocate memory for data";
+        return err;
+    }
+    out.TypeArray(c.type);
+    out.String(flat && *flat ? (*flat)->str : nullptr, flat && *flat ? static_cast<std::size_t>((*flat)->cnt) : 0);
+    DSDisposeHandle(reinterpret_cast<UHandle>(flat));
+    return mgNoErr;
+}
+
+// One element of 1053: label, the value as a variant.
+MgErr PutVariantElement(FlatDatum& out, Control const& c) {
+    ZbVariant variant;
+    if (MgErr err = ControlAsVariant(c, &variant))
+        return err;
+    ZbVariant* const datum = &variant;
+    TDR const& type = GetBuiltInTD(kVariantType);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(FlatSizeTDR(type, &datum, 0)));
+    MgErr err = mgNoErr;
+    FlattenDataTDR(bytes.data(), static_cast<uint32_t>(bytes.size()), type, &datum, 0, &err);
+    out.Bytes(bytes.data(), bytes.size());
+    return err;
+}
+
+// 1020 and 1053: with a return value record, one element per control (P1
+// false or absent) or per indicator (P1 true).
+MgErr GetAllValues(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params) {
+    void* const out = Param(n, params, 0);
+    if (!out)
+        return mgNoErr;
+    if (!ref)
+        return kViroBadRefErr;
+    auto const* const indicators = static_cast<uint8_t const*>(Param(n, params, 1));
+    bool const wantIndicators = indicators && *indicators;
+    DataSpace* const ds = PrepareVIRefForTopLevelCall(ref);
+    { AutoProfProtect const wait; }
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h)
+        return kNoDataSpaceErr;
+    int32_t const count = DCOCount(h);
+    std::vector<bool> const control = ControlFlags(h, count);
+    FlatDatum elements;
+    int32_t selected = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (control[static_cast<std::size_t>(i)] == wantIndicators)
+            continue;
+        Control c;
+        DCORecord const* const record = DCOAt(h, i);
+        c.type = record ? DCOValueType(h, record) : TDR();
+        int32_t const size = c.type.IsEmpty() ? 0 : c.type.DataSizeCore(0);
+        if (size <= 0 || !fp::ViewDCO(h, i, &c.view, size))
+            continue;
+        c.ds = h;
+        c.index = i;
+        ConstPStr const label = c.type.GetName();
+        elements.String(label ? label + 1 : nullptr, label ? label[0] : 0);
+        if (MgErr err = selector == 1020 ? PutFlatElement(elements, c) : PutVariantElement(elements, c))
+            return err;
+        ++selected;
+    }
+    FlatDatum whole;
+    whole.Long(selected);
+    whole.Bytes(elements.Get().data(), elements.Get().size());
+    return whole.ReadInto(GetBuiltInTD(selector == 1020 ? kAllValuesType : kAllVariantsType), out);
+}
+
 }  // namespace
 
 MgErr VIControlValueMethod(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
@@ -237,6 +323,7 @@ MgErr VIControlValueMethod(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRe
         case 1010: return GetCtrlVal(ref, n, params, errText);
         case 1051: return SetCtrlValVariant(ref, n, params, errText);
         case 1052: return GetCtrlValVariant(ref, n, params, errText);
+        case 1020: case 1053: return GetAllValues(ref, selector, n, params);
         default: return mgNotSupported;
     }
 }

@@ -1,7 +1,8 @@
 // The control-value methods of a VI reference (1009 SetCtrlVal, 1010
-// GetCtrlVal, 1051 SetCtrlValVariant, 1052 GetCtrlValVariant): the front-
-// panel data objects of the reference's data space are searched in order
-// for the one whose label (the name of its value's type) is the name given.
+// GetCtrlVal, 1051 SetCtrlValVariant, 1052 GetCtrlValVariant, 1020
+// GetAllControlVals, 1053 GetAllCtrlValVariant): the front-panel data
+// objects of the reference's data space are searched in order for the one
+// whose label (the name of its value's type) is the name given.
 #pragma once
 
 #include <cstdint>

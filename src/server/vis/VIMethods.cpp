@@ -67,7 +67,8 @@ MgErr RunHandler(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params,
     switch (selector) {
         case 1003: return ref ? RunVIMethod(ref, n, params, errText, async) : kViroBadRefErr;
         case 1050: return ref ? SaveVIToBuffer(ref, n, params) : kViroBadRefErr;
-        case 1009: case 1010: case 1051: case 1052: return VIControlValueMethod(ref, selector, n, params, errText);
+        case 1009: case 1010: case 1020: case 1051: case 1052: case 1053:
+            return VIControlValueMethod(ref, selector, n, params, errText);
         case 1021:
             if (int32_t* const state = static_cast<int32_t*>(Param(n, params, 0)))
                 *state = 2;

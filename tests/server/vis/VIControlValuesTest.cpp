@@ -1,7 +1,8 @@
 // The control-value methods on a data space laid out as compiled code lays
 // out front-panel data: two int32 controls labelled "count" and "limit".
 // Lookup by label, set and get in flattened form and as variants, the type
-// checks of SetCtrlVal and the refusals.
+// checks of SetCtrlVal, the refusals, and all values of controls or
+// indicators.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "context/app/TargetRefRequests.h"
+#include "data/flatten/FlattenEntryPoints.h"
+#include "data/mutation/TypeMutation.h"
 #include "data/variant/ZbVariant.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/support/DataSpaceTestSupport.h"
@@ -18,7 +21,12 @@
 #include "server/vis/TypeArrayForm.h"
 #include "server/vis/VIControlValues.h"
 #include "server/vis/VIMethods.h"
+#include "objmgr/core/ObjMgrServices.h"
+#include "server/base/ZBObjClassIDMap.h"
+#include "server/base/ZBObjClassTable.h"
 #include "support/LStrTestSupport.h"
+#include "typedesc/support/EngineTDServices.h"
+#include "typedesc/builtin/TDTable.h"
 
 namespace {
 
@@ -52,6 +60,9 @@ class VIControlValuesTest : public ProxyCallTest {
 protected:
     void SetUp() override {
         ProxyCallTest::SetUp();
+        InstallClassIDMapServices();
+        InstallZBObjClassServices();
+        ASSERT_EQ(InitTDTable(), mgNoErr);
         std::vector<MapEntry> entries = {{SizedBlock(sizeof(DSInfo)), 0}, {SizedBlock(kArea), 0}};
         for (char const* label : kLabels)
             entries.push_back({FromFlat(flat::Cluster({flat::I32(), flat::Named(flat::I32(), label)})), 0});
@@ -81,6 +92,9 @@ protected:
     void TearDown() override {
         for (int32_t i = 0; i < kControls; ++i)
             fp::InitDisposeDCOTransferRec(Record(i), 0);
+        DisposeTDTable();
+        SetTDTableClassIDMap(nullptr, nullptr);
+        GetObjMgrServices() = m_om;
         ProxyCallTest::TearDown();
     }
     int32_t RecordOffset(int32_t i) const {
@@ -109,6 +123,8 @@ protected:
         return Call(1009, {nullptr, &nh, type ? &type : nullptr, &vh}, errText);
     }
 
+    ObjMgrServices const m_om = GetObjMgrServices();
+    EngineTDServices m_services;
     std::unique_ptr<DSTM> m_controlsMap;
     int32_t m_area = 0;
     VIRef* m_ref = nullptr;
@@ -210,6 +226,75 @@ TEST_F(VIControlValuesTest, VariantsConvertToTheControlsType) {
     EXPECT_EQ(byCookie.GetContents(&value, FromFlat(flat::I32()), 0, 0), mgNoErr);
     EXPECT_EQ(value, 300);
     EXPECT_EQ(GetCtrlValByVIRef(0, nh, &byCookie, nullptr), mgArgErr);
+}
+
+// The answer of 1020: the labels and values of its elements.
+struct FlatElement {
+    std::string label;
+    std::string value;
+};
+
+std::vector<FlatElement> ReadAll(UHandle array) {
+    std::vector<FlatElement> out;
+    TDR const& type = GetBuiltInTD(113);
+    std::vector<uint8_t> flat(static_cast<size_t>(FlatSizeTDR(type, &array, 0)));
+    FlattenDataTDR(flat.data(), static_cast<uint32_t>(flat.size()), type, &array, 0, nullptr);
+    size_t at = 0;
+    auto const word = [&] {
+        uint32_t v = 0;
+        for (int i = 0; i < 4 && at < flat.size(); ++i)
+            v = v << 8 | flat[at++];
+        return v;
+    };
+    auto const text = [&] {
+        uint32_t const n = word();
+        std::string t(reinterpret_cast<char const*>(flat.data() + at), n);
+        at += n;
+        return t;
+    };
+    for (uint32_t count = word(); count-- > 0;) {
+        FlatElement e;
+        e.label = text();
+        at += 2 * word();  // the type array
+        e.value = text();
+        out.push_back(e);
+    }
+    return out;
+}
+
+TEST_F(VIControlValuesTest, AllValuesOfControlsOrIndicators) {
+    InstallTypeMutationServices();  // the variants' flattened form
+    // "count" is a control (list 4), "limit" an indicator.
+    DSInfo* const info = DSInfoPtr(m_vi->GetDataBlock());
+    ASSERT_NE(info, nullptr);
+    int32_t const list = RecordOffset(kControls);
+    *reinterpret_cast<int32_t*>(At(list)) = 0;
+    info->list4Count = 1;
+    info->list4Offset = list;
+    Panel(0) = 5;
+    Panel(1) = 6;
+    UHandle all = nullptr;
+    EXPECT_EQ(Call(1020, {nullptr}), mgNoErr) << "nothing without a return value";
+    EXPECT_EQ(Call(1020, {&all}), mgNoErr);
+    std::vector<FlatElement> controls = ReadAll(all);
+    ASSERT_EQ(controls.size(), 1u);
+    EXPECT_EQ(controls[0].label, "count");
+    EXPECT_EQ(controls[0].value, std::string("\0\0\0\x05", 4));
+    uint8_t indicators = 1;
+    EXPECT_EQ(Call(1020, {&all, &indicators}), mgNoErr);
+    std::vector<FlatElement> shown = ReadAll(all);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].label, "limit");
+    GetBuiltInTD(113).DeflateData(&all, 0);
+
+    UHandle variants = nullptr;
+    EXPECT_EQ(Call(1053, {&variants, &indicators}), mgNoErr);
+    ASSERT_NE(variants, nullptr);
+    int32_t count = 0;
+    std::memcpy(&count, *variants, sizeof count);
+    EXPECT_EQ(count, 1);
+    GetBuiltInTD(385).DeflateData(&variants, 0);
+    info->list4Count = 0;
 }
 
 }  // namespace
