@@ -146,6 +146,8 @@ bool BoolParam(int32_t n, ZBObjParamRec* params, int32_t i, bool absent) {
 
 MgErr StartRun(VIRef* ref, bool wait, bool dispose, int32_t n, ZBObjParamRec* params, MethAsyncRef** out) {
     DataSpace* const ds = PrepareVIRefForTopLevelCall(ref);
+    // A reference with its own instance runs that instance.
+    VirtualInstrument* const target = ds && ds->VI() ? ds->VI() : ref->vi;
     ThisAppVIMethAsyncRef* async = nullptr;
     if (wait || dispose) {
         async = new (std::nothrow) ThisAppVIMethAsyncRef(ref->owner, static_cast<uint32_t>(ref->classId), n, params,
@@ -155,7 +157,7 @@ MgErr StartRun(VIRef* ref, bool wait, bool dispose, int32_t n, ZBObjParamRec* pa
             return mFullErr;
         }
         async->ds = ds;
-        async->vi = ds && ds->VI() ? ds->VI() : ref->vi;
+        async->vi = target;
         if (RegisterEnd(async, wait) != mgNoErr) {
             UnregisterEnd(async);
             delete async;
@@ -167,7 +169,7 @@ MgErr StartRun(VIRef* ref, bool wait, bool dispose, int32_t n, ZBObjParamRec* pa
             ref->flags |= kViroResetOnUnreserve;
         }
     }
-    MgErr err = ExecDoRunCommand(ref->vi, 0, 1, 0);
+    MgErr err = ExecDoRunCommand(target, 0, 1, 0);
     if (err == kNotIdleErr && (RefFlags(ref) & kViroStatic))
         err = kVIRunStaticRefNotIdleErr;
     if (!async)
