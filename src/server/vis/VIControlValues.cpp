@@ -23,7 +23,6 @@
 #include "server/vis/VIRunMethod.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDFlatForm.h"
 #include "typedesc/measure/TDVariant.h"
 #include "vi/VirtualInstrument.h"
 
@@ -131,29 +130,11 @@ bool TypeCheckOn() {
     return on != 0;
 }
 
-// P2 of 1009: the descriptor's size (the first element) within the array,
-// every byte past it zero; its type is the control's.
+// P2 of 1009: its descriptor must be the control's type.
 MgErr CheckGivenType(UHandle array, Control const& c, std::string const& label, unsigned char* errText) {
-    int32_t count = 0;
-    if (array && *array && DSGetHandleSize(array) >= static_cast<int32_t>(sizeof count))
-        std::memcpy(&count, *array, sizeof count);
-    int64_t const bytes = int64_t{count} * 2;
-    if (count <= 0 || DSGetHandleSize(array) < static_cast<int64_t>(sizeof count) + bytes)
-        return kCtrlValTypeArrayErr;
-    std::vector<uint8_t> flat(static_cast<std::size_t>(bytes));
-    for (int32_t i = 0; i < count; ++i) {
-        int16_t v = 0;
-        std::memcpy(&v, *array + sizeof count + 2 * static_cast<std::size_t>(i), sizeof v);
-        flat[2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-        flat[2 * i + 1] = static_cast<uint8_t>(v & 0xFF);
-    }
-    int32_t const size = (flat[0] << 8) | flat[1];
-    if (size > bytes)
-        return kCtrlValTypeArrayErr;
-    for (int64_t i = size; i < bytes; ++i)
-        if (flat[static_cast<std::size_t>(i)] != 0)
-            return kCtrlValTypeArrayErr;
-    TDR const given = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(size), 0, 0);
+    TDR given;
+    if (MgErr err = TypeFromPaddedArrayForm(array, &given))
+        return err;
     if (given.IsEmpty() ||
         CmpTDs(given.GetTDImpPtr().get(), c.type.GetTDImpPtr().get(), kTypeCompareOptions) != 0) {
         SetErrText(errText, "\"" + label + "\" type descriptor does not match");

@@ -15,7 +15,6 @@ class ZbVariant;
 struct VIRef;
 struct ZBObjParamRec;
 
-inline constexpr MgErr kCtrlValTypeArrayErr = 116;
 // The setting that makes SetCtrlVal check the type it is given.
 inline constexpr int32_t kCtrlValTypeCheckToken = 252;
 

@@ -177,8 +177,8 @@ TEST_F(VIControlValuesTest, SetCtrlValChecksTheTypeArray) {
     const Case cases[] = {
         {"the control's type", ArrayOf(int32Named), mgNoErr},
         {"zero padding past the descriptor", ArrayOf(int32Named, {0, 0}), mgNoErr},
-        {"nonzero padding", ArrayOf(int32Named, {0, 5}), kCtrlValTypeArrayErr},
-        {"no elements", DSNewHClr(sizeof(int32_t)), kCtrlValTypeArrayErr},
+        {"nonzero padding", ArrayOf(int32Named, {0, 5}), kTypeArrayFormErr},
+        {"no elements", DSNewHClr(sizeof(int32_t)), kTypeArrayFormErr},
         {"the type without its label (names take no part)", ArrayOf(FromFlat(flat::I32())), mgNoErr},
         {"another type", ArrayOf(FromFlat(flat::Named(flat::String(), "count"))), mgArgErr},
     };
@@ -195,7 +195,7 @@ TEST_F(VIControlValuesTest, SetCtrlValChecksTheTypeArray) {
     UHandle big = ArrayOf(int32Named);
     int16_t const size = 0x7FF0;
     std::memcpy(*big + sizeof(int32_t), &size, sizeof size);
-    EXPECT_EQ(SetInt("count", 3, big), kCtrlValTypeArrayErr);
+    EXPECT_EQ(SetInt("count", 3, big), kTypeArrayFormErr);
     DSDisposeHandle(big);
 }
 
