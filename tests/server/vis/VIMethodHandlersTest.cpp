@@ -11,6 +11,7 @@
 #include "server/vis/ProxyCallTestSupport.h"
 #include "server/vis/VIMethods.h"
 #include "server/vis/VITagTables.h"
+#include "manager/text/StringSupport.h"
 #include "support/LStrTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 
@@ -88,6 +89,53 @@ TEST_F(VIMethodHandlersTest, SetTagMakesTheTableTheOtherTagMethodsUse) {
     EXPECT_FALSE(GetTag(a.get(), &value, &tag));
     EXPECT_EQ(Call(1036, {&found}), mgNoErr);
     EXPECT_EQ(found, 0);
+}
+
+TEST_F(VIMethodHandlersTest, TagMethodsOverListsOfNames) {
+    LStrHolder a = HeldLStr("a");
+    LStrHolder b = HeldLStr("b");
+    LStrHolder missing = HeldLStr("missing");
+    uint8_t changed = 0;
+    ASSERT_EQ(SetTag(a.get(), 1, 0, &changed), mgNoErr);
+    ASSERT_EQ(SetTag(b.get(), 2, 0, &changed), mgNoErr);
+    // Names in one handle: the count, then the string handles.
+    LStrArrayHandle names = nullptr;
+    ASSERT_EQ(LStrArraySetSize(&names, 2), mgNoErr);
+    (*names)->elt[0] = missing.get();
+    (*names)->elt[1] = a.get();
+
+    // _SetTags: new values for the names held, in order.
+    ZbVariant v0, v1;
+    int32_t const x = 10, y = 11;
+    ASSERT_EQ(v0.SetContents(&x, Int32Type(), 0, 0, 0), mgNoErr);
+    ASSERT_EQ(v1.SetContents(&y, Int32Type(), 0, 0, 0), mgNoErr);
+    struct {
+        int32_t dimSize;
+        ZbVariant* elt[2];
+    } values = {2, {&v0, &v1}};
+    void* valuesPtr = &values;
+    void** valuesHandle = &valuesPtr;
+    uint8_t found = 0;
+    EXPECT_EQ(Call(1034, {&found, &names, &valuesHandle}), mgNoErr);
+    EXPECT_EQ(found, 1);
+    int32_t value = 0, tag = 0;
+    EXPECT_TRUE(GetTag(a.get(), &value, &tag));
+    EXPECT_EQ(value, 11);
+
+    uint8_t persistent = 0;
+    EXPECT_EQ(Call(1035, {&found, &names, &persistent}), mgNoErr);
+    EXPECT_EQ(found, 1) << "one of the names is held";
+
+    // _RemoveTags: the names held go, the others are ignored.
+    EXPECT_EQ(Call(1033, {&found, &names}), mgNoErr);
+    EXPECT_EQ(found, 1);
+    EXPECT_FALSE(GetTag(a.get(), &value, &tag));
+    EXPECT_TRUE(GetTag(b.get(), &value, &tag));
+    EXPECT_EQ(Call(1033, {&found, &names}), mgNoErr);
+    EXPECT_EQ(found, 0);
+    (*names)->elt[0] = nullptr;
+    (*names)->elt[1] = nullptr;
+    DSDisposeHandle(reinterpret_cast<UHandle>(names));
 }
 
 TEST_F(VIMethodHandlersTest, SetTagNeedsAName) {
