@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as the two 16-bit-integer arrays of method 2028 (type
-// descriptors passed as property and method values) and compares them.
+// descriptors passed as property and method values), each also as the
+// padded array SetCtrlVal takes, and compares them.
 // Input: an options byte, the first array's byte count, then the two arrays
 // as they lie in memory (an int32 count, then the elements). Whatever the
 // bytes, each read answers 0 or 1, a present descriptor is a real one, and
@@ -28,6 +29,11 @@ void ReadOne(UHandle array) {
     Check(err == mgNoErr || err == mgArgErr);
     if (err == mgNoErr)
         Check(present != td.IsEmpty());
+    TDR padded;
+    MgErr const paddedErr = TypeFromPaddedArrayForm(array, &padded);
+    Check(paddedErr == mgNoErr || paddedErr == kTypeArrayFormErr);
+    if (paddedErr != mgNoErr)
+        Check(padded.IsEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 
 class ContextDeploymentRecord;
@@ -25,6 +26,11 @@ uint32_t GetTargetCodeID(uint32_t systemCode, uint32_t processorCode);
 // zero identifier.
 MgErr GetVIImageForCodeID(VirtualInstrument* vi, UHandle* image, int32_t flags, uint32_t codeID,
                           ContextDeploymentRecord* record);
+// The VI's file image for the platform into the long string (created or
+// resized), saved with the options and, when given, towards the record's
+// deployment context. 1 for a null VI or output or a zero identifier.
+MgErr SaveVIToBufferForTarget(VirtualInstrument* vi, LStrHandle* out, int32_t options, uint32_t codeID,
+                              ContextDeploymentRecord* record);
 // Opens the VI that the image holds in the context (found in memory when it
 // is there already): 1 for a missing or empty image, the resource file's
 // error for an image it cannot read, 7 when no VI results. A VI-reference

@@ -361,6 +361,10 @@ void StartUsedThreads(int32_t priority) {
 
 }  // extern "C"
 
+ThMutex ExecProfileMutex() {
+    return gMutexes.profile;
+}
+
 int32_t ExecSlice() {
     return gExecSlice;
 }

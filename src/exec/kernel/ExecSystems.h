@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
+#include "manager/report/ThMutex.h"
 
 class VirtualInstrument;
 
@@ -32,4 +33,7 @@ void StartUsedThreads(int32_t priority);
 // The user-interface pass quantum in ticker periods (0 without a ticker),
 // and whether the ticker runs.
 int32_t ExecSlice();
+// The execution profiler's mutex ("profileMutex"); null outside the
+// execution systems' life.
+ThMutex ExecProfileMutex();
 bool ExecTickerWorking();

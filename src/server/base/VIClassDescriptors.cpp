@@ -15,6 +15,7 @@ enum : int32_t {
     kTByteArray = 28,
     kTPath = 31,
     kTTypeArray = 44,
+    kTConPaneData = 112,
     kTAppRef = 73,
     kTPathArray = 103,
     kTVariant = 279
@@ -38,6 +39,7 @@ constexpr TypeRow kPropTypes[] = {
     {kTStrArray, {544, 545}},
     {kTPathArray, {640, 641}},
     {kTByteArray, {569}},
+    {kTConPaneData, {565}},
     {kTUInt8, {627}},
     {kTAppRef, {623}},
     {kTVariant, {637}},

@@ -1,19 +1,23 @@
 #include "server/vis/VIMethods.h"
 
-#include <cstring>
-
 #include "context/app/TargetRefRequests.h"
-#include "data/variant/ZbVariant.h"
+#include "context/app/VIImages.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/VIClassDescriptors.h"
 #include "server/vis/AppProperties.h"
 #include "server/vis/SelectorAnswers.h"
+#include "server/vis/VIControlValues.h"
+#include "server/vis/VIRef.h"
+#include "server/vis/VIRunMethod.h"
+#include "server/vis/VITagTables.h"
 
 static const char _rcsid_[] = "";
 
 namespace {
 
 constexpr char kSource[] = "server/VIMethods";
+constexpr uint32_t kSaveDefaultSystem = 14;
+constexpr uint32_t kSaveDefaultProcessor = 2;
 
 enum class Answer : uint8_t { NotAvailable, BadSelector, Done, NotSupported, NotDrawable, Handler };
 
@@ -32,43 +36,39 @@ constexpr AnswerRow kRows[] = {
 
 constexpr auto kAnswers = BuildSelectorAnswers<kVIMethCount>(kRows, kVIMethBase, Answer::NotAvailable);
 
-void SetErrText(unsigned char* errText, char const* text) {
-    if (!errText)
-        return;
-    std::size_t const n = std::strlen(text);
-    errText[0] = static_cast<unsigned char>(n);
-    std::memcpy(errText + 1, text, n);
-}
-
 void* Param(int32_t n, ZBObjParamRec* params, int32_t i) {
     return i < n && params ? params[i].data : nullptr;
 }
 
-// The control-value methods: an empty name is refused before anything else.
-MgErr CheckControlName(void* nameParam, unsigned char* errText) {
-    LStrHandle const name = nameParam ? *static_cast<LStrHandle*>(nameParam) : nullptr;
-    if (!name || !*name || (*name)->cnt == 0) {
-        SetErrText(errText, "no name provided");
+template <class T>
+T ParamOr(int32_t n, ZBObjParamRec* params, int32_t i, T absent) {
+    void* const data = Param(n, params, i);
+    return data ? *static_cast<T*>(data) : absent;
+}
+
+// 1050: P1 the saved VI, P2 the options, P3 and P4 the target's system and
+// processor codes. A deployment record is not built: freeing one closes
+// every VI of its context, here the target application's, so P5 takes no
+// part in the save.
+MgErr SaveVIToBuffer(VIRef* ref, int32_t n, ZBObjParamRec* params) {
+    auto* const out = static_cast<LStrHandle*>(Param(n, params, 1));
+    if (!out)
+        return mgNoErr;
+    uint32_t const code = GetTargetCodeID(ParamOr<uint32_t>(n, params, 3, kSaveDefaultSystem),
+                                          ParamOr<uint32_t>(n, params, 4, kSaveDefaultProcessor));
+    if (!code)
         return mgArgErr;
-    }
-    return mgNotSupported;  // the lookup of front-panel data objects is not built yet
+    return SaveVIToBufferForTarget(ref->vi, out, static_cast<int32_t>(ParamOr<uint32_t>(n, params, 2, 0)), code,
+                                   nullptr);
 }
 
-// The tag methods on a VI without a tag table: found false, no error.
-MgErr NoTagTable(int32_t selector, int32_t n, ZBObjParamRec* params) {
-    if (selector == 1037)
-        return mgNotSupported;  // creating a VI's tag table is not built yet
-    if (uint8_t* const found = static_cast<uint8_t*>(Param(n, params, 0)))
-        *found = 0;
-    if (selector == 1038 || selector == 1039)
-        if (ZbVariant** const value = static_cast<ZbVariant**>(Param(n, params, 2)); value && *value)
-            (*value)->ClearContents(0);
-    return mgNoErr;
-}
-
-MgErr RunHandler(int32_t selector, int32_t n, ZBObjParamRec* params, unsigned char* errText) {
+MgErr RunHandler(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params, unsigned char* errText,
+                 MethAsyncRef** async) {
     switch (selector) {
-        case 1009: case 1010: case 1051: case 1052: return CheckControlName(Param(n, params, 1), errText);
+        case 1003: return ref ? RunVIMethod(ref, n, params, errText, async) : kViroBadRefErr;
+        case 1050: return ref ? SaveVIToBuffer(ref, n, params) : kViroBadRefErr;
+        case 1009: case 1010: case 1020: case 1051: case 1052: case 1053:
+            return VIControlValueMethod(ref, selector, n, params, errText);
         case 1021:
             if (int32_t* const state = static_cast<int32_t*>(Param(n, params, 0)))
                 *state = 2;
@@ -77,15 +77,15 @@ MgErr RunHandler(int32_t selector, int32_t n, ZBObjParamRec* params, unsigned ch
             return mgNoErr;
         case 1032: return mgArgErr;  // the window layer opens nothing here
         case 1033: case 1034: case 1035: case 1036: case 1037: case 1038: case 1039:
-            return NoTagTable(selector, n, params);
+            return VITagMethod(ref ? ref->vi : nullptr, selector, n, params);
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }
 }
 
 }  // namespace
 
-MgErr VIDoMethod(VIRef*, int32_t selector, int32_t n, ZBObjParamRec* params, PropMethOptions const&,
-                 unsigned char* errText, MethAsyncRef**, VIRefMethPB*) {
+MgErr VIDoMethod(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params, PropMethOptions const&,
+                 unsigned char* errText, MethAsyncRef** async, VIRefMethPB*) {
     if (selector < kVIMethBase || selector >= kVIMethBase + kVIMethCount) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "VIDoMethod: bad selector: " << static_cast<long>(selector);
         return kVIMethBadSelectorErr;
@@ -101,5 +101,5 @@ MgErr VIDoMethod(VIRef*, int32_t selector, int32_t n, ZBObjParamRec* params, Pro
         case Answer::NotDrawable: return 1000;
         case Answer::Handler: break;
     }
-    return RunHandler(selector, n, params, errText);
+    return RunHandler(ref, selector, n, params, errText, async);
 }

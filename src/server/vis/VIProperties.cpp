@@ -7,6 +7,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZBSubString.h"
 #include "manager/threads/CookieJar.h"
+#include "server/vis/ConPaneData.h"
 #include "server/vis/PropertyValues.h"
 #include "server/vis/SelectorAnswers.h"
 #include "server/vis/VIRef.h"
@@ -277,6 +278,7 @@ MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
             *static_cast<int32_t*>(data) = kind;
             return mgNoErr;
         }
+        case 565: return GetConPaneData(vi, data);
         case 597: *static_cast<uint8_t*>(data) = VIIsPinned(vi) ? 0 : 1; return mgNoErr;
         case 598: {
             uint32_t const f = vi->GetVIFlags();

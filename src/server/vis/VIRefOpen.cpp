@@ -147,7 +147,9 @@ MgErr LoadForRef(LinkIdentity const& id, Path_t** path, uint32_t options, Virtua
     return mgNoErr;
 }
 
-void FillErrorText(unsigned char* errText, int32_t item, char const* fallback, void const* arg) {
+}  // namespace
+
+void FillVIServerErrorText(unsigned char* errText, int32_t item, char const* fallback, void const* arg) {
     unsigned char format[256] = {};
     RsrcFile_t* const file = AppResFile();
     if (!file || RGetIndString(file, format, kVIServerErrorList, item) != mgNoErr || !format[0]) {
@@ -156,8 +158,6 @@ void FillErrorText(unsigned char* errText, int32_t item, char const* fallback, v
     }
     PPrintfp(errText, format, arg);
 }
-
-}  // namespace
 
 bool VIServerAdmitsVI(ZBContext* context, unsigned char const* name, Path_t** path) {
     if (!context)
@@ -305,7 +305,7 @@ MgErr VIRefOpenByName(ZBAppReference_t app, CPStrList* name, TDR const& type, ui
         *out = ref->cookie;
     if (err && !text[0]) {
         LinkIdentity const id(*name, nullptr, nullptr, LinkIdentity::kArchiveUnknown);
-        FillErrorText(text, kNameErrorText, "<b>%p</b>", id.GetQualifiedPName());
+        FillVIServerErrorText(text, kNameErrorText, "<b>%p</b>", id.GetQualifiedPName());
     }
     return err;
 }
@@ -325,7 +325,7 @@ MgErr VIRefOpenByPath(ZBAppReference_t app, Path_t** path, TDR const& type, uint
     if (!err && ref && out)
         *out = ref->cookie;
     if (err && !text[0])
-        FillErrorText(text, err == kNotFoundErr ? kPathNotFoundText : kPathErrorText, "<b>%z</b>", path);
+        FillVIServerErrorText(text, err == kNotFoundErr ? kPathNotFoundText : kPathErrorText, "<b>%z</b>", path);
     return err;
 }
 

@@ -26,6 +26,7 @@
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefOpen.h"
 #include "server/vis/VIServerDispatch.h"
+#include "server/vis/VITagTables.h"
 #include "server/vis/ZBClassRestriction.h"
 #include "server/vis/ZBObjRef.h"
 
@@ -83,6 +84,7 @@ void InstallVIServerServices() {
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
     life.viReleaseReferences.store([](VirtualInstrument* vi) {
         ForgetVIIdentity(vi);
+        ForgetVITags(vi);
         VIReleaseReferencesCore(vi);
         ZBObjRefReleaseAll(vi);
     });

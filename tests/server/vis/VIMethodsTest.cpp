@@ -68,13 +68,16 @@ TEST_F(VIMethodsTest, SelectorsAnswerByTheirRow) {
 TEST_F(VIMethodsTest, ControlValuesNeedAName) {
     LStrHolder empty = HeldLStr("");
     LStrHandle e = empty.get();
+    // A return value record, without which GetCtrlVal does nothing.
+    void* result = nullptr;
     for (int32_t sel : {1009, 1010, 1051, 1052}) {
         SCOPED_TRACE(sel);
         unsigned char text[256] = {};
-        EXPECT_EQ(Call(sel, {nullptr, &e}, text), mgArgErr);
+        EXPECT_EQ(Call(sel, {&result, &e}, text), mgArgErr);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "no name provided");
-        EXPECT_EQ(Call(sel, {nullptr, nullptr}), mgArgErr);
+        EXPECT_EQ(Call(sel, {&result, nullptr}), mgArgErr);
     }
+    EXPECT_EQ(Call(1010, {nullptr, &e}), mgNoErr) << "neither the return value nor the type asked for";
 }
 
 TEST_F(VIMethodsTest, TagsOfAVIWithoutATable) {
