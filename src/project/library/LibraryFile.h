@@ -58,6 +58,21 @@ MgErr ReadLibraryFile(LinkIdentity& id, LoadState* ls, XMLFileLocator* locator, 
 MgErr ParseLibraryText(LinkIdentity& id, unsigned char const* text, std::size_t size, IzbProjectData** document,
                        IzbProjectDataItem** root, MD5Digest* digest);
 
+// Holds the references the two readers above hand the caller.
+struct LibraryDocumentHold {
+    LibraryDocumentHold() = default;
+    LibraryDocumentHold(LibraryDocumentHold const&) = delete;
+    LibraryDocumentHold& operator=(LibraryDocumentHold const&) = delete;
+    ~LibraryDocumentHold() {
+        if (root)
+            root->Release();
+        if (document)
+            document->Release();
+    }
+    IzbProjectData* document = nullptr;
+    IzbProjectDataItem* root = nullptr;
+};
+
 // Exactly 32 digits, two hex digits a byte: 0, else 89.
 MgErr ParseSignatureDigest(MD5Digest* digest, unsigned char const* digits, std::size_t count);
 // The MD5 of the text with every CR and LF left out.

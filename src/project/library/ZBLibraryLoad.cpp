@@ -23,17 +23,6 @@ namespace {
 
 constexpr char kReportFile[] = "project/ZBLibraryLoad";
 
-struct DocumentHold {
-    ~DocumentHold() {
-        if (root)
-            root->Release();
-        if (document)
-            document->Release();
-    }
-    IzbProjectData* document = nullptr;
-    IzbProjectDataItem* root = nullptr;
-};
-
 struct PathHold {
     ~PathHold() {
         if (path)
@@ -249,7 +238,7 @@ ZBLibrary* ZBLibrary::CreateLibraryFromItem(LinkIdentity const& id, IzbProjectDa
     MgErr ignored = mgNoErr;
     MgErr& status = err ? *err : ignored;
     status = mgNoErr;
-    DocumentHold doc;
+    LibraryDocumentHold doc;
     uint32_t version = 0;
     _zbProjectDataType kind = kzbInvalid;
     if (!root || root->GetDocument(&doc.document) != S_OK || !doc.document ||
@@ -298,7 +287,7 @@ ZBLibrary* ZBLibrary::FindOrLoadLibrary(MgErr* err, LinkIdentity const& id, Load
     }
     LinkIdentity located(id);
     MD5Digest digest;
-    DocumentHold doc;
+    LibraryDocumentHold doc;
     if (text) {
         status = ParseLibraryText(located, text, size, &doc.document, &doc.root, &digest);
     } else {

@@ -3,14 +3,10 @@
 // lowercase hexadecimal digits of SHA-256(salt bytes, then the secret).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-using Sha256Digest = std::array<uint8_t, 32>;
-
-Sha256Digest Sha256(uint8_t const* data, size_t size);
 // The stored form of secret under salt (which holds no "$").
 std::string SaltedHashText(std::string const& salt, uint8_t const* secret, size_t size);
 // Whether secret matches the stored form; the digests are compared in

@@ -1,32 +1,16 @@
 #include "server/vis/ProjectLibFileVersion.h"
 
+#include "manager/text/ZBSubString.h"
 #include "project/document/ProjectDataItem.h"
 #include "project/document/ProjectStringHell.h"
-#include "manager/text/ZBSubString.h"
 #include "project/library/LibraryFile.h"
 #include "vi/LinkIdentity.h"
-
-namespace {
-
-// The references ReadLibraryFile hands the caller.
-struct Parsed {
-    ~Parsed() {
-        if (root)
-            root->Release();
-        if (document)
-            document->Release();
-    }
-    IzbProjectData* document = nullptr;
-    IzbProjectDataItem* root = nullptr;
-};
-
-}  // namespace
 
 MgErr ReadProjectLibFileVersion(Path_t** path, ZBContext* context, LStrHandle* text, uint32_t* version) {
     if (!path)
         return mgArgErr;
     LinkIdentity id(path, context, LinkIdentity::kNotArchiveMember);
-    Parsed parsed;
+    LibraryDocumentHold parsed;
     MD5Digest digest;
     if (ReadLibraryFile(id, nullptr, nullptr, &parsed.document, &parsed.root, &digest) != mgNoErr)
         return mgArgErr;

@@ -5,7 +5,7 @@
 
 #include "FixBytes.h"
 #include "FixGen.h"
-#include "Sha256.h"
+#include "manager/text/Sha256.h"
 #include "manager/report/FourCharCode.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "FixVI.h"
-#include "Sha256.h"
 #include "manager/format/ZBExcept.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/resfile/ZBResFile.h"
+#include "manager/text/Sha256.h"
 #include "diagram/AutoRIDoKindCmp.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "objmgr/core/RIDoClassRelations.h"
