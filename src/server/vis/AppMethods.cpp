@@ -155,7 +155,7 @@ MgErr RunHandler(AppRefCore* app, int32_t selector, Params const& p, PropMethOpt
     switch (selector) {
         case 2038: return OpenFromBuffer(app, p, options, conn);
         case 2028: return CompareTypes(p);
-        case 2041: case 2053: case 2054: case 2144: case 2182: return VIInfo(selector, p);
+        case 2041: case 2053: case 2054: case 2107: case 2143: case 2144: case 2182: return VIInfo(selector, p);
         case 2183: case 2184: return VIFileIdentity(selector, p);
         case 2111: return GlobalDataSetMethod(p);
         case 2112: return GlobalDataGetMethod(p);

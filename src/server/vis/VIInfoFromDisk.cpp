@@ -1,11 +1,15 @@
 #include "server/vis/VIInfoFromDisk.h"
 
+#include "context/target/ContextLink.h"
 #include "linker/base/LoadState.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZBSubString.h"
 #include "panel/load/VIFileInfo.h"
+#include "panel/load/VIFileLocate.h"
+#include "panel/load/VITypeResource.h"
 #include "server/vis/AppProperties.h"
+#include "server/vis/TypeSignature.h"
 
 static const char _rcsid_[] = "";
 
@@ -57,6 +61,17 @@ MgErr ReadDescription(Path_t** path, void* out) {
     return err;
 }
 
+// The type signature of the VI's connector pane, as the editor context
+// finds it: 1 for a file that is no VI or has no connector pane, and
+// without the editor context.
+MgErr ReadConPaneSignature(Path_t** path, bool oldForm, void* out) {
+    if (!path || !gEditorZBContext)
+        return mgArgErr;
+    TDR type;
+    GetVIConPaneTypeByPath(&type, gEditorZBContext, path, kFileTypeAnyVI, 0);
+    return CalcTypeSignature(type, static_cast<uint32_t*>(out), oldForm ? 1 : 0);
+}
+
 }  // namespace
 
 MgErr GetVIInfoFromDisk(Path_t** path, int32_t selector, void* out0, void* out2) {
@@ -76,6 +91,8 @@ MgErr GetVIInfoFromDisk(Path_t** path, int32_t selector, void* out0, void* out2)
                 *static_cast<int32_t*>(out2) = revision;
             return err;
         }
+        case 2107:
+        case 2143: return out2 ? ReadConPaneSignature(path, selector == 2107, out2) : mgNoErr;
         case 2144:
             if (out2)
                 *static_cast<uint8_t*>(out2) = 0;

@@ -7,11 +7,15 @@
 #include <fstream>
 
 #include "context/app/TargetRefRequests.h"
+#include "context/target/ContextLink.h"
 #include "linker/base/LoadState.h"
 #include "panel/load/VIFileFixture.h"
+#include "panel/load/VITypeResource.h"
 #include "server/vis/AppMethods.h"
 #include "server/vis/VIInfoFromDisk.h"
 #include "support/LStrTestSupport.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/support/FlatTestSupport.h"
 
 namespace {
 
@@ -78,6 +82,33 @@ TEST_F(VIInfoFromDiskTest, ReadsTheFixture) {
     EXPECT_EQ(Call(2053, nullptr, nullptr, nullptr), mgNoErr);
     EXPECT_EQ(GetVIInfoFromDisk(path.get(), 2000, &version, &revision), mgArgErr);
     EXPECT_EQ(gUnattended, 0);
+}
+
+// The connector pane's signature is the CRC-32 of its flat descriptor
+// (int32: 00 04 00 03) in both forms; a file without one answers 1.
+TEST_F(VIInfoFromDiskTest, ConnectorPaneSignatures) {
+    std::vector<Res> withPane = Fixture();
+    withPane[0].bytes = SaveRecord(kLastFlatTypeResVersion);
+    withPane.push_back({FourCharCode("CPTM"), 0, flat::Desc(0x03)});
+    WriteResFile("/c/v/pane.vi", withPane);
+    WriteResFile("/c/v/bare.vi", Fixture());
+    OwnedPath pane = EnginePath("/c/v/pane.vi");
+    OwnedPath bare = EnginePath("/c/v/bare.vi");
+    RegisterTypeDescFamilies();
+    ZBContext* const saved = gEditorZBContext;
+    gEditorZBContext = A();
+    for (int32_t selector : {2107, 2143}) {
+        SCOPED_TRACE(selector);
+        uint32_t crc = 0;
+        EXPECT_EQ(Call(selector, pane.get(), nullptr, &crc), mgNoErr);
+        EXPECT_EQ(crc, 0xBF44267Au);
+        crc = 7;
+        EXPECT_EQ(Call(selector, bare.get(), nullptr, &crc), mgArgErr);
+        EXPECT_EQ(crc, 0u);
+        EXPECT_EQ(Call(selector, nullptr, nullptr, &crc), mgArgErr);
+        EXPECT_EQ(Call(selector, pane.get(), nullptr, nullptr), mgNoErr) << "nothing to write, nothing read";
+    }
+    gEditorZBContext = saved;
 }
 
 TEST_F(VIInfoFromDiskTest, TruncatedCopiesAnswerAnError) {
