@@ -10,6 +10,7 @@
 #include "server/vis/ConPaneData.h"
 #include "server/vis/PropertyValues.h"
 #include "server/vis/SelectorAnswers.h"
+#include "server/vis/TypeSignature.h"
 #include "server/vis/VIRef.h"
 #include "vi/FPHeapRecord.h"
 #include "vi/VirtualInstrument.h"
@@ -286,6 +287,8 @@ MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
                 vi->GetVIType() != 6 ? 0 : (f & 0x200000) ? 3 : (f & 0x100000) ? 2 : 1;
             return mgNoErr;
         }
+        case 614: case 639:
+            return CalcTypeSignature(vi->GetConPaneTD(), static_cast<uint32_t*>(data), selector == 639 ? 1 : 0);
         case 615: case 642: *static_cast<int32_t*>(data) = 0; return mgNoErr;
         case 627: {
             FPHeapRecord const* const rec = PanelRecord(vi);

@@ -10,6 +10,7 @@
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/vis/ConPaneData.h"
+#include "server/vis/TypeSignature.h"
 #include "server/vis/VIProperties.h"
 #include "server/vis/VisTestSupport.h"
 #include "support/CapturedReports.h"
@@ -66,6 +67,23 @@ Bytes FixturePane() {
     Bytes pane = flat::Function({flat::Named(flat::I32(), "n"), flat::Bool()}, 0x0129);
     flat::PutU16(pane, 8, 0x0201);
     return pane;
+}
+
+// 614 and 639: the connector pane's type signature in the current and the
+// older form; a VI without a pane has none.
+TEST_F(ConPaneDataTest, SignaturesOfThePane) {
+    uint32_t crc = 7;
+    EXPECT_EQ(VIGetAttribute(m_ref, 614, &crc, nullptr), mgArgErr);
+    EXPECT_EQ(crc, 0u);
+    m_vi->SetConPaneTD(FromFlat(FixturePane()));
+    for (int32_t oldForm : {0, 1}) {
+        uint32_t expected = 0;
+        ASSERT_EQ(CalcTypeSignature(m_vi->GetConPaneTD(), &expected, oldForm), mgNoErr);
+        EXPECT_NE(expected, 0u);
+        EXPECT_EQ(VIGetAttribute(m_ref, oldForm ? 639 : 614, &crc, nullptr), mgNoErr);
+        EXPECT_EQ(crc, expected) << oldForm;
+    }
+    EXPECT_EQ(VISetAttribute(m_ref, 639, &crc, nullptr, nullptr), 1029);
 }
 
 TEST_F(ConPaneDataTest, GoldenBytesOfAFixturePane) {
