@@ -347,13 +347,13 @@ TEST_F(AppPropertiesTest, ApplicationReferencesOfTheContexts) {
     }
     EXPECT_EQ((*refs)->dimSize, i);
     for (int32_t k = 0; k < (*refs)->dimSize; ++k)
-        ZBAppRefRelease(&(*refs)->elt[k]);
+        EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>((*refs)->elt[k])), mgNoErr);
     DSDisposeHandle(reinterpret_cast<UHandle>(refs));
 
     uint32_t mine = 0;
     ASSERT_EQ(Get(144, &mine), mgNoErr);
     EXPECT_EQ(ResolveZBAppRef(mine), &gMyComputerZBContext->App());
-    ZBAppRefRelease(&mine);
+    EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>(mine)), mgNoErr);
 }
 
 TEST_F(AppPropertiesTest, TheServiceNameKeepsItsDefaultUntilANameIsSet) {

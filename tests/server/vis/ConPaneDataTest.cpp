@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "data/flatten/FlattenEntryPoints.h"
+#include "editor/base/MainEventServices.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/vis/ConPaneData.h"
 #include "server/vis/TypeSignature.h"
 #include "server/vis/VIProperties.h"
+#include "server/vis/VIServerStart.h"
 #include "server/vis/VisTestSupport.h"
 #include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
@@ -26,6 +29,8 @@ class ConPaneDataTest : public VisTest {
 protected:
     void SetUp() override {
         VisTest::SetUp();
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
+        InstallVIServerServices();
         InstallClassIDMapServices();
         InstallZBObjClassServices();
         ASSERT_EQ(InitTDTable(), mgNoErr);
@@ -43,6 +48,7 @@ protected:
         SetTDTableClassIDMap(nullptr, nullptr);
         GetObjMgrServices() = m_om;
         GetTDServices() = m_td;
+        GetMainEventServices() = m_events;
         VisTest::TearDown();
     }
     static TDR const& Type() { return GetBuiltInTD(kConPaneDataType); }
@@ -52,6 +58,7 @@ protected:
         return out;
     }
 
+    MainEventServices const m_events = GetMainEventServices();
     ObjMgrServices const m_om = GetObjMgrServices();
     TDServices const m_td = GetTDServices();
     EngineTDServices m_services;

@@ -10,7 +10,6 @@
 #include "context/app/ThisApp.h"
 #include "linker/base/LoadState.h"
 #include "manager/config/ConfigAccess.h"
-#include "manager/resfile/ResourceManager.h"
 #include "manager/path/PathText.h"
 #include "manager/text/StringSupport.h"
 #include "manager/text/ZBSubString.h"
@@ -71,7 +70,6 @@ class OpenVIFromBufferTest : public VisTest {
 protected:
     void SetUp() override {
         VisTest::SetUp();
-        ASSERT_EQ(InitResourceManager(), mgNoErr);
         s_calls.clear();
         GetContextServices().findOrLoadVIByPath = [](VIIdentityRef const* id, uint32_t, int32_t,
                                                      VirtualInstrument**, RsrcFile_t*) -> MgErr {
@@ -90,7 +88,7 @@ protected:
         m_image = spec.Build().bytes;
     }
     void TearDown() override {
-        UnInitResourceManager();
+        GetContextServices() = m_services;
         VisTest::TearDown();
     }
     AppRefCore* App() { return &m_chain->context->App(); }
@@ -109,6 +107,7 @@ protected:
     }
 
     static constexpr MgErr kLoadFailed = 1003;
+    ContextServices const m_services = GetContextServices();
     static inline std::vector<LoadCall> s_calls;
     Bytes m_image;
 };
