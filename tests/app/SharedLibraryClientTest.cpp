@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +35,17 @@ char const* gNames[2] = {};
 // The input of calls of sub.vi (the client's second VI), when there are any.
 int32_t gInputs[2] = {};
 int32_t gCalls = 0;
+
+// Reports of a call that never returned: its callee left without a caller,
+// or its proxy caller outlived the shutdown.
+std::atomic<int32_t> gStuckReports{0};
+
+void NoteReport(char const*, int, char const*, _DebugOutputLevel, char const* text) {
+    std::string const t = text ? text : "";
+    if (t.find("why no caller in VIExit") != std::string::npos || t.find("WON'T DIE") != std::string::npos)
+        ++gStuckReports;
+    std::fprintf(stderr, "report: %s\n", t.c_str());
+}
 
 // sub.vi's datum behind the proxy caller of a reserved clone.
 int32_t* SubDatum(EPDSRecord const& record, char const* name) {
@@ -98,6 +111,12 @@ void DriveClient() {
 // In the child: lays the root, runs the engine with the client driven from a
 // host thread once it has started, and ends with the engine's result.
 [[noreturn]] void RunWithClient(char const* first, char const* second, std::vector<int32_t> const& inputs = {}) {
+    // A call that never returns ends the child instead of hanging the test.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::minutes(2));
+        std::fprintf(stderr, "the client did not finish.\n");
+        std::_Exit(3);
+    }).detach();
     int32_t result = -1;
     {
         HostRootSandbox box;
@@ -113,8 +132,10 @@ void DriveClient() {
         InstallEngineServices();
         EmbeddedAppRunOptions options;
         options.started = [] { std::thread(DriveClient).detach(); };
+        options.reportHandler = NoteReport;
         result = EmbeddedAppRunWith(kEngineAppFile, options);
     }
+    std::fprintf(stderr, "stuck calls reported: %d.\n", static_cast<int>(gStuckReports.load()));
     std::exit(result);
 }
 
@@ -138,7 +159,7 @@ TEST_F(SharedLibraryClientTest, ASubVICalledThroughItsEntryPointReturnsItsOutput
     EXPECT_EXIT(RunWithClient("main.vi", "sub.vi", {21, -8}), testing::ExitedWithCode(0),
                 "call 21: error 0, output 42, release 0\\.\n"
                 "call -8: error 0, output -16, release 0\\.\n"
-                "past the VIs: 1018");
+                "past the VIs: 1018(.|\n)*stuck calls reported: 0\\.");
 }
 
 TEST_F(SharedLibraryClientTest, TheFirstVIThatFailsNamesTheFailureAndLaterOnesAreNotOpened) {
