@@ -79,13 +79,13 @@ int32_t IsUnprotected(VirtualInstrument* vi) {
 }
 
 bool IsPurgeable(VirtualInstrument* vi) {
-    if (!vi)
+    // Live VI references keep a VI whether or not it has a link object:
+    // their proxy callers and clones run in its data space.
+    if (!vi || VIHasReferences(vi))
         return false;
     if (VILinkObj* obj = vi->GetLinkObj())
         return obj->CanBePurged();
     if (vi->GetVIType() == VirtualInstrument::kPxCallerVI && !(vi->GetVIFlags4() & kPxCallerPurgeable))
-        return false;
-    if (VIHasReferences(vi))
         return false;
     if (!IsUnprotected(vi))
         return false;

@@ -308,7 +308,9 @@ bool Loader::FixSettings() {
         vi->SetVIFlags2(vi->GetVIFlags2() | 0x800);
     m_badHold = std::make_unique<AutoBadStateHold>(vi);
     state = (state | 0x800000) & ~0x20000000u;
-    f1 = (f1 | 0x2200) & ~0x60000000u;
+    // 0x2000 refuses most VI-server calls (1044): only a remotely executed
+    // VI gets it.
+    f1 = (f1 | 0x200) & ~0x60000000u;
     if (vi->GetVIFlags3() & VirtualInstrument::kRemoteVI)
         f1 |= 0x2000;
     vi->SetVIFlags(f1);

@@ -146,6 +146,19 @@ TEST_F(VILifeTest, WithoutALinkObjectPurgeabilityFollowsTheVIsOwnState) {
     DisposeVIAndLinkObj(held, 0);
 }
 
+// A linked VI whose references are live (the entry-point clones of a
+// shared-library client, whose proxy callers run its data space) is not
+// purged when another of its references goes.
+TEST_F(VILifeTest, LiveVIReferencesKeepALinkedVIToo) {
+    VirtualInstrument* held = Linked("Held.vi", A());
+    EXPECT_TRUE(IsPurgeable(held));
+    GetVILifeHooks().viHasReferences.store([](VirtualInstrument const*) { return int32_t{1}; });
+    EXPECT_FALSE(IsPurgeable(held));
+    GetVILifeHooks().viHasReferences.store(nullptr);
+    EXPECT_TRUE(IsPurgeable(held));
+    DisposeVI(held);
+}
+
 // One purge of a VI: the mode, whether it runs, is protected or shown on a
 // remote panel, and what happens.
 struct PurgeCase {

@@ -254,6 +254,14 @@ TEST_F(LoadInstrumentTest, PrioritiesAndTheSubroutinesDebugBit) {
     }
 }
 
+// The first flag word's 0x2000 refuses VI-server calls (1044): a local VI
+// loads without it, and with 0x200.
+TEST_F(LoadInstrumentTest, ALocalVILoadsWithoutTheFlagThatRefusesVIServerCalls) {
+    Result const r = Load("quit.vi", 0);
+    ASSERT_NE(r.vi, nullptr);
+    EXPECT_EQ(r.vi->GetVIFlags() & 0x2200u, 0x200u);
+}
+
 TEST_F(LoadInstrumentTest, WithoutCodeAStandardFileLoadsAsAStandardVIWithoutCode) {
     Result const r = Load("quit.vi", kLoadWithoutCode);
     ASSERT_NE(r.vi, nullptr);

@@ -1,0 +1,156 @@
+// The cost of entering the engine from outside: host threads reserve a
+// clone of sub.vi of a VI library through a shared-library client, call it
+// through its entry point and release it, beside the same doubling in C.
+// The engine runs in this program, with the benchmarks on a host thread
+// started once it is up; this program has its own main for that.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "BenchHostRoot.h"
+#include "BenchSupport.h"
+#include "app/services/EngineServices.h"
+#include "editor/base/AppInfo.h"
+#include "editor/clients/ZBClients.h"
+#include "editor/events/ModuleEntry.h"
+#include "exec/dataspace/DataSpace.h"
+#include "fixtures/TestVIs.h"
+
+namespace {
+
+constexpr char kLibrary[] = "/c/vis/demo.zbl";
+constexpr int32_t kSub = 0;
+
+CZBClient* gClient = nullptr;
+FixLayout gSubLayout;
+std::atomic<double> gPlainNanos{0.0};
+int gArgc = 0;
+char** gArgv = nullptr;
+int gResult = 1;
+
+// sub.vi's datum behind the proxy caller of a reserved clone.
+int32_t* SubDatum(EPDSRecord const& record, char const* name) {
+    auto const* const proxy = static_cast<DSHeader const*>(record.dataSpace);
+    auto const* const callee = proxy ? static_cast<DataSpace const*>(proxy->linkedDataSpace) : nullptr;
+    int32_t const at = gSubLayout.Offset(name);
+    if (!callee || !callee->Header() || at < 0)
+        return nullptr;
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(callee->Header()) + at);
+}
+
+// One call as a library's exported function makes it; 0 when the output is
+// twice the input. sub.vi is not reentrant: the clones of its entry point
+// call its one data space, so calls from several threads may see another
+// thread's input there, and then only an even output is checked.
+MgErr CallSub(int32_t input, bool alone, FirstErr& first) {
+    EPDSRecord record{};
+    int32_t slot = -1;
+    MgErr err = ReserveEPDS(kSub, gClient, &record, &slot);
+    first.Note("ReserveEPDS", err);
+    if (err)
+        return err;
+    int32_t* const in = SubDatum(record, "input");
+    int32_t* const out = SubDatum(record, "output");
+    if (in && out) {
+        *in = input;
+        *out = 0;
+        err = CallVIFromDll(kSub, gClient, &record);
+        first.Note("CallVIFromDll", err);
+        if (!err && (alone ? *out != 2 * input : *out % 2 != 0))
+            first.Note("the output of sub.vi", err = bogusError);
+    } else {
+        first.Note("the data of sub.vi", err = bogusError);
+    }
+    MgErr const released = ReleaseEPDS(kSub, gClient, &record, slot);
+    first.Note("ReleaseEPDS", released);
+    return err ? err : released;
+}
+
+void BM_DirectDouble(benchmark::State& state) {
+    int32_t input = 1;
+    int32_t output = 0;
+    double const nanos = NsPerIteration(state, [&] {
+        benchmark::DoNotOptimize(input);
+        Keep(output, 2 * input);
+        ++input;
+    });
+    Expect(state, output == 2 * (input - 1), "the doubling");
+    gPlainNanos.store(nanos);
+    state.counters["ns_per_call"] = nanos;
+}
+BENCHMARK(BM_DirectDouble);
+
+void BM_EntryPointCall(benchmark::State& state) {
+    FirstErr first;
+    int32_t input = static_cast<int32_t>(state.thread_index()) * 1000;
+    double const nanos = NsPerIteration(state, [&] {
+        if (!first.err)
+            CallSub(++input % 100000, state.threads() == 1, first);
+    });
+    if (!first.ExpectNone(state))
+        return;
+    double const plain = gPlainNanos.load();
+    state.counters["ns_per_call"] = benchmark::Counter(nanos, benchmark::Counter::kAvgThreads);
+    if (plain > 0)
+        state.counters["vs_plain"] = benchmark::Counter(nanos / plain, benchmark::Counter::kAvgThreads);
+}
+BENCHMARK(BM_EntryPointCall)->Threads(1)->Threads(4)->UseRealTime();
+
+// On a host thread once the engine is up: the client made and waited for,
+// the benchmarks run, the client let go and the engine shut down.
+void RunBenchmarks() {
+    char const* const strings[] = {"sub.vi", kLibrary};
+    DLLClientRecord const user{2, strings, 1};
+    MgErr err = InitZBClient(&gClient, kDLLClientKind, reinterpret_cast<intptr_t>(&user));
+    char text[64] = "";
+    if (!err)
+        err = WaitZBDLLReady(gClient, text, sizeof text);
+    if (err) {
+        std::fprintf(stderr, "zb_entry_bench: the client did not start (%d, \"%s\")\n", static_cast<int>(err), text);
+    } else {
+        benchmark::Initialize(&gArgc, gArgv);
+        if (!benchmark::ReportUnrecognizedArguments(gArgc, gArgv)) {
+            benchmark::RunSpecifiedBenchmarks();
+            gResult = 0;
+        }
+        benchmark::Shutdown();
+    }
+    if (gClient)
+        UninitZBClient(gClient);
+    ZBShutDown(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gArgc = argc;
+    gArgv = argv;
+    std::unique_ptr<DSTM> map;
+    if (FixTypeMap(SubVI(), &map, &gSubLayout)) {
+        std::fprintf(stderr, "zb_entry_bench: no layout of sub.vi\n");
+        return 1;
+    }
+    int32_t engine = 1;
+    {
+        BenchHostRoot root("zb-entry-bench-");
+        std::filesystem::path const fixtures = ZB_FIXTURE_DIR;
+        std::error_code ec;
+        for (char const* dir : {"ql-rt/system", "vis", "tmp"})
+            std::filesystem::create_directories(root.Host(dir), ec);
+        std::filesystem::copy_file(fixtures / "rtapp.rsc", root.Host("ql-rt/system/rtapp.rsc"), ec);
+        std::filesystem::copy_file(fixtures / "demo.zbl", root.Host("vis/demo.zbl"), ec);
+        if (ec) {
+            std::fprintf(stderr, "zb_entry_bench: the fixtures in %s could not be laid out\n", ZB_FIXTURE_DIR);
+            return 1;
+        }
+        InstallEngineServices();
+        EmbeddedAppRunOptions options;
+        options.started = [] { std::thread(RunBenchmarks).detach(); };
+        engine = EmbeddedAppRunWith(kEngineAppFile, options);
+    }
+    return engine ? engine : gResult;
+}
