@@ -1,7 +1,6 @@
 #include "server/net/ServiceLocator.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/net/TCPConnections.h"
+#include "server/net/LineConnection.h"
 #include "manager/report/DebugStream.h"
 
 static const char _rcsid_[] = "";
@@ -18,82 +18,23 @@ uint16_t gSvcLocPort = kSvcLocDefaultPort;
 namespace {
 
 constexpr char kSource[] = "server/svcloc_interface";
-constexpr int32_t kLineMax = 1023;
+constexpr int32_t kLineMax = LineConnection::kLineMax;
 constexpr int32_t kShortLineMax = 256;
 constexpr uint32_t kLoopback = 0x7F000001;
 
-// One connection to the locator, closed when the exchange ends; every step
-// takes what is left of the one deadline.
+// One exchange with the locator: its connection and request, one deadline.
 class Exchange {
 public:
-    Exchange(uint32_t host, int32_t timeoutMs)
-        : m_host(host), m_timeout(timeoutMs), m_start(std::chrono::steady_clock::now()) {}
-    ~Exchange() {
-        if (m_conn)
-            NCClose(m_conn);
-    }
-    Exchange(Exchange const&) = delete;
-    Exchange& operator=(Exchange const&) = delete;
-
+    Exchange(uint32_t host, int32_t timeoutMs) : m_host(host), m_line(timeoutMs) {}
     MgErr Send(std::string const& request) {
-        int32_t left = 0;
-        if (!TimeLeft(&left))
-            return ncTimeOutErr;
-        NetAddr addr = {};
-        addr.kind = kNCAddrInternet;
-        addr.ip = m_host;
-        addr.port = gSvcLocPort;
-        MgErr err = NCBlockingConnect(nullptr, &addr, left, &m_conn);
-        if (err != mgNoErr)
-            return err;
-        for (size_t sent = 0; sent < request.size();) {
-            if (!TimeLeft(&left))
-                return ncTimeOutErr;
-            int32_t count = static_cast<int32_t>(request.size() - sent);
-            err = NCBlockingWrite(m_conn, request.data() + sent, &count, left);
-            if (err != mgNoErr)
-                return err;
-            if (count <= 0)
-                return ncConnClosedErr;
-            sent += static_cast<size_t>(count);
-        }
-        return mgNoErr;
+        MgErr const err = m_line.Connect(m_host, gSvcLocPort);
+        return err != mgNoErr ? err : m_line.WriteAll(request);
     }
-    // One CR LF line of at most max bytes (a longer one comes in pieces),
-    // without up to two trailing CR or LF.
-    MgErr ReadLine(std::string* line, int32_t max) {
-        int32_t left = 0;
-        if (!TimeLeft(&left))
-            return ncTimeOutErr;
-        char buf[kLineMax + 1];
-        int32_t count = std::min(max, kLineMax);
-        MgErr const err = NCBlockingRead(m_conn, buf, &count, left, kNCReadCRLF);
-        if (err != mgNoErr)
-            return err;
-        count = std::clamp(count, 0, std::min(max, kLineMax));
-        for (int i = 0; i < 2 && count > 0 && (buf[count - 1] == '\r' || buf[count - 1] == '\n'); ++i)
-            --count;
-        line->assign(buf, static_cast<size_t>(count));
-        return mgNoErr;
-    }
+    MgErr ReadLine(std::string* line, int32_t max) { return m_line.ReadLine(line, max); }
 
 private:
-    bool TimeLeft(int32_t* left) const {
-        if (m_timeout < 0) {
-            *left = -1;
-            return true;
-        }
-        auto const spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                 m_start)
-                               .count();
-        *left = static_cast<int32_t>(m_timeout - spent);
-        return *left > 0;
-    }
-
     uint32_t m_host;
-    int32_t m_timeout;
-    std::chrono::steady_clock::time_point m_start;
-    MagicCookie_t m_conn = 0;
+    LineConnection m_line;
 };
 
 std::string_view WithoutLeadingSlash(char const* name) {

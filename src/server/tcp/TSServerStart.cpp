@@ -105,10 +105,10 @@ MgErr SwitchOn(ZBContext* context) {
     MgErr err = NCCreateListener2(&params, &listener, 0, &port);
     if (err != mgNoErr) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "TSSwitchServer: Failed to Created Listener on Port " << static_cast<long>(configured);
+            << "TSSetServerStatus: Failed to Created Listener on Port " << static_cast<long>(configured);
     } else {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "TSSwitchServer: Listener Created on Port " << static_cast<long>(port);
+            << "TSSetServerStatus: Listener Created on Port " << static_cast<long>(port);
         l.connection = listener;
         l.port = port;
         AcceptLoop(context, listener);
