@@ -7,7 +7,7 @@
 
 #include "support/CapturedReports.h"
 #include "support/SocketTestSupport.h"
-#include "wire/FakeServiceLocator.h"
+#include "wire/FakeLineServer.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ protected:
         return i < all.size() ? all[i] : std::string();
     }
 
-    wire::FakeServiceLocator m_locator;
+    wire::FakeLineServer m_locator;
     uint16_t m_saved = 0;
 };
 

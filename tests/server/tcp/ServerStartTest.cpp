@@ -29,7 +29,7 @@
 #include "server/vis/VisTestSupport.h"
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
-#include "wire/FakeServiceLocator.h"
+#include "wire/FakeLineServer.h"
 #include "wire/VIServerClient.h"
 
 namespace {
@@ -125,7 +125,7 @@ protected:
     }
 
     ZBContext* m_context = nullptr;
-    wire::FakeServiceLocator m_locator;
+    wire::FakeLineServer m_locator;
     CapturedReports m_reports;
 
 private:

@@ -1,7 +1,9 @@
-// A service locator of the test's own on loopback: it records the request
-// of every connection (the text up to its first empty line) and answers
-// each with the next scripted reply, or with nothing while it is silent.
-// Plain POSIX sockets on a thread of its own; one connection at a time.
+// A line server of the test's own on loopback, by default a service
+// locator: it sends its greeting line (if any) to every connection, records
+// the request (the text up to the request end, by default an empty line)
+// and answers with the next scripted reply, or with nothing while it is
+// silent; then it closes. Plain POSIX sockets on a thread of its own; one
+// connection at a time.
 #pragma once
 
 #include <atomic>
@@ -15,12 +17,12 @@
 
 namespace wire {
 
-class FakeServiceLocator {
+class FakeLineServer {
 public:
-    FakeServiceLocator();
-    ~FakeServiceLocator();
-    FakeServiceLocator(FakeServiceLocator const&) = delete;
-    FakeServiceLocator& operator=(FakeServiceLocator const&) = delete;
+    explicit FakeLineServer(std::string requestEnd = "\r\n\r\n", std::string greeting = "");
+    ~FakeLineServer();
+    FakeLineServer(FakeLineServer const&) = delete;
+    FakeLineServer& operator=(FakeLineServer const&) = delete;
 
     // 0 when it could not listen.
     uint16_t Port() const { return m_port; }
@@ -37,6 +39,8 @@ private:
     void Run();
     void Serve(int fd);
 
+    std::string m_requestEnd;
+    std::string m_greeting;
     int m_listen = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};

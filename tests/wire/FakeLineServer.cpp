@@ -1,4 +1,4 @@
-#include "wire/FakeServiceLocator.h"
+#include "wire/FakeLineServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,11 +13,11 @@ namespace wire {
 namespace {
 
 // Reads until the request's end, the peer's close or the stop.
-std::string ReadRequest(int fd, std::atomic<bool> const& stop) {
+std::string ReadRequest(int fd, std::string const& end, std::atomic<bool> const& stop) {
     std::string in;
     char buf[1024];
     while (!stop.load()) {
-        if (in.find("\r\n\r\n") != std::string::npos)
+        if (in.find(end) != std::string::npos)
             break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
@@ -30,9 +30,20 @@ std::string ReadRequest(int fd, std::atomic<bool> const& stop) {
     return in;
 }
 
+bool SendAll(int fd, std::string const& text) {
+    for (size_t sent = 0; sent < text.size();) {
+        ssize_t const n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
-FakeServiceLocator::FakeServiceLocator() {
+FakeLineServer::FakeLineServer(std::string requestEnd, std::string greeting)
+    : m_requestEnd(std::move(requestEnd)), m_greeting(std::move(greeting)) {
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -45,7 +56,7 @@ FakeServiceLocator::FakeServiceLocator() {
     m_thread = std::thread([this] { Run(); });
 }
 
-FakeServiceLocator::~FakeServiceLocator() {
+FakeLineServer::~FakeLineServer() {
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -53,22 +64,22 @@ FakeServiceLocator::~FakeServiceLocator() {
         close(m_listen);
 }
 
-void FakeServiceLocator::Script(std::string reply) {
+void FakeLineServer::Script(std::string reply) {
     std::lock_guard<std::mutex> hold(m_mutex);
     m_replies.push_back(std::move(reply));
 }
 
-std::vector<std::string> FakeServiceLocator::Requests() const {
+std::vector<std::string> FakeLineServer::Requests() const {
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_requests;
 }
 
-bool FakeServiceLocator::WaitForRequests(std::size_t n, int timeoutMs) const {
+bool FakeLineServer::WaitForRequests(std::size_t n, int timeoutMs) const {
     std::unique_lock<std::mutex> hold(m_mutex);
     return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= n; });
 }
 
-void FakeServiceLocator::Run() {
+void FakeLineServer::Run() {
     while (!m_stop.load()) {
         pollfd p{m_listen, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
@@ -81,8 +92,10 @@ void FakeServiceLocator::Run() {
     }
 }
 
-void FakeServiceLocator::Serve(int fd) {
-    std::string const request = ReadRequest(fd, m_stop);
+void FakeLineServer::Serve(int fd) {
+    if (!SendAll(fd, m_greeting))
+        return;
+    std::string const request = ReadRequest(fd, m_requestEnd, m_stop);
     std::string reply = "HTTP/1.0 200 OK\r\n\r\n";
     {
         std::lock_guard<std::mutex> hold(m_mutex);
@@ -103,12 +116,7 @@ void FakeServiceLocator::Serve(int fd) {
         }
         return;
     }
-    for (size_t sent = 0; sent < reply.size();) {
-        ssize_t const n = send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += static_cast<size_t>(n);
-    }
+    SendAll(fd, reply);
 }
 
 }  // namespace wire
