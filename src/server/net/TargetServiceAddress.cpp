@@ -7,6 +7,10 @@
 #include "manager/net/NetAddress.h"
 #include "server/net/ServiceLocator.h"
 
+bool SplitTargetName(unsigned char const* name, unsigned char* machine, unsigned char* target) {
+    return NCSplitMachineName(name, machine, target) != 0 && target[0] != 0;
+}
+
 MgErr LookupTargetServicePort(uint32_t host, unsigned char const* target, int32_t service, uint16_t* port,
                               int32_t timeoutMs) {
     if (!port)
@@ -25,7 +29,7 @@ MgErr TCPOpenConnectionByName(unsigned char const* name, uint16_t port, NetAddr*
         return mgArgErr;
     unsigned char machine[256] = {};
     unsigned char service[256] = {};
-    bool const named = NCSplitMachineName(name, machine, service) != 0 && service[0] != 0;
+    bool const named = SplitTargetName(name, machine, service);
     MgErr err = NCStrToAddr(machine, out);
     if (err != mgNoErr)
         return err;

@@ -11,6 +11,9 @@ inline constexpr char kTargetServicesBase[] = "Quarnell/Zembrol Real-Time/Target
 inline constexpr int32_t kTargetLookupMs = 30000;
 inline constexpr int32_t kTargetNameRetryMs = 2000;
 
+// The machine part and the target part of a name (Pascal strings of 256
+// bytes): true when a target is named.
+bool SplitTargetName(unsigned char const* name, unsigned char* machine, unsigned char* target);
 // The port of "<base>/<target>/Services/<service>" at the locator on host;
 // 54 for an empty or missing name. target: a Pascal string.
 MgErr LookupTargetServicePort(uint32_t host, unsigned char const* target, int32_t service, uint16_t* port,
