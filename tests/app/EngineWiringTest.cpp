@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/services/EngineServices.h"
+#include "context/app/ZBContext.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
@@ -27,6 +28,8 @@
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "platform/HostRootSandbox.h"
+#include "server/tcp/ServerConnection.h"
+#include "server/vis/AppServerHooks.h"
 
 namespace {
 
@@ -309,6 +312,23 @@ TEST_F(EngineWiringTest, ContextsLowerExtendedPrecisionToTheirDefault) {
     EXPECT_EQ(ClampFloatPrecisionForContext(0x0B, nullptr), 0x0A);
     EXPECT_EQ(ClampFloatPrecisionForContext(0x0E, nullptr), 0x0D);
     EXPECT_EQ(ClampFloatPrecisionForContext(0x09, nullptr), 0x09);
+}
+
+// The start-up lets greetings in at its end, and the application
+// properties switch a context's VI server through the server itself.
+TEST_F(EngineWiringTest, TheVIServerOfAContextStartsAndStopsThroughItsProperties) {
+    EXPECT_EQ(gTSIncommingConnsAllowed, 1);
+    ZBContext* const context = ZBContextList().First();
+    ASSERT_NE(context, nullptr);
+    int32_t const port = context->Config().tcpPort;
+    context->Config().tcpPort = 0;
+    ASSERT_EQ(TSSetServerStatus(context, 1), mgNoErr);
+    EXPECT_NE(TSGetServerStatus(context), 0);
+    EXPECT_GT(TSServerPort(context), 0);
+    EXPECT_EQ(TSSetServerStatus(context, 0), mgNoErr);
+    EXPECT_EQ(TSGetServerStatus(context), 0);
+    EXPECT_EQ(TSServerPort(context), -1);
+    context->Config().tcpPort = port;
 }
 
 // Every link-reference kind is registered before the first VI can load,

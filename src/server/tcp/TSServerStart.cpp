@@ -69,19 +69,19 @@ void FormatStatus(unsigned char* out, int32_t index, long value) {
 }
 
 // Hands each connection that NCWaitOnListen gives at once to the accept
-// path, until the wait is pending (55) or fails.
-void AcceptLoop(ZBContext* context, MagicCookie_t listener) {
+// path, until the wait is pending (0) or fails (its error).
+MgErr AcceptLoop(ZBContext* context, MagicCookie_t listener) {
     for (;;) {
         MagicCookie_t socket = 0;
         NetAddr peer = {};
         MgErr const err =
             NCWaitOnListen(listener, -1, TSListenCallback, reinterpret_cast<uintptr_t>(context), &socket, &peer);
         if (err == ncInProgress)
-            return;
+            return mgNoErr;
         if (err != mgNoErr) {
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
                 << "Unexpected error " << static_cast<long>(err) << " from NCWaitOnListen";
-            return;
+            return err;
         }
         TSAcceptConnection(context, &peer, socket);
     }
@@ -111,13 +111,14 @@ MgErr SwitchOn(ZBContext* context) {
             << "TSSetServerStatus: Listener Created on Port " << static_cast<long>(port);
         l.connection = listener;
         l.port = port;
-        AcceptLoop(context, listener);
+        // Compiled before the first wait: a peer accepted at once is checked
+        // against the list as it is now.
+        ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(&config.tcpAccessList), config.tcpAccess);
+        err = AcceptLoop(context, listener);
+        if (err != mgNoErr)
+            TSCloseListener(context);
     }
     l.lastError = err;
-    if (err == mgNoErr) {
-        ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(&config.tcpAccessList),
-                            config.tcpAccess);
-    }
     TSrvrLog(kTSServerImportant, "Setting server status", "Turning on server. err=%ld, port=%ld",
              static_cast<long>(err), static_cast<long>(err == mgNoErr ? port : configured));
     if (err != mgNoErr)
