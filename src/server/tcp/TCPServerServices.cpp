@@ -1,12 +1,9 @@
 #include "server/tcp/TCPServerServices.h"
 
-#include <string>
-
 #include "context/app/ContextServices.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
-#include "manager/text/StringLStr.h"
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
@@ -17,15 +14,6 @@
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
-
-MgErr RegisterServiceName(int32_t reg, uint16_t port, LStr const* const* name) {
-    int32_t const n = LHStrLen(name);
-    if (n == 0)
-        return mgNoErr;
-    std::string const text(reinterpret_cast<char const*>(LStrBuf(*name)), static_cast<size_t>(n));
-    return reg ? SvcLocPublish(kLoopback, text.c_str(), port, SvcLocTimeout())
-               : SvcLocUnpublish(kLoopback, text.c_str(), SvcLocTimeout());
-}
 
 MgErr DeleteServiceName(char const* name) {
     return SvcLocUnpublish(kLoopback, name, SvcLocTimeout());
@@ -60,6 +48,6 @@ void InstallTCPServerServices() {
     main.stopTCPServer = [] { TSStopServer(nullptr); };
     main.tcpServerHasConnections = [] { return TSServerConnCount() > 0; };
 
-    GetContextServices().registerServiceName = RegisterServiceName;
+    GetContextServices().registerServiceName = TSRegisterServiceName;
     GetExecBehaviorServices().deleteServiceName = DeleteServiceName;
 }

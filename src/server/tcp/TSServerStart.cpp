@@ -231,6 +231,15 @@ void TSCloseListener(ZBContext* context) {
     l.connection = 0;
 }
 
+MgErr TSRegisterServiceName(int32_t reg, uint16_t port, LStr const* const* name) {
+    int32_t const n = LHStrLen(name);
+    if (n == 0)
+        return mgNoErr;
+    std::string const text(reinterpret_cast<char const*>(LStrBuf(*name)), static_cast<size_t>(n));
+    return reg ? SvcLocPublish(kLoopback, text.c_str(), port, SvcLocTimeout())
+               : SvcLocUnpublish(kLoopback, text.c_str(), SvcLocTimeout());
+}
+
 int32_t TSListenCallback(NCEvt* event, MagicCookie_t listener) {
     if (event->what != kNCEvtAccept) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)

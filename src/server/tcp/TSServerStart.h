@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "manager/net/TCPConnections.h"
+#include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 
 class ZBContext;
@@ -32,6 +33,8 @@ uint16_t TSGetServerPort(ZBContext* context);
 // The context's server (null: every context's), then its connections.
 void TSStopServer(ZBContext* context);
 void TSCloseListener(ZBContext* context);
+// Publishes (reg 1) or withdraws (0) a service name at this machine's locator.
+MgErr TSRegisterServiceName(int32_t reg, uint16_t port, LStr const* const* name);
 
 int32_t TSListenCallback(NCEvt* event, MagicCookie_t listener);
 // 1032 refused, 2 out of memory, 11 beyond "server.tcp.maxConnections";

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "context/app/ContextServices.h"
 #include "editor/events/EventPosting.h"
 #include "manager/app/EventQueue.h"
 #include "manager/memory/MemoryManager.h"
@@ -196,6 +197,25 @@ TEST_F(ServerStartTest, TheServiceNameIsPublishedWithTheBoundPortAndWithdrawnAtS
     ASSERT_TRUE(m_locator.WaitForRequests(2, kWaitMs));
     EXPECT_EQ(m_locator.Requests()[1], "GET delete?" + name + "\r\n\r\n");
     EXPECT_TRUE(SvcLocRegisteredNames().empty());
+}
+
+// The context's setter reaches the locator through the hook the server
+// installs at start-up: the old name is withdrawn, the new one published.
+TEST_F(ServerStartTest, ARenamedServiceIsWithdrawnAndPublishedAnew) {
+    ContextServices const saved = GetContextServices();
+    GetContextServices().registerServiceName = TSRegisterServiceName;
+    uint16_t const port = Start();
+    ASSERT_TRUE(m_locator.WaitForRequests(1, kWaitMs));
+    std::string const old = EscapedServiceName();
+    LStr** name = LStrOf("Lab/Bench 2").release();
+    ASSERT_EQ(m_context->SetServiceName(&name), mgNoErr);
+    ASSERT_TRUE(m_locator.WaitForRequests(3, kWaitMs));
+    auto const requests = m_locator.Requests();
+    EXPECT_EQ(requests[1], "GET delete?" + old + "\r\n\r\n");
+    EXPECT_EQ(requests[2].rfind("GET publish?Lab%2FBench%202=", 0), 0u) << requests[2];
+    EXPECT_NE(requests[2].find(SvcLocEscape("Port=" + std::to_string(port))), std::string::npos);
+    EXPECT_EQ(SvcLocRegisteredNames(), std::vector<std::string>{"Lab/Bench 2"});
+    GetContextServices() = saved;
 }
 
 TEST_F(ServerStartTest, StoppingClosesTheConnectionsAndARestartListensAnew) {
