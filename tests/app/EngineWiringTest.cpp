@@ -28,6 +28,7 @@
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "platform/HostRootSandbox.h"
+#include "server/net/ServiceLocator.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/vis/AppServerHooks.h"
 
@@ -322,13 +323,18 @@ TEST_F(EngineWiringTest, TheVIServerOfAContextStartsAndStopsThroughItsProperties
     ASSERT_NE(context, nullptr);
     int32_t const port = context->Config().tcpPort;
     context->Config().tcpPort = 0;
+    // No locator answers: publishing fails and the server runs all the same.
+    uint16_t const locator = gSvcLocPort;
+    gSvcLocPort = 0;
     ASSERT_EQ(TSSetServerStatus(context, 1), mgNoErr);
+    EXPECT_TRUE(SvcLocRegisteredNames().empty());
     EXPECT_NE(TSGetServerStatus(context), 0);
     EXPECT_GT(TSServerPort(context), 0);
     EXPECT_EQ(TSSetServerStatus(context, 0), mgNoErr);
     EXPECT_EQ(TSGetServerStatus(context), 0);
     EXPECT_EQ(TSServerPort(context), -1);
     context->Config().tcpPort = port;
+    gSvcLocPort = locator;
 }
 
 // Every link-reference kind is registered before the first VI can load,
