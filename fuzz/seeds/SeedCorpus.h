@@ -118,6 +118,7 @@ void WriteArchiveSeeds(SeedCorpus& corpus);
 void WriteFixtureSeeds(SeedCorpus& corpus);
 void WritePanelLoadSeeds(SeedCorpus& corpus);
 void WriteServerBaseSeeds(SeedCorpus& corpus);
+void WriteServerNetSeeds(SeedCorpus& corpus);
 void WriteServerTcpSeeds(SeedCorpus& corpus);
 void WriteServerVisSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);

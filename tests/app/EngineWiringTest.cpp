@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/services/EngineServices.h"
+#include "context/app/ZBContext.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
@@ -27,6 +28,9 @@
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "platform/HostRootSandbox.h"
+#include "server/net/ServiceLocator.h"
+#include "server/tcp/ServerConnection.h"
+#include "server/vis/AppServerHooks.h"
 
 namespace {
 
@@ -123,7 +127,6 @@ constexpr Unwired kUnwired[] = {
     {"TDServices.eventToEventTypeEnum", "run-time primitives of events"},
     {"TDServices.codeGenAlignMode", "code-generation settings"},
     {"VIDebugServices.reentrantDebugSetting", "code-generation settings"},
-    {"ContextServices.registerServiceName", "service-locator client of the VI server over TCP"},
     {"ContextServices.anyVIActive", "VI execution states"},
     {"ContextServices.resetActiveVIs", "reset of running VIs"},
     {"ContextServices.rdStart", "remote-debug protocol"},
@@ -156,7 +159,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecBehaviorServices.isValidRTConnection", "host-target connections"},
     {"ExecBehaviorServices.newLocalFPObserver", "front-panel observers"},
     {"ExecBehaviorServices.newEmbeddedFPObserver", "front-panel observers"},
-    {"ExecBehaviorServices.deleteServiceName", "service-locator client of the VI server over TCP"},
     {"ExecBehaviorServices.viDigestValue", "VI objects"},
     {"ShellServices.resolvePseudoPath", "file locators of the application shell"},
     {"ShellServices.encodePseudoPath", "file locators of the application shell"},
@@ -197,7 +199,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.rtDisconnectContext", "host-target connections"},
     {"MainEventServices.rtProtocolBackground", "host-target protocol"},
     {"MainEventServices.rtLastActivity", "host-target protocol"},
-    {"MainEventServices.stopTCPServer", "VI server over TCP"},
     {"TSRefReleaseHooks.projRefRelease", "project references of the project libraries"},
     {"VIServerHooks.forwardAlert", "alert forwarding of the host-target protocol"},
     {"ObjRefHooks.fpAddObjRefMapping", "object-reference mappings of the front-panel protocol"},
@@ -206,33 +207,25 @@ constexpr Unwired kUnwired[] = {
     {"ObjRefHooks.rtRemoveObjRefMapping", "object-reference mapping of the host-target protocol"},
     {"ObjRefHooks.rtRemoteVIRef", "VI-reference twins of the host-target protocol"},
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
-    {"AppServerHooks.tsGetServerStatus", "VI server over TCP"},
-    {"AppServerHooks.tsSetServerStatus", "VI server over TCP"},
-    {"AppServerHooks.tsRestartServer", "VI server over TCP"},
-    {"AppServerHooks.tsServerPort", "VI server over TCP"},
     {"AppServerHooks.webServerRunning", "web server"},
     {"AppServerHooks.webServerEnable", "web server"},
     {"AppServerHooks.webServerPort", "web server"},
     {"AppServerHooks.webSetServerPort", "web server"},
     {"MainEventServices.stopWebServer", "web server"},
-    {"MainEventServices.tcpServerHasConnections", "VI server over TCP"},
     {"MainEventServices.handleDZBSysCommand", "system commands of contexts"},
     {"MainEventServices.markContextQuitting", "quitting contexts"},
     {"StartupStepHooks.initEventOracle", "event oracle"},
     {"StartupStepHooks.initEventRefnumJars", "dynamic and user events"},
-    {"StartupStepHooks.initServiceLocator", "service locator"},
     {"StartupStepHooks.initFPProtocolGlobals", "front-panel protocol"},
     {"StartupStepHooks.initAutomationRefnumJar", "automation refnums"},
     {"StartupStepHooks.initDataConnBase", "data connections"},
     {"StartupStepHooks.initVisaManager", "VISA manager"},
     {"StartupStepHooks.gpibInit", "GPIB"},
     {"StartupStepHooks.initWebServer", "web server"},
-    {"StartupStepHooks.initTCPServer", "VI server over TCP"},
     {"StartupStepHooks.initHostTarget", "host-target protocol"},
     {"StartupStepHooks.initDataConnClient", "data connections"},
     {"StartupStepHooks.bindTavroEntryPoints", "Tavro library"},
     {"StartupStepHooks.releaseErrorCodeTexts", "error-code texts"},
-    {"StartupStepHooks.shutdownTCPServer", "VI server over TCP"},
     {"StartupStepHooks.disposeEventOracle", "event oracle"},
     {"StartupStepHooks.gpibUnInit", "GPIB"},
     {"StartupStepHooks.closeVisaManager", "VISA manager"},
@@ -241,7 +234,6 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.releaseWebServer", "web server"},
     {"StartupStepHooks.disposeDataConnBase", "data connections"},
     {"StartupStepHooks.disposeEventRefnumJars", "dynamic and user events"},
-    {"StartupStepHooks.disposeServiceLocator", "service locator"},
     {"RefnumValidityHooks.zbObject", "object references of the application and VI server"},
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
@@ -325,6 +317,28 @@ TEST_F(EngineWiringTest, ContextsLowerExtendedPrecisionToTheirDefault) {
     EXPECT_EQ(ClampFloatPrecisionForContext(0x0B, nullptr), 0x0A);
     EXPECT_EQ(ClampFloatPrecisionForContext(0x0E, nullptr), 0x0D);
     EXPECT_EQ(ClampFloatPrecisionForContext(0x09, nullptr), 0x09);
+}
+
+// The start-up lets greetings in at its end, and the application
+// properties switch a context's VI server through the server itself.
+TEST_F(EngineWiringTest, TheVIServerOfAContextStartsAndStopsThroughItsProperties) {
+    EXPECT_EQ(gTSIncommingConnsAllowed, 1);
+    ZBContext* const context = ZBContextList().First();
+    ASSERT_NE(context, nullptr);
+    int32_t const port = context->Config().tcpPort;
+    context->Config().tcpPort = 0;
+    // No locator answers: publishing fails and the server runs all the same.
+    uint16_t const locator = gSvcLocPort;
+    gSvcLocPort = 0;
+    ASSERT_EQ(TSSetServerStatus(context, 1), mgNoErr);
+    EXPECT_TRUE(SvcLocRegisteredNames().empty());
+    EXPECT_NE(TSGetServerStatus(context), 0);
+    EXPECT_GT(TSServerPort(context), 0);
+    EXPECT_EQ(TSSetServerStatus(context, 0), mgNoErr);
+    EXPECT_EQ(TSGetServerStatus(context), 0);
+    EXPECT_EQ(TSServerPort(context), -1);
+    context->Config().tcpPort = port;
+    gSvcLocPort = locator;
 }
 
 // Every link-reference kind is registered before the first VI can load,

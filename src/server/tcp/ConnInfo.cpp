@@ -105,6 +105,17 @@ int32_t TSCloseConnection(ConnInfo* c, int32_t error) {
     return c->Close(error);
 }
 
+int32_t TSServerConnCount() {
+    CookieArray cookies;
+    if (!gTSConnections.IsValid() || gTSConnections.GetCookies(cookies) != mgNoErr)
+        return 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < cookies.Size(); ++i)
+        if (ConnInfo* const c = TSFindConnection(cookies[i]))
+            n += c->IsServer() != 0;
+    return n;
+}
+
 void TSCloseAllServerConns(ZBContext const* context) {
     CookieArray cookies;
     if (!gTSConnections.IsValid() || gTSConnections.GetCookies(cookies) != mgNoErr) {

@@ -79,6 +79,7 @@ void TSConnRegistryDispose();
 MagicCookie_t TSRegisterConnection(ConnInfo* conn);
 ConnInfo* TSFindConnection(MagicCookie_t cookie);
 int32_t TSRegistryCount();
+int32_t TSServerConnCount();
 // The one way a connection closes: with error 0 and a live socket it says
 // goodbye first and closes once that is written. 1 when never connected.
 int32_t TSCloseConnection(ConnInfo* conn, int32_t error);

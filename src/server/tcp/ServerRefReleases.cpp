@@ -3,17 +3,12 @@
 #include "context/app/AppRefCookies.h"
 #include "context/app/ZBTargetRef.h"
 #include "manager/app/EventQueue.h"
-#include "manager/report/DebugStream.h"
+#include "server/tcp/TSServerStart.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/ZBObjRef.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
-
-constexpr char kSource[] = "server/tcpserver";
-constexpr intptr_t kTSPostedVIRefRelease = 6;
 
 TSRefReleaseHooks gHooks;
 
@@ -61,12 +56,4 @@ MgErr TSReleaseClientVIRef(uint32_t ref) {
         return WPostProc(TSHandlePostedEvent, 0, 0, kTSPostedVIRefRelease, static_cast<intptr_t>(ref), 0, 0,
                          nullptr);
     return VIRefRelease(ref);
-}
-
-int32_t TSHandlePostedEvent(intptr_t code, intptr_t a, intptr_t, intptr_t) {
-    if (code == kTSPostedVIRefRelease)
-        return VIRefRelease(static_cast<uint32_t>(a));
-    DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
-        << "TSHandlePostedEvent: unrecognized event code " << static_cast<long>(code);
-    return 0;
 }

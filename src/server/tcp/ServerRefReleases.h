@@ -29,6 +29,3 @@ MgErr TSReleaseServerRef(TSRefKind kind, uint32_t ref);
 // A VI reference named by a client's release: one whose run through it has
 // not ended is released later on the user-interface thread.
 MgErr TSReleaseClientVIRef(uint32_t ref);
-// The procedure the server posts to the user-interface thread; code 6
-// releases the VI reference a.
-int32_t TSHandlePostedEvent(intptr_t code, intptr_t a, intptr_t b, intptr_t c);

@@ -1,7 +1,8 @@
 // The requests a server connection dispatches (property and method
-// vectors, references, calls, type casts, resets). Until the request kinds
-// exist each is answered on its reply id with 53 and the request's unique
-// id, so that no client waits for ever.
+// vectors, references, calls, type casts, resets): each message kind with a
+// request factory becomes a request; a kind not built yet is answered on its
+// reply id with 53 and the request's unique id, so that no client waits for
+// ever.
 #pragma once
 
 #include <cstdint>

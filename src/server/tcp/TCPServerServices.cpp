@@ -1,11 +1,53 @@
 #include "server/tcp/TCPServerServices.h"
 
+#include "context/app/ContextServices.h"
+#include "context/execbehavior/ExecBehaviorServices.h"
 #include "editor/StartupStepHooks.h"
+#include "editor/base/MainEventServices.h"
+#include "server/net/ServiceLocator.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
+#include "server/tcp/TSServerStart.h"
+#include "server/vis/AppServerHooks.h"
 #include "server/vis/VIServerHooks.h"
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+MgErr DeleteServiceName(char const* name) {
+    return SvcLocUnpublish(kLoopback, name, SvcLocTimeout());
+}
+
+void ShutdownTCPServer() {
+    TSStopServer(nullptr);
+    UnInitTCPServer();
+}
+
+}  // namespace
 
 void InstallTCPServerServices() {
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
-    GetStartupStepHooks().allowIncomingConnections = TSAllowIncomingConnections;
+    AppServerHooks& app = GetAppServerHooks();
+    app.tsGetServerStatus.store([](ZBContext* context) { return TSGetServerStatus(context, nullptr); },
+                                std::memory_order_release);
+    app.tsSetServerStatus.store(TSSwitchServer, std::memory_order_release);
+    app.tsRestartServer.store(TSRestartContextServer, std::memory_order_release);
+    app.tsServerPort.store(
+        [](ZBContext* context) -> int32_t { return TSGetServerStatus(context, nullptr) ? TSGetServerPort(context) : -1; },
+        std::memory_order_release);
+
+    StartupStepHooks& steps = GetStartupStepHooks();
+    steps.initServiceLocator = InitServiceLocatorClient;
+    steps.disposeServiceLocator = UninitServiceLocatorClient;
+    steps.initTCPServer = InitTCPServer;
+    steps.shutdownTCPServer = ShutdownTCPServer;
+    steps.allowIncomingConnections = TSAllowIncomingConnections;
+
+    MainEventServices& main = GetMainEventServices();
+    main.stopTCPServer = [] { TSStopServer(nullptr); };
+    main.tcpServerHasConnections = [] { return TSServerConnCount() > 0; };
+
+    GetContextServices().registerServiceName = TSRegisterServiceName;
+    GetExecBehaviorServices().deleteServiceName = DeleteServiceName;
 }

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int32_t kLargestBody = 0x7FFFFFFF;
+constexpr int32_t kDefaultMaxConnections = 64;
 
 }  // namespace
 
@@ -23,6 +24,13 @@ uint32_t TSMaxBodyBytes() {
     if (CfgGetDefault(kCfgLong, CfgKey("server.tcp.maxBodyBytes").text, &value) != mgNoErr || value < 0)
         return kTSDefaultMaxBody;
     return static_cast<uint32_t>(value > kLargestBody ? kLargestBody : value);
+}
+
+int32_t TSMaxConnections() {
+    int32_t value = 0;
+    if (CfgGetDefault(kCfgLong, CfgKey("server.tcp.maxConnections").text, &value) != mgNoErr || value < 1)
+        return kDefaultMaxConnections;
+    return value;
 }
 
 bool TSCredentialsAccepted(LStrHandle credentials) {

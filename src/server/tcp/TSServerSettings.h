@@ -15,3 +15,6 @@ uint32_t TSMaxBodyBytes();
 // "server.tcp.credentialsHash": unset, every peer is accepted; else the
 // credentials (null: none) must match its salted SHA-256.
 bool TSCredentialsAccepted(LStrHandle credentials);
+// "server.tcp.maxConnections" (default 64, at least 1): the server
+// connections of the engine beyond which a new peer is closed after accept.
+int32_t TSMaxConnections();

@@ -11,6 +11,7 @@
 #include "manager/config/ZBConfigSettings.h"
 #include "server/base/SaltedHash.h"
 #include "server/tcp/ServerRefReleases.h"
+#include "server/tcp/TSServerStart.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/tcp/VIServerTestSupport.h"
 #include "server/vis/ZBObjRef.h"

@@ -1,0 +1,79 @@
+#include "server/tcp/TCPServerRequestHandler.h"
+
+#include <atomic>
+
+#include "editor/events/EventPosting.h"
+#include "manager/report/DebugStream.h"
+#include "server/tcp/ConnInfo.h"
+#include "server/tcp/ServerConnection.h"
+#include "server/tcp/TSServerStart.h"
+#include "server/tcp/TSWritePump.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/TCPServerRequestHandler";
+
+std::atomic<TSRequestFactory> gFactories[kTSLastMessage + 1];
+
+}  // namespace
+
+TCPServerRequestHandler::TCPServerRequestHandler(MagicCookie_t conn, uint32_t uid, ZBContext* ctx,
+                                                 unsigned char** data, int32_t reply)
+    : connection(conn), uniqueId(uid), context(ctx), body(data), replyId(reply) {}
+
+void TCPServerRequestHandler::RespondWithError(unsigned char const* detail) {
+    if (replyId < 0)
+        return;
+    if (ConnInfo* const c = ResolveConnection())
+        TSSendErrorReply(c, static_cast<uint32_t>(replyId), uniqueId, error, detail);
+}
+
+MgErr TCPServerRequestHandler::PostRequest() {
+    return WPostUserProc(TSHandlePostedEvent, 1, eventLoop, kTSPostedRequest, reinterpret_cast<intptr_t>(this), 0,
+                         0, 1, nullptr);
+}
+
+ConnInfo* TCPServerRequestHandler::ResolveConnection() {
+    resolved = TSFindConnection(connection);
+    if (!resolved)
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+            << "TCPServerRequestHandler::ResolveConnection : couldn't resolve conn " << DbgFmtCookie(connection);
+    return resolved;
+}
+
+int32_t TCPServerRequestHandler::GetPeerVersion() {
+    return TSGetPeerVersion(TSFindConnection(connection));
+}
+
+int32_t TCPServerRequestHandler::Execute() {
+    if (error != mgNoErr) {
+        RespondWithError(nullptr);
+        return 0;
+    }
+    return ExecuteSelf();
+}
+
+void TSSetRequestFactory(uint32_t msgId, TSRequestFactory factory) {
+    if (msgId <= kTSLastMessage)
+        gFactories[msgId].store(factory, std::memory_order_release);
+}
+
+TSRequestFactory TSGetRequestFactory(uint32_t msgId) {
+    return msgId <= kTSLastMessage ? gFactories[msgId].load(std::memory_order_acquire) : nullptr;
+}
+
+int32_t TSRunRequest(TCPServerRequestHandler* request) {
+    request->InflateFromFlat();
+    request->body = nullptr;
+    if (!request->CanExecuteImmediately()) {
+        MgErr const err = request->PostRequest();
+        if (err == mgNoErr)
+            return 1;
+        request->error = err;
+    }
+    if (request->Execute() == 0)
+        delete request;
+    return 1;
+}
