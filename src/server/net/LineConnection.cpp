@@ -49,9 +49,27 @@ MgErr LineConnection::ReadLine(std::string* line, int32_t max) {
     MgErr const err = NCBlockingRead(m_conn, buf, &count, left, kNCReadCRLF);
     if (err != mgNoErr)
         return err;
-    line->assign(buf, static_cast<std::size_t>(std::clamp(count, 0, want)));
+    count = std::clamp(count, 0, want);
+    line->assign(buf, static_cast<std::size_t>(count));
+    if (count == want && buf[count - 1] != '\n')
+        if (MgErr const skipped = SkipRestOfLine())
+            return skipped;
     StripLineEnd(line);
     return mgNoErr;
+}
+
+MgErr LineConnection::SkipRestOfLine() {
+    char buf[kLineMax + 1];
+    for (;;) {
+        int32_t left = 0;
+        if (!TimeLeft(&left))
+            return ncTimeOutErr;
+        int32_t count = kLineMax;
+        if (MgErr const err = NCBlockingRead(m_conn, buf, &count, left, kNCReadCRLF))
+            return err;
+        if (count <= 0 || count > kLineMax || buf[count - 1] == '\n')
+            return mgNoErr;
+    }
 }
 
 void LineConnection::Close() {

@@ -26,8 +26,9 @@ public:
     // Repeats partial writes; 1 for a missing text.
     MgErr WriteAll(char const* text, std::size_t size);
     MgErr WriteAll(std::string const& text) { return WriteAll(text.data(), text.size()); }
-    // One line of at most max bytes (a longer one comes in pieces), without
-    // up to two trailing CR or LF.
+    // One line cut to at most max bytes (the rest of a longer one is read
+    // and dropped, so it cannot pass for a line of its own), without up to
+    // two trailing CR or LF.
     MgErr ReadLine(std::string* line, int32_t max = kLineMax);
     void Close();
     bool IsOpen() const { return m_conn != 0; }
@@ -35,6 +36,9 @@ public:
     bool TimeLeft(int32_t* left) const;
 
 private:
+    // Reads the rest of a line whose first max bytes were taken.
+    MgErr SkipRestOfLine();
+
     int32_t m_timeout;
     Clock::time_point m_start;
     MagicCookie_t m_conn = 0;

@@ -104,8 +104,16 @@ TEST_F(ServiceLocatorTest, ALookupWithoutAPortLineAnswersTheErrorAndNoPort) {
     EXPECT_EQ(port, 0);
 }
 
-TEST_F(ServiceLocatorTest, ALongReplyLineIsReadInPiecesNotOverrun) {
+TEST_F(ServiceLocatorTest, ALongReplyLineIsCutNotOverrun) {
     m_locator.Script(std::string(5000, 'x') + "\r\nPort=81\r\n");
+    uint16_t port = 0;
+    EXPECT_EQ(SvcLocLookup(kLoopback, "svc", &port, kTimeout), mgNoErr);
+    EXPECT_EQ(port, 81);
+}
+
+// The tail of a long line is no line of its own: a "port=" there is text.
+TEST_F(ServiceLocatorTest, TheTailOfALongLineIsNoPortLine) {
+    m_locator.Script("HTTP/1.0 200 OK\r\n\r\n" + std::string(1023, 'x') + "port=99\r\nPort=81\r\n");
     uint16_t port = 0;
     EXPECT_EQ(SvcLocLookup(kLoopback, "svc", &port, kTimeout), mgNoErr);
     EXPECT_EQ(port, 81);
