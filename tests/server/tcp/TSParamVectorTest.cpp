@@ -9,21 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "BodyTestSupport.h"
 #include "PacketTestSupport.h"
-#include "objmgr/core/ObjMgrServices.h"
 #include "server/base/AppClassDescriptors.h"
-#include "server/base/ZBObjClassIDMap.h"
-#include "server/base/ZBObjClassTable.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSParamVector.h"
 #include "server/tcp/TSVectorPrefix.h"
-#include "support/CapturedReports.h"
 #include "support/LStrTestSupport.h"
-#include "support/ProcessZone.h"
-#include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
-#include "typedesc/support/EngineTDServices.h"
 #include "wire/VIServerBodies.h"
 #include "wire/VIServerWire.h"
 
@@ -38,23 +31,8 @@ constexpr int32_t kStringProp = 0;   // a string
 constexpr int32_t kClassNameMeth = 2156;  // string out, int32 in; nothing optional
 constexpr int32_t kCompareMeth = 2028;    // four parameters, three optional
 
-class TSParamVectorTest : public testing::Test {
+class TSParamVectorTest : public BodyTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(EnsureProcessZone(), mgNoErr);
-        InstallClassIDMapServices();
-        InstallZBObjClassServices();
-        ASSERT_EQ(InitTDTable(), mgNoErr);
-        m_savedProps = gAppPropInfo;
-    }
-    void TearDown() override {
-        gAppPropInfo = m_savedProps;
-        DisposeTDTable();
-        SetTDTableClassIDMap(nullptr, nullptr);
-        GetObjMgrServices() = m_om;
-        GetTDServices() = m_td;
-    }
-
     // The vector of the body read for the request; the reader at its end.
     MgErr Read(Bytes const& body, TSVectorRequest const& req, TSParamVector* v, int32_t expected = -1,
                int32_t tolerance = 0) {
@@ -77,12 +55,6 @@ protected:
         return v;
     }
 
-    PacketServicesScope m_packets;
-    ObjMgrServices const m_om = GetObjMgrServices();
-    TDServices const m_td = GetTDServices();
-    EngineTDServices m_services;
-    CapturedReports m_reports;
-    std::array<ZBPropInfo, kAppPropCount> m_savedProps{};
     int32_t m_offset = 0;
 };
 
