@@ -119,6 +119,7 @@ void WriteFixtureSeeds(SeedCorpus& corpus);
 void WritePanelLoadSeeds(SeedCorpus& corpus);
 void WriteServerBaseSeeds(SeedCorpus& corpus);
 void WriteServerTcpSeeds(SeedCorpus& corpus);
+void WriteServerTcpBodySeeds(SeedCorpus& corpus);
 void WriteServerVisSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);
