@@ -55,12 +55,6 @@ MgErr ReadName(TCPPacketInflateHelper& r, ZBObjNameRec& rec, int32_t which) {
     return err;
 }
 
-void FreePath(ZBObjParamRec& rec) {
-    if ((rec.flags & ZBObjParamRec::kSelectorPath) && rec.sel.list)
-        DSDisposePtr(reinterpret_cast<UPtr>(rec.sel.list));
-    rec.sel.list = nullptr;
-}
-
 // The reply's flags: whole for 37, 39, 59 and peers of 9 on; else bit 0.
 bool KeepsWholeFlags(uint32_t replyId, int32_t peerVersion) {
     return replyId == 37 || replyId == 39 || replyId == 59 || peerVersion >= 9;
@@ -90,8 +84,10 @@ void TSParamVector::Release() {
             m_types[i].DeflateData(rec.data, 0);
             DSDisposePtr(static_cast<UPtr>(rec.data));
         }
-        FreePath(rec);
     }
+    for (PropList* list : m_paths)
+        DSDisposePtr(reinterpret_cast<UPtr>(list));
+    m_paths.clear();
     m_records.clear();
     m_types.clear();
     m_clientTypes.clear();
@@ -181,7 +177,9 @@ MgErr TSParamVector::ReadSelector(TCPPacketInflateHelper& r, TSVectorRequest con
     if (!ReadInt(r, &selector))
         return mgArgErr;
     bool const byPath = req.peerVersion >= 9 ? (rec.flags & ZBObjParamRec::kSelectorPath) != 0 : selector == -1;
+    // The path bit tells the handlers what the selector field holds.
     if (!byPath) {
+        rec.flags &= ~ZBObjParamRec::kSelectorPath;
         rec.sel.selector = selector;
         return mgNoErr;
     }
@@ -192,6 +190,7 @@ MgErr TSParamVector::ReadSelector(TCPPacketInflateHelper& r, TSVectorRequest con
     auto* const list = reinterpret_cast<PropList*>(DSNewPClr(bytes));
     if (!list)
         return mFullErr;
+    m_paths.push_back(list);
     list->count = m;
     for (int32_t k = 0; k < m; ++k)
         list->selectors[k] = r.ReadLong(1);

@@ -14,6 +14,8 @@
 #include "server/tcp/TCPServerPacket.h"
 #include "typedesc/core/TDHandles.h"
 
+struct PropList;
+
 // The built-in descriptor that stands for any type.
 inline constexpr int32_t kTSAnyTypeEntry = 118;
 // The reply id of a vector written without a header.
@@ -68,6 +70,7 @@ private:
     std::vector<TDR> m_types;
     std::vector<TDR> m_clientTypes;
     std::vector<std::unique_ptr<ZBObjNameRec>> m_names;
+    std::vector<PropList*> m_paths;
 };
 
 // The reply's error fields (property replies only).

@@ -149,6 +149,19 @@ TEST_F(TSParamVectorTest, FlagsExtrasAndNameRecords) {
     ASSERT_EQ(Read(wire::EncodeVector(8, 1, false, {old}), Props(8), &v8), mgNoErr);
     EXPECT_EQ(v8.Records()[0].flags, 1u);
     EXPECT_EQ(v8.Records()[0].extra, 0u);
+
+    // A plug-in message keeps an old peer's flags whole, but the path bit
+    // says only what was read: a selector here.
+    VectorEntry plugin;
+    plugin.flags = 0x2;
+    plugin.extra = 1;
+    plugin.selector = 5;
+    TSParamVector pv;
+    TSVectorRequest req = Props(5, kTSObjAttrVectorSendForPlugInObject);
+    req.classId = 0;
+    ASSERT_EQ(Read(wire::EncodeVector(5, kTSObjAttrVectorSendForPlugInObject, false, {plugin}), req, &pv), mgNoErr);
+    EXPECT_EQ(pv.Records()[0].flags, 0u);
+    EXPECT_EQ(pv.Records()[0].sel.selector, 5);
 }
 
 // A peer's own type is held to the declared one except for the plug-in
