@@ -12,6 +12,8 @@
 #include "BodyTestSupport.h"
 #include "PacketTestSupport.h"
 #include "server/base/AppClassDescriptors.h"
+#include "typedesc/core/TDEnum.h"
+#include "typedesc/numeric/TDNumericHandles.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSParamVector.h"
@@ -208,6 +210,49 @@ TEST_F(TSParamVectorTest, TheAnyTypeTakesTheClientsType) {
     ZBObjParamRec const& rec = v.Records()[0];
     ASSERT_NE(rec.data, nullptr);
     EXPECT_EQ(LStrText(*static_cast<LStrHandle*>(rec.data)), "hello");
+}
+
+// An enumeration with more items than the declared one is accepted: the
+// comparison reports only the enumeration's difference (0x10). One whose
+// items differ, or the plain integer under it, is not.
+TEST_F(TSParamVectorTest, EnumDifferencesAgainstTheDeclaredEnum) {
+    constexpr int32_t kOpenModeEnum = 64;  // four UInt16 items
+    constexpr int32_t kDenyModeEnum = 65;  // three others
+    constexpr int32_t kUInt16 = 6;
+    gAppPropInfo[kInt32Prop].typeIndex = kOpenModeEnum;
+    TDWBasicNumeric longer(TDW(GetBuiltInTD(kOpenModeEnum)).GetTDImpPtr(), 1);
+    TDWEnum items = longer.GetEnum();
+    ASSERT_EQ(items.AppendString("append"), mgNoErr);
+    ASSERT_EQ(longer.SetEnum(TDREnum(items)), mgNoErr);
+    struct Case {
+        char const* what;
+        TDR sent;
+        MgErr result;
+    } const cases[] = {
+        {"the declared enum", GetBuiltInTD(kOpenModeEnum), mgNoErr},
+        {"one item more", TDR(longer), mgNoErr},
+        {"other items", GetBuiltInTD(kDenyModeEnum), 42},
+        {"the plain integer", GetBuiltInTD(kUInt16), 42},
+    };
+    uint16_t const datum = 2;
+    for (int32_t version : {5, 9}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            Bytes const value = WriteBody([&](TCPServerPacket& p) {
+                p.PutTypeDescriptor(c.sent, version <= 6);
+                p.PutData(&datum, c.sent);
+            });
+            // After count, flags, selector and size the entry starts at 16.
+            wire::Writer w;
+            w.I32(1).I32(0).I32(kInt32Prop).I32(static_cast<int32_t>(value.size() + value.size() % 2)).Raw(value);
+            w.Align2();
+            TSParamVector v;
+            ASSERT_EQ(Read(w.bytes(), Props(version), &v), c.result);
+            if (c.result == mgNoErr) {
+                EXPECT_EQ(*static_cast<uint16_t*>(v.Records()[0].data), 2);
+            }
+        }
+    }
 }
 
 // Method vectors against the descriptor's parameter and optional counts.
