@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "context/app/UnknownContext.h"
 #include "data/flatten/DefaultDataRoom.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
@@ -245,7 +246,9 @@ MgErr TSParamVector::ReadValue(TCPPacketInflateHelper& r, TSVectorRequest const&
     type = declared;
     if (rec.flags & ZBObjParamRec::kGet)
         return mgNoErr;
-    return r.UnFlattenData(declared, rec.data, tdSize, s - tdSize, nullptr);
+    // Refnums in the datum are taken in the unknown context.
+    ZBContext* const context = gUnknownZBContext ? *gUnknownZBContext : nullptr;
+    return r.UnFlattenData(declared, rec.data, tdSize, s - tdSize, context);
 }
 
 MgErr SrvrFlattenParamVector(TCPServerParamPacket& packet, int32_t peerVersion, bool isMethod, uint32_t replyId,
