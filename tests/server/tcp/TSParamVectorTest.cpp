@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -333,6 +334,36 @@ TEST_F(TSParamVectorTest, HostileVectorsAreRefused) {
         TSParamVector v;
         EXPECT_NE(Read(c.body, Props(c.version), &v), mgNoErr);
         EXPECT_LE(m_offset, static_cast<int32_t>(c.body.size()));
+    }
+}
+
+// Every vector cut short of its end is refused without a read past the cut.
+TEST_F(TSParamVectorTest, EveryTruncationIsRefused) {
+    for (int32_t version : {5, 8, 9, 11}) {
+        SCOPED_TRACE(version);
+        std::vector<VectorEntry> entries(3);
+        entries[0].flags = version >= 9 ? 0x8 : 0;
+        entries[0].nameRecord = true;
+        entries[0].name1 = "n";
+        entries[0].selector = kInt32Prop;
+        entries[0].type = wire::Int32();
+        entries[0].value = wire::Num(5);
+        entries[1].flags = version >= 9 ? 0x3 : 1;
+        entries[1].path = {kInt32Prop};
+        entries[1].type = wire::Int32();
+        entries[2].selector = kStringProp;
+        entries[2].type = wire::String();
+        entries[2].value = wire::Text("xyz");
+        Bytes const body = wire::EncodeVector(version, 1, false, entries);
+        TSParamVector whole;
+        ASSERT_EQ(Read(body, Props(version), &whole), mgNoErr);
+        for (std::size_t cut = 0; cut < body.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            TSParamVector v;
+            Bytes const part(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut));
+            EXPECT_NE(Read(part, Props(version), &v), mgNoErr);
+            EXPECT_LE(m_offset, static_cast<int32_t>(cut));
+        }
     }
 }
 

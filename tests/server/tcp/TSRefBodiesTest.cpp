@@ -3,7 +3,9 @@
 // the replies' bytes as the tables lay them out.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,80 @@ TEST_F(TSRefBodiesTest, CreateObjectAndCastBodies) {
     EXPECT_EQ(c.mode, 3);
     Bytes truncated(cast.begin(), cast.end() - 2);
     EXPECT_EQ(Read(truncated, [&](TCPPacketInflateHelper& r) { return TSReadTypeCastBody(r, 5, &c); }), mgArgErr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every body cut short of its end is refused without a read past the cut,
+// but for the request that may end before its password (or with fewer than
+// the 4 bytes of one, which are left unread).
+TEST_F(TSRefBodiesTest, EveryTruncationIsRefused) {
+    TDR const pane = Pane();
+    wire::GetVIRefFields ref;
+    ref.name = "a:b.vi";
+    ref.type = wire::Cluster({wire::Int32(), wire::String()});
+    ref.password = "pw";
+    Bytes const path = wire::FlatPath({0, {"c", "x.vi"}});
+    wire::Writer newObj;
+    newObj.U32(1).U32(2).Raw(wire::PeerTD(11, wire::Int32())).I32(3).U16(0).U16(0).U32(0).U32(0).I32(1).U32(6);
+    newObj.I32(-1).U16(1).U16(2).I32(1).I32(100).I32(200).I32(0).I32(static_cast<int32_t>(path.size())).Raw(path);
+    wire::Writer obj;
+    obj.U32(1).U32(2).Raw(wire::PeerTD(9, wire::UInt32())).I32(4).I32(7).LStr("abc").Align2().I32(1).LStr("x");
+    obj.Align2().LStr("five");
+    struct Case {
+        char const* what;
+        Bytes body;
+        std::function<MgErr(TCPPacketInflateHelper&)> read;
+        std::size_t allowedCut;  // the first of 4 cuts that may read; 0: none
+    };
+    Bytes const getRef = wire::EncodeGetVIRef(9, ref);
+    Case const cases[] = {
+        {"get VI ref", getRef,
+         [](TCPPacketInflateHelper& r) {
+             TSGetVIRefBody b;
+             return TSReadGetVIRefBody(r, 9, &b);
+         },
+         getRef.size() - 6},
+        {"call", wire::EncodeCall(5, 1, {{false, false, wire::Int32(), wire::Num(3)}, {true, true, {}, {}}, {}}),
+         [&](TCPPacketInflateHelper& r) {
+             TSCallBody b;
+             MgErr const err = TSReadCallReference(r, &b.ref);
+             return err ? err : TSReadCallConnectors(r, 5, pane, nullptr, &b);
+         },
+         0},
+        {"new object", newObj.bytes(),
+         [](TCPPacketInflateHelper& r) {
+             TSCreateNewVIObjBody b;
+             return TSReadCreateNewVIObjBody(r, 11, &b);
+         },
+         0},
+        {"object ref", obj.bytes(),
+         [](TCPPacketInflateHelper& r) {
+             TSGetObjRefBody b;
+             return TSReadGetObjRefBody(r, 9, &b);
+         },
+         0},
+        {"cast", wire::Writer().U32(9).Raw(wire::PeerTD(9, wire::UInt32())).Raw(wire::PeerTD(9, wire::Int32())).I32(3)
+                     .bytes(),
+         [](TCPPacketInflateHelper& r) {
+             TSTypeCastBody b;
+             return TSReadTypeCastBody(r, 9, &b);
+         },
+         0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Read(c.body, c.read), mgNoErr);
+        for (std::size_t cut = 0; cut < c.body.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            Bytes const part(c.body.begin(), c.body.begin() + static_cast<std::ptrdiff_t>(cut));
+            MgErr const err = Read(part, c.read);
+            EXPECT_EQ(err == mgNoErr, c.allowedCut && cut >= c.allowedCut && cut < c.allowedCut + 4);
+            EXPECT_LE(m_offset, static_cast<int32_t>(cut));
+        }
+    }
 }
 
 }  // namespace
