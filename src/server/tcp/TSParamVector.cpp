@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "context/app/UnknownContext.h"
-#include "data/flatten/DefaultDataRoom.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/ZBObjLookups.h"
+#include "server/tcp/TSBodyFields.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDCompare.h"
 
@@ -21,25 +21,6 @@ constexpr char kSource[] = "server/tcpserver";
 constexpr int32_t kDefaultMaxEntries = 1024;
 // Flags and size: the least an entry takes.
 constexpr int32_t kLeastEntryBytes = 8;
-// A value buffer of a peer's type takes at most this much per body byte.
-constexpr uint64_t kRoomPerByte = 16;
-constexpr uint64_t kRoomSlack = 1 << 16;
-
-bool IsOldPeer(int32_t version) {
-    return version <= 6;
-}
-
-int32_t Remaining(TCPPacketInflateHelper const& r) {
-    return r.Size() - r.Offset();
-}
-
-// The int32 at the reader, or false when it is not all there.
-bool ReadInt(TCPPacketInflateHelper& r, int32_t* out) {
-    if (Remaining(r) < 4)
-        return false;
-    *out = r.ReadLong(1);
-    return true;
-}
 
 // A Pascal string as a C string in the name record.
 MgErr ReadName(TCPPacketInflateHelper& r, ZBObjNameRec& rec, int32_t which) {
@@ -80,11 +61,7 @@ TSParamVector::~TSParamVector() {
 
 void TSParamVector::Release() {
     for (size_t i = 0; i < m_records.size(); ++i) {
-        ZBObjParamRec& rec = m_records[i];
-        if (rec.data) {
-            m_types[i].DeflateData(rec.data, 0);
-            DSDisposePtr(static_cast<UPtr>(rec.data));
-        }
+        TSDisposeValueBuffer(m_types[i], m_records[i].data);
     }
     for (PropList* list : m_paths)
         DSDisposePtr(reinterpret_cast<UPtr>(list));
@@ -99,7 +76,7 @@ MgErr TSParamVector::Inflate(TCPPacketInflateHelper& r, TSVectorRequest const& r
                              int32_t tolerance) {
     Release();
     int32_t n = 0;
-    if (!ReadInt(r, &n) || n <= 0)
+    if (!TSReadInt(r, &n) || n <= 0)
         return mgArgErr;
     if (expected >= 0 && n != expected) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
@@ -108,7 +85,7 @@ MgErr TSParamVector::Inflate(TCPPacketInflateHelper& r, TSVectorRequest const& r
             return mgArgErr;
     }
     // Every entry takes its flags and its size at least.
-    if (n > TSMaxVectorEntries() || n > Remaining(r) / kLeastEntryBytes)
+    if (n > TSMaxVectorEntries() || n > TSRemaining(r) / kLeastEntryBytes)
         return mgArgErr;
     auto const count = static_cast<size_t>(n);
     m_records.resize(count);
@@ -123,7 +100,7 @@ MgErr TSParamVector::Inflate(TCPPacketInflateHelper& r, TSVectorRequest const& r
 MgErr TSParamVector::ReadEntry(TCPPacketInflateHelper& r, TSVectorRequest const& req, int32_t i) {
     ZBObjParamRec& rec = m_records[static_cast<size_t>(i)];
     int32_t flags = 0;
-    if (!ReadInt(r, &flags))
+    if (!TSReadInt(r, &flags))
         return mgArgErr;
     bool const external = TSVectorHasExternalTypes(req.msgId);
     bool const modern = req.peerVersion >= 9;
@@ -131,13 +108,13 @@ MgErr TSParamVector::ReadEntry(TCPPacketInflateHelper& r, TSVectorRequest const&
     bool const extended = modern && (rec.flags & ZBObjParamRec::kExtended);
     if (external || extended) {
         int32_t extra = 0;
-        if (!ReadInt(r, &extra))
+        if (!TSReadInt(r, &extra))
             return mgArgErr;
         rec.extra = static_cast<uint32_t>(extra);
     }
     if (extended) {
         int32_t present = 0;
-        if (!ReadInt(r, &present))
+        if (!TSReadInt(r, &present))
             return mgArgErr;
         if (present) {
             auto names = std::make_unique<ZBObjNameRec>();
@@ -147,7 +124,7 @@ MgErr TSParamVector::ReadEntry(TCPPacketInflateHelper& r, TSVectorRequest const&
                 return err;
             if (MgErr const err = ReadName(r, *names, 1))
                 return err;
-            if (!ReadInt(r, &first) || !ReadInt(r, &second))
+            if (!TSReadInt(r, &first) || !TSReadInt(r, &second))
                 return mgArgErr;
             names->first = static_cast<uint16_t>(first);
             names->second = static_cast<uint16_t>(second);
@@ -160,7 +137,7 @@ MgErr TSParamVector::ReadEntry(TCPPacketInflateHelper& r, TSVectorRequest const&
             return err;
     int32_t s = 0;
     // A size never moves backwards nor past the body.
-    if (!ReadInt(r, &s) || s < 0 || s > Remaining(r))
+    if (!TSReadInt(r, &s) || s < 0 || s > TSRemaining(r))
         return mgArgErr;
     if (s == 0) {
         m_clientTypes.emplace_back();
@@ -175,7 +152,7 @@ MgErr TSParamVector::ReadEntry(TCPPacketInflateHelper& r, TSVectorRequest const&
 
 MgErr TSParamVector::ReadSelector(TCPPacketInflateHelper& r, TSVectorRequest const& req, ZBObjParamRec& rec) {
     int32_t selector = 0;
-    if (!ReadInt(r, &selector))
+    if (!TSReadInt(r, &selector))
         return mgArgErr;
     bool const byPath = req.peerVersion >= 9 ? (rec.flags & ZBObjParamRec::kSelectorPath) != 0 : selector == -1;
     // The path bit tells the handlers what the selector field holds.
@@ -185,7 +162,7 @@ MgErr TSParamVector::ReadSelector(TCPPacketInflateHelper& r, TSVectorRequest con
         return mgNoErr;
     }
     int32_t m = 0;
-    if (!ReadInt(r, &m) || m < 0 || m > kTSMaxPathSelectors || m > Remaining(r) / 4)
+    if (!TSReadInt(r, &m) || m < 0 || m > kTSMaxPathSelectors || m > TSRemaining(r) / 4)
         return mgArgErr;
     auto const bytes = static_cast<uint32_t>(offsetof(PropList, selectors) + sizeof(int32_t) * (m ? m : 1));
     auto* const list = reinterpret_cast<PropList*>(DSNewPClr(bytes));
@@ -204,7 +181,7 @@ MgErr TSParamVector::ReadValue(TCPPacketInflateHelper& r, TSVectorRequest const&
     ZBObjParamRec& rec = m_records[static_cast<size_t>(i)];
     // The descriptor must lie within the entry.
     int32_t tdSize = 0;
-    TDR const client = r.ReadTypeDescriptor(0, IsOldPeer(req.peerVersion), &tdSize);
+    TDR const client = r.ReadTypeDescriptor(0, TSPeerOldForm(req.peerVersion), &tdSize);
     if (client.IsEmpty() || tdSize > s)
         return bogusError;
     m_clientTypes.push_back(client);
@@ -236,12 +213,8 @@ MgErr TSParamVector::ReadValue(TCPPacketInflateHelper& r, TSVectorRequest const&
     }
     if (declared.IsEmpty())
         return mgNoErr;
-    int32_t const size = declared.DataSizeCore(0);
-    if (size < 0 || !DataRoomFitsInput(declared.GetTDImpPtr().get(), r.Size(), 0, kRoomPerByte, kRoomSlack))
-        return mgArgErr;
-    rec.data = DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 1));
-    if (!rec.data)
-        return mFullErr;
+    if (MgErr const err = TSNewValueBuffer(declared, r.Size(), &rec.data))
+        return err;
     // The buffer is laid out and freed by the type it holds.
     type = declared;
     if (rec.flags & ZBObjParamRec::kGet)
@@ -258,7 +231,7 @@ MgErr SrvrFlattenParamVector(TCPServerParamPacket& packet, int32_t peerVersion, 
         return mgArgErr;
     if (MgErr const err = packet.SetNParams(static_cast<uint32_t>(count)))
         return err;
-    int32_t const oldForm = IsOldPeer(peerVersion);
+    int32_t const oldForm = TSPeerOldForm(peerVersion);
     bool const wholeFlags = KeepsWholeFlags(replyId, peerVersion);
     bool reported = false;
     auto pass = [&](bool writing) {

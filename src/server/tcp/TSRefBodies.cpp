@@ -1,9 +1,9 @@
 #include "server/tcp/TSRefBodies.h"
 
-#include "data/flatten/DefaultDataRoom.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
+#include "server/tcp/TSBodyFields.h"
 #include "typedesc/container/TDFunctionHandles.h"
 #include "typedesc/core/TDCompare.h"
 
@@ -12,23 +12,9 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kSource[] = "server/tcpserver";
-// A datum of a peer's type takes at most this much per body byte.
-constexpr uint64_t kRoomPerByte = 16;
-constexpr uint64_t kRoomSlack = 1 << 16;
-
-int32_t OldForm(int32_t peerVersion) {
-    return peerVersion <= 6;
-}
-
-int32_t Remaining(TCPPacketInflateHelper const& r) {
-    return r.Size() - r.Offset();
-}
 
 MgErr ReadInt(TCPPacketInflateHelper& r, int32_t* out) {
-    if (Remaining(r) < 4)
-        return mgArgErr;
-    *out = r.ReadLong(1);
-    return mgNoErr;
+    return TSReadInt(r, out) ? mgNoErr : mgArgErr;
 }
 
 MgErr ReadU32(TCPPacketInflateHelper& r, uint32_t* out) {
@@ -40,10 +26,10 @@ MgErr ReadU32(TCPPacketInflateHelper& r, uint32_t* out) {
 
 // A long string whose count fits the body.
 MgErr ReadText(TCPPacketInflateHelper& r, std::string* out) {
-    if (Remaining(r) < 4)
+    if (TSRemaining(r) < 4)
         return mgArgErr;
     int32_t const n = r.ReadLong(0);
-    if (n < 0 || n > Remaining(r) - 4)
+    if (n < 0 || n > TSRemaining(r) - 4)
         return mgArgErr;
     LStrHandle const s = r.ReadLStrHandle(1);
     if (n > 0 && !s)
@@ -63,7 +49,7 @@ MgErr ReadPascal(TCPPacketInflateHelper& r, std::string* out) {
 }
 
 void SkipPad(TCPPacketInflateHelper& r) {
-    if ((r.Offset() & 1) && Remaining(r) > 0)
+    if ((r.Offset() & 1) && TSRemaining(r) > 0)
         r.SetOffset(r.Offset() + 1);
 }
 
@@ -77,7 +63,7 @@ MgErr ReadPadded(TCPPacketInflateHelper& r, std::string* out) {
 MgErr ReadPathField(TCPPacketInflateHelper& r, int32_t n, TSBodyPath* out) {
     if (n == 0)
         return mgNoErr;
-    if (n < 0 || n > Remaining(r))
+    if (n < 0 || n > TSRemaining(r))
         return mgArgErr;
     Path_t** const path = r.ReadPath(n, 1);
     if (!path)
@@ -88,9 +74,9 @@ MgErr ReadPathField(TCPPacketInflateHelper& r, int32_t n, TSBodyPath* out) {
 
 // A type in the peer's form, or the empty one (a 16- or 32-bit zero).
 MgErr ReadType(TCPPacketInflateHelper& r, int32_t peerVersion, TDR* out) {
-    int32_t const old = OldForm(peerVersion);
+    int32_t const old = TSPeerOldForm(peerVersion);
     int32_t const word = old ? 2 : 4;
-    if (Remaining(r) < word)
+    if (TSRemaining(r) < word)
         return mgArgErr;
     if ((old ? r.ReadWord(0) : r.ReadLong(0)) == 0) {
         r.SetOffset(r.Offset() + word);
@@ -131,7 +117,7 @@ MgErr TSReadGetVIRefBody(TCPPacketInflateHelper& r, int32_t peerVersion, TSGetVI
     SkipPad(r);
     if (MgErr const err = ReadType(r, peerVersion, &out->type))
         return err;
-    if (Remaining(r) < 4) {
+    if (TSRemaining(r) < 4) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
             << "GetVIRefRequest::InflateFromFlat: msgLen < offset+4 ???: msgLen=" << r.Size()
             << ", offset=" << r.Offset();
@@ -161,10 +147,7 @@ void TSPutGetVIRefReturn(TCPServerPacket& p, uint32_t ref, bool reentrant) {
 
 TSCallBody::~TSCallBody() {
     for (TSCallConnector& c : connectors)
-        if (c.data) {
-            c.type.DeflateData(c.data, 0);
-            DSDisposePtr(static_cast<UPtr>(c.data));
-        }
+        TSDisposeValueBuffer(c.type, c.data);
 }
 
 MgErr TSReadCallReference(TCPPacketInflateHelper& r, uint32_t* ref) {
@@ -192,19 +175,15 @@ MgErr TSReadCallConnectors(TCPPacketInflateHelper& r, int32_t peerVersion, TDR c
             c.wired = true;
             continue;
         }
-        if (size < 0 || size > Remaining(r))
+        if (size < 0 || size > TSRemaining(r))
             return mgArgErr;
         int32_t tdSize = 0;
-        TDR const type = r.ReadTypeDescriptor(0, OldForm(peerVersion), &tdSize);
+        TDR const type = r.ReadTypeDescriptor(0, TSPeerOldForm(peerVersion), &tdSize);
         TDR const expected = f.GetEltTD(static_cast<uint32_t>(i));
         if (type.IsEmpty() || tdSize > size || type.CmpTD(expected, kCmpIgnoreTypedefs) != 0)
             return bogusError;
-        int32_t const dataSize = type.DataSizeCore(0);
-        if (dataSize < 0 || !DataRoomFitsInput(type.GetTDImpPtr().get(), r.Size(), 0, kRoomPerByte, kRoomSlack))
-            return mgArgErr;
-        c.data = DSNewPClr(static_cast<uint32_t>(dataSize > 0 ? dataSize : 1));
-        if (!c.data)
-            return mFullErr;
+        if (MgErr const err = TSNewValueBuffer(type, r.Size(), &c.data))
+            return err;
         c.type = type;
         if (MgErr const err = r.UnFlattenData(type, c.data, tdSize, size - tdSize, context))
             return err;
@@ -212,7 +191,7 @@ MgErr TSReadCallConnectors(TCPPacketInflateHelper& r, int32_t peerVersion, TDR c
         r.SetOffset(r.Offset() + size);
     }
     // A body with more entries than the VI has connectors.
-    return Remaining(r) == 0 ? mgNoErr : mgArgErr;
+    return TSRemaining(r) == 0 ? mgNoErr : mgArgErr;
 }
 
 void TSPutCallReturn(TCPServerParamPacket& p, int32_t peerVersion, TDR const& fn, std::vector<bool> const& wanted,
@@ -229,7 +208,7 @@ void TSPutCallReturn(TCPServerParamPacket& p, int32_t peerVersion, TDR const& fn
         // An alias past the connectors or a missing datum sends nothing.
         if (!output || !asked || from >= static_cast<uint32_t>(n) || from >= data.size() || !data[from])
             continue;
-        int32_t bytes = p.PutTypeDescriptor(f.GetEltTD(index), OldForm(peerVersion));
+        int32_t bytes = p.PutTypeDescriptor(f.GetEltTD(index), TSPeerOldForm(peerVersion));
         bytes += p.PutData(data[from], f.GetEltTD(from));
         bytes += p.Align2();
         if (!writing)
@@ -277,7 +256,7 @@ MgErr TSReadGetObjRefBody(TCPPacketInflateHelper& r, int32_t peerVersion, TSGetO
     if (MgErr const err = ReadPadded(r, &out->eighth))
         return err;
     // Each string takes its count at least.
-    if (ReadInt(r, &n) || n < 0 || n > Remaining(r) / 4)
+    if (ReadInt(r, &n) || n < 0 || n > TSRemaining(r) / 4)
         return mgArgErr;
     out->sixth.resize(static_cast<size_t>(n));
     for (std::string& s : out->sixth)
@@ -292,14 +271,14 @@ MgErr TSReadCreateNewVIObjBody(TCPPacketInflateHelper& r, int32_t peerVersion, T
     if (MgErr const err = ReadType(r, peerVersion, &out->type))
         return err;
     int32_t flag = 0;
-    if (ReadInt(r, &out->style) || Remaining(r) < 4)
+    if (ReadInt(r, &out->style) || TSRemaining(r) < 4)
         return mgArgErr;
     r.ReadPoint(&out->position, 1);
     if (ReadU32(r, &out->relativeRef) || ReadU32(r, &out->options) || ReadInt(r, &flag))
         return mgArgErr;
     out->hasOffset = flag != 0;
     if (out->hasOffset) {
-        if (ReadU32(r, &out->offsetRef) || ReadInt(r, &out->offsetValue) || Remaining(r) < 4)
+        if (ReadU32(r, &out->offsetRef) || ReadInt(r, &out->offsetValue) || TSRemaining(r) < 4)
             return mgArgErr;
         r.ReadZBPoint(&out->offset, 1);
     }
@@ -307,7 +286,7 @@ MgErr TSReadCreateNewVIObjBody(TCPPacketInflateHelper& r, int32_t peerVersion, T
         return mgArgErr;
     out->hasBounds = flag != 0;
     if (out->hasBounds) {
-        if (Remaining(r) < 8)
+        if (TSRemaining(r) < 8)
             return mgArgErr;
         r.ReadZBBounds(&out->bounds, 1);
     }

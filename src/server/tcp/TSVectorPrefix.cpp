@@ -1,5 +1,6 @@
 #include "server/tcp/TSVectorPrefix.h"
 
+#include "server/tcp/TSBodyFields.h"
 #include "server/tcp/TSMessage.h"
 
 namespace {
@@ -42,13 +43,6 @@ PrefixRow const* Row(uint32_t msgId) {
     return nullptr;
 }
 
-bool ReadInt(TCPPacketInflateHelper& r, int32_t* out) {
-    if (r.Size() - r.Offset() < 4)
-        return false;
-    *out = r.ReadLong(1);
-    return true;
-}
-
 }  // namespace
 
 bool TSIsPropertyVectorMessage(uint32_t msgId) {
@@ -69,20 +63,20 @@ MgErr TSReadVectorPrefix(TCPPacketInflateHelper& r, uint32_t msgId, int32_t peer
     out->classId = row->defaultClass;
     int32_t word = 0;
     if (peerVersion >= row->refFrom) {
-        if (!ReadInt(r, &word))
+        if (!TSReadInt(r, &word))
             return mgArgErr;
         out->ref = static_cast<uint32_t>(word);
     }
     // Rows without a default class always send theirs.
-    if ((row->defaultClass == 0 || (row->classFrom && peerVersion >= row->classFrom)) && !ReadInt(r, &out->classId))
+    if ((row->defaultClass == 0 || (row->classFrom && peerVersion >= row->classFrom)) && !TSReadInt(r, &out->classId))
         return mgArgErr;
     if (!row->method)
         return mgNoErr;
-    if (!ReadInt(r, &out->selector))
+    if (!TSReadInt(r, &out->selector))
         return mgArgErr;
     if (row->negativeRefused && out->selector < 0)
         return kTSBadMethodErr;
-    if (row->extra && !ReadInt(r, &out->methodExtra))
+    if (row->extra && !TSReadInt(r, &out->methodExtra))
         return mgArgErr;
     return mgNoErr;
 }
@@ -92,7 +86,7 @@ MgErr TSReadPropertyOptions(TCPPacketInflateHelper& r, int32_t peerVersion, uint
     if (peerVersion < 6)
         return mgNoErr;
     int32_t word = 0;
-    if (!ReadInt(r, &word))
+    if (!TSReadInt(r, &word))
         return mgArgErr;
     *options = static_cast<uint32_t>(word) & ~kClearedOption;
     return mgNoErr;
