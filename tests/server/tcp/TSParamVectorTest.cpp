@@ -20,6 +20,7 @@
 #include "server/tcp/TSParamVector.h"
 #include "server/tcp/TSVectorPrefix.h"
 #include "support/LStrTestSupport.h"
+#include "support/TestConfig.h"
 #include "wire/VIServerBodies.h"
 #include "wire/VIServerWire.h"
 
@@ -335,6 +336,23 @@ TEST_F(TSParamVectorTest, HostileVectorsAreRefused) {
         EXPECT_NE(Read(c.body, Props(c.version), &v), mgNoErr);
         EXPECT_LE(m_offset, static_cast<int32_t>(c.body.size()));
     }
+}
+
+// "server.tcp.maxVectorEntries" caps the entries of any vector.
+TEST_F(TSParamVectorTest, TheEntryCeilingIsASetting) {
+    std::vector<VectorEntry> entries(3);
+    for (VectorEntry& e : entries) {
+        e.flags = 1;
+        e.selector = kInt32Prop;
+    }
+    Bytes const body = wire::EncodeVector(9, 1, false, entries);
+    TSParamVector v;
+    EXPECT_EQ(TSMaxVectorEntries(), 1024);
+    EXPECT_EQ(Read(body, Props(9), &v), mgNoErr);
+    TestConfig config;
+    config.SetLong("server.tcp.maxVectorEntries", 2);
+    EXPECT_EQ(TSMaxVectorEntries(), 2);
+    EXPECT_EQ(Read(body, Props(9), &v), mgArgErr);
 }
 
 // Every vector cut short of its end is refused without a read past the cut.
