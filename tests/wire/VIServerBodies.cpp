@@ -156,4 +156,32 @@ std::optional<VectorReply> DecodeVectorReply(Reader& r, int32_t peerVersion, boo
     return out;
 }
 
+std::optional<GetVIRefReply> DecodeGetVIRefReply(Reader& r) {
+    GetVIRefReply out;
+    out.ref = r.U32();
+    out.reentrant = r.I32();
+    return r.Ok() ? std::optional<GetVIRefReply>(out) : std::nullopt;
+}
+
+std::optional<std::vector<CallOutput>> DecodeCallReply(Reader& r, int32_t peerVersion, std::size_t connectors) {
+    std::vector<CallOutput> out(connectors);
+    for (CallOutput& c : out) {
+        int32_t const size = r.I32();
+        if (!r.Ok() || size < 0 || static_cast<std::size_t>(size) > r.Left())
+            return std::nullopt;
+        if (size == 0)
+            continue;
+        Bytes const raw = r.Raw(static_cast<std::size_t>(size));
+        Reader entry(raw);
+        c.type = ReadPeerTD(entry, peerVersion);
+        if (!c.type)
+            return std::nullopt;
+        c.value = DecodeFlatData(*c.type, entry);
+        // What is left can only be the pad.
+        if (!c.value || entry.Left() > 1)
+            return std::nullopt;
+    }
+    return out;
+}
+
 }  // namespace wire

@@ -76,4 +76,19 @@ struct VectorReply {
 };
 std::optional<VectorReply> DecodeVectorReply(Reader& r, int32_t peerVersion, bool isMethod);
 
+// 13: the reference and whether the VI is reentrant.
+struct GetVIRefReply {
+    uint32_t ref = 0;
+    int32_t reentrant = 0;
+};
+std::optional<GetVIRefReply> DecodeGetVIRefReply(Reader& r);
+
+// 14: per connector its value when one came back, nothing when its size
+// was 0.
+struct CallOutput {
+    std::optional<Type> type;
+    std::optional<Value> value;
+};
+std::optional<std::vector<CallOutput>> DecodeCallReply(Reader& r, int32_t peerVersion, std::size_t connectors);
+
 }  // namespace wire

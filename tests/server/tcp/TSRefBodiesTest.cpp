@@ -228,13 +228,25 @@ TEST_F(TSRefBodiesTest, CallReturnBytes) {
     Bytes const expected =
         wire::Writer().I32(0).I32(static_cast<int32_t>(entry.size())).Raw(entry).I32(0).bytes();
     EXPECT_EQ(got, expected);
+    wire::Reader r(got);
+    auto const outputs = wire::DecodeCallReply(r, 9, 3);
+    ASSERT_TRUE(outputs);
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_FALSE((*outputs)[0].type);
+    EXPECT_EQ((*outputs)[1].value, wire::Text("abc"));
+    EXPECT_FALSE((*outputs)[2].type);
 }
 
 // The replies of one reference, of a reference and its reentrancy, and of
 // a new VI's name by version.
 TEST_F(TSRefBodiesTest, ReferenceReplyBytes) {
-    EXPECT_EQ(WriteBody([](TCPServerPacket& p) { TSPutGetVIRefReturn(p, 0xA1B2C3D4, true); }),
-              (Bytes{0xA1, 0xB2, 0xC3, 0xD4, 0, 0, 0, 1}));
+    Bytes const viRef = WriteBody([](TCPServerPacket& p) { TSPutGetVIRefReturn(p, 0xA1B2C3D4, true); });
+    EXPECT_EQ(viRef, (Bytes{0xA1, 0xB2, 0xC3, 0xD4, 0, 0, 0, 1}));
+    wire::Reader r(viRef);
+    auto const reply = wire::DecodeGetVIRefReply(r);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->ref, 0xA1B2C3D4u);
+    EXPECT_EQ(reply->reentrant, 1);
     EXPECT_EQ(WriteBody([](TCPServerPacket& p) { TSPutRefReturn(p, 0x01020304); }), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(WriteBody([](TCPServerPacket& p) { TSPutCreateNewVIReturn(p, 10, 5, "New.vi"); }),
               wire::Writer().U32(5).PStr("New.vi").bytes());
