@@ -120,6 +120,7 @@ void WritePanelLoadSeeds(SeedCorpus& corpus);
 void WriteServerBaseSeeds(SeedCorpus& corpus);
 void WriteServerNetSeeds(SeedCorpus& corpus);
 void WriteServerTcpSeeds(SeedCorpus& corpus);
+void WriteServerTcpBodySeeds(SeedCorpus& corpus);
 void WriteServerVisSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);

@@ -1,0 +1,182 @@
+// Seeds of the readers of VI-server request bodies: property and method
+// vectors of every peer version, and the reference, call, new-object and
+// type-cast bodies, their descriptors and data written by the engine's
+// packet writer.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SeedCorpus.h"
+#include "data/core/DataBuiltInTDs.h"
+#include "server/tcp/TCPServerPacket.h"
+
+namespace {
+
+constexpr int32_t kVersions[] = {5, 8, 9, 11};
+
+Bytes Written(std::function<void(TCPServerPacket&)> const& body) {
+    TCPServerPacket packet;
+    body(packet);
+    if (packet.AllocatePacket())
+        return {};
+    body(packet);
+    int32_t const size = packet.GetSize();
+    unsigned char* const data = packet.ReleasePacket();
+    Bytes out(data, data + size);
+    DSDisposePtr(data);
+    return out;
+}
+
+void Word(Bytes& out, uint32_t w) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(w >> shift));
+}
+
+void Append(Bytes& out, Bytes const& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+// The descriptor of the entry in the peer's form, and the datum when given.
+Bytes Typed(int32_t version, DataBuiltInEntry entry, void const* datum) {
+    TDR const td = DataBuiltInTD(entry);
+    return Written([&](TCPServerPacket& p) {
+        p.PutTypeDescriptor(td, version <= 6);
+        if (datum)
+            p.PutData(datum, td);
+    });
+}
+
+// The size of the value bytes (with the pad to an even body offset), then
+// them.
+void SizedValue(Bytes& out, Bytes value) {
+    if ((out.size() + 4 + value.size()) % 2)
+        value.push_back(0);
+    Word(out, static_cast<uint32_t>(value.size()));
+    Append(out, value);
+}
+
+void WriteVectorSeeds(SeedCorpus& corpus) {
+    int32_t const number = 42;
+    LStr** none = nullptr;
+    for (uint8_t vi = 0; vi < 4; ++vi) {
+        int32_t const v = kVersions[vi];
+        // 1: a set of an int32 and a get of a string, then the options.
+        Bytes props;
+        if (v >= 10)
+            Word(props, 0);
+        Word(props, 2);
+        Word(props, 0);
+        Word(props, 3);
+        SizedValue(props, Typed(v, kBuiltInInt32, &number));
+        Word(props, v >= 9 ? 0x9 : 1);
+        if (v >= 9) {
+            Word(props, 0);
+            Word(props, 1);
+            Append(props, {1, 'a', 0});
+            Word(props, 1);
+            Word(props, 2);
+        }
+        Word(props, 0);
+        SizedValue(props, Typed(v, kBuiltInString, nullptr));
+        if (v >= 6)
+            Word(props, 0x200);
+        corpus.Add("TSParamVectorFuzz", "app-props-" + std::to_string(v), {vi, 0}, props);
+        // 5: the class-name method: a string out, an int32 in.
+        Bytes meth;
+        if (v >= 10)
+            Word(meth, 0);
+        Word(meth, 2156);
+        Word(meth, 2);
+        Word(meth, 1);
+        SizedValue(meth, Typed(v, kBuiltInString, nullptr));
+        Word(meth, 0);
+        SizedValue(meth, Typed(v, kBuiltInInt32, &number));
+        corpus.Add("TSParamVectorFuzz", "app-method-" + std::to_string(v), {vi, 6}, meth);
+        // 36: a plug-in object's own types, extras always sent.
+        Bytes plugin;
+        Word(plugin, 5);
+        Word(plugin, 30);
+        Word(plugin, 1);
+        Word(plugin, 0x4);
+        Word(plugin, 7);
+        Word(plugin, 1);
+        SizedValue(plugin, Typed(v, kBuiltInString, &none));
+        Word(plugin, 0);
+        corpus.Add("TSParamVectorFuzz", "plugin-props-" + std::to_string(v), {vi, 3}, plugin);
+        // 2: a path of selectors.
+        Bytes path;
+        Word(path, 1);
+        if (v >= 9)
+            Word(path, 2);
+        Word(path, 1);
+        Word(path, v >= 9 ? 0x3 : 1);
+        Word(path, v >= 9 ? 3 : 0xFFFFFFFF);
+        Word(path, 2);
+        Word(path, 3);
+        Word(path, 4);
+        Word(path, 0);
+        Word(path, 0);
+        corpus.Add("TSParamVectorFuzz", "vi-path-" + std::to_string(v), {vi, 1}, path);
+    }
+}
+
+void WriteRefBodySeeds(SeedCorpus& corpus) {
+    int32_t const number = 7;
+    for (uint8_t vi = 0; vi < 4; ++vi) {
+        int32_t const v = kVersions[vi];
+        std::string const s = std::to_string(v);
+        Bytes ref;
+        Word(ref, 0x3F);
+        Word(ref, 0);
+        Bytes const name{'a', ':', 'b', '.', 'v', 'i'};
+        if (v >= 8)
+            Word(ref, static_cast<uint32_t>(name.size()));
+        else
+            ref.push_back(static_cast<uint8_t>(name.size()));
+        Append(ref, name);
+        if (ref.size() % 2)
+            ref.push_back(0);
+        Append(ref, Typed(v, kBuiltInInt32, nullptr));
+        Word(ref, 2);
+        Append(ref, {'p', 'w'});
+        corpus.Add("TSRefBodiesFuzz", "get-vi-ref-" + s, {vi, 0}, ref);
+        // A call: the int32 input, the output wanted, the string unwired.
+        Bytes call;
+        Word(call, 1);
+        SizedValue(call, Typed(v, kBuiltInInt32, &number));
+        Word(call, 1);
+        Word(call, 0);
+        corpus.Add("TSRefBodiesFuzz", "call-" + s, {vi, 1}, call);
+        Bytes newVI;
+        for (uint32_t w : {0u, 2u, 0u, 0u, 0u})
+            Word(newVI, w);
+        Append(newVI, Typed(v, kBuiltInInt32, nullptr));
+        corpus.Add("TSRefBodiesFuzz", "new-vi-" + s, {vi, 2}, newVI);
+        Bytes obj;
+        Word(obj, 1);
+        Word(obj, 2);
+        Append(obj, Typed(v, kBuiltInInt32, nullptr));
+        for (uint32_t w : {3u, 4u, 0u, 1u, 0u, 0u})
+            Word(obj, w);
+        corpus.Add("TSRefBodiesFuzz", "obj-ref-" + s, {vi, 3}, obj);
+        Bytes newObj;
+        for (uint32_t w : {1u, 2u, 0u, 3u, 0u, 4u, 5u, 12u, 6u, 7u, 8u, 8u, 9u, 10u, 1u, 2u})
+            Word(newObj, w);
+        Append(newObj, {'a', 'b'});
+        corpus.Add("TSRefBodiesFuzz", "new-obj-" + s, {vi, 4}, newObj);
+        Bytes cast;
+        Word(cast, 9);
+        Append(cast, Typed(v, kBuiltInInt32, nullptr));
+        Append(cast, Typed(v, kBuiltInString, nullptr));
+        Word(cast, 1);
+        corpus.Add("TSRefBodiesFuzz", "cast-" + s, {vi, 5}, cast);
+    }
+}
+
+}  // namespace
+
+void WriteServerTcpBodySeeds(SeedCorpus& corpus) {
+    WriteVectorSeeds(corpus);
+    WriteRefBodySeeds(corpus);
+}
