@@ -120,5 +120,6 @@ void WritePanelLoadSeeds(SeedCorpus& corpus);
 void WriteServerBaseSeeds(SeedCorpus& corpus);
 void WriteServerTcpSeeds(SeedCorpus& corpus);
 void WriteServerVisSeeds(SeedCorpus& corpus);
+void WriteServerWebSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);
