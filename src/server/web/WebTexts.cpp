@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr char const* kNames[] = {"index.html", "webserver.log", "www"};
+std::vector<std::string> const kNames = {"index.html", "webserver.log", "www"};
 
-constexpr char const* kMime[] = {
+std::vector<std::string> const kMime = {
     "html", "text/html", "htm", "text/html", "txt", "text/plain", "css", "text/css",
     "js", "application/javascript", "json", "application/json", "xml", "text/xml",
     "gif", "image/gif", "jpg", "image/jpeg", "jpeg", "image/jpeg", "png", "image/png",
@@ -18,7 +18,7 @@ constexpr char const* kMime[] = {
 // Items 1 to 10: the page head (code, text), the page end, other statuses,
 // refused VI, refused host, missing VI, missing URL, over-long URL, internal
 // error, method not implemented.
-constexpr char const* kPages[] = {
+std::vector<std::string> const kPages = {
     "<HTML><HEAD><TITLE>%ld %s</TITLE></HEAD><BODY><H1>%ld %s</H1>\n",
     "</BODY></HTML>\n",
     "<P>The request \"%s\" could not be answered.</P>\n",
@@ -42,11 +42,21 @@ bool ResourceItem(int32_t list, int32_t item, std::string* out) {
 
 }  // namespace
 
+std::vector<std::string> const& WebNamesTexts() {
+    return kNames;
+}
+std::vector<std::string> const& WebMimeTexts() {
+    return kMime;
+}
+std::vector<std::string> const& WebPageTexts() {
+    return kPages;
+}
+
 std::string WebNamesItem(int32_t item) {
     std::string text;
     if (ResourceItem(kWebNamesList, item, &text))
         return text;
-    return item >= 1 && item <= 3 ? kNames[item - 1] : "";
+    return item >= 1 && item <= static_cast<int32_t>(kNames.size()) ? kNames[static_cast<size_t>(item - 1)] : "";
 }
 
 std::vector<std::string> WebBuiltInMimeTypes() {
@@ -55,7 +65,7 @@ std::vector<std::string> WebBuiltInMimeTypes() {
     for (int32_t item = 1; ResourceItem(kWebMimeList, item, &text); ++item)
         out.push_back(text);
     if (out.empty())
-        out.assign(std::begin(kMime), std::end(kMime));
+        out = kMime;
     return out;
 }
 
@@ -63,7 +73,7 @@ std::string WebPageTemplate(int32_t item) {
     std::string text;
     if (ResourceItem(kWebPagesList, item, &text))
         return text;
-    return item >= 1 && item <= 10 ? kPages[item - 1] : "";
+    return item >= 1 && item <= static_cast<int32_t>(kPages.size()) ? kPages[static_cast<size_t>(item - 1)] : "";
 }
 
 std::string WebPageFormat(std::string const& format, std::vector<std::string> const& args) {

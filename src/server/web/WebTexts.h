@@ -12,6 +12,12 @@ inline constexpr int32_t kWebNamesList = 26000;
 inline constexpr int32_t kWebMimeList = 26002;
 inline constexpr int32_t kWebPagesList = 26010;
 
+// The lists as the project's resource file carries them, each used whole
+// when the file lacks it.
+std::vector<std::string> const& WebNamesTexts();
+std::vector<std::string> const& WebMimeTexts();
+std::vector<std::string> const& WebPageTexts();
+
 std::string WebNamesItem(int32_t item);
 std::vector<std::string> WebBuiltInMimeTypes();
 // Item 1 to 10 of list 26010, a printf template.
