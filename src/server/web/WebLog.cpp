@@ -114,10 +114,12 @@ void WebServerLog(int32_t mode, WebConnInfo const* conn, char const* format, ...
         return;
     }
     char message[512] = {};
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format ? format : "", args);
-    va_end(args);
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
     WriteLine(date + " ##\n\t\t" + message + "\n");
 }
 
