@@ -240,7 +240,8 @@ MgErr WebServerProcessChunk(WebConnInfo* conn, char const* bytes, int32_t n, Web
         if (!conn->haveRequestLine) {
             conn->header.append(bytes, static_cast<size_t>(n));
             size_t const lf = conn->header.find('\n');
-            conn->header.resize(lf == std::string::npos ? 0 : lf + 1);
+            size_t const limit = static_cast<size_t>(gWeb.settings.maxHeaderBytes);
+            conn->header.resize(lf == std::string::npos || lf + 1 > limit ? 0 : lf + 1);
             if (conn->header.size() >= 2 && EndsWith(conn->header, "\r\n"))
                 WebServerParseRequestLine(conn);
         }

@@ -110,6 +110,14 @@ TEST_F(WebRequestParseTest, RequestLineBeyondTheLimitIs400) {
     std::string const line(1024, 'G');
     EXPECT_EQ(Feed({line.c_str()}), kWebChunkComplete);
     EXPECT_EQ(m_conn.status, 400);
+    // A whole request line beyond the limit is not kept either.
+    WebConnInfo conn;
+    WebChunkResult r = kWebChunkMore;
+    std::string const request = "GET /" + std::string(40, 'x') + " HTTP/1.0\r\n";
+    ASSERT_EQ(WebServerProcessChunk(&conn, request.data(), static_cast<int32_t>(request.size()), &r), mgNoErr);
+    EXPECT_EQ(r, kWebChunkComplete);
+    EXPECT_EQ(conn.status, 400);
+    EXPECT_LE(conn.header.size(), 16u);
 }
 
 TEST_F(WebRequestParseTest, UrlDecodingAndHtmlEscapes) {
