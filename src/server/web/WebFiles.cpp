@@ -145,6 +145,11 @@ MgErr WebServerSendFile(WebConnInfo* conn) {
         conn->status = 404;
         return WebServerSendErrorReply(conn);
     }
+    // Only regular files are opened: opening a pipe would wait for a writer.
+    if (FExistsNotRegular(real.p)) {
+        conn->status = 403;
+        return WebServerSendErrorReply(conn);
+    }
     auto file = std::make_unique<FileInputBuf>(real.p);
     if (file->GetSize() < 0) {
         conn->status = 403;

@@ -1,7 +1,11 @@
 // Requests from a raw client over loopback: parsing, status lines and the
 // header order, files below the root, redirects, refusals and limits.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "server/web/WebServerTestSupport.h"
 
@@ -128,6 +132,22 @@ TEST_F(WebRepliesTest, UnreadableFileIsForbidden) {
     WriteRoot("locked.txt", "x");
     ASSERT_EQ(::chmod(m_box.Host("/c/www/locked.txt").c_str(), 0), 0);
     EXPECT_EQ(Get("/locked.txt").statusLine, "HTTP/1.0 403 Forbidden");
+}
+
+TEST_F(WebRepliesTest, PipesAndSocketsAreForbiddenWithoutBeingOpened) {
+    ASSERT_EQ(::mkfifo(m_box.Host("/c/www/pipe").c_str(), 0644), 0);
+    EXPECT_EQ(Get("/pipe").statusLine, "HTTP/1.0 403 Forbidden");
+    int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string const path = m_box.Host("/c/www/sock").string();
+    if (path.size() < sizeof addr.sun_path) {
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(Get("/sock").statusLine, "HTTP/1.0 403 Forbidden");
+    }
+    ::close(fd);
+    EXPECT_TRUE(AllClosed());
 }
 
 TEST_F(WebRepliesTest, ProbeOfRemotePanelClients) {
