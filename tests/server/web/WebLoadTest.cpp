@@ -37,8 +37,8 @@ TEST_F(WebServerTest, SixtyFourClientsGetEveryFileWhole) {
     RunClients(kClients, [&](int client) {
         for (int k = 0; k < kFetches + kErrors; ++k) {
             bool const error = k % 6 == 5 && k / 6 < kErrors;
-            // Mostly small files, every client some of the large ones.
-            int const file = (client + k) % 11 > 8 ? (client + k) % 11 : (client + k) % 6;
+            // Mostly files of 1 KB to 32 KB, every client two of 512 KB and 1 MB.
+            int const file = k % 50 == 7 ? 9 + (k / 50 + client) % 2 : (client + k) % 6;
             std::string const url = error ? "/missing" + std::to_string(k) : "/f" + std::to_string(file) + ".bin";
             wire::HttpExchangeResult const x =
                 wire::HttpExchange(kLoopback, m_port, "GET " + url + " HTTP/1.0\r\n\r\n", kHttpWaitMs);

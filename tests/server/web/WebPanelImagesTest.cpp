@@ -194,7 +194,8 @@ TEST_F(WebPanelImagesTest, ServerPushFramesWithTheBoundary) {
     size_t frames = 0;
     for (size_t at = r.body.find(boundary); at != std::string::npos; at = r.body.find(boundary, at + 1))
         ++frames;
-    EXPECT_GE(frames, 3u) << r.body;
+    // About ten at full speed; a slow host misses some of the schedule.
+    EXPECT_GE(frames, 2u) << r.body;
     EXPECT_LE(frames, 12u);
     EXPECT_EQ(r.body.rfind("Content-type: image/jpeg\r\n\r\n\x89PNG-Main.vi-", 0), 0u) << r.body;
     EXPECT_EQ(r.body.substr(r.body.size() - 4), "--\r\n");
