@@ -4,7 +4,8 @@
 set -euo pipefail
 
 zb_packages=(build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
-             zlib1g-dev libexpat1-dev libpcre2-dev libssl-dev)
+             zlib1g-dev libexpat1-dev libpcre2-dev libssl-dev
+             chromium nginx wrk)
 if [[ " $* " == *" ppc "* ]]; then
   zb_packages+=(g++-powerpc-linux-gnu qemu-user autoconf automake libtool)
 fi

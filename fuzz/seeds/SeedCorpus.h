@@ -122,5 +122,6 @@ void WriteServerNetSeeds(SeedCorpus& corpus);
 void WriteServerTcpSeeds(SeedCorpus& corpus);
 void WriteServerTcpBodySeeds(SeedCorpus& corpus);
 void WriteServerVisSeeds(SeedCorpus& corpus);
+void WriteServerWebSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);

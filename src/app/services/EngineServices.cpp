@@ -43,6 +43,7 @@
 #include "server/base/ZBObjClassTable.h"
 #include "server/tcp/TCPServerServices.h"
 #include "server/vis/VIServerStart.h"
+#include "server/web/WebServerServices.h"
 #include "typedesc/core/TDServices.h"
 #include "vi/VIDataContextHook.h"
 #include "vi/VIExecServices.h"
@@ -76,7 +77,7 @@ void InstallEngineServices() {
                          InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
                          InstallShellContextServices, InstallShellExecServices, InstallShellServerServices,
                          InstallCodeGenServices, InstallQueueStatusServices, InstallRefObjListServices,
-                         InstallVIServerServices, InstallTCPServerServices, InstallContextDataServices,
+                         InstallVIServerServices, InstallTCPServerServices, InstallWebServerServices, InstallContextDataServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
                          InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,

@@ -1,0 +1,251 @@
+// wrk against the engine's web server and against nginx serving the same
+// root, each closing the connection after every reply (nginx with
+// keepalive_timeout 0), with a 4 KB and a 1 MB file, 16 connections, 10 s
+// each, in the same run. "requests_per_s" is wrk's rate; "x_nginx" the
+// engine's rate over nginx's for the same file. A run fails when wrk saw a
+// socket error or a status other than 200, or a tool is missing.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchHostRoot.h"
+#include "BenchSupport.h"
+#include "BlockingSockets.h"
+#include "manager/net/TCPConnections.h"
+#include "manager/path/PathManager.h"
+#include "manager/threads/OccurrenceManager.h"
+#include "server/web/WebLog.h"
+#include "server/web/WebServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDuration[] = "10s";
+constexpr char kConnections[] = "16";
+constexpr int kWaitLimitS = 60;
+
+double gNginxRps[2] = {0, 0};
+
+std::string ReadText(fs::path const& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The program's path on the PATH, else empty.
+std::string Find(char const* name) {
+    std::string const path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::stringstream dirs(path);
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
+            return dir + "/" + name;
+    for (char const* dir : {"/usr/sbin", "/usr/bin"})
+        if (access((std::string(dir) + "/" + name).c_str(), X_OK) == 0)
+            return std::string(dir) + "/" + name;
+    return {};
+}
+
+// Runs the program with its output into the file; a pid.
+pid_t Spawn(std::vector<std::string> args, fs::path const& out) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t const pid = fork();
+    if (pid == 0) {
+        int const fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the child while between runs; kills it after the limit.
+bool Await(pid_t pid, std::function<void()> const& between) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitLimitS);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        if (between)
+            between();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct WrkRun {
+    bool ok = false;
+    double rps = 0;
+    std::string output;
+};
+
+WrkRun Wrk(fs::path const& dir, uint16_t port, char const* file, std::function<void()> const& between) {
+    WrkRun run;
+    std::string const wrk = Find("wrk");
+    if (wrk.empty()) {
+        run.output = "wrk is not installed";
+        return run;
+    }
+    fs::path const out = dir / "wrk.txt";
+    std::string const url = "http://127.0.0.1:" + std::to_string(port) + "/" + file;
+    pid_t const pid = Spawn({wrk, "-t", "2", "-c", kConnections, "-d", kDuration, url}, out);
+    bool const exited = pid > 0 && Await(pid, between);
+    run.output = ReadText(out);
+    size_t const at = run.output.find("Requests/sec:");
+    if (at != std::string::npos)
+        run.rps = std::atof(run.output.c_str() + at + 13);
+    run.ok = exited && run.rps > 0 && run.output.find("Socket errors") == std::string::npos &&
+             run.output.find("Non-2xx") == std::string::npos;
+    return run;
+}
+
+// The served files: "f4k.bin" and "f1m.bin".
+char const* const kFiles[] = {"f4k.bin", "f1m.bin"};
+
+void WriteFiles(fs::path const& dir) {
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    std::ofstream(dir / kFiles[0], std::ios::binary) << std::string(4096, 'w');
+    std::ofstream(dir / kFiles[1], std::ios::binary) << std::string(1 << 20, 'm');
+}
+
+uint16_t FreePort() {
+    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(kBenchLoopback);
+    socklen_t len = sizeof a;
+    uint16_t port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+bool Accepting(uint16_t port) {
+    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(kBenchLoopback);
+    a.sin_port = htons(port);
+    bool const ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+void BM_WebNginx(benchmark::State& state) {
+    int const file = static_cast<int>(state.range(0));
+    std::string const nginx = Find("nginx");
+    if (!Expect(state, !nginx.empty(), "nginx is not installed"))
+        return;
+    BenchHostRoot root("zb-web-nginx-");
+    fs::path const dir = root.Host("nginx");
+    WriteFiles(dir / "www");
+    uint16_t const port = FreePort();
+    for (char const* sub : {"tmp"})
+        fs::create_directories(dir / sub);
+    std::string const d = dir.string();
+    std::ofstream(dir / "nginx.conf")
+        << "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " << d << "/error.log;\npid " << d
+        << "/nginx.pid;\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n  keepalive_timeout 0;\n"
+        << "  client_body_temp_path " << d << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n"
+        << "  fastcgi_temp_path " << d << "/tmp/fastcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
+        << "  scgi_temp_path " << d << "/tmp/scgi;\n  default_type application/binary;\n"
+        << "  server { listen 127.0.0.1:" << port << "; root " << d << "/www; }\n}\n";
+    pid_t const server = Spawn({nginx, "-p", d, "-c", d + "/nginx.conf"}, dir / "nginx.out");
+    auto const up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Accepting(port) && std::chrono::steady_clock::now() < up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WrkRun run;
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        run = Wrk(dir, port, kFiles[file], nullptr);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    kill(server, SIGTERM);
+    Await(server, nullptr);
+    if (!Expect(state, run.ok, ("wrk against nginx failed: " + run.output + ReadText(dir / "nginx.out")).c_str()))
+        return;
+    gNginxRps[file] = run.rps;
+    state.counters["requests_per_s"] = run.rps;
+}
+
+void BM_WebEngine(benchmark::State& state) {
+    int const file = static_cast<int>(state.range(0));
+    BenchHostRoot root("zb-web-engine-");
+    WriteFiles(root.Host("www"));
+    FirstErr setUp;
+    EnsureStartUpThread();
+    setUp.Note("InitOccurrences", InitOccurrences());
+    NCPreInit();
+    setUp.Note("NCInit", NCInit());
+    // "SocketListenBacklog" as a server facing 16 clients at once sets it:
+    // with the default of 5 refused connection attempts wait for the retry.
+    int32_t const backlog = gNCSettings.listenBacklog;
+    gNCSettings.listenBacklog = 64;
+    setUp.Note("InitWebServer", InitWebServer());
+    Path_t** www = FMakePath(nullptr, 0, "\x01" "c", "\x03" "www", nullptr);
+    setUp.Note("WebServerSetRootPath", WebServerSetRootPath(www));
+    FDestroyPath(&www);
+    gWeb.settings.tcpAccessText = {"+*"};
+    gWebServerListenAddress = kBenchLoopback;
+    SetWebServerPortInUse(0);
+    setUp.Note("WebServerCompileTcpAccess", WebServerCompileTcpAccess());
+    if (!setUp.err)
+        setUp.Note("WebServerSetStatus", WebServerSetStatus(1));
+    WrkRun run;
+    if (setUp.ExpectNone(state)) {
+        for (auto _ : state) {
+            auto const start = std::chrono::steady_clock::now();
+            run = Wrk(root.Host(""), gWeb.portInUse, kFiles[file], [] { OccurProcessCurrentGroup(); });
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    WebServerQuit();
+    UninitWebServer();
+    gWebServerListenAddress = 0;
+    gNCSettings.listenBacklog = backlog;
+    NCUninit();
+    EndOccurrences();
+    if (setUp.err || !Expect(state, run.ok, ("wrk against the engine failed: " + run.output).c_str()))
+        return;
+    state.counters["requests_per_s"] = run.rps;
+    if (gNginxRps[file] > 0)
+        state.counters["x_nginx"] = run.rps / gNginxRps[file];
+}
+
+}  // namespace
+
+BENCHMARK(BM_WebNginx)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WebEngine)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WebNginx)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WebEngine)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

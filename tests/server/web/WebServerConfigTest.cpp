@@ -1,0 +1,143 @@
+// The configuration pass, turning the server on and off, the MIME list and
+// the entries the application properties reach the server through.
+#include "editor/StartupStepHooks.h"
+#include "editor/base/MainEventServices.h"
+#include "server/vis/AppServerHooks.h"
+#include "server/web/WebFiles.h"
+#include "server/web/WebServerServices.h"
+#include "server/web/WebServerTestSupport.h"
+
+namespace {
+
+class WebServerConfigTest : public WebServerTest {
+protected:
+    // The configuration pass again, the server off.
+    void Reinit() {
+        WebServerQuit();
+        UninitWebServer();
+        ASSERT_EQ(InitWebServer(), mgNoErr);
+    }
+};
+
+TEST_F(WebServerConfigTest, DefaultsOfTheConfigurationPass) {
+    Reinit();
+    WebServerSettings const& s = gWeb.settings;
+    EXPECT_EQ(gWeb.listener, 0u);
+    EXPECT_EQ(gInUseWebServerPort, 80);
+    EXPECT_EQ(s.timeoutMs, 60000);
+    EXPECT_EQ(s.maxHeaderBytes, 8192);
+    EXPECT_EQ(s.maxBodyBytes, 1 << 20);
+    EXPECT_EQ(s.maxConnections, 64);
+    EXPECT_EQ(s.tcpAccessText, std::vector<std::string>{"+*"});
+    EXPECT_EQ(s.viAccessText, std::vector<std::string>{"+*"});
+    EXPECT_EQ(s.directoryIndex, "index.html");
+    EXPECT_EQ(s.imgType, kWebImageJPEG);
+    EXPECT_EQ(s.depth, 0);
+    EXPECT_EQ(s.quality, 80);
+    EXPECT_EQ(s.compression, -1);
+    EXPECT_EQ(s.refreshMs, 2000);
+    EXPECT_EQ(s.lifespan, 60);
+    EXPECT_EQ(s.full, 0);
+    EXPECT_EQ(s.postEnabled, 0);
+    EXPECT_EQ(gWeb.serverName.rfind("Zembrol/", 0), 0u);
+    EXPECT_EQ(gWebServerInitErr, mgNoErr);
+}
+
+TEST_F(WebServerConfigTest, TcpListStaysEmptyUntilTheServerIsTurnedOn) {
+    Reinit();
+    EXPECT_EQ(gWeb.tcpAccess, nullptr);
+    EXPECT_FALSE(ZBSTcpAccessAllowed(gWeb.tcpAccess, kLoopback, 1));
+    OwnedPath root = Owned(0, {"c", "www"});
+    ASSERT_EQ(WebServerSetRootPath(root.get()), mgNoErr);
+    SetWebServerPortInUse(0);
+    ASSERT_EQ(WebServerSetStatus(1), mgNoErr);
+    ASSERT_NE(gWeb.tcpAccess, nullptr);
+    EXPECT_TRUE(ZBSTcpAccessAllowed(gWeb.tcpAccess, kLoopback, 1));
+    // Not allowed to take control of a panel: "+*", not "c+*".
+    EXPECT_FALSE(ZBSTcpControlAllowed(gWeb.tcpAccess, kLoopback, 1));
+    m_port = gWeb.portInUse;
+    WriteRoot("x.txt", "x");
+    EXPECT_EQ(Get("/x.txt").body, "x");
+}
+
+TEST_F(WebServerConfigTest, PortInUseLeavesTheServerOff) {
+    NetAddr params;
+    NCListenParamsInit(&params, m_port);
+    params.ip = kLoopback;
+    WebServerSetStatus(0);
+    MagicCookie_t other = 0;
+    uint16_t port = m_port;
+    ASSERT_EQ(NCCreateListener2(&params, &other, 0, &port), mgNoErr);
+    SetWebServerPortInUse(port);
+    EXPECT_EQ(WebServerSetStatus(1), ncAddrInUseErr);
+    EXPECT_EQ(gWeb.listener, 0u);
+    EXPECT_EQ(gWeb.pushHandler, 0u);
+    EXPECT_FALSE(gWeb.connections.IsValid());
+    NCClose(other);
+}
+
+TEST_F(WebServerConfigTest, ConfiguredMimeTypesComeFirst) {
+    EXPECT_EQ(WebServerMimeTypeForName("A.TXT"), "text/plain");
+    EXPECT_EQ(WebServerMimeTypeForName("archive.tar.gz"), "application/binary");
+    EXPECT_EQ(WebServerMimeTypeForName("png"), "image/png");
+    EXPECT_EQ(WebServerMimeType(nullptr), "application/binary");
+    gWeb.settings.mimeTypes.insert(gWeb.settings.mimeTypes.begin(), {"txt", "text/x-mine"});
+    EXPECT_EQ(WebServerMimeTypeForName("a.txt"), "text/x-mine");
+}
+
+TEST_F(WebServerConfigTest, ApplicationPropertiesReachTheServer) {
+    AppServerHooks& app = GetAppServerHooks();
+    auto const running = app.webServerRunning.load();
+    auto const enable = app.webServerEnable.load();
+    auto const port = app.webServerPort.load();
+    auto const setPort = app.webSetServerPort.load();
+    StartupStepHooks const steps = GetStartupStepHooks();
+    auto const stop = GetMainEventServices().stopWebServer;
+    InstallWebServerServices();
+    EXPECT_EQ(WebServerRunning(), 1);
+    EXPECT_EQ(WebServerEnable(0), mgNoErr);
+    EXPECT_EQ(WebServerRunning(), 0);
+    WebSetServerPort(0);
+    EXPECT_EQ(WebServerPort(), 0);
+    EXPECT_EQ(WebServerEnable(1), mgNoErr);
+    EXPECT_EQ(WebServerRunning(), 1);
+    EXPECT_EQ(GetStartupStepHooks().initWebServer, &InitWebServer);
+    EXPECT_EQ(GetMainEventServices().stopWebServer, &WebServerQuit);
+    app.webServerRunning.store(running);
+    app.webServerEnable.store(enable);
+    app.webServerPort.store(port);
+    app.webSetServerPort.store(setPort);
+    GetStartupStepHooks() = steps;
+    GetMainEventServices().stopWebServer = stop;
+}
+
+TEST_F(WebServerConfigTest, StatusAndLogQueriesCopyTheirPaths) {
+    Path_t** root = nullptr;
+    int32_t running = 0;
+    ASSERT_EQ(GetWebServerStatus(&root, &running), mgNoErr);
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"c", "www"}));
+    EXPECT_NE(root, WebServerRootPath());
+    FDestroyPath(&root);
+    Path_t** log = nullptr;
+    int32_t on = 1;
+    ASSERT_EQ(GetWebServerLogStatus(&log, &on), mgNoErr);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(Names(log), (std::vector<std::string>{"c", "tmp", "web.log"}));
+    FDestroyPath(&log);
+}
+
+TEST_F(WebServerConfigTest, ChangingTheLogPathMovesTheLog) {
+    ASSERT_EQ(WebServerSetLogging(1), mgNoErr);
+    Get("/one");
+    OwnedPath other = Owned(0, {"c", "tmp", "other.log"});
+    ASSERT_EQ(WebServerSetLogPath(other.get()), mgNoErr);
+    EXPECT_EQ(WebServerLoggingOn(), 1);
+    Get("/two");
+    ASSERT_TRUE(AllClosed());
+    EXPECT_NE(Log().find("\"GET /one HTTP/1.0\" 404"), std::string::npos);
+    EXPECT_EQ(Log().find("/two"), std::string::npos);
+    EXPECT_NE(m_box.Read("/c/tmp/other.log").find("\"GET /two HTTP/1.0\" 404"), std::string::npos);
+}
+
+}  // namespace
