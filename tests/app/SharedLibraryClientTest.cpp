@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fixtures/TestVIs.h"
 #include "app/services/EngineServices.h"
 #include "editor/base/AppInfo.h"
 #include "editor/clients/ZBClients.h"
@@ -37,6 +39,8 @@ int32_t gCalls = 0;
 // Host threads calling sub.vi at once, and the calls each makes.
 int32_t gThreads = 0;
 int32_t gCallsPerThread = 0;
+// Whether main.vi (the client's first VI) is called once.
+bool gCallMain = false;
 
 // Reports of a call that never returned: its callee left without a caller,
 // or its proxy caller outlived the shutdown.
@@ -110,6 +114,31 @@ void CallSubFromThreads(CZBClient* client) {
                  static_cast<int>(gThreads * gCallsPerThread), static_cast<int>(wrong.load()));
 }
 
+// main.vi's result in its data space, behind the proxy caller of a clone.
+int32_t const* MainResult(EPDSRecord const& record) {
+    auto const* const proxy = static_cast<DSHeader const*>(record.dataSpace);
+    auto const* const callee = proxy ? static_cast<DataSpace const*>(proxy->linkedDataSpace) : nullptr;
+    std::unique_ptr<DSTM> map;
+    FixLayout layout;
+    if (!callee || !callee->Header() || FixTypeMap(MainVI(), &map, &layout) || layout.Offset("result") < 0)
+        return nullptr;
+    return reinterpret_cast<int32_t const*>(reinterpret_cast<char const*>(callee->Header()) + layout.Offset("result"));
+}
+
+// One call of main.vi through its entry point: it calls sub.vi, prints what
+// that returned and asks the engine to shut down.
+void CallMain(CZBClient* client) {
+    EPDSRecord record{};
+    int32_t slot = -1;
+    MgErr err = ReserveEPDS(0, client, &record, &slot);
+    if (!err)
+        err = CallVIFromDll(0, client, &record);
+    int32_t const* const result = err ? nullptr : MainResult(record);
+    MgErr const released = err && !record.dataSpace ? 0 : ReleaseEPDS(0, client, &record, slot);
+    std::fprintf(stderr, "main: error %d, result %d, release %d.\n", static_cast<int>(err),
+                 static_cast<int>(result ? *result : 0), static_cast<int>(released));
+}
+
 // On a host thread: the client made, waited for, reported and let go.
 void DriveClient() {
     char const* const strings[] = {gNames[0], gNames[1], kLibrary};
@@ -129,6 +158,8 @@ void DriveClient() {
         CallSub(client);
         if (gThreads > 0)
             CallSubFromThreads(client);
+        if (gCallMain)
+            CallMain(client);
     }
     if (client) {
         EPDSRecord record{};
@@ -144,7 +175,7 @@ void DriveClient() {
 // In the child: lays the root, runs the engine with the client driven from a
 // host thread once it has started, and ends with the engine's result.
 [[noreturn]] void RunWithClient(char const* first, char const* second, std::vector<int32_t> const& inputs = {},
-                                int32_t threads = 0, int32_t callsPerThread = 0) {
+                                int32_t threads = 0, int32_t callsPerThread = 0, bool callMain = false) {
     // A call that never returns ends the child instead of hanging the test.
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::minutes(2));
@@ -160,6 +191,7 @@ void DriveClient() {
         std::copy_n(inputs.begin(), gCalls, gInputs);
         gThreads = threads;
         gCallsPerThread = callsPerThread;
+        gCallMain = callMain;
         std::filesystem::path const fixtures = ZB_FIXTURE_DIR;
         for (char const* dir : {"/c/ql-rt/system", "/c/vis", "/c/tmp"})
             std::filesystem::create_directories(box.Host(dir));
@@ -206,6 +238,16 @@ TEST_F(SharedLibraryClientTest, ConcurrentCallsOfANonReentrantVIEachGetTheirOwnO
 #endif
     EXPECT_EXIT(RunWithClient("main.vi", "sub.vi", {}, 4, 50), testing::ExitedWithCode(0),
                 "4 threads: 200 calls, 0 wrong\\.(.|\n)*stuck calls reported: 0\\.");
+}
+
+// main.vi's code goes on after its subVI call in its own data space, not
+// in the proxy caller's that started it.
+TEST_F(SharedLibraryClientTest, ACallerVICalledThroughItsEntryPointGoesOnInItsOwnDataSpace) {
+#ifndef ZB_CODE_BLOBS_BUILT
+    GTEST_SKIP() << "no compiled code on this build";
+#endif
+    EXPECT_EXIT(RunWithClient("main.vi", "sub.vi", {}, 0, 0, true), testing::ExitedWithCode(0),
+                "main: error 0, result 42, release 0\\.(.|\n)*stuck calls reported: 0\\.");
 }
 
 TEST_F(SharedLibraryClientTest, TheFirstVIThatFailsNamesTheFailureAndLaterOnesAreNotOpened) {
