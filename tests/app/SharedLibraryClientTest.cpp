@@ -218,8 +218,9 @@ TEST_F(SharedLibraryClientTest, BothVIsOfTheLibraryOpenAsEntryPoints) {
                 "past the VIs: 1018, slot -1, record zeroed\\.");
 }
 
-// The clone's code runs on the host thread and returns through the proxy
-// caller, which then dies with the engine.
+// The clone's proxy caller runs on the host thread and calls sub.vi, which
+// runs on its own execution system and returns through the proxy caller;
+// the proxy caller then dies with the engine.
 TEST_F(SharedLibraryClientTest, ASubVICalledThroughItsEntryPointReturnsItsOutputToTheHostThread) {
 #ifndef ZB_CODE_BLOBS_BUILT
     GTEST_SKIP() << "no compiled code on this build";
