@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <thread>
 
 #include "BenchHostRoot.h"
@@ -17,8 +16,7 @@
 #include "editor/base/AppInfo.h"
 #include "editor/clients/ZBClients.h"
 #include "editor/events/ModuleEntry.h"
-#include "exec/dataspace/DataSpace.h"
-#include "fixtures/TestVIs.h"
+#include "exec/dataspace/DCOAccess.h"
 
 namespace {
 
@@ -26,44 +24,39 @@ constexpr char kLibrary[] = "/c/vis/demo.zbl";
 constexpr int32_t kSub = 0;
 
 CZBClient* gClient = nullptr;
-FixLayout gSubLayout;
 std::atomic<double> gPlainNanos{0.0};
 int gArgc = 0;
 char** gArgv = nullptr;
 int gResult = 1;
 
-// sub.vi's datum behind the proxy caller of a reserved clone.
-int32_t* SubDatum(EPDSRecord const& record, char const* name) {
-    auto const* const proxy = static_cast<DSHeader const*>(record.dataSpace);
-    auto const* const callee = proxy ? static_cast<DataSpace const*>(proxy->linkedDataSpace) : nullptr;
-    int32_t const at = gSubLayout.Offset(name);
-    if (!callee || !callee->Header() || at < 0)
-        return nullptr;
-    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(callee->Header()) + at);
+// The value of terminal t in the parameter table of a reserved clone.
+int32_t* TerminalValue(EPDSRecord const& record, int32_t t) {
+    auto* const proxy = static_cast<DSHeader*>(record.dataSpace);
+    ParamTableTerminal const* const terminal = proxy ? ParamTerminal(proxy, t) : nullptr;
+    return terminal ? static_cast<int32_t*>(terminal->value) : nullptr;
 }
 
-// One call as a library's exported function makes it; 0 when the output is
-// twice the input. sub.vi is not reentrant: the clones of its entry point
-// call its one data space, so calls from several threads may see another
-// thread's input there, and then only an even output is checked.
-MgErr CallSub(int32_t input, bool alone, FirstErr& first) {
+// One call as a library's exported function makes it, the input and the
+// output passing through the clone's parameter table; 0 when the output is
+// exactly twice the input, also when other threads call at once.
+MgErr CallSub(int32_t input, FirstErr& first) {
     EPDSRecord record{};
     int32_t slot = -1;
     MgErr err = ReserveEPDS(kSub, gClient, &record, &slot);
     first.Note("ReserveEPDS", err);
     if (err)
         return err;
-    int32_t* const in = SubDatum(record, "input");
-    int32_t* const out = SubDatum(record, "output");
+    int32_t* const in = TerminalValue(record, 0);
+    int32_t* const out = TerminalValue(record, 1);
     if (in && out) {
         *in = input;
         *out = 0;
         err = CallVIFromDll(kSub, gClient, &record);
         first.Note("CallVIFromDll", err);
-        if (!err && (alone ? *out != 2 * input : *out % 2 != 0))
+        if (!err && *out != 2 * input)
             first.Note("the output of sub.vi", err = bogusError);
     } else {
-        first.Note("the data of sub.vi", err = bogusError);
+        first.Note("the terminals of sub.vi", err = bogusError);
     }
     MgErr const released = ReleaseEPDS(kSub, gClient, &record, slot);
     first.Note("ReleaseEPDS", released);
@@ -89,7 +82,7 @@ void BM_EntryPointCall(benchmark::State& state) {
     int32_t input = static_cast<int32_t>(state.thread_index()) * 1000;
     double const nanos = NsPerIteration(state, [&] {
         if (!first.err)
-            CallSub(++input % 100000, state.threads() == 1, first);
+            CallSub(++input % 100000, first);
     });
     if (!first.ExpectNone(state))
         return;
@@ -129,11 +122,6 @@ void RunBenchmarks() {
 int main(int argc, char** argv) {
     gArgc = argc;
     gArgv = argv;
-    std::unique_ptr<DSTM> map;
-    if (FixTypeMap(SubVI(), &map, &gSubLayout)) {
-        std::fprintf(stderr, "zb_entry_bench: no layout of sub.vi\n");
-        return 1;
-    }
     int32_t engine = 1;
     {
         BenchHostRoot root("zb-entry-bench-");

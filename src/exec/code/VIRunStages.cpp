@@ -9,7 +9,9 @@
 #include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecMessages.h"
 #include "exec/sched/ExecPanelData.h"
+#include "exec/sched/ExecQueue.h"
 #include "exec/sched/ExecProbeSupport.h"
+#include "exec/code/VICallProtocol.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIRunSteps.h"
 #include "manager/report/DebugStream.h"
@@ -132,7 +134,14 @@ uintptr_t Linked(RunArgs const& r) {
         table->flags |= kParamStartedHere;
     RelaxedStore(h->topElement.runStage, kStageLinkedStarted);
     RelaxedStore(h->runCounter, h->runCounter + 1);
-    return EnterCode(r, lh, lock);
+    if (!execq::Usable(lh->viEntry.waiting.queue))
+        return EnterCode(r, lh, lock);
+    // The linked VI is called as a subVI of this one: a busy VI keeps the top
+    // element in its waiting queue until its exit hands the VI over.
+    ReleaseRunning(h, lock);
+    if (VIEntrance(&h->topElement, &lh->viEntry) != 1)
+        return 0;
+    return RunCodeEntry(r, lh);
 }
 
 uintptr_t RunningStage(RunArgs const&) {

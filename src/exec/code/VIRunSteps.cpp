@@ -97,11 +97,18 @@ int32_t const* CallRecordOf(QElement const* e) {
     return reinterpret_cast<int32_t const*>(RelaxedLoad(e->savedResume));
 }
 
-uintptr_t EnterCode(RunArgs const& r, DSHeader* target, DSRightsHold& lock) {
-    DSHeader* const h = r.h;
+void ReleaseRunning(DSHeader* h, DSRightsHold& lock) {
     RelaxedStore(h->topElement.state, kStateRunning);
     h->topElement.callerContext = h->topElement.owner;
     lock.Release();
+}
+
+uintptr_t EnterCode(RunArgs const& r, DSHeader* target, DSRightsHold& lock) {
+    ReleaseRunning(r.h, lock);
+    return RunCodeEntry(r, target);
+}
+
+uintptr_t RunCodeEntry(RunArgs const& r, DSHeader* target) {
     ExecContext* const context = RelaxedLoad(r.e->owner);
     uint32_t* const countdown = context ? &context->yieldCountdown : &gNoCountdown;
     QElement* const current = context ? RelaxedLoad(context->current) : r.e;

@@ -41,6 +41,10 @@ int32_t const* CallRecordOf(QElement const* e);
 // of target's table with target's header, the owning context's yield
 // countdown and its current element; the code's result.
 uintptr_t EnterCode(RunArgs const& r, DSHeader* target, DSRightsHold& lock);
+// Marks the header's top element running and releases the lock.
+void ReleaseRunning(DSHeader* h, DSRightsHold& lock);
+// The code entry of target's table run as EnterCode runs it, without a lock.
+uintptr_t RunCodeEntry(RunArgs const& r, DSHeader* target);
 
 // Stops the element's tracing and profiling and posts the message.
 void PostFromRun(QElement* e, int32_t message, intptr_t a1, intptr_t a2 = 0, intptr_t a3 = 0, intptr_t a4 = 0,

@@ -36,12 +36,12 @@ MgErr Name(LinkRefSaveInfo& record, std::string const& file) {
 
 }  // namespace
 
-FixLinkRecord FixSubVIRecord(std::string const& file) {
-    return [file](ZBDataWriter& writer) {
+FixLinkRecord FixSubVIRecord(std::string const& file, TDR const& conPane) {
+    return [file, conPane](ZBDataWriter& writer) {
         TypedLinkSaveInfo record(FixCode("VIVI"));
         if (MgErr const err = Name(record, file))
             return err;
-        record.m_descriptor = TDR(TDWFunction());
+        record.m_descriptor = conPane;
         MgErr const err = record.Flatten(&writer);
         return err ? err : writer.GetError();
     };

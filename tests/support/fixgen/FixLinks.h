@@ -9,8 +9,9 @@
 
 #include "FixVI.h"
 
-// The record of a call of the VI file at the relative path.
-FixLinkRecord FixSubVIRecord(std::string const& file);
+// The record of a call of the VI file at the relative path, whose
+// connector pane is the descriptor.
+FixLinkRecord FixSubVIRecord(std::string const& file, TDR const& conPane);
 // The record of the callee's data-space words at the offsets of the
 // caller's data space.
 FixLinkRecord FixCallSiteRecord(std::string const& file, std::vector<int32_t> const& offsets);

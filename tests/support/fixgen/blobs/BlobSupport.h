@@ -51,15 +51,17 @@ static inline uintptr_t ZBFinish(struct DSHeader* ds, QElement* qe) {
 
 /* The end of a run entered with qe: a subVI call (qe is the VI's own
  * element) leaves through VIExit and goes on in the caller's code when the
- * caller continues on this thread; a run from the top, or one that a proxy
- * caller started through its linked data space, ends through the run
- * procedure of the data space that owns qe. */
+ * caller continues on this thread, or runs again from its code entry for
+ * the next waiting caller when VIExit answers 0; a run from the top ends
+ * through the run procedure of the data space that owns qe. */
 static inline uintptr_t ZBReturn(struct DSHeader* ds, const int32_t* yield, QElement* qe,
                                  const ZBCallbackTable* table) {
     if (qe != &ds->viEntry.element)
         return ZBFinish(qe->ds, qe);
     uintptr_t const next = ZB_SLOT(table, VIExit, ZBExitProc)(&ds->viEntry);
-    if (next <= 1)
+    if (next == 0)
+        return __atomic_load_n(&qe->resume, __ATOMIC_RELAXED);
+    if (next == 1)
         return 0;
     QElement* caller = (QElement*)next;
     return ((ZBCodeProc)__atomic_load_n(&caller->resume, __ATOMIC_RELAXED))(caller->ds, yield, caller, table);

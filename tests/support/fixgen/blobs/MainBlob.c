@@ -15,12 +15,11 @@ static struct DSHeader* Callee(struct DSHeader* ds) {
 }
 
 static uintptr_t AfterCall(struct DSHeader* ds, const int32_t* yield, QElement* qe, const ZBCallbackTable* table) {
-    (void)yield;
     int32_t const result = *ZB_AT(Callee(ds), SUB_OUTPUT, int32_t);
     *ZB_AT(ds, MAIN_RESULT, int32_t) = result;
     ZB_SLOT(table, DBPrintf, ZBPrintfProc)("zbfix main: sub returned %d", result);
     ZB_SLOT(table, ZBShutDown, ZBShutDownProc)(ds->dataSpace);
-    return ZBFinish(ds, qe);
+    return ZBReturn(ds, yield, qe, table);
 }
 
 ZB_BLOB_EXPORT uintptr_t zb_code_entry(struct DSHeader* ds, const int32_t* yield, QElement* qe,
