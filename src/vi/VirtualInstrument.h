@@ -19,6 +19,7 @@
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/refnum/TDGUID.h"
 #include "vi/LinkIdentity.h"
+#include "vi/VIDocumentation.h"
 #include "vi/VIObjRefList.h"
 
 class CloneNameMap;
@@ -361,6 +362,8 @@ public:
     void SetTitle(unsigned char const* title) {
         m_title.assign(title, title && title[0] ? title + 1 + title[0] : title);
     }
+    // Filled from the VI's file by the first reader that needs it.
+    VIDocumentation& Documentation() { return m_documentation; }
     // The two panel-position half-words (setter words 8 and 9).
     uint16_t GetPanelPosition(int i) const { return m_panelPosition[i & 1]; }
     void SetPanelPosition(int i, uint16_t v) { m_panelPosition[i & 1] = v; }
@@ -494,6 +497,7 @@ private:
     uint32_t m_curRef = 0;
     VIObjRefList m_objRefs;
     std::vector<unsigned char> m_title;
+    VIDocumentation m_documentation;
     uint16_t m_panelPosition[2] = {};
 
     // Tests reach the unnamed words through it.

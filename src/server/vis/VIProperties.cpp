@@ -19,6 +19,7 @@
 #include "server/vis/TypeSignature.h"
 #include "server/vis/VICallProperties.h"
 #include "server/vis/VIDatalogProperty.h"
+#include "server/vis/VIDocProperties.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefReservation.h"
 #include "vi/FPHeapRecord.h"
@@ -374,6 +375,7 @@ MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
         case 544: case 545: return GetCallerCalleeNames(vi, selector == 544, data);
         case 640: case 641: return GetCallerCalleePaths(vi, selector == 641, data);
         case 549: return GetDatalogPathProperty(vi, data);
+        case 502: case 532: case 533: case 635: return GetDocProperty(vi, selector, data);
         case 553: {
             unsigned char const* const title = vi->GetTitle();
             return StorePStrValue(data, title ? title : vi->Identity().GetQualifiedPName());
@@ -430,6 +432,7 @@ MgErr SetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
     switch (selector) {
         case 504: return ViroSetRefReservation(ref, *static_cast<int32_t*>(data));
         case 549: return SetDatalogPathProperty(vi, *static_cast<Path_t***>(data));
+        case 532: case 533: case 635: return SetDocProperty(vi, selector, data);
         case 553: {
             unsigned char title[256];
             if (!PStrOf(data, title))

@@ -369,4 +369,59 @@ TEST_F(VIOtherPropertiesTest, DeprecatedLocalRun) {
     gMyComputerZBContext = local;
 }
 
+TEST_F(VIOtherPropertiesTest, DocumentationOfAVIWithoutAFile) {
+    VIRef* const ref = NewRef();
+    LStrHandle text = nullptr;
+    for (uint32_t sel : {502u, 532u}) {
+        EXPECT_EQ(VIGetAttribute(ref, sel, &text, nullptr), mgNoErr);
+        EXPECT_EQ(Text(text), "") << sel;
+    }
+    LStrHandle value = nullptr;
+    ASSERT_EQ(LStrHandleSetFromBuf(&value, reinterpret_cast<uint8_t const*>("notes"), 5), mgNoErr);
+    EXPECT_EQ(VISetAttribute(ref, 532, &value, nullptr, nullptr), mgNoErr);
+    EXPECT_EQ(ref->vi->GetModifiedMask(), kVIModifiedMask);
+    EXPECT_EQ(VIGetAttribute(ref, 532, &text, nullptr), mgNoErr);
+    EXPECT_EQ(Text(text), "notes");
+    // The same text again marks nothing; an empty one removes it.
+    ref->vi->Documentation().secondText = "notes";
+    EXPECT_EQ(VISetAttribute(ref, 532, &value, nullptr, nullptr), mgNoErr);
+    LStrHandle none = nullptr;
+    EXPECT_EQ(VISetAttribute(ref, 532, &none, nullptr, nullptr), mgNoErr);
+    EXPECT_EQ(VIGetAttribute(ref, 532, &text, nullptr), mgNoErr);
+    EXPECT_EQ(Text(text), "");
+    // A path is kept as a copy; a not-a-path removes it.
+    OwnedPath const help = Owned(fAbsPath, {"c", "help.html"});
+    Path_t** p = help.get();
+    EXPECT_EQ(VISetAttribute(ref, 533, &p, nullptr, nullptr), mgNoErr);
+    Path_t** got = nullptr;
+    EXPECT_EQ(VIGetAttribute(ref, 533, &got, nullptr), mgNoErr);
+    EXPECT_EQ(Names(got), (std::vector<std::string>{"c", "help.html"}));
+    Path_t** notAPath = FNotAPath(nullptr);
+    EXPECT_EQ(VISetAttribute(ref, 533, &notAPath, nullptr, nullptr), mgNoErr);
+    EXPECT_EQ(ref->vi->Documentation().GetPath(), nullptr);
+    FDestroyPath(&notAPath);
+    FDestroyPath(&got);
+    uint8_t b = 1;
+    EXPECT_EQ(VISetAttribute(ref, 635, &b, nullptr, nullptr), mgNoErr);
+    b = 0;
+    EXPECT_EQ(VIGetAttribute(ref, 635, &b, nullptr), mgNoErr);
+    EXPECT_EQ(b, 1);
+    DSDisposeHandle(reinterpret_cast<UHandle>(value));
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+}
+
+TEST_F(VIOtherPropertiesTest, DocumentationOfAnUnreadableFileIsTheReadersError) {
+    HostRootSandbox box;
+    OwnedPath const missing = Owned(fAbsPath, {"c", "missing.vi"});
+    m_vis.emplace_back(NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "m.vi"), m_chain->context));
+    VirtualInstrument* const vi = m_vis.back().get();
+    vi->PurgeProtection().store(1);
+    vi->SetVIPath(missing.get());
+    VIRef* const ref = RefTo(vi);
+    LStrHandle text = nullptr;
+    EXPECT_NE(VIGetAttribute(ref, 502, &text, nullptr), mgNoErr);
+    EXPECT_FALSE(vi->Documentation().loaded);
+    vi->SetVIPath(nullptr);
+}
+
 }  // namespace
