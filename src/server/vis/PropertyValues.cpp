@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "data/variant/VariantTDRLists.h"
 #include "manager/memory/MemoryManager.h"
 
 #include "manager/path/PathManager.h"
@@ -64,4 +65,9 @@ MgErr StorePStrArrayValue(void* data, unsigned char const* const* names, int32_t
         if (MgErr err = StorePStrValue(&(**var)->elt[i], names[i]))
             return err;
     return mgNoErr;
+}
+
+MgErr StoreTypeVariantValue(void* data, TDR const& type) {
+    ZbVariant** const var = static_cast<ZbVariant**>(data);
+    return type.IsEmpty() ? ReportVoidIntoVariant(var) : ReportTypeIntoVariant(type, var);
 }

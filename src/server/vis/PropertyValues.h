@@ -6,6 +6,8 @@
 #include "manager/report/MgErr.h"
 #include "manager/text/StringSupport.h"
 
+class TDR;
+class ZbVariant;
 struct Path_t;
 
 // A one-dimensional array of path handles, as a property's datum.
@@ -29,3 +31,6 @@ MgErr PathArraySetSize(PathArrayHandle* var, int32_t n);
 MgErr StorePathArrayValue(void* data, Path_t** const* paths, int32_t n);
 // Copies of the Pascal strings into the string-array variable.
 MgErr StorePStrArrayValue(void* data, unsigned char const* const* names, int32_t n);
+// The type into the variant variable, holding the type's default value; an
+// empty type stores the void variant.
+MgErr StoreTypeVariantValue(void* data, TDR const& type);

@@ -400,6 +400,7 @@ MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
             return mgNoErr;
         }
         case 561: *static_cast<uint8_t*>(data) = vi->GetTitle() ? 1 : 0; return mgNoErr;
+        case 637: return StoreTypeVariantValue(data, vi->GetConPaneTD());
         case 569: {
             UHandle const cptm = vi->GetCPTM();
             return StoreByteArrayValue(data, cptm ? *cptm : nullptr, cptm ? DSGetHandleSize(cptm) : 0);
