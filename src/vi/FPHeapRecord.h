@@ -25,6 +25,8 @@ struct FPHeapRecord {
     Rect screenRect;                     // the panel's rectangle on the screen
     Point savedPanelSize;                // bottom and right of that rectangle, kept while maximised
     uint8_t transparency;                // percent, 0 to 100
+    int32_t displayState;                // the panel window shown normally (0), minimised (1), maximised (2)
+    uint32_t stateWord;                  // 0x800000: the panel window is closed
 };
 
 // The word of the heap that holds the record's offset.

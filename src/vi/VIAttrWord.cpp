@@ -83,6 +83,10 @@ void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which) {
         case 7:
             vi->SetRunOptions(static_cast<uint16_t>(value));
             break;
+        case 8:
+        case 9:
+            vi->SetPanelPosition(which - 8, static_cast<uint16_t>(value));
+            break;
         default:
             break;
     }

@@ -19,6 +19,7 @@
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/refnum/TDGUID.h"
 #include "vi/LinkIdentity.h"
+#include "vi/VIDocumentation.h"
 #include "vi/VIObjRefList.h"
 
 class CloneNameMap;
@@ -353,6 +354,19 @@ public:
     // Nonzero makes a standard VI close last; 0 at construction.
     uint16_t GetClosePriority() const { return m_closePriority; }
     void SetClosePriority(uint16_t priority) { m_closePriority = priority; }
+    // The 16-byte block copied with the VI, as it is.
+    uint8_t const* GetBlock16() const { return m_copiedBlock16; }
+    // The VI's own title (a Pascal string); null when it has none. Null or
+    // empty removes it.
+    unsigned char const* GetTitle() const { return m_title.empty() ? nullptr : m_title.data(); }
+    void SetTitle(unsigned char const* title) {
+        m_title.assign(title, title && title[0] ? title + 1 + title[0] : title);
+    }
+    // Filled from the VI's file by the first reader that needs it.
+    VIDocumentation& Documentation() { return m_documentation; }
+    // The two panel-position half-words (setter words 8 and 9).
+    uint16_t GetPanelPosition(int i) const { return m_panelPosition[i & 1]; }
+    void SetPanelPosition(int i, uint16_t v) { m_panelPosition[i & 1] = v; }
     // The three identification words, stored unchanged.
     uint32_t const* GetIdWords() const { return m_idWords; }
     void SetIdWords(uint32_t const* words) {
@@ -482,6 +496,9 @@ private:
     // the object references on the VI's objects.
     uint32_t m_curRef = 0;
     VIObjRefList m_objRefs;
+    std::vector<unsigned char> m_title;
+    VIDocumentation m_documentation;
+    uint16_t m_panelPosition[2] = {};
 
     // Tests reach the unnamed words through it.
     friend class VIFieldsProbe;
@@ -587,8 +604,8 @@ void SetVIFlag4CountsAsBroken(bool on);
 bool VIFlag4CountsAsBroken();
 
 // Sets the attribute word which (0 window flags, 1 hidden buttons, 2
-// execution state flags, 3 to 6 flag words 1 to 4, 7 run options) and passes
-// it on to the VI's clones.
+// execution state flags, 3 to 6 flag words 1 to 4, 7 run options, 8 and 9
+// the panel-position half-words) and passes it on to the VI's clones.
 void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which);
 
 // Holds the VI's bad state at good for its lifetime.

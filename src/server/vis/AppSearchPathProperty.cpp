@@ -1,7 +1,5 @@
 #include "server/vis/AppSearchPathProperty.h"
 
-#include <cstddef>
-
 #include "editor/appres/VISearchPath.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/memory/MemoryManager.h"
@@ -14,19 +12,6 @@ constexpr int32_t kAppend = 0x7FFFFFFF;
 
 int32_t Count(PathArrayHandle a) {
     return a && *a ? (*a)->dimSize : 0;
-}
-
-MgErr Resize(PathArrayHandle* var, int32_t n) {
-    for (int32_t i = Count(*var) - 1; i >= 0; --i)
-        FDestroyPath(&(**var)->elt[i]);
-    if (*var)
-        (**var)->dimSize = 0;
-    UHandle h = reinterpret_cast<UHandle>(*var);
-    std::size_t const size = offsetof(PathArray, elt) + sizeof(Path_t**) * static_cast<std::size_t>(n);
-    if (MgErr err = DSSetHSzClrOrNewHClr(&h, static_cast<uint32_t>(size)))
-        return err;
-    *var = reinterpret_cast<PathArrayHandle>(h);
-    return mgNoErr;
 }
 
 // A relative path whose first name is a pseudo folder such as "<vilib>".
@@ -48,7 +33,7 @@ struct BorrowedList {
 MgErr GetVISearchPathProperty(PathArrayHandle* var) {
     UHandle const list = ZBConfigVISearchPath();
     int32_t const n = list ? HObjListData(list)->count : 0;
-    if (MgErr err = Resize(var, n))
+    if (MgErr err = PathArraySetSize(var, n))
         return err;
     for (int32_t i = 0; i < n; ++i) {
         Path_t** copy = static_cast<Path_t**>(HObjListEntries(list)[i]);

@@ -5,14 +5,7 @@
 
 #include "manager/report/MgErr.h"
 
-struct Path_t;
-
-// A one-dimensional array of path handles, as the property's datum.
-struct PathArray {
-    int32_t dimSize;
-    Path_t** elt[1];
-};
-using PathArrayHandle = PathArray**;
+#include "server/vis/PropertyValues.h"
 
 // Copies of the entries into the array variable (resized, its old paths
 // freed).

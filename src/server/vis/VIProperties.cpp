@@ -1,9 +1,15 @@
 #include "server/vis/VIProperties.h"
 
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
+#include "context/app/ContextListIter.h"
 #include "context/app/ZBContext.h"
+#include "exec/dataspace/DataSpace.h"
+#include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZBSubString.h"
 #include "manager/threads/CookieJar.h"
@@ -11,7 +17,11 @@
 #include "server/vis/PropertyValues.h"
 #include "server/vis/SelectorAnswers.h"
 #include "server/vis/TypeSignature.h"
+#include "server/vis/VICallProperties.h"
+#include "server/vis/VIDatalogProperty.h"
+#include "server/vis/VIDocProperties.h"
 #include "server/vis/VIRef.h"
+#include "server/vis/VIRefReservation.h"
 #include "vi/FPHeapRecord.h"
 #include "vi/VirtualInstrument.h"
 
@@ -25,7 +35,9 @@ constexpr uint32_t kLast = 647;
 constexpr uint32_t kCount = kLast - kFirst + 1;
 
 // The words a flag row reads: the kinds of SetVIAttrWord, and viFlags3.
-enum Word : int8_t { kWindow = 0, kPanel = 1, kInstr = 2, kFlags = 3, kFlags2 = 4, kRun = 7, kFlags3 = 8 };
+enum Word : int8_t { kWindow = 0, kPanel = 1, kInstr = 2, kFlags = 3, kFlags2 = 4, kRun = 7, kFlags3 = -1 };
+// The setter's kinds of the panel-position half-words.
+constexpr int32_t kPanelPositionWord = 8;
 
 // What a set of a flag row does once the word changes.
 enum class FlagSet : uint8_t {
@@ -258,6 +270,37 @@ FPHeapRecord* PanelRecord(VirtualInstrument const* vi) {
     return FPHeapRecordOf(vi->GetPanelHeap());
 }
 
+// Panel record state word: the panel window is closed.
+constexpr uint32_t kPanelClosed = 0x800000;
+
+// How many parent heaps the VI's panel heap has; a loop of parents counts
+// each heap once.
+int32_t PanelDepth(VirtualInstrument const* vi) {
+    std::vector<UHandle> seen;
+    for (UHandle heap = vi->GetPanelHeap(); heap;) {
+        FPHeapRecord const* const rec = FPHeapRecordOf(heap);
+        UHandle const parent = rec && rec->volatileFields ? rec->volatileFields->parent.mParentHeap : nullptr;
+        if (!parent || std::find(seen.begin(), seen.end(), parent) != seen.end() || parent == vi->GetPanelHeap())
+            break;
+        seen.push_back(parent);
+        heap = parent;
+    }
+    return static_cast<int32_t>(seen.size());
+}
+
+// The Pascal form of a long-string datum, at most 255 bytes; false for a
+// longer one.
+bool PStrOf(void* data, unsigned char (&out)[256]) {
+    LStrHandle const h = *static_cast<LStrHandle*>(data);
+    int32_t const n = h && *h ? (*h)->cnt : 0;
+    if (n < 0 || n > 255)
+        return false;
+    out[0] = static_cast<unsigned char>(n);
+    if (n)
+        std::memcpy(out + 1, (*h)->str, static_cast<size_t>(n));
+    return true;
+}
+
 MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data) {
     switch (selector) {
         case 500: return StorePStrValue(data, vi->Identity().GetQualifiedPName());
@@ -299,12 +342,128 @@ MgErr GetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
             VirtualInstrument const* const source = vi->CloneSource();
             return source ? StorePStrValue(data, source->Identity().GetQualifiedPName()) : mgArgErr;
         }
+        case 510: case 511: {
+            FPHeapRecord const* const rec = PanelRecord(vi);
+            if (!rec)
+                return kVIPropNoPanelErr;
+            *static_cast<uint8_t*>(data) = rec->displayState == (selector == 510 ? 2 : 1) ? 1 : 0;
+            return mgNoErr;
+        }
+        case 526: {
+            int32_t const m = vi->GetPriority();
+            *static_cast<int32_t*>(data) = (vi->GetVIFlags() & 0x20000) ? 6 : (m >= 0 && m <= 4) ? m + 1 : 0;
+            return mgNoErr;
+        }
+        case 537: *static_cast<uint32_t*>(data) = vi->GetExecState(); return mgNoErr;
+        case 538: {
+            FPHeapRecord const* const rec = PanelRecord(vi);
+            bool const both = (vi->GetExecState() & 0x10000001) == 0x10000001;
+            *static_cast<uint32_t*>(data) = both && rec ? rec->stateWord : 0;
+            return mgNoErr;
+        }
+        case 540: {
+            DataSpace const* const ds = vi->GetDataBlock();
+            *static_cast<uint32_t*>(data) = ds ? static_cast<uint32_t>(ds->Size()) : 0;
+            return mgNoErr;
+        }
+        case 541: return GetCalleesMemory(vi, static_cast<uint32_t*>(data));
+        case 542: {
+            UHandle const heap = vi->GetPanelHeap();
+            *static_cast<uint32_t*>(data) = heap ? static_cast<uint32_t>(DSGetHandleSize(heap)) : 0;
+            return mgNoErr;
+        }
+        case 544: case 545: return GetCallerCalleeNames(vi, selector == 544, data);
+        case 640: case 641: return GetCallerCalleePaths(vi, selector == 641, data);
+        case 549: return GetDatalogPathProperty(vi, data);
+        case 502: case 532: case 533: case 635: return GetDocProperty(vi, selector, data);
+        case 553: {
+            unsigned char const* const title = vi->GetTitle();
+            return StorePStrValue(data, title ? title : vi->Identity().GetQualifiedPName());
+        }
+        case 557: {
+            uint32_t const nibble = vi->GetExecState() & 0xF;
+            *static_cast<int32_t*>(data) = nibble <= 1                                    ? static_cast<int32_t>(nibble)
+                                           : (nibble & 0x2) || (ref->flags & kViroRunning) ? 2
+                                                                                          : 3;
+            return mgNoErr;
+        }
+        case 558: {
+            FPHeapRecord const* const rec = PanelRecord(vi);
+            if (!rec)
+                return kVIPropNoPanelErr;
+            *static_cast<uint8_t*>(data) = (rec->stateWord & kPanelClosed) ? 0 : 1;
+            return mgNoErr;
+        }
+        case 559: {
+            int32_t const w = vi->GetPrefExecSystem();
+            *static_cast<int32_t*>(data) = (vi->GetVIFlags() & 0x20000) ? 0 : w == -1 ? 7 : (w >= 0 && w <= 5) ? w + 1 : 0;
+            return mgNoErr;
+        }
+        case 561: *static_cast<uint8_t*>(data) = vi->GetTitle() ? 1 : 0; return mgNoErr;
+        case 637: return StoreTypeVariantValue(data, vi->GetConPaneTD());
+        case 569: {
+            UHandle const cptm = vi->GetCPTM();
+            return StoreByteArrayValue(data, cptm ? *cptm : nullptr, cptm ? DSGetHandleSize(cptm) : 0);
+        }
+        case 576: case 617: return StoreByteArrayValue(data, vi->GetBlock16(), 16);
+        case 582:
+            DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+                << "kVIRunVILocalAttr property is deprecated and should not be used";
+            return kVIPropNotAvailableErr;
+        case 613:
+            *static_cast<int32_t*>(data) =
+                static_cast<int32_t>((uint32_t{vi->GetPanelPosition(0)} << 16) | vi->GetPanelPosition(1));
+            return mgNoErr;
+        case 623: {
+            if (!ref->owner || !ref->owner->IsThisApp()) {
+                DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+                    << "VIGetAttribute : kVIOwningAppAttr : viro->apro was not a ThisApp!";
+                return kViroBadNativeCallErr;
+            }
+            uint32_t const cookie = NewAppRefCookie(ref->owner);
+            *static_cast<uint32_t*>(data) = cookie;
+            return cookie ? mgNoErr : mFullErr;
+        }
+        case 625: *static_cast<int32_t*>(data) = PanelDepth(vi); return mgNoErr;
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }
 }
 
-MgErr SetOther(VirtualInstrument* vi, uint32_t selector, void* data) {
+MgErr SetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data) {
     switch (selector) {
+        case 504: return ViroSetRefReservation(ref, *static_cast<int32_t*>(data));
+        case 549: return SetDatalogPathProperty(vi, *static_cast<Path_t***>(data));
+        case 532: case 533: case 635: return SetDocProperty(vi, selector, data);
+        case 553: {
+            unsigned char title[256];
+            if (!PStrOf(data, title))
+                return mgArgErr;
+            vi->SetTitle(title);
+            return mgNoErr;
+        }
+        case 558: {
+            FPHeapRecord* const rec = PanelRecord(vi);
+            if (!rec)
+                return kVIPropNoPanelErr;
+            // Opening and closing the window does nothing more here.
+            rec->stateWord = *static_cast<uint8_t*>(data) ? rec->stateWord & ~kPanelClosed : rec->stateWord | kPanelClosed;
+            return mgNoErr;
+        }
+        case 561:
+            if (!*static_cast<uint8_t*>(data))
+                vi->SetTitle(nullptr);
+            else if (!vi->GetTitle())
+                vi->SetTitle(vi->Identity().GetQualifiedPName());
+            return mgNoErr;
+        case 582:
+            DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "This property is deprecated and should not be used";
+            return vi->GetContext() && vi->GetContext() == GetMyComputerZBContext() ? mgNoErr : MgErr{kVIPropNotAvailableErr};
+        case 613: {
+            uint32_t const v = *static_cast<uint32_t*>(data);
+            SetVIAttrWord(vi, v >> 16, kPanelPositionWord);
+            SetVIAttrWord(vi, v & 0xFFFF, kPanelPositionWord + 1);
+            return mgNoErr;
+        }
         case 597:
             if (*static_cast<uint8_t*>(data))
                 Unpin(vi);
@@ -411,5 +570,5 @@ MgErr VISetAttribute(VIRef* ref, uint32_t selector, void* data, unsigned char*, 
         return mgNoErr;
     if (FlagRow const* row = FindFlagRow(selector))
         return SetFlag(vi, *row, *static_cast<uint8_t*>(data) != 0);
-    return SetOther(vi, selector, data);
+    return SetOther(ref, vi, selector, data);
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "data/flatten/FlattenEntryPoints.h"
+#include "data/variant/VariantTDRLists.h"
+#include "data/variant/ZbVariant.h"
 #include "editor/base/MainEventServices.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "server/base/ZBObjClassIDMap.h"
@@ -130,6 +132,28 @@ TEST_F(ConPaneDataTest, RefusedPanes) {
     EXPECT_TRUE(m_reports.contains("GetConPaneData : PolyVI should not be loaded in AppLibs"));
     uint8_t dummy = 0;
     EXPECT_EQ(VISetAttribute(m_ref, 565, &dummy, nullptr, nullptr), kVIPropReadOnlyErr);
+}
+
+// 637: the pane's type as a variant; 569: its flat form as bytes.
+TEST_F(ConPaneDataTest, ThePaneAsAVariantAndAsBytes) {
+    ZbVariant* variant = nullptr;
+    EXPECT_EQ(VIGetAttribute(m_ref, 637, &variant, nullptr), mgNoErr);
+    EXPECT_EQ(variant, nullptr) << "no pane: the void variant";
+    m_vi->SetConPaneTD(FromFlat(FixturePane()));
+    ASSERT_EQ(VIGetAttribute(m_ref, 637, &variant, nullptr), mgNoErr);
+    ASSERT_NE(variant, nullptr);
+    uint32_t got = 0, expected = 0;
+    ASSERT_EQ(CalcTypeSignature(TypeOfTypeVariant(variant), &got, 0), mgNoErr);
+    ASSERT_EQ(CalcTypeSignature(m_vi->GetConPaneTD(), &expected, 0), mgNoErr);
+    EXPECT_EQ(got, expected);
+    ZbVariantDestroy(variant);
+    LStrHandle bytes = nullptr;
+    ASSERT_EQ(VIGetAttribute(m_ref, 569, &bytes, nullptr), mgNoErr);
+    UHandle const flat = m_vi->GetCPTM();
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>((*bytes)->str, (*bytes)->str + (*bytes)->cnt),
+              std::vector<uint8_t>(*flat, *flat + DSGetHandleSize(flat)));
+    DSDisposeHandle(reinterpret_cast<UHandle>(bytes));
 }
 
 }  // namespace
