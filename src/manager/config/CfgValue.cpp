@@ -27,13 +27,6 @@ bool IsDecDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int HexDigit(char c) {
-    if (IsDecDigit(c))
-        return c - '0';
-    c = zb::AsciiLower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 std::size_t SkipSpaces(std::string_view s, std::size_t i) {
     while (i < s.size() && s[i] == ' ')
         ++i;
@@ -51,7 +44,7 @@ int32_t ReadHexInt32(std::string_view s) {
         ++i;
     uint32_t value = 0;
     bool overflow = false;
-    for (int d; i < s.size() && (d = HexDigit(s[i])) >= 0; ++i) {
+    for (int d; i < s.size() && (d = zb::HexDigitValue(s[i])) >= 0; ++i) {
         if (value > (UINT32_MAX - static_cast<uint32_t>(d)) / 16)
             overflow = true;
         else

@@ -1,4 +1,5 @@
 // Case folding of ASCII letters only, whatever the locale; other bytes stay as they are.
+// Hexadecimal digits of either case.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,14 @@ constexpr bool AsciiCaseEqual(std::string_view a, std::string_view b) {
         if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
+}
+
+// 0 to 15 for a hexadecimal digit of either case, else -1.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = AsciiLower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 }  // namespace zb

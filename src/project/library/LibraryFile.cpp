@@ -10,6 +10,7 @@
 #include "linker/base/LinkObjTypes.h"
 #include "linker/locate/XMLFileLocator.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/text/AsciiCase.h"
 #include "manager/text/StringLStr.h"
 #include "project/document/ProjectDocument.h"
 #include "project/library/ProjectItem.h"
@@ -27,16 +28,6 @@ constexpr std::size_t kDigitCount = 32;
 
 bool IsLineEnd(unsigned char c) {
     return c == 13 || c == 10;
-}
-
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 template <class T>
@@ -203,8 +194,8 @@ MgErr ParseSignatureDigest(MD5Digest* digest, unsigned char const* digits, std::
         return kLibrarySignatureErr;
     unsigned char bytes[MD5Digest::kSize];
     for (int i = 0; i < MD5Digest::kSize; ++i) {
-        int const hi = HexValue(digits[2 * i]);
-        int const lo = HexValue(digits[2 * i + 1]);
+        int const hi = zb::HexDigitValue(static_cast<char>(digits[2 * i]));
+        int const lo = zb::HexDigitValue(static_cast<char>(digits[2 * i + 1]));
         if (hi < 0 || lo < 0)
             return kLibrarySignatureErr;
         bytes[i] = static_cast<unsigned char>(hi << 4 | lo);

@@ -6,6 +6,7 @@
 
 #include "manager/net/NetAddress.h"
 #include "manager/net/TCPConnections.h"
+#include "manager/text/AsciiCase.h"
 #include "server/net/ServiceLocator.h"
 
 namespace {
@@ -14,16 +15,6 @@ constexpr int32_t kLocatorMs = 30000;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool IsOK(std::string const& line) {
@@ -87,8 +78,8 @@ MgErr RTPluginDeviceList::AddLine(std::string_view line) {
     std::memcpy(e.name + 1, line.data(), n);
     while (i < line.size() && IsSpace(line[i]))
         ++i;
-    for (; i < line.size() && HexDigit(line[i]) >= 0; ++i)
-        e.value = (e.value << 4) | static_cast<uint32_t>(HexDigit(line[i]));
+    for (; i < line.size() && zb::HexDigitValue(line[i]) >= 0; ++i)
+        e.value = (e.value << 4) | static_cast<uint32_t>(zb::HexDigitValue(line[i]));
     try {
         m_entries.push_back(e);
     } catch (std::bad_alloc const&) {

@@ -6,6 +6,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/report/DebugStream.h"
+#include "manager/text/AsciiCase.h"
 #include "server/web/WebConnInfo.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
@@ -188,22 +189,15 @@ std::string WebServerEscapeHTML(char const* text, int32_t length) {
 }
 
 int32_t WebServerDecodeURL(char const* text, int32_t length, char* out) {
-    auto const hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     int32_t n = 0;
     for (int32_t i = 0; i < length; ++i) {
         char c = text[i];
         if (c == '+') {
             c = ' ';
         } else if (c == '%' && i + 2 < length) {
-            c = static_cast<char>(((hex(text[i + 1]) & 0xF) << 4) | (hex(text[i + 2]) & 0xF));
+            int const hi = zb::HexDigitValue(text[i + 1]) & 0xF;
+            int const lo = zb::HexDigitValue(text[i + 2]) & 0xF;
+            c = static_cast<char>((hi << 4) | lo);
             i += 2;
         }
         if (out)
