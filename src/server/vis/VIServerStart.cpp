@@ -15,6 +15,8 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "server/base/AppClassDescriptors.h"
+#include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/EntryPointVIRefs.h"
@@ -79,6 +81,11 @@ void InstallVIServerServices() {
     s.resolveVIRef = [](uint32_t cookie) { return ResolveVIRef(cookie) != nullptr; };
     s.releaseVIRef = [](uint32_t cookie) { VIRefRelease(cookie); };
     GetThisAppHooks().releaseVIRef.store(ViroRelease);
+    InstallFPObserverServices();
+    GetPanelHooks().resolveVIRef.store([](VIReference_t cookie) -> VirtualInstrument* {
+        VIRef* const ref = ResolveVIRef(cookie);
+        return ref ? ref->vi : nullptr;
+    });
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });

@@ -1,0 +1,28 @@
+// What the panel observers reach of the folders above them: the notice
+// sender of the host-target protocol and the VI server's resolution of a
+// VI reference. The owners install them at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "context/app/AppRefCookies.h"
+#include "manager/report/HookCensus.h"
+
+class RTEmbConnection;
+class VirtualInstrument;
+
+struct PanelHooks {
+    // Sends kOpUpdateFPObserverStatus (1212) for the VI on the connection:
+    // the local observer's status and whether remote panels observe the VI.
+    // Without it: nothing is sent.
+    HookSlot<void (*)(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote)>
+        sendObserverStatus{"PanelHooks.sendObserverStatus"};
+    // The VI of a VI reference, or null. Without it: none resolves.
+    HookSlot<VirtualInstrument* (*)(VIReference_t ref)> resolveVIRef{"PanelHooks.resolveVIRef"};
+};
+
+PanelHooks& GetPanelHooks();
+
+// kOpUpdateFPObserverStatus through the installed sender.
+void SendFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote);
+VirtualInstrument* PanelResolveVIRef(VIReference_t ref);
