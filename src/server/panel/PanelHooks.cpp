@@ -19,3 +19,8 @@ VirtualInstrument* PanelResolveVIRef(VIReference_t ref) {
     auto const resolve = gHooks.resolveVIRef.load(std::memory_order_acquire);
     return resolve ? resolve(ref) : nullptr;
 }
+
+void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref) {
+    if (auto const remove = gHooks.asyncRefListRemove.load(std::memory_order_acquire))
+        remove(owner, ref);
+}

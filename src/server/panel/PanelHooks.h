@@ -8,6 +8,8 @@
 #include "context/app/AppRefCookies.h"
 #include "manager/report/HookCensus.h"
 
+class AppRefCore;
+class AsyncRef;
 class RTEmbConnection;
 class VirtualInstrument;
 
@@ -19,6 +21,9 @@ struct PanelHooks {
         sendObserverStatus{"PanelHooks.sendObserverStatus"};
     // The VI of a VI reference, or null. Without it: none resolves.
     HookSlot<VirtualInstrument* (*)(VIReference_t ref)> resolveVIRef{"PanelHooks.resolveVIRef"};
+    // AsyncRefListRemove: unlinks ref from its owner's pending list.
+    // Without it: nothing is unlinked.
+    HookSlot<void (*)(AppRefCore* owner, AsyncRef* ref)> asyncRefListRemove{"PanelHooks.asyncRefListRemove"};
 };
 
 PanelHooks& GetPanelHooks();
@@ -26,3 +31,4 @@ PanelHooks& GetPanelHooks();
 // kOpUpdateFPObserverStatus through the installed sender.
 void SendFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote);
 VirtualInstrument* PanelResolveVIRef(VIReference_t ref);
+void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref);

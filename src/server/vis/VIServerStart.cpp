@@ -86,6 +86,7 @@ void InstallVIServerServices() {
         VIRef* const ref = ResolveVIRef(cookie);
         return ref ? ref->vi : nullptr;
     });
+    GetPanelHooks().asyncRefListRemove.store([](AppRefCore* owner, AsyncRef* ref) { AsyncRefListRemove(owner, ref); });
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
