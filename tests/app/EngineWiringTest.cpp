@@ -198,8 +198,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.rtLastActivity", "host-target protocol"},
     {"TSRefReleaseHooks.projRefRelease", "project references of the project libraries"},
     {"VIServerHooks.forwardAlert", "alert forwarding of the host-target protocol"},
-    {"ObjRefHooks.fpAddObjRefMapping", "object-reference mappings of the front-panel protocol"},
-    {"ObjRefHooks.fpRemoveObjRefMapping", "object-reference mappings of the front-panel protocol"},
     {"ObjRefHooks.rtAddObjRefMapping", "object-reference mapping of the host-target protocol"},
     {"ObjRefHooks.rtRemoveObjRefMapping", "object-reference mapping of the host-target protocol"},
     {"ObjRefHooks.rtRemoteVIRef", "VI-reference twins of the host-target protocol"},

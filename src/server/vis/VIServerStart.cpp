@@ -15,11 +15,13 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "server/base/AppClassDescriptors.h"
+#include "server/panel/FPObjRefMappings.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/EntryPointVIRefs.h"
+#include "server/vis/ObjRefHooks.h"
 #include "server/vis/HeadlessStubs.h"
 #include "server/vis/ProxyCallerAsyncRef.h"
 #include "server/vis/PxCallee.h"
@@ -86,6 +88,8 @@ void InstallVIServerServices() {
         VIRef* const ref = ResolveVIRef(cookie);
         return ref ? ref->vi : nullptr;
     });
+    GetObjRefHooks().fpAddObjRefMapping.store(FPPublishObjRef);
+    GetObjRefHooks().fpRemoveObjRefMapping.store([](ZBObjReference_t cookie) { FPForgetObjRef(cookie); });
     GetPanelHooks().asyncRefListRemove.store([](AppRefCore* owner, AsyncRef* ref) { AsyncRefListRemove(owner, ref); });
 
     VILifeHooks& life = GetVILifeHooks();
