@@ -24,3 +24,8 @@ void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref) {
     if (auto const remove = gHooks.asyncRefListRemove.load(std::memory_order_acquire))
         remove(owner, ref);
 }
+
+MgErr PanelReleaseObjRef(ZBObjReference_t cookie) {
+    auto const release = gHooks.releaseObjRef.load(std::memory_order_acquire);
+    return release ? release(cookie) : MgErr{mgNotSupported};
+}

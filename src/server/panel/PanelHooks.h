@@ -7,6 +7,7 @@
 
 #include "context/app/AppRefCookies.h"
 #include "manager/report/HookCensus.h"
+#include "manager/report/MgErr.h"
 
 class AppRefCore;
 class AsyncRef;
@@ -24,6 +25,9 @@ struct PanelHooks {
     // AsyncRefListRemove: unlinks ref from its owner's pending list.
     // Without it: nothing is unlinked.
     HookSlot<void (*)(AppRefCore* owner, AsyncRef* ref)> asyncRefListRemove{"PanelHooks.asyncRefListRemove"};
+    // Resolves an object-reference cookie and releases the reference: 0 or
+    // the error. Without it: 53, nothing released.
+    HookSlot<MgErr (*)(ZBObjReference_t cookie)> releaseObjRef{"PanelHooks.releaseObjRef"};
 };
 
 PanelHooks& GetPanelHooks();
@@ -32,3 +36,4 @@ PanelHooks& GetPanelHooks();
 void SendFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote);
 VirtualInstrument* PanelResolveVIRef(VIReference_t ref);
 void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref);
+MgErr PanelReleaseObjRef(ZBObjReference_t cookie);

@@ -90,6 +90,11 @@ void InstallVIServerServices() {
     });
     GetObjRefHooks().fpAddObjRefMapping.store(FPPublishObjRef);
     GetObjRefHooks().fpRemoveObjRefMapping.store([](ZBObjReference_t cookie) { FPForgetObjRef(cookie); });
+    GetPanelHooks().releaseObjRef.store([](ZBObjReference_t cookie) {
+        ZBObjRef* ref = nullptr;
+        MgErr const err = ZBObjRefResolve(cookie, &ref);
+        return err ? err : ObroReleaseCore(ref);
+    });
     GetPanelHooks().asyncRefListRemove.store([](AppRefCore* owner, AsyncRef* ref) { AsyncRefListRemove(owner, ref); });
 
     VILifeHooks& life = GetVILifeHooks();

@@ -8,7 +8,9 @@
 #include "server/panel/FPObjRefMappings.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/panel/RZBAsyncRefList.h"
+#include "server/panel/RZBObjectReferenceList.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/panel/RZBVIImageList.h"
 #include "support/CapturedReports.h"
@@ -208,6 +210,42 @@ TEST_F(RemoteRefListsTest, PublishTwiceLeavesOneElementPerMapping) {
     FPUnregisterConnectionMapping(kOther);
     FPDisposeProcessMapping();
     RemoveAllFPObservers(vi.get());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<ZBObjReference_t> gReleased;
+
+TEST_F(RemoteRefListsTest, DisposeAllRefsReleasesTheOwnedNewestFirstAndStopsAtAnError) {
+    auto const saved = GetPanelHooks().releaseObjRef.load();
+    gReleased.clear();
+    GetPanelHooks().releaseObjRef.store([](ZBObjReference_t c) -> MgErr {
+        if (c == 0xBAD)
+            return mgArgErr;
+        gReleased.push_back(c);
+        return mgNoErr;
+    });
+    RZBObjectReferenceList list;
+    ASSERT_EQ(list.AddRef(1), mgNoErr);
+    ASSERT_EQ(list.AddOwnedRef(0x11), mgNoErr);
+    ASSERT_EQ(list.AddOwnedRef(0xBAD), mgNoErr);
+    ASSERT_EQ(list.AddOwnedRef(0x13), mgNoErr);
+    EXPECT_EQ(list.DisposeAllRefs(), mgArgErr);
+    EXPECT_EQ(gReleased, (std::vector<ZBObjReference_t>{0x13}));
+    EXPECT_EQ(list.OwnedCount(), 2);
+    EXPECT_EQ(list.Count(), 1);
+
+    RZBObjectReferenceList clean;
+    ASSERT_EQ(clean.AddRef(2), mgNoErr);
+    ASSERT_EQ(clean.AddOwnedRef(0x21), mgNoErr);
+    ASSERT_EQ(clean.AddOwnedRef(0x22), mgNoErr);
+    EXPECT_EQ(clean.DisposeAllRefs(), mgNoErr);
+    EXPECT_EQ(gReleased, (std::vector<ZBObjReference_t>{0x13, 0x22, 0x21}));
+    EXPECT_EQ(clean.OwnedCount(), 0);
+    EXPECT_EQ(clean.Count(), 0);
+    GetPanelHooks().releaseObjRef.store(saved);
 }
 
 }  // namespace
