@@ -301,6 +301,9 @@ public:
     // The first of the VI's panel observers; the others follow it.
     FPObserver* GetLocalObserver() const { return m_localObserver; }
     void SetLocalObserver(FPObserver* observer) { m_localObserver = observer; }
+    // Set while the VI's panel data is published to remote observers.
+    bool IsPublishingToRemote() const { return m_publishingToRemote; }
+    void SetPublishingToRemote(bool on) { m_publishingToRemote = on; }
     // The VI-server reference whose property or method runs on the VI; 0
     // for none.
     uint32_t GetCurRef() const { return m_curRef; }
@@ -463,6 +466,7 @@ private:
     uint16_t m_runOptions = 0;
     uint32_t m_modifiedMask = 0;
     FPObserver* m_localObserver = nullptr;
+    bool m_publishingToRemote = false;
     uint32_t m_zeroWords10[3] = {};
     uint16_t m_copiedWord10 = 0;
     uint32_t m_zeroWords11[2] = {};

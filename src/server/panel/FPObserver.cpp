@@ -1,9 +1,174 @@
 #include "server/panel/FPObserver.h"
 
+#include <new>
+
+#include "manager/report/DebugStream.h"
+#include "manager/time/TimeManager.h"
+#include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
+#include "vi/VirtualInstrument.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+char const kSource[] = "server/panel/FPObserver";
+
+}  // namespace
+
+// FPObserver ---------------------------------------------------------------
+
+FPObserver::FPObserver() : m_created(TimeInSecs()), m_statusTime(m_created) {}
+
+FPObserver::~FPObserver() = default;
+
+void FPObserver::SetFPObserverStatusInternal(int32_t value) {
+    status = value;
+    m_statusTime = TimeInSecs();
+}
+
+void FPObserver::SetNumEmbeddedFPObservers(int32_t n) {
+    m_embedded = n;
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+        << "WARNING: SetNumEmbeddedFPObservers called on non-RZBHostFPObserver; expect remote panel control breakage";
+}
+
+int32_t FPObserver::GetNetLoadData(uint32_t, FPNetLoadEntry*, FPNetLoadEntry*) {
+    return 0;
+}
+
+void FPObserver::TakeOver(FPObserver const* previous, bool embeddedToo) {
+    if (!previous)
+        return;
+    status = previous->status;
+    if (embeddedToo)
+        m_embedded = previous->m_embedded;
+}
+
+// LocalFPObserver ----------------------------------------------------------
+
 MgErr LocalFPObserver::SendAttrVector(AppRefCore*, VirtualInstrument*, ZBObjReference_t, int32_t, uint32_t,
                                       ZBObjParamRec*, PropMethOptions const&, PropAsyncRefBase** out, int32_t*,
                                       uint32_t*, unsigned char*) {
     if (out)
         *out = nullptr;
     return mgNoErr;
+}
+
+MgErr LocalFPObserver::GiveupControlRight() {
+    SetFPObserverStatus(kFPObsNoControl);
+    return mgNoErr;
+}
+
+void LocalFPObserver::AcceptControlRight(int32_t keepLocal) {
+    SetFPObserverStatus(keepLocal ? kFPObsControl : kFPObsDefaultControl);
+}
+
+// RemoteFPObserver ---------------------------------------------------------
+
+RemoteFPObserver::RemoteFPObserver(Connection* conn) : m_connection(conn) {}
+
+RemoteFPObserver::~RemoteFPObserver() {
+    while (SubPanelNode* node = m_subPanels) {
+        m_subPanels = node->next;
+        delete node;
+    }
+}
+
+MgErr RemoteFPObserver::SendAttrVector(AppRefCore*, VirtualInstrument*, ZBObjReference_t, int32_t, uint32_t,
+                                       ZBObjParamRec*, PropMethOptions const&, PropAsyncRefBase** out, int32_t*,
+                                       uint32_t*, unsigned char*) {
+    if (out)
+        *out = nullptr;
+    return mgNoErr;
+}
+
+void RemoteFPObserver::SetFPObserverStatus(int32_t value) {
+    SetFPObserverStatusInternal(value);
+    std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
+    for (SubPanelNode* node = m_subPanels; node; node = node->next)
+        if (FPObserver* sub = FindRemoteFPObserver(node->vi, m_connection); sub && sub != this)
+            sub->SetFPObserverStatus(value);
+}
+
+// Handing control over belongs to the remote-panel operations; until then
+// the client only loses it.
+MgErr RemoteFPObserver::GiveupControlRight() {
+    SetFPObserverStatus(kFPObsNoControl);
+    return mgNoErr;
+}
+
+bool RemoteFPObserver::IsBoolTracking(unsigned char** obj, int32_t index) {
+    return m_trackedObj && obj == m_trackedObj && index == m_trackedIndex;
+}
+
+void RemoteFPObserver::SetTrackingBoolObj(unsigned char** obj, int32_t index, int32_t value) {
+    m_trackedObj = obj;
+    m_trackedIndex = index;
+    trackedValue = value;
+}
+
+MgErr RemoteFPObserver::AddSubPanelVI(VirtualInstrument* vi) {
+    auto* node = new (std::nothrow) SubPanelNode{vi, m_subPanels};
+    if (!node)
+        return mFullErr;
+    m_subPanels = node;
+    return mgNoErr;
+}
+
+int32_t RemoteFPObserver::RemoveSubPanelVI(VirtualInstrument* vi) {
+    for (SubPanelNode** at = &m_subPanels; *at; at = &(*at)->next) {
+        if ((*at)->vi != vi)
+            continue;
+        SubPanelNode* const node = *at;
+        *at = node->next;
+        delete node;
+        return 1;
+    }
+    return 0;
+}
+
+// RZBFPObserver and its kinds -----------------------------------------------
+
+RZBHostFPObserver::RZBHostFPObserver(FPObserver const* previous, Connection* conn, VirtualInstrument* vi)
+    : RZBFPObserver(conn, vi) {
+    TakeOver(previous, true);
+}
+
+MgErr RZBHostFPObserver::GiveupControlRight() {
+    SetFPObserverStatus(kFPObsNoControl);
+    return mgNoErr;
+}
+
+void RZBHostFPObserver::AcceptControlRight(int32_t keepLocal) {
+    SetFPObserverStatus(keepLocal ? kFPObsControl : kFPObsDefaultControl);
+}
+
+RZBEmbeddedFPObserver::RZBEmbeddedFPObserver(RTEmbConnection* conn, VirtualInstrument* vi)
+    : RZBFPObserver(nullptr, vi), m_rtConnection(conn) {}
+
+RZBEmbeddedFPObserver::RZBEmbeddedFPObserver(FPObserver const* previous, RTEmbConnection* conn,
+                                             VirtualInstrument* vi)
+    : RZBFPObserver(nullptr, vi), m_rtConnection(conn) {
+    TakeOver(previous, false);
+}
+
+bool RZBEmbeddedFPObserver::IsPublishingDataToRemoteObserver() {
+    return m_vi && m_vi->IsPublishingToRemote();
+}
+
+void RZBEmbeddedFPObserver::SetFPObserverStatus(int32_t value) {
+    if (value == status)
+        return;
+    SendFPObserverStatus(m_rtConnection, m_vi, value, VIHasRemotePanelObserver(m_vi) ? 1 : 0);
+    SetFPObserverStatusInternal(value);
+}
+
+MgErr RZBEmbeddedFPObserver::GiveupControlRight() {
+    SetFPObserverStatus(kFPObsNoControl);
+    return mgNoErr;
+}
+
+void RZBEmbeddedFPObserver::AcceptControlRight(int32_t keepLocal) {
+    SetFPObserverStatus(keepLocal ? kFPObsControl : kFPObsDefaultControl);
 }

@@ -15,9 +15,13 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "server/base/AppClassDescriptors.h"
+#include "server/panel/FPObjRefMappings.h"
+#include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/vis/AppGlobalData.h"
 #include "server/vis/AppRefs.h"
 #include "server/vis/EntryPointVIRefs.h"
+#include "server/vis/ObjRefHooks.h"
 #include "server/vis/HeadlessStubs.h"
 #include "server/vis/ProxyCallerAsyncRef.h"
 #include "server/vis/PxCallee.h"
@@ -79,6 +83,19 @@ void InstallVIServerServices() {
     s.resolveVIRef = [](uint32_t cookie) { return ResolveVIRef(cookie) != nullptr; };
     s.releaseVIRef = [](uint32_t cookie) { VIRefRelease(cookie); };
     GetThisAppHooks().releaseVIRef.store(ViroRelease);
+    InstallFPObserverServices();
+    GetPanelHooks().resolveVIRef.store([](VIReference_t cookie) -> VirtualInstrument* {
+        VIRef* const ref = ResolveVIRef(cookie);
+        return ref ? ref->vi : nullptr;
+    });
+    GetObjRefHooks().fpAddObjRefMapping.store(FPPublishObjRef);
+    GetObjRefHooks().fpRemoveObjRefMapping.store([](ZBObjReference_t cookie) { FPForgetObjRef(cookie); });
+    GetPanelHooks().releaseObjRef.store([](ZBObjReference_t cookie) {
+        ZBObjRef* ref = nullptr;
+        MgErr const err = ZBObjRefResolve(cookie, &ref);
+        return err ? err : ObroReleaseCore(ref);
+    });
+    GetPanelHooks().asyncRefListRemove.store([](AppRefCore* owner, AsyncRef* ref) { AsyncRefListRemove(owner, ref); });
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });

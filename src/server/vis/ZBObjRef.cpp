@@ -10,6 +10,7 @@
 #include "server/base/ZBObjLookups.h"
 #include "server/net/Connection.h"
 #include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverList.h"
 #include "server/vis/ObjRefHooks.h"
 #include "server/vis/SerializeVIServerCall.h"
 #include "server/vis/SerializedAsyncRefs.h"
@@ -398,6 +399,8 @@ MgErr ObjAttrVectorInternal(ThisApp* app, ZBObjRef* ref, int32_t classId, uint32
     bool hasGets = false;
     for (uint32_t i = 0; params && i < n; ++i)
         ((params[i].flags & ZBObjParamRec::kGet) ? hasGets : hasSets) = true;
+    // the walks hold the observer-list lock; the observers only queue
+    std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
     bool someSilent = false;
     for (FPObserver* o = vi ? vi->GetLocalObserver() : nullptr; o; o = o->next)
         someSilent = someSilent || !o->Answers();
@@ -447,6 +450,7 @@ MgErr ObjDoMethodInternal(ThisApp* app, ZBObjRef* ref, int32_t classId, ZBMethCa
         *async = nullptr;
     VirtualInstrument* const vi = ref->GetOwnerVI();
     MgErr result = mgNoErr;
+    std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
     for (FPObserver* o = vi ? vi->GetLocalObserver() : nullptr; o; o = o->next) {
         if (!o->IsPublishingDataToRemoteObserver())
             continue;

@@ -32,6 +32,10 @@ public:
         return answer;
     }
     bool IsPublishingDataToRemoteObserver() override { return publishing; }
+    void DeleteSelf() override {}
+    MgErr GiveupControlRight() override { return mgNoErr; }
+    bool IsBoolTracking(unsigned char**, int32_t) override { return false; }
+    void SetTrackingBoolObj(unsigned char**, int32_t, int32_t) override {}
 
     std::vector<void*> data;
     ZBObjReference_t lastRef = 0;

@@ -1,0 +1,31 @@
+#include "server/panel/PanelHooks.h"
+
+namespace {
+
+PanelHooks gHooks;
+
+}  // namespace
+
+PanelHooks& GetPanelHooks() {
+    return gHooks;
+}
+
+void SendFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote) {
+    if (auto const send = gHooks.sendObserverStatus.load(std::memory_order_acquire))
+        send(conn, vi, status, hasRemote);
+}
+
+VirtualInstrument* PanelResolveVIRef(VIReference_t ref) {
+    auto const resolve = gHooks.resolveVIRef.load(std::memory_order_acquire);
+    return resolve ? resolve(ref) : nullptr;
+}
+
+void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref) {
+    if (auto const remove = gHooks.asyncRefListRemove.load(std::memory_order_acquire))
+        remove(owner, ref);
+}
+
+MgErr PanelReleaseObjRef(ZBObjReference_t cookie) {
+    auto const release = gHooks.releaseObjRef.load(std::memory_order_acquire);
+    return release ? release(cookie) : MgErr{mgNotSupported};
+}

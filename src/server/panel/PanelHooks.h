@@ -1,0 +1,39 @@
+// What the panel observers reach of the folders above them: the notice
+// sender of the host-target protocol and the VI server's resolution of a
+// VI reference. The owners install them at start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "context/app/AppRefCookies.h"
+#include "manager/report/HookCensus.h"
+#include "manager/report/MgErr.h"
+
+class AppRefCore;
+class AsyncRef;
+class RTEmbConnection;
+class VirtualInstrument;
+
+struct PanelHooks {
+    // Sends kOpUpdateFPObserverStatus (1212) for the VI on the connection:
+    // the local observer's status and whether remote panels observe the VI.
+    // Without it: nothing is sent.
+    HookSlot<void (*)(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote)>
+        sendObserverStatus{"PanelHooks.sendObserverStatus"};
+    // The VI of a VI reference, or null. Without it: none resolves.
+    HookSlot<VirtualInstrument* (*)(VIReference_t ref)> resolveVIRef{"PanelHooks.resolveVIRef"};
+    // AsyncRefListRemove: unlinks ref from its owner's pending list.
+    // Without it: nothing is unlinked.
+    HookSlot<void (*)(AppRefCore* owner, AsyncRef* ref)> asyncRefListRemove{"PanelHooks.asyncRefListRemove"};
+    // Resolves an object-reference cookie and releases the reference: 0 or
+    // the error. Without it: 53, nothing released.
+    HookSlot<MgErr (*)(ZBObjReference_t cookie)> releaseObjRef{"PanelHooks.releaseObjRef"};
+};
+
+PanelHooks& GetPanelHooks();
+
+// kOpUpdateFPObserverStatus through the installed sender.
+void SendFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote);
+VirtualInstrument* PanelResolveVIRef(VIReference_t ref);
+void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref);
+MgErr PanelReleaseObjRef(ZBObjReference_t cookie);
