@@ -360,7 +360,7 @@ TEST(VILoadErrorsTest, VersionsAndErrorCodes) {
 }
 
 // A caller whose record names a connector pane its subVI does not have
-// loads broken, with the subVI good; the load ends.
+// loads broken by its bad reference, with the subVI good; the load ends.
 TEST_F(LoadInstrumentTest, ACallerWhoseRecordNamesAnotherConnectorPaneLoadsBroken) {
     // The engine's reactions to a changed bad state: the link object tested.
     InstallLinkerServices();
@@ -375,6 +375,9 @@ TEST_F(LoadInstrumentTest, ACallerWhoseRecordNamesAnotherConnectorPaneLoadsBroke
     ASSERT_NE(r.vi, nullptr) << r.err << "\n" << Texts(reports);
     VirtualInstrument* const sub = KeepSubVI("sub.vi");
     ASSERT_NE(sub, nullptr) << Texts(reports);
+    EXPECT_EQ(r.err, mgNoErr) << "a bad reference is no failure of the load";
+    EXPECT_NE(r.vi->GetVIFlags() & 0x4, 0u) << "bad reference";
     EXPECT_TRUE(r.vi->IsBroken(0)) << Texts(reports);
+    EXPECT_TRUE(r.vi->GetLinkObj()->IsBad(nullptr));
     EXPECT_FALSE(sub->IsBroken(0));
 }
