@@ -79,6 +79,9 @@ void InstallLinkerServices() {
     gVILinkHooks.forgetParkedClone.store([](VirtualInstrument* source, VirtualInstrument* clone) {
         DisposeCloneMapEntries(source->GetCloneNameMap(), clone);
     });
+    // The link object's bad-or-flagged state, against which a VI's bad-state
+    // update tells whether its state changed.
+    gVILinkHooks.linkObjBad.store([](VILinkObj const* obj) { return obj->IsBad(nullptr); });
     // The library a VI's link object names through its library reference.
     gVILinkHooks.findLibraryRef.store([](VILinkObj const* obj, LinkIdentity* library) {
         LinkRef const* const ref = obj ? FindLibraryRef(&obj->GetRefs(), nullptr) : nullptr;

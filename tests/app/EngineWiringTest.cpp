@@ -107,7 +107,6 @@ constexpr Unwired kUnwired[] = {
     {"VILinkHooks.libraryState", "project libraries"},
     {"VILinkHooks.libraryMemberState", "project libraries"},
     {"LibraryHostHooks.tellHostLibraryClosed", "library notices of the host-target protocol"},
-    {"VILinkHooks.linkObjBad", "VI link objects"},
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VILifeHooks.viRefDestroy", "VI server references"},
     {"VILifeHooks.viServerRelease", "VI server references"},

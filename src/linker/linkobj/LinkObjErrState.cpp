@@ -6,10 +6,12 @@
 // the paths to bad objects when the graph changed.
 
 #include "linker/base/LinkGraphThread.h"
+#include "linker/linkobj/CloseOperation.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkObjReproShortcut.h"
 #include "linker/linkobj/LinkRef.h"
 #include "manager/report/DebugStream.h"
+#include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
 
@@ -183,6 +185,9 @@ MgErr LinkObj::TestIfSelfChangedGoodBadState(LinkObj* obj, LinkObj* except) {
         DebugStream(kModule, __LINE__, _rcsid_, kDAbort)
             << "Can only call LinkObj::TestIfSelfChangedGoodBadState on real error objects";
     if (obj->HasDynFlags(kLinkObjRecalcPending | kLinkObjFrozen))
+        return mgNoErr;
+    // A VI whose bad-link state is set keeps the object as it is.
+    if (VirtualInstrument const* const vi = CloseOpVIOf(obj); vi && (vi->GetVIFlags() & VirtualInstrument::kBadLink))
         return mgNoErr;
     bool const wasBad = obj->IsBad(nullptr);
     MgErr err = obj->SetSelfErrors(except);

@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "linker/LinkerServices.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkobj/CloseOperation.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vilife/VILifeFixture.h"
+#include "vi/VILinkHooks.h"
+#include "vi/VirtualInstrument.h"
 
 namespace {
 
@@ -103,6 +106,68 @@ TEST_F(VILinkObjStateTest, ABrokenVIIsMadeBadAndItsRepairMakesItGoodAgain) {
     s_changes.clear();
     EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(m_obj, nullptr), mgNoErr);
     EXPECT_TRUE(s_changes.empty());
+}
+
+TEST_F(VILinkObjStateTest, AVIWithItsBadLinkBitSetKeepsItsObjectAsItIs) {
+    m_vi->SetExecState(1);
+    m_vi->SetVIFlags(m_vi->GetVIFlags() | kBrokenBit | VirtualInstrument::kBadLink);
+    EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(m_obj, nullptr), mgNoErr);
+    EXPECT_FALSE(m_obj->IsBad(nullptr));
+    EXPECT_TRUE(s_changes.empty());
+    m_vi->SetVIFlags(m_vi->GetVIFlags() & ~VirtualInstrument::kBadLink);
+    EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(m_obj, nullptr), mgNoErr);
+    EXPECT_TRUE(m_obj->IsBad(nullptr));
+}
+
+// The bad-state update of a broken VI and the link object's re-evaluation
+// it asks for call each other until the two agree: once.
+TEST_F(VILinkObjStateTest, TheBadStateUpdateOfABrokenVIReevaluatesItsObjectOnce) {
+    InstallLinkerServices();
+    static int s_reevaluations;
+    s_reevaluations = 0;
+    gVILinkHooks.chgVIState.store([](VILinkObj* obj, bool) {
+        if (++s_reevaluations < 10) {
+            EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(obj, nullptr), mgNoErr);
+        }
+    });
+    m_vi->SetExecState(1);
+    m_vi->SetVIFlags(m_vi->GetVIFlags() | kBrokenBit);
+    EXPECT_EQ(m_vi->GetBadState(1, 0, 0), 0);
+    gVILinkHooks.chgVIState.store(nullptr);
+    EXPECT_EQ(s_reevaluations, 1);
+    EXPECT_TRUE(m_obj->IsBad(nullptr));
+    EXPECT_EQ(s_changes, (Changes{{m_vi, 1}}));
+}
+
+// Two VIs calling each other: the broken one's update and its repair end,
+// the other knows it below.
+TEST_F(VILinkObjStateTest, TheBadStateUpdateEndsInACycleOfTwoVIs) {
+    InstallLinkerServices();
+    static int s_reevaluations;
+    s_reevaluations = 0;
+    gVILinkHooks.chgVIState.store([](VILinkObj* obj, bool) {
+        if (++s_reevaluations < 10) {
+            EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(obj, nullptr), mgNoErr);
+        }
+    });
+    VirtualInstrument* const sub = m_sub->GetVI();
+    Link(m_obj, m_sub);
+    Link(m_sub, m_obj);
+    m_vi->SetExecState(1);
+    sub->SetExecState(1);
+    m_vi->SetVIFlags(m_vi->GetVIFlags() | kBrokenBit);
+    EXPECT_EQ(m_vi->GetBadState(1, 0, 0), 0);
+    EXPECT_EQ(s_reevaluations, 1);
+    EXPECT_TRUE(m_obj->IsBad(nullptr));
+    EXPECT_FALSE(m_sub->IsBad(nullptr));
+    EXPECT_NE(sub->GetVIFlags() & kBadBelowBit, 0u);
+    m_vi->SetVIFlags(m_vi->GetVIFlags() & ~kBrokenBit);
+    EXPECT_EQ(m_vi->GetBadState(1, 0, 0), 0);
+    gVILinkHooks.chgVIState.store(nullptr);
+    EXPECT_EQ(s_reevaluations, 2);
+    EXPECT_FALSE(m_obj->IsBad(nullptr));
+    EXPECT_EQ(sub->GetVIFlags() & kBadBelowBit, 0u);
+    EXPECT_FALSE(BadBelowBit());
 }
 
 TEST_F(VILinkObjStateTest, NothingChangesWhileTheCloseOperationRemovesTheObject) {

@@ -14,6 +14,7 @@
 #include "exec/code/CodeBlock.h"
 #include "exec/dataspace/DataSpace.h"
 #include "fixtures/TestVIs.h"
+#include "linker/LinkerServices.h"
 #include "linker/base/LoadState.h"
 #include "linker/linkclass/DSLinkObj.h"
 #include "linker/linkclass/VILinkObj.h"
@@ -29,6 +30,7 @@
 #include "panel/load/VILoadFixture.h"
 #include "panel/load/VILoadErrors.h"
 #include "panel/load/VIOpenByPath.h"
+#include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -355,4 +357,27 @@ TEST(VILoadErrorsTest, VersionsAndErrorCodes) {
     } const maps[] = {{0, 0}, {1, 1124}, {9, 1125}, {10, 1126}, {22, 1124}, {23, 2}, {36, 1124}, {99, 1124}};
     for (Map const& m : maps)
         EXPECT_EQ(LoadErrorToMgErr(m.loadError), m.err) << m.loadError;
+}
+
+// A caller whose record names a connector pane its subVI does not have
+// loads broken by its bad reference, with the subVI good; the load ends.
+TEST_F(LoadInstrumentTest, ACallerWhoseRecordNamesAnotherConnectorPaneLoadsBroken) {
+    // The engine's reactions to a changed bad state: the link object tested.
+    InstallLinkerServices();
+    gVILinkHooks.chgVIState.store(
+        [](VILinkObj* obj, bool) { EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(obj, nullptr), mgNoErr); });
+    struct Unhook {
+        ~Unhook() { gVILinkHooks.chgVIState.store(nullptr); }
+    } const unhook;
+    Place("sub.vi");
+    CapturedReports reports;
+    Result const r = Load("bad/main-mismatch.vi");
+    ASSERT_NE(r.vi, nullptr) << r.err << "\n" << Texts(reports);
+    VirtualInstrument* const sub = KeepSubVI("sub.vi");
+    ASSERT_NE(sub, nullptr) << Texts(reports);
+    EXPECT_EQ(r.err, mgNoErr) << "a bad reference is no failure of the load";
+    EXPECT_NE(r.vi->GetVIFlags() & 0x4, 0u) << "bad reference";
+    EXPECT_TRUE(r.vi->IsBroken(0)) << Texts(reports);
+    EXPECT_TRUE(r.vi->GetLinkObj()->IsBad(nullptr));
+    EXPECT_FALSE(sub->IsBroken(0));
 }

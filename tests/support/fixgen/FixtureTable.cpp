@@ -33,6 +33,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"bad/powe.vi", BuildPoweVI},
     FixtureDef{"bad/corrupt-dfds.vi", BuildCorruptDefaultsVI},
     FixtureDef{"bad/unknown-link.vi", BuildUnknownLinkVI},
+    FixtureDef{"bad/main-mismatch.vi", BuildMainMismatchVI},
 };
 
 }  // namespace
