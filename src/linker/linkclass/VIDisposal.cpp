@@ -150,6 +150,7 @@ void VIUninitForDispose(VirtualInstrument* vi, int32_t withLinkObjs) {
     vi->SetVIInstrState(vi->GetVIInstrState() & ~uint32_t{0x1});
     RTVIGoingAway(vi);
     FPPCloseRemotePanels(vi);
+    RemoveAllFPObserversOf(vi);
     if (withLinkObjs)
         vi->SetVIFlags3(vi->GetVIFlags3() | kVIDisposingWithLinkObjs);
     VIServerRelease(vi);

@@ -64,6 +64,10 @@ void FPPCloseRemotePanels(VirtualInstrument* vi) {
     CallIf(GetVILifeHooks().fppCloseRemotePanels, vi);
 }
 
+void RemoveAllFPObserversOf(VirtualInstrument* vi) {
+    CallIf(GetVILifeHooks().removeAllFPObservers, vi);
+}
+
 void CleanUPFPPConnections() {
     CallIf(GetVILifeHooks().cleanUpFPPConnections);
 }

@@ -34,6 +34,8 @@ struct VILifeHooks {
     HookSlot<int32_t (*)(VirtualInstrument* vi)> fppHasPanel{"VILifeHooks.fppHasPanel"};
     HookSlot<void (*)(VirtualInstrument* vi)> fppCloseRemotePanels{"VILifeHooks.fppCloseRemotePanels"};
     HookSlot<void (*)()> cleanUpFPPConnections{"VILifeHooks.cleanUpFPPConnections"};
+    // The VI's front-panel observers go with it.
+    HookSlot<void (*)(VirtualInstrument* vi)> removeAllFPObservers{"VILifeHooks.removeAllFPObservers"};
     // Host-target protocol: the VI's link object goes away.
     HookSlot<void (*)(VirtualInstrument* vi)> rtVIGoingAway{"VILifeHooks.rtVIGoingAway"};
     // Front-panel update queue.
@@ -77,6 +79,7 @@ void PrepareContextCleanUp(ZBContext* context);
 // Without the hook: 0, the protocol knows no panel.
 int32_t FPPHasPanel(VirtualInstrument* vi);
 void FPPCloseRemotePanels(VirtualInstrument* vi);
+void RemoveAllFPObserversOf(VirtualInstrument* vi);
 void CleanUPFPPConnections();
 void RTVIGoingAway(VirtualInstrument* vi);
 // Without the hook: null, no queue.

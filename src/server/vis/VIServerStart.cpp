@@ -99,6 +99,7 @@ void InstallVIServerServices() {
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
+    life.removeAllFPObservers.store(RemoveAllFPObservers);
     life.viReleaseReferences.store([](VirtualInstrument* vi) {
         ForgetVIIdentity(vi);
         ForgetVITags(vi);

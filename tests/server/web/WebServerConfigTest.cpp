@@ -61,12 +61,14 @@ TEST_F(WebServerConfigTest, TcpListStaysEmptyUntilTheServerIsTurnedOn) {
 }
 
 TEST_F(WebServerConfigTest, PortInUseLeavesTheServerOff) {
+    // Another listener on a port of its own: the server's former port may be
+    // taken by anyone once it is let go.
     NetAddr params;
-    NCListenParamsInit(&params, m_port);
+    NCListenParamsInit(&params, 0);
     params.ip = kLoopback;
     WebServerSetStatus(0);
     MagicCookie_t other = 0;
-    uint16_t port = m_port;
+    uint16_t port = 0;
     ASSERT_EQ(NCCreateListener2(&params, &other, 0, &port), mgNoErr);
     SetWebServerPortInUse(port);
     EXPECT_EQ(WebServerSetStatus(1), ncAddrInUseErr);
