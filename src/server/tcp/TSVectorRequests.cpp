@@ -1,0 +1,133 @@
+#include "server/tcp/TSVectorRequests.h"
+
+#include "server/base/AsyncRef.h"
+#include "server/base/ServerLog.h"
+#include "server/base/ZBObjLookups.h"
+#include "server/tcp/ServerConnection.h"
+#include "server/tcp/TSMessage.h"
+#include "server/tcp/TSWritePump.h"
+#include "server/vis/VIServerDispatch.h"
+
+namespace {
+
+// The completion of a run that reported 55: answers and ends the request.
+template <class Ref>
+void Completion(Ref* ref, void* request) {
+    auto* const r = static_cast<ServerParamVectorRequest*>(request);
+    r->Completed(ref->error, ref->errorText);
+    delete r;
+}
+
+}  // namespace
+
+ServerParamVectorRequest::ServerParamVectorRequest(ConnInfo* c, int32_t reply, bool isMethod)
+    : TSBodyRequest(c, reply), m_isMethod(isMethod) {}
+
+MgErr ServerParamVectorRequest::Inflate(TCPPacketInflateHelper& r) {
+    if (MgErr const err = TSReadVectorPrefix(r, msgId, peerVersion, &m_prefix))
+        return err;
+    TSVectorRequest const req{msgId, peerVersion, m_prefix.classId, m_prefix.selector, m_isMethod};
+    int32_t expected = -1;
+    int32_t tolerance = 0;
+    if (m_isMethod)
+        if (ZBMethInfo const* const info = FindMethInfoByClassId(m_prefix.classId, m_prefix.selector)) {
+            expected = static_cast<int32_t>(info->paramCount);
+            tolerance = static_cast<int32_t>(info->optionalCount);
+        }
+    if (MgErr const err = m_vector.Inflate(r, req, expected, tolerance))
+        return err;
+    return m_isMethod ? mgNoErr : TSReadPropertyOptions(r, peerVersion, &m_options);
+}
+
+MgErr ServerParamVectorRequest::SendReply(ConnInfo* c) {
+    TCPServerParamPacket packet;
+    TSVectorErrors const errors{m_errIndex, m_errCode, m_errText[0] ? m_errText : nullptr};
+    if (MgErr const err = SrvrFlattenParamVector(packet, peerVersion, m_isMethod, static_cast<uint32_t>(replyId),
+                                                 uniqueId, m_vector.Count(), m_vector.Records(),
+                                                 m_vector.ClientTypes(), errors))
+        return err;
+    return TSQueuePacket(c, packet);
+}
+
+int32_t ServerParamVectorRequest::ExecuteSelf() {
+    ServerConnection* const c = Server();
+    if (!c)
+        return 0;
+    TSrvrLog(kTSServerDetail, TSMessageName(msgId), m_isMethod ? "ref=0x%08lx; meth=%d (%s)" : "nAttrs=%ld",
+             static_cast<unsigned long>(m_isMethod ? m_prefix.ref : static_cast<uint32_t>(m_vector.Count())),
+             static_cast<int>(m_prefix.selector), MethodNameText(m_prefix.selector));
+    AsyncRef* async = nullptr;
+    error = Perform(c, &async);
+    if (error == kAsyncInProgress && async) {
+        // The run keeps pointers to the records and outputs: the request
+        // lives on until it completes.
+        error = mgNoErr;
+        if (m_isMethod)
+            static_cast<MethAsyncRef*>(async)->SetCallback(Completion<MethAsyncRef>, this);
+        else
+            static_cast<PropAsyncRefBase*>(async)->SetCallback(Completion<PropAsyncRefBase>, this);
+        return 1;
+    }
+    if (error == mgNoErr)
+        error = SendReply(c);
+    if (error != mgNoErr)
+        RespondWithError(m_errText[0] ? m_errText : nullptr);
+    return 0;
+}
+
+void ServerParamVectorRequest::Completed(MgErr err, unsigned char const* text) {
+    ConnInfo* const c = ResolveConnection();
+    if (!c)
+        return;
+    error = err;
+    if (error == mgNoErr)
+        error = SendReply(c);
+    if (error != mgNoErr)
+        RespondWithError(text && text[0] ? text : m_errText[0] ? m_errText : nullptr);
+}
+
+MgErr AppPropertyRequest::Perform(ServerConnection* c, AsyncRef** async) {
+    PropAsyncRefBase* prop = nullptr;
+    MgErr const err = AppRefAttrVector(m_prefix.ref ? m_prefix.ref : c->app.SelfRef(),
+                                       static_cast<uint32_t>(m_vector.Count()), m_vector.Records(),
+                                       PropMethOptions(m_options), &m_errCode, &m_errIndex, m_errText, &prop);
+    *async = prop;
+    return err;
+}
+
+MgErr VIPropertyRequest::Perform(ServerConnection* c, AsyncRef** async) {
+    if (MgErr const err = TSCheckClientRef(c, kTSVIRefs, m_prefix.ref))
+        return err;
+    PropAsyncRefBase* prop = nullptr;
+    MgErr const err = VIRefAttrVector(m_prefix.ref, static_cast<uint32_t>(m_vector.Count()), m_vector.Records(),
+                                      PropMethOptions(m_options), &m_errCode, &m_errIndex, m_errText, &prop,
+                                      nullptr);
+    *async = prop;
+    return err;
+}
+
+MgErr AppMethodRequest::Perform(ServerConnection* c, AsyncRef** async) {
+    MethAsyncRef* meth = nullptr;
+    MgErr const err = AppRefDoMethod(m_prefix.ref ? m_prefix.ref : c->app.SelfRef(), m_prefix.selector,
+                                     m_vector.Count(), m_vector.Records(), PropMethOptions(), m_errText, &meth, c);
+    *async = meth;
+    return err;
+}
+
+MgErr VIMethodRequest::Perform(ServerConnection* c, AsyncRef** async) {
+    if (MgErr const err = TSCheckClientRef(c, kTSVIRefs, m_prefix.ref))
+        return err;
+    MethAsyncRef* meth = nullptr;
+    MgErr const err = VIRefDoMethod(m_prefix.ref, m_prefix.selector, m_vector.Count(), m_vector.Records(),
+                                    PropMethOptions(), m_errText, &meth, nullptr);
+    *async = meth;
+    return err;
+}
+
+int32_t ProjRequest::ExecuteSelf() {
+    if (ResolveConnection()) {
+        error = mgArgErr;
+        RespondWithError(nullptr);
+    }
+    return 0;
+}
