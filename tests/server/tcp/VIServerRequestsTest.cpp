@@ -186,6 +186,27 @@ protected:
             return std::nullopt;
         return static_cast<int32_t>((*outputs)[2].value->number);
     }
+    // A get of the VI's name (500) on the reference.
+    static Bytes NameGet(uint32_t ref) {
+        std::vector<wire::VectorEntry> vi(1);
+        vi[0].flags = 1;
+        vi[0].selector = 500;
+        vi[0].type = wire::String();
+        Bytes body = wire::EncodeVector(kPeer, kTSVIAttrVectorSend, false, vi, wire::Writer().U32(ref).I32(2).bytes());
+        Bytes const options = wire::Writer().U32(0).bytes();
+        body.insert(body.end(), options.begin(), options.end());
+        return body;
+    }
+    // The name a get answered; none when it did not answer 12.
+    static std::optional<std::string> Name(std::optional<Frame> const& f) {
+        if (!f || f->header.messageId != kTSVIAttrVectorReturn || f->header.error != 0)
+            return std::nullopt;
+        wire::Reader r(f->body);
+        auto const reply = wire::DecodeVectorReply(r, kPeer, false);
+        if (!reply || reply->entries.size() != 1 || !reply->entries[0].value)
+            return std::nullopt;
+        return reply->entries[0].value->text;
+    }
     int32_t Held(TSRefKind kind) {
         ServerConnection* const c = LastConnection();
         return c ? c->HeldCount(kind) : -1;
@@ -404,29 +425,11 @@ TEST_F(VIServerRequestsTest, PropertyVectorsOfTheApplicationAndOfAVI) {
         ASSERT_TRUE(reply->entries[1].value);
         EXPECT_NE(reply->entries[1].value->number, 0) << "the version number";
 
-        std::vector<wire::VectorEntry> vi(1);
-        vi[0].flags = 1;
-        vi[0].selector = 500;
-        vi[0].type = wire::String();
-        Bytes viBody = wire::EncodeVector(kPeer, kTSVIAttrVectorSend, false, vi,
-                                          wire::Writer().U32(ref).I32(2).bytes());
-        viBody.insert(viBody.end(), options.begin(), options.end());
-        ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, 0x702, viBody));
-        std::optional<Frame> const g = c.AwaitUid(0x702, kWait);
-        ExpectFrame(g, 0, kTSVIAttrVectorReturn, 0x702, "VI properties");
-        ASSERT_TRUE(g);
-        wire::Reader gr(g->body);
-        auto const viReply = wire::DecodeVectorReply(gr, kPeer, false);
-        ASSERT_TRUE(viReply);
-        ASSERT_EQ(viReply->entries.size(), 1u);
-        ASSERT_TRUE(viReply->entries[0].value);
-        EXPECT_EQ(viReply->entries[0].value->text, "adder.vi");
+        ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, 0x702, NameGet(ref)));
+        EXPECT_EQ(Name(c.AwaitUid(0x702, kWait)), "adder.vi");
 
         // The same vector on a reference this connection does not hold.
-        Bytes foreign = wire::EncodeVector(kPeer, kTSVIAttrVectorSend, false, vi,
-                                           wire::Writer().U32(ref + 1).I32(2).bytes());
-        foreign.insert(foreign.end(), options.begin(), options.end());
-        ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, 0x703, foreign));
+        ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, 0x703, NameGet(ref + 1)));
         ExpectFrame(c.AwaitUid(0x703, kWait), 1026, kTSVIAttrVectorReturn, 0x703, "foreign VI");
     });
 }
@@ -471,6 +474,41 @@ TEST_F(VIServerRequestsTest, HostileBodiesAreAnsweredWithErrors) {
         ASSERT_TRUE(c.Send(0, kTSCallSend, ++uid, call));
         EXPECT_EQ(Sum(c.AwaitUid(uid, kWait)), 3);
     });
+}
+
+// 32 clients, each with its own reference reserved for calls, make 200
+// calls with inputs of their own and 100 property reads at once: every
+// request is answered once with its own result, and nothing is left.
+TEST_F(VIServerRequestsTest, ThirtyTwoClientsCallAndReadPropertiesWithoutCrossTalk) {
+    constexpr int kClients = 32;
+    constexpr int kCalls = 200;
+    std::atomic<int> answered{0};
+    RunClients(kClients, [&](VIServerClient& c, int index) {
+        Greeted(c);
+        uint32_t const ref = Open(c, 1, true);
+        ASSERT_NE(ref, 0u);
+        for (int i = 0; i < kCalls; ++i) {
+            uint32_t const uid = static_cast<uint32_t>(index) << 16 | static_cast<uint32_t>(i) << 1;
+            int32_t const a = index * 100000;
+            ASSERT_TRUE(c.Send(0, kTSCallSend, uid, CallBody(ref, a, i)));
+            if (i % 2 == 0) {
+                ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, uid | 1, NameGet(ref)));
+            }
+            ASSERT_EQ(Sum(c.AwaitUid(uid, kWait)), a + i) << index << " " << i;
+            ++answered;
+            if (i % 2 == 0) {
+                ASSERT_EQ(Name(c.AwaitUid(uid | 1, kWait)), "adder.vi") << index << " " << i;
+                ++answered;
+            }
+        }
+        ASSERT_TRUE(c.Ping(2));
+        ExpectFrame(c.Receive(kWait), 0, 33, 2, "nothing answered twice");
+        ASSERT_TRUE(c.Bye());
+        EXPECT_TRUE(c.AwaitClose(kWait));
+    });
+    EXPECT_EQ(answered.load(), kClients * (kCalls + kCalls / 2));
+    EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
+    EXPECT_TRUE(VIRefsOf(m_adder).empty());
 }
 
 }  // namespace
