@@ -476,6 +476,30 @@ TEST_F(VIServerRequestsTest, HostileBodiesAreAnsweredWithErrors) {
     });
 }
 
+// VI methods answer the dispatch's errors on their reply id: Run needs an
+// editing reservation, which this engine never grants (1027), and a
+// reference reserved for calls is busy for it (1000).
+TEST_F(VIServerRequestsTest, VIMethodsAnswerTheDispatchsErrors) {
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        std::vector<wire::VectorEntry> run(3);
+        run[1].type = wire::Boolean();
+        run[1].value = wire::Num(1);
+        run[2].type = wire::Boolean();
+        run[2].value = wire::Num(0);
+        uint32_t uid = 0x900;
+        for (auto const& [typed, answer] : {std::pair{false, 1027}, std::pair{true, 1000}}) {
+            uint32_t const ref = Open(c, ++uid, typed);
+            Bytes const body = wire::EncodeVector(kPeer, kTSVIDoMethodSend, true, run,
+                                                  wire::Writer().U32(ref).I32(2).I32(1003).bytes());
+            ASSERT_TRUE(c.Send(0, kTSVIDoMethodSend, ++uid, body));
+            ExpectFrame(c.AwaitUid(uid, kWait), answer, kTSVIDoMethodReturn, uid, "Run");
+        }
+        ASSERT_TRUE(c.Ping(0x990));
+        ExpectFrame(c.Receive(kWait), 0, 33, 0x990, "each answered once");
+    });
+}
+
 // 32 clients, each with its own reference reserved for calls, make 200
 // calls with inputs of their own and 100 property reads at once: every
 // request is answered once with its own result, and nothing is left.
