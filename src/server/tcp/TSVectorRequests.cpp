@@ -7,6 +7,7 @@
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/vis/VIServerDispatch.h"
+#include "server/vis/ZBObjRef.h"
 
 namespace {
 
@@ -29,11 +30,15 @@ MgErr ServerParamVectorRequest::Inflate(TCPPacketInflateHelper& r) {
     TSVectorRequest const req{msgId, peerVersion, m_prefix.classId, m_prefix.selector, m_isMethod};
     int32_t expected = -1;
     int32_t tolerance = 0;
-    if (m_isMethod)
-        if (ZBMethInfo const* const info = FindMethInfoByClassId(m_prefix.classId, m_prefix.selector)) {
-            expected = static_cast<int32_t>(info->paramCount);
-            tolerance = static_cast<int32_t>(info->optionalCount);
-        }
+    // Plug-in and external methods are the object's own: nothing to look up.
+    bool const described = m_isMethod && !TSVectorHasExternalTypes(msgId);
+    ZBMethInfo const* const info = described ? FindMethInfoByClassId(m_prefix.classId, m_prefix.selector) : nullptr;
+    if (info) {
+        expected = static_cast<int32_t>(info->paramCount);
+        tolerance = static_cast<int32_t>(info->optionalCount);
+    } else if (msgId == kTSObjDoMethodSend) {
+        return kTSBadMethodErr;
+    }
     if (MgErr const err = m_vector.Inflate(r, req, expected, tolerance))
         return err;
     return m_isMethod ? mgNoErr : TSReadPropertyOptions(r, peerVersion, &m_options);
@@ -120,6 +125,34 @@ MgErr VIMethodRequest::Perform(ServerConnection* c, AsyncRef** async) {
     MethAsyncRef* meth = nullptr;
     MgErr const err = VIRefDoMethod(m_prefix.ref, m_prefix.selector, m_vector.Count(), m_vector.Records(),
                                     PropMethOptions(), m_errText, &meth, nullptr);
+    *async = meth;
+    return err;
+}
+
+MgErr ZBObjPropertyRequest::Perform(ServerConnection* c, AsyncRef** async) {
+    if (MgErr const err = TSCheckClientRef(c, kTSObjRefs, m_prefix.ref))
+        return err;
+    PropAsyncRefBase* prop = nullptr;
+    MgErr const err = ZBObjRefAttrVector(m_prefix.ref, m_prefix.classId, static_cast<uint32_t>(m_vector.Count()),
+                                         m_vector.Records(), PropMethOptions(m_options), &m_errCode, &m_errIndex,
+                                         m_errText, &prop, nullptr);
+    *async = prop;
+    return err;
+}
+
+MgErr ZBObjMethodRequest::Perform(ServerConnection* c, AsyncRef** async) {
+    if (MgErr const err = TSCheckClientRef(c, kTSObjRefs, m_prefix.ref))
+        return err;
+    m_call.kind = msgId == kTSObjDoMethodSendForPlugInObject ? ZBMethCallRec::kPlugIn
+                  : msgId == kTSObjDoExternalMethodSend      ? ZBMethCallRec::kExternal
+                                                             : ZBMethCallRec::kBuiltIn;
+    m_call.selector = m_prefix.selector;
+    m_call.methodId = static_cast<uint32_t>(m_prefix.methodExtra);
+    m_call.paramCount = static_cast<uint32_t>(m_vector.Count());
+    m_call.params = m_vector.Records();
+    MethAsyncRef* meth = nullptr;
+    MgErr const err = ZBObjRefDoMethod(m_prefix.ref, m_prefix.classId, &m_call, PropMethOptions(), m_errText, &meth,
+                                       nullptr);
     *async = meth;
     return err;
 }

@@ -73,6 +73,28 @@ private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;
 };
 
+// 22 and 36: the properties of an object (a plug-in object's).
+class ZBObjPropertyRequest final : public ServerParamVectorRequest {
+public:
+    ZBObjPropertyRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, false) {}
+    bool CanExecuteImmediatelySelf() override { return false; }
+
+private:
+    MgErr Perform(ServerConnection* c, AsyncRef** async) override;
+};
+
+// 24, 38 and 58: a built-in, plug-in or external method of an object.
+class ZBObjMethodRequest final : public ServerParamVectorRequest {
+public:
+    ZBObjMethodRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, true) {}
+    bool CanExecuteImmediatelySelf() override { return false; }
+
+private:
+    MgErr Perform(ServerConnection* c, AsyncRef** async) override;
+
+    ZBMethCallRec m_call;
+};
+
 // 40 and 42: project items are not served here (1); the body is not read.
 class ProjRequest final : public TSBodyRequest {
 public:

@@ -395,6 +395,46 @@ TEST_F(VIServerRequestsTest, TypeCastsOfHeldReferencesAnswer53) {
     });
 }
 
+// Object vectors name references the connection must hold (1055); a held
+// one that does not resolve is the run's 1055, and a built-in method the
+// class does not have is 1036.
+TEST_F(VIServerRequestsTest, ObjectVectorsOnReferencesNotHeldOrUnknown) {
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        std::vector<wire::VectorEntry> get(1);
+        get[0].flags = 1;
+        get[0].selector = 1;
+        get[0].type = wire::Int32();
+        Bytes prop = wire::EncodeVector(kPeer, kTSObjAttrVectorSend, false, get,
+                                        wire::Writer().U32(0x777).I32(10).bytes());
+        Bytes const options = wire::Writer().U32(0).bytes();
+        prop.insert(prop.end(), options.begin(), options.end());
+        Bytes const meth = wire::EncodeVector(kPeer, kTSObjDoMethodSend, true, {},
+                                              wire::Writer().U32(0x777).I32(10).I32(0x7FFFFFF0).bytes());
+        ASSERT_TRUE(c.Send(0, kTSObjAttrVectorSend, 0xA01, prop));
+        ExpectFrame(c.AwaitUid(0xA01, kWait), 1055, 23, 0xA01, "object property");
+        ASSERT_TRUE(c.Send(0, kTSObjDoMethodSend, 0xA02, meth));
+        ExpectFrame(c.AwaitUid(0xA02, kWait), 1036, 25, 0xA02, "unknown object method");
+    });
+    m_config.SetBoolean("server.tcp.foreignRefsAllowed", true);
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        std::vector<wire::VectorEntry> get(1);
+        get[0].flags = 1;
+        get[0].selector = 1;
+        get[0].type = wire::Int32();
+        Bytes prop = wire::EncodeVector(kPeer, kTSObjAttrVectorSend, false, get,
+                                        wire::Writer().U32(0x777).I32(10).bytes());
+        Bytes const options = wire::Writer().U32(0).bytes();
+        prop.insert(prop.end(), options.begin(), options.end());
+        ASSERT_TRUE(c.Send(0, kTSObjAttrVectorSend, 0xA03, prop));
+        std::optional<Frame> const f = c.AwaitUid(0xA03, kWait);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->header.messageId, 23u);
+        EXPECT_NE(f->header.error, 0) << "a reference that does not resolve";
+    });
+}
+
 // Property gets of the application and of a VI, from peers of each version
 // that sends the vectors' prefixes.
 TEST_F(VIServerRequestsTest, PropertyVectorsOfTheApplicationAndOfAVI) {
