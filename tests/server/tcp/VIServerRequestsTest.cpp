@@ -5,6 +5,7 @@
 // runs, foreign and unreserved references, the kinds not served here,
 // application and VI property vectors and methods, and hostile bodies.
 #include <atomic>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "linker/linkclass/VILinkObj.h"
 #include "manager/app/WindowManager.h"
 #include "manager/config/ZBConfigSettings.h"
+#include "platform/HostRootSandbox.h"
+#include "server/base/ServerLog.h"
 #include "server/tcp/TCPServerPacket.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSCallRequests.h"
@@ -26,6 +29,7 @@
 #include "server/vis/VIAccessListSupport.h"
 #include "server/vis/VIRef.h"
 #include "server/vis/VIRefReservation.h"
+#include "support/PathTestSupport.h"
 #include "vi/VILookup.h"
 #include "wire/VIServerBodies.h"
 
@@ -225,6 +229,11 @@ protected:
 };
 
 TEST_F(VIServerRequestsTest, AVIOpensByNameAndByPathAndItsReleasesLeaveNoReference) {
+    HostRootSandbox box;
+    std::filesystem::create_directories(box.Host("/c/tmp"));
+    OwnedPath const log = Owned(0, {"c", "tmp", "log.txt"});
+    ASSERT_EQ(TSSetServerLogPath(log.get(), reinterpret_cast<unsigned char const*>("\x01" "t")), mgNoErr);
+    ASSERT_EQ(TSSetServerLogging(1, reinterpret_cast<unsigned char const*>("\x01" "t")), mgNoErr);
     std::atomic<int32_t> heldAfterOpens{-1}, heldAfterReleases{-1};
     std::atomic<int> step{0};
     onPump = [&] {
@@ -270,6 +279,13 @@ TEST_F(VIServerRequestsTest, AVIOpensByNameAndByPathAndItsReleasesLeaveNoReferen
         step = 3;
         ASSERT_TRUE(WaitFor([&] { return step.load() == 4; }, std::chrono::milliseconds(kWait)));
     });
+    std::string const text = box.Read("/c/tmp/log.txt");
+    TSDisposeServerLog();
+    EXPECT_NE(text.find("err=0; viRef=0x"), std::string::npos) << text;
+    // The log keeps each entry on its line: the tabs show escaped.
+    EXPECT_NE(text.find(";\\n\\t\\tname=\"adder.vi\"; pwd=none"), std::string::npos) << text;
+    EXPECT_NE(text.find("pwd=given"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << "the password is never logged";
     EXPECT_EQ(heldAfterOpens, 2) << "the failed open adds nothing";
     EXPECT_EQ(heldAfterReleases, 0);
     EXPECT_TRUE(VIRefsOf(m_adder).empty());
