@@ -54,6 +54,8 @@ void InstallTSRequestKinds() {
         {kTSObjDoMethodSend, TSMakeRequest<ZBObjMethodRequest>},
         {kTSObjDoMethodSendForPlugInObject, TSMakeRequest<ZBObjMethodRequest>},
         {kTSObjDoExternalMethodSend, TSMakeRequest<ZBObjMethodRequest>},
+        {kTSZBTargetAttrVectorSend, TSMakeRequest<ZBTargetVectorRequest<false>>},
+        {kTSZBTargetMethSend, TSMakeRequest<ZBTargetVectorRequest<true>>},
         {kTSProjAttrVectorSend, TSMakeRequest<ProjRequest>},
         {kTSProjMethSend, TSMakeRequest<ProjRequest>},
         {kTSCallSend, TSMakeRequest<CallVIRefRequest>},

@@ -6,6 +6,7 @@
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSWritePump.h"
+#include "context/app/ZBTargetRef.h"
 #include "server/vis/VIServerDispatch.h"
 #include "server/vis/ZBObjRef.h"
 
@@ -36,7 +37,7 @@ MgErr ServerParamVectorRequest::Inflate(TCPPacketInflateHelper& r) {
     if (info) {
         expected = static_cast<int32_t>(info->paramCount);
         tolerance = static_cast<int32_t>(info->optionalCount);
-    } else if (msgId == kTSObjDoMethodSend) {
+    } else if (msgId == kTSObjDoMethodSend || msgId == kTSZBTargetMethSend) {
         return kTSBadMethodErr;
     }
     if (MgErr const err = m_vector.Inflate(r, req, expected, tolerance))
@@ -154,6 +155,43 @@ MgErr ZBObjMethodRequest::Perform(ServerConnection* c, AsyncRef** async) {
     MgErr const err = ZBObjRefDoMethod(m_prefix.ref, m_prefix.classId, &m_call, PropMethOptions(), m_errText, &meth,
                                        nullptr);
     *async = meth;
+    return err;
+}
+
+MgErr ZBTargetRequest::Perform(ServerConnection* c, AsyncRef**) {
+    if (MgErr const err = TSCheckClientRef(c, kTSTargetRefs, m_prefix.ref))
+        return err;
+    ZBObjParamRec* const recs = m_vector.Records();
+    int32_t const n = m_vector.Count();
+    if (m_isMethod) {
+        VIRefMethPB pb;
+        pb.refnum = m_prefix.ref;
+        pb.classID = m_prefix.classId;
+        pb.selector = static_cast<uint32_t>(m_prefix.selector);
+        ZBMethInfo const* const info = FindMethInfoByClassId(m_prefix.classId, m_prefix.selector);
+        for (int32_t i = 0; i < n; ++i) {
+            bool const typed = info && static_cast<uint32_t>(i) < info->paramCount;
+            pb.params.push_back({recs[i].data, typed ? info->params[i].typeIndex : kBuiltinVoid,
+                                 (recs[i].flags & ZBObjParamRec::kGet) != 0});
+        }
+        return ZBTargetRefDoMethod(&pb, PropMethOptions());
+    }
+    VIRefAttrPB pb;
+    pb.refnum = m_prefix.ref;
+    pb.classID = m_prefix.classId;
+    pb.errorCode = &m_errCode;
+    for (int32_t i = 0; i < n; ++i) {
+        bool const byPath = (recs[i].flags & ZBObjParamRec::kSelectorPath) != 0;
+        int32_t const selector = byPath ? -1 : recs[i].sel.selector;
+        ZBPropInfo const* const info = byPath ? nullptr : FindPropInfoByClassId(m_prefix.classId, selector, nullptr);
+        pb.attrs.push_back({static_cast<uint32_t>(selector),
+                            {byPath ? nullptr : recs[i].data, info ? info->typeIndex : kBuiltinVoid,
+                             (recs[i].flags & ZBObjParamRec::kGet) != 0}});
+    }
+    MgErr const err = ZBTargetRefAttrVector(&pb, PropMethOptions(m_options));
+    m_errIndex = static_cast<uint32_t>(pb.errorPosition);
+    if (pb.errorPosition && !m_errCode)
+        m_errCode = pb.error;
     return err;
 }
 

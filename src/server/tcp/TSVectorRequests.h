@@ -95,6 +95,22 @@ private:
     ZBMethCallRec m_call;
 };
 
+// 47 and 49: the properties and methods of a target, run through the
+// target reference with the value types of the descriptors.
+class ZBTargetRequest : public ServerParamVectorRequest {
+public:
+    using ServerParamVectorRequest::ServerParamVectorRequest;
+    bool CanExecuteImmediatelySelf() override { return false; }
+
+private:
+    MgErr Perform(ServerConnection* c, AsyncRef** async) override;
+};
+template <bool IsMethod>
+class ZBTargetVectorRequest final : public ZBTargetRequest {
+public:
+    ZBTargetVectorRequest(ConnInfo* conn, int32_t replyId) : ZBTargetRequest(conn, replyId, IsMethod) {}
+};
+
 // 40 and 42: project items are not served here (1); the body is not read.
 class ProjRequest final : public TSBodyRequest {
 public:

@@ -411,9 +411,9 @@ TEST_F(VIServerRequestsTest, TypeCastsOfHeldReferencesAnswer53) {
     });
 }
 
-// Object vectors name references the connection must hold (1055); a held
-// one that does not resolve is the run's 1055, and a built-in method the
-// class does not have is 1036.
+// Object and target vectors name references the connection must hold
+// (1055); a held one that does not resolve is the run's error, and a
+// built-in method the class does not have is 1036.
 TEST_F(VIServerRequestsTest, ObjectVectorsOnReferencesNotHeldOrUnknown) {
     RunClient([&](VIServerClient& c) {
         Greeted(c);
@@ -431,6 +431,15 @@ TEST_F(VIServerRequestsTest, ObjectVectorsOnReferencesNotHeldOrUnknown) {
         ExpectFrame(c.AwaitUid(0xA01, kWait), 1055, 23, 0xA01, "object property");
         ASSERT_TRUE(c.Send(0, kTSObjDoMethodSend, 0xA02, meth));
         ExpectFrame(c.AwaitUid(0xA02, kWait), 1036, 25, 0xA02, "unknown object method");
+        Bytes target = wire::EncodeVector(kPeer, kTSZBTargetAttrVectorSend, false, get,
+                                          wire::Writer().U32(0x777).I32(91).bytes());
+        target.insert(target.end(), options.begin(), options.end());
+        ASSERT_TRUE(c.Send(0, kTSZBTargetAttrVectorSend, 0xA04, target));
+        ExpectFrame(c.AwaitUid(0xA04, kWait), 1055, 48, 0xA04, "target property");
+        Bytes const targetMeth = wire::EncodeVector(kPeer, kTSZBTargetMethSend, true, {},
+                                                    wire::Writer().U32(0x777).I32(91).I32(0x7FFFFFF0).bytes());
+        ASSERT_TRUE(c.Send(0, kTSZBTargetMethSend, 0xA05, targetMeth));
+        ExpectFrame(c.AwaitUid(0xA05, kWait), 1036, 50, 0xA05, "unknown target method");
     });
     m_config.SetBoolean("server.tcp.foreignRefsAllowed", true);
     RunClient([&](VIServerClient& c) {
@@ -448,6 +457,14 @@ TEST_F(VIServerRequestsTest, ObjectVectorsOnReferencesNotHeldOrUnknown) {
         ASSERT_TRUE(f);
         EXPECT_EQ(f->header.messageId, 23u);
         EXPECT_NE(f->header.error, 0) << "a reference that does not resolve";
+        Bytes target = wire::EncodeVector(kPeer, kTSZBTargetAttrVectorSend, false, get,
+                                          wire::Writer().U32(0x777).I32(91).bytes());
+        target.insert(target.end(), options.begin(), options.end());
+        ASSERT_TRUE(c.Send(0, kTSZBTargetAttrVectorSend, 0xA06, target));
+        std::optional<Frame> const t = c.AwaitUid(0xA06, kWait);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->header.messageId, 48u);
+        EXPECT_NE(t->header.error, 0) << "a target reference that does not resolve";
     });
 }
 
