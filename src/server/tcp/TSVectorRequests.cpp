@@ -59,8 +59,12 @@ int32_t ServerParamVectorRequest::ExecuteSelf() {
     ServerConnection* const c = Server();
     if (!c)
         return 0;
-    TSrvrLog(kTSServerDetail, TSMessageName(msgId), m_isMethod ? "ref=0x%08lx; meth=%d (%s)" : "nAttrs=%ld",
-             static_cast<unsigned long>(m_isMethod ? m_prefix.ref : static_cast<uint32_t>(m_vector.Count())),
+    char const* const format = !m_isMethod || msgId == kTSAppDoMethodSend ? "nAttrs=%ld"
+                               : msgId == kTSVIDoMethodSend             ? "viRef=0x%08lx; meth=%d (%s)"
+                                                                        : "zbObjRef=0x%08lx; meth=%d (%s)";
+    bool const counted = format[0] == 'n';
+    TSrvrLog(kTSServerDetail, TSMessageName(msgId), format,
+             static_cast<unsigned long>(counted ? static_cast<uint32_t>(m_vector.Count()) : m_prefix.ref),
              static_cast<int>(m_prefix.selector), MethodNameText(m_prefix.selector));
     AsyncRef* async = nullptr;
     error = Perform(c, &async);
