@@ -9,6 +9,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "server/tcp/TCPServerRequest.h"
+#include "server/tcp/TSCallRequests.h"
 #include "server/tcp/TSServerSettings.h"
 #include "server/tcp/TSSocketCalls.h"
 #include "server/tcp/TSWritePump.h"
@@ -121,6 +122,7 @@ ServerConnection::ServerConnection(ZBContext* context, unsigned char const* peer
 }
 
 ServerConnection::~ServerConnection() {
+    TSDropStoppedCalls(conn);
     for (int32_t k = 0; k < kTSRefKinds; ++k)
         if (!m_refLists[k].empty())
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
@@ -158,6 +160,15 @@ MgErr ServerConnection::Retain(TSRefKind kind, uint32_t ref) {
         return mFullErr;
     }
     return mgNoErr;
+}
+
+bool ServerConnection::Forget(TSRefKind kind, uint32_t ref) {
+    std::vector<uint32_t>& list = m_refLists[kind];
+    auto const at = std::find(list.begin(), list.end(), ref);
+    if (at == list.end())
+        return false;
+    list.erase(at);
+    return true;
 }
 
 bool ServerConnection::Holds(TSRefKind kind, uint32_t ref) const {
@@ -328,6 +339,12 @@ ServerConnection* TSNewServerConnection(ZBContext* context, unsigned char const*
 
 int32_t TSGetPeerVersion(ConnInfo* c) {
     return c ? c->peerVersion : kTSProtocolVersion;
+}
+
+MgErr TSCheckClientRef(ConnInfo* c, TSRefKind kind, uint32_t ref) {
+    if (TSForeignRefsAllowed() || (c && c->IsServer() && static_cast<ServerConnection*>(c)->Holds(kind, ref)))
+        return mgNoErr;
+    return kind == kTSVIRefs ? kTSForeignVIRefErr : kTSForeignObjRefErr;
 }
 
 bool IsPeerUsingOldTypeDescriptors(ConnInfo* c) {

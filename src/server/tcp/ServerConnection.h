@@ -43,6 +43,8 @@ public:
     MgErr RetainProjRef(uint32_t ref) { return Retain(kTSProjRefs, ref); }
     MgErr RetainTargetRef(uint32_t ref) { return Retain(kTSTargetRefs, ref); }
     MgErr RetainAppRef(uint32_t ref) { return Retain(kTSAppRefs, ref); }
+    // Takes one entry of the reference off its list; false when none.
+    bool Forget(TSRefKind kind, uint32_t ref);
     bool Holds(TSRefKind kind, uint32_t ref) const;
     int32_t HeldCount(TSRefKind kind) const { return static_cast<int32_t>(m_refLists[kind].size()); }
 
@@ -72,5 +74,9 @@ ServerConnection* TSNewServerConnection(ZBContext* context, unsigned char const*
                                         int32_t port, MagicCookie_t nc);
 // The peer's version; 11 without a connection.
 int32_t TSGetPeerVersion(ConnInfo* conn);
+// A reference a request names: 0 when the connection holds it or
+// "server.tcp.foreignRefsAllowed" is on, else 1026 for a VI reference and
+// 1055 for the others.
+MgErr TSCheckClientRef(ConnInfo* conn, TSRefKind kind, uint32_t ref);
 // Peers of version 6 or less; false without a connection.
 bool IsPeerUsingOldTypeDescriptors(ConnInfo* conn);

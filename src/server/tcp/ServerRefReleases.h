@@ -18,6 +18,9 @@ enum TSRefKind : int32_t {
     kTSRefKinds = 5,
 };
 
+// A request on a reference the connection does not hold.
+enum : MgErr { kTSForeignVIRefErr = 1026, kTSForeignObjRefErr = 1055 };
+
 struct TSRefReleaseHooks {
     HookSlot<MgErr (*)(uint32_t ref)> projRefRelease{"TSRefReleaseHooks.projRefRelease"};
 };

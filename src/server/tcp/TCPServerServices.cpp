@@ -7,6 +7,7 @@
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
+#include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSServerStart.h"
 #include "server/vis/AppServerHooks.h"
 #include "server/vis/VIServerHooks.h"
@@ -27,6 +28,7 @@ void ShutdownTCPServer() {
 }  // namespace
 
 void InstallTCPServerServices() {
+    InstallTSRequestKinds();
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
     AppServerHooks& app = GetAppServerHooks();
     app.tsGetServerStatus.store([](ZBContext* context) { return TSGetServerStatus(context, nullptr); },

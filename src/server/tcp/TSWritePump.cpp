@@ -144,6 +144,34 @@ MgErr TSSendErrorReply(ConnInfo* c, uint32_t id, uint32_t uniqueId, int32_t err,
     return TSQueueMessage(c, id, uniqueId, err, detail, nullptr);
 }
 
+MgErr TSQueuePacket(ConnInfo* c, TCPServerPacket& packet) {
+    if (c->state == kConnClosing || c->state == kConnClosed)
+        return kTSClosingErr;
+    auto* const elm = static_cast<TSConnWriteQueElm*>(c->AllocNewQueElement(&packet));
+    if (!elm)
+        return mFullErr;
+    c->writeQueue.Enqueue(elm, 0, 0, nullptr);
+    return TSStartWriteIfIdle(c);
+}
+
+MgErr TSSendReply(ConnInfo* c, TCPServerPacket& packet, uint32_t id, uint32_t uniqueId,
+                  std::function<void(bool writing)> const& body) {
+    if (c->state == kConnClosing || c->state == kConnClosed)
+        return kTSClosingErr;
+    auto const pass = [&](bool writing) {
+        packet.PutLong(0);
+        packet.PutLong(id);
+        packet.PutLong(uniqueId);
+        packet.PutLong(static_cast<uint32_t>(writing ? packet.GetSize() - static_cast<int32_t>(kTSHeaderSize) : 0));
+        body(writing);
+    };
+    pass(false);
+    if (MgErr const err = packet.AllocatePacket())
+        return err;
+    pass(true);
+    return TSQueuePacket(c, packet);
+}
+
 void TSHandleConnClose(Connection* c, void*, int32_t) {
     TSCloseConnection(static_cast<ConnInfo*>(c), 1);
 }

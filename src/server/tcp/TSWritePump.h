@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "manager/net/TCPConnections.h"
 #include "manager/report/MgErr.h"
 #include "server/net/TSConnWriteQueElm.h"
 
 class ConnInfo;
+class TCPServerPacket;
 
 // 1 when no connection has the event's cookie, else 0.
 int32_t TSReadCallback(NCEvt* evt, MagicCookie_t socket);
@@ -30,5 +32,11 @@ MgErr TSSendErrorReply(ConnInfo* conn, uint32_t id, uint32_t uniqueId, int32_t e
 // Both in one: the error, the detail and the written procedure.
 MgErr TSQueueMessage(ConnInfo* conn, uint32_t id, uint32_t uniqueId, int32_t err, unsigned char const* detail,
                      TSWrittenProc written);
+// A written packet queued: 66 on a closing or unconnected connection.
+MgErr TSQueuePacket(ConnInfo* conn, TCPServerPacket& packet);
+// A reply of error 0 whose body body(writing) puts after the header in both
+// passes of packet; the allocation's error, or TSQueuePacket's.
+MgErr TSSendReply(ConnInfo* conn, TCPServerPacket& packet, uint32_t id, uint32_t uniqueId,
+                  std::function<void(bool writing)> const& body);
 // The written procedure of a goodbye or a refusal: closes with error 1.
 void TSHandleConnClose(Connection* conn, void*, int32_t);

@@ -60,10 +60,12 @@ inline TDR Int32Pane(int terminals) {
     return FromFlat(flat::Function(std::vector<Bytes>(static_cast<size_t>(terminals), flat::I32())));
 }
 
-class ProxyCallTest : public VisTest {
+// Base: VisTest or a fixture built on it.
+template <class Base>
+class ProxyCallTestOn : public Base {
 protected:
     void SetUp() override {
-        VisTest::SetUp();
+        Base::SetUp();
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         InstallLinkerServices();
         ASSERT_TRUE(CreateLinkBuckets());
@@ -72,7 +74,7 @@ protected:
         InstallVIServerServices();
         m_behavior = new GoRecorder;
         TargetExecBehavior* holder = m_behavior;
-        m_chain->context->SetTargetExecBehavior(&holder, 0);
+        this->m_chain->context->SetTargetExecBehavior(&holder, 0);
         m_vi = NewCallable("\x04" "a.vi", 2);
     }
     void TearDown() override {
@@ -87,15 +89,16 @@ protected:
         m_vis.clear();
         DestroyLinkBuckets();
         GetExecVIServices() = m_savedExec;
-        VisTest::TearDown();
+        Base::TearDown();
     }
 
     // An idle standard VI on its context's test set with a connector pane
     // and a data space, kept in memory.
-    VirtualInstrument* NewCallable(char const* name, int terminals) {
-        auto vi = NewTestVI(reinterpret_cast<unsigned char const*>(name), m_chain->context);
+    VirtualInstrument* NewCallable(char const* name, int terminals) { return NewCallable(name, Int32Pane(terminals)); }
+    VirtualInstrument* NewCallable(char const* name, TDR const& pane) {
+        auto vi = NewTestVI(reinterpret_cast<unsigned char const*>(name), this->m_chain->context);
         vi->SetExecState(1);
-        vi->SetConPaneTD(Int32Pane(terminals));
+        vi->SetConPaneTD(pane);
         MgErr err = 1;
         DataSpace* const ds = DataSpace::CreateDefault(&err, vi.get(), 8, 1024, &m_map);
         EXPECT_NE(ds, nullptr) << err;
@@ -105,7 +108,7 @@ protected:
         m_vis.push_back(std::move(vi));
         return m_vis.back().get();
     }
-    ZBAppReference_t App() const { return m_chain->context->App().SelfRef(); }
+    ZBAppReference_t App() const { return this->m_chain->context->App().SelfRef(); }
     VIRef* NewRef(VirtualInstrument* vi, uint32_t options = 0) {
         VIRef* ref = nullptr;
         EXPECT_EQ(NewVIRef(vi, App(), &ref, 0), mgNoErr);
@@ -122,3 +125,5 @@ protected:
     ExecVIServices m_savedExec;
     CapturedReports m_reports;
 };
+
+using ProxyCallTest = ProxyCallTestOn<VisTest>;
