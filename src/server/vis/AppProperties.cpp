@@ -410,6 +410,41 @@ MgErr SetWebTimeout(int32_t seconds) {
     return mgNoErr;
 }
 
+// The web server's properties, the engine's and not a context's.
+bool IsWebProperty(uint32_t selector) {
+    return selector >= 46 && selector <= 53;
+}
+
+MgErr GetWebProperty(uint32_t selector, void* data) {
+    switch (selector) {
+        case 46: SetBool(data, WebServerRunning() != 0); return mgNoErr;
+        case 47: return GetWebPath(kWebRoot, data);
+        case 48: *static_cast<uint16_t*>(data) = WebServerPort(); return mgNoErr;
+        case 49: return GetWebTimeout(static_cast<int32_t*>(data));
+        case 50: return GetWebLogging(data);
+        case 51: return GetWebPath(kWebLogPath, data);
+        default: {
+            WebListOwner owner(selector == 53);
+            return GetAccessList(owner, data);
+        }
+    }
+}
+
+MgErr SetWebProperty(uint32_t selector, void* data) {
+    switch (selector) {
+        case 46: return WebServerEnable(GetBool(data) ? 1 : 0);
+        case 47: return SetWebPath(kWebRoot, *static_cast<Path_t***>(data));
+        case 48: return SetWebPort(*static_cast<uint16_t*>(data));
+        case 49: return SetWebTimeout(*static_cast<int32_t*>(data));
+        case 50: return SetWebLogging(GetBool(data));
+        case 51: return SetWebPath(kWebLogPath, *static_cast<Path_t***>(data));
+        default: {
+            WebListOwner owner(selector == 53);
+            return SetAccessList(owner, data);
+        }
+    }
+}
+
 // One application reference per context, in list order.
 struct AppRefArray {
     int32_t dimSize;
@@ -490,6 +525,8 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
     ZBContext* const context = app ? app->GetContext() : nullptr;
     if (IsAppSettingProperty(selector))
         return GetAppSettingProperty(selector, data);
+    if (IsWebProperty(selector))
+        return GetWebProperty(selector, data);
     unsigned char buf[256] = {};
     ZBTarget* const target = context ? context->GetZBTarget() : nullptr;
     switch (selector) {
@@ -528,16 +565,6 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
             MgErr const err = StorePathValue(data, path);
             FDisposePath(path);
             return err;
-        }
-        case 46: SetBool(data, WebServerRunning() != 0); return mgNoErr;
-        case 47: return GetWebPath(kWebRoot, data);
-        case 48: *static_cast<uint16_t*>(data) = WebServerPort(); return mgNoErr;
-        case 49: return GetWebTimeout(static_cast<int32_t*>(data));
-        case 50: return GetWebLogging(data);
-        case 51: return GetWebPath(kWebLogPath, data);
-        case 52: case 53: {
-            WebListOwner owner(selector == 53);
-            return GetAccessList(owner, data);
         }
         case 55: *static_cast<int32_t*>(data) = static_cast<int32_t>(kZBEngineVersion); return mgNoErr;
         case 56: return StorePathValue(data, nullptr);
@@ -585,6 +612,8 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
 MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
     if (IsAppSettingProperty(selector))
         return SetAppSettingProperty(selector, data);
+    if (IsWebProperty(selector))
+        return SetWebProperty(selector, data);
     if (!context)
         return mgArgErr;
     switch (selector) {
@@ -597,16 +626,6 @@ MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
                                                                      "\x14" "Setting app property"));
         case 40: return TSSetServerLogPath(*static_cast<Path_t***>(data),
                                            reinterpret_cast<unsigned char const*>("\x14" "Setting app property"));
-        case 46: return WebServerEnable(GetBool(data) ? 1 : 0);
-        case 47: return SetWebPath(kWebRoot, *static_cast<Path_t***>(data));
-        case 48: return SetWebPort(*static_cast<uint16_t*>(data));
-        case 49: return SetWebTimeout(*static_cast<int32_t*>(data));
-        case 50: return SetWebLogging(GetBool(data));
-        case 51: return SetWebPath(kWebLogPath, *static_cast<Path_t***>(data));
-        case 52: case 53: {
-            WebListOwner owner(selector == 53);
-            return SetAccessList(owner, data);
-        }
         case 78: return SetErrorHandlerPath(*static_cast<Path_t***>(data));
         case 88: return SetVISearchPathProperty(*static_cast<PathArrayHandle*>(data));
         case 93: return SetTcpPort(context, *static_cast<int32_t*>(data));
