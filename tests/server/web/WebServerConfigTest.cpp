@@ -27,6 +27,55 @@ protected:
     }
 };
 
+// The application properties' hooks as this test found them.
+class SavedAppServerHooks {
+public:
+    SavedAppServerHooks() {
+        AppServerHooks& h = GetAppServerHooks();
+        Save(h.webServerRunning);
+        Save(h.webServerEnable);
+        Save(h.webServerPort);
+        Save(h.webSetServerPort);
+        Save(h.getWebServerStatus);
+        Save(h.webServerSetRootPath);
+        Save(h.getWebServerLogStatus);
+        Save(h.webServerSetLogging);
+        Save(h.webServerSetLogPath);
+        Save(h.webServerTimeout);
+        Save(h.webServerSetTimeout);
+        Save(h.webServerAccessText);
+        Save(h.webServerSetAccessText);
+    }
+    ~SavedAppServerHooks() {
+        for (auto const& restore : m_restore)
+            restore();
+    }
+    SavedAppServerHooks(SavedAppServerHooks const&) = delete;
+    SavedAppServerHooks& operator=(SavedAppServerHooks const&) = delete;
+
+private:
+    template <class Fn>
+    void Save(HookSlot<Fn>& slot) {
+        Fn const saved = slot.load();
+        m_restore.push_back([&slot, saved] { slot.store(saved); });
+    }
+    std::vector<std::function<void()>> m_restore;
+};
+
+std::vector<std::string> StoredPathNames(char const* key) {
+    Path_t** p = nullptr;
+    std::vector<std::string> out{"absent"};
+    if (CfgGetDefault(kCfgPath, CfgKey(key).text, &p) == mgNoErr)
+        out = Names(p);
+    FDestroyPath(&p);
+    return out;
+}
+
+int32_t StoredWord(int32_t type, char const* key) {
+    int32_t v = -1;
+    return CfgGetDefault(type, CfgKey(key).text, &v) == mgNoErr ? v : -1;
+}
+
 TEST_F(WebServerConfigTest, DefaultsOfTheConfigurationPass) {
     Reinit();
     WebServerSettings const& s = gWeb.settings;
@@ -94,11 +143,7 @@ TEST_F(WebServerConfigTest, ConfiguredMimeTypesComeFirst) {
 }
 
 TEST_F(WebServerConfigTest, ApplicationPropertiesReachTheServer) {
-    AppServerHooks& app = GetAppServerHooks();
-    auto const running = app.webServerRunning.load();
-    auto const enable = app.webServerEnable.load();
-    auto const port = app.webServerPort.load();
-    auto const setPort = app.webSetServerPort.load();
+    SavedAppServerHooks saved;
     StartupStepHooks const steps = GetStartupStepHooks();
     auto const stop = GetMainEventServices().stopWebServer;
     InstallWebServerServices();
@@ -111,10 +156,6 @@ TEST_F(WebServerConfigTest, ApplicationPropertiesReachTheServer) {
     EXPECT_EQ(WebServerRunning(), 1);
     EXPECT_EQ(GetStartupStepHooks().initWebServer, &InitWebServer);
     EXPECT_EQ(GetMainEventServices().stopWebServer, &WebServerQuit);
-    app.webServerRunning.store(running);
-    app.webServerEnable.store(enable);
-    app.webServerPort.store(port);
-    app.webSetServerPort.store(setPort);
     GetStartupStepHooks() = steps;
     GetMainEventServices().stopWebServer = stop;
 }
@@ -146,55 +187,6 @@ TEST_F(WebServerConfigTest, ChangingTheLogPathMovesTheLog) {
     EXPECT_NE(Log().find("\"GET /one HTTP/1.0\" 404"), std::string::npos);
     EXPECT_EQ(Log().find("/two"), std::string::npos);
     EXPECT_NE(m_box.Read("/c/tmp/other.log").find("\"GET /two HTTP/1.0\" 404"), std::string::npos);
-}
-
-// The application properties' hooks as this test found them.
-class SavedAppServerHooks {
-public:
-    SavedAppServerHooks() {
-        AppServerHooks& h = GetAppServerHooks();
-        Save(h.webServerRunning);
-        Save(h.webServerEnable);
-        Save(h.webServerPort);
-        Save(h.webSetServerPort);
-        Save(h.getWebServerStatus);
-        Save(h.webServerSetRootPath);
-        Save(h.getWebServerLogStatus);
-        Save(h.webServerSetLogging);
-        Save(h.webServerSetLogPath);
-        Save(h.webServerTimeout);
-        Save(h.webServerSetTimeout);
-        Save(h.webServerAccessText);
-        Save(h.webServerSetAccessText);
-    }
-    ~SavedAppServerHooks() {
-        for (auto const& restore : m_restore)
-            restore();
-    }
-    SavedAppServerHooks(SavedAppServerHooks const&) = delete;
-    SavedAppServerHooks& operator=(SavedAppServerHooks const&) = delete;
-
-private:
-    template <class Fn>
-    void Save(HookSlot<Fn>& slot) {
-        Fn const saved = slot.load();
-        m_restore.push_back([&slot, saved] { slot.store(saved); });
-    }
-    std::vector<std::function<void()>> m_restore;
-};
-
-std::vector<std::string> StoredPathNames(char const* key) {
-    Path_t** p = nullptr;
-    std::vector<std::string> out{"absent"};
-    if (CfgGetDefault(kCfgPath, CfgKey(key).text, &p) == mgNoErr)
-        out = Names(p);
-    FDestroyPath(&p);
-    return out;
-}
-
-int32_t StoredWord(int32_t type, char const* key) {
-    int32_t v = -1;
-    return CfgGetDefault(type, CfgKey(key).text, &v) == mgNoErr ? v : -1;
 }
 
 TEST_F(WebServerConfigTest, TheWebPropertiesReachTheRealServer) {
