@@ -116,22 +116,130 @@ MgErr SetStringArray(void* data, CPStrHandle list) {
     return CPStrToLStrArrayAll(list, var);
 }
 
+// A list handle disposed at scope exit.
+struct OwnedList {
+    CPStrHandle h = nullptr;
+    OwnedList() = default;
+    OwnedList(OwnedList const&) = delete;
+    OwnedList& operator=(OwnedList const&) = delete;
+    ~OwnedList() { DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&h)); }
+};
+
+// The owner of an access list: its entries' kind, its current and default
+// text, how a new list is installed and where its key is kept.
+class AccessListOwner {
+public:
+    explicit AccessListOwner(bool viEntries) : m_viEntries(viEntries) {}
+    virtual ~AccessListOwner() = default;
+    bool ViEntries() const { return m_viEntries; }
+    // The current text, borrowed; null for an empty list.
+    virtual MgErr Current(CPStrHandle* out) = 0;
+    virtual MgErr Default(CPStrHandle* out) = 0;
+    // Takes the list over on success.
+    virtual MgErr Install(CPStrHandle* list) = 0;
+    virtual void StoreKey(CPStrHandle list, bool isDefault) = 0;
+
+private:
+    bool m_viEntries;
+};
+
+constexpr unsigned char kTcpAccessKey[] = "\x11" "server.tcp.access";
+constexpr unsigned char kVIAccessKey[] = "\x10" "server.vi.access";
+constexpr unsigned char kDebugAccessKey[] = "\x11" "DebugServerAccess";
+constexpr unsigned char kWebTcpAccessKey[] = "\x13" "WebServer.TcpAccess";
+constexpr unsigned char kWebViAccessKey[] = "\x12" "WebServer.ViAccess";
+
 // The access lists a context keeps: its text, compiled form, default and key.
-struct AccessListKind {
+struct ContextListKind {
     CPStrHandle ContextConfig::*text;
     UHandle ContextConfig::*compiled;
     bool viEntries;
     unsigned char const* key;
 };
 
-constexpr unsigned char kTcpAccessKey[] = "\x11" "server.tcp.access";
-constexpr unsigned char kVIAccessKey[] = "\x10" "server.vi.access";
-constexpr unsigned char kDebugAccessKey[] = "\x11" "DebugServerAccess";
+ContextListKind const kVIAccess{&ContextConfig::viAccess, &ContextConfig::viAccessList, true, kVIAccessKey};
+ContextListKind const kTcpAccess{&ContextConfig::tcpAccess, &ContextConfig::tcpAccessList, false, kTcpAccessKey};
+ContextListKind const kDebugAccess{&ContextConfig::debugAccess, &ContextConfig::debugAccessList, false,
+                                   kDebugAccessKey};
 
-AccessListKind const kVIAccess{&ContextConfig::viAccess, &ContextConfig::viAccessList, true, kVIAccessKey};
-AccessListKind const kTcpAccess{&ContextConfig::tcpAccess, &ContextConfig::tcpAccessList, false, kTcpAccessKey};
-AccessListKind const kDebugAccess{&ContextConfig::debugAccess, &ContextConfig::debugAccessList, false,
-                                  kDebugAccessKey};
+class ContextListOwner final : public AccessListOwner {
+public:
+    ContextListOwner(ZBContext* context, ContextListKind const& kind)
+        : AccessListOwner(kind.viEntries), m_context(context), m_kind(kind) {}
+    MgErr Current(CPStrHandle* out) override {
+        *out = m_context->Config().*m_kind.text;
+        return mgNoErr;
+    }
+    MgErr Default(CPStrHandle* out) override {
+        *out = gContextConfigDefaults.*m_kind.text;
+        return mgNoErr;
+    }
+    MgErr Install(CPStrHandle* list) override {
+        ContextConfig& config = m_context->Config();
+        UHandle* const compiled = &(config.*m_kind.compiled);
+        MgErr const err = m_kind.viEntries
+                              ? ZBSSpecifyVIAccess(reinterpret_cast<VIAccessList*>(compiled), *list)
+                              : ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(compiled), *list);
+        if (err)
+            return err;
+        CPStrHandle& current = config.*m_kind.text;
+        DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&current));
+        current = *list;
+        *list = nullptr;
+        return mgNoErr;
+    }
+    void StoreKey(CPStrHandle list, bool isDefault) override {
+        CfgAccess* const cfg = m_context->GetCfgAccess();
+        if (!cfg)
+            return;
+        if (isDefault)
+            cfg->CfgRemove(kCfgStrList, m_kind.key, 0);
+        else
+            cfg->CfgWrite(kCfgStrList, m_kind.key, list, 0);
+    }
+
+private:
+    ZBContext* m_context;
+    ContextListKind const& m_kind;
+};
+
+// The web server's lists, reached through its hooks; their keys are the
+// engine's.
+class WebListOwner final : public AccessListOwner {
+public:
+    explicit WebListOwner(bool viEntries) : AccessListOwner(viEntries) {}
+    MgErr Current(CPStrHandle* out) override { return Text(0, out); }
+    MgErr Default(CPStrHandle* out) override { return Text(1, out); }
+    MgErr Install(CPStrHandle* list) override {
+        MgErr const err = CallWebServerHook(GetAppServerHooks().webServerSetAccessText, ViList(), *list);
+        if (!err)
+            DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(list));
+        return err;
+    }
+    void StoreKey(CPStrHandle list, bool isDefault) override {
+        unsigned char const* const key = ViEntries() ? kWebViAccessKey : kWebTcpAccessKey;
+        if (isDefault)
+            CfgRemove(kCfgStrList, key);
+        else
+            CfgWrite(kCfgStrList, key, list);
+    }
+
+private:
+    int32_t ViList() const { return ViEntries() ? 1 : 0; }
+    MgErr Text(int32_t defaultList, CPStrHandle* out) {
+        OwnedList& held = defaultList ? m_default : m_current;
+        DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&held.h));
+        MgErr const err = CallWebServerHook(GetAppServerHooks().webServerAccessText, ViList(), defaultList, &held.h);
+        *out = held.h;
+        return err;
+    }
+    OwnedList m_current;
+    OwnedList m_default;
+};
+
+ContextListKind const& ContextList(uint32_t selector) {
+    return selector == 26 ? kVIAccess : (selector == 27 ? kTcpAccess : kDebugAccess);
+}
 
 bool ValidEntry(unsigned char* entry, bool viEntry) {
     if (viEntry)
@@ -141,18 +249,29 @@ bool ValidEntry(unsigned char* entry, bool viEntry) {
     return ZBSValidateTcpAccessEntry(entry, &address, &mask, nullptr, nullptr);
 }
 
+MgErr GetAccessList(AccessListOwner& owner, void* data) {
+    CPStrHandle current = nullptr;
+    if (MgErr err = owner.Current(&current))
+        return err;
+    return SetStringArray(data, current);
+}
+
+bool SameList(CPStrHandle a, CPStrHandle b) {
+    bool const aEmpty = !a || CPStrSize(*a) == 0;
+    bool const bEmpty = !b || CPStrSize(*b) == 0;
+    if (aEmpty || bEmpty)
+        return aEmpty == bEmpty;
+    return CPStrEqual(*a, *b);
+}
+
 // Validates every entry, then installs the list and writes or removes its
 // key when it differs from the current one. Nothing changes on a failure.
-MgErr SetAccessList(ZBContext* context, AccessListKind const& kind, void* data) {
+MgErr SetAccessList(AccessListOwner& owner, void* data) {
     LStrArrayHandle const array = *static_cast<LStrArrayHandle*>(data);
     int32_t const n = array ? (*array)->dimSize : 0;
-    CPStrHandle list = nullptr;
-    if (MgErr err = CPStrSetEmptyStrings(&list, 0))
+    OwnedList list;
+    if (MgErr err = CPStrSetEmptyStrings(&list.h, 0))
         return err;
-    struct Holder {
-        CPStrHandle* list;
-        ~Holder() { DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(list)); }
-    } holder{&list};
     for (int32_t i = 0; i < n; ++i) {
         LStrHandle const s = (*array)->elt[i];
         int32_t const len = s ? (*s)->cnt : 0;
@@ -162,32 +281,25 @@ MgErr SetAccessList(ZBContext* context, AccessListKind const& kind, void* data) 
         entry[0] = static_cast<unsigned char>(len);
         if (len)
             std::memcpy(entry + 1, (*s)->str, static_cast<std::size_t>(len));
-        if (!ValidEntry(entry, kind.viEntries))
+        if (!ValidEntry(entry, owner.ViEntries()))
             return mgArgErr;
-        if (MgErr err = CPStrInsert(list, entry, i))
+        if (MgErr err = CPStrInsert(list.h, entry, i))
             return err;
     }
-    ContextConfig& config = context->Config();
-    CPStrHandle& current = config.*kind.text;
-    if (current && CPStrEqual(*current, *list))
-        return mgNoErr;
-    UHandle* const compiled = &(config.*kind.compiled);
-    MgErr const err = kind.viEntries
-                          ? ZBSSpecifyVIAccess(reinterpret_cast<VIAccessList*>(compiled), list)
-                          : ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(compiled), list);
-    if (err)
+    CPStrHandle current = nullptr;
+    if (MgErr err = owner.Current(&current))
         return err;
-    DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&current));
-    current = list;
-    list = nullptr;
-    CPStrHandle const def = gContextConfigDefaults.*kind.text;
-    CfgAccess* const cfg = context->GetCfgAccess();
-    if (!cfg)
+    if (SameList(current, list.h))
         return mgNoErr;
-    if (def && CPStrEqual(*def, *current))
-        cfg->CfgRemove(kCfgStrList, kind.key, 0);
-    else
-        cfg->CfgWrite(kCfgStrList, kind.key, current, 0);
+    CPStrHandle def = nullptr;
+    if (MgErr err = owner.Default(&def))
+        return err;
+    bool const isDefault = SameList(def, list.h);
+    if (MgErr err = owner.Install(&list.h))
+        return err;
+    if (MgErr err = owner.Current(&current))
+        return err;
+    owner.StoreKey(current, isDefault);
     return mgNoErr;
 }
 
@@ -211,6 +323,126 @@ MgErr SetWebPort(uint16_t port) {
         return mgNoErr;
     WebServerEnable(0);
     return WebServerEnable(1);
+}
+
+// The web server's root (47) and log (51) paths and their keys.
+struct WebPathProperty {
+    decltype(AppServerHooks::getWebServerStatus) AppServerHooks::*get;
+    decltype(AppServerHooks::webServerSetRootPath) AppServerHooks::*set;
+    unsigned char const* key;
+};
+
+constexpr unsigned char kWebRootKey[] = "\x12" "WebServer.RootPath";
+constexpr unsigned char kWebLogPathKey[] = "\x11" "WebServer.LogPath";
+constexpr unsigned char kWebTimeoutKey[] = "\x11" "WebServer.Timeout";
+constexpr unsigned char kWebLogEnabledKey[] = "\x14" "WebServer.LogEnabled";
+
+WebPathProperty const kWebRoot{&AppServerHooks::getWebServerStatus, &AppServerHooks::webServerSetRootPath,
+                               kWebRootKey};
+WebPathProperty const kWebLogPath{&AppServerHooks::getWebServerLogStatus, &AppServerHooks::webServerSetLogPath,
+                                  kWebLogPathKey};
+
+MgErr GetWebPath(WebPathProperty const& prop, void* data) {
+    Path_t** path = nullptr;
+    if (MgErr err = CallWebServerHook(GetAppServerHooks().*prop.get, &path, static_cast<int32_t*>(nullptr)))
+        return err;
+    MgErr const err = StorePathValue(data, path);
+    FDisposePath(path);
+    return err;
+}
+
+// A path equal to the current one changes nothing.
+MgErr SetWebPath(WebPathProperty const& prop, Path_t** value) {
+    if (!value)
+        return mgArgErr;
+    Path_t** current = nullptr;
+    if (MgErr err = CallWebServerHook(GetAppServerHooks().*prop.get, &current, static_cast<int32_t*>(nullptr)))
+        return err;
+    bool const same = current && FPathEqual(current, value);
+    FDisposePath(current);
+    if (same)
+        return mgNoErr;
+    if (MgErr err = CallWebServerHook(GetAppServerHooks().*prop.set, value))
+        return err;
+    CfgWrite(kCfgPath, prop.key, value);
+    return mgNoErr;
+}
+
+MgErr GetWebLogging(void* data) {
+    int32_t on = 0;
+    if (MgErr err = CallWebServerHook(GetAppServerHooks().getWebServerLogStatus, static_cast<Path_t***>(nullptr), &on))
+        return err;
+    SetBool(data, on != 0);
+    return mgNoErr;
+}
+
+MgErr SetWebLogging(bool on) {
+    int32_t current = 0;
+    if (MgErr err =
+            CallWebServerHook(GetAppServerHooks().getWebServerLogStatus, static_cast<Path_t***>(nullptr), &current))
+        return err;
+    if ((current != 0) == on)
+        return mgNoErr;
+    if (MgErr err = CallWebServerHook(GetAppServerHooks().webServerSetLogging, int32_t{on ? 1 : 0}))
+        return err;
+    int32_t const value = on ? 1 : 0;
+    CfgWrite(kCfgBoolean, kWebLogEnabledKey, &value);
+    return mgNoErr;
+}
+
+MgErr GetWebTimeout(int32_t* seconds) {
+    auto const fn = GetAppServerHooks().webServerTimeout.load(std::memory_order_acquire);
+    if (!fn)
+        return mgNotSupported;
+    *seconds = fn();
+    return mgNoErr;
+}
+
+MgErr SetWebTimeout(int32_t seconds) {
+    int32_t current = 0;
+    if (MgErr err = GetWebTimeout(&current))
+        return err;
+    if (current == seconds)
+        return mgNoErr;
+    if (MgErr err = CallWebServerHook(GetAppServerHooks().webServerSetTimeout, seconds))
+        return err;
+    CfgWrite(kCfgLong, kWebTimeoutKey, &seconds);
+    return mgNoErr;
+}
+
+// The web server's properties, the engine's and not a context's.
+bool IsWebProperty(uint32_t selector) {
+    return selector >= 46 && selector <= 53;
+}
+
+MgErr GetWebProperty(uint32_t selector, void* data) {
+    switch (selector) {
+        case 46: SetBool(data, WebServerRunning() != 0); return mgNoErr;
+        case 47: return GetWebPath(kWebRoot, data);
+        case 48: *static_cast<uint16_t*>(data) = WebServerPort(); return mgNoErr;
+        case 49: return GetWebTimeout(static_cast<int32_t*>(data));
+        case 50: return GetWebLogging(data);
+        case 51: return GetWebPath(kWebLogPath, data);
+        default: {
+            WebListOwner owner(selector == 53);
+            return GetAccessList(owner, data);
+        }
+    }
+}
+
+MgErr SetWebProperty(uint32_t selector, void* data) {
+    switch (selector) {
+        case 46: return WebServerEnable(GetBool(data) ? 1 : 0);
+        case 47: return SetWebPath(kWebRoot, *static_cast<Path_t***>(data));
+        case 48: return SetWebPort(*static_cast<uint16_t*>(data));
+        case 49: return SetWebTimeout(*static_cast<int32_t*>(data));
+        case 50: return SetWebLogging(GetBool(data));
+        case 51: return SetWebPath(kWebLogPath, *static_cast<Path_t***>(data));
+        default: {
+            WebListOwner owner(selector == 53);
+            return SetAccessList(owner, data);
+        }
+    }
 }
 
 // One application reference per context, in list order.
@@ -293,6 +525,8 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
     ZBContext* const context = app ? app->GetContext() : nullptr;
     if (IsAppSettingProperty(selector))
         return GetAppSettingProperty(selector, data);
+    if (IsWebProperty(selector))
+        return GetWebProperty(selector, data);
     unsigned char buf[256] = {};
     ZBTarget* const target = context ? context->GetZBTarget() : nullptr;
     switch (selector) {
@@ -310,8 +544,12 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
         case 7: return StorePStrValue(data, target ? target->OSVersion(context, buf) : buf);
         case 8: case 28: case 30: return GetVINameList(context, selector, static_cast<LStrArrayHandle*>(data));
         case 25: return GetAppFolder(data);
-        case 26: return SetStringArray(data, context ? context->Config().viAccess : nullptr);
-        case 27: return SetStringArray(data, context ? context->Config().tcpAccess : nullptr);
+        case 26: case 27: case 153: {
+            if (!context)
+                return SetStringArray(data, nullptr);
+            ContextListOwner owner(context, ContextList(selector));
+            return GetAccessList(owner, data);
+        }
         case 32: SetBool(data, TSGetServerStatus(context) != 0); return mgNoErr;
         case 34: case 79: return LStrArraySetSize(static_cast<LStrArrayHandle*>(data), 0);
         case 39: {
@@ -328,8 +566,6 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
             FDisposePath(path);
             return err;
         }
-        case 46: SetBool(data, WebServerRunning() != 0); return mgNoErr;
-        case 48: *static_cast<uint16_t*>(data) = WebServerPort(); return mgNoErr;
         case 55: *static_cast<int32_t*>(data) = static_cast<int32_t>(kZBEngineVersion); return mgNoErr;
         case 56: return StorePathValue(data, nullptr);
         case 57: case 58: return kAppPropNoObjectErr;
@@ -369,7 +605,6 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
             SetBool(data, behavior && behavior->isOnLine() != 0);
             return mgNoErr;
         }
-        case 153: return SetStringArray(data, context ? context->Config().debugAccess : nullptr);
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }
 }
@@ -377,18 +612,20 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
 MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
     if (IsAppSettingProperty(selector))
         return SetAppSettingProperty(selector, data);
+    if (IsWebProperty(selector))
+        return SetWebProperty(selector, data);
     if (!context)
         return mgArgErr;
     switch (selector) {
-        case 26: return SetAccessList(context, kVIAccess, data);
-        case 27: return SetAccessList(context, kTcpAccess, data);
+        case 26: case 27: case 153: {
+            ContextListOwner owner(context, ContextList(selector));
+            return SetAccessList(owner, data);
+        }
         case 32: return TSSetServerStatus(context, GetBool(data) ? 1 : 0);
         case 39: return TSSetServerLogging(GetBool(data) ? 1 : 0, reinterpret_cast<unsigned char const*>(
                                                                      "\x14" "Setting app property"));
         case 40: return TSSetServerLogPath(*static_cast<Path_t***>(data),
                                            reinterpret_cast<unsigned char const*>("\x14" "Setting app property"));
-        case 46: return WebServerEnable(GetBool(data) ? 1 : 0);
-        case 48: return SetWebPort(*static_cast<uint16_t*>(data));
         case 78: return SetErrorHandlerPath(*static_cast<Path_t***>(data));
         case 88: return SetVISearchPathProperty(*static_cast<PathArrayHandle*>(data));
         case 93: return SetTcpPort(context, *static_cast<int32_t*>(data));
@@ -402,7 +639,6 @@ MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
             ZBTarget* const target = context->GetZBTarget();
             return target ? target->GoOnline(context, GetBool(data) ? 1 : 0, 0) : mgNoErr;
         }
-        case 153: return SetAccessList(context, kDebugAccess, data);
         default: return mgNotSupported;  // served by a subsystem not built here yet
     }
 }

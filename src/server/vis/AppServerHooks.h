@@ -7,8 +7,10 @@
 
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
+#include "manager/text/StringCPStr.h"
 
 class ZBContext;
+struct Path_t;
 
 struct AppServerHooks {
     HookSlot<int32_t (*)(ZBContext* context)> tsGetServerStatus{"AppServerHooks.tsGetServerStatus"};
@@ -20,6 +22,19 @@ struct AppServerHooks {
     HookSlot<MgErr (*)(int32_t on)> webServerEnable{"AppServerHooks.webServerEnable"};
     HookSlot<uint16_t (*)()> webServerPort{"AppServerHooks.webServerPort"};
     HookSlot<void (*)(uint16_t port)> webSetServerPort{"AppServerHooks.webSetServerPort"};
+    HookSlot<MgErr (*)(Path_t*** rootPathCopy, int32_t* running)> getWebServerStatus{
+        "AppServerHooks.getWebServerStatus"};
+    HookSlot<MgErr (*)(Path_t** path)> webServerSetRootPath{"AppServerHooks.webServerSetRootPath"};
+    HookSlot<MgErr (*)(Path_t*** logPathCopy, int32_t* loggingOn)> getWebServerLogStatus{
+        "AppServerHooks.getWebServerLogStatus"};
+    HookSlot<MgErr (*)(int32_t on)> webServerSetLogging{"AppServerHooks.webServerSetLogging"};
+    HookSlot<MgErr (*)(Path_t** path)> webServerSetLogPath{"AppServerHooks.webServerSetLogPath"};
+    HookSlot<int32_t (*)()> webServerTimeout{"AppServerHooks.webServerTimeout"};
+    HookSlot<MgErr (*)(int32_t seconds)> webServerSetTimeout{"AppServerHooks.webServerSetTimeout"};
+    HookSlot<MgErr (*)(int32_t viList, int32_t defaultList, CPStrHandle* out)> webServerAccessText{
+        "AppServerHooks.webServerAccessText"};
+    HookSlot<MgErr (*)(int32_t viList, CPStrHandle text)> webServerSetAccessText{
+        "AppServerHooks.webServerSetAccessText"};
 };
 
 AppServerHooks& GetAppServerHooks();
@@ -38,3 +53,10 @@ MgErr WebServerEnable(int32_t on);
 // The web server's port in use; without the hooks kept here, 80 at first.
 uint16_t WebServerPort();
 void WebSetServerPort(uint16_t port);
+// An entry of the web server's root, log, timeout or access lists, called
+// when installed; 53 until then.
+template <class Slot, class... Args>
+MgErr CallWebServerHook(Slot const& slot, Args... args) {
+    auto const fn = slot.load(std::memory_order_acquire);
+    return fn ? fn(args...) : mgNotSupported;
+}

@@ -237,6 +237,39 @@ MgErr WebServerCompileViAccess() {
     return err;
 }
 
+MgErr WebServerAccessText(int32_t viList, int32_t defaultList, CPStrHandle* out) {
+    std::vector<std::string> const def{"+*"};
+    std::vector<std::string> const& text =
+        defaultList ? def : (viList ? gWeb.settings.viAccessText : gWeb.settings.tcpAccessText);
+    *out = TextList(text);
+    return *out ? mgNoErr : mFullErr;
+}
+
+MgErr WebServerSetAccessText(int32_t viList, CPStrHandle text) {
+    std::vector<std::string> entries;
+    for (int32_t i = 0; text && i < (*text)->cnt; ++i) {
+        unsigned char const* s = CPStrIndex(text, i);
+        entries.emplace_back(reinterpret_cast<char const*>(s + 1), s[0]);
+    }
+    if (viList) {
+        gWeb.settings.viAccessText = std::move(entries);
+        return WebServerCompileViAccess();
+    }
+    gWeb.settings.tcpAccessText = std::move(entries);
+    return gWeb.listener ? WebServerCompileTcpAccess() : mgNoErr;
+}
+
+int32_t WebServerTimeout() {
+    return gWeb.settings.timeoutMs / 1000;
+}
+
+MgErr WebServerSetTimeout(int32_t seconds) {
+    if (seconds <= 0 || seconds > 86400)
+        return mgArgErr;
+    gWeb.settings.timeoutMs = seconds * 1000;
+    return mgNoErr;
+}
+
 MgErr WebServerSetStatus(int32_t on) {
     if (gWebServerInitErr)
         return gWebServerInitErr;

@@ -81,6 +81,16 @@ MgErr GetWebServerLogStatus(Path_t*** logPathCopy, int32_t* loggingOn);
 // Compiles the TCP list from its text.
 MgErr WebServerCompileTcpAccess();
 MgErr WebServerCompileViAccess();
+// The text of the TCP (viList 0) or VI access list, or of its default, as a
+// new list the caller disposes.
+MgErr WebServerAccessText(int32_t viList, int32_t defaultList, CPStrHandle* out);
+// Installs validated entries as the list's text and compiles it (the TCP
+// list only while the listener is open, as its start compiles it).
+MgErr WebServerSetAccessText(int32_t viList, CPStrHandle text);
+// The connection timeout in seconds, as "WebServer.Timeout" holds it.
+int32_t WebServerTimeout();
+// 1 outside 1 to 86400 seconds, the range the start-up accepts.
+MgErr WebServerSetTimeout(int32_t seconds);
 
 int32_t WebServerLoggingOn();
 int32_t WebServerLogFileOpen();

@@ -3,6 +3,7 @@
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "server/vis/AppServerHooks.h"
+#include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
 
 void InstallWebServerServices() {
@@ -15,4 +16,13 @@ void InstallWebServerServices() {
     app.webServerEnable.store(WebServerSetStatus, std::memory_order_release);
     app.webServerPort.store(WebServerPortInUse, std::memory_order_release);
     app.webSetServerPort.store(SetWebServerPortInUse, std::memory_order_release);
+    app.getWebServerStatus.store(GetWebServerStatus, std::memory_order_release);
+    app.webServerSetRootPath.store(WebServerSetRootPath, std::memory_order_release);
+    app.getWebServerLogStatus.store(GetWebServerLogStatus, std::memory_order_release);
+    app.webServerSetLogging.store(WebServerSetLogging, std::memory_order_release);
+    app.webServerSetLogPath.store(WebServerSetLogPath, std::memory_order_release);
+    app.webServerTimeout.store(WebServerTimeout, std::memory_order_release);
+    app.webServerSetTimeout.store(WebServerSetTimeout, std::memory_order_release);
+    app.webServerAccessText.store(WebServerAccessText, std::memory_order_release);
+    app.webServerSetAccessText.store(WebServerSetAccessText, std::memory_order_release);
 }

@@ -1,11 +1,19 @@
 // The configuration pass, turning the server on and off, the MIME list and
 // the entries the application properties reach the server through.
+#include <functional>
+#include <type_traits>
+
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
+#include "server/vis/AppProperties.h"
 #include "server/vis/AppServerHooks.h"
+#include "server/vis/StrArrayTestSupport.h"
 #include "server/web/WebFiles.h"
 #include "server/web/WebServerServices.h"
 #include "server/web/WebServerTestSupport.h"
+#include "support/TestConfig.h"
 
 namespace {
 
@@ -18,6 +26,55 @@ protected:
         ASSERT_EQ(InitWebServer(), mgNoErr);
     }
 };
+
+// The application properties' hooks as this test found them.
+class SavedAppServerHooks {
+public:
+    SavedAppServerHooks() {
+        AppServerHooks& h = GetAppServerHooks();
+        Save(h.webServerRunning);
+        Save(h.webServerEnable);
+        Save(h.webServerPort);
+        Save(h.webSetServerPort);
+        Save(h.getWebServerStatus);
+        Save(h.webServerSetRootPath);
+        Save(h.getWebServerLogStatus);
+        Save(h.webServerSetLogging);
+        Save(h.webServerSetLogPath);
+        Save(h.webServerTimeout);
+        Save(h.webServerSetTimeout);
+        Save(h.webServerAccessText);
+        Save(h.webServerSetAccessText);
+    }
+    ~SavedAppServerHooks() {
+        for (auto const& restore : m_restore)
+            restore();
+    }
+    SavedAppServerHooks(SavedAppServerHooks const&) = delete;
+    SavedAppServerHooks& operator=(SavedAppServerHooks const&) = delete;
+
+private:
+    template <class Fn>
+    void Save(HookSlot<Fn>& slot) {
+        Fn const saved = slot.load();
+        m_restore.push_back([&slot, saved] { slot.store(saved); });
+    }
+    std::vector<std::function<void()>> m_restore;
+};
+
+std::vector<std::string> StoredPathNames(char const* key) {
+    Path_t** p = nullptr;
+    std::vector<std::string> out{"absent"};
+    if (CfgGetDefault(kCfgPath, CfgKey(key).text, &p) == mgNoErr)
+        out = Names(p);
+    FDestroyPath(&p);
+    return out;
+}
+
+int32_t StoredWord(int32_t type, char const* key) {
+    int32_t v = -1;
+    return CfgGetDefault(type, CfgKey(key).text, &v) == mgNoErr ? v : -1;
+}
 
 TEST_F(WebServerConfigTest, DefaultsOfTheConfigurationPass) {
     Reinit();
@@ -88,11 +145,7 @@ TEST_F(WebServerConfigTest, ConfiguredMimeTypesComeFirst) {
 }
 
 TEST_F(WebServerConfigTest, ApplicationPropertiesReachTheServer) {
-    AppServerHooks& app = GetAppServerHooks();
-    auto const running = app.webServerRunning.load();
-    auto const enable = app.webServerEnable.load();
-    auto const port = app.webServerPort.load();
-    auto const setPort = app.webSetServerPort.load();
+    SavedAppServerHooks saved;
     StartupStepHooks const steps = GetStartupStepHooks();
     auto const stop = GetMainEventServices().stopWebServer;
     InstallWebServerServices();
@@ -105,10 +158,6 @@ TEST_F(WebServerConfigTest, ApplicationPropertiesReachTheServer) {
     EXPECT_EQ(WebServerRunning(), 1);
     EXPECT_EQ(GetStartupStepHooks().initWebServer, &InitWebServer);
     EXPECT_EQ(GetMainEventServices().stopWebServer, &WebServerQuit);
-    app.webServerRunning.store(running);
-    app.webServerEnable.store(enable);
-    app.webServerPort.store(port);
-    app.webSetServerPort.store(setPort);
     GetStartupStepHooks() = steps;
     GetMainEventServices().stopWebServer = stop;
 }
@@ -140,6 +189,72 @@ TEST_F(WebServerConfigTest, ChangingTheLogPathMovesTheLog) {
     EXPECT_NE(Log().find("\"GET /one HTTP/1.0\" 404"), std::string::npos);
     EXPECT_EQ(Log().find("/two"), std::string::npos);
     EXPECT_NE(m_box.Read("/c/tmp/other.log").find("\"GET /two HTTP/1.0\" 404"), std::string::npos);
+}
+
+TEST_F(WebServerConfigTest, TheWebPropertiesReachTheRealServer) {
+    TestConfig config;
+    SavedAppServerHooks saved;
+    StartupStepHooks const steps = GetStartupStepHooks();
+    auto const stop = GetMainEventServices().stopWebServer;
+    InstallWebServerServices();
+    auto set = [](uint32_t sel, auto value) { return AppSetAttribute(nullptr, sel, &value, nullptr); };
+
+    // The log is switched on, then reopened on a new path.
+    EXPECT_EQ(set(50, uint8_t{1}), mgNoErr);
+    EXPECT_EQ(WebServerLoggingOn(), 1);
+    EXPECT_EQ(StoredWord(kCfgBoolean, "WebServer.LogEnabled"), 1);
+    Get("/one");
+    OwnedPath other = Owned(0, {"c", "tmp", "other.log"});
+    EXPECT_EQ(set(51, other.get()), mgNoErr);
+    Path_t** got = nullptr;
+    ASSERT_EQ(AppGetAttribute(nullptr, 51, &got, nullptr), mgNoErr);
+    EXPECT_EQ(Names(got), (std::vector<std::string>{"c", "tmp", "other.log"}));
+    FDestroyPath(&got);
+    EXPECT_EQ(StoredPathNames("WebServer.LogPath"), (std::vector<std::string>{"c", "tmp", "other.log"}));
+    EXPECT_EQ(WebServerLoggingOn(), 1);
+    Get("/two");
+    ASSERT_TRUE(AllClosed());
+    EXPECT_NE(Log().find("\"GET /one HTTP/1.0\" 404"), std::string::npos);
+    EXPECT_EQ(Log().find("/two"), std::string::npos);
+    EXPECT_NE(m_box.Read("/c/tmp/other.log").find("\"GET /two HTTP/1.0\" 404"), std::string::npos);
+
+    // The root directory.
+    std::filesystem::create_directories(m_box.Host("/c/site"));
+    std::ofstream(m_box.Host("/c/site/s.txt"), std::ios::binary) << "site";
+    OwnedPath site = Owned(0, {"c", "site"});
+    EXPECT_EQ(set(47, site.get()), mgNoErr);
+    EXPECT_EQ(Names(WebServerRootPath()), (std::vector<std::string>{"c", "site"}));
+    EXPECT_EQ(StoredPathNames("WebServer.RootPath"), (std::vector<std::string>{"c", "site"}));
+    EXPECT_EQ(Get("/s.txt").body, "site");
+
+    // The timeout, in the range the start-up accepts.
+    EXPECT_EQ(set(49, int32_t{0}), mgArgErr);
+    EXPECT_EQ(set(49, int32_t{86401}), mgArgErr);
+    EXPECT_EQ(gWeb.settings.timeoutMs, 60000);
+    EXPECT_EQ(set(49, int32_t{30}), mgNoErr);
+    EXPECT_EQ(gWeb.settings.timeoutMs, 30000);
+    int32_t seconds = 0;
+    EXPECT_EQ(AppGetAttribute(nullptr, 49, &seconds, nullptr), mgNoErr);
+    EXPECT_EQ(seconds, 30);
+    EXPECT_EQ(StoredWord(kCfgLong, "WebServer.Timeout"), 30);
+
+    // The access lists, compiled at once while the server runs.
+    StrArray tcp({"+10.0.0.1"});
+    EXPECT_EQ(AppSetAttribute(nullptr, 52, &tcp.h, nullptr), mgNoErr);
+    EXPECT_EQ(gWeb.settings.tcpAccessText, tcp.Items());
+    EXPECT_FALSE(ZBSTcpAccessAllowed(gWeb.tcpAccess, kLoopback, 1));
+    StrArray any({"+*"});
+    EXPECT_EQ(AppSetAttribute(nullptr, 52, &any.h, nullptr), mgNoErr);
+    EXPECT_TRUE(ZBSTcpAccessAllowed(gWeb.tcpAccess, kLoopback, 1));
+    StrArray vi({"+*", "-secret.vi"});
+    EXPECT_EQ(AppSetAttribute(nullptr, 53, &vi.h, nullptr), mgNoErr);
+    StrArray gotVI;
+    ASSERT_EQ(AppGetAttribute(nullptr, 53, &gotVI.h, nullptr), mgNoErr);
+    EXPECT_EQ(gotVI.Items(), vi.Items());
+    EXPECT_EQ(gWeb.settings.viAccessText, vi.Items());
+
+    GetStartupStepHooks() = steps;
+    GetMainEventServices().stopWebServer = stop;
 }
 
 }  // namespace
