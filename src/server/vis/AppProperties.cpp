@@ -336,6 +336,7 @@ constexpr unsigned char kWebRootKey[] = "\x12" "WebServer.RootPath";
 constexpr unsigned char kWebLogPathKey[] = "\x11" "WebServer.LogPath";
 constexpr unsigned char kWebTimeoutKey[] = "\x11" "WebServer.Timeout";
 constexpr unsigned char kWebLogEnabledKey[] = "\x14" "WebServer.LogEnabled";
+constexpr unsigned char kWebEnabledKey[] = "\x11" "WebServer.Enabled";
 
 WebPathProperty const kWebRoot{&AppServerHooks::getWebServerStatus, &AppServerHooks::webServerSetRootPath,
                                kWebRootKey};
@@ -373,6 +374,15 @@ MgErr GetWebLogging(void* data) {
     if (MgErr err = CallWebServerHook(GetAppServerHooks().getWebServerLogStatus, static_cast<Path_t***>(nullptr), &on))
         return err;
     SetBool(data, on != 0);
+    return mgNoErr;
+}
+
+// On success the switch is kept as "WebServer.Enabled".
+MgErr SetWebEnabled(bool on) {
+    if (MgErr err = WebServerEnable(on ? 1 : 0))
+        return err;
+    int32_t const value = on ? 1 : 0;
+    CfgWrite(kCfgBoolean, kWebEnabledKey, &value);
     return mgNoErr;
 }
 
@@ -432,7 +442,7 @@ MgErr GetWebProperty(uint32_t selector, void* data) {
 
 MgErr SetWebProperty(uint32_t selector, void* data) {
     switch (selector) {
-        case 46: return WebServerEnable(GetBool(data) ? 1 : 0);
+        case 46: return SetWebEnabled(GetBool(data));
         case 47: return SetWebPath(kWebRoot, *static_cast<Path_t***>(data));
         case 48: return SetWebPort(*static_cast<uint16_t*>(data));
         case 49: return SetWebTimeout(*static_cast<int32_t*>(data));

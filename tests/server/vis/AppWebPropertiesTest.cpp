@@ -274,6 +274,22 @@ TEST_F(AppWebPropertiesTest, EachPropertyReadsAndSetsTheServerAndItsKey) {
     }
 }
 
+// 46 keeps the switch as its key only when the server took it.
+TEST_F(AppWebPropertiesTest, TheSwitchIsStoredWhenTheServerTakesIt) {
+    static MgErr answer = mgNoErr;
+    Install(GetAppServerHooks().webServerEnable, [](int32_t) { return answer; });
+    uint8_t on = 1;
+    uint8_t off = 0;
+    answer = 60;
+    EXPECT_EQ(AppSetAttribute(App(), 46, &on, nullptr), 60);
+    EXPECT_EQ(Stored(kCfgBoolean, "WebServer.Enabled"), "absent");
+    answer = mgNoErr;
+    EXPECT_EQ(AppSetAttribute(App(), 46, &on, nullptr), mgNoErr);
+    EXPECT_EQ(Stored(kCfgBoolean, "WebServer.Enabled"), "1");
+    EXPECT_EQ(AppSetAttribute(App(), 46, &off, nullptr), mgNoErr);
+    EXPECT_EQ(Stored(kCfgBoolean, "WebServer.Enabled"), "0");
+}
+
 TEST_F(AppWebPropertiesTest, ASetThatChangesNothingWritesNothing) {
     for (Row const& r : kRows) {
         SCOPED_TRACE(r.sel);
