@@ -17,6 +17,7 @@
 #include "manager/text/StringSupport.h"
 #include "manager/text/ZBSubString.h"
 #include "platform/HostRootSandbox.h"
+#include "server/vis/AppRefs.h"
 #include "server/vis/PropertyValues.h"
 #include "server/vis/VICallProperties.h"
 #include "server/vis/VIProperties.h"
@@ -343,9 +344,12 @@ TEST_F(VIOtherPropertiesTest, OwningApplicationAndReservation) {
     uint32_t cookie = 0;
     EXPECT_EQ(VIGetAttribute(ref, 623, &cookie, nullptr), mgNoErr);
     EXPECT_NE(cookie, 0u);
+    EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>(cookie)), mgNoErr);
     AppRefCore* const owner = ref->owner;
     ref->owner = nullptr;
-    EXPECT_EQ(VIGetAttribute(ref, 623, &cookie, nullptr), kViroBadNativeCallErr);
+    uint32_t none = 0;
+    EXPECT_EQ(VIGetAttribute(ref, 623, &none, nullptr), kViroBadNativeCallErr);
+    EXPECT_EQ(none, 0u);
     ref->owner = owner;
     int32_t state = 0;
     EXPECT_EQ(VISetAttribute(ref, 504, &state, nullptr, nullptr), mgNoErr);
