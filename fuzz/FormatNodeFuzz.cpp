@@ -98,7 +98,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         one.map = s_map;
         std::vector<unsigned char> const walked = CheckBound(one, format.data(), length);
         *FormatPairs(valueList) = pairs[static_cast<size_t>(k)];
-        if (DoStrPrintfNode(0, fmt, nullptr, &out, 1, valueList, s_map) == mgNoErr)
+        // An empty format makes the node format by the value's default
+        // format, which the walk of the empty format does not give.
+        if (length > 0 && DoStrPrintfNode(0, fmt, nullptr, &out, 1, valueList, s_map) == mgNoErr)
             Check(out && std::vector<unsigned char>((*out)->str, (*out)->str + (*out)->cnt) == walked);
     }
     DSDisposeHandle(reinterpret_cast<UHandle>(out));
