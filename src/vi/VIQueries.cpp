@@ -34,7 +34,7 @@ bool VirtualInstrument::VIAutoErrorHandling() const {
 }
 
 int32_t VirtualInstrument::IsVIIdleForCall() const {
-    if ((m_execState & 0x2) && (!IsReentrant() || IsClone()))
+    if ((GetExecState() & 0x2) && (!IsReentrant() || IsClone()))
         return 0;
     return (m_instrState & 0x400800) ? 0 : 1;
 }

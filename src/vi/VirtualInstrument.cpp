@@ -38,7 +38,7 @@ VirtualInstrument::VirtualInstrument(VirtualInstrument const& s, LinkIdentity co
       m_copiedWord1(s.m_copiedWord1),
       m_buttonsHidden(s.m_buttonsHidden),
       m_instrState(s.m_instrState),
-      m_execState(s.m_execState),
+      m_execState(s.m_execState.load(std::memory_order_relaxed)),
       m_priority(s.m_priority),
       m_viType(s.m_viType),
       m_prefExecSystem(s.m_prefExecSystem),

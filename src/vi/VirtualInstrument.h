@@ -196,8 +196,10 @@ public:
     uint32_t* VIFlags4Addr() { return &m_viFlags4; }
     uint32_t* VIInstrStateAddr() { return &m_instrState; }
     // The execution state in the low four bits.
-    uint32_t GetExecState() const { return m_execState; }
-    void SetExecState(uint32_t state) { m_execState = state; }
+    // Read and written by every thread that runs the VI's data spaces, such
+    // as the callers of its entry points at once.
+    uint32_t GetExecState() const { return m_execState.load(std::memory_order_relaxed); }
+    void SetExecState(uint32_t state) { m_execState.store(state, std::memory_order_relaxed); }
     // 0 to 4, 5 for a subroutine VI.
     int16_t GetPriority() const { return m_priority; }
     void SetPriority(int16_t priority) { m_priority = priority; }
@@ -416,7 +418,7 @@ private:
     uint16_t m_copiedWord1 = 0;
     uint16_t m_buttonsHidden = 0;
     uint32_t m_instrState = 0;
-    uint32_t m_execState = 0;
+    std::atomic<uint32_t> m_execState{0};
     int16_t m_priority = 0;
     int16_t m_viType = 0;
     int32_t m_prefExecSystem = -1;

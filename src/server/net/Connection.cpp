@@ -17,40 +17,39 @@ Connection::~Connection() {
     }
 }
 
+namespace {
+
+// Moves the state from `from[i]` to `to[i]` in one step, whichever thread
+// reads and writes at once; `done` is a state that needs no move.
+bool Move(std::atomic<int32_t>& state, int32_t const (&from)[2], int32_t const (&to)[2], int32_t done = -1) {
+    int32_t s = state.load();
+    for (;;) {
+        if (s == done)
+            return true;
+        int32_t const next = s == from[0] ? to[0] : s == from[1] ? to[1] : -1;
+        if (next < 0)
+            return false;
+        if (state.compare_exchange_weak(s, next))
+            return true;
+    }
+}
+
+}  // namespace
+
 bool Connection::StartRead() {
-    if (state != kConnIdle && state != kConnWriting)
-        return false;
-    state = state == kConnIdle ? kConnReading : kConnReadWrite;
-    return true;
+    return Move(state, {kConnIdle, kConnWriting}, {kConnReading, kConnReadWrite});
 }
 
 bool Connection::ReadComplete() {
-    if (state != kConnReading && state != kConnReadWrite)
-        return false;
-    state = state == kConnReading ? kConnIdle : kConnWriting;
-    return true;
+    return Move(state, {kConnReading, kConnReadWrite}, {kConnIdle, kConnWriting});
 }
 
 bool Connection::StartWrite() {
-    if (state != kConnIdle && state != kConnReading)
-        return false;
-    state = state == kConnIdle ? kConnWriting : kConnReadWrite;
-    return true;
+    return Move(state, {kConnIdle, kConnReading}, {kConnWriting, kConnReadWrite});
 }
 
 bool Connection::WriteComplete() {
-    switch (state) {
-    case kConnClosing:
-        return true;
-    case kConnWriting:
-        state = kConnIdle;
-        return true;
-    case kConnReadWrite:
-        state = kConnReading;
-        return true;
-    default:
-        return false;
-    }
+    return Move(state, {kConnWriting, kConnReadWrite}, {kConnIdle, kConnReading}, kConnClosing);
 }
 
 int32_t Connection::Close(int32_t forced) {

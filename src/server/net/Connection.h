@@ -5,6 +5,7 @@
 // through the virtual operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
@@ -91,8 +92,11 @@ public:
     uint32_t ipAddr;
     unsigned char name[kConnNameMax + 1] = {};
     int32_t port;
-    int32_t greetingDone = 0;
-    int32_t state = kConnClosed;
+    // Set last by the greeting's reader, so that a thread that sees it set
+    // also sees what the greeting set before it.
+    std::atomic<int32_t> greetingDone{0};
+    // Moved by the reading and the writing threads at once.
+    std::atomic<int32_t> state{kConnClosed};
     ConnWriteQueue writeQueue;
     unsigned char** receiveBuffer = nullptr;
     int32_t ioError = 0;

@@ -93,8 +93,8 @@ int32_t ClientConnection::HandleCompletedMessageSelf() {
     switch (header.msgId) {
     case kTSServerSaysHeaveno:
         peerVersion = static_cast<int32_t>(header.uniqueId);
-        greetingDone = 1;
         StartPolling();
+        greetingDone = 1;
         return 1;
     case kTSServerBye:
         TSCloseConnection(this, 1);

@@ -107,9 +107,7 @@ TEST_F(ClientConnectionTest, GreetsMatchesRepliesToWaitingRequestsAndSaysGoodbye
 TEST_F(VIServerTest, ChecksWaitOnOnePingAndFailWith1130WhenThePeerIsSilent) {
     int32_t const savedDelay = gZBConfigSettings.token336, savedTimeout = gZBConfigSettings.token337;
     gZBConfigSettings.token336 = 100000;
-    // Long enough that the pings' callback is set before the first one times
-    // out, also on a loaded or emulated machine.
-    gZBConfigSettings.token337 = 500;
+    gZBConfigSettings.token337 = 50;
     std::atomic<bool> greeted{false}, checked{false};
     MethAsyncRef* first = nullptr;
     MethAsyncRef* second = nullptr;
@@ -153,7 +151,7 @@ TEST_F(VIServerTest, ChecksWaitOnOnePingAndFailWith1130WhenThePeerIsSilent) {
     int32_t const newDelay = -1, newTimeout = 0;
     EXPECT_EQ(conn->SetPingParams(&newDelay, &newTimeout, &oldDelay, &oldTimeout), mgNoErr);
     EXPECT_EQ(oldDelay, 100000);
-    EXPECT_EQ(oldTimeout, 500);
+    EXPECT_EQ(oldTimeout, 50);
     EXPECT_EQ(conn->pingDelay, -1);
     EXPECT_EQ(conn->pingTimeout, 1);
     gZBConfigSettings.token336 = savedDelay;
