@@ -354,7 +354,8 @@ TEST_F(VIServerRequestsTest, CallsOnUnreservedForeignAndUnknownReferencesAreRefu
         ASSERT_TRUE(c.Ping(0x404));
         ExpectFrame(c.Receive(kWait), 0, 33, 0x404, "after the reset");
     });
-    EXPECT_TRUE(m_reports.contains("ResetDownRequest::ExecuteSelf: Could not resolve viref "));
+    // The reset may run after the ping's answer: it is posted.
+    EXPECT_TRUE(Pump([&] { return m_reports.contains("ResetDownRequest::ExecuteSelf: Could not resolve viref "); }));
     EXPECT_TRUE(m_behavior->started.empty());
 }
 
