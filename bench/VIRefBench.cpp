@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 #include "context/app/ThisApp.h"
 #include "exec/dataspace/DataSpace.h"
-#include "server/vis/VIRef.h"
+#include "server/vis/refs/VIRef.h"
 #include "typedesc/core/DSTM.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VirtualInstrument.h"

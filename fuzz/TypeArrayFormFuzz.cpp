@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
-#include "server/vis/TypeArrayForm.h"
+#include "server/vis/values/TypeArrayForm.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "manager/resfile/ResourceManager.h"
-#include "server/vis/VIInfoFromDisk.h"
+#include "server/vis/app/VIInfoFromDisk.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "context/app/ThisApp.h"
 #include "data/variant/ZbVariant.h"
 #include "data/variant/ZbVariantAttributeAPI.h"
-#include "server/vis/VIRef.h"
 #include "server/vis/VIServerStart.h"
+#include "server/vis/refs/VIRef.h"
 
 namespace {
 

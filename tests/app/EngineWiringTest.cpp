@@ -30,7 +30,7 @@
 #include "platform/HostRootSandbox.h"
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ServerConnection.h"
-#include "server/vis/AppServerHooks.h"
+#include "server/vis/app/AppServerHooks.h"
 
 namespace {
 

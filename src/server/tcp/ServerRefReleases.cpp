@@ -4,9 +4,9 @@
 #include "context/app/ZBTargetRef.h"
 #include "manager/app/EventQueue.h"
 #include "server/tcp/TSServerStart.h"
-#include "server/vis/AppRefs.h"
-#include "server/vis/VIRef.h"
-#include "server/vis/ZBObjRef.h"
+#include "server/vis/dispatch/ZBObjRef.h"
+#include "server/vis/refs/AppRefs.h"
+#include "server/vis/refs/VIRef.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSServerStart.h"
-#include "server/vis/AppServerHooks.h"
-#include "server/vis/VIServerHooks.h"
+#include "server/vis/app/AppServerHooks.h"
+#include "server/vis/refs/VIServerHooks.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSWritePump.h"
-#include "server/vis/ProxyCallerAsyncRef.h"
-#include "server/vis/VIRef.h"
-#include "server/vis/VIRefReservation.h"
-#include "server/vis/VIServerDispatch.h"
+#include "server/vis/dispatch/VIServerDispatch.h"
+#include "server/vis/refs/ProxyCallerAsyncRef.h"
+#include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefReservation.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";

@@ -11,9 +11,9 @@
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSWritePump.h"
-#include "server/vis/VIRef.h"
-#include "server/vis/VIRefOpen.h"
-#include "server/vis/VIRefReservation.h"
+#include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefOpen.h"
+#include "server/vis/refs/VIRefReservation.h"
 
 static const char _rcsid_[] = "";
 

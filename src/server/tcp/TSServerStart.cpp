@@ -7,11 +7,11 @@
 #include "context/dirchain/ShellServices.h"
 #include "editor/appres/AppPaths.h"
 #include "editor/events/EventPosting.h"
+#include "manager/config/CfgToken.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
-#include "manager/config/CfgToken.h"
-#include "manager/path/PathManager.h"
 #include "manager/net/NetAddress.h"
+#include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/StringLStr.h"
@@ -21,7 +21,7 @@
 #include "server/tcp/TCPServerRequestHandler.h"
 #include "server/tcp/TSReadMachine.h"
 #include "server/tcp/TSServerSettings.h"
-#include "server/vis/VIRef.h"
+#include "server/vis/refs/VIRef.h"
 
 static const char _rcsid_[] = "";
 

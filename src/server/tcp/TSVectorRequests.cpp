@@ -1,14 +1,14 @@
 #include "server/tcp/TSVectorRequests.h"
 
+#include "context/app/ZBTargetRef.h"
 #include "server/base/AsyncRef.h"
 #include "server/base/ServerLog.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSWritePump.h"
-#include "context/app/ZBTargetRef.h"
-#include "server/vis/VIServerDispatch.h"
-#include "server/vis/ZBObjRef.h"
+#include "server/vis/dispatch/VIServerDispatch.h"
+#include "server/vis/dispatch/ZBObjRef.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
-#include "server/vis/AppServerHooks.h"
+#include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
 

@@ -17,8 +17,8 @@
 #include "manager/config/CfgValue.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/FourCharCode.h"
-#include "server/vis/VIRef.h"
 #include "server/vis/VIServerStart.h"
+#include "server/vis/refs/VIRef.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "context/target/Guid.h"
 #include "editor/shell/ShellContextServices.h"
 #include "linker/LinkerServices.h"
-#include "server/vis/VIRef.h"
 #include "server/vis/VIServerStart.h"
+#include "server/vis/refs/VIRef.h"
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 

@@ -14,8 +14,8 @@
 #include "linker/locate/VILoadHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/FourCharCode.h"
-#include "server/vis/VIRef.h"
 #include "server/vis/VIServerStart.h"
+#include "server/vis/refs/VIRef.h"
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 

@@ -19,9 +19,9 @@
 #include "manager/path/PathManager.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "platform/PlatformSystemInfo.h"
-#include "server/vis/VIRef.h"
-#include "server/vis/VIServerStart.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/vis/VIServerStart.h"
+#include "server/vis/refs/VIRef.h"
 #include "typedesc/core/TDServices.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "server/tcp/TSServerStart.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/tcp/VIServerTestSupport.h"
-#include "server/vis/ZBObjRef.h"
+#include "server/vis/dispatch/ZBObjRef.h"
 
 namespace {
 

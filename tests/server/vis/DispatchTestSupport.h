@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "context/app/TargetRefRequests.h"
+#include "context/app/ThisApp.h"
 #include "objmgr/core/ObjMgrServices.h"
+#include "server/base/AppClassDescriptors.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/vis/VIServerStart.h"
+#include "server/vis/VisTestSupport.h"
+#include "server/vis/dispatch/VIServerDispatch.h"
+#include "server/vis/dispatch/ZBObjRef.h"
+#include "support/ProcessZone.h"
+#include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
-#include "context/app/ThisApp.h"
-#include "server/base/AppClassDescriptors.h"
-#include "server/vis/VIServerDispatch.h"
-#include "server/vis/VIServerStart.h"
-#include "server/vis/VisTestSupport.h"
-#include "server/vis/ZBObjRef.h"
-#include "support/ProcessZone.h"
-#include "support/VITestSupport.h"
 
 class DispatchTest : public VisTest {
 protected:

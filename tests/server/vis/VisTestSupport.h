@@ -10,7 +10,7 @@
 #include "context/app/HierarchyOpen.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
-#include "server/vis/VIRef.h"
+#include "server/vis/refs/VIRef.h"
 
 class VisTest : public ContextTest {
 protected:

@@ -1,0 +1,159 @@
+#include "server/vis/refs/ProxyCallerAsyncRef.h"
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "exec/dataspace/DataSpace.h"
+#include "exec/kernel/ExecContextCommands.h"
+#include "manager/report/DebugStream.h"
+#include "server/base/ServerLog.h"
+#include "server/vis/refs/AppRefs.h"
+#include "server/vis/refs/VIRef.h"
+#include "vi/VirtualInstrument.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/appserver";
+constexpr MgErr kNotIdleErr = 1000;
+constexpr int32_t kAborted = 1;
+
+uint8_t* Entries(ParamTable const* table) {
+    return reinterpret_cast<uint8_t*>(const_cast<ParamTable*>(table)) + offsetof(ParamTable, terminal);
+}
+
+}  // namespace
+
+ProxyCallerAsyncRef::ProxyCallerAsyncRef(AppRefCore* owner_, VIReference_t ref) : AsyncRef(owner_), vRef(ref) {
+    record.owner = this;
+}
+
+DataSpace* ProxyCallerAsyncRef::CallDS() const {
+    VIRef const* const ref = ResolveVIRef(vRef);
+    return ref ? ref->proxyCallerDS : nullptr;
+}
+
+MgErr ProxyCallerAsyncRef::KeepVirginTable(ParamTable const* table, int32_t entries) {
+    virg.clear();
+    if (!table || entries <= 0)
+        return mgNoErr;
+    size_t const size = static_cast<size_t>(entries) * sizeof(ParamTableTerminal);
+    try {
+        virg.assign(Entries(table), Entries(table) + size);
+    } catch (std::bad_alloc const&) {
+        return mFullErr;
+    }
+    return mgNoErr;
+}
+
+MgErr ProxyCallerAsyncRef::SetState(int32_t state, int32_t err, void* reply_) {
+    error = err;
+    reply = reply_;
+    VIRef* const ref = ResolveVIRef(vRef);
+    DataSpace* const ds = ref ? ref->proxyCallerDS : nullptr;
+    switch (state) {
+    case kNNRunning: {
+        if (!ref)
+            return mgNoErr;
+        if (stag != kNNIdle)
+            return kNotIdleErr;
+        if (!ds)
+            return mgArgErr;
+        if (MgErr const e = ExecGo(ds))
+            return e;
+        TSrvrLog(kTSServerImportant, "Starting VI call", "viRef=0x%08lx; ds=0x%lx: \"%p\"",
+                 static_cast<unsigned long>(vRef), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(ds)),
+                 ds->VI() ? ds->VI()->Identity().GetQualifiedPName() : reinterpret_cast<unsigned char const*>(""));
+        if (ref->owner)
+            AsyncRefListAppend(ref->owner, this);
+        stag = kNNRunning;
+        return mgNoErr;
+    }
+    case kVIRefDoneSuccessful:
+    case kVIRefDoneErrorStop:
+    case kVIRefDoneReset:
+        if (ref) {
+            if (ref->owner)
+                AsyncRefListRemove(ref->owner, this);
+            pTab = ds ? static_cast<ParamTable*>(ds->Header()->paramTable) : nullptr;
+        }
+        stag = state;
+        if (cbak) {
+            notifying = true;
+            cbak(this, userData);
+            notifying = false;
+            if (orphaned) {
+                delete this;
+                return mgNoErr;
+            }
+        }
+        return SetState(kNNIdle, 0, nullptr);
+    case kNNIdle:
+        if (ref && stag != kNNIdle) {
+            auto* const table = ds ? static_cast<ParamTable*>(ds->Header()->paramTable) : nullptr;
+            if (table && !virg.empty())
+                std::memcpy(Entries(table), virg.data(), virg.size());
+            stag = kNNIdle;
+            error = 0;
+            reply = nullptr;
+        }
+        return virg.empty() ? MgErr{mFullErr} : MgErr{mgNoErr};
+    default:
+        return mgNoErr;
+    }
+}
+
+void ProxyCallerAsyncRef::UserCancel() {
+    VIRef* const ref = ResolveVIRef(vRef);
+    if (owner && AsyncRefListRemove(owner, this) != 0)
+        return;
+    if (!ref)
+        return;
+    if (stag != kNNRunning) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ProxyCallerAsyncRef: call to " << DbgFmtCookie(vRef) << " "
+            << DbgFmtPStr(ref->vi ? ref->vi->Identity().GetQualifiedPName() : nullptr) << " no longer in progress";
+        return;
+    }
+    if (ref->proxyCallerDS)
+        ExecReset(ref->proxyCallerDS, kAborted);
+}
+
+void ProxyCallerAsyncRef::Finish(int, unsigned char*, void*) {
+    DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "ProxyCallerAsyncRef::Finish: who called me??";
+}
+
+void ProxyCallerAsyncRef::DBPrint(char const* label) {
+    AsyncRef::DBPrint(label);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "... (ProxyCallerAsyncRef continued)\n\t\tcbak=0x%0*" PRIxPTR "; vRef=0x%08lx\n\t\tpTab=0x%08" PRIxPTR
+                  "; virg=0x%08" PRIxPTR "; stag=%ld",
+                  static_cast<int>(2 * sizeof(void*)), reinterpret_cast<uintptr_t>(cbak), static_cast<unsigned long>(vRef),
+                  reinterpret_cast<uintptr_t>(pTab),
+                  virg.empty() ? uintptr_t{0} : reinterpret_cast<uintptr_t>(virg.data()), static_cast<long>(stag));
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << text;
+}
+
+ProxyCallerAsyncRef* PxCallerAsyncRefOf(DataSpace* ds) {
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    auto* const record = h ? static_cast<PxCompletionRecord*>(h->completionRecord) : nullptr;
+    return record ? record->owner : nullptr;
+}
+
+void SetPxCallerAsyncRef(DataSpace* ds, ProxyCallerAsyncRef* ref) {
+    if (DSHeader* const h = ds ? ds->Header() : nullptr)
+        h->completionRecord = ref ? &ref->record : nullptr;
+}
+
+MgErr KillZBObjAsyncRef(AsyncRef* ref) {
+    if (ref) {
+        ref->DBPrint("KillZBObjAsyncRef");
+        ref->UserCancel();
+    }
+    return mgNoErr;
+}

@@ -1,0 +1,426 @@
+#include "server/vis/refs/VIRef.h"
+
+#include <cstring>
+#include <new>
+
+#include "context/app/ZBContext.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/PanelFlags.h"
+#include "linker/linkclass/VIPurgeProtection.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/vilife/VIPostedOps.h"
+#include "linker/vilife/VIPurge.h"
+#include "manager/text/GnrcList.h"
+#include "manager/threads/ThreadManager.h"
+#include "server/vis/refs/VIRefReservation.h"
+#include "vi/VirtualInstrument.h"
+
+static const char _rcsid_[] = "";
+
+CookieJar<VIRef*> gVIRefJar;
+ThMutex gVIRefMutex = nullptr;
+
+namespace {
+
+constexpr char kSource[] = "server/appserver";
+constexpr int32_t kCookieSize = static_cast<int32_t>(sizeof(uint32_t));
+constexpr int16_t kVIType11 = 11;
+constexpr int16_t kVIType3 = 3;
+constexpr int32_t kVIClassId = 2;
+constexpr int32_t kVIType11ClassId = 101;
+constexpr uint32_t kViFlags2Reserved = 0x400;
+constexpr uint32_t kViFlags2Held = 0x20000;
+constexpr uint32_t kViFlags4PostedClose = 0x200000;
+constexpr uint32_t kOpenOptionNoisy = 0x4;
+constexpr uint32_t kStatKeepOpen = 0x40000000;
+constexpr uint32_t kStatRecursion = 0x10000000;
+constexpr uint32_t kStatOptions = 0x2300;
+constexpr uint32_t kStatOptionsRecursion = 0x2B00;
+
+DebugStream Report(int line, _DebugOutputLevel level) {
+    return DebugStream(kSource, line, _rcsid_, level);
+}
+
+GnrcList RefListOf(VirtualInstrument const* vi) {
+    return static_cast<GnrcList>(vi->GetVIRefs());
+}
+
+uint32_t ThisVIRefOf(VirtualInstrument const* vi) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(vi->GetThisVIRef()));
+}
+
+// The record of the cookie; the caller holds gVIRefMutex when it reads the
+// guarded fields.
+VIRef* Lookup(VIReference_t cookie) {
+    VIRef* ref = nullptr;
+    return cookie && gVIRefJar.GetCookieInfo(cookie, &ref) == mgNoErr ? ref : nullptr;
+}
+
+bool RemoveFromList(GnrcList list, uint32_t cookie) {
+    return list && GenericListSearchDelete(list, &cookie, kCookieSize) != 0;
+}
+
+// The masked flags of the list's live records, or'ed, and how many records
+// carry any of them. Read under the mutex, which guards the marked bit in
+// the same word.
+uint32_t ListFlags(GnrcList list, uint32_t mask, int32_t* matching = nullptr) {
+    uint32_t all = 0;
+    ThMutexLock lock(gVIRefMutex);
+    for (int32_t i = list ? GenericListNElts(list, kCookieSize) : 0; i-- > 0;) {
+        uint32_t cookie = 0;
+        if (GenericListRetrieveElt(list, &cookie, kCookieSize, i))
+            if (VIRef const* ref = Lookup(cookie)) {
+                all |= ref->flags & mask;
+                if (matching && (ref->flags & mask))
+                    ++*matching;
+            }
+    }
+    return all;
+}
+
+uint32_t FlagsOf(VIRef const* ref) {
+    ThMutexLock lock(gVIRefMutex);
+    return ref->flags;
+}
+
+// Clears the VI bits that the remaining references no longer hold.
+void RecomputeHeldBits(VirtualInstrument* vi) {
+    const uint32_t held = ListFlags(RefListOf(vi), ~0u);
+    uint32_t flags2 = vi->GetVIFlags2();
+    if (!(held & kViroReservedForCalls))
+        flags2 &= ~kViFlags2Reserved;
+    if (!(held & kViroHoldsVIFlags2Bit))
+        flags2 &= ~kViFlags2Held;
+    vi->SetVIFlags2(flags2);
+    if (!(held & kViroHoldsVIFlags3Bit0)) {
+        vi->SetVIFlags3(vi->GetVIFlags3() & ~1u);
+        if (DataSpace* const ds = vi->GetDataBlock())
+            DSAttachFrontPanel(ds, nullptr, 0, 0);
+    }
+}
+
+void ClearCloneThisRef(VirtualInstrument* vi, uint32_t cookie) {
+    if (!vi->HasClones()) {
+        Report(__LINE__, kDPrintf) << "Mysterious kViroIsThisMask flag on viro : has NO Clones";
+        return;
+    }
+    VIList const& clones = *vi->Clones();
+    for (int32_t i = 0; i < clones.Size(); ++i)
+        if (VirtualInstrument* const clone = clones[i]; clone && ThisVIRefOf(clone) == cookie) {
+            clone->SetThisVIRef(nullptr);
+            return;
+        }
+}
+
+void ViroReleaseCore(VIRef* ref) {
+    VirtualInstrument* const vi = ref->vi;
+    if (!RemoveFromList(RefListOf(vi), ref->cookie))
+        Report(__LINE__, kDPrintf) << "ViroReleaseCore: didn't find ref (" << DbgFmtCookie(ref->cookie) << ")"
+                                   << " in " << static_cast<void const*>(vi) << "'s reflist!!";
+    if (ThisVIRefOf(vi) == ref->cookie)
+        vi->SetThisVIRef(nullptr);
+    else if (FlagsOf(ref) & kViroIsThis)
+        ClearCloneThisRef(vi, ref->cookie);
+    {
+        // Native calls resolve under the mutex: after this none finds it.
+        ThMutexLock lock(gVIRefMutex);
+        gVIRefJar.DisposeCookie(ref->cookie);
+    }
+    // Nobody else finds the record now.
+    if (ref->flags & (kViroReservedForCalls | kViroHoldsVIFlags2Bit | kViroHoldsVIFlags3Bit0))
+        RecomputeHeldBits(vi);
+    delete ref;
+}
+
+// The destroy of a record that may not run on this thread: posted to the
+// user-interface thread as internal message 22.
+MgErr PostDestroy(VIReference_t cookie) {
+    return WPostZBMessage(-2, kMsgVIRefDestroy, static_cast<intptr_t>(cookie), 0, 0, 0, 0, 0, 0, 0);
+}
+
+MgErr DestroyThroughOwner(VIRef* ref) {
+    return ref->owner ? ref->owner->Release(ref) : ViroRelease(nullptr, ref);
+}
+
+}  // namespace
+
+MgErr VIServerRefsStart() {
+    if (MgErr err = gVIRefJar.Create())
+        return err;
+    if (MgErr err = gAppRefJar.Create())
+        return err;
+    return ThMutexCreate(&gVIRefMutex, "gVIRefMutex");
+}
+
+void VIServerRefsStop() {
+    gVIRefJar.Dispose();
+    gAppRefJar.Dispose();
+    ThMutexDestroy(gVIRefMutex);
+    gVIRefMutex = nullptr;
+}
+
+VIRef* ResolveVIRef(VIReference_t cookie) {
+    if (!cookie)
+        return nullptr;
+    VIRef* ref = Lookup(cookie);
+    if (!ref)
+        Report(__LINE__, kDPrintf) << "ResolveVIRef: couldn't find " << DbgFmtCookie(cookie) << " in cookie jar";
+    return ref;
+}
+
+bool IsLiveVIRef(VIReference_t cookie) {
+    return cookie && gVIRefJar.IsACookie(cookie);
+}
+
+bool IsLocalVIRef(VIReference_t cookie) {
+    VIRef* const ref = Lookup(cookie);
+    return ref && ref->owner && ref->owner->IsThisApp();
+}
+
+MgErr NewVIRef(VirtualInstrument* vi, ZBAppReference_t app, VIRef** out, int32_t classId) {
+    if (out)
+        *out = nullptr;
+    AppRefCore* const owner = ResolveZBAppRef(app);
+    if (!vi || !out || !owner)
+        return mFullErr;
+    VirtualInstrument* const target = vi->SourceOrSelf();
+    auto* const ref = new (std::nothrow) VIRef{};
+    if (!ref)
+        return mFullErr;
+    ref->owner = owner;
+    ref->appRef = app;
+    ref->vi = target;
+    ref->targetDS = vi->GetDataBlock();
+    ref->classId = classId ? classId : vi->GetVIType() == kVIType11 ? kVIType11ClassId : kVIClassId;
+    ref->flags = kViroInJar | kViroInJar2;
+    ref->cookie = gVIRefJar.NewCookie(ref);
+    GnrcList list = RefListOf(target);
+    if (ref->cookie && !list) {
+        list = NewGenericList(1, kCookieSize);
+        target->SetVIRefs(list);
+    }
+    if (!ref->cookie || !list || GenericListInsert(list, &ref->cookie, kCookieSize, 1, kListEnd) != 0) {
+        if (ref->cookie)
+            gVIRefJar.DisposeCookie(ref->cookie);
+        delete ref;
+        return mFullErr;
+    }
+    *out = ref;
+    return mgNoErr;
+}
+
+MgErr VIRefRelease(VIReference_t cookie) {
+    VIRef* ref = nullptr;
+    {
+        ThMutexLock lock(gVIRefMutex);
+        VIRef* const found = Lookup(cookie);
+        if (!found || (found->flags & kViroMarked))
+            return kViroBadRefErr;
+        if (found->flags & (kViroStatic | kViroIsThis))
+            return mgNoErr;
+        found->flags |= kViroMarked;
+        if (found->callCount == 0)
+            ref = found;
+    }
+    if (!ref)
+        return mgNoErr;
+    // The destroy edits the VI's reference list, which only the
+    // user-interface thread may touch.
+    if (!ThIsStartUpThread())
+        return PostDestroy(cookie);
+    return DestroyThroughOwner(ref);
+}
+
+MgErr VIRefDestroyMessageCore(VIReference_t cookie) {
+    VIRef* const ref = Lookup(cookie);
+    if (!ref)
+        return mgNoErr;
+    int32_t count = 0;
+    uint32_t flags = 0;
+    {
+        ThMutexLock lock(gVIRefMutex);
+        count = ref->callCount;
+        flags = ref->flags;
+    }
+    if ((flags & (kViroStatic | kViroIsThis)) || ((flags & kViroMarked) && count == 0))
+        return DestroyThroughOwner(ref);
+    Report(__LINE__, kDWarn) << "VIRefDestroyMessage: isThis=" << ((flags & kViroIsThis) ? "T" : "F")
+                             << "; marked=" << ((flags & kViroMarked) ? "T" : "F") << "; callCount=" << count;
+    return mgNoErr;
+}
+
+MgErr VIRefPrepNativeCall(VIReference_t cookie, DSHeader*** ds) {
+    ThMutexLock lock(gVIRefMutex);
+    VIRef* const ref = Lookup(cookie);
+    if (!ref || (ref->flags & kViroMarked))
+        return kViroBadRefErr;
+    ZBContext* const context = ref->owner ? ref->owner->GetContext() : nullptr;
+    if (context && context->IsRemoteExecution())
+        return kViroRemoteExecErr;
+    if (ref->reservation != 2)
+        return kViroNotReservedErr;
+    if (!ref->targetDS)
+        return kViroBadRefErr;
+    if (ds)
+        *ds = reinterpret_cast<DSHeader**>(ref->targetDS->Block().Handle());
+    ++ref->callCount;
+    return mgNoErr;
+}
+
+MgErr VIRefFinishNativeCall(VIReference_t cookie) {
+    bool post = false;
+    {
+        ThMutexLock lock(gVIRefMutex);
+        VIRef* const ref = Lookup(cookie);
+        if (!ref) {
+            Report(__LINE__, kDWarn) << "VIRefFinishNativeCall: bad viRef";
+            return kViroBadNativeCallErr;
+        }
+        post = --ref->callCount == 0 && (ref->flags & kViroMarked);
+    }
+    return post ? PostDestroy(cookie) : mgNoErr;
+}
+
+MgErr StatVIRefRelease(VIReference_t cookie) {
+    return VIRefDestroyMessageCore(cookie);
+}
+
+MgErr ViroRelease(AppRefCore*, VIRef* ref) {
+    if (!ref)
+        return mgNoErr;
+    uint32_t flags = 0;
+    {
+        ThMutexLock lock(gVIRefMutex);
+        if (ref->flags & kViroDestroying)
+            return mgNoErr;
+        ref->flags |= kViroDestroying;
+    }
+    // Its proxy caller or clone goes before the record.
+    ViroSetRefReservation(ref, 0);
+    {
+        ThMutexLock lock(gVIRefMutex);
+        ref->reservation = 0;
+        flags = ref->flags;
+    }
+    VirtualInstrument* const vi = ref->vi;
+    ViroReleaseCore(ref);
+    if (flags & (kViroKeepVIOpen | kViroIsThis))
+        return mgNoErr;
+    if (!IsPurgeable(vi) || vi->GetVIType() == kVIType3)
+        return mgNoErr;
+    if (!(vi->GetVIFlags4() & kViFlags4PostedClose) && ((vi->GetExecState() & 0xF) <= 1 || LinkObj::CloseOpInProgress())) {
+        PurgeVI(vi, 0, (flags & kOpenOptionNoisy) ? 0 : 1);
+        return mgNoErr;
+    }
+    if (flags & kOpenOptionNoisy)
+        PostCloseVI(vi, 1);
+    else
+        PostVIMessage23(vi, 1);
+    return mgNoErr;
+}
+
+bool VIHasReferencesCore(VirtualInstrument const* vi, int32_t* countOut) {
+    GnrcList const list = vi ? RefListOf(vi) : nullptr;
+    int32_t weak = 0;
+    ListFlags(list, kViroWeak, &weak);
+    const int32_t count = (list ? GenericListNElts(list, kCookieSize) : 0) - weak;
+    if (count < 0)
+        Report(__LINE__, kDWarn) << "VIHasReferences : vi refs count decremented too much!!";
+    if (countOut)
+        *countOut = count;
+    return count > 0;
+}
+
+MgErr VIReleaseReferencesCore(VirtualInstrument* vi) {
+    if (!vi)
+        return mgNoErr;
+    SetPurgeability(vi, 0);
+    for (int32_t i = RefListOf(vi) ? GenericListNElts(RefListOf(vi), kCookieSize) : 0; i-- > 0;) {
+        uint32_t cookie = 0;
+        if (!GenericListRetrieveElt(RefListOf(vi), &cookie, kCookieSize, i) || !IsLiveVIRef(cookie))
+            continue;
+        VIRef const* const ref = Lookup(cookie);
+        if (ref && (FlagsOf(ref) & (kViroStatic | kViroIsThis)))
+            VIRefDestroyMessageCore(cookie);
+        else
+            VIRefRelease(cookie);
+    }
+    DSSafeDisposeHandle(reinterpret_cast<UHandle>(RefListOf(vi)));
+    vi->SetVIRefs(nullptr);
+    SetPurgeability(vi, 1);
+    return mgNoErr;
+}
+
+std::vector<VIRef*> VIRefsOf(VirtualInstrument const* vi) {
+    std::vector<VIRef*> refs;
+    GnrcList const list = vi ? RefListOf(vi) : nullptr;
+    for (int32_t i = 0, n = list ? GenericListNElts(list, kCookieSize) : 0; i < n; ++i) {
+        uint32_t cookie = 0;
+        if (GenericListRetrieveElt(list, &cookie, kCookieSize, i))
+            if (VIRef* const ref = Lookup(cookie))
+                refs.push_back(ref);
+    }
+    return refs;
+}
+
+DataSpace* VIRefCallDS(VIRef const* ref) {
+    if (ref->flags & 0x8)
+        return (ref->flags & 0x100) ? ref->targetDS : ref->proxyCallerDS;
+    return ref->attachedDS ? ref->attachedDS : ref->vi ? ref->vi->GetDataBlock() : nullptr;
+}
+
+DSHeader* GetDSFromVIRef(VIReference_t cookie, int32_t isVIRef) {
+    if (!isVIRef)
+        return nullptr;
+    VIRef const* const ref = Lookup(cookie);
+    DataSpace* const ds = ref ? VIRefCallDS(ref) : nullptr;
+    return ds ? ds->Header() : nullptr;
+}
+
+int32_t CompareVIRefs(VIReference_t a, VIReference_t b) {
+    if (a == b)
+        return 1;
+    VIRef const* const ra = Lookup(a);
+    VIRef const* const rb = Lookup(b);
+    return ra && rb && ra->vi == rb->vi ? 1 : 0;
+}
+
+MgErr GetVIRefForStatVIRef(DSHeader* header, int32_t offset, VIReference_t* out, uint32_t options) {
+    const MgErr failure = (options & kStatKeepOpen) ? MgErr{mgNoErr} : MgErr{kViroStatOffsetErr};
+    if (out)
+        *out = 0;
+    DataSpace* const ds = DataSpaceOf(header);
+    const auto word = static_cast<int32_t>(sizeof(DSHeader**));
+    if (!ds || !DSOffsetInRange(ds, offset, word))
+        return failure;
+    DSHeader** handle = nullptr;
+    std::memcpy(&handle, ds->Data() + offset, sizeof handle);
+    DataSpace* const target = handle && *handle ? DataSpaceOf(*handle) : nullptr;
+    VirtualInstrument* const vi = target ? target->VI() : nullptr;
+    ZBContext* const context = vi ? vi->GetContext() : nullptr;
+    if (!vi || !context)
+        return failure;
+    VIRef* ref = nullptr;
+    if (MgErr err = NewVIRef(vi, context->App().SelfRef(), &ref, 0))
+        return err;
+    ref->flags |= kViroStatic | ((options & kStatRecursion) ? kStatOptionsRecursion : kStatOptions);
+    if (out)
+        *out = ref->cookie;
+    return mgNoErr;
+}
+
+MgErr StatVIRefReserve(DSHeader*, VIReference_t* cookie, uint32_t options, int32_t reserve) {
+    VIRef* const ref = cookie ? Lookup(*cookie) : nullptr;
+    if (!ref)
+        return kViroBadRefErr;
+    // The data space calls run in is reserved (a clone's for a reentrant
+    // VI), not only the state noted.
+    MgErr const err = ViroSetRefReservation(ref, reserve ? 2 : 0);
+    if (!err || !(options & kStatKeepOpen))
+        return err;
+    DestroyThroughOwner(ref);
+    *cookie = 0;
+    return mgNoErr;
+}

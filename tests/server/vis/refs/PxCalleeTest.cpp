@@ -1,0 +1,161 @@
+// Proxy callees: made once per identity with the shared code record and
+// their code-procedure table, a connector pane that may change only while
+// no reference is reserved for calls, and a call whose remote send fails
+// ending at once with the error in its cluster and the entry lock free.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "exec/code/VIRunSteps.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "manager/report/FourCharCode.h"
+#include "server/vis/ProxyCallTestSupport.h"
+#include "server/vis/refs/PxCallee.h"
+#include "server/vis/refs/VIServerHooks.h"
+#include "vi/VILookup.h"
+
+namespace {
+
+class PxCalleeTest : public ProxyCallTest {
+protected:
+    void SetUp() override {
+        ProxyCallTest::SetUp();
+        InstallFindVIByIdentity(FindVIByLinkIdentity);
+        s_sent.clear();
+        s_answer = mgNoErr;
+        GetVIServerHooks().startRemoteVICall.store([](VIReference_t ref, DSHeader* ds) {
+            s_sent.push_back({ref, ds});
+            return s_answer;
+        });
+    }
+    void TearDown() override {
+        GetVIServerHooks().startRemoteVICall.store(nullptr);
+        for (VirtualInstrument* vi : m_callees)
+            DisposeVIAndLinkObj(vi, 1);
+        ProxyCallTest::TearDown();
+    }
+    VirtualInstrument* Callee(char const* name, TDR const& pane, MgErr expected = mgNoErr) {
+        VirtualInstrument* vi = nullptr;
+        EXPECT_EQ(FindOrCreatePxCallee(
+                      LinkIdentity(reinterpret_cast<unsigned char const*>(name), m_chain->context, nullptr,
+                                   LinkIdentity::kArchiveUnknown),
+                      pane, &vi),
+                  expected);
+        if (vi && std::find(m_callees.begin(), m_callees.end(), vi) == m_callees.end())
+            m_callees.push_back(vi);
+        return vi;
+    }
+    // Another thread takes the data space's rights within a bound.
+    static bool RightsFree(DSHeader* h) {
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        std::thread other([h, taken] {
+            DSRightsHold const lock(h);
+            taken->store(true);
+        });
+        for (int i = 0; i < 1000 && !taken->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!taken->load()) {
+            other.detach();
+            return false;
+        }
+        other.join();
+        return true;
+    }
+
+    struct Sent {
+        VIReference_t ref;
+        DSHeader* ds;
+    };
+    static inline std::vector<Sent> s_sent;
+    static inline MgErr s_answer = mgNoErr;
+    std::vector<VirtualInstrument*> m_callees;
+};
+
+TEST_F(PxCalleeTest, ACalleeIsMadeOnceWithTheSharedCodeAndItsTable) {
+    VirtualInstrument* const vi = Callee("\x06" "rem.vi", Int32Pane(2));
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(vi->GetVIType(), VirtualInstrument::kPxCalleeVI);
+    EXPECT_EQ(Callee("\x06" "rem.vi", Int32Pane(2)), vi);
+    EXPECT_EQ(Callee("\x06" "rem.vi", TDR()), vi) << "no pane: the one it has";
+
+    PxCalleeCodeRecord const& code = PxCalleeCode();
+    EXPECT_EQ(code.size, 32u);
+    EXPECT_EQ(code.processor, kZBProcessorCode);
+    EXPECT_EQ(code.kind, 0x636F6465u);
+    EXPECT_EQ(code.procCount, 4u);
+    EXPECT_EQ(code.initCodePtrs, &PxCalleeInitCodePtrsProc);
+    ASSERT_NE(vi->GetCodeHandle(), nullptr);
+    EXPECT_EQ(*vi->GetCodeHandle(), reinterpret_cast<uint8_t const*>(&code));
+
+    DataSpace* const ds = vi->GetDataBlock();
+    ASSERT_NE(ds, nullptr);
+    DSHeader* const h = ds->Header();
+    ASSERT_NE(h->codePtrs, nullptr);
+    EXPECT_EQ(std::memcmp(h->codePtrs, &gVIProxyCalleeCodePtrs, sizeof(VICodePtrs)), 0);
+    EXPECT_EQ(h->filterKey, 0xAAAAAAAAu);
+    EXPECT_EQ(h->initialized, 1);
+    EXPECT_EQ(h->topElement.ds, h);
+    EXPECT_NE(PxCalleeCallOf(h), nullptr);
+    EXPECT_EQ(gVIProxyCalleeCodePtrs.run, &PxCalleeRunProc);
+    EXPECT_EQ(gVIProxyCalleeCodePtrs.initCodePtrs, &PxCalleeInitCodePtrsProc);
+
+    EXPECT_EQ(Callee("\x06" "bad.vi", FromFlat(flat::I32()), mgArgErr), nullptr) << "not a function";
+}
+
+TEST_F(PxCalleeTest, TheConnectorPaneChangesOnlyWhileNoCallIsReserved) {
+    VirtualInstrument* const vi = Callee("\x06" "rem.vi", Int32Pane(1));
+    ASSERT_NE(vi, nullptr);
+    VIRef* const ref = NewRef(vi);
+    ref->reservation = 2;
+    EXPECT_EQ(Callee("\x06" "rem.vi", Int32Pane(3), 1031), nullptr);
+    EXPECT_EQ(vi->GetConPaneTD().GetTDImpPtr()->GetNumElts(), 1);
+    ref->reservation = 0;
+    EXPECT_EQ(Callee("\x06" "rem.vi", Int32Pane(3)), vi);
+    EXPECT_EQ(vi->GetConPaneTD().GetTDImpPtr()->GetNumElts(), 3);
+}
+
+TEST_F(PxCalleeTest, AFailedSendEndsTheCallWithItsErrorAndFreesTheEntry) {
+    VirtualInstrument* const vi = Callee("\x06" "rem.vi", Int32Pane(1));
+    ASSERT_NE(vi, nullptr);
+    DSHeader* const h = vi->GetDataBlock()->Header();
+    PxCalleeCall* const call = PxCalleeCallOf(h);
+    ASSERT_NE(call, nullptr);
+    call->viRef = 0x1234;
+    call->flags = 0x00800001;
+    s_answer = 66;
+    h->viEntry.element.runStage = kPxCallReady;
+    EXPECT_EQ(PxCalleeRunProc(h, &h->viEntry.element), 0u);
+    ASSERT_EQ(s_sent.size(), 1u);
+    EXPECT_EQ(s_sent[0].ref, 0x1234u);
+    EXPECT_EQ(s_sent[0].ds, h);
+    EXPECT_EQ(call->flags, 0x1u);
+    EXPECT_EQ(call->error, 66);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(call->source + 1), call->source[0]), kPxCallSendFailed);
+    EXPECT_EQ(call->state, 3) << "ended at once";
+    EXPECT_TRUE(RightsFree(h));
+
+    // A send on its way leaves the call running until its answer.
+    s_answer = mgNoErr;
+    call->error = 0;
+    EXPECT_EQ(PxCalleeRunProc(h, &h->viEntry.element), 0u);
+    EXPECT_EQ(call->state, 4);
+    EXPECT_EQ(call->error, 0);
+    EXPECT_TRUE(RightsFree(h));
+    h->viEntry.element.runStage = kPxCallAnswered;
+    EXPECT_EQ(PxCalleeRunProc(h, &h->viEntry.element), 0u);
+    EXPECT_EQ(call->state, 3);
+    EXPECT_EQ(s_sent.size(), 2u) << "the answer sends nothing";
+    EXPECT_TRUE(RightsFree(h));
+}
+
+TEST_F(PxCalleeTest, WithoutTheVIServerOverTCPASendIsNotSupported) {
+    GetVIServerHooks().startRemoteVICall.store(nullptr);
+    EXPECT_EQ(StartRemoteVICall(1, nullptr), mgNotSupported);
+}
+
+}  // namespace
