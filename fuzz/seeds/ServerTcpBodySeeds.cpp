@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PacketSeedBytes.h"
 #include "SeedCorpus.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "server/tcp/TCPServerPacket.h"
@@ -14,19 +15,6 @@
 namespace {
 
 constexpr int32_t kVersions[] = {5, 8, 9, 11};
-
-Bytes Written(std::function<void(TCPServerPacket&)> const& body) {
-    TCPServerPacket packet;
-    body(packet);
-    if (packet.AllocatePacket())
-        return {};
-    body(packet);
-    int32_t const size = packet.GetSize();
-    unsigned char* const data = packet.ReleasePacket();
-    Bytes out(data, data + size);
-    DSDisposePtr(data);
-    return out;
-}
 
 void Word(Bytes& out, uint32_t w) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -40,7 +28,7 @@ void Append(Bytes& out, Bytes const& more) {
 // The descriptor of the entry in the peer's form, and the datum when given.
 Bytes Typed(int32_t version, DataBuiltInEntry entry, void const* datum) {
     TDR const td = DataBuiltInTD(entry);
-    return Written([&](TCPServerPacket& p) {
+    return PacketBytes([&](TCPServerPacket& p) {
         p.PutTypeDescriptor(td, version <= 6);
         if (datum)
             p.PutData(datum, td);

@@ -6,24 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "PacketSeedBytes.h"
 #include "SeedCorpus.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "server/tcp/TCPServerPacket.h"
 
 namespace {
-
-Bytes Written(std::function<void(TCPServerPacket&)> const& body) {
-    TCPServerPacket packet;
-    body(packet);
-    if (packet.AllocatePacket())
-        return {};
-    body(packet);
-    int32_t const size = packet.GetSize();
-    unsigned char* const data = packet.ReleasePacket();
-    Bytes out(data, data + size);
-    DSDisposePtr(data);
-    return out;
-}
 
 // A message of the VI server: the 16-byte header, then the body.
 Bytes Message(int32_t error, uint32_t id, uint32_t uid, Bytes const& body = {}) {
@@ -97,7 +85,7 @@ void WriteServerTcpSeeds(SeedCorpus& corpus) {
         if (!datum)
             datum = &empty;
         for (int32_t oldForm : {1, 0}) {
-            Bytes const body = Written([&](TCPServerPacket& p) {
+            Bytes const body = PacketBytes([&](TCPServerPacket& p) {
                 p.PutTypeDescriptor(td, oldForm);
                 p.PutData(datum, td);
             });
@@ -107,7 +95,7 @@ void WriteServerTcpSeeds(SeedCorpus& corpus) {
     }
     corpus.Add(target, "primitives",
                Seed({0x08, 0x09, 0x0A, 0x0B, 0x0F},
-                    Written([&](TCPServerPacket& p) {
+                    PacketBytes([&](TCPServerPacket& p) {
                         p.PutLong(11);
                         p.PutWord(2);
                         p.PutPStr(name);

@@ -44,6 +44,11 @@ int32_t EZBExtraDCOInfoList::IndexOf(DataSpace* ds) const {
     return -1;
 }
 
+EZBExtraDCOInfoList::Elt const* EZBExtraDCOInfoList::Find(DataSpace* ds) const {
+    int32_t const i = IndexOf(ds);
+    return i < 0 ? nullptr : static_cast<Elt const*>(GenericListEltPtr(m_list, sizeof(Elt), i));
+}
+
 int32_t EZBExtraDCOInfoList::EntryOffset(Elt const& e, int32_t dco, int32_t* n) {
     int32_t const size = e.table ? DSGetHandleSize(e.table) : 0;
     unsigned char const* const base = e.table ? *e.table : nullptr;
@@ -105,26 +110,20 @@ int32_t EZBExtraDCOInfoList::GetPreviousXValues(DataSpace* ds, int32_t dco, uint
     if (!values)
         return 1;
     Hold hold(m_mutex);
-    int32_t const i = IndexOf(ds);
-    if (i < 0)
-        return 1;
-    Elt const& e = *static_cast<Elt const*>(GenericListEltPtr(m_list, sizeof(Elt), i));
     int32_t n = 0;
-    int32_t const at = EntryOffset(e, dco, &n);
-    *values = at < 0 ? nullptr : reinterpret_cast<uint32_t*>(*e.table + at + kEntryHead);
+    Elt const* const e = Find(ds);
+    int32_t const at = e ? EntryOffset(*e, dco, &n) : -1;
+    *values = at < 0 ? nullptr : reinterpret_cast<uint32_t*>(*e->table + at + kEntryHead);
     return at < 0 ? 1 : 0;
 }
 
 int32_t EZBExtraDCOInfoList::ResetPreviousXValue(DataSpace* ds, int32_t dco, int32_t index) {
     Hold hold(m_mutex);
-    int32_t const i = IndexOf(ds);
-    if (i < 0)
-        return 1;
-    Elt const& e = *static_cast<Elt const*>(GenericListEltPtr(m_list, sizeof(Elt), i));
     int32_t n = 0;
-    int32_t const at = EntryOffset(e, dco, &n);
+    Elt const* const e = Find(ds);
+    int32_t const at = e ? EntryOffset(*e, dco, &n) : -1;
     if (at < 0 || index < 0 || index >= n)
         return 1;
-    std::memset(*e.table + at + kEntryHead + 4 * index, 0, 4);
+    std::memset(*e->table + at + kEntryHead + 4 * index, 0, 4);
     return 0;
 }

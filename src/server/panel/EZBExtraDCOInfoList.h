@@ -44,6 +44,8 @@ private:
         UHandle table;
     };
     int32_t IndexOf(DataSpace* ds) const;
+    // The list's element of the data space, or null.
+    Elt const* Find(DataSpace* ds) const;
     // The entry of the DCO in the table: its offset, or -1.
     static int32_t EntryOffset(Elt const& e, int32_t dco, int32_t* n);
 
