@@ -110,18 +110,22 @@ int32_t EZBExtraDCOInfoList::GetPreviousXValues(DataSpace* ds, int32_t dco, uint
     if (!values)
         return 1;
     Hold hold(m_mutex);
-    int32_t n = 0;
     Elt const* const e = Find(ds);
-    int32_t const at = e ? EntryOffset(*e, dco, &n) : -1;
+    if (!e)
+        return 1;
+    int32_t n = 0;
+    int32_t const at = EntryOffset(*e, dco, &n);
     *values = at < 0 ? nullptr : reinterpret_cast<uint32_t*>(*e->table + at + kEntryHead);
     return at < 0 ? 1 : 0;
 }
 
 int32_t EZBExtraDCOInfoList::ResetPreviousXValue(DataSpace* ds, int32_t dco, int32_t index) {
     Hold hold(m_mutex);
-    int32_t n = 0;
     Elt const* const e = Find(ds);
-    int32_t const at = e ? EntryOffset(*e, dco, &n) : -1;
+    if (!e)
+        return 1;
+    int32_t n = 0;
+    int32_t const at = EntryOffset(*e, dco, &n);
     if (at < 0 || index < 0 || index >= n)
         return 1;
     std::memset(*e->table + at + kEntryHead + 4 * index, 0, 4);
