@@ -199,6 +199,7 @@ bool HTPSwapPacket(Bytes& packet, bool fromLittle) {
             for (int i = 0; i < 8 && s.Fits(at, 4); ++i) {
                 int32_t const n = int32_t(s.Peek(at));
                 s.Flip(at, 4);
+                s.fits = s.fits && n >= 0;
                 if (n < 0 || !s.Fits(at + 4, std::size_t(n)))
                     break;
                 at += 4 + std::size_t(n);
@@ -210,6 +211,8 @@ bool HTPSwapPacket(Bytes& packet, bool fromLittle) {
                 s.Flip(t + o, 4);
             if (second == 0 && n <= tailBytes)
                 s.Flip(t + 272 + n, 4);
+            else if (second == 0)
+                s.fits = false;
         } else if (row.extra == kCounted) {
             uint32_t const n = s.Peek(t);
             s.Flip(t, 4);

@@ -157,6 +157,8 @@ public:
     }
     // The big-endian word before it is converted; 0 when it is not there.
     int32_t Peek(size_t at) { return Has(at, 4) ? GetALong(m_packet + at) : 0; }
+    // A length or count that no packet can have.
+    void Fail() { m_short = true; }
     bool Short() const { return m_short; }
 
 private:
@@ -216,6 +218,8 @@ MgErr EndianizePacket(uint8_t* packet, size_t length) {
         for (int block = 0; block < 8 && p.Has(at, 4); ++block) {
             int32_t const n = p.Peek(at);
             p.Word(at);
+            if (n < 0)
+                p.Fail();
             if (n < 0 || !p.Has(at + 4, size_t(n)))
                 break;
             at += 4 + size_t(n);
@@ -223,7 +227,9 @@ MgErr EndianizePacket(uint8_t* packet, size_t length) {
         break;
     }
     case Extra::kConditionalWord:
-        if (sbSecond == 0 && sbLength >= 0 && p.Has(kTail + 272, size_t(sbLength)))
+        if (sbSecond == 0 && sbLength < 0)
+            p.Fail();
+        else if (sbSecond == 0 && p.Has(kTail + 272, size_t(sbLength)))
             p.Word(kTail + 272 + size_t(sbLength));
         break;
     case Extra::kCountedWords:

@@ -111,11 +111,12 @@ constexpr int32_t kNoInfoSent[][2] = {
     {1198, 1201}, {1203, 1214}, {1216, 1216}, {1220, 1220},
 };
 
-// One value of a detail: a number or a text.
+// One value of a detail: a number, a text or a pointer.
 struct Value {
     uint32_t bits = 0;
     std::string text;
     void const* pointer = nullptr;
+    bool isText = false;
 };
 
 class MessageReader {
@@ -140,10 +141,12 @@ public:
                 v.bits = uint16_t(GetAWord(m_message.tail + s.offset));
             break;
         case From::kTailCText:
+            v.isText = true;
             for (size_t i = s.offset; i < m_message.tailLength && m_message.tail[i]; ++i)
                 v.text += char(m_message.tail[i]);
             break;
         case From::kTailPName:
+            v.isText = true;
             if (TailHas(s.offset, 1) && TailHas(s.offset + 1u, m_message.tail[s.offset]))
                 v.text.assign(reinterpret_cast<char const*>(m_message.tail + s.offset + 1), m_message.tail[s.offset]);
             break;
@@ -195,7 +198,7 @@ std::string Format(char const* format, std::vector<Value> const& values) {
         case 'd': std::snprintf(buffer, sizeof buffer, "%ld", long(int32_t(v.bits))); break;
         case 'x': std::snprintf(buffer, sizeof buffer, "%lx", static_cast<unsigned long>(v.bits)); break;
         case 'p':
-            if (v.text.empty())
+            if (!v.isText)
                 std::snprintf(buffer, sizeof buffer, "%p", v.pointer);
             break;
         default: break;
