@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <thread>
 
 #include "wire/HTPClient.h"
@@ -163,6 +167,20 @@ TEST(HTPClient, ReadsLittleEndianPacketsBackAsBuiltAndAwaitsByOpAndSeq) {
     // The greeting, the answer, the ping sent and the two packets read.
     ASSERT_EQ(recorder.Packets().size(), 5u);
     EXPECT_EQ(recorder.Packets()[4], ping);
+
+    // Each packet becomes a seed file.
+    std::random_device random;
+    std::filesystem::path const dir =
+        std::filesystem::temp_directory_path() / ("zb-htp-seeds-" + std::to_string(random()) + std::to_string(random()));
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    EXPECT_TRUE(recorder.WriteSeeds(dir.string(), "htp"));
+    std::ifstream in(dir / "htp-3", std::ios::binary);
+    EXPECT_EQ(wire::Bytes(std::istreambuf_iterator<char>(in), {}), syncAck);
+    EXPECT_TRUE(std::filesystem::exists(dir / "htp-4"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "htp-5"));
+    in.close();
+    std::filesystem::remove_all(dir);
+    EXPECT_FALSE(recorder.WriteSeeds((dir / "gone").string(), "htp"));
 }
 
 TEST(HTPClient, SwapsPacketsBothWaysAndLeavesWhatIsPastTheEnd) {
