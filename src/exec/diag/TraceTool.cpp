@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -15,7 +16,6 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/diag/EventTracing.h"
 #include "manager/path/PathText.h"
-#include "manager/threads/ThreadManager.h"
 #include "platform/PlatformDetailedLogging.h"
 
 namespace {
@@ -25,7 +25,10 @@ constexpr int16_t kProbeVIType = 1;
 
 CTraceToolBuffer gEnumerationBuffer;
 std::set<DSHeader*> gDSList;
-ThMutex gMutex = nullptr;
+// Lives as long as the process: execution threads may still add or remove
+// a data space while the tool is being shut down.
+std::mutex gListMutex;
+std::atomic<bool> gListOpen{false};
 std::atomic<int32_t> gVITracingTokenPresent{0};
 std::atomic<int32_t> gLogVIEvents{0};
 std::atomic<int32_t> gDetailedLoggingEnabled{0};
@@ -93,7 +96,7 @@ void TraceToolEnableLogging(int32_t on, int32_t level, int32_t mask) {
         TraceToolEnableDetailedLogging(0, level, mask);
         EventLoggingLogUserEvent(kTraceLoggingOffEvent, 0);
         if (gLogVIEvents.exchange(0)) {
-            ThMutexLock list(gMutex);
+            std::lock_guard list(gListMutex);
             gEnumerationBuffer.Lock();
             for (DSHeader* ds : gDSList)
                 AppendRecord(ds);
@@ -125,7 +128,7 @@ void TraceToolConfigure(int32_t enableVITracing, int32_t threadTracing, int32_t*
 }
 
 void TraceToolInit() {
-    if (!gMutex && ThMutexCreate(&gMutex, "TraceToolDataSpaceListMutex") == mgNoErr) {
+    if (!gListOpen.exchange(true)) {
         int32_t value = 0;
         if (CfgGetDefault(kCfgBoolean, kVITracingKey, &value) == mgNoErr) {
             gVITracingTokenPresent.store(1);
@@ -142,11 +145,10 @@ void TraceToolUninit() {
     gEnumerationBuffer.Free();
     UnInitEventLoggingMgr();
     {
-        ThMutexLock list(gMutex);
+        std::lock_guard list(gListMutex);
+        gListOpen.store(false);
         gDSList.clear();
     }
-    ThMutexDestroy(gMutex);
-    gMutex = nullptr;
     gLoggingState.store(0);
     gLogVIEvents.store(0);
     gVITracingTokenPresent.store(0);
@@ -180,16 +182,17 @@ void TraceVISubrExit(QElement* element) {
 }
 
 void TraceToolAddDataSpaceImpl(DSHeader* ds) {
-    if (!ds || !gMutex || ExecVIType(static_cast<VirtualInstrument const*>(ds->vi)) == kProbeVIType)
+    if (!ds || !gListOpen.load() || ExecVIType(static_cast<VirtualInstrument const*>(ds->vi)) == kProbeVIType)
         return;
-    ThMutexLock list(gMutex);
-    gDSList.insert(ds);
+    std::lock_guard list(gListMutex);
+    if (gListOpen.load())
+        gDSList.insert(ds);
 }
 
 void TraceToolRemoveDataSpaceImpl(DSHeader* ds) {
-    if (!ds || !gMutex)
+    if (!ds || !gListOpen.load())
         return;
-    ThMutexLock list(gMutex);
+    std::lock_guard list(gListMutex);
     auto const it = gDSList.find(ds);
     if (it == gDSList.end())
         return;

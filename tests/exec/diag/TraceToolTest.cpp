@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exec/diag/TraceTool.h"
@@ -229,6 +231,28 @@ TEST_F(TraceToolTest, WithoutTheKeyTheHostConfiguresVITracing) {
     EXPECT_EQ(VITracingEnabled(), 1);
     TraceToolConfigure(0, 0, &size);
     EXPECT_EQ(VITracingEnabled(), 0);
+}
+
+TEST_F(TraceToolTest, ExecutionThreadsMayAddAndRemoveDataSpacesWhileTheToolShutsDown) {
+    Settings("");
+    TraceToolInit();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    std::vector<DSHeader> headers(4);
+    for (DSHeader& ds : headers)
+        threads.emplace_back([&stop, &ds] {
+            while (!stop.load()) {
+                TraceToolAddDataSpaceImpl(&ds);
+                TraceToolRemoveDataSpaceImpl(&ds);
+            }
+        });
+    for (int round = 0; round < 200; ++round) {
+        TraceToolUninit();
+        TraceToolInit();
+    }
+    stop.store(true);
+    for (std::thread& t : threads)
+        t.join();
 }
 
 }  // namespace
