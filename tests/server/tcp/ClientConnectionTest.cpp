@@ -108,14 +108,27 @@ TEST_F(VIServerTest, ChecksWaitOnOnePingAndFailWith1130WhenThePeerIsSilent) {
     int32_t const savedDelay = gZBConfigSettings.token336, savedTimeout = gZBConfigSettings.token337;
     gZBConfigSettings.token336 = 100000;
     gZBConfigSettings.token337 = 50;
-    std::atomic<bool> greeted{false}, checked{false};
+    std::atomic<bool> greeted{false}, checked{false}, paramsSet{false};
     MethAsyncRef* first = nullptr;
     MethAsyncRef* second = nullptr;
     std::atomic<int> firstErr{-1};
+    int32_t oldDelay = 0, oldTimeout = 0, pingDelay = 0, pingTimeout = 0;
+    // Everything on the connection runs on the engine's thread while the
+    // client is still connected: its close removes the connection.
     onPump = [&] {
         ServerConnection* const conn = LastConnection();
-        if (!conn || !greeted || checked)
+        if (!conn || !greeted)
             return;
+        if (checked) {
+            if (firstErr >= 0 && !paramsSet) {
+                int32_t const newDelay = -1, newTimeout = 0;
+                EXPECT_EQ(conn->SetPingParams(&newDelay, &newTimeout, &oldDelay, &oldTimeout), mgNoErr);
+                pingDelay = conn->pingDelay;
+                pingTimeout = conn->pingTimeout;
+                paramsSet = true;
+            }
+            return;
+        }
         conn->StartPolling();
         CheckConnAsyncRef* a = nullptr;
         CheckConnAsyncRef* b = nullptr;
@@ -141,19 +154,16 @@ TEST_F(VIServerTest, ChecksWaitOnOnePingAndFailWith1130WhenThePeerIsSilent) {
         EXPECT_TRUE(c.Ping(4));
         std::optional<wire::Frame> reply = c.Receive(kClientWaitMs);
         EXPECT_TRUE(reply && reply->header.messageId == 33 && reply->header.uniqueId == 4);
+        EXPECT_TRUE(WaitFor([&] { return paramsSet.load(); }, std::chrono::milliseconds(kClientWaitMs)));
     });
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(firstErr.load(), 1130);
-    ServerConnection* const conn = LastConnection();
-    ASSERT_NE(conn, nullptr);
-    int32_t oldDelay = 0, oldTimeout = 0;
-    int32_t const newDelay = -1, newTimeout = 0;
-    EXPECT_EQ(conn->SetPingParams(&newDelay, &newTimeout, &oldDelay, &oldTimeout), mgNoErr);
+    ASSERT_TRUE(paramsSet);
     EXPECT_EQ(oldDelay, 100000);
     EXPECT_EQ(oldTimeout, 50);
-    EXPECT_EQ(conn->pingDelay, -1);
-    EXPECT_EQ(conn->pingTimeout, 1);
+    EXPECT_EQ(pingDelay, -1);
+    EXPECT_EQ(pingTimeout, 1);
     gZBConfigSettings.token336 = savedDelay;
     gZBConfigSettings.token337 = savedTimeout;
 }
