@@ -1,12 +1,14 @@
 // Property and method vectors over loopback as peers of versions 5, 8, 9
 // and 11 write them (the prefixes, the options word, selector paths, the
 // extras and name records of peers from 9 on, the error text of replies to
-// peers from 8 on), and hostile vector and call bodies: each is answered
-// with an error on its reply id, and the connection goes on.
+// peers from 8 on), hostile vector and call bodies (each answered with an
+// error on its reply id, and the connection goes on), and the properties of
+// a target reference.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "context/app/ZBTargetRef.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/tcp/VIServerRequestsSupport.h"
@@ -233,6 +235,57 @@ TEST_F(VIServerPeerVersionsTest, HostileVectorAndCallBodiesAreAnsweredWithErrors
         ASSERT_TRUE(c.Send(0, kTSCallSend, 0x500, CallBody(ref, 2, 3)));
         EXPECT_EQ(Sum(c.AwaitUid(0x500, kWait)), 5);
     });
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int32_t kTargetClass = 91;
+constexpr int32_t kTargetClassName = 0x5D37C000;
+
+// A target reference that resolves is served; closed, it answers the
+// run's error.
+TEST_F(VIServerPeerVersionsTest, AValidTargetReferenceIsServedAndAClosedOneRefused) {
+    ASSERT_EQ(InitZBTargetRefJar(), mgNoErr);
+    ZBTargetReference_t target = 0;
+    ASSERT_EQ(MakeZBTargetRefnum(App(), m_chain->target, &target, 0), mgNoErr);
+    m_config.SetBoolean("server.tcp.foreignRefsAllowed", true);
+    wire::VectorEntry name;
+    name.flags = 1;
+    name.selector = kTargetClassName;
+    name.type = wire::String();
+    auto const body = [&] {
+        Bytes b = wire::EncodeVector(kPeer, kTSZBTargetAttrVectorSend, false, {name},
+                                     wire::VectorPrefix(kPeer, kTSZBTargetAttrVectorSend, false, target, kTargetClass));
+        Bytes const options = wire::PropertyOptions(kPeer);
+        b.insert(b.end(), options.begin(), options.end());
+        return b;
+    }();
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        ASSERT_TRUE(c.Send(0, kTSZBTargetAttrVectorSend, 0x601, body));
+        std::optional<Frame> const f = c.AwaitUid(0x601, kWait);
+        ExpectFrame(f, 0, static_cast<uint32_t>(TSMessageReplyId(kTSZBTargetAttrVectorSend)), 0x601, "target property");
+        ASSERT_TRUE(f);
+        wire::Reader r(f->body);
+        auto const reply = wire::DecodeVectorReply(r, kPeer, false);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->errIndex, 0u);
+        EXPECT_EQ(reply->errCode, 0);
+        ASSERT_EQ(reply->entries.size(), 1u);
+        EXPECT_EQ(reply->entries[0].flags & 1, 1);
+    });
+    EXPECT_EQ(CloseZBTargetRef(target), mgNoErr);
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        ASSERT_TRUE(c.Send(0, kTSZBTargetAttrVectorSend, 0x602, body));
+        std::optional<Frame> const f = c.AwaitUid(0x602, kWait);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->header.messageId, static_cast<uint32_t>(TSMessageReplyId(kTSZBTargetAttrVectorSend)));
+        EXPECT_NE(f->header.error, 0) << "a closed target reference";
+    });
+    EXPECT_EQ(DisposeZBTargetRefJar(), mgNoErr);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "server/vis/refs/ProxyCallerAsyncRef.h"
 #include "server/vis/refs/PxCaller.h"
 #include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefOpen.h"
 #include "server/vis/refs/VIRefReservation.h"
 #include "typedesc/support/EngineTDServices.h"
 #include "vi/VILookup.h"

@@ -397,4 +397,60 @@ TEST_F(VIServerRequestsTest, ThirtyTwoClientsCallAndReadPropertiesWithoutCrossTa
     EXPECT_TRUE(VIRefsOf(m_adder).empty());
 }
 
+// The same on a reentrant VI opened for reentrant calls: each client's
+// reference has its own proxy caller, and none is left when they go.
+TEST_F(VIServerRequestsTest, ThirtyTwoClientsCallAReentrantVIWithoutCrossTalk) {
+    constexpr int kClients = 32;
+    constexpr int kCalls = 200;
+    std::atomic<int> answered{0};
+    RunClients(kClients, [&](VIServerClient& c, int index) {
+        Greeted(c);
+        wire::GetVIRefReply const open = OpenNamed(c, 1, true, "readder.vi", kOpenForReentrantCalls);
+        ASSERT_NE(open.ref, 0u);
+        EXPECT_EQ(open.reentrant, 1);
+        for (int i = 0; i < kCalls; ++i) {
+            uint32_t const uid = static_cast<uint32_t>(index) << 16 | static_cast<uint32_t>(i) << 1;
+            int32_t const a = -index * 100000;
+            ASSERT_TRUE(c.Send(0, kTSCallSend, uid, CallBody(open.ref, a, i)));
+            if (i % 2 == 0) {
+                ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, uid | 1, NameGet(open.ref)));
+            }
+            ASSERT_EQ(Sum(c.AwaitUid(uid, kWait)), a + i) << index << " " << i;
+            ++answered;
+            if (i % 2 == 0) {
+                ASSERT_EQ(Name(c.AwaitUid(uid | 1, kWait)), "readder.vi") << index << " " << i;
+                ++answered;
+            }
+        }
+        ASSERT_TRUE(c.Ping(2));
+        ExpectFrame(c.Receive(kWait), 0, 33, 2, "nothing answered twice");
+        ASSERT_TRUE(c.Bye());
+        EXPECT_TRUE(c.AwaitClose(kWait));
+    });
+    EXPECT_EQ(answered.load(), kClients * (kCalls + kCalls / 2));
+    EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
+    EXPECT_TRUE(VIRefsOf(m_readder).empty());
+    EXPECT_EQ(m_readder->Callers().Size(), 0) << "a proxy caller is left";
+}
+
+// A connection that goes while a call runs takes the call's request and
+// its reference with it: the call is reset, and its data space goes with
+// the proxy caller (so the fixture's calls are not run on).
+TEST_F(VIServerRequestsTest, AConnectionClosedDuringACallLeavesNothing) {
+    onPump = [] { WMainLoop(0, 0); };
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        uint32_t const ref = Open(c, 0xB00, true);
+        ASSERT_TRUE(c.Send(0, kTSCallSend, 0xB01, CallBody(ref, 1, 2)));
+        ASSERT_TRUE(c.Ping(0xB02));
+        ExpectFrame(c.AwaitUid(0xB02, kWait), 0, 33, 0xB02, "ping during the call");
+        c.Close();
+    });
+    EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
+    EXPECT_EQ(m_behavior->started.size(), 1u);
+    EXPECT_EQ(m_behavior->resets.size(), 1u);
+    EXPECT_TRUE(VIRefsOf(m_adder).empty());
+    EXPECT_EQ(m_adder->Callers().Size(), 0);
+}
+
 }  // namespace
