@@ -80,6 +80,24 @@ Bytes EncodeCall(int32_t peerVersion, uint32_t ref, std::vector<CallEntry> const
     return w.bytes();
 }
 
+Bytes VectorPrefix(int32_t peerVersion, uint32_t msgId, bool isMethod, uint32_t ref, int32_t classId,
+                   int32_t selector) {
+    bool const app = msgId == 1 || msgId == 5;
+    bool const vi = msgId == 2 || msgId == 6;
+    Writer w;
+    if (!app || peerVersion >= 10)
+        w.U32(ref);
+    if (!app && (!vi || peerVersion >= 9))
+        w.I32(classId);
+    if (isMethod)
+        w.I32(selector);
+    return w.bytes();
+}
+
+Bytes PropertyOptions(int32_t peerVersion, uint32_t options) {
+    return peerVersion >= 6 ? Writer().U32(options).bytes() : Bytes{};
+}
+
 Bytes EncodeVector(int32_t peerVersion, uint32_t msgId, bool isMethod, std::vector<VectorEntry> const& entries,
                    Bytes const& prefix) {
     Writer w;

@@ -52,6 +52,15 @@ struct VectorEntry {
     std::optional<Value> value;        // sets and method inputs
     std::optional<int32_t> sizeOverride;  // a size that does not fit
 };
+// What precedes a vector of message msgId: the reference (application
+// messages 1 and 5 from peer 10 on, the others always), the class (VI
+// messages 2 and 6 from peer 9 on; the other kinds but the application's
+// always) and, for methods (isMethod), the selector.
+Bytes VectorPrefix(int32_t peerVersion, uint32_t msgId, bool isMethod, uint32_t ref, int32_t classId,
+                   int32_t selector = 0);
+// The options word after a property vector, sent by peers from 6 on.
+Bytes PropertyOptions(int32_t peerVersion, uint32_t options = 0);
+
 // The prefix, then the count and the entries of a property (isMethod
 // false) or method vector of message msgId.
 Bytes EncodeVector(int32_t peerVersion, uint32_t msgId, bool isMethod, std::vector<VectorEntry> const& entries,

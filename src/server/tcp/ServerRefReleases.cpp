@@ -3,6 +3,7 @@
 #include "context/app/AppRefCookies.h"
 #include "context/app/ZBTargetRef.h"
 #include "manager/app/EventQueue.h"
+#include "server/tcp/TSCallRequests.h"
 #include "server/tcp/TSServerStart.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/AppRefs.h"
@@ -21,7 +22,7 @@ MgErr ReleaseLeftoverVIRef(uint32_t ref) {
     VIRef const* const record = ResolveVIRef(ref);
     if (!record || (record->flags & kViroMarked))
         return kViroBadRefErr;
-    return VIRefRelease(ref);
+    return TSReleaseCalledVIRef(ref);
 }
 
 }  // namespace

@@ -223,6 +223,18 @@ int32_t ResetDownRequest::ExecuteSelf() {
     return 0;
 }
 
+MgErr TSReleaseCalledVIRef(VIReference_t ref) {
+    CallVIRefRequest* running = nullptr;
+    if (ProxyCallerAsyncRef* const async = AsyncOf(ref); async && async->cbak == TSNonNativeCallCallback) {
+        running = static_cast<CallVIRefRequest*>(async->userData);
+        async->cbak = nullptr;
+        async->userData = nullptr;
+    }
+    MgErr const err = VIRefRelease(ref);
+    delete running;
+    return err;
+}
+
 void TSDropStoppedCalls(MagicCookie_t conn) {
     std::vector<CallVIRefRequest*> dropped;
     {

@@ -47,6 +47,9 @@ private:
 
 // The completion procedure of the calls the requests start.
 void TSNonNativeCallCallback(ProxyCallerAsyncRef* async, void* request);
+// Releases a VI reference of a client. A call still running on it never
+// ends through its request, which goes with it.
+MgErr TSReleaseCalledVIRef(VIReference_t ref);
 // Deletes the calls of the connection that wait for a reset.
 void TSDropStoppedCalls(MagicCookie_t conn);
 // The calls that wait for a reset.

@@ -19,6 +19,7 @@
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TCPServerRequestHandler.h"
+#include "server/tcp/TSCallRequests.h"
 #include "server/tcp/TSReadMachine.h"
 #include "server/tcp/TSServerSettings.h"
 #include "server/vis/refs/VIRef.h"
@@ -323,7 +324,7 @@ int32_t TSHandlePostedEvent(intptr_t code, intptr_t a, intptr_t b, intptr_t) {
         return 0;
     }
     case kTSPostedVIRefRelease:
-        return VIRefRelease(static_cast<uint32_t>(a));
+        return TSReleaseCalledVIRef(static_cast<uint32_t>(a));
     default:
         DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
             << "TSHandlePostedEvent: unrecognized event code " << static_cast<long>(code);

@@ -2,15 +2,22 @@
 
 #include "context/app/ZBTargetRef.h"
 #include "server/base/AsyncRef.h"
+#include "manager/report/DebugStream.h"
 #include "server/base/ServerLog.h"
+#include "server/base/ZBObjRecords.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSMessage.h"
+#include "server/tcp/TSObjRefWalk.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/vis/dispatch/VIServerDispatch.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 
+static const char _rcsid_[] = "";
+
 namespace {
+
+constexpr char kSource[] = "server/TSVectorRequests";
 
 // The completion of a run that reported 55: answers and ends the request.
 template <class Ref>
@@ -78,11 +85,51 @@ int32_t ServerParamVectorRequest::ExecuteSelf() {
             static_cast<PropAsyncRefBase*>(async)->SetCallback(Completion<PropAsyncRefBase>, this);
         return 1;
     }
+    if (error == mgNoErr && RetainsReturnedRefs())
+        error = RetainReturnedRefs(c);
     if (error == mgNoErr)
         error = SendReply(c);
     if (error != mgNoErr)
         RespondWithError(m_errText[0] ? m_errText : nullptr);
     return 0;
+}
+
+MgErr ServerParamVectorRequest::RetainReturnedRefs(ServerConnection* c) {
+    ZBObjParamRec const* const recs = m_vector.Records();
+    int32_t const n = m_vector.Count();
+    if (m_isMethod) {
+        ZBMethInfo const* const info = FindMethInfoByClassId(m_prefix.classId, m_prefix.selector);
+        if (!info || !(info->flagsLo & kZBDescRetainRefs))
+            return mgNoErr;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        ZBObjParamRec const& rec = recs[i];
+        if (!rec.data || !(rec.flags & ZBObjParamRec::kGet))
+            continue;
+        TDR type;
+        if (m_isMethod) {
+            type = GetMethParamTD(m_prefix.classId, m_prefix.selector, i);
+        } else {
+            bool const byPath = (rec.flags & ZBObjParamRec::kSelectorPath) != 0;
+            // A client-typed record's extra word stands for its descriptor flags.
+            bool const retains =
+                (rec.flags & ZBObjParamRec::kClientType)
+                    ? (static_cast<int64_t>(static_cast<int32_t>(rec.extra)) & kZBDescRetainRefs) != 0
+                    : ZBPropTestFlag(m_prefix.classId, byPath ? 0 : rec.sel.selector, byPath ? rec.sel.list : nullptr,
+                                     kZBDescRetainRefs);
+            if (!retains || !rec.type)
+                continue;
+            type = *static_cast<TDR const*>(rec.type);
+        }
+        if (MgErr const err = VisitAllObjRefs(type, rec.data, ServerRetainObjRef, nullptr, c, 0)) {
+            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+                << (m_isMethod ? "MethRetainServerObjRefs:VisitAllObjRefs returned err "
+                               : "ZBObjPropertyRequest::ExecuteSelf:VisitAllObjRefs returned err ")
+                << err;
+            return err;
+        }
+    }
+    return mgNoErr;
 }
 
 void ServerParamVectorRequest::Completed(MgErr err, unsigned char const* text) {

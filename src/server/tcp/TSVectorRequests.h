@@ -27,6 +27,12 @@ protected:
     virtual MgErr Perform(ServerConnection* c, AsyncRef** async) = 0;
     // The reply of the records as they are now, on the request's reply id.
     MgErr SendReply(ConnInfo* c);
+    // Whether the references a run returns are registered with the
+    // connection: not for the application's own requests.
+    virtual bool RetainsReturnedRefs() const { return true; }
+    // Registers the object references in the values the run returned whose
+    // descriptors say they may hold some.
+    MgErr RetainReturnedRefs(ServerConnection* c);
 
     bool m_isMethod;
     TSVectorPrefix m_prefix;
@@ -41,6 +47,8 @@ class AppPropertyRequest final : public ServerParamVectorRequest {
 public:
     AppPropertyRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, false) {}
     bool CanExecuteImmediatelySelf() override { return false; }
+
+    bool RetainsReturnedRefs() const override { return false; }
 
 private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;
@@ -59,6 +67,8 @@ class AppMethodRequest final : public ServerParamVectorRequest {
 public:
     AppMethodRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, true) {}
     bool CanExecuteImmediatelySelf() override { return false; }
+
+    bool RetainsReturnedRefs() const override { return false; }
 
 private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;

@@ -6,227 +6,15 @@
 // application and VI property vectors and methods, and hostile bodies.
 #include <atomic>
 #include <filesystem>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "exec/dataspace/CallParamTable.h"
-#include "linker/linkclass/VILinkObj.h"
-#include "manager/app/WindowManager.h"
-#include "manager/config/ZBConfigSettings.h"
 #include "platform/HostRootSandbox.h"
 #include "server/base/ServerLog.h"
-#include "server/tcp/TCPServerPacket.h"
-#include "server/tcp/TSBodyRequest.h"
-#include "server/tcp/TSCallRequests.h"
-#include "server/tcp/TSMessage.h"
-#include "server/tcp/TSRefBodies.h"
-#include "server/tcp/VIServerTestSupport.h"
-#include "server/vis/ProxyCallTestSupport.h"
-#include "server/vis/VIAccessListSupport.h"
-#include "server/vis/refs/ProxyCallerAsyncRef.h"
-#include "server/vis/refs/PxCaller.h"
-#include "server/vis/refs/VIRef.h"
-#include "server/vis/refs/VIRefReservation.h"
+#include "server/tcp/VIServerRequestsSupport.h"
 #include "support/PathTestSupport.h"
-#include "vi/VILookup.h"
-#include "wire/VIServerBodies.h"
 
 namespace {
-
-using wire::Bytes;
-using wire::Frame;
-using wire::VIServerClient;
-
-constexpr int kWait = kClientWaitMs;
-constexpr int32_t kPeer = 11;
-constexpr int32_t kStopError = 5001;
-
-// The fixture's connector pane: two int32 inputs, one int32 output.
-TDR AdderPane() {
-    Bytes parts = flat::U16(3);
-    for (uint32_t word : {0u, 0u, 0u, uint32_t{kTSConnOutput}})
-        flat::AppendU16(parts, word);
-    for (int i = 0; i < 3; ++i) {
-        Bytes const e = flat::I32();
-        parts.insert(parts.end(), e.begin(), e.end());
-    }
-    return FromFlat(flat::Desc(kFunctionCode, parts));
-}
-
-// The type in the new form, as the server reads it.
-Bytes EngineTD(TDR const& type) {
-    TCPServerPacket p;
-    p.PutTypeDescriptor(type, 0);
-    EXPECT_EQ(p.AllocatePacket(), mgNoErr);
-    p.PutTypeDescriptor(type, 0);
-    int32_t const n = p.GetSize();
-    unsigned char* const block = p.ReleasePacket();
-    Bytes out(block, block + n);
-    DSDisposePtr(block);
-    return out;
-}
-
-void ExpectFrame(std::optional<Frame> const& f, int32_t error, uint32_t id, uint32_t uid, char const* what) {
-    ASSERT_TRUE(f.has_value()) << what;
-    EXPECT_EQ(f->header.error, error) << what;
-    EXPECT_EQ(f->header.messageId, id) << what;
-    EXPECT_EQ(f->header.uniqueId, uid) << what;
-}
-
-void Greeted(VIServerClient& c) {
-    ExpectFrame(c.Handshake(kWait), 0, wire::kMsgGreetingReply, 11, "greeting");
-}
-
-class VIServerRequestsTest : public ProxyCallTestOn<VIServerTest> {
-protected:
-    void SetUp() override {
-        ProxyCallTestOn::SetUp();
-        s_current = this;
-        InstallTSRequestKinds();
-        ContextConfig& config = m_chain->context->Config();
-        m_savedList = config.viAccessList;
-        m_savedCalls = config.viCallsEnabled;
-        m_savedProps = config.viPropertiesEnabled;
-        m_anyVI = std::make_unique<AccessList>(std::vector<std::string>{"+*"});
-        config.viAccessList = m_anyVI->get();
-        config.viCallsEnabled = 1;
-        config.viPropertiesEnabled = 1;
-        InstallFindVIByIdentity([](LinkIdentity const& id) -> VirtualInstrument* {
-            for (auto const& vi : s_current->m_vis)
-                if (vi->Identity().CompareSimpleName(id) == 0)
-                    return vi.get();
-            return nullptr;
-        });
-        m_adder = NewCallable("\x08" "adder.vi", AdderPane());
-        onPump = [this] {
-            WMainLoop(0, 0);
-            RunCalls();
-        };
-    }
-    void TearDown() override {
-        onPump = [] { WMainLoop(0, 0); };
-        TSCloseAllServerConns(nullptr);
-        EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
-        onPump = nullptr;
-        EXPECT_EQ(TSStoppedCallCount(), 0);
-        for (uint32_t id = 0; id <= kTSLastMessage; ++id)
-            TSSetRequestFactory(id, nullptr);
-        InstallFindVIByIdentity(FindVIByLinkIdentity);
-        ContextConfig& config = m_chain->context->Config();
-        config.viAccessList = m_savedList;
-        config.viCallsEnabled = m_savedCalls;
-        config.viPropertiesEnabled = m_savedProps;
-        m_anyVI.reset();
-        s_current = nullptr;
-        ProxyCallTestOn::TearDown();
-    }
-
-    // The fixture's calls, run by the engine's thread: each started call
-    // computes its sum and ends (or stops on an error, or runs on until it
-    // is reset, as the mode says); a reset ends a running call aborted.
-    void RunCalls() {
-        auto& started = m_behavior->started;
-        while (m_callsDone < started.size()) {
-            DataSpace* const ds = started[m_callsDone];
-            if (mode == kHold)
-                break;
-            ++m_callsDone;
-            auto* const table = static_cast<ParamTable*>(ds->Header()->paramTable);
-            int32_t const a = *static_cast<int32_t*>(TableTerminal(table, 0)->value);
-            int32_t const b = *static_cast<int32_t*>(TableTerminal(table, 1)->value);
-            *static_cast<int32_t*>(TableTerminal(table, 2)->value) = a + b;
-            if (mode == kStop)
-                CompletePxCallerAsyncRef(ds, kStopError, nullptr);
-            else
-                FinishPxCallerCall(ds, 0);
-        }
-        auto& resets = m_behavior->resets;
-        while (m_resetsDone < resets.size()) {
-            DataSpace* const ds = resets[m_resetsDone++].ds;
-            ++m_callsDone;
-            FinishPxCallerCall(ds, 1);
-        }
-    }
-
-    // Opens adder.vi by name (typed: reserved for calls); the reference.
-    static uint32_t Open(VIServerClient& c, uint32_t uid, bool typed) {
-        Bytes body;
-        if (typed) {
-            body = wire::Writer().U32(0).I32(0).LStr("adder.vi").Align2().Raw(EngineTD(AdderPane())).bytes();
-        } else {
-            wire::GetVIRefFields f;
-            f.name = "adder.vi";
-            body = wire::EncodeGetVIRef(kPeer, f);
-        }
-        EXPECT_TRUE(c.Send(0, kTSGetVIRefSend, uid, body));
-        std::optional<Frame> const f = c.AwaitUid(uid, kWait);
-        ExpectFrame(f, 0, kTSGetVIRefReturn, uid, "open");
-        if (!f)
-            return 0;
-        wire::Reader r(f->body);
-        std::optional<wire::GetVIRefReply> const reply = wire::DecodeGetVIRefReply(r);
-        EXPECT_TRUE(reply.has_value());
-        return reply ? reply->ref : 0;
-    }
-    static Bytes CallBody(uint32_t ref, int32_t a, int32_t b) {
-        std::vector<wire::CallEntry> entries(3);
-        entries[0].type = wire::Int32();
-        entries[0].value = wire::Num(a);
-        entries[1].type = wire::Int32();
-        entries[1].value = wire::Num(b);
-        entries[2].output = true;
-        entries[2].wanted = true;
-        return wire::EncodeCall(kPeer, ref, entries);
-    }
-    // The sum a call answered; none when it did not answer 14.
-    static std::optional<int32_t> Sum(std::optional<Frame> const& f) {
-        if (!f || f->header.messageId != kTSCallReturn || f->header.error != 0)
-            return std::nullopt;
-        wire::Reader r(f->body);
-        auto const outputs = wire::DecodeCallReply(r, kPeer, 3);
-        if (!outputs || outputs->size() != 3 || !(*outputs)[2].value)
-            return std::nullopt;
-        return static_cast<int32_t>((*outputs)[2].value->number);
-    }
-    // A get of the VI's name (500) on the reference.
-    static Bytes NameGet(uint32_t ref) {
-        std::vector<wire::VectorEntry> vi(1);
-        vi[0].flags = 1;
-        vi[0].selector = 500;
-        vi[0].type = wire::String();
-        Bytes body = wire::EncodeVector(kPeer, kTSVIAttrVectorSend, false, vi, wire::Writer().U32(ref).I32(2).bytes());
-        Bytes const options = wire::Writer().U32(0).bytes();
-        body.insert(body.end(), options.begin(), options.end());
-        return body;
-    }
-    // The name a get answered; none when it did not answer 12.
-    static std::optional<std::string> Name(std::optional<Frame> const& f) {
-        if (!f || f->header.messageId != kTSVIAttrVectorReturn || f->header.error != 0)
-            return std::nullopt;
-        wire::Reader r(f->body);
-        auto const reply = wire::DecodeVectorReply(r, kPeer, false);
-        if (!reply || reply->entries.size() != 1 || !reply->entries[0].value)
-            return std::nullopt;
-        return reply->entries[0].value->text;
-    }
-    int32_t Held(TSRefKind kind) {
-        ServerConnection* const c = LastConnection();
-        return c ? c->HeldCount(kind) : -1;
-    }
-
-    enum Mode { kFinish, kStop, kHold };
-    std::atomic<Mode> mode{kFinish};
-    VirtualInstrument* m_adder = nullptr;
-    std::unique_ptr<AccessList> m_anyVI;
-    UHandle m_savedList = nullptr;
-    decltype(ContextConfig::viCallsEnabled) m_savedCalls{};
-    decltype(ContextConfig::viPropertiesEnabled) m_savedProps{};
-    size_t m_callsDone = 0;
-    size_t m_resetsDone = 0;
-    static inline VIServerRequestsTest* s_current = nullptr;
-};
 
 TEST_F(VIServerRequestsTest, AVIOpensByNameAndByPathAndItsReleasesLeaveNoReference) {
     HostRootSandbox box;
@@ -607,6 +395,62 @@ TEST_F(VIServerRequestsTest, ThirtyTwoClientsCallAndReadPropertiesWithoutCrossTa
     EXPECT_EQ(answered.load(), kClients * (kCalls + kCalls / 2));
     EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
     EXPECT_TRUE(VIRefsOf(m_adder).empty());
+}
+
+// The same on a reentrant VI opened for reentrant calls: each client's
+// reference has its own proxy caller, and none is left when they go.
+TEST_F(VIServerRequestsTest, ThirtyTwoClientsCallAReentrantVIWithoutCrossTalk) {
+    constexpr int kClients = 32;
+    constexpr int kCalls = 200;
+    std::atomic<int> answered{0};
+    RunClients(kClients, [&](VIServerClient& c, int index) {
+        Greeted(c);
+        wire::GetVIRefReply const open = OpenNamed(c, 1, true, "readder.vi", kOpenForReentrantCalls);
+        ASSERT_NE(open.ref, 0u);
+        EXPECT_EQ(open.reentrant, 1);
+        for (int i = 0; i < kCalls; ++i) {
+            uint32_t const uid = static_cast<uint32_t>(index) << 16 | static_cast<uint32_t>(i) << 1;
+            int32_t const a = -index * 100000;
+            ASSERT_TRUE(c.Send(0, kTSCallSend, uid, CallBody(open.ref, a, i)));
+            if (i % 2 == 0) {
+                ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, uid | 1, NameGet(open.ref)));
+            }
+            ASSERT_EQ(Sum(c.AwaitUid(uid, kWait)), a + i) << index << " " << i;
+            ++answered;
+            if (i % 2 == 0) {
+                ASSERT_EQ(Name(c.AwaitUid(uid | 1, kWait)), "readder.vi") << index << " " << i;
+                ++answered;
+            }
+        }
+        ASSERT_TRUE(c.Ping(2));
+        ExpectFrame(c.Receive(kWait), 0, 33, 2, "nothing answered twice");
+        ASSERT_TRUE(c.Bye());
+        EXPECT_TRUE(c.AwaitClose(kWait));
+    });
+    EXPECT_EQ(answered.load(), kClients * (kCalls + kCalls / 2));
+    EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
+    EXPECT_TRUE(VIRefsOf(m_readder).empty());
+    EXPECT_EQ(m_readder->Callers().Size(), 0) << "a proxy caller is left";
+}
+
+// A connection that goes while a call runs takes the call's request and
+// its reference with it: the call is reset, and its data space goes with
+// the proxy caller (so the fixture's calls are not run on).
+TEST_F(VIServerRequestsTest, AConnectionClosedDuringACallLeavesNothing) {
+    onPump = [] { WMainLoop(0, 0); };
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        uint32_t const ref = Open(c, 0xB00, true);
+        ASSERT_TRUE(c.Send(0, kTSCallSend, 0xB01, CallBody(ref, 1, 2)));
+        ASSERT_TRUE(c.Ping(0xB02));
+        ExpectFrame(c.AwaitUid(0xB02, kWait), 0, 33, 0xB02, "ping during the call");
+        c.Close();
+    });
+    EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
+    EXPECT_EQ(m_behavior->started.size(), 1u);
+    EXPECT_EQ(m_behavior->resets.size(), 1u);
+    EXPECT_TRUE(VIRefsOf(m_adder).empty());
+    EXPECT_EQ(m_adder->Callers().Size(), 0);
 }
 
 }  // namespace
