@@ -248,11 +248,11 @@ int32_t WriteCluster(Sink& s, ZbVariant* context, TDR const& type, unsigned char
         s.U16(kClusterTag);
         s.U16(static_cast<uint16_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            TDR const elt = EltAt(type, i);
+            BorrowedTD const part(EltPartAt(type, i));
             uint8_t* const at = s.Reserve();
             int32_t const before = s.Length();
-            if (!s.Add(FlattenToVIFlexData(context, &elt, nullptr, s.Cursor(), kTypeMode | kPadMode | kNestedMode,
-                                           depth + 1, markerDepth)))
+            if (!s.Add(FlattenToVIFlexData(context, &part.Get(), nullptr, s.Cursor(),
+                                           kTypeMode | kPadMode | kNestedMode, depth + 1, markerDepth)))
                 return -1;
             s.Fill(at, static_cast<uint32_t>(4 + s.Length() - before));
         }
@@ -262,8 +262,8 @@ int32_t WriteCluster(Sink& s, ZbVariant* context, TDR const& type, unsigned char
     unsigned char* const start = *data;
     unsigned char* cursor = start;
     for (int32_t i = 0; i < n; ++i) {
-        TDR const elt = EltAt(type, i);
-        if (!s.Add(FlattenToVIFlexData(context, &elt, &cursor, s.Cursor(), kValueMode | kPadMode | kNestedMode,
+        BorrowedTD const part(EltPartAt(type, i));
+        if (!s.Add(FlattenToVIFlexData(context, &part.Get(), &cursor, s.Cursor(), kValueMode | kPadMode | kNestedMode,
                                        depth + 1, markerDepth)))
             return -1;
     }
