@@ -71,14 +71,19 @@ template <class Visit>
 int32_t VisitElts(TDR const& td, int32_t count, bool repeated, Visit visit) {
     TDImp* const imp = td.GetTDImpPtr().get();
     TDImp* const single = repeated && imp ? imp->GetEltTDImp() : nullptr;
+    // The offsets of a laid-out cluster are the ones its layout cache holds.
+    auto const* const cluster =
+        !repeated && imp && imp->IsClusterObject() ? static_cast<TDClusterImp const*>(imp) : nullptr;
+    bool const laidOut = cluster && count <= cluster->GetNumElts() && cluster->DataSizeCore(0) >= 0;
     int32_t offset = 0;
     for (int32_t i = 0; i < count; ++i) {
         BorrowedTD const part(repeated ? single : EltPartAt(td, i));
         TDR const& elt = part.Get();
-        offset = elt.AlignDatumCore(offset, 0);
+        offset = laidOut ? cluster->GetEltOffset(static_cast<uint32_t>(i), 0) : elt.AlignDatumCore(offset, 0);
         if (int32_t r = visit(elt, offset))
             return r;
-        offset += elt.DataSizeCore(0);
+        if (!laidOut)
+            offset += elt.DataSizeCore(0);
     }
     return 0;
 }
