@@ -381,7 +381,7 @@ inline void MemZoneRec::ReturnMaster(Stock* s, uintptr_t* mp) {
         t_stockReturn.Arm();
     StoreWord(mp, reinterpret_cast<uintptr_t>(s->head) | 1);
     s->head = mp;
-    if (++s->count >= 2 * kStockBatch)
+    if (++s->count >= kStockMastersMax)
         GiveBatch(*s);
 }
 

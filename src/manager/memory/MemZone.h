@@ -116,6 +116,9 @@ private:
     };
     struct StockReturn;
     static constexpr int32_t kStockBatch = 64;
+    // The free master pointers a thread keeps before it gives a batch back:
+    // as many as the handles of a large array freed and made again.
+    static constexpr int32_t kStockMastersMax = 16384;
 
     explicit MemZoneRec(MemFullProcPtr memFull)
         : m_memFull(memFull), m_serial(s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1) {}
