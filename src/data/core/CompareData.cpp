@@ -183,6 +183,12 @@ bool IsBuiltLayoutTimestamp(TDR const& td) {
 }
 
 int32_t CompareData(TDR const& td, void const* a, void const* b) {
+    // A cluster of plain bytes, from its cached layout without a virtual call.
+    if (TDImp const* const imp = td.GetTDImpPtr().get(); imp && imp->IsClusterObject()) {
+        int32_t const plain = static_cast<TDClusterImp const*>(imp)->PlainDataSize();
+        if (plain >= 0)
+            return SameBytes(a, b, static_cast<size_t>(plain)) ? 0 : CompareFlat(td, a, b);
+    }
     int32_t const code = BaseCode(td);
     switch (code) {
         case 0x00: case 0x62:

@@ -20,6 +20,12 @@ inline TDR EltAt(TDR const& td, int32_t i) {
     return TDR(TDImpPtr(td.GetTDImpPtr() ? td.GetTDImpPtr()->GetEltTDImpAt(static_cast<uint32_t>(i)) : nullptr), 1);
 }
 
+// Element i of a multi container as the container's own part, for a
+// BorrowedTD; null out of range.
+inline TDImp* EltPartAt(TDR const& td, int32_t i) {
+    return td.GetTDImpPtr() ? td.GetTDImpPtr()->GetEltTDImpAt(static_cast<uint32_t>(i)) : nullptr;
+}
+
 inline int32_t NumElts(TDR const& td) {
     return td.GetTDImpPtr() ? td.GetTDImpPtr()->GetNumElts() : 0;
 }
@@ -42,19 +48,42 @@ inline int32_t RepeatCount(TDR const& block) {
     return eltSize > 0 ? block.DataSizeCore(0) / eltSize : 0;
 }
 
+// A handle on a part of a descriptor that its holder keeps, borrowed
+// without a count: valid while that holder lives. Copies of the handle it
+// gives are counted ones.
+class BorrowedTD {
+public:
+    explicit BorrowedTD(TDImp* part) { m_td.Borrow(part); }
+    ~BorrowedTD() { m_td.ForgetBorrowed(); }
+    BorrowedTD(BorrowedTD const&) = delete;
+    BorrowedTD& operator=(BorrowedTD const&) = delete;
+    TDR const& Get() const { return m_td; }
+
+private:
+    TDR m_td;
+};
+
 // Calls visit(elt, offset) for each element of a cluster (or for count
 // repeats of one element) at its aligned offset, padding skipped, until one
-// answers nonzero: that answer, else 0.
+// answers nonzero: that answer, else 0. The elements are td's own, lent to
+// visit without a count.
 template <class Visit>
 int32_t VisitElts(TDR const& td, int32_t count, bool repeated, Visit visit) {
-    TDR const single = repeated ? EltOf(td) : TDR();
+    TDImp* const imp = td.GetTDImpPtr().get();
+    TDImp* const single = repeated && imp ? imp->GetEltTDImp() : nullptr;
+    // The offsets of a laid-out cluster are the ones its layout cache holds.
+    auto const* const cluster =
+        !repeated && imp && imp->IsClusterObject() ? static_cast<TDClusterImp const*>(imp) : nullptr;
+    bool const laidOut = cluster && count <= cluster->GetNumElts() && cluster->DataSizeCore(0) >= 0;
     int32_t offset = 0;
     for (int32_t i = 0; i < count; ++i) {
-        TDR const elt = repeated ? single : EltAt(td, i);
-        offset = elt.AlignDatumCore(offset, 0);
+        BorrowedTD const part(repeated ? single : EltPartAt(td, i));
+        TDR const& elt = part.Get();
+        offset = laidOut ? cluster->GetEltOffset(static_cast<uint32_t>(i), 0) : elt.AlignDatumCore(offset, 0);
         if (int32_t r = visit(elt, offset))
             return r;
-        offset += elt.DataSizeCore(0);
+        if (!laidOut)
+            offset += elt.DataSizeCore(0);
     }
     return 0;
 }

@@ -112,6 +112,10 @@ double ZBDataPtr::GetDBL() const {
     return v;
 }
 
+double ZBDataPtrView::GetDBLOf(TDImp* type, unsigned char* data) {
+    return ZBDataPtrView(type, data).ZBDataPtr::GetDBL();
+}
+
 void ZBDataPtr::SetDBL(double v) {
     if (m_type.GetTypeCode() == kNumDouble)
         std::memcpy(m_data, &v, sizeof v);

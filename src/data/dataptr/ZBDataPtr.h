@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "data/core/FixedPoint128.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/numeric/NumTypes.h"
 #include "manager/report/MgErr.h"
 #include "typedesc/core/TDHandles.h"
 
@@ -99,6 +101,38 @@ public:
 
 protected:
     int32_t m_eltSize = 0;
+};
+
+// A data pointer whose descriptor it borrows from a counted holder that
+// outlives it, taking no count: what iterators hand out. It is neither
+// copied nor assigned; a ZBDataPtr made from it is an ordinary one.
+class ZBDataPtrView : public ZBDataPtr {
+public:
+    static constexpr int32_t kUnknownCode = -1;
+
+    // code: the type's code when the maker has it at hand.
+    ZBDataPtrView(TDImp* type, void* data, int32_t code = kUnknownCode) : m_code(code) {
+        m_type.Borrow(type);
+        m_data = static_cast<unsigned char*>(data);
+    }
+    ~ZBDataPtrView() { m_type.ForgetBorrowed(); }
+    ZBDataPtrView(ZBDataPtrView const&) = delete;
+    ZBDataPtrView& operator=(ZBDataPtrView const&) = delete;
+
+    // ZBDataPtr's, without asking the descriptor a known Float64 code.
+    double GetDBL() const {
+        if (m_code != kNumDouble)
+            return GetDBLOf(m_type.GetTDImpPtr().get(), m_data);
+        double v;
+        std::memcpy(&v, m_data, sizeof v);
+        return v;
+    }
+
+private:
+    // ZBDataPtr's by value, so that the view's address stays with its maker.
+    static double GetDBLOf(TDImp* type, unsigned char* data);
+
+    int32_t m_code;
 };
 
 // A zero-filled block holding the type's default value; no data without memory.

@@ -12,46 +12,44 @@ constexpr char kModule[] = "data/dataptr";
 }  // namespace
 
 ZBDataPtrIterator::ZBDataPtrIterator(ZBDataPtr const& p) {
-    TDR type = p.Type();
-    if (type.IsMDT())
-        type = LayoutOf(type);
-    ZBDataPtr const walked(type, p.Data());
+    // The layout of measurement data is held by its descriptor, so it is
+    // borrowed as the type is.
+    TDR const type = LayoutOf(p.Type());
+    TDImp* const imp = type.GetTDImpPtr().get();
     if (type.IsArray()) {
-        ZBArrayDataPtr const first = walked.ArrayEltPtr();
-        m_type = first.Type();
+        ZBArrayDataPtr const first = ZBDataPtr(type, p.Data()).ArrayEltPtr();
+        m_type = first.Type().GetTDImpPtr().get();
         m_data = first.Data();
         m_kind = kArray;
         m_eltSize = first.EltSize();
+        m_eltCode = first.Type().GetTypeCode();
     } else if (type.IsClust()) {
-        m_type = EltAt(type, 0);
+        m_type = imp->GetEltTDImpAt(0);
         m_data = p.Data();
         m_kind = kCluster;
-        m_container = type;
+        m_cluster = dynamic_cast<TDClusterImp const*>(imp);
         m_containerData = p.Data();
     } else {
-        m_type = type;
+        m_type = imp;
         m_data = p.Data();
     }
 }
 
-ZBDataPtrIterator ZBDataPtrIterator::Advance(int32_t n) const {
+ZBDataPtrIterator ZBDataPtrIterator::AdvanceOther(int32_t n) const {
     ZBDataPtrIterator next = *this;
     if (n < 0 || (m_kind == kScalar && n != 0)) {
         DebugStream(kModule, __LINE__, _rcsid_, kDAbort);
         return next;
     }
-    if (m_kind == kArray) {
-        if (m_data)
-            next.m_data = m_data + int64_t{n} * m_eltSize;
-    } else if (m_kind == kCluster) {
+    if (m_kind == kCluster) {
         next.m_index = m_index + n;
-        int32_t const offset = EltOffsetAt(m_container, next.m_index);
-        if (offset >= 0) {
-            next.m_type = EltAt(m_container, next.m_index);
-            next.m_data = m_containerData ? m_containerData + offset : nullptr;
+        uint32_t const i = static_cast<uint32_t>(next.m_index);
+        if (m_cluster && next.m_index >= 0 && next.m_index < m_cluster->GetNumElts()) {
+            next.m_type = m_cluster->GetEltTDImpAt(i);
+            next.m_data = m_containerData ? m_containerData + m_cluster->GetEltOffset(i, 0) : nullptr;
         } else {
             // Past the last element: nothing to point at.
-            next.m_type = TDR();
+            next.m_type = nullptr;
             next.m_data = nullptr;
         }
     }

@@ -47,34 +47,60 @@ void VAconstant::SetBit(int32_t i, bool on) {
     m_words[i / 8] = static_cast<uint8_t>(on ? m_words[i / 8] | mask : m_words[i / 8] & ~mask);
 }
 
+void VAconstant::PutBits(int32_t pos, int32_t n, uint64_t value) {
+    while (n > 0) {
+        int32_t const offset = pos % 8;
+        int32_t const take = std::min(8 - offset, n);
+        int32_t const shift = 8 - offset - take;
+        uint32_t const low = (1u << take) - 1;
+        auto const bits = static_cast<uint32_t>(value >> (n - take)) & low;
+        uint8_t& byte = m_words[pos / 8];
+        byte = static_cast<uint8_t>((byte & ~(low << shift)) | (bits << shift));
+        pos += take;
+        n -= take;
+    }
+}
+
+uint64_t VAconstant::GetBits(int32_t pos, int32_t n) const {
+    uint64_t value = 0;
+    while (n > 0) {
+        int32_t const offset = pos % 8;
+        int32_t const take = std::min(8 - offset, n);
+        uint32_t const bits = (m_words[pos / 8] >> (8 - offset - take)) & ((1u << take) - 1);
+        value = (value << take) | bits;
+        pos += take;
+        n -= take;
+    }
+    return value;
+}
+
 void VAconstant::PutValue(int32_t pos, int32_t n, uint64_t value) {
     if (n > 64 || !Holds(pos, n))
         return;
-    for (int32_t k = 0; k < n; ++k)
-        SetBit(pos + k, (value >> (n - 1 - k)) & 1);
+    PutBits(pos, n, value);
 }
 
 uint64_t VAconstant::GetValue(int32_t pos, int32_t n) const {
     if (n > 64 || !Holds(pos, n))
         return 0;
-    uint64_t value = 0;
-    for (int32_t k = 0; k < n; ++k)
-        value = (value << 1) | static_cast<uint64_t>(GetBit(pos + k));
-    return value;
+    return GetBits(pos, n);
 }
 
 void VAconstant::PutBytes(int32_t pos, int32_t n, uint8_t const* src) {
     if (!src || !Holds(pos, n))
         return;
-    for (int32_t k = 0; k < n; ++k)
-        SetBit(pos + k, (src[k / 8] >> (7 - k % 8)) & 1);
+    for (int32_t k = 0; k < n; k += 8) {
+        int32_t const take = std::min(8, n - k);
+        PutBits(pos + k, take, static_cast<uint64_t>(src[k / 8] >> (8 - take)));
+    }
 }
 
 void VAconstant::GetBytes(int32_t pos, int32_t n, uint8_t* dst) const {
     if (!dst || !Holds(pos, n))
         return;
     std::fill(dst, dst + (n + 7) / 8, uint8_t{0});
-    for (int32_t k = 0; k < n; ++k)
-        if (GetBit(pos + k))
-            dst[k / 8] = static_cast<uint8_t>(dst[k / 8] | (0x80u >> (k % 8)));
+    for (int32_t k = 0; k < n; k += 8) {
+        int32_t const take = std::min(8, n - k);
+        dst[k / 8] = static_cast<uint8_t>(GetBits(pos + k, take) << (8 - take));
+    }
 }

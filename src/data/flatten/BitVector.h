@@ -37,6 +37,9 @@ public:
 
 private:
     bool Holds(int32_t pos, int32_t n) const;
+    // Unchecked, a byte's share of the bits at a time; n at most 64.
+    void PutBits(int32_t pos, int32_t n, uint64_t value);
+    uint64_t GetBits(int32_t pos, int32_t n) const;
 
     std::vector<uint8_t> m_owned;
     uint8_t* m_words = nullptr;

@@ -49,6 +49,15 @@ int32_t MeasuredBits(TDR const& td, void const* data) {
     return pos;
 }
 
+// Room for a datum of the type that lies wholly in its own memory: 16 bits
+// a byte, as wide as extended numbers take; none past a few kilobytes.
+int32_t GuessedBits(TDR const& td) {
+    constexpr int32_t kBitsPerByte = 16;
+    constexpr int32_t kMaxBytes = 4096;
+    int32_t const bytes = td.DataSizeCore(0);
+    return bytes > 0 && bytes <= kMaxBytes ? kBitsPerByte * bytes : 0;
+}
+
 // Reads a datum of type td from the handle into data. The caller's handle
 // is never changed: a single word is realigned in a local copy.
 MgErr ReadFromHandle(UHandle const* bits, TDR const& td, void* data) {
@@ -89,18 +98,29 @@ MgErr BitwiseFlattenTDR(int32_t reserved, ZbVariant** variant, UHandle* result) 
         return mgArgErr;
     TDR const td = TypeOf(variant);
     void const* const data = *variant ? (*variant)->GetData() : nullptr;
-    VAconstant v;
-    if (!v.Resize(MeasuredBits(td, data)))
-        return mFullErr;
+    // One walk into the room of the widest datum of the type's memory size;
+    // a datum of more bits (array elements) is walked again into its own.
+    VAconstant guessed;
+    VAconstant measured;
+    VAconstant* v = &guessed;
     int32_t pos = 0;
-    BitwiseFlattenDataTDR(&v, td, data, 0, &pos);
-    if (!v.Resize(pos))
+    if (!guessed.Resize(GuessedBits(td)))
         return mFullErr;
-    int32_t const words = v.WordsNeeded();
+    BitwiseFlattenDataTDR(&guessed, td, data, 0, &pos);
+    if (pos > guessed.BitCount()) {
+        v = &measured;
+        if (!measured.Resize(pos))
+            return mFullErr;
+        pos = 0;
+        BitwiseFlattenDataTDR(&measured, td, data, 0, &pos);
+    }
+    if (!v->Resize(pos))
+        return mFullErr;
+    int32_t const words = v->WordsNeeded();
     if (DSSetHandleSizeOrNewHandle(result, static_cast<uint32_t>(HandleBytes(words))) || !*result)
         return mFullErr;
     if (words > 0)
-        std::memcpy(**result + kCountBytes, v.Words(), static_cast<std::size_t>(words) * 4);
+        std::memcpy(**result + kCountBytes, v->Words(), static_cast<std::size_t>(words) * 4);
     FinishHandle(**result, words, pos);
     return mgNoErr;
 }

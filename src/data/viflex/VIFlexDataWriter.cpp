@@ -248,11 +248,14 @@ int32_t WriteCluster(Sink& s, ZbVariant* context, TDR const& type, unsigned char
         s.U16(kClusterTag);
         s.U16(static_cast<uint16_t>(n));
         for (int32_t i = 0; i < n; ++i) {
-            TDR const elt = EltAt(type, i);
+            BorrowedTD const part(EltPartAt(type, i));
             uint8_t* const at = s.Reserve();
             int32_t const before = s.Length();
-            if (!s.Add(FlattenToVIFlexData(context, &elt, nullptr, s.Cursor(), kTypeMode | kPadMode | kNestedMode,
-                                           depth + 1, markerDepth)))
+            // A scalar's entry is its tag, as the general writer gives it.
+            if (FlexScalar const* f = FlexScalarOfCode(part.Get().GetTypeCode()))
+                s.U16(f->tag);
+            else if (!s.Add(FlattenToVIFlexData(context, &part.Get(), nullptr, s.Cursor(),
+                                                kTypeMode | kPadMode | kNestedMode, depth + 1, markerDepth)))
                 return -1;
             s.Fill(at, static_cast<uint32_t>(4 + s.Length() - before));
         }
@@ -261,11 +264,18 @@ int32_t WriteCluster(Sink& s, ZbVariant* context, TDR const& type, unsigned char
         return 0;
     unsigned char* const start = *data;
     unsigned char* cursor = start;
+    int32_t const valueMode = kValueMode | kPadMode | kNestedMode;
     for (int32_t i = 0; i < n; ++i) {
-        TDR const elt = EltAt(type, i);
-        if (!s.Add(FlattenToVIFlexData(context, &elt, &cursor, s.Cursor(), kValueMode | kPadMode | kNestedMode,
-                                       depth + 1, markerDepth)))
+        BorrowedTD const part(EltPartAt(type, i));
+        TDR const& elt = part.Get();
+        // A scalar's value in place, as the general writer puts it.
+        if (FlexScalar const* f = FlexScalarOfCode(elt.GetTypeCode())) {
+            cursor = AlignedFor(elt, cursor);
+            WriteScalarValue(s, *f, cursor, valueMode);
+            cursor += f->parts * f->memBytes;
+        } else if (!s.Add(FlattenToVIFlexData(context, &elt, &cursor, s.Cursor(), valueMode, depth + 1, markerDepth))) {
             return -1;
+        }
     }
     *data = start + type.DataSizeCore(0);
     return 0;

@@ -1,6 +1,8 @@
 #include "data/viflex/VIFlexScalars.h"
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 
 #include "data/core/DataBuiltInTDs.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -31,6 +33,16 @@ constexpr FlexScalar kByTag[] = {
     {0x0501, 0x0D, 2, 8, 8, false}, {0x0600, 0x0E, 2, 16, 8, false},
 };
 
+// Each code's row of kByCode, -1 for none: the writer asks per element.
+constexpr int32_t kCodeCount = 0x22;
+constexpr std::array<int8_t, kCodeCount> kRowOfCode = [] {
+    std::array<int8_t, kCodeCount> rows{};
+    rows.fill(-1);
+    for (std::size_t i = std::size(kByCode); i-- > 0;)
+        rows[kByCode[i].code] = static_cast<int8_t>(i);
+    return rows;
+}();
+
 template <std::size_t N, class Key>
 FlexScalar const* Find(FlexScalar const (&rows)[N], Key key) {
     for (FlexScalar const& row : rows)
@@ -42,7 +54,8 @@ FlexScalar const* Find(FlexScalar const (&rows)[N], Key key) {
 }  // namespace
 
 FlexScalar const* FlexScalarOfCode(int32_t code) {
-    return Find(kByCode, [code](FlexScalar const& r) { return r.code == code; });
+    int32_t const row = code >= 0 && code < kCodeCount ? kRowOfCode[static_cast<std::size_t>(code)] : -1;
+    return row < 0 ? nullptr : &kByCode[row];
 }
 
 FlexScalar const* FlexScalarOfTag(uint16_t tag) {

@@ -279,7 +279,7 @@ int32_t MemZoneRec::Fill(int32_t n, uintptr_t** head) {
 // Every thread keeps a stock of free master pointers of the stocked zone,
 // chained like the free chain, and of free small data blocks. Master pointers
 // move to and from the zone's free chain in batches, so the common new and
-// dispose take no lock; data blocks beyond a class's share go back to the C
+// dispose take no lock; data blocks beyond the stock's room go back to the C
 // heap. A stock left from a zone that is gone drops its master pointers and
 // frees its blocks; at thread exit the master pointers go back to their zone
 // while that zone lives, and the blocks to the C heap.
@@ -293,8 +293,8 @@ void MemZoneRec::Stock::FreeBlocks() {
             b = next;
         }
         blocks[c] = nullptr;
-        blockCounts[c] = 0;
     }
+    blockBytes = 0;
 }
 
 struct MemZoneRec::StockReturn {
@@ -336,7 +336,7 @@ MemZoneRec::Stock* MemZoneRec::RenewStock() {
         return nullptr;
     Stock& s = t_stock;
     s.FreeBlocks();
-    s = Stock{m_serial, this, nullptr, 0, {}, {}};
+    s = Stock{m_serial, this, nullptr, 0, {}, 0};
     return gMemoryDebugger.load(std::memory_order_relaxed) ? nullptr : &s;
 }
 
@@ -381,7 +381,7 @@ inline void MemZoneRec::ReturnMaster(Stock* s, uintptr_t* mp) {
         t_stockReturn.Arm();
     StoreWord(mp, reinterpret_cast<uintptr_t>(s->head) | 1);
     s->head = mp;
-    if (++s->count >= 2 * kStockBatch)
+    if (++s->count >= kStockMastersMax)
         GiveBatch(*s);
 }
 
@@ -426,7 +426,7 @@ inline MemBlockHeader* MemZoneRec::NewBlock(Stock* s, uint32_t size, bool clear)
 inline MemBlockHeader* MemZoneRec::PopBlock(Stock& s, int c, uint32_t size, bool clear) {
     MemBlockHeader* b = s.blocks[c];
     s.blocks[c] = reinterpret_cast<MemBlockHeader*>(b->master);
-    --s.blockCounts[c];
+    s.blockBytes -= ClassRoom(c);
     if (clear)
         std::memset(reinterpret_cast<uChar*>(b) + kMemHeaderSize, 0, size);
     Bump(kAllocations);
@@ -437,10 +437,10 @@ inline void MemZoneRec::FreeBlock(Stock* s, MemBlockHeader* b) {
     uint32_t const size = b->size;
     if (kStockDataBlocks && s && size <= kStockedDataMax) {
         int const c = ClassOf(size);
-        if (s->blockCounts[c] < kBlocksPerClass) {
+        if (s->blockBytes + ClassRoom(c) <= kStockedBytes) {
             b->master = reinterpret_cast<uintptr_t*>(s->blocks[c]);
             s->blocks[c] = b;
-            ++s->blockCounts[c];
+            s->blockBytes += ClassRoom(c);
             return;
         }
     }

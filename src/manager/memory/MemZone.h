@@ -99,7 +99,9 @@ private:
     static constexpr uint32_t kClassStep = 16;
     static constexpr int kBlockClasses = 17;  // 0, 1-16, 17-32, ..., 241-256 bytes
     static constexpr uint32_t kStockedDataMax = (kBlockClasses - 1) * kClassStep;
-    static constexpr uint8_t kBlocksPerClass = 16;
+    // The room of the free blocks a thread keeps, all classes together:
+    // enough for the strings of a large array copied and freed again.
+    static constexpr uint32_t kStockedBytes = 512 * 1024;
 
     struct Stock {
         uint32_t serial;
@@ -108,12 +110,15 @@ private:
         int32_t count;
         // Free data blocks of each class, chained through their master links.
         MemBlockHeader* blocks[kBlockClasses];
-        uint8_t blockCounts[kBlockClasses];
+        uint32_t blockBytes;  // the room of the blocks held
 
         void FreeBlocks();
     };
     struct StockReturn;
     static constexpr int32_t kStockBatch = 64;
+    // The free master pointers a thread keeps before it gives a batch back:
+    // as many as the handles of a large array freed and made again.
+    static constexpr int32_t kStockMastersMax = 16384;
 
     explicit MemZoneRec(MemFullProcPtr memFull)
         : m_memFull(memFull), m_serial(s_lastSerial.fetch_add(1, std::memory_order_relaxed) + 1) {}
@@ -123,6 +128,7 @@ private:
     void* HeapRealloc(void* block, size_t n);
     static size_t BlockRoom(uint32_t size);
     static int ClassOf(uint32_t size) { return int((size + kClassStep - 1) / kClassStep); }
+    static uint32_t ClassRoom(int blockClass) { return kMemHeaderSize + uint32_t(blockClass) * kClassStep; }
     MemBlockHeader* NewBlock(Stock* stock, uint32_t size, bool clear);
     MemBlockHeader* PopBlock(Stock& stock, int blockClass, uint32_t size, bool clear);
     static void FreeBlock(Stock* stock, MemBlockHeader* block);

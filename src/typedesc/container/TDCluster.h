@@ -58,6 +58,14 @@ public:
     int32_t DefinedType(int32_t n) const override;
     // 1 when some element's data are not plain bytes.
     int32_t DataShape(ShapeType shape) const override;
+    // The datum's size when all of its bytes are plain (DataShape(1) is 0),
+    // else -1; read from the layout cache once it holds both.
+    int32_t PlainDataSize() const {
+        int32_t const known = m_cache.KnownPlainSize();
+        if (known != TDClusterCache::kUnknownPlainSize)
+            return known;
+        return DataShape(1) ? -1 : DataSizeCore(0);
+    }
 
     // 0x100 against another kind, 0x1000 for another element count, else the
     // elements' differences.

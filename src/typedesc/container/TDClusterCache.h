@@ -84,6 +84,16 @@ public:
         return value;
     }
 
+    // Once both the size and DataShape(1) are cached: the size when no
+    // element holds handles, else -1; kUnknownPlainSize before.
+    static constexpr int32_t kUnknownPlainSize = -2;
+    int32_t KnownPlainSize() const {
+        constexpr uint8_t kBoth = kShape1 | kSize;
+        if ((m_valid.load(std::memory_order_acquire) & kBoth) != kBoth)
+            return kUnknownPlainSize;
+        return (m_answers.load(std::memory_order_relaxed) & kShape1) ? -1 : m_size.load(std::memory_order_relaxed);
+    }
+
 private:
     mutable std::atomic<int32_t> m_size{0};
     mutable std::atomic<int32_t> m_alignment{0};

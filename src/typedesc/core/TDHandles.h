@@ -28,6 +28,11 @@ public:
     TDR(TDW const& w);
 
     TDImpPtr const& GetTDImpPtr() const { return m_imp; }
+    // A view's handle on a descriptor that a counted holder keeps: borrowed
+    // into an empty handle without a count, and forgotten before the handle
+    // goes (TDRefCountedPtr::Borrow).
+    void Borrow(TDImp* imp) { m_imp.Borrow(imp); }
+    void ForgetBorrowed() { m_imp.ForgetBorrowed(); }
     bool IsEmpty() const { return !m_imp; }
     // The same descriptor object (two empty handles are equal).
     bool operator==(TDR const& other) const { return m_imp == other.m_imp; }

@@ -123,6 +123,11 @@ public:
             TDRefCountedPtrRecordRelease(tracker, this);
         delete old;
     }
+    // For views that never outlive a counted holder of obj: Borrow points an
+    // empty holder at obj without taking a count, ForgetBorrowed empties a
+    // borrowing holder without giving one back. Neither is tracked.
+    void Borrow(TDRefCountedObj* obj) { m_obj = obj; }
+    void ForgetBorrowed() { m_obj = nullptr; }
     TDRefCountedObj* GetObj() const { return m_obj; }
     explicit operator bool() const { return m_obj != nullptr; }
     bool operator==(TDRefCountedPtr const& other) const { return m_obj == other.m_obj; }

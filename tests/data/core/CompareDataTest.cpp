@@ -102,6 +102,12 @@ TEST_F(CompareDataTest, Table) {
     };
     for (Case const& c : cases) {
         TDR const td = TD(c.td);
+        // A private copy of a cluster answers before its layout is cached, as
+        // the shared one does after.
+        if (td.IsClust()) {
+            TDW const fresh(td);
+            EXPECT_EQ(Sign(CompareData(fresh, c.a.Data(), c.b.Data())), c.sign) << c.what << ", private";
+        }
         EXPECT_EQ(Sign(CompareData(td, c.a.Data(), c.b.Data())), c.sign) << c.what;
         if (c.reverses) {
             EXPECT_EQ(Sign(CompareData(td, c.b.Data(), c.a.Data())), -c.sign) << c.what << ", reversed";

@@ -245,6 +245,46 @@ TEST_F(ZBDataPtrTest, IteratorStepsByTheElementSize) {
     }
 }
 
+// The elements an iterator hands out borrow their descriptor: walking takes
+// no count and gives none back; a data pointer made from one holds its own.
+TEST_F(ZBDataPtrTest, IteratorElementsBorrowTheirDescriptor) {
+    TDR const cluster = TD(Cluster({Num(0x0A), String(), Num(0x02)}));
+    TDR const array = TD(Array({-1}, Num(0x0A)));
+    std::vector<unsigned char> datum(static_cast<size_t>(cluster.DataSizeCore(0)));
+    DSHandle h = nullptr;
+    ZBDataPtr p(array, &h);
+    ASSERT_EQ(p.SetArraySize(3), mgNoErr);
+    struct Case {
+        char const* what;
+        ZBDataPtr walked;
+        int32_t elts;
+    } const cases[] = {{"cluster", ZBDataPtr(cluster, datum.data()), 3}, {"array", p, 3}};
+    for (Case const& c : cases) {
+        std::vector<TDImp const*> types;
+        for (int32_t i = 0; i < c.elts; ++i)
+            types.push_back(c.walked.Elt(i).Type().GetTDImpPtr().get());
+        std::vector<uint32_t> before;
+        for (TDImp const* type : types)
+            before.push_back(type->GetRefCount());
+        ZBDataPtrIterator it(c.walked);
+        for (int32_t i = 0; i < c.elts; ++i, it = it.Advance(1)) {
+            TDImp const* const type = it.Current().Type().GetTDImpPtr().get();
+            ASSERT_NE(type, nullptr) << c.what << " " << i;
+            EXPECT_EQ(type->GetRefCount(), before[static_cast<size_t>(i)]) << c.what << " " << i;
+            ZBDataPtr const held = it.Current();
+            EXPECT_EQ(type->GetRefCount(), before[static_cast<size_t>(i)] + 1) << c.what << " " << i;
+            EXPECT_EQ(held.Type(), c.walked.Elt(i).Type()) << c.what << " " << i;
+        }
+        for (size_t i = 0; i < types.size(); ++i)
+            EXPECT_EQ(types[i]->GetRefCount(), before[i]) << c.what;
+    }
+    // Past a cluster's last element there is nothing.
+    ZBDataPtrIterator const past = ZBDataPtrIterator(ZBDataPtr(cluster, datum.data())).Advance(3);
+    EXPECT_TRUE(past.Current().Type().IsEmpty());
+    EXPECT_EQ(past.Current().Data(), nullptr);
+    p.DeflateData();
+}
+
 TEST_F(ZBDataPtrTest, OwnersFreeTheirDatumAndRefuseAssignment) {
     LiveHandles live;
     {

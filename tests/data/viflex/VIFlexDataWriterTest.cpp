@@ -1,8 +1,13 @@
 // The VI flex-data writer against blobs spelled out byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "data/support/VIFlexDecoder.h"
 #include "data/support/VIFlexTestSupport.h"
+#include "data/viflex/VIFlexScalars.h"
 #include "support/CapturedReports.h"
 
 namespace {
@@ -129,6 +134,64 @@ TEST_F(VIFlexDataWriterTest, WaveformsCarryTheMarkerOnce) {
         Bytes const marker = Marker(flavor);
         Bytes const prefix(marker.begin(), marker.begin() + 50);
         EXPECT_EQ(Count(blob, prefix), 1u) << "no marker inside a marked cluster";
+    }
+}
+
+// The writer's scalar rows: one for each scalar code, none for any other.
+TEST_F(VIFlexDataWriterTest, ScalarRowOfEveryCode) {
+    std::vector<int32_t> const scalars = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+                                          0x0E, 0x15, 0x16, 0x17, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x20, 0x21};
+    std::vector<int32_t> found;
+    for (int32_t code = -2; code < 0x200; ++code) {
+        if (FlexScalar const* row = FlexScalarOfCode(code)) {
+            EXPECT_EQ(row->code, code);
+            found.push_back(code);
+        }
+    }
+    EXPECT_EQ(found, scalars);
+    EXPECT_EQ(FlexScalarOfCode(0x1A)->tag, 0x0402);
+    EXPECT_TRUE(FlexScalarOfCode(0x21)->boolean);
+}
+
+// What the general writer gives one element alone, in the given mode.
+Bytes ElementFlex(TDR const& elt, unsigned char* datum, int32_t mode) {
+    unsigned char* cursor = datum;
+    int32_t const size = FlattenToVIFlexData(nullptr, &elt, datum ? &cursor : nullptr, nullptr, mode, 1, -1);
+    Bytes out(static_cast<size_t>(std::max(size, 0)));
+    unsigned char* o = out.data();
+    cursor = datum;
+    EXPECT_EQ(FlattenToVIFlexData(nullptr, &elt, datum ? &cursor : nullptr, &o, mode, 1, -1), size);
+    return out;
+}
+
+// Scalars inside a cluster are written as the general writer writes each
+// alone: its entry after the entry's length, its value padded in its turn.
+TEST_F(VIFlexDataWriterTest, ClusterScalarsAsEachAlone) {
+    Bytes const scalars[] = {Num(0x01), Num(0x02), Num(0x03), Num(0x04), Num(0x05), Num(0x06), Num(0x07), Num(0x08),
+                             Num(0x09), Num(0x0A), Num(0x0B), Num(0x0C), Num(0x0D), Num(0x0E), Bool(),
+                             Desc(0x19, kUnits), Desc(0x15, kEnumItems)};
+    for (Bytes const& scalar : scalars) {
+        Bytes const fields[] = {Num(0x05), scalar, Num(0x02), scalar, String()};
+        TDR const td = TD(Cluster(std::vector<Bytes>(std::begin(fields), std::end(fields))));
+        std::vector<unsigned char> datum(static_cast<size_t>(td.DataSizeCore(0)) + 16);
+        unsigned char* const base = datum.data();
+        for (size_t i = 0; i < datum.size(); ++i)
+            base[i] = static_cast<unsigned char>(i * 29 + 3);
+        std::vector<int32_t> offsets;
+        VisitElts(td, NumElts(td), false, [&](TDR const&, int32_t offset) {
+            offsets.push_back(offset);
+            return 0;
+        });
+        zb::StoreNative<void*>(base + offsets.back(), nullptr);
+        Bytes entries = Cat({L16(0x0801), L16(static_cast<uint32_t>(offsets.size()))});
+        Bytes values;
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            TDR const elt = EltAt(td, static_cast<int32_t>(i));
+            Bytes const entry = ElementFlex(elt, nullptr, 0x8000 | 0x2000 | 0x0100);
+            entries = Cat({entries, L32(static_cast<uint32_t>(4 + entry.size())), entry});
+            values = Cat({values, ElementFlex(elt, base + offsets[i], 0x4000 | 0x2000 | 0x0100)});
+        }
+        EXPECT_EQ(GeneralFlexOf(td, base), Blob(Cat({entries, values}))) << FlatOf(td).size();
     }
 }
 

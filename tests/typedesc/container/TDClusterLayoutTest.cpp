@@ -10,6 +10,7 @@
 
 #include "support/TestThreads.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
 namespace {
@@ -140,6 +141,45 @@ TEST(TDClusterLayoutTest, PredicatesAreCachedPerArgument) {
         EXPECT_EQ(c->DataShape(1), 1);
         EXPECT_EQ(c->DataShape(2), 0);
     }
+}
+
+// The plain size is the size of a cluster whose bytes are all plain, -1
+// otherwise, the same before the layout is cached, once it is, and after an
+// edit clears it.
+TEST(TDClusterLayoutTest, ThePlainSizeOfEveryClusterKind) {
+    TDImpPtr const shaped(new TestArgumentImp);
+    TDWCluster withShaped;
+    ASSERT_EQ(ClusterImp(withShaped)->AppendEltTD(shaped), mgNoErr);
+    struct Case {
+        char const* what;
+        TDR cluster;
+        int32_t plain;
+    } const cases[] = {
+        {"Int8, Double", PrivateCluster({TDRInt8(), TDRFloat64()}), 16},
+        {"Int8, nested {Int16, Int8}, Int8", PrivateCluster({TDRInt8(), ClusterOf({TDRInt16(), TDRInt8()}), TDRInt8()}),
+         8},
+        {"Int8, String", PrivateCluster({TDRInt8(), TDRString()}), -1},
+        {"nested {String}", PrivateCluster({TDRInt8(), ClusterOf({TDRString()})}), -1},
+        {"array", PrivateCluster({TDRArray(1, TDRInt32())}), -1},
+        {"an element shaped only for shape type 1", withShaped, -1},
+        {"empty", PrivateCluster({}), 0},
+        {"past 32 bits", PrivateCluster({TDRInt8(), BlockOfSize(0xAF930F00), TDRInt32()}), -1},
+    };
+    for (Case const& c : cases) {
+        // A private copy starts with an empty cache.
+        TDW const fresh(c.cluster);
+        TDClusterImp const* const imp = ClusterImp(fresh);
+        ASSERT_NE(imp, nullptr) << c.what;
+        EXPECT_EQ(imp->PlainDataSize(), c.plain) << c.what << ", before the cache";
+        EXPECT_EQ(imp->PlainDataSize(), c.plain) << c.what << ", from the cache";
+        EXPECT_EQ(ClusterImp(c.cluster)->PlainDataSize(), c.plain) << c.what << ", checked in";
+    }
+    TDWCluster w = PrivateCluster({TDRInt8(), TDRFloat64()});
+    EXPECT_EQ(ClusterImp(w)->PlainDataSize(), 16);
+    ASSERT_EQ(w.AppendEltTD(TDRString()), mgNoErr);
+    EXPECT_EQ(ClusterImp(w)->PlainDataSize(), -1);
+    ASSERT_EQ(w.RemoveAllEltTDs(), mgNoErr);
+    EXPECT_EQ(ClusterImp(w)->PlainDataSize(), 0);
 }
 
 int32_t AlignMode1(int32_t) {
