@@ -224,8 +224,12 @@ int32_t CompareData(TDR const& td, void const* a, void const* b) {
             return CompareArrays(td, a, b);
         case 0x50:
             if (!td.DataShape1()) {
+                // A cluster without a layout holds no data to compare.
+                int32_t const size = td.DataSizeCore(0);
+                if (size < 0)
+                    return 0;
                 // Equal bytes are equal values; only a difference needs the fields.
-                if (SameBytes(a, b, static_cast<size_t>(td.DataSizeCore(0))))
+                if (SameBytes(a, b, static_cast<size_t>(size)))
                     return 0;
                 return CompareFlat(td, a, b);
             }

@@ -12,6 +12,7 @@
 #include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
+#include "typedesc/support/ContainerTestSupport.h"
 
 namespace {
 
@@ -136,6 +137,15 @@ TEST_F(CompareDataTest, FlatClustersOfEverySizeAndDifference) {
             EXPECT_EQ(Sign(CompareData(td, b.data(), a.data())), -want) << n << " fields, byte " << k;
         }
     }
+}
+
+TEST_F(CompareDataTest, AClusterWithoutALayoutComparesNothing) {
+    // An element too big leaves the cluster without a layout; no datum of it
+    // can exist, and nothing beyond the given bytes is read.
+    TDRCluster const c = ClusterOf({TDRInt8(), BlockOfSize(0xAF930F00), TDRInt32()});
+    ASSERT_EQ(c.DataSizeCore(0), -1);
+    std::vector<uint8_t> a(16, 1), b(16, 2);
+    EXPECT_EQ(CompareData(c, a.data(), b.data()), 0);
 }
 
 TEST_F(CompareDataTest, TimeStampsCompareAsTheirFourWords) {
