@@ -123,5 +123,6 @@ void WriteServerTcpSeeds(SeedCorpus& corpus);
 void WriteServerTcpBodySeeds(SeedCorpus& corpus);
 void WriteServerVisSeeds(SeedCorpus& corpus);
 void WriteServerWebSeeds(SeedCorpus& corpus);
+void WriteServerRemoteSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);

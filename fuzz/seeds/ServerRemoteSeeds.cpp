@@ -1,0 +1,72 @@
+// Seeds of the host-target packet readers: greetings and answers, and
+// packets of the op-codes whose layouts reach into the tail, each with the
+// tail its layout asks for.
+#include <cstdint>
+#include <string>
+
+#include "SeedCorpus.h"
+#include "manager/report/EngineVersion.h"
+#include "server/remote/HTPGreeting.h"
+#include "server/remote/HTPPacket.h"
+#include "server/remote/HTPVerifier.h"
+
+namespace {
+
+Bytes Greeting(uint32_t verifier, uint32_t version, uint32_t cpuKind, uint32_t osKind) {
+    Bytes g(kHTPGreetingSize, 0);
+    SetALong(&g[kHTPGreetVerifier], int32_t(verifier));
+    SetALong(&g[kHTPGreetProtocolVersion], int32_t(version));
+    SetALong(&g[kHTPGreetCPUKind], int32_t(cpuKind));
+    SetALong(&g[kHTPGreetOSKind], int32_t(osKind));
+    return g;
+}
+
+// The op-code selector, then a header with tailSz and the tail.
+Bytes Packet(uint16_t op, Bytes const& tail) {
+    Bytes b = {uint8_t(op >> 8), uint8_t(op)};
+    Bytes header(kHTPHeaderSize, 0);
+    for (size_t i = 0; i < header.size(); ++i)
+        header[i] = uint8_t(i);
+    SetALong(&header[kHTPOpCode], op);
+    SetALong(&header[kHTPTailSize], int32_t(tail.size()));
+    return Concat({b, header, tail});
+}
+
+Bytes Words(std::initializer_list<uint32_t> words, size_t size) {
+    Bytes b(size, 0x11);
+    size_t at = 0;
+    for (uint32_t w : words) {
+        SetALong(&b[at], int32_t(w));
+        at += 4;
+    }
+    return b;
+}
+
+}  // namespace
+
+void WriteServerRemoteSeeds(SeedCorpus& corpus) {
+    corpus.Add("HTPGreetingFuzz", "big-endian-host", Greeting(kHTPVerifier, 3, 2, 14));
+    corpus.Add("HTPGreetingFuzz", "little-endian-host", Greeting(kHTPVerifier, 3, 3, 15));
+    corpus.Add("HTPGreetingFuzz", "wrong-verifier-and-version", Greeting(0, 2, 3, 8));
+    corpus.Add("HTPGreetingFuzz", "short", Bytes(40, 0));
+    Bytes answer(kHTPGreetingSize);
+    BuildHTPGreetingAnswer(answer.data(), kZBEngineVersion, 4, 20);
+    corpus.Add("HTPGreetingFuzz", "answer", answer);
+
+    for (uint16_t op : {0, 6, 22, 62, 1101, 1171, 1211, 1220, 1300})
+        corpus.Add("HTPEndianizeFuzz", "header-" + std::to_string(op), Packet(op, {}));
+    corpus.Add("HTPEndianizeFuzz", "attach", Packet(3, Bytes(8, 1)));
+    corpus.Add("HTPEndianizeFuzz", "sync-ack", Packet(1129, Bytes(12, 2)));
+    corpus.Add("HTPEndianizeFuzz", "vi-state", Packet(1118, Bytes(300, 3)));
+    corpus.Add("HTPEndianizeFuzz", "dll-request", Packet(1193, Bytes(520, 4)));
+    corpus.Add("HTPEndianizeFuzz", "two-button-alert", Packet(1195, Bytes(528, 5)));
+    corpus.Add("HTPEndianizeFuzz", "dll-loadable", Packet(1207, Words({3, 1, 2, 3}, 16)));
+    Bytes sb = Words({0, 0}, 300);
+    SetALong(&sb[272], 8);
+    corpus.Add("HTPEndianizeFuzz", "download-sb", Packet(20, sb));
+    Bytes download(336 + 8 * 4 + 28, 0x22);
+    for (size_t at = 336, n = 0; n < 8; at += 4 + n, ++n)
+        SetALong(&download[at], int32_t(n));
+    corpus.Add("HTPEndianizeFuzz", "download", Packet(9, download));
+    corpus.Add("HTPEndianizeFuzz", "download-1216", Packet(1216, download));
+}

@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include "diagram/PlatformByteOrder.h"
+#include "manager/report/FourCharCode.h"
+
+namespace {
+
+TEST(IsLittleEndianPlatform, OnlyTheLittleEndianCodes) {
+    for (uint32_t code : {FourCharCode("i386"), FourCharCode("ux86"), FourCharCode("m386"), FourCharCode("PWNT"),
+                          FourCharCode("axwn"), FourCharCode("axlx"), FourCharCode("axdu"), FourCharCode("ARM ")})
+        EXPECT_TRUE(IsLittleEndianPlatform(code)) << code;
+    for (uint32_t code : {FourCharCode("POWE"), FourCharCode("POWX"), FourCharCode("sprc"), FourCharCode("ARM_"),
+                          FourCharCode("I386"), FourCharCode("HX64"), uint32_t{0}})
+        EXPECT_FALSE(IsLittleEndianPlatform(code)) << code;
+}
+
+}  // namespace
