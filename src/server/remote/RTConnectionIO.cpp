@@ -18,8 +18,10 @@
 #include "manager/threads/ThreadManager.h"
 #include "manager/time/TimeManager.h"
 #include "server/net/RTConnWriteQueElm.h"
-#include "server/remote/HTPVerifier.h"
+#include "server/remote/HTPEndianize.h"
+#include "server/remote/HTPGreeting.h"
 #include "server/remote/RTChannels.h"
+#include "server/remote/RTConnTrace.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTProtocolPart.h"
 
@@ -30,8 +32,6 @@ int32_t gNCShMemQuiting = 0;
 namespace {
 
 constexpr char kSource[] = "server/rtprotocolcomm";
-constexpr uint32_t kTargetCPUKind = 2;
-constexpr uint32_t kTargetOSKind = 14;
 constexpr int32_t kWaitSliceMs = 10;
 
 int32_t CfgLongOr(char const* key, int32_t fallback) {
@@ -234,8 +234,11 @@ int32_t WriteCallBack(NCEvt* evt, MagicCookie_t socket) {
 // Writes the packet in the outgoing buffer: 0 when written at once, 55
 // while pending, else the error.
 MgErr SendPacket(RTConnection* conn) {
+    PrintMessage(0, conn);
     if (conn->outLength < 1)
         return mgArgErr;
+    if (conn->swap)
+        EndianizePacket(*conn->outBuffer, conn->outLength);
     int32_t const state = conn->state;
     if ((state != kConnIdle && state != kConnReading) || !conn->StartWrite()) {
         Report(kDWarn, "SendMessageString: bad state");
@@ -272,6 +275,12 @@ MgErr ClosedCondition(void* param, int32_t* done) {
 RTSocketCalls& GetRTSocketCalls() {
     static RTSocketCalls calls;
     return calls;
+}
+
+MgErr RTCloseSocket(RTConnection* conn) {
+    MagicCookie_t const socket = conn->nc;
+    conn->nc = 0;
+    return socket ? GetRTSocketCalls().close(socket) : mgNoErr;
 }
 
 void InitMsgInfo(ZBContext* context, MsgInfo* msg, uint32_t opCode, void* linkObj, RTProtocol* protocol,
@@ -459,10 +468,7 @@ MgErr RTCloseConnection(RTProtocol* protocol, int32_t, int32_t) {
     WSleep(1);
     MgErr err = mgNoErr;
     if (conn) {
-        if (conn->nc) {
-            err = GetRTSocketCalls().close(conn->nc);
-            conn->nc = 0;
-        }
+        err = RTCloseSocket(conn);
         if (err)
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "Error " << err << " closing the connection";
         CloseAllConnChannels(conn);
@@ -510,10 +516,8 @@ MgErr RTProtocolShutdown(ZBContext* context) {
     gNCShMemQuiting = 1;
     RTProtocol* const protocol = context ? context->GetRTProtocol() : nullptr;
     MgErr err = mgNoErr;
-    if (RTConnection* const conn = LiveConnection(protocol); conn && conn->nc) {
-        err = GetRTSocketCalls().close(conn->nc);
-        conn->nc = 0;
-    }
+    if (RTConnection* const conn = LiveConnection(protocol))
+        err = RTCloseSocket(conn);
     if (IsValidRTProtocol(protocol))
         RTCloseConnection(protocol);
     return err;
@@ -529,16 +533,7 @@ MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus)
         return mFullErr;
     }
     block->protocol = protocol;
-    uint32_t const fields[][2] = {{kHTPGreetVerifier, kHTPVerifier},
-                                  {kHTPGreetProtocolVersion, kHTPProtocolVersion},
-                                  {kHTPGreetVersionWord, gZBVersion},
-                                  {kHTPGreetCPUKind, kTargetCPUKind},
-                                  {kHTPGreetVICount, viCount},
-                                  {kHTPGreetEstablishStatus, protocol->RTProtoServer() ? establishStatus : 0},
-                                  {kHTPGreetFlags, 1},
-                                  {kHTPGreetOSKind, kTargetOSKind}};
-    for (auto const& f : fields)
-        SetALong(block->bytes + f[0], static_cast<int32_t>(f[1]));
+    BuildHTPGreetingAnswer(block->bytes, gZBVersion, viCount, protocol->RTProtoServer() ? establishStatus : 0);
     int32_t count = static_cast<int32_t>(kHTPGreetingSize);
     MgErr const err = GetRTSocketCalls().write(conn->nc, block->bytes, &count, -1, HailCallBack,
                                                reinterpret_cast<uintptr_t>(block));

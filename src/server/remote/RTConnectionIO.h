@@ -32,6 +32,9 @@ struct RTSocketCalls {
 };
 
 RTSocketCalls& GetRTSocketCalls();
+// Closes the connection's socket, forgotten first: the completions that the
+// close runs find no connection of theirs.
+MgErr RTCloseSocket(RTConnection* conn);
 
 // Set once at application shutdown.
 extern int32_t gNCShMemQuiting;

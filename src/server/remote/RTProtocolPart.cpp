@@ -9,6 +9,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTConnectionIO.h"
 
 static const char _rcsid_[] = "";
 
@@ -111,8 +112,11 @@ void RTProtocolLayerUnInit(RTProtocol* protocol) {
 void RTProtocolLayerDestroy(RTProtocol* protocol) {
     RTProtocolPart* const part = protocol->Part();
     RTEmbConnection* const conn = protocol->GetConnection();
-    if (IsValidRTConnection(conn))
-        delete conn;
+    if (IsValidRTConnection(conn)) {
+        RTCloseSocket(conn);
+        if (IsValidRTConnection(conn))
+            delete conn;
+    }
     protocol->SetConnection(nullptr);
     auto& list = Protocols();
     list.erase(std::remove(list.begin(), list.end(), protocol), list.end());

@@ -122,8 +122,11 @@ MgErr MakeProtocolSyncCall(RTProtocol* protocol, MsgInfo* msg, uint32_t awaitedO
     MgErr const err = RTProtocolWait(
         protocol, [](void* p, int32_t* done) { return SyncCallIsReturned(static_cast<SyncCallParam*>(p), done); },
         &param, TimeoutMs());
-    if (err)
-        return err;
+    if (err) {
+        // A slot that went with its closed connection.
+        RTProtocolPart const* const part = FindProtocolPart(protocol);
+        return !part || part->closeError != mgNoErr ? MgErr{ncTimeOutErr} : err;
+    }
     if (RTConnection* const live = LiveConnection(protocol); live == conn) {
         if (answerErr)
             *answerErr = conn->syncSlots[index].error;
