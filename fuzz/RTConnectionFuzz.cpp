@@ -12,6 +12,7 @@
 
 #include "FuzzSupport.h"
 #include "context/execbehavior/RTProtocol.h"
+#include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
 #include "manager/app/EventQueue.h"
 #include "manager/config/CfgValue.h"
