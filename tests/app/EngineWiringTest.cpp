@@ -193,7 +193,6 @@ constexpr Unwired kUnwired[] = {
     {"RTChannelHooks.unreserveVI", "linker (host channels of link objects)"},
     {"RTChannelHooks.givePurgeProtection", "linker (host channels of link objects)"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol"},
-    {"MainEventServices.rtDisconnectContext", "host-target connections"},
     {"MainEventServices.rtProtocolBackground", "host-target protocol"},
     {"MainEventServices.rtLastActivity", "host-target protocol"},
     {"TSRefReleaseHooks.projRefRelease", "project references of the project libraries"},

@@ -5,6 +5,7 @@
 
 #include "context/app/ContextDeploymentRecord.h"
 #include "context/app/ZBContext.h"
+#include "context/app/ZBContextBinding.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "data/flatten/FlattenVersion.h"
 #include "editor/events/EventPosting.h"
@@ -87,7 +88,12 @@ int32_t EstablishActionCover(RTConnection* conn, MgErr err) {
         Report(kDPrintf, "EstablishActionCover: RTConnection Object already destroyed !!");
         return 0;
     }
-    return conn->EstablishAction(err);
+    ZBContext* const context = conn->context;
+    int32_t const answer = conn->EstablishAction(err);
+    if (answer && ZBContextIsValid(context))
+        if (ZBContextBinding* const binding = context->GetBinding())
+            binding->SetZBContextOnLineState(kZBContextOnLine);
+    return answer;
 }
 
 int32_t CommandActionCover2(RTConnection* conn, MgErr err) {
@@ -512,6 +518,13 @@ MgErr RTProtocolDisconnect(RTProtocol* protocol, int32_t, int32_t) {
     return err;
 }
 
+MgErr RTDisconnectContext(ZBContext* context) {
+    RTProtocol* const protocol = ZBContextIsValid(context) ? context->GetRTProtocol() : nullptr;
+    if (IsValidRTProtocol(protocol) && FindProtocolPart(protocol))
+        RTProtocolDisconnect(protocol, 1, 0);
+    return mgArgErr;
+}
+
 MgErr RTProtocolShutdown(ZBContext* context) {
     gNCShMemQuiting = 1;
     RTProtocol* const protocol = context ? context->GetRTProtocol() : nullptr;
@@ -568,7 +581,9 @@ MgErr PostAckToHost(RTProtocol* protocol, void* linkObj, uint32_t hostChannel, u
 
 void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t linkObj, intptr_t hostChannel,
                              intptr_t replyOpCode, intptr_t error, intptr_t answeredSeq, intptr_t result) {
-    if (opCode != kOpAckOpCode) {
+    // 48 empties the VI's single-stepping queue first, which the execution
+    // system's stepping does once it is built; 1171 comes with the VI notices.
+    if (opCode != kOpAckOpCode && opCode != kOpEmptySSQAndEnQRunQ) {
         Report(kDWarnInternal, "RZBFinishWriteToFiFoQue got unhandled opcode");
         return;
     }

@@ -58,6 +58,8 @@ void RTReadDone(RTProtocol* protocol, MgErr err);
 
 MgErr RTCloseConnection(RTProtocol* protocol, int32_t a = 0, int32_t b = 0);
 MgErr RTProtocolDisconnect(RTProtocol* protocol, int32_t a, int32_t b);
+// Disconnects the protocol of the context when it is valid; 1.
+MgErr RTDisconnectContext(ZBContext* context);
 MgErr RTProtocolShutdown(ZBContext* context);
 MgErr IsConnectionClosed(RTProtocol* protocol, int32_t* closed);
 

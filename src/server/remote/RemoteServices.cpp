@@ -23,6 +23,7 @@ void InstallRemoteServices() {
     me.rtProtocolDisconnect = [](RTProtocol* protocol, int32_t a, int32_t b) { RTProtocolDisconnect(protocol, a, b); };
     me.rzbFinishWriteToFifoQue = RZBFinishWriteToFifoQue;
     me.rzbScheduleRead = [](RTProtocol* protocol, intptr_t err) { RTReadDone(protocol, static_cast<MgErr>(err)); };
+    me.rtDisconnectContext = [](ZBContext* context) { RTDisconnectContext(context); };
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
 }

@@ -217,6 +217,18 @@ TEST_F(RTConnectionIOTest, AckFromAWorkerThreadArrivesWithItsSeq) {
     EXPECT_EQ(got->header.result, 99u);
 }
 
+TEST_F(RTConnectionIOTest, PostedAcknowledgementsByInternalOpCode) {
+    Accept();
+    RZBFinishWriteToFifoQue(m_protocol, kOpEmptySSQAndEnQRunQ, 0, 3, kOpDeQNodeFlagEnQRunQAck, 0, 9, 0);
+    std::optional<wire::HTPMessage> got;
+    ASSERT_TRUE(PumpUntil([&] { return (got = m_client.Await(kOpDeQNodeFlagEnQRunQAck, 9u, 1)).has_value(); }));
+    EXPECT_EQ(got->header.hostChannelID, 3u);
+    CapturedReports reports;
+    RZBFinishWriteToFifoQue(m_protocol, kOpPing, 0, 0, kOpPingAck, 0, 1, 0);
+    EXPECT_TRUE(reports.contains("RZBFinishWriteToFiFoQue got unhandled opcode"));
+    EXPECT_EQ(m_conn->writeQueue.Count(), 0);
+}
+
 TEST_F(RTConnectionIOTest, CloseSequenceEffects) {
     Accept();
     ChanInfo* a = CreateChannel(m_conn, 11);
