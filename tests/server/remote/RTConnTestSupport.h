@@ -25,6 +25,7 @@
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThreadManager.h"
 #include "server/remote/HTPGreeting.h"
+#include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTProtocolPart.h"
