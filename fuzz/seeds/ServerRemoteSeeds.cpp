@@ -42,6 +42,17 @@ Bytes Words(std::initializer_list<uint32_t> words, size_t size) {
     return b;
 }
 
+// A header of the host with tailSz and the reply selector in its first
+// parameter word, then the tail.
+Bytes HostMessage(uint32_t seq, uint32_t op, uint32_t reply, Bytes const& tail) {
+    Bytes header(kHTPHeaderSize, 0);
+    SetALong(&header[kHTPSeq], int32_t(seq));
+    SetALong(&header[kHTPOpCode], int32_t(op));
+    SetALong(&header[kHTPParams], int32_t(reply));
+    SetALong(&header[kHTPTailSize], int32_t(tail.size()));
+    return Concat({header, tail});
+}
+
 }  // namespace
 
 void WriteServerRemoteSeeds(SeedCorpus& corpus) {
@@ -69,4 +80,15 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
         SetALong(&download[at], int32_t(n));
     corpus.Add("HTPEndianizeFuzz", "download", Packet(9, download));
     corpus.Add("HTPEndianizeFuzz", "download-1216", Packet(1216, download));
+
+    Bytes const session = Concat({Greeting(kHTPVerifier, 3, 2, 14), HostMessage(1, 2, 2, {}),
+                                  HostMessage(2, 78, 28, Bytes(40, 6)), HostMessage(3, 24, 17, Bytes(5000, 7))});
+    for (uint8_t mode : {0, 2, 4, 6, 8})
+        corpus.Add("RTConnectionFuzz", "session-" + std::to_string(mode), Concat({Bytes{mode}, session}));
+    corpus.Add("RTConnectionFuzz", "little-endian-host",
+               Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 3, 3), HostMessage(1, 2, 70, Bytes(8, 1))}));
+    corpus.Add("RTConnectionFuzz", "disconnect-ack", Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14),
+                                                              HostMessage(1, 11, 5, {}), HostMessage(2, 2, 2, {})}));
+    corpus.Add("RTConnectionFuzz", "negative-tail", Concat({Bytes{2}, Greeting(kHTPVerifier, 3, 2, 14),
+                                                             HostMessage(1, 2, 2, {}), Bytes{0xFF, 0xFF, 0xFF, 0xF0}}));
 }

@@ -41,6 +41,7 @@
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/remote/RemoteServices.h"
 #include "server/tcp/TCPServerServices.h"
 #include "server/vis/VIServerStart.h"
 #include "server/web/WebServerServices.h"
@@ -83,7 +84,7 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices, InstallDataLogRecords, InstallEngineStartup})
+                         InstallProjectLibraryServices, InstallDataLogRecords, InstallRemoteServices, InstallEngineStartup})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
@@ -99,7 +100,7 @@ HookNames UnwiredHooks() {
     for (auto census : {EmptyHookSlots, EmptyTDServices, EmptyContextServices, EmptyObjMgrServices,
                         EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
                         EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks,
-                        EmptyEntryPointRefServices})
+                        EmptyEntryPointRefServices, EmptyRemoteHooks})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;

@@ -13,6 +13,7 @@ HookNames EmptyExecBehaviorServices() {
     ZB_HOOK_ENTRY(census, table, newDefaultExecBehavior);
     ZB_HOOK_ENTRY(census, table, protocolInit);
     ZB_HOOK_ENTRY(census, table, protocolUnInit);
+    ZB_HOOK_ENTRY(census, table, protocolDestroy);
     ZB_HOOK_ENTRY(census, table, initFPProtoServer);
     ZB_HOOK_ENTRY(census, table, rtProtocolDisconnect);
     ZB_HOOK_ENTRY(census, table, isValidRTConnection);

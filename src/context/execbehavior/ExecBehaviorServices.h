@@ -30,6 +30,9 @@ struct ExecBehaviorServices {
     // Without them: nothing.
     void (*protocolInit)(RTProtocol* protocol) = nullptr;
     void (*protocolUnInit)(RTProtocol* protocol) = nullptr;
+    // The protocol layer's part of the protocol's destruction: its connection
+    // and its state. Without it: nothing.
+    void (*protocolDestroy)(RTProtocol* protocol) = nullptr;
     // InitFPProtoServer: opens the context's host-target listener (port from
     // "RT_FPProtocol.Port", the protocol's port by default) and publishes its
     // service name. Without it: no listener, 0.

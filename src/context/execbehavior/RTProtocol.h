@@ -13,6 +13,7 @@ class CfgAccess;
 class ContextDeploymentRecord;
 class RTEmbConnection;
 class RTExecBehavior;
+class RTProtocolPart;
 class ZBContext;
 
 class RTProtocol {
@@ -48,6 +49,10 @@ public:
     // Whether start-up VIs were opened into its context.
     bool StartupVIsLaunched() const { return m_startupVIsLaunched; }
     void SetStartupVIsLaunched(bool launched) { m_startupVIsLaunched = launched; }
+    // The protocol layer's state of this protocol (channels, connections,
+    // the protocol state); made by its Init, freed with the protocol.
+    RTProtocolPart* Part() const { return m_part; }
+    void SetPart(RTProtocolPart* part) { m_part = part; }
 
 protected:
     void Attach(RTExecBehavior* behavior);
@@ -60,4 +65,9 @@ private:
     RTEmbConnection* m_connection = nullptr;
     ContextDeploymentRecord* m_deploymentRecord = nullptr;
     bool m_startupVIsLaunched = false;
+    RTProtocolPart* m_part = nullptr;
 };
+
+// True while the protocol object exists (from its construction to its
+// destruction).
+bool IsValidRTProtocol(RTProtocol const* protocol);

@@ -69,6 +69,8 @@ HookNames EmptyMainEventServices() {
     ZB_HOOK_ENTRY(census, table, rtEmbLaunchDone);
     ZB_HOOK_ENTRY(census, table, rtDisconnectContext);
     ZB_HOOK_ENTRY(census, table, rtProtocolBackground);
+    ZB_HOOK_ENTRY(census, table, rtProcessPendingWrites);
+    ZB_HOOK_ENTRY(census, table, rtAnyPendingWrite);
     ZB_HOOK_ENTRY(census, table, rtLastActivity);
     ZB_HOOK_ENTRY(census, table, viRefDestroyMessage);
     ZB_HOOK_ENTRY(census, table, stopTCPServer);

@@ -150,6 +150,10 @@ struct MainEventServices {
     void (*rtEmbLaunchDone)() = nullptr;
     void (*rtDisconnectContext)(ZBContext* context) = nullptr;
     void (*rtProtocolBackground)() = nullptr;
+    // RTProcessPendingWrites and RTAnyPendingWrite: the application's
+    // pending-message upcalls. Without them: nothing to write.
+    void (*rtProcessPendingWrites)() = nullptr;
+    bool (*rtAnyPendingWrite)() = nullptr;
     // The millisecond tick of the protocol's last activity: false when it
     // was never active.
     bool (*rtLastActivity)(uint32_t* tick) = nullptr;

@@ -1,6 +1,7 @@
 #include "editor/events/AppInterface.h"
 
 #include "editor/base/AppInfo.h"
+#include "editor/base/MainEventServices.h"
 #include "editor/events/BackgroundWork.h"
 
 uint32_t ShellAppInterface::GetAppVers() {
@@ -49,11 +50,15 @@ MgErr ShellAppInterface::EZBCfgInit(char*) {
     return mgNoErr;
 }
 
-// No development host sends messages yet.
-void ShellAppInterface::RZBProcessPendingMsgs() {}
+// The host-target connections' queued messages.
+void ShellAppInterface::RZBProcessPendingMsgs() {
+    if (auto const process = GetMainEventServices().rtProcessPendingWrites)
+        process();
+}
 
 bool ShellAppInterface::RZBAnyContextHasPendingMsgs() {
-    return false;
+    auto const any = GetMainEventServices().rtAnyPendingWrite;
+    return any && any();
 }
 
 void ShellAppInterface::WBackground(int32_t important) {

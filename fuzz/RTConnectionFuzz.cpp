@@ -1,0 +1,201 @@
+// Runs a host-target connection over an arbitrary byte stream through a
+// fake socket layer, with the least establish and command actions: keep the
+// greeting, answer it, then acknowledge every message. Input: a mode byte
+// (bit 1: reads complete later through their callbacks, bit 2: so do
+// writes, bit 3: writes fail), then the stream the host sends. Once the
+// stream ends the connection is gone; what a big-endian host was sent is the
+// greeting's answer and whole packets back to back.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "context/execbehavior/RTProtocol.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
+#include "manager/app/EventQueue.h"
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/numeric/ByteOrder.h"
+#include "server/remote/HTPGreeting.h"
+#include "server/remote/RTConnection.h"
+#include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTSyncCalls.h"
+#include "server/remote/RemoteServices.h"
+
+namespace {
+
+struct Pending {
+    bool active = false;
+    void* buffer = nullptr;
+    int32_t want = 0;
+    NCCompletionProc proc = nullptr;
+    uintptr_t arg = 0;
+};
+
+struct FakeSocket {
+    uint8_t const* in = nullptr;
+    size_t left = 0;
+    bool readsLater = false, writesLater = false, writesFail = false, closed = false;
+    std::vector<uint8_t> out;
+    Pending read, write;
+
+    MgErr Take(void* buffer, int32_t want, int32_t* count) {
+        if (closed)
+            return ncConnClosedErr;
+        size_t const n = static_cast<size_t>(want) < left ? static_cast<size_t>(want) : left;
+        std::memcpy(buffer, in, n);
+        in += n;
+        left -= n;
+        *count = static_cast<int32_t>(n);
+        return n == static_cast<size_t>(want) ? MgErr{mgNoErr} : MgErr{ncConnClosedErr};
+    }
+    MgErr Put(void const* buffer, int32_t n) {
+        if (writesFail || closed)
+            return ncConnClosedErr;
+        auto const* p = static_cast<uint8_t const*>(buffer);
+        out.insert(out.end(), p, p + n);
+        return mgNoErr;
+    }
+};
+FakeSocket* gSocket = nullptr;
+constexpr MagicCookie_t kSocket = 0x100001;
+
+MgErr FakeRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
+    Check(!gSocket->read.active);
+    if (gSocket->readsLater && !gSocket->closed) {
+        gSocket->read = {true, buffer, *count, proc, arg};
+        return ncInProgress;
+    }
+    return gSocket->Take(buffer, *count, count);
+}
+
+MgErr FakeWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg) {
+    Check(!gSocket->write.active);
+    if (gSocket->writesLater && !gSocket->closed) {
+        gSocket->write = {true, const_cast<void*>(buffer), *count, proc, arg};
+        return ncInProgress;
+    }
+    return gSocket->Put(buffer, *count);
+}
+
+// Pending operations end with 66 at once, as the socket layer's do.
+MgErr FakeClose(MagicCookie_t) {
+    gSocket->closed = true;
+    return mgNoErr;
+}
+
+void Complete(Pending& p, bool isRead) {
+    p.active = false;
+    NCEvt evt = {};
+    evt.what = isRead ? kNCEvtRead : kNCEvtWrite;
+    evt.arg = p.arg;
+    evt.u.io.requested = p.want;
+    evt.u.io.buffer = p.buffer;
+    int32_t done = 0;
+    evt.result = isRead ? gSocket->Take(p.buffer, p.want, &done) : gSocket->Put(p.buffer, p.want);
+    evt.u.io.done = isRead ? done : p.want;
+    p.proc(&evt, kSocket);
+}
+
+int32_t Establish(RTEmbConnection* conn, MgErr err) {
+    if (err)
+        return 0;
+    RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
+    std::memcpy(part->greeting, conn->receivedHeader, kHTPGreetingSize);
+    conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
+    part->closeError = mgNoErr;
+    part->state = kRTProtoEstablished;
+    conn->greetingDone = 1;
+    SendHail(conn->m_zbCntxPtr, 0, 0);
+    return 1;
+}
+
+// Acknowledges every message with the op-code it names in its first
+// parameter word (kept within the target's range).
+int32_t Command(RTEmbConnection* conn, MgErr err) {
+    if (err)
+        return 0;
+    ReceivedAck(conn);
+    RTProtocol* const protocol = conn->m_zbCntxPtr;
+    MsgInfo msg;
+    uint32_t const op = 1101 + conn->HeaderWord(kHTPParams) % 120;
+    InitMsgInfo(nullptr, &msg, op, nullptr, protocol, conn);
+    msg.ansSeqNo = conn->HeaderWord(kHTPSeq);
+    RTSendMsg(protocol, &msg, conn);
+    return 1;
+}
+
+bool Start() {
+    EnsureZoneAndQuietReports();
+    char const* args[] = {"zbrt"};
+    if (CfgInit(1, const_cast<char**>(args)) != mgNoErr || WEventQueueInit(1) != mgNoErr)
+        return false;
+    int32_t const cap = 0x10000;
+    CfgGlobalAccess()->CfgWrite(kCfgLong, CfgKey("RTTarget.MaxTailBytes").text, &cap, 1);
+    InstallRemoteServices();
+    GetRTActionHooks().establishAction = Establish;
+    GetRTActionHooks().commandAction = Command;
+    RTSocketCalls& calls = GetRTSocketCalls();
+    calls.read = FakeRead;
+    calls.write = FakeWrite;
+    calls.close = FakeClose;
+    return true;
+}
+
+// The posted reads and the queued writes, until nothing is left to do.
+void Run(RTProtocol* protocol) {
+    for (int rounds = 0; rounds < 100000; ++rounds) {
+        RTWritePending(protocol);
+        WEvent event;
+        if (gSocket->write.active)
+            Complete(gSocket->write, false);
+        else if (gSocket->read.active)
+            Complete(gSocket->read, true);
+        else if (WGetNextEvent(&event)) {
+            if (event.what == kWEvZBMessage || event.what == -kWEvZBMessage)
+                HandleZBMessage(event);
+        } else
+            return;
+    }
+    Check(false);
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    static bool const started = Start();
+    if (!started || size == 0 || size > 0x20000)
+        return 0;
+    FakeSocket socket;
+    socket.in = data + 1;
+    socket.left = size - 1;
+    socket.readsLater = data[0] & 2;
+    socket.writesLater = data[0] & 4;
+    socket.writesFail = data[0] & 8;
+    gSocket = &socket;
+    auto* const protocol = new RTProtocol(0, nullptr);
+    protocol->Init(nullptr, 0);
+    Check(RTAllocateConnection(protocol, 0x7F000001, 0) == mgNoErr);
+    RTConnection* const conn = protocol->GetConnection();
+    conn->nc = kSocket;
+    conn->state = kConnIdle;
+    ProtocolPart(protocol)->state = kRTProtoAccepted;
+    StartHeaderRead(protocol);
+    Run(protocol);
+    Check(protocol->GetConnection() == nullptr);
+    bool const swapped = size > 1 + kHTPGreetingSize && HTPSwapFlagFromGreeting(data + 1);
+    if (!swapped && socket.out.size() >= kHTPGreetingSize) {
+        for (size_t at = kHTPGreetingSize; at < socket.out.size();) {
+            Check(socket.out.size() - at >= kHTPHeaderSize);
+            int32_t const tail = GetALong(socket.out.data() + at + kHTPTailSize);
+            at += kHTPHeaderSize + static_cast<size_t>(tail > 0 ? tail : 0);
+            Check(at <= socket.out.size());
+        }
+    }
+    delete protocol;
+    gSocket = nullptr;
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "server/remote/RTConnection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "context/execbehavior/RTProtocol.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
+#include "server/net/RTConnWriteQueElm.h"
+#include "server/remote/RTProtocolPart.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/rtconnection";
+
+std::vector<RTConnection*>& Connections() {
+    static std::vector<RTConnection*> list;
+    return list;
+}
+
+}  // namespace
+
+RTActionHooks& GetRTActionHooks() {
+    static RTActionHooks hooks;
+    return hooks;
+}
+
+bool IsValidRTConnection(RTConnection const* conn) {
+    auto const& list = Connections();
+    return conn && std::find(list.begin(), list.end(), conn) != list.end();
+}
+
+std::vector<RTConnection*> const& RTConnectionList() {
+    return Connections();
+}
+
+RTConnection::RTConnection(unsigned char const* peerName, uint32_t peerAddr, int32_t word)
+    : Connection(peerName, peerAddr, word) {
+    receiveBuffer = DSNewHClr(kRTBufferSize);
+    outBuffer = DSNewHClr(kRTBufferSize);
+    RTConnWriteQueElm::InitPool();
+    Connections().push_back(this);
+}
+
+RTConnection::~RTConnection() {
+    auto& list = Connections();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (RTProtocolPart* const part = FindProtocolPart(m_zbCntxPtr))
+        if (conn && part->connections.DisposeCookie(conn) != mgNoErr)
+            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "~RTConnection: can't dispose connection cookie";
+    DSDisposeHandleAndNull(&receiveBuffer);
+    DSDisposeHandleAndNull(&outBuffer);
+}
+
+MgErr RTConnection::Init(RTProtocol* protocol) {
+    if (m_zbCntxPtr && m_zbCntxPtr != protocol) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "RT Conn is already intialized!!!";
+        return 42;
+    }
+    if (!m_zbCntxPtr) {
+        m_zbCntxPtr = protocol;
+        context = protocol ? protocol->GetZBContext() : nullptr;
+    }
+    return mgNoErr;
+}
+
+MgErr RTConnection::unInit() {
+    m_zbCntxPtr = nullptr;
+    context = nullptr;
+    return mgNoErr;
+}
+
+uint32_t RTConnection::HeaderWord(size_t offset) const {
+    return static_cast<uint32_t>(GetALong(receivedHeader + offset));
+}
+
+int32_t RTConnection::ReceivedTailSize() const {
+    return static_cast<int32_t>(HeaderWord(kHTPTailSize));
+}
+
+int32_t RTConnection::GetCurrentMsgLength() {
+    return greetingDone ? std::max(ReceivedTailSize(), 0) : 0;
+}
+
+int32_t RTConnection::GetAttrVectorSizeLength() {
+    return static_cast<int32_t>(HeaderWord(kHTPParams));
+}
+
+uint32_t RTConnection::GetHeaderSize() {
+    return greetingDone ? kHTPHeaderSize : kHTPGreetingSize;
+}
+
+int32_t RTConnection::ReceivedError() {
+    return static_cast<int32_t>(HeaderWord(kHTPError));
+}
+
+unsigned char* RTConnection::GetCurrentPacketPtr(uint32_t* length) {
+    *length = 0;
+    auto* const elm = static_cast<RTConnWriteQueElm*>(currentWriteElm);
+    unsigned char* packet = nullptr;
+    if (!elm || BuildPacket(&elm->Msg(), &packet, length) != mgNoErr)
+        *length = 0;
+    outLength = *length;
+    return outBuffer ? *outBuffer : nullptr;
+}
+
+MgErr RTConnection::BuildPacket(MsgInfo* msg, unsigned char** packet, uint32_t* length) {
+    int32_t const tail = msg->tailData ? DSGetHandleSize(msg->tailData) : 0;
+    uint32_t const total = static_cast<uint32_t>(kHTPHeaderSize) + static_cast<uint32_t>(tail);
+    if (!outBuffer || (DSGetHandleSize(outBuffer) < static_cast<int32_t>(total) && DSSetHandleSize(outBuffer, total)))
+        return mFullErr;
+    unsigned char* const p = *outBuffer;
+    std::memset(p, 0, kHTPHeaderSize);
+    uint32_t const fields[][2] = {{kHTPSeq, msg->seqNo},
+                                  {kHTPOpCode, msg->opCode},
+                                  {kHTPHostChannelID, msg->hostChannelID},
+                                  {kHTPChannelID, msg->channelID},
+                                  {kHTPAnsweredSeq, msg->ansSeqNo},
+                                  {kHTPError, static_cast<uint32_t>(msg->error)},
+                                  {kHTPResult, msg->result},
+                                  {kHTPTailSize, static_cast<uint32_t>(tail)}};
+    for (auto const& f : fields)
+        SetALong(p + f[0], static_cast<int32_t>(f[1]));
+    for (size_t i = 0; i < kHTPParamWordCount; ++i)
+        SetALong(p + kHTPParams + 4 * i, static_cast<int32_t>(static_cast<uint32_t>(msg->params[i])));
+    if (tail > 0)
+        std::memcpy(p + kHTPHeaderSize, *msg->tailData, static_cast<size_t>(tail));
+    *packet = p;
+    *length = total;
+    return mgNoErr;
+}
+
+ConnWriteQueElm* RTConnection::AllocNewQueElement() {
+    try {
+        return new RTConnWriteQueElm();
+    } catch (std::bad_alloc const&) {
+        return nullptr;
+    }
+}
+
+ConnWriteQueElm* RTConnection::AllocNewQueElement(MsgInfo const* msg) {
+    try {
+        return new RTConnWriteQueElm(*msg);
+    } catch (std::bad_alloc const&) {
+        return nullptr;
+    }
+}
+
+RTEmbConnection::RTEmbConnection(ZBContext* cntx, unsigned char const* peerName, uint32_t peerAddr, int32_t word)
+    : RTConnection(peerName, peerAddr, word) {
+    context = cntx;
+    uQSynchronizeList = new (std::nothrow) std::vector<RTSyncEntry>();
+}
+
+RTEmbConnection::~RTEmbConnection() {
+    ResumeSyncList(this);
+    delete uQSynchronizeList;
+    uQSynchronizeList = nullptr;
+}
+
+int32_t RTEmbConnection::EstablishAction(MgErr err) {
+    auto const action = GetRTActionHooks().establishAction;
+    return action ? action(this, err) : 0;
+}
+
+int32_t RTEmbConnection::CommandAction(MgErr err) {
+    auto const action = GetRTActionHooks().commandAction;
+    return action ? action(this, err) : 0;
+}
+
+void ResumeSyncList(RTConnection* conn) {
+    if (!conn->uQSynchronizeList)
+        return;
+    auto const resume = GetRTActionHooks().resumeSyncEntry;
+    for (RTSyncEntry const& e : *conn->uQSynchronizeList) {
+        if (resume)
+            resume(e.ds, e.qIndex);
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "qe=" << e.qIndex << "(dsH=" << static_cast<void const*>(e.ds) << ") FROM uQSynchronizeList";
+    }
+    conn->uQSynchronizeList->clear();
+}

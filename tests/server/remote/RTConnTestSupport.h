@@ -1,0 +1,238 @@
+// A host-target connection over loopback for the connection tests: the
+// test's own listener (port 0) accepts the kit's host, the protocol gets the
+// accepted socket as its connection, and stub establish and command actions
+// stand in for the establishing and the dispatch. The test's thread is the
+// user-interface thread; Pump runs its socket completions, its window
+// events and the protocol's writes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "context/app/ContextServices.h"
+#include "context/execbehavior/ExecBehaviorServices.h"
+#include "context/execbehavior/RTProtocol.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
+#include "manager/net/TCPConnections.h"
+#include "manager/threads/OccurrenceManager.h"
+#include "manager/threads/ThreadManager.h"
+#include "server/remote/HTPGreeting.h"
+#include "server/remote/RTChannels.h"
+#include "server/remote/RTConnection.h"
+#include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTSyncCalls.h"
+#include "server/remote/RemoteServices.h"
+#include "support/CapturedReports.h"
+#include "support/ProcessZone.h"
+#include "support/TestConfig.h"
+#include "support/TestThreads.h"
+#include "wire/HTPClient.h"
+
+inline constexpr uint32_t kRTTestLoopback = 0x7F000001;
+inline constexpr int kRTTestWaitMs = 20000;
+
+// What the stub command action saw: each header and its tail.
+struct RTReceived {
+    std::vector<uint8_t> header;
+    std::vector<uint8_t> tail;
+};
+
+class RTConnFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
+        ASSERT_EQ(InitOccurrences(), mgNoErr);
+        ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
+        WSetEventProc(WRealWind(wAPPWIND, 1), AppProc);
+        NCPreInit();
+        ASSERT_EQ(NCInit(), mgNoErr);
+        m_exec = GetExecBehaviorServices();
+        m_context = GetContextServices();
+        m_main = GetMainEventServices();
+        m_actions = GetRTActionHooks();
+        InstallRemoteServices();
+        Self() = this;
+        GetRTActionHooks().establishAction = StubEstablish;
+        GetRTActionHooks().commandAction = StubCommand;
+        m_protocol = new RTProtocol(0, nullptr);
+        ASSERT_EQ(m_protocol->Init(nullptr, 0), mgNoErr);
+    }
+
+    void TearDown() override {
+        m_client.Close();
+        delete m_protocol;
+        GetExecBehaviorServices() = m_exec;
+        GetContextServices() = m_context;
+        GetMainEventServices() = m_main;
+        GetRTActionHooks() = m_actions;
+        Self() = nullptr;
+        gNCShMemQuiting = 0;
+        gInCommandAction = 0;
+        NCUninit();
+        WMgrCloseAppWindows();
+        WMgrUninit();
+        WEventQueueInit(0);
+        EndOccurrences();
+    }
+
+    // Accepts the kit's host on the protocol and starts reading; with greet,
+    // the host greets and reads the answer.
+    void Accept(bool greet = true, wire::HTPHostKind host = wire::kHTPBigEndianHost) {
+        NetAddr params;
+        NCListenParamsInit(&params, 0);
+        params.ip = kRTTestLoopback;
+        MagicCookie_t listener = 0;
+        uint16_t port = 0;
+        ASSERT_EQ(NCCreateListener2(&params, &listener, 0, &port), mgNoErr);
+        ASSERT_TRUE(m_client.Connect(kRTTestLoopback, port, kRTTestWaitMs));
+        MagicCookie_t socket = 0;
+        NetAddr peer;
+        struct Accepted {
+            MagicCookie_t conn = 0;
+            bool done = false;
+        } accepted;
+        MgErr err = NCWaitOnListen(
+            listener, -1,
+            [](NCEvt* evt, MagicCookie_t) {
+                auto* a = reinterpret_cast<Accepted*>(evt->arg);
+                a->conn = evt->result ? 0 : evt->u.accept.conn;
+                a->done = true;
+                return int32_t{0};
+            },
+            reinterpret_cast<uintptr_t>(&accepted), &socket, &peer);
+        if (err == ncInProgress) {
+            ASSERT_TRUE(PumpUntil([&] { return accepted.done; }));
+            socket = accepted.conn;
+        } else {
+            ASSERT_EQ(err, mgNoErr);
+        }
+        ASSERT_NE(socket, 0u);
+        NCClose(listener);
+        ASSERT_EQ(RTAllocateConnection(m_protocol, kRTTestLoopback, 0), mgNoErr);
+        m_conn = Conn();
+        ASSERT_NE(m_conn, nullptr);
+        m_conn->nc = socket;
+        m_conn->state = kConnIdle;
+        Part()->state = kRTProtoAccepted;
+        MgErr const read = StartHeaderRead(m_protocol);
+        ASSERT_TRUE(read == mgNoErr || read == ncInProgress) << read;
+        if (!greet)
+            return;
+        ASSERT_TRUE(m_client.Greet(host));
+        ASSERT_TRUE(PumpUntil([&] { return Part()->state == kRTProtoEstablished; }));
+        m_answer = m_client.ReadGreetingAnswer(kRTTestWaitMs);
+        ASSERT_TRUE(m_answer.has_value());
+    }
+
+    RTProtocolPart* Part() { return FindProtocolPart(m_protocol); }
+    RTConnection* Conn() {
+        RTConnection* c = m_protocol->GetConnection();
+        return IsValidRTConnection(c) ? c : nullptr;
+    }
+
+    static void Pump() {
+        OccurProcessCurrentGroup();
+        WDispatchQueuedEvents();
+        RTProcessPendingWrites();
+    }
+    static bool PumpUntil(std::function<bool()> const& done, int ms = kRTTestWaitMs) {
+        return WaitFor(done, std::chrono::milliseconds(ms), Pump, std::chrono::microseconds(200));
+    }
+
+    std::vector<RTReceived> Received() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+    size_t ReceivedCount() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received.size();
+    }
+
+    // A message of the target for the protocol's connection, with its first
+    // parameter words.
+    MsgInfo Msg(uint32_t opCode, uint32_t channel = 0, uintptr_t p0 = 0, uintptr_t p1 = 0) {
+        MsgInfo msg;
+        InitMsgInfo(nullptr, &msg, opCode, nullptr, m_protocol, nullptr);
+        msg.channelID = channel;
+        msg.params[0] = p0;
+        msg.params[1] = p1;
+        return msg;
+    }
+
+    TestConfig m_config;
+    RTProtocol* m_protocol = nullptr;
+    RTConnection* m_conn = nullptr;
+    wire::HTPClient m_client;
+    std::optional<wire::HTPGreetingAnswer> m_answer;
+    int m_establishCalls = 0;
+    std::function<void(RTConnection*)> onCommand;
+
+private:
+    static RTConnFixture*& Self() {
+        static RTConnFixture* self = nullptr;
+        return self;
+    }
+
+    static int32_t AppProc(WEvent* event, intptr_t) {
+        if (event->what == kWEvZBMessage || event->what == -kWEvZBMessage)
+            HandleZBMessage(*event);
+        return 0;
+    }
+
+    // The establishing's least part: keep the greeting, choose the byte
+    // order, answer, and read headers from now on.
+    static int32_t StubEstablish(RTEmbConnection* conn, MgErr err) {
+        RTConnFixture* const f = Self();
+        ++f->m_establishCalls;
+        if (err)
+            return 0;
+        RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
+        std::copy(conn->receivedHeader, conn->receivedHeader + kHTPGreetingSize, part->greeting);
+        conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
+        part->closeError = mgNoErr;
+        part->state = kRTProtoEstablished;
+        conn->greetingDone = 1;
+        SendHail(conn->m_zbCntxPtr, 0, 0);
+        return 1;
+    }
+
+    // The dispatch's least part: record the message and complete the
+    // synchronous call it answers.
+    static int32_t StubCommand(RTEmbConnection* conn, MgErr err) {
+        if (err)
+            return 0;
+        RTConnFixture* const f = Self();
+        RTReceived r;
+        r.header.assign(conn->receivedHeader, conn->receivedHeader + kHTPHeaderSize);
+        int32_t const tail = conn->ReceivedTailSize();
+        if (tail > 0)
+            r.tail.assign(*conn->receiveBuffer, *conn->receiveBuffer + tail);
+        {
+            std::lock_guard<std::mutex> lock(f->m_mutex);
+            f->m_received.push_back(std::move(r));
+        }
+        gInCommandAction = 1;
+        if (f->onCommand)
+            f->onCommand(conn);
+        gInCommandAction = 0;
+        ReceivedAck(conn);
+        return 1;
+    }
+
+    ExecBehaviorServices m_exec;
+    ContextServices m_context;
+    MainEventServices m_main;
+    RTActionHooks m_actions;
+    std::mutex m_mutex;
+    std::vector<RTReceived> m_received;
+};
