@@ -4,18 +4,28 @@
 # first: the resource file, "/c/tmp", the example VIs in "/c/vis", the built
 # application "/c/ql-rt/app.bin" and a configuration that runs the example
 # (--example sum|main|app, default sum; app runs the built application).
-# Files already there are never overwritten. SIGINT and SIGTERM stop zbrt
-# cleanly.
+# Files already there are never overwritten. The configuration switches
+# the VI server and the web server on, on their usual ports (3363 and 80);
+# --port-base N moves them to N and N+1 (N+2 is kept for the host-target
+# listener), for a user without the rights to the low ports. zbrt prints
+# one line per listening server. SIGINT and SIGTERM stop zbrt cleanly.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$ZB_ROOT"
 example=sum
+portBase=
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
       [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main or app" >&2; exit 2; }
       example=$2
+      shift 2
+      ;;
+    --port-base)
+      [[ $# -ge 2 && $2 =~ ^[0-9]+$ && $2 -ge 1 && $2 -le 65533 ]] ||
+        { echo "run.sh: --port-base needs a port from 1 to 65533" >&2; exit 2; }
+      portBase=$2
       shift 2
       ;;
     *)
@@ -46,14 +56,26 @@ lay() {  # lay SOURCE DEST: copies unless DEST is there
 mkdir -p "$root/c/tmp" "$root/c/ql-rt/system"
 if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
   mkdir -p "$root/c/vis"
-  for vi in sum.vi quit.vi main.vi sub.vi; do
+  for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi; do
     lay "$fixtures/$vi" "$root/c/vis/$vi"
   done
   lay "$fixtures/app.bin" "$root/c/ql-rt/app.bin"
   [ -e "$root/c/ql-rt.ini" ] ||
-    printf '[zbrt]\n%s\ndebugging=True\nDPrintfLogging=True\n' "$config" > "$root/c/ql-rt.ini"
+    printf '[zbrt]\n%s\ndebugging=True\nDPrintfLogging=True\nserver.tcp.enabled=True\nWebServer.Enabled=True\n' \
+      "$config" > "$root/c/ql-rt.ini"
   cp "$fixtures/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
   echo "run.sh: laid out $root from $fixtures (example $example)"
+fi
+# With a port base zbrt reads a copy of the configuration with the ports
+# moved, so the root's own file stays as it is.
+if [ -n "$portBase" ]; then
+  ini=$root/c/ql-rt.ini
+  ported=$root/c/tmp/run-ports.ini
+  awk -v vi="$portBase" -v web="$((portBase + 1))" '
+    /^(server\.tcp\.port|WebServer\.Port)=/ { next }
+    { print }
+    $0 == "[zbrt]" { print "server.tcp.port=" vi; print "WebServer.Port=" web }' "$ini" > "$ported"
+  args=(-pref /c/tmp/run-ports.ini "${args[@]}")
 fi
 "$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" &
 pid=$!
