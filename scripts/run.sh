@@ -2,13 +2,16 @@
 # Builds the engine and runs it; arguments go to zbrt (try --help). A host
 # root that holds no "rtapp.rsc" yet is laid out from the generated fixtures
 # first: the resource file, "/c/tmp", the example VIs in "/c/vis", the built
-# application "/c/ql-rt/app.bin" and a configuration that runs the example
+# application "/c/ql-rt/app.bin", a page in the default web root
+# "/c/ql-rt/www" and a configuration that runs the example
 # (--example sum|main|app, default sum; app runs the built application).
 # Files already there are never overwritten. The configuration switches
 # the VI server and the web server on, on their usual ports (3363 and 80);
 # --port-base N moves them to N and N+1 (N+2 is kept for the host-target
-# listener), for a user without the rights to the low ports. zbrt prints
-# one line per listening server. SIGINT and SIGTERM stop zbrt cleanly.
+# listener), for a user without the rights to the low ports; 0 lets the
+# system choose each. zbrt prints one line per listening server.
+# --example serve launches no VI and keeps serving. SIGINT and SIGTERM stop
+# zbrt cleanly.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$ZB_ROOT"
@@ -18,13 +21,13 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
-      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main or app" >&2; exit 2; }
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, app or serve" >&2; exit 2; }
       example=$2
       shift 2
       ;;
     --port-base)
-      [[ $# -ge 2 && $2 =~ ^[0-9]+$ && $2 -ge 1 && $2 -le 65533 ]] ||
-        { echo "run.sh: --port-base needs a port from 1 to 65533" >&2; exit 2; }
+      [[ $# -ge 2 && $2 =~ ^[0-9]+$ && $2 -le 65533 ]] ||
+        { echo "run.sh: --port-base needs a port from 0 to 65533" >&2; exit 2; }
       portBase=$2
       shift 2
       ;;
@@ -36,12 +39,13 @@ while [ $# -gt 0 ]; do
 done
 case $example in
   sum | main) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
+  serve) config="" ;;
   app)
     config='startupApp.enabled=True
 startupApp.path="/c/ql-rt/app.bin"'
     args+=(/c/ql-rt/app.bin)
     ;;
-  *) echo "run.sh: unknown example '$example' (sum, main or app)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown example '$example' (sum, main, app or serve)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target zbrt zb_fixtures
@@ -60,6 +64,10 @@ if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
     lay "$fixtures/$vi" "$root/c/vis/$vi"
   done
   lay "$fixtures/app.bin" "$root/c/ql-rt/app.bin"
+  mkdir -p "$root/c/ql-rt/www"
+  [ -e "$root/c/ql-rt/www/index.html" ] ||
+    printf '<html><body><p>Zembrol real-time engine: the default web root.</p></body></html>\n' \
+      > "$root/c/ql-rt/www/index.html"
   [ -e "$root/c/ql-rt.ini" ] ||
     printf '[zbrt]\n%s\ndebugging=True\nDPrintfLogging=True\nserver.tcp.enabled=True\nWebServer.Enabled=True\n' \
       "$config" > "$root/c/ql-rt.ini"
@@ -71,7 +79,8 @@ fi
 if [ -n "$portBase" ]; then
   ini=$root/c/ql-rt.ini
   ported=$root/c/tmp/run-ports.ini
-  awk -v vi="$portBase" -v web="$((portBase + 1))" '
+  web=$((portBase ? portBase + 1 : 0))
+  awk -v vi="$portBase" -v web="$web" '
     /^(server\.tcp\.port|WebServer\.Port)=/ { next }
     { print }
     $0 == "[zbrt]" { print "server.tcp.port=" vi; print "WebServer.Port=" web }' "$ini" > "$ported"
