@@ -20,11 +20,15 @@ function(zb_link_check name)
 endfunction()
 
 # One test binary per layer's test folder; every .cpp below it belongs to it,
-# but for the libraries the tests load, under testlib/ folders.
+# but for the libraries the tests load, under testlib/ folders, and the
+# files named by EXCLUDE (programs of their own).
 function(zb_test_suite name)
-  cmake_parse_arguments(ZB "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ZB "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/testlib/")
+  foreach(file ${ZB_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ZB_DEPS} zb_testsupport GTest::gtest GTest::gmock)
   # Symbols of the test binary are visible to the dynamic symbol look-up.

@@ -2,20 +2,33 @@
 # Builds the engine and runs it; arguments go to zbrt (try --help). A host
 # root that holds no "rtapp.rsc" yet is laid out from the generated fixtures
 # first: the resource file, "/c/tmp", the example VIs in "/c/vis", the built
-# application "/c/ql-rt/app.bin" and a configuration that runs the example
+# application "/c/ql-rt/app.bin", a page in the default web root
+# "/c/ql-rt/www" and a configuration that runs the example
 # (--example sum|main|app, default sum; app runs the built application).
-# Files already there are never overwritten. SIGINT and SIGTERM stop zbrt
-# cleanly.
+# Files already there are never overwritten. The configuration switches
+# the VI server and the web server on, on their usual ports (3363 and 80);
+# --port-base N moves them to N and N+1 (N+2 is kept for the host-target
+# listener), for a user without the rights to the low ports; 0 lets the
+# system choose each. zbrt prints one line per listening server.
+# --example serve launches no VI and keeps serving. SIGINT and SIGTERM stop
+# zbrt cleanly.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$ZB_ROOT"
 example=sum
+portBase=
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
-      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main or app" >&2; exit 2; }
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, app or serve" >&2; exit 2; }
       example=$2
+      shift 2
+      ;;
+    --port-base)
+      [[ $# -ge 2 && $2 =~ ^[0-9]+$ && $2 -le 65533 ]] ||
+        { echo "run.sh: --port-base needs a port from 0 to 65533" >&2; exit 2; }
+      portBase=$2
       shift 2
       ;;
     *)
@@ -26,12 +39,13 @@ while [ $# -gt 0 ]; do
 done
 case $example in
   sum | main) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
+  serve) config="" ;;
   app)
     config='startupApp.enabled=True
 startupApp.path="/c/ql-rt/app.bin"'
     args+=(/c/ql-rt/app.bin)
     ;;
-  *) echo "run.sh: unknown example '$example' (sum, main or app)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown example '$example' (sum, main, app or serve)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target zbrt zb_fixtures
@@ -46,14 +60,31 @@ lay() {  # lay SOURCE DEST: copies unless DEST is there
 mkdir -p "$root/c/tmp" "$root/c/ql-rt/system"
 if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
   mkdir -p "$root/c/vis"
-  for vi in sum.vi quit.vi main.vi sub.vi; do
+  for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi; do
     lay "$fixtures/$vi" "$root/c/vis/$vi"
   done
   lay "$fixtures/app.bin" "$root/c/ql-rt/app.bin"
+  mkdir -p "$root/c/ql-rt/www"
+  [ -e "$root/c/ql-rt/www/index.html" ] ||
+    printf '<html><body><p>Zembrol real-time engine: the default web root.</p></body></html>\n' \
+      > "$root/c/ql-rt/www/index.html"
   [ -e "$root/c/ql-rt.ini" ] ||
-    printf '[zbrt]\n%s\ndebugging=True\nDPrintfLogging=True\n' "$config" > "$root/c/ql-rt.ini"
+    printf '[zbrt]\n%s\ndebugging=True\nDPrintfLogging=True\nserver.tcp.enabled=True\nWebServer.Enabled=True\n' \
+      "$config" > "$root/c/ql-rt.ini"
   cp "$fixtures/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
   echo "run.sh: laid out $root from $fixtures (example $example)"
+fi
+# With a port base zbrt reads a copy of the configuration with the ports
+# moved, so the root's own file stays as it is.
+if [ -n "$portBase" ]; then
+  ini=$root/c/ql-rt.ini
+  ported=$root/c/tmp/run-ports.ini
+  web=$((portBase ? portBase + 1 : 0))
+  awk -v vi="$portBase" -v web="$web" '
+    /^(server\.tcp\.port|WebServer\.Port)=/ { next }
+    { print }
+    $0 == "[zbrt]" { print "server.tcp.port=" vi; print "WebServer.Port=" web }' "$ini" > "$ported"
+  args=(-pref /c/tmp/run-ports.ini "${args[@]}")
 fi
 "$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" &
 pid=$!

@@ -8,19 +8,23 @@ presets=("$@")
 ((${#presets[@]})) || presets=(dev asan tsan ppc fuzz)
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" "${presets[@]}"
 cd "$ZB_ROOT"
-# scripts/run.sh over a fresh host root: "zbfix sum=5050" within 120 s, then
+# scripts/run.sh over a fresh host root, servers on ports the system chooses:
+# "zbfix sum=5050" within 120 s and a line per listening server, then
 # SIGTERM and exit status 0 within 15 s (it may have quit by itself already).
 check_run() {
   local dir pid i status=0
   dir=$(mktemp -d)
-  scripts/run.sh --host-root "$dir/root" >"$dir/out.txt" 2>&1 &
+  scripts/run.sh --host-root "$dir/root" --port-base 0 >"$dir/out.txt" 2>&1 &
   pid=$!
   for ((i = 0; i < 1200; i++)); do
-    grep -q "zbfix sum=5050" "$dir/out.txt" && break
+    grep -q "zbfix sum=5050" "$dir/out.txt" && grep -q "^Web server on" "$dir/out.txt" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   grep -q "zbfix sum=5050" "$dir/out.txt" || { echo "run.sh printed no \"zbfix sum=5050\"" >&2; status=1; }
+  for line in "VI server on 127.0.0.1:" "Web server on 127.0.0.1:"; do
+    grep -q "^$line[1-9]" "$dir/out.txt" || { echo "run.sh printed no \"$line\" line" >&2; status=1; }
+  done
   kill -TERM "$pid" 2>/dev/null || true
   for ((i = 0; i < 150; i++)); do
     kill -0 "$pid" 2>/dev/null || break

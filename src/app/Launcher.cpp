@@ -1,6 +1,7 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
 #include "app/services/EngineServices.h"
+#include "context/app/HierarchyOpen.h"
 #include "editor/base/AppInfo.h"
 #include "editor/events/ModuleEntry.h"
 #include "manager/app/WindowManager.h"
@@ -11,6 +12,8 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 #include "platform/PlatformTasks.h"
+#include "server/tcp/TSServerStart.h"
+#include "server/web/WebServer.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -87,6 +90,17 @@ void WaitForTermination(void*) {
         PlatformWaitForTerminationSignal();
 }
 
+// One line per server that listens, with the port it bound: the reachable
+// address is the loopback one whatever address it listens on.
+void PrintListeningServers() {
+    ZBContext* const main = gMyComputerZBContext;
+    if (main && TSGetServerStatus(main, nullptr))
+        std::fprintf(stdout, "VI server on 127.0.0.1:%u\n", static_cast<unsigned>(TSGetServerPort(main)));
+    if (uint16_t const web = WebServerBoundPort())
+        std::fprintf(stdout, "Web server on 127.0.0.1:%u\n", static_cast<unsigned>(web));
+    std::fflush(stdout);
+}
+
 // On the user-interface thread, once the start event succeeded. The signal
 // thread starts only now, after the event queue it posts to exists; signals
 // that came before wait for it, blocked.
@@ -102,6 +116,7 @@ void Started() {
         WQuit();
         return;
     }
+    PrintListeningServers();
     std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
 }
 

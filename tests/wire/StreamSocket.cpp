@@ -19,12 +19,21 @@ int64_t SteadyNowMs() {
         .count();
 }
 
-bool StreamSocket::Connect(uint32_t ipv4, uint16_t port, int timeoutMs) {
+bool StreamSocket::Connect(uint32_t ipv4, uint16_t port, int timeoutMs, uint32_t sourceIpv4) {
     Close();
     m_closed = false;
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (m_fd < 0)
         return false;
+    if (sourceIpv4) {
+        sockaddr_in source = {};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(sourceIpv4);
+        if (::bind(m_fd, reinterpret_cast<sockaddr const*>(&source), sizeof source) != 0) {
+            Close();
+            return false;
+        }
+    }
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);

@@ -19,8 +19,9 @@ public:
     StreamSocket(StreamSocket const&) = delete;
     StreamSocket& operator=(StreamSocket const&) = delete;
 
-    // ipv4 with its first octet in the high byte.
-    bool Connect(uint32_t ipv4, uint16_t port, int timeoutMs);
+    // ipv4 with its first octet in the high byte; a source address other
+    // than 0 is bound first (another loopback address, say).
+    bool Connect(uint32_t ipv4, uint16_t port, int timeoutMs, uint32_t sourceIpv4 = 0);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 

@@ -287,12 +287,20 @@ WebConnInfo* ResolveWebConnID(MagicCookie_t cookie) {
     return conn;
 }
 
-void WebServerDeleteConnection(WebConnInfo* conn) {
-    if (!conn)
-        return;
+namespace {
+
+void DisposeConnCookie(WebConnInfo* conn) {
     if (gWeb.connections.IsValid() && gWeb.connections.DisposeCookie(conn->connId) != mgNoErr)
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
             << "WebServerDeleteConnection: can't dispose connection cookie";
+}
+
+}  // namespace
+
+void WebServerDeleteConnection(WebConnInfo* conn) {
+    if (!conn)
+        return;
+    DisposeConnCookie(conn);
     delete conn;
 }
 
@@ -301,11 +309,14 @@ void WebServerCloseConnection(WebConnInfo* conn, MgErr err) {
         return;
     --gWeb.openConnections;
     conn->state = kWebConnClosed;
+    // Out of the table before the close: the callback of a pending read
+    // that the close completes finds no connection to close a second time.
+    DisposeConnCookie(conn);
     NCClose(conn->nc);
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
         << "\n>>>>>>>>WebServer Connection Closed: connInfo = " << conn << ", nc = " << conn->nc
         << ", err = " << err << "\n";
-    WebServerDeleteConnection(conn);
+    delete conn;
 }
 
 void WebServerCloseAllConns() {

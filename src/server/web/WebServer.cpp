@@ -388,6 +388,9 @@ Path_t** WebServerRootPath() {
 uint16_t WebServerPortInUse() {
     return gInUseWebServerPort;
 }
+uint16_t WebServerBoundPort() {
+    return gWeb.listener ? gWeb.portInUse : 0;
+}
 void SetWebServerPortInUse(uint16_t port) {
     gInUseWebServerPort = port;
 }

@@ -97,4 +97,6 @@ int32_t WebServerLogFileOpen();
 File WebServerLogFile();
 Path_t** WebServerRootPath();
 uint16_t WebServerPortInUse();
+// The port the listener bound; 0 while the server is off.
+uint16_t WebServerBoundPort();
 void SetWebServerPortInUse(uint16_t port);

@@ -5,9 +5,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "server/web/WebServerTestSupport.h"
+#include "wire/StreamSocket.h"
 
 namespace {
 
@@ -167,6 +171,30 @@ TEST_F(WebRepliesTest, OverLongHeaderIs400) {
     std::string const request = "GET /hello.txt HTTP/1.0\r\nX-Filler: " + std::string(9000, 'x') + "\r\n\r\n";
     EXPECT_EQ(wire::ParseHttpReply(Exchange(request).bytes).status, 400);
     EXPECT_TRUE(AllClosed());
+}
+
+// Turning the server off while a connection waits for the rest of its
+// request: the close completes the pending read, whose callback finds the
+// connection gone instead of closing and freeing it a second time.
+TEST_F(WebRepliesTest, TurningOffClosesAConnectionWithAPendingReadOnce) {
+    std::atomic<bool> sent{false};
+    wire::StreamSocket client;
+    std::thread t([&] {
+        if (client.Connect(kLoopback, m_port, kHttpWaitMs)) {
+            std::string const partial = "GET /hello.txt HTTP/1.0\r\n";
+            client.SendAll(reinterpret_cast<uint8_t const*>(partial.data()), partial.size());
+        }
+        sent = true;
+    });
+    EXPECT_TRUE(Pump([&] { return sent.load() && gWeb.openConnections == 1; }));
+    t.join();
+    ASSERT_EQ(WebServerSetStatus(0), mgNoErr);
+    EXPECT_EQ(gWeb.openConnections, 0);
+    wire::Bytes rest;
+    int64_t const deadline = wire::SteadyNowMs() + kHttpWaitMs;
+    while (!client.PeerClosed() && wire::SteadyNowMs() < deadline)
+        client.ReadSome(rest, deadline);
+    EXPECT_TRUE(client.PeerClosed());
 }
 
 TEST_F(WebRepliesTest, RefusedPeerIsNamedOnThe403Page) {

@@ -47,6 +47,39 @@ TDR InfoRecord() {
     return TDR(cluster);
 }
 
+// A DCO record field by field, so that it flattens big-endian: the widths
+// of its fields in order.
+TDR DCORecordType() {
+    constexpr int kWidths[] = {2, 2, 1, 1, 1, 1, 4, 4, 4, 1, 1, 1, 1, 4, 4, 4, 4, 4, 1, 1, 1, 1, 4, 4, 4};
+    TDWCluster cluster;
+    for (int w : kWidths)
+        cluster.AppendEltTD(w == 4 ? TDR(TDRInt32()) : w == 2 ? TDR(TDRUInt16()) : TDR(TDRUInt8()));
+    return TDR(cluster);
+}
+
+// A DCO's datum: its transfer record, then its value.
+TDR DCODatumType(TDR const& value) {
+    TDWAlignedBlock transfer;
+    transfer.SetSize(uint32_t(sizeof(DCOTransferRecord)));
+    transfer.SetAlignment(uint16_t(alignof(DCOTransferRecord)));
+    TDWCluster cluster;
+    cluster.AppendEltTD(TDR(transfer));
+    cluster.AppendEltTD(value);
+    return TDR(cluster);
+}
+
+// The DCO records in place: each names its terminal, its datum and the
+// datum of the description that holds its value.
+void FillDCORecords(FixVIDesc const& desc, FixLayout const& layout, std::vector<uint8_t>& data) {
+    for (size_t i = 0; i < desc.dcos.size(); ++i) {
+        DCORecord record{};
+        record.terminal = int8_t(desc.dcos[i].terminal);
+        record.dataIndex = layout.dcoData[i];
+        record.valueOffset = layout.Offset(desc.dcos[i].datum);
+        std::memcpy(data.data() + layout.dcoOffset + i * sizeof record, &record, sizeof record);
+    }
+}
+
 std::string Upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return s;
@@ -76,7 +109,12 @@ MgErr DefaultData(FixVIDesc const& desc, DSTM const& map, FixLayout const& layou
     info.paramTerminals = layout.paramTerminals;
     info.paramOffset = layout.paramOffset;
     info.paramIndex = layout.paramIndex;
+    if (!desc.dcos.empty()) {
+        info.dcoCount = int32_t(desc.dcos.size());
+        info.dcoIndex = layout.dcoIndex;
+    }
     std::memcpy(data.data() + layout.infoOffset, &info, sizeof info);
+    FillDCORecords(desc, layout, data);
     for (size_t i = 0; i < desc.data.size(); ++i) {
         FixDatum const& d = desc.data[i];
         if (d.initialAt >= 0 && d.initialAt + int32_t(sizeof(int32_t)) <= d.td.DataSizeCore(0))
@@ -173,6 +211,24 @@ MgErr FixTypeMap(FixVIDesc const& desc, std::unique_ptr<DSTM>* map, FixLayout* l
         layout->paramIndex = int32_t(index);
         layout->paramOffset = int32_t(m->GetEntry(index).GetDataOffset());
         layout->paramTerminals = terminals;
+    }
+    for (FixDCO const& dco : desc.dcos) {
+        auto const it = std::find_if(desc.data.begin(), desc.data.end(),
+                                     [&](FixDatum const& d) { return d.name == dco.datum; });
+        if (it == desc.data.end())
+            return mgArgErr;
+        if (MgErr const err = m->AppendEntry(DSTMEntry(DCODatumType(it->td), 0), &index))
+            return err;
+        layout->dcoData.push_back(int32_t(index));
+    }
+    if (!desc.dcos.empty()) {
+        TDWCluster table;
+        for (size_t i = 0; i < desc.dcos.size(); ++i)
+            table.AppendEltTD(DCORecordType());
+        if (MgErr const err = m->AppendEntry(DSTMEntry(TDR(table), kSavedWhole), &index))
+            return err;
+        layout->dcoIndex = int32_t(index);
+        layout->dcoOffset = int32_t(m->GetEntry(index).GetDataOffset());
     }
     layout->dataSize = int32_t(m->GetDataSize());
     *map = std::move(m);

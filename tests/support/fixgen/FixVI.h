@@ -38,6 +38,13 @@ struct FixDatum {
 // the original target's format for another processor, or none.
 enum class FixCodeKind { kBlob, kTargetFormat, kNone };
 
+// A front-panel object wired to a connector terminal, its value the datum
+// named.
+struct FixDCO {
+    int32_t terminal = 0;
+    std::string datum;
+};
+
 struct FixVIDesc {
     std::string prefix;  // layout macros and header name ("Sum" -> SumLayout.h, SUM_...)
     int16_t viType = 2;
@@ -48,6 +55,7 @@ struct FixVIDesc {
     uint32_t version = kFixVersion;  // the writers' version
     uint32_t stamp = 0;              // the save record's version word when it differs
     TDR conPane;  // empty: a function without terminals
+    std::vector<FixDCO> dcos;  // what a caller through the parameter table reads and writes
     std::vector<FixDatum> data;
     FixCodeKind code = FixCodeKind::kBlob;
     std::string blob;                  // blob name, for kBlob
@@ -68,12 +76,15 @@ struct FixLayout {
     int32_t paramIndex = -1;  // the parameter table's entry, for top-level VIs
     int32_t paramOffset = 0;
     int32_t paramTerminals = 0;
+    int32_t dcoIndex = -1;  // the table of the DCO records
+    int32_t dcoOffset = 0;
+    std::vector<int32_t> dcoData;  // per DCO, the entry of its datum
     int32_t Offset(std::string const& name) const;
 };
 
 // The type map of the description: the header, the information record,
 // then each datum, laid out by the engine; a top-level VI ends with the
-// room of its parameter table.
+// room of its parameter table; DCOs add their data and their table.
 MgErr FixTypeMap(FixVIDesc const& desc, std::unique_ptr<DSTM>* map, FixLayout* layout);
 // The C header the blob compiles against.
 std::string FixLayoutHeader(FixVIDesc const& desc, FixLayout const& layout);

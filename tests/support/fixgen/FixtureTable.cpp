@@ -11,6 +11,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"rtapp-8208001.rsc", BuildAppResOlderStamp},
     FixtureDef{"rtapp-nolang.rsc", BuildAppResNoLanguage},
     FixtureDef{"sum.vi", BuildSumVI},
+    FixtureDef{"sumcall.vi", BuildSumCallVI},
     FixtureDef{"quit.vi", BuildQuitVI},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
@@ -45,6 +46,7 @@ std::span<FixtureDef const> FixtureDefs() {
 std::span<FixLayoutDef const> FixLayoutDefs() {
     static constexpr std::array kLayouts = {
         FixLayoutDef{"Sum", SumVI},
+        FixLayoutDef{"SumCall", SumCallVI},
         FixLayoutDef{"Quit", QuitVI},
         FixLayoutDef{"Main", MainVI},
         FixLayoutDef{"Sub", SubVI},

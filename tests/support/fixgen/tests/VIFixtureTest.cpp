@@ -27,7 +27,7 @@ struct ViCase {
     char const* file;
     FixVIDesc (*describe)();
 };
-ViCase const kCases[] = {{"sum.vi", SumVI}, {"quit.vi", QuitVI}};
+ViCase const kCases[] = {{"sum.vi", SumVI}, {"sumcall.vi", SumCallVI}, {"quit.vi", QuitVI}};
 
 class VIFixtureTest : public testing::Test {
 protected:
@@ -100,6 +100,17 @@ TEST_F(VIFixtureTest, TypesMapAndDefaultDataReadBackAsBuilt) {
                 << d.data[i].name;
         DSInfo const* info = reinterpret_cast<DSInfo const*>(ds->Data() + layout.infoOffset);
         EXPECT_EQ(info->callOffsetIndex, -1);
+        // The front-panel objects on the connector pane name their terminal,
+        // their datum and the value they stand for.
+        EXPECT_EQ(info->dcoCount, int32_t(d.dcos.size()));
+        EXPECT_EQ(info->dcoIndex, d.dcos.empty() ? -1 : layout.dcoIndex);
+        for (size_t i = 0; i < d.dcos.size(); ++i) {
+            DCORecord record;
+            std::memcpy(&record, ds->Data() + layout.dcoOffset + i * sizeof record, sizeof record);
+            EXPECT_EQ(record.terminal, d.dcos[i].terminal) << i;
+            EXPECT_EQ(record.dataIndex, layout.dcoData[i]) << i;
+            EXPECT_EQ(record.valueOffset, layout.Offset(d.dcos[i].datum)) << i;
+        }
         FixBlob blob;
         if (FixLoadBlob(d.blob, &blob)) {
             EXPECT_EQ(info->codeOffset, blob.codeEntry);
