@@ -11,6 +11,7 @@
 #include "context/app/ThisApp.h"
 #include "exec/dataspace/DataSpace.h"
 #include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefReservation.h"
 #include "typedesc/core/DSTM.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VirtualInstrument.h"
@@ -41,8 +42,11 @@ struct Refs {
             MgErr err = 0;
             spaces.push_back(DataSpace::CreateDefault(&err, vis.back().get(), 8, 1024, &map));
             vis.back()->SetDataBlock(spaces.back());
+            vis.back()->SetExecState(1);
             VIRef* ref = nullptr;
             NewVIRef(vis.back().get(), appRef, &ref, 0);
+            if (ref)
+                ref->flags |= kViroOpenNativeCalls;
             VIReference_t cookie = ref ? ref->cookie : 0;
             StatVIRefReserve(nullptr, &cookie, 0, 1);
             cookies.push_back(cookie);

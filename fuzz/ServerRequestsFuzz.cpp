@@ -19,7 +19,6 @@
 #include "ServerFuzzSocket.h"
 #include "context/app/ZBContext.h"
 #include "context/app/ZBContextBinding.h"
-#include "context/execbehavior/TargetExecBehavior.h"
 #include "data/mutation/TypeMutation.h"
 #include "exec/dataspace/CallParamTable.h"
 #include "exec/dataspace/DataSpace.h"
@@ -43,6 +42,7 @@
 #include "typedesc/core/TDFlatForm.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
+#include "support/IdleExecBehavior.h"
 
 namespace {
 
@@ -61,28 +61,13 @@ constexpr int kIdleRounds = 4;
 enum CallEnd { kDone, kStop, kHold };
 
 // The VI's calls: started ones wait here until the input's mode ends them.
-class CallRecorder : public TargetExecBehavior {
+class CallRecorder : public IdleExecBehavior {
 public:
-    MgErr Initialize(ZBContext*, int32_t, int32_t) override { return mgNoErr; }
-    MgErr Uninitialize() override { return mgNoErr; }
-    MgErr DownloadApp(DownLoadableLinkObj*, unsigned char, IzbContextDownloadNotify*) override { return 53; }
-    MgErr CanDoRunCommand(VirtualInstrument*) override { return mgNoErr; }
-    MgErr DoRunCommand(VirtualInstrument*, int32_t, int32_t) override { return mgNoErr; }
-    void DoFreeRunCommand(VirtualInstrument*, unsigned char) override {}
-    MgErr DoResetCommand(VirtualInstrument*, unsigned char) override { return mgNoErr; }
-    void DoPauseCommand(VirtualInstrument*) override {}
-    MgErr ForceCompile(VirtualInstrument*, unsigned char) override { return mgNoErr; }
-    MgErr DoFPCloseCommand(VirtualInstrument*) override { return mgNoErr; }
     MgErr Go(DataSpace* ds) override {
         started.push_back(ds);
         return mgNoErr;
     }
-    void Resume(VirtualInstrument*) override {}
     void Reset(DataSpace* ds, int32_t) override { resets.push_back(ds); }
-    void Retry(VirtualInstrument*) override {}
-    MgErr ResetVI(DataSpace*, int32_t) override { return mgNoErr; }
-    FPObserver* GenerateLocalFPObserver(VirtualInstrument*) override { return nullptr; }
-    int32_t SupportsZIdavozos() override { return 0; }
 
     // Ends the calls the mode lets end, and every reset one; whether any.
     // A call whose proxy caller went with its reference was aborted there.

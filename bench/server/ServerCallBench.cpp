@@ -13,11 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "BlockingSockets.h"
 #include "context/app/ZBContext.h"
 #include "context/app/ZBContextBinding.h"
-#include "context/execbehavior/TargetExecBehavior.h"
 #include "exec/dataspace/CallParamTable.h"
 #include "exec/dataspace/DataSpace.h"
 #include "linker/LinkerServices.h"
@@ -42,46 +39,24 @@
 #include "typedesc/core/TDFlatForm.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
+#include "support/IdleExecBehavior.h"
+#include "VIServerBenchSupport.h"
 
 namespace {
 
-constexpr int32_t kHeader = 16;
 constexpr uint32_t kCallUid = 0x77;
 constexpr int kReplyWaitMs = 5000;
 
 double gBlockingNs = 0;
 
-void Header(char* out, uint32_t id, uint32_t uid, uint32_t length) {
-    SetALong(out, 0);
-    SetALong(out + 4, static_cast<int32_t>(id));
-    SetALong(out + 8, static_cast<int32_t>(uid));
-    SetALong(out + 12, static_cast<int32_t>(length));
-}
-
 // The VI's calls end when the server's thread runs them: the output is the
 // input plus one.
-class AddOne : public TargetExecBehavior {
+class AddOne : public IdleExecBehavior {
 public:
-    MgErr Initialize(ZBContext*, int32_t, int32_t) override { return mgNoErr; }
-    MgErr Uninitialize() override { return mgNoErr; }
-    MgErr DownloadApp(DownLoadableLinkObj*, unsigned char, IzbContextDownloadNotify*) override { return 53; }
-    MgErr CanDoRunCommand(VirtualInstrument*) override { return mgNoErr; }
-    MgErr DoRunCommand(VirtualInstrument*, int32_t, int32_t) override { return mgNoErr; }
-    void DoFreeRunCommand(VirtualInstrument*, unsigned char) override {}
-    MgErr DoResetCommand(VirtualInstrument*, unsigned char) override { return mgNoErr; }
-    void DoPauseCommand(VirtualInstrument*) override {}
-    MgErr ForceCompile(VirtualInstrument*, unsigned char) override { return mgNoErr; }
-    MgErr DoFPCloseCommand(VirtualInstrument*) override { return mgNoErr; }
     MgErr Go(DataSpace* ds) override {
         started.push_back(ds);
         return mgNoErr;
     }
-    void Resume(VirtualInstrument*) override {}
-    void Reset(DataSpace*, int32_t) override {}
-    void Retry(VirtualInstrument*) override {}
-    MgErr ResetVI(DataSpace*, int32_t) override { return mgNoErr; }
-    FPObserver* GenerateLocalFPObserver(VirtualInstrument*) override { return nullptr; }
-    int32_t SupportsZIdavozos() override { return 0; }
 
     void Run() {
         for (DataSpace* ds : started) {
@@ -193,24 +168,7 @@ struct CallServer {
     }
 
     void Connect() {
-        gTSIncommingConnsAllowed = 1;
-        NetAddr params;
-        NCListenParamsInit(&params, 0);
-        params.ip = kBenchLoopback;
-        MagicCookie_t listener = 0, socket = 0;
-        uint16_t port = 0;
-        setUp.Note("NCCreateListener2", NCCreateListener2(&params, &listener, 0, &port));
-        client = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
-        if (!setUp.err)
-            setUp.Note("PlatformSocketConnect", PlatformSocketConnect(client, kBenchLoopback, port) ? 1 : 0);
-        PlatformSocketSetOption(client, PlatformSockOption::kTcpNoDelay, 1);
-        if (!setUp.err) {
-            MgErr err = ncTimeOutErr;
-            Pump([&] { return (err = NCWaitOnListen(listener, 0, Ignore, 0, &socket, nullptr)) != ncTimeOutErr; });
-            setUp.Note("NCWaitOnListen", err);
-        }
-        if (listener)
-            NCClose(listener);
+        MagicCookie_t const socket = AcceptLoopbackClient(setUp, 0, &client, [&](auto const& poll) { Pump(poll); });
         if (setUp.err)
             return;
         ServerConnection* const c = TSNewServerConnection(
@@ -220,11 +178,9 @@ struct CallServer {
             return;
         setUp.Note("RetainVIRef", c->RetainVIRef(ref));
         TSStartHeaderRead(c);
-        char greeting[kHeader + 8] = {};
-        Header(greeting, 0, 6, 8);
-        SetALong(greeting + kHeader, 11);
-        char answer[kHeader] = {};
-        bool const greeted = SendAll(client, greeting, sizeof greeting) && Await(answer, kHeader) &&
+        VIServerGreeting const greeting;
+        char answer[kVIServerHeader] = {};
+        bool const greeted = SendAll(client, greeting.bytes, sizeof greeting.bytes) && Await(answer, kVIServerHeader) &&
                              GetALong(answer) == 0 && GetALong(answer + 4) == kTSServerSaysHeaveno;
         setUp.Note("greeting", greeted ? 0 : 1);
     }
@@ -247,28 +203,27 @@ struct CallServer {
         pollfd p{client, POLLIN, 0};
         return Pump([&] { return ::poll(&p, 1, 0) == 1; }) && ReceiveAll(client, buffer, n);
     }
-    static int32_t Ignore(NCEvt*, MagicCookie_t) { return 0; }
 };
 
 // The call of the input: the reference, the input's size, descriptor and
 // datum, then the output wanted.
 std::vector<char> CallMessage(uint32_t ref, int32_t input) {
     std::vector<char> const td = Int32TD();
-    std::vector<char> out(static_cast<size_t>(kHeader) + 12 + td.size() + 4);
-    char* p = out.data() + kHeader;
+    std::vector<char> out(static_cast<size_t>(kVIServerHeader) + 12 + td.size() + 4);
+    char* p = out.data() + kVIServerHeader;
     SetALong(p, static_cast<int32_t>(ref));
     SetALong(p + 4, static_cast<int32_t>(td.size() + 4));
     std::memcpy(p + 8, td.data(), td.size());
     SetALong(p + 8 + td.size(), input);
     SetALong(p + 12 + td.size(), 1);
-    Header(out.data(), kTSCallSend, kCallUid, static_cast<uint32_t>(out.size()) - kHeader);
+    VIServerHeader(out.data(), kTSCallSend, kCallUid, static_cast<uint32_t>(out.size()) - kVIServerHeader);
     return out;
 }
 
 // The reply: the input's size 0, then the output's size, descriptor and
 // datum (no pad after 4 bytes).
 int32_t ReplyBytes() {
-    return kHeader + 12 + static_cast<int32_t>(Int32TD().size());
+    return kVIServerHeader + 12 + static_cast<int32_t>(Int32TD().size());
 }
 
 // The same byte counts each way, blocking: the request read whole, then the
@@ -306,13 +261,13 @@ void BM_ServerVICall(benchmark::State& state) {
     if (!server.setUp.ExpectNone(state))
         return;
     std::vector<char> const request = CallMessage(server.ref, 41);
-    char header[kHeader] = {};
-    std::vector<char> body(static_cast<size_t>(ReplyBytes() - kHeader));
+    char header[kVIServerHeader] = {};
+    std::vector<char> body(static_cast<size_t>(ReplyBytes() - kVIServerHeader));
     bool answered = true;
     double const ns = NsPerIteration(state, [&] {
         bool const sent = SendAll(server.client, request.data(), static_cast<int32_t>(request.size()));
-        bool const got = server.Await(header, kHeader) && GetALong(header + 12) == ReplyBytes() - kHeader;
-        answered = sent && got && ReceiveAll(server.client, body.data(), ReplyBytes() - kHeader) && answered;
+        bool const got = server.Await(header, kVIServerHeader) && GetALong(header + 12) == ReplyBytes() - kVIServerHeader;
+        answered = sent && got && ReceiveAll(server.client, body.data(), ReplyBytes() - kVIServerHeader) && answered;
     });
     bool const right = answered && GetALong(header) == 0 && GetALong(header + 4) == kTSCallReturn &&
                        GetALong(header + 8) == static_cast<int32_t>(kCallUid) &&

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "BenchSupport.h"
-#include "BlockingSockets.h"
+#include "VIServerBenchSupport.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/threads/OccurrenceManager.h"
@@ -18,36 +17,28 @@
 
 namespace {
 
-constexpr int32_t kHeader = 16;
 constexpr uint32_t kPing = 32;
 constexpr uint32_t kPingReturn = 33;
 
 double gEchoNs = 0;
-
-void Header(char* out, uint32_t id, uint32_t uid, uint32_t length) {
-    SetALong(out, 0);
-    SetALong(out + 4, static_cast<int32_t>(id));
-    SetALong(out + 8, static_cast<int32_t>(uid));
-    SetALong(out + 12, static_cast<int32_t>(length));
-}
 
 void BM_BlockingEcho16(benchmark::State& state) {
     BlockingPair pair;
     if (!Expect(state, pair.Connected(), "the blocking pair could not connect"))
         return;
     std::thread echo([&] {
-        char buffer[kHeader];
-        while (ReceiveAll(pair.server, buffer, kHeader) && SendAll(pair.server, buffer, kHeader)) {
+        char buffer[kVIServerHeader];
+        while (ReceiveAll(pair.server, buffer, kVIServerHeader) && SendAll(pair.server, buffer, kVIServerHeader)) {
         }
     });
-    char out[kHeader], in[kHeader] = {};
-    Header(out, kPing, 1, 0);
+    char out[kVIServerHeader], in[kVIServerHeader] = {};
+    VIServerHeader(out, kPing, 1, 0);
     bool echoed = true;
     gEchoNs = NsPerIteration(state, [&] {
-        bool const sent = SendAll(pair.client, out, kHeader);
-        echoed = ReceiveAll(pair.client, in, kHeader) && sent && echoed;
+        bool const sent = SendAll(pair.client, out, kVIServerHeader);
+        echoed = ReceiveAll(pair.client, in, kVIServerHeader) && sent && echoed;
     });
-    Expect(state, echoed && std::memcmp(in, out, kHeader) == 0, "a message did not come back");
+    Expect(state, echoed && std::memcmp(in, out, kVIServerHeader) == 0, "a message did not come back");
     PlatformSocketClose(pair.client);
     pair.client = -1;
     echo.join();
@@ -67,26 +58,10 @@ struct Served {
         NCPreInit();
         setUp.Note("NCInit", NCInit());
         setUp.Note("TSConnRegistryCreate", TSConnRegistryCreate());
-        gTSIncommingConnsAllowed = 1;
-        NetAddr params;
-        NCListenParamsInit(&params, 0);
-        params.ip = kBenchLoopback;
-        MagicCookie_t listener = 0, socket = 0;
-        uint16_t port = 0;
-        if (!setUp.err)
-            setUp.Note("NCCreateListener2", NCCreateListener2(&params, &listener, 1, &port));
-        client = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
-        if (!setUp.err)
-            setUp.Note("PlatformSocketConnect", PlatformSocketConnect(client, kBenchLoopback, port) ? 1 : 0);
-        PlatformSocketSetOption(client, PlatformSockOption::kTcpNoDelay, 1);
-        if (!setUp.err) {
-            MgErr err;
-            while ((err = NCWaitOnListen(listener, 0, Ignore, 0, &socket, nullptr)) == ncTimeOutErr)
+        MagicCookie_t const socket = AcceptLoopbackClient(setUp, 1, &client, [](auto const& poll) {
+            while (!poll())
                 std::this_thread::yield();
-            setUp.Note("NCWaitOnListen", err);
-        }
-        if (listener)
-            NCClose(listener);
+        });
         if (setUp.err)
             return;
         ServerConnection* const c =
@@ -97,11 +72,9 @@ struct Served {
             return;
         connCookie = c->conn;
         TSStartHeaderRead(c);
-        char greeting[kHeader + 8] = {};
-        Header(greeting, 0, 6, 8);
-        SetALong(greeting + kHeader, 11);
-        char answer[kHeader] = {};
-        bool const greeted = SendAll(client, greeting, sizeof greeting) && ReceiveAll(client, answer, kHeader) &&
+        VIServerGreeting const greeting;
+        char answer[kVIServerHeader] = {};
+        bool const greeted = SendAll(client, greeting.bytes, sizeof greeting.bytes) && ReceiveAll(client, answer, kVIServerHeader) &&
                              GetALong(answer) == 0 && GetALong(answer + 4) == 10;
         setUp.Note("greeting", greeted ? 0 : 1);
     }
@@ -111,19 +84,18 @@ struct Served {
         TSConnRegistryDispose();
         EndOccurrences();
     }
-    static int32_t Ignore(NCEvt*, MagicCookie_t) { return 0; }
 };
 
 void BM_ServerPing16(benchmark::State& state) {
     Served served;
     if (!served.setUp.ExpectNone(state))
         return;
-    char out[kHeader], in[kHeader] = {};
-    Header(out, kPing, 7, 0);
+    char out[kVIServerHeader], in[kVIServerHeader] = {};
+    VIServerHeader(out, kPing, 7, 0);
     bool answered = true;
     double const ns = NsPerIteration(state, [&] {
-        bool const sent = SendAll(served.client, out, kHeader);
-        answered = ReceiveAll(served.client, in, kHeader) && sent && answered;
+        bool const sent = SendAll(served.client, out, kVIServerHeader);
+        answered = ReceiveAll(served.client, in, kVIServerHeader) && sent && answered;
     });
     Expect(state, answered && GetALong(in + 4) == static_cast<int32_t>(kPingReturn) && GetALong(in + 8) == 7,
            "a ping was not answered with its unique id");

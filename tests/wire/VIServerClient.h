@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "wire/StreamSocket.h"
 #include "wire/VIServerWire.h"
 
 namespace wire {
@@ -68,7 +69,7 @@ public:
     // Reads until the peer closes; false when it did not by the deadline.
     bool AwaitClose(int timeoutMs);
     // Whether the peer closed (seen by a read).
-    bool PeerClosed() const { return m_closed; }
+    bool PeerClosed() const { return m_socket.PeerClosed(); }
 
     // Every frame received, in order.
     std::vector<Frame> const& Record() const { return m_record; }
@@ -78,8 +79,7 @@ private:
     bool Fill(int64_t deadlineMs);
     std::optional<Frame> Parse();
 
-    int m_fd = -1;
-    bool m_closed = false;
+    StreamSocket m_socket;
     Bytes m_in;
     std::deque<Frame> m_waiting;
     std::vector<Frame> m_record;

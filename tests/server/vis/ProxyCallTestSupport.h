@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "context/execbehavior/TargetExecBehavior.h"
 #include "data/support/DataServicesScope.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecVIServices.h"
@@ -22,29 +21,15 @@
 #include "typedesc/core/DSTM.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "vi/VIExecServices.h"
+#include "support/IdleExecBehavior.h"
 
-class GoRecorder : public TargetExecBehavior {
+class GoRecorder : public IdleExecBehavior {
 public:
-    MgErr Initialize(ZBContext*, int32_t, int32_t) override { return mgNoErr; }
-    MgErr Uninitialize() override { return mgNoErr; }
-    MgErr DownloadApp(DownLoadableLinkObj*, unsigned char, IzbContextDownloadNotify*) override { return 53; }
-    MgErr CanDoRunCommand(VirtualInstrument*) override { return mgNoErr; }
-    MgErr DoRunCommand(VirtualInstrument*, int32_t, int32_t) override { return mgNoErr; }
-    void DoFreeRunCommand(VirtualInstrument*, unsigned char) override {}
-    MgErr DoResetCommand(VirtualInstrument*, unsigned char) override { return mgNoErr; }
-    void DoPauseCommand(VirtualInstrument*) override {}
-    MgErr ForceCompile(VirtualInstrument*, unsigned char) override { return mgNoErr; }
-    MgErr DoFPCloseCommand(VirtualInstrument*) override { return mgNoErr; }
     MgErr Go(DataSpace* ds) override {
         started.push_back(ds);
         return goAnswer;
     }
-    void Resume(VirtualInstrument*) override {}
     void Reset(DataSpace* ds, int32_t wait) override { resets.push_back({ds, wait}); }
-    void Retry(VirtualInstrument*) override {}
-    MgErr ResetVI(DataSpace*, int32_t) override { return mgNoErr; }
-    FPObserver* GenerateLocalFPObserver(VirtualInstrument*) override { return nullptr; }
-    int32_t SupportsZIdavozos() override { return 0; }
 
     struct ResetCall {
         DataSpace* ds;
