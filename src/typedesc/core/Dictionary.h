@@ -23,6 +23,7 @@
 #include "manager/report/MgErr.h"
 #include "manager/report/ThMutex.h"
 #include "typedesc/core/ReadSections.h"
+#include "typedesc/core/SpareCounts.h"
 
 // V provides `uint32_t GetHashValue() const` and `IsSameAs(V const&) const`.
 template <class K, class V>
@@ -33,6 +34,7 @@ public:
         m_table.store(NewTable(kFirstBuckets), std::memory_order_release);
     }
     virtual ~Dictionary() {
+        SpareCounts::DrainAll();
         ThMutexAcquire(m_mutex);
         Table* const table = m_table.exchange(nullptr, std::memory_order_seq_cst);
         SetDeleting(true);
@@ -58,7 +60,7 @@ public:
         uint32_t const hash = key.GetHashValue();
         for (Node const* n = table->Head(hash).load(std::memory_order_seq_cst); n;
              n = n->next.load(std::memory_order_seq_cst)) {
-            if (n->hash == hash && key.IsSameAs(*n->holder.get())) {
+            if (n->hash == hash && (&key == n->holder.get() || key.IsSameAs(*n->holder.get()))) {
                 // An object a purge has claimed is gone already; the
                 // assignment then copies what else the holder keeps.
                 if (found.AssignIfHeld(n->holder.GetObj()))
@@ -91,9 +93,11 @@ public:
         return err;
     }
 
-    // Removes every entry whose object only the dictionary holds. Objects
-    // released by the deletions are removed by a later pass.
+    // Removes every entry whose object only the dictionary holds, once the
+    // threads' spare counts are back in the counters. Objects released by
+    // the deletions are removed by a later pass.
     void Purge() {
+        SpareCounts::DrainAll();
         ThMutexAcquire(m_mutex);
         Table* const table = m_table.load(std::memory_order_relaxed);
         if (!Reentered(__LINE__) && table) {
@@ -207,6 +211,7 @@ private:
         Node* const n = new (std::nothrow) Node(hash, holder);
         if (!n)
             return mFullErr;
+        holder.MarkPooled();
         std::atomic<Node*>& head = table->Head(hash);
         n->next.store(head.load(std::memory_order_relaxed), std::memory_order_relaxed);
         head.store(n, std::memory_order_seq_cst);

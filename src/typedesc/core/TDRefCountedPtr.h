@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "typedesc/core/SpareCounts.h"
+
 class AllocTracker;
 class TDRefCountedPtr;
 
@@ -21,12 +23,25 @@ public:
     TDRefCountedObj& operator=(TDRefCountedObj const&) { return *this; }
     virtual ~TDRefCountedObj() = default;
 
-    // The number of holders; a hint while other threads copy or release them.
-    uint32_t GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
+    // The number of holders (spare counts left out); a hint while other
+    // threads copy or release them.
+    uint32_t GetRefCount() const {
+        uint32_t const spares = IsHot() ? SpareCounts::Of(this) : 0;
+        return m_refCount.load(std::memory_order_acquire) - spares;
+    }
+    // True once threads keep spare counts of the object; its count then
+    // includes them until a purge gives them back.
+    bool IsHot() const { return (m_sharing.load(std::memory_order_relaxed) & kHot) != 0; }
 
 private:
     friend class TDRefCountedPtr;
+    friend class SpareCountsCounter;
+    // kPooled once a dictionary holds the object; kHot once threads were
+    // seen to take or drop its counts at the same time, after which they
+    // keep spare counts of it (SpareCounts.h).
+    enum Sharing : uint8_t { kPooled = 1, kHot = 2 };
     std::atomic<uint32_t> m_refCount{0};
+    std::atomic<uint8_t> m_sharing{0};
 };
 
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "reference counts must be lock-free");
@@ -73,19 +88,15 @@ public:
         if (old == obj)
             return;
         if (obj)
-            obj->m_refCount.fetch_add(1, std::memory_order_relaxed);
+            Raise(obj);
         m_obj = obj;
         AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed);
         if (old) {
-            uint32_t const before = old->m_refCount.fetch_sub(1, std::memory_order_release);
+            bool const last = Lower(old);
             if (tracker)
                 TDRefCountedPtrRecordRelease(tracker, this);
-            if (before == 1) {
-                // Acquires what every other holder released, so their last
-                // uses happen before the delete.
-                (void)old->m_refCount.load(std::memory_order_acquire);
+            if (last)
                 delete old;
-            }
         }
         if (obj && tracker)
             TDRefCountedPtrRecordNew(tracker, this);
@@ -94,16 +105,39 @@ public:
     // Points an empty holder at obj unless obj's last holder has let go of
     // it (it is being deleted, its memory still there); false then.
     bool AssignIfHeld(TDRefCountedObj* obj) {
-        uint32_t count = obj->m_refCount.load(std::memory_order_relaxed);
-        do {
-            if (count == 0)
-                return false;
-        } while (!obj->m_refCount.compare_exchange_weak(count, count + 1, std::memory_order_acquire,
-                                                        std::memory_order_relaxed));
+        uint8_t const sharing = obj->m_sharing.load(std::memory_order_relaxed);
+        bool held = false;
+        if (sharing & TDRefCountedObj::kHot) {
+            held = SpareCounts::TakeIfHeld(obj);
+        } else {
+            uint32_t count = obj->m_refCount.load(std::memory_order_relaxed);
+            for (;;) {
+                if (count == 0)
+                    return false;
+                if (obj->m_refCount.compare_exchange_strong(count, count + 1, std::memory_order_acquire,
+                                                            std::memory_order_relaxed)) {
+                    held = true;
+                    break;
+                }
+                if (sharing) {
+                    MarkHot(obj);
+                    held = SpareCounts::TakeIfHeld(obj);
+                    break;
+                }
+            }
+        }
+        if (!held)
+            return false;
         m_obj = obj;
         if (AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed))
             TDRefCountedPtrRecordNew(tracker, this);
         return true;
+    }
+
+    // Marks the object as one a dictionary holds.
+    void MarkPooled() const {
+        if (m_obj)
+            m_obj->m_sharing.fetch_or(TDRefCountedObj::kPooled, std::memory_order_relaxed);
     }
 
     // Takes the object's count from 1 to 0 when this holder is its only
@@ -135,6 +169,50 @@ public:
 
 protected:
     TDRefCountedObj* m_obj = nullptr;
+
+private:
+    static void MarkHot(TDRefCountedObj* obj) {
+        obj->m_sharing.fetch_or(TDRefCountedObj::kHot, std::memory_order_relaxed);
+    }
+    // One count more on a held object: on the counter unless the object is
+    // hot or found to be so now, else from the thread's spares.
+    static void Raise(TDRefCountedObj* obj) {
+        uint8_t const sharing = obj->m_sharing.load(std::memory_order_relaxed);
+        if (sharing == 0) {
+            obj->m_refCount.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        if (!(sharing & TDRefCountedObj::kHot)) {
+            uint32_t count = obj->m_refCount.load(std::memory_order_relaxed);
+            if (obj->m_refCount.compare_exchange_strong(count, count + 1, std::memory_order_relaxed))
+                return;
+            MarkHot(obj);
+        }
+        SpareCounts::Take(obj);
+    }
+    // One count less in the same way; true when it was the last, after
+    // which the caller deletes the object (every other holder's last use
+    // happens before).
+    static bool Lower(TDRefCountedObj* obj) {
+        uint8_t const sharing = obj->m_sharing.load(std::memory_order_relaxed);
+        uint32_t before = 0;
+        if (sharing == 0) {
+            before = obj->m_refCount.fetch_sub(1, std::memory_order_release);
+        } else if (sharing & TDRefCountedObj::kHot) {
+            return SpareCounts::Give(obj);
+        } else {
+            before = obj->m_refCount.load(std::memory_order_relaxed);
+            if (!obj->m_refCount.compare_exchange_strong(before, before - 1, std::memory_order_release,
+                                                         std::memory_order_relaxed)) {
+                MarkHot(obj);
+                return SpareCounts::Give(obj);
+            }
+        }
+        if (before != 1)
+            return false;
+        (void)obj->m_refCount.load(std::memory_order_acquire);
+        return true;
+    }
 };
 
 // A holder typed for one pointee class T; Base is the holder of T's base class.

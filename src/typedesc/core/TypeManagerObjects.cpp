@@ -3,19 +3,19 @@
 Dictionary<TDImpPtr, TDImp> gTDDictionary;
 TDImpPtr gNullImpPtr;
 
+// One holder is returned on every path, so a hit hands back the count the
+// look-up took without another round on the shared count.
 TDImpPtr CheckInTD(TDImp const* td) {
-    if (!td)
-        return TDImpPtr();
-    TDImpPtr found = gTDDictionary.Find(*td);
-    if (found)
-        return found;
-    TDImpPtr copy = td->NewInstance();
-    if (!copy)
-        return copy;
-    td->MemberCheckIn(copy);
-    if (gTDDictionary.Add(copy) != mgNoErr)
-        return TDImpPtr();
-    return copy;
+    TDImpPtr interned = td ? gTDDictionary.Find(*td) : TDImpPtr();
+    if (interned || !td)
+        return interned;
+    interned = td->NewInstance();
+    if (interned) {
+        td->MemberCheckIn(interned);
+        if (gTDDictionary.Add(interned) != mgNoErr)
+            interned = nullptr;
+    }
+    return interned;
 }
 
 TDImpPtr CloneTD(TDImp const* td) {

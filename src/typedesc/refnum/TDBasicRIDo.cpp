@@ -42,12 +42,36 @@ TDOMIdImpPtr TDBasicRIDoKind::New(uint32_t kind) {
     return TDBasicRIDoImp::IsBasicKind(kind) ? BasicForSaved(static_cast<RIDoKind>(kind)) : TDOMIdImpPtr();
 }
 
+namespace {
+
+// Check-in never enters the identity it is called on: this one is the key.
+TDOMIdImpPtr CheckedIn(uint32_t kind) {
+    TDBasicRIDoImp const key(static_cast<RIDoKind>(kind));
+    return key.CheckIn();
+}
+
+// The interned identity of every basic kind, made on the first question and
+// kept from then on; null where there was no memory.
+TDOMIdImpPtr const& Kept(uint32_t kind) {
+    static struct Table {
+        TDOMIdImpPtr ids[kNoRIDoKind];
+        Table() {
+            for (uint32_t k = 0; k < static_cast<uint32_t>(kNoRIDoKind); ++k)
+                if (TDBasicRIDoImp::IsBasicKind(k))
+                    ids[k] = CheckedIn(k);
+        }
+    } const s_table;
+    return s_table.ids[kind];
+}
+
+}  // namespace
+
 TDOMIdImpPtr TDBasicRIDoKind::Interned(uint32_t kind) {
     if (!TDBasicRIDoImp::IsBasicKind(kind))
         return TDOMIdImpPtr();
-    // Check-in never enters the identity it is called on: this one is the key.
-    TDBasicRIDoImp const key(static_cast<RIDoKind>(kind));
-    return key.CheckIn();
+    if (TDOMIdImpPtr const& kept = Kept(kind))
+        return kept;
+    return CheckedIn(kind);
 }
 
 void RegisterTDBasicRIDoKinds() {

@@ -132,16 +132,18 @@ extern TDOMIdImpPtr const gNullRIDoImpPtr;
 // made or entered.
 template <class MakeCopy>
 TDOMIdImpPtr InternRIDo(TDOMIdImp const& id, MakeCopy makeCopy) {
-    if (TDOMIdImpPtr found = gRIDoDictionary.Find(id))
-        return found;
-    TDOMIdImpPtr copy = makeCopy();
-    if (!copy)
-        return copy;
-    // The hash is there before any other thread can see the copy.
-    copy->GetHashValue();
-    if (gRIDoDictionary.Add(copy) != mgNoErr)
-        return TDOMIdImpPtr();
-    return copy;
+    // One holder on every path: a hit hands back the look-up's count.
+    TDOMIdImpPtr interned = gRIDoDictionary.Find(id);
+    if (interned)
+        return interned;
+    interned = makeCopy();
+    if (interned) {
+        // The hash is there before any other thread can see the copy.
+        interned->GetHashValue();
+        if (gRIDoDictionary.Add(interned) != mgNoErr)
+            interned = nullptr;
+    }
+    return interned;
 }
 
 // Drops the interned identities that only the dictionary holds.
