@@ -363,36 +363,46 @@ TEST_F(VIServerRequestsTest, VIMethodsAnswerTheDispatchsErrors) {
 }
 
 // 32 clients, each with its own reference reserved for calls, make 200
-// calls with inputs of their own and 100 property reads at once: every
-// request is answered once with its own result, and nothing is left.
+// calls with inputs of their own, 100 property reads and 100 method
+// requests at once (Run, which a reference reserved for calls answers with
+// 1000): every request is answered once with its own result, and nothing is
+// left.
 TEST_F(VIServerRequestsTest, ThirtyTwoClientsCallAndReadPropertiesWithoutCrossTalk) {
     constexpr int kClients = 32;
     constexpr int kCalls = 200;
+    std::vector<wire::VectorEntry> run(3);
+    run[1].type = wire::Boolean();
+    run[1].value = wire::Num(0);
+    run[2].type = wire::Boolean();
+    run[2].value = wire::Num(0);
     std::atomic<int> answered{0};
     RunClients(kClients, [&](VIServerClient& c, int index) {
         Greeted(c);
         uint32_t const ref = Open(c, 1, true);
         ASSERT_NE(ref, 0u);
+        Bytes const runBody =
+            wire::EncodeVector(kPeer, kTSVIDoMethodSend, true, run, wire::Writer().U32(ref).I32(2).I32(1003).bytes());
         for (int i = 0; i < kCalls; ++i) {
             uint32_t const uid = static_cast<uint32_t>(index) << 16 | static_cast<uint32_t>(i) << 1;
             int32_t const a = index * 100000;
+            bool const property = i % 2 == 0;
             ASSERT_TRUE(c.Send(0, kTSCallSend, uid, CallBody(ref, a, i)));
-            if (i % 2 == 0) {
-                ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, uid | 1, NameGet(ref)));
-            }
+            ASSERT_TRUE(property ? c.Send(0, kTSVIAttrVectorSend, uid | 1, NameGet(ref))
+                                 : c.Send(0, kTSVIDoMethodSend, uid | 1, runBody));
             ASSERT_EQ(Sum(c.AwaitUid(uid, kWait)), a + i) << index << " " << i;
             ++answered;
-            if (i % 2 == 0) {
+            if (property)
                 ASSERT_EQ(Name(c.AwaitUid(uid | 1, kWait)), "adder.vi") << index << " " << i;
-                ++answered;
-            }
+            else
+                ExpectFrame(c.AwaitUid(uid | 1, kWait), 1000, kTSVIDoMethodReturn, uid | 1, "Run");
+            ++answered;
         }
         ASSERT_TRUE(c.Ping(2));
         ExpectFrame(c.Receive(kWait), 0, 33, 2, "nothing answered twice");
         ASSERT_TRUE(c.Bye());
         EXPECT_TRUE(c.AwaitClose(kWait));
     });
-    EXPECT_EQ(answered.load(), kClients * (kCalls + kCalls / 2));
+    EXPECT_EQ(answered.load(), kClients * 2 * kCalls);
     EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
     EXPECT_TRUE(VIRefsOf(m_adder).empty());
 }
