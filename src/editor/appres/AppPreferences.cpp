@@ -107,9 +107,11 @@ void ReadLocaleDecimalPoint() {
     ReadZBConfigToken(kLocaleDecimalToken);
 }
 
+// The machine access list that admits development hosts: by default only
+// this machine, so a host elsewhere must be admitted by configuration.
 void ReadTcpAccess() {
-    static constexpr unsigned char kAnyPeer[] = "\002+*";
-    ReadStrList(kCfgStrList, kTcpAccessToken, &zbConfigRec::tcpAccess, {kAnyPeer});
+    static constexpr unsigned char kThisMachine[] = "\012+127.0.0.1";
+    ReadStrList(kCfgStrList, kTcpAccessToken, &zbConfigRec::tcpAccess, {kThisMachine});
     if (auto const specify = GetContextServices().specifyTcpAccess)
         specify(gZBConfigSettings.tcpAccess, &gZBTcpAccessList);
 }

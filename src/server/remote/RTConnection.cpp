@@ -7,6 +7,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "server/net/RTConnWriteQueElm.h"
+#include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
 
 static const char _rcsid_[] = "";
@@ -129,6 +130,7 @@ MgErr RTConnection::BuildPacket(MsgInfo* msg, unsigned char** packet, uint32_t* 
         std::memcpy(p + kHTPHeaderSize, *msg->tailData, static_cast<size_t>(tail));
     *packet = p;
     *length = total;
+    RTNoteProtocolActivity();
     return mgNoErr;
 }
 
@@ -166,6 +168,8 @@ int32_t RTEmbConnection::EstablishAction(MgErr err) {
 }
 
 int32_t RTEmbConnection::CommandAction(MgErr err) {
+    if (!err)
+        RTNoteProtocolActivity();
     auto const action = GetRTActionHooks().commandAction;
     return action ? action(this, err) : 0;
 }

@@ -86,6 +86,8 @@ public:
     uint32_t lastReceivedSeqNo = 0;
     std::vector<RTSyncEntry>* uQSynchronizeList = nullptr;
     int32_t writeBusy = 0;
+    // Set once the host confirmed the target password on this connection.
+    int32_t passwordConfirmed = 0;
     // The read completion procedure of the read in progress.
     int32_t (*readProc)(RTConnection* conn, MgErr err) = nullptr;
 };
@@ -112,6 +114,15 @@ struct RTActionHooks {
     // Puts a queue element of the synchronization list back on its
     // execution queue. Without it: the element is only dropped from the list.
     void (*resumeSyncEntry)(DataSpace* ds, int32_t qIndex) = nullptr;
+    // The number of VIs in the context, for the greeting's answer. Without
+    // it: 0.
+    uint32_t (*contextVICount)(ZBContext* context) = nullptr;
+    // Asks the host for its download error list (kOpRequestErrorList).
+    // Without it: nothing is asked.
+    MgErr (*requestErrorList)(RTProtocol* protocol) = nullptr;
+    // Whether a remote-debugging client is admitted on the context, so that
+    // hosts are refused. Without it: none is.
+    bool (*remoteDebugClientAdmitted)(ZBContext* context) = nullptr;
 };
 
 RTActionHooks& GetRTActionHooks();

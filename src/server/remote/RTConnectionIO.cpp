@@ -261,13 +261,19 @@ MgErr SendPacket(RTConnection* conn) {
 struct HailBlock {
     unsigned char bytes[kHTPGreetingSize];
     RTProtocol* protocol;
+    MagicCookie_t socket;
+    bool closeAfter;
 };
 
+// Closes the connection the answer went to (and only that one) when the
+// write failed or the host was refused.
 int32_t HailCallBack(NCEvt* evt, MagicCookie_t) {
     auto* const block = reinterpret_cast<HailBlock*>(evt->arg);
     RTProtocol* const protocol = block->protocol;
+    MagicCookie_t const socket = block->socket;
+    bool const closeAfter = block->closeAfter;
     delete block;
-    if (evt->result != mgNoErr && IsValidRTProtocol(protocol))
+    if ((evt->result != mgNoErr || closeAfter) && LiveConnection(protocol, socket))
         RTCloseConnection(protocol);
     return 0;
 }
@@ -536,7 +542,7 @@ MgErr RTProtocolShutdown(ZBContext* context) {
     return err;
 }
 
-MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus) {
+MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus, bool closeAfter) {
     RTConnection* const conn = LiveConnection(protocol);
     if (!conn)
         return ncNotConnectedErr;
@@ -546,6 +552,8 @@ MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus)
         return mFullErr;
     }
     block->protocol = protocol;
+    block->socket = conn->nc;
+    block->closeAfter = closeAfter;
     BuildHTPGreetingAnswer(block->bytes, gZBVersion, viCount, protocol->RTProtoServer() ? establishStatus : 0);
     int32_t count = static_cast<int32_t>(kHTPGreetingSize);
     MgErr const err = GetRTSocketCalls().write(conn->nc, block->bytes, &count, -1, HailCallBack,
@@ -553,7 +561,7 @@ MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus)
     if (err == ncInProgress)
         return mgNoErr;
     delete block;
-    if (err)
+    if (err || closeAfter)
         RTCloseConnection(protocol);
     return err;
 }

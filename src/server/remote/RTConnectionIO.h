@@ -63,8 +63,9 @@ MgErr RTDisconnectContext(ZBContext* context);
 MgErr RTProtocolShutdown(ZBContext* context);
 MgErr IsConnectionClosed(RTProtocol* protocol, int32_t* closed);
 
-// The target's answer to the greeting, written to the connection's socket.
-MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus);
+// The target's answer to the greeting, written to the connection's socket;
+// with closeAfter the connection is closed once the answer is written.
+MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus, bool closeAfter = false);
 
 // From any thread: the reply op-code is sent on the user-interface thread.
 MgErr PostAckToHost(RTProtocol* protocol, void* linkObj, uint32_t hostChannel, uint32_t replyOpCode, MgErr error,

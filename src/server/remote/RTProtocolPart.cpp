@@ -10,6 +10,7 @@
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTListener.h"
 
 static const char _rcsid_[] = "";
 
@@ -110,6 +111,7 @@ void RTProtocolLayerUnInit(RTProtocol* protocol) {
 }
 
 void RTProtocolLayerDestroy(RTProtocol* protocol) {
+    RTCloseListener(protocol);
     RTProtocolPart* const part = protocol->Part();
     RTEmbConnection* const conn = protocol->GetConnection();
     if (IsValidRTConnection(conn)) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "manager/report/MgErr.h"
 #include "manager/threads/CookieJar.h"
@@ -18,7 +19,7 @@ class ZBContext;
 struct ChanInfo;
 
 // Protocol states.
-enum : int32_t { kRTProtoClosed = 0, kRTProtoAccepted = 2, kRTProtoEstablished = 3 };
+enum : int32_t { kRTProtoNoListener = -1, kRTProtoClosed = 0, kRTProtoAccepted = 2, kRTProtoEstablished = 3 };
 
 class RTProtocolPart {
 public:
@@ -36,6 +37,16 @@ public:
     CookieJar<RTConnection*> connections;
     uint32_t connectionWord = 0;
     int32_t closing = 0;
+    // The host listener (0: none), the configured port and the one bound.
+    MagicCookie_t listener = 0;
+    uint32_t configuredPort = 0;
+    uint16_t boundPort = 0;
+    // Whether the host's download error list is still to be asked for.
+    int32_t errorListPending = 1;
+    // Host authentication: whether privileged requests need the target
+    // password first, and its salted digest ("" for the empty password).
+    bool authRequired = true;
+    std::string passwordHash;
 };
 
 // The part of the protocol, made when missing; null only when memory is out.

@@ -3,11 +3,15 @@
 #include "context/app/ContextServices.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
+#include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTEstablish.h"
+#include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTTargetStartup.h"
 
 void InstallRemoteServices() {
     ExecBehaviorServices& eb = GetExecBehaviorServices();
@@ -16,6 +20,9 @@ void InstallRemoteServices() {
     eb.protocolDestroy = RTProtocolLayerDestroy;
     eb.rtProtocolDisconnect = RTProtocolDisconnect;
     eb.isValidRTConnection = [](RTEmbConnection const* conn) { return IsValidRTConnection(conn); };
+    eb.initFPProtoServer = InitFPProtoServer;
+    GetRTActionHooks().establishAction = FPProtoSrvrEstablishAction;
+    GetStartupStepHooks().initHostTarget = RTTargetStartup;
     GetContextServices().isValidRTProtocol = IsValidRTProtocol;
     MainEventServices& me = GetMainEventServices();
     me.isValidRTProtocol = [](RTProtocol* protocol) { return IsValidRTProtocol(protocol); };
@@ -35,6 +42,9 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(a, actions, establishAction);
     ZB_HOOK_ENTRY(a, actions, commandAction);
     ZB_HOOK_ENTRY(a, actions, resumeSyncEntry);
+    ZB_HOOK_ENTRY(a, actions, contextVICount);
+    ZB_HOOK_ENTRY(a, actions, requestErrorList);
+    ZB_HOOK_ENTRY(a, actions, remoteDebugClientAdmitted);
     for (std::string& name : a.Take())
         all.push_back(std::move(name));
     RTChannelHooks const& channels = GetRTChannelHooks();
@@ -48,6 +58,13 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(c, channels, unreserveVI);
     ZB_HOOK_ENTRY(c, channels, givePurgeProtection);
     for (std::string& name : c.Take())
+        all.push_back(std::move(name));
+    RTTargetStartupHooks const& startup = GetRTTargetStartupHooks();
+    HookCensus t("RTTargetStartupHooks");
+    ZB_HOOK_ENTRY(t, startup, applyTargetPathDefaults);
+    ZB_HOOK_ENTRY(t, startup, loadAppSettingsFile);
+    ZB_HOOK_ENTRY(t, startup, ensureObjRefMapping);
+    for (std::string& name : t.Take())
         all.push_back(std::move(name));
     return all;
 }

@@ -7,5 +7,6 @@
 void InstallRemoteServices();
 
 // The entries of the protocol's own hook tables that no layer has filled,
-// as "RTActionHooks.entry" and "RTChannelHooks.entry".
+// as "RTActionHooks.entry", "RTChannelHooks.entry" and
+// "RTTargetStartupHooks.entry".
 HookNames EmptyRemoteHooks();

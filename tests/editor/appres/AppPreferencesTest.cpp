@@ -113,18 +113,18 @@ std::vector<SpecialCase> const kSpecialRows = {
          EXPECT_EQ(gZBConfigSettings.useOffScreenBuffers, 0);
          EXPECT_EQ(gHonorOffScreenSettings, 0);
      }},
-    {"the TCP access list defaults to any peer", [](TestConfig&) {},
+    {"the TCP access list defaults to this machine", [](TestConfig&) {},
      [] {
-         EXPECT_EQ(Strings(gZBConfigSettings.tcpAccess), std::vector<std::string>{"+*"});
-         EXPECT_EQ(Strings(gZBConfigDefaults.tcpAccess), std::vector<std::string>{"+*"});
-         EXPECT_EQ(gSeenEntries, std::vector<std::string>{"+*"});
+         EXPECT_EQ(Strings(gZBConfigSettings.tcpAccess), std::vector<std::string>{"+127.0.0.1"});
+         EXPECT_EQ(Strings(gZBConfigDefaults.tcpAccess), std::vector<std::string>{"+127.0.0.1"});
+         EXPECT_EQ(gSeenEntries, std::vector<std::string>{"+127.0.0.1"});
          EXPECT_NE(gZBTcpAccessList, nullptr);
      }},
     {"the TCP access list is read over the default",
      [](TestConfig& c) { c.SetStrList("token240", {"+10.0.0.1", "-*"}); },
      [] {
          EXPECT_EQ(gSeenEntries, (std::vector<std::string>{"+10.0.0.1", "-*"}));
-         EXPECT_EQ(Strings(gZBConfigDefaults.tcpAccess), std::vector<std::string>{"+*"});
+         EXPECT_EQ(Strings(gZBConfigDefaults.tcpAccess), std::vector<std::string>{"+127.0.0.1"});
      }},
     {"the palette filters default to one empty entry", [](TestConfig&) {},
      [] {

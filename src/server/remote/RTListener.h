@@ -1,0 +1,38 @@
+// The host listener of a protocol: opened when the protocol starts, every
+// accept re-armed before the accepted host is handled, at most one host
+// served at a time (a newcomer gets the 76-byte rejection), and the time of
+// the last protocol activity.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/net/TCPConnections.h"
+#include "manager/report/MgErr.h"
+
+class RTProtocol;
+
+// Rejection reasons, in the answer's establish-status word.
+enum : uint32_t { kRTRejectHostConnected = 32, kRTRejectRemoteDebugging = 64 };
+
+// Opens the listener on "RT_FPProtocol.Port" (family "RT_FPProtocol.Family"
+// 0 only, else 1), publishes "<context>/RTServiceName" with the bound port
+// and waits for hosts; 0 also when the listener could not be made.
+MgErr InitFPProtoServer(RTProtocol* protocol);
+// Arms one accept; connections the socket layer gives at once are handled
+// in a loop. 0 while pending, else the socket layer's error.
+MgErr WaitForHostConnection(RTProtocol* protocol);
+int32_t ListenCallback(NCEvt* evt, MagicCookie_t listener);
+// Closes the protocol's listener, if any.
+void RTCloseListener(RTProtocol* protocol);
+// The port the protocol's listener is bound to; 0 without one.
+uint16_t RTListenerPort(RTProtocol const* protocol);
+
+// Writes the 76-byte rejection with the reason and closes the socket once it
+// is written: 55 while pending, else the close's result.
+MgErr RejectHostConnection(MagicCookie_t socket, uint32_t reason);
+
+// Milliseconds tick of the last message to or from a host.
+extern uint32_t gLastProtocolActivity;
+void RTNoteProtocolActivity();
+// True while at most 499 ms have passed since the last activity.
+bool RTProtocolRecentlyActive();
