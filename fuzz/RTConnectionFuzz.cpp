@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "RTFuzzSocket.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
@@ -27,78 +28,7 @@
 
 namespace {
 
-struct Pending {
-    bool active = false;
-    void* buffer = nullptr;
-    int32_t want = 0;
-    NCCompletionProc proc = nullptr;
-    uintptr_t arg = 0;
-};
-
-struct FakeSocket {
-    uint8_t const* in = nullptr;
-    size_t left = 0;
-    bool readsLater = false, writesLater = false, writesFail = false, closed = false;
-    std::vector<uint8_t> out;
-    Pending read, write;
-
-    MgErr Take(void* buffer, int32_t want, int32_t* count) {
-        if (closed)
-            return ncConnClosedErr;
-        size_t const n = static_cast<size_t>(want) < left ? static_cast<size_t>(want) : left;
-        std::memcpy(buffer, in, n);
-        in += n;
-        left -= n;
-        *count = static_cast<int32_t>(n);
-        return n == static_cast<size_t>(want) ? MgErr{mgNoErr} : MgErr{ncConnClosedErr};
-    }
-    MgErr Put(void const* buffer, int32_t n) {
-        if (writesFail || closed)
-            return ncConnClosedErr;
-        auto const* p = static_cast<uint8_t const*>(buffer);
-        out.insert(out.end(), p, p + n);
-        return mgNoErr;
-    }
-};
-FakeSocket* gSocket = nullptr;
-constexpr MagicCookie_t kSocket = 0x100001;
-
-MgErr FakeRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
-    Check(!gSocket->read.active);
-    if (gSocket->readsLater && !gSocket->closed) {
-        gSocket->read = {true, buffer, *count, proc, arg};
-        return ncInProgress;
-    }
-    return gSocket->Take(buffer, *count, count);
-}
-
-MgErr FakeWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg) {
-    Check(!gSocket->write.active);
-    if (gSocket->writesLater && !gSocket->closed) {
-        gSocket->write = {true, const_cast<void*>(buffer), *count, proc, arg};
-        return ncInProgress;
-    }
-    return gSocket->Put(buffer, *count);
-}
-
-// Pending operations end with 66 at once, as the socket layer's do.
-MgErr FakeClose(MagicCookie_t) {
-    gSocket->closed = true;
-    return mgNoErr;
-}
-
-void Complete(Pending& p, bool isRead) {
-    p.active = false;
-    NCEvt evt = {};
-    evt.what = isRead ? kNCEvtRead : kNCEvtWrite;
-    evt.arg = p.arg;
-    evt.u.io.requested = p.want;
-    evt.u.io.buffer = p.buffer;
-    int32_t done = 0;
-    evt.result = isRead ? gSocket->Take(p.buffer, p.want, &done) : gSocket->Put(p.buffer, p.want);
-    evt.u.io.done = isRead ? done : p.want;
-    p.proc(&evt, kSocket);
-}
+using namespace rtfuzz;
 
 int32_t Establish(RTEmbConnection* conn, MgErr err) {
     if (err)
@@ -138,29 +68,8 @@ bool Start() {
     InstallRemoteServices();
     GetRTActionHooks().establishAction = Establish;
     GetRTActionHooks().commandAction = Command;
-    RTSocketCalls& calls = GetRTSocketCalls();
-    calls.read = FakeRead;
-    calls.write = FakeWrite;
-    calls.close = FakeClose;
+    InstallFakeSocketCalls();
     return true;
-}
-
-// The posted reads and the queued writes, until nothing is left to do.
-void Run(RTProtocol* protocol) {
-    for (int rounds = 0; rounds < 100000; ++rounds) {
-        RTWritePending(protocol);
-        WEvent event;
-        if (gSocket->write.active)
-            Complete(gSocket->write, false);
-        else if (gSocket->read.active)
-            Complete(gSocket->read, true);
-        else if (WGetNextEvent(&event)) {
-            if (event.what == kWEvZBMessage || event.what == -kWEvZBMessage)
-                HandleZBMessage(event);
-        } else
-            return;
-    }
-    Check(false);
 }
 
 }  // namespace

@@ -89,6 +89,19 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
                Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 3, 3), HostMessage(1, 2, 70, Bytes(8, 1))}));
     corpus.Add("RTConnectionFuzz", "disconnect-ack", Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14),
                                                               HostMessage(1, 11, 5, {}), HostMessage(2, 2, 2, {})}));
+    struct {
+        char const* name;
+        uint8_t mode;
+        Bytes greeting;
+    } const establish[] = {
+        {"accepted", 0, Greeting(kHTPVerifier, 3, 2, 14)},
+        {"accepted-later", 6, Greeting(kHTPVerifier, 3, 3, 15)},
+        {"wrong-verifier-and-version", 4, Greeting(0, 2, 2, 14)},
+        {"refused-peer", 16, Greeting(kHTPVerifier, 3, 2, 14)},
+        {"write-fails", 8, Greeting(kHTPVerifier, 3, 2, 14)},
+    };
+    for (auto const& e : establish)
+        corpus.Add("RTEstablishFuzz", e.name, Concat({Bytes{e.mode}, e.greeting, HostMessage(1, 2, 2, {})}));
     corpus.Add("RTConnectionFuzz", "negative-tail", Concat({Bytes{2}, Greeting(kHTPVerifier, 3, 2, 14),
                                                              HostMessage(1, 2, 2, {}), Bytes{0xFF, 0xFF, 0xFF, 0xF0}}));
 }

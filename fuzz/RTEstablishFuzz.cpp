@@ -1,0 +1,145 @@
+// Runs the target's establishing of a host over an arbitrary greeting
+// through the fake socket layer. Input: a mode byte (bit 1: reads complete
+// later, bit 2: so do writes, bit 3: writes fail, bit 4: the machine access
+// list refuses this host), then the stream the host sends. The answer must
+// carry exactly the greeting's failure bits; an accepted host is established
+// and stays connected, a refused one never is and is closed.
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "RTFuzzSocket.h"
+#include "context/app/ZBContext.h"
+#include "context/app/ZBContextBinding.h"
+#include "context/execbehavior/RTProtocol.h"
+#include "editor/appres/AppPreferences.h"
+#include "manager/config/ConfigAccess.h"
+#include "manager/numeric/ByteOrder.h"
+#include "server/base/TcpAccessList.h"
+#include "server/remote/HTPGreeting.h"
+#include "server/remote/HTPVerifier.h"
+#include "server/remote/RTConnection.h"
+#include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTEstablish.h"
+#include "server/remote/RTProtocolPart.h"
+#include "server/remote/RemoteServices.h"
+
+namespace {
+
+using namespace rtfuzz;
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+ZBContext* gContext = nullptr;
+UHandle gAdmitting = nullptr;
+UHandle gRefusing = nullptr;
+
+// What the establishing answered and left, for the checks.
+struct Seen {
+    int calls = 0;
+    int32_t answer = 0;
+    int32_t state = 0;
+    int32_t swap = 0;
+} gSeen;
+
+int32_t Establish(RTEmbConnection* conn, MgErr err) {
+    RTProtocol* const protocol = conn->m_zbCntxPtr;
+    int32_t const swapBefore = conn->swap;
+    gSeen.answer = FPProtoSrvrEstablishAction(conn, err);
+    gSeen.state = RTProtocolState(protocol);
+    gSeen.swap = IsValidRTConnection(conn) ? conn->swap : swapBefore;
+    ++gSeen.calls;
+    return gSeen.answer;
+}
+
+// A compiled machine access list of one entry.
+UHandle AccessList(char const* entry) {
+    size_t const n = std::strlen(entry);
+    std::vector<uint8_t> text(4 + 1 + n, 0);
+    SetALong(text.data(), 1);
+    text[4] = static_cast<uint8_t>(n);
+    std::memcpy(text.data() + 5, entry, n);
+    UHandle h = nullptr;
+    if (DSNewHandleFromPtr(text.data(), &h, static_cast<int32_t>(text.size())) != mgNoErr)
+        return nullptr;
+    UHandle list = nullptr;
+    MgErr const err = ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(&list), reinterpret_cast<CPStr**>(h));
+    DSDisposeHandle(h);
+    return err ? nullptr : list;
+}
+
+bool Start() {
+    EnsureZoneAndQuietReports();
+    char const* args[] = {"zbrt"};
+    if (CfgInit(1, const_cast<char**>(args)) != mgNoErr || WEventQueueInit(1) != mgNoErr)
+        return false;
+    InstallRemoteServices();
+    InstallFakeSocketCalls();
+    GetRTActionHooks().establishAction = Establish;
+    ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
+    gContext = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x04" "fuzz"), binding, 0, 0, nullptr);
+    gContext->AddRef();
+    gAdmitting = AccessList("+127.0.0.1");
+    gRefusing = AccessList("+10.0.0.1");
+    return ZBContextIsValid(gContext) && gAdmitting && gRefusing;
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    static bool const started = Start();
+    if (!started || size == 0 || size > 0x20000)
+        return 0;
+    FakeSocket socket;
+    socket.in = data + 1;
+    socket.left = size - 1;
+    socket.readsLater = data[0] & 2;
+    socket.writesLater = data[0] & 4;
+    socket.writesFail = data[0] & 8;
+    bool const refused = data[0] & 16;
+    gZBTcpAccessList = refused ? gRefusing : gAdmitting;
+    gSocket = &socket;
+    gSeen = Seen{};
+    auto* const protocol = new RTProtocol(0, nullptr);
+    protocol->Init(nullptr, 0);
+    Check(RTAllocateConnection(protocol, kLoopback, 0) == mgNoErr);
+    RTConnection* const conn = protocol->GetConnection();
+    conn->context = gContext;
+    conn->nc = kSocket;
+    conn->state = kConnIdle;
+    ProtocolPart(protocol)->state = kRTProtoAccepted;
+    StartHeaderRead(protocol);
+    Run(protocol);
+
+    bool const greeted = size - 1 >= kHTPGreetingSize;
+    uint8_t const* const greeting = data + 1;
+    uint32_t expected = refused ? uint32_t{kHTPStatusAccessDenied} : 0u;
+    if (greeted) {
+        if (uint32_t(GetALong(greeting + kHTPGreetVerifier)) != kHTPVerifier)
+            expected |= kHTPStatusWrongVerifier;
+        if (uint32_t(GetALong(greeting + kHTPGreetProtocolVersion)) != kHTPProtocolVersion)
+            expected |= kHTPStatusWrongVersion;
+    }
+    Check(gSeen.calls == (greeted ? 1 : 0));
+    if (greeted) {
+        bool const accepted = expected == 0 && !socket.writesFail;
+        Check((gSeen.answer != 0) == accepted);
+        Check((gSeen.state == kRTProtoEstablished) == accepted);
+        if (accepted)
+            Check(gSeen.swap == (HTPSwapFlagFromGreeting(greeting) ? 1 : 0));
+    }
+    if (!greeted || socket.writesFail) {
+        Check(socket.out.empty());
+    } else {
+        // The answer, never swapped, with exactly the failure bits.
+        Check(socket.out.size() == kHTPGreetingSize);
+        Check(uint32_t(GetALong(socket.out.data() + kHTPGreetVerifier)) == kHTPVerifier);
+        Check(uint32_t(GetALong(socket.out.data() + kHTPGreetEstablishStatus)) == expected);
+    }
+    // A refused host is never left connected.
+    if (greeted && expected != 0)
+        Check(protocol->GetConnection() == nullptr);
+    delete protocol;
+    gSocket = nullptr;
+    return 0;
+}

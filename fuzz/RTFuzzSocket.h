@@ -1,0 +1,121 @@
+// The fake socket layer of the host-target fuzz targets: reads take the
+// input stream, writes collect what the target sends; with readsLater or
+// writesLater the operations stay pending until Run completes them through
+// their callbacks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "context/execbehavior/RTProtocol.h"
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
+#include "manager/app/EventQueue.h"
+#include "manager/net/TCPConnections.h"
+#include "server/remote/RTConnectionIO.h"
+
+namespace rtfuzz {
+
+struct Pending {
+    bool active = false;
+    void* buffer = nullptr;
+    int32_t want = 0;
+    NCCompletionProc proc = nullptr;
+    uintptr_t arg = 0;
+};
+
+struct FakeSocket {
+    uint8_t const* in = nullptr;
+    size_t left = 0;
+    bool readsLater = false, writesLater = false, writesFail = false, closed = false;
+    std::vector<uint8_t> out;
+    Pending read, write;
+
+    MgErr Take(void* buffer, int32_t want, int32_t* count) {
+        if (closed)
+            return ncConnClosedErr;
+        size_t const n = static_cast<size_t>(want) < left ? static_cast<size_t>(want) : left;
+        std::memcpy(buffer, in, n);
+        in += n;
+        left -= n;
+        *count = static_cast<int32_t>(n);
+        return n == static_cast<size_t>(want) ? MgErr{mgNoErr} : MgErr{ncConnClosedErr};
+    }
+    MgErr Put(void const* buffer, int32_t n) {
+        if (writesFail || closed)
+            return ncConnClosedErr;
+        auto const* p = static_cast<uint8_t const*>(buffer);
+        out.insert(out.end(), p, p + n);
+        return mgNoErr;
+    }
+};
+inline FakeSocket* gSocket = nullptr;
+inline constexpr MagicCookie_t kSocket = 0x100001;
+
+inline MgErr FakeRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
+    Check(!gSocket->read.active);
+    if (gSocket->readsLater && !gSocket->closed) {
+        gSocket->read = {true, buffer, *count, proc, arg};
+        return ncInProgress;
+    }
+    return gSocket->Take(buffer, *count, count);
+}
+
+inline MgErr FakeWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg) {
+    Check(!gSocket->write.active);
+    if (gSocket->writesLater && !gSocket->closed) {
+        gSocket->write = {true, const_cast<void*>(buffer), *count, proc, arg};
+        return ncInProgress;
+    }
+    return gSocket->Put(buffer, *count);
+}
+
+// Pending operations end with 66 at once, as the socket layer's do.
+inline MgErr FakeClose(MagicCookie_t) {
+    gSocket->closed = true;
+    return mgNoErr;
+}
+
+inline void Complete(Pending& p, bool isRead) {
+    p.active = false;
+    NCEvt evt = {};
+    evt.what = isRead ? kNCEvtRead : kNCEvtWrite;
+    evt.arg = p.arg;
+    evt.u.io.requested = p.want;
+    evt.u.io.buffer = p.buffer;
+    int32_t done = 0;
+    evt.result = isRead ? gSocket->Take(p.buffer, p.want, &done) : gSocket->Put(p.buffer, p.want);
+    evt.u.io.done = isRead ? done : p.want;
+    p.proc(&evt, kSocket);
+}
+
+// Routes the connections' socket calls to the fake.
+inline void InstallFakeSocketCalls() {
+    RTSocketCalls& calls = GetRTSocketCalls();
+    calls.read = FakeRead;
+    calls.write = FakeWrite;
+    calls.close = FakeClose;
+}
+
+// The posted reads and the queued writes, until nothing is left to do.
+inline void Run(RTProtocol* protocol) {
+    for (int rounds = 0; rounds < 100000; ++rounds) {
+        RTWritePending(protocol);
+        WEvent event;
+        if (gSocket->write.active)
+            Complete(gSocket->write, false);
+        else if (gSocket->read.active)
+            Complete(gSocket->read, true);
+        else if (WGetNextEvent(&event)) {
+            if (event.what == kWEvZBMessage || event.what == -kWEvZBMessage)
+                HandleZBMessage(event);
+        } else
+            return;
+    }
+    Check(false);
+}
+
+}  // namespace rtfuzz
