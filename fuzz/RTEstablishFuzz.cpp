@@ -120,9 +120,12 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         if (uint32_t(GetALong(greeting + kHTPGreetProtocolVersion)) != kHTPProtocolVersion)
             expected |= kHTPStatusWrongVersion;
     }
-    Check(gSeen.calls == (greeted ? 1 : 0));
+    // A greeting cut short reaches the establishing as a read error only.
+    Check(gSeen.calls <= 1 && (greeted ? gSeen.calls == 1 : gSeen.answer == 0));
     if (greeted) {
-        bool const accepted = expected == 0 && !socket.writesFail;
+        // An answer that fails later is found out by its completion, which
+        // closes the accepted connection.
+        bool const accepted = expected == 0 && !(socket.writesFail && !socket.writesLater);
         Check((gSeen.answer != 0) == accepted);
         Check((gSeen.state == kRTProtoEstablished) == accepted);
         if (accepted)

@@ -630,3 +630,10 @@ MgErr RTProtocolWait(RTProtocol* protocol, RTWaitCondition cond, void* param, in
         WSleep(kWaitSliceMs);
     }
 }
+
+MgErr RTProtocolWait(ZBContext* context, RTWaitCondition cond, void* param) {
+    RTProtocol* const protocol = ZBContextIsValid(context) ? context->GetRTProtocol() : nullptr;
+    if (!protocol)
+        return ncNotConnectedErr;
+    return RTProtocolWait(protocol, cond, param, 0);
+}

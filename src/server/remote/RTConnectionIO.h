@@ -79,3 +79,6 @@ void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t lin
 // once the close error is set or timeoutMs (when > 0) has passed.
 using RTWaitCondition = MgErr (*)(void* param, int32_t* done);
 MgErr RTProtocolWait(RTProtocol* protocol, RTWaitCondition cond, void* param, int32_t timeoutMs);
+// The same for the context's protocol, without a time-out: 64 when the
+// context has none.
+MgErr RTProtocolWait(ZBContext* context, RTWaitCondition cond, void* param);

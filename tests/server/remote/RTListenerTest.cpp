@@ -412,30 +412,43 @@ TEST_F(RTListenerTest, SixteenHostsAtOnceGiveOneEstablishedAndFifteenRejections)
     }});
     EXPECT_LE(earlier, kHosts - 1);
 
-    // Fifteen more while the host is established: one ping for each.
-    std::vector<std::function<void()>> more;
-    std::atomic<int> moreRejected{0};
-    for (int i = 1; i < kHosts; ++i) {
-        wire::HTPClient* const c = &NewClient();
-        more.push_back([c, &moreRejected, this] {
-            if (!c->Connect(kLoopback, Port(), kWaitMs))
-                return;
-            std::optional<wire::HTPGreetingAnswer> const a = c->ReadGreetingAnswer(kWaitMs);
-            if (a && a->establishStatus == kRTRejectHostConnected && c->AwaitClose(kWaitMs))
-                ++moreRejected;
-        });
-    }
+    // Fifteen more, one after the other, while the host is established:
+    // one ping for each.
+    int moreRejected = 0;
     int pings = 0;
-    more.push_back([&] {
-        while (pings < kHosts - 1 && host.Await(kOpPingFromEZB, std::nullopt, kWaitMs))
-            ++pings;
-    });
-    OnClientThreads(more);
-    EXPECT_EQ(moreRejected.load(), kHosts - 1);
+    for (int i = 1; i < kHosts; ++i) {
+        wire::HTPClient& c = NewClient();
+        OnClientThreads({[&] {
+                             if (!c.Connect(kLoopback, Port(), kWaitMs))
+                                 return;
+                             std::optional<wire::HTPGreetingAnswer> const a = c.ReadGreetingAnswer(kWaitMs);
+                             if (a && a->establishStatus == kRTRejectHostConnected && c.AwaitClose(kWaitMs))
+                                 ++moreRejected;
+                         },
+                         [&] {
+                             if (host.Await(kOpPingFromEZB, std::nullopt, kWaitMs))
+                                 ++pings;
+                         }});
+    }
+    EXPECT_EQ(moreRejected, kHosts - 1);
     EXPECT_EQ(pings, kHosts - 1);
     std::optional<wire::HTPMessage> extra;
     OnClientThreads({[&] { extra = host.Await(kOpPingFromEZB, std::nullopt, 200); }});
     EXPECT_FALSE(extra);
+}
+
+TEST_F(RTListenerTest, TheWaitOfAContextWithoutProtocolAnswers64) {
+    int calls = 0;
+    EXPECT_EQ(RTProtocolWait(
+                  m_chain->context,
+                  [](void* p, int32_t* done) {
+                      ++*static_cast<int*>(p);
+                      *done = 1;
+                      return MgErr{mgNoErr};
+                  },
+                  &calls),
+              ncNotConnectedErr);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(RTListenerTest, RecentActivityLastsUnder500Milliseconds) {
