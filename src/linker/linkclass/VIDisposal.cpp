@@ -1,5 +1,6 @@
 #include "linker/linkclass/VIDisposal.h"
 
+#include "exec/code/CodeMessages.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/CodeInitCodePtrs.h"
 #include "exec/sched/ExecQueue.h"
@@ -91,6 +92,9 @@ void DisposeVIDataSpace(VirtualInstrument* vi, DataSpace* ds) {
         return;
     DSHeader* const h = ds->Header();
     ProcessUpdateQueue(ds, vi, 0);
+    // What the code set up (the panel data's locks among it) goes with the
+    // data space; a parallel one was disposed of so when it left its list.
+    CodeDisposeMsg(ds);
     PurgeDSHeaderEvents(ds);
     if (!ds->TypeMap())
         DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "No typemap for dataspace";

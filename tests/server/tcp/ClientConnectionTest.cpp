@@ -16,8 +16,10 @@
 
 namespace {
 
+// Finished on the socket layer's thread, read on the test's: the flag is set
+// last, so the fields are seen once it is.
 struct Outcome {
-    bool finished = false;
+    std::atomic<bool> finished{false};
     int err = -1;
     std::string detail;
     bool withConnection = false;
@@ -28,10 +30,10 @@ public:
     RecordingRef(AppRefCore* owner, Outcome* out) : AsyncRef(owner), m_out(out) {}
     void UserCancel() override {}
     void Finish(int err, unsigned char* text, void* conn) override {
-        m_out->finished = true;
         m_out->err = err;
         m_out->detail = text ? std::string(reinterpret_cast<char const*>(text + 1), text[0]) : std::string();
         m_out->withConnection = conn != nullptr;
+        m_out->finished.store(true);
     }
     char const* GetClassString() const override { return "RecordingRef"; }
 
