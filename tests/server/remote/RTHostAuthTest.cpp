@@ -10,6 +10,7 @@
 #include "context/execbehavior/RTProtocol.h"
 #include "server/base/SaltedHash.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTHostAuth.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTConnTestSupport.h"
@@ -57,7 +58,8 @@ TEST_F(RTHostAuthTest, ByDefaultPrivilegedRequestsWaitForTheEmptyPasswordOnTheSa
     EXPECT_FALSE(Matches("anything"));
     conn->passwordConfirmed = 1;
     EXPECT_TRUE(RTHostMayRun(conn, kOpDownLoad));
-    // A new connection starts unconfirmed.
+    // The next host's connection, after this one closed, starts unconfirmed.
+    EXPECT_EQ(RTCloseConnection(m_protocol), mgNoErr);
     RTConnection* const next = Connect();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->passwordConfirmed, 0);
