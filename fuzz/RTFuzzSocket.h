@@ -6,9 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
+#include "FuzzByteStream.h"
 #include "FuzzSupport.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/events/EventPosting.h"
@@ -27,30 +26,8 @@ struct Pending {
     uintptr_t arg = 0;
 };
 
-struct FakeSocket {
-    uint8_t const* in = nullptr;
-    size_t left = 0;
-    bool readsLater = false, writesLater = false, writesFail = false, closed = false;
-    std::vector<uint8_t> out;
+struct FakeSocket : FuzzByteStream {
     Pending read, write;
-
-    MgErr Take(void* buffer, int32_t want, int32_t* count) {
-        if (closed)
-            return ncConnClosedErr;
-        size_t const n = static_cast<size_t>(want) < left ? static_cast<size_t>(want) : left;
-        std::memcpy(buffer, in, n);
-        in += n;
-        left -= n;
-        *count = static_cast<int32_t>(n);
-        return n == static_cast<size_t>(want) ? MgErr{mgNoErr} : MgErr{ncConnClosedErr};
-    }
-    MgErr Put(void const* buffer, int32_t n) {
-        if (writesFail || closed)
-            return ncConnClosedErr;
-        auto const* p = static_cast<uint8_t const*>(buffer);
-        out.insert(out.end(), p, p + n);
-        return mgNoErr;
-    }
 };
 inline FakeSocket* gSocket = nullptr;
 inline constexpr MagicCookie_t kSocket = 0x100001;

@@ -23,11 +23,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!started || size == 0 || size > 0x20000)
         return 0;
     FuzzSocket socket;
-    socket.in = data + 1;
-    socket.left = size - 1;
-    socket.readsLater = data[0] & 2;
-    socket.writesLater = data[0] & 4;
-    socket.writesFail = data[0] & 8;
+    socket.Feed(data, size);
     FuzzSocket::current = &socket;
     gTSIncommingConnsAllowed = data[0] & 1;
     ServerConnection* const c =

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "FuzzByteStream.h"
 #include "FuzzSupport.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
@@ -24,29 +24,9 @@ struct FuzzPendingIO {
     uintptr_t arg = 0;
 };
 
-struct FuzzSocket {
-    uint8_t const* in = nullptr;
-    size_t left = 0;
-    bool readsLater = false, writesLater = false, writesFail = false;
-    std::vector<uint8_t> out;
+struct FuzzSocket : FuzzByteStream {
     FuzzPendingIO read, write;
 
-    // The bytes of a read of want: all of them, or 66 when the stream ends.
-    MgErr Take(void* buffer, int32_t want, int32_t* count) {
-        size_t const n = static_cast<size_t>(want) < left ? static_cast<size_t>(want) : left;
-        std::memcpy(buffer, in, n);
-        in += n;
-        left -= n;
-        *count = static_cast<int32_t>(n);
-        return n == static_cast<size_t>(want) ? MgErr{mgNoErr} : MgErr{ncConnClosedErr};
-    }
-    MgErr Put(void const* buffer, int32_t n) {
-        if (writesFail)
-            return ncConnClosedErr;
-        auto const* p = static_cast<uint8_t const*>(buffer);
-        out.insert(out.end(), p, p + n);
-        return mgNoErr;
-    }
     bool Pending() const { return read.active || write.active; }
     // Completes the pending write, else the pending read.
     void CompleteOne();
