@@ -3,24 +3,13 @@
 #include <cstring>
 
 #include "context/app/ContextServices.h"
+#include "context/target/PlatformCodes.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"
 
 static const char _rcsid_[] = "";
 
 namespace {
-
-struct CodeIDRow {
-    uint32_t processor;
-    uint32_t system;
-    uint32_t id;
-};
-
-constexpr CodeIDRow kCodeIDs[] = {
-    {3, 3, FourCharCode("i386")},  {3, 15, FourCharCode("i386")}, {3, 8, FourCharCode("ux86")},
-    {3, 16, FourCharCode("m386")}, {4, 4, FourCharCode("sprc")},  {4, 5, FourCharCode("sprc")},
-    {8, 8, FourCharCode("ARM ")},  {2, 14, FourCharCode("POWE")}, {2, 16, FourCharCode("POWX")},
-};
 
 // The bytes of the VI for the platform handed to store(size, bytes); the
 // copy the flattening made is disposed of afterwards.
@@ -52,10 +41,8 @@ void CopyImage(unsigned char* out, int32_t size, UHandle bytes) {
 }  // namespace
 
 uint32_t GetTargetCodeID(uint32_t systemCode, uint32_t processorCode) {
-    for (CodeIDRow const& row : kCodeIDs)
-        if (row.processor == processorCode && row.system == systemCode)
-            return row.id;
-    return 0;
+    // The platform code of the pair; values beyond 31 bits name none.
+    return PlatformCodeFromOSAndCPU(static_cast<int32_t>(systemCode), static_cast<int32_t>(processorCode));
 }
 
 MgErr GetVIImageForCodeID(VirtualInstrument* vi, UHandle* image, int32_t flags, uint32_t codeID,
