@@ -1,6 +1,6 @@
-// The services chart histories reach in the layers above the data
-// operations: the context and remote panel of a panel's VI, and the two
-// protocols' notices that a history was cleared.
+// The front-panel protocol's notice that a chart's history was cleared, as
+// the chart histories of the data operations reach it. (The host-target
+// side installs its own with the remote services.)
 #pragma once
 
-void InstallChartHistoryServices();
+void InstallFPPChartHistoryNotice();

@@ -80,7 +80,7 @@ void InstallEngineServices() {
                          InstallCodeGenServices, InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallTCPServerServices, InstallWebServerServices, InstallContextDataServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
-                         InstallAutoRIDoServices, InstallClassIDMapServices, InstallChartHistoryServices,
+                         InstallAutoRIDoServices, InstallClassIDMapServices, InstallFPPChartHistoryNotice,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,

@@ -35,6 +35,7 @@ struct DataSpaceLife {
     uint8_t debugByte = 0;   // viFlags 0x1000
     uint8_t deferredPause = 0;  // a pause to apply once the VI goes idle or is suspended
     uint8_t noCode = 0;         // the loader found no usable code for it
+    uint8_t hostWindowOpen = 0; // the development host shows the panel
 };
 
 class DataSpace {

@@ -8,6 +8,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/net/RTConnWriteQueElm.h"
 #include "server/remote/RTListener.h"
+#include "server/remote/RTMessageBuild.h"
 #include "server/remote/RTProtocolPart.h"
 
 static const char _rcsid_[] = "";
@@ -108,30 +109,7 @@ unsigned char* RTConnection::GetCurrentPacketPtr(uint32_t* length) {
 }
 
 MgErr RTConnection::BuildPacket(MsgInfo* msg, unsigned char** packet, uint32_t* length) {
-    int32_t const tail = msg->tailData ? DSGetHandleSize(msg->tailData) : 0;
-    uint32_t const total = static_cast<uint32_t>(kHTPHeaderSize) + static_cast<uint32_t>(tail);
-    if (!outBuffer || (DSGetHandleSize(outBuffer) < static_cast<int32_t>(total) && DSSetHandleSize(outBuffer, total)))
-        return mFullErr;
-    unsigned char* const p = *outBuffer;
-    std::memset(p, 0, kHTPHeaderSize);
-    uint32_t const fields[][2] = {{kHTPSeq, msg->seqNo},
-                                  {kHTPOpCode, msg->opCode},
-                                  {kHTPHostChannelID, msg->hostChannelID},
-                                  {kHTPChannelID, msg->channelID},
-                                  {kHTPAnsweredSeq, msg->ansSeqNo},
-                                  {kHTPError, static_cast<uint32_t>(msg->error)},
-                                  {kHTPResult, msg->result},
-                                  {kHTPTailSize, static_cast<uint32_t>(tail)}};
-    for (auto const& f : fields)
-        SetALong(p + f[0], static_cast<int32_t>(f[1]));
-    for (size_t i = 0; i < kHTPParamWordCount; ++i)
-        SetALong(p + kHTPParams + 4 * i, static_cast<int32_t>(static_cast<uint32_t>(msg->params[i])));
-    if (tail > 0)
-        std::memcpy(p + kHTPHeaderSize, *msg->tailData, static_cast<size_t>(tail));
-    *packet = p;
-    *length = total;
-    RTNoteProtocolActivity();
-    return mgNoErr;
+    return RTBuildPacket(this, msg, packet, length);
 }
 
 ConnWriteQueElm* RTConnection::AllocNewQueElement() {

@@ -11,6 +11,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "server/net/Connection.h"
 #include "server/net/MsgInfo.h"
+#include "server/panel/EZBExtraDCOInfoList.h"
 #include "server/remote/HTPPacket.h"
 
 class DataSpace;
@@ -90,6 +91,15 @@ public:
     int32_t passwordConfirmed = 0;
     // The read completion procedure of the read in progress.
     int32_t (*readProc)(RTConnection* conn, MgErr err) = nullptr;
+    // The chart points already sent, per VI and chart.
+    EZBExtraDCOInfoList extraDCOInfo;
+
+    int32_t GetPreviousXValues(DataSpace* ds, int32_t dco, uint32_t** values) {
+        return extraDCOInfo.GetPreviousXValues(ds, dco, values);
+    }
+    int32_t ResetPreviousXValue(DataSpace* ds, int32_t dco, int32_t index) {
+        return extraDCOInfo.ResetPreviousXValue(ds, dco, index);
+    }
 };
 
 class RTEmbConnection final : public RTConnection {

@@ -5,6 +5,7 @@
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "server/remote/RTBuildHooks.h"
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
@@ -12,6 +13,7 @@
 #include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTTargetStartup.h"
+#include "server/remote/RemotePanelChartHistory.h"
 
 void InstallRemoteServices() {
     ExecBehaviorServices& eb = GetExecBehaviorServices();
@@ -33,6 +35,8 @@ void InstallRemoteServices() {
     me.rtDisconnectContext = [](ZBContext* context) { RTDisconnectContext(context); };
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
+    InstallChartHistoryServices();
+    InstallMessageBuildServices();
 }
 
 HookNames EmptyRemoteHooks() {

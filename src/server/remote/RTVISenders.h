@@ -1,0 +1,28 @@
+// The small senders that describe one message about a VI and queue it on
+// its host-target connection: only when the VI's context serves the
+// protocol, the protocol has its connection and the VI's link object has a
+// channel; the panel ones also only while the host shows the VI's panel.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#include "manager/report/MgErr.h"
+
+class DataSpace;
+class VirtualInstrument;
+
+// The parameter words set, as (index, value).
+using RTParamWords = std::initializer_list<std::pair<int32_t, uintptr_t>>;
+
+// 1 for no VI, else 0 (sent or not).
+MgErr RTSendVIMessage(VirtualInstrument* vi, uint32_t opCode, RTParamWords params, bool panelOpenOnly);
+
+// The host shows the panel of the data space (its window-open byte).
+bool RTHostPanelOpen(DataSpace const* ds);
+
+// 88: the history of chart `chart` of object `object` was cleared.
+MgErr RTSendChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart);
+// 1114: the value of object `object` changed.
+MgErr RTSendDisplayUpdate(VirtualInstrument* vi, int32_t object);
