@@ -1,5 +1,5 @@
 // A cleared chart history reaches both protocols' notices through the
-// services the server layer installs, with the VI and its remote panel.
+// services the server layers install, with the VI and its remote panel.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +9,8 @@
 #include "data/arrays/ChartHistoryServices.h"
 #include "server/ChartHistoryNotices.h"
 #include "server/FPPChartHistory.h"
-#include "server/RemotePanelChartHistory.h"
+#include "server/remote/RemotePanel.h"
+#include "server/remote/RemotePanelChartHistory.h"
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
@@ -21,21 +22,34 @@ protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         m_saved = GetChartHistoryServices();
+        InstallFPPChartHistoryNotice();
         InstallChartHistoryServices();
         FPPChartHistoryClearedCalls() = {};
-        RemotePanelChartHistoryClearedCalls() = {};
+        s_remoteCalls = 0;
+        m_notice = GetChartHistoryServices().remotePanelChartHistoryCleared;
+        GetChartHistoryServices().remotePanelChartHistoryCleared = [](RemotePanel* remote, int32_t object,
+                                                                       int32_t chart) {
+            ++s_remoteCalls;
+            s_remote = remote;
+            return s_notice(remote, object, chart);
+        };
+        s_notice = m_notice;
     }
     void TearDown() override { GetChartHistoryServices() = m_saved; }
 
     ChartHistoryServices m_saved;
+    int32_t (*m_notice)(RemotePanel*, int32_t, int32_t) = nullptr;
+    inline static int32_t (*s_notice)(RemotePanel*, int32_t, int32_t) = nullptr;
+    inline static int32_t s_remoteCalls = 0;
+    inline static RemotePanel* s_remote = nullptr;
 };
 
 TEST_F(ChartHistoryNoticesTest, AClearedHistoryIsNoticedByBothProtocols) {
     unsigned char const name[] = "\x05" "chart";
     std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(name);
     VirtualInstrument& vi = *viOwned;
-    int32_t remoteObject = 0;
-    auto* const remote = reinterpret_cast<RemotePanel*>(&remoteObject);
+    RemotePanel remotePanel(&vi);
+    RemotePanel* const remote = &remotePanel;
     vi.SetRemotePanel(remote);
     int32_t const capacity = 2;
     ChartHistoryRing ring{INT_MAX, 2, 1, DSNewHClr(4 + 2 * 4)};
@@ -44,22 +58,21 @@ TEST_F(ChartHistoryNoticesTest, AClearedHistoryIsNoticedByBothProtocols) {
     AccumChartPoints(4, 4, &point, 1, &ring, nullptr, nullptr, &vi, 3, 4);
     EXPECT_EQ(ring.total, 1);
     ChartClearedCalls const fpp = FPPChartHistoryClearedCalls();
-    ChartClearedCalls const rp = RemotePanelChartHistoryClearedCalls();
     EXPECT_EQ(fpp.count, 1);
     EXPECT_EQ(fpp.target, &vi);
     EXPECT_EQ(fpp.object, 3);
     EXPECT_EQ(fpp.chart, 4);
-    EXPECT_EQ(rp.count, 1);
-    EXPECT_EQ(rp.target, remote);
-    EXPECT_EQ(rp.chart, 4);
+    EXPECT_EQ(s_remoteCalls, 1);
+    EXPECT_EQ(s_remote, remote);
     DSDisposeHandle(ring.buffer);
 }
 
 TEST_F(ChartHistoryNoticesTest, TheRemotePanelNoticeAnswers) {
-    int32_t remoteObject = 0;
+    unsigned char const name[] = "\x05" "chart";
+    std::unique_ptr<VirtualInstrument> vi = NewTestVI(name);
+    RemotePanel remote(vi.get());
     EXPECT_EQ(RemotePanelChartHistoryCleared(nullptr, 1, 2), 1);
-    EXPECT_EQ(RemotePanelChartHistoryCleared(reinterpret_cast<RemotePanel*>(&remoteObject), 1, 2), 0);
-    EXPECT_EQ(RemotePanelChartHistoryClearedCalls().count, 2);
+    EXPECT_EQ(RemotePanelChartHistoryCleared(&remote, 1, 2), 0) << "no host to tell";
 }
 
 }  // namespace

@@ -134,12 +134,6 @@ bool IsValidDataSpace(DSHeader* ds) {
 
 MgErr FinishUserUpdateDCODisplayCore(DSHeader* ds, UserUpdateWords const& words, UHandle body, int32_t bodySize,
                                      bool tellHost) {
-    if (!IsValidDataSpace(ds))
-        return mgNoErr;
-    int32_t dataOffset = 0;
-    TDR dcoType;
-    if (FindFPDCOInfo(ds, words.dco, &dataOffset, &dcoType, nullptr))
-        return mgNoErr;
     int64_t const skip = int64_t{kDDOEntrySize} * words.nDDOs;
     int32_t const have = body ? DSGetHandleSize(body) : 0;
     if (words.nDDOs < 0 || words.valueLength < 0 || bodySize < 0 || bodySize > have ||
@@ -147,6 +141,12 @@ MgErr FinishUserUpdateDCODisplayCore(DSHeader* ds, UserUpdateWords const& words,
         Report(__LINE__, kDWarnInternal) << "FinishUserUpdateDCODisplayCore: lengths exceed the packet";
         return bogusError;
     }
+    if (!IsValidDataSpace(ds))
+        return mgNoErr;
+    int32_t dataOffset = 0;
+    TDR dcoType;
+    if (FindFPDCOInfo(ds, words.dco, &dataOffset, &dcoType, nullptr))
+        return mgNoErr;
     TDR const valueType = DCOValueTypeOf(dcoType, "FinishUserUpdateDCODisplayCore: Bad cluster");
     void* const value = DCOValueAt(ds, dataOffset, valueType, valueType.DataSizeCore(0));
     if (!value || valueType.IsEmpty())

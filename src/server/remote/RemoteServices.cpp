@@ -70,5 +70,20 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(t, startup, ensureObjRefMapping);
     for (std::string& name : t.Take())
         all.push_back(std::move(name));
+    RTBuildHooks const& build = GetRTBuildHooks();
+    HookCensus b("RTBuildHooks");
+    ZB_HOOK_ENTRY(b, build, linkObjVI);
+    ZB_HOOK_ENTRY(b, build, linkObjPath);
+    ZB_HOOK_ENTRY(b, build, buildHierarchyReport);
+    ZB_HOOK_ENTRY(b, build, takeProfileData);
+    ZB_HOOK_ENTRY(b, build, getPrefsToSend);
+    ZB_HOOK_ENTRY(b, build, buildErrorLogPacket);
+    ZB_HOOK_ENTRY(b, build, takeLoadabilityResult);
+    ZB_HOOK_ENTRY(b, build, buildRemoteTagRecord);
+    ZB_HOOK_ENTRY(b, build, findProbeValue);
+    ZB_HOOK_ENTRY(b, build, configuredVIPath);
+    ZB_HOOK_ENTRY(b, build, ezbHasLoggedErrors);
+    for (std::string& name : b.Take())
+        all.push_back(std::move(name));
     return all;
 }

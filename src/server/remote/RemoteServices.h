@@ -7,6 +7,6 @@
 void InstallRemoteServices();
 
 // The entries of the protocol's own hook tables that no layer has filled,
-// as "RTActionHooks.entry", "RTChannelHooks.entry" and
-// "RTTargetStartupHooks.entry".
+// as "RTActionHooks.entry", "RTChannelHooks.entry",
+// "RTTargetStartupHooks.entry" and "RTBuildHooks.entry".
 HookNames EmptyRemoteHooks();
