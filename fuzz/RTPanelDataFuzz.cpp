@@ -17,6 +17,7 @@
 #include "server/remote/RTBlocks.h"
 #include "server/remote/RTPanelData.h"
 #include "server/remote/RTPanelPack.h"
+#include "typedesc/container/TDBlockHandles.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "server/remote/RTBuildHooks.h"
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTMessageBuild.h"
 #include "support/CapturedReports.h"
 #include "wire/HTPWire.h"
