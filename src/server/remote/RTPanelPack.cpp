@@ -184,7 +184,7 @@ MgErr UnpackPanelData(DSHeader* ds, UHandle h, int32_t length, bool direct) {
     uint8_t const* const p = *h;
     int32_t const n = GetALong(p);
     if (n != ds->dcoCount) {
-        Report(__LINE__, kDWarn) << "NDCOs doesn't match";
+        Report(__LINE__, kDWarnInternal) << "NDCOs doesn't match";
         return bogusError;
     }
     if (n == 0)
@@ -194,7 +194,7 @@ MgErr UnpackPanelData(DSHeader* ds, UHandle h, int32_t length, bool direct) {
     int64_t at = 4;
     for (int32_t i = 0; i < n; ++i) {
         if (GetALong(p + at) != i) {
-            Report(__LINE__, kDWarn) << "dcoIndex mismatch";
+            Report(__LINE__, kDWarnInternal) << "dcoIndex mismatch";
             return bogusError;
         }
         DCOValue v;

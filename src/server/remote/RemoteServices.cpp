@@ -41,6 +41,10 @@ void InstallRemoteServices() {
 
 HookNames EmptyRemoteHooks() {
     HookNames all;
+    auto const take = [&all](HookCensus& census) {
+        for (std::string& name : census.Take())
+            all.push_back(std::move(name));
+    };
     RTActionHooks const& actions = GetRTActionHooks();
     HookCensus a("RTActionHooks");
     ZB_HOOK_ENTRY(a, actions, establishAction);
@@ -49,8 +53,7 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(a, actions, contextVICount);
     ZB_HOOK_ENTRY(a, actions, requestErrorList);
     ZB_HOOK_ENTRY(a, actions, remoteDebugClientAdmitted);
-    for (std::string& name : a.Take())
-        all.push_back(std::move(name));
+    take(a);
     RTChannelHooks const& channels = GetRTChannelHooks();
     HookCensus c("RTChannelHooks");
     ZB_HOOK_ENTRY(c, channels, isValidLinkObj);
@@ -61,15 +64,13 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(c, channels, setVIReservedCount);
     ZB_HOOK_ENTRY(c, channels, unreserveVI);
     ZB_HOOK_ENTRY(c, channels, givePurgeProtection);
-    for (std::string& name : c.Take())
-        all.push_back(std::move(name));
+    take(c);
     RTTargetStartupHooks const& startup = GetRTTargetStartupHooks();
     HookCensus t("RTTargetStartupHooks");
     ZB_HOOK_ENTRY(t, startup, applyTargetPathDefaults);
     ZB_HOOK_ENTRY(t, startup, loadAppSettingsFile);
     ZB_HOOK_ENTRY(t, startup, ensureObjRefMapping);
-    for (std::string& name : t.Take())
-        all.push_back(std::move(name));
+    take(t);
     RTBuildHooks const& build = GetRTBuildHooks();
     HookCensus b("RTBuildHooks");
     ZB_HOOK_ENTRY(b, build, linkObjVI);
@@ -83,7 +84,6 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(b, build, findProbeValue);
     ZB_HOOK_ENTRY(b, build, configuredVIPath);
     ZB_HOOK_ENTRY(b, build, ezbHasLoggedErrors);
-    for (std::string& name : b.Take())
-        all.push_back(std::move(name));
+    take(b);
     return all;
 }

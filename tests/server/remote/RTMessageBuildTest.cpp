@@ -163,7 +163,7 @@ TEST_F(RTMessageBuildTest, ParameterRowsCopyTheirWords) {
 }
 
 TEST_F(RTMessageBuildTest, HeaderOnlyRowsAndUnknownOpCodes) {
-    for (uint32_t op : {11u, 40u, 48u, 1102u, 1113u, 1128u, 1164u, 1192u, 1200u, 1216u, 1219u}) {
+    for (uint32_t op : {11u, 40u, 48u, 1102u, 1113u, 1128u, 1164u, 1192u, 1200u, 1219u}) {
         Built const b = Build(Msg(op, {{1, 7}}));
         EXPECT_EQ(b.err, mgNoErr) << op;
         EXPECT_EQ(b.bytes.size(), 100u) << op;

@@ -107,6 +107,7 @@ TEST_F(RTPanelPackTest, PayloadsThatDoNotFitAreRefusedBeforeAnyWrite) {
         CapturedReports reports;
         EXPECT_EQ(Unpack(c.payload, c.length), bogusError) << c.what;
         EXPECT_EQ(Values(), (Words{1, 2, 3, 4})) << c.what;
+        EXPECT_GT(reports.count(kDWarnInternal), 0u) << c.what;
     }
 }
 
@@ -116,6 +117,7 @@ TEST_F(RTPanelPackTest, AnIndexMismatchLeavesTheObjectsBeforeItUpdated) {
     EXPECT_EQ(Unpack({4, 0, 4, 7, 1, 4, 8, 5, 4, 9, 3, 4, 10}), bogusError);
     EXPECT_EQ(Values(), (Words{7, 8, 3, 4}));
     EXPECT_TRUE(reports.contains("dcoIndex mismatch"));
+    EXPECT_EQ(reports.count(kDWarn), 0u) << "what a peer sends is reported at level 2";
 }
 
 TEST_F(RTPanelPackTest, NothingOrAZeroLengthIsNoChange) {
