@@ -173,7 +173,7 @@ MgErr BuildClearChartHistory(RTBuild& b) {
 
 MgErr BuildDisplayUpdate(RTBuild& b) {
     auto const channel = GetRTChannelHooks().ezbChannel;
-    if (!b.ds || !b.vi || !b.vi->GetLinkObj() || !channel || !channel(b.vi->GetLinkObj()))
+    if (!b.ds || !b.vi || !b.linkObj || !channel || !channel(b.linkObj))
         return mgArgErr;
     auto const dco = static_cast<int32_t>(b.P(1));
     int32_t dataOffset = 0;

@@ -7,12 +7,14 @@
 
 #include "server/remote/RTBlocks.h"
 #include "support/CapturedReports.h"
+#include "support/ZoneTest.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using RTBlocksTest = ZoneTest;
 
-TEST(RTBlocksTest, ABlockWrittenIsReadBack) {
+TEST_F(RTBlocksTest, ABlockWrittenIsReadBack) {
     Bytes buffer(12, 0xEE);
     uint8_t* cursor = buffer.data();
     int32_t remaining = 12;
@@ -41,7 +43,7 @@ TEST(RTBlocksTest, ABlockWrittenIsReadBack) {
     DSDisposeHandle(h);
 }
 
-TEST(RTBlocksTest, ExtractHandleRefusesLengthsThatDoNotFit) {
+TEST_F(RTBlocksTest, ExtractHandleRefusesLengthsThatDoNotFit) {
     struct Case {
         char const* report;
         Bytes bytes;
@@ -63,7 +65,7 @@ TEST(RTBlocksTest, ExtractHandleRefusesLengthsThatDoNotFit) {
     }
 }
 
-TEST(RTBlocksTest, TheAttributeCallRecordTakesItsFieldsInTheReceivedOrder) {
+TEST_F(RTBlocksTest, TheAttributeCallRecordTakesItsFieldsInTheReceivedOrder) {
     Bytes bytes;
     for (uint8_t i = 0; i < 8; ++i)
         bytes.insert(bytes.end(), {0, 0, 0, static_cast<uint8_t>(10 + i)});
@@ -75,7 +77,7 @@ TEST(RTBlocksTest, TheAttributeCallRecordTakesItsFieldsInTheReceivedOrder) {
     EXPECT_EQ(UnflattenDDOAttrCall(bytes.data(), 31, &record), nullptr);
 }
 
-TEST(RTBlocksTest, EnsureHandleSizeGrowsOnlyWhenSmaller) {
+TEST_F(RTBlocksTest, EnsureHandleSizeGrowsOnlyWhenSmaller) {
     UHandle const h = DSNewHClr(8);
     int32_t size = 0;
     EXPECT_EQ(EnsureHandleSize(h, 4, &size), mgNoErr);

@@ -2,9 +2,12 @@
 // header, with the history of its chart, and a user's update of a control.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "manager/numeric/ByteOrder.h"
+#include "manager/report/ThMutex.h"
+#include "server/remote/RTChartHistory.h"
 #include "server/remote/RTPanelData.h"
 #include "support/CapturedReports.h"
 #include "wire/WireBytes.h"
@@ -95,6 +98,29 @@ TEST_F(RTPanelDataTest, PreviousXValuesSendOnlyWhatIsNew) {
         EXPECT_EQ(prevX, c.after);
         EXPECT_EQ(Rec()->history.total, 6) << "kept for the next client";
     }
+}
+
+// Another thread can take the chart's lock once the history was sized and
+// then written, or only released.
+TEST_F(RTPanelDataTest, EverySizingIsMatchedByARelease) {
+    AddPoints({1, 2});
+    auto const lockable = [this] {
+        std::thread other([m = Rec()->mutex] {
+            ThMutexAcquire(m);
+            ThMutexRelease(m);
+        });
+        other.join();
+    };
+    Build(kChart, true, 100);
+    lockable();
+    AddPoints({3, 4});
+    ChartHistoryRequest req;
+    req.record = Rec();
+    req.eltType = I32();
+    EXPECT_EQ(GetStripChartHistory(req, nullptr, 0, nullptr, nullptr, true), 4 + 4 + 2 * 4);
+    EXPECT_EQ(GetStripChartHistory(req, nullptr, 0, nullptr, nullptr, false), 0);
+    lockable();
+    EXPECT_EQ(Rec()->history.total, 2) << "a release alone hands nothing over";
 }
 
 TEST_F(RTPanelDataTest, AnObjectWithoutAChartEntryBuildsNothing) {

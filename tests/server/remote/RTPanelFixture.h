@@ -43,6 +43,8 @@ protected:
     void SetUp() override {
         m_savedServices = GetContextServices();
         GetContextServices().nextVI = [](VirtualInstrument*) -> VirtualInstrument* { return nullptr; };
+        // The context goes as inside a close operation.
+        GetContextServices().closeOpInProgress = [] { return true; };
         ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
         m_context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x05" "panel"), binding, 0, 0,
                                   nullptr);

@@ -3,14 +3,15 @@
 // routine the context layer uses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "context/app/ContextServices.h"
-#include "manager/files/FileFolders.h"
-#include "manager/files/FileManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/FourCharCode.h"
+#include "platform/HostRootSandbox.h"
 #include "server/remote/RTVIImage.h"
 #include "server/remote/RTVIRecord.h"
 #include "support/PathTestSupport.h"
@@ -25,17 +26,13 @@ class RTVIRecordTest : public RTPanelFixture {
 protected:
     void SetUp() override {
         RTPanelFixture::SetUp();
-        m_path = Owned(0, {"tmp", "rtvirecord.vi"});
-        File fd = nullptr;
-        ASSERT_EQ(FCreateAlways(&fd, m_path.get(), 0666, openReadWrite, denyNeither, nullptr), mgNoErr);
-        int32_t written = 0;
-        ASSERT_EQ(FMWrite(fd, sizeof kImage - 1, &written, kImage), mgNoErr);
-        FMClose(fd);
+        m_path = Owned(0, {"c", "rtvirecord.vi"});
+        std::filesystem::create_directories(m_box.Host("/c"));
+        std::ofstream(m_box.Host("/c/rtvirecord.vi"), std::ios::binary) << kImage;
         VI()->SetVIPath(m_path.get());
     }
     void TearDown() override {
         VI()->SetVIPath(nullptr);
-        FRemove(m_path.get());
         RTPanelFixture::TearDown();
     }
 
@@ -50,6 +47,7 @@ protected:
         return blocks;
     }
 
+    HostRootSandbox m_box;
     OwnedPath m_path;
 };
 
