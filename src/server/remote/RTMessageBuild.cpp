@@ -66,7 +66,7 @@ struct Row {
 
 constexpr Row kRows[] = {
     {0, 0, NotSent},
-    {11, 11, HeaderOnly},
+    {11, 12, HeaderOnly},  // the disconnect and the quit the target sends before it closes
     {27, 27, BuildSetVIState},
     {32, 32, CopyParams<kQueueWords>},
     {40, 40, HeaderOnly},

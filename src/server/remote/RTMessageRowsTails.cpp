@@ -92,7 +92,9 @@ MgErr BuildSyncAck(RTBuild& b) {
         b.SetT(0, static_cast<uint32_t>(stats.totFreeSize + stats.maxFreeSize));
         b.SetT(4, static_cast<uint32_t>(stats.totFreeSize));
         b.SetT(8, static_cast<uint32_t>(stats.nFreeBlocks));
-        b.SetH(20, static_cast<uint32_t>(err));
+        // The acknowledgement's own error stays unless the statistics fail.
+        if (err)
+            b.SetH(20, static_cast<uint32_t>(err));
     }
     return mgNoErr;
 }

@@ -163,7 +163,7 @@ TEST_F(RTMessageBuildTest, ParameterRowsCopyTheirWords) {
 }
 
 TEST_F(RTMessageBuildTest, HeaderOnlyRowsAndUnknownOpCodes) {
-    for (uint32_t op : {11u, 40u, 48u, 1102u, 1113u, 1128u, 1164u, 1192u, 1200u, 1219u}) {
+    for (uint32_t op : {11u, 12u, 40u, 48u, 1102u, 1113u, 1128u, 1164u, 1192u, 1200u, 1219u}) {
         Built const b = Build(Msg(op, {{1, 7}}));
         EXPECT_EQ(b.err, mgNoErr) << op;
         EXPECT_EQ(b.bytes.size(), 100u) << op;
@@ -266,9 +266,10 @@ TEST_F(RTMessageBuildTest, SyncAcknowledgementsCarryTwelveBytes) {
     EXPECT_EQ(zero.tail, Bytes(12, 0));
     MsgInfo m = Msg(kOpDownLoadAck);
     m.result = 1;
+    m.error = 7;
     Built const stats = Build(m);
     EXPECT_EQ(stats.tail.size(), 12u);
-    EXPECT_EQ(stats.header.error, 0);
+    EXPECT_EQ(stats.header.error, 7) << "the acknowledgement's error is kept";
 }
 
 TEST_F(RTMessageBuildTest, CarriedPointersAreSentAndFreed) {
