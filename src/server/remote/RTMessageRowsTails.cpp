@@ -89,7 +89,7 @@ MgErr BuildSyncAck(RTBuild& b) {
     if (b.msg->result) {
         MemStatsRecord stats{};
         err = DSMemStats(&stats);
-        b.SetT(0, static_cast<uint32_t>(stats.totFreeSize + stats.maxFreeSize));
+        b.SetT(0, static_cast<uint32_t>(stats.totFreeSize) + static_cast<uint32_t>(stats.maxFreeSize));
         b.SetT(4, static_cast<uint32_t>(stats.totFreeSize));
         b.SetT(8, static_cast<uint32_t>(stats.nFreeBlocks));
         // The acknowledgement's own error stays unless the statistics fail.

@@ -17,7 +17,9 @@
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTMessageBuild.h"
+#include "manager/path/FlatPathRecord.h"
 #include "support/CapturedReports.h"
+#include "support/PathTestSupport.h"
 #include "wire/HTPWire.h"
 #include "RTPanelFixture.h"
 
@@ -401,6 +403,40 @@ TEST_F(RTMessageBuildTest, RowsOfServicesNotInstalledSendTheirHeaderOrNothing) {
     EXPECT_TRUE(Build(Msg(kOpAutoProbeVal, {{1, 1}})).bytes.empty());
     EXPECT_TRUE(Build(Msg(kOpTestDLLLoadableAck)).bytes.empty()) << "no protocol";
     EXPECT_TRUE(Build(Msg(kOpDownLoadRequest)).bytes.empty()) << "no path";
+}
+
+TEST_F(RTMessageBuildTest, SubPanelInsertionsNameTheTableEntryAndTheVI) {
+    int32_t const table = RecordOffset(0) + 1500;
+    auto* const entries = reinterpret_cast<uint32_t*>(At(table));
+    uint32_t const words[] = {0, 11, 0, 12};
+    std::memcpy(entries, words, sizeof words);
+    H()->infoWord168 = 2;
+    H()->infoDataOffset = static_cast<uint32_t>(table);
+    Built const b = Build(Msg(kOpInsertSubPanelVI, {{1, reinterpret_cast<uintptr_t>(VI())}, {2, 12}}));
+    ASSERT_EQ(b.err, mgNoErr);
+    EXPECT_EQ(TailWord(b, 0), 1u);
+    EXPECT_EQ(TailWord(b, 4), 8u);
+    EXPECT_EQ(std::string(b.tail.begin() + 8, b.tail.end()), "panel.vi");
+    CapturedReports reports;
+    EXPECT_EQ(TailWord(Build(Msg(kOpInsertSubPanelVI, {{1, reinterpret_cast<uintptr_t>(VI())}, {2, 13}})), 0),
+              0xFFFFFFFFu);
+    EXPECT_TRUE(reports.contains("This subpanel isn't in the special-DDO table"));
+}
+
+TEST_F(RTMessageBuildTest, DownloadRequestsCarryTheirPathFlattened) {
+    OwnedPath const path = Owned(0, {"c", "ni-rt", "x.vi"});
+    Built const b = Build(Msg(kOpDownLoadRequest, {{1, reinterpret_cast<uintptr_t>(path.get())}}));
+    Bytes flat(static_cast<size_t>(FFlattenPath(path.get(), nullptr)));
+    FFlattenPath(path.get(), flat.data());
+    EXPECT_EQ(b.tail, flat);
+}
+
+TEST_F(RTMessageBuildTest, CallerMessagesNameTheHostChannelsOfBothDataSpaces) {
+    MsgInfo m = Msg(kOpVIDebugInvalidateService, {{1, reinterpret_cast<uintptr_t>(H())}, {2, 0}, {3, 6}});
+    Built const b = Build(m);
+    EXPECT_EQ(b.header.Param(36), 0u) << "no channel record without a protocol";
+    EXPECT_EQ(b.header.Param(40), 0u);
+    EXPECT_EQ(b.header.Param(44), 6u);
 }
 
 }  // namespace
