@@ -1,7 +1,6 @@
 #include "server/remote/RTConnection.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "context/execbehavior/RTProtocol.h"
 #include "manager/numeric/ByteOrder.h"

@@ -123,6 +123,25 @@ TEST_F(RTPanelDataTest, EverySizingIsMatchedByARelease) {
     EXPECT_EQ(Rec()->history.total, 2) << "a release alone hands nothing over";
 }
 
+TEST_F(RTPanelDataTest, APacketThatCannotGrowLeavesTheChartUnlocked) {
+    AddPoints({1, 2, 3});
+    int32_t dataOffset = 0;
+    TDR type;
+    ASSERT_EQ(FindFPDCOInfo(H(), kChart, &dataOffset, &type, nullptr), 0);
+    DCODisplayUpdate out;
+    MemInjectAllocFailures(1000);
+    MgErr const err = BuildUpdateDCODisplayCore(H(), kChart, m_packet, dataOffset, type, true, 100, nullptr, 0, &out);
+    MemInjectAllocFailures(0);
+    EXPECT_EQ(err, mFullErr);
+    EXPECT_EQ(out.packetSize, 0);
+    std::thread other([m = Rec()->mutex] {
+        ThMutexAcquire(m);
+        ThMutexRelease(m);
+    });
+    other.join();
+    EXPECT_EQ(Rec()->history.total, 3) << "nothing handed over";
+}
+
 TEST_F(RTPanelDataTest, AnObjectWithoutAChartEntryBuildsNothing) {
     CapturedReports reports;
     DCODisplayUpdate const u = Build(1, true, 100);
