@@ -10,6 +10,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
+#include "panel/fpdata/FPDCOView.h"
 #include "panel/fpdata/TransferData.h"
 #include "server/remote/RTPanelData.h"
 #include "server/remote/RTPanelTables.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr char kSource[] = "server/rtpanelpack";
 constexpr int32_t kLargeValue = 1024;  // flattened values this large count as changed
-constexpr int kEntFlatFlag = 6;
 
 DebugStream Report(int line, _DebugOutputLevel level) {
     return DebugStream(kSource, line, _rcsid_, level);
@@ -52,7 +52,7 @@ bool ValueOf(DSHeader* ds, int32_t i, DCOValue* out) {
 bool DiffersFromDefault(DSHeader* ds, DCOValue const& v, int32_t flatSize) {
     int32_t const size = v.entry->eltOffset;
     void const* const def = DSAddress(ds, int64_t{v.entry->valueOffset} + size, size > 0 ? size : 1);
-    if (DCOByte(v.entry, kEntFlatFlag))
+    if (DCOByte(v.entry, zb::fpdata::kEntByteCompare))
         return !def || size <= 0 || std::memcmp(v.value, def, static_cast<size_t>(size)) != 0;
     if (flatSize >= kLargeValue)
         return true;
@@ -62,7 +62,7 @@ bool DiffersFromDefault(DSHeader* ds, DCOValue const& v, int32_t flatSize) {
 void ReportDiffers(DSHeader* ds, DCOValue const& v, int32_t i) {
     char hex[12];
     std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(i));
-    Report(__LINE__, kDPrintf) << (DCOByte(v.entry, kEntFlatFlag) ? "FLAT" : "NON FLAT") << " dcoIdx = 0x" << hex
+    Report(__LINE__, kDPrintf) << (DCOByte(v.entry, zb::fpdata::kEntByteCompare) ? "FLAT" : "NON FLAT") << " dcoIdx = 0x" << hex
                                << " on " << ds->vi << ": op is not default";
 }
 

@@ -19,6 +19,7 @@
 #include "exec/support/DataSpaceTestSupport.h"
 #include "manager/report/NativeBytes.h"
 #include "panel/fpdata/ChartRecords.h"
+#include "panel/fpdata/FPDCOView.h"
 #include "panel/fpdata/TransferData.h"
 #include "server/remote/RTPanelTables.h"
 #include "support/VITestSupport.h"
@@ -123,7 +124,7 @@ private:
             e->dataIndex = static_cast<int32_t>(kDCOTypeEntry);
             e->eltOffset = 4;
             e->valueOffset = ValueOffset(i);
-            SetDCOByte(e, 6, 1);
+            SetDCOByte(e, zb::fpdata::kEntByteCompare, 1);
             ASSERT_EQ(zb::fpdata::InitDisposeDCOTransferRec(Record(i), 1), mgNoErr);
         }
         Entry(kChart)->copyFlags = kDCOFlagIncrementalChart;

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(RTVIRecordTest, TheBlocksFollowTheReservedBytesInTheirOrder) {
-    SetDCOByte(Entry(0), 6, 1);
+    SetDCOByte(Entry(0), zb::fpdata::kEntByteCompare, 1);
     Value(0) = 5;  // differs from its default
     UHandle const packet = DSNewHClr(8);
     int32_t size = 0;
