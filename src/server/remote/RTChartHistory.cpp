@@ -1,7 +1,6 @@
 #include "server/remote/RTChartHistory.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "data/flatten/FlattenEntryPoints.h"
 #include "manager/memory/MemoryManager.h"

@@ -1,7 +1,6 @@
 #include "server/remote/RTMessageBuild.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "context/execbehavior/RTOpCodes.h"
 #include "exec/dataspace/DataSpace.h"

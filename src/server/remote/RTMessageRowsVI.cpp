@@ -1,6 +1,7 @@
 // The builder rows that read the VI and its data space.
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "context/execbehavior/RTOpCodes.h"
 #include "data/flatten/FlattenEntryPoints.h"
