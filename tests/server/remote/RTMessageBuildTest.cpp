@@ -233,6 +233,20 @@ TEST_F(RTMessageBuildTest, TheVIStateBlockOfAttachAndStateMessages) {
     VI()->SetDataBlock(DS());
 }
 
+TEST_F(RTMessageBuildTest, AnAttachAcknowledgementCarriesTheHighlightRecords) {
+    VI()->SetVIInstrState(0x40);
+    uint32_t records[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    H()->highlightTable = records;
+    H()->cloneCount = 0;
+    Built const attach = Build(Msg(kOpAttachAck));
+    ASSERT_EQ(attach.tail.size(), 300u + 4 + 3 * 12);
+    EXPECT_EQ(TailWord(attach, 300), 3u);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(TailWord(attach, 304 + 4 * i), records[i]);
+    EXPECT_EQ(Build(Msg(kOpVIStateInfo)).tail.size(), 304u) << "the state message has none";
+    H()->highlightTable = nullptr;
+}
+
 TEST_F(RTMessageBuildTest, DisplayUpdatesNeedAChannel) {
     Value(1) = 0x0A0B0C0D;
     Built const b = Build(Msg(kOpScheduleUpdateDCODisplay, {{1, 1}}));
