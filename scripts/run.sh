@@ -6,9 +6,9 @@
 # "/c/ql-rt/www" and a configuration that runs the example
 # (--example sum|main|app, default sum; app runs the built application).
 # Files already there are never overwritten. The configuration switches
-# the VI server and the web server on, on their usual ports (3363 and 80);
-# --port-base N moves them to N and N+1 (N+2 is kept for the host-target
-# listener), for a user without the rights to the low ports; 0 lets the
+# the VI server and the web server on, on their usual ports (3363 and 80),
+# beside the host-target listener (3079); --port-base N moves them to N,
+# N+1 and N+2, for a user without the rights to the low ports; 0 lets the
 # system choose each. zbrt prints one line per listening server.
 # --example serve launches no VI and keeps serving. SIGINT and SIGTERM stop
 # zbrt cleanly.
@@ -80,10 +80,11 @@ if [ -n "$portBase" ]; then
   ini=$root/c/ql-rt.ini
   ported=$root/c/tmp/run-ports.ini
   web=$((portBase ? portBase + 1 : 0))
-  awk -v vi="$portBase" -v web="$web" '
-    /^(server\.tcp\.port|WebServer\.Port)=/ { next }
+  host=$((portBase ? portBase + 2 : 0))
+  awk -v vi="$portBase" -v web="$web" -v host="$host" '
+    /^(server\.tcp\.port|WebServer\.Port|RT_FPProtocol\.Port)=/ { next }
     { print }
-    $0 == "[zbrt]" { print "server.tcp.port=" vi; print "WebServer.Port=" web }' "$ini" > "$ported"
+    $0 == "[zbrt]" { print "server.tcp.port=" vi; print "WebServer.Port=" web; print "RT_FPProtocol.Port=" host }' "$ini" > "$ported"
   args=(-pref /c/tmp/run-ports.ini "${args[@]}")
 fi
 "$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" &

@@ -17,12 +17,12 @@ check_run() {
   scripts/run.sh --host-root "$dir/root" --port-base 0 >"$dir/out.txt" 2>&1 &
   pid=$!
   for ((i = 0; i < 1200; i++)); do
-    grep -q "zbfix sum=5050" "$dir/out.txt" && grep -q "^Web server on" "$dir/out.txt" && break
+    grep -q "zbfix sum=5050" "$dir/out.txt" && grep -q "^Host-target listener on" "$dir/out.txt" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   grep -q "zbfix sum=5050" "$dir/out.txt" || { echo "run.sh printed no \"zbfix sum=5050\"" >&2; status=1; }
-  for line in "VI server on 127.0.0.1:" "Web server on 127.0.0.1:"; do
+  for line in "VI server on 127.0.0.1:" "Web server on 127.0.0.1:" "Host-target listener on 127.0.0.1:"; do
     grep -q "^$line[1-9]" "$dir/out.txt" || { echo "run.sh printed no \"$line\" line" >&2; status=1; }
   done
   kill -TERM "$pid" 2>/dev/null || true

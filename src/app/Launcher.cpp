@@ -2,6 +2,7 @@
 
 #include "app/services/EngineServices.h"
 #include "context/app/HierarchyOpen.h"
+#include "context/app/ZBContext.h"
 #include "editor/base/AppInfo.h"
 #include "editor/events/ModuleEntry.h"
 #include "manager/app/WindowManager.h"
@@ -12,6 +13,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformSignals.h"
 #include "platform/PlatformTasks.h"
+#include "server/remote/RTListener.h"
 #include "server/tcp/TSServerStart.h"
 #include "server/web/WebServer.h"
 
@@ -98,6 +100,8 @@ void PrintListeningServers() {
         std::fprintf(stdout, "VI server on 127.0.0.1:%u\n", static_cast<unsigned>(TSGetServerPort(main)));
     if (uint16_t const web = WebServerBoundPort())
         std::fprintf(stdout, "Web server on 127.0.0.1:%u\n", static_cast<unsigned>(web));
+    if (uint16_t const host = main ? RTListenerPort(main->GetRTProtocol()) : 0)
+        std::fprintf(stdout, "Host-target listener on 127.0.0.1:%u\n", static_cast<unsigned>(host));
     std::fflush(stdout);
 }
 
