@@ -6,6 +6,9 @@
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "server/remote/RTChannels.h"
+#include "server/remote/RTCommandAction.h"
+#include "server/remote/RTCommandHooks.h"
+#include "server/remote/RTCommandRequests.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTEstablish.h"
@@ -22,6 +25,8 @@ void InstallRemoteServices() {
     eb.isValidRTConnection = [](RTEmbConnection const* conn) { return IsValidRTConnection(conn); };
     eb.initFPProtoServer = InitFPProtoServer;
     GetRTActionHooks().establishAction = FPProtoSrvrEstablishAction;
+    GetRTActionHooks().commandAction = RTEmbCommandAction;
+    GetRTActionHooks().resumeSyncEntry = RTResumeSyncEntry;
     GetStartupStepHooks().initHostTarget = RTTargetStartup;
     GetContextServices().isValidRTProtocol = IsValidRTProtocol;
     MainEventServices& me = GetMainEventServices();
@@ -58,6 +63,30 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(c, channels, unreserveVI);
     ZB_HOOK_ENTRY(c, channels, givePurgeProtection);
     for (std::string& name : c.Take())
+        all.push_back(std::move(name));
+    RTCommandHooks const& commands = GetRTCommandHooks();
+    HookCensus k("RTCommandHooks");
+    ZB_HOOK_ENTRY(k, commands, setDataSpaceByte);
+    ZB_HOOK_ENTRY(k, commands, attachFPHeap);
+    ZB_HOOK_ENTRY(k, commands, canGo);
+    ZB_HOOK_ENTRY(k, commands, callGoProc);
+    ZB_HOOK_ENTRY(k, commands, resumeVI);
+    ZB_HOOK_ENTRY(k, commands, retryVI);
+    ZB_HOOK_ENTRY(k, commands, emptySSQ);
+    ZB_HOOK_ENTRY(k, commands, removeFromHiliteList);
+    ZB_HOOK_ENTRY(k, commands, disposeHiliteList);
+    ZB_HOOK_ENTRY(k, commands, disableAfterProbes);
+    ZB_HOOK_ENTRY(k, commands, setPTabCallFlags);
+    ZB_HOOK_ENTRY(k, commands, runSmartProbe);
+    ZB_HOOK_ENTRY(k, commands, setDCOOpFlags);
+    ZB_HOOK_ENTRY(k, commands, scheduleDCOUpdate);
+    ZB_HOOK_ENTRY(k, commands, setDCODefault);
+    ZB_HOOK_ENTRY(k, commands, clearChartHistory);
+    ZB_HOOK_ENTRY(k, commands, deQNodeFlagEnQRunQ);
+    ZB_HOOK_ENTRY(k, commands, releaseControl);
+    ZB_HOOK_ENTRY(k, commands, stopContextProfiling);
+    ZB_HOOK_ENTRY(k, commands, releaseAppRes);
+    for (std::string& name : k.Take())
         all.push_back(std::move(name));
     RTTargetStartupHooks const& startup = GetRTTargetStartupHooks();
     HookCensus t("RTTargetStartupHooks");
