@@ -8,6 +8,7 @@
 
 #include "context/execbehavior/RTOpCodes.h"
 #include "manager/diag/ReportHandler.h"
+#include "server/remote/RTChannels.h"
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTSyncCalls.h"
@@ -257,6 +258,31 @@ TEST_F(RTCommandFixture, ALittleEndianGreetingSetsTheSwapFlagAndAnswersStillDeco
     // On the wire the sequence number answered is little-endian.
     ASSERT_GE(got[0].raw.size(), 20u);
     EXPECT_EQ(got[0].raw[16], static_cast<uint8_t>(seq & 0xFF));
+}
+
+// A channel whose link object the linker no longer knows is forgotten; one
+// it still knows but that is no VI's names no VI.
+TEST_F(RTCommandFixture, TheChannelsLinkObjectCountsOnlyWhileItIsLive) {
+    static int liveObject = 0;
+    static bool live = true;
+    RTChannelHooks& hooks = GetRTChannelHooks();
+    RTChannelHooks const saved = hooks;
+    hooks.isValidLinkObj = [](void* link) { return live && link == &liveObject; };
+    hooks.isVILinkObj = [](void*) { return false; };
+    Connect();
+    ChanInfo* const chan = CreateChannel(Conn(), kRTTestHostChannel);
+    ASSERT_NE(chan, nullptr);
+    chan->linkObj = &liveObject;
+    wire::HTPHeader request = Request(kOpContinuousUpdate);
+    request.channelID = chan->channel;
+    for (bool isLive : {true, false}) {
+        live = isLive;
+        auto const got = Exchange(request);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].header.error, 1004);
+        EXPECT_EQ(chan->linkObj, isLive ? static_cast<void*>(&liveObject) : nullptr);
+    }
+    hooks = saved;
 }
 
 }  // namespace
