@@ -22,6 +22,12 @@ protected:
         RTConnFixture::SetUp();
         GetRTActionHooks().commandAction = RTEmbCommandAction;
     }
+    // The connection closes as the listener closes it, with its channels.
+    void TearDown() override {
+        if (Conn())
+            RTCloseConnection(m_protocol);
+        RTConnFixture::TearDown();
+    }
 
     // The settings as they are now, then the host connected and greeted.
     void Connect(wire::HTPHostKind host = wire::kHTPBigEndianHost) {
