@@ -40,6 +40,15 @@ void InstallRemoteServices() {
     me.rtAnyPendingWrite = RTAnyPendingWrite;
 }
 
+namespace {
+
+void AddEmpty(HookNames* all, HookCensus& census) {
+    for (std::string& name : census.Take())
+        all->push_back(std::move(name));
+}
+
+}  // namespace
+
 HookNames EmptyRemoteHooks() {
     HookNames all;
     RTActionHooks const& actions = GetRTActionHooks();
@@ -50,8 +59,7 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(a, actions, contextVICount);
     ZB_HOOK_ENTRY(a, actions, requestErrorList);
     ZB_HOOK_ENTRY(a, actions, remoteDebugClientAdmitted);
-    for (std::string& name : a.Take())
-        all.push_back(std::move(name));
+    AddEmpty(&all, a);
     RTChannelHooks const& channels = GetRTChannelHooks();
     HookCensus c("RTChannelHooks");
     ZB_HOOK_ENTRY(c, channels, isValidLinkObj);
@@ -62,8 +70,7 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(c, channels, setVIReservedCount);
     ZB_HOOK_ENTRY(c, channels, unreserveVI);
     ZB_HOOK_ENTRY(c, channels, givePurgeProtection);
-    for (std::string& name : c.Take())
-        all.push_back(std::move(name));
+    AddEmpty(&all, c);
     RTCommandHooks const& commands = GetRTCommandHooks();
     HookCensus k("RTCommandHooks");
     ZB_HOOK_ENTRY(k, commands, setDataSpaceByte);
@@ -86,14 +93,12 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(k, commands, releaseControl);
     ZB_HOOK_ENTRY(k, commands, stopContextProfiling);
     ZB_HOOK_ENTRY(k, commands, releaseAppRes);
-    for (std::string& name : k.Take())
-        all.push_back(std::move(name));
+    AddEmpty(&all, k);
     RTTargetStartupHooks const& startup = GetRTTargetStartupHooks();
     HookCensus t("RTTargetStartupHooks");
     ZB_HOOK_ENTRY(t, startup, applyTargetPathDefaults);
     ZB_HOOK_ENTRY(t, startup, loadAppSettingsFile);
     ZB_HOOK_ENTRY(t, startup, ensureObjRefMapping);
-    for (std::string& name : t.Take())
-        all.push_back(std::move(name));
+    AddEmpty(&all, t);
     return all;
 }
