@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
 
+#include "BenchSupport.h"
 #include "platform/PlatformSockets.h"
 
 inline constexpr uint32_t kBenchLoopback = 0x7F000001;
@@ -50,4 +54,29 @@ inline bool SendAll(int32_t fd, char const* buffer, int32_t n) {
         done += sent;
     }
     return true;
+}
+
+// Times the round trip of the n bytes through an echo on a blocking pair:
+// the wall time per iteration (0 when the pair did not connect). The run
+// fails unless every echo came back whole.
+inline double TimeBlockingEcho(benchmark::State& state, char const* out, int32_t n) {
+    BlockingPair pair;
+    if (!Expect(state, pair.Connected(), "the blocking pair could not connect"))
+        return 0;
+    std::thread echo([&] {
+        std::vector<char> buffer(static_cast<size_t>(n));
+        while (ReceiveAll(pair.server, buffer.data(), n) && SendAll(pair.server, buffer.data(), n)) {
+        }
+    });
+    std::vector<char> in(static_cast<size_t>(n));
+    bool echoed = true;
+    double const ns = NsPerIteration(state, [&] {
+        bool const sent = SendAll(pair.client, out, n);
+        echoed = ReceiveAll(pair.client, in.data(), n) && sent && echoed;
+    });
+    Expect(state, echoed && std::memcmp(in.data(), out, static_cast<size_t>(n)) == 0, "a message did not come back");
+    PlatformSocketClose(pair.client);
+    pair.client = -1;
+    echo.join();
+    return ns;
 }

@@ -35,24 +35,8 @@ double gBlockingBulkNs = 0;
 // ---- blocking sockets
 
 void BM_BlockingRoundTrip64(benchmark::State& state) {
-    BlockingPair pair;
-    if (!Expect(state, pair.Connected(), "the blocking pair could not connect"))
-        return;
-    std::thread echo([&] {
-        char buffer[kMessage];
-        while (ReceiveAll(pair.server, buffer, kMessage) && SendAll(pair.server, buffer, kMessage)) {
-        }
-    });
-    char out[kMessage] = {1}, in[kMessage] = {};
-    bool echoed = true;
-    gBlockingRoundTripNs = NsPerIteration(state, [&] {
-        bool const sent = SendAll(pair.client, out, kMessage);
-        echoed = ReceiveAll(pair.client, in, kMessage) && sent && echoed;
-    });
-    Expect(state, echoed && std::memcmp(in, out, kMessage) == 0, "a message did not come back");
-    PlatformSocketClose(pair.client);
-    pair.client = -1;
-    echo.join();
+    char out[kMessage] = {1};
+    gBlockingRoundTripNs = TimeBlockingEcho(state, out, kMessage);
 }
 
 void BM_BlockingBulk64MB(benchmark::State& state) {

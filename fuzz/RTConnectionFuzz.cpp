@@ -59,16 +59,10 @@ int32_t Command(RTEmbConnection* conn, MgErr err) {
 }
 
 bool Start() {
-    EnsureZoneAndQuietReports();
-    char const* args[] = {"zbrt"};
-    if (CfgInit(1, const_cast<char**>(args)) != mgNoErr || WEventQueueInit(1) != mgNoErr)
+    if (!StartRemoteFuzzing(0x10000))
         return false;
-    int32_t const cap = 0x10000;
-    CfgGlobalAccess()->CfgWrite(kCfgLong, CfgKey("RTTarget.MaxTailBytes").text, &cap, 1);
-    InstallRemoteServices();
     GetRTActionHooks().establishAction = Establish;
     GetRTActionHooks().commandAction = Command;
-    InstallFakeSocketCalls();
     return true;
 }
 
@@ -81,25 +75,13 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     FakeSocket socket;
     socket.Feed(data, size);
     gSocket = &socket;
-    auto* const protocol = new RTProtocol(0, nullptr);
-    protocol->Init(nullptr, 0);
-    Check(RTAllocateConnection(protocol, 0x7F000001, 0) == mgNoErr);
-    RTConnection* const conn = protocol->GetConnection();
-    conn->nc = kSocket;
-    conn->state = kConnIdle;
-    ProtocolPart(protocol)->state = kRTProtoAccepted;
+    RTProtocol* const protocol = NewFakeHostProtocol();
     StartHeaderRead(protocol);
     Run(protocol);
     Check(protocol->GetConnection() == nullptr);
     bool const swapped = size > 1 + kHTPGreetingSize && HTPSwapFlagFromGreeting(data + 1);
-    if (!swapped && socket.out.size() >= kHTPGreetingSize) {
-        for (size_t at = kHTPGreetingSize; at < socket.out.size();) {
-            Check(socket.out.size() - at >= kHTPHeaderSize);
-            int32_t const tail = GetALong(socket.out.data() + at + kHTPTailSize);
-            at += kHTPHeaderSize + static_cast<size_t>(tail > 0 ? tail : 0);
-            Check(at <= socket.out.size());
-        }
-    }
+    if (!swapped && socket.out.size() >= kHTPGreetingSize)
+        ForEachSentPacket(socket.out, [](uint8_t const*) {});
     delete protocol;
     gSocket = nullptr;
     return 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
+#include "RTFuzzContext.h"
 #include "RTFuzzSocket.h"
 #include "context/app/ZBContext.h"
 #include "context/app/ZBContextBinding.h"
@@ -27,8 +28,6 @@
 namespace {
 
 using namespace rtfuzz;
-
-constexpr uint32_t kLoopback = 0x7F000001;
 
 ZBContext* gContext = nullptr;
 UHandle gAdmitting = nullptr;
@@ -52,33 +51,14 @@ int32_t Establish(RTEmbConnection* conn, MgErr err) {
     return gSeen.answer;
 }
 
-// A compiled machine access list of one entry.
-UHandle AccessList(char const* entry) {
-    size_t const n = std::strlen(entry);
-    std::vector<uint8_t> text(4 + 1 + n, 0);
-    SetALong(text.data(), 1);
-    text[4] = static_cast<uint8_t>(n);
-    std::memcpy(text.data() + 5, entry, n);
-    UHandle h = nullptr;
-    if (DSNewHandleFromPtr(text.data(), &h, static_cast<int32_t>(text.size())) != mgNoErr)
-        return nullptr;
-    UHandle list = nullptr;
-    MgErr const err = ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(&list), reinterpret_cast<CPStr**>(h));
-    DSDisposeHandle(h);
-    return err ? nullptr : list;
-}
-
 bool Start() {
-    EnsureZoneAndQuietReports();
-    char const* args[] = {"zbrt"};
-    if (CfgInit(1, const_cast<char**>(args)) != mgNoErr || WEventQueueInit(1) != mgNoErr)
+    if (!StartRemoteFuzzing())
         return false;
-    InstallRemoteServices();
-    InstallFakeSocketCalls();
     GetRTActionHooks().establishAction = Establish;
-    ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
-    gContext = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x04" "fuzz"), binding, 0, 0, nullptr);
-    gContext->AddRef();
+    // Only the answer to the greeting is sent: the messages after it are
+    // not dispatched.
+    GetRTActionHooks().commandAction = nullptr;
+    gContext = NewFuzzContext();
     gAdmitting = AccessList("+127.0.0.1");
     gRefusing = AccessList("+10.0.0.1");
     return ZBContextIsValid(gContext) && gAdmitting && gRefusing;
@@ -96,14 +76,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     gZBTcpAccessList = refused ? gRefusing : gAdmitting;
     gSocket = &socket;
     gSeen = Seen{};
-    auto* const protocol = new RTProtocol(0, nullptr);
-    protocol->Init(nullptr, 0);
-    Check(RTAllocateConnection(protocol, kLoopback, 0) == mgNoErr);
-    RTConnection* const conn = protocol->GetConnection();
-    conn->context = gContext;
-    conn->nc = kSocket;
-    conn->state = kConnIdle;
-    ProtocolPart(protocol)->state = kRTProtoAccepted;
+    RTProtocol* const protocol = NewFakeHostProtocol(gContext);
     StartHeaderRead(protocol);
     Run(protocol);
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "FuzzByteStream.h"
 #include "FuzzSupport.h"
@@ -13,8 +14,15 @@
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
 #include "manager/app/EventQueue.h"
+#include "manager/config/CfgValue.h"
+#include "manager/config/ConfigAccess.h"
 #include "manager/net/TCPConnections.h"
+#include "manager/numeric/ByteOrder.h"
+#include "server/remote/HTPPacket.h"
+#include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTProtocolPart.h"
+#include "server/remote/RemoteServices.h"
 
 namespace rtfuzz {
 
@@ -31,6 +39,8 @@ struct FakeSocket : FuzzByteStream {
 };
 inline FakeSocket* gSocket = nullptr;
 inline constexpr MagicCookie_t kSocket = 0x100001;
+// The fake host's address, the loopback one.
+inline constexpr uint32_t kFakeHostAddress = 0x7F000001;
 
 inline MgErr FakeRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
     Check(!gSocket->read.active);
@@ -75,6 +85,50 @@ inline void InstallFakeSocketCalls() {
     calls.read = FakeRead;
     calls.write = FakeWrite;
     calls.close = FakeClose;
+}
+
+// What every host-target fuzz target starts with: quiet reports, the
+// configuration (tailCap, when not 0, as "RTTarget.MaxTailBytes"), the
+// event queue and the remote services over the fake socket layer.
+inline bool StartRemoteFuzzing(int32_t tailCap = 0) {
+    EnsureZoneAndQuietReports();
+    char const* args[] = {"zbrt"};
+    if (CfgInit(1, const_cast<char**>(args)) != mgNoErr || WEventQueueInit(1) != mgNoErr)
+        return false;
+    if (tailCap)
+        CfgGlobalAccess()->CfgWrite(kCfgLong, CfgKey("RTTarget.MaxTailBytes").text, &tailCap, 1);
+    InstallRemoteServices();
+    InstallFakeSocketCalls();
+    return true;
+}
+
+// A new protocol whose connection (of the context, when given) is the fake
+// socket's, accepted and idle; its first read is not started yet.
+inline RTProtocol* NewFakeHostProtocol(ZBContext* context = nullptr) {
+    auto* const protocol = new RTProtocol(0, nullptr);
+    protocol->Init(nullptr, 0);
+    Check(RTAllocateConnection(protocol, kFakeHostAddress, 0) == mgNoErr);
+    RTConnection* const conn = protocol->GetConnection();
+    if (context)
+        conn->context = context;
+    conn->nc = kSocket;
+    conn->state = kConnIdle;
+    ProtocolPart(protocol)->state = kRTProtoAccepted;
+    return protocol;
+}
+
+// The packets written after the greeting's answer, each whole, back to
+// back; visit sees each one's header.
+template <class Visit>
+void ForEachSentPacket(std::vector<uint8_t> const& out, Visit const& visit) {
+    for (size_t at = kHTPGreetingSize; at < out.size();) {
+        Check(out.size() - at >= kHTPHeaderSize);
+        uint8_t const* const packet = out.data() + at;
+        visit(packet);
+        int32_t const tail = GetALong(packet + kHTPTailSize);
+        at += kHTPHeaderSize + static_cast<size_t>(tail > 0 ? tail : 0);
+        Check(at <= out.size());
+    }
 }
 
 // The posted reads and the queued writes, until nothing is left to do.

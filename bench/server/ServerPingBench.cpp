@@ -23,25 +23,9 @@ constexpr uint32_t kPingReturn = 33;
 double gEchoNs = 0;
 
 void BM_BlockingEcho16(benchmark::State& state) {
-    BlockingPair pair;
-    if (!Expect(state, pair.Connected(), "the blocking pair could not connect"))
-        return;
-    std::thread echo([&] {
-        char buffer[kVIServerHeader];
-        while (ReceiveAll(pair.server, buffer, kVIServerHeader) && SendAll(pair.server, buffer, kVIServerHeader)) {
-        }
-    });
-    char out[kVIServerHeader], in[kVIServerHeader] = {};
+    char out[kVIServerHeader];
     VIServerHeader(out, kPing, 1, 0);
-    bool echoed = true;
-    gEchoNs = NsPerIteration(state, [&] {
-        bool const sent = SendAll(pair.client, out, kVIServerHeader);
-        echoed = ReceiveAll(pair.client, in, kVIServerHeader) && sent && echoed;
-    });
-    Expect(state, echoed && std::memcmp(in, out, kVIServerHeader) == 0, "a message did not come back");
-    PlatformSocketClose(pair.client);
-    pair.client = -1;
-    echo.join();
+    gEchoNs = TimeBlockingEcho(state, out, kVIServerHeader);
 }
 
 // A greeted server connection whose completions run on the monitor thread,

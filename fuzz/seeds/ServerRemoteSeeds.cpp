@@ -102,6 +102,23 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
     };
     for (auto const& e : establish)
         corpus.Add("RTEstablishFuzz", e.name, Concat({Bytes{e.mode}, e.greeting, HostMessage(1, 2, 2, {})}));
+    Bytes const emptyPassword = {0, 0, 0, 0};
+    Bytes const password = {0, 0, 0, 2, 'p', 'w'};
+    Bytes const requests = Concat({HostMessage(1, 2, 0, {}), HostMessage(2, 9, 0, Bytes(40, 1)),
+                                   HostMessage(3, 81, 0, emptyPassword), HostMessage(4, 9, 0, Bytes(40, 1)),
+                                   HostMessage(5, 24, 0, {}), HostMessage(5, 50, 0, {}), HostMessage(6, 14, 0, {}),
+                                   HostMessage(7, 81, 0, password), HostMessage(8, 18, 0, {}),
+                                   HostMessage(9, 97, 0, {}), HostMessage(10, 1183, 0, {}),
+                                   HostMessage(11, 12, 0, {})});
+    for (uint8_t mode : {0, 6, 16, 32, 48})
+        corpus.Add("RTCommandDispatchFuzz", "session-" + std::to_string(mode),
+                   Concat({Bytes{mode}, Greeting(kHTPVerifier, 3, 2, 14), requests}));
+    corpus.Add("RTCommandDispatchFuzz", "little-endian-host",
+               Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 3, 15), requests}));
+    corpus.Add("RTCommandDispatchFuzz", "disconnect",
+               Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14), HostMessage(1, 11, 0, {}), HostMessage(2, 2, 0, {})}));
+    corpus.Add("RTCommandDispatchFuzz", "short-password",
+               Concat({Bytes{32}, Greeting(kHTPVerifier, 3, 2, 14), HostMessage(1, 81, 0, {0, 0, 0, 9, 'p'})}));
     corpus.Add("RTConnectionFuzz", "negative-tail", Concat({Bytes{2}, Greeting(kHTPVerifier, 3, 2, 14),
                                                              HostMessage(1, 2, 2, {}), Bytes{0xFF, 0xFF, 0xFF, 0xF0}}));
 }

@@ -6,14 +6,17 @@
 #include "editor/base/AppInfo.h"
 #include "editor/events/ModuleEntry.h"
 #include "manager/app/WindowManager.h"
+#include "manager/config/ConfigAccess.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/format/PrintfEngine.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
 #include "platform/PlatformFiles.h"
+#include "platform/PlatformSecretInput.h"
 #include "platform/PlatformSignals.h"
 #include "platform/PlatformTasks.h"
 #include "server/remote/RTListener.h"
+#include "server/remote/RTTargetPassword.h"
 #include "server/tcp/TSServerStart.h"
 #include "server/web/WebServer.h"
 
@@ -39,6 +42,9 @@ const char kUsage[] =
     "  --host-root DIR     map engine paths under the host folder DIR\n"
     "  --trace-startup     write the context hierarchy as it is built and released\n"
     "  --list-unwired      start up, list the hooks no layer has installed, shut down\n"
+    "  --set-target-password\n"
+    "                      read the target password from standard input, store its\n"
+    "                      salted digest in the configuration and exit\n"
     "  -pref FILE          read the configuration from the engine path FILE\n"
     "                      (default /c/ql-rt.ini, section [zbrt])\n";
 
@@ -105,6 +111,25 @@ void PrintListeningServers() {
     std::fflush(stdout);
 }
 
+// Stores the digest of the password read from standard input; the exit code.
+int SetTargetPassword(char const* prefFile) {
+    std::fputs("zbrt: target password: ", stderr);
+    std::fflush(stderr);
+    std::string password;
+    if (!PlatformReadSecretLine(&password)) {
+        std::fputs("zbrt: no password was read\n", stderr);
+        return 2;
+    }
+    MgErr const err = RTSetTargetPassword(prefFile, password);
+    password.assign(password.size(), '\0');
+    if (err) {
+        Say(stderr, "zbrt: the target password could not be stored (error %d)\n", static_cast<int>(err));
+        return 1;
+    }
+    Say(stdout, "zbrt: \"RTTarget.PasswordHash\" written to %s\n", prefFile ? prefFile : kCfgDefaultPrefFile);
+    return 0;
+}
+
 // On the user-interface thread, once the start event succeeded. The signal
 // thread starts only now, after the event queue it posts to exists; signals
 // that came before wait for it, blocked.
@@ -131,6 +156,8 @@ int main(int argc, char** argv) {
     std::vector<char*> engineArgs = {argv[0]};
     char const* appFile = kEngineAppFile;
     bool trace = false;
+    bool setPassword = false;
+    char const* prefFile = nullptr;
     for (int i = 1; i < argc; ++i) {
         bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--host-root") == 0 && hasValue) {
@@ -140,6 +167,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "-pref") == 0 && hasValue) {
             engineArgs.push_back(argv[i]);
             engineArgs.push_back(argv[++i]);
+            prefFile = argv[i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--set-target-password") == 0) {
+            setPassword = true;
             continue;
         }
         if (std::strcmp(argv[i], "--trace-startup") == 0) {
@@ -165,6 +197,8 @@ int main(int argc, char** argv) {
         Say(stderr, "zbrt: unknown option '%s'\n%s", argv[i], kUsage);
         return 2;
     }
+    if (setPassword)
+        return SetTargetPassword(prefFile);
 
     PlatformBlockTerminationSignals();
     DebugStreamHandler const reports = trace ? TraceStartup : CallDbgInfo;

@@ -145,8 +145,6 @@ int32_t RTEmbConnection::EstablishAction(MgErr err) {
 }
 
 int32_t RTEmbConnection::CommandAction(MgErr err) {
-    if (!err)
-        RTNoteProtocolActivity();
     auto const action = GetRTActionHooks().commandAction;
     return action ? action(this, err) : 0;
 }

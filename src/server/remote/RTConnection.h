@@ -89,6 +89,8 @@ public:
     int32_t writeBusy = 0;
     // Set once the host confirmed the target password on this connection.
     int32_t passwordConfirmed = 0;
+    // Toggled by kOpReportHierInfo: the host wants the hierarchy reports.
+    int32_t hierarchyReport = 0;
     // The read completion procedure of the read in progress.
     int32_t (*readProc)(RTConnection* conn, MgErr err) = nullptr;
     // The chart points already sent, per VI and chart.

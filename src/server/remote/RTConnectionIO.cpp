@@ -25,6 +25,7 @@
 #include "server/remote/RTConnTrace.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTRemoteVIEvent.h"
 
 static const char _rcsid_[] = "";
 
@@ -570,9 +571,6 @@ MgErr PostAckToHost(RTProtocol* protocol, void* linkObj, uint32_t hostChannel, u
                     uint32_t answeredSeq, uint32_t result) {
     if (RTProtocolState(protocol) <= kRTProtoAccepted)
         return mgNoErr;
-    WEvent event{};
-    event.what = kWEvZBMessage;
-    event.who = wAPPWIND;
     intptr_t const words[] = {kMsgSendToHost,
                               kOpAckOpCode,
                               reinterpret_cast<intptr_t>(linkObj),
@@ -582,9 +580,7 @@ MgErr PostAckToHost(RTProtocol* protocol, void* linkObj, uint32_t hostChannel, u
                               static_cast<intptr_t>(answeredSeq),
                               static_cast<intptr_t>(result),
                               reinterpret_cast<intptr_t>(protocol)};
-    static_assert(sizeof words == sizeof event.data);
-    std::memcpy(event.data, words, sizeof words);
-    return WPostEventNested(&event, 0, 0, -1);
+    return RTPostZBEvent(words);
 }
 
 void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t linkObj, intptr_t hostChannel,

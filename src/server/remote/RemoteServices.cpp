@@ -7,6 +7,9 @@
 #include "editor/base/MainEventServices.h"
 #include "server/remote/RTBuildHooks.h"
 #include "server/remote/RTChannels.h"
+#include "server/remote/RTCommandAction.h"
+#include "server/remote/RTCommandHooks.h"
+#include "server/remote/RTCommandRequests.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTEstablish.h"
@@ -24,6 +27,8 @@ void InstallRemoteServices() {
     eb.isValidRTConnection = [](RTEmbConnection const* conn) { return IsValidRTConnection(conn); };
     eb.initFPProtoServer = InitFPProtoServer;
     GetRTActionHooks().establishAction = FPProtoSrvrEstablishAction;
+    GetRTActionHooks().commandAction = RTEmbCommandAction;
+    GetRTActionHooks().resumeSyncEntry = RTResumeSyncEntry;
     GetStartupStepHooks().initHostTarget = RTTargetStartup;
     GetContextServices().isValidRTProtocol = IsValidRTProtocol;
     MainEventServices& me = GetMainEventServices();
@@ -39,12 +44,17 @@ void InstallRemoteServices() {
     InstallMessageBuildServices();
 }
 
+namespace {
+
+void AddEmpty(HookNames* all, HookCensus& census) {
+    for (std::string& name : census.Take())
+        all->push_back(std::move(name));
+}
+
+}  // namespace
+
 HookNames EmptyRemoteHooks() {
     HookNames all;
-    auto const take = [&all](HookCensus& census) {
-        for (std::string& name : census.Take())
-            all.push_back(std::move(name));
-    };
     RTActionHooks const& actions = GetRTActionHooks();
     HookCensus a("RTActionHooks");
     ZB_HOOK_ENTRY(a, actions, establishAction);
@@ -53,7 +63,7 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(a, actions, contextVICount);
     ZB_HOOK_ENTRY(a, actions, requestErrorList);
     ZB_HOOK_ENTRY(a, actions, remoteDebugClientAdmitted);
-    take(a);
+    AddEmpty(&all, a);
     RTChannelHooks const& channels = GetRTChannelHooks();
     HookCensus c("RTChannelHooks");
     ZB_HOOK_ENTRY(c, channels, isValidLinkObj);
@@ -64,13 +74,36 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(c, channels, setVIReservedCount);
     ZB_HOOK_ENTRY(c, channels, unreserveVI);
     ZB_HOOK_ENTRY(c, channels, givePurgeProtection);
-    take(c);
+    AddEmpty(&all, c);
+    RTCommandHooks const& commands = GetRTCommandHooks();
+    HookCensus k("RTCommandHooks");
+    ZB_HOOK_ENTRY(k, commands, setDataSpaceByte);
+    ZB_HOOK_ENTRY(k, commands, attachFPHeap);
+    ZB_HOOK_ENTRY(k, commands, canGo);
+    ZB_HOOK_ENTRY(k, commands, callGoProc);
+    ZB_HOOK_ENTRY(k, commands, resumeVI);
+    ZB_HOOK_ENTRY(k, commands, retryVI);
+    ZB_HOOK_ENTRY(k, commands, emptySSQ);
+    ZB_HOOK_ENTRY(k, commands, removeFromHiliteList);
+    ZB_HOOK_ENTRY(k, commands, disposeHiliteList);
+    ZB_HOOK_ENTRY(k, commands, disableAfterProbes);
+    ZB_HOOK_ENTRY(k, commands, setPTabCallFlags);
+    ZB_HOOK_ENTRY(k, commands, runSmartProbe);
+    ZB_HOOK_ENTRY(k, commands, setDCOOpFlags);
+    ZB_HOOK_ENTRY(k, commands, scheduleDCOUpdate);
+    ZB_HOOK_ENTRY(k, commands, setDCODefault);
+    ZB_HOOK_ENTRY(k, commands, clearChartHistory);
+    ZB_HOOK_ENTRY(k, commands, deQNodeFlagEnQRunQ);
+    ZB_HOOK_ENTRY(k, commands, releaseControl);
+    ZB_HOOK_ENTRY(k, commands, stopContextProfiling);
+    ZB_HOOK_ENTRY(k, commands, releaseAppRes);
+    AddEmpty(&all, k);
     RTTargetStartupHooks const& startup = GetRTTargetStartupHooks();
     HookCensus t("RTTargetStartupHooks");
     ZB_HOOK_ENTRY(t, startup, applyTargetPathDefaults);
     ZB_HOOK_ENTRY(t, startup, loadAppSettingsFile);
     ZB_HOOK_ENTRY(t, startup, ensureObjRefMapping);
-    take(t);
+    AddEmpty(&all, t);
     RTBuildHooks const& build = GetRTBuildHooks();
     HookCensus b("RTBuildHooks");
     ZB_HOOK_ENTRY(b, build, linkObjVI);
@@ -84,6 +117,6 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(b, build, findProbeValue);
     ZB_HOOK_ENTRY(b, build, configuredVIPath);
     ZB_HOOK_ENTRY(b, build, ezbHasLoggedErrors);
-    take(b);
+    AddEmpty(&all, b);
     return all;
 }

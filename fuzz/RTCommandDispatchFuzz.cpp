@@ -1,0 +1,93 @@
+// Runs the target's establishing and command dispatch over an arbitrary
+// host stream through the fake socket layer. Input: a mode byte (bit 1:
+// reads complete later, bit 2: so do writes, bit 3: writes fail, bit 4:
+// host authentication off, bit 5: a target password is configured), then
+// the greeting and the headers with their tails. Once the stream ends no
+// dispatch is in progress; to a big-endian host
+// the target sent the greeting's answer and whole packets, and while
+// authentication is on no privileged request was answered with anything
+// but 1032 before a password confirmation answered 1.
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "RTFuzzContext.h"
+#include "RTFuzzSocket.h"
+#include "context/execbehavior/RTOpCodes.h"
+#include "context/execbehavior/RTProtocol.h"
+#include "editor/appres/AppPreferences.h"
+#include "manager/numeric/ByteOrder.h"
+#include "server/base/SaltedHash.h"
+#include "server/remote/HTPGreeting.h"
+#include "server/remote/RTConnection.h"
+#include "server/remote/RTHostAuth.h"
+#include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTSyncCalls.h"
+
+namespace {
+
+using namespace rtfuzz;
+
+constexpr uint8_t kAuthOff = 16;
+constexpr uint8_t kPasswordSet = 32;
+constexpr uint32_t kPrivilegedReplies[] = {kOpDownLoadAck,        kOpDownLoadZBLibAck,   kOpDownLoadedZBSBAck,
+                                           kOpTestDLLLoadableAck, kOpkOpTransferFileAck, kOpCloseAppAck,
+                                           kOpCleanedUpTestSet};
+
+ZBContext* gContext = nullptr;
+
+bool Start() {
+    if (!StartRemoteFuzzing(0x10000))
+        return false;
+    gContext = NewFuzzContext();
+    gZBTcpAccessList = AccessList("+127.0.0.1");
+    return ZBContextIsValid(gContext) && gZBTcpAccessList;
+}
+
+bool IsPrivilegedReply(uint32_t op) {
+    for (uint32_t reply : kPrivilegedReplies)
+        if (reply == op)
+            return true;
+    return false;
+}
+
+// The packets sent to a big-endian host after the answer: whole, and none
+// admitted a privileged request before the password was confirmed.
+void CheckSent(std::vector<uint8_t> const& out, bool authOn) {
+    bool confirmed = false;
+    ForEachSentPacket(out, [&](uint8_t const* p) {
+        auto const op = static_cast<uint32_t>(GetALong(p + kHTPOpCode));
+        if (op == kOpConfirmPasswordAck)
+            confirmed = GetALong(p + kHTPResult) == 1;
+        if (authOn && !confirmed && IsPrivilegedReply(op))
+            Check(GetALong(p + kHTPError) == kRTForbiddenErr);
+    });
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    static bool const started = Start();
+    if (!started || size == 0 || size > 0x20000)
+        return 0;
+    FakeSocket socket;
+    socket.Feed(data, size);
+    gSocket = &socket;
+    RTProtocol* const protocol = NewFakeHostProtocol(gContext);
+    RTProtocolPart* const part = ProtocolPart(protocol);
+    bool const authOn = !(data[0] & kAuthOff);
+    part->authRequired = authOn;
+    if (data[0] & kPasswordSet)
+        part->passwordHash = SaltedHashText("f022", reinterpret_cast<uint8_t const*>("pw"), 2);
+    StartHeaderRead(protocol);
+    Run(protocol);
+    Check(gInCommandAction == 0);
+    bool const swapped = size > 1 + kHTPGreetingSize && HTPSwapFlagFromGreeting(data + 1);
+    if (!swapped && socket.out.size() >= kHTPGreetingSize)
+        CheckSent(socket.out, authOn);
+    // A quit stops reading with the connection still open.
+    RTCloseConnection(protocol);
+    delete protocol;
+    gSocket = nullptr;
+    return 0;
+}
