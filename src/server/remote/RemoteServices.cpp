@@ -11,6 +11,7 @@
 #include "server/remote/RTEstablish.h"
 #include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTStateSenders.h"
 #include "server/remote/RTTargetStartup.h"
 
 void InstallRemoteServices() {
@@ -33,6 +34,7 @@ void InstallRemoteServices() {
     me.rtDisconnectContext = [](ZBContext* context) { RTDisconnectContext(context); };
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
+    InstallRTHostNotices();
 }
 
 HookNames EmptyRemoteHooks() {
