@@ -1,0 +1,263 @@
+// Download of VIs and libraries by the host: the generator's VI files sent
+// as the host sends them, loaded from memory under the download folder and
+// bound to the host's channel, and what the target answers.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "data/flatten/ZBDataWriter.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/path/FlatPathRecord.h"
+#include "manager/path/PathText.h"
+#include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverList.h"
+#include "server/remote/RTAttachRun.h"
+#include "server/remote/RTDownload.h"
+#include "server/remote/RTHostLoadFixture.h"
+#include "server/remote/RTVISignatures.h"
+#include "vi/VIDebugCapable.h"
+
+namespace {
+
+using namespace rtdown;
+
+constexpr uint32_t kHost = 0x51;
+
+std::string PathText(Path_t** path) {
+    LStrHandle text = nullptr;
+    EXPECT_EQ(FPathToDSString(path, &text), mgNoErr);
+    std::string const out = text ? std::string(reinterpret_cast<char const*>((*text)->str), (*text)->cnt) : "";
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    return out;
+}
+
+class RTDownloadTest : public RTHostLoadTest {
+protected:
+    std::vector<Sent> Download(DownloadTail const& t, uint32_t host = kHost) {
+        Bytes const tail = t.Build();
+        Header(kOpDownLoad, host, 0, int32_t(tail.size()));
+        EXPECT_EQ(FinishDownLoad(m_conn, tail.data(), int32_t(tail.size())), 1);
+        return Drain();
+    }
+    std::vector<Sent> Attach(std::string const& name, uint32_t host) {
+        Bytes tail(4, 0);
+        Bytes const p = rtdown::PStr(name);
+        tail.insert(tail.end(), p.begin(), p.end());
+        Header(kOpAttach, host, 0, int32_t(tail.size()));
+        EXPECT_EQ(FinishAttach(m_conn, tail.data(), int32_t(tail.size())), 1);
+        return Drain();
+    }
+};
+
+#define ZB_SKIP_WITHOUT_CODE()                                             \
+    do {                                                                   \
+        if (!kBlobsBuilt)                                                  \
+            GTEST_SKIP() << "the generator builds no compiled code here"; \
+    } while (0)
+#ifdef ZB_RT_BLOBS_BUILT
+constexpr bool kBlobsBuilt = true;
+#else
+constexpr bool kBlobsBuilt = false;
+#endif
+
+TEST_F(RTDownloadTest, AFixtureVIIsAnsweredThenShownItsStateAndStaysRunnable) {
+    ZB_SKIP_WITHOUT_CODE();
+    std::vector<Sent> const sent = Download(TailOf("sum.vi"));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].opCode, uint32_t(kOpDownLoadAck));
+    EXPECT_EQ(sent[0].error, 0);
+    EXPECT_EQ(sent[0].result, 1u);
+    EXPECT_EQ(sent[0].hostChannelID, kHost);
+    EXPECT_EQ(sent[0].ansSeqNo, m_seq);
+    EXPECT_EQ(sent[1].opCode, uint32_t(kOpVIStateInfo));
+    EXPECT_EQ(sent[1].channelID, sent[0].channelID);
+    EXPECT_NE(sent[1].channelID, 0u);
+    VirtualInstrument* const vi = InMemory("sum.vi");
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(sent[0].linkObj, vi->GetLinkObj());
+    EXPECT_NE(vi->GetExecState() & 0xF, 0u) << "runnable";
+    EXPECT_EQ(PathText(vi->Identity().GetPath()), "/c/vis/sum.vi") << "placed under RTTarget.VIPath";
+    FPObserver* const local = GetLocalFPObserver(vi);
+    ASSERT_NE(dynamic_cast<RZBEmbeddedFPObserver*>(local), nullptr);
+    EXPECT_EQ(local->Status(), kFPObsDefaultControl);
+    EXPECT_EQ(gRTCachedVISignaturesList.count(vi), 1u);
+    EXPECT_EQ(ChannelCount(), 1);
+}
+
+TEST_F(RTDownloadTest, TheSameVIAgainBindsTheChannelAnswers1011AndCanBeAttached) {
+    ZB_SKIP_WITHOUT_CODE();
+    DownloadTail const t = TailOf("sum.vi");
+    ASSERT_EQ(Download(t)[0].error, 0);
+    VirtualInstrument* const vi = InMemory("sum.vi");
+    m_reports.clear();
+    std::vector<Sent> const again = Download(t);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].opCode, uint32_t(kOpDownLoadAck));
+    EXPECT_EQ(again[0].error, kDownloadFailedErr);
+    EXPECT_EQ(again[0].linkObj, vi->GetLinkObj());
+    EXPECT_TRUE(m_reports.contains("FinishDownLoad: dsH == NULL"));
+    EXPECT_EQ(InMemory("sum.vi"), vi) << "nothing loaded";
+    std::vector<Sent> const attached = Attach("sum.vi", kHost);
+    ASSERT_FALSE(attached.empty());
+    EXPECT_EQ(attached[0].opCode, uint32_t(kOpAttachAck));
+    EXPECT_EQ(attached[0].error, 0);
+}
+
+TEST_F(RTDownloadTest, AnotherSignatureOfAVIInMemoryAnswers1051) {
+    ZB_SKIP_WITHOUT_CODE();
+    DownloadTail t = TailOf("sum.vi");
+    ASSERT_EQ(Download(t)[0].error, 0);
+    t.signature[0] ^= 0xFF;
+    std::vector<Sent> const sent = Download(t, kHost + 1);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].error, kDownloadOtherSignatureErr);
+    EXPECT_EQ(sent[0].linkObj, nullptr);
+}
+
+TEST_F(RTDownloadTest, Word280LoadsASecondCopyBesideTheOneInMemory) {
+    ZB_SKIP_WITHOUT_CODE();
+    DownloadTail t = TailOf("sum.vi");
+    ASSERT_EQ(Download(t)[0].error, 0);
+    VirtualInstrument* const first = InMemory("sum.vi");
+    t.loadCopy = 1;
+    std::vector<Sent> const sent = Download(t, kHost + 1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].error, 0);
+    ASSERT_NE(sent[0].linkObj, nullptr);
+    EXPECT_NE(sent[0].linkObj, first->GetLinkObj()) << "a VI of its own";
+    EXPECT_EQ(InMemory("sum.vi"), first);
+    EXPECT_EQ(ChannelCount(), 2);
+}
+
+TEST_F(RTDownloadTest, RefusedDownloadsAnswer1011Or1003AndLeaveNothing) {
+    struct Case {
+        char const* what;
+        char const* fixture;
+        std::function<void(DownloadTail&)> change;
+        uint32_t host;
+        MgErr answer;
+        bool needsCode;
+    } const cases[] = {
+        {"no host channel", "sum.vi", [](DownloadTail&) {}, 0, kDownloadFailedErr, false},
+        {"an image for another processor", "bad/powe.vi", [](DownloadTail& t) { t.name = "powe.vi"; }, kHost,
+         kDownloadFailedErr, false},
+        {"an image that is no resource file", "sum.vi", [](DownloadTail& t) { t.image.assign(64, 0x5A); }, kHost,
+         kDownloadFailedErr, false},
+        {"a lying block length", "sum.vi", [](DownloadTail& t) { t.lengthOverride[4] = 1 << 24; }, kHost,
+         kDownloadFailedErr, false},
+        {"a VI that cannot run", "main.vi", [](DownloadTail&) {}, kHost, kDownloadBadVIErr, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsCode && !kBlobsBuilt)
+            continue;
+        DownloadTail t = TailOf(c.fixture);
+        c.change(t);
+        std::vector<Sent> const sent = Download(t, c.host);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].opCode, uint32_t(kOpDownLoadAck));
+        EXPECT_EQ(sent[0].error, c.answer);
+        EXPECT_EQ(sent[0].result, 1u);
+        EXPECT_EQ(sent[0].linkObj, nullptr);
+        EXPECT_EQ(InMemory(t.name), nullptr);
+        EXPECT_EQ(ChannelCount(), 0);
+        CleanUpTestSet(0, 0, Context());
+    }
+}
+
+TEST_F(RTDownloadTest, DebugDataOfTheWrongSizeFailsAfterTheLoad) {
+    ZB_SKIP_WITHOUT_CODE();
+    DownloadTail t = TailOf("sum.vi");
+    t.instrState = 0x20000000;
+    t.debugData = {1, 2, 3};
+    std::vector<Sent> const sent = Download(t);
+    VirtualInstrument* const vi = InMemory("sum.vi");
+    ASSERT_NE(vi, nullptr) << "loaded before the check";
+    if (!VIIsDebugCapable(vi))
+        GTEST_SKIP() << "sum.vi is not debug-capable";
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].error, kDownloadFailedErr);
+    EXPECT_TRUE(m_reports.contains("FinishDownLoad: incorrect debugDataHandleSize"));
+}
+
+TEST_F(RTDownloadTest, AVIPathOfTheHostIsKeptInItsLinkObject) {
+    ZB_SKIP_WITHOUT_CODE();
+    DownloadTail t = TailOf("sum.vi");
+    Path_t** host = nullptr;
+    std::string const text = "/host/project/sum.vi";
+    ASSERT_EQ(FTextToPath(text.data(), int32_t(text.size()), &host), mgNoErr);
+    t.path.resize(size_t(FFlattenPath(host, nullptr)));
+    FFlattenPath(host, t.path.data());
+    FDisposePath(host);
+    ASSERT_EQ(Download(t)[0].error, 0);
+    VirtualInstrument* const vi = InMemory("sum.vi");
+    ASSERT_NE(vi->GetLinkObj()->DownloadPath(), nullptr);
+    EXPECT_EQ(PathText(vi->GetLinkObj()->DownloadPath()), text);
+    EXPECT_EQ(PathText(vi->Identity().GetPath()), "/c/vis/sum.vi") << "placed on the target all the same";
+}
+
+// The library download's tail: the identity flattened, then the image.
+Bytes LibraryTail(ZBContext* context, std::string const& name, std::string const& image) {
+    Bytes const p = rtdown::PStr(name);
+    OwnedPath rel(NewPath(fRelPath, {name}));
+    LinkIdentity const id(p.data(), context, rel.get(), LinkIdentity::kNotArchiveMember);
+    Bytes flat(4096);
+    uint32_t written = 0;
+    {
+        StaticOutputBuf out(flat.data(), uint32_t(flat.size()));
+        ZBDataWriter writer(&out, 0x08208002, 0, kBigEndianizer);
+        EXPECT_EQ(id.Flatten(&writer, nullptr), mgNoErr);
+        written = out.GetBytesWritten();
+    }
+    flat.resize(written);
+    AppendBlock(flat, Bytes(image.begin(), image.end()));
+    Bytes tail;
+    AppendBlock(tail, flat);
+    return tail;
+}
+
+TEST_F(RTDownloadTest, ALibraryIsAnswered1102WhetherOrNotItLoads) {
+    struct Case {
+        char const* what;
+        std::string image;
+        bool loads;
+    } const cases[] = {
+        {"a library", "<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='8208001'>\n</Library>\n", true},
+        {"text that is no library", "not a library", false},
+    };
+    uint32_t host = 0x70;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes const tail = LibraryTail(Context(), "demo.zblib", c.image);
+        Header(kOpDownLoadZBLib, ++host, 0, int32_t(tail.size()));
+        EXPECT_EQ(FinishDownLoadZBLib(m_conn, tail.data(), int32_t(tail.size())), 1);
+        std::vector<Sent> const sent = Drain();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].opCode, uint32_t(kOpDownLoadZBLibAck));
+        EXPECT_EQ(sent[0].result, 1u);
+        EXPECT_EQ(sent[0].error == 0, c.loads) << sent[0].error;
+        EXPECT_EQ(sent[0].hostChannelID, c.loads ? host : 0u);
+        EXPECT_EQ(sent[0].linkObj != nullptr, c.loads);
+    }
+    // A truncated tail is the reader's error, answered all the same.
+    Bytes const cut = {0, 0, 1, 0, 1, 2};
+    Header(kOpDownLoadZBLib, ++host, 0, int32_t(cut.size()));
+    EXPECT_EQ(FinishDownLoadZBLib(m_conn, cut.data(), int32_t(cut.size())), 1);
+    std::vector<Sent> const sent = Drain();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].error, 0);
+}
+
+TEST_F(RTDownloadTest, WithoutAContextOrProtocolNothingIsAnsweredAndReadingStops) {
+    RTEmbConnection* const conn = m_conn;
+    Bytes const tail = TailOf("sum.vi").Build();
+    Header(kOpDownLoad, kHost, 0, int32_t(tail.size()));
+    conn->context = nullptr;
+    EXPECT_EQ(FinishDownLoad(conn, tail.data(), int32_t(tail.size())), 0);
+    EXPECT_EQ(FinishDownLoadZBLib(conn, tail.data(), int32_t(tail.size())), 0);
+    EXPECT_TRUE(m_reports.contains("ZBContext or ProtocolObj lost!!"));
+    conn->context = Context();
+    EXPECT_TRUE(Drain().empty());
+}
+
+}  // namespace
