@@ -21,8 +21,6 @@ namespace {
 
 using namespace rtdown;
 
-constexpr uint32_t kHost = 0x51;
-
 std::string PathText(Path_t** path) {
     LStrHandle text = nullptr;
     EXPECT_EQ(FPathToDSString(path, &text), mgNoErr);
@@ -31,34 +29,7 @@ std::string PathText(Path_t** path) {
     return out;
 }
 
-class RTDownloadTest : public RTHostLoadTest {
-protected:
-    std::vector<Sent> Download(DownloadTail const& t, uint32_t host = kHost) {
-        Bytes const tail = t.Build();
-        Header(kOpDownLoad, host, 0, int32_t(tail.size()));
-        EXPECT_EQ(FinishDownLoad(m_conn, tail.data(), int32_t(tail.size())), 1);
-        return Drain();
-    }
-    std::vector<Sent> Attach(std::string const& name, uint32_t host) {
-        Bytes tail(4, 0);
-        Bytes const p = rtdown::PStr(name);
-        tail.insert(tail.end(), p.begin(), p.end());
-        Header(kOpAttach, host, 0, int32_t(tail.size()));
-        EXPECT_EQ(FinishAttach(m_conn, tail.data(), int32_t(tail.size())), 1);
-        return Drain();
-    }
-};
-
-#define ZB_SKIP_WITHOUT_CODE()                                             \
-    do {                                                                   \
-        if (!kBlobsBuilt)                                                  \
-            GTEST_SKIP() << "the generator builds no compiled code here"; \
-    } while (0)
-#ifdef ZB_RT_BLOBS_BUILT
-constexpr bool kBlobsBuilt = true;
-#else
-constexpr bool kBlobsBuilt = false;
-#endif
+using RTDownloadTest = RTHostLoadTest;
 
 TEST_F(RTDownloadTest, AFixtureVIIsAnsweredThenShownItsStateAndStaysRunnable) {
     ZB_SKIP_WITHOUT_CODE();
@@ -198,7 +169,7 @@ TEST_F(RTDownloadTest, AVIPathOfTheHostIsKeptInItsLinkObject) {
 
 // The library download's tail: the identity flattened, then the image.
 Bytes LibraryTail(ZBContext* context, std::string const& name, std::string const& image) {
-    Bytes const p = rtdown::PStr(name);
+    Bytes const p = NameBytes(name);
     OwnedPath rel(NewPath(fRelPath, {name}));
     LinkIdentity const id(p.data(), context, rel.get(), LinkIdentity::kNotArchiveMember);
     Bytes flat(4096);

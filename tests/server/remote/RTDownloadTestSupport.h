@@ -28,7 +28,7 @@ inline void AppendBlock(Bytes& b, Bytes const& block, std::optional<int32_t> len
     b.insert(b.end(), block.begin(), block.end());
 }
 
-inline Bytes PStr(std::string const& s) {
+inline Bytes NameBytes(std::string const& s) {
     Bytes b{uint8_t(s.size())};
     b.insert(b.end(), s.begin(), s.end());
     return b;
@@ -59,7 +59,7 @@ struct DownloadTail {
         Bytes b(376, 0);
         PutWord(b, 4, probeFlags);
         PutWord(b, 8, instrState);
-        Bytes const n = PStr(name);
+        Bytes const n = NameBytes(name);
         std::copy(n.begin(), n.end(), b.begin() + 16);
         PutWord(b, 272, idWords[0]);
         PutWord(b, 276, idWords[1]);

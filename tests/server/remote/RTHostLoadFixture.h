@@ -43,7 +43,9 @@
 #include "server/remote/RTChannelBind.h"
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTAttachRun.h"
 #include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTDownload.h"
 #include "server/remote/RTDownloadTestSupport.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RemoteServices.h"
@@ -54,6 +56,20 @@
 namespace rtdown {
 
 inline constexpr uint32_t kLoopback = 0x7F000001;
+inline constexpr uint32_t kHost = 0x51;
+
+#ifdef ZB_RT_BLOBS_BUILT
+inline constexpr bool kBlobsBuilt = true;
+#else
+inline constexpr bool kBlobsBuilt = false;
+#endif
+
+// The generated VIs run only where the generator compiles their code.
+#define ZB_SKIP_WITHOUT_CODE()                                            \
+    do {                                                                  \
+        if (!rtdown::kBlobsBuilt)                                         \
+            GTEST_SKIP() << "the generator builds no compiled code here"; \
+    } while (0)
 
 // A queued message as the builder would get it.
 struct Sent {
@@ -158,8 +174,32 @@ protected:
     }
 
     VirtualInstrument* InMemory(std::string const& name) {
-        Bytes const p = rtdown::PStr(name);
+        Bytes const p = NameBytes(name);
         return FindVIByIdentity(LinkIdentity(p.data(), Context(), nullptr, LinkIdentity::kArchiveUnknown));
+    }
+
+    // The request run by its handler; what it queued.
+    std::vector<Sent> Download(DownloadTail const& t, uint32_t host = kHost) {
+        Bytes const tail = t.Build();
+        Header(kOpDownLoad, host, 0, int32_t(tail.size()));
+        EXPECT_EQ(FinishDownLoad(m_conn, tail.data(), int32_t(tail.size())), 1);
+        return Drain();
+    }
+    std::vector<Sent> Attach(std::string const& name, uint32_t host) {
+        Bytes tail(4, 0);
+        Bytes const p = NameBytes(name);
+        tail.insert(tail.end(), p.begin(), p.end());
+        Header(kOpAttach, host, 0, int32_t(tail.size()));
+        EXPECT_EQ(FinishAttach(m_conn, tail.data(), int32_t(tail.size())), 1);
+        return Drain();
+    }
+    // A VI downloaded through the host channel; null when that failed.
+    VirtualInstrument* Downloaded(std::string const& fixture, uint32_t host = kHost) {
+        std::vector<Sent> const sent = Download(TailOf(fixture), host);
+        EXPECT_FALSE(sent.empty());
+        if (sent.empty() || sent[0].error != 0)
+            return nullptr;
+        return InMemory(std::filesystem::path(fixture).filename().string());
     }
 
     int32_t ChannelCount() {
