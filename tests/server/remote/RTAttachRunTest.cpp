@@ -188,3 +188,61 @@ TEST_F(RTAttachRunTest, ARequestOfRecordZeroOnlySetsTheOption) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rtdown;
+
+// A bounded load: 50 VIs downloaded, attached and asked to run 20 times
+// each; every request is answered once, in order, each run request followed
+// by its VI's state; closing them all leaves no VI, channel or observer.
+TEST_F(RTHostLoadTest, FiftyVIsDownloadedAttachedRunAndClosed) {
+    ZB_SKIP_WITHOUT_CODE();
+    constexpr int kVIs = 50;
+    constexpr int kRuns = 20;
+    Bytes const image = Fixture("sum.vi");
+    std::vector<VirtualInstrument*> vis;
+    for (int i = 0; i < kVIs; ++i) {
+        DownloadTail t;
+        t.name = "sum-" + std::to_string(i) + ".vi";
+        t.image = image;
+        t.signature[0] = uint8_t(i);
+        std::vector<Sent> const sent = Download(t, kHost + uint32_t(i));
+        ASSERT_EQ(sent.size(), 2u) << i;
+        ASSERT_EQ(sent[0].error, 0) << i;
+        EXPECT_EQ(sent[0].ansSeqNo, m_seq);
+        vis.push_back(InMemory(t.name));
+        ASSERT_NE(vis.back(), nullptr);
+        std::vector<Sent> const attached = Attach(t.name, kHost + uint32_t(i));
+        ASSERT_FALSE(attached.empty());
+        EXPECT_EQ(attached[0].error, 0);
+    }
+    for (int run = 0; run < kRuns; ++run)
+        for (int i = 0; i < kVIs; ++i) {
+            Bytes const name = NameBytes("sum-" + std::to_string(i) + ".vi");
+            Header(kOpDoRunCommand, kHost + uint32_t(i), 0, int32_t(name.size()));
+            ASSERT_EQ(FinishDoRunCommand(m_conn, name.data(), int32_t(name.size())), 1);
+            std::vector<Sent> const sent = Drain();
+            ASSERT_EQ(sent.size(), 2u);
+            EXPECT_EQ(sent[0].opCode, uint32_t(kOpDoRunCommandAck));
+            EXPECT_EQ(sent[0].ansSeqNo, m_seq) << "answered once, in order";
+            EXPECT_EQ(sent[0].linkObj, vis[size_t(i)]->GetLinkObj());
+            EXPECT_EQ(sent[1].opCode, uint32_t(kOpVIStateInfo));
+            EXPECT_EQ(sent[1].hostChannelID, kHost + uint32_t(i));
+        }
+    EXPECT_EQ(ChannelCount(), kVIs);
+    for (int i = 0; i < kVIs; ++i) {
+        Header(kOpCloseInstrument, 0, uint32_t(vis[size_t(i)]->GetLinkObj()->GetEzbChannel()));
+        ASSERT_EQ(DoCloseInstrument(m_conn), 1);
+        std::vector<Sent> const sent = Drain();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].opCode, uint32_t(kOpInstrumentClosed));
+        EXPECT_EQ(sent[0].hostChannelID, kHost + uint32_t(i));
+    }
+    EXPECT_EQ(ChannelCount(), 0);
+    EXPECT_EQ(TestSetCount(Context()), 0) << "no VI left";
+    EXPECT_TRUE(gRTCachedVISignaturesList.empty());
+    EXPECT_EQ(RTHostBytesCount(), 0);
+}
+
+}  // namespace

@@ -30,6 +30,7 @@
 #include "linker/refs/LinkerRefTypes.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "linker/vihooks/VILifeHooks.h"
+#include "linker/vihooks/VITestSet.h"
 #include "linker/vilife/VIPurge.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
