@@ -241,7 +241,7 @@ MgErr DownloadImp::Bind() {
         if (FUnFlattenPathFromBuffer(m_rec.path.data, &path, m_rec.path.size) <= m_rec.path.size && path)
             m_vi->GetLinkObj()->SetDownloadPath(path);
         else
-            FDisposePath(path);
+            FDestroyPath(&path);
     }
     return mgNoErr;
 }
@@ -433,7 +433,7 @@ int32_t FinishDownLoadZBLib(RTEmbConnection* conn, uint8_t const* tail, int32_t 
                 err = kDownloadFailedErr;
         }
     }
-    FDisposePath(hostPath);
+    FDestroyPath(&hostPath);
     ChanInfo const* const chan = !err && library ? BindLibrary(conn, library, hostChannel) : nullptr;
     RTQueueAck(conn, library, chan ? chan->remoteChannelID : 0, kOpDownLoadZBLibAck, err, conn->HeaderWord(kHTPSeq),
                1);

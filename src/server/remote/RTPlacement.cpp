@@ -28,7 +28,7 @@ bool StaysInFolder(unsigned char const* name) {
 class PathHolder {
 public:
     PathHolder() : m_p(FEmptyPath(nullptr)) {}
-    ~PathHolder() { FDisposePath(m_p); }
+    ~PathHolder() { FDestroyPath(&m_p); }
     PathHolder(PathHolder const&) = delete;
     PathHolder& operator=(PathHolder const&) = delete;
     Path_t** Get() const { return m_p; }

@@ -15,7 +15,7 @@
 #include "server/remote/RTDownload.h"
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/RTVISignatures.h"
-#include "vi/VIDebugCapable.h"
+#include "exec/dataspace/DataSpace.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ using RTDownloadTest = RTHostLoadTest;
 TEST_F(RTDownloadTest, AFixtureVIIsAnsweredThenShownItsStateAndStaysRunnable) {
     ZB_SKIP_WITHOUT_CODE();
     std::vector<Sent> const sent = Download(TailOf("sum.vi"));
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 2u) << Describe(sent) << Reports();
     EXPECT_EQ(sent[0].opCode, uint32_t(kOpDownLoadAck));
     EXPECT_EQ(sent[0].error, 0);
     EXPECT_EQ(sent[0].result, 1u);
@@ -136,19 +136,30 @@ TEST_F(RTDownloadTest, RefusedDownloadsAnswer1011Or1003AndLeaveNothing) {
     }
 }
 
-TEST_F(RTDownloadTest, DebugDataOfTheWrongSizeFailsAfterTheLoad) {
+// The host's node flags (4 bytes a node) replace the data space's when the
+// host's instrument state says debug-capable and has the debug-data bit.
+TEST_F(RTDownloadTest, DebugDataMustHaveTheNodeTablesSize) {
     ZB_SKIP_WITHOUT_CODE();
-    DownloadTail t = TailOf("sum.vi");
-    t.instrState = 0x20000000;
-    t.debugData = {1, 2, 3};
-    std::vector<Sent> const sent = Download(t);
-    VirtualInstrument* const vi = InMemory("sum.vi");
-    ASSERT_NE(vi, nullptr) << "loaded before the check";
-    if (!VIIsDebugCapable(vi))
-        GTEST_SKIP() << "sum.vi is not debug-capable";
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].error, kDownloadFailedErr);
+    constexpr uint32_t kDebugState = 0x20000200;
+    ASSERT_NE(Downloaded("sum.vi"), nullptr);
+    int32_t const nodes = InMemory("sum.vi")->GetDataBlock()->Header()->tableACount;
+    DownloadTail wrong = TailOf("sum.vi", "sum-a.vi");
+    wrong.instrState = kDebugState;
+    wrong.debugData = Bytes(size_t(4 * nodes + 4), 1);
+    std::vector<Sent> const refused = Download(wrong, kHost + 1);
+    ASSERT_EQ(refused.size(), 1u) << Describe(refused);
+    EXPECT_EQ(refused[0].error, kDownloadFailedErr);
+    EXPECT_NE(refused[0].linkObj, nullptr) << "after the VI was loaded";
     EXPECT_TRUE(m_reports.contains("FinishDownLoad: incorrect debugDataHandleSize"));
+    if (nodes == 0)
+        GTEST_SKIP() << "sum.vi has no node flags to replace";
+    DownloadTail right = TailOf("sum.vi", "sum-b.vi");
+    right.instrState = kDebugState;
+    for (int32_t i = 0; i < 4 * nodes; ++i)
+        right.debugData.push_back(uint8_t(i % 4 == 3 ? 0 : 0x40 + i));
+    ASSERT_EQ(Download(right, kHost + 2)[0].error, 0);
+    DSHeader const* const h = InMemory("sum-b.vi")->GetDataBlock()->Header();
+    EXPECT_EQ(std::memcmp(h->tableA, right.debugData.data(), right.debugData.size()), 0);
 }
 
 TEST_F(RTDownloadTest, AVIPathOfTheHostIsKeptInItsLinkObject) {
@@ -159,7 +170,7 @@ TEST_F(RTDownloadTest, AVIPathOfTheHostIsKeptInItsLinkObject) {
     ASSERT_EQ(FTextToPath(text.data(), int32_t(text.size()), &host), mgNoErr);
     t.path.resize(size_t(FFlattenPath(host, nullptr)));
     FFlattenPath(host, t.path.data());
-    FDisposePath(host);
+    FDestroyPath(&host);
     ASSERT_EQ(Download(t)[0].error, 0);
     VirtualInstrument* const vi = InMemory("sum.vi");
     ASSERT_NE(vi->GetLinkObj()->DownloadPath(), nullptr);
@@ -190,16 +201,18 @@ Bytes LibraryTail(ZBContext* context, std::string const& name, std::string const
 TEST_F(RTDownloadTest, ALibraryIsAnswered1102WhetherOrNotItLoads) {
     struct Case {
         char const* what;
+        char const* name;
         std::string image;
         bool loads;
     } const cases[] = {
-        {"a library", "<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='8208001'>\n</Library>\n", true},
-        {"text that is no library", "not a library", false},
+        {"a library", "demo.zblib",
+         "<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='8208001'>\n</Library>\n", true},
+        {"text that is no library", "other.zblib", "not a library", false},
     };
     uint32_t host = 0x70;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes const tail = LibraryTail(Context(), "demo.zblib", c.image);
+        Bytes const tail = LibraryTail(Context(), c.name, c.image);
         Header(kOpDownLoadZBLib, ++host, 0, int32_t(tail.size()));
         EXPECT_EQ(FinishDownLoadZBLib(m_conn, tail.data(), int32_t(tail.size())), 1);
         std::vector<Sent> const sent = Drain();
@@ -209,6 +222,21 @@ TEST_F(RTDownloadTest, ALibraryIsAnswered1102WhetherOrNotItLoads) {
         EXPECT_EQ(sent[0].error == 0, c.loads) << sent[0].error;
         EXPECT_EQ(sent[0].hostChannelID, c.loads ? host : 0u);
         EXPECT_EQ(sent[0].linkObj != nullptr, c.loads);
+        if (!sent[0].linkObj)
+            continue;
+        // Closed again by the host: the notice carries both channel numbers.
+        auto* const library = static_cast<DownLoadableLinkObj*>(sent[0].linkObj);
+        uint32_t const channel = uint32_t(library->GetEzbChannel());
+        ASSERT_NE(channel, 0u);
+        EXPECT_EQ(library->Purgeability(), 1) << "one protection while the channel is open";
+        Header(kOpCloseZBLib, 0, channel);
+        EXPECT_EQ(DoCloseZBLib(m_conn), 1);
+        std::vector<Sent> const closed = Drain();
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(closed[0].opCode, uint32_t(kOpZBLibClosed));
+        EXPECT_EQ(closed[0].channelID, channel);
+        EXPECT_EQ(closed[0].hostChannelID, host);
+        EXPECT_EQ(ChannelCount(), 0);
     }
     // A truncated tail is the reader's error, answered all the same.
     Bytes const cut = {0, 0, 1, 0, 1, 2};

@@ -3,6 +3,7 @@
 // big-endian.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -29,8 +30,8 @@ inline void AppendBlock(Bytes& b, Bytes const& block, std::optional<int32_t> len
 }
 
 inline Bytes NameBytes(std::string const& s) {
-    Bytes b{uint8_t(s.size())};
-    b.insert(b.end(), s.begin(), s.end());
+    Bytes b(s.size() + 1, uint8_t(s.size()));
+    std::copy(s.begin(), s.end(), b.begin() + 1);
     return b;
 }
 

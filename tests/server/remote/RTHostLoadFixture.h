@@ -22,6 +22,8 @@
 #include "context/execbehavior/RTProtocol.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
+#include "editor/vistate/VIExecStates.h"
+#include "exec/ExecLayerServices.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
@@ -51,6 +53,7 @@
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RemoteServices.h"
 #include "vi/LinkIdentity.h"
+#include "vi/VIExecServices.h"
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
 
@@ -83,6 +86,14 @@ struct Sent {
     void* linkObj;
 };
 
+// For failure messages: op-code and error of each.
+inline std::string Describe(std::vector<Sent> const& sent) {
+    std::string out;
+    for (Sent const& s : sent)
+        out += std::to_string(s.opCode) + "/" + std::to_string(s.error) + " ";
+    return out;
+}
+
 inline Bytes Fixture(std::string const& name) {
     std::ifstream in(std::filesystem::path(ZB_RT_FIXTURE_DIR) / name, std::ios::binary);
     return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -95,6 +106,7 @@ protected:
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
         ASSERT_EQ(FixGenStart(), mgNoErr);
         m_exec = GetExecBehaviorServices();
         m_main = GetMainEventServices();
@@ -105,6 +117,11 @@ protected:
         ASSERT_TRUE(CreateLinkBuckets());
         RegisterLinkerCoreRefTypes();
         RegisterLinkerRefTypes();
+        // VI execution states for the execution system, as the engine's
+        // start-up installs them.
+        InstallExecLayerServices();
+        InstallVIExecServices();
+        InstallVIExecStateServices();
         InstallPanelLoadServices();
         m_config.SetPath("RTTarget.VIPath", "/c/vis");
         MakeFolder("/c/vis");
@@ -124,7 +141,12 @@ protected:
 
     void TearDown() override {
         Drain();
-        CleanUpTestSet(0, 0, Context());
+        if (m_chain)
+            CleanUpTestSet(0, 0, Context());
+        // Closed here: a live connection would make the behaviour's end wait
+        // for the host's disconnect.
+        if (m_protocol)
+            RTCloseConnection(m_protocol);
         TargetExecBehavior* none = nullptr;
         if (m_chain)
             Context()->SetTargetExecBehavior(&none, 0);
@@ -135,12 +157,21 @@ protected:
         DestroyLinkBuckets();
         GetExecBehaviorServices() = m_exec;
         GetMainEventServices() = m_main;
+        WMgrCloseAppWindows();
+        WMgrUninit();
         WEventQueueInit(0);
         EndOccurrences();
         ContextTest::TearDown();
     }
 
     ZBContext* Context() const { return m_chain->context; }
+    // The reports so far, one a line.
+    std::string Reports() const {
+        std::string out;
+        for (CapturedReport const& r : m_reports.all())
+            out += r.text + "\n";
+        return out;
+    }
 
     // The received header of a request.
     void Header(uint32_t opCode, uint32_t hostChannel, uint32_t channel = 0, int32_t tailSz = 0) {

@@ -13,12 +13,6 @@
 
 namespace {
 
-Path_t** PathOf(std::string const& text) {
-    Path_t** p = nullptr;
-    EXPECT_EQ(FTextToPath(text.data(), int32_t(text.size()), &p), mgNoErr) << text;
-    return p;
-}
-
 std::string TextOf(Path_t** path) {
     LStrHandle text = nullptr;
     EXPECT_EQ(FPathToDSString(path, &text), mgNoErr);
