@@ -65,6 +65,20 @@ public:
     SafeToFetch& operator=(SafeToFetch const&) = delete;
 };
 
+// The placed identity of a further copy: 0, or the error.
+MgErr CopyIdentity(LinkIdentity* id) {
+    if (MgErr const err = RTTargetPathOfIdentity(id))
+        return err;
+    LinkIdentity copy = *id;
+    for (int32_t n = 1; n <= kMaxCopies && FindVIByIdentity(copy); ++n)
+        if (MgErr const err = MakeCloneIdentity(*id, n, &copy))
+            return err;
+    if (FindVIByIdentity(copy))
+        return mFullErr;
+    *id = copy;
+    return mgNoErr;
+}
+
 bool HasPanelData(int16_t kind) {
     for (int16_t k : kPanelDataKinds)
         if (k == kind)
@@ -87,7 +101,7 @@ public:
 private:
     MgErr Load();
     MgErr ReuseInMemory(VirtualInstrument* vi);
-    MgErr LoadImage(LinkIdentity id);
+    MgErr LoadImage(LinkIdentity id, bool copy);
     MgErr Bind();
     MgErr RestoreHostView();
     MgErr RestoreDebugData();
@@ -129,18 +143,7 @@ MgErr DownloadImp::Load() {
     VirtualInstrument* const inMemory = FindVIByIdentity(id);
     if (inMemory && m_rec.loadCopy != 1)
         return ReuseInMemory(inMemory);
-    if (inMemory) {
-        // The link graph holds one VI of a name in a context: the copy takes
-        // the first free clone-numbered name.
-        LinkIdentity copy = id;
-        for (int32_t n = 1; n <= kMaxCopies && FindVIByIdentity(copy); ++n)
-            if (MgErr const err = MakeCloneIdentity(id, n, &copy))
-                return err;
-        if (FindVIByIdentity(copy))
-            return mFullErr;
-        id = copy;
-    }
-    if (MgErr const err = LoadImage(id))
+    if (MgErr const err = LoadImage(id, inMemory != nullptr))
         return err;
     if ((m_vi->GetExecState() & 0xF) == 0) {
         if (!CloseVI(m_vi))
@@ -186,7 +189,10 @@ MgErr DownloadImp::ReuseInMemory(VirtualInstrument* vi) {
     return mgNoErr;
 }
 
-MgErr DownloadImp::LoadImage(LinkIdentity id) {
+// The image opened from memory and loaded under the identity placed below
+// the download folder; a copy of a VI in memory takes the first free
+// clone-numbered name, as the link graph holds one VI of a name.
+MgErr DownloadImp::LoadImage(LinkIdentity id, bool copy) {
     UHandle image = DSNewHandle(static_cast<uint32_t>(m_rec.image.size));
     if (!image)
         return mFullErr;
@@ -199,9 +205,10 @@ MgErr DownloadImp::LoadImage(LinkIdentity id) {
         return err;
     }
     SafeToFetch const fetching;
-    if (MgErr const err = RTTargetPathOfIdentity(&id)) {
+    MgErr const placed = copy ? CopyIdentity(&id) : RTTargetPathOfIdentity(&id);
+    if (placed) {
         RCloseFile(file);
-        return err;
+        return placed;
     }
     MgErr err = mgNoErr;
     LoadVIByPath(id, &m_vi, kDownloadLoadFlags, nullptr, &err, file, 0);

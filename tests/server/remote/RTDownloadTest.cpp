@@ -96,6 +96,8 @@ TEST_F(RTDownloadTest, Word280LoadsASecondCopyBesideTheOneInMemory) {
     EXPECT_EQ(sent[0].error, 0);
     ASSERT_NE(sent[0].linkObj, nullptr);
     EXPECT_NE(sent[0].linkObj, first->GetLinkObj()) << "a VI of its own";
+    auto* const copy = static_cast<VILinkObj*>(sent[0].linkObj)->GetVI();
+    EXPECT_EQ(PathText(copy->Identity().GetPath()), "/c/vis/sum.vi") << "beside the first";
     EXPECT_EQ(InMemory("sum.vi"), first);
     EXPECT_EQ(ChannelCount(), 2);
 }

@@ -27,7 +27,7 @@ LinkIdentity IdentityWith(Path_t** path) {
     return LinkIdentity(name, nullptr, path, LinkIdentity::kNotArchiveMember);
 }
 
-class RTPlacementTest : public testing::Test {
+class RTPlacementTest : public ZoneTest {
 protected:
     TestConfig m_config;
 };
