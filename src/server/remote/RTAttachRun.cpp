@@ -75,6 +75,50 @@ MgErr BindAttached(RTEmbConnection* conn, DownLoadableLinkObj* obj, uint32_t hos
     return mgNoErr;
 }
 
+// A request that names a VI in memory, and its reports.
+struct NamedVIRequest {
+    int32_t nameAt;  // the Pascal string's offset in the tail
+    bool exact;      // the name ends the tail
+    char const* badLength;
+    char const* named[2];    // around the name, before the host channel
+    char const* missing[2];  // around the name
+};
+
+constexpr NamedVIRequest kRunRequest{0,
+                                     true,
+                                     "FinishDoRunCommand: invalid message length",
+                                     {"Master's VI's name = ", " and channelID = 0x"},
+                                     {"vi = ", " Not in the memory"}};
+constexpr NamedVIRequest kAttachRequest{kAttachNameAt,
+                                        false,
+                                        "FinishAttach: invalid message length",
+                                        {"VI ", ": attaching, remote channelID = 0x"},
+                                        {"VI ", ": not in memory"}};
+
+// The VI the request names, bound to the header's host channel; *err 74
+// for a bad tail, 1004 for no such VI, 1011 for a channel that cannot be
+// had (the VI is given all the same).
+VirtualInstrument* BoundVI(RTEmbConnection* conn, uint8_t const* tail, int32_t tailSz, NamedVIRequest const& r,
+                           MgErr* err) {
+    uint32_t const host = conn->HeaderWord(kHTPHostChannelID);
+    unsigned char const* const name = NameIn(tail, tailSz, r.nameAt, r.exact);
+    if (!name) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << r.badLength;
+        *err = kRunBadLengthErr;
+        return nullptr;
+    }
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+        << r.named[0] << DbgFmtPStr(name) << r.named[1] << DbgFmtNum(host, "%x");
+    VirtualInstrument* const vi = FindNamedVI(conn, name);
+    if (!vi) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << r.missing[0] << DbgFmtPStr(name) << r.missing[1];
+        *err = kAttachNotInMemoryErr;
+        return nullptr;
+    }
+    *err = BindAttached(conn, vi->GetLinkObj(), host, "FinishAttach: chanInfoP->remoteChannelID != remoteChannelID");
+    return vi;
+}
+
 // The host's embedded observer in the status of the one it replaces.
 void ShowToHost(RTEmbConnection* conn, VirtualInstrument* vi) {
     if (EZBExtraDCOInfoList* const list = RTExtraDCOList(conn))
@@ -96,24 +140,8 @@ int32_t FinishRun(RTEmbConnection* conn, uint8_t const* tail, int32_t tailSz, bo
         return 0;
     }
     uint32_t const host = conn->HeaderWord(kHTPHostChannelID);
-    VirtualInstrument* vi = nullptr;
     MgErr err = mgNoErr;
-    unsigned char const* const name = NameIn(tail, tailSz, 0, true);
-    if (!name) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "FinishDoRunCommand: invalid message length";
-        err = kRunBadLengthErr;
-    } else {
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "Master's VI's name = " << DbgFmtPStr(name) << " and channelID = 0x" << DbgFmtNum(host, "%x");
-        vi = FindNamedVI(conn, name);
-        if (!vi) {
-            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "vi = " << DbgFmtPStr(name) << " Not in the memory";
-            err = kAttachNotInMemoryErr;
-        }
-    }
-    if (vi)
-        err = BindAttached(conn, vi->GetLinkObj(), host,
-                           "FinishAttach: chanInfoP->remoteChannelID != remoteChannelID");
+    VirtualInstrument* const vi = BoundVI(conn, tail, tailSz, kRunRequest, &err);
     if (vi && !err) {
         if (freeRun)
             conn->context->DoFreeRunCommand(vi, 0);
@@ -154,24 +182,8 @@ int32_t FinishAttach(RTEmbConnection* conn, uint8_t const* tail, int32_t tailSz)
     if (!ProtocolAndContextLive(conn, "Protocol object lost!!"))
         return 0;
     uint32_t const host = conn->HeaderWord(kHTPHostChannelID);
-    VirtualInstrument* vi = nullptr;
     MgErr err = mgNoErr;
-    unsigned char const* const name = NameIn(tail, tailSz, kAttachNameAt, false);
-    if (!name) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "FinishAttach: invalid message length";
-        err = kRunBadLengthErr;
-    } else {
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "VI " << DbgFmtPStr(name) << ": attaching, remote channelID = 0x" << DbgFmtNum(host, "%x");
-        vi = FindNamedVI(conn, name);
-        if (!vi) {
-            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "VI " << DbgFmtPStr(name) << ": not in memory";
-            err = kAttachNotInMemoryErr;
-        }
-    }
-    if (vi)
-        err = BindAttached(conn, vi->GetLinkObj(), host,
-                           "FinishAttach: chanInfoP->remoteChannelID != remoteChannelID");
+    VirtualInstrument* const vi = BoundVI(conn, tail, tailSz, kAttachRequest, &err);
     // Without a VI there is no state block: the answer is the header alone.
     RTQueueAck(conn, vi ? vi->GetLinkObj() : nullptr, host, kOpAttachAck, err, conn->HeaderWord(kHTPSeq), 0);
     if (vi && !err && vi->GetDataBlock())
@@ -234,7 +246,7 @@ int32_t DoCloseInstrument(RTEmbConnection* conn) {
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
     if (!ds)
         return 1;
-    bool const protectedForHost = (chan->flags & kChanPurgeProtected) != 0;
+    bool const protectedForHost = (chan->flags & kChanHostKeepsVI) != 0;
     // The notice carries the channel, so it is queued before the channel goes.
     RTSendObjectClosed(conn, obj, kOpInstrumentClosed);
     int16_t const kind = vi->GetVIType();
@@ -267,6 +279,9 @@ int32_t DoCloseZBLib(RTEmbConnection* conn) {
         chan->flags &= ~uint32_t{kChanPurgeProtected};
         obj->SetPurgeability(1);
     }
+    // A VI's channel: the VI the host kept is let go, so that it can close.
+    if ((chan->flags & kChanHostKeepsVI) && obj->InheritsFrom(kVIType))
+        SetPurgeabilityOfApp(static_cast<VILinkObj*>(obj)->GetVI(), 1);
     // As for a VI: the notice is queued while the channel still exists.
     RTSendObjectClosed(conn, obj, kOpZBLibClosed);
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)

@@ -93,9 +93,9 @@ MgErr BindHostChannel(RTConnection* conn, DownLoadableLinkObj* obj, uint32_t hos
     MgErr const err = AllocateChannel(conn, obj, &chan);
     if (err)
         return err;
-    if (protect && vi && !remote && chan->remoteChannelID == 0) {
+    if (protect && vi && !remote && !(chan->flags & kChanHostKeepsVI)) {
         SetPurgeabilityOfApp(vi, 0);
-        chan->flags |= kChanPurgeProtected;
+        chan->flags |= kChanHostKeepsVI;
     }
     chan->remoteChannelID = hostChannel;
     *out = chan;

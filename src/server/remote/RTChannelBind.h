@@ -13,6 +13,10 @@ class VirtualInstrument;
 class ZBContext;
 struct ChanInfo;
 
+// A channel flag: the host keeps the channel's VI in memory (one purge
+// protection of the VI, given back when the host closes it).
+inline constexpr uint32_t kChanHostKeepsVI = 0x200;
+
 // The channel of the link object, created (remote number 0) when it has
 // none: 0; 1 without an object or for a corrupted channel; 64 without a
 // protocol; 66 without a live connection or channel storage; 2 when no

@@ -2,16 +2,11 @@
 
 #include <cstring>
 
-#include "manager/config/CfgValue.h"
-#include "manager/config/ConfigAccess.h"
-#include "manager/files/SpecialFolders.h"
 #include "manager/path/PathManager.h"
+#include "server/vis/app/OpenVIFromBuffer.h"
 #include "vi/LinkIdentity.h"
 
 namespace {
-
-constexpr unsigned char kVIPathKey[] = "\x0f" "RTTarget.VIPath";
-constexpr unsigned char kAppPathKey[] = "\x18" "RTTarget.ApplicationPath";
 
 // A component that stays in its folder: not empty (the parent in a path),
 // not "." or "..", without a separator or a drive.
@@ -39,21 +34,13 @@ private:
 
 }  // namespace
 
-MgErr RTDownloadFolder(Path_t** out) {
-    if (CfgGetDefault(kCfgPath, kVIPathKey, &out) == mgNoErr && FIsAbsPath(out))
-        return mgNoErr;
-    if (CfgGetDefault(kCfgPath, kAppPathKey, &out) == mgNoErr && FIsAbsPath(out) && FDepth(out) > 1)
-        return FDirName(out, out);
-    return FAppPath(out);
-}
-
 MgErr RTTargetPathOfIdentity(LinkIdentity* id) {
     PathHolder target;
     if (!id || id->IsEmpty())
         return mgArgErr;
     if (!target.Get())
         return mFullErr;
-    if (MgErr const err = RTDownloadFolder(target.Get()))
+    if (MgErr const err = TargetVIFolder(target.Get()))
         return err;
     Path_t** const own = id->GetPath();
     unsigned char name[256];

@@ -7,13 +7,9 @@
 #include "manager/report/MgErr.h"
 
 class LinkIdentity;
-struct Path_t;
 
 // A refused component.
 inline constexpr MgErr kPlacementRefusedErr = 1;
-
-// The folder into out (an existing path handle).
-MgErr RTDownloadFolder(Path_t** out);
 
 // The identity's target path stored in it: the folder, then every component
 // of its own path (its simple name when it has none). 0, or the error with

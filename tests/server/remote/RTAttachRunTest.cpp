@@ -143,6 +143,7 @@ TEST_F(RTAttachRunTest, ALibraryCloseTellsTheHostItsChannels) {
     EXPECT_EQ(sent[0].channelID, channel);
     EXPECT_EQ(sent[0].hostChannelID, kHost);
     EXPECT_EQ(ChannelCount(), 0);
+    EXPECT_EQ(InMemory("sum.vi"), nullptr) << "the link object closed";
 }
 
 TEST_F(RTAttachRunTest, ProfileRecordsMarkTheVIsOfTheirKind) {

@@ -42,6 +42,7 @@
 #include "panel/load/PanelLoadServices.h"
 #include "project/library/ZBLibrary.h"
 #include "server/net/RTConnWriteQueElm.h"
+#include "server/panel/FPObserverList.h"
 #include "server/remote/HTPPacket.h"
 #include "server/remote/RTChannelBind.h"
 #include "server/remote/RTChannels.h"
@@ -123,6 +124,8 @@ protected:
         InstallVIExecServices();
         InstallVIExecStateServices();
         InstallPanelLoadServices();
+        // A closed VI's observers go with it, as the VI server installs.
+        GetVILifeHooks().removeAllFPObservers.store(RemoveAllFPObservers);
         m_config.SetPath("RTTarget.VIPath", "/c/vis");
         MakeFolder("/c/vis");
         m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
@@ -155,6 +158,7 @@ protected:
             for (LinkObj* obj : gBuckets[b].objects)
                 ADD_FAILURE() << "left: " << std::hex << obj->GetType();
         DestroyLinkBuckets();
+        GetVILifeHooks().removeAllFPObservers.store(nullptr);
         GetExecBehaviorServices() = m_exec;
         GetMainEventServices() = m_main;
         WMgrCloseAppWindows();
