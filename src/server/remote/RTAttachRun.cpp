@@ -155,9 +155,12 @@ int32_t FinishRun(RTEmbConnection* conn, uint8_t const* tail, int32_t tailSz, bo
     return 1;
 }
 
-// The channel record of the header's channel and its live link object.
+// The channel record of the header's channel and its live link object;
+// null unless the context and protocol are live and the channel is not 0.
 ChanInfo* HeaderChannel(RTEmbConnection* conn, DownLoadableLinkObj** obj) {
     *obj = nullptr;
+    if (!IsValidRTConnection(conn) || !ZBContextIsValid(conn->context) || !IsValidRTProtocol(conn->m_zbCntxPtr))
+        return nullptr;
     MagicCookie_t const channel = conn->HeaderWord(kHTPChannelID);
     ChanInfo* const chan = channel ? FindChannel(conn->m_zbCntxPtr, channel) : nullptr;
     if (chan && IsLiveDownLoadable(chan->linkObj))
@@ -232,8 +235,6 @@ int32_t FinishDoFreeRun(RTEmbConnection* conn, uint8_t const* tail, int32_t tail
 }
 
 int32_t DoCloseInstrument(RTEmbConnection* conn) {
-    if (!IsValidRTConnection(conn) || !ZBContextIsValid(conn->context) || !IsValidRTProtocol(conn->m_zbCntxPtr))
-        return 1;
     DownLoadableLinkObj* obj = nullptr;
     ChanInfo* const chan = HeaderChannel(conn, &obj);
     if (!chan || !obj)
@@ -267,8 +268,6 @@ int32_t DoCloseInstrument(RTEmbConnection* conn) {
 }
 
 int32_t DoCloseZBLib(RTEmbConnection* conn) {
-    if (!IsValidRTConnection(conn) || !ZBContextIsValid(conn->context) || !IsValidRTProtocol(conn->m_zbCntxPtr))
-        return 1;
     DownLoadableLinkObj* obj = nullptr;
     ChanInfo* const chan = HeaderChannel(conn, &obj);
     if (!chan || !obj)

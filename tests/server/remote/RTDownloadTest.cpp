@@ -21,14 +21,6 @@ namespace {
 
 using namespace rtdown;
 
-std::string PathText(Path_t** path) {
-    LStrHandle text = nullptr;
-    EXPECT_EQ(FPathToDSString(path, &text), mgNoErr);
-    std::string const out = text ? std::string(reinterpret_cast<char const*>((*text)->str), (*text)->cnt) : "";
-    DSDisposeHandle(reinterpret_cast<UHandle>(text));
-    return out;
-}
-
 using RTDownloadTest = RTHostLoadTest;
 
 TEST_F(RTDownloadTest, AFixtureVIIsAnsweredThenShownItsStateAndStaysRunnable) {

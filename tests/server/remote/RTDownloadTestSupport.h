@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "manager/memory/MemoryManager.h"
+#include "manager/path/PathText.h"
+
 namespace rtdown {
 
 using Bytes = std::vector<uint8_t>;
@@ -33,6 +36,16 @@ inline Bytes NameBytes(std::string const& s) {
     Bytes b(s.size() + 1, uint8_t(s.size()));
     std::copy(s.begin(), s.end(), b.begin() + 1);
     return b;
+}
+
+// The path's text, "" when it has none.
+inline std::string PathText(Path_t** path) {
+    LStrHandle text = nullptr;
+    if (!path || FPathToDSString(path, &text) != mgNoErr || !text)
+        return "";
+    std::string const out(reinterpret_cast<char const*>((*text)->str), size_t((*text)->cnt));
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    return out;
 }
 
 struct DownloadTail {

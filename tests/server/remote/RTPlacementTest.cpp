@@ -6,20 +6,13 @@
 #include <string>
 
 #include "manager/path/PathManager.h"
+#include "server/remote/RTDownloadTestSupport.h"
 #include "server/remote/RTPlacement.h"
 #include "support/PathTestSupport.h"
 #include "support/TestConfig.h"
 #include "vi/LinkIdentity.h"
 
 namespace {
-
-std::string TextOf(Path_t** path) {
-    LStrHandle text = nullptr;
-    EXPECT_EQ(FPathToDSString(path, &text), mgNoErr);
-    std::string const out = text ? std::string(reinterpret_cast<char const*>((*text)->str), (*text)->cnt) : "";
-    DSDisposeHandle(reinterpret_cast<UHandle>(text));
-    return out;
-}
 
 // The identity of x.vi with the path.
 LinkIdentity IdentityWith(Path_t** path) {
@@ -37,7 +30,7 @@ TEST_F(RTPlacementTest, TheVIPathFolderThenEachComponent) {
     OwnedPath rel = Owned(fRelPath, {"a", "b.vi"});
     LinkIdentity id = IdentityWith(rel.get());
     ASSERT_EQ(RTTargetPathOfIdentity(&id), mgNoErr);
-    EXPECT_EQ(TextOf(id.GetPath()), "/c/ni-rt/vis/a/b.vi");
+    EXPECT_EQ(rtdown::PathText(id.GetPath()), "/c/ni-rt/vis/a/b.vi");
 }
 
 TEST_F(RTPlacementTest, WithoutAVIPathTheApplicationFileFolder) {
@@ -45,7 +38,7 @@ TEST_F(RTPlacementTest, WithoutAVIPathTheApplicationFileFolder) {
     OwnedPath rel = Owned(fRelPath, {"b.vi"});
     LinkIdentity id = IdentityWith(rel.get());
     ASSERT_EQ(RTTargetPathOfIdentity(&id), mgNoErr);
-    EXPECT_EQ(TextOf(id.GetPath()), "/c/apps/b.vi");
+    EXPECT_EQ(rtdown::PathText(id.GetPath()), "/c/apps/b.vi");
 }
 
 TEST_F(RTPlacementTest, AnIdentityWithoutAPathIsPlacedByItsName) {
@@ -53,7 +46,7 @@ TEST_F(RTPlacementTest, AnIdentityWithoutAPathIsPlacedByItsName) {
     unsigned char const name[] = "\x06sum.vi";
     LinkIdentity id(name, nullptr, nullptr, LinkIdentity::kArchiveUnknown);
     ASSERT_EQ(RTTargetPathOfIdentity(&id), mgNoErr);
-    EXPECT_EQ(TextOf(id.GetPath()), "/c/vis/sum.vi");
+    EXPECT_EQ(rtdown::PathText(id.GetPath()), "/c/vis/sum.vi");
 }
 
 TEST_F(RTPlacementTest, ComponentsThatLeaveTheFolderAreRefused) {
