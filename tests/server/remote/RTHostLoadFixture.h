@@ -36,6 +36,7 @@
 #include "linker/vilife/VIPurge.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
+#include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThreadManager.h"
@@ -108,6 +109,8 @@ protected:
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
         ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
+        NCPreInit();
+        ASSERT_EQ(NCInit(), mgNoErr);
         ASSERT_EQ(FixGenStart(), mgNoErr);
         m_exec = GetExecBehaviorServices();
         m_main = GetMainEventServices();
@@ -161,6 +164,7 @@ protected:
         GetVILifeHooks().removeAllFPObservers.store(nullptr);
         GetExecBehaviorServices() = m_exec;
         GetMainEventServices() = m_main;
+        NCUninit();
         WMgrCloseAppWindows();
         WMgrUninit();
         WEventQueueInit(0);
