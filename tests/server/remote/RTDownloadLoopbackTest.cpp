@@ -4,23 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
-#include "manager/net/TCPConnections.h"
 #include "server/remote/HTPGreeting.h"
 #include "server/remote/RTHostLoadFixture.h"
-#include "support/TestThreads.h"
-#include "wire/HTPClient.h"
+#include "server/remote/RTLoopbackSupport.h"
 
 namespace {
 
 using namespace rtdown;
-
-constexpr int kWaitMs = 20000;
 
 class RTDownloadLoopbackTest : public RTHostLoadTest {
 protected:
@@ -40,35 +35,8 @@ protected:
 
     // The kit's host accepted on the protocol's connection and greeted.
     void Accept() {
-        NetAddr params;
-        NCListenParamsInit(&params, 0);
-        params.ip = kLoopback;
-        MagicCookie_t listener = 0;
-        uint16_t port = 0;
-        ASSERT_EQ(NCCreateListener2(&params, &listener, 0, &port), mgNoErr);
-        ASSERT_TRUE(m_client.Connect(kLoopback, port, kWaitMs));
-        struct Accepted {
-            MagicCookie_t conn = 0;
-            bool done = false;
-        } accepted;
         MagicCookie_t socket = 0;
-        NetAddr peer;
-        MgErr const err = NCWaitOnListen(
-            listener, -1,
-            [](NCEvt* evt, MagicCookie_t) {
-                auto* a = reinterpret_cast<Accepted*>(evt->arg);
-                a->conn = evt->result ? 0 : evt->u.accept.conn;
-                a->done = true;
-                return int32_t{0};
-            },
-            reinterpret_cast<uintptr_t>(&accepted), &socket, &peer);
-        if (err == ncInProgress) {
-            ASSERT_TRUE(PumpUntil([&] { return accepted.done; }));
-            socket = accepted.conn;
-        } else {
-            ASSERT_EQ(err, mgNoErr);
-        }
-        NCClose(listener);
+        RTAcceptLoopbackHost(m_client, &socket);
         ASSERT_NE(socket, 0u);
         m_conn->nc = socket;
         m_conn->greetingDone = 0;
@@ -76,17 +44,8 @@ protected:
         MgErr const read = StartHeaderRead(m_protocol);
         ASSERT_TRUE(read == mgNoErr || read == ncInProgress) << read;
         ASSERT_TRUE(m_client.Greet(wire::kHTPBigEndianHost));
-        ASSERT_TRUE(PumpUntil([&] { return RTProtocolState(m_protocol) == kRTProtoEstablished; }));
-        ASSERT_TRUE(m_client.ReadGreetingAnswer(kWaitMs).has_value());
-    }
-
-    static void Pump() {
-        OccurProcessCurrentGroup();
-        WDispatchQueuedEvents();
-        RTProcessPendingWrites();
-    }
-    static bool PumpUntil(std::function<bool()> const& done, int ms = kWaitMs) {
-        return WaitFor(done, std::chrono::milliseconds(ms), Pump, std::chrono::microseconds(200));
+        ASSERT_TRUE(RTTestPumpUntil([&] { return RTProtocolState(m_protocol) == kRTProtoEstablished; }));
+        ASSERT_TRUE(m_client.ReadGreetingAnswer(kRTTestWaitMs).has_value());
     }
 
     // Sends the request and serves the target until the answer came back.
@@ -100,10 +59,10 @@ protected:
         std::optional<wire::HTPMessage> answer;
         std::atomic<bool> done{false};
         std::thread reader([&] {
-            answer = m_client.Await(awaited, seq, kWaitMs);
+            answer = m_client.Await(awaited, seq, kRTTestWaitMs);
             done = true;
         });
-        EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+        EXPECT_TRUE(RTTestPumpUntil([&] { return done.load(); }));
         reader.join();
         return answer;
     }
@@ -161,7 +120,7 @@ TEST_F(RTDownloadLoopbackTest, AHostDownloadsAttachesAndClosesAVI) {
     EXPECT_EQ(ack->header.hostChannelID, kHost);
     uint32_t const channel = ack->header.channelID;
     EXPECT_NE(channel, 0u);
-    std::optional<wire::HTPMessage> const state = m_client.Await(kOpVIStateInfo, std::nullopt, kWaitMs);
+    std::optional<wire::HTPMessage> const state = m_client.Await(kOpVIStateInfo, std::nullopt, kRTTestWaitMs);
     ASSERT_TRUE(state.has_value()) << "the state follows the answer";
     EXPECT_EQ(state->header.channelID, channel);
 
@@ -179,10 +138,10 @@ TEST_F(RTDownloadLoopbackTest, AHostDownloadsAttachesAndClosesAVI) {
     std::optional<wire::HTPMessage> closed;
     std::atomic<bool> done{false};
     std::thread reader([&] {
-        closed = m_client.Await(kOpInstrumentClosed, std::nullopt, kWaitMs);
+        closed = m_client.Await(kOpInstrumentClosed, std::nullopt, kRTTestWaitMs);
         done = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    EXPECT_TRUE(RTTestPumpUntil([&] { return done.load(); }));
     reader.join();
     ASSERT_TRUE(closed.has_value());
     EXPECT_EQ(closed->header.channelID, channel);
