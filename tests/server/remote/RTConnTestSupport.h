@@ -52,7 +52,7 @@ protected:
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
         ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
-        WSetEventProc(WRealWind(wAPPWIND, 1), AppProc);
+        WSetEventProc(WRealWind(wAPPWIND, 1), RTTestAppProc);
         NCPreInit();
         ASSERT_EQ(NCInit(), mgNoErr);
         m_exec = GetExecBehaviorServices();
@@ -151,27 +151,11 @@ private:
         return self;
     }
 
-    static int32_t AppProc(WEvent* event, intptr_t) {
-        if (event->what == kWEvZBMessage || event->what == -kWEvZBMessage)
-            HandleZBMessage(*event);
-        return 0;
-    }
-
     // The establishing's least part: keep the greeting, choose the byte
     // order, answer, and read headers from now on.
     static int32_t StubEstablish(RTEmbConnection* conn, MgErr err) {
-        RTConnFixture* const f = Self();
-        ++f->m_establishCalls;
-        if (err)
-            return 0;
-        RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
-        std::copy(conn->receivedHeader, conn->receivedHeader + kHTPGreetingSize, part->greeting);
-        conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
-        part->closeError = mgNoErr;
-        part->state = kRTProtoEstablished;
-        conn->greetingDone = 1;
-        SendHail(conn->m_zbCntxPtr, 0, 0);
-        return 1;
+        ++Self()->m_establishCalls;
+        return RTTestEstablish(conn, err);
     }
 
     // The dispatch's least part: record the message and complete the

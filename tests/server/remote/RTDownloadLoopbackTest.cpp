@@ -9,7 +9,6 @@
 
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
-#include "server/remote/HTPGreeting.h"
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/RTLoopbackSupport.h"
 
@@ -21,9 +20,9 @@ class RTDownloadLoopbackTest : public RTHostLoadTest {
 protected:
     void SetUp() override {
         RTHostLoadTest::SetUp();
-        WSetEventProc(WRealWind(wAPPWIND, 1), AppProc);
+        WSetEventProc(WRealWind(wAPPWIND, 1), RTTestAppProc);
         m_actions = GetRTActionHooks();
-        GetRTActionHooks().establishAction = Establish;
+        GetRTActionHooks().establishAction = RTTestEstablish;
         GetRTActionHooks().commandAction = Dispatch;
         Accept();
     }
@@ -70,26 +69,6 @@ protected:
     wire::HTPClient m_client;
 
 private:
-    static int32_t AppProc(WEvent* event, intptr_t) {
-        if (event->what == kWEvZBMessage || event->what == -kWEvZBMessage)
-            HandleZBMessage(*event);
-        return 0;
-    }
-
-    // The establishing's least part: the greeting answered, headers read
-    // from now on.
-    static int32_t Establish(RTEmbConnection* conn, MgErr err) {
-        if (err)
-            return 0;
-        RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
-        conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
-        part->closeError = mgNoErr;
-        part->state = kRTProtoEstablished;
-        conn->greetingDone = 1;
-        SendHail(conn->m_zbCntxPtr, 0, 0);
-        return 1;
-    }
-
     // The handlers of this issue by op-code.
     static int32_t Dispatch(RTEmbConnection* conn, MgErr err) {
         if (err)

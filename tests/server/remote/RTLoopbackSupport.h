@@ -6,18 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
+#include "editor/events/EventPosting.h"
+#include "editor/events/InternalMessages.h"
 #include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/threads/OccurrenceManager.h"
+#include "server/remote/HTPGreeting.h"
+#include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTProtocolPart.h"
 #include "support/TestThreads.h"
 #include "wire/HTPClient.h"
 
 inline constexpr uint32_t kRTTestLoopback = 0x7F000001;
 inline constexpr int kRTTestWaitMs = 20000;
+
+// The application window's procedure: the engine's internal messages.
+inline int32_t RTTestAppProc(WEvent* event, intptr_t) {
+    if (event->what == kWEvZBMessage || event->what == -kWEvZBMessage)
+        HandleZBMessage(*event);
+    return 0;
+}
 
 inline void RTTestPump() {
     OccurProcessCurrentGroup();
@@ -61,4 +75,19 @@ inline void RTAcceptLoopbackHost(wire::HTPClient& client, MagicCookie_t* socket)
         ASSERT_EQ(err, mgNoErr);
     }
     NCClose(listener);
+}
+
+// The establishing's least part: keep the greeting, choose the byte order,
+// answer, and read headers from now on.
+inline int32_t RTTestEstablish(RTEmbConnection* conn, MgErr err) {
+    if (err)
+        return 0;
+    RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
+    std::copy(conn->receivedHeader, conn->receivedHeader + kHTPGreetingSize, part->greeting);
+    conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
+    part->closeError = mgNoErr;
+    part->state = kRTProtoEstablished;
+    conn->greetingDone = 1;
+    SendHail(conn->m_zbCntxPtr, 0, 0);
+    return 1;
 }
