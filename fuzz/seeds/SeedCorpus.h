@@ -126,5 +126,6 @@ void WriteServerVisSeeds(SeedCorpus& corpus);
 void WriteServerWebSeeds(SeedCorpus& corpus);
 void WriteServerRequestSeeds(SeedCorpus& corpus);
 void WriteServerRemoteSeeds(SeedCorpus& corpus);
+void WriteDownloadRecordSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);

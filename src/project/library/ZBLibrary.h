@@ -157,8 +157,7 @@ MgErr LoadLibraryMembers(ZBLibrary* library, LoadState* ls, IzbProjectDataItem* 
                          int32_t reload, Path_t** containerPath);
 
 // The notice to a development host that a library it downloaded is gone
-// (op-code 1107), sent by the host-target protocol, which installs it.
-inline constexpr int32_t kOpZBLibClosed = 1107;
+// (kOpZBLibClosed), sent by the host-target protocol, which installs it.
 struct LibraryHostHooks {
     HookSlot<void (*)(ZBLibrary* library, int32_t channel)> tellHostLibraryClosed{
         "LibraryHostHooks.tellHostLibraryClosed"};

@@ -15,6 +15,7 @@
 #include "server/remote/RTEstablish.h"
 #include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTStateSenders.h"
 #include "server/remote/RTTargetStartup.h"
 #include "server/remote/RemotePanelChartHistory.h"
 
@@ -42,6 +43,7 @@ void InstallRemoteServices() {
     me.rtAnyPendingWrite = RTAnyPendingWrite;
     InstallChartHistoryServices();
     InstallMessageBuildServices();
+    InstallRTHostNotices();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "context/execbehavior/RTOpCodes.h"
 #include "LibraryGraphSupport.h"
 #include "data/variant/ZbVariant.h"
 #include "linker/base/LoadState.h"

@@ -30,6 +30,7 @@
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTSyncCalls.h"
+#include "server/remote/RTLoopbackSupport.h"
 #include "server/remote/RemoteServices.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
@@ -37,8 +38,6 @@
 #include "support/TestThreads.h"
 #include "wire/HTPClient.h"
 
-inline constexpr uint32_t kRTTestLoopback = 0x7F000001;
-inline constexpr int kRTTestWaitMs = 20000;
 
 // What the stub command action saw: each header and its tail.
 struct RTReceived {
@@ -53,7 +52,7 @@ protected:
         ASSERT_EQ(InitOccurrences(), mgNoErr);
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
         ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
-        WSetEventProc(WRealWind(wAPPWIND, 1), AppProc);
+        WSetEventProc(WRealWind(wAPPWIND, 1), RTTestAppProc);
         NCPreInit();
         ASSERT_EQ(NCInit(), mgNoErr);
         m_exec = GetExecBehaviorServices();
@@ -88,36 +87,9 @@ protected:
     // Accepts the kit's host on the protocol and starts reading; with greet,
     // the host greets and reads the answer.
     void Accept(bool greet = true, wire::HTPHostKind host = wire::kHTPBigEndianHost) {
-        NetAddr params;
-        NCListenParamsInit(&params, 0);
-        params.ip = kRTTestLoopback;
-        MagicCookie_t listener = 0;
-        uint16_t port = 0;
-        ASSERT_EQ(NCCreateListener2(&params, &listener, 0, &port), mgNoErr);
-        ASSERT_TRUE(m_client.Connect(kRTTestLoopback, port, kRTTestWaitMs));
         MagicCookie_t socket = 0;
-        NetAddr peer;
-        struct Accepted {
-            MagicCookie_t conn = 0;
-            bool done = false;
-        } accepted;
-        MgErr err = NCWaitOnListen(
-            listener, -1,
-            [](NCEvt* evt, MagicCookie_t) {
-                auto* a = reinterpret_cast<Accepted*>(evt->arg);
-                a->conn = evt->result ? 0 : evt->u.accept.conn;
-                a->done = true;
-                return int32_t{0};
-            },
-            reinterpret_cast<uintptr_t>(&accepted), &socket, &peer);
-        if (err == ncInProgress) {
-            ASSERT_TRUE(PumpUntil([&] { return accepted.done; }));
-            socket = accepted.conn;
-        } else {
-            ASSERT_EQ(err, mgNoErr);
-        }
+        RTAcceptLoopbackHost(m_client, &socket);
         ASSERT_NE(socket, 0u);
-        NCClose(listener);
         ASSERT_EQ(RTAllocateConnection(m_protocol, kRTTestLoopback, 0), mgNoErr);
         m_conn = Conn();
         ASSERT_NE(m_conn, nullptr);
@@ -140,13 +112,9 @@ protected:
         return IsValidRTConnection(c) ? c : nullptr;
     }
 
-    static void Pump() {
-        OccurProcessCurrentGroup();
-        WDispatchQueuedEvents();
-        RTProcessPendingWrites();
-    }
+    static void Pump() { RTTestPump(); }
     static bool PumpUntil(std::function<bool()> const& done, int ms = kRTTestWaitMs) {
-        return WaitFor(done, std::chrono::milliseconds(ms), Pump, std::chrono::microseconds(200));
+        return RTTestPumpUntil(done, ms);
     }
 
     std::vector<RTReceived> Received() {
@@ -183,27 +151,11 @@ private:
         return self;
     }
 
-    static int32_t AppProc(WEvent* event, intptr_t) {
-        if (event->what == kWEvZBMessage || event->what == -kWEvZBMessage)
-            HandleZBMessage(*event);
-        return 0;
-    }
-
     // The establishing's least part: keep the greeting, choose the byte
     // order, answer, and read headers from now on.
     static int32_t StubEstablish(RTEmbConnection* conn, MgErr err) {
-        RTConnFixture* const f = Self();
-        ++f->m_establishCalls;
-        if (err)
-            return 0;
-        RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
-        std::copy(conn->receivedHeader, conn->receivedHeader + kHTPGreetingSize, part->greeting);
-        conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
-        part->closeError = mgNoErr;
-        part->state = kRTProtoEstablished;
-        conn->greetingDone = 1;
-        SendHail(conn->m_zbCntxPtr, 0, 0);
-        return 1;
+        ++Self()->m_establishCalls;
+        return RTTestEstablish(conn, err);
     }
 
     // The dispatch's least part: record the message and complete the

@@ -52,15 +52,6 @@ struct OwnedPath {
     Path_t** p = nullptr;
 };
 
-// The folder VIs of the target go to.
-MgErr VIFolder(Path_t** out) {
-    if (CfgGetDefault(kCfgPath, kVIPathKey, &out) == mgNoErr && FIsAbsPath(out))
-        return mgNoErr;
-    if (CfgGetDefault(kCfgPath, kAppPathKey, &out) == mgNoErr && FIsAbsPath(out) && FDepth(out) > 1)
-        return FDirName(out, out);
-    return FAppPath(out);
-}
-
 // The path the VI is opened under into built (the caller's), or the given
 // one: 1 when it is neither absolute nor one plain name.
 MgErr TargetPath(Path_t** given, OwnedPath* built, Path_t*** out) {
@@ -78,7 +69,7 @@ MgErr TargetPath(Path_t** given, OwnedPath* built, Path_t*** out) {
         return mFullErr;
     MgErr err = FNthName(given, 0, name);
     if (!err)
-        err = VIFolder(built->p);
+        err = TargetVIFolder(built->p);
     if (!err)
         err = FAppendName(built->p, name);
     *out = built->p;
@@ -86,6 +77,14 @@ MgErr TargetPath(Path_t** given, OwnedPath* built, Path_t*** out) {
 }
 
 }  // namespace
+
+MgErr TargetVIFolder(Path_t** out) {
+    if (CfgGetDefault(kCfgPath, kVIPathKey, &out) == mgNoErr && FIsAbsPath(out))
+        return mgNoErr;
+    if (CfgGetDefault(kCfgPath, kAppPathKey, &out) == mgNoErr && FIsAbsPath(out) && FDepth(out) > 1)
+        return FDirName(out, out);
+    return FAppPath(out);
+}
 
 MgErr OpenVIFromBuffer(AppRefCore* app, LStrHandle bytes, Path_t** path, int32_t loadState,
                        PropMethOptions const& options, Connection const* conn, uint32_t* viRef) {

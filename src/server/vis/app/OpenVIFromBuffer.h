@@ -16,6 +16,11 @@ struct Path_t;
 // Buffers above this size are refused with 1 before they are copied.
 inline constexpr int32_t kOpenVIBufferLimit = 64 * 1024 * 1024;
 
+// The folder VIs of the target go to, into out (an existing path handle):
+// "RTTarget.VIPath", else the folder of "RTTarget.ApplicationPath", else
+// the application's folder.
+MgErr TargetVIFolder(Path_t** out);
+
 // Allowed to a local caller, or to a connection whose peer passes the
 // context's TCP access list; else 1032. bytes: the VI file (1 when absent,
 // empty, above the limit or longer than its handle). path: an absolute

@@ -1,0 +1,20 @@
+// The signatures of the VIs that hosts downloaded, by VI: a download of a
+// VI already in memory compares the host's signature with the one kept
+// here. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+class VirtualInstrument;
+
+struct RTVISignature {
+    uint8_t bytes[16];
+    uint32_t word;
+};
+
+extern std::map<VirtualInstrument*, RTVISignature> gRTCachedVISignaturesList;
+
+// The kept signature, else the VI's own identifier in its flat form;
+// false without a VI.
+bool RTVISignatureOf(VirtualInstrument const* vi, uint8_t (&out)[16]);
