@@ -44,17 +44,19 @@ using RTCommandHandler = int32_t (*)(RTEmbConnection* conn, RTCommandArgs const&
 // result given, the request's sequence number as the answered one.
 void RTAckRequest(RTCommandArgs const& args, void* linkObj, uint32_t hostChannel, MgErr error, uint32_t result = 0);
 
-// Download (9, 10, 20), attach (3, 25), run (4, 21), close (13, 19).
-int32_t FinishDownLoad(RTEmbConnection* conn, RTCommandArgs const& args);
-int32_t FinishDownLoadZBLib(RTEmbConnection* conn, RTCommandArgs const& args);
+// The handlers of download, attach, run and close, and of profiling on,
+// which read the tail or only the received header.
+template <int32_t (*Handler)(RTEmbConnection*, uint8_t const*, int32_t)>
+int32_t RTWithTail(RTEmbConnection* conn, RTCommandArgs const& args) {
+    return Handler(conn, args.tail, args.tailSize);
+}
+template <int32_t (*Handler)(RTEmbConnection*)>
+int32_t RTWithHeader(RTEmbConnection* conn, RTCommandArgs const&) {
+    return Handler(conn);
+}
+
+// Shared-library download (20).
 int32_t FinishDownLoadZBSB(RTEmbConnection* conn, RTCommandArgs const& args);
-int32_t FinishAttach(RTEmbConnection* conn, RTCommandArgs const& args);
-int32_t FinishAttachZBLib(RTEmbConnection* conn, RTCommandArgs const& args);
-int32_t DoRunCommand(RTEmbConnection* conn, RTCommandArgs const& args);
-int32_t DoCloseInstrument(RTEmbConnection* conn, RTCommandArgs const& args);
-int32_t DoCloseZBLib(RTEmbConnection* conn, RTCommandArgs const& args);
-// Profiling on (69).
-int32_t GetVIFlagsAndSetProfOn(RTEmbConnection* conn, RTCommandArgs const& args);
 
 // Panel data (6).
 int32_t UserUpdateDCODisplay(RTEmbConnection* conn, RTCommandArgs const& args);

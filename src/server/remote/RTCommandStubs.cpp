@@ -1,7 +1,6 @@
-// The handlers that come with the download, attach and run, panel data, VI
-// command, code library and target settings services. Until those are
-// built each one only answers with its acknowledgement, so that the host
-// is never left waiting.
+// The handlers that come with the panel data, VI command, code library and
+// target settings services. Until those are built each one only answers
+// with its acknowledgement, so that the host is never left waiting.
 #include "server/remote/RTCommandHandlers.h"
 
 namespace {
@@ -21,40 +20,8 @@ int32_t AckWithoutLinkObj(RTCommandArgs const& args) {
 
 }  // namespace
 
-int32_t FinishDownLoad(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t FinishDownLoadZBLib(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
 int32_t FinishDownLoadZBSB(RTEmbConnection*, RTCommandArgs const& args) {
     return Ack(args, args.HostChannel() ? mgNoErr : kNoHostChannelErr);
-}
-
-int32_t FinishAttach(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t FinishAttachZBLib(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t DoRunCommand(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args, args.vi ? mgNoErr : kNoVIErr);
-}
-
-int32_t DoCloseInstrument(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
-}
-
-int32_t DoCloseZBLib(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
-}
-
-int32_t GetVIFlagsAndSetProfOn(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
 }
 
 int32_t UserUpdateDCODisplay(RTEmbConnection*, RTCommandArgs const& args) {

@@ -4,7 +4,10 @@
 #include <iterator>
 
 #include "context/execbehavior/RTOpCodes.h"
+#include "server/remote/RTAttachRun.h"
 #include "server/remote/RTCommandRequests.h"
+#include "server/remote/RTDownload.h"
+#include "server/remote/RTProfiling.h"
 
 namespace {
 
@@ -12,29 +15,29 @@ namespace {
 constexpr RTCommandEntry kCommands[] = {
     {kNoOp, RTNoAnswer, 0},
     {kOpPing, RTAckBare, kOpPingAck},
-    {kOpAttach, FinishAttach, kOpAttachAck},
-    {kOpDoRunCommand, DoRunCommand, kOpDoRunCommandAck},
+    {kOpAttach, RTWithTail<FinishAttach>, kOpAttachAck},
+    {kOpDoRunCommand, RTWithTail<FinishDoRunCommand>, kOpDoRunCommandAck},
     {kOpDoResetCommand, RTDoReset, 0},
     {kOpUserUpdateDCODisplay, UserUpdateDCODisplay, kOpUserUpdateDCODisplayAck},
     {kOpContinuousUpdate, RTSetUpdateMode, kOpContinuousUpdateAck},
     {kOpNoUpdate, RTSetUpdateMode, kOpNoUpdateAck},
-    {kOpDownLoad, FinishDownLoad, kOpDownLoadAck},
-    {kOpDownLoadZBLib, FinishDownLoadZBLib, kOpDownLoadZBLibAck},
+    {kOpDownLoad, RTWithTail<FinishDownLoad>, kOpDownLoadAck},
+    {kOpDownLoadZBLib, RTWithTail<FinishDownLoadZBLib>, kOpDownLoadZBLibAck},
     {kOpDisconnect, RTDisconnect, kOpDisconnectAck},
     {kOpQuit, RTQuit, 0},
-    {kOpCloseInstrument, DoCloseInstrument, 0},
+    {kOpCloseInstrument, RTWithHeader<DoCloseInstrument>, 0},
     {kOpReportHierInfo, RTReportHierInfo, 0},
     {kOpGetDCOVal, RTGetDCOVal, 0},
     {kOpCloseApp, DoSetVIEdit, kOpCloseAppAck},
     {kOpUpdateCloneMap, FinishUpdateCloneMap, kOpUpdateCloneMapAck},
     {kOpCleanUpTestSet, RTCleanUpTestSet, kOpCleanedUpTestSet},
-    {kOpCloseZBLib, DoCloseZBLib, 0},
+    {kOpCloseZBLib, RTWithHeader<DoCloseZBLib>, 0},
     {kOpDownLoadZBSB, FinishDownLoadZBSB, kOpDownLoadedZBSBAck},
-    {kOpDoFreeRun, DoRunCommand, kOpDoFreeRunAck},
+    {kOpDoFreeRun, RTWithTail<FinishDoFreeRun>, kOpDoFreeRunAck},
     {kOpDSFPHeapStatus, RTDSFPHeapStatus, kOpDSFPHeapStatusAck},
     {kOpDSWindowStatus, RTSetDSByte, 0},
     {kOpSync, RTAckBareWord36, kOpSyncAck},
-    {kOpAttachZBLib, FinishAttachZBLib, kOpAttachZBLibAck},
+    {kOpAttachZBLib, RTWithTail<FinishAttachZBLib>, kOpAttachZBLibAck},
     {kOpNodeFlag, DoNodeFlag, kOpNodeFlagAck},
     {kOpSetVIState, RTSetVIState, kOpSetInstrStateAck},
     {kOpSetDSNodeDBGFlagsFlag, RTSetDSNodeDebugFlags, kOpSetDSNodeDBGFlagsFlagsAck},
@@ -69,7 +72,7 @@ constexpr RTCommandEntry kCommands[] = {
     {kOpCodeSetAllDfltMsg, RTCodeSetAllDfltMsg, 0},
     {kOpSetPTabCallFlags, RTSetPTabCallFlags, 0},
     {kOpHZBReqHiliteFlags, RTReqHiliteFlags, 0},
-    {kOpTurnProfileOn, GetVIFlagsAndSetProfOn, 0},
+    {kOpTurnProfileOn, RTWithTail<GetVIFlagsAndSetProfOn>, 0},
     {kOpTurnProfileOff, RTTurnProfileOff, 0},
     {kOpHZBReqProfileData, RTReqProfileData, 0},
     {kOpOneButtonAlertAck, RTReceivedAck, 0},

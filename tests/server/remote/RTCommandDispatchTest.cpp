@@ -29,30 +29,28 @@ struct Answer {
 
 constexpr uint32_t kUnknown[] = {1, 30, 43, 50, 54, 56, 57, 60, 62, 64, 83, 87, 89, 94, 95};
 
+// The requests on a VI or library of the connection's context: without a
+// live context they stop reading and answer nothing. Their answers with one
+// are the download, attach and run tests'.
+constexpr uint32_t kNeedContext[] = {kOpAttach,      kOpDoRunCommand, kOpDownLoad,    kOpDownLoadZBLib, kOpCloseInstrument,
+                                     kOpCloseZBLib,  kOpDoFreeRun,    kOpAttachZBLib, kOpTurnProfileOn};
+
 constexpr Answer kAnswers[] = {
     {kNoOp, 0, 0, kResult0, false},
     {kOpPing, kOpPingAck, 0, kResult0, true},
-    {kOpAttach, kOpAttachAck, 0, kResult0, false},
-    {kOpDoRunCommand, kOpDoRunCommandAck, 1004, kResult0, false},
     {kOpDoResetCommand, 0, 0, kResult0, false},
     {kOpUserUpdateDCODisplay, kOpUserUpdateDCODisplayAck, 1004, kResult0, false},
     {kOpContinuousUpdate, kOpContinuousUpdateAck, 1004, kResult0, false},
     {kOpNoUpdate, kOpNoUpdateAck, 1004, kResult0, false},
-    {kOpDownLoad, kOpDownLoadAck, 0, kResult0, false},
-    {kOpDownLoadZBLib, kOpDownLoadZBLibAck, 0, kResult0, false},
-    {kOpCloseInstrument, 0, 0, kResult0, false},
     {kOpReportHierInfo, kOpZBHierInfo, 0, kResult0, true},
     {kOpGetDCOVal, 0, 0, kResult0, false},
     {kOpCloseApp, kOpCloseAppAck, 1004, kResult0, false},
     {kOpUpdateCloneMap, kOpUpdateCloneMapAck, 0, kResult0, false},
     {kOpCleanUpTestSet, kOpCleanedUpTestSet, 0, kResult0, false},
-    {kOpCloseZBLib, 0, 0, kResult0, false},
     {kOpDownLoadZBSB, kOpDownLoadedZBSBAck, 0, kResult0, false},
-    {kOpDoFreeRun, kOpDoFreeRunAck, 1004, kResult0, false},
     {kOpDSFPHeapStatus, kOpDSFPHeapStatusAck, 0, kResult0, false},
     {kOpDSWindowStatus, 0, 0, kResult0, false},
     {kOpSync, kOpSyncAck, 0, kResultWord36, true},
-    {kOpAttachZBLib, kOpAttachZBLibAck, 0, kResult0, false},
     {kOpNodeFlag, kOpNodeFlagAck, 0, kResult0, false},
     {kOpSetVIState, kOpSetInstrStateAck, 0, kResult0, false},
     {kOpSetDSNodeDBGFlagsFlag, kOpSetDSNodeDBGFlagsFlagsAck, 0, kResult0, false},
@@ -86,7 +84,6 @@ constexpr Answer kAnswers[] = {
     {kOpCodeSetAllDfltMsg, 0, 0, kResult0, false},
     {kOpSetPTabCallFlags, 0, 0, kResult0, false},
     {kOpHZBReqHiliteFlags, 0, 0, kResult0, false},
-    {kOpTurnProfileOn, 0, 0, kResult0, false},
     {kOpTurnProfileOff, 0, 0, kResult0, false},
     {kOpHZBReqProfileData, kOpRZBRetProfileData, 0, kResult0, true},
     {kOpOneButtonAlertAck, 0, 0, kResult0, false},
@@ -148,6 +145,18 @@ TEST_P(RTCommandDispatchTest, EveryKnownOpCodeIsAnsweredAsItsTableSaysAndReading
         ExpectAnswer(a);
     EXPECT_EQ(gDebugging, debugging);
     EXPECT_EQ(gInCommandAction, 0);
+}
+
+TEST_P(RTCommandDispatchTest, RequestsOnTheContextsVIsStopReadingWithoutALiveContext) {
+    for (uint32_t op : kNeedContext) {
+        SCOPED_TRACE(testing::Message() << "opCode " << op);
+        Connect(GetParam());
+        bool continued = true;
+        EXPECT_TRUE(Exchange(Request(op), {}, &continued).empty());
+        EXPECT_FALSE(continued);
+        EXPECT_EQ(gInCommandAction, 0);
+        RTCloseConnection(m_protocol);
+    }
 }
 
 TEST_P(RTCommandDispatchTest, DebuggingIsToggledWithoutAnAnswer) {

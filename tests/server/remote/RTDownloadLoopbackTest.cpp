@@ -1,6 +1,5 @@
 // A development host of the wire kit downloads, attaches and closes a VI
-// over a loopback connection; a least dispatch stands in for the command
-// dispatch and hands each request to its handler.
+// over a loopback connection, through the command dispatch.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +8,7 @@
 
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
+#include "server/remote/RTCommandAction.h"
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/RTLoopbackSupport.h"
 
@@ -23,7 +23,7 @@ protected:
         WSetEventProc(WRealWind(wAPPWIND, 1), RTTestAppProc);
         m_actions = GetRTActionHooks();
         GetRTActionHooks().establishAction = RTTestEstablish;
-        GetRTActionHooks().commandAction = Dispatch;
+        GetRTActionHooks().commandAction = RTEmbCommandAction;
         Accept();
     }
     void TearDown() override {
@@ -40,6 +40,7 @@ protected:
         m_conn->nc = socket;
         m_conn->greetingDone = 0;
         ProtocolPart(m_protocol)->state = kRTProtoAccepted;
+        ProtocolPart(m_protocol)->authRequired = false;
         MgErr const read = StartHeaderRead(m_protocol);
         ASSERT_TRUE(read == mgNoErr || read == ncInProgress) << read;
         ASSERT_TRUE(m_client.Greet(wire::kHTPBigEndianHost));
@@ -70,23 +71,6 @@ protected:
 
 private:
     // The handlers of this issue by op-code.
-    static int32_t Dispatch(RTEmbConnection* conn, MgErr err) {
-        if (err)
-            return 0;
-        int32_t const tailSz = conn->ReceivedTailSize();
-        uint8_t const* const tail = tailSz > 0 ? *conn->receiveBuffer : nullptr;
-        switch (conn->HeaderWord(kHTPOpCode)) {
-        case kOpDownLoad:
-            return FinishDownLoad(conn, tail, tailSz);
-        case kOpAttach:
-            return FinishAttach(conn, tail, tailSz);
-        case kOpCloseInstrument:
-            return DoCloseInstrument(conn);
-        default:
-            return 1;
-        }
-    }
-
     RTActionHooks m_actions;
 };
 
