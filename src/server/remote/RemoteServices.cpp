@@ -1,10 +1,13 @@
 #include "server/remote/RemoteServices.h"
 
+#include <new>
+
 #include "context/app/ContextServices.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
@@ -33,6 +36,12 @@ void InstallRemoteServices() {
     me.rtDisconnectContext = [](ZBContext* context) { RTDisconnectContext(context); };
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
+    InstallRTChannelLinkHooks();
+    GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
+        if (!gEZBObjRefMapping)
+            gEZBObjRefMapping = new (std::nothrow) RZBObjectReferenceMapping();
+        return gEZBObjRefMapping != nullptr;
+    };
 }
 
 HookNames EmptyRemoteHooks() {
@@ -57,6 +66,8 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(c, channels, setVIReservedCount);
     ZB_HOOK_ENTRY(c, channels, unreserveVI);
     ZB_HOOK_ENTRY(c, channels, givePurgeProtection);
+    ZB_HOOK_ENTRY(c, channels, viOfLinkObj);
+    ZB_HOOK_ENTRY(c, channels, linkObjName);
     for (std::string& name : c.Take())
         all.push_back(std::move(name));
     RTTargetStartupHooks const& startup = GetRTTargetStartupHooks();
