@@ -33,7 +33,9 @@
 #include "server/remote/RTCloseSteps.h"
 #include "server/remote/RTConnTrace.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTSingleStep.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
@@ -254,6 +256,26 @@ TEST_F(RTCloseStepsTest, TraceLinesNameTheVIOfTheChannel) {
     EXPECT_TRUE(unnamed.contains("; , msgTailSz=0"));
     conn->outLength = 0;
     gDebugging.store(debugging);
+}
+
+// kOpEmptySSQAndEnQRunQ posted for a VI's link object empties the VI's
+// single-stepping queue before the acknowledgement; a link object that is
+// gone empties nothing.
+std::vector<VirtualInstrument*> gEmptied;
+
+TEST_F(RTCloseStepsTest, AnEmptySSQAcknowledgementEmptiesTheVIsQueueFirst) {
+    ASSERT_NE(Connection(), nullptr);
+    VirtualInstrument* const vi = VI("stepped.vi");
+    gEmptied.clear();
+    gRTSingleStepHooks.emptySSQIntoRunQ.store([](VirtualInstrument* v) { gEmptied.push_back(v); });
+    auto const link = reinterpret_cast<intptr_t>(static_cast<LinkObj*>(vi->GetLinkObj()));
+    RZBFinishWriteToFifoQue(m_protocol, kOpEmptySSQAndEnQRunQ, link, 3, kOpEmptySSQAndEnQRunQAck, 0, 1, 0);
+    RZBFinishWriteToFifoQue(m_protocol, kOpAckOpCode, link, 3, kOpEmptySSQAndEnQRunQAck, 0, 1, 0);
+    m_vis.pop_back();
+    DisposeVIAndLinkObj(vi, 1);
+    RZBFinishWriteToFifoQue(m_protocol, kOpEmptySSQAndEnQRunQ, link, 3, kOpEmptySSQAndEnQRunQAck, 0, 1, 0);
+    gRTSingleStepHooks.emptySSQIntoRunQ.store(nullptr);
+    EXPECT_EQ(gEmptied, std::vector<VirtualInstrument*>{vi});
 }
 
 }  // namespace
