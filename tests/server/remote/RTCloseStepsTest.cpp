@@ -278,4 +278,22 @@ TEST_F(RTCloseStepsTest, AnEmptySSQAcknowledgementEmptiesTheVIsQueueFirst) {
     EXPECT_EQ(gEmptied, std::vector<VirtualInstrument*>{vi});
 }
 
+// Channels still open when their connection is replaced or the protocol
+// goes are closed: the link objects forget them and no record stays.
+TEST_F(RTCloseStepsTest, ChannelsCloseWithAReplacedConnectionAndWithTheProtocol) {
+    RTConnection* const first = Connection();
+    ASSERT_NE(first, nullptr);
+    VirtualInstrument* const a = VI("a.vi");
+    ASSERT_NE(ChannelOf(first, a), nullptr);
+    ASSERT_EQ(RTAllocateConnection(m_protocol, 0x7F000001, 0), mgNoErr);
+    EXPECT_EQ(a->GetLinkObj()->GetEzbChannel(), 0);
+    EXPECT_EQ(first->m_nChannels, 0);
+    delete first;
+    VirtualInstrument* const b = VI("b.vi");
+    ASSERT_NE(ChannelOf(m_protocol->GetConnection(), b), nullptr);
+    delete m_protocol;
+    m_protocol = nullptr;
+    EXPECT_EQ(b->GetLinkObj()->GetEzbChannel(), 0);
+}
+
 }  // namespace
