@@ -88,12 +88,9 @@ protected:
     // Accepts the kit's host on the protocol and starts reading; with greet,
     // the host greets and reads the answer.
     void Accept(bool greet = true, wire::HTPHostKind host = wire::kHTPBigEndianHost) {
-        NetAddr params;
-        NCListenParamsInit(&params, 0);
-        params.ip = kRTTestLoopback;
-        MagicCookie_t listener = 0;
         uint16_t port = 0;
-        ASSERT_EQ(NCCreateListener2(&params, &listener, 0, &port), mgNoErr);
+        MagicCookie_t const listener = NewListener(&port);
+        ASSERT_NE(listener, 0u);
         ASSERT_TRUE(m_client.Connect(kRTTestLoopback, port, kRTTestWaitMs));
         MagicCookie_t socket = 0;
         NetAddr peer;
@@ -132,6 +129,15 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Part()->state == kRTProtoEstablished; }));
         m_answer = m_client.ReadGreetingAnswer(kRTTestWaitMs);
         ASSERT_TRUE(m_answer.has_value());
+    }
+
+    // A loopback listener on a free port; 0 when none could be made.
+    static MagicCookie_t NewListener(uint16_t* port) {
+        NetAddr params;
+        NCListenParamsInit(&params, 0);
+        params.ip = kRTTestLoopback;
+        MagicCookie_t listener = 0;
+        return NCCreateListener2(&params, &listener, 0, port) == mgNoErr ? listener : 0;
     }
 
     RTProtocolPart* Part() { return FindProtocolPart(m_protocol); }

@@ -262,12 +262,9 @@ class RTShutdownCloseTest : public RTConnFixture, public testing::WithParamInter
 
 TEST_P(RTShutdownCloseTest, TheListenerIsAbortedOnlyAtShutdown) {
     Accept();
-    NetAddr params;
-    NCListenParamsInit(&params, 0);
-    params.ip = kRTTestLoopback;
-    MagicCookie_t listener = 0;
     uint16_t port = 0;
-    ASSERT_EQ(NCCreateListener2(&params, &listener, 0, &port), mgNoErr);
+    MagicCookie_t const listener = NewListener(&port);
+    ASSERT_NE(listener, 0u);
     Part()->listener = listener;
     gNCShMemQuiting = GetParam();
     EXPECT_EQ(RTCloseConnection(m_protocol), mgNoErr);
