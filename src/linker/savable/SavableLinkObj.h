@@ -26,6 +26,10 @@ public:
     bool InheritsFrom(uint32_t code) const override;
     ~DownLoadableLinkObj() override;
 
+    // Whether the pointer names a downloadable link object that still
+    // exists (as a LinkObj*).
+    static bool IsLive(void const* obj);
+
     // The host-target channel through which the object was downloaded.
     virtual int32_t GetEzbChannel() const;
     virtual void SetEzbChannel(int32_t channel);
@@ -35,7 +39,7 @@ public:
     void SetDownloadPath(Path_t** path);
 
 protected:
-    explicit DownLoadableLinkObj(LinkIdentity const& id) : SavableLinkObj(id) {}
+    explicit DownLoadableLinkObj(LinkIdentity const& id);
 
 private:
     int32_t m_ezbChannel = 0;

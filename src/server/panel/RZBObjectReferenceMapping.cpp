@@ -1,5 +1,7 @@
 #include "server/panel/RZBObjectReferenceMapping.h"
 
+RZBObjectReferenceMapping* gEZBObjRefMapping = nullptr;
+
 namespace {
 
 constexpr int32_t kSize = static_cast<int32_t>(sizeof(ZBObjReferenceInfo));

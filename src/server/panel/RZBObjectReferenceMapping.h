@@ -50,3 +50,8 @@ private:
 
     GnrcList m_list;
 };
+
+// The process-wide mapping of the host-target protocol: made by the target's
+// start-up when remote panels are allowed, deleted at protocol shutdown;
+// null until then.
+extern RZBObjectReferenceMapping* gEZBObjRefMapping;

@@ -86,6 +86,21 @@ ChanInfo* FindChannel(RTProtocol* protocol, MagicCookie_t channel) {
     return chan;
 }
 
+ChanInfo* FindVIChannel(RTProtocol* protocol, MagicCookie_t channel) {
+    RTChannelHooks const& h = GetRTChannelHooks();
+    ChanInfo* const chan = channel ? FindChannel(protocol, channel) : nullptr;
+    if (!chan || !chan->linkObj || !h.isValidLinkObj || !h.isValidLinkObj(chan->linkObj) || !h.isVILinkObj ||
+        !h.isVILinkObj(chan->linkObj))
+        return nullptr;
+    return chan;
+}
+
+VirtualInstrument* ChannelVI(RTProtocol* protocol, MagicCookie_t channel) {
+    ChanInfo* const chan = FindVIChannel(protocol, channel);
+    auto const vi = GetRTChannelHooks().viOfLinkObj;
+    return chan && vi ? vi(chan->linkObj) : nullptr;
+}
+
 MgErr CloseChannel(RTConnection* conn, MagicCookie_t channel) {
     RTProtocolPart* const part = conn ? FindProtocolPart(conn->m_zbCntxPtr) : nullptr;
     if (!part || !part->channels.IsValid())

@@ -13,6 +13,7 @@
 
 class RTConnection;
 class RTProtocol;
+class VirtualInstrument;
 
 // Flag bits of a channel.
 enum : uint32_t { kChanRemoteDebug = 1, kChanPurgeProtected = 0x100 };
@@ -40,6 +41,10 @@ struct RTChannelHooks {
     void (*unreserveVI)(void* linkObj) = nullptr;
     // Gives back one purge protection of a library.
     void (*givePurgeProtection)(void* linkObj) = nullptr;
+    // The VI of a VI link object (null for another kind) and the object's
+    // qualified name (a Pascal string).
+    VirtualInstrument* (*viOfLinkObj)(void* linkObj) = nullptr;
+    unsigned char const* (*linkObjName)(void* linkObj) = nullptr;
 };
 
 RTChannelHooks& GetRTChannelHooks();
@@ -51,3 +56,11 @@ MgErr CloseChannel(RTConnection* conn, MagicCookie_t channel);
 void CloseAllConnChannels(RTConnection* conn);
 // The record of a cookie, null when none.
 ChanInfo* FindChannel(RTProtocol* protocol, MagicCookie_t channel);
+// The record of a cookie whose link object is a VI's that still exists;
+// null for none or another kind.
+ChanInfo* FindVIChannel(RTProtocol* protocol, MagicCookie_t channel);
+// The VI of such a channel, or null.
+VirtualInstrument* ChannelVI(RTProtocol* protocol, MagicCookie_t channel);
+
+// Fills the hooks from the linker's link objects and VIs (start-up).
+void InstallRTChannelLinkHooks();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/remote/HTPTrace.h"
+#include "server/remote/RTChannels.h"
 #include "server/remote/RTConnection.h"
 
 void PrintMessage(int received, RTConnection* conn) {
@@ -21,6 +22,12 @@ void PrintMessage(int received, RTConnection* conn) {
         message.tail = message.header + kHTPHeaderSize;
         message.tailLength = conn->outLength - kHTPHeaderSize;
     }
-    // The VIs of channels come with the link objects' hooks.
-    PrintMessage(received, message, [](uint32_t) { return HTPTraceVI{}; });
+    RTProtocol* const protocol = conn->m_zbCntxPtr;
+    PrintMessage(received, message, [protocol](uint32_t channel) {
+        RTChannelHooks const& h = GetRTChannelHooks();
+        ChanInfo const* const chan = FindVIChannel(protocol, channel);
+        if (!chan || !h.viOfLinkObj)
+            return HTPTraceVI{};
+        return HTPTraceVI{h.viOfLinkObj(chan->linkObj), h.linkObjName ? h.linkObjName(chan->linkObj) : nullptr};
+    });
 }

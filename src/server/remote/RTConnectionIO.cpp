@@ -19,13 +19,17 @@
 #include "manager/threads/ThreadManager.h"
 #include "manager/time/TimeManager.h"
 #include "server/net/RTConnWriteQueElm.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/HTPEndianize.h"
 #include "server/remote/HTPGreeting.h"
 #include "server/remote/RTChannels.h"
+#include "server/remote/RTCloseSteps.h"
 #include "server/remote/RTConnTrace.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTRemoteVIEvent.h"
+#include "server/remote/RTSingleStep.h"
 
 static const char _rcsid_[] = "";
 
@@ -479,15 +483,23 @@ MgErr RTCloseConnection(RTProtocol* protocol, int32_t, int32_t) {
         protocol->SetZBRTHostIP(0);
     }
     WSleep(1);
+    ZBContext* const context = protocol->GetZBContext();
+    bool const server = protocol->RTProtoServer() != 0;
     MgErr err = mgNoErr;
     if (conn) {
+        RTTellTagListenersDisconnected(context);
+        if (gNCShMemQuiting && server)
+            RTCloseListener(protocol);
         err = RTCloseSocket(conn);
         if (err)
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "Error " << err << " closing the connection";
         CloseAllConnChannels(conn);
     }
     RTRenewChannelJar(protocol);
-    if (conn && protocol->RTProtoServer())
+    if (conn && server)
+        RTEndRemoteReferencesAndProfiling(context);
+    RTReleaseContextVIs(context);
+    if (conn && server)
         ResumeSyncList(conn);
     part->flagWords[0] = 1;
     part->closing = 0;
@@ -496,6 +508,8 @@ MgErr RTCloseConnection(RTProtocol* protocol, int32_t, int32_t) {
         conn->DeleteSelf();
         protocol->SetConnection(nullptr);
     }
+    if (MgErr const reverted = RTRevertHostPanels(context))
+        return reverted;
     return err;
 }
 
@@ -538,8 +552,13 @@ MgErr RTProtocolShutdown(ZBContext* context) {
     MgErr err = mgNoErr;
     if (RTConnection* const conn = LiveConnection(protocol))
         err = RTCloseSocket(conn);
-    if (IsValidRTProtocol(protocol))
+    if (IsValidRTProtocol(protocol)) {
         RTCloseConnection(protocol);
+        if (protocol->RTProtoServer()) {
+            delete gEZBObjRefMapping;
+            gEZBObjRefMapping = nullptr;
+        }
+    }
     return err;
 }
 
@@ -585,8 +604,7 @@ MgErr PostAckToHost(RTProtocol* protocol, void* linkObj, uint32_t hostChannel, u
 
 void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t linkObj, intptr_t hostChannel,
                              intptr_t replyOpCode, intptr_t error, intptr_t answeredSeq, intptr_t result) {
-    // 48 empties the VI's single-stepping queue first, which the execution
-    // system's stepping does once it is built; 1171 comes with the VI notices.
+    // 1171 comes with the VI notices.
     if (opCode != kOpAckOpCode && opCode != kOpEmptySSQAndEnQRunQ) {
         Report(kDWarnInternal, "RZBFinishWriteToFiFoQue got unhandled opcode");
         return;
@@ -595,6 +613,9 @@ void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t lin
     void* link = reinterpret_cast<void*>(linkObj);
     if (link && (!h.isValidLinkObj || !h.isValidLinkObj(link)))
         link = nullptr;
+    if (opCode == kOpEmptySSQAndEnQRunQ && link && h.viOfLinkObj && protocol->RTProtoServer())
+        if (VirtualInstrument* const vi = h.viOfLinkObj(link))
+            RTEmptySSQIntoRunQ(vi);
     MsgInfo msg;
     InitMsgInfo(protocol->GetZBContext(), &msg, static_cast<uint32_t>(replyOpCode), link, protocol, nullptr);
     msg.hostChannelID = static_cast<uint32_t>(hostChannel);

@@ -71,8 +71,11 @@ MgErr RTAllocateConnection(RTProtocol* protocol, uint32_t ipAddr, int32_t word) 
         return mFullErr;
     if (!protocol->GetZBContext())
         DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "RTProtocol can not live without ZBContext";
-    if (IsValidRTConnection(protocol->GetConnection()))
+    if (RTEmbConnection* const old = protocol->GetConnection(); IsValidRTConnection(old)) {
         DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "RTProtocol::AllocateConn: Connection already exists";
+        // The jar is made anew below: its records go first.
+        CloseAllConnChannels(old);
+    }
     MgErr err = mFullErr;
     auto* conn = new (std::nothrow) RTEmbConnection(protocol->GetZBContext(), nullptr, ipAddr, word);
     if (conn) {
@@ -115,6 +118,7 @@ void RTProtocolLayerDestroy(RTProtocol* protocol) {
     RTProtocolPart* const part = protocol->Part();
     RTEmbConnection* const conn = protocol->GetConnection();
     if (IsValidRTConnection(conn)) {
+        CloseAllConnChannels(conn);
         RTCloseSocket(conn);
         if (IsValidRTConnection(conn))
             delete conn;

@@ -11,6 +11,7 @@
 #include "manager/report/MgErr.h"
 #include "manager/threads/CookieJar.h"
 #include "server/remote/HTPPacket.h"
+#include "server/remote/RTProtocolSlots.h"
 
 class RTConnection;
 class RTEmbConnection;
@@ -47,6 +48,9 @@ public:
     // password first, and its salted digest ("" for the empty password).
     bool authRequired = true;
     std::string passwordHash;
+    // Held for a later request; freed with the part.
+    RTPendingValue pendingValue;
+    RTPathSlot path;
 };
 
 // The part of the protocol, made when missing; null only when memory is out.

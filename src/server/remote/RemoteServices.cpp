@@ -1,10 +1,13 @@
 #include "server/remote/RemoteServices.h"
 
+#include <new>
+
 #include "context/app/ContextServices.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/RTBuildHooks.h"
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTCommandAction.h"
@@ -44,6 +47,12 @@ void InstallRemoteServices() {
     InstallChartHistoryServices();
     InstallMessageBuildServices();
     InstallRTHostNotices();
+    InstallRTChannelLinkHooks();
+    GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
+        if (!gEZBObjRefMapping)
+            gEZBObjRefMapping = new (std::nothrow) RZBObjectReferenceMapping();
+        return gEZBObjRefMapping != nullptr;
+    };
 }
 
 namespace {
@@ -76,6 +85,8 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(c, channels, setVIReservedCount);
     ZB_HOOK_ENTRY(c, channels, unreserveVI);
     ZB_HOOK_ENTRY(c, channels, givePurgeProtection);
+    ZB_HOOK_ENTRY(c, channels, viOfLinkObj);
+    ZB_HOOK_ENTRY(c, channels, linkObjName);
     AddEmpty(&all, c);
     RTCommandHooks const& commands = GetRTCommandHooks();
     HookCensus k("RTCommandHooks");

@@ -106,6 +106,15 @@ protected:
         ASSERT_TRUE(m_answer.has_value());
     }
 
+    // A loopback listener on a free port; 0 when none could be made.
+    static MagicCookie_t NewListener(uint16_t* port) {
+        NetAddr params;
+        NCListenParamsInit(&params, 0);
+        params.ip = kRTTestLoopback;
+        MagicCookie_t listener = 0;
+        return NCCreateListener2(&params, &listener, 0, port) == mgNoErr ? listener : 0;
+    }
+
     RTProtocolPart* Part() { return FindProtocolPart(m_protocol); }
     RTConnection* Conn() {
         RTConnection* c = m_protocol->GetConnection();

@@ -256,6 +256,25 @@ TEST_F(RTConnectionIOTest, CloseSequenceEffects) {
     EXPECT_TRUE(m_client.AwaitClose(kRTTestWaitMs));
 }
 
+// At application shutdown the close aborts the protocol's listener first;
+// otherwise the listener stays for the next host.
+class RTShutdownCloseTest : public RTConnFixture, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(RTShutdownCloseTest, TheListenerIsAbortedOnlyAtShutdown) {
+    Accept();
+    uint16_t port = 0;
+    MagicCookie_t const listener = NewListener(&port);
+    ASSERT_NE(listener, 0u);
+    Part()->listener = listener;
+    gNCShMemQuiting = GetParam();
+    EXPECT_EQ(RTCloseConnection(m_protocol), mgNoErr);
+    EXPECT_EQ(Conn(), nullptr);
+    EXPECT_EQ(Part()->listener, GetParam() ? 0u : listener);
+    EXPECT_TRUE(m_client.AwaitClose(kRTTestWaitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningAndQuitting, RTShutdownCloseTest, testing::Values(0, 1));
+
 TEST_F(RTConnectionIOTest, SecondCloseOnlySetsTheCloseError) {
     Accept();
     Part()->closing = 1;

@@ -32,7 +32,9 @@
 #include "manager/time/TimeManager.h"
 #include "server/base/TcpAccessList.h"
 #include "server/net/ServiceLocator.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/HTPVerifier.h"
+#include "server/remote/RTCloseSteps.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTListener.h"
@@ -458,6 +460,39 @@ TEST_F(RTListenerTest, RecentActivityLastsUnder500Milliseconds) {
     EXPECT_TRUE(RTProtocolRecentlyActive() || MilliSecs() - gLastProtocolActivity >= 500);
     gLastProtocolActivity -= 1;
     EXPECT_FALSE(RTProtocolRecentlyActive());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> gToldDisconnected;
+
+// The close at application shutdown of an established host: the tag
+// listeners hear of the context's target, the remote references are
+// unresolved and the listener is aborted with the connection.
+TEST_F(RTListenerTest, CloseAtShutdownEndsTheHostAndTheListener) {
+    ASSERT_EQ(Start(), mgNoErr);
+    wire::HTPClient& client = EstablishedHost();
+    ASSERT_NE(Conn(), nullptr);
+    gToldDisconnected.clear();
+    gRTCloseHooks.notifyTagTargetState.store([](unsigned char const* url, int32_t state) {
+        if (state == kTagTargetDisconnected)
+            gToldDisconnected.emplace_back(reinterpret_cast<char const*>(url + 1), url[0]);
+    });
+    RZBObjectReferenceMapping* const saved = gEZBObjRefMapping;
+    RZBObjectReferenceMapping mapping;
+    ASSERT_EQ(mapping.AddZBObjRefPair(3, 30), 0);
+    gEZBObjRefMapping = &mapping;
+    gNCShMemQuiting = 1;
+    EXPECT_EQ(RTCloseConnection(m_protocol), mgNoErr);
+    gEZBObjRefMapping = saved;
+    gRTCloseHooks.notifyTagTargetState.store(nullptr);
+    EXPECT_EQ(Conn(), nullptr);
+    EXPECT_EQ(Port(), 0);
+    EXPECT_EQ(gToldDisconnected, std::vector<std::string>{"localhost"});
+    EXPECT_EQ(mapping.GetNthElt(0)->remote, 0u);
+    EXPECT_TRUE(client.AwaitClose(kWaitMs));
 }
 
 }  // namespace
