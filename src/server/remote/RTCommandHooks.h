@@ -43,10 +43,6 @@ struct RTCommandHooks {
     void (*scheduleDCOUpdate)(VirtualInstrument* vi, int32_t index) = nullptr;
     void (*setDCODefault)(DataSpace* ds, int32_t index) = nullptr;
     void (*clearChartHistory)(VirtualInstrument* vi, int32_t object, int32_t chart) = nullptr;
-    // The single-stepping hand-over of kOpDeQNodeFlagEnQRunQ: the element of
-    // the index off the head of the single-stepping queue onto its run
-    // queue; 0, or 16 when it is not the head or there is no such queue.
-    MgErr (*deQNodeFlagEnQRunQ)(DataSpace* ds, int32_t qIndex) = nullptr;
     // FPPReleaseControl of the remote-panel operations.
     void (*releaseControl)(VirtualInstrument* vi, int32_t notView, int32_t flag) = nullptr;
     // Stops profiling the VI's context.

@@ -2,6 +2,7 @@
 // skipped; the acknowledgement, if any, carries the table's error for that.
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
+#include "editor/base/ExecRecordAccess.h"
 #include "exec/code/CodeMessages.h"
 #include "exec/code/NodeDebugFlags.h"
 #include "exec/dataspace/DataSpace.h"
@@ -17,6 +18,7 @@
 #include "server/remote/RTCommandHooks.h"
 #include "server/remote/RTCommandRequests.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTSingleStep.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -27,7 +29,6 @@ constexpr MgErr kNoVIErr = 1026;
 constexpr MgErr kVIStateErr = 1000;
 constexpr MgErr kNoDisplayErr = 1004;
 constexpr MgErr kNoChannelErr = 1011;
-constexpr MgErr kWrongQueueErr = 16;
 // The smallest table offset of a data space with a front-panel object table.
 constexpr int32_t kFPTableOffset = 376;
 constexpr uint32_t kExecNibble = 0xF;
@@ -269,15 +270,7 @@ int32_t RTSetOrClearVIFlags(RTEmbConnection*, RTCommandArgs const& args) {
 }
 
 int32_t RTDeQNodeFlagEnQRunQ(RTEmbConnection*, RTCommandArgs const& args) {
-    uint32_t const channel = args.protocol->RTProtoServer() ? args.HostChannel() : args.ChannelID();
-    auto const handOver = Hooks().deQNodeFlagEnQRunQ;
-    MgErr err = mgNoErr;
-    if (!args.ds || (handOver && handOver(args.ds, Param(args, kHTPParams + 20)) != mgNoErr)) {
-        DebugStream("server/rtchannels", __LINE__, _rcsid_, kDPrintf) << "Wrong qIndex or No Single stepping Que !!!";
-        err = kWrongQueueErr;
-    }
-    if (args.protocol->RTProtoServer())
-        RTAckRequest(args, args.linkObj, channel, err);
+    RTDeQNodeFlagEnQRunQ(args.protocol, args.ds ? DataSpaceHeader(args.ds) : nullptr, args.header);
     return 1;
 }
 

@@ -240,7 +240,7 @@ MgErr DownloadImp::Bind() {
         h->startedFromTop = m_rec.windowBytes;
         h->panelActivity[0] = m_rec.windowBytes;
         h->debugFlags = m_rec.debugFlags;
-        RTHostBytesOf(ds).windowOpen = m_rec.windowOpen;
+        ds->Life().hostWindowOpen = m_rec.windowOpen;
         RTHostBytesOf(ds).fpHeap = m_rec.fpHeap;
     }
     if (m_rec.path.size > 0) {

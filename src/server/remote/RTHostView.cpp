@@ -1,24 +1,21 @@
 #include "server/remote/RTHostView.h"
 
 #include <map>
-#include <memory>
 #include <new>
 
+#include "exec/dataspace/DataSpace.h"
 #include "server/panel/EZBExtraDCOInfoList.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/remote/RTCommandHooks.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTVISenders.h"
 
 namespace {
 
 std::map<DataSpace const*, RTDSHostBytes>& HostBytes() {
     static std::map<DataSpace const*, RTDSHostBytes> bytes;
     return bytes;
-}
-
-std::map<RTConnection*, std::unique_ptr<EZBExtraDCOInfoList>>& Lists() {
-    static std::map<RTConnection*, std::unique_ptr<EZBExtraDCOInfoList>> lists;
-    return lists;
 }
 
 }  // namespace
@@ -36,14 +33,7 @@ int32_t RTHostBytesCount() {
 }
 
 EZBExtraDCOInfoList* RTExtraDCOList(RTConnection* conn) {
-    auto& lists = Lists();
-    std::erase_if(lists, [](auto const& entry) { return !IsValidRTConnection(entry.first); });
-    if (!IsValidRTConnection(conn))
-        return nullptr;
-    std::unique_ptr<EZBExtraDCOInfoList>& list = lists[conn];
-    if (!list)
-        list = std::make_unique<EZBExtraDCOInfoList>();
-    return list.get();
+    return IsValidRTConnection(conn) ? &conn->extraDCOInfo : nullptr;
 }
 
 MgErr RTGiveEmbeddedObserver(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status) {
@@ -53,4 +43,23 @@ MgErr RTGiveEmbeddedObserver(RTEmbConnection* conn, VirtualInstrument* vi, int32
     observer->SetFPObserverStatus(status);
     SetLocalFPObserver(vi, observer);
     return mgNoErr;
+}
+
+void InstallRTHostViewHooks() {
+    RTCommandHooks& hooks = GetRTCommandHooks();
+    hooks.setDataSpaceByte = [](DataSpace* ds, RTDSByte which, uint8_t value) {
+        if (!ds)
+            return;
+        RTDSHostBytes& bytes = RTHostBytesOf(ds);
+        switch (which) {
+        case RTDSByte::windowOpen: ds->Life().hostWindowOpen = value; break;
+        case RTDSByte::logging: bytes.logging = value; break;
+        case RTDSByte::window: bytes.window = value; break;
+        case RTDSByte::suspend: bytes.suspend = value; break;
+        }
+    };
+    hooks.scheduleDCOUpdate = [](VirtualInstrument* vi, int32_t index) { RTSendDisplayUpdate(vi, index); };
+    hooks.clearChartHistory = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
+        RTSendChartHistoryCleared(vi, object, chart);
+    };
 }

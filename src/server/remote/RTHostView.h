@@ -1,6 +1,6 @@
 // What the target keeps of the host's view of its VIs beside the VIs
-// themselves: per data space the window-open and logging bytes the host set,
-// and per connection the chart points already sent (the extra display-object
+// themselves: per data space the logging, window and suspend bytes and the
+// panel heap the host set, and per connection the chart points already sent (the extra display-object
 // list). User-interface thread only.
 #pragma once
 
@@ -15,8 +15,9 @@ class RTEmbConnection;
 class VirtualInstrument;
 
 struct RTDSHostBytes {
-    uint8_t windowOpen = 0;
     uint8_t logging = 0;
+    uint8_t window = 0;
+    uint8_t suspend = 0;
     uint32_t fpHeap = 0;  // the host's panel heap number, 0 for none
 };
 
@@ -26,10 +27,13 @@ void RTForgetHostBytes(DataSpace const* ds);
 // The number of data spaces with host bytes.
 int32_t RTHostBytesCount();
 
-// The connection's list, made on first use; null without a live
-// connection. Lists of connections that are gone are dropped.
+// The connection's list; null without a live connection.
 EZBExtraDCOInfoList* RTExtraDCOList(RTConnection* conn);
 
 // A new embedded observer of the connection as the VI's local-panel
 // observer, in the status; 2 when it cannot be made.
 MgErr RTGiveEmbeddedObserver(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status);
+
+// Fills the dispatch's hooks on the host's view: the data-space bytes and
+// the panel messages of a VI.
+void InstallRTHostViewHooks();

@@ -16,6 +16,7 @@
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTEstablish.h"
+#include "server/remote/RTHostView.h"
 #include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTStateSenders.h"
@@ -48,6 +49,7 @@ void InstallRemoteServices() {
     InstallMessageBuildServices();
     InstallRTHostNotices();
     InstallRTChannelLinkHooks();
+    InstallRTHostViewHooks();
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
         if (!gEZBObjRefMapping)
             gEZBObjRefMapping = new (std::nothrow) RZBObjectReferenceMapping();
@@ -90,7 +92,6 @@ HookNames EmptyRemoteHooks() {
     AddEmpty(&all, c);
     RTCommandHooks const& commands = GetRTCommandHooks();
     HookCensus k("RTCommandHooks");
-    ZB_HOOK_ENTRY(k, commands, setDataSpaceByte);
     ZB_HOOK_ENTRY(k, commands, attachFPHeap);
     ZB_HOOK_ENTRY(k, commands, canGo);
     ZB_HOOK_ENTRY(k, commands, callGoProc);
@@ -103,10 +104,7 @@ HookNames EmptyRemoteHooks() {
     ZB_HOOK_ENTRY(k, commands, setPTabCallFlags);
     ZB_HOOK_ENTRY(k, commands, runSmartProbe);
     ZB_HOOK_ENTRY(k, commands, setDCOOpFlags);
-    ZB_HOOK_ENTRY(k, commands, scheduleDCOUpdate);
     ZB_HOOK_ENTRY(k, commands, setDCODefault);
-    ZB_HOOK_ENTRY(k, commands, clearChartHistory);
-    ZB_HOOK_ENTRY(k, commands, deQNodeFlagEnQRunQ);
     ZB_HOOK_ENTRY(k, commands, releaseControl);
     ZB_HOOK_ENTRY(k, commands, stopContextProfiling);
     ZB_HOOK_ENTRY(k, commands, releaseAppRes);
