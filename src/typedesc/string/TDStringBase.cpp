@@ -189,19 +189,6 @@ MgErr TDStringBaseImp::CopyData(void const* src, void* dst, int32_t, ZBContext*)
     return StrCopyBndFixString(StringDatum(src), StringSlot(dst), static_cast<int32_t>(m_sizeWord));
 }
 
-MgErr TDStringBaseImp::CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const {
-    auto const copy = GetTDServices().copyLStr;
-    if (!IsUnbounded() || !copy)
-        return TDImp::CopyDataRun(src, dst, n, options, context);
-    auto const* from = static_cast<LStrHandle const*>(src);
-    LStrHandle* const to = StringSlot(dst);
-    for (int32_t i = 0; i < n; ++i) {
-        if (MgErr err = copy(from[i], &to[i]))
-            return err;
-    }
-    return mgNoErr;
-}
-
 MgErr TDStringBaseImp::CopyStringInto(TDImp const* dst, LStrHandle src, void* dstData) {
     int32_t const word = dst->GetSizeField();
     if (word == -1)

@@ -64,8 +64,6 @@ public:
     int32_t ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const override;
     // CopyLStr, or CopyBndFixString with this size word.
     MgErr CopyData(void const* src, void* dst, int32_t options, ZBContext* context) const override;
-    // Unbounded strings through one look-up of the copier.
-    MgErr CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const override;
     // Into a datum of the same code, or between string and tag; refused
     // with a report otherwise. The destination's size word decides the copy.
     MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;

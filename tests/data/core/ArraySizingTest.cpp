@@ -330,7 +330,7 @@ TEST_F(ArraySizingTest, FlatFormsAndSlots) {
 
 // The count check of positive sizes, made without a division, answers as
 // the division does at the edges of 2^30 bytes and for every other size.
-TEST(ArraySizingTest, CountRepresentableAnswersAsTheDivisionDoes) {
+TEST_F(ArraySizingTest, CountRepresentableAnswersAsTheDivisionDoes) {
     constexpr int32_t kMaxDataBytes = 0x40000000;
     for (int32_t const e : {1, 2, 3, 4, 7, 8, 12, 16, 24, 4096, 4097, kMaxDataBytes - 1, kMaxDataBytes, INT32_MAX, 0,
                             -1, -8, INT32_MIN}) {
