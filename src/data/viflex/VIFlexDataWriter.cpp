@@ -274,12 +274,16 @@ public:
     }
 
     std::vector<Row> const& Rows() const { return m_rows; }
+    // The bytes of the entries and of the values the walk writes.
+    int32_t TypeBytes() const { return 4 + 6 * static_cast<int32_t>(m_rows.size()); }
+    int32_t ValueBytes() const { return m_valueBytes; }
 
 private:
     // False without memory.
     bool Make(TDR const& type) {
         int32_t const n = NumElts(type);
         m_scalars = false;
+        m_valueBytes = 0;
         m_rows.clear();
         try {
             m_rows.reserve(static_cast<size_t>(n));
@@ -296,6 +300,8 @@ private:
             offset += part.Get().AlignDatumCore(within, 0) - within;
             m_rows.push_back({f, offset});
             offset += f->parts * f->memBytes;
+            // A byte is padded to two; an extended value takes 16.
+            m_valueBytes += f->parts * (f->flatBytes == 1 ? 2 : f->flatBytes);
         }
         m_scalars = true;
         return true;
@@ -304,6 +310,7 @@ private:
     TDImp const* m_td = nullptr;
     uint32_t m_generation = 0;
     bool m_scalars = false;
+    int32_t m_valueBytes = 0;
     std::vector<Row> m_rows;
 };
 
@@ -312,7 +319,14 @@ int32_t WriteCluster(Sink& s, ZbVariant* context, TDR const& type, unsigned char
     int32_t const n = NumElts(type);
     if (ScalarClusterRows const* const rows = ScalarClusterRows::Of(type);
         rows && (!(mode & kValueMode) || (reinterpret_cast<uintptr_t>(*data) & 7) == 0)) {
-        // What the walk below writes for such a cluster.
+        // What the walk below writes for such a cluster; only its length
+        // when nothing is written.
+        if (!s.Cursor()) {
+            s.Add((mode & kTypeMode ? rows->TypeBytes() : 0) + (mode & kValueMode ? rows->ValueBytes() : 0));
+            if (mode & kValueMode)
+                *data += type.DataSizeCore(0);
+            return 0;
+        }
         if (mode & kTypeMode) {
             s.U16(kClusterTag);
             s.U16(static_cast<uint16_t>(n));
