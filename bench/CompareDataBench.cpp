@@ -1,6 +1,6 @@
 // Comparing two equal arrays of 1M Int32 and of 1M Float64, and 100,000
 // pairs of small clusters without handles, through CompareData beside memcmp
-// and std::lexicographical_compare; appending 1M single elements through
+// and std::lexicographical_compare; appending 64K single elements through
 // FlatVectorResize beside std::vector::push_back (in alternating batches,
 // "vs_plain" their median ratio). Each other engine benchmark
 // reports "vs_plain", its time per iteration divided by that of the memcmp
@@ -186,7 +186,12 @@ void BM_PlainPushBack(benchmark::State& state) {
     ReportVsPlain(state, nanos, 0, kElts);
 }
 
-// In batches alternating with std::vector::push_back.
+// Appends per batch of the growth benchmark: few enough for thousands of
+// batches in a run, so that the medians hold while the machine is busy.
+constexpr int32_t kAppends = 1 << 16;
+
+// In batches alternating with std::vector::push_back, each side growing a
+// new array by kAppends single appends.
 void BM_FlatVectorResizeAppends(benchmark::State& state) {
     EnsureMemoryManager();
     DSHandle count = DSNewHClr(4);
@@ -198,7 +203,7 @@ void BM_FlatVectorResizeAppends(benchmark::State& state) {
         [&] {
             DSHandle h = nullptr;
             err = mgNoErr;
-            for (int32_t i = 1; i <= kElts; ++i) {
+            for (int32_t i = 1; i <= kAppends; ++i) {
                 std::memcpy(*count, &i, sizeof i);
                 if (MgErr const e = FlatVectorResize(4, 4, &h, count))
                     err = e;
@@ -206,22 +211,22 @@ void BM_FlatVectorResizeAppends(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(*h);
             std::memcpy(&length, *h, sizeof length);
-            std::memcpy(&last, *h + 4 * static_cast<size_t>(kElts), sizeof last);
+            std::memcpy(&last, *h + 4 * static_cast<size_t>(kAppends), sizeof last);
             DSDisposeHandle(h);
         },
         [&] {
             std::vector<int32_t> v;
-            for (int32_t i = 1; i <= kElts; ++i)
+            for (int32_t i = 1; i <= kAppends; ++i)
                 v.push_back(i);
             benchmark::DoNotOptimize(v.data());
             pushed = v.size();
         });
     DSDisposeHandle(count);
     if (ExpectNoErr(state, err, "FlatVectorResize"))
-        Expect(state, length == kElts && last == kElts && pushed == kElts,
+        Expect(state, length == kAppends && last == kAppends && pushed == kAppends,
                "FlatVectorResize did not keep the appended elements");
     CopyRatioAsVsPlain(state);
-    state.SetItemsProcessed(state.iterations() * kElts);
+    state.SetItemsProcessed(state.iterations() * kAppends);
 }
 
 BENCHMARK(BM_PlainInt32Arrays)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

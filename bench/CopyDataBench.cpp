@@ -3,7 +3,8 @@
 // Float64 array beside memcpy; and SetAttribute / GetAttribute on a variant
 // of 1,000 attributes beside std::map<std::string, double>. Each engine
 // benchmark reports "vs_plain", its time per iteration divided by that of
-// the plain run before it.
+// the plain run before it; the strings' copy the median ratio of batches
+// alternating with the vector's copy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -59,16 +60,27 @@ void BM_CopyDataTDRShortStrings(benchmark::State& state) {
         std::memcpy((*h)->str, text.data(), text.size());
         std::memcpy(*src + header + i * static_cast<int32_t>(sizeof h), &h, sizeof h);
     }
+    std::vector<std::string> plain;
+    for (int32_t i = 0; i < kStrings; ++i)
+        plain.push_back("text" + std::to_string(i));
     MgErr err = mgNoErr;
     int32_t copied = 0;
-    double const nanos = NsPerIteration(state, [&] {
-        DSHandle dst = nullptr;
-        err = CopyDataTDR(td, &src, &dst, 0, nullptr);
-        copied = dst ? zb::LoadNative<int32_t>(*dst) : -1;
-        DeflateDataTDR(td, &dst);
-    });
+    size_t plainCopied = 0;
+    CompareInBatches(
+        state, 1,
+        [&] {
+            DSHandle dst = nullptr;
+            err = CopyDataTDR(td, &src, &dst, 0, nullptr);
+            copied = dst ? zb::LoadNative<int32_t>(*dst) : -1;
+            DeflateDataTDR(td, &dst);
+        },
+        [&] {
+            std::vector<std::string> copy = plain;
+            benchmark::DoNotOptimize(copy.data());
+            plainCopied = copy.size();
+        });
     if (ExpectNoErr(state, err, "CopyDataTDR") &&
-        Expect(state, copied == kStrings, "CopyDataTDR did not copy every string")) {
+        Expect(state, copied == kStrings && plainCopied == plain.size(), "CopyDataTDR did not copy every string")) {
         // The strings of one more, untimed, copy: new handles of the same texts.
         DSHandle dst = nullptr;
         bool same = CopyDataTDR(td, &src, &dst, 0, nullptr) == mgNoErr && dst;
@@ -81,7 +93,8 @@ void BM_CopyDataTDRShortStrings(benchmark::State& state) {
         DeflateDataTDR(td, &dst);
     }
     DeflateDataTDR(td, &src);
-    ReportVsPlain(state, nanos, s_vectorCopy, kStrings);
+    CopyRatioAsVsPlain(state);
+    state.SetItemsProcessed(state.iterations() * kStrings);
 }
 
 void BM_PlainMemcpyFloat64(benchmark::State& state) {

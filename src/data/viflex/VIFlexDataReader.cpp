@@ -18,6 +18,7 @@
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/TDNesting.h"
+#include "typedesc/core/TypeManagerObjects.h"
 
 static const char _rcsid_[] = "";
 
@@ -91,6 +92,8 @@ private:
     int32_t Cluster(Cursor* tc, Cursor* vc, unsigned char** data, int32_t mode, int32_t depth, int32_t flavor,
                     TDR* type);
     int32_t ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts);
+    // ClusterType after the count n, without the memo.
+    int32_t ClusterTypeRead(Cursor* tc, uint16_t n, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts);
     int32_t Variant(Cursor* vc, unsigned char** data, int32_t depth, TDR* type);
 
     Cursor m_origin;
@@ -400,10 +403,67 @@ int32_t ItemReader::Array(Cursor* tc, Cursor* vc, unsigned char** data, int32_t 
     return 0;
 }
 
+// The interned cluster last read on this thread from its type bytes, with
+// what else the reading depended on.
+struct ClusterTypeMemo {
+    std::vector<uint8_t> key;
+    DictionaryMemo memo;
+};
+
 int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts) {
+    Cursor const start = *tc;
     uint16_t n = 0;
     if (!U16(tc, &n))
         return kFail;
+    // Elements that are scalar entries alone, whose descriptors come from the
+    // scalar table, bounded as the reading below checks them.
+    std::vector<Cursor> entries;
+    entries.reserve(n);
+    Cursor end = *tc;
+    bool scalars = true;
+    for (uint16_t i = 0; i < n && scalars; ++i) {
+        Cursor const lengthAt = end;
+        uint32_t length = 0;
+        scalars = U32(&end, &length) && length == 6 && Fits(lengthAt, length);
+        uint16_t const tag = scalars ? LoadU16(end) : 0;
+        scalars = scalars && (tag & kKindMask) == 0 && FlexScalarOfTag(tag);
+        entries.push_back(end);
+        end = lengthAt + length;
+    }
+    if (!scalars)
+        return ClusterTypeRead(tc, n, mode, depth, type, elts);
+    // Equal bytes read in the same mode, depth and parity give the same type.
+    thread_local ClusterTypeMemo t_memo;
+    std::vector<uint8_t>& key = t_memo.key;
+    uint8_t head[2 * sizeof(int32_t) + 1];
+    std::memcpy(head, &mode, sizeof mode);
+    std::memcpy(head + sizeof mode, &depth, sizeof depth);
+    head[2 * sizeof(int32_t)] = Even(start) ? 1 : 0;
+    size_t const body = static_cast<size_t>(end - start);
+    bool const same = key.size() == sizeof head + body && std::memcmp(key.data(), head, sizeof head) == 0 &&
+                      std::memcmp(key.data() + sizeof head, start, body) == 0;
+    if (!same) {
+        t_memo.memo = DictionaryMemo();
+        key.assign(head, head + sizeof head);
+        key.insert(key.end(), start, end);
+    }
+    int32_t r = 0;
+    TDImpPtr const found = gTDDictionary.FindNoted(t_memo.memo, [&] {
+        TDR read;
+        r = ClusterTypeRead(tc, n, mode, depth, &read, nullptr);
+        return r ? TDImpPtr() : read.GetTDImpPtr();
+    });
+    if (r)
+        return r;
+    *type = TDR(found, 1);
+    if (elts)
+        *elts = std::move(entries);
+    *tc = end;
+    return type->IsEmpty() ? kFail : 0;
+}
+
+int32_t ItemReader::ClusterTypeRead(Cursor* tc, uint16_t n, int32_t mode, int32_t depth, TDR* type,
+                                    std::vector<Cursor>* elts) {
     TDWCluster cluster;
     if (elts)
         elts->reserve(n);

@@ -1,6 +1,8 @@
 #include "data/viflex/VIFlexDataWriter.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "data/core/DataSources.h"
 #include "data/core/TDParts.h"
@@ -14,6 +16,7 @@
 #include "manager/report/NativeBytes.h"
 #include "manager/time/TimeManager.h"
 #include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
 static const char _rcsid_[] = "";
@@ -241,9 +244,104 @@ int32_t WriteArray(Sink& s, ZbVariant* context, TDR const& type, unsigned char**
     return 0;
 }
 
+// The writer's rows of an interned cluster whose elements are all scalars,
+// with their offsets in a datum that starts 8-aligned (AlignedFor then gives
+// the same addresses), made once per thread and type. The descriptor is held
+// by the caller while it writes; an unchanged dictionary generation means the
+// address still names the descriptor the rows were made of.
+class ScalarClusterRows {
+public:
+    struct Row {
+        FlexScalar const* f;
+        int32_t offset;
+    };
+
+    // The rows of the type; null for a type they do not cover.
+    static ScalarClusterRows const* Of(TDR const& type) {
+        TDImp const* const td = type.GetTDImpPtr().get();
+        if (!td || !td->IsCheckedIn())
+            return nullptr;
+        thread_local ScalarClusterRows t_rows;
+        uint32_t const generation = gTDDictionary.Generation();
+        if (t_rows.m_td != td || t_rows.m_generation != generation) {
+            t_rows.m_td = nullptr;
+            if (!t_rows.Make(type))
+                return nullptr;
+            t_rows.m_td = td;
+            t_rows.m_generation = generation;
+        }
+        return t_rows.m_scalars ? &t_rows : nullptr;
+    }
+
+    std::vector<Row> const& Rows() const { return m_rows; }
+    // The bytes of the entries and of the values the walk writes.
+    int32_t TypeBytes() const { return 4 + 6 * static_cast<int32_t>(m_rows.size()); }
+    int32_t ValueBytes() const { return m_valueBytes; }
+
+private:
+    // False without memory.
+    bool Make(TDR const& type) {
+        int32_t const n = NumElts(type);
+        m_scalars = false;
+        m_valueBytes = 0;
+        m_rows.clear();
+        try {
+            m_rows.reserve(static_cast<size_t>(n));
+        } catch (std::bad_alloc const&) {
+            return false;
+        }
+        int32_t offset = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            BorrowedTD const part(EltPartAt(type, i));
+            FlexScalar const* const f = FlexScalarOfCode(part.Get().GetTypeCode());
+            if (!f)
+                return true;
+            int32_t const within = offset & 15;
+            offset += part.Get().AlignDatumCore(within, 0) - within;
+            m_rows.push_back({f, offset});
+            offset += f->parts * f->memBytes;
+            // A byte is padded to two; an extended value takes 16.
+            m_valueBytes += f->parts * (f->flatBytes == 1 ? 2 : f->flatBytes);
+        }
+        m_scalars = true;
+        return true;
+    }
+
+    TDImp const* m_td = nullptr;
+    uint32_t m_generation = 0;
+    bool m_scalars = false;
+    int32_t m_valueBytes = 0;
+    std::vector<Row> m_rows;
+};
+
 int32_t WriteCluster(Sink& s, ZbVariant* context, TDR const& type, unsigned char** data, int32_t mode,
                      int32_t depth, int32_t markerDepth) {
     int32_t const n = NumElts(type);
+    if (ScalarClusterRows const* const rows = ScalarClusterRows::Of(type);
+        rows && (!(mode & kValueMode) || (reinterpret_cast<uintptr_t>(*data) & 7) == 0)) {
+        // What the walk below writes for such a cluster; only its length
+        // when nothing is written.
+        if (!s.Cursor()) {
+            s.Add((mode & kTypeMode ? rows->TypeBytes() : 0) + (mode & kValueMode ? rows->ValueBytes() : 0));
+            if (mode & kValueMode)
+                *data += type.DataSizeCore(0);
+            return 0;
+        }
+        if (mode & kTypeMode) {
+            s.U16(kClusterTag);
+            s.U16(static_cast<uint16_t>(n));
+            for (ScalarClusterRows::Row const& row : rows->Rows()) {
+                s.U32(6);
+                s.U16(row.f->tag);
+            }
+        }
+        if (mode & kValueMode) {
+            for (ScalarClusterRows::Row const& row : rows->Rows())
+                WriteScalarValue(s, *row.f, *data + row.offset, kValueMode | kPadMode | kNestedMode);
+            *data += type.DataSizeCore(0);
+        }
+        return 0;
+    }
     if (mode & kTypeMode) {
         s.U16(kClusterTag);
         s.U16(static_cast<uint16_t>(n));

@@ -123,6 +123,8 @@ MgErr CopyVariableArray(TDArrayImp const& t, TDArrayLayout const& l, DSHandle sr
         MoveBlock(*src, **d, static_cast<uint32_t>(l.h));
     if (l.e == 0 && to.e == 0)
         return mgNoErr;  // elements that hold nothing
+    if (count > 0 && to.e == l.e)
+        return l.elt->CopyDataRun(l.Elt(src, 0), to.Elt(*d, 0), count, options, context);
     for (int32_t i = 0; i < count; ++i) {
         if (MgErr err = l.elt->CopyData(l.Elt(src, i), to.Elt(*d, i), options, context))
             return err;

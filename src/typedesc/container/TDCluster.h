@@ -50,8 +50,9 @@ public:
     int32_t GetAlignment(int32_t mode) const override;
     // The offset of element i in a datum; 0 for i = 0 and out of range.
     int32_t GetEltOffset(uint32_t i, int32_t mode) const {
-        if (int32_t const* known = mode == 0 ? m_cache.KnownOffsets() : nullptr)
-            return i < static_cast<uint32_t>(known[0]) ? known[i + 1] : 0;
+        int32_t const* const known = m_cache.KnownOffsets();
+        if (mode == 0 && i < static_cast<uint32_t>(known[0]))
+            return known[i + 1];
         return EltOffset(i, mode);
     }
     // At least one element, each a defined type for the same argument.

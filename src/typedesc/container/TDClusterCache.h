@@ -6,7 +6,8 @@
 // thread computes the same values, so it does not matter which one wins.
 // Clearing happens only on a private cluster, before its list changes.
 // The element offsets are one array, made by the first thread that asks;
-// a thread that loses the race to publish its array frees it.
+// a thread that loses the race to publish its array frees it. Before that
+// the cache holds an array of no offsets, so a reader needs no null test.
 #pragma once
 
 #include <atomic>
@@ -29,29 +30,30 @@ public:
     };
 
     TDClusterCache() = default;
-    ~TDClusterCache() { delete[] m_offsets.load(std::memory_order_relaxed); }
+    ~TDClusterCache() { Free(m_offsets.load(std::memory_order_relaxed)); }
     TDClusterCache(TDClusterCache const&) = delete;
     TDClusterCache& operator=(TDClusterCache const&) = delete;
 
     void Clear() {
         m_valid.store(0, std::memory_order_release);
-        delete[] m_offsets.exchange(nullptr, std::memory_order_acq_rel);
+        Free(m_offsets.exchange(NoOffsets(), std::memory_order_acq_rel));
     }
 
-    // The offsets array once made: the count, then the offsets; null before.
+    // The offsets array: the count, then the offsets; a count of 0 before
+    // it is made.
     int32_t const* KnownOffsets() const { return m_offsets.load(std::memory_order_acquire); }
     // The offsets array, whose count offsets fill(offsets) writes on the
     // first question; null without memory.
     template <class Fill>
     int32_t const* Offsets(uint32_t count, Fill fill) const {
-        if (int32_t const* known = KnownOffsets())
-            return known;
+        int32_t* expected = m_offsets.load(std::memory_order_acquire);
+        if (expected != NoOffsets())
+            return expected;
         std::unique_ptr<int32_t[]> made(new (std::nothrow) int32_t[size_t(count) + 1]);
         if (!made)
             return nullptr;
         made[0] = static_cast<int32_t>(count);
         fill(made.get() + 1);
-        int32_t* expected = nullptr;
         if (m_offsets.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
             return made.release();
         return expected;
@@ -95,9 +97,18 @@ public:
     }
 
 private:
+    static int32_t* NoOffsets() {
+        static int32_t s_none[1] = {0};
+        return s_none;
+    }
+    static void Free(int32_t* offsets) {
+        if (offsets != NoOffsets())
+            delete[] offsets;
+    }
+
     mutable std::atomic<int32_t> m_size{0};
     mutable std::atomic<int32_t> m_alignment{0};
     mutable std::atomic<uint8_t> m_answers{0};
     mutable std::atomic<uint8_t> m_valid{0};
-    mutable std::atomic<int32_t*> m_offsets{nullptr};
+    mutable std::atomic<int32_t*> m_offsets{NoOffsets()};
 };

@@ -119,12 +119,18 @@ MgErr TDClusterImp::InflateDefData(void* data, int32_t alreadyCleared) const {
         return mgArgErr;
     if (!alreadyCleared)
         ClearMem(data, static_cast<uint32_t>(DataSizeCore(0)));
+    // Numbers default to zero bytes, which the block has now.
+    if (IsNumericClust())
+        return mgNoErr;
     return WalkDatum(*this, Address(data), [&](uint32_t i, uintptr_t at) -> MgErr {
         return m_elts[i]->InflateDefData(Pointer(at), alreadyCleared);
     });
 }
 
 int32_t TDClusterImp::DeflateData(void* start, void* end, int32_t dispose) const {
+    // Numbers hold nothing to release.
+    if (IsNumericClust())
+        return 0;
     return SumOverRange(*this, start, end, dispose, &TDImp::DeflateData);
 }
 

@@ -25,6 +25,13 @@
 #include "typedesc/core/ReadSections.h"
 #include "typedesc/core/SpareCounts.h"
 
+// What a thread notes of an interned object it will ask for again with the
+// same key: the object and the dictionary's generation at the time.
+struct DictionaryMemo {
+    TDRefCountedObj* obj = nullptr;
+    uint32_t generation = 0;
+};
+
 // V provides `uint32_t GetHashValue() const` and `IsSameAs(V const&) const`.
 template <class K, class V>
 class Dictionary {
@@ -37,6 +44,7 @@ public:
         SpareCounts::DrainAll();
         ThMutexAcquire(m_mutex);
         Table* const table = m_table.exchange(nullptr, std::memory_order_seq_cst);
+        m_generation.fetch_add(1, std::memory_order_seq_cst);
         SetDeleting(true);
         if (table)
             DeleteTable(table, true);
@@ -69,6 +77,27 @@ public:
             }
         }
         return found;
+    }
+
+    // For a key that never changes: the object the memo notes, counted,
+    // while no purge has deleted objects since it was noted; otherwise what
+    // make() gives (the key's check-in), noted in the memo. The noted object
+    // was in the table then, and only a purge takes it out, so an unchanged
+    // generation read inside a read section means it is still there, or
+    // claimed (refused by AssignIfHeld) and not yet deleted.
+    template <class Make>
+    K FindNoted(DictionaryMemo& memo, Make make) const {
+        {
+            K found;
+            ReadSection const reading;
+            if (memo.obj && memo.generation == Generation() &&
+                found.AssignIfHeld(memo.obj))
+                return found;
+        }
+        uint32_t const generation = Generation();
+        K made = make();
+        memo = DictionaryMemo{made.GetObj(), generation};
+        return made;
     }
 
     // Find or add: afterwards the caller's holder points at the interned
@@ -114,6 +143,7 @@ public:
                 }
             }
             if (!claimed.empty()) {
+                m_generation.fetch_add(1, std::memory_order_seq_cst);
                 ReadSections::WaitForReaders();
                 SetDeleting(true);
                 for (Node* n : claimed) {
@@ -125,6 +155,10 @@ public:
         }
         ThMutexRelease(m_mutex);
     }
+
+    // Changes whenever a purge deletes objects: an object seen in the table
+    // under an unchanged generation has not been deleted since.
+    uint32_t Generation() const { return m_generation.load(std::memory_order_seq_cst); }
 
     // The number of entries; read without the mutex, so only a hint.
     int32_t Size() const { return m_size.load(std::memory_order_relaxed); }
@@ -248,8 +282,9 @@ private:
 
     // True, with a report, when a destructor run by this dictionary calls
     // back into it; only the thread that runs the destructors gets here.
-    bool Reentered(int line) const {
-        bool const inside = m_deleting.load(std::memory_order_relaxed) && t_deleting == this;
+    bool Reentered(int line) const { return m_deleting.load(std::memory_order_relaxed) && ReenteredHere(line); }
+    [[gnu::noinline]] bool ReenteredHere(int line) const {
+        bool const inside = t_deleting == this;
         if (inside)
             DebugStream("typedesc/Dictionary", line, "", kDWarnInternal) << "Dictionary used by a destructor it runs";
         return inside;
@@ -263,4 +298,6 @@ private:
     std::atomic<Table*> m_table{nullptr};
     ThMutex m_mutex = nullptr;
     std::atomic<int32_t> m_size{0};
+    // Counts the purges that deleted objects (FindNoted).
+    std::atomic<uint32_t> m_generation{1};
 };

@@ -3,6 +3,8 @@
 #include <new>
 #include <thread>
 
+#include "platform/PlatformProcessBarrier.h"
+
 namespace ReadSections {
 
 namespace {
@@ -12,13 +14,17 @@ namespace {
 std::atomic<Record*> g_records{nullptr};
 
 Record* Take() {
+    bool const light = ProcessBarrierAvailable();
     for (Record* r = g_records.load(std::memory_order_acquire); r; r = r->next) {
         uint32_t free = 0;
         if (r->inUse.load(std::memory_order_relaxed) == 0 &&
-            r->inUse.compare_exchange_strong(free, 1, std::memory_order_acquire))
+            r->inUse.compare_exchange_strong(free, 1, std::memory_order_acquire)) {
+            r->light = light;
             return r;
+        }
     }
     Record* const made = new Record;
+    made->light = light;
     made->inUse.store(1, std::memory_order_relaxed);
     Record* head = g_records.load(std::memory_order_relaxed);
     do {
@@ -33,27 +39,30 @@ struct Owner {
     ~Owner();
 };
 
-thread_local Record* t_record = nullptr;
 thread_local Owner t_owner;
 
 Owner::~Owner() {
-    t_record = nullptr;
+    t_mine = nullptr;
     if (record)
         record->inUse.store(0, std::memory_order_release);
 }
 
 }  // namespace
 
-Record& Mine() {
-    if (Record* const r = t_record)
-        return *r;
+constinit thread_local Record* t_mine = nullptr;
+
+Record& Register() {
     Record* const r = Take();
     t_owner.record = r;
-    t_record = r;
+    t_mine = r;
     return *r;
 }
 
 void WaitForReaders() {
+    // The marks of light readers are seen once every thread ran a barrier.
+    if (ProcessBarrierAvailable())
+        while (!ProcessBarrier())
+            std::this_thread::yield();
     for (Record* r = g_records.load(std::memory_order_acquire); r; r = r->next) {
         uint32_t const seen = r->sequence.load(std::memory_order_seq_cst);
         if ((seen & 1) == 0)

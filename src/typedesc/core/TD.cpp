@@ -50,26 +50,26 @@ uint32_t TDImp::GetFlatTDSize(uint32_t options) const {
     return size;
 }
 
-uint32_t TDImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = m_flags & ~kTDCheckedIn;
-        if (m_name)
-            h += m_name->GetHashValue();
-        if (m_typedef)
-            h += m_typedef->GetHashValue();
-        uint32_t const code = static_cast<uint32_t>(GetTypeCode());
-        m_hash = h + code * code;
-        m_hashValid = 1;
-    }
+uint32_t TDImp::ComputeHash() const {
+    uint32_t h = m_flags & ~kTDCheckedIn;
+    if (m_name)
+        h += m_name->GetHashValue();
+    if (m_typedef)
+        h += m_typedef->GetHashValue();
+    uint32_t const code = static_cast<uint32_t>(GetTypeCode());
+    m_hash = h + code * code;
+    m_hashValid = 1;
     return m_hash;
 }
 
 bool TDImp::IsSameAs(TDImp const& other) const {
     if (&other == this)
         return true;
+    return GetTypeCode() == other.GetTypeCode() && SameAsOfCode(other);
+}
+
+bool TDImp::SameAsOfCode(TDImp const& other) const {
     if (m_hashValid && other.m_hashValid && m_hash != other.m_hash)
-        return false;
-    if (GetTypeCode() != other.GetTypeCode())
         return false;
     if ((m_flags | kTDCheckedIn) != (other.m_flags | kTDCheckedIn))
         return false;

@@ -65,7 +65,7 @@ public:
     // index of it, -1 when none (TDSaved.cpp).
     virtual MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const;
     // (flags & ~1) + name hash + typedef hash + code * code, cached.
-    virtual uint32_t GetHashValue() const;
+    virtual uint32_t GetHashValue() const { return m_hashValid ? m_hash : ComputeHash(); }
     virtual bool IsSameAs(TDImp const& other) const;
     // A new private object of the same class.
     virtual TDImpPtr NewInstance() const = 0;
@@ -112,6 +112,9 @@ public:
     virtual int32_t ReadData(BinDataReader* reader, void* data, int32_t count, int32_t* err) const;
     // Copies one numeric datum; 1 with a report for other kinds.
     virtual MgErr CopyData(void const* src, void* dst, int32_t options, ZBContext* context) const;
+    // CopyData of the n data lying one after another at src into the n at
+    // dst, up to the first error (TDDataOps.cpp).
+    virtual MgErr CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const;
     // Converts a datum of this type into one of dst's type (TDDataOps.cpp).
     virtual MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const;
     // Converts the n data of this type lying one after another at src into
@@ -187,6 +190,10 @@ protected:
     TDImp(TDImp const& other) = default;
 
     void InvalidateHash() { m_hashValid = 0; }
+    // TDImp::GetHashValue on a hash not cached yet.
+    uint32_t ComputeHash() const;
+    // IsSameAs of another descriptor known to be of the same type code.
+    bool SameAsOfCode(TDImp const& other) const;
     // The base's hash plus the kind's addend, cached: the GetHashValue of a
     // kind with one field of its own.
     uint32_t HashWith(uint32_t addend) const {

@@ -120,6 +120,17 @@ MgErr TDImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {
     return mgNoErr;
 }
 
+MgErr TDImp::CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const {
+    auto const* from = static_cast<uint8_t const*>(src);
+    auto* to = static_cast<uint8_t*>(dst);
+    size_t const size = static_cast<size_t>(DataSizeCore(0));
+    for (int32_t i = 0; i < n; ++i, from += size, to += size) {
+        if (MgErr err = CopyData(from, to, options, context))
+            return err;
+    }
+    return mgNoErr;
+}
+
 bool ConvertIntoForeignData(TDImp const* src, TDImp const* dst, void const* srcData, void* dstData, int32_t options,
                             MgErr* err) {
     TDTypeCode const code = src->GetTypeCode();

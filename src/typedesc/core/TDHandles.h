@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "manager/report/DebugStream.h"
 #include "manager/report/MgErr.h"
@@ -24,6 +25,11 @@ public:
     TDR() = default;
     // Holds the descriptor when keep is nonzero, else nothing.
     TDR(TDImpPtr const& imp, int32_t keep) : m_imp(keep ? imp : TDImpPtr()) {}
+    // The same, taking over the holder's count.
+    TDR(TDImpPtr&& imp, int32_t keep) {
+        if (keep)
+            m_imp.TakeFrom(imp);
+    }
     // Checks the writable handle's descriptor in and holds the interned one.
     TDR(TDW const& w);
 
@@ -132,6 +138,8 @@ public:
     TDRConst() = default;
     TDRConst(TDImpPtr const& imp, int32_t keep) : TDR(imp, keep && imp && imp->IsCheckedIn()) {}
     TDRConst(TDImpPtr const& imp, int32_t keep, int32_t) : TDRConst(imp, keep) {}
+    TDRConst(TDImpPtr&& imp, int32_t keep) : TDR(std::move(imp), keep && imp && imp->IsCheckedIn()) {}
+    TDRConst(TDImpPtr&& imp, int32_t keep, int32_t) : TDRConst(std::move(imp), keep) {}
 };
 
 // A writable handle: keeps only private descriptors.
@@ -140,6 +148,8 @@ public:
     TDW() = default;
     TDW(TDImpPtr const& imp, int32_t keep) : TDR(imp, keep && imp && !imp->IsCheckedIn()) {}
     TDW(TDImpPtr const& imp, int32_t keep, int32_t) : TDW(imp, keep) {}
+    TDW(TDImpPtr&& imp, int32_t keep) : TDR(std::move(imp), keep && imp && !imp->IsCheckedIn()) {}
+    TDW(TDImpPtr&& imp, int32_t keep, int32_t) : TDW(std::move(imp), keep) {}
     // A writable copy of the handle's descriptor; empty for an empty handle.
     explicit TDW(TDR const& r);
 

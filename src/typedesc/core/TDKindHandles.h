@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDHandles.h"
@@ -38,6 +39,9 @@ public:
     TDTestedHandle(TDImpPtr const& td, int32_t check) : Base(td, check && td && Test::Holds(*td), 0) {}
     // Without the kind test: for the levels below, which test for themselves.
     TDTestedHandle(TDImpPtr const& td, int32_t check, int32_t) : Base(td, check, 0) {}
+    // Both again, taking over the holder's count.
+    TDTestedHandle(TDImpPtr&& td, int32_t check) : Base(std::move(td), check && td && Test::Holds(*td), 0) {}
+    TDTestedHandle(TDImpPtr&& td, int32_t check, int32_t) : Base(std::move(td), check, 0) {}
 };
 
 // The attribute handle of a kind without one: its constructors are absent.
@@ -166,7 +170,7 @@ public:
     using Imp = typename K::Imp;
 
     // A new descriptor without name or attributes.
-    TDKindHandle() : Base(Made(nullptr, gNullTypedefImpPtr), 1, 0) {}
+    TDKindHandle() : Base(MadeDefault(), 1, 0) {}
     explicit TDKindHandle(unsigned char const* name)
         requires(std::is_same_v<typename K::Field, TDNoField>)
         : Base(Made(name, gNullTypedefImpPtr), 1, 0) {}
@@ -235,6 +239,16 @@ public:
     }
 
 private:
+    // The descriptor without name or attributes; the read-only handle's
+    // interned one is noted per thread, found again without a look-up.
+    static TDImpPtr MadeDefault() {
+        if constexpr (A::kWritable) {
+            return Made(nullptr, gNullTypedefImpPtr);
+        } else {
+            static thread_local DictionaryMemo t_memo;
+            return gTDDictionary.FindNoted(t_memo, [] { return Made(nullptr, gNullTypedefImpPtr); });
+        }
+    }
     // A new descriptor, interned by the read-only handle; null without memory.
     // Check-in never enters the descriptor it is given, so the read-only
     // handle's is a key on the stack, copied only when none is interned yet.

@@ -84,22 +84,22 @@ public:
     // object to the new one. The new count is raised first, so an object
     // reachable only through the old one stays alive.
     void Assign(TDRefCountedObj* obj) {
-        TDRefCountedObj* const old = m_obj;
-        if (old == obj)
+        if (m_obj != obj)
+            Reassign(obj);
+    }
+
+    // Moves the object and the count of other into this empty holder; other
+    // is left empty. No count changes hands on the object itself.
+    void TakeFrom(TDRefCountedPtr& other) {
+        TDRefCountedObj* const obj = other.m_obj;
+        if (!obj || &other == this)
             return;
-        if (obj)
-            Raise(obj);
+        other.m_obj = nullptr;
         m_obj = obj;
-        AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed);
-        if (old) {
-            bool const last = Lower(old);
-            if (tracker)
-                TDRefCountedPtrRecordRelease(tracker, this);
-            if (last)
-                delete old;
-        }
-        if (obj && tracker)
+        if (AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed)) {
+            TDRefCountedPtrRecordRelease(tracker, &other);
             TDRefCountedPtrRecordNew(tracker, this);
+        }
     }
 
     // Points an empty holder at obj unless obj's last holder has let go of
@@ -171,6 +171,24 @@ protected:
     TDRefCountedObj* m_obj = nullptr;
 
 private:
+    // Assign to another object than the one held.
+    void Reassign(TDRefCountedObj* obj) {
+        TDRefCountedObj* const old = m_obj;
+        if (obj)
+            Raise(obj);
+        m_obj = obj;
+        AllocTracker* const tracker = gTypeTracker.load(std::memory_order_relaxed);
+        if (old) {
+            bool const last = Lower(old);
+            if (tracker)
+                TDRefCountedPtrRecordRelease(tracker, this);
+            if (last)
+                delete old;
+        }
+        if (obj && tracker)
+            TDRefCountedPtrRecordNew(tracker, this);
+    }
+
     static void MarkHot(TDRefCountedObj* obj) {
         obj->m_sharing.fetch_or(TDRefCountedObj::kHot, std::memory_order_relaxed);
     }
@@ -190,24 +208,14 @@ private:
         }
         SpareCounts::Take(obj);
     }
-    // One count less in the same way; true when it was the last, after
-    // which the caller deletes the object (every other holder's last use
-    // happens before).
+    // One count less: on the counter unless the object is hot, then into
+    // the thread's spares; true when it was the last, after which the caller
+    // deletes the object (every other holder's last use happens before).
+    // Contention is found by Raise alone, so a release is one subtraction.
     static bool Lower(TDRefCountedObj* obj) {
-        uint8_t const sharing = obj->m_sharing.load(std::memory_order_relaxed);
-        uint32_t before = 0;
-        if (sharing == 0) {
-            before = obj->m_refCount.fetch_sub(1, std::memory_order_release);
-        } else if (sharing & TDRefCountedObj::kHot) {
+        if (obj->m_sharing.load(std::memory_order_relaxed) & TDRefCountedObj::kHot)
             return SpareCounts::Give(obj);
-        } else {
-            before = obj->m_refCount.load(std::memory_order_relaxed);
-            if (!obj->m_refCount.compare_exchange_strong(before, before - 1, std::memory_order_release,
-                                                         std::memory_order_relaxed)) {
-                MarkHot(obj);
-                return SpareCounts::Give(obj);
-            }
-        }
+        uint32_t const before = obj->m_refCount.fetch_sub(1, std::memory_order_release);
         if (before != 1)
             return false;
         (void)obj->m_refCount.load(std::memory_order_acquire);

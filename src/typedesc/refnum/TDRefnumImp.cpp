@@ -102,10 +102,9 @@ uint32_t TDRefnumImp::GetHashValue() const {
 bool TDRefnumImp::IsSameAs(TDImp const& other) const {
     if (&other == this)
         return true;
-    if (!TDImp::IsSameAs(other))
-        return false;
+    // Only refnums have the refnum code.
     TDRefnumImp const* const o = AsRefnumImp(&other);
-    if (!o)
+    if (!o || !SameAsOfCode(other))
         return false;
     if (!m_rido || !o->m_rido)
         return !m_rido && !o->m_rido;

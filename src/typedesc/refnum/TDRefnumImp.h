@@ -28,7 +28,7 @@ public:
     // identity unchanged when both are there and their kinds differ.
     MgErr SetRIDo(TDOMIdImpPtr const& rido);
 
-    TDTypeCode GetTypeCode() const override { return kRefnumCode; }
+    TDTypeCode GetTypeCode() const final { return kRefnumCode; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     // The descriptor's hash (cached) plus the identity's (cached by the

@@ -37,6 +37,19 @@ MgErr TDStringImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* 
     return TDStringBaseImp::CopyDataConvertCore(dst, src, dstData, options);
 }
 
+MgErr TDStringImp::CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const {
+    auto const copy = GetTDServices().copyLStr;
+    if (!IsUnbounded() || !copy)
+        return TDImp::CopyDataRun(src, dst, n, options, context);
+    auto const* from = static_cast<LStrHandle const*>(src);
+    LStrHandle* const to = StringSlot(dst);
+    for (int32_t i = 0; i < n; ++i) {
+        if (MgErr err = copy(from[i], &to[i]))
+            return err;
+    }
+    return mgNoErr;
+}
+
 int32_t TDStringImp::CmpTD(TDImp const* other, int32_t options) const {
     return StringCmpTD(this, other, options);
 }

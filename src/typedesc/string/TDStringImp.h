@@ -18,6 +18,8 @@ public:
     // resource the text names; a null string leaves it unchanged. Else as
     // the string family converts.
     MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
+    // Unbounded strings through one look-up of the copier.
+    MgErr CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const override;
     int32_t CmpTD(TDImp const* other, int32_t options) const override;
     bool IsString() const override { return true; }
     bool IsStringOnly() const override { return true; }

@@ -1,6 +1,9 @@
 // Element counts and the resizing of array handles.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "data/core/ArraySizing.h"
 #include "data/core/FlatResize.h"
 #include "data/support/DataServicesScope.h"
@@ -323,6 +326,23 @@ TEST_F(ArraySizingTest, FlatFormsAndSlots) {
     EXPECT_EQ(GenCallbackSlotRoutine(523), reinterpret_cast<uintptr_t>(&FlatVectorResize));
     EXPECT_EQ(GenCallbackSlotRoutine(564), reinterpret_cast<uintptr_t>(&NArrayElts));
     EXPECT_EQ(GenCallbackSlotRoutine(699), reinterpret_cast<uintptr_t>(&SetArraySzAndInflateNewEltDSTM));
+}
+
+// The count check of positive sizes, made without a division, answers as
+// the division does at the edges of 2^30 bytes and for every other size.
+TEST_F(ArraySizingTest, CountRepresentableAnswersAsTheDivisionDoes) {
+    constexpr int32_t kMaxDataBytes = 0x40000000;
+    for (int32_t const e : {1, 2, 3, 4, 7, 8, 12, 16, 24, 4096, 4097, kMaxDataBytes - 1, kMaxDataBytes, INT32_MAX, 0,
+                            -1, -8, INT32_MIN}) {
+        std::vector<int32_t> counts = {0, 1, 2, INT32_MAX, -1, INT32_MIN};
+        if (e > 0)
+            for (int32_t const d : {-1, 0, 1})
+                counts.push_back(kMaxDataBytes / e + d);
+        for (int32_t const n : counts) {
+            bool const byDivision = n >= 0 && (e == 0 || n < kMaxDataBytes / e);
+            EXPECT_EQ(ArrayCountRepresentable(n, e), byDivision) << n << " elements of " << e;
+        }
+    }
 }
 
 }  // namespace

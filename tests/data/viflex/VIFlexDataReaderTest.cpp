@@ -6,6 +6,7 @@
 #include "data/variant/VIFlexFormat.h"
 #include "support/CapturedReports.h"
 #include "typedesc/core/TDNesting.h"
+#include "typedesc/core/TypeManagerObjects.h"
 
 namespace {
 
@@ -165,6 +166,46 @@ TEST_F(VIFlexDataReaderTest, GeneratedRoundTrips) {
         ++written;
     }
     EXPECT_EQ(written, 300);
+}
+
+// A cluster of scalars read again, also after its descriptor was purged,
+// and one with the same bytes at an odd place or truncated: the reader gives
+// each the type and data the bytes say, the same as at the first reading.
+TEST_F(VIFlexDataReaderTest, ClustersOfScalarsReadAgainAlike) {
+    Bytes const item = Cat({L16(0x0801), L16(3), L32(6), L16(0x0300), L32(6), L16(0x0402), L32(6), L16(0x0101),
+                            L32(7), L64(0x4000000000000000ull), {9, 0}});
+    Bytes const blob = Blob(item);
+    MgErr err = 0;
+    ZbVariantPtr first = ReadFlex(blob, &err);
+    ASSERT_EQ(err, mgNoErr);
+    Bytes const written = GeneralFlexOf(first.get());
+    EXPECT_EQ(written, blob);
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) {
+            first.reset();
+            gTDDictionary.Purge();
+            gTDDictionary.Purge();
+        }
+        ZbVariantPtr const again = ReadFlex(blob, &err);
+        ASSERT_EQ(err, mgNoErr) << round;
+        EXPECT_EQ(again->GetType().GetTypeCode(), 0x50);
+        EXPECT_EQ(NumElts(again->GetType()), 3);
+        EXPECT_TRUE(again->GetType().GetTDImpPtr()->IsCheckedIn());
+        EXPECT_EQ(GeneralFlexOf(again.get()), blob) << round;
+    }
+    // The same bytes cut short in the values, and with the last entry an Int16.
+    Bytes cut(blob.begin(), blob.end() - 4);
+    cut[0] = static_cast<uint8_t>(cut.size());
+    ReadFlex(cut, &err);
+    EXPECT_NE(err, mgNoErr);
+    Bytes other = blob;
+    size_t const lastTag = 4 + 4 + 2 * 6 + 4;
+    other[lastTag] = 0x00;
+    other[lastTag + 1] = 0x02;
+    ZbVariantPtr const changed = ReadFlex(other, &err);
+    ASSERT_EQ(err, mgNoErr);
+    EXPECT_EQ(EltAt(changed->GetType(), 2).GetTypeCode(), 0x02);
+    EXPECT_EQ(GeneralFlexOf(changed.get()), other);
 }
 
 // Nested variants, the innermost holding an Int32.

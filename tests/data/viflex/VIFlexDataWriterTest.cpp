@@ -195,6 +195,39 @@ TEST_F(VIFlexDataWriterTest, ClusterScalarsAsEachAlone) {
     }
 }
 
+// Clusters of scalars alone are written from rows made once per type: each
+// write, the first and the later ones, gives what each element gives alone,
+// also for a datum whose start is aligned for 4 bytes only.
+TEST_F(VIFlexDataWriterTest, ClustersOfScalarsOnlyAsEachAlone) {
+    std::vector<std::vector<Bytes>> const clusters = {
+        {Num(0x03), Num(0x0A), Num(0x05), Num(0x02), Num(0x03), Num(0x0A), Num(0x05), Num(0x02)},
+        {Bool(), Num(0x0B), Num(0x0C), Num(0x05), Num(0x0D), Num(0x0E), Num(0x09)},
+        {Num(0x05), Desc(0x19, kUnits), Desc(0x15, kEnumItems), Num(0x01), Num(0x04)},
+        {Num(0x02), Num(0x03), Num(0x01)},
+    };
+    for (std::vector<Bytes> const& fields : clusters) {
+        TDR const td = TD(Cluster(fields));
+        for (size_t const shift : {size_t{0}, size_t{4}}) {
+            std::vector<unsigned char> datum(static_cast<size_t>(td.DataSizeCore(0)) + 32);
+            for (size_t i = 0; i < datum.size(); ++i)
+                datum[i] = static_cast<unsigned char>(i * 29 + 3);
+            unsigned char* const base = datum.data() + shift;
+            unsigned char* const start = AlignedFor(td, base);
+            Bytes entries = Cat({L16(0x0801), L16(static_cast<uint32_t>(fields.size()))});
+            Bytes values;
+            VisitElts(td, NumElts(td), false, [&](TDR const& elt, int32_t offset) {
+                Bytes const entry = ElementFlex(elt, nullptr, 0x8000 | 0x2000 | 0x0100);
+                entries = Cat({entries, L32(static_cast<uint32_t>(4 + entry.size())), entry});
+                values = Cat({values, ElementFlex(elt, start + offset, 0x4000 | 0x2000 | 0x0100)});
+                return 0;
+            });
+            for (int write = 0; write < 2; ++write)
+                EXPECT_EQ(GeneralFlexOf(td, base), Blob(Cat({entries, values})))
+                    << fields.size() << " fields, shift " << shift << ", write " << write;
+        }
+    }
+}
+
 TEST_F(VIFlexDataWriterTest, MarkedAgainBelowAnUnmarkedOne) {
     // A waveform at depth 0, one inside its cluster (unmarked) and one inside
     // that (marked again).

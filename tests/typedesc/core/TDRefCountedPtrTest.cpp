@@ -161,6 +161,34 @@ TEST_F(TrackedTest, ReassignmentRecordsTheReleaseBeforeTheNewItem) {
     EXPECT_EQ(deleted.load(), 1);
 }
 
+TEST_F(TrackedTest, TakingOverAHolderMovesItsCountAndItsRecord) {
+    std::atomic<int> deleted{0};
+    auto* p = new Probe(&deleted);
+    TDRefCountedPtr keep(p);
+    TDRefCountedPtr from(p);
+    tracker.records.clear();
+    {
+        TDRefCountedPtr to;
+        to.TakeFrom(from);
+        EXPECT_EQ(to.GetObj(), p);
+        EXPECT_FALSE(from);
+        EXPECT_EQ(p->GetRefCount(), 2u);
+        ASSERT_EQ(tracker.records.size(), 2u);
+        EXPECT_FALSE(tracker.records[0].isNew);
+        EXPECT_EQ(tracker.records[0].item, reinterpret_cast<intptr_t>(&from));
+        EXPECT_TRUE(tracker.records[1].isNew);
+        EXPECT_EQ(tracker.records[1].item, reinterpret_cast<intptr_t>(&to));
+        // From an empty holder, or from itself, nothing changes.
+        to.TakeFrom(from);
+        to.TakeFrom(to);
+        EXPECT_EQ(to.GetObj(), p);
+        EXPECT_EQ(tracker.records.size(), 2u);
+    }
+    EXPECT_EQ(p->GetRefCount(), 1u);
+    keep = TDRefCountedPtr();
+    EXPECT_EQ(deleted.load(), 1);
+}
+
 TEST_F(TrackedTest, SelfAssignmentAndNullCopiesTellTheTrackerNothing) {
     std::atomic<int> deleted{0};
     TDRefCountedPtr a(new Probe(&deleted));

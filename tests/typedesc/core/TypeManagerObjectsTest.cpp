@@ -7,6 +7,7 @@
 
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
+#include "typedesc/numeric/TDNumeric.h"
 #include "typedesc/support/TestKinds.h"
 
 namespace {
@@ -316,6 +317,89 @@ TEST(DictionaryTest, PurgesWhileEightThreadsInternKeepOneObjectPerValue) {
     held.clear();
     dict.Purge();
     EXPECT_EQ(dict.Size(), 0);
+}
+
+TEST(DictionaryTest, ANotedObjectIsFoundAgainUntilAPurgeDeletesIt) {
+    TDDictionary dict;
+    DictionaryMemo memo;
+    int made = 0;
+    auto const intern = [&] {
+        ++made;
+        return Intern(dict, 1, 5);
+    };
+    TDImpPtr first = dict.FindNoted(memo, intern);
+    TDImpPtr again = dict.FindNoted(memo, intern);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(RefCount(first), 3u);  // the entry, first and again
+    // A purge that deletes nothing leaves the memo good.
+    TDImpPtr const other = Intern(dict, 2, 5);
+    dict.Purge();
+    EXPECT_EQ(dict.FindNoted(memo, intern), first);
+    EXPECT_EQ(made, 1);
+    // Purged, the object is interned anew and the memo notes the new one.
+    first = nullptr;
+    again = nullptr;
+    dict.Purge();
+    EXPECT_FALSE(dict.Find(ValueImp(1, 5)));
+    TDImpPtr const fresh = dict.FindNoted(memo, intern);
+    EXPECT_EQ(made, 2);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh, dict.Find(ValueImp(1, 5)));
+    EXPECT_EQ(dict.FindNoted(memo, intern), fresh);
+    EXPECT_EQ(made, 2);
+}
+
+// Eight threads drop the value and ask their memos for it again while
+// another purges: each gets the one interned object, never a deleted one.
+TEST(DictionaryTest, NotedObjectsStayOnePerValueWhileAnotherThreadPurges) {
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    TDDictionary dict;
+    std::atomic<int> running{kThreads};
+    std::vector<TDImpPtr> held(kThreads);
+    std::atomic<int> wrong{0};
+    RunOnThreads(kThreads + 1, [&](int t) {
+        if (t == kThreads) {
+            while (running.load() > 0)
+                dict.Purge();
+            return;
+        }
+        DictionaryMemo memo;
+        TDImpPtr& mine = held[size_t(t)];
+        for (int r = 0; r < kRounds; ++r) {
+            mine = nullptr;
+            mine = dict.FindNoted(memo, [&] { return Intern(dict, 3, 5); });
+            if (!mine || !mine->IsSameAs(ValueImp(3, 5)))
+                wrong.fetch_add(1);
+        }
+        running.fetch_sub(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    TDImpPtr const found = dict.Find(ValueImp(3, 5));
+    for (TDImpPtr const& h : held)
+        EXPECT_EQ(h, found);
+}
+
+TEST(CheckInTDTest, DefaultHandlesHoldTheInternedDescriptorAcrossPurges) {
+    TDImp const* first = nullptr;
+    {
+        TDRInt32 const a;
+        TDRInt32 const b;
+        first = Imp(a);
+        EXPECT_EQ(Imp(b), first);
+        TDInt32Imp const key(gNullNameImpPtr, gNullTypedefImpPtr);
+        EXPECT_EQ(CheckInTD(&key).get(), first);
+    }
+    gTDDictionary.Purge();
+    gTDDictionary.Purge();
+    TDRInt32 const c;
+    ASSERT_FALSE(c.IsEmpty());
+    EXPECT_TRUE(c.GetTDImpPtr()->IsCheckedIn());
+    EXPECT_EQ(c.GetTypeCode(), 0x03);
+    EXPECT_EQ(gTDDictionary.Find(*c.GetTDImpPtr()), c.GetTDImpPtr());
+    // Private default handles are new descriptors each time.
+    EXPECT_NE(Imp(TDWInt32()), Imp(c));
 }
 
 }  // namespace
