@@ -126,12 +126,15 @@ MgErr ProbeRow(RTBuild& b, int32_t probe, bool afterProbe) {
     auto const find = GetRTBuildHooks().findProbeValue;
     void* data = nullptr;
     TDR type;
+    // The acknowledgement of a host's request goes out without a value
+    // rather than not at all, so that the host is not left waiting.
+    MgErr const noValue = afterProbe ? mgNoErr : mgArgErr;
     if (!b.ds || !find)
-        return mgArgErr;
+        return noValue;
     ThMutex const rights = b.ds->viEntry.dsRights;
     if (rights)
         ThMutexAcquire(rights);
-    MgErr const err = find(b.ds, probe, afterProbe, &data, &type) ? BuildProbeValue(b, data, type, probe) : mgArgErr;
+    MgErr const err = find(b.ds, probe, afterProbe, &data, &type) ? BuildProbeValue(b, data, type, probe) : noValue;
     if (rights)
         ThMutexRelease(rights);
     return err;

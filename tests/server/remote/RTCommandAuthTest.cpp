@@ -13,15 +13,18 @@
 
 namespace {
 
-// The privileged op-codes with their acknowledgement (0: none).
+// The privileged op-codes with their acknowledgement (0: none). Admitted
+// downloads need a live context, which the fixture has not: the download
+// tests run them.
 struct Privileged {
     uint32_t op;
     uint32_t reply;
+    bool needsContext = false;
 };
 
 constexpr Privileged kPrivileged[] = {
-    {kOpDownLoad, kOpDownLoadAck},
-    {kOpDownLoadZBLib, kOpDownLoadZBLibAck},
+    {kOpDownLoad, kOpDownLoadAck, true},
+    {kOpDownLoadZBLib, kOpDownLoadZBLibAck, true},
     {kOpDownLoadZBSB, kOpDownLoadedZBSBAck},
     {kOpTestDLLLoadable, kOpTestDLLLoadableAck},
     {kOpSendAliasInfo, 0},
@@ -41,6 +44,8 @@ protected:
     // Each privileged request: refused (1032, or no answer) or run.
     void ExpectPrivileged(bool admitted) {
         for (Privileged const& p : kPrivileged) {
+            if (admitted && p.needsContext)
+                continue;
             SCOPED_TRACE(testing::Message() << "opCode " << p.op);
             int32_t const debugging = gDebugging;
             CapturedReports reports;

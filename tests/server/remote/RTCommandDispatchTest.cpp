@@ -32,8 +32,8 @@ constexpr uint32_t kUnknown[] = {1, 30, 43, 50, 54, 56, 57, 60, 62, 64, 83, 87, 
 // The requests on a VI or library of the connection's context: without a
 // live context they stop reading and answer nothing. Their answers with one
 // are the download, attach and run tests'.
-constexpr uint32_t kNeedContext[] = {kOpAttach,      kOpDoRunCommand, kOpDownLoad,    kOpDownLoadZBLib, kOpCloseInstrument,
-                                     kOpCloseZBLib,  kOpDoFreeRun,    kOpAttachZBLib, kOpTurnProfileOn};
+constexpr uint32_t kNeedContext[] = {kOpAttach,        kOpDoRunCommand, kOpDownLoad,
+                                     kOpDownLoadZBLib, kOpDoFreeRun,    kOpAttachZBLib};
 
 constexpr Answer kAnswers[] = {
     {kNoOp, 0, 0, kResult0, false},
@@ -42,11 +42,13 @@ constexpr Answer kAnswers[] = {
     {kOpUserUpdateDCODisplay, kOpUserUpdateDCODisplayAck, 1004, kResult0, false},
     {kOpContinuousUpdate, kOpContinuousUpdateAck, 1004, kResult0, false},
     {kOpNoUpdate, kOpNoUpdateAck, 1004, kResult0, false},
+    {kOpCloseInstrument, 0, 0, kResult0, false},
     {kOpReportHierInfo, kOpZBHierInfo, 0, kResult0, true},
     {kOpGetDCOVal, 0, 0, kResult0, false},
     {kOpCloseApp, kOpCloseAppAck, 1004, kResult0, false},
     {kOpUpdateCloneMap, kOpUpdateCloneMapAck, 0, kResult0, false},
     {kOpCleanUpTestSet, kOpCleanedUpTestSet, 0, kResult0, false},
+    {kOpCloseZBLib, 0, 0, kResult0, false},
     {kOpDownLoadZBSB, kOpDownLoadedZBSBAck, 0, kResult0, false},
     {kOpDSFPHeapStatus, kOpDSFPHeapStatusAck, 0, kResult0, false},
     {kOpDSWindowStatus, 0, 0, kResult0, false},
@@ -84,6 +86,7 @@ constexpr Answer kAnswers[] = {
     {kOpCodeSetAllDfltMsg, 0, 0, kResult0, false},
     {kOpSetPTabCallFlags, 0, 0, kResult0, false},
     {kOpHZBReqHiliteFlags, 0, 0, kResult0, false},
+    {kOpTurnProfileOn, 0, 0, kResult0, false},
     {kOpTurnProfileOff, 0, 0, kResult0, false},
     {kOpHZBReqProfileData, kOpRZBRetProfileData, 0, kResult0, true},
     {kOpOneButtonAlertAck, 0, 0, kResult0, false},
