@@ -177,16 +177,18 @@ void CProjectDataBuilder::StartProperty(CProjectDataItem* parent, char const** a
         Fail();
         return;
     }
-    if (Is(type, "Xml")) {
-        m_capturing = true;
-        m_captureDepth = 0;
-    }
     CProjectDataProperty* const property = parent->FindOrCreateProperty(Wide(name).c_str(), true);
     if (!property) {
         Fail();
         return;
     }
     property->SetTypeFromText(Wide(type).c_str());
+    // Markup is kept for whatever type word the property's type was read
+    // from ("Xml", "XmlStr"...), so that its text is escaped as markup.
+    if (property->Tag() == kzbPropXml) {
+        m_capturing = true;
+        m_captureDepth = 0;
+    }
     m_pending.clear();
     m_stack.push_back({Kind::kProperty, property});
 }

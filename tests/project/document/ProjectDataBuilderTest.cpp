@@ -84,7 +84,7 @@ TEST_F(ProjectXmlReader, EdgeCases) {
              EXPECT_EQ(Prop(a, u"i")->Tag(), kzbPropInt);
              EXPECT_EQ(Text(Prop(a, u"i")), u"12");
              EXPECT_EQ(Prop(a, u"x")->Tag(), kzbPropXml);
-             EXPECT_EQ(Text(Prop(a, u"x")), u"a<b") << "plain text, not captured";
+             EXPECT_EQ(Text(Prop(a, u"x")), u"a&lt;b") << "kept as markup, as for Xml, so that it is written back escaped";
              EXPECT_EQ(Prop(a, u"q")->Tag(), kzbPropStr);
              EXPECT_EQ(Prop(a, u"n")->Tag(), kzbPropNone);
              EXPECT_EQ(Prop(a, u"o")->Tag(), kzbPropBin);
