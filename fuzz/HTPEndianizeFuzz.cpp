@@ -9,8 +9,8 @@
 
 #include "FuzzSupport.h"
 #include "manager/numeric/ByteOrder.h"
-#include "server/remote/HTPEndianize.h"
-#include "server/remote/HTPPacket.h"
+#include "server/remote/packets/HTPEndianize.h"
+#include "server/remote/packets/HTPPacket.h"
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();

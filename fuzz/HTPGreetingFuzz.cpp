@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 #include "manager/numeric/ByteOrder.h"
-#include "server/remote/HTPGreeting.h"
-#include "server/remote/HTPVerifier.h"
+#include "server/remote/packets/HTPGreeting.h"
+#include "server/remote/packets/HTPVerifier.h"
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();

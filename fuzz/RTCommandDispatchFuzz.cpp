@@ -18,11 +18,11 @@
 #include "editor/appres/AppPreferences.h"
 #include "manager/numeric/ByteOrder.h"
 #include "server/base/SaltedHash.h"
-#include "server/remote/HTPGreeting.h"
-#include "server/remote/RTConnection.h"
-#include "server/remote/RTHostAuth.h"
-#include "server/remote/RTProtocolPart.h"
-#include "server/remote/RTSyncCalls.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/connections/RTHostAuth.h"
+#include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/connections/RTSyncCalls.h"
+#include "server/remote/packets/HTPGreeting.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/numeric/ByteOrder.h"
-#include "server/remote/HTPGreeting.h"
-#include "server/remote/RTConnection.h"
-#include "server/remote/RTConnectionIO.h"
-#include "server/remote/RTProtocolPart.h"
-#include "server/remote/RTSyncCalls.h"
 #include "server/remote/RemoteServices.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/connections/RTConnectionIO.h"
+#include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/connections/RTSyncCalls.h"
+#include "server/remote/packets/HTPGreeting.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/resfile/ResourceManager.h"
-#include "server/remote/RTDownloadRecord.h"
+#include "server/remote/download/RTDownloadRecord.h"
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();

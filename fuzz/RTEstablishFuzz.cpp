@@ -17,13 +17,13 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/numeric/ByteOrder.h"
 #include "server/base/TcpAccessList.h"
-#include "server/remote/HTPGreeting.h"
-#include "server/remote/HTPVerifier.h"
-#include "server/remote/RTConnection.h"
-#include "server/remote/RTConnectionIO.h"
-#include "server/remote/RTEstablish.h"
-#include "server/remote/RTProtocolPart.h"
 #include "server/remote/RemoteServices.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/connections/RTConnectionIO.h"
+#include "server/remote/connections/RTEstablish.h"
+#include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/packets/HTPGreeting.h"
+#include "server/remote/packets/HTPVerifier.h"
 
 namespace {
 

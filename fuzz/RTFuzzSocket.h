@@ -18,11 +18,11 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
-#include "server/remote/HTPPacket.h"
-#include "server/remote/RTConnection.h"
-#include "server/remote/RTConnectionIO.h"
-#include "server/remote/RTProtocolPart.h"
 #include "server/remote/RemoteServices.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/connections/RTConnectionIO.h"
+#include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/packets/HTPPacket.h"
 
 namespace rtfuzz {
 

@@ -14,9 +14,9 @@
 #include "ZBDataReaderFuzzSupport.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/numeric/ByteOrder.h"
-#include "server/remote/RTBlocks.h"
-#include "server/remote/RTPanelData.h"
-#include "server/remote/RTPanelPack.h"
+#include "server/remote/paneldata/RTBlocks.h"
+#include "server/remote/paneldata/RTPanelData.h"
+#include "server/remote/paneldata/RTPanelPack.h"
 #include "typedesc/container/TDBlockHandles.h"
 
 namespace {

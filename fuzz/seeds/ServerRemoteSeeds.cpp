@@ -6,9 +6,9 @@
 
 #include "SeedCorpus.h"
 #include "manager/report/EngineVersion.h"
-#include "server/remote/HTPGreeting.h"
-#include "server/remote/HTPPacket.h"
-#include "server/remote/HTPVerifier.h"
+#include "server/remote/packets/HTPGreeting.h"
+#include "server/remote/packets/HTPPacket.h"
+#include "server/remote/packets/HTPVerifier.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/PlatformSecretInput.h"
 #include "platform/PlatformSignals.h"
 #include "platform/PlatformTasks.h"
-#include "server/remote/RTListener.h"
-#include "server/remote/RTTargetPassword.h"
+#include "server/remote/connections/RTListener.h"
+#include "server/remote/connections/RTTargetPassword.h"
 #include "server/tcp/TSServerStart.h"
 #include "server/web/WebServer.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "server/remote/HTPVerifier.h"
+#include "server/remote/packets/HTPVerifier.h"
 #include "wire/WireBytes.h"
 
 namespace wire {

@@ -13,11 +13,11 @@
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
-#include "editor/shell/DataLogRecords.h"
 #include "editor/EngineStartup.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/autolaunch/StartupVIs.h"
 #include "editor/base/MainEventServices.h"
+#include "editor/shell/DataLogRecords.h"
 #include "editor/shell/ShellContextServices.h"
 #include "editor/shell/ShellExecServices.h"
 #include "exec/ExecLayerServices.h"
@@ -41,7 +41,12 @@
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/remote/RTTargetStartup.h"
 #include "server/remote/RemoteServices.h"
+#include "server/remote/commands/RTCommandHooks.h"
+#include "server/remote/connections/RTChannels.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/messages/RTBuildHooks.h"
 #include "server/tcp/TCPServerServices.h"
 #include "server/vis/VIServerStart.h"
 #include "server/web/WebServerServices.h"
@@ -100,7 +105,8 @@ HookNames UnwiredHooks() {
     for (auto census : {EmptyHookSlots, EmptyTDServices, EmptyContextServices, EmptyObjMgrServices,
                         EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
                         EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks,
-                        EmptyEntryPointRefServices, EmptyRemoteHooks})
+                        EmptyEntryPointRefServices, EmptyRTActionHooks, EmptyRTChannelHooks,
+                        EmptyRTCommandHooks, EmptyRTTargetStartupHooks, EmptyRTBuildHooks})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;

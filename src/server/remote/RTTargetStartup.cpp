@@ -8,6 +8,15 @@ RTTargetStartupHooks& GetRTTargetStartupHooks() {
     return hooks;
 }
 
+HookNames EmptyRTTargetStartupHooks() {
+    RTTargetStartupHooks const& table = GetRTTargetStartupHooks();
+    HookCensus census("RTTargetStartupHooks");
+    ZB_HOOK_ENTRY(census, table, applyTargetPathDefaults);
+    ZB_HOOK_ENTRY(census, table, loadAppSettingsFile);
+    ZB_HOOK_ENTRY(census, table, ensureObjRefMapping);
+    return census.Take();
+}
+
 MgErr RTTargetStartup() {
     RTTargetStartupHooks const& hooks = GetRTTargetStartupHooks();
     if (hooks.applyTargetPathDefaults)

@@ -3,6 +3,7 @@
 // reference mapping when "FPClientAllowed" (default true) is on.
 #pragma once
 
+#include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 
 struct RTTargetStartupHooks {
@@ -18,6 +19,8 @@ struct RTTargetStartupHooks {
 };
 
 RTTargetStartupHooks& GetRTTargetStartupHooks();
+// The entries still empty, as "RTTargetStartupHooks.entry".
+HookNames EmptyRTTargetStartupHooks();
 
 inline constexpr int kRTObjRefMappingCapacity = 32;
 

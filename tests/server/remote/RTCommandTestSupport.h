@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "server/remote/RTCommandAction.h"
 #include "server/remote/RTConnTestSupport.h"
-#include "server/remote/RTHostAuth.h"
+#include "server/remote/commands/RTCommandAction.h"
+#include "server/remote/connections/RTHostAuth.h"
 
 inline constexpr wire::HTPHostKind kRTTestLittleHost{3, 15};
 inline constexpr uint32_t kRTTestHostChannel = 7;

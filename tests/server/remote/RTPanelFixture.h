@@ -21,7 +21,7 @@
 #include "panel/fpdata/ChartRecords.h"
 #include "panel/fpdata/FPDCOView.h"
 #include "panel/fpdata/TransferData.h"
-#include "server/remote/RTPanelTables.h"
+#include "server/remote/paneldata/RTPanelTables.h"
 #include "support/VITestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 

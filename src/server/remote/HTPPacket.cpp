@@ -1,4 +1,0 @@
-#include "server/remote/HTPPacket.h"
-
-static_assert(kHTPParams + 4 * kHTPParamWordCount == kHTPTailSize);
-static_assert(kHTPTailSize + 4 == kHTPHeaderSize);

@@ -1,0 +1,93 @@
+// The handlers that come with the panel data, VI command, code library and
+// target settings services. Until those are built each one only answers
+// with its acknowledgement, so that the host is never left waiting.
+#include "server/remote/commands/RTCommandHandlers.h"
+
+namespace {
+
+constexpr MgErr kNoVIErr = 1004;
+constexpr MgErr kNoHostChannelErr = 74;
+
+int32_t Ack(RTCommandArgs const& args, MgErr error = mgNoErr) {
+    RTAckRequest(args, args.linkObj, args.HostChannel(), error);
+    return 1;
+}
+
+int32_t AckWithoutLinkObj(RTCommandArgs const& args) {
+    RTAckRequest(args, nullptr, args.HostChannel(), mgNoErr);
+    return 1;
+}
+
+}  // namespace
+
+int32_t FinishDownLoadZBSB(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args, args.HostChannel() ? mgNoErr : kNoHostChannelErr);
+}
+
+int32_t UserUpdateDCODisplay(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args, args.ds ? mgNoErr : kNoVIErr);
+}
+
+int32_t DoSetVIEdit(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args, args.channel ? mgNoErr : kNoVIErr);
+}
+
+int32_t DoNodeFlag(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args);
+}
+
+int32_t DoEnQRunQ(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args);
+}
+
+int32_t DoDeQSSQ(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args);
+}
+
+int32_t DoEnqPrEQ(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args);
+}
+
+int32_t SendAllDCOValues(RTEmbConnection*, RTCommandArgs const&) {
+    return 1;
+}
+
+int32_t DoDDOAttrCallDone(RTEmbConnection*, RTCommandArgs const&) {
+    return 1;
+}
+
+int32_t DownloadErrorList(RTEmbConnection*, RTCommandArgs const&) {
+    return 1;
+}
+
+int32_t FinishUpdateCloneMap(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args);
+}
+
+int32_t AddAliases(RTEmbConnection*, RTCommandArgs const&) {
+    return 1;
+}
+
+int32_t TestDLLLoadable(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args);
+}
+
+int32_t TransferFile(RTEmbConnection*, RTCommandArgs const& args) {
+    return Ack(args);
+}
+
+int32_t GetCfgInfo(RTEmbConnection*, RTCommandArgs const& args) {
+    return AckWithoutLinkObj(args);
+}
+
+int32_t FinishSetCfgInfo(RTEmbConnection*, RTCommandArgs const&) {
+    return 1;
+}
+
+int32_t GetEmbeddedPath(RTEmbConnection*, RTCommandArgs const& args) {
+    return AckWithoutLinkObj(args);
+}
+
+int32_t GetEZBErrors(RTEmbConnection*, RTCommandArgs const& args) {
+    return AckWithoutLinkObj(args);
+}

@@ -1,0 +1,176 @@
+#include "server/remote/connections/RTConnection.h"
+
+#include <algorithm>
+
+#include "context/execbehavior/RTProtocol.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
+#include "server/net/RTConnWriteQueElm.h"
+#include "server/remote/connections/RTListener.h"
+#include "server/remote/connections/RTProtocolPart.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/rtconnection";
+
+std::vector<RTConnection*>& Connections() {
+    static std::vector<RTConnection*> list;
+    return list;
+}
+
+}  // namespace
+
+RTActionHooks& GetRTActionHooks() {
+    static RTActionHooks hooks;
+    return hooks;
+}
+
+HookNames EmptyRTActionHooks() {
+    RTActionHooks const& actions = GetRTActionHooks();
+    HookCensus census("RTActionHooks");
+    ZB_HOOK_ENTRY(census, actions, establishAction);
+    ZB_HOOK_ENTRY(census, actions, commandAction);
+    ZB_HOOK_ENTRY(census, actions, resumeSyncEntry);
+    ZB_HOOK_ENTRY(census, actions, contextVICount);
+    ZB_HOOK_ENTRY(census, actions, requestErrorList);
+    ZB_HOOK_ENTRY(census, actions, remoteDebugClientAdmitted);
+    ZB_HOOK_ENTRY(census, actions, buildPacket);
+    return census.Take();
+}
+
+bool IsValidRTConnection(RTConnection const* conn) {
+    auto const& list = Connections();
+    return conn && std::find(list.begin(), list.end(), conn) != list.end();
+}
+
+std::vector<RTConnection*> const& RTConnectionList() {
+    return Connections();
+}
+
+RTConnection::RTConnection(unsigned char const* peerName, uint32_t peerAddr, int32_t word)
+    : Connection(peerName, peerAddr, word) {
+    receiveBuffer = DSNewHClr(kRTBufferSize);
+    outBuffer = DSNewHClr(kRTBufferSize);
+    RTConnWriteQueElm::InitPool();
+    Connections().push_back(this);
+}
+
+RTConnection::~RTConnection() {
+    auto& list = Connections();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (RTProtocolPart* const part = FindProtocolPart(m_zbCntxPtr))
+        if (conn && part->connections.DisposeCookie(conn) != mgNoErr)
+            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "~RTConnection: can't dispose connection cookie";
+    DSDisposeHandleAndNull(&receiveBuffer);
+    DSDisposeHandleAndNull(&outBuffer);
+}
+
+MgErr RTConnection::Init(RTProtocol* protocol) {
+    if (m_zbCntxPtr && m_zbCntxPtr != protocol) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "RT Conn is already intialized!!!";
+        return 42;
+    }
+    if (!m_zbCntxPtr) {
+        m_zbCntxPtr = protocol;
+        context = protocol ? protocol->GetZBContext() : nullptr;
+    }
+    return mgNoErr;
+}
+
+MgErr RTConnection::unInit() {
+    m_zbCntxPtr = nullptr;
+    context = nullptr;
+    return mgNoErr;
+}
+
+uint32_t RTConnection::HeaderWord(size_t offset) const {
+    return static_cast<uint32_t>(GetALong(receivedHeader + offset));
+}
+
+int32_t RTConnection::ReceivedTailSize() const {
+    return static_cast<int32_t>(HeaderWord(kHTPTailSize));
+}
+
+int32_t RTConnection::GetCurrentMsgLength() {
+    return greetingDone ? std::max(ReceivedTailSize(), 0) : 0;
+}
+
+int32_t RTConnection::GetAttrVectorSizeLength() {
+    return static_cast<int32_t>(HeaderWord(kHTPParams));
+}
+
+uint32_t RTConnection::GetHeaderSize() {
+    return greetingDone ? kHTPHeaderSize : kHTPGreetingSize;
+}
+
+int32_t RTConnection::ReceivedError() {
+    return static_cast<int32_t>(HeaderWord(kHTPError));
+}
+
+unsigned char* RTConnection::GetCurrentPacketPtr(uint32_t* length) {
+    *length = 0;
+    auto* const elm = static_cast<RTConnWriteQueElm*>(currentWriteElm);
+    unsigned char* packet = nullptr;
+    if (!elm || BuildPacket(&elm->Msg(), &packet, length) != mgNoErr)
+        *length = 0;
+    outLength = *length;
+    return outBuffer ? *outBuffer : nullptr;
+}
+
+MgErr RTConnection::BuildPacket(MsgInfo* msg, unsigned char** packet, uint32_t* length) {
+    auto const build = GetRTActionHooks().buildPacket;
+    return build ? build(this, msg, packet, length) : mgNotSupported;
+}
+
+ConnWriteQueElm* RTConnection::AllocNewQueElement() {
+    try {
+        return new RTConnWriteQueElm();
+    } catch (std::bad_alloc const&) {
+        return nullptr;
+    }
+}
+
+ConnWriteQueElm* RTConnection::AllocNewQueElement(MsgInfo const* msg) {
+    try {
+        return new RTConnWriteQueElm(*msg);
+    } catch (std::bad_alloc const&) {
+        return nullptr;
+    }
+}
+
+RTEmbConnection::RTEmbConnection(ZBContext* cntx, unsigned char const* peerName, uint32_t peerAddr, int32_t word)
+    : RTConnection(peerName, peerAddr, word) {
+    context = cntx;
+    uQSynchronizeList = new (std::nothrow) std::vector<RTSyncEntry>();
+}
+
+RTEmbConnection::~RTEmbConnection() {
+    ResumeSyncList(this);
+    delete uQSynchronizeList;
+    uQSynchronizeList = nullptr;
+}
+
+int32_t RTEmbConnection::EstablishAction(MgErr err) {
+    auto const action = GetRTActionHooks().establishAction;
+    return action ? action(this, err) : 0;
+}
+
+int32_t RTEmbConnection::CommandAction(MgErr err) {
+    auto const action = GetRTActionHooks().commandAction;
+    return action ? action(this, err) : 0;
+}
+
+void ResumeSyncList(RTConnection* conn) {
+    if (!conn->uQSynchronizeList)
+        return;
+    auto const resume = GetRTActionHooks().resumeSyncEntry;
+    for (RTSyncEntry const& e : *conn->uQSynchronizeList) {
+        if (resume)
+            resume(e.ds, e.qIndex);
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "qe=" << e.qIndex << "(dsH=" << static_cast<void const*>(e.ds) << ") FROM uQSynchronizeList";
+    }
+    conn->uQSynchronizeList->clear();
+}

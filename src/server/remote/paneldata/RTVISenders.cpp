@@ -1,0 +1,44 @@
+#include "server/remote/paneldata/RTVISenders.h"
+
+#include "context/app/ZBContext.h"
+#include "context/execbehavior/RTOpCodes.h"
+#include "context/execbehavior/RTProtocol.h"
+#include "exec/dataspace/DataSpace.h"
+#include "server/remote/connections/RTChannels.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/connections/RTConnectionIO.h"
+#include "vi/VirtualInstrument.h"
+
+bool RTHostPanelOpen(DataSpace const* ds) {
+    return ds && const_cast<DataSpace*>(ds)->Life().hostWindowOpen != 0;
+}
+
+MgErr RTSendVIMessage(VirtualInstrument* vi, uint32_t opCode, RTParamWords params, bool panelOpenOnly) {
+    if (!vi)
+        return mgArgErr;
+    ZBContext* const context = vi->GetContext();
+    if (!context || !context->RTProtoServer())
+        return mgNoErr;
+    RTProtocol* const protocol = context->GetRTProtocol();
+    RTConnection* const conn = protocol ? protocol->GetConnection() : nullptr;
+    void* const linkObj = vi->GetLinkObj();
+    auto const channel = GetRTChannelHooks().ezbChannel;
+    if (!IsValidRTConnection(conn) || !linkObj || !channel || !channel(linkObj))
+        return mgNoErr;
+    if (panelOpenOnly && !RTHostPanelOpen(vi->GetDataBlock()))
+        return mgNoErr;
+    MsgInfo msg{};
+    InitMsgInfo(context, &msg, opCode, linkObj, protocol, conn);
+    for (auto const& [index, value] : params)
+        msg.params[index] = value;
+    return RTSendMsg(protocol, &msg, conn);
+}
+
+MgErr RTSendChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart) {
+    return RTSendVIMessage(vi, kOpClearChartHistory,
+                           {{1, static_cast<uintptr_t>(object)}, {2, static_cast<uintptr_t>(chart)}}, true);
+}
+
+MgErr RTSendDisplayUpdate(VirtualInstrument* vi, int32_t object) {
+    return RTSendVIMessage(vi, kOpScheduleUpdateDCODisplay, {{1, static_cast<uintptr_t>(object)}}, true);
+}

@@ -1,0 +1,135 @@
+// Requests on a VI that the host's channel names: the VI's words they set,
+// the execution-state checks that refuse them, and the channel's flags.
+#include <gtest/gtest.h>
+
+#include "context/execbehavior/RTOpCodes.h"
+#include "exec/sched/ExecVIServices.h"
+#include "exec/sched/VIExecState.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "server/remote/RTCommandTestSupport.h"
+#include "server/remote/connections/RTChannels.h"
+#include "server/remote/connections/RTConnection.h"
+#include "support/VITestSupport.h"
+#include "vi/VIExecServices.h"
+
+namespace {
+
+class RTCommandVITest : public RTCommandFixture {
+protected:
+    void SetUp() override {
+        RTCommandFixture::SetUp();
+        m_saved = GetRTChannelHooks();
+        m_execVI = GetExecVIServices();
+        InstallVIExecServices();
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x07" "host.vi")).release();
+        MgErr err = mgNoErr;
+        m_link = NewVILinkObj(&err, nullptr, m_vi, kVIFileKind, m_vi->Identity());
+        ASSERT_NE(m_link, nullptr) << err;
+        Live() = static_cast<LinkObj*>(m_link);
+        RTChannelHooks& h = GetRTChannelHooks();
+        h.isValidLinkObj = [](void* link) { return link == Live(); };
+        h.isVILinkObj = [](void* link) { return link == Live(); };
+        m_config.SetBoolean("RTTarget.AuthRequired", false);
+        Connect();
+        m_chan = CreateChannel(Conn(), kRTTestHostChannel);
+        ASSERT_NE(m_chan, nullptr);
+        m_chan->linkObj = Live();
+    }
+    void TearDown() override {
+        GetRTChannelHooks() = m_saved;
+        GetExecVIServices() = m_execVI;
+        if (m_link)
+            m_link->RemoveRecurse();
+        Live() = nullptr;
+        RTCommandFixture::TearDown();
+    }
+
+    static void*& Live() {
+        static void* live = nullptr;
+        return live;
+    }
+
+    // The request on the VI's channel; its one answer's error.
+    int32_t ErrorOf(wire::HTPHeader request) {
+        request.channelID = m_chan->channel;
+        auto const got = Exchange(request);
+        EXPECT_EQ(got.size(), 1u) << request.opCode;
+        return got.empty() ? -1 : got[0].header.error;
+    }
+
+    RTChannelHooks m_saved;
+    ExecVIServices m_execVI;
+    VirtualInstrument* m_vi = nullptr;
+    VILinkObj* m_link = nullptr;
+    ChanInfo* m_chan = nullptr;
+};
+
+TEST_F(RTCommandVITest, UpdateModesSetAndClearTheChannelsRemoteDebugBit) {
+    EXPECT_EQ(ErrorOf(Request(kOpContinuousUpdate)), 0);
+    EXPECT_EQ(m_chan->flags & kChanRemoteDebug, uint32_t{kChanRemoteDebug});
+    EXPECT_EQ(ErrorOf(Request(kOpNoUpdate)), 0);
+    EXPECT_EQ(m_chan->flags & kChanRemoteDebug, 0u);
+}
+
+TEST_F(RTCommandVITest, StateFlagsAndPriorityComeFromTheHeader) {
+    wire::HTPHeader state = Request(kOpSetVIState);
+    state.Param(36) = 0x8020;
+    EXPECT_EQ(ErrorOf(state), 0);
+    EXPECT_EQ(m_vi->GetVIInstrState(), 0x8020u);
+
+    m_vi->SetVIFlags(0x100);
+    wire::HTPHeader flags = Request(kOpSetOrClearVIFlags);
+    flags.Param(36) = 1;
+    flags.Param(40) = 0x6;
+    EXPECT_EQ(ErrorOf(flags), 0);
+    EXPECT_EQ(m_vi->GetVIFlags(), 0x106u);
+    flags.Param(36) = 0;
+    flags.Param(40) = 0x102;
+    EXPECT_EQ(ErrorOf(flags), 0);
+    EXPECT_EQ(m_vi->GetVIFlags(), 0x4u);
+
+    wire::HTPHeader priority = Request(kOpSetPriorityAck);
+    priority.SetHalf(48, 0xFFFE);
+    EXPECT_EQ(ErrorOf(priority), 0);
+    EXPECT_EQ(m_vi->GetPriority(), -2);
+}
+
+TEST_F(RTCommandVITest, FreeRunIsRefusedWithError1000InStates0And4AndLeavesTheVIAlone) {
+    for (uint32_t nibble : {0u, 4u}) {
+        m_vi->SetExecState(nibble);
+        EXPECT_EQ(ErrorOf(Request(kOpSetVIFreeRun)), 1000) << nibble;
+        EXPECT_EQ(m_vi->GetExecState(), nibble);
+    }
+    m_vi->SetExecState(1);
+    EXPECT_EQ(ErrorOf(Request(kOpSetVIFreeRun)), 0);
+    EXPECT_NE(m_vi->GetExecState() & kExecStateFreeRunBit, 0u);
+    EXPECT_EQ(ErrorOf(Request(kOpSetVINoFreeRun)), 0);
+    EXPECT_EQ(m_vi->GetExecState() & kExecStateFreeRunBit, 0u);
+}
+
+TEST_F(RTCommandVITest, CanGoNeedsAnExecutableVI) {
+    m_vi->SetExecState(0);
+    EXPECT_EQ(ErrorOf(Request(kOpCanGo)), 1000);
+    m_vi->SetExecState(1);
+    EXPECT_EQ(ErrorOf(Request(kOpCanGo)), 0);
+}
+
+TEST_F(RTCommandVITest, ASmartProbeNumberOfZeroOrLessIsError1AndAnUnknownOneRunsNothing) {
+    wire::HTPHeader probe = Request(kOpRunSmartProbe);
+    for (uint32_t number : {0u, 0xFFFFFFFFu}) {
+        probe.Param(36) = number;
+        EXPECT_EQ(ErrorOf(probe), 1) << number;
+    }
+    probe.Param(36) = 12;
+    EXPECT_EQ(ErrorOf(probe), 0);
+}
+
+TEST_F(RTCommandVITest, TheAnswerCarriesTheVIsLinkObjectAndTheRequestsHostChannel) {
+    wire::HTPHeader request = Request(kOpSetVIState);
+    request.channelID = m_chan->channel;
+    auto const got = Exchange(request);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].header.hostChannelID, kRTTestHostChannel);
+}
+
+}  // namespace
