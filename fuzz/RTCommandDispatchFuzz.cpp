@@ -68,26 +68,21 @@ void CheckSent(std::vector<uint8_t> const& out, bool authOn) {
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     static bool const started = Start();
-    if (!started || size == 0 || size > 0x20000)
+    if (!started)
         return 0;
-    FakeSocket socket;
-    socket.Feed(data, size);
-    gSocket = &socket;
-    RTProtocol* const protocol = NewFakeHostProtocol(gContext);
-    RTProtocolPart* const part = ProtocolPart(protocol);
-    bool const authOn = !(data[0] & kAuthOff);
-    part->authRequired = authOn;
-    if (data[0] & kPasswordSet)
-        part->passwordHash = SaltedHashText("f022", reinterpret_cast<uint8_t const*>("pw"), 2);
-    StartHeaderRead(protocol);
-    Run(protocol);
-    Check(gInCommandAction == 0);
-    bool const swapped = size > 1 + kHTPGreetingSize && HTPSwapFlagFromGreeting(data + 1);
-    if (!swapped && socket.out.size() >= kHTPGreetingSize)
-        CheckSent(socket.out, authOn);
-    // A quit stops reading with the connection still open.
-    RTCloseConnection(protocol);
-    delete protocol;
-    gSocket = nullptr;
+    bool const authOn = size > 0 && !(data[0] & kAuthOff);
+    auto const prepare = [&](RTProtocol* protocol) {
+        RTProtocolPart* const part = ProtocolPart(protocol);
+        part->authRequired = authOn;
+        if (data[0] & kPasswordSet)
+            part->passwordHash = SaltedHashText("f022", reinterpret_cast<uint8_t const*>("pw"), 2);
+    };
+    RunHostStream(data, size, gContext, prepare, [&](RTProtocol* protocol, FakeSocket const& socket) {
+        Check(gInCommandAction == 0);
+        if (!GreetsSwapped(data, size) && socket.out.size() >= kHTPGreetingSize)
+            CheckSent(socket.out, authOn);
+        // A quit stops reading with the connection still open.
+        RTCloseConnection(protocol);
+    });
     return 0;
 }

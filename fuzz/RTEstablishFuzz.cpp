@@ -64,22 +64,9 @@ bool Start() {
     return ZBContextIsValid(gContext) && gAdmitting && gRefusing;
 }
 
-}  // namespace
-
-extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
-    static bool const started = Start();
-    if (!started || size == 0 || size > 0x20000)
-        return 0;
-    FakeSocket socket;
-    socket.Feed(data, size);
-    bool const refused = data[0] & 16;
-    gZBTcpAccessList = refused ? gRefusing : gAdmitting;
-    gSocket = &socket;
-    gSeen = Seen{};
-    RTProtocol* const protocol = NewFakeHostProtocol(gContext);
-    StartHeaderRead(protocol);
-    Run(protocol);
-
+// The answer carries exactly the greeting's failure bits; an accepted host
+// is established, a refused one closed.
+void Verify(uint8_t const* data, size_t size, bool refused, RTProtocol* protocol, FakeSocket const& socket) {
     bool const greeted = size - 1 >= kHTPGreetingSize;
     uint8_t const* const greeting = data + 1;
     uint32_t expected = refused ? uint32_t{kHTPStatusAccessDenied} : 0u;
@@ -111,7 +98,19 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     // A refused host is never left connected.
     if (greeted && expected != 0)
         Check(protocol->GetConnection() == nullptr);
-    delete protocol;
-    gSocket = nullptr;
+}
+
+}  // namespace
+
+extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
+    static bool const started = Start();
+    if (!started)
+        return 0;
+    bool const refused = size > 0 && (data[0] & 16);
+    gZBTcpAccessList = refused ? gRefusing : gAdmitting;
+    gSeen = Seen{};
+    RunHostStream(data, size, gContext, [](RTProtocol*) {}, [&](RTProtocol* protocol, FakeSocket const& socket) {
+        Verify(data, size, refused, protocol, socket);
+    });
     return 0;
 }

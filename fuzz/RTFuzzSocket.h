@@ -22,6 +22,7 @@
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/packets/HTPGreeting.h"
 #include "server/remote/packets/HTPPacket.h"
 
 namespace rtfuzz {
@@ -147,6 +148,31 @@ inline void Run(RTProtocol* protocol) {
             return;
     }
     Check(false);
+}
+
+// One input as a host's stream: the fake socket fed with it, a host
+// protocol (of the context, when given) set up by prepare, read until nothing
+// is left, checked by verify while it still exists, then deleted. Empty and
+// oversized inputs are skipped.
+template <class Prepare, class Verify>
+void RunHostStream(uint8_t const* data, size_t size, ZBContext* context, Prepare const& prepare, Verify const& verify) {
+    if (size == 0 || size > 0x20000)
+        return;
+    FakeSocket socket;
+    socket.Feed(data, size);
+    gSocket = &socket;
+    RTProtocol* const protocol = NewFakeHostProtocol(context);
+    prepare(protocol);
+    StartHeaderRead(protocol);
+    Run(protocol);
+    verify(protocol, socket);
+    delete protocol;
+    gSocket = nullptr;
+}
+
+// Whether the greeting after the input's mode byte asks for swapped packets.
+inline bool GreetsSwapped(uint8_t const* data, size_t size) {
+    return size > 1 + kHTPGreetingSize && HTPSwapFlagFromGreeting(data + 1);
 }
 
 }  // namespace rtfuzz
