@@ -98,9 +98,9 @@ void CleanUpArchiveCache() {
 }
 
 void CloseUnknownContextHostTarget() {
-    auto const disconnect = GetMainEventServices().rtDisconnectContext;
-    if (disconnect && gUnknownZBContext && *gUnknownZBContext)
-        disconnect(*gUnknownZBContext);
+    auto const shutdown = GetMainEventServices().rtEmbShutdown;
+    if (shutdown && gUnknownZBContext && *gUnknownZBContext)
+        shutdown(*gUnknownZBContext);
 }
 
 void CloseResourceFiles() {

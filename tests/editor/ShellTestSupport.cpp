@@ -93,6 +93,7 @@ void RecordAllServices() {
     ZB_RECORD_SERVICE(rdAttachLaunchedVIs);
     ZB_RECORD_SERVICE(rtEmbLaunchDone);
     ZB_RECORD_SERVICE(rtDisconnectContext);
+    ZB_RECORD_SERVICE(rtEmbShutdown);
     ZB_RECORD_SERVICE(rtProtocolBackground);
     ZB_RECORD_SERVICE(rtLastActivity);
     ZB_RECORD_SERVICE(viRefDestroyMessage);

@@ -68,6 +68,7 @@ HookNames EmptyMainEventServices() {
     ZB_HOOK_ENTRY(census, table, loadStartUpFolder);
     ZB_HOOK_ENTRY(census, table, rtEmbLaunchDone);
     ZB_HOOK_ENTRY(census, table, rtDisconnectContext);
+    ZB_HOOK_ENTRY(census, table, rtEmbShutdown);
     ZB_HOOK_ENTRY(census, table, rtProtocolBackground);
     ZB_HOOK_ENTRY(census, table, rtProcessPendingWrites);
     ZB_HOOK_ENTRY(census, table, rtAnyPendingWrite);

@@ -149,6 +149,10 @@ struct MainEventServices {
     void (*loadStartUpFolder)(ZBContext* context, Path_t** folder) = nullptr;
     void (*rtEmbLaunchDone)() = nullptr;
     void (*rtDisconnectContext)(ZBContext* context) = nullptr;
+    // The final shutdown of the context's host-target protocol at exit:
+    // quitting marked, its connections closed, the server's reference
+    // mapping freed.
+    void (*rtEmbShutdown)(ZBContext* context) = nullptr;
     void (*rtProtocolBackground)() = nullptr;
     // RTProcessPendingWrites and RTAnyPendingWrite: the application's
     // pending-message upcalls. Without them: nothing to write.

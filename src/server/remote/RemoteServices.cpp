@@ -43,6 +43,7 @@ void InstallRemoteServices() {
     me.rzbFinishWriteToFifoQue = RZBFinishWriteToFifoQue;
     me.rzbScheduleRead = [](RTProtocol* protocol, intptr_t err) { RTReadDone(protocol, static_cast<MgErr>(err)); };
     me.rtDisconnectContext = [](ZBContext* context) { RTDisconnectContext(context); };
+    me.rtEmbShutdown = [](ZBContext* context) { RTProtocolShutdown(context); };
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
     InstallChartHistoryServices();
