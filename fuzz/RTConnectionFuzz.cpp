@@ -7,7 +7,6 @@
 // greeting's answer and whole packets back to back.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -19,6 +18,7 @@
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/numeric/ByteOrder.h"
+#include "server/remote/RTLeastEstablish.h"
 #include "server/remote/RemoteServices.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
@@ -29,19 +29,6 @@
 namespace {
 
 using namespace rtfuzz;
-
-int32_t Establish(RTEmbConnection* conn, MgErr err) {
-    if (err)
-        return 0;
-    RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
-    std::memcpy(part->greeting, conn->receivedHeader, kHTPGreetingSize);
-    conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
-    part->closeError = mgNoErr;
-    part->state = kRTProtoEstablished;
-    conn->greetingDone = 1;
-    SendHail(conn->m_zbCntxPtr, 0, 0);
-    return 1;
-}
 
 // Acknowledges every message with the op-code it names in its first
 // parameter word (kept within the target's range).
@@ -61,7 +48,7 @@ int32_t Command(RTEmbConnection* conn, MgErr err) {
 bool Start() {
     if (!StartRemoteFuzzing(0x10000))
         return false;
-    GetRTActionHooks().establishAction = Establish;
+    GetRTActionHooks().establishAction = RTTestEstablish;
     GetRTActionHooks().commandAction = Command;
     return true;
 }
@@ -70,19 +57,12 @@ bool Start() {
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     static bool const started = Start();
-    if (!started || size == 0 || size > 0x20000)
+    if (!started)
         return 0;
-    FakeSocket socket;
-    socket.Feed(data, size);
-    gSocket = &socket;
-    RTProtocol* const protocol = NewFakeHostProtocol();
-    StartHeaderRead(protocol);
-    Run(protocol);
-    Check(protocol->GetConnection() == nullptr);
-    bool const swapped = size > 1 + kHTPGreetingSize && HTPSwapFlagFromGreeting(data + 1);
-    if (!swapped && socket.out.size() >= kHTPGreetingSize)
-        ForEachSentPacket(socket.out, [](uint8_t const*) {});
-    delete protocol;
-    gSocket = nullptr;
+    RunHostStream(data, size, nullptr, [](RTProtocol*) {}, [&](RTProtocol* protocol, FakeSocket const& socket) {
+        Check(protocol->GetConnection() == nullptr);
+        if (!GreetsSwapped(data, size) && socket.out.size() >= kHTPGreetingSize)
+            ForEachSentPacket(socket.out, [](uint8_t const*) {});
+    });
     return 0;
 }

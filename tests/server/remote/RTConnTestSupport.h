@@ -48,18 +48,7 @@ struct RTReceived {
 class RTConnFixture : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
-        ASSERT_EQ(InitOccurrences(), mgNoErr);
-        ASSERT_EQ(WEventQueueInit(1), mgNoErr);
-        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
-        WSetEventProc(WRealWind(wAPPWIND, 1), RTTestAppProc);
-        NCPreInit();
-        ASSERT_EQ(NCInit(), mgNoErr);
-        m_exec = GetExecBehaviorServices();
-        m_context = GetContextServices();
-        m_main = GetMainEventServices();
-        m_actions = GetRTActionHooks();
-        InstallRemoteServices();
+        ASSERT_NO_FATAL_FAILURE(m_services.Start(RTTestAppProc));
         Self() = this;
         GetRTActionHooks().establishAction = StubEstablish;
         GetRTActionHooks().commandAction = StubCommand;
@@ -70,18 +59,9 @@ protected:
     void TearDown() override {
         m_client.Close();
         delete m_protocol;
-        GetExecBehaviorServices() = m_exec;
-        GetContextServices() = m_context;
-        GetMainEventServices() = m_main;
-        GetRTActionHooks() = m_actions;
         Self() = nullptr;
-        gNCShMemQuiting = 0;
         gInCommandAction = 0;
-        NCUninit();
-        WMgrCloseAppWindows();
-        WMgrUninit();
-        WEventQueueInit(0);
-        EndOccurrences();
+        m_services.Stop();
     }
 
     // Accepts the kit's host on the protocol and starts reading; with greet,
@@ -190,10 +170,7 @@ private:
         return 1;
     }
 
-    ExecBehaviorServices m_exec;
-    ContextServices m_context;
-    MainEventServices m_main;
-    RTActionHooks m_actions;
+    RTTestServices m_services;
     std::mutex m_mutex;
     std::vector<RTReceived> m_received;
 };

@@ -45,6 +45,7 @@
 #include "server/net/RTConnWriteQueElm.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/RTDownloadTestSupport.h"
+#include "server/remote/RTLoopbackSupport.h"
 #include "server/remote/RemoteServices.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnection.h"
@@ -105,16 +106,8 @@ class RTHostLoadTest : public ContextTest {
 protected:
     void SetUp() override {
         ContextTest::SetUp();
-        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
-        ASSERT_EQ(InitOccurrences(), mgNoErr);
-        ASSERT_EQ(WEventQueueInit(1), mgNoErr);
-        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
-        NCPreInit();
-        ASSERT_EQ(NCInit(), mgNoErr);
+        ASSERT_NO_FATAL_FAILURE(m_services.Start(nullptr));
         ASSERT_EQ(FixGenStart(), mgNoErr);
-        m_exec = GetExecBehaviorServices();
-        m_main = GetMainEventServices();
-        InstallRemoteServices();
         // No listener: the tests make the connection themselves.
         GetExecBehaviorServices().initFPProtoServer = nullptr;
         InstallLinkerServices();
@@ -162,13 +155,7 @@ protected:
                 ADD_FAILURE() << "left: " << std::hex << obj->GetType();
         DestroyLinkBuckets();
         GetVILifeHooks().removeAllFPObservers.store(nullptr);
-        GetExecBehaviorServices() = m_exec;
-        GetMainEventServices() = m_main;
-        NCUninit();
-        WMgrCloseAppWindows();
-        WMgrUninit();
-        WEventQueueInit(0);
-        EndOccurrences();
+        m_services.Stop();
         ContextTest::TearDown();
     }
 
@@ -256,8 +243,7 @@ protected:
     uint32_t m_seq = 0;
 
 private:
-    ExecBehaviorServices m_exec;
-    MainEventServices m_main;
+    RTTestServices m_services;
 };
 
 }  // namespace rtdown

@@ -10,16 +10,22 @@
 #include <chrono>
 #include <functional>
 
+#include "context/app/ContextServices.h"
+#include "context/execbehavior/ExecBehaviorServices.h"
+#include "editor/base/MainEventServices.h"
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/threads/OccurrenceManager.h"
+#include "server/remote/RTLeastEstablish.h"
+#include "server/remote/RemoteServices.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/packets/HTPGreeting.h"
+#include "support/ProcessZone.h"
 #include "support/TestThreads.h"
 #include "wire/HTPClient.h"
 
@@ -32,6 +38,48 @@ inline int32_t RTTestAppProc(WEvent* event, intptr_t) {
         HandleZBMessage(*event);
     return 0;
 }
+
+// The user-interface side of a host-target test: the start-up thread,
+// occurrences, the event queue and windows (the application window's
+// procedure, when given) and the socket layer, with the remote services
+// installed over hook tables that Stop puts back. Start asserts: call it
+// under ASSERT_NO_FATAL_FAILURE.
+class RTTestServices {
+public:
+    void Start(WEventProc appProc) {
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
+        ASSERT_EQ(InitOccurrences(), mgNoErr);
+        ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
+        if (appProc)
+            WSetEventProc(WRealWind(wAPPWIND, 1), appProc);
+        NCPreInit();
+        ASSERT_EQ(NCInit(), mgNoErr);
+        m_exec = GetExecBehaviorServices();
+        m_context = GetContextServices();
+        m_main = GetMainEventServices();
+        m_actions = GetRTActionHooks();
+        InstallRemoteServices();
+    }
+    void Stop() {
+        GetExecBehaviorServices() = m_exec;
+        GetContextServices() = m_context;
+        GetMainEventServices() = m_main;
+        GetRTActionHooks() = m_actions;
+        gNCShMemQuiting = 0;
+        NCUninit();
+        WMgrCloseAppWindows();
+        WMgrUninit();
+        WEventQueueInit(0);
+        EndOccurrences();
+    }
+
+private:
+    ExecBehaviorServices m_exec;
+    ContextServices m_context;
+    MainEventServices m_main;
+    RTActionHooks m_actions;
+};
 
 inline void RTTestPump() {
     OccurProcessCurrentGroup();
@@ -77,17 +125,3 @@ inline void RTAcceptLoopbackHost(wire::HTPClient& client, MagicCookie_t* socket)
     NCClose(listener);
 }
 
-// The establishing's least part: keep the greeting, choose the byte order,
-// answer, and read headers from now on.
-inline int32_t RTTestEstablish(RTEmbConnection* conn, MgErr err) {
-    if (err)
-        return 0;
-    RTProtocolPart* const part = FindProtocolPart(conn->m_zbCntxPtr);
-    std::copy(conn->receivedHeader, conn->receivedHeader + kHTPGreetingSize, part->greeting);
-    conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
-    part->closeError = mgNoErr;
-    part->state = kRTProtoEstablished;
-    conn->greetingDone = 1;
-    SendHail(conn->m_zbCntxPtr, 0, 0);
-    return 1;
-}

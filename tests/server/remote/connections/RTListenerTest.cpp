@@ -33,6 +33,7 @@
 #include "server/base/TcpAccessList.h"
 #include "server/net/ServiceLocator.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
+#include "server/remote/RTLoopbackSupport.h"
 #include "server/remote/RemoteServices.h"
 #include "server/remote/connections/RTCloseSteps.h"
 #include "server/remote/connections/RTConnection.h"
@@ -54,19 +55,8 @@ class RTListenerTest : public ContextTest {
 protected:
     void SetUp() override {
         ContextTest::SetUp();
-        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
-        ASSERT_EQ(InitOccurrences(), mgNoErr);
-        ASSERT_EQ(WEventQueueInit(1), mgNoErr);
-        ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
-        WSetEventProc(WRealWind(wAPPWIND, 1), AppProc);
-        NCPreInit();
-        ASSERT_EQ(NCInit(), mgNoErr);
-        m_exec = GetExecBehaviorServices();
-        m_contextServices = GetContextServices();
-        m_main = GetMainEventServices();
-        m_actions = GetRTActionHooks();
         m_steps = GetStartupStepHooks();
-        InstallRemoteServices();
+        ASSERT_NO_FATAL_FAILURE(m_services.Start(RTTestAppProc));
         m_savedLocator = gSvcLocPort;
         gSvcLocPort = m_locator.Port();
         ASSERT_EQ(InitServiceLocatorClient(), mgNoErr);
@@ -86,17 +76,8 @@ protected:
         DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&m_accessText));
         UninitServiceLocatorClient();
         gSvcLocPort = m_savedLocator;
-        GetExecBehaviorServices() = m_exec;
-        GetContextServices() = m_contextServices;
-        GetMainEventServices() = m_main;
-        GetRTActionHooks() = m_actions;
         GetStartupStepHooks() = m_steps;
-        gNCShMemQuiting = 0;
-        NCUninit();
-        WMgrCloseAppWindows();
-        WMgrUninit();
-        WEventQueueInit(0);
-        EndOccurrences();
+        m_services.Stop();
         ContextTest::TearDown();
     }
 
@@ -126,7 +107,7 @@ protected:
             return;
         for (auto& client : m_clients)
             client->Close();
-        PumpUntil([&] { return !Conn(); }, 5000);
+        RTTestPumpUntil([&] { return !Conn(); }, 5000);
         m_behavior->Uninitialize();
         m_behavior.reset();
         m_protocol = nullptr;
@@ -138,14 +119,6 @@ protected:
         return IsValidRTConnection(c) ? c : nullptr;
     }
 
-    static void Pump() {
-        OccurProcessCurrentGroup();
-        WDispatchQueuedEvents();
-        RTProcessPendingWrites();
-    }
-    static bool PumpUntil(std::function<bool()> const& done, int ms = kWaitMs) {
-        return WaitFor(done, std::chrono::milliseconds(ms), Pump, std::chrono::microseconds(200));
-    }
     // The bodies on their own threads while this one serves the target.
     static void OnClientThreads(std::vector<std::function<void()>> const& bodies) {
         std::atomic<size_t> done{0};
@@ -155,7 +128,7 @@ protected:
                 body();
                 ++done;
             });
-        EXPECT_TRUE(PumpUntil([&] { return done.load() == bodies.size(); }, 60000));
+        EXPECT_TRUE(RTTestPumpUntil([&] { return done.load() == bodies.size(); }, 60000));
         for (std::thread& t : threads)
             t.join();
     }
@@ -180,7 +153,7 @@ protected:
         wire::HTPClient& client = NewClient();
         std::optional<wire::HTPGreetingAnswer> const answer = Greet(client, host);
         EXPECT_TRUE(answer && answer->establishStatus == 0);
-        EXPECT_TRUE(PumpUntil([&] { return Part() && Part()->state == kRTProtoEstablished; }));
+        EXPECT_TRUE(RTTestPumpUntil([&] { return Part() && Part()->state == kRTProtoEstablished; }));
         return client;
     }
 
@@ -191,16 +164,7 @@ protected:
     std::vector<std::unique_ptr<wire::HTPClient>> m_clients;
 
 private:
-    static int32_t AppProc(WEvent* event, intptr_t) {
-        if (event->what == kWEvZBMessage || event->what == -kWEvZBMessage)
-            HandleZBMessage(*event);
-        return 0;
-    }
-
-    ExecBehaviorServices m_exec;
-    ContextServices m_contextServices;
-    MainEventServices m_main;
-    RTActionHooks m_actions;
+    RTTestServices m_services;
     StartupStepHooks m_steps;
     uint16_t m_savedLocator = 0;
     UHandle m_savedAccess = nullptr;
@@ -224,7 +188,7 @@ TEST_F(RTListenerTest, ACorrectGreetingGetsTheExactAnswerAndIsEstablished) {
     EXPECT_EQ(a->flags, 1u);
     EXPECT_EQ(a->osKind, 14u);
     EXPECT_TRUE(a->restZero);
-    ASSERT_TRUE(PumpUntil([&] { return Part()->state == kRTProtoEstablished; }));
+    ASSERT_TRUE(RTTestPumpUntil([&] { return Part()->state == kRTProtoEstablished; }));
     ASSERT_NE(Conn(), nullptr);
     EXPECT_EQ(Conn()->swap, 0);
     EXPECT_EQ(Conn()->greetingDone, 1);
@@ -269,7 +233,7 @@ TEST_F(RTListenerTest, ARefusedHostGetsItsStatusBitsAndIsClosedAfterTheAnswer) {
             closed = answer && client.AwaitClose(kWaitMs);
             done = true;
         });
-        EXPECT_TRUE(PumpUntil([&] {
+        EXPECT_TRUE(RTTestPumpUntil([&] {
             everEstablished = everEstablished || (Part() && Part()->state == kRTProtoEstablished);
             return done.load();
         }));
@@ -280,7 +244,7 @@ TEST_F(RTListenerTest, ARefusedHostGetsItsStatusBitsAndIsClosedAfterTheAnswer) {
         EXPECT_EQ(answer->versionWord, kVersionWord);
         EXPECT_TRUE(closed);
         EXPECT_FALSE(everEstablished);
-        EXPECT_TRUE(PumpUntil([&] { return !Conn(); }));
+        EXPECT_TRUE(RTTestPumpUntil([&] { return !Conn(); }));
         if (*c.report) {
             EXPECT_TRUE(m_reports.contains(c.report));
         }
@@ -403,7 +367,7 @@ TEST_F(RTListenerTest, SixteenHostsAtOnceGiveOneEstablishedAndFifteenRejections)
     }
     ASSERT_NE(established, -1);
     EXPECT_EQ(rejected, kHosts - 1);
-    ASSERT_TRUE(PumpUntil([&] { return Part()->state == kRTProtoEstablished; }));
+    ASSERT_TRUE(RTTestPumpUntil([&] { return Part()->state == kRTProtoEstablished; }));
 
     // Rejections after the host was established already pinged it.
     wire::HTPClient& host = *hosts[size_t(established)];
@@ -493,6 +457,34 @@ TEST_F(RTListenerTest, CloseAtShutdownEndsTheHostAndTheListener) {
     EXPECT_EQ(gToldDisconnected, std::vector<std::string>{"localhost"});
     EXPECT_EQ(mapping.GetNthElt(0)->remote, 0u);
     EXPECT_TRUE(client.AwaitClose(kWaitMs));
+}
+
+// The final shutdown at application exit, as the engine's teardown calls
+// it: quitting marked, the host's connection closed and the server's
+// reference mapping freed.
+TEST_F(RTListenerTest, ShutdownAtExitClosesTheHostAndFreesTheMapping) {
+    // The protocol of the context's own behaviour, as the engine has it.
+    TargetExecBehavior* behavior = new RTEmbExecBehavior();
+    behavior->AddRef();
+    ASSERT_EQ(m_chain->context->SetTargetExecBehavior(&behavior, 0), mgNoErr);
+    behavior->Release();
+    m_protocol = m_chain->context->GetRTProtocol();
+    ASSERT_NE(m_protocol, nullptr);
+    wire::HTPClient& client = EstablishedHost();
+    ASSERT_NE(Conn(), nullptr);
+    auto const shutdown = GetMainEventServices().rtEmbShutdown;
+    ASSERT_NE(shutdown, nullptr);
+    RZBObjectReferenceMapping* const saved = gEZBObjRefMapping;
+    gEZBObjRefMapping = new RZBObjectReferenceMapping();
+    shutdown(m_chain->context);
+    EXPECT_EQ(gEZBObjRefMapping, nullptr);
+    gEZBObjRefMapping = saved;
+    EXPECT_EQ(gNCShMemQuiting, 1);
+    EXPECT_EQ(Conn(), nullptr);
+    EXPECT_TRUE(client.AwaitClose(kWaitMs));
+    TargetExecBehavior* none = nullptr;
+    m_chain->context->SetTargetExecBehavior(&none, 0);
+    m_protocol = nullptr;
 }
 
 }  // namespace
