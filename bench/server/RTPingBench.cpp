@@ -155,9 +155,7 @@ void BM_RTPing(benchmark::State& state) {
     go.Set();
     host.join();
     Expect(state, allRight, "a ping was not answered with its kOpPingAck");
-    state.counters["ns_per_round_trip"] = ns;
-    if (gEchoNs > 0)
-        state.counters["x_blocking"] = ns / gEchoNs;
+    RoundTripCounters(state, ns, gEchoNs);
 }
 
 }  // namespace

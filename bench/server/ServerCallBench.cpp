@@ -274,9 +274,7 @@ void BM_ServerVICall(benchmark::State& state) {
                        GetALong(body.data() + body.size() - 4) == 42;
     if (!Expect(state, right, "a call was not answered with its output"))
         return;
-    state.counters["ns_per_round_trip"] = ns;
-    if (gBlockingNs > 0)
-        state.counters["x_blocking"] = ns / gBlockingNs;
+    RoundTripCounters(state, ns, gBlockingNs);
 }
 
 }  // namespace

@@ -83,9 +83,7 @@ void BM_ServerPing16(benchmark::State& state) {
     });
     Expect(state, answered && GetALong(in + 4) == static_cast<int32_t>(kPingReturn) && GetALong(in + 8) == 7,
            "a ping was not answered with its unique id");
-    state.counters["ns_per_round_trip"] = ns;
-    if (gEchoNs > 0)
-        state.counters["x_blocking"] = ns / gEchoNs;
+    RoundTripCounters(state, ns, gEchoNs);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // What the VI-server benchmarks share: the 16-byte message header, the
 // greeting of a version-11 peer and a loopback client accepted by a
-// listener of the engine's socket layer.
+// listener of the engine's socket layer, and the counters of a round trip.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 
@@ -28,6 +30,14 @@ struct VIServerGreeting {
         SetALong(bytes + kVIServerHeader, 11);
     }
 };
+
+// The counters of a round-trip benchmark: its time and, once its blocking
+// counterpart has run, the ratio to it.
+inline void RoundTripCounters(benchmark::State& state, double ns, double blockingNs) {
+    state.counters["ns_per_round_trip"] = ns;
+    if (blockingNs > 0)
+        state.counters["x_blocking"] = ns / blockingNs;
+}
 
 inline int32_t IgnoreListenEvent(NCEvt*, MagicCookie_t) {
     return 0;
