@@ -119,10 +119,11 @@ TEST(TDClusterLayoutTest, TotalElementCountAndTimestamps) {
 }
 
 // An element whose answers depend on the argument: a defined type only for
-// 0, shaped only for shape type 1.
+// 0, shaped only for shape type 1; its type code is one no family uses, so
+// that no interned descriptor of another test stands for it.
 class TestArgumentImp final : public TDImp {
 public:
-    TDTypeCode GetTypeCode() const override { return 0x60; }
+    TDTypeCode GetTypeCode() const override { return 0x6E; }
     TDImpPtr NewInstance() const override { return TDImpPtr(new (std::nothrow) TestArgumentImp); }
     int32_t DataSizeCore(int32_t) const override { return 4; }
     int32_t DefinedType(int32_t n) const override { return n == 0; }
