@@ -88,6 +88,9 @@ public:
     uint32_t lastReceivedSeqNo = 0;
     std::vector<RTSyncEntry>* uQSynchronizeList = nullptr;
     int32_t writeBusy = 0;
+    // Set once an overflow has posted the connection's close: no message is
+    // queued any more, and the close runs from the event loop.
+    bool closePosted = false;
     // Set once the host confirmed the target password on this connection.
     int32_t passwordConfirmed = 0;
     // Toggled by kOpReportHierInfo: the host wants the hierarchy reports.

@@ -61,6 +61,26 @@ RTConnection* LiveConnection(RTProtocol* protocol, MagicCookie_t socket = 0) {
     return conn;
 }
 
+int32_t PostedClose(intptr_t protocol, intptr_t conn, intptr_t, intptr_t) {
+    auto* const p = reinterpret_cast<RTProtocol*>(protocol);
+    if (LiveConnection(p) == reinterpret_cast<RTConnection*>(conn))
+        RTCloseConnection(p);
+    return 0;
+}
+
+// Refuses the connection's further messages and closes it from the event
+// loop: whoever sent the message may still hold the connection and its
+// channels. Answers err.
+MgErr CloseLater(RTProtocol* protocol, RTConnection* conn, MgErr err) {
+    if (conn->closePosted)
+        return err;
+    conn->closePosted = true;
+    if (WPostUserProc(PostedClose, 1, 0, reinterpret_cast<intptr_t>(protocol), reinterpret_cast<intptr_t>(conn), 0, 0,
+                      0, nullptr) != mgNoErr)
+        Report(kDWarnInternal, "RTSendMsg: can't post the close, the connection only stops sending");
+    return err;
+}
+
 void PostNextRead(RTProtocol* protocol) {
     if (WPostZBMessage(static_cast<int32_t>(wAPPWIND), kMsgRTRead, reinterpret_cast<intptr_t>(protocol), 0, 0, 0, 0,
                        0, 0, -1) != mgNoErr)
@@ -242,19 +262,30 @@ int32_t WriteCallBack(NCEvt* evt, MagicCookie_t socket) {
     return 0;
 }
 
+// The message being written is given up, so that the next one can go.
+void DropCurrentPacket(RTConnection* conn) {
+    conn->outLength = 0;
+    if (ConnWriteQueElm* const elm = conn->currentWriteElm) {
+        conn->currentWriteElm = nullptr;
+        elm->DeleteSelf();
+    }
+}
+
 // Writes the packet in the outgoing buffer: 0 when written at once, 55
-// while pending, else the error.
+// while pending, else the error (the message dropped when it could not
+// start).
 MgErr SendPacket(RTConnection* conn) {
     PrintMessage(0, conn);
     if (conn->outLength < 1)
         return mgArgErr;
-    if (conn->swap)
-        EndianizePacket(*conn->outBuffer, conn->outLength);
     int32_t const state = conn->state;
     if ((state != kConnIdle && state != kConnReading) || !conn->StartWrite()) {
         Report(kDWarn, "SendMessageString: bad state");
+        DropCurrentPacket(conn);
         return mgArgErr;
     }
+    if (conn->swap)
+        EndianizePacket(*conn->outBuffer, conn->outLength);
     int32_t count = static_cast<int32_t>(conn->outLength);
     MgErr const err = GetRTSocketCalls().write(conn->nc, *conn->outBuffer, &count, -1, WriteCallBack,
                                                reinterpret_cast<uintptr_t>(conn->m_zbCntxPtr));
@@ -348,16 +379,15 @@ MgErr RTSendMsg(RTProtocol* protocol, MsgInfo* msg, RTConnection* conn) {
     int32_t const op = static_cast<int32_t>(msg->opCode);
     if (op == kOpCloseInstrument || op == kOpInstrumentClosed || op == kOpCloseZBLib || op == kOpZBLibClosed)
         conn->writeQueue.RemoveForChannel(static_cast<int32_t>(msg->channelID));
+    if (conn->closePosted)
+        return ncConnClosedErr;
     if (conn->writeQueue.Count() >= CfgLongOr("RTTarget.MaxQueuedMessages", kRTDefaultMaxQueuedMessages)) {
         Report(kDWarn, "RTSendMsg: more messages queued than \"RTTarget.MaxQueuedMessages\", closing");
-        RTCloseConnection(protocol);
-        return ncConnClosedErr;
+        return CloseLater(protocol, conn, ncConnClosedErr);
     }
     ConnWriteQueElm* const elm = conn->AllocNewQueElement(msg);
-    if (!elm) {
-        RTCloseConnection(protocol);
-        return mFullErr;
-    }
+    if (!elm)
+        return CloseLater(protocol, conn, mFullErr);
     int32_t queued = 0;
     if (op == kOpScheduleUpdateDCODisplay && conn->writeQueue.Count() > 0) {
         if (conn->writeQueue.FindDuplicate(elm, nullptr))
@@ -399,8 +429,7 @@ void RTWritePending(RTProtocol* protocol) {
         conn->GetCurrentPacketPtr(&length);
         if (length == 0) {
             Report(kDWarn, "RTWritePending: the packet could not be built, the message is dropped");
-            conn->currentWriteElm = nullptr;
-            elm->DeleteSelf();
+            DropCurrentPacket(conn);
             return;
         }
         last = SendPacket(conn);

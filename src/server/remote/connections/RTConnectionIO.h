@@ -46,6 +46,9 @@ void InitMsgInfo(ZBContext* context, MsgInfo* msg, uint32_t opCode, void* linkOb
 void MsgInfoSetTail(MsgInfo* msg, DSHandle tail, uint32_t flags);
 MgErr MsgInfoFreeTail(MsgInfo* msg);
 
+// Queues msg on the connection (the protocol's live one by default). Past
+// "RTTarget.MaxQueuedMessages", or without memory, the connection refuses
+// every further message and is closed from the event loop.
 MgErr RTSendMsg(RTProtocol* protocol, MsgInfo* msg, RTConnection* conn);
 // Writes what can be written on the protocol's connection.
 void RTWritePending(RTProtocol* protocol);

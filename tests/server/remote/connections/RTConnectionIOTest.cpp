@@ -29,7 +29,18 @@ Bytes Pattern(size_t n) {
     return b;
 }
 
-using RTConnectionIOTest = RTConnFixture;
+class RTConnectionIOTest : public RTConnFixture {
+protected:
+    // The host's next message, while this thread serves the target.
+    std::optional<wire::HTPMessage> ReceiveServing() {
+        auto got = m_client.Receive(0);
+        for (int i = 0; !got && i < 2000; ++i) {
+            Pump();
+            got = m_client.Receive(10);
+        }
+        return got;
+    }
+};
 
 TEST_F(RTConnectionIOTest, ReadsTheGreetingFirstAndAnswersIt) {
     Accept(false);
@@ -134,11 +145,7 @@ TEST_F(RTConnectionIOTest, SendMsgPurgesDropsAndAppends) {
     m_conn->hold = 0;
     uint32_t const expected[] = {kOpPingAck, kOpPingAck, kOpInstrumentClosed};
     for (uint32_t op : expected) {
-        auto got = m_client.Receive(0);
-        for (int i = 0; !got && i < 2000; ++i) {
-            Pump();
-            got = m_client.Receive(10);
-        }
+        auto const got = ReceiveServing();
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(got->header.opCode, op);
     }
@@ -151,6 +158,27 @@ TEST_F(RTConnectionIOTest, NothingIsQueuedBeforeTheHostIsEstablished) {
     EXPECT_EQ(m_conn->writeQueue.Count(), 0);
 }
 
+// A packet that cannot start its write is dropped, and the next one goes.
+TEST_F(RTConnectionIOTest, APacketThatCannotStartIsDroppedAndTheNextGoes) {
+    Accept();
+    CapturedReports reports;
+    m_conn->state = kConnClosing;
+    MsgInfo first = Msg(kOpPingAck, 8);
+    ASSERT_EQ(RTSendMsg(m_protocol, &first, nullptr), mgNoErr);
+    RTWritePending(m_protocol);
+    EXPECT_TRUE(reports.contains("bad state"));
+    EXPECT_EQ(m_conn->outLength, 0u);
+    EXPECT_EQ(m_conn->currentWriteElm, nullptr);
+    m_conn->state = kConnIdle;
+    MsgInfo second = Msg(kOpPingAck, 9);
+    ASSERT_EQ(RTSendMsg(m_protocol, &second, nullptr), mgNoErr);
+    auto const got = ReceiveServing();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->header.channelID, 9u);
+}
+
+// The sender may still hold the connection and its channels: the close
+// comes from the event loop, and nothing more is queued before it.
 TEST_F(RTConnectionIOTest, QueueLimitClosesTheConnection) {
     m_config.SetLong("RTTarget.MaxQueuedMessages", 3);
     Accept();
@@ -162,6 +190,12 @@ TEST_F(RTConnectionIOTest, QueueLimitClosesTheConnection) {
     }
     MsgInfo msg = Msg(kOpPingAck);
     EXPECT_EQ(RTSendMsg(m_protocol, &msg, nullptr), ncConnClosedErr);
+    ASSERT_EQ(Conn(), m_conn);
+    m_conn->hold = 0;
+    MsgInfo more = Msg(kOpPingAck);
+    EXPECT_EQ(RTSendMsg(m_protocol, &more, nullptr), ncConnClosedErr);
+    EXPECT_EQ(m_conn->writeQueue.Count(), 3);
+    EXPECT_TRUE(PumpUntil([&] { return Conn() == nullptr; }));
     EXPECT_EQ(Conn(), nullptr);
     EXPECT_TRUE(reports.contains("RTTarget.MaxQueuedMessages"));
 }
