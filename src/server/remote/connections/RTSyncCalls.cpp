@@ -122,12 +122,17 @@ MgErr MakeProtocolSyncCall(RTProtocol* protocol, MsgInfo* msg, uint32_t awaitedO
     MgErr const err = RTProtocolWait(
         protocol, [](void* p, int32_t* done) { return SyncCallIsReturned(static_cast<SyncCallParam*>(p), done); },
         &param, TimeoutMs());
+    RTConnection* const live = LiveConnection(protocol);
     if (err) {
+        // The slot is given back, so that a late answer finds no result
+        // to write and later calls find it free.
+        if (live == conn)
+            conn->syncSlots[index] = RTSyncSlot{};
         // A slot that went with its closed connection.
         RTProtocolPart const* const part = FindProtocolPart(protocol);
         return !part || part->closeError != mgNoErr ? MgErr{ncTimeOutErr} : err;
     }
-    if (RTConnection* const live = LiveConnection(protocol); live == conn) {
+    if (live == conn) {
         if (answerErr)
             *answerErr = conn->syncSlots[index].error;
         conn->syncSlots[index] = RTSyncSlot{};
@@ -167,6 +172,11 @@ void ReceivedAck(RTConnection* conn) {
     }
     slot->returned = 1;
     slot->error = static_cast<MgErr>(conn->HeaderWord(kHTPError));
+    if ((slot->flags & kRTSyncHandleResult) && slot->result && !dest) {
+        // The answer's bytes did not fit: the caller must not take it whole.
+        slot->error = mFullErr;
+        return;
+    }
     if ((size == 0 && !(slot->flags & kRTSyncHandleResult)) || !dest)
         return;
     CopyResult(conn, *slot, opCode, dest, size);

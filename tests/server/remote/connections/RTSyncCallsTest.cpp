@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "manager/path/FlatPathRecord.h"
+#include "manager/memory/MemoryManager.h"
 #include "server/remote/RTConnTestSupport.h"
 
 namespace {
@@ -87,8 +88,12 @@ TEST_F(RTSyncCallsTest, SilentHostEndsWith56AfterTheTimeOut) {
     std::memset(&msg, 0, sizeof msg);
     msg.seqNo = seq;
     msg.opCode = kOpDllRequest;
-    EXPECT_EQ(MakeProtocolSyncCall(m_protocol, &msg, kOpSyncAck, nullptr, 0, 0, nullptr), ncTimeOutErr);
+    uint32_t late = 0;
+    EXPECT_EQ(MakeProtocolSyncCall(m_protocol, &msg, kOpSyncAck, nullptr, 0, sizeof late, &late), ncTimeOutErr);
     EXPECT_NE(Conn(), nullptr);
+    // The slot is free again: a late answer has no result to write.
+    for (RTSyncSlot const& s : m_conn->syncSlots)
+        EXPECT_EQ(s.sentOpCode, 0u);
 }
 
 TEST_F(RTSyncCallsTest, AFifthCallIsRefused) {
@@ -127,7 +132,8 @@ protected:
         m_conn = Conn();
         ASSERT_NE(m_conn, nullptr);
     }
-    void Receive(uint32_t opCode, uint32_t answered, Bytes const& tail, uint32_t result = 0) {
+    // The answer arrives; failAllocs: that many of its allocations fail.
+    void Receive(uint32_t opCode, uint32_t answered, Bytes const& tail, uint32_t result = 0, uint32_t failAllocs = 0) {
         HTPHeader h;
         h.opCode = opCode;
         h.answeredSeq = answered;
@@ -142,7 +148,9 @@ protected:
                   mgNoErr);
         if (!tail.empty())
             std::memcpy(*m_conn->receiveBuffer, tail.data(), tail.size());
+        MemInjectAllocFailures(failAllocs);
         ReceivedAck(m_conn);
+        MemInjectAllocFailures(0);
     }
     RTSyncSlot& Slot(int i, uint32_t seq, uint32_t awaited, uint32_t size, void* dest, uint32_t flags = 0) {
         m_conn->syncSlots[i] = RTSyncSlot{seq, kOpDllRequest, awaited, 0, 0, size, dest, flags};
@@ -209,6 +217,18 @@ TEST_F(RTReceivedAckTest, HandleDestinationEndsTailLong) {
     Receive(kOpSyncAck, 3, {1, 2, 3, 4, 5});
     EXPECT_EQ(DSGetHandleSize(h), 5);
     EXPECT_EQ((*h)[4], 5);
+    DSDisposeHandle(h);
+}
+
+// An answer whose bytes the handle cannot take is not reported as a success.
+TEST_F(RTReceivedAckTest, AHandleThatCannotGrowFailsTheAnswer) {
+    UHandle h = DSNewHClr(2);
+    ASSERT_NE(h, nullptr);
+    RTSyncSlot const& slot = Slot(0, 3, kOpSyncAck, 0, h, kRTSyncHandleResult);
+    Bytes const tail(64 * 1024, 7);
+    Receive(kOpSyncAck, 3, tail, 0, 1);
+    EXPECT_EQ(slot.returned, 1);
+    EXPECT_EQ(slot.error, mFullErr);
     DSDisposeHandle(h);
 }
 
