@@ -17,7 +17,9 @@
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/appres/AppPreferences.h"
 #include "manager/numeric/ByteOrder.h"
+#include "editor/base/MainEventServices.h"
 #include "server/base/SaltedHash.h"
+#include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTHostAuth.h"
 #include "server/remote/connections/RTProtocolPart.h"
@@ -39,6 +41,12 @@ ZBContext* gContext = nullptr;
 bool Start() {
     if (!StartRemoteFuzzing(0x10000))
         return false;
+    // The deferred requests run as the engine runs them, but for the quit.
+    GetMainEventServices().rtEmbDeferredCommandAction = [](intptr_t op, intptr_t vi, intptr_t value, intptr_t seq,
+                                                           intptr_t a, intptr_t b, intptr_t restart, intptr_t protocol) {
+        if (op != kOpQuit)
+            RTEmbDeferredCommandAction(op, vi, value, seq, a, b, restart, protocol);
+    };
     gContext = NewFuzzContext();
     gZBTcpAccessList = AccessList("+127.0.0.1");
     return ZBContextIsValid(gContext) && gZBTcpAccessList;

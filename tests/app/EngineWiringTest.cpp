@@ -171,7 +171,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.rtNotifyVISuspended", "host-target protocol"},
     {"MainEventServices.rtNotifyVIResumed", "host-target protocol"},
     {"MainEventServices.rtSendVIRunNotice", "host-target protocol"},
-    {"MainEventServices.rtEmbDeferredCommandAction", "host-target protocol"},
     {"MainEventServices.rtSendVIStepNotice", "host-target protocol"},
     {"MainEventServices.rdNotifyVIStep", "remote-debug protocol"},
     {"MainEventServices.rtPrepareProcessPaths", "host-target protocol"},

@@ -10,6 +10,7 @@
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/RTTargetStartup.h"
 #include "server/remote/commands/RTCommandAction.h"
+#include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/commands/RTCommandRequests.h"
 #include "server/remote/connections/RTChannels.h"
@@ -44,6 +45,7 @@ void InstallRemoteServices() {
     me.rzbScheduleRead = [](RTProtocol* protocol, intptr_t err) { RTReadDone(protocol, static_cast<MgErr>(err)); };
     me.rtDisconnectContext = [](ZBContext* context) { RTDisconnectContext(context); };
     me.rtEmbShutdown = [](ZBContext* context) { RTProtocolShutdown(context); };
+    me.rtEmbDeferredCommandAction = RTEmbDeferredCommandAction;
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
     InstallChartHistoryServices();

@@ -81,11 +81,6 @@ MgErr CloseLater(RTProtocol* protocol, RTConnection* conn, MgErr err) {
     return err;
 }
 
-void PostNextRead(RTProtocol* protocol) {
-    if (WPostZBMessage(static_cast<int32_t>(wAPPWIND), kMsgRTRead, reinterpret_cast<intptr_t>(protocol), 0, 0, 0, 0,
-                       0, 0, -1) != mgNoErr)
-        Report(kDWarnInternal, "RZBReadPendingMsges: can't post the next read, the read loop stops");
-}
 
 // The read completion: the state step, then the read completion procedure.
 int32_t ReadComplete(RTConnection* conn, MgErr err) {
@@ -133,7 +128,7 @@ int32_t ReadCallBack(NCEvt* evt, MagicCookie_t socket) {
         return 0;
     }
     if (ReadComplete(conn, evt->result))
-        PostNextRead(protocol);
+        RTPostNextRead(protocol);
     return 0;
 }
 
@@ -194,7 +189,7 @@ int32_t RZBReadPendingMsgesCallBack(NCEvt* evt, MagicCookie_t socket) {
         return 0;
     }
     if (ReadComplete(conn, mgNoErr))
-        PostNextRead(protocol);
+        RTPostNextRead(protocol);
     return 0;
 }
 
@@ -319,6 +314,12 @@ MgErr ClosedCondition(void* param, int32_t* done) {
 }
 
 }  // namespace
+
+void RTPostNextRead(RTProtocol* protocol) {
+    if (WPostZBMessage(static_cast<int32_t>(wAPPWIND), kMsgRTRead, reinterpret_cast<intptr_t>(protocol), 0, 0, 0, 0,
+                       0, 0, -1) != mgNoErr)
+        Report(kDWarnInternal, "RZBReadPendingMsges: can't post the next read, the read loop stops");
+}
 
 RTSocketCalls& GetRTSocketCalls() {
     static RTSocketCalls calls;
@@ -478,7 +479,7 @@ MgErr StartHeaderRead(RTProtocol* protocol) {
         return err;
     }
     if (ReadComplete(conn, mgNoErr))
-        PostNextRead(protocol);
+        RTPostNextRead(protocol);
     return mgNoErr;
 }
 
@@ -489,7 +490,7 @@ void RTReadDone(RTProtocol* protocol, MgErr err) {
         return;
     }
     if (ReadComplete(conn, err))
-        PostNextRead(protocol);
+        RTPostNextRead(protocol);
 }
 
 MgErr RTCloseConnection(RTProtocol* protocol, int32_t, int32_t) {

@@ -56,6 +56,8 @@ void RTProcessPendingWrites();
 bool RTAnyPendingWrite();
 
 MgErr StartHeaderRead(RTProtocol* protocol);
+// Posts the event that starts the next header read (kind 15).
+void RTPostNextRead(RTProtocol* protocol);
 // The read step of a finished read (also the kind-17 event).
 void RTReadDone(RTProtocol* protocol, MgErr err);
 

@@ -64,6 +64,36 @@ protected:
     ChanInfo* m_chan = nullptr;
 };
 
+// The resets run on the user-interface thread, which answers them with
+// their acknowledgement on the host's channel and reads on: a ping sent
+// after the reset is answered too. The test's VI is in no context's set, so
+// the reset fails with 1.
+TEST_F(RTCommandVITest, ResetsAreAnsweredAndReadingGoesOn) {
+    struct Case {
+        uint32_t op;
+        uint32_t ack;
+    } const cases[] = {{kOpDoResetCommand, kOpDoResetCommandAck}, {kOpDoReset, kOpDoResetAck}};
+    for (Case const& c : cases) {
+        wire::HTPHeader reset = Request(c.op);
+        reset.channelID = m_chan->channel;
+        uint32_t const seq = m_client.SendNext(reset);
+        uint32_t const ping = m_client.SendNext(Request(kOpPing));
+        std::optional<wire::HTPMessage> ack;
+        bool pinged = false;
+        EXPECT_TRUE(PumpUntil([&] {
+            while (auto m = m_client.Receive(0)) {
+                if (m->header.opCode == c.ack && m->header.answeredSeq == seq)
+                    ack = m;
+                pinged = pinged || (m->header.opCode == uint32_t{kOpPingAck} && m->header.answeredSeq == ping);
+            }
+            return ack && pinged;
+        })) << c.op;
+        ASSERT_TRUE(ack.has_value()) << c.op;
+        EXPECT_EQ(ack->header.hostChannelID, kRTTestHostChannel) << c.op;
+        EXPECT_EQ(ack->header.error, 1) << c.op;
+    }
+}
+
 TEST_F(RTCommandVITest, UpdateModesSetAndClearTheChannelsRemoteDebugBit) {
     EXPECT_EQ(ErrorOf(Request(kOpContinuousUpdate)), 0);
     EXPECT_EQ(m_chan->flags & kChanRemoteDebug, uint32_t{kChanRemoteDebug});
