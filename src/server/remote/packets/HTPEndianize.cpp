@@ -192,7 +192,9 @@ MgErr EndianizePacket(uint8_t* packet, size_t length) {
         Unhandled(op);
         return mgNoErr;
     }
-    Layout const layout = LayoutOf(op);
+    // The target sends 1216 without a tail; the download layout is for the
+    // one that has it.
+    Layout const layout = op == 1216 && tailPresent == 0 ? Layout{} : LayoutOf(op);
     if (layout.extra == Extra::kNExtra && GetALong(packet + 44) != 0)
         DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "Shouldn't have nExtra?";
     int32_t const sbSecond = layout.extra == Extra::kConditionalWord ? p.Peek(kTail + 4) : 0;
