@@ -19,6 +19,7 @@
 #include "server/remote/RTHostView.h"
 #include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTRunEndNotices.h"
 #include "server/remote/RTStateSenders.h"
 #include "server/remote/RTTargetStartup.h"
 #include "server/remote/RemotePanelChartHistory.h"
@@ -50,6 +51,7 @@ void InstallRemoteServices() {
     InstallRTHostNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
+    InstallRTRunEndNotices();
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
         if (!gEZBObjRefMapping)
             gEZBObjRefMapping = new (std::nothrow) RZBObjectReferenceMapping();
