@@ -1,5 +1,5 @@
-// zbrt with its VI server and web server on, as its configuration switches
-// them on, on ports the system chooses: a child process over a fresh
+// zbrt with its VI server, web server and host-target listener on, as its
+// configuration switches them on, on ports the system chooses: a child process over a fresh
 // sandbox root per scenario, reached by the wire kit's clients over real
 // sockets. The ports come from the engine's start-up lines; every wait has
 // a deadline and a failure shows the child's last output.
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,12 +17,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "wire/HTPClient.h"
+#include "wire/HTPHostRun.h"
 #include "wire/HttpClient.h"
 #include "wire/StreamSocket.h"
 #include "wire/VICall.h"
@@ -40,6 +44,7 @@ constexpr uint32_t kLoopback = 0x7F000001;
 constexpr uint32_t kOtherLoopback = 0x7F000002;  // not in the default access list
 constexpr char kVILine[] = "VI server on 127.0.0.1:";
 constexpr char kWebLine[] = "Web server on 127.0.0.1:";
+constexpr char kHostLine[] = "Host-target listener on 127.0.0.1:";
 constexpr char kIndexPage[] = "<html><body>sumcall.vi adds 1..N</body></html>\n";
 
 #ifdef ZB_CODE_BLOBS_BUILT
@@ -57,6 +62,8 @@ enum : uint32_t {
 };
 constexpr int32_t kUnresolvedRefErr = 1;
 constexpr int32_t kForeignVIRefErr = 1026;
+constexpr int32_t kPrivilegedErr = 1032;  // a download before the password was confirmed
+constexpr uint32_t kIdleState = 1;
 
 std::string ReadFile(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);
@@ -84,7 +91,8 @@ uint16_t PortAfter(std::string const& text, char const* prefix) {
 }
 
 // zbrt over a root of its own: the resource file, "/c/tmp", sumcall.vi in
-// "/c/vis", a page in the default web root, and the servers switched on.
+// "/c/vis", a page in the default web root, and the servers switched on
+// (the host-target listener is on by default).
 class ZbrtServers {
 public:
     ZbrtServers() {
@@ -100,7 +108,8 @@ public:
         std::ofstream(Engine("/c/ql-rt/www/index.html"), std::ios::binary) << kIndexPage;
         std::ofstream(Engine("/c/ql-rt.ini")) << "[zbrt]\ndebugging=True\nDPrintfLogging=True\n"
                                                  "server.tcp.enabled=True\nserver.tcp.port=0\n"
-                                                 "WebServer.Enabled=True\nWebServer.Port=0\n";
+                                                 "WebServer.Enabled=True\nWebServer.Port=0\n"
+                                                 "RT_FPProtocol.Port=0\n";
     }
     ~ZbrtServers() {
         if (m_pid > 0) {
@@ -116,7 +125,7 @@ public:
 
     fs::path Engine(char const* path) const { return m_root / (path + 1); }
 
-    // Starts the child; true once both servers' lines name their ports.
+    // Starts the child; true once the three servers' lines name their ports.
     bool Start() {
         if (m_root.empty())
             return false;
@@ -143,7 +152,8 @@ public:
             std::string const text = ReadFile(m_root / "stdout.txt");
             viPort = PortAfter(text, kVILine);
             webPort = PortAfter(text, kWebLine);
-            if (viPort && webPort)
+            hostPort = PortAfter(text, kHostLine);
+            if (viPort && webPort && hostPort)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
@@ -195,8 +205,23 @@ public:
                "--- debug log\n" + DebugLog();
     }
 
+    // Every file under the root but the logs and the child's output, with
+    // its bytes.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            std::string const name = fs::relative(it->path(), m_root).string();
+            if (it->is_regular_file() && name.rfind("c/tmp/", 0) != 0 && name.find('/') != std::string::npos)
+                files[name] = ReadFile(it->path());
+        }
+        return files;
+    }
+
     uint16_t viPort = 0;
     uint16_t webPort = 0;
+    uint16_t hostPort = 0;
 
 private:
     fs::path m_root;
@@ -425,6 +450,51 @@ void StaticFile(ZbrtServers& z) {
     EXPECT_EQ(tooLong.rfind("<HTML><HEAD><TITLE>400 Bad Request</TITLE>", 0), 0u) << tooLong;
 }
 
+// A host's road with sumcall.vi over the listener.
+wire::HostRunResult HostRun(ZbrtServers& z, std::string const& password, int32_t n, wire::HTPClient* client) {
+    wire::HostRunRequest request;
+    request.name = "sumcall.vi";
+    std::string const image = ReadFile(fs::path(ZB_FIXTURE_DIR) / "sumcall.vi");
+    request.image.assign(image.begin(), image.end());
+    request.password = password;
+    request.value = n;
+    request.timeoutMs = kWaitMs;
+    if (client->Connect(kLoopback, z.hostPort, kWaitMs))
+        return wire::HTPHostRun(*client, request);
+    wire::HostRunResult failed;
+    failed.failedStep = "connect";
+    return failed;
+}
+
+int32_t Count(wire::HTPClient const& client, uint32_t opCode) {
+    return int32_t(std::count_if(client.Record().begin(), client.Record().end(),
+                                 [&](wire::HTPMessage const& m) { return m.header.opCode == opCode; }));
+}
+
+void HostRunsAVI(ZbrtServers& z) {
+    wire::HTPClient c;
+    wire::HostRunResult const r = HostRun(z, "", 10, &c);
+    ASSERT_EQ(r.failedStep, "") << "error " << r.error;
+    EXPECT_TRUE(r.passwordConfirmed) << "the default digest of the empty password";
+    EXPECT_NE(r.channel, 0u);
+    ASSERT_EQ(r.states.size(), 3u);
+    EXPECT_EQ(r.states[0], kIdleState) << "runnable after the download";
+    EXPECT_EQ(r.states[2], kIdleState) << "idle again at the run's end";
+    EXPECT_EQ(r.output, 55) << "Sum as the host reads it";
+    EXPECT_EQ(Count(c, wire::kHTPOpVIStateInfo), 3) << "one state block at the run's end";
+    EXPECT_EQ(Count(c, wire::kHTPOpInstrumentClosed), 1);
+}
+
+void HostRefused(ZbrtServers& z) {
+    std::map<std::string, std::string> const before = z.Files();
+    wire::HTPClient c;
+    wire::HostRunResult const r = HostRun(z, "wrong", 10, &c);
+    EXPECT_FALSE(r.passwordConfirmed);
+    EXPECT_EQ(r.failedStep, "download");
+    EXPECT_EQ(r.error, kPrivilegedErr);
+    EXPECT_TRUE(z.Files() == before) << "a refused download writes nothing";
+}
+
 // 64 KB of noise on a port, sent as long as the engine takes it.
 void Noise(uint16_t port) {
     std::mt19937 random(port);
@@ -451,6 +521,14 @@ void BadBytes(ZbrtServers& z) {
     EXPECT_TRUE(z.Running());
     EXPECT_NE(z.DebugLog().find(">>>>>>>>WebServer Connection Closed: connInfo = "), std::string::npos)
         << "the web server's log names the connection it closed";
+    Noise(z.hostPort);
+    wire::HTPClient host;
+    ASSERT_TRUE(host.Connect(kLoopback, z.hostPort, kWaitMs));
+    ASSERT_TRUE(host.Greet(wire::kHTPBigEndianHost));
+    EXPECT_TRUE(host.ReadGreetingAnswer(kWaitMs).has_value()) << "a well-formed host after the noise";
+    EXPECT_TRUE(z.Running());
+    EXPECT_NE(z.DebugLog().find("FPProtoSrvrEstablishAction: verifier failed"), std::string::npos)
+        << "the host-target log names the greeting it refused";
 }
 
 void ShutdownWithClients(ZbrtServers& z) {
@@ -460,8 +538,13 @@ void ShutdownWithClients(ZbrtServers& z) {
     ASSERT_TRUE(web.Connect(kLoopback, z.webPort, kWaitMs));
     std::string const partial = "GET /index.html HTTP/1.0\r\n";
     web.SendAll(reinterpret_cast<uint8_t const*>(partial.data()), partial.size());
+    wire::HTPClient host;
+    ASSERT_TRUE(host.Connect(kLoopback, z.hostPort, kWaitMs));
+    ASSERT_TRUE(host.Greet(wire::kHTPBigEndianHost));
+    ASSERT_TRUE(host.ReadGreetingAnswer(kWaitMs).has_value());
     EXPECT_EQ(z.Stop(), 0) << "exit status 0 within the limit";
     EXPECT_TRUE(vi.AwaitClose(kWaitMs)) << "the VI-server client sees its connection closed";
+    EXPECT_TRUE(host.AwaitClose(kWaitMs)) << "the host sees its connection closed";
     wire::Bytes rest;
     int64_t const deadline = wire::SteadyNowMs() + kWaitMs;
     while (!web.PeerClosed() && wire::SteadyNowMs() < deadline)
@@ -485,6 +568,8 @@ std::vector<Scenario> Scenarios() {
         {"OpenCallResult", true, OpenCallResult},
         {"ConcurrentCallers", true, ConcurrentCallers},
         {"RefusedByDefault", false, RefusedByDefault},
+        {"HostRunsAVI", true, HostRunsAVI},
+        {"HostRefused", false, HostRefused},
         {"StaticFile", false, StaticFile},
         {"BadBytes", false, BadBytes},
         {"ShutdownWithClients", false, ShutdownWithClients},

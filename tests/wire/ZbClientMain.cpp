@@ -1,9 +1,13 @@
-// zbclient: reaches a running engine's VI server from the command line.
+// zbclient: reaches a running engine's VI server or host-target listener
+// from the command line.
 //   zbclient vi-call HOST:PORT VIPATH NAME=VALUE... [NAME...]
 // opens the VI at the engine path, calls it with the Int32 inputs given as
 // NAME=VALUE (in connector order, before the outputs) and prints each Int32
 // output named alone as NAME=VALUE. Without an output name the pane has
 // one output, printed as "Sum".
+//   zbclient host-run HOST:PORT VIFILE [N=VALUE] [--password TEXT]
+// downloads the VI file as a development host, sets its control N, runs it,
+// waits for the run's end and prints its indicator as "Sum=VALUE".
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -12,10 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "wire/HTPHostRun.h"
 #include "wire/VICall.h"
 
 namespace {
@@ -25,7 +32,11 @@ constexpr int kWaitMs = 20000;
 char const kUsage[] =
     "Usage: zbclient vi-call HOST:PORT VIPATH [NAME=VALUE]... [NAME]...\n"
     "Calls the VI at the engine path VIPATH (e.g. /c/vis/sumcall.vi) through the\n"
-    "VI server at HOST:PORT with Int32 inputs and prints its Int32 outputs.\n";
+    "VI server at HOST:PORT with Int32 inputs and prints its Int32 outputs.\n"
+    "Usage: zbclient host-run HOST:PORT VIFILE [N=VALUE] [--password TEXT]\n"
+    "Downloads the VI file VIFILE (e.g. sumcall.vi) to the host-target listener at\n"
+    "HOST:PORT, confirms the target password (empty by default), sets the control\n"
+    "N (10 by default), runs the VI, waits for its run to end and prints Sum.\n";
 
 bool ParseAddress(std::string const& text, uint32_t* ip, uint16_t* port) {
     size_t const colon = text.rfind(':');
@@ -128,11 +139,68 @@ int ViCall(int argc, char** argv) {
     return 0;
 }
 
+bool ReadFile(char const* path, wire::Bytes* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.good() || in.eof();
+}
+
+bool ParseHostRunOption(int argc, char** argv, int* i, wire::HostRunRequest* request) {
+    std::string const arg = argv[*i];
+    if (arg == "--password" && *i + 1 < argc) {
+        request->password = argv[++*i];
+        return true;
+    }
+    wire::Int32Connector c;
+    if (!ParseConnector(arg, &c) || c.output || c.name != "N")
+        return false;
+    request->value = c.value;
+    return true;
+}
+
+int HostRun(int argc, char** argv) {
+    uint32_t ip = 0;
+    uint16_t port = 0;
+    wire::HostRunRequest request;
+    request.value = 10;
+    request.timeoutMs = kWaitMs;
+    if (argc < 2 || !ParseAddress(argv[0], &ip, &port)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    for (int i = 2; i < argc; ++i)
+        if (!ParseHostRunOption(argc, argv, &i, &request)) {
+            std::fprintf(stderr, "zbclient: bad argument '%s'\n%s", argv[i], kUsage);
+            return 2;
+        }
+    std::string const file = argv[1];
+    request.name = file.substr(file.rfind('/') + 1);
+    if (!ReadFile(argv[1], &request.image) || request.image.empty()) {
+        std::fprintf(stderr, "zbclient: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    wire::HTPClient client;
+    if (!client.Connect(ip, port, kWaitMs)) {
+        std::fprintf(stderr, "zbclient: cannot connect to %s\n", argv[0]);
+        return 1;
+    }
+    wire::HostRunResult const r = wire::HTPHostRun(client, request);
+    if (!r.failedStep.empty()) {
+        std::fprintf(stderr, "zbclient: the %s failed with error %ld\n", r.failedStep.c_str(),
+                     static_cast<long>(r.error));
+        return 1;
+    }
+    std::printf("Sum=%ld\n", static_cast<long>(r.output));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "vi-call") == 0)
         return ViCall(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "host-run") == 0)
+        return HostRun(argc - 2, argv + 2);
     std::fputs(kUsage, argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? stdout : stderr);
     return argc >= 2 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
 }

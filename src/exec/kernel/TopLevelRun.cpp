@@ -73,6 +73,7 @@ void EndRun(DataSpace* ds, VirtualInstrument* vi, bool aborted) {
     UnreserveAfterRun(ds);
     RunCleanupProcsForDS(ds);
     CallRunHook(gExecRunHooks.checkAnyVIRunning);
+    CallRunHook(gExecRunHooks.sendVITreeState, vi);
 }
 
 void RunAgain(DataSpace* ds, VirtualInstrument* vi) {

@@ -53,6 +53,9 @@ struct ExecRunHooks {
     // VI running continuously. Without them: nothing.
     HookSlot<void (*)(DataSpace* ds, int32_t aborted)> finishProxyCall{"ExecRunServices.finishProxyCall"};
     HookSlot<void (*)(DataSpace* ds)> continuousRunRestart{"ExecRunServices.continuousRunRestart"};
+    // The host told the state of the VI and of the VIs of its hierarchy,
+    // once a top-level run of the VI ended. Without it: nothing.
+    HookSlot<void (*)(VirtualInstrument* vi)> sendVITreeState{"ExecRunServices.sendVITreeState"};
     // The code-procedure tables of the front-panel protocol (VIs with flag
     // 0x40000000 in word 2) and of proxy callees. Without them: nothing.
     HookSlot<void (*)(DataSpace* ds, void* arg)> fppInitCodePtrs{"ExecRunServices.fppInitCodePtrs"};

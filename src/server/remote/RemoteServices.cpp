@@ -8,6 +8,7 @@
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
+#include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/RTTargetStartup.h"
 #include "server/remote/commands/RTCommandAction.h"
 #include "server/remote/commands/RTDeferredCommand.h"
@@ -53,6 +54,7 @@ void InstallRemoteServices() {
     InstallRTHostNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
+    InstallRTRunEndNotices();
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
         if (!gEZBObjRefMapping)
             gEZBObjRefMapping = new (std::nothrow) RZBObjectReferenceMapping();

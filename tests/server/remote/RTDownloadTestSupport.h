@@ -1,10 +1,8 @@
-// Tails of the host's download requests, written from the record layout
-// alone: the 376 fixed bytes, then the six length-prefixed blocks, all
-// big-endian.
+// Tails of the host's download requests (the wire kit's) and the byte
+// helpers of the download tests.
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathText.h"
+#include "wire/HTPDownloadTail.h"
 
 namespace rtdown {
 
@@ -48,54 +47,6 @@ inline std::string PathText(Path_t** path) {
     return out;
 }
 
-struct DownloadTail {
-    std::string name = "sum.vi";
-    uint32_t probeFlags = 0;
-    uint32_t instrState = 0;
-    uint32_t idWords[2] = {};
-    uint32_t loadCopy = 0;
-    uint16_t windowBytes = 0;
-    uint16_t debugFlags = 0;
-    uint32_t windowOpen = 0;
-    uint32_t fpHeap = 0;
-    uint32_t probeNode = 0;
-    uint32_t probeNumber = 0;
-    uint32_t signalChannel = 0;
-    int32_t signatureLength = 16;
-    std::array<uint8_t, 16> signature = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    int32_t typeMapSignatureLength = 16;
-    std::array<uint8_t, 16> typeMapSignature = {};
-    Bytes image, skipped, received, path, panelData, debugData;
-    // A length written in place of a block's own (by block number 0 to 5).
-    std::optional<int32_t> lengthOverride[6];
-
-    Bytes Build() const {
-        Bytes b(376, 0);
-        PutWord(b, 4, probeFlags);
-        PutWord(b, 8, instrState);
-        Bytes const n = NameBytes(name);
-        std::copy(n.begin(), n.end(), b.begin() + 16);
-        PutWord(b, 272, idWords[0]);
-        PutWord(b, 276, idWords[1]);
-        PutWord(b, 280, loadCopy);
-        b[286] = uint8_t(windowBytes >> 8);
-        b[287] = uint8_t(windowBytes);
-        b[288] = uint8_t(debugFlags >> 8);
-        b[289] = uint8_t(debugFlags);
-        PutWord(b, 292, windowOpen);
-        PutWord(b, 296, fpHeap);
-        PutWord(b, 316, probeNode);
-        PutWord(b, 320, probeNumber);
-        PutWord(b, 324, signalChannel);
-        PutWord(b, 336, uint32_t(signatureLength));
-        std::copy(signature.begin(), signature.end(), b.begin() + 340);
-        PutWord(b, 356, uint32_t(typeMapSignatureLength));
-        std::copy(typeMapSignature.begin(), typeMapSignature.end(), b.begin() + 360);
-        Bytes const* const blocks[] = {&image, &skipped, &received, &path, &panelData, &debugData};
-        for (int i = 0; i < 6; ++i)
-            AppendBlock(b, *blocks[i], lengthOverride[i]);
-        return b;
-    }
-};
+using DownloadTail = wire::HTPDownloadTail;
 
 }  // namespace rtdown

@@ -68,11 +68,14 @@ TDR DCODatumType(TDR const& value) {
     return TDR(cluster);
 }
 
-// The DCO records in place: each names its terminal, its datum and the
-// datum of the description that holds its value.
+// The DCO records in place: each names its index, its data block, its
+// terminal, its datum and the datum of the description that holds its
+// value (inside the block).
 void FillDCORecords(FixVIDesc const& desc, FixLayout const& layout, std::vector<uint8_t>& data) {
     for (size_t i = 0; i < desc.dcos.size(); ++i) {
         DCORecord record{};
+        record.reserved0 = uint16_t(i);
+        record.dataOffset = layout.dcoBlock[i];
         record.terminal = int8_t(desc.dcos[i].terminal);
         record.dataIndex = layout.dcoData[i];
         record.valueOffset = layout.Offset(desc.dcos[i].datum);
@@ -195,10 +198,18 @@ MgErr FixTypeMap(FixVIDesc const& desc, std::unique_ptr<DSTM>* map, FixLayout* l
     *layout = FixLayout{};
     layout->headerSize = kDataSpaceHeaderSize;
     layout->infoOffset = int32_t(m->GetEntry(index).GetDataOffset());
+    // A datum that a DCO stands for lives in the DCO's data block, behind
+    // its transfer record, where both the code and the panel find it.
+    std::vector<std::pair<uint32_t, int32_t>> blocks;  // per datum: entry and block offset
     for (FixDatum const& d : desc.data) {
-        if (MgErr const err = m->AppendEntry(DSTMEntry(d.td, d.flags), &index))
+        bool const ofDCO = std::any_of(desc.dcos.begin(), desc.dcos.end(),
+                                       [&](FixDCO const& dco) { return dco.datum == d.name; });
+        if (MgErr const err = m->AppendEntry(DSTMEntry(ofDCO ? DCODatumType(d.td) : d.td, d.flags), &index))
             return err;
-        layout->offsets.emplace_back(d.name, int32_t(m->GetEntry(index).GetDataOffset()));
+        int32_t const at = int32_t(m->GetEntry(index).GetDataOffset());
+        blocks.emplace_back(index, at);
+        int32_t const value = ofDCO ? d.td.AlignDatumCore(at + int32_t(sizeof(DCOTransferRecord)), 0) : at;
+        layout->offsets.emplace_back(d.name, value);
     }
     if (IsTopLevelVIType(desc.viType)) {
         // Pointer-aligned room for the table, filled in when the VI loads.
@@ -217,9 +228,9 @@ MgErr FixTypeMap(FixVIDesc const& desc, std::unique_ptr<DSTM>* map, FixLayout* l
                                      [&](FixDatum const& d) { return d.name == dco.datum; });
         if (it == desc.data.end())
             return mgArgErr;
-        if (MgErr const err = m->AppendEntry(DSTMEntry(DCODatumType(it->td), 0), &index))
-            return err;
-        layout->dcoData.push_back(int32_t(index));
+        auto const& [entry, at] = blocks[size_t(it - desc.data.begin())];
+        layout->dcoData.push_back(int32_t(entry));
+        layout->dcoBlock.push_back(at);
     }
     if (!desc.dcos.empty()) {
         TDWCluster table;

@@ -78,7 +78,8 @@ struct FixLayout {
     int32_t paramTerminals = 0;
     int32_t dcoIndex = -1;  // the table of the DCO records
     int32_t dcoOffset = 0;
-    std::vector<int32_t> dcoData;  // per DCO, the entry of its datum
+    std::vector<int32_t> dcoData;   // per DCO, the entry of its datum
+    std::vector<int32_t> dcoBlock;  // and that entry's offset (the data block)
     int32_t Offset(std::string const& name) const;
 };
 

@@ -44,7 +44,7 @@ void InstallRTHostViewHooks() {
         case RTDSByte::suspend: bytes.suspend = value; break;
         }
     };
-    hooks.scheduleDCOUpdate = [](VirtualInstrument* vi, int32_t index) { RTSendDisplayUpdate(vi, index); };
+    hooks.scheduleDCOUpdate = [](VirtualInstrument* vi, int32_t index) { RTSendRequestedDisplayUpdate(vi, index); };
     hooks.clearChartHistory = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
         RTSendChartHistoryCleared(vi, object, chart);
     };

@@ -24,10 +24,6 @@ int32_t FinishDownLoadZBSB(RTEmbConnection*, RTCommandArgs const& args) {
     return Ack(args, args.HostChannel() ? mgNoErr : kNoHostChannelErr);
 }
 
-int32_t UserUpdateDCODisplay(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args, args.ds ? mgNoErr : kNoVIErr);
-}
-
 int32_t DoSetVIEdit(RTEmbConnection*, RTCommandArgs const& args) {
     return Ack(args, args.channel ? mgNoErr : kNoVIErr);
 }

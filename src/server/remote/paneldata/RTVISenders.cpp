@@ -39,6 +39,18 @@ MgErr RTSendChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t c
                            {{1, static_cast<uintptr_t>(object)}, {2, static_cast<uintptr_t>(chart)}}, true);
 }
 
+namespace {
+
+MgErr SendDisplayUpdate(VirtualInstrument* vi, int32_t object, bool panelOpenOnly) {
+    return RTSendVIMessage(vi, kOpScheduleUpdateDCODisplay, {{1, static_cast<uintptr_t>(object)}}, panelOpenOnly);
+}
+
+}  // namespace
+
 MgErr RTSendDisplayUpdate(VirtualInstrument* vi, int32_t object) {
-    return RTSendVIMessage(vi, kOpScheduleUpdateDCODisplay, {{1, static_cast<uintptr_t>(object)}}, true);
+    return SendDisplayUpdate(vi, object, true);
+}
+
+MgErr RTSendRequestedDisplayUpdate(VirtualInstrument* vi, int32_t object) {
+    return SendDisplayUpdate(vi, object, false);
 }

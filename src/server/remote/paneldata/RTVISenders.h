@@ -26,3 +26,6 @@ bool RTHostPanelOpen(DataSpace const* ds);
 MgErr RTSendChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart);
 // 1114: the value of object `object` changed.
 MgErr RTSendDisplayUpdate(VirtualInstrument* vi, int32_t object);
+// 1114 for a host that asked for the value: sent whether or not the host
+// shows the panel, so that the request is always answered.
+MgErr RTSendRequestedDisplayUpdate(VirtualInstrument* vi, int32_t object);

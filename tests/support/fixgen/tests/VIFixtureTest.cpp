@@ -108,8 +108,11 @@ TEST_F(VIFixtureTest, TypesMapAndDefaultDataReadBackAsBuilt) {
             DCORecord record;
             std::memcpy(&record, ds->Data() + layout.dcoOffset + i * sizeof record, sizeof record);
             EXPECT_EQ(record.terminal, d.dcos[i].terminal) << i;
+            EXPECT_EQ(record.reserved0, i) << "the index the panel tables check";
             EXPECT_EQ(record.dataIndex, layout.dcoData[i]) << i;
             EXPECT_EQ(record.valueOffset, layout.Offset(d.dcos[i].datum)) << i;
+            EXPECT_EQ(record.valueOffset, record.dataOffset + int32_t(sizeof(DCOTransferRecord)))
+                << "the value lies behind the block's transfer record";
         }
         FixBlob blob;
         if (FixLoadBlob(d.blob, &blob)) {
