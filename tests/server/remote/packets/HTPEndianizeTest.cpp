@@ -98,7 +98,7 @@ std::vector<LayoutCase> Cases() {
         cases.push_back({"the VI state block: bytes 16, 17, 34, 35 and from 40 on stay", Patterned(op, 60, 60),
                          Join({Words({0, 4, 8, 12, 36}, T), Halves({18, 20, 22, 24, 26, 28, 30, 32}, T)})});
     // As the target builds it.
-    cases.push_back({"1216 without a tail: the header's words only", Patterned(1216, 0, 0), {}});
+    cases.push_back({"1216 without a tail: the header's words only", Patterned(1216, 0, 0), Join({})});
     for (uint32_t op : {9u, 1216u}) {
         // Eight blocks of 0 to 7 bytes, then four bytes nobody converts.
         size_t const blocks = 8 * 4 + 28;
