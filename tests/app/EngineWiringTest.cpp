@@ -54,7 +54,7 @@ constexpr Unwired kUnwired[] = {
     {"FPDataHooks.rtSynchronize", "host-target protocol"},
     {"FPDataHooks.chartProtocolState", "front-panel and host-target protocols"},
     {"VIStateNotices.RTSendVIState", "VI notices of the host-target protocol"},
-    {"PanelHooks.sendObserverStatus", "VI notices of the host-target protocol"},
+    {"PanelHooks.sendPacket", "front-panel protocol"},
     {"VIStateNotices.RTSendSetOrClearVIFlags", "VI notices of the host-target protocol"},
     {"VIStateNotices.RTSendVIIdle", "VI notices of the host-target protocol"},
     {"VIStateNotices.NoticeDrawSetOrClearedSStep", "VI notices of the host-target protocol"},

@@ -18,6 +18,7 @@
 #include "server/remote/RTEstablish.h"
 #include "server/remote/RTHostView.h"
 #include "server/remote/RTListener.h"
+#include "server/remote/RTObserverNotices.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTStateSenders.h"
 #include "server/remote/RTTargetStartup.h"
@@ -48,6 +49,7 @@ void InstallRemoteServices() {
     InstallChartHistoryServices();
     InstallMessageBuildServices();
     InstallRTHostNotices();
+    InstallRTObserverNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
