@@ -5,6 +5,8 @@
 
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "server/vis/StrArrayTestSupport.h"
@@ -128,10 +130,26 @@ TEST_F(WebServerConfigTest, PortInUseLeavesTheServerOff) {
     uint16_t port = 0;
     ASSERT_EQ(NCCreateListener2(&params, &other, 0, &port), mgNoErr);
     SetWebServerPortInUse(port);
+    // The failure is shown by the user-interface thread.
+    ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+    ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
+    static int alerts = 0;
+    alerts = 0;
+    MainEventServices const events = GetMainEventServices();
+    GetMainEventServices().oneButtonAlert = [](unsigned char const*) { ++alerts; };
     EXPECT_EQ(WebServerSetStatus(1), ncAddrInUseErr);
     EXPECT_EQ(gWeb.listener, 0u);
     EXPECT_EQ(gWeb.pushHandler, 0u);
     EXPECT_FALSE(gWeb.connections.IsValid());
+    EXPECT_EQ(alerts, 0);
+    EXPECT_TRUE(Pump([] {
+        WDispatchQueuedEvents();
+        return alerts == 1;
+    }));
+    GetMainEventServices() = events;
+    WMgrCloseAppWindows();
+    WMgrUninit();
+    WEventQueueInit(0);
     NCClose(other);
 }
 
