@@ -229,7 +229,6 @@ constexpr Unwired kUnwired[] = {
     {"WebHandOverHooks.IsCGI", "VI calls by path of the C interface"},
     {"WebHandOverHooks.CGIBridge", "VI calls by path of the C interface"},
     {"WebHandOverHooks.HTTPServerRunning", "VI calls by path of the C interface"},
-    {"WebPanelHooks.FindPanelVI", "front-panel protocol"},
     {"MainEventServices.handleDZBSysCommand", "system commands of contexts"},
     {"MainEventServices.markContextQuitting", "quitting contexts"},
     {"StartupStepHooks.initEventOracle", "event oracle"},

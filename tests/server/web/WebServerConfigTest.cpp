@@ -13,6 +13,7 @@
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebFiles.h"
+#include "server/web/WebPanelImages.h"
 #include "server/web/WebServerServices.h"
 #include "server/web/WebServerTestSupport.h"
 #include "support/TestConfig.h"
@@ -176,6 +177,24 @@ TEST_F(WebServerConfigTest, ApplicationPropertiesReachTheServer) {
     EXPECT_EQ(WebServerRunning(), 1);
     EXPECT_EQ(GetStartupStepHooks().initWebServer, &InitWebServer);
     EXPECT_EQ(GetMainEventServices().stopWebServer, &WebServerQuit);
+    GetStartupStepHooks() = steps;
+    GetMainEventServices().stopWebServer = stop;
+}
+
+// Snapshots look their VIs up as remote panels do; a VI that is not there
+// gives no path.
+TEST_F(WebServerConfigTest, SnapshotsFindTheirVIsAsRemotePanelsDo) {
+    SavedAppServerHooks saved;
+    StartupStepHooks const steps = GetStartupStepHooks();
+    auto const stop = GetMainEventServices().stopWebServer;
+    auto const find = GetWebPanelHooks().findPanelVI.load();
+    InstallWebServerServices();
+    auto const installed = GetWebPanelHooks().findPanelVI.load();
+    ASSERT_NE(installed, nullptr);
+    Path_t** path = nullptr;
+    EXPECT_EQ(installed(reinterpret_cast<unsigned char const*>("\x0b" "Missing.vi/"), &path), 0);
+    EXPECT_EQ(path, nullptr);
+    GetWebPanelHooks().findPanelVI.store(find);
     GetStartupStepHooks() = steps;
     GetMainEventServices().stopWebServer = stop;
 }
