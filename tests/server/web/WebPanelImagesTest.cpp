@@ -174,34 +174,40 @@ struct ImageClock {
     static uint32_t Now() { return MilliSecs() + static_cast<uint32_t>(offset.load()); }
 };
 
-TEST_F(WebPanelImagesTest, PurgeTimerFiresAfter120Seconds) {
+class WebImagePurgeTest : public WebPanelImagesTest {
+protected:
+    // One image cached, with the purge timer due in dueInMs.
+    void CacheOneImageDueIn(int64_t dueInMs) {
+        ImageClock::offset = dueInMs - kWebPurgeIntervalMs;
+        WebServerSetImageCacheClock(ImageClock::Now);
+        WebServerSetPanelRenderer(Renders::Render);
+        WebConnInfo conn = Parsed("/.snap?Main.vi&refresh=600000");
+        std::string image;
+        ASSERT_TRUE(WebServerGetPanelImage(&conn, &image));
+    }
+    static bool PurgedWithin(int ms) {
+        return Pump([] { return WebImageCacheCount() == 0; }, ms);
+    }
+};
+
+TEST_F(WebImagePurgeTest, TimerFiresAfter120Seconds) {
     constexpr int64_t kDueInMs = 1500;
-    ImageClock::offset = kDueInMs - kWebPurgeIntervalMs;
-    WebServerSetImageCacheClock(ImageClock::Now);
-    WebServerSetPanelRenderer(Renders::Render);
-    WebConnInfo conn = Parsed("/.snap?Main.vi&refresh=600000");
-    std::string image;
     auto const armed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WebServerGetPanelImage(&conn, &image));
+    CacheOneImageDueIn(kDueInMs);
     // Old enough to go, but the timer is not due yet.
     ImageClock::offset += kWebPurgeAgeMs;
-    EXPECT_FALSE(Pump([] { return WebImageCacheCount() == 0; }, 500));
-    ASSERT_TRUE(Pump([] { return WebImageCacheCount() == 0; }, 20000));
+    EXPECT_FALSE(PurgedWithin(500));
+    ASSERT_TRUE(PurgedWithin(20000));
     EXPECT_GE(std::chrono::steady_clock::now() - armed, std::chrono::milliseconds(kDueInMs - 50));
 }
 
-TEST_F(WebPanelImagesTest, PurgeTimerKeepsYoungImagesAndComesBack) {
+TEST_F(WebImagePurgeTest, TimerKeepsYoungImagesAndComesBack) {
     constexpr int64_t kDueInMs = 100;
-    ImageClock::offset = kDueInMs - kWebPurgeIntervalMs;
-    WebServerSetImageCacheClock(ImageClock::Now);
-    WebServerSetPanelRenderer(Renders::Render);
-    WebConnInfo conn = Parsed("/.snap?Main.vi&refresh=600000");
-    std::string image;
-    ASSERT_TRUE(WebServerGetPanelImage(&conn, &image));
+    CacheOneImageDueIn(kDueInMs);
     // The timer fires a few times; the image is younger than 60 s each time.
-    EXPECT_FALSE(Pump([] { return WebImageCacheCount() == 0; }, 3 * kDueInMs + 200));
+    EXPECT_FALSE(PurgedWithin(3 * kDueInMs + 200));
     ImageClock::offset += kWebPurgeAgeMs;
-    EXPECT_TRUE(Pump([] { return WebImageCacheCount() == 0; }, 20000));
+    EXPECT_TRUE(PurgedWithin(20000));
     EXPECT_EQ(Renders::calls, 1);
 }
 
