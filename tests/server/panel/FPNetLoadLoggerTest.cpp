@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/panel/FPObserver.h"
+#include "support/ProcessZone.h"
 
 namespace {
 
@@ -30,6 +31,11 @@ Report Read(FPNetLoadEntry const& e) {
     return r;
 }
 
+class FPNetLoadLoggerTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(EnsureProcessZone(), mgNoErr); }
+};
+
 struct Entry : FPNetLoadEntry {
     ~Entry() {
         if (counts)
@@ -37,7 +43,7 @@ struct Entry : FPNetLoadEntry {
     }
 };
 
-TEST(FPNetLoadLoggerTest, Reports) {
+TEST_F(FPNetLoadLoggerTest, Reports) {
     struct Case {
         char const* name;
         std::vector<std::pair<uint32_t, uint32_t>> logged;  // (second, bytes)
@@ -66,7 +72,7 @@ TEST(FPNetLoadLoggerTest, Reports) {
     }
 }
 
-TEST(FPNetLoadLoggerTest, The241stSecondOverwritesTheOldest) {
+TEST_F(FPNetLoadLoggerTest, The241stSecondOverwritesTheOldest) {
     FPNetLoadLogger log;
     for (uint32_t s = 0; s <= kFPNetLoadRingSize; ++s)
         ASSERT_EQ(log.LogBytesAt(kT + s, s + 1), mgNoErr);
@@ -79,7 +85,7 @@ TEST(FPNetLoadLoggerTest, The241stSecondOverwritesTheOldest) {
     EXPECT_EQ(r.counts.back(), kFPNetLoadRingSize + 1);
 }
 
-TEST(FPNetLoadLoggerTest, ReportReusesAndDropsTheCountsHandle) {
+TEST_F(FPNetLoadLoggerTest, ReportReusesAndDropsTheCountsHandle) {
     FPNetLoadLogger log;
     ASSERT_EQ(log.LogBytesAt(kT, 3), mgNoErr);
     Entry e;
@@ -91,7 +97,7 @@ TEST(FPNetLoadLoggerTest, ReportReusesAndDropsTheCountsHandle) {
     EXPECT_EQ(e.counts, nullptr);
 }
 
-TEST(FPNetLoadLoggerTest, ByteCountsSaturate) {
+TEST_F(FPNetLoadLoggerTest, ByteCountsSaturate) {
     FPNetLoadLogger log;
     ASSERT_EQ(log.LogBytesAt(kT, 0xFFFFFFF0u), mgNoErr);
     ASSERT_EQ(log.LogBytesAt(kT, 0x100u), mgNoErr);
@@ -100,7 +106,7 @@ TEST(FPNetLoadLoggerTest, ByteCountsSaturate) {
     EXPECT_EQ(Read(e).counts, std::vector<int32_t>{INT32_MAX});
 }
 
-TEST(FPNetLoadLoggerTest, RemoteObserverReportsBothDirections) {
+TEST_F(FPNetLoadLoggerTest, RemoteObserverReportsBothDirections) {
     RemoteFPObserver obs(nullptr);
     uint32_t const now = TimeInSecs();
     ASSERT_EQ(obs.sentLoad.LogBytes(40), mgNoErr);
