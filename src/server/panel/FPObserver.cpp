@@ -4,6 +4,7 @@
 
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
+#include "server/net/FPMsgInfo.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "vi/VirtualInstrument.h"
@@ -13,6 +14,10 @@ static const char _rcsid_[] = "";
 namespace {
 
 char const kSource[] = "server/panel/FPObserver";
+
+// kFPServerSetControlStatus: the client's control status changes to its
+// first parameter word.
+constexpr uint32_t kFPServerSetControlStatus = 35;
 
 }  // namespace
 
@@ -83,6 +88,12 @@ MgErr RemoteFPObserver::SendAttrVector(AppRefCore*, VirtualInstrument*, ZBObjRef
     return mgNoErr;
 }
 
+void RemoteFPObserver::DeleteSelf() {
+    if (VirtualInstrument* const vi = PanelResolveVIRef(static_cast<VIReference_t>(viRefS)))
+        ReportLocalFPObserverStatus(vi);
+    delete this;
+}
+
 void RemoteFPObserver::SetFPObserverStatus(int32_t value) {
     SetFPObserverStatusInternal(value);
     std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
@@ -91,11 +102,22 @@ void RemoteFPObserver::SetFPObserverStatus(int32_t value) {
             sub->SetFPObserverStatus(value);
 }
 
-// Handing control over belongs to the remote-panel operations; until then
-// the client only loses it.
+int32_t RemoteFPObserver::GetNetLoadData(uint32_t since, FPNetLoadEntry* sent, FPNetLoadEntry* received) {
+    if (MgErr const err = sentLoad.GetNetLoadData(since, sent))
+        return err;
+    return receivedLoad.GetNetLoadData(since, received);
+}
+
 MgErr RemoteFPObserver::GiveupControlRight() {
-    SetFPObserverStatus(kFPObsNoControl);
-    return mgNoErr;
+    FPMsgInfo msg{};
+    msg.opCode = kFPServerSetControlStatus;
+    msg.viRefC = static_cast<uint32_t>(viRefC);
+    msg.viRefS = static_cast<uint32_t>(viRefS);
+    PanelSendPacket(m_connection, &msg, 0);
+    SetFPObserverStatus(kFPObsGivingUp);
+    std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
+    SetTrackingBoolObj(nullptr, 0, 0);
+    return 1;
 }
 
 bool RemoteFPObserver::IsBoolTracking(unsigned char** obj, int32_t index) {

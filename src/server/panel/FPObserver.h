@@ -10,6 +10,7 @@
 
 #include "context/app/AppRefCookies.h"
 #include "manager/report/MgErr.h"
+#include "server/panel/FPNetLoadLogger.h"
 
 class AbstractEvent;
 class AppRefCore;
@@ -18,7 +19,6 @@ class PropAsyncRefBase;
 class PropMethOptions;
 class RTEmbConnection;
 class VirtualInstrument;
-struct FPNetLoadEntry;
 struct ZBObjParamRec;
 
 // Observer statuses.
@@ -114,9 +114,9 @@ public:
     ~RemoteFPObserver() override;
 
     bool IsRemotePanelObserver() override { return true; }
-    // Removing a remote client belongs to the remote-panel operations; until
-    // then the observer goes.
-    void DeleteSelf() override { delete this; }
+    // Tells the development host the local panel's status and whether remote
+    // panels still observe the VI, then deletes the observer.
+    void DeleteSelf() override;
     Connection* GetConnection() override { return m_connection; }
     // The property call reaches the client through its connection's
     // protocol, which is not here: nothing carried.
@@ -126,6 +126,9 @@ public:
     void SetFPObserverStatus(int32_t value) override;
     int32_t GetVIRefC() override { return viRefC; }
     int32_t GetVIRefS() override { return viRefS; }
+    int32_t GetNetLoadData(uint32_t since, FPNetLoadEntry* sent, FPNetLoadEntry* received) override;
+    // Tells the client that its control ends and keeps it giving up (status
+    // 3) without a pressed Boolean: 1.
     MgErr GiveupControlRight() override;
     bool IsBoolTracking(unsigned char** obj, int32_t index) override;
     void SetTrackingBoolObj(unsigned char** obj, int32_t index, int32_t value) override;
@@ -136,6 +139,9 @@ public:
     int32_t viRefC = 0;
     VirtualInstrument* subPanelOwner = nullptr;
     int32_t trackedValue = 0;
+    // The bytes of this panel's messages, sent and received.
+    FPNetLoadLogger sentLoad;
+    FPNetLoadLogger receivedLoad;
 
 protected:
     struct SubPanelNode {

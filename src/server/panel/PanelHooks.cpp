@@ -15,6 +15,11 @@ void SendFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi, int32_t 
         send(conn, vi, status, hasRemote);
 }
 
+MgErr PanelSendPacket(Connection* conn, FPMsgInfo* msg, int32_t atHead) {
+    auto const send = gHooks.sendPacket.load(std::memory_order_acquire);
+    return send ? send(conn, msg, atHead) : MgErr{mgNoErr};
+}
+
 VirtualInstrument* PanelResolveVIRef(VIReference_t ref) {
     auto const resolve = gHooks.resolveVIRef.load(std::memory_order_acquire);
     return resolve ? resolve(ref) : nullptr;

@@ -1,6 +1,7 @@
 // What the panel observers reach of the folders above them: the notice
-// sender of the host-target protocol and the VI server's resolution of a
-// VI reference. The owners install them at start-up.
+// sender of the host-target protocol, the message queue of front-panel
+// connections and the VI server's resolution of a VI reference. The owners
+// install them at start-up.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 
 class AppRefCore;
 class AsyncRef;
+class Connection;
 class RTEmbConnection;
 class VirtualInstrument;
+struct FPMsgInfo;
 
 struct PanelHooks {
     // Sends kOpUpdateFPObserverStatus (1212) for the VI on the connection:
@@ -20,6 +23,10 @@ struct PanelHooks {
     // Without it: nothing is sent.
     HookSlot<void (*)(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote)>
         sendObserverStatus{"PanelHooks.sendObserverStatus"};
+    // FPServerConnection::SendPacket: queues the message on the front-panel
+    // connection (at the head when atHead) and starts writing: 0 or the
+    // error. Without it: nothing is sent, 0.
+    HookSlot<MgErr (*)(Connection* conn, FPMsgInfo* msg, int32_t atHead)> sendPacket{"PanelHooks.sendPacket"};
     // The VI of a VI reference, or null. Without it: none resolves.
     HookSlot<VirtualInstrument* (*)(VIReference_t ref)> resolveVIRef{"PanelHooks.resolveVIRef"};
     // AsyncRefListRemove: unlinks ref from its owner's pending list.
@@ -34,6 +41,7 @@ PanelHooks& GetPanelHooks();
 
 // kOpUpdateFPObserverStatus through the installed sender.
 void SendFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status, int32_t hasRemote);
+MgErr PanelSendPacket(Connection* conn, FPMsgInfo* msg, int32_t atHead);
 VirtualInstrument* PanelResolveVIRef(VIReference_t ref);
 void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref);
 MgErr PanelReleaseObjRef(ZBObjReference_t cookie);

@@ -9,6 +9,7 @@
 #include "editor/base/MainEventServices.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/download/RTRunEndNotices.h"
+#include "server/remote/paneldata/RTObserverNotices.h"
 #include "server/remote/RTTargetStartup.h"
 #include "server/remote/commands/RTCommandAction.h"
 #include "server/remote/commands/RTDeferredCommand.h"
@@ -52,6 +53,7 @@ void InstallRemoteServices() {
     InstallChartHistoryServices();
     InstallMessageBuildServices();
     InstallRTHostNotices();
+    InstallRTObserverNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
     InstallRTRunEndNotices();

@@ -48,6 +48,8 @@ struct PushRecord {
 std::list<PushRecord> gSrvrPushList;
 
 WebPanelRenderer gRenderer = nullptr;
+// The clock of the image cache and its purge timer.
+uint32_t (*gImageClock)() = MilliSecs;
 WebPanelHooks gHooks;
 
 // A decimal with "." as the point; false when the text is no number.
@@ -133,7 +135,7 @@ void ArmPurge() {
     if (!gWeb.purgeHandler)
         return;
     OnOccurrence(gWeb.purgeHandler, 1);
-    OccurAtTime(gWeb.purgeOccurrence, MilliSecs() + kWebPurgeIntervalMs);
+    OccurAtTime(gWeb.purgeOccurrence, gImageClock() + kWebPurgeIntervalMs);
 }
 
 void ArmPush() {
@@ -235,6 +237,10 @@ WebPanelRenderer WebServerSetPanelRenderer(WebPanelRenderer renderer) {
     WebPanelRenderer const before = gRenderer;
     gRenderer = renderer;
     return before;
+}
+
+void WebServerSetImageCacheClock(uint32_t (*clock)()) {
+    gImageClock = clock ? clock : MilliSecs;
 }
 
 void WebServerDetectBrowser(WebConnInfo* conn) {
@@ -346,7 +352,7 @@ bool WebServerGetPanelImage(WebConnInfo* conn, std::string* image) {
     WebPanelImageKey const key{conn->viName, conn->imgType, conn->depth,
                                conn->imgType == kWebImageJPEG ? conn->quality : 0,
                                conn->imgType == kWebImagePNG ? conn->compression : 0, conn->full};
-    uint32_t const now = MilliSecs();
+    uint32_t const now = gImageClock();
     for (auto it = gImageCache.begin(); it != gImageCache.end(); ++it) {
         WebPanelImageKey const& k = it->key;
         if (k.viName != key.viName || k.imgType != key.imgType || k.depth != key.depth || k.quality != key.quality ||
@@ -375,7 +381,7 @@ bool WebServerGetPanelImage(WebConnInfo* conn, std::string* image) {
 }
 
 void PurgeImageCache(int32_t maxAgeMs) {
-    uint32_t const now = MilliSecs();
+    uint32_t const now = gImageClock();
     gImageCache.remove_if([&](CachedImage const& c) { return now - c.created >= static_cast<uint32_t>(maxAgeMs); });
     if (!gImageCache.empty())
         ArmPurge();

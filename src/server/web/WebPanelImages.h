@@ -49,6 +49,10 @@ MgErr WebServerProcessCommand(WebConnInfo* conn);
 // false when none.
 bool WebServerGetPanelImage(WebConnInfo* conn, std::string* image);
 void PurgeImageCache(int32_t maxAgeMs);
+// The millisecond clock of the image cache's ages and of the purge timer's
+// arming (that clock's time + kWebPurgeIntervalMs on the tick clock):
+// MilliSecs unless replaced; null restores it.
+void WebServerSetImageCacheClock(uint32_t (*clock)());
 int32_t WebImageCacheCount();
 // Stops the push schedule and frees its records (their connections stay).
 void WebServerClearPushList();

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "editor/appres/AppResServices.h"
+#include "editor/base/WebServerStartAlert.h"
+#include "editor/events/EventPosting.h"
 #include "manager/config/CfgToken.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
@@ -180,6 +182,11 @@ void CloseListener() {
     gWeb.closingListener = 0;
 }
 
+int32_t ShowStartFailure(intptr_t err, intptr_t, intptr_t, intptr_t) {
+    FailedToStartWebServerDialog(static_cast<MgErr>(err));
+    return 0;
+}
+
 MgErr TurnOn() {
     MgErr err = StartTimers();
     if (err == mgNoErr && gWeb.connections.Create() != mgNoErr)
@@ -204,6 +211,8 @@ MgErr TurnOn() {
         StopTimers();
     }
     WebServerLog(kWebLogDetail, nullptr, "Turning on server. err=%ld", static_cast<long>(err));
+    if (err != mgNoErr)
+        WPostUserProc(ShowStartFailure, 0, 0, err, 0, 0, 0, 0, nullptr);
     return err;
 }
 

@@ -2,9 +2,28 @@
 
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "manager/path/PathManager.h"
+#include "server/panel/RemotePanelVIs.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebLog.h"
+#include "server/web/WebPanelImages.h"
 #include "server/web/WebServer.h"
+#include "vi/VirtualInstrument.h"
+
+namespace {
+
+// The VI a snapshot or monitor names, with a copy of its path.
+int32_t FindPanelVI(unsigned char const* name, Path_t*** path) {
+    VirtualInstrument* const vi = FindVIForRemotePanelName(name);
+    if (!vi)
+        return 0;
+    *path = vi->Identity().GetPath();
+    if (*path && FPathToPath(path) != mgNoErr)
+        *path = nullptr;
+    return 1;
+}
+
+}  // namespace
 
 void InstallWebServerServices() {
     StartupStepHooks& steps = GetStartupStepHooks();
@@ -25,4 +44,5 @@ void InstallWebServerServices() {
     app.webServerSetTimeout.store(WebServerSetTimeout, std::memory_order_release);
     app.webServerAccessText.store(WebServerAccessText, std::memory_order_release);
     app.webServerSetAccessText.store(WebServerSetAccessText, std::memory_order_release);
+    GetWebPanelHooks().findPanelVI.store(FindPanelVI, std::memory_order_release);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/panel/FPObserverList.h"
+#include "server/net/FPMsgInfo.h"
 #include "server/panel/PanelHooks.h"
 #include "support/CapturedReports.h"
 #include "support/VITestSupport.h"
@@ -153,6 +154,43 @@ TEST_F(FPObserverTest, ControlRightsAndFirstController) {
     EXPECT_EQ(FPPFirstControllingObserver(m_vi.get()), remote);
     EXPECT_EQ(local->GiveupControlRight(), mgNoErr);
     EXPECT_EQ(local->Status(), kFPObsNoControl);
+}
+
+// A remote client whose control time ran out is told and keeps giving up,
+// without the Boolean it held pressed.
+TEST_F(FPObserverTest, RemoteClientGivesUpControl) {
+    static std::vector<std::tuple<Connection*, FPMsgInfo, int32_t>> packets;
+    packets.clear();
+    auto const saved = GetPanelHooks().sendPacket.load();
+    GetPanelHooks().sendPacket.store([](Connection* c, FPMsgInfo* msg, int32_t atHead) -> MgErr {
+        packets.emplace_back(c, *msg, atHead);
+        return mgNoErr;
+    });
+    auto* remote = new RemoteFPObserver(kConn);
+    remote->viRefC = 11;
+    remote->viRefS = 12;
+    AddFPObserver(m_vi.get(), remote);
+    remote->SetFPObserverStatus(kFPObsControl);
+    unsigned char* cell = nullptr;
+    remote->SetTrackingBoolObj(&cell, 2, 1);
+    EXPECT_EQ(remote->GiveupControlRight(), 1);
+    GetPanelHooks().sendPacket.store(saved);
+    ASSERT_EQ(packets.size(), 1u);
+    auto const& [conn, msg, atHead] = packets[0];
+    EXPECT_EQ(conn, kConn);
+    EXPECT_EQ(msg.opCode, 35u);
+    EXPECT_EQ(msg.viRefC, 11u);
+    EXPECT_EQ(msg.viRefS, 12u);
+    EXPECT_EQ(msg.params[0], 0u);
+    EXPECT_EQ(atHead, 0);
+    EXPECT_EQ(remote->Status(), kFPObsGivingUp);
+    EXPECT_TRUE(remote->Answers());
+    EXPECT_FALSE(remote->IsBoolTracking(&cell, 2));
+    // Without a front-panel protocol nothing goes out and the status still moves.
+    remote->SetFPObserverStatus(kFPObsControl);
+    EXPECT_EQ(remote->GiveupControlRight(), 1);
+    EXPECT_EQ(packets.size(), 1u);
+    EXPECT_EQ(remote->Status(), kFPObsGivingUp);
 }
 
 TEST_F(FPObserverTest, RemoteStatusReachesItsSubPanels) {

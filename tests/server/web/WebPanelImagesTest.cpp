@@ -1,6 +1,11 @@
 // Snapshot and monitor requests: the query walk, the VI access list, browser
 // detection, the image cache and server push, with a test renderer.
 #include "server/web/WebPanelImages.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "manager/time/TimeManager.h"
 #include "server/web/WebServerTestSupport.h"
 
 namespace {
@@ -32,6 +37,7 @@ protected:
     }
     void TearDown() override {
         WebServerSetPanelRenderer(nullptr);
+        WebServerSetImageCacheClock(nullptr);
         WebServerTest::TearDown();
         GetWebPanelHooks().findPanelVI.store(m_savedFind);
     }
@@ -159,6 +165,50 @@ TEST_F(WebPanelImagesTest, CacheHitExpiryAndPurge) {
     EXPECT_EQ(WebImageCacheCount(), 2);
     PurgeImageCache(0);
     EXPECT_EQ(WebImageCacheCount(), 0);
+}
+
+// The image clock runs behind the tick clock, so that the 120 s purge timer
+// comes due within moments; moving it ahead ages the cache.
+struct ImageClock {
+    static inline std::atomic<int64_t> offset{0};
+    static uint32_t Now() { return MilliSecs() + static_cast<uint32_t>(offset.load()); }
+};
+
+class WebImagePurgeTest : public WebPanelImagesTest {
+protected:
+    // One image cached, with the purge timer due in dueInMs.
+    void CacheOneImageDueIn(int64_t dueInMs) {
+        ImageClock::offset = dueInMs - kWebPurgeIntervalMs;
+        WebServerSetImageCacheClock(ImageClock::Now);
+        WebServerSetPanelRenderer(Renders::Render);
+        WebConnInfo conn = Parsed("/.snap?Main.vi&refresh=600000");
+        std::string image;
+        ASSERT_TRUE(WebServerGetPanelImage(&conn, &image));
+    }
+    static bool PurgedWithin(int ms) {
+        return Pump([] { return WebImageCacheCount() == 0; }, ms);
+    }
+};
+
+TEST_F(WebImagePurgeTest, TimerFiresAfter120Seconds) {
+    constexpr int64_t kDueInMs = 1500;
+    auto const armed = std::chrono::steady_clock::now();
+    CacheOneImageDueIn(kDueInMs);
+    // Old enough to go, but the timer is not due yet.
+    ImageClock::offset += kWebPurgeAgeMs;
+    EXPECT_FALSE(PurgedWithin(500));
+    ASSERT_TRUE(PurgedWithin(20000));
+    EXPECT_GE(std::chrono::steady_clock::now() - armed, std::chrono::milliseconds(kDueInMs - 50));
+}
+
+TEST_F(WebImagePurgeTest, TimerKeepsYoungImagesAndComesBack) {
+    constexpr int64_t kDueInMs = 100;
+    CacheOneImageDueIn(kDueInMs);
+    // The timer fires a few times; the image is younger than 60 s each time.
+    EXPECT_FALSE(PurgedWithin(3 * kDueInMs + 200));
+    ImageClock::offset += kWebPurgeAgeMs;
+    EXPECT_TRUE(PurgedWithin(20000));
+    EXPECT_EQ(Renders::calls, 1);
 }
 
 TEST_F(WebPanelImagesTest, StoppingPurgesTheCache) {

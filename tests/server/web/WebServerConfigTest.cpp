@@ -5,12 +5,15 @@
 
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "server/vis/StrArrayTestSupport.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebFiles.h"
+#include "server/web/WebPanelImages.h"
 #include "server/web/WebServerServices.h"
 #include "server/web/WebServerTestSupport.h"
 #include "support/TestConfig.h"
@@ -128,10 +131,26 @@ TEST_F(WebServerConfigTest, PortInUseLeavesTheServerOff) {
     uint16_t port = 0;
     ASSERT_EQ(NCCreateListener2(&params, &other, 0, &port), mgNoErr);
     SetWebServerPortInUse(port);
+    // The failure is shown by the user-interface thread.
+    ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+    ASSERT_EQ(WMgrInit(0, nullptr), mgNoErr);
+    static int alerts = 0;
+    alerts = 0;
+    MainEventServices const events = GetMainEventServices();
+    GetMainEventServices().oneButtonAlert = [](unsigned char const*) { ++alerts; };
     EXPECT_EQ(WebServerSetStatus(1), ncAddrInUseErr);
     EXPECT_EQ(gWeb.listener, 0u);
     EXPECT_EQ(gWeb.pushHandler, 0u);
     EXPECT_FALSE(gWeb.connections.IsValid());
+    EXPECT_EQ(alerts, 0);
+    EXPECT_TRUE(Pump([] {
+        WDispatchQueuedEvents();
+        return alerts == 1;
+    }));
+    GetMainEventServices() = events;
+    WMgrCloseAppWindows();
+    WMgrUninit();
+    WEventQueueInit(0);
     NCClose(other);
 }
 
@@ -158,6 +177,24 @@ TEST_F(WebServerConfigTest, ApplicationPropertiesReachTheServer) {
     EXPECT_EQ(WebServerRunning(), 1);
     EXPECT_EQ(GetStartupStepHooks().initWebServer, &InitWebServer);
     EXPECT_EQ(GetMainEventServices().stopWebServer, &WebServerQuit);
+    GetStartupStepHooks() = steps;
+    GetMainEventServices().stopWebServer = stop;
+}
+
+// Snapshots look their VIs up as remote panels do; a VI that is not there
+// gives no path.
+TEST_F(WebServerConfigTest, SnapshotsFindTheirVIsAsRemotePanelsDo) {
+    SavedAppServerHooks saved;
+    StartupStepHooks const steps = GetStartupStepHooks();
+    auto const stop = GetMainEventServices().stopWebServer;
+    auto const find = GetWebPanelHooks().findPanelVI.load();
+    InstallWebServerServices();
+    auto const installed = GetWebPanelHooks().findPanelVI.load();
+    ASSERT_NE(installed, nullptr);
+    Path_t** path = nullptr;
+    EXPECT_EQ(installed(reinterpret_cast<unsigned char const*>("\x0b" "Missing.vi/"), &path), 0);
+    EXPECT_EQ(path, nullptr);
+    GetWebPanelHooks().findPanelVI.store(find);
     GetStartupStepHooks() = steps;
     GetMainEventServices().stopWebServer = stop;
 }

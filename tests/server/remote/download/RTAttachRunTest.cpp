@@ -209,7 +209,7 @@ TEST_F(RTHostLoadTest, FiftyVIsDownloadedAttachedRunAndClosed) {
         t.image = image;
         t.signature[0] = uint8_t(i);
         std::vector<Sent> const sent = Download(t, kHost + uint32_t(i));
-        ASSERT_EQ(sent.size(), 2u) << i;
+        ASSERT_EQ(sent.size(), 3u) << i << ": " << Describe(sent);
         ASSERT_EQ(sent[0].error, 0) << i;
         EXPECT_EQ(sent[0].ansSeqNo, m_seq);
         vis.push_back(InMemory(t.name));

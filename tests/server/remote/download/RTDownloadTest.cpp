@@ -26,7 +26,8 @@ using RTDownloadTest = RTHostLoadTest;
 TEST_F(RTDownloadTest, AFixtureVIIsAnsweredThenShownItsStateAndStaysRunnable) {
     ZB_SKIP_WITHOUT_CODE();
     std::vector<Sent> const sent = Download(TailOf("sum.vi"));
-    ASSERT_EQ(sent.size(), 2u) << Describe(sent) << Reports();
+    // The answer, the VI's state, and the status of the host's new panel.
+    ASSERT_EQ(sent.size(), 3u) << Describe(sent) << Reports();
     EXPECT_EQ(sent[0].opCode, uint32_t(kOpDownLoadAck));
     EXPECT_EQ(sent[0].error, 0);
     EXPECT_EQ(sent[0].result, 1u);
@@ -35,6 +36,8 @@ TEST_F(RTDownloadTest, AFixtureVIIsAnsweredThenShownItsStateAndStaysRunnable) {
     EXPECT_EQ(sent[1].opCode, uint32_t(kOpVIStateInfo));
     EXPECT_EQ(sent[1].channelID, sent[0].channelID);
     EXPECT_NE(sent[1].channelID, 0u);
+    EXPECT_EQ(sent[2].opCode, uint32_t(kOpUpdateFPObserverStatus));
+    EXPECT_EQ(sent[2].channelID, sent[0].channelID);
     VirtualInstrument* const vi = InMemory("sum.vi");
     ASSERT_NE(vi, nullptr);
     EXPECT_EQ(sent[0].linkObj, vi->GetLinkObj());
