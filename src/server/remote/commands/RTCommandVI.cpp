@@ -19,6 +19,7 @@
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTSingleStep.h"
 #include "server/remote/packets/HTPPacket.h"
+#include "server/remote/paneldata/RTObserverNotices.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -77,8 +78,7 @@ MgErr SetFreeRunIfAllowed(RTCommandArgs const& args, void (*set)(VirtualInstrume
 
 void SendObserverStatus(RTEmbConnection* conn, RTCommandArgs const& args) {
     if (FPObserver* const observer = GetLocalFPObserver(args.vi))
-        RTSendForRequest(conn, args, kOpUpdateFPObserverStatus, args.linkObj,
-                         static_cast<uintptr_t>(observer->Status()));
+        NoticeFPObserverStatus(conn, args.vi, observer->Status(), VIHasRemotePanelObserver(args.vi) ? 1 : 0);
 }
 
 // The channel of the VI's link object for the host channel.

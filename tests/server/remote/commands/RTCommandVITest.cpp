@@ -2,13 +2,17 @@
 // the execution-state checks that refuse them, and the channel's flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "context/execbehavior/RTOpCodes.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/sched/VIExecState.h"
 #include "linker/linkclass/VILinkObj.h"
+#include "server/panel/FPObserverList.h"
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnection.h"
+#include "server/remote/download/RTHostView.h"
 #include "support/VITestSupport.h"
 #include "vi/VIExecServices.h"
 
@@ -92,6 +96,23 @@ TEST_F(RTCommandVITest, ResetsAreAnsweredAndReadingGoesOn) {
         EXPECT_EQ(ack->header.hostChannelID, kRTTestHostChannel) << c.op;
         EXPECT_EQ(ack->header.error, 1) << c.op;
     }
+}
+
+// The heap status request tells the host the local panel's status and
+// whether remote panels observe the VI, in words 36 and 40.
+TEST_F(RTCommandVITest, HeapStatusTellsTheHostTheLocalPanelsStatus) {
+    ASSERT_EQ(RTGiveEmbeddedObserver(static_cast<RTEmbConnection*>(Conn()), m_vi, 4), mgNoErr);
+    wire::HTPHeader request = Request(kOpDSFPHeapStatus);
+    request.channelID = m_chan->channel;
+    request.Param(36) = 0;
+    auto const got = Exchange(request);
+    RemoveAllFPObservers(m_vi);
+    auto const notice = std::find_if(got.rbegin(), got.rend(), [](wire::HTPMessage const& m) {
+        return m.header.opCode == uint32_t{kOpUpdateFPObserverStatus};
+    });
+    ASSERT_NE(notice, got.rend());
+    EXPECT_EQ(notice->header.Param(36), 4u);
+    EXPECT_EQ(notice->header.Param(40), 0u);
 }
 
 TEST_F(RTCommandVITest, UpdateModesSetAndClearTheChannelsRemoteDebugBit) {
