@@ -30,6 +30,7 @@
 #include "server/remote/connections/RTSingleStep.h"
 #include "server/remote/packets/HTPEndianize.h"
 #include "server/remote/packets/HTPGreeting.h"
+#include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
 
@@ -51,19 +52,9 @@ void Report(_DebugOutputLevel level, char const* text) {
     DebugStream(kSource, __LINE__, _rcsid_, level) << text;
 }
 
-// The protocol's live connection, when socket is its socket (0: any).
-RTConnection* LiveConnection(RTProtocol* protocol, MagicCookie_t socket = 0) {
-    if (!IsValidRTProtocol(protocol))
-        return nullptr;
-    RTConnection* const conn = protocol->GetConnection();
-    if (!IsValidRTConnection(conn) || (socket && conn->nc != socket))
-        return nullptr;
-    return conn;
-}
-
 int32_t PostedClose(intptr_t protocol, intptr_t conn, intptr_t, intptr_t) {
     auto* const p = reinterpret_cast<RTProtocol*>(protocol);
-    if (LiveConnection(p) == reinterpret_cast<RTConnection*>(conn))
+    if (RTLiveConnection(p) == reinterpret_cast<RTConnection*>(conn))
         RTCloseConnection(p);
     return 0;
 }
@@ -122,7 +113,7 @@ int32_t CommandActionCover2(RTConnection* conn, MgErr err) {
 
 int32_t ReadCallBack(NCEvt* evt, MagicCookie_t socket) {
     auto* const protocol = reinterpret_cast<RTProtocol*>(evt->arg);
-    RTConnection* const conn = LiveConnection(protocol, socket);
+    RTConnection* const conn = RTLiveConnection(protocol, socket);
     if (!conn) {
         Report(kDWarnInternal, "Lost RTConnection!!");
         return 0;
@@ -174,7 +165,7 @@ int32_t RZBReadPendingMsgesCallBack(NCEvt* evt, MagicCookie_t socket) {
             << "RZBReadPendingMsgesCallBack: unexpected event " << evt->what;
         return 0;
     }
-    RTConnection* const conn = LiveConnection(protocol, socket);
+    RTConnection* const conn = RTLiveConnection(protocol, socket);
     if (evt->result) {
         if (gNCShMemQuiting)
             return 0;
@@ -241,7 +232,7 @@ void WriteComplete(RTConnection* conn, MgErr err) {
 
 int32_t WriteCallBack(NCEvt* evt, MagicCookie_t socket) {
     auto* const protocol = reinterpret_cast<RTProtocol*>(evt->arg);
-    RTConnection* const conn = LiveConnection(protocol, socket);
+    RTConnection* const conn = RTLiveConnection(protocol, socket);
     if (!conn) {
         if (evt->result == mgNoErr)
             evt->result = ncConnClosedErr;
@@ -304,7 +295,7 @@ int32_t HailCallBack(NCEvt* evt, MagicCookie_t) {
     MagicCookie_t const socket = block->socket;
     bool const closeAfter = block->closeAfter;
     delete block;
-    if ((evt->result != mgNoErr || closeAfter) && LiveConnection(protocol, socket))
+    if ((evt->result != mgNoErr || closeAfter) && RTLiveConnection(protocol, socket))
         RTCloseConnection(protocol);
     return 0;
 }
@@ -314,6 +305,24 @@ MgErr ClosedCondition(void* param, int32_t* done) {
 }
 
 }  // namespace
+
+RTConnection* RTLiveConnection(RTProtocol* protocol, MagicCookie_t socket) {
+    if (!IsValidRTProtocol(protocol))
+        return nullptr;
+    RTConnection* const conn = protocol->GetConnection();
+    if (!IsValidRTConnection(conn) || (socket && conn->nc != socket))
+        return nullptr;
+    return conn;
+}
+
+RTConnection* RTServingConnection(ZBContext* context) {
+    RTProtocol* const protocol = ZBContextIsValid(context) ? context->GetRTProtocol() : nullptr;
+    return IsValidRTProtocol(protocol) && protocol->RTProtoServer() ? RTLiveConnection(protocol) : nullptr;
+}
+
+RTConnection* RTServingConnection(VirtualInstrument const* vi) {
+    return vi ? RTServingConnection(vi->GetContext()) : nullptr;
+}
 
 void RTPostNextRead(RTProtocol* protocol) {
     if (WPostZBMessage(static_cast<int32_t>(wAPPWIND), kMsgRTRead, reinterpret_cast<intptr_t>(protocol), 0, 0, 0, 0,
@@ -414,7 +423,7 @@ MgErr RTSendMsg(RTProtocol* protocol, MsgInfo* msg, RTConnection* conn) {
 
 void RTWritePending(RTProtocol* protocol) {
     RTProtocolPart* const part = FindProtocolPart(protocol);
-    RTConnection* conn = LiveConnection(protocol);
+    RTConnection* conn = RTLiveConnection(protocol);
     if (!part || !conn)
         return;
     MgErr last = mgNoErr;
@@ -434,7 +443,7 @@ void RTWritePending(RTProtocol* protocol) {
             return;
         }
         last = SendPacket(conn);
-        conn = LiveConnection(protocol);
+        conn = RTLiveConnection(protocol);
         if (!conn)
             return;
     }
@@ -454,7 +463,7 @@ bool RTAnyPendingWrite() {
 }
 
 MgErr StartHeaderRead(RTProtocol* protocol) {
-    RTConnection* const conn = LiveConnection(protocol);
+    RTConnection* const conn = RTLiveConnection(protocol);
     if (!conn)
         return ncNotConnectedErr;
     if (RTProtocolState(protocol) < kRTProtoAccepted) {
@@ -484,7 +493,7 @@ MgErr StartHeaderRead(RTProtocol* protocol) {
 }
 
 void RTReadDone(RTProtocol* protocol, MgErr err) {
-    RTConnection* const conn = LiveConnection(protocol);
+    RTConnection* const conn = RTLiveConnection(protocol);
     if (!conn) {
         Report(kDWarnInternal, "Lost RTConnection!!");
         return;
@@ -505,7 +514,7 @@ MgErr RTCloseConnection(RTProtocol* protocol, int32_t, int32_t) {
     if (ContextDeploymentRecord* const record = protocol->DeploymentRecord())
         record->Finish(1);
     part->closing = 1;
-    RTConnection* const conn = LiveConnection(protocol);
+    RTConnection* const conn = RTLiveConnection(protocol);
     if (conn) {
         part->state = kRTProtoClosed;
         MgErr expected = mgNoErr;
@@ -556,7 +565,7 @@ MgErr RTProtocolDisconnect(RTProtocol* protocol, int32_t, int32_t) {
     RTProtocolPart* const part = FindProtocolPart(protocol);
     if (!part)
         return mgArgErr;
-    RTConnection* const conn = LiveConnection(protocol);
+    RTConnection* const conn = RTLiveConnection(protocol);
     if (gNCShMemQuiting || !conn || part->state <= kRTProtoAccepted || part->closeError != mgNoErr)
         return RTCloseConnection(protocol);
     MsgInfo msg;
@@ -580,7 +589,7 @@ MgErr RTProtocolShutdown(ZBContext* context) {
     gNCShMemQuiting = 1;
     RTProtocol* const protocol = context ? context->GetRTProtocol() : nullptr;
     MgErr err = mgNoErr;
-    if (RTConnection* const conn = LiveConnection(protocol))
+    if (RTConnection* const conn = RTLiveConnection(protocol))
         err = RTCloseSocket(conn);
     if (IsValidRTProtocol(protocol)) {
         RTCloseConnection(protocol);
@@ -593,7 +602,7 @@ MgErr RTProtocolShutdown(ZBContext* context) {
 }
 
 MgErr SendHail(RTProtocol* protocol, uint32_t viCount, uint32_t establishStatus, bool closeAfter) {
-    RTConnection* const conn = LiveConnection(protocol);
+    RTConnection* const conn = RTLiveConnection(protocol);
     if (!conn)
         return ncNotConnectedErr;
     auto* const block = new (std::nothrow) HailBlock();

@@ -13,6 +13,7 @@
 
 class RTConnection;
 class RTProtocol;
+class VirtualInstrument;
 class ZBContext;
 
 // The default of "RTTarget.MaxTailBytes" and "RTTarget.MaxQueuedMessages".
@@ -56,6 +57,12 @@ void RTProcessPendingWrites();
 bool RTAnyPendingWrite();
 
 MgErr StartHeaderRead(RTProtocol* protocol);
+// The protocol's live connection, when socket is its socket (0: any).
+RTConnection* RTLiveConnection(RTProtocol* protocol, MagicCookie_t socket = 0);
+// The live connection of the context's protocol (of the VI's context) when
+// it serves a host, else null.
+RTConnection* RTServingConnection(ZBContext* context);
+RTConnection* RTServingConnection(VirtualInstrument const* vi);
 // Posts the event that starts the next header read (kind 15).
 void RTPostNextRead(RTProtocol* protocol);
 // The read step of a finished read (also the kind-17 event).

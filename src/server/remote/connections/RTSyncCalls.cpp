@@ -34,11 +34,6 @@ int32_t TimeoutMs() {
     return secs > 0x7FFFFFFF / 1000 ? 0x7FFFFFFF : secs * 1000;
 }
 
-RTConnection* LiveConnection(RTProtocol* protocol) {
-    RTConnection* const conn = IsValidRTProtocol(protocol) ? protocol->GetConnection() : nullptr;
-    return IsValidRTConnection(conn) ? conn : nullptr;
-}
-
 void CopyResult(RTConnection* conn, RTSyncSlot const& slot, uint32_t opCode, void* dest, uint32_t size) {
     int32_t const tailSz = std::max(conn->ReceivedTailSize(), 0);
     unsigned char const* const tail = tailSz > 0 ? *conn->receiveBuffer : nullptr;
@@ -83,7 +78,7 @@ void CopyResult(RTConnection* conn, RTSyncSlot const& slot, uint32_t opCode, voi
 }  // namespace
 
 MgErr SyncCallIsReturned(SyncCallParam* param, int32_t* done) {
-    RTConnection* const conn = LiveConnection(param->protocol);
+    RTConnection* const conn = RTLiveConnection(param->protocol);
     if (!conn || param->slot < 0 || param->slot >= kRTSyncSlotCount || !conn->syncSlots[param->slot].sentOpCode) {
         *done = 1;
         return mgArgErr;
@@ -101,7 +96,7 @@ MgErr MakeProtocolSyncCall(RTProtocol* protocol, MsgInfo* msg, uint32_t awaitedO
             << "Should never make sync call from inside command action";
         return ncConnClosedErr;
     }
-    RTConnection* const conn = LiveConnection(protocol);
+    RTConnection* const conn = RTLiveConnection(protocol);
     if (!conn)
         return ncConnClosedErr;
     int32_t index = 0;
@@ -122,7 +117,7 @@ MgErr MakeProtocolSyncCall(RTProtocol* protocol, MsgInfo* msg, uint32_t awaitedO
     MgErr const err = RTProtocolWait(
         protocol, [](void* p, int32_t* done) { return SyncCallIsReturned(static_cast<SyncCallParam*>(p), done); },
         &param, TimeoutMs());
-    RTConnection* const live = LiveConnection(protocol);
+    RTConnection* const live = RTLiveConnection(protocol);
     if (err) {
         // The slot is given back, so that a late answer finds no result
         // to write and later calls find it free.

@@ -3,18 +3,17 @@
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
-#include "data/flatten/ZBDataReader.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
 #include "linker/base/LinkObjTypes.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkclass/VIPurgeProtection.h"
+#include "linker/savable/SavableLinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vilife/VIPurge.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "manager/report/FourCharCode.h"
 #include "server/panel/EZBExtraDCOInfoList.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -23,6 +22,7 @@
 #include "server/remote/download/RTChannelBind.h"
 #include "server/remote/download/RTDownloadRecord.h"
 #include "server/remote/download/RTHostView.h"
+#include "server/remote/download/RTLibraryIdentity.h"
 #include "server/remote/download/RTStateSenders.h"
 #include "server/remote/packets/HTPPacket.h"
 #include "vi/VILookup.h"
@@ -33,8 +33,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kSource[] = "server/rtattachrun";
-constexpr uint32_t kVIType = FourCharCode("BSVI");
-constexpr uint32_t kAttachIdentityVersion = 0x08208002;
 // The attach tail's word before the name.
 constexpr int32_t kAttachNameAt = 4;
 
@@ -163,7 +161,7 @@ ChanInfo* HeaderChannel(RTEmbConnection* conn, DownLoadableLinkObj** obj) {
         return nullptr;
     MagicCookie_t const channel = conn->HeaderWord(kHTPChannelID);
     ChanInfo* const chan = channel ? FindChannel(conn->m_zbCntxPtr, channel) : nullptr;
-    if (chan && IsLiveDownLoadable(chan->linkObj))
+    if (chan && DownLoadableLinkObj::IsLive(chan->linkObj))
         *obj = static_cast<DownLoadableLinkObj*>(chan->linkObj);
     return chan;
 }
@@ -203,11 +201,8 @@ int32_t FinishAttachZBLib(RTEmbConnection* conn, uint8_t const* tail, int32_t ta
     int32_t at = 0;
     MgErr err = ReadLengthBlock(tail, tailSz, &at, &flat);
     LinkIdentity id;
-    if (!err) {
-        MemInputBuf input(flat.data, static_cast<uint32_t>(flat.size));
-        ZBDataReader reader(&input, kAttachIdentityVersion, conn->context, 0, kBigEndianizer);
-        id = LinkIdentity(&err, &reader, nullptr, conn->context);
-    }
+    if (!err)
+        err = RTReadLibraryIdentity(conn->context, flat, &id);
     if (!err) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ZBLibrary " << DbgFmtPStr(id.GetQualifiedPName())
                                                           << ": attaching, remote channelID = 0x"
@@ -239,7 +234,7 @@ int32_t DoCloseInstrument(RTEmbConnection* conn) {
     ChanInfo* const chan = HeaderChannel(conn, &obj);
     if (!chan || !obj)
         return 1;
-    if (!obj->InheritsFrom(kVIType)) {
+    if (!obj->InheritsFrom(kLinkObjVI)) {
         DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "DoCloseInstrument on " << DbgFmtPStr(obj->Name());
         return 1;
     }
@@ -279,7 +274,7 @@ int32_t DoCloseZBLib(RTEmbConnection* conn) {
         obj->SetPurgeability(1);
     }
     // A VI's channel: the VI the host kept is let go, so that it can close.
-    if ((chan->flags & kChanHostKeepsVI) && obj->InheritsFrom(kVIType))
+    if ((chan->flags & kChanHostKeepsVI) && obj->InheritsFrom(kLinkObjVI))
         SetPurgeabilityOfApp(static_cast<VILinkObj*>(obj)->GetVI(), 1);
     // As for a VI: the notice is queued while the channel still exists.
     RTSendObjectClosed(conn, obj, kOpZBLibClosed);

@@ -1,12 +1,11 @@
 #include "server/remote/download/RTChannelBind.h"
 
 #include "context/execbehavior/RTProtocol.h"
-#include "linker/base/LinkBuckets.h"
+#include "linker/base/LinkObjTypes.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/savable/SavableLinkObj.h"
 #include "manager/report/DebugStream.h"
-#include "manager/report/FourCharCode.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTProtocolPart.h"
@@ -17,8 +16,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kSource[] = "server/rtchannelbind";
-constexpr uint32_t kDownType = FourCharCode("DOWN");
-constexpr uint32_t kVIType = FourCharCode("BSVI");
 constexpr MgErr kNoProtocolErr = 64;
 constexpr MgErr kNoConnectionErr = 66;
 
@@ -29,16 +26,6 @@ RTProtocolPart* LivePart(RTConnection* conn) {
 }
 
 }  // namespace
-
-bool IsLiveDownLoadable(void const* obj) {
-    if (!obj || !gBuckets)
-        return false;
-    for (int32_t b = 0; b < kLinkBucketCount; ++b)
-        for (LinkObj* live : gBuckets[b].objects)
-            if (live == obj)
-                return live->InheritsFrom(kDownType);
-    return false;
-}
 
 ChanInfo* ChannelOf(RTConnection* conn, DownLoadableLinkObj const* obj) {
     RTProtocolPart* const part = LivePart(conn);
@@ -87,7 +74,7 @@ void SetPurgeabilityOfApp(VirtualInstrument* vi, int32_t purgeable) {
 MgErr BindHostChannel(RTConnection* conn, DownLoadableLinkObj* obj, uint32_t hostChannel, ChanInfo** out,
                       bool protect) {
     *out = nullptr;
-    VirtualInstrument* const vi = obj && obj->InheritsFrom(kVIType) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
+    VirtualInstrument* const vi = obj && obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
     bool const remote = vi && (vi->GetVIFlags3() & VirtualInstrument::kRemoteVI);
     ChanInfo* chan = nullptr;
     MgErr const err = AllocateChannel(conn, obj, &chan);
@@ -109,7 +96,7 @@ DownLoadableLinkObj* FindLinkObjByChannel(RTConnection* conn, uint32_t hostChann
         return nullptr;
     for (int32_t i = 0; i < cookies.Size(); ++i) {
         ChanInfo* const chan = FindChannel(conn->m_zbCntxPtr, cookies[i]);
-        if (chan && chan->remoteChannelID == hostChannel && IsLiveDownLoadable(chan->linkObj))
+        if (chan && chan->remoteChannelID == hostChannel && DownLoadableLinkObj::IsLive(chan->linkObj))
             return static_cast<DownLoadableLinkObj*>(chan->linkObj);
     }
     return nullptr;
@@ -119,7 +106,7 @@ VirtualInstrument* FindVIByChannel(RTConnection* conn, uint32_t hostChannel) {
     DownLoadableLinkObj* const obj = FindLinkObjByChannel(conn, hostChannel);
     if (!obj)
         return nullptr;
-    if (!obj->InheritsFrom(kVIType)) {
+    if (!obj->InheritsFrom(kLinkObjVI)) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
             << "Expected VILinkObj, actually " << DbgFmtQuadChar(obj->GetType()) << " " << DbgFmtPStr(obj->Name());
         return nullptr;

@@ -39,5 +39,3 @@ DownLoadableLinkObj* FindLinkObjByChannel(RTConnection* conn, uint32_t hostChann
 // Its VI when it is a VI's link object; another kind is reported.
 VirtualInstrument* FindVIByChannel(RTConnection* conn, uint32_t hostChannel);
 
-// Whether the pointer is a live downloadable link object of the graph.
-bool IsLiveDownLoadable(void const* obj);

@@ -5,7 +5,6 @@
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
-#include "data/flatten/ZBDataReader.h"
 #include "exec/code/NodeDebugFlags.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecProbeSupport.h"
@@ -30,6 +29,7 @@
 #include "server/remote/download/RTChannelBind.h"
 #include "server/remote/download/RTDownloadRecord.h"
 #include "server/remote/download/RTHostView.h"
+#include "server/remote/download/RTLibraryIdentity.h"
 #include "server/remote/download/RTPlacement.h"
 #include "server/remote/download/RTStateSenders.h"
 #include "server/remote/download/RTVISignatures.h"
@@ -55,7 +55,6 @@ constexpr int16_t kPanelDataKinds[] = {2, 4, 10, 11, 12, 13};
 // The most clone numbers a second copy tries.
 constexpr int32_t kMaxCopies = 1000;
 // The flattened-data version of a library download's identity.
-constexpr uint32_t kLibraryFlatVersion = 0x08208002;
 
 class SafeToFetch {
 public:
@@ -369,13 +368,9 @@ MgErr ReadLibrary(RTEmbConnection* conn, uint8_t const* tail, int32_t tailSz, Li
     int32_t at = 0;
     if (MgErr const err = ReadLengthBlock(tail, tailSz, &at, &flat))
         return err;
-    MemInputBuf input(flat.data, static_cast<uint32_t>(flat.size));
-    ZBDataReader reader(&input, kLibraryFlatVersion, conn->context, 0, kBigEndianizer);
-    MgErr err = mgNoErr;
-    *id = LinkIdentity(&err, &reader, nullptr, conn->context);
-    if (err)
+    int32_t pos = 0;
+    if (MgErr const err = RTReadLibraryIdentity(conn->context, flat, id, &pos))
         return err;
-    int32_t pos = static_cast<int32_t>(reader.GetPosition());
     return ReadLengthBlock(flat.data, flat.size, &pos, image);
 }
 

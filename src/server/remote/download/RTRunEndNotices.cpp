@@ -6,6 +6,7 @@
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecRunServices.h"
+#include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/download/RTStateSenders.h"
 #include "server/remote/paneldata/RTVISenders.h"
 #include "vi/VirtualInstrument.h"

@@ -16,14 +16,6 @@
 
 namespace {
 
-RTConnection* ServingConnection(ZBContext* context) {
-    RTProtocol* const protocol = ZBContextIsValid(context) ? context->GetRTProtocol() : nullptr;
-    if (!IsValidRTProtocol(protocol) || !protocol->RTProtoServer())
-        return nullptr;
-    RTConnection* const conn = protocol->GetConnection();
-    return IsValidRTConnection(conn) ? conn : nullptr;
-}
-
 // The message for the object's channel, queued.
 MgErr QueueForChannel(RTConnection* conn, ChanInfo const& chan, uint32_t opCode, void* linkObj) {
     MsgInfo msg;
@@ -34,10 +26,6 @@ MgErr QueueForChannel(RTConnection* conn, ChanInfo const& chan, uint32_t opCode,
 }
 
 }  // namespace
-
-RTConnection* RTServingConnection(VirtualInstrument const* vi) {
-    return vi ? ServingConnection(vi->GetContext()) : nullptr;
-}
 
 MgErr RTSendVIStateInfo(VirtualInstrument* vi) {
     if (!vi)
@@ -88,7 +76,7 @@ void RTInstrumentClosed(VirtualInstrument* vi) {
 
 void RTZBLibClosed(ZBLibrary* library, int32_t) {
     if (library)
-        RTSendObjectClosed(ServingConnection(library->Identity().GetContext()), library, kOpZBLibClosed);
+        RTSendObjectClosed(RTServingConnection(library->Identity().GetContext()), library, kOpZBLibClosed);
 }
 
 void InstallRTHostNotices() {

@@ -14,8 +14,6 @@ class RTConnection;
 class VirtualInstrument;
 class ZBLibrary;
 
-// The context's live connection when its protocol serves a host, else null.
-RTConnection* RTServingConnection(VirtualInstrument const* vi);
 
 // 1 for no VI; 0 when nothing is to be sent; else the queueing's result.
 MgErr RTSendVIStateInfo(VirtualInstrument* vi);

@@ -16,22 +16,18 @@ bool RTHostPanelOpen(DataSpace const* ds) {
 MgErr RTSendVIMessage(VirtualInstrument* vi, uint32_t opCode, RTParamWords params, bool panelOpenOnly) {
     if (!vi)
         return mgArgErr;
-    ZBContext* const context = vi->GetContext();
-    if (!context || !context->RTProtoServer())
-        return mgNoErr;
-    RTProtocol* const protocol = context->GetRTProtocol();
-    RTConnection* const conn = protocol ? protocol->GetConnection() : nullptr;
+    RTConnection* const conn = RTServingConnection(vi);
     void* const linkObj = vi->GetLinkObj();
     auto const channel = GetRTChannelHooks().ezbChannel;
-    if (!IsValidRTConnection(conn) || !linkObj || !channel || !channel(linkObj))
+    if (!conn || !linkObj || !channel || !channel(linkObj))
         return mgNoErr;
     if (panelOpenOnly && !RTHostPanelOpen(vi->GetDataBlock()))
         return mgNoErr;
     MsgInfo msg{};
-    InitMsgInfo(context, &msg, opCode, linkObj, protocol, conn);
+    InitMsgInfo(vi->GetContext(), &msg, opCode, linkObj, conn->m_zbCntxPtr, conn);
     for (auto const& [index, value] : params)
         msg.params[index] = value;
-    return RTSendMsg(protocol, &msg, conn);
+    return RTSendMsg(conn->m_zbCntxPtr, &msg, conn);
 }
 
 MgErr RTSendChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart) {
