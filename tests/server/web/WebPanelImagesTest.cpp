@@ -170,14 +170,14 @@ TEST_F(WebPanelImagesTest, CacheHitExpiryAndPurge) {
 // The image clock runs behind the tick clock, so that the 120 s purge timer
 // comes due within moments; moving it ahead ages the cache.
 struct ImageClock {
-    static inline std::atomic<int64_t> offset{0};
+    static inline std::atomic<int32_t> offset{0};  // 32 bits: lock-free on every build
     static uint32_t Now() { return MilliSecs() + static_cast<uint32_t>(offset.load()); }
 };
 
 class WebImagePurgeTest : public WebPanelImagesTest {
 protected:
     // One image cached, with the purge timer due in dueInMs.
-    void CacheOneImageDueIn(int64_t dueInMs) {
+    void CacheOneImageDueIn(int32_t dueInMs) {
         ImageClock::offset = dueInMs - kWebPurgeIntervalMs;
         WebServerSetImageCacheClock(ImageClock::Now);
         WebServerSetPanelRenderer(Renders::Render);
@@ -191,7 +191,7 @@ protected:
 };
 
 TEST_F(WebImagePurgeTest, TimerFiresAfter120Seconds) {
-    constexpr int64_t kDueInMs = 1500;
+    constexpr int32_t kDueInMs = 1500;
     auto const armed = std::chrono::steady_clock::now();
     CacheOneImageDueIn(kDueInMs);
     // Old enough to go, but the timer is not due yet.
@@ -202,7 +202,7 @@ TEST_F(WebImagePurgeTest, TimerFiresAfter120Seconds) {
 }
 
 TEST_F(WebImagePurgeTest, TimerKeepsYoungImagesAndComesBack) {
-    constexpr int64_t kDueInMs = 100;
+    constexpr int32_t kDueInMs = 100;
     CacheOneImageDueIn(kDueInMs);
     // The timer fires a few times; the image is younger than 60 s each time.
     EXPECT_FALSE(PurgedWithin(3 * kDueInMs + 200));
