@@ -12,9 +12,11 @@
 #include "server/remote/RTChannels.h"
 #include "server/remote/RTCommandAction.h"
 #include "server/remote/RTCommandHooks.h"
+#include "server/remote/RTCodeLibraries.h"
 #include "server/remote/RTCommandRequests.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTErrorLog.h"
 #include "server/remote/RTEstablish.h"
 #include "server/remote/RTHostView.h"
 #include "server/remote/RTListener.h"
@@ -47,6 +49,8 @@ void InstallRemoteServices() {
     me.rtAnyPendingWrite = RTAnyPendingWrite;
     InstallChartHistoryServices();
     InstallMessageBuildServices();
+    InstallErrorLogServices();
+    InstallCodeLibraryServices();
     InstallRTHostNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
