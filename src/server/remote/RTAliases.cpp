@@ -53,7 +53,7 @@ int32_t AddAliases(RTEmbConnection*, RTCommandArgs const& args) {
     RTAliasPairs pairs;
     if (RTReadAliasTail(args.tail, args.tailSize, &pairs))
         DebugStream("server/rtprotocolsupp", __LINE__, _rcsid_, kDWarn)
-            << "AddAliases: the tail does not hold its " << pairs.size() + 1 << "th alias";
+            << "AddAliases: the tail does not hold alias " << pairs.size() + 1;
     for (auto const& [name, value] : pairs) {
         DebugStream("server/rtprotocolsupp", __LINE__, _rcsid_, kDPrintf)
             << "Adding Alias: " << name.c_str() << "=" << value.c_str();

@@ -19,6 +19,7 @@
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTDownload.h"
 #include "server/remote/RTProtocolPart.h"
+#include "server/remote/RTStateSenders.h"
 #include "vi/LinkIdentity.h"
 
 static const char _rcsid_[] = "";
@@ -169,7 +170,7 @@ int32_t FinishDownLoadZBSB(RTEmbConnection* conn, RTCommandArgs const& args) {
         else
             err = LoadLibrary(conn, tail, &id);
     }
-    RTAckRequest(args, nullptr, tail.hostChannel, err);
+    RTQueueAck(conn, nullptr, tail.hostChannel, args.replyOpCode, err, args.Seq(), 0);
     return 1;
 }
 

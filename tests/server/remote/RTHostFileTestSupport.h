@@ -1,0 +1,45 @@
+// Tails of the host's file and library requests: flattened paths as the
+// engine flattens them, and the big-endian words around them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "manager/path/AutoPath.h"
+#include "manager/path/FlatPathRecord.h"
+#include "manager/path/PathText.h"
+#include "wire/HTPClient.h"
+
+namespace rthost {
+
+using wire::Bytes;
+
+inline void AppendWord(Bytes& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+inline void AppendLString(Bytes& b, std::string const& s) {
+    AppendWord(b, static_cast<uint32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+
+// The path of the engine text flattened; empty when the text is no path.
+inline Bytes FlatPath(std::string const& text) {
+    AutoPath path;
+    if (FTextToPath(text.data(), static_cast<int32_t>(text.size()), path.Var()) != mgNoErr)
+        return {};
+    Bytes out(static_cast<size_t>(FFlattenPath(path.Get(), nullptr)));
+    FFlattenPath(path.Get(), out.data());
+    return out;
+}
+
+inline uint32_t WordAt(Bytes const& b, size_t at, bool little = false) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i)
+        v |= uint32_t(b[at + i]) << (little ? 8 * i : 24 - 8 * i);
+    return v;
+}
+
+}  // namespace rthost
