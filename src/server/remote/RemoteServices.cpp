@@ -18,10 +18,12 @@
 #include "server/remote/RTConnectionIO.h"
 #include "server/remote/RTErrorLog.h"
 #include "server/remote/RTEstablish.h"
+#include "server/remote/RTHostRequests.h"
 #include "server/remote/RTHostView.h"
 #include "server/remote/RTListener.h"
 #include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTStateSenders.h"
+#include "server/remote/RTTargetSettings.h"
 #include "server/remote/RTTargetStartup.h"
 #include "server/remote/RemotePanelChartHistory.h"
 
@@ -51,6 +53,8 @@ void InstallRemoteServices() {
     InstallMessageBuildServices();
     InstallErrorLogServices();
     InstallCodeLibraryServices();
+    InstallTargetSettingsServices();
+    InstallHostRequestServices();
     InstallRTHostNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
