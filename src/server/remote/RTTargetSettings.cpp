@@ -8,7 +8,6 @@
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
-#include "editor/base/AppInfo.h"
 #include "manager/config/CfgToken.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
@@ -28,7 +27,7 @@
 
 namespace {
 
-constexpr MgErr kMissingKeyErr = 20;
+constexpr MgErr kMissingKeyErr = kCfgNoValueErr;
 
 // The token's key; the fallback when the token names none.
 CfgKey TokenKey(int32_t token, char const* fallback) {
@@ -103,14 +102,13 @@ MgErr InitRTTargetPaths() {
 }
 
 MgErr LoadAppIniSettings(ZBContext* context) {
-    char const* const appFile = AppInfoGetAppFileName();
-    if (!appFile || !*appFile || !ZBContextIsValid(context))
+    if (!ZBContextIsValid(context))
         return mgNoErr;
     AutoPath file(FEmptyPath(nullptr));
     if (!file.Get())
         return mFullErr;
-    if (MgErr const err = FAppFilePath(file.Get()))
-        return err;
+    if (FAppFilePath(file.Get()) != mgNoErr || FDepth(file.Get()) == 0)
+        return mgNoErr;
     unsigned char* const last = FLastNamePtr(file.Get());
     if (!last)
         return mgArgErr;
@@ -134,7 +132,7 @@ MgErr LoadAppIniSettings(ZBContext* context) {
             return mFullErr;
         (*text)->cnt = static_cast<int32_t>(value.size());
         std::memcpy((*text)->str, value.data(), value.size());
-        context->CfgWrite(kCfgLStr, k.text, &text, 1);
+        context->CfgWrite(kCfgLStr, k.text, text, 1);
         DSDisposeHandle(reinterpret_cast<UHandle>(text));
     }
     return mgNoErr;
@@ -157,7 +155,7 @@ MgErr RequestErrorList(RTProtocol* protocol) {
 }
 
 Path_t** RTConfiguredVIPath() {
-    static StaticAutoPath s_folder(gEmptyPath);
+    static StaticAutoPath s_folder(AutoPath(FEmptyPath(nullptr)).Get());
     Path_t** const folder = s_folder.Get();
     return folder && TargetVIFolder(folder) == mgNoErr ? folder : nullptr;
 }

@@ -39,16 +39,16 @@ protected:
         return tail;
     }
 
-    // The answer's words: N, then N words; empty without an answer.
+    // The answer's words (as the client turns them big-endian): N, then N
+    // words; empty without an answer.
     std::vector<uint32_t> Test(Bytes const& tail) {
         auto const got = Exchange(Request(kOpTestDLLLoadable), tail);
         if (got.size() != 1 || got[0].header.opCode != uint32_t{kOpTestDLLLoadableAck})
             return {};
         EXPECT_EQ(got[0].header.error, 0);
         std::vector<uint32_t> words;
-        bool const little = GetParam().osKind == kRTTestLittleHost.osKind;
         for (size_t at = 0; at + 4 <= got[0].tail.size(); at += 4)
-            words.push_back(WordAt(got[0].tail, at, little));
+            words.push_back(WordAt(got[0].tail, at));
         return words;
     }
 };

@@ -25,13 +25,14 @@ protected:
         Fetch();
     }
 
+    // The answer's tail as it came over the wire.
     Bytes Fetch() {
         auto const got = Exchange(Request(kOpGetEZBErrors));
         EXPECT_EQ(got.size(), 1u);
         if (got.size() != 1)
             return {};
         EXPECT_EQ(got[0].header.opCode, uint32_t{kOpGetEZBErrorsAck});
-        return got[0].tail;
+        return Bytes(got[0].raw.begin() + 100, got[0].raw.end());
     }
 };
 

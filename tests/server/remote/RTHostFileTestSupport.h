@@ -35,10 +35,10 @@ inline Bytes FlatPath(std::string const& text) {
     return out;
 }
 
-inline uint32_t WordAt(Bytes const& b, size_t at, bool little = false) {
+inline uint32_t WordAt(Bytes const& b, size_t at) {
     uint32_t v = 0;
     for (size_t i = 0; i < 4; ++i)
-        v |= uint32_t(b[at + i]) << (little ? 8 * i : 24 - 8 * i);
+        v |= uint32_t(b[at + i]) << (24 - 8 * i);
     return v;
 }
 
