@@ -12,6 +12,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/remote/RTCommandHandlers.h"
 #include "server/remote/RTConnection.h"
+#include "server/remote/RTStateSenders.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -55,6 +56,6 @@ int32_t FinishUpdateCloneMap(RTEmbConnection* conn, RTCommandArgs const& args) {
                          << ")!";
     else
         err = MergeHostMap(conn, args);
-    RTAckRequest(args, args.linkObj, args.HostChannel(), err);
+    RTQueueAck(conn, args.linkObj, args.HostChannel(), args.replyOpCode, err, args.Seq(), 0);
     return 1;
 }

@@ -116,9 +116,8 @@ bool ReadPaths(uint8_t const* tail, int32_t tailSz, PathList* list) {
 // again at once.
 uint32_t TestOne(int32_t index, Path_t** path) {
     Report(__LINE__) << "Path received #" << index << ": " << path;
-    unsigned char name[256] = {};
     MODULE_ID library = nullptr;
-    if (FIsAPath(path) && FDepth(path) > 0 && FNthName(path, FDepth(path) - 1, name) == mgNoErr)
+    if (unsigned char const* const name = FIsAPath(path) && FDepth(path) > 0 ? FLastNamePtr(path) : nullptr)
         LoadResourceDirLibrary(PText(name).c_str(), &library);
     if (!library) {
         Report(__LINE__) << "library is unloadable";
