@@ -5,6 +5,7 @@
 
 #include "linker/vilife/CloneNameMap.h"
 #include "server/remote/RTCommandHandlers.h"
+#include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/RTHostLoadFixture.h"
 
 namespace {
@@ -15,14 +16,9 @@ class RTCloneMapTest : public RTHostLoadTest {
 protected:
     std::vector<Sent> Send(Bytes const& tail, uint32_t channel, void* linkObj, VirtualInstrument* vi) {
         Header(kOpUpdateCloneMap, kHost, channel, int32_t(tail.size()));
-        RTCommandArgs args;
-        args.protocol = m_protocol;
-        args.header = m_conn->receivedHeader;
-        args.tail = tail.empty() ? nullptr : tail.data();
-        args.tailSize = int32_t(tail.size());
+        RTCommandArgs args = rthost::ArgsOf(m_conn, tail, kOpUpdateCloneMapAck);
         args.linkObj = linkObj;
         args.vi = vi;
-        args.replyOpCode = kOpUpdateCloneMapAck;
         EXPECT_EQ(FinishUpdateCloneMap(m_conn, args), 1);
         return Drain();
     }

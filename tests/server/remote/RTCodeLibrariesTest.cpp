@@ -82,12 +82,7 @@ TEST_P(RTLoadabilityTest, EachAnswerReplacesTheLastAndAHostileTailAnswersNone) {
     EXPECT_EQ(moduleFindByName(library.c_str()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTLoadabilityTest,
-                         testing::Values(wire::kHTPBigEndianHost, kRTTestLittleHost),
-                         [](testing::TestParamInfo<wire::HTPHostKind> const& info) {
-                             return info.param.osKind == 15 ? std::string("LittleEndianHost")
-                                                            : std::string("BigEndianHost");
-                         });
+INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTLoadabilityTest, RTTestHostOrders(), RTTestHostOrderName);
 
 // The download of code-interface libraries into a target context.
 class RTZBSBTest : public rtdown::RTHostLoadTest {
@@ -106,13 +101,7 @@ protected:
 
     std::vector<rtdown::Sent> Send(Bytes const& tail) {
         Header(kOpDownLoadZBSB, rtdown::kHost, 0, int32_t(tail.size()));
-        RTCommandArgs args;
-        args.protocol = m_protocol;
-        args.header = m_conn->receivedHeader;
-        args.tail = tail.empty() ? nullptr : tail.data();
-        args.tailSize = int32_t(tail.size());
-        args.replyOpCode = kOpDownLoadedZBSBAck;
-        EXPECT_EQ(FinishDownLoadZBSB(m_conn, args), 1);
+        EXPECT_EQ(FinishDownLoadZBSB(m_conn, ArgsOf(m_conn, tail, kOpDownLoadedZBSBAck)), 1);
         return Drain();
     }
 

@@ -89,11 +89,6 @@ TEST_P(RTErrorLogTest, EntriesBeyondOneFetchWaitForTheNext) {
     EXPECT_EQ(Fetch(), (Bytes{0, 0, 0, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTErrorLogTest,
-                         testing::Values(wire::kHTPBigEndianHost, kRTTestLittleHost),
-                         [](testing::TestParamInfo<wire::HTPHostKind> const& info) {
-                             return info.param.osKind == 15 ? std::string("LittleEndianHost")
-                                                            : std::string("BigEndianHost");
-                         });
+INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTErrorLogTest, RTTestHostOrders(), RTTestHostOrderName);
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "manager/numeric/ByteOrder.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/FlatPathRecord.h"
 #include "manager/path/PathText.h"
+#include "server/remote/HTPPacket.h"
+#include "server/remote/RTCommandHandlers.h"
+#include "server/remote/RTConnection.h"
 #include "wire/HTPClient.h"
 
 namespace rthost {
@@ -40,6 +44,18 @@ inline uint32_t WordAt(Bytes const& b, size_t at) {
     for (size_t i = 0; i < 4; ++i)
         v |= uint32_t(b[at + i]) << (24 - 8 * i);
     return v;
+}
+
+// The arguments the dispatch gives a handler for the connection's received
+// header and the tail.
+inline RTCommandArgs ArgsOf(RTEmbConnection* conn, Bytes const& tail, uint32_t replyOpCode) {
+    RTCommandArgs args;
+    args.protocol = conn->m_zbCntxPtr;
+    args.header = conn->receivedHeader;
+    args.tail = tail.empty() ? nullptr : tail.data();
+    args.tailSize = int32_t(tail.size());
+    args.replyOpCode = replyOpCode;
+    return args;
 }
 
 }  // namespace rthost

@@ -116,11 +116,6 @@ TEST_P(RTTransferFileTest, EveryCutOfThePathAndALyingLengthAreRefused) {
     EXPECT_FALSE(fs::exists(m_root.Host("/c/cut.bin")));
 }
 
-INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTTransferFileTest,
-                         testing::Values(wire::kHTPBigEndianHost, kRTTestLittleHost),
-                         [](testing::TestParamInfo<wire::HTPHostKind> const& info) {
-                             return info.param.osKind == 15 ? std::string("LittleEndianHost")
-                                                            : std::string("BigEndianHost");
-                         });
+INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTTransferFileTest, RTTestHostOrders(), RTTestHostOrderName);
 
 }  // namespace
