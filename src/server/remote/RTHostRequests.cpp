@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "context/app/HierarchyOpen.h"
 #include "context/app/UnknownContext.h"
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
+#include "manager/net/TCPConnections.h"
 #include "manager/report/LStr.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "server/remote/RTChannelBind.h"
@@ -39,7 +41,8 @@ ZBContext* DefaultContext() {
     return gUnknownZBContext ? *gUnknownZBContext : nullptr;
 }
 
-// The message as a long-string handle; *kindOk false for an unknown kind.
+// The message as a new long-string handle (none without a text); 1 for an
+// unknown kind.
 MgErr AlertText(RTHostAlert const& alert, LStrHandle* out) {
     *out = nullptr;
     if (!alert.text)
@@ -96,6 +99,8 @@ int32_t ForwardAlert(int32_t buttons, unsigned char const* msg, unsigned char co
 MgErr RTAlertHost(RTProtocol* protocol, bool twoButtons, RTHostAlert const& alert, uint32_t* button) {
     if (button)
         *button = 0;
+    if (gInCommandAction)
+        return ncConnClosedErr;
     LStrHandle text = nullptr;
     if (MgErr const err = AlertText(alert, &text))
         return err;
@@ -168,6 +173,8 @@ MgErr PingHost(RTProtocol* protocol, VirtualInstrument* vi) {
     }
     if (!IsValidRTProtocol(protocol))
         return mgArgErr;
+    if (vi && gInCommandAction)
+        return ncConnClosedErr;
     MsgInfo msg;
     InitMsgInfo(nullptr, &msg, kOpPingFromEZB, vi ? vi->GetLinkObj() : nullptr, protocol, conn);
     MgErr err = RTSendMsg(protocol, &msg, conn);
@@ -184,6 +191,8 @@ extern "C" MgErr HZBDownLoadRequest(ZBContext* context, Path_t** path, unsigned 
         return kRTHostNotConnectedErr;
     if (!DynamicDownloadAllowed())
         return kRTDynamicDownloadRefusedErr;
+    if (gInCommandAction)
+        return ncConnClosedErr;
     MsgInfo msg;
     InitMsgInfo(context, &msg, kOpDownLoadRequest, nullptr, protocol, nullptr);
     msg.params[1] = reinterpret_cast<uintptr_t>(path);
@@ -200,6 +209,23 @@ extern "C" MgErr HZBDownLoadRequest(ZBContext* context, Path_t** path, unsigned 
                 chan->flags |= kChanDownloadedOnRequest;
     }
     return err ? err : answerErr;
+}
+
+extern "C" MgErr GetZBRTHostIP(unsigned int* ip) {
+    if (!ip)
+        return mgArgErr;
+    try {
+        ZBContext* const context = gMyComputerZBContext;
+        RTProtocol* const protocol = ZBContextIsValid(context) ? context->GetRTProtocol() : nullptr;
+        if (!IsValidRTProtocol(protocol))
+            return kRTHostNotConnectedErr;
+        uint32_t address = 0;
+        MgErr const err = protocol->GetZBRTHostIP(&address);
+        *ip = address;
+        return err;
+    } catch (...) {
+        return kRTHostNotConnectedErr;
+    }
 }
 
 void InstallHostRequestServices() {

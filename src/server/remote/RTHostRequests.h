@@ -2,8 +2,8 @@
 // the host (kOpOneButtonAlert, kOpTwoButtonAlert), pings (kOpPingFromEZB)
 // and the download of a VI a running VI cannot find (kOpDownLoadRequest).
 // Each waits for the host's answer in the protocol wait loop, bounded by
-// the synchronous-call time-out; none may be called inside the command
-// dispatch.
+// the synchronous-call time-out; inside the command dispatch, where no
+// answer can be read, each answers 66 and sends nothing.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,10 @@ MgErr PingHost(RTProtocol* protocol, VirtualInstrument* vi);
 // once) is true; else the answer's result, the VI's channel marked when it
 // arrived.
 extern "C" MgErr HZBDownLoadRequest(ZBContext* context, Path_t** path, unsigned char* name, unsigned int unused);
+
+// The IPv4 address of the main context's host: 1 without a place for it,
+// 64 without a live protocol.
+extern "C" MgErr GetZBRTHostIP(unsigned int* ip);
 
 // The engine's start-up: the headless alerts reach a connected host.
 void InstallHostRequestServices();

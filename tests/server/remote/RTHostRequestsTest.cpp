@@ -105,12 +105,26 @@ TEST_F(RTHostRequestsTest, AnUnknownTextKindIsRefusedAndNothingSent) {
     EXPECT_FALSE(m_client.Receive(100).has_value());
 }
 
+TEST_F(RTHostRequestsTest, InsideTheCommandDispatchAnAlertIsNotSent) {
+    gInCommandAction = 1;
+    EXPECT_EQ(RTAlertHost(m_protocol, false, Alert("x", kOK), nullptr), ncConnClosedErr);
+    gInCommandAction = 0;
+    Pump();
+    EXPECT_FALSE(m_client.Receive(100).has_value());
+}
+
 TEST_F(RTHostRequestsTest, APingWithoutAVIIsSentAndNotAwaited) {
     EXPECT_EQ(PingHost(nullptr, nullptr), mgArgErr);
     EXPECT_EQ(PingHost(m_protocol, nullptr), mgNoErr);
     Pump();
     auto const got = m_client.Await(kOpPingFromEZB, std::nullopt, kRTTestWaitMs);
     EXPECT_TRUE(got.has_value());
+}
+
+TEST_F(RTHostRequestsTest, TheHostsAddressNeedsAPlaceAndAProtocol) {
+    EXPECT_EQ(GetZBRTHostIP(nullptr), mgArgErr);
+    unsigned int ip = 5;
+    EXPECT_EQ(GetZBRTHostIP(&ip), kRTHostNotConnectedErr) << "no main context here";
 }
 
 using RTDynamicDownloadTest = rtdown::RTHostLoadTest;
