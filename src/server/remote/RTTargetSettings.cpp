@@ -18,6 +18,8 @@
 #include "manager/path/PathText.h"
 #include "manager/text/StringCPStr.h"
 #include "platform/PlatformConfig.h"
+#include "platform/PlatformFiles.h"
+#include "platform/PlatformProcessEnv.h"
 #include "server/remote/RTBuildHooks.h"
 #include "server/remote/RTConfigKeys.h"
 #include "server/remote/RTConnection.h"
@@ -138,6 +140,22 @@ MgErr LoadAppIniSettings(ZBContext* context) {
     return mgNoErr;
 }
 
+void SetAppSearchPath() {
+    AutoPath folder(FEmptyPath(nullptr));
+    if (!folder.Get() || FAppPath(folder.Get()) != mgNoErr)
+        return;
+    std::string const engine = Text(folder.Get());
+    std::string host;
+    std::string data;
+    if (engine.empty() || PlatformMapPath(engine.c_str(), &host) != 0 ||
+        PlatformMapPath((engine + "/data").c_str(), &data) != 0)
+        return;
+    PlatformSetCwd(engine.c_str());
+    std::string const old = PlatformGetEnv("PATH");
+    std::string const list = host + ":" + data + (old.empty() ? "" : ":" + old);
+    PlatformSetEnv("PATH", list.c_str());
+}
+
 MgErr RequestErrorList(RTProtocol* protocol) {
     if (!IsValidRTProtocol(protocol) || !RTCfgBoolean("RTDownloadErrors", false))
         return mgNoErr;
@@ -162,7 +180,10 @@ Path_t** RTConfiguredVIPath() {
 
 void InstallTargetSettingsServices() {
     RTTargetStartupHooks& startup = GetRTTargetStartupHooks();
-    startup.applyTargetPathDefaults = [] { InitRTTargetPaths(); };
+    startup.applyTargetPathDefaults = [] {
+        InitRTTargetPaths();
+        SetAppSearchPath();
+    };
     startup.loadAppSettingsFile = [] { LoadAppIniSettings(gMyComputerZBContext); };
     GetRTActionHooks().requestErrorList = RequestErrorList;
     GetRTBuildHooks().configuredVIPath = RTConfiguredVIPath;

@@ -31,6 +31,11 @@ MgErr InitRTTargetPaths();
 // is no error.
 MgErr LoadAppIniSettings(ZBContext* context);
 
+// Makes the application's folder the working folder and puts it and its
+// "data" folder first on the library search list ("PATH", host folders
+// joined with ":").
+void SetAppSearchPath();
+
 // With "RTDownloadErrors" on: kOpRequestErrorList with the strings of
 // "RTDownloadErrorList" queued for the protocol's host. 0.
 MgErr RequestErrorList(RTProtocol* protocol);
@@ -39,6 +44,7 @@ MgErr RequestErrorList(RTProtocol* protocol);
 // disposed); null when it cannot be had.
 Path_t** RTConfiguredVIPath();
 
-// The engine's start-up: the target settings steps, the error-list request
-// and the embedded path's answer.
+// The engine's start-up: the target settings steps (the path defaults, the
+// search path and the settings file), the error-list request and the
+// embedded path's answer.
 void InstallTargetSettingsServices();

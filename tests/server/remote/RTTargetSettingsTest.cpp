@@ -10,6 +10,8 @@
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/text/StringCPStr.h"
 #include "server/remote/RTHostLoadFixture.h"
+#include "platform/PlatformFiles.h"
+#include "platform/PlatformProcessEnv.h"
 #include "server/remote/RTTargetSettings.h"
 
 namespace {
@@ -86,6 +88,25 @@ TEST_F(RTTargetSettingsTest, TheEmbeddedPathIsTheDownloadFolder) {
     Path_t** const folder = RTConfiguredVIPath();
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(rtdown::PathText(folder), "/c/vis");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RTTargetSettingsTest, TheApplicationAndItsDataFolderComeFirstOnTheSearchList) {
+    m_app.appFileName = "/c/app/zbrt";
+    MakeFolder("/c/app/data");
+    std::filesystem::path const cwd = std::filesystem::current_path();
+    std::string const old = PlatformGetEnv("PATH");
+    SetAppSearchPath();
+    std::string now;
+    EXPECT_EQ(PlatformGetCwd(&now), 0);
+    EXPECT_EQ(now, "/c/app");
+    std::string const app = m_box.Host("/c/app").string();
+    EXPECT_EQ(PlatformGetEnv("PATH"), app + ":" + app + "/data" + (old.empty() ? "" : ":" + old));
+    std::filesystem::current_path(cwd);
+    PlatformSetEnv("PATH", old.c_str());
 }
 
 }  // namespace
