@@ -4,6 +4,9 @@
 // a target context (host channel, a second download, cut and lying tails).
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "context/execbehavior/RTOpCodes.h"
 #include "linker/locate/CodeLibraries.h"
 #include "platform/PlatformModules.h"
@@ -83,6 +86,40 @@ TEST_P(RTLoadabilityTest, EachAnswerReplacesTheLastAndAHostileTailAnswersNone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTLoadabilityTest, RTTestHostOrders(), RTTestHostOrderName);
+
+// The library download over the wire by a host that confirmed the
+// (empty) target password.
+class RTZBSBWireTest : public RTCommandFixture, public testing::WithParamInterface<wire::HTPHostKind> {
+protected:
+    void SetUp() override {
+        RTCommandFixture::SetUp();
+        m_config.SetBoolean("RTTarget.AuthRequired", true);
+        Connect(GetParam());
+        ASSERT_EQ(Confirm(""), 1);
+    }
+
+    // The acknowledgement's host channel and error; none without one.
+    std::optional<std::pair<uint32_t, int32_t>> Send(Bytes const& tail) {
+        auto const got = Exchange(Request(kOpDownLoadZBSB), tail);
+        if (got.size() != 1 || got[0].header.opCode != uint32_t{kOpDownLoadedZBSBAck})
+            return std::nullopt;
+        return std::make_pair(got[0].header.hostChannelID, got[0].header.error);
+    }
+};
+
+TEST_P(RTZBSBWireTest, HostChannelZeroAndCutTailsAreRefused) {
+    Bytes tail(kRTZBSBCodeOffset, 0);
+    tail[8] = 1;
+    tail[9] = 'x';
+    EXPECT_EQ(Send(tail), std::make_pair(0u, 74));
+    tail[3] = 9;
+    EXPECT_EQ(Send(Bytes(tail.begin(), tail.end() - 1)), std::make_pair(9u, 1));
+    Bytes lying = tail;
+    lying[275] = 1;
+    EXPECT_EQ(Send(lying), std::make_pair(9u, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTZBSBWireTest, RTTestHostOrders(), RTTestHostOrderName);
 
 // The download of code-interface libraries into a target context.
 class RTZBSBTest : public rtdown::RTHostLoadTest {
