@@ -99,6 +99,8 @@ int32_t ForwardAlert(int32_t buttons, unsigned char const* msg, unsigned char co
 MgErr RTAlertHost(RTProtocol* protocol, bool twoButtons, RTHostAlert const& alert, uint32_t* button) {
     if (button)
         *button = 0;
+    if (!Established(protocol))
+        return kRTHostNotConnectedErr;
     if (gInCommandAction)
         return ncConnClosedErr;
     LStrHandle text = nullptr;
@@ -173,6 +175,8 @@ MgErr PingHost(RTProtocol* protocol, VirtualInstrument* vi) {
     }
     if (!IsValidRTProtocol(protocol))
         return mgArgErr;
+    if (!Established(protocol))
+        return kRTHostNotConnectedErr;
     if (vi && gInCommandAction)
         return ncConnClosedErr;
     MsgInfo msg;

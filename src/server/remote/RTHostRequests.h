@@ -37,8 +37,8 @@ struct RTHostAlert {
 };
 
 // The alert on the protocol's host: the synchronous call's error (1 for
-// another text kind); *button the host's answer to two buttons (0 when the
-// call failed).
+// another text kind, 64 when the host is not established); *button the
+// host's answer to two buttons (0 when the call failed).
 MgErr RTAlertHost(RTProtocol* protocol, bool twoButtons, RTHostAlert const& alert, uint32_t* button);
 
 // The default context's host: 0 without a protocol server (one button),
@@ -51,7 +51,7 @@ uint32_t TwoButtonAlertToHost(int32_t textKind, void const* text, unsigned char 
 
 // With a VI: its context's host, when the VI has a host channel, and the
 // host's answer is awaited; without one: the given protocol (1 for none),
-// not awaited.
+// not awaited. 64 when the host is not established.
 MgErr PingHost(RTProtocol* protocol, VirtualInstrument* vi);
 
 // A running VI's request for the VI it misses: 0 without a protocol, 64

@@ -24,6 +24,7 @@
 #include "server/remote/RTConfigKeys.h"
 #include "server/remote/RTConnection.h"
 #include "server/remote/RTConnectionIO.h"
+#include "server/remote/RTProtocolPart.h"
 #include "server/remote/RTTargetStartup.h"
 #include "server/vis/app/OpenVIFromBuffer.h"
 
@@ -157,7 +158,7 @@ void SetAppSearchPath() {
 }
 
 MgErr RequestErrorList(RTProtocol* protocol) {
-    if (!IsValidRTProtocol(protocol) || !RTCfgBoolean("RTDownloadErrors", false))
+    if (RTProtocolState(protocol) <= kRTProtoAccepted || !RTCfgBoolean("RTDownloadErrors", false))
         return mgNoErr;
     CPStrHandle list = nullptr;
     if (CfgGetDefault(kCfgStrList, CfgKey("RTDownloadErrorList").text, &list) != mgNoErr || !list) {

@@ -113,6 +113,17 @@ TEST_F(RTHostRequestsTest, InsideTheCommandDispatchAnAlertIsNotSent) {
     EXPECT_FALSE(m_client.Receive(100).has_value());
 }
 
+TEST_F(RTHostRequestsTest, WithoutAnEstablishedHostNothingIsSentOrAwaited) {
+    Part()->state = kRTProtoAccepted;
+    uint32_t button = 7;
+    EXPECT_EQ(RTAlertHost(m_protocol, true, Alert("x", kOK), &button), kRTHostNotConnectedErr);
+    EXPECT_EQ(button, 0u);
+    EXPECT_EQ(PingHost(m_protocol, nullptr), kRTHostNotConnectedErr);
+    Part()->state = kRTProtoEstablished;
+    Pump();
+    EXPECT_FALSE(m_client.Receive(100).has_value());
+}
+
 TEST_F(RTHostRequestsTest, APingWithoutAVIIsSentAndNotAwaited) {
     EXPECT_EQ(PingHost(nullptr, nullptr), mgArgErr);
     EXPECT_EQ(PingHost(m_protocol, nullptr), mgNoErr);
