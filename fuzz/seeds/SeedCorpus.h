@@ -127,5 +127,6 @@ void WriteServerWebSeeds(SeedCorpus& corpus);
 void WriteServerRequestSeeds(SeedCorpus& corpus);
 void WriteServerRemoteSeeds(SeedCorpus& corpus);
 void WriteDownloadRecordSeeds(SeedCorpus& corpus);
+void WriteRTHostFileSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);

@@ -185,6 +185,16 @@ public:
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), IniLine{text});
     }
 
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::string_view k, v;
+        for (std::size_t h = FindSection(section, 0); h < m_lines.size(); h = FindSection(section, h + 1))
+            for (std::size_t i = h + 1; i < SectionEnd(h); ++i)
+                if (m_lines[i].Entry(&k, &v))
+                    out.emplace_back(k, v);
+        return out;
+    }
+
     // True when some line was removed.
     bool Remove(std::string_view section, std::string_view key) {
         bool removed = false;
@@ -275,6 +285,16 @@ public:
         if (file.Read(m_path))
             return false;
         return !file.Remove(section, key) || file.Write(m_path) == 0;
+    }
+
+    std::vector<std::pair<std::string, std::string>> Items(char const* section) override {
+        if (!section)
+            return {};
+        std::lock_guard<std::mutex> lock(s_fileMutex);
+        IniFile file;
+        if (file.Read(m_path))
+            return {};
+        return file.Entries(section);
     }
 
 private:

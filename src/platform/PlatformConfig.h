@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class PlatformConfigManager {
 public:
@@ -28,6 +30,12 @@ public:
     // Removes every line of the key from the section; true also when there was
     // none. False when the file exists but cannot be read or written.
     virtual bool Remove(char const* section, char const* key) = 0;
+    // The key and value texts of the section's entries in file order, of
+    // every section of the name; none when the file cannot be read.
+    virtual std::vector<std::pair<std::string, std::string>> Items(char const* section) {
+        (void)section;
+        return {};
+    }
 };
 
 // The manager of the INI file at an engine path.

@@ -3,10 +3,6 @@
 #include "manager/config/CfgToken.h"
 #include "manager/config/ConfigAccess.h"
 
-int32_t NoAppEnabled() {
-    return 0;
-}
-
 bool CfgTokenBoolean(int32_t token, bool fallback) {
     return CfgGetBool(CfgToken(token), fallback);
 }

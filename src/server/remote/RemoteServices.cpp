@@ -8,13 +8,11 @@
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
-#include "server/remote/download/RTRunEndNotices.h"
-#include "server/remote/paneldata/RTObserverNotices.h"
-#include "server/remote/RTTargetStartup.h"
+#include "server/remote/commands/RTCodeLibraries.h"
 #include "server/remote/commands/RTCommandAction.h"
-#include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/commands/RTCommandRequests.h"
+#include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
@@ -22,8 +20,14 @@
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/download/RTHostView.h"
+#include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/download/RTStateSenders.h"
+#include "server/remote/hostservices/RTErrorLog.h"
+#include "server/remote/hostservices/RTHostRequests.h"
+#include "server/remote/hostservices/RTTargetSettings.h"
+#include "server/remote/hostservices/RTTargetStartup.h"
 #include "server/remote/messages/RTBuildHooks.h"
+#include "server/remote/paneldata/RTObserverNotices.h"
 #include "server/remote/paneldata/RemotePanelChartHistory.h"
 
 void InstallRemoteServices() {
@@ -52,6 +56,10 @@ void InstallRemoteServices() {
     me.rtAnyPendingWrite = RTAnyPendingWrite;
     InstallChartHistoryServices();
     InstallMessageBuildServices();
+    InstallErrorLogServices();
+    InstallCodeLibraryServices();
+    InstallTargetSettingsServices();
+    InstallHostRequestServices();
     InstallRTHostNotices();
     InstallRTObserverNotices();
     InstallRTChannelLinkHooks();

@@ -13,6 +13,14 @@
 inline constexpr wire::HTPHostKind kRTTestLittleHost{3, 15};
 inline constexpr uint32_t kRTTestHostChannel = 7;
 inline constexpr uint32_t kRTTestWord36 = 0x01020304;
+// The host byte orders a parameterized dispatch test runs with, and their
+// names.
+inline auto RTTestHostOrders() {
+    return testing::Values(wire::kHTPBigEndianHost, kRTTestLittleHost);
+}
+inline std::string RTTestHostOrderName(testing::TestParamInfo<wire::HTPHostKind> const& info) {
+    return info.param.osKind == kRTTestLittleHost.osKind ? "LittleEndianHost" : "BigEndianHost";
+}
 // How long a request that stops reading is given to answer a ping anyway.
 inline constexpr int kRTTestSilenceMs = 300;
 

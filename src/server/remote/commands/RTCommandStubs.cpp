@@ -1,12 +1,13 @@
-// The handlers that come with the panel data, VI command, code library and
-// target settings services. Until those are built each one only answers
-// with its acknowledgement, so that the host is never left waiting.
+// The handlers that come with the panel data, VI command and preference
+// services. Until those are built each one only answers with its
+// acknowledgement, so that the host is never left waiting. The requests for
+// the embedded path and the error log need no more: their answers' tails
+// are the packet builder's.
 #include "server/remote/commands/RTCommandHandlers.h"
 
 namespace {
 
 constexpr MgErr kNoVIErr = 1004;
-constexpr MgErr kNoHostChannelErr = 74;
 
 int32_t Ack(RTCommandArgs const& args, MgErr error = mgNoErr) {
     RTAckRequest(args, args.linkObj, args.HostChannel(), error);
@@ -19,10 +20,6 @@ int32_t AckWithoutLinkObj(RTCommandArgs const& args) {
 }
 
 }  // namespace
-
-int32_t FinishDownLoadZBSB(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args, args.HostChannel() ? mgNoErr : kNoHostChannelErr);
-}
 
 int32_t DoSetVIEdit(RTEmbConnection*, RTCommandArgs const& args) {
     return Ack(args, args.channel ? mgNoErr : kNoVIErr);
@@ -54,22 +51,6 @@ int32_t DoDDOAttrCallDone(RTEmbConnection*, RTCommandArgs const&) {
 
 int32_t DownloadErrorList(RTEmbConnection*, RTCommandArgs const&) {
     return 1;
-}
-
-int32_t FinishUpdateCloneMap(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t AddAliases(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
-}
-
-int32_t TestDLLLoadable(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t TransferFile(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
 }
 
 int32_t GetCfgInfo(RTEmbConnection*, RTCommandArgs const& args) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "manager/report/MgErr.h"
 #include "manager/threads/CookieJar.h"
@@ -51,6 +52,10 @@ public:
     // Held for a later request; freed with the part.
     RTPendingValue pendingValue;
     RTPathSlot path;
+    // The last loadability test's words (1 loaded, 0 not), until its
+    // answer is built.
+    std::vector<uint32_t> loadability;
+    bool loadabilityPending = false;
 };
 
 // The part of the protocol, made when missing; null only when memory is out.

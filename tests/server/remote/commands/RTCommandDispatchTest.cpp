@@ -32,8 +32,8 @@ constexpr uint32_t kUnknown[] = {1, 30, 43, 50, 54, 56, 57, 60, 62, 64, 83, 87, 
 // The requests on a VI or library of the connection's context: without a
 // live context they stop reading and answer nothing. Their answers with one
 // are the download, attach and run tests'.
-constexpr uint32_t kNeedContext[] = {kOpAttach,        kOpDoRunCommand, kOpDownLoad,
-                                     kOpDownLoadZBLib, kOpDoFreeRun,    kOpAttachZBLib};
+constexpr uint32_t kNeedContext[] = {kOpAttach,    kOpDoRunCommand, kOpDownLoad,       kOpDownLoadZBLib,
+                                     kOpDoFreeRun, kOpAttachZBLib,  kOpUpdateCloneMap};
 
 constexpr Answer kAnswers[] = {
     {kNoOp, 0, 0, kResult0, false},
@@ -46,10 +46,9 @@ constexpr Answer kAnswers[] = {
     {kOpReportHierInfo, kOpZBHierInfo, 0, kResult0, true},
     {kOpGetDCOVal, 0, 0, kResult0, false},
     {kOpCloseApp, kOpCloseAppAck, 1004, kResult0, false},
-    {kOpUpdateCloneMap, kOpUpdateCloneMapAck, 0, kResult0, false},
     {kOpCleanUpTestSet, kOpCleanedUpTestSet, 0, kResult0, false},
     {kOpCloseZBLib, 0, 0, kResult0, false},
-    {kOpDownLoadZBSB, kOpDownLoadedZBSBAck, 0, kResult0, false},
+    {kOpDownLoadZBSB, kOpDownLoadedZBSBAck, 1, kResult0, true},
     {kOpDSFPHeapStatus, kOpDSFPHeapStatusAck, 0, kResult0, false},
     {kOpDSWindowStatus, 0, 0, kResult0, false},
     {kOpSync, kOpSyncAck, 0, kResultWord36, true},
@@ -102,7 +101,7 @@ constexpr Answer kAnswers[] = {
     {kOpGetEZBErrors, kOpGetEZBErrorsAck, 0, kResult0, false},
     {kOpReleaseAppRes, kOpReleaseAppResAck, 0, kResult0, false},
     {kOpTestDLLLoadable, kOpTestDLLLoadableAck, 0, kResult0, false},
-    {kOpkOpTransferFile, kOpkOpTransferFileAck, 0, kResult0, false},
+    {kOpkOpTransferFile, kOpkOpTransferFileAck, 1, kResult0, false},
     {kOpClearChartHistory, 0, 0, kResult0, false},
     {kOpSignalFPActivity, 0, 0, kResult0, false},
     {kOpDownloadErrorList, 0, 0, kResult0, false},

@@ -415,7 +415,6 @@ TEST_F(RTMessageBuildTest, ClosingNoticesCarryTheirChannel) {
 }
 
 TEST_F(RTMessageBuildTest, RowsOfServicesNotInstalledSendTheirHeaderOrNothing) {
-    EXPECT_EQ(Build(Msg(kOpGetEZBErrorsAck)).bytes.size(), 100u);
     EXPECT_EQ(Build(Msg(kOpZBHierInfo)).bytes.size(), 100u);
     EXPECT_EQ(Build(Msg(kOpGetEmbeddedPathAck)).bytes.size(), 100u);
     EXPECT_TRUE(Build(Msg(kOpAutoProbeVal, {{1, 1}})).bytes.empty());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/remote/RTTargetStartup.h"
+#include "server/remote/hostservices/RTTargetStartup.h"
 #include "support/TestConfig.h"
 
 namespace {

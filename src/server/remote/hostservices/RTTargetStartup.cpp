@@ -1,4 +1,4 @@
-#include "server/remote/RTTargetStartup.h"
+#include "server/remote/hostservices/RTTargetStartup.h"
 
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
