@@ -7,7 +7,8 @@
 //   free: the next free master pointer with bit 0 set (the last one holds 1);
 //   taken but not bound: 0.
 // A handle's data block is a header followed by the data; the header holds the
-// size and the address of the owning master pointer.
+// size, the data bytes the block has room for and the address of the owning
+// master pointer.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@
 // Aligned so that the data after it keeps the C heap's 16-byte alignment.
 struct alignas(16) MemBlockHeader {
     uint32_t size;
+    uint32_t room;
     uintptr_t* master;
 };
 
@@ -125,8 +127,10 @@ private:
 
     static bool TakeInjectedFailure();
     void* HeapAlloc(size_t n, bool clear, size_t room = 0);
-    void* HeapRealloc(void* block, size_t n);
+    void* HeapRealloc(void* block, size_t* n, size_t least);
     static size_t BlockRoom(uint32_t size);
+    // The block bytes for a block of oldSize data bytes grown to size.
+    static size_t GrownRoom(uint32_t oldSize, uint32_t size);
     static int ClassOf(uint32_t size) { return int((size + kClassStep - 1) / kClassStep); }
     static uint32_t ClassRoom(int blockClass) { return kMemHeaderSize + uint32_t(blockClass) * kClassStep; }
     MemBlockHeader* NewBlock(Stock* stock, uint32_t size, bool clear);
