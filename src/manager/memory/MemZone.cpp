@@ -12,30 +12,9 @@
 
 static const char _rcsid_[] = "";
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZB_ADDRESS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZB_ADDRESS_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 constexpr char kSource[] = "manager/memory";
-
-// Under the address sanitizer every data block goes back to the C heap at
-// once and is made to its exact size, so that the sanitizer sees a disposed
-// handle's data used, or a handle's data overrun.
-#if defined(ZB_ADDRESS_SANITIZED)
-constexpr bool kStockDataBlocks = false;
-#else
-constexpr bool kStockDataBlocks = true;
-#endif
-// Blocks that grow beyond the stocked sizes take half again as much room as
-// they had, so that a handle grown step by step moves a few times only; not
-// under the address sanitizer, which then sees the handle's data overrun.
-constexpr bool kGrowthRoom = kStockDataBlocks;
 
 uintptr_t LoadWord(uintptr_t const* w) {
     return std::atomic_ref<uintptr_t const>(*w).load(std::memory_order_relaxed);

@@ -18,6 +18,14 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/ThMutex.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZB_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZB_ADDRESS_SANITIZED 1
+#endif
+#endif
+
 // Aligned so that the data after it keeps the C heap's 16-byte alignment.
 struct alignas(16) MemBlockHeader {
     uint32_t size;
@@ -37,6 +45,19 @@ public:
     static constexpr int32_t kInitialBlocks = 5;
 
     enum Counter { kNewHandles, kAllocations, kResizes, kMoves, kCounterCount };
+
+    // Under the address sanitizer every data block goes back to the C heap at
+    // once and is made to its exact size, so that the sanitizer sees a disposed
+    // handle's data used, or a handle's data overrun.
+#if defined(ZB_ADDRESS_SANITIZED)
+    static constexpr bool kStockDataBlocks = false;
+#else
+    static constexpr bool kStockDataBlocks = true;
+#endif
+    // Blocks that grow beyond the stocked sizes take half again as much room
+    // as they had, so that a handle grown step by step moves a few times
+    // only; not under the address sanitizer.
+    static constexpr bool kGrowthRoom = kStockDataBlocks;
 
     // A zone with `blocks` master-pointer blocks (free master pointers in
     // ascending address order); null when memory is short.

@@ -111,7 +111,9 @@ TEST_F(MemoryTest, StepwiseGrowthKeepsExactSizesAndMovesRarely) {
     }
     auto after = Counters();
     EXPECT_EQ(after[MemZoneRec::kResizes], before[MemZoneRec::kResizes] + steps);
-    EXPECT_LT(after[MemZoneRec::kMoves], before[MemZoneRec::kMoves] + 100);
+    if (MemZoneRec::kGrowthRoom) {
+        EXPECT_LT(after[MemZoneRec::kMoves], before[MemZoneRec::kMoves] + 100);
+    }
     EXPECT_EQ(std::memcmp(*h, "abcdef", 6), 0);
     for (uint32_t size = 7; size < 7 + steps; ++size)
         ASSERT_EQ((*h)[size - 1], static_cast<uChar>(size)) << size;
