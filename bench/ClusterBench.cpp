@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint32_t kElts = 20;
+constexpr int kOffsetBatch = 16384;
 
 // An interned cluster of 20 numbers of mixed sizes.
 TDRCluster const& Cluster20() {
@@ -70,8 +71,10 @@ void BM_ClusterLastEltOffset(benchmark::State& state) {
         offsets.push_back(cluster.GetEltOffset(i, 0));
     uint32_t last = kElts - 1;
     int32_t offset = -1;
+    // A look-up of either side takes about a nanosecond: batches long enough
+    // for the clock to measure them.
     CompareInBatches(
-        state, 256,
+        state, kOffsetBatch,
         [&cluster, &last, &offset] {
             benchmark::DoNotOptimize(last);
             Keep(offset, cluster.GetEltOffset(last, 0));

@@ -1,6 +1,7 @@
-// String comparisons against memcmp and the engine's sort against std::sort
-// and qsort. The last benchmark of this file reports the ratios of the ones
-// before it as counters ("x" = engine time / reference time).
+// String comparisons in alternating batches with memcmp of the same bytes,
+// and the engine's sort against std::sort and qsort. The last benchmark of
+// this file reports the ratios of the ones before it as counters (engine
+// time / reference time).
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,12 @@ using Clock = std::chrono::steady_clock;
 std::map<std::string, double>& Timings() {
     static std::map<std::string, double> s_timings;
     return s_timings;
+}
+
+// The median ratios of the comparisons to memcmp, by label.
+std::map<std::string, double>& CompareRatios() {
+    static std::map<std::string, double> s_ratios;
+    return s_ratios;
 }
 
 void Record(std::string const& name, benchmark::State& state, double totalNs, int64_t opsPerIteration = 1) {
@@ -63,30 +70,34 @@ struct TextPair {
     LStrHandle hb;
 };
 
+// Comparisons per batch: a short one takes a few nanoseconds.
+constexpr int kCompareBatch = 256;
+
+// The engine's comparison and memcmp of the same equal texts in alternating
+// batches; the median ratio is kept under "name/memcmp" and the size.
 template <typename Compare>
 void RunCompare(benchmark::State& state, char const* name, Compare compare) {
     TextPair texts(static_cast<std::size_t>(state.range(0)));
     int32_t order = -1;
-    auto const start = Clock::now();
-    for (auto _ : state) {
-        Keep(order, compare(texts));
-        benchmark::ClobberMemory();
-    }
-    Expect(state, order == 0, "the equal texts did not compare equal");
-    Record(std::string(name) + "/" + std::to_string(state.range(0)), state, Since(start));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
-}
-
-void BM_memcmp(benchmark::State& state) {
-    RunCompare(state, "memcmp", [](TextPair& t) {
-        void const* a = t.a.data();
-        void const* b = t.b.data();
-        std::size_t n = t.a.size();
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(b);
-        benchmark::DoNotOptimize(n);
-        return std::memcmp(a, b, n);
-    });
+    int plain = -1;
+    CompareInBatches(
+        state, kCompareBatch, [&] { Keep(order, compare(texts)); },
+        [&] {
+            void const* a = texts.a.data();
+            void const* b = texts.b.data();
+            std::size_t n = texts.a.size();
+            benchmark::DoNotOptimize(a);
+            benchmark::DoNotOptimize(b);
+            benchmark::DoNotOptimize(n);
+            Keep(plain, std::memcmp(a, b, n));
+        });
+    Expect(state, order == 0 && plain == 0, "the equal texts did not compare equal");
+    auto const ratio = state.counters.find("ratio");
+    int64_t const n = state.range(0);
+    std::string const size = n % 1024 == 0 ? std::to_string(n / 1024) + "KB" : std::to_string(n) + "B";
+    if (ratio != state.counters.end())
+        CompareRatios()[std::string(name) + "/memcmp " + size] = ratio->second;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kCompareBatch * n);
 }
 
 void BM_LHStrCmp(benchmark::State& state) {
@@ -111,7 +122,6 @@ void BM_PtrLenStrCmp(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_memcmp)->Arg(16)->Arg(4096);
 BENCHMARK(BM_LHStrCmp)->Arg(16)->Arg(4096);
 BENCHMARK(BM_PtrLenStrCmp)->Arg(16)->Arg(4096);
 
@@ -181,12 +191,9 @@ void BM_StringsRatios(benchmark::State& state) {
         char const* engine;
         char const* reference;
     };
-    for (Pair const& p : {Pair{"LHStrCmp/memcmp 16B", "LHStrCmp/16", "memcmp/16"},
-                          Pair{"LHStrCmp/memcmp 4KB", "LHStrCmp/4096", "memcmp/4096"},
-                          Pair{"PtrLenStrCmp/memcmp 16B", "PtrLenStrCmp/16", "memcmp/16"},
-                          Pair{"PtrLenStrCmp/memcmp 4KB", "PtrLenStrCmp/4096", "memcmp/4096"},
-                          Pair{"QSort/std::sort", "QSort", "std::sort"},
-                          Pair{"QSort/qsort", "QSort", "qsort"}}) {
+    for (auto const& [label, ratio] : CompareRatios())
+        state.counters[label] = ratio;
+    for (Pair const& p : {Pair{"QSort/std::sort", "QSort", "std::sort"}, Pair{"QSort/qsort", "QSort", "qsort"}}) {
         auto const e = Timings().find(p.engine);
         auto const r = Timings().find(p.reference);
         if (e != Timings().end() && r != Timings().end() && r->second > 0)

@@ -1,6 +1,7 @@
 #include "data/core/FlatResize.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/core/ArraySizing.h"
 #include "manager/report/NativeBytes.h"
@@ -11,17 +12,40 @@ constexpr int32_t kDimWordSize = static_cast<int32_t>(sizeof(int32_t));
 
 // The block size for n elements with spare capacity; 0 when n cannot be
 // represented.
-int32_t RoundedBlockSize(int32_t eltSize, int32_t header, int32_t n) {
+[[gnu::always_inline]] inline int32_t RoundedBlockSize(int32_t eltSize, int32_t header, int32_t n) {
     if (!ArrayCountRepresentable(n, eltSize))
         return 0;
     return RoundUpArrayEltNum(n, eltSize) * eltSize + header;
 }
 
-// Resizes when the size differs, then clears what lies past the elements kept.
-MgErr ResizeAndClear(DSHandle h, int32_t eltSize, int32_t header, int32_t old, int32_t n, int32_t blockSize) {
-    if (DSGetHandleSize(h) != blockSize)
+// Clears n bytes at p, inline for the few bytes of an append.
+[[gnu::always_inline]] inline void ClearBytes(uint8_t* p, size_t n) {
+    if (n > 16) {
+        std::memset(p, 0, n);
+    } else if (n >= 8) {
+        zb::StoreNative<uint64_t>(p, 0);
+        zb::StoreNative<uint64_t>(p + n - 8, 0);
+    } else if (n >= 4) {
+        zb::StoreNative<uint32_t>(p, 0);
+        zb::StoreNative<uint32_t>(p + n - 4, 0);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            p[i] = 0;
+    }
+}
+
+// Resizes when the size differs, then clears what lies past the elements
+// kept. Growing within the same block clears the new elements alone: what
+// lies past the old ones was cleared when the block took its size.
+[[gnu::always_inline]] inline MgErr ResizeAndClear(DSHandle h, int32_t eltSize, int32_t header, int32_t old,
+                                                   int32_t n, int32_t blockSize) {
+    if (DSGetHandleSize(h) != blockSize) {
         if (MgErr err = DSSetHandleSize(h, static_cast<uint32_t>(blockSize)))
             return err;
+    } else if (old >= 0 && n > old) {
+        ClearBytes(*h + header + static_cast<int64_t>(old) * eltSize, static_cast<size_t>(n - old) * eltSize);
+        return mgNoErr;
+    }
     ClearArrayTail(h, eltSize, header, old, n, blockSize);
     return mgNoErr;
 }
@@ -60,7 +84,7 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
     return mgNoErr;
 }
 
-MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
+[[gnu::always_inline]] inline MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
     if (!h)
         return mgArgErr;
     int32_t const blockSize = RoundedBlockSize(eltSize, header, n);

@@ -14,7 +14,7 @@ class ZBDataPtrIterator {
 public:
     enum Kind : int32_t { kArray = 0, kCluster = 1, kScalar = 2 };
 
-    explicit ZBDataPtrIterator(ZBDataPtr const& p);
+    explicit ZBDataPtrIterator(ZBDataPtr const& p) { CopyFields(Over(p)); }
     // Field by field: a copy in wide moves would read the data address
     // through a store just made, which the processor cannot pass on.
     ZBDataPtrIterator(ZBDataPtrIterator const& other) { CopyFields(other); }
@@ -27,7 +27,7 @@ public:
     // allows only 0.
     ZBDataPtrIterator Advance(int32_t n) const {
         if (m_kind != kArray || n < 0)
-            return AdvanceOther(n);
+            return AdvanceOther(*this, n);
         ZBDataPtrIterator next = *this;
         if (m_data)
             next.m_data = m_data + int64_t{n} * m_eltSize;
@@ -50,7 +50,11 @@ private:
         m_eltSize = other.m_eltSize;
         m_eltCode = other.m_eltCode;
     }
-    ZBDataPtrIterator AdvanceOther(int32_t n) const;
+    // The iterator over p, and the advance of the other kinds, made apart and
+    // handed copies: no call is given an iterator's own address, so that a
+    // walk can keep its fields in registers.
+    static ZBDataPtrIterator Over(ZBDataPtr const& p);
+    static ZBDataPtrIterator AdvanceOther(ZBDataPtrIterator const from, int32_t n);
 
     TDImp* m_type = nullptr;
     unsigned char* m_data = nullptr;

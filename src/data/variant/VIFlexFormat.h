@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "manager/numeric/ByteOrder.h"
 
@@ -68,11 +69,22 @@ inline constexpr uint8_t kMDTMarker[50] = {
     0x02, 0x40, 50, 0, 0, 0, 0x03, 0x40, 18, 0, 0, 0, 0x00, 0x09, 7, 0, 0, 0, '_', 'Q', 'L', '_', 'M',
     'D', 'T', 0, 0x01, 0x08, 2, 0, 6, 0, 0, 0, 0x00, 0x09, 6, 0, 0, 0, 0x00, 0x02, 3, 0, 0, 0, 'M', 'D', 'T', 0};
 
+// The little-endian value of U's width at p, assembled inline by shifts.
+template <class U>
+inline U LoadLittle(uint8_t const* p) {
+    if constexpr (sizeof(U) == 1) {
+        return p[0];
+    } else {
+        using Half = std::conditional_t<sizeof(U) == 8, uint32_t, std::conditional_t<sizeof(U) == 4, uint16_t, uint8_t>>;
+        return static_cast<U>(static_cast<U>(LoadLittle<Half>(p)) |
+                              static_cast<U>(static_cast<U>(LoadLittle<Half>(p + sizeof(Half))) << (8 * sizeof(Half))));
+    }
+}
 inline uint16_t LoadU16(uint8_t const* p) {
-    return static_cast<uint16_t>(kLittleEndianizer.ReadAWord(p));
+    return LoadLittle<uint16_t>(p);
 }
 inline uint32_t LoadU32(uint8_t const* p) {
-    return static_cast<uint32_t>(kLittleEndianizer.ReadALong(p));
+    return LoadLittle<uint32_t>(p);
 }
 inline void StoreU16(uint8_t* p, uint16_t v) {
     kLittleEndianizer.Write2ByteVal(&v, p);

@@ -57,6 +57,41 @@ int64_t MinValueBytes(TDR const& type) {
     }
 }
 
+// A scalar element of a cluster: its row, its offset in the datum and the
+// bytes of its value in the form.
+struct ScalarSlot {
+    FlexScalar const* scalar;
+    int32_t offset;
+    uint32_t flatBytes;
+};
+// The elements of a cluster of scalars, and the bytes of all their values.
+struct ScalarRun {
+    std::vector<ScalarSlot> slots;
+    std::size_t valueBytes = 0;
+};
+
+// The bytes of f's value in the form, a 1-byte value padded to 2 when padded.
+std::size_t FlatValueBytes(FlexScalar const& f, bool padded) {
+    return std::size_t{f.parts} * f.flatBytes + (padded && f.flatBytes == 1 ? 1 : 0);
+}
+
+// f's value at from, whose bytes are there, into to.
+void CopyScalarValue(FlexScalar const& f, Cursor from, unsigned char* to) {
+    for (int32_t part = 0; part < f.parts; ++part, to += f.memBytes, from += f.flatBytes) {
+        switch (f.flatBytes) {
+        case 1: *to = f.boolean ? (*from ? 1 : 0) : *from; break;
+        case 2: zb::StoreNative(to, LoadLittle<uint16_t>(from)); break;
+        case 4: zb::StoreNative(to, LoadLittle<uint32_t>(from)); break;
+        case 8: zb::StoreNative(to, LoadLittle<uint64_t>(from)); break;
+        default: {
+            double v = 0;
+            FlatExtToDouble(from, &v);
+            zb::StoreNative(to, v);
+        }
+        }
+    }
+}
+
 class ItemReader {
 public:
     ItemReader(Cursor origin, Cursor end, bool keep) : m_origin(origin), m_end(end), m_keep(keep) {}
@@ -86,12 +121,18 @@ private:
     int32_t Record(uint16_t tag, Cursor lengthAt, uint32_t length, ZbVariant* attrs, unsigned char** data,
                    int32_t mode, int32_t depth, int32_t* flavor);
     int32_t Scalar(FlexScalar const& f, Cursor* vc, unsigned char** data, int32_t mode, TDR* type);
+    // The value of f at *vc into to (1-byte values padded to 2 when padded);
+    // false when its bytes are not there.
+    bool ScalarValue(FlexScalar const& f, Cursor* vc, unsigned char* to, bool padded) const;
     int32_t Text(uint16_t tag, Cursor* vc, unsigned char** data, TDR* type);
     int32_t Path(Cursor* vc, unsigned char** data, TDR* type);
     int32_t Array(Cursor* tc, Cursor* vc, unsigned char** data, int32_t depth, TDR* type);
     int32_t Cluster(Cursor* tc, Cursor* vc, unsigned char** data, int32_t mode, int32_t depth, int32_t flavor,
                     TDR* type);
-    int32_t ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts);
+    // Gives the run instead of elts when run is given and every element is a
+    // scalar entry alone; it holds until the next call on this thread.
+    int32_t ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts,
+                        ScalarRun const** run = nullptr);
     // ClusterType after the count n, without the memo.
     int32_t ClusterTypeRead(Cursor* tc, uint16_t n, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts);
     int32_t Variant(Cursor* vc, unsigned char** data, int32_t depth, TDR* type);
@@ -214,30 +255,20 @@ int32_t ItemReader::Scalar(FlexScalar const& f, Cursor* vc, unsigned char** data
     *type = VIFlexTypeOfCode(f.code);
     if (!data)
         return 0;
-    std::size_t const bytes = std::size_t{f.parts} * f.flatBytes;
-    bool const padded = f.flatBytes == 1 && (mode & kPadMode);
-    if (!Fits(*vc, bytes + (padded ? 1 : 0)) || (f.flatBytes > 1 && !Even(*vc)))
+    unsigned char* const to = AlignedFor(*type, *data);
+    if (!ScalarValue(f, vc, to, (mode & kPadMode) != 0))
         return kFail;
-    *data = AlignedFor(*type, *data);
-    for (int32_t part = 0; part < f.parts; ++part) {
-        unsigned char* const to = *data;
-        switch (f.flatBytes) {
-        case 1: *to = f.boolean ? (**vc ? 1 : 0) : **vc; break;
-        case 2: kLittleEndianizer.Read2ByteVal(*vc, to); break;
-        case 4: kLittleEndianizer.Read4ByteVal(*vc, to); break;
-        case 8: kLittleEndianizer.Read8ByteVal(*vc, to); break;
-        default: {
-            double v = 0;
-            FlatExtToDouble(*vc, &v);
-            zb::StoreNative(to, v);
-        }
-        }
-        *vc += f.flatBytes;
-        *data += f.memBytes;
-    }
-    if (padded)
-        *vc += 1;
+    *data = to + std::size_t{f.parts} * f.memBytes;
     return 0;
+}
+
+bool ItemReader::ScalarValue(FlexScalar const& f, Cursor* vc, unsigned char* to, bool padded) const {
+    std::size_t const bytes = FlatValueBytes(f, padded);
+    if (!Fits(*vc, bytes) || (f.flatBytes > 1 && !Even(*vc)))
+        return false;
+    CopyScalarValue(f, *vc, to);
+    *vc += bytes;
+    return true;
 }
 
 int32_t ItemReader::Text(uint16_t tag, Cursor* vc, unsigned char** data, TDR* type) {
@@ -408,30 +439,20 @@ int32_t ItemReader::Array(Cursor* tc, Cursor* vc, unsigned char** data, int32_t 
 struct ClusterTypeMemo {
     std::vector<uint8_t> key;
     DictionaryMemo memo;
+    // Made with the key: the cluster's elements, padded.
+    ScalarRun run;
 };
 
-int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts) {
+// The bytes of a cluster element that is a scalar entry alone: its length
+// word and its tag.
+constexpr std::size_t kScalarEntryBytes = 6;
+
+int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts,
+                                ScalarRun const** run) {
     Cursor const start = *tc;
     uint16_t n = 0;
     if (!U16(tc, &n))
         return kFail;
-    // Elements that are scalar entries alone, whose descriptors come from the
-    // scalar table, bounded as the reading below checks them.
-    std::vector<Cursor> entries;
-    entries.reserve(n);
-    Cursor end = *tc;
-    bool scalars = true;
-    for (uint16_t i = 0; i < n && scalars; ++i) {
-        Cursor const lengthAt = end;
-        uint32_t length = 0;
-        scalars = U32(&end, &length) && length == 6 && Fits(lengthAt, length);
-        uint16_t const tag = scalars ? LoadU16(end) : 0;
-        scalars = scalars && (tag & kKindMask) == 0 && FlexScalarOfTag(tag);
-        entries.push_back(end);
-        end = lengthAt + length;
-    }
-    if (!scalars)
-        return ClusterTypeRead(tc, n, mode, depth, type, elts);
     // Equal bytes read in the same mode, depth and parity give the same type.
     thread_local ClusterTypeMemo t_memo;
     std::vector<uint8_t>& key = t_memo.key;
@@ -439,11 +460,31 @@ int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* ty
     std::memcpy(head, &mode, sizeof mode);
     std::memcpy(head + sizeof mode, &depth, sizeof depth);
     head[2 * sizeof(int32_t)] = Even(start) ? 1 : 0;
-    size_t const body = static_cast<size_t>(end - start);
-    bool const same = key.size() == sizeof head + body && std::memcmp(key.data(), head, sizeof head) == 0 &&
-                      std::memcmp(key.data() + sizeof head, start, body) == 0;
+    // The key's bytes passed the look below when they were kept: here again,
+    // within this reader's end, they pass it again.
+    size_t const known = key.size() > sizeof head ? key.size() - sizeof head : 0;
+    bool const same = known != 0 && Fits(start, known) && std::memcmp(key.data(), head, sizeof head) == 0 &&
+                      std::memcmp(key.data() + sizeof head, start, known) == 0;
+    // Elements that are scalar entries alone, whose descriptors come from the
+    // scalar table, bounded as the reading below checks them; the tag of
+    // element i lies at first + i * kScalarEntryBytes.
+    Cursor const first = *tc + 4;
+    Cursor end = start + known;
     if (!same) {
+        end = *tc;
+        bool scalars = true;
+        for (uint16_t i = 0; i < n && scalars; ++i) {
+            Cursor const lengthAt = end;
+            uint32_t length = 0;
+            scalars = U32(&end, &length) && length == kScalarEntryBytes && Fits(lengthAt, length);
+            uint16_t const tag = scalars ? LoadU16(end) : 0;
+            scalars = scalars && (tag & kKindMask) == 0 && FlexScalarOfTag(tag);
+            end = lengthAt + length;
+        }
+        if (!scalars)
+            return ClusterTypeRead(tc, n, mode, depth, type, elts);
         t_memo.memo = DictionaryMemo();
+        t_memo.run = ScalarRun();
         key.assign(head, head + sizeof head);
         key.insert(key.end(), start, end);
     }
@@ -456,10 +497,34 @@ int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* ty
     if (r)
         return r;
     *type = TDR(found, 1);
-    if (elts)
-        *elts = std::move(entries);
+    if (type->IsEmpty())
+        return kFail;
     *tc = end;
-    return type->IsEmpty() ? kFail : 0;
+    if (run) {
+        ScalarRun& made = t_memo.run;
+        if (made.slots.size() != n) {
+            made = ScalarRun();
+            for (uint16_t i = 0; i < n; ++i) {
+                int32_t const offset = EltOffsetAt(*type, i);
+                if (offset < 0)
+                    break;
+                FlexScalar const* const f = FlexScalarOfTag(LoadU16(first + i * kScalarEntryBytes));
+                auto const bytes = static_cast<uint32_t>(FlatValueBytes(*f, true));
+                made.slots.push_back({f, offset, bytes});
+                made.valueBytes += bytes;
+            }
+        }
+        if (made.slots.size() == n) {
+            *run = &made;
+            return 0;
+        }
+    }
+    if (elts) {
+        elts->clear();
+        for (uint16_t i = 0; i < n; ++i)
+            elts->push_back(first + i * kScalarEntryBytes);
+    }
+    return 0;
 }
 
 int32_t ItemReader::ClusterTypeRead(Cursor* tc, uint16_t n, int32_t mode, int32_t depth, TDR* type,
@@ -493,9 +558,29 @@ int32_t ItemReader::Cluster(Cursor* tc, Cursor* vc, unsigned char** data, int32_
     Cursor const start = *tc;
     std::vector<Cursor> elts;
     int32_t eltMode = kPadMode | (mode & kNoMarkerMode);
-    if (int32_t const r = ClusterType(tc, eltMode, depth, type, &elts))
+    bool const flavored = flavor && !(mode & kNoMarkerMode);
+    ScalarRun const* run = nullptr;
+    if (int32_t const r = ClusterType(tc, eltMode, depth, type, data ? &elts : nullptr,
+                                      flavored || !data ? nullptr : &run))
         return r;
-    if (flavor && !(mode & kNoMarkerMode)) {
+    if (run) {
+        *data = AlignedFor(*type, *data);
+        // Padded values are of even sizes: from an even place, with all
+        // their bytes there, each passes the checks of ScalarValue.
+        if (Even(*vc) && Fits(*vc, run->valueBytes)) {
+            for (ScalarSlot const& slot : run->slots) {
+                CopyScalarValue(*slot.scalar, *vc, *data + slot.offset);
+                *vc += slot.flatBytes;
+            }
+        } else {
+            for (ScalarSlot const& slot : run->slots)
+                if (!ScalarValue(*slot.scalar, vc, *data + slot.offset, true))
+                    return kFail;
+        }
+        *data += type->DataSizeCore(0);
+        return 0;
+    }
+    if (flavored) {
         MDTBuiltIn const* const cls = MDTClassFromFlavor(flavor);
         if (!cls) {
             Report(__LINE__, kDWarn) << "Invalid flavor " << DbgFmtNum(static_cast<long>(flavor), "%lx");
@@ -605,13 +690,15 @@ MgErr ReadBlob(ZbVariant* variant, Cursor origin, Cursor blob, std::size_t lengt
     cursor = blob + 4;
     unsigned char* data = block;
     r = reader.Read(&cursor, nullptr, variant, nullptr, &data, kPadMode, depth);
-    if (!r)
-        r = variant->SetContents(block, type, 1, 0, 1);
+    // The block, of the type's size from the same zone, becomes the datum
+    // as it is: what setting the contents from it would copy.
+    if (!r && variant->CheckSanity(0)) {
+        variant->AdoptDatum(type, block);
+        return mgNoErr;
+    }
     DeflateDataTDR(type, block);
     DSDisposePtr(block);
-    if (r)
-        return r == mFullErr ? mFullErr : 42;
-    return mgNoErr;
+    return r == mFullErr ? mFullErr : 42;
 }
 
 }  // namespace

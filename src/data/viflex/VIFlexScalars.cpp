@@ -43,13 +43,17 @@ constexpr std::array<int8_t, kCodeCount> kRowOfCode = [] {
     return rows;
 }();
 
-template <std::size_t N, class Key>
-FlexScalar const* Find(FlexScalar const (&rows)[N], Key key) {
-    for (FlexScalar const& row : rows)
-        if (key(row))
-            return &row;
-    return nullptr;
-}
+// Each tag's row of kByTag, -1 for none, indexed by the tag's high byte (1 to
+// 6) and low byte (0 to 7): the reader asks per element.
+constexpr int32_t kTagHighs = 7;
+constexpr int32_t kTagLows = 8;
+constexpr std::array<int8_t, kTagHighs * kTagLows> kRowOfTag = [] {
+    std::array<int8_t, kTagHighs * kTagLows> rows{};
+    rows.fill(-1);
+    for (std::size_t i = std::size(kByTag); i-- > 0;)
+        rows[(kByTag[i].tag >> 8) * kTagLows + (kByTag[i].tag & 0xFF)] = static_cast<int8_t>(i);
+    return rows;
+}();
 
 }  // namespace
 
@@ -59,7 +63,10 @@ FlexScalar const* FlexScalarOfCode(int32_t code) {
 }
 
 FlexScalar const* FlexScalarOfTag(uint16_t tag) {
-    return Find(kByTag, [tag](FlexScalar const& r) { return r.tag == tag; });
+    uint32_t const high = tag >> 8;
+    uint32_t const low = tag & 0xFF;
+    int32_t const row = high < kTagHighs && low < kTagLows ? kRowOfTag[high * kTagLows + low] : -1;
+    return row < 0 ? nullptr : &kByTag[row];
 }
 
 TDR VIFlexTypeOfCode(int32_t code) {

@@ -12,26 +12,9 @@
 
 static const char _rcsid_[] = "";
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZB_ADDRESS_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZB_ADDRESS_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 constexpr char kSource[] = "manager/memory";
-
-// Under the address sanitizer every data block goes back to the C heap at
-// once and is made to its exact size, so that the sanitizer sees a disposed
-// handle's data used, or a handle's data overrun.
-#if defined(ZB_ADDRESS_SANITIZED)
-constexpr bool kStockDataBlocks = false;
-#else
-constexpr bool kStockDataBlocks = true;
-#endif
 
 uintptr_t LoadWord(uintptr_t const* w) {
     return std::atomic_ref<uintptr_t const>(*w).load(std::memory_order_relaxed);
@@ -170,8 +153,15 @@ void* MemZoneRec::HeapAlloc(size_t n, bool clear, size_t room) {
     return p;
 }
 
-inline void* MemZoneRec::HeapRealloc(void* block, size_t n) {
-    return TakeInjectedFailure() ? nullptr : std::realloc(block, n);
+// The block moved to *n bytes, or to least bytes when *n cannot be had (*n is
+// then least); null when neither can.
+inline void* MemZoneRec::HeapRealloc(void* block, size_t* n, size_t least) {
+    void* p = std::realloc(block, *n);
+    if (!p && *n > least) {
+        *n = least;
+        p = std::realloc(block, least);
+    }
+    return p;
 }
 
 inline void MemZoneRec::MemFull(size_t n) const {
@@ -405,6 +395,13 @@ inline size_t MemZoneRec::BlockRoom(uint32_t size) {
     return size_t(kMemHeaderSize) + size;
 }
 
+inline size_t MemZoneRec::GrownRoom(uint32_t oldSize, uint32_t size) {
+    if (!kGrowthRoom || size <= kStockedDataMax)
+        return BlockRoom(size);
+    uint64_t const grown = std::max<uint64_t>(size, uint64_t(oldSize) + oldSize / 2);
+    return size_t(kMemHeaderSize) + size_t(std::min<uint64_t>(grown, kMemMaxDataSize));
+}
+
 // A data block for `size` bytes: from the stock when it holds one of the size's
 // class, else from the C heap. Both count as allocations and both can be made
 // to fail.
@@ -420,13 +417,18 @@ inline MemBlockHeader* MemZoneRec::NewBlock(Stock* s, uint32_t size, bool clear)
             return PopBlock(*s, c, size, clear);
         }
     }
-    return static_cast<MemBlockHeader*>(HeapAlloc(n, clear, BlockRoom(size)));
+    size_t const room = BlockRoom(size);
+    auto* const b = static_cast<MemBlockHeader*>(HeapAlloc(n, clear, room));
+    if (b)
+        b->room = uint32_t(room - kMemHeaderSize);
+    return b;
 }
 
 inline MemBlockHeader* MemZoneRec::PopBlock(Stock& s, int c, uint32_t size, bool clear) {
     MemBlockHeader* b = s.blocks[c];
     s.blocks[c] = reinterpret_cast<MemBlockHeader*>(b->master);
     s.blockBytes -= ClassRoom(c);
+    b->room = ClassRoom(c) - kMemHeaderSize;
     if (clear)
         std::memset(reinterpret_cast<uChar*>(b) + kMemHeaderSize, 0, size);
     Bump(kAllocations);
@@ -543,13 +545,23 @@ MgErr MemZoneRec::DisposePtr(UPtr p) {
     return mgNoErr;
 }
 
+// A block grows within its room where it can; otherwise it takes the room of
+// its growth, or its size alone when that much memory is not there. Every
+// resize can be made to fail, as one that moves the block.
 MgErr MemZoneRec::Resize(UHandle h, uint32_t oldSize, uint32_t size, bool clear) {
     Bump(kResizes);
     if (size > kMemMaxDataSize)
         return mFullErr;
     uintptr_t* mp = MasterOf(h);
     MemBlockHeader* old = HeaderOf(LoadWord(mp));
-    auto* header = static_cast<MemBlockHeader*>(HeapRealloc(old, BlockRoom(size)));
+    MemBlockHeader* header = nullptr;
+    size_t room = size > oldSize ? GrownRoom(oldSize, size) : BlockRoom(size);
+    if (TakeInjectedFailure()) {
+    } else if (size > oldSize && size <= old->room) {
+        header = old;
+    } else if ((header = static_cast<MemBlockHeader*>(HeapRealloc(old, &room, BlockRoom(size))))) {
+        header->room = uint32_t(room - kMemHeaderSize);
+    }
     if (header != old) {
         Bump(kMoves);
         if (!header) {

@@ -7,7 +7,8 @@
 //   free: the next free master pointer with bit 0 set (the last one holds 1);
 //   taken but not bound: 0.
 // A handle's data block is a header followed by the data; the header holds the
-// size and the address of the owning master pointer.
+// size, the data bytes the block has room for and the address of the owning
+// master pointer.
 #pragma once
 
 #include <atomic>
@@ -17,9 +18,18 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/ThMutex.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZB_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZB_ADDRESS_SANITIZED 1
+#endif
+#endif
+
 // Aligned so that the data after it keeps the C heap's 16-byte alignment.
 struct alignas(16) MemBlockHeader {
     uint32_t size;
+    uint32_t room;
     uintptr_t* master;
 };
 
@@ -35,6 +45,19 @@ public:
     static constexpr int32_t kInitialBlocks = 5;
 
     enum Counter { kNewHandles, kAllocations, kResizes, kMoves, kCounterCount };
+
+    // Under the address sanitizer every data block goes back to the C heap at
+    // once and is made to its exact size, so that the sanitizer sees a disposed
+    // handle's data used, or a handle's data overrun.
+#if defined(ZB_ADDRESS_SANITIZED)
+    static constexpr bool kStockDataBlocks = false;
+#else
+    static constexpr bool kStockDataBlocks = true;
+#endif
+    // Blocks that grow beyond the stocked sizes take half again as much room
+    // as they had, so that a handle grown step by step moves a few times
+    // only; not under the address sanitizer.
+    static constexpr bool kGrowthRoom = kStockDataBlocks;
 
     // A zone with `blocks` master-pointer blocks (free master pointers in
     // ascending address order); null when memory is short.
@@ -125,8 +148,10 @@ private:
 
     static bool TakeInjectedFailure();
     void* HeapAlloc(size_t n, bool clear, size_t room = 0);
-    void* HeapRealloc(void* block, size_t n);
+    void* HeapRealloc(void* block, size_t* n, size_t least);
     static size_t BlockRoom(uint32_t size);
+    // The block bytes for a block of oldSize data bytes grown to size.
+    static size_t GrownRoom(uint32_t oldSize, uint32_t size);
     static int ClassOf(uint32_t size) { return int((size + kClassStep - 1) / kClassStep); }
     static uint32_t ClassRoom(int blockClass) { return kMemHeaderSize + uint32_t(blockClass) * kClassStep; }
     MemBlockHeader* NewBlock(Stock* stock, uint32_t size, bool clear);

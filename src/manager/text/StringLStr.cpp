@@ -47,13 +47,19 @@ int32_t CompareLStr(LStr const* a, LStr const* b, Diff diff) {
     return CompareTexts(a->str, LStrLen(a), b->str, LStrLen(b), diff);
 }
 
+// Both texts are there once both counts are above 0; the same text is equal
+// to itself.
 template <typename Diff>
 int32_t CompareLHStr(LStrHandle a, LStrHandle b, Diff diff) {
-    int32_t const la = LHStrLen(a);
-    int32_t const lb = LHStrLen(b);
+    LStr const* const sa = a ? *a : nullptr;
+    LStr const* const sb = b ? *b : nullptr;
+    int32_t const la = LStrLen(sa);
+    int32_t const lb = LStrLen(sb);
     if (la == 0 || lb == 0)
         return la - lb;
-    return CompareLStr(*a, *b, diff);
+    if (sa == sb)
+        return 0;
+    return CompareTexts(sa->str, la, sb->str, lb, diff);
 }
 
 template <typename Diff>

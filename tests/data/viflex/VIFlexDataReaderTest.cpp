@@ -4,6 +4,7 @@
 
 #include "data/support/VIFlexTestSupport.h"
 #include "data/variant/VIFlexFormat.h"
+#include "data/viflex/VIFlexScalars.h"
 #include "support/CapturedReports.h"
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TypeManagerObjects.h"
@@ -206,6 +207,85 @@ TEST_F(VIFlexDataReaderTest, ClustersOfScalarsReadAgainAlike) {
     ASSERT_EQ(err, mgNoErr);
     EXPECT_EQ(EltAt(changed->GetType(), 2).GetTypeCode(), 0x02);
     EXPECT_EQ(GeneralFlexOf(changed.get()), other);
+}
+
+// The same cluster with each element entry two bytes longer: the reader
+// takes it element by element.
+Bytes WithLongEntries(std::vector<uint16_t> const& tags) {
+    Bytes type = Cat({L16(0x0801), L16(static_cast<uint32_t>(tags.size()))});
+    for (uint16_t tag : tags)
+        type = Cat({type, L32(8), L16(tag), L16(0)});
+    return type;
+}
+
+Bytes WithShortEntries(std::vector<uint16_t> const& tags) {
+    Bytes type = Cat({L16(0x0801), L16(static_cast<uint32_t>(tags.size()))});
+    for (uint16_t tag : tags)
+        type = Cat({type, L32(6), L16(tag)});
+    return type;
+}
+
+// The bytes of a variant's datum, or of the block of the array it holds.
+Bytes DatumBytes(ZbVariant const* v, bool array) {
+    auto const* data = static_cast<uint8_t const*>(v->GetData());
+    if (!array)
+        return Bytes(data, data + v->GetType().DataSizeCore(0));
+    auto const h = zb::LoadNative<DSHandle>(data);
+    return h ? Bytes(*h, *h + DSGetHandleSize(h)) : Bytes();
+}
+
+// Every scalar tag in clusters of mixed neighbours, alone and as the
+// elements of an array, read from short entries (the cluster's plan) and
+// from long ones (element by element): the same type and the same datum,
+// and both refuse values cut short.
+TEST_F(VIFlexDataReaderTest, ClustersOfScalarsAsElementByElement) {
+    std::vector<uint16_t> scalars;
+    for (uint32_t tag = 0x0100; tag < 0x0700; ++tag)
+        if (FlexScalarOfTag(static_cast<uint16_t>(tag)))
+            scalars.push_back(static_cast<uint16_t>(tag));
+    ASSERT_GT(scalars.size(), 20u);
+    std::mt19937 random(129);
+    for (size_t round = 0; round < 4 * scalars.size(); ++round) {
+        std::vector<uint16_t> tags;
+        Bytes values;
+        size_t const count = 1 + round % 6;
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t const tag = i == 0 ? scalars[round % scalars.size()] : scalars[random() % scalars.size()];
+            FlexScalar const& f = *FlexScalarOfTag(tag);
+            tags.push_back(tag);
+            size_t const bytes = size_t{f.parts} * f.flatBytes + (f.flatBytes == 1 ? 1 : 0);
+            for (size_t b = 0; b < bytes; ++b)
+                values.push_back(static_cast<uint8_t>(random()));
+        }
+        bool const inArray = round % 3 == 0;
+        uint32_t const n = inArray ? 3 : 1;
+        Bytes allValues;
+        for (uint32_t k = 0; k < n; ++k)
+            allValues = Cat({allValues, values});
+        auto const item = [&](Bytes const& clusterType) {
+            if (!inArray)
+                return Cat({clusterType, allValues});
+            return Cat({L16(0x0800), L16(1), L32(static_cast<uint32_t>(4 + clusterType.size())), clusterType, L32(n),
+                        allValues});
+        };
+        std::string const what = ::testing::PrintToString(tags) + (inArray ? " in an array" : "");
+        MgErr planErr = 0, eltErr = 0;
+        ZbVariantPtr const plan = ReadFlex(Blob(item(WithShortEntries(tags))), &planErr);
+        ZbVariantPtr const byElt = ReadFlex(Blob(item(WithLongEntries(tags))), &eltErr);
+        ASSERT_EQ(planErr, mgNoErr) << what;
+        ASSERT_EQ(eltErr, mgNoErr) << what;
+        TDR const& type = plan->GetType();
+        ASSERT_EQ(type.CmpTD(byElt->GetType(), 0), 0) << what;
+        EXPECT_EQ(DatumBytes(plan.get(), inArray), DatumBytes(byElt.get(), inArray)) << what;
+        if (values.empty())
+            continue;
+        allValues.pop_back();
+        allValues.pop_back();
+        ReadFlex(Blob(item(WithShortEntries(tags))), &planErr);
+        ReadFlex(Blob(item(WithLongEntries(tags))), &eltErr);
+        EXPECT_NE(planErr, mgNoErr) << what;
+        EXPECT_EQ(planErr, eltErr) << what;
+    }
 }
 
 // Nested variants, the innermost holding an Int32.

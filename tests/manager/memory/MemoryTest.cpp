@@ -93,6 +93,43 @@ TEST_F(MemoryTest, ResizeKeepsContentsAndCountsMoves) {
     DSDisposeHandle(h);
 }
 
+// A handle grown a few bytes at a time, cleared or not, then shrunk and
+// grown again: its size is always the one asked for, its bytes are kept and
+// the cleared ones are zero; the block moves a few times only, but every
+// resize can be made to fail and then keeps the handle as it was.
+TEST_F(MemoryTest, StepwiseGrowthKeepsExactSizesAndMovesRarely) {
+    UHandle h = HandleOf("abcdef");
+    auto before = Counters();
+    uint32_t const steps = 20000;
+    for (uint32_t size = 7; size < 7 + steps; ++size) {
+        ASSERT_EQ(size % 2 ? DSSetHSzClr(h, size) : DSSetHandleSize(h, size), mgNoErr);
+        ASSERT_EQ(DSGetHandleSize(h), static_cast<int32_t>(size));
+        if (size % 2) {
+            ASSERT_EQ((*h)[size - 1], 0) << size;
+        }
+        (*h)[size - 1] = static_cast<uChar>(size);
+    }
+    auto after = Counters();
+    EXPECT_EQ(after[MemZoneRec::kResizes], before[MemZoneRec::kResizes] + steps);
+    if (MemZoneRec::kGrowthRoom) {
+        EXPECT_LT(after[MemZoneRec::kMoves], before[MemZoneRec::kMoves] + 100);
+    }
+    EXPECT_EQ(std::memcmp(*h, "abcdef", 6), 0);
+    for (uint32_t size = 7; size < 7 + steps; ++size)
+        ASSERT_EQ((*h)[size - 1], static_cast<uChar>(size)) << size;
+    ASSERT_EQ(DSSetHandleSize(h, 300), mgNoErr);
+    EXPECT_EQ(DSGetHandleSize(h), 300);
+    ASSERT_EQ(DSSetHSzClr(h, 304), mgNoErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(*h) + 300, 4), std::string(4, '\0'));
+    UPtr const data = *h;
+    MemInjectAllocFailures(1);
+    EXPECT_EQ(DSSetHSzClr(h, 305), mFullErr);
+    EXPECT_EQ(*h, data);
+    EXPECT_EQ(DSGetHandleSize(h), 304);
+    EXPECT_EQ(DSRecoverHandle(*h), h);
+    DSDisposeHandle(h);
+}
+
 TEST_F(MemoryTest, FailedResizeKeepsTheOldBlock) {
     UHandle h = HandleOf("keep");
     UPtr data = *h;
