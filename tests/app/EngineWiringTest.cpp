@@ -213,7 +213,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.rtLastActivity", "host-target protocol"},
     {"TSRefReleaseHooks.projRefRelease", "project references of the project libraries"},
     {"ObjRefHooks.rtAddObjRefMapping", "object-reference mapping of the host-target protocol"},
-    {"ObjRefHooks.rtRemoveObjRefMapping", "object-reference mapping of the host-target protocol"},
     {"ObjRefHooks.rtRemoteVIRef", "VI-reference twins of the host-target protocol"},
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
     {"WebHandOverHooks.FPPTakeOverConnection", "front-panel protocol"},

@@ -19,6 +19,7 @@ static const char _rcsid_[] = "";
 
 int32_t gAllowUndefinedSymbols = 0;
 MODULE_ID gZBHandle = nullptr;
+HookSlot<bool (*)()> gExtCodeUnloadingAllowedHook{"ExternalCode.extCodeUnloadingAllowed"};
 
 namespace {
 
@@ -40,10 +41,9 @@ void ReadAllowUndefinedSymbols(int32_t* value) {
     CfgGetDefault(kCfgBoolean, reinterpret_cast<unsigned char const*>("\x15" "AllowUndefinedSymbols"), value);
 }
 
-// The host-target protocol's setting that keeps external code loaded is not
-// wired in yet: unloading is allowed.
 bool LibraryUnloadAllowed() {
-    return true;
+    auto const allowed = gExtCodeUnloadingAllowedHook.load(std::memory_order_acquire);
+    return !allowed || allowed();
 }
 
 DebugStream Report(int line, _DebugOutputLevel level = kDPrintf) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/HookCensus.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/MgErr.h"
 #include "platform/PlatformModules.h"
@@ -81,6 +82,8 @@ typedef void (*ValidateQLLibraryProc)(QLChallenge* challenge);
 extern int32_t gAllowUndefinedSymbols;
 // The engine's own module, found by ExtCodeInit.
 extern MODULE_ID gZBHandle;
+// Whether libraries may be unloaded now; without it they may.
+extern HookSlot<bool (*)()> gExtCodeUnloadingAllowedHook;
 
 // A name that comes from outside (a device or code-resource name) may only
 // name a file in a folder the engine chooses: not empty, no separators, not

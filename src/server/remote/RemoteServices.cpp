@@ -23,7 +23,9 @@
 #include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/download/RTStateSenders.h"
 #include "server/remote/hostservices/RTErrorLog.h"
+#include "server/remote/hostservices/RTExtCodeUnloading.h"
 #include "server/remote/hostservices/RTHostRequests.h"
+#include "server/remote/hostservices/RTObjRefRelease.h"
 #include "server/remote/hostservices/RTTargetSettings.h"
 #include "server/remote/hostservices/RTTargetStartup.h"
 #include "server/remote/messages/RTBuildHooks.h"
@@ -60,6 +62,8 @@ void InstallRemoteServices() {
     InstallCodeLibraryServices();
     InstallTargetSettingsServices();
     InstallHostRequestServices();
+    InstallObjRefReleaseServices();
+    InstallExtCodeUnloadingServices();
     InstallRTHostNotices();
     InstallRTObserverNotices();
     InstallRTChannelLinkHooks();

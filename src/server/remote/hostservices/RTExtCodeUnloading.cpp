@@ -1,0 +1,12 @@
+#include "server/remote/hostservices/RTExtCodeUnloading.h"
+
+#include "manager/app/ExternalCode.h"
+#include "manager/config/ZBConfigSettings.h"
+
+bool ExtCodeUnloadingAllowed() {
+    return gZBConfigSettings.inhibitDLLUnload == 0;
+}
+
+void InstallExtCodeUnloadingServices() {
+    gExtCodeUnloadingAllowedHook.store(ExtCodeUnloadingAllowed);
+}

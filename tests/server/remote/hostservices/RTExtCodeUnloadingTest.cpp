@@ -1,0 +1,51 @@
+// External libraries stay loaded while the settings inhibit their
+// unloading: the loader asks before it unloads.
+#include <gtest/gtest.h>
+
+#include "manager/app/ExternalCode.h"
+#include "manager/config/ZBConfigSettings.h"
+#include "server/remote/hostservices/RTExtCodeUnloading.h"
+
+namespace {
+
+class RTExtCodeUnloadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = gZBConfigSettings.inhibitDLLUnload;
+        InstallExtCodeUnloadingServices();
+    }
+    void TearDown() override {
+        gZBConfigSettings.inhibitDLLUnload = m_saved;
+        gExtCodeUnloadingAllowedHook.store(nullptr);
+    }
+
+    ZBCfgBool m_saved = 0;
+};
+
+TEST_F(RTExtCodeUnloadingTest, TheSettingDecides) {
+    gZBConfigSettings.inhibitDLLUnload = 0;
+    EXPECT_TRUE(ExtCodeUnloadingAllowed());
+    gZBConfigSettings.inhibitDLLUnload = 1;
+    EXPECT_FALSE(ExtCodeUnloadingAllowed());
+}
+
+TEST_F(RTExtCodeUnloadingTest, AnInhibitedUnloadKeepsTheLibraryAndItsState) {
+    gZBConfigSettings.inhibitDLLUnload = 1;
+    MODULE_ID library = nullptr;
+    ASSERT_EQ(LoadExternalLibrary(ZB_RT_TEST_LIBRARY, &library, nullptr, 0), mgNoErr);
+    void* setVersion = nullptr;
+    ASSERT_EQ(FindExternalSymbol("zbExtCodeTestSetVersion", &library, &setVersion), mgNoErr);
+    reinterpret_cast<void (*)(int32_t)>(setVersion)(99);
+    UnloadExternalLibrary(library);
+    MODULE_ID again = nullptr;
+    ASSERT_EQ(LoadExternalLibrary(ZB_RT_TEST_LIBRARY, &again, nullptr, 0), mgNoErr);
+    void* head = nullptr;
+    ASSERT_EQ(FindExternalSymbol("ZBSBHead", &again, &head), mgNoErr);
+    EXPECT_EQ(static_cast<ExtCodeHeader*>(head)->version, 99);
+    reinterpret_cast<void (*)(int32_t)>(setVersion)(3);
+    gZBConfigSettings.inhibitDLLUnload = 0;
+    UnloadExternalLibrary(again);
+    UnloadExternalLibrary(library);
+}
+
+}  // namespace
