@@ -85,6 +85,8 @@ MgErr ParseInto(char const* text, Path_t** p) {
 
 }  // namespace
 
+HookSlot<MgErr (*)(char* buf, int32_t size)> gStartupAppPathHook{"SpecialFolders.getStartupAppPath"};
+
 extern "C" {
 
 MgErr FSystemDirPath(Path_t** p) {
@@ -103,12 +105,22 @@ MgErr FTempDirPath(Path_t** p) {
     return ParseInto(kTempDirText, p);
 }
 
-MgErr FAppCStr(char* buf, int32_t) {
+MgErr FDefaultAppCStr(char* buf, int32_t size) {
+    if (!buf || size <= 0)
+        return mgArgErr;
     ZBMGAppInterface* app = GetMGApp();
     char const* name = app ? app->GetAppFileName() : nullptr;
-    std::strncpy(buf, name ? name : "", 1023);
-    buf[1023] = 0;
+    std::strncpy(buf, name ? name : "", static_cast<size_t>(size) - 1);
+    buf[size - 1] = 0;
     return mgNoErr;
+}
+
+MgErr FAppCStr(char* buf, int32_t size) {
+    if (!buf || size <= 0)
+        return mgArgErr;
+    if (auto const startup = gStartupAppPathHook.load(std::memory_order_acquire))
+        return startup(buf, size);
+    return FDefaultAppCStr(buf, size);
 }
 
 MgErr FAppFilePath(Path_t** p) {

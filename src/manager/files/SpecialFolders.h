@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 
 struct Path_t;
@@ -17,6 +18,10 @@ struct Path_t;
 inline constexpr char kSystemDirText[] = "/c/ql-rt/system";
 inline constexpr char kTempDirText[] = "/c/tmp";
 inline constexpr uint32_t kSharedLibType = 0x73686C62;  // 'shlb'
+
+// GetStartupAppPath: the text FAppCStr answers. Without it: the application
+// record's file.
+extern HookSlot<MgErr (*)(char* buf, int32_t size)> gStartupAppPathHook;
 
 extern "C" {
 
@@ -26,8 +31,10 @@ MgErr FSystemDirPath(Path_t** p);
 // run-time one.
 MgErr FResDir(Path_t** p);
 MgErr FTempDirPath(Path_t** p);
-// The application file's path text into buf (1024 bytes).
+// The application file's path text into buf, cut to size; 1 for no room.
 MgErr FAppCStr(char* buf, int32_t size);
+// As FAppCStr, always the application record's file.
+MgErr FDefaultAppCStr(char* buf, int32_t size);
 MgErr FAppFilePath(Path_t** p);
 // The application's folder.
 MgErr FAppPath(Path_t** p);

@@ -13,12 +13,14 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/files/FileFolders.h"
+#include "manager/files/FileManager.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
 #include "manager/text/StringCPStr.h"
 #include "platform/PlatformConfig.h"
 #include "platform/PlatformFiles.h"
+#include "platform/PlatformNoApp.h"
 #include "platform/PlatformProcessEnv.h"
 #include "server/remote/connections/RTConfigKeys.h"
 #include "server/remote/connections/RTConnection.h"
@@ -32,11 +34,16 @@ namespace {
 
 constexpr MgErr kMissingKeyErr = kCfgNoValueErr;
 
+bool TokenNamed(int32_t token) {
+    ConstPStr const name = CfgToken(token);
+    return name && name[0];
+}
+
 // The token's key; the fallback when the token names none.
 CfgKey TokenKey(int32_t token, char const* fallback) {
-    ConstPStr const name = CfgToken(token);
-    if (!name || !name[0])
+    if (!TokenNamed(token))
         return CfgKey(fallback ? fallback : "");
+    ConstPStr const name = CfgToken(token);
     CfgKey key("");
     std::memcpy(key.text, name, static_cast<size_t>(name[0]) + 1);
     return key;
@@ -92,15 +99,19 @@ MgErr InitRTTargetPaths() {
         return mFullErr;
     MgErr const appErr = EnsurePathKey(TokenKey(kRTStartupAppPathToken, kRTApplicationPathKey), fallback.Get(),
                                        &zbConfigRec::startupAppPath);
-    ConstPStr const folderToken = CfgToken(kRTStartupAppFolderToken);
-    if (!folderToken || !folderToken[0])
-        return appErr;
-    AutoPath empty(FEmptyPath(nullptr));
-    MgErr const folderErr = EnsurePathKey(TokenKey(kRTStartupAppFolderToken, nullptr), empty.Get(),
-                                          &zbConfigRec::startupAppConfigPath);
+    MgErr folderErr = mgNoErr;
+    if (TokenNamed(kRTStartupAppFolderToken)) {
+        AutoPath empty(FEmptyPath(nullptr));
+        folderErr = EnsurePathKey(TokenKey(kRTStartupAppFolderToken, nullptr), empty.Get(),
+                                  &zbConfigRec::startupAppConfigPath);
+    }
     Path_t** const folder = gZBConfigSettings.startupAppConfigPath;
     if (folder && FIsAbsPath(folder) && !FIsEmptyPath(folder))
         FNewDirWithParents(folder);
+    if (TokenNamed(kRTStartupFlagToken)) {
+        int32_t value = 0;
+        return CfgGetDefault(kCfgBoolean, TokenKey(kRTStartupFlagToken, nullptr).text, &value);
+    }
     return appErr ? appErr : folderErr;
 }
 
@@ -157,6 +168,24 @@ void SetAppSearchPath() {
     PlatformSetEnv("PATH", list.c_str());
 }
 
+MgErr GetStartupAppPath(char* buf, int32_t size) {
+    if (!buf || size <= 0)
+        return mgArgErr;
+    if (NoAppEnabled() == 0 && RTCfgBoolean(kRTLaunchAppAtBootKey, false)) {
+        AutoPath app(FEmptyPath(nullptr));
+        Path_t** out = app.Get();
+        if (out && CfgGetDefault(kCfgPath, CfgKey(kRTApplicationPathKey).text, &out) == mgNoErr &&
+            FExists(app.Get()) == kFFile) {
+            std::string const text = Text(app.Get());
+            if (!text.empty() && text.size() < static_cast<size_t>(size)) {
+                std::memcpy(buf, text.c_str(), text.size() + 1);
+                return mgNoErr;
+            }
+        }
+    }
+    return FDefaultAppCStr(buf, size);
+}
+
 MgErr RequestErrorList(RTProtocol* protocol) {
     if (RTProtocolState(protocol) <= kRTProtoAccepted || !RTCfgBoolean("RTDownloadErrors", false))
         return mgNoErr;
@@ -188,4 +217,5 @@ void InstallTargetSettingsServices() {
     startup.loadAppSettingsFile = [] { LoadAppIniSettings(gMyComputerZBContext); };
     GetRTActionHooks().requestErrorList = RequestErrorList;
     GetRTBuildHooks().configuredVIPath = RTConfiguredVIPath;
+    gStartupAppPathHook.store(GetStartupAppPath);
 }

@@ -4,6 +4,7 @@
 // request to an established host.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -107,6 +108,52 @@ TEST_F(RTTargetSettingsTest, TheApplicationAndItsDataFolderComeFirstOnTheSearchL
     EXPECT_EQ(PlatformGetEnv("PATH"), app + ":" + app + "/data" + (old.empty() ? "" : ":" + old));
     std::filesystem::current_path(cwd);
     PlatformSetEnv("PATH", old.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+struct AppPathCase {
+    bool launchAtBoot;
+    bool fileThere;
+    char const* expected;
+};
+
+constexpr AppPathCase kAppPathCases[] = {
+    {true, true, "/c/app/startup.rte"},
+    {true, false, "/c/app/zbrt"},
+    {false, true, "/c/app/zbrt"},
+};
+
+TEST_F(RTTargetSettingsTest, TheApplicationPathIsTheStartupApplicationsOnlyWhenItLaunchesAndExists) {
+    m_app.appFileName = "/c/app/zbrt";
+    MakeFolder("/c/app");
+    m_config.SetPath(kRTApplicationPathKey, "/c/app/startup.rte");
+    for (AppPathCase const& c : kAppPathCases) {
+        std::filesystem::remove(m_box.Host("/c/app/startup.rte"));
+        if (c.fileThere)
+            std::ofstream(m_box.Host("/c/app/startup.rte")) << "x";
+        m_config.SetBoolean(kRTLaunchAppAtBootKey, c.launchAtBoot);
+        char buf[1024];
+        EXPECT_EQ(GetStartupAppPath(buf, sizeof buf), mgNoErr);
+        EXPECT_STREQ(buf, c.expected) << c.launchAtBoot << c.fileThere;
+    }
+}
+
+TEST_F(RTTargetSettingsTest, TheApplicationPathTextStaysInsideItsBuffer) {
+    m_app.appFileName = "/c/app/zbrt";
+    MakeFolder("/c/app");
+    std::ofstream(m_box.Host("/c/app/startup.rte")) << "x";
+    m_config.SetPath(kRTApplicationPathKey, "/c/app/startup.rte");
+    m_config.SetBoolean(kRTLaunchAppAtBootKey, true);
+    char buf[8];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(GetStartupAppPath(buf, 6), mgNoErr);
+    EXPECT_STREQ(buf, "/c/ap") << "a start-up path that does not fit gives the cut default";
+    EXPECT_EQ(buf[6], '#');
+    EXPECT_EQ(GetStartupAppPath(buf, 0), mgArgErr);
+    EXPECT_EQ(GetStartupAppPath(nullptr, 8), mgArgErr);
 }
 
 }  // namespace
