@@ -175,7 +175,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.rdNotifyVIStep", "remote-debug protocol"},
     {"MainEventServices.rtPrepareProcessPaths", "host-target protocol"},
     {"MainEventServices.rdAttachLaunchedVIs", "remote-debug protocol"},
-    {"MainEventServices.loadStartUpFolder", "host-target protocol"},
     {"RTCommandHooks.attachFPHeap", "execution system (front-panel heap of a data space)"},
     {"RTCommandHooks.canGo", "execution system (go rights)"},
     {"RTCommandHooks.callGoProc", "execution behaviours (CallGoProcSelect)"},

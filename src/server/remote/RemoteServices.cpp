@@ -22,6 +22,7 @@
 #include "server/remote/download/RTHostView.h"
 #include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/download/RTStateSenders.h"
+#include "server/remote/hostservices/RTCompileFolder.h"
 #include "server/remote/hostservices/RTErrorLog.h"
 #include "server/remote/hostservices/RTExtCodeUnloading.h"
 #include "server/remote/hostservices/RTHostRequests.h"
@@ -64,6 +65,7 @@ void InstallRemoteServices() {
     InstallHostRequestServices();
     InstallObjRefReleaseServices();
     InstallExtCodeUnloadingServices();
+    InstallCompileFolderServices();
     InstallRTHostNotices();
     InstallRTObserverNotices();
     InstallRTChannelLinkHooks();
