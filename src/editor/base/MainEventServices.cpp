@@ -66,6 +66,7 @@ HookNames EmptyMainEventServices() {
     ZB_HOOK_ENTRY(census, table, rtPrepareProcessPaths);
     ZB_HOOK_ENTRY(census, table, rdAttachLaunchedVIs);
     ZB_HOOK_ENTRY(census, table, loadStartUpFolder);
+    ZB_HOOK_ENTRY(census, table, reportStartupMissingDependencies);
     ZB_HOOK_ENTRY(census, table, rtEmbLaunchDone);
     ZB_HOOK_ENTRY(census, table, rtDisconnectContext);
     ZB_HOOK_ENTRY(census, table, rtEmbShutdown);

@@ -147,6 +147,9 @@ struct MainEventServices {
     // subfolders and VI-library archives, into the context. Without it:
     // nothing is loaded.
     void (*loadStartUpFolder)(ZBContext* context, Path_t** folder) = nullptr;
+    // ReportStartupMissingDependencies: the error-log entries of what the
+    // built application's top-level VIs miss. Without it: none.
+    MgErr (*reportStartupMissingDependencies)() = nullptr;
     void (*rtEmbLaunchDone)() = nullptr;
     void (*rtDisconnectContext)(ZBContext* context) = nullptr;
     // The final shutdown of the context's host-target protocol at exit:

@@ -40,6 +40,8 @@ void LaunchBuiltApp(int32_t flags) {
         flags |= kLaunchDebugWait;
     Path_t** none = nullptr;
     OpenArchiveDocument(&none, flags | kLaunchBuiltApp, gMyComputerZBContext);
+    if (s.reportStartupMissingDependencies)
+        s.reportStartupMissingDependencies();
     if (active && s.rdAttachLaunchedVIs)
         s.rdAttachLaunchedVIs(gMyComputerZBContext);
     if (s.rtEmbLaunchDone)

@@ -1,12 +1,10 @@
 #include "server/remote/hostservices/RTCompileFolder.h"
 
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "editor/archive/ArchiveDirectory.h"
-#include "editor/archive/ArchiveList.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/locate/FolderListing.h"
 #include "manager/files/FileFolders.h"
@@ -15,6 +13,7 @@
 #include "manager/path/PathText.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
+#include "server/remote/hostservices/RTArchiveListing.h"
 #include "server/remote/hostservices/RTFolderEntryLoad.h"
 #include "vi/LinkIdentity.h"
 
@@ -28,51 +27,6 @@ constexpr MgErr kNotAnArchiveErrs[] = {4, 13, 15};
 
 DebugStream Report(int line) {
     return DebugStream(kRTCompileFolderModule, line, _rcsid_, kDPrintf);
-}
-
-struct HandleOwner {
-    UHandle h;
-    ~HandleOwner() {
-        if (h)
-            DSDisposeHandle(h);
-    }
-};
-
-int32_t NativeWord(unsigned char const* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The members of the archive as listed entries; its listing's error.
-MgErr ListArchiveEntries(Path_t** archive, std::vector<ListedEntry>* out) {
-    out->clear();
-    HandleOwner names{DSNewHandle(sizeof(int32_t))};
-    HandleOwner records{DSNewHandle(0)};
-    if (!names.h || !records.h)
-        return mFullErr;
-    if (MgErr err = ArchiveListDirByPath(archive, names.h, records.h, kArchiveListDirOrder, 0, nullptr))
-        return err;
-    int32_t const size = DSGetHandleSize(names.h);
-    int32_t const recordBytes = DSGetHandleSize(records.h);
-    if (size < 4)
-        return mgNoErr;
-    unsigned char const* const data = reinterpret_cast<unsigned char const*>(*names.h);
-    int32_t const count = NativeWord(data);
-    int32_t offset = 4;
-    for (int32_t i = 0; i < count && offset < size; ++i) {
-        int32_t const len = data[offset];
-        if (offset + 1 + len > size || int64_t(i + 1) * 8 > recordBytes)
-            break;
-        ListedEntry e{};
-        std::memcpy(e.name, data + offset, static_cast<size_t>(len) + 1);
-        unsigned char const* const rec = reinterpret_cast<unsigned char const*>(*records.h) + size_t(i) * 8;
-        e.flags = static_cast<uint32_t>(NativeWord(rec)) | kFIsFile;
-        e.type = static_cast<uint32_t>(NativeWord(rec + 4));
-        out->push_back(e);
-        offset += 1 + len;
-    }
-    return mgNoErr;
 }
 
 bool IsContainer(ListedEntry const& e) {
@@ -111,6 +65,9 @@ MgErr Walk(Path_t** path, ZBContext* context) {
     MgErr err = isFolder ? ListFolderEntries(path, &entries) : ListArchiveEntries(path, &entries);
     if (!isFolder && IsNotAnArchive(err))
         return mgNoErr;
+    if (!isFolder)
+        for (ListedEntry& e : entries)
+            e.flags = kFIsFile | kFHasType;
     std::deque<AutoPath> paths;
     for (size_t i = 0; !err && i < entries.size(); ++i) {
         paths.emplace_back(FEmptyPath(nullptr));

@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
+#include "context/app/HierarchyOpen.h"
+#include "context/app/ZBContext.h"
+#include "editor/archive/ArchiveDirectory.h"
+#include "editor/base/MainEventServices.h"
 #include "linker/base/LinkObjTypes.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkRef.h"
 #include "linker/refs/DSToExtFuncLinkRef.h"
+#include "manager/config/CfgToken.h"
 #include "manager/path/PathManager.h"
+#include "manager/resfile/ResFileMap.h"
+#include "server/remote/connections/RTConfigKeys.h"
 #include "server/remote/download/RTDownload.h"
+#include "server/remote/hostservices/RTArchiveListing.h"
 #include "server/remote/hostservices/RTErrorLog.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VirtualInstrument.h"
@@ -71,6 +80,30 @@ void ReportVIMissingDependencies(VirtualInstrument* vi) {
         ReportMissingDependencies(vi->Identity(), 0);
 }
 
+MgErr ReportStartupMissingDependencies() {
+    ConstPStr const token = CfgToken(kRTReportDependenciesToken);
+    if (!token || !token[0] || !RTCfgBoolean(PText(token).c_str(), false))
+        return mgNoErr;
+    ZBContext* const context = gMyComputerZBContext;
+    RsrcFile_t* const app = context && context->GetDefaultRF() > 0
+                                ? RsrcRefnumFromCookie(static_cast<MagicCookie_t>(context->GetDefaultRF()))
+                                : nullptr;
+    if (!app)
+        return mgNoErr;
+    std::vector<ListedEntry> entries;
+    if (MgErr const err = ListOpenArchiveTopLevelFirst(app, &entries))
+        return err;
+    for (ListedEntry const& e : entries) {
+        if (!(e.flags & kADTopLevel))
+            break;
+        if (MgErr const err =
+                ReportMissingDependencies(LinkIdentity(e.name, context, nullptr, LinkIdentity::kArchiveUnknown), 0))
+            return err;
+    }
+    return mgNoErr;
+}
+
 void InstallDependencyReportServices() {
     gRTDownloadHooks.reportVIMissingDependencies.store(ReportVIMissingDependencies);
+    GetMainEventServices().reportStartupMissingDependencies = ReportStartupMissingDependencies;
 }

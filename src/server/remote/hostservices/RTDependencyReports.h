@@ -13,6 +13,7 @@ class VirtualInstrument;
 inline constexpr int32_t kRTMissingItemCode = 1004;
 inline constexpr int32_t kRTMissingLibraryCode = 1078;
 inline constexpr int32_t kRTMissingTagLibraryCode = -2223;
+inline constexpr int32_t kRTReportDependenciesToken = 243;
 
 // The code of a missing library by its file name (a Pascal string): -2223
 // when the name without its last extension is "qltagzb" in any case.
@@ -24,5 +25,11 @@ MgErr ReportMissingDependencies(LinkIdentity const& id, int32_t word);
 // For a downloaded VI; nothing without one.
 void ReportVIMissingDependencies(VirtualInstrument* vi);
 
-// The engine's start-up: the download's reports of what a VI misses.
+// With the Boolean of token 243 on: what the top-level VIs of the running
+// application's archive miss, reported while the archive lists them first.
+// 0, 2 when the listing cannot be made, or its error.
+MgErr ReportStartupMissingDependencies();
+
+// The engine's start-up: the download's reports of what a VI misses, and
+// those of the application's top-level VIs once they are opened.
 void InstallDependencyReportServices();

@@ -1,5 +1,6 @@
 #include "server/remote/hostservices/RTErrorLog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -97,6 +98,13 @@ MgErr CopyErrorLogToPacket(RTBuild& b) {
 void RTLogEvent(int32_t level, int32_t code, char const* text) {
     int32_t const severity = level >= 0 && level <= 2 ? level : 3;
     RtLog_listLog(severity, code, kRTLogSource, text, nullptr);
+}
+
+void LogUnloadingHandle(void const* handle) {
+    char text[48];
+    std::snprintf(text, sizeof text, "Unloading Handle=%lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle)));
+    RTLogEvent(2, kRTUnloadingHandleCode, text);
 }
 
 void InstallErrorLogServices() {

@@ -32,6 +32,11 @@ MgErr CopyErrorLogToPacket(RTBuild& b);
 // One entry of the engine: levels 0 to 2 are its severity, any other 3.
 void RTLogEvent(int32_t level, int32_t code, char const* text);
 
+// The entry of an unloaded library handle: code 3 at severity 2,
+// "Unloading Handle=" and the handle in hexadecimal.
+inline constexpr int32_t kRTUnloadingHandleCode = 3;
+void LogUnloadingHandle(void const* handle);
+
 // The engine's start-up: the packet builder's error log hooks and the
 // download's error entries.
 void InstallErrorLogServices();

@@ -92,3 +92,27 @@ TEST_P(RTErrorLogTest, EntriesBeyondOneFetchWaitForTheNext) {
 INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTErrorLogTest, RTTestHostOrders(), RTTestHostOrderName);
 
 }  // namespace
+
+namespace {
+
+TEST(RTUnloadingHandleLogTest, TheEntryCarriesTheHandleInHexadecimal) {
+    uint32_t position = 0;
+    RtLogList* const before = RtLog_listCopy(&position);
+    RtLog_listDelete(before);
+    LogUnloadingHandle(reinterpret_cast<void const*>(uintptr_t{0x1a2b}));
+    RtLogList* const list = RtLog_listCopy(&position);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(RtLog_listMessageCount(list), 1u);
+    RtLogMessage m{};
+    ASSERT_EQ(RtLog_listMessage(list, 0, &m), 0);
+    EXPECT_EQ(m.words[2], uint32_t(kRTUnloadingHandleCode));
+    EXPECT_EQ(m.words[3], 2u);
+    EXPECT_EQ(m.words[4], uint32_t(kRTLogSource));
+    uint32_t length = 0;
+    char const* const text = RtLog_listMessageInfo(list, 0, &length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, length), "Unloading Handle=1a2b");
+    RtLog_listDelete(list);
+}
+
+}  // namespace
