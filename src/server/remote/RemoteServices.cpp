@@ -23,6 +23,7 @@
 #include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/download/RTStateSenders.h"
 #include "server/remote/hostservices/RTCompileFolder.h"
+#include "server/remote/hostservices/RTDependencyReports.h"
 #include "server/remote/hostservices/RTErrorLog.h"
 #include "server/remote/hostservices/RTExtCodeUnloading.h"
 #include "server/remote/hostservices/RTHostRequests.h"
@@ -66,6 +67,7 @@ void InstallRemoteServices() {
     InstallObjRefReleaseServices();
     InstallExtCodeUnloadingServices();
     InstallCompileFolderServices();
+    InstallDependencyReportServices();
     InstallRTHostNotices();
     InstallRTObserverNotices();
     InstallRTChannelLinkHooks();
