@@ -8,14 +8,6 @@
 
 namespace {
 
-struct HandleHolder {
-    UHandle h;
-    ~HandleHolder() {
-        if (h)
-            DSDisposeHandle(h);
-    }
-};
-
 int32_t ReadI32(unsigned char const* p) {
     int32_t v;
     std::memcpy(&v, p, sizeof v);
@@ -34,19 +26,22 @@ bool SameNameNoCase(unsigned char const* a, unsigned char const* b) {
     return true;
 }
 
-MgErr ListFolderEntries(Path_t** folder, std::vector<ListedEntry>* out) {
+ListingHandles::ListingHandles() : names(DSNewHandle(sizeof(int32_t))), records(DSNewHandle(0)) {}
+
+ListingHandles::~ListingHandles() {
+    if (names)
+        DSDisposeHandle(names);
+    if (records)
+        DSDisposeHandle(records);
+}
+
+void ReadListedEntries(ListingHandles const& listing, std::vector<ListedEntry>* out) {
     out->clear();
-    HandleHolder names{DSNewHandle(sizeof(int32_t))};
-    HandleHolder entries{DSNewHandle(0)};
-    if (!names.h || !entries.h)
-        return mFullErr;
-    if (MgErr err = FListDirEx(folder, names.h, entries.h, kFListResFileTypes))
-        return err;
-    int32_t const size = DSGetHandleSize(names.h);
-    int32_t const entrySize = DSGetHandleSize(entries.h);
+    int32_t const size = DSGetHandleSize(listing.names);
+    int32_t const entrySize = DSGetHandleSize(listing.records);
     if (size < 4)
-        return mgNoErr;
-    unsigned char const* const data = reinterpret_cast<unsigned char const*>(*names.h);
+        return;
+    unsigned char const* const data = reinterpret_cast<unsigned char const*>(*listing.names);
     int32_t const count = ReadI32(data);
     int32_t offset = 4;
     for (int32_t i = 0; i < count && offset < size; ++i) {
@@ -57,12 +52,23 @@ MgErr ListFolderEntries(Path_t** folder, std::vector<ListedEntry>* out) {
         std::memcpy(e.name, data + offset, static_cast<size_t>(len) + 1);
         if (int64_t(i + 1) * int64_t(sizeof(FDirEntryRec)) <= entrySize) {
             FDirEntryRec rec;
-            std::memcpy(&rec, reinterpret_cast<unsigned char const*>(*entries.h) + size_t(i) * sizeof rec, sizeof rec);
+            std::memcpy(&rec, reinterpret_cast<unsigned char const*>(*listing.records) + size_t(i) * sizeof rec,
+                        sizeof rec);
             e.flags = rec.flags;
             e.type = rec.type;
         }
         out->push_back(e);
         offset += 1 + len;
     }
+}
+
+MgErr ListFolderEntries(Path_t** folder, std::vector<ListedEntry>* out) {
+    out->clear();
+    ListingHandles listing;
+    if (!listing.Ok())
+        return mFullErr;
+    if (MgErr err = FListDirEx(folder, listing.names, listing.records, kFListResFileTypes))
+        return err;
+    ReadListedEntries(listing, out);
     return mgNoErr;
 }

@@ -1,55 +1,19 @@
 #include "server/remote/hostservices/RTArchiveListing.h"
 
-#include <cstring>
-
 #include "editor/archive/ArchiveList.h"
-#include "manager/memory/MemoryManager.h"
 
 namespace {
-
-struct HandleOwner {
-    UHandle h;
-    ~HandleOwner() {
-        if (h)
-            DSDisposeHandle(h);
-    }
-};
-
-int32_t NativeWord(unsigned char const* p) {
-    int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // The listing of names and (flags, type) records into out.
 template <class List>
 MgErr ListEntries(List list, std::vector<ListedEntry>* out) {
     out->clear();
-    HandleOwner names{DSNewHandle(sizeof(int32_t))};
-    HandleOwner records{DSNewHandle(0)};
-    if (!names.h || !records.h)
+    ListingHandles listing;
+    if (!listing.Ok())
         return mFullErr;
-    if (MgErr err = list(names.h, records.h))
+    if (MgErr err = list(listing.names, listing.records))
         return err;
-    int32_t const size = DSGetHandleSize(names.h);
-    int32_t const recordBytes = DSGetHandleSize(records.h);
-    if (size < 4)
-        return mgNoErr;
-    unsigned char const* const data = reinterpret_cast<unsigned char const*>(*names.h);
-    int32_t const count = NativeWord(data);
-    int32_t offset = 4;
-    for (int32_t i = 0; i < count && offset < size; ++i) {
-        int32_t const len = data[offset];
-        if (offset + 1 + len > size || int64_t(i + 1) * 8 > recordBytes)
-            break;
-        ListedEntry e{};
-        std::memcpy(e.name, data + offset, static_cast<size_t>(len) + 1);
-        unsigned char const* const rec = reinterpret_cast<unsigned char const*>(*records.h) + size_t(i) * 8;
-        e.flags = static_cast<uint32_t>(NativeWord(rec));
-        e.type = static_cast<uint32_t>(NativeWord(rec + 4));
-        out->push_back(e);
-        offset += 1 + len;
-    }
+    ReadListedEntries(listing, out);
     return mgNoErr;
 }
 
