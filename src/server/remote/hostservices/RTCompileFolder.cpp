@@ -24,6 +24,9 @@ namespace {
 // What an archive listing of a file that is no archive answers: too short
 // for a resource file, or not one.
 constexpr MgErr kNotAnArchiveErrs[] = {4, 13, 15};
+// Folders below the start-up folder that are walked; a deeper one (a link
+// loop) is an error.
+constexpr int kMaxFolderDepth = 32;
 
 DebugStream Report(int line) {
     return DebugStream(kRTCompileFolderModule, line, _rcsid_, kDPrintf);
@@ -51,15 +54,18 @@ MgErr Locate(Path_t** folder, ListedEntry* entry, Path_t** out) {
         return err;
     if (MgErr err = FAppendName(out, entry->name))
         return err;
+    bool const untyped = (entry->flags & kFIsFile) && !(entry->flags & kFHasType);
     uint32_t creator = 0;
-    if ((entry->flags & kFIsFile) && !(entry->flags & kFHasType) && RGetResFileType(out, &entry->type, &creator) == mgNoErr)
+    if (untyped && RGetResFileType(out, &entry->type, &creator) == mgNoErr)
         entry->flags |= kFHasType;
     return mgNoErr;
 }
 
+bool CompileAt(Path_t** path, ZBContext* context, int depth);
+
 // The walk of one folder or archive: the containers first, stopping at the
 // first failure, then each VI and control. The first error.
-MgErr Walk(Path_t** path, ZBContext* context) {
+MgErr Walk(Path_t** path, ZBContext* context, int depth) {
     bool const isFolder = FExists(path) == kFDirectory;
     std::vector<ListedEntry> entries;
     MgErr err = isFolder ? ListFolderEntries(path, &entries) : ListArchiveEntries(path, &entries);
@@ -77,26 +83,32 @@ MgErr Walk(Path_t** path, ZBContext* context) {
             err = Locate(path, &entries[i], paths.back().Get());
     }
     for (size_t i = 0; !err && isFolder && i < entries.size(); ++i)
-        if (IsContainer(entries[i]) && !CompileFolder(paths[i].Get(), context))
+        if (IsContainer(entries[i]) && !CompileAt(paths[i].Get(), context, depth + 1))
             err = mgArgErr;
     int32_t const archiveState = isFolder ? LinkIdentity::kNotArchiveMember : LinkIdentity::kArchiveMember;
     MgErr loadErr = mgNoErr;
-    for (size_t i = 0; !err && i < entries.size(); ++i)
-        if (IsLoadable(entries[i]))
-            if (MgErr const e = LoadFolderEntry(paths[i].Get(), entries[i].name, entries[i].type, context, archiveState))
-                loadErr = e;
+    for (size_t i = 0; !err && i < entries.size(); ++i) {
+        ListedEntry const& e = entries[i];
+        if (IsLoadable(e))
+            if (MgErr const loaded = LoadFolderEntry(paths[i].Get(), e.name, e.type, context, archiveState))
+                loadErr = loaded;
+    }
     return err ? err : loadErr;
+}
+
+bool CompileAt(Path_t** path, ZBContext* context, int depth) {
+    if (!path || FExists(path) == kFNothing)
+        return false;
+    MgErr const err = depth > kMaxFolderDepth ? mgArgErr : Walk(path, context, depth);
+    if (err)
+        Report(__LINE__) << "CompileFolder: error " << static_cast<int>(err) << " at " << PathTextString(path).c_str();
+    return err == mgNoErr;
 }
 
 }  // namespace
 
 bool CompileFolder(Path_t** path, ZBContext* context) {
-    if (!path || FExists(path) == kFNothing)
-        return false;
-    MgErr const err = Walk(path, context);
-    if (err)
-        Report(__LINE__) << "CompileFolder: error " << static_cast<int>(err) << " at " << PathTextString(path).c_str();
-    return err == mgNoErr;
+    return CompileAt(path, context, 0);
 }
 
 void InstallCompileFolderServices() {

@@ -77,3 +77,17 @@ TEST_F(RTCompileFolderTest, ANameLoadedFromElsewhereIsReportedAndTheRestStillLoa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RTCompileFolderTest, AFolderLinkLoopEndsWithAnError) {
+    MakeFolder("/c/start");
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(m_box.Host("/c/start"), m_box.Host("/c/start/loop"), ec);
+    if (ec)
+        GTEST_SKIP() << "no folder links here";
+    EXPECT_FALSE(Compile("/c/start"));
+    EXPECT_NE(Reports().find("CompileFolder: error "), std::string::npos) << Reports();
+}
+
+}  // namespace
