@@ -24,6 +24,7 @@ HookNames EmptyShellServices() {
     ZB_HOOK_ENTRY(census, table, archiveAwareFExists);
     ZB_HOOK_ENTRY(census, table, archiveResolvePath);
     ZB_HOOK_ENTRY(census, table, archiveOpenEntryResFile);
+    ZB_HOOK_ENTRY(census, table, archiveExtractResourceHandle);
     ZB_HOOK_ENTRY(census, table, fileInArchive);
     ZB_HOOK_ENTRY(census, table, archiveEntryModTime);
     ZB_HOOK_ENTRY(census, table, rOpenFileOrArchiveEntry);

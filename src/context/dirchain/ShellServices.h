@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/ZbString.h"
@@ -52,6 +53,10 @@ struct ShellServices {
     // read-only resource file, or extracts it to extractTo. Without it: 7.
     MgErr (*archiveOpenEntryResFile)(RsrcFile_t* archive, ConstPStr name, Path_t** extractTo,
                                      RsrcFile_t** refOut) = nullptr;
+    // ArchiveExtractResourceHandle: the named member of an open archive,
+    // expanded into a new handle the caller disposes of; 7 when the name is
+    // absent. Without it: 7.
+    MgErr (*archiveExtractResourceHandle)(RsrcFile_t* archive, ConstPStr name, UHandle* out) = nullptr;
     // FileInArchive: 0 when the archive at the path has a member of the
     // name, its file type in *type; 7 when not. Without it: 7.
     MgErr (*fileInArchive)(Path_t** archivePath, ConstPStr name, uint32_t* type) = nullptr;

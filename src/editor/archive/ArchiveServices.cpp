@@ -25,6 +25,7 @@ void InstallArchiveServices() {
     shell.archiveAwareFExists = ArchiveAwareFExists;
     shell.archiveResolvePath = ArchiveResolvePath;
     shell.archiveOpenEntryResFile = ArchiveOpenEntryResFile;
+    shell.archiveExtractResourceHandle = ArchiveExtractResourceHandle;
     shell.fileInArchive = FileInArchive;
     shell.archiveEntryModTime = [](RsrcFile_t* archive, ConstPStr name, uint32_t* modTime) -> MgErr {
         uint8_t const* const entry = GetADEntryForName(archive, name);

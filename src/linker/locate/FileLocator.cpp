@@ -13,6 +13,7 @@
 #include "manager/files/FileManager.h"
 #include "manager/path/AutoPath.h"
 #include "manager/report/DebugStream.h"
+#include "context/app/ContextAppArchive.h"
 #include "manager/resfile/ResFileMap.h"
 
 static const char _rcsid_[] = "";
@@ -33,13 +34,6 @@ MgErr CopyPath(Path_t** path, AutoPath* out) {
         return err;
     *out->Var() = made;
     return mgNoErr;
-}
-
-// The built application's archive of the context, or null.
-RsrcFile_t* AppArchive(ZBContext* context) {
-    if (!context || context->GetDefaultRF() <= 0)
-        return nullptr;
-    return RsrcRefnumFromCookie(static_cast<MagicCookie_t>(context->GetDefaultRF()));
 }
 
 }  // namespace
@@ -96,7 +90,7 @@ MgErr FileLocator::TryEntry(Path_t** folder, ConstPStr name, int32_t archiveStat
 
 MgErr FileLocator::LookInAppArchive() {
     ZBContext* const context = m_candidate.GetContext();
-    RsrcFile_t* const archive = AppArchive(context);
+    RsrcFile_t* const archive = ContextAppArchive(context);
     auto const entryInfo = GetShellServices().archiveGetEntryInfo;
     ConstPStr const name = m_candidate.GetSimpleName();
     if (!archive || !entryInfo || !LocatorNameIsSafe(name) || entryInfo(archive, name, nullptr, nullptr, nullptr))

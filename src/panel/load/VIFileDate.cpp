@@ -6,6 +6,7 @@
 #include "manager/files/FileManager.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathManager.h"
+#include "context/app/ContextAppArchive.h"
 #include "manager/resfile/ResFileMap.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/ZbString.h"
@@ -34,13 +35,13 @@ bool Inside(Path_t** folder, Path_t** path) {
 bool FromAppArchive(LinkIdentity const& id, uint32_t* modTime) {
     ZBContext* const context = id.GetContext();
     auto const entryTime = GetShellServices().archiveEntryModTime;
-    if (!context || context->GetDefaultRF() <= 0 || !entryTime)
+    RsrcFile_t* const archive = ContextAppArchive(context);
+    if (!archive || !entryTime)
         return false;
     AutoPath dir;
     if (context->GetDefaultDirPath(dir.Var()) || !dir.Get() || !Inside(dir.Get(), id.GetPath()))
         return false;
-    RsrcFile_t* const archive = RsrcRefnumFromCookie(static_cast<MagicCookie_t>(context->GetDefaultRF()));
-    return archive && entryTime(archive, FLastNamePtr(id.GetPath()), modTime) == mgNoErr;
+    return entryTime(archive, FLastNamePtr(id.GetPath()), modTime) == mgNoErr;
 }
 
 MgErr FromLibraryArchive(Path_t** path, uint32_t* modTime, int32_t* locked) {

@@ -6,6 +6,7 @@
 #include "linker/locate/ResFileLocator.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/AutoPath.h"
+#include "context/app/ContextAppArchive.h"
 #include "manager/resfile/ResFileMap.h"
 #include "manager/resfile/ResourceManager.h"
 #include "panel/load/InstanceVIs.h"
@@ -13,13 +14,6 @@
 #include "vi/LinkIdentity.h"
 
 namespace {
-
-// The built application's archive of the context, or null.
-RsrcFile_t* AppArchive(ZBContext* context) {
-    if (!context || context->GetDefaultRF() <= 0)
-        return nullptr;
-    return RsrcRefnumFromCookie(static_cast<MagicCookie_t>(context->GetDefaultRF()));
-}
 
 bool IsInstanceName(LinkIdentity const& id, int32_t* number) {
     return ParseInstanceVIName(id.GetSimpleName(), nullptr, number) != 0;
@@ -54,22 +48,26 @@ int32_t OpenInstanceByIdentity(LinkIdentity const& id, int32_t number, RsrcFile_
 
 // An entry of the application archive for a path in the default folder.
 bool OpenFromAppArchive(LinkIdentity const& id, RsrcFile_t** out) {
-    ShellServices const& shell = GetShellServices();
-    RsrcFile_t* const archive = AppArchive(id.GetContext());
-    if (!archive || !shell.archiveGetEntryInfo || !shell.archiveOpenEntryResFile)
-        return false;
+    RsrcFile_t* const archive = AppArchiveHolding(id);
+    auto const open = GetShellServices().archiveOpenEntryResFile;
+    return archive && open && open(archive, id.GetSimpleName(), nullptr, out) == mgNoErr;
+}
+
+}  // namespace
+
+RsrcFile_t* AppArchiveHolding(LinkIdentity const& id) {
+    RsrcFile_t* const archive = ContextAppArchive(id.GetContext());
+    auto const entryInfo = GetShellServices().archiveGetEntryInfo;
+    if (!archive || !entryInfo)
+        return nullptr;
     AutoPath dir;
     AutoPath folder;
     bool copyFailed = false;
     if (id.GetContext()->GetDefaultDirPath(dir.Var()) || !dir.Get() || !FolderOf(id.GetPath(), &folder, &copyFailed) ||
         FPathCmp(dir.Get(), folder.Get()) != 0)
-        return false;
-    unsigned char const* const name = id.GetSimpleName();
-    return shell.archiveGetEntryInfo(archive, name, nullptr, nullptr, nullptr) == mgNoErr &&
-           shell.archiveOpenEntryResFile(archive, name, nullptr, out) == mgNoErr;
+        return nullptr;
+    return entryInfo(archive, id.GetSimpleName(), nullptr, nullptr, nullptr) == mgNoErr ? archive : nullptr;
 }
-
-}  // namespace
 
 bool FileTypeMatches(uint32_t fileType, uint32_t wantedType, int32_t allowTemplates) {
     if (fileType == wantedType)
@@ -90,7 +88,7 @@ MgErr LocateVIFile(LinkIdentity* identity, uint32_t wantedType, uint32_t* fileTy
     FNamePtr(path, name);
     uint32_t type = 0;
     MgErr err = fnfErr;
-    RsrcFile_t* const archive = AppArchive(identity->GetContext());
+    RsrcFile_t* const archive = ContextAppArchive(identity->GetContext());
     if (archive && shell.archiveGetEntryInfo && name[0])
         err = shell.archiveGetEntryInfo(archive, name, &type, nullptr, nullptr);
     if (err && identity->IsArchiveMember()) {

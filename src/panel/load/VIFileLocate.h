@@ -26,6 +26,10 @@ inline constexpr int32_t kVIFileNotOpened = 0;
 inline constexpr int32_t kOpenedVIFile = 2;
 inline constexpr int32_t kVIFilePathCopyFailed = 5;
 
+// The application archive of the identity's context when the identity lies
+// in the context's default folder and the archive has an entry of its simple
+// name; else null.
+RsrcFile_t* AppArchiveHolding(LinkIdentity const& id);
 // Equal types match; 'VI* ' matches 'ZBIN' and 'ZBCC', with allowTemplates
 // also 'sVIN' and 'sVCC'.
 bool FileTypeMatches(uint32_t fileType, uint32_t wantedType, int32_t allowTemplates);

@@ -15,6 +15,7 @@
 #include "linker/refs/DSToExtFuncLinkRef.h"
 #include "manager/config/CfgToken.h"
 #include "manager/path/PathManager.h"
+#include "context/app/ContextAppArchive.h"
 #include "manager/resfile/ResFileMap.h"
 #include "server/remote/connections/RTConfigKeys.h"
 #include "server/remote/download/RTDownload.h"
@@ -85,9 +86,7 @@ MgErr ReportStartupMissingDependencies() {
     if (!token || !token[0] || !RTCfgBoolean(PText(token).c_str(), false))
         return mgNoErr;
     ZBContext* const context = gMyComputerZBContext;
-    RsrcFile_t* const app = context && context->GetDefaultRF() > 0
-                                ? RsrcRefnumFromCookie(static_cast<MagicCookie_t>(context->GetDefaultRF()))
-                                : nullptr;
+    RsrcFile_t* const app = ContextAppArchive(context);
     if (!app)
         return mgNoErr;
     std::vector<ListedEntry> entries;

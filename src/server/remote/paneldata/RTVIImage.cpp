@@ -1,9 +1,13 @@
 #include "server/remote/paneldata/RTVIImage.h"
 
 #include "context/app/ContextServices.h"
+#include "context/dirchain/ShellServices.h"
 #include "linker/base/LoadState.h"
 #include "manager/files/FileManager.h"
+#include "manager/path/AutoPath.h"
+#include "manager/resfile/ResourceManager.h"
 #include "manager/report/FourCharCode.h"
+#include "panel/load/VIFileLocate.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -32,6 +36,47 @@ MgErr ReadFileImage(Path_t** path, UHandle* image) {
     return mgNoErr;
 }
 
+// The named member of an open archive in a new handle.
+MgErr ReadArchiveMember(RsrcFile_t* archive, ConstPStr name, UHandle* image) {
+    auto const extract = GetShellServices().archiveExtractResourceHandle;
+    return extract ? extract(archive, name, image) : MgErr{fnfErr};
+}
+
+// The member of the VI-library archive the path lies in: 7 when its folder
+// is no file.
+MgErr ReadLibraryMember(Path_t** path, UHandle* image) {
+    ShellServices const& shell = GetShellServices();
+    AutoPath archivePath(FEmptyPath(nullptr));
+    if (!archivePath.Get())
+        return mFullErr;
+    if (FDirName(path, archivePath.Get()) || FExists(archivePath.Get()) != kFFile || !shell.openArchive)
+        return fnfErr;
+    RsrcFile_t* archive = nullptr;
+    if (MgErr const err = shell.openArchive(archivePath.Get(), &archive, 1))
+        return err;
+    MgErr const err = ReadArchiveMember(archive, FLastNamePtr(path), image);
+    if (shell.closeArchive)
+        shell.closeArchive(archive);
+    else
+        RCloseFile(archive);
+    return err;
+}
+
+// The file image of the VI (a clone's is that of the VI it was cloned from):
+// its entry in the application archive, else its member of a VI-library
+// archive, else its whole file.
+MgErr ReadVIFileImage(VirtualInstrument const* vi, UHandle* image) {
+    VirtualInstrument const* const source = vi->SourceOrSelf();
+    Path_t** const path = source->GetVIPath();
+    if (!path)
+        return mgArgErr;
+    if (RsrcFile_t* const app = AppArchiveHolding(source->Identity()))
+        if (ReadArchiveMember(app, source->Identity().GetSimpleName(), image) == mgNoErr)
+            return mgNoErr;
+    MgErr const member = ReadLibraryMember(path, image);
+    return member == fnfErr ? ReadFileImage(path, image) : member;
+}
+
 // Keeps the unattended flag set while an image is read.
 class UnattendedScope {
 public:
@@ -50,10 +95,10 @@ MgErr GetVIImage(VirtualInstrument* vi, int32_t* mustDispose, int32_t* size, UHa
     *mustDispose = 0;
     *size = 0;
     *image = nullptr;
-    if (!vi || !vi->GetVIPath())
+    if (!vi)
         return mgArgErr;
     UnattendedScope const unattended;
-    MgErr const err = ReadFileImage(vi->GetVIPath(), image);
+    MgErr const err = ReadVIFileImage(vi, image);
     if (err)
         return err;
     *mustDispose = 1;

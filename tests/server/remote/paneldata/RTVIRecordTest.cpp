@@ -3,12 +3,14 @@
 // routine the context layer uses.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "context/app/ContextServices.h"
+#include "context/dirchain/ShellServices.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/FourCharCode.h"
 #include "platform/HostRootSandbox.h"
@@ -16,6 +18,7 @@
 #include "server/remote/paneldata/RTVIImage.h"
 #include "server/remote/paneldata/RTVIRecord.h"
 #include "support/PathTestSupport.h"
+#include "support/VITestSupport.h"
 
 namespace rtpanel {
 namespace {
@@ -106,6 +109,62 @@ TEST_F(RTVIRecordTest, TheContextLayerGetsTheImageOfThisProcessorOnly) {
     EXPECT_EQ(flatten(VI(), 0, &size, &bytes, &copy, FourCharCode("POWE"), nullptr), mgArgErr)
         << "the image of another processor";
     EXPECT_EQ(bytes, nullptr);
+}
+
+TEST_F(RTVIRecordTest, AClonesImageIsThatOfTheVIItWasClonedFrom) {
+    auto const clone = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "clone.vi"), m_context);
+    clone->SetVIFlags3(clone->GetVIFlags3() | VirtualInstrument::kCloneFlag);
+    clone->SetCloneSource(VI());
+    int32_t mustDispose = 0;
+    int32_t size = 0;
+    UHandle image = nullptr;
+    ASSERT_EQ(GetVIImage(clone.get(), &mustDispose, &size, &image), mgNoErr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(*image), static_cast<size_t>(size)), kImage);
+    EXPECT_EQ(mustDispose, 1);
+    DSDisposeHandle(image);
+}
+
+// A VI kept in a VI-library archive sends its member, not the archive.
+TEST_F(RTVIRecordTest, AVIInALibraryArchiveSendsItsMember) {
+    std::ofstream(m_box.Host("/c/tools.llb"), std::ios::binary) << "the whole archive";
+    OwnedPath const member = Owned(0, {"c", "tools.llb", "member.vi"});
+    VI()->SetVIPath(member.get());
+    static int archiveStandIn;
+    static RsrcFile_t* const kArchive = reinterpret_cast<RsrcFile_t*>(&archiveStandIn);
+    static int closes;
+    closes = 0;
+    ShellServices const saved = GetShellServices();
+    ShellServices& shell = GetShellServices();
+    shell.openArchive = [](Path_t**, RsrcFile_t** ref, int32_t mode) -> MgErr {
+        *ref = mode == 1 ? kArchive : nullptr;
+        return *ref ? mgNoErr : mgArgErr;
+    };
+    shell.closeArchive = [](RsrcFile_t* ref) -> MgErr {
+        closes += ref == kArchive;
+        return mgNoErr;
+    };
+    shell.archiveExtractResourceHandle = [](RsrcFile_t* ref, ConstPStr name, UHandle* out) -> MgErr {
+        if (ref != kArchive || std::string(reinterpret_cast<char const*>(name + 1), name[0]) != "member.vi")
+            return fnfErr;
+        *out = DSNewHandle(6);
+        std::memcpy(**out, "member", 6);
+        return mgNoErr;
+    };
+    int32_t mustDispose = 0;
+    int32_t size = 0;
+    UHandle image = nullptr;
+    EXPECT_EQ(GetVIImage(VI(), &mustDispose, &size, &image), mgNoErr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(*image), static_cast<size_t>(size)), "member");
+    EXPECT_EQ(closes, 1) << "the archive is closed again";
+    DSDisposeHandle(image);
+
+    shell.archiveExtractResourceHandle = nullptr;
+    EXPECT_EQ(GetVIImage(VI(), &mustDispose, &size, &image), fnfErr) << "no member, no image";
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(size, 0);
+    shell = saved;
+    VI()->SetVIPath(m_path.get());
 }
 
 }  // namespace
