@@ -13,14 +13,18 @@ namespace {
 
 constexpr int32_t kBucketWidthToken = 276;
 
-uint32_t AddSaturated(uint32_t a, uint32_t b) {
-    return a > std::numeric_limits<uint32_t>::max() - b ? std::numeric_limits<uint32_t>::max() : a + b;
+// a + b, at most cap (a is not above it).
+uint32_t CappedSum(uint32_t a, uint32_t b, uint32_t cap) {
+    return b > cap - a ? cap : a + b;
 }
 
-void FreeCounts(FPNetLoadEntry* entry) {
+// A report without counts, starting at start.
+MgErr ReportNothing(FPNetLoadEntry* entry, uint32_t start) {
     if (entry->counts)
         DSDisposeHandle(entry->counts);
     entry->counts = nullptr;
+    entry->start = ATime128(start, 0);
+    return mgNoErr;
 }
 
 }  // namespace
@@ -40,7 +44,7 @@ MgErr FPNetLoadLogger::LogBytesAt(uint32_t now, uint32_t n) {
             return mFullErr;
     }
     if (m_newest >= 0 && m_ring[m_newest].time == now) {
-        m_ring[m_newest].bytes = AddSaturated(m_ring[m_newest].bytes, n);
+        m_ring[m_newest].bytes = CappedSum(m_ring[m_newest].bytes, n, std::numeric_limits<uint32_t>::max());
         return mgNoErr;
     }
     m_newest = (m_newest + 1) % kFPNetLoadRingSize;
@@ -55,30 +59,22 @@ MgErr FPNetLoadLogger::GetNetLoadDataAt(uint32_t since, FPNetLoadEntry* entry, u
     width = std::max<uint32_t>(width, 1);
     entry->interval = static_cast<int32_t>(std::min<uint32_t>(width, std::numeric_limits<int32_t>::max()));
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_ring || m_newest < 0) {
-        FreeCounts(entry);
-        entry->start = ATime128(now, 0);
-        return mgNoErr;
-    }
-    // The seconds from `since` on, newest first.
+    if (!m_ring || m_newest < 0)
+        return ReportNothing(entry, now);
+    // The seconds from `since` on, newest first. A clock set back leaves
+    // them out of order: the buckets span the earliest to the latest.
     int32_t passed = 0;
-    uint32_t first = std::numeric_limits<uint32_t>::max();
+    uint32_t start = std::numeric_limits<uint32_t>::max();
     uint32_t last = 0;
     for (; passed < kFPNetLoadRingSize; ++passed) {
-        Second const& s = m_ring[(m_newest - passed + kFPNetLoadRingSize) % kFPNetLoadRingSize];
+        Second const& s = Back(passed);
         if (s.time == 0 || s.time < since)
             break;
-        first = std::min(first, s.time);
+        start = std::min(start, s.time);
         last = std::max(last, s.time);
     }
-    if (passed == 0) {
-        FreeCounts(entry);
-        entry->start = ATime128(since, 0);
-        return mgNoErr;
-    }
-    // A clock set back leaves the seconds out of order: the buckets span
-    // the earliest to the latest of them.
-    uint32_t const start = std::max(since, first);
+    if (passed == 0)
+        return ReportNothing(entry, since);
     uint64_t const buckets = (last - start) / width + 1;
     uint64_t const bytes = sizeof(int32_t) * (buckets + 1);
     if (bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
@@ -91,10 +87,10 @@ MgErr FPNetLoadLogger::GetNetLoadDataAt(uint32_t since, FPNetLoadEntry* entry, u
     std::memset(words, 0, static_cast<size_t>(bytes));
     words[0] = static_cast<int32_t>(buckets);
     for (int32_t i = passed - 1; i >= 0; --i) {
-        Second const& s = m_ring[(m_newest - i + kFPNetLoadRingSize) % kFPNetLoadRingSize];
+        Second const& s = Back(i);
         int32_t& cell = words[1 + (s.time - start) / width];
-        cell = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(static_cast<uint32_t>(cell)) + s.bytes,
-                                                       std::numeric_limits<int32_t>::max()));
+        cell = static_cast<int32_t>(
+            CappedSum(static_cast<uint32_t>(cell), s.bytes, std::numeric_limits<int32_t>::max()));
     }
     entry->start = ATime128(start, 0);
     return mgNoErr;

@@ -48,6 +48,10 @@ private:
         uint32_t time;
         uint32_t bytes;
     };
+    // The second `back` entries before the newest.
+    Second const& Back(int32_t back) const {
+        return m_ring[(m_newest - back + kFPNetLoadRingSize) % kFPNetLoadRingSize];
+    }
 
     // The loggers are written by the thread that completes a connection's
     // I/O and read by the reports on the user-interface thread.

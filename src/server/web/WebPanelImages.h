@@ -33,7 +33,8 @@ WebPanelRenderer WebServerSetPanelRenderer(WebPanelRenderer renderer);
 
 struct WebPanelHooks {
     // Whether remote panels can reach a VI of that name; its path (a new
-    // handle, may stay null) when found. Filled by the front-panel protocol.
+    // handle, may stay null) when found. The web server's services fill it
+    // with the remote panels' look-up.
     HookSlot<int32_t (*)(unsigned char const* name, Path_t*** path)> findPanelVI{"WebPanelHooks.FindPanelVI"};
 };
 WebPanelHooks& GetWebPanelHooks();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,13 @@ struct Report {
     std::vector<int32_t> counts;
     bool operator==(Report const&) const = default;
 };
+
+void PrintTo(Report const& r, std::ostream* os) {
+    *os << "start " << r.start << ", interval " << r.interval << ", counts {";
+    for (int32_t c : r.counts)
+        *os << ' ' << c;
+    *os << " }";
+}
 
 Report Read(FPNetLoadEntry const& e) {
     Report r{e.start.WholeSeconds(), e.interval, {}};
@@ -104,6 +114,32 @@ TEST_F(FPNetLoadLoggerTest, ByteCountsSaturate) {
     Entry e;
     ASSERT_EQ(log.GetNetLoadDataAt(kT, &e, 1, kT), mgNoErr);
     EXPECT_EQ(Read(e).counts, std::vector<int32_t>{INT32_MAX});
+}
+
+// I/O threads log the same second while the user-interface thread reports:
+// every report is one bucket, and no byte is lost.
+TEST_F(FPNetLoadLoggerTest, LoggingWhileReporting) {
+    constexpr int kThreads = 3;
+    constexpr int kLogs = 20000;
+    FPNetLoadLogger log;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int k = 0; k < kLogs; ++k)
+                EXPECT_EQ(log.LogBytesAt(kT, 1), mgNoErr);
+            --running;
+        });
+    Entry e;
+    do {
+        ASSERT_EQ(log.GetNetLoadDataAt(kT, &e, 1, kT), mgNoErr);
+        Report const r = Read(e);
+        EXPECT_LE(r.counts.size(), 1u);
+    } while (running.load() > 0);
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_EQ(log.GetNetLoadDataAt(kT, &e, 1, kT), mgNoErr);
+    EXPECT_EQ(Read(e), (Report{kT, 1, {kThreads * kLogs}}));
 }
 
 TEST_F(FPNetLoadLoggerTest, RemoteObserverReportsBothDirections) {
