@@ -10,11 +10,12 @@
 
 static const char _rcsid_[] = "";
 
+MemZoneRec* gMemZone = nullptr;
+
 namespace {
 
 constexpr char kSource[] = "manager/memory";
 
-MemZoneRec* gMemZone = nullptr;
 ThMutex gMemoryRights = nullptr;
 std::atomic<MemoryCheckFunc> gMemoryCheckFunc{nullptr};
 ZBMGAppInterface* gMGApp = nullptr;
