@@ -21,12 +21,17 @@
 int32_t ReportUnroundedArrayEltNum(int32_t count, int32_t rounded);
 
 // The count rounded up to the capacity granule of elements of that size:
-// 32 up to 8 bytes, 8 up to 128, 4 up to 4096, else 1.
-inline int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize) {
+// 32 up to 8 bytes, 8 up to 128, 4 up to 4096, else 1. Rounded in 32 bits:
+// a count near the top wraps to a negative value.
+inline int32_t RoundToArrayGranule(int32_t count, int32_t eltSize) {
     int32_t const granule = eltSize <= 8 ? 32 : eltSize <= 128 ? 8 : eltSize <= 4096 ? 4 : 1;
-    // Rounded in 32 bits: a count near the top wraps to a negative value.
-    auto const rounded = static_cast<int32_t>((static_cast<uint32_t>(count) + static_cast<uint32_t>(granule - 1)) &
-                                              ~static_cast<uint32_t>(granule - 1));
+    return static_cast<int32_t>((static_cast<uint32_t>(count) + static_cast<uint32_t>(granule - 1)) &
+                                ~static_cast<uint32_t>(granule - 1));
+}
+
+// RoundToArrayGranule, a count it cannot round reported and given back.
+inline int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize) {
+    int32_t const rounded = RoundToArrayGranule(count, eltSize);
     if (rounded < count || rounded < 0 || rounded > static_cast<int64_t>(count) + 32)
         return ReportUnroundedArrayEltNum(count, rounded);
     return rounded;

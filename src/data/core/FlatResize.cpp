@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/core/ArraySizing.h"
+#include "manager/memory/HandleSizeInline.h"
 #include "manager/report/NativeBytes.h"
 
 namespace {
@@ -18,9 +19,12 @@ constexpr int32_t kDimWordSize = static_cast<int32_t>(sizeof(int32_t));
     return RoundUpArrayEltNum(n, eltSize) * eltSize + header;
 }
 
+// The bytes of new elements that an append clears without a call.
+constexpr size_t kFewBytes = 16;
+
 // Clears n bytes at p, inline for the few bytes of an append.
 [[gnu::always_inline]] inline void ClearBytes(uint8_t* p, size_t n) {
-    if (n > 16) {
+    if (n > kFewBytes) {
         std::memset(p, 0, n);
     } else if (n >= 8) {
         zb::StoreNative<uint64_t>(p, 0);
@@ -28,22 +32,33 @@ constexpr int32_t kDimWordSize = static_cast<int32_t>(sizeof(int32_t));
     } else if (n >= 4) {
         zb::StoreNative<uint32_t>(p, 0);
         zb::StoreNative<uint32_t>(p + n - 4, 0);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            p[i] = 0;
+    } else if (n > 0) {
+        // 1 to 3 bytes: the first, the middle and the last.
+        p[0] = 0;
+        p[n / 2] = 0;
+        p[n - 1] = 0;
     }
 }
 
+// The bytes of elements old to n (old below n).
+[[gnu::always_inline]] inline size_t NewEltBytes(int32_t eltSize, int32_t old, int32_t n) {
+    return static_cast<size_t>(n - old) * static_cast<size_t>(eltSize);
+}
+
+// Clears elements old to n (old below n) of a block that has their room:
+// what lies past them was cleared when the block took its size.
+[[gnu::always_inline]] inline void ClearNewElts(DSHandle h, int32_t eltSize, int32_t header, int32_t old, int32_t n) {
+    ClearBytes(*h + header + static_cast<int64_t>(old) * eltSize, NewEltBytes(eltSize, old, n));
+}
+
 // Resizes when the size differs, then clears what lies past the elements
-// kept. Growing within the same block clears the new elements alone: what
-// lies past the old ones was cleared when the block took its size.
-[[gnu::always_inline]] inline MgErr ResizeAndClear(DSHandle h, int32_t eltSize, int32_t header, int32_t old,
-                                                   int32_t n, int32_t blockSize) {
+// kept; growing within the same block clears the new elements alone.
+MgErr ResizeAndClear(DSHandle h, int32_t eltSize, int32_t header, int32_t old, int32_t n, int32_t blockSize) {
     if (DSGetHandleSize(h) != blockSize) {
         if (MgErr err = DSSetHandleSize(h, static_cast<uint32_t>(blockSize)))
             return err;
     } else if (old >= 0 && n > old) {
-        ClearBytes(*h + header + static_cast<int64_t>(old) * eltSize, static_cast<size_t>(n - old) * eltSize);
+        ClearNewElts(h, eltSize, header, old, n);
         return mgNoErr;
     }
     ClearArrayTail(h, eltSize, header, old, n, blockSize);
@@ -84,7 +99,8 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
     return mgNoErr;
 }
 
-[[gnu::always_inline]] inline MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
+// The resize of a vector *h to n elements.
+[[gnu::noinline]] MgErr FlatVectorResizeGeneral(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
     if (!h)
         return mgArgErr;
     int32_t const blockSize = RoundedBlockSize(eltSize, header, n);
@@ -110,6 +126,23 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
     }
     zb::StoreNative(**h, n);
     return mgNoErr;
+}
+
+// An append of a few bytes within the spare elements of a block that has
+// their room already takes no call; everything else the general resize.
+// Elements of a positive size that can be represented are too few for their
+// rounding to wrap.
+[[gnu::always_inline]] inline MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
+    if (h && *h && eltSize > 0 && ArrayCountRepresentable(n, eltSize)) {
+        int32_t const old = ArrayLengthWord(*h);
+        if (old >= 0 && n > old && NewEltBytes(eltSize, old, n) <= kFewBytes &&
+            DSHandleSizeIs(*h, RoundToArrayGranule(n, eltSize) * eltSize + header)) {
+            ClearNewElts(*h, eltSize, header, old, n);
+            zb::StoreNative(**h, n);
+            return mgNoErr;
+        }
+    }
+    return FlatVectorResizeGeneral(eltSize, header, h, n);
 }
 
 int32_t const* ShapeWords(DSHandle shape) {

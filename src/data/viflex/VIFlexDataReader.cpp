@@ -41,7 +41,7 @@ MgErr ReadBlob(ZbVariant* variant, Cursor origin, Cursor blob, std::size_t lengt
 // The least bytes a value of the type takes in the form.
 int64_t MinValueBytes(TDR const& type) {
     if (FlexScalar const* f = FlexScalarOfCode(type.GetTypeCode()))
-        return f->parts * f->flatBytes;
+        return FlexValueBytes(*f, false);
     switch (type.GetTypeCode()) {
     case 0x40: return 4 * int64_t{TDRArrayBase(type.GetTDImpPtr(), 1).GetNumDims()};
     case 0x50: {
@@ -57,23 +57,16 @@ int64_t MinValueBytes(TDR const& type) {
     }
 }
 
-// A scalar element of a cluster: its row, its offset in the datum and the
-// bytes of its value in the form.
+// A scalar element of a cluster: its row and its offset in the datum.
 struct ScalarSlot {
     FlexScalar const* scalar;
     int32_t offset;
-    uint32_t flatBytes;
 };
 // The elements of a cluster of scalars, and the bytes of all their values.
 struct ScalarRun {
     std::vector<ScalarSlot> slots;
     std::size_t valueBytes = 0;
 };
-
-// The bytes of f's value in the form, a 1-byte value padded to 2 when padded.
-std::size_t FlatValueBytes(FlexScalar const& f, bool padded) {
-    return std::size_t{f.parts} * f.flatBytes + (padded && f.flatBytes == 1 ? 1 : 0);
-}
 
 // f's value at from, whose bytes are there, into to.
 void CopyScalarValue(FlexScalar const& f, Cursor from, unsigned char* to) {
@@ -263,7 +256,7 @@ int32_t ItemReader::Scalar(FlexScalar const& f, Cursor* vc, unsigned char** data
 }
 
 bool ItemReader::ScalarValue(FlexScalar const& f, Cursor* vc, unsigned char* to, bool padded) const {
-    std::size_t const bytes = FlatValueBytes(f, padded);
+    std::size_t const bytes = FlexValueBytes(f, padded);
     if (!Fits(*vc, bytes) || (f.flatBytes > 1 && !Even(*vc)))
         return false;
     CopyScalarValue(f, *vc, to);
@@ -443,10 +436,6 @@ struct ClusterTypeMemo {
     ScalarRun run;
 };
 
-// The bytes of a cluster element that is a scalar entry alone: its length
-// word and its tag.
-constexpr std::size_t kScalarEntryBytes = 6;
-
 int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* type, std::vector<Cursor>* elts,
                                 ScalarRun const** run) {
     Cursor const start = *tc;
@@ -467,7 +456,7 @@ int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* ty
                       std::memcmp(key.data() + sizeof head, start, known) == 0;
     // Elements that are scalar entries alone, whose descriptors come from the
     // scalar table, bounded as the reading below checks them; the tag of
-    // element i lies at first + i * kScalarEntryBytes.
+    // element i lies at first + i * kFlexScalarEntryBytes.
     Cursor const first = *tc + 4;
     Cursor end = start + known;
     if (!same) {
@@ -476,7 +465,7 @@ int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* ty
         for (uint16_t i = 0; i < n && scalars; ++i) {
             Cursor const lengthAt = end;
             uint32_t length = 0;
-            scalars = U32(&end, &length) && length == kScalarEntryBytes && Fits(lengthAt, length);
+            scalars = U32(&end, &length) && length == kFlexScalarEntryBytes && Fits(lengthAt, length);
             uint16_t const tag = scalars ? LoadU16(end) : 0;
             scalars = scalars && (tag & kKindMask) == 0 && FlexScalarOfTag(tag);
             end = lengthAt + length;
@@ -508,10 +497,9 @@ int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* ty
                 int32_t const offset = EltOffsetAt(*type, i);
                 if (offset < 0)
                     break;
-                FlexScalar const* const f = FlexScalarOfTag(LoadU16(first + i * kScalarEntryBytes));
-                auto const bytes = static_cast<uint32_t>(FlatValueBytes(*f, true));
-                made.slots.push_back({f, offset, bytes});
-                made.valueBytes += bytes;
+                FlexScalar const* const f = FlexScalarOfTag(LoadU16(first + i * kFlexScalarEntryBytes));
+                made.slots.push_back({f, offset});
+                made.valueBytes += FlexValueBytes(*f, true);
             }
         }
         if (made.slots.size() == n) {
@@ -522,7 +510,7 @@ int32_t ItemReader::ClusterType(Cursor* tc, int32_t mode, int32_t depth, TDR* ty
     if (elts) {
         elts->clear();
         for (uint16_t i = 0; i < n; ++i)
-            elts->push_back(first + i * kScalarEntryBytes);
+            elts->push_back(first + i * kFlexScalarEntryBytes);
     }
     return 0;
 }
@@ -570,7 +558,7 @@ int32_t ItemReader::Cluster(Cursor* tc, Cursor* vc, unsigned char** data, int32_
         if (Even(*vc) && Fits(*vc, run->valueBytes)) {
             for (ScalarSlot const& slot : run->slots) {
                 CopyScalarValue(*slot.scalar, *vc, *data + slot.offset);
-                *vc += slot.flatBytes;
+                *vc += FlexValueBytes(*slot.scalar, true);
             }
         } else {
             for (ScalarSlot const& slot : run->slots)

@@ -275,7 +275,7 @@ public:
 
     std::vector<Row> const& Rows() const { return m_rows; }
     // The bytes of the entries and of the values the walk writes.
-    int32_t TypeBytes() const { return 4 + 6 * static_cast<int32_t>(m_rows.size()); }
+    int32_t TypeBytes() const { return 4 + static_cast<int32_t>(kFlexScalarEntryBytes * m_rows.size()); }
     int32_t ValueBytes() const { return m_valueBytes; }
 
 private:
@@ -300,8 +300,7 @@ private:
             offset += part.Get().AlignDatumCore(within, 0) - within;
             m_rows.push_back({f, offset});
             offset += f->parts * f->memBytes;
-            // A byte is padded to two; an extended value takes 16.
-            m_valueBytes += f->parts * (f->flatBytes == 1 ? 2 : f->flatBytes);
+            m_valueBytes += static_cast<int32_t>(FlexValueBytes(*f, true));
         }
         m_scalars = true;
         return true;
@@ -331,7 +330,7 @@ int32_t WriteCluster(Sink& s, ZbVariant* context, TDR const& type, unsigned char
             s.U16(kClusterTag);
             s.U16(static_cast<uint16_t>(n));
             for (ScalarClusterRows::Row const& row : rows->Rows()) {
-                s.U32(6);
+                s.U32(kFlexScalarEntryBytes);
                 s.U16(row.f->tag);
             }
         }

@@ -17,6 +17,15 @@ struct FlexScalar {
     bool boolean;
 };
 
+// The bytes of a cluster element that is a scalar entry alone: its length
+// word and its tag.
+inline constexpr uint32_t kFlexScalarEntryBytes = 6;
+
+// The bytes of f's value in the form, a 1-byte value padded to 2 when padded.
+inline uint32_t FlexValueBytes(FlexScalar const& f, bool padded) {
+    return uint32_t{f.parts} * f.flatBytes + (padded && f.flatBytes == 1 ? 1 : 0);
+}
+
 // The writer's row for a type code; null for a code that is not a scalar.
 FlexScalar const* FlexScalarOfCode(int32_t code);
 // The reader's row for a tag; null for a tag it does not read as a scalar.

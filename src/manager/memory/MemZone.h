@@ -85,6 +85,17 @@ public:
 
     // True when h is an in-use master pointer of this zone. Takes no lock.
     bool IsValid(UHandle h) { return Holds(h); }
+    // The check of h against the two blocks where the validity check last
+    // found handles, without a call: 1 valid, 0 invalid, -1 not known there.
+    int CachedHold(UHandle h) const {
+        uintptr_t const a = reinterpret_cast<uintptr_t>(h);
+        for (auto const& entry : m_cache) {
+            MasterBlock const* b = entry.load(std::memory_order_acquire);
+            if (b && InBlock(b, a))
+                return InUse(MasterWord(h)) ? 1 : 0;
+        }
+        return -1;
+    }
     // The data size of a valid handle.
     static uint32_t SizeOf(UHandle h) {
         return reinterpret_cast<MemBlockHeader const*>(MasterWord(h) - kMemHeaderSize)->size;
@@ -193,13 +204,8 @@ private:
     static bool InUse(uintptr_t word) { return word != 0 && (word & 1) == 0; }
     // The validity check: the two blocks where it last found handles first.
     bool Holds(UHandle h) {
-        uintptr_t const a = reinterpret_cast<uintptr_t>(h);
-        for (auto& entry : m_cache) {
-            MasterBlock* b = entry.load(std::memory_order_acquire);
-            if (b && InBlock(b, a))
-                return InUse(MasterWord(h));
-        }
-        return HoldsUncached(h);
+        int const cached = CachedHold(h);
+        return cached >= 0 ? cached != 0 : HoldsUncached(h);
     }
     bool HoldsUncached(UHandle h);
 
@@ -246,3 +252,6 @@ private:
     // The serial of the zone whose stocks are live (0 when none).
     static std::atomic<uint32_t> s_stockSerial;
 };
+
+// The process's zone; null while the memory manager is not started.
+extern MemZoneRec* gMemZone;

@@ -6,15 +6,17 @@
 #include "manager/memory/AllocTracker.h"
 #include "manager/memory/MemZone.h"
 #include "manager/report/DebugStream.h"
+#include "manager/report/NativeBytes.h"
 #include "manager/report/ThMutex.h"
 
 static const char _rcsid_[] = "";
+
+MemZoneRec* gMemZone = nullptr;
 
 namespace {
 
 constexpr char kSource[] = "manager/memory";
 
-MemZoneRec* gMemZone = nullptr;
 ThMutex gMemoryRights = nullptr;
 std::atomic<MemoryCheckFunc> gMemoryCheckFunc{nullptr};
 ZBMGAppInterface* gMGApp = nullptr;
@@ -363,10 +365,40 @@ void ClearMem(void* p, uint32_t n) {
     AfterBlockOperation();
 }
 
+namespace {
+
+// Up to 16 bytes moved without a call: every byte is read before any is
+// written, so the blocks may overlap.
+[[gnu::always_inline]] inline void MoveFewBytes(uChar const* src, uChar* dst, uint32_t n) {
+    if (n >= 8) {
+        uint64_t const head = zb::LoadNative<uint64_t>(src);
+        uint64_t const tail = zb::LoadNative<uint64_t>(src + n - 8);
+        zb::StoreNative(dst, head);
+        zb::StoreNative(dst + n - 8, tail);
+    } else if (n >= 4) {
+        uint32_t const head = zb::LoadNative<uint32_t>(src);
+        uint32_t const tail = zb::LoadNative<uint32_t>(src + n - 4);
+        zb::StoreNative(dst, head);
+        zb::StoreNative(dst + n - 4, tail);
+    } else {
+        uChar const first = src[0];
+        uChar const middle = src[n / 2];
+        uChar const last = src[n - 1];
+        dst[0] = first;
+        dst[n / 2] = middle;
+        dst[n - 1] = last;
+    }
+}
+
+}  // namespace
+
 void MoveBlock(void const* src, void* dst, uint32_t n) {
     if (n == 0 || !src || !dst)
         return;
-    std::memmove(dst, src, n);
+    if (n <= 16)
+        MoveFewBytes(static_cast<uChar const*>(src), static_cast<uChar*>(dst), n);
+    else
+        std::memmove(dst, src, n);
     AfterBlockOperation();
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "data/core/ArraySizing.h"
@@ -253,6 +254,53 @@ TEST_F(ArraySizingTest, AppendsReallocateOnlyAtGranules) {
     EXPECT_EQ(h, nullptr);
     DSDisposeHandle(count);
     DSDisposeHandle(shorter);
+}
+
+// Appends of one to a few elements at a time, the spare bytes of the block
+// dirtied before each: the new elements come out zero, the kept ones as they
+// were, for element sizes on both sides of the bytes cleared inline.
+TEST_F(ArraySizingTest, AppendsClearTheNewElementsWhateverTheSpareBytesHold) {
+    for (int32_t const eltSize : {1, 2, 3, 4, 5, 7, 8, 12, 16, 17, 24}) {
+        DSHandle h = nullptr;
+        DSHandle count = NewArray<int32_t>({0}, {}, 4);
+        int32_t n = 0;
+        for (int32_t step = 0; n < 100; ++step) {
+            int32_t const old = n;
+            n += 1 + step % 3;
+            if (h) {
+                size_t const used = 4 + static_cast<size_t>(old) * static_cast<size_t>(eltSize);
+                std::memset(*h + used, 0xAB, static_cast<size_t>(DSGetHandleSize(h)) - used);
+            }
+            std::memcpy(*count, &n, sizeof n);
+            ASSERT_EQ(FlatVectorResize(eltSize, 4, &h, count), mgNoErr) << eltSize << " to " << n;
+            ASSERT_EQ(Word(h, 0), n);
+            for (int32_t i = 0; i < n; ++i)
+                for (int32_t b = 0; b < eltSize; ++b)
+                    ASSERT_EQ((*h)[4 + i * eltSize + b], i < old ? static_cast<uChar>(i + 1) : 0)
+                        << eltSize << "-byte element " << i << " of " << n;
+            for (int32_t i = old; i < n; ++i)
+                std::memset(*h + 4 + i * eltSize, i + 1, static_cast<size_t>(eltSize));
+        }
+        DSDisposeHandle(h);
+        DSDisposeHandle(count);
+    }
+}
+
+// A handle that is not one of the zone's is refused with the zone error and
+// reported, even where its block would have room for the append.
+TEST_F(ArraySizingTest, AppendsToForeignHandlesAreRefusedAndReported) {
+    DSHandle count = NewArray<int32_t>({2}, {}, 4);
+    uChar block[4 + 32 * 4] = {};
+    int32_t const one = 1;
+    std::memcpy(block, &one, sizeof one);
+    UPtr data = block;
+    DSHandle h = &data;
+    CapturedReports reports;
+    EXPECT_EQ(FlatVectorResize(4, 4, &h, count), mZoneErr);
+    EXPECT_TRUE(reports.contains("invalid handle"));
+    EXPECT_EQ(h, &data);
+    EXPECT_EQ(std::memcmp(block, &one, sizeof one), 0);
+    DSDisposeHandle(count);
 }
 
 TEST_F(ArraySizingTest, VectorResizeAsOneDimensionalArrayResize) {

@@ -469,6 +469,30 @@ TEST_F(MemoryTest, BlockHelpers) {
     SetMemoryCheckFunc(nullptr);
 }
 
+// Every size around the short moves, forwards and backwards over the same
+// bytes by every shift and from unaligned places: memmove's result, and one
+// check call per move.
+TEST_F(MemoryTest, MovesOfEverySizeOverlappingOrNotAsMemmove) {
+    SetMemoryCheckFunc(CountCheck);
+    gChecks = 0;
+    int moves = 0;
+    for (uint32_t n = 1; n <= 40; ++n) {
+        for (int from = 0; from < 8; ++from) {
+            for (int to = 0; to < 24; ++to) {
+                uChar buf[80], expected[80];
+                for (int i = 0; i < 80; ++i)
+                    buf[i] = expected[i] = uChar(i * 7 + 1);
+                MoveBlock(buf + from, buf + to, n);
+                std::memmove(expected + to, expected + from, n);
+                ++moves;
+                ASSERT_EQ(std::memcmp(buf, expected, sizeof buf), 0) << n << " bytes from " << from << " to " << to;
+            }
+        }
+    }
+    EXPECT_EQ(gChecks, moves);
+    SetMemoryCheckFunc(nullptr);
+}
+
 TEST_F(MemoryTest, SwapBlockAlignedAndNot) {
     for (int shiftA : {0, 1, 2, 3}) {
         for (int shiftB : {0, 1, 3}) {
