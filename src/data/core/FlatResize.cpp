@@ -133,10 +133,11 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
 // Elements of a positive size that can be represented are too few for their
 // rounding to wrap.
 [[gnu::always_inline]] inline MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
-    if (h && *h && eltSize > 0 && ArrayCountRepresentable(n, eltSize)) {
+    // The handle is checked before its count is read.
+    if (h && *h && eltSize > 0 && ArrayCountRepresentable(n, eltSize) &&
+        DSHandleSizeIs(*h, RoundToArrayGranule(n, eltSize) * eltSize + header)) {
         int32_t const old = ArrayLengthWord(*h);
-        if (old >= 0 && n > old && NewEltBytes(eltSize, old, n) <= kFewBytes &&
-            DSHandleSizeIs(*h, RoundToArrayGranule(n, eltSize) * eltSize + header)) {
+        if (old >= 0 && n > old && NewEltBytes(eltSize, old, n) <= kFewBytes) {
             ClearNewElts(*h, eltSize, header, old, n);
             zb::StoreNative(**h, n);
             return mgNoErr;
