@@ -557,7 +557,8 @@ std::vector<uint32_t> AnsweredTwice(wire::HTPClient const& client, std::vector<u
 void HostLoad(ZbrtServers& z) {
     wire::HTPClient c;
     ASSERT_TRUE(c.Connect(kLoopback, z.hostPort, kWaitMs));
-    wire::HTPHostSession host(c, kWaitMs, wire::SteadyNowMs() + kLoadLimitMs);
+    int64_t const deadline = wire::SteadyNowMs() + kLoadLimitMs;
+    wire::HTPHostSession host(c, kWaitMs, deadline);
     bool confirmed = false;
     ASSERT_TRUE(host.Admit("", &confirmed)) << host.FailedStep();
     EXPECT_TRUE(confirmed);
@@ -604,7 +605,8 @@ void HostLoad(ZbrtServers& z) {
         AnsweredTwice(c, {wire::kHTPOpConfirmPasswordAck, wire::kHTPOpDownLoadAck, wire::kHTPOpAttachAck,
                           wire::kHTPOpUserUpdateDCODisplayAck, wire::kHTPOpDoRunCommandAck, wire::kHTPOpPingAck},
                       &answers);
-    EXPECT_TRUE(twice.empty()) << twice.size() << " requests answered twice, the first " << twice.front();
+    EXPECT_TRUE(twice.empty()) << twice.size() << " requests answered twice, the first "
+                               << (twice.empty() ? 0 : twice.front());
     EXPECT_EQ(answers, 2 + kLoadVIs * (2 + 2 * kLoadRuns)) << "every request answered once";
     std::map<uint32_t, int> const states = CountByHostChannel(c, wire::kHTPOpVIStateInfo);
     std::map<uint32_t, int> const closed = CountByHostChannel(c, wire::kHTPOpInstrumentClosed);
@@ -617,7 +619,7 @@ void HostLoad(ZbrtServers& z) {
     // Nothing is left: the VIs are neither attachable nor listed, and
     // requests on their channels go unanswered.
     for (int i = 0; i < kLoadVIs; ++i) {
-        wire::HTPHostSession probe(c, kWaitMs);
+        wire::HTPHostSession probe(c, kWaitMs, deadline);
         EXPECT_FALSE(probe.Attach(LoadName(i), vis[size_t(i)].host));
         EXPECT_EQ(probe.Error(), kNotInMemoryErr) << LoadName(i);
     }
@@ -629,7 +631,7 @@ void HostLoad(ZbrtServers& z) {
         close.channelID = vi.target;
         c.SendNext(close);
     }
-    wire::HTPHostSession barrier(c, kWaitMs);
+    wire::HTPHostSession barrier(c, kWaitMs, deadline);
     ASSERT_TRUE(barrier.Ping());
     EXPECT_EQ(c.Record().size(), received + 1) << "only the ping is answered";
     std::optional<std::vector<std::string>> const after = ListedVIs(server, 0x502);
