@@ -26,6 +26,7 @@
 
 #include "wire/HTPClient.h"
 #include "wire/HTPHostRun.h"
+#include "wire/HTPHostSession.h"
 #include "wire/HttpClient.h"
 #include "wire/StreamSocket.h"
 #include "wire/VICall.h"
@@ -64,6 +65,7 @@ constexpr int32_t kUnresolvedRefErr = 1;
 constexpr int32_t kForeignVIRefErr = 1026;
 constexpr int32_t kPrivilegedErr = 1032;  // a download before the password was confirmed
 constexpr uint32_t kIdleState = 1;
+constexpr int32_t kNotInMemoryErr = 1004;  // an attach of a VI the target does not hold
 
 std::string ReadFile(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);
@@ -249,8 +251,8 @@ wire::HttpReply Get(uint16_t port, std::string const& request) {
     return wire::ParseHttpReply(wire::HttpExchange(kLoopback, port, request, kWaitMs).bytes);
 }
 
-// Reads the application's name, version text and VI list.
-void ExpectApplicationProperties(wire::VIServerClient& c, uint32_t uid, char const* listedVI) {
+// Asks for the application's name, version text and VI list; the answer.
+std::optional<wire::Frame> AskApplicationProperties(wire::VIServerClient& c, uint32_t uid) {
     std::vector<wire::VectorEntry> props(3);
     int32_t const selectors[] = {0, 2, 8};
     for (size_t i = 0; i < props.size(); ++i) {
@@ -261,8 +263,29 @@ void ExpectApplicationProperties(wire::VIServerClient& c, uint32_t uid, char con
     wire::Bytes body = wire::EncodeVector(11, kAppVectorSend, false, props, wire::Writer().U32(0).bytes());
     wire::Bytes const options = wire::Writer().U32(0).bytes();
     body.insert(body.end(), options.begin(), options.end());
-    ASSERT_TRUE(c.Send(0, kAppVectorSend, uid, body));
-    std::optional<wire::Frame> const f = c.AwaitUid(uid, kWaitMs);
+    if (!c.Send(0, kAppVectorSend, uid, body))
+        return std::nullopt;
+    return c.AwaitUid(uid, kWaitMs);
+}
+
+// The names of the application's VI list; none when unanswered.
+std::optional<std::vector<std::string>> ListedVIs(wire::VIServerClient& c, uint32_t uid) {
+    std::optional<wire::Frame> const f = AskApplicationProperties(c, uid);
+    if (!f || f->header.messageId != kAppVectorReturn || f->header.error != 0)
+        return std::nullopt;
+    wire::Reader r(f->body);
+    auto const reply = wire::DecodeVectorReply(r, 11, false);
+    if (!reply || reply->errCode != 0 || reply->entries.size() != 3 || !reply->entries[2].value)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (wire::Value const& name : reply->entries[2].value->elems)
+        names.push_back(name.text);
+    return names;
+}
+
+// Reads the application's name, version text and VI list.
+void ExpectApplicationProperties(wire::VIServerClient& c, uint32_t uid, char const* listedVI) {
+    std::optional<wire::Frame> const f = AskApplicationProperties(c, uid);
     ASSERT_TRUE(f) << "no answer to the property vector";
     EXPECT_EQ(f->header.messageId, kAppVectorReturn);
     ASSERT_EQ(f->header.error, 0);
@@ -495,6 +518,128 @@ void HostRefused(ZbrtServers& z) {
     EXPECT_TRUE(z.Files() == before) << "a refused download writes nothing";
 }
 
+// One admitted host with many VIs, each run many times, one at a time.
+constexpr int kLoadVIs = 50;
+constexpr int kLoadRuns = 20;
+constexpr int64_t kLoadLimitMs = 120000;  // for all the host's waits together
+
+std::string LoadName(int i) {
+    return "sumcall-" + std::to_string(i) + ".vi";
+}
+
+// The packets of the op-code received, by host channel.
+std::map<uint32_t, int> CountByHostChannel(wire::HTPClient const& client, uint32_t opCode) {
+    std::map<uint32_t, int> counts;
+    for (wire::HTPMessage const& m : client.Record())
+        if (m.header.opCode == opCode)
+            ++counts[m.header.hostChannelID];
+    return counts;
+}
+
+// The sequence numbers that the answers of the op-codes answered more than
+// once, and how many answers there were.
+std::vector<uint32_t> AnsweredTwice(wire::HTPClient const& client, std::vector<uint32_t> const& answers,
+                                    int* total) {
+    std::map<uint32_t, int> seen;
+    *total = 0;
+    for (wire::HTPMessage const& m : client.Record())
+        if (std::find(answers.begin(), answers.end(), m.header.opCode) != answers.end()) {
+            ++seen[m.header.answeredSeq];
+            ++*total;
+        }
+    std::vector<uint32_t> twice;
+    for (auto const& [seq, n] : seen)
+        if (n > 1)
+            twice.push_back(seq);
+    return twice;
+}
+
+void HostLoad(ZbrtServers& z) {
+    wire::HTPClient c;
+    ASSERT_TRUE(c.Connect(kLoopback, z.hostPort, kWaitMs));
+    int64_t const deadline = wire::SteadyNowMs() + kLoadLimitMs;
+    wire::HTPHostSession host(c, kWaitMs, deadline);
+    bool confirmed = false;
+    ASSERT_TRUE(host.Admit("", &confirmed)) << host.FailedStep();
+    EXPECT_TRUE(confirmed);
+    std::string const image = ReadFile(fs::path(ZB_FIXTURE_DIR) / "sumcall.vi");
+    std::vector<wire::HTPVIChannel> vis;
+    for (int i = 0; i < kLoadVIs; ++i) {
+        wire::HTPDownloadTail tail;
+        tail.name = LoadName(i);
+        tail.image.assign(image.begin(), image.end());
+        tail.signature[0] = uint8_t(i);
+        std::optional<wire::HTPVIChannel> const vi = host.Download(tail, 1 + uint32_t(i));
+        ASSERT_TRUE(vi) << tail.name << ": " << host.FailedStep() << ", error " << host.Error();
+        EXPECT_EQ(host.State("download state", vi->host).value_or(0), kIdleState) << tail.name;
+        ASSERT_TRUE(host.Attach(tail.name, vi->host)) << tail.name << ": error " << host.Error();
+        vis.push_back(*vi);
+    }
+    wire::VIServerClient server;
+    ASSERT_TRUE(Greeted(server, z.viPort));
+    std::vector<std::string> const listed = ListedVIs(server, 0x501).value_or(std::vector<std::string>{});
+    for (int i = 0; i < kLoadVIs; ++i)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), LoadName(i)), listed.end()) << LoadName(i) << " listed";
+
+    // Round after round each VI runs once with its own N; a run's end is
+    // awaited before the next request.
+    for (int run = 0; run < kLoadRuns; ++run)
+        for (int i = 0; i < kLoadVIs; ++i) {
+            wire::HTPVIChannel const vi = vis[size_t(i)];
+            int32_t const n = run * kLoadVIs + i + 1;
+            SCOPED_TRACE(LoadName(i) + " run " + std::to_string(run));
+            ASSERT_TRUE(host.SetInt32(vi, 0, n) && host.Run(LoadName(i), vi.host) &&
+                        host.State("run state", vi.host))
+                << host.FailedStep() << ", error " << host.Error();
+            std::optional<uint32_t> const end = host.State("run end state", vi.host);
+            ASSERT_TRUE(end) << "no state block at the run's end";
+            EXPECT_EQ(*end, kIdleState) << "idle at the run's end";
+            EXPECT_EQ(host.ReadInt32(vi, 1).value_or(-1), SumTo(n));
+        }
+    for (wire::HTPVIChannel const vi : vis)
+        ASSERT_TRUE(host.Close(vi)) << "host channel " << vi.host;
+    ASSERT_TRUE(host.Ping()) << "all the target queued before the ping has come";
+
+    int answers = 0;
+    std::vector<uint32_t> const twice =
+        AnsweredTwice(c, {wire::kHTPOpConfirmPasswordAck, wire::kHTPOpDownLoadAck, wire::kHTPOpAttachAck,
+                          wire::kHTPOpUserUpdateDCODisplayAck, wire::kHTPOpDoRunCommandAck, wire::kHTPOpPingAck},
+                      &answers);
+    EXPECT_TRUE(twice.empty()) << twice.size() << " requests answered twice, the first "
+                               << (twice.empty() ? 0 : twice.front());
+    EXPECT_EQ(answers, 2 + kLoadVIs * (2 + 2 * kLoadRuns)) << "every request answered once";
+    std::map<uint32_t, int> const states = CountByHostChannel(c, wire::kHTPOpVIStateInfo);
+    std::map<uint32_t, int> const closed = CountByHostChannel(c, wire::kHTPOpInstrumentClosed);
+    for (wire::HTPVIChannel const vi : vis) {
+        auto const count = [&](std::map<uint32_t, int> const& m) { return m.count(vi.host) ? m.at(vi.host) : 0; };
+        EXPECT_EQ(count(states), 1 + 2 * kLoadRuns) << "host channel " << vi.host << ": the download's, then two a run";
+        EXPECT_EQ(count(closed), 1) << "host channel " << vi.host;
+    }
+
+    // Nothing is left: the VIs are neither attachable nor listed, and
+    // requests on their channels go unanswered.
+    for (int i = 0; i < kLoadVIs; ++i) {
+        wire::HTPHostSession probe(c, kWaitMs, deadline);
+        EXPECT_FALSE(probe.Attach(LoadName(i), vis[size_t(i)].host));
+        EXPECT_EQ(probe.Error(), kNotInMemoryErr) << LoadName(i);
+    }
+    size_t const received = c.Record().size();
+    for (wire::HTPVIChannel const vi : vis) {
+        wire::HTPHeader close;
+        close.opCode = wire::kHTPOpCloseInstrument;
+        close.hostChannelID = vi.host;
+        close.channelID = vi.target;
+        c.SendNext(close);
+    }
+    wire::HTPHostSession barrier(c, kWaitMs, deadline);
+    ASSERT_TRUE(barrier.Ping());
+    EXPECT_EQ(c.Record().size(), received + 1) << "only the ping is answered";
+    std::optional<std::vector<std::string>> const after = ListedVIs(server, 0x502);
+    ASSERT_TRUE(after);
+    for (std::string const& name : *after)
+        EXPECT_EQ(name.rfind("sumcall-", 0), std::string::npos) << name << " is still listed";
+}
+
 // 64 KB of noise on a port, sent as long as the engine takes it.
 void Noise(uint16_t port) {
     std::mt19937 random(port);
@@ -570,6 +715,7 @@ std::vector<Scenario> Scenarios() {
         {"RefusedByDefault", false, RefusedByDefault},
         {"HostRunsAVI", true, HostRunsAVI},
         {"HostRefused", false, HostRefused},
+        {"HostLoad", true, HostLoad},
         {"StaticFile", false, StaticFile},
         {"BadBytes", false, BadBytes},
         {"ShutdownWithClients", false, ShutdownWithClients},

@@ -96,9 +96,15 @@ std::optional<HTPMessage> HTPClient::Receive(int timeoutMs) {
 }
 
 std::optional<HTPMessage> HTPClient::Await(uint32_t opCode, std::optional<uint32_t> answeredSeq, int timeoutMs) {
-    auto matches = [&](HTPMessage const& m) {
-        return m.header.opCode == opCode && (!answeredSeq || m.header.answeredSeq == *answeredSeq);
-    };
+    return AwaitMatch(
+        [&](HTPMessage const& m) {
+            return m.header.opCode == opCode && (!answeredSeq || m.header.answeredSeq == *answeredSeq);
+        },
+        timeoutMs);
+}
+
+std::optional<HTPMessage> HTPClient::AwaitMatch(std::function<bool(HTPMessage const&)> const& matches,
+                                                int timeoutMs) {
     for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
         if (matches(*it)) {
             HTPMessage m = std::move(*it);

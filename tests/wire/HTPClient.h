@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ public:
     bool LittleEndian() const { return m_little; }
 
     std::optional<HTPMessage> Receive(int timeoutMs);
+    // The first packet that matches; those passed stay waiting.
+    std::optional<HTPMessage> AwaitMatch(std::function<bool(HTPMessage const&)> const& matches, int timeoutMs);
     // The first packet of the op-code (and answering answeredSeq, when given).
     std::optional<HTPMessage> Await(uint32_t opCode, std::optional<uint32_t> answeredSeq, int timeoutMs);
     // Reads until the target closes; false when it did not by the deadline.

@@ -9,28 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "wire/HTPClient.h"
+#include "wire/HTPHostSession.h"
 
 namespace wire {
-
-// Op-codes of the road, host to target and back.
-enum : uint32_t {
-    kHTPOpAttach = 3,
-    kHTPOpDoRunCommand = 4,
-    kHTPOpUserUpdateDCODisplay = 6,
-    kHTPOpDownLoad = 9,
-    kHTPOpCloseInstrument = 13,
-    kHTPOpGetDCOVal = 15,
-    kHTPOpConfirmPassword = 81,
-    kHTPOpDoRunCommandAck = 1105,
-    kHTPOpUserUpdateDCODisplayAck = 1109,
-    kHTPOpDownLoadAck = 1112,
-    kHTPOpScheduleUpdateDCODisplay = 1114,
-    kHTPOpVIStateInfo = 1118,
-    kHTPOpInstrumentClosed = 1125,
-    kHTPOpAttachAck = 1126,
-    kHTPOpConfirmPasswordAck = 1204,
-};
 
 struct HostRunRequest {
     std::string name;  // the VI's name on the target
@@ -53,13 +34,6 @@ struct HostRunResult {
     std::vector<uint32_t> states;
     int32_t output = 0;
 };
-
-// The execution state (tail word 4) of a VI state block; 0 when the tail
-// is too short.
-uint32_t HTPExecState(HTPMessage const& stateInfo);
-// The Int32 value of a display update (after its n 12-byte entries); false
-// when the packet does not hold one.
-bool HTPDisplayInt32(HTPMessage const& update, int32_t* value);
 
 // The road over a connected client.
 HostRunResult HTPHostRun(HTPClient& client, HostRunRequest const& request);

@@ -204,6 +204,9 @@ MgErr BuildDisplayUpdate(RTBuild& b) {
 }
 
 MgErr BuildVIState(RTBuild& b) {
+    // The host waits for its attach answer: without a VI it is the header alone.
+    if (b.msg->opCode == kOpAttachAck && !b.vi)
+        return mgNoErr;
     if (!b.ds || !b.vi)
         return mgArgErr;
     int32_t const n = HiliteCount(b.ds);

@@ -237,6 +237,32 @@ TEST_F(RTMessageBuildTest, TheVIStateBlockOfAttachAndStateMessages) {
     VI()->SetDataBlock(DS());
 }
 
+// The host waits for the answer to its attach: one for a VI that is not
+// there is sent as the header alone, while a state message without a VI is
+// not sent at all.
+TEST_F(RTMessageBuildTest, AnAttachAcknowledgementWithoutAVIIsTheHeaderAlone) {
+    for (uint32_t op : {uint32_t{kOpAttachAck}, uint32_t{kOpVIStateInfo}}) {
+        MsgInfo m = Msg(op);
+        m.linkObj = nullptr;
+        m.error = 1004;
+        unsigned char* packet = nullptr;
+        uint32_t length = 0;
+        MgErr const err = m_conn->BuildPacket(&m, &packet, &length);
+        if (op == kOpVIStateInfo) {
+            EXPECT_TRUE(err != mgNoErr || length == 0) << "no VI, no state";
+            continue;
+        }
+        ASSERT_EQ(err, mgNoErr);
+        ASSERT_EQ(length, 100u);
+        wire::HTPHeader const h = wire::DecodeHTPHeader(packet);
+        EXPECT_EQ(h.opCode, uint32_t{kOpAttachAck});
+        EXPECT_EQ(h.error, 1004);
+        EXPECT_EQ(h.answeredSeq, 4u);
+        EXPECT_EQ(h.hostChannelID, 3u);
+        EXPECT_EQ(h.tailSz, 0);
+    }
+}
+
 TEST_F(RTMessageBuildTest, AnAttachAcknowledgementCarriesTheHighlightRecords) {
     VI()->SetVIInstrState(0x40);
     uint32_t records[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
