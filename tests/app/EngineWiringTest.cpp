@@ -191,7 +191,6 @@ constexpr Unwired kUnwired[] = {
     {"RTCommandHooks.releaseControl", "remote-panel operations (FPPReleaseControl)"},
     {"RTCommandHooks.stopContextProfiling", "execution system (context profiling)"},
     {"RTCommandHooks.releaseAppRes", "application start-up (application resource file)"},
-    {"RTActionHooks.contextVICount", "linker (VIs of a context)"},
     {"RTActionHooks.remoteDebugClientAdmitted", "remote-debugging server"},
     {"RTAliasHooks.setMachineAlias", "machine aliases of the project libraries"},
     {"RTDownloadHooks.unpackPanelData", "panel data packets of the host-target protocol"},

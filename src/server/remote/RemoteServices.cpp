@@ -1,5 +1,6 @@
 #include "server/remote/RemoteServices.h"
 
+#include <mutex>
 #include <new>
 
 #include "context/app/ContextServices.h"
@@ -7,6 +8,7 @@
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "linker/vihooks/VITestSet.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/commands/RTCodeLibraries.h"
 #include "server/remote/commands/RTCommandAction.h"
@@ -45,6 +47,10 @@ void InstallRemoteServices() {
     GetRTActionHooks().establishAction = FPProtoSrvrEstablishAction;
     GetRTActionHooks().commandAction = RTEmbCommandAction;
     GetRTActionHooks().resumeSyncEntry = RTResumeSyncEntry;
+    GetRTActionHooks().contextVICount = [](ZBContext* context) {
+        std::lock_guard<std::recursive_mutex> hold(TestSetMutex());
+        return static_cast<uint32_t>(TestSetCount(context));
+    };
     GetStartupStepHooks().initHostTarget = RTTargetStartup;
     GetContextServices().isValidRTProtocol = IsValidRTProtocol;
     MainEventServices& me = GetMainEventServices();

@@ -23,6 +23,7 @@
 #include "editor/base/MainEventServices.h"
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
+#include "linker/vihooks/VITestSet.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
 #include "manager/net/TCPConnections.h"
@@ -42,8 +43,10 @@
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/packets/HTPVerifier.h"
 #include "support/TestThreads.h"
+#include "support/VITestSupport.h"
 #include "wire/FakeLineServer.h"
 #include "wire/HTPClient.h"
+#include "support/VITestSupport.h"
 
 namespace {
 
@@ -170,6 +173,20 @@ private:
     UHandle m_savedAccess = nullptr;
     CPStrHandle m_accessText = nullptr;
 };
+
+TEST_F(RTListenerTest, TheGreetingsAnswerCountsTheVIsOfTheContext) {
+    auto const a = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "a.vi"), m_chain->context);
+    auto const b = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "b.vi"), m_chain->context);
+    AddToTestSet(a.get());
+    AddToTestSet(b.get());
+    ASSERT_EQ(Start(), mgNoErr);
+    std::optional<wire::HTPGreetingAnswer> const answer = Greet(NewClient(), wire::kHTPBigEndianHost);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->viCount, 2u);
+    Stop();
+    RemoveFromTestSet(a.get());
+    RemoveFromTestSet(b.get());
+}
 
 TEST_F(RTListenerTest, ACorrectGreetingGetsTheExactAnswerAndIsEstablished) {
     ASSERT_EQ(Start(), mgNoErr);
