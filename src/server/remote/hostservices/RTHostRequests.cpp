@@ -151,7 +151,7 @@ uint32_t TwoButtonAlertToHost(int32_t textKind, void const* text, unsigned char 
                               unsigned char const* second, uint32_t secondWord, uint32_t word1, uint32_t word2) {
     RTProtocol* const protocol = ServerProtocol(DefaultContext());
     if (!protocol || !Established(protocol))
-        return 0;
+        return kRTHostNotConnectedErr;
     RTHostAlert alert;
     alert.textKind = textKind;
     alert.text = text;
