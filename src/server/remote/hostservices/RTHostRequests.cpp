@@ -91,7 +91,7 @@ bool DynamicDownloadAllowed() {
 int32_t ForwardAlert(int32_t buttons, unsigned char const* msg, unsigned char const* b1, unsigned char const* b2) {
     if (buttons == 2)
         return static_cast<int32_t>(TwoButtonAlertToHost(kRTAlertPString, msg, b1, b2, 0, 0, 0));
-    return OneButtonAlertToHost(kRTAlertPString, msg, b1, 0, 0) == mgNoErr ? 1 : 0;
+    return OneButtonAlertToHost(kRTAlertPString, msg, b1, 0, 0);
 }
 
 }  // namespace

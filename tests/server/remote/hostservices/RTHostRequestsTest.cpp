@@ -202,4 +202,12 @@ TEST_F(RTHeadlessAlertTest, WithoutAHostTheOneButtonAlertAnswers0Or64AndTheTwoBu
     EXPECT_EQ(answers.second, (Answers{64, 64})) << "host not established";
 }
 
+TEST_F(RTHeadlessAlertTest, TheEnginesAlertsAnswerWhatTheHostServiceAnswers) {
+    auto const answers = WithoutHost([] {
+        return Answers{ForwardAlertToHost(1, kMsg, nullptr, nullptr), ForwardAlertToHost(2, kMsg, nullptr, nullptr)};
+    });
+    EXPECT_EQ(answers.first, (Answers{0, 64})) << "no protocol server";
+    EXPECT_EQ(answers.second, (Answers{64, 64})) << "host not established";
+}
+
 }  // namespace
