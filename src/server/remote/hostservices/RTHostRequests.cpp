@@ -169,8 +169,8 @@ MgErr PingHost(RTProtocol* protocol, VirtualInstrument* vi) {
     RTConnection* conn = nullptr;
     if (vi) {
         protocol = ZBContextIsValid(vi->GetContext()) ? vi->GetContext()->GetRTProtocol() : nullptr;
-        conn = IsValidRTProtocol(protocol) ? protocol->GetConnection() : nullptr;
-        if (!IsValidRTConnection(conn) || !ChannelOf(conn, vi->GetLinkObj()))
+        conn = RTLiveConnection(protocol);
+        if (!conn || !ChannelOf(conn, vi->GetLinkObj()))
             return mgNoErr;
     }
     if (!IsValidRTProtocol(protocol))
@@ -204,13 +204,13 @@ extern "C" MgErr HZBDownLoadRequest(ZBContext* context, Path_t** path, unsigned 
     MgErr answerErr = mgNoErr;
     if (!err)
         err = MakeProtocolSyncCall(protocol, &msg, kOpDownLoadRequestAck, &answerErr, 0, 0, nullptr);
-    if (name) {
+    // The wait ran the event loop: the context and its host may be gone.
+    RTConnection* const conn = ZBContextIsValid(context) ? RTLiveConnection(protocol) : nullptr;
+    if (name && conn) {
         VirtualInstrument* const vi =
             FindVIByIdentity(LinkIdentity(name, context, nullptr, LinkIdentity::kArchiveUnknown));
-        RTConnection* const conn = protocol->GetConnection();
-        if (vi && IsValidRTConnection(conn))
-            if (ChanInfo* const chan = ChannelOf(conn, vi->GetLinkObj()))
-                chan->flags |= kChanDownloadedOnRequest;
+        if (ChanInfo* const chan = vi ? ChannelOf(conn, vi->GetLinkObj()) : nullptr)
+            chan->flags |= kChanDownloadedOnRequest;
     }
     return err ? err : answerErr;
 }
