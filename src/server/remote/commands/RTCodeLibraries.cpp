@@ -113,11 +113,13 @@ bool ReadPaths(uint8_t const* tail, int32_t tailSz, PathList* list) {
 }
 
 // Whether the library of the path's last component loads; it is unloaded
-// again at once.
+// again at once. A name with a NUL byte names no library (its C text would
+// name another).
 uint32_t TestOne(int32_t index, Path_t** path) {
     Report(__LINE__) << "Path received #" << index << ": " << path;
     MODULE_ID library = nullptr;
-    if (unsigned char const* const name = FIsAPath(path) && FDepth(path) > 0 ? FLastNamePtr(path) : nullptr)
+    unsigned char const* const name = FIsAPath(path) && FDepth(path) > 0 ? FLastNamePtr(path) : nullptr;
+    if (IsPlainFileName(name))
         LoadResourceDirLibrary(PText(name).c_str(), &library);
     if (!library) {
         Report(__LINE__) << "library is unloadable";
