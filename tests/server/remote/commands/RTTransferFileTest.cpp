@@ -10,6 +10,7 @@
 
 #include "context/execbehavior/RTOpCodes.h"
 #include "platform/HostRootSandbox.h"
+#include "platform/PlatformFiles.h"
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/commands/RTTransferFile.h"
@@ -53,7 +54,7 @@ TEST_P(RTTransferFileTest, MissingFoldersBelowTheRootAreMadeAndTheFileWrittenWit
     ASSERT_EQ(stat(m_root.Host("/c/deep/er/x.bin").c_str(), &st), 0);
     mode_t const mask = umask(0);
     umask(mask);
-    EXPECT_EQ(st.st_mode & 0777, kRTTransferFileMode & ~mask);
+    EXPECT_EQ(st.st_mode & 0777, kPlatformNoFollowFileMode & ~mask);
 }
 
 TEST_P(RTTransferFileTest, AnExistingFileIsReplacedAndAnEmptyOneMade) {
