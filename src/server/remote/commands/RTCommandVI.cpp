@@ -9,7 +9,6 @@
 #include "exec/kernel/ExecContextCommands.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/VIExecState.h"
-#include "manager/report/DebugStream.h"
 #include "panel/fpdata/TransferData.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -21,8 +20,6 @@
 #include "server/remote/packets/HTPPacket.h"
 #include "server/remote/paneldata/RTObserverNotices.h"
 #include "vi/VirtualInstrument.h"
-
-static const char _rcsid_[] = "";
 
 namespace {
 
