@@ -138,12 +138,7 @@ MgErr OneButtonAlertToHost(int32_t textKind, void const* text, unsigned char con
         return mgNoErr;
     if (!Established(protocol))
         return kRTHostNotConnectedErr;
-    RTHostAlert alert;
-    alert.textKind = textKind;
-    alert.text = text;
-    alert.title = title;
-    alert.words[0] = word1;
-    alert.words[1] = word2;
+    RTHostAlert const alert{.textKind = textKind, .text = text, .title = title, .words = {word1, word2}};
     return RTAlertHost(protocol, false, alert, nullptr);
 }
 
@@ -152,14 +147,12 @@ uint32_t TwoButtonAlertToHost(int32_t textKind, void const* text, unsigned char 
     RTProtocol* const protocol = ServerProtocol(DefaultContext());
     if (!protocol || !Established(protocol))
         return kRTHostNotConnectedErr;
-    RTHostAlert alert;
-    alert.textKind = textKind;
-    alert.text = text;
-    alert.title = title;
-    alert.second = second;
-    alert.secondWord = secondWord;
-    alert.words[0] = word1;
-    alert.words[1] = word2;
+    RTHostAlert const alert{.textKind = textKind,
+                            .text = text,
+                            .title = title,
+                            .second = second,
+                            .secondWord = secondWord,
+                            .words = {word1, word2}};
     uint32_t button = 0;
     RTAlertHost(protocol, true, alert, &button);
     return button;
