@@ -1,5 +1,6 @@
 // Seeds of the host's library, file transfer and alias tails: whole ones,
-// cut ones and ones whose lengths lie.
+// cut ones, ones whose lengths lie and paths whose names are no file names.
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -29,6 +30,20 @@ Bytes FlatPath(std::string const& text) {
     return out;
 }
 
+// A flattened absolute path of the components as they are, which the path
+// parser would never make: a step up or a NUL byte inside a name.
+Bytes RawPath(std::initializer_list<std::string> names) {
+    Bytes body{0, 0, 0, uint8_t(names.size())};
+    for (std::string const& n : names) {
+        body.push_back(uint8_t(n.size()));
+        body.insert(body.end(), n.begin(), n.end());
+    }
+    Bytes out{'P', 'T', 'H', '0'};
+    Word(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
 Bytes ZBSB(bool resourceForm, uint32_t length) {
     Bytes b;
     Word(b, 9);
@@ -54,6 +69,12 @@ void WriteRTHostFileSeeds(SeedCorpus& corpus) {
         Bytes tail = FlatPath(paths[i]);
         tail.insert(tail.end(), {'d', 'a', 't', 'a'});
         corpus.Add("RTTransferTargetFuzz", "path-" + std::to_string(i), tail);
+    }
+    Bytes const raw[] = {RawPath({"c", "..", "etc", "x"}), RawPath({"c", std::string("x\0y", 3)})};
+    for (size_t i = 0; i < std::size(raw); ++i) {
+        Bytes tail = raw[i];
+        tail.insert(tail.end(), {'d', 'a', 't', 'a'});
+        corpus.Add("RTTransferTargetFuzz", "raw-" + std::to_string(i), tail);
     }
     Bytes aliases;
     Word(aliases, 2);

@@ -261,7 +261,7 @@ int PlatformFileOpenNoFollow(const char* enginePath, PlatformFile** file) {
     if (file == nullptr) return Err(EINVAL);
     *file = nullptr;
     return OpenStream(enginePath, file, [](const char* host) -> std::FILE* {
-        int const fd = ::open(host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int const fd = ::open(host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kPlatformNoFollowFileMode);
         if (fd < 0) return nullptr;
         std::FILE* stream = ::fdopen(fd, "w");
         if (stream == nullptr) {

@@ -53,8 +53,9 @@ int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile
 // anything, a symbolic link included, is at the name already.
 int PlatformFileCreatePrivate(const char* enginePath, PlatformFile** file);
 
-// Opens the file for writing, emptied or created (mode 0644), without following a symbolic link
-// at its name (ELOOP then).
+// Opens the file for writing, emptied or created (kPlatformNoFollowFileMode before the process's
+// mask), without following a symbolic link at its name (ELOOP then).
+inline constexpr unsigned kPlatformNoFollowFileMode = 0644;
 int PlatformFileOpenNoFollow(const char* enginePath, PlatformFile** file);
 
 // Closes the stream and frees the record, also when the close reports an error.

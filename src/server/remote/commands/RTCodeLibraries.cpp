@@ -29,9 +29,10 @@ namespace {
 constexpr char kSource[] = "server/rtprotocolsupp";
 constexpr MgErr kNoHostChannelErr = 74;
 constexpr size_t kNameOffset = 8;
-constexpr size_t kNameRoom = 260;
 constexpr size_t kCodeLengthOffset = 268;
 constexpr size_t kBlockLengthOffset = 272;
+// Any name's length byte and text lie before the code's length.
+static_assert(kNameOffset + sizeof RTZBSBTail::name <= kCodeLengthOffset);
 
 DebugStream Report(int line, _DebugOutputLevel level = kDPrintf) {
     return DebugStream(kSource, line, _rcsid_, level);
@@ -113,11 +114,13 @@ bool ReadPaths(uint8_t const* tail, int32_t tailSz, PathList* list) {
 }
 
 // Whether the library of the path's last component loads; it is unloaded
-// again at once.
+// again at once. A name with a NUL byte names no library (its C text would
+// name another).
 uint32_t TestOne(int32_t index, Path_t** path) {
     Report(__LINE__) << "Path received #" << index << ": " << path;
     MODULE_ID library = nullptr;
-    if (unsigned char const* const name = FIsAPath(path) && FDepth(path) > 0 ? FLastNamePtr(path) : nullptr)
+    unsigned char const* const name = FIsAPath(path) && FDepth(path) > 0 ? FLastNamePtr(path) : nullptr;
+    if (IsPlainFileName(name))
         LoadResourceDirLibrary(PText(name).c_str(), &library);
     if (!library) {
         Report(__LINE__) << "library is unloadable";
@@ -138,10 +141,7 @@ MgErr RTReadZBSBTail(uint8_t const* tail, int32_t tailSz, RTZBSBTail* out) {
     if (tailSz < kRTZBSBCodeOffset)
         return mgArgErr;
     out->resourceForm = GetALong(tail + 4) != 0;
-    unsigned char const nameLength = tail[kNameOffset];
-    if (nameLength + 1u > kNameRoom)
-        return mgArgErr;
-    std::memcpy(out->name, tail + kNameOffset, nameLength + 1u);
+    std::memcpy(out->name, tail + kNameOffset, tail[kNameOffset] + 1u);
     int32_t const room = tailSz - kRTZBSBCodeOffset;
     int32_t const length = GetALong(tail + (out->resourceForm ? kCodeLengthOffset : kBlockLengthOffset));
     if (length < 0 || length > room)

@@ -24,9 +24,9 @@ struct RTZBSBTail {
 };
 inline constexpr int32_t kRTZBSBCodeOffset = 276;
 
-// Reads the tail: 0, or 1 when it does not hold the fixed part, the name
-// has no room or its form's length runs past the tail (the host channel is
-// still read when there).
+// Reads the tail: 0, or 1 when it does not hold the fixed part or its
+// form's length runs past the tail (the host channel is still read when
+// there).
 MgErr RTReadZBSBTail(uint8_t const* tail, int32_t tailSz, RTZBSBTail* out);
 
 // The answer of the last loadability test for kOpTestDLLLoadableAck: i32 N,

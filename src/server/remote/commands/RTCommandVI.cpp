@@ -9,7 +9,6 @@
 #include "exec/kernel/ExecContextCommands.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/VIExecState.h"
-#include "manager/report/DebugStream.h"
 #include "panel/fpdata/TransferData.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -21,8 +20,6 @@
 #include "server/remote/packets/HTPPacket.h"
 #include "server/remote/paneldata/RTObserverNotices.h"
 #include "vi/VirtualInstrument.h"
-
-static const char _rcsid_[] = "";
 
 namespace {
 
@@ -81,18 +78,6 @@ void SendObserverStatus(RTEmbConnection* conn, RTCommandArgs const& args) {
         NoticeFPObserverStatus(conn, args.vi, observer->Status(), VIHasRemotePanelObserver(args.vi) ? 1 : 0);
 }
 
-// The channel of the VI's link object for the host channel.
-ChanInfo* AllocateVIChannel(RTEmbConnection* conn, RTCommandArgs const& args) {
-    if (args.channel)
-        return args.channel;
-    ChanInfo* const chan = CreateChannel(conn, args.HostChannel());
-    if (!chan)
-        return nullptr;
-    chan->linkObj = args.linkObj;
-    Call(GetRTChannelHooks().setEzbChannel, args.linkObj, chan->channel);
-    return chan;
-}
-
 struct DSByteRequest {
     int32_t opCode;
     RTDSByte which;
@@ -134,14 +119,15 @@ int32_t RTCodeDCODfltMsg(RTEmbConnection* conn, RTCommandArgs const& args) {
 }
 
 int32_t RTDSFPHeapStatus(RTEmbConnection* conn, RTCommandArgs const& args) {
+    // The dispatch finds a VI only through its channel, which keeps the
+    // host's heap number.
     if (args.vi && args.ds) {
-        ChanInfo* const chan = AllocateVIChannel(conn, args);
         uint32_t const heap = args.Word(kHTPParams);
         if (heap)
             RTSendForRequest(conn, args, kOpVIStateInfo, args.linkObj);
         Call(Hooks().setDataSpaceByte, args.ds, RTDSByte::windowOpen, args.Byte(55));
-        if (chan)
-            chan->words[2] = heap;
+        if (args.channel)
+            args.channel->words[2] = heap;
         Call(Hooks().attachFPHeap, args.ds, heap);
     }
     RTAckRequest(args, args.linkObj, args.HostChannel(), mgNoErr);

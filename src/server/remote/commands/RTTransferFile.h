@@ -2,7 +2,8 @@
 // file's bytes. Files are only written below "RTTarget.TransferRoot"
 // (default "/c"): a relative path is taken below it, an absolute one must
 // lie below it, no component may step up, name the current folder or hold
-// a separator, and no symbolic link may lead out of it.
+// a separator, and no symbolic link may lead out of it. They are made with
+// the platform's no-follow mode (0644 before the process's mask).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,6 @@
 
 inline constexpr char kRTTransferRootKey[] = "RTTarget.TransferRoot";
 inline constexpr char kRTDefaultTransferRoot[] = "/c";
-// The mode of transferred files (before the process's mask).
-inline constexpr uint32_t kRTTransferFileMode = 0644;
 
 // The engine path of the file the tail names below the root (its text as
 // the engine writes it), and where its bytes start: 0, or 1 for a tail

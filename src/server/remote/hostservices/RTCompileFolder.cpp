@@ -32,8 +32,10 @@ DebugStream Report(int line) {
     return DebugStream(kRTCompileFolderModule, line, _rcsid_, kDPrintf);
 }
 
+// An entry the listing could not examine (a link that leads nowhere) is
+// neither.
 bool IsContainer(ListedEntry const& e) {
-    return !(e.flags & kFIsFile) || e.type == kArchiveFileType;
+    return !(e.flags & (kFIsFile | kFNoInfo)) || e.type == kArchiveFileType;
 }
 
 bool IsLoadable(ListedEntry const& e) {
@@ -89,7 +91,9 @@ MgErr Walk(Path_t** path, ZBContext* context, int depth) {
     MgErr loadErr = mgNoErr;
     for (size_t i = 0; !err && i < entries.size(); ++i) {
         ListedEntry const& e = entries[i];
-        if (IsLoadable(e))
+        if (e.flags & kFNoInfo)
+            Report(__LINE__) << "CompileFolder: skipping " << PathTextString(paths[i].Get()).c_str();
+        else if (IsLoadable(e))
             if (MgErr const loaded = LoadFolderEntry(paths[i].Get(), e.name, e.type, context, archiveState))
                 loadErr = loaded;
     }

@@ -91,7 +91,7 @@ bool DynamicDownloadAllowed() {
 int32_t ForwardAlert(int32_t buttons, unsigned char const* msg, unsigned char const* b1, unsigned char const* b2) {
     if (buttons == 2)
         return static_cast<int32_t>(TwoButtonAlertToHost(kRTAlertPString, msg, b1, b2, 0, 0, 0));
-    return OneButtonAlertToHost(kRTAlertPString, msg, b1, 0, 0) == mgNoErr ? 1 : 0;
+    return OneButtonAlertToHost(kRTAlertPString, msg, b1, 0, 0);
 }
 
 }  // namespace
@@ -138,12 +138,7 @@ MgErr OneButtonAlertToHost(int32_t textKind, void const* text, unsigned char con
         return mgNoErr;
     if (!Established(protocol))
         return kRTHostNotConnectedErr;
-    RTHostAlert alert;
-    alert.textKind = textKind;
-    alert.text = text;
-    alert.title = title;
-    alert.words[0] = word1;
-    alert.words[1] = word2;
+    RTHostAlert const alert{.textKind = textKind, .text = text, .title = title, .words = {word1, word2}};
     return RTAlertHost(protocol, false, alert, nullptr);
 }
 
@@ -151,15 +146,13 @@ uint32_t TwoButtonAlertToHost(int32_t textKind, void const* text, unsigned char 
                               unsigned char const* second, uint32_t secondWord, uint32_t word1, uint32_t word2) {
     RTProtocol* const protocol = ServerProtocol(DefaultContext());
     if (!protocol || !Established(protocol))
-        return 0;
-    RTHostAlert alert;
-    alert.textKind = textKind;
-    alert.text = text;
-    alert.title = title;
-    alert.second = second;
-    alert.secondWord = secondWord;
-    alert.words[0] = word1;
-    alert.words[1] = word2;
+        return kRTHostNotConnectedErr;
+    RTHostAlert const alert{.textKind = textKind,
+                            .text = text,
+                            .title = title,
+                            .second = second,
+                            .secondWord = secondWord,
+                            .words = {word1, word2}};
     uint32_t button = 0;
     RTAlertHost(protocol, true, alert, &button);
     return button;
@@ -169,8 +162,8 @@ MgErr PingHost(RTProtocol* protocol, VirtualInstrument* vi) {
     RTConnection* conn = nullptr;
     if (vi) {
         protocol = ZBContextIsValid(vi->GetContext()) ? vi->GetContext()->GetRTProtocol() : nullptr;
-        conn = IsValidRTProtocol(protocol) ? protocol->GetConnection() : nullptr;
-        if (!IsValidRTConnection(conn) || !ChannelOf(conn, vi->GetLinkObj()))
+        conn = RTLiveConnection(protocol);
+        if (!conn || !ChannelOf(conn, vi->GetLinkObj()))
             return mgNoErr;
     }
     if (!IsValidRTProtocol(protocol))
@@ -204,13 +197,13 @@ extern "C" MgErr HZBDownLoadRequest(ZBContext* context, Path_t** path, unsigned 
     MgErr answerErr = mgNoErr;
     if (!err)
         err = MakeProtocolSyncCall(protocol, &msg, kOpDownLoadRequestAck, &answerErr, 0, 0, nullptr);
-    if (name) {
+    // The wait ran the event loop: the context and its host may be gone.
+    RTConnection* const conn = ZBContextIsValid(context) ? RTLiveConnection(protocol) : nullptr;
+    if (name && conn) {
         VirtualInstrument* const vi =
             FindVIByIdentity(LinkIdentity(name, context, nullptr, LinkIdentity::kArchiveUnknown));
-        RTConnection* const conn = protocol->GetConnection();
-        if (vi && IsValidRTConnection(conn))
-            if (ChanInfo* const chan = ChannelOf(conn, vi->GetLinkObj()))
-                chan->flags |= kChanDownloadedOnRequest;
+        if (ChanInfo* const chan = vi ? ChannelOf(conn, vi->GetLinkObj()) : nullptr)
+            chan->flags |= kChanDownloadedOnRequest;
     }
     return err ? err : answerErr;
 }

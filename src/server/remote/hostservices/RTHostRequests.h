@@ -45,7 +45,8 @@ MgErr RTAlertHost(RTProtocol* protocol, bool twoButtons, RTHostAlert const& aler
 // 64 when the host is not established.
 MgErr OneButtonAlertToHost(int32_t textKind, void const* text, unsigned char const* title, uint32_t word1,
                            uint32_t word2);
-// The button the host answers; 0 when none answered.
+// The button the host answers; 0 when the call failed, 64 without a
+// protocol server or an established host.
 uint32_t TwoButtonAlertToHost(int32_t textKind, void const* text, unsigned char const* title,
                               unsigned char const* second, uint32_t secondWord, uint32_t word1, uint32_t word2);
 

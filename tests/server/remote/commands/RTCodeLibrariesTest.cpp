@@ -85,6 +85,15 @@ TEST_P(RTLoadabilityTest, EachAnswerReplacesTheLastAndAHostileTailAnswersNone) {
     EXPECT_EQ(moduleFindByName(library.c_str()), nullptr);
 }
 
+TEST_P(RTLoadabilityTest, ANameThatOnlyStartsWithTheLibrarysIsNotLoaded) {
+    std::string const library = FileName(ZB_RT_TEST_LIBRARY);
+    Bytes tail = Tail({"/c/" + library + "@x"});
+    ASSERT_EQ(tail[tail.size() - 2], '@');
+    tail[tail.size() - 2] = 0;
+    EXPECT_EQ(Test(tail), (std::vector<uint32_t>{1, 0})) << "a NUL byte inside the name";
+    EXPECT_EQ(moduleFindByName(library.c_str()), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTLoadabilityTest, RTTestHostOrders(), RTTestHostOrderName);
 
 // The library download over the wire by a host that confirmed the

@@ -16,6 +16,7 @@ constexpr Handler kNeedProtocol[] = {
     {"FinishDownLoadZBSB", FinishDownLoadZBSB},
     {"TransferFile", TransferFile},
     {"ConfirmPassword", ConfirmPassword},
+    {"UserUpdateDCODisplay", UserUpdateDCODisplay},
 };
 
 TEST(RTCommandHandlersTest, WithoutTheirProtocolHandlersReportItAndStop) {

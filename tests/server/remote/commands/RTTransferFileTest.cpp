@@ -1,6 +1,7 @@
 // Files the host transfers, over loopback with a big- and a little-endian
 // host: folders made below the transfer root, the file's bytes and mode,
-// and every way out of the root refused with 1 and nothing written.
+// and every way out of the root, or name that is no plain file name,
+// refused with 1 and nothing written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "context/execbehavior/RTOpCodes.h"
 #include "platform/HostRootSandbox.h"
+#include "platform/PlatformFiles.h"
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/commands/RTTransferFile.h"
@@ -53,7 +55,7 @@ TEST_P(RTTransferFileTest, MissingFoldersBelowTheRootAreMadeAndTheFileWrittenWit
     ASSERT_EQ(stat(m_root.Host("/c/deep/er/x.bin").c_str(), &st), 0);
     mode_t const mask = umask(0);
     umask(mask);
-    EXPECT_EQ(st.st_mode & 0777, kRTTransferFileMode & ~mask);
+    EXPECT_EQ(st.st_mode & 0777, kPlatformNoFollowFileMode & ~mask);
 }
 
 TEST_P(RTTransferFileTest, AnExistingFileIsReplacedAndAnEmptyOneMade) {
@@ -114,6 +116,38 @@ TEST_P(RTTransferFileTest, EveryCutOfThePathAndALyingLengthAreRefused) {
     lying[7] = static_cast<uint8_t>(lying[7] + 40);
     EXPECT_EQ(Transfer(lying), 1);
     EXPECT_FALSE(fs::exists(m_root.Host("/c/cut.bin")));
+}
+
+// A flattened path built by hand, as a hostile host may send it: the
+// components as they are, none of them checked by a path parser.
+Bytes RawPath(bool absolute, std::vector<std::string> const& names) {
+    Bytes body{0, uint8_t(absolute ? 0 : 1), 0, uint8_t(names.size())};
+    for (std::string const& n : names) {
+        body.push_back(uint8_t(n.size()));
+        body.insert(body.end(), n.begin(), n.end());
+    }
+    Bytes out{'P', 'T', 'H', '0'};
+    AppendWord(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+TEST_P(RTTransferFileTest, ComponentsThatAreNoPlainNamesAreRefused) {
+    ASSERT_EQ(RawPath(true, {"c", "x.bin"}), FlatPath("/c/x.bin")) << "the hand-made form";
+    std::vector<std::string> const refused[] = {
+        {"c", "..", "x"}, {"c", ".", "x"}, {"c", "", "x"}, {"c", "a/b"}, {"c", "a\\b"}, {"c", std::string("a\0b", 3)},
+        {"c", ".."},
+    };
+    for (auto const& names : refused) {
+        for (bool absolute : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (absolute ? "absolute " : "relative ") << testing::PrintToString(names));
+            Bytes tail = RawPath(absolute, names);
+            tail.insert(tail.end(), {'n', 'o'});
+            EXPECT_EQ(Transfer(tail), 1);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(m_root.Host("/c")));
+    EXPECT_FALSE(fs::exists(m_root.Host("/x")));
 }
 
 INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTTransferFileTest, RTTestHostOrders(), RTTestHostOrderName);

@@ -1,6 +1,6 @@
 // The start-up folder walk over generated VI files: folders, archives and
-// plain files, a missing path, and a VI whose name is already loaded from
-// another folder.
+// plain files, a missing path, a VI whose name is already loaded from
+// another folder, and links that lead nowhere or round.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +79,18 @@ TEST_F(RTCompileFolderTest, ANameLoadedFromElsewhereIsReportedAndTheRestStillLoa
 }  // namespace
 
 namespace {
+
+TEST_F(RTCompileFolderTest, ADanglingLinkIsSkippedAndTheRestStillLoads) {
+    ZB_SKIP_WITHOUT_CODE();
+    Place("sum.vi", "/c/start/sum.vi");
+    std::error_code ec;
+    std::filesystem::create_symlink(m_box.Host("/c/gone"), m_box.Host("/c/start/gone"), ec);
+    if (ec)
+        GTEST_SKIP() << "no links here";
+    EXPECT_TRUE(Compile("/c/start")) << Reports();
+    EXPECT_NE(InMemory("sum.vi"), nullptr) << Reports();
+    EXPECT_NE(Reports().find("CompileFolder: skipping /c/start/gone"), std::string::npos) << Reports();
+}
 
 TEST_F(RTCompileFolderTest, AFolderLinkLoopEndsWithAnError) {
     MakeFolder("/c/start");

@@ -1,15 +1,18 @@
 // What the target asks of its host over loopback: alerts answered by the
 // host (one button, and two with the button it chose), a silent host ended
-// by the time-out, pings, and the dynamic download refused by default.
+// by the time-out, pings, the dynamic download refused by default, and the
+// headless alerts without a host.
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "context/app/UnknownContext.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "server/remote/RTConnTestSupport.h"
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/hostservices/RTHostRequests.h"
+#include "server/vis/refs/VIServerHooks.h"
 
 namespace {
 
@@ -150,6 +153,61 @@ TEST_F(RTDynamicDownloadTest, WithoutAllowDynamicDownloadTheRequestIsRefusedWith
     EXPECT_EQ(HZBDownLoadRequest(Context(), path, name, 0), kRTHostNotConnectedErr);
     EXPECT_EQ(HZBDownLoadRequest(nullptr, path, name, 0), mgNoErr);
     FDestroyPath(&path);
+}
+
+// The headless alerts of the engine as they reach the default context's
+// host, or answer without one.
+class RTHeadlessAlertTest : public rtdown::RTHostLoadTest {
+protected:
+    void SetUp() override {
+        rtdown::RTHostLoadTest::SetUp();
+        m_savedDefault = gUnknownZBContext;
+        m_savedForward = GetVIServerHooks().forwardAlert.load();
+        InstallHostRequestServices();
+    }
+    void TearDown() override {
+        gUnknownZBContext = m_savedDefault;
+        GetVIServerHooks().forwardAlert.store(m_savedForward);
+        rtdown::RTHostLoadTest::TearDown();
+    }
+
+    using Answers = std::vector<int64_t>;
+    // The answers of the one- and the two-button alert without a protocol
+    // server, then with a host not established; nothing may be queued.
+    template <class Ask>
+    std::pair<Answers, Answers> WithoutHost(Ask ask) {
+        ZBContext* none = nullptr;
+        gUnknownZBContext = &none;
+        Answers const noServer = ask();
+        ZBContext* context = Context();
+        gUnknownZBContext = &context;
+        ProtocolPart(m_protocol)->state = kRTProtoAccepted;
+        Answers const notEstablished = ask();
+        ProtocolPart(m_protocol)->state = kRTProtoEstablished;
+        EXPECT_TRUE(Drain().empty());
+        return {noServer, notEstablished};
+    }
+
+    static constexpr unsigned char kMsg[] = "\002hi";
+    ZBContext** m_savedDefault = nullptr;
+    decltype(GetVIServerHooks().forwardAlert.load()) m_savedForward = nullptr;
+};
+
+TEST_F(RTHeadlessAlertTest, WithoutAHostTheOneButtonAlertAnswers0Or64AndTheTwoButtonOne64) {
+    auto const answers = WithoutHost([] {
+        return Answers{OneButtonAlertToHost(kRTAlertPString, kMsg, nullptr, 0, 0),
+                       TwoButtonAlertToHost(kRTAlertPString, kMsg, nullptr, nullptr, 0, 0, 0)};
+    });
+    EXPECT_EQ(answers.first, (Answers{0, 64})) << "no protocol server";
+    EXPECT_EQ(answers.second, (Answers{64, 64})) << "host not established";
+}
+
+TEST_F(RTHeadlessAlertTest, TheEnginesAlertsAnswerWhatTheHostServiceAnswers) {
+    auto const answers = WithoutHost([] {
+        return Answers{ForwardAlertToHost(1, kMsg, nullptr, nullptr), ForwardAlertToHost(2, kMsg, nullptr, nullptr)};
+    });
+    EXPECT_EQ(answers.first, (Answers{0, 64})) << "no protocol server";
+    EXPECT_EQ(answers.second, (Answers{64, 64})) << "host not established";
 }
 
 }  // namespace
