@@ -146,9 +146,11 @@ bool VIHasRemotePanelObserver(VirtualInstrument* vi) {
 
 void ReportLocalFPObserverStatus(VirtualInstrument* vi) {
     ZBContext* const context = vi ? vi->GetContext() : nullptr;
-    RTEmbConnection* const conn = context ? context->GetRTProtocolConnection() : nullptr;
-    if (!conn)
-        return;
+    if (RTEmbConnection* const conn = context ? context->GetRTProtocolConnection() : nullptr)
+        ReportLocalFPObserverStatus(conn, vi);
+}
+
+void ReportLocalFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi) {
     int32_t status = 0;
     {
         Hold hold(ObserversListRights());

@@ -11,6 +11,7 @@
 
 class Connection;
 class FPObserver;
+class RTEmbConnection;
 class VirtualInstrument;
 
 // The observer-list lock of the protocol globals (owner-recursive).
@@ -37,6 +38,9 @@ bool VIHasRemotePanelObserver(VirtualInstrument* vi);
 // kOpUpdateFPObserverStatus for the VI's local observer, when the VI's
 // context has a host-target connection.
 void ReportLocalFPObserverStatus(VirtualInstrument* vi);
+// The same to the given connection; the observer is read under the list's
+// lock.
+void ReportLocalFPObserverStatus(RTEmbConnection* conn, VirtualInstrument* vi);
 
 // The engine's start-up: observer factories and remote-panel queries.
 void InstallFPObserverServices();

@@ -1,5 +1,7 @@
 // Requests on the VI of the request's channel. Without the VI the action is
 // skipped; the acknowledgement, if any, carries the table's error for that.
+#include <mutex>
+
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/base/ExecRecordAccess.h"
@@ -18,7 +20,6 @@
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTSingleStep.h"
 #include "server/remote/packets/HTPPacket.h"
-#include "server/remote/paneldata/RTObserverNotices.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -71,11 +72,6 @@ MgErr SetFreeRunIfAllowed(RTCommandArgs const& args, void (*set)(VirtualInstrume
         return kVIStateErr;
     set(args.vi);
     return mgNoErr;
-}
-
-void SendObserverStatus(RTEmbConnection* conn, RTCommandArgs const& args) {
-    if (FPObserver* const observer = GetLocalFPObserver(args.vi))
-        NoticeFPObserverStatus(conn, args.vi, observer->Status(), VIHasRemotePanelObserver(args.vi) ? 1 : 0);
 }
 
 struct DSByteRequest {
@@ -132,7 +128,7 @@ int32_t RTDSFPHeapStatus(RTEmbConnection* conn, RTCommandArgs const& args) {
     }
     RTAckRequest(args, args.linkObj, args.HostChannel(), mgNoErr);
     if (args.vi)
-        SendObserverStatus(conn, args);
+        ReportLocalFPObserverStatus(conn, args.vi);
     return 1;
 }
 
@@ -328,8 +324,11 @@ int32_t RTSignalFPActivity(RTEmbConnection*, RTCommandArgs const& args) {
 
 int32_t RTControlVI(RTEmbConnection*, RTCommandArgs const& args) {
     return OnVI(args, [](RTCommandArgs const& a) {
-        if (FPObserver* const observer = GetLocalFPObserver(a.vi))
-            observer->SetFPObserverStatusInternal(1);
+        {
+            std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
+            if (FPObserver* const observer = GetLocalFPObserver(a.vi))
+                observer->SetFPObserverStatusInternal(1);
+        }
         Call(Hooks().releaseControl, a.vi, a.Word(kHTPParams) != 4 ? 1 : 0, 1);
     });
 }
