@@ -91,7 +91,10 @@ enum : int32_t { kNCReadStandard = 0, kNCReadBuffered = 1, kNCReadCRLF = 2, kNCR
 struct NCSettings {
     bool dnsLookupEnabled = true;  // "DNSLookupEnabled": NCIPToStr2 may ask for host names
     bool setReuseAddr = false;     // "SocketSetReuseAddr"
-    int32_t listenBacklog = 5;     // "SocketListenBacklog"
+    // "SocketListenBacklog": a connect that finds the backlog full is dropped
+    // and tried again only after seconds, and accepting waits for the
+    // user-interface thread, so it holds a burst of the servers' 64 clients.
+    int32_t listenBacklog = 128;
     int32_t sendBufferSize = -1;   // "SocketSendBufferSize": SO_SNDBUF when >= 0
     int32_t recvBufferSize = -1;   // "SocketRecvBufferSize": SO_RCVBUF when >= 0
     int32_t sendChunkSize = -1;    // "SocketSendChunkSize": largest piece of one send when > 0

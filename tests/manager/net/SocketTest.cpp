@@ -97,6 +97,54 @@ TEST_F(SocketTest, APendingWaitCompletesWithTheAcceptedConnectionAndASecondWaitI
     }
 }
 
+// Client sockets of the system's own, closed at the end.
+struct PlainClients {
+    std::vector<int32_t> fds;
+    ~PlainClients() {
+        for (int32_t fd : fds)
+            PlatformSocketClose(fd);
+    }
+};
+
+TEST_F(SocketTest, TheBacklogHoldsABurstOfConnectsUntilTheUserInterfaceThreadAcceptsThem) {
+    // As many clients as the web server serves at once connect while this
+    // thread runs no handlers. A connect that finds the backlog full is
+    // dropped and tried again only after seconds.
+    constexpr int kBurst = 64;
+    uint16_t port = 0;
+    MagicCookie_t listener = Listen(0, &port);
+    ASSERT_NE(listener, 0u);
+    PlainClients clients;
+    for (int i = 0; i < kBurst; ++i) {
+        int32_t fd = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
+        ASSERT_GE(fd, 0);
+        clients.fds.push_back(fd);
+        ASSERT_EQ(PlatformSocketSetNonBlocking(fd, 1), 0);
+        int32_t const r = PlatformSocketConnect(fd, kLoopback, port);
+        ASSERT_TRUE(r == 0 || errnoGet() == EINPROGRESS) << i;
+    }
+    for (int i = 0; i < kBurst; ++i) {
+        PlatformPollEntry e = {clients.fds[static_cast<size_t>(i)], kPlatformPollWrite, 0};
+        ASSERT_EQ(PlatformPoll(&e, 1, kWaitMs), 1) << i;
+        int32_t sockErr = -1;
+        ASSERT_EQ(PlatformSocketGetOption(e.fd, PlatformSockOption::kError, &sockErr), 0);
+        EXPECT_EQ(sockErr, 0) << i;
+    }
+    std::vector<MagicCookie_t> accepted;
+    Completions unused;
+    EXPECT_TRUE(PumpUntil([&] {
+        MagicCookie_t conn = 0;
+        NetAddr peer;
+        if (NCWaitOnListen(listener, 0, Completions::Proc, unused.Arg(), &conn, &peer) == mgNoErr)
+            accepted.push_back(conn);
+        return accepted.size() == kBurst;
+    }));
+    EXPECT_EQ(unused.count.load(), 0);
+    for (MagicCookie_t c : accepted)
+        EXPECT_EQ(NCClose(c), mgNoErr);
+    EXPECT_EQ(NCClose(listener), mgNoErr);
+}
+
 TEST_F(SocketTest, AWaitWithATimeOutAndNoConnectionEndsWith56) {
     uint16_t port = 0;
     MagicCookie_t listener = Listen(0, &port);
