@@ -86,8 +86,9 @@ uintptr_t FromTop(RunArgs const& r) {
             if (uint8_t* const datum = DCODatum(h, record))
                 datum[kDatumUpdated] = 0;
     h->pendingStart = 0;
-    h->retryRequested = 0;
-    h->callSiteFlagged = 0;
+    // A host's state message reads these while the run starts.
+    RelaxedStore(h->retryRequested, 0);
+    RelaxedStore(h->callSiteFlagged, 0);
     h->startedFromTop = 1;
     RelaxedStore(h->topElement.runStage, kStageStarted);
     if (auto* const table = static_cast<ParamTable*>(h->paramTable))

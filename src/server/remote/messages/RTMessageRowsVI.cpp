@@ -7,6 +7,7 @@
 #include "data/flatten/FlattenEntryPoints.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecAtomics.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
@@ -43,8 +44,9 @@ static_assert(kSetVIStateBytes[0] == 26 && kSetVIStateBytes[3] == 32 && kSetVISt
               kSetVIStateBytes[7] == 41 && kVIStateBytes[2] == 28 && kVIStateBytes[7] == 38);
 #endif
 
+// Read while the VI's execution thread may change it.
 uint8_t HeaderByte(DSHeader const* ds, size_t offset) {
-    return reinterpret_cast<uint8_t const*>(ds)[offset];
+    return RelaxedLoad(reinterpret_cast<uint8_t const*>(ds)[offset]);
 }
 
 constexpr uint32_t kExecStateMask = 0xF;
@@ -224,7 +226,7 @@ MgErr BuildVIState(RTBuild& b) {
         b.SetT(kStateInstr, instr);
         b.SetT(kStateExec, exec & kExecStateMask);
         b.SetT(kStateReserved, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(b.vi->GetReserveCount()))));
-        b.SetT(kStateRunCount, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(b.ds->runCounter))));
+        b.SetT(kStateRunCount, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(RelaxedLoad(b.ds->runCounter)))));
         for (size_t i = 0; i < std::size(kVIStateBytes); ++i)
             SetAWord(b.Tail() + kStateBytes + 2 * i, HeaderByte(b.ds, kVIStateBytes[i]));
         auto const logged = GetRTBuildHooks().ezbHasLoggedErrors;
