@@ -1,10 +1,26 @@
 #include "context/dirchain/ShellServices.h"
 
 #include "manager/report/HookCensus.h"
+#include "manager/resfile/ResourceManager.h"
 
 RsrcFile_t* ShellAppResFile() {
     auto const appResFile = GetShellServices().appResFile;
     return appResFile ? appResFile() : nullptr;
+}
+
+MgErr ShellWithArchive(Path_t** archivePath, std::function<MgErr(RsrcFile_t* archive)> const& use) {
+    ShellServices const& shell = GetShellServices();
+    if (!shell.openArchive)
+        return fnfErr;
+    RsrcFile_t* archive = nullptr;
+    if (MgErr const err = shell.openArchive(archivePath, &archive, 1))
+        return err;
+    MgErr const err = use(archive);
+    if (shell.closeArchive)
+        shell.closeArchive(archive);
+    else
+        RCloseFile(archive);
+    return err;
 }
 
 ShellServices& GetShellServices() {

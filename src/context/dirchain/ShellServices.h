@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/HookCensus.h"
@@ -86,6 +87,9 @@ struct ShellServices {
 ShellServices& GetShellServices();
 // The engine's own resource file; null while no shell fills appResFile.
 RsrcFile_t* ShellAppResFile();
+// Opens the VI-library archive at the path read-only, hands it to use and
+// closes it again: use's answer, or the open's error (7 without archives).
+MgErr ShellWithArchive(Path_t** archivePath, std::function<MgErr(RsrcFile_t* archive)> const& use);
 
 // The entries of the installed table that no layer has filled, as "ShellServices.entry".
 HookNames EmptyShellServices();

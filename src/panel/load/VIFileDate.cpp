@@ -45,22 +45,16 @@ bool FromAppArchive(LinkIdentity const& id, uint32_t* modTime) {
 }
 
 MgErr FromLibraryArchive(Path_t** path, uint32_t* modTime, int32_t* locked) {
-    ShellServices const& shell = GetShellServices();
     AutoPath folder(FEmptyPath(nullptr));
     if (!folder.Get())
         return mFullErr;
     if (MgErr const err = FDirName(path, folder.Get()))
         return err;
-    if (!shell.openArchive || !shell.archiveEntryModTime)
+    auto const entryTime = GetShellServices().archiveEntryModTime;
+    if (!entryTime)
         return fnfErr;
-    RsrcFile_t* archive = nullptr;
-    if (MgErr const err = shell.openArchive(folder.Get(), &archive, 1))
-        return err;
-    MgErr err = shell.archiveEntryModTime(archive, FLastNamePtr(path), modTime);
-    if (shell.closeArchive)
-        shell.closeArchive(archive);
-    else
-        RCloseFile(archive);
+    MgErr err = ShellWithArchive(folder.Get(),
+                                 [&](RsrcFile_t* archive) { return entryTime(archive, FLastNamePtr(path), modTime); });
     if (!err) {
         uint32_t archiveTime = 0;
         err = FGetModDate(folder.Get(), nullptr, &archiveTime, locked);

@@ -5,7 +5,6 @@
 #include "linker/base/LoadState.h"
 #include "manager/files/FileManager.h"
 #include "manager/path/AutoPath.h"
-#include "manager/resfile/ResourceManager.h"
 #include "manager/report/FourCharCode.h"
 #include "panel/load/VIFileLocate.h"
 #include "vi/VirtualInstrument.h"
@@ -45,21 +44,13 @@ MgErr ReadArchiveMember(RsrcFile_t* archive, ConstPStr name, UHandle* image) {
 // The member of the VI-library archive the path lies in: 7 when its folder
 // is no file.
 MgErr ReadLibraryMember(Path_t** path, UHandle* image) {
-    ShellServices const& shell = GetShellServices();
     AutoPath archivePath(FEmptyPath(nullptr));
     if (!archivePath.Get())
         return mFullErr;
-    if (FDirName(path, archivePath.Get()) || FExists(archivePath.Get()) != kFFile || !shell.openArchive)
+    if (FDirName(path, archivePath.Get()) || FExists(archivePath.Get()) != kFFile)
         return fnfErr;
-    RsrcFile_t* archive = nullptr;
-    if (MgErr const err = shell.openArchive(archivePath.Get(), &archive, 1))
-        return err;
-    MgErr const err = ReadArchiveMember(archive, FLastNamePtr(path), image);
-    if (shell.closeArchive)
-        shell.closeArchive(archive);
-    else
-        RCloseFile(archive);
-    return err;
+    return ShellWithArchive(archivePath.Get(),
+                            [&](RsrcFile_t* archive) { return ReadArchiveMember(archive, FLastNamePtr(path), image); });
 }
 
 // The file image of the VI (a clone's is that of the VI it was cloned from):
