@@ -6,6 +6,7 @@
 #include "editor/archive/ArchiveDirEdit.h"
 #include "editor/archive/ArchiveOpen.h"
 #include "editor/archive/ArchivePaletteEdit.h"
+#include "manager/files/FileBufs.h"
 #include "manager/files/FileFolders.h"
 #include "manager/files/FileManager.h"
 #include "manager/numeric/ByteOrder.h"
@@ -75,30 +76,6 @@ MgErr PaletteStep(RsrcFile_t* ref, ConstPStr name, uint32_t fileType, int32_t no
         return isVI ? ArchiveSetEntryPalmFlags(ref, fileType, name, 0, 0, &old) : RmvPALMEntry(ref, name);
     }
     return isVI && !noPaletteEntry ? AddPALMEntry(ref, -1, fileType, name) : MgErr{mgNoErr};
-}
-
-MgErr ReadWholeFile(Path_t** path, UHandle* out) {
-    *out = nullptr;
-    File file = nullptr;
-    if (MgErr err = FMOpen(&file, path, openReadOnly, denyNeither))
-        return err;
-    int32_t size = 0;
-    MgErr err = FGetEOF(file, &size);
-    UHandle h = nullptr;
-    if (!err && !(h = DSNewHandle(static_cast<uint32_t>(size > 0 ? size : 0))))
-        err = mFullErr;
-    int32_t got = 0;
-    if (!err && size > 0 && !(err = FMRead(file, size, &got, *h)) && got != size)
-        err = mCorruptErr;
-    MgErr const closed = FMClose(file);
-    if (!err)
-        err = closed;
-    if (err) {
-        DSDisposeHandle(h);
-        return err;
-    }
-    *out = h;
-    return mgNoErr;
 }
 
 // The palette information of a VI's image, read over a copy of the data.
@@ -206,7 +183,7 @@ MgErr ArchiveAddDiskFile(RsrcFile_t* ref, Path_t** file, ConstPStr name, uint32_
             return err;
     }
     UHandle data = nullptr;
-    if (MgErr err = ReadWholeFile(file, &data))
+    if (MgErr err = FReadWholeFile(file, &data))
         return err;
     // The directory keeps times since 1970, as extraction sets them.
     auto const since1970 = [](uint32_t t) { return t >= kArchiveEpochDelta ? t - kArchiveEpochDelta : 0; };

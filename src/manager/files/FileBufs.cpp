@@ -164,3 +164,27 @@ uint8_t* FileOutputBuf::GetDataPointer(uint32_t n, MgErr& err) {
     m_pending = n;
     return *m_buffer;
 }
+
+MgErr FReadWholeFile(Path_t** path, UHandle* out) {
+    *out = nullptr;
+    File file = nullptr;
+    if (MgErr err = FMOpen(&file, path, openReadOnly, denyNeither))
+        return err;
+    int32_t size = 0;
+    MgErr err = FGetEOF(file, &size);
+    UHandle h = nullptr;
+    if (!err && !(h = DSNewHandle(static_cast<uint32_t>(size > 0 ? size : 0))))
+        err = mFullErr;
+    int32_t got = 0;
+    if (!err && size > 0 && !(err = FMRead(file, size, &got, *h)) && got != size)
+        err = mCorruptErr;
+    MgErr const closed = FMClose(file);
+    if (!err)
+        err = closed;
+    if (err) {
+        DSDisposeHandle(h);
+        return err;
+    }
+    *out = h;
+    return mgNoErr;
+}

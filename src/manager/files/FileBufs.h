@@ -65,3 +65,7 @@ private:
     uint32_t m_pending = 0;  // bytes of the last request, not yet written
     uint32_t m_total = 0;
 };
+
+// The whole file at the path in a new handle: 0, the file manager's error,
+// 2 without memory or the corrupt-data error for a short read.
+MgErr FReadWholeFile(Path_t** path, UHandle* out);

@@ -3,6 +3,7 @@
 #include "context/app/ContextServices.h"
 #include "context/dirchain/ShellServices.h"
 #include "linker/base/LoadState.h"
+#include "manager/files/FileBufs.h"
 #include "manager/files/FileManager.h"
 #include "manager/path/AutoPath.h"
 #include "manager/report/FourCharCode.h"
@@ -10,30 +11,6 @@
 #include "vi/VirtualInstrument.h"
 
 namespace {
-
-// The whole file of the path in a new handle.
-MgErr ReadFileImage(Path_t** path, UHandle* image) {
-    File fd = nullptr;
-    if (MgErr const err = FMOpen(&fd, path, openReadOnly, denyNeither))
-        return err;
-    int32_t size = 0;
-    MgErr err = FGetEOF(fd, &size);
-    UHandle h = err ? nullptr : DSNewHandle(static_cast<uint32_t>(size > 0 ? size : 0));
-    if (!err && !h)
-        err = mFullErr;
-    int32_t actual = 0;
-    if (!err && size > 0)
-        err = FMRead(fd, size, &actual, *h);
-    FMClose(fd);
-    if (!err && actual != size)
-        err = bogusError;
-    if (err) {
-        DSDisposeHandle(h);
-        return err;
-    }
-    *image = h;
-    return mgNoErr;
-}
 
 // The named member of an open archive in a new handle.
 MgErr ReadArchiveMember(RsrcFile_t* archive, ConstPStr name, UHandle* image) {
@@ -65,7 +42,7 @@ MgErr ReadVIFileImage(VirtualInstrument const* vi, UHandle* image) {
         if (ReadArchiveMember(app, source->Identity().GetSimpleName(), image) == mgNoErr)
             return mgNoErr;
     MgErr const member = ReadLibraryMember(path, image);
-    return member == fnfErr ? ReadFileImage(path, image) : member;
+    return member == fnfErr ? FReadWholeFile(path, image) : member;
 }
 
 // Keeps the unattended flag set while an image is read.
