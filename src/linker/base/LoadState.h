@@ -154,6 +154,18 @@ extern LoadState* gLoadState;
 // The application runs without a user: every load is unattended.
 extern int32_t gUnattended;
 
+// Holds the unattended flag at 1 for its life, then restores it.
+class UnattendedScope {
+public:
+    UnattendedScope() : m_saved(gUnattended) { gUnattended = 1; }
+    ~UnattendedScope() { gUnattended = m_saved; }
+    UnattendedScope(UnattendedScope const&) = delete;
+    UnattendedScope& operator=(UnattendedScope const&) = delete;
+
+private:
+    int32_t m_saved;
+};
+
 // The load progress display: none on this target. The token is 0.
 uint32_t BeginLoadProgress(int32_t total);
 void EndLoadProgress(uint32_t token);

@@ -45,18 +45,6 @@ MgErr ReadVIFileImage(VirtualInstrument const* vi, UHandle* image) {
     return member == fnfErr ? FReadWholeFile(path, image) : member;
 }
 
-// Keeps the unattended flag set while an image is read.
-class UnattendedScope {
-public:
-    UnattendedScope() : m_saved(gUnattended) { gUnattended = 1; }
-    ~UnattendedScope() { gUnattended = m_saved; }
-    UnattendedScope(UnattendedScope const&) = delete;
-    UnattendedScope& operator=(UnattendedScope const&) = delete;
-
-private:
-    int32_t m_saved;
-};
-
 }  // namespace
 
 MgErr GetVIImage(VirtualInstrument* vi, int32_t* mustDispose, int32_t* size, UHandle* image) {

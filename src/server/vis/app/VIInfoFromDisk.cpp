@@ -17,18 +17,6 @@ namespace {
 
 constexpr char kSource[] = "server/AppMethods";
 
-// Holds the unattended flag at 1 for its life.
-class Unattended {
-public:
-    Unattended() : m_saved(gUnattended) { gUnattended = 1; }
-    ~Unattended() { gUnattended = m_saved; }
-    Unattended(Unattended const&) = delete;
-    Unattended& operator=(Unattended const&) = delete;
-
-private:
-    int32_t m_saved;
-};
-
 MgErr StoreText(void* out, void const* bytes, int32_t n) {
     return LStrHandleSetFromBuf(static_cast<LStrHandle*>(out), bytes, n);
 }
@@ -77,7 +65,7 @@ MgErr ReadConPaneSignature(Path_t** path, bool oldForm, void* out) {
 MgErr GetVIInfoFromDisk(Path_t** path, int32_t selector, void* out0, void* out2) {
     if (!out0 && !out2)
         return mgNoErr;
-    Unattended const unattended;
+    UnattendedScope const unattended;
     switch (selector) {
         case 2041: return ReadVersion(path, out0, out2);
         case 2053: return out2 ? ReadTitle(path, out2) : mgNoErr;
