@@ -3,6 +3,7 @@
 #include "context/app/ZBContext.h"
 #include "exec/dataspace/CopyRoutines.h"
 #include "exec/dataspace/DCOAccess.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecRunServices.h"
 #include "manager/report/DebugStream.h"
 
@@ -62,7 +63,7 @@ void CodeDisposeMsg(DataSpace* ds) {
         return;
     if (VICodePtrs* const t = TableOf(h); t && t->dispose)
         t->dispose(h);
-    h->initialized = 0;
+    RelaxedStore(h->initialized, 0);
 }
 
 MgErr CodeLoadMsg(DataSpace* ds) {

@@ -2,6 +2,7 @@
 
 #include "exec/code/Skidoodle.h"
 #include "exec/code/VICodePtrs.h"
+#include "exec/sched/ExecAtomics.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void EmptyVIReserveUnreserveProc(DSHeader*) {}
 
 void EmptyVIDisposeProc(DSHeader* ds) {
     if (ds)
-        ds->initialized = 0;
+        RelaxedStore(ds->initialized, 0);
 }
 
 QElement* EmptyVIRetryProc(DSHeader* ds) {

@@ -9,6 +9,7 @@
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/DataSpaceElements.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecMessages.h"
 #include "exec/dataspace/PanelFlags.h"
 #include "exec/sched/VICodeVIServices.h"
@@ -70,7 +71,7 @@ MgErr Init(DSHeader* h) {
     if (!table || !values || tableEntry.GetTD().DataSizeCore(0) < tableSize ||
         reinterpret_cast<uintptr_t>(table) % alignof(ParamTable))
         return bogusError;
-    h->initialized = 1;
+    RelaxedStore(h->initialized, 1);
     h->dcoCount = 0;
     h->dcoTableOffset = 0;
     std::memset(table, 0, static_cast<size_t>(tableSize));

@@ -1,6 +1,7 @@
 #include "exec/code/VICallProtocol.h"
 
 #include "exec/sched/ElementTracing.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecSystemNumbers.h"
 #include "exec/sched/ExecSystemTables.h"
 #include "exec/sched/CodeProcBoundary.h"
@@ -71,10 +72,10 @@ PrEQ* TargetRunQueue(DSHeader const* ds, ExecContext const* context) {
         ThMutexLock lock(entry->dsRights);
         taken = SwapOwner(entry, nullptr, caller);
         if (taken) {
-            ds->callerHolds = 1;
+            RelaxedStore(ds->callerHolds, 1);
             CountRun(ds);
             FillCallee(caller, ds);
-            ds->callSiteFlagged = flags != 0;
+            RelaxedStore(ds->callSiteFlagged, flags != 0);
             if (flags >= kCallSiteNoFastEntry)
                 ds->panelActive |= 0x02;
             runHere = MayRunHere(ds, context);
@@ -121,8 +122,8 @@ int32_t Enter(QElement* caller, VIEntry* entry) {
     if (!FastEntryAllowed(ds, context, caller) || !SwapOwner(entry, nullptr, caller))
         return EnterSlowly(caller, entry, context, flags);
     RunHere(entry, context);
-    ds->callSiteFlagged = flags != 0;
-    ds->callerHolds = 1;
+    RelaxedStore(ds->callSiteFlagged, flags != 0);
+    RelaxedStore(ds->callerHolds, 1);
     ds->startedFromTop = ds->panelActivity[0];
     CountRun(ds);
     return 1;
@@ -189,7 +190,7 @@ void PlanExit(VIEntry* entry, DSHeader* ds, QElement* caller, ExecContext* conte
     } else {
         RelaxedStore(element->state, 0);
         RelaxedStore(entry->runQueue, nullptr);
-        ds->callerHolds = 0;
+        RelaxedStore(ds->callerHolds, 0);
     }
     if (plan.continueHere)
         RelaxedStore(context->current, caller);

@@ -39,7 +39,7 @@ QElement* RestartVIElement(DSHeader* h, bool retry) {
     element->resume = info ? CodeAt(h, retry ? info->retryOffset : info->resumeOffset) : 0;
     h->resetState = 0;
     if (retry) {
-        h->retryRequested = 1;
+        RelaxedStore(h->retryRequested, 1);
         return element;
     }
     for (int32_t i = 0, n = DCOCount(h); i < n; ++i) {
@@ -57,7 +57,7 @@ void Dispose(DSHeader* h) {
     if (!h->initialized)
         return;
     TraceToolRemoveDataSpace(h);
-    h->initialized = 0;
+    RelaxedStore(h->initialized, 0);
     for (int32_t i = 0, n = DCOCount(h); i < n; ++i) {
         DCORecord const* const record = DCOAt(h, i);
         if (void** const slot = DCOSlot(h, record))

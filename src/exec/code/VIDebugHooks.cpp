@@ -123,9 +123,9 @@ int32_t RunStartPanelTest(DSHeader* ds) {
     uint32_t const high = flags >> 16;
     if ((flags & 0xFFFF) == 0) {
         ds->pendingStart = 0;
-        ds->retryRequested = 0;
+        RelaxedStore(ds->retryRequested, 0);
         ds->startedFromTop = 1;
-        ds->panelTestPending = 0;
+        RelaxedStore(ds->panelTestPending, 0);
         if (ds->panelActivity[1] & 0x4)
             QueueUpdate(ds, 0, ds->viEntry.element.index, kPanelUpdateMode);
         return 0;
@@ -137,7 +137,7 @@ int32_t RunStartPanelTest(DSHeader* ds) {
                                              ((high >> 15) & 1) | ((high & 0x2000) ? 0x8 : 0));
         if (retry)
             start |= 0x3;
-        ds->retryRequested = retry;
+        RelaxedStore(ds->retryRequested, retry);
         ds->pendingStart = start;
         ds->startedFromTop =
             (ds->panelActivity[0] || (high & 0x9080) || (start & 0x1) || retry) ? uint8_t{1} : uint8_t{0};
@@ -166,11 +166,11 @@ int32_t RunStartPanelTest(DSHeader* ds) {
     } else {
         ds->pendingStart = 0;
         ds->startedFromTop = 0;
-        ds->retryRequested = 0;
+        RelaxedStore(ds->retryRequested, 0);
     }
     if (c.site)
         std::atomic_ref<uint32_t>(c.site->flags).fetch_and(~kSiteStartPending, std::memory_order_relaxed);
-    ds->panelTestPending = 0;
+    RelaxedStore(ds->panelTestPending, 0);
     if (ds->panelActivity[1] & 0x4)
         QueueUpdate(ds, 0, ds->viEntry.element.index, kPanelUpdateMode);
     return 0;

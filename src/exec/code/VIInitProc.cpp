@@ -9,6 +9,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/DataSpaceElements.h"
 #include "exec/dataspace/DataSpaceTracing.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecPanelData.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/ExecVIServices.h"
@@ -142,10 +143,10 @@ MgErr Init(DSHeader* h) {
     DSInfo& info = *DSInfoPtr(ds);
     VirtualInstrument* const vi = ds->VI();
     uint8_t const subroutineOnly = (ExecVIFlags(vi) & kVIFlagSubroutine) ? 1 : 0;
-    h->initialized = 1;
+    RelaxedStore(h->initialized, 1);
     TraceToolAddDataSpace(h);
     if (!h->linkedDataSpace)
-        h->callSiteFlagged = 1;
+        RelaxedStore(h->callSiteFlagged, 1);
     InitTables(h, info, r, vi);
     h->lockWordOption = subroutineOnly;
     h->codeEntry = h->codeBase ? h->codeBase + static_cast<uint32_t>(info.codeOffset) : 0;

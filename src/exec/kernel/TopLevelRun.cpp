@@ -192,7 +192,7 @@ void AnxiousDeallocation(DataSpace* ds, QElement* element) {
     if ((h->deallocWanted & kDeallocBit) || gMGConfigSettings[kAnxiousSetting]) {
         int32_t const freed = AskRunHook(gExecRunHooks.shrinkDCOData, int32_t{0}, ds) + ShrinkDataSpace(ds, 0);
         DebugStream(kFile, __LINE__, _rcsid_, kDPrintf) << "Anxious deallocation recovered " << freed << " bytes.";
-        h->panelTestPending = 1;
+        RelaxedStore(h->panelTestPending, 1);
         h->deallocWanted = static_cast<uint8_t>(h->deallocWanted & ~kDeallocBit);
     }
     ZBContext* const context = ExecVIContext(vi);

@@ -4,6 +4,7 @@
 
 #include "exec/code/CodeBlock.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/dataspace/PanelFlags.h"
@@ -73,7 +74,7 @@ void InitDataSpace(DataSpace* ds) {
         DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "InitDataSpace: no ds/vi!";
         return;
     }
-    h->initialized = 0;
+    RelaxedStore(h->initialized, 0);
     h->threaded = kThreadedApp;
     DataSpace* const main = vi->GetDataBlock();
     if (vi->GetVIType() == VirtualInstrument::kPxCalleeVI && main && main != ds) {

@@ -199,7 +199,7 @@ MgErr PxCalleeInitProc(DSHeader* ds) {
     ds->topElement.resume = skidoodle;
     ds->viEntry.element.resume = skidoodle;
     ds->topElement.runStage = 2;
-    ds->initialized = 1;
+    RelaxedStore(ds->initialized, 1);
     ds->runCounter = 0;
     // No queue: the one the data space's initialisation made is freed.
     DisposeExecQ(ds->waitQueue);
