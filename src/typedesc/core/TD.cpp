@@ -68,11 +68,7 @@ bool TDImp::IsSameAs(TDImp const& other) const {
     return GetTypeCode() == other.GetTypeCode() && SameAsOfCode(other);
 }
 
-bool TDImp::SameAsOfCode(TDImp const& other) const {
-    if (m_hashValid && other.m_hashValid && m_hash != other.m_hash)
-        return false;
-    if ((m_flags | kTDCheckedIn) != (other.m_flags | kTDCheckedIn))
-        return false;
+bool TDImp::SameAttributes(TDImp const& other) const {
     return SameAttribute(m_name, other.m_name) && SameAttribute(m_typedef, other.m_typedef);
 }
 

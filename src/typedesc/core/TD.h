@@ -179,6 +179,8 @@ public:
 
     // The object is of the cluster class, known without a virtual call.
     bool IsClusterObject() const { return m_clusterObject; }
+    // The object is of a refnum class (IsRefnum), known without a virtual call.
+    bool IsRefnumObject() const { return m_refnumObject; }
     uint32_t GetFlags() const { return m_flags; }
     bool IsCheckedIn() const { return (m_flags & kTDCheckedIn) != 0; }
     int32_t GetFlag8() const { return (m_flags & kTDFlag8) ? 1 : 0; }
@@ -193,7 +195,15 @@ protected:
     // TDImp::GetHashValue on a hash not cached yet.
     uint32_t ComputeHash() const;
     // IsSameAs of another descriptor known to be of the same type code.
-    bool SameAsOfCode(TDImp const& other) const;
+    bool SameAsOfCode(TDImp const& other) const {
+        if (m_hashValid && other.m_hashValid && m_hash != other.m_hash)
+            return false;
+        if ((m_flags | kTDCheckedIn) != (other.m_flags | kTDCheckedIn))
+            return false;
+        return (!m_name && !other.m_name && !m_typedef && !other.m_typedef) || SameAttributes(other);
+    }
+    // The names and the typedefs are the same.
+    bool SameAttributes(TDImp const& other) const;
     // The base's hash plus the kind's addend, cached: the GetHashValue of a
     // kind with one field of its own.
     uint32_t HashWith(uint32_t addend) const {
@@ -216,6 +226,8 @@ protected:
     uint32_t m_flags = 0;
     // Set by the cluster class's constructors alone.
     bool m_clusterObject = false;
+    // Set by the refnum class's constructors alone.
+    bool m_refnumObject = false;
 };
 
 // A descriptor holder with the record index of the saved form (-1 when made

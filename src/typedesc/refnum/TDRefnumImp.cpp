@@ -49,9 +49,13 @@ MgErr Refuse(char const* what, long dst, char const* srcWhat, long src) {
 }  // namespace
 
 TDRefnumImp::TDRefnumImp(TDOMIdImpPtr const& rido, TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
-    : TDImp(name, typedefAttr), m_rido(rido) {}
+    : TDImp(name, typedefAttr), m_rido(rido) {
+    m_refnumObject = true;
+}
 
-TDRefnumImp::TDRefnumImp(TDIter flat, uint32_t version) : TDImp(flat, version) {}
+TDRefnumImp::TDRefnumImp(TDIter flat, uint32_t version) : TDImp(flat, version) {
+    m_refnumObject = true;
+}
 
 TDRefnumImp::~TDRefnumImp() = default;
 

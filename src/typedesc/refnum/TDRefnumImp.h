@@ -81,7 +81,7 @@ int32_t CmpRefnumRIDos(TDOMIdImpPtr const& mine, TDRefnumImp const* other, int32
 bool HasFlatRefnumKind(TDIter inner, RIDoKind kind);
 
 // The refnum descriptor of a descriptor of type code 0x70; null for others.
-// Only the refnum class answers IsRefnum.
+// Only the refnum class answers IsRefnum, and only it marks its objects so.
 inline TDRefnumImp const* AsRefnumImp(TDImp const* td) {
-    return td && td->IsRefnum() ? static_cast<TDRefnumImp const*>(td) : nullptr;
+    return td && td->IsRefnumObject() ? static_cast<TDRefnumImp const*>(td) : nullptr;
 }
