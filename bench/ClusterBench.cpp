@@ -70,21 +70,21 @@ void BM_ClusterLastEltOffset(benchmark::State& state) {
     for (uint32_t i = 0; i < kElts; ++i)
         offsets.push_back(cluster.GetEltOffset(i, 0));
     uint32_t last = kElts - 1;
-    int32_t offset = -1;
+    int32_t offset = -1, stored = -1;
     // A look-up of either side takes about a nanosecond: batches long enough
-    // for the clock to measure them.
+    // for the clock to measure them. Each side reads its offset and keeps it.
     CompareInBatches(
         state, kOffsetBatch,
         [&cluster, &last, &offset] {
             benchmark::DoNotOptimize(last);
             Keep(offset, cluster.GetEltOffset(last, 0));
         },
-        [&offsets, &last] {
+        [&offsets, &last, &stored] {
             benchmark::DoNotOptimize(last);
-            benchmark::DoNotOptimize(offsets[last]);
+            Keep(stored, offsets[last]);
         });
     bool const laidOut = offsets.front() == 0 && std::is_sorted(offsets.begin(), offsets.end());
-    Expect(state, laidOut && offset > 0 && offset == offsets.back(),
+    Expect(state, laidOut && offset > 0 && offset == offsets.back() && stored == offset,
            "GetEltOffset did not give the last element's offset");
 }
 BENCHMARK(BM_ClusterLastEltOffset);
