@@ -1,6 +1,7 @@
 #include "typedesc/string/TDStringBase.h"
 
 #include "manager/format/BinDataReader.h"
+#include "manager/memory/HandleSizeInline.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
@@ -32,7 +33,7 @@ constexpr int32_t kOptIgnoreBounds = 0x10;
 constexpr int32_t kOptQueuesMatch = 0x100;
 
 int32_t HandleSize(LStrHandle h) {
-    return DSGetHandleSize(reinterpret_cast<UHandle>(h));
+    return DSHandleSizeQuick(reinterpret_cast<UHandle>(h));
 }
 
 TDStringBaseImp& AsStringBase(TDImpPtr& copy) {
