@@ -1,7 +1,7 @@
 // String comparisons in alternating batches with memcmp of the same bytes,
-// and the engine's sort against std::sort and qsort. The last benchmark of
-// this file reports the ratios of the ones before it as counters (engine
-// time / reference time).
+// and the engine's sort against std::sort and, in alternating batches,
+// qsort. The last benchmark of this file reports the ratios of the ones
+// before it as counters (engine time / reference time).
 
 #include <benchmark/benchmark.h>
 
@@ -178,9 +178,36 @@ void BM_qsort(benchmark::State& state) {
     RunSort(state, "qsort", [](std::vector<int32_t>& v) { std::qsort(v.data(), v.size(), 4, CompareInt); });
 }
 
+// QSort and qsort of the same input in alternating batches, each batch one
+// copy of the input sorted; the median ratio is kept under "QSort/qsort".
+void BM_QSortVsQsort(benchmark::State& state) {
+    std::vector<int32_t> mine, theirs;
+    CompareInBatches(
+        state, 1,
+        [&mine] {
+            mine = SortInput();
+            QSort(mine.data(), kSortCount, 4, CompareInt32);
+            benchmark::DoNotOptimize(mine.data());
+        },
+        [&theirs] {
+            theirs = SortInput();
+            std::qsort(theirs.data(), theirs.size(), 4, CompareInt);
+            benchmark::DoNotOptimize(theirs.data());
+        });
+    std::vector<int32_t> sorted = SortInput();
+    std::sort(sorted.begin(), sorted.end());
+    Expect(state, mine == sorted && theirs == sorted, "not sorted");
+    auto const ratio = state.counters.find("ratio");
+    if (ratio != state.counters.end())
+        CompareRatios()["QSort/qsort"] = ratio->second;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSortCount);
+}
+
 BENCHMARK(BM_QSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_std_sort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_qsort)->Unit(benchmark::kMillisecond);
+// Seven batches of each side, for a median of a sort that takes 0.1 s.
+BENCHMARK(BM_QSortVsQsort)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // Engine time divided by reference time for every pair measured above.
 void BM_StringsRatios(benchmark::State& state) {
@@ -193,7 +220,7 @@ void BM_StringsRatios(benchmark::State& state) {
     };
     for (auto const& [label, ratio] : CompareRatios())
         state.counters[label] = ratio;
-    for (Pair const& p : {Pair{"QSort/std::sort", "QSort", "std::sort"}, Pair{"QSort/qsort", "QSort", "qsort"}}) {
+    for (Pair const& p : {Pair{"QSort/std::sort", "QSort", "std::sort"}}) {
         auto const e = Timings().find(p.engine);
         auto const r = Timings().find(p.reference);
         if (e != Timings().end() && r != Timings().end() && r->second > 0)
