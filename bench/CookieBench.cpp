@@ -1,7 +1,6 @@
 // Cookie look-ups beside a hash map look-up of the same keys.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <unordered_map>
 #include <vector>
 
@@ -13,8 +12,6 @@
 namespace {
 
 constexpr int kCookies = 4096;
-
-double gMapNsPerLookup = 0;
 
 struct Jar {
     MagicCookieJar jar = nullptr;
@@ -34,62 +31,46 @@ struct Jar {
     }
 };
 
-// The time per lookup over the jar's cookies in turn, and the last lookup.
-struct Lookups {
-    double ns = 0;
-    MagicCookie_t key = 0;
-    void* found = nullptr;
-
-    // Fails the run unless the last lookup gave its cookie's information.
-    void ExpectFound(benchmark::State& state, Jar const& jar) const {
-        Expect(state, found && found == jar.map.at(key), "the lookup did not give the cookie's information");
-    }
-};
-
-template <typename Lookup>
-Lookups TimeLookups(benchmark::State& state, Jar const& jar, Lookup lookup) {
-    std::vector<MagicCookie_t> const& keys = jar.cookies;
-    size_t i = 0;
-    MagicCookie_t key = 0;
-    void* found = nullptr;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        key = keys[i];
-        Keep(found, lookup(key));
-        i = (i + 1) % keys.size();
-    }
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(state.iterations());
-    return {state.iterations() ? ns / static_cast<double>(state.iterations()) : 0, key, found};
-}
+// The jar's cookies looked up in turn, a batch of each side at a time.
+constexpr int kLookupBatch = 256;
 
 Jar& TheJar() {
     static Jar jar;
     return jar;
 }
 
-void BM_UnorderedMapLookup(benchmark::State& state) {
-    Jar& j = TheJar();
-    Lookups const timed = TimeLookups(state, j, [&j](MagicCookie_t c) { return j.map.find(c)->second; });
-    timed.ExpectFound(state, j);
-    gMapNsPerLookup = timed.ns;
-}
-
+// MCGetCookieInfo beside the map's find of the same keys in alternating
+// batches; "x_unordered_map" is the median ratio.
 void BM_MCGetCookieInfo(benchmark::State& state) {
     Jar& j = TheJar();
+    std::vector<MagicCookie_t> const& keys = j.cookies;
+    size_t mine = 0, theirs = 0;
+    MagicCookie_t key = 0;
+    void* found = nullptr;
+    void* mapped = nullptr;
     MgErr err = mgNoErr;
-    Lookups const timed = TimeLookups(state, j, [&j, &err](MagicCookie_t c) {
-        void* info = nullptr;
-        err = MCGetCookieInfo(j.jar, c, &info);
-        return info;
-    });
+    CompareInBatches(
+        state, kLookupBatch,
+        [&] {
+            key = keys[mine];
+            void* info = nullptr;
+            if (MgErr const e = MCGetCookieInfo(j.jar, key, &info))
+                err = e;
+            Keep(found, info);
+            mine = (mine + 1) % keys.size();
+        },
+        [&] {
+            Keep(mapped, j.map.find(keys[theirs])->second);
+            theirs = (theirs + 1) % keys.size();
+        });
     if (ExpectNoErr(state, err, "MCGetCookieInfo"))
-        timed.ExpectFound(state, j);
-    if (gMapNsPerLookup > 0)
-        state.counters["x_unordered_map"] = timed.ns / gMapNsPerLookup;
+        Expect(state, found && found == j.map.at(key) && mapped, "the lookup did not give the cookie's information");
+    auto const ratio = state.counters.find("ratio");
+    if (ratio != state.counters.end())
+        state.counters["x_unordered_map"] = ratio->second;
+    state.SetItemsProcessed(state.iterations() * kLookupBatch);
 }
 
 }  // namespace
 
-BENCHMARK(BM_UnorderedMapLookup);
 BENCHMARK(BM_MCGetCookieInfo);
