@@ -86,7 +86,7 @@ void StoreInfo(MagicCookieJarRec* jar, CookieSlot* slot, void const* info) {
     }
 }
 
-void LoadInfo(MagicCookieJarRec* jar, CookieSlot* slot, void* out) {
+[[gnu::always_inline]] inline void LoadInfo(MagicCookieJarRec* jar, CookieSlot* slot, void* out) {
     if (jar->infoSize == 4) {
         uint32_t w = WordAt<uint32_t>(slot->Info()).load();
         std::memcpy(out, &w, 4);
@@ -104,8 +104,8 @@ bool HoldsCookie(CookieSlot const* slot, MagicCookie_t cookie) {
 }
 
 // The slot of a live cookie, or null. Takes no lock: pages never move and the
-// slot's generation and link words are atomic.
-CookieSlot* Lookup(MagicCookieJarRec* jar, MagicCookie_t cookie) {
+// slot's generation and link words are atomic. Inline: every look-up runs it.
+[[gnu::always_inline]] inline CookieSlot* Lookup(MagicCookieJarRec* jar, MagicCookie_t cookie) {
     if (!jar || cookie < kMCFirstValidCookie)
         return nullptr;
     uint32_t index = cookie & kIndexMask;
