@@ -1,7 +1,8 @@
 // Number text: NumToText of int32 and double values beside std::to_chars and
 // snprintf, and TextToNum beside std::from_chars and strtod, on the same
-// values. The last benchmark of this file reports the ratios as counters
-// ("x" = engine time / reference time).
+// values; the doubles' NumToText beside snprintf and TextToNum beside strtod
+// also in alternating batches. The last benchmark of this file reports the
+// ratios as counters (engine time / reference time).
 
 #include <benchmark/benchmark.h>
 
@@ -137,11 +138,27 @@ void BM_snprintf_int32(benchmark::State& state) {
     ExpectText(state, length, IntegerText());
 }
 
+// The operations of the pairs timed in alternating batches as well.
+auto NumToTextDouble(int32_t& length) {
+    return [&length](size_t i) { Keep(length, NumToText(&Doubles()[i], kNumDouble, kFixedSix, g_out, sizeof g_out)); };
+}
+auto SnprintfDouble(int& length) {
+    return [&length](size_t i) { Keep(length, std::snprintf(g_out, sizeof g_out, "%.6f", Doubles()[i])); };
+}
+auto TextToNumDouble(int32_t& read, double& v) {
+    return [&read, &v](size_t i) {
+        std::string const& t = Texts(false)[i];
+        Keep(read, TextToNum(t.data(), int32_t(t.size()), kNumDouble, &v, kFixedSix));
+        benchmark::DoNotOptimize(std::as_const(v));
+    };
+}
+auto StrtodDouble(double& v) {
+    return [&v](size_t i) { Keep(v, std::strtod(Texts(false)[i].c_str(), nullptr)); };
+}
+
 void BM_NumToText_double(benchmark::State& state) {
     int32_t length = 0;
-    Run(state, "NumToText double", [&length](size_t i) {
-        Keep(length, NumToText(&Doubles()[i], kNumDouble, kFixedSix, g_out, sizeof g_out));
-    });
+    Run(state, "NumToText double", NumToTextDouble(length));
     ExpectText(state, length, DoubleText());
 }
 
@@ -155,9 +172,7 @@ void BM_to_chars_double(benchmark::State& state) {
 
 void BM_snprintf_double(benchmark::State& state) {
     int length = 0;
-    Run(state, "snprintf double", [&length](size_t i) {
-        Keep(length, std::snprintf(g_out, sizeof g_out, "%.6f", Doubles()[i]));
-    });
+    Run(state, "snprintf double", SnprintfDouble(length));
     ExpectText(state, length, DoubleText());
 }
 
@@ -191,11 +206,7 @@ void BM_strtol_int32(benchmark::State& state) {
 void BM_TextToNum_double(benchmark::State& state) {
     int32_t read = 0;
     double v = 0;
-    Run(state, "TextToNum double", [&](size_t i) {
-        std::string const& t = Texts(false)[i];
-        Keep(read, TextToNum(t.data(), int32_t(t.size()), kNumDouble, &v, kFixedSix));
-        benchmark::DoNotOptimize(std::as_const(v));
-    });
+    Run(state, "TextToNum double", TextToNumDouble(read, v));
     ExpectValue(state, read == 1, v, std::strtod(DoubleText().c_str(), nullptr));
 }
 
@@ -212,8 +223,44 @@ void BM_from_chars_double(benchmark::State& state) {
 
 void BM_strtod_double(benchmark::State& state) {
     double v = 0;
-    Run(state, "strtod double", [&v](size_t i) { Keep(v, std::strtod(Texts(false)[i].c_str(), nullptr)); });
+    Run(state, "strtod double", StrtodDouble(v));
     ExpectValue(state, true, v, std::strtod(DoubleText().c_str(), nullptr));
+}
+
+// The median ratios of the pairs timed in alternating batches, by label.
+std::map<std::string, double>& PairRatios() {
+    static std::map<std::string, double> s_ratios;
+    return s_ratios;
+}
+
+// A pass over all values of each side in alternating batches; the median
+// ratio is kept under the label.
+template <typename Engine, typename Reference>
+void RunPair(benchmark::State& state, char const* label, Engine engine, Reference reference) {
+    auto pass = [](auto& op) {
+        for (size_t i = 0; i < kCount; ++i)
+            op(i);
+        benchmark::ClobberMemory();
+    };
+    CompareInBatches(state, 1, [&] { pass(engine); }, [&] { pass(reference); });
+    auto const ratio = state.counters.find("ratio");
+    if (ratio != state.counters.end())
+        PairRatios()[label] = ratio->second;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+}
+
+void BM_NumToTextDoubleVsSnprintf(benchmark::State& state) {
+    int32_t length = 0;
+    int theirs = 0;
+    RunPair(state, "NumToText double/snprintf double", NumToTextDouble(length), SnprintfDouble(theirs));
+    ExpectText(state, length, DoubleText());
+}
+
+void BM_TextToNumDoubleVsStrtod(benchmark::State& state) {
+    int32_t read = 0;
+    double v = 0, theirs = 0;
+    RunPair(state, "TextToNum double/strtod double", TextToNumDouble(read, v), StrtodDouble(theirs));
+    ExpectValue(state, read == 1 && v == theirs, v, std::strtod(DoubleText().c_str(), nullptr));
 }
 
 BENCHMARK(BM_NumToText_int32);
@@ -228,8 +275,11 @@ BENCHMARK(BM_strtol_int32);
 BENCHMARK(BM_TextToNum_double);
 BENCHMARK(BM_from_chars_double);
 BENCHMARK(BM_strtod_double);
+BENCHMARK(BM_NumToTextDoubleVsSnprintf);
+BENCHMARK(BM_TextToNumDoubleVsStrtod);
 
-// Engine time divided by reference time for every pair measured above.
+// Engine time divided by reference time for every pair measured above; the
+// pairs timed in alternating batches give their median ratio.
 void BM_NumTextRatios(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(Timings().size());
@@ -238,15 +288,15 @@ void BM_NumTextRatios(benchmark::State& state) {
         char const* reference;
     };
     for (Pair const& p : {Pair{"NumToText int32", "to_chars int32"}, Pair{"NumToText int32", "snprintf int32"},
-                          Pair{"NumToText double", "to_chars double"}, Pair{"NumToText double", "snprintf double"},
-                          Pair{"TextToNum int32", "from_chars int32"}, Pair{"TextToNum int32", "strtol int32"},
-                          Pair{"TextToNum double", "from_chars double"},
-                          Pair{"TextToNum double", "strtod double"}}) {
+                          Pair{"NumToText double", "to_chars double"}, Pair{"TextToNum int32", "from_chars int32"},
+                          Pair{"TextToNum int32", "strtol int32"}, Pair{"TextToNum double", "from_chars double"}}) {
         auto const e = Timings().find(p.engine);
         auto const r = Timings().find(p.reference);
         if (e != Timings().end() && r != Timings().end() && r->second > 0)
             state.counters[std::string(p.engine) + "/" + p.reference] = e->second / r->second;
     }
+    for (auto const& [label, ratio] : PairRatios())
+        state.counters[label] = ratio;
 }
 
 BENCHMARK(BM_NumTextRatios)->Iterations(1);
