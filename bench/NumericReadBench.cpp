@@ -1,8 +1,8 @@
 // Reading 1M flattened Int32 and UInt16 values through the descriptors beside
-// a plain loop of memcpy and byte swap, and the default TDRInt32 (a lookup in
-// the interning dictionary) beside a std::unordered_map lookup. Each engine
-// benchmark reports "vs_plain", its time per iteration divided by that of the
-// plain one run just before it.
+// a plain loop of memcpy and byte swap, each reporting "vs_plain", its time
+// per iteration divided by that of the plain one run just before it; and the
+// default TDRInt32 (a lookup in the interning dictionary) beside a
+// std::unordered_map lookup in alternating batches.
 
 #include <benchmark/benchmark.h>
 
@@ -96,33 +96,30 @@ BENCHMARK(BM_ReadData<int32_t, TDRInt32>)->Name("BM_ReadDataInt32")->Unit(benchm
 BENCHMARK(BM_PlainSwap<uint16_t>)->Name("BM_PlainSwap16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadData<uint16_t, TDRUInt16>)->Name("BM_ReadDataUInt16")->Unit(benchmark::kMicrosecond);
 
-double s_mapNanos = 0;
-
-void BM_StdUnorderedMapLookup(benchmark::State& state) {
+// The built-in Int32 descriptor's handle beside a std::unordered_map find by
+// name, in alternating batches; "vs_std" is the median ratio.
+void BM_TDRInt32Default(benchmark::State& state) {
+    EnsureMemoryManager();
+    RegisterTypeDescFamilies();
+    TDRInt32 const held;
     std::unordered_map<std::string, int> map;
     for (int i = 0; i < 1000; ++i)
         map.emplace("type" + std::to_string(i), i);
     std::string const key = "type500";
     auto found = map.end();
-    s_mapNanos = NsPerIteration(state, [&] { Keep(found, map.find(key)); });
-    Expect(state, found != map.end() && found->second == 500, "the lookup did not find the key");
-    state.counters["ns_per_iter"] = s_mapNanos;
-}
-BENCHMARK(BM_StdUnorderedMapLookup);
-
-void BM_TDRInt32Default(benchmark::State& state) {
-    EnsureMemoryManager();
-    RegisterTypeDescFamilies();
-    TDRInt32 const held;
     TDImp const* imp = nullptr;
-    double const nanos = NsPerIteration(state, [&imp] {
-        TDRInt32 const td;
-        Keep(imp, td.GetTDImpPtr().get());
-    });
+    CompareInBatches(
+        state, 256,
+        [&imp] {
+            TDRInt32 const td;
+            Keep(imp, td.GetTDImpPtr().get());
+        },
+        [&] { Keep(found, map.find(key)); });
     Expect(state, imp && imp == held.GetTDImpPtr().get(), "TDRInt32 did not give the interned descriptor");
-    state.counters["ns_per_iter"] = nanos;
-    if (s_mapNanos > 0)
-        state.counters["vs_std"] = nanos / s_mapNanos;
+    Expect(state, found != map.end() && found->second == 500, "the lookup did not find the key");
+    auto const ratio = state.counters.find("ratio");
+    if (ratio != state.counters.end())
+        state.counters["vs_std"] = ratio->second;
 }
 BENCHMARK(BM_TDRInt32Default);
 

@@ -1,8 +1,10 @@
 // Descriptor handles beside std::shared_ptr, check-in of a descriptor that
-// is already interned beside a mutex-guarded std::multimap lookup, and the
-// reading of saved records through the flat-type cache beside building them.
-// Each engine benchmark reports "vs_std", its time per iteration divided by
-// that of the standard one run just before it with the same thread count.
+// is already interned beside a mutex-guarded std::multimap lookup (in
+// alternating batches), and the reading of saved records through the
+// flat-type cache beside building them. Each engine benchmark reports
+// "vs_std": its median ratio in alternating batches, or its time per
+// iteration divided by that of the standard one run just before it with the
+// same thread count.
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +37,6 @@ public:
 
 // The standard figure of each thread count, indexed by threads.
 double s_stdCopyNanos[9] = {};
-double s_stdLookupNanos = 0;
 
 void Report(benchmark::State& state, double nanos, double stdNanos) {
     state.counters["ns_per_iter"] = nanos;
@@ -108,33 +109,9 @@ void BM_TDRCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_TDRCopy)->Threads(1)->Threads(8)->UseRealTime()->Setup(CountSharedHolders);
 
-// The standard counterpart of a dictionary lookup: hash, lock, ordered
-// search and a holder copy.
-void BM_StdLockedMultimapFind(benchmark::State& state) {
-    std::mutex m;
-    std::multimap<uint32_t, std::shared_ptr<int>> table;
-    for (uint32_t i = 0; i < 1000; ++i)
-        table.emplace(i * 2654435761u, std::make_shared<int>(static_cast<int>(i)));
-    uint32_t const key = 500 * 2654435761u;
-    int const* last = nullptr;
-    LoopTimer timer;
-    for (auto _ : state) {
-        std::shared_ptr<int> found;
-        {
-            std::lock_guard<std::mutex> lock(m);
-            auto it = table.find(key);
-            if (it != table.end())
-                found = it->second;
-        }
-        benchmark::DoNotOptimize(found);
-        last = found.get();
-    }
-    s_stdLookupNanos = timer.NanosPer(state);
-    Expect(state, last && *last == 500, "the lookup did not find the key");
-    state.counters["ns_per_iter"] = s_stdLookupNanos;
-}
-BENCHMARK(BM_StdLockedMultimapFind);
-
+// Check-in of an interned descriptor beside its standard counterpart, a
+// dictionary lookup of hash, lock, ordered search and a holder copy, in
+// alternating batches; "vs_std" is the median ratio.
 void BM_CheckInInterned(benchmark::State& state) {
     TDR const& shared = SharedTD();
     // Some company in the dictionary.
@@ -144,15 +121,34 @@ void BM_CheckInInterned(benchmark::State& state) {
         w.SetName(("other" + std::to_string(i)).c_str());
         others.push_back(TDR(w));
     }
-    LoopTimer timer;
+    std::mutex m;
+    std::multimap<uint32_t, std::shared_ptr<int>> table;
+    for (uint32_t i = 0; i < 1000; ++i)
+        table.emplace(i * 2654435761u, std::make_shared<int>(static_cast<int>(i)));
+    uint32_t const key = 500 * 2654435761u;
+    int const* last = nullptr;
     TDImp const* interned = nullptr;
-    for (auto _ : state) {
-        TDImpPtr found = CheckInTD(shared.GetTDImpPtr().get());
-        benchmark::DoNotOptimize(found);
-        interned = found.get();
-    }
-    Report(state, timer.NanosPer(state), s_stdLookupNanos);
+    CompareInBatches(
+        state, 256,
+        [&shared, &interned] {
+            TDImpPtr const found = CheckInTD(shared.GetTDImpPtr().get());
+            Keep(interned, found.get());
+        },
+        [&] {
+            std::shared_ptr<int> found;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                auto it = table.find(key);
+                if (it != table.end())
+                    found = it->second;
+            }
+            Keep(last, found.get());
+        });
     Expect(state, interned && interned == shared.GetTDImpPtr().get(), "CheckInTD did not give the interned descriptor");
+    Expect(state, last && *last == 500, "the lookup did not find the key");
+    auto const ratio = state.counters.find("ratio");
+    if (ratio != state.counters.end())
+        state.counters["vs_std"] = ratio->second;
 }
 BENCHMARK(BM_CheckInInterned);
 
