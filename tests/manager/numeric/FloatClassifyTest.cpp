@@ -436,4 +436,29 @@ TEST(DoubleToText, AgreesWithTheCLibrary) {
     }
 }
 
+// A million random values written in the fixed and exponential forms at the
+// precisions the number texts use, each as the C library writes it.
+TEST(DoubleToText, WritesAMillionRandomValuesAsTheCLibrary) {
+    std::mt19937_64 rng(307);
+    int32_t const precisions[] = {6, 17, 0, 3, 12};
+    char mine[512];
+    char theirs[512];
+    int differ = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        uint64_t const bits = rng();
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value) || i % 2 == 0)
+            value = std::ldexp(static_cast<double>(static_cast<int64_t>(bits >> 11)) - 4503599627370496.0,
+                               static_cast<int>(rng() % 120) - 80);
+        int32_t const precision = precisions[i % 5];
+        int32_t const exponential = (i / 5) % 2;
+        int32_t const n = DoubleToText(mine, sizeof mine, precision, &value, exponential);
+        int const m = std::snprintf(theirs, sizeof theirs, exponential ? "%.*E" : "%.*f", precision, value);
+        if ((n != m || std::strcmp(mine, theirs) != 0) && ++differ < 10)
+            ADD_FAILURE() << theirs << " written as " << std::string(mine, n > 0 && n < 512 ? size_t(n) : 0);
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
