@@ -62,6 +62,7 @@ MgErr SetVariantTypeOf(ZbVariant* variant, TDR const& type) {
 void InstallDataTDServices() {
     TDServices& services = GetTDServices();
     services.copyLStr = CopyLStr;
+    services.copyLStrRun = CopyLStrRun;
     services.copyBndFixString = CopyBndFixString;
     services.copySString = CopySString;
     services.copySBndFixString = CopySBndFixString;

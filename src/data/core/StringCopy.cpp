@@ -1,6 +1,7 @@
 #include "data/core/StringCopy.h"
 
 #include "data/core/DataSources.h"
+#include "manager/memory/HandleRun.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
@@ -18,14 +19,16 @@ UHandle AsHandle(LStrHandle h) {
 }
 
 // Gives *dst room for n bytes of text unless its count already is n; a null
-// *dst is allocated. 2 when that fails, or the resize error.
-MgErr SizeFor(LStrHandle* dst, int32_t n) {
+// *dst is allocated, from the run when there is one. 2 when that fails, or
+// the resize error.
+[[gnu::always_inline]] inline MgErr SizeFor(LStrHandle* dst, int32_t n, HandleRun* run = nullptr) {
     if (*dst) {
         if ((**dst)->cnt == n)
             return mgNoErr;
         return DSSetHandleSize(AsHandle(*dst), static_cast<uint32_t>(n) + kLStrHeader);
     }
-    *dst = reinterpret_cast<LStrHandle>(DSNewHandle(static_cast<uint32_t>(n) + kLStrHeader));
+    auto const size = static_cast<uint32_t>(n) + kLStrHeader;
+    *dst = reinterpret_cast<LStrHandle>(run ? run->New(size) : DSNewHandle(size));
     return *dst ? mgNoErr : mFullErr;
 }
 
@@ -64,13 +67,14 @@ int32_t Min(int32_t a, int32_t b) {
 
 // The copy of src into *dst; an empty source leaves a null *dst null unless
 // allocateEmpty.
-MgErr CopyText(LStrHandle src, LStrHandle* dst, bool allocateEmpty) {
+[[gnu::always_inline]] inline MgErr CopyText(LStrHandle src, LStrHandle* dst, bool allocateEmpty,
+                                             HandleRun* run = nullptr) {
     if (!dst)
         return mgArgErr;
     int32_t const n = LHStrLen(src);
     if (!*dst && n == 0 && !allocateEmpty)
         return mgNoErr;
-    if (MgErr err = SizeFor(dst, n))
+    if (MgErr err = SizeFor(dst, n, run))
         return err;
     if (src && n > 0)
         MoveBlock(LStrBuf(*src), LStrBuf(**dst), static_cast<uint32_t>(n));
@@ -82,6 +86,15 @@ MgErr CopyText(LStrHandle src, LStrHandle* dst, bool allocateEmpty) {
 
 extern "C" MgErr CopyLStr(LStrHandle src, LStrHandle* dst) {
     return CopyText(src, dst, false);
+}
+
+MgErr CopyLStrRun(LStrHandle const* src, LStrHandle* dst, int32_t n) {
+    HandleRun run;
+    for (int32_t i = 0; i < n; ++i) {
+        if (MgErr err = CopyText(src[i], &dst[i], false, &run))
+            return err;
+    }
+    return mgNoErr;
 }
 
 extern "C" MgErr CopyString(LStrHandle src, LStrHandle* dst) {

@@ -32,3 +32,7 @@ MgErr CopyBndFixString(LStrHandle src, LStrHandle* dst, int32_t sizeWord);
 MgErr CopySBndFixString(SubStringRec const* src, LStrHandle* dst, int32_t sizeWord);
 
 }  // extern "C"
+
+// CopyLStr of each of the n strings at src into the n slots at dst, up to
+// the first error; the new handles are made as one run.
+MgErr CopyLStrRun(LStrHandle const* src, LStrHandle* dst, int32_t n);

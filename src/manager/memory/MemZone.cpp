@@ -195,12 +195,12 @@ uint32_t MemZoneRec::ClaimShard() {
 
 // The counters are diagnostics, updated without the lock: each thread bumps its
 // own shard, and concurrent bumps of a shared shard may lose a count.
-inline void MemZoneRec::Bump(Counter c) {
+inline void MemZoneRec::Bump(Counter c, uint32_t by) {
     uint32_t shard = t_counterShard;
     if (shard == 0)
         shard = ClaimShard();
     std::atomic<uint32_t>& count = m_counterShards[shard - 1].counts[c];
-    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    count.store(count.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
 }
 
 // Chains the block's master pointers in ascending order in front of the free
@@ -369,10 +369,15 @@ inline void MemZoneRec::ReturnMaster(Stock* s, uintptr_t* mp) {
     }
     if (s->count == 0)
         t_stockReturn.Arm();
-    StoreWord(mp, reinterpret_cast<uintptr_t>(s->head) | 1);
-    s->head = mp;
-    if (++s->count >= kStockMastersMax)
+    PushMaster(*s, mp);
+    if (s->count >= kStockMastersMax)
         GiveBatch(*s);
+}
+
+inline void MemZoneRec::PushMaster(Stock& s, uintptr_t* mp) {
+    StoreWord(mp, reinterpret_cast<uintptr_t>(s.head) | 1);
+    s.head = mp;
+    ++s.count;
 }
 
 // Moves a batch of the stock's master pointers back to the free chain.
@@ -424,29 +429,38 @@ inline MemBlockHeader* MemZoneRec::NewBlock(Stock* s, uint32_t size, bool clear)
     return b;
 }
 
-inline MemBlockHeader* MemZoneRec::PopBlock(Stock& s, int c, uint32_t size, bool clear) {
+inline MemBlockHeader* MemZoneRec::UnstockBlock(Stock& s, int c, uint32_t size, bool clear) {
     MemBlockHeader* b = s.blocks[c];
     s.blocks[c] = reinterpret_cast<MemBlockHeader*>(b->master);
     s.blockBytes -= ClassRoom(c);
     b->room = ClassRoom(c) - kMemHeaderSize;
     if (clear)
         std::memset(reinterpret_cast<uChar*>(b) + kMemHeaderSize, 0, size);
+    return b;
+}
+
+inline MemBlockHeader* MemZoneRec::PopBlock(Stock& s, int c, uint32_t size, bool clear) {
+    MemBlockHeader* const b = UnstockBlock(s, c, size, clear);
     Bump(kAllocations);
     return b;
 }
 
-inline void MemZoneRec::FreeBlock(Stock* s, MemBlockHeader* b) {
+inline bool MemZoneRec::StockBlock(Stock& s, MemBlockHeader* b) {
     uint32_t const size = b->size;
-    if (kStockDataBlocks && s && size <= kStockedDataMax) {
-        int const c = ClassOf(size);
-        if (s->blockBytes + ClassRoom(c) <= kStockedBytes) {
-            b->master = reinterpret_cast<uintptr_t*>(s->blocks[c]);
-            s->blocks[c] = b;
-            s->blockBytes += ClassRoom(c);
-            return;
-        }
-    }
-    std::free(b);
+    if (!kStockDataBlocks || size > kStockedDataMax)
+        return false;
+    int const c = ClassOf(size);
+    if (s.blockBytes + ClassRoom(c) > kStockedBytes)
+        return false;
+    b->master = reinterpret_cast<uintptr_t*>(s.blocks[c]);
+    s.blocks[c] = b;
+    s.blockBytes += ClassRoom(c);
+    return true;
+}
+
+inline void MemZoneRec::FreeBlock(Stock* s, MemBlockHeader* b) {
+    if (!s || !StockBlock(*s, b))
+        std::free(b);
 }
 
 // The chain walk of the validity check, which caches the block it finds.
@@ -487,12 +501,16 @@ UHandle MemZoneRec::NewHandleGeneral(Stock* stock, uint32_t size, bool clear) {
 }
 
 // Makes the master pointer and the data block one handle of `size` bytes.
-inline UHandle MemZoneRec::Bind(uintptr_t* mp, MemBlockHeader* header, uint32_t size) {
+inline UHandle MemZoneRec::Join(uintptr_t* mp, MemBlockHeader* header, uint32_t size) {
     header->size = size;
     header->master = mp;
     StoreWord(mp, reinterpret_cast<uintptr_t>(header) + kMemHeaderSize);
+    return reinterpret_cast<UHandle>(mp);
+}
+
+inline UHandle MemZoneRec::Bind(uintptr_t* mp, MemBlockHeader* header, uint32_t size) {
+    UHandle const h = Join(mp, header, size);
     Bump(kNewHandles);
-    UHandle h = reinterpret_cast<UHandle>(mp);
     if (AllocTracker* tracker = m_handleTracker.load(std::memory_order_acquire))
         TrackNew(tracker, h, size);
     return h;
@@ -519,6 +537,42 @@ MgErr MemZoneRec::DisposeHandle(UHandle h) {
 
 void MemZoneRec::TrackRelease(AllocTracker* tracker, UHandle h) {
     tracker->RecordReleaseItem(reinterpret_cast<intptr_t>(h));
+}
+
+MemZoneRec::Stock* MemZoneRec::StockForRun() {
+    if (!kStockDataBlocks || m_handleTracker.load(std::memory_order_acquire) ||
+        s_injectedFailures.load(std::memory_order_relaxed) != 0)
+        return nullptr;
+    return StockFor();
+}
+
+UHandle MemZoneRec::NewFromStock(Stock& s, uint32_t size) {
+    if (s.count == 0 || size > kStockedDataMax)
+        return nullptr;
+    int const c = ClassOf(size);
+    if (!s.blocks[c])
+        return nullptr;
+    uintptr_t* const mp = PopMaster(s);
+    return Join(mp, UnstockBlock(s, c, size, false), size);
+}
+
+// A stock without master pointers, or one about to give a batch back, leaves
+// the dispose to DisposeHandle (which arms the stock's return or gives it).
+int64_t MemZoneRec::DisposeToStock(Stock& s, UHandle h) {
+    if (!h || s.count == 0 || s.count + 1 >= kStockMastersMax || CachedHold(h) != 1)
+        return -1;
+    uintptr_t* const mp = MasterOf(h);
+    MemBlockHeader* const b = HeaderOf(LoadWord(mp));
+    uint32_t const size = b->size;
+    if (!StockBlock(s, b))
+        return -1;
+    PushMaster(s, mp);
+    return size;
+}
+
+void MemZoneRec::BumpRun(uint32_t made) {
+    Bump(kAllocations, made);
+    Bump(kNewHandles, made);
 }
 
 UPtr MemZoneRec::NewPtr(uint32_t size, bool clear) {

@@ -122,6 +122,7 @@ public:
     static void FillStats(MemStatsRecord* stats);
 
 private:
+    friend class HandleRun;
     struct MasterBlock {
         MasterBlock* link;
         uintptr_t masters[kMastersPerBlock];
@@ -166,15 +167,36 @@ private:
     static int ClassOf(uint32_t size) { return int((size + kClassStep - 1) / kClassStep); }
     static uint32_t ClassRoom(int blockClass) { return kMemHeaderSize + uint32_t(blockClass) * kClassStep; }
     MemBlockHeader* NewBlock(Stock* stock, uint32_t size, bool clear);
+    // The stock's free block of the class made one of size bytes; PopBlock
+    // also counts it as an allocation.
+    static MemBlockHeader* UnstockBlock(Stock& stock, int blockClass, uint32_t size, bool clear);
     MemBlockHeader* PopBlock(Stock& stock, int blockClass, uint32_t size, bool clear);
+    // Keeps a freed block in the stock; false when its size is not stocked
+    // or the stock is full.
+    static bool StockBlock(Stock& stock, MemBlockHeader* block);
     static void FreeBlock(Stock* stock, MemBlockHeader* block);
+    // Makes the master pointer and the data block one handle; Bind also counts
+    // it and reports it to the tracker.
+    static UHandle Join(uintptr_t* mp, MemBlockHeader* header, uint32_t size);
     UHandle Bind(uintptr_t* mp, MemBlockHeader* header, uint32_t size);
     UHandle NewHandleGeneral(Stock* stock, uint32_t size, bool clear);
+    // For a run of handles made and disposed by the calling thread
+    // (HandleRun): its stock when both take no further check, else null (no
+    // stock, a tracker, the memory debugger, injected failures).
+    Stock* StockForRun();
+    // A handle of size bytes (data not cleared) from that stock, counted by
+    // the run; null when the stock has no piece for it.
+    UHandle NewFromStock(Stock& stock, uint32_t size);
+    // Disposes a valid handle into that stock; its data size, or -1 when the
+    // stock cannot take it or the handle is not known valid without a walk.
+    int64_t DisposeToStock(Stock& stock, UHandle h);
+    // The new handles and allocations of a run.
+    void BumpRun(uint32_t made);
     // The tracker calls, kept out of the paths that run without a tracker.
     [[gnu::noinline]] void TrackNew(AllocTracker* tracker, UHandle h, uint32_t size);
     [[gnu::noinline]] static void TrackRelease(AllocTracker* tracker, UHandle h);
     void MemFull(size_t n) const;
-    void Bump(Counter c);
+    void Bump(Counter c, uint32_t by = 1);
 
     static uintptr_t* Next(uintptr_t const* mp);
     int32_t TakeFree(int32_t n, uintptr_t** head);
@@ -187,6 +209,7 @@ private:
     static uintptr_t* PopMaster(Stock& stock);
     uintptr_t* TakeMaster(Stock* stock);
     void ReturnMaster(Stock* stock, uintptr_t* mp);
+    static void PushMaster(Stock& stock, uintptr_t* mp);
     void GiveBatch(Stock& stock);
     void LinkBlock(MasterBlock* b);
     void FreeBlocks();

@@ -392,8 +392,8 @@ int32_t TDArrayImp::DeflateData(void* data, void* end, int32_t dispose) const {
         if (l.e > 0)
             count = static_cast<int32_t>(
                 std::min<int64_t>(count, bytes > static_cast<uint32_t>(l.h) ? (bytes - l.h) / l.e : 0));
-        for (int32_t i = 0; i < count; ++i)
-            released += l.elt->DeflateData(l.Elt(block, i), l.Elt(block, i) + l.e, 1);
+        if (count > 0)
+            released += l.elt->ReleaseDataRun(l.Elt(block, 0), count);
     }
     uint32_t const size = HandleBytes(block);
     released += static_cast<int32_t>(size);

@@ -105,6 +105,9 @@ public:
     // Clears the datum unless flag is set.
     virtual MgErr InflateDefData(void* data, int32_t flag) const;
     virtual int32_t DeflateData(void*, void*, int32_t) const { return 0; }
+    // DeflateData with release of the n data of DataSizeCore(0) bytes each
+    // lying one after another at start; the bytes released (TDDataOps.cpp).
+    virtual int32_t ReleaseDataRun(void* start, int32_t n) const;
     virtual int32_t DataShape(ShapeType) const { return 0; }
     virtual int32_t ShrinkData(void*, void*, int32_t) const { return 0; }
     // Reads count data of DataSizeCore(0) bytes each as one block; the bytes

@@ -120,6 +120,15 @@ MgErr TDImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {
     return mgNoErr;
 }
 
+int32_t TDImp::ReleaseDataRun(void* start, int32_t n) const {
+    auto* at = static_cast<uint8_t*>(start);
+    size_t const size = static_cast<size_t>(DataSizeCore(0));
+    int32_t released = 0;
+    for (int32_t i = 0; i < n; ++i, at += size)
+        released += DeflateData(at, at + size, 1);
+    return released;
+}
+
 MgErr TDImp::CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const {
     auto const* from = static_cast<uint8_t const*>(src);
     auto* to = static_cast<uint8_t*>(dst);

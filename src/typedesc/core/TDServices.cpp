@@ -27,6 +27,7 @@ HookNames EmptyTDServices() {
     ZB_HOOK_ENTRY(census, table, mutateRIDoBefore80);
     ZB_HOOK_ENTRY(census, table, codeGenAlignMode);
     ZB_HOOK_ENTRY(census, table, copyLStr);
+    ZB_HOOK_ENTRY(census, table, copyLStrRun);
     ZB_HOOK_ENTRY(census, table, copyBndFixString);
     ZB_HOOK_ENTRY(census, table, copySString);
     ZB_HOOK_ENTRY(census, table, copySBndFixString);

@@ -90,6 +90,9 @@ struct TDServices {
     // (the data operations); a bounded or fixed destination is given its
     // size word. Without them: 53.
     MgErr (*copyLStr)(LStrHandle src, LStrHandle* dst) = nullptr;
+    // copyLStr of n strings lying one after another into the n slots at dst,
+    // up to the first error; without it each takes copyLStr.
+    MgErr (*copyLStrRun)(LStrHandle const* src, LStrHandle* dst, int32_t n) = nullptr;
     MgErr (*copyBndFixString)(LStrHandle src, LStrHandle* dst, int32_t sizeWord) = nullptr;
     MgErr (*copySString)(SubStringRec const* src, LStrHandle* dst) = nullptr;
     MgErr (*copySBndFixString)(SubStringRec const* src, LStrHandle* dst, int32_t sizeWord) = nullptr;

@@ -1,5 +1,6 @@
 #include "typedesc/string/TDStringImp.h"
 
+#include "manager/memory/HandleRun.h"
 #include "manager/text/StringLStr.h"
 #include "manager/text/SubStringRec.h"
 #include "typedesc/core/TDHandles.h"
@@ -38,16 +39,23 @@ MgErr TDStringImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* 
 }
 
 MgErr TDStringImp::CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const {
-    auto const copy = GetTDServices().copyLStr;
+    auto const copy = GetTDServices().copyLStrRun;
     if (!IsUnbounded() || !copy)
         return TDImp::CopyDataRun(src, dst, n, options, context);
-    auto const* from = static_cast<LStrHandle const*>(src);
-    LStrHandle* const to = StringSlot(dst);
+    return copy(static_cast<LStrHandle const*>(src), StringSlot(dst), n);
+}
+
+int32_t TDStringImp::ReleaseDataRun(void* start, int32_t n) const {
+    LStrHandle* const slots = StringSlot(start);
+    HandleRun run;
+    int32_t released = 0;
     for (int32_t i = 0; i < n; ++i) {
-        if (MgErr err = copy(from[i], &to[i]))
-            return err;
+        if (slots[i]) {
+            released += run.Release(reinterpret_cast<UHandle>(slots[i]));
+            slots[i] = nullptr;
+        }
     }
-    return mgNoErr;
+    return released;
 }
 
 int32_t TDStringImp::CmpTD(TDImp const* other, int32_t options) const {

@@ -20,6 +20,8 @@ public:
     MgErr CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const override;
     // Unbounded strings through one look-up of the copier.
     MgErr CopyDataRun(void const* src, void* dst, int32_t n, int32_t options, ZBContext* context) const override;
+    // The handles disposed as one run.
+    int32_t ReleaseDataRun(void* start, int32_t n) const override;
     int32_t CmpTD(TDImp const* other, int32_t options) const override;
     bool IsString() const override { return true; }
     bool IsStringOnly() const override { return true; }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "data/core/CompareData.h"
 #include "data/core/CopyData.h"
@@ -332,3 +334,43 @@ TEST_F(CopyResetTest, ACopyIsEqualSharesNoHandleAndFreesToNothing) {
 }
 
 }  // namespace
+
+// The strings of an array are copied and released as one run; each element
+// ends as its own CopyLStr leaves it, and the release reports every byte.
+TEST_F(CopyResetTest, AStringArrayIsCopiedAndReleasedAsEachStringAlone) {
+    TDR const strings = TD(Array({-1}, String()));
+    int32_t const header = static_cast<int32_t>(sizeof(void*));
+    std::string const longText(300, 'x');
+    std::vector<LStrHandle> const texts{nullptr,      Room("", 0, 0),   Room("ab", -3, 2), Text("a"),
+                                        Text("nine byte"), Text(longText.c_str()), nullptr};
+    auto const n = static_cast<int32_t>(texts.size());
+    auto elt = [&](DSHandle h, int32_t i) { return zb::LoadNative<LStrHandle>(*h + header + i * header); };
+    DSHandle src = NewArray<LStrHandle>({n}, texts, header);
+    // Into new slots, and into slots that hold other texts.
+    std::vector<LStrHandle> held;
+    for (int32_t i = 0; i < n; ++i)
+        held.push_back(Text("held"));
+    DSHandle into = NewArray<LStrHandle>({n}, held, header);
+    for (DSHandle d : {DSHandle{nullptr}, into}) {
+        SCOPED_TRACE(d ? "held slots" : "new slots");
+        ASSERT_EQ(CopyArrayDataTDR(strings, src, &d), mgNoErr);
+        int32_t bytes = DSGetHandleSize(d);
+        for (int32_t i = 0; i < n; ++i) {
+            LStrHandle alone = d == into ? Text("held") : nullptr;
+            ASSERT_EQ(CopyLStr(texts[static_cast<size_t>(i)], &alone), mgNoErr);
+            LStrHandle const copy = elt(d, i);
+            ASSERT_EQ(copy == nullptr, alone == nullptr) << i;
+            if (copy) {
+                EXPECT_NE(copy, texts[static_cast<size_t>(i)]);
+                int32_t const size = DSGetHandleSize(reinterpret_cast<UHandle>(copy));
+                EXPECT_EQ(size, DSGetHandleSize(reinterpret_cast<UHandle>(alone))) << i;
+                EXPECT_EQ(std::memcmp(*copy, *alone, static_cast<size_t>(size)), 0) << i;
+                bytes += size;
+                Free(alone);
+            }
+        }
+        EXPECT_EQ(strings.GetTDImpPtr()->DeflateData(&d, &d + 1, 1), bytes);
+        EXPECT_EQ(d, nullptr);
+    }
+    DeflateDataTDR(strings, &src);
+}
