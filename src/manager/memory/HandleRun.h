@@ -3,7 +3,8 @@
 // make of the zone and of the thread's stock are made once for the run. What
 // the stock cannot serve, and everything while a tracker, the memory debugger
 // or injected failures are on, goes through DSNewHandle and DSDisposeHandle.
-// A run lives on the stack of the thread that uses it.
+// The zone's counters take the run's new handles when it ends. A run lives
+// on the stack of the thread that uses it.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     // DSNewHandle(size).
     UHandle New(uint32_t size) {
         if (m_stock) {
-            if (UHandle const h = m_zone->NewFromStock(*m_stock, size)) {
+            if (UHandle const h = MemZoneRec::NewFromStock(*m_stock, size, false)) {
                 ++m_made;
                 return h;
             }

@@ -478,10 +478,11 @@ bool MemZoneRec::HoldsUncached(UHandle h) {
 UHandle MemZoneRec::NewHandle(uint32_t size, bool clear) {
     Stock* const stock = StockFor();
     // Nearly every new handle takes both of its pieces from the thread's stock.
-    if (kStockDataBlocks && stock && stock->count > 0 && size <= kStockedDataMax && stock->blocks[ClassOf(size)] &&
-        s_injectedFailures.load(std::memory_order_relaxed) == 0) {
-        uintptr_t* mp = PopMaster(*stock);
-        return Bind(mp, PopBlock(*stock, ClassOf(size), size, clear), size);
+    if (kStockDataBlocks && stock && s_injectedFailures.load(std::memory_order_relaxed) == 0) {
+        if (UHandle const h = NewFromStock(*stock, size, clear)) {
+            Bump(kAllocations);
+            return Counted(h, size);
+        }
     }
     return NewHandleGeneral(stock, size, clear);
 }
@@ -509,7 +510,10 @@ inline UHandle MemZoneRec::Join(uintptr_t* mp, MemBlockHeader* header, uint32_t 
 }
 
 inline UHandle MemZoneRec::Bind(uintptr_t* mp, MemBlockHeader* header, uint32_t size) {
-    UHandle const h = Join(mp, header, size);
+    return Counted(Join(mp, header, size), size);
+}
+
+inline UHandle MemZoneRec::Counted(UHandle h, uint32_t size) {
     Bump(kNewHandles);
     if (AllocTracker* tracker = m_handleTracker.load(std::memory_order_acquire))
         TrackNew(tracker, h, size);
@@ -546,14 +550,14 @@ MemZoneRec::Stock* MemZoneRec::StockForRun() {
     return StockFor();
 }
 
-UHandle MemZoneRec::NewFromStock(Stock& s, uint32_t size) {
+UHandle MemZoneRec::NewFromStock(Stock& s, uint32_t size, bool clear) {
     if (s.count == 0 || size > kStockedDataMax)
         return nullptr;
     int const c = ClassOf(size);
     if (!s.blocks[c])
         return nullptr;
     uintptr_t* const mp = PopMaster(s);
-    return Join(mp, UnstockBlock(s, c, size, false), size);
+    return Join(mp, UnstockBlock(s, c, size, clear), size);
 }
 
 // A stock without master pointers, or one about to give a batch back, leaves

@@ -176,17 +176,18 @@ private:
     static bool StockBlock(Stock& stock, MemBlockHeader* block);
     static void FreeBlock(Stock* stock, MemBlockHeader* block);
     // Makes the master pointer and the data block one handle; Bind also counts
-    // it and reports it to the tracker.
+    // it and reports it to the tracker (Counted).
     static UHandle Join(uintptr_t* mp, MemBlockHeader* header, uint32_t size);
+    UHandle Counted(UHandle h, uint32_t size);
     UHandle Bind(uintptr_t* mp, MemBlockHeader* header, uint32_t size);
     UHandle NewHandleGeneral(Stock* stock, uint32_t size, bool clear);
     // For a run of handles made and disposed by the calling thread
     // (HandleRun): its stock when both take no further check, else null (no
     // stock, a tracker, the memory debugger, injected failures).
     Stock* StockForRun();
-    // A handle of size bytes (data not cleared) from that stock, counted by
-    // the run; null when the stock has no piece for it.
-    UHandle NewFromStock(Stock& stock, uint32_t size);
+    // A handle of size bytes from a stock, not counted; null when the stock
+    // has no piece for it.
+    static UHandle NewFromStock(Stock& stock, uint32_t size, bool clear);
     // Disposes a valid handle into that stock; its data size, or -1 when the
     // stock cannot take it or the handle is not known valid without a walk.
     int64_t DisposeToStock(Stock& stock, UHandle h);
