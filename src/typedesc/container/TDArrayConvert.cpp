@@ -233,8 +233,7 @@ MgErr MovePackedView(TDArrayLayout const& l, SubArrayView const& view, int32_t n
 // The elements past the first count of a block that held old: released,
 // and the block cut to count.
 MgErr CutBlock(TDArrayLayout const& l, DSHandle block, int32_t count, int32_t old) {
-    for (int32_t i = count; i < old && !l.flat; ++i)
-        l.elt->DeflateData(l.Elt(block, i), l.Elt(block, i) + l.e, 1);
+    l.ReleaseElts(block, count, old);
     return DSSetHandleSize(block, static_cast<uint32_t>(l.h) + static_cast<uint32_t>(count) * static_cast<uint32_t>(l.e));
 }
 

@@ -226,8 +226,7 @@ MgErr SetArraySizeFromTDPtr(TDImp const* t, int32_t n, DSHandle* hv, int32_t cou
     if (block && current >= count) {
         if (current == count)
             return mgNoErr;
-        for (int32_t i = count; i < current && !l.flat; ++i)
-            l.elt->DeflateData(l.Elt(block, i), l.Elt(block, i) + l.e, 1);
+        l.ReleaseElts(block, count, current);
         if (count == 0 && !keep)
             ClearMem(*block, size);
         return DSSetHandleSize(block, size);
@@ -392,8 +391,7 @@ int32_t TDArrayImp::DeflateData(void* data, void* end, int32_t dispose) const {
         if (l.e > 0)
             count = static_cast<int32_t>(
                 std::min<int64_t>(count, bytes > static_cast<uint32_t>(l.h) ? (bytes - l.h) / l.e : 0));
-        if (count > 0)
-            released += l.elt->ReleaseDataRun(l.Elt(block, 0), count);
+        released += l.ReleaseElts(block, 0, count);
     }
     uint32_t const size = HandleBytes(block);
     released += static_cast<int32_t>(size);

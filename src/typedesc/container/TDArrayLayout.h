@@ -39,6 +39,11 @@ struct TDArrayLayout {
     bool HoldsCapacity(DSHandle block) const;
     // Element i of the block at the handle.
     uint8_t* Elt(DSHandle block, int64_t i) const { return *block + h + i * e; }
+    // Releases elements from up to to of the block, as one run; the bytes
+    // released (none for flat elements).
+    int32_t ReleaseElts(DSHandle block, int32_t from, int32_t to) const {
+        return !flat && to > from ? elt->ReleaseDataRun(Elt(block, from), to - from) : 0;
+    }
 };
 
 // The n sizes of the block (native int32), read and written through copies.
