@@ -21,10 +21,10 @@ uint8_t* EltAt(DSHandle h, int32_t header, int32_t eltSize, int32_t i) {
     return *h + header + static_cast<intptr_t>(i) * eltSize;
 }
 
-// Frees the inner handles of elements [from, to).
+// Frees the inner handles of elements [from, to), as one run.
 void DeflateElts(TDR const& elt, DSHandle h, int32_t header, int32_t eltSize, int32_t from, int32_t to) {
-    for (int32_t i = from; i < to; ++i)
-        elt.DeflateData(EltAt(h, header, eltSize, i), 1);
+    if (to > from && elt.GetTDImpPtr())
+        elt.GetTDImpPtr()->ReleaseDataRun(EltAt(h, header, eltSize, from), to - from);
 }
 
 // The numeric descriptor of a type code, as the built-in table holds it.

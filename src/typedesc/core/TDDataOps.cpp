@@ -122,7 +122,8 @@ MgErr TDImp::CopyData(void const* src, void* dst, int32_t, ZBContext*) const {
 
 int32_t TDImp::ReleaseDataRun(void* start, int32_t n) const {
     auto* at = static_cast<uint8_t*>(start);
-    size_t const size = static_cast<size_t>(DataSizeCore(0));
+    int32_t const eltSize = DataSizeCore(0);
+    size_t const size = eltSize > 0 ? static_cast<size_t>(eltSize) : 0;
     int32_t released = 0;
     for (int32_t i = 0; i < n; ++i, at += size)
         released += DeflateData(at, at + size, 1);
