@@ -19,6 +19,28 @@ function(zb_link_check name)
   target_link_options(${name}_link_check PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# Test code builds in batches of files, over one precompiled header, at a
+# light optimisation; the engine libraries it tests keep the preset's. A
+# file joins a batch when its names live in "namespace ZB_FILE_LOCAL", which
+# is unique to each file of a batch; any other file compiles alone.
+set(ZB_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
+function(zb_fast_test_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZB_TEST_UNITY_BATCH}
+                                             UNITY_BUILD_UNIQUE_ID ZB_FILE_LOCAL)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    file(STRINGS ${source} local REGEX "^namespace ZB_FILE_LOCAL {" LIMIT_COUNT 1)
+    if(NOT local)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+  target_precompile_headers(${target} PRIVATE
+                            "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.h>")
+  # Test fixtures in a file's namespace are bases of gtest's classes
+  # declared in what is, in a batch, an included file.
+  target_compile_options(${target} PRIVATE -Og $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # One test binary per layer's test folder; every .cpp below it belongs to it,
 # but for the libraries the tests load, under testlib/ folders, and the
 # files named by EXCLUDE (programs of their own).
@@ -31,6 +53,7 @@ function(zb_test_suite name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ZB_DEPS} zb_testsupport GTest::gtest GTest::gmock)
+  zb_fast_test_build(${name})
   # Symbols of the test binary are visible to the dynamic symbol look-up.
   set_target_properties(${name} PROPERTIES ENABLE_EXPORTS ON)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
@@ -47,4 +70,20 @@ function(zb_link_whole_engine target)
     list(APPEND archives $<TARGET_FILE:${lib}>)
   endforeach()
   target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive ${libs})
+endfunction()
+
+# Registers a test whose command runs with the engine's host root, the state
+# folder and the home in a folder of its own under the build tree, never the
+# user's (the test binaries' cases make fresh ones in their main), beside the
+# ENVIRONMENT given.
+function(zb_add_test name)
+  cmake_parse_arguments(ZB "" "" "COMMAND;ENVIRONMENT;LABELS" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ZB_COMMAND})
+  set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
+  file(MAKE_DIRECTORY ${home}/root ${home}/state ${home}/home)
+  list(APPEND ZB_ENVIRONMENT ZB_HOST_ROOT=${home}/root XDG_STATE_HOME=${home}/state HOME=${home}/home)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZB_ENVIRONMENT}")
+  if(ZB_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ZB_LABELS}")
+  endif()
 endfunction()

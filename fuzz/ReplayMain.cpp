@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/EmulatorFpscrReads.h"
+#include "support/FreshTestHome.h"
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -52,6 +53,7 @@ bool Replay(fs::path const& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FreshTestHome home;
     InstallEmulatorFpscrReads();
     if (LLVMFuzzerInitialize && LLVMFuzzerInitialize(&argc, &argv) != 0) {
         std::fprintf(stderr, "the target's initialisation failed\n");

@@ -45,13 +45,39 @@ check_run() {
   rm -rf "$dir"
   return "$status"
 }
+# A user's default host root as scripts/run.sh lays it out, with every debug
+# and server key switched on, under a home of its own: the dev suite runs with
+# HOME and XDG_STATE_HOME pointing there and must pass, and leave it as it was.
+polluted_home() {
+  local home=$1 fixtures=build/dev/fixtures root
+  root=$home/state/zembrol
+  mkdir -p "$root/c/tmp" "$root/c/ql-rt/system" "$root/c/vis" "$home/home/.local/state"
+  ln -s "$root" "$home/home/.local/state/zembrol"
+  cp "$fixtures/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
+  cp "$fixtures/sum.vi" "$root/c/vis/sum.vi"
+  printf '%s\n' '[zbrt]' 'AutoLaunchVIs="/c/vis/sum.vi"' debugging=True DPrintfLogging=True \
+    DWarnDialog=True DWarnDialogMultiples=True DebugServerEnabled=True DebugServerWaitOnLaunch=True \
+    server.tcp.enabled=True WebServer.Enabled=True > "$root/c/ql-rt.ini"
+}
+snapshot() {
+  (cd "$1" && find . -printf '%p %s %T@\n' | sort)
+}
 echo "=== layering and file names ==="
 python3 scripts/check-layers.py
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  if [ "$preset" = dev ]; then
+    home=$(mktemp -d)
+    polluted_home "$home"
+    before=$(snapshot "$home")
+    (unset ZB_HOST_ROOT; HOME=$home/home XDG_STATE_HOME=$home/state ctest --preset dev)
+    [ "$(snapshot "$home")" = "$before" ] || { echo "the tests changed the user's default host root" >&2; exit 1; }
+    rm -rf "$home"
+  else
+    ctest --preset "$preset"
+  fi
   if [ "$preset" = dev ]; then
     echo "=== scripts/run.sh over a fresh host root ==="
     check_run

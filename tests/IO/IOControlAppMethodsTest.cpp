@@ -10,7 +10,7 @@
 #include "IO/TagDriverTable.h"
 #include "IO/TargetTags.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class IOControlAppMethodsTest : public IONameTest {
 protected:
@@ -53,4 +53,4 @@ TEST_F(IOControlAppMethodsTest, AttributesAnswerTheProvidersStatus) {
     EXPECT_EQ(attributes, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

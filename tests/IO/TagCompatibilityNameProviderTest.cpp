@@ -15,7 +15,7 @@
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/VIRef.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TagCompatibilityNameProviderTest : public IONameTest {
 protected:
@@ -87,4 +87,4 @@ TEST_F(TagCompatibilityNameProviderTest, ClassesAndTheOpenSessionsCall) {
     EXPECT_EQ(GetIOControlOpenSessions(0, P("\004VISA"), nullptr, 1, &names), 7);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 OwnedPath EnginePath(std::string const& text) {
     Path_t** p = nullptr;
@@ -179,4 +179,4 @@ TEST_F(TagDriverTableTest, ClassesAddedWhileAnotherThreadCallsADriverLeaveItsEnt
     EXPECT_EQ(TagClassTableCount(), 401);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

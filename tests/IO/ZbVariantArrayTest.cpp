@@ -9,7 +9,7 @@
 #include "data/variant/ZbVariantAttributeAPI.h"
 #include "IO/IOTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ZbVariantArrayTest = IONameTest;
 
@@ -53,4 +53,4 @@ TEST_F(ZbVariantArrayTest, ACountBeyondAHandleIsRefusedAndTheArrayKept) {
     ASSERT_EQ(ZbVariantArraySetSize(&a, 0), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -28,7 +28,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kList[] =
     "Command List:\n"
@@ -271,4 +271,4 @@ TEST(DebugCommandThreadTest, ACommandFromAnotherThreadRunsOnTheUserInterfaceThre
     EXPECT_EXIT(RunFromAnotherThread(), testing::ExitedWithCode(0), "ran 0 on the user-interface thread\\.");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

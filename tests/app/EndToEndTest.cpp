@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr auto kTimeLimit = std::chrono::seconds(30);
 constexpr auto kStopLimit = std::chrono::seconds(10);  // from the signal to the exit
@@ -319,4 +319,4 @@ std::vector<Scenario> Scenarios() {
 INSTANTIATE_TEST_SUITE_P(Zbrt, EndToEndTest, testing::ValuesIn(Scenarios()),
                          [](testing::TestParamInfo<Scenario> const& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

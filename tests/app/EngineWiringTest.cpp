@@ -32,7 +32,7 @@
 #include "server/tcp/ServerConnection.h"
 #include "server/vis/app/AppServerHooks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Unwired {
     char const* hook;
@@ -364,4 +364,4 @@ TEST_F(EngineWiringTest, TheStartUpReadsTheSettings) {
     EXPECT_EQ(gCompile->cacheAlign, 8);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -27,7 +27,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "platform/HostRootSandbox.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kLibrary[] = "/c/vis/demo.zbl";
 
@@ -271,4 +271,4 @@ TEST_F(SharedLibraryClientTest, ANullSecondNameFailsWithError1AndAnEmptyText) {
                 "client: error 1, failure \"\", 1 opened\\.");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -25,7 +25,7 @@
 #include "manager/diag/ReportHandler.h"
 #include "platform/HostRootSandbox.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // What the child does.
 struct Plan {
@@ -270,4 +270,4 @@ TEST_F(StartupSequenceTest, AnExistingMainContextIsNotMadeAgain) {
     EXPECT_EXIT(RunEngine(plan), testing::ExitedWithCode(0), "err 0; contexts 1; shutdown warnings 0;");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kStartLimit = std::chrono::seconds(30);
@@ -139,4 +139,4 @@ TEST_F(WebServerEndToEndTest, ServesAFileOfItsRootAndLogsIt) {
     EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.0\" 200 "), std::string::npos) << log;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "typedesc/refnum/TDAutoRIDo.h"
 #include "typedesc/refnum/TDDotNetRIDo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(AutoRIDoKindCmpTest, OnlyTwoAutomationIdentitiesAreAlike) {
     _TDGUID g;
@@ -20,4 +20,4 @@ TEST(AutoRIDoKindCmpTest, OnlyTwoAutomationIdentitiesAreAlike) {
     EXPECT_EQ(AutoRIDoKindCmp(TDROMId(), TDROMId()), 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

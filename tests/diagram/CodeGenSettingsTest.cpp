@@ -9,7 +9,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class CodeGenSettingsTest : public MemoryTest {
 protected:
@@ -54,4 +54,4 @@ TEST_F(CodeGenSettingsTest, ShutdownFreesTheSpareRecordsAndStartUpClearsThem) {
         EXPECT_EQ(spare, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -3,7 +3,7 @@
 #include "diagram/PlatformByteOrder.h"
 #include "manager/report/FourCharCode.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(IsLittleEndianPlatform, OnlyTheLittleEndianCodes) {
     for (uint32_t code : {FourCharCode("i386"), FourCharCode("ux86"), FourCharCode("m386"), FourCharCode("PWNT"),
@@ -14,4 +14,4 @@ TEST(IsLittleEndianPlatform, OnlyTheLittleEndianCodes) {
         EXPECT_FALSE(IsLittleEndianPlatform(code)) << code;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "dotnet/support/DNTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kFull[] = "Foo, Version=1.2.3.4, Culture=en-US, PublicKeyToken=b77a5c561934e089";
 
@@ -227,4 +227,4 @@ TEST_F(DotNetTest, AssemblyNameOrder) {
     EXPECT_EQ(Assembly("Foo")->Compare(nullptr), -1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using OwnedAssemblyRef = std::unique_ptr<DNAssemblyRef>;
 using OwnedTypeRef = std::unique_ptr<DNTypeRef>;
@@ -257,4 +257,4 @@ TEST_F(DotNetTest, CreatingTypeReferencesLoadsAndSoRaises53) {
     EXPECT_EQ(InitDNTypeRef(&loaded), mgNotSupported);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

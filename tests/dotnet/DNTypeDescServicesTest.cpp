@@ -11,7 +11,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDDotNetNames.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class DNTypeDescServicesTest : public DotNetTest {
 protected:
@@ -109,4 +109,4 @@ TEST_F(DNTypeDescServicesTest, InstalledOperationsRefuseWithoutRaising) {
     EXPECT_EQ(made, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

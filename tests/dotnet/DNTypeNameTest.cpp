@@ -9,7 +9,7 @@
 #include "dotnet/DNText.h"
 #include "dotnet/support/DNTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kGenericList[] =
     "System.Collections.Generic.List`1[[System.Int32, mscorlib, Version=2.0.0.0]], mscorlib, Version=2.0.0.0";
@@ -191,4 +191,4 @@ TEST(DNTextTest, JoinQualifiedName) {
     EXPECT_EQ(one[0], 'x');
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

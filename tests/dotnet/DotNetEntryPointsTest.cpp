@@ -14,7 +14,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Values the routines must leave as they are.
 constexpr int kInt = 0x5A5A5A5A;
@@ -207,4 +207,4 @@ TEST_F(DotNetErrorClusterTest, WithoutTheRunTimePrimitivesTheClusterIsNotFilled)
     EXPECT_EQ(ErrorClusterDouble::calls, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

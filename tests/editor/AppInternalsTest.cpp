@@ -9,7 +9,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(AppInternalsTest, DebugPreferencesReadOverTheirDefaults) {
     ASSERT_EQ(EnsureProcessZone(), mgNoErr);
@@ -57,4 +57,4 @@ TEST(AppInternalsTest, TheInternalsRecordPointsAtTheStateAndCarriesTheVersion) {
     EXPECT_EQ(LoadStartupLibraries(), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

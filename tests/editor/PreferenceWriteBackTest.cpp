@@ -11,7 +11,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr unsigned char kKey[] = "\021showStartupDialog";
 
@@ -62,11 +62,11 @@ TEST_F(PreferenceWriteBackTest, OnlyAChangeIsWrittenAndADefaultIsRemoved) {
             if (c.stored >= 0) {
                 ASSERT_EQ(CfgWrite(kCfgBoolean, kKey, &c.stored), mgNoErr);
             }
-            std::string const before = m_root.Read("/c/ql-rt.ini");
+            std::string const before = m_root.Read(TestConfig::kPrefFile);
             WriteBackBoolPreference(kShowStartupDialogToken, c.current, c.def);
             EXPECT_EQ(Stored(), c.after);
             if (c.stored == c.current || (c.stored < 0 && c.current == c.def)) {
-                EXPECT_EQ(m_root.Read("/c/ql-rt.ini"), before) << "nothing is written";
+                EXPECT_EQ(m_root.Read(TestConfig::kPrefFile), before) << "nothing is written";
             }
             CfgRemove(kCfgBoolean, kKey);
         }
@@ -77,9 +77,9 @@ TEST_F(PreferenceWriteBackTest, OnlyAChangeIsWrittenAndADefaultIsRemoved) {
 TEST_F(PreferenceWriteBackTest, ATokenWithoutAKeyWritesNothing) {
     TestConfig config;
     SetCfgTokenKeyProc(nullptr);
-    std::string const before = m_root.Read("/c/ql-rt.ini");
+    std::string const before = m_root.Read(TestConfig::kPrefFile);
     EXPECT_EQ(WriteBackBoolPreference(kRestoreWindowsToken, 1, 0), kCfgNoValueErr);
-    EXPECT_EQ(m_root.Read("/c/ql-rt.ini"), before);
+    EXPECT_EQ(m_root.Read(TestConfig::kPrefFile), before);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "exec/ExecLayerServices.h"
 #include "manager/report/HookCensus.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 bool Empty(char const* hook) {
     HookNames const empty = EmptyHookSlots();
@@ -24,4 +24,4 @@ TEST(ExecLayerServicesTest, TheDataLayerGetsTheRunningVIsContextAndDataSpaceMaps
     SetDataSpaceTypeMap(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -37,7 +37,7 @@
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDUtility.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using SlotRoutine = MgErr (*)();
 
@@ -251,4 +251,4 @@ TEST_F(GenCallbacksDeathTest, CallingASlotWithoutARoutineEndsInTheAbortReport) {
             << slot;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "exec/sync/SyncTestSupport.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace sync_test;
 using Query = MgErr (*)(ZBContext*, uint32_t, LStrHandle*);
@@ -69,4 +69,4 @@ TEST_F(QueueStatusTest, InstallEntersBothQueries) {
     GetTDServices() = saved;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "execsupp/PostedProcSelector.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(PostedProcSelectorTest, EachSelectorNamesItsProcedure) {
     PostedProcFn const expected[] = {
@@ -51,4 +51,4 @@ TEST(PostedProcSelectorTest, TheStartUpHandsTheMapToTheExecutionSystem) {
     gExecPostedProcSelector.store(saved);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

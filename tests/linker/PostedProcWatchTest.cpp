@@ -9,7 +9,7 @@
 #include "linker/vilife/VILifeFixture.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class PostedProcWatchTest : public VILifeTest {
 protected:
@@ -94,4 +94,4 @@ TEST_F(PostedProcWatchTest, AVIWithoutLinkObjectGivesNoWatcher) {
     AddToTestSet(vi);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -26,7 +26,7 @@
 #include "support/SocketTestSupport.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kMonitorThread[] = "Zembrol Socket Monitor Thread";
 constexpr char kWorkerThread[] = "Base Layer Worker";
@@ -271,4 +271,4 @@ TEST_F(BaseLayerDeathTest, StartsRunsAndStopsWithNothingLeftBehind) {
         testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

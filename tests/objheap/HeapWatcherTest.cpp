@@ -8,7 +8,7 @@
 #include "objheap/support/TestObjHeap.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class HeapWatcherTest : public MemoryTest {
 protected:
@@ -97,4 +97,4 @@ TEST_F(HeapWatcherTest, DestroyingAWatcherWithAWrongVerifierUnlinksNothing) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

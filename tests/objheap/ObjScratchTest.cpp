@@ -12,7 +12,7 @@
 #include "objheap/support/TestObjHeap.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Values = std::vector<uint32_t>;
 
@@ -263,4 +263,4 @@ TEST_F(ObjScratchTest, LinkReferencesOfAHeapAreNothingHere) {
     EXPECT_EQ((Values{h.field(0), h.field(1), h.field(2)}), (Values{7, 0, 9}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(ScratchStackTest, GrowTrimAndEntriesKeepTheirPlaces) {
     ScratchStack s;
@@ -64,4 +64,4 @@ TEST(ScratchStackTableTest, IdsStartAt1AndAreReusedWhenFreed) {
     EXPECT_EQ(t.Get(b), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

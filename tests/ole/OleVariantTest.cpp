@@ -27,7 +27,7 @@
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -193,4 +193,4 @@ TEST_F(OleVariantTest, ConversionStubsAndTheirSlots) {
                              ZB_EXPECTED_SLOT(668, OleVariantCreateForAutoCall)});
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

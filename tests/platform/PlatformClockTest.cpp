@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdint>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(PlatformClock, SystemClockRunsAtOneTickPerMillisecond) {
     EXPECT_EQ(1000, sysClkRateGet());
@@ -103,4 +103,4 @@ TEST(PlatformClock, MillisecondsToTicksIsExactAndClamped) {
     EXPECT_EQ(INT32_MAX, PlatformMsToTicks(INT64_MAX));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

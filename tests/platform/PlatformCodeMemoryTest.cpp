@@ -11,7 +11,7 @@
 
 #include "platform/PlatformStatus.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A block allocated for one test and freed after it.
 class CodeBlockHolder {
@@ -147,4 +147,4 @@ TEST(PlatformCodeMemoryDeathTest, ExecutableBlocksCannotBeWritten) {
     EXPECT_DEATH(*p = 1, "");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

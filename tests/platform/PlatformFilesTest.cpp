@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -301,4 +301,4 @@ TEST_F(PlatformFilesTest, FolderAndNameOperations) {
     EXPECT_EQ(PlatformRemoveFile("/c/sub/b.txt"), ENOENT);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

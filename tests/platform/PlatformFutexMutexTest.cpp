@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Result = PlatformFutexMutex::Result;
 
@@ -114,4 +114,4 @@ INSTANTIATE_TEST_SUITE_P(InheritingOrNot, PlatformFutexMutexTest, ::testing::Boo
                              return info.param ? "Inheriting" : "Sleeping";
                          });
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

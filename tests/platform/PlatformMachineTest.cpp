@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The host build is little-endian with 8-byte pointers, the PowerPC build
 // big-endian with 4-byte pointers.
@@ -27,4 +27,4 @@ TEST(Machine, ByteOrderAndPointerSizeMatchTheBuild) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@ int32_t zbPlatformTestFunction(void) {
 }
 }
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 void* Find(char const* name) {
     char* value = nullptr;
@@ -125,4 +125,4 @@ TEST(PlatformModules, LoadAndFreeRefuseWhatTheyCannotHandle) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

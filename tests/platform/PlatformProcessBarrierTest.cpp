@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(PlatformProcessBarrier, RunsWhereAvailableAndOnlyThere) {
     bool const available = ProcessBarrierAvailable();
@@ -47,4 +47,4 @@ TEST(PlatformProcessBarrier, NoThreadKeepsItsStoreFromTheOtherAcrossIt) {
     EXPECT_EQ(bothMissed, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "platform/HostRootSandbox.h"
 #include "platform/PlatformProcessEnv.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(PlatformProcessEnvTest, TheWorkingFolderIsAnEnginePathBelowTheRoot) {
     HostRootSandbox box;
@@ -31,4 +31,4 @@ TEST(PlatformProcessEnvTest, VariablesAreSetAndRead) {
     EXPECT_EQ(PlatformGetEnv(nullptr), "");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "platform/PlatformRtLog.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct List {
     explicit List(uint32_t* position) : list(RtLog_listCopy(position)) {}
@@ -91,4 +91,4 @@ TEST_F(PlatformRtLogTest, WritersOnSeveralThreadsLoseNoEntry) {
     EXPECT_EQ(position, m_position + kThreads * kEach);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 static_assert((SEM_Q_PRIORITY | SEM_INVERSION_SAFE) == 9, "the mutex options of the engine");
 
@@ -236,4 +236,4 @@ TEST(SemaphoreArguments, PlainMutexOptionsAreAccepted) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "platform/PlatformSockets.h"
 #include "platform/PlatformStatus.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 
@@ -235,4 +235,4 @@ TEST(PlatformSockets, ANameServiceOfItsOwnAnswersUntilReplaced) {
     EXPECT_EQ(PlatformHostByName("localhost", &ip), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

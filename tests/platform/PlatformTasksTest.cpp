@@ -18,7 +18,7 @@
 #include "platform/PlatformClock.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // What a task saw of itself.
 struct Seen {
@@ -228,4 +228,4 @@ TEST(PlatformTasks, RealTimePrioritiesReachTheHostScheduler) {
     EXPECT_GT(high.osPriority, low.osPriority);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

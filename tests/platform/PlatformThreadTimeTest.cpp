@@ -6,7 +6,7 @@
 
 #include "platform/PlatformTasks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Spinner {
     std::atomic<bool> stop{false};
@@ -49,4 +49,4 @@ TEST(PlatformThreadTime, ProcessorTimeOfATaskCountsAtItsPriority) {
     EXPECT_EQ(taskCpuTimeGet(tid, &used), ERROR);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "platform/VRQText.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace ql::vrq;
 
@@ -70,4 +70,4 @@ TEST(VRQGuidTextTest, MalformedTextsAreRefusedAndLeaveTheBytes) {
     EXPECT_FALSE(GuidFromText(nullptr, kGuidTextLength, bytes));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "platform/VRQFlexData.h"
 #include "platform/VRQText.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace ql::vrq;
 
@@ -123,4 +123,4 @@ TEST(VRQFlexDataTest, PacketFrame) {
     EXPECT_EQ(NarrowString(url.str()).units(), "tavro://host/x");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ChartHistoryNoticesTest : public testing::Test {
 protected:
@@ -75,4 +75,4 @@ TEST_F(ChartHistoryNoticesTest, TheRemotePanelNoticeAnswers) {
     EXPECT_EQ(RemotePanelChartHistoryCleared(&remote, 1, 2), 0) << "no host to tell";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

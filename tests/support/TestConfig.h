@@ -16,13 +16,17 @@
 #include "manager/text/StringCPStr.h"
 
 // Sets configuration keys in memory for the life of the object, through a
-// global accessor made for the purpose when there is none.
+// global accessor made for the purpose when there is none. That accessor
+// starts empty: its preference file is one no test writes but through it,
+// never the configuration the host root holds.
 class TestConfig {
 public:
+    static constexpr char kPrefFile[] = "/c/zb-test-config.ini";
+
     TestConfig() {
         if (!CfgGlobalAccess()) {
-            char const* args[] = {"zbrt"};
-            m_owner = CfgInit(1, const_cast<char**>(args)) == mgNoErr;
+            char const* args[] = {"zbrt", "-pref", kPrefFile};
+            m_owner = CfgInit(3, const_cast<char**>(args)) == mgNoErr;
         }
     }
     ~TestConfig() {

@@ -4,6 +4,7 @@
 
 #include "manager/BaseLayerHooks.h"
 #include "support/EmulatorFpscrReads.h"
+#include "support/FreshTestHome.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Tests ask for sizes the heap cannot supply and expect null or std::bad_alloc.
@@ -18,6 +19,7 @@ extern "C" char const* __tsan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
+    FreshTestHome home;
     InstallEmulatorFpscrReads();
     InstallBaseLayerHooks();
     testing::InitGoogleTest(&argc, argv);

@@ -9,7 +9,7 @@
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/TDKindTable.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::array<TDKindClass const*, 256> Table() {
     std::array<TDKindClass const*, 256> table{};
@@ -39,4 +39,4 @@ TEST(TypeDescFamiliesTest, RegisteringAgainFromManyThreadsChangesNothing) {
     EXPECT_EQ(Table(), before);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "typedesc/support/FlatKindCatalog.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -141,4 +141,4 @@ TEST(TypeDescKindsTest, RefnumComparisons) {
     EXPECT_TRUE(queue.IsContainerRef());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

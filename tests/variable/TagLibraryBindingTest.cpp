@@ -13,7 +13,7 @@
 #include "support/ProcessZone.h"
 #include "variable/TagLibraryBinding.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -71,4 +71,4 @@ TEST_F(TagLibraryBindingTest, WithoutTheLibraryNothingIsFound) {
         EXPECT_EQ(binding.Entry(i), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

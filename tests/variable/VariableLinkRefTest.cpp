@@ -8,7 +8,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "variable/VariableLinkRef.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The operations the kind leaves open, filled for the test.
 class TestVariableRef final : public VariableLinkRef::VIToVariableLinkRef {
@@ -60,4 +60,4 @@ TEST_F(VariableLinkRefTest, AReferenceLeavesADyingContextForItsRefersOne) {
     EXPECT_EQ(ref.Identity().GetContext(), A());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

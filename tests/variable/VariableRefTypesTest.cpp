@@ -11,7 +11,7 @@
 #include "variable/VariableRefTypes.h"
 #include "variable/VariableSaveInfo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(VariableRefTypes, AfterTheLinkerEveryKindIsRegistered) {
     ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
@@ -29,4 +29,4 @@ TEST(VariableRefTypes, AfterTheLinkerEveryKindIsRegistered) {
     UnInitLinker();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "variable/VariableRefTypes.h"
 #include "variable/VariableSaveInfo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace setaside;
 
@@ -96,4 +96,4 @@ TEST_F(VariableRecordTest, WrittenAndReadBackTheRecordKeepsItsFields) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "variable/VariableGenCallbacks.h"
 #include "variable/VariableResourceString.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ql::variable::VariableResourceStringIndex;
 
@@ -55,4 +55,4 @@ TEST(StringInBVTagList, AnswersFalseAndServesSlot621) {
     ExpectInstalledSlotRows({ZB_EXPECTED_SLOT(621, StringInBVTagList)});
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

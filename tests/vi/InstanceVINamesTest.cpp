@@ -25,7 +25,7 @@
 #include "vi/InstanceVINames.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<unsigned char> P(std::string const& text) {
     std::vector<unsigned char> p(256, 0);
@@ -330,4 +330,4 @@ TEST_F(InstanceOwnerTest, AnIdentityThatNamesNoInstanceIsReported) {
     EXPECT_EQ(reports.last().level, kDWarnInternal);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

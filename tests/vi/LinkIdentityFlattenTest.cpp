@@ -15,7 +15,7 @@
 #include "support/ZoneTest.h"
 #include "vi/LinkIdentity.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -197,4 +197,4 @@ TEST_F(LinkIdentityFlattenTest, FailedPathCopyWritesNothing) {
     EXPECT_EQ(out.GetBytesWritten(), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ZoneTest.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LinkIdentityNamesTest = ZoneTest;
 
@@ -73,4 +73,4 @@ TEST_F(LinkIdentityNamesTest, LongStringFormAndNullArguments) {
     EXPECT_EQ(reports.last().level, kDWarn);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

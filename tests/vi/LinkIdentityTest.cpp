@@ -17,7 +17,7 @@
 #include "support/ZoneTest.h"
 #include "vi/LinkIdentityInstance.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 ZBContext* FakeContext(uintptr_t address) {
     return reinterpret_cast<ZBContext*>(address);
@@ -460,4 +460,4 @@ TEST_F(LinkIdentityTest, DebugFormAndLeakReport) {
     EXPECT_FALSE(reports.contains("Identity remaining: \"\"")) << "the empty link identity is gone";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "vi/LinkIdentity.h"
 #include "vi/LinkIdentityInstance.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LinkIdentityThreadsTest = ZoneTest;
 
@@ -45,4 +45,4 @@ TEST_F(LinkIdentityThreadsTest, ConcurrentCreateAndReleaseKeepOneInstancePerKey)
     EXPECT_EQ(LinkIdentity::LIInstance::Count(), before + 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

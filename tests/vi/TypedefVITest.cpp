@@ -13,7 +13,7 @@
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -84,4 +84,4 @@ TEST_F(TypedefVITest, OtherVITypesAndNoLoaderGiveNone) {
     EXPECT_EQ(Find(Typedef(I32(), 3, "pump.ctl")), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

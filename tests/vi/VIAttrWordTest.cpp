@@ -7,7 +7,7 @@
 #include "support/ZoneTest.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned char const kName[] = "\x04" "a.vi";
 
@@ -105,4 +105,4 @@ TEST_F(VIAttrWordTest, PanelFlagsReachTheDataSpace) {
     m_source->SetDataBlock(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned char const kName[] = "\x04" "b.vi";
 
@@ -209,4 +209,4 @@ TEST_F(VIBadStateTest, AutoBadStateHold) {
     none.Release(0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

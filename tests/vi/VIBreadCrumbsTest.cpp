@@ -12,7 +12,7 @@
 #include "vi/VIBreadCrumbs.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TextOutput final : public StringOutputBase {
 public:
@@ -49,4 +49,4 @@ TEST(VIBreadCrumbsTest, TextClassAndPath) {
     EXPECT_EQ(out.text, "Lost NULL\n");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

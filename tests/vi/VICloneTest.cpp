@@ -56,7 +56,7 @@ public:
     }
 };
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDR PaneOf(std::initializer_list<TDR> elts) {
     TDWCluster cluster;
@@ -272,4 +272,4 @@ TEST_F(VICloneTest, SubSystemAndFacadeClonesKeepTheirKind) {
     subClone.reset();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

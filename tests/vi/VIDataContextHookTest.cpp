@@ -8,7 +8,7 @@
 #include "support/ZoneTest.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned char const kName[] = "\x04" "b.vi";
 
@@ -27,4 +27,4 @@ TEST_F(VIDataContextHookTest, AnswersTheLinkIdentitysContext) {
     InstallVIDataContextFn(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

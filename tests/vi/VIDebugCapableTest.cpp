@@ -8,7 +8,7 @@
 #include "vi/VIDebugCapable.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned char const kName[] = "\x04" "d.vi";
 int16_t g_setting = 8;
@@ -55,4 +55,4 @@ TEST_F(VIDebugCapableTest, StateBitAndReentrancy) {
     EXPECT_FALSE(VIIsDebugCapable(nullptr));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIExecServicesTest : public ZoneTest {
 protected:
@@ -88,4 +88,4 @@ TEST_F(VIExecServicesTest, TheVILayerAnswersFlagWordsListsAndCode) {
     vi->SetCodeHandle(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using VIExportsTest = ZoneTest;
 
@@ -62,4 +62,4 @@ TEST_F(VIExportsTest, HeapReservationsSaturate) {
     EXPECT_EQ(reports.count(), 2u) << "other classes and null are ignored";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support/PathTestSupport.h"
 #include "vi/VIHelpPath.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Resolver {
     MgErr answer = mgNoErr;
@@ -78,4 +78,4 @@ TEST_F(VIHelpPathTest, NoPathAnswersTheCopyError) {
     EXPECT_EQ(g_resolver.calls, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

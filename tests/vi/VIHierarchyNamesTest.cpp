@@ -11,7 +11,7 @@
 #include "vi/VIHierarchyNames.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<unsigned char> P(std::string const& text) {
     std::vector<unsigned char> p(256, 0);
@@ -96,4 +96,4 @@ TEST_F(VIHierarchyNamesTest, TheSearchLeavesTheStateWordsAlone) {
     EXPECT_EQ(sub->GetExecState(), 1u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "vi/InstanceVINames.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int g_contexts[2];
 ZBContext* const kHome = reinterpret_cast<ZBContext*>(&g_contexts[0]);
@@ -83,4 +83,4 @@ TEST_F(VIInstancesTest, CopiedOnlyIntoAnotherContext) {
     EXPECT_EQ(away.NextNumber(), table.NextNumber());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "vi/FPHeapReserve.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned char const kName[] = "\x04" "p.vi";
 
@@ -111,4 +111,4 @@ TEST_F(VIPanelHeapTest, WindowFlag400KeepsTheScreenSize) {
     EXPECT_EQ(record->savedPanelSize.v, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

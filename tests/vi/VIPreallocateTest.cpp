@@ -7,7 +7,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned char const kName[] = "\x03" "a.vi";
 
@@ -50,4 +50,4 @@ TEST_F(VIPreallocateTest, FlagIsBit26OfTheFirstFlagWord) {
     EXPECT_FALSE(VIPreallocateFlag(nullptr));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

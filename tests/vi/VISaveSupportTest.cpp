@@ -10,7 +10,7 @@
 #include "support/ProcessZone.h"
 #include "vi/VISaveSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kType = FourCharCode("VINS");
 
@@ -59,4 +59,4 @@ TEST(VISaveSupport, TheSaveServicesDoNothingHere) {
     EXPECT_EQ(gSaveBackIntoOriginalFile, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

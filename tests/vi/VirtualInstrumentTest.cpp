@@ -14,7 +14,7 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDR PaneOf(std::initializer_list<TDR> elts) {
     TDWCluster cluster;
@@ -188,4 +188,4 @@ TEST_F(VIFactoryTest, ConnectorPaneIsKeptFlat) {
     EXPECT_TRUE(reports.contains("Could not flatten CPTM."));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support/ZoneTest.h"
 #include "vi/VolatileField.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using VolatileFieldTest = ZoneTest;
 
@@ -38,4 +38,4 @@ TEST_F(VolatileFieldTest, AHeapAbove32BitsIsPrintedWhole) {
               "head \tmParentHeap = 0xABCDEF0123\n\tmParentObj = 0xFFFFFFFF\n");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

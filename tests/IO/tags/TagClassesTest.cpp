@@ -4,7 +4,7 @@
 #include "IO/tags/TagClasses.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 ConstPStr P(char const* text) {
     return reinterpret_cast<ConstPStr>(text);
@@ -33,4 +33,4 @@ TEST(TagClassesTest, TagTypes) {
     EXPECT_EQ(GetTagType(P("\x03VIS")), 5);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "data/variant/ZbVariant.h"
 #include "data/variant/ZbVariantAttributeAPI.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TagFilterVariantTest : public IONameTest {
 protected:
@@ -59,4 +59,4 @@ TEST_F(TagFilterVariantTest, StringsAreInternedIgnoringCaseAndCut) {
     EXPECT_EQ(std::string(text), std::string(255, 's'));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "IO/tags/TagStrings.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using TagListTest = IONameTest;
 
@@ -246,4 +246,4 @@ TEST_F(TagListTest, CountingMasterRecordsByCategory) {
     EXPECT_EQ(last, 4);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

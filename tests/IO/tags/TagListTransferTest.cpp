@@ -13,7 +13,7 @@
 #include "IO/tags/TagListClasses.h"
 #include "IO/tags/TagStrings.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using TagListTransferTest = IONameTest;
 
@@ -221,4 +221,4 @@ TEST_F(TagListTransferTest, TheClientTableGrowsByTwoAndReusesFreeEntries) {
     EXPECT_EQ(clients.Count(), 6);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 
 #include "IO/IOTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using TagStringsTest = IONameTest;
 
@@ -83,4 +83,4 @@ TEST_F(TagStringsTest, ThreadsInterningAtOnceKeepEveryStringOnce) {
     EXPECT_EQ(distinct.size(), static_cast<size_t>(kStrings));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

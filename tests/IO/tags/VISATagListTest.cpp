@@ -12,7 +12,7 @@
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VISATagListTest : public IONameTest {
 protected:
@@ -149,4 +149,4 @@ TEST_F(VISATagListTest, TheOpenSessionListHoldsOneRecordPerName) {
     EXPECT_EQ(list->FilteredCount(), static_cast<int32_t>(list->Master().size()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

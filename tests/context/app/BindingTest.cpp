@@ -7,7 +7,7 @@
 #include "context/support/ContextTestSupport.h"
 #include "manager/config/ConfigAccess.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class BindingTest : public ContextTest {
 protected:
@@ -104,4 +104,4 @@ TEST_F(BindingTest, BaseTargetCfgAccessAnswersZero) {
     EXPECT_EQ(m_cfg->RefCount(), 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/VIRef.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ContextCInterfaceTest : public StartupTest {
 protected:
@@ -281,4 +281,4 @@ TEST(TargetCodeIDTest, TheSevenRowsAndNothingElse) {
     EXPECT_NE(kZBProcessorCode, FourCharCode("POWE"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "context/support/ContextTestSupport.h"
 #include "manager/config/ConfigAccess.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<std::string> Items(CPStrHandle list) {
     std::vector<std::string> items;
@@ -205,4 +205,4 @@ TEST_F(ContextConfigTest, DefPrecision) {
     gContextConfigDefaults.defPrecision = saved;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ContextDeploymentRecordTest : public StartupTest {
 protected:
@@ -127,4 +127,4 @@ TEST_F(ContextDeploymentRecordTest, DeployedVIsByKey) {
     vi.PurgeProtection().store(0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

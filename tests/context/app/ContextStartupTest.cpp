@@ -17,7 +17,7 @@
 #include "manager/memory/AllocTracker.h"
 #include "manager/memory/MemoryManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ContextStartupTest : public StartupTest {
 protected:
@@ -226,4 +226,4 @@ TEST_F(ContextStartupTest, HierarchyCommands) {
     EXPECT_FALSE(ZBContextIsValid(extra));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

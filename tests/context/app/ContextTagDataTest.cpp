@@ -15,7 +15,7 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int s_tablesMade = 0;
 int s_tablesDeleted = 0;
@@ -157,4 +157,4 @@ TEST_F(ContextTagDataTest, TheTableGoesWithItsContext) {
     EXPECT_EQ(s_tablesDeleted, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

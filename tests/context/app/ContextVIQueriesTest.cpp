@@ -11,7 +11,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr unsigned char kName[] = "\x07" "Main.vi";
 
@@ -80,4 +80,4 @@ TEST_F(ContextVIQueriesTest, WithoutTheVILayerNothingIsKnown) {
     EXPECT_FALSE(VIOrCloneSourceTestFlag4(&vi));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

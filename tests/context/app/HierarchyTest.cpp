@@ -9,7 +9,7 @@
 #include "context/support/ContextTestSupport.h"
 #include "manager/format/ZBExcept.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<std::string> gLog;
 
@@ -283,4 +283,4 @@ TEST_F(HierarchyTest, AProcessDestroyedWithContextsUnlinksThem) {
     chain.Close();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

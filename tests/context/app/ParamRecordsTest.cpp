@@ -7,7 +7,7 @@
 #include "context/app/TargetRefRequests.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(ParamRecordsTest, OnlyTwoOptionBitsAreValid) {
     struct Case {
@@ -52,4 +52,4 @@ TEST(ParamRecordsTest, TheNameRecordOwnsItsStrings) {
     EXPECT_EQ(names.Name(1), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIImagesTest : public StartupTest {
 protected:
@@ -164,4 +164,4 @@ TEST_F(VIImagesTest, TheImageOfAVIForAPlatform) {
     DSDisposeHandle(out);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

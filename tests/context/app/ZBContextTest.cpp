@@ -16,7 +16,7 @@
 #include "manager/format/ZBExcept.h"
 #include "manager/path/PathText.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A behaviour that counts its calls and its live instances.
 class CountingBehavior : public TargetExecBehavior {
@@ -480,4 +480,4 @@ TEST_F(ZBContextTest, RealTimeCfgAccessNeedsALiveProtocol) {
     EXPECT_EQ(live.Apply(), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

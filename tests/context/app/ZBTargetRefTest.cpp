@@ -24,7 +24,7 @@
 #include "server/vis/refs/VIRef.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ZBTargetRefTest : public StartupTest {
 protected:
@@ -320,4 +320,4 @@ TEST(ZBTargetClassTest, TheClassTableDecidesWhichClassesAreTargets) {
         EXPECT_EQ(IsZBTargetClass(c.classID), c.withTable) << c.what;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // N "name" pairs separated by ", "; "(no name)" for an empty entry.
 constexpr char kHostToTarget[] =
@@ -133,4 +133,4 @@ TEST(RTOpCodeNames, TheOddEntries) {
     EXPECT_STREQ(gEZBOpCodeName[1219 - 1101], "kOpRunSmartProbeAck");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(RTOpCodes, NamesByNumber) {
     struct Case {
@@ -74,4 +74,4 @@ TEST(RTOpCodes, NamesSharedByBothDirections) {
     EXPECT_EQ(kOpSetPriorityAckEZB, 1180);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

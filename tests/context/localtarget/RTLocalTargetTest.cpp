@@ -18,7 +18,7 @@
 #include "platform/PlatformSystemInfo.h"
 #include "platform/PlatformThreadTime.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RTLocalTargetTest : public ContextTest {
 protected:
@@ -197,4 +197,4 @@ TEST(CQLCStrTest, AReadOnlyStringRefusesToResize) {
     EXPECT_EQ(writable.GetSize(), 3);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -3,7 +3,7 @@
 #include "context/target/PlatformCodes.h"
 #include "manager/report/FourCharCode.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct PlatformCase {
     int32_t osKind;
@@ -23,4 +23,4 @@ TEST(PlatformCodeFromOSAndCPU, NamesEveryKnownPairAndNothingElse) {
         EXPECT_EQ(PlatformCodeFromOSAndCPU(c.osKind, c.cpuKind), c.code) << c.osKind << "/" << c.cpuKind;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

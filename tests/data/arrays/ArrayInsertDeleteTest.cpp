@@ -8,7 +8,7 @@
 #include "data/support/DataServicesScope.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Ids = std::vector<int32_t>;
 
@@ -240,4 +240,4 @@ TEST_F(ArrayInsertDeleteTest, VectorSwapReplaceElt) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

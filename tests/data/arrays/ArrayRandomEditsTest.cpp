@@ -15,7 +15,7 @@
 #include "data/support/DataServicesScope.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Ids = std::vector<int32_t>;
 
@@ -242,4 +242,4 @@ TEST_F(ArrayRandomEditsTest, AgainstPlainLoops) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

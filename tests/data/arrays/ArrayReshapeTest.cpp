@@ -8,7 +8,7 @@
 #include "data/support/DataServicesScope.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ArrayReshapeTest : public ::testing::Test {
 protected:
@@ -210,4 +210,4 @@ TEST_F(ArrayReshapeTest, InitArray) {
     EXPECT_EQ(m_live.Live(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

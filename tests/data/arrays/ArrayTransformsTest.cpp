@@ -15,7 +15,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ArrayTransformsTest : public ::testing::Test {
 protected:
@@ -204,4 +204,4 @@ TEST_F(ArrayTransformsTest, RandomAgainstReference) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -21,7 +21,7 @@
 class RemotePanel;
 class VirtualInstrument;
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The notices a reset gives, recorded in place of the protocols.
 struct Notices {
@@ -300,4 +300,4 @@ TEST_F(ChartHistoryTest, IntensityColumnsOfWaveforms) {
     EXPECT_EQ(m_live.Live(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/text/StringSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint8_t kUntouched = 0xA5;
 
@@ -245,4 +245,4 @@ TEST_F(NumStrToNumTest, ReadsNoFurtherThanTheCount) {
     EXPECT_EQ(m_live.Live(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -151,4 +151,4 @@ TEST_F(SignalArraysTest, SlotsOfCompiledCode) {
     EXPECT_EQ(GenCallbackSlotRoutine(743), reinterpret_cast<uintptr_t>(&SplitSignalsRT));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class StringReplaceTest : public ::testing::Test {
 protected:
@@ -231,4 +231,4 @@ TEST_F(StringReplaceTest, SlotsAreInstalled) {
     EXPECT_EQ(GenCallbackSlotRoutine(602), reinterpret_cast<uintptr_t>(&SearchReplaceString));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ArraySizingTest : public ::testing::Test {
 protected:
@@ -393,4 +393,4 @@ TEST_F(ArraySizingTest, CountRepresentableAnswersAsTheDivisionDoes) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

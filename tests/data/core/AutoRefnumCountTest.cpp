@@ -11,7 +11,7 @@
 #include "typedesc/refnum/TDAutoRIDo.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -59,4 +59,4 @@ TEST_F(AutoRefnumCountTest, CountsThroughTheTree) {
     EXPECT_EQ(CountOfFlatTD(nullptr, 0), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

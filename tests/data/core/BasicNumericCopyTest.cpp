@@ -6,7 +6,7 @@
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -32,4 +32,4 @@ TEST(BasicNumericCopyTest, CopiesAndConversions) {
     EXPECT_EQ(CopyBasicNumeric(i16, &src, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -184,4 +184,4 @@ TEST_F(CompareDataTest, ReportsAndNumericComparison) {
     EXPECT_EQ(reports.last().text, "CompareNumeric: tc=0x30?");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "data/support/DataServicesScope.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::atomic<int32_t> gAsked{0};
 ZBContext* CountingContext() {
@@ -33,4 +33,4 @@ TEST(CopyData2DSTMTest, TheCopyAsksForTheRunningVIsContext) {
     SetCurrentVIContextProc(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

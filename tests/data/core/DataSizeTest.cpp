@@ -6,7 +6,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -146,4 +146,4 @@ TEST_F(DataSizeTest, BitsAndClasses) {
     EXPECT_FALSE(IsHandleTDR(TD(Desc(0x53))));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/core/DSTM.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -251,4 +251,4 @@ TEST_F(DefaultDataTest, ABufferHolds256BytesInlineAndMoreInABlock) {
     EXPECT_EQ(live.Live(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "data/core/FixedPoint128.h"
 #include "manager/time/TimeManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Words = std::array<uint32_t, 4>;
 
@@ -127,4 +127,4 @@ TEST(FixedPoint128Test, FloatOrdering) {
     EXPECT_EQ(CompareFloat32(&fa, &fb, 9), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -202,4 +202,4 @@ TEST_F(FlatTDNavigationTest, TheEntryPointRefusesWhatCannotBeWalked) {
     EXPECT_FALSE(FromFlat(Nested(2 * kMaxNestingDepth, true)).IsEmpty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -132,4 +132,4 @@ TEST_F(FlatTDRefnumNamesTest, StoredRefnumsOfKindsNotBuiltKeepTheirNamesReadable
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "data/support/DataTestSupport.h"
 #include "typedesc/core/TDNesting.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -79,4 +79,4 @@ TEST_F(FlatTDWithoutNamesTest, RefusedCopies) {
     EXPECT_EQ(CopyFlatTDWithoutNames(TDIter(), nullptr, 0, 1), -1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(FloatPrecisionTest, CodesClampedToThePrecision) {
     struct Case {
@@ -48,4 +48,4 @@ TEST(FloatPrecisionTest, ThePrecisionOfAContext) {
     EXPECT_EQ(ContextFloatPrecision(nullptr), 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "data/support/DataTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -55,4 +55,4 @@ TEST(FunctionTDTrailerTest, FunctionsWithoutAWholeTrailer) {
     EXPECT_EQ(GetFunctionTDTrailer(It(fn), nullptr, &second), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

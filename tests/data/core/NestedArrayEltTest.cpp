@@ -9,7 +9,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -83,4 +83,4 @@ TEST_F(NestedArrayEltTest, MissingIndexPointerIsReported) {
     EXPECT_EQ(FlatOf(elt), I32()) << "nothing written";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -39,4 +39,4 @@ TEST(RefnumFlatTDTest, UserDefinedKindsBehindAnyWrappers) {
     EXPECT_FALSE(IsUserDefinedRefnumFlatTD(&none, 0));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

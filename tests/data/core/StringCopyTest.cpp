@@ -14,7 +14,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class StringCopyTest : public ::testing::Test {
 protected:
@@ -168,4 +168,4 @@ TEST_F(StringCopyTest, GeneratedCodeSlots) {
     EXPECT_EQ(GenCallbackSlotRoutine(545), reinterpret_cast<uintptr_t>(&CopySBndFixString));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/core/FlatTD.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -101,4 +101,4 @@ TEST_F(TDConstructionTest, BooleanStyles) {
     EXPECT_FALSE(ConvertBooleanStyle(nullptr, 0));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support/ProcessZone.h"
 #include "typedesc/core/TDNesting.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -91,4 +91,4 @@ TEST(TDMapSizeTest, ReportsAndRefusals) {
     DSDisposeHandle(h);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "data/support/DataTestSupport.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 using Walk = std::vector<std::pair<TDImp const*, int32_t>>;
@@ -87,4 +87,4 @@ TEST(TDPartsTest, VisitEltsLendsTheElementsWithoutACount) {
     EXPECT_EQ(first->GetRefCount(), before);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

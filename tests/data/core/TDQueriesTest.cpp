@@ -11,7 +11,7 @@
 #include "data/support/SignalTypes.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -147,4 +147,4 @@ TEST_F(TDQueriesTest, ClustersOfAnalogWaveforms) {
     EXPECT_FALSE(IsArrayFloat64WfmsTDR(TD(Array({-1}, I32()))));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/container/TDClusterHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -325,4 +325,4 @@ TEST_F(ZBDataPtrTest, OwnersFreeTheirDatumAndRefuseAssignment) {
     EXPECT_EQ(live.Live(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "data/flatten/BitVector.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kWords = 8;
 constexpr int32_t kBits = kWords * 32;
@@ -95,4 +95,4 @@ TEST(BitVectorTest, NothingPastTheBitCount) {
     EXPECT_EQ(v.GetValue(0, 30), VAconstant(std::vector<uint8_t>(before).data(), kWords, 40).GetValue(0, 30));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "data/variant/ZbVariant.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -315,4 +315,4 @@ TEST(FpgaEntryPoints, DoNothing) {
     EXPECT_EQ(FpgaCompileIsCancelled(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -73,4 +73,4 @@ TEST_F(DefaultDataRoomTest, ElementRoomPerFlatByte) {
     EXPECT_EQ(ElementRoomPerFlatByte(nullptr, 1000), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

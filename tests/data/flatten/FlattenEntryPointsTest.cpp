@@ -14,7 +14,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayCounts.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -213,4 +213,4 @@ TEST_F(FlattenEntryPointsTest, LeastSizeOfHugeFixedStringsSaturates) {
     EXPECT_EQ(FlatSizeTDR(TD(Desc(0x64, Cat({U16(3), fixed}))), nullptr, 0), INT32_MAX);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "data/support/KeptHandlesTest.h"
 #include "manager/memory/InputBuf.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 
 enum class Order { kBig, kLittle, kNative };
@@ -298,4 +298,4 @@ TEST(FlattenGoldenBooleanTest, EveryBooleanDecodes) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

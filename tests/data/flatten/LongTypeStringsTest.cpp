@@ -10,7 +10,7 @@
 #include "data/support/DataTestSupport.h"
 #include "manager/report/NativeBytes.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -105,4 +105,4 @@ TEST_F(LongTypeStringsTest, TheStandardFormIsAskedForInBothDirections) {
     EXPECT_EQ(s_versions[1], 0x08208002u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

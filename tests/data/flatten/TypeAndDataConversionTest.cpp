@@ -11,7 +11,7 @@
 #include "data/support/DataTestSupport.h"
 #include "manager/report/NativeBytes.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -140,4 +140,4 @@ TEST_F(TypeAndDataConversionTest, BadInputIsRefused) {
     Dispose(dOut);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "data/support/KeptHandlesTest.h"
 #include "data/support/XmlTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -118,4 +118,4 @@ TEST_F(TypeCastTest, RoundTripsAndRefusals) {
     EXPECT_EQ(TypeCastConvert(&map, 0, 2, &pi, &back, 0, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VCompClockMapTest : public ::testing::Test {
 protected:
@@ -90,4 +90,4 @@ TEST_F(VCompClockMapTest, NewTableFreesTheOld) {
     EXPECT_EQ(live.Live(), 1);  // the name only
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -29,7 +29,7 @@
 #include "manager/path/FlatPathRecord.h"
 #include "manager/path/PathText.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -389,4 +389,4 @@ TEST_F(ZBDataPropertyTest, GeneratedTypesAgainstTheModel) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -256,4 +256,4 @@ TEST_F(ZBDataReaderTest, VersionOverridesNest) {
     s.reader.TakeError();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

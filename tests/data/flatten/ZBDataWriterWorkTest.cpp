@@ -15,7 +15,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/container/TDArrayHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -162,4 +162,4 @@ TEST_F(ZBDataWriterWorkTest, ElementsThatFlattenToNothingAreNotWalked) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

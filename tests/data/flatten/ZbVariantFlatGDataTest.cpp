@@ -16,7 +16,7 @@
 #include "manager/report/NativeBytes.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -321,4 +321,4 @@ TEST_F(ZbVariantFlatGDataTest, ReportsStayAtLevelZero) {
     EXPECT_NE(all[1].text.find(", pTd "), std::string::npos);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

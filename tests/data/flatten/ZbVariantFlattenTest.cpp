@@ -20,7 +20,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "typedesc/core/TDNesting.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -388,4 +388,4 @@ TEST_F(ZbVariantFlattenTest, ArraysOfVariantsReadBack) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -83,4 +83,4 @@ TEST_F(DefinedUnitsTest, UnitNamesCompared) {
         EXPECT_EQ(UnitNamesDiffer(TD(c.a), TD(c.b)), c.differ) << c.what;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

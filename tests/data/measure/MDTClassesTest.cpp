@@ -22,7 +22,7 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -264,4 +264,4 @@ TEST_F(MDTClassesTest, RacingLookupsBuildOneRegistry) {
     EXPECT_EQ(MDTClassFromFlavor(3), seen[0]);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 using Fixed = tFixedPoint128<64, true>;
@@ -355,4 +355,4 @@ TEST_F(MDTConversionTest, ForeignCarriedClusters) {
     EXPECT_EQ(live.Live(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "data/support/DataServicesScope.h"
 #include "support/RsrcTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 RsrcFile_t* s_engineFile = nullptr;
 
@@ -67,4 +67,4 @@ TEST_F(MDTTypeNamesTest, NamesComeFromTheEngineResourceFile) {
     EXPECT_EQ(name[0], 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "data/support/WaveformTestSupport.h"
 #include "data/variant/ZbVariant.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kI16 = 2, kDBL = 3, kSGL = 5, kDigitalWave = 8;
 
@@ -126,4 +126,4 @@ TEST_F(WaveformAttributesTest, Arrays) {
     EXPECT_EQ(Wave_SetArrayAttribute(obj.get(), kName, 0x30, five, 5), ZB_E_FAIL);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "data/support/WaveformTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kI16 = 2, kDBL = 3;
 
@@ -276,4 +276,4 @@ TEST_F(WaveformBuiltLibrariesTest, OtherModesAreReported) {
     ForeignRelease(foreign);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "data/measure/WaveformFieldCache.h"
 #include "data/support/WaveformTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kI16 = 2, kDBL = 3, kEXT = 10;
 
@@ -61,4 +61,4 @@ TEST_F(WaveformFieldCacheTest, TwoTypesInTurnKeepTheirOwnFields) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

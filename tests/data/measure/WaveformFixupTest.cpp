@@ -8,7 +8,7 @@
 #include "data/measure/WaveformFixup.h"
 #include "data/support/WaveformTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kDBL = 3;
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -79,4 +79,4 @@ TEST_F(WaveformFixupTest, CopyJob) {
     EXPECT_EQ(WaveField(untouched.Elt(0), kWaveDt).GetDBL(), 1.0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 
 extern "C" int WaveformCOMCheck(IWaveform* wave, IWaves* waves, IWaves* fake);
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kDBL = 3, kI16 = 2, kSGL = 5, kDigitalWave = 8;
 
@@ -275,4 +275,4 @@ TEST_F(WaveformObjectsTest, ExternalCodeDrivesEverySlotFromC) {
     EXPECT_EQ(WaveformCOMCheck(obj.get(), coll.get(), fake.get()), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

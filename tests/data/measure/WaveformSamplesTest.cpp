@@ -9,7 +9,7 @@
 #include "data/support/WaveformTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kI16 = 2, kDBL = 3, kSGL = 5, kDigitalTable = 7, kDigitalWave = 8, kEXT = 10;
 
@@ -296,4 +296,4 @@ TEST_F(WaveformSamplesTest, CollectionCallsMatchTheSingleWaveformCalls) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -29,4 +29,4 @@ TEST(FlatTDRebuildTest, OlderFormsComeBackCurrent) {
     EXPECT_EQ(RebuildFlatTDInHandle(nullptr, 0, 0, 0), mCorruptErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

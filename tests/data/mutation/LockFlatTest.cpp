@@ -17,7 +17,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/core/DSTM.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -230,4 +230,4 @@ TEST_F(LockFlatTest, SubTypesBecomePlainTypes) {
     EXPECT_TRUE(reports.contains("Error calculating mutation in BastardizeMutate."));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "support/MemoryTestSupport.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -115,4 +115,4 @@ TEST_F(RIDoMutationTest, KindsAndAutomationLengths) {
     EXPECT_EQ(RefnumFlatTDOMId(w.data(), 3), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

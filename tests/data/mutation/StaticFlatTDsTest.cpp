@@ -9,7 +9,7 @@
 #include "data/support/DataTestSupport.h"
 #include "typedesc/core/FlatTD.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -36,4 +36,4 @@ TEST(StaticFlatTDsTest, LibraryVersionRecordStartsCleared) {
         EXPECT_EQ(word, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

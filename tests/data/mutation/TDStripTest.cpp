@@ -10,7 +10,7 @@
 #include "data/support/XmlTestSupport.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -97,4 +97,4 @@ TEST_F(TDStripTest, TheTypeStringWriterStripsOnRequest) {
     DSDisposeHandle(h);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -57,4 +57,4 @@ TEST(TypeListMutationTest, OlderListsLoseTheirSubTypeCodes) {
     EXPECT_EQ(list, Cluster({String(), I32()}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

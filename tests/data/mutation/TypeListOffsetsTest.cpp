@@ -9,7 +9,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -62,4 +62,4 @@ TEST_F(TypeListOffsetsTest, OffsetsThatMatchNoEntry) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -310,4 +310,4 @@ TEST(TypeMutationCoreTest, IVIConversionChecksItsLayout) {
     EXPECT_TRUE(reports.contains("TypeMutationCoreBefore80 - incorrect sizeChange != 2"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

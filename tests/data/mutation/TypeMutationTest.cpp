@@ -19,7 +19,7 @@
 #include "typedesc/refnum/TDOMIdHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TypeMutationTest : public MemoryTest {};
 
@@ -150,4 +150,4 @@ TEST_F(TypeMutationTest, AnOlderIdentityGoesThroughItOnACopyAndTheSettingComesBa
     GetTDServices() = saved;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

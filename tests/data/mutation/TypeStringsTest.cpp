@@ -11,7 +11,7 @@
 #include "support/ProcessZone.h"
 #include "typedesc/core/TDNesting.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -126,4 +126,4 @@ TEST_F(TypeStringWriterTest, WritesThe708FormAndKeepsThePreviousVersion) {
     SetPreviousVersion(before);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

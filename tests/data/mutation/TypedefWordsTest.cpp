@@ -8,7 +8,7 @@
 #include "data/support/DataTestSupport.h"
 #include "typedesc/container/TDFunctionHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -59,4 +59,4 @@ TEST_F(TypedefWordsTest, NullAndEmptyHandlesAreLeftAlone) {
     EXPECT_TRUE(empty.IsEmpty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/numeric/TDFloatingHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VariantArrayPackTest : public ::testing::Test {
 protected:
@@ -72,4 +72,4 @@ TEST_F(VariantArrayPackTest, ArgumentsTable) {
     EXPECT_EQ(m_array, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "typedesc/support/ContainerTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDR BuiltIn(int32_t entry) {
     return GetBuiltInTD(entry);
@@ -398,4 +398,4 @@ TEST_F(VariantTDRModifyTest, QueriedTypesRebuildToTheSameDescriptor) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include "typedesc/support/ContainerTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDR BuiltIn(int32_t entry) {
     return GetBuiltInTD(entry);
@@ -482,4 +482,4 @@ TEST_F(VariantTDRQueriesTest, StringTagAndPolyVIWords) {
     EXPECT_EQ(word, 0x12345678u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/core/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ZbVariantAttributeAPITest : public ::testing::Test {
 protected:
@@ -183,4 +183,4 @@ TEST_F(ZbVariantAttributeAPITest, NullArgumentsGiveTheirCodes) {
     EXPECT_EQ(none, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // An in-house string reporting size bytes of the text, which may hold NULs
 // or go on past the size.
@@ -292,4 +292,4 @@ TEST_F(ZbVariantCInterfaceEdgesTest, Edges) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

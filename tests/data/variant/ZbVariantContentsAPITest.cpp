@@ -7,7 +7,7 @@
 #include "typedesc/numeric/TDFloatingHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ZbVariantContentsAPITest : public ::testing::Test {
 protected:
@@ -119,4 +119,4 @@ TEST_F(ZbVariantContentsAPITest, NestedVariantsAreStoredAndReachedWithoutCopy) {
     ZbVariantSetToEmpty(&outer);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

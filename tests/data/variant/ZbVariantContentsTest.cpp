@@ -13,7 +13,7 @@
 #include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 void Dispose(LStrHandle& h) {
     LStrDisposer()(h);
@@ -141,4 +141,4 @@ TEST_F(ZbVariantContentsTest, KeepDecidesWhetherTheAttributesStay) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "support/PathTestSupport.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A text object that reports bytes but has none to read.
 class UnreadableText : public IQLStr {
@@ -653,4 +653,4 @@ TEST_F(ZbVariantFlexDataTest, BlobSlotsWithoutTheVIFlexLayerAnswerNotSupported) 
     EXPECT_EQ(CompareZbVariants(NestedOf(*v), f.get()), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "data/viflex/VIFlexExports.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ZbVariantNullArgumentsTest : public ::testing::Test {
 protected:
@@ -93,4 +93,4 @@ TEST_F(ZbVariantNullArgumentsTest, EachFunctionGivesItsCode) {
         EXPECT_EQ(c.got, c.want) << c.what;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -27,7 +27,7 @@ public:
     static TDR& Type(ZbVariant& v) { return v.m_type; }
 };
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -324,4 +324,4 @@ TEST_F(ZbVariantObjectTest, ATrackerListsTheUnreleasedVariants) {
     delete b;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using QLBufferObjectsTest = KeptHandlesTest;
 
@@ -121,4 +121,4 @@ TEST_F(QLBufferObjectsTest, EmptyBlobAllocatesForItsUser) {
     EXPECT_EQ(DSDisposePtr(kept), mgNoErr) << "the block outlives the blob: its user frees it";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

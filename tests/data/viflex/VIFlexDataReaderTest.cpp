@@ -9,7 +9,7 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TypeManagerObjects.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flextest;
 
@@ -351,4 +351,4 @@ TEST_F(VIFlexDataReaderTest, BadBlobsFailCleanly) {
     EXPECT_EQ(ReadVIFlexDataIntoZbVariant(v.get(), nullptr, 8, true), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "data/viflex/VIFlexScalars.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flextest;
 
@@ -340,4 +340,4 @@ TEST_F(VIFlexDataWriterTest, NullPathWritesTheEmptyBlock) {
     EXPECT_EQ(err, mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "data/viflex/VIFlexExports.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flextest;
 
@@ -163,4 +163,4 @@ TEST_F(VIFlexExportsTest, StatusConversion) {
         EXPECT_EQ(SharewireStatusToMgErr(static_cast<int32_t>(c.status)), c.want) << std::hex << c.status;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

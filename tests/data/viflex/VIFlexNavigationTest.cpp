@@ -8,7 +8,7 @@
 #include "data/viflex/VIFlexNavigation.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flextest;
 
@@ -249,4 +249,4 @@ TEST_F(VIFlexNavigationTest, BytesThatEndEarly) {
     EXPECT_EQ(VIFlexDataFindRecord(bytes, bytes.end, 2), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

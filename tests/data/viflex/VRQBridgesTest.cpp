@@ -10,7 +10,7 @@
 #include "data/viflex/VRQBridges.h"
 #include "manager/text/StringLStr.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flextest;
 using namespace ql::vrq;
@@ -190,4 +190,4 @@ TEST_F(VRQBridgesTest, LongStringsFromText) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

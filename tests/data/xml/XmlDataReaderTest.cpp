@@ -10,7 +10,7 @@
 #include "data/support/XmlTestSupport.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -231,4 +231,4 @@ TEST_F(XmlDataReaderTest, EntryPoints) {
     DeflateDataTDR(fixed, &array);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

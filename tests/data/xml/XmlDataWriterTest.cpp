@@ -9,7 +9,7 @@
 #include "data/xml/XmlDataWriter.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -124,4 +124,4 @@ TEST_F(XmlDataWriterTest, NullDatumWritesTheEmptyForm) {
     DSDisposeHandle(reinterpret_cast<DSHandle>(s));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "data/xml/XmlElementFinder.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 MgErr Find(std::string const& text, char const* tag, int32_t offset, bool atOffset, XmlElement* found) {
     return FindXMLElement(text.data(), static_cast<int32_t>(text.size()), tag, offset, atOffset, found);
@@ -174,4 +174,4 @@ TEST(XmlElementFinderTest, DeepNestingIsLinear) {
     EXPECT_EQ(Find(starts + "a", "a", 0, false, &found), kXmlNoStartTagEnd);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

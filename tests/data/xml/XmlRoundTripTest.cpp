@@ -11,7 +11,7 @@
 #include "data/flatten/FlattenEntryPoints.h"
 #include "data/support/XmlTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -160,4 +160,4 @@ TEST_F(XmlRoundTripTest, GeneratedTypesAndData) {
     EXPECT_GT(clusters, 10);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

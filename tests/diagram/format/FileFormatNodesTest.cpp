@@ -19,7 +19,7 @@
 #include "manager/text/StringSupport.h"
 #include "platform/HostRootSandbox.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The format nodes with the file primitives in a host root of their own.
 class FileFormatNodesTest : public FormatNodeTest {
@@ -293,4 +293,4 @@ TEST_F(FileFormatNodesTest, SlotsHoldTheFileNodes) {
     EXPECT_EQ(GenCallbackSlotRoutine(418), reinterpret_cast<uintptr_t>(&DoFilPrintfNode));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/text/StringSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The node's text against the walk's for the same one-value list.
 class FormatFastPathTest : public FormatNodeTest {
@@ -292,4 +292,4 @@ TEST_F(FormatFastPathTest, RandomRealsAndIntegersAreTheWalks) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/time/TimeManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using FormatNodesTest = FormatNodeTest;
 
@@ -174,4 +174,4 @@ TEST_F(FormatNodesTest, SlotsAreInstalled) {
     ASSERT_EQ(InstallFormatNodeGenCallbacks(), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

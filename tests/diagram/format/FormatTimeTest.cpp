@@ -11,7 +11,7 @@
 #include "manager/time/TimeManager.h"
 #include "support/ScopedTimeZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kTDTimeStamp = 378;
 
@@ -185,4 +185,4 @@ TEST_F(FormatTimeTest, RoundTrip) {
     EXPECT_EQ(back, stamp) << text;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

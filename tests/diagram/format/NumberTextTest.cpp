@@ -8,7 +8,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "support/FormatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class NumberTextTest : public FormatTest {
 protected:
@@ -97,4 +97,4 @@ TEST_F(NumberTextTest, DigitHelpers) {
     EXPECT_STREQ(text, "0.0120000 +98000 i");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "manager/path/PathText.h"
 #include "manager/text/SubStringRec.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ScanEngineTest = FormatNodeTest;
 
@@ -371,4 +371,4 @@ TEST_F(ScanEngineTest, PathOutputTakesOneToken) {
     FDestroyPath(&path);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

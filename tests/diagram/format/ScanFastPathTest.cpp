@@ -18,7 +18,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/text/StringSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A number text's reading as the scan defines it: the number's end, then
 // from_chars of its C form (no blanks or "+", "." for the separator).
@@ -266,4 +266,4 @@ TEST_F(ScanFastPathTest, RandomInputsAreTheWalks) {
                    static_cast<int32_t>(rng() % 4));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

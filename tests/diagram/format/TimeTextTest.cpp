@@ -19,7 +19,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr short kTimeStamp = 84;
 constexpr int32_t kTimeStampEntry = 378;
@@ -321,4 +321,4 @@ TEST_F(TimeTextTest, FormatDateTimeStringIsInItsSlot) {
     EXPECT_EQ(GenCallbackSlotRoutine(586), reinterpret_cast<uintptr_t>(&FormatDateTimeString));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kRad = 0, kSr = 1, kS = 2, kM = 3, kKg = 4, kA = 5, kK = 6, kCd = 8;
 
@@ -234,4 +234,4 @@ TEST_F(UnitsTest, EverySymbolParsesAndUnitStringsReadBack) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

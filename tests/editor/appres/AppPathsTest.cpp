@@ -11,7 +11,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathText.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Text(Path_t** p) {
     if (!p)
@@ -115,4 +115,4 @@ TEST_F(AppPathsTest, MakeSubPathWantsEveryArgument) {
     FDestroyPath(&base);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include "manager/text/HObjList.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Str(ConstPStr p) {
     return p ? std::string(reinterpret_cast<char const*>(p + 1), p[0]) : "(null)";
@@ -305,4 +305,4 @@ TEST_F(AppPreferencesTest, EmptyLStrEmptiesTheString) {
     DSDisposeHandle(reinterpret_cast<UHandle>(text));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -29,7 +29,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -275,4 +275,4 @@ TEST_F(AppResFilesTest, TheBoundFileOfTheStartupApplication) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

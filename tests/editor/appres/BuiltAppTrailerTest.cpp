@@ -19,7 +19,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -162,4 +162,4 @@ TEST_F(BuiltAppTrailerTest, ConvertsBetweenFileAndNativeOrder) {
     EXPECT_EQ(rec.version, 4u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/FakeAppInterface.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Text(ConstPStr p) {
     return std::string(reinterpret_cast<char const*>(p + 1), p[0]);
@@ -116,4 +116,4 @@ TEST_F(LanguagesTest, ListsMustBeGiven) {
     EXPECT_EQ(ListInstalledLanguages(nullptr, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

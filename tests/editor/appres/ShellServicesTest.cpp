@@ -24,7 +24,7 @@
 #include "support/ProcessZone.h"
 #include "typedesc/TypeDescFamilies.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -209,4 +209,4 @@ TEST_F(ShellServicesTest, HandleAndOffsetText) {
     EXPECT_NE(m_reports.last().text.find(",o=0xabc}"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "manager/resfile/ResourceManager.h"
 #include "support/RsrcTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 RsrcFile_t* gFile = nullptr;
 std::vector<std::string> gAlerts;
@@ -71,4 +71,4 @@ TEST_F(WebServerStartAlertTest, LongTextsAreCutAndMissingOnesAreEmpty) {
     EXPECT_EQ(gAlerts.back(), "\n");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

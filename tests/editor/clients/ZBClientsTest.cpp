@@ -17,7 +17,7 @@
 #include "manager/app/ZBCodeABI.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ZBClientsTest : public ShellFixture {
 protected:
@@ -179,4 +179,4 @@ TEST_F(DLLClientTest, AConnectorThatNoPanelObjectHasCopiesNothing) {
     EXPECT_EQ(CopyDefForZBDLL(&record, 3, 0, 0, 0), 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

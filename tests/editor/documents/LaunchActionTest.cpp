@@ -19,7 +19,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/RsrcTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 bool gWithResources = false;
 RsrcFile_t* gAppResFile = nullptr;
@@ -126,4 +126,4 @@ TEST_F(BannerTest, TheBannerIsCutTo256Characters) {
     EXPECT_EQ(std::string(banner), "Welcome to Zembrol Real-Time " + std::string(gZBVersionStr) + " (no resource file)");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "manager/report/FourCharCode.h"
 #include "support/RsrcTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Calls = std::vector<std::string>;
 
@@ -171,4 +171,4 @@ TEST_F(OpenDocumentTest, TheTopLevelMembersOfAnArchiveAreOpenedWithTheMode) {
     EXPECT_EQ(gOpened, "");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "exec/sched/VIExecState.h"
 #include "manager/time/TimeManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Calls = std::vector<std::string>;
 
@@ -138,4 +138,4 @@ TEST_F(BackgroundWorkTest, HostTargetActivityKeepsTheWorkImportantFor499Millisec
     EXPECT_EQ(BackgroundWorkLevel(m_ui), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

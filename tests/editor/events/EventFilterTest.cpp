@@ -8,7 +8,7 @@
 #include "editor/base/AppInfo.h"
 #include "editor/events/EventFilter.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class EventFilterTest : public ShellFixture {
 protected:
@@ -135,4 +135,4 @@ TEST_F(EventFilterTest, AHeldEntryStaysQueuedUntilItsRuleNoLongerApplies) {
     EXPECT_EQ(Queued(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "exec/kernel/ExecKernel.h"
 #include "exec/sched/ExecSystemNumbers.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // An execution context of the system bound to the calling thread for a scope.
 class BoundContext {
@@ -122,4 +122,4 @@ TEST_F(EventPostingTest, APostingOfTheUserInterfaceThreadWaitsForDeeperCallsToRe
     EXPECT_EQ(s_runs, 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "editor/events/InternalMessages.h"
 #include "linker/LinkerServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Calls = std::vector<std::string>;
 
@@ -202,4 +202,4 @@ TEST_F(InternalMessagesTest, AVIIsClosedOrPurgedInsideACloseOperationAfterItsPro
     LinkObj::FinishCloseOp(0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Calls = std::vector<std::string>;
 
@@ -222,4 +222,4 @@ TEST_F(MainEventProcTest, TheApplicationInterfaceAnswersFromTheRecord) {
     EXPECT_STREQ(app.GetAppFileName(), "");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

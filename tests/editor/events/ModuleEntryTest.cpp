@@ -15,7 +15,7 @@
 #include "manager/diag/ReportHandler.h"
 #include "platform/HostRootSandbox.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // How the recording start handler ends the run it starts.
 enum class Ending { kShutDownRequest, kClientExitTimer, kNone };
@@ -154,4 +154,4 @@ TEST_F(StartResultTest, AnAsynchronousStartIsPostedAndRunsAtTheNextDispatch) {
     GetMainEventHandlers() = saved;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Calls = std::vector<std::string>;
 
@@ -179,4 +179,4 @@ TEST_F(PanelSuspendTest, TheWaitWithAVIResumesIt) {
     EXPECT_EQ(Queued(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

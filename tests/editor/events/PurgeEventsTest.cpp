@@ -8,7 +8,7 @@
 #include "editor/events/PurgeEvents.h"
 #include "exec/dataspace/DataSpace.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t CloseNoisily(intptr_t, intptr_t, intptr_t, intptr_t) {
     return 0;
@@ -144,4 +144,4 @@ TEST_F(PurgeEventsTest, PurgingTheQueueRemovesExactlyTheMatches) {
     EXPECT_EQ(ServiceCalls(), std::vector<std::string>{"disposeProfileRecords"});
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "editor/events/QuitHandling.h"
 #include "manager/threads/OccurrenceManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Calls = std::vector<std::string>;
 
@@ -151,4 +151,4 @@ TEST_F(QuitTest, AProxyRootLoopIsEndedAndTheQuitPostedBehindIt) {
     EXPECT_EQ(whats, (std::vector<intptr_t>{kWEvQuitNestedLoop, kWEvProcCall}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

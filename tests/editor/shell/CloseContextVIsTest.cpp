@@ -13,7 +13,7 @@
 #include "linker/LinkerServices.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 ZBContext* Ctx(intptr_t n) {
     return reinterpret_cast<ZBContext*>(n);
@@ -123,4 +123,4 @@ TEST_F(CloseContextVIsTest, WithoutTheLinkersBucketsOnlyTheCloseOperationRuns) {
     GetMainEventServices().linkObjBuckets = nullptr;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/ProcessZone.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class DataLogRecordsTest : public testing::Test {
 protected:
@@ -106,4 +106,4 @@ TEST_F(DataLogRecordsTest, DisposingANullRecordOnlyReports) {
     EXPECT_EQ(VIDataLog(&m_vi, 3), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

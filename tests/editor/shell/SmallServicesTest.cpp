@@ -13,7 +13,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The ring's entries, oldest first, as value:name.
 std::vector<std::string> Entries(HistoryRing const& ring) {
@@ -130,4 +130,4 @@ TEST(DialogEntryStubsTest, EachAnswersItsConstant) {
     EXPECT_EQ(JustInTimeAdvice(8, 0x07008000, 1), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

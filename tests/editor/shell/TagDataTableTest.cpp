@@ -10,7 +10,7 @@
 #include "support/LStrTestSupport.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TagDataTableTest : public ::testing::Test {
 protected:
@@ -119,4 +119,4 @@ TEST_F(TagDataTableTest, TagsDeletionAndClearing) {
     EXPECT_EQ(table.Clear(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "support/LStrTestSupport.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -117,4 +117,4 @@ TEST_F(TagDataTableUnflattenTest, TheLoadersTagReadersReachIt) {
     gVITagHooks.deleteTagDataTable.store(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,9 +12,9 @@
 #include "editor/vistate/VIStateNotices.h"
 #include "linker/refs/VIRefFixture.h"
 
-using namespace vistate;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace vistate;
 
 std::vector<std::string> gFlagNotices;
 
@@ -101,4 +101,4 @@ TEST_F(VICallerBlockingTest, AVIWithoutALinkObjectHasNoStaticReferrers) {
     DisposeVI(bare);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -36,9 +36,9 @@
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
-using namespace vistate;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace vistate;
 
 std::vector<std::string> gNotices;
 
@@ -578,4 +578,4 @@ TEST_F(VIExecStatesTest, TheStartUpInstallsTheOperationsBehindTheLowerLayersHook
     gExecRunHooks.reserveVI.store(savedReserve);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "RelocationListImage.h"
 #include "exec/code/CodeBlockProfile.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -111,4 +111,4 @@ TEST(CodeBlockProfile, BlocksShorterThanTheHeaderNameNoProcessor) {
     EXPECT_EQ(processor, kZBProcessorCode);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

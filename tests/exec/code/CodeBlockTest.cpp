@@ -16,7 +16,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 constexpr size_t kWord = CodeBlockImage::kWord;
@@ -227,4 +227,4 @@ TEST_F(CodeBlockTest, MissingHandlesAndShortBlocksAreRefused) {
     EXPECT_EQ(m_reports.count(), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

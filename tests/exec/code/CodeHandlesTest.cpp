@@ -15,7 +15,7 @@
 #include "platform/PlatformCodeMemory.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -144,4 +144,4 @@ TEST_F(CodeHandlesTest, RefusesBadArgumentsAndOtherMemory) {
     EXPECT_EQ(SetCodeHandleWritable(nullptr, 1), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

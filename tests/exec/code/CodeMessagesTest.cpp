@@ -19,7 +19,7 @@
 #include "exec/code/VICodeTables.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -380,4 +380,4 @@ TEST_F(CodeMessageDetailTest, InitVICodePtrsSetsPrioritiesClassAndSystemBeforeIn
     EXPECT_EQ(InitVICodePtrs(other.DS()), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

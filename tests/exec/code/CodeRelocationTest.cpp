@@ -15,7 +15,7 @@
 #include "exec/code/RelocationSites.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 using List = RelocationListImage;
@@ -332,4 +332,4 @@ TEST(PatchZBRTRefsTest, AListOutsideTheBlockOrNoBlockIsRefused) {
     EXPECT_EQ(reports.count(), 4u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

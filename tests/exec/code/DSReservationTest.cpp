@@ -8,7 +8,7 @@
 #include "exec/support/ReservationTestSupport.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 using namespace reservation_test;
@@ -196,4 +196,4 @@ TEST_F(DSReservationTest, ReleaseAfterARunOfAReentrantInstanceKeepsItsReservatio
     DSReserveUnreserve(vi.DS(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

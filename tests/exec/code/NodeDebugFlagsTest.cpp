@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct FlagCase {
     char const* name;
@@ -48,4 +48,4 @@ TEST(NodeDebugFlagsTest, ADataSpaceWithoutANodeTableIsLeftAlone) {
     EXPECT_EQ(h.tableA, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

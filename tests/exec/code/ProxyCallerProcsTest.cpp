@@ -10,7 +10,7 @@
 #include "exec/code/VICodeTables.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -129,4 +129,4 @@ TEST_F(ProxyCallerProcsTest, ResetGoesOnToTheCalleeAndErrorsStopAtTopLevel) {
     EXPECT_EQ(Hooks().posts[0].a[2], 3);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "manager/report/ThMutex.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Events = std::vector<std::string>;
 using Queue = std::vector<QElement*>;
@@ -32,7 +32,7 @@ protected:
 // The caller runs on a context of its own; the VI is free.
 struct Call {
     TestContext c;
-    TestVI vi;
+    CallTestVI vi;
     TestCaller caller;
     Call(uint8_t viPriority = 2, uint8_t execClass = kSameAsCallerClass, int32_t execSystem = 3)
         : c(3, 1, 2), vi(viPriority, execClass, execSystem, &CalleeBody), caller("e", 2, vi.V()) {
@@ -205,7 +205,7 @@ class Handovers : public VICallProtocolTest, public testing::WithParamInterface<
 TEST_P(Handovers, AtTheExit) {
     Handover const& p = GetParam();
     TestContext here(3, 1, 2), there(4, 1, 3);
-    TestVI vi(2, p.execClass, 3, &CalleeBody);
+    CallTestVI vi(2, p.execClass, 3, &CalleeBody);
     TestCaller first("first", 2, vi.V()), second("second", p.secondPriority, vi.V());
     ExecContext* const firstContext = p.firstElsewhere ? there.get() : here.get();
     first.E()->owner = firstContext;
@@ -276,7 +276,7 @@ TEST_F(KernelCalls, AVIOfAnExplicitOtherSystemRunsThereWhileItsCallerWaits) {
     ASSERT_EQ(StartExecThreads(7), mgNoErr);
     ASSERT_EQ(StartExecThreads(3), mgNoErr);
     // Class "instrument i/o", normal priority: system 7.
-    TestVI vi(1, 2, 7, &CalleeBody);
+    CallTestVI vi(1, 2, 7, &CalleeBody);
     Register(vi, "v");
     TestCaller e("e", 2, vi.V());
     Start(e, 3);
@@ -290,7 +290,7 @@ TEST_F(KernelCalls, AVIOfAnExplicitOtherSystemRunsThereWhileItsCallerWaits) {
 
 TEST_F(KernelCalls, ASecondCallerWaitsAndRunsTheVIOnTheFirstCallersThread) {
     ASSERT_EQ(StartExecThreads(3), mgNoErr);
-    TestVI vi(2, kSameAsCallerClass, 3, &CalleeBody);
+    CallTestVI vi(2, kSameAsCallerClass, 3, &CalleeBody);
     Register(vi, "v");
     TestCaller first("first", 2, vi.V()), second("second", 2, vi.V());
     gCalls.yields["first"] = 1;
@@ -309,7 +309,7 @@ TEST_F(KernelCalls, ASecondCallerWaitsAndRunsTheVIOnTheFirstCallersThread) {
 
 TEST_F(KernelCalls, ASpinnerOnAOneThreadSystemLetsTheHolderFinish) {
     ASSERT_EQ(StartExecThreads(3), mgNoErr);
-    TestVI sub(kSubroutinePriority, kSameAsCallerClass, 3, &SubrBody, true);
+    CallTestVI sub(kSubroutinePriority, kSameAsCallerClass, 3, &SubrBody, true);
     Register(sub, "s");
     TestCaller holder("holder", 0, sub.V()), spinner("spinner", 2, sub.V());
     gCalls.parks["holder"] = 1;
@@ -334,7 +334,7 @@ TEST_F(KernelCalls, ASpinnerOnAOneThreadSystemLetsTheHolderFinish) {
 // Subroutine calls made directly.
 struct SubrCall {
     TestContext c;
-    TestVI sub;
+    CallTestVI sub;
     TestCaller caller;
     SubrCall() : c(3, 1, 2), sub(kSubroutinePriority, kSameAsCallerClass, 3, &SubrBody, true), caller("e", 2, sub.V()) {
         caller.E()->owner = c.get();
@@ -446,7 +446,7 @@ TEST_F(VICallProtocolTest, ACallerWaitingForAnotherInstanceDoesNotContinueAtTheE
     EXPECT_EQ(call.caller.E()->state, 2);
     EXPECT_EQ(RelaxedLoad(call.c->current), call.caller.E());
     EXPECT_EQ(*call.sub.V()->waiting.lockWord, 0u);
-    TestVI plain(2, kSameAsCallerClass, 3, &CalleeBody);
+    CallTestVI plain(2, kSameAsCallerClass, 3, &CalleeBody);
     EXPECT_EQ(SubrVIEntrance(call.caller.E(), plain.V()), -1);
     EXPECT_TRUE(m_reports.contains("NULL or bad VIEntry pointer in SubrVIEntrance"));
     EXPECT_EQ(plain.V()->waiting.queue->tag, kExecQTag);
@@ -520,4 +520,4 @@ TEST_P(Joins, OfParallelPaths) {
 INSTANTIATE_TEST_SUITE_P(Join, Joins, testing::ValuesIn(kJoins),
                          [](testing::TestParamInfo<Join> const& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

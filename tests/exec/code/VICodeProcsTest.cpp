@@ -12,7 +12,7 @@
 #include "exec/code/VICodeProcs.h"
 #include "exec/code/VICodeTables.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -339,4 +339,4 @@ TEST_F(VICodeProcsTest, DisposeUndoesInitOnlyOnce) {
     EXPECT_EQ(gTraceRemoved.size(), 1u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "exec/code/VICodeTables.h"
 #include "exec/code/VIRunStages.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 using Slots = std::array<uintptr_t, kVICodePtrsSlots>;
@@ -136,4 +136,4 @@ TEST(VICodeTablesTest, TheEmptyProceduresDoNothingButRestartTheVIElement) {
     EXPECT_EQ(header.viEntry.element.runStage, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "manager/report/MGConfigSettings.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace reset_test;
 using codeproc_test::Hooks;
@@ -353,4 +353,4 @@ TEST_F(DebugTest, ACallerStoppedAtTheCallSiteIsToldAtTheEnd) {
     EXPECT_EQ(PostedMessages(), (std::vector<int32_t>{kExecMsgCallSiteNotify}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "exec/code/VICodeProcs.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -226,4 +226,4 @@ TEST_F(VIInitProcTest, AConnectorPaneOfAnotherTerminalCount) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "manager/app/WindowManager.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace reset_test;
 using Queue = std::vector<QElement*>;
@@ -477,4 +477,4 @@ TEST_F(ResetTest, AProxyCallerIsResetWhoeverCalls) {
     EXPECT_TRUE(ResetListContains(vi.H()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "exec/code/VIRunSteps.h"
 #include "manager/report/ThMutex.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -602,4 +602,4 @@ TEST_F(VIRunStagesTest, TheCodeIsEnteredWithTheMutexReleased) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

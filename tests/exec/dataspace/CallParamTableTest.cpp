@@ -8,7 +8,7 @@
 #include "exec/code/VICodeProcs.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -90,4 +90,4 @@ TEST_F(CallParamTableTest, TheFirstCopyErrorEndsTheCopy) {
     EXPECT_TRUE(m_reports.contains("copyProcIdx is out of range fpe->copyProcIdx:40"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

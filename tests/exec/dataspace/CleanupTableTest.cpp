@@ -23,7 +23,7 @@
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Purge protections counted per VI, purge tests counted, while it lives.
 class CountedProtections {
@@ -549,4 +549,4 @@ TEST_F(CleanupExecSystemsTest, AVIRunningOnAnExecutionSystemRegistersForItsRun) 
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -285,4 +285,4 @@ TEST_F(CopyRoutinesTest, AnIndexPastTheTableIsRefused) {
     EXPECT_EQ(dst, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,9 +15,9 @@
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
-using namespace flat;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace flat;
 
 constexpr uint32_t kWhole = 0x1;
 constexpr uint32_t kWholeToo = 0x2000;
@@ -192,4 +192,4 @@ TEST_F(DataSpaceDataTest, ASmallEventNodeIsReportedAndKept) {
     EXPECT_EQ(reports.last().line, 74);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "exec/sched/ExecRunServices.h"
 #include "exec/dataspace/PanelFlags.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 
@@ -57,4 +57,4 @@ TEST_P(PanelAttachTest, PanelBytes) {
 INSTANTIATE_TEST_SUITE_P(Attach, PanelAttachTest, testing::ValuesIn(kCases),
                          [](testing::TestParamInfo<AttachCase> const& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

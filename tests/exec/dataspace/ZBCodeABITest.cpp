@@ -15,7 +15,7 @@
 extern "C" size_t ZBCodeABISizeFromC(int which);
 extern "C" uint32_t ZBCodeABITagFromC(void);
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(ZBCodeABITest, CAndCppSeeOneLayout) {
     size_t const cpp[] = {sizeof(ExecContext),
@@ -83,4 +83,4 @@ TEST_F(DSOffsetTest, OnlyOffsetsPastTheHeaderAndInsideTheDataAreInRange) {
     DataSpace::Free(ds);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -23,7 +23,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kUser = 0x80000000u;
 
@@ -255,4 +255,4 @@ TEST_F(TraceToolTest, ExecutionThreadsMayAddAndRemoveDataSpacesWhileTheToolShuts
         t.join();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

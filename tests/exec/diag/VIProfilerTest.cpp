@@ -21,7 +21,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 _HRTime gNow{};
 
@@ -324,4 +324,4 @@ TEST(ProfStatsMergeTest, AdditiveAndWeightedMergesAndCopiesIntoAnEmptyBlock) {
     EXPECT_EQ(std::memcmp(&untouched, &b, sizeof b), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -28,7 +28,7 @@
 #include "manager/app/WindowManager.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using runvi_test::RunVI;
 using runvi_test::TheBodies;
@@ -527,4 +527,4 @@ TEST_F(VIEntryPointTest, OnTheUserInterfaceThreadWithFortyBusyClonesAPostedRelea
     s_record = nullptr;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ZoneTest.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ExtFuncLibrariesTest = ZoneTest;
 
@@ -53,4 +53,4 @@ TEST_F(ExtFuncLibrariesTest, TheUnsupportedEntryPointsStore53InTheirErrorArgumen
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ZoneTest.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ExtFuncLinkerNameTest = ZoneTest;
 
@@ -107,4 +107,4 @@ TEST_F(ExtFuncLinkerNameTest, NamesStayWithin255Characters) {
     EXPECT_EQ(MakeExtFuncLinkerName(nullptr, PName(library), PName(fits), false, 0), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

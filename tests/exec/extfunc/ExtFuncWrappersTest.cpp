@@ -20,7 +20,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // What the external function saw of the element and its context.
 struct Observed {
@@ -264,4 +264,4 @@ TEST_F(ExtFuncWrapperTest, AnArrayGrowsToTheMinimumClearedAndNeverShrinks) {
     DSDisposeHandle(array);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -27,7 +27,7 @@
 #include "manager/path/PathText.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using runvi_test::RunVI;
 using runvi_test::TheBodies;
@@ -426,4 +426,4 @@ TEST_F(DefaultExecBehaviorTest, TheCurrentVIPathIsThatOfTheVIOnTheThread) {
     FDisposePath(path);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

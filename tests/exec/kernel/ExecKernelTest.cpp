@@ -17,7 +17,7 @@
 #include "manager/app/EventQueue.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Events = std::vector<std::string>;
 
@@ -210,4 +210,4 @@ TEST_P(KernelScenarios, Run) {
 INSTANTIATE_TEST_SUITE_P(Kernel, KernelScenarios, testing::ValuesIn(kKernelScenarios),
                          [](testing::TestParamInfo<KernelScenario> const& info) { return info.param.name; });
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

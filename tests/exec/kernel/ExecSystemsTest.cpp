@@ -11,7 +11,7 @@
 #include "exec/support/ExecTestSupport.h"
 #include "manager/config/ZBConfigSettings.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t Threads(int32_t system) {
     return GetExecConfiguration().systems[system].threads;
@@ -232,4 +232,4 @@ TEST_F(DefaultSystemsTest, TheOSHandlingFlagIsTakenAndSet) {
     c->traceFlags = 0;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -26,7 +26,7 @@
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t LiveTasks() {
     int32_t ids[4096];
@@ -359,4 +359,4 @@ TEST_F(FinishExecTest, AThreadThatDoesNotStopIsReportedAndLeft) {
     FinishExec();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "exec/kernel/VIGoRights.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 using namespace reservation_test;
@@ -132,4 +132,4 @@ TEST_F(PriorityInheritanceTest, SubroutinePriorityUsesTheNormalRowAndIsNeverInhe
     EXPECT_EQ(other.H()->ownPriority, 0) << "not a runnable kind";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "exec/kernel/SynchGo.h"
 #include "exec/sched/VIExecState.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using runvi_test::RunVI;
 using runvi_test::TheBodies;
@@ -121,4 +121,4 @@ TEST_F(SynchGoTest, ARunOfTheElementAlreadyAwaitedIsReported) {
     s_vi = nullptr;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

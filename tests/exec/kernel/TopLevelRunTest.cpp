@@ -15,7 +15,7 @@
 #include "support/TestThreads.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace codeproc_test;
 using namespace reservation_test;
@@ -179,4 +179,4 @@ TEST_F(TopLevelRunTest, AnxiousDeallocationFlags) {
     EXPECT_EQ(r.H()->panelTestPending, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "exec/support/CleanupTestSupport.h"
 #include "exec/sched/ElementCleanup.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ElementCleanupTest = CleanupTableTest;
 
@@ -94,4 +94,4 @@ TEST_F(ElementCleanupTest, ACallbackRunsWithTheDataSpaceUnlocked) {
     EXPECT_EQ(ElementCleanupPairOf(d.Top()).arg, 11u) << "registered again from the callback";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "manager/app/DeviceManager.h"
 #include "manager/threads/ThreadManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ExecTickerTest : public ExecSystemsTest {
 protected:
@@ -141,4 +141,4 @@ TEST_F(ExecTickerTest, TheStatusShowsQueuesContextsAndElements) {
     EXPECT_TRUE(reports.contains("ESIdx(25) restPres(F) restSkip(F) dqPending(0) nECs(1)"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

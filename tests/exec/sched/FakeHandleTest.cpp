@@ -8,7 +8,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class FakeHandleTest : public MemoryTest {};
 
@@ -162,4 +162,4 @@ TEST_F(FakeHandleTest, TheCacheAlignmentSettingChoosesTheAlignment) {
     EXPECT_EQ(NewFakeHandle(3), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "exec/sched/LockRank.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class LockRankTest : public testing::Test {
 protected:
@@ -105,4 +105,4 @@ TEST_F(LockRankTest, ANullLockIsNothingToTakeOrCheck) {
     EXPECT_TRUE(ran);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "exec/sched/VIExecState.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(VIExecStateTest, RunAndEndFormulasOverEveryState) {
     for (uint32_t s = 0; s <= 15; ++s) {
@@ -56,4 +56,4 @@ TEST(VIExecStateTest, StateChangesKeepTheHigherBitsAndSpareRunningVIs) {
     EXPECT_TRUE(VIRunsContinuously(vi.get()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

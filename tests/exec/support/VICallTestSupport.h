@@ -92,10 +92,10 @@ struct TestContext {
 
 // A VI: a header with a VI-entry record (a waiting queue, or the lock word
 // of a subroutine VI) and its code entry.
-struct TestVI {
+struct CallTestVI {
     TestHeader t;
     bool lockWord;
-    TestVI(uint8_t priority, uint8_t execClass, int32_t execSystem, CompiledCodeProc entry, bool subroutine = false)
+    CallTestVI(uint8_t priority, uint8_t execClass, int32_t execSystem, CompiledCodeProc entry, bool subroutine = false)
         : t(priority), lockWord(subroutine) {
         EXPECT_EQ(InitVIEntry(&t.h.viEntry, subroutine ? 1 : 0), mgNoErr);
         t.h.viEntry.element.ds = &t.h;
@@ -105,7 +105,7 @@ struct TestVI {
         t.h.execSystem = execSystem;
         t.h.codeEntry = reinterpret_cast<uintptr_t>(entry);
     }
-    ~TestVI() { DisposeVIEntry(&t.h.viEntry, lockWord ? 1 : 0); }
+    ~CallTestVI() { DisposeVIEntry(&t.h.viEntry, lockWord ? 1 : 0); }
     DSHeader* H() { return &t.h; }
     VIEntry* V() { return &t.h.viEntry; }
     QElement* Element() { return &t.h.viEntry.element; }
@@ -143,7 +143,7 @@ inline void Register(TestCaller& c) {
     gCalls.callers[c.E()] = &c;
 }
 
-inline void Register(TestVI& vi, std::string const& name) {
+inline void Register(CallTestVI& vi, std::string const& name) {
     gCalls.vis[vi.H()] = name;
 }
 

@@ -10,7 +10,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using sync_test::Ints;
 
@@ -165,4 +165,4 @@ TEST_F(MechBufferTest, GetAllTakesOrCopiesEveryElementInOrder) {
     arrayType.DeflateData(&out, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

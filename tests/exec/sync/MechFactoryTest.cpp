@@ -5,7 +5,7 @@
 
 #include "exec/sync/SyncTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace sync_test;
 
@@ -220,4 +220,4 @@ TEST_F(MechFactoryTest, RefnumZeroAndUnknownRefnumsGiveOne) {
     EXPECT_EQ(NotifierWait(nullptr, NewNotifier(), &datum, -1, &w.record, w.Element(), 1, 0, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "exec/sync/EventOracle.h"
 #include "exec/sync/SyncTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace sync_test;
 
@@ -235,4 +235,4 @@ TEST_F(NotifierOpsTest, ALostUserEventIsReportedAndTheSendSucceeds) {
     EXPECT_EQ(value, 4);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "manager/path/PathManager.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Events = std::vector<std::string>;
 
@@ -556,4 +556,4 @@ TEST_F(PostedProcTest, AHeldVIReferenceRequestIsPostedWithTheFilterThatHoldsIt) 
     gExecVIFlags5.store(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "exec/sync/SyncTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace sync_test;
 
@@ -234,4 +234,4 @@ TEST_F(QueueOpsTest, ATimeOutRacingADeliveryWakesTheElementOnce) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

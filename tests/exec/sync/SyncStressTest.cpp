@@ -13,7 +13,7 @@
 #include "exec/sync/SyncTestSupport.h"
 #include "manager/time/TimeManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace sync_test;
 
@@ -210,4 +210,4 @@ TEST_F(SyncStressTest, EveryItemArrivesOnceAndEveryWaiterSeesTheLastNotification
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

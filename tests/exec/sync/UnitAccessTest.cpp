@@ -18,7 +18,7 @@
 #include "manager/threads/ThreadManager.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A unit made and disposed around each test, and elements of a context of
 // their own, whose run queue shows what was queued.
@@ -256,4 +256,4 @@ TEST_F(UnitAccessThreadsTest, ElementsOfSeveralThreadsTakeTheUnitInTurns) {
     gUnit = nullptr;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

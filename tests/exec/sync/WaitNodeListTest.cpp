@@ -8,7 +8,7 @@
 #include "exec/sync/SyncTestSupport.h"
 #include "exec/sync/WaitNodeList.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace sync_test;
 
@@ -140,4 +140,4 @@ TEST_F(WaitNodeListTest, InitAndResetSetTheRecordsWords) {
     EXPECT_EQ(r.refnumList, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/LStrTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct ClusterHolder {
     ZBErrorCluster c{};
@@ -289,4 +289,4 @@ TEST(DataNodeSpecialCopyTest, TheHandleMovesWithItsOwnershipOrIsEmptied) {
     EXPECT_EQ(other[0], 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

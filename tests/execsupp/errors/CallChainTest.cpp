@@ -12,7 +12,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "support/LStrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class CallChainTest : public ErrorsFixture {
 protected:
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(CallChainTest, NamesTheVIThenEachCallerToTheTop) {
     CallChainOf chain({"Sub.vi", "Top.vi"});
-    RunningElement running(chain.DS());
+    ErrorRunningElement running(chain.DS());
     ASSERT_EQ(GetCallChain(chain.DS(), &m_names, &m_count, &m_total), mgNoErr);
     EXPECT_EQ(m_count, 2);
     EXPECT_EQ(m_total, 12);
@@ -62,7 +62,7 @@ TEST_F(CallChainTest, IsRefusedToOtherThreadsAndOtherDataSpaces) {
     }
     {
         SCOPED_TRACE("another data space");
-        RunningElement running(chain.DS(1));
+        ErrorRunningElement running(chain.DS(1));
         m_count = -1;
         EXPECT_EQ(GetCallChain(chain.DS(), &m_names, &m_count, &m_total), mgArgErr);
         EXPECT_EQ(m_count, 0);
@@ -74,7 +74,7 @@ TEST_F(CallChainTest, AProbeAddsItsSignalLineAndTheProbedChain) {
     CallChainOf probed({"Main.vi"});
     CallChainOf probe({"Probe.vi"});
     probe.VI()->SetProbeTarget(probed.DS(), 7);
-    RunningElement running(probe.DS());
+    ErrorRunningElement running(probe.DS());
     ASSERT_EQ(GetCallChain(probe.DS(), &m_names, &m_count, &m_total), mgNoErr);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Probe.vi", "*** PROBE of signal #7", "Main.vi"}));
     EXPECT_EQ(m_count, 3);
@@ -84,18 +84,18 @@ TEST_F(CallChainTest, AProbeAddsItsSignalLineAndTheProbedChain) {
 TEST_F(CallChainTest, AShorterChainReusesAndTrimsTheArray) {
     CallChainOf longer({"A.vi", "B.vi", "C.vi"});
     {
-        RunningElement running(longer.DS());
+        ErrorRunningElement running(longer.DS());
         ASSERT_EQ(GetCallChain(longer.DS(), &m_names, nullptr, nullptr), mgNoErr);
     }
     CallChainOf shorter({"D.vi"});
-    RunningElement running(shorter.DS());
+    ErrorRunningElement running(shorter.DS());
     ASSERT_EQ(GetCallChain(shorter.DS(), &m_names, nullptr, nullptr), mgNoErr);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"D.vi"}));
 }
 
 TEST_F(CallChainTest, TheTextJoinsTheNames) {
     CallChainOf chain({"Sub.vi", "Mid.vi", "Top.vi"});
-    RunningElement running(chain.DS());
+    ErrorRunningElement running(chain.DS());
     LStrHandle text = nullptr;
     ASSERT_EQ(GetCallChainString(chain.DS(), &text), mgNoErr);
     EXPECT_EQ(LStrText(text), "Sub.vi->Mid.vi->Top.vi");
@@ -108,7 +108,7 @@ TEST_F(CallChainTest, CallChainServesTheRunningVIOnly) {
     m_names = DSNewHClr(16);  // an empty array
     (void)elt;
     EXPECT_EQ(CallChain(m_names), mgArgErr);  // no VI runs here
-    RunningElement running(chain.DS());
+    ErrorRunningElement running(chain.DS());
     EXPECT_EQ(CallChain(nullptr), mgArgErr);
     ASSERT_EQ(CallChain(m_names), mgNoErr);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Sub.vi", "Top.vi"}));
@@ -121,4 +121,4 @@ TEST_F(CallChainTest, TheTopOfAChain) {
     EXPECT_EQ(ChainTopDS(nullptr), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

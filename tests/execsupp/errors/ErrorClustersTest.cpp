@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "support/LStrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 LStrHandle NewText(std::string const& text) {
     LStrHandle h = nullptr;
@@ -136,7 +136,7 @@ TEST_F(ErrorClusterTest, TextsStatusAndCode) {
     for (TextCase const& c : cases) {
         SCOPED_TRACE(c.name);
         CallChainOf chain({"Sub.vi", "Top.vi"});
-        RunningElement running(chain.DS());
+        ErrorRunningElement running(chain.DS());
         ErrorIOClust cluster{};
         EXPECT_EQ(c.set(&cluster, c.inChain ? chain.DS() : nullptr), mgNoErr);
         EXPECT_EQ(cluster.status, c.status);
@@ -165,7 +165,7 @@ TEST_F(ErrorClusterTest, ANullClusterIsReportedAndChangesNothing) {
 TEST_F(ErrorClusterTest, TheChainIsReadOnlyOnTheThreadThatRunsTheDataSpace) {
     CallChainOf chain({"Sub.vi", "Top.vi"});
     CallChainOf other({"Other.vi"});
-    RunningElement running(other.DS());
+    ErrorRunningElement running(other.DS());
     ASSERT_EQ(SetErrorIOClust(&m_cluster, 1, 6, kErrSourceCStr, "Open File", chain.DS()), mgNoErr);
     EXPECT_EQ(LStrText(m_cluster.source), "Open File");
 }
@@ -214,4 +214,4 @@ TEST(ErrorIOClustLayout, IsTheDataSpaceClusterOfItsThreeFields) {
     EXPECT_EQ(sizeof(ErrorIOClust), offsetof(ErrorIOClust, source) + sizeof(LStrHandle));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

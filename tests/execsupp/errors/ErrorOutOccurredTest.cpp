@@ -12,7 +12,7 @@
 #include "manager/config/ZBConfigSettings.h"
 #include "support/LStrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 bool gObserved = false;
 
@@ -74,7 +74,7 @@ TEST_F(ErrorOutTest, DecisionTable) {
         gZBConfigSettings.token399 = c.token399;
         gZBConfigSettings.defaultErrorHandlerPath = c.handlerPath ? somePath : nullptr;
         gObserved = c.observer;
-        RunningElement running(chain.DS());
+        ErrorRunningElement running(chain.DS());
         ErrorIOClust cluster{1, 77, nullptr};
         EXPECT_EQ(ErrorOutOccurred(chain.DS(), running.Element(), &cluster, 5, kOpenFileList, 99), c.result);
         WEvent e{};
@@ -97,7 +97,7 @@ TEST_F(ErrorOutTest, TheCodeArgumentWithoutAnErrorAndNoTextWithoutAList) {
     CallChainOf chain({"Main.vi"});
     chain.VI()->SetVIFlags2(kOn);
     gZBConfigSettings.token399 = 1;
-    RunningElement running(chain.DS());
+    ErrorRunningElement running(chain.DS());
     ErrorIOClust warning{0, 77, nullptr};
     ASSERT_EQ(ErrorOutOccurred(chain.DS(), running.Element(), &warning, 5, 0, 0), mgNoErr);
     WEvent e{};
@@ -106,4 +106,4 @@ TEST_F(ErrorOutTest, TheCodeArgumentWithoutAnErrorAndNoTextWithoutAList) {
     EXPECT_EQ(MsgArg(e, 5), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

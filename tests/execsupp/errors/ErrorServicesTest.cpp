@@ -15,7 +15,7 @@
 #include "ole/OleConversions.h"
 #include "support/LStrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ErrorServicesTest : public ErrorsFixture {};
 
@@ -56,4 +56,4 @@ TEST_F(ErrorServicesTest, TheOleAndDotNetClustersGetTheRealSetter) {
     DSDisposeHandle(reinterpret_cast<UHandle>(dotnet.source));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -27,9 +27,9 @@ inline constexpr int32_t kMissingList = 5999;
 
 // The execution context of a system other than the user-interface one,
 // bound to the calling thread while it lives, running the element.
-class RunningElement {
+class ErrorRunningElement {
 public:
-    explicit RunningElement(DSHeader* ds) {
+    explicit ErrorRunningElement(DSHeader* ds) {
         m_thread = ThThreadGetCurrent();
         if (!m_thread)
             ThThreadAdoptCurrent(&m_thread);
@@ -39,12 +39,12 @@ public:
         m_context->current = &m_element;
         BindExecContext(m_thread, m_context);
     }
-    ~RunningElement() {
+    ~ErrorRunningElement() {
         BindExecContext(m_thread, nullptr);
         DisposeExecContext(m_context);
     }
-    RunningElement(RunningElement const&) = delete;
-    RunningElement& operator=(RunningElement const&) = delete;
+    ErrorRunningElement(ErrorRunningElement const&) = delete;
+    ErrorRunningElement& operator=(ErrorRunningElement const&) = delete;
     QElement* Element() { return &m_element; }
 
 private:

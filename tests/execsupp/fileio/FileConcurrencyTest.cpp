@@ -11,7 +11,7 @@
 #include "execsupp/fileio/FileWrite.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using FileConcurrencyTest = FileIOTest;
 
@@ -113,4 +113,4 @@ TEST_F(FileConcurrencyTest, DenyAccessBesideAReader) {
     EXPECT_EQ(RTFPClose(refnum), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "FileIOTestSupport.h"
 #include "execsupp/fileio/FilePosition.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class FileReadTest : public FileIOTest {
 protected:
@@ -320,4 +320,4 @@ TEST_F(FileReadTest, ReadConvertReadsBigEndianAtThePositionGiven) {
     EXPECT_EQ(RTFPClose(refnum), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "FileIOTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class FileWriteTest : public FileIOTest {
 protected:
@@ -123,4 +123,4 @@ TEST_F(FileWriteTest, AFailedWriteIsAnError) {
     EXPECT_EQ(Get("/c/r"), Text("abc"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

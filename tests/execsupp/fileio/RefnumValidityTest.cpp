@@ -13,7 +13,7 @@
 #include "support/CapturedReports.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using RefnumValidityTest = FileIOTest;
 
@@ -75,4 +75,4 @@ TEST_F(RefnumValidityTest, TheSlotsAreRowsOfTheOneTable) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

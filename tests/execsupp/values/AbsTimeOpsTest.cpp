@@ -11,7 +11,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 template <class T>
 unsigned char* Bytes(T& v) {
@@ -267,4 +267,4 @@ TEST(AbsTimeSlots, TheFourRoutinesAreInTheirSlots) {
     EXPECT_EQ(GenCallbackSlotRoutine(750), reinterpret_cast<uintptr_t>(&SubAbsTime));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

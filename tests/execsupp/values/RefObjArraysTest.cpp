@@ -20,7 +20,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RefObjArraysTest : public MemoryTest {
 protected:
@@ -151,4 +151,4 @@ TEST_F(RefObjArraysTest, TheRoutinesAreInTheirSlots) {
     EXPECT_EQ(GenCallbackSlotRoutine(367), reinterpret_cast<uintptr_t>(&CpyCvtRsrcObjArrayToUIntArray));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

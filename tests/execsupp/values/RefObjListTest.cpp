@@ -26,7 +26,7 @@
 #include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RefObjListTest : public MemoryTest {};
 
@@ -265,4 +265,4 @@ TEST_F(RefObjListTest, ThreadsFindAddAndRemoveAtOnce) {
         EXPECT_GT(RefObjCompare(*RefObjListItem(i, kRefObjVisaList), *RefObjListItem(i - 1, kRefObjVisaList)), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A name list of the segments.
 std::unique_ptr<CPStrList> NameList(std::vector<std::string> const& segments) {
@@ -208,4 +208,4 @@ TEST_F(LoadFileListsTest, AFolderWhereFilesWereFoundIsListedOnceNewestFirst) {
     EXPECT_EQ(TextOfPath(ls->FoundFolders()[0]), "/c/deep/*");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 OwnedPath PathFrom(std::string const& text) {
     Path_t** path = nullptr;
@@ -161,4 +161,4 @@ TEST_F(LoadStateTest, TheTemporaryFilesOfALoadGoWithIt) {
     EXPECT_EQ(reports.count(), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

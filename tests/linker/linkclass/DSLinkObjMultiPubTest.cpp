@@ -16,7 +16,7 @@
 #include "support/CapturedReports.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Writes the refee's address into the refer's current data space at each
 // offset, and 0 back.
@@ -176,4 +176,4 @@ TEST_F(MultiPubTest, SettingTheDataSpaceFollowsTheOwnersInstanceName) {
     EXPECT_EQ(m_obj->GetVI(), m_vi);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

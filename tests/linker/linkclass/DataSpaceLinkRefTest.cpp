@@ -14,7 +14,7 @@
 #include "linker/refs/DSRefFixture.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Records every patch and unpatch with the data space it went to, and
 // writes the refee at usable offsets.
@@ -168,4 +168,4 @@ TEST(DataSpaceLinkRefWidths, TheTargetsSizesHoldOnThe32BitBuild) {
     EXPECT_EQ(kDSDynLibRecordSize, 32);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "linker/linkclass/DSLinkObj.h"
 #include "linker/linkclass/DataSpaceLinkRef.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Records each patch and unpatch; the patch of one offset can fail.
 class RecordingRef : public DataSpaceRefeeLinkRef {
@@ -73,4 +73,4 @@ TEST_F(DataSpaceRefeeLinkRefTest, AFailedPatchKeepsNoRefee) {
     EXPECT_EQ(refee->GetRefdBy().Size(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

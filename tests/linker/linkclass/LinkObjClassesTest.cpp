@@ -26,7 +26,7 @@
 #include "vi/InstanceVINames.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kCode(char const (&c)[5]) {
     return FourCharCode(c);
@@ -383,4 +383,4 @@ TEST_F(CloneRemovalTest, ACloneInACallersCallStaysWithItsLinkObject) {
     EXPECT_TRUE(CloneGone());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -23,7 +23,7 @@
 #include "support/CapturedReports.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kTableAEntries = 4;
 // Every entry as the Init procedure leaves it: bits 0x18 of its lowest
@@ -271,4 +271,4 @@ TEST_F(ParallelDSTest, AClonesDisposalWaitsForTheCloseOperationThatHoldsItsLinkO
     Drop(vi);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

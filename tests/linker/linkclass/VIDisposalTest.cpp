@@ -8,7 +8,7 @@
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vilife/VILifeFixture.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<VirtualInstrument*> gClosed;
 std::vector<VirtualInstrument*> gObserversRemoved;
@@ -29,4 +29,4 @@ TEST_F(VILifeTest, DisposalClosesTheRemotePanelsAndRemovesTheObservers) {
     hooks.removeAllFPObservers.store(savedRemove);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

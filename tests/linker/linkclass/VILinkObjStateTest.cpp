@@ -16,7 +16,7 @@
 #include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kBadBelowBit = 0x8;
 constexpr uint32_t kBrokenBit = 0x1;
@@ -245,4 +245,4 @@ TEST_F(VILinkObjStateTest, ALoadLeavesTheSameWordsWithOrWithoutRepropagating) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "linker/linkobj/CloseOperation.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using CloseOp = LinkObj::CloseOperation;
 
@@ -339,4 +339,4 @@ TEST_F(CloseOperationDeathTest, FinishingOffTheUserInterfaceThreadEndsTheProgram
                  "The close operation should only ever execute in the UI thread.");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

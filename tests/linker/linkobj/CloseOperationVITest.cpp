@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using CloseOp = LinkObj::CloseOperation;
 
@@ -174,4 +174,4 @@ TEST_F(CloseOperationVITest, TheLeakProoferSkipsVIsOfTypeThree) {
     skipped->SetVIType(VirtualInstrument::kStandardVI);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "linker/linkobj/LinkObjDynFlags.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LinkObjDynFlagsTest = LinkGraphTest;
 
@@ -76,4 +76,4 @@ TEST_F(LinkObjDynFlagsTest, TheEndClearsTheBitsInEveryObject) {
     EXPECT_FALSE(obj->HasDynFlags(bits));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

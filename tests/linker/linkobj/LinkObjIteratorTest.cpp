@@ -10,7 +10,7 @@
 #include "linker/LinkGraphFixture.h"
 #include "linker/linkobj/LinkObjIterator.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 template <typename Iterator>
 std::vector<LinkObj*> Walk(Iterator& it) {
@@ -152,4 +152,4 @@ TEST_F(LinkGraphTest, ABucketWalkRestartsOnlyWhenItsBucketChanges) {
     third->RemoveNoRecurse();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

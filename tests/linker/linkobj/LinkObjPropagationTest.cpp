@@ -13,7 +13,7 @@
 #include "linker/savable/ExtFuncLinkObj.h"
 #include "linker/savable/LibraryErrState.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Event = std::pair<LinkObj*, LinkObjBadEnum>;
 
@@ -363,4 +363,4 @@ TEST_F(LinkObjPropagationTest, RemovingAnObjectThatWasNeverBadBelowChangesNothin
     EXPECT_TRUE(set.BadBelow().empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

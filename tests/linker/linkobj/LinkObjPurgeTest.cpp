@@ -13,7 +13,7 @@
 #include "linker/linkobj/PurgeabilityLinkObjList.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // One call of Purge: the object's name, its protection count at the call
 // and the two arguments.
@@ -402,4 +402,4 @@ TEST_F(LinkPurgeDeathTest, ProtectionsAreUserInterfaceThreadOnly) {
 }
 #endif
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

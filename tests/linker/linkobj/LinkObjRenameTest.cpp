@@ -9,7 +9,7 @@
 #include "linker/LinkGraphFixture.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST_F(LinkGraphTest, ARenameWithinNamesAndContextOnlyTakesTheNewPath) {
     OwnedPath path = Owned(fAbsPath, {"c", "Moved.vi"});
@@ -173,4 +173,4 @@ TEST_F(LinkGraphTest, TheStepsTakeOnlyRealErrorObjects) {
     real->ClearDynFlags(kLinkObjFrozen);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "linker/savable/ExtFuncLinkObj.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A VI-like object that passes news upward and remembers the last change
 // it heard about each object below.
@@ -322,4 +322,4 @@ TEST_F(LinkObjReproShortcutTest, ChangesAndOtherStartsEndTheShortcut) {
     EXPECT_EQ(mid->ErrReport().BadExtern().ExtraPaths(bottom), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

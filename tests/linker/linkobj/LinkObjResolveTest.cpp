@@ -9,7 +9,7 @@
 #include "linker/LinkGraphFixture.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The "not resolving ref" lines among the reports.
 std::vector<std::string> NotResolving(CapturedReports const& reports) {
@@ -233,4 +233,4 @@ TEST_F(LinkGraphTest, TheSameNamesWithAnotherPathReplaceOnlyTheIdentity) {
     EXPECT_GE(LinkBucket(bucket)->objects.Find(obj), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

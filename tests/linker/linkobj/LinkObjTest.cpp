@@ -17,7 +17,7 @@
 #include "support/CapturedReports.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST_F(LinkGraphTest, TheTableHasExactly751BucketsOfTwoEmptyLists) {
     EXPECT_EQ(kLinkBucketCount, 751);
@@ -576,4 +576,4 @@ TEST(LinkerExports, AreTheStubsOfThisTarget) {
     EXPECT_EQ(EIOGetViScopedUniqueID(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "linker/LinkGraphFixture.h"
 #include "linker/linkobj/LinkObjWatcher.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST_F(LinkGraphTest, AWatcherBecomesEmptyWhenItsObjectIsDestroyed) {
     LinkObjWatcher none(nullptr);
@@ -112,4 +112,4 @@ TEST_F(LinkGraphTest, NeighboursLeavingWhileTheObjectIsDestroyedAreNotLost) {
     EXPECT_EQ(ofOther.Get(), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "linker/linkobj/LinkRefLookup.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr MgErr kCancelled = 43;
 
@@ -465,4 +465,4 @@ TEST_F(LinkGraphTest, NameAndPathComeFromTheRefeeOnceBound) {
     EXPECT_EQ(ref->Name(), sub->Identity().GetQualifiedPName());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

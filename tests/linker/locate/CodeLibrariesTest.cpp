@@ -11,7 +11,7 @@
 #include "linker/savable/CINLinkObj.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int s_searches = 0;
 
@@ -63,4 +63,4 @@ TEST_F(CodeLibrariesTest, LibraryLinkObjectsAreFoundByTheirKind) {
     EXPECT_EQ(FindExtLibLinkObj(Ident("lib.so", A()), 0), lib);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "linker/locate/CodeLibraries.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string s_makeAs;
 std::vector<std::string> s_asked;
@@ -107,4 +107,4 @@ TEST_F(ExtFuncLibraryTest, ALibraryThatCannotBeMadeEndsTheCall) {
     EXPECT_TRUE(s_links.empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "linker/locate/LocateFixture.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A base locator whose directory chain the test gives.
 class ChainLocator : public FileLocator {
@@ -267,4 +267,4 @@ TEST_F(FileLocatorTest, LookUpsAtTheExpectedPlaceOnly) {
     EXPECT_EQ(gLoadState, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

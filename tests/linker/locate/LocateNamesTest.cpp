@@ -6,7 +6,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<unsigned char> P(std::string const& s) {
     std::vector<unsigned char> p(s.size() + 1);
@@ -53,4 +53,4 @@ TEST(LocateNamesTest, NamesThatWouldLeaveTheFolderAreRefused) {
     EXPECT_EQ(joined, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

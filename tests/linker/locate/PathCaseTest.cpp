@@ -5,7 +5,7 @@
 #include "linker/locate/PathCase.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using PathCaseTest = LocateTest;
 
@@ -54,4 +54,4 @@ TEST_F(PathCaseTest, ASavedNameFindsTheFileOfAnotherCase) {
     EXPECT_EQ(two.LocateFile(), kLocateNeedsPromptErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "linker/locate/ResFileLocator.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kLibNames = 0x4C49424E;  // 'LIBN'
 
@@ -136,4 +136,4 @@ TEST_F(ResFileLocatorTest, TruncatedStoredNamesCountAsNone) {
     ASSERT_EQ(RCloseFile(rf), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "support/CapturedReports.h"
 #include "support/RsrcTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 OwnedPath PathFrom(std::string const& text) {
     Path_t** path = nullptr;
@@ -357,4 +357,4 @@ TEST_F(VIByPathTest, AnOpenFileWithoutTheKeepFlagIsQuestionedAndClosed) {
     EXPECT_EQ(temp.get()->CurResFile(), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

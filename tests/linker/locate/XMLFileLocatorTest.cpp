@@ -8,7 +8,7 @@
 #include "linker/locate/XMLFileLocator.h"
 #include "manager/text/StringSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using XMLFileLocatorTest = LocateTest;
 
@@ -78,4 +78,4 @@ TEST_F(XMLFileLocatorTest, PromptOptionsAreFixed) {
     EXPECT_EQ(c, 142);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

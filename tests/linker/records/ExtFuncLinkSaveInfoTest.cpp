@@ -10,7 +10,7 @@
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "manager/report/FourCharCode.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ExtFuncLinkSaveInfoTest = SavedRecordTest;
 
@@ -127,4 +127,4 @@ TEST_F(ExtFuncLinkSaveInfoTest, ShortenedRecordsAreRefusedWithinTheirBytes) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

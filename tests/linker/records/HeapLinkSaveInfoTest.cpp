@@ -9,7 +9,7 @@
 #include "linker/records/HeapLinkSaveInfo.h"
 #include "manager/report/FourCharCode.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using HeapLinkSaveInfoTest = SavedRecordTest;
 
@@ -124,4 +124,4 @@ TEST_F(HeapLinkSaveInfoTest, TheAliasedRecordAddsTheSecondPathFromItsVersionAndT
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

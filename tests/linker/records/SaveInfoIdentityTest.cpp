@@ -10,7 +10,7 @@
 #include "support/CapturedReports.h"
 #include "vi/LinkIdentity.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kVersion = 0x08206024;
 
@@ -157,4 +157,4 @@ TEST_F(SaveInfoIdentityTest, AVIReferenceRecordIsFilledAndAnOutOfStepOneIsReport
     FDestroyPath(&base);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

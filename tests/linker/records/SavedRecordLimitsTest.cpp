@@ -11,7 +11,7 @@
 #include "manager/report/FourCharCode.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using SavedRecordLimitsTest = SavedRecordTest;
 
@@ -116,4 +116,4 @@ TEST_F(SavedRecordRegistrationTest, TheLinkerRegistersTheRecordReaderOfEachOfIts
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "manager/report/FourCharCode.h"
 #include "linker/records/LegacyLinkRecord.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using DSToCINLinkSaveInfoTest = SavedRecordTest;
 using OffsetLinkSaveInfoTest = SavedRecordTest;
@@ -288,4 +288,4 @@ TEST_F(DSToCINLinkSaveInfoTest, TheCodeInterfaceFlagIsCarriedOnlyAboveItsVersion
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

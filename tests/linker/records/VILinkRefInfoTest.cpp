@@ -6,7 +6,7 @@
 #include "SavedRecordBytes.h"
 #include "linker/records/VILinkRefInfo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using VILinkRefInfoTest = SavedRecordTest;
 
@@ -41,4 +41,4 @@ TEST_F(VILinkRefInfoTest, ScopeAndVersionAreCarriedOnlyAboveTheirVersion) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

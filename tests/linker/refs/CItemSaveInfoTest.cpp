@@ -15,7 +15,7 @@
 #include "manager/report/FourCharCode.h"
 #include "manager/text/StringLStr.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using CItemSaveInfoTest = SavedRecordTest;
 
@@ -202,4 +202,4 @@ TEST(LStrHandleTextTest, GuidTextRoundTripsThroughAHandle) {
     EXPECT_FALSE(LStrHandleToVrqGuid(nullptr, &back));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "linker/refs/CalleeListChecks.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class KindRef : public TestLinkRef {
 public:
@@ -49,4 +49,4 @@ TEST_F(CalleeListChecksTest, OnlyNonStaticVIReferencesAreChecked) {
     EXPECT_FALSE(IsCallerOnCalleesCallerList(nullptr));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -23,7 +23,7 @@
 #include "platform/PlatformModules.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kVersion = 0x10001000;
 constexpr uint32_t kVIScopeChanged = 0x4;
@@ -346,4 +346,4 @@ TEST_F(DSRefKindsTest, ACallByReferenceWritesOneOwnPathHandleEverywhereThatFollo
     EXPECT_NE(info->m_path, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "linker/vilife/VIClones.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kVersion = 0x10001000;
 constexpr int32_t kSite = static_cast<int32_t>(sizeof(SubVICallSite));
@@ -318,4 +318,4 @@ TEST_F(DSToDSLinkRefTest, TheSavedRecordCarriesTheOlderCodeAndReadsBackAsASubVIC
     EXPECT_EQ(back->GetRefee(), callee.obj);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "platform/PlatformModules.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -295,4 +295,4 @@ TEST_F(ExtLibObjTest, TheFunctionLoaderMakesTheLibraryThroughTheHooks) {
     EXPECT_EQ(function->GetLibHandle(), reinterpret_cast<uintptr_t>(lib->GetLibHandle()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,9 @@
 #include "linker/vilife/VILifeFixture.h"
 #include "manager/memory/MemoryManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
+
+using namespace filerecord;
 
 constexpr uint32_t kCurrent = 0x10002000;
 constexpr uint32_t kLastWordless = 0x08002157;
@@ -260,4 +262,4 @@ TEST_F(FileRecordBlockTest, ACutShortRecordEndsTheBlockWithAnError) {
     EXPECT_NE(Read(block, kCurrent), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "linker/refs/FilePathLinkObj.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -91,4 +91,4 @@ TEST_F(FilePathLinkObjTest, AnUnreadableDateIsZeroWithTheReport) {
     EXPECT_EQ(obj->ModDate(), DateOf("/c/data/absent.txt"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

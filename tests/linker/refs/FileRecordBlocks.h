@@ -16,6 +16,8 @@
 #include "linker/registry/LinkRefRegistry.h"
 #include "manager/report/FourCharCode.h"
 
+namespace filerecord {
+
 // A 'VIFl' or 'VIFN' record: names, path, linkage name, date.
 inline Golden& FileRef(Golden& b, char const* code, std::string const& file, std::string const& linkage,
                        uint32_t date) {
@@ -78,3 +80,5 @@ std::vector<uint8_t> BlockOf(AddRecord add) {
     b.U16(2).Code("SNTL").PaddedPStr("Sentinel.vi").U16(3);
     return b.Bytes();
 }
+
+}  // namespace filerecord

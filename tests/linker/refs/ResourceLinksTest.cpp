@@ -14,7 +14,7 @@
 #include "manager/path/AutoPath.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ResourceLinksTest = SetAsideBlockTest;
 
@@ -178,4 +178,4 @@ TEST_F(ResourceLinksTest, ADotNetReferenceStaysUnresolved) {
     EXPECT_STREQ(static_cast<DNLinkSaveInfo*>(saved.get())->AssemblyFileName(), "Asm.dll");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

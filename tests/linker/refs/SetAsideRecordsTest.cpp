@@ -17,7 +17,7 @@
 #include "manager/path/AutoPath.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace setaside;
 
@@ -205,4 +205,4 @@ TEST_F(SetAsideRecordsTest, TheOlderInterfaceFormsKeepTheNameAndPath) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "support/CapturedReports.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Text(LStrHandle h) {
     return h ? std::string(reinterpret_cast<char const*>(LStrBuf(*h)), static_cast<size_t>(LHStrLen(h))) : "";
@@ -152,4 +152,4 @@ TEST_F(VILoadErrorTextTest, AVIWithoutItsDataSpaceObjectGives42) {
     EXPECT_EQ(reports.count(kDWarnInternal), 1u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "linker/LinkGraphFixture.h"
 #include "linker/refs/VIToContainerItemLinkRef.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kItemRefType = FourCharCode("TCIR");
 
@@ -51,4 +51,4 @@ TEST_F(VIToContainerItemLinkRefTest, KeepsCopiesOfTheItemAndStartsWithoutRefee) 
     EXPECT_TRUE(ref->DoesBadRefeeCauseBadRefer());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

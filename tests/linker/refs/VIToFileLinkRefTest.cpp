@@ -18,7 +18,9 @@
 #include "manager/memory/MemoryManager.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
+
+using namespace filerecord;
 
 constexpr uint32_t kCurrent = 0x10002000;
 
@@ -250,4 +252,4 @@ TEST_F(VIToFileLinkRefTest, OnlyTheWarningKindSearchesForAMovedFile) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "linker/refs/VIRefFixture.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using VIToStaticVILinkRefTest = VIRefTest;
 
@@ -188,4 +188,4 @@ TEST_F(LenientStaticRefTest, ASubVIOnlyOnTheSearchPathIsFoundAfterALenientStatic
     EXPECT_EQ(subRef->GetRefee(), SearchingLoader::Made()[0]->GetLinkObj());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "linker/refs/VIToVINamedLinkRef.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using VIToVILinkRefTest = VIRefTest;
 
@@ -262,4 +262,4 @@ TEST_F(VIToVILinkRefTest, EachKindAdmitsTheObjectTypesItCanCall) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

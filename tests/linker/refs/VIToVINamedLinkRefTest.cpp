@@ -8,7 +8,7 @@
 #include "linker/refs/VIToVISigSaveInfo.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kGuidText[] = "12345678-9abc-def0-0102-030405060708";
 
@@ -193,4 +193,4 @@ TEST_F(VIToVINamedLinkRefTest, BothSignatureRecordsCarryTheFieldsAfterTheirBase)
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "linker/refs/VIRefFixture.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using VIToVIReadersTest = VIRefTest;
 
@@ -205,4 +205,4 @@ TEST_F(VIToVIReadersTest, ARelativeSavedPathIsTakenFromTheReferringVIsFile) {
     DisposeVI(vi);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

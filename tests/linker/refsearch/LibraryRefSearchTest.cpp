@@ -7,7 +7,7 @@
 #include "linker/LinkGraphFixture.h"
 #include "linker/refsearch/LibraryRefSearch.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A reference of the code that accepts it.
 class KindRef : public TestLinkRef {
@@ -75,4 +75,4 @@ TEST_F(LibraryRefSearchTest, AListWithoutOneAnswersNullAtOnce) {
     EXPECT_EQ(cursor, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "linker/LinkGraphFixture.h"
 #include "linker/refsearch/LinkRefSearches.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LinkRefSearchesTest = LinkGraphTest;
 
@@ -48,4 +48,4 @@ TEST_F(LinkRefSearchesTest, TheDefaultCodeOrTheGivenOneSelects) {
     EXPECT_EQ(FindLinkRefInListOf(LinkRefSearch::kDSToDS, refs, Ident("Other.vi", A()), 0, 1), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "linker/vilife/VILifeFixture.h"
 #include "vi/VILinkHooks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kScopeChangedBit = 0x4;
 
@@ -106,4 +106,4 @@ TEST_F(VILinkRefInfoUpdateTest, ALibraryMemberTakesItsScopeAndTheLibraryVersion)
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

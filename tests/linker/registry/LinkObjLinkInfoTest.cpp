@@ -14,7 +14,7 @@
 #include "manager/report/FourCharCode.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kCurrentVersion = 0x10002000;
 constexpr uint32_t kOldVersion = 0x10001FFF;
@@ -265,4 +265,4 @@ TEST_F(LinkGraphTest, LoadingTheRefeesAsksEveryReferenceAndKeepsTheFirstFailure)
     EXPECT_EQ(Make("Empty.vi", A(), kLinkObjVI)->LoadRefees(nullptr), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

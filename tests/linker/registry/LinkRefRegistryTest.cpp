@@ -21,7 +21,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kCurrentVersion = 0x08208002;
 constexpr uint32_t kSharedVariableCode = FourCharCode("VIVr");
@@ -236,4 +236,4 @@ TEST_F(LinkRefRegistryTest, ARecordTooShortForItsCodeGivesTheReadersError) {
     EXPECT_EQ(UnFlattenLinkRef(nullptr, nullptr, 0, kCurrentVersion, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "manager/threads/OccurrenceManager.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Update queues made and disposed through the hooks: a block holding the
 // number of entries asked for.
@@ -292,4 +292,4 @@ TEST_F(InitDataSpaceTest, DisposingAVIRemovesItsDataSpaceLinkObject) {
     EXPECT_EQ(m_reports.count(kDAbort), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "support/CapturedReports.h"
 #include "vi/VILookup.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Names = std::vector<std::string>;
 
@@ -146,4 +146,4 @@ TEST_F(VILifeTest, RemovingTheLinkObjectDisposesTheVI) {
     EXPECT_EQ(Order(A()), (Names{"B.vi"}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

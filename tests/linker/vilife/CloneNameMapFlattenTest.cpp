@@ -18,7 +18,7 @@
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/ZBResFile.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -203,4 +203,4 @@ TEST_F(CloneNameMapFlattenTest, TheVIsMapComesFromItsFilesResource) {
     EXPECT_EQ(Map(), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "linker/vilife/CloneNames.h"
 #include "linker/vilife/VIClones.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Site {
     int32_t objId;
@@ -106,4 +106,4 @@ TEST_F(CloneNameMapMergeTest, AParkedCloneOfARenumberedOrDroppedCallSiteIsReleas
     EXPECT_EQ(NameOf(again->Identity()), "R.vi:4");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "linker/vilife/VILifeFixture.h"
 #include "linker/vihooks/VILifeHooks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 uint32_t s_searchType = 0;
 int s_loads = 0;
@@ -71,4 +71,4 @@ TEST_F(LoadVIRefeeTest, WithoutALoaderOnlyAVIInMemoryIsFound) {
     EXPECT_EQ(err, fnfErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "linker/vilife/VIClones.h"
 #include "linker/vilife/VIRename.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIClonesTest : public CloneTest {
 protected:
@@ -341,4 +341,4 @@ TEST_F(VIClonesTest, ReentrancyComesBackAtLoadUnlessRemoteOrReservedForRunning) 
     m_source->SetVIInstrState(0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

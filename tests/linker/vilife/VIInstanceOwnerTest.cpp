@@ -6,7 +6,7 @@
 #include "support/CapturedReports.h"
 #include "vi/InstanceVINames.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // An instance name of the owner: its "Saved" name and the number.
 std::string InstanceName(VirtualInstrument const* owner, int32_t number) {
@@ -68,4 +68,4 @@ TEST_F(VIInstanceOwnerTest, AnInstanceWithoutOwnerGoesQuietly) {
     EXPECT_EQ(reports.count(kDWarnInternal), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

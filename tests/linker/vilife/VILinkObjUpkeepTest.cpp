@@ -18,7 +18,7 @@
 #include "support/CapturedReports.h"
 #include "vi/FPHeapRecord.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A reference to a VI's data space: it matches only 'VIDS' objects and
 // notes, at each patch, the refee and the VI's flags of that moment.
@@ -227,4 +227,4 @@ TEST_F(VILinkObjUpkeepTest, RenamingABusyVIIsReportedAndCarriedOut) {
     Drop(vi);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

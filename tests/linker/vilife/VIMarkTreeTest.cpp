@@ -7,7 +7,7 @@
 #include "linker/vilife/VIMarkTree.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class MarkTreeTest : public VILifeTest {
 protected:
@@ -105,4 +105,4 @@ TEST_F(VILifeTest, TheDisplayNameChangesOnlyWhenItDiffers) {
     EXPECT_EQ(SetDisplayName(nullptr, shown.data(), nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

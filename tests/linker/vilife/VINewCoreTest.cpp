@@ -8,7 +8,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class NewVICoreTest : public VILifeTest {
 protected:
@@ -103,4 +103,4 @@ TEST_F(NewVICoreTest, AContextBeingDestroyedIsReportedButStillGetsTheVI) {
     LinkObj::FinishCloseOp(0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "linker/vilife/VILifeFixture.h"
 #include "linker/vilife/VIPostedOps.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Posted {
     WPostedProc proc;
@@ -120,4 +120,4 @@ TEST_F(PostedOpsTest, WithoutAQueueTheProtectionIsGivenBack) {
     EXPECT_EQ(PostCloseVI(nullptr, 0), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "vi/InstanceVINames.h"
 #include "vi/VILinkHooks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A VI-to-library reference: it waits for the library and is never patched.
 class LibraryRef : public TestLinkRef {
@@ -363,4 +363,4 @@ TEST_F(VIRenameTest, AUniqueInstanceNameIsHandedBack) {
     EXPECT_EQ(Str(ownerPart), " ");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

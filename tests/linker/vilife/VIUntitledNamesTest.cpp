@@ -9,7 +9,7 @@
 #include "linker/vilife/VIUntitledNames.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The base names: "Probe" for probes, "Untitled" for standard VIs, "Type n"
 // for the others.
@@ -129,4 +129,4 @@ TEST_F(UntitledNamesTest, ALongTemplateNameIsCutBeforeItsNumber) {
     EXPECT_LE(renamed.size(), 255u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

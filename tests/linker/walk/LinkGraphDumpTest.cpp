@@ -17,7 +17,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kHeader[] = "digraph G {\noverlap=false;\nnode [shape=record];\n";
 
@@ -146,4 +146,4 @@ TEST_F(LinkGraphDumpTest, ASymbolicLinkAtTheDumpPathIsNotFollowed) {
     EXPECT_EQ(reports.count(kDWarnInternal), 1u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "manager/threads/ThreadManager.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<std::string> NamesOf(LinkObjList const& list) {
     std::vector<std::string> names;
@@ -320,4 +320,4 @@ TEST_F(LinkGraphTest, ATenThousandDeepChainFitsA128KStack) {
         obj->ClearDynFlags(kLinkObjTransientMarks);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -23,7 +23,7 @@
 #include "support/TestThreads.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<uint8_t> PStr(std::string const& s) {
     std::vector<uint8_t> p(s.size() + 1, static_cast<uint8_t>(s.size()));
@@ -520,4 +520,4 @@ TEST_F(CountdownTest, AThreadThatDoesNotStopIsReportedAndLeft) {
     EXPECT_TRUE(WaitFor([] { return !CDMgrThreadRunning(); }));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kDataAt = 0x10000000;
 constexpr uint32_t kTextAt = 0x20000000;
@@ -412,4 +412,4 @@ TEST_F(ElfLinkerTest, HugeSectionsAreRefused) {
     EXPECT_EQ(kElfNotLoadable, Link(aligned.Build()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "support/CapturedReports.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class EventQTest : public WindowFixture {
 protected:
@@ -367,4 +367,4 @@ TEST(EventQNoQueueTest, PostsFailWithMemoryFullAndNothingIsTaken) {
     EXPECT_EQ(0, WPurgeEventType(5));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

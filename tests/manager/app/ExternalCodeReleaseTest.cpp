@@ -15,7 +15,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -106,4 +106,4 @@ TEST_F(ExtCodeReleaseTest, TheFileIsRemovedWhenTheModuleCannotBeUnloaded) {
     EXPECT_EQ(0, DSHandleIsValid(reinterpret_cast<UHandle>(file)));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

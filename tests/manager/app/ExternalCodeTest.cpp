@@ -14,7 +14,7 @@
 #include "support/ProcessZone.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kTestModule[] = "zbextcodetest";
 
@@ -326,4 +326,4 @@ TEST_F(ExtCodeTest, ExportNamesAreNotListedOnThisHost) {
     EXPECT_EQ(mgNoErr, ExtCodeSaveState());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

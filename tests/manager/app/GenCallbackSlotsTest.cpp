@@ -17,7 +17,7 @@
 #include "manager/path/PathText.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The slots without a routine.
 std::set<int32_t> const kEmptySlots = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,
@@ -151,4 +151,4 @@ TEST(GenCallbackSlotSink, GetsEveryInstalledRowThenEveryInstall) {
     EXPECT_EQ(found, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

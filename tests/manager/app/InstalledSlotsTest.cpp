@@ -6,7 +6,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/memory/MemoryManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t StandInRoutine() {
     return 0;
@@ -53,4 +53,4 @@ TEST(InstalledSlotsTest, InstallingRefusesAWrongNameOrASlotNotKept) {
     EXPECT_EQ(GenCallbackInstalledSlot(GenCallbackInstalledSlotCount()).address, 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

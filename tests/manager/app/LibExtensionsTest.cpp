@@ -10,7 +10,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ZoneTest.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LibExtensionsTest = ZoneTest;
 
@@ -112,4 +112,4 @@ TEST_F(LibExtensionsTest, ReplaceLibExtensionAlsoRewritesTheSameEntry) {
     EXPECT_EQ(SetLibExtension(static_cast<unsigned char*>(nullptr), nullptr, false), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

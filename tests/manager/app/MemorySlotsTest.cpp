@@ -10,7 +10,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/memory/MemoryManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(GenCallbackSlots, RowsAreAscendingUniqueAndBound) {
     ASSERT_GT(gGenCallbackSlotCount, 0u);
@@ -37,4 +37,4 @@ TEST(GenCallbackSlots, MemorySlotsNameTheirRoutines) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

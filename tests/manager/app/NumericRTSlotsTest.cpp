@@ -11,7 +11,7 @@
 #include "manager/numeric/ComplexRT.h"
 #include "manager/numeric/RealRT.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using NumericRTRoutine = void (*)();
 
@@ -119,4 +119,4 @@ TEST(NumericRTSlots, SpotChecksOfTheBoundRoutines) {
     EXPECT_EQ(p.im, 10);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

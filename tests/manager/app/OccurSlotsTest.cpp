@@ -6,7 +6,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/threads/OccurrenceManager.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(OccurSlotsTest, OccurrenceSlotsNameTheirRoutines) {
     ExpectSlotRows({
@@ -27,4 +27,4 @@ TEST(OccurSlotsTest, OccurrenceSlotsNameTheirRoutines) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

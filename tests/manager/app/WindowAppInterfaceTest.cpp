@@ -9,7 +9,7 @@
 #include "manager/memory/MGAppInterface.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Under the C++ ABI of both hosts a pointer to a virtual member function
 // holds one plus the byte offset of its slot in the virtual table.
@@ -63,4 +63,4 @@ TEST(WindowAppInterfaceTest, TheMemoryManagerKeepsTheApplication) {
     SetMGApp(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "platform/PlatformTasks.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using WindowLoopTest = WindowFixture;
 
@@ -278,4 +278,4 @@ TEST_F(WindowLoopTest, WSleepSplitsItsTime) {
     EXPECT_EQ(-1, WSleep(-5));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

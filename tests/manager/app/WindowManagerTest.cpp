@@ -10,7 +10,7 @@
 #include "support/CapturedReports.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<intptr_t> gDelivered;
 
@@ -270,4 +270,4 @@ TEST_F(WindowManagerTest, TheSecondTeardownStepDisposesEveryWindow) {
     EXPECT_NE(mgNoErr, DSCheckHandle(reinterpret_cast<UHandle>(w)));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

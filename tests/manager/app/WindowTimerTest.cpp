@@ -9,7 +9,7 @@
 #include "support/TestThreads.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class WindowTimerTest : public WindowFixture {
 protected:
@@ -142,4 +142,4 @@ TEST_F(WindowTimerTest, DestroyingAWindowKillsItsTimers) {
     EXPECT_EQ(0, WCheckTimers());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

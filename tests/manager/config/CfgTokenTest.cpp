@@ -8,7 +8,7 @@
 
 #include "manager/config/CfgToken.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Text(ConstPStr p) {
     return std::string(reinterpret_cast<char const*>(p + 1), p[0]);
@@ -50,4 +50,4 @@ TEST_F(CfgTokenTest, EachThreadHasItsOwnKey) {
     EXPECT_EQ(Text(mine), "token140");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Key = std::variant<int32_t, char const*>;
 
@@ -231,4 +231,4 @@ TEST_F(ZBConfigSettingsTest, TheResetCopiesTheScalarsAndSharesNoHandle) {
     EXPECT_EQ(gZBConfigDefaults.tempDir, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class NamedCrumb final : public DbgInfoBreadCrumb {
 public:
@@ -147,4 +147,4 @@ TEST_F(DumpLeakInfoTest, AFileThatCannotBeMadeIsSkipped) {
     EXPECT_EQ(LeakLogFolder(), "/c/tmp");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -237,4 +237,4 @@ TEST_F(DbgLogFilesDeathTest, DBMgErrEndsTheProcessWithTheError) {
               std::string::npos);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(FileLocTest, KindsAndSuffix) {
     struct Case {
@@ -111,4 +111,4 @@ TEST(AutoPathTest, OwnsItsPath) {
     EXPECT_EQ(Names(b.Get()), (std::vector<std::string>{"c"}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "manager/diag/HexDump.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Address(void const* p) {
     char buf[32];
@@ -116,4 +116,4 @@ TEST(AppMsgTest, TitleUnknownStyleAndNothingToDump) {
     EXPECT_TRUE(Dump(nullptr, 16, kHexStyleBytes).empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "manager/report/StackChain.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class LStrOutputTest : public ::testing::Test {
 protected:
@@ -206,4 +206,4 @@ TEST_F(LStrOutputTest, StackDumpLinesShowEveryPointerDigitInUpperCase) {
     EXPECT_EQ(Take(out).text, "0x" + zeros + "ABC0 - DSNewHandle + C0\n0x" + zeros + "12FE - main + FE\n");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

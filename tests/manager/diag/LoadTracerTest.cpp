@@ -16,7 +16,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class LoadTracerTest : public ::testing::Test {
 protected:
@@ -116,4 +116,4 @@ TEST_F(LoadTracerTest, ANameThatCannotBeALocationLeavesTheTracerAsItWas) {
     EXPECT_EQ(Trace().rfind("File:\tstill.vi\t", 0), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 void Report(_DebugOutputLevel level, char const* text, int line = 10) {
     DebugStream("manager/probe", line, "rev 7", level) << text;
@@ -430,4 +430,4 @@ TEST(DbgToolsSlots, ConsolePrintersHaveTheirCallbackSlots) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class StringOutputTest : public ::testing::Test {
 protected:
@@ -166,4 +166,4 @@ TEST_F(StringOutputTest, APrintFromInsideThePrintIsDropped) {
     EXPECT_EQ(out.text, "outer");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

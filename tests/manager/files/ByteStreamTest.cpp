@@ -11,7 +11,7 @@
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr MgErr kEnd = 4;
 
@@ -352,4 +352,4 @@ TEST_F(FileByteStreamTest, RebindingDropsTheCharBuffer) {
     // Leak checks of the sanitizer build show a buffer that was not freed.
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

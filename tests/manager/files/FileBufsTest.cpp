@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -255,4 +255,4 @@ TEST_F(FileBufsTest, OutputWriteFailureSticks) {
     EXPECT_EQ(FMClose(fd), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

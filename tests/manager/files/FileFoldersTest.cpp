@@ -18,7 +18,7 @@
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -482,4 +482,4 @@ TEST_F(FileMgrDirTest, VolumeInformation) {
     EXPECT_EQ(FMGetVolInfo(Owned(fRelPath, {"d"}).get(), &freeBytes, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using FileSystemString = ZoneTest;
 
@@ -388,4 +388,4 @@ TEST_F(FileMgrTest, NothingOutsideTheRootIsReachable) {
     EXPECT_TRUE(fs::exists(m_box.Host("/c/data/f.bin")));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

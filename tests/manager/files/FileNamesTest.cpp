@@ -6,7 +6,7 @@
 
 #include "manager/files/FileNames.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t Fits(std::string const& pattern, std::string const& name) {
     return FStrFitsPat(reinterpret_cast<uint8_t const*>(pattern.data()), reinterpret_cast<uint8_t const*>(name.data()),
@@ -102,4 +102,4 @@ TEST(FileNamesTest, NameCheckRefusesOnlyTheEmptyName) {
     EXPECT_EQ(FileNameChk(reinterpret_cast<unsigned char const*>("\x01x"), 0, nullptr), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

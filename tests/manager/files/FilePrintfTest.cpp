@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 auto const* U(char const* s) { return reinterpret_cast<unsigned char const*>(s); }
 
@@ -43,4 +43,4 @@ TEST_F(PrintfFileTest, FPrintfOnAReadOnlyFileFails) {
     EXPECT_EQ(FMClose(fd), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

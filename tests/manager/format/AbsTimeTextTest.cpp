@@ -9,7 +9,7 @@
 #include "TimeTextTestSupport.h"
 #include "manager/text/StringLStr.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class AbsTimeTextTest : public TimeTextTest {
 protected:
@@ -320,4 +320,4 @@ TEST_F(AbsTimeTextTest, FromQantoExpandsThenReads) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -599,4 +599,4 @@ TEST_F(BinDataRoundTrip, EveryValueInEveryOrder) {
     Dispose(text);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "support/CapturedReports.h"
 #include "support/ScopedTimeZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Engine seconds of a UTC date (the tests run with TZ=UTC).
 uint32_t Engine(int year, int month, int day, int hour, int minute, int second) {
@@ -121,4 +121,4 @@ TEST_F(DateTimeTextTest, FractionRoundTrip) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "manager/text/StringSupport.h"
 #include "support/FormatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct SpecCase {
     char const* text;
@@ -355,4 +355,4 @@ TEST_F(FormatSpecParserTest, DefaultAbsTimeSpec) {
     EXPECT_EQ(DefaultAbsTimeSpec(static_cast<LStrHandle>(nullptr), 2), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/FormatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class KCodeTest : public FormatTest {
 protected:
@@ -362,4 +362,4 @@ TEST_F(KCodeTest, TimeOfDayCodes) {
     EXPECT_EQ(FindTimeOfDayCode(nullptr), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

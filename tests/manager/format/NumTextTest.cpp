@@ -15,7 +15,7 @@
 #include "manager/text/StringSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A value of any numeric type, by its bytes.
 struct Value {
@@ -336,4 +336,4 @@ TEST(NumText, PrefixTables) {
     EXPECT_EQ(gBuffSize32[3], 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 auto const* U(char const* s) { return reinterpret_cast<unsigned char const*>(s); }
 
@@ -105,4 +105,4 @@ TEST_F(PrintfEntryTest, PathConversion) {
     EXPECT_EQ(SPrintf(out, U("[%z]"), longPath.get()), 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

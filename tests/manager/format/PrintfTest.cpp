@@ -14,7 +14,7 @@
 #include "manager/text/StringSupport.h"
 #include "manager/text/ZBSubString.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Report {
     int level;
@@ -408,4 +408,4 @@ TEST_F(PrintfTest, MeasuringMatchesWritingForRandomArguments) {
     EXPECT_TRUE(m_reports.empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "support/FormatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using RelTimeText = FormatTest;
 
@@ -116,4 +116,4 @@ TEST_F(RelTimeText, ReadsRelativeTimes) {
     EXPECT_EQ(offset, 4);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using ReaderFn = int32_t (*)(char const**, int32_t, int32_t);
 
@@ -510,4 +510,4 @@ TEST(TextNumSlots, CallbackSlotsBindTheReaders) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

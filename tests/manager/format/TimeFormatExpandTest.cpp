@@ -8,7 +8,7 @@
 #include "manager/format/FormatParser.h"
 #include "manager/time/LocaleInfo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TimeFormatExpandTest : public TimeTextTest {
 protected:
@@ -166,4 +166,4 @@ TEST_F(TimeFormatExpandTest, RelativeFormatFromNoText) {
     EXPECT_EQ(offset, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

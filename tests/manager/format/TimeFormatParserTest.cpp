@@ -9,7 +9,7 @@
 #include "TimeTextTestSupport.h"
 #include "manager/text/StringLStr.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TimeFormatParserTest : public TimeTextTest {
 protected:
@@ -512,4 +512,4 @@ TEST_F(TimeFormatParserTest, FractionDigits) {
     EXPECT_TRUE(m_reports.contains("Bad fractions"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

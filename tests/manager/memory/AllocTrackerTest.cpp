@@ -6,7 +6,7 @@
 
 #include "manager/memory/AllocTracker.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 void Append(char const* text, void* out) {
     *static_cast<std::string*>(out) += text;
@@ -117,4 +117,4 @@ TEST_F(AllocTrackerTest, DisposeOfNullIsIgnored) {
     DisposeAllocTracker(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "support/CapturedReports.h"
 #include "support/ZoneTest.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using MemInputBufTest = ZoneTest;
 using LStrInputBufTest = ZoneTest;
@@ -458,4 +458,4 @@ TEST_F(OutputBuffersTest, PreflightThenExactBlock) {
     EXPECT_EQ(block[16], 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

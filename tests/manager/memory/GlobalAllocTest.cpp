@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A size the heap cannot supply, kept out of the compiler's sight.
 volatile std::size_t gImpossibleSize = std::numeric_limits<std::size_t>::max() / 2 + 1;
@@ -64,4 +64,4 @@ TEST(GlobalAllocTest, ThrowingFormsRaiseBadAlloc) {
     EXPECT_EQ(sink, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "manager/memory/MemZone.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Sizes stocked and not, on either side of a class boundary.
 constexpr uint32_t kSizes[] = {0, 1, 9, 16, 17, 255, 256, 257, 5000};
@@ -88,4 +88,4 @@ TEST_F(MemoryTest, ARunFailsTheAllocationsInjectedAsFailures) {
     EXPECT_EQ(run.Release(h), 8);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

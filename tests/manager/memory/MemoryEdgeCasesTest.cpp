@@ -8,7 +8,7 @@
 #include "manager/memory/MemZone.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct EdgeCase {
     char const* name;
@@ -213,4 +213,4 @@ TEST_P(MemoryEdgeCase, Holds) {
 INSTANTIATE_TEST_SUITE_P(Table, MemoryEdgeCase, ::testing::ValuesIn(kEdgeCases),
                          [](::testing::TestParamInfo<EdgeCase> const& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

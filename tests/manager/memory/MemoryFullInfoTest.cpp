@@ -6,7 +6,7 @@
 
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<std::string> gAlerts;
 
@@ -115,4 +115,4 @@ TEST_F(MemoryFullInfoTest, ReplacedAndDisposedTextsAreFreed) {
     MMDisposeMemFullMessages();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

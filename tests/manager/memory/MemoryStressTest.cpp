@@ -10,7 +10,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Held {
     UHandle handle;
@@ -162,4 +162,4 @@ TEST_F(MemoryTest, CountsOfManyThreadsAddUp) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -97,4 +97,4 @@ TEST_F(MemoryTeardownTest, DumpLeakInfoWritesOnlyAboveTheThreshold) {
     DisposeAllocTracker(tracker);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

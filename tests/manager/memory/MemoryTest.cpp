@@ -11,7 +11,7 @@
 #include "manager/memory/MemZone.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Bytes(UHandle h) {
     return std::string(reinterpret_cast<char const*>(*h), DSGetHandleSize(h));
@@ -552,4 +552,4 @@ TEST_F(MemoryTest, ZBHandleHoldsOneHandle) {
     DSDisposeHandle(first);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

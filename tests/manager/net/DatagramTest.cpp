@@ -8,7 +8,7 @@
 #include "manager/net/Datagram.h"
 #include "support/SocketTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class DatagramTest : public SocketTest {
 protected:
@@ -169,4 +169,4 @@ TEST_F(DatagramTest, MulticastEndpointsRefuseBadArguments) {
     EXPECT_TRUE(reports.contains("NCMulticastConnect: nc and srcAddr must both be non-null"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/MonitorTestSupport.h"
 #include "support/SocketTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The monitor's line for the descriptor in a new dump, or an empty text.
 std::string DumpLineOf(CapturedReports const& reports, int32_t fd) {
@@ -64,4 +64,4 @@ TEST_F(SocketTest, AWatchMadeOnTheMonitorAfterAnotherThreadsStartInAFullBufferCo
     EXPECT_EQ(StopNotify(Watcher::Callback, gate.watcher.Arg()), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "manager/net/NetAddress.h"
 #include "support/SocketTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A Pascal string from a C++ string.
 struct PStr {
@@ -181,4 +181,4 @@ TEST(NetAddressSplit, MachineNamesSplitAtTheirFirstDoubleColon) {
     EXPECT_EQ(Text(inPlace.bytes), "host");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

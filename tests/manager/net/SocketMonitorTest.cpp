@@ -21,7 +21,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Clock = std::chrono::steady_clock;
 
@@ -327,4 +327,4 @@ TEST_F(SocketMonitorTest, ShutdownReturnsAfterAboutFiveSecondsWhenTheLoopHangsIn
     StopNotify(Watcher::Callback, w.Arg());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

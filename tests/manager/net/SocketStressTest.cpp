@@ -13,7 +13,7 @@
 
 #include "support/SocketTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int kClients = 200;
 constexpr int kRounds = 5;
@@ -300,4 +300,4 @@ TEST_F(SocketTest, TwoHundredParallelConnectionsLoseNoCompletion) {
     EXPECT_GE(tally.completions.load(), kClients * 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/SlotExpectations.h"
 #include "support/SocketTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kMonitorThread[] = "Zembrol Socket Monitor Thread";
 
@@ -601,4 +601,4 @@ TEST(SocketSlots, SocketSlotsNameTheirRoutines) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes16 = std::array<uint8_t, 16>;
 
@@ -430,4 +430,4 @@ TEST(Endianizer, ExtendedNaNStaysNaN) {
     EXPECT_TRUE(std::isnan(ReadBig(Image(0xFFFF800000000000, 0))));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

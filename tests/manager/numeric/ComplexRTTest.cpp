@@ -9,7 +9,7 @@
 
 #include "NumericExpect.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using numeric_test::AnyNaN;
 using numeric_test::Bits;
@@ -475,4 +475,4 @@ TEST(ComplexRTParts, SplitAndJoin) {
     EXPECT_EQ(rs.im, 0.0f);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

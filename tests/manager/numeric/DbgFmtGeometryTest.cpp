@@ -4,7 +4,7 @@
 #include "manager/numeric/DbgFmtGeometry.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(DbgFmtGeometryTest, RectanglesAndPointsAreWrittenFieldByField) {
     CapturedReports reports;
@@ -19,4 +19,4 @@ TEST(DbgFmtGeometryTest, RectanglesAndPointsAreWrittenFieldByField) {
     EXPECT_EQ("hv(32767,-5)", reports.last().text);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 
 TEST(FloatingPointConstants, BitPatterns) {
@@ -107,4 +107,4 @@ TEST(PolarToRect, FiniteMatchesPlain) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

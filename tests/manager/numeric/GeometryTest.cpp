@@ -2,7 +2,7 @@
 
 #include "manager/numeric/Geometry.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 Rect R(int16_t top, int16_t left, int16_t bottom, int16_t right) { return Rect{top, left, bottom, right}; }
 
@@ -199,4 +199,4 @@ TEST(Geometry, FurtherRectangleOperations) {
     EXPECT_EQ(DRectInRect(&a, &shared), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "NumericExpect.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace ms = zb::mathsupport;
 using numeric_test::AnyNaN;
@@ -121,4 +121,4 @@ TEST(MathSupport, SinCosStoresBothAndSkipsNull) {
     EXPECT_EQ(s, std::sin(1.0));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -161,4 +161,4 @@ TEST(NumArrayConvertTest, EdgeValuesKeepTheRoundingRules) {
     EXPECT_EQ(std::memcmp(u8, wantU8, sizeof u8), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

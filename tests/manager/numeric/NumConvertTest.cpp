@@ -10,7 +10,7 @@
 #include "manager/text/StringSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A numeric value of any type in storage of its own.
 struct Value {
@@ -211,4 +211,4 @@ TEST(NumConvertTest, Readers) {
     EXPECT_EQ(GetNumAsU64(kNumDouble, nullptr), 0ull);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using FlatPathRecord = ZoneTest;
 
@@ -173,4 +173,4 @@ TEST_F(FlatPathRecord, ComponentsRunningPastTheHandleFlattenAsNoPath) {
     EXPECT_EQ(Flatten(p.get()), Flatten(nullptr));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using EngineTextParsers = ZoneTest;
 using EngineTextWriters = ZoneTest;
@@ -393,4 +393,4 @@ TEST_F(PathReaders, BuildIntoAnExistingHandle) {
     EXPECT_EQ(BuildPathFromReader(reader, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(AtomicCountersTest, IncrementAndDecrementReturnTheNewValue) {
     struct Case {
@@ -79,4 +79,4 @@ TEST(AtomicCountersTest, ConcurrentIncrementsAndDecrementsBalance) {
     EXPECT_EQ(counter, 100);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

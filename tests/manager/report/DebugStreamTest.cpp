@@ -12,7 +12,7 @@
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Append = std::function<void(DebugStream&)>;
 
@@ -389,4 +389,4 @@ TEST(DebugStreamAbortTest, EndsTheProcess) {
     EXPECT_DEATH(DebugStreamAbort(), "");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

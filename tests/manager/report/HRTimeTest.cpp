@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(HRTime, SubtractionBorrowsAndAdditionCarries) {
     struct Case {
@@ -91,4 +91,4 @@ TEST(HRTime, MultimediaTimerSwitchIsKept) {
     EXPECT_EQ(0, GetUseMultimediaTimer());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "manager/report/HookCensus.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Proc = int (*)();
 
@@ -41,4 +41,4 @@ TEST(HookCensusTest, ATableListsItsNullEntriesInOrder) {
     EXPECT_EQ(census.Take(), (HookNames{"Table.first", "Table.third"}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kMax = 0xFFFFFFFFu;
 
@@ -215,4 +215,4 @@ TEST(FlushCodeCacheTest, RangesAcrossLinesKeepTheirBytes) {
     EXPECT_EQ(std::memcmp(code, copy, sizeof code), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A platform mutex that counts its calls and fails as told.
 class FakeMutex final : public PlatformMutex {
@@ -246,4 +246,4 @@ TEST(ThMutexDeathTest, WrongVerifierAbortsWithoutAReportHandler) {
         "bad mutex verifier in ThMutexAcquire");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

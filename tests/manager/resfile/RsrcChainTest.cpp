@@ -5,7 +5,7 @@
 #include "manager/resfile/NullResFile.h"
 #include "manager/resfile/ZBResChain.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kT = FourCC("TTTT");
 constexpr uint32_t kList = FourCC("STR#");
@@ -125,4 +125,4 @@ TEST_F(RsrcChain, AFileThatGoesAwayIsReplaced) {
     EXPECT_EQ(Text(r), "from B");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "manager/resfile/NullResFile.h"
 #include "manager/resfile/RsrcFormat.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kA = FourCC("AAAA");
 constexpr uint32_t kB = FourCC("BBBB");
@@ -261,4 +261,4 @@ TEST_F(RsrcEdit, FileAttributes) {
     EXPECT_EQ(Add(kA, 1, "x"), fNoPerm);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

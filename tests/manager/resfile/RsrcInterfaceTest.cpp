@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kA = FourCC("AAAA");
 constexpr uint32_t kB = FourCC("BBBB");
@@ -426,4 +426,4 @@ TEST_F(RsrcInterface, ConcurrentCallers) {
     EXPECT_EQ(failures.load(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

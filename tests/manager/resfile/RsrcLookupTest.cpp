@@ -4,7 +4,7 @@
 
 #include "manager/resfile/RsrcFormat.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kA = FourCC("AAAA");
 constexpr uint32_t kB = FourCC("BBBB");
@@ -324,4 +324,4 @@ TEST_F(RsrcLookup, ModificationDate) {
     EXPECT_EQ(readOnly, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "manager/resfile/NullResFile.h"
 #include "manager/resfile/RFReadWrite.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kA = FourCC("AAAA");
 constexpr uint32_t kHelp = FourCC("HLPP");
@@ -320,4 +320,4 @@ TEST_F(RsrcReader, Writing) {
     EXPECT_EQ(ReadFile("created.rsrc").size(), 32u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include <random>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RsrcRoundTrip : public RsrcTest {
 protected:
@@ -160,4 +160,4 @@ TEST_F(RsrcRoundTrip, RandomEditsKeepTheContents) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "manager/resfile/RsrcFormat.h"
 #include "manager/resfile/ZBResFileIO.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kA = FourCC("AAAA");
 constexpr uint32_t kB = FourCC("BBBB");
@@ -432,4 +432,4 @@ TEST_F(RsrcUpdate, PreallocationGrowsTheFileInChunks) {
     EXPECT_EQ(mem->RPreAllocFile(100), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -3,7 +3,7 @@
 
 #include "manager/text/AsciiCase.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(AsciiCase, FoldsOnlyAsciiLetters) {
     EXPECT_EQ(zb::AsciiLower('Q'), 'q');
@@ -24,4 +24,4 @@ TEST(AsciiCase, HexDigitsOfEitherCase) {
         EXPECT_EQ(zb::HexDigitValue(c.c), c.value) << c.c;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int g_objects[4];
 void* const a = &g_objects[0];
@@ -143,4 +143,4 @@ TEST_F(GenericListTest, CopyAssignAndSwap) {
     EXPECT_EQ(Elements(assigned), (std::vector<void*>{a, b}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A 6-byte element.
 struct Elt {
@@ -350,4 +350,4 @@ TEST(FixedObjListTest, InsertAndDeleteClampTheIndex) {
     EXPECT_EQ(block.hdr.count, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

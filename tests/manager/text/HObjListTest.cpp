@@ -6,7 +6,7 @@
 
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Distinct references to store.
 int g_objects[8];
@@ -164,4 +164,4 @@ TEST_F(HObjListTest, NullListsAreFatalReports) {
     EXPECT_TRUE(m_reports.contains("HCompactObjList"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class MD5Test : public ::testing::Test {
 protected:
@@ -322,4 +322,4 @@ TEST_F(GetMD5DigestTest, TheSettingReplacesTheBuiltInAccessText) {
     EXPECT_EQ(DigestOfAbcWith(other), "");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 
 #include "manager/text/PStrCaseFind.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<unsigned char> P(std::string const& s) {
     std::vector<unsigned char> p(s.size() + 1);
@@ -72,4 +72,4 @@ TEST(PStrCaseFindTest, MultiByteCharactersAreSteppedWhole) {
     EXPECT_EQ(PStrCaseFindStepped(pairs.data(), 0, bc.data(), PStrNextChar), 3);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

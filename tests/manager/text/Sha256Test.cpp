@@ -6,7 +6,7 @@
 
 #include "manager/text/Sha256.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 uint8_t const* Bytes(std::string const& s) {
     return reinterpret_cast<uint8_t const*>(s.data());
@@ -34,4 +34,4 @@ TEST(Sha256, DigestBytesAreTheHexDigits) {
     EXPECT_EQ(d[31], 0xad);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

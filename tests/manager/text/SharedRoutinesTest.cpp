@@ -9,7 +9,7 @@
 
 #include "support/ZoneTest.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using HandleVarSetSizeTest = ZoneTest;
 using HandleReplaceBytesTest = ZoneTest;
@@ -184,4 +184,4 @@ TEST_F(HandleReplaceBytesTest, MemoryFullLeavesTheBlock) {
     EXPECT_EQ(b.Bytes(), before);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t CompareInt32(void const* a, void const* b) {
     int32_t x;
@@ -258,4 +258,4 @@ TEST(CmpToCmpExTest, CallsTheRoutineInTheUserValue) {
     EXPECT_EQ(CmpToCmpEx(&b, &a, reinterpret_cast<void*>(&CompareInt32)), 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A long string in storage of its own.
 class Str {
@@ -310,4 +310,4 @@ TEST_F(CorruptCLStrTest, NegativeLengthEndsTheData) {
     EXPECT_EQ(CLStrIndex(*h, 0)->cnt, 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "manager/text/ZBSubString.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Texts = std::vector<std::string>;
 
@@ -470,4 +470,4 @@ TEST_F(StringCPStrTest, UnFlattenOfManyMembersRoundTrips) {
     EXPECT_EQ(Flat(list), flat);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "manager/text/StringLStr.h"
 #include "manager/text/ZbString.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Pascal, long and handle forms of one text, in storage that outlives a case.
 class Text {
@@ -152,4 +152,4 @@ TEST(StringCompareTest, PointerPairsCompareThePointedStrings) {
     EXPECT_EQ(PPStrEqual(&a, &c), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

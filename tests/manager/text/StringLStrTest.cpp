@@ -9,7 +9,7 @@
 
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Buffer = std::array<unsigned char, 256>;
 
@@ -257,4 +257,4 @@ TEST_F(StringLStrTest, AppendNulCountsAsText) {
     EXPECT_EQ(s.Size(), 9);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

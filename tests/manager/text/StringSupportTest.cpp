@@ -18,7 +18,7 @@
 #include "manager/text/SupportRoutines.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -509,4 +509,4 @@ TEST_F(LStrArrayTest, FailedCopyLeavesTheOldArray) {
     EXPECT_EQ((*m_array)->dimSize, 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string TextOf(ConstPStr p) { return std::string(reinterpret_cast<char const*>(p + 1), p[0]); }
 
@@ -223,4 +223,4 @@ TEST(SupportTest, CallbackSlotsOfStringSupport) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "manager/text/StringSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t Match(std::string const& pattern, std::string const& text, int32_t stop = 0, int32_t escape = 0,
               WildcardCompareProc compare = nullptr) {
@@ -109,4 +109,4 @@ TEST(WildcardMatchTest, FindNextWildcard) {
     EXPECT_EQ(pos, n);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

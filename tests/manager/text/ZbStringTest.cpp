@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Buffer = std::array<unsigned char, 256>;
 
@@ -212,4 +212,4 @@ TEST(PStringTest, HasSuffixNoCase) {
     EXPECT_EQ(PStrHasSuffixNoCase(p.data(), "a longer suffix"), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

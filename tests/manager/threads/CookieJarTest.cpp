@@ -17,7 +17,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 uint32_t Generation(MagicCookie_t c) { return c >> 20; }
 uint32_t Index(MagicCookie_t c) { return c & 0xFFFFF; }
@@ -464,4 +464,4 @@ TEST_F(CookieJarTest, TypedJarWrapsTheCInterface) {
     EXPECT_FALSE(jar.IsValid());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "manager/threads/ThreadManager.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int kWorkers = 4;
 constexpr int kFirings = 5000;
@@ -136,4 +136,4 @@ TEST(OccurStressTest, EveryFiringIsConsumedExactlyOnceByEveryHandler) {
     EndOccurrences();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // What a handler's callback saw.
 struct Calls {
@@ -628,4 +628,4 @@ TEST_F(OccurrenceTest, EndOccurrencesReportsAndFreesLeftovers) {
     m_occ = AllocOccur();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

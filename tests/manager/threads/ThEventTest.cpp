@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 void Pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -370,4 +370,4 @@ TEST(ThEvent, TicksPerSecondComeFromTheSystemClock) {
     EXPECT_EQ(1000, VxWorksGetTicksPerSecond());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

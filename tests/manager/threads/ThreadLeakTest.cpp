@@ -15,7 +15,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -69,4 +69,4 @@ TEST(ThreadLeakTest, TrackersHandedOverByThInitReportWhatIsLeftAtTeardown) {
     EXPECT_FALSE(fs::exists(dir));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

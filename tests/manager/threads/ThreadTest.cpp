@@ -19,7 +19,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The test program's main thread is the engine's start-up thread, as the
 // caller of the module entry is, from before the first test.
@@ -346,4 +346,4 @@ TEST_F(ThreadTest, SleepUntilSleepsOnlyForAFutureTime) {
 
 TEST_F(ThreadTest, TimeTextIsEmptyOnThisPlatform) { EXPECT_EQ(ThTimeText(nullptr, nullptr, nullptr, nullptr), 0); }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ThreadTmoEventTest : public testing::Test {
 protected:
@@ -119,4 +119,4 @@ TEST_F(ThreadTmoEventTest, SetAndWaitReportAWrongVerifierFatally) {
     EXPECT_EQ(reports.last().level, kDAbort);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "support/FormatTestSupport.h"
 #include "support/ScopedTimeZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class LocaleInfoTest : public MemoryTest {
 protected:
@@ -251,4 +251,4 @@ TEST_F(LocaleInfoTest, TheTimeManagerMakesRefreshesAndReleasesTheProcessRecord) 
     EXPECT_FALSE(process->HasRecord());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -3,7 +3,7 @@
 #include "manager/time/TimeManager.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(GenCallbackSlots, TimeSlotsNameTheirRoutines) {
     ExpectSlotRows({
@@ -18,4 +18,4 @@ TEST(GenCallbackSlots, TimeSlotsNameTheirRoutines) {
     });
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

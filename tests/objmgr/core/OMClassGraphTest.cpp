@@ -9,7 +9,7 @@
 #include "objmgr/core/OMClass.h"
 #include "objmgr/support/ObjMgrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TestEvent final : public OMEvent {
 public:
@@ -204,4 +204,4 @@ TEST_F(OMClassGraphTest, WalksVisitParentsFromTheLastUntilOneGivesZero) {
     EXPECT_EQ(visitor.seen, (std::vector<std::string>{"+child", "+p2", "-p20", "-child0"}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using flat::Function;
 using flat::I32;
@@ -110,4 +110,4 @@ TEST_F(OMConcurrencyTest, EachClassIsBuiltOnceWhileManagersAndClassesAreAdded) {
     DSDisposeHandle(reinterpret_cast<UHandle>(kind));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "objmgr/support/ObjMgrTestSupport.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class OMFixedClassMgrsTest : public ObjMgrTest {};
 
@@ -221,4 +221,4 @@ TEST_F(OMFixedClassMgrsTest, TheProceduresStandInTheirSlots) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

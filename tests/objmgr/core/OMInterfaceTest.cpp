@@ -12,7 +12,7 @@
 #include "objmgr/support/ObjMgrTestSupport.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class OMInterfaceTest : public ObjMgrTest {};
 
@@ -325,4 +325,4 @@ TEST_F(OMInterfaceTest, AttributeWordsAndPaletteNamesOfRegisteredKinds) {
     EXPECT_TRUE(m_reports.contains("This is only valid for user defined refnums/tags."));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "objmgr/core/OMLinkerMgr.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(OMLinkerMgr, EveryKindCountsFromOneAndGoesAtZero) {
     std::function<OMLinkerMgr*()> const makers[] = {
@@ -28,4 +28,4 @@ TEST(OMLinkerMgr, EveryKindCountsFromOneAndGoesAtZero) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "support/TestThreads.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class LateMgr final : public OMKindClassMgr {
 public:
@@ -123,4 +123,4 @@ TEST_F(OMLookupCacheTest, EightThreadsSeeEveryChangeOfAnotherThread) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "objmgr/core/OMRefType.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // An entity that writes its name into a log when it goes.
 class Item final : public IOMRefType {
@@ -130,4 +130,4 @@ TEST_F(OMRefListTest, CopiesTakeTheirOwnReferencesAndAssignmentIsRefused) {
     EXPECT_EQ(IOMRefType::LiveCount(), live - 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "objmgr/support/ObjMgrTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using flat::Function;
 using flat::I32;
@@ -171,4 +171,4 @@ TEST_F(OMZBObjClassMgrTest, LongStringsAndRestrictionNotes) {
         EXPECT_EQ(describe(c.classId, c.selector, c.flags, c.isProperty), c.text) << c.what;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -27,7 +27,7 @@
 #include "support/TestConfig.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -656,4 +656,4 @@ TEST_F(RCGenTest, ReleasedEventRegistrationsReachTheLibrarysUnregistration) {
     EXPECT_EQ(mgNoErr, none->UnregisterEvents(&word, UDId("NoEntryKind", "Scope"), 5, 0)) << "no entry point named";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

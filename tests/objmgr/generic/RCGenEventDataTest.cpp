@@ -20,7 +20,7 @@
 #include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kStringEntry = 15;
 
@@ -182,4 +182,4 @@ TEST_F(RCGenEventDataTest, AFiredEventIsPostedWithItsConvertedData) {
     EXPECT_EQ(mgNoErr, event->Fire(7, id, &block)) << "without the oracle nothing is delivered";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

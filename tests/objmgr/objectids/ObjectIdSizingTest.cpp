@@ -12,7 +12,7 @@
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -85,4 +85,4 @@ TEST(ObjectIdSizingTest, QueriesOnIdentities) {
     EXPECT_FALSE(RIDoEventsNotByClass(id(daq), -1));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/ProcessZone.h"
 #include "typedesc/core/TDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -259,4 +259,4 @@ TEST(ObjectIdsTest, TheInstallersEnterTheServices) {
     GetTDServices() = saved;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

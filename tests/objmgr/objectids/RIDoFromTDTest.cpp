@@ -14,7 +14,7 @@
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -77,4 +77,4 @@ TEST_F(RIDoFromTDTest, TheWritableIdentityChangesTheType) {
     EXPECT_STREQ(TDUserDefinedRIDoLevel<false>(after.GetTDOMIdImpPtr()).GetUserDefinedKind(), "xyz");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

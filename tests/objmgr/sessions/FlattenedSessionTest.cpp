@@ -13,7 +13,7 @@
 #include "objmgr/sessions/FlattenedSessions.h"
 #include "objmgr/support/SessionTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -260,4 +260,4 @@ TEST_F(FlattenedSessionTest, BadInput) {
     EXPECT_EQ(mgArgErr, JoinLibraryPath(nullptr, "a", "b"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

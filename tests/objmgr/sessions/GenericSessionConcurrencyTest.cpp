@@ -12,7 +12,7 @@
 
 #include "objmgr/support/SessionTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::atomic<uint32_t> s_watched{0};
 std::atomic<int32_t> s_callbacks{0};
@@ -81,4 +81,4 @@ TEST_F(SessionTest, EightThreadsWhileCloseCallsBack) {
     EXPECT_EQ(Count(kDrvCloses), s_callbacks.load());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "objmgr/support/SessionTestSupport.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -344,4 +344,4 @@ TEST_F(SessionTest, AStaleRefnumNeverReachesALaterSession) {
     EXPECT_EQ(0, Count(kDrvCloses));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

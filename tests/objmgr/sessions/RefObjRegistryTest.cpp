@@ -13,7 +13,7 @@
 #include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RefObjRegistryTest : public MemoryTest {};
 
@@ -139,4 +139,4 @@ TEST_F(RefObjRegistryTest, ShutdownDisposesEveryRecordAndTheirRefnumsGoStale) {
     EXPECT_EQ(RefObjRemove(again), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/TDDataReader.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -163,4 +163,4 @@ TEST_F(SessionDataWriterTest, KeptDataIsWrittenBackUnchanged) {
     EXPECT_EQ(static_cast<int32_t>(in.size()), size);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(BuiltInStandardizeTest, EveryBuiltInDescriptorPassesBothWaysUnchanged) {
     ASSERT_EQ(EnsureProcessZone(), mgNoErr);
@@ -36,4 +36,4 @@ TEST(BuiltInStandardizeTest, EveryBuiltInDescriptorPassesBothWaysUnchanged) {
     DisposeTDTable();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -314,4 +314,4 @@ TEST(TDStandardizeWalkTest, ThePreviousVersionFormReportsExpectationsThatDoNotMa
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

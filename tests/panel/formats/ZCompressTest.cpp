@@ -12,7 +12,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -258,4 +258,4 @@ TEST_F(ZCompressTest, TheAccessorsReadTheFieldsOfABlock) {
     EXPECT_EQ(ZGetUncompressedSize(nullptr), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

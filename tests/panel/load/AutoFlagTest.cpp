@@ -14,7 +14,7 @@
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct HandleDisposer {
     void operator()(UHandle h) const { DSDisposeHandle(h); }
@@ -132,4 +132,4 @@ TEST(LoadInstrumentBreadCrumbTest, TheDumpListsTheLoadsInnermostFirst) {
                             Text(caller.GetPath()) + "\n*** End Dump ***\n");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

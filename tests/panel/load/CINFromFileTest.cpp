@@ -6,7 +6,7 @@
 #include "panel/load/CINFromFile.h"
 #include "panel/load/VIFileFixture.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -67,4 +67,4 @@ TEST_F(CINFromFileTest, MissingResources) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

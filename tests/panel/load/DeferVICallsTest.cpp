@@ -8,7 +8,7 @@
 #include "panel/load/DeferVICalls.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<std::string> s_ran;
 int s_freed = 0;
@@ -122,4 +122,4 @@ TEST_F(DeferVICallsTest, TheLoadByPathOpensAndEndsScopesThroughItsHook) {
     gVILoadHooks.deferVICalls.store(saved);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

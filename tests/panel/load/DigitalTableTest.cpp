@@ -13,7 +13,7 @@
 #include "support/ProcessZone.h"
 #include "support/SlotExpectations.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 using Words = std::vector<int32_t>;
@@ -171,4 +171,4 @@ TEST_F(DigitalTableTest, CompiledCodeReachesTheComparisonAndTheBindingThroughThe
     EXPECT_EQ(compare(kDigitalTableTypeCode, t.get(), kBooleanTypeCode, &on), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "panel/load/VIFileFixture.h"
 #include "platform/PlatformTasks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -58,4 +58,4 @@ TEST_F(InstanceVITempFilesTest, ALinkAtTheNameIsNotFollowed) {
     EXPECT_EQ(g_highestInstanceVITempFileNumber, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/VITestSupport.h"
 #include "vi/InstanceVINames.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -195,4 +195,4 @@ TEST_F(InstanceVIsTest, OnlyTheInstancesTheOwnerRefersToLoad) {
     RCloseFile(file);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kLeftOut = 0x4;
 
@@ -161,4 +161,4 @@ TEST_F(LoadTimeVIServicesTest, AControlVIsPaneTypedefTakesTheVIsNameUnlessOnlyTh
     EXPECT_EQ(UpdateTypeDefNameInConnectorTM(nullptr), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct HandleDisposer {
     void operator()(UHandle h) const { DSDisposeHandle(h); }
@@ -174,4 +174,4 @@ TEST_F(PanelObjectServicesTest, ResourceCounterAndFixedAnswers) {
     EXPECT_EQ(GetMinimumStructSize(nullptr), 48);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

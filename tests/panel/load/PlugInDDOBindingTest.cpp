@@ -13,7 +13,7 @@
 #include "support/LStrTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -118,4 +118,4 @@ TEST_F(PlugInDDOBindingTest, RecordsOutsideTheDataSpaceOrMisalignedAreRefused) {
     EXPECT_EQ(m_ds.binding.tried, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

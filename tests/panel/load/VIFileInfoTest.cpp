@@ -7,7 +7,7 @@
 #include "panel/load/VIResourceBytes.h"
 #include "vi/InstanceVINames.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -202,4 +202,4 @@ TEST_F(VIFileInfoTest, VersionResourceIsBoundedByItsSize) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

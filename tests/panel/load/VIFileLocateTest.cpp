@@ -9,7 +9,7 @@
 #include "panel/load/VIFileLocate.h"
 #include "vi/InstanceVINames.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -120,4 +120,4 @@ TEST_F(VIFileLocateTest, LocateAndOpenAnswersTheSearchResultOfTheLoadState) {
     EXPECT_EQ(file, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "panel/load/VIFileFixture.h"
 #include "panel/load/VITags.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -63,4 +63,4 @@ TEST_F(VITagsTest, TheSavedTableIsReadAtTheFilesVersionInTheContext) {
     EXPECT_EQ(Last().version, 0u) << "a file without 'VITS' reads nothing";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/core/TDTypeResource.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -112,4 +112,4 @@ TEST_F(VITypeResourceTest, TheConnectorPaneOfAFileByPath) {
     EXPECT_TRUE(GetControlConPaneTypeByPath(&type, A(), vi.get(), 0)->IsEmpty()) << "a VI is no control";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Key {
     explicit Key(char const* text) { EXPECT_EQ(LStrFromPtr(&h, static_cast<int32_t>(std::strlen(text)), text), 0); }
@@ -163,4 +163,4 @@ TEST_F(LibraryAttributeBagTest, CopyIsDeepAndSwapExchanges) {
     EXPECT_EQ(starved.Count(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

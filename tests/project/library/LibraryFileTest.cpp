@@ -13,7 +13,7 @@
 #include "LibraryTestSupport.h"
 #include "vi/LinkIdentity.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LibraryFile = LibraryTest;
 
@@ -327,4 +327,4 @@ TEST_F(LibraryFile, WholeFileReadRefusesShortReadsAndOversizedFiles) {
     SetLibraryFileSizeLimit(kDefaultLibraryFileSizeLimit);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

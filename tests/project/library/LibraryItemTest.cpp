@@ -13,7 +13,7 @@
 #include "project/library/CRecurseZBLib.h"
 #include "project/library/LibraryUpdateDeferral.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LibraryItems = LibraryGraphTest;
 using Scope = LibraryItem::Scope;
@@ -390,4 +390,4 @@ TEST_F(Members, ReferenceAndItemDoNotFreeEachOtherTwice) {
     EXPECT_EQ(item->Delete(0), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "project/library/ProjectPseudoPaths.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A new document's root item with its property bag.
 class ProjectItem : public LibraryTest {
@@ -211,4 +211,4 @@ TEST_F(ProjectItem, NoVIIsHeldBack) {
     gExecCommandHooks.onRunningVI.store(saved);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "project/library/LibraryFile.h"
 #include "project/document/ProjectStringHell.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LibraryLoad = LibraryGraphTest;
 
@@ -280,4 +280,4 @@ TEST_F(LibraryLoad, LoadedAndClosedManyTimesLeavesNothing) {
     EXPECT_EQ(LibraryLinkRef::LiveCount(), refs);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "project/library/LibraryVIServices.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using LibraryNames = LibraryGraphTest;
 using Scope = LibraryItem::Scope;
@@ -330,4 +330,4 @@ TEST_F(LibraryNames, WhatTheVIsAskOfTheirLibrary) {
     EXPECT_EQ(std::vector<uint16_t>(words, words + 4), (std::vector<uint16_t>{1, 0, 0, 0}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "server/base/AppClassDescriptors.h"
 #include "server/base/ZBObjRecords.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 ZBObjRecord const& AppRow() {
     return gZBObjs[1];
@@ -78,4 +78,4 @@ TEST(AppClassDescriptorsTest, RemoteAdministrationFlagFollowsTheSetting) {
     EXPECT_EQ(AppRemoteAdminMethods().size(), 7u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "server/base/AsyncRef.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A method reference as the completing code sees one.
 class TestMethRef : public MethAsyncRef {
@@ -162,4 +162,4 @@ TEST(AsyncRefTest, DBPrintWritesTheBaseAndTheMethodLines) {
     EXPECT_TRUE(reports.contains("++++++ :TestPropRef ("));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include "server/base/SaltedHash.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 uint8_t const* Bytes(std::string const& s) {
     return reinterpret_cast<uint8_t const*>(s.data());
@@ -37,4 +37,4 @@ TEST(SaltedHash, MalformedStoredFormsMatchNothing) {
     EXPECT_TRUE(SaltedHashMatches("$" + digest, Bytes(secret), 0));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

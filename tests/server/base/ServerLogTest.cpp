@@ -12,7 +12,7 @@
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned char const* U(char const* s) {
     return reinterpret_cast<unsigned char const*>(s);
@@ -117,4 +117,4 @@ TEST_F(ServerLogTest, PeerTextStaysOnItsLine) {
         << text;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

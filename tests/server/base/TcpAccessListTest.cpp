@@ -8,7 +8,7 @@
 #include "server/base/TcpAccessList.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using TcpList = Compiled<TcpAccessList, ZBSSpecifyTcpAccess>;
 
@@ -262,4 +262,4 @@ TEST_F(TcpAccessListTest, DottedAddresses) {
     EXPECT_EQ(Text(ZBSIPToDottedPStr(0, out)), "0.0.0.0");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "server/base/VIAccessList.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using VIList = Compiled<VIAccessList, ZBSSpecifyVIAccess>;
 
@@ -103,4 +103,4 @@ TEST_F(VIAccessListTest, CompilationKeepsCaseAndLogs) {
     EXPECT_TRUE(m_reports.contains("     2: 0x000006 /c/App/**"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -4,7 +4,7 @@
 
 #include "server/base/VIClassDescriptors.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(VIClassDescriptorsTest, TheRowCoversTheSelectorRanges) {
     ZBObjRecord const& r = gZBObjs[2];
@@ -36,4 +36,4 @@ TEST(VIClassDescriptorsTest, HolesAndReservationFlags) {
     EXPECT_NE(meth(1003).flagsLo & kZBDescAlwaysPost, 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kNoReference[] = "GetObjInfoTableIdx : TDR in gNewTDTable referenced from gZBObjs is NULL";
 
@@ -123,4 +123,4 @@ TEST_F(ZBObjClassIDMapTest, TheTableHoldsOneReferencePerClass) {
         EXPECT_TRUE((id >= 1 && id <= 123) || (id >= 16384 && id <= 16505)) << id << " of entry " << entries[0];
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

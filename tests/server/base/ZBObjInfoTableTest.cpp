@@ -13,7 +13,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kControlRow = 47;
 
@@ -138,4 +138,4 @@ TEST(ZBObjInfoTableTest, RecordsAgreeWithTheClassTable) {
     SetTDTableClassIDMap(nullptr, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kAppId = 1;
 constexpr int32_t kVIId = 2;
@@ -189,4 +189,4 @@ TEST_F(ZBObjLookupsTest, TheObjectManagersSeeOnlyClaimedRows) {
     EXPECT_FALSE(om.zbObjMemberFlagsAny(kVIId, 602, ~uint64_t{0}, true));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

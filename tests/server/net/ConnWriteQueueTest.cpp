@@ -23,7 +23,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The queue's elements by op-code, head first, and whether the tail is the last.
 std::vector<int32_t> Walk(ConnWriteQueue& q) {
@@ -419,4 +419,4 @@ TEST_F(OnePoolsTest, ManyProducersOneConsumer) {
     EXPECT_EQ(q.Count(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "QueueTestElm.h"
 #include "server/net/Connection.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TestConnection final : public Connection {
 public:
@@ -188,4 +188,4 @@ TEST(ConnectionTest, DestructionDeletesTheElementInFlightFirstThenTheQueue) {
     EXPECT_EQ(log.Ids(), (std::vector<int32_t>{99, 1, 2, 3}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support/SocketTestSupport.h"
 #include "wire/FakeLineServer.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int kWaitMs = 20000;
 
@@ -177,4 +177,4 @@ TEST_F(NetInterfaceClientTest, ANameWithATargetPartTakesThePortFromTheLocator) {
     EXPECT_EQ(port, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

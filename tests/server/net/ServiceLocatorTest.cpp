@@ -9,7 +9,7 @@
 #include "support/SocketTestSupport.h"
 #include "wire/FakeLineServer.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 // Generous for a slow host; the locator answers at once.
@@ -176,4 +176,4 @@ TEST_F(ServiceLocatorTest, TheCleanUpDeletesEveryNameThisProcessPublishedOneByOn
     ASSERT_EQ(InitServiceLocatorClient(), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

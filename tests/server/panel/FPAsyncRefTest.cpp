@@ -13,7 +13,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::atomic<int32_t> gWoken{0};
 void CountWake(uintptr_t) {
@@ -320,4 +320,4 @@ TEST_F(PartnerTest, CancelReachesTheDebuggingSide) {
     delete fp;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "server/panel/FPObserver.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kT = 3'900'000'000u;
 
@@ -165,4 +165,4 @@ TEST_F(FPNetLoadLoggerTest, RemoteObserverReportsBothDirections) {
     EXPECT_EQ(local.GetNetLoadData(0, &sent, &received), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "support/CapturedReports.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 Connection* const kConn = reinterpret_cast<Connection*>(0x1000);
 Connection* const kOtherConn = reinterpret_cast<Connection*>(0x2000);
@@ -282,4 +282,4 @@ TEST_F(FPObserverTest, ListIsSharedBetweenThreads) {
     EXPECT_EQ(List(m_vi.get()), (std::vector<FPObserver*>{local}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 VirtualInstrument* const kFound = reinterpret_cast<VirtualInstrument*>(0x4000);
 
@@ -81,4 +81,4 @@ TEST_F(RemotePanelVIsTest, NamesAndTheirSlashes) {
     EXPECT_EQ(Find("lib.zbl:Main.vi"), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

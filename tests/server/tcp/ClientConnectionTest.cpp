@@ -14,7 +14,7 @@
 #include "server/tcp/TSWritePump.h"
 #include "server/tcp/VIServerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Finished on the socket layer's thread, read on the test's: the flag is set
 // last, so the fields are seen once it is.
@@ -170,4 +170,4 @@ TEST_F(VIServerTest, ChecksWaitOnOnePingAndFailWith1130WhenThePeerIsSilent) {
     gZBConfigSettings.token337 = savedTimeout;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "server/tcp/VIServerTestSupport.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Frame;
 using wire::VIServerClient;
@@ -390,4 +390,4 @@ TEST_F(VIServerTest, ReleasesWithoutTheirServiceOrRecordAreRefused) {
     EXPECT_TRUE(m_reports.contains("TSHandlePostedEvent: unrecognized event code 3"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "server/tcp/VIServerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int kClients = 32;
 constexpr int kPings = 500;
@@ -54,4 +54,4 @@ TEST_F(VIServerTest, ThirtyTwoClientsGetEveryAnswerOnceAndInOrder) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

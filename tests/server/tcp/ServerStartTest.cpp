@@ -33,7 +33,7 @@
 #include "wire/FakeLineServer.h"
 #include "wire/VIServerClient.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 20000;
@@ -408,4 +408,4 @@ TEST_F(ServerStartTest, FortyEightClientsGreetAndCloseWhileTheServerRestarts) {
         << OpenDescriptors() << " descriptors, " << startFds << " at the start";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

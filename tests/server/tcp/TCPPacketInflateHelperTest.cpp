@@ -11,7 +11,7 @@
 #include "support/LStrTestSupport.h"
 #include "wire/WireTypes.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Bytes;
 
@@ -234,4 +234,4 @@ TEST_F(TCPPacketInflateHelperTest, OldFormIsConvertedInPlaceAndSized) {
     EXPECT_EQ(r.Offset(), 4);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "support/CapturedReports.h"
 #include "support/LStrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Bytes;
 
@@ -134,4 +134,4 @@ TEST_F(TCPServerPacketTest, ParamSizes) {
     EXPECT_EQ(p.GetParamSize(3), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

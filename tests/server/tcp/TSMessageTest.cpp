@@ -8,7 +8,7 @@
 #include "server/tcp/TSMessage.h"
 #include "wire/VIServerClient.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(TSMessageTable, EveryRowTravelsOneWayAndRepliesGoBack) {
     for (uint32_t id = 0; id <= kTSLastMessage; ++id) {
@@ -137,4 +137,4 @@ TEST(TSGreetingNegotiation, RefusalCodes) {
     EXPECT_EQ(TSGreetingRefusal(11), 1379);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

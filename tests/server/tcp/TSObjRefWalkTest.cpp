@@ -17,7 +17,7 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // What the visitor saw: each reference's value (0 for none) and class.
 struct Seen {
@@ -117,4 +117,4 @@ TEST_F(TSObjRefWalkTest, AServerRetainsEachReferenceOnTheListOfItsClass) {
     EXPECT_EQ(ServerRetainObjRef(&value, TDRZBObjRefnum(2), nullptr, nullptr), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

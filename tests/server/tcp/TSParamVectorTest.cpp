@@ -24,7 +24,7 @@
 #include "wire/VIServerBodies.h"
 #include "wire/VIServerWire.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Bytes;
 using wire::VectorEntry;
@@ -558,4 +558,4 @@ TEST_F(TSReplyVectorTest, MethodRepliesAndWholeFlags) {
     EXPECT_TRUE(m_reports.contains("clientTDRVect smaller than expected"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST_F(VIServerRequestsTest, AVIOpensByNameAndByPathAndItsReleasesLeaveNoReference) {
     HostRootSandbox box;
@@ -463,4 +463,4 @@ TEST_F(VIServerRequestsTest, AConnectionClosedDuringACallLeavesNothing) {
     EXPECT_EQ(m_adder->Callers().Size(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "wire/VIServerWire.h"
 #include "wire/WireTypes.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Bytes;
 
@@ -176,4 +176,4 @@ TEST_F(WireCrossCheckTest, KitPathReadsAsAPath) {
     FDisposePath(read);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "server/web/WebPanelImages.h"
 #include "server/web/WebServerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr auto kBrowserLimit = std::chrono::seconds(90);
 
@@ -185,4 +185,4 @@ TEST_F(WebChromiumTest, WithoutRendererTheSnapshotIsAnError) {
     EXPECT_NE(Log().find("\"GET /.snap?Main.vi&type=png HTTP/1.1\" 500 "), std::string::npos) << Log();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "server/web/WebFPPHandOver.h"
 #include "server/web/WebServerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct TakenOver {
     static inline int calls = 0;
@@ -111,4 +111,4 @@ TEST_F(WebHandOverTest, CGIRequestsNeedPostEnabled) {
     EXPECT_EQ(Get("/hello").status, 404);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "server/web/WebServerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int kClients = 64;
 constexpr int kFetches = 100;
@@ -60,4 +60,4 @@ TEST_F(WebServerTest, SixtyFourClientsGetEveryFileWhole) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

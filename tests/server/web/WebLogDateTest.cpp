@@ -6,7 +6,7 @@
 #include "server/web/WebLog.h"
 #include "support/ScopedTimeZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // 1999-01-02 09:00:00 UTC, a Saturday.
 constexpr int64_t kWinter = SystemToEngineSeconds(915267600);
@@ -34,4 +34,4 @@ TEST(WebLogDateTest, ControlCharactersAreEscaped) {
     EXPECT_EQ(WebEscapeControls("GET /a\r\nX\t\x7f"), "GET /a\\r\\nX\\t\\x7F");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

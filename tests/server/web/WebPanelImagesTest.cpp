@@ -8,7 +8,7 @@
 #include "manager/time/TimeManager.h"
 #include "server/web/WebServerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Renders {
     static inline int calls = 0;
@@ -291,4 +291,4 @@ TEST_F(WebPanelImagesTest, StoppingEmptiesThePushList) {
     EXPECT_TRUE(x.closedByPeer);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

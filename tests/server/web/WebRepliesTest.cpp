@@ -13,7 +13,7 @@
 #include "server/web/WebServerTestSupport.h"
 #include "wire/StreamSocket.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
@@ -274,4 +274,4 @@ TEST_F(WebRepliesTest, TurningOnTwiceAndOffTwice) {
     EXPECT_EQ(running, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "server/web/WebReply.h"
 #include "server/web/WebServer.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class WebRequestParseTest : public testing::Test {
 protected:
@@ -144,4 +144,4 @@ TEST_F(WebRequestParseTest, StatusTexts) {
     EXPECT_STREQ(WebServerStatusText(302), "Unknown Error");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

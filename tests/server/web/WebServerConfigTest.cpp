@@ -18,7 +18,7 @@
 #include "server/web/WebServerTestSupport.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class WebServerConfigTest : public WebServerTest {
 protected:
@@ -294,4 +294,4 @@ TEST_F(WebServerConfigTest, TheWebPropertiesReachTheRealServer) {
     GetMainEventServices().stopWebServer = stop;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

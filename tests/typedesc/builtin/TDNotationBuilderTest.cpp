@@ -21,7 +21,7 @@
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Text(ConstPStr p) {
     return p ? std::string(reinterpret_cast<char const*>(p + 1), p[0]) : std::string();
@@ -170,4 +170,4 @@ TEST_F(TDNotationBuilderTest, RefusesWhatCannotBeBuilt) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

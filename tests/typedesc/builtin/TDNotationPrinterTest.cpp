@@ -35,7 +35,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Case {
     char const* what;
@@ -62,7 +62,7 @@ TDR ClusterOf(std::initializer_list<TDR> elts, char const* name = nullptr) {
 }
 
 // The interned descriptor with a typedef attribute of the path.
-TDR WithTypedef(TDR const& td, Names const& path, uint32_t value = 0) {
+TDR WithTypedef(TDR const& td, QualifiedNames const& path, uint32_t value = 0) {
     TDW w(td);
     w.SetTypedef(TDRTypedef(path, value));
     return TDR(w);
@@ -182,7 +182,7 @@ TEST(TDNotationPrinterTest, ClustersArraysAndTypedefsNestInOrder) {
         {"typedef enum",
          [] {
              return TDRUInt32(EnumOf({"Invalid file", "Unknown type"}), U("type"),
-                              TDRTypedef(Names{"QL_FileType.zblib", "ZBFileType.ctl"}, 0));
+                              TDRTypedef(QualifiedNames{"QL_FileType.zblib", "ZBFileType.ctl"}, 0));
          },
          "typedef [\"QL_FileType.zblib\", \"ZBFileType.ctl\"] of UInt32 enum \"type\" {\"Invalid file\", "
          "\"Unknown type\"}"},
@@ -242,7 +242,7 @@ TEST(TDNotationPrinterTest, RefnumsWithTheirIdentities) {
          "Refnum 8 class 70 {UInt16 enum {\"\"}}"},
         {"named object", [] { return TDRZBObjRefnum(3, TDRAny(), U("Refnum")); }, "Refnum 8 \"Refnum\" class 3"},
         {"class name",
-         [] { return TDRZBObjRefnum(3, TDRAny(), 0x58435443u, Names{"Lib.zblib", "Thing"}, nullptr); },
+         [] { return TDRZBObjRefnum(3, TDRAny(), 0x58435443u, QualifiedNames{"Lib.zblib", "Thing"}, nullptr); },
          "Refnum 8 class 3 ?(class code 0x58435443 Lib.zblib Thing)", false},
         {"user-defined", [] { return TDRUserDefinedRefnum(); }, "Refnum 20 kind \"\" class \"Generic Thing\""},
         {"user-defined tag", [] { return TDRUserDefinedTagRefnum("VRQ", "VRQ"); }, "Refnum 21 kind \"VRQ\" class \"VRQ\""},
@@ -406,4 +406,4 @@ TEST(TDNotationPrinterTest, DumpWritesOneReportPerLine) {
     EXPECT_EQ(reports.last().text, "Int32");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 
 #include "typedesc/builtin/TDNotationReader.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDNotationNode Read(std::string const& text) {
     TDNotationNode node;
@@ -168,4 +168,4 @@ TEST(TDNotationReaderTest, RefusesNestingBeyondAnyTable) {
     EXPECT_EQ(error.line, 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -23,12 +23,12 @@
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/TDTableTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<std::string> Names(CPStrList const& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.Count(); ++i)
-        names.push_back(Text(list.Get(i)));
+        names.push_back(TableText(list.Get(i)));
     return names;
 }
 
@@ -113,7 +113,7 @@ TEST_F(TDTableLateEntriesTest, ElementsAreTheEntriesTheyName) {
     for (Copy c : {Copy{0, 555, "Library Version"}, {1, 279, "State"}}) {
         TDR const element = Elements(642).GetEltTD(c.index);
         EXPECT_NE(element.GetTDImpPtr().get(), Imp(c.entry)) << c.entry;
-        EXPECT_EQ(Text(element.GetName()), c.name);
+        EXPECT_EQ(TableText(element.GetName()), c.name);
         EXPECT_EQ(element.GetTypeCode(), GetBuiltInTD(c.entry).GetTypeCode()) << c.entry;
         EXPECT_FALSE(GetBuiltInTD(c.entry).HasName()) << c.entry;
     }
@@ -124,7 +124,7 @@ TEST_F(TDTableLateEntriesTest, ElementsAreTheEntriesTheyName) {
     for (uint32_t i = 0; i < 2; ++i)
         EXPECT_EQ(TDRMultiContainer(texture.GetTDImpPtr(), 1).GetEltTD(i), Elements(743).GetEltTD(i)) << i;
     TDR const path = ElementCluster(793).GetEltTD(0);
-    EXPECT_EQ(Text(path.GetName()), "Node Path");
+    EXPECT_EQ(TableText(path.GetName()), "Node Path");
     EXPECT_EQ(ArrayElement(path), ArrayElement(GetBuiltInTD(792)));
     EXPECT_EQ(ClassOf(TDRArray(GetBuiltInTD(792).GetTDImpPtr(), 1).GetEltTD()), 105);
     EXPECT_EQ(Elements(788).GetEltTD(1).GetTypeCode(), 0x09);
@@ -135,10 +135,10 @@ TEST_F(TDTableLateEntriesTest, ShapesOfTheLongEntries) {
     ASSERT_EQ(images.GetNumElts(), 13);
     for (auto [index, name] : {std::pair{2u, "Image Data"}, {8u, "Rectangle"}}) {
         TDR const empty = images.GetEltTD(index);
-        EXPECT_EQ(Text(empty.GetName()), name);
+        EXPECT_EQ(TableText(empty.GetName()), name);
         EXPECT_EQ(TDRMultiContainer(empty.GetTDImpPtr(), 1).GetNumElts(), 0) << name;
     }
-    EXPECT_EQ(Text(images.GetEltTD(12).GetName()), "bottom");
+    EXPECT_EQ(TableText(images.GetEltTD(12).GetName()), "bottom");
     // 699 as its row lists it: the array, the empty cluster, four Int32.
     ASSERT_EQ(Elements(699).GetNumElts(), 6);
     EXPECT_EQ(Element(699, 1), Imp(18));
@@ -161,14 +161,14 @@ TEST_F(TDTableLateEntriesTest, ShapesOfTheLongEntries) {
     ASSERT_EQ(listed.GetNumElts(), cursors.GetNumElts() + 1);
     for (int32_t i = 0; i < cursors.GetNumElts(); ++i)
         EXPECT_EQ(listed.GetEltTD(static_cast<uint32_t>(i)), cursors.GetEltTD(static_cast<uint32_t>(i))) << i;
-    EXPECT_EQ(Text(listed.GetEltTD(15).GetName()), "Label Offset");
+    EXPECT_EQ(TableText(listed.GetEltTD(15).GetName()), "Label Offset");
     EXPECT_FALSE(GetBuiltInTD(617).HasTypedef());
     EXPECT_EQ(TypedefPath(713), std::vector<std::string>{"ZBCursorListTypeDef.ctl"});
     EXPECT_EQ(TypedefPath(714), std::vector<std::string>{"ZBAnnotationListTypeDef.ctl"});
 }
 
 TEST_F(TDTableLateEntriesTest, EnumItemsTheEngineReads) {
-    EXPECT_EQ(Text(GetBuiltInTD(682).GetName()), "DataType");
+    EXPECT_EQ(TableText(GetBuiltInTD(682).GetName()), "DataType");
     EXPECT_EQ(Items(GetBuiltInTD(682)),
               (std::vector<std::string>{"Invalid Data Type", "Double", "Boolean", "String", "Custom"}));
     struct First {
@@ -180,7 +180,7 @@ TEST_F(TDTableLateEntriesTest, EnumItemsTheEngineReads) {
                     {755, "Front Face Mode", "Inherit Value"}, {756, "Face Culling Mode", "Inherit Value"},
                     {760, "Shade Model", "Inherit Value"}, {761, "Viewport Mode", "Inherit Value"},
                     {758, "Fog Function", "Inherit Fog"}, {759, "Color Mode", "Inherit Material"}}) {
-        EXPECT_EQ(Text(GetBuiltInTD(f.entry).GetName()), f.name) << f.entry;
+        EXPECT_EQ(TableText(GetBuiltInTD(f.entry).GetName()), f.name) << f.entry;
         EXPECT_EQ(GetBuiltInTD(f.entry).GetTypeCode(), 0x16) << f.entry;
         ASSERT_FALSE(Items(GetBuiltInTD(f.entry)).empty()) << f.entry;
         EXPECT_EQ(Items(GetBuiltInTD(f.entry))[0], f.item) << f.entry;
@@ -300,4 +300,4 @@ TEST(TDTableLateEntriesFailureTest, MemoryRunningOutInEachBuilderLeavesNothing) 
     DisposeTDTable();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

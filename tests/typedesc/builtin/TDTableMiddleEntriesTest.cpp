@@ -35,7 +35,7 @@
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/TDTableTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The object references of the two builders and the class id of each, as
 // their rows give them.
@@ -125,7 +125,7 @@ TEST_F(TDTableMiddleEntriesTest, TheImageDataClusterWithoutItsTypedefIsAnotherDe
     ASSERT_NE(bare, nullptr);
     EXPECT_NE(bare, Imp(399));
     EXPECT_FALSE(bare->HasTypedef());
-    EXPECT_EQ(Text(bare->GetName()), "Image data");
+    EXPECT_EQ(TableText(bare->GetName()), "Image data");
 }
 
 TEST_F(TDTableMiddleEntriesTest, EnumItemsNamesAndTypedefs) {
@@ -134,7 +134,7 @@ TEST_F(TDTableMiddleEntriesTest, EnumItemsNamesAndTypedefs) {
     ASSERT_EQ(events.size(), 59u);
     EXPECT_EQ(events[0], "Null");
     EXPECT_EQ(events[58], "Value Change");
-    EXPECT_EQ(Text(GetBuiltInTD(344).GetName()), "Event Type");
+    EXPECT_EQ(TableText(GetBuiltInTD(344).GetName()), "Event Type");
     EXPECT_EQ(TypedefPath(344), std::vector<std::string>{"zbeventtype.ctl"});
     std::vector<std::string> const keys = Items(GetBuiltInTD(348));
     ASSERT_EQ(keys.size(), 55u);
@@ -143,16 +143,16 @@ TEST_F(TDTableMiddleEntriesTest, EnumItemsNamesAndTypedefs) {
     EXPECT_EQ(TypedefPath(348), std::vector<std::string>{"eventvkey.ctl"});
     // One name, different items (and widths).
     for (auto [a, b] : {std::pair{325, 350}, {317, 383}}) {
-        EXPECT_EQ(Text(GetBuiltInTD(a).GetName()), Text(GetBuiltInTD(b).GetName())) << a;
+        EXPECT_EQ(TableText(GetBuiltInTD(a).GetName()), TableText(GetBuiltInTD(b).GetName())) << a;
         EXPECT_NE(Items(GetBuiltInTD(a)), Items(GetBuiltInTD(b))) << a;
         EXPECT_NE(Imp(a), Imp(b)) << a;
     }
-    EXPECT_EQ(Text(GetBuiltInTD(325).GetName()), "Tab Size");
-    EXPECT_EQ(Text(GetBuiltInTD(317).GetName()), "SharewireMode");
+    EXPECT_EQ(TableText(GetBuiltInTD(325).GetName()), "Tab Size");
+    EXPECT_EQ(TableText(GetBuiltInTD(317).GetName()), "SharewireMode");
     EXPECT_EQ(GetBuiltInTD(317).GetTypeCode(), 0x17);
     EXPECT_EQ(GetBuiltInTD(383).GetTypeCode(), 0x16);
     // A name without a typedef, a typedef without a name.
-    EXPECT_EQ(Text(GetBuiltInTD(474).GetName()), "graphscalekind.ctl");
+    EXPECT_EQ(TableText(GetBuiltInTD(474).GetName()), "graphscalekind.ctl");
     EXPECT_FALSE(GetBuiltInTD(474).HasTypedef());
     EXPECT_TRUE(GetBuiltInTD(440).HasTypedef());
     EXPECT_FALSE(GetBuiltInTD(440).HasName());
@@ -163,12 +163,12 @@ TEST_F(TDTableMiddleEntriesTest, EnumItemsNamesAndTypedefs) {
     EXPECT_NE(Imp(547), Imp(0));
     // One element appended three times, renamed between the appends.
     TDRMultiContainer const udf = Elements(560);
-    EXPECT_EQ(Text(GetBuiltInTD(560).GetName()), "udf");
+    EXPECT_EQ(TableText(GetBuiltInTD(560).GetName()), "udf");
     ASSERT_EQ(udf.GetNumElts(), 3);
     char const* const names[] = {"flg", "oRt", "eof"};
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(udf.GetEltTD(i).GetTypeCode(), 0x07) << i;
-        EXPECT_EQ(Text(udf.GetEltTD(i).GetName()), names[i]) << i;
+        EXPECT_EQ(TableText(udf.GetEltTD(i).GetName()), names[i]) << i;
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(TDTableMiddleEntriesTest, RefnumsTagsAndDataEntries) {
     TDRZBObjRefnum const inner(Elements(280).GetEltTD(0).GetTDImpPtr(), 1);
     ASSERT_FALSE(inner.IsEmpty());
     EXPECT_EQ(inner.GetClassId(), 3);
-    EXPECT_EQ(Text(inner.GetName()), "Refnum");
+    EXPECT_EQ(TableText(inner.GetName()), "Refnum");
     EXPECT_TRUE(inner.GetContainedTD().IsEmpty());
     // 418 and 419 carry an unnamed UInt16 of one empty item as strict type.
     for (auto [entry, classId] : {std::pair{418, 70}, {419, 71}}) {
@@ -200,7 +200,7 @@ TEST_F(TDTableMiddleEntriesTest, RefnumsTagsAndDataEntries) {
                    {443, 29, ""}, {458, 24, ""}, {472, 31, ""}, {522, 1, ""}}) {
         EXPECT_EQ(GetBuiltInTD(k.entry).GetTypeCode(), 0x70) << k.entry;
         EXPECT_EQ(Imp(k.entry)->GetRIDoKind(), k.kind) << k.entry;
-        EXPECT_EQ(Text(GetBuiltInTD(k.entry).GetName()), k.name) << k.entry;
+        EXPECT_EQ(TableText(GetBuiltInTD(k.entry).GetName()), k.name) << k.entry;
     }
     EXPECT_TRUE(Imp(349)->IsEventRegRef());
     for (int32_t entry : {333, 334, 408})
@@ -330,4 +330,4 @@ TEST_F(TDTableMiddleEntriesTest, EventCodesConvertIntoTheEventTypeThroughItsMapp
     GetTDServices() = saved;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

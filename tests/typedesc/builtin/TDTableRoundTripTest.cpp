@@ -15,7 +15,7 @@
 #include "typedesc/builtin/TDTableDataText.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Line {
     int32_t number;
@@ -199,4 +199,4 @@ TEST(TDTableRoundTripHelpersTest, ExpandsReferencesAndRenames) {
               "Cluster {Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, Int32, UInt32, UInt32, Int32, Int16}");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -26,7 +26,7 @@
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/TDTableTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TDTableTest : public testing::Test {
 protected:
@@ -84,7 +84,7 @@ TEST_F(TDTableTest, StandardDescriptorsOfTheirCodes) {
 
 TEST_F(TDTableTest, TheErrorClusterIsExact) {
     TDRMultiContainer const error = Elements(62);
-    EXPECT_EQ(Text(GetBuiltInTD(62).GetName()), "error IO");
+    EXPECT_EQ(TableText(GetBuiltInTD(62).GetName()), "error IO");
     ASSERT_EQ(error.GetNumElts(), 3);
     struct Elt {
         TDTypeCode code;
@@ -93,7 +93,7 @@ TEST_F(TDTableTest, TheErrorClusterIsExact) {
     Elt const expected[] = {{0x21, "status"}, {0x03, "code"}, {0x30, "source"}};
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(error.GetEltTD(i).GetTypeCode(), expected[i].code) << i;
-        EXPECT_EQ(Text(error.GetEltTD(i).GetName()), expected[i].name) << i;
+        EXPECT_EQ(TableText(error.GetEltTD(i).GetName()), expected[i].name) << i;
     }
     EXPECT_TRUE(GetBuiltInTD(62).IsErrorCluster(0));
 }
@@ -104,7 +104,7 @@ TEST_F(TDTableTest, OneEnumOfOneEmptyItemAtThreeWidths) {
     for (int32_t entry : {68, 69, 70}) {
         TDREnum const items = TDRNumeric(GetBuiltInTD(entry).GetTDImpPtr(), 1).GetEnum();
         ASSERT_EQ(items.GetNumItems(), 1) << entry;
-        EXPECT_EQ(Text(items.GetItem(0)), "");
+        EXPECT_EQ(TableText(items.GetItem(0)), "");
         EXPECT_EQ(GetBuiltInTD(entry).GetTypeCode(), code++) << entry;
         if (!shared)
             shared = items.GetEnumImpPtr().get();
@@ -117,7 +117,7 @@ TEST_F(TDTableTest, ElementsNamedWithOneSpaceAreNamed) {
         TDRMultiContainer const c = Elements(entry);
         ASSERT_GT(c.GetNumElts(), 0) << entry;
         for (int32_t i = 0; i < c.GetNumElts(); ++i)
-            EXPECT_EQ(Text(c.GetEltTD(static_cast<uint32_t>(i)).GetName()), " ") << entry << " " << i;
+            EXPECT_EQ(TableText(c.GetEltTD(static_cast<uint32_t>(i)).GetName()), " ") << entry << " " << i;
     }
     TDWCluster unnamed;
     unnamed << TDWUInt32() << TDWUInt16();
@@ -149,7 +149,7 @@ TEST_F(TDTableTest, ExtendedFloatsCarryTheirUnits) {
 TEST_F(TDTableTest, TypedefPathsAndTheApplicationReference) {
     EXPECT_EQ(TypedefPath(104), (std::vector<std::string>{"QL_FileType.zblib", "ZBFileType.ctl"}));
     EXPECT_EQ(GetBuiltInTD(104).GetTypedefAttribute().GetValue(), 0u);
-    EXPECT_EQ(Text(GetBuiltInTD(104).GetName()), "type");
+    EXPECT_EQ(TableText(GetBuiltInTD(104).GetName()), "type");
     EXPECT_EQ(TypedefPath(75), std::vector<std::string>{"ZBPointTypeDef.ctl"});
     EXPECT_EQ(TypedefPath(91), std::vector<std::string>{"ZBRectTypeDef.ctl"});
     EXPECT_EQ(TypedefPath(94), std::vector<std::string>{"ZBMenuShortCut.ctl"});
@@ -291,4 +291,4 @@ TEST_F(TDTableFailureTest, ABrokenLineStopsStartUpNamingIt) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

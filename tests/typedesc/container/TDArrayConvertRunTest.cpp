@@ -15,7 +15,7 @@
 #include "typedesc/support/ArrayTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -131,4 +131,4 @@ TEST(TDArrayConvertRunTest, WholeArraysMatchElementByElement) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/support/ArrayTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr size_t kSlot = sizeof(void*);
 
@@ -408,4 +408,4 @@ TEST_F(TDArrayConvertTest, ElementConversions) {
     EXPECT_TRUE(FPathEqual(copied[0], p));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/support/ArrayTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kSlot = static_cast<int32_t>(sizeof(DSHandle));
 
@@ -263,4 +263,4 @@ TEST(TDArrayDataTest, InvalidCountsAreReported) {
     DSDisposeHandle(h);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,9 +12,9 @@
 #include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/support/ArrayTestSupport.h"
 
-using namespace flat;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace flat;
 
 constexpr int32_t kSlot = static_cast<int32_t>(sizeof(DSHandle));
 
@@ -300,4 +300,4 @@ TEST(TDArrayReadTest, ClustersAreReadElementByElement) {
     Release(flatClusters, &h);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

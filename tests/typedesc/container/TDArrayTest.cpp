@@ -12,9 +12,9 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/support/ArrayTestSupport.h"
 
-using namespace flat;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace flat;
 
 TEST(TDArrayTest, DeclaredEltCounts) {
     struct Case {
@@ -221,11 +221,11 @@ protected:
         gComplexMatrixName.Clear();
     }
     static void Fill(CPStrList& list, char const* last) {
-        list.CopyFrom(Names{"QL_Matrix.zblib", last});
+        list.CopyFrom(QualifiedNames{"QL_Matrix.zblib", last});
     }
     static TDRArray Typedefed(std::initializer_list<char const*> names, int32_t dims) {
         TDWArray w(dims, TDRFloat64());
-        w.GetTDImpPtr()->SetTypedefImpPtr(TDRTypedef(Names(names), 0).GetTypedefImpPtr());
+        w.GetTDImpPtr()->SetTypedefImpPtr(TDRTypedef(QualifiedNames(names), 0).GetTypedefImpPtr());
         return TDRArray(w);
     }
 };
@@ -240,4 +240,4 @@ TEST_F(MatrixNames, PredicatesIgnoreCaseAndNeedTwoDimensions) {
     EXPECT_FALSE(Typedefed({"QL_Matrix.zblib", "RealMatrix.ctl"}, 2).IsRealMatrixTypedef());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

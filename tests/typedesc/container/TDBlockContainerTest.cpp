@@ -15,9 +15,9 @@
 #include "typedesc/support/ArrayTestSupport.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-using namespace flat;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace flat;
 
 // A datum block aligned for any element.
 struct Block {
@@ -291,4 +291,4 @@ TEST(TDBlockContainerTest, SavedRecordsReadTwiceAreTheSame) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

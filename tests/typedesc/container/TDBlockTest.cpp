@@ -14,9 +14,9 @@
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-using namespace flat;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace flat;
 
 TDR Aligned(uint32_t size, uint16_t alignment) {
     return TDRAlignedBlock(TDBlockShape{size, alignment});
@@ -224,4 +224,4 @@ TEST_F(TDBlockHeaderTest, AMapOfAnotherHeaderSizeGetsABlockOfTheHeaderSize) {
     EXPECT_EQ(map.GetEntry(1).GetDataOffset(), static_cast<uint32_t>(kDataSpaceHeaderSize));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/support/ScalarTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -348,4 +348,4 @@ TEST_F(TDClusterDataTest, AClusterWithoutLayoutRefusesItsData) {
     EXPECT_EQ(datum.at<uint64_t>(8), 0xAAAAAAAAAAAAAAAAu);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -187,4 +187,4 @@ TEST(TDClusterSavedTest, SavedNestingIsBounded) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kPtr = static_cast<int32_t>(sizeof(void*));
 
@@ -252,4 +252,4 @@ TEST(TDClusterLayoutTest, EveryOffsetIsReadFromEightThreadsAsAPrivateCopyHasIt) 
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

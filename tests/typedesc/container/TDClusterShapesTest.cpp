@@ -5,7 +5,7 @@
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -113,4 +113,4 @@ TEST(TDClusterShapesTest, ClearingTheEphemeralBitLeavesSharedElementsAlone) {
     EXPECT_EQ(TDRCluster(w), ClusterOf({TDRInt32(U("eph")), TDRInt8()}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

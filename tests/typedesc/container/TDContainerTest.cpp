@@ -10,7 +10,7 @@
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A single container of the tests, a void block by code.
 class TestSingleImp final : public TDSingleContainerImp {
@@ -279,4 +279,4 @@ TEST(TDSingleContainerTest, TheElementAndItsHandles) {
     EXPECT_EQ(TDRSingleContainer().GetEltTD(), gNullTD);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

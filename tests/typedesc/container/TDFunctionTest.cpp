@@ -12,9 +12,9 @@
 #include "typedesc/core/TDCompare.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
-using namespace flat;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace flat;
 
 // A private signature of the elements with their thrall entries.
 TDWFunction Signature(std::vector<TDR> const& elts, std::vector<uint16_t> const& entries = {}, uint16_t flags = 0) {
@@ -301,4 +301,4 @@ TEST(TDFunctionTest, DataOperationsAreRefused) {
     EXPECT_EQ(fn.DefinedType(0), 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,9 +13,9 @@
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/support/ArrayTestSupport.h"
 
-using namespace flat;
+namespace ZB_FILE_LOCAL {
 
-namespace {
+using namespace flat;
 
 // The datum of a two-dimensional view as a program lays it out.
 struct TwoDimView {
@@ -203,4 +203,4 @@ TEST(TDSubArrayTest, CountsOfPairs) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "typedesc/core/DSTMStateCluster.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -194,4 +194,4 @@ TEST(DSTMStateClusterTest, NeverReadsPastTheBytes) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "typedesc/core/DSTMSaved.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -322,4 +322,4 @@ TEST(DSTMSignatureTest, AnyFailureGivesTheZeroDigest) {
     GetDSTMTypeSignature(nullptr, &map);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

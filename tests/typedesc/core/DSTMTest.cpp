@@ -5,7 +5,7 @@
 #include "typedesc/core/DSTMTypes.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -276,4 +276,4 @@ TEST(DSTMTest, EntriesHoldTheirDescriptors) {
     EXPECT_EQ(td.GetTDImpPtr()->GetRefCount(), before);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -3,7 +3,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int32_t NameOffset(Bytes& flat) {
     uint8_t* name = FlatTDNamePtr(It(flat), 0);
@@ -194,4 +194,4 @@ TEST(FlatTDSetNameTest, PStrCpyPadToEven) {
     EXPECT_EQ(out[4], 0xEE);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

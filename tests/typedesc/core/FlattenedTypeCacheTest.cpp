@@ -15,7 +15,7 @@
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -288,4 +288,4 @@ TEST_F(FlattenedTypeCacheTest, ReadersOnSeveralThreadsWhileTypesAreCollected) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

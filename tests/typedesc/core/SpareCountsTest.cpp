@@ -9,7 +9,7 @@
 #include "typedesc/core/TDRefCountedPtr.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using TDDictionary = Dictionary<TDImpPtr, TDImp>;
 
@@ -145,4 +145,4 @@ TEST(SpareCountsTest, EndingThreadsGiveTheirSparesBack) {
     EXPECT_EQ(deleted.load(), 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

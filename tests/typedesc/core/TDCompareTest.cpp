@@ -4,7 +4,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -144,4 +144,4 @@ TEST(CompareTDAttributesTest, FieldsCompareByTheirDifferenceOrItsSign) {
     EXPECT_EQ(SortingDifference<uint32_t>(9, 9), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -209,4 +209,4 @@ TEST(NumericCodesTest, RealNumericTypeCodes) {
     EXPECT_FALSE(IsRealNumericTypeCode(0x21));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

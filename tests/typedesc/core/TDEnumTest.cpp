@@ -7,7 +7,7 @@
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDWEnum Items(std::initializer_list<char const*> texts) {
     TDWEnum e;
@@ -199,4 +199,4 @@ TEST(TDEnumHandlesTest, DefaultsAndInterning) {
     EXPECT_FALSE(nullR.GetEnumImpPtr());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

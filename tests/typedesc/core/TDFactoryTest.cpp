@@ -8,7 +8,7 @@
 #include "typedesc/core/TDNesting.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -221,4 +221,4 @@ TEST(SavedFactoryTest, AFunctionRecordIsNeverEphemeral) {
     EXPECT_TRUE(integer->UnephemeralizeTD(1));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -72,7 +72,7 @@ TEST(TDFlatFormTest, ADescriptorMustStayBelow0x10000Bytes) {
 }
 
 TEST(TDFlatFormTest, ATypedefCarriesTheNameOnTheOutermostWrapper) {
-    Names const names{"lib.lvlib", "ctl.ctl"};
+    QualifiedNames const names{"lib.lvlib", "ctl.ctl"};
     TDW td = NewInt32("nm");
     ASSERT_EQ(td.SetTypedef(TDRTypedef(names.list, 7)), mgNoErr);
     Bytes const written = FlatOf(TDR(td));
@@ -216,4 +216,4 @@ TEST_F(OldFlatTDTest, WithoutTheConversionOldLayoutsAreRefused) {
     EXPECT_EQ(reports.count(kDWarnInternal), 1u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

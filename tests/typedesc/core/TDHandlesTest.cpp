@@ -5,7 +5,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDImp* Imp(TDR const& td) {
     return td.GetTDImpPtr().get();
@@ -173,4 +173,4 @@ TEST(TDRTest, DebugStreamForm) {
     EXPECT_EQ(reports.all()[1].text, "[TD \"\"]");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -167,4 +167,4 @@ TEST(TDKindTableTest, ASavedRecordWithoutAClassIsInvalid) {
     EXPECT_FALSE(NewTDForSavedCode(kScratchCode));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(TDNameImpTest, TextIsCutTo255Bytes) {
     std::string const longText(300, 'x');
@@ -185,4 +185,4 @@ TEST(TDWNameTest, HandlesNeverEditAnInternedName) {
     EXPECT_EQ(CloneName(priv.get())->IsSameAs(*priv), true);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "platform/HostRootSandbox.h"
 #include "typedesc/core/TDRefCountedPtr.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Counts its deletions.
 class Probe : public TDRefCountedObj {
@@ -287,4 +287,4 @@ TEST(TDRefCountedPtrTest, ConcurrentCopiesAndReleases) {
     EXPECT_EQ(sum, kThreads * (kThreads + 1) / 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -206,7 +206,7 @@ TEST(SavedRecordTest, TheTypeWordCarriesTheFlags) {
 }
 
 TEST(SavedRecordTest, ATypedefPrefixAndItsInnerSize) {
-    Names const names{"lib", "c.ctl"};
+    QualifiedNames const names{"lib", "c.ctl"};
     TDW td = Private(I32());
     td.SetTypedef(TDRTypedef(names.list, 9));
     Bytes const saved = SavedOf({TDR(td)});
@@ -361,4 +361,4 @@ TEST(SavedRecordTest, DeepAndLargeTreesAreRefused) {
     EXPECT_EQ(TypesOf(wide, &tds), mFullErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDIter It(std::vector<uint8_t>& bytes) {
     return TDIter(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -247,4 +247,4 @@ TEST(TDImpTest, FlatConstructorReadsNothingFromATruncatedDescriptor) {
     EXPECT_FALSE(none.HasName());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

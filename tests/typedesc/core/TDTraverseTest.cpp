@@ -7,7 +7,7 @@
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -181,4 +181,4 @@ TEST_F(TypedefPathTest, ATypedefWhoseVIIsNotLoadedGives42) {
     EXPECT_EQ(plain.ProcessTypedefPath(Context()), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

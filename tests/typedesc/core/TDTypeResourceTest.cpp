@@ -9,7 +9,7 @@
 #include "typedesc/core/TDTypeResource.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -268,4 +268,4 @@ TEST_F(TypeResourceTest, HandleThatDiffersFromTheResourceIsRefused) {
     EXPECT_TRUE(td.IsEmpty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 
 // A path handle: int16 type, int16 count, then the components.
@@ -35,7 +35,7 @@ private:
 TEST(TDTypedefImpTest, HashCountsNamesValueAndPath) {
     TDTypedefImp t(5);
     EXPECT_EQ(t.GetHashValue(), 5u);
-    ASSERT_EQ(t.SetQualifiedName(Names({"lib.lvlib", "ctl.ctl"})), mgNoErr);
+    ASSERT_EQ(t.SetQualifiedName(QualifiedNames({"lib.lvlib", "ctl.ctl"})), mgNoErr);
     uint32_t const names = HashCString("lib.lvlib") + HashCString("ctl.ctl");
     EXPECT_EQ(t.GetHashValue(), 2u + names + 5u);
     TestPath path(0, {"c", "ctl.ctl"});
@@ -52,7 +52,7 @@ TEST(TDTypedefImpTest, HashCountsNamesValueAndPath) {
 
 TEST(TDTypedefImpTest, OnlyTheLastNameIsFlattened) {
     TDTypedefImp t(0x01020304);
-    t.SetQualifiedName(Names({"lib.lvlib", "ctl.ctl"}));
+    t.SetQualifiedName(QualifiedNames({"lib.lvlib", "ctl.ctl"}));
     Bytes flat = FlatHeader(t.GetFlatTDSize(0) + 4, kTypedefWrapperCode);
     TDIter inner = t.MakeFlatTD(It(flat), 0);
     Bytes const expected = {0x00, 0x14, 0x00, 0xF1, 0x01, 0x02, 0x03, 0x04, 0x07, 'c',
@@ -74,7 +74,7 @@ TEST(TDTypedefImpTest, InnerDescriptorOffsetFollowsTheLastName) {
     } const cases[] = {{"abc", 12}, {"abcd", 14}, {"", 10}};
     for (Case const& c : cases) {
         TDTypedefImp t(0);
-        t.SetQualifiedName(Names({c.last}));
+        t.SetQualifiedName(QualifiedNames({c.last}));
         EXPECT_EQ(t.GetFlatTDSize(0), c.innerOffset) << c.last;
         Bytes flat = FlatHeader(c.innerOffset + 4, kTypedefWrapperCode);
         TDIter inner = t.MakeFlatTD(It(flat), 0);
@@ -100,16 +100,16 @@ TEST(TDTypedefImpTest, AnEmptyListGivesATenByteWrapper) {
 
 TEST(TDTypedefImpTest, MakeFlatTDRefusesTooLittleRoom) {
     TDTypedefImp t(0);
-    t.SetQualifiedName(Names({"abc"}));
+    t.SetQualifiedName(QualifiedNames({"abc"}));
     Bytes flat = FlatHeader(12, kTypedefWrapperCode);
     EXPECT_TRUE(t.MakeFlatTD(It(flat), 0).IsNull());
 }
 
 TEST(TDTypedefImpTest, CompareIgnoresCaseAndOptionallyTheValue) {
     TDTypedefImp a(1), b(2), c(1);
-    a.SetQualifiedName(Names({"Lib", "Ctl"}));
-    b.SetQualifiedName(Names({"lib", "ctl"}));
-    c.SetQualifiedName(Names({"lib", "ctl"}));
+    a.SetQualifiedName(QualifiedNames({"Lib", "Ctl"}));
+    b.SetQualifiedName(QualifiedNames({"lib", "ctl"}));
+    c.SetQualifiedName(QualifiedNames({"lib", "ctl"}));
     EXPECT_EQ(a.Compare(&c, 0), 0);
     EXPECT_EQ(a.Compare(&b, 0), 256);
     EXPECT_EQ(a.Compare(&b, 0x8000), 0);
@@ -118,7 +118,7 @@ TEST(TDTypedefImpTest, CompareIgnoresCaseAndOptionallyTheValue) {
     EXPECT_LT(c.CompareForSorting(&b), 0);
     EXPECT_EQ(c.CompareForSorting(&c), 0);
     TDTypedefImp other(1);
-    other.SetQualifiedName(Names({"lib", "other"}));
+    other.SetQualifiedName(QualifiedNames({"lib", "other"}));
     EXPECT_EQ(c.Compare(&other, 0x8000), 256);
 }
 
@@ -141,7 +141,7 @@ TEST(TDTypedefImpTest, APathMakesADifferentAttribute) {
 
 TEST(TDTypedefImpTest, SavedFormRoundTrip) {
     TDTypedefImp t(0x11223344);
-    t.SetQualifiedName(Names({"ab", "c"}));
+    t.SetQualifiedName(QualifiedNames({"ab", "c"}));
     int32_t claimed = 0;
     Bytes saved = SavedParts(t, &claimed);
     Bytes const expected = {0x11, 0x22, 0x33, 0x44, 0x00, 0x00, 0x00, 0x02, 0x02, 'a', 'b', 0x01, 'c'};
@@ -191,7 +191,7 @@ TEST(TDTypedefHandlesTest, ConstructionAndAccessors) {
     EXPECT_EQ(a.GetTypedefImpPtr(), b.GetTypedefImpPtr());
     EXPECT_EQ(a.GetValue(), 0u);
 
-    Names const names({"lib", "ctl"});
+    QualifiedNames const names({"lib", "ctl"});
     TDRTypedef r(names, 3);
     TDWTypedef w(names, 3);
     EXPECT_NE(w.GetImp(), r.GetImp());
@@ -203,7 +203,7 @@ TEST(TDTypedefHandlesTest, ConstructionAndAccessors) {
     TestPath path(1, {"x"});
     EXPECT_EQ(w.SetPath(path.Get()), mgNoErr);
     EXPECT_NE(w.GetPath(), nullptr);
-    EXPECT_EQ(w.SetQualifiedName(Names({"z"})), mgNoErr);
+    EXPECT_EQ(w.SetQualifiedName(QualifiedNames({"z"})), mgNoErr);
     EXPECT_EQ(w.GetQualifiedName().Count(), 1);
 
     TDRTypedef nullR{TDTypedefImpPtr()};
@@ -219,7 +219,7 @@ TEST(TDTypedefHandlesTest, ConstructionAndAccessors) {
 }
 
 TEST(TDTypedefHandlesTest, InterningCopiesNamesAndPath) {
-    TDWTypedef w(Names({"lib", "ctl"}), 1);
+    TDWTypedef w(QualifiedNames({"lib", "ctl"}), 1);
     TestPath path(0, {"p"});
     w.SetPath(path.Get());
     TDRTypedef r(w);
@@ -229,4 +229,4 @@ TEST(TDTypedefHandlesTest, InterningCopiesNamesAndPath) {
     EXPECT_EQ(CheckInTypedef(w.GetImp()), r.GetTypedefImpPtr());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(TDUnitsImpTest, FlatFormOfTwoEntries) {
     TDWUnits u;
@@ -162,4 +162,4 @@ TEST(TDUnitsHandlesTest, NullHandlesAndReports) {
     EXPECT_EQ(reports.last().file, "typedesc/TDAttributes");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -313,4 +313,4 @@ TEST_F(VariantTypeTest, ResettingTheType) {
     EXPECT_EQ(ResetTypeInZbVariant(AsVariant(&v)), 53);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

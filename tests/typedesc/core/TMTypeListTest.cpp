@@ -4,7 +4,7 @@
 #include "typedesc/core/TMTypeList.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -149,4 +149,4 @@ TEST(TMTypeListTest, TheUniqueMapComparesNamesAndFlags) {
     DSDisposePtr(reinterpret_cast<UPtr>(map));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/numeric/TDNumeric.h"
 #include "typedesc/support/TestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDImp* Imp(TDR const& td) {
     return td.GetTDImpPtr().get();
@@ -402,4 +402,4 @@ TEST(CheckInTDTest, DefaultHandlesHoldTheInternedDescriptorAcrossPurges) {
     EXPECT_NE(Imp(TDWInt32()), Imp(c));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

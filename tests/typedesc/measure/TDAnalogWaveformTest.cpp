@@ -11,7 +11,7 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -242,4 +242,4 @@ TEST_F(TDAnalogWaveformTest, OldFloat64WaveformAndItsCluster) {
     EXPECT_EQ(MeasureDataCmpTD(TDRRapidelDynamic().GetTDImpPtr().get(), imp, 0), 0x10);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -108,4 +108,4 @@ TEST_F(TDDigitalDataTest, DigitalTableIntoANumberIsRefused) {
     EXPECT_EQ(MeasureDataCmpTD(FromFlat(Num(0x0A)).GetTDImpPtr().get(), table.GetTDImpPtr().get(), 0), 0x100);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

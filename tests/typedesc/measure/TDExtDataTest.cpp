@@ -9,7 +9,7 @@
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -149,4 +149,4 @@ TEST_F(TDExtDataTest, Comparison) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -403,4 +403,4 @@ TEST(TDMeasureFlavorTest, FlavorFields) {
         EXPECT_FALSE(IsValidMDTFlavor(flavor)) << flavor;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

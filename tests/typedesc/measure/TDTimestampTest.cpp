@@ -13,7 +13,7 @@
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -145,4 +145,4 @@ TEST_F(TDTimestampTest, NamedElementsKeepTheBuiltLayout) {
     EXPECT_EQ(foreign.DataSizeCore(0), 16);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -166,4 +166,4 @@ TEST(TDVariantFormsTest, FlatFormAndHandles) {
     EXPECT_EQ(TDR(w), unnamed);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

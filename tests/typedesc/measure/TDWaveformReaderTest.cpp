@@ -18,7 +18,7 @@
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -214,4 +214,4 @@ TEST_F(TDWaveformReaderTest, OtherCarriedLayoutsStayInsideTheDatum) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

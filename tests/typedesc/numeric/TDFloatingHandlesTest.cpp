@@ -5,7 +5,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Units with one entry of that code and exponent, interned.
 TDRUnits OneUnit(int32_t code, int16_t exponent) {
@@ -53,7 +53,7 @@ TEST(TDFloatingHandlesTest, LeafTable) {
 
 TEST(TDFloatingHandlesTest, AttributeConstructors) {
     TDRUnits const m = OneUnit(1, 2);
-    TDRTypedef const t(Names({"lib.zblib", "volts.ctl"}), 4);
+    TDRTypedef const t(QualifiedNames({"lib.zblib", "volts.ctl"}), 4);
     TDRFloat64 const full(m, U("v"), t);
     EXPECT_EQ(full.GetTypeCode(), 0x1A);
     EXPECT_EQ(Text(full.GetName()), "v");
@@ -144,4 +144,4 @@ TEST(TDFloatingHandlesTest, SavedFormKeepsUnits) {
     EXPECT_EQ(back, tds);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

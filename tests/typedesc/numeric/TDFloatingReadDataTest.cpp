@@ -10,7 +10,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 NativeEndianizer const kNative;
 
@@ -127,4 +127,4 @@ TEST(TDFloatingReadDataTest, ExtendedValues) {
     EXPECT_EQ(nz.out, Bytes(native.begin(), native.begin() + 16));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

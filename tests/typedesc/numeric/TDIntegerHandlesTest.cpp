@@ -5,7 +5,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(TDIntegerHandlesTest, ReadOnlyHandlesShareOneInternedDescriptor) {
     TDRInt32 const a;
@@ -56,7 +56,7 @@ TEST(TDIntegerHandlesTest, CloneAndCheckIn) {
 }
 
 TEST(TDIntegerHandlesTest, AttributeConstructors) {
-    TDRTypedef const t(Names({"lib.zblib", "sel.ctl"}), 3);
+    TDRTypedef const t(QualifiedNames({"lib.zblib", "sel.ctl"}), 3);
     TDRInt16 const i16(t, U("n"));
     EXPECT_TRUE(i16.HasTypedef());
     EXPECT_EQ(i16.GetTypedefAttribute(), t);
@@ -128,4 +128,4 @@ TEST(TDIntegerHandlesTest, NarrowingMatrix) {
     EXPECT_FALSE(TDRUInt64(FromFlat(flat::Num(0x08)).GetTDImpPtr(), 1).IsEmpty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(TDIntegerImpTest, LeafTable) {
     struct Row {
@@ -141,4 +141,4 @@ TEST(TDIntegerImpTest, EnumerationsMakeDistinctTypesInOrder) {
     EXPECT_FALSE(ab.GetTDImpPtr()->IsSameAs(*plain.GetTDImpPtr()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct ReadCase {
     char const* what;
@@ -101,4 +101,4 @@ TEST(TDIntegerReadDataTest, WithoutAnErrorWord) {
     EXPECT_EQ(TDRUInt16().ReadData(&bufferless, &v, 1, nullptr), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

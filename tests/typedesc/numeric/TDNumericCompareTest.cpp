@@ -6,7 +6,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDRUnits Units(std::initializer_list<TDUnitPair> entries) {
     TDWUnits w;
@@ -91,4 +91,4 @@ TEST(TDNumericCompareTest, SortingOrder) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

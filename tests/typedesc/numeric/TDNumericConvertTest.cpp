@@ -10,7 +10,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 double const kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -150,4 +150,4 @@ TEST_F(EventTypeConvertTest, EventCodesMapIntoTheEventType) {
     EXPECT_EQ(Convert(Source(12), 5, other), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

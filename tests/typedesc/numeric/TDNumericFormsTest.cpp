@@ -10,7 +10,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -99,7 +99,7 @@ TEST(TDNumericFormsTest, SavedFormsRoundTrip) {
         {TDRUInt8(Items({"ab"}), nullptr), {0x00, 0x01, 0x02, 'a', 'b', 0x00}},
         {TDRUInt16(Items({"a", "b"}), U("two")), {0x00, 0x02, 0x01, 'a', 0x01, 'b'}},
         {TDRUInt32(Items({}), nullptr), {0x00, 0x00}},
-        {TDRUInt32(TDRTypedef(Names({"l.zblib", "t.ctl"}), 2), U("t")), {}},
+        {TDRUInt32(TDRTypedef(QualifiedNames({"l.zblib", "t.ctl"}), 2), U("t")), {}},
         {TDRInt64(U("big")), {}},
         {TDRUInt64(), {}},
     };
@@ -191,4 +191,4 @@ TEST(TDNumericFormsTest, TheFactoryBuildsTheLeavesForTheirCodes) {
     EXPECT_EQ(typeid(*FromFlat(Desc(0x17, U16(0))).GetTDImpPtr()), typeid(TDUInt32Imp));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "typedesc/numeric/TDNumericLike.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDRUnits Metre() {
     TDWUnits w;
@@ -61,7 +61,7 @@ TEST(TDNumericLikeTest, HandleConstructors) {
     EXPECT_TRUE(TDRBasicNumeric(model, 0x30).IsEmpty());
     EXPECT_TRUE(TDRBasicNumeric(model, 0x1F).IsEmpty());
     // The typedef comes along; the writable handle keeps it private.
-    TDRTypedef const t(Names({"lib.zblib", "v.ctl"}), 2);
+    TDRTypedef const t(QualifiedNames({"lib.zblib", "v.ctl"}), 2);
     TDWBasicNumeric const w(TDRInt16(t, U("v")), 0x0B);
     ASSERT_FALSE(w.IsEmpty());
     EXPECT_FALSE(w.GetTDImpPtr()->IsCheckedIn());
@@ -72,4 +72,4 @@ TEST(TDNumericLikeTest, HandleConstructors) {
     EXPECT_TRUE(TDWBasicNumeric(model, 0x00).IsEmpty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

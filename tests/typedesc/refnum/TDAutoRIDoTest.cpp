@@ -10,7 +10,7 @@
 #include "typedesc/refnum/TDAutoRIDo.h"
 #include "typedesc/support/ForeignObjectTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -268,4 +268,4 @@ TEST_F(TDAutoRIDoTest, SavedRecordsThatAreRefused) {
     EXPECT_FALSE(FromSavedRIDo(Cat({{0x00, 0x07, 0x01, 0x00}, U32(0)})));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -18,7 +18,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/RIDoTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -207,4 +207,4 @@ TEST(TDContainerRIDoTest, TheWritableHandleSetsAndHandsOutPrivateTypesOnly) {
     EXPECT_TRUE(none.GetContainedTD().IsEmpty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

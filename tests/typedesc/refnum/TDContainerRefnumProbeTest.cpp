@@ -24,7 +24,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -166,4 +166,4 @@ TEST_F(ProbeTextTest, OnlyAProbeTurnsNotifierAndQueueDataIntoText) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

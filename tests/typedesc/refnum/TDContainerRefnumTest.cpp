@@ -21,7 +21,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -223,4 +223,4 @@ TEST(TDContainerRefnumKindsTest, NamesElementsAndFlatForms) {
     EXPECT_FALSE(bare->IsRefnumWithSubType());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "typedesc/refnum/TDDotNetRIDo.h"
 #include "typedesc/support/ForeignObjectTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -192,4 +192,4 @@ TEST_F(TDDotNetRIDoTest, WithoutTheDotNetLayerNoRecordIsMade) {
     EXPECT_FALSE(DotNet(FromFlatRIDo({0x00, 0x18, 0x01, 0x03, 1, 'a', 1, 'T'}))->HasTypeInfo());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

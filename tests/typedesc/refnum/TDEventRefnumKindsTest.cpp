@@ -14,7 +14,7 @@
 #include "typedesc/support/ObjectClassTestSupport.h"
 #include "typedesc/support/RIDoTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -217,4 +217,4 @@ TEST(TDEventRefnumKindsTest, IdentityHandlesOfNullAndWritableRefnums) {
     EXPECT_TRUE(TDRCallbackRefnum(TDRCallbackRefnum().GetTDImpPtr(), 0).IsEmpty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

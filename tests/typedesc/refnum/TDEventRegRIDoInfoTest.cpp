@@ -11,7 +11,7 @@
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -168,4 +168,4 @@ TEST(TDEventRegRIDoInfoTest, AHandleWithoutRecordReports) {
     EXPECT_TRUE(reports.contains("This type descriptor has no internals!"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

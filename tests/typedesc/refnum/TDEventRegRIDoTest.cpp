@@ -16,7 +16,7 @@
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/RIDoTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -320,4 +320,4 @@ TEST(TDEventRegRIDoTest, ThreadsCheckingInEqualIdentitiesEndWithOneIdentityAndOn
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

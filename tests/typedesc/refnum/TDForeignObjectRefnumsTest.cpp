@@ -7,7 +7,7 @@
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/support/ForeignObjectTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -144,4 +144,4 @@ TEST_F(TDForeignObjectRefnumsTest, FlatAndSavedForms) {
     EXPECT_EQ(automation.GetTDImpPtr()->NewInstance()->GetRIDoKind(), 7);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

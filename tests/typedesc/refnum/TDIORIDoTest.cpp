@@ -15,7 +15,7 @@
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -229,4 +229,4 @@ TEST_F(TDIORIDoTest, TheVRQRefnumIsTheTagRefnumOfBothNames) {
     EXPECT_FALSE(IsVRQRefnum(TDRUserDefinedRefnum()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

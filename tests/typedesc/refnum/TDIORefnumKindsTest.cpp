@@ -8,7 +8,7 @@
 #include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -185,4 +185,4 @@ TEST_F(TDIORefnumKindsTest, IVIComparisonAcceptsRelatedClasses) {
     EXPECT_EQ(child.CmpTD(parent, 0), 0x40);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/refnum/TDIVIOMId.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -278,4 +278,4 @@ TEST_F(TDIVIOMIdTest, OutOfRangeAndNullHandlesGiveAZeroRecord) {
     EXPECT_EQ(null.RemoveAllSubTypes(), bogusError);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "typedesc/refnum/TDIVISubType.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -155,4 +155,4 @@ TEST_F(TDIVISubTypeTest, CheckingInFromManyThreadsEndsWithOneObject) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

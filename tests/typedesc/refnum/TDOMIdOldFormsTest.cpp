@@ -13,7 +13,7 @@
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A kind-8 flat identity: class id 1, the flags word, two more bytes.
 Bytes ZBObj(uint16_t flags) {
@@ -132,4 +132,4 @@ TEST_F(TDOMIdConversionTest, WithoutTheConversionServicesOlderIdentitiesGiveNone
     EXPECT_TRUE(Read(0, 2).HasRIDo());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -221,4 +221,4 @@ TEST_F(TDOMIdRefnumTest, HandlesOfTheBases) {
     EXPECT_STREQ(TDWUDRefnum(TDWUserDefinedTagRefnum("K", "C").GetTDImpPtr(), 1).GetRIDo().GetUserDefinedKind(), "K");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -20,7 +20,7 @@
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 unsigned short const* Words(Bytes const& b) {
     return reinterpret_cast<unsigned short const*>(b.data());
@@ -343,4 +343,4 @@ TEST(TDOMIdTest, TheRefnumKindsAreNamedByKind) {
         EXPECT_STREQ(gRefKinds[c.kind], c.name);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

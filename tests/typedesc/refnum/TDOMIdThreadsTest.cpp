@@ -9,7 +9,7 @@
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(TDOMIdThreadsTest, SixteenThreadsCheckingInEqualIdentitiesEndWithOneObject) {
     constexpr int kThreads = 16;
@@ -41,4 +41,4 @@ TEST(TDOMIdThreadsTest, SixteenThreadsCheckingInEqualIdentitiesEndWithOneObject)
         EXPECT_EQ(h.get(), held[0].get());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDRefnumKindClass QueueClass() {
     TDRefnumKindClass cls;
@@ -196,4 +196,4 @@ TEST_F(TDRefnumHandlesTest, AWritableHandleOnTheIdentityNeverReachesAnInternedOn
     EXPECT_EQ(fresh.GetRIDo().GetTDOMIdImpPtr().get(), held);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/ForeignObjectTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -90,4 +90,4 @@ TEST_F(TDRefnumIdentityEditTest, AnEditedIdentityCarriesTheDescriptorAlong) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/support/ForeignObjectTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -87,4 +87,4 @@ TEST_F(TDRefnumIdentitySizesTest, IdentitiesThatDoNotFitGiveNoNamePosition) {
     EXPECT_LT(FlatTDPartsEnd(TDIter(reg.data(), static_cast<uint32_t>(reg.size())), 0), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "typedesc/support/RefnumTestKinds.h"
 #include "typedesc/support/ScalarTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -262,4 +262,4 @@ TEST(TDRefnumImpTest, TheWalkVisitsTheDescriptorAndTurnsASkipIntoZero) {
     EXPECT_EQ(TestRefnum(4)->Traverse([](TDImp*, void*) { return 3; }, nullptr, nullptr), 3);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 using Predicate = bool (TDImp::*)() const;
@@ -159,4 +159,4 @@ TEST(TDSimpleRefnumKindsTest, FlatFormsGoOnlyToTheirOwnKind) {
     EXPECT_FALSE(ConstructRefnumFromRIDo(word.data(), word.data() + word.size(), nullptr, 0));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

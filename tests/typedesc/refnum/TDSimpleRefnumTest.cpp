@@ -11,7 +11,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -140,4 +140,4 @@ TEST_F(TDSimpleRefnumTest, ABlankInstanceCarriesAFreshIdentityOfItsKind) {
     EXPECT_FALSE(blank->IsCheckedIn());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

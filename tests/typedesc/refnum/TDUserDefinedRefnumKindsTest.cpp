@@ -9,7 +9,7 @@
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -169,4 +169,4 @@ TEST_F(TDUserDefinedRefnumKindsTest, TagAndAcquisitionDriverDescriptorsCheckInAs
     EXPECT_EQ(back.at(0), TDRUserDefinedTagRefnum("K", "Fourth"));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "typedesc/support/RIDoTestSupport.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -441,4 +441,4 @@ TEST_F(TDZBObjRIDoTest, HandlesOfBothKinds) {
     EXPECT_TRUE(TDRContainerRIDoBase(r.GetTDOMIdImpPtr()).HasRIDo());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -228,4 +228,4 @@ TEST_F(TDZBObjRefnumTest, RefnumFactoriesBuildTheKind) {
     EXPECT_EQ(fromFlat, TDRZBObjRefnum(1));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/ScalarTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -96,4 +96,4 @@ TEST(TDAddressImpTest, DataAreNeitherCopiedNorConverted) {
     EXPECT_EQ(dst[0], 0xAA);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

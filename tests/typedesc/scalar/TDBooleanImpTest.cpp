@@ -9,7 +9,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/ScalarTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -112,7 +112,7 @@ TEST(TDBooleanImpTest, MarkerAndEphemeralInTheFlatForm) {
     // flag on the innermost.
     TDWBoolean typed;
     typed.SetMarked(1);
-    typed.SetTypedef(TDRTypedef(Names({"lib.zblib", "b.ctl"}), 1));
+    typed.SetTypedef(TDRTypedef(QualifiedNames({"lib.zblib", "b.ctl"}), 1));
     Bytes const flatTyped = FlatOf(typed.CheckIn());
     ASSERT_GE(flatTyped.size(), 8u);
     EXPECT_EQ(flatTyped[3], kTypedefWrapperCode);
@@ -199,4 +199,4 @@ TEST(TDBooleanImpTest, Conversions) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

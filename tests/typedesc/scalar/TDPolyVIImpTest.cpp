@@ -7,7 +7,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/ScalarTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -21,7 +21,7 @@ TEST(TDPolyVIImpTest, FlatAndSavedForms) {
     EXPECT_EQ(flatNamed, Named(Desc(0xF2, U32(7)), "p"));
     EXPECT_EQ(FromFlat(flatNamed), named);
     TDWPolyVI typed(U("q"), 9u);
-    typed.SetTypedef(TDRTypedef(Names({"p.vi"}), 1));
+    typed.SetTypedef(TDRTypedef(QualifiedNames({"p.vi"}), 1));
     TDRPolyVI const typedR = typed.CheckIn();
     EXPECT_EQ(FromFlat(FlatOf(typedR)), typedR);
     std::vector<TDR> saved;
@@ -73,4 +73,4 @@ TEST(TDPolyVIImpTest, DataOperationsAreRefused) {
     EXPECT_EQ(reports.count(kDWarn), 5u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

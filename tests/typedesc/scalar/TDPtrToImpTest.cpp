@@ -10,7 +10,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -126,4 +126,4 @@ TEST(TDPtrToImpTest, SavedForms) {
     EXPECT_EQ(err, bogusError);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -182,4 +182,4 @@ TEST(TDScalarHandlesTest, PolymorphicVIHandles) {
     EXPECT_EQ(TDRPolyVI(TDImpPtr(), 1).GetTimeStamp(), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/ScalarTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -48,4 +48,4 @@ TEST(TDVoidImpTest, ConversionsAndData) {
     EXPECT_EQ(FlatOf(v), Desc(0x00));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

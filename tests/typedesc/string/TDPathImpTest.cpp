@@ -8,7 +8,7 @@
 #include "typedesc/support/ScalarTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -144,4 +144,4 @@ TEST_F(TDPathImpTest, CopyAndConvert) {
     FDestroyPath(&dst);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

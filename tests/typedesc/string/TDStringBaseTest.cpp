@@ -11,7 +11,7 @@
 #include "typedesc/support/ScalarTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -380,4 +380,4 @@ TEST_F(TDStringBaseTest, StringBaseCmpTD) {
     EXPECT_EQ(StringOf(kTDUnboundedSize).GetTDImpPtr()->CmpTD(pict.GetTDImpPtr().get(), 0), 256);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

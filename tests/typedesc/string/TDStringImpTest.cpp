@@ -7,7 +7,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -134,4 +134,4 @@ TEST_F(TDStringImpTest, Comparisons) {
     EXPECT_EQ(s.GetTDImpPtr()->CmpTD(TDRTag(4u, nullptr).GetTDImpPtr().get(), 0), 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/support/ScalarTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -134,4 +134,4 @@ TEST_F(TDStringReadTest, WithoutSlotsOrReaderAsValueByValue) {
     EXPECT_EQ(ReadUnboundedStrings(nullptr, nullptr, 2, &ea), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "typedesc/support/ScalarTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -157,4 +157,4 @@ TEST_F(TDSubStringImpTest, StringAndSubstringDescriptors) {
     EXPECT_EQ(sub.GetTDImpPtr()->CmpTD(TDRTag(Bounded(5), 4u, nullptr).GetTDImpPtr().get(), 0), 10);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -286,4 +286,4 @@ TEST_F(TDTagImpTest, DataAsStrings) {
     Dispose(src);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -84,8 +84,8 @@ inline std::string Text(ConstPStr p) {
 }
 
 // A qualified name of the texts, outermost first.
-struct Names {
-    Names(std::initializer_list<char const*> texts) {
+struct QualifiedNames {
+    QualifiedNames(std::initializer_list<char const*> texts) {
         for (char const* t : texts) {
             unsigned char p[256];
             CToPStr(t, p);

@@ -16,7 +16,7 @@
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 
-inline std::string Text(ConstPStr p) {
+inline std::string TableText(ConstPStr p) {
     return p ? std::string(reinterpret_cast<char const*>(p + 1), p[0]) : std::string();
 }
 
@@ -32,7 +32,7 @@ inline std::vector<std::string> TypedefPath(int32_t entry) {
     std::vector<std::string> path;
     CPStrList const& names = GetBuiltInTD(entry).GetTypedefAttribute().GetQualifiedName();
     for (int i = 0; i < names.Count(); ++i)
-        path.push_back(Text(names.Get(i)));
+        path.push_back(TableText(names.Get(i)));
     return path;
 }
 
@@ -52,7 +52,7 @@ inline std::vector<std::string> Items(TDR const& td) {
     std::vector<std::string> items;
     TDREnum const e = EnumOf(td);
     for (int32_t i = 0; i < e.GetNumItems(); ++i)
-        items.push_back(Text(e.GetItem(static_cast<uint32_t>(i))));
+        items.push_back(TableText(e.GetItem(static_cast<uint32_t>(i))));
     return items;
 }
 

@@ -4,7 +4,7 @@
 
 #include "typedesc/TypeDescFamilies.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class TypeDescFamiliesEnvironment : public testing::Environment {
 public:
@@ -14,4 +14,4 @@ public:
 [[maybe_unused]] testing::Environment* const s_families =
     testing::AddGlobalTestEnvironment(new TypeDescFamiliesEnvironment);
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -8,7 +8,7 @@
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/commands/RTAliases.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rthost;
 
@@ -93,4 +93,4 @@ TEST_F(RTAliasesTest, WithoutAProviderNothingIsAdded) {
     EXPECT_TRUE(Added().empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

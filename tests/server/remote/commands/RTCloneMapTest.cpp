@@ -8,7 +8,7 @@
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/commands/RTCommandHandlers.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
 
@@ -58,4 +58,4 @@ TEST_F(RTCloneMapTest, EveryCutOfAMapIsRefusedAndAWholeOneMerged) {
     EXPECT_EQ(sent[0].error, 0) << Reports();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

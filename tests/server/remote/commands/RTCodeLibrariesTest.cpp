@@ -16,7 +16,7 @@
 #include "server/remote/commands/RTCodeLibraries.h"
 #include "server/remote/commands/RTCommandHandlers.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rthost;
 
@@ -217,4 +217,4 @@ TEST_F(RTZBSBTest, AResourceImageWithoutTheLibrarysResourcesLoadsNothing) {
     EXPECT_EQ(Library("filter"), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/connections/RTConnection.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The privileged op-codes with their acknowledgement (0: none). Admitted
 // downloads need a live context, which the fixture has not: the download
@@ -138,4 +138,4 @@ TEST_F(RTCommandAuthTest, WithAuthenticationOffPrivilegedRequestsRunAtOnce) {
     ExpectPrivileged(true);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTSyncCalls.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 enum Result : int { kResult0, kResultWord36, kResult1 };
 
@@ -296,4 +296,4 @@ TEST_F(RTCommandFixture, TheChannelsLinkObjectCountsOnlyWhileItIsLive) {
     hooks = saved;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 #include "server/remote/commands/RTCommandHandlers.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Handler {
     char const* name;
@@ -33,4 +33,4 @@ TEST(RTCommandHandlersTest, WithoutTheirProtocolHandlersReportItAndStop) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

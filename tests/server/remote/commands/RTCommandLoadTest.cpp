@@ -11,7 +11,7 @@
 #include "context/execbehavior/RTOpCodes.h"
 #include "server/remote/RTCommandTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int kPings = 2000;
 constexpr int kSyncs = 500;
@@ -59,4 +59,4 @@ TEST_F(RTCommandFixture, PipelinedPingsAndSyncsAreAllAnsweredOnceInOrder) {
     EXPECT_FALSE(m_client.Receive(50).has_value());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "support/VITestSupport.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RTCommandVITest : public RTCommandFixture {
 protected:
@@ -183,4 +183,4 @@ TEST_F(RTCommandVITest, TheAnswerCarriesTheVIsLinkObjectAndTheRequestsHostChanne
     EXPECT_EQ(got[0].header.hostChannelID, kRTTestHostChannel);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

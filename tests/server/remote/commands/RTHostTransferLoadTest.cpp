@@ -17,7 +17,7 @@
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/hostservices/RTErrorLog.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rthost;
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ TEST_F(RTHostTransferLoadTest, FilesArriveWholeAndEveryEntryIsFetchedOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

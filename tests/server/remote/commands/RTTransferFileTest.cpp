@@ -16,7 +16,7 @@
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/commands/RTTransferFile.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rthost;
 namespace fs = std::filesystem;
@@ -152,4 +152,4 @@ TEST_P(RTTransferFileTest, ComponentsThatAreNoPlainNamesAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTTransferFileTest, RTTestHostOrders(), RTTestHostOrderName);
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -39,7 +39,7 @@
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kURL[] = "rt://target";
 
@@ -296,4 +296,4 @@ TEST_F(RTCloseStepsTest, ChannelsCloseWithAReplacedConnectionAndWithTheProtocol)
     EXPECT_EQ(b->GetLinkObj()->GetEzbChannel(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

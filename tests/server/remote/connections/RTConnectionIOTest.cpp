@@ -7,7 +7,7 @@
 #include "server/remote/RTConnTestSupport.h"
 #include "server/remote/connections/RTChannels.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Bytes;
 using wire::HTPHeader;
@@ -378,4 +378,4 @@ TEST_F(RTConnectionIOTest, AcknowledgementsOfManyThreadsArriveOnceInOrder) {
     EXPECT_EQ(received.load(), kThreads * kEach);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

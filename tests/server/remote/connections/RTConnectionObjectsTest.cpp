@@ -2,7 +2,7 @@
 // their buffers, a second connection, and a connection's protocol.
 #include "server/remote/RTConnTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using RTConnectionObjectsTest = RTConnFixture;
 
@@ -63,4 +63,4 @@ TEST_F(RTConnectionObjectsTest, ChannelsOfAConnectionWithoutProtocol) {
     EXPECT_EQ(CloseChannel(&loose, 5), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "server/remote/connections/RTHostAuth.h"
 #include "server/remote/connections/RTProtocolPart.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RTHostAuthTest : public RTConnFixture {
 protected:
@@ -82,4 +82,4 @@ TEST_F(RTHostAuthTest, WithAuthenticationOffEveryRequestRuns) {
         EXPECT_TRUE(RTHostMayRun(conn, op)) << op;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The engine's managers, as the context tests have them, and the kinds of
 // type descriptors.
@@ -97,4 +97,4 @@ TEST_F(RTProtocolSlotsTest, ThePathSlotKeepsACopyUntilCleared) {
     EXPECT_EQ(slot.Get(), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

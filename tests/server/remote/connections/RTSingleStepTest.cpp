@@ -9,7 +9,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "server/remote/RTConnTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kHostChannel = 21;
 constexpr uint32_t kRequestSeq = 77;
@@ -133,4 +133,4 @@ TEST_F(RTSingleStepTest, SendersNeedADataSpaceAndAConnectedVI) {
     EXPECT_EQ(m_conn->writeQueue.Count(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "server/remote/RTConnTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Bytes;
 using wire::HTPHeader;
@@ -248,4 +248,4 @@ TEST_F(RTReceivedAckTest, TruncatedPathAnswerLeavesTheDestination) {
     EXPECT_EQ(path, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "server/remote/RTLoopbackSupport.h"
 #include "server/remote/commands/RTCommandAction.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
 
@@ -112,4 +112,4 @@ TEST_F(RTDownloadLoopbackTest, AHostDownloadsAttachesAndClosesAVI) {
     EXPECT_EQ(InMemory("sum.vi"), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -10,7 +10,7 @@
 #include "server/remote/RTDownloadTestSupport.h"
 #include "server/remote/download/RTDownloadRecord.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using rtdown::DownloadTail;
 using rtdown::Bytes;
@@ -127,4 +127,4 @@ TEST(RTDownloadRecordTest, LengthBlocksMoveAlong) {
     EXPECT_EQ(ReadLengthBlock(buf.data(), int32_t(buf.size()), &at, &b), kDownloadRecordErr) << "a length cut short";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

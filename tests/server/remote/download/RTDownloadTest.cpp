@@ -17,7 +17,7 @@
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/download/RTVISignatures.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
 
@@ -256,4 +256,4 @@ TEST_F(RTDownloadTest, WithoutAContextOrProtocolNothingIsAnsweredAndReadingStops
     EXPECT_TRUE(Drain().empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "support/TestConfig.h"
 #include "vi/LinkIdentity.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The identity of x.vi with the path.
 LinkIdentity IdentityWith(Path_t** path) {
@@ -72,4 +72,4 @@ TEST_F(RTPlacementTest, ComponentsThatLeaveTheFolderAreRefused) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "wire/HTPHostRun.h"
 #include "wire/HTPWire.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
 
@@ -190,4 +190,4 @@ TEST_F(RTRunEndNoticesTest, AUserUpdateSetsTheControlOrIsRefused) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 #include "manager/config/ZBConfigSettings.h"
 #include "server/remote/hostservices/RTExtCodeUnloading.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RTExtCodeUnloadingTest : public ::testing::Test {
 protected:
@@ -48,4 +48,4 @@ TEST_F(RTExtCodeUnloadingTest, AnInhibitedUnloadKeepsTheLibraryAndItsState) {
     UnloadExternalLibrary(library);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "server/remote/hostservices/RTHostRequests.h"
 #include "server/vis/refs/VIServerHooks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using rthost::Bytes;
 using wire::HTPHeader;
@@ -210,4 +210,4 @@ TEST_F(RTHeadlessAlertTest, TheEnginesAlertsAnswerWhatTheHostServiceAnswers) {
     EXPECT_EQ(answers.second, (Answers{64, 64})) << "host not established";
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

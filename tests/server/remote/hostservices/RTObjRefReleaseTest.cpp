@@ -9,7 +9,7 @@
 #include "server/remote/hostservices/RTObjRefRelease.h"
 #include "server/vis/dispatch/ObjRefHooks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RTObjRefReleaseTest : public ContextTest {
 protected:
@@ -48,4 +48,4 @@ TEST_F(RTObjRefReleaseTest, WithoutTheMappingNothingHappens) {
     SUCCEED();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

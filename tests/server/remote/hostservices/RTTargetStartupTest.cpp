@@ -8,7 +8,7 @@
 #include "server/remote/hostservices/RTTargetStartup.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RTTargetStartupTest : public testing::Test {
 protected:
@@ -51,4 +51,4 @@ TEST_F(RTTargetStartupTest, WithoutFPClientsNoMappingIsMade) {
     EXPECT_EQ(s_calls, (std::vector<std::string>{"paths", "settings"}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

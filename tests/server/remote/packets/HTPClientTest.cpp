@@ -16,7 +16,7 @@
 
 #include "wire/HTPClient.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kLoopbackIp = 0x7F000001;
 constexpr int kWait = 20000;
@@ -202,4 +202,4 @@ TEST(HTPClient, SwapsPacketsBothWaysAndLeavesWhatIsPastTheEnd) {
     EXPECT_EQ(shortPacket[108], 2);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

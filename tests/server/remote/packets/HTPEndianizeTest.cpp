@@ -13,7 +13,7 @@
 #include "support/CapturedReports.h"
 #include "wire/HTPWire.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -281,4 +281,4 @@ TEST(EndianizePacket, AgreesWithTheKitsLayoutOverEveryOpCode) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

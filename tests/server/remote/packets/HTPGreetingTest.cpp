@@ -8,7 +8,7 @@
 #include "server/remote/packets/HTPVerifier.h"
 #include "wire/HTPWire.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(HTPGreeting, TheAnswerByteForByte) {
     uint8_t answer[76];
@@ -80,4 +80,4 @@ TEST(HTPGreeting, SwapFlagByTheHostsPlatform) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -181,4 +181,4 @@ TEST_F(HTPTrace, LinesAreAppendedToTheTraceFileUntilItIsClosed) {
               "Recv 12:9: kOpPing(err=0), ; Main.vi, tailSz=0\r\nSent 12:9: kOpPingAck ; Main.vi, msgTailSz=0\r\n");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

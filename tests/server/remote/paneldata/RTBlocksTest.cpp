@@ -9,7 +9,7 @@
 #include "support/CapturedReports.h"
 #include "support/ZoneTest.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using Bytes = std::vector<uint8_t>;
 using RTBlocksTest = ZoneTest;
@@ -89,4 +89,4 @@ TEST_F(RTBlocksTest, EnsureHandleSizeGrowsOnlyWhenSmaller) {
     DSDisposeHandle(h);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

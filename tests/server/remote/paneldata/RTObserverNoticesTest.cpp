@@ -14,7 +14,7 @@
 #include "server/remote/RTHostLoadFixture.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
 
@@ -102,4 +102,4 @@ TEST_F(RTObserverNoticesTest, HostShownPanelReportsItsChanges) {
     EXPECT_TRUE(Notices().empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

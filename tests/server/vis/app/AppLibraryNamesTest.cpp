@@ -11,7 +11,7 @@
 #include "server/vis/app/AppProperties.h"
 #include "support/LStrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class AppLibraryNamesTest : public LinkGraphTest {
 protected:
@@ -35,4 +35,4 @@ TEST_F(AppLibraryNamesTest, EveryLibraryOfEveryContextAndNothingElse) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Alpha.zbl", "Beta.zbl"}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -23,7 +23,7 @@
 #include <vector>
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 MgErr SetI32(ZbVariant& v, int32_t value) {
     return v.SetContents(&value, DataBuiltInTD(kBuiltInInt32), 0, 0, 0);
@@ -225,4 +225,4 @@ TEST_F(AppMethodsTest, LaunchMessageNeedsText) {
     EXPECT_EQ(Call(2186, {}), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

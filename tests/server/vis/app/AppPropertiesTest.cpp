@@ -33,7 +33,7 @@
 #include "support/PathTestSupport.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class AppPropertiesTest : public VisTest {
 protected:
@@ -443,4 +443,4 @@ TEST_F(AppVINameListsTest, ExportedVIsTheServerAdmits) {
     EXPECT_EQ(Names(8), (std::vector<std::string>{"Exported.vi"}));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

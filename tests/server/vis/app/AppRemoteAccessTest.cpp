@@ -20,7 +20,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class AppRemoteAccessTest : public VisTest {
 protected:
@@ -82,4 +82,4 @@ TEST_F(AppRemoteAccessTest, TheContextSwitchRefusesEveryRemoteCall) {
     ExpectRefusals(PropMethOptions(PropMethOptions::kLocalCaller), false, false);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/LStrTestSupport.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // An array of paths the test owns.
 struct Paths {
@@ -113,4 +113,4 @@ TEST_F(AppSearchPathPropertyTest, ARelativeElementFailsAndChangesNothing) {
     EXPECT_EQ(gFoundVIPathIndex, index);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

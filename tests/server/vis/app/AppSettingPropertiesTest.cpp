@@ -15,7 +15,7 @@
 #include "server/vis/app/AppProperties.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // Token n names the key "token<n>".
 int32_t TokenKey(int32_t token, PStr key) {
@@ -120,4 +120,4 @@ TEST_F(AppSettingPropertiesTest, TheBaseSettingLeavesTheConfigurationAtItsDefaul
     EXPECT_EQ(Stored("token348"), -1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

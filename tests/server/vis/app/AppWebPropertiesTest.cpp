@@ -21,7 +21,7 @@
 #include "support/PathTestSupport.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<std::string> ListItems(CPStrHandle list) {
     std::vector<std::string> out;
@@ -352,4 +352,4 @@ TEST_F(AppWebPropertiesTest, WithoutTheWebServerEachAnswersNotSupported) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -25,7 +25,7 @@
 #include "support/RsrcTestSupport.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A connection from a peer address, doing nothing else.
 class PeerConnection final : public Connection {
@@ -220,4 +220,4 @@ TEST_F(OpenVIFromBufferTest, BuffersAreCheckedBeforeAnythingLoads) {
     EXPECT_TRUE(s_calls.empty());
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

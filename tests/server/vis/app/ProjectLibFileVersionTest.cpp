@@ -14,7 +14,7 @@
 #include "server/vis/app/AppMethods.h"
 #include "support/LStrTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -100,4 +100,4 @@ TEST_F(ProjectLibFileVersionTest, AMissingFileOrPathIsAnInvalidArgument) {
               mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -131,4 +131,4 @@ TEST_F(VIInfoFromDiskTest, TruncatedCopiesAnswerAnError) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "server/vis/dispatch/SerializeVIServerCall.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 PropMethOptions const kLocal{PropMethOptions::kLocalCaller};
 
@@ -174,4 +174,4 @@ TEST_F(SerializeVIServerCallTest, ANestedCallWithoutASlotCannotWait) {
     EXPECT_EQ(m_ran, std::vector<uint32_t>{3});
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -7,7 +7,7 @@
 #include "server/vis/DispatchTestSupport.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 PropMethOptions const kLocal{PropMethOptions::kLocalCaller};
 constexpr uint32_t kContinue = PropMethOptions::kContinueAfterError;
@@ -319,4 +319,4 @@ TEST(ErrNameLine, ComposesBeforeAnExistingText) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(kept + 1), kept[0]), "old");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

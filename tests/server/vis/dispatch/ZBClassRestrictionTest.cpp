@@ -9,7 +9,7 @@
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/refnum/TDZBObjRIDo.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TDROMId Id(uint16_t classId, char const* name = nullptr) {
     CPStrList names;
@@ -35,4 +35,4 @@ TEST(ZBClassRestriction, HidesTheRestrictedAndThePlugInContainerClasses) {
     EXPECT_FALSE(ZBClassIsRestricted(TDROMId()));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "server/vis/dispatch/ObjRefHooks.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 PropMethOptions const kLocal{PropMethOptions::kLocalCaller};
 
@@ -253,4 +253,4 @@ TEST_F(ZBObjRefTest, InsertFromAnExecutionThreadWhileTheUIThreadReleases) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

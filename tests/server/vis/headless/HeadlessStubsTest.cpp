@@ -9,7 +9,7 @@
 #include "server/vis/headless/HeadlessStubs.h"
 #include "server/vis/refs/VIServerHooks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(HeadlessStubsTest, EveryStubGivesItsAnswer) {
     ASSERT_GT(gHeadlessStubCount, 0u);
@@ -82,4 +82,4 @@ TEST(HeadlessStubsTest, AlertsGoToTheHostWhenOneIsAttached) {
     hook.store(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

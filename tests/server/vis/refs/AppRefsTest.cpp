@@ -8,7 +8,7 @@
 #include "server/vis/VisTestSupport.h"
 #include "server/vis/refs/AppRefs.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using AppRefsTest = VisTest;
 
@@ -152,4 +152,4 @@ TEST_F(AppRefsTest, PendingReferencesAppendAtTheTailAndRemoveByIdentity) {
     EXPECT_EQ(app.PendingRefs(), nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

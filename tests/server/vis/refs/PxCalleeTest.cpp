@@ -19,7 +19,7 @@
 #include "server/vis/refs/VIServerHooks.h"
 #include "vi/VILookup.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class PxCalleeTest : public ProxyCallTest {
 protected:
@@ -158,4 +158,4 @@ TEST_F(PxCalleeTest, WithoutTheVIServerOverTCPASendIsNotSupported) {
     EXPECT_EQ(StartRemoteVICall(1, nullptr), mgNotSupported);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -21,7 +21,7 @@
 #include "typedesc/core/DSTM.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIRefTest : public VisTest {
 protected:
@@ -262,4 +262,4 @@ TEST_F(VIRefTest, StaticReferencesLieInsideTheDataSpace) {
     std::memset(m_ds->Data() + inside, 0, sizeof handle);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/TDFlatForm.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A reflected CRC-32 written out bit by bit, apart from zlib's table.
 uint32_t BitwiseCrc(std::vector<uint8_t> const& bytes) {
@@ -62,4 +62,4 @@ TEST(TypeSignature, SwappersExchangeTheCoordinatesByName) {
     EXPECT_EQ(r.right, 3);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

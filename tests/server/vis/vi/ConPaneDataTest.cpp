@@ -25,7 +25,7 @@
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ConPaneDataTest : public VisTest {
 protected:
@@ -156,4 +156,4 @@ TEST_F(ConPaneDataTest, ThePaneAsAVariantAndAsBytes) {
     DSDisposeHandle(reinterpret_cast<UHandle>(bytes));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

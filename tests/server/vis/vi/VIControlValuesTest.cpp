@@ -28,7 +28,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 namespace fp = zb::fpdata;
 
@@ -297,4 +297,4 @@ TEST_F(VIControlValuesTest, AllValuesOfControlsOrIndicators) {
     info->list4Count = 0;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/LStrTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIMethodHandlersTest : public ProxyCallTest {
 protected:
@@ -186,4 +186,4 @@ TEST_F(VIMethodHandlersTest, SaveVIToBufferForThePlatformOfTheCodes) {
     gSave = nullptr;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

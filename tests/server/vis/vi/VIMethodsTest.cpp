@@ -17,7 +17,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIMethodsTest : public VisTest {
 protected:
@@ -103,4 +103,4 @@ TEST_F(VIMethodsTest, LockStateIsAlwaysTwo) {
     EXPECT_EQ(Call(1032, {}), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

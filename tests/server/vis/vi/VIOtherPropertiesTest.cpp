@@ -28,7 +28,7 @@
 #include "support/VITestSupport.h"
 #include "vi/FPHeapRecord.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIOtherPropertiesTest : public VisTest {
 protected:
@@ -428,4 +428,4 @@ TEST_F(VIOtherPropertiesTest, DocumentationOfAnUnreadableFileIsTheReadersError) 
     vi->SetVIPath(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

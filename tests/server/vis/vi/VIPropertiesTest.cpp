@@ -17,7 +17,7 @@
 #include "support/VITestSupport.h"
 #include "vi/FPHeapRecord.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIPropertiesTest : public VisTest {
 protected:
@@ -250,4 +250,4 @@ TEST_F(VIPropertiesTest, TheDataLogFileDialogIsTheHeadlessOneAndIsCancelled) {
     EXPECT_EQ(dialog(nullptr, 74, -1, prompt, name, nullptr), 43);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "server/vis/vi/VIMethods.h"
 #include "server/vis/vi/VIRunMethod.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RunRecorder : public GoRecorder {
 public:
@@ -262,4 +262,4 @@ TEST_F(VIRunMethodTest, AnEndOnAnExecutionThreadCompletesOnTheUserInterfaceThrea
     PostedQueue::current = nullptr;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL
