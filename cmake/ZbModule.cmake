@@ -34,8 +34,15 @@ function(zb_fast_test_build target)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
-  target_precompile_headers(${target} PRIVATE
-                            "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.h>")
+  # The first test binary precompiles the header; the others reuse it.
+  get_property(owner GLOBAL PROPERTY ZB_TEST_PCH_OWNER)
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE
+                              "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.h>")
+    set_property(GLOBAL PROPERTY ZB_TEST_PCH_OWNER ${target})
+  endif()
   # Test fixtures in a file's namespace are bases of gtest's classes
   # declared in what is, in a batch, an included file.
   target_compile_options(${target} PRIVATE -Og $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)

@@ -19,7 +19,7 @@
 #include "support/PathTestSupport.h"
 #include "support/WindowTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 int gFailures = 0;
 
@@ -74,8 +74,6 @@ void StartAndStop() {
     CHECK(!MGInitInst().IsInitialized());
 }
 
-}  // namespace
-
 TEST(MgInitDeathTest, ManagersStartAndStopInOrder) {
     EXPECT_EXIT(
         {
@@ -117,8 +115,6 @@ TEST(MgInit, ClientCount) {
     EXPECT_EQ(record.Clients(), 0);
     record.DestroyLock();
 }
-
-namespace {
 
 using OpenArgTest = WindowFixture;
 
@@ -167,4 +163,4 @@ TEST_F(OpenArgTest, WithoutAQueueThePathIsNotKept) {
     ASSERT_EQ(mgNoErr, WEventQueueInit(1));
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

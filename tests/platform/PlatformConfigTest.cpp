@@ -8,7 +8,7 @@
 #include "HostRootSandbox.h"
 #include "platform/PlatformConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class PlatformConfigTest : public testing::Test {
 protected:
@@ -24,8 +24,6 @@ protected:
     HostRootSandbox m_root;
     std::unique_ptr<PlatformConfigManager> m_cfg = PlatformNewIniConfig(kPath);
 };
-
-}  // namespace
 
 TEST_F(PlatformConfigTest, MissingFileGivesTheDefaultAndIsNotCreatedByRemove) {
     EXPECT_EQ(m_cfg->Get("zbrt", "key", "dflt"), "dflt");
@@ -117,8 +115,6 @@ TEST_F(PlatformConfigTest, PathOutsideTheEngineNamesIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(m_root.Dir().parent_path() / "escape.ini"));
 }
 
-namespace {
-
 class FixedConfig final : public PlatformConfigManager {
 public:
     explicit FixedConfig(std::string path) : m_path(std::move(path)) {}
@@ -134,8 +130,6 @@ std::unique_ptr<PlatformConfigManager> MakeFixed(std::string const& path) {
     return std::make_unique<FixedConfig>(path);
 }
 
-}  // namespace
-
 TEST(PlatformConfigFactoryTest, TestsCanPutTheirOwnManagers) {
     PlatformConfigFactory old = PlatformSetConfigFactory(MakeFixed);
     EXPECT_EQ(old, &PlatformNewIniConfig);
@@ -144,3 +138,5 @@ TEST(PlatformConfigFactoryTest, TestsCanPutTheirOwnManagers) {
     HostRootSandbox root;
     EXPECT_EQ(PlatformOpenConfig("/c/x.ini")->Get("zbrt", "k", "dflt"), "dflt");
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "platform/PlatformSemaphores.h"
 #include "platform/PlatformTasks.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -162,8 +162,6 @@ protected:
     int32_t m_savedMaxLogs = 1;
 };
 
-}  // namespace
-
 TEST_F(PlatformEventLogTest, RingBufferParametersAreChecked) {
     rBuffCreateParamsType bad[] = {
         Params(0, 4), Params(3, 2), Params(1, 1, 511),
@@ -268,8 +266,6 @@ TEST_F(PlatformEventLogTest, HeaderNamesTheClockTheLiveTasksAndTheInterruptRouti
     EXPECT_TRUE(sawIsr);
 }
 
-namespace {
-
 struct Logger {
     SEM_ID done = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
     int32_t tid = 0;
@@ -293,8 +289,6 @@ struct Logger {
         return true;
     }
 };
-
-}  // namespace
 
 TEST_F(PlatformEventLogTest, ATaskNotInTheHeaderIsNamedBeforeItsFirstEvent) {
     WV_LOG_ID log = NewLog();
@@ -546,3 +540,5 @@ TEST_F(PlatformEventLogTest, TasksAreListedWithTheirNames) {
     EXPECT_STREQ(name, "");  // adopted threads have no name
     EXPECT_EQ(taskNameGet(-5, name, sizeof name), ERROR);
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(PlatformSystemInfo, VersionIsTheKernelRelease) {
     utsname names{};
@@ -19,10 +19,6 @@ TEST(PlatformSystemInfo, VersionIsTheKernelRelease) {
     EXPECT_EQ(version, getOSVersionString());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(PlatformSystemInfo, MemoryOfTheSystemPartition) {
     MemPartStats stats{};
     ASSERT_EQ(memSysPartInfoGet(&stats), 0);
@@ -32,4 +28,4 @@ TEST(PlatformSystemInfo, MemoryOfTheSystemPartition) {
     EXPECT_EQ(memSysPartInfoGet(nullptr), -1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/format/ZBExcept.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A configuration that answers every path key with the not-a-path value.
 class NotAPathCfg : public CfgAccess {
@@ -46,8 +46,6 @@ protected:
     // Names the configuration key of the Targets folder in the engine's string list.
     void UseTargetsKey(std::string const& key) { UseEngineResources({StringListRes(kTargetsDirKeyList, {key})}); }
 };
-
-}  // namespace
 
 TEST_F(DirChainTest, EdgeCases) {
     RunCases({
@@ -239,3 +237,5 @@ TEST_F(DirChainTest, ACopyOfThePathThatFailsThrowsOutOfMemory) {
     }
     MemInjectAllocFailures(0);
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "context/support/TargetTestSupport.h"
 #include "context/support/ContextChain.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A real-time behaviour of no particular kind.
 class PlainRTBehavior : public RTExecBehavior {
@@ -63,8 +63,6 @@ protected:
     TestTarget* m_target = nullptr;
     ZBContext* m_context = nullptr;
 };
-
-}  // namespace
 
 TEST_F(ExecBehaviorTest, EdgeCases) {
     RunCases({
@@ -372,3 +370,5 @@ TEST_F(ExecBehaviorTest, WithoutTheVILayerEveryVIHoldsZeroes) {
     MemInjectAllocFailures(0);
     EXPECT_EQ(out, nullptr);
 }
+
+}  // namespace ZB_FILE_LOCAL

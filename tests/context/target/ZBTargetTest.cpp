@@ -19,7 +19,7 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/format/ZBExcept.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A context the target only passes around and records.
 ZBContext* SomeContext() {
@@ -78,8 +78,6 @@ protected:
 
     TagServiceLog m_tags;
 };
-
-}  // namespace
 
 TEST_F(ZBTargetTest, EdgeCases) {
     RunCases({
@@ -336,3 +334,5 @@ TEST_F(ZBTargetTest, FixedAnswers) {
     EXPECT_EQ(target->AddRef(), 2);
     EXPECT_EQ(target->ReleaseRef(), 1);
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -22,7 +22,7 @@
 #include "support/LStrTestSupport.h"
 #include "typedesc/container/TDClusterHandles.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -333,8 +333,6 @@ TEST_F(CopyResetTest, ACopyIsEqualSharesNoHandleAndFreesToNothing) {
     }
 }
 
-}  // namespace
-
 // The strings of an array are copied and released as one run; each element
 // ends as its own CopyLStr leaves it, and the release reports every byte.
 TEST_F(CopyResetTest, AStringArrayIsCopiedAndReleasedAsEachStringAlone) {
@@ -374,3 +372,5 @@ TEST_F(CopyResetTest, AStringArrayIsCopiedAndReleasedAsEachStringAlone) {
     }
     DeflateDataTDR(strings, &src);
 }
+
+}  // namespace ZB_FILE_LOCAL

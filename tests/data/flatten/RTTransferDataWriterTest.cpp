@@ -16,7 +16,7 @@
 #include "support/CapturedReports.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -152,8 +152,6 @@ TEST_F(RTTransferDataWriterTest, NullDataAreRefused) {
     EXPECT_EQ(all[static_cast<size_t>(own)].level, kDPrintf);
 }
 
-}  // namespace
-
 // The transfer entry points size and write through this writer, stopping at
 // the end of the caller's buffer.
 TEST_F(RTTransferDataWriterTest, TransferEntryPoints) {
@@ -174,3 +172,5 @@ TEST_F(RTTransferDataWriterTest, TransferEntryPoints) {
     TransferFlattenDataTDR(shortOut.data(), static_cast<uint32_t>(shortOut.size()), tag, &refnum, 0, m_dsp, &err);
     EXPECT_EQ(err, 74);
 }
+
+}  // namespace ZB_FILE_LOCAL

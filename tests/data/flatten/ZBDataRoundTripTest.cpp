@@ -17,7 +17,7 @@
 #include "manager/report/NativeBytes.h"
 #include "typedesc/core/TDDataReader.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -83,10 +83,6 @@ TEST_F(ZBDataRoundTripTest, EveryLayoutBoundary) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A pointer means nothing outside this process: it travels as a null one
 // of the controller's width and reads back as null.
 TEST_F(ZBDataRoundTripTest, PointersTravelAsNull) {
@@ -109,4 +105,4 @@ TEST_F(ZBDataRoundTripTest, PointersTravelAsNull) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/TDSavedTypeList.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace flat;
 
@@ -85,10 +85,6 @@ TEST_F(ZBDataWriterTest, GoldenLayouts) {
         EXPECT_EQ(f.flatSize, static_cast<int32_t>(expected.size())) << c.what;
     }
 }
-
-}  // namespace
-
-namespace {
 
 Bytes HandleBytes(DSHandle h) {
     return h ? Bytes(*h, *h + DSGetHandleSize(h)) : Bytes();
@@ -247,10 +243,6 @@ TEST_F(ZBDataWriterTest, SizesWithoutADatum) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A view over a 3 x 4 Int32 matrix: the sizes, then the elements in row
 // order, whether the view is one packed run or strided.
 TEST_F(ZBDataWriterTest, SubArrayViews) {
@@ -289,4 +281,4 @@ TEST_F(ZBDataWriterTest, SubArrayViews) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

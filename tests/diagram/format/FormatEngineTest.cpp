@@ -17,7 +17,7 @@
 #include "manager/text/StringSupport.h"
 #include "manager/text/SubStringRec.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using FormatEngineTest = FormatNodeTest;
 
@@ -232,10 +232,6 @@ TEST_F(FormatEngineTest, FormatConcatPrefixMayBeTheResultsOwnText) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 class FormatUnitsTest : public FormatNodeTest {
 protected:
     void SetUp() override {
@@ -324,4 +320,4 @@ TEST_F(FormatEngineTest, RefnumPrintsItsObjectName) {
     EXPECT_EQ(Text(out), "dev/fmt");
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

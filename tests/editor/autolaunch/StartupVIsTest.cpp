@@ -24,7 +24,7 @@
 #include "support/TestConfig.h"
 #include "vi/VIExecServices.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -128,8 +128,6 @@ protected:
     ExecVIServices m_savedExec;
 };
 
-}  // namespace
-
 TEST_F(StartupVIsTest, AutoLaunchOpensFromTheLastEntryAndSkipsRelativePaths) {
     m_config.SetPString("AutoLaunchVIs", "/c/v/sub.vi;v/relative.vi;/c/v/main.vi");
     AutoLaunchVIs(A());
@@ -232,3 +230,5 @@ TEST_F(StartupVIsTest, InstalledServicesAndTheCommandContext) {
     gUnknownZBContext = savedUnknown;
     GetMainEventServices() = saved;
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class DataSpaceTest : public testing::Test {
 protected:
@@ -198,10 +198,6 @@ TEST_F(DataSpaceTest, PatchingFollowsTheHeaderByte) {
     EXPECT_EQ(DSPatchingDisabled(nullptr), 0);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DataSpaceTest, ShrinkingFollowsTheMapsAndTheEntriesFlags) {
     auto map = MapOf({{TDRString(), 0}, {TDRString(), 0x80}, {TDRString(), 0x1}});
     OwnedDataSpace ds(DataSpace::CreateDefault(nullptr, nullptr, 8, 0, map.get()));
@@ -252,4 +248,4 @@ TEST_F(DataSpaceTest, TheStatisticsWalkEveryDatumButTheVoidOnes) {
     SetComputeDSStatsProc(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

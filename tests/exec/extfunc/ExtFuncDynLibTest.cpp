@@ -18,7 +18,7 @@
 #include "support/LStrTestSupport.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Event {
     std::string library;
@@ -30,15 +30,11 @@ struct Event {
 
 std::vector<Event> gEvents;
 
-}  // namespace
-
 // The libraries find it by name and report each callback to it.
 extern "C" __attribute__((visibility("default"))) void ExtFuncTestRecord(char const* library, char const* event,
                                                                          int32_t* instance) {
     gEvents.push_back({library, event, instance, instance ? *instance : 0});
 }
-
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -248,4 +244,4 @@ TEST_F(ExtFuncDynLibTest, ANameTheLibraryDoesNotExportIsLookedUpThroughItsAliase
     EXPECT_EQ(targets, nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ExecQueueTest : public MemoryTest {
 protected:
@@ -205,10 +205,6 @@ TEST_F(ExecQueueTest, TheListingIsThreeBigEndianWordsAnElement) {
     Drain();
 }
 
-}  // namespace
-
-namespace {
-
 class VIEntryTest : public MemoryTest {};
 
 TEST_F(VIEntryTest, AnEntryHasAWaitQueueOrALockWord) {
@@ -238,4 +234,4 @@ TEST_F(VIEntryTest, AnEntryHasAWaitQueueOrALockWord) {
     EXPECT_EQ(InitVIEntry(nullptr, 0), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "manager/threads/ThEvent.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // A run queue with contexts of its own, outside the execution systems.
 class TestRunQueue {
@@ -279,10 +279,6 @@ TEST_F(SystemRunQueueTest, WakingTheRestingLeavesExtraSystemsAlone) {
     ReturnExtraEC(lent);
 }
 
-}  // namespace
-
-namespace {
-
 std::atomic<int32_t> gStops{0};
 std::atomic<int32_t> gSwitches{0};
 
@@ -311,4 +307,4 @@ TEST_F(RunQueueTest, LeavingTheThreadEndsTracingAndProfiling) {
     StopElementTracing(nullptr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "linker/vilife/VIPurge.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr char kMissingExec[] = "Missing Execution Interface!!";
 
@@ -326,10 +326,6 @@ TEST_F(VILifeTest, CleaningUpAContextLeavesTheOthersAndFailsWhenItsVIsDoNotClose
     s.closeContextVIs = saved;
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(VILifeTest, AContextThatGoesTakesTheVIsLeftOnItsTestSet) {
     InstallLinkerServices();
     auto gamma = std::make_unique<TestContext>("gamma");
@@ -345,4 +341,4 @@ TEST_F(VILifeTest, AContextThatGoesTakesTheVIsLeftOnItsTestSet) {
     EXPECT_EQ(TestSetCount(A()), 1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "manager/text/HObjList.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Written(int32_t type, void const* value) {
     std::string text = "<unset>";
@@ -73,8 +73,6 @@ protected:
     }
     std::vector<UHandle> m_handles;
 };
-
-}  // namespace
 
 TEST(CfgValueColor, ValidateColor) {
     struct Case {
@@ -369,3 +367,5 @@ TEST(CfgValueTypes, TypesWithoutReaderOrWriter) {
     EXPECT_EQ(CfgWriteValue(-1, &v, &text), 19);
     EXPECT_EQ(CfgReadValue(kCfgLong, "1", nullptr), mgArgErr);
 }
+
+}  // namespace ZB_FILE_LOCAL

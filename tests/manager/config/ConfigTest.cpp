@@ -22,7 +22,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 // The files of the fake configuration manager: path -> "section/key" -> text.
 struct FakeFiles {
@@ -118,8 +118,6 @@ protected:
     FakeFiles m_fake;
     PlatformConfigFactory m_oldFactory = nullptr;
 };
-
-}  // namespace
 
 TEST_F(ConfigTest, EntriesWithoutAnAccessorGive42) {
     int32_t v = 0;
@@ -516,3 +514,5 @@ TEST_F(ConfigTest, InMemoryListInTheOrderOfAdding) {
     LStrArraySetSize(&keys, 0);
     LStrArraySetSize(&values, 0);
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -19,7 +19,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Entry {
     uint32_t code;
@@ -88,8 +88,6 @@ protected:
     HostRootSandbox m_root;
     bool m_configured = false;
 };
-
-}  // namespace
 
 TEST_F(EventTracingTest, NothingHappensBeforeInitialisation) {
     uint32_t subsys = 1, realtime = 1;
@@ -384,3 +382,5 @@ TEST_F(EventTracingTest, ShutdownAndAFreshStart) {
     EXPECT_EQ(wvEvtLogIsOn(), 1);
     EventLoggingEnable(0);
 }
+
+}  // namespace ZB_FILE_LOCAL

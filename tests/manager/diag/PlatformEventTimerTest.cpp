@@ -4,7 +4,7 @@
 
 #include "manager/diag/PlatformEventTimer.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 _HRTime gNow{0, 0};
 
@@ -48,8 +48,6 @@ protected:
     }
     PlatformEventTimer m_timer{FakeClock};
 };
-
-}  // namespace
 
 TEST_F(PlatformEventTimerTest, AFreshRecordIsEmpty) {
     Stats s = Query(m_timer);
@@ -123,3 +121,5 @@ TEST(PlatformEventTimerClockTest, TheRealClockMeasuresForward) {
     timer.GetLatencyStats(&count, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(count, 1u);
 }
+
+}  // namespace ZB_FILE_LOCAL

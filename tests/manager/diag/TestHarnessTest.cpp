@@ -12,7 +12,7 @@
 #include "manager/diag/TestHarness.h"
 #include "manager/diag/TestSuites.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class CaptureStream : public OutStream {
 public:
@@ -92,8 +92,6 @@ Suite* Registered(std::string const& name) {
     registerSuite(s);
     return s;
 }
-
-}  // namespace
 
 TEST(TestHarnessTest, ASuiteReportHasItsExactLayout) {
     CaptureStream out;
@@ -285,3 +283,5 @@ TEST(TestHarnessTest, ARunnerTakesTheRegisteredSuitesInItsOrder) {
     a->free();
     b->free();
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 #include "platform/PlatformEventLog.h"
 #include "support/CapturedReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -112,8 +112,6 @@ protected:
     TraceLogParser m_parser;
     std::vector<uint32_t> m_isrs;
 };
-
-}  // namespace
 
 TEST_F(TraceLogParserTest, AHeaderWithTwoTasksGivesThemAndTheIdleTask) {
     Log log;
@@ -458,3 +456,5 @@ TEST(TracePriorityTest, SystemPrioritiesMapToTraceLevels) {
     for (Case const& c : cases)
         EXPECT_EQ(TracePriority(c.os), c.trace) << c.os;
 }
+
+}  // namespace ZB_FILE_LOCAL

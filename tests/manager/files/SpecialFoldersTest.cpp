@@ -12,7 +12,7 @@
 #include "support/FakeAppInterface.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kVIType = 0x4C56494E;   // 'LVIN'
 constexpr uint32_t kCtlType = 0x4C564343;  // 'LVCC'
@@ -62,8 +62,6 @@ protected:
     }
     void TearDown() override { FileManagerUninit(); }
 };
-
-}  // namespace
 
 TEST_F(RezExtTest, NamesToTypes) {
     struct Case {
@@ -165,8 +163,6 @@ TEST_F(ZoneTest, FixedFolders) {
     EXPECT_EQ(Names(p.get()), (std::vector<std::string>{"c", "ql-rt", "startup"}));
 }
 
-namespace {
-
 class FolderTest : public ZoneTest {
 protected:
     void SetUp() override {
@@ -185,8 +181,6 @@ protected:
 
     HostRootSandbox m_root;
 };
-
-}  // namespace
 
 TEST_F(FolderTest, DirExistsErr) {
     OwnedPath data = Owned(fAbsPath, {"c", "data"});
@@ -233,3 +227,5 @@ TEST_F(FolderTest, CurrentDirectoryAsAnEnginePath) {
     EXPECT_EQ(FCurrentDirPath(&outside), fnfErr);  // the test's own folder lies outside the root
     EXPECT_EQ(FCurrentDirPath(nullptr), mgArgErr);
 }
+
+}  // namespace ZB_FILE_LOCAL

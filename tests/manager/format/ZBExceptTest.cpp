@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(ZBExcept, KeepsCodePlaceAndDetail) {
     ZBExcept e(7, "Path too long", "manager/FileLoc", 351);
@@ -130,10 +130,6 @@ TEST(MapOSError, HostErrorNumbersByName) {
     EXPECT_EQ(MapOSError(-5), 0);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(StackChain, RecordsNothingOnThisSystem) {
     StackChainFS<8> small;
     StackChainFS<15> large;
@@ -184,4 +180,4 @@ TEST(StackChain, DecoderKeepsTheFramesItCanDecode) {
     EXPECT_EQ(none.GetStackCrawl()->count, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 
 #include "NumericExpect.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using numeric_test::Bits;
 using numeric_test::FromBits;
@@ -397,10 +397,6 @@ TEST(TextToDouble, NaNTextGivesTheEngineNaN) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // DoubleToText writes what the C library's "%.*f" and "%.*E" write, for
 // random values over the whole exponent range, every precision it is given
 // and buffers that cut the text.
@@ -461,4 +457,4 @@ TEST(DoubleToText, WritesAMillionRandomValuesAsTheCLibrary) {
     EXPECT_EQ(differ, 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include "manager/numeric/RandomGen.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::vector<uint32_t> Draw(CRandom& r, int n) {
     std::vector<uint32_t> out;
@@ -20,8 +20,6 @@ std::vector<uint32_t> StateOf(CRandom const& r) {
         out.push_back(r.Word(i));
     return out;
 }
-
-}  // namespace
 
 TEST(CRandomTest, TheDefaultStateIsTheTableAndItsFirstStepAddsW12ToW32) {
     CRandom r;
@@ -101,3 +99,5 @@ TEST(CRandomTest, ACopyDrawsTheSameAsItsOriginal) {
     EXPECT_EQ(Draw(b, 50), drawn);
     EXPECT_EQ(Draw(c, 50), drawn);
 }
+
+}  // namespace ZB_FILE_LOCAL

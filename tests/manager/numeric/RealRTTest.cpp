@@ -9,7 +9,7 @@
 
 #include "NumericExpect.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using numeric_test::AnyNaN;
 using numeric_test::Bits;
@@ -661,10 +661,6 @@ TEST(RealRTIntegers, UnsignedDivision) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The rounding steps spelled out in double and single arithmetic.
 template <class T>
 T ReferenceRound(T x) {
@@ -711,4 +707,4 @@ TEST(RealRTRounding, MatchesTheStepsBelowTheIntegralRange) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

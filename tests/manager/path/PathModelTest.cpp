@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using PathValidity = ZoneTest;
 using PathCreation = ZoneTest;
@@ -498,10 +498,6 @@ TEST_F(PathCompare, Tail) {
     EXPECT_EQ(FPathCmpTail(a.get(), a.get()), 0);
 }
 
-}  // namespace
-
-namespace {
-
 class PathMemory : public ZoneTest {
 protected:
     void TearDown() override {
@@ -544,4 +540,4 @@ TEST_F(PathMemory, DeclinedShrinksKeepTheRecordRight) {
     EXPECT_EQ(reports.last().level, kDWarnInternal);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/MemoryTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Str(ZBSubString const& s) {
     return std::string(reinterpret_cast<char const*>(s.Text()), size_t(s.Length()));
@@ -408,10 +408,6 @@ TEST_F(ZBSubStringTest, CopyFormatLiteral) {
     EXPECT_EQ(offset, 5);
 }
 
-}  // namespace
-
-namespace {
-
 unsigned char const* Fmt(char const* s) { return reinterpret_cast<unsigned char const*>(s); }
 
 MgErr PrintfIntoNull(char const* format, ...) {
@@ -421,8 +417,6 @@ MgErr PrintfIntoNull(char const* format, ...) {
     va_end(args);
     return err;
 }
-
-}  // namespace
 
 TEST_F(ZBSubStringTest, PrintfReplacesOrAppendsInEveryGrowableStorage) {
     struct Case {
@@ -495,3 +489,5 @@ TEST_F(ZBSubStringTest, LStrHVarPrintfCreatesResizesAndDisposesTheHandle) {
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(LStrHVarPrintf(nullptr, Fmt("x")), mgArgErr);
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -13,7 +13,7 @@
 #include "support/ProcessZone.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Fired {
     std::atomic<int> count{0};
@@ -48,8 +48,6 @@ protected:
                        std::chrono::milliseconds(2));
     }
 };
-
-}  // namespace
 
 TEST_F(OccurTimerTest, AnUninitialisedTimerDoesNotStart) {
     OccurTimer timer;
@@ -119,3 +117,5 @@ TEST_F(OccurTimerTest, DestructionCancelsAPendingFiring) {
     ProcessFor(std::chrono::milliseconds(150));
     EXPECT_EQ(f.count.load(), 0);
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "support/CapturedReports.h"
 #include "support/ScopedTimeZone.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Date {
     int year, month, day, hour, minute, second;
@@ -41,8 +41,6 @@ constexpr int64_t k1850June15Noon = -1689681600;
 constexpr int64_t k2100July4Noon = 6201230400;
 constexpr int64_t k1960July1At16 = 1783008000;
 constexpr int64_t k2050Jan1 = 4607452800;
-
-}  // namespace
 
 TEST(TimeMgrTicks, MillisecCmpWraps) {
     EXPECT_EQ(MillisecCmp(5, 0xFFFFFFFBu), 10);
@@ -417,3 +415,5 @@ TEST(TimeMgrLocal, ZBDateRecCarriesTheRecordFields) {
     EXPECT_EQ(ATime128ToZBDateRec(ATime128{INT64_MIN, 0}, 1, &untouched), 1);
     EXPECT_EQ(untouched.year, 77);
 }
+
+}  // namespace ZB_FILE_LOCAL

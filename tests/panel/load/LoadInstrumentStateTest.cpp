@@ -25,7 +25,7 @@
 #include "panel/load/VIOpenByPath.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -83,8 +83,6 @@ std::string ReadAll(std::string const& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-}  // namespace
 
 TEST_F(LoadStateTest, AContextBeingDestroyedTakesNoVI) {
     A()->MarkNoAppRefs(0);
@@ -297,3 +295,5 @@ TEST_F(LoadStateTest, TheReentrantSubVIKeepsItsCloneNames) {
     EXPECT_NE(sub->GetCloneNameMap(), nullptr) << "read from its 'CLNM'";
     EXPECT_EQ(r.vi->GetCloneNameMap(), nullptr);
 }
+
+}  // namespace ZB_FILE_LOCAL

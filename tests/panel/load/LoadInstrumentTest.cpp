@@ -33,7 +33,7 @@
 #include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -45,8 +45,6 @@ std::string Texts(CapturedReports const& reports) {
         out += r.text + "\n";
     return out;
 }
-
-}  // namespace
 
 TEST_F(LoadInstrumentTest, VersionsAndDamagedFilesGiveTheirErrors) {
     struct Case {
@@ -381,3 +379,5 @@ TEST_F(LoadInstrumentTest, ACallerWhoseRecordNamesAnotherConnectorPaneLoadsBroke
     EXPECT_TRUE(r.vi->GetLinkObj()->IsBad(nullptr));
     EXPECT_FALSE(sub->IsBroken(0));
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -24,7 +24,7 @@
 #include "panel/load/VILoadFixture.h"
 #include "support/TestThreads.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -75,8 +75,6 @@ int32_t& Datum(VirtualInstrument* vi, FixVIDesc const& desc, char const* name) {
     return *reinterpret_cast<int32_t*>(vi->GetDataBlock()->Data() + layout.Offset(name));
 }
 
-}  // namespace
-
 TEST_F(LoadedVIRunTest, MainGetsFortyTwoFromTheSubVIItLoadedThroughTheFastAndTheSlowEntry) {
 #ifndef ZB_LOAD_BLOBS_BUILT
     GTEST_SKIP() << "no compiled code on this build";
@@ -110,3 +108,5 @@ TEST_F(LoadedVIRunTest, MainGetsFortyTwoFromTheSubVIItLoadedThroughTheFastAndThe
         }));
     }
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -9,7 +9,7 @@
 #include "panel/load/VIOpenByPath.h"
 #include "support/TestConfig.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace viload;
 
@@ -21,8 +21,6 @@ int gMessages = 0;
 bool Controlled(VirtualInstrument*) {
     return gControlled;
 }
-
-}  // namespace
 
 TEST_F(VIOpenByPathTest, TheRunsProtectionStaysWhileARemoteDebuggerControlsTheVI) {
     Result const r = Load("quit.vi");
@@ -75,3 +73,5 @@ TEST_F(VIOpenByPathTest, TheRunsProtectionStaysWhileARemoteDebuggerControlsTheVI
     EXPECT_EQ(CleanupRemovePurgeability(nullptr), 1);
     EXPECT_EQ(CleanupCloseVI(nullptr), 1);
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -14,7 +14,7 @@
 
 using ProjectXmlReader = ZoneTest;
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Doc(std::string const& body) {
     return "<?xml version='1.0'?>\n<Project>" + body + "</Project>";
@@ -31,8 +31,6 @@ CProjectDataProperty* Prop(CProjectDataItem* item, char16_t const* name) {
 std::u16string Text(CProjectDataProperty const* p) {
     return p ? p->GetText().units() : u"<none>";
 }
-
-}  // namespace
 
 TEST_F(ProjectXmlReader, EdgeCases) {
     struct Case {
@@ -264,3 +262,5 @@ TEST_F(ProjectXmlReader, AFailedParseReleasesWhatItHeld) {
     EXPECT_EQ(d.Parse("<Library/>"), S_OK) << "a load drops the old tree first";
     EXPECT_EQ(d.doc->LiveItems(), 1);
 }
+
+}  // namespace ZB_FILE_LOCAL

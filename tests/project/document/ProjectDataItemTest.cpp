@@ -13,7 +13,7 @@
 #include "project/document/ProjectItemTypes.h"
 #include "ProjectTestDocument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::u16string Take(char16_t* text) {
     std::u16string out = text ? text : u"<null>";
@@ -61,8 +61,6 @@ std::vector<CProjectDataItem*> Items(CProjectDataItem* root) {
             all.push_back(c);
     return all;
 }
-
-}  // namespace
 
 using ProjectDataItem = ZoneTest;
 
@@ -291,3 +289,5 @@ TEST_F(ProjectDataItem, ElementNames) {
     EXPECT_EQ(std::u16string(DataTypeToElementName(kzbZBClass)), u"ZBClass");
     EXPECT_EQ(std::u16string(DataTypeToElementName(9)), u"Invalid");
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -11,15 +11,13 @@
 #include "support/PathTestSupport.h"
 #include "ProjectTestDocument.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::u16string Take(char16_t* text) {
     std::u16string out = text ? text : u"<null>";
     ql::vrq::osdep::SystemFreeString(text);
     return out;
 }
-
-}  // namespace
 
 using ProjectDataProperty = ZoneTest;
 
@@ -218,3 +216,5 @@ TEST_F(ProjectDataProperty, EnumeratorIsASortedSnapshot) {
     copy->Release();
     names->Release();
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "support/ZoneTest.h"
 #include "ProjectXmlTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class ProjectFiles : public ZoneTest {
 protected:
@@ -84,8 +84,6 @@ MgErr EncodeVILib(Path_t** path, Path_t** out, int32_t kinds, DirChain const*) {
     }
     return FPathCpy(out, marked.get());
 }
-
-}  // namespace
 
 TEST_F(ProjectFiles, OpenProjectFromPathMapsFailures) {
     Put("/c/proj/new.zbproj", Versioned("8208003"));
@@ -244,3 +242,5 @@ TEST_F(ProjectFiles, FoldersOfThePseudoPathTableAreWrittenAsPseudoPaths) {
     EXPECT_NE(written.find("URL=\"&lt;vilib&gt;/x/a.vi\""), std::string::npos) << written;
     EXPECT_NE(written.find("URL=\"b.vi\""), std::string::npos) << written;
 }
+
+}  // namespace ZB_FILE_LOCAL

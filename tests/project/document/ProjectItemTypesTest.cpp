@@ -8,7 +8,7 @@
 
 using ql::vrq::Guid;
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 Guid TypeOf(char const* name) {
     Guid id = Guid::Of(1, 1, 1, 1, 1);
@@ -21,8 +21,6 @@ std::string NameOf(Guid const& id) {
     GUIDToTypeName(id, &name);
     return name.GetCString() ? name.GetCString() : "";
 }
-
-}  // namespace
 
 using ProjectItemTypes = ZoneTest;
 
@@ -76,3 +74,5 @@ TEST_F(ProjectItemTypes, IOServerHasNoNameAndFourTypesAreLibraries) {
         EXPECT_FALSE(IsGUIDInheritedFromCProjectAbstractLibraryItem(TypeOf(name))) << name;
     EXPECT_FALSE(IsGUIDInheritedFromCProjectAbstractLibraryItem(projtypes::IOServerItemID()));
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Text(CProjectStringHell const& h) {
     return h.GetCString() ? h.GetCString() : "<null>";
@@ -28,8 +28,6 @@ struct TestLStr {
     LStr* get() { return reinterpret_cast<LStr*>(bytes.data()); }
     std::vector<unsigned char> bytes;
 };
-
-}  // namespace
 
 using ProjectStringHell = ZoneTest;
 using ProjectPathHell = ZoneTest;
@@ -179,3 +177,5 @@ TEST_F(ProjectPathHell, EnsurePathKeepsAHeldPathAndSetPathKeepsTheText) {
     EXPECT_EQ(FDepth(holder.GetPath()), 2);
     EXPECT_STREQ(holder.m_text.GetCString(), "/c/other");
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -11,7 +11,7 @@
 
 using ProjectXmlRoundTrip = ZoneTest;
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Fixture {
     char const* name;
@@ -53,8 +53,6 @@ Fixture const kFixtures[] = {
     {"Items with an empty label and type", "<Project><Item Name='' Type=''><Item Label='x' Type=''/></Item></Project>"},
 };
 
-}  // namespace
-
 TEST_F(ProjectXmlRoundTrip, ReadWriteReadGivesAnEqualTree) {
     for (Fixture const& f : kFixtures) {
         SCOPED_TRACE(f.name);
@@ -90,3 +88,5 @@ TEST_F(ProjectXmlRoundTrip, DoublesReadBackEqual) {
         EXPECT_EQ(std::memcmp(&read, &v, sizeof v), 0) << v;
     }
 }
+
+}  // namespace ZB_FILE_LOCAL

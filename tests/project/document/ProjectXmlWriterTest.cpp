@@ -12,7 +12,7 @@
 
 using ProjectXmlWriter = ZoneTest;
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 std::string Written(CProjectData const& doc) {
     ProjectStringSink sink;
@@ -24,8 +24,6 @@ HRESULT WriteResult(CProjectData const& doc) {
     ProjectStringSink sink;
     return WriteProjectDocument(doc, sink);
 }
-
-}  // namespace
 
 TEST_F(ProjectXmlWriter, GoldenDocument) {
     TestDocument d;
@@ -192,3 +190,5 @@ TEST_F(ProjectXmlWriter, AFailingSinkFailsTheWrite) {
         EXPECT_EQ(WriteProjectDocument(*d.doc, sink), E_FAIL) << left;
     }
 }
+
+}  // namespace ZB_FILE_LOCAL

@@ -17,7 +17,7 @@
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RemoteRefListsTest : public ::testing::Test {
 protected:
@@ -212,10 +212,6 @@ TEST_F(RemoteRefListsTest, PublishTwiceLeavesOneElementPerMapping) {
     RemoveAllFPObservers(vi.get());
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<ZBObjReference_t> gReleased;
 
 TEST_F(RemoteRefListsTest, DisposeAllRefsReleasesTheOwnedNewestFirstAndStopsAtAnError) {
@@ -248,4 +244,4 @@ TEST_F(RemoteRefListsTest, DisposeAllRefsReleasesTheOwnedNewestFirstAndStopsAtAn
     GetPanelHooks().releaseObjRef.store(saved);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -16,7 +16,7 @@
 #include "typedesc/container/TDFunctionHandles.h"
 #include "wire/VIServerBodies.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using wire::Bytes;
 
@@ -331,10 +331,6 @@ TEST_F(TSRefBodiesTest, CreateObjectAndCastBodies) {
     EXPECT_EQ(Read(truncated, [&](TCPPacketInflateHelper& r) { return TSReadTypeCastBody(r, 5, &c); }), mgArgErr);
 }
 
-}  // namespace
-
-namespace {
-
 // Every body cut short of its end is refused without a read past the cut,
 // but for the request that may end before its password (or with fewer than
 // the 4 bytes of one, which are left unread).
@@ -405,4 +401,4 @@ TEST_F(TSRefBodiesTest, EveryTruncationIsRefused) {
     }
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

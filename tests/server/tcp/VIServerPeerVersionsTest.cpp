@@ -14,7 +14,7 @@
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "typedesc/builtin/TDTable.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kVersions[] = {5, 8, 9, 11};
 constexpr int32_t kVIName = 500;
@@ -237,10 +237,6 @@ TEST_F(VIServerPeerVersionsTest, HostileVectorAndCallBodiesAreAnsweredWithErrors
     });
 }
 
-}  // namespace
-
-namespace {
-
 constexpr int32_t kTargetClass = 91;
 constexpr int32_t kTargetClassName = 0x5D37C000;
 
@@ -288,4 +284,4 @@ TEST_F(VIServerPeerVersionsTest, AValidTargetReferenceIsServedAndAClosedOneRefus
     EXPECT_EQ(DisposeZBTargetRefJar(), mgNoErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -4,7 +4,7 @@
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/support/FlatTestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 TEST(TDDataWriterTest, ValuesInTheConverterOrder) {
     HandleOutputBuf buf(0);
@@ -80,10 +80,6 @@ TEST(TDDataReaderTest, ReadingPastTheEndSticksAndGivesZeros) {
     EXPECT_EQ(none.GetError(), mgArgErr);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(TDDataReaderTest, ContextFlagsAndAStickyError) {
     Bytes const in = {0x00, 0x05, 0x00, 0x00};
     MemInputBuf buf(in.data(), static_cast<uint32_t>(in.size()));
@@ -134,4 +130,4 @@ TEST(TDDataWriterTest, EqualDescriptorsShareOneIndex) {
     EXPECT_EQ(writer.FindTDIndex(nullptr), -1);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -48,7 +48,7 @@
 #include "wire/HTPClient.h"
 #include "support/VITestSupport.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 20000;
@@ -443,10 +443,6 @@ TEST_F(RTListenerTest, RecentActivityLastsUnder500Milliseconds) {
     EXPECT_FALSE(RTProtocolRecentlyActive());
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<std::string> gToldDisconnected;
 
 // The close at application shutdown of an established host: the tag
@@ -504,4 +500,4 @@ TEST_F(RTListenerTest, ShutdownAtExitClosesTheHostAndFreesTheMapping) {
     m_protocol = nullptr;
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -12,7 +12,7 @@
 #include "server/remote/download/RTProfiling.h"
 #include "server/remote/download/RTVISignatures.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
 
@@ -188,10 +188,6 @@ TEST_F(RTAttachRunTest, ARequestOfRecordZeroOnlySetsTheOption) {
     SetVIProfileState(state);
 }
 
-}  // namespace
-
-namespace {
-
 using namespace rtdown;
 
 // A bounded load: 50 VIs downloaded, attached and asked to run 20 times
@@ -246,4 +242,4 @@ TEST_F(RTHostLoadTest, FiftyVIsDownloadedAttachedRunAndClosed) {
     EXPECT_EQ(RTHostBytesCount(), 0);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

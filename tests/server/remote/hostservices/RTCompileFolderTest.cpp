@@ -13,7 +13,7 @@
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/hostservices/RTCompileFolder.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class RTCompileFolderTest : public rtdown::RTHostLoadTest {
 protected:
@@ -76,10 +76,6 @@ TEST_F(RTCompileFolderTest, ANameLoadedFromElsewhereIsReportedAndTheRestStillLoa
     EXPECT_NE(InMemory("quit.vi"), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(RTCompileFolderTest, ADanglingLinkIsSkippedAndTheRestStillLoads) {
     ZB_SKIP_WITHOUT_CODE();
     Place("sum.vi", "/c/start/sum.vi");
@@ -102,4 +98,4 @@ TEST_F(RTCompileFolderTest, AFolderLinkLoopEndsWithAnError) {
     EXPECT_NE(Reports().find("CompileFolder: error "), std::string::npos) << Reports();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

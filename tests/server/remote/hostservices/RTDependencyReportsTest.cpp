@@ -10,7 +10,7 @@
 #include "platform/PlatformRtLog.h"
 #include "server/remote/hostservices/RTDependencyReports.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 struct Case {
     char const* file;
@@ -32,10 +32,6 @@ TEST(RTDependencyReportsTest, TheTagLibraryIsKnownByItsNameWithoutExtension) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 uint32_t NewEntries() {
     static uint32_t s_position = 0;
     RtLogList* const list = RtLog_listCopy(&s_position);
@@ -56,4 +52,4 @@ TEST_F(RTStartupDependencyReportTest, NothingIsReportedWithoutTheSwitch) {
     EXPECT_EQ(NewEntries(), 0u);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

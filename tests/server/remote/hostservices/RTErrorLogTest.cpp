@@ -12,7 +12,7 @@
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/hostservices/RTErrorLog.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using namespace rthost;
 
@@ -91,10 +91,6 @@ TEST_P(RTErrorLogTest, EntriesBeyondOneFetchWaitForTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTErrorLogTest, RTTestHostOrders(), RTTestHostOrderName);
 
-}  // namespace
-
-namespace {
-
 TEST(RTUnloadingHandleLogTest, TheEntryCarriesTheHandleInHexadecimal) {
     uint32_t position = 0;
     RtLogList* const before = RtLog_listCopy(&position);
@@ -115,4 +111,4 @@ TEST(RTUnloadingHandleLogTest, TheEntryCarriesTheHandleInHexadecimal) {
     RtLog_listDelete(list);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

@@ -15,7 +15,7 @@
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/hostservices/RTTargetSettings.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 using RTTargetSettingsTest = rtdown::RTHostLoadTest;
 
@@ -91,10 +91,6 @@ TEST_F(RTTargetSettingsTest, TheEmbeddedPathIsTheDownloadFolder) {
     EXPECT_EQ(rtdown::PathText(folder), "/c/vis");
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(RTTargetSettingsTest, TheApplicationAndItsDataFolderComeFirstOnTheSearchList) {
     m_app.appFileName = "/c/app/zbrt";
     MakeFolder("/c/app/data");
@@ -109,10 +105,6 @@ TEST_F(RTTargetSettingsTest, TheApplicationAndItsDataFolderComeFirstOnTheSearchL
     std::filesystem::current_path(cwd);
     PlatformSetEnv("PATH", old.c_str());
 }
-
-}  // namespace
-
-namespace {
 
 struct AppPathCase {
     bool launchAtBoot;
@@ -156,4 +148,4 @@ TEST_F(RTTargetSettingsTest, TheApplicationPathTextStaysInsideItsBuffer) {
     EXPECT_EQ(GetStartupAppPath(nullptr, 8), mgArgErr);
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL

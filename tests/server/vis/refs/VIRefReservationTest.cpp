@@ -20,7 +20,7 @@
 #include "server/vis/refs/VIRefReservation.h"
 #include "typedesc/core/DSTMTypes.h"
 
-namespace {
+namespace ZB_FILE_LOCAL {
 
 class VIRefReservationTest : public ProxyCallTest {
 protected:
@@ -252,10 +252,6 @@ TEST_F(VIRefReservationTest, ReleasingAReservedReferenceDisposesItsProxyCaller) 
     EXPECT_EQ(m_vi->Callers().Size(), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // The completion procedure of the TCP server releases the reference once it
 // has read the outputs.
 TEST_F(VIRefReservationTest, ACompletionProcedureMayReleaseItsReference) {
@@ -269,10 +265,6 @@ TEST_F(VIRefReservationTest, ACompletionProcedureMayReleaseItsReference) {
     EXPECT_EQ(ResolveVIRef(s_cookie), nullptr);
     EXPECT_EQ(m_vi->Callers().Size(), 0);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(VIRefReservationTest, NativeCallsIntoAReentrantVIRunInOneCloneForEachReference) {
     // A reentrant VI in the link graph, with its data space's link object.
@@ -312,4 +304,4 @@ TEST_F(VIRefReservationTest, NativeCallsIntoAReentrantVIRunInOneCloneForEachRefe
     vi->GetLinkObj()->RemoveRecurse();
 }
 
-}  // namespace
+}  // namespace ZB_FILE_LOCAL
