@@ -24,6 +24,11 @@ endfunction()
 # file joins a batch when its names live in "namespace ZB_FILE_LOCAL", which
 # is unique to each file of a batch; any other file compiles alone.
 set(ZB_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together as one unit")
+function(zb_test_compile_options target)
+  # Test fixtures in a file's namespace are bases of gtest's classes
+  # declared in what is, in a batch, an included file.
+  target_compile_options(${target} PRIVATE -Og $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endfunction()
 function(zb_fast_test_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZB_TEST_UNITY_BATCH}
                                              UNITY_BUILD_UNIQUE_ID ZB_FILE_LOCAL)
@@ -34,18 +39,22 @@ function(zb_fast_test_build target)
       set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
-  # The first test binary precompiles the header; the others reuse it.
-  get_property(owner GLOBAL PROPERTY ZB_TEST_PCH_OWNER)
-  if(owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-  else()
+  zb_test_compile_options(${target})
+  # Once the folder has added all of the binary's sources.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zb_test_precompiled_header [[${target}]])")
+endfunction()
+
+# A test binary of C++ alone reuses the header precompiled by zb_testsupport;
+# one with C files too precompiles its own, for its C++ files.
+function(zb_test_precompiled_header target)
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
     target_precompile_headers(${target} PRIVATE
                               "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.h>")
-    set_property(GLOBAL PROPERTY ZB_TEST_PCH_OWNER ${target})
+  else()
+    target_precompile_headers(${target} REUSE_FROM zb_testsupport)
   endif()
-  # Test fixtures in a file's namespace are bases of gtest's classes
-  # declared in what is, in a batch, an included file.
-  target_compile_options(${target} PRIVATE -Og $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # One test binary per layer's test folder; every .cpp below it belongs to it,
