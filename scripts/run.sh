@@ -87,7 +87,9 @@ if [ -n "$portBase" ]; then
     $0 == "[zbrt]" { print "server.tcp.port=" vi; print "WebServer.Port=" web; print "RT_FPProtocol.Port=" host }' "$ini" > "$ported"
   args=(-pref /c/tmp/run-ports.ini "${args[@]}")
 fi
-"$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" &
+# Standard input stays zbrt's (--set-target-password reads it), which a job
+# would otherwise get from /dev/null.
+"$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" <&0 &
 pid=$!
 # Run as a job, so that a signal to this script is passed on as SIGTERM and
 # the status is still printed.
