@@ -307,6 +307,12 @@ std::unique_ptr<PlatformConfigManager> PlatformNewIniConfig(std::string const& e
     return std::make_unique<IniConfig>(enginePath);
 }
 
+int PlatformIniReadError(std::string const& enginePath) {
+    std::lock_guard<std::mutex> lock(s_fileMutex);
+    IniFile file;
+    return file.Read(enginePath);
+}
+
 std::unique_ptr<PlatformConfigManager> PlatformOpenConfig(std::string const& enginePath) {
     PlatformConfigFactory factory;
     {
