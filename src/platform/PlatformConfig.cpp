@@ -90,6 +90,11 @@ public:
             return 0;
         if (err)
             return err;
+        PlatformFileStatus status;
+        if (PlatformFileGetStatus(file, &status) == 0 && status.isDirectory) {
+            PlatformFileClose(file);
+            return EISDIR;
+        }
         std::string bytes;
         char buf[4096];
         for (;;) {

@@ -102,7 +102,7 @@ TEST_F(PlatformConfigTest, TheReadErrorTellsAnUnreadableFileFromAMissingOne) {
     EXPECT_EQ(PlatformIniReadError(kPath), 0) << "readable";
     std::filesystem::remove(m_root.Host(kPath));
     std::filesystem::create_directories(m_root.Host(kPath));
-    EXPECT_NE(PlatformIniReadError(kPath), 0) << "a folder";
+    EXPECT_EQ(PlatformIniReadError(kPath), EISDIR) << "a folder";
     std::filesystem::remove(m_root.Host(kPath));
     WriteHost(std::string(5u << 20, ';'));
     EXPECT_EQ(PlatformIniReadError(kPath), EFBIG) << "oversized";
