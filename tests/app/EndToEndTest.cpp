@@ -445,8 +445,8 @@ std::vector<Scenario> Scenarios() {
          .lastErrLine = "zbrt: host root {root} cannot be written: Permission denied; name a folder you may write "
                         "with --host-root DIR",
          .readOnlyRoot = true},
-        {.name = "VIServerPortInUse", .appRes = "rtapp.rsc", .ini = "server.tcp.enabled=True\n" "AutoLaunchVIs=\"/c/vis/sum.vi\"\n",
-         .exitStatus = 2, .absent = {"zbfix", "zbrt: running"},
+        {.name = "VIServerPortInUse", .appRes = "rtapp.rsc",
+         .ini = "server.tcp.enabled=True\nAutoLaunchVIs=\"/c/vis/sum.vi\"\n", .exitStatus = 2, .absent = {"zbfix", "zbrt: running"},
          .lastErrLine = "zbrt: VI server port {port} in use (--port-base N moves the servers)",
          .busyPortKey = "server.tcp.port"},
         {.name = "WebServerPortInUse", .appRes = "rtapp.rsc", .ini = "WebServer.Enabled=True\n", .exitStatus = 2,

@@ -23,7 +23,8 @@ TEST(SetupChecksTest, AWritableOrMissingRootPassesAndAFileDoesNot) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->status, kSetUpStatus);
     EXPECT_EQ(failure->line, "host root " + (box.Dir() / "file").string() +
-                                 " cannot be written: Not a directory; name a folder you may write with --host-root DIR");
+                                 " cannot be written: Not a directory; name a folder you may write with "
+                                 "--host-root DIR");
 }
 
 TEST(SetupChecksTest, AConfigurationFileMustReadWhenItIsThere) {

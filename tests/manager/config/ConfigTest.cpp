@@ -209,7 +209,8 @@ TEST_F(ConfigTest, LaunchSettingsStandOverAndUnderTheFile) {
         char const* key;
         int32_t expected;
     };
-    for (Case const& c : {Case{"over", 10}, Case{"under", 2}, Case{"absent", 30}, Case{"empty", 40}, Case{"memory", 5}}) {
+    for (Case const& c :
+         {Case{"over", 10}, Case{"under", 2}, Case{"absent", 30}, Case{"empty", 40}, Case{"memory", 5}}) {
         int32_t v = 0;
         EXPECT_EQ(CfgGetDefault(kCfgLong, *P(c.key), &v), mgNoErr) << c.key;
         EXPECT_EQ(v, c.expected) << c.key;
