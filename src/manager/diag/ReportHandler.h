@@ -145,8 +145,8 @@ extern "C" {
 void CallDbgInfo(char const* file, int line, char const* tag, _DebugOutputLevel level, char const* message);
 
 // One line formatted by the engine's printf (zbprintf.h), at most 4096 characters and a newline,
-// to the console while debugging is on or the console is quiet; the number of console lines written, or 0 when nothing
-// was printed.
+// to the console while debugging is on or the console is quiet; the number of console lines
+// written, or 0 when nothing was printed.
 int32_t DBPrintf(char const* format, ...);
 
 // A stopping point for a debugger: prints the text, reports it at level 0 and returns the
