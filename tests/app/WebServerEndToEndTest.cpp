@@ -46,6 +46,7 @@ protected:
         std::ofstream(Engine("/c/www/hello.txt")) << "hello from zbrt";
         std::ofstream(Engine("/c/ql-rt.ini"))
             << "[zbrt]\ndebugging=True\nDPrintfLogging=True\nWebServer.Enabled=True\nWebServer.Port=0\n"
+               "RT_FPProtocol.Port=0\n"
                "WebServer.RootPath=\"/c/www\"\nWebServer.LogEnabled=True\nWebServer.LogPath=\"/c/tmp/web.log\"\n";
     }
     void TearDown() override {

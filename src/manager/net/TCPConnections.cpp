@@ -238,9 +238,10 @@ void FinishConnect(NConnInfo* c) {
             DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "FinishConnect: getsockopt failed, errno = " << e;
             err = SockToMgErr(e);
         } else if (sockErr) {
-            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-                << "FinishConnect: error on socket, errno = " << sockErr;
             err = SockToMgErr(sockErr);
+            if (!(c->quietRefusal && err == ncConnRefusedErr))
+                DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                    << "FinishConnect: error on socket, errno = " << sockErr;
         }
     }
     c->ready &= static_cast<uint16_t>(~(kNCWritable | kNCExceptional | kNCWriteTimedOut));
@@ -846,8 +847,13 @@ MgErr NCWaitOnListen(MagicCookie_t listener, int32_t timeout, NCCompletionProc p
     return ncInProgress;
 }
 
-MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
-                 int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread) {
+}  // extern "C"
+
+namespace {
+
+// NCConnect2; with quietRefusal a refused connection is the caller's to report.
+MgErr ConnectLow(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
+                 int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread, bool quietRefusal) {
     if (conn)
         *conn = 0;
     MgErr err = NCInit();
@@ -869,6 +875,7 @@ MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompleti
     c->pbWrite = pb;
     err = NCNewNetObject(c, NCFamily(remoteAddr ? remoteAddr : localAddr));
     c->state = kNCConnecting;
+    c->quietRefusal = quietRefusal;
     if (!err && ((localAddr && localAddr->port) || kind == kNCKindUDP)) {
         uint32_t ip = kind == kNCKindUDP && localAddr ? localAddr->ip : 0;
         uint16_t port = localAddr ? localAddr->port : 0;
@@ -878,7 +885,7 @@ MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompleti
     if (!err && kind == kNCKindTCP) {
         if (NCRetryInterrupted([&] { return PlatformSocketConnect(c->fd, remoteAddr->ip, remoteAddr->port); }) < 0)
             err = LastSockErr();
-        if (err && err != ncInProgress)
+        if (err && err != ncInProgress && !(quietRefusal && err == ncConnRefusedErr))
             DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NCConnectLow: connect returned err =" << err;
     } else if (!err) {
         PlatformSocketSetOption(c->fd, PlatformSockOption::kBroadcast, 1);
@@ -902,6 +909,29 @@ MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompleti
         NCCloseLocked(c);
     }
     return err;
+}
+
+// The blocking form of ConnectLow.
+MgErr BlockingConnect(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout, MagicCookie_t* conn,
+                      bool quietRefusal) {
+    BlockingStatus s;
+    MgErr err = ConnectLow(localAddr, remoteAddr, NCBlockingCallback, reinterpret_cast<uintptr_t>(&s), timeout, conn,
+                           nullptr, 1, quietRefusal);
+    if (err == ncInProgress)
+        err = WaitBlocking(s);
+    // A connection that failed is closed already.
+    if (err && conn)
+        *conn = 0;
+    return err;
+}
+
+}  // namespace
+
+extern "C" {
+
+MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
+                 int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread) {
+    return ConnectLow(localAddr, remoteAddr, proc, arg, timeout, conn, localPort, ioThread, false);
 }
 
 MgErr NCRead2(MagicCookie_t conn, void* buffer, int32_t* count, int32_t timeout, NCCompletionProc proc,
@@ -1040,15 +1070,7 @@ MgErr NCGetReadProgress(MagicCookie_t conn, int32_t* done, int32_t* requested) {
 }
 
 MgErr NCBlockingConnect(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout, MagicCookie_t* conn) {
-    BlockingStatus s;
-    MgErr err = NCConnect2(localAddr, remoteAddr, NCBlockingCallback, reinterpret_cast<uintptr_t>(&s), timeout, conn,
-                           nullptr, 1);
-    if (err == ncInProgress)
-        err = WaitBlocking(s);
-    // A connection that failed is closed already.
-    if (err && conn)
-        *conn = 0;
-    return err;
+    return BlockingConnect(localAddr, remoteAddr, timeout, conn, false);
 }
 
 MgErr NCBlockingRead(MagicCookie_t conn, void* buffer, int32_t* count, int32_t timeout, int32_t mode) {
@@ -1104,3 +1126,8 @@ MgErr NCStrToIP(void) { return Refuse("Illegal entry attempt in NCStrToIP"); }
 MgErr NCIPToStr(void) { return Refuse("Illegal entry attempt in NCIPToStr"); }
 
 }  // extern "C"
+
+MgErr NCBlockingConnectQuietRefusal(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout,
+                                    MagicCookie_t* conn) {
+    return BlockingConnect(localAddr, remoteAddr, timeout, conn, true);
+}

@@ -168,3 +168,9 @@ MgErr NCStrToIP(void);
 MgErr NCIPToStr(void);
 
 }  // extern "C"
+
+// NCBlockingConnect for a caller that tells a refused connection apart itself
+// (a service that may be absent): the refusal gives ncConnRefusedErr without
+// the layer's reports.
+MgErr NCBlockingConnectQuietRefusal(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout,
+                                    MagicCookie_t* conn);

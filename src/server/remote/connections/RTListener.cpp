@@ -1,5 +1,6 @@
 #include "server/remote/connections/RTListener.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -26,6 +27,16 @@ static const char _rcsid_[] = "";
 uint32_t gLastProtocolActivity = 0;
 
 namespace {
+
+// The protocol whose listener is the process's host-target port: the first
+// context's. The contexts made after it open none.
+std::atomic<RTProtocol*> s_portHolder{nullptr};
+
+RTProtocol const* OtherPortHolder(RTProtocol const* protocol) {
+    RTProtocol* const holder = s_portHolder.load();
+    bool const holds = holder && holder != protocol && IsValidRTProtocol(holder) && RTListenerPort(holder) != 0;
+    return holds ? holder : nullptr;
+}
 
 constexpr char kSource[] = "server/rtprotocolsupp";
 constexpr uint32_t kLoopback = 0x7F000001;
@@ -68,7 +79,8 @@ MgErr PublishServiceName(ZBContext const* context, uint16_t port) {
     SPrintf(name, kServiceNameFormat, ZBContextName(context), kServiceNameSuffix);
     name[length] = 0;
     MgErr const err = SvcLocPublish(kLoopback, reinterpret_cast<char const*>(name), port, SvcLocTimeout());
-    if (err)
+    // A missing locator is the locator client's report.
+    if (err && err != ncConnRefusedErr)
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "InitFPProtoServer: publishing failed, err = " << err;
     DSDisposePtr(name);
     return mgNoErr;
@@ -217,6 +229,14 @@ MgErr InitFPProtoServer(RTProtocol* protocol) {
     if (!part)
         return mFullErr;
     RTReadHostAuthSettings(protocol);
+    if (RTProtocol const* const holder = OtherPortHolder(protocol)) {
+        part->state = kRTProtoNoListener;
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "InitFPProtoServer: " << DbgFmtPStr(ZBContextName(context)) << " opens no listener; "
+            << DbgFmtPStr(ZBContextName(holder->GetZBContext())) << " holds the host-target port "
+            << int32_t{RTListenerPort(holder)};
+        return mgNoErr;
+    }
     int32_t const port = CfgLong("RT_FPProtocol.Port", kDefaultPort);
     part->configuredPort = static_cast<uint32_t>(port);
     NetAddr params;
@@ -227,6 +247,9 @@ MgErr InitFPProtoServer(RTProtocol* protocol) {
     MgErr const created = NCCreateListener2(&params, &listener, 0, &bound);
     part->listener = created ? 0 : listener;
     part->boundPort = created ? 0 : bound;
+    part->listenError = created;
+    if (!created)
+        s_portHolder.store(protocol);
     if (created) {
         part->state = kRTProtoNoListener;
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "InitFPProtoServer: can't create listener!";
@@ -253,12 +276,21 @@ void RTCloseListener(RTProtocol* protocol) {
     MagicCookie_t const listener = part->listener;
     part->listener = 0;
     part->boundPort = 0;
+    RTProtocol* held = protocol;
+    s_portHolder.compare_exchange_strong(held, nullptr);
     NCClose(listener);
 }
 
 uint16_t RTListenerPort(RTProtocol const* protocol) {
     RTProtocolPart const* const part = FindProtocolPart(protocol);
     return part ? part->boundPort : 0;
+}
+
+RTListenerFailure RTListenerFailureOf(RTProtocol const* protocol) {
+    RTProtocolPart const* const part = FindProtocolPart(protocol);
+    if (!part || !part->listenError)
+        return {};
+    return {part->listenError, part->configuredPort};
 }
 
 void RTNoteProtocolActivity() {

@@ -342,6 +342,33 @@ TEST_F(RTListenerTest, TheServiceNameIsPublishedWithTheBoundPort) {
         << published;
 }
 
+// Only the first context listens: a context made while its listener is
+// open says so in the log and tries no port; once it is closed, the next
+// context's protocol takes the port.
+TEST_F(RTListenerTest, OnlyTheFirstContextOpensTheHostTargetListener) {
+    ASSERT_EQ(Start(), mgNoErr);
+    ASSERT_NE(Port(), 0);
+    auto startOn = [](ZBContext* context) {
+        auto behavior = std::make_unique<RTEmbExecBehavior>();
+        EXPECT_EQ(behavior->Initialize(context, 0, 0), mgNoErr);
+        return behavior;
+    };
+    ZBContext* const second = m_chain->AddContext("Second");
+    ASSERT_NE(second, nullptr);
+    m_reports.clear();
+    std::unique_ptr<RTEmbExecBehavior> other = startOn(second);
+    EXPECT_EQ(RTListenerPort(other->GetRTProtocol()), 0);
+    EXPECT_EQ(RTListenerFailureOf(other->GetRTProtocol()).error, mgNoErr);
+    EXPECT_TRUE(m_reports.contains("InitFPProtoServer: Second opens no listener; Main Application Instance holds "
+                                   "the host-target port " +
+                                   std::to_string(Port())));
+    other->Uninitialize();
+    Stop();
+    std::unique_ptr<RTEmbExecBehavior> next = startOn(second);
+    EXPECT_NE(RTListenerPort(next->GetRTProtocol()), 0);
+    next->Uninitialize();
+}
+
 TEST_F(RTListenerTest, AnUnknownFamilyIsReportedAndOpensNoListener) {
     m_config.SetLong("RT_FPProtocol.Family", 1);
     EXPECT_EQ(Start(), 1);
