@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/ZbrtExitChecks.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,12 +153,14 @@ ChildRun RunZbrt(Sandbox const& box, char const* appFile, char const* signalAfte
     std::string const root = box.Root().string();
     std::string const home = box.Engine("/home").string();
     std::string const tmp = box.Engine("/tmpdir").string();
+    std::string const asan = zbrt_exit::ChildAsanOptions();
     pid_t const pid = fork();
     if (pid == 0) {
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
             _exit(126);
         setenv("HOME", home.c_str(), 1);
         setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
         unsetenv("ZB_HOST_ROOT");
         // The emulator of a cross build, if any, then the program.
         char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), appFile, nullptr};
@@ -240,9 +244,8 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     ExpectInOrder(console, s.console, "the console");
     for (char const* text : s.absent)
         EXPECT_EQ(console.find(text), std::string::npos) << "the console holds \"" << text << "\":\n" << console;
-    // A sanitizer report fails the scenario whatever the exit status.
-    for (char const* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(console.find(report), std::string::npos) << console;
+    // A sanitizer report or a handle left fails the scenario whatever the exit status.
+    zbrt_exit::ExpectCleanExit(console);
     ExpectInOrder(DebugLog(box), s.debugLog, "the debug log");
     for (FileCheck const& file : s.files) {
         std::string const text = ReadFile(box.Engine(file.path));
