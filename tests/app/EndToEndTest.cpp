@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,9 +17,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "app/ZbrtExitChecks.h"
 #include "editor/base/AppInfo.h"
 
 namespace fs = std::filesystem;
@@ -224,12 +227,14 @@ ChildRun RunZbrt(Sandbox const& box, Scenario const& s) {
     std::string const root = box.Root().string();
     std::string const home = box.Engine("/home").string();
     std::string const tmp = box.Engine("/tmpdir").string();
+    std::string const asan = zbrt_exit::ChildAsanOptions();
     pid_t const pid = fork();
     if (pid == 0) {
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
             _exit(126);
         setenv("HOME", home.c_str(), 1);
         setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
         unsetenv("ZB_HOST_ROOT");
         if (s.readOnlyRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(125);
@@ -330,9 +335,9 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     }
     for (char const* text : s.absent)
         EXPECT_EQ(console.find(text), std::string::npos) << "the console holds \"" << text << "\":\n" << console;
-    // A sanitizer report fails the scenario whatever the exit status.
-    for (char const* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(console.find(report), std::string::npos) << console;
+    // A sanitizer report or a handle left fails the scenario whatever the exit status.
+    bool const traced = std::find(s.args.begin(), s.args.end(), std::string_view("--verbose")) != s.args.end();
+    zbrt_exit::ExpectCleanExit(console, traced);
     ExpectInOrder(DebugLog(box), s.debugLog, "the debug log");
     for (FileCheck const& file : s.files) {
         std::string const text = ReadFile(box.Engine(file.path));

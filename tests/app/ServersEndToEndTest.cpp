@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ZbrtExitChecks.h"
 #include "wire/HTPClient.h"
 #include "wire/HTPHostRun.h"
 #include "wire/HTPHostSession.h"
@@ -136,12 +137,14 @@ public:
         std::string const tmp = Engine("/tmpdir").string();
         std::string const out = (m_root / "stdout.txt").string();
         std::string const err = (m_root / "stderr.txt").string();
+        std::string const asan = zbrt_exit::ChildAsanOptions();
         m_pid = fork();
         if (m_pid == 0) {
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
                 _exit(126);
             setenv("HOME", home.c_str(), 1);
             setenv("TMPDIR", tmp.c_str(), 1);
+            setenv("ASAN_OPTIONS", asan.c_str(), 1);
             unsetenv("ZB_HOST_ROOT");
             char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), nullptr};
             execvp(argv[0], const_cast<char* const*>(argv));
@@ -734,9 +737,7 @@ TEST_P(ServersEndToEndTest, RunsTheScenarioOnARunningEngine) {
     if (HasFailure())
         ADD_FAILURE() << "the child's last output:\n" << z.Console();
     EXPECT_EQ(z.Stop(), 0) << z.Console();
-    std::string const console = z.Console();
-    for (char const* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(console.find(report), std::string::npos) << console;
+    zbrt_exit::ExpectCleanExit(z.Console(), true);
     for (char const* leaks : {"zbThreadLeaks.txt", "zbMutexLeaks.txt", "zbEventLeaks.txt"})
         EXPECT_EQ(ReadFile(z.Engine("/c/tmp") / leaks), "") << leaks;
 }

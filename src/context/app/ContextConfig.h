@@ -33,6 +33,9 @@ public:
     void InitDefaults();
     // The same with the own address given (null: unknown).
     void InitDefaultsFor(uint32_t const* ownAddress);
+    // Frees the service names, the texts and the compiled access lists,
+    // leaving them null.
+    void Release();
     // Reads every key over the defaults and compiles the access lists; a key
     // that cannot be read leaves its field as it was.
     void Load(ContextCfgReader const& read, ContextConfig const& defaults);
@@ -63,7 +66,8 @@ public:
     int16_t defPrecision = -1;
 };
 
-// The defaults every context's block starts from.
+// The defaults every context's block starts from: filled by InitZBContexts,
+// released by UnInitZBContexts.
 extern ContextConfig gContextConfigDefaults;
 
 // String lists of the engine's resource file: the precision names and the

@@ -1,5 +1,6 @@
 #include "context/support/StartupTestSupport.h"
 
+#include "context/app/ContextConfig.h"
 #include "context/app/ContextStartup.h"
 #include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
@@ -44,4 +45,7 @@ void StartupTest::ExpectNothingLeft() {
     EXPECT_TRUE(ZBProcessList().Empty());
     EXPECT_TRUE(ZBContextList().Empty());
     EXPECT_TRUE(gCtxtQueue.empty());
+    EXPECT_EQ(gContextConfigDefaults.tcpAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.viAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.debugAccess, nullptr);
 }
