@@ -252,7 +252,7 @@ void CopyTypedefs(TDImp const* imp, std::vector<TDTypedefImpPtr>* copies) {
 
 std::string LastName(TDTypedefImp const& typedefAttr) {
     CPStrList const& names = typedefAttr.GetQualifiedName();
-    return Text(names.Get(names.Count() - 1));
+    return TableText(names.Get(names.Count() - 1));
 }
 
 // No one else holds the entries' typedefs: they leave the dictionary with
