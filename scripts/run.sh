@@ -94,5 +94,7 @@ while :; do
   wait "$pid" || status=$?
   kill -0 "$pid" 2>/dev/null || break
 done
-echo "run.sh: zbrt exited with status $status; the debug log is in $root/c/tmp (LoadTrace.txt there too)"
+trace=
+[ -e "$root/c/tmp/LoadTrace.txt" ] && trace=" (LoadTrace.txt there too)"
+echo "run.sh: zbrt exited with status $status; the debug log is in $root/c/tmp$trace"
 exit "$status"
