@@ -31,6 +31,7 @@ MgErr TSNewValueBuffer(TDR const& type, int32_t bodySize, void** out) {
 void TSDisposeValueBuffer(TDR const& type, void* data) {
     if (!data)
         return;
-    type.DeflateData(data, 0);
+    // Released, not emptied: the handles the datum holds go with it.
+    type.DeflateData(data, 1);
     DSDisposePtr(static_cast<UPtr>(data));
 }
