@@ -100,6 +100,12 @@ struct NCSettings {
     int32_t sendChunkSize = -1;    // "SocketSendChunkSize": largest piece of one send when > 0
 };
 extern NCSettings gNCSettings;
+
+// True when an accept error leaves the listener listening, so that its owner
+// waits on it again; false for a listener closed or unknown (66, 1).
+bool NCListenerSurvives(MgErr err);
+// At most this many accept errors in a row pass NCWaitOnListenPastAcceptErrors.
+inline constexpr int32_t kNCAcceptErrorsInARow = 8;
 // Milliseconds between two checks of a blocking wait.
 extern int32_t gNCBlockingSocketPollInterval;
 
@@ -129,6 +135,11 @@ void NCListenParamsInit(NetAddr* params, uint16_t port);
 MgErr NCCreateListener2(NetAddr const* params, MagicCookie_t* listener, int32_t ioThread, uint16_t* port);
 MgErr NCWaitOnListen(MagicCookie_t listener, int32_t timeout, NCCompletionProc proc, uintptr_t arg,
                      MagicCookie_t* newConn, NetAddr* remoteAddr);
+// NCWaitOnListen that reports an accept error stored while no wait was armed
+// and waits on when the listener survives it: 0 with a connection, 55 while
+// armed, else the error that ends the wait.
+MgErr NCWaitOnListenPastAcceptErrors(MagicCookie_t listener, int32_t timeout, NCCompletionProc proc, uintptr_t arg,
+                                     MagicCookie_t* newConn, NetAddr* remoteAddr);
 // A TCP connection to remoteAddr, or without it a UDP endpoint bound to localAddr.
 MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
                  int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread);

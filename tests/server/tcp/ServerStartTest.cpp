@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TCPServerRequestHandler.h"
 #include "server/vis/VisTestSupport.h"
+#include "support/AcceptFaults.h"
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
 #include "wire/FakeLineServer.h"
@@ -279,6 +281,42 @@ TEST_F(ServerStartTest, APeerBeyondTheConnectionLimitIsClosedAndLogged) {
     });
     EXPECT_TRUE(m_reports.contains("CONNECTION FAILED; limit=64 reached"));
     EXPECT_EQ(TSServerConnCount(), kLimit);
+}
+
+// An accept that fails while no wait is armed (the next wait is posted to
+// the event loop after each accept): the wait goes on past it, and the peer
+// behind it and the next one are served.
+TEST_F(ServerStartTest, AnAcceptFailedWhileNoWaitIsArmedLeavesTheListenerServing) {
+    uint16_t const port = Start();
+    auto const runOccurrences = [](std::function<bool()> const& done) {
+        return WaitFor(done, std::chrono::milliseconds(kWaitMs), OccurProcessCurrentGroup,
+                       std::chrono::microseconds(200));
+    };
+    for (int const sysErr : {EMFILE, ENFILE, ECONNABORTED}) {
+        SCOPED_TRACE(sysErr);
+        ASSERT_TRUE(Pump([] { return TSServerConnCount() == 0; }));
+        wire::VIServerClient first, second, next;
+        ASSERT_TRUE(first.Connect(kLoopback, port, kWaitMs));
+        // Accepted, with the next wait still posted.
+        ASSERT_TRUE(runOccurrences([] { return TSServerConnCount() == 1; }));
+        {
+            accept_faults::FailedAccepts failing(1, sysErr);
+            ASSERT_TRUE(second.Connect(kLoopback, port, kWaitMs));
+            ASSERT_TRUE(runOccurrences([&] { return failing.Left() == 0; }));
+        }
+        OnClientThread([&] {
+            for (wire::VIServerClient* c : {&first, &second}) {
+                auto const reply = c->Handshake(kWaitMs);
+                ASSERT_TRUE(reply.has_value());
+                EXPECT_EQ(reply->header.error, 0);
+            }
+            ASSERT_TRUE(next.Connect(kLoopback, port, kWaitMs));
+            auto const reply = next.Handshake(kWaitMs);
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(reply->header.error, 0);
+        });
+        EXPECT_NE(m_context->Listener().connection, 0u);
+    }
 }
 
 // A request kind of the test's own on message 3: its body must be 4 bytes.

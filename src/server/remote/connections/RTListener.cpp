@@ -112,13 +112,15 @@ MgErr HandleHost(RTProtocol* protocol, MagicCookie_t socket, NetAddr const& peer
     return mgNoErr;
 }
 
-// Arms one accept: 0 with *socket set when one was there at once.
+// Arms one accept: 0 with *socket set when one was there at once; failed
+// accepts that leave the listener listening are passed over.
 MgErr ArmListener(RTProtocol* protocol, MagicCookie_t* socket, NetAddr* peer) {
     RTProtocolPart* const part = FindProtocolPart(protocol);
     if (!part || !part->listener)
         return ncNotConnectedErr;
     *socket = 0;
-    return NCWaitOnListen(part->listener, -1, ListenCallback, reinterpret_cast<uintptr_t>(protocol), socket, peer);
+    return NCWaitOnListenPastAcceptErrors(part->listener, -1, ListenCallback, reinterpret_cast<uintptr_t>(protocol),
+                                          socket, peer);
 }
 
 // Re-arms, then handles the accepted host; a connection that the re-arm
@@ -194,14 +196,18 @@ int32_t ListenCallback(NCEvt* evt, MagicCookie_t listener) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ListenCallback: unexpected event " << evt->what;
         return 1;
     }
-    if (evt->result) {
+    if (evt->result && !NCListenerSurvives(evt->result)) {
         if (!gNCShMemQuiting) {
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ListenCallback: Error = " << evt->result;
             RTCloseConnection(protocol);
         }
         return 1;
     }
-    MgErr const err = AcceptHosts(protocol, evt->u.accept.conn, evt->u.accept.remote);
+    if (evt->result)
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ListenCallback: an accept failed with err " << evt->result << "; waiting on";
+    MgErr const err = evt->result ? WaitForHostConnection(protocol)
+                                  : AcceptHosts(protocol, evt->u.accept.conn, evt->u.accept.remote);
     if (err != mgNoErr && err != ncInProgress && IsValidRTProtocol(protocol))
         RTCloseConnection(protocol);
     return err;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/packets/HTPVerifier.h"
+#include "support/AcceptFaults.h"
 #include "support/TestThreads.h"
 #include "support/VITestSupport.h"
 #include "wire/FakeLineServer.h"
@@ -313,6 +315,18 @@ TEST_F(RTListenerTest, ASecondHostIsRejectedWithReason32WhileTheFirstIsPinged) {
     EXPECT_EQ(ping->header.tailSz, 0);
     EXPECT_EQ(Part()->state, kRTProtoEstablished);
     EXPECT_FALSE(first.PeerClosed());
+}
+
+TEST_F(RTListenerTest, AFailedAcceptLeavesTheListenerWaitingForTheHost) {
+    ASSERT_EQ(Start(), mgNoErr);
+    for (int const sysErr : {EMFILE, ENFILE, ECONNABORTED}) {
+        SCOPED_TRACE(sysErr);
+        accept_faults::FailedAccepts failing(1, sysErr);
+        wire::HTPClient& host = EstablishedHost();
+        EXPECT_EQ(failing.Left(), 0);
+        host.Close();
+        ASSERT_TRUE(RTTestPumpUntil([&] { return !Conn(); }));
+    }
 }
 
 TEST_F(RTListenerTest, AHostIsRejectedWithReason64WhileARemoteDebuggingClientIsAdmitted) {
