@@ -17,8 +17,10 @@
 #include "server/net/ServiceLocator.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
+#include "server/remote/connections/RTEstablish.h"
 #include "server/remote/connections/RTHostAuth.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/packets/HTPGreeting.h"
 #include "server/remote/packets/HTPVerifier.h"
 
 static const char _rcsid_[] = "";
@@ -80,8 +82,14 @@ void PingCurrentHost(RTProtocol* protocol, RTConnection* conn) {
     RTSendMsg(protocol, &msg, conn);
 }
 
-// One accepted connection, after the listener was re-armed.
+// One accepted connection, after the listener was re-armed. A host the
+// access list refuses never takes the slot.
 MgErr HandleHost(RTProtocol* protocol, MagicCookie_t socket, NetAddr const& peer) {
+    if (!RTHostAllowed(peer.ip)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "HandleHost: the access list refuses the host";
+        RejectHostConnection(socket, kHTPStatusAccessDenied);
+        return mgNoErr;
+    }
     RTConnection* const current = protocol->GetConnection();
     if (IsValidRTConnection(current) && current->nc) {
         RejectHostConnection(socket, kRTRejectHostConnected);

@@ -235,7 +235,8 @@ TEST_F(RTListenerTest, ARefusedHostGetsItsStatusBitsAndIsClosedAfterTheAnswer) {
         {"wrong verifier and version", 0xABCDEF01, 7, {"+127.0.0.1"}, 20,
          "FPProtoSrvrEstablishAction: protocol version failed, value = 7"},
         {"peer refused by the list", kHTPVerifier, 3, {"+10.0.0.1"}, 1, ""},
-        {"peer refused and wrong version", kHTPVerifier, 5, {"+10.0.0.2"}, 5, ""},
+        // Refused when accepted, before the greeting is read.
+        {"peer refused and wrong version", kHTPVerifier, 5, {"+10.0.0.2"}, 1, ""},
     };
     ASSERT_EQ(Start(), mgNoErr);
     for (RefusedCase const& c : cases) {
@@ -327,6 +328,43 @@ TEST_F(RTListenerTest, AFailedAcceptLeavesTheListenerWaitingForTheHost) {
         host.Close();
         ASSERT_TRUE(RTTestPumpUntil([&] { return !Conn(); }));
     }
+}
+
+// A connection that never greets holds the host slot only until the
+// greeting deadline; one from an address the list refuses never holds it.
+TEST_F(RTListenerTest, ASilentConnectionHoldsTheHostSlotOnlyUntilTheGreetingDeadline) {
+    constexpr int kDeadlineMs = 300;
+    m_config.SetLong("RT_FPProtocol.GreetingTimeoutMs", kDeadlineMs);
+    ASSERT_EQ(Start(), mgNoErr);
+    wire::HTPClient& silent = NewClient();
+    OnClientThreads({[&] { EXPECT_TRUE(silent.Connect(kLoopback, Port(), kWaitMs)); }});
+    ASSERT_TRUE(RTTestPumpUntil([&] { return Conn() != nullptr; }));
+    auto const held = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RTTestPumpUntil([&] { return !Conn(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - held, std::chrono::milliseconds(kDeadlineMs / 2));
+    bool closed = false;
+    OnClientThreads({[&] { closed = silent.AwaitClose(kWaitMs); }});
+    EXPECT_TRUE(closed);
+    EstablishedHost();
+}
+
+TEST_F(RTListenerTest, AConnectionTheListRefusesIsAnsweredWhenAcceptedAndNeverTakesTheSlot) {
+    ASSERT_EQ(Start(), mgNoErr);
+    SetAccess({"+10.0.0.1"});
+    wire::HTPClient& refused = NewClient();
+    std::optional<wire::HTPGreetingAnswer> answer;
+    bool closed = false;
+    OnClientThreads({[&] {
+        if (refused.Connect(kLoopback, Port(), kWaitMs))
+            answer = refused.ReadGreetingAnswer(kWaitMs);
+        closed = answer && refused.AwaitClose(kWaitMs);
+    }});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->establishStatus, 1u);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Conn(), nullptr);
+    SetAccess({"+127.0.0.1"});
+    EstablishedHost();
 }
 
 TEST_F(RTListenerTest, AHostIsRejectedWithReason64WhileARemoteDebuggingClientIsAdmitted) {
