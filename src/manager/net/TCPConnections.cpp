@@ -819,8 +819,14 @@ MgErr NCCreateListener2(NetAddr const* params, MagicCookie_t* listener, int32_t 
             c->pbRead = pb;
             err = NCNewNetObject(c, NCFamily(params));
         }
-        if (!err && PlatformSocketBind(c->fd, params->ip, params->port) < 0)
+        if (!err && !gNCSettings.setReuseAddr && PlatformSocketSetOption(c->fd, PlatformSockOption::kReuseAddr, 1) < 0)
+            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                << "NCCreateListener2: SO_REUSEADDR failed with " << errnoGet();
+        if (!err && PlatformSocketBind(c->fd, params->ip, params->port) < 0) {
             err = LastSockErr();
+            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                << "NCCreateListener2: cannot bind port " << params->port << ", err=" << err;
+        }
         if (!err && port && PlatformSocketGetName(c->fd, nullptr, port) < 0)
             err = LastSockErr();
         if (!err && NCRetryInterrupted([&] { return PlatformSocketListen(c->fd, gNCSettings.listenBacklog); }) < 0)

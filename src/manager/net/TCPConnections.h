@@ -90,7 +90,10 @@ enum : int32_t { kNCReadStandard = 0, kNCReadBuffered = 1, kNCReadCRLF = 2, kNCR
 // The layer's settings, read from the configuration by NCInit.
 struct NCSettings {
     bool dnsLookupEnabled = true;  // "DNSLookupEnabled": NCIPToStr2 may ask for host names
-    bool setReuseAddr = false;     // "SocketSetReuseAddr"
+    // "SocketSetReuseAddr": SO_REUSEADDR on connections and UDP endpoints;
+    // listeners always set it, so that a restart binds its port again while
+    // connections of the one before are in TIME-WAIT.
+    bool setReuseAddr = false;
     // "SocketListenBacklog": a connect that finds the backlog full is dropped
     // and tried again only after seconds, and accepting waits for the
     // user-interface thread, so it holds a burst of the servers' 64 clients.
@@ -132,6 +135,8 @@ void NCUninit(void);
 
 // Listen parameters: kind 0, any address, the port.
 void NCListenParamsInit(NetAddr* params, uint16_t port);
+// A listener that cannot bind gives the socket layer's error (60: the port
+// in use), reported with the port.
 MgErr NCCreateListener2(NetAddr const* params, MagicCookie_t* listener, int32_t ioThread, uint16_t* port);
 MgErr NCWaitOnListen(MagicCookie_t listener, int32_t timeout, NCCompletionProc proc, uintptr_t arg,
                      MagicCookie_t* newConn, NetAddr* remoteAddr);

@@ -241,9 +241,11 @@ MgErr InitFPProtoServer(RTProtocol* protocol) {
     MgErr const created = NCCreateListener2(&params, &listener, 0, &bound);
     part->listener = created ? 0 : listener;
     part->boundPort = created ? 0 : bound;
+    part->listenError = created;
     if (created) {
         part->state = kRTProtoNoListener;
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "InitFPProtoServer: can't create listener!";
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "InitFPProtoServer: can't create listener on port " << port << ", err=" << created;
         return mgNoErr;
     }
     MgErr err = PublishServiceName(context, bound);
@@ -273,6 +275,13 @@ void RTCloseListener(RTProtocol* protocol) {
 uint16_t RTListenerPort(RTProtocol const* protocol) {
     RTProtocolPart const* const part = FindProtocolPart(protocol);
     return part ? part->boundPort : 0;
+}
+
+MgErr RTListenerError(RTProtocol const* protocol, uint16_t* port) {
+    RTProtocolPart const* const part = FindProtocolPart(protocol);
+    if (port)
+        *port = part ? static_cast<uint16_t>(part->configuredPort & 0xFFFF) : 0;
+    return part ? part->listenError : mgNoErr;
 }
 
 void RTNoteProtocolActivity() {

@@ -28,6 +28,9 @@ int32_t ListenCallback(NCEvt* evt, MagicCookie_t listener);
 void RTCloseListener(RTProtocol* protocol);
 // The port the protocol's listener is bound to; 0 without one.
 uint16_t RTListenerPort(RTProtocol const* protocol);
+// Why the protocol's listener could not be made at its start (60: the port
+// in use), with the port it asked for; 0 when it listens or never started.
+MgErr RTListenerError(RTProtocol const* protocol, uint16_t* port);
 
 // Writes the 76-byte rejection with the reason and closes the socket once it
 // is written: 55 while pending, else the close's result.

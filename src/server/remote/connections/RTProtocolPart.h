@@ -42,6 +42,7 @@ public:
     // The host listener (0: none), the configured port and the one bound.
     MagicCookie_t listener = 0;
     uint32_t configuredPort = 0;
+    MgErr listenError = 0;  // why the listener could not be made; 0 while it listens
     uint16_t boundPort = 0;
     // Whether the host's download error list is still to be asked for.
     int32_t errorListPending = 1;

@@ -193,6 +193,7 @@ TEST_F(RTListenerTest, TheGreetingsAnswerCountsTheVIsOfTheContext) {
 TEST_F(RTListenerTest, ACorrectGreetingGetsTheExactAnswerAndIsEstablished) {
     ASSERT_EQ(Start(), mgNoErr);
     ASSERT_NE(Port(), 0);
+    EXPECT_EQ(RTListenerError(m_protocol, nullptr), mgNoErr);
     EXPECT_TRUE(m_reports.contains("ZB RT: FP Protocol Server started on Internet on port = " +
                                    std::to_string(Port())));
     wire::HTPClient& client = NewClient();
@@ -392,6 +393,23 @@ TEST_F(RTListenerTest, TheServiceNameIsPublishedWithTheBoundPort) {
     EXPECT_EQ(published.rfind("GET publish?" + name + "=", 0), 0u) << published;
     EXPECT_NE(published.find(SvcLocEscape("Port=" + std::to_string(Port()) + "\r\n")), std::string::npos)
         << published;
+}
+
+TEST_F(RTListenerTest, APortInUseLeavesNoListenerAndTellsThePortAndTheError) {
+    NetAddr params;
+    NCListenParamsInit(&params, 0);
+    MagicCookie_t other = 0;
+    uint16_t taken = 0;
+    ASSERT_EQ(NCCreateListener2(&params, &other, 0, &taken), mgNoErr);
+    m_config.SetLong("RT_FPProtocol.Port", taken);
+    EXPECT_EQ(Start(), mgNoErr);
+    EXPECT_EQ(Port(), 0);
+    uint16_t asked = 0;
+    EXPECT_EQ(RTListenerError(m_protocol, &asked), ncAddrInUseErr);
+    EXPECT_EQ(asked, taken);
+    EXPECT_TRUE(m_reports.contains("InitFPProtoServer: can't create listener on port " + std::to_string(taken) +
+                                   ", err=60"));
+    NCClose(other);
 }
 
 TEST_F(RTListenerTest, AnUnknownFamilyIsReportedAndOpensNoListener) {
