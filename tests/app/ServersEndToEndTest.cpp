@@ -745,4 +745,29 @@ TEST_P(ServersEndToEndTest, RunsTheScenarioOnARunningEngine) {
 INSTANTIATE_TEST_SUITE_P(Zbrt, ServersEndToEndTest, testing::ValuesIn(Scenarios()),
                          [](testing::TestParamInfo<Scenario> const& info) { return std::string(info.param.name); });
 
+// A restart on the ports of the run before while the connections that run
+// closed at its shutdown are in TIME-WAIT: every listener binds again.
+TEST(ServersRestartTest, ARestartWithinTimeWaitListensOnTheSamePorts) {
+    ZbrtServers z;
+    ASSERT_TRUE(z.Start()) << "the servers did not report their ports; the child's last output:\n" << z.Console();
+    uint16_t const ports[] = {z.viPort, z.webPort, z.hostPort};
+    ShutdownWithClients(z);
+    std::string ini = ReadFile(z.Engine("/c/ql-rt.ini"));
+    char const* const keys[] = {"server.tcp.port=", "WebServer.Port=", "RT_FPProtocol.Port="};
+    for (int i = 0; i < 3; ++i) {
+        std::string const key = keys[i];
+        size_t const at = ini.find(key + "0\n");
+        ASSERT_NE(at, std::string::npos) << key;
+        ini.replace(at, key.size() + 1, key + std::to_string(ports[i]));
+    }
+    std::ofstream(z.Engine("/c/ql-rt.ini")) << ini;
+    // The lines of the run before must not be read as the new run's.
+    fs::remove(z.Engine("/stdout.txt"));
+    ASSERT_TRUE(z.Start()) << "the servers did not listen again; the child's last output:\n" << z.Console();
+    EXPECT_EQ(z.viPort, ports[0]);
+    EXPECT_EQ(z.webPort, ports[1]);
+    EXPECT_EQ(z.hostPort, ports[2]);
+    EXPECT_EQ(z.Stop(), 0) << z.Console();
+}
+
 }  // namespace

@@ -18,8 +18,10 @@
 #include "server/net/ServiceLocator.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
+#include "server/remote/connections/RTEstablish.h"
 #include "server/remote/connections/RTHostAuth.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/packets/HTPGreeting.h"
 #include "server/remote/packets/HTPVerifier.h"
 
 static const char _rcsid_[] = "";
@@ -92,8 +94,14 @@ void PingCurrentHost(RTProtocol* protocol, RTConnection* conn) {
     RTSendMsg(protocol, &msg, conn);
 }
 
-// One accepted connection, after the listener was re-armed.
+// One accepted connection, after the listener was re-armed. A host the
+// access list refuses never takes the slot.
 MgErr HandleHost(RTProtocol* protocol, MagicCookie_t socket, NetAddr const& peer) {
+    if (!RTHostAllowed(peer.ip)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "HandleHost: the access list refuses the host";
+        RejectHostConnection(socket, kHTPStatusAccessDenied);
+        return mgNoErr;
+    }
     RTConnection* const current = protocol->GetConnection();
     if (IsValidRTConnection(current) && current->nc) {
         RejectHostConnection(socket, kRTRejectHostConnected);
@@ -124,13 +132,15 @@ MgErr HandleHost(RTProtocol* protocol, MagicCookie_t socket, NetAddr const& peer
     return mgNoErr;
 }
 
-// Arms one accept: 0 with *socket set when one was there at once.
+// Arms one accept: 0 with *socket set when one was there at once; failed
+// accepts that leave the listener listening are passed over.
 MgErr ArmListener(RTProtocol* protocol, MagicCookie_t* socket, NetAddr* peer) {
     RTProtocolPart* const part = FindProtocolPart(protocol);
     if (!part || !part->listener)
         return ncNotConnectedErr;
     *socket = 0;
-    return NCWaitOnListen(part->listener, -1, ListenCallback, reinterpret_cast<uintptr_t>(protocol), socket, peer);
+    return NCWaitOnListenPastAcceptErrors(part->listener, -1, ListenCallback, reinterpret_cast<uintptr_t>(protocol),
+                                          socket, peer);
 }
 
 // Re-arms, then handles the accepted host; a connection that the re-arm
@@ -206,14 +216,18 @@ int32_t ListenCallback(NCEvt* evt, MagicCookie_t listener) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ListenCallback: unexpected event " << evt->what;
         return 1;
     }
-    if (evt->result) {
+    if (evt->result && !NCListenerSurvives(evt->result)) {
         if (!gNCShMemQuiting) {
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ListenCallback: Error = " << evt->result;
             RTCloseConnection(protocol);
         }
         return 1;
     }
-    MgErr const err = AcceptHosts(protocol, evt->u.accept.conn, evt->u.accept.remote);
+    if (evt->result)
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ListenCallback: an accept failed with err " << evt->result << "; waiting on";
+    MgErr const err = evt->result ? WaitForHostConnection(protocol)
+                                  : AcceptHosts(protocol, evt->u.accept.conn, evt->u.accept.remote);
     if (err != mgNoErr && err != ncInProgress && IsValidRTProtocol(protocol))
         RTCloseConnection(protocol);
     return err;
@@ -252,7 +266,8 @@ MgErr InitFPProtoServer(RTProtocol* protocol) {
         s_portHolder.store(protocol);
     if (created) {
         part->state = kRTProtoNoListener;
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "InitFPProtoServer: can't create listener!";
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "InitFPProtoServer: can't create listener on port " << port << ", err=" << created;
         return mgNoErr;
     }
     MgErr err = PublishServiceName(context, bound);

@@ -1,7 +1,9 @@
 // The host listener of a protocol: opened when the protocol starts, every
 // accept re-armed before the accepted host is handled, at most one host
-// served at a time (a newcomer gets the 76-byte rejection), and the time of
-// the last protocol activity.
+// served at a time (a newcomer gets the 76-byte rejection, and so does at
+// once a host the access list refuses), the host that has not greeted by
+// "RT_FPProtocol.GreetingTimeoutMs" closed, and the time of the last
+// protocol activity.
 #pragma once
 
 #include <cstdint>
