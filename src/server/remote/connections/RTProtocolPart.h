@@ -43,7 +43,6 @@ public:
     // and the error of a listener that could not be made.
     MagicCookie_t listener = 0;
     uint32_t configuredPort = 0;
-    MgErr listenError = 0;  // why the listener could not be made; 0 while it listens
     uint16_t boundPort = 0;
     MgErr listenError = 0;
     // Whether the host's download error list is still to be asked for.
