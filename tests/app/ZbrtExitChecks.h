@@ -31,8 +31,9 @@ inline void ExpectCleanExit(std::string const& console, bool traced) {
                                "Sanitizer has encountered a fatal error", "runtime error:"})
         EXPECT_FALSE(holds(report)) << report << ":\n" << console;
     EXPECT_FALSE(holds(kHandleLeft)) << "handles left at shutdown:\n" << console;
-    if (traced)
+    if (traced) {
         EXPECT_TRUE(holds(kZoneEmptied)) << "no report of the memory zone's end:\n" << console;
+    }
 }
 
 }  // namespace zbrt_exit
