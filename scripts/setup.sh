@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian 12 machine and sets up the compiler cache.
 # Sourced by run.sh and test.sh; pass "ppc" for the PowerPC cross-build tools, "fuzz" for clang.
+# A shell that sources this gets its own options back at the end.
+zb_caller_options=$(set +o)
+[[ $- == *e* ]] && zb_caller_options+=$'\nset -e'  # a command substitution never shows -e
 set -euo pipefail
 
 zb_packages=(build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
@@ -115,3 +118,5 @@ if [[ " $* " == *" ppc "* ]]; then
   fi
   unset zb_ppc_deps zb_ppc_needed zb_dep zb_name zb_lib
 fi
+eval "$zb_caller_options"
+unset zb_caller_options
