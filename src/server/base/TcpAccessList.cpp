@@ -4,11 +4,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "manager/format/PrintfEntry.h"
 #include "manager/net/NetAddress.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/AccessListText.h"
+#include "server/base/BoundedLookup.h"
 
 static const char _rcsid_[] = "";
 
@@ -114,6 +116,70 @@ MgErr SocketAddressOf(unsigned char const* name, uint32_t* address) {
 std::atomic<MgErr (*)(uint32_t, unsigned char*)> s_nameOf{SocketNameOf};
 std::atomic<MgErr (*)(unsigned char const*, uint32_t*)> s_addressOf{SocketAddressOf};
 
+void StorePStr(unsigned char* out, std::string const& text) {
+    size_t const n = text.size() < 255 ? text.size() : 255;
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out + 1, text.data(), n);
+}
+
+// The look-ups through the installed resolver, each waited for the servers'
+// bound: ncTimeOutErr when it does not end in time, ncBadAddressErr when it
+// fails. The resolver is part of the key: one installed later shares no
+// look-up.
+std::string ResolverKey(char const* what, void const* resolver) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %p ", what, resolver);
+    return text;
+}
+
+MgErr ErrorOf(LookupOutcome outcome) {
+    switch (outcome) {
+    case LookupOutcome::kFound: return mgNoErr;
+    case LookupOutcome::kFailed: return ncBadAddressErr;
+    case LookupOutcome::kLate: return ncTimeOutErr;
+    }
+    return ncTimeOutErr;
+}
+
+MgErr NameWithin(uint32_t address, unsigned char* name) {
+    auto* const nameOf = s_nameOf.load();
+    std::string found;
+    auto const look = [nameOf, address](std::string* value) {
+        unsigned char text[256] = {};
+        if (nameOf(address, text) != mgNoErr)
+            return false;
+        value->assign(reinterpret_cast<char const*>(text + 1), text[0]);
+        return true;
+    };
+    MgErr const err = ErrorOf(LookUpWithin(ResolverKey("name of", reinterpret_cast<void const*>(nameOf)) +
+                                               std::to_string(address),
+                                           look, kNameLookupWaitMs, &found));
+    if (err == mgNoErr)
+        StorePStr(name, found);
+    return err;
+}
+
+MgErr AddressWithin(unsigned char const* name, uint32_t* address) {
+    auto* const addressOf = s_addressOf.load();
+    std::string const text(reinterpret_cast<char const*>(name + 1), name[0]);
+    std::string found;
+    auto const look = [addressOf, text](std::string* value) {
+        unsigned char copy[256] = {};
+        StorePStr(copy, text);
+        uint32_t ip = 0;
+        if (addressOf(copy, &ip) != mgNoErr)
+            return false;
+        *value = std::to_string(ip);
+        return true;
+    };
+    MgErr const err = ErrorOf(
+        LookUpWithin(ResolverKey("address of", reinterpret_cast<void const*>(addressOf)) + text, look,
+                     kNameLookupWaitMs, &found));
+    if (err == mgNoErr)
+        *address = static_cast<uint32_t>(std::stoul(found));
+    return err;
+}
+
 struct Peer {
     uint32_t flags = 0;
     uint32_t address = 0;
@@ -127,7 +193,7 @@ void LookUpName(Peer& peer) {
     if (peer.looked)
         return;
     peer.looked = true;
-    if (s_nameOf.load()(peer.address, peer.dnsName) != mgNoErr || peer.dnsName[0] == 0 ||
+    if (NameWithin(peer.address, peer.dnsName) != mgNoErr || peer.dnsName[0] == 0 ||
         IsDigit(peer.dnsName[1])) {
         peer.flags |= kPeerNameless;
         peer.dnsName[0] = 0;
@@ -152,7 +218,7 @@ Outcome EntryMatches(TcpAccessEntry const& e, Peer& peer) {
         return {true, (peer.address & e.mask) == (e.address & e.mask)};
     case kTcpAccessHost: {
         uint32_t ip = 0;
-        if (s_addressOf.load()(pat, &ip) != mgNoErr)
+        if (AddressWithin(pat, &ip) != mgNoErr)
             return {false, false};
         return {true, ip == peer.address};
     }
@@ -299,6 +365,13 @@ PStr ZBSIPToDottedPStr(uint32_t address, PStr out) {
 }
 
 }  // extern "C"
+
+MgErr TcpPeerName(uint32_t address, unsigned char* name) {
+    MgErr const err = NameWithin(address, name);
+    if (err != mgNoErr)
+        ZBSIPToDottedPStr(address, name);
+    return err;
+}
 
 TcpAccessResolver SetTcpAccessResolver(TcpAccessResolver const* resolver) {
     auto* const nameOf = resolver && resolver->nameOfAddress ? resolver->nameOfAddress : SocketNameOf;

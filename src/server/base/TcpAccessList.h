@@ -54,6 +54,8 @@ PStr ZBSIPToDottedPStr(uint32_t address, PStr out);
 // The name look-ups of the queries, each 0 on success: the peer's host name
 // by its address (a Pascal string of up to 255 characters; the dotted
 // address when look-ups are off or fail) and the address of a host name.
+// The queries wait kNameLookupWaitMs for each (BoundedLookup.h): a name not
+// known by then counts as a failed look-up.
 struct TcpAccessResolver {
     MgErr (*nameOfAddress)(uint32_t address, unsigned char* name);
     MgErr (*addressOfName)(unsigned char const* name, uint32_t* address);
@@ -61,3 +63,7 @@ struct TcpAccessResolver {
 // Installs the look-ups, a null member (or resolver) the socket layer's,
 // and returns the ones installed before.
 TcpAccessResolver SetTcpAccessResolver(TcpAccessResolver const* resolver);
+
+// The peer's name as the queries look it up, for a log: 0, else the dotted
+// address and the error.
+MgErr TcpPeerName(uint32_t address, unsigned char* name);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "manager/net/NetAddress.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
+#include "server/base/TcpAccessList.h"
 #include "server/web/WebFPPHandOver.h"
 #include "server/web/WebFiles.h"
 #include "server/web/WebLog.h"
@@ -171,11 +171,10 @@ int32_t ReadBodyCallback(NCEvt* evt, MagicCookie_t nc) {
     return 0;
 }
 
+// The dotted address when the name is not known in time.
 std::string PeerName(uint32_t address) {
     unsigned char name[256] = {};
-    if (NCIPToStr2(address, name, gNCSettings.dnsLookupEnabled ? 0 : 1) != mgNoErr) {
-        ZBSIPToDottedPStr(address, name);
-    }
+    TcpPeerName(address, name);
     return std::string(reinterpret_cast<char const*>(name + 1), name[0]);
 }
 

@@ -2,11 +2,19 @@
 // from the last entry, the paranoid rule, control, and the log lines.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "server/base/AccessListTestSupport.h"
+#include "server/base/BoundedLookup.h"
 #include "server/base/TcpAccessList.h"
 #include "support/CapturedReports.h"
+#include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -254,6 +262,105 @@ TEST_F(TcpAccessListTest, HostEntriesAreResolvedOnEveryQuery) {
     EXPECT_TRUE(ZBSTcpAccessAllowed(allow.get(), Ip(10, 9, 9, 9), 1));
     EXPECT_FALSE(ZBSTcpAccessAllowed(allow.get(), Ip(10, 9, 9, 1), 1));
     EXPECT_EQ(FakeNames::s_reverse, 0);
+}
+
+// A resolver whose look-ups sleep until the test wakes them (10 s at most),
+// then answer one name each way.
+class SleepingNames {
+public:
+    SleepingNames() {
+        Awake() = false;
+        Answered() = 0;
+        TcpAccessResolver const sleeping{NameOf, AddressOf};
+        m_saved = SetTcpAccessResolver(&sleeping);
+    }
+    ~SleepingNames() {
+        Wake();
+        EXPECT_TRUE(WaitFor([] { return RunningLookups() == 0; }, std::chrono::seconds(10)));
+        SetTcpAccessResolver(&m_saved);
+    }
+    SleepingNames(SleepingNames const&) = delete;
+    SleepingNames& operator=(SleepingNames const&) = delete;
+
+    static void Wake() {
+        std::lock_guard<std::mutex> const lock(Mutex());
+        Awake() = true;
+        Woken().notify_all();
+    }
+    static std::atomic<int>& Answered() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& Woken() {
+        static std::condition_variable c;
+        return c;
+    }
+    static bool& Awake() {
+        static bool awake = false;
+        return awake;
+    }
+    static void Sleep() {
+        std::unique_lock<std::mutex> lock(Mutex());
+        Woken().wait_for(lock, std::chrono::seconds(10), [] { return Awake(); });
+        ++Answered();
+    }
+    static MgErr NameOf(uint32_t, unsigned char* name) {
+        Sleep();
+        std::string text = "pc1.lab.local";
+        unsigned char const* const pascal = P(text);
+        std::memcpy(name, pascal, text.size());
+        return mgNoErr;
+    }
+    static MgErr AddressOf(unsigned char const*, uint32_t* address) {
+        Sleep();
+        *address = Ip(10, 9, 9, 9);
+        return mgNoErr;
+    }
+    TcpAccessResolver m_saved{};
+};
+
+TEST_F(TcpAccessListTest, ANameNotKnownInTimeCountsAsAFailedLookUp) {
+    struct Case {
+        char const* what;
+        std::vector<std::string> entries;
+        uint32_t peer;
+        int paranoid;
+        bool allowedAsleep;
+        bool allowedAwake;
+    } const cases[] = {
+        {"a domain entry that admits", {"+*.lab.local"}, Ip(10, 1, 2, 3), 0, false, true},
+        {"a host entry that admits", {"+build.example.com"}, Ip(10, 9, 9, 9), 1, false, true},
+        {"a domain entry that refuses, paranoid", {"+*", "-*.lab.local"}, Ip(10, 1, 2, 3), 1, false, false},
+        {"a host entry that refuses, paranoid", {"+*", "-build.example.com"}, Ip(10, 9, 9, 9), 1, false, false},
+        {"a domain deny entry when not paranoid", {"+*", "-*.lab.local"}, Ip(10, 1, 2, 3), 0, true, false},
+    };
+    for (Case const& c : cases) {
+        SleepingNames const names;
+        TcpList const list(c.entries);
+        // Answered while the look-up sleeps, as a failed look-up.
+        EXPECT_EQ(ZBSTcpAccessAllowed(list.get(), c.peer, c.paranoid), c.allowedAsleep) << c.what;
+        EXPECT_EQ(SleepingNames::Answered().load(), 0) << c.what;
+        SleepingNames::Wake();
+        ASSERT_TRUE(WaitFor([] { return RunningLookups() == 0; }, std::chrono::seconds(10))) << c.what;
+        EXPECT_EQ(ZBSTcpAccessAllowed(list.get(), c.peer, c.paranoid), c.allowedAwake) << c.what;
+    }
+}
+
+TEST_F(TcpAccessListTest, APeerNameForTheLogIsItsAddressUntilKnown) {
+    SleepingNames const names;
+    unsigned char name[256];
+    EXPECT_EQ(TcpPeerName(Ip(10, 1, 2, 3), name), ncTimeOutErr);
+    EXPECT_EQ(Text(name), "10.1.2.3");
+    SleepingNames::Wake();
+    ASSERT_TRUE(WaitFor([] { return RunningLookups() == 0; }, std::chrono::seconds(10)));
+    EXPECT_EQ(TcpPeerName(Ip(10, 1, 2, 3), name), mgNoErr);
+    EXPECT_EQ(Text(name), "pc1.lab.local");
 }
 
 TEST_F(TcpAccessListTest, DottedAddresses) {

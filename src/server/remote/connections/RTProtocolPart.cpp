@@ -73,8 +73,13 @@ MgErr RTAllocateConnection(RTProtocol* protocol, uint32_t ipAddr, int32_t word) 
         DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "RTProtocol can not live without ZBContext";
     if (RTEmbConnection* const old = protocol->GetConnection(); IsValidRTConnection(old)) {
         DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "RTProtocol::AllocateConn: Connection already exists";
-        // The jar is made anew below: its records go first.
+        // The jar is made anew below: its records go first. The new
+        // connection replaces the old, which closes and goes.
         CloseAllConnChannels(old);
+        RTCloseSocket(old);
+        if (IsValidRTConnection(old))
+            delete old;
+        protocol->SetConnection(nullptr);
     }
     MgErr err = mFullErr;
     auto* conn = new (std::nothrow) RTEmbConnection(protocol->GetZBContext(), nullptr, ipAddr, word);

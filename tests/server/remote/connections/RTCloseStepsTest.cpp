@@ -286,9 +286,8 @@ TEST_F(RTCloseStepsTest, ChannelsCloseWithAReplacedConnectionAndWithTheProtocol)
     VirtualInstrument* const a = VI("a.vi");
     ASSERT_NE(ChannelOf(first, a), nullptr);
     ASSERT_EQ(RTAllocateConnection(m_protocol, 0x7F000001, 0), mgNoErr);
+    // The first connection went with the replacement.
     EXPECT_EQ(a->GetLinkObj()->GetEzbChannel(), 0);
-    EXPECT_EQ(first->m_nChannels, 0);
-    delete first;
     VirtualInstrument* const b = VI("b.vi");
     ASSERT_NE(ChannelOf(m_protocol->GetConnection(), b), nullptr);
     delete m_protocol;

@@ -23,15 +23,26 @@ TEST_F(RTConnectionObjectsTest, ANewConnectionHasItsBuffersAndIsListed) {
 
 TEST_F(RTConnectionObjectsTest, ASecondConnectionReplacesTheFirst) {
     ASSERT_EQ(RTAllocateConnection(m_protocol, kRTTestLoopback, 0), mgNoErr);
-    RTConnection* const first = Conn();
+    size_t const live = RTConnectionList().size();
     CapturedReports reports;
     ASSERT_EQ(RTAllocateConnection(m_protocol, kRTTestLoopback, 0), mgNoErr);
     EXPECT_TRUE(reports.contains("RTProtocol::AllocateConn: Connection already exists"));
-    EXPECT_NE(Conn(), first);
-    EXPECT_TRUE(IsValidRTConnection(first));
-    delete first;
-    EXPECT_FALSE(IsValidRTConnection(first));
-    EXPECT_NE(Conn(), nullptr);
+    // The first is freed: the new one takes its place in the list.
+    EXPECT_EQ(RTConnectionList().size(), live);
+    EXPECT_TRUE(IsValidRTConnection(Conn()));
+}
+
+TEST_F(RTConnectionObjectsTest, AReplacedHostConnectionIsClosedAndFreed) {
+    ASSERT_NO_FATAL_FAILURE(Accept());
+    MagicCookie_t const socket = Conn()->nc;
+    size_t const live = RTConnectionList().size();
+    int32_t fd = -1;
+    ASSERT_EQ(NCGetSocket(socket, &fd), mgNoErr);
+    ASSERT_EQ(RTAllocateConnection(m_protocol, kRTTestLoopback, 0), mgNoErr);
+    EXPECT_EQ(RTConnectionList().size(), live);
+    EXPECT_EQ(Conn()->nc, 0u);
+    EXPECT_NE(NCGetSocket(socket, &fd), mgNoErr);
+    EXPECT_TRUE(m_client.AwaitClose(kRTTestWaitMs));
 }
 
 TEST_F(RTConnectionObjectsTest, InitWithAnotherProtocolIsRefused) {
