@@ -28,6 +28,10 @@ constexpr uint8_t kUDShortFlag = 0x01;
 constexpr int32_t kFirstBadRefnumKind = 35;
 constexpr int32_t kVIClassId = 2;
 constexpr uint32_t kFirstNewZBObjVersion = 0x08002127;
+// Functions of these versions end in 4 bytes more.
+constexpr uint32_t kFirstTailedFunctionVersion = 0x06102005;
+constexpr uint32_t kLastTailedFunctionVersion = 0x06102007;
+constexpr uint32_t kFunctionTailSize = 4;
 
 struct Results {
     bool changed = false;
@@ -235,11 +239,16 @@ MgErr Mutator::FunctionRule(Desc& d, uint32_t depth) {
     uint32_t const flagsAt = d.at + 8;
     if (static_cast<int16_t>(count) < 0 || flagsAt + 2 * count > End(d))
         return Insane();
-    if (!m_toPrevious && m_version >= 0x06102005 && m_version <= 0x06102007) {
-        if (End(d) - (flagsAt + 2 * count) < 4)
-            return Insane();
-        if (MgErr err = Remove(d, End(d) - 4, 4))
-            return err;
+    if (m_version >= kFirstTailedFunctionVersion && m_version <= kLastTailedFunctionVersion) {
+        if (m_toPrevious) {
+            if (MgErr err = Insert(d, End(d), kFunctionTailSize))
+                return err;
+        } else {
+            if (End(d) - (flagsAt + 2 * count) < kFunctionTailSize)
+                return Insane();
+            if (MgErr err = Remove(d, End(d) - kFunctionTailSize, kFunctionTailSize))
+                return err;
+        }
     } else if (m_toPrevious && IsVersionAtMost6004022(static_cast<int32_t>(m_version))) {
         d.r.changed = true;
         for (uint32_t i = 0; m_apply && i < count; ++i) {
@@ -300,8 +309,13 @@ MgErr Mutator::ZBObjRule(Desc& d, uint32_t depth) {
     if (d.at + kOldTypeAt > End(d))
         return Insane();
     int32_t const classId = GetAWord(m_p + d.at + kClassAt);
+    // Read, the layout is the version's; written, it is the one the bytes
+    // were made in: a flat descriptor where the current layout has its
+    // flags word (at most 3).
+    bool const oldLayout = m_toPrevious ? m_version < kFirstNewZBObjVersion && U16(d.at + kOldTypeAt) >= 4
+                                        : m_version < kFirstNewZBObjVersion;
     uint32_t typeAt = 0;
-    if (m_toPrevious || m_version >= kFirstNewZBObjVersion) {
+    if (!oldLayout) {
         TDServices const& services = GetTDServices();
         bool const isVI = classId == kVIClassId ||
                           (services.zbObjClassIsA &&

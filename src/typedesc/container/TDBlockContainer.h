@@ -169,7 +169,7 @@ public:
     bool IsRepeatedBlock() const override { return true; }
 
 protected:
-    int32_t OwnSavedBytes() const override { return 4; }
+    int32_t OwnSavedBytes(uint32_t) const override { return 4; }
     uint32_t FlatEltAt() const override { return 6; }
     bool HasCopies() const override { return m_count != 0; }
 

@@ -8,6 +8,7 @@
 #include "typedesc/container/TDContainerSaved.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDCompare.h"
+#include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/core/TDUtility.h"
@@ -69,7 +70,7 @@ MgErr TDSingleContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wr
     SavedRecordSize record;
     if (record.Known(this, writer, index))
         return mgNoErr;
-    record.AddBytes(OwnSavedBytes());
+    record.AddBytes(OwnSavedBytes(writer ? writer->GetVersion() : 0));
     if (m_elt) {
         if (MgErr err = record.AddElement(m_elt, writer))
             return err;
@@ -194,7 +195,7 @@ MgErr TDMultiContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wri
     if (record.Known(this, writer, index))
         return mgNoErr;
     record.AddCount(static_cast<int32_t>(m_elts.size()));
-    record.AddBytes(OwnSavedBytes());
+    record.AddBytes(OwnSavedBytes(writer ? writer->GetVersion() : 0));
     for (TDImpPtr const& elt : m_elts) {
         if (!elt)
             continue;

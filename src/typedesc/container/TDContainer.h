@@ -25,8 +25,8 @@ public:
 
 protected:
     // The bytes of the kind's own fields in its saved record, besides the
-    // element references.
-    virtual int32_t OwnSavedBytes() const { return 0; }
+    // element references, in the form of the writer's version.
+    virtual int32_t OwnSavedBytes(uint32_t /*version*/) const { return 0; }
     // The comparison options handed to the elements: their names are
     // compared only when the names of parts are asked for.
     static int32_t EltCmpOptions(int32_t options);
