@@ -543,16 +543,18 @@ MgErr TypeMutationCoreBefore80(unsigned char** td, unsigned char** end, unsigned
 }
 
 int32_t TypeMutationSizeChange(unsigned char** td, uint32_t avail, int32_t toPrevious, int32_t version,
-                               int32_t* changed, int32_t context) {
+                               int32_t* changed, int32_t context, MgErr* err) {
     Store(changed, 0);
-    if (!td || !*td || avail < 2)
-        return 0;
-    uint32_t const size = static_cast<uint16_t>(GetAWord(*td));
-    unsigned char* end = *td + std::min(size, avail);
+    MgErr failed = mgArgErr;
     int32_t peak = 0;
-    if (TypeMutationCoreBefore80(td, &end, end, toPrevious, 0, 0, version, changed, nullptr, &peak, context, 0))
-        return 0;
-    return peak;
+    if (td && *td && avail >= 2) {
+        uint32_t const size = static_cast<uint16_t>(GetAWord(*td));
+        unsigned char* end = *td + std::min(size, avail);
+        failed = TypeMutationCoreBefore80(td, &end, end, toPrevious, 0, 0, version, changed, nullptr, &peak, context, 0);
+    }
+    if (err)
+        *err = failed;
+    return failed ? 0 : peak;
 }
 
 MgErr MutateIVICOMRefNum(unsigned char** td, unsigned char** end, unsigned char* limit, int32_t toPrevious,
@@ -592,10 +594,13 @@ MgErr MutateIVICOMRefNum(unsigned char** td, unsigned char** end, unsigned char*
     return mgNoErr;
 }
 
-int32_t OldFlatTDSizeChange(TDIter flat, uint32_t options, uint32_t version, int32_t* needsMutation) {
+MgErr OldFlatTDSizeChange(TDIter flat, uint32_t options, uint32_t version, int32_t* needsMutation,
+                          int32_t* change) {
     unsigned char* td = flat.Ptr();
-    return TypeMutationSizeChange(&td, flat.Avail(), 0, static_cast<int32_t>(version), needsMutation,
-                                  static_cast<int32_t>(options));
+    MgErr err = mgNoErr;
+    *change = TypeMutationSizeChange(&td, flat.Avail(), 0, static_cast<int32_t>(version), needsMutation,
+                                     static_cast<int32_t>(options), &err);
+    return err;
 }
 
 MgErr MutateOldFlatTD(TDIter flat, uint32_t options, uint32_t version) {
