@@ -141,7 +141,7 @@ public:
 
     TDTypeCode GetTypeCode() const override { return kCode; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
     // Null for a count past kMaxFlatCount.

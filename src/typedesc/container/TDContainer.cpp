@@ -78,12 +78,9 @@ MgErr TDSingleContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wr
     return record.Finish(this, size, writer, index);
 }
 
-uint32_t TDSingleContainerImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t const h = TDImp::GetHashValue();
-        m_hash = m_elt ? h + m_elt->GetHashValue() : h;
-    }
-    return m_hash;
+uint32_t TDSingleContainerImp::ComputeHash() const {
+    uint32_t const h = TDImp::ComputeHash();
+    return m_elt ? h + m_elt->GetHashValue() : h;
 }
 
 bool TDSingleContainerImp::IsSameAs(TDImp const& other) const {
@@ -205,16 +202,13 @@ MgErr TDMultiContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wri
     return record.Finish(this, size, writer, index);
 }
 
-uint32_t TDMultiContainerImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDImp::GetHashValue();
-        for (size_t i = 0; i < m_elts.size(); ++i) {
-            if (m_elts[i])
-                h = TDUtilityRotateLeft(h + m_elts[i]->GetHashValue(), static_cast<uint32_t>(i % 32));
-        }
-        m_hash = h;
+uint32_t TDMultiContainerImp::ComputeHash() const {
+    uint32_t h = TDImp::ComputeHash();
+    for (size_t i = 0; i < m_elts.size(); ++i) {
+        if (m_elts[i])
+            h = TDUtilityRotateLeft(h + m_elts[i]->GetHashValue(), static_cast<uint32_t>(i % 32));
     }
-    return m_hash;
+    return h;
 }
 
 bool TDMultiContainerImp::IsSameAs(TDImp const& other) const {

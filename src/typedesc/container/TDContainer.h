@@ -39,7 +39,7 @@ class TDSingleContainerImp : public TDContainerImp {
 public:
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
     void MemberCheckIn(TDImpPtr& copy) const override;
@@ -82,7 +82,7 @@ public:
     // 4 and the name and typedef, 2 for the count, the elements' flat sizes.
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
     void MemberCheckIn(TDImpPtr& copy) const override;
