@@ -8,6 +8,7 @@
 #include "data/core/DataSize.h"
 #include "data/core/TDParts.h"
 #include "data/flatten/RefnumFlattenHooks.h"
+#include "data/mutation/OldFlatTDForm.h"
 #include "data/flatten/ZbVariantFlatten.h"
 #include "manager/path/FlatPathRecord.h"
 #include "manager/report/DebugStream.h"
@@ -183,20 +184,19 @@ uint32_t ZBDataWriter::WriteTD(TDR const& td) {
 }
 
 // The old form is a flat descriptor in the standard (big-endian) order,
-// which never passes through the converter.
+// which never passes through the converter, in the layout of the version.
 void ZBDataWriter::WriteFlatTD(TDR const& td, uint32_t* written) {
-    uint32_t const n = td.GetFlatTDSize(m_version);
-    if (n == 0) {
-        SetError(mgArgErr);
+    ZBPtrBlock flat;
+    uint32_t n = 0;
+    if (MgErr err = NewFlatTDAtVersion(td, m_version, &flat, &n)) {
+        SetError(err);
         return;
     }
     uint8_t* const room = Request(n);
     if (m_error)
         return;
-    if (room && !td.MakeFlatTD(room, m_version)) {
-        SetError(mgArgErr);
-        return;
-    }
+    if (room)
+        MoveBlock(flat.get(), room, n);
     *written = n;
 }
 

@@ -28,6 +28,10 @@ constexpr uint8_t kUDShortFlag = 0x01;
 constexpr int32_t kFirstBadRefnumKind = 35;
 constexpr int32_t kVIClassId = 2;
 constexpr uint32_t kFirstNewZBObjVersion = 0x08002127;
+// Functions of these versions end in 4 bytes more.
+constexpr uint32_t kFirstTailedFunctionVersion = 0x06102005;
+constexpr uint32_t kLastTailedFunctionVersion = 0x06102007;
+constexpr uint32_t kFunctionTailSize = 4;
 
 struct Results {
     bool changed = false;
@@ -235,11 +239,16 @@ MgErr Mutator::FunctionRule(Desc& d, uint32_t depth) {
     uint32_t const flagsAt = d.at + 8;
     if (static_cast<int16_t>(count) < 0 || flagsAt + 2 * count > End(d))
         return Insane();
-    if (!m_toPrevious && m_version >= 0x06102005 && m_version <= 0x06102007) {
-        if (End(d) - (flagsAt + 2 * count) < 4)
-            return Insane();
-        if (MgErr err = Remove(d, End(d) - 4, 4))
-            return err;
+    if (m_version >= kFirstTailedFunctionVersion && m_version <= kLastTailedFunctionVersion) {
+        if (m_toPrevious) {
+            if (MgErr err = Insert(d, End(d), kFunctionTailSize))
+                return err;
+        } else {
+            if (End(d) - (flagsAt + 2 * count) < kFunctionTailSize)
+                return Insane();
+            if (MgErr err = Remove(d, End(d) - kFunctionTailSize, kFunctionTailSize))
+                return err;
+        }
     } else if (m_toPrevious && IsVersionAtMost6004022(static_cast<int32_t>(m_version))) {
         d.r.changed = true;
         for (uint32_t i = 0; m_apply && i < count; ++i) {
@@ -300,8 +309,13 @@ MgErr Mutator::ZBObjRule(Desc& d, uint32_t depth) {
     if (d.at + kOldTypeAt > End(d))
         return Insane();
     int32_t const classId = GetAWord(m_p + d.at + kClassAt);
+    // Read, the layout is the version's; written, it is the one the bytes
+    // were made in: a flat descriptor where the current layout has its
+    // flags word (at most 3).
+    bool const oldLayout = m_toPrevious ? m_version < kFirstNewZBObjVersion && U16(d.at + kOldTypeAt) >= 4
+                                        : m_version < kFirstNewZBObjVersion;
     uint32_t typeAt = 0;
-    if (m_toPrevious || m_version >= kFirstNewZBObjVersion) {
+    if (!oldLayout) {
         TDServices const& services = GetTDServices();
         bool const isVI = classId == kVIClassId ||
                           (services.zbObjClassIsA &&
@@ -529,16 +543,18 @@ MgErr TypeMutationCoreBefore80(unsigned char** td, unsigned char** end, unsigned
 }
 
 int32_t TypeMutationSizeChange(unsigned char** td, uint32_t avail, int32_t toPrevious, int32_t version,
-                               int32_t* changed, int32_t context) {
+                               int32_t* changed, int32_t context, MgErr* err) {
     Store(changed, 0);
-    if (!td || !*td || avail < 2)
-        return 0;
-    uint32_t const size = static_cast<uint16_t>(GetAWord(*td));
-    unsigned char* end = *td + std::min(size, avail);
+    MgErr failed = mgArgErr;
     int32_t peak = 0;
-    if (TypeMutationCoreBefore80(td, &end, end, toPrevious, 0, 0, version, changed, nullptr, &peak, context, 0))
-        return 0;
-    return peak;
+    if (td && *td && avail >= 2) {
+        uint32_t const size = static_cast<uint16_t>(GetAWord(*td));
+        unsigned char* end = *td + std::min(size, avail);
+        failed = TypeMutationCoreBefore80(td, &end, end, toPrevious, 0, 0, version, changed, nullptr, &peak, context, 0);
+    }
+    if (err)
+        *err = failed;
+    return failed ? 0 : peak;
 }
 
 MgErr MutateIVICOMRefNum(unsigned char** td, unsigned char** end, unsigned char* limit, int32_t toPrevious,
@@ -578,10 +594,13 @@ MgErr MutateIVICOMRefNum(unsigned char** td, unsigned char** end, unsigned char*
     return mgNoErr;
 }
 
-int32_t OldFlatTDSizeChange(TDIter flat, uint32_t options, uint32_t version, int32_t* needsMutation) {
+MgErr OldFlatTDSizeChange(TDIter flat, uint32_t options, uint32_t version, int32_t* needsMutation,
+                          int32_t* change) {
     unsigned char* td = flat.Ptr();
-    return TypeMutationSizeChange(&td, flat.Avail(), 0, static_cast<int32_t>(version), needsMutation,
-                                  static_cast<int32_t>(options));
+    MgErr err = mgNoErr;
+    *change = TypeMutationSizeChange(&td, flat.Avail(), 0, static_cast<int32_t>(version), needsMutation,
+                                     static_cast<int32_t>(options), &err);
+    return err;
 }
 
 MgErr MutateOldFlatTD(TDIter flat, uint32_t options, uint32_t version) {

@@ -31,9 +31,10 @@ MgErr TypeMutationCoreBefore80(unsigned char** td, unsigned char** end, unsigned
                                int32_t* sizeChange, int32_t* peakChange, int32_t context, int32_t context2);
 
 // The peak change of the descriptor at *td (avail bytes there), measured with
-// the buffer's end just past it by its size word; 0 when it cannot be measured.
+// the buffer's end just past it by its size word; 0 when it cannot be
+// measured, the cause then in *err (err may be null, and is 0 otherwise).
 int32_t TypeMutationSizeChange(unsigned char** td, uint32_t avail, int32_t toPrevious, int32_t version,
-                               int32_t* changed, int32_t context);
+                               int32_t* changed, int32_t context, MgErr* err = nullptr);
 
 // Converts the IVI identity of the refnum descriptor at *td between the older
 // and the current form, moving the rest of the buffer (used up to *end, room
@@ -43,7 +44,9 @@ MgErr MutateIVICOMRefNum(unsigned char** td, unsigned char** end, unsigned char*
                          int32_t sizeChange);
 
 // The descriptor-service forms: the peak change (and whether a rewrite is
-// needed) of the flat descriptor, and its rewrite within the room of the
-// iterator, the used bytes being its size word's.
-int32_t OldFlatTDSizeChange(TDIter flat, uint32_t options, uint32_t version, int32_t* needsMutation);
+// needed) of the flat descriptor, or the error that kept it from being
+// measured, and its rewrite within the room of the iterator, the used bytes
+// being its size word's.
+MgErr OldFlatTDSizeChange(TDIter flat, uint32_t options, uint32_t version, int32_t* needsMutation,
+                          int32_t* change);
 MgErr MutateOldFlatTD(TDIter flat, uint32_t options, uint32_t version);

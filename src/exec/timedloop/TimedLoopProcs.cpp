@@ -202,23 +202,39 @@ MgErr TimedLoopAbortAlarm(uintptr_t a, uintptr_t b) {
     return mgNoErr;
 }
 
+namespace {
+
+// Hands the source's handle to the destination, freeing the one the
+// destination had of its own (owned, or its buffer, not one lent to it).
+void MoveNodeHandle(ZBTimedDataNode* from, ZBTimedDataNode* to) {
+    bool const ownsOld = to->ownsHandle || to->word140 == 0;
+    if (to->handle && to->handle != from->handle && ownsOld)
+        DSDisposeHandle(reinterpret_cast<UHandle>(to->handle));
+    to->handle = from->handle;
+    from->handle = nullptr;
+}
+
+}  // namespace
+
 MgErr DataNodeSpecialCopy(ZBTimedDataNode* from, ZBTimedDataNode* to) {
     if (!from || !to)
         return mgNoErr;
     std::memcpy(to->words, from->words, sizeof to->words);
     if (from->ownsHandle) {
+        MoveNodeHandle(from, to);
         to->ownsHandle = from->ownsHandle;
-        to->handle = from->handle;
         to->word140 = from->word140;
-        from->handle = nullptr;
+        return mgNoErr;
+    }
+    if (from->word140 != 0) {
+        MoveNodeHandle(from, to);
+        to->word140 = from->word140;
+        to->ownsHandle = 0;
         return mgNoErr;
     }
     to->word140 = from->word140;
     to->ownsHandle = 0;
-    if (from->word140 != 0) {
-        to->handle = from->handle;
-        from->handle = nullptr;
-    } else if (to->handle && *to->handle) {
+    if (to->handle && *to->handle) {
         **to->handle = 0;
     }
     return mgNoErr;

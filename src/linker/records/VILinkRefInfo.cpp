@@ -27,7 +27,7 @@ MgErr VILinkRefInfo::UnFlatten(ZBDataReader* reader) {
         m_libVersion.build = reader->ReadU16();
     } else {
         m_scope = kInScope;
-        m_libVersion = ZBLibVersion{};
+        m_libVersion = LibVersion{};
     }
     m_viCode1 = uint32_t(reader->Read4Char());
     m_viCode2 = uint32_t(reader->Read4Char());

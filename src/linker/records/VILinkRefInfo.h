@@ -5,19 +5,13 @@
 
 #include <cstdint>
 
+#include "linker/records/LibVersion.h"
 #include "manager/report/MgErr.h"
 
 class VirtualInstrument;
 class ZBDataReader;
 class ZBDataWriter;
 
-struct ZBLibVersion {
-    uint16_t major = 1;
-    uint16_t minor = 0;
-    uint16_t fix = 0;
-    uint16_t build = 0;
-    bool operator==(ZBLibVersion const&) const = default;
-};
 
 // Streams up to this version hold no scope and library version.
 inline constexpr uint32_t kLastUnscopedVIInfoVersion = 0x08006007;
@@ -52,7 +46,7 @@ public:
     }
 
     uint32_t m_scope = kScopeUnknown;
-    ZBLibVersion m_libVersion;
+    LibVersion m_libVersion;
     uint32_t m_viCode1 = 0;
     uint32_t m_viCode2 = 0;
     int32_t m_viWord = 0;

@@ -16,15 +16,15 @@ MgErr ReadAndDrop(ZBDataReader* reader) {
 MgErr GILinkSaveInfo::Flatten(ZBDataWriter* writer) const {
     if (MgErr const err = BasicLinkSaveInfo::Flatten(writer))
         return err;
-    for (uint16_t word : m_version.words)
+    for (uint16_t word : {m_version.major, m_version.minor, m_version.fix, m_version.build})
         writer->WriteU16(word);
     writer->WriteU32(m_interfaceWord);
     return writer->GetError();
 }
 
 void GILinkSaveInfo::ReadBlock(ZBDataReader* reader) {
-    for (uint16_t& word : m_version.words)
-        word = reader->ReadU16();
+    for (uint16_t* word : {&m_version.major, &m_version.minor, &m_version.fix, &m_version.build})
+        *word = reader->ReadU16();
     m_interfaceWord = reader->ReadU32();
 }
 

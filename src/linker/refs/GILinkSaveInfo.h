@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "linker/records/LibVersion.h"
 #include "linker/records/LinkRefSaveInfo.h"
 #include "manager/report/FourCharCode.h"
 
@@ -21,11 +22,6 @@ inline constexpr uint32_t kLastOffsetGIVersion = 0x08002157;
 // The oldest offset form has no interface block.
 inline constexpr uint32_t kLastBlocklessGIVersion = 0x08002146;
 
-struct LibVersion {
-    uint16_t words[4] = {0, 0, 0, 0};
-    bool operator==(LibVersion const&) const = default;
-};
-
 class GILinkSaveInfo : public BasicLinkSaveInfo {
 public:
     explicit GILinkSaveInfo(uint32_t typeCode) : BasicLinkSaveInfo(typeCode) {}
@@ -35,7 +31,7 @@ public:
 
     static LinkRefSaveInfo* Read(MgErr* err, uint32_t typeCode, ZBDataReader* reader);
 
-    LibVersion m_version;
+    LibVersion m_version{0, 0, 0, 0};
     uint32_t m_interfaceWord = 0;
 
 private:

@@ -20,11 +20,11 @@ bool InScope(ZBLibrary* library, VirtualInstrument const* refee, VirtualInstrume
     return refee->Identity().GetName().Count() <= 1;
 }
 
-ZBLibVersion VersionOf(ZBLibrary* library) {
+LibVersion VersionOf(ZBLibrary* library) {
     uint16_t words[4] = {1, 0, 0, 0};
     if (auto const ask = gVILinkHooks.libraryVersion.load())
         ask(library, words);
-    return ZBLibVersion{words[0], words[1], words[2], words[3]};
+    return LibVersion{words[0], words[1], words[2], words[3]};
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void VILinkRefInfo::Update(VirtualInstrument* refee, VirtualInstrument* refer) {
             return;
         uint32_t const* const words = refee->GetIdWords();
         m_scope = kInScope;
-        m_libVersion = ZBLibVersion{};
+        m_libVersion = LibVersion{};
         m_viCode1 = words[0];
         m_viCode2 = words[1];
         m_viWord = int32_t(words[2]);

@@ -478,6 +478,10 @@ void PutScaled(TextOut& out, int32_t type, void const* value, int32_t p, bool si
         *state = power;
         return;
     }
+    // Past the prefixes the exponent carries the given power too: the
+    // caller's label keeps no prefix.
+    if (state)
+        *state = 0;
     if (si) {
         out.Put(gEngPrefixStr[PrefixIndexOfPower(power)]);
         return;

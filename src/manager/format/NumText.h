@@ -34,7 +34,8 @@ int32_t NumToText(void const* value, int32_t typeCode, int32_t code, char* buffe
 // with decimalSeparator for ".". exponentState (may be null) is an in/out
 // unit-prefix power for the SI and engineering writers: the power is added to
 // the value's own, and the power of the text is stored back instead of being
-// written; 100 means none. Returns the length of the NUL-terminated text.
+// written; past the prefixes the text's exponent holds the whole power and 0
+// is stored back; 100 means none. Returns the length of the NUL-terminated text.
 int32_t NumToTextByType(void const* value, int32_t typeCode, KCode const* code, char* buffer, int32_t bufferLength,
                         int32_t decimalSeparator, int32_t* exponentState);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "linker/records/LibVersion.h"
 #include "linker/savable/SavableLinkObj.h"
 #include "manager/report/HookCensus.h"
 #include "manager/text/MD5.h"
@@ -39,10 +40,6 @@ inline constexpr int32_t kLibMaxNesting = 256;
 
 // Lock states.
 enum LibLockState : int32_t { kLibUnlocked = 1, kLibLocked = 2, kLibPasswordProtected = 3 };
-
-struct LibVersion {
-    uint16_t major = 1, minor = 0, fix = 0, build = 0;
-};
 
 class ZBLibrary : public DownLoadableLinkObj {
 public:

@@ -129,15 +129,11 @@ MgErr TDArrayBaseImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, 
     return record.Finish(this, size, writer, index);
 }
 
-uint32_t TDArrayBaseImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDSingleContainerImp::GetHashValue();
-        for (size_t i = 0; i < m_dims.size(); ++i)
-            h += TDUtilityRotateLeft(static_cast<uint32_t>(m_dims[i]), static_cast<uint32_t>((i + 1) % 32));
-        m_hash = h;
-        m_hashValid = 1;
-    }
-    return m_hash;
+uint32_t TDArrayBaseImp::ComputeHash() const {
+    uint32_t h = TDSingleContainerImp::ComputeHash();
+    for (size_t i = 0; i < m_dims.size(); ++i)
+        h += TDUtilityRotateLeft(static_cast<uint32_t>(m_dims[i]), static_cast<uint32_t>((i + 1) % 32));
+    return h;
 }
 
 bool TDArrayBaseImp::IsSameAs(TDImp const& other) const {

@@ -53,7 +53,7 @@ public:
 
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
     void MemberCheckIn(TDImpPtr& copy) const override;

@@ -47,8 +47,8 @@ MgErr TDSizedBlockImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer,
     return AddSavedRecordSize(static_cast<int32_t>(PartsSize()), size, writer, index);
 }
 
-uint32_t TDSizedBlockImp::GetHashValue() const {
-    return HashWith(PartsHash());
+uint32_t TDSizedBlockImp::ComputeHash() const {
+    return TDImp::ComputeHash() + PartsHash();
 }
 
 bool TDSizedBlockImp::IsSameAs(TDImp const& other) const {

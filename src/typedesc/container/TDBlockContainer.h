@@ -141,7 +141,7 @@ public:
 
     TDTypeCode GetTypeCode() const override { return kCode; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
     // Null for a count past kMaxFlatCount.
@@ -169,7 +169,7 @@ public:
     bool IsRepeatedBlock() const override { return true; }
 
 protected:
-    int32_t OwnSavedBytes() const override { return 4; }
+    int32_t OwnSavedBytes(uint32_t) const override { return 4; }
     uint32_t FlatEltAt() const override { return 6; }
     bool HasCopies() const override { return m_count != 0; }
 

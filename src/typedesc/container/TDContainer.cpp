@@ -8,6 +8,7 @@
 #include "typedesc/container/TDContainerSaved.h"
 #include "typedesc/core/FlatTD.h"
 #include "typedesc/core/TDCompare.h"
+#include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDTraverse.h"
 #include "typedesc/core/TDUtility.h"
@@ -69,7 +70,7 @@ MgErr TDSingleContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wr
     SavedRecordSize record;
     if (record.Known(this, writer, index))
         return mgNoErr;
-    record.AddBytes(OwnSavedBytes());
+    record.AddBytes(OwnSavedBytes(writer ? writer->GetVersion() : 0));
     if (m_elt) {
         if (MgErr err = record.AddElement(m_elt, writer))
             return err;
@@ -77,12 +78,9 @@ MgErr TDSingleContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wr
     return record.Finish(this, size, writer, index);
 }
 
-uint32_t TDSingleContainerImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t const h = TDImp::GetHashValue();
-        m_hash = m_elt ? h + m_elt->GetHashValue() : h;
-    }
-    return m_hash;
+uint32_t TDSingleContainerImp::ComputeHash() const {
+    uint32_t const h = TDImp::ComputeHash();
+    return m_elt ? h + m_elt->GetHashValue() : h;
 }
 
 bool TDSingleContainerImp::IsSameAs(TDImp const& other) const {
@@ -194,7 +192,7 @@ MgErr TDMultiContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wri
     if (record.Known(this, writer, index))
         return mgNoErr;
     record.AddCount(static_cast<int32_t>(m_elts.size()));
-    record.AddBytes(OwnSavedBytes());
+    record.AddBytes(OwnSavedBytes(writer ? writer->GetVersion() : 0));
     for (TDImpPtr const& elt : m_elts) {
         if (!elt)
             continue;
@@ -204,16 +202,13 @@ MgErr TDMultiContainerImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* wri
     return record.Finish(this, size, writer, index);
 }
 
-uint32_t TDMultiContainerImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDImp::GetHashValue();
-        for (size_t i = 0; i < m_elts.size(); ++i) {
-            if (m_elts[i])
-                h = TDUtilityRotateLeft(h + m_elts[i]->GetHashValue(), static_cast<uint32_t>(i % 32));
-        }
-        m_hash = h;
+uint32_t TDMultiContainerImp::ComputeHash() const {
+    uint32_t h = TDImp::ComputeHash();
+    for (size_t i = 0; i < m_elts.size(); ++i) {
+        if (m_elts[i])
+            h = TDUtilityRotateLeft(h + m_elts[i]->GetHashValue(), static_cast<uint32_t>(i % 32));
     }
-    return m_hash;
+    return h;
 }
 
 bool TDMultiContainerImp::IsSameAs(TDImp const& other) const {

@@ -25,8 +25,8 @@ public:
 
 protected:
     // The bytes of the kind's own fields in its saved record, besides the
-    // element references.
-    virtual int32_t OwnSavedBytes() const { return 0; }
+    // element references, in the form of the writer's version.
+    virtual int32_t OwnSavedBytes(uint32_t /*version*/) const { return 0; }
     // The comparison options handed to the elements: their names are
     // compared only when the names of parts are asked for.
     static int32_t EltCmpOptions(int32_t options);
@@ -39,7 +39,7 @@ class TDSingleContainerImp : public TDContainerImp {
 public:
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
     void MemberCheckIn(TDImpPtr& copy) const override;
@@ -82,7 +82,7 @@ public:
     // 4 and the name and typedef, 2 for the count, the elements' flat sizes.
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
     void MemberCheckIn(TDImpPtr& copy) const override;

@@ -185,22 +185,18 @@ void TDFunctionImp::GetThrallMapText(unsigned char* text) const {
     }
 }
 
-uint32_t TDFunctionImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDMultiContainerImp::GetHashValue() + static_cast<uint32_t>(Signed(m_sigFlags)) +
-                     static_cast<uint32_t>(Signed(m_headerFlags)) + m_time[0] + m_time[1];
-        uint32_t k = 0;
-        for (uint16_t const e : m_entries)
-            h = TDUtilityRotateLeft(h + static_cast<uint32_t>(Signed(e)), ++k);
-        for (auto const& [key, values] : m_thralls) {
-            h = TDUtilityRotateLeft(h + key, ++k);
-            for (uint16_t const v : values)
-                h = TDUtilityRotateLeft(h + static_cast<uint32_t>(Signed(v)), ++k);
-        }
-        m_hash = h;
-        m_hashValid = 1;
+uint32_t TDFunctionImp::ComputeHash() const {
+    uint32_t h = TDMultiContainerImp::ComputeHash() + static_cast<uint32_t>(Signed(m_sigFlags)) +
+                 static_cast<uint32_t>(Signed(m_headerFlags)) + m_time[0] + m_time[1];
+    uint32_t k = 0;
+    for (uint16_t const e : m_entries)
+        h = TDUtilityRotateLeft(h + static_cast<uint32_t>(Signed(e)), ++k);
+    for (auto const& [key, values] : m_thralls) {
+        h = TDUtilityRotateLeft(h + key, ++k);
+        for (uint16_t const v : values)
+            h = TDUtilityRotateLeft(h + static_cast<uint32_t>(Signed(v)), ++k);
     }
-    return m_hash;
+    return h;
 }
 
 bool TDFunctionImp::IsSameAs(TDImp const& other) const {

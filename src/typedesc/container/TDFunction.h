@@ -89,7 +89,7 @@ public:
     TDTypeCode GetTypeCode() const override { return kCode; }
     uint32_t GetFlatTDSize(uint32_t options) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
@@ -114,13 +114,14 @@ public:
     uint32_t GetSignatureFlags() const override { return m_sigFlags; }
 
 protected:
-    int32_t OwnSavedBytes() const override;
+    int32_t OwnSavedBytes(uint32_t version) const override;
 
 private:
     bool ReadFlatParts(TDIter inner, uint32_t options, uint32_t version);
     // n + the lengths of the lists of elements 0 to n - 1.
     uint32_t ThrallTotal() const;
-    uint32_t ThrallSectionSize() const;
+    // None in saved records of versions without the section.
+    uint32_t ThrallSectionSize(uint32_t version) const;
     MgErr ReadThrallSection(TDDataReader* reader);
     void CopyFieldsTo(TDFunctionImp& copy) const;
 

@@ -112,12 +112,14 @@ TDIter TDFunctionImp::MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) 
     return outer;
 }
 
-uint32_t TDFunctionImp::ThrallSectionSize() const {
+uint32_t TDFunctionImp::ThrallSectionSize(uint32_t version) const {
+    if (version != 0 && version <= kThrallSectionVersion)
+        return 0;
     return m_thralls.empty() || m_elts.empty() ? 2 : 2 + ThrallTotal();
 }
 
-int32_t TDFunctionImp::OwnSavedBytes() const {
-    return static_cast<int32_t>(4 + 2 * m_elts.size() + ThrallSectionSize() + (HasTimeStamp() ? 8 : 0));
+int32_t TDFunctionImp::OwnSavedBytes(uint32_t version) const {
+    return static_cast<int32_t>(4 + 2 * m_elts.size() + ThrallSectionSize(version) + (HasTimeStamp() ? 8 : 0));
 }
 
 MgErr TDFunctionImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const {
@@ -137,9 +139,12 @@ MgErr TDFunctionImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
     auto const n = static_cast<uint32_t>(m_elts.size());
     for (uint32_t i = 0; i < n; ++i)
         writer->WriteI16(static_cast<int16_t>(GetThrallEntry(i)));
-    if (ThrallSectionSize() == 2) {
+    uint32_t const version = writer->GetVersion();
+    uint32_t const section = ThrallSectionSize(version);
+    bool const plusOne = version == 0 || version > kThrallPlusOneVersion;
+    if (section == 2) {
         writer->WriteU16(0);
-    } else {
+    } else if (section != 0) {
         writer->WriteU16(static_cast<uint16_t>(total));
         uint16_t wrote = 0;
         for (uint32_t i = 0; i < n; ++i) {
@@ -147,7 +152,7 @@ MgErr TDFunctionImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
             uint16_t const* end = nullptr;
             GetThralls(static_cast<uint16_t>(i), &v, &end);
             for (; v && v != end; ++v)
-                wrote = static_cast<uint16_t>(wrote + writer->WriteU8(static_cast<uint8_t>((*v + 1) & 0xFF)));
+                wrote = static_cast<uint16_t>(wrote + writer->WriteU8(static_cast<uint8_t>((*v + (plusOne ? 1 : 0)) & 0xFF)));
             wrote = static_cast<uint16_t>(wrote + writer->WriteU8(0));
         }
         if (wrote != total)

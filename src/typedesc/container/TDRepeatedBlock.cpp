@@ -60,13 +60,8 @@ uint32_t TDRepeatedBlockImp::GetFlatTDSize(uint32_t options) const {
     return std::min(TDBlockContainerImp::GetFlatTDSize(options) + 2, kFlatTDMaxSize + 1);
 }
 
-uint32_t TDRepeatedBlockImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t const h = TDBlockContainerImp::GetHashValue() + m_count;
-        m_hash = h;
-        m_hashValid = 1;
-    }
-    return m_hash;
+uint32_t TDRepeatedBlockImp::ComputeHash() const {
+    return TDBlockContainerImp::ComputeHash() + m_count;
 }
 
 bool TDRepeatedBlockImp::IsSameAs(TDImp const& other) const {

@@ -57,10 +57,18 @@ uint32_t TDImp::ComputeHash() const {
     if (m_typedef)
         h += m_typedef->GetHashValue();
     uint32_t const code = static_cast<uint32_t>(GetTypeCode());
-    m_hash = h + code * code;
-    m_hashValid = 1;
-    return m_hash;
+    return h + code * code;
 }
+
+TDImp::TDImp(TDImp const& other)
+    : TDRefCountedObj(other),
+      m_hash(other.m_hash.load(std::memory_order_relaxed)),
+      m_hashValid(other.m_hashValid.load(std::memory_order_acquire)),
+      m_name(other.m_name),
+      m_typedef(other.m_typedef),
+      m_flags(other.m_flags),
+      m_clusterObject(other.m_clusterObject),
+      m_refnumObject(other.m_refnumObject) {}
 
 bool TDImp::IsSameAs(TDImp const& other) const {
     if (&other == this)

@@ -4,6 +4,7 @@
 // shared by every user of the type.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
@@ -64,8 +65,9 @@ public:
     // the descriptor already; *index (when given) receives the writer's
     // index of it, -1 when none (TDSaved.cpp).
     virtual MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const;
-    // (flags & ~1) + name hash + typedef hash + code * code, cached.
-    virtual uint32_t GetHashValue() const { return m_hashValid ? m_hash : ComputeHash(); }
+    // ComputeHash, cached: computed once and stored whole, so that threads
+    // looking the descriptor up at once read the hash, never a part of it.
+    virtual uint32_t GetHashValue() const { return CachedHash(); }
     virtual bool IsSameAs(TDImp const& other) const;
     // A new private object of the same class.
     virtual TDImpPtr NewInstance() const = 0;
@@ -192,14 +194,24 @@ public:
     void ReplaceFlags(uint32_t flags);
 
 protected:
-    TDImp(TDImp const& other) = default;
+    TDImp(TDImp const& other);
 
-    void InvalidateHash() { m_hashValid = 0; }
-    // TDImp::GetHashValue on a hash not cached yet.
-    uint32_t ComputeHash() const;
+    void InvalidateHash() { m_hashValid.store(0, std::memory_order_release); }
+    // The hash computed anew: (flags & ~1) + name hash + typedef hash +
+    // code * code here; kinds add their own parts to their base's.
+    virtual uint32_t ComputeHash() const;
+    uint32_t CachedHash() const {
+        if (m_hashValid.load(std::memory_order_acquire))
+            return m_hash.load(std::memory_order_relaxed);
+        uint32_t const hash = ComputeHash();
+        m_hash.store(hash, std::memory_order_relaxed);
+        m_hashValid.store(1, std::memory_order_release);
+        return hash;
+    }
     // IsSameAs of another descriptor known to be of the same type code.
     bool SameAsOfCode(TDImp const& other) const {
-        if (m_hashValid && other.m_hashValid && m_hash != other.m_hash)
+        if (m_hashValid.load(std::memory_order_acquire) && other.m_hashValid.load(std::memory_order_acquire) &&
+            m_hash.load(std::memory_order_relaxed) != other.m_hash.load(std::memory_order_relaxed))
             return false;
         if ((m_flags | kTDCheckedIn) != (other.m_flags | kTDCheckedIn))
             return false;
@@ -207,23 +219,13 @@ protected:
     }
     // The names and the typedefs are the same.
     bool SameAttributes(TDImp const& other) const;
-    // The base's hash plus the kind's addend, cached: the GetHashValue of a
-    // kind with one field of its own.
-    uint32_t HashWith(uint32_t addend) const {
-        if (!m_hashValid) {
-            uint32_t const hash = TDImp::GetHashValue() + addend;
-            m_hash = hash;
-            m_hashValid = 1;
-        }
-        return m_hash;
-    }
     // GetFlatSizeForSaving of a kind whose parts take that many bytes of the
     // record: the common computation with the parts, added to *size unless
     // the writer has the descriptor already.
     MgErr AddSavedRecordSize(int32_t parts, int32_t* size, TDDataWriter* writer, int32_t* index) const;
 
-    mutable uint32_t m_hash = 0;
-    mutable uint32_t m_hashValid = 0;
+    mutable std::atomic<uint32_t> m_hash{0};
+    mutable std::atomic<uint32_t> m_hashValid{0};
     TDNameImpPtr m_name;
     TDTypedefImpPtr m_typedef;
     uint32_t m_flags = 0;

@@ -28,7 +28,12 @@ OldLayout MutateOldFlatTD(TDIter whole, uint32_t options, uint32_t version, UPtr
         return OldLayout::kFailed;
     }
     int32_t needsMutation = 0;
-    int32_t const change = services.oldFlatTDSizeChange(whole, options, version, &needsMutation);
+    int32_t change = 0;
+    if (MgErr err = services.oldFlatTDSizeChange(whole, options, version, &needsMutation, &change)) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+            << "Old flat type descriptor cannot be measured for conversion (error " << err << ").";
+        return OldLayout::kFailed;
+    }
     if (!needsMutation)
         return OldLayout::kAsIs;
     *size = whole.Avail() + static_cast<uint32_t>(std::max(change, 0));

@@ -43,9 +43,10 @@ struct TDServices {
     // 32-bit value and writes the refnum. Without it: 53.
     MgErr (*registerUserDefinedSession)(uint32_t value, void* dstRefnum, TDR const& dst) = nullptr;
     // The growth (negative: shrinking) of an old flat descriptor when it is
-    // brought to the current layout; *needsMutation tells whether it must be.
-    int32_t (*oldFlatTDSizeChange)(TDIter flat, uint32_t options, uint32_t version,
-                                   int32_t* needsMutation) = nullptr;
+    // brought to the current layout in *change; *needsMutation tells whether
+    // it must be. 0, or the error that kept it from being measured.
+    MgErr (*oldFlatTDSizeChange)(TDIter flat, uint32_t options, uint32_t version, int32_t* needsMutation,
+                                 int32_t* change) = nullptr;
     // Brings an old flat descriptor to the current layout in place, within
     // the room of the iterator. 0 or an error.
     MgErr (*mutateOldFlatTD)(TDIter flat, uint32_t options, uint32_t version) = nullptr;

@@ -98,6 +98,15 @@ int32_t ConvertBooleanTDs(TDImpPtr& td, int32_t target) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "What are you doing?  This TDImpPtr is readonly!";
         return 0;
     }
+    // A Boolean in 16-bit style is still a Boolean: it keeps its other flags.
+    if (td->IsBool()) {
+        uint32_t const flags = td->GetFlags();
+        uint32_t const styled = target ? flags | kBoolU16Flag : flags & ~kBoolU16Flag;
+        if (styled == flags)
+            return 0;
+        td->ReplaceFlags(styled);
+        return 1;
+    }
     if (td->IsBoolU16()) {
         if (target)
             return 0;
@@ -106,11 +115,6 @@ int32_t ConvertBooleanTDs(TDImpPtr& td, int32_t target) {
             return 0;
         plain->SetNameImpPtr(td->GetNameImpPtr());
         td = plain;
-        return 1;
-    }
-    if (td->IsBool()) {
-        uint32_t const flags = td->GetFlags();
-        td->ReplaceFlags(target ? flags | kBoolU16Flag : flags & ~kBoolU16Flag);
         return 1;
     }
     TDKindClass const* const kind = FindTDKind(td->GetTypeCode());

@@ -24,8 +24,8 @@ MgErr TDExtDataImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, in
     return AddSavedRecordSize(kKindSize, size, writer, index);
 }
 
-uint32_t TDExtDataImp::GetHashValue() const {
-    return HashWith(static_cast<uint32_t>(GetExtDataTypeKind()));
+uint32_t TDExtDataImp::ComputeHash() const {
+    return TDImp::ComputeHash() + static_cast<uint32_t>(GetExtDataTypeKind());
 }
 
 bool TDExtDataImp::IsSameAs(TDImp const& other) const {

@@ -26,7 +26,7 @@ public:
     uint32_t GetFlatTDSize(uint32_t options) const override { return TDImp::GetFlatTDSize(options) + kKindSize; }
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     // The base's hash plus the kind, cached.
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     TDIter MakeFlatTD(TDIter it, int32_t allocate, uint32_t options) const override;
     MgErr FlattenTDPartsForSaving(TDDataWriter* writer) const override;

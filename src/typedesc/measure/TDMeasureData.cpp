@@ -32,8 +32,8 @@ uint32_t TDMeasureDataImp::GetFlatTDSize(uint32_t options) const {
     return TDImp::GetFlatTDSize(options) + kFlavorSize + (m_cluster ? m_cluster->GetFlatTDSize(options) : 0);
 }
 
-uint32_t TDMeasureDataImp::GetHashValue() const {
-    return HashWith(static_cast<uint32_t>(GetFlavor()));
+uint32_t TDMeasureDataImp::ComputeHash() const {
+    return TDImp::ComputeHash() + static_cast<uint32_t>(GetFlavor());
 }
 
 bool TDMeasureDataImp::IsSameAs(TDImp const& other) const {

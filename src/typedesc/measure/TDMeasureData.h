@@ -27,7 +27,7 @@ public:
     // TDMeasureDataSaved.cpp).
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     // The base's hash plus the flavor, cached; the carried cluster stays out.
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     // The copy gets a private copy, or the interned form, of the carried cluster.
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;

@@ -63,16 +63,13 @@ MgErr TDBasicNumericImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* write
     return err;
 }
 
-uint32_t TDBasicNumericImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDImp::GetHashValue();
-        if (m_enum)
-            h += m_enum->GetHashValue();
-        if (m_units)
-            h += m_units->GetHashValue();
-        m_hash = h;
-    }
-    return m_hash;
+uint32_t TDBasicNumericImp::ComputeHash() const {
+    uint32_t h = TDImp::ComputeHash();
+    if (m_enum)
+        h += m_enum->GetHashValue();
+    if (m_units)
+        h += m_units->GetHashValue();
+    return h;
 }
 
 bool TDBasicNumericImp::IsSameAs(TDImp const& other) const {

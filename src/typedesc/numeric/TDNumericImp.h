@@ -49,7 +49,7 @@ public:
     // writer has the descriptor already.
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     // The common hash plus the attributes' hashes, cached.
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     // The common parts, then both attributes: present on both or neither,
     // and the same.
     bool IsSameAs(TDImp const& other) const override;

@@ -100,7 +100,7 @@ MgErr TDRefnumImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int
 uint32_t TDRefnumImp::GetHashValue() const {
     // Only the descriptor's part is cached here: the identity may be edited
     // in place through a writable handle, and its own cached hash follows.
-    return TDImp::GetHashValue() + (m_rido ? m_rido->GetHashValue() : 0);
+    return CachedHash() + (m_rido ? m_rido->GetHashValue() : 0);
 }
 
 bool TDRefnumImp::IsSameAs(TDImp const& other) const {

@@ -28,8 +28,8 @@ MgErr TDPolyVIImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int
     return AddSavedRecordSize(kTimeStampSize, size, writer, index);
 }
 
-uint32_t TDPolyVIImp::GetHashValue() const {
-    return HashWith(m_timeStamp);
+uint32_t TDPolyVIImp::ComputeHash() const {
+    return TDImp::ComputeHash() + m_timeStamp;
 }
 
 bool TDPolyVIImp::IsSameAs(TDImp const& other) const {

@@ -30,7 +30,7 @@ public:
     TDTypeCode GetTypeCode() const override { return kCode; }
     uint32_t GetFlatTDSize(uint32_t options) const override { return TDImp::GetFlatTDSize(options) + kTimeStampSize; }
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     TDImpPtr NewInstance() const override {
         return TDImpPtr(new (std::nothrow) TDPolyVIImp(gNullNameImpPtr, gNullTypedefImpPtr, m_timeStamp));

@@ -76,10 +76,8 @@ MgErr TDStringBaseImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer,
     return AddSavedRecordSize(SavedPartsSize(writer), size, writer, index);
 }
 
-uint32_t TDStringBaseImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDImp::GetHashValue() + m_sizeWord;
-    return m_hash;
+uint32_t TDStringBaseImp::ComputeHash() const {
+    return TDImp::ComputeHash() + m_sizeWord;
 }
 
 bool TDStringBaseImp::IsSameAs(TDImp const& other) const {

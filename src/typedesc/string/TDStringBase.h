@@ -35,7 +35,7 @@ public:
     uint32_t GetFlatTDSize(uint32_t version) const override;
     MgErr GetFlatSizeForSaving(int32_t* size, TDDataWriter* writer, int32_t* index) const override;
     // The common hash plus the size word.
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     // The common step, then the size word.
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;

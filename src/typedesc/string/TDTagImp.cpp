@@ -84,10 +84,8 @@ int32_t TDTagBaseImp::SavedPartsSize(TDDataWriter* writer) const {
     return parts + static_cast<int32_t>(PStrPaddedSize(name));
 }
 
-uint32_t TDTagBaseImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDStringBaseImp::GetHashValue() + static_cast<uint32_t>(m_tagType);
-    return m_hash;
+uint32_t TDTagBaseImp::ComputeHash() const {
+    return TDStringBaseImp::ComputeHash() + static_cast<uint32_t>(m_tagType);
 }
 
 bool TDTagBaseImp::IsSameAs(TDImp const& other) const {
@@ -224,10 +222,8 @@ ConstPStr TDUserDefinedTagImp::FormClassName() const {
     return m_className ? m_className : kNoClassName;
 }
 
-uint32_t TDUserDefinedTagImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDTagBaseImp::GetHashValue() + (HasClassName() ? HashPString(m_className) : 1u);
-    return m_hash;
+uint32_t TDUserDefinedTagImp::ComputeHash() const {
+    return TDTagBaseImp::ComputeHash() + (HasClassName() ? HashPString(m_className) : 1u);
 }
 
 bool TDUserDefinedTagImp::IsSameAs(TDImp const& other) const {

@@ -29,7 +29,7 @@ public:
 
     TDTypeCode GetTypeCode() const override { return kCode; }
     // The string family's hash plus the tag type.
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     // The string family's step, then the tag type.
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
@@ -87,7 +87,7 @@ public:
 
     // Adds the class name's hash, or 1 without a class name (null or empty
     // alike, as IsSameAs counts them).
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     // A copy of the class name, unbounded, without attributes.
     TDImpPtr NewInstance() const override;

@@ -273,8 +273,12 @@ TEST(TypeMutationCoreTest, SizeChangeMeasuresWithinTheDescriptor) {
     int32_t changed = 0;
     EXPECT_EQ(TypeMutationSizeChange(&p, static_cast<uint32_t>(b.size()), 0, 0x04502000, &changed, 0), 4);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(TypeMutationSizeChange(&p, 3, 0, 0x04502000, &changed, 0), 0);
+    MgErr err = mgNoErr;
+    EXPECT_EQ(TypeMutationSizeChange(&p, 3, 0, 0x04502000, &changed, 0, &err), 0);
     EXPECT_EQ(changed, 0);
+    EXPECT_EQ(err, mgArgErr) << "a descriptor cut short is no descriptor to measure";
+    EXPECT_EQ(TypeMutationSizeChange(&p, static_cast<uint32_t>(b.size()), 0, 0x04502000, &changed, 0, &err), 4);
+    EXPECT_EQ(err, mgNoErr);
 }
 
 TEST(TypeMutationCoreTest, TheDescriptorServicesBuildOlderDescriptors) {
@@ -284,6 +288,40 @@ TEST(TypeMutationCoreTest, TheDescriptorServicesBuildOlderDescriptors) {
     TDR const td = FromFlat(old, 0x04502000);
     ASSERT_FALSE(td.IsEmpty());
     EXPECT_EQ(FlatOf(td), Cluster({Bool(), String()}));
+}
+
+// An old descriptor that cannot be measured for its conversion is refused,
+// with the cause, instead of being built from its old bytes.
+TEST(TypeMutationCoreTest, OlderDescriptorsThatCannotBeMeasuredAreRefused) {
+    DataServicesScope const scope;
+    InstallTypeMutationServices();
+    struct Case {
+        char const* what;
+        Bytes flat;
+        uint32_t version;
+    } const cases[] = {
+        {"a function without its tail", Function({}), 0x06102005},
+        {"a cluster of one", Cluster({Function({})}), 0x06102007},
+        {"a VI reference's connector pane", Refnum(8, Cat({U16(2), Function({})})), 0x06102006},
+    };
+    for (Case const& c : cases) {
+        Bytes b = c.flat;
+        unsigned char* p = b.data();
+        int32_t changed = 1;
+        MgErr err = mgNoErr;
+        EXPECT_EQ(TypeMutationSizeChange(&p, static_cast<uint32_t>(b.size()), 0, static_cast<int32_t>(c.version),
+                                         &changed, 0, &err),
+                  0)
+            << c.what;
+        EXPECT_EQ(err, mgArgErr) << c.what;
+        EXPECT_EQ(changed, 0) << c.what;
+        CapturedReports reports;
+        EXPECT_TRUE(FromFlat(c.flat, c.version).IsEmpty()) << c.what;
+        EXPECT_TRUE(reports.contains("Old flat type descriptor cannot be measured for conversion (error 1)."))
+            << c.what;
+        // Where it measures, it converts.
+        EXPECT_FALSE(FromFlat(c.flat, 0x06102008).IsEmpty()) << c.what;
+    }
 }
 
 TEST(TypeMutationCoreTest, IVIConversionChecksItsLayout) {

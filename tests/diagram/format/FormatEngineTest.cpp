@@ -281,6 +281,10 @@ TEST_F(FormatUnitsTest, UnitPrefixFollowsThePower) {
         {"%.1{km/s}e", 2500, "2.5E+0 km/s"},
         {"%#{m/s}p", 1500, "1.5 km/s"},
         {"%.1p", 1500, "1.5k s^-1 m"},
+        {"%.1{km/s}p", 1e27, "1.0E+27 m/s"},
+        {"%.1{m/s}p", 1e27, "1.0E+27 m/s"},
+        {"%.1{mm/s}p", 1e-27, "1.0E-27 m/s"},
+        {"%.1{km/s}p", 1e24, "1.0 Ym/s"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(Format(c.format, c.value), c.expected) << c.format << " " << c.value;

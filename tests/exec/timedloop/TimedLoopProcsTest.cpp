@@ -10,6 +10,7 @@
 #include "exec/sched/ExecVIServices.h"
 #include "exec/timedloop/AlarmsLibrary.h"
 #include "exec/timedloop/TimedLoopProcs.h"
+#include "manager/memory/MemoryManager.h"
 #include "manager/app/ExternalCode.h"
 #include "platform/PlatformModules.h"
 #include "support/LStrTestSupport.h"
@@ -287,6 +288,47 @@ TEST(DataNodeSpecialCopyTest, TheHandleMovesWithItsOwnershipOrIsEmptied) {
     EXPECT_EQ(DataNodeSpecialCopy(&empty, &target), mgNoErr);
     EXPECT_EQ(target.handle, &otherPtr);
     EXPECT_EQ(other[0], 0);
+}
+
+// A handle moving into a data node frees the one the node had of its own;
+// one lent to it, or the same one, stays.
+TEST(DataNodeSpecialCopyTest, TheDestinationsOwnHandleIsFreedWhenReplaced) {
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+    struct Case {
+        char const* what;
+        uint8_t fromOwns;
+        uint32_t fromWord;
+        uint8_t toOwns;
+        uint32_t toWord;
+        bool same;
+        bool freed;
+    } const cases[] = {
+        {"an owned handle replaces an owned one", 1, 8, 1, 8, false, true},
+        {"a lent handle replaces an owned one", 0, 3, 1, 8, false, true},
+        {"an owned handle replaces the node's own buffer", 1, 8, 0, 0, false, true},
+        {"an owned handle replaces a lent one", 1, 8, 0, 5, false, false},
+        {"the same handle", 1, 8, 1, 8, true, false},
+    };
+    for (Case const& c : cases) {
+        auto* const incoming = reinterpret_cast<int32_t**>(DSNewHClr(8));
+        auto* const old = c.same ? incoming : reinterpret_cast<int32_t**>(DSNewHClr(8));
+        ASSERT_TRUE(incoming && old) << c.what;
+        ZBTimedDataNode from{};
+        from.ownsHandle = c.fromOwns;
+        from.word140 = c.fromWord;
+        from.handle = incoming;
+        ZBTimedDataNode to{};
+        to.ownsHandle = c.toOwns;
+        to.word140 = c.toWord;
+        to.handle = old;
+        EXPECT_EQ(DataNodeSpecialCopy(&from, &to), mgNoErr) << c.what;
+        EXPECT_EQ(to.handle, incoming) << c.what;
+        EXPECT_EQ(DSHandleIsValid(reinterpret_cast<UHandle>(old)), c.freed ? 0 : 1) << c.what;
+        EXPECT_EQ(DSHandleIsValid(reinterpret_cast<UHandle>(incoming)), 1) << c.what;
+        DSDisposeHandle(reinterpret_cast<UHandle>(incoming));
+        if (!c.freed && !c.same)
+            DSDisposeHandle(reinterpret_cast<UHandle>(old));
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -178,7 +178,7 @@ TEST_F(SetAsideRecordsTest, InterfaceRecordsWriteTheCurrentFormAndReadItBack) {
     GILinkSaveInfo r(kLinkRefVIToXCtlInterface);
     SetNames(r, {kResource});
     r.m_path = AbsPath({"c", kResource});
-    r.m_version = LibVersion{{0x0102, 0x0304, 0x0506, 0x0708}};
+    r.m_version = LibVersion{0x0102, 0x0304, 0x0506, 0x0708};
     r.m_interfaceWord = 0x090A0B0C;
     RecordBytes const bytes = RecordOf([](Golden& b) { InterfaceRecord(b, "VIXC", kCurrent); });
     EXPECT_EQ(Flattened(r, kCurrent), bytes);

@@ -224,6 +224,28 @@ TEST(NumText, EngineeringOutsideThePrefixRangeKeepsItsExponentWithAState) {
     EXPECT_EQ(state, 0);
 }
 
+// Past the prefixes the exponent written holds the given power too, so the
+// state comes back as 0: the label keeps no prefix of its own.
+TEST(NumText, OutsideThePrefixRangeTheExponentTakesTheWholePower) {
+    struct Case {
+        double value;
+        int32_t code;
+        int32_t given;
+        char const* text;
+        int32_t back;
+    } const cases[] = {
+        {1e27, 101, 3, "1.0E+30", 0},  {1e24, 101, 3, "1.0E+27", 0}, {1e24, 101, 0, "1.0", 24},
+        {1e21, 101, 3, "1.0", 24},     {1e-27, 101, -3, "1.0E-30", 0}, {1e27, 132, 3, "1.0E+30", 0},
+        {2e25, 101, -3, "20.0", 21},
+    };
+    for (Case const& c : cases) {
+        int32_t state = c.given;
+        EXPECT_EQ(Text(Value::Of<double>(kNumDouble, c.value), c.code, 256, '.', &state), c.text)
+            << c.value << " " << c.given;
+        EXPECT_EQ(state, c.back) << c.value << " " << c.given;
+    }
+}
+
 TEST(NumText, ComplexPartsShareTheStateOrAreWrittenWithout) {
     int32_t state = 0;
     EXPECT_EQ(Text(Value::Complex(1500, 2500), 101, 256, '.', &state), "1.5 +2.5 i");

@@ -103,6 +103,37 @@ TEST(TDFunctionTest, SavedThrallMaps) {
     EXPECT_EQ(MapText(back.back()), "0[3 ]");
 }
 
+// Saved for a version and read back at it: the thrall section is written only
+// where the reader looks for it, its values plus one only where it takes them so.
+TEST(TDFunctionTest, SavedThrallMapsReadBackAtEachVersion) {
+    TDWFunction w = Signature({TDRInt32(), TDRBoolean()});
+    ASSERT_EQ(w.AddThrall(0, 3), mgNoErr);
+    TDR const fn(w);
+    struct Case {
+        uint32_t version;
+        char const* text;
+    } const cases[] = {
+        {0x08002184, ""}, {0x08006014, ""}, {0x08006015, "0[3 ]"}, {0x0820600F, "0[3 ]"},
+        {0x08206010, "0[3 ]"}, {kFlatTDCurrentVersion, "0[3 ]"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.version);
+        TMTypeList list;
+        list.AppendType(fn.GetTDImpPtr());
+        DSHandle saved = nullptr;
+        ASSERT_EQ(FlattenListOfTypes(&list, nullptr, c.version, &saved, nullptr, 0), mgNoErr);
+        TMTypeList back;
+        EXPECT_EQ(UnFlattenListOfTypes(c.version, nullptr, saved, &back, nullptr, nullptr), mgNoErr);
+        DSDisposeHandle(saved);
+        ASSERT_GT(back.GetCount(), 0);
+        TDR const read(back.GetType(static_cast<uint32_t>(back.GetCount() - 1)), 1);
+        EXPECT_EQ(MapText(read), c.text);
+        if (*c.text) {
+            EXPECT_EQ(read, fn);
+        }
+    }
+}
+
 // A saved list of an Int32 and a signature of it whose record ends with
 // the thrall section given.
 Bytes SavedSignature(Bytes const& section) {

@@ -162,10 +162,11 @@ protected:
     void TearDown() override { GetTDServices() = m_saved; }
 
     // Old int32s become int16s of the same size.
-    static int32_t SizeChange(TDIter, uint32_t, uint32_t, int32_t* needs) {
+    static MgErr SizeChange(TDIter, uint32_t, uint32_t, int32_t* needs, int32_t* change) {
         ++s_sizeCalls;
         *needs = 1;
-        return 0;
+        *change = 0;
+        return mgNoErr;
     }
     static MgErr Mutate(TDIter flat, uint32_t, uint32_t version) {
         ++s_mutateCalls;
@@ -207,6 +208,18 @@ TEST_F(OldFlatTDTest, Version0x08002126IsReadAsItIs) {
 TEST_F(OldFlatTDTest, AFailedMutationGivesAnEmptyHandle) {
     GetTDServices().mutateOldFlatTD = [](TDIter, uint32_t, uint32_t) -> MgErr { return 42; };
     EXPECT_TRUE(FromFlat(I32(), 0x08000000).IsEmpty());
+}
+
+TEST_F(OldFlatTDTest, AFailedMeasureGivesAnEmptyHandleAndNoMutation) {
+    GetTDServices().oldFlatTDSizeChange = [](TDIter, uint32_t, uint32_t, int32_t* needs, int32_t* change) -> MgErr {
+        *needs = 0;
+        *change = 0;
+        return mgArgErr;
+    };
+    CapturedReports reports;
+    EXPECT_TRUE(FromFlat(I32(), 0x08000000).IsEmpty());
+    EXPECT_EQ(s_mutateCalls, 0);
+    EXPECT_TRUE(reports.contains("Old flat type descriptor cannot be measured for conversion (error 1)."));
 }
 
 TEST_F(OldFlatTDTest, WithoutTheConversionOldLayoutsAreRefused) {

@@ -7,6 +7,7 @@
 #include "typedesc/core/TDServices.h"
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
@@ -150,6 +151,30 @@ TEST(ConvertBooleanTDsTest, SixteenBitBooleansOfAPrivateClusterBecomePlain) {
     // Nothing to convert.
     TDImpPtr number = Private(I32()).GetTDImpPtr();
     EXPECT_EQ(ConvertBooleanTDs(number, 0), 0);
+}
+
+// A Boolean switched into 16-bit style is still a Boolean: it changes style
+// in place, when it is not in the style asked for already, and keeps its
+// other flags, the marker among them.
+TEST(ConvertBooleanTDsTest, ABooleanOfSixteenBitStyleKeepsItsFlags) {
+    struct Case {
+        int32_t u16Style;
+        int32_t target;
+        int32_t changed;
+        int32_t styleAfter;
+    } const cases[] = {{1, 0, 1, 0}, {1, 1, 0, 1}, {0, 1, 1, 1}, {0, 0, 0, 0}};
+    for (Case const& c : cases) {
+        TDWBoolean w;
+        w.SetU16Style(c.u16Style);
+        ASSERT_EQ(w.SetMarked(1), mgNoErr);
+        TDImpPtr td = w.GetTDImpPtr();
+        TDImp const* const before = td.get();
+        EXPECT_EQ(ConvertBooleanTDs(td, c.target), c.changed) << c.u16Style << c.target;
+        EXPECT_EQ(td.get(), before) << c.u16Style << c.target;
+        TDWBoolean const after(td, 1);
+        EXPECT_EQ(after.IsMarked(), 2) << c.u16Style << c.target;
+        EXPECT_EQ(after.IsU16Style(), c.styleAfter) << c.u16Style << c.target;
+    }
 }
 
 TEST(ConvertBooleanTDsTest, CheckedInDescriptorsAreLeftAlone) {
