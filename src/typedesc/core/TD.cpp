@@ -62,8 +62,7 @@ uint32_t TDImp::ComputeHash() const {
 
 TDImp::TDImp(TDImp const& other)
     : TDRefCountedObj(other),
-      m_hash(other.m_hash.load(std::memory_order_relaxed)),
-      m_hashValid(other.m_hashValid.load(std::memory_order_acquire)),
+      m_hash(other.m_hash),
       m_name(other.m_name),
       m_typedef(other.m_typedef),
       m_flags(other.m_flags),

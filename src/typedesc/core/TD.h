@@ -4,11 +4,11 @@
 // shared by every user of the type.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
 #include "manager/text/ZbString.h"
+#include "typedesc/core/HashCache.h"
 #include "typedesc/core/TDIter.h"
 #include "typedesc/core/TDKindPredicates.h"
 #include "typedesc/core/TDName.h"
@@ -196,22 +196,16 @@ public:
 protected:
     TDImp(TDImp const& other);
 
-    void InvalidateHash() { m_hashValid.store(0, std::memory_order_release); }
+    void InvalidateHash() { m_hash.Invalidate(); }
     // The hash computed anew: (flags & ~1) + name hash + typedef hash +
     // code * code here; kinds add their own parts to their base's.
     virtual uint32_t ComputeHash() const;
     uint32_t CachedHash() const {
-        if (m_hashValid.load(std::memory_order_acquire))
-            return m_hash.load(std::memory_order_relaxed);
-        uint32_t const hash = ComputeHash();
-        m_hash.store(hash, std::memory_order_relaxed);
-        m_hashValid.store(1, std::memory_order_release);
-        return hash;
+        return m_hash.Get([this] { return ComputeHash(); });
     }
     // IsSameAs of another descriptor known to be of the same type code.
     bool SameAsOfCode(TDImp const& other) const {
-        if (m_hashValid.load(std::memory_order_acquire) && other.m_hashValid.load(std::memory_order_acquire) &&
-            m_hash.load(std::memory_order_relaxed) != other.m_hash.load(std::memory_order_relaxed))
+        if (m_hash.KnownToDiffer(other.m_hash))
             return false;
         if ((m_flags | kTDCheckedIn) != (other.m_flags | kTDCheckedIn))
             return false;
@@ -224,8 +218,7 @@ protected:
     // the writer has the descriptor already.
     MgErr AddSavedRecordSize(int32_t parts, int32_t* size, TDDataWriter* writer, int32_t* index) const;
 
-    mutable std::atomic<uint32_t> m_hash{0};
-    mutable std::atomic<uint32_t> m_hashValid{0};
+    HashCache m_hash;
     TDNameImpPtr m_name;
     TDTypedefImpPtr m_typedef;
     uint32_t m_flags = 0;

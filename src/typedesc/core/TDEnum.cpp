@@ -75,7 +75,7 @@ ConstPStr TDEnumImp::GetItem(uint32_t i) const {
 MgErr TDEnumImp::Place(unsigned char const* text, int32_t length, uint32_t index, Edit edit) {
     if (!m_items)
         return bogusError;
-    m_hashValid = 0;
+    m_hashCache.Invalidate();
     if (!text)
         return mgArgErr;
     size_t const count = m_items->size();
@@ -133,7 +133,7 @@ MgErr TDEnumImp::SetString(unsigned char const* text, int32_t length, int32_t in
 MgErr TDEnumImp::RemoveItem(uint32_t index) {
     if (!m_items)
         return bogusError;
-    m_hashValid = 0;
+    m_hashCache.Invalidate();
     if (index >= m_items->size())
         return mgArgErr;
     DSDisposePtr((*m_items)[index]);
@@ -144,7 +144,7 @@ MgErr TDEnumImp::RemoveItem(uint32_t index) {
 MgErr TDEnumImp::RemoveAll() {
     if (!m_items)
         return bogusError;
-    m_hashValid = 0;
+    m_hashCache.Invalidate();
     for (UPtr item : *m_items)
         DSDisposePtr(item);
     m_items->clear();
@@ -184,14 +184,12 @@ int32_t TDEnumImp::CompareForSorting(TDEnumImp const* other) const {
 }
 
 uint32_t TDEnumImp::GetHashValue() const {
-    if (!m_hashValid) {
+    return m_hashCache.Get([this] {
         uint32_t h = 0;
         for (uint32_t k = 0; k < static_cast<uint32_t>(GetNumItems()); ++k)
             h = TDUtilityRotateLeft(h + HashPString(GetItem(k)), k + 1);
-        m_hash = h;
-        m_hashValid = 1;
-    }
-    return m_hash;
+        return h;
+    });
 }
 
 bool TDEnumImp::IsSameAs(TDAttributeImp const& other) const {
@@ -200,7 +198,7 @@ bool TDEnumImp::IsSameAs(TDAttributeImp const& other) const {
     if (!other.IsEnumAttribute())
         return false;
     auto const& e = static_cast<TDEnumImp const&>(other);
-    if (m_hashValid && e.m_hashValid && m_hash != e.m_hash)
+    if (m_hashCache.KnownToDiffer(e.m_hashCache))
         return false;
     if (GetNumItems() != e.GetNumItems())
         return false;

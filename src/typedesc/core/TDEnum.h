@@ -8,6 +8,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/ZbString.h"
+#include "typedesc/core/HashCache.h"
 #include "typedesc/core/TDAttributes.h"
 
 class TDEnumImp final : public TDAttributeImp {
@@ -72,7 +73,7 @@ private:
     MgErr Append(ConstPStr item);
 
     std::unique_ptr<std::vector<UPtr>> m_items;
-    mutable uint32_t m_hashValid = 0;
+    HashCache m_hashCache;
 };
 
 extern Dictionary<TDEnumImpPtr, TDEnumImp> gEnumDictionary;

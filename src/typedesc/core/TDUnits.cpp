@@ -59,7 +59,7 @@ MgErr TDUnitsImp::SetUnit(int32_t code, int32_t exponent) {
         return bogusError;
     if (!FoldCode(code) || !FitsExponent(exponent))
         return mgArgErr;
-    m_hashValid = 0;
+    m_hashCache.Invalidate();
     if (exponent == 0) {
         m_units->erase(code);
         return mgNoErr;
@@ -77,7 +77,7 @@ MgErr TDUnitsImp::AddUnit(int32_t code, int32_t delta) {
         return bogusError;
     if (!FoldCode(code))
         return mgArgErr;
-    m_hashValid = 0;
+    m_hashCache.Invalidate();
     try {
         int16_t& exponent = (*m_units)[code];
         exponent = static_cast<int16_t>(exponent + delta);
@@ -93,7 +93,7 @@ MgErr TDUnitsImp::ClearUnits() {
     if (!m_units)
         return bogusError;
     m_units->clear();
-    m_hashValid = 0;
+    m_hashCache.Invalidate();
     return mgNoErr;
 }
 
@@ -110,17 +110,15 @@ int32_t TDUnitsImp::CompareForSorting(TDUnitsImp const* other) const {
 }
 
 uint32_t TDUnitsImp::GetHashValue() const {
-    if (!m_hashValid) {
+    return m_hashCache.Get([this] {
         uint32_t h = 0;
         uint32_t k = 0;
         if (m_units) {
             for (auto const& [code, exponent] : *m_units)
                 h = TDUtilityRotateLeft(h + static_cast<uint32_t>(code) + static_cast<uint32_t>(exponent) * 256u, ++k);
         }
-        m_hash = h;
-        m_hashValid = 1;
-    }
-    return m_hash;
+        return h;
+    });
 }
 
 bool TDUnitsImp::IsSameAs(TDAttributeImp const& other) const {
@@ -129,7 +127,7 @@ bool TDUnitsImp::IsSameAs(TDAttributeImp const& other) const {
     if (!other.IsUnitsAttribute())
         return false;
     auto const& u = static_cast<TDUnitsImp const&>(other);
-    if (m_hashValid && u.m_hashValid && m_hash != u.m_hash)
+    if (m_hashCache.KnownToDiffer(u.m_hashCache))
         return false;
     if (GetNumUnits() != u.GetNumUnits())
         return false;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "typedesc/core/HashCache.h"
 #include "typedesc/core/TDAttributes.h"
 
 // The argument of TDWUnits::operator<<.
@@ -69,7 +70,7 @@ private:
     static bool FoldCode(int32_t& code);
 
     std::unique_ptr<Map> m_units;
-    mutable uint32_t m_hashValid = 0;
+    HashCache m_hashCache;
 };
 
 extern Dictionary<TDUnitsImpPtr, TDUnitsImp> gUnitsDictionary;

@@ -77,13 +77,10 @@ TDIter TDEventRegRIDoInfoImp::MakeFlatTD(TDIter it, uint32_t version) const {
 }
 
 uint32_t TDEventRegRIDoInfoImp::GetHashValue() const {
-    if (m_hashValid.load(std::memory_order_acquire))
-        return m_hash.load(std::memory_order_relaxed);
-    uint32_t const kind = static_cast<uint32_t>(static_cast<int32_t>(m_kind));
-    uint32_t const h = TDUtilityRotateLeft(kind, kKindRotation) + m_code + (m_type ? m_type->GetHashValue() : 0);
-    m_hash.store(h, std::memory_order_relaxed);
-    m_hashValid.store(1, std::memory_order_release);
-    return h;
+    return m_hash.Get([this] {
+        uint32_t const kind = static_cast<uint32_t>(static_cast<int32_t>(m_kind));
+        return TDUtilityRotateLeft(kind, kKindRotation) + m_code + (m_type ? m_type->GetHashValue() : 0);
+    });
 }
 
 bool TDEventRegRIDoInfoImp::IsSameAs(TDEventRegRIDoInfoImp const& other) const {

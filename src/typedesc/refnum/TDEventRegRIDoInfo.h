@@ -6,11 +6,11 @@
 // TDWEventRegRIDoInfo private ones.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
 #include "typedesc/core/Dictionary.h"
+#include "typedesc/core/HashCache.h"
 #include "typedesc/core/TD.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDIter.h"
@@ -73,13 +73,12 @@ public:
     virtual int32_t Traverse(TDVisitor visit, void* context, TDRecursePredicate recurse);
 
 private:
-    void InvalidateHash() { m_hashValid.store(0, std::memory_order_release); }
+    void InvalidateHash() { m_hash.Invalidate(); }
 
     int16_t m_kind;
     uint32_t m_code;
     TDImpPtr m_type;
-    mutable std::atomic<uint32_t> m_hash{0};
-    mutable std::atomic<uint32_t> m_hashValid{0};
+    HashCache m_hash;
 };
 
 // 0 when the codes are equal and the types compare alike under the flag

@@ -35,12 +35,12 @@ TDIVISubTypeImpPtr TDIVISubTypeImp::NewFromFlat(uint8_t const* flat, uint8_t con
 
 void TDIVISubTypeImp::SetCode(int16_t code) {
     m_code = code;
-    m_hashValid.store(0, std::memory_order_release);
+    m_hash.Invalidate();
 }
 
 void TDIVISubTypeImp::SetRIDo(TDOMIdImpPtr const& rido) {
     m_rido = rido;
-    m_hashValid.store(0, std::memory_order_release);
+    m_hash.Invalidate();
 }
 
 int32_t TDIVISubTypeImp::GetFlatTDSize(uint32_t version) const {
@@ -54,12 +54,8 @@ bool TDIVISubTypeImp::MakeFlatTD(uint8_t* p, uint32_t version) const {
 }
 
 uint32_t TDIVISubTypeImp::GetHashValue() const {
-    if (m_hashValid.load(std::memory_order_acquire))
-        return m_hash.load(std::memory_order_relaxed);
-    uint32_t const h = static_cast<uint32_t>(static_cast<int32_t>(m_code)) + (m_rido ? m_rido->GetHashValue() : 0);
-    m_hash.store(h, std::memory_order_relaxed);
-    m_hashValid.store(1, std::memory_order_release);
-    return h;
+    return m_hash.Get(
+        [this] { return static_cast<uint32_t>(static_cast<int32_t>(m_code)) + (m_rido ? m_rido->GetHashValue() : 0); });
 }
 
 bool TDIVISubTypeImp::IsSameAs(TDIVISubTypeImp const& other) const {
@@ -94,7 +90,7 @@ TDIVISubTypeImpPtr TDIVISubTypeImp::CheckIn() const {
 }
 
 MgErr TDIVISubTypeImp::ConstructRIDo(TDDataReader* reader) {
-    m_hashValid.store(0, std::memory_order_release);
+    m_hash.Invalidate();
     m_code = reader->ReadI16();
     m_rido = NewRIDoFromReader(reader);
     return m_rido ? mgNoErr : mFullErr;

@@ -4,12 +4,12 @@
 // record without identity is incomplete: IVI identities refuse it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
 #include "manager/report/MgErr.h"
 #include "typedesc/core/Dictionary.h"
+#include "typedesc/core/HashCache.h"
 #include "typedesc/core/TDRefCountedPtr.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
@@ -67,8 +67,7 @@ public:
 private:
     int16_t m_code;
     TDOMIdImpPtr m_rido;
-    mutable std::atomic<uint32_t> m_hash{0};
-    mutable std::atomic<uint32_t> m_hashValid{0};
+    HashCache m_hash;
 };
 
 // One interned object for every distinct record.

@@ -6,11 +6,11 @@
 // identity.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
 #include "typedesc/core/Dictionary.h"
+#include "typedesc/core/HashCache.h"
 #include "typedesc/core/TD.h"
 #include "typedesc/core/TDRefCountedPtr.h"
 
@@ -104,19 +104,13 @@ protected:
     // once, kept until InvalidateHash. Safe on shared identities.
     template <class Compute>
     uint32_t CachedHash(Compute compute) const {
-        if (m_hashValid.load(std::memory_order_acquire))
-            return m_hash.load(std::memory_order_relaxed);
-        uint32_t const h = compute();
-        m_hash.store(h, std::memory_order_relaxed);
-        m_hashValid.store(1, std::memory_order_release);
-        return h;
+        return m_hash.Get(compute);
     }
-    void InvalidateHash() { m_hashValid.store(0, std::memory_order_release); }
+    void InvalidateHash() { m_hash.Invalidate(); }
 
 private:
     RIDoKind m_kind;
-    mutable std::atomic<uint32_t> m_hash{0};
-    mutable std::atomic<uint32_t> m_hashValid{0};
+    HashCache m_hash;
 };
 
 // One interned object for every distinct identity, and the holder that is
