@@ -111,12 +111,9 @@ MgErr ServerParamVectorRequest::RetainReturnedRefs(ServerConnection* c) {
             type = GetMethParamTD(m_prefix.classId, m_prefix.selector, i);
         } else {
             bool const byPath = (rec.flags & ZBObjParamRec::kSelectorPath) != 0;
-            // A client-typed record's extra word stands for its descriptor flags.
-            bool const retains =
-                (rec.flags & ZBObjParamRec::kClientType)
-                    ? (static_cast<int64_t>(static_cast<int32_t>(rec.extra)) & kZBDescRetainRefs) != 0
-                    : ZBPropTestFlag(m_prefix.classId, byPath ? 0 : rec.sel.selector, byPath ? rec.sel.list : nullptr,
-                                     kZBDescRetainRefs);
+            // Only the descriptor says so: a record's extra word is the peer's.
+            bool const retains = ZBPropTestFlag(m_prefix.classId, byPath ? 0 : rec.sel.selector,
+                                                byPath ? rec.sel.list : nullptr, kZBDescRetainRefs);
             if (!retains || !rec.type)
                 continue;
             type = *static_cast<TDR const*>(rec.type);

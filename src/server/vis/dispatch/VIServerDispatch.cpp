@@ -647,8 +647,6 @@ MgErr AppRefOneAttr(ZBAppReference_t app, uint32_t selector, void* data, bool is
 }
 
 uint64_t ParamDescriptorFlags(int32_t classId, ZBObjParamRec const& param) {
-    if (param.flags & ZBObjParamRec::kClientType)
-        return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(param.extra)));
     ZBPropInfo const* const info = FindPropInfoByClassId(classId, ListOf(param) ? 0 : param.sel.selector, ListOf(param));
     if (!info || info->typeIndex < 0)  // none, or a hole of the table
         return ~uint64_t{0};

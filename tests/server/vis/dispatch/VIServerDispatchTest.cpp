@@ -303,8 +303,19 @@ TEST_F(VIServerDispatchTest, DescriptorFlagsOfAParameterRecord) {
     EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), ~uint64_t{0});
     p.flags |= 0x4;
     p.extra = 0x80000001u;
-    EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), 0xFFFFFFFF80000001u);
+    EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), ~uint64_t{0}) << "a peer's word chooses no flags";
     EXPECT_STREQ(MethodNameText(2000), "unknown method selector");
+}
+
+TEST_F(VIServerDispatchTest, AClientTypedRecordGetsTheDescriptorsFlagsWhateverItsWordSays) {
+    SetPropFlags(3, 0x40, 0);
+    ZBObjParamRec p = Param(3, nullptr, true);
+    uint64_t const declared = ParamDescriptorFlags(kAppClassId, p);
+    p.flags |= ZBObjParamRec::kClientType;
+    for (uint32_t const word : {0u, 0x400u, 0x20000001u, 0xFFFFFFFFu}) {
+        p.extra = word;
+        EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), declared) << word;
+    }
 }
 
 TEST(ErrNameLine, ComposesBeforeAnExistingText) {
