@@ -278,6 +278,10 @@ MgErr VIRefFinishNativeCall(VIReference_t cookie) {
             Report(__LINE__, kDWarn) << "VIRefFinishNativeCall: bad viRef";
             return kViroBadNativeCallErr;
         }
+        if (ref->callCount <= 0) {
+            Report(__LINE__, kDWarn) << "VIRefFinishNativeCall: no native call to finish";
+            return kViroBadNativeCallErr;
+        }
         post = --ref->callCount == 0 && (ref->flags & kViroMarked);
     }
     return post ? PostDestroy(cookie) : mgNoErr;
