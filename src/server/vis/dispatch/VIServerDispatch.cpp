@@ -15,6 +15,7 @@
 #include "server/base/AsyncRef.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/vis/app/AppMethods.h"
+#include "server/vis/app/AppRemoteAccess.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/dispatch/SerializeVIServerCall.h"
 #include "server/vis/dispatch/SerializedAsyncRefs.h"
@@ -530,8 +531,11 @@ MgErr VIDoMethodInternal(ThisApp* app, VIRef* ref, int32_t selector, int32_t n, 
 MgErr AppDoMethodInternal(ThisApp* app, int32_t selector, int32_t n, ZBObjParamRec* params,
                           PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
                           void const* conn) {
-    if (IsRemote(options) && (RemoteRefused(app, options, &ContextConfig::appPropertiesEnabled) ||
-                              MethTestFlags(kAppClassId, selector, 0, kZBDescNotRemote))) {
+    // The internal debug commands answer to their own switch and the access list only.
+    bool const refusedBySelector = selector == kAppInternalCmdMethod
+                                       ? !AppInternalCmdAdmitted(app, options, static_cast<Connection const*>(conn))
+                                       : MethTestFlags(kAppClassId, selector, 0, kZBDescNotRemote);
+    if (IsRemote(options) && (RemoteRefused(app, options, &ContextConfig::appPropertiesEnabled) || refusedBySelector)) {
         Forbidden(__LINE__,
                   "ThisApp::AppDoMethodInternal : A remote app tried to do an app method (which is forbidden!!)");
         FreeMethOutputs(kAppClassId, selector, params, n);
