@@ -228,10 +228,17 @@ MgErr ZBTargetRequest::Perform(ServerConnection* c, AsyncRef**) {
     pb.refnum = m_prefix.ref;
     pb.classID = m_prefix.classId;
     pb.errorCode = &m_errCode;
+    // A get without a descriptor has no datum to answer with: the entries
+    // before it run, and it fails with 53.
+    int32_t undescribed = -1;
     for (int32_t i = 0; i < n; ++i) {
         bool const byPath = (recs[i].flags & ZBObjParamRec::kSelectorPath) != 0;
         int32_t const selector = byPath ? -1 : recs[i].sel.selector;
         ZBPropInfo const* const info = byPath ? nullptr : FindPropInfoByClassId(m_prefix.classId, selector, nullptr);
+        if ((!info || info->typeIndex < 0) && (recs[i].flags & ZBObjParamRec::kGet)) {
+            undescribed = i;
+            break;
+        }
         pb.attrs.push_back({static_cast<uint32_t>(selector),
                             {byPath ? nullptr : recs[i].data, info ? info->typeIndex : kBuiltinVoid,
                              (recs[i].flags & ZBObjParamRec::kGet) != 0}});
@@ -240,6 +247,10 @@ MgErr ZBTargetRequest::Perform(ServerConnection* c, AsyncRef**) {
     m_errIndex = static_cast<uint32_t>(pb.errorPosition);
     if (pb.errorPosition && !m_errCode)
         m_errCode = pb.error;
+    if (err == mgNoErr && !pb.errorPosition && undescribed >= 0) {
+        m_errIndex = static_cast<uint32_t>(undescribed) + 1;
+        m_errCode = mgNotSupported;
+    }
     return err;
 }
 

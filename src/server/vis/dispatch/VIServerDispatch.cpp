@@ -132,17 +132,27 @@ struct VectorOutputs {
     }
 };
 
+// A get of a selector the class has no descriptor for: it has no datum to
+// answer with.
+bool UnknownGet(int32_t classId, ZBObjParamRec const& p) {
+    if (!IsGet(p))
+        return false;
+    ZBPropInfo const* const info = FindPropInfoByClassId(classId, ListOf(p) ? 0 : p.sel.selector, ListOf(p));
+    return !info || info->typeIndex < 0;  // none, or a hole of the table
+}
+
 // Runs each parameter with data through run(p, text), with the caller's
-// error policy.
+// error policy; a get of an unknown selector fails with 1028.
 template <class RunOne>
 void RunVector(int32_t classId, uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
                VectorOutputs& out, RunOne run) {
     for (uint32_t i = 0; params && i < n; ++i) {
         ZBObjParamRec const& p = params[i];
-        if (!p.data)
+        bool const unknown = !p.data && UnknownGet(classId, p);
+        if (!p.data && !unknown)
             continue;
         unsigned char text[kTextSize] = {};
-        MgErr const err = run(p, text);
+        MgErr const err = unknown ? kDispBadPropSelectorErr : run(p, text);
         if (err == mgNoErr)
             continue;
         if (options.ContinueAfterError()) {

@@ -31,6 +31,7 @@ enum : MgErr {
     kDispBadAppRefErr = 1025,
     kDispBadVIRefErr = 1026,
     kDispNotReservedErr = 1027,
+    kDispBadPropSelectorErr = 1028,
     kDispRemoteRefusedErr = 1032,
     kDispVITypeErr = 1035,
     kDispVIFlagBusyErr = 1044

@@ -40,6 +40,18 @@ protected:
     }
 };
 
+TEST_F(VIServerDispatchTest, AGetOfAnUnknownSelectorFailsWith1028OnItsEntry) {
+    VIRef* const ref = NewRef(NewVI());
+    int32_t value = 0;
+    ZBObjParamRec p[2] = {Param(3, &value, true), Param(64, nullptr, true)};  // 64: a hole of the table
+    int32_t code = 0;
+    uint32_t index = 0;
+    EXPECT_EQ(VIRefAttrVector(ref->cookie, 2, p, kLocal, &code, &index, nullptr, nullptr, nullptr), mgNoErr);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(code, 1028);
+    EXPECT_EQ(m_ran, std::vector<uint32_t>{3});
+}
+
 TEST_F(VIServerDispatchTest, TheSecondOfThreeSetsFailsWithAndWithoutContinuing) {
     struct Case {
         uint32_t options;
