@@ -80,7 +80,7 @@ struct ZBObjParamRec {
     } sel = {0};
     ZBObjNameRec* nameRec = nullptr;
     void* type = nullptr;  // the datum's type descriptor
-    uint32_t extra = 0;    // stands in for the descriptor flags of a client-typed record
+    uint32_t extra = 0;    // the peer's word of a client-typed record; never taken as flags
     void* data = nullptr;
 };
 

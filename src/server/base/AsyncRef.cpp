@@ -1,5 +1,6 @@
 #include "server/base/AsyncRef.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -28,7 +29,19 @@ std::string FnPtr(F f) {
 
 }  // namespace
 
-AsyncRef::AsyncRef(AppRefCore* owner_) : owner(owner_), startTime(MilliSecs()) {}
+namespace {
+
+uint32_t NextRequestId() {
+    static std::atomic<uint32_t> last{0};
+    uint32_t id = 0;
+    while (id == 0)
+        id = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return id;
+}
+
+}  // namespace
+
+AsyncRef::AsyncRef(AppRefCore* owner_) : owner(owner_), startTime(MilliSecs()), requestId(NextRequestId()) {}
 
 bool AsyncRef::FinishOnce(int err, unsigned char* errText, void* conn) {
     if (m_finished.exchange(true, std::memory_order_acq_rel))

@@ -35,6 +35,9 @@ public:
     int32_t error = 0;
     unsigned char* errorText = nullptr;  // not owned; valid while Finish runs
     uint32_t startTime;
+    // Names the request in its messages: from a process-wide counter, never
+    // 0, so two waiting requests never share it.
+    uint32_t const requestId;
 
 protected:
     // Guards the callback of the derived classes against a cancel racing

@@ -1,9 +1,11 @@
 // The pairing of local object references with what the peer knows of the
 // same objects: the peer's reference (0 while unresolved) and the recipe
-// from which the object can be reached again.
+// from which the object can be reached again. Each call holds the mapping's
+// lock: execution threads release references while the host channel reads.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "context/app/AppRefCookies.h"
 #include "manager/text/GnrcList.h"
@@ -48,6 +50,7 @@ private:
     template <class Pred>
     int32_t FirstIndex(Pred pred) const;
 
+    mutable std::recursive_mutex m_lock;
     GnrcList m_list;
 };
 
@@ -55,3 +58,5 @@ private:
 // start-up when remote panels are allowed, deleted at protocol shutdown;
 // null until then.
 extern RZBObjectReferenceMapping* gEZBObjRefMapping;
+// Held while gEZBObjRefMapping is used from a thread, made or deleted.
+std::mutex& EZBObjRefMappingLock();

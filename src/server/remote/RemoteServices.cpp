@@ -80,6 +80,7 @@ void InstallRemoteServices() {
     InstallRTHostViewHooks();
     InstallRTRunEndNotices();
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
+        std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());
         if (!gEZBObjRefMapping)
             gEZBObjRefMapping = new (std::nothrow) RZBObjectReferenceMapping();
         return gEZBObjRefMapping != nullptr;

@@ -29,9 +29,7 @@ ClientConnection::ClientConnection(unsigned char const* peerName, uint32_t peerA
 ClientConnection::~ClientConnection() = default;
 
 uint32_t ClientConnection::UniqueIdOf(AsyncRef const* ref) {
-    // A request is found by walking the waiting list, so the low word of
-    // its address names it on every host.
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ref));
+    return ref->requestId;
 }
 
 int32_t ClientConnection::SendClose() {

@@ -123,6 +123,7 @@ ServerConnection::ServerConnection(ZBContext* context, unsigned char const* peer
 
 ServerConnection::~ServerConnection() {
     TSDropStoppedCalls(conn);
+    std::lock_guard<std::mutex> const hold(m_refLock);
     for (int32_t k = 0; k < kTSRefKinds; ++k)
         if (!m_refLists[k].empty())
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
@@ -142,10 +143,12 @@ void ServerConnection::CloseSelf(int32_t) {
     if (gTS.trace)
         DBPrint("ServerConnection::CloseSelf: connInfo", kLogImportant);
     for (int32_t k = 0; k < kTSRefKinds; ++k) {
-        std::vector<uint32_t>& list = m_refLists[k];
-        while (!list.empty()) {
-            uint32_t const ref = list.front();
-            list.erase(list.begin());
+        std::vector<uint32_t> list;
+        {
+            std::lock_guard<std::mutex> const hold(m_refLock);
+            list.swap(m_refLists[k]);
+        }
+        for (uint32_t const ref : list) {
             if (gTS.trace)
                 DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << kRefTexts[k].leftover << DbgFmtCookie(ref);
             TSReleaseServerRef(static_cast<TSRefKind>(k), ref);
@@ -154,6 +157,7 @@ void ServerConnection::CloseSelf(int32_t) {
 }
 
 MgErr ServerConnection::Retain(TSRefKind kind, uint32_t ref) {
+    std::lock_guard<std::mutex> const hold(m_refLock);
     try {
         m_refLists[kind].push_back(ref);
     } catch (std::bad_alloc const&) {
@@ -163,6 +167,7 @@ MgErr ServerConnection::Retain(TSRefKind kind, uint32_t ref) {
 }
 
 bool ServerConnection::Forget(TSRefKind kind, uint32_t ref) {
+    std::lock_guard<std::mutex> const hold(m_refLock);
     std::vector<uint32_t>& list = m_refLists[kind];
     auto const at = std::find(list.begin(), list.end(), ref);
     if (at == list.end())
@@ -172,8 +177,14 @@ bool ServerConnection::Forget(TSRefKind kind, uint32_t ref) {
 }
 
 bool ServerConnection::Holds(TSRefKind kind, uint32_t ref) const {
+    std::lock_guard<std::mutex> const hold(m_refLock);
     std::vector<uint32_t> const& list = m_refLists[kind];
     return std::find(list.begin(), list.end(), ref) != list.end();
+}
+
+int32_t ServerConnection::HeldCount(TSRefKind kind) const {
+    std::lock_guard<std::mutex> const hold(m_refLock);
+    return static_cast<int32_t>(m_refLists[kind].size());
 }
 
 TSValidity ServerConnection::CheckMessageValidity(uint32_t id) {
@@ -204,6 +215,7 @@ void ServerConnection::DBPrint(char const* title, LogLevel level) {
     DebugStream s(kSource, __LINE__, _rcsid_, kDPrintf);
     s << "...(ServerConnection continued)\n\t\tviRefs=" << HeldCount(kTSVIRefs)
       << "; zbObjRefs=" << HeldCount(kTSObjRefs);
+    std::lock_guard<std::mutex> const hold(m_refLock);
     for (int32_t k : {kTSVIRefs, kTSObjRefs})
         for (uint32_t ref : m_refLists[k])
             s << "\n\t\t\t" << DbgFmtCookie(ref);
@@ -259,15 +271,12 @@ int32_t ServerConnection::NewCredentials() {
 
 void ServerConnection::Release(TSRefKind kind) {
     uint32_t const ref = header.uniqueId;
-    std::vector<uint32_t>& list = m_refLists[kind];
-    auto const at = std::find(list.begin(), list.end(), ref);
-    if (at != list.end()) {
-        list.erase(at);
-    } else if (!TSForeignRefsAllowed()) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "release of a reference not held by this connection: " << DbgFmtCookie(ref);
-        return;
-    } else {
+    if (!Forget(kind, ref)) {
+        if (!TSForeignRefsAllowed()) {
+            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+                << "release of a reference not held by this connection: " << DbgFmtCookie(ref);
+            return;
+        }
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
             << kRefTexts[kind].notFound << DbgFmtCookie(ref) << kRefTexts[kind].notFoundTail;
     }

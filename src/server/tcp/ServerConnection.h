@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "context/app/ThisApp.h"
@@ -48,7 +49,7 @@ public:
     // Takes one entry of the reference off its list; false when none.
     bool Forget(TSRefKind kind, uint32_t ref);
     bool Holds(TSRefKind kind, uint32_t ref) const;
-    int32_t HeldCount(TSRefKind kind) const { return static_cast<int32_t>(m_refLists[kind].size()); }
+    int32_t HeldCount(TSRefKind kind) const;
 
     ZBContext* Context() { return app.GetContext(); }
     LStrHandle Credentials() const { return credentials; }
@@ -67,6 +68,9 @@ private:
     // Takes the first n bytes at p as the credentials (none when null).
     void StoreCredentials(unsigned char const* p, uint32_t n);
 
+    // Held over every use of the lists: completions run on the receive
+    // thread as well as on the user-interface thread.
+    mutable std::mutex m_refLock;
     std::vector<uint32_t> m_refLists[kTSRefKinds];
 };
 

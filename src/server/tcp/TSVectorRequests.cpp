@@ -111,12 +111,9 @@ MgErr ServerParamVectorRequest::RetainReturnedRefs(ServerConnection* c) {
             type = GetMethParamTD(m_prefix.classId, m_prefix.selector, i);
         } else {
             bool const byPath = (rec.flags & ZBObjParamRec::kSelectorPath) != 0;
-            // A client-typed record's extra word stands for its descriptor flags.
-            bool const retains =
-                (rec.flags & ZBObjParamRec::kClientType)
-                    ? (static_cast<int64_t>(static_cast<int32_t>(rec.extra)) & kZBDescRetainRefs) != 0
-                    : ZBPropTestFlag(m_prefix.classId, byPath ? 0 : rec.sel.selector, byPath ? rec.sel.list : nullptr,
-                                     kZBDescRetainRefs);
+            // Only the descriptor says so: a record's extra word is the peer's.
+            bool const retains = ZBPropTestFlag(m_prefix.classId, byPath ? 0 : rec.sel.selector,
+                                                byPath ? rec.sel.list : nullptr, kZBDescRetainRefs);
             if (!retains || !rec.type)
                 continue;
             type = *static_cast<TDR const*>(rec.type);
@@ -231,10 +228,17 @@ MgErr ZBTargetRequest::Perform(ServerConnection* c, AsyncRef**) {
     pb.refnum = m_prefix.ref;
     pb.classID = m_prefix.classId;
     pb.errorCode = &m_errCode;
+    // A get without a descriptor has no datum to answer with: the entries
+    // before it run, and it fails with 53.
+    int32_t undescribed = -1;
     for (int32_t i = 0; i < n; ++i) {
         bool const byPath = (recs[i].flags & ZBObjParamRec::kSelectorPath) != 0;
         int32_t const selector = byPath ? -1 : recs[i].sel.selector;
         ZBPropInfo const* const info = byPath ? nullptr : FindPropInfoByClassId(m_prefix.classId, selector, nullptr);
+        if ((!info || info->typeIndex < 0) && (recs[i].flags & ZBObjParamRec::kGet)) {
+            undescribed = i;
+            break;
+        }
         pb.attrs.push_back({static_cast<uint32_t>(selector),
                             {byPath ? nullptr : recs[i].data, info ? info->typeIndex : kBuiltinVoid,
                              (recs[i].flags & ZBObjParamRec::kGet) != 0}});
@@ -243,6 +247,10 @@ MgErr ZBTargetRequest::Perform(ServerConnection* c, AsyncRef**) {
     m_errIndex = static_cast<uint32_t>(pb.errorPosition);
     if (pb.errorPosition && !m_errCode)
         m_errCode = pb.error;
+    if (err == mgNoErr && !pb.errorPosition && undescribed >= 0) {
+        m_errIndex = static_cast<uint32_t>(undescribed) + 1;
+        m_errCode = mgNotSupported;
+    }
     return err;
 }
 

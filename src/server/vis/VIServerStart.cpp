@@ -20,6 +20,7 @@
 #include "server/panel/PanelHooks.h"
 #include "server/vis/app/AppGlobalData.h"
 #include "server/vis/dispatch/ObjRefHooks.h"
+#include "server/vis/dispatch/SerializeVIServerCall.h"
 #include "server/vis/dispatch/VIServerDispatch.h"
 #include "server/vis/dispatch/ZBClassRestriction.h"
 #include "server/vis/dispatch/ZBObjRef.h"
@@ -65,6 +66,7 @@ MgErr VIServerStart() {
 }
 
 void VIServerStop() {
+    SerializeVIServerCall::ReleaseQueued();
     DisposeZBTargetRefJar();
     ZBObjRefJarStop();
     VIServerRefsStop();

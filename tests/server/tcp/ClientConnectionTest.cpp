@@ -2,6 +2,8 @@
 // the greeting, replies matched to the waiting requests by unique id, and
 // the goodbye; and the connection checks of a server connection whose peer
 // stays silent.
+#include <sys/mman.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -25,7 +27,7 @@ struct Outcome {
     bool withConnection = false;
 };
 
-class RecordingRef final : public AsyncRef {
+class RecordingRef : public AsyncRef {
 public:
     RecordingRef(AppRefCore* owner, Outcome* out) : AsyncRef(owner), m_out(out) {}
     void UserCancel() override {}
@@ -40,6 +42,29 @@ public:
 private:
     Outcome* m_out;
 };
+
+// A recording request at a chosen address; its delete leaves the memory to
+// the test.
+class PlacedRef final : public RecordingRef {
+public:
+    using RecordingRef::RecordingRef;
+    static void* operator new(std::size_t, void* at) { return at; }
+    static void operator delete(void*, void*) {}
+    static void operator delete(void*) {}
+};
+
+// One page at exactly the address; null when the address space has none.
+void* PageAt(uintptr_t address) {
+    void* const p = mmap(reinterpret_cast<void*>(address), 4096, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    if (p != reinterpret_cast<void*>(address)) {
+        munmap(p, 4096);
+        return nullptr;
+    }
+    return p;
+}
 
 class ClientConnectionTest : public VIServerTest {
 protected:
@@ -104,6 +129,39 @@ TEST_F(ClientConnectionTest, GreetsMatchesRepliesToWaitingRequestsAndSaysGoodbye
     EXPECT_EQ(TSFindConnection(cookie), nullptr);
     EXPECT_TRUE(left.finished);
     EXPECT_EQ(left.err, 1);
+}
+
+TEST_F(ClientConnectionTest, RequestsWhoseAddressesShareTheirLowWordGetTheirOwnReplies) {
+    constexpr uintptr_t kLow = uintptr_t{0x2000} << 32;
+    constexpr uintptr_t kHigh = kLow + (uintptr_t{1} << 32);
+    void* const low = PageAt(kLow);
+    void* const high = PageAt(kHigh);
+    if (!low || !high) {
+        if (low)
+            munmap(low, 4096);
+        if (high)
+            munmap(high, 4096);
+        GTEST_SKIP() << "the two pages could not be mapped";
+    }
+    ClientConnection* c = Connect();
+    ASSERT_TRUE(Pump([&] { return c->greetingDone != 0; }));
+    Outcome first, second;
+    AppRefCore& app = m_chain->context->App();
+    AsyncRef* const a = new (low) PlacedRef(&app, &first);
+    AsyncRef* const b = new (high) PlacedRef(&app, &second);
+    a->next = b;
+    app.PendingRefs() = a;
+    EXPECT_NE(ClientConnection::UniqueIdOf(a), ClientConnection::UniqueIdOf(b));
+    EXPECT_EQ(TSSendMessage(c, 61, ClientConnection::UniqueIdOf(b), nullptr), mgNoErr);
+    ASSERT_TRUE(Pump([&] { return first.finished || second.finished; }));
+    EXPECT_TRUE(second.finished) << "the reply is the second request's";
+    EXPECT_FALSE(first.finished);
+    EXPECT_EQ(TSCloseConnection(c, 0), 0);
+    ASSERT_TRUE(Pump([&] { return TSRegistryCount() == 0; }));
+    EXPECT_TRUE(first.finished && second.finished);
+    EXPECT_EQ(app.PendingRefs(), nullptr);
+    munmap(low, 4096);
+    munmap(high, 4096);
 }
 
 TEST_F(VIServerTest, ChecksWaitOnOnePingAndFailWith1130WhenThePeerIsSilent) {

@@ -241,7 +241,8 @@ constexpr int32_t kTargetClass = 91;
 constexpr int32_t kTargetClassName = 0x5D37C000;
 
 // A target reference that resolves is served; closed, it answers the
-// run's error.
+// run's error. The target class has no property descriptors: a get is
+// answered with 53 on its entry, not with an empty success.
 TEST_F(VIServerPeerVersionsTest, AValidTargetReferenceIsServedAndAClosedOneRefused) {
     ASSERT_EQ(InitZBTargetRefJar(), mgNoErr);
     ZBTargetReference_t target = 0;
@@ -267,8 +268,8 @@ TEST_F(VIServerPeerVersionsTest, AValidTargetReferenceIsServedAndAClosedOneRefus
         wire::Reader r(f->body);
         auto const reply = wire::DecodeVectorReply(r, kPeer, false);
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->errIndex, 0u);
-        EXPECT_EQ(reply->errCode, 0);
+        EXPECT_EQ(reply->errIndex, 1u);
+        EXPECT_EQ(reply->errCode, 53);
         ASSERT_EQ(reply->entries.size(), 1u);
         EXPECT_EQ(reply->entries[0].flags & 1, 1);
     });

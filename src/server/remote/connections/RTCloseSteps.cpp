@@ -42,8 +42,11 @@ void RTTellTagListenersDisconnected(ZBContext* context) {
 }
 
 void RTEndRemoteReferencesAndProfiling(ZBContext* context) {
-    if (gEZBObjRefMapping)
-        gEZBObjRefMapping->UnresolveAll();
+    {
+        std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());
+        if (gEZBObjRefMapping)
+            gEZBObjRefMapping->UnresolveAll();
+    }
     SetVIProfileState(0);
     if (context)
         ProfileStartStop(0, context);

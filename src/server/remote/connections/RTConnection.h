@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "manager/memory/MemoryManager.h"
@@ -84,6 +85,8 @@ public:
     DSHandle outBuffer = nullptr;
     uint32_t outLength = 0;
     RTSyncSlot syncSlots[kRTSyncSlotCount] = {};
+    // Held while nextSeqNo is taken: execution threads number notices too.
+    std::mutex seqNoLock;
     uint32_t nextSeqNo = 0;
     uint32_t lastReceivedSeqNo = 0;
     std::vector<RTSyncEntry>* uQSynchronizeList = nullptr;

@@ -353,8 +353,10 @@ void InitMsgInfo(ZBContext* context, MsgInfo* msg, uint32_t opCode, void* linkOb
     std::memset(msg, 0, sizeof *msg);
     msg->context = context;
     msg->marker = 1;
-    if (IsValidRTConnection(conn))
+    if (IsValidRTConnection(conn)) {
+        std::lock_guard<std::mutex> const hold(conn->seqNoLock);
         msg->seqNo = conn->nextSeqNo++;
+    }
     msg->opCode = opCode;
     msg->linkObj = linkObj;
     RTChannelHooks const& h = GetRTChannelHooks();
@@ -598,6 +600,7 @@ MgErr RTProtocolShutdown(ZBContext* context) {
     if (IsValidRTProtocol(protocol)) {
         RTCloseConnection(protocol);
         if (protocol->RTProtoServer()) {
+            std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());
             delete gEZBObjRefMapping;
             gEZBObjRefMapping = nullptr;
         }

@@ -4,6 +4,7 @@
 #include "server/vis/dispatch/ObjRefHooks.h"
 
 void ReleaseRemoteObjRef(ZBObjReference_t ref) {
+    std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());
     if (gEZBObjRefMapping)
         gEZBObjRefMapping->Delete(ref);
 }

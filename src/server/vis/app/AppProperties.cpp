@@ -269,13 +269,15 @@ bool SameList(CPStrHandle a, CPStrHandle b) {
 MgErr SetAccessList(AccessListOwner& owner, void* data) {
     LStrArrayHandle const array = *static_cast<LStrArrayHandle*>(data);
     int32_t const n = array ? (*array)->dimSize : 0;
+    if (n < 0)
+        return mgArgErr;
     OwnedList list;
     if (MgErr err = CPStrSetEmptyStrings(&list.h, 0))
         return err;
     for (int32_t i = 0; i < n; ++i) {
         LStrHandle const s = (*array)->elt[i];
         int32_t const len = s ? (*s)->cnt : 0;
-        if (len > 255)
+        if (len < 0 || len > 255)
             return mgArgErr;
         unsigned char entry[256];
         entry[0] = static_cast<unsigned char>(len);

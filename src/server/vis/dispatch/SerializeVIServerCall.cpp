@@ -7,6 +7,17 @@
 namespace {
 
 constexpr int32_t kDrainTextSize = 256;
+constexpr MgErr kStoppedErr = 43;
+
+// Takes the next queued call off the queue; null when it is empty.
+AsyncRef* TakeQueued() {
+    auto& queue = SerializeVIServerCall::SerializeVIServerHelper::TheInstance().queue;
+    if (queue.empty())
+        return nullptr;
+    AsyncRef* const ref = queue.front();
+    queue.pop_front();
+    return ref;
+}
 
 }  // namespace
 
@@ -54,12 +65,17 @@ MgErr SerializeVIServerCall::Queue(AsyncRef* ref) {
 // A queued call runs without a guard, so that the depth stays 0: a guarded
 // call inside it drains the rest from there, still in queue order.
 void SerializeVIServerCall::Drain() {
-    auto& queue = SerializeVIServerHelper::TheInstance().queue;
-    while (!queue.empty()) {
-        AsyncRef* const ref = queue.front();
-        queue.pop_front();
+    while (AsyncRef* const ref = TakeQueued()) {
         unsigned char text[kDrainTextSize] = {};
         ref->FinishOnce(0, text, nullptr);
+        delete ref;
+    }
+}
+
+void SerializeVIServerCall::ReleaseQueued() {
+    while (AsyncRef* const ref = TakeQueued()) {
+        unsigned char text[kDrainTextSize] = {};
+        ref->FinishOnce(kStoppedErr, text, nullptr);
         delete ref;
     }
 }

@@ -27,6 +27,8 @@ public:
     bool ShouldQueue() const;
     // Appends the call; 55.
     static MgErr Queue(AsyncRef* ref);
+    // The server stops: every queued call finishes with 43 unrun and goes.
+    static void ReleaseQueued();
 
     class SerializeVIServerHelper {
     public:

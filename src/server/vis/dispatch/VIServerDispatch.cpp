@@ -15,6 +15,7 @@
 #include "server/base/AsyncRef.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/vis/app/AppMethods.h"
+#include "server/vis/app/AppRemoteAccess.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/dispatch/SerializeVIServerCall.h"
 #include "server/vis/dispatch/SerializedAsyncRefs.h"
@@ -131,17 +132,27 @@ struct VectorOutputs {
     }
 };
 
+// A get of a selector the class has no descriptor for: it has no datum to
+// answer with.
+bool UnknownGet(int32_t classId, ZBObjParamRec const& p) {
+    if (!IsGet(p))
+        return false;
+    ZBPropInfo const* const info = FindPropInfoByClassId(classId, ListOf(p) ? 0 : p.sel.selector, ListOf(p));
+    return !info || info->typeIndex < 0;  // none, or a hole of the table
+}
+
 // Runs each parameter with data through run(p, text), with the caller's
-// error policy.
+// error policy; a get of an unknown selector fails with 1028.
 template <class RunOne>
 void RunVector(int32_t classId, uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
                VectorOutputs& out, RunOne run) {
     for (uint32_t i = 0; params && i < n; ++i) {
         ZBObjParamRec const& p = params[i];
-        if (!p.data)
+        bool const unknown = !p.data && UnknownGet(classId, p);
+        if (!p.data && !unknown)
             continue;
         unsigned char text[kTextSize] = {};
-        MgErr const err = run(p, text);
+        MgErr const err = unknown ? kDispBadPropSelectorErr : run(p, text);
         if (err == mgNoErr)
             continue;
         if (options.ContinueAfterError()) {
@@ -530,8 +541,11 @@ MgErr VIDoMethodInternal(ThisApp* app, VIRef* ref, int32_t selector, int32_t n, 
 MgErr AppDoMethodInternal(ThisApp* app, int32_t selector, int32_t n, ZBObjParamRec* params,
                           PropMethOptions const& options, unsigned char* errText, MethAsyncRef** async,
                           void const* conn) {
-    if (IsRemote(options) && (RemoteRefused(app, options, &ContextConfig::appPropertiesEnabled) ||
-                              MethTestFlags(kAppClassId, selector, 0, kZBDescNotRemote))) {
+    // The internal debug commands answer to their own switch and the access list only.
+    bool const refusedBySelector = selector == kAppInternalCmdMethod
+                                       ? !AppInternalCmdAdmitted(app, options, static_cast<Connection const*>(conn))
+                                       : MethTestFlags(kAppClassId, selector, 0, kZBDescNotRemote);
+    if (IsRemote(options) && (RemoteRefused(app, options, &ContextConfig::appPropertiesEnabled) || refusedBySelector)) {
         Forbidden(__LINE__,
                   "ThisApp::AppDoMethodInternal : A remote app tried to do an app method (which is forbidden!!)");
         FreeMethOutputs(kAppClassId, selector, params, n);
@@ -647,8 +661,6 @@ MgErr AppRefOneAttr(ZBAppReference_t app, uint32_t selector, void* data, bool is
 }
 
 uint64_t ParamDescriptorFlags(int32_t classId, ZBObjParamRec const& param) {
-    if (param.flags & ZBObjParamRec::kClientType)
-        return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(param.extra)));
     ZBPropInfo const* const info = FindPropInfoByClassId(classId, ListOf(param) ? 0 : param.sel.selector, ListOf(param));
     if (!info || info->typeIndex < 0)  // none, or a hole of the table
         return ~uint64_t{0};

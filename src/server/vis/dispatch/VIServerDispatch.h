@@ -31,6 +31,7 @@ enum : MgErr {
     kDispBadAppRefErr = 1025,
     kDispBadVIRefErr = 1026,
     kDispNotReservedErr = 1027,
+    kDispBadPropSelectorErr = 1028,
     kDispRemoteRefusedErr = 1032,
     kDispVITypeErr = 1035,
     kDispVIFlagBusyErr = 1044
@@ -95,9 +96,9 @@ MgErr VIRefOneAttr(VIReference_t ref, uint32_t selector, void* data, bool isGet,
 MgErr AppRefOneAttr(ZBAppReference_t app, uint32_t selector, void* data, bool isGet,
                     PropMethOptions const& options, unsigned char* errText);
 
-// The descriptor flags of a parameter record for the request handlers: a
-// client-typed record's extra word sign-extended; else those of the
-// property's descriptor; all ones without one.
+// The descriptor flags of a parameter record for the request handlers:
+// those of the property's descriptor, whatever the record's extra word
+// says; all ones without one.
 uint64_t ParamDescriptorFlags(int32_t classId, ZBObjParamRec const& param);
 // The method's name in the server log's lines: none are known here.
 char const* MethodNameText(int32_t selector);

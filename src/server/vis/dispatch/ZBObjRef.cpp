@@ -1,5 +1,6 @@
 #include "server/vis/dispatch/ZBObjRef.h"
 
+#include <mutex>
 #include <vector>
 
 #include "context/app/TargetRefRequests.h"
@@ -26,6 +27,13 @@ namespace {
 
 constexpr char kSource[] = "server/appserver";
 constexpr MgErr kCannotWaitErr = 42;
+
+// Held while a record is read outside its VI's lock, and while one is
+// disposed of: a comparison never reads a record being deleted.
+std::mutex& RecordsLock() {
+    static std::mutex lock;
+    return lock;
+}
 
 ZBObjRef* Lookup(ZBObjReference_t cookie) {
     ZBObjRef* ref = nullptr;
@@ -92,6 +100,13 @@ void InsertIntoList(VirtualInstrument* vi, ZBObjRef* ref) {
     list.Insert(cookie, lo);
 }
 
+// The cookie's record gone for good.
+void DisposeRecord(ZBObjRef* ref) {
+    std::lock_guard<std::mutex> const hold(RecordsLock());
+    gZBObjRefJar.DisposeCookie(ref->cookie);
+    delete ref;
+}
+
 // The record, its cookie and its place in the VI's list.
 MgErr MakeObjRef(VirtualInstrument* vi, int32_t uid, int32_t classId, uint32_t flags, int32_t index,
                  ZBObjSubKindEnum subKind, ZBObjRef** out) {
@@ -102,14 +117,14 @@ MgErr MakeObjRef(VirtualInstrument* vi, int32_t uid, int32_t classId, uint32_t f
     auto* const ref = new (std::nothrow) ZBObjRef(context ? &context->App() : nullptr, vi, uid, classId);
     if (!ref)
         return mFullErr;
+    ref->SetObroFlags(flags);
+    ref->SetObjIndex(index);
+    ref->SetObjSubKind(subKind);
     ref->cookie = gZBObjRefJar.NewCookie(ref);
     if (!ref->cookie) {
         delete ref;
         return mFullErr;
     }
-    ref->SetObroFlags(flags);
-    ref->SetObjIndex(index);
-    ref->SetObjSubKind(subKind);
     VIObjRefListLock const lock(vi->ObjRefs());
     InsertIntoList(vi, ref);
     *out = ref;
@@ -254,13 +269,12 @@ MgErr ObroReleaseCore(ZBObjRef* ref) {
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
                 << "ObroReleaseCore: didn't find ref (" << DbgFmtCookie(cookie) << ") in "
                 << vi->Identity().GetQualifiedPName() << "'s reflist!!";
-        gZBObjRefJar.DisposeCookie(cookie);
+        DisposeRecord(ref);
     } else {
-        gZBObjRefJar.DisposeCookie(cookie);
+        DisposeRecord(ref);
     }
     FPRemoveObjRefMapping(cookie);
     RTRemoveObjRefMapping(cookie);
-    delete ref;
     return mgNoErr;
 }
 
@@ -323,6 +337,7 @@ MgErr ZBObjRefRelease(ZBObjReference_t cookie) {
 int32_t CompareZBObjRefs(ZBObjReference_t a, ZBObjReference_t b) {
     if (a == b)
         return 1;
+    std::lock_guard<std::mutex> const hold(RecordsLock());
     ZBObjRef* const ra = Lookup(a);
     ZBObjRef* const rb = Lookup(b);
     if (!LocalOwner(ra) || !LocalOwner(rb))

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 #include "context/app/ZBContext.h"
 #include "editor/events/EventPosting.h"
@@ -14,6 +16,7 @@
 #include "linker/vilife/VIPurge.h"
 #include "manager/text/GnrcList.h"
 #include "manager/threads/ThreadManager.h"
+#include "server/vis/refs/VIRefOpen.h"
 #include "server/vis/refs/VIRefReservation.h"
 #include "vi/VirtualInstrument.h"
 
@@ -278,6 +281,10 @@ MgErr VIRefFinishNativeCall(VIReference_t cookie) {
             Report(__LINE__, kDWarn) << "VIRefFinishNativeCall: bad viRef";
             return kViroBadNativeCallErr;
         }
+        if (ref->callCount <= 0) {
+            Report(__LINE__, kDWarn) << "VIRefFinishNativeCall: no native call to finish";
+            return kViroBadNativeCallErr;
+        }
         post = --ref->callCount == 0 && (ref->flags & kViroMarked);
     }
     return post ? PostDestroy(cookie) : mgNoErr;
@@ -387,6 +394,28 @@ int32_t CompareVIRefs(VIReference_t a, VIReference_t b) {
     return ra && rb && ra->vi == rb->vi ? 1 : 0;
 }
 
+namespace {
+
+// The VI is the caller, or reaches it through its subVIs; each VI is
+// visited once, so a cycle of links ends the walk.
+bool ReachesCaller(VirtualInstrument* vi, VirtualInstrument const* caller) {
+    std::unordered_set<VirtualInstrument const*> seen{vi};
+    std::vector<VirtualInstrument*> pending{vi};
+    while (!pending.empty()) {
+        VirtualInstrument* const at = pending.back();
+        pending.pop_back();
+        if (at == caller)
+            return true;
+        VirtualInstrument::CalleesIter callees(at);
+        for (VirtualInstrument* sub = callees.Reset(); sub; sub = callees.Next())
+            if (seen.insert(sub).second)
+                pending.push_back(sub);
+    }
+    return false;
+}
+
+}  // namespace
+
 MgErr GetVIRefForStatVIRef(DSHeader* header, int32_t offset, VIReference_t* out, uint32_t options) {
     const MgErr failure = (options & kStatKeepOpen) ? MgErr{mgNoErr} : MgErr{kViroStatOffsetErr};
     if (out)
@@ -399,13 +428,16 @@ MgErr GetVIRefForStatVIRef(DSHeader* header, int32_t offset, VIReference_t* out,
     std::memcpy(&handle, ds->Data() + offset, sizeof handle);
     DataSpace* const target = handle && *handle ? DataSpaceOf(*handle) : nullptr;
     VirtualInstrument* const vi = target ? target->VI() : nullptr;
-    ZBContext* const context = vi ? vi->GetContext() : nullptr;
-    if (!vi || !context)
+    if (!vi || !vi->GetContext())
         return failure;
+    VirtualInstrument* const caller = ds->VI();
+    bool const recursion = (options & kStatRecursion) != 0;
+    if (recursion && IsReentrantVI(caller) && IsReentrantVI(vi) && ReachesCaller(vi, caller))
+        return kViroRecursionErr;
     VIRef* ref = nullptr;
-    if (MgErr err = NewVIRef(vi, context->App().SelfRef(), &ref, 0))
+    if (MgErr err = GetVIRefCommon(vi, TDR(), recursion ? kStatOptionsRecursion : kStatOptions, nullptr, caller,
+                                   &ref, nullptr))
         return err;
-    ref->flags |= kViroStatic | ((options & kStatRecursion) ? kStatOptionsRecursion : kStatOptions);
     if (out)
         *out = ref->cookie;
     return mgNoErr;

@@ -252,6 +252,26 @@ TEST_F(AppPropertiesTest, AccessListSetsValidateEveryEntry) {
     EXPECT_EQ(gotVI.Items(), vi.Items());
 }
 
+TEST_F(AppPropertiesTest, AccessListSetsRefuseNegativeLengths) {
+    for (uint32_t sel : {26u, 27u}) {
+        SCOPED_TRACE(sel);
+        StrArray before;
+        ASSERT_EQ(Get(sel, &before.h), mgNoErr);
+        std::vector<std::string> const old = before.Items();
+        StrArray negativeEntry({"+*", "+a"});
+        (*(*negativeEntry.h)->elt[1])->cnt = -1;
+        EXPECT_EQ(Set(sel, &negativeEntry.h), mgArgErr);
+        (*(*negativeEntry.h)->elt[1])->cnt = 2;
+        StrArray negativeCount({"+*"});
+        (*negativeCount.h)->dimSize = -1;
+        EXPECT_EQ(Set(sel, &negativeCount.h), mgArgErr);
+        (*negativeCount.h)->dimSize = 1;
+        StrArray after;
+        ASSERT_EQ(Get(sel, &after.h), mgNoErr);
+        EXPECT_EQ(after.Items(), old);
+    }
+}
+
 std::string PathString(Path_t** p) {
     LStrHandle text = nullptr;
     EXPECT_EQ(FPathToDSString(p, &text), mgNoErr);

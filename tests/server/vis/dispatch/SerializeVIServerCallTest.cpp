@@ -90,6 +90,24 @@ TEST_F(SerializeVIServerCallTest, AQueuedCallsErrorReachesItsOutputs) {
     EXPECT_EQ(m_done, std::vector<uint32_t>{4});
 }
 
+TEST_F(SerializeVIServerCallTest, AStopReleasesTheQueuedCallsUnrun) {
+    size_t queuedAtStop = 0;
+    m_during = [&](uint32_t sel) {
+        if (sel != 3)
+            return;
+        EXPECT_EQ(StartNested(m_a, 4), kAsyncInProgress);
+        EXPECT_EQ(StartNested(m_b, 5), kAsyncInProgress);
+        SerializeVIServerCall::ReleaseQueued();
+        queuedAtStop = SerializeVIServerCall::SerializeVIServerHelper::TheInstance().queue.size();
+    };
+    EXPECT_EQ(SetOuter(3), mgNoErr);
+    EXPECT_EQ(queuedAtStop, 0u);
+    EXPECT_EQ(m_ran, std::vector<uint32_t>{3}) << "no queued call runs after the stop";
+    EXPECT_EQ(m_done, (std::vector<uint32_t>{4, 5}));
+    EXPECT_EQ(m_doneErrors, (std::vector<MgErr>{43, 43}));
+    EXPECT_EQ(App().PendingRefs(), nullptr);
+}
+
 TEST_F(SerializeVIServerCallTest, ACallThatIsNotSerializedRunsAtOnce) {
     SetPropFlags(4, 0, kZBDescSerialized);
     m_during = [&](uint32_t sel) {

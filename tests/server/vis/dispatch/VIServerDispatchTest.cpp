@@ -40,6 +40,18 @@ protected:
     }
 };
 
+TEST_F(VIServerDispatchTest, AGetOfAnUnknownSelectorFailsWith1028OnItsEntry) {
+    VIRef* const ref = NewRef(NewVI());
+    int32_t value = 0;
+    ZBObjParamRec p[2] = {Param(3, &value, true), Param(64, nullptr, true)};  // 64: a hole of the table
+    int32_t code = 0;
+    uint32_t index = 0;
+    EXPECT_EQ(VIRefAttrVector(ref->cookie, 2, p, kLocal, &code, &index, nullptr, nullptr, nullptr), mgNoErr);
+    EXPECT_EQ(index, 2u);
+    EXPECT_EQ(code, 1028);
+    EXPECT_EQ(m_ran, std::vector<uint32_t>{3});
+}
+
 TEST_F(VIServerDispatchTest, TheSecondOfThreeSetsFailsWithAndWithoutContinuing) {
     struct Case {
         uint32_t options;
@@ -303,8 +315,19 @@ TEST_F(VIServerDispatchTest, DescriptorFlagsOfAParameterRecord) {
     EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), ~uint64_t{0});
     p.flags |= 0x4;
     p.extra = 0x80000001u;
-    EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), 0xFFFFFFFF80000001u);
+    EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), ~uint64_t{0}) << "a peer's word chooses no flags";
     EXPECT_STREQ(MethodNameText(2000), "unknown method selector");
+}
+
+TEST_F(VIServerDispatchTest, AClientTypedRecordGetsTheDescriptorsFlagsWhateverItsWordSays) {
+    SetPropFlags(3, 0x40, 0);
+    ZBObjParamRec p = Param(3, nullptr, true);
+    uint64_t const declared = ParamDescriptorFlags(kAppClassId, p);
+    p.flags |= ZBObjParamRec::kClientType;
+    for (uint32_t const word : {0u, 0x400u, 0x20000001u, 0xFFFFFFFFu}) {
+        p.extra = word;
+        EXPECT_EQ(ParamDescriptorFlags(kAppClassId, p), declared) << word;
+    }
 }
 
 TEST(ErrNameLine, ComposesBeforeAnExistingText) {

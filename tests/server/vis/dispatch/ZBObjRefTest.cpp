@@ -253,4 +253,27 @@ TEST_F(ZBObjRefTest, InsertFromAnExecutionThreadWhileTheUIThreadReleases) {
     }
 }
 
+TEST_F(ZBObjRefTest, AComparisonWhileTheUIThreadReleasesReadsOnlyLiveRecords) {
+    VirtualInstrument* const vi = NewVI();
+    ZBObjReference_t const kept = Explicit(vi, 7)->cookie;
+    constexpr int kRounds = 3000;
+    std::atomic<ZBObjReference_t> latest{0};
+    std::atomic<bool> done{false};
+    std::thread exec([&] {
+        do {
+            int32_t const same = CompareZBObjRefs(kept, latest.load());
+            EXPECT_TRUE(same == 0 || same == 1);
+        } while (!done.load());
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        ZBObjRef* const ref = Explicit(vi, 7 + i % 2);
+        ASSERT_NE(ref, nullptr);
+        latest.store(ref->cookie);
+        EXPECT_EQ(ZBObjRefRelease(ref->cookie), mgNoErr);
+    }
+    done.store(true);
+    exec.join();
+    EXPECT_EQ(CompareZBObjRefs(kept, Explicit(vi, 7)->cookie), 1);
+}
+
 }  // namespace ZB_FILE_LOCAL

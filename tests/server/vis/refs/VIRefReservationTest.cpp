@@ -245,6 +245,18 @@ TEST_F(VIRefReservationTest, UnreserveWaitsForNativeCalls) {
     EXPECT_EQ(m_vi->GetDataBlock()->Header()->reservationCount, 0);
 }
 
+TEST_F(VIRefReservationTest, AFinishWithoutItsPrepareIsRefusedAndCountsNothing) {
+    VIRef* const ref = Reserved(m_vi, kViroOpenNativeCalls);
+    EXPECT_EQ(VIRefFinishNativeCall(ref->cookie), kViroBadNativeCallErr) << "no prepare";
+    EXPECT_EQ(ref->callCount, 0);
+    DSHeader** ds = nullptr;
+    ASSERT_EQ(VIRefPrepNativeCall(ref->cookie, &ds), mgNoErr);
+    EXPECT_EQ(VIRefFinishNativeCall(ref->cookie), mgNoErr);
+    EXPECT_EQ(VIRefFinishNativeCall(ref->cookie), kViroBadNativeCallErr) << "a second finish";
+    EXPECT_EQ(ref->callCount, 0);
+    EXPECT_EQ(ViroSetRefReservation(ref, 0), mgNoErr) << "no call is left running";
+}
+
 TEST_F(VIRefReservationTest, ReleasingAReservedReferenceDisposesItsProxyCaller) {
     VIRef* const ref = Reserved(m_vi);
     ASSERT_EQ(m_vi->Callers().Size(), 1);

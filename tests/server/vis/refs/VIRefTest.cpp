@@ -13,6 +13,7 @@
 #include "editor/events/InternalMessages.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecVIServices.h"
+#include "linker/vihooks/VITestSet.h"
 #include "manager/app/EventQueue.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/VisTestSupport.h"
@@ -227,7 +228,16 @@ TEST_F(VIRefTest, AStaticReservationThatFailsKeepsOrDropsTheReference) {
     EXPECT_EQ(m_ds->Header()->reservationCount, 0);
 }
 
+// The static references open through the common path: the VI is in its
+// context's set for the time of the test.
+struct InTestSet {
+    explicit InTestSet(VirtualInstrument* vi) : vi(vi) { AddToTestSet(vi); }
+    ~InTestSet() { RemoveFromTestSet(vi); }
+    VirtualInstrument* vi;
+};
+
 TEST_F(VIRefTest, StaticReferencesLieInsideTheDataSpace) {
+    InTestSet const attached(m_vi.get());
     struct Case {
         int32_t offset;
         uint32_t options;
@@ -259,6 +269,27 @@ TEST_F(VIRefTest, StaticReferencesLieInsideTheDataSpace) {
     EXPECT_NE(ResolveVIRef(out), nullptr);
     EXPECT_EQ(StatVIRefRelease(out), mgNoErr);
     EXPECT_EQ(ResolveVIRef(out), nullptr);
+    std::memset(m_ds->Data() + inside, 0, sizeof handle);
+}
+
+TEST_F(VIRefTest, ARecursiveStaticReferenceToItselfIsRefusedWith1042) {
+    InTestSet const attached(m_vi.get());
+    const int32_t inside = kDataSpaceHeaderSize + 16;
+    DSHeader** const handle = reinterpret_cast<DSHeader**>(m_ds->Block().Handle());
+    std::memcpy(m_ds->Data() + inside, &handle, sizeof handle);
+    uint32_t const flags = m_vi->GetVIFlags();
+    m_vi->SetVIFlags(flags | 0x20);
+    int32_t count = -1;
+    VIReference_t out = 0xDEAD;
+    EXPECT_EQ(GetVIRefForStatVIRef(m_ds->Header(), inside, &out, 0x10000000), kViroRecursionErr);
+    EXPECT_EQ(out, 0u);
+    EXPECT_FALSE(VIHasReferencesCore(m_vi.get(), &count)) << "no reference is made";
+    EXPECT_EQ(GetVIRefForStatVIRef(m_ds->Header(), inside, &out, 0x50000000), kViroRecursionErr)
+        << "keeping open does not hide the recursion";
+    ASSERT_EQ(GetVIRefForStatVIRef(m_ds->Header(), inside, &out, 0), mgNoErr) << "no recursion check asked";
+    EXPECT_TRUE(ResolveVIRef(out)->flags & kViroStatic);
+    EXPECT_EQ(StatVIRefRelease(out), mgNoErr);
+    m_vi->SetVIFlags(flags);
     std::memset(m_ds->Data() + inside, 0, sizeof handle);
 }
 
