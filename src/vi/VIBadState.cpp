@@ -58,7 +58,7 @@ int32_t VirtualInstrument::GetBadState(int32_t update, int32_t a, int32_t b) {
         m_viFlags = state ? m_viFlags | kBadLink : m_viFlags & ~kBadLink;
         bool const now = IsBroken(1);
         if (now != before)
-            if (auto const change = gVILinkHooks.chgVIState.load(); change && m_linkObj)
+            if (auto const change = gVILinkHooks.reevaluateLinkObj.load(); change && m_linkObj)
                 change(m_linkObj, now);
     }
     return state;

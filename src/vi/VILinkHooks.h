@@ -38,10 +38,12 @@ struct VILinkHooks {
         libraryItemInScope{"VILinkHooks.libraryItemInScope"};
     // The library's version: major, minor, fix, build. Without it: 1.0.0.0.
     HookSlot<void (*)(ZBLibrary* library, uint16_t version[4])> libraryVersion{"VILinkHooks.libraryVersion"};
-    // The link object's current bad-or-flagged state, and ChgVIState.
+    // The link object's current bad-or-flagged state, and its re-check when
+    // the VI's broken state changes (not VILifeHooks::chgVIState, which
+    // recomputes the VI's own state).
     // Without them: good, nothing.
     HookSlot<bool (*)(VILinkObj const* obj)> linkObjBad{"VILinkHooks.linkObjBad"};
-    HookSlot<void (*)(VILinkObj* obj, bool bad)> chgVIState{"VILinkHooks.chgVIState"};
+    HookSlot<void (*)(VILinkObj* obj, bool bad)> reevaluateLinkObj{"VILinkHooks.reevaluateLinkObj"};
     // DisposeAllCloneMapEntries: removes and deletes every entry of the VI's
     // clone name map, deletes the map and clears the field. Without it: only
     // the field is cleared.

@@ -38,7 +38,7 @@ protected:
         h.libraryMemberState.store(
             [](ZBLibrary*, VirtualInstrument const*, int32_t, int32_t) { return g_graph.memberState; });
         h.linkObjBad.store([](VILinkObj const*) { return g_graph.bad; });
-        h.chgVIState.store([](VILinkObj*, bool bad) {
+        h.reevaluateLinkObj.store([](VILinkObj*, bool bad) {
             ++g_graph.changes;
             g_graph.lastChange = bad;
         });
@@ -53,7 +53,7 @@ protected:
         h.libraryListsVI.store(nullptr);
         h.libraryMemberState.store(nullptr);
         h.linkObjBad.store(nullptr);
-        h.chgVIState.store(nullptr);
+        h.reevaluateLinkObj.store(nullptr);
         SetVIFlag4CountsAsBroken(false);
         ZoneTest::TearDown();
     }

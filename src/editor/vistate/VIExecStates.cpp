@@ -382,5 +382,5 @@ void InstallVIExecStateServices() {
     // A reference bound under another identity: the VI's state checked again.
     GetVILifeHooks().chgVIStateIfNeeded.store(vistate::ChgVIStateIfNeeded);
     // A VI whose own bad state changed has its link object re-evaluated.
-    gVILinkHooks.chgVIState.store([](VILinkObj* obj, bool) { ReevaluateLinkObj(obj); });
+    gVILinkHooks.reevaluateLinkObj.store([](VILinkObj* obj, bool) { ReevaluateLinkObj(obj); });
 }

@@ -13,6 +13,7 @@
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/code/VICallProtocol.h"
 #include "exec/code/VIDebugHooks.h"
+#include "exec/code/SubrVICalls.h"
 #include "exec/code/VIRunSteps.h"
 #include "manager/report/DebugStream.h"
 
@@ -130,6 +131,12 @@ uintptr_t Linked(RunArgs const& r) {
     DSHeader* const lh = linked ? linked->Header() : nullptr;
     if (!lh)
         return 0;
+    // A callee without a waiting queue runs one caller at a time: a busy one
+    // leaves this stage to be run again, its inputs untouched.
+    if (!TakeLinkedLock(h, lh)) {
+        RelaxedStore(h->topElement.state, kSpinningState);
+        return RelaxedLoad(r.e->resume);
+    }
     TakeLinkedValues(h, lh);
     if (auto* const table = static_cast<ParamTable*>(h->paramTable))
         table->flags |= kParamStartedHere;

@@ -121,7 +121,28 @@ void PostFromRun(QElement* e, int32_t message, intptr_t a1, intptr_t a2, intptr_
     PostExecMessage(message, a1, a2, a3, a4, a5);
 }
 
+bool TakeLinkedLock(DSHeader* h, DSHeader* lh) {
+    uint32_t* const word = lh->viEntry.waiting.lockWord;
+    if (!lh->lockWordOption || !word)
+        return true;
+    if (AtomicTestAndSet(word) != 0)
+        return false;
+    std::atomic_ref<QElement*>(lh->viEntry.owner).store(&h->topElement, std::memory_order_relaxed);
+    return true;
+}
+
+void ReleaseLinkedLock(DSHeader* h) {
+    auto* const linked = static_cast<DataSpace*>(h->linkedDataSpace);
+    DSHeader* const lh = linked ? linked->Header() : nullptr;
+    if (!lh || !lh->lockWordOption || !lh->viEntry.waiting.lockWord)
+        return;
+    QElement* top = &h->topElement;
+    if (std::atomic_ref<QElement*>(lh->viEntry.owner).compare_exchange_strong(top, nullptr))
+        AtomicFetchAndClear(lh->viEntry.waiting.lockWord);
+}
+
 uintptr_t FinishDataSpace(RunArgs const& r) {
+    ReleaseLinkedLock(r.h);
     PostFromRun(r.e, kExecMsgFinishDataSpace, reinterpret_cast<intptr_t>(r.h->dataSpace));
     return 0;
 }
@@ -225,6 +246,7 @@ uintptr_t ReturnAddressStep(RunArgs const& r, int32_t const* call) {
 uintptr_t Completion(RunArgs const& r) {
     DSHeader* const h = r.h;
     QElement* const e = r.e;
+    ReleaseLinkedLock(h);
     auto* const record = static_cast<int32_t*>(h->completionRecord);
     if (!record || !record[kCompletionSynchronous])
         return FinishDataSpace(r);
@@ -249,6 +271,7 @@ uintptr_t Completion(RunArgs const& r) {
 uintptr_t EndStep(RunArgs const& r) {
     DSHeader* const h = r.h;
     QElement* const e = r.e;
+    ReleaseLinkedLock(h);
     StopElementTracing(e);
     QElement* waiter = nullptr;
     {

@@ -46,6 +46,12 @@ void ReleaseRunning(DSHeader* h, DSRightsHold& lock);
 // The code entry of target's table run as EnterCode runs it, without a lock.
 uintptr_t RunCodeEntry(RunArgs const& r, DSHeader* target);
 
+// Takes the lock word of the linked callee lh for h's top element; true
+// when taken or when lh has none (a waiting queue serializes it instead).
+bool TakeLinkedLock(DSHeader* h, DSHeader* lh);
+// Gives the linked callee's lock word back when h's top element holds it.
+void ReleaseLinkedLock(DSHeader* h);
+
 // Stops the element's tracing and profiling and posts the message.
 void PostFromRun(QElement* e, int32_t message, intptr_t a1, intptr_t a2 = 0, intptr_t a3 = 0, intptr_t a4 = 0,
                  intptr_t a5 = 0);

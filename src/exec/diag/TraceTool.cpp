@@ -142,15 +142,19 @@ void TraceToolInit() {
 }
 
 void TraceToolUninit() {
-    gEnumerationBuffer.Free();
-    UnInitEventLoggingMgr();
+    // The list closes first: a removal under way holds its lock while it
+    // logs through the buffer, and none starts after.
     {
         std::lock_guard list(gListMutex);
         gListOpen.store(false);
+        gLogVIEvents.store(0);
         gDSList.clear();
     }
+    gEnumerationBuffer.Lock();
+    gEnumerationBuffer.Free();
+    gEnumerationBuffer.UnlockAndClear();
+    UnInitEventLoggingMgr();
     gLoggingState.store(0);
-    gLogVIEvents.store(0);
     gVITracingTokenPresent.store(0);
 }
 

@@ -1,7 +1,9 @@
 #include "exec/entry/VIEntryPoint.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <set>
 #include <utility>
 
 #include "context/app/ZBContext.h"
@@ -75,8 +77,40 @@ int32_t TakeFreeEntry(VIENTRYPOINT* record) {
     return -1;
 }
 
-int32_t PostedIncrease(intptr_t record, intptr_t, intptr_t, intptr_t) {
-    IncreaseVIEPCache(reinterpret_cast<VIENTRYPOINT*>(record));
+// The records not yet freed: a posted growth taken off the queue before
+// FreeRecord purged it grows only one of these.
+std::mutex gLiveRecordsMutex;
+std::set<VIENTRYPOINT const*> gLiveRecords;
+
+void EnterLive(VIENTRYPOINT const* record) {
+    std::lock_guard lock(gLiveRecordsMutex);
+    gLiveRecords.insert(record);
+}
+
+void LeaveLive(VIENTRYPOINT const* record) {
+    std::lock_guard lock(gLiveRecordsMutex);
+    gLiveRecords.erase(record);
+}
+
+// A hold on a live record that still has one, so that it outlives the growth.
+bool HoldIfLive(VIENTRYPOINT* record) {
+    std::lock_guard lock(gLiveRecordsMutex);
+    if (!gLiveRecords.contains(record))
+        return false;
+    for (int32_t holds = record->holds.load(); holds > 0;)
+        if (record->holds.compare_exchange_weak(holds, holds + 1))
+            return true;
+    return false;
+}
+
+bool DropHold(VIENTRYPOINT* record);
+
+int32_t PostedIncrease(intptr_t arg, intptr_t, intptr_t, intptr_t) {
+    auto* const record = reinterpret_cast<VIENTRYPOINT*>(arg);
+    if (!HoldIfLive(record))
+        return 0;
+    IncreaseVIEPCache(record);
+    DropHold(record);
     return 0;
 }
 
@@ -115,6 +149,7 @@ int32_t TakeElsewhere(VIENTRYPOINT* record) {
 
 // Releases the clones' references and frees the record.
 void FreeRecord(VIENTRYPOINT* record) {
+    LeaveLive(record);
     // A growth still queued for the user-interface thread would find it gone.
     WPurgePostedProc(PostedIncrease, reinterpret_cast<intptr_t>(record), 0, 0, 0);
     record->mainRef = 0;
@@ -176,9 +211,11 @@ MgErr NewVIEntryPoint(VIENTRYPOINT** out, uint32_t ref) {
     if (!record)
         return mFullErr;
     record->holds.store(1);
+    EnterLive(record);
     MgErr err = mgNoErr;
     VIEPCacheEntry first{};
     if ((err = OpenClone(vi, &first)) != mgNoErr) {
+        LeaveLive(record);
         delete record;
         return err;
     }

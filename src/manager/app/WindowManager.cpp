@@ -620,6 +620,11 @@ void WKillAllTimers(Wind_t** window) {
 }
 
 int32_t WCheckTimers(void) {
+    // Re-arming the handler moves it to the caller's thread group.
+    if (!ThIsStartUpThread()) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "WCheckTimers: refused off the user-interface thread";
+        return 0;
+    }
     int32_t fired = 0;
     {
         ThMutexLock lock(gWTimerMutex);

@@ -425,8 +425,8 @@ MgErr Register(OccHandler hdlr, int32_t ignorePrevious, bool withTimeout, int32_
             h->flags |= kTimedOut;
             outcome = kGone;
         } else {
-            if (withTimeout)
-                h->flags &= ~kTimedOut;
+            // A new registration waits afresh: an earlier timed-out wake is over.
+            h->flags &= ~kTimedOut;
             if (h->group != kOccAnyThreadGroup)
                 h->group = ThreadGroupOf(ThThreadGetIndex(nullptr));
             if (ignorePrevious)

@@ -3,8 +3,10 @@
 // reports), an unknown stage, and an element of another data space.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <future>
 #include <optional>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "exec/code/VICodeProcs.h"
 #include "exec/code/VICodeTables.h"
 #include "exec/code/VIRunStages.h"
+#include "exec/code/SubrVICalls.h"
 #include "exec/code/VIRunSteps.h"
 #include "manager/report/ThMutex.h"
 
@@ -600,6 +603,88 @@ TEST_F(VIRunStagesTest, TheCodeIsEnteredWithTheMutexReleased) {
         ThMutexDestroy(r.H()->viEntry.dsRights);
         r.H()->viEntry.dsRights = nullptr;
     }
+}
+
+// A linked callee without a waiting queue (a subroutine VI with its lock
+// word) runs one caller at a time: a second caller spins in its stage with
+// nothing changed, and the first's completion hands the callee over.
+TEST_F(VIRunStagesTest, ALinkedCalleeWithALockWordTakesOneCallerAtATime) {
+    Rig first;
+    Rig second;
+    TestVI& callee = first.Linked();
+    callee.H()->lockWordOption = 1;
+    uint32_t word = 0;
+    callee.H()->viEntry.waiting.lockWord = &word;
+    second.H()->linkedDataSpace = callee.DS();
+    second.element->resume = kCodeBase;
+    first.element->runStage = second.element->runStage = 2;
+    EXPECT_EQ(VINormalCRoutine(first.H(), first.element), kCodeResult);
+    EXPECT_EQ(word, 1u);
+    EXPECT_EQ(VINormalCRoutine(second.H(), second.element), kCodeBase) << "run again";
+    EXPECT_EQ(second.element->state, kSpinningState);
+    EXPECT_EQ(second.element->runStage, 2);
+    EXPECT_EQ(second.H()->runCounter, 0u) << "nothing taken";
+    EXPECT_EQ(gEntered.size(), 1u);
+    first.element->runStage = 6;
+    VINormalCRoutine(first.H(), first.element);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(VINormalCRoutine(second.H(), second.element), kCodeResult);
+    EXPECT_EQ(gEntered.size(), 2u);
+    second.element->runStage = 6;
+    VINormalCRoutine(second.H(), second.element);
+    EXPECT_EQ(word, 0u);
+    callee.H()->viEntry.waiting.lockWord = nullptr;
+}
+
+// Four threads call one such callee through their own entry data spaces:
+// its code never runs twice at once (TSan sees no race on its data).
+TEST_F(VIRunStagesTest, FourThreadsCallALinkedCalleeWithALockWordOneAtATime) {
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 200;
+    std::vector<std::unique_ptr<Rig>> rigs;
+    for (int i = 0; i < kThreads; ++i)
+        rigs.push_back(std::make_unique<Rig>());
+    TestVI& callee = rigs[0]->Linked();
+    callee.H()->lockWordOption = 1;
+    uint32_t word = 0;
+    callee.H()->viEntry.waiting.lockWord = &word;
+    static std::atomic<int> s_inside;
+    static std::atomic<int> s_overlaps;
+    static int s_data;  // the callee's data, unguarded
+    s_inside = 0;
+    s_overlaps = 0;
+    s_data = 0;
+    callee.Table().codeEntry = [](void*, void*, void*, void*) -> uintptr_t {
+        if (s_inside.fetch_add(1) != 0)
+            ++s_overlaps;
+        s_data = s_data + 1;
+        std::this_thread::yield();
+        s_inside.fetch_sub(1);
+        return kCodeResult;
+    };
+    for (auto& rig : rigs) {
+        rig->H()->linkedDataSpace = callee.DS();
+        rig->element->resume = kCodeBase;
+    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&rig = *rigs[static_cast<size_t>(i)]] {
+            for (int call = 0; call < kCalls; ++call) {
+                rig.element->runStage = 2;
+                auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (VINormalCRoutine(rig.H(), rig.element) != kCodeResult &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                rig.element->runStage = 24;
+                VINormalCRoutine(rig.H(), rig.element);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(s_overlaps.load(), 0);
+    EXPECT_EQ(s_data, kThreads * kCalls);
+    EXPECT_EQ(word, 0u);
+    callee.H()->viEntry.waiting.lockWord = nullptr;
 }
 
 }  // namespace ZB_FILE_LOCAL

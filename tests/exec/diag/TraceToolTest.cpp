@@ -255,4 +255,31 @@ TEST_F(TraceToolTest, ExecutionThreadsMayAddAndRemoveDataSpacesWhileTheToolShuts
         t.join();
 }
 
+// With VI tracing on, a removal logs its record through the shared buffer:
+// the shutdown frees that buffer only once no removal can reach it.
+TEST_F(TraceToolTest, RemovalsThatLogTheirRecordsMayRunWhileTheToolShutsDown) {
+    Settings("EventLogging.EnableVITracing=True\n");
+    TraceToolInit();
+    TraceToolEnableLogging(1, 0, 0);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    std::vector<DSHeader> headers(4);
+    for (DSHeader& ds : headers)
+        threads.emplace_back([&stop, &ds] {
+            while (!stop.load()) {
+                TraceToolAddDataSpaceImpl(&ds);
+                TraceToolRemoveDataSpaceImpl(&ds);
+            }
+        });
+    for (int round = 0; round < 200; ++round) {
+        TraceToolUninit();
+        TraceToolInit();
+        TraceToolEnableLogging(1, 0, 0);
+    }
+    stop.store(true);
+    for (std::thread& t : threads)
+        t.join();
+    TraceToolEnableLogging(0, 0, 0);
+}
+
 }  // namespace ZB_FILE_LOCAL

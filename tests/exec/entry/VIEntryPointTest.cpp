@@ -527,4 +527,39 @@ TEST_F(VIEntryPointTest, OnTheUserInterfaceThreadWithFortyBusyClonesAPostedRelea
     s_record = nullptr;
 }
 
+// A growth the user-interface thread took off its queue before the record
+// was freed runs after: it finds the record gone and touches nothing.
+TEST_F(VIEntryPointTest, AGrowthTakenOffTheQueueBeforeTheRecordIsFreedRunsAfterItWithoutTouchingIt) {
+    VIENTRYPOINT* record = NewRecord();
+    DSHeader* h[2] = {};
+    int32_t index[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(ReserveEntryPointDS(record, &h[i], &index[i]), mgNoErr);
+    std::atomic<MgErr> foreign{-1};
+    std::thread caller([&] {
+        DSHeader* mine = nullptr;
+        int32_t at = -1;
+        MgErr err = ReserveEntryPointDS(record, &mine, &at);
+        if (!err)
+            err = ReleaseEntryPointDS(record, mine, at);
+        ReleaseEntryPointEC(1);
+        foreign = err;
+    });
+    ASSERT_TRUE(WaitFor([] { return WCountAvailableEvents() > 0; }, std::chrono::seconds(20)));
+    WEvent growth{};
+    ASSERT_TRUE(WGetNextEvent(&growth));
+    ASSERT_EQ(growth.what, kWEvProcCall);
+    // The releases let the waiting caller through; then the record goes.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(ReleaseEntryPointDS(record, h[i], index[i]), mgNoErr);
+    caller.join();
+    EXPECT_EQ(foreign.load(), mgNoErr);
+    DisposeEntryPointDS(&record);
+    ASSERT_EQ(record, nullptr);
+    EXPECT_EQ(m_clones->Live(), 0u);
+    auto const proc = reinterpret_cast<WPostedProc>(growth.data[0]);
+    EXPECT_EQ(proc(growth.data[1], growth.data[2], growth.data[3], growth.data[4]), 0);
+    EXPECT_EQ(m_clones->Live(), 0u) << "no clone opened for the freed record";
+}
+
 }  // namespace ZB_FILE_LOCAL

@@ -125,7 +125,7 @@ TEST_F(VILinkObjStateTest, TheBadStateUpdateOfABrokenVIReevaluatesItsObjectOnce)
     InstallLinkerServices();
     static int s_reevaluations;
     s_reevaluations = 0;
-    gVILinkHooks.chgVIState.store([](VILinkObj* obj, bool) {
+    gVILinkHooks.reevaluateLinkObj.store([](VILinkObj* obj, bool) {
         if (++s_reevaluations < 10) {
             EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(obj, nullptr), mgNoErr);
         }
@@ -133,7 +133,7 @@ TEST_F(VILinkObjStateTest, TheBadStateUpdateOfABrokenVIReevaluatesItsObjectOnce)
     m_vi->SetExecState(1);
     m_vi->SetVIFlags(m_vi->GetVIFlags() | kBrokenBit);
     EXPECT_EQ(m_vi->GetBadState(1, 0, 0), 0);
-    gVILinkHooks.chgVIState.store(nullptr);
+    gVILinkHooks.reevaluateLinkObj.store(nullptr);
     EXPECT_EQ(s_reevaluations, 1);
     EXPECT_TRUE(m_obj->IsBad(nullptr));
     EXPECT_EQ(s_changes, (Changes{{m_vi, 1}}));
@@ -145,7 +145,7 @@ TEST_F(VILinkObjStateTest, TheBadStateUpdateEndsInACycleOfTwoVIs) {
     InstallLinkerServices();
     static int s_reevaluations;
     s_reevaluations = 0;
-    gVILinkHooks.chgVIState.store([](VILinkObj* obj, bool) {
+    gVILinkHooks.reevaluateLinkObj.store([](VILinkObj* obj, bool) {
         if (++s_reevaluations < 10) {
             EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(obj, nullptr), mgNoErr);
         }
@@ -163,7 +163,7 @@ TEST_F(VILinkObjStateTest, TheBadStateUpdateEndsInACycleOfTwoVIs) {
     EXPECT_NE(sub->GetVIFlags() & kBadBelowBit, 0u);
     m_vi->SetVIFlags(m_vi->GetVIFlags() & ~kBrokenBit);
     EXPECT_EQ(m_vi->GetBadState(1, 0, 0), 0);
-    gVILinkHooks.chgVIState.store(nullptr);
+    gVILinkHooks.reevaluateLinkObj.store(nullptr);
     EXPECT_EQ(s_reevaluations, 2);
     EXPECT_FALSE(m_obj->IsBad(nullptr));
     EXPECT_EQ(sub->GetVIFlags() & kBadBelowBit, 0u);

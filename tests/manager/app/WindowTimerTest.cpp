@@ -2,6 +2,7 @@
 // due timers in one check, negative ids, and firing through the loop.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "manager/time/TimeManager.h"
@@ -133,6 +134,19 @@ TEST_F(WindowTimerTest, ATimerFiresThroughTheLoop) {
     ASSERT_TRUE(started);
     EXPECT_TRUE(PumpUntil([] { return s_ids.size() == 2; }));
     EXPECT_EQ((std::vector<intptr_t>{10, 11}), s_ids);
+}
+
+// Only the user-interface thread checks the timers: a check from another
+// thread fires nothing and leaves the timer handler where it runs, so the
+// due timer still reaches its window through the loop.
+TEST_F(WindowTimerTest, ACheckOffTheUserInterfaceThreadIsRefused) {
+    ASSERT_TRUE(WStartTimer(m_window, 0, 5));
+    int32_t fired = -1;
+    std::thread other([&fired] { fired = WCheckTimers(); });
+    other.join();
+    EXPECT_EQ(0, fired);
+    EXPECT_TRUE(PumpUntil([] { return s_ids.size() == 1; }));
+    EXPECT_EQ((std::vector<intptr_t>{5}), s_ids);
 }
 
 TEST_F(WindowTimerTest, DestroyingAWindowKillsItsTimers) {

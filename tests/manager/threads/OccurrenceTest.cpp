@@ -137,6 +137,36 @@ TEST_F(OccurrenceTest, TimeOutZeroFiresWithTheTimedOutFlagAtTheNextService) {
     EXPECT_EQ(m_a.timedOut.load(), 0);
 }
 
+// A handler woken timed out and armed again without a time-out: the next
+// real firing runs it untimed, whatever woke it before.
+TEST_F(OccurrenceTest, ARegistrationWithoutATimeOutClearsAnEarlierTimedOutWake) {
+    struct Case {
+        char const* what;
+        std::function<void(OccHandler)> wake;
+    } const cases[] = {
+        {"time-out", [](OccHandler h) { OnOccurrenceWithTimeout(h, 0, 0); }},
+        {"fired by hand", [](OccHandler h) {
+             OnOccurrence(h, 1);
+             FireOccurHdlr(h);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeallocOccurHdlr(m_a.hdlr);
+        m_a.count.store(0);
+        m_a.hdlr = AllocOccurHdlr(m_occ, Calls::Callback, m_a.Data());
+        c.wake(m_a.hdlr);
+        ASSERT_TRUE(ProcessUntil(m_a, 1));
+        ASSERT_EQ(m_a.timedOut.load(), 1);
+        EXPECT_EQ(OnOccurrence(m_a.hdlr, 0), mgNoErr);
+        EXPECT_EQ(HandlerTimedOut(m_a.hdlr), 0);
+        Occur(m_occ);
+        Process();
+        EXPECT_EQ(m_a.count.load(), 2);
+        EXPECT_EQ(m_a.timedOut.load(), 0);
+    }
+}
+
 TEST_F(OccurrenceTest, TimeOutFiresOnTheTimerThread) {
     m_a.hdlr = AllocOccurHdlr(m_occ, Calls::Callback, m_a.Data());
     OnOccurrenceWithTimeout(m_a.hdlr, 0, 30);

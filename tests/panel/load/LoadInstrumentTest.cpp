@@ -362,10 +362,10 @@ TEST(VILoadErrorsTest, VersionsAndErrorCodes) {
 TEST_F(LoadInstrumentTest, ACallerWhoseRecordNamesAnotherConnectorPaneLoadsBroken) {
     // The engine's reactions to a changed bad state: the link object tested.
     InstallLinkerServices();
-    gVILinkHooks.chgVIState.store(
+    gVILinkHooks.reevaluateLinkObj.store(
         [](VILinkObj* obj, bool) { EXPECT_EQ(LinkObj::TestIfSelfChangedGoodBadState(obj, nullptr), mgNoErr); });
     struct Unhook {
-        ~Unhook() { gVILinkHooks.chgVIState.store(nullptr); }
+        ~Unhook() { gVILinkHooks.reevaluateLinkObj.store(nullptr); }
     } const unhook;
     Place("sub.vi");
     CapturedReports reports;

@@ -12,7 +12,9 @@
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/tcp/VIServerRequestsSupport.h"
+#include "objmgr/core/ObjMgrServices.h"
 #include "typedesc/builtin/TDTable.h"
+#include "typedesc/core/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -27,9 +29,21 @@ protected:
         VIServerRequestsTest::SetUp();
         InstallClassIDMapServices();
         InstallZBObjClassServices();
-        if (!IsTDTableAllocated()) {
+        m_ownsTDTable = !IsTDTableAllocated();
+        if (m_ownsTDTable) {
             ASSERT_EQ(InitTDTable(), mgNoErr);
         }
+    }
+    // The class services and the table go back as they were: the tests
+    // after these dispatch without the classes' descriptors.
+    void TearDown() override {
+        if (m_ownsTDTable) {
+            DisposeTDTable();
+        }
+        SetTDTableClassIDMap(nullptr, nullptr);
+        GetObjMgrServices() = m_om;
+        GetTDServices() = m_td;
+        VIServerRequestsTest::TearDown();
     }
 
     // Greets as a peer of the version.
@@ -76,6 +90,11 @@ protected:
         EXPECT_EQ(r.Left(), 0u) << "version " << version;
         return reply;
     }
+
+private:
+    ObjMgrServices const m_om = GetObjMgrServices();
+    TDServices const m_td = GetTDServices();
+    bool m_ownsTDTable = false;
 };
 
 TEST_F(VIServerPeerVersionsTest, PropertyVectorsReadAsEachPeerVersionWritesThem) {

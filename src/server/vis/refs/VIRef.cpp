@@ -147,6 +147,29 @@ MgErr DestroyThroughOwner(VIRef* ref) {
     return ref->owner ? ref->owner->Release(ref) : ViroRelease(nullptr, ref);
 }
 
+// A queued message 22 for a cookie of the list.
+int32_t IsQueuedDestroyOf(WEvent const* event, intptr_t list) {
+    if (!event || (event->what != kWEvZBMessage && event->what != -kWEvZBMessage) ||
+        MsgNumber(*event) != kMsgVIRefDestroy)
+        return 0;
+    auto const cookie = static_cast<uint32_t>(MsgArg(*event, 1));
+    return GenericListSearch(reinterpret_cast<GnrcList>(list), &cookie, kCookieSize) >= 0;
+}
+
+// The records still in the list wait for a posted destroy: they go now, and
+// their messages with them, before the list and its VI.
+void DestroyPendingRecords(GnrcList list) {
+    if (!list || GenericListNElts(list, kCookieSize) == 0)
+        return;
+    WPurgeEvents(IsQueuedDestroyOf, reinterpret_cast<intptr_t>(list));
+    for (int32_t i = GenericListNElts(list, kCookieSize); i-- > 0;) {
+        uint32_t cookie = 0;
+        if (GenericListRetrieveElt(list, &cookie, kCookieSize, i))
+            if (VIRef* const ref = Lookup(cookie); ref && (FlagsOf(ref) & kViroMarked))
+                DestroyThroughOwner(ref);
+    }
+}
+
 }  // namespace
 
 MgErr VIServerRefsStart() {
@@ -354,6 +377,7 @@ MgErr VIReleaseReferencesCore(VirtualInstrument* vi) {
         else
             VIRefRelease(cookie);
     }
+    DestroyPendingRecords(RefListOf(vi));
     DSSafeDisposeHandle(reinterpret_cast<UHandle>(RefListOf(vi)));
     vi->SetVIRefs(nullptr);
     SetPurgeability(vi, 1);

@@ -202,6 +202,24 @@ TEST_F(VIRefTest, AReleaseFromAnExecutionThreadLeavesTheListToTheUserInterfaceTh
     EXPECT_FALSE(VIHasReferencesCore(m_vi.get(), nullptr));
 }
 
+// A release posted from an execution thread is still queued when the VI's
+// list goes: the list's records go with it, and the queued destroy too, so
+// none reaches the VI after it is disposed.
+TEST_F(VIRefTest, QueuedDestroysGoWithTheListOfAVIThatIsDisposed) {
+    std::unique_ptr<VirtualInstrument> vi =
+        NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "b.vi"), m_chain->context);
+    VIRef* ref = nullptr;
+    ASSERT_EQ(NewVIRef(vi.get(), m_app->SelfRef(), &ref, 0), mgNoErr);
+    VIReference_t const cookie = ref->cookie;
+    std::thread exec([cookie] { EXPECT_EQ(VIRefRelease(cookie), mgNoErr); });
+    exec.join();
+    ASSERT_NE(ResolveVIRef(cookie), nullptr);
+    VIReleaseReferencesCore(vi.get());
+    EXPECT_EQ(ResolveVIRef(cookie), nullptr);
+    vi.reset();
+    EXPECT_EQ(DeliverDestroys(), 0);
+}
+
 TEST_F(VIRefTest, AStaticReservationReservesTheCallDataSpace) {
     const VIReference_t cookie = OpenForCalls();
     EXPECT_EQ(m_ds->Header()->reservationCount, 1);

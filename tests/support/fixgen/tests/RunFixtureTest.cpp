@@ -23,12 +23,15 @@
 #include "exec/kernel/CodeInitCodePtrs.h"
 #include "exec/kernel/VIGoRights.h"
 #include "exec/sched/ExecMessages.h"
+#include "exec/sched/ExecQueue.h"
 #include "exec/sched/GenCallbacks.h"
 #include "exec/sched/VIEntryRecord.h"
 #include "exec/support/ReservationTestSupport.h"
 #include "fixtures/TestVIs.h"
+#include "linker/vihooks/VIDataSpaceInit.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/diag/ReportHandler.h"
+#include "manager/threads/OccurrenceManager.h"
 #include "support/TestThreads.h"
 #include "support/VITestSupport.h"
 
@@ -90,9 +93,7 @@ public:
         m_vi->SetPrefExecSystem(desc.execSystem);
         m_vi->SetDataBlock(m_ds);
         EXPECT_EQ(BindCodeBlock(m_code, reinterpret_cast<DSHeader**>(m_ds)), mgNoErr);
-        int32_t size = 0;
-        H()->codeBase = reinterpret_cast<uintptr_t>(CodeBlockOf(m_code, &size));
-        EXPECT_EQ(InitVIEntry(&H()->viEntry, 0), mgNoErr);
+        InitDataSpace(m_ds);
         CodeInitCodePtrsMsg(m_ds, nullptr);
         EXPECT_EQ(InitVICodePtrs(m_ds), mgNoErr);
         FixLayout layout;
@@ -102,7 +103,10 @@ public:
     }
     ~LoadedVI() {
         if (m_ds) {
-            DisposeVIEntry(&H()->viEntry, 0);
+            if (H()->occurrence)
+                DeallocOccur(H()->occurrence);
+            DisposeVIEntry(&H()->viEntry, H()->lockWordOption);
+            DisposeExecQ(H()->waitQueue);
             DisposeVICodePtrs(m_ds);
             DataSpace::Free(m_ds);
         }
