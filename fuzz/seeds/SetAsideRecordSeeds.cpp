@@ -32,7 +32,7 @@ std::unique_ptr<LinkRefSaveInfo> Filled(SetAsideRecordClass const& c) {
         r = std::move(v);
     } else {
         auto g = std::make_unique<GILinkSaveInfo>(c.code);
-        g->m_version = LibVersion{{1, 2, 3, 4}};
+        g->m_version = LibVersion{1, 2, 3, 4};
         g->m_interfaceWord = 0x0A0B0C0D;
         r = std::move(g);
     }

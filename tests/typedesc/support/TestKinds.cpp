@@ -54,10 +54,8 @@ MgErr TestFlatSizeImp::FlattenTDPartsForSaving(TDDataWriter* writer) const {
     return mgNoErr;
 }
 
-uint32_t TestBlockImp::GetHashValue() const {
-    if (!m_hashValid)
-        m_hash = TDImp::GetHashValue() + static_cast<uint32_t>(m_size);
-    return m_hash;
+uint32_t TestBlockImp::ComputeHash() const {
+    return TDImp::ComputeHash() + static_cast<uint32_t>(m_size);
 }
 
 bool TestBlockImp::IsSameAs(TDImp const& other) const {
@@ -72,14 +70,11 @@ int32_t TestContainerImp::DataSizeCore(int32_t n) const {
     return size;
 }
 
-uint32_t TestContainerImp::GetHashValue() const {
-    if (!m_hashValid) {
-        uint32_t h = TDImp::GetHashValue();
-        for (auto const& e : m_elts)
-            h += e->GetHashValue();
-        m_hash = h;
-    }
-    return m_hash;
+uint32_t TestContainerImp::ComputeHash() const {
+    uint32_t h = TDImp::ComputeHash();
+    for (auto const& e : m_elts)
+        h += e->GetHashValue();
+    return h;
 }
 
 bool TestContainerImp::IsSameAs(TDImp const& other) const {

@@ -35,7 +35,7 @@ public:
     TDTypeCode GetTypeCode() const override { return 0x60; }
     TDImpPtr NewInstance() const override { return new TestBlockImp(*this); }
     int32_t DataSizeCore(int32_t) const override { return m_size; }
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     bool IsSizedBlock() const override { return true; }
 
@@ -74,7 +74,7 @@ public:
     size_t NumElts() const { return m_elts.size(); }
 
     int32_t DataSizeCore(int32_t n) const override;
-    uint32_t GetHashValue() const override;
+    uint32_t ComputeHash() const override;
     bool IsSameAs(TDImp const& other) const override;
     void MemberCheckIn(TDImpPtr& copy) const override;
     void MemberCloneOrCheckOut(TDImpPtr& copy) const override;
