@@ -68,6 +68,10 @@ void LoadText(ContextCfgReader const& read, unsigned char const* key, CPStrHandl
 ContextConfig::ContextConfig() = default;
 
 ContextConfig::~ContextConfig() {
+    Release();
+}
+
+void ContextConfig::Release() {
     DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&serviceName));
     DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&defaultServiceName));
     DisposeText(&tcpAccess);

@@ -27,6 +27,9 @@ public:
     ContextConfig(ContextConfig const&) = delete;
     ContextConfig& operator=(ContextConfig const&) = delete;
 
+    // Frees the texts, access lists and service names; the block holds none
+    // afterwards.
+    void Release();
     // Fills the defaults object: TCP access "+<own address>" and "+127.0.0.1"
     // ("+127.0.0.1" alone when the address is unknown), VI access "+*", debug
     // access "+127.0.0.1", precision 1, debug server off.
@@ -63,7 +66,8 @@ public:
     int16_t defPrecision = -1;
 };
 
-// The defaults every context's block starts from.
+// The defaults every context's block starts from, between InitZBContexts
+// and UnInitZBContexts.
 extern ContextConfig gContextConfigDefaults;
 
 // String lists of the engine's resource file: the precision names and the

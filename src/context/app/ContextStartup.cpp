@@ -292,6 +292,8 @@ MgErr UnInitZBContexts() {
     CloseZBProcessObj(&gDefaultZBProcess);
     Closing<ZBSystem>(gDefaultZBSystem);
     CloseZBSystemObj(&gDefaultZBSystem);
+    // Its handles would outlive the memory manager's shutdown.
+    gContextConfigDefaults.Release();
     UninitDirChains();
     return result;
 }

@@ -44,4 +44,8 @@ void StartupTest::ExpectNothingLeft() {
     EXPECT_TRUE(ZBProcessList().Empty());
     EXPECT_TRUE(ZBContextList().Empty());
     EXPECT_TRUE(gCtxtQueue.empty());
+    // The defaults' handles go too: the memory manager may stop next.
+    ContextConfig const& d = gContextConfigDefaults;
+    EXPECT_TRUE(!d.tcpAccess && !d.viAccess && !d.debugAccess);
+    EXPECT_TRUE(!d.tcpAccessList && !d.viAccessList && !d.debugAccessList);
 }
