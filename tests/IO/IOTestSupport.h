@@ -29,10 +29,7 @@ protected:
     void SetUp() override {
         MemoryTest::SetUp();
         RegisterTypeDescFamilies();
-        // The descriptors' services for the whole binary.
-        static EngineTDServices const s_engine;
-        static bool const s_data = (InstallDataTDServices(), true);
-        ASSERT_TRUE(s_data);
+        InstallDataTDServices();
         if (!IsTDTableAllocated()) {
             ASSERT_EQ(InitTDTable(), mgNoErr);
         }
@@ -67,6 +64,8 @@ protected:
         return LHStrLen(h) ? std::string(reinterpret_cast<char const*>(LStrBuf(*h)), LHStrLen(h)) : std::string();
     }
 
+    // The descriptors' services of the test, and the data layer's.
+    EngineTDServices const m_engine;
     TestConfig m_config;
     HostRootSandbox m_box;
     std::vector<LStrHandle> m_strings;

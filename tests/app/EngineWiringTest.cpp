@@ -31,6 +31,7 @@
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/vis/app/AppServerHooks.h"
+#include "support/HookSlotsRestored.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -250,6 +251,7 @@ class EngineWiringTest : public testing::Test {
 protected:
     // The run function's steps around its main loop.
     static void SetUpTestSuite() {
+        s_hooks = std::make_unique<HookSlotsRestored>();
         s_sandbox = std::make_unique<HostRootSandbox>();
         // The temporary folder, which the start-up requires.
         std::filesystem::create_directories(s_sandbox->Host("/c/tmp"));
@@ -268,9 +270,12 @@ protected:
             AppShutDown();
         MGUninitManagers();
         s_sandbox.reset();
+        s_hooks.reset();
     }
     void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }
 
+    // The hooks the start-up installs go with the suite.
+    static inline std::unique_ptr<HookSlotsRestored> s_hooks;
     static inline std::unique_ptr<HostRootSandbox> s_sandbox;
     static inline MgErr s_started = mgNoErr;
 };

@@ -22,6 +22,7 @@
 #include "panel/fpdata/FPDCOView.h"
 #include "panel/fpdata/TransferData.h"
 #include "server/remote/paneldata/RTPanelTables.h"
+#include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 
@@ -41,6 +42,9 @@ inline TDR I32() {
 
 class RTPanelFixture : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_savedServices = GetContextServices();
         GetContextServices().nextVI = [](VirtualInstrument*) -> VirtualInstrument* { return nullptr; };

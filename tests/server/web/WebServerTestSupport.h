@@ -20,6 +20,7 @@
 #include "server/web/WebConnInfo.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
+#include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestThreads.h"
@@ -29,6 +30,9 @@ inline constexpr int kHttpWaitMs = 20000;
 
 class WebServerTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);

@@ -11,6 +11,7 @@
 #include "dotnet/DNTypeDescServices.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDServices.h"
@@ -20,6 +21,9 @@
 
 class ForeignObjectTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_saved = GetTDServices();
         InstallAutoRIDoServices();

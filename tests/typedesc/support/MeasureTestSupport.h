@@ -13,6 +13,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/MeasureFlatForms.h"
@@ -21,6 +22,9 @@
 // services as they were come back afterwards.
 class LayersInstalled : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_saved = GetTDServices();
         InstallDataTDServices();

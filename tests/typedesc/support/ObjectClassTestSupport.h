@@ -13,6 +13,7 @@
 #include "objmgr/core/RIDoClassRelations.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "server/base/ZBObjClassTable.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -26,6 +27,9 @@ inline constexpr int32_t kEventRegTypeEntry = 349;
 
 class ObjectClassTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_saved = GetTDServices();
         InstallZBObjClassServices();
