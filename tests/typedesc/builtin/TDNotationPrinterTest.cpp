@@ -34,6 +34,7 @@
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"
+#include "typedesc/support/UnheldTypeObjects.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -276,6 +277,7 @@ TEST(TDNotationPrinterTest, RefnumsShowWhatTheirIdentityHolds) {
 // with their assembly, the core library by its word, and their class.
 TEST(TDNotationPrinterTest, ForeignObjectIdentities) {
     EngineTDServices const services;
+    unheld::Collect();
     _TDGUID const guid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     ExpectPrints({
         {"automation without interface", [] { return TDRAutoRefnum(); }, "Refnum 7 interface null"},

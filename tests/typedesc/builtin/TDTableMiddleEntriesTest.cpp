@@ -34,6 +34,7 @@
 #include "typedesc/string/TDTagImp.h"
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/TDTableTestSupport.h"
+#include "typedesc/support/UnheldTypeObjects.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -66,6 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         InstallClassIDMapServices();
+        unheld::Collect();
         ASSERT_EQ(InitTDTable(), mgNoErr);
     }
     void TearDown() override {

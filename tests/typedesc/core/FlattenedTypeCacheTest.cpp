@@ -8,12 +8,12 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/UnheldTypeObjects.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -66,9 +66,13 @@ Bytes ClusterRecord(std::vector<uint16_t> const& indices, int32_t sizeField = -1
     return record;
 }
 
+// Descriptors earlier tests left go first.
 class FlattenedTypeCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { FlattenedTypeCache::Flush(); }
+    void SetUp() override {
+        unheld::Collect();
+        FlattenedTypeCache::Flush();
+    }
     void TearDown() override { FlattenedTypeCache::Flush(); }
 };
 
@@ -233,11 +237,6 @@ TEST_F(FlattenedTypeCacheTest, AFlushEmptiesTheTables) {
 }
 
 TEST_F(FlattenedTypeCacheTest, GarbageCollectionDropsTheEntriesOfFreedDescriptors) {
-    // Descriptors earlier tests left, nested to any depth, go first: each
-    // pass frees one level.
-    for (uint32_t i = 0; i <= kMaxNestingDepth; ++i)
-        GarbageCollectTypeDictionaries();
-    FlattenedTypeCache::Flush();
     TDR kept;
     {
         ReadResult const r = ReadRecords(Cat({Record(0x0A), ClusterRecord({0}), Record(0x0B)}));

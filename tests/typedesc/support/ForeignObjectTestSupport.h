@@ -18,6 +18,7 @@
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/RIDoTestSupport.h"
+#include "typedesc/support/UnheldTypeObjects.h"
 
 class ForeignObjectTest : public ::testing::Test {
 protected:
@@ -25,6 +26,8 @@ protected:
     HookSlotsRestored const m_hooks;
 
     void SetUp() override {
+        // Identities interned anew, not found among those earlier tests left.
+        unheld::Collect();
         m_saved = GetTDServices();
         InstallAutoRIDoServices();
         InstallDotNetTDServices();

@@ -12,12 +12,14 @@
 #include "objmgr/core/ObjManagers.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "objmgr/sessions/GenericSessions.h"
+#include "objmgr/sessions/RefObjRegistry.h"
 #include "server/base/ZBObjClassTable.h"
 #include "support/HookSlotsRestored.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/support/RIDoTestSupport.h"
+#include "typedesc/support/UnheldTypeObjects.h"
 
 // Control classes 500 and 501 (a descendant of 500); class 700 has no record.
 inline constexpr uint16_t kControlClass = 500;
@@ -31,6 +33,8 @@ protected:
     HookSlotsRestored const m_hooks;
 
     void SetUp() override {
+        // Identities interned anew, not found among those earlier tests left.
+        unheld::Collect();
         m_saved = GetTDServices();
         InstallZBObjClassServices();
         InstallRIDoClassServices();
@@ -50,6 +54,8 @@ protected:
         RemoveZBObjClass(kControlClass);
         RemoveZBObjClass(kDerivedControlClass);
         OMDisposeObjManagers();
+        // The records of the refnums the test read go with it.
+        RefObjUnInit();
         GetTDServices() = m_saved;
     }
 
