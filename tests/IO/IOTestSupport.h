@@ -19,7 +19,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/TestConfig.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "typedesc/support/EngineTDServices.h"
 
 inline constexpr char kTestDriverDir[] = "/c/ql-rt/system";
@@ -30,9 +30,7 @@ protected:
         MemoryTest::SetUp();
         RegisterTypeDescFamilies();
         InstallDataTDServices();
-        if (!IsTDTableAllocated()) {
-            ASSERT_EQ(InitTDTable(), mgNoErr);
-        }
+        ASSERT_EQ(m_table.Make(), mgNoErr);
         std::filesystem::create_directories(m_box.Host(kTestDriverDir));
         ASSERT_EQ(InitIONames(), mgNoErr);
         gVisaSelectionIndex = 1;
@@ -66,6 +64,7 @@ protected:
 
     // The descriptors' services of the test, and the data layer's.
     EngineTDServices const m_engine;
+    BuiltInTableScope m_table;
     TestConfig m_config;
     HostRootSandbox m_box;
     std::vector<LStrHandle> m_strings;

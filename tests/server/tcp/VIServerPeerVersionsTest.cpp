@@ -13,6 +13,7 @@
 #include "server/base/ZBObjClassTable.h"
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/BuiltInTableScope.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -27,10 +28,16 @@ protected:
         VIServerRequestsTest::SetUp();
         InstallClassIDMapServices();
         InstallZBObjClassServices();
-        if (!IsTDTableAllocated()) {
-            ASSERT_EQ(InitTDTable(), mgNoErr);
-        }
+        ASSERT_EQ(m_table.emplace().Make(), mgNoErr);
     }
+    void TearDown() override {
+        // The table goes while the class-id map it was built with is there.
+        m_table.reset();
+        SetTDTableClassIDMap(nullptr, nullptr);
+        VIServerRequestsTest::TearDown();
+    }
+
+    std::optional<BuiltInTableScope> m_table;
 
     // Greets as a peer of the version.
     static void GreetAs(VIServerClient& c, int32_t version) {
