@@ -18,6 +18,7 @@
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDKindTable.h"
+#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TDUnits.h"
 #include "typedesc/core/TDUtility.h"
@@ -511,4 +512,9 @@ void GarbageCollectTypeDictionaries() {
     gTypedefDictionary.Purge();
     gEnumDictionary.Purge();
     gUnitsDictionary.Purge();
+}
+
+void PurgeUnheldTypeObjects() {
+    for (uint32_t i = 0; i <= kMaxNestingDepth; ++i)
+        GarbageCollectTypeDictionaries();
 }

@@ -123,6 +123,9 @@ private:
 // the entries of the descriptors that go away; then the dictionaries of the
 // families' own objects (identities), then the attributes'.
 void GarbageCollectTypeDictionaries();
+// Collects as often as descriptors nest (each pass frees one level), so that
+// no descriptor, identity or attribute that nobody holds is left.
+void PurgeUnheldTypeObjects();
 // Enters the purge of a family's dictionary in that collection; a purge
 // entered before is not entered again. At most 8 are kept.
 void AddTypeDictionaryPurge(void (*purge)());

@@ -23,6 +23,7 @@
 #include "typedesc/builtin/TDTableDataText.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
@@ -34,7 +35,6 @@
 #include "typedesc/string/TDTagImp.h"
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/TDTableTestSupport.h"
-#include "typedesc/support/UnheldTypeObjects.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         InstallClassIDMapServices();
-        unheld::Collect();
+        PurgeUnheldTypeObjects();
         ASSERT_EQ(InitTDTable(), mgNoErr);
     }
     void TearDown() override {

@@ -13,8 +13,8 @@
 #include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableDataText.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/support/EngineTDServices.h"
-#include "typedesc/support/UnheldTypeObjects.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -148,7 +148,7 @@ std::string WithEventDFields(std::string const& line) {
 class TDTableRoundTripTest : public testing::Test {
 protected:
     void SetUp() override {
-        unheld::Collect();
+        PurgeUnheldTypeObjects();
         ASSERT_EQ(InitTDTable(), mgNoErr);
     }
     void TearDown() override { DisposeTDTable(); }

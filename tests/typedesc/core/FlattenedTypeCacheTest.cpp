@@ -13,7 +13,6 @@
 #include "typedesc/core/TDUtility.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/support/FlatTestSupport.h"
-#include "typedesc/support/UnheldTypeObjects.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -70,7 +69,7 @@ Bytes ClusterRecord(std::vector<uint16_t> const& indices, int32_t sizeField = -1
 class FlattenedTypeCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        unheld::Collect();
+        PurgeUnheldTypeObjects();
         FlattenedTypeCache::Flush();
     }
     void TearDown() override { FlattenedTypeCache::Flush(); }
@@ -251,6 +250,19 @@ TEST_F(FlattenedTypeCacheTest, GarbageCollectionDropsTheEntriesOfFreedDescriptor
     EXPECT_EQ(again.built, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(again.tds[2], kept);
     EXPECT_EQ(again.tds[1].GetTDImpPtr()->GetEltTDImpAt(0), again.tds[0].GetTDImpPtr().get());
+}
+
+TEST_F(FlattenedTypeCacheTest, APurgeOfWhatNobodyHoldsFreesNestingOfAnyDepth) {
+    // An Int16 in five clusters, each of the one before.
+    Bytes records = Record(0x02);
+    for (uint16_t i = 0; i < 5; ++i)
+        records = Cat({records, ClusterRecord({i})});
+    ReadRecords(records);
+    EXPECT_EQ(FlattenedTypeCache::GetNumEntries(), 6);
+    GarbageCollectTypeDictionaries();
+    EXPECT_GT(FlattenedTypeCache::GetNumEntries(), 0) << "a collection frees one level";
+    PurgeUnheldTypeObjects();
+    EXPECT_EQ(FlattenedTypeCache::GetNumEntries(), 0);
 }
 
 TEST_F(FlattenedTypeCacheTest, APurgeOutsideGarbageCollectionAlsoDropsEntries) {

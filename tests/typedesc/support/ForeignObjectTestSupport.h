@@ -12,13 +12,13 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "support/HookSlotsRestored.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/RIDoTestSupport.h"
-#include "typedesc/support/UnheldTypeObjects.h"
 
 class ForeignObjectTest : public ::testing::Test {
 protected:
@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         // Identities interned anew, not found among those earlier tests left.
-        unheld::Collect();
+        PurgeUnheldTypeObjects();
         m_saved = GetTDServices();
         InstallAutoRIDoServices();
         InstallDotNetTDServices();

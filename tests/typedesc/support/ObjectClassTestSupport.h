@@ -15,11 +15,11 @@
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "server/base/ZBObjClassTable.h"
 #include "support/HookSlotsRestored.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "typedesc/support/RIDoTestSupport.h"
-#include "typedesc/support/UnheldTypeObjects.h"
 
 // Control classes 500 and 501 (a descendant of 500); class 700 has no record.
 inline constexpr uint16_t kControlClass = 500;
@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         // Identities interned anew, not found among those earlier tests left.
-        unheld::Collect();
+        PurgeUnheldTypeObjects();
         m_saved = GetTDServices();
         InstallZBObjClassServices();
         InstallRIDoClassServices();
