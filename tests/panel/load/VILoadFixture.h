@@ -22,6 +22,7 @@
 #include "panel/load/LoadInstrument.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VIFileFixture.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "vi/VirtualInstrument.h"
 
 namespace viload {
@@ -108,6 +109,8 @@ protected:
         return std::string(reinterpret_cast<char const*>(p + 1), p[0]);
     }
 
+    // The table the generator's start builds goes with the test.
+    BuiltInTableScope m_table;
     std::vector<VirtualInstrument*> m_loaded;
 };
 

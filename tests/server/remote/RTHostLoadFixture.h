@@ -55,6 +55,7 @@
 #include "server/remote/download/RTChannelBind.h"
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/packets/HTPPacket.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VIExecServices.h"
 #include "vi/VILookup.h"
@@ -243,6 +244,8 @@ protected:
     uint32_t m_seq = 0;
 
 private:
+    // The table the generator's start builds goes with the test.
+    BuiltInTableScope m_table;
     RTTestServices m_services;
 };
 

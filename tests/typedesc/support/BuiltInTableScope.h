@@ -1,6 +1,6 @@
-// The built-in type table for the life of the object: Make builds it when
-// there is none, and the object disposes of the table it built, so that a
-// later test finds the table as this one did.
+// The built-in type table as it was when the object was made: one built while
+// the object lives (by Make, or by a start-up step the test runs) is disposed
+// of when it goes, so that a later test finds the table as this one did.
 #pragma once
 
 #include "manager/report/MgErr.h"
@@ -8,22 +8,17 @@
 
 class BuiltInTableScope {
 public:
-    BuiltInTableScope() = default;
+    BuiltInTableScope() : m_there(IsTDTableAllocated()) {}
     ~BuiltInTableScope() {
-        if (m_built)
+        if (!m_there && IsTDTableAllocated())
             DisposeTDTable();
     }
     BuiltInTableScope(BuiltInTableScope const&) = delete;
     BuiltInTableScope& operator=(BuiltInTableScope const&) = delete;
 
-    // 0 when the table is there already, else InitTDTable's result.
-    MgErr Make() {
-        if (IsTDTableAllocated())
-            return mgNoErr;
-        m_built = true;
-        return InitTDTable();
-    }
+    // Builds the table when there is none: InitTDTable's result, else 0.
+    static MgErr Make() { return IsTDTableAllocated() ? MgErr{mgNoErr} : InitTDTable(); }
 
 private:
-    bool m_built = false;
+    bool m_there;
 };
