@@ -41,6 +41,7 @@ protected:
         ASSERT_EQ(NCInit(), mgNoErr);
         std::filesystem::create_directories(m_box.Host("/c/www"));
         std::filesystem::create_directories(m_box.Host("/c/tmp"));
+        m_savedSettings = gWeb.settings;
         ASSERT_EQ(InitWebServer(), mgNoErr);
         OwnedPath root = Owned(0, {"c", "www"});
         OwnedPath log = Owned(0, {"c", "tmp", "web.log"});
@@ -55,6 +56,7 @@ protected:
     void TearDown() override {
         WebServerQuit();
         UninitWebServer();
+        gWeb.settings = m_savedSettings;
         gWebServerListenAddress = m_savedListen;
         NCUninit();
         PlatformSetNameService(nullptr);
@@ -112,4 +114,5 @@ protected:
 
 private:
     uint32_t m_savedListen = 0;
+    WebServerSettings m_savedSettings;
 };
