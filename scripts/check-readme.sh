@@ -174,10 +174,9 @@ fi
 check_run "zbfix sum=5050" scripts/run.sh || true
 check_run "zbfix main: sub returned 42" scripts/run.sh --example main || true
 check_run "zbfix main: sub returned 42" scripts/run.sh --example app || true
-if build/dev/src/app/zbrt --help | grep -q -- "--verbose"; then
-  check_run "zbfix sum=5050" scripts/run.sh --verbose || true
-else
-  echo "skip  scripts/run.sh --verbose: this zbrt has no --verbose yet"
+if check_run "zbfix sum=5050" scripts/run.sh --verbose; then
+  # The trace comes back: the start-up's own lines before "zbrt: running".
+  (($(sed '/^zbrt: running/q' "$log" | wc -l) > 10)) || fail "scripts/run.sh --verbose" "no debug trace" "$log"
 fi
 
 if check_once /dev/null scripts/run.sh --list-unwired; then
@@ -208,10 +207,15 @@ base=$(free_port_base)
 web=$((base + 1))
 host=$((base + 2))
 serve="scripts/run.sh --example serve --port-base $base"
+# Over the default root that a first scripts/run.sh laid out for sum.vi, as a
+# newcomer tries it.
 fresh_home
+"${in_home[@]}" timeout -k 5 "$kStartSeconds" scripts/run.sh >"$log" 2>&1 </dev/null || true
 start scripts/run.sh --example serve --port-base "$base"
 if wait_for "zbrt: running" "$kStartSeconds"; then
   listening=1
+  before=$(sed '/^zbrt: running/q' "$log" | wc -l)
+  ((before <= 10)) || fail "$serve" "$before lines before \"zbrt: running\", not at most 10" "$log"
   for line in "VI server on 127.0.0.1:$base" "Web server on 127.0.0.1:$web" "Host-target listener on 127.0.0.1:$host"; do
     grep -qxF "$line" "$log" || { fail "$serve" "no line \"$line\"" "$log"; listening=; }
   done

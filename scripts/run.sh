@@ -7,28 +7,24 @@
 # (--example sum|main|app, default sum; app runs the built application).
 # Files already there are never overwritten. The configuration switches
 # the VI server and the web server on, on their usual ports (3363 and 80),
-# beside the host-target listener (3079); --port-base N moves them to N,
-# N+1 and N+2, for a user without the rights to the low ports; 0 lets the
-# system choose each. zbrt prints one line per listening server.
+# beside the host-target listener (3079); zbrt's --port-base N moves them to
+# N, N+1 and N+2, for a user without the rights to the low ports; 0 lets the
+# system choose each. zbrt prints one line per listening server; --verbose
+# adds the engine's debug trace, which always goes to the debug log.
 # --example serve launches no VI and keeps serving. SIGINT and SIGTERM stop
 # zbrt cleanly.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 cd "$ZB_ROOT"
 example=sum
-portBase=
+chosen=  # set when --example is given
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
       [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, app or serve" >&2; exit 2; }
       example=$2
-      shift 2
-      ;;
-    --port-base)
-      [[ $# -ge 2 && $2 =~ ^[0-9]+$ && $2 -le 65533 ]] ||
-        { echo "run.sh: --port-base needs a port from 0 to 65533" >&2; exit 2; }
-      portBase=$2
+      chosen=1
       shift 2
       ;;
     *)
@@ -48,7 +44,11 @@ startupApp.path="/c/ql-rt/app.bin"'
   *) echo "run.sh: unknown example '$example' (sum, main, app or serve)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target zbrt zb_fixtures
+# The build speaks only when it fails.
+if ! build=$(cmake --build --preset dev --target zbrt zb_fixtures 2>&1); then
+  printf '%s\n' "$build" >&2
+  exit 1
+fi
 fixtures=$ZB_ROOT/build/dev/fixtures
 root=${ZB_HOST_ROOT:-${XDG_STATE_HOME:-$HOME/.local/state}/zembrol}
 for ((i = 0; i + 1 < ${#args[@]}; i++)); do
@@ -69,23 +69,18 @@ if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
     printf '<html><body><p>Zembrol real-time engine: the default web root.</p></body></html>\n' \
       > "$root/c/ql-rt/www/index.html"
   [ -e "$root/c/ql-rt.ini" ] ||
-    printf '[zbrt]\n%s\ndebugging=True\nDPrintfLogging=True\nserver.tcp.enabled=True\nWebServer.Enabled=True\n' \
+    printf '[zbrt]\n%s\nserver.tcp.enabled=True\nWebServer.Enabled=True\n' \
       "$config" > "$root/c/ql-rt.ini"
   cp "$fixtures/rtapp.rsc" "$root/c/ql-rt/system/rtapp.rsc"
   echo "run.sh: laid out $root from $fixtures (example $example)"
-fi
-# With a port base zbrt reads a copy of the configuration with the ports
-# moved, so the root's own file stays as it is.
-if [ -n "$portBase" ]; then
-  ini=$root/c/ql-rt.ini
-  ported=$root/c/tmp/run-ports.ini
-  web=$((portBase ? portBase + 1 : 0))
-  host=$((portBase ? portBase + 2 : 0))
-  awk -v vi="$portBase" -v web="$web" -v host="$host" '
-    /^(server\.tcp\.port|WebServer\.Port|RT_FPProtocol\.Port)=/ { next }
+elif [ -n "$chosen" ]; then
+  # Over a root laid out before, zbrt reads a copy of its configuration with
+  # the example chosen now, so the root's own file stays as it is.
+  awk -v config="$config" '
+    /^(AutoLaunchVIs|startupApp\.enabled|startupApp\.path)=/ { next }
     { print }
-    $0 == "[zbrt]" { print "server.tcp.port=" vi; print "WebServer.Port=" web; print "RT_FPProtocol.Port=" host }' "$ini" > "$ported"
-  args=(-pref /c/tmp/run-ports.ini "${args[@]}")
+    $0 == "[zbrt]" && config != "" { print config }' "$root/c/ql-rt.ini" > "$root/c/tmp/run-example.ini"
+  args=(-pref /c/tmp/run-example.ini "${args[@]}")
 fi
 # Standard input stays zbrt's (--set-target-password reads it), which a job
 # would otherwise get from /dev/null.
@@ -99,5 +94,7 @@ while :; do
   wait "$pid" || status=$?
   kill -0 "$pid" 2>/dev/null || break
 done
-echo "run.sh: zbrt exited with status $status; the debug log is in $root/c/tmp (LoadTrace.txt there too)"
+trace=
+[ -e "$root/c/tmp/LoadTrace.txt" ] && trace=" (LoadTrace.txt there too)"
+echo "run.sh: zbrt exited with status $status; the debug log is in $root/c/tmp$trace"
 exit "$status"

@@ -32,7 +32,7 @@ export CCACHE_BASEDIR="$ZB_ROOT"
 export CCACHE_NOHASHDIR=1
 # The test binaries build over precompiled headers, which the cache serves
 # only with these.
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 
 # Debian has no zlib or expat for 32-bit PowerPC: the ppc preset links ones built with the cross

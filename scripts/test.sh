@@ -25,14 +25,20 @@ polluted_home() {
 snapshot() {
   (cd "$1" && find . -printf '%p %s %T@\n' | sort)
 }
+# The processor seconds of this script's finished children so far.
+cpu_seconds() {
+  awk -v tick="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / tick }' "/proc/$$/stat"
+}
 echo "=== layering and file names ==="
 python3 scripts/check-layers.py
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   started=$SECONDS
+  cpu_started=$(cpu_seconds)
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   built=$SECONDS
+  cpu_built=$(cpu_seconds)
   if [ "$preset" = dev ]; then
     home=$(mktemp -d)
     polluted_home "$home"
@@ -44,5 +50,6 @@ for preset in "${presets[@]}"; do
   else
     ctest --preset "$preset"
   fi
-  echo "=== $preset: built in $((built - started)) s, tested in $((SECONDS - built)) s ==="
+  echo "=== $preset: built in $((built - started)) s ($(((cpu_built - cpu_started) / 60)) CPU-min)," \
+    "tested in $((SECONDS - built)) s ($((($(cpu_seconds) - cpu_built) / 60)) CPU-min) ==="
 done

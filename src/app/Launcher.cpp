@@ -1,5 +1,9 @@
 // zbrt: the launcher of the Zembrol real-time engine.
 
+#include "app/launcher/LaunchFailures.h"
+#include "app/launcher/LaunchOptions.h"
+#include "app/launcher/SetupChecks.h"
+#include "app/launcher/StartupWatch.h"
 #include "app/services/EngineServices.h"
 #include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
@@ -20,40 +24,20 @@
 #include "server/tcp/TSServerStart.h"
 #include "server/web/WebServer.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kUsage[] =
-    "Usage: zbrt [options] [application file]\n"
-    "Runs the Zembrol real-time engine until SIGINT or SIGTERM.\n"
-    "Engine paths (\"/c/...\") live under the host root: DIR from --host-root, else\n"
-    "$ZB_HOST_ROOT, else $XDG_STATE_HOME/zembrol or ~/.local/state/zembrol.\n"
-    "The application file is an engine path (default /c/ql-rt/zbrt).\n"
-    "\n"
-    "Options:\n"
-    "  --help              show this text and exit\n"
-    "  --version           show the engine version and exit\n"
-    "  --host-root DIR     map engine paths under the host folder DIR\n"
-    "  --trace-startup     write the context hierarchy as it is built and released\n"
-    "  --list-unwired      start up, list the hooks no layer has installed, shut down\n"
-    "  --set-target-password\n"
-    "                      read the target password from standard input, store its\n"
-    "                      salted digest in the configuration and exit\n"
-    "  -pref FILE          read the configuration from the engine path FILE\n"
-    "                      (default /c/ql-rt.ini, section [zbrt])\n";
-
 // How often the signal thread tries again to post the quit while the event
 // queue cannot take it.
 constexpr int32_t kQuitRetryTicks = 10;
 
-bool gListUnwired = false;
-bool gSignalThreadFailed = false;
+LaunchOptions gOptions;
 
 // Formats a message with the engine's printf and writes it to the stream.
 void Say(std::FILE* stream, char const* format, ...) {
@@ -63,6 +47,13 @@ void Say(std::FILE* stream, char const* format, ...) {
     CStrPrintfv(text, sizeof text - 1, format, args);
     va_end(args);
     std::fputs(text, stream);
+}
+
+// The failure's one line on standard error; its exit status.
+int Fail(LaunchFailure const& failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zbrt: %s\n", failure.line.c_str());
+    return failure.status;
 }
 
 // The reports of the context hierarchy's start-up and shutdown go to
@@ -78,21 +69,28 @@ void PrintUnwiredHooks() {
     for (std::string const& name : UnwiredHooks())
         Say(stdout, "%s\n", name.c_str());
     std::fflush(stdout);
+    WQuit();
 }
 
-// The launcher's own thread: SIGINT and SIGTERM reach only it (the others
-// block them), and it asks the engine to quit as any other thread would,
-// through the event queue: the quit then runs on the user-interface thread.
-void WaitForTermination(void*) {
-    int sig = PlatformWaitForTerminationSignal();
-    // Not through the engine's printf, whose settings the user-interface
-    // thread may be writing meanwhile.
-    std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
+// Asks the engine to quit as any thread would, through the event queue: the
+// quit then runs on the user-interface thread, in its main loop, which
+// stops the VIs that run.
+void RequestQuit() {
     WEvent quit{};
     quit.what = kWEvQuitRequest;
     quit.who = wAPPWIND;
     while (WQueueEvent(&quit, 1, 7) != mgNoErr)
         taskDelay(kQuitRetryTicks);
+}
+
+// The launcher's own thread: SIGINT and SIGTERM reach only it (the others
+// block them).
+void WaitForTermination(void*) {
+    int sig = PlatformWaitForTerminationSignal();
+    // Not through the engine's printf, whose settings the user-interface
+    // thread may be writing meanwhile.
+    std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
+    RequestQuit();
     // Later signals find the quit under way; the thread ends with the process.
     for (;;)
         PlatformWaitForTerminationSignal();
@@ -118,13 +116,13 @@ int SetTargetPassword(char const* prefFile) {
     std::string password;
     if (!PlatformReadSecretLine(&password)) {
         std::fputs("zbrt: no password was read\n", stderr);
-        return 2;
+        return kSetUpStatus;
     }
     MgErr const err = RTSetTargetPassword(prefFile, password);
     password.assign(password.size(), '\0');
     if (err) {
         Say(stderr, "zbrt: the target password could not be stored (error %d)\n", static_cast<int>(err));
-        return 1;
+        return kFailureStatus;
     }
     Say(stdout, "zbrt: \"RTTarget.PasswordHash\" written to %s\n", prefFile ? prefFile : kCfgDefaultPrefFile);
     return 0;
@@ -134,85 +132,88 @@ int SetTargetPassword(char const* prefFile) {
 // thread starts only now, after the event queue it posts to exists; signals
 // that came before wait for it, blocked.
 void Started() {
-    if (gListUnwired) {
-        PrintUnwiredHooks();
-        WQuit();
+    if (std::optional<LaunchFailure> const failure = CheckAutoLaunchedVIs(gOptions.prefFile)) {
+        // The VIs that did open may be running already.
+        NoteLaunchFailure(*failure);
+        RequestQuit();
         return;
     }
     if (taskSpawn("zbrt signals", kTaskPriorityDefault, 0, 0, WaitForTermination, nullptr) < 0) {
-        std::fputs("zbrt: the signal thread could not be started\n", stderr);
-        gSignalThreadFailed = true;
-        WQuit();
+        NoteLaunchFailure(NoSignalThread());
+        RequestQuit();
         return;
     }
     PrintListeningServers();
     std::fputs("zbrt: running; send SIGINT or SIGTERM to stop\n", stderr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The command line the managers see: the program name and "-pref FILE".
-    std::vector<char*> engineArgs = {argv[0]};
-    char const* appFile = kEngineAppFile;
-    bool trace = false;
-    bool setPassword = false;
-    char const* prefFile = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--host-root") == 0 && hasValue) {
-            PlatformSetHostRoot(argv[++i]);
-            continue;
-        }
-        if (std::strcmp(argv[i], "-pref") == 0 && hasValue) {
-            engineArgs.push_back(argv[i]);
-            engineArgs.push_back(argv[++i]);
-            prefFile = argv[i];
-            continue;
-        }
-        if (std::strcmp(argv[i], "--set-target-password") == 0) {
-            setPassword = true;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--trace-startup") == 0) {
-            trace = true;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--list-unwired") == 0) {
-            gListUnwired = true;
-            continue;
-        }
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            Say(stdout, "zbrt %s\n", gZBVersionStr);
-            return 0;
-        }
-        if (argv[i][0] == '/' && appFile == kEngineAppFile) {
-            appFile = argv[i];
-            continue;
-        }
-        Say(stderr, "zbrt: unknown option '%s'\n%s", argv[i], kUsage);
-        return 2;
-    }
-    if (setPassword)
-        return SetTargetPassword(prefFile);
-
-    PlatformBlockTerminationSignals();
-    DebugStreamHandler const reports = trace ? TraceStartup : CallDbgInfo;
+// Runs the engine with the application file until it quits; 0 when it
+// started and shut down cleanly.
+int32_t RunEngine(char const* appFile, std::vector<char*> engineArgs, void (*started)()) {
+    DebugStreamHandler const reports = gOptions.traceStartup ? TraceStartup : CallDbgInfo;
     SetDebugStreamHandler(reports);
+    gDbgConsoleMode = kDbgConsoleQuiet;
     InstallEngineServices();
     engineArgs.push_back(nullptr);
     EmbeddedAppRunOptions options;
     options.argc = static_cast<int32_t>(engineArgs.size() - 1);
     options.argv = engineArgs.data();
     options.reportHandler = reports;
-    options.started = Started;
-    if (EmbeddedAppRunWith(appFile, options) != 0) {
-        Say(stderr, "zbrt: the engine did not start or shut down cleanly\n");
-        return 1;
+    options.started = started;
+    return EmbeddedAppRunWith(appFile, options);
+}
+
+// The census of hooks over a start-up in a scratch root of its own, which
+// needs no resources, no VI and no configuration: only "/c/tmp".
+int ListUnwiredHooks(char* program) {
+    std::string scratch;
+    if (int const err = PlatformMakeScratchRoot(&scratch))
+        return Fail({kFailureStatus, std::string("no scratch root for the census: ") + std::strerror(err)});
+    PlatformSetHostRoot(scratch.c_str());
+    PlatformMakeDir("/c", 0777);
+    PlatformMakeDir("/c/tmp", 0777);
+    CfgSetLaunchSettings({{"RT_FPProtocol.Port", "0", CfgLaunchSetting::kOverride}});
+    int32_t const result = RunEngine(kEngineAppFile, {program}, PrintUnwiredHooks);
+    PlatformRemoveHostTree(scratch);
+    return result ? Fail({kFailureStatus, "the census could not start the engine"}) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gOptions = ParseLaunchOptions(argc, argv);
+    if (!gOptions.usageError.empty())
+        return Fail(UsageFailure(gOptions.usageError));
+    if (gOptions.help) {
+        std::fputs(kLaunchUsage, stdout);
+        return 0;
     }
-    return gSignalThreadFailed ? 1 : 0;
+    if (gOptions.version) {
+        Say(stdout, "zbrt %s\n", gZBVersionStr);
+        return 0;
+    }
+    if (gOptions.hostRoot)
+        PlatformSetHostRoot(gOptions.hostRoot);
+    if (gOptions.setTargetPassword)
+        return SetTargetPassword(gOptions.prefFile);
+    PlatformBlockTerminationSignals();
+    if (gOptions.listUnwired)
+        return ListUnwiredHooks(argv[0]);
+
+    for (auto check : {CheckHostRoot, +[] { return CheckConfigurationFile(gOptions.prefFile); }})
+        if (std::optional<LaunchFailure> const failure = check())
+            return Fail(*failure);
+    // The command line the managers see: the program name and "-pref FILE".
+    std::vector<char*> engineArgs = {argv[0]};
+    static char prefOption[] = "-pref";
+    if (gOptions.prefFile) {
+        engineArgs.push_back(prefOption);
+        engineArgs.push_back(const_cast<char*>(gOptions.prefFile));
+    }
+    CfgSetLaunchSettings(LaunchSettings(gOptions));
+    WatchStartup();
+    int32_t const result = RunEngine(gOptions.appFile ? gOptions.appFile : kEngineAppFile, engineArgs, Started);
+    if (std::optional<LaunchFailure> const failure = FoundLaunchFailure())
+        return Fail(*failure);
+    return result ? Fail(EngineDidNotStart(ShownHostRoot())) : 0;
 }

@@ -219,6 +219,6 @@ void UnInitApp() {
     // No type object outlives the memory manager's shutdown: a later start
     // in the process builds and interns its own.
     ReleaseDataBuiltInTDs();
-    PurgeUnheldTypeObjects();
+    CollectUnheldTypes();
     ForgetInitSteps();
 }

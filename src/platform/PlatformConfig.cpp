@@ -90,6 +90,11 @@ public:
             return 0;
         if (err)
             return err;
+        PlatformFileStatus status;
+        if (PlatformFileGetStatus(file, &status) == 0 && status.isDirectory) {
+            PlatformFileClose(file);
+            return EISDIR;
+        }
         std::string bytes;
         char buf[4096];
         for (;;) {
@@ -305,6 +310,12 @@ private:
 
 std::unique_ptr<PlatformConfigManager> PlatformNewIniConfig(std::string const& enginePath) {
     return std::make_unique<IniConfig>(enginePath);
+}
+
+int PlatformIniReadError(std::string const& enginePath) {
+    std::lock_guard<std::mutex> lock(s_fileMutex);
+    IniFile file;
+    return file.Read(enginePath);
 }
 
 std::unique_ptr<PlatformConfigManager> PlatformOpenConfig(std::string const& enginePath) {

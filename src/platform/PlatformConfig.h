@@ -40,6 +40,10 @@ public:
 
 // The manager of the INI file at an engine path.
 std::unique_ptr<PlatformConfigManager> PlatformNewIniConfig(std::string const& enginePath);
+// Why the INI file at an engine path cannot be read, as the host's error
+// number; 0 when it can, and when there is none (a missing file reads as an
+// empty one).
+int PlatformIniReadError(std::string const& enginePath);
 
 typedef std::unique_ptr<PlatformConfigManager> (*PlatformConfigFactory)(std::string const& enginePath);
 

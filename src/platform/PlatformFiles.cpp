@@ -154,6 +154,36 @@ int PlatformCreateHostRoot() {
     });
 }
 
+int PlatformMakeScratchRoot(std::string* hostDir) {
+    if (hostDir == nullptr) return Err(EINVAL);
+    return Guarded([&] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zbrt-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return LastError();
+        *hostDir = pattern;
+        return 0;
+    });
+}
+
+int PlatformRemoveHostTree(const std::string& hostDir) {
+    return Guarded([&] {
+        struct stat st;
+        if (lstat(hostDir.c_str(), &st) != 0) return LastError();
+        if (!S_ISDIR(st.st_mode)) return unlink(hostDir.c_str()) == 0 ? 0 : LastError();
+        DIR* dir = opendir(hostDir.c_str());
+        if (dir == nullptr) return LastError();
+        int err = 0;
+        while (struct dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            if (int e = PlatformRemoveHostTree(hostDir + "/" + name); e != 0 && err == 0) err = e;
+        }
+        closedir(dir);
+        if (err != 0) return Err(err);
+        return rmdir(hostDir.c_str()) == 0 ? 0 : LastError();
+    });
+}
+
 int PlatformMapPath(const char* enginePath, std::string* hostPath) {
     if (enginePath == nullptr || hostPath == nullptr || enginePath[0] != '/') return Err(EINVAL);
     return Guarded([&] {
@@ -382,6 +412,10 @@ int PlatformGetVolumeStatus(const char* enginePath, PlatformVolumeStatus* status
 int PlatformMakeDir(const char* enginePath, std::uint32_t permissions) {
     return OnHostPath(enginePath,
                       [&](const char* host) { return mkdir(host, static_cast<mode_t>(permissions & 07777)); });
+}
+
+int PlatformCheckWritable(const char* enginePath) {
+    return OnHostPath(enginePath, [](const char* host) { return access(host, W_OK); });
 }
 
 int PlatformRemoveDir(const char* enginePath) {

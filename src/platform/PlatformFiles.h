@@ -26,6 +26,14 @@ std::string PlatformHostRoot();
 // Creates the host root and its parents when missing.
 int PlatformCreateHostRoot();
 
+// A new, empty host folder of the process's own under the system's temporary
+// folder ($TMPDIR, else /tmp), for a run that must leave every other root
+// alone; its host path into *hostDir.
+int PlatformMakeScratchRoot(std::string* hostDir);
+// Removes the host folder and everything below it; links are removed, not
+// followed.
+int PlatformRemoveHostTree(const std::string& hostDir);
+
 // Maps an absolute engine path to its host path. "." and empty names are dropped and ".." goes
 // up one name; a path that is not absolute gives EINVAL, one that climbs above the root EACCES.
 int PlatformMapPath(const char* enginePath, std::string* hostPath);
@@ -108,6 +116,9 @@ int PlatformGetVolumeStatus(const char* enginePath, PlatformVolumeStatus* status
 // Folder and name operations ------------------------------------------------------------------
 
 int PlatformMakeDir(const char* enginePath, std::uint32_t permissions);
+// 0 when the process may create and change files in the folder (or change the
+// file) at the engine path, else the reason (EACCES, EROFS, ENOENT...).
+int PlatformCheckWritable(const char* enginePath);
 int PlatformRemoveDir(const char* enginePath);
 int PlatformRemoveFile(const char* enginePath);
 int PlatformRename(const char* fromEnginePath, const char* toEnginePath);

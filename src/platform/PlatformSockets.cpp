@@ -86,6 +86,7 @@ int32_t SystemHostByAddr(uint32_t ip, char* name, size_t size) {
 
 constexpr PlatformNameService kSystemNameService = {SystemHostByName, SystemHostByAddr};
 std::atomic<PlatformNameService const*> gNameService{&kSystemNameService};
+std::atomic<PlatformAcceptFault> gAcceptFault{nullptr};
 
 short PollEvents(int16_t events) {
     short e = 0;
@@ -144,6 +145,11 @@ int32_t PlatformSocketBind(int32_t fd, uint32_t ip, uint16_t port) {
 int32_t PlatformSocketListen(int32_t fd, int32_t backlog) { return Result(listen(fd, backlog)); }
 
 int32_t PlatformSocketAccept(int32_t fd, uint32_t* ip, uint16_t* port) {
+    if (PlatformAcceptFault const fault = gAcceptFault.load())
+        if (int32_t const e = fault(fd)) {
+            errnoSet(e);
+            return -1;
+        }
     sockaddr_in a;
     std::memset(&a, 0, sizeof a);
     socklen_t length = sizeof a;
@@ -317,4 +323,8 @@ int32_t PlatformHostByAddr(uint32_t ip, char* name, size_t size) {
 
 void PlatformSetNameService(PlatformNameService const* service) {
     gNameService.store(service ? service : &kSystemNameService);
+}
+
+void PlatformSetAcceptFault(PlatformAcceptFault hook) {
+    gAcceptFault.store(hook);
 }

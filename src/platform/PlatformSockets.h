@@ -92,6 +92,12 @@ int32_t PlatformHostByAddr(uint32_t ip, char* name, size_t size);
 
 }  // extern "C"
 
+// Tests make accepts fail: the hook is asked before each accept, and an error
+// number it gives fails the accept with it, leaving the connection waiting.
+// Null takes the hook away.
+typedef int32_t (*PlatformAcceptFault)(int32_t listenerFd);
+void PlatformSetAcceptFault(PlatformAcceptFault hook);
+
 // Puts a name service in place of the system's; null brings the system's
 // back. The service must stay valid until it is replaced.
 void PlatformSetNameService(PlatformNameService const* service);

@@ -3,9 +3,12 @@
 // that outlives its time limit is killed and the scenario fails.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -14,8 +17,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "app/ZbrtExitChecks.h"
+#include "editor/base/AppInfo.h"
 
 namespace fs = std::filesystem;
 
@@ -34,17 +41,19 @@ struct FileCheck {
     char const* lineNames = nullptr;
 };
 
+class Sandbox;
+
 struct Scenario {
-    char const* name;
-    char const* appRes;  // fixture laid as "rtapp.rsc"
-    char const* ini;     // lines of section "zbrt" beside the common ones
-    char const* signalAfter;  // text on stderr after which the child gets the signal
-    int signal;
-    bool banner;  // the start-up banner on stdout, between line feeds
-    int exitStatus;
-    std::vector<char const*> console;   // in this order, on stdout or stderr
-    std::vector<char const*> absent;    // nowhere on the console
-    std::vector<char const*> debugLog;  // in this order, in the current log
+    char const* name = nullptr;
+    char const* appRes = nullptr;  // fixture laid as "rtapp.rsc"; none when null
+    char const* ini = "";          // lines of section "zbrt" beside the common ones
+    char const* signalAfter = nullptr;  // text on stderr after which the child gets the signal
+    int signal = 0;
+    bool banner = false;  // the start-up banner on stdout, between line feeds
+    int exitStatus = 0;
+    std::vector<char const*> console = {};   // in this order, on stdout or stderr
+    std::vector<char const*> absent = {};    // nowhere on the console
+    std::vector<char const*> debugLog = {};  // in this order, in the current log
     bool needsCode = false;       // runs a test VI's compiled code
     char const* appFile = nullptr;  // the application file argument
     bool tmpFolder = true;        // "/c/tmp" laid out
@@ -52,6 +61,13 @@ struct Scenario {
     int runs = 1;                 // runs in the same root; the last one is checked
     std::vector<FileCheck> files = {};
     std::vector<char const*> filesThere = {};  // engine paths the runs leave
+    std::vector<char const*> args = {};        // more options of zbrt
+    // The last line on stderr; "{root}" stands for the host root, "{port}"
+    // for the busy port, "{version}" for the engine's version.
+    char const* lastErrLine = nullptr;
+    char const* busyPortKey = nullptr;  // a key of the configuration given a port the test holds
+    void (*alter)(Sandbox const& box) = nullptr;  // changes the laid-out root
+    bool readOnlyRoot = false;  // a root zbrt may not write (run as nobody when the test is root)
 };
 
 void PrintTo(Scenario const& s, std::ostream* os) {
@@ -97,8 +113,10 @@ public:
     }
     ~Sandbox() {
         std::error_code ec;
-        if (!m_root.empty())
-            fs::remove_all(m_root, ec);
+        if (m_root.empty())
+            return;
+        fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_root, ec);
     }
     Sandbox(Sandbox const&) = delete;
     Sandbox& operator=(Sandbox const&) = delete;
@@ -118,8 +136,9 @@ struct ChildRun {
 };
 
 // Lays out the root: the folders, "rtapp.rsc", the test VIs, the built
-// application and the configuration.
-void LayOut(Sandbox const& box, Scenario const& s) {
+// application and the configuration, whose own lines come first (a key's
+// first line counts) and whose busy port, if any, is that one.
+void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
     fs::path const fixtures = ZB_FIXTURE_DIR;
     for (char const* dir : {"/c/ql-rt/system", "/c/vis", "/home", "/tmpdir"})
         fs::create_directories(box.Engine(dir));
@@ -131,8 +150,64 @@ void LayOut(Sandbox const& box, Scenario const& s) {
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
     fs::copy_file(fixtures / "app.bin", box.Engine("/c/ql-rt/app.bin"));
-    fs::copy_file(fixtures / s.appRes, box.Engine("/c/ql-rt/system/rtapp.rsc"));
-    std::ofstream(box.Engine("/c/ql-rt.ini")) << "[zbrt]\ndebugging=True\nDPrintfLogging=True\n" << s.ini;
+    if (s.appRes)
+        fs::copy_file(fixtures / s.appRes, box.Engine("/c/ql-rt/system/rtapp.rsc"));
+    std::ofstream ini(box.Engine("/c/ql-rt.ini"));
+    ini << "[zbrt]\n";
+    if (s.busyPortKey)
+        ini << s.busyPortKey << "=" << busyPort << "\n";
+    // Port 0 for the host-target listener, which listens by default.
+    ini << s.ini << "RT_FPProtocol.Port=0\n";
+}
+
+// A listening socket on a port of the system's choice, for zbrt to find busy.
+class BusyPort {
+public:
+    BusyPort() {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        socklen_t size = sizeof addr;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_fd, 1) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+    }
+    ~BusyPort() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    BusyPort(BusyPort const&) = delete;
+    BusyPort& operator=(BusyPort const&) = delete;
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
+
+// The root as nobody may write it: the child's console files made first.
+void MakeReadOnly(Sandbox const& box) {
+    for (char const* name : {"stdout.txt", "stderr.txt"})
+        std::ofstream(box.Root() / name);
+    fs::permissions(box.Root(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+}
+
+// The text with each "{name}" replaced.
+std::string Expand(std::string text, std::vector<std::pair<std::string, std::string>> const& names) {
+    for (auto const& [name, value] : names)
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+            text.replace(at, name.size(), value);
+    return text;
+}
+
+// The text's last line, without its line break.
+std::string LastLine(std::string text) {
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    size_t const start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 bool Exited(pid_t pid, int* status) {
@@ -145,22 +220,30 @@ bool Exited(pid_t pid, int* status) {
 
 // Runs zbrt over the root; with signalAfter it sends the signal once that
 // text is on stderr and expects the exit within kStopLimit.
-ChildRun RunZbrt(Sandbox const& box, char const* appFile, char const* signalAfter, int signal) {
+ChildRun RunZbrt(Sandbox const& box, Scenario const& s) {
+    char const* const signalAfter = s.signalAfter;
     fs::path const out = box.Root() / "stdout.txt";
     fs::path const err = box.Root() / "stderr.txt";
     std::string const root = box.Root().string();
     std::string const home = box.Engine("/home").string();
     std::string const tmp = box.Engine("/tmpdir").string();
+    std::string const asan = zbrt_exit::ChildAsanOptions();
     pid_t const pid = fork();
     if (pid == 0) {
         if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
             _exit(126);
         setenv("HOME", home.c_str(), 1);
         setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
         unsetenv("ZB_HOST_ROOT");
+        if (s.readOnlyRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
         // The emulator of a cross build, if any, then the program.
-        char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), appFile, nullptr};
-        execvp(argv[0], const_cast<char* const*>(argv));
+        std::vector<char const*> argv = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str()};
+        argv.insert(argv.end(), s.args.begin(), s.args.end());
+        argv.push_back(s.appFile);
+        argv.push_back(nullptr);
+        execvp(argv[0], const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     ChildRun run;
@@ -172,7 +255,7 @@ ChildRun RunZbrt(Sandbox const& box, char const* appFile, char const* signalAfte
     bool done = false;
     while (!(done = Exited(pid, &run.status)) && Clock::now() < deadline) {
         if (signalAfter && !signalled && ReadFile(err).find(signalAfter) != std::string::npos) {
-            kill(pid, signal);
+            kill(pid, s.signal);
             signalled = true;
             deadline = std::min(deadline, Clock::now() + kStopLimit);
         }
@@ -220,13 +303,19 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
 #endif
     Sandbox box;
     ASSERT_FALSE(box.Root().empty());
-    LayOut(box, s);
+    BusyPort busy;
+    ASSERT_TRUE(!s.busyPortKey || busy.Port());
+    LayOut(box, s, busy.Port());
+    if (s.alter)
+        s.alter(box);
+    if (s.readOnlyRoot)
+        MakeReadOnly(box);
     fs::path const realTmp = fs::temp_directory_path();
     std::set<std::string> const before = EngineFiles(realTmp);
 
     ChildRun run;
     for (int i = 0; i < s.runs; ++i) {
-        run = RunZbrt(box, s.appFile, s.signalAfter, s.signal);
+        run = RunZbrt(box, s);
         ASSERT_FALSE(run.timedOut) << "zbrt did not exit in time (run " << i + 1 << "); its last output:\n"
                                    << run.Console();
     }
@@ -238,11 +327,17 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     }
     std::string const console = run.out + run.err;
     ExpectInOrder(console, s.console, "the console");
+    if (s.lastErrLine) {
+        std::string const expected = Expand(s.lastErrLine, {{"{root}", box.Root().string()},
+                                                            {"{port}", std::to_string(busy.Port())},
+                                                            {"{version}", gZBVersionStr}});
+        EXPECT_EQ(LastLine(run.err), expected) << run.Console();
+    }
     for (char const* text : s.absent)
         EXPECT_EQ(console.find(text), std::string::npos) << "the console holds \"" << text << "\":\n" << console;
-    // A sanitizer report fails the scenario whatever the exit status.
-    for (char const* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(console.find(report), std::string::npos) << console;
+    // A sanitizer report or a handle left fails the scenario whatever the exit status.
+    bool const traced = std::find(s.args.begin(), s.args.end(), std::string_view("--verbose")) != s.args.end();
+    zbrt_exit::ExpectCleanExit(console, traced);
     ExpectInOrder(DebugLog(box), s.debugLog, "the debug log");
     for (FileCheck const& file : s.files) {
         std::string const text = ReadFile(box.Engine(file.path));
@@ -262,8 +357,19 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
 
 constexpr char kSumVI[] = "AutoLaunchVIs=\"/c/vis/sum.vi\"\n";
 constexpr char kShutdownRan[] = "Queue And Notifier Uninit";
+// The engine's debug trace, which a console shows only with --verbose.
+std::vector<char const*> const kTrace = {"InitZBContexts: ", "ZBSSpecifyTcpAccess(", "no service locator",
+                                         "FP Protocol Server", "FINISH EXEC"};
+constexpr char kForeignResources[] =
+    "zbrt: engine resources /c/ql-rt/system/rtapp.rsc under {root} are not those of zbrt {version}; lay out the "
+    "rtapp.rsc of this build there";
 
 constexpr bool kCode = true;  // needsCode
+
+void ConfigurationAsFolder(Sandbox const& box) {
+    fs::remove(box.Engine("/c/ql-rt.ini"));
+    fs::create_directories(box.Engine("/c/ql-rt.ini"));
+}
 
 std::vector<Scenario> Scenarios() {
     return {
@@ -292,27 +398,77 @@ std::vector<Scenario> Scenarios() {
          {"zbfix main: sub returned 42"},
          {"can't load"},
          {"FINISH EXEC: Completed"}, kCode, "/c/ql-rt/app.bin", true, false},
+        // The quiet console: the trace goes to the debug log only.
         {"QuitBySignal", "rtapp.rsc", "", "zbrt: running", SIGTERM, true, 0,
-         {"zbrt: running", "zbrt: signal 15, shutting down"},
-         {"can't load", "zbfix"},
-         {"FINISH EXEC: Start", "FINISH EXEC: Completed"}},
-        {"VersionMismatch", "rtapp-8208001.rsc", "", nullptr, 0, false, 1,
-         {"Error Message =Executable version (", ") doesn't match resource file (", ").\nCheck your configuration.",
-          kShutdownRan},
-         {"zbfix", "zbrt: running"},
-         {}},
-        {"MissingLanguage", "rtapp-nolang.rsc", "", nullptr, 0, false, 1,
-         {kShutdownRan},
-         {"zbfix", "zbrt: running"},
-         {"no lang vers"}},
-        {"MissingTemporaryFolder", "rtapp.rsc", kSumVI, nullptr, 0, false, 1,
-         {kShutdownRan},
-         {"zbfix", "zbrt: running"},
-         {}, false, nullptr, false},
-        {"ForeignProcessorCode", "rtapp.rsc", "AutoLaunchVIs=\"/c/vis/quit.vi;/c/vis/powe.vi\"\n", nullptr, 0, true, 0,
-         {"can't load VI \"/c/vis/powe.vi\", error 1124", "zbfix quit"},
+         {"Host-target listener on 127.0.0.1:", "zbrt: running", "zbrt: signal 15, shutting down"},
+         {"can't load", "zbfix", "InitZBContexts: ", "ZBSSpecifyTcpAccess(", "FinishConnect", "no service locator",
+          "FP Protocol Server", "FINISH EXEC", "warning: "},
+         {"no service locator at 127.0.0.1:3580; service names not published", "FINISH EXEC: Start",
+          "FINISH EXEC: Completed"}},
+        {.name = "VerboseTrace", .appRes = "rtapp.rsc", .ini = "", .signalAfter = "zbrt: running", .signal = SIGTERM,
+         .banner = true, .exitStatus = 0, .console = kTrace, .absent = {"FinishConnect"},
+         .debugLog = {"InitZBContexts: "}, .args = {"--verbose"}},
+        {"VersionMismatch", "rtapp-8208001.rsc", "", nullptr, 0, false, 2,
+         {"Error Message =Executable version (", ") doesn't match resource file (", ").\nCheck your configuration."},
+         {"zbfix", "zbrt: running", kShutdownRan},
+         {}, false, nullptr, true, true, 1, {}, {}, {}, kForeignResources},
+        {"MissingLanguage", "rtapp-nolang.rsc", "", nullptr, 0, false, 2,
+         {"warning: no lang vers"},
+         {"zbfix", "zbrt: running", kShutdownRan},
+         {"no lang vers"}, false, nullptr, true, true, 1, {}, {}, {}, kForeignResources},
+        {"MissingTemporaryFolder", "rtapp.rsc", kSumVI, nullptr, 0, false, 2,
          {},
-         {"FINISH EXEC: Completed"}, kCode},
+         {"zbfix", "zbrt: running", kShutdownRan},
+         {}, false, nullptr, false, true, 1, {}, {}, {},
+         "zbrt: no temporary folder: /c/tmp not found under {root} (the debug log goes there); mkdir -p {root}/c/tmp"},
+        // A broken auto-launch VI fails the start-up, after the loader's report.
+        {"ForeignProcessorCode", "rtapp.rsc", "AutoLaunchVIs=\"/c/vis/quit.vi;/c/vis/powe.vi\"\n", nullptr, 0, true, 2,
+         {"can't load VI \"/c/vis/powe.vi\", error 1124"},
+         {"zbrt: running"},
+         {"FINISH EXEC: Completed"}, kCode, nullptr, true, true, 1, {}, {}, {},
+         "zbrt: auto-launch VI /c/vis/powe.vi cannot be loaded (error 1124); fix \"AutoLaunchVIs\" in /c/ql-rt.ini"},
+        // Start-up failures: the exit status and the one line naming the cause.
+        {.name = "NoEngineResources", .appRes = nullptr, .ini = kSumVI, .exitStatus = 2,
+         .absent = {"zbfix", "zbrt: running", "Welcome"},
+         .lastErrLine = "zbrt: no engine resources: /c/ql-rt/system/rtapp.rsc not found under {root}; scripts/run.sh "
+                        "--host-root {root} lays out a default root"},
+        {.name = "NoEngineResourcesNorTemporaryFolder", .appRes = nullptr, .ini = "", .exitStatus = 2,
+         .tmpFolder = false, .testVIs = false,
+         .lastErrLine = "zbrt: no engine resources: /c/ql-rt/system/rtapp.rsc not found under {root}; scripts/run.sh "
+                        "--host-root {root} lays out a default root"},
+        {.name = "MissingAutoLaunchVI", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/missing.vi\"\n",
+         .exitStatus = 2, .absent = {"zbrt: running"},
+         .lastErrLine = "zbrt: auto-launch VI /c/vis/missing.vi not found under {root}; fix \"AutoLaunchVIs\" in "
+                        "/c/ql-rt.ini"},
+        {.name = "UnreadableConfiguration", .appRes = "rtapp.rsc", .ini = kSumVI, .exitStatus = 2,
+         .absent = {"zbfix", "Welcome"},
+         .lastErrLine = "zbrt: configuration /c/ql-rt.ini under {root} cannot be read: Is a directory; make it "
+                        "readable or name another with -pref FILE",
+         .alter = ConfigurationAsFolder},
+        {.name = "UnwritableHostRoot", .appRes = "rtapp.rsc", .ini = kSumVI, .exitStatus = 2,
+         .absent = {"zbfix", "Welcome"},
+         .lastErrLine = "zbrt: host root {root} cannot be written: Permission denied; name a folder you may write "
+                        "with --host-root DIR",
+         .readOnlyRoot = true},
+        {.name = "VIServerPortInUse", .appRes = "rtapp.rsc",
+         .ini = "server.tcp.enabled=True\nAutoLaunchVIs=\"/c/vis/sum.vi\"\n", .exitStatus = 2, .absent = {"zbfix", "zbrt: running"},
+         .lastErrLine = "zbrt: VI server port {port} in use (--port-base N moves the servers)",
+         .busyPortKey = "server.tcp.port"},
+        {.name = "WebServerPortInUse", .appRes = "rtapp.rsc", .ini = "WebServer.Enabled=True\n", .exitStatus = 2,
+         .absent = {"zbrt: running"},
+         .lastErrLine = "zbrt: web server port {port} in use (--port-base N moves the servers)",
+         .busyPortKey = "WebServer.Port"},
+        {.name = "HostTargetPortInUse", .appRes = "rtapp.rsc", .ini = "", .exitStatus = 2,
+         .absent = {"zbrt: running"},
+         .lastErrLine = "zbrt: host-target listener port {port} in use (--port-base N moves the servers)",
+         .busyPortKey = "RT_FPProtocol.Port"},
+        {.name = "UnknownOption", .appRes = "rtapp.rsc", .ini = "", .exitStatus = 2, .absent = {"Welcome", "Usage"},
+         .args = {"--no-such-option"},
+         .lastErrLine = "zbrt: unknown option '--no-such-option'; zbrt --help lists the options"},
+        // The census needs no resources, no VI and no temporary folder of the root.
+        {.name = "ListUnwiredOnAnEmptyRoot", .appRes = nullptr, .ini = "", .exitStatus = 0,
+         .console = {"TDServices."}, .absent = {"Welcome", "zbrt: "}, .tmpFolder = false, .testVIs = false,
+         .args = {"--list-unwired"}},
     };
 }
 

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ZbrtExitChecks.h"
 #include "wire/HTPClient.h"
 #include "wire/HTPHostRun.h"
 #include "wire/HTPHostSession.h"
@@ -136,12 +137,14 @@ public:
         std::string const tmp = Engine("/tmpdir").string();
         std::string const out = (m_root / "stdout.txt").string();
         std::string const err = (m_root / "stderr.txt").string();
+        std::string const asan = zbrt_exit::ChildAsanOptions();
         m_pid = fork();
         if (m_pid == 0) {
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
                 _exit(126);
             setenv("HOME", home.c_str(), 1);
             setenv("TMPDIR", tmp.c_str(), 1);
+            setenv("ASAN_OPTIONS", asan.c_str(), 1);
             unsetenv("ZB_HOST_ROOT");
             char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), nullptr};
             execvp(argv[0], const_cast<char* const*>(argv));
@@ -734,14 +737,37 @@ TEST_P(ServersEndToEndTest, RunsTheScenarioOnARunningEngine) {
     if (HasFailure())
         ADD_FAILURE() << "the child's last output:\n" << z.Console();
     EXPECT_EQ(z.Stop(), 0) << z.Console();
-    std::string const console = z.Console();
-    for (char const* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(console.find(report), std::string::npos) << console;
+    zbrt_exit::ExpectCleanExit(z.Console(), true);
     for (char const* leaks : {"zbThreadLeaks.txt", "zbMutexLeaks.txt", "zbEventLeaks.txt"})
         EXPECT_EQ(ReadFile(z.Engine("/c/tmp") / leaks), "") << leaks;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zbrt, ServersEndToEndTest, testing::ValuesIn(Scenarios()),
                          [](testing::TestParamInfo<Scenario> const& info) { return std::string(info.param.name); });
+
+// A restart on the ports of the run before while the connections that run
+// closed at its shutdown are in TIME-WAIT: every listener binds again.
+TEST(ServersRestartTest, ARestartWithinTimeWaitListensOnTheSamePorts) {
+    ZbrtServers z;
+    ASSERT_TRUE(z.Start()) << "the servers did not report their ports; the child's last output:\n" << z.Console();
+    uint16_t const ports[] = {z.viPort, z.webPort, z.hostPort};
+    ShutdownWithClients(z);
+    std::string ini = ReadFile(z.Engine("/c/ql-rt.ini"));
+    char const* const keys[] = {"server.tcp.port=", "WebServer.Port=", "RT_FPProtocol.Port="};
+    for (int i = 0; i < 3; ++i) {
+        std::string const key = keys[i];
+        size_t const at = ini.find(key + "0\n");
+        ASSERT_NE(at, std::string::npos) << key;
+        ini.replace(at, key.size() + 1, key + std::to_string(ports[i]));
+    }
+    std::ofstream(z.Engine("/c/ql-rt.ini")) << ini;
+    // The lines of the run before must not be read as the new run's.
+    fs::remove(z.Engine("/stdout.txt"));
+    ASSERT_TRUE(z.Start()) << "the servers did not listen again; the child's last output:\n" << z.Console();
+    EXPECT_EQ(z.viPort, ports[0]);
+    EXPECT_EQ(z.webPort, ports[1]);
+    EXPECT_EQ(z.hostPort, ports[2]);
+    EXPECT_EQ(z.Stop(), 0) << z.Console();
+}
 
 }  // namespace

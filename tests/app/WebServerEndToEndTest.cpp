@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/ZbrtExitChecks.h"
 #include "wire/HttpClient.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,7 @@ protected:
         std::ofstream(Engine("/c/www/hello.txt")) << "hello from zbrt";
         std::ofstream(Engine("/c/ql-rt.ini"))
             << "[zbrt]\ndebugging=True\nDPrintfLogging=True\nWebServer.Enabled=True\nWebServer.Port=0\n"
+               "RT_FPProtocol.Port=0\n"
                "WebServer.RootPath=\"/c/www\"\nWebServer.LogEnabled=True\nWebServer.LogPath=\"/c/tmp/web.log\"\n";
     }
     void TearDown() override {
@@ -65,12 +67,14 @@ protected:
         std::string const tmp = Engine("/tmpdir").string();
         std::string const out = (m_root / "stdout.txt").string();
         std::string const err = (m_root / "stderr.txt").string();
+        std::string const asan = zbrt_exit::ChildAsanOptions();
         m_pid = fork();
         if (m_pid == 0) {
             if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
                 _exit(126);
             setenv("HOME", home.c_str(), 1);
             setenv("TMPDIR", tmp.c_str(), 1);
+            setenv("ASAN_OPTIONS", asan.c_str(), 1);
             unsetenv("ZB_HOST_ROOT");
             char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), nullptr};
             execvp(argv[0], const_cast<char* const*>(argv));
@@ -135,6 +139,7 @@ TEST_F(WebServerEndToEndTest, ServesAFileOfItsRootAndLogsIt) {
     EXPECT_EQ(wire::HttpExchange(0x7F000001, port, "GET /../ql-rt.ini\r\n", 20000).bytes.find("[zbrt]"),
               std::string::npos);
     EXPECT_EQ(Stop(), 0) << Console();
+    zbrt_exit::ExpectCleanExit(Console(), true);
     std::string const log = ReadFile(Engine("/c/tmp/web.log"));
     EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.0\" 200 "), std::string::npos) << log;
 }

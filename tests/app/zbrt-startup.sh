@@ -15,7 +15,7 @@ cp "${ZB_FIXTURE_DIR:?the fixture folder}/rtapp.rsc" "$root/c/ql-rt/system/rtapp
 printf '[zbrt]\nAutoLaunchApps="/c/apps/first.ini;/c/apps/second.ini"\n' > "$root/c/ql-rt.ini"
 printf '[zbrt]\nurl=First\n' > "$root/c/apps/first.ini"
 printf '[zbrt]\nurl=Second\n' > "$root/c/apps/second.ini"
-"$@" "$zbrt" --host-root "$root" --trace-startup 2> "$root/err" &
+"$@" "$zbrt" --host-root "$root" --port-base 0 --trace-startup 2> "$root/err" &
 pid=$!
 tries=0
 until grep -q "zbrt: running" "$root/err"; do
@@ -68,8 +68,8 @@ UnInitZBContexts [ZBProcess "Zembrol"]
 UnInitZBContexts ZBSystem{"Default ZBSystem"}
 END
 diff "$root/expected" "$root/order"
-# The census of hooks: the engine starts, lists each empty hook as
-# "Table.entry" and shuts down by itself.
+# The census of hooks: the engine starts in a scratch root of its own, lists
+# each empty hook as "Table.entry" and shuts down by itself.
 "$@" "$zbrt" --host-root "$root" --list-unwired > "$root/unwired" 2> "$root/err" || { cat "$root/err"; echo "--list-unwired failed"; exit 1; }
 grep -q '^TDServices\.' "$root/unwired" || { echo "--list-unwired listed no table entry"; exit 1; }
 if grep -qv '^[A-Za-z]*\.[A-Za-z.]*$' "$root/unwired"; then

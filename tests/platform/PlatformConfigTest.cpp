@@ -1,6 +1,7 @@
 // Tests of the configuration manager over INI files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -89,6 +90,20 @@ TEST_F(PlatformConfigTest, UnreadableFileIsNeitherReadNorReplaced) {
     EXPECT_FALSE(m_cfg->Set("zbrt", "k", "1"));
     EXPECT_FALSE(m_cfg->Remove("zbrt", "k"));
     EXPECT_TRUE(std::filesystem::is_directory(m_root.Host(kPath)));
+}
+
+// The reason a file cannot be read, for a caller that must tell it apart
+// from an empty configuration.
+TEST_F(PlatformConfigTest, TheReadErrorTellsAnUnreadableFileFromAMissingOne) {
+    EXPECT_EQ(PlatformIniReadError(kPath), 0) << "missing";
+    WriteHost("[zbrt]\nk=1\n");
+    EXPECT_EQ(PlatformIniReadError(kPath), 0) << "readable";
+    std::filesystem::remove(m_root.Host(kPath));
+    std::filesystem::create_directories(m_root.Host(kPath));
+    EXPECT_EQ(PlatformIniReadError(kPath), EISDIR) << "a folder";
+    std::filesystem::remove(m_root.Host(kPath));
+    WriteHost(std::string(5u << 20, ';'));
+    EXPECT_EQ(PlatformIniReadError(kPath), EFBIG) << "oversized";
 }
 
 TEST_F(PlatformConfigTest, OversizedFileIsNotTakenForAConfigurationFile) {

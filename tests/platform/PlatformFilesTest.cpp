@@ -137,6 +137,37 @@ TEST(PlatformHostRoot, CreateRootMakesMissingParents) {
     EXPECT_EQ(PlatformCreateHostRoot(), 0);  // already there
 }
 
+// A scratch root is new and empty each time, and goes with all it holds,
+// links removed and not followed.
+TEST(PlatformHostRoot, ScratchRootsAreNewAndRemovedWithTheirContents) {
+    HostRootSandbox box;
+    fs::create_directories(box.Host("/kept"));
+    fs::create_directories(box.Host("/tmp"));
+    ScopedEnv tmp("TMPDIR", box.Host("/tmp").c_str());
+    std::string first, second;
+    ASSERT_EQ(PlatformMakeScratchRoot(&first), 0);
+    ASSERT_EQ(PlatformMakeScratchRoot(&second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(fs::path(first).parent_path(), box.Host("/tmp"));
+    EXPECT_TRUE(fs::is_empty(first));
+    fs::create_directories(first + "/c/tmp");
+    std::ofstream(first + "/c/tmp/log.txt") << "x";
+    fs::create_directory_symlink(box.Host("/kept"), first + "/c/link");
+    EXPECT_EQ(PlatformRemoveHostTree(first), 0);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::is_directory(box.Host("/kept")));
+    EXPECT_EQ(PlatformRemoveHostTree(first), ENOENT);
+    EXPECT_EQ(PlatformRemoveHostTree(second), 0);
+}
+
+TEST(PlatformHostRoot, WritableFoldersAreToldFromMissingOnes) {
+    HostRootSandbox box;
+    fs::create_directories(box.Host("/c/tmp"));
+    EXPECT_EQ(PlatformCheckWritable("/"), 0);
+    EXPECT_EQ(PlatformCheckWritable("/c/tmp"), 0);
+    EXPECT_EQ(PlatformCheckWritable("/c/none"), ENOENT);
+}
+
 TEST(PlatformHostRoot, CurrentFolderIsSeenInsideTheRootOnly) {
     HostRootSandbox box;
     const fs::path old = fs::current_path();

@@ -66,6 +66,7 @@ struct Records {
 bool KnownKind(uint8_t code) {
     switch (static_cast<Kind>(code)) {
     case Kind::kInt32:
+    case Kind::kUInt8:
     case Kind::kUInt32:
     case Kind::kDouble:
     case Kind::kBoolean:
@@ -226,6 +227,9 @@ Bytes FlatData(Type const& t, Value const& v) {
     case Kind::kInt32:
         w.I32(static_cast<int32_t>(v.number));
         break;
+    case Kind::kUInt8:
+        w.U8(static_cast<uint8_t>(v.number));
+        break;
     case Kind::kUInt32:
         w.U32(static_cast<uint32_t>(v.number));
         break;
@@ -259,6 +263,9 @@ std::optional<Value> DecodeFlatData(Type const& t, Reader& r) {
     switch (t.kind) {
     case Kind::kInt32:
         v.number = r.I32();
+        break;
+    case Kind::kUInt8:
+        v.number = r.U8();
         break;
     case Kind::kUInt32:
         v.number = r.U32();

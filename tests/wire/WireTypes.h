@@ -20,6 +20,7 @@ namespace wire {
 
 enum class Kind : uint8_t {
     kInt32 = 0x03,
+    kUInt8 = 0x05,
     kUInt32 = 0x07,
     kDouble = 0x0A,
     kBoolean = 0x21,
@@ -37,6 +38,7 @@ struct Type {
 
 inline Type Int32() { return {Kind::kInt32, {}}; }
 inline Type UInt32() { return {Kind::kUInt32, {}}; }
+inline Type UInt8() { return {Kind::kUInt8, {}}; }
 inline Type Double() { return {Kind::kDouble, {}}; }
 inline Type Boolean() { return {Kind::kBoolean, {}}; }
 inline Type String() { return {Kind::kString, {}}; }

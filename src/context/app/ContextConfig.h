@@ -66,8 +66,8 @@ public:
     int16_t defPrecision = -1;
 };
 
-// The defaults every context's block starts from, between InitZBContexts
-// and UnInitZBContexts.
+// The defaults every context's block starts from: filled by InitZBContexts,
+// released by UnInitZBContexts.
 extern ContextConfig gContextConfigDefaults;
 
 // String lists of the engine's resource file: the precision names and the

@@ -1,6 +1,7 @@
 #include "context/app/ContextStartup.h"
 
 #include "context/app/ContextCInterface.h"
+#include "context/app/ContextConfig.h"
 #include "context/app/ContextServices.h"
 #include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
@@ -292,7 +293,6 @@ MgErr UnInitZBContexts() {
     CloseZBProcessObj(&gDefaultZBProcess);
     Closing<ZBSystem>(gDefaultZBSystem);
     CloseZBSystemObj(&gDefaultZBSystem);
-    // Its handles would outlive the memory manager's shutdown.
     gContextConfigDefaults.Release();
     UninitDirChains();
     return result;

@@ -1,5 +1,7 @@
 #include "editor/autolaunch/AutoLaunchVIs.h"
 
+#include <mutex>
+
 #include "context/app/ZBContext.h"
 #include "editor/autolaunch/ConfiguredVIs.h"
 #include "editor/base/MainEventServices.h"
@@ -10,6 +12,7 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/path/AutoPath.h"
 #include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 #include "manager/report/DebugStream.h"
 #include "panel/load/VIOpenByPath.h"
 #include "vi/VirtualInstrument.h"
@@ -31,13 +34,20 @@ uint32_t ExecStateOf(VirtualInstrument const* vi) {
     return vi->GetExecState() & 0xF;
 }
 
+std::mutex s_failuresMutex;
+std::vector<AutoLaunchFailure> s_failures;
+
 // The configured VIs, last to first; each path is taken over by the open.
 void OpenConfiguredVIs(ZBContext* context) {
+    std::vector<AutoLaunchFailure> failures;
     CfgPathList vis(kAutoLaunchVIsKey);
-    if (!vis.Read())
-        return;
-    while (Path_t** path = vis.TakeLast())
-        OpenConfiguredVI(context, path, kAutoLaunchOpenFlags, kModule, "AutoLaunch VI ");
+    while (Path_t** path = vis.TakeLast()) {
+        std::string text = PathTextString(path);
+        if (MgErr const err = OpenConfiguredVI(context, path, kAutoLaunchOpenFlags, kModule, "AutoLaunch VI "))
+            failures.push_back({std::move(text), err});
+    }
+    std::lock_guard<std::mutex> hold(s_failuresMutex);
+    s_failures = std::move(failures);
 }
 
 void LoadStartUpFolder(ZBContext* context) {
@@ -66,6 +76,11 @@ void RunTopLevelVIs(ZBContext const* context) {
 }
 
 }  // namespace
+
+std::vector<AutoLaunchFailure> AutoLaunchFailures() {
+    std::lock_guard<std::mutex> hold(s_failuresMutex);
+    return s_failures;
+}
 
 void AutoLaunchVIs(ZBContext* context) {
     if (!context)

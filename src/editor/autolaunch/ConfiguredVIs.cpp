@@ -41,15 +41,15 @@ Path_t** CfgPathList::TakeLast() {
     return static_cast<Path_t**>(HObjListDelete(m_list, kLast));
 }
 
-bool OpenConfiguredVI(ZBContext* context, Path_t** path, int32_t flags, char const* module, char const* what) {
+MgErr OpenConfiguredVI(ZBContext* context, Path_t** path, int32_t flags, char const* module, char const* what) {
     if (!FIsAbsPath(path)) {
         DebugStream(module, __LINE__, _rcsid_, kDPrintf) << what << path << " has a bad path type";
         FDestroyPath(&path);
-        return false;
+        return mgArgErr;
     }
     FResolvePseudoPath(&path, nullptr);
     VirtualInstrument* vi = nullptr;
     MgErr const err = context->OpenInstrument(&path, &vi, flags, nullptr);
     FDestroyPath(&path);
-    return err == mgNoErr && vi;
+    return err != mgNoErr ? err : vi ? MgErr{mgNoErr} : MgErr{fnfErr};
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/MgErr.h"
 
 class ZBContext;
 struct Path_t;
@@ -32,5 +33,6 @@ private:
 
 // Opens an absolute path, its pseudo folder resolved, into the context with
 // the flags; any other path is reported under the module as what + the path
-// + " has a bad path type". The path is taken over. Whether a VI was opened.
-bool OpenConfiguredVI(ZBContext* context, Path_t** path, int32_t flags, char const* module, char const* what);
+// + " has a bad path type" and gives 1. The path is taken over. 0 when a VI
+// was opened, else the error of the open.
+MgErr OpenConfiguredVI(ZBContext* context, Path_t** path, int32_t flags, char const* module, char const* what);

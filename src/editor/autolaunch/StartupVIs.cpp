@@ -28,7 +28,7 @@ MgErr OpenStartupVIs(int32_t flags) {
         return mgNoErr;
     bool opened = false;
     while (Path_t** path = paths.TakeFirst())
-        opened = OpenConfiguredVI(gMyComputerZBContext, path, flags, kModule, "Startup VI ") || opened;
+        opened = OpenConfiguredVI(gMyComputerZBContext, path, flags, kModule, "Startup VI ") == mgNoErr || opened;
     if (RTProtocol* const protocol = opened ? gMyComputerZBContext->GetRTProtocol() : nullptr)
         protocol->SetStartupVIsLaunched(true);
     return mgNoErr;

@@ -25,6 +25,7 @@ namespace {
 // CfgInit and after CfgUninit.
 std::mutex s_globalMutex;
 CfgAccess* gCfgAccess = nullptr;
+std::vector<CfgLaunchSetting> s_launchSettings;  // under s_globalMutex
 
 std::string KeyText(unsigned char const* key) {
     return key ? std::string(reinterpret_cast<char const*>(key + 1), key[0]) : std::string();
@@ -162,19 +163,36 @@ MgErr CfgAccess::GetDefault(int32_t type, unsigned char const* key, void* out, _
 
 MgErr CfgAccess::Lookup(std::string const& key, std::string* value) {
     InMemoryConfigSettings::Entry* entry = m_inMemory ? m_inMemory->Find(key) : nullptr;
+    CfgLaunchSetting const* launch = entry ? nullptr : LaunchSetting(key, CfgLaunchSetting::kOverride);
     if (entry) {
         *value = entry->value;
         Report() << "Reading token (" << key.c_str() << "=" << Shown(key, *value)
                  << ") from In Memory Config Settings set";
+    } else if (launch) {
+        *value = launch->value;
     } else if (key.find('\0') == std::string::npos) {
         *value = m_manager->Get(kCfgSection, key.c_str(), "");
     } else {
         value->clear();  // no file key holds a NUL
     }
+    if (value->empty() && !entry && !launch && (launch = LaunchSetting(key, CfgLaunchSetting::kDefault)))
+        *value = launch->value;
     if (value->empty())
         return kCfgNoValueErr;
     StripQuotes(value);
     return mgNoErr;
+}
+
+CfgLaunchSetting const* CfgAccess::LaunchSetting(std::string const& key, CfgLaunchSetting::Kind kind) const {
+    for (CfgLaunchSetting const& setting : m_launch)
+        if (setting.kind == kind && setting.key == key)
+            return &setting;
+    return nullptr;
+}
+
+void CfgAccess::SetLaunchSettings(std::vector<CfgLaunchSetting> settings) {
+    ThMutexLock lock(m_lock);
+    m_launch = std::move(settings);
 }
 
 MgErr CfgAccess::CfgWrite(int32_t type, unsigned char const* key, void const* value, int32_t inMemory) {
@@ -351,6 +369,7 @@ MgErr CfgInit(int32_t argc, char** argv) {
         auto access = std::make_unique<CfgAccess>(prefPath);
         if (!access->Initialized())
             return mFullErr;
+        access->SetLaunchSettings(s_launchSettings);
         access->AddRef();
         gCfgAccess = access.release();
     } catch (std::bad_alloc const&) {
@@ -430,3 +449,8 @@ unsigned char* PStrReplaceExtension(unsigned char const* name, unsigned char con
 }
 
 }  // extern "C"
+
+void CfgSetLaunchSettings(std::vector<CfgLaunchSetting> settings) {
+    std::lock_guard<std::mutex> lock(s_globalMutex);
+    s_launchSettings = std::move(settings);
+}

@@ -50,6 +50,16 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// A setting that the program running the engine gives on its command line:
+// an override wins over the preference file, a default stands for a key the
+// file does not set; the in-memory settings win over both.
+struct CfgLaunchSetting {
+    enum Kind : uint8_t { kDefault, kOverride };
+    std::string key;
+    std::string value;
+    Kind kind;
+};
+
 class CfgAccess {
 public:
     static constexpr int32_t kPrefPathSize = 1024;
@@ -78,6 +88,8 @@ public:
     virtual void UpdateSectionHeader(unsigned char const* text);
     // Copies of the in-memory keys and values, in the order they were added.
     virtual MgErr GetInMemoryConfigList(LStrArray**& keys, LStrArray**& values, unsigned int& count);
+    // The launch settings this accessor reads besides its file.
+    void SetLaunchSettings(std::vector<CfgLaunchSetting> settings);
 
     // CfgGetDefault for callers outside the engine: a type without a reader
     // gives 21 with a warning instead of ending the process.
@@ -90,6 +102,7 @@ public:
 private:
     MgErr GetDefault(int32_t type, unsigned char const* key, void* out, _DebugOutputLevel noReaderLevel);
     MgErr Lookup(std::string const& key, std::string* value);
+    CfgLaunchSetting const* LaunchSetting(std::string const& key, CfgLaunchSetting::Kind kind) const;
     MgErr Store(unsigned char const* key, std::string const* text, bool inMemory);
 
     char m_prefPath[kPrefPathSize] = {};
@@ -97,6 +110,7 @@ private:
     std::atomic<int32_t> m_refCount{0};
     std::unique_ptr<std::string> m_sectionHeader;
     std::unique_ptr<InMemoryConfigSettings> m_inMemory;
+    std::vector<CfgLaunchSetting> m_launch;
     std::unique_ptr<PlatformConfigManager> m_manager;
     ThMutex m_lock = nullptr;
 };
@@ -150,3 +164,6 @@ MgErr CfgGetDefaultFromFile(Path_t** path, int32_t type, unsigned char const* ke
 unsigned char* PStrReplaceExtension(unsigned char const* name, unsigned char const* suffix, unsigned char* out);
 
 }  // extern "C"
+
+// The launch settings of the global accessors CfgInit makes from now on.
+void CfgSetLaunchSettings(std::vector<CfgLaunchSetting> settings);

@@ -19,6 +19,7 @@ static const char _rcsid_[] = "";
 
 DbgInfoSettings gDbgInfoSettings;
 std::atomic<int32_t> gDebugging{0};
+std::atomic<int32_t> gDbgConsoleMode{kDbgConsoleSilent};
 std::atomic<int32_t> gDebugKeys{0};
 std::atomic<int32_t> gDying{0};
 ThMutex gDbgRights = nullptr;
@@ -105,6 +106,21 @@ void WriteToConsole(DbgInfoSettings const& s, DbgInfo const& r, DbgMessage& m) {
     else
         SNPrintf(reinterpret_cast<unsigned char*>(line), sizeof line,
                  reinterpret_cast<unsigned char const*>("%.255s\n"), m.Message());
+    ConsoleWrite(line);
+}
+
+bool QuietConsole() {
+    return gDbgConsoleMode.load(std::memory_order_relaxed) == kDbgConsoleQuiet;
+}
+
+// A warning on a quiet console: one line, its line breaks made spaces.
+void WriteWarningLine(DbgMessage const& m) {
+    char line[258];
+    SNPrintf(reinterpret_cast<unsigned char*>(line), sizeof line,
+             reinterpret_cast<unsigned char const*>("warning: %.245s\n"), m.Message());
+    for (char* c = line; c[0] && c[1]; ++c)
+        if (*c == '\n' || *c == '\r')
+            *c = ' ';
     ConsoleWrite(line);
 }
 
@@ -257,7 +273,8 @@ bool DbgInfoSettings::ShouldShowDialog(DbgInfo const& r, DbgMessage* m) const {
 void DbgInfo::Process(char const* message) {
     DbgInfoSettings& s = gDbgInfoSettings;
     bool const debugging = gDebugging.load(std::memory_order_relaxed) != 0;
-    if (!debugging && !s.ShouldLog(*this, nullptr) && !s.ShouldShowDialog(*this, nullptr))
+    bool const quietWarning = !debugging && m_level != kDAbort && QuietConsole() && s.IsWarning(*this);
+    if (!debugging && !quietWarning && !s.ShouldLog(*this, nullptr) && !s.ShouldShowDialog(*this, nullptr))
         return;
     DbgMessage m(*this, message);
     if (t_inHandler) {
@@ -272,6 +289,8 @@ void DbgInfo::Process(char const* message) {
             WriteToLog(s, *this, m);
         if (debugging)
             WriteToConsole(s, *this, m);
+        else if (quietWarning)
+            WriteWarningLine(m);
         if (s.ShouldShowDialog(*this, &m))
             ShowDialog(s, *this, m);
         if (s.IsWarning(*this) && ThIsStartUpThread())
@@ -427,10 +446,10 @@ void DPrintfMirror::Append(char const* text) {
 // Console printers ---------------------------------------------------------------------------
 
 extern "C" int32_t DBPrintf(char const* format, ...) {
-    if (gDying.load() || !gDebugging.load() || t_inDBPrintf)
+    if (gDying.load() || !(gDebugging.load() || QuietConsole()) || t_inDBPrintf)
         return 0;
     Locked lock;
-    if (gDebugging.load()) {
+    if (gDebugging.load() || QuietConsole()) {
         Marked inside(t_inDBPrintf);
         va_list args;
         va_start(args, format);

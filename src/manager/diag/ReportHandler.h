@@ -106,6 +106,13 @@ struct DbgInfoSettings {
 extern DbgInfoSettings gDbgInfoSettings;
 // "debugging": console output of reports and DBPrintf.
 extern std::atomic<int32_t> gDebugging;
+
+// What the console shows while "debugging" is off: the fatal reports only
+// (kDbgConsoleSilent, the engine's own), or also DBPrintf's lines and each
+// warning as one line "warning: " + its message (kDbgConsoleQuiet), for a
+// program whose console carries what its VIs print.
+enum DbgConsoleMode : int32_t { kDbgConsoleSilent = 0, kDbgConsoleQuiet = 1 };
+extern std::atomic<int32_t> gDbgConsoleMode;
 // "debugkeys": promotes internal warnings when "promoteDWarnInternals" is not given.
 extern std::atomic<int32_t> gDebugKeys;
 // Set just before the process is aborted.
@@ -138,8 +145,8 @@ extern "C" {
 void CallDbgInfo(char const* file, int line, char const* tag, _DebugOutputLevel level, char const* message);
 
 // One line formatted by the engine's printf (zbprintf.h), at most 4096 characters and a newline,
-// to the console while debugging is on; the number of console lines written, or 0 when nothing
-// was printed.
+// to the console while debugging is on or the console is quiet; the number of console lines
+// written, or 0 when nothing was printed.
 int32_t DBPrintf(char const* format, ...);
 
 // A stopping point for a debugger: prints the text, reports it at level 0 and returns the

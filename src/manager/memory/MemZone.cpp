@@ -97,7 +97,7 @@ void MemZoneRec::Delete(MemZoneRec* zone) {
                 if (!InUse(data))
                     continue;
                 uint32_t size = HeaderOf(data)->size;
-                DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+                DebugStream(kSource, __LINE__, _rcsid_, kDWarn)
                     << "handle " << DbgFmtPtr(&mp) << ", size " << size << " still allocated.";
                 std::free(HeaderOf(data));
                 ++count;
@@ -109,7 +109,8 @@ void MemZoneRec::Delete(MemZoneRec* zone) {
         DisposeAllocTracker(handles);
         DisposeAllocTracker(pointers);
     }
-    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+    // Handles left are a fault of their owners: a warning, on a quiet console too.
+    DebugStream(kSource, __LINE__, _rcsid_, count ? kDWarn : kDPrintf)
         << "Recovered " << count << " Handles for " << total << " bytes.";
 }
 

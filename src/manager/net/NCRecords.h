@@ -24,13 +24,19 @@ enum : uint16_t {
     kNCWritable = 0x2,
     kNCExceptional = 0x20,  // an exception, or a listener's stored accept error
     kNCReadTimedOut = 0x100,
-    kNCWriteTimedOut = 0x200
+    kNCWriteTimedOut = 0x200,
+    kNCAcceptsResume = 0x400  // a listener's pause after failed accepts is over
 };
 enum : int16_t { kNCKindTCP = 1, kNCKindUDP = 2 };
 // Multicast modes: the sum of these; 0 for a plain endpoint.
 enum : int16_t { kNCMcastReceives = 1, kNCMcastSends = 2 };
 // Interrupted system calls are tried this often.
 inline constexpr int32_t kNCMaxAttempts = 25;
+// A listener whose accept failed for want of descriptors or memory stops
+// accepting for a pause, doubled at each such failure in a row up to the
+// longest; an accepted connection ends the series.
+inline constexpr int32_t kNCAcceptPauseFirstMs = 50;
+inline constexpr int32_t kNCAcceptPauseLongestMs = 1000;
 
 struct NCParamBlock;
 
@@ -50,11 +56,14 @@ struct NConnInfo {
     UHandle unread = nullptr;  // bytes received and not yet delivered
     NCParamBlock* pbRead = nullptr;   // reads, datagram reads, a listener's accept wait
     NCParamBlock* pbWrite = nullptr;  // writes and connects
+    NCParamBlock* pbPause = nullptr;  // a listener's pause after failed accepts
+    int32_t acceptPauseMs = 0;        // the pause last taken; 0 after an accept
     int16_t kind = 0;
     int16_t multicast = 0;
     int32_t closing = 0;
     int32_t ioThread = 0;  // completions on the monitor thread
     int32_t watched = 0;   // registered with the monitor
+    bool quietRefusal = false;  // a refused connect is the caller's to report
 };
 
 struct NCParamBlock {

@@ -41,7 +41,8 @@ constexpr SockErrCode kSockErrors[] = {
     {EAGAIN, ncInProgress},          {EINPROGRESS, ncInProgress},     {EWOULDBLOCK, ncInProgress},
     {ENOMEM, ncSysOutOfMem},         {ENOBUFS, ncSysOutOfMem},        {EACCES, ncBadAddressErr},
     {EADDRNOTAVAIL, ncBadAddressErr}, {EINVAL, ncConnClosedErr},      {EPIPE, ncConnClosedErr},
-    {ECONNRESET, ncConnClosedErr},   {EMFILE, ncTooManyFilesErr},     {EMSGSIZE, ncMsgTooLongErr},
+    {ECONNRESET, ncConnClosedErr},   {EMFILE, ncTooManyFilesErr},     {ENFILE, ncTooManyFilesErr},
+    {EMSGSIZE, ncMsgTooLongErr},
     {EDESTADDRREQ, mgArgErr},        {EPROTOTYPE, mgArgErr},          {ENOPROTOOPT, mgArgErr},
     {EPROTONOSUPPORT, mgArgErr},     {ESOCKTNOSUPPORT, mgArgErr},     {ENOTSOCK, mgArgErr},
     {EOPNOTSUPP, ncNotSupportedErr}, {EPFNOSUPPORT, ncNotSupportedErr}, {EAFNOSUPPORT, ncNotSupportedErr},
@@ -238,9 +239,10 @@ void FinishConnect(NConnInfo* c) {
             DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "FinishConnect: getsockopt failed, errno = " << e;
             err = SockToMgErr(e);
         } else if (sockErr) {
-            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-                << "FinishConnect: error on socket, errno = " << sockErr;
             err = SockToMgErr(sockErr);
+            if (!(c->quietRefusal && err == ncConnRefusedErr))
+                DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                    << "FinishConnect: error on socket, errno = " << sockErr;
         }
     }
     c->ready &= static_cast<uint16_t>(~(kNCWritable | kNCExceptional | kNCWriteTimedOut));
@@ -256,8 +258,9 @@ void StoreAcceptError(NConnInfo* listener, NCParamBlock* pb, MgErr err) {
     pb->acceptErr = err;
 }
 
-// Accepts one connection into the listener's queue.
-void AcceptConn(NConnInfo* l, NCParamBlock* pb) {
+// Accepts one connection into the listener's queue: 0, 55 when there was
+// none, else the error stored.
+MgErr AcceptConn(NConnInfo* l, NCParamBlock* pb) {
     uint32_t ip = 0;
     uint16_t port = 0;
     int32_t fd = NCRetryInterrupted([&] { return PlatformSocketAccept(l->fd, &ip, &port); });
@@ -265,17 +268,17 @@ void AcceptConn(NConnInfo* l, NCParamBlock* pb) {
         MgErr err = LastSockErr();
         // A connection reset before it was accepted leaves nothing to accept.
         if (err == ncInProgress)
-            return;
+            return err;
         DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NCAcceptConn: accept failed, err=" << err;
         StoreAcceptError(l, pb, err);
-        return;
+        return err;
     }
     NConnInfo* nc = nullptr;
     MgErr err = NCNewConnection(kNCKindTCP, l->ioThread, &nc);
     if (err) {
         PlatformSocketClose(fd);
         StoreAcceptError(l, pb, err);
-        return;
+        return err;
     }
     nc->fd = fd;
     if (PlatformSocketSetNonBlocking(fd, 1) < 0) {
@@ -283,7 +286,7 @@ void AcceptConn(NConnInfo* l, NCParamBlock* pb) {
         DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NCAcceptConn: SetNonBlock failed: err=" << err;
         NCCloseLocked(nc);
         StoreAcceptError(l, pb, err);
-        return;
+        return err;
     }
     SetBufferSizes(fd);
     NCNotify(nc, kNotifyStart);
@@ -292,7 +295,7 @@ void AcceptConn(NConnInfo* l, NCParamBlock* pb) {
     if (!a) {
         NCCloseLocked(nc);
         StoreAcceptError(l, pb, mFullErr);
-        return;
+        return mFullErr;
     }
     a->conn = nc->cookie;
     a->remote.kind = kNCAddrInternet;
@@ -302,6 +305,29 @@ void AcceptConn(NConnInfo* l, NCParamBlock* pb) {
     while (*tail)
         tail = &(*tail)->next;
     *tail = a;
+    return mgNoErr;
+}
+
+// Accepts that fail for want of descriptors or memory would fail again at
+// once, the connection still waiting.
+bool AcceptsExhausted(MgErr err) {
+    return err == ncTooManyFilesErr || err == ncSysOutOfMem || err == mFullErr;
+}
+
+// Watches the listener again after a pause; at once when no timer can be had.
+void PauseAccepts(NConnInfo* l) {
+    int32_t const last = l->acceptPauseMs;
+    l->acceptPauseMs = last <= 0 ? kNCAcceptPauseFirstMs
+                                 : (last >= kNCAcceptPauseLongestMs / 2 ? kNCAcceptPauseLongestMs : 2 * last);
+    bool ready = l->pbPause ? NCPrepareTimeout(l->pbPause, l->acceptPauseMs, kNCAcceptsResume)
+                            : (l->pbPause = NCNewParamBlock(l, l->acceptPauseMs, kNCAcceptsResume)) != nullptr;
+    if (!ready) {
+        NCNotify(l, kNotifyWatchRead);
+        return;
+    }
+    DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+        << "NCAcceptConn: accepting again in " << l->acceptPauseMs << " ms";
+    NCArmTimeout(l->pbPause);
 }
 
 // Completes the listener's wait; the completion gets a block of its own so
@@ -335,8 +361,13 @@ void ServeListener(NConnInfo* l) {
     if (!pb)
         return;
     if (readable) {
-        AcceptConn(l, pb);
-        NCNotify(l, kNotifyWatchRead);
+        MgErr const accepted = AcceptConn(l, pb);
+        if (!accepted)
+            l->acceptPauseMs = 0;
+        if (AcceptsExhausted(accepted))
+            PauseAccepts(l);
+        else
+            NCNotify(l, kNotifyWatchRead);
     }
     if (!pb->proc)
         return;
@@ -507,6 +538,10 @@ MgErr NCStartTransfer(NConnInfo* c, NCDirection const& d, NCParamBlock* pb, int3
 
 }  // namespace
 
+bool NCListenerSurvives(MgErr err) {
+    return err != ncConnClosedErr && err != mgArgErr;
+}
+
 DebugStream& DbgFmtNetObject::ToDebugStream(DebugStream& s) const {
     return s << "0x" << DbgFmtNum(static_cast<uint32_t>(m_fd), "%08x");
 }
@@ -570,6 +605,11 @@ MgErr NCCloseLocked(NConnInfo* c) {
         else
             NCFreeParamBlock(pb);
     }
+    if (NCParamBlock* pb = c->pbPause) {
+        c->pbPause = nullptr;
+        NCDisarmTimeout(pb);
+        NCFreeParamBlock(pb);
+    }
     if (NCParamBlock* pb = c->pbWrite) {
         c->pbWrite = nullptr;
         if (pb->proc)
@@ -590,6 +630,10 @@ void NCProcessConn(NConnInfo* c) {
         return;
     }
     if (c->state & kNCListening) {
+        if (c->ready & kNCAcceptsResume) {
+            c->ready &= static_cast<uint16_t>(~kNCAcceptsResume);
+            NCNotify(c, kNotifyWatchRead);
+        }
         if (c->ready & (kNCReadable | kNCReadTimedOut))
             ServeListener(c);
         return;
@@ -776,8 +820,14 @@ MgErr NCCreateListener2(NetAddr const* params, MagicCookie_t* listener, int32_t 
             c->pbRead = pb;
             err = NCNewNetObject(c, NCFamily(params));
         }
-        if (!err && PlatformSocketBind(c->fd, params->ip, params->port) < 0)
+        if (!err && !gNCSettings.setReuseAddr && PlatformSocketSetOption(c->fd, PlatformSockOption::kReuseAddr, 1) < 0)
+            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                << "NCCreateListener2: SO_REUSEADDR failed with " << errnoGet();
+        if (!err && PlatformSocketBind(c->fd, params->ip, params->port) < 0) {
             err = LastSockErr();
+            DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                << "NCCreateListener2: cannot bind port " << params->port << ", err=" << err;
+        }
         if (!err && port && PlatformSocketGetName(c->fd, nullptr, port) < 0)
             err = LastSockErr();
         if (!err && NCRetryInterrupted([&] { return PlatformSocketListen(c->fd, gNCSettings.listenBacklog); }) < 0)
@@ -846,8 +896,27 @@ MgErr NCWaitOnListen(MagicCookie_t listener, int32_t timeout, NCCompletionProc p
     return ncInProgress;
 }
 
-MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
-                 int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread) {
+MgErr NCWaitOnListenPastAcceptErrors(MagicCookie_t listener, int32_t timeout, NCCompletionProc proc, uintptr_t arg,
+                                     MagicCookie_t* newConn, NetAddr* remoteAddr) {
+    MgErr err = mgNoErr;
+    for (int32_t i = 0; i < kNCAcceptErrorsInARow; ++i) {
+        err = NCWaitOnListen(listener, timeout, proc, arg, newConn, remoteAddr);
+        if (err == mgNoErr || err == ncInProgress || err == ncTimeOutErr || err == ncAddrInUseErr ||
+            !NCListenerSurvives(err))
+            return err;
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "NCWaitOnListen: an accept failed with err=" << err << "; the listener waits on";
+    }
+    return err;
+}
+
+}  // extern "C"
+
+namespace {
+
+// NCConnect2; with quietRefusal a refused connection is the caller's to report.
+MgErr ConnectLow(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
+                 int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread, bool quietRefusal) {
     if (conn)
         *conn = 0;
     MgErr err = NCInit();
@@ -869,6 +938,7 @@ MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompleti
     c->pbWrite = pb;
     err = NCNewNetObject(c, NCFamily(remoteAddr ? remoteAddr : localAddr));
     c->state = kNCConnecting;
+    c->quietRefusal = quietRefusal;
     if (!err && ((localAddr && localAddr->port) || kind == kNCKindUDP)) {
         uint32_t ip = kind == kNCKindUDP && localAddr ? localAddr->ip : 0;
         uint16_t port = localAddr ? localAddr->port : 0;
@@ -878,7 +948,7 @@ MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompleti
     if (!err && kind == kNCKindTCP) {
         if (NCRetryInterrupted([&] { return PlatformSocketConnect(c->fd, remoteAddr->ip, remoteAddr->port); }) < 0)
             err = LastSockErr();
-        if (err && err != ncInProgress)
+        if (err && err != ncInProgress && !(quietRefusal && err == ncConnRefusedErr))
             DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NCConnectLow: connect returned err =" << err;
     } else if (!err) {
         PlatformSocketSetOption(c->fd, PlatformSockOption::kBroadcast, 1);
@@ -902,6 +972,29 @@ MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompleti
         NCCloseLocked(c);
     }
     return err;
+}
+
+// The blocking form of ConnectLow.
+MgErr BlockingConnect(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout, MagicCookie_t* conn,
+                      bool quietRefusal) {
+    BlockingStatus s;
+    MgErr err = ConnectLow(localAddr, remoteAddr, NCBlockingCallback, reinterpret_cast<uintptr_t>(&s), timeout, conn,
+                           nullptr, 1, quietRefusal);
+    if (err == ncInProgress)
+        err = WaitBlocking(s);
+    // A connection that failed is closed already.
+    if (err && conn)
+        *conn = 0;
+    return err;
+}
+
+}  // namespace
+
+extern "C" {
+
+MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
+                 int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread) {
+    return ConnectLow(localAddr, remoteAddr, proc, arg, timeout, conn, localPort, ioThread, false);
 }
 
 MgErr NCRead2(MagicCookie_t conn, void* buffer, int32_t* count, int32_t timeout, NCCompletionProc proc,
@@ -1040,15 +1133,7 @@ MgErr NCGetReadProgress(MagicCookie_t conn, int32_t* done, int32_t* requested) {
 }
 
 MgErr NCBlockingConnect(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout, MagicCookie_t* conn) {
-    BlockingStatus s;
-    MgErr err = NCConnect2(localAddr, remoteAddr, NCBlockingCallback, reinterpret_cast<uintptr_t>(&s), timeout, conn,
-                           nullptr, 1);
-    if (err == ncInProgress)
-        err = WaitBlocking(s);
-    // A connection that failed is closed already.
-    if (err && conn)
-        *conn = 0;
-    return err;
+    return BlockingConnect(localAddr, remoteAddr, timeout, conn, false);
 }
 
 MgErr NCBlockingRead(MagicCookie_t conn, void* buffer, int32_t* count, int32_t timeout, int32_t mode) {
@@ -1104,3 +1189,8 @@ MgErr NCStrToIP(void) { return Refuse("Illegal entry attempt in NCStrToIP"); }
 MgErr NCIPToStr(void) { return Refuse("Illegal entry attempt in NCIPToStr"); }
 
 }  // extern "C"
+
+MgErr NCBlockingConnectQuietRefusal(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout,
+                                    MagicCookie_t* conn) {
+    return BlockingConnect(localAddr, remoteAddr, timeout, conn, true);
+}

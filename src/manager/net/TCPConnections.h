@@ -90,7 +90,10 @@ enum : int32_t { kNCReadStandard = 0, kNCReadBuffered = 1, kNCReadCRLF = 2, kNCR
 // The layer's settings, read from the configuration by NCInit.
 struct NCSettings {
     bool dnsLookupEnabled = true;  // "DNSLookupEnabled": NCIPToStr2 may ask for host names
-    bool setReuseAddr = false;     // "SocketSetReuseAddr"
+    // "SocketSetReuseAddr": SO_REUSEADDR on connections and UDP endpoints;
+    // listeners always set it, so that a restart binds its port again while
+    // connections of the one before are in TIME-WAIT.
+    bool setReuseAddr = false;
     // "SocketListenBacklog": a connect that finds the backlog full is dropped
     // and tried again only after seconds, and accepting waits for the
     // user-interface thread, so it holds a burst of the servers' 64 clients.
@@ -100,6 +103,12 @@ struct NCSettings {
     int32_t sendChunkSize = -1;    // "SocketSendChunkSize": largest piece of one send when > 0
 };
 extern NCSettings gNCSettings;
+
+// True when an accept error leaves the listener listening, so that its owner
+// waits on it again; false for a listener closed or unknown (66, 1).
+bool NCListenerSurvives(MgErr err);
+// At most this many accept errors in a row pass NCWaitOnListenPastAcceptErrors.
+inline constexpr int32_t kNCAcceptErrorsInARow = 8;
 // Milliseconds between two checks of a blocking wait.
 extern int32_t gNCBlockingSocketPollInterval;
 
@@ -126,9 +135,16 @@ void NCUninit(void);
 
 // Listen parameters: kind 0, any address, the port.
 void NCListenParamsInit(NetAddr* params, uint16_t port);
+// A listener that cannot bind gives the socket layer's error (60: the port
+// in use), reported with the port.
 MgErr NCCreateListener2(NetAddr const* params, MagicCookie_t* listener, int32_t ioThread, uint16_t* port);
 MgErr NCWaitOnListen(MagicCookie_t listener, int32_t timeout, NCCompletionProc proc, uintptr_t arg,
                      MagicCookie_t* newConn, NetAddr* remoteAddr);
+// NCWaitOnListen that reports an accept error stored while no wait was armed
+// and waits on when the listener survives it: 0 with a connection, 55 while
+// armed, else the error that ends the wait.
+MgErr NCWaitOnListenPastAcceptErrors(MagicCookie_t listener, int32_t timeout, NCCompletionProc proc, uintptr_t arg,
+                                     MagicCookie_t* newConn, NetAddr* remoteAddr);
 // A TCP connection to remoteAddr, or without it a UDP endpoint bound to localAddr.
 MgErr NCConnect2(NetAddr const* localAddr, NetAddr const* remoteAddr, NCCompletionProc proc, uintptr_t arg,
                  int32_t timeout, MagicCookie_t* conn, uint16_t* localPort, int32_t ioThread);
@@ -168,3 +184,9 @@ MgErr NCStrToIP(void);
 MgErr NCIPToStr(void);
 
 }  // extern "C"
+
+// NCBlockingConnect for a caller that tells a refused connection apart itself
+// (a service that may be absent): the refusal gives ncConnRefusedErr without
+// the layer's reports.
+MgErr NCBlockingConnectQuietRefusal(NetAddr const* localAddr, NetAddr const* remoteAddr, int32_t timeout,
+                                    MagicCookie_t* conn);

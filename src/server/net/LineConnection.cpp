@@ -4,7 +4,7 @@
 
 #include "manager/net/TCPConnections.h"
 
-MgErr LineConnection::Connect(uint32_t host, uint16_t port) {
+MgErr LineConnection::Connect(uint32_t host, uint16_t port, Refusal refusal) {
     int32_t left = 0;
     if (!TimeLeft(&left))
         return ncTimeOutErr;
@@ -13,6 +13,8 @@ MgErr LineConnection::Connect(uint32_t host, uint16_t port) {
     addr.kind = kNCAddrInternet;
     addr.ip = host;
     addr.port = port;
+    if (refusal == Refusal::kCallers)
+        return NCBlockingConnectQuietRefusal(nullptr, &addr, left, &m_conn);
     return NCBlockingConnect(nullptr, &addr, left, &m_conn);
 }
 

@@ -22,7 +22,10 @@ public:
     LineConnection(LineConnection const&) = delete;
     LineConnection& operator=(LineConnection const&) = delete;
 
-    MgErr Connect(uint32_t host, uint16_t port);
+    // Who reports a refused connection: the socket layer, or the caller of a
+    // service that may be absent.
+    enum class Refusal { kReported, kCallers };
+    MgErr Connect(uint32_t host, uint16_t port, Refusal refusal = Refusal::kReported);
     // Repeats partial writes; 1 for a missing text.
     MgErr WriteAll(char const* text, std::size_t size);
     MgErr WriteAll(std::string const& text) { return WriteAll(text.data(), text.size()); }

@@ -22,12 +22,40 @@ constexpr int32_t kLineMax = LineConnection::kLineMax;
 constexpr int32_t kShortLineMax = 256;
 constexpr uint32_t kLoopback = 0x7F000001;
 
+// The locator last found missing, as host and port, so that its absence is
+// reported once until a locator answers.
+constexpr uint64_t kNoneMissing = ~uint64_t{0};
+std::mutex s_missingMutex;
+uint64_t s_missing = kNoneMissing;
+
+// One line in the debug log when the machine has no locator: a refused
+// connection, where the socket layer said nothing.
+void NoteLocatorAnswer(uint32_t host, uint16_t port, MgErr connected) {
+    uint64_t const where = (uint64_t{host} << 16) | port;
+    std::lock_guard<std::mutex> hold(s_missingMutex);
+    if (connected != ncConnRefusedErr) {
+        if (connected == mgNoErr)
+            s_missing = kNoneMissing;
+        return;
+    }
+    if (s_missing == where)
+        return;
+    s_missing = where;
+    char text[96];
+    std::snprintf(text, sizeof text, "no service locator at %u.%u.%u.%u:%u; service names not published",
+                  unsigned(host >> 24), unsigned(host >> 16 & 0xFF), unsigned(host >> 8 & 0xFF), unsigned(host & 0xFF),
+                  unsigned(port));
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << text;
+}
+
 // One exchange with the locator: its connection and request, one deadline.
 class Exchange {
 public:
     Exchange(uint32_t host, int32_t timeoutMs) : m_host(host), m_line(timeoutMs) {}
     MgErr Send(std::string const& request) {
-        MgErr const err = m_line.Connect(m_host, gSvcLocPort);
+        uint16_t const port = gSvcLocPort;
+        MgErr const err = m_line.Connect(m_host, port, LineConnection::Refusal::kCallers);
+        NoteLocatorAnswer(m_host, port, err);
         return err != mgNoErr ? err : m_line.WriteAll(request);
     }
     MgErr ReadLine(std::string* line, int32_t max) { return m_line.ReadLine(line, max); }

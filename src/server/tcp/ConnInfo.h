@@ -47,6 +47,8 @@ public:
     // Null header: the connection's own.
     virtual void LogHeader(LogLevel level, char const* text, TSMessageHeader const* hdr = nullptr) = 0;
     virtual void CloseIfServer(ZBContext const*) {}
+    // The time-out of the reads of the peer's messages (ms; -1: none).
+    virtual int32_t ReadTimeoutMs() { return -1; }
     virtual void DBPrint(char const* title, LogLevel level);
     virtual void HandleUserChangeIfClient() {}
     virtual void HandleACLChangeIfServer(ZBContext*) {}

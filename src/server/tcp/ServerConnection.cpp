@@ -185,6 +185,10 @@ void ServerConnection::LogHeader(LogLevel level, char const* text, TSMessageHead
         TSLogHeader(static_cast<TSrvrLogType>(static_cast<int32_t>(level) + kTSServerImportant), text, this, hdr ? hdr : &header);
 }
 
+int32_t ServerConnection::ReadTimeoutMs() {
+    return greetingDone ? TSIdleTimeoutMs() : TSGreetingTimeoutMs();
+}
+
 void ServerConnection::CloseIfServer(ZBContext const* context) {
     if (!context || context == Context())
         TSCloseConnection(this, 0);

@@ -33,6 +33,8 @@ public:
     TSValidity CheckMessageValidity(uint32_t id) override;
     void LogHeader(LogLevel level, char const* text, TSMessageHeader const* hdr = nullptr) override;
     void CloseIfServer(ZBContext const* context) override;
+    // The greeting's deadline until the peer has greeted, then the idle time-out.
+    int32_t ReadTimeoutMs() override;
     void HandleACLChangeIfServer(ZBContext* context) override;
     void DBPrint(char const* title, LogLevel level) override;
 

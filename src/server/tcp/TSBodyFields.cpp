@@ -1,5 +1,6 @@
 #include "server/tcp/TSBodyFields.h"
 
+#include "data/core/DefaultData.h"
 #include "data/flatten/DefaultDataRoom.h"
 #include "manager/memory/MemoryManager.h"
 
@@ -31,6 +32,6 @@ MgErr TSNewValueBuffer(TDR const& type, int32_t bodySize, void** out) {
 void TSDisposeValueBuffer(TDR const& type, void* data) {
     if (!data)
         return;
-    type.DeflateData(data, 0);
+    type.DeflateData(data, kDeflateDispose);
     DSDisposePtr(static_cast<UPtr>(data));
 }

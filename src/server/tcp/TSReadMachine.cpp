@@ -42,7 +42,7 @@ void StartRead(ConnInfo* c, void* buffer, int32_t n, ConnInfo::ReadHandler handl
     c->readHandler = handler;
     int32_t count = n;
     MgErr const err =
-        GetTSSocketCalls().read(c->nc, buffer, &count, -1, TSReadCallback, c->conn, kNCReadStandard);
+        GetTSSocketCalls().read(c->nc, buffer, &count, c->ReadTimeoutMs(), TSReadCallback, c->conn, kNCReadStandard);
     if (err == ncInProgress)
         return;
     // A short read without an error cannot be used as the message.
@@ -126,6 +126,10 @@ void TSReadDone(ConnInfo* c, MgErr err) {
     MagicCookie_t const cookie = c->conn;
     ConnInfo::ReadHandler const handler = c->readHandler;
     c->readHandler = nullptr;
+    if (err == ncTimeOutErr)
+        TSrvrLog(kTSServerImportant, "Closing connection",
+                 c->greetingDone ? "NO MESSAGE WITHIN %ld ms" : "NO GREETING WITHIN %ld ms",
+                 static_cast<long>(c->ReadTimeoutMs()));
     if (handler)
         handler(c, err);
     if (err != mgNoErr)

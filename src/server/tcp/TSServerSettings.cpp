@@ -12,6 +12,16 @@ namespace {
 
 constexpr int32_t kLargestBody = 0x7FFFFFFF;
 constexpr int32_t kDefaultMaxConnections = 64;
+constexpr int32_t kDefaultGreetingTimeoutMs = 10 * 1000;
+constexpr int32_t kDefaultIdleTimeoutMs = 5 * 60 * 1000;
+
+// A positive int32 key; the fallback when it is missing or below 1.
+int32_t PositiveLong(char const* key, int32_t fallback) {
+    int32_t value = 0;
+    if (CfgGetDefault(kCfgLong, CfgKey(key).text, &value) != mgNoErr || value < 1)
+        return fallback;
+    return value;
+}
 
 }  // namespace
 
@@ -27,10 +37,15 @@ uint32_t TSMaxBodyBytes() {
 }
 
 int32_t TSMaxConnections() {
-    int32_t value = 0;
-    if (CfgGetDefault(kCfgLong, CfgKey("server.tcp.maxConnections").text, &value) != mgNoErr || value < 1)
-        return kDefaultMaxConnections;
-    return value;
+    return PositiveLong("server.tcp.maxConnections", kDefaultMaxConnections);
+}
+
+int32_t TSGreetingTimeoutMs() {
+    return PositiveLong("server.tcp.greetingTimeoutMs", kDefaultGreetingTimeoutMs);
+}
+
+int32_t TSIdleTimeoutMs() {
+    return PositiveLong("server.tcp.idleTimeoutMs", kDefaultIdleTimeoutMs);
 }
 
 bool TSCredentialsAccepted(LStrHandle credentials) {

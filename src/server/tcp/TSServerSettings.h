@@ -18,3 +18,10 @@ bool TSCredentialsAccepted(LStrHandle credentials);
 // "server.tcp.maxConnections" (default 64, at least 1): the server
 // connections of the engine beyond which a new peer is closed after accept.
 int32_t TSMaxConnections();
+// "server.tcp.greetingTimeoutMs" (default 10 s, at least 1 ms): a peer that
+// has not greeted within it is closed.
+int32_t TSGreetingTimeoutMs();
+// "server.tcp.idleTimeoutMs" (default 5 min, at least 1 ms): a greeted peer
+// whose next message has not come whole within it (a client pings while it
+// waits) is closed.
+int32_t TSIdleTimeoutMs();

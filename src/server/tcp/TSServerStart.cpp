@@ -69,14 +69,15 @@ void FormatStatus(unsigned char* out, int32_t index, long value) {
     std::copy_n(result.data(), n, out + 1);
 }
 
-// Hands each connection that NCWaitOnListen gives at once to the accept
-// path, until the wait is pending (0) or fails (its error).
+// Hands each connection that the wait gives at once to the accept path,
+// until the wait is pending (0) or fails (its error); failed accepts that
+// leave the listener listening are passed over.
 MgErr AcceptLoop(ZBContext* context, MagicCookie_t listener) {
     for (;;) {
         MagicCookie_t socket = 0;
         NetAddr peer = {};
-        MgErr const err =
-            NCWaitOnListen(listener, -1, TSListenCallback, reinterpret_cast<uintptr_t>(context), &socket, &peer);
+        MgErr const err = NCWaitOnListenPastAcceptErrors(listener, -1, TSListenCallback,
+                                                         reinterpret_cast<uintptr_t>(context), &socket, &peer);
         if (err == ncInProgress)
             return mgNoErr;
         if (err != mgNoErr) {
@@ -255,6 +256,13 @@ int32_t TSListenCallback(NCEvt* event, MagicCookie_t listener) {
         return 0;
     }
     if (event->result != mgNoErr) {
+        if (NCListenerSurvives(event->result)) {
+            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+                << "TSListenCallback: an accept failed with err " << static_cast<long>(event->result)
+                << "; waiting on";
+            if (AcceptLoop(context, listener) == mgNoErr)
+                return 0;
+        }
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "TCP VI Server listener has closed with err "
                                                           << static_cast<long>(event->result) << ".";
         TSCloseListener(context);

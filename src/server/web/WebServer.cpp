@@ -111,16 +111,22 @@ CPStrHandle TextList(std::vector<std::string> const& texts) {
 
 int32_t ListenCallback(NCEvt* evt, MagicCookie_t listener);
 
-void AcceptLoop() {
+// Serves each connection the wait gives at once until it is pending; failed
+// accepts that leave the listener listening are passed over. 0, or the
+// error that ended the wait.
+MgErr AcceptLoop() {
     while (gWeb.listener) {
         MagicCookie_t conn = 0;
         NetAddr peer;
         std::memset(&peer, 0, sizeof peer);
-        MgErr const err = NCWaitOnListen(gWeb.listener, -1, ListenCallback, 0, &conn, &peer);
+        MgErr const err = NCWaitOnListenPastAcceptErrors(gWeb.listener, -1, ListenCallback, 0, &conn, &peer);
+        if (err == ncInProgress)
+            return mgNoErr;
         if (err != mgNoErr)
-            return;
+            return err;
         WebServerNewConn(peer.ip, conn, peer.port);
     }
+    return mgNoErr;
 }
 
 int32_t ListenCallback(NCEvt* evt, MagicCookie_t) {
@@ -128,18 +134,21 @@ int32_t ListenCallback(NCEvt* evt, MagicCookie_t) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "TSListenCallback: unexpected event " << evt->what;
         return 1;
     }
-    if (evt->result != mgNoErr) {
-        if (!gWeb.closingListener && gWeb.listener) {
-            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-                << "TCP VI Server listener has closed with err " << evt->result << ".";
-            MagicCookie_t const listener = gWeb.listener;
-            gWeb.listener = 0;
-            NCClose(listener);
-        }
-        return 0;
+    MgErr err = evt->result;
+    if (err == mgNoErr)
+        WebServerNewConn(evt->u.accept.remote.ip, evt->u.accept.conn, evt->u.accept.remote.port);
+    else if (NCListenerSurvives(err))
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ListenCallback: an accept failed with err " << err << "; waiting on";
+    if (NCListenerSurvives(err))
+        err = AcceptLoop();
+    if (err != mgNoErr && !gWeb.closingListener && gWeb.listener) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "TCP VI Server listener has closed with err " << err << ".";
+        MagicCookie_t const listener = gWeb.listener;
+        gWeb.listener = 0;
+        NCClose(listener);
     }
-    WebServerNewConn(evt->u.accept.remote.ip, evt->u.accept.conn, evt->u.accept.remote.port);
-    AcceptLoop();
     return 0;
 }
 
@@ -201,7 +210,7 @@ MgErr TurnOn() {
             gWeb.portInUse = port;
             WebServerCompileTcpAccess();
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "Web Listener Created on Port " << port;
-            AcceptLoop();
+            err = AcceptLoop();
         }
     }
     if (err != mgNoErr) {

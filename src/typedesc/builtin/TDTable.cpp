@@ -10,6 +10,7 @@
 #include "typedesc/builtin/TDTableDataText.h"
 #include "typedesc/builtin/TDTableTesting.h"
 #include "typedesc/container/TDArray.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDServices.h"
 
 static const char _rcsid_[] = "";
@@ -100,6 +101,8 @@ void DisposeTDTable() {
     gComplexMatrixName.CopyFrom(gEmptyCPStrList);
     if (s_disposeClassIDMap)
         s_disposeClassIDMap();
+    // The interned descriptors and attributes of the entries go with them.
+    CollectUnheldTypes();
 }
 
 TDR const& GetBuiltInTD(int32_t entry) {

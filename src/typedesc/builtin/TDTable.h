@@ -26,8 +26,9 @@ extern TDROMIdConst const gNullRIDo;
 // builder's or the class-id map's error otherwise, also after disposal.
 MgErr InitTDTable();
 // Releases every entry (the last first), frees both tables, empties the
-// matrix typedef paths and disposes of the class-id map. Harmless when the
-// tables are not allocated.
+// matrix typedef paths, disposes of the class-id map and purges from the
+// type dictionaries what no one holds any more, the entries' descriptors and
+// attributes among them. Harmless when the tables are not allocated.
 void DisposeTDTable();
 
 // The entry in place; gNullTD outside 0 to 810 or without the table.

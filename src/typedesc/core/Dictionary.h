@@ -123,12 +123,13 @@ public:
     }
 
     // Removes every entry whose object only the dictionary holds, once the
-    // threads' spare counts are back in the counters. Objects released by
-    // the deletions are removed by a later pass.
-    void Purge() {
+    // threads' spare counts are back in the counters; the number of objects
+    // deleted. Objects released by the deletions are removed by a later pass.
+    size_t Purge() {
         SpareCounts::DrainAll();
         ThMutexAcquire(m_mutex);
         Table* const table = m_table.load(std::memory_order_relaxed);
+        size_t deleted = 0;
         if (!Reentered(__LINE__) && table) {
             std::vector<Node*> claimed;
             for (size_t b = 0; b <= table->mask; ++b) {
@@ -151,9 +152,11 @@ public:
                     delete n;
                 }
                 SetDeleting(false);
+                deleted = claimed.size();
             }
         }
         ThMutexRelease(m_mutex);
+        return deleted;
     }
 
     // Changes whenever a purge deletes objects: an object seen in the table

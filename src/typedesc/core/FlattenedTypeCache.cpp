@@ -18,7 +18,6 @@
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDKindTable.h"
-#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TDUnits.h"
 #include "typedesc/core/TDUtility.h"
@@ -486,35 +485,36 @@ void InterfaceFlatCache::EnterFlatData(TDDataReader* reader, TDImp const* td) {
 
 namespace {
 
-std::array<std::atomic<void (*)()>, 8> s_familyPurges{};
+std::array<std::atomic<size_t (*)()>, 8> s_familyPurges{};
 
 }  // namespace
 
-void AddTypeDictionaryPurge(void (*purge)()) {
+void AddTypeDictionaryPurge(size_t (*purge)()) {
     for (auto& slot : s_familyPurges) {
-        void (*expected)() = nullptr;
+        size_t (*expected)() = nullptr;
         if (slot.compare_exchange_strong(expected, purge) || expected == purge)
             return;
     }
 }
 
-void GarbageCollectTypeDictionaries() {
+size_t GarbageCollectTypeDictionaries() {
     {
         CacheLock const lock;
         InitLocked();
     }
-    gTDDictionary.Purge();
+    size_t deleted = gTDDictionary.Purge();
     for (auto const& slot : s_familyPurges) {
-        if (void (*const purge)() = slot.load())
-            purge();
+        if (size_t (*const purge)() = slot.load())
+            deleted += purge();
     }
-    gNameDictionary.Purge();
-    gTypedefDictionary.Purge();
-    gEnumDictionary.Purge();
-    gUnitsDictionary.Purge();
+    deleted += gNameDictionary.Purge();
+    deleted += gTypedefDictionary.Purge();
+    deleted += gEnumDictionary.Purge();
+    deleted += gUnitsDictionary.Purge();
+    return deleted;
 }
 
-void PurgeUnheldTypeObjects() {
-    for (uint32_t i = 0; i <= kMaxNestingDepth; ++i)
-        GarbageCollectTypeDictionaries();
+void CollectUnheldTypes() {
+    while (GarbageCollectTypeDictionaries() != 0) {
+    }
 }

@@ -16,6 +16,7 @@
 // the cache is first used after start or a flush).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "typedesc/core/TD.h"
@@ -121,11 +122,14 @@ private:
 
 // Purges the type dictionaries, descriptors first, with the cache dropping
 // the entries of the descriptors that go away; then the dictionaries of the
-// families' own objects (identities), then the attributes'.
-void GarbageCollectTypeDictionaries();
-// Collects as often as descriptors nest (each pass frees one level), so that
-// no descriptor, identity or attribute that nobody holds is left.
-void PurgeUnheldTypeObjects();
-// Enters the purge of a family's dictionary in that collection; a purge
-// entered before is not entered again. At most 8 are kept.
-void AddTypeDictionaryPurge(void (*purge)());
+// families' own objects (identities), then the attributes'. The number of
+// objects deleted.
+size_t GarbageCollectTypeDictionaries();
+// Purges until a pass deletes nothing, so that the parts of the objects a
+// pass deletes go as well: afterwards the dictionaries hold only what is
+// held elsewhere.
+void CollectUnheldTypes();
+// Enters the purge of a family's dictionary in that collection (it answers
+// the number it deleted); a purge entered before is not entered again. At
+// most 8 are kept.
+void AddTypeDictionaryPurge(size_t (*purge)());

@@ -180,8 +180,8 @@ int32_t EventInfoCmp(TDEventRegRIDoInfoImp const* a, TDEventRegRIDoInfoImp const
     return CmpTDs(a->Type(), b->Type(), flags);
 }
 
-void PurgeEventRegRIDoInfoDictionary() {
-    gEventRegRIDoInfoDictionary.Purge();
+size_t PurgeEventRegRIDoInfoDictionary() {
+    return gEventRegRIDoInfoDictionary.Purge();
 }
 
 bool TDREventRegRIDoInfo::HasInternals() const {

@@ -90,8 +90,8 @@ int32_t EventInfoCmp(TDEventRegRIDoInfoImp const* a, TDEventRegRIDoInfoImp const
 // One interned object for every distinct record.
 extern Dictionary<TDEventRegRIDoInfoImpPtr, TDEventRegRIDoInfoImp> gEventRegRIDoInfoDictionary;
 
-// Drops the interned records that only the dictionary holds.
-void PurgeEventRegRIDoInfoDictionary();
+// Drops the interned records that only the dictionary holds; how many.
+size_t PurgeEventRegRIDoInfoDictionary();
 
 class TDREventRegRIDoInfo {
 public:

@@ -127,8 +127,8 @@ int32_t TDIVISubTypeImp::CompareForSorting(TDIVISubTypeImp const* other) const {
     return m_rido->CompareForSorting(other->m_rido.get());
 }
 
-void PurgeIVISubTypeDictionary() {
-    gIVISubTypeDictionary.Purge();
+size_t PurgeIVISubTypeDictionary() {
+    return gIVISubTypeDictionary.Purge();
 }
 
 bool TDRIVISubType::HasInternals() const {

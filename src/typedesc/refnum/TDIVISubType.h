@@ -73,8 +73,8 @@ private:
 
 // One interned object for every distinct record.
 extern Dictionary<TDIVISubTypeImpPtr, TDIVISubTypeImp> gIVISubTypeDictionary;
-// Drops the interned records that only the dictionary holds.
-void PurgeIVISubTypeDictionary();
+// Drops the interned records that only the dictionary holds; how many.
+size_t PurgeIVISubTypeDictionary();
 
 // The root of the record handles: one record or none.
 class TDRIVISubType {

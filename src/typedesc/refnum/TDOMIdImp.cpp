@@ -76,6 +76,6 @@ int32_t TDOMIdImp::RIDoCmp(TDOMIdImp const* other, int32_t flags) const {
     return RIDoCmpCore(other, flags);
 }
 
-void PurgeRIDoDictionary() {
-    gRIDoDictionary.Purge();
+size_t PurgeRIDoDictionary() {
+    return gRIDoDictionary.Purge();
 }

@@ -146,5 +146,5 @@ TDOMIdImpPtr InternRIDo(TDOMIdImp const& id, MakeCopy makeCopy) {
     return interned;
 }
 
-// Drops the interned identities that only the dictionary holds.
-void PurgeRIDoDictionary();
+// Drops the interned identities that only the dictionary holds; how many.
+size_t PurgeRIDoDictionary();

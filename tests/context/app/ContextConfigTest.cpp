@@ -177,6 +177,33 @@ TEST_F(ContextConfigTest, KeysOverrideDefaults) {
     }
 }
 
+// The texts and the compiled lists go, through the builders for the lists;
+// a second release finds nothing to free.
+TEST_F(ContextConfigTest, ReleaseFreesTheTextsAndTheCompiledLists) {
+    TestConfig config;
+    config.SetBoolean("server.tcp.enabled", true);
+    config.SetPString("server.tcp.serviceName", "Main");
+    ContextConfig c;
+    Load(c);
+    ASSERT_NE(c.serviceName, nullptr);
+    ASSERT_NE(c.tcpAccessList, nullptr);
+    m_builders.built.clear();
+    for (ContextConfig* block : {&c, &m_defaults}) {
+        block->Release();
+        EXPECT_EQ(block->serviceName, nullptr);
+        EXPECT_EQ(block->tcpAccess, nullptr);
+        EXPECT_EQ(block->viAccess, nullptr);
+        EXPECT_EQ(block->debugAccess, nullptr);
+        EXPECT_EQ(block->tcpAccessList, nullptr);
+        EXPECT_EQ(block->viAccessList, nullptr);
+        EXPECT_EQ(block->debugAccessList, nullptr);
+    }
+    EXPECT_EQ(m_builders.built, (std::vector<std::string>{"tcp none", "vi none", "tcp none", "tcp none", "vi none",
+                                                          "tcp none"}));
+    c.Release();
+    EXPECT_EQ(c.tcpAccess, nullptr);
+}
+
 TEST_F(ContextConfigTest, DefPrecision) {
     struct Row {
         char const* name;

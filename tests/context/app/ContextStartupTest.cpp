@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "context/app/ContextCInterface.h"
+#include "context/app/ContextConfig.h"
 #include "context/app/ContextListIter.h"
 #include "context/app/ContextStartup.h"
 #include "context/app/HierarchyOpen.h"
@@ -16,6 +17,7 @@
 #include "context/target/ZBTarget.h"
 #include "manager/memory/AllocTracker.h"
 #include "manager/memory/MemoryManager.h"
+#include "support/LiveHandles.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -102,6 +104,22 @@ TEST_F(ContextStartupTest, ShutdownGivesBackEveryHandleAndPointer) {
     EXPECT_EQ(handles->GetNumUnreleasedObjs(), liveHandles);
     EXPECT_EQ(pointers->GetNumUnreleasedObjs(), livePointers);
     MemSetTrackers(nullptr, nullptr);
+}
+
+// The defaults the start-up fills are released at shutdown, so that a first
+// start-up and shutdown give back every handle they made.
+TEST_F(ContextStartupTest, ShutdownReleasesTheContextDefaults) {
+    gContextConfigDefaults.Release();
+    LiveHandles const handles;
+    ASSERT_EQ(InitZBContexts(), mgNoErr);
+    EXPECT_NE(gContextConfigDefaults.tcpAccess, nullptr);
+    EXPECT_NE(gContextConfigDefaults.viAccess, nullptr);
+    EXPECT_NE(gContextConfigDefaults.debugAccess, nullptr);
+    EXPECT_EQ(UnInitZBContexts(), mgNoErr);
+    EXPECT_EQ(gContextConfigDefaults.tcpAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.viAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.debugAccess, nullptr);
+    EXPECT_EQ(handles.Live(), 0);
 }
 
 TEST_F(ContextStartupTest, AutoLaunchGoesFromTheLastEntryAndSkipsBadOnes) {

@@ -1,5 +1,6 @@
 #include "context/support/StartupTestSupport.h"
 
+#include "context/app/ContextConfig.h"
 #include "context/app/ContextStartup.h"
 #include "context/app/HierarchyOpen.h"
 #include "context/app/ZBContext.h"
@@ -44,8 +45,10 @@ void StartupTest::ExpectNothingLeft() {
     EXPECT_TRUE(ZBProcessList().Empty());
     EXPECT_TRUE(ZBContextList().Empty());
     EXPECT_TRUE(gCtxtQueue.empty());
-    // The defaults' handles go too: the memory manager may stop next.
-    ContextConfig const& d = gContextConfigDefaults;
-    EXPECT_TRUE(!d.tcpAccess && !d.viAccess && !d.debugAccess);
-    EXPECT_TRUE(!d.tcpAccessList && !d.viAccessList && !d.debugAccessList);
+    EXPECT_EQ(gContextConfigDefaults.tcpAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.viAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.debugAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.tcpAccessList, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.viAccessList, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.debugAccessList, nullptr);
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "manager/memory/AllocTracker.h"
 #include "manager/memory/MemoryManager.h"
+#include "support/LiveHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 // The checked-in descriptor of the flat bytes; fails the test when none is built.
@@ -67,16 +67,3 @@ inline int32_t Word(DSHandle h, int32_t i) {
     std::memcpy(&v, *h + 4 * i, sizeof v);
     return v;
 }
-
-// For its life, every handle made is tracked: Live() counts those not disposed.
-class LiveHandles {
-public:
-    LiveHandles() : m_tracker(NewAllocTracker()) { MemSetTrackers(m_tracker, nullptr); }
-    ~LiveHandles() { MemSetTrackers(nullptr, nullptr); }
-    LiveHandles(LiveHandles const&) = delete;
-    LiveHandles& operator=(LiveHandles const&) = delete;
-    int32_t Live() const { return m_tracker->GetNumUnreleasedObjs(); }
-
-private:
-    AllocTracker* m_tracker;
-};

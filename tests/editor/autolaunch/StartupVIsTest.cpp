@@ -140,6 +140,23 @@ TEST_F(StartupVIsTest, AutoLaunchOpensFromTheLastEntryAndSkipsRelativePaths) {
     EXPECT_TRUE(Posted().empty());
 }
 
+// The VIs of the list that did not open, in the order they were tried,
+// each with its path and error; the next launch starts a new record.
+TEST_F(StartupVIsTest, TheVIsThatDidNotOpenAreRecordedWithTheirErrors) {
+    m_config.SetPString("AutoLaunchVIs", "/c/v/missing.vi;v/relative.vi;/c/v/main.vi");
+    AutoLaunchVIs(A());
+    std::vector<AutoLaunchFailure> const failures = AutoLaunchFailures();
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].path, "v/relative.vi");
+    EXPECT_EQ(failures[0].err, mgArgErr);
+    EXPECT_EQ(failures[1].path, "/c/v/missing.vi");
+    EXPECT_NE(failures[1].err, mgNoErr);
+    EXPECT_EQ(m_runs, std::vector<std::string>{"main.vi"}) << "the others still run";
+    m_config.SetPString("AutoLaunchVIs", "/c/v/main.vi");
+    AutoLaunchVIs(A());
+    EXPECT_TRUE(AutoLaunchFailures().empty());
+}
+
 TEST_F(StartupVIsTest, OnlyTopLevelVIsThatRunWhenOpenedAreStarted) {
     VirtualInstrument* const main = OpenMain();
     ASSERT_NE(main, nullptr);

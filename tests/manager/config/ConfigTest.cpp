@@ -188,6 +188,41 @@ TEST_F(ConfigTest, InMemoryBeatsTheFileAndMatchesExactBytes) {
     EXPECT_EQ(CfgGetDefault(kCfgLong, *P("port "), &v), 20);
 }
 
+// The global accessor reads the settings of the command line: an override
+// over the file, a default under it, the in-memory settings over both; the
+// accessors of other files do not.
+TEST_F(ConfigTest, LaunchSettingsStandOverAndUnderTheFile) {
+    FileValue("over", "1");
+    FileValue("under", "2");
+    FileValue("empty", "");
+    CfgSetLaunchSettings({{"over", "10", CfgLaunchSetting::kOverride},
+                          {"under", "20", CfgLaunchSetting::kDefault},
+                          {"absent", "30", CfgLaunchSetting::kDefault},
+                          {"empty", "40", CfgLaunchSetting::kDefault},
+                          {"memory", "50", CfgLaunchSetting::kOverride}});
+    Init();
+    CfgSetLaunchSettings({});
+    ASSERT_EQ(WriteLong(CfgGlobalAccess(), "memory", 5, 1), mgNoErr);
+    struct Case {
+        char const* key;
+        int32_t expected;
+    };
+    for (Case const& c :
+         {Case{"over", 10}, Case{"under", 2}, Case{"absent", 30}, Case{"empty", 40}, Case{"memory", 5}}) {
+        int32_t v = 0;
+        EXPECT_EQ(CfgGetDefault(kCfgLong, *P(c.key), &v), mgNoErr) << c.key;
+        EXPECT_EQ(v, c.expected) << c.key;
+    }
+    EXPECT_EQ(File().count("zbrt/absent"), 0u);
+    CfgAccess* other = nullptr;
+    ASSERT_EQ(CfgNewAccess(kCfgDefaultPrefFile, &other, 0), mgNoErr);
+    int32_t v = 0;
+    EXPECT_EQ(other->CfgGetDefault(kCfgLong, *P("over"), &v), mgNoErr);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(other->CfgGetDefault(kCfgLong, *P("absent"), &v), 20);
+    other->RemoveRef();
+}
+
 TEST_F(ConfigTest, QuotesAndEmptyValues) {
     Init();
     struct Case {

@@ -255,6 +255,39 @@ TEST_F(DbgToolsTest, ConsoleOutputOnlyWhileDebugging) {
     DbgInfoUninit();
 }
 
+// With debugging off, a quiet console shows DBPrintf's lines and each warning as one line; the
+// trace stays in the log. A silent one shows neither; debugging on shows everything.
+TEST_F(DbgToolsTest, AQuietConsoleShowsPrintsAndWarningsButNotTheTrace) {
+    struct Case {
+        char const* name;
+        DbgConsoleMode mode;
+        int32_t debugging;
+        char const* console;
+    };
+    Case const cases[] = {
+        {"silent", kDbgConsoleSilent, 0, ""},
+        {"quiet", kDbgConsoleQuiet, 0, "warning: two lines  in one\nprinted 7\n"},
+        {"debugging", kDbgConsoleQuiet, 1,
+         "trace line\nmanager/probe(10) : DWarn: two lines\r\nin one\nprinted 7\n"},
+    };
+    ASSERT_EQ(DbgInfoInit(), mgNoErr);
+    for (Case const& c : cases) {
+        InstalledDbgHandler handler;
+        gDbgInfoSettings.m_logDPrintfs = 1;
+        gDbgConsoleMode = c.mode;
+        gDebugging = c.debugging;
+        testing::internal::CaptureStderr();
+        Report(kDPrintf, "trace line");
+        Report(kDWarn, "two lines\r\nin one");
+        DBPrintf("printed %d", 7);
+        std::string const console = testing::internal::GetCapturedStderr();
+        gDbgConsoleMode = kDbgConsoleSilent;
+        EXPECT_EQ(console, c.console) << c.name;
+        EXPECT_NE(handler.log->text.find("trace line"), std::string::npos) << c.name;
+    }
+    DbgInfoUninit();
+}
+
 TEST_F(DbgToolsTest, AReportFromInsideTheHandlerIsDropped) {
     InstalledDbgHandler handler;
     static std::atomic<int> s_inner{0};

@@ -199,8 +199,10 @@ const EdgeCase kEdgeCases[] = {
          // In address order: the first handle took the lower master pointer.
          EXPECT_EQ(all[0].text, LiveHandleReport(four, 4));
          EXPECT_EQ(all[1].text, LiveHandleReport(six, 6));
-         EXPECT_EQ(all[0].level, kDPrintf);
+         // Handles left are warnings, which a quiet console shows too.
+         EXPECT_EQ(all[0].level, kDWarn);
          EXPECT_EQ(all[2].text, "Recovered 2 Handles for 10 bytes.");
+         EXPECT_EQ(all[2].level, kDWarn);
      }},
 };
 

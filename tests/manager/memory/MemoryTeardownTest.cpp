@@ -48,7 +48,7 @@ TEST_F(MemoryTeardownTest, LiveHandlesAreReportedFreedAndWrittenToTheLeakFiles) 
     EXPECT_NE(zoneReports[0].text.find(", size 4 still allocated."), std::string::npos) << zoneReports[0].text;
     EXPECT_NE(zoneReports[1].text.find(", size 6 still allocated."), std::string::npos) << zoneReports[1].text;
     EXPECT_EQ(zoneReports[2].text, "Recovered 2 Handles for 10 bytes.");
-    EXPECT_EQ(zoneReports[2].level, kDPrintf);
+    EXPECT_EQ(zoneReports[2].level, kDWarn);
     EXPECT_TRUE(m_reports.contains("Total Handle Leaks = 2.\nDumping Handle Leaks to file /c/tmp/zbHandleLeaks.txt"));
     EXPECT_TRUE(m_reports.contains("We got 1 more leaks than we see from a basic launch and quit.\n"));
 
@@ -75,6 +75,7 @@ TEST_F(MemoryTeardownTest, NoLeakFileWhenNothingIsLeft) {
     EXPECT_FALSE(fs::exists(logs.dir() / "zbHandleLeaks.txt"));
     EXPECT_FALSE(fs::exists(logs.dir() / "zbPointerLeaks.txt"));
     EXPECT_EQ(m_reports.last().text, "Recovered 0 Handles for 0 bytes.");
+    EXPECT_EQ(m_reports.last().level, kDPrintf) << "an emptied zone is no warning";
 }
 
 TEST_F(MemoryTeardownTest, NoZoneReportsZeroCounts) {

@@ -549,6 +549,7 @@ TEST(SocketErrors, SocketErrorsMapByName) {
                              {EPIPE, ncConnClosedErr},
                              {ECONNRESET, ncConnClosedErr},
                              {EMFILE, ncTooManyFilesErr},
+                             {ENFILE, ncTooManyFilesErr},
                              {EMSGSIZE, ncMsgTooLongErr},
                              {ENOTSOCK, mgArgErr},
                              {EAFNOSUPPORT, ncNotSupportedErr},

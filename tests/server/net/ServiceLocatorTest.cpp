@@ -176,4 +176,36 @@ TEST_F(ServiceLocatorTest, TheCleanUpDeletesEveryNameThisProcessPublishedOneByOn
     ASSERT_EQ(InitServiceLocatorClient(), mgNoErr);
 }
 
+// A machine without a locator: every exchange is refused, and the log gets
+// one line for it, none of the socket layer's, until a locator answers.
+TEST_F(ServiceLocatorTest, AMissingLocatorIsOneLineOfTheLog) {
+    uint16_t gone = 0;
+    {
+        wire::FakeLineServer closed;
+        gone = closed.Port();
+    }
+    ASSERT_NE(gone, 0);
+    std::vector<std::string> const missing = {"no service locator at 127.0.0.1:" + std::to_string(gone) +
+                                              "; service names not published"};
+    auto texts = [](CapturedReports const& reports) {
+        std::vector<std::string> out;
+        for (CapturedReport const& r : reports.all())
+            out.push_back(r.text);
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        CapturedReports reports;
+        gSvcLocPort = gone;
+        uint16_t port = 0;
+        EXPECT_EQ(SvcLocPublish(kLoopback, "svc", 1, kTimeout), ncConnRefusedErr);
+        EXPECT_EQ(SvcLocUnpublish(kLoopback, "svc", kTimeout), ncConnRefusedErr);
+        EXPECT_EQ(SvcLocLookup(kLoopback, "svc", &port, kTimeout), ncConnRefusedErr);
+        EXPECT_EQ(texts(reports), missing) << "round " << round;
+        EXPECT_TRUE(SvcLocRegisteredNames().empty());
+        // A locator answers: the next absence is news.
+        gSvcLocPort = m_locator.Port();
+        EXPECT_EQ(SvcLocDeleteTree(kLoopback, "svc", kTimeout), mgNoErr);
+    }
+}
+
 }  // namespace ZB_FILE_LOCAL

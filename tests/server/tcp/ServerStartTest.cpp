@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -27,7 +28,9 @@
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TCPServerRequestHandler.h"
+#include "server/tcp/TSServerSettings.h"
 #include "server/vis/VisTestSupport.h"
+#include "support/AcceptFaults.h"
 #include "support/CapturedReports.h"
 #include "support/TestThreads.h"
 #include "wire/FakeLineServer.h"
@@ -279,6 +282,104 @@ TEST_F(ServerStartTest, APeerBeyondTheConnectionLimitIsClosedAndLogged) {
     });
     EXPECT_TRUE(m_reports.contains("CONNECTION FAILED; limit=64 reached"));
     EXPECT_EQ(TSServerConnCount(), kLimit);
+}
+
+// An accept that fails while no wait is armed (the next wait is posted to
+// the event loop after each accept): the wait goes on past it, and the peer
+// behind it and the next one are served.
+TEST_F(ServerStartTest, AnAcceptFailedWhileNoWaitIsArmedLeavesTheListenerServing) {
+    uint16_t const port = Start();
+    auto const runOccurrences = [](std::function<bool()> const& done) {
+        return WaitFor(done, std::chrono::milliseconds(kWaitMs), OccurProcessCurrentGroup,
+                       std::chrono::microseconds(200));
+    };
+    for (int const sysErr : {EMFILE, ENFILE, ECONNABORTED}) {
+        SCOPED_TRACE(sysErr);
+        ASSERT_TRUE(Pump([] { return TSServerConnCount() == 0; }));
+        wire::VIServerClient first, second, next;
+        ASSERT_TRUE(first.Connect(kLoopback, port, kWaitMs));
+        // Accepted, with the next wait still posted.
+        ASSERT_TRUE(runOccurrences([] { return TSServerConnCount() == 1; }));
+        {
+            accept_faults::FailedAccepts failing(1, sysErr);
+            ASSERT_TRUE(second.Connect(kLoopback, port, kWaitMs));
+            ASSERT_TRUE(runOccurrences([&] { return failing.Left() == 0; }));
+        }
+        OnClientThread([&] {
+            for (wire::VIServerClient* c : {&first, &second}) {
+                auto const reply = c->Handshake(kWaitMs);
+                ASSERT_TRUE(reply.has_value());
+                EXPECT_EQ(reply->header.error, 0);
+            }
+            ASSERT_TRUE(next.Connect(kLoopback, port, kWaitMs));
+            auto const reply = next.Handshake(kWaitMs);
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(reply->header.error, 0);
+        });
+        EXPECT_NE(m_context->Listener().connection, 0u);
+    }
+}
+
+// Peers that connect and never greet fill the connection limit, so that
+// the next peer is closed at once, only until the greeting deadline.
+TEST_F(ServerStartTest, SilentPeersFillingTheLimitAreClosedAtTheGreetingDeadline) {
+    constexpr int kDeadlineMs = 2000;
+    m_config.SetLong("server.tcp.greetingTimeoutMs", kDeadlineMs);
+    uint16_t const port = Start();
+    int32_t const limit = TSMaxConnections();
+    std::vector<std::unique_ptr<wire::VIServerClient>> silent;
+    auto const started = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < limit; ++i) {
+        silent.push_back(std::make_unique<wire::VIServerClient>());
+        ASSERT_TRUE(silent.back()->Connect(kLoopback, port, kWaitMs)) << i;
+    }
+    ASSERT_TRUE(Pump([&] { return TSServerConnCount() == limit; }));
+    ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kDeadlineMs));
+    OnClientThread([&] {
+        wire::VIServerClient extra;
+        ASSERT_TRUE(extra.Connect(kLoopback, port, kWaitMs));
+        EXPECT_TRUE(extra.AwaitClose(kWaitMs));
+        EXPECT_TRUE(extra.Record().empty());
+    });
+    EXPECT_TRUE(Pump([] { return TSServerConnCount() == 0; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kDeadlineMs));
+    EXPECT_TRUE(m_reports.contains("NO GREETING WITHIN " + std::to_string(kDeadlineMs) + " ms"));
+    OnClientThread([&] {
+        for (auto const& c : silent)
+            EXPECT_TRUE(c->AwaitClose(kWaitMs));
+        wire::VIServerClient next;
+        ASSERT_TRUE(next.Connect(kLoopback, port, kWaitMs));
+        auto const reply = next.Handshake(kWaitMs);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->header.error, 0);
+    });
+}
+
+// A greeted peer that sends nothing, not even a ping, is closed after the
+// idle time-out; one that pings more often stays.
+TEST_F(ServerStartTest, AGreetedPeerSilentPastTheIdleTimeOutIsClosedAndOneThatPingsStays) {
+    constexpr int kIdleMs = 400;
+    m_config.SetLong("server.tcp.idleTimeoutMs", kIdleMs);
+    uint16_t const port = Start();
+    OnClientThread([&] {
+        wire::VIServerClient idle, pinging;
+        for (wire::VIServerClient* c : {&idle, &pinging}) {
+            ASSERT_TRUE(c->Connect(kLoopback, port, kWaitMs));
+            ASSERT_TRUE(c->Handshake(kWaitMs).has_value());
+        }
+        auto const greeted = std::chrono::steady_clock::now();
+        for (uint32_t uid = 1; std::chrono::steady_clock::now() - greeted < std::chrono::milliseconds(3 * kIdleMs);
+             ++uid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kIdleMs / 4));
+            ASSERT_TRUE(pinging.Ping(uid));
+            auto const pong = pinging.AwaitUid(uid, kWaitMs);
+            ASSERT_TRUE(pong.has_value());
+            EXPECT_EQ(pong->header.messageId, 33u);
+        }
+        EXPECT_TRUE(idle.AwaitClose(kWaitMs));
+        EXPECT_FALSE(pinging.PeerClosed());
+    });
+    EXPECT_TRUE(m_reports.contains("NO MESSAGE WITHIN " + std::to_string(kIdleMs) + " ms"));
 }
 
 // A request kind of the test's own on message 3: its body must be 4 bytes.

@@ -12,6 +12,7 @@
 
 #include "BodyTestSupport.h"
 #include "PacketTestSupport.h"
+#include "manager/text/ZBSubString.h"
 #include "server/base/AppClassDescriptors.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/numeric/TDNumericHandles.h"
@@ -20,6 +21,7 @@
 #include "server/tcp/TSParamVector.h"
 #include "server/tcp/TSVectorPrefix.h"
 #include "support/LStrTestSupport.h"
+#include "support/LiveHandles.h"
 #include "support/TestConfig.h"
 #include "wire/VIServerBodies.h"
 #include "wire/VIServerWire.h"
@@ -93,6 +95,31 @@ TEST_F(TSParamVectorTest, PropertyEntriesReadForEveryPeer) {
         ASSERT_EQ(v.ClientTypes().size(), 3u);
         EXPECT_TRUE(v.ClientTypes()[2].IsEmpty());
     }
+}
+
+// The handles of the values go with the vector: the one read into a set
+// entry and the one a getter made in a get entry.
+TEST_F(TSParamVectorTest, TheValuesHandlesGoWithTheVector) {
+    std::vector<VectorEntry> entries(2);
+    entries[0].selector = kStringProp;
+    entries[0].type = wire::String();
+    entries[0].value = wire::Text("set");
+    entries[1].flags = 1;
+    entries[1].selector = kStringProp;
+    entries[1].type = wire::String();
+    Bytes const body = wire::EncodeVector(11, kTSAppAttrVectorSend, false, entries);
+    LiveHandles const handles;
+    {
+        TSParamVector v;
+        ASSERT_EQ(Read(body, Props(11), &v), mgNoErr);
+        ASSERT_EQ(v.Count(), 2);
+        auto* const set = static_cast<LStrHandle*>(v.Records()[0].data);
+        ASSERT_NE(*set, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char const*>((**set)->str), (**set)->cnt), "set");
+        ASSERT_EQ(LStrHandleSetFromBuf(static_cast<LStrHandle*>(v.Records()[1].data), "got", 3), mgNoErr);
+        EXPECT_GE(handles.Live(), 2);
+    }
+    EXPECT_EQ(handles.Live(), 0);
 }
 
 // Older peers name a path by selector -1; from 9 on by flag 0x2.

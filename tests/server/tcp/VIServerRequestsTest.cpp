@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "data/support/DataTestSupport.h"
 #include "platform/HostRootSandbox.h"
 #include "server/base/ServerLog.h"
 #include "server/tcp/VIServerRequestsSupport.h"
@@ -441,6 +442,51 @@ TEST_F(VIServerRequestsTest, ThirtyTwoClientsCallAReentrantVIWithoutCrossTalk) {
     EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
     EXPECT_TRUE(VIRefsOf(m_readder).empty());
     EXPECT_EQ(m_readder->Callers().Size(), 0) << "a proxy caller is left";
+}
+
+// The connector pane's flat form (569) as bytes, got again and again: every
+// get gives its value's handle back.
+TEST_F(VIServerRequestsTest, GetsOfTheConnectorPanesFlatFormLeaveNoHandle) {
+    constexpr int kGets = 1000;
+    UHandle const flat = m_adder->GetCPTM();
+    ASSERT_NE(flat, nullptr);
+    std::size_t const flatSize = static_cast<std::size_t>(DSGetHandleSize(flat));
+    std::vector<wire::VectorEntry> pane(1);
+    pane[0].flags = 1;
+    pane[0].selector = 569;
+    pane[0].type = wire::Array(wire::UInt8());
+    int32_t before = 0, after = 0;
+    LiveHandles handles;
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        uint32_t const ref = Open(c, 0xC00, false);
+        ASSERT_NE(ref, 0u);
+        Bytes body = wire::EncodeVector(kPeer, kTSVIAttrVectorSend, false, pane, wire::Writer().U32(ref).I32(2).bytes());
+        Bytes const options = wire::Writer().U32(0).bytes();
+        body.insert(body.end(), options.begin(), options.end());
+        auto const get = [&](uint32_t uid) {
+            ASSERT_TRUE(c.Send(0, kTSVIAttrVectorSend, uid, body));
+            std::optional<Frame> const f = c.AwaitUid(uid, kWait);
+            ExpectFrame(f, 0, kTSVIAttrVectorReturn, uid, "569");
+            ASSERT_TRUE(f);
+            wire::Reader r(f->body);
+            auto const reply = wire::DecodeVectorReply(r, kPeer, false);
+            ASSERT_TRUE(reply && reply->entries.size() == 1 && reply->entries[0].value);
+            ASSERT_EQ(reply->entries[0].value->elems.size(), flatSize);
+        };
+        // The first gets make what the server keeps for the reference.
+        for (uint32_t uid = 1; uid <= 10; ++uid)
+            ASSERT_NO_FATAL_FAILURE(get(uid));
+        ASSERT_TRUE(c.Ping(0xC01));
+        ASSERT_TRUE(c.AwaitUid(0xC01, kWait));
+        before = handles.Live();
+        for (uint32_t uid = 11; uid < 11 + kGets; ++uid)
+            ASSERT_NO_FATAL_FAILURE(get(uid));
+        ASSERT_TRUE(c.Ping(0xC02));
+        ASSERT_TRUE(c.AwaitUid(0xC02, kWait));
+        after = handles.Live();
+    });
+    EXPECT_LT(after - before, kGets / 20) << before << " handles before, " << after << " after";
 }
 
 // A connection that goes while a call runs takes the call's request and

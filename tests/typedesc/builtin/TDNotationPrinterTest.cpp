@@ -277,7 +277,7 @@ TEST(TDNotationPrinterTest, RefnumsShowWhatTheirIdentityHolds) {
 // with their assembly, the core library by its word, and their class.
 TEST(TDNotationPrinterTest, ForeignObjectIdentities) {
     EngineTDServices const services;
-    PurgeUnheldTypeObjects();
+    CollectUnheldTypes();
     _TDGUID const guid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     ExpectPrints({
         {"automation without interface", [] { return TDRAutoRefnum(); }, "Refnum 7 interface null"},

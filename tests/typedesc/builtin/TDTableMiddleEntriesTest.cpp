@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         InstallClassIDMapServices();
-        PurgeUnheldTypeObjects();
+        CollectUnheldTypes();
         ASSERT_EQ(InitTDTable(), mgNoErr);
     }
     void TearDown() override {

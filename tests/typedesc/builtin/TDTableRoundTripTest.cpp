@@ -148,7 +148,7 @@ std::string WithEventDFields(std::string const& line) {
 class TDTableRoundTripTest : public testing::Test {
 protected:
     void SetUp() override {
-        PurgeUnheldTypeObjects();
+        CollectUnheldTypes();
         ASSERT_EQ(InitTDTable(), mgNoErr);
     }
     void TearDown() override { DisposeTDTable(); }

@@ -17,6 +17,7 @@
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/core/TDTypedef.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "typedesc/refnum/TDContainerRefnum.h"
@@ -214,6 +215,8 @@ TEST_F(TDTableTest, RefnumEntriesOfEachKind) {
 
 TEST_F(TDTableTest, DisposalReleasesEveryEntryOnce) {
     TDR const keep(GetBuiltInTD(0).GetTDImpPtr(), 1);
+    // Held here too, so that the disposal's purge leaves every entry.
+    std::vector<TDR> const entries(&GetBuiltInTD(0), &GetBuiltInTD(0) + kTDTableSize);
     uint32_t const held = keep.GetTDImpPtr()->GetRefCount();
     uint32_t voids = 0;
     for (int32_t i = 0; i < kTDTableSize; ++i)
@@ -234,6 +237,40 @@ TEST_F(TDTableTest, DisposalReleasesEveryEntryOnce) {
     DisposeTDTable();
     EXPECT_FALSE(IsTDTableAllocated());
     EXPECT_EQ(GetTDServices().builtInTD, nullptr);
+}
+
+// Private copies of the typedefs of the descriptor and of those inside it.
+void CopyTypedefs(TDImp const* imp, std::vector<TDTypedefImpPtr>* copies) {
+    if (!imp)
+        return;
+    if (imp->HasTypedef())
+        copies->push_back(CloneTypedef(imp->GetTypedefImpPtr().get()));
+    CopyTypedefs(imp->GetEltTDImp(), copies);
+    for (int32_t i = 0; i < imp->GetNumElts(); ++i)
+        CopyTypedefs(imp->GetEltTDImpAt(static_cast<uint32_t>(i)), copies);
+}
+
+std::string LastName(TDTypedefImp const& typedefAttr) {
+    CPStrList const& names = typedefAttr.GetQualifiedName();
+    return TableText(names.Get(names.Count() - 1));
+}
+
+// No one else holds the entries' typedefs: they leave the dictionary with
+// the table, and the handles of their names with them.
+TEST_F(TDTableTest, DisposalTakesTheEntriesTypedefsOutOfTheDictionary) {
+    std::vector<TDTypedefImpPtr> copies;
+    for (int32_t i = 0; i < kTDTableSize; ++i)
+        CopyTypedefs(GetBuiltInTD(i).GetTDImpPtr().get(), &copies);
+    for (int32_t i = 0; i < kEventTDTableSize; ++i)
+        CopyTypedefs(GetBuiltInEventTD(i).GetTDImpPtr().get(), &copies);
+    ASSERT_FALSE(copies.empty());
+    for (TDTypedefImpPtr const& copy : copies) {
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(gTypedefDictionary.Find(*copy)) << LastName(*copy);
+    }
+    DisposeTDTable();
+    for (TDTypedefImpPtr const& copy : copies)
+        EXPECT_FALSE(gTypedefDictionary.Find(*copy)) << LastName(*copy);
 }
 
 class TDTableFailureTest : public testing::Test {

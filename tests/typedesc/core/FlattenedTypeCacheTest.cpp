@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDUtility.h"
+#include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/TestKinds.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -69,7 +72,7 @@ Bytes ClusterRecord(std::vector<uint16_t> const& indices, int32_t sizeField = -1
 class FlattenedTypeCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PurgeUnheldTypeObjects();
+        CollectUnheldTypes();
         FlattenedTypeCache::Flush();
     }
     void TearDown() override { FlattenedTypeCache::Flush(); }
@@ -261,7 +264,7 @@ TEST_F(FlattenedTypeCacheTest, APurgeOfWhatNobodyHoldsFreesNestingOfAnyDepth) {
     EXPECT_EQ(FlattenedTypeCache::GetNumEntries(), 6);
     GarbageCollectTypeDictionaries();
     EXPECT_GT(FlattenedTypeCache::GetNumEntries(), 0) << "a collection frees one level";
-    PurgeUnheldTypeObjects();
+    CollectUnheldTypes();
     EXPECT_EQ(FlattenedTypeCache::GetNumEntries(), 0);
 }
 
@@ -271,6 +274,40 @@ TEST_F(FlattenedTypeCacheTest, APurgeOutsideGarbageCollectionAlsoDropsEntries) {
     gTDDictionary.Purge();
     EXPECT_EQ(FlattenedTypeCache::GetNumEntries(), 0);
     EXPECT_EQ(ReadRecords(Cat({Record(0x0C), ClusterRecord({0})})).built, (std::vector<bool>{true, true}));
+}
+
+// Private descriptors: an Int32 with the typedef, in clusters four deep;
+// the innermost first.
+std::vector<TDW> NestedTypedef(TDTypedefImpPtr const& typedefAttr) {
+    std::vector<TDW> levels{NewInt32("collected core")};
+    levels[0].GetTDImpPtr()->SetTypedefImpPtr(typedefAttr);
+    for (int i = 0; i < 4; ++i)
+        levels.push_back(NewCluster({levels.back()}, ("collected level " + std::to_string(i)).c_str()));
+    return levels;
+}
+
+// A descriptor nested deeper than one pass of the collection reaches, with
+// a typedef at its core, interned and then held by no one: one collection
+// of the unheld types takes every level and the typedef, and leaves what is
+// held elsewhere. The keys hold only private copies.
+TEST(CollectUnheldTypesTest, TakesEveryLevelThatNoOneHolds) {
+    static unsigned char const kName[] = "\x12" "collected-core.ctl";
+    CPStrList names;
+    ASSERT_EQ(names.Insert(kName, -1), mgNoErr);
+    TDWTypedef const typedefKey(names, 0);
+    ASSERT_FALSE(typedefKey.IsNull());
+    { TDR const interned(NestedTypedef(CloneTypedef(typedefKey.GetImp())).back()); }
+    std::vector<TDW> const keys = NestedTypedef(typedefKey.GetImpPtr());
+    TDR const held(NewInt32("collected but held"));
+    for (TDW const& key : keys)
+        ASSERT_TRUE(gTDDictionary.Find(*key.GetTDImpPtr()));
+    ASSERT_TRUE(gTypedefDictionary.Find(*typedefKey.GetImp()));
+
+    CollectUnheldTypes();
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_FALSE(gTDDictionary.Find(*keys[i].GetTDImpPtr())) << "level " << i;
+    EXPECT_FALSE(gTypedefDictionary.Find(*typedefKey.GetImp()));
+    EXPECT_TRUE(gTDDictionary.Find(*held.GetTDImpPtr()));
 }
 
 TEST_F(FlattenedTypeCacheTest, ReadersOnSeveralThreadsWhileTypesAreCollected) {

@@ -80,13 +80,14 @@ TEST(DictionaryTest, PurgeKeepsObjectsHeldElsewhere) {
     dict.Add(kept);
     dict.Add(dropped);
     dropped = nullptr;
-    dict.Purge();
+    EXPECT_EQ(dict.Purge(), 1u) << "the number deleted";
     EXPECT_EQ(dict.Size(), 1);
     EXPECT_EQ(dict.Find(CollidingImp(1)), kept);
     EXPECT_EQ(RefCount(kept), 2u);
     kept = nullptr;
-    dict.Purge();
+    EXPECT_EQ(dict.Purge(), 1u);
     EXPECT_EQ(dict.Size(), 0);
+    EXPECT_EQ(dict.Purge(), 0u);
 }
 
 // Objects whose destructors come back into the dictionary that deletes them.

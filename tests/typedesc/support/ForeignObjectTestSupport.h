@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         // Identities interned anew, not found among those earlier tests left.
-        PurgeUnheldTypeObjects();
+        CollectUnheldTypes();
         m_saved = GetTDServices();
         InstallAutoRIDoServices();
         InstallDotNetTDServices();

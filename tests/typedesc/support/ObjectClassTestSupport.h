@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override {
         // Identities interned anew, not found among those earlier tests left.
-        PurgeUnheldTypeObjects();
+        CollectUnheldTypes();
         m_saved = GetTDServices();
         InstallZBObjClassServices();
         InstallRIDoClassServices();

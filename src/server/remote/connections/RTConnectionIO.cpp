@@ -1,5 +1,6 @@
 #include "server/remote/connections/RTConnectionIO.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -477,7 +478,10 @@ MgErr StartHeaderRead(RTProtocol* protocol) {
     bool const greeted = conn->greetingDone != 0;
     conn->readProc = greeted ? CommandActionCover : EstablishActionCover;
     int32_t count = static_cast<int32_t>(greeted ? kHTPHeaderSize : kHTPGreetingSize);
-    MgErr const err = GetRTSocketCalls().read(conn->nc, conn->receivedHeader, &count, -1,
+    // A 0 setting would fail the read at once: it waits 1 ms.
+    int32_t const timeout =
+        greeted ? -1 : std::max(1, CfgLongOr("RT_FPProtocol.GreetingTimeoutMs", kRTDefaultGreetingTimeoutMs));
+    MgErr const err = GetRTSocketCalls().read(conn->nc, conn->receivedHeader, &count, timeout,
                                               RZBReadPendingMsgesCallBack, reinterpret_cast<uintptr_t>(protocol),
                                               kNCReadStandard);
     if (err == ncInProgress)

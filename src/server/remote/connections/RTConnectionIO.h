@@ -19,6 +19,9 @@ class ZBContext;
 // The default of "RTTarget.MaxTailBytes" and "RTTarget.MaxQueuedMessages".
 inline constexpr int32_t kRTDefaultMaxTailBytes = 64 << 20;
 inline constexpr int32_t kRTDefaultMaxQueuedMessages = 10000;
+// The default of "RT_FPProtocol.GreetingTimeoutMs": how long an accepted
+// host may take to greet before it is closed and its slot freed.
+inline constexpr int32_t kRTDefaultGreetingTimeoutMs = 10000;
 // The milliseconds between a written disconnect and the close.
 inline constexpr int32_t kRTCloseDelayMs = 55;
 

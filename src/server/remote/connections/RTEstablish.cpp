@@ -22,11 +22,11 @@ constexpr char kTag[] = "FPProtoSrvrEstablishAction";
 // The host-target protocol asks the machine access list with paranoid set.
 constexpr int kParanoid = 1;
 
-bool PeerAllowed(uint32_t address) {
+}  // namespace
+
+bool RTHostAllowed(uint32_t address) {
     return ZBSTcpAccessAllowed(reinterpret_cast<TcpAccessList>(gZBTcpAccessList), address, kParanoid);
 }
-
-}  // namespace
 
 int32_t FPProtoSrvrEstablishAction(RTEmbConnection* conn, MgErr err) {
     if (err)
@@ -47,7 +47,7 @@ int32_t FPProtoSrvrEstablishAction(RTEmbConnection* conn, MgErr err) {
     if (status & kHTPStatusWrongVersion)
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
             << kTag << ": protocol version failed, value = " << info.protocolVersion;
-    if (!PeerAllowed(conn->ipAddr))
+    if (!RTHostAllowed(conn->ipAddr))
         status |= kHTPStatusAccessDenied;
     conn->swap = HTPSwapFlagFromGreeting(conn->receivedHeader) ? 1 : 0;
     std::copy(conn->receivedHeader, conn->receivedHeader + kHTPGreetingSize, part->greeting);

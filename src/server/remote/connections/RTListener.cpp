@@ -1,5 +1,6 @@
 #include "server/remote/connections/RTListener.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -17,8 +18,10 @@
 #include "server/net/ServiceLocator.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
+#include "server/remote/connections/RTEstablish.h"
 #include "server/remote/connections/RTHostAuth.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/packets/HTPGreeting.h"
 #include "server/remote/packets/HTPVerifier.h"
 
 static const char _rcsid_[] = "";
@@ -26,6 +29,16 @@ static const char _rcsid_[] = "";
 uint32_t gLastProtocolActivity = 0;
 
 namespace {
+
+// The protocol whose listener is the process's host-target port: the first
+// context's. The contexts made after it open none.
+std::atomic<RTProtocol*> s_portHolder{nullptr};
+
+RTProtocol const* OtherPortHolder(RTProtocol const* protocol) {
+    RTProtocol* const holder = s_portHolder.load();
+    bool const holds = holder && holder != protocol && IsValidRTProtocol(holder) && RTListenerPort(holder) != 0;
+    return holds ? holder : nullptr;
+}
 
 constexpr char kSource[] = "server/rtprotocolsupp";
 constexpr uint32_t kLoopback = 0x7F000001;
@@ -68,7 +81,8 @@ MgErr PublishServiceName(ZBContext const* context, uint16_t port) {
     SPrintf(name, kServiceNameFormat, ZBContextName(context), kServiceNameSuffix);
     name[length] = 0;
     MgErr const err = SvcLocPublish(kLoopback, reinterpret_cast<char const*>(name), port, SvcLocTimeout());
-    if (err)
+    // A missing locator is the locator client's report.
+    if (err && err != ncConnRefusedErr)
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "InitFPProtoServer: publishing failed, err = " << err;
     DSDisposePtr(name);
     return mgNoErr;
@@ -80,8 +94,14 @@ void PingCurrentHost(RTProtocol* protocol, RTConnection* conn) {
     RTSendMsg(protocol, &msg, conn);
 }
 
-// One accepted connection, after the listener was re-armed.
+// One accepted connection, after the listener was re-armed. A host the
+// access list refuses never takes the slot.
 MgErr HandleHost(RTProtocol* protocol, MagicCookie_t socket, NetAddr const& peer) {
+    if (!RTHostAllowed(peer.ip)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "HandleHost: the access list refuses the host";
+        RejectHostConnection(socket, kHTPStatusAccessDenied);
+        return mgNoErr;
+    }
     RTConnection* const current = protocol->GetConnection();
     if (IsValidRTConnection(current) && current->nc) {
         RejectHostConnection(socket, kRTRejectHostConnected);
@@ -112,13 +132,15 @@ MgErr HandleHost(RTProtocol* protocol, MagicCookie_t socket, NetAddr const& peer
     return mgNoErr;
 }
 
-// Arms one accept: 0 with *socket set when one was there at once.
+// Arms one accept: 0 with *socket set when one was there at once; failed
+// accepts that leave the listener listening are passed over.
 MgErr ArmListener(RTProtocol* protocol, MagicCookie_t* socket, NetAddr* peer) {
     RTProtocolPart* const part = FindProtocolPart(protocol);
     if (!part || !part->listener)
         return ncNotConnectedErr;
     *socket = 0;
-    return NCWaitOnListen(part->listener, -1, ListenCallback, reinterpret_cast<uintptr_t>(protocol), socket, peer);
+    return NCWaitOnListenPastAcceptErrors(part->listener, -1, ListenCallback, reinterpret_cast<uintptr_t>(protocol),
+                                          socket, peer);
 }
 
 // Re-arms, then handles the accepted host; a connection that the re-arm
@@ -194,14 +216,18 @@ int32_t ListenCallback(NCEvt* evt, MagicCookie_t listener) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ListenCallback: unexpected event " << evt->what;
         return 1;
     }
-    if (evt->result) {
+    if (evt->result && !NCListenerSurvives(evt->result)) {
         if (!gNCShMemQuiting) {
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ListenCallback: Error = " << evt->result;
             RTCloseConnection(protocol);
         }
         return 1;
     }
-    MgErr const err = AcceptHosts(protocol, evt->u.accept.conn, evt->u.accept.remote);
+    if (evt->result)
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ListenCallback: an accept failed with err " << evt->result << "; waiting on";
+    MgErr const err = evt->result ? WaitForHostConnection(protocol)
+                                  : AcceptHosts(protocol, evt->u.accept.conn, evt->u.accept.remote);
     if (err != mgNoErr && err != ncInProgress && IsValidRTProtocol(protocol))
         RTCloseConnection(protocol);
     return err;
@@ -217,6 +243,14 @@ MgErr InitFPProtoServer(RTProtocol* protocol) {
     if (!part)
         return mFullErr;
     RTReadHostAuthSettings(protocol);
+    if (RTProtocol const* const holder = OtherPortHolder(protocol)) {
+        part->state = kRTProtoNoListener;
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "InitFPProtoServer: " << DbgFmtPStr(ZBContextName(context)) << " opens no listener; "
+            << DbgFmtPStr(ZBContextName(holder->GetZBContext())) << " holds the host-target port "
+            << int32_t{RTListenerPort(holder)};
+        return mgNoErr;
+    }
     int32_t const port = CfgLong("RT_FPProtocol.Port", kDefaultPort);
     part->configuredPort = static_cast<uint32_t>(port);
     NetAddr params;
@@ -227,9 +261,13 @@ MgErr InitFPProtoServer(RTProtocol* protocol) {
     MgErr const created = NCCreateListener2(&params, &listener, 0, &bound);
     part->listener = created ? 0 : listener;
     part->boundPort = created ? 0 : bound;
+    part->listenError = created;
+    if (!created)
+        s_portHolder.store(protocol);
     if (created) {
         part->state = kRTProtoNoListener;
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "InitFPProtoServer: can't create listener!";
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "InitFPProtoServer: can't create listener on port " << port << ", err=" << created;
         return mgNoErr;
     }
     MgErr err = PublishServiceName(context, bound);
@@ -253,12 +291,21 @@ void RTCloseListener(RTProtocol* protocol) {
     MagicCookie_t const listener = part->listener;
     part->listener = 0;
     part->boundPort = 0;
+    RTProtocol* held = protocol;
+    s_portHolder.compare_exchange_strong(held, nullptr);
     NCClose(listener);
 }
 
 uint16_t RTListenerPort(RTProtocol const* protocol) {
     RTProtocolPart const* const part = FindProtocolPart(protocol);
     return part ? part->boundPort : 0;
+}
+
+RTListenerFailure RTListenerFailureOf(RTProtocol const* protocol) {
+    RTProtocolPart const* const part = FindProtocolPart(protocol);
+    if (!part || !part->listenError)
+        return {};
+    return {part->listenError, part->configuredPort};
 }
 
 void RTNoteProtocolActivity() {

@@ -39,10 +39,12 @@ public:
     CookieJar<RTConnection*> connections;
     uint32_t connectionWord = 0;
     int32_t closing = 0;
-    // The host listener (0: none), the configured port and the one bound.
+    // The host listener (0: none), the configured port and the one bound,
+    // and the error of a listener that could not be made.
     MagicCookie_t listener = 0;
     uint32_t configuredPort = 0;
     uint16_t boundPort = 0;
+    MgErr listenError = 0;
     // Whether the host's download error list is still to be asked for.
     int32_t errorListPending = 1;
     // Host authentication: whether privileged requests need the target

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/packets/HTPVerifier.h"
+#include "support/AcceptFaults.h"
 #include "support/TestThreads.h"
 #include "support/VITestSupport.h"
 #include "wire/FakeLineServer.h"
@@ -191,6 +193,7 @@ TEST_F(RTListenerTest, TheGreetingsAnswerCountsTheVIsOfTheContext) {
 TEST_F(RTListenerTest, ACorrectGreetingGetsTheExactAnswerAndIsEstablished) {
     ASSERT_EQ(Start(), mgNoErr);
     ASSERT_NE(Port(), 0);
+    EXPECT_EQ(RTListenerFailureOf(m_protocol).error, mgNoErr);
     EXPECT_TRUE(m_reports.contains("ZB RT: FP Protocol Server started on Internet on port = " +
                                    std::to_string(Port())));
     wire::HTPClient& client = NewClient();
@@ -233,7 +236,8 @@ TEST_F(RTListenerTest, ARefusedHostGetsItsStatusBitsAndIsClosedAfterTheAnswer) {
         {"wrong verifier and version", 0xABCDEF01, 7, {"+127.0.0.1"}, 20,
          "FPProtoSrvrEstablishAction: protocol version failed, value = 7"},
         {"peer refused by the list", kHTPVerifier, 3, {"+10.0.0.1"}, 1, ""},
-        {"peer refused and wrong version", kHTPVerifier, 5, {"+10.0.0.2"}, 5, ""},
+        // Refused when accepted, before the greeting is read.
+        {"peer refused and wrong version", kHTPVerifier, 5, {"+10.0.0.2"}, 1, ""},
     };
     ASSERT_EQ(Start(), mgNoErr);
     for (RefusedCase const& c : cases) {
@@ -315,6 +319,55 @@ TEST_F(RTListenerTest, ASecondHostIsRejectedWithReason32WhileTheFirstIsPinged) {
     EXPECT_FALSE(first.PeerClosed());
 }
 
+TEST_F(RTListenerTest, AFailedAcceptLeavesTheListenerWaitingForTheHost) {
+    ASSERT_EQ(Start(), mgNoErr);
+    for (int const sysErr : {EMFILE, ENFILE, ECONNABORTED}) {
+        SCOPED_TRACE(sysErr);
+        accept_faults::FailedAccepts failing(1, sysErr);
+        wire::HTPClient& host = EstablishedHost();
+        EXPECT_EQ(failing.Left(), 0);
+        host.Close();
+        ASSERT_TRUE(RTTestPumpUntil([&] { return !Conn(); }));
+    }
+}
+
+// A connection that never greets holds the host slot only until the
+// greeting deadline; one from an address the list refuses never holds it.
+TEST_F(RTListenerTest, ASilentConnectionHoldsTheHostSlotOnlyUntilTheGreetingDeadline) {
+    constexpr int kDeadlineMs = 300;
+    m_config.SetLong("RT_FPProtocol.GreetingTimeoutMs", kDeadlineMs);
+    ASSERT_EQ(Start(), mgNoErr);
+    wire::HTPClient& silent = NewClient();
+    OnClientThreads({[&] { EXPECT_TRUE(silent.Connect(kLoopback, Port(), kWaitMs)); }});
+    ASSERT_TRUE(RTTestPumpUntil([&] { return Conn() != nullptr; }));
+    auto const held = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RTTestPumpUntil([&] { return !Conn(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - held, std::chrono::milliseconds(kDeadlineMs / 2));
+    bool closed = false;
+    OnClientThreads({[&] { closed = silent.AwaitClose(kWaitMs); }});
+    EXPECT_TRUE(closed);
+    EstablishedHost();
+}
+
+TEST_F(RTListenerTest, AConnectionTheListRefusesIsAnsweredWhenAcceptedAndNeverTakesTheSlot) {
+    ASSERT_EQ(Start(), mgNoErr);
+    SetAccess({"+10.0.0.1"});
+    wire::HTPClient& refused = NewClient();
+    std::optional<wire::HTPGreetingAnswer> answer;
+    bool closed = false;
+    OnClientThreads({[&] {
+        if (refused.Connect(kLoopback, Port(), kWaitMs))
+            answer = refused.ReadGreetingAnswer(kWaitMs);
+        closed = answer && refused.AwaitClose(kWaitMs);
+    }});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->establishStatus, 1u);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Conn(), nullptr);
+    SetAccess({"+127.0.0.1"});
+    EstablishedHost();
+}
+
 TEST_F(RTListenerTest, AHostIsRejectedWithReason64WhileARemoteDebuggingClientIsAdmitted) {
     GetRTActionHooks().remoteDebugClientAdmitted = [](ZBContext*) { return true; };
     ASSERT_EQ(Start(), mgNoErr);
@@ -340,6 +393,50 @@ TEST_F(RTListenerTest, TheServiceNameIsPublishedWithTheBoundPort) {
     EXPECT_EQ(published.rfind("GET publish?" + name + "=", 0), 0u) << published;
     EXPECT_NE(published.find(SvcLocEscape("Port=" + std::to_string(Port()) + "\r\n")), std::string::npos)
         << published;
+}
+
+// Only the first context listens: a context made while its listener is
+// open says so in the log and tries no port; once it is closed, the next
+// context's protocol takes the port.
+TEST_F(RTListenerTest, OnlyTheFirstContextOpensTheHostTargetListener) {
+    ASSERT_EQ(Start(), mgNoErr);
+    ASSERT_NE(Port(), 0);
+    auto startOn = [](ZBContext* context) {
+        auto behavior = std::make_unique<RTEmbExecBehavior>();
+        EXPECT_EQ(behavior->Initialize(context, 0, 0), mgNoErr);
+        return behavior;
+    };
+    ZBContext* const second = m_chain->AddContext("Second");
+    ASSERT_NE(second, nullptr);
+    m_reports.clear();
+    std::unique_ptr<RTEmbExecBehavior> other = startOn(second);
+    EXPECT_EQ(RTListenerPort(other->GetRTProtocol()), 0);
+    EXPECT_EQ(RTListenerFailureOf(other->GetRTProtocol()).error, mgNoErr);
+    EXPECT_TRUE(m_reports.contains("InitFPProtoServer: Second opens no listener; Main Application Instance holds "
+                                   "the host-target port " +
+                                   std::to_string(Port())));
+    other->Uninitialize();
+    Stop();
+    std::unique_ptr<RTEmbExecBehavior> next = startOn(second);
+    EXPECT_NE(RTListenerPort(next->GetRTProtocol()), 0);
+    next->Uninitialize();
+}
+
+TEST_F(RTListenerTest, APortInUseLeavesNoListenerAndTellsThePortAndTheError) {
+    NetAddr params;
+    NCListenParamsInit(&params, 0);
+    MagicCookie_t other = 0;
+    uint16_t taken = 0;
+    ASSERT_EQ(NCCreateListener2(&params, &other, 0, &taken), mgNoErr);
+    m_config.SetLong("RT_FPProtocol.Port", taken);
+    EXPECT_EQ(Start(), mgNoErr);
+    EXPECT_EQ(Port(), 0);
+    RTListenerFailure const failure = RTListenerFailureOf(m_protocol);
+    EXPECT_EQ(failure.error, ncAddrInUseErr);
+    EXPECT_EQ(failure.port, taken);
+    EXPECT_TRUE(m_reports.contains("InitFPProtoServer: can't create listener on port " + std::to_string(taken) +
+                                   ", err=60"));
+    NCClose(other);
 }
 
 TEST_F(RTListenerTest, AnUnknownFamilyIsReportedAndOpensNoListener) {
