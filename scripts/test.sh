@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the layering and file names, then builds and runs the whole test suite: host (with the
 # link check of every folder's library), AddressSanitizer, ThreadSanitizer, the PowerPC build under
-# emulation, and a short run of every fuzz target; with dev also the README's commands, over a
-# fresh default host root (scripts/check-readme.sh). Name presets to run only those (dev, asan, tsan, ppc, fuzz).
+# emulation, and a short run of every fuzz target; with dev also every test binary run whole, shuffled
+# and twice (scripts/run-whole-binaries.sh), and the README's commands, over a fresh default host root
+# (scripts/check-readme.sh). Name presets to run only those (dev, asan, tsan, ppc, fuzz).
 set -euo pipefail
 presets=("$@")
 ((${#presets[@]})) || presets=(dev asan tsan ppc fuzz)
@@ -46,6 +47,11 @@ for preset in "${presets[@]}"; do
     (unset ZB_HOST_ROOT; HOME=$home/home XDG_STATE_HOME=$home/state ctest --preset dev)
     [ "$(snapshot "$home")" = "$before" ] || { echo "the tests changed the user's default host root" >&2; exit 1; }
     rm -rf "$home"
+    whole=$SECONDS
+    cpu_whole=$(cpu_seconds)
+    scripts/run-whole-binaries.sh build/dev
+    echo "=== $preset: test binaries run whole in $((SECONDS - whole)) s" \
+      "($((($(cpu_seconds) - cpu_whole) / 60)) CPU-min) ==="
     scripts/check-readme.sh
   else
     ctest --preset "$preset"

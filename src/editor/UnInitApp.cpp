@@ -1,5 +1,6 @@
 #include "context/app/ContextStartup.h"
 #include "context/app/UnknownContext.h"
+#include "data/core/DataBuiltInTDs.h"
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/ZbVariant.h"
 #include "editor/AppInternals.h"
@@ -28,6 +29,7 @@
 #include "panel/load/DeferVICalls.h"
 #include "panel/load/InstanceVITempFiles.h"
 #include "typedesc/builtin/TDTable.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 
 static const char _rcsid_[] = "";
 
@@ -214,5 +216,9 @@ void UnInitApp() {
         else
             step.run();
     }
+    // No type object outlives the memory manager's shutdown: a later start
+    // in the process builds and interns its own.
+    ReleaseDataBuiltInTDs();
+    CollectUnheldTypes();
     ForgetInitSteps();
 }

@@ -19,7 +19,7 @@
 #include "support/MemoryTestSupport.h"
 #include "support/TestConfig.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "typedesc/support/EngineTDServices.h"
 
 inline constexpr char kTestDriverDir[] = "/c/ql-rt/system";
@@ -29,13 +29,8 @@ protected:
     void SetUp() override {
         MemoryTest::SetUp();
         RegisterTypeDescFamilies();
-        // The descriptors' services for the whole binary.
-        static EngineTDServices const s_engine;
-        static bool const s_data = (InstallDataTDServices(), true);
-        ASSERT_TRUE(s_data);
-        if (!IsTDTableAllocated()) {
-            ASSERT_EQ(InitTDTable(), mgNoErr);
-        }
+        InstallDataTDServices();
+        ASSERT_EQ(m_table.Make(), mgNoErr);
         std::filesystem::create_directories(m_box.Host(kTestDriverDir));
         ASSERT_EQ(InitIONames(), mgNoErr);
         gVisaSelectionIndex = 1;
@@ -67,6 +62,9 @@ protected:
         return LHStrLen(h) ? std::string(reinterpret_cast<char const*>(LStrBuf(*h)), LHStrLen(h)) : std::string();
     }
 
+    // The descriptors' services of the test, and the data layer's.
+    EngineTDServices const m_engine;
+    BuiltInTableScope m_table;
     TestConfig m_config;
     HostRootSandbox m_box;
     std::vector<LStrHandle> m_strings;

@@ -31,6 +31,7 @@
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/vis/app/AppServerHooks.h"
+#include "support/HookSlotsRestored.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -245,32 +246,46 @@ constexpr Unwired kUnwired[] = {
     {"RefnumValidityHooks.fifo", "real-time FIFOs"},
 };
 
+// The run function's steps before its main loop, in the host root, which
+// holds the temporary folder the start-up requires.
+MgErr StartEngine(HostRootSandbox const& root) {
+    std::filesystem::create_directories(root.Host("/c/tmp"));
+    InstallEngineServices();
+    AppInfoSetAppFileName(kEngineAppFile);
+    char program[] = "zbrt";
+    char* argv[] = {program, nullptr};
+    MgErr err = MGInitBase(ZBMGAppInterfaceGet());
+    if (err == mgNoErr)
+        err = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
+    if (err == mgNoErr)
+        err = AppStartUp();
+    return err;
+}
+
+// And those after it.
+void StopEngine(MgErr started) {
+    if (started == mgNoErr)
+        AppShutDown();
+    MGUninitManagers();
+}
+
 // The engine as zbrt starts it, in a host root of its own.
 class EngineWiringTest : public testing::Test {
 protected:
-    // The run function's steps around its main loop.
     static void SetUpTestSuite() {
+        s_hooks = std::make_unique<HookSlotsRestored>();
         s_sandbox = std::make_unique<HostRootSandbox>();
-        // The temporary folder, which the start-up requires.
-        std::filesystem::create_directories(s_sandbox->Host("/c/tmp"));
-        InstallEngineServices();
-        AppInfoSetAppFileName(kEngineAppFile);
-        char program[] = "zbrt";
-        char* argv[] = {program, nullptr};
-        s_started = MGInitBase(ZBMGAppInterfaceGet());
-        if (s_started == mgNoErr)
-            s_started = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
-        if (s_started == mgNoErr)
-            s_started = AppStartUp();
+        s_started = StartEngine(*s_sandbox);
     }
     static void TearDownTestSuite() {
-        if (s_started == mgNoErr)
-            AppShutDown();
-        MGUninitManagers();
+        StopEngine(s_started);
         s_sandbox.reset();
+        s_hooks.reset();
     }
     void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }
 
+    // The hooks the start-up installs go with the suite.
+    static inline std::unique_ptr<HookSlotsRestored> s_hooks;
     static inline std::unique_ptr<HostRootSandbox> s_sandbox;
     static inline MgErr s_started = mgNoErr;
 };
@@ -362,6 +377,19 @@ TEST_F(EngineWiringTest, TheStartUpReadsTheSettings) {
     ASSERT_NE(gCompile, nullptr);
     EXPECT_EQ(gCompile->targetProcessor, kZBProcessorCode);
     EXPECT_EQ(gCompile->cacheAlign, 8);
+}
+
+// A second start in the process, after a full shutdown, finds nothing of the
+// first: no handle of the memory manager that stopped, no type object made
+// over it.
+TEST(EngineRestartTest, TheEngineStartsAgainAfterAFullShutdown) {
+    HookSlotsRestored const hooks;
+    for (int run = 1; run <= 3; ++run) {
+        HostRootSandbox const root;
+        MgErr const started = StartEngine(root);
+        EXPECT_EQ(started, mgNoErr) << "run " << run;
+        StopEngine(started);
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

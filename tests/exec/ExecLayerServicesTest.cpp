@@ -7,6 +7,7 @@
 #include "data/core/NestedArrayElt.h"
 #include "exec/ExecLayerServices.h"
 #include "manager/report/HookCensus.h"
+#include "support/HookSlotsRestored.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -16,6 +17,7 @@ bool Empty(char const* hook) {
 }
 
 TEST(ExecLayerServicesTest, TheDataLayerGetsTheRunningVIsContextAndDataSpaceMaps) {
+    HookSlotsRestored const hooks;
     InstallExecLayerServices();
     EXPECT_FALSE(Empty("data.SetCurrentVIContextProc"));
     EXPECT_FALSE(Empty("data.SetDataSpaceTypeMap"));

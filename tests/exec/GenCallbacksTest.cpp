@@ -33,6 +33,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "objmgr/sessions/GenericSessionExports.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/SlotExpectations.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDUtility.h"
@@ -151,6 +152,7 @@ MgErr InstalledRoutine() {
 }
 
 TEST(GenCallbacksTest, AnInstalledRoutineReplacesTheStandInUntilRemoved) {
+    HookSlotsRestored const hooks;
     ASSERT_EQ(InstallExecGenCallbacks(), mgNoErr);
     uintptr_t const standIn = gGenCallbacks[771];
     uintptr_t const routine = reinterpret_cast<uintptr_t>(&InstalledRoutine);
@@ -165,6 +167,7 @@ TEST(GenCallbacksTest, AnInstalledRoutineReplacesTheStandInUntilRemoved) {
 }
 
 TEST(GenCallbacksTest, RoutinesInstalledBeforeTheStepReachTheTable) {
+    HookSlotsRestored const hooks;
     SetGenCallbackSlotSink(nullptr);
     uintptr_t const standIn = gGenCallbacks[802];
     uintptr_t const routine = reinterpret_cast<uintptr_t>(&InstalledRoutine);
@@ -179,6 +182,7 @@ TEST(GenCallbacksTest, RoutinesInstalledBeforeTheStepReachTheTable) {
 // The step's own routines and those the layers below install, in the slot
 // table and in the callback table.
 TEST(GenCallbacksTest, TheLayersRoutinesAreInstalledIntoTheTable) {
+    HookSlotsRestored const hooks;
     ASSERT_EQ(InstallExecGenCallbacks(), mgNoErr);
     ASSERT_EQ(InstallDataGenCallbacks(), mgNoErr);
     ASSERT_EQ(InstallGenericSessionGenCallbacks(), mgNoErr);

@@ -18,6 +18,7 @@
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkRef.h"
 #include "linker/savable/SavableLinkObj.h"
+#include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
@@ -204,6 +205,9 @@ inline std::vector<LinkObj*> AllLinkObjs() {
 // contexts go.
 class LinkGraphTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         // The contexts learn of the close operation through the linker's services.

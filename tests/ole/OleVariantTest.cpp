@@ -17,6 +17,7 @@
 #include "ole/OleVariant.h"
 #include "ole/OleVariantList.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "support/SlotExpectations.h"
 #include "support/TestConfig.h"
@@ -33,6 +34,9 @@ using Bytes = std::vector<uint8_t>;
 
 class OleVariantTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         RegisterTypeDescFamilies();

@@ -10,6 +10,7 @@
 #include "manager/memory/MemoryFullInfo.h"
 #include "manager/memory/MemoryManager.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 
 // The zone's four counters.
@@ -21,6 +22,9 @@ inline std::vector<uint32_t> Counters() {
 
 class MemoryTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         Reset();

@@ -9,6 +9,7 @@
 #include "manager/resfile/ZBResFile.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
@@ -267,6 +268,9 @@ using OwnedResFile = std::unique_ptr<ResFile, FileDeleter>;
 
 class RsrcTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ASSERT_EQ(InitResourceManager(), mgNoErr);

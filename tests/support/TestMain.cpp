@@ -5,6 +5,7 @@
 #include "manager/BaseLayerHooks.h"
 #include "support/EmulatorFpscrReads.h"
 #include "support/FreshTestHome.h"
+#include "support/HookSlotWatch.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Tests ask for sizes the heap cannot supply and expect null or std::bad_alloc.
@@ -23,5 +24,7 @@ int main(int argc, char** argv) {
     InstallEmulatorFpscrReads();
     InstallBaseLayerHooks();
     testing::InitGoogleTest(&argc, argv);
+    // After the printer: its end of a test comes after this one's.
+    testing::UnitTest::GetInstance()->listeners().Append(new HookSlotWatch);
     return RUN_ALL_TESTS();
 }

@@ -15,6 +15,7 @@
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThreadManager.h"
 #include "support/FakeAppInterface.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 #include "support/TestThreads.h"
@@ -34,6 +35,9 @@ struct TestMGApp final : FakeAppInterface {
 
 class WindowFixture : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);

@@ -7,6 +7,7 @@
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "manager/report/FourCharCode.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "variable/VariableRefTypes.h"
 #include "variable/VariableSaveInfo.h"
@@ -14,6 +15,7 @@
 namespace ZB_FILE_LOCAL {
 
 TEST(VariableRefTypes, AfterTheLinkerEveryKindIsRegistered) {
+    HookSlotsRestored const hooks;
     ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
     ASSERT_EQ(InitLinker(), mgNoErr);
     RegisterVariableRefTypes();

@@ -27,15 +27,15 @@ public:
     ContextConfig(ContextConfig const&) = delete;
     ContextConfig& operator=(ContextConfig const&) = delete;
 
+    // Frees the texts, access lists and service names; the block holds none
+    // afterwards.
+    void Release();
     // Fills the defaults object: TCP access "+<own address>" and "+127.0.0.1"
     // ("+127.0.0.1" alone when the address is unknown), VI access "+*", debug
     // access "+127.0.0.1", precision 1, debug server off.
     void InitDefaults();
     // The same with the own address given (null: unknown).
     void InitDefaultsFor(uint32_t const* ownAddress);
-    // Frees the service names, the texts and the compiled access lists,
-    // leaving them null.
-    void Release();
     // Reads every key over the defaults and compiles the access lists; a key
     // that cannot be read leaves its field as it was.
     void Load(ContextCfgReader const& read, ContextConfig const& defaults);

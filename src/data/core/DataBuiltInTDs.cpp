@@ -61,26 +61,45 @@ TDR Build(FlatForm const& form) {
     return TDRFromFlatTD(form.bytes.data(), form.length, 0, 0);
 }
 
+struct Kept {
+    std::array<TDR, kCount> held;
+    std::array<std::atomic<bool>, kCount> ready{};
+    std::mutex building;
+};
+
+// Made on first use, whenever that is.
+Kept& TheKept() {
+    static Kept kept;
+    return kept;
+}
+
 }  // namespace
 
-TDR DataBuiltInTD(DataBuiltInEntry entry) {
-    static std::array<TDR, kCount> held;
-    static std::array<std::atomic<bool>, kCount> ready{};
-    static std::mutex building;
+TDR const& DataBuiltInTD(DataBuiltInEntry entry) {
+    Kept& k = TheKept();
     for (std::size_t i = 0; i < kCount; ++i) {
         if (kForms[i].entry != entry)
             continue;
-        if (ready[i].load(std::memory_order_acquire))
-            return held[i];
+        if (k.ready[i].load(std::memory_order_acquire))
+            return k.held[i];
         // Built again while the families cannot build it yet.
-        std::lock_guard<std::mutex> const lock(building);
-        if (held[i].IsEmpty())
-            held[i] = Build(kForms[i]);
-        if (!held[i].IsEmpty())
-            ready[i].store(true, std::memory_order_release);
-        return held[i];
+        std::lock_guard<std::mutex> const lock(k.building);
+        if (k.held[i].IsEmpty())
+            k.held[i] = Build(kForms[i]);
+        if (!k.held[i].IsEmpty())
+            k.ready[i].store(true, std::memory_order_release);
+        return k.held[i];
     }
     return gNullTD;
+}
+
+void ReleaseDataBuiltInTDs() {
+    Kept& k = TheKept();
+    std::lock_guard<std::mutex> const lock(k.building);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        k.ready[i].store(false, std::memory_order_release);
+        k.held[i] = TDR();
+    }
 }
 
 TDR BuiltInTableTD(int32_t entry) {

@@ -1,6 +1,6 @@
 // The few built-in descriptors the data operations name: the built-in type
 // table's own when it answers, else built here from their flat forms. Each
-// is built once and kept.
+// is built once and kept until the engine's shutdown releases them.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,11 @@ enum DataBuiltInEntry : int32_t {
     kBuiltInPath = 31,
 };
 
-// The descriptor of the entry; empty for an entry not listed above that the
-// table does not answer.
-TDR DataBuiltInTD(DataBuiltInEntry entry);
+// The descriptor of the entry, kept until ReleaseDataBuiltInTDs; empty for an
+// entry not listed above that the table does not answer.
+TDR const& DataBuiltInTD(DataBuiltInEntry entry);
+// Lets go of every kept descriptor; the next look-up builds its entry anew.
+void ReleaseDataBuiltInTDs();
 
 // Any entry of the built-in type table, through the hook the table installs;
 // empty without the table.

@@ -12,8 +12,7 @@
 namespace {
 
 TDR const& TableTD() {
-    static TDR const td = DataBuiltInTD(kBuiltInClockTable);
-    return td;
+    return DataBuiltInTD(kBuiltInClockTable);
 }
 
 TDR EntryTD() {

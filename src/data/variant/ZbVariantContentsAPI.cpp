@@ -9,8 +9,7 @@
 namespace {
 
 TDR const& VoidTD() {
-    static TDR const type = DataBuiltInTD(kBuiltInVoid);
-    return type;
+    return DataBuiltInTD(kBuiltInVoid);
 }
 
 MgErr StoreContents(ZbVariant** slot, void* data, TDR const* type, int32_t swap) {

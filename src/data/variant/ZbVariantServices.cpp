@@ -44,8 +44,7 @@ MgErr StoreZbVariantData(void const* data, TDR const& td, ZbVariant** slot, int3
 }  // namespace
 
 TDR const& ZbVariantAttrListTD() {
-    static TDR const list = DataBuiltInTD(kBuiltInAttributeList);
-    return list;
+    return DataBuiltInTD(kBuiltInAttributeList);
 }
 
 int32_t ZbVariant::FreeContents() {

@@ -66,12 +66,12 @@ constexpr LinkRefReg kRefTypes[] = {
 }  // namespace
 
 void RegisterLinkerRefTypes() {
+    gDataSpaceRefSavedCode.store(LinkRefCompatMap::RefeeKindForCode);
+    InstallExtLibHooks();
     static bool s_registered = false;
     if (s_registered)
         return;
     s_registered = true;
     for (LinkRefReg const& reg : kRefTypes)
         reg.Register();
-    gDataSpaceRefSavedCode.store(LinkRefCompatMap::RefeeKindForCode);
-    InstallExtLibHooks();
 }

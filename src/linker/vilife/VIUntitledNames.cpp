@@ -61,6 +61,14 @@ void SetUntitledCounter(int16_t viType, int32_t value) {
         gNextNumber[CounterIndex(viType)] = value;
 }
 
+int32_t RenameTemplatesCounter() {
+    return gRenameTemplatesCounter;
+}
+
+void SetRenameTemplatesCounter(int32_t value) {
+    gRenameTemplatesCounter = value;
+}
+
 int32_t NewUntitledName(PStr out, int16_t viType, ZBContext* context) {
     if (viType < 0 || viType >= kUntitledCounters) {
         DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "Invalid viType passed to NewUntitledName";

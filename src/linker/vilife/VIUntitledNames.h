@@ -24,6 +24,9 @@ void NewUntitledIdentity(LinkIdentity* out, int16_t viType, ZBContext* context, 
 // Gives every template of the context's test set that still waits for one a
 // fresh name: "name n", or "name n-try" when that is taken.
 void RenameTemplates(ZBContext* context);
-// The counters, for tests: the last number used of the type.
+// The counters, for tests: the last number used of the type, and the number
+// of the last rename of templates.
 int32_t UntitledCounter(int16_t viType);
 void SetUntitledCounter(int16_t viType, int32_t value);
+int32_t RenameTemplatesCounter();
+void SetRenameTemplatesCounter(int32_t value);

@@ -46,6 +46,10 @@ MgErr OMEventRegClassMgr::Init() {
     return err ? err : e;
 }
 
+void OMForgetEventRegClass() {
+    s_eventRegInitDone.store(false);
+}
+
 void OMSimpleClassMgr::SetSimple(short kind, char const* name) {
     SetKind(kind);
     CToPStr(name, m_name);

@@ -52,13 +52,18 @@ class OMIVIClassMgr final : public OMRCKindClassMgr<OMRCIVIClass, 15, 4> {};
 
 class OMEventRegClassMgr final : public OMRCKindClassMgr<OMRCClass, 23, 11> {
 public:
-    // Once in the program: names the manager and adds the one class of the
-    // event-registration refnum type (built-in entry 349). Later calls, by
-    // any instance, give 0 and add nothing. Without a built-in table the
-    // manager is only named.
+    // Once in each start of the managers: names the manager and adds the
+    // one class of the event-registration refnum type (built-in entry 349).
+    // Later calls, by any instance, give 0 and add nothing until
+    // OMForgetEventRegClass. Without a built-in table the manager is only
+    // named.
     MgErr Init() override;
     bool ProviderExists(TDROMId const&) override { return true; }
 };
+
+// Lets the next Init of an event-registration manager name it and add its
+// class again; the managers' disposal calls it.
+void OMForgetEventRegClass();
 
 // A manager that needs only a kind and a name; kind 0 and an empty name
 // until a family sets them.

@@ -106,4 +106,5 @@ MgErr OMInitObjManagers() {
 void OMDisposeObjManagers() {
     delete g_ObjectMgrs;
     g_ObjectMgrs = nullptr;
+    OMForgetEventRegClass();
 }

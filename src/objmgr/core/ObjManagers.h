@@ -80,5 +80,6 @@ extern ObjManagers* g_ObjectMgrs;
 // Makes the collection and the seven fixed managers; the first manager's
 // result of 1 counts as success. 2 without memory.
 MgErr OMInitObjManagers();
-// Deletes the collection with every manager and class.
+// Deletes the collection with every manager and class; a later start makes
+// the event-registration class again.
 void OMDisposeObjManagers();

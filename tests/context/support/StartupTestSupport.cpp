@@ -48,4 +48,7 @@ void StartupTest::ExpectNothingLeft() {
     EXPECT_EQ(gContextConfigDefaults.tcpAccess, nullptr);
     EXPECT_EQ(gContextConfigDefaults.viAccess, nullptr);
     EXPECT_EQ(gContextConfigDefaults.debugAccess, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.tcpAccessList, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.viAccessList, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.debugAccessList, nullptr);
 }

@@ -83,6 +83,8 @@ TEST_F(LongTypeStringsTest, MalformedLongStrings) {
 TEST_F(LongTypeStringsTest, TheStandardFormIsAskedForInBothDirections) {
     static int32_t s_directions[2];
     static uint32_t s_versions[2];
+    s_directions[0] = s_directions[1] = 0;
+    s_versions[0] = s_versions[1] = 0;
     InstallTypeMutationServices();
     SetTDStandardizeCore([](unsigned char* td, uint32_t, int32_t direction, uint32_t version) -> MgErr {
         s_directions[direction ? 1 : 0]++;

@@ -1,10 +1,12 @@
 // For the life of the object the descriptor families are registered and the
-// descriptors reach the data operations; the services found come back after.
+// descriptors reach the data operations; the services and hooks found come
+// back after.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "data/DataTDServices.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/TDServices.h"
@@ -21,5 +23,6 @@ public:
     DataServicesScope& operator=(DataServicesScope const&) = delete;
 
 private:
+    HookSlotsRestored const m_hooks;
     TDServices m_saved;
 };

@@ -56,9 +56,13 @@ private:
 // The descriptor services and the measurement-data classes for the test's
 // life; every block made during the test is freed by its end.
 #include "data/support/DataServicesScope.h"
+#include "support/HookSlotsRestored.h"
 
 class WaveformTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     ~WaveformTest() override { EXPECT_EQ(m_live->Live(), m_baseline); }
 
     // The classes are built once and kept.

@@ -280,11 +280,12 @@ TEST_F(ZbVariantObjectTest, SwapHandsTheBytesOverAndCopiesAreIndependent) {
     EXPECT_EQ(live.Live(), 0);
 }
 
-// Injects one allocation failure after the first block move it sees.
+// Once armed, injects one allocation failure after the first block move it
+// sees.
+bool s_failArmed = false;
 void FailAfterFirstMove() {
-    static bool fired = false;
-    if (!fired) {
-        fired = true;
+    if (s_failArmed) {
+        s_failArmed = false;
         MemInjectAllocFailures(1);
     }
 }
@@ -296,9 +297,11 @@ TEST_F(ZbVariantObjectTest, AFailedNameStoreLeavesTheListAsItWas) {
     std::vector<uint8_t> const before = ListBytes(v);
     char dummy = 0;
     // A void value needs no block; the record moves, then the name fails.
+    s_failArmed = true;
     SetMemoryCheckFunc(FailAfterFirstMove);
     MgErr const err = v.SetAttribute(Name("a"), &dummy, DataBuiltInTD(kBuiltInVoid), nullptr, 0);
     SetMemoryCheckFunc(nullptr);
+    s_failArmed = false;
     MemInjectAllocFailures(0);
     EXPECT_EQ(err, mFullErr);
     EXPECT_EQ(ListBytes(v), before);

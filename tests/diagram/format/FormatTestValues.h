@@ -17,6 +17,7 @@
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 // Built-in entries by type.
@@ -35,13 +36,11 @@ class FormatNodeTest : public FormatTest {
 public:
     void SetUp() override {
         FormatTest::SetUp();
-        if (!IsTDTableAllocated()) {
-            TDServices const saved = GetTDServices();
-            InstallDotNetTDServices();
-            MgErr const err = InitTDTable();
-            GetTDServices() = saved;
-            ASSERT_EQ(err, mgNoErr);
-        }
+        TDServices const saved = GetTDServices();
+        InstallDotNetTDServices();
+        MgErr const err = m_table.Make();
+        GetTDServices() = saved;
+        ASSERT_EQ(err, mgNoErr);
     }
     void TearDown() override {
         for (LStrHandle h : m_handles)
@@ -84,6 +83,7 @@ public:
     int32_t Count() const { return static_cast<int32_t>(m_pairs.size()); }
     DSTM const* Map() const { return m_map.get(); }
 
+    BuiltInTableScope m_table;
     std::vector<LStrHandle> m_handles;
     std::unique_ptr<DSTM> m_map;
     std::vector<FormatValuePair> m_pairs;

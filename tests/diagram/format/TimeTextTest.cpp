@@ -18,6 +18,7 @@
 #include "support/ScopedTimeZone.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/support/BuiltInTableScope.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -30,13 +31,11 @@ protected:
     void SetUp() override {
         FormatTest::SetUp();
         m_zone.emplace("UTC");
-        if (!IsTDTableAllocated()) {
-            TDServices const saved = GetTDServices();
-            InstallDotNetTDServices();
-            MgErr const err = InitTDTable();
-            GetTDServices() = saved;
-            ASSERT_EQ(err, mgNoErr);
-        }
+        TDServices const saved = GetTDServices();
+        InstallDotNetTDServices();
+        MgErr const err = m_table.Make();
+        GetTDServices() = saved;
+        ASSERT_EQ(err, mgNoErr);
     }
     void TearDown() override {
         m_zone.reset();
@@ -83,6 +82,7 @@ protected:
         return text;
     }
 
+    BuiltInTableScope m_table;
     std::optional<ScopedTimeZone> m_zone;
 };
 

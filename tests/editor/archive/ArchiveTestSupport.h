@@ -20,6 +20,7 @@
 #include "manager/resfile/ResourceManager.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 
@@ -53,6 +54,9 @@ inline Bytes Pattern(size_t n, uint8_t seed = 1) {
 
 class ArchiveTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ASSERT_EQ(InitResourceManager(), mgNoErr);

@@ -32,6 +32,7 @@
 #include "exec/sched/ExecRunServices.h"
 #include "manager/threads/ThreadManager.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
@@ -94,6 +95,9 @@ private:
 
 class VIExecStatesTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         InstallVIExecServices();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <string>
 #include <vector>
@@ -294,11 +295,17 @@ TEST_F(KernelCalls, ASecondCallerWaitsAndRunsTheVIOnTheFirstCallersThread) {
     Register(vi, "v");
     TestCaller first("first", 2, vi.V()), second("second", 2, vi.V());
     gCalls.yields["first"] = 1;
+    // The VI yields only once the second caller is queued behind it (a
+    // static: the VI may still wait when an assertion ends the test).
+    static std::atomic<bool> queued;
+    queued.store(false);
+    gCalls.holds["first"] = &queued;
     Register(second);
     Start(first, 3);
     ASSERT_TRUE(WaitFor([] { return gLog.Has("v runs for first on 3 stage 0"); }));
     second.E()->resume = Address(&CallerStart);
     EnqPrRunQ(3, second.E());
+    queued.store(true);
     ASSERT_TRUE(WaitFor([] { return gLog.Has("second back on 3"); }));
     EXPECT_EQ(gLog.Events(), (Events{"first calls", "v runs for first on 3 stage 0", "second calls",
                                      "v exit gives first", "first back on 3", "v runs for second on 3 stage 0 at entry",

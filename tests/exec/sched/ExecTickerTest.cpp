@@ -20,9 +20,11 @@ class ExecTickerTest : public ExecSystemsTest {
 protected:
     void SetUp() override {
         ExecSystemsTest::SetUp();
-        // Ticks come from the test alone.
+        // Ticks come from the test alone, and no reset an earlier test made
+        // waits for one.
         CDSetProc(nullptr);
         CDSetSecondRegister(nullptr);
+        SetResetBO(0);
     }
     void TearDown() override {
         for (ExecContext* c : Contexts(2))

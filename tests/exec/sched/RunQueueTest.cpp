@@ -283,6 +283,8 @@ std::atomic<int32_t> gStops{0};
 std::atomic<int32_t> gSwitches{0};
 
 TEST_F(RunQueueTest, LeavingTheThreadEndsTracingAndProfiling) {
+    gStops = 0;
+    gSwitches = 0;
     SetTraceVIRunStop([](QElement*) { gStops.fetch_add(1); });
     SetProfileSwitchVI([](QElement*, QElement* to) {
         EXPECT_EQ(to, nullptr);

@@ -20,6 +20,7 @@
 #include "manager/threads/OccurrenceManager.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
@@ -49,6 +50,9 @@ struct TestHeader {
 // the configuration of a host root of its own.
 class ExecSurroundings : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         InstallBaseLayerHooks();

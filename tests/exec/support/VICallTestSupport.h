@@ -130,6 +130,9 @@ struct CallRegistry {
     std::map<DSHeader const*, std::string> vis;
     // How often a VI waits for the ticker before it leaves, per caller name.
     std::map<std::string, int> yields;
+    // A flag the VI waits for before it first waits for the ticker, per
+    // caller name.
+    std::map<std::string, std::atomic<bool> const*> holds;
     // A subroutine VI parks its element this often before it leaves.
     std::map<std::string, int> parks;
 };
@@ -159,6 +162,17 @@ inline uintptr_t ContinueWith(QElement* e, void* yield, void* table) {
 inline bool WaitForCountdown(void* yield) {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (RelaxedLoad(*static_cast<uint32_t*>(yield)) != 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Until the flag is set, at most 10 s.
+inline bool WaitForFlag(std::atomic<bool> const& flag) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag.load()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::yield();
@@ -208,6 +222,8 @@ inline uintptr_t CalleeBody(void* ds, void* yield, void* qe, void* table) {
     auto const it = gCalls.yields.find(owner);
     if (it != gCalls.yields.end() && it->second > 0) {
         --it->second;
+        if (auto const held = gCalls.holds.find(owner); held != gCalls.holds.end() && !WaitForFlag(*held->second))
+            gLog.Add("not released");
         if (!WaitForCountdown(yield))
             gLog.Add("no tick");
         return Address(&CalleeLeave);

@@ -11,6 +11,7 @@
 #include "execsupp/errors/ErrorTestSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "support/LStrTestSupport.h"
+#include "typedesc/builtin/TDTable.h"
 
 namespace ZB_FILE_LOCAL {
 

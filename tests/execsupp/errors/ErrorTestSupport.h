@@ -18,8 +18,8 @@
 #include "support/RsrcTestSupport.h"
 #include "support/VITestSupport.h"
 #include "support/WindowTestSupport.h"
-#include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/support/BuiltInTableScope.h"
 
 inline constexpr int32_t kOpenFileList = 5000;
 inline constexpr int32_t kWriteList = 5001;
@@ -87,13 +87,11 @@ class ErrorsFixture : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        if (!IsTDTableAllocated()) {
-            TDServices const saved = GetTDServices();
-            InstallDotNetTDServices();
-            MgErr const err = InitTDTable();
-            GetTDServices() = saved;
-            ASSERT_EQ(err, mgNoErr);
-        }
+        TDServices const saved = GetTDServices();
+        InstallDotNetTDServices();
+        MgErr const err = m_table.Make();
+        GetTDServices() = saved;
+        ASSERT_EQ(err, mgNoErr);
         ASSERT_EQ(InitResourceManager(), mgNoErr);
         ImageSpec spec;
         spec.res = {StringListRes(kOpenFileList, {"Open File"}), StringListRes(kWriteList, {"Write"})};
@@ -110,4 +108,5 @@ protected:
 
     static inline RsrcFile_t* s_resFile = nullptr;
     RsrcFile_t* (*m_savedResFile)() = nullptr;
+    BuiltInTableScope m_table;
 };

@@ -15,10 +15,10 @@
 #include "manager/text/StringLStr.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "support/MemoryTestSupport.h"
-#include "typedesc/builtin/TDTable.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
+#include "typedesc/support/BuiltInTableScope.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -27,10 +27,8 @@ protected:
     void SetUp() override {
         MemoryTest::SetUp();
         m_saved = GetTDServices();
-        if (!IsTDTableAllocated()) {
-            InstallDotNetTDServices();
-            ASSERT_EQ(InitTDTable(), mgNoErr);
-        }
+        InstallDotNetTDServices();
+        ASSERT_EQ(m_table.Make(), mgNoErr);
         InstallRefObjListServices();
         ASSERT_EQ(m_map.AppendEntry(DSTMEntry(TDR(TDWArray(1, TDRVisaRefnum())), 0)), mgNoErr);
     }
@@ -77,6 +75,7 @@ protected:
         }
     }
 
+    BuiltInTableScope m_table;
     TDServices m_saved;
     DSTM m_map;
     DSHandle m_strings = nullptr;

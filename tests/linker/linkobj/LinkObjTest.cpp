@@ -15,6 +15,7 @@
 #include "linker/base/LinkerSettings.h"
 #include "manager/path/PathManager.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/TestConfig.h"
 
 namespace ZB_FILE_LOCAL {
@@ -546,6 +547,7 @@ TEST_F(LinkDynFlagDeathTest, TheFortyFourthFlagEndsTheProgram) {
 }
 
 TEST(LinkerInit, MakesTheTableAndReadsTheSettings) {
+    HookSlotsRestored const hooks;
     ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
     ASSERT_EQ(gBuckets, nullptr);
     {

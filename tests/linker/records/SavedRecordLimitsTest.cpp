@@ -9,6 +9,7 @@
 #include "linker/records/HeapLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "manager/report/FourCharCode.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 
 namespace ZB_FILE_LOCAL {
@@ -92,6 +93,9 @@ TEST_F(SavedRecordLimitsTest, CountsBeyondTheBytesLeftAreRefusedBeforeAnythingIs
 
 class SavedRecordRegistrationTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitLinker(), mgNoErr);

@@ -19,6 +19,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/FourCharCode.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 
 namespace ZB_FILE_LOCAL {
@@ -29,6 +30,9 @@ constexpr uint32_t kSharedVariableCode = FourCharCode("VIVr");
 // The registrations of the linker's libraries, made as the start-up makes them.
 class LinkRefRegistryTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitLinker(), mgNoErr);

@@ -23,15 +23,24 @@ std::string Text(unsigned char const* p) {
     return std::string(reinterpret_cast<char const*>(p + 1), p[0]);
 }
 
+// Every test starts its counters at 0 and leaves them as it found them.
 class UntitledNamesTest : public VILifeTest {
 protected:
     void SetUp() override {
         VILifeTest::SetUp();
         GetVILifeHooks().untitledBaseName.store(BaseName);
+        // Type 11 shares type 2's counter: every value is read before any is set.
+        for (int16_t t = 0; t < kUntitledCounters; ++t)
+            m_counters[t] = UntitledCounter(t);
         for (int16_t t = 0; t < kUntitledCounters; ++t)
             SetUntitledCounter(t, 0);
+        m_renames = RenameTemplatesCounter();
+        SetRenameTemplatesCounter(0);
     }
     void TearDown() override {
+        for (int16_t t = 0; t < kUntitledCounters; ++t)
+            SetUntitledCounter(t, m_counters[t]);
+        SetRenameTemplatesCounter(m_renames);
         GetVILifeHooks().untitledBaseName.store(nullptr);
         VILifeTest::TearDown();
     }
@@ -43,6 +52,10 @@ protected:
             *number = n;
         return Text(name);
     }
+
+private:
+    int32_t m_counters[kUntitledCounters] = {};
+    int32_t m_renames = 0;
 };
 
 TEST_F(UntitledNamesTest, EachTypeCountsItsOwnNamesAndSkipsNamesInUse) {

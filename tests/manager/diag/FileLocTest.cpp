@@ -62,10 +62,11 @@ TEST(FileLocTest, BadNamesThrow) {
 }
 
 // The registry is process-wide, and disposing of it can happen once: one test walks the
-// whole life.
+// whole life, in the first run of the tests in the process.
 TEST(StaticAutoPathTest, LifeOfTheRegistry) {
     ASSERT_EQ(EnsureProcessZone(), mgNoErr);
-    ASSERT_FALSE(StaticAutoPath::DisposeCalled());
+    if (StaticAutoPath::DisposeCalled())
+        GTEST_SKIP() << "an earlier run of the tests in this process disposed of the registry";
     int32_t const before = StaticAutoPath::RegisteredCount();
     OwnedPath initial = Owned(fAbsPath, {"c", "x"});
     CapturedReports reports;

@@ -291,6 +291,7 @@ TEST_F(DbgToolsTest, AQuietConsoleShowsPrintsAndWarningsButNotTheTrace) {
 TEST_F(DbgToolsTest, AReportFromInsideTheHandlerIsDropped) {
     InstalledDbgHandler handler;
     static std::atomic<int> s_inner{0};
+    s_inner = 0;
     handler.log->whilePrinting = [] {
         ++s_inner;
         DebugStream("manager/probe", 1, "", kDWarn) << "from inside";

@@ -261,11 +261,19 @@ TEST(TestHarnessTest, SuiteNamesComeInByteOrder) {
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
+// The suite registered under the name with the one test, which lives to the
+// exit as the registry keeps the suite; a later run of the process's tests
+// finds it as it was.
+void RegisteredWith(char const* name, ::Test& test) {
+    if (MapSingleton::object().find(name))
+        return;
+    Registered(name)->addTest(&test);
+}
+
 TEST(TestHarnessTest, ARunnerTakesTheRegisteredSuitesInItsOrder) {
-    Suite* a = Registered("runner.a");
-    Suite* b = Registered("runner.b");
-    a->addTest(new CountingTest("ta", 2, 1));
-    b->addTest(new CountingTest("tb", 1, 0));
+    static CountingTest ta("ta", 2, 1), tb("tb", 1, 0);
+    RegisteredWith("runner.a", ta);
+    RegisteredWith("runner.b", tb);
     SuiteRunner runner({"runner.b", "runner.zz", "runner.a"});
     CaptureStream out;
     runner.setStream(&out);
@@ -278,10 +286,7 @@ TEST(TestHarnessTest, ARunnerTakesTheRegisteredSuitesInItsOrder) {
     EXPECT_LT(text.find("Suite \"runner.b\""), text.find("Suite \"runner.a\""));
     EXPECT_EQ(runner.getNumPassed(), 3);
     EXPECT_EQ(runner.getNumFailed(), 1);
-    // The registry destroys the suites at exit, not their tests.
     runner.setStream(nullptr);
-    a->free();
-    b->free();
 }
 
 }  // namespace ZB_FILE_LOCAL

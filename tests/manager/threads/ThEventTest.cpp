@@ -227,6 +227,7 @@ TEST(ThEvent, WaitWithPumpWaitsOnEveryThread) {
 TEST(ThEvent, NullEventIsIgnored) {
     CapturedReports reports;
     static int s_pumps = 0;
+    s_pumps = 0;
     EXPECT_EQ(0, ThEventSignal(nullptr));
     EXPECT_EQ(0, ThEventReset(nullptr));
     ThEventWait(nullptr);

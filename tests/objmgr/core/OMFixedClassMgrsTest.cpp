@@ -1,5 +1,5 @@
 // The fixed managers of session families: their kinds and class types, the
-// one event-registration class made once in the program, the user-event
+// one event-registration class made once in each start, the user-event
 // manager's answer for any id of its kind, and the procedures of
 // user-defined class instances with their reports.
 #include <gtest/gtest.h>
@@ -57,25 +57,31 @@ TEST_F(OMFixedClassMgrsTest, EachManagerTakesItsOwnKindAndClassType) {
     EXPECT_EQ(mgArgErr, visa.AddClass(KindId(15, "Wrong"), U("a"), U("a"), U("a")));
 }
 
-TEST_F(OMFixedClassMgrsTest, TheEventRegistrationClassIsMadeOnceInTheProgram) {
-    OMClassMgr* mgr = OMGetMgrByKind(23);
-    ASSERT_NE(nullptr, mgr);
-    ASSERT_EQ(1, mgr->ClassCount());
-    OMClass* cls = mgr->ClassAt(0);
-    EXPECT_EQ("EventReg", PText(cls->GetName()));
-    EXPECT_EQ("EventReg", PText(cls->GetNames()->First()));
-    EXPECT_EQ("EventRegister", PText(cls->GetNames()->Second()));
-    EXPECT_EQ(23, cls->GetId().GetRIDoKind());
-    EXPECT_STREQ("Event Registration", mgr->Name());
-    EXPECT_EQ(mgNoErr, mgr->Init());
-    EXPECT_EQ(1, mgr->ClassCount());
-    OMEventRegClassMgr second;
-    EXPECT_EQ(mgNoErr, second.Init());
-    EXPECT_EQ(0, second.ClassCount());
+TEST_F(OMFixedClassMgrsTest, TheEventRegistrationClassIsMadeOnceInEachStartOfTheManagers) {
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        OMClassMgr* mgr = OMGetMgrByKind(23);
+        ASSERT_NE(nullptr, mgr);
+        ASSERT_EQ(1, mgr->ClassCount());
+        OMClass* cls = mgr->ClassAt(0);
+        EXPECT_EQ("EventReg", PText(cls->GetName()));
+        EXPECT_EQ("EventReg", PText(cls->GetNames()->First()));
+        EXPECT_EQ("EventRegister", PText(cls->GetNames()->Second()));
+        EXPECT_EQ(23, cls->GetId().GetRIDoKind());
+        EXPECT_STREQ("Event Registration", mgr->Name());
+        EXPECT_EQ(mgNoErr, mgr->Init());
+        EXPECT_EQ(1, mgr->ClassCount());
+        OMEventRegClassMgr second;
+        EXPECT_EQ(mgNoErr, second.Init());
+        EXPECT_EQ(0, second.ClassCount());
+        // Shutdown and a new start.
+        OMDisposeObjManagers();
+        ASSERT_EQ(OMInitObjManagers(), mgNoErr);
+    }
 }
 
-// The first run in the process finds no built-in table: the class is
-// refused, and the flag keeps a later run from retrying.
+// A start that finds no built-in table: the class is refused, and the flag
+// keeps a later run from retrying.
 class EventRegWithoutTableTest : public ObjMgrTest {
 protected:
     bool StartManagers() const override { return false; }

@@ -23,6 +23,7 @@ void AskWhileClosing(uint32_t) {
 }
 
 TEST_F(SessionTest, EightThreadsWhileCloseCallsBack) {
+    s_callbacks = 0;
     GenClassNames names;
     names.libraryPath = kDrvPath;
     names.open = "SesDrvOpen";

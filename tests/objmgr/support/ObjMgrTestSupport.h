@@ -18,6 +18,7 @@
 #include "objmgr/core/ObjMgrServices.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "support/RsrcTestSupport.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -99,6 +100,9 @@ private:
 
 class ObjMgrTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         ASSERT_EQ(InitResourceManager(), mgNoErr);

@@ -50,6 +50,8 @@ protected:
     void TearDown() override {
         for (LStrHandle h : m_texts)
             DSDisposeHandle(reinterpret_cast<UHandle>(h));
+        // The records of the test's sessions go with it.
+        RefObjUnInit();
         ObjMgrTest::TearDown();
         if (m_driver)
             VxFreeLibrary(m_driver, 0);

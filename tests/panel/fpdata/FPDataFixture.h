@@ -24,6 +24,7 @@
 #include "panel/fpdata/TransferData.h"
 #include "panel/fpdata/UpdateBatch.h"
 #include "panel/fpdata/UpdateQueue.h"
+#include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 
 namespace fptest {
@@ -74,6 +75,9 @@ inline constexpr int32_t kChartObject = 7;
 
 class FPDataFixture : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_savedPost = gExecPostZBMessage.load();
         gRecorder = &m_recorder;

@@ -19,9 +19,13 @@
 #include "linker/registry/LinkRefTypes.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
+#include "objmgr/core/ObjMgrServices.h"
 #include "panel/load/LoadInstrument.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VIFileFixture.h"
+#include "support/SavedTables.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "vi/VirtualInstrument.h"
 
 namespace viload {
@@ -108,6 +112,10 @@ protected:
         return std::string(reinterpret_cast<char const*>(p + 1), p[0]);
     }
 
+    // The services the generator's start installs, and the table it builds,
+    // go with the test.
+    saved_tables::SavedTables<GetTDServices, GetObjMgrServices> m_tables;
+    BuiltInTableScope m_table;
     std::vector<VirtualInstrument*> m_loaded;
 };
 

@@ -33,6 +33,7 @@
 #include "server/remote/connections/RTSyncCalls.h"
 #include "server/remote/packets/HTPGreeting.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 #include "support/TestThreads.h"
@@ -47,6 +48,9 @@ struct RTReceived {
 
 class RTConnFixture : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(m_services.Start(RTTestAppProc));
         Self() = this;

@@ -40,6 +40,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/threads/ThreadManager.h"
+#include "objmgr/core/ObjMgrServices.h"
 #include "panel/load/PanelLoadServices.h"
 #include "project/library/ZBLibrary.h"
 #include "server/net/RTConnWriteQueElm.h"
@@ -55,6 +56,9 @@
 #include "server/remote/download/RTChannelBind.h"
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/packets/HTPPacket.h"
+#include "support/SavedTables.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VIExecServices.h"
 #include "vi/VILookup.h"
@@ -243,6 +247,10 @@ protected:
     uint32_t m_seq = 0;
 
 private:
+    // The services the generator's start installs, and the table it builds,
+    // go with the test.
+    saved_tables::SavedTables<GetTDServices, GetObjMgrServices> m_tables;
+    BuiltInTableScope m_table;
     RTTestServices m_services;
 };
 

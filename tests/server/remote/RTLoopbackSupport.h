@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include "context/app/ContextServices.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
+#include "data/arrays/ChartHistoryServices.h"
+#include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
@@ -21,11 +24,16 @@
 #include "manager/threads/OccurrenceManager.h"
 #include "server/remote/RTLeastEstablish.h"
 #include "server/remote/RemoteServices.h"
+#include "server/remote/commands/RTCommandHooks.h"
+#include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/hostservices/RTTargetStartup.h"
+#include "server/remote/messages/RTBuildHooks.h"
 #include "server/remote/packets/HTPGreeting.h"
 #include "support/ProcessZone.h"
+#include "support/SavedTables.h"
 #include "support/TestThreads.h"
 #include "wire/HTPClient.h"
 
@@ -42,8 +50,8 @@ inline int32_t RTTestAppProc(WEvent* event, intptr_t) {
 // The user-interface side of a host-target test: the start-up thread,
 // occurrences, the event queue and windows (the application window's
 // procedure, when given) and the socket layer, with the remote services
-// installed over hook tables that Stop puts back. Start asserts: call it
-// under ASSERT_NO_FATAL_FAILURE.
+// installed over tables of procedures that Stop puts back. Start asserts:
+// call it under ASSERT_NO_FATAL_FAILURE.
 class RTTestServices {
 public:
     void Start(WEventProc appProc) {
@@ -55,17 +63,11 @@ public:
             WSetEventProc(WRealWind(wAPPWIND, 1), appProc);
         NCPreInit();
         ASSERT_EQ(NCInit(), mgNoErr);
-        m_exec = GetExecBehaviorServices();
-        m_context = GetContextServices();
-        m_main = GetMainEventServices();
-        m_actions = GetRTActionHooks();
+        m_tables.emplace();
         InstallRemoteServices();
     }
     void Stop() {
-        GetExecBehaviorServices() = m_exec;
-        GetContextServices() = m_context;
-        GetMainEventServices() = m_main;
-        GetRTActionHooks() = m_actions;
+        m_tables.reset();
         gNCShMemQuiting = 0;
         NCUninit();
         WMgrCloseAppWindows();
@@ -75,10 +77,12 @@ public:
     }
 
 private:
-    ExecBehaviorServices m_exec;
-    ContextServices m_context;
-    MainEventServices m_main;
-    RTActionHooks m_actions;
+    // Every table the remote services fill.
+    std::optional<saved_tables::SavedTables<GetExecBehaviorServices, GetContextServices, GetMainEventServices,
+                                            GetRTActionHooks, GetStartupStepHooks, GetChartHistoryServices,
+                                            GetRTBuildHooks, GetRTChannelHooks, GetRTTargetStartupHooks,
+                                            GetRTCommandHooks>>
+        m_tables;
 };
 
 inline void RTTestPump() {

@@ -1,8 +1,10 @@
 // A VI whose data space holds what compiled code lays down for panel data:
 // a table of int32 objects (each a cluster whose element 1 is the value,
 // its default right after it), and a last object that is a chart of int32
-// points with its extra table entry and chart record. The VI is the first
-// of a context of its own, so that its data space counts as a VI's.
+// points with its extra table entry and chart record. The map also has a
+// cluster whose element 1 is a string, for an object a test retypes. The VI
+// is the first of a context of its own, so that its data space counts as a
+// VI's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "panel/fpdata/FPDCOView.h"
 #include "panel/fpdata/TransferData.h"
 #include "server/remote/paneldata/RTPanelTables.h"
+#include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
 
@@ -33,6 +36,7 @@ inline constexpr int32_t kArea = 4096;
 inline constexpr int32_t kStride = 64;
 inline constexpr uint32_t kDCOTypeEntry = 3;
 inline constexpr uint32_t kHistoryTypeEntry = 4;
+inline constexpr uint32_t kStringTypeEntry = 5;
 inline constexpr int32_t kRingHeader = 4;
 
 inline TDR I32() {
@@ -41,6 +45,9 @@ inline TDR I32() {
 
 class RTPanelFixture : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_savedServices = GetContextServices();
         GetContextServices().nextVI = [](VirtualInstrument*) -> VirtualInstrument* { return nullptr; };
@@ -56,7 +63,8 @@ protected:
         m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0},
                        {SizedBlock(kArea), 0},
                        {FromFlat(flat::Cluster({flat::I32(), flat::I32()})), 0},
-                       {history, 0}});
+                       {history, 0},
+                       {FromFlat(flat::Cluster({flat::I32(), flat::String()})), 0}});
         MgErr err = 1;
         m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
         ASSERT_EQ(err, mgNoErr);

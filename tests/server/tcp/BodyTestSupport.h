@@ -13,6 +13,7 @@
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
@@ -20,6 +21,9 @@
 
 class BodyTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         InstallClassIDMapServices();

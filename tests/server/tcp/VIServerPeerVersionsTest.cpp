@@ -15,6 +15,7 @@
 #include "objmgr/core/ObjMgrServices.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/TDServices.h"
+#include "typedesc/support/BuiltInTableScope.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -29,22 +30,20 @@ protected:
         VIServerRequestsTest::SetUp();
         InstallClassIDMapServices();
         InstallZBObjClassServices();
-        m_ownsTDTable = !IsTDTableAllocated();
-        if (m_ownsTDTable) {
-            ASSERT_EQ(InitTDTable(), mgNoErr);
-        }
+        ASSERT_EQ(m_table.emplace().Make(), mgNoErr);
     }
-    // The class services and the table go back as they were: the tests
-    // after these dispatch without the classes' descriptors.
+    // The table, the class-id map and the class services go back as they
+    // were: the tests after these dispatch without the classes' descriptors.
     void TearDown() override {
-        if (m_ownsTDTable) {
-            DisposeTDTable();
-        }
+        // The table goes while the class-id map it was built with is there.
+        m_table.reset();
         SetTDTableClassIDMap(nullptr, nullptr);
         GetObjMgrServices() = m_om;
         GetTDServices() = m_td;
         VIServerRequestsTest::TearDown();
     }
+
+    std::optional<BuiltInTableScope> m_table;
 
     // Greets as a peer of the version.
     static void GreetAs(VIServerClient& c, int32_t version) {
@@ -94,7 +93,6 @@ protected:
 private:
     ObjMgrServices const m_om = GetObjMgrServices();
     TDServices const m_td = GetTDServices();
-    bool m_ownsTDTable = false;
 };
 
 TEST_F(VIServerPeerVersionsTest, PropertyVectorsReadAsEachPeerVersionWritesThem) {

@@ -16,6 +16,7 @@
 #include "server/vis/VIServerStart.h"
 #include "server/vis/VisTestSupport.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 #include "typedesc/core/DSTM.h"
@@ -49,6 +50,9 @@ inline TDR Int32Pane(int terminals) {
 template <class Base>
 class ProxyCallTestOn : public Base {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         Base::SetUp();
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);

@@ -20,6 +20,7 @@
 #include "server/web/WebConnInfo.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
+#include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "support/SocketTestSupport.h"
 #include "support/TestThreads.h"
@@ -29,6 +30,9 @@ inline constexpr int kHttpWaitMs = 20000;
 
 class WebServerTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitOccurrences(), mgNoErr);
@@ -37,6 +41,7 @@ protected:
         ASSERT_EQ(NCInit(), mgNoErr);
         std::filesystem::create_directories(m_box.Host("/c/www"));
         std::filesystem::create_directories(m_box.Host("/c/tmp"));
+        m_savedSettings = gWeb.settings;
         ASSERT_EQ(InitWebServer(), mgNoErr);
         OwnedPath root = Owned(0, {"c", "www"});
         OwnedPath log = Owned(0, {"c", "tmp", "web.log"});
@@ -51,6 +56,7 @@ protected:
     void TearDown() override {
         WebServerQuit();
         UninitWebServer();
+        gWeb.settings = m_savedSettings;
         gWebServerListenAddress = m_savedListen;
         NCUninit();
         PlatformSetNameService(nullptr);
@@ -108,4 +114,5 @@ protected:
 
 private:
     uint32_t m_savedListen = 0;
+    WebServerSettings m_savedSettings;
 };

@@ -14,6 +14,7 @@
 #include "typedesc/container/TDBlockHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDEnum.h"
 #include "typedesc/core/TDTypedef.h"
 #include "typedesc/core/TDUnits.h"
@@ -276,6 +277,7 @@ TEST(TDNotationPrinterTest, RefnumsShowWhatTheirIdentityHolds) {
 // with their assembly, the core library by its word, and their class.
 TEST(TDNotationPrinterTest, ForeignObjectIdentities) {
     EngineTDServices const services;
+    CollectUnheldTypes();
     _TDGUID const guid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     ExpectPrints({
         {"automation without interface", [] { return TDRAutoRefnum(); }, "Refnum 7 interface null"},

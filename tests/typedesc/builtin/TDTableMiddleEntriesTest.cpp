@@ -23,6 +23,7 @@
 #include "typedesc/builtin/TDTableDataText.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
@@ -66,6 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         InstallClassIDMapServices();
+        CollectUnheldTypes();
         ASSERT_EQ(InitTDTable(), mgNoErr);
     }
     void TearDown() override {

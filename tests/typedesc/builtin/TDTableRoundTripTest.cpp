@@ -13,6 +13,7 @@
 #include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableDataText.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/support/EngineTDServices.h"
 
 namespace ZB_FILE_LOCAL {
@@ -146,7 +147,10 @@ std::string WithEventDFields(std::string const& line) {
 
 class TDTableRoundTripTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(InitTDTable(), mgNoErr); }
+    void SetUp() override {
+        CollectUnheldTypes();
+        ASSERT_EQ(InitTDTable(), mgNoErr);
+    }
     void TearDown() override { DisposeTDTable(); }
     EngineTDServices m_services;
 };

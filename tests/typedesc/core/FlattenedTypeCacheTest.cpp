@@ -9,7 +9,6 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TDNesting.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDFactory.h"
 #include "typedesc/core/TDUtility.h"
@@ -69,9 +68,13 @@ Bytes ClusterRecord(std::vector<uint16_t> const& indices, int32_t sizeField = -1
     return record;
 }
 
+// Descriptors earlier tests left go first.
 class FlattenedTypeCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override { FlattenedTypeCache::Flush(); }
+    void SetUp() override {
+        CollectUnheldTypes();
+        FlattenedTypeCache::Flush();
+    }
     void TearDown() override { FlattenedTypeCache::Flush(); }
 };
 
@@ -236,11 +239,6 @@ TEST_F(FlattenedTypeCacheTest, AFlushEmptiesTheTables) {
 }
 
 TEST_F(FlattenedTypeCacheTest, GarbageCollectionDropsTheEntriesOfFreedDescriptors) {
-    // Descriptors earlier tests left, nested to any depth, go first: each
-    // pass frees one level.
-    for (uint32_t i = 0; i <= kMaxNestingDepth; ++i)
-        GarbageCollectTypeDictionaries();
-    FlattenedTypeCache::Flush();
     TDR kept;
     {
         ReadResult const r = ReadRecords(Cat({Record(0x0A), ClusterRecord({0}), Record(0x0B)}));
@@ -255,6 +253,19 @@ TEST_F(FlattenedTypeCacheTest, GarbageCollectionDropsTheEntriesOfFreedDescriptor
     EXPECT_EQ(again.built, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(again.tds[2], kept);
     EXPECT_EQ(again.tds[1].GetTDImpPtr()->GetEltTDImpAt(0), again.tds[0].GetTDImpPtr().get());
+}
+
+TEST_F(FlattenedTypeCacheTest, APurgeOfWhatNobodyHoldsFreesNestingOfAnyDepth) {
+    // An Int16 in five clusters, each of the one before.
+    Bytes records = Record(0x02);
+    for (uint16_t i = 0; i < 5; ++i)
+        records = Cat({records, ClusterRecord({i})});
+    ReadRecords(records);
+    EXPECT_EQ(FlattenedTypeCache::GetNumEntries(), 6);
+    GarbageCollectTypeDictionaries();
+    EXPECT_GT(FlattenedTypeCache::GetNumEntries(), 0) << "a collection frees one level";
+    CollectUnheldTypes();
+    EXPECT_EQ(FlattenedTypeCache::GetNumEntries(), 0);
 }
 
 TEST_F(FlattenedTypeCacheTest, APurgeOutsideGarbageCollectionAlsoDropsEntries) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TypeManagerObjects.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
@@ -125,6 +126,9 @@ void CheckKind(uint16_t kind, Predicate own, KindColumns columns) {
 }
 
 TEST(TDSimpleRefnumKindsTest, EveryKindFollowsThePatternOfItsRow) {
+    // The interned descriptors are the kinds' own, not equal ones of another
+    // class that earlier tests left.
+    CollectUnheldTypes();
 #define TD_CHECK_SIMPLE_KIND(Name, kind, Predicate, byDescriptors, byFlatRIDo, byRIDoHandle) \
     CheckKind<TDR##Name##Refnum, TDW##Name##Refnum>(kind, &TDImp::Predicate, {byDescriptors, byFlatRIDo, byRIDoHandle});
     TD_SIMPLE_REFNUM_KINDS(TD_CHECK_SIMPLE_KIND)

@@ -1,10 +1,12 @@
 // The services of the layers above that the built-in type table's entries
 // need (the .NET names, the automation comparison), installed as the engine
-// installs them for the life of the holder; the services before come back.
+// installs them for the life of the holder; the services and hooks before
+// come back.
 #pragma once
 
 #include "diagram/AutoRIDoKindCmp.h"
 #include "dotnet/DNTypeDescServices.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/TDServices.h"
 
 class EngineTDServices {
@@ -18,5 +20,6 @@ public:
     EngineTDServices& operator=(EngineTDServices const&) = delete;
 
 private:
+    HookSlotsRestored const m_hooks;
     TDServices m_saved;
 };

@@ -11,6 +11,8 @@
 #include "dotnet/DNTypeDescServices.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
+#include "support/HookSlotsRestored.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDDataWriter.h"
 #include "typedesc/core/TDServices.h"
@@ -20,7 +22,12 @@
 
 class ForeignObjectTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
+        // Identities interned anew, not found among those earlier tests left.
+        CollectUnheldTypes();
         m_saved = GetTDServices();
         InstallAutoRIDoServices();
         InstallDotNetTDServices();

@@ -9,24 +9,34 @@
 #include <vector>
 
 #include "data/DataTDServices.h"
+#include "data/measure/MDTRegistry.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/TDDataReader.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
-// The layers above the descriptors installed while the fixture runs; the
-// services as they were come back afterwards.
+// The layers above the descriptors, with the measurement-data classes,
+// installed while the fixture runs; the classes go and the services as they
+// were come back afterwards.
 class LayersInstalled : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_saved = GetTDServices();
         InstallDataTDServices();
         InstallOleTDServices();
+        ASSERT_EQ(InitMDTClasses(), mgNoErr);
     }
-    void TearDown() override { GetTDServices() = m_saved; }
+    void TearDown() override {
+        DisposeMDTClasses();
+        GetTDServices() = m_saved;
+    }
 
 private:
     TDServices m_saved;

@@ -12,7 +12,10 @@
 #include "objmgr/core/ObjManagers.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "objmgr/sessions/GenericSessions.h"
+#include "objmgr/sessions/RefObjRegistry.h"
 #include "server/base/ZBObjClassTable.h"
+#include "support/HookSlotsRestored.h"
+#include "typedesc/core/FlattenedTypeCache.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -26,7 +29,12 @@ inline constexpr int32_t kEventRegTypeEntry = 349;
 
 class ObjectClassTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
+        // Identities interned anew, not found among those earlier tests left.
+        CollectUnheldTypes();
         m_saved = GetTDServices();
         InstallZBObjClassServices();
         InstallRIDoClassServices();
@@ -46,6 +54,8 @@ protected:
         RemoveZBObjClass(kControlClass);
         RemoveZBObjClass(kDerivedControlClass);
         OMDisposeObjManagers();
+        // The records of the refnums the test read go with it.
+        RefObjUnInit();
         GetTDServices() = m_saved;
     }
 

@@ -15,6 +15,7 @@
 #include "manager/report/LStr.h"
 #include "manager/text/StringLStr.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/TDServices.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
@@ -72,6 +73,9 @@ inline uint32_t Fixed(uint32_t n) {
 // report is captured.
 class StringFamilyTest : public ::testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         m_saved = GetTDServices();
         InstallDataTDServices();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/core/CompareData.h"
+#include "data/core/DefaultData.h"
 #include "data/flatten/FlattenEntryPoints.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
@@ -170,7 +171,7 @@ MgErr UnflattenThroughTransfer(DSHeader* ds, DCOValue const& v, int32_t i, uint8
     if (!err)
         err = zb::fpdata::WriteDCOTransferData(ds, static_cast<uint32_t>(i), value, zb::fpdata::kWriteBoth, nullptr,
                                                nullptr);
-    v.type.DeflateData(value, 0);
+    v.type.DeflateData(value, kDeflateDispose);
     return err;
 }
 

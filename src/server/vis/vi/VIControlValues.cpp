@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "context/app/TargetRefRequests.h"
+#include "data/core/DefaultData.h"
 #include "data/flatten/FlattenEntryPoints.h"
 #include "data/flatten/FlattenVersion.h"
 #include "data/variant/ZbVariant.h"
@@ -61,7 +62,7 @@ void* Param(int32_t n, ZBObjParamRec* params, int32_t i) {
 class TempDatum {
 public:
     explicit TempDatum(TDR const& type) : m_type(type), m_bytes(static_cast<std::size_t>(Size(type)), 0) {}
-    ~TempDatum() { m_type.DeflateData(m_bytes.data(), 0); }
+    ~TempDatum() { m_type.DeflateData(m_bytes.data(), kDeflateDispose); }
     TempDatum(TempDatum const&) = delete;
     TempDatum& operator=(TempDatum const&) = delete;
     void* Data() { return m_bytes.data(); }

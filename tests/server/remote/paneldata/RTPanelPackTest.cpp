@@ -1,14 +1,17 @@
 // The values of all panel objects of a VI as one payload, and back: counts,
 // indices and lengths that do not fit are refused before anything they
-// cover is written.
+// cover is written; a value unpacked through the transfer buffer leaves no
+// handle of its own.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "manager/numeric/ByteOrder.h"
 #include "server/remote/RTPanelFixture.h"
 #include "server/remote/paneldata/RTPanelPack.h"
 #include "support/CapturedReports.h"
+#include "support/LiveHandles.h"
 
 namespace rtpanel {
 namespace {
@@ -34,10 +37,10 @@ protected:
             v.push_back(Value(i));
         return v;
     }
-    MgErr Unpack(Words const& payload, int32_t length = -1) {
+    MgErr Unpack(Words const& payload, int32_t length = -1, bool direct = true) {
         UHandle const h = HandleOf(payload);
         MgErr const err =
-            UnpackPanelData(H(), h, length < 0 ? static_cast<int32_t>(4 * payload.size()) : length, true);
+            UnpackPanelData(H(), h, length < 0 ? static_cast<int32_t>(4 * payload.size()) : length, direct);
         DSDisposeHandle(h);
         return err;
     }
@@ -126,6 +129,38 @@ TEST_F(RTPanelPackTest, NothingOrAZeroLengthIsNoChange) {
     EXPECT_EQ(Unpack({4, 0, 4, 7}, 0), mgNoErr);
     EXPECT_EQ(Unpack({4, 0, 0, 1, 0, 2, 0, 3, 0}), mgNoErr);
     EXPECT_EQ(Values(), (Words{1, 2, 3, 4}));
+}
+
+// Object 0 holds a string, copied to a transfer buffer past the records.
+class RTPanelStringTest : public RTPanelPackTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(RTPanelPackTest::SetUp());
+        DCORecord* const e = Entry(0);
+        e->dataIndex = static_cast<int32_t>(kStringTypeEntry);
+        e->eltOffset = static_cast<int32_t>(sizeof(LStrHandle));
+        e->reserved28 = RecordOffset(kObjects);
+        e->copyRoutine = kCopyString;
+        SetDCOByte(e, zb::fpdata::kEntByteCompare, 0);
+    }
+    void TearDown() override {
+        DSDisposeHandle(reinterpret_cast<UHandle>(TransferText()));
+        TransferText() = nullptr;
+        RTPanelPackTest::TearDown();
+    }
+    LStrHandle& TransferText() const { return *reinterpret_cast<LStrHandle*>(At(RecordOffset(kObjects))); }
+
+    static constexpr uint8_t kCopyString = 7;
+};
+
+TEST_F(RTPanelStringTest, AStringThroughTheTransferBufferLeavesOnlyTheBuffersHandle) {
+    LiveHandles const live;
+    // "abcd" flattened (its length, then its bytes), the other objects unchanged.
+    EXPECT_EQ(Unpack({4, 0, 8, 4, 0x61626364, 1, 0, 2, 0, 3, 0}, -1, false), mgNoErr);
+    LStrHandle const text = TransferText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>((*text)->str), (*text)->cnt), "abcd");
+    EXPECT_EQ(live.Live(), 1) << "the transfer buffer's string";
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The control-value methods on a data space laid out as compiled code lays
-// out front-panel data: two int32 controls labelled "count" and "limit".
-// Lookup by label, set and get in flattened form and as variants, the type
-// checks of SetCtrlVal, the refusals, and all values of controls or
-// indicators.
+// out front-panel data: two int32 controls labelled "count" and "limit", or
+// one string control. Lookup by label, set and get in flattened form and as
+// variants, the type checks of SetCtrlVal, the refusals, all values of
+// controls or indicators, and the handles a string value leaves.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/app/TargetRefRequests.h"
@@ -25,6 +27,7 @@
 #include "server/vis/vi/VIControlValues.h"
 #include "server/vis/vi/VIMethods.h"
 #include "support/LStrTestSupport.h"
+#include "support/LiveHandles.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
 
@@ -32,11 +35,21 @@ namespace ZB_FILE_LOCAL {
 
 namespace fp = zb::fpdata;
 
-constexpr int32_t kControls = 2;
 constexpr int32_t kArea = 1024;
 constexpr int32_t kRecordStride = 96;
 constexpr uint8_t kCopy4 = 3;
-char const* const kLabels[kControls] = {"count", "limit"};
+constexpr uint8_t kCopyString = 7;
+
+// A control: its label, its value's type and the routine that copies it.
+struct ControlSpec {
+    char const* label;
+    Bytes type;
+    uint8_t copyRoutine;
+};
+
+std::vector<ControlSpec> TwoInt32Controls() {
+    return {{"count", flat::I32(), kCopy4}, {"limit", flat::I32(), kCopy4}};
+}
 
 std::string Text(unsigned char const* p) {
     return std::string(reinterpret_cast<char const*>(p + 1), p[0]);
@@ -58,14 +71,17 @@ UHandle ArrayOf(TDR const& type, std::vector<int16_t> const& padding = {}) {
 
 class VIControlValuesTest : public ProxyCallTest {
 protected:
+    explicit VIControlValuesTest(std::vector<ControlSpec> controls = TwoInt32Controls())
+        : m_controls(std::move(controls)), m_controlCount(static_cast<int32_t>(m_controls.size())) {}
+
     void SetUp() override {
         ProxyCallTest::SetUp();
         InstallClassIDMapServices();
         InstallZBObjClassServices();
         ASSERT_EQ(InitTDTable(), mgNoErr);
         std::vector<MapEntry> entries = {{SizedBlock(sizeof(DSInfo)), 0}, {SizedBlock(kArea), 0}};
-        for (char const* label : kLabels)
-            entries.push_back({FromFlat(flat::Cluster({flat::I32(), flat::Named(flat::I32(), label)})), 0});
+        for (ControlSpec const& c : m_controls)
+            entries.push_back({FromFlat(flat::Cluster({flat::I32(), flat::Named(c.type, c.label)})), 0});
         m_controlsMap = MapOf(entries);
         MgErr err = 1;
         DataSpace* const ds = DataSpace::CreateDefault(&err, m_vi, 8, 0, m_controlsMap.get());
@@ -74,9 +90,9 @@ protected:
         m_vi->SetDataBlock(ds);
         m_area = (static_cast<int32_t>(m_controlsMap->GetEntry(2).GetDataOffset()) + 7) & ~7;
         DSHeader* const h = ds->Header();
-        h->dcoCount = kControls;
+        h->dcoCount = m_controlCount;
         h->dcoTableOffset = m_area;
-        for (int32_t i = 0; i < kControls; ++i) {
+        for (int32_t i = 0; i < m_controlCount; ++i) {
             DCORecord* const e = reinterpret_cast<DCORecord*>(ds->Data() + m_area) + i;
             std::memset(e, 0, sizeof *e);
             e->dataOffset = RecordOffset(i);
@@ -84,13 +100,13 @@ protected:
             e->eltOffset = 4;
             e->valueOffset = RecordOffset(i) + 32;
             e->reserved28 = RecordOffset(i) + 48;
-            e->copyRoutine = kCopy4;
+            e->copyRoutine = m_controls[static_cast<size_t>(i)].copyRoutine;
             ASSERT_EQ(fp::InitDisposeDCOTransferRec(Record(i), 1), mgNoErr);
         }
         m_ref = NewRef(m_vi);
     }
     void TearDown() override {
-        for (int32_t i = 0; i < kControls; ++i)
+        for (int32_t i = 0; i < m_controlCount; ++i)
             fp::InitDisposeDCOTransferRec(Record(i), 0);
         DisposeTDTable();
         SetTDTableClassIDMap(nullptr, nullptr);
@@ -98,7 +114,7 @@ protected:
         ProxyCallTest::TearDown();
     }
     int32_t RecordOffset(int32_t i) const {
-        return m_area + kControls * static_cast<int32_t>(sizeof(DCORecord)) + i * kRecordStride;
+        return m_area + m_controlCount * static_cast<int32_t>(sizeof(DCORecord)) + i * kRecordStride;
     }
     uint8_t* At(int32_t offset) const { return m_vi->GetDataBlock()->Data() + offset; }
     DCOTransferRecord* Record(int32_t i) const { return reinterpret_cast<DCOTransferRecord*>(At(RecordOffset(i))); }
@@ -123,6 +139,8 @@ protected:
         return Call(1009, {nullptr, &nh, type ? &type : nullptr, &vh}, errText);
     }
 
+    std::vector<ControlSpec> const m_controls;
+    int32_t const m_controlCount;
     ObjMgrServices const m_om = GetObjMgrServices();
     EngineTDServices m_services;
     std::unique_ptr<DSTM> m_controlsMap;
@@ -267,7 +285,7 @@ TEST_F(VIControlValuesTest, AllValuesOfControlsOrIndicators) {
     // "count" is a control (list 4), "limit" an indicator.
     DSInfo* const info = DSInfoPtr(m_vi->GetDataBlock());
     ASSERT_NE(info, nullptr);
-    int32_t const list = RecordOffset(kControls);
+    int32_t const list = RecordOffset(m_controlCount);
     *reinterpret_cast<int32_t*>(At(list)) = 0;
     info->list4Count = 1;
     info->list4Offset = list;
@@ -295,6 +313,56 @@ TEST_F(VIControlValuesTest, AllValuesOfControlsOrIndicators) {
     EXPECT_EQ(count, 1);
     GetBuiltInTD(385).DeflateData(&variants, 0);
     info->list4Count = 0;
+}
+
+// One string control, "note".
+class VIStringControlTest : public VIControlValuesTest {
+protected:
+    VIStringControlTest() : VIControlValuesTest({{"note", flat::String(), kCopyString}}) {}
+    LStrHandle& PanelText() const { return *reinterpret_cast<LStrHandle*>(At(RecordOffset(0) + 32)); }
+    LStrHandle& TransferText() const { return *reinterpret_cast<LStrHandle*>(At(RecordOffset(0) + 48)); }
+    std::string TextOf(LStrHandle h) const {
+        return h && *h ? std::string(reinterpret_cast<char const*>((*h)->str), (*h)->cnt) : std::string();
+    }
+    // Disposes of the panel's and the transfer buffer's strings.
+    void DisposeTexts() {
+        DSDisposeHandle(reinterpret_cast<UHandle>(PanelText()));
+        DSDisposeHandle(reinterpret_cast<UHandle>(TransferText()));
+        PanelText() = nullptr;
+        TransferText() = nullptr;
+    }
+};
+
+// The value a set goes through is freed with its string: the only handles
+// left are the panel's and the transfer buffer's.
+TEST_F(VIStringControlTest, SettingAStringLeavesNoHandleOfItsOwn) {
+    LStrHolder name = HeldLStr("note");
+    LStrHandle nh = name.get();
+    LStrHolder flat = HeldLStr(std::string("\0\0\0\x05hello", 9));
+    LStrHandle fh = flat.get();
+    ZbVariant in;
+    LStrHolder text = HeldLStr("again");
+    LStrHandle th = text.get();
+    ASSERT_EQ(in.SetContents(&th, FromFlat(flat::String()), 0, 0, 0), mgNoErr);
+    ZbVariant* pin = &in;
+    struct Case {
+        char const* what;
+        std::function<MgErr()> set;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"SetCtrlVal", [&] { return Call(1009, {nullptr, &nh, nullptr, &fh}); }, "hello"},
+        {"SetCtrlValVariant", [&] { return Call(1051, {nullptr, &nh, &pin}); }, "again"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveHandles const live;
+        EXPECT_EQ(c.set(), mgNoErr);
+        EXPECT_EQ(TextOf(PanelText()), c.expected);
+        EXPECT_EQ(TextOf(TransferText()), c.expected);
+        DisposeTexts();
+        EXPECT_EQ(live.Live(), 0);
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

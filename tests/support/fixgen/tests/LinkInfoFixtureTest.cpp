@@ -24,6 +24,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/path/PathText.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 
 namespace {
@@ -41,6 +42,9 @@ std::string Simple(LinkIdentity const& id) {
 
 class LinkInfoFixtureTest : public testing::Test {
 protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
     void SetUp() override {
         StartFixGen();
         ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
