@@ -315,8 +315,8 @@ extern "C" MgErr FLockOrUnlockRange(File fd, int32_t, int32_t, int32_t, Bool32) 
     return fd ? mgNoErr : mgArgErr;
 }
 
-extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* readOnly) {
-    if (!modDate)
+MgErr FGetModSeconds(Path_t** p, File fd, int64_t* modSecs, int32_t* readOnly) {
+    if (!modSecs)
         return mgArgErr;
     PlatformFileStatus status;
     if (!fd || PlatformFileGetStatus(fd, &status) != 0) {
@@ -328,8 +328,18 @@ extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* re
         if (int err = PlatformGetStatus(name, &status))
             return Mapped(err);
     }
-    *modDate = SystemToEngineSecondsU32(status.modTime);
+    *modSecs = SystemToEngineSeconds(status.modTime);
     if (readOnly)
         *readOnly = (status.permissions & 0200) == 0 ? 1 : 0;
+    return mgNoErr;
+}
+
+extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* readOnly) {
+    if (!modDate)
+        return mgArgErr;
+    int64_t secs = 0;
+    if (MgErr err = FGetModSeconds(p, fd, &secs, readOnly))
+        return err;
+    *modDate = SystemToEngineSecondsU32(EngineToSystemSeconds(secs));
     return mgNoErr;
 }

@@ -85,7 +85,10 @@ MgErr FFlush(File fd);
 // No byte-range locking exists on this system.
 MgErr FLockOrUnlockRange(File fd, int32_t mode, int32_t offset, int32_t count, Bool32 lock);
 // The modification time in seconds since 1904 and whether the owner may not write the file;
-// from the open file when given, else from the path.
+// from the open file when given, else from the path. The date is held within 32 bits.
 MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* readOnly);
 
 }  // extern "C"
+
+// The same with the whole signed 64-bit seconds since 1904.
+MgErr FGetModSeconds(Path_t** p, File fd, int64_t* modSecs, int32_t* readOnly);
