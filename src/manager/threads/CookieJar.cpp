@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "manager/report/ThMutex.h"
@@ -39,6 +38,7 @@ constexpr int32_t kMaxInfoSize = 1 << 20;
 
 struct MagicCookieJarRec {
     ThMutex rights;
+    uint32_t generation;  // the next cookie's
     std::atomic<int32_t> pages;
     int32_t infoSize;
     int32_t slotSize;
@@ -46,7 +46,6 @@ struct MagicCookieJarRec {
     int32_t live;
     std::atomic<uint8_t*>* pageTable;  // kMCMaxPages entries
     int32_t counted;
-    MagicCookieJarRec* nextJar;  // the live jars, newest first
 
     CookieSlot* Slot(uint32_t index) const {
         uint8_t* page = pageTable[index / kMCSlotsPerPage].load(std::memory_order_acquire);
@@ -116,59 +115,6 @@ bool HoldsCookie(CookieSlot const* slot, MagicCookie_t cookie) {
     return HoldsCookie(slot, cookie) ? slot : nullptr;
 }
 
-uint32_t StartGeneration() {
-    uint32_t const gen = MilliSecs() & kMaxGeneration;
-    return gen ? gen : 1;
-}
-
-// Every live jar, so that a new cookie is none that another jar holds. Its
-// lock is taken after a jar's own and keeps the listed jars alive.
-struct JarRegistry {
-    std::mutex lock;
-    MagicCookieJarRec* first = nullptr;
-    uint32_t generation = StartGeneration();  // the next cookie's, in any jar
-};
-
-JarRegistry& Registry() {
-    static JarRegistry registry;
-    return registry;
-}
-
-void Register(MagicCookieJarRec* jar) {
-    JarRegistry& r = Registry();
-    std::lock_guard<std::mutex> lock(r.lock);
-    jar->nextJar = r.first;
-    r.first = jar;
-}
-
-void Unregister(MagicCookieJarRec* jar) {
-    JarRegistry& r = Registry();
-    std::lock_guard<std::mutex> lock(r.lock);
-    for (MagicCookieJarRec** p = &r.first; *p; p = &(*p)->nextJar) {
-        if (*p == jar) {
-            *p = jar->nextJar;
-            return;
-        }
-    }
-}
-
-// The next generation for the slot whose cookie no other jar holds live; 0
-// when every generation of the index is taken. The caller holds r.lock until
-// the cookie is live.
-uint32_t TakeGeneration(JarRegistry& r, MagicCookieJarRec* jar, uint32_t index) {
-    for (uint32_t tries = 0; tries < kMaxGeneration; ++tries) {
-        uint32_t const gen = r.generation;
-        r.generation = gen == kMaxGeneration ? 1 : gen + 1;
-        MagicCookie_t const cookie = (gen << kGenerationShift) | index;
-        bool taken = false;
-        for (MagicCookieJarRec* other = r.first; other && !taken; other = other->nextJar)
-            taken = other != jar && Lookup(other, cookie);
-        if (!taken)
-            return gen;
-    }
-    return 0;
-}
-
 // Threads slots p * 1024 .. p * 1024 + 1023 into the free list in index order.
 void LinkPage(uint8_t* page, int32_t slotSize, uint32_t pageNumber) {
     for (uint32_t s = 0; s < kMCSlotsPerPage; ++s) {
@@ -195,6 +141,8 @@ MagicCookieJar NewJar(int32_t infoSize, bool counted) {
     if (!jarH)
         return nullptr;
     auto* jar = new (*jarH) MagicCookieJarRec{};
+    uint32_t gen = MilliSecs() & kMaxGeneration;
+    jar->generation = gen ? gen : 1;
     jar->infoSize = infoSize;
     jar->slotSize = static_cast<int32_t>(sizeof(CookieSlot)) + RoundUp8(infoSize);
     jar->counted = counted ? 1 : 0;
@@ -209,7 +157,6 @@ MagicCookieJar NewJar(int32_t infoSize, bool counted) {
         DSDisposeHandle(reinterpret_cast<UHandle>(jarH));
         return nullptr;
     }
-    Register(jar);
     return jarH;
 }
 
@@ -257,7 +204,6 @@ MgErr MCDisposeJar(MagicCookieJar jarH) {
     MagicCookieJarRec* jar = Rec(jarH);
     if (!jar)
         return mgNoErr;
-    Unregister(jar);
     if (jar->live > 0)
         DebugStream("manager/cookie", __LINE__, _rcsid_, kDPrintf)
             << "Disposing jar with " << static_cast<int>(jar->live) << " cookies remaining";
@@ -292,12 +238,8 @@ MagicCookie_t MCNewCookie(MagicCookieJar jarH, void const* info) {
         ThMutexDestroy(slotMutex);
         return 0;
     }
-    std::lock_guard<std::mutex> registryLock(Registry().lock);
-    uint32_t const gen = TakeGeneration(Registry(), jar, index);
-    if (!gen) {
-        ThMutexDestroy(slotMutex);
-        return 0;
-    }
+    uint32_t gen = jar->generation;
+    jar->generation = gen == kMaxGeneration ? 1 : gen + 1;
     CookieSlot* slot = jar->Slot(index);
     jar->freeHead = slot->next.load(std::memory_order_relaxed);
     // The info is in place before the slot turns live.
