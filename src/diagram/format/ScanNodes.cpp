@@ -1,6 +1,7 @@
 #include "diagram/format/ScanNodes.h"
 
 #include <cstring>
+#include <vector>
 
 #include "diagram/format/FormatCheck.h"
 #include "diagram/format/ScanEngine.h"
@@ -46,8 +47,11 @@ extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LS
                                 int32_t* offsetOut, int32_t count, void* const* defaults, FormatValueList* values,
                                 DSTM const* map) {
     int32_t const length = input && *input && (*input)->cnt > 0 ? (*input)->cnt : 0;
-    static unsigned char empty = 0;
-    unsigned char* const bytes = length ? (*input)->str : &empty;
+    // An output, the remaining string included, may be the input handle
+    // itself: the scan reads a copy of the input.
+    std::vector<unsigned char> copy(length ? (*input)->str : nullptr, length ? (*input)->str + length : nullptr);
+    copy.push_back(0);
+    unsigned char* const bytes = copy.data();
     // An offset past the end is taken as the end.
     int32_t const start = offset < length ? offset : length;
     int32_t const read = offset >= 0 && format && *format && (*format)->cnt > 0
@@ -67,16 +71,11 @@ extern "C" MgErr DoStrScanfNode(int32_t, LStrHandle format, LStrHandle input, LS
     }
     if (remaining) {
         int32_t const left = length - pos;
-        // The remaining string may be the input itself: its tail moves to
-        // the front before the handle shrinks.
-        bool const same = *remaining == input;
-        if (same && left)
-            std::memmove((*input)->str, (*input)->str + (length - left), static_cast<size_t>(left));
         if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(remaining),
                                                    sizeof(int32_t) + static_cast<uint32_t>(left)))
             return err;
-        if (left && !same)
-            std::memmove((**remaining)->str, (*input)->str + (length - left), static_cast<size_t>(left));
+        if (left)
+            std::memcpy((**remaining)->str, bytes + pos, static_cast<size_t>(left));
         (**remaining)->cnt = left;
     }
     if (offsetOut)

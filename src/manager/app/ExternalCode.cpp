@@ -1,6 +1,7 @@
 #include "manager/app/ExternalCode.h"
 
 #include <cstring>
+#include <string>
 
 #include "manager/app/ElfLinker.h"
 #include "manager/config/CfgValue.h"
@@ -14,6 +15,7 @@
 #include "manager/report/ProcessorGlue.h"
 #include "manager/text/ZbString.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformFiles.h"
 
 static const char _rcsid_[] = "";
 
@@ -79,6 +81,20 @@ char const* AfterLast(char const* path, char const* separators) {
         if (std::strchr(separators, *p))
             name = p + 1;
     return name;
+}
+
+// A relative name: a plain file name in the resource folder, else no library.
+MgErr LoadPlainNamedLibrary(char const* name, MODULE_ID* library) {
+    MgErr const err = LoadResourceDirLibrary(name, library);
+    return err == mgArgErr ? fnfErr : err;
+}
+
+// The program's names are the system's; any other library answers for itself alone, not for
+// the libraries it uses.
+bool SymbolOf(MODULE_ID library, char const* name, char** value) {
+    if (library == gZBHandle)
+        return symFindByName(sysSymTbl, name, value, nullptr) == OK;
+    return moduleSymFind(library, name, value) == OK && moduleFindByAddress(*value) == library;
 }
 
 // A loaded module's temporary file goes with it; one that stays is reported.
@@ -293,7 +309,13 @@ MgErr LoadExternalLibrary(char const* path, MODULE_ID* library, uint8_t* flag, i
         *library = gZBHandle;
         return mgNoErr;
     }
-    *library = VxLoadLibraryFromPath(AfterLast(path, "/"), kLoadFlags);
+    if (path[0] != '/')
+        return LoadPlainNamedLibrary(path, library);
+    // The host file of the engine path, named in full: the loader does not search.
+    std::string host;
+    if (PlatformMapPath(path, &host) != 0)
+        return fnfErr;
+    *library = VxLoadLibraryFromPath(host.c_str(), kLoadFlags);
     return *library ? mgNoErr : fnfErr;
 }
 
@@ -334,7 +356,7 @@ MgErr FindExternalSymbol(char const* name, MODULE_ID const* library, void** entr
     if (!library || !*library)
         return mgNoErr;
     char* value = nullptr;
-    if (name && entry && symFindByName(sysSymTbl, name, &value, nullptr) == OK) {
+    if (name && entry && SymbolOf(*library, name, &value)) {
         *entry = value;
         return mgNoErr;
     }

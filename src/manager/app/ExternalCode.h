@@ -101,6 +101,9 @@ MgErr PrepELFSharedLibResource(void const* image, int32_t size, ExtCodeHeader** 
 MgErr PrepElfResource(unsigned char const* image, int32_t size, ExtCodeHeader** header);
 void ReleaseExternalCode(ExtCodeHeader* header);
 
+// "Zembrol" gives the program's own module. An absolute engine path loads the file there and a
+// plain file name the one in the resource folder, each by its full host path: a library is
+// never one the host loader finds by its search. 7 when no library loads.
 MgErr LoadExternalLibrary(char const* path, MODULE_ID* library, uint8_t* flag, int32_t unused);
 // As LoadExternalLibrary with the path's text; 2 when there is no text for it.
 MgErr LoadExternalLibraryFromPath(Path_t** path, MODULE_ID* library, uint8_t* flag, int32_t unused);
@@ -108,6 +111,8 @@ MgErr LoadExternalLibraryFromPath(Path_t** path, MODULE_ID* library, uint8_t* fl
 // LoadExternalLibrary loads it; 1 for a name that is not a plain file name,
 // else the error of building its path or of the load.
 MgErr LoadResourceDirLibrary(char const* name, MODULE_ID* library);
+// The name in that library alone (in the program's module, among the system's names); 0 without
+// a library, 15 when it does not hold the name.
 MgErr FindExternalSymbol(char const* name, MODULE_ID const* library, void** entry);
 void UnloadExternalLibrary(MODULE_ID library);
 MODULE_ID ValidateExternalLibrary(MODULE_ID library);

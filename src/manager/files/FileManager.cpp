@@ -1,9 +1,12 @@
 #include "manager/files/FileManager.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "manager/files/FileFolders.h"
 #include "manager/path/PathRecord.h"
 #include "manager/report/DebugStream.h"
+#include "manager/text/ZbString.h"
 #include "manager/time/TimeManager.h"
 #include "platform/PlatformFiles.h"
 
@@ -36,13 +39,27 @@ MgErr Open(File* fd, Path_t** p, PlatformFileMode mode) {
     return Mapped(PlatformFileOpen(name, mode, fd));
 }
 
-MgErr CreateFile(File* fd, Path_t** p, int32_t deny, PlatformFileMode mode) {
+// Opens the new file and gives it the permissions (under the process's mask) and the group; a
+// file that cannot have them is closed and removed.
+MgErr CreateFile(File* fd, Path_t** p, int32_t permissions, int32_t deny, unsigned char const* group,
+                 PlatformFileMode mode) {
     if (!fd)
         return mgArgErr;
     *fd = nullptr;
     if (!FIsAbsPath(p) || !ValidDeny(deny))
         return mgArgErr;
-    return Open(fd, p, mode);
+    char groupName[256] = {};
+    if (group)
+        PToCStr(group, groupName);
+    if (MgErr err = Open(fd, p, mode))
+        return err;
+    int const err = PlatformFileSetAccess(*fd, static_cast<uint32_t>(permissions), groupName);
+    if (err == 0)
+        return mgNoErr;
+    PlatformFileClose(*fd);
+    *fd = nullptr;
+    FRemove(p);
+    return err == EINVAL ? mgArgErr : Mapped(err);
 }
 
 // The size of an open file, the position kept.
@@ -146,9 +163,10 @@ extern "C" MgErr FMOpen(File* fd, Path_t** p, int32_t access, int32_t deny) {
     }
 }
 
-extern "C" MgErr FCreate(File* fd, Path_t** p, int32_t, int32_t, int32_t deny, unsigned char const*) {
+extern "C" MgErr FCreate(File* fd, Path_t** p, int32_t permissions, int32_t, int32_t deny,
+                         unsigned char const* group) {
     // Created only when no file of the name exists, in one step.
-    return CreateFile(fd, p, deny, PlatformFileMode::kCreateReadWrite);
+    return CreateFile(fd, p, permissions, deny, group, PlatformFileMode::kCreateReadWrite);
 }
 
 extern "C" MgErr FCreatePrivate(File* fd, Path_t** p) {
@@ -161,8 +179,9 @@ extern "C" MgErr FCreatePrivate(File* fd, Path_t** p) {
     return Mapped(PlatformFileCreatePrivate(name, fd));
 }
 
-extern "C" MgErr FCreateAlways(File* fd, Path_t** p, int32_t, int32_t, int32_t deny, unsigned char const*) {
-    return CreateFile(fd, p, deny, PlatformFileMode::kTruncateReadWrite);
+extern "C" MgErr FCreateAlways(File* fd, Path_t** p, int32_t permissions, int32_t, int32_t deny,
+                               unsigned char const* group) {
+    return CreateFile(fd, p, permissions, deny, group, PlatformFileMode::kTruncateReadWrite);
 }
 
 extern "C" MgErr FMClose(File fd) {
@@ -296,8 +315,8 @@ extern "C" MgErr FLockOrUnlockRange(File fd, int32_t, int32_t, int32_t, Bool32) 
     return fd ? mgNoErr : mgArgErr;
 }
 
-extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* readOnly) {
-    if (!modDate)
+MgErr FGetModSeconds(Path_t** p, File fd, int64_t* modSecs, int32_t* readOnly) {
+    if (!modSecs)
         return mgArgErr;
     PlatformFileStatus status;
     if (!fd || PlatformFileGetStatus(fd, &status) != 0) {
@@ -309,8 +328,18 @@ extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* re
         if (int err = PlatformGetStatus(name, &status))
             return Mapped(err);
     }
-    *modDate = SystemToEngineSecondsU32(status.modTime);
+    *modSecs = SystemToEngineSeconds(status.modTime);
     if (readOnly)
         *readOnly = (status.permissions & 0200) == 0 ? 1 : 0;
+    return mgNoErr;
+}
+
+extern "C" MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* readOnly) {
+    if (!modDate)
+        return mgArgErr;
+    int64_t secs = 0;
+    if (MgErr err = FGetModSeconds(p, fd, &secs, readOnly))
+        return err;
+    *modDate = SystemToEngineSecondsU32(EngineToSystemSeconds(secs));
     return mgNoErr;
 }

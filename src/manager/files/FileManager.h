@@ -52,13 +52,15 @@ MgErr FSetAccessRights(Path_t** p, unsigned char const* owner, unsigned char con
                        uint32_t* permissions);
 
 MgErr FMOpen(File* fd, Path_t** p, int32_t access, int32_t deny);
-// Creates a file open for reading and writing; 10 when it exists already.
+// Creates a file open for reading and writing, with the permission bits less the process's mask
+// and the group (a Pascal name; none when null or empty); 10 when it exists already. A file that
+// cannot have them is removed: 1 for a group the system does not know.
 MgErr FCreate(File* fd, Path_t** p, int32_t permissions, int32_t access, int32_t deny,
               unsigned char const* group);
 // Creates a new file open for reading and writing that only its owner may use (mode 0600); 10
 // when anything, a symbolic link included, is at the name already.
 MgErr FCreatePrivate(File* fd, Path_t** p);
-// The same, replacing an existing file.
+// As FCreate, replacing an existing file.
 MgErr FCreateAlways(File* fd, Path_t** p, int32_t permissions, int32_t access, int32_t deny,
                     unsigned char const* group);
 MgErr FMClose(File fd);
@@ -83,7 +85,10 @@ MgErr FFlush(File fd);
 // No byte-range locking exists on this system.
 MgErr FLockOrUnlockRange(File fd, int32_t mode, int32_t offset, int32_t count, Bool32 lock);
 // The modification time in seconds since 1904 and whether the owner may not write the file;
-// from the open file when given, else from the path.
+// from the open file when given, else from the path. The date is held within 32 bits.
 MgErr FGetModDate(Path_t** p, File fd, uint32_t* modDate, int32_t* readOnly);
 
 }  // extern "C"
+
+// The same with the whole signed 64-bit seconds since 1904.
+MgErr FGetModSeconds(Path_t** p, File fd, int64_t* modSecs, int32_t* readOnly);

@@ -39,6 +39,7 @@ std::atomic<bool> MemZoneRec::s_heapCheckBusy{false};
 std::atomic<bool> MemZoneRec::s_detailedLogging{false};
 std::atomic<MemUserEventProc> MemZoneRec::s_userEventLog{nullptr};
 std::atomic<uint32_t> MemZoneRec::s_injectedFailures{0};
+std::atomic<uint32_t> MemZoneRec::s_injectionSkip{0};
 std::atomic<uint32_t> MemZoneRec::s_lastSerial{0};
 std::atomic<uint32_t> MemZoneRec::s_stockSerial{0};
 std::atomic<uint32_t> MemZoneRec::s_shardsInUse{0};
@@ -131,9 +132,15 @@ void MemZoneRec::SetTrackers(AllocTracker* handles, AllocTracker* pointers) {
         DisposeAllocTracker(oldPointers);
 }
 
-// Consumes one injected failure, if any is left.
+// Consumes one injected failure, if any is left, once the requests to let through are gone.
 inline bool MemZoneRec::TakeInjectedFailure() {
     uint32_t left = s_injectedFailures.load(std::memory_order_relaxed);
+    if (left == 0)
+        return false;
+    uint32_t skip = s_injectionSkip.load(std::memory_order_relaxed);
+    while (skip != 0)
+        if (s_injectionSkip.compare_exchange_weak(skip, skip - 1))
+            return false;
     while (left != 0 && !s_injectedFailures.compare_exchange_weak(left, left - 1)) {
     }
     return left != 0;

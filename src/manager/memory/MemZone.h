@@ -117,7 +117,10 @@ public:
     // Process-wide switches.
     static void SetDetailedLogging(bool on) { s_detailedLogging.store(on, std::memory_order_relaxed); }
     static void SetUserEventLog(MemUserEventProc log) { s_userEventLog.store(log); }
-    static void InjectAllocFailures(uint32_t count) { s_injectedFailures.store(count, std::memory_order_relaxed); }
+    static void InjectAllocFailures(uint32_t count, uint32_t after) {
+        s_injectionSkip.store(after, std::memory_order_relaxed);
+        s_injectedFailures.store(count, std::memory_order_relaxed);
+    }
     // What this host knows of the system memory partition: nothing, so all zero.
     static void FillStats(MemStatsRecord* stats);
 
@@ -264,6 +267,7 @@ private:
     static std::atomic<bool> s_detailedLogging;
     static std::atomic<MemUserEventProc> s_userEventLog;
     static std::atomic<uint32_t> s_injectedFailures;
+    static std::atomic<uint32_t> s_injectionSkip;
     static std::atomic<uint32_t> s_lastSerial;
     static thread_local Stock t_stock;
     static thread_local StockReturn t_stockReturn;

@@ -139,8 +139,8 @@ void MemSetDetailedLogging(bool on) {
     MemZoneRec::SetDetailedLogging(on);
 }
 
-void MemInjectAllocFailures(uint32_t count) {
-    MemZoneRec::InjectAllocFailures(count);
+void MemInjectAllocFailures(uint32_t count, uint32_t after) {
+    MemZoneRec::InjectAllocFailures(count, after);
 }
 
 void SetMGApp(ZBMGAppInterface* app) {

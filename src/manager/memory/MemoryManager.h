@@ -136,8 +136,8 @@ void MemSetDetailedLogging(bool on);
 typedef void (*MemUserEventProc)(int32_t number);
 void MemSetUserEventLog(MemUserEventProc log);
 
-// Test hook: the next `count` C-heap requests of the zone fail.
-void MemInjectAllocFailures(uint32_t count);
+// Test hook: after `after` more C-heap requests of the zone, the next `count` fail.
+void MemInjectAllocFailures(uint32_t count, uint32_t after = 0);
 
 void SetMGApp(ZBMGAppInterface* app);
 ZBMGAppInterface* GetMGApp();

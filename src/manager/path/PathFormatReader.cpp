@@ -352,5 +352,5 @@ MgErr BuildPathFromReader(PathFormatReader& reader, Path_t*** var) {
         std::memcpy(pathrec::Bytes(p) + at, name, 1u + name[0]);
         at += 1 + name[0];
     }
-    return FNormalizePath(p);
+    return FNormalizeParsedPath(p);
 }

@@ -373,7 +373,9 @@ extern "C" void FGetFileExtension(char const* name, char* ext) {
 
 // Composition, normalisation and comparison -------------------------------------------------
 
-extern "C" MgErr FNormalizePath(Path_t** p) {
+namespace {
+
+MgErr Normalise(Path_t** p, bool climbingIsRelative) {
     View v;
     if (!FIsAPathOrNotAPath(p) || !pathrec::Read(p, &v))
         return mgArgErr;
@@ -382,8 +384,20 @@ extern "C" MgErr FNormalizePath(Path_t** p) {
         unsigned char* c = v.components;
         for (int32_t i = 0; i < v.count; ++i, c += 1 + c[0])
             list.AddNormalised(c);
-        return list.Store(p, pathrec::NormalisedType(v.type, list));
+        if (!pathrec::ClimbsAboveRoot(v.type, list))
+            return list.Store(p, v.type);
+        return climbingIsRelative ? list.Store(p, fRelPath) : MgErr{mgArgErr};
     });
+}
+
+}  // namespace
+
+extern "C" MgErr FNormalizePath(Path_t** p) {
+    return Normalise(p, false);
+}
+
+MgErr FNormalizeParsedPath(Path_t** p) {
+    return Normalise(p, true);
 }
 
 extern "C" MgErr FAddPath(Path_t** base, Path_t** rel, Path_t** out) {
@@ -402,7 +416,7 @@ extern "C" MgErr FAddPath(Path_t** base, Path_t** rel, Path_t** out) {
         c = r.components;
         for (int32_t i = 0; i < r.count; ++i, c += 1 + c[0])
             list.AddNormalised(c);
-        return list.Store(out, pathrec::NormalisedType(b.type, list));
+        return pathrec::ClimbsAboveRoot(b.type, list) ? MgErr{mgArgErr} : list.Store(out, b.type);
     });
 }
 

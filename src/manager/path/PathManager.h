@@ -84,7 +84,8 @@ MgErr FVolName(Path_t** p, Path_t** out);
 // ext receives the tail of name from its last "."; it must have room for the whole name.
 void FGetFileExtension(char const* name, char* ext);
 
-// Composition, normalisation and comparison.
+// Composition, normalisation and comparison. An absolute path that would climb above its root is
+// left as it was: 1.
 MgErr FNormalizePath(Path_t** p);
 MgErr FAddPath(Path_t** base, Path_t** rel, Path_t** out);
 MgErr FRelPath(Path_t** start, Path_t** end, Path_t** out);
@@ -95,3 +96,7 @@ int32_t FPathCmpOrdered(Path_t** a, Path_t** b, int32_t unused);
 int32_t FPathCmpTail(Path_t** a, Path_t** b);
 
 }  // extern "C"
+
+// As FNormalizePath for a path just read from text, where an absolute text that climbs above its
+// root names the relative path.
+MgErr FNormalizeParsedPath(Path_t** p);

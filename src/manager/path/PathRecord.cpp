@@ -84,8 +84,8 @@ MgErr Builder::Store(Path_t** out, int32_t type) const {
     return mgNoErr;
 }
 
-int32_t NormalisedType(int32_t type, Builder const& list) {
-    return (type == fAbsPath || type == fUNCPath) && list.FirstIsUpLevel() ? fRelPath : type;
+bool ClimbsAboveRoot(int32_t type, Builder const& list) {
+    return (type == fAbsPath || type == fUNCPath) && list.FirstIsUpLevel();
 }
 
 }  // namespace pathrec

@@ -59,8 +59,8 @@ private:
     std::vector<int32_t> m_starts;
 };
 
-// The type a normalised list gets: an absolute-class path that starts by going up is relative.
-int32_t NormalisedType(int32_t type, Builder const& list);
+// Whether an absolute-class path's normalised list starts by going up, above its root.
+bool ClimbsAboveRoot(int32_t type, Builder const& list);
 
 // Runs f, turning a memory shortage into error 2.
 template <class F>

@@ -58,6 +58,15 @@ RsrcFile_t* ResFileMap::RegisterLookup(ResChain* object) {
     return Register(0, object);
 }
 
+RsrcFile_t* ResFileMap::ReserveFile() {
+    return Register(1, nullptr);
+}
+
+void ResFileMap::Attach(RsrcFile_t* reserved, ResFile* file) {
+    if (ResClassStorage* record = Record(reserved))
+        record->object = file;
+}
+
 ResClassStorage* ResFileMap::Record(RsrcFile_t* refnum) const {
     ResClassStorage* record = nullptr;
     const MagicCookie_t cookie = RsrcRefnumCookie(refnum);
@@ -91,7 +100,7 @@ Resource* ResFileMap::ResourceForHandle(UHandle h) const {
     Resource* found = nullptr;
     ForEach([&](MagicCookie_t, ResClassStorage* record) {
         Resource* r = nullptr;
-        if (!found && record->object->GetResourceForHandle(h, &r) == mgNoErr)
+        if (!found && record->object && record->object->GetResourceForHandle(h, &r) == mgNoErr)
             found = r;
     });
     return found;

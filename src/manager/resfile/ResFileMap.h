@@ -36,6 +36,10 @@ public:
     // A new refnum, or null when no memory is left.
     RsrcFile_t* RegisterFile(ResFile* file);
     RsrcFile_t* RegisterLookup(ResChain* object);
+    // A file refnum taken before its file exists, or null when no memory is left; it names
+    // nothing until Attach, or goes again with Unregister.
+    RsrcFile_t* ReserveFile();
+    void Attach(RsrcFile_t* reserved, ResFile* file);
     // The object of the refnum, which names nothing afterwards; null for no object.
     ResChain* Unregister(RsrcFile_t* refnum);
     ResChain* LookupAny(RsrcFile_t* refnum) const;

@@ -183,10 +183,21 @@ extern "C" MgErr ROpenFileRefnum(File file, int32_t permission, RsrcFile_t** ref
     if (!refnum)
         return mgArgErr;
     return RsrcLocked([&]() -> MgErr {
+        // The refnum comes first: an opened file always gets it, so a failure never has a file to
+        // delete, which would free the caller's image or close the caller's file.
+        RsrcFile_t* r = gMap ? gMap->ReserveFile() : nullptr;
+        if (!r)
+            return mFullErr;
         ResFile* f = nullptr;
         const MgErr err = image ? ResFileFactory::ROpenMemFile(image, &f, type, creator)
                                 : ResFileFactory::ROpenOpenedFile(file, permission, &f, type, creator);
-        return err ? err : Register(f, refnum);
+        if (err) {
+            gMap->Unregister(r);
+            return err;
+        }
+        gMap->Attach(r, f);
+        *refnum = r;
+        return mgNoErr;
     });
 }
 

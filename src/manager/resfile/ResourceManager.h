@@ -60,7 +60,8 @@ MgErr RDetach(UHandle h);
 MgErr RRelease(UHandle h);
 
 // For the engine.
-// Over an image handle when one is given (read-only; the file frees it), else over the open file.
+// Over an image handle when one is given (read-only), else over the open file; the refnum frees
+// or closes it on success, on failure it stays the caller's.
 MgErr ROpenFileRefnum(File file, int32_t permission, RsrcFile_t** refnum, uint32_t* type, uint32_t* creator,
                       UHandle image);
 // An empty path opens the application's own file.

@@ -31,8 +31,10 @@ MgErr OpenOverCopy(uint8_t const* bytes, uint32_t size, RsrcFile_t** out) {
     if (size)
         MoveBlock(bytes, *image, static_cast<int32_t>(size));
     MgErr const err = ROpenFileRefnum(nullptr, 1, out, nullptr, nullptr, image);
-    if (err)
+    if (err) {
+        DSDisposeHandle(image);
         *out = nullptr;
+    }
     return err;
 }
 

@@ -155,10 +155,9 @@ MgErr WebServerSendFile(WebConnInfo* conn) {
         conn->status = 403;
         return WebServerSendErrorReply(conn);
     }
-    uint32_t modDate = 0;
-    int32_t readOnly = 0;
-    if (FGetModDate(real.p, nullptr, &modDate, &readOnly) == mgNoErr)
-        conn->lastModified = modDate;
+    int64_t modSecs = 0;
+    if (FGetModSeconds(real.p, nullptr, &modSecs, nullptr) == mgNoErr)
+        conn->lastModified = modSecs;
     conn->status = 200;
     std::string const mime = WebServerMimeTypeForName(walk.components.back());
     WebServerQueueReply(conn, mime.c_str(), std::move(file), true);

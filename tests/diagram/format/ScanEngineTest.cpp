@@ -371,4 +371,42 @@ TEST_F(ScanEngineTest, PathOutputTakesOneToken) {
     FDestroyPath(&path);
 }
 
+// A string output or the remaining string may be the input handle itself:
+// the scan still reads the input as it was.
+TEST_F(ScanEngineTest, OutputHandleIsTheInput) {
+    std::string const word(300, 'w');
+    struct {
+        char const* format;
+        bool tokenIsInput, restIsInput;
+        std::string token;
+        int32_t number;
+        std::string rest;
+    } const cases[] = {
+        {"%s %d", true, false, "ab", 42, " tail"},
+        {"%s %d", true, true, "ab", 42, " tail"},
+        {"%s%d", true, false, word, 7, ""},
+        {"%s %d", false, true, "ab", 42, " tail"},
+    };
+    for (auto const& c : cases) {
+        std::string const text = c.token + " " + std::to_string(c.number) + c.rest;
+        LStrHandle input = Str(text);
+        LStrHandle other = nullptr;
+        int32_t n = 0;
+        m_pairs.clear();
+        m_map.reset();
+        Add(kTDString, c.tokenIsInput ? &input : &other);
+        Add(kTDInt32, &n);
+        LStrHandle otherRest = nullptr;
+        LStrHandle* rest = c.restIsInput ? &input : &otherRest;
+        EXPECT_EQ(DoStrScanfNode(0, Str(c.format), input, rest, 0, nullptr, 2, nullptr, List(), Map()), 0) << text;
+        m_handles.push_back(other);
+        m_handles.push_back(otherRest);
+        EXPECT_EQ(n, c.number) << text;
+        if (!c.restIsInput) {
+            EXPECT_EQ(Text(c.tokenIsInput ? input : other), c.token) << text;
+        }
+        EXPECT_EQ(Text(*rest), c.rest) << text;
+    }
+}
+
 }  // namespace ZB_FILE_LOCAL

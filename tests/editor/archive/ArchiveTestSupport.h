@@ -79,7 +79,7 @@ protected:
     void WriteResFile(std::string const& name, std::vector<Res> const& resources, uint32_t type = Code("ZBAR"),
                       uint32_t creator = Code("ZMBL")) {
         OwnedPath path = PathOf(name);
-        ASSERT_EQ(RCreateFile(path.get(), 1, creator, type, 0), mgNoErr);
+        ASSERT_EQ(RCreateFile(path.get(), 1, creator, type, 0666), mgNoErr);
         RsrcFile_t* file = nullptr;
         ASSERT_EQ(ROpenFile(path.get(), 0, &file, nullptr, nullptr), mgNoErr);
         for (Res const& r : resources) {

@@ -59,7 +59,7 @@ protected:
     // The bytes of a VI file with the parts.
     Bytes VIImage(VIImageParts const& parts = {}) {
         OwnedPath path = PathOf("vi.tmp");
-        EXPECT_EQ(RCreateFile(path.get(), 1, Code("ZMBL"), Code("ZBIN"), 0), mgNoErr);
+        EXPECT_EQ(RCreateFile(path.get(), 1, Code("ZMBL"), Code("ZBIN"), 0666), mgNoErr);
         RsrcFile_t* file = nullptr;
         EXPECT_EQ(ROpenFile(path.get(), 0, &file, nullptr, nullptr), mgNoErr);
         auto add = [&](uint32_t type, Bytes const& b) {

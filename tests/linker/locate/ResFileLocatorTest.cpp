@@ -16,7 +16,7 @@ protected:
     void ResFile(std::string const& enginePath, std::vector<std::string> const& libraries, bool withNames = true) {
         Folder(std::filesystem::path(enginePath).parent_path().string());
         OwnedPath path = EnginePath(enginePath);
-        ASSERT_EQ(RCreateFile(path.get(), 1, FourCharCode("ZMBR"), FourCharCode("ZBIN"), 0), mgNoErr);
+        ASSERT_EQ(RCreateFile(path.get(), 1, FourCharCode("ZMBR"), FourCharCode("ZBIN"), 0666), mgNoErr);
         RsrcFile_t* rf = nullptr;
         ASSERT_EQ(ROpenFile(path.get(), 0, &rf, nullptr, nullptr), mgNoErr);
         if (withNames) {

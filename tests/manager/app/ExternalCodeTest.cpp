@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "ElfTestImage.h"
 #include "manager/app/ExternalCode.h"
+#include "manager/files/SpecialFolders.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/path/AutoPath.h"
 #include "manager/path/PathText.h"
+#include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 #include "support/WindowTestSupport.h"
@@ -32,12 +40,24 @@ protected:
         SetMGApp(&m_app);
         ASSERT_EQ(mgNoErr, ExtCodeInit(0));
         gAllowUndefinedSymbols = 0;
+        m_library = Place("zbextcodetest.so");
     }
     void TearDown() override { SetMGApp(nullptr); }
 
+    // A copy of the host library in the resource folder under the file name; its engine path.
+    std::string Place(std::string const& file, char const* hostLibrary = ZB_MANAGER_TEST_LIBRARY) {
+        AutoPath folder(FEmptyPath(nullptr));
+        EXPECT_EQ(mgNoErr, FResDir(folder.Get()));
+        std::string const engine = PathTextString(folder.Get()) + "/" + file;
+        std::filesystem::create_directories(m_box.Host(engine).parent_path());
+        std::filesystem::copy_file(hostLibrary, m_box.Host(engine),
+                                   std::filesystem::copy_options::overwrite_existing);
+        return engine;
+    }
+
     MODULE_ID LoadTestLibrary() {
         MODULE_ID library = nullptr;
-        EXPECT_EQ(mgNoErr, LoadExternalLibrary(ZB_MANAGER_TEST_LIBRARY, &library, nullptr, 0));
+        EXPECT_EQ(mgNoErr, LoadExternalLibrary(m_library.c_str(), &library, nullptr, 0));
         return library;
     }
 
@@ -49,6 +69,8 @@ protected:
     }
 
     TestMGApp m_app;
+    HostRootSandbox m_box;
+    std::string m_library;
 };
 
 void OwnRoutine() {}
@@ -76,7 +98,7 @@ TEST_F(ExtCodeTest, TheProgramCannotBeNamedWithoutItsModule) {
     EXPECT_EQ(nullptr, library);
 }
 
-TEST_F(ExtCodeTest, LibrariesAreLoadedByFileNameAndTheirSymbolsBound) {
+TEST_F(ExtCodeTest, LibrariesAreLoadedAndTheirSymbolsBound) {
     MODULE_ID library = LoadTestLibrary();
     ASSERT_NE(nullptr, library);
     auto main = Bind<int32_t (*)(void)>(library, "ZBSBMain");
@@ -99,7 +121,7 @@ TEST_F(ExtCodeTest, LibrariesAreLoadedByFileNameAndTheirSymbolsBound) {
 
 TEST_F(ExtCodeTest, LibrariesAreLoadedByPath) {
     Path_t** path = nullptr;
-    std::string text = ZB_MANAGER_TEST_LIBRARY;
+    std::string const& text = m_library;
     ASSERT_EQ(mgNoErr, FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path));
     MODULE_ID library = nullptr;
     uint8_t flag = 1;
@@ -112,8 +134,7 @@ TEST_F(ExtCodeTest, LibrariesAreLoadedByPath) {
 }
 
 TEST_F(ExtCodeTest, ResourceFolderLibrariesAreLoadedByPlainFileName) {
-    std::string const path = ZB_MANAGER_TEST_LIBRARY;
-    std::string const file = path.substr(path.rfind('/') + 1);
+    std::string const file = m_library.substr(m_library.rfind('/') + 1);
     MODULE_ID library = nullptr;
     ASSERT_EQ(mgNoErr, LoadResourceDirLibrary(file.c_str(), &library));
     EXPECT_NE(nullptr, library);
@@ -145,6 +166,104 @@ TEST_F(ExtCodeTest, AMissingLibraryIsNotLoaded) {
     EXPECT_EQ(fnfErr, LoadExternalLibrary("/some/folder/libzbNoSuchLibrary.so", &library, nullptr, 0));
     EXPECT_EQ(nullptr, library);
     EXPECT_EQ(fnfErr, LoadExternalLibrary(nullptr, &library, nullptr, 0));
+}
+
+// The main routine's answer of a loaded library, read in it alone; -1 when it has none.
+int32_t MainOf(MODULE_ID library) {
+    char* main = nullptr;
+    if (!library || moduleSymFind(library, "ZBSBMain", &main) != OK)
+        return -1;
+    return reinterpret_cast<int32_t (*)(void)>(main)();
+}
+
+std::string FolderOf(std::string const& path) {
+    return path.substr(0, path.rfind('/'));
+}
+std::string FileOf(std::string const& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The variable set for the processes started while it lives, as it was afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(char const* name, std::string const& value) : m_name(name) {
+        if (char const* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    char const* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Run in a process started with the planted library's folder on LD_LIBRARY_PATH: a bit for each
+// load that took a library other than the resource folder's, or took one where it has none.
+int LoadsFromTheLoadersSearch(std::function<std::string(std::string const&)> const& place) {
+    std::string const file = FileOf(ZB_MANAGER_PLANTED_LIBRARY);
+    int wrong = 0;
+    MODULE_ID library = nullptr;
+    if (LoadResourceDirLibrary(file.c_str(), &library) != fnfErr || library)
+        wrong |= 1;
+    if (LoadExternalLibrary(file.c_str(), &library, nullptr, 0) != fnfErr || library)
+        wrong |= 2;
+    std::string const engine = place(file);
+    MODULE_ID loaded[3] = {};
+    LoadResourceDirLibrary(file.c_str(), &loaded[0]);
+    LoadExternalLibrary(file.c_str(), &loaded[1], nullptr, 0);
+    LoadExternalLibrary(engine.c_str(), &loaded[2], nullptr, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (MainOf(loaded[i]) != 42)
+            wrong |= 4 << i;
+        UnloadExternalLibrary(loaded[i]);
+    }
+    // The plant is there for the search to find: the checks above stood for something.
+    MODULE_ID const searched = VxLoadLibraryFromPath(file.c_str(), 0);
+    if (MainOf(searched) != 99)
+        wrong |= 32;
+    VxFreeLibrary(searched, 0);
+    std::fprintf(stderr, "wrong loads: %d\n", wrong);
+    return wrong;
+}
+
+// The loader reads LD_LIBRARY_PATH when a process starts: the check runs in a new one.
+TEST_F(ExtCodeTest, ALibraryOnlyTheLoadersSearchFindsIsNeverLoaded) {
+    ScopedEnv const path("LD_LIBRARY_PATH", FolderOf(ZB_MANAGER_PLANTED_LIBRARY));
+    std::string const style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto const place = [this](std::string const& file) { return Place(file); };
+    EXPECT_EXIT(std::_Exit(LoadsFromTheLoadersSearch(place)), testing::ExitedWithCode(0), "wrong loads: 0");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST_F(ExtCodeTest, ASymbolIsLookedUpInTheGivenLibraryAlone) {
+    MODULE_ID const genuine = LoadTestLibrary();
+    MODULE_ID planted = nullptr;
+    std::string const engine = Place(FileOf(ZB_MANAGER_PLANTED_LIBRARY), ZB_MANAGER_PLANTED_LIBRARY);
+    ASSERT_EQ(mgNoErr, LoadExternalLibrary(engine.c_str(), &planted, nullptr, 0));
+    // Both export the name: the later load does not answer for the earlier one.
+    EXPECT_EQ(42, Bind<int32_t (*)(void)>(genuine, "ZBSBMain")());
+    EXPECT_EQ(99, Bind<int32_t (*)(void)>(planted, "ZBSBMain")());
+    // Names of the program, or of a library the library uses, are not the library's.
+    CapturedReports reports;
+    for (char const* name : {"ExtCodeInit", "malloc", "dlsym"}) {
+        void* entry = reinterpret_cast<void*>(1);
+        EXPECT_EQ(kExtCodeSymbolNotFound, FindExternalSymbol(name, &genuine, &entry)) << name;
+        EXPECT_EQ(nullptr, entry) << name;
+    }
+    // The program's module answers with the system's names.
+    MODULE_ID const program = gZBHandle;
+    void* entry = nullptr;
+    EXPECT_EQ(mgNoErr, FindExternalSymbol("ExtCodeInit", &program, &entry));
+    EXPECT_EQ(reinterpret_cast<void*>(&ExtCodeInit), entry);
+    UnloadExternalLibrary(planted);
+    UnloadExternalLibrary(genuine);
 }
 
 TEST_F(ExtCodeTest, UnloadingTheProgramOrNothingDoesNothing) {

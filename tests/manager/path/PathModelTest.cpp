@@ -329,9 +329,7 @@ TEST_F(PathNormalize, Cases) {
         {1, {"", "", "a"}, 1, {"", "", "a"}},
         {1, {"a", "b", "", "", "c"}, 1, {"c"}},
         {0, {"a", "b", "", "c"}, 0, {"a", "c"}},
-        {0, {"a", "", ""}, 1, {""}},
         {0, {"a", ""}, 0, {}},
-        {3, {"\\\\s\\h", "", ""}, 1, {""}},
         {2, {}, 2, {}},
     };
     for (const NormCase& c : cases) {
@@ -342,6 +340,22 @@ TEST_F(PathNormalize, Cases) {
         EXPECT_EQ(FPathDataSize(p.get()), DSGetHandleSize(reinterpret_cast<UHandle>(p.get())));
     }
     EXPECT_EQ(FNormalizePath(nullptr), mgArgErr);
+}
+
+// An absolute path that climbs above its root stays as it was and is refused.
+TEST_F(PathNormalize, ClimbingAboveTheRootIsRefused) {
+    const NormCase cases[] = {
+        {0, {"a", "", ""}, 0, {"a", "", ""}},
+        {0, {""}, 0, {""}},
+        {0, {"a", "b", "", "", "", "c"}, 0, {"a", "b", "", "", "", "c"}},
+        {3, {"\\\\s\\h", "", ""}, 3, {"\\\\s\\h", "", ""}},
+    };
+    for (const NormCase& c : cases) {
+        OwnedPath p(NewPath(c.type, c.in));
+        EXPECT_EQ(FNormalizePath(p.get()), mgArgErr);
+        EXPECT_EQ(Type(p.get()), c.outType);
+        EXPECT_EQ(Names(p.get()), c.out);
+    }
 }
 
 TEST_F(PathCompose, AddPath) {
@@ -355,7 +369,7 @@ TEST_F(PathCompose, AddPath) {
         Names_t out;
     } cases[] = {
         {0, {"a", "b"}, 1, {"", "c"}, 0, 0, {"a", "c"}},
-        {0, {"a"}, 1, {"", "", "x"}, 0, 1, {"", "x"}},
+        {0, {"a"}, 1, {"", "", "x"}, mgArgErr, 0, {}},
         {1, {"r"}, 1, {"s"}, 0, 1, {"r", "s"}},
         {0, {}, 0, {"x", "y"}, 0, 0, {"x", "y"}},
         {0, {"a"}, 0, {"x"}, mgArgErr, 0, {}},

@@ -136,7 +136,7 @@ TEST_F(RsrcInterface, ReleasingAndDetaching) {
 
 TEST_F(RsrcInterface, AddingRemovingAndWriting) {
     OwnedPath p = PathOf("new.rsrc");
-    ASSERT_EQ(RCreateFile(p.get(), 0, FourCC("CCCC"), FourCC("TTTT"), 0), mgNoErr);
+    ASSERT_EQ(RCreateFile(p.get(), 0, FourCC("CCCC"), FourCC("TTTT"), 0666), mgNoErr);
     RsrcFile_t* r = nullptr;
     uint32_t type = 0;
     uint32_t creator = 0;

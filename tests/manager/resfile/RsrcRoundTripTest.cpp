@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         RsrcTest::SetUp();
         OwnedPath p = PathOf("f.rsrc");
-        ASSERT_EQ(ResFileFactory::RCreateFile(p.get(), 1, FourCC("ZBCR"), FourCC("ZBTF"), 0), mgNoErr);
+        ASSERT_EQ(ResFileFactory::RCreateFile(p.get(), 1, FourCC("ZBCR"), FourCC("ZBTF"), 0666), mgNoErr);
         Reopen();
     }
 

@@ -77,7 +77,7 @@ TEST_F(RsrcUpdate, InMemoryFilesHaveNothingToWrite) {
 
 TEST_F(RsrcUpdate, WrittenFilesHaveTheWrittenLayout) {
     OwnedPath p = PathOf("f.rsrc");
-    ASSERT_EQ(ResFileFactory::RCreateFile(p.get(), 0, FourCC("ZBCR"), FourCC("ZBTF"), 0), mgNoErr);
+    ASSERT_EQ(ResFileFactory::RCreateFile(p.get(), 0, FourCC("ZBCR"), FourCC("ZBTF"), 0666), mgNoErr);
     OwnedResFile f = OpenFile("f.rsrc", 0);
     ASSERT_TRUE(f);
     ASSERT_EQ(f->RAddPtr(U("hello"), 5, kA, 1, PName("h")), mgNoErr);
@@ -167,7 +167,7 @@ TEST_F(RsrcUpdate, SmallRecordsTakeOneWriteLargeOnesThree) {
     for (Case const& c : cases) {
         SCOPED_TRACE(c.size);
         OwnedPath p = PathOf("f.rsrc");
-        ASSERT_EQ(ResFileFactory::RCreateFile(p.get(), 1, 0, 0, 0), mgNoErr);
+        ASSERT_EQ(ResFileFactory::RCreateFile(p.get(), 1, 0, 0, 0666), mgNoErr);
         OwnedResFile f = OpenFile("f.rsrc", 0);
         ASSERT_TRUE(f);
         const std::string data(size_t(c.size), 'd');

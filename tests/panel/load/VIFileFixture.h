@@ -77,7 +77,7 @@ protected:
     // Writes a resource file of the type with the resources at the path.
     void WriteResFile(std::string const& path, std::vector<Res> const& resources, uint32_t type = FourCharCode("ZBIN")) {
         OwnedPath p = EnginePath(path);
-        ASSERT_EQ(RCreateFile(p.get(), 1, FourCharCode("ZMBL"), type, 0), mgNoErr);
+        ASSERT_EQ(RCreateFile(p.get(), 1, FourCharCode("ZMBL"), type, 0666), mgNoErr);
         RsrcFile_t* file = nullptr;
         ASSERT_EQ(ROpenFile(p.get(), 0, &file, nullptr, nullptr), mgNoErr);
         for (Res const& r : resources) {

@@ -75,7 +75,7 @@ TEST_F(VITypeResourceTest, BytesThatHoldNoDescriptorGive74) {
 
 TEST_F(VITypeResourceTest, NewerFilesReadTheSavedTypeForm) {
     OwnedPath path = EnginePath("/c/v/n.vi");
-    ASSERT_EQ(RCreateFile(path.get(), 1, FourCharCode("ZMBL"), FourCharCode("ZBIN"), 0), mgNoErr);
+    ASSERT_EQ(RCreateFile(path.get(), 1, FourCharCode("ZMBL"), FourCharCode("ZBIN"), 0666), mgNoErr);
     RsrcFile_t* file = nullptr;
     ASSERT_EQ(ROpenFile(path.get(), 0, &file, nullptr, nullptr), mgNoErr);
     ASSERT_EQ(WriteTypeResource(0, file, kResTypeCONP, kNewVersion, FromFlat(flat::Desc(kDouble))), mgNoErr);

@@ -1,5 +1,6 @@
 // Requests from a raw client over loopback: parsing, status lines and the
 // header order, files below the root, redirects, refusals and limits.
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -107,6 +108,25 @@ TEST_F(WebRepliesTest, FilesByTheirDecodedNames) {
         EXPECT_EQ(r.status, 200) << c.url;
         EXPECT_EQ(r.body, c.body) << c.url;
         EXPECT_EQ(*r.Header("Content-type"), c.type) << c.url;
+    }
+    EXPECT_TRUE(AllClosed());
+}
+
+// The file's modification time, also past the 32-bit seconds since 1904.
+TEST_F(WebRepliesTest, LastModifiedIsTheFilesDate) {
+    struct Case {
+        time_t secs1970;
+        char const* date;
+    };
+    for (Case const& c : {Case{915267600, "Sat, 2 Jan 1999 09:00:00 GMT"},
+                          Case{2212122495, "Mon, 6 Feb 2040 06:28:15 GMT"},
+                          Case{2212122496, "Mon, 6 Feb 2040 06:28:16 GMT"},
+                          Case{2530073228, "Sat, 5 Mar 2050 06:07:08 GMT"}}) {
+        struct timespec const times[2] = {{c.secs1970, 0}, {c.secs1970, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, m_box.Host("/c/www/hello.txt").c_str(), times, 0), 0) << c.date;
+        wire::HttpReply const r = Get("/hello.txt");
+        ASSERT_TRUE(r.valid) << c.date;
+        EXPECT_EQ(r.Header("Last-modified").value_or("none"), c.date);
     }
     EXPECT_TRUE(AllClosed());
 }

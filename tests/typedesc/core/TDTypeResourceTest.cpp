@@ -27,7 +27,7 @@ protected:
     // An empty resource file of the name, open for writing.
     RsrcFile_t* Create(std::string const& name = "t.rsrc") {
         OwnedPath p = PathOf(name);
-        EXPECT_EQ(RCreateFile(p.get(), 1, FourCC("ZBCR"), FourCC("ZBTF"), 0), mgNoErr);
+        EXPECT_EQ(RCreateFile(p.get(), 1, FourCC("ZBCR"), FourCC("ZBTF"), 0666), mgNoErr);
         return Open(name, 0);
     }
     RsrcFile_t* Open(std::string const& name = "t.rsrc", int32_t permission = 1) {

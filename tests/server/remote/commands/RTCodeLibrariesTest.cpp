@@ -13,6 +13,7 @@
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/RTHostFileTestSupport.h"
 #include "server/remote/RTHostLoadFixture.h"
+#include "server/remote/RTResourceLibrary.h"
 #include "server/remote/commands/RTCodeLibraries.h"
 #include "server/remote/commands/RTCommandHandlers.h"
 
@@ -30,6 +31,12 @@ protected:
         RTCommandFixture::SetUp();
         m_config.SetBoolean("RTTarget.AuthRequired", false);
         Connect(GetParam());
+        m_library.emplace(ZB_RT_TEST_LIBRARY);
+        ASSERT_TRUE(m_library->Placed());
+    }
+    void TearDown() override {
+        m_library.reset();
+        RTCommandFixture::TearDown();
     }
 
     static Bytes Tail(std::vector<std::string> const& paths) {
@@ -54,6 +61,9 @@ protected:
             words.push_back(WordAt(got[0].tail, at));
         return words;
     }
+
+    // The test library in the resource folder, where a file name names it.
+    std::optional<rtlib::ResourceFolderCopy> m_library;
 };
 
 TEST_P(RTLoadabilityTest, TheFirstOfTwoLibrariesLoadsByItsFileNameAndIsUnloadedAgain) {
