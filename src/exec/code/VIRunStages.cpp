@@ -142,7 +142,7 @@ uintptr_t Linked(RunArgs const& r) {
         table->flags |= kParamStartedHere;
     RelaxedStore(h->topElement.runStage, kStageLinkedStarted);
     RelaxedStore(h->runCounter, h->runCounter + 1);
-    if (!execq::Usable(lh->viEntry.waiting.queue))
+    if (HasLinkedLockWord(lh) || !execq::Usable(lh->viEntry.waiting.queue))
         return EnterCode(r, lh, lock);
     // The linked VI is called as a subVI of this one: a busy VI keeps the top
     // element in its waiting queue until its exit hands the VI over.

@@ -121,11 +121,14 @@ void PostFromRun(QElement* e, int32_t message, intptr_t a1, intptr_t a2, intptr_
     PostExecMessage(message, a1, a2, a3, a4, a5);
 }
 
+bool HasLinkedLockWord(DSHeader const* lh) {
+    return lh->lockWordOption && lh->viEntry.waiting.lockWord;
+}
+
 bool TakeLinkedLock(DSHeader* h, DSHeader* lh) {
-    uint32_t* const word = lh->viEntry.waiting.lockWord;
-    if (!lh->lockWordOption || !word)
+    if (!HasLinkedLockWord(lh))
         return true;
-    if (AtomicTestAndSet(word) != 0)
+    if (AtomicTestAndSet(lh->viEntry.waiting.lockWord) != 0)
         return false;
     std::atomic_ref<QElement*>(lh->viEntry.owner).store(&h->topElement, std::memory_order_relaxed);
     return true;
@@ -134,7 +137,7 @@ bool TakeLinkedLock(DSHeader* h, DSHeader* lh) {
 void ReleaseLinkedLock(DSHeader* h) {
     auto* const linked = static_cast<DataSpace*>(h->linkedDataSpace);
     DSHeader* const lh = linked ? linked->Header() : nullptr;
-    if (!lh || !lh->lockWordOption || !lh->viEntry.waiting.lockWord)
+    if (!lh || !HasLinkedLockWord(lh))
         return;
     QElement* top = &h->topElement;
     if (std::atomic_ref<QElement*>(lh->viEntry.owner).compare_exchange_strong(top, nullptr))

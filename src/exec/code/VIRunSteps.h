@@ -46,6 +46,8 @@ void ReleaseRunning(DSHeader* h, DSRightsHold& lock);
 // The code entry of target's table run as EnterCode runs it, without a lock.
 uintptr_t RunCodeEntry(RunArgs const& r, DSHeader* target);
 
+// The linked callee lh has a lock word where others have a waiting queue.
+bool HasLinkedLockWord(DSHeader const* lh);
 // Takes the lock word of the linked callee lh for h's top element; true
 // when taken or when lh has none (a waiting queue serializes it instead).
 bool TakeLinkedLock(DSHeader* h, DSHeader* lh);

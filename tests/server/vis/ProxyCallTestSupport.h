@@ -3,6 +3,7 @@
 // opening references and of proxy calls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ class GoRecorder : public IdleExecBehavior {
 public:
     MgErr Go(DataSpace* ds) override {
         started.push_back(ds);
+        if (onGo)
+            onGo(ds);
         return goAnswer;
     }
     void Reset(DataSpace* ds, int32_t wait) override { resets.push_back({ds, wait}); }
@@ -39,6 +42,8 @@ public:
     std::vector<DataSpace*> started;
     std::vector<ResetCall> resets;
     MgErr goAnswer = mgNoErr;
+    // Run inside Go, after the data space is recorded.
+    std::function<void(DataSpace*)> onGo;
 };
 
 // Connector panes of int32 terminals.

@@ -1,6 +1,7 @@
 #include "server/remote/connections/RTConnection.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "context/execbehavior/RTProtocol.h"
 #include "manager/numeric/ByteOrder.h"
@@ -18,6 +19,13 @@ constexpr char kSource[] = "server/rtconnection";
 std::vector<RTConnection*>& Connections() {
     static std::vector<RTConnection*> list;
     return list;
+}
+
+// Held while the list changes and while another thread than the one that
+// changes it looks a connection up.
+std::mutex& ConnectionsLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 }  // namespace
@@ -41,6 +49,7 @@ HookNames EmptyRTActionHooks() {
 }
 
 bool IsValidRTConnection(RTConnection const* conn) {
+    std::lock_guard const guard(ConnectionsLock());
     auto const& list = Connections();
     return conn && std::find(list.begin(), list.end(), conn) != list.end();
 }
@@ -54,12 +63,16 @@ RTConnection::RTConnection(unsigned char const* peerName, uint32_t peerAddr, int
     receiveBuffer = DSNewHClr(kRTBufferSize);
     outBuffer = DSNewHClr(kRTBufferSize);
     RTConnWriteQueElm::InitPool();
+    std::lock_guard const guard(ConnectionsLock());
     Connections().push_back(this);
 }
 
 RTConnection::~RTConnection() {
-    auto& list = Connections();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    {
+        std::lock_guard const guard(ConnectionsLock());
+        auto& list = Connections();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
     if (RTProtocolPart* const part = FindProtocolPart(m_zbCntxPtr))
         if (conn && part->connections.DisposeCookie(conn) != mgNoErr)
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "~RTConnection: can't dispose connection cookie";

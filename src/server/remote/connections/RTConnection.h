@@ -5,6 +5,7 @@
 // RTActionHooks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -78,7 +79,8 @@ public:
 
     ZBContext* context = nullptr;
     RTProtocol* m_zbCntxPtr = nullptr;
-    uint32_t hold = 0;
+    // Bit 0 holds the writes back; read by senders on any thread.
+    std::atomic<uint32_t> hold{0};
     int32_t m_nChannels = 0;
     unsigned char receivedHeader[kHTPHeaderSize] = {};
     int32_t swap = 0;
@@ -90,10 +92,12 @@ public:
     uint32_t nextSeqNo = 0;
     uint32_t lastReceivedSeqNo = 0;
     std::vector<RTSyncEntry>* uQSynchronizeList = nullptr;
-    int32_t writeBusy = 0;
+    // Set by a sender that found a write in progress: the write's completion
+    // triggers the writes of what it queued.
+    std::atomic<int32_t> writeBusy{0};
     // Set once an overflow has posted the connection's close: no message is
     // queued any more, and the close runs from the event loop.
-    bool closePosted = false;
+    std::atomic<bool> closePosted{false};
     // Set once the host confirmed the target password on this connection.
     int32_t passwordConfirmed = 0;
     // Toggled by kOpReportHierInfo: the host wants the hierarchy reports.
@@ -155,5 +159,5 @@ void ResumeSyncList(RTConnection* conn);
 
 // True while the connection object exists.
 bool IsValidRTConnection(RTConnection const* conn);
-// Every live connection, in creation order.
+// Every live connection, in creation order (on the user-interface thread).
 std::vector<RTConnection*> const& RTConnectionList();

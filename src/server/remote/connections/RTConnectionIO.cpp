@@ -64,9 +64,8 @@ int32_t PostedClose(intptr_t protocol, intptr_t conn, intptr_t, intptr_t) {
 // loop: whoever sent the message may still hold the connection and its
 // channels. Answers err.
 MgErr CloseLater(RTProtocol* protocol, RTConnection* conn, MgErr err) {
-    if (conn->closePosted)
+    if (conn->closePosted.exchange(true))
         return err;
-    conn->closePosted = true;
     if (WPostUserProc(PostedClose, 1, 0, reinterpret_cast<intptr_t>(protocol), reinterpret_cast<intptr_t>(conn), 0, 0,
                       0, nullptr) != mgNoErr)
         Report(kDWarnInternal, "RTSendMsg: can't post the close, the connection only stops sending");
@@ -239,14 +238,22 @@ int32_t WriteCallBack(NCEvt* evt, MagicCookie_t socket) {
             evt->result = ncConnClosedErr;
         return 0;
     }
-    if (conn->writeBusy) {
-        Report(kDPrintf, "Now trigger skipped BG AppTasks");
-        conn->writeBusy = 0;
-        WTriggerBGAppTasks();
-    }
     if (evt->result == mgNoErr)
         WriteComplete(conn, mgNoErr);
+    // After the state change, so that a sender that saw the write in
+    // progress has marked it by now; the completion may have closed conn.
+    RTConnection* const still = RTLiveConnection(protocol, socket);
+    if (still && still->writeBusy.exchange(0)) {
+        Report(kDPrintf, "Now trigger skipped BG AppTasks");
+        WTriggerBGAppTasks();
+    }
     return 0;
+}
+
+// Whether a write is held back or in progress; safe on any thread.
+bool WriteHeldOrBusy(RTConnection const* conn) {
+    int32_t const state = conn->state;
+    return (conn->hold & 1) || state == kConnWriting || state == kConnReadWrite;
 }
 
 // The message being written is given up, so that the next one can go.
@@ -410,17 +417,17 @@ MgErr RTSendMsg(RTProtocol* protocol, MsgInfo* msg, RTConnection* conn) {
     } else {
         conn->writeQueue.Enqueue(elm, 1, 0, &queued);
     }
-    if (queued) {
-        MgErr ignored = mgNoErr;
-        if (CanWriteNow(conn, &ignored)) {
-            if (conn->writeBusy)
-                Report(kDWarnInternal, "If write was busy before, it can not be busy now when we can write");
-            WTriggerBGAppTasks();
-        } else {
-            conn->writeBusy = 1;
-            Report(kDPrintf, "Skipping to Trigger BGAppTasks Due to Busy Write");
-        }
+    if (!queued)
+        return mgNoErr;
+    // Marked first: either the write's completion sees the mark, or this
+    // sender sees the write done and takes the mark back itself.
+    conn->writeBusy.store(1);
+    if (WriteHeldOrBusy(conn)) {
+        Report(kDPrintf, "Skipping to Trigger BGAppTasks Due to Busy Write");
+        return mgNoErr;
     }
+    if (conn->writeBusy.exchange(0))
+        WTriggerBGAppTasks();
     return mgNoErr;
 }
 

@@ -63,14 +63,22 @@ MgErr ProxyCallerAsyncRef::SetState(int32_t state, int32_t err, void* reply_) {
             return kNotIdleErr;
         if (!ds)
             return mgArgErr;
-        if (MgErr const e = ExecGo(ds))
-            return e;
         TSrvrLog(kTSServerImportant, "Starting VI call", "viRef=0x%08lx; ds=0x%lx: \"%p\"",
                  static_cast<unsigned long>(vRef), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(ds)),
                  ds->VI() ? ds->VI()->Identity().GetQualifiedPName() : reinterpret_cast<unsigned char const*>(""));
-        if (ref->owner)
-            AsyncRefListAppend(ref->owner, this);
+        // Running and pending before the call is handed over: a call that
+        // ends at once, on whatever thread, ends a running call. Once it is
+        // handed over its end may have freed this.
+        AppRefCore* const pendingOn = ref->owner;
+        if (pendingOn)
+            AsyncRefListAppend(pendingOn, this);
         stag = kNNRunning;
+        if (MgErr const e = ExecGo(ds)) {
+            if (pendingOn)
+                AsyncRefListRemove(pendingOn, this);
+            stag = kNNIdle;
+            return e;
+        }
         return mgNoErr;
     }
     case kVIRefDoneSuccessful:

@@ -4,6 +4,7 @@
 // threads, and the close sequence's effects.
 #include <thread>
 
+#include "manager/app/WindowManager.h"
 #include "server/remote/RTConnTestSupport.h"
 #include "server/remote/connections/RTChannels.h"
 
@@ -374,6 +375,62 @@ TEST_F(RTConnectionIOTest, AcknowledgementsOfManyThreadsArriveOnceInOrder) {
     reader.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(posted.load(), kThreads * kEach);
+    EXPECT_FALSE(outOfOrder.load());
+    EXPECT_EQ(received.load(), kThreads * kEach);
+}
+
+// Eight threads send 200 messages each straight through RTSendMsg while this
+// thread writes the connection, only when the background tasks are
+// triggered: every one arrives once, in its thread's order, none waits
+// behind a missed trigger, and TSan sees no race.
+TEST_F(RTConnectionIOTest, MessagesSentFromManyThreadsWhileTheConnectionWritesArriveOnceInOrder) {
+    constexpr int kThreads = 8;
+    constexpr int kEach = 200;
+    Accept();
+    std::vector<int> next(kThreads, 0);
+    std::atomic<int> received{0};
+    std::atomic<bool> outOfOrder{false};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (received < kThreads * kEach && std::chrono::steady_clock::now() < deadline && !stop) {
+            auto got = m_client.Receive(50);
+            if (!got)
+                continue;
+            uint32_t const seq = got->header.answeredSeq;
+            int const t = static_cast<int>(seq / 1000), i = static_cast<int>(seq % 1000);
+            if (t >= kThreads || next[static_cast<size_t>(t)] != i)
+                outOfOrder = true;
+            else
+                ++next[static_cast<size_t>(t)];
+            ++received;
+        }
+    });
+    std::atomic<int> sent{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                MsgInfo msg = Msg(kOpPingAck, 8);
+                msg.ansSeqNo = static_cast<uint32_t>(t * 1000 + i);
+                if (RTSendMsg(m_protocol, &msg, nullptr) == mgNoErr)
+                    ++sent;
+            }
+        });
+    auto const triggeredPump = [] {
+        OccurProcessCurrentGroup();
+        WDispatchQueuedEvents();
+        if (gBGAppTasksPending.exchange(0))
+            RTProcessPendingWrites();
+    };
+    bool const done = WaitFor([&] { return received == kThreads * kEach || outOfOrder; }, std::chrono::seconds(60),
+                              triggeredPump, std::chrono::microseconds(200));
+    for (std::thread& s : senders)
+        s.join();
+    stop = true;
+    reader.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(sent.load(), kThreads * kEach);
     EXPECT_FALSE(outOfOrder.load());
     EXPECT_EQ(received.load(), kThreads * kEach);
 }

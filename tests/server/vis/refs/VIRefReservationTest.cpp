@@ -5,6 +5,8 @@
 // clones that native calls into a reentrant VI run in.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "server/vis/refs/ProxyCallerAsyncRef.h"
 #include "server/vis/refs/PxCaller.h"
 #include "server/vis/refs/VIRefReservation.h"
+#include "support/TestThreads.h"
 #include "typedesc/core/DSTMTypes.h"
 
 namespace ZB_FILE_LOCAL {
@@ -314,6 +317,73 @@ TEST_F(VIRefReservationTest, NativeCallsIntoAReentrantVIRunInOneCloneForEachRefe
     EXPECT_EQ(second->targetDS, main);
     VIReleaseReferencesCore(vi);
     vi->GetLinkObj()->RemoveRecurse();
+}
+
+// How the started call's end comes back while Go still runs.
+enum class EndInGo {
+    kOnThisThread,       // the callee returns at once on the user-interface thread
+    kFromAnotherSystem,  // it returns at once on another execution system
+    kGoFails,            // nothing is started
+};
+
+// The call is running and pending before Go hands it over: an end that
+// overtakes the start leaves it idle and no longer pending, and a Go that
+// fails leaves it as it was.
+TEST_F(VIRefReservationTest, ACallThatEndsBeforeItsStartReturnsIsLeftIdle) {
+    struct Row {
+        EndInGo end;
+        bool startOffUIThread;
+        MgErr started;
+        std::vector<int32_t> ends;
+    };
+    Row const rows[] = {
+        {EndInGo::kOnThisThread, false, mgNoErr, {kVIRefDoneSuccessful}},
+        {EndInGo::kFromAnotherSystem, true, mgNoErr, {kVIRefDoneSuccessful}},
+        {EndInGo::kGoFails, false, 1, {}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.end));
+        VIRef* const ref = Reserved(m_vi);
+        ProxyCallerAsyncRef* const async = PxCallerAsyncRefOf(ref->proxyCallerDS);
+        ASSERT_NE(async, nullptr);
+        std::vector<int32_t> ends;
+        async->userData = &ends;
+        async->cbak = [](ProxyCallerAsyncRef* a, void* user) {
+            static_cast<std::vector<int32_t>*>(user)->push_back(a->stag);
+        };
+        std::atomic<bool> posted{false};
+        std::atomic<bool> ran{false};
+        m_behavior->goAnswer = row.end == EndInGo::kGoFails ? 1 : mgNoErr;
+        m_behavior->onGo = [&](DataSpace* ds) {
+            if (row.end == EndInGo::kOnThisThread) {
+                FinishPxCallerCall(ds, 0);
+            } else if (row.end == EndInGo::kFromAnotherSystem) {
+                std::thread(FinishPxCallerCall, ds, 0).join();
+                posted = true;
+                WaitFor([&] { return ran.load(); }, std::chrono::seconds(20));
+            }
+        };
+        MgErr started = -1;
+        if (row.startOffUIThread) {
+            std::thread starter([&] { started = VIRefStartProxyCall(ref->cookie, nullptr); });
+            // This thread runs the posted end while the start is still in Go.
+            EXPECT_TRUE(WaitFor([&] { return posted.load(); }, std::chrono::seconds(20)));
+            RunPosted();
+            ran = true;
+            starter.join();
+        } else {
+            started = VIRefStartProxyCall(ref->cookie, nullptr);
+            RunPosted();
+        }
+        m_behavior->onGo = nullptr;
+        m_behavior->goAnswer = mgNoErr;
+        EXPECT_EQ(started, row.started);
+        EXPECT_EQ(ends, row.ends);
+        EXPECT_EQ(async->stag, kNNIdle);
+        EXPECT_EQ(m_chain->context->App().PendingRefs(), nullptr);
+        async->cbak = nullptr;
+        async->userData = nullptr;
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL
