@@ -69,10 +69,11 @@ TEST_F(RefnumValidityTest, ObjectRefnumsOfUnknownClassesAreReportedAndFalse) {
         {1, false, 1, false},  {2, false, 1, false},    {74, true, 1, false}, {74, false, 0, true},
         {9999, false, 0, true}, {9999, true, 0, true},  {0, true, 0, true},   {-1, false, 0, true},
     };
+    bool (*const classTable)(uint16_t) = [](uint16_t id) { return id == 74; };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "class " << c.classId << (c.classTable ? " with" : " without")
                                         << " the class table");
-        services.zbObjClassHasInfo = c.classTable ? [](uint16_t id) { return id == 74; } : nullptr;
+        services.zbObjClassHasInfo = c.classTable ? classTable : nullptr;
         CapturedReports reports;
         EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), 7, 8, c.classId), c.answer);
         EXPECT_EQ(reports.contains("bad kZBObjRefNumKind " + std::to_string(c.classId)), c.reported);
