@@ -395,6 +395,12 @@ MgErr ZBLibrary::DeferProjectUpdates(int32_t begin) {
         ++m_deferDepth;
         return mgNoErr;
     }
+    // An end without a begin is bad input: refused, the depth stays at 0.
+    if (m_deferDepth < 1) {
+        DebugStream(kReportFile, __LINE__, _rcsid_, kDWarn)
+            << "DeferProjectUpdates ends a deferral that none began on " << Identity();
+        return mgArgErr;
+    }
     --m_deferDepth;
     return m_deferDepth < 1 ? DoProjectUpdates() : mgNoErr;
 }
