@@ -138,6 +138,7 @@ constexpr Unwired kUnwired[] = {
     {"ObjMgrServices.objectTargetURL", "link identities"},
     {"ExecCommandServices.checkVITreeCode", "VI execution states of the application shell"},
     {"VIExecStates.panelHeapWalker", "front-panel object heaps"},
+    {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.panelNeedsUpdateAfterReset", "probes and breakpoints of the diagram support"},
     {"ExecCommandServices.reportResetToHost", "host-target protocol"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of reentrant VIs"},

@@ -218,6 +218,7 @@ MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* da
     int32_t const code = td.GetTypeCode();
     bool const asText = spec.letter == 's' || spec.letter == 'S';
     if (IsStringLike(code)) {
+        out->isText = true;
         StringBytes(code, data, spec.precision, out);
         if (params.file) {
             if (out->isBorrowed)
@@ -229,12 +230,14 @@ MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* da
     }
     if (code == kPath) {
         out->plain = true;
+        out->isText = true;
         MgErr const err = PathText(data, &out->text);
         Cut(&out->text, spec.precision);
         return err;
     }
     if (IsRefnumTag(code)) {
         out->plain = true;
+        out->isText = true;
         return RefnumName(data, &out->text);
     }
     if (IsTimeLetter(spec.letter) && (td.IsTimestamp() || (IsNumeric(code) && !IsComplex(code)))) {
@@ -242,11 +245,13 @@ MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* da
         return FormatTimeValue(time, td, data, &out->text);
     }
     if (asText && code == kBoolean) {
+        out->isText = true;
         out->text = data && *static_cast<unsigned char const*>(data) ? "TRUE" : "FALSE";
         Cut(&out->text, spec.precision);
         return mgNoErr;
     }
     if (asText && IsEnum(code)) {
+        out->isText = true;
         out->text = EnumItem(td, data, code & ~0x10);
         Cut(&out->text, spec.precision);
         return mgNoErr;
@@ -261,6 +266,7 @@ MgErr WritePadded(ByteStream& out, FormatSpecifier const& spec, FormatText const
     int32_t const n = static_cast<int32_t>(std::min<size_t>(s.size(), INT32_MAX));
     bool const negative = !s.empty() && s[0] == '-';
     bool const sign = spec.plus && !negative && !t.plain;
+    char const pad = t.isText ? ' ' : spec.pad;
     int32_t width = spec.width;
     size_t from = 0;
     MgErr err = mgNoErr;
@@ -275,14 +281,14 @@ MgErr WritePadded(ByteStream& out, FormatSpecifier const& spec, FormatText const
     if (sign)
         --width;
     if (!spec.left) {
-        if (!t.plain && spec.pad == '0' && negative) {
+        if (!t.plain && pad == '0' && negative) {
             put('-');
             from = 1;
-        } else if (sign && spec.pad == '0') {
+        } else if (sign && pad == '0') {
             put('+');
         }
-        fill(static_cast<unsigned char>(spec.pad), width - n);
-        if (sign && spec.pad != '0')
+        fill(static_cast<unsigned char>(pad), width - n);
+        if (sign && pad != '0')
             put('+');
     } else if (sign) {
         put('+');

@@ -23,6 +23,9 @@ struct FormatText {
     std::string_view borrowed;
     bool isBorrowed = false;
     bool plain = false;  // padded without the sign rules (paths)
+    // A text rather than a number's: padded with blanks, as C pads "%05s",
+    // whatever the pad flag.
+    bool isText = false;
     std::string unitLabel;
     bool hasUnitLabel = false;
 };

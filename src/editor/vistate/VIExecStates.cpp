@@ -51,6 +51,12 @@ DSHeader* HeaderOf(VirtualInstrument const* vi) {
 }
 
 HookSlot<PanelHeapWalker> gPanelHeapWalker{"VIExecStates.panelHeapWalker"};
+HookSlot<DebugConnectionActive> gDebugConnectionActive{"VIExecStates.debugConnectionActive"};
+
+bool HostDebugs(VirtualInstrument* vi) {
+    DebugConnectionActive const active = gDebugConnectionActive.load();
+    return active && active(vi);
+}
 
 // A pause asked for before the VI could take it.
 void ApplyDeferredPause(VirtualInstrument* vi) {
@@ -258,7 +264,8 @@ void VISetHeld(VirtualInstrument* vi) {
     SetVINeedsState(vi, VINeedsState(vi) | 8);
     SendVINotice(VINotice::kRTSendVIState, vi, static_cast<intptr_t>(vi->GetVIInstrState()),
                  static_cast<intptr_t>(vi->GetExecState()));
-    SendVINotice(VINotice::kNoticeSetVIRunning, vi);
+    if (HostDebugs(vi))
+        SendVINotice(VINotice::kNoticeSetVIRunning, vi);
     SendVINotice(VINotice::kFPPNotifyVIStateChange, vi);
 }
 
@@ -274,7 +281,8 @@ void VISetSuspended(VirtualInstrument* vi) {
 }
 
 void VISuspendAtCall(VirtualInstrument* vi) {
-    SendVINotice(VINotice::kNoticeSetVISuspended, vi);
+    if (HostDebugs(vi))
+        SendVINotice(VINotice::kNoticeSetVISuspended, vi);
     SendVINotice(VINotice::kNoticeActiveFPWindowsNonModal, vi, 1);
     VISetSuspended(vi);
 }
@@ -350,6 +358,10 @@ void SetDocMod(VirtualInstrument* vi, void const* h, uint32_t modMask) {
 
 void SetPanelHeapWalker(PanelHeapWalker walker) {
     gPanelHeapWalker.store(walker);
+}
+
+void SetDebugConnectionActive(DebugConnectionActive active) {
+    gDebugConnectionActive.store(active);
 }
 
 void InstallVIExecStateServices() {

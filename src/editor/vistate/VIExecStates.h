@@ -81,6 +81,11 @@ using PanelHeapVisit = void (*)(PanelHeapObject const& object, void* arg);
 using PanelHeapWalker = void (*)(UHandle heap, PanelHeapVisit visit, void* arg);
 void SetPanelHeapWalker(PanelHeapWalker walker);
 
+// Whether the host's debugging connection for the VI is active; installed
+// by the remote-debugging server. Until then it is not.
+using DebugConnectionActive = bool (*)(VirtualInstrument* vi);
+void SetDebugConnectionActive(DebugConnectionActive active);
+
 // Installs the operations the execution system, the linker and the VI link
 // objects call.
 void InstallVIExecStateServices();

@@ -30,8 +30,12 @@ DSHeader* CallerOf(DSHeader* h) {
     return owner->ds;
 }
 
+// A standard VI hooked as a custom probe: it has a probe record, a probed
+// data space or a probe number (numbers start at 1). The walk ends at one
+// whose probed data space is gone.
 bool IsProbe(VirtualInstrument const* vi) {
-    return vi->GetVIType() == VirtualInstrument::kStandardVI && vi->GetProbedDS();
+    return vi->GetVIType() == VirtualInstrument::kStandardVI &&
+           (vi->GetProbeRec() || vi->GetProbedDS() || vi->GetProbeSignal() > 0);
 }
 
 // Calls line(vi, probe) for each line of the chain until it answers false;
@@ -44,7 +48,7 @@ void WalkChain(DSHeader* ds, Line line) {
         if (!line(vi, false))
             return;
         if (IsProbe(vi)) {
-            if (!line(vi, true))
+            if (!vi->GetProbedDS() || !line(vi, true))
                 return;
             h = vi->GetProbedDS();
         } else {

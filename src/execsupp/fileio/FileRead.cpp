@@ -427,12 +427,19 @@ MgErr ReadElements(File fd, ReadArgs const& a) {
     return err;
 }
 
+// A typed read reads elements when it has a count, a count type or an
+// array output of elements that are not arrays; else one datum. Elements
+// without their count pointer are then refused by ReadElements.
+bool ReadsElements(ReadArgs const& a) {
+    return a.count || !a.countType.IsEmpty() || (a.outputType.IsArray() && !a.readType.IsArray());
+}
+
 MgErr ReadCore(File fd, ReadArgs const& a) {
     if (MgErr const err = SeekFrom(fd, a.mode, a.offset))
         return err;
     MgErr err = mgNoErr;
     if (!a.readType.IsEmpty()) {
-        err = a.count ? ReadElements(fd, a) : ReadDatum(fd, a);
+        err = ReadsElements(a) ? ReadElements(fd, a) : ReadDatum(fd, a);
     } else if (a.line) {
         std::string line;
         err = ReadLineBytes(fd, a.count ? *a.count : -1, line);

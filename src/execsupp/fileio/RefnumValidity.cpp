@@ -5,10 +5,16 @@
 #include "manager/net/NCRecords.h"
 #include "manager/report/DebugStream.h"
 #include "manager/threads/OccurrenceManager.h"
+#include "typedesc/core/TDServices.h"
 
 static const char _rcsid_[] = "";
 
+// Made with the static objects, so that the census of hooks sees its slots.
+RefnumValidityHooks gRefnumValidityHooks;
+
 namespace {
+
+constexpr char kModule[] = "execsupp/fileio/RefnumValidity";
 
 template <class Fn, class... Args>
 bool Ask(HookSlot<Fn> const& slot, Args... args) {
@@ -16,46 +22,81 @@ bool Ask(HookSlot<Fn> const& slot, Args... args) {
     return fn && fn(args...);
 }
 
-}  // namespace
+// The application and VI classes, and those of the class table once it is
+// installed; without the table no other class is known.
+bool IsKnownZBObjClass(int16_t classId) {
+    if (classId == 1 || classId == 2)
+        return true;
+    auto const hasInfo = GetTDServices().zbObjClassHasInfo;
+    return classId > 0 && hasInfo && hasInfo(static_cast<uint16_t>(classId));
+}
 
-// Made with the static objects, so that the census of hooks sees its slots.
-RefnumValidityHooks gRefnumValidityHooks;
+using KindTest = bool (*)(ZBContext* context, uint32_t value, int16_t classId);
+
+bool Never(ZBContext*, uint32_t, int16_t) { return false; }
+bool FileRefnum(ZBContext*, uint32_t value, int16_t) { return FIsARefNum(value); }
+bool NonZero(ZBContext*, uint32_t value, int16_t) { return value != 0; }
+bool LiveOccurrence(ZBContext*, uint32_t value, int16_t) { return value && OccurrenceIsLive(value); }
+bool LiveConnection(ZBContext*, uint32_t value, int16_t) { return value && gNCJar.IsACookie(value); }
+bool ZBObject(ZBContext* context, uint32_t value, int16_t classId) {
+    if (!IsKnownZBObjClass(classId)) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "bad kZBObjRefNumKind " << classId;
+        return false;
+    }
+    return Ask(gRefnumValidityHooks.zbObject, context, value, classId);
+}
+bool Sharewire(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.sharewire, value); }
+bool InstrumentSession(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.instrumentSession, value); }
+bool QueueOrNotifier(ZBContext* context, uint32_t value, int16_t) {
+    return Ask(gRefnumValidityHooks.queueOrNotifier, context, value);
+}
+bool GenericSession(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.genericSession, value); }
+bool DynEventReg(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.dynEventReg, value); }
+bool UserEvent(ZBContext* context, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.userEvent, context, value); }
+bool Fifo(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.fifo, value); }
+
+// The kinds each test answers for; -1 ends a shorter list.
+struct KindRow {
+    int32_t kinds[4];
+    KindTest test;
+};
+constexpr KindRow kKinds[] = {
+    {{0, 9, 24, 34}, Never},
+    {{1, 2, -1, -1}, FileRefnum},
+    {{3, 11, -1, -1}, NonZero},
+    {{4, -1, -1, -1}, LiveOccurrence},
+    {{5, 16, 19, 31}, LiveConnection},
+    {{8, -1, -1, -1}, ZBObject},
+    {{13, -1, -1, -1}, Sharewire},
+    {{14, 15, -1, -1}, InstrumentSession},
+    {{17, 18, -1, -1}, QueueOrNotifier},
+    {{20, 21, 29, -1}, GenericSession},
+    {{23, 27, -1, -1}, DynEventReg},
+    {{25, -1, -1, -1}, UserEvent},
+    {{33, -1, -1, -1}, Fifo},
+};
+
+KindTest TestOfKind(int32_t kind) {
+    if (kind < 0)
+        return nullptr;
+    for (KindRow const& row : kKinds)
+        for (int32_t k : row.kinds)
+            if (k == kind)
+                return row.test;
+    return nullptr;
+}
+
+}  // namespace
 
 RefnumValidityHooks& GetRefnumValidityHooks() { return gRefnumValidityHooks; }
 
 int32_t IsARefnumOfKind(ZBContext* context, uint32_t value, int32_t kind, int16_t classId) {
-    RefnumValidityHooks const& h = GetRefnumValidityHooks();
-    switch (kind) {
-        case 0: case 9: case 24: case 34:
-            return 0;
-        case 1: case 2:
-            return FIsARefNum(value) ? 1 : 0;
-        case 3: case 11:
-            return value != 0;
-        case 4:
-            return value && OccurrenceIsLive(value);
-        case 5: case 16: case 19: case 31:
-            return value && gNCJar.IsACookie(value);
-        case 8:
-            return Ask(h.zbObject, context, value, classId);
-        case 13:
-            return Ask(h.sharewire, value);
-        case 14: case 15:
-            return Ask(h.instrumentSession, value);
-        case 17: case 18:
-            return Ask(h.queueOrNotifier, context, value);
-        case 20: case 21: case 29:
-            return Ask(h.genericSession, value);
-        case 23: case 27:
-            return Ask(h.dynEventReg, value);
-        case 25:
-            return Ask(h.userEvent, context, value);
-        case 33:
-            return Ask(h.fifo, value);
-        default:
-            DebugStream("execsupp/fileio/RefnumValidity", __LINE__, _rcsid_, kDWarn) << "bad refnum kind " << kind;
-            return 0;
+    KindTest const test = TestOfKind(kind);
+    if (!test) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "bad refnum kind " << kind;
+        return 0;
     }
+    return test(context, value, classId) ? 1 : 0;
 }
 
 extern "C" {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -235,7 +236,11 @@ int32_t RefObjCompare(GenericRefObject const& candidate, GenericRefObject const&
     }
     if (int32_t const c = CmpNames(candidate.className, listed.className, true))
         return c;
-    return candidate.context == listed.context ? 0 : -1;
+    // Contexts by their address: any strict order keeps the search sound.
+    std::less<ZBContext const*> const before;
+    if (before(candidate.context, listed.context))
+        return -1;
+    return before(listed.context, candidate.context) ? 1 : 0;
 }
 
 MgErr RefObjFindOrAdd(LStrHandle name, uint32_t* refnum, TDR const& type, bool createForEmpty, bool lock,

@@ -47,7 +47,7 @@ bool RefObjNameIsUnnamed(LStrHandle name);
 // first; then the names ignoring case; instrument kinds: then the kinds,
 // and two IVI names equal but for case by their case (VISA names equal but
 // for case are one record); user-defined kinds: then the kind names ignoring
-// case, and records of different contexts differ (-1).
+// case, and then the contexts, in the order of their addresses.
 int32_t RefObjCompare(GenericRefObject const& candidate, GenericRefObject const& listed);
 
 // Stores in *refnum the refnum of the record of the name and of the refnum

@@ -27,6 +27,9 @@ LibraryHostHooks gLibraryHostHooks;
 namespace {
 
 constexpr char kReportFile[] = "project/ZBLibrary";
+// The flag-word bit of a library whose partial load was finished; close
+// operations clear it with the other transient marks.
+constexpr uint64_t kLibPartialLoadFinished = kLinkObjRenameMark;
 
 bool SameBytes(LStrHandle h, unsigned char const* bytes, int32_t n) {
     return LHStrLen(h) == n && (n == 0 || std::memcmp(LStrBuf(*h), bytes, static_cast<std::size_t>(n)) == 0);
@@ -236,9 +239,9 @@ MgErr ZBLibrary::CompleteCreationHead(LoadState* ls) {
 }
 
 MgErr ZBLibrary::FinishPartialLoad(LoadState* ls) {
-    if (m_partialLoadDone)
+    if (HasDynFlags(kLibPartialLoadFinished))
         return mgNoErr;
-    m_partialLoadDone = true;
+    SetDynFlags(kLibPartialLoadFinished);
     for (uint32_t const type : {uint32_t{kLibRefToAbstractVI}, uint32_t{kLibRefToSubLib}}) {
         std::vector<LinkRef*> refs;
         for (int32_t i = 0; i < GetRefs().Size(); ++i)
@@ -391,6 +394,12 @@ MgErr ZBLibrary::DeferProjectUpdates(int32_t begin) {
     if (begin) {
         ++m_deferDepth;
         return mgNoErr;
+    }
+    // An end without a begin is bad input: refused, the depth stays at 0.
+    if (m_deferDepth < 1) {
+        DebugStream(kReportFile, __LINE__, _rcsid_, kDWarn)
+            << "DeferProjectUpdates ends a deferral that none began on " << Identity();
+        return mgArgErr;
     }
     --m_deferDepth;
     return m_deferDepth < 1 ? DoProjectUpdates() : mgNoErr;

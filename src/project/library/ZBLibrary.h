@@ -143,7 +143,6 @@ private:
     MD5Digest m_passwordDigest;
     MD5Digest m_fileDigest;
     int32_t m_suppressDepth = 0;
-    bool m_partialLoadDone = false;
 
     static int32_t s_fileReads;
     static int32_t s_live;

@@ -16,6 +16,7 @@
 #include "diagram/format/FormatTestValues.h"
 #include "manager/text/StringSupport.h"
 #include "manager/text/SubStringRec.h"
+#include "manager/path/PathText.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -322,6 +323,88 @@ TEST_F(FormatEngineTest, RefnumPrintsItsObjectName) {
     EXPECT_EQ(FormatAppend(0, nullptr, type, &refnum, 0, nullptr, &out), mgNoErr);
     m_handles.push_back(out);
     EXPECT_EQ(Text(out), "dev/fmt");
+}
+
+// Texts pad with blanks whatever the flags: strings, tags, substrings,
+// enum names, Boolean words, paths and refnum names. Numbers, times and
+// Booleans under numeric letters pad with "0". Left-justified fields pad
+// with blanks on the right.
+TEST_F(FormatEngineTest, TextsPadWithBlanksAndNumbersWithZeros) {
+    LStrHandle text = Str("ab");
+    unsigned char const bytes[] = "a1b2";
+    SubStringRec view{bytes, 2, 2};
+    unsigned char yes = 1;
+    uint16_t mode = 1;
+    int32_t seven = 7;
+    double half = 1.5;
+    int32_t seconds = 61;
+    int32_t pathEntry = -1;
+    for (int32_t i = 0; i < 800 && pathEntry < 0; ++i)
+        if (GetBuiltInTD(i).GetTypeCode() == 0x32)
+            pathEntry = i;
+    ASSERT_GE(pathEntry, 0);
+    Path_t** path = nullptr;
+    ASSERT_EQ(FTextToPath("/a", 2, &path), mgNoErr);
+    TDR const refnumType = TDRUserDefinedTagRefnum();
+    LStrHandle name = Str("dev/p");
+    uint32_t refnum = 0;
+    ASSERT_EQ(RefObjFindByName(name, &refnum, refnumType, nullptr), mgNoErr);
+    struct Case {
+        char const* what;
+        char const* conversion;  // after the flags and width
+        TDR type;
+        void const* data;
+        char const* text;  // unpadded; null: as "%" + conversion writes it
+        bool zeros;
+    } const cases[] = {
+        {"string", "s", GetBuiltInTD(kTDString), &text, "ab", false},
+        {"string under d", "d", GetBuiltInTD(kTDString), &text, "ab", false},
+        {"tag", "s", TagTD(), &text, "ab", false},
+        {"substring", "s", SubStringTD(), &view, "ab", false},
+        {"character set", "[a-z]", GetBuiltInTD(kTDString), &text, "ab", false},
+        {"Boolean word", "s", GetBuiltInTD(kTDBoolean), &yes, "TRUE", false},
+        {"enum name", "s", GetBuiltInTD(kTDOpenModeEnum), &mode, "read-only", false},
+        {"path", "s", GetBuiltInTD(pathEntry), &path, nullptr, false},
+        {"refnum name", "s", refnumType, &refnum, "dev/p", false},
+        {"Boolean number", "d", GetBuiltInTD(kTDBoolean), &yes, "1", true},
+        {"enum number", "d", GetBuiltInTD(kTDOpenModeEnum), &mode, "1", true},
+        {"decimal", "d", GetBuiltInTD(kTDInt32), &seven, "7", true},
+        {"unsigned", "u", GetBuiltInTD(kTDInt32), &seven, "7", true},
+        {"hexadecimal", "x", GetBuiltInTD(kTDInt32), &seven, "7", true},
+        {"octal", "o", GetBuiltInTD(kTDInt32), &seven, "7", true},
+        {"binary", "b", GetBuiltInTD(kTDInt32), &seven, "111", true},
+        {"fixed", ".1f", GetBuiltInTD(kTDFloat64), &half, "1.5", true},
+        {"scientific", ".1e", GetBuiltInTD(kTDFloat64), &half, "1.5E+0", true},
+        {"general", ".1g", GetBuiltInTD(kTDFloat64), &half, nullptr, true},
+        {"SI", ".1p", GetBuiltInTD(kTDFloat64), &half, nullptr, true},
+        {"number under s", ".1s", GetBuiltInTD(kTDFloat64), &half, "1.5", true},
+        {"relative time", "<%M:%S>t", GetBuiltInTD(kTDInt32), &seconds, "01:01", true},
+    };
+    auto format = [&](Case const& c, std::string const& flags) {
+        std::string const f = "%" + flags + c.conversion;
+        LStrHandle out = nullptr;
+        EXPECT_EQ(FormatAppend(0, nullptr, c.type, c.data, static_cast<int32_t>(f.size()),
+                               reinterpret_cast<unsigned char const*>(f.data()), &out),
+                  mgNoErr);
+        m_handles.push_back(out);
+        return Text(out);
+    };
+    constexpr size_t kWidth = 12;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const plain = format(c, "");
+        if (c.text) {
+            EXPECT_EQ(plain, c.text);
+        }
+        ASSERT_LT(plain.size(), kWidth);
+        std::string const fill(kWidth - plain.size(), ' ');
+        std::string const zeros(kWidth - plain.size(), '0');
+        EXPECT_EQ(format(c, "012"), (c.zeros ? zeros : fill) + plain);
+        EXPECT_EQ(format(c, "12"), fill + plain);
+        EXPECT_EQ(format(c, "-012"), plain + fill);
+        EXPECT_EQ(format(c, "0-12"), plain + fill);
+    }
+    FDestroyPath(&path);
 }
 
 }  // namespace ZB_FILE_LOCAL

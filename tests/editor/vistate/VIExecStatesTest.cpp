@@ -172,7 +172,8 @@ TEST_F(VIExecStatesTest, StateTransitions) {
          },
          2, 0, {"1165(-1)", "27", fpp, "1166"}},
         {"suspend", 6, 0, false, false, VISetSuspended, 7, 0, {"27", fpp}},
-        {"suspend at a call", 6, 0, false, false, VISuspendAtCall, 7, 0, {"1160", "1167(1)", "27", fpp}},
+        // No debugging connection here: 1160 is not sent.
+        {"suspend at a call", 6, 0, false, false, VISuspendAtCall, 7, 0, {"1167(1)", "27", fpp}},
         {"retry", 7, 0, false, false, VISetRetrying, 9, 0, {"27", fpp, "1153"}},
         {"resume", 7, 0, false, false, VISetResuming, 12, 0, {"27", fpp, "1155"}},
         {"pause", 2, 0, false, false, vistate::VIPause, 2, kInstrPauseApplied, {"27", fpp, "27", fpp, "1130", "FPPNotifyVIPaused"}},
@@ -523,6 +524,45 @@ TEST_F(VIExecStatesTest, ASuspendMarksThePanelObjectsThatAskForIt) {
     EXPECT_EQ(std::vector<uint8_t>(data, data + 5), (std::vector<uint8_t>{1, 7, 7, 1, 7}));
     EXPECT_EQ(std::count(data, data + VIDataSpace::kDataBytes, uint8_t{1}), 2);
     EXPECT_EQ(std::memcmp(&before, ds.H(), sizeof before), 0) << "the header is left alone";
+}
+
+// 1160 of a suspend at a call and 1164 of a hold reach the host only while
+// its debugging connection is active.
+TEST_F(VIExecStatesTest, TheHostHearsOfSuspendsAndHoldsOnlyWhileItDebugs) {
+    static bool active = false;
+    struct Case {
+        char const* name;
+        bool installed;
+        bool active;
+        std::vector<std::string> suspend;
+        std::vector<std::string> held;
+    };
+    std::string const fpp = "FPPNotifyVIStateChange";
+    Case const cases[] = {
+        {"no debugging server", false, false, {"1167(1)", "27", fpp}, {"27", fpp}},
+        {"no debugging connection", true, false, {"1167(1)", "27", fpp}, {"27", fpp}},
+        {"a debugging connection", true, true, {"1160", "1167(1)", "27", fpp}, {"27", "1164", fpp}},
+    };
+    DebugConnectionActive const server = [](VirtualInstrument*) { return active; };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        active = c.active;
+        SetDebugConnectionActive(c.installed ? server : nullptr);
+        VirtualInstrument* const suspended = NewVI("S.vi");
+        suspended->SetExecState(6);
+        gNotices.clear();
+        VISuspendAtCall(suspended);
+        EXPECT_EQ(gNotices, c.suspend);
+        VirtualInstrument* const held = NewVI("H.vi");
+        VIDataSpace ds(held);
+        ds.H()->topElement.holdCount = 1;
+        held->SetExecState(2);
+        gNotices.clear();
+        VISetHeld(held);
+        EXPECT_EQ(VINeedsState(held), 10u);
+        EXPECT_EQ(gNotices, c.held);
+    }
+    SetDebugConnectionActive(nullptr);
 }
 
 TEST_F(VIExecStatesTest, ADocumentIsNeverMarkedModifiedOnlyReported) {

@@ -82,6 +82,31 @@ TEST_F(CallChainTest, AProbeAddsItsSignalLineAndTheProbedChain) {
     EXPECT_EQ(m_total, 8 + 22 + 7);
 }
 
+// A hooked custom probe whose probed data space is gone ends the chain at its
+// own name, however it is marked as a probe.
+TEST_F(CallChainTest, AProbeWithoutAProbedDataSpaceEndsTheChain) {
+    struct Case {
+        char const* name;
+        bool probeRecord;
+        int32_t signal;
+    };
+    Case const cases[] = {{"a probe number", false, 7}, {"a probe record", true, 0}, {"both", true, 3}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallChainOf probe({"Probe.vi", "Main.vi"});
+        int marker = 0;
+        probe.VI()->SetProbeRec(c.probeRecord ? &marker : nullptr);
+        probe.VI()->SetProbeTarget(nullptr, c.signal);
+        ErrorRunningElement running(probe.DS());
+        ASSERT_EQ(GetCallChain(probe.DS(), &m_names, &m_count, &m_total), mgNoErr);
+        EXPECT_EQ(m_count, 1);
+        EXPECT_EQ(m_total, 8);
+        EXPECT_EQ(Lines(), (std::vector<std::string>{"Probe.vi"}));
+        probe.VI()->SetProbeRec(nullptr);
+        DisposeLines();
+    }
+}
+
 TEST_F(CallChainTest, AShorterChainReusesAndTrimsTheArray) {
     CallChainOf longer({"A.vi", "B.vi", "C.vi"});
     {

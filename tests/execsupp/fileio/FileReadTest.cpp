@@ -6,6 +6,7 @@
 
 #include "FileIOTestSupport.h"
 #include "execsupp/fileio/FilePosition.h"
+#include "support/CapturedReports.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -71,7 +72,7 @@ TEST_F(FileReadTest, ArraysOfFixedSizeElements) {
         {"a count below -1", ten, I32TD(), I32Array(), {-2}, {}, 1, {-2}, BE32(0), 0},
         {"an array element", ten, I32Array(), FromFlat(flat::Array({-1}, flat::Array({-1}, flat::I32()))), {1}, {}, 1,
          {1}, BE32(0), 0},
-        // One datum is read into a datum of its own type only.
+        // Elements without a count pointer are refused.
         {"no count pointer", ten, I32TD(), I32Array(), {}, {}, 1, {}, BE32(0), 0},
     };
     for (Case const& c : cases) {
@@ -81,6 +82,32 @@ TEST_F(FileReadTest, ArraysOfFixedSizeElements) {
         EXPECT_EQ(t.count, c.countAfter);
         EXPECT_EQ(t.output, c.output);
         EXPECT_EQ(t.position, c.position);
+    }
+}
+
+// A read of elements without its count pointer is reported and refused,
+// whether or not a count type is given; nothing is read.
+TEST_F(FileReadTest, ElementsWithoutACountPointerAreReportedAndRefused) {
+    TDR const counts = FromFlat(flat::Cluster({flat::I32(), flat::I32()}));
+    Bytes const ten = Join({BE32(1), BE32(2), Bytes{9, 9}});
+    struct Case {
+        char const* what;
+        TDR elt, out, countType;
+        Bytes output;
+    } const cases[] = {
+        {"int32 into an array", I32TD(), I32Array(), {}, BE32(0)},
+        {"int32 with a count type", I32TD(), I32Array(), I32TD(), BE32(0)},
+        {"int16 into two dimensions", FromFlat(flat::Num(0x02)), I16Array2D(), counts, Join({BE32(0), BE32(0)})},
+        {"strings into an array", StringTD(), StringArray(), {}, BE32(0)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        CapturedReports reports;
+        Typed const t = ReadTyped(ten, c.elt, c.out, {}, c.countType);
+        EXPECT_EQ(t.result, mgArgErr);
+        EXPECT_TRUE(reports.contains("NULL pointer passed in parameter 'dims'"));
+        EXPECT_EQ(t.output, c.output);
+        EXPECT_EQ(t.position, 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "execsupp/fileio/FileWrite.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "support/CapturedReports.h"
+#include "typedesc/core/TDServices.h"
 #include "support/SlotExpectations.h"
 
 namespace ZB_FILE_LOCAL {
@@ -49,6 +50,37 @@ TEST_F(RefnumValidityTest, UnknownKindsAreReportedAndFalse) {
         EXPECT_EQ(FPIsARefnumDSP(nullptr, 1, kind, 0), 0);
         EXPECT_TRUE(reports.contains("bad refnum kind " + std::to_string(kind))) << kind;
     }
+}
+
+// An object refnum of a class no one knows is reported and false, even
+// where the object test would accept it; the application and VI classes,
+// and those of the class table, go to the object test unreported.
+TEST_F(RefnumValidityTest, ObjectRefnumsOfUnknownClassesAreReportedAndFalse) {
+    TDServices& services = GetTDServices();
+    auto const savedHasInfo = services.zbObjClassHasInfo;
+    RefnumValidityHooks& hooks = GetRefnumValidityHooks();
+    hooks.zbObject.store([](ZBContext*, uint32_t value, int16_t) { return value == 7; });
+    struct Case {
+        int16_t classId;
+        bool classTable;  // a class table that knows class 74 is installed
+        int32_t answer;
+        bool reported;
+    } const cases[] = {
+        {1, false, 1, false},  {2, false, 1, false},    {74, true, 1, false}, {74, false, 0, true},
+        {9999, false, 0, true}, {9999, true, 0, true},  {0, true, 0, true},   {-1, false, 0, true},
+    };
+    bool (*const classTable)(uint16_t) = [](uint16_t id) { return id == 74; };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.classId << (c.classTable ? " with" : " without")
+                                        << " the class table");
+        services.zbObjClassHasInfo = c.classTable ? classTable : nullptr;
+        CapturedReports reports;
+        EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), 7, 8, c.classId), c.answer);
+        EXPECT_EQ(reports.contains("bad kZBObjRefNumKind " + std::to_string(c.classId)), c.reported);
+        EXPECT_EQ(reports.count(kDWarn), c.reported ? 1u : 0u);
+    }
+    hooks.zbObject.store(nullptr);
+    services.zbObjClassHasInfo = savedHasInfo;
 }
 
 TEST_F(RefnumValidityTest, InstalledTestsAnswerForTheirKinds) {

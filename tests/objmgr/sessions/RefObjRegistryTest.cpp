@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
@@ -63,6 +66,9 @@ TEST_F(RefObjRegistryTest, TheOrderFollowsNamesKindsAndContexts) {
         {"kind names ignoring case", {kRefObjUserKind, "x", "kind", one}, {kRefObjUserKind, "X", "KIND", one}, 0},
         {"kind names differ", {kRefObjUserKind, "x", "a", one}, {kRefObjUserKind, "x", "b", one}, -1},
         {"another context", {kRefObjUserKind, "x", "k", one}, {kRefObjUserKind, "x", "k", two}, -1},
+        {"the other way", {kRefObjUserKind, "x", "k", two}, {kRefObjUserKind, "x", "k", one}, 1},
+        {"no context first", {kRefObjUserKind, "x", "k", nullptr}, {kRefObjUserKind, "x", "k", one}, -1},
+        {"the same context", {kRefObjUserKind, "x", "k", two}, {kRefObjUserKind, "x", "k", two}, 0},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,6 +105,34 @@ TEST_F(RefObjRegistryTest, UserDefinedKindsAreKeptApartByTheirNames) {
     EXPECT_EQ(RefObjAddByName(name.h, nullptr, UDId("KindA"), nullptr), mgArgErr);
     for (uint32_t r : {a, b, longKind, u1, u2})
         EXPECT_EQ(RefObjRemove(r), mgNoErr);
+}
+
+// One record per context for one name and kind, however many contexts and
+// in whatever order they came: a later find of each gives its own record.
+TEST_F(RefObjRegistryTest, EachContextFindsItsOwnRecordInEveryOrder) {
+    Name const name("x");
+    TDROMId const kind = UDId("K");
+    auto const contextOf = [](size_t i) { return reinterpret_cast<ZBContext*>(0x10 * (i + 1)); };
+    for (size_t n = 1; n <= 5; ++n) {
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        do {
+            SCOPED_TRACE(testing::Message() << n << " contexts, first " << order.front());
+            std::map<size_t, uint32_t> made;
+            for (size_t i : order)
+                ASSERT_EQ(RefObjAddByName(name.h, &made[i], kind, contextOf(i)), mgNoErr);
+            EXPECT_EQ(RefObjListCount(kRefObjGenericList), static_cast<int32_t>(n));
+            for (size_t i : order) {
+                uint32_t again = 0;
+                ASSERT_EQ(RefObjAddByName(name.h, &again, kind, contextOf(i)), mgNoErr);
+                EXPECT_EQ(again, made[i]);
+            }
+            EXPECT_EQ(RefObjListCount(kRefObjGenericList), static_cast<int32_t>(n));
+            for (auto const& [i, refnum] : made)
+                EXPECT_EQ(RefObjRemove(refnum), mgNoErr);
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
 }
 
 TEST_F(RefObjRegistryTest, OpenCountsRiseWithEveryFindAndStopAtZero) {

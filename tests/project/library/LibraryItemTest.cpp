@@ -12,6 +12,7 @@
 #include "project/document/ProjectStringHell.h"
 #include "project/library/CRecurseZBLib.h"
 #include "project/library/LibraryUpdateDeferral.h"
+#include "support/CapturedReports.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -232,6 +233,30 @@ TEST_F(Ordering, DeferralsNestAndGuardsAreIdempotent) {
         EXPECT_EQ(m_lib->DeferProjectUpdates(1), mgNoErr);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(m_lib->DeferProjectUpdates(0), mgNoErr);
+    EXPECT_EQ(m_lib->DeferralDepth(), 0);
+}
+
+// An end of a deferral that none began is refused and reported; the depth
+// stays at 0 and later deferrals nest as before.
+TEST_F(Ordering, AnEndWithoutABeginIsRefused) {
+    struct Case {
+        int begins;
+        int ends;  // one more than the begins
+    } const cases[] = {{0, 1}, {1, 2}, {3, 4}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.begins);
+        for (int i = 0; i < c.begins; ++i)
+            EXPECT_EQ(m_lib->DeferProjectUpdates(1), mgNoErr);
+        for (int i = 0; i < c.ends - 1; ++i)
+            EXPECT_EQ(m_lib->DeferProjectUpdates(0), mgNoErr);
+        CapturedReports reports;
+        EXPECT_EQ(m_lib->DeferProjectUpdates(0), mgArgErr);
+        EXPECT_TRUE(reports.contains("DeferProjectUpdates ends a deferral that none began"));
+        EXPECT_EQ(m_lib->DeferralDepth(), 0);
+    }
+    EXPECT_EQ(m_lib->DeferProjectUpdates(1), mgNoErr);
+    EXPECT_EQ(m_lib->DeferralDepth(), 1);
+    EXPECT_EQ(m_lib->DeferProjectUpdates(0), mgNoErr);
     EXPECT_EQ(m_lib->DeferralDepth(), 0);
 }
 

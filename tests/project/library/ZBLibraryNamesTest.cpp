@@ -280,6 +280,33 @@ TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
     EXPECT_TRUE(item->GetLinkRef()->GetRefee()->InheritsFrom(kLinkObjVI));
 }
 
+// The finished partial load is marked in the library's flag word, which a
+// close operation clears: a later completion runs again and loads what the
+// first one held back.
+TEST_F(LibraryNames, ACloseOperationLetsAPartialLoadBeFinishedAgain) {
+    Put("R.zbl", LibraryText(Item("a.vi", "VI")));
+    MgErr err = 0;
+    ZBLibrary* const lib = Load("R.zbl", &err);
+    ASSERT_NE(lib, nullptr) << err;
+    LibraryDocItem* const item = lib->FindMemberVIItem(PStrOf("a.vi").data());
+    ASSERT_NE(item, nullptr);
+    SetLibraryMemberVILoader(LoadTestVI);
+    Context()->SuppressLibFinishPartialLoadRefeeLoading(1);
+    EXPECT_EQ(lib->FinishPartialLoad(nullptr), 1);
+    Context()->SuppressLibFinishPartialLoadRefeeLoading(0);
+    EXPECT_TRUE(lib->HasDynFlags(kLinkObjRenameMark));
+    EXPECT_EQ(item->GetLinkRef()->GetRefee(), nullptr) << "held back";
+    EXPECT_EQ(lib->FinishPartialLoad(nullptr), mgNoErr) << "already finished";
+    EXPECT_EQ(item->GetLinkRef()->GetRefee(), nullptr);
+    ASSERT_EQ(LinkObj::StartCloseOp(1, 0, 0), mgNoErr);
+    EXPECT_FALSE(lib->HasDynFlags(kLinkObjRenameMark));
+    EXPECT_EQ(lib->FinishPartialLoad(nullptr), 1);
+    EXPECT_TRUE(lib->HasDynFlags(kLinkObjRenameMark));
+    EXPECT_NE(item->GetLinkRef()->GetRefee(), nullptr) << "loaded by the second completion";
+    EXPECT_EQ(LinkObj::FinishCloseOp(0), mgNoErr);
+    SetLibraryMemberVILoader(nullptr);
+}
+
 TEST_F(LibraryNames, ADocItemWithoutReferenceIsReportedAsCorrupt) {
     ZBLibrary* const lib = MakeLibrary({"L"});
     LibraryFileItem item(lib, ql::vrq::Guid());
