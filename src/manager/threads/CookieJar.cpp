@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_set>
 
 #include "manager/report/ThMutex.h"
 #include "manager/threads/ThreadManager.h"
@@ -38,7 +40,6 @@ constexpr int32_t kMaxInfoSize = 1 << 20;
 
 struct MagicCookieJarRec {
     ThMutex rights;
-    uint32_t generation;  // the next cookie's
     std::atomic<int32_t> pages;
     int32_t infoSize;
     int32_t slotSize;
@@ -115,6 +116,51 @@ bool HoldsCookie(CookieSlot const* slot, MagicCookie_t cookie) {
     return HoldsCookie(slot, cookie) ? slot : nullptr;
 }
 
+uint32_t StartGeneration() {
+    uint32_t const gen = MilliSecs() & kMaxGeneration;
+    return gen ? gen : 1;
+}
+
+// The number of every live cookie of every jar, so that no jar hands out a
+// number another jar holds: a refnum of one kind then never passes another
+// kind's check. Numbers, never jars: a jar whose memory goes without its
+// dispose (the memory manager's shutdown) leaves numbers that are merely
+// skipped. Never destroyed: jars may still go while the process exits.
+struct LiveCookies {
+    std::mutex lock;
+    std::unordered_set<MagicCookie_t> numbers;
+    uint32_t generation = StartGeneration();  // the next cookie's, in any jar
+};
+
+LiveCookies& Live() {
+    static LiveCookies* const live = new LiveCookies;
+    return *live;
+}
+
+// The next generation whose cookie at the index no jar holds, now counted
+// live; 0 when every generation of the index is taken or memory is short.
+uint32_t TakeGeneration(uint32_t index) {
+    LiveCookies& live = Live();
+    std::lock_guard<std::mutex> const lock(live.lock);
+    for (uint32_t tries = 0; tries < kMaxGeneration; ++tries) {
+        uint32_t const gen = live.generation;
+        live.generation = gen == kMaxGeneration ? 1 : gen + 1;
+        try {
+            if (live.numbers.insert((gen << kGenerationShift) | index).second)
+                return gen;
+        } catch (std::bad_alloc const&) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void ForgetCookie(MagicCookie_t cookie) {
+    LiveCookies& live = Live();
+    std::lock_guard<std::mutex> const lock(live.lock);
+    live.numbers.erase(cookie);
+}
+
 // Threads slots p * 1024 .. p * 1024 + 1023 into the free list in index order.
 void LinkPage(uint8_t* page, int32_t slotSize, uint32_t pageNumber) {
     for (uint32_t s = 0; s < kMCSlotsPerPage; ++s) {
@@ -141,8 +187,6 @@ MagicCookieJar NewJar(int32_t infoSize, bool counted) {
     if (!jarH)
         return nullptr;
     auto* jar = new (*jarH) MagicCookieJarRec{};
-    uint32_t gen = MilliSecs() & kMaxGeneration;
-    jar->generation = gen ? gen : 1;
     jar->infoSize = infoSize;
     jar->slotSize = static_cast<int32_t>(sizeof(CookieSlot)) + RoundUp8(infoSize);
     jar->counted = counted ? 1 : 0;
@@ -164,6 +208,7 @@ MagicCookieJar NewJar(int32_t infoSize, bool counted) {
 void FreeSlot(MagicCookieJarRec* jar, CookieSlot* slot, uint32_t index, void* infoOut) {
     if (infoOut)
         LoadInfo(jar, slot, infoOut);
+    ForgetCookie((slot->generation.load(std::memory_order_relaxed) << kGenerationShift) | index);
     slot->generation.store(0);
     slot->next.store(jar->freeHead);
     jar->freeHead = index;
@@ -207,12 +252,12 @@ MgErr MCDisposeJar(MagicCookieJar jarH) {
     if (jar->live > 0)
         DebugStream("manager/cookie", __LINE__, _rcsid_, kDPrintf)
             << "Disposing jar with " << static_cast<int>(jar->live) << " cookies remaining";
-    if (jar->counted) {
-        ForEachLive(jar, [](MagicCookie_t, CookieSlot* slot) {
+    ForEachLive(jar, [jar](MagicCookie_t cookie, CookieSlot* slot) {
+        ForgetCookie(cookie);
+        if (jar->counted)
             ThMutexDestroy(slot->mutex);
-            return true;
-        });
-    }
+        return true;
+    });
     ThMutexDestroy(jar->rights);
     int32_t pages = jar->pages.load(std::memory_order_relaxed);
     for (int32_t p = 0; p < pages; ++p)
@@ -238,8 +283,11 @@ MagicCookie_t MCNewCookie(MagicCookieJar jarH, void const* info) {
         ThMutexDestroy(slotMutex);
         return 0;
     }
-    uint32_t gen = jar->generation;
-    jar->generation = gen == kMaxGeneration ? 1 : gen + 1;
+    uint32_t const gen = TakeGeneration(index);
+    if (!gen) {
+        ThMutexDestroy(slotMutex);
+        return 0;
+    }
     CookieSlot* slot = jar->Slot(index);
     jar->freeHead = slot->next.load(std::memory_order_relaxed);
     // The info is in place before the slot turns live.

@@ -2,8 +2,9 @@
 //
 // A cookie is (generation << 20) | slot index; the index selects page
 // (bits 19..10) and slot (bits 9..0). A slot reused after a dispose carries
-// another generation, so stale or forged cookies are refused. Cookies stay
-// 32-bit on every host.
+// another generation, so stale or forged cookies are refused. Generations
+// come from one counter shared by all jars, and a cookie live in one jar is
+// never handed out by another. Cookies stay 32-bit on every host.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "FileIOTestSupport.h"
 #include "execsupp/fileio/FileIOServices.h"
 #include "execsupp/fileio/FilePosition.h"
@@ -42,6 +44,50 @@ TEST_F(RefnumValidityTest, EachKindAsksItsOwnObjects) {
     EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), occ, 4, 0), 0);
     EXPECT_EQ(RTFPClose(file), mgNoErr);
     EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), file, 2, 0), 0);
+}
+
+uint32_t SlotIndex(uint32_t refnum) { return refnum & 0xFFFFF; }
+
+// A file refnum and an occurrence at the same slot index, each renewed in turn
+// for more than a full turn of generations: neither number passes as the other
+// kind.
+TEST_F(RefnumValidityTest, FileRefnumsAndOccurrencesNeverShareANumber) {
+    Put("/c/f", Text("x"));
+    std::vector<uint32_t> heldFiles;
+    std::vector<Occurrence> heldOccs;
+    uint32_t file = Open("/c/f");
+    Occurrence occ = AllocOccur();
+    ASSERT_NE(occ, 0u);
+    while (SlotIndex(file) < SlotIndex(occ) && heldFiles.size() < 4000) {
+        heldFiles.push_back(file);
+        file = Open("/c/f");
+    }
+    while (SlotIndex(occ) < SlotIndex(file) && heldOccs.size() < 4000) {
+        heldOccs.push_back(occ);
+        occ = AllocOccur();
+    }
+    ASSERT_EQ(SlotIndex(file), SlotIndex(occ));
+    auto neitherPasses = [&](char const* renewed, int turn) {
+        EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), file, 4, 0), 0) << renewed << " " << turn << std::hex << " " << file;
+        EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), occ, 2, 0), 0) << renewed << " " << turn << std::hex << " " << occ;
+        return file != occ;
+    };
+    for (int turn = 0; turn < 2 * 4096 && neitherPasses("occurrence", turn); ++turn) {
+        ASSERT_EQ(DeallocOccur(occ), mgNoErr);
+        occ = AllocOccur();
+    }
+    for (int turn = 0; turn < 2 * 4096 && neitherPasses("file", turn); ++turn) {
+        ASSERT_EQ(RTFPClose(file), mgNoErr);
+        file = Open("/c/f");
+    }
+    EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), file, 2, 0), 1);
+    EXPECT_EQ(FPIsARefnumDSP(m_vi.DS(), occ, 4, 0), 1);
+    EXPECT_EQ(RTFPClose(file), mgNoErr);
+    EXPECT_EQ(DeallocOccur(occ), mgNoErr);
+    for (uint32_t f : heldFiles)
+        EXPECT_EQ(RTFPClose(f), mgNoErr);
+    for (Occurrence o : heldOccs)
+        EXPECT_EQ(DeallocOccur(o), mgNoErr);
 }
 
 TEST_F(RefnumValidityTest, UnknownKindsAreReportedAndFalse) {

@@ -46,23 +46,37 @@ protected:
     std::vector<MagicCookieJar> m_jars;
 };
 
-TEST_F(CookieJarTest, FirstCookieHasIndexZeroAndTheStartGeneration) {
-    uint32_t before = MilliSecs();
+// Generations come from one counter shared by all jars.
+TEST_F(CookieJarTest, FirstCookieHasIndexZeroAndTheNextSharedGeneration) {
+    MagicCookie_t const earlier = MCNewCookie(Jar(MCNewJar()), nullptr);
     MagicCookieJar jar = Jar(MCNewJar());
-    uint32_t after = MilliSecs();
     void* info = this;
     MagicCookie_t c = MCNewCookie(jar, &info);
     EXPECT_EQ(Index(c), 0u);
-    bool inWindow = false;
-    for (uint32_t t = before; t != after + 1; ++t) {
-        uint32_t g = t & 0xFFF;
-        inWindow |= Generation(c) == (g ? g : 1);
-    }
-    EXPECT_TRUE(inWindow) << "generation " << Generation(c);
+    EXPECT_EQ(Generation(c), NextGeneration(Generation(earlier)));
     void* out = nullptr;
     EXPECT_EQ(MCGetCookieInfo(jar, c, &out), mgNoErr);
     EXPECT_EQ(out, info);
     EXPECT_NE(MCNewCookie(jar, &info), c);
+}
+
+// A slot renewed for more than a full turn of generations never takes the
+// number of a cookie live in another jar.
+TEST_F(CookieJarTest, CookieLiveInOneJarIsNeverHandedOutByAnother) {
+    MagicCookieJar held = Jar(MCNewBigJar(4));
+    MagicCookieJar renewed = Jar(MCNewBigJar(4));
+    MagicCookie_t const live = MCNewCookie(held, nullptr);
+    bool wrapped = false;
+    for (int i = 0; i < 2 * 4096; ++i) {
+        MagicCookie_t c = MCNewCookie(renewed, nullptr);
+        ASSERT_EQ(Index(c), Index(live));
+        ASSERT_NE(c, live) << i;
+        wrapped |= Generation(c) == 1;
+        ASSERT_EQ(MCDisposeCookie(renewed, c, nullptr), mgNoErr);
+    }
+    EXPECT_TRUE(wrapped);
+    EXPECT_TRUE(MCIsACookie(held, live));
+    EXPECT_FALSE(MCIsACookie(renewed, live));
 }
 
 TEST_F(CookieJarTest, DisposedSlotIsReusedWithTheNextGenerationAndTheOldCookieRefused) {
