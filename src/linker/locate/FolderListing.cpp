@@ -74,7 +74,7 @@ MgErr ListFolderEntries(Path_t** folder, std::vector<ListedEntry>* out) {
     return mgNoErr;
 }
 
-MgErr ListArchiveEntries(Path_t** archive, std::vector<ListedEntry>* out) {
+MgErr ListArchiveMembers(Path_t** archive, std::vector<ListedEntry>* out) {
     out->clear();
     auto const list = GetShellServices().archiveListDir;
     if (!list)

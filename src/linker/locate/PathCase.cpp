@@ -18,7 +18,7 @@ MgErr ListEntries(Path_t** folder, std::vector<ListedEntry>* entries) {
     case kFDirectory:
         return ListFolderEntries(folder, entries);
     case kFFile:
-        return ListArchiveEntries(folder, entries);
+        return ListArchiveMembers(folder, entries);
     default:
         return fnfErr;
     }
