@@ -35,9 +35,11 @@ void SetPanelBit(uint8_t& byte, uint8_t bit, bool on) {
 
 }  // namespace
 
-void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which) {
+MgErr SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which) {
+    if (which == kVIAttrCloneHandle)
+        return mgNotSupported;
     if (!vi)
-        return;
+        return mgNoErr;
     DSHeader* const header = vi->GetDataBlock() ? vi->GetDataBlock()->Header() : nullptr;
     switch (which) {
         case 0: {
@@ -83,9 +85,9 @@ void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which) {
         case 7:
             vi->SetRunOptions(static_cast<uint16_t>(value));
             break;
-        case 8:
-        case 9:
-            vi->SetPanelPosition(which - 8, static_cast<uint16_t>(value));
+        case kVIAttrPanelPosition:
+        case kVIAttrPanelPosition + 1:
+            vi->SetPanelPosition(which - kVIAttrPanelPosition, static_cast<uint16_t>(value));
             break;
         default:
             break;
@@ -93,4 +95,5 @@ void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which) {
     if (VIList* clones = vi->Clones())
         for (int32_t i = 0; i < clones->Size(); ++i)
             SetVIAttrWord((*clones)[i], CloneValue(value, which), which);
+    return mgNoErr;
 }

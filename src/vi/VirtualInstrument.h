@@ -609,10 +609,16 @@ inline int32_t VIConstantTrue(VirtualInstrument const*) { return 1; }
 void SetVIFlag4CountsAsBroken(bool on);
 bool VIFlag4CountsAsBroken();
 
+// Selectors of SetVIAttrWord beyond 0 to 7.
+inline constexpr int32_t kVIAttrCloneHandle = 14;
+inline constexpr int32_t kVIAttrPanelPosition = 15;  // and 16: the two half-words
+
 // Sets the attribute word which (0 window flags, 1 hidden buttons, 2
-// execution state flags, 3 to 6 flag words 1 to 4, 7 run options, 8 and 9
-// the panel-position half-words) and passes it on to the VI's clones.
-void SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which);
+// execution state flags, 3 to 6 flag words 1 to 4, 7 run options, 15 and 16
+// the panel-position half-words; any other stores nothing) and passes it on
+// to the VI's clones. Selector 14 hands each clone a copy of a handle, which
+// a 32-bit value cannot carry: refused with 53, nothing changed.
+MgErr SetVIAttrWord(VirtualInstrument* vi, uint32_t value, int32_t which);
 
 // Holds the VI's bad state at good for its lifetime.
 class AutoBadStateHold {

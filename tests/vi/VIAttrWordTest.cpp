@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "exec/support/DataSpaceTestSupport.h"
 #include "support/ZoneTest.h"
@@ -53,6 +54,9 @@ TEST_F(VIAttrWordTest, SelectorsAndWhatTheClonesReceive) {
         // Clones stay exactly clones.
         {5, 0, 0x1234, [](VirtualInstrument const& v) { return v.GetVIFlags3(); }, 0x1234, 0x40000},
         {6, 0, 0x4000, [](VirtualInstrument const& v) { return v.GetVIFlags4(); }, 0x4000, 0x4000},
+        {7, 0, 0x12, [](VirtualInstrument const& v) { return uint32_t{v.GetRunOptions()}; }, 0x12, 0x12},
+        {15, 0, 0x140, [](VirtualInstrument const& v) { return uint32_t{v.GetPanelPosition(0)}; }, 0x140, 0x140},
+        {16, 0, 0x90, [](VirtualInstrument const& v) { return uint32_t{v.GetPanelPosition(1)}; }, 0x90, 0x90},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.which);
@@ -64,7 +68,7 @@ TEST_F(VIAttrWordTest, SelectorsAndWhatTheClonesReceive) {
                 default: break;
             }
         }
-        SetVIAttrWord(m_source.get(), c.value, c.which);
+        EXPECT_EQ(SetVIAttrWord(m_source.get(), c.value, c.which), mgNoErr);
         EXPECT_EQ(c.get(*m_source), c.source);
         for (auto const& clone : m_clones) {
             EXPECT_EQ(c.get(*clone), c.clone);
@@ -73,13 +77,30 @@ TEST_F(VIAttrWordTest, SelectorsAndWhatTheClonesReceive) {
     }
 }
 
+// What one VI holds of every word the setter can reach.
+std::vector<uint32_t> Words(VirtualInstrument const& v) {
+    return {v.GetWindowFlags(),  v.GetButtonsHidden(), v.GetVIInstrState(),     v.GetVIFlags(),
+            v.GetVIFlags2(),     v.GetVIFlags3(),      v.GetVIFlags4(),         v.GetRunOptions(),
+            v.GetPanelPosition(0), v.GetPanelPosition(1)};
+}
+
 TEST_F(VIAttrWordTest, OtherSelectorsStoreNothing) {
-    uint32_t const flags = m_source->GetVIFlags();
-    SetVIAttrWord(m_source.get(), 0xFFFFFFFF, 7);
-    SetVIAttrWord(m_source.get(), 0xFFFFFFFF, 14);
-    EXPECT_EQ(m_source->GetVIFlags(), flags);
-    EXPECT_EQ(m_source->GetVIFlags2() | m_source->GetVIFlags3() | m_source->GetVIFlags4(), 0u);
-    SetVIAttrWord(nullptr, 1, 3);
+    struct Case {
+        int32_t which;
+        MgErr err;
+    } const cases[] = {{8, mgNoErr}, {9, mgNoErr}, {13, mgNoErr}, {17, mgNoErr}, {-1, mgNoErr},
+                       // A handle per clone does not fit the 32-bit value.
+                       {kVIAttrCloneHandle, mgNotSupported}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.which);
+        std::vector<uint32_t> const source = Words(*m_source), clone = Words(*m_clones[0]);
+        EXPECT_EQ(SetVIAttrWord(m_source.get(), 0xFFFFFFFF, c.which), c.err);
+        EXPECT_EQ(Words(*m_source), source);
+        EXPECT_EQ(Words(*m_clones[0]), clone);
+        EXPECT_EQ(Words(*m_clones[1]), clone);
+    }
+    EXPECT_EQ(SetVIAttrWord(nullptr, 1, 3), mgNoErr);
+    EXPECT_EQ(SetVIAttrWord(nullptr, 1, kVIAttrCloneHandle), mgNotSupported);
 }
 
 TEST_F(VIAttrWordTest, PanelFlagsReachTheDataSpace) {

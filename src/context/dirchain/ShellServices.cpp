@@ -44,6 +44,7 @@ HookNames EmptyShellServices() {
     ZB_HOOK_ENTRY(census, table, fileInArchive);
     ZB_HOOK_ENTRY(census, table, archiveEntryModTime);
     ZB_HOOK_ENTRY(census, table, rOpenFileOrArchiveEntry);
+    ZB_HOOK_ENTRY(census, table, archiveListDir);
     ZB_HOOK_ENTRY(census, table, archiveOpenEntry);
     ZB_HOOK_ENTRY(census, table, openArchive);
     ZB_HOOK_ENTRY(census, table, closeArchive);

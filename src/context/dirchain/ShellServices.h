@@ -69,6 +69,9 @@ struct ShellServices {
     // Without it: ROpenFile alone.
     MgErr (*rOpenFileOrArchiveEntry)(Path_t** path, int32_t mode, RsrcFile_t** refOut, RFReader* reader,
                                      int32_t* memberId, uint32_t* modTime) = nullptr;
+    // ArchiveListDir in directory order: names (int32 count, then Pascal
+    // strings) and a (flags, type) record per name. Without it: 7.
+    MgErr (*archiveListDir)(RsrcFile_t* archive, UHandle names, UHandle records8) = nullptr;
     // ArchiveOpenEntry: opens member id of an open archive read-only.
     // Without it: 7.
     MgErr (*archiveOpenEntry)(RsrcFile_t* archive, int32_t id, Path_t** extractTo, RsrcFile_t** refOut) = nullptr;

@@ -4,7 +4,6 @@
 
 #include "editor/archive/ArchiveData.h"
 #include "editor/archive/ArchiveDirEdit.h"
-#include "editor/archive/ArchiveOpen.h"
 #include "editor/archive/ArchivePaletteEdit.h"
 #include "manager/files/FileBufs.h"
 #include "manager/files/FileFolders.h"
@@ -185,9 +184,9 @@ MgErr ArchiveAddDiskFile(RsrcFile_t* ref, Path_t** file, ConstPStr name, uint32_
     UHandle data = nullptr;
     if (MgErr err = FReadWholeFile(file, &data))
         return err;
-    // The directory keeps times since 1970, as extraction sets them.
-    auto const since1970 = [](uint32_t t) { return t >= kArchiveEpochDelta ? t - kArchiveEpochDelta : 0; };
-    uint32_t const times[2] = {since1970(fileInfo.cdate), since1970(fileInfo.mdate)};
+    // The directory keeps engine seconds (since 1904), as the file
+    // information gives them and as extraction and the loader read them.
+    uint32_t const times[2] = {fileInfo.cdate, fileInfo.mdate};
     FileToArc source(times, &info, data);
     return ArchiveAddFile(ref, &source, name, fileType, version, idOut, noPaletteEntry, options, isVI);
 }

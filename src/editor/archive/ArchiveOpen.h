@@ -13,9 +13,6 @@
 class RFReader;
 struct RsrcFile_t;
 
-// Seconds from 1904-01-01 to 1970-01-01.
-inline constexpr uint32_t kArchiveEpochDelta = 2082844800u;
-
 extern "C" {
 
 // Expands the member whose data resource bears the name into a new handle.

@@ -4,6 +4,7 @@
 #include "data/viflex/VRQBridgeHooks.h"
 #include "editor/archive/ArchiveCache.h"
 #include "editor/archive/ArchiveDirectory.h"
+#include "editor/archive/ArchiveList.h"
 #include "editor/archive/ArchiveMembers.h"
 #include "editor/archive/ArchiveOpen.h"
 #include "manager/config/ConfigAccess.h"
@@ -35,6 +36,9 @@ void InstallArchiveServices() {
         return mgNoErr;
     };
     shell.rOpenFileOrArchiveEntry = ROpenFileOrArchiveEntry;
+    shell.archiveListDir = [](RsrcFile_t* archive, UHandle names, UHandle records8) {
+        return ArchiveListDir(archive, names, nullptr, records8, kArchiveListDirOrder, 0, nullptr);
+    };
     shell.archiveOpenEntry = ArchiveOpenEntry;
     shell.openArchive = OpenArchive;
     shell.closeArchive = CloseArchive;

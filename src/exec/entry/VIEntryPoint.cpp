@@ -287,9 +287,16 @@ MgErr ReleaseEntryPointDS(VIENTRYPOINT* record, DSHeader* header, int32_t index)
     if (!record || !header || !record->cache || index < 0 || index >= record->inUse.load())
         return kBadEntryPointArgs;
     ThMutexAcquire(record->mutex);
-    record->cache[index].header = header;
-    record->cache[index].free = 1;
+    // A free slot has no reservation to give back: a second release is
+    // refused and changes nothing.
+    bool const wasFree = record->cache[index].free != 0;
+    if (!wasFree) {
+        record->cache[index].header = header;
+        record->cache[index].free = 1;
+    }
     ThMutexRelease(record->mutex);
+    if (wasFree)
+        return kBadEntryPointArgs;
     ThEventSignal(record->event);
     ReleaseEntryPointEC(0);
     bool const closed = record->reserved.fetch_sub(1) == 1 && record->closing.load();

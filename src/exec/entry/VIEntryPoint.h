@@ -49,7 +49,8 @@ MgErr NewVIEntryPoint(VIENTRYPOINT** out, uint32_t ref);
 // disposal to the last release.
 void DisposeEntryPointDS(VIENTRYPOINT** record);
 MgErr ReserveEntryPointDS(VIENTRYPOINT* record, DSHeader** header, int32_t* index);
-// 1122 when this release disposed of a closing record.
+// 1122 when this release disposed of a closing record; 1018 for a slot
+// that is free (never reserved or released already).
 MgErr ReleaseEntryPointDS(VIENTRYPOINT* record, DSHeader* header, int32_t index);
 MgErr ExecEntryPointCall(DSHeader* header, ExecContext* context, int32_t keep);
 // Grows the cache by (waiters + 2) rounded down to even, at most to 40 entries.

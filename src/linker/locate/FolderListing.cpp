@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "context/dirchain/ShellServices.h"
 #include "manager/files/FileFolders.h"
 #include "manager/memory/MemoryManager.h"
 
@@ -71,4 +72,20 @@ MgErr ListFolderEntries(Path_t** folder, std::vector<ListedEntry>* out) {
         return err;
     ReadListedEntries(listing, out);
     return mgNoErr;
+}
+
+MgErr ListArchiveMembers(Path_t** archive, std::vector<ListedEntry>* out) {
+    out->clear();
+    auto const list = GetShellServices().archiveListDir;
+    if (!list)
+        return fnfErr;
+    ListingHandles listing;
+    if (!listing.Ok())
+        return mFullErr;
+    return ShellWithArchive(archive, [&](RsrcFile_t* ref) {
+        MgErr const err = list(ref, listing.names, listing.records);
+        if (!err)
+            ReadListedEntries(listing, out);
+        return err;
+    });
 }

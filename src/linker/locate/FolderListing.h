@@ -35,5 +35,8 @@ void ReadListedEntries(ListingHandles const& listing, std::vector<ListedEntry>* 
 
 // The entries of the folder; 0 or the listing's error.
 MgErr ListFolderEntries(Path_t** folder, std::vector<ListedEntry>* out);
+// The members of the VI-library archive at the path, through the shell's
+// archive services; 0 or the open's or the listing's error.
+MgErr ListArchiveMembers(Path_t** archive, std::vector<ListedEntry>* out);
 // True when the Pascal strings are equal ignoring case.
 bool SameNameNoCase(unsigned char const* a, unsigned char const* b);

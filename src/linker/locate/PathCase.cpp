@@ -1,6 +1,5 @@
 #include "linker/locate/PathCase.h"
 
-#include "context/dirchain/ShellServices.h"
 #include "linker/locate/FolderListing.h"
 #include "linker/locate/LocateNames.h"
 #include "manager/files/FileFolders.h"
@@ -13,18 +12,23 @@ static constexpr char kModule[] = "panel/FixPathCase";
 
 namespace {
 
-int32_t Exists(Path_t** path) {
-    auto const archiveAware = GetShellServices().archiveAwareFExists;
-    return archiveAware ? archiveAware(path) : FExists(path);
+// The entries of a folder, or the members of the archive a file is.
+MgErr ListEntries(Path_t** folder, std::vector<ListedEntry>* entries) {
+    switch (FExists(folder)) {
+    case kFDirectory:
+        return ListFolderEntries(folder, entries);
+    case kFFile:
+        return ListArchiveMembers(folder, entries);
+    default:
+        return fnfErr;
+    }
 }
 
-// The single entry of the folder equal to the name ignoring case; false for
-// none, two, a listing error or an untyped plain file.
+// The single entry of the folder (or archive) equal to the name ignoring
+// case; false for none, two, a listing error or an untyped plain file.
 bool SingleMatch(Path_t** folder, unsigned char const* name, unsigned char* match) {
-    if (FExists(folder) != kFDirectory)
-        return false;  // an archive's members are not listed here
     std::vector<ListedEntry> entries;
-    if (ListFolderEntries(folder, &entries) != mgNoErr)
+    if (ListEntries(folder, &entries) != mgNoErr)
         return false;
     ListedEntry const* found = nullptr;
     for (ListedEntry const& e : entries) {
@@ -57,7 +61,10 @@ bool FixPathCase(Path_t** path) {
         AutoPath probe;
         if (LocatorJoinPath(repaired.Get(), name, probe.Var()) != mgNoErr)
             return false;
-        if (Exists(probe.Get()) == kFNothing) {
+        // Only what the file system holds as written stands: the archive's
+        // own lookup ignores case, so a member's spelling comes from its
+        // listing.
+        if (FExists(probe.Get()) == kFNothing) {
             unsigned char match[256];
             if (!SingleMatch(repaired.Get(), name, match))
                 return false;

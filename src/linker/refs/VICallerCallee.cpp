@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "exec/sched/ExecMessages.h"
+#include "exec/sched/ExecPosting.h"
 #include "linker/base/LinkObjTypes.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -149,7 +149,12 @@ void SetDocMod(VirtualInstrument* vi, int32_t, uint32_t) {
 }
 
 void PostBuildVIHierEvt() {
-    PostExecMessage(kBuildVIHierarchyMessage, 0);
+    // One waiting message rebuilds for every post before it is taken.
+    constexpr int32_t kDropIfEqual = 1;
+    constexpr int32_t kOutermostLoop = 1;
+    constexpr int32_t kCallLevel = 1;
+    ExecPostZBMessage(static_cast<int32_t>(wAPPWIND), kBuildVIHierarchyMessage, 0, 0, 0, 0, 0, kDropIfEqual,
+                      kOutermostLoop, kCallLevel);
 }
 
 void AddProgRetCaller(VirtualInstrument* callee, VirtualInstrument* caller) {

@@ -83,10 +83,9 @@ MgErr WriteDCOTransferData(DSHeader* ds, uint32_t index, void* source, int32_t m
             err = CopyDCOValue(ds, v.entry, source, v.transfer);
         }
         if (copied && err == mgNoErr) {
-            if (mode != kWriteDiagram)
-                rec->pendingForPanel = 1;
-            if (mode != kWritePanel)
-                rec->newForDiagram = 1;
+            // Each side's byte is set or cleared by the mode.
+            rec->pendingForPanel = mode != kWriteDiagram;
+            rec->newForDiagram = mode != kWritePanel;
             signal = mode == kWriteDiagram;
         } else if (!copied && mode == kWriteBoth) {
             rec->newForDiagram = 1;

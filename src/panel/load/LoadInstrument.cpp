@@ -289,7 +289,10 @@ bool Loader::FixSettings() {
         else
             DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "VI has debug code but is not debuggable";
     }
-    if (!(flags & kLoadRemotePanelClient))
+    // A remote-panel client is never reentrant. Any other saved reentrant
+    // VI comes back with its reentrancy switched off for the moment; a
+    // saved 0x1000000 alone already says so and is kept.
+    if (flags & kLoadRemotePanelClient)
         f1 &= ~0x01000020u;
     else if (f1 & 0x20)
         f1 = (f1 & ~0x20u) | 0x1000000;

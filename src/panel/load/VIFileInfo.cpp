@@ -50,19 +50,40 @@ MgErr ReplaceWithResource(RsrcFile_t* file, uint32_t type, UHandle* slot) {
 
 }  // namespace
 
-MgErr ReadOpenVIFileVersion(RsrcFile_t* file, unsigned char const* name, int32_t id, uint32_t* version) {
+namespace {
+
+// The version of the file's own resources; for a missing resource, false
+// with the error in *err.
+bool ReadOwnVersion(RsrcFile_t* file, int32_t id, uint32_t* version, MgErr* err) {
     *version = 0;
     ResourceBytes bytes;
-    MgErr err = bytes.Get(file, kResTypeZBSR, id);
-    if (!err)
-        return bytes.Size() < kSaveRecordSize ? kShortResourceErr : bytes.U32At(0, version);
-    err = bytes.Get(file, kResTypeZBIN, id);
-    if (!err)
-        return bytes.U32At(kZBINVersionOffset, version);
+    *err = bytes.Get(file, kResTypeZBSR, id);
+    if (!*err) {
+        *err = bytes.Size() < kSaveRecordSize ? kShortResourceErr : bytes.U32At(0, version);
+        return true;
+    }
+    *err = bytes.Get(file, kResTypeZBIN, id);
+    if (!*err)
+        *err = bytes.U32At(kZBINVersionOffset, version);
+    return !*err || !Missing(*err);
+}
+
+// Without a version of its own: the version the directory of the archive
+// keeps for the named member, else err.
+MgErr ReadEntryVersion(RsrcFile_t* archive, unsigned char const* name, uint32_t* version, MgErr err) {
     auto const entryInfo = GetShellServices().archiveGetEntryInfo;
     if (name && name[0] && entryInfo)
-        return entryInfo(file, name, nullptr, nullptr, version);
+        return entryInfo(archive, name, nullptr, nullptr, version);
     return err;
+}
+
+}  // namespace
+
+MgErr ReadOpenVIFileVersion(RsrcFile_t* file, unsigned char const* name, int32_t id, uint32_t* version) {
+    MgErr err = mgNoErr;
+    if (ReadOwnVersion(file, id, version, &err))
+        return err;
+    return ReadEntryVersion(file, name, version, err);
 }
 
 MgErr ReadOpenVIFileDescription(RsrcFile_t* file, unsigned char* title, UHandle* description, UHandle* helpTag,
@@ -103,7 +124,10 @@ extern "C" MgErr ReadVIFileVersion(Path_t** path, int32_t* version, LStrHandle* 
     unsigned char name[256] = {};
     FNamePtr(path, name);
     uint32_t word = 0;
-    if (MgErr err = ReadOpenVIFileVersion(vi.File(), name, kVIResId, &word))
+    MgErr err = mgNoErr;
+    if (!ReadOwnVersion(vi.File(), kVIResId, &word, &err))
+        err = ReadEntryVersion(vi.Archive() ? vi.Archive() : vi.File(), name, &word, err);
+    if (err)
         return err;
     if (version)
         *version = static_cast<int32_t>(word);

@@ -94,20 +94,30 @@ bool RunsOnOpen(VirtualInstrument const* vi, int32_t flags) {
 }
 
 MgErr Run(ZBContext* context, VirtualInstrument* vi, int32_t flags) {
-    if (flags & kOpenHoldWhileRunning)
+    bool const hold = (flags & kOpenHoldWhileRunning) != 0;
+    if (hold)
         SetPurgeability(vi, 0);
+    // The run's protection goes back unless a clean-up is there to give it.
+    auto const giveBack = [&] {
+        if (hold)
+            SetPurgeability(vi, 1);
+    };
     MgErr const err = context->DoRunCommand(vi, 0, 1);
-    if (err)
+    if (err) {
+        giveBack();
         return err;
-    RTCleanupProc const proc = (flags & kOpenHoldWhileRunning) ? RemovePurgeabilityProc
-                               : (flags & kOpenCloseWhenDone)  ? CloseVIProc
-                                                               : nullptr;
+    }
+    RTCleanupProc const proc = hold                         ? RemovePurgeabilityProc
+                               : (flags & kOpenCloseWhenDone) ? CloseVIProc
+                                                              : nullptr;
     if (!proc)
         return mgNoErr;
     // A procedure not registered never takes its cookie back.
     uint32_t const id = Registered().Add(vi);
-    if (SetCleanupProcUnlessMode6(vi, proc, id, kCleanupAtTopLevelEnd) != 1)
+    if (SetCleanupProcUnlessMode6(vi, proc, id, kCleanupAtTopLevelEnd) != 1) {
         Registered().Take(id);
+        giveBack();
+    }
     return mgNoErr;
 }
 

@@ -93,14 +93,19 @@ MgErr OpenedVIFile::Open(Path_t** path) {
     // An archive: its member is the VI file.
     RsrcFile_t* entry = nullptr;
     err = shell.archiveOpenEntry ? shell.archiveOpenEntry(file, member, nullptr, &entry) : MgErr{fnfErr};
-    RCloseFile(file);
-    if (!err)
-        m_file = entry;
-    return err;
+    if (err) {
+        RCloseFile(file);
+        return err;
+    }
+    m_file = entry;
+    m_archive = file;
+    return mgNoErr;
 }
 
 void OpenedVIFile::Close() {
-    if (m_file)
-        RCloseFile(m_file);
-    m_file = nullptr;
+    for (RsrcFile_t** file : {&m_file, &m_archive}) {
+        if (*file)
+            RCloseFile(*file);
+        *file = nullptr;
+    }
 }

@@ -53,7 +53,8 @@ public:
 
     // The file at the path, a member of an archive named by the path (its
     // folder the archive) or, for a file that is itself an archive, the
-    // member the opening names. The opening's error (7 for nothing there).
+    // member the opening names; a member's archive stays open with it. The
+    // opening's error (7 for nothing there).
     MgErr Open(Path_t** path);
     // Takes over a file opened elsewhere.
     void Adopt(RsrcFile_t* file) {
@@ -63,7 +64,10 @@ public:
     void Close();
 
     RsrcFile_t* File() const { return m_file; }
+    // The archive whose member File() is; null for a file of its own.
+    RsrcFile_t* Archive() const { return m_archive; }
 
 private:
     RsrcFile_t* m_file = nullptr;
+    RsrcFile_t* m_archive = nullptr;
 };

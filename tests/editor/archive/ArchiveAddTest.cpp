@@ -301,9 +301,9 @@ TEST_F(ArchiveAddTest, AFileOnDiskIsAddedWithItsTimes) {
     EXPECT_FALSE(Resource(ref, Code("ICON"), id).empty());
     uint8_t const* entry = GetADEntryForName(ref, PStr("disk.vi").data());
     ASSERT_NE(entry, nullptr);
-    // Kept as seconds since 1970, as extraction reads them.
-    EXPECT_EQ(ADEntryWord(entry, kADEntryModTime), info.mdate - kArchiveEpochDelta);
-    EXPECT_EQ(ADEntryWord(entry, kADEntryCreateTime), info.cdate - kArchiveEpochDelta);
+    // Kept as engine seconds (since 1904), as the file information gives them.
+    EXPECT_EQ(ADEntryWord(entry, kADEntryModTime), info.mdate);
+    EXPECT_EQ(ADEntryWord(entry, kADEntryCreateTime), info.cdate);
     OwnedPath missing = PathOf("missing.vi");
     EXPECT_EQ(ArchiveAddDiskFile(ref, missing.get(), PStr("m").data(), Code("TEXT"), 0, nullptr, 1, 0), fnfErr);
     EXPECT_EQ(RCloseFile(ref), mgNoErr);

@@ -64,6 +64,31 @@ TEST_F(ArchiveVIFile, AMemberIdentityIsLocatedAndOpenedThroughTheArchive) {
     EXPECT_EQ(LocateVIFile(&none, kFileTypeAnyVI, &type), fnfErr);
 }
 
+// A member holding neither a save record nor a 'ZBIN' resource has the
+// version its directory entry keeps.
+TEST_F(ArchiveVIFile, AMemberWithoutAVersionOfItsOwnHasItsEntrysVersion) {
+    Bytes const image = MemberImage({1, 2, 3});
+    WriteArchive("bare.llb", {{3, kVIFileType, "bare.vi", 0, kVersion}}, {{kUncompDataType, 3, image, "bare.vi"}});
+    struct Case {
+        char const* member;
+        MgErr err;
+        uint32_t version;
+        char const* text;
+    } const cases[] = {{"bare.vi", mgNoErr, kVersion, "8.2"}, {"BARE.VI", mgNoErr, kVersion, "8.2"}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.member);
+        OwnedPath path = MemberPath("bare.llb", c.member);
+        int32_t version = 0;
+        LStrHandle text = nullptr;
+        ASSERT_EQ(ReadVIFileVersion(path.get(), &version, &text), c.err);
+        EXPECT_EQ(static_cast<uint32_t>(version), c.version);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char const*>((*text)->str), size_t((*text)->cnt)), c.text);
+        DSDisposeHandle(reinterpret_cast<UHandle>(text));
+        EXPECT_EQ(ArchiveCacheOpenCount(), 0);
+    }
+}
+
 TEST_F(ArchiveVIFile, TheArchiveItselfIsNoVIFile) {
     OwnedPath path = PathOf("lib.llb");
     LinkIdentity id(path.get(), nullptr, LinkIdentity::kNotArchiveMember);

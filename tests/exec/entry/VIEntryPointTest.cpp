@@ -293,6 +293,32 @@ TEST_F(VIEntryPointTest, ReleasesWithBadArgumentsAreRefusedAndChangeNothing) {
     DisposeEntryPointDS(&record);
 }
 
+// A slot that is free, never reserved or released already, is not released
+// again: the counts and the owner's holds stay as they were.
+TEST_F(VIEntryPointTest, ReleasingAFreeSlotIsRefusedAndChangesNothing) {
+    VIENTRYPOINT* record = NewRecord();
+    ASSERT_EQ(record->inUse.load(), 2);
+    DSHeader* h = nullptr;
+    int32_t index = -1;
+    ASSERT_EQ(ReserveEntryPointDS(record, &h, &index), mgNoErr);
+    int32_t const neverReserved = 1 - index;
+    DSHeader* const neverHeader = record->cache[neverReserved].header;
+    int32_t const holds = record->holds.load();
+    EXPECT_EQ(ReleaseEntryPointDS(record, neverHeader, neverReserved), 1018);
+    EXPECT_EQ(record->reserved.load(), 1);
+    EXPECT_EQ(record->holds.load(), holds);
+    EXPECT_EQ(record->cache[index].free, 0);
+    EXPECT_EQ(ReleaseEntryPointDS(record, h, index), mgNoErr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(ReleaseEntryPointDS(record, h, index), 1018) << attempt;
+        EXPECT_EQ(record->reserved.load(), 0) << attempt;
+        EXPECT_EQ(record->holds.load(), holds - 1) << attempt;
+        EXPECT_EQ(record->cache[index].free, 1) << attempt;
+    }
+    DisposeEntryPointDS(&record);
+    EXPECT_EQ(record, nullptr);
+}
+
 // The context of every VI here, with the local execution interface.
 class EntryPointContext {
 public:

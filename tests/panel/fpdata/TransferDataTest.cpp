@@ -59,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"DiagramOnlySetsNewClearsOwedAndNeverQueues", 1, false, {0, 0, 1}, 0, true, {1, 0, 0}, 0},
         WriteCase{"Both", 2, false, {0, 0, 0}, 0, true, {1, 1, 0}, 1},
         WriteCase{"BothOfAnEqualValueStillMarksTheDiagram", 2, false, {0, 0, 0}, 42, false, {1, 0, 0}, 0},
-        WriteCase{"ForcedWithoutPanelUpdates", 3, false, {0, 0, 0}, 0, true, {0, 1, 0}, 1}),
+        WriteCase{"ForcedWithoutPanelUpdates", 3, false, {0, 0, 0}, 0, true, {0, 1, 0}, 1},
+        // A copied value sets both bytes by the mode, clearing the one the
+        // mode does not set.
+        WriteCase{"PanelOnlyAfterADiagramWriteClearsNew", 0, true, {1, 0, 0}, 0, true, {0, 1, 0}, 1},
+        WriteCase{"ForcedAfterADiagramWriteClearsNew", 3, false, {1, 1, 1}, 0, true, {0, 1, 0}, 1},
+        WriteCase{"DiagramOnlyWhileAnUpdateIsPendingClearsPending", 1, false, {0, 1, 0}, 0, true, {1, 0, 0}, 0},
+        WriteCase{"BothOverBothSet", 2, false, {1, 1, 0}, 0, true, {1, 1, 0}, 0}),
     [](testing::TestParamInfo<WriteCase> const& info) { return std::string(info.param.name); });
 
 struct ReadCase {
@@ -113,6 +119,19 @@ TEST_F(TransferDataTest, TwoPanelWritesLeaveOneRecordAndThePanelEndsWithTheSecon
     read = 0;
     EXPECT_EQ(fp::ReadDCOTransferData(H(), 3, &read, 0, nullptr, nullptr), mgNoErr);
     EXPECT_EQ(read, 0);
+}
+
+TEST_F(TransferDataTest, APanelOnlyWriteAfterADiagramWriteIsNotReadByTheDiagram) {
+    ShowPanel();
+    H()->panelActivity[0] = 1;
+    int32_t forDiagram = 5, forPanel = 6;
+    ASSERT_EQ(fp::WriteDCOTransferData(H(), 2, &forDiagram, 1, nullptr, nullptr), mgNoErr);
+    ASSERT_EQ(fp::WriteDCOTransferData(H(), 2, &forPanel, 0, nullptr, nullptr), mgNoErr);
+    int32_t read = -1;
+    EXPECT_EQ(fp::ReadDCOTransferData(H(), 2, &read, 0, nullptr, nullptr), mgNoErr);
+    EXPECT_EQ(read, -1);
+    EXPECT_EQ(fp::ReadDCOTransferData(H(), 2, &read, 1, nullptr, nullptr), mgNoErr);
+    EXPECT_EQ(read, 6);
 }
 
 TEST_F(TransferDataTest, ANeverCompareRecordQueuesAnEqualValue) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "FixGen.h"
@@ -208,9 +209,39 @@ TEST_F(LoadInstrumentTest, OpenInstrumentRunsAsTheFlagsAndTheVISay) {
     EXPECT_EQ(named, nullptr);
 }
 
+// quit.vi loaded with its save record changed by edit before the load; the
+// VI is removed again by unload.
+class SaveRecordLoadTest : public VILoadTest {
+protected:
+    Result LoadEdited(std::function<void(Bytes*)> const& edit, uint32_t flags = 0) {
+        Place("quit.vi");
+        OwnedPath p = EnginePath("/c/v/quit.vi");
+        RsrcFile_t* file = nullptr;
+        EXPECT_EQ(ROpenFile(p.get(), 0, &file, nullptr, nullptr), mgNoErr);
+        UHandle record = nullptr;
+        EXPECT_EQ(RGet(file, FourCharCode("ZBSR"), 0, &record), mgNoErr);
+        if (!record) {
+            RCloseFile(file);
+            return {nullptr, fnfErr, true};
+        }
+        Bytes bytes(*record, *record + DSGetHandleSize(record));
+        edit(&bytes);
+        std::memcpy(*record, bytes.data(), bytes.size());
+        return LoadOpen("quit.vi", file, flags);
+    }
+    void Unload(Result const& r) {
+        if (VILinkObj* const obj = r.vi->GetLinkObj()) {
+            if (DSLinkObj* const ds = FindDSLinkObj(r.vi->GetDataBlock()))
+                ds->RemoveRecurse();
+            obj->RemoveRecurse();
+        }
+        m_loaded.clear();
+    }
+};
+
 // quit.vi with its save record's flag word, instrState and priority
 // changed before the load.
-TEST_F(LoadInstrumentTest, PrioritiesAndTheSubroutinesDebugBit) {
+TEST_F(SaveRecordLoadTest, PrioritiesAndTheSubroutinesDebugBit) {
     struct Case {
         char const* what;
         uint32_t viFlags;
@@ -226,31 +257,53 @@ TEST_F(LoadInstrumentTest, PrioritiesAndTheSubroutinesDebugBit) {
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        Place("quit.vi");
-        OwnedPath p = EnginePath("/c/v/quit.vi");
-        RsrcFile_t* file = nullptr;
-        ASSERT_EQ(ROpenFile(p.get(), 0, &file, nullptr, nullptr), mgNoErr);
-        UHandle record = nullptr;
-        ASSERT_EQ(RGet(file, FourCharCode("ZBSR"), 0, &record), mgNoErr);
-        Bytes bytes(*record, *record + DSGetHandleSize(record));
-        Put32(bytes, 4, c.viFlags);
-        Put32(bytes, 24, c.instrState);
-        Put32(bytes, 32, uint32_t(uint16_t(c.priority)) << 16 | 2);
-        Put32(bytes, 36, 0);
-        std::memcpy(*record, bytes.data(), bytes.size());
         CapturedReports reports;
-        Result const r = LoadOpen("quit.vi", file);
+        Result const r = LoadEdited([&](Bytes* bytes) {
+            Put32(*bytes, 4, c.viFlags);
+            Put32(*bytes, 24, c.instrState);
+            Put32(*bytes, 32, uint32_t(uint16_t(c.priority)) << 16 | 2);
+            Put32(*bytes, 36, 0);
+        });
         ASSERT_NE(r.vi, nullptr) << Texts(reports);
         EXPECT_EQ(r.vi->GetPriority(), c.loadedPriority);
         EXPECT_EQ(r.vi->GetPrefExecSystem(), c.loadedSystem);
         EXPECT_EQ(r.vi->GetVIInstrState() & 0x200, 0u);
         EXPECT_EQ(reports.contains("Fixing instrState, remove viDebugCapable from subroutine VI"), c.fixReport);
-        if (VILinkObj* const obj = r.vi->GetLinkObj()) {
-            if (DSLinkObj* const ds = FindDSLinkObj(r.vi->GetDataBlock()))
-                ds->RemoveRecurse();
-            obj->RemoveRecurse();
-        }
-        m_loaded.clear();
+        Unload(r);
+    }
+}
+
+// A saved reentrant VI (0x20) comes back with its reentrancy switched off
+// for the moment (0x1000000), until it is restored; a remote-panel client
+// (load flag 0x4000) comes back with neither.
+TEST_F(SaveRecordLoadTest, TheReentrancyBitsFollowTheRemotePanelClientFlag) {
+    struct Case {
+        uint32_t loadFlags;
+        uint32_t saved;   // of 0x1000020
+        uint32_t loaded;  // of 0x1000020
+    } const cases[] = {
+        {0, 0, 0},
+        {0, 0x20, 0x1000000},
+        {0, 0x1000000, 0x1000000},
+        {0, 0x1000020, 0x1000000},
+        {kLoadRemotePanelClient, 0, 0},
+        {kLoadRemotePanelClient, 0x20, 0},
+        {kLoadRemotePanelClient, 0x1000000, 0},
+        {kLoadRemotePanelClient, 0x1000020, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "flags " << c.loadFlags << " saved " << c.saved);
+        CapturedReports reports;
+        Result const r = LoadEdited(
+            [&](Bytes* bytes) {
+                uint32_t const f1 = (uint32_t((*bytes)[4]) << 24) | (uint32_t((*bytes)[5]) << 16) |
+                                    (uint32_t((*bytes)[6]) << 8) | (*bytes)[7];
+                Put32(*bytes, 4, (f1 & ~0x1000020u) | c.saved);
+            },
+            c.loadFlags);
+        ASSERT_NE(r.vi, nullptr) << Texts(reports);
+        EXPECT_EQ(r.vi->GetVIFlags() & 0x1000020u, c.loaded);
+        Unload(r);
     }
 }
 

@@ -3,10 +3,12 @@
 // connection controls, unless the configuration says to purge it anyway.
 #include <gtest/gtest.h>
 
+#include "exec/dataspace/CleanupTable.h"
 #include "exec/sched/ExecPosting.h"
 #include "linker/linkclass/VIPurgeProtection.h"
 #include "panel/load/VILoadFixture.h"
 #include "panel/load/VIOpenByPath.h"
+#include "support/IdleExecBehavior.h"
 #include "support/TestConfig.h"
 
 namespace ZB_FILE_LOCAL {
@@ -72,6 +74,62 @@ TEST_F(VIOpenByPathTest, TheRunsProtectionStaysWhileARemoteDebuggerControlsTheVI
     gExecPostZBMessage.store(savedMessage);
     EXPECT_EQ(CleanupRemovePurgeability(nullptr), 1);
     EXPECT_EQ(CleanupCloseVI(nullptr), 1);
+}
+
+// A behaviour whose runs answer as told.
+class RunAnswering : public IdleExecBehavior {
+public:
+    explicit RunAnswering(MgErr answer) : m_answer(answer) {}
+    MgErr DoRunCommand(VirtualInstrument*, int32_t, int32_t) override { return m_answer; }
+
+private:
+    MgErr m_answer;
+};
+
+// A run on open that holds the VI while it runs keeps the protection only
+// while a clean-up is registered to give it back.
+TEST_F(VIOpenByPathTest, TheRunsProtectionIsGivenBackWhenTheRunOrItsCleanUpCannotBeHad) {
+    Place("quit.vi");
+    struct Case {
+        char const* what;
+        bool behaviour;
+        MgErr runAnswer;
+        bool cleanupTable;
+        MgErr err;
+        int32_t held;  // protection left beyond the loaded VI's own
+    } const cases[] = {
+        {"no execution interface", false, mgNoErr, true, 1000, 0},
+        {"the run fails", true, 1003, true, 1003, 0},
+        {"no clean-up table", true, mgNoErr, false, mgNoErr, 0},
+        {"the clean-up registered", true, mgNoErr, true, mgNoErr, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TargetExecBehavior* behaviour = c.behaviour ? new RunAnswering(c.runAnswer) : nullptr;
+        A()->SetTargetExecBehavior(&behaviour, 0);
+        if (c.cleanupTable) {
+            ASSERT_EQ(InitCleanupProcTbl(), mgNoErr);
+        }
+        VirtualInstrument* vi = nullptr;
+        OwnedPath never = EnginePath("/c/v/quit.vi");
+        ASSERT_EQ(OpenInstrumentByPath(A(), never.release(), &vi, kOpenNeverRun), mgNoErr);
+        ASSERT_NE(vi, nullptr);
+        m_loaded.push_back(vi);
+        int32_t const own = vi->GetPurgeProtection();
+        VirtualInstrument* again = nullptr;
+        CapturedReports reports;
+        OwnedPath run = EnginePath("/c/v/quit.vi");
+        EXPECT_EQ(OpenInstrumentByPath(A(), run.release(), &again, kOpenRun | kOpenHoldWhileRunning), c.err);
+        EXPECT_EQ(again, vi);
+        EXPECT_EQ(vi->GetPurgeProtection(), own + c.held);
+        if (c.cleanupTable) {
+            DisposeCleanupProcTbl();
+            while (vi->GetPurgeProtection() > own)
+                SetPurgeability(vi, 1);
+        }
+        TargetExecBehavior* none = nullptr;
+        A()->SetTargetExecBehavior(&none, 0);
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

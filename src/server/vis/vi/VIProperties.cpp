@@ -36,8 +36,6 @@ constexpr uint32_t kCount = kLast - kFirst + 1;
 
 // The words a flag row reads: the kinds of SetVIAttrWord, and viFlags3.
 enum Word : int8_t { kWindow = 0, kPanel = 1, kInstr = 2, kFlags = 3, kFlags2 = 4, kRun = 7, kFlags3 = -1 };
-// The setter's kinds of the panel-position half-words.
-constexpr int32_t kPanelPositionWord = 8;
 
 // What a set of a flag row does once the word changes.
 enum class FlagSet : uint8_t {
@@ -460,8 +458,8 @@ MgErr SetOther(VIRef* ref, VirtualInstrument* vi, uint32_t selector, void* data)
             return vi->GetContext() && vi->GetContext() == GetMyComputerZBContext() ? mgNoErr : MgErr{kVIPropNotAvailableErr};
         case 613: {
             uint32_t const v = *static_cast<uint32_t*>(data);
-            SetVIAttrWord(vi, v >> 16, kPanelPositionWord);
-            SetVIAttrWord(vi, v & 0xFFFF, kPanelPositionWord + 1);
+            SetVIAttrWord(vi, v >> 16, kVIAttrPanelPosition);
+            SetVIAttrWord(vi, v & 0xFFFF, kVIAttrPanelPosition + 1);
             return mgNoErr;
         }
         case 597:
