@@ -138,8 +138,8 @@ int32_t ServerConnection::SendClose() {
 }
 
 void ServerConnection::CloseSelf(int32_t) {
-    TSrvrLog(kTSServerImportant, "Closing connection", "SERVER closing ref=0x%08lx; \"%p\"",
-             static_cast<unsigned long>(conn), name);
+    TSrvrLog(kTSServerImportant, "Closing connection", "SERVER closing ref=0x%08lx; \"%s\"",
+             static_cast<unsigned long>(conn), TSLogPeerName(name).c_str());
     if (gTS.trace)
         DBPrint("ServerConnection::CloseSelf: connInfo", kLogImportant);
     for (int32_t k = 0; k < kTSRefKinds; ++k) {

@@ -65,9 +65,9 @@ MgErr ProxyCallerAsyncRef::SetState(int32_t state, int32_t err, void* reply_) {
             return mgArgErr;
         if (MgErr const e = ExecGo(ds))
             return e;
-        TSrvrLog(kTSServerImportant, "Starting VI call", "viRef=0x%08lx; ds=0x%lx: \"%p\"",
+        TSrvrLog(kTSServerImportant, "Starting VI call", "viRef=0x%08lx; ds=0x%lx: \"%s\"",
                  static_cast<unsigned long>(vRef), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(ds)),
-                 ds->VI() ? ds->VI()->Identity().GetQualifiedPName() : reinterpret_cast<unsigned char const*>(""));
+                 TSLogPeerName(ds->VI() ? ds->VI()->Identity().GetQualifiedPName() : nullptr).c_str());
         if (ref->owner)
             AsyncRefListAppend(ref->owner, this);
         stag = kNNRunning;
