@@ -95,6 +95,8 @@ TEST_F(VIServerRequestsTest, ACallAnswersItsOutputsAndAnErrorStopWaitsForTheRese
         ASSERT_TRUE(c.Send(0, kTSCallSend, 0x220, CallBody(ref, 1, 2)));
         std::optional<Frame> const stopped = c.AwaitUid(0x220, kWait);
         ExpectFrame(stopped, kStopError, kTSErrorStopSend, 0x220, "error stop");
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(stopped->body, wire::Bytes{0}) << "no error text: the empty string";
         mode = kFinish;
         // The reset names the reference; its answer carries the call's uid.
         ASSERT_TRUE(c.Send(0, kTSResetDownSend, ref));
