@@ -112,7 +112,7 @@ int32_t TSServerConnCount() {
     int32_t n = 0;
     for (int32_t i = 0; i < cookies.Size(); ++i)
         if (ConnInfo* const c = TSFindConnection(cookies[i]))
-            n += c->IsServer() != 0;
+            n += c->ServerSide() != nullptr;
     return n;
 }
 

@@ -355,7 +355,7 @@ int32_t TSGetPeerVersion(ConnInfo* c) {
 }
 
 MgErr TSCheckClientRef(ConnInfo* c, TSRefKind kind, uint32_t ref) {
-    if (TSForeignRefsAllowed() || (c && c->IsServer() && static_cast<ServerConnection*>(c)->Holds(kind, ref)))
+    if (TSForeignRefsAllowed() || (c && c->ServerSide() && c->ServerSide()->Holds(kind, ref)))
         return mgNoErr;
     return kind == kTSVIRefs ? kTSForeignVIRefErr : kTSForeignObjRefErr;
 }

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "BodyTestSupport.h"
+#include "SocketlessConnTestSupport.h"
 #include "server/base/ServerLog.h"
 #include "server/tcp/ServerConnection.h"
-#include "server/tcp/TSSocketCalls.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -18,16 +18,14 @@ class ServerLogEntriesTest : public BodyTest {
 protected:
     void SetUp() override {
         BodyTest::SetUp();
-        GetTSSocketCalls().setNoDelay = [](MagicCookie_t, int32_t, int32_t*) { return MgErr{mgNoErr}; };
         gTS.trace = 1;
     }
     void TearDown() override {
         gTS = m_log;
-        GetTSSocketCalls() = m_calls;
         BodyTest::TearDown();
     }
 
-    TSSocketCalls const m_calls = GetTSSocketCalls();
+    SocketlessConnScope const m_socketless;
     TSGlobals const m_log = gTS;
 };
 

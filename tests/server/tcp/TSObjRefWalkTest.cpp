@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BodyTestSupport.h"
+#include "SocketlessConnTestSupport.h"
 #include "data/core/ArraySizing.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSObjRefWalk.h"
@@ -102,6 +103,7 @@ TEST_F(TSObjRefWalkTest, AWalkOfTypesAloneVisitsEachRefnumOnce) {
 }
 
 TEST_F(TSObjRefWalkTest, AServerRetainsEachReferenceOnTheListOfItsClass) {
+    SocketlessConnScope const socketless;
     ServerConnection c(nullptr, reinterpret_cast<unsigned char const*>("\x04" "test"), 0x7F000001, 1, 0);
     struct Case {
         uint16_t classId;
