@@ -1,6 +1,5 @@
 #include "server/vis/refs/ProxyCallerAsyncRef.h"
 
-#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -129,14 +128,13 @@ void ProxyCallerAsyncRef::Finish(int, unsigned char*, void*) {
 
 void ProxyCallerAsyncRef::DBPrint(char const* label) {
     AsyncRef::DBPrint(label);
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "... (ProxyCallerAsyncRef continued)\n\t\tcbak=0x%0*" PRIxPTR "; vRef=0x%08lx\n\t\tpTab=0x%08" PRIxPTR
-                  "; virg=0x%08" PRIxPTR "; stag=%ld",
-                  static_cast<int>(2 * sizeof(void*)), reinterpret_cast<uintptr_t>(cbak), static_cast<unsigned long>(vRef),
-                  reinterpret_cast<uintptr_t>(pTab),
-                  virg.empty() ? uintptr_t{0} : reinterpret_cast<uintptr_t>(virg.data()), static_cast<long>(stag));
-    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << text;
+    // Every pointer in the pointer width of the build, null ones too.
+    char ref[16];
+    std::snprintf(ref, sizeof ref, "0x%08lx", static_cast<unsigned long>(vRef));
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+        << "... (ProxyCallerAsyncRef continued)\n\t\tcbak=" << DbgFmtPtr(reinterpret_cast<void const*>(cbak))
+        << "; vRef=" << ref << "\n\t\tpTab=" << DbgFmtPtr(pTab)
+        << "; virg=" << DbgFmtPtr(virg.empty() ? nullptr : virg.data()) << "; stag=" << static_cast<long>(stag);
 }
 
 ProxyCallerAsyncRef* PxCallerAsyncRefOf(DataSpace* ds) {
