@@ -28,21 +28,6 @@ unsigned char const* U(char const* s) {
     return reinterpret_cast<unsigned char const*>(s);
 }
 
-// Control characters as "\r", "\n", "\t" or "\xNN".
-std::string Escaped(char const* text) {
-    std::string out;
-    for (auto p = reinterpret_cast<unsigned char const*>(text ? text : ""); *p; ++p) {
-        if (*p >= 0x20 && *p != 0x7F) {
-            out += static_cast<char>(*p);
-            continue;
-        }
-        char esc[8];
-        std::snprintf(esc, sizeof esc, *p == '\r' ? "\\r" : *p == '\n' ? "\\n" : *p == '\t' ? "\\t" : "\\x%02X", *p);
-        out += esc;
-    }
-    return out;
-}
-
 std::string CText(unsigned char const* p) {
     return p ? std::string(reinterpret_cast<char const*>(p + 1), p[0]) : std::string();
 }
@@ -58,24 +43,55 @@ std::string TimeText() {
     return text;
 }
 
+std::string Formatted(char const* format, ...) {
+    char text[512] = {};
+    va_list args;
+    va_start(args, format);
+    CStrPrintfv(text, sizeof text - 1, format, args);
+    va_end(args);
+    return text;
+}
+
 void LogV(TSrvrLogType type, char const* who, char const* format, va_list args) {
     if (!TSrvrLogEnabled(type))
         return;
     char message[512] = {};
     CStrPrintfv(message, sizeof message - 1, format ? format : "", args);
-    std::string const text = Escaped(message);
-    std::string const subject = Escaped(who);
+    std::string const subject = who ? who : "";
     char const* const typeText = gTS.trace && type >= 0 && type <= 3 ? kTypeText[type] : "";
     std::string const time = TimeText();
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-        << (time + "; " + typeText + " ## " + subject + "\n\t\t" + text + "\n").c_str();
+        << (time + "; " + typeText + " ## " + subject + "\n\t\t" + message + "\n").c_str();
     if (gTS.logFile) {
-        FPrintf(gTS.logFile, U("%s; %s ## %s\\n\t\t%s\\n"), time.c_str(), typeText, subject.c_str(), text.c_str());
+        FPrintf(gTS.logFile, U("%s; %s ## %s\\n\t\t%s\\n"), time.c_str(), typeText, subject.c_str(), message);
         FFlush(gTS.logFile);
     }
 }
 
 }  // namespace
+
+std::string TSLogPeerText(std::string_view text) {
+    std::string out;
+    for (char const ch : text) {
+        auto const c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;
+            continue;
+        }
+        char esc[8];
+        std::snprintf(esc, sizeof esc, c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\x%02X", c);
+        out += esc;
+    }
+    return out;
+}
+
+std::string TSLogPeerName(unsigned char const* name) {
+    return TSLogPeerText(CText(name));
+}
+
+std::string TSLogPeerPath(Path_t** path) {
+    return TSLogPeerText(Formatted("%z", path));
+}
 
 bool TSrvrLogEnabled(TSrvrLogType type) {
     return (gTS.loggingOn && type == kTSServerImportant) || gTS.trace;
@@ -124,7 +140,8 @@ MgErr TSSetServerLogPath(Path_t** path, unsigned char const* who) {
     if (wasOn) {
         if (gTS.logPath && FPathCmp(path, gTS.logPath) == 0)
             return mgNoErr;
-        TSrvrLog(kTSServerImportant, CText(who).c_str(), "Setting log file path to \"%z\"", path);
+        TSrvrLog(kTSServerImportant, CText(who).c_str(), "Setting log file path to \"%s\"",
+                 TSLogPeerPath(path).c_str());
         TSSetServerLogging(0, U("\x18\tChanging log file path."));
     }
     Path_t** copy = path;

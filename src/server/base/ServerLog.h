@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "manager/files/FileManager.h"
 #include "manager/report/MgErr.h"
@@ -31,9 +33,18 @@ inline constexpr int32_t kTSLogToken = 195;
 inline constexpr int32_t kTSLogPathToken = 196;
 
 bool TSrvrLogEnabled(TSrvrLogType type);
-// Control characters of who and of the formatted message are written as
-// escapes, so that text from a peer stays on its line.
+// who and the formatted message are written as they are: the engine's own
+// line ends and tabs lay out the entry. Text from a peer goes in through
+// the TSLogPeer helpers.
 void TSrvrLog(TSrvrLogType type, char const* who, char const* format, ...);
+// Text from a peer (a name, a path, a request's text) for an entry: its
+// control characters as "\r", "\n", "\t" or "\xNN", so that it stays on
+// its line.
+std::string TSLogPeerText(std::string_view text);
+// A Pascal string; null gives the empty text.
+std::string TSLogPeerName(unsigned char const* name);
+// The path as "%z" prints it.
+std::string TSLogPeerPath(Path_t** path);
 MgErr TSSetServerLogging(int on, unsigned char const* who);
 // 1 for a null path.
 MgErr TSSetServerLogPath(Path_t** path, unsigned char const* who);

@@ -38,6 +38,18 @@ bool HasWildcard(unsigned char const* p, int32_t n) {
     return false;
 }
 
+// An exact pattern as the text it stands for: a backslash makes the next
+// character itself; one that ends the pattern escapes nothing and stays.
+std::string Unescaped(char const* p, int32_t n) {
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) {
+        if (p[i] == '\\' && i + 1 < n)
+            ++i;
+        out += p[i];
+    }
+    return out;
+}
+
 // The text the entries of a kind are matched against: the name, or the
 // path's text built once.
 class VIQuery {
@@ -78,7 +90,9 @@ bool EntryMatches(VIAccessEntry const& e, VIQuery& q) {
     case kVIAccessName:
     case kVIAccessPath: {
         std::string const& text = kind == kVIAccessName ? q.Name() : q.Path();
-        return static_cast<int32_t>(text.size()) == n && StrNCaseCmp(pattern, text.data(), n) == 0;
+        std::string const literal = Unescaped(pattern, n);
+        return text.size() == literal.size() &&
+               StrNCaseCmp(literal.data(), text.data(), static_cast<int32_t>(literal.size())) == 0;
     }
     case kVIAccessNameWild:
     case kVIAccessPathWild: {

@@ -38,8 +38,8 @@ int32_t ClientConnection::SendClose() {
 
 void ClientConnection::CloseSelf(int32_t error) {
     FailWaiting(error, nullptr);
-    TSrvrLog(kTSClientImportant, "Closing connection", "CLIENT closing ref=0x%08lx; \"%p\"",
-             static_cast<unsigned long>(conn), name);
+    TSrvrLog(kTSClientImportant, "Closing connection", "CLIENT closing ref=0x%08lx; \"%s\"",
+             static_cast<unsigned long>(conn), TSLogPeerName(name).c_str());
     if (gTS.trace)
         DBPrint("ClientConnection::CloseSelf: connInfo", kLogImportant);
     for (auto& pairs : refPairs)

@@ -112,7 +112,7 @@ int32_t TSServerConnCount() {
     int32_t n = 0;
     for (int32_t i = 0; i < cookies.Size(); ++i)
         if (ConnInfo* const c = TSFindConnection(cookies[i]))
-            n += c->IsServer() != 0;
+            n += c->ServerSide() != nullptr;
     return n;
 }
 
@@ -131,9 +131,9 @@ void TSLogHeader(TSrvrLogType type, char const* who, ConnInfo* c, TSMessageHeade
     if (!TSrvrLogEnabled(type))
         return;
     TSrvrLog(type, who,
-             "hdr={err=%2ld; uID=0x%08lx; len=%3ld; msg=\"%s\"(%d)}\\n\t\tconn @0x%lx; cookie=0x%08lx; \"%p\"",
+             "hdr={err=%2ld; uID=0x%08lx; len=%3ld; msg=\"%s\"(%d)}\\n\t\tconn @0x%lx; cookie=0x%08lx; \"%s\"",
              static_cast<long>(hdr->error), static_cast<unsigned long>(hdr->uniqueId),
              static_cast<long>(hdr->length), TSMessageName(hdr->msgId), static_cast<int>(hdr->msgId),
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(c)), static_cast<unsigned long>(c->conn),
-             c->name);
+             TSLogPeerName(c->name).c_str());
 }

@@ -12,6 +12,7 @@
 #include "server/tcp/PollingConnection.h"
 #include "server/tcp/TSMessage.h"
 
+class ServerConnection;
 class TCPServerPacket;
 class ZBContext;
 
@@ -47,6 +48,10 @@ public:
     // Null header: the connection's own.
     virtual void LogHeader(LogLevel level, char const* text, TSMessageHeader const* hdr = nullptr) = 0;
     virtual void CloseIfServer(ZBContext const*) {}
+    // The server side of the VI server; null on the client side. IsServer()
+    // stays the base's 0 on both sides: it names the panel and target
+    // servers' connections.
+    virtual ServerConnection* ServerSide() { return nullptr; }
     // The time-out of the reads of the peer's messages (ms; -1: none).
     virtual int32_t ReadTimeoutMs() { return -1; }
     virtual void DBPrint(char const* title, LogLevel level);

@@ -138,8 +138,8 @@ int32_t ServerConnection::SendClose() {
 }
 
 void ServerConnection::CloseSelf(int32_t) {
-    TSrvrLog(kTSServerImportant, "Closing connection", "SERVER closing ref=0x%08lx; \"%p\"",
-             static_cast<unsigned long>(conn), name);
+    TSrvrLog(kTSServerImportant, "Closing connection", "SERVER closing ref=0x%08lx; \"%s\"",
+             static_cast<unsigned long>(conn), TSLogPeerName(name).c_str());
     if (gTS.trace)
         DBPrint("ServerConnection::CloseSelf: connInfo", kLogImportant);
     for (int32_t k = 0; k < kTSRefKinds; ++k) {
@@ -355,7 +355,7 @@ int32_t TSGetPeerVersion(ConnInfo* c) {
 }
 
 MgErr TSCheckClientRef(ConnInfo* c, TSRefKind kind, uint32_t ref) {
-    if (TSForeignRefsAllowed() || (c && c->IsServer() && static_cast<ServerConnection*>(c)->Holds(kind, ref)))
+    if (TSForeignRefsAllowed() || (c && c->ServerSide() && c->ServerSide()->Holds(kind, ref)))
         return mgNoErr;
     return kind == kTSVIRefs ? kTSForeignVIRefErr : kTSForeignObjRefErr;
 }

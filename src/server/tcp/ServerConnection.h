@@ -26,7 +26,7 @@ public:
 
     int32_t SendClose() override;
     void CloseSelf(int32_t error) override;
-    int32_t IsServer() override { return 1; }
+    ServerConnection* ServerSide() override { return this; }
     void ConnectionAliveCheck() override { PingCheck(); }
     void ConnectionIsUnresponsive() override {}
     int32_t HandleCompletedMessageSelf() override;

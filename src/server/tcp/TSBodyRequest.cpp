@@ -11,7 +11,7 @@
 namespace {
 
 ZBContext* ContextOf(ConnInfo* c) {
-    return c->IsServer() ? static_cast<ServerConnection*>(c)->Context() : nullptr;
+    return c->ServerSide() ? c->ServerSide()->Context() : nullptr;
 }
 
 }  // namespace
@@ -29,7 +29,7 @@ void TSBodyRequest::InflateFromFlat() {
 
 ServerConnection* TSBodyRequest::Server() {
     ConnInfo* const c = ResolveConnection();
-    return c && c->IsServer() ? static_cast<ServerConnection*>(c) : nullptr;
+    return c ? c->ServerSide() : nullptr;
 }
 
 void InstallTSRequestKinds() {

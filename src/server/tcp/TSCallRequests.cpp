@@ -156,8 +156,10 @@ void CallVIRefRequest::Ended(ProxyCallerAsyncRef* async, ConnInfo* c) {
         break;
     case kVIRefDoneErrorStop: {
         Log(__LINE__) << "TSNonNativeCallCallback: ref=" << DbgFmtCookie(m_body.ref) << stage;
+        // The body always holds the error text; without one, the empty string.
+        static unsigned char const kNoText[1] = {0};
         unsigned char const* const text = async->errorText;
-        TSSendErrorReply(c, kTSErrorStopSend, uniqueId, async->error, text && text[0] ? text : nullptr);
+        TSSendErrorReply(c, kTSErrorStopSend, uniqueId, async->error, text ? text : kNoText);
         break;
     }
     case kVIRefDoneReset:

@@ -70,12 +70,13 @@ MgErr VisitAllObjRefs(TDR const& type, void* data, TSObjRefVisitor visit, void* 
 }
 
 MgErr ServerRetainObjRef(void* ref, TDR const& type, void*, ConnInfo* conn) {
-    if (!ref || !conn || !conn->IsServer())
+    ServerConnection* const server = conn ? conn->ServerSide() : nullptr;
+    if (!ref || !server)
         return mgArgErr;
     uint16_t const classId = TDRZBObjRefnum(type.GetTDImpPtr(), 1).GetClassId();
     TSRefKind kind = kTSObjRefs;
     for (RetainRow const& row : kRetainRows)
         if (row.classId == classId)
             kind = row.kind;
-    return static_cast<ServerConnection*>(conn)->Retain(kind, *static_cast<uint32_t*>(ref));
+    return server->Retain(kind, *static_cast<uint32_t*>(ref));
 }

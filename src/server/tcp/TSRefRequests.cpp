@@ -21,15 +21,6 @@ namespace {
 
 constexpr char kSource[] = "server/TSRefRequests";
 
-std::string PathText(Path_t** path) {
-    char* text = nullptr;
-    if (FPathToCStrPtr(path, &text) != mgNoErr || !text)
-        return {};
-    std::string out(text);
-    DSDisposePtr(reinterpret_cast<UPtr>(text));
-    return out;
-}
-
 // The qualified name as a list of its parts; false when memory is short.
 bool NameList(std::string const& name, CPStrList* out) {
     for (std::string const& part : TSSplitQualifiedName(name)) {
@@ -50,9 +41,9 @@ MgErr GetVIRefRequest::Inflate(TCPPacketInflateHelper& r) {
 }
 
 void GetVIRefRequest::Log(MgErr err, uint32_t ref) {
-    std::string const what = m_body.path.get()  ? "path=\"" + PathText(m_body.path.get()) + "\""
+    std::string const what = m_body.path.get()  ? "path=\"" + TSLogPeerPath(m_body.path.get()) + "\""
                              : m_body.name.empty() ? std::string("no name or path???")
-                                                   : "name=\"" + m_body.name + "\"";
+                                                   : "name=\"" + TSLogPeerText(m_body.name) + "\"";
     TSrvrLog(kTSServerImportant, TSMessageName(kTSGetVIRefSend), "err=%ld; viRef=0x%08lx;\\n\t\t%s; pwd=%s",
              static_cast<long>(err), static_cast<unsigned long>(ref), what.c_str(),
              m_body.hasPassword ? "given" : "none");

@@ -298,7 +298,7 @@ MgErr TSAcceptConnection(ZBContext* context, NetAddr const* peer, MagicCookie_t 
             err = mFullErr;
         }
     }
-    std::string const quoted(reinterpret_cast<char const*>(name + 1), name[0]);
+    std::string const quoted = TSLogPeerName(name);
     if (err == mgNoErr) {
         TSrvrLog(kTSServerImportant, "New incoming connection", "CONNECTION ACCEPTED; client=\"%s\" (%ld.%ld.%ld.%ld)",
                  quoted.c_str(), static_cast<long>(ip >> 24), static_cast<long>((ip >> 16) & 0xFF),

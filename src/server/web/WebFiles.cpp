@@ -71,6 +71,8 @@ WebURLWalk WebServerWalkURL(std::string const& url, std::string const& directory
         walk.status = 400;
         return walk;
     }
+    // A query does nothing for a file: the walk ends at "?" and the rest is
+    // dropped, so "/?x=1" serves the directory index as "/" does.
     size_t const query = url.find('?');
     walk.cutURL = url.substr(0, query);
     size_t pos = 1;

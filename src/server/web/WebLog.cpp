@@ -9,6 +9,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
+#include "server/base/ServerLog.h"
 #include "server/web/WebConnInfo.h"
 #include "server/web/WebServer.h"
 
@@ -83,17 +84,7 @@ std::string WebServerLogDate(int64_t secs) {
 }
 
 std::string WebEscapeControls(std::string const& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c != 0x7F) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char esc[8];
-        std::snprintf(esc, sizeof esc, c == '\r' ? "\\r" : c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\x%02X", c);
-        out += esc;
-    }
-    return out;
+    return TSLogPeerText(text);
 }
 
 void WebServerLog(int32_t mode, WebConnInfo const* conn, char const* format, ...) {

@@ -22,6 +22,8 @@ struct StatusText {
     int32_t code;
     char const* text;
 };
+// 301 has its own text: the redirect of a folder asked without its "/"
+// would otherwise go out as "301 Unknown Error".
 constexpr StatusText webSrvrStatusStrings[] = {
     {200, "OK"},          {301, "Moved Permanently"},         {400, "Bad Request"},
     {403, "Forbidden"},   {404, "File Not Found"},            {414, "URI Too Long"},

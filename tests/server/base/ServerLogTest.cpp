@@ -100,21 +100,36 @@ TEST_F(ServerLogTest, ANewPathMovesTheLog) {
     ASSERT_EQ(TSSetServerLogPath(m_b.get(), U("\x03" "new")), mgNoErr);
     std::string const a = File("a.txt");
     EXPECT_NE(a.find("## new\n\t\tSetting log file path to \"/c/tmp/b.txt\"\n"), std::string::npos) << a;
-    EXPECT_NE(a.find("## \\tChanging log file path.\n\t\tTurning off logging.\n"), std::string::npos) << a;
+    // The engine's own tab in who is written as a tab.
+    EXPECT_NE(a.find("## \tChanging log file path.\n\t\tTurning off logging.\n"), std::string::npos) << a;
     std::string const b = File("b.txt");
     EXPECT_NE(b.find("## new\n\t\tTurning on logging.\n"), std::string::npos) << b;
     EXPECT_EQ(gTS.loggingOn, 1);
 }
 
-TEST_F(ServerLogTest, PeerTextStaysOnItsLine) {
+TEST_F(ServerLogTest, PeerTextStaysOnItsLineAndTheEnginesLayoutIsKept) {
     ASSERT_EQ(TSSetServerLogPath(m_a.get(), U("\x01" "w")), mgNoErr);
     ASSERT_EQ(TSSetServerLogging(1, U("\x01" "w")), mgNoErr);
-    TSrvrLog(kTSServerImportant, "peer\r\n2024.01.01 - 00:00:00; SERVER: ## forged", "name %s",
-             "evil\r\nline\x01");
+    TSrvrLog(kTSServerImportant, "\tw", "name %s\\n\t\tnext %s",
+             TSLogPeerText("evil\r\n2024.01.01 - 00:00:00; SERVER: ## forged\t\x01\x7F").c_str(),
+             TSLogPeerName(U("\x03" "a\nb")).c_str());
     std::string const text = File("a.txt");
-    EXPECT_NE(text.find("## peer\\r\\n2024.01.01 - 00:00:00; SERVER: ## forged\n\t\tname evil\\r\\nline\\x01\n"),
+    EXPECT_NE(text.find("## \tw\n\t\tname evil\\r\\n2024.01.01 - 00:00:00; SERVER: ## forged\\t\\x01\\x7F\n"
+                        "\t\tnext a\\nb\n"),
               std::string::npos)
         << text;
+}
+
+TEST_F(ServerLogTest, APeersPathIsEscapedInThePathChangeEntry) {
+    std::filesystem::create_directories(m_box.Host("/c/tmp/x\ty"));
+    OwnedPath const tabbed = Owned(0, {"c", "tmp", "x\ty", "c.txt"});
+    ASSERT_EQ(TSSetServerLogPath(m_a.get(), U("\x01" "w")), mgNoErr);
+    ASSERT_EQ(TSSetServerLogging(1, U("\x01" "w")), mgNoErr);
+    ASSERT_EQ(TSSetServerLogPath(tabbed.get(), U("\x01" "w")), mgNoErr);
+    std::string const a = File("a.txt");
+    EXPECT_NE(a.find("## w\n\t\tSetting log file path to \"/c/tmp/x\\ty/c.txt\"\n"), std::string::npos) << a;
+    ASSERT_EQ(TSSetServerLogging(0, U("\x01" "w")), mgNoErr);
+    std::filesystem::remove_all(m_box.Host("/c/tmp/x\ty"));
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -70,6 +70,18 @@ TEST_F(VIAccessListTest, NamesAndPathsMatch) {
         {{"+/C/App/X.vi"}, "x.vi", "/c/app/x.vi", true, 300},
         {{"+/c/app/x.vi"}, "x.vi", nullptr, false, 0},
         {{"+m?in.vi"}, "MAIN.vi", nullptr, true, 300},
+        // An escaped character stands for itself, in exact and wildcard patterns.
+        {{"+a\\*b.vi"}, "a*b.vi", nullptr, true, 300},
+        {{"+a\\*b.vi"}, "A*B.vi", nullptr, true, 300},
+        {{"+a\\*b.vi"}, "axb.vi", nullptr, false, 0},
+        {{"+a\\*b.vi"}, "a\\*b.vi", nullptr, false, 0},
+        {{"+a\\\\b.vi"}, "a\\b.vi", nullptr, true, 300},
+        {{"+/c/a\\?.vi"}, "a?.vi", "/c/a?.vi", true, 300},
+        {{"+/c/a\\?.vi"}, "ab.vi", "/c/ab.vi", false, 0},
+        {{"+a\\**.vi"}, "a*x.vi", nullptr, true, 300},
+        {{"+a\\**.vi"}, "ax.vi", nullptr, false, 0},
+        // A backslash that ends the pattern escapes nothing and stays.
+        {{"+ab\\"}, "ab\\", nullptr, true, 300},
         // A later entry overrides; "+" alone refuses at its position.
         {{"+*", "-secret*"}, "secret1.vi", nullptr, false, 300},
         {{"-secret*", "+*"}, "secret1.vi", nullptr, true, 300},

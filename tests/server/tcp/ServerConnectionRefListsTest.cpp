@@ -7,28 +7,17 @@
 #include <thread>
 
 #include "BodyTestSupport.h"
+#include "SocketlessConnTestSupport.h"
 #include "server/tcp/ServerConnection.h"
-#include "server/tcp/TSSocketCalls.h"
 
 namespace ZB_FILE_LOCAL {
 
 constexpr int kRounds = 2000;
 constexpr uint32_t kHeld = 0x500;
 
-// The connection has no socket: its option call must not bring up the
-// network layer.
 class ServerConnectionRefListsTest : public BodyTest {
 protected:
-    void SetUp() override {
-        BodyTest::SetUp();
-        GetTSSocketCalls().setNoDelay = [](MagicCookie_t, int32_t, int32_t*) { return MgErr{mgNoErr}; };
-    }
-    void TearDown() override {
-        GetTSSocketCalls() = m_calls;
-        BodyTest::TearDown();
-    }
-
-    TSSocketCalls const m_calls = GetTSSocketCalls();
+    SocketlessConnScope const m_socketless;
 };
 
 TEST_F(ServerConnectionRefListsTest, RetainsAndForgetsRaceNoChecksOfTheReceiveThread) {

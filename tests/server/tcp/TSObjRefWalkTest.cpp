@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BodyTestSupport.h"
+#include "SocketlessConnTestSupport.h"
 #include "data/core/ArraySizing.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSObjRefWalk.h"
@@ -102,23 +103,8 @@ TEST_F(TSObjRefWalkTest, AWalkOfTypesAloneVisitsEachRefnumOnce) {
     EXPECT_EQ(seen.refs, (std::vector<Ref>{{0, 2}, {0, 22}}));
 }
 
-// While it lives, a connection's socket option is set without the socket
-// layer, which a call before its start would leave failed.
-class NoSocketOptions {
-public:
-    NoSocketOptions() : m_saved(GetTSSocketCalls()) {
-        GetTSSocketCalls().setNoDelay = [](MagicCookie_t, int32_t, int32_t*) { return MgErr{mgNoErr}; };
-    }
-    ~NoSocketOptions() { GetTSSocketCalls() = m_saved; }
-    NoSocketOptions(NoSocketOptions const&) = delete;
-    NoSocketOptions& operator=(NoSocketOptions const&) = delete;
-
-private:
-    TSSocketCalls const m_saved;
-};
-
 TEST_F(TSObjRefWalkTest, AServerRetainsEachReferenceOnTheListOfItsClass) {
-    NoSocketOptions const options;
+    SocketlessConnScope const socketless;
     ServerConnection c(nullptr, reinterpret_cast<unsigned char const*>("\x04" "test"), 0x7F000001, 1, 0);
     struct Case {
         uint16_t classId;

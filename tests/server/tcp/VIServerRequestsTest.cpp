@@ -71,8 +71,8 @@ TEST_F(VIServerRequestsTest, AVIOpensByNameAndByPathAndItsReleasesLeaveNoReferen
     std::string const text = box.Read("/c/tmp/log.txt");
     TSDisposeServerLog();
     EXPECT_NE(text.find("err=0; viRef=0x"), std::string::npos) << text;
-    // The log keeps each entry on its line: the tabs show escaped.
-    EXPECT_NE(text.find(";\\n\\t\\tname=\"adder.vi\"; pwd=none"), std::string::npos) << text;
+    // The entry's own line end and tabs are written as they are.
+    EXPECT_NE(text.find(";\n\t\tname=\"adder.vi\"; pwd=none"), std::string::npos) << text;
     EXPECT_NE(text.find("pwd=given"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret"), std::string::npos) << "the password is never logged";
     EXPECT_EQ(heldAfterOpens, 2) << "the failed open adds nothing";
@@ -95,6 +95,8 @@ TEST_F(VIServerRequestsTest, ACallAnswersItsOutputsAndAnErrorStopWaitsForTheRese
         ASSERT_TRUE(c.Send(0, kTSCallSend, 0x220, CallBody(ref, 1, 2)));
         std::optional<Frame> const stopped = c.AwaitUid(0x220, kWait);
         ExpectFrame(stopped, kStopError, kTSErrorStopSend, 0x220, "error stop");
+        ASSERT_TRUE(stopped);
+        EXPECT_EQ(stopped->body, wire::Bytes{0}) << "no error text: the empty string";
         mode = kFinish;
         // The reset names the reference; its answer carries the call's uid.
         ASSERT_TRUE(c.Send(0, kTSResetDownSend, ref));

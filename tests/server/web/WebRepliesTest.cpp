@@ -100,6 +100,8 @@ TEST_F(WebRepliesTest, FilesByTheirDecodedNames) {
         char const* type;
     };
     for (Case const& c : {Case{"/", "<p>root index</p>", "text/html"}, Case{"/docs/", "docs index", "text/html"},
+                          Case{"/?x=1", "<p>root index</p>", "text/html"},
+                          Case{"/docs/?q=a/b", "docs index", "text/html"},
                           Case{"/a%20b.html", "spaced", "text/html"}, Case{"/a+b.html", "spaced", "text/html"},
                           Case{"/page.html?x=1/../y", "page", "text/html"},
                           Case{"/README", "read me", "application/binary"}}) {

@@ -2,7 +2,11 @@
 // socket layer's CR-LF mode delivers them, without a socket.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "server/web/WebConnInfo.h"
+#include "server/web/WebFiles.h"
 #include "server/web/WebReply.h"
 #include "server/web/WebServer.h"
 
@@ -142,6 +146,22 @@ TEST_F(WebRequestParseTest, StatusTexts) {
     EXPECT_STREQ(WebServerStatusText(404), "File Not Found");
     EXPECT_STREQ(WebServerStatusText(414), "URI Too Long");
     EXPECT_STREQ(WebServerStatusText(302), "Unknown Error");
+}
+
+TEST_F(WebRequestParseTest, TheQueryEndsTheWalkAndIsIgnored) {
+    struct Case {
+        char const* url;
+        std::vector<std::string> components;
+        char const* cutURL;
+    };
+    for (Case const& c : {Case{"/?x=1", {"index.html"}, "/"}, Case{"/?", {"index.html"}, "/"},
+                          Case{"/docs/?a/../b", {"docs", "index.html"}, "/docs/"},
+                          Case{"/docs?x=1", {"docs"}, "/docs"}, Case{"/a.html?..", {"a.html"}, "/a.html"}}) {
+        WebURLWalk const walk = WebServerWalkURL(c.url, "index.html");
+        EXPECT_EQ(walk.status, 0) << c.url;
+        EXPECT_EQ(walk.components, c.components) << c.url;
+        EXPECT_EQ(walk.cutURL, c.cutURL) << c.url;
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

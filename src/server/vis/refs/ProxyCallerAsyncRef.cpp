@@ -1,6 +1,5 @@
 #include "server/vis/refs/ProxyCallerAsyncRef.h"
 
-#include <cinttypes>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -63,9 +62,9 @@ MgErr ProxyCallerAsyncRef::SetState(int32_t state, int32_t err, void* reply_) {
             return kNotIdleErr;
         if (!ds)
             return mgArgErr;
-        TSrvrLog(kTSServerImportant, "Starting VI call", "viRef=0x%08lx; ds=0x%lx: \"%p\"",
+        TSrvrLog(kTSServerImportant, "Starting VI call", "viRef=0x%08lx; ds=0x%lx: \"%s\"",
                  static_cast<unsigned long>(vRef), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(ds)),
-                 ds->VI() ? ds->VI()->Identity().GetQualifiedPName() : reinterpret_cast<unsigned char const*>(""));
+                 TSLogPeerName(ds->VI() ? ds->VI()->Identity().GetQualifiedPName() : nullptr).c_str());
         // Running and pending before the call is handed over: a call that
         // ends at once, on whatever thread, ends a running call. Once it is
         // handed over its end may have freed this.
@@ -137,14 +136,13 @@ void ProxyCallerAsyncRef::Finish(int, unsigned char*, void*) {
 
 void ProxyCallerAsyncRef::DBPrint(char const* label) {
     AsyncRef::DBPrint(label);
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "... (ProxyCallerAsyncRef continued)\n\t\tcbak=0x%0*" PRIxPTR "; vRef=0x%08lx\n\t\tpTab=0x%08" PRIxPTR
-                  "; virg=0x%08" PRIxPTR "; stag=%ld",
-                  static_cast<int>(2 * sizeof(void*)), reinterpret_cast<uintptr_t>(cbak), static_cast<unsigned long>(vRef),
-                  reinterpret_cast<uintptr_t>(pTab),
-                  virg.empty() ? uintptr_t{0} : reinterpret_cast<uintptr_t>(virg.data()), static_cast<long>(stag));
-    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << text;
+    // Every pointer in the pointer width of the build, null ones too.
+    char ref[16];
+    std::snprintf(ref, sizeof ref, "0x%08lx", static_cast<unsigned long>(vRef));
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+        << "... (ProxyCallerAsyncRef continued)\n\t\tcbak=" << DbgFmtPtr(reinterpret_cast<void const*>(cbak))
+        << "; vRef=" << ref << "\n\t\tpTab=" << DbgFmtPtr(pTab)
+        << "; virg=" << DbgFmtPtr(virg.empty() ? nullptr : virg.data()) << "; stag=" << static_cast<long>(stag);
 }
 
 ProxyCallerAsyncRef* PxCallerAsyncRefOf(DataSpace* ds) {

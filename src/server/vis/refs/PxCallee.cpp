@@ -67,9 +67,9 @@ VirtualInstrument* VIOfHeader(DSHeader* ds) {
 
 void Trace(char const* what, PxCalleeCall const& call, DSHeader* ds) {
     VirtualInstrument* const vi = VIOfHeader(ds);
-    TSrvrLog(kTSClientDetail, what, "%s ref=0x%08lx; vi=\"%p\"; rec=0x%lx; ds=0x%lx", what,
+    TSrvrLog(kTSClientDetail, what, "%s ref=0x%08lx; vi=\"%s\"; rec=0x%lx; ds=0x%lx", what,
              static_cast<unsigned long>(call.viRef),
-             vi ? vi->Identity().GetQualifiedPName() : reinterpret_cast<unsigned char const*>(""),
+             TSLogPeerName(vi ? vi->Identity().GetQualifiedPName() : nullptr).c_str(),
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(&call)),
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(ds)));
 }

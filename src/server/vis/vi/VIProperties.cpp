@@ -158,6 +158,13 @@ MgErr Answered(Answer a) {
     }
 }
 
+// A hole or a selector out of range: reported at level 0.
+MgErr BadSelector(char const* handler, uint32_t selector) {
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+        << handler << ": bad selector: " << static_cast<unsigned long>(selector);
+    return kVIPropBadSelectorErr;
+}
+
 bool EmbeddedPanel(VirtualInstrument const* vi) {
     return vi->GetPanelHeap() && vi->GetParentHeap() && vi->GetParentObjID() != 0;
 }
@@ -515,15 +522,14 @@ bool VIIsPinned(VirtualInstrument* vi) {
 MgErr VIGetAttribute(VIRef* ref, uint32_t selector, void* data, unsigned char*) {
     if (!data)
         return mgNoErr;
-    if (!InRange(selector)) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "ViroGetAttribute: bad selector: " << static_cast<unsigned long>(selector);
-        return kVIPropBadSelectorErr;
-    }
+    if (!InRange(selector))
+        return BadSelector("ViroGetAttribute", selector);
     Answer const a = kGetAnswers[selector - kFirst];
     if (a == Answer::NotAvailable)
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
             << "ViroGetAttribute: unsupported selector: " << static_cast<unsigned long>(selector);
+    if (a == Answer::BadSelector)
+        return BadSelector("ViroGetAttribute", selector);
     if (a != Answer::Handler)
         return Answered(a);
     VirtualInstrument* const vi = ref ? ref->vi : nullptr;
@@ -548,18 +554,14 @@ MgErr VIGetAttribute(VIRef* ref, uint32_t selector, void* data, unsigned char*) 
 }
 
 MgErr VISetAttribute(VIRef* ref, uint32_t selector, void* data, unsigned char*, DSHeader*) {
-    if (!InRange(selector)) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "VISetAttribute: bad selector: " << static_cast<unsigned long>(selector);
-        return kVIPropBadSelectorErr;
-    }
+    if (!InRange(selector))
+        return BadSelector("VISetAttribute", selector);
     VirtualInstrument* const vi = ref ? ref->vi : nullptr;
     if (vi && EmbeddedPanel(vi) && (In(kEmbeddedGets, selector) || In(kEmbeddedSetsExtra, selector)))
         return kVIPropEmbeddedPanelErr;
     Answer const a = kSetAnswers[selector - kFirst];
     if (a == Answer::BadSelector)
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-            << "VISetAttribute: bad selector: " << static_cast<unsigned long>(selector);
+        return BadSelector("VISetAttribute", selector);
     if (a != Answer::Handler)
         return Answered(a);
     if (!vi)

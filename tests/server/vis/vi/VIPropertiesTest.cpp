@@ -13,6 +13,7 @@
 #include "server/vis/VIServerStart.h"
 #include "server/vis/VisTestSupport.h"
 #include "server/vis/vi/VIProperties.h"
+#include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 #include "vi/FPHeapRecord.h"
@@ -144,6 +145,24 @@ TEST_F(VIPropertiesTest, AnswersOfRowsWithoutAHandler) {
         FDisposePath(path);
     }
     EXPECT_EQ(VIGetAttribute(ref, 505, nullptr, nullptr), mgNoErr);
+}
+
+TEST_F(VIPropertiesTest, EveryBadSelectorIsReportedByGetAndSet) {
+    VIRef* const ref = NewRef();
+    for (uint32_t const sel : {519u, 591u, 602u, 603u, 604u, 605u, 606u, 607u, 609u, 624u, 636u, 499u, 648u}) {
+        SCOPED_TRACE(sel);
+        uint64_t datum = 0;
+        for (bool const get : {true, false}) {
+            CapturedReports reports;
+            EXPECT_EQ(get ? VIGetAttribute(ref, sel, &datum, nullptr) : VISetAttribute(ref, sel, &datum, nullptr, nullptr),
+                      1028);
+            std::string const line = (get ? "ViroGetAttribute: bad selector: " : "VISetAttribute: bad selector: ") +
+                                     std::to_string(sel);
+            ASSERT_EQ(reports.count(), 1u) << line;
+            EXPECT_EQ(reports.last().level, kDPrintf) << line;
+            EXPECT_EQ(reports.last().text, line);
+        }
+    }
 }
 
 TEST_F(VIPropertiesTest, EmbeddedPanelAnswersFalseAndRefusesSets) {
