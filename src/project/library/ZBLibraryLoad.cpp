@@ -36,6 +36,10 @@ void AddFailed(LoadState* ls, Path_t** path) {
         ls->FailedFiles().AddFile(path);
 }
 
+// A path the path manager refuses (1) climbs above the root: outside every
+// folder, which the library's data cannot name.
+MgErr OutsideEveryFolder(MgErr err) { return err == mgArgErr ? kLibraryDataErr : err; }
+
 // The member's path from its URL: the label alone for none; a relative one
 // resolved against the library's folder; ".." folded away, 74 when it
 // climbs above the root.
@@ -61,7 +65,7 @@ MgErr MemberPath(ZBLibrary* library, IzbProjectDataItem* child, CProjectStringHe
         if (MgErr const err = FDirName(libPath, folder.path))
             return err;
         if (MgErr const err = FAddPath(folder.path, url.m_path, out->path))
-            return err;
+            return OutsideEveryFolder(err);
     } else {
         out->path = url.m_path;
         if (MgErr const err = FPathToPath(&out->path)) {
@@ -70,8 +74,7 @@ MgErr MemberPath(ZBLibrary* library, IzbProjectDataItem* child, CProjectStringHe
         }
     }
     if (MgErr const err = FNormalizePath(out->path))
-        return err;
-    // Climbing above the root leaves no absolute path: outside every folder.
+        return OutsideEveryFolder(err);
     return absolute && !FIsAbsPath(out->path) ? kLibraryDataErr : MgErr{mgNoErr};
 }
 
