@@ -199,6 +199,23 @@ TEST_F(ConfigExecTest, WritingBackNeedsTheCountWordAndMinusOne) {
     DSDisposeHandle(back);
 }
 
+TEST_F(ConfigExecTest, WritingBackAnUnshapedRecordResizesItAndRefusesIt) {
+    struct Case {
+        int32_t bytes;
+        int32_t count;
+    };
+    for (Case const& c : {Case{27 * 4, 26}, Case{28 * 4, 5}, Case{8, 27}, Case{4, 0}}) {
+        ASSERT_EQ(DSSetHandleSize(m_h, c.bytes), mgNoErr);
+        SetWord(0, c.count);
+        EXPECT_EQ(ConfigExec(m_h, 2), mgArgErr) << c.bytes << " " << c.count;
+        EXPECT_EQ(DSGetHandleSize(m_h), 28 * 4) << c.bytes << " " << c.count;
+        EXPECT_EQ(Word(0), c.count == 27 ? 0 : c.count) << c.bytes;
+        if (c.bytes < 28 * 4)
+            EXPECT_EQ(Word(27), 0) << c.bytes;
+        EXPECT_EQ(ConfigExec(m_h, 2), mgArgErr) << c.bytes << " " << c.count;
+    }
+}
+
 TEST_F(DefaultSystemsTest, TheInformationWordOfTheCallingContext) {
     uint32_t block[2] = {0x11, 0x22};
     EXPECT_EQ(GetSetZBInfo(0, 0), 0);
