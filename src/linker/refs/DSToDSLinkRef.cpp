@@ -10,7 +10,6 @@
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/VIToVILinkRef.h"
 #include "linker/vilife/VIClones.h"
-#include "manager/diag/DbgSupport.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"
 
@@ -117,8 +116,9 @@ MgErr DSToDSLinkRef::PatchOffset(LinkObj* refee, int32_t offset) {
             clone->SetCallerVI(caller);
         } else {
             // Two call sites must not share one data space: the caller's
-            // code may not run.
-            DbgAlert("Reentrant data space could not be Cloned!!");
+            // code may not run. A clone that could not be made was alerted.
+            if (!key || clone)
+                AlertCloneFailed();
             if (caller)
                 caller->SetVIFlags(caller->GetVIFlags() | kVICallSiteUnusable | kVIFlagBadRelocation);
         }

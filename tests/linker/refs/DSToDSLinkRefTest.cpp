@@ -14,6 +14,7 @@
 #include "linker/refs/DSToDSLinkRef.h"
 #include "linker/vilife/VIClones.h"
 #include "support/CapturedReports.h"
+#include "support/TextOccurrences.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -224,8 +225,9 @@ TEST_F(DSToDSLinkRefTest, ACloneThatCannotBeMadeLeavesTheWordNullAndTheCallersCo
     // Not the callee's own data space, which another call site may run in.
     EXPECT_EQ(Word(caller->ds, Site(0)), nullptr);
     EXPECT_EQ(callee.ds->Header()->callerDataSpace, nullptr);
-    EXPECT_NE(console.find("Error Message =Reentrant data space could not be Cloned!!"), std::string::npos)
-        << console;
+    using text_occurrences::Occurrences;
+    EXPECT_EQ(Occurrences(console, "Error Message =Reentrant data space could not be Cloned!!\n"), 1u) << console;
+    EXPECT_EQ(Occurrences(console, "could not be Cloned"), 1u) << "one alert per failure: " << console;
     EXPECT_EQ(caller->vi->GetVIFlags() & kVICallSiteUnusable, kVICallSiteUnusable);
     EXPECT_TRUE(caller->vi->GetVIFlags() & kVIFlagBadRelocation);
     ASSERT_EQ(ref->Patch(nullptr), mgNoErr);
