@@ -124,6 +124,7 @@ MgErr DSToDSLinkRef::PatchOffset(LinkObj* refee, int32_t offset) {
         }
     }
     Write(offset, value);
+    m_patched.insert(CurrentSite(offset));
     if (value && callee && (callee->GetVIFlags() & kVIReentrant))
         SetCallerDataSpace(value, ReferringDataSpace());
     return mgNoErr;
@@ -161,6 +162,8 @@ MgErr DSToDSLinkRef::UnPatchOffset(int32_t offset) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "UnPatching DS with subVI DS at bad offset";
         return mgNoErr;
     }
+    if (!m_patched.erase(CurrentSite(offset)))
+        return mgNoErr;
     if (auto* const old = Read<DataSpace*>(offset)) {
         VirtualInstrument* const callee = old->VI();
         SetCallerDataSpace(old, nullptr);
@@ -172,8 +175,10 @@ MgErr DSToDSLinkRef::UnPatchOffset(int32_t offset) {
 }
 
 MgErr DSToDSLinkRef::ClearOffset(int32_t offset) {
-    if (!PatchingDisabled() && UsableSite(offset))
+    if (!PatchingDisabled() && UsableSite(offset)) {
         Write<void*>(offset, nullptr);
+        m_patched.erase(CurrentSite(offset));
+    }
     return mgNoErr;
 }
 

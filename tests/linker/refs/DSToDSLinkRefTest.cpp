@@ -103,6 +103,42 @@ TEST_F(DSToDSLinkRefTest, MakingTheReferenceOrAddingAnOffsetClearsTheWordFirst) 
     EXPECT_EQ(reports.count(), 0u);
 }
 
+// Patching was off when the reference was patched and is on again when it
+// is unpatched: the word was never written by it, so what it holds is left
+// alone and not taken for a data space.
+TEST_F(DSToDSLinkRefTest, AWordLeftUnpatchedWhilePatchingWasOffIsNotUnpatched) {
+    DSSide& callee = WithDataSpace("Callee.vi");
+    DSSide& other = WithDataSpace("Other.vi");
+    struct Case {
+        char const* what;
+        void* leftover;
+    } const cases[] = {
+        {"another live data space", other.ds},
+        {"stray bytes", reinterpret_cast<void*>(uintptr_t{0xBAD0})},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        other.ds->Header()->callerDataSpace = other.ds;
+        SetWord(caller->ds, Site(0), c.leftover);
+        caller->ds->Header()->patchingDisabled = 1;
+        DataSpaceLinkRef* ref = CallTo(callee, {Site(0)});
+        ASSERT_EQ(ref->GetRefee(), callee.obj);
+        EXPECT_EQ(Word(caller->ds, Site(0)), c.leftover);
+        caller->ds->Header()->patchingDisabled = 0;
+        ASSERT_EQ(ref->Patch(nullptr), mgNoErr);
+        EXPECT_EQ(Word(caller->ds, Site(0)), c.leftover);
+        EXPECT_EQ(other.ds->Header()->callerDataSpace, other.ds);
+        // Patched for real, it is unpatched again.
+        ASSERT_EQ(ref->Patch(callee.obj), mgNoErr);
+        EXPECT_EQ(Word(caller->ds, Site(0)), static_cast<void*>(callee.ds));
+        ASSERT_EQ(ref->Patch(nullptr), mgNoErr);
+        EXPECT_EQ(Word(caller->ds, Site(0)), nullptr);
+        EXPECT_EQ(ref->RemoveRef(Site(0)), 1);
+    }
+    other.ds->Header()->callerDataSpace = nullptr;
+    EXPECT_EQ(reports.count(), 0u);
+}
+
 TEST_F(DSToDSLinkRefTest, TheProxyCallersHeaderWordIsASubVICallSiteButNotAStaticVIWord) {
     DSSide& callee = WithDataSpace("Callee.vi");
     DataSpaceLinkRef* call = CallTo(callee, {kProxyCallerDSWord});
