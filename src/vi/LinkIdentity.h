@@ -107,6 +107,8 @@ public:
     int32_t CompareSimpleNameAndPath(LinkIdentity const& other) const;
     // Names, context, then path (names and paths ignoring case).
     int32_t CompareWithPath(LinkIdentity const& other) const;
+    // CompareWithPath 0 and the segments spelled alike, case included.
+    bool IsSameSpelling(LinkIdentity const& other) const;
     // Last segment (ignoring case) and path equal, context left out.
     bool MatchSimpleNameAndPath(LinkIdentity const& other) const;
     // Both non-empty, other contexts, and MatchSimpleNameAndPath.

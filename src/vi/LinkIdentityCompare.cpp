@@ -100,6 +100,10 @@ int32_t LinkIdentity::CompareWithPath(LinkIdentity const& other) const {
     return Order(*this, other, 0);
 }
 
+bool LinkIdentity::IsSameSpelling(LinkIdentity const& other) const {
+    return CompareWithPath(other) == 0 && GetName() == other.GetName();
+}
+
 bool LinkIdentity::MatchSimpleNameAndPath(LinkIdentity const& other) const {
     return Equal(*this, other, kSimpleName | kNoContext);
 }

@@ -97,12 +97,7 @@ MgErr Bind(Path_t** path, DSHeader* header, int32_t nameTableOffset) {
         return mgArgErr;
     if (path && LoadedPath(record) && FPathCmp(path, LoadedPath(record)) == 0)
         return mgNoErr;
-    MgErr err = mgNoErr;
-    if (record->library) {
-        if (record->callback[1])
-            err = CallCallback(record, 1);
-        Unbind(record);
-    }
+    MgErr err = ReleaseBoundLibrary(record);
     if (!path || FIsEmptyPath(path))
         return err;
     AutoPath hostPath;
@@ -136,6 +131,14 @@ MgErr Bind(Path_t** path, DSHeader* header, int32_t nameTableOffset) {
 }
 
 }  // namespace
+
+MgErr ReleaseBoundLibrary(DynLibRecord* record) {
+    if (!record->library && !record->path)
+        return mgNoErr;
+    MgErr const err = record->library && record->callback[1] ? CallCallback(record, 1) : mgNoErr;
+    Unbind(record);
+    return err;
+}
 
 extern "C" MgErr ExtFuncDynLibWrapper(Path_t** path, DSHeader* ds, int32_t nameTableOffset) {
     return CodeProcBoundary("ExtFuncDynLibWrapper", MgErr{mFullErr}, [&] { return Bind(path, ds, nameTableOffset); });

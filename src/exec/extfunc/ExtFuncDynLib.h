@@ -26,3 +26,8 @@ extern "C" {
 MgErr ExtFuncDynLibWrapper(Path_t** path, DSHeader* ds, int32_t nameTableOffset);
 
 }  // extern "C"
+
+// Gives back what was bound into the record: the library's second callback
+// is called when it has one, the library unloaded once and the path freed;
+// the record is all 0 after. The callback's result, 0 when nothing was bound.
+MgErr ReleaseBoundLibrary(DynLibRecord* record);

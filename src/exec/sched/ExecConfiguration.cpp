@@ -1,5 +1,6 @@
 #include "exec/sched/ExecConfiguration.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "exec/sched/ExecSystemTables.h"
@@ -79,8 +80,26 @@ int32_t* Words(UHandle handle) {
 }
 
 // A handle of 28 words whose first word is 27.
+bool IsShaped(UHandle handle) {
+    return DSGetHandleSize(handle) >= kConfigWords * 4 && Words(handle)[0] == kConfigCount;
+}
+
+// Op 2 on a record it cannot read: the record is resized but stays unfilled
+// (new words 0, a count word of 27 cleared), so it is refused until op 0 or 1
+// fills it.
+MgErr GrowUnfilled(UHandle handle) {
+    int32_t const had = std::max(DSGetHandleSize(handle), 0);
+    if (MgErr err = DSSetHandleSize(handle, kConfigWords * 4))
+        return err;
+    if (had < kConfigWords * 4)
+        std::memset(*handle + had, 0, kConfigWords * 4 - had);
+    if (Words(handle)[0] == kConfigCount)
+        Words(handle)[0] = 0;
+    return mgArgErr;
+}
+
 MgErr Shape(UHandle handle) {
-    if (DSGetHandleSize(handle) >= kConfigWords * 4 && Words(handle)[0] == kConfigCount)
+    if (IsShaped(handle))
         return mgNoErr;
     if (MgErr err = DSSetHandleSize(handle, kConfigWords * 4))
         return err;
@@ -168,8 +187,8 @@ extern "C" MgErr ConfigExec(UHandle handle, int32_t op) {
         return mgArgErr;
     ExecConfiguration& c = gConfig;
     if (op == 2) {
-        if (DSGetHandleSize(handle) < kConfigWords * 4 || Words(handle)[0] != kConfigCount)
-            return mgArgErr;
+        if (!IsShaped(handle))
+            return GrowUnfilled(handle);
         int32_t const* w = Words(handle);
         int32_t const defaultCount = w[kConfigWords - 2];
         for (int32_t n = 1; n < kNumStandardSystems; ++n) {

@@ -103,7 +103,9 @@ QElement* FirstInExecQ(ExecQ const* queue) {
 QElement* CondSwapExecQ(ExecQ* queue, QElement* current, uint32_t key) {
     if (!Usable(queue) || !current || queue->count == 0)
         return nullptr;
-    int32_t const p = std::min(ElementPriority(current), queue->levels);
+    // Clamped to the top level as EnQUnprotected does, so that a subroutine
+    // (priority 5) gives way to a waiting element of the top level.
+    int32_t const p = std::min(ElementPriority(current), queue->levels - 1);
     if (key == 0) {
         for (int32_t level = queue->levels - 1; level >= p; --level) {
             if (QElement* head = queue->level[level].head) {

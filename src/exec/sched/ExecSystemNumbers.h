@@ -25,8 +25,10 @@ inline constexpr int32_t kNormalPriority = 1;
 // acquisition, other 1, other 2.
 inline constexpr int32_t gEClassBases[kNumExecClasses] = {0, 1, 6, 11, 16, 21};
 
+// The whole high half is the tag: bit 31 set (a negative number) is no
+// extra system.
 constexpr bool IsExtraSystem(int32_t n) {
-    return ((static_cast<uint32_t>(n) >> 16) & 0x7FFF) == kExtraSystemTag &&
+    return (static_cast<uint32_t>(n) >> 16) == kExtraSystemTag &&
            static_cast<uint32_t>((n & 0xFFFF) - kNumStandardSystems) <= kNumExtraSystems - 1;
 }
 

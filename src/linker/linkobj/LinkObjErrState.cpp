@@ -306,7 +306,7 @@ MgErr LinkObj::RedoTellRefersThatIAmBad(LinkObj* obj, LinkObj* vanishing, LinkRe
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "Recursive calls to RedoTellRefersThatIAmBad are not allowed.";
     if (!obj->IsBad(nullptr)) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
-            << obj << " is NOT a bad subObj! Why are we propagating the myth that it is bad?";
+            << obj->Identity() << " is NOT a bad subObj! Why are we propagating the myth that it is bad?";
         return mgNoErr;
     }
     LinkObjReproMarks const marks(vanishing, ref);

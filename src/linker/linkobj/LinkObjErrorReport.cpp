@@ -61,7 +61,7 @@ bool LinkObjBadExternSet::Remove(LinkObj* obj) {
     if (m_badBelow.erase(obj))
         return true;
     DebugStream("linker/LinkObj", __LINE__, _rcsid_, kDWarn)
-        << m_owner << " didn't think " << obj << " was bad.";
+        << m_owner->Identity() << " didn't think " << obj->Identity() << " was bad.";
     return false;
 }
 

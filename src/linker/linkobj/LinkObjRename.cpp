@@ -52,7 +52,7 @@ constexpr int32_t kRenameLoadFlags = 0x88464;
 
 MgErr LinkObj::UpdateName(LinkIdentity const& newIdent, ReferAction action) {
     AssertLinkGraphThread();
-    if (m_identity.CompareWithPath(newIdent) == 0)
+    if (m_identity.IsSameSpelling(newIdent))
         return mgNoErr;
     bool const nested = m_gUpdateNameInProgress != 0;
     UpdateNamePreamble();

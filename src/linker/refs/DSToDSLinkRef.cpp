@@ -10,7 +10,6 @@
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/refs/VIToVILinkRef.h"
 #include "linker/vilife/VIClones.h"
-#include "manager/diag/DbgSupport.h"
 #include "manager/report/DebugStream.h"
 #include "vi/VirtualInstrument.h"
 
@@ -117,13 +116,15 @@ MgErr DSToDSLinkRef::PatchOffset(LinkObj* refee, int32_t offset) {
             clone->SetCallerVI(caller);
         } else {
             // Two call sites must not share one data space: the caller's
-            // code may not run.
-            DbgAlert("Reentrant data space could not be Cloned!!");
+            // code may not run. A clone that could not be made was alerted.
+            if (!key || clone)
+                AlertCloneFailed();
             if (caller)
                 caller->SetVIFlags(caller->GetVIFlags() | kVICallSiteUnusable | kVIFlagBadRelocation);
         }
     }
     Write(offset, value);
+    m_patched.insert(CurrentSite(offset));
     if (value && callee && (callee->GetVIFlags() & kVIReentrant))
         SetCallerDataSpace(value, ReferringDataSpace());
     return mgNoErr;
@@ -161,6 +162,8 @@ MgErr DSToDSLinkRef::UnPatchOffset(int32_t offset) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "UnPatching DS with subVI DS at bad offset";
         return mgNoErr;
     }
+    if (!m_patched.erase(CurrentSite(offset)))
+        return mgNoErr;
     if (auto* const old = Read<DataSpace*>(offset)) {
         VirtualInstrument* const callee = old->VI();
         SetCallerDataSpace(old, nullptr);
@@ -172,8 +175,10 @@ MgErr DSToDSLinkRef::UnPatchOffset(int32_t offset) {
 }
 
 MgErr DSToDSLinkRef::ClearOffset(int32_t offset) {
-    if (!PatchingDisabled() && UsableSite(offset))
+    if (!PatchingDisabled() && UsableSite(offset)) {
         Write<void*>(offset, nullptr);
+        m_patched.erase(CurrentSite(offset));
+    }
     return mgNoErr;
 }
 

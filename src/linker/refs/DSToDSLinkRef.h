@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <utility>
 
 #include "linker/base/LinkObjTypes.h"
 #include "linker/refs/DSRefReading.h"
@@ -48,7 +50,8 @@ public:
     // callee; the data space written learns its caller (header word 304).
     MgErr PatchOffset(LinkObj* refee, int32_t offset) override;
     // Null; a clone is given back to its call site (kept there, or
-    // disposed).
+    // disposed). Only a word this reference wrote is read: one left alone
+    // while patching was off holds no data space of its.
     MgErr UnPatchOffset(int32_t offset) override;
     MgErr ClearOffset(int32_t offset) override;
 
@@ -60,6 +63,10 @@ private:
     // The whole call site fits, or it is the proxy caller's header word.
     bool UsableSite(int32_t offset) const;
     void ReleaseClone(VirtualInstrument* clone, int32_t offset);
+    // The words this reference wrote: (data space, offset).
+    using PatchedSite = std::pair<DataSpace const*, int32_t>;
+    PatchedSite CurrentSite(int32_t offset) const { return {ReferringDataSpace(), offset}; }
+    std::set<PatchedSite> m_patched;
 };
 
 class DSToStaticVILinkRef final : public DSWordLinkRef<kLinkRefDSToStaticVI> {

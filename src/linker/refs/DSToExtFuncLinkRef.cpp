@@ -5,6 +5,7 @@
 
 #include "context/app/ZBContext.h"
 #include "context/target/ZBTarget.h"
+#include "exec/extfunc/ExtFuncDynLib.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/locate/CodeLibraries.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
@@ -127,6 +128,8 @@ MgErr DSToExtFuncLinkRef::PatchOffset(LinkObj* refee, int32_t offset) {
     if (!LocateRecord(offset, refee, &table, &at))
         return mgNoErr;
     DynLibRecord record = Read<DynLibRecord>(at);
+    // A library bound at run time is given back before its words are cleared.
+    ReleaseBoundLibrary(&record);
     record.function = reinterpret_cast<void*>(function->GetFuncAddr());
     record.saveFlag = nullptr;
     record.instanceData = 0;

@@ -1,5 +1,6 @@
 #include "linker/refs/VICallerCallee.h"
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -144,8 +145,10 @@ void RecheckBadSubVIs(VirtualInstrument* vi) {
     ChgVIState(vi, 0);
 }
 
-void SetDocMod(VirtualInstrument* vi, int32_t, uint32_t) {
-    DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "Doc Mod in RT!!!!! vi " << vi;
+void SetDocMod(VirtualInstrument* vi, int32_t handle, uint32_t mask) {
+    DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+        << "Doc Mod in RT!!!!! vi " << vi << "  h " << reinterpret_cast<void const*>(static_cast<intptr_t>(handle))
+        << "  modMask " << DbgFmtType<unsigned long>(mask, "%lx");
 }
 
 void PostBuildVIHierEvt() {

@@ -40,8 +40,8 @@ int32_t VIIsRunnableCallee(VirtualInstrument* vi);
 // reentrant one through its clones) can run.
 void RecheckBadSubVIs(VirtualInstrument* vi);
 // The document of a VI is marked modified; this engine keeps no documents
-// and only reports it.
-void SetDocMod(VirtualInstrument* vi, int32_t how, uint32_t mask);
+// and only reports it, with the handle and the mask.
+void SetDocMod(VirtualInstrument* vi, int32_t handle, uint32_t mask);
 // Asks the main event procedure to rebuild the VI hierarchy.
 void PostBuildVIHierEvt();
 // Puts the caller on the callee's program-return callers when absent, and

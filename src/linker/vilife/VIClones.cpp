@@ -109,8 +109,12 @@ VirtualInstrument* NewCloneVI(VirtualInstrument* vi, LinkIdentity const& caller,
         else
             DeleteCloneMapEntry(map->Take(i));
     }
-    DbgAlert("*Reentrant data space could not be Cloned!!");
+    AlertCloneFailed();
     return nullptr;
+}
+
+void AlertCloneFailed() {
+    DbgAlert("Reentrant data space could not be Cloned!!");
 }
 
 VirtualInstrument* GetCallSiteClone(VirtualInstrument* vi, LinkIdentity const& caller, int32_t callerCNum,

@@ -27,6 +27,8 @@ inline constexpr uint32_t kReentrancyChanging = kVIReentrancyChanging;
 // there before is left as it was.
 VirtualInstrument* NewCloneVI(VirtualInstrument* vi, LinkIdentity const& caller, int32_t callerCNum, int32_t objId,
                               DSLinkObj* dsObj);
+// The alert of a call site that gets no clone of its own.
+void AlertCloneFailed();
 // What the data-space references call when they patch a call into a
 // reentrant VI: NewCloneVI.
 VirtualInstrument* GetCallSiteClone(VirtualInstrument* vi, LinkIdentity const& caller, int32_t callerCNum,

@@ -114,7 +114,8 @@ HeapLinkObj* GetLinkObj(unsigned char** heap) {
 MgErr ChangeVIName(VirtualInstrument* vi, LinkIdentity const& newIdent, int32_t action, int32_t) {
     if (!vi)
         return mgArgErr;
-    if (vi->Identity().CompareWithPath(newIdent) == 0)
+    // Names compare without case, but another spelling is still a rename.
+    if (vi->Identity().IsSameSpelling(newIdent))
         return mgNoErr;
     bool const isClone = vi->IsClone();
     bool const pathChanged = FPathCmp(newIdent.GetPath(), vi->Identity().GetPath()) != 0;

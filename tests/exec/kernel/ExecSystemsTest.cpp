@@ -3,6 +3,7 @@
 // number, the thread-configuration record, and the per-context information.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "exec/sched/ExecConfiguration.h"
@@ -61,8 +62,12 @@ TEST_F(DefaultSystemsTest, WithoutConfigurationTheTableApplies) {
 TEST_F(DefaultSystemsTest, TheNumbersOfExtraSystemsAreOnlyThoseOfTheirRange) {
     for (int32_t n : {0, 1, 25, kExtraSystemBase | 26, kExtraSystemBase | 153})
         EXPECT_TRUE(ValidExecSystem(n)) << std::hex << n;
-    for (int32_t n : {-1, 26, 153, kExtraSystemBase | 25, kExtraSystemBase | 154, kExtraSystemBase | 0x10000})
+    int32_t const negative = INT32_MIN;
+    for (int32_t n : {-1, 26, 153, kExtraSystemBase | 25, kExtraSystemBase | 154, kExtraSystemBase | 0x10000,
+                      negative | kExtraSystemBase | 26, negative | kExtraSystemBase | 153, negative | 1}) {
         EXPECT_FALSE(ValidExecSystem(n)) << std::hex << n;
+        EXPECT_FALSE(IsExtraSystem(n)) << std::hex << n;
+    }
 }
 
 class NoThreadsTest : public ExecSystemsTest {
@@ -197,6 +202,24 @@ TEST_F(ConfigExecTest, WritingBackNeedsTheCountWordAndMinusOne) {
     EXPECT_EQ(words[26], -2);
     EXPECT_EQ(words[3], -2);
     DSDisposeHandle(back);
+}
+
+TEST_F(ConfigExecTest, WritingBackAnUnshapedRecordResizesItAndRefusesIt) {
+    struct Case {
+        int32_t bytes;
+        int32_t count;
+    };
+    for (Case const& c : {Case{27 * 4, 26}, Case{28 * 4, 5}, Case{8, 27}, Case{4, 0}}) {
+        ASSERT_EQ(DSSetHandleSize(m_h, c.bytes), mgNoErr);
+        SetWord(0, c.count);
+        EXPECT_EQ(ConfigExec(m_h, 2), mgArgErr) << c.bytes << " " << c.count;
+        EXPECT_EQ(DSGetHandleSize(m_h), 28 * 4) << c.bytes << " " << c.count;
+        EXPECT_EQ(Word(0), c.count == 27 ? 0 : c.count) << c.bytes;
+        if (c.bytes < 28 * 4) {
+            EXPECT_EQ(Word(27), 0) << c.bytes;
+        }
+        EXPECT_EQ(ConfigExec(m_h, 2), mgArgErr) << c.bytes << " " << c.count;
+    }
 }
 
 TEST_F(DefaultSystemsTest, TheInformationWordOfTheCallingContext) {

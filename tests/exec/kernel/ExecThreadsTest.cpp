@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -188,6 +189,11 @@ TEST_F(ExecThreadsTest, ExtraSystemsStartAndStop) {
     ASSERT_TRUE(WaitFor([] { return gSeen.runs.load() == 1; }));
     EXPECT_EQ(gSeen.context.load(), c);
 
+    int32_t const negativeTwin = n | INT32_MIN;
+    EXPECT_EQ(StopExtraESystem(negativeTwin), 1);
+    EXPECT_EQ(RunQueueOfSystem(negativeTwin), nullptr);
+    EXPECT_EQ(FirstContextOfSystem(negativeTwin), nullptr);
+    EXPECT_EQ(EntryPointContextsLent(), 1);
     EXPECT_EQ(StopExtraESystem(n), 0);
     EXPECT_TRUE(WaitFor([&] { return LiveTasks() == before; }));
     EXPECT_EQ(RunQueueOfSystem(n), nullptr);

@@ -158,6 +158,20 @@ TEST_F(ExecQueueTest, WithAKeyOnlyAMatchingElementOfAtLeastThePriorityRuns) {
     EXPECT_EQ(Drain(), (std::vector<QElement*>{stranger.Top(), running.Top(), lowMatch.Top()}));
 }
 
+// A subroutine's priority 5 counts as the top level, as when it is queued:
+// a waiting level-4 element takes its place, with or without a key.
+TEST_F(ExecQueueTest, ASubroutineElementGivesWayToTheTopLevel) {
+    for (uint32_t const key : {0u, 7u}) {
+        SCOPED_TRACE(key);
+        TestHeader running(5, 7), waiting(4, 7);
+        EnQUnprotected(m_q, waiting.Top());
+        EXPECT_EQ(CondSwapExecQ(m_q, running.Top(), key), waiting.Top());
+        EXPECT_EQ(running.Top()->level, 4);
+        EXPECT_EQ(ExecQCount(m_q), 1);
+        EXPECT_EQ(Drain(), (std::vector<QElement*>{running.Top()}));
+    }
+}
+
 TEST_F(ExecQueueTest, ElementsOfADataSpaceByIndex) {
     TestHeader t;
     QElement clones[2] = {};

@@ -12,6 +12,7 @@
 #include "linker/linkobj/LinkObjRedoSet.h"
 #include "linker/savable/ExtFuncLinkObj.h"
 #include "linker/savable/LibraryErrState.h"
+#include "support/CapturedReports.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -361,6 +362,37 @@ TEST_F(LinkObjPropagationTest, RemovingAnObjectThatWasNeverBadBelowChangesNothin
     EXPECT_FALSE(set.Remove(other));
     EXPECT_TRUE(set.Remove(other));
     EXPECT_TRUE(set.BadBelow().empty());
+}
+
+// The reports of a removal and of a re-propagation that do not hold name
+// the objects by their identities, never by an address.
+TEST_F(LinkObjPropagationTest, MistakenNewsIsReportedWithTheIdentities) {
+    struct Case {
+        char const* name;
+        std::function<void(PropObj* owner, PropObj* other)> act;
+        std::string text;
+    };
+    std::string const owner = "[LinkIdentity \"owner.vi\" [ alpha]";
+    std::string const other = "[LinkIdentity \"other.vi\" [ alpha]";
+    std::vector<Case> const cases = {
+        {"removal of a good object",
+         [](PropObj* o, PropObj* x) {
+             EXPECT_FALSE(const_cast<LinkObjBadExternSet&>(o->ErrReport().BadExtern()).Remove(x));
+         },
+         owner + " didn't think " + other + " was bad."},
+        {"re-propagation of a good object",
+         [](PropObj* o, PropObj*) { EXPECT_EQ(LinkObj::RedoTellRefersThatIAmBad(o, nullptr, nullptr), mgNoErr); },
+         owner + " is NOT a bad subObj! Why are we propagating the myth that it is bad?"},
+    };
+    PropObj* const o = VI("owner.vi");
+    PropObj* const x = VI("other.vi");
+    for (Case const& c : cases) {
+        CapturedReports reports;
+        c.act(o, x);
+        ASSERT_EQ(reports.count(), 1u) << c.name;
+        EXPECT_EQ(reports.last().text, c.text) << c.name;
+        EXPECT_EQ(reports.last().level, kDWarn) << c.name;
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -22,6 +22,7 @@
 #include "linker/savable/ExtFuncLinkObj.h"
 #include "platform/PlatformModules.h"
 #include "support/CapturedReports.h"
+#include "support/LiveHandles.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -134,6 +135,37 @@ TEST_F(DSRefKindsTest, AnExternalFunctionFillsItsLibraryRecordAndTheUnpatchClear
     EXPECT_EQ(Record().library, reinterpret_cast<void*>(uintptr_t{0xBAD8}));
     Record().path = nullptr;
     Record().library = nullptr;
+}
+
+// A record that a library was bound into at run time gives it back before
+// the patch writes over it: its second callback is called, its path freed
+// and the library unloaded once.
+TEST_F(DSRefKindsTest, APatchReleasesALibraryBoundAtRunTime) {
+    ExtFuncLinkObj* function = Function(true);
+    Table().recordOffset = static_cast<uintptr_t>(At(8));
+    Table().name[0] = Name("ExtLibTestFunction");
+    MgErr err = mgArgErr;
+    DataSpaceLinkRef* ref = FindOrAddDSToExtFuncLinkRef(&err, function->Identity(), caller->obj, At(0));
+    ASSERT_EQ(err, mgNoErr);
+    ASSERT_EQ(ref->Patch(nullptr), mgNoErr);
+    {
+        LiveHandles handles;
+        Record().path = FEmptyPath(nullptr);
+        Record().library = VxLoadLibraryFromPath(ZB_EXTLIB_TEST_LIBRARY, 0);
+        ASSERT_NE(Record().path, nullptr);
+        ASSERT_EQ(Record().library, m_library) << "loaded once more";
+        ASSERT_EQ(handles.Live(), 1);
+        ASSERT_EQ(ref->Patch(function), mgNoErr);
+        EXPECT_EQ(handles.Live(), 0) << "the bound path is freed";
+    }
+    EXPECT_EQ(Record().path, nullptr);
+    EXPECT_EQ(Record().library, nullptr);
+    EXPECT_EQ(Record().function, Symbol("ExtLibTestFunction"));
+    // The test's own load is the last one.
+    EXPECT_EQ(VxFreeLibrary(m_library, 0), OK);
+    m_library = nullptr;
+    EXPECT_EQ(moduleFindByName(ZB_EXTLIB_TEST_LIBRARY), nullptr) << "the bound load was given back";
+    EXPECT_EQ(reports.count(), 0u);
 }
 
 TEST_F(DSRefKindsTest, AnUnresolvedFunctionLeavesTheRecordAndMarksTheVI) {

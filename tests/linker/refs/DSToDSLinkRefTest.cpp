@@ -14,6 +14,7 @@
 #include "linker/refs/DSToDSLinkRef.h"
 #include "linker/vilife/VIClones.h"
 #include "support/CapturedReports.h"
+#include "support/TextOccurrences.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -99,6 +100,42 @@ TEST_F(DSToDSLinkRefTest, MakingTheReferenceOrAddingAnOffsetClearsTheWordFirst) 
     SetWord(caller->ds, Site(1), reinterpret_cast<void*>(uintptr_t{0xBAD1}));
     EXPECT_EQ(ref->UnPatchOffset(Site(1)), mgNoErr);
     EXPECT_EQ(Word(caller->ds, Site(1)), reinterpret_cast<void*>(uintptr_t{0xBAD1}));
+    EXPECT_EQ(reports.count(), 0u);
+}
+
+// Patching was off when the reference was patched and is on again when it
+// is unpatched: the word was never written by it, so what it holds is left
+// alone and not taken for a data space.
+TEST_F(DSToDSLinkRefTest, AWordLeftUnpatchedWhilePatchingWasOffIsNotUnpatched) {
+    DSSide& callee = WithDataSpace("Callee.vi");
+    DSSide& other = WithDataSpace("Other.vi");
+    struct Case {
+        char const* what;
+        void* leftover;
+    } const cases[] = {
+        {"another live data space", other.ds},
+        {"stray bytes", reinterpret_cast<void*>(uintptr_t{0xBAD0})},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        other.ds->Header()->callerDataSpace = other.ds;
+        SetWord(caller->ds, Site(0), c.leftover);
+        caller->ds->Header()->patchingDisabled = 1;
+        DataSpaceLinkRef* ref = CallTo(callee, {Site(0)});
+        ASSERT_EQ(ref->GetRefee(), callee.obj);
+        EXPECT_EQ(Word(caller->ds, Site(0)), c.leftover);
+        caller->ds->Header()->patchingDisabled = 0;
+        ASSERT_EQ(ref->Patch(nullptr), mgNoErr);
+        EXPECT_EQ(Word(caller->ds, Site(0)), c.leftover);
+        EXPECT_EQ(other.ds->Header()->callerDataSpace, other.ds);
+        // Patched for real, it is unpatched again.
+        ASSERT_EQ(ref->Patch(callee.obj), mgNoErr);
+        EXPECT_EQ(Word(caller->ds, Site(0)), static_cast<void*>(callee.ds));
+        ASSERT_EQ(ref->Patch(nullptr), mgNoErr);
+        EXPECT_EQ(Word(caller->ds, Site(0)), nullptr);
+        EXPECT_EQ(ref->RemoveRef(Site(0)), 1);
+    }
+    other.ds->Header()->callerDataSpace = nullptr;
     EXPECT_EQ(reports.count(), 0u);
 }
 
@@ -224,8 +261,9 @@ TEST_F(DSToDSLinkRefTest, ACloneThatCannotBeMadeLeavesTheWordNullAndTheCallersCo
     // Not the callee's own data space, which another call site may run in.
     EXPECT_EQ(Word(caller->ds, Site(0)), nullptr);
     EXPECT_EQ(callee.ds->Header()->callerDataSpace, nullptr);
-    EXPECT_NE(console.find("Error Message =Reentrant data space could not be Cloned!!"), std::string::npos)
-        << console;
+    using text_occurrences::Occurrences;
+    EXPECT_EQ(Occurrences(console, "Error Message =Reentrant data space could not be Cloned!!\n"), 1u) << console;
+    EXPECT_EQ(Occurrences(console, "could not be Cloned"), 1u) << "one alert per failure: " << console;
     EXPECT_EQ(caller->vi->GetVIFlags() & kVICallSiteUnusable, kVICallSiteUnusable);
     EXPECT_TRUE(caller->vi->GetVIFlags() & kVIFlagBadRelocation);
     ASSERT_EQ(ref->Patch(nullptr), mgNoErr);

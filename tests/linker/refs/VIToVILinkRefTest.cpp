@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 #include "linker/refs/CalleeListChecks.h"
 #include "linker/refs/VICallerCallee.h"
 #include "linker/refs/VIRefFixture.h"
@@ -194,15 +197,33 @@ TEST_F(VIToVILinkRefTest, AProgramReturnReferenceHoldsTheProgramReturnFormAndRea
     EXPECT_EQ(Count(sub->ProgRetCallers(), other), 1u);
 }
 
+// The report carries the handle and the mask, which tells a new name
+// (0x10000208) from a new path only (0x10000200).
 TEST_F(VIToVILinkRefTest, RenamingMarksTheCallersDocumentAndFollowsTheIdentity) {
-    VirtualInstrument* caller = Loaded("Caller.vi", A());
-    VirtualInstrument* sub = Loaded("Sub.vi", A());
-    VIToVILinkRef* ref = Ref(caller, sub, kVIRefeeStd);
-    CapturedReports reports;
-    LinkIdentity const renamed = Ident("Renamed.vi", A());
-    ASSERT_EQ(ref->UpdateNameCore(renamed, 1), mgNoErr);
-    EXPECT_TRUE(reports.contains("Doc Mod in RT!!!!! vi "));
-    EXPECT_TRUE(ref->Identity() == renamed);
+    OwnedPath const elsewhere = Owned(fAbsPath, {"c", "elsewhere", "Sub2.vi"});
+    struct Case {
+        std::string sub;
+        std::string renamed;
+        Path_t** path;
+        char const* mask;
+    } const cases[] = {
+        {"Sub1.vi", "Renamed.vi", nullptr, "10000208"},
+        {"Sub2.vi", "Sub2.vi", elsewhere.get(), "10000200"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.mask);
+        VirtualInstrument* caller = Loaded("Caller of " + c.sub, A());
+        VirtualInstrument* sub = Loaded(c.sub, A());
+        VIToVILinkRef* ref = Ref(caller, sub, kVIRefeeStd);
+        LinkIdentity const renamed = Ident(c.renamed, A(), c.path);
+        CapturedReports reports;
+        ASSERT_EQ(ref->UpdateNameCore(renamed, 1), mgNoErr);
+        ASSERT_EQ(reports.count(), 1u);
+        std::string const text = reports.last().text;
+        std::regex const form(std::string("Doc Mod in RT!!!!! vi .+  h \\S+  modMask ") + c.mask);
+        EXPECT_TRUE(std::regex_match(text, form)) << text;
+        EXPECT_EQ(ref->Identity().CompareWithPath(renamed), 0);
+    }
 }
 
 // Bound to an object of another identity, the reference marks the caller and

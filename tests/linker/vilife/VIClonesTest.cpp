@@ -14,6 +14,7 @@
 #include "linker/vilife/VICloneRename.h"
 #include "linker/vilife/VIClones.h"
 #include "linker/vilife/VIRename.h"
+#include "support/TextOccurrences.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -249,7 +250,9 @@ TEST_F(VIClonesTest, AFailedCloneCreationAlertsAndLeavesNoPatchedEntry) {
     EXPECT_EQ(CloneFor(20), nullptr);
     SetCloneCreationFailsForTest(false);
     std::string const out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Error Message =*Reentrant data space could not be Cloned!!"), std::string::npos) << out;
+    using text_occurrences::Occurrences;
+    EXPECT_EQ(Occurrences(out, "Error Message =Reentrant data space could not be Cloned!!\n"), 2u) << out;
+    EXPECT_EQ(Occurrences(out, "could not be Cloned"), 2u) << "one alert per failure: " << out;
     ASSERT_NE(EntryOf(m_caller, 0, 20), nullptr);
     EXPECT_EQ(EntryOf(m_caller, 0, 20)->patched, 0);
     EXPECT_EQ(EntryOf(m_caller, 0, 20)->cNum, 1);

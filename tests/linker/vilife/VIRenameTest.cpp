@@ -132,6 +132,35 @@ TEST_F(VIRenameTest, RenamingToTheOwnIdentityDoesNothingAndOpensNoCloseOperation
     EXPECT_EQ(m_reports.count(kDWarn), 0u);
 }
 
+// Names compare without case, but a rename to another spelling is a rename:
+// the VI and its link objects take the new spelling.
+TEST_F(VIRenameTest, ARenameThatOnlyChangesTheCaseKeepsTheNewSpelling) {
+    struct Case {
+        char const* before;
+        char const* after;
+        bool byName;  // RenameVI, else ChangeVIName
+    } const cases[] = {{"a.vi", "A.vi", false}, {"b.vi", "B.vi", true}, {"Mixed.VI", "mixed.vi", true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.after);
+        VirtualInstrument* vi = WithDataSpace(c.before);
+        HeapLinkObj* heapObj = HeapObj(Heap(vi), vi->Identity());
+        vi->SetPanelHeap(m_heaps.back());
+        DSLinkObj* dsObj = FindDSLinkObj(vi->GetDataBlock());
+        std::string const name = c.after;
+        if (c.byName)
+            EXPECT_EQ(RenameVI(vi, PStrOf(name).data(), nullptr, 1, 0), mgNoErr);
+        else
+            EXPECT_EQ(ChangeVIName(vi, Ident(name, A()), 0, 0), mgNoErr);
+        EXPECT_EQ(Str(vi->Identity().GetSimpleName()), name);
+        EXPECT_EQ(Str(vi->GetLinkObj()->Identity().GetSimpleName()), name);
+        EXPECT_EQ(Str(dsObj->Identity().GetSimpleName()), name);
+        EXPECT_EQ(Str(heapObj->Identity().GetSimpleName()), name);
+        EXPECT_FALSE(LinkObj::CloseOpInProgress());
+        vi->SetPanelHeap(nullptr);
+    }
+    EXPECT_EQ(m_reports.count(kDWarn), 0u);
+}
+
 TEST_F(VIRenameTest, ARenameJoinsAnOpenCloseOperationAndLeavesItOpen) {
     VirtualInstrument* vi = WithDataSpace("Join.vi");
     ASSERT_EQ(LinkObj::StartCloseOp(0, 0, 0), mgNoErr);
