@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -66,15 +67,18 @@ TEST_F(CookieJarTest, CookieLiveInOneJarIsNeverHandedOutByAnother) {
     MagicCookieJar held = Jar(MCNewBigJar(4));
     MagicCookieJar renewed = Jar(MCNewBigJar(4));
     MagicCookie_t const live = MCNewCookie(held, nullptr);
-    bool wrapped = false;
+    std::set<uint32_t> generations;
     for (int i = 0; i < 2 * 4096; ++i) {
         MagicCookie_t c = MCNewCookie(renewed, nullptr);
         ASSERT_EQ(Index(c), Index(live));
         ASSERT_NE(c, live) << i;
-        wrapped |= Generation(c) == 1;
+        generations.insert(Generation(c));
         ASSERT_EQ(MCDisposeCookie(renewed, c, nullptr), mgNoErr);
     }
-    EXPECT_TRUE(wrapped);
+    // Every turn passed the live cookie's generation (and at most a few of
+    // cookies other tests keep live at the index) without taking it.
+    EXPECT_GE(generations.size(), 4000u);
+    EXPECT_EQ(generations.count(Generation(live)), 0u);
     EXPECT_TRUE(MCIsACookie(held, live));
     EXPECT_FALSE(MCIsACookie(renewed, live));
 }
