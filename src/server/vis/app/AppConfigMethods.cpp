@@ -16,6 +16,7 @@
 #include "server/base/ZBObjRecords.h"
 #include "server/vis/app/AppMethodParams.h"
 #include "server/vis/app/AppRemoteAccess.h"
+#include "server/vis/app/AppServerHooks.h"
 
 namespace {
 
@@ -86,8 +87,13 @@ MgErr AppConfigMethod(AppRefCore* app, int32_t selector, AppMethodParams const& 
         return mgArgErr;
     ZBContext* const context = app ? app->GetContext() : nullptr;
     bool const own = selector == kGetConfig || selector == kSetConfig;
-    if (selector == kSetConfig || selector == kSetTargetConfig)
-        return Write(context, own, key, p);
+    if (selector == kSetConfig || selector == kSetTargetConfig) {
+        MgErr const err = Write(context, own, key, p);
+        // A written key may be part of the access configuration.
+        if (!err)
+            TSAccessChanged(context);
+        return err;
+    }
     if (SecretRefused(key, own ? kSetConfig : kSetTargetConfig, options))
         return kAppRemoteRefusedErr;
     return Read(context, own, key, p);
