@@ -23,23 +23,30 @@ ZBContext* ResolveTargetAppRef(uint32_t cookie) {
     return ZBContextIsValid(context) ? context : nullptr;
 }
 
-extern "C" MgErr TargetAppGetConfigSettings(uint32_t refnum, int32_t type, unsigned char const* key, void* value) {
-    ZBContext* const context = ResolveTargetAppRef(refnum);
+MgErr TargetAppContextGetConfig(ZBContext* context, int32_t type, unsigned char const* key, void* value) {
     if (!context)
         return kContextNotLiveErr;
     CfgAccess* const cfg = AccessOf(context);
     return cfg ? cfg->CfgGetDefault(type, key, value) : MgErr{kCfgNoValueErr};
 }
 
-extern "C" MgErr TargetAppSetConfigSettings(uint32_t refnum, int32_t type, unsigned char const* key,
-                                            void const* value, int32_t flag) {
+MgErr TargetAppContextSetConfig(ZBContext* context, int32_t type, unsigned char const* key, void const* value,
+                                int32_t flag) {
     if (!key || key[0] == 0)
         return mgArgErr;
-    ZBContext* const context = ResolveTargetAppRef(refnum);
     if (!context)
         return kContextNotLiveErr;
     CfgAccess* const cfg = AccessOf(context);
     return cfg ? cfg->CfgWrite(type, key, value, flag) : MgErr{fnfErr};
+}
+
+extern "C" MgErr TargetAppGetConfigSettings(uint32_t refnum, int32_t type, unsigned char const* key, void* value) {
+    return TargetAppContextGetConfig(ResolveTargetAppRef(refnum), type, key, value);
+}
+
+extern "C" MgErr TargetAppSetConfigSettings(uint32_t refnum, int32_t type, unsigned char const* key,
+                                            void const* value, int32_t flag) {
+    return TargetAppContextSetConfig(ResolveTargetAppRef(refnum), type, key, value, flag);
 }
 
 extern "C" MgErr TargetURL(uint32_t refnum, LStr*** url) {

@@ -14,6 +14,12 @@ class ZBContext;
 // null when it names none.
 ZBContext* ResolveTargetAppRef(uint32_t cookie);
 
+// The configuration of a context's target application, as the refnum
+// entries below read and write it; a null context gives 1424.
+MgErr TargetAppContextGetConfig(ZBContext* context, int32_t type, unsigned char const* key, void* value);
+MgErr TargetAppContextSetConfig(ZBContext* context, int32_t type, unsigned char const* key, void const* value,
+                                int32_t flag);
+
 extern "C" {
 // 1424 for a refnum naming no context, 20 without a configuration access,
 // else the access's answer.

@@ -23,6 +23,7 @@ enum DataBuiltInEntry : int32_t {
     kBuiltInComplex64 = 12,
     kBuiltInComplex128 = 13,
     kBuiltInPath = 31,
+    kBuiltInEmptyFunction = 40,  // a function without connector entries
 };
 
 // The descriptor of the entry, kept until ReleaseDataBuiltInTDs; empty for an

@@ -1,13 +1,14 @@
 #include "linker/vilife/VINewCore.h"
 
 #include "context/app/ZBContext.h"
+#include "data/core/DataBuiltInTDs.h"
 #include "linker/base/LinkGraphThread.h"
 #include "linker/linkclass/VIDisposal.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/builtin/TDTable.h"
+#include "typedesc/core/TDHandles.h"
 #include "vi/VIPreallocate.h"
 #include "vi/VirtualInstrument.h"
 
@@ -18,8 +19,6 @@ namespace {
 constexpr char kFile[] = "vi/instr";
 constexpr uint32_t kContextDeleted = ZBContext::kStateVIsClosed | ZBContext::kStateMarkedForDestruction;
 constexpr uint32_t kDebugCapable = 0x200;  // instrState
-// The connector pane of a proxy callee.
-constexpr int32_t kProxyCalleeConPane = 40;
 
 // The steps that can fail; false at the first failure.
 bool Build(VirtualInstrument* vi, int16_t viType, LinkIdentity const& identity, bool* linked) {
@@ -35,7 +34,7 @@ bool Build(VirtualInstrument* vi, int16_t viType, LinkIdentity const& identity, 
     vi->SetExtraHandle(extra);
     vi->SetPrefExecSystem(-1);
     vi->SetVIInstrState(kDebugCapable);
-    vi->SetConPaneTD(viType == VirtualInstrument::kPxCalleeVI ? GetBuiltInTD(kProxyCalleeConPane) : gNullTD);
+    vi->SetConPaneTD(viType == VirtualInstrument::kPxCalleeVI ? DataBuiltInTD(kBuiltInEmptyFunction) : gNullTD);
     MgErr err = mgNoErr;
     if (!NewVILinkObj(&err, nullptr, vi, kVIFileKind, identity))
         return false;

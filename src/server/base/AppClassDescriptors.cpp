@@ -35,6 +35,7 @@ constexpr int32_t kRemoteAdminProps[] = {
 constexpr int32_t kRemoteAdminMeths[] = {
     2022,        // internal debug commands
     2038,        // a peer-supplied VI under a peer-chosen path
+    2040,        // the ping times of every new connection
     2069,        // creates contexts
     2108, 2110,  // write configuration keys
     2147, 2148,  // force a context purge
@@ -103,6 +104,10 @@ constexpr ZBMethParmInfo kLaunchMessageParams[] = {{kTVoid, 0}, {kTString, 1}};
 constexpr ZBMethParmInfo kLibVersionParams[] = {{kTString, 2}, {kTPath, 1}, {kTInt32, 2}};
 constexpr ZBMethParmInfo kOpenContextParams[] = {{kTAppRef, 2}, {kTString, 1}};
 constexpr ZBMethParmInfo kAppRefOutParams[] = {{kTAppRef, 2}};
+constexpr ZBMethParmInfo kPingSettingsParams[] = {
+    {kTVoid, 0}, {kTInt32, 1}, {kTInt32, 2}, {kTInt32, 1}, {kTInt32, 2}};
+constexpr ZBMethParmInfo kGetConfigParams[] = {{kTVoid, 0}, {kTString, 1}, {kTString, 2}};
+constexpr ZBMethParmInfo kSetConfigParams[] = {{kTVoid, 0}, {kTString, 1}, {kTString, 1}, {kTBool, 1}};
 
 struct MethRow {
     int32_t selector;
@@ -119,6 +124,11 @@ constexpr MethRow Row(int32_t selector, uint32_t flags, ZBMethParmInfo const (&p
 
 constexpr MethRow kMethRows[] = {
     Row(2028, 0, kCompareTypesParams, 3),
+    Row(2040, 0, kPingSettingsParams, 4),
+    Row(2083, 0, kGetConfigParams, 1),
+    Row(2108, 0, kSetConfigParams, 1),
+    Row(2109, 0, kGetConfigParams, 1),
+    Row(2110, 0, kSetConfigParams, 1),
     // returns application references the server keeps for the client
     Row(2066, kZBDescRetainRefs, kOpenContextParams, 1),
     Row(2078, kZBDescRetainRefs, kAppRefOutParams, 0),

@@ -116,15 +116,28 @@ int32_t TSServerConnCount() {
     return n;
 }
 
-void TSCloseAllServerConns(ZBContext const* context) {
+namespace {
+
+template <class Visit>
+void ForEachConnection(char const* who, Visit const& visit) {
     CookieArray cookies;
     if (!gTSConnections.IsValid() || gTSConnections.GetCookies(cookies) != mgNoErr) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "TSCloseAllServerConns: error getting cookie list";
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << who << ": error getting cookie list";
         return;
     }
     for (int32_t i = 0; i < cookies.Size(); ++i)
         if (ConnInfo* const c = TSFindConnection(cookies[i]))
-            c->CloseIfServer(context);
+            visit(c);
+}
+
+}  // namespace
+
+void TSCloseAllServerConns(ZBContext const* context) {
+    ForEachConnection("TSCloseAllServerConns", [context](ConnInfo* c) { c->CloseIfServer(context); });
+}
+
+void TSRecheckServerConns(ZBContext* context) {
+    ForEachConnection("TSRecheckServerConns", [context](ConnInfo* c) { c->HandleACLChangeIfServer(context); });
 }
 
 void TSLogHeader(TSrvrLogType type, char const* who, ConnInfo* c, TSMessageHeader const* hdr) {

@@ -92,5 +92,8 @@ int32_t TSServerConnCount();
 int32_t TSCloseConnection(ConnInfo* conn, int32_t error);
 // Every server connection of the context (null: of all contexts), with goodbye.
 void TSCloseAllServerConns(ZBContext const* context);
+// Checks every server connection of the context again against its access
+// configuration; the refused ones are told and closed.
+void TSRecheckServerConns(ZBContext* context);
 // The server-log entry of a message header.
 void TSLogHeader(TSrvrLogType type, char const* who, ConnInfo* conn, TSMessageHeader const* hdr);

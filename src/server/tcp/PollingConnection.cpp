@@ -1,5 +1,6 @@
 #include "server/tcp/PollingConnection.h"
 
+#include <atomic>
 #include <new>
 
 #include "manager/config/ZBConfigSettings.h"
@@ -21,8 +22,8 @@ void CheckConnAsyncRef::Finish(int err, unsigned char*, void*) {
 
 PollingConnection::PollingConnection(unsigned char const* peerName, uint32_t peerAddr, int32_t peerPort)
     : Connection(peerName, peerAddr, peerPort),
-      pingDelay(gZBConfigSettings.token336),
-      pingTimeout(gZBConfigSettings.token337),
+      pingDelay(std::atomic_ref<int32_t>(gZBConfigSettings.token336).load()),
+      pingTimeout(std::atomic_ref<int32_t>(gZBConfigSettings.token337).load()),
       lastActivity(MilliSecs()) {}
 
 PollingConnection::~PollingConnection() {

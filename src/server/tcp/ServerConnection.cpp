@@ -7,7 +7,9 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
+#include "context/app/ZBContext.h"
 #include "manager/report/DebugStream.h"
+#include "server/base/TcpAccessList.h"
 #include "server/tcp/TCPServerRequest.h"
 #include "server/tcp/TSCallRequests.h"
 #include "server/tcp/TSServerSettings.h"
@@ -205,8 +207,15 @@ void ServerConnection::CloseIfServer(ZBContext const* context) {
         TSCloseConnection(this, 0);
 }
 
+// The peer must still pass the context's TCP access list as well as the
+// credentials check.
 void ServerConnection::HandleACLChangeIfServer(ZBContext* context) {
-    if (context == Context() && !TSCredentialsAccepted(credentials))
+    if (!context || context != Context())
+        return;
+    ContextConfig const& config = context->Config();
+    bool const admitted =
+        ZBSTcpAccessAllowed(reinterpret_cast<TcpAccessList>(config.tcpAccessList), ipAddr, config.paranoid);
+    if (!admitted || !TSCredentialsAccepted(credentials))
         Refuse(kTSSecCredentialsReturn, peerVersion <= 6 ? kTSRefusedErr : kTSCredentialsErr);
 }
 

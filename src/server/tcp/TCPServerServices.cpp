@@ -35,6 +35,7 @@ void InstallTCPServerServices() {
                                 std::memory_order_release);
     app.tsSetServerStatus.store(TSSwitchServer, std::memory_order_release);
     app.tsRestartServer.store(TSRestartContextServer, std::memory_order_release);
+    app.tsAccessChanged.store(TSRecheckServerConns, std::memory_order_release);
     app.tsServerPort.store(
         [](ZBContext* context) -> int32_t { return TSGetServerStatus(context, nullptr) ? TSGetServerPort(context) : -1; },
         std::memory_order_release);

@@ -75,7 +75,7 @@ TEST(AppClassDescriptorsTest, RemoteAdministrationFlagFollowsTheSetting) {
             EXPECT_EQ(flagged(false, s), !allowed && admin(AppRemoteAdminMethods(), s)) << s;
     }
     EXPECT_EQ(AppRemoteAdminProperties().size(), 10u);
-    EXPECT_EQ(AppRemoteAdminMethods().size(), 7u);
+    EXPECT_EQ(AppRemoteAdminMethods().size(), 8u);
 }
 
 }  // namespace ZB_FILE_LOCAL

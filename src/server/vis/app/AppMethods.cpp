@@ -8,7 +8,9 @@
 #include "server/base/AppClassDescriptors.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjLookups.h"
+#include "server/vis/app/AppConfigMethods.h"
 #include "server/vis/app/AppGlobalData.h"
+#include "server/vis/app/AppMethodParams.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/app/OpenVIFromBuffer.h"
 #include "server/vis/app/ProjectLibFileVersion.h"
@@ -44,20 +46,7 @@ constexpr AnswerRow kRows[] = {
 
 constexpr auto kAnswers = BuildSelectorAnswers<kAppMethCount>(kRows, kAppMethBase, Answer::BadSelector);
 
-// The parameter records of one call; an absent record reads as null.
-class Params {
-public:
-    Params(int32_t n, ZBObjParamRec* params) : m_n(n), m_params(params) {}
-    void* operator[](int32_t i) const { return i < m_n && m_params ? m_params[i].data : nullptr; }
-    template <typename T>
-    T* As(int32_t i) const {
-        return static_cast<T*>((*this)[i]);
-    }
-
-private:
-    int32_t m_n;
-    ZBObjParamRec* m_params;
-};
+using Params = AppMethodParams;
 
 bool InClassIdRange(int32_t id) {
     return (id >= 1 && id <= 123) || (id >= 16384 && id <= 16505);
@@ -155,6 +144,8 @@ MgErr RunHandler(AppRefCore* app, int32_t selector, Params const& p, PropMethOpt
     switch (selector) {
         case 2038: return OpenFromBuffer(app, p, options, conn);
         case 2028: return CompareTypes(p);
+        case 2040: return AppExchangePingSettings(p);
+        case 2083: case 2108: case 2109: case 2110: return AppConfigMethod(app, selector, p, options);
         case 2041: case 2053: case 2054: case 2107: case 2143: case 2144: case 2182: return VIInfo(selector, p);
         case 2183: case 2184: return VIFileIdentity(selector, p);
         case 2111: return GlobalDataSetMethod(p);

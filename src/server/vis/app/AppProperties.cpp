@@ -631,7 +631,10 @@ MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
     switch (selector) {
         case 26: case 27: case 153: {
             ContextListOwner owner(context, ContextList(selector));
-            return SetAccessList(owner, data);
+            MgErr const err = SetAccessList(owner, data);
+            if (!err && selector != 153)
+                TSAccessChanged(context);
+            return err;
         }
         case 32: return TSSetServerStatus(context, GetBool(data) ? 1 : 0);
         case 39: return TSSetServerLogging(GetBool(data) ? 1 : 0, reinterpret_cast<unsigned char const*>(

@@ -33,6 +33,11 @@ int32_t TSServerPort(ZBContext* context) {
     return fn ? fn(context) : -1;
 }
 
+void TSAccessChanged(ZBContext* context) {
+    if (auto const fn = gHooks.tsAccessChanged.load(std::memory_order_acquire))
+        fn(context);
+}
+
 int32_t WebServerRunning() {
     auto const fn = gHooks.webServerRunning.load(std::memory_order_acquire);
     return fn ? fn() : 0;

@@ -18,6 +18,9 @@ struct AppServerHooks {
     HookSlot<MgErr (*)(ZBContext* context)> tsRestartServer{"AppServerHooks.tsRestartServer"};
     // The port of the running listener, -1 while the server is stopped.
     HookSlot<int32_t (*)(ZBContext* context)> tsServerPort{"AppServerHooks.tsServerPort"};
+    // The context's access configuration changed: its connections are
+    // checked again.
+    HookSlot<void (*)(ZBContext* context)> tsAccessChanged{"AppServerHooks.tsAccessChanged"};
     HookSlot<int32_t (*)()> webServerRunning{"AppServerHooks.webServerRunning"};
     HookSlot<MgErr (*)(int32_t on)> webServerEnable{"AppServerHooks.webServerEnable"};
     HookSlot<uint16_t (*)()> webServerPort{"AppServerHooks.webServerPort"};
@@ -47,6 +50,8 @@ MgErr TSSetServerStatus(ZBContext* context, int32_t on);
 MgErr TSRestartServer(ZBContext* context);
 // Without the hook: -1.
 int32_t TSServerPort(ZBContext* context);
+// Without the hook: nothing, no connection is open.
+void TSAccessChanged(ZBContext* context);
 // Without the hooks: stopped; enabling answers 53, disabling 0.
 int32_t WebServerRunning();
 MgErr WebServerEnable(int32_t on);

@@ -219,7 +219,7 @@ MgErr NewVIRef(VirtualInstrument* vi, ZBAppReference_t app, VIRef** out, int32_t
     ref->appRef = app;
     ref->vi = target;
     ref->targetDS = vi->GetDataBlock();
-    ref->classId = classId ? classId : vi->GetVIType() == kVIType11 ? kVIType11ClassId : kVIClassId;
+    ref->classId = classId ? classId : VIRefClassOfVI(vi);
     ref->flags = kViroInJar | kViroInJar2;
     ref->cookie = gVIRefJar.NewCookie(ref);
     GnrcList list = RefListOf(target);
@@ -400,6 +400,10 @@ DataSpace* VIRefCallDS(VIRef const* ref) {
     if (ref->flags & 0x8)
         return (ref->flags & 0x100) ? ref->targetDS : ref->proxyCallerDS;
     return ref->attachedDS ? ref->attachedDS : ref->vi ? ref->vi->GetDataBlock() : nullptr;
+}
+
+int32_t VIRefClassOfVI(VirtualInstrument const* vi) {
+    return vi->GetVIType() == kVIType11 ? kVIType11ClassId : kVIClassId;
 }
 
 DSHeader* GetDSFromVIRef(VIReference_t cookie, int32_t isVIRef) {

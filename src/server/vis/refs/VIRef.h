@@ -75,7 +75,9 @@ VIRef* ResolveVIRef(VIReference_t cookie);
 bool IsLiveVIRef(VIReference_t cookie);
 // The cookie resolves to a record whose owner is a local application.
 bool IsLocalVIRef(VIReference_t cookie);
-// classId 0: 2, or 101 for a VI of type 11. 2 on any failure, nothing left.
+// The class of the VI's references: 2, or 101 for a VI of type 11.
+int32_t VIRefClassOfVI(VirtualInstrument const* vi);
+// classId 0: the VI's class. 2 on any failure, nothing left.
 MgErr NewVIRef(VirtualInstrument* vi, ZBAppReference_t app, VIRef** out, int32_t classId);
 
 extern "C" {

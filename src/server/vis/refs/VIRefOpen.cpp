@@ -23,6 +23,8 @@
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefReservation.h"
 #include "typedesc/core/TDCompare.h"
+#include "typedesc/refnum/TDRIDoClassQueries.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 #include "vi/VILinkHooks.h"
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
@@ -96,16 +98,34 @@ void DestroyRecord(VIRef* ref) {
         ViroRelease(nullptr, ref);
 }
 
-// The given type checked against the VI; *strict when it is the VI's
+// The function type a given type asks for: itself, or the strict type of a
+// refnum of the VI's class (or of one descending from it); 1031 for any
+// other type, a strict type that is no function among them.
+MgErr AskedPane(VirtualInstrument* vi, TDR const& type, TDR* pane) {
+    if (type.IsFunction()) {
+        *pane = type;
+        return mgNoErr;
+    }
+    TDRZBObjRefnum const ref(type.GetTDImpPtr(), 1);
+    if (ref.IsEmpty() || !TDZBObjClassIsA(ref.GetClassId(), static_cast<uint16_t>(VIRefClassOfVI(vi))))
+        return kTypeMismatchErr;
+    *pane = ref.GetRIDo().GetContainedTD();
+    return pane->IsEmpty() || pane->IsFunction() ? mgNoErr : kTypeMismatchErr;
+}
+
+// The given type checked against the VI; *strict when it names the VI's
 // connector pane.
 MgErr CheckType(VirtualInstrument* vi, TDR const& type, bool* strict) {
     if (type.IsEmpty())
         return mgNoErr;
     TDR const mine = type;
     mine.SetContextRecursive(vi->GetContext());
-    if (!mine.IsFunction())
+    TDR pane;
+    if (MgErr const err = AskedPane(vi, mine, &pane))
+        return err;
+    if (pane.IsEmpty())
         return mgNoErr;
-    if (CmpTDs(mine.GetTDImpPtr().get(), vi->GetConPaneTD().GetTDImpPtr().get(), kConPaneCmpOptions) != 0)
+    if (CmpTDs(pane.GetTDImpPtr().get(), vi->GetConPaneTD().GetTDImpPtr().get(), kConPaneCmpOptions) != 0)
         return kTypeMismatchErr;
     *strict = true;
     return mgNoErr;

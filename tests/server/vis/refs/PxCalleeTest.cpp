@@ -10,13 +10,22 @@
 #include <string>
 #include <thread>
 
+#include "data/core/DataBuiltInTDs.h"
 #include "exec/code/VIRunSteps.h"
+#include "exec/dataspace/CallParamTable.h"
 #include "linker/linkclass/VIDisposal.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "manager/report/FourCharCode.h"
+#include "objmgr/core/ObjMgrServices.h"
+#include "server/base/ZBObjClassIDMap.h"
+#include "server/base/ZBObjClassTable.h"
 #include "server/vis/ProxyCallTestSupport.h"
 #include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/VIServerHooks.h"
+#include "typedesc/builtin/TDTable.h"
+#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/TDServices.h"
+#include "typedesc/support/EngineTDServices.h"
 #include "vi/VILookup.h"
 
 namespace ZB_FILE_LOCAL {
@@ -105,6 +114,52 @@ TEST_F(PxCalleeTest, ACalleeIsMadeOnceWithTheSharedCodeAndItsTable) {
     EXPECT_EQ(gVIProxyCalleeCodePtrs.initCodePtrs, &PxCalleeInitCodePtrsProc);
 
     EXPECT_EQ(Callee("\x06" "bad.vi", FromFlat(flat::I32()), mgArgErr), nullptr) << "not a function";
+}
+
+TEST_F(PxCalleeTest, ACalleeMadeWithoutAPaneGetsAnEmptyFunctionWithoutTheTypeTable) {
+    VirtualInstrument* const vi = Callee("\x07" "bare.vi", TDR());
+    ASSERT_NE(vi, nullptr);
+    ConnectorPane const pane(vi->GetConPaneTD());
+    EXPECT_TRUE(pane.IsFunction());
+    EXPECT_EQ(pane.Count(), 0);
+}
+
+// With the built-in type table.
+class PxCalleeTableTest : public PxCalleeTest {
+protected:
+    void SetUp() override {
+        PxCalleeTest::SetUp();
+        InstallClassIDMapServices();
+        InstallZBObjClassServices();
+        ASSERT_EQ(InitTDTable(), mgNoErr);
+    }
+    void TearDown() override {
+        for (VirtualInstrument* vi : m_callees)
+            DisposeVIAndLinkObj(vi, 1);
+        m_callees.clear();
+        DisposeTDTable();
+        SetTDTableClassIDMap(nullptr, nullptr);
+        GetObjMgrServices() = m_om;
+        GetTDServices() = m_td;
+        PxCalleeTest::TearDown();
+    }
+
+    ObjMgrServices const m_om = GetObjMgrServices();
+    TDServices const m_td = GetTDServices();
+    EngineTDServices m_services;
+};
+
+TEST_F(PxCalleeTableTest, ACalleeMadeWithoutAPaneGetsTheBuiltInEmptyFunction) {
+    VirtualInstrument* const vi = Callee("\x07" "bare.vi", TDR());
+    ASSERT_NE(vi, nullptr);
+    ConnectorPane const pane(vi->GetConPaneTD());
+    EXPECT_TRUE(pane.IsFunction());
+    EXPECT_EQ(pane.Count(), 0);
+    EXPECT_EQ(CmpTDs(vi->GetConPaneTD().GetTDImpPtr().get(), GetBuiltInTD(kBuiltInEmptyFunction).GetTDImpPtr().get(), 0),
+              0);
+    EXPECT_EQ(Callee("\x07" "bare.vi", Int32Pane(2)), vi) << "a pane given later replaces it";
+    EXPECT_EQ(ConnectorPane(vi->GetConPaneTD()).Count(), 2);
+    EXPECT_EQ(ConnectorPane(GetBuiltInTD(kBuiltInEmptyFunction)).Count(), 0) << "the built-in entry is untouched";
 }
 
 TEST_F(PxCalleeTest, TheConnectorPaneChangesOnlyWhileNoCallIsReserved) {
