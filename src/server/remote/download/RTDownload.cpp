@@ -94,6 +94,8 @@ public:
 
     void Run() {
         m_result = Load();
+        if (m_result && m_vi && !m_reused)
+            Discard();
         Answer();
     }
 
@@ -105,6 +107,7 @@ private:
     MgErr RestoreHostView();
     MgErr RestoreDebugData();
     MgErr AttachProbe();
+    void Discard();
     void ApplyDebugBits();
     void Answer();
 
@@ -300,6 +303,24 @@ MgErr DownloadImp::AttachProbe() {
     static_cast<uint8_t*>(h->tableA)[4 * m_rec.probeNode + 2] |= 0x1;
     m_chan->flags |= kChanRemoteDebug;
     return mgNoErr;
+}
+
+// A VI this download loaded but could not finish: its channel freed and the
+// VI closed, so that the host can download it again.
+void DownloadImp::Discard() {
+    DownLoadableLinkObj* const obj = m_vi->GetLinkObj();
+    if (ChanInfo const* const chan = ChannelOf(m_conn, obj)) {
+        if (chan->flags & kChanHostKeepsVI)
+            SetPurgeabilityOfApp(m_vi, 1);
+        CloseChannel(m_conn, chan->channel);
+        obj->SetEzbChannel(0);
+    }
+    m_chan = nullptr;
+    gRTCachedVISignaturesList.erase(m_vi);
+    RTForgetHostBytes(m_vi->GetDataBlock());
+    if (!CloseVI(m_vi))
+        PurgeTestSet(m_context);
+    m_vi = nullptr;
 }
 
 // Step 16: the host's debugging bits of its instrument-state word.

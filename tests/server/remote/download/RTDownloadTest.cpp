@@ -133,6 +133,52 @@ TEST_F(RTDownloadTest, RefusedDownloadsAnswer1011Or1003AndLeaveNothing) {
     }
 }
 
+// A download that fails after the VI was loaded closes it again and frees
+// its channel: the same download, retried, fails the same way, and the
+// mended one loads.
+TEST_F(RTDownloadTest, AFailureAfterTheLoadLeavesNothingAndTheDownloadCanBeRetried) {
+    ZB_SKIP_WITHOUT_CODE();
+    struct Case {
+        char const* what;
+        std::function<void(DownloadTail&)> spoil;
+        char const* report;
+    } const cases[] = {
+        {"debug data of no node table's size",
+         [](DownloadTail& t) {
+             t.instrState = 0x20000200;
+             t.debugData = Bytes(3, 1);
+         },
+         "FinishDownLoad: incorrect debugDataHandleSize"},
+        {"a probe of a signal the host never sent",
+         [](DownloadTail& t) { t.signalChannel = kHost + 9; }, "FinishDownLoad: invalid signalDSH"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        DownloadTail spoilt = TailOf("sum.vi");
+        c.spoil(spoilt);
+        size_t const signatures = gRTCachedVISignaturesList.size();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt == 0 ? "first" : "retried");
+            m_reports.clear();
+            std::vector<Sent> const sent = Download(spoilt);
+            ASSERT_EQ(sent.size(), 1u) << Describe(sent);
+            EXPECT_EQ(sent[0].opCode, uint32_t(kOpDownLoadAck));
+            EXPECT_EQ(sent[0].error, kDownloadFailedErr);
+            EXPECT_EQ(sent[0].linkObj, nullptr);
+            EXPECT_TRUE(m_reports.contains(c.report)) << Reports();
+            EXPECT_EQ(InMemory("sum.vi"), nullptr);
+            EXPECT_EQ(ChannelCount(), 0);
+            EXPECT_EQ(gRTCachedVISignaturesList.size(), signatures);
+        }
+        std::vector<Sent> const mended = Download(TailOf("sum.vi"));
+        ASSERT_FALSE(mended.empty());
+        EXPECT_EQ(mended[0].error, 0) << "the mended download loads";
+        Header(kOpCloseInstrument, 0, mended[0].channelID);
+        EXPECT_EQ(DoCloseInstrument(m_conn), 1);
+        Drain();
+    }
+}
+
 // The host's node flags (4 bytes a node) replace the data space's when the
 // host's instrument state says debug-capable and has the debug-data bit.
 TEST_F(RTDownloadTest, DebugDataMustHaveTheNodeTablesSize) {
@@ -146,7 +192,7 @@ TEST_F(RTDownloadTest, DebugDataMustHaveTheNodeTablesSize) {
     std::vector<Sent> const refused = Download(wrong, kHost + 1);
     ASSERT_EQ(refused.size(), 1u) << Describe(refused);
     EXPECT_EQ(refused[0].error, kDownloadFailedErr);
-    EXPECT_NE(refused[0].linkObj, nullptr) << "after the VI was loaded";
+    EXPECT_EQ(InMemory("sum-a.vi"), nullptr) << "closed again";
     EXPECT_TRUE(m_reports.contains("FinishDownLoad: incorrect debugDataHandleSize"));
     if (nodes == 0)
         GTEST_SKIP() << "sum.vi has no node flags to replace";
