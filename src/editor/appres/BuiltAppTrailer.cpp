@@ -88,7 +88,8 @@ bool HasBoundResourceFile() {
         bool const bound = result == mgNoErr && (rec.flags & kAppTrailerBoundFile);
         gTrailerFlags = bound ? rec.flags : 0;
         gBoundState = bound ? 2 : 1;
-        RTReportBoundFileError(result);
+        if (BoundAppOpenReport const report = gBoundAppOpenReport.load())
+            report(result);
     }
     return gBoundState == 2;
 }

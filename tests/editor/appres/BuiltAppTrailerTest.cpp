@@ -1,6 +1,6 @@
 // The built application's trailer: read from the end of the application
-// file, checked, cached, and reported to the target's error log only while
-// the start-up application is enabled.
+// file, checked, cached, and its result handed once to the report of the
+// host-target side.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -44,6 +44,12 @@ int32_t NoTokenNames(int32_t, PStr) {
     return 1;
 }
 
+// The results handed to the report, oldest first.
+std::vector<MgErr> gReported;
+void Capture(MgErr result) {
+    gReported.push_back(result);
+}
+
 class BuiltAppTrailerTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -51,12 +57,14 @@ protected:
         SetCfgTokenKeyProc(NoTokenNames);
         m_app.appFileName = kAppFile;
         gBoundState = 0;
-        RTClearBoundFileErrorLog();
+        gReported.clear();
+        m_saved = gBoundAppOpenReport.exchange(Capture);
     }
     void TearDown() override {
+        gBoundAppOpenReport.store(m_saved);
         SetCfgTokenKeyProc(nullptr);
         gBoundState = 0;
-        RTClearBoundFileErrorLog();
+        gReported.clear();
     }
 
     void WriteApp(Bytes const& bytes) {
@@ -71,6 +79,7 @@ protected:
     FakeAppInterface m_app;
     ScopedMGApp m_scopedApp{&m_app};
     CapturedReports m_reports;
+    BoundAppOpenReport m_saved = nullptr;
 };
 
 TEST_F(BuiltAppTrailerTest, ReadsTheTrailerInFileOrder) {
@@ -92,14 +101,13 @@ TEST_F(BuiltAppTrailerTest, ResultsAndReportsByTrailer) {
         bool enabled;
         MgErr result;
         bool bound;
-        std::vector<MgErr> logged;
     } const cases[] = {
-        {"bound v4", AppWithTrailer(kAppTrailerMagic, 4, 0x1), true, mgNoErr, true, {}},
-        {"not bound", AppWithTrailer(kAppTrailerMagic, 4, 0x8), true, mgNoErr, false, {}},
-        {"version 3", AppWithTrailer(kAppTrailerMagic, 3, 0x1), true, kAppTrailerBadErr, false, {1080}},
-        {"wrong magic", AppWithTrailer(0x42505041, 4, 0x1), true, kAppTrailerBadErr, false, {1080}},
-        {"ten bytes", Bytes(10, 0x41), true, mgArgErr, false, {1079}},
-        {"switched off", AppWithTrailer(kAppTrailerMagic, 4, 0x1), false, kStartupAppOffErr, false, {}},
+        {"bound v4", AppWithTrailer(kAppTrailerMagic, 4, 0x1), true, mgNoErr, true},
+        {"not bound", AppWithTrailer(kAppTrailerMagic, 4, 0x8), true, mgNoErr, false},
+        {"version 3", AppWithTrailer(kAppTrailerMagic, 3, 0x1), true, kAppTrailerBadErr, false},
+        {"wrong magic", AppWithTrailer(0x42505041, 4, 0x1), true, kAppTrailerBadErr, false},
+        {"ten bytes", Bytes(10, 0x41), true, mgArgErr, false},
+        {"switched off", AppWithTrailer(kAppTrailerMagic, 4, 0x1), false, kStartupAppOffErr, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,10 +116,10 @@ TEST_F(BuiltAppTrailerTest, ResultsAndReportsByTrailer) {
         AppMagicRec rec{};
         EXPECT_EQ(ReadBuiltAppTrailer(&rec), c.result);
         gBoundState = 0;
-        RTClearBoundFileErrorLog();
+        gReported.clear();
         EXPECT_EQ(HasBoundResourceFile(), c.bound);
         EXPECT_EQ(gBoundState, c.bound ? 2 : 1);
-        EXPECT_EQ(RTBoundFileErrorLog(), c.logged);
+        EXPECT_EQ(gReported, std::vector<MgErr>{c.result}) << "reported once";
     }
 }
 
@@ -120,7 +128,7 @@ TEST_F(BuiltAppTrailerTest, AMissingApplicationFileIsUnreadable) {
     AppMagicRec rec{};
     EXPECT_EQ(ReadBuiltAppTrailer(&rec), mgArgErr);
     EXPECT_FALSE(HasBoundResourceFile());
-    EXPECT_EQ(RTBoundFileErrorLog(), std::vector<MgErr>{1079});
+    EXPECT_EQ(gReported, std::vector<MgErr>{mgArgErr});
 }
 
 TEST_F(BuiltAppTrailerTest, SwitchedOffTheFileIsNeverOpened) {
@@ -129,7 +137,7 @@ TEST_F(BuiltAppTrailerTest, SwitchedOffTheFileIsNeverOpened) {
     ::chmod(m_root.Host(kAppFile).c_str(), 0);
     EXPECT_FALSE(HasBoundResourceFile());
     EXPECT_FALSE(m_reports.contains("is my appfiles name"));
-    EXPECT_TRUE(RTBoundFileErrorLog().empty());
+    EXPECT_EQ(gReported, std::vector<MgErr>{kStartupAppOffErr});
 }
 
 TEST_F(BuiltAppTrailerTest, TheAnswerIsKept) {
@@ -139,9 +147,10 @@ TEST_F(BuiltAppTrailerTest, TheAnswerIsKept) {
     EXPECT_TRUE(BuiltAppForcesActive());
     WriteApp(AppWithTrailer(kAppTrailerMagic, 3, 0x0));
     m_reports.clear();
+    gReported.clear();
     EXPECT_TRUE(HasBoundResourceFile());
     EXPECT_FALSE(m_reports.contains("is my appfiles name"));
-    EXPECT_TRUE(RTBoundFileErrorLog().empty());
+    EXPECT_TRUE(gReported.empty());
 }
 
 TEST_F(BuiltAppTrailerTest, OnlyTheTopLevelApplicationHasOne) {

@@ -15,6 +15,7 @@
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "data/arrays/ChartHistoryServices.h"
 #include "editor/StartupStepHooks.h"
+#include "editor/appres/BoundFileReport.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
@@ -64,10 +65,12 @@ public:
         NCPreInit();
         ASSERT_EQ(NCInit(), mgNoErr);
         m_tables.emplace();
+        m_boundAppReport = gBoundAppOpenReport.load();
         InstallRemoteServices();
     }
     void Stop() {
         m_tables.reset();
+        gBoundAppOpenReport.store(m_boundAppReport);
         gNCShMemQuiting = 0;
         NCUninit();
         WMgrCloseAppWindows();
@@ -83,6 +86,7 @@ private:
                                             GetRTBuildHooks, GetRTChannelHooks, GetRTTargetStartupHooks,
                                             GetRTCommandHooks>>
         m_tables;
+    BoundAppOpenReport m_boundAppReport = nullptr;
 };
 
 inline void RTTestPump() {

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "editor/appres/BoundFileReport.h"
+#include "editor/appres/BuiltAppTrailer.h"
+#include "editor/appres/StartupAppSwitch.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "platform/PlatformRtLog.h"
@@ -107,9 +110,20 @@ void LogUnloadingHandle(void const* handle) {
     RTLogEvent(2, kRTUnloadingHandleCode, text);
 }
 
+void ReportBoundAppOpenError(MgErr error) {
+    int32_t code = 0;
+    if (error == mgArgErr)
+        code = kRTBoundAppUnreadableCode;
+    else if (error == kAppTrailerBadErr)
+        code = kRTBoundAppBadTrailerCode;
+    if (code && CfgTokenBoolean(kStartupAppEnabledToken, false))
+        RTLogEvent(0, code, "");
+}
+
 void InstallErrorLogServices() {
     RTBuildHooks& hooks = GetRTBuildHooks();
     hooks.buildErrorLogPacket = CopyErrorLogToPacket;
     hooks.ezbHasLoggedErrors = [] { return static_cast<int32_t>(EZBHasLoggedErrors()); };
     gRTDownloadHooks.logDownloadError.store(LogDownloadError);
+    gBoundAppOpenReport.store(ReportBoundAppOpenError);
 }

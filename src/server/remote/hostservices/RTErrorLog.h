@@ -37,6 +37,13 @@ void RTLogEvent(int32_t level, int32_t code, char const* text);
 inline constexpr int32_t kRTUnloadingHandleCode = 3;
 void LogUnloadingHandle(void const* handle);
 
-// The engine's start-up: the packet builder's error log hooks and the
-// download's error entries.
+// The entries of a failed open of the bound application, with the Boolean
+// of token 243 on: error 1 logs 1079, error 101 logs 1080; other errors,
+// or the switch off, log nothing.
+inline constexpr int32_t kRTBoundAppUnreadableCode = 1079;
+inline constexpr int32_t kRTBoundAppBadTrailerCode = 1080;
+void ReportBoundAppOpenError(MgErr error);
+
+// The engine's start-up: the packet builder's error log hooks, the
+// download's error entries and those of the bound application's open.
 void InstallErrorLogServices();

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "context/execbehavior/RTOpCodes.h"
+#include "editor/appres/BoundFileReport.h"
+#include "manager/config/CfgToken.h"
 #include "platform/PlatformRtLog.h"
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/RTHostFileTestSupport.h"
@@ -87,6 +90,47 @@ TEST_P(RTErrorLogTest, EntriesBeyondOneFetchWaitForTheNext) {
     }
     EXPECT_EQ(fetched, entries);
     EXPECT_EQ(Fetch(), (Bytes{0, 0, 0, 0}));
+}
+
+int32_t NoTokenNames(int32_t, PStr) {
+    return 1;
+}
+
+// Token 243 names the key "token243" while it lasts.
+class TokenKeysByNumber {
+public:
+    TokenKeysByNumber() { SetCfgTokenKeyProc(NoTokenNames); }
+    ~TokenKeysByNumber() { SetCfgTokenKeyProc(nullptr); }
+    TokenKeysByNumber(TokenKeysByNumber const&) = delete;
+    TokenKeysByNumber& operator=(TokenKeysByNumber const&) = delete;
+};
+
+// The start-up's report of opening the bound application, as installed:
+// with the switch of token 243 on, errors 1 and 101 reach the host.
+TEST_P(RTErrorLogTest, AFailedOpenOfTheBoundApplicationIsFetchedWhileTheSwitchIsOn) {
+    struct Case {
+        MgErr error;
+        bool on;
+        std::vector<uint32_t> codes;
+    } const cases[] = {
+        {1, true, {kRTBoundAppUnreadableCode}}, {101, true, {kRTBoundAppBadTrailerCode}},
+        {0, true, {}},  {42, true, {}}, {2, true, {}},
+        {1, false, {}}, {101, false, {}},
+    };
+    TokenKeysByNumber const keys;
+    BoundAppOpenReport const report = gBoundAppOpenReport.load();
+    ASSERT_NE(report, nullptr) << "installed with the remote services";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "error " << c.error << (c.on ? " on" : " off"));
+        m_config.SetBoolean("token243", c.on);
+        report(c.error);
+        Bytes const tail = Fetch();
+        ASSERT_GE(tail.size(), 4u);
+        ASSERT_EQ(WordAt(tail, 0), c.codes.size());
+        // An entry without texts writes 36 bytes; its code is at 24.
+        for (size_t i = 0; i < c.codes.size(); ++i)
+            EXPECT_EQ(WordAt(tail, 4 + 36 * i + 24), c.codes[i]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HostByteOrders, RTErrorLogTest, RTTestHostOrders(), RTTestHostOrderName);
