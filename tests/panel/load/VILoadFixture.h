@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,7 +43,12 @@ protected:
     void TearDown() override {
         // Removing the VI's link object leaves its data space's: removed
         // first.
-        for (VirtualInstrument* vi : m_loaded) {
+        // A VI opened twice is in the list twice: removed once.
+        std::vector<VirtualInstrument*> once;
+        for (VirtualInstrument* vi : m_loaded)
+            if (std::find(once.begin(), once.end(), vi) == once.end())
+                once.push_back(vi);
+        for (VirtualInstrument* vi : once) {
             if (DSLinkObj* const ds = vi->GetDataBlock() ? FindDSLinkObj(vi->GetDataBlock()) : nullptr)
                 ds->RemoveRecurse();
             if (VILinkObj* const obj = vi->GetLinkObj())

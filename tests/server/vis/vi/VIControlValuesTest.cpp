@@ -113,8 +113,9 @@ protected:
         GetObjMgrServices() = m_om;
         ProxyCallTest::TearDown();
     }
+    // The transfer records follow the table, on an 8-byte boundary.
     int32_t RecordOffset(int32_t i) const {
-        return m_area + m_controlCount * static_cast<int32_t>(sizeof(DCORecord)) + i * kRecordStride;
+        return ((m_area + m_controlCount * static_cast<int32_t>(sizeof(DCORecord)) + 7) & ~7) + i * kRecordStride;
     }
     uint8_t* At(int32_t offset) const { return m_vi->GetDataBlock()->Data() + offset; }
     DCOTransferRecord* Record(int32_t i) const { return reinterpret_cast<DCOTransferRecord*>(At(RecordOffset(i))); }
