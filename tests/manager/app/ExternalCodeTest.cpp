@@ -234,6 +234,8 @@ int LoadsFromTheLoadersSearch(std::function<std::string(std::string const&)> con
 
 // The loader reads LD_LIBRARY_PATH when a process starts: the check runs in a new one.
 TEST_F(ExtCodeTest, ALibraryOnlyTheLoadersSearchFindsIsNeverLoaded) {
+    if (std::getenv("ZB_EMULATED"))
+        GTEST_SKIP() << "under the emulator a new process of the program cannot be started";
     ScopedEnv const path("LD_LIBRARY_PATH", FolderOf(ZB_MANAGER_PLANTED_LIBRARY));
     std::string const style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
