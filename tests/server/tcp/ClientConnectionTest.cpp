@@ -132,10 +132,12 @@ TEST_F(ClientConnectionTest, GreetsMatchesRepliesToWaitingRequestsAndSaysGoodbye
 }
 
 TEST_F(ClientConnectionTest, RequestsWhoseAddressesShareTheirLowWordGetTheirOwnReplies) {
-    constexpr uintptr_t kLow = uintptr_t{0x2000} << 32;
-    constexpr uintptr_t kHigh = kLow + (uintptr_t{1} << 32);
-    void* const low = PageAt(kLow);
-    void* const high = PageAt(kHigh);
+    if (sizeof(void*) < sizeof(uint64_t))
+        GTEST_SKIP() << "addresses that share their low word need 64-bit pointers";
+    constexpr uint64_t kLow = uint64_t{0x2000} << 32;
+    constexpr uint64_t kHigh = kLow + (uint64_t{1} << 32);
+    void* const low = PageAt(static_cast<uintptr_t>(kLow));
+    void* const high = PageAt(static_cast<uintptr_t>(kHigh));
     if (!low || !high) {
         if (low)
             munmap(low, 4096);
