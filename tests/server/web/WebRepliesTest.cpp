@@ -117,14 +117,18 @@ TEST_F(WebRepliesTest, FilesByTheirDecodedNames) {
 // The file's modification time, also past the 32-bit seconds since 1904.
 TEST_F(WebRepliesTest, LastModifiedIsTheFilesDate) {
     struct Case {
-        time_t secs1970;
+        int64_t secs1970;
         char const* date;
     };
     for (Case const& c : {Case{915267600, "Sat, 2 Jan 1999 09:00:00 GMT"},
                           Case{2212122495, "Mon, 6 Feb 2040 06:28:15 GMT"},
                           Case{2212122496, "Mon, 6 Feb 2040 06:28:16 GMT"},
                           Case{2530073228, "Sat, 5 Mar 2050 06:07:08 GMT"}}) {
-        struct timespec const times[2] = {{c.secs1970, 0}, {c.secs1970, 0}};
+        // A system whose time_t has 32 bits holds no date after 2038.
+        if (static_cast<int64_t>(static_cast<time_t>(c.secs1970)) != c.secs1970)
+            continue;
+        time_t const secs = static_cast<time_t>(c.secs1970);
+        struct timespec const times[2] = {{secs, 0}, {secs, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, m_box.Host("/c/www/hello.txt").c_str(), times, 0), 0) << c.date;
         wire::HttpReply const r = Get("/hello.txt");
         ASSERT_TRUE(r.valid) << c.date;
