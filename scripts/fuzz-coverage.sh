@@ -119,6 +119,18 @@ declare -A modules=(
   [VIFlexNavigationFuzz]="src/data/viflex/VIFlexNavigation.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
+  [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp"
+  [AppTrailerFuzz]="src/editor/appres/BuiltAppTrailer.cpp"
+  [ArchiveDirFuzz]="src/editor/archive/ArchiveDirectory.cpp src/editor/archive/ArchiveList.cpp"
+  [ArchivePackingFuzz]="src/editor/archive/ArchiveData.cpp"
+  [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp"
+  [DataRunConvertFuzz]="src/manager/numeric/NumArrayConvert.cpp"
+  [FPReadBinaryFuzz]="src/execsupp/fileio/FileRead.cpp"
+  [HTPEndianizeFuzz]="src/server/remote/packets/HTPEndianize.cpp"
+  [HTPGreetingFuzz]="src/server/remote/packets/HTPGreeting.cpp"
+  [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp"
+  [LibraryLoadFuzz]="src/project/library/ZBLibraryLoad.cpp src/project/library/ZBLibrary.cpp"
+  [ProjectXmlReaderFuzz]="src/project/document/ProjectDataBuilder.cpp src/project/document/ProjectXmlEscape.cpp"
 )
 
 # Lines of those modules that no input of the target can reach, one range a line:
