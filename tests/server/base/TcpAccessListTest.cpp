@@ -2,11 +2,8 @@
 // from the last entry, the paranoid rule, control, and the log lines.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "server/base/BoundedLookup.h"
 #include "server/base/TcpAccessList.h"
 #include "support/CapturedReports.h"
+#include "support/SleepingLookUps.h"
 #include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
@@ -266,50 +264,20 @@ TEST_F(TcpAccessListTest, HostEntriesAreResolvedOnEveryQuery) {
 
 // A resolver whose look-ups sleep until the test wakes them (10 s at most),
 // then answer one name each way.
-class SleepingNames {
+class SleepingNames : public SleepingLookUps {
 public:
     SleepingNames() {
-        Awake() = false;
-        Answered() = 0;
         TcpAccessResolver const sleeping{NameOf, AddressOf};
         m_saved = SetTcpAccessResolver(&sleeping);
     }
     ~SleepingNames() {
-        Wake();
-        EXPECT_TRUE(WaitFor([] { return RunningLookups() == 0; }, std::chrono::seconds(10)));
+        Drain();
         SetTcpAccessResolver(&m_saved);
     }
     SleepingNames(SleepingNames const&) = delete;
     SleepingNames& operator=(SleepingNames const&) = delete;
 
-    static void Wake() {
-        std::lock_guard<std::mutex> const lock(Mutex());
-        Awake() = true;
-        Woken().notify_all();
-    }
-    static std::atomic<int>& Answered() {
-        static std::atomic<int> n{0};
-        return n;
-    }
-
 private:
-    static std::mutex& Mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::condition_variable& Woken() {
-        static std::condition_variable c;
-        return c;
-    }
-    static bool& Awake() {
-        static bool awake = false;
-        return awake;
-    }
-    static void Sleep() {
-        std::unique_lock<std::mutex> lock(Mutex());
-        Woken().wait_for(lock, std::chrono::seconds(10), [] { return Awake(); });
-        ++Answered();
-    }
     static MgErr NameOf(uint32_t, unsigned char* name) {
         Sleep();
         std::string text = "pc1.lab.local";

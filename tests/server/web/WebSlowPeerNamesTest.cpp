@@ -1,59 +1,29 @@
 // A name service that hangs: the server goes on serving, logs the peer's
 // address, and refuses a peer whose name an access entry needs.
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include "server/base/BoundedLookup.h"
+#include "support/SleepingLookUps.h"
 #include "server/web/WebServerTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
 
 // Reverse look-ups sleep until the test wakes them (10 s at most), then
 // name every peer "peer.test"; forward ones answer as the tests' table.
-class SleepingNameService {
+class SleepingNameService : public SleepingLookUps {
 public:
-    SleepingNameService() {
-        Awake() = false;
-        Answered() = 0;
-        PlatformSetNameService(&kService);
-    }
+    SleepingNameService() { PlatformSetNameService(&kService); }
     ~SleepingNameService() {
-        Wake();
-        EXPECT_TRUE(WaitFor([] { return RunningLookups() == 0; }, std::chrono::seconds(10)));
+        Drain();
         PlatformSetNameService(TestNameService::Service());
     }
     SleepingNameService(SleepingNameService const&) = delete;
     SleepingNameService& operator=(SleepingNameService const&) = delete;
 
-    static void Wake() {
-        std::lock_guard<std::mutex> const lock(Mutex());
-        Awake() = true;
-        Woken().notify_all();
-    }
-    static std::atomic<int>& Answered() {
-        static std::atomic<int> n{0};
-        return n;
-    }
-
 private:
-    static std::mutex& Mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::condition_variable& Woken() {
-        static std::condition_variable c;
-        return c;
-    }
-    static bool& Awake() {
-        static bool awake = false;
-        return awake;
-    }
     static int32_t ByAddr(uint32_t, char* name, size_t size) {
-        std::unique_lock<std::mutex> lock(Mutex());
-        Woken().wait_for(lock, std::chrono::seconds(10), [] { return Awake(); });
+        Sleep();
         std::snprintf(name, size, "peer.test");
-        ++Answered();
         return 0;
     }
     static constexpr PlatformNameService kService = {TestNameService::ByName, ByAddr};
