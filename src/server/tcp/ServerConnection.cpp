@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "context/app/ZBContext.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
-#include "context/app/ZBContext.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/TcpAccessList.h"
 #include "server/tcp/TCPServerRequest.h"

@@ -233,9 +233,9 @@ TEST_F(TraceToolTest, WithoutTheKeyTheHostConfiguresVITracing) {
     EXPECT_EQ(VITracingEnabled(), 0);
 }
 
-TEST_F(TraceToolTest, ExecutionThreadsMayAddAndRemoveDataSpacesWhileTheToolShutsDown) {
-    Settings("");
-    TraceToolInit();
+// Four execution threads add and remove data spaces while the tool shuts
+// down and starts again 200 times, then() running after each start.
+void RestartWhileDataSpacesComeAndGo(void (*then)()) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     std::vector<DSHeader> headers(4);
@@ -249,10 +249,17 @@ TEST_F(TraceToolTest, ExecutionThreadsMayAddAndRemoveDataSpacesWhileTheToolShuts
     for (int round = 0; round < 200; ++round) {
         TraceToolUninit();
         TraceToolInit();
+        then();
     }
     stop.store(true);
     for (std::thread& t : threads)
         t.join();
+}
+
+TEST_F(TraceToolTest, ExecutionThreadsMayAddAndRemoveDataSpacesWhileTheToolShutsDown) {
+    Settings("");
+    TraceToolInit();
+    RestartWhileDataSpacesComeAndGo([] {});
 }
 
 // With VI tracing on, a removal logs its record through the shared buffer:
@@ -261,24 +268,7 @@ TEST_F(TraceToolTest, RemovalsThatLogTheirRecordsMayRunWhileTheToolShutsDown) {
     Settings("EventLogging.EnableVITracing=True\n");
     TraceToolInit();
     TraceToolEnableLogging(1, 0, 0);
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
-    std::vector<DSHeader> headers(4);
-    for (DSHeader& ds : headers)
-        threads.emplace_back([&stop, &ds] {
-            while (!stop.load()) {
-                TraceToolAddDataSpaceImpl(&ds);
-                TraceToolRemoveDataSpaceImpl(&ds);
-            }
-        });
-    for (int round = 0; round < 200; ++round) {
-        TraceToolUninit();
-        TraceToolInit();
-        TraceToolEnableLogging(1, 0, 0);
-    }
-    stop.store(true);
-    for (std::thread& t : threads)
-        t.join();
+    RestartWhileDataSpacesComeAndGo([] { TraceToolEnableLogging(1, 0, 0); });
     TraceToolEnableLogging(0, 0, 0);
 }
 

@@ -333,31 +333,57 @@ TEST_F(RTConnectionIOTest, PendingWriteQueryAndProcessing) {
     EXPECT_TRUE(PumpUntil([&] { return m_client.Await(kOpPingAck, std::nullopt, 1).has_value(); }));
 }
 
+// Reads the host's side for a minute at most, checking that the messages of
+// each sender thread (sequence numbers thread * 1000 + i) arrive in order.
+class InOrderReader {
+public:
+    InOrderReader(wire::HTPClient& client, int threads, int each)
+        : m_next(static_cast<size_t>(threads), 0), m_total(threads * each), m_thread([this, &client] { Read(client); }) {}
+    ~InOrderReader() { Stop(); }
+    InOrderReader(InOrderReader const&) = delete;
+    InOrderReader& operator=(InOrderReader const&) = delete;
+
+    bool Finished() const { return received == m_total || outOfOrder; }
+    void Stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    std::atomic<int> received{0};
+    std::atomic<bool> outOfOrder{false};
+
+private:
+    void Read(wire::HTPClient& client) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (received < m_total && std::chrono::steady_clock::now() < deadline && !m_stop) {
+            auto got = client.Receive(50);
+            if (!got)
+                continue;
+            uint32_t const seq = got->header.answeredSeq;
+            size_t const t = seq / 1000;
+            int const i = static_cast<int>(seq % 1000);
+            if (t >= m_next.size() || m_next[t] != i)
+                outOfOrder = true;
+            else
+                ++m_next[t];
+            ++received;
+        }
+    }
+
+    std::vector<int> m_next;
+    int const m_total;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // 16 threads post 500 acknowledgements each while the host reads: every one
 // arrives once, in the order of its thread.
 TEST_F(RTConnectionIOTest, AcknowledgementsOfManyThreadsArriveOnceInOrder) {
     constexpr int kThreads = 16;
     constexpr int kEach = 500;
     Accept();
-    std::atomic<bool> stop{false};
-    std::vector<int> next(kThreads, 0);
-    std::atomic<int> received{0};
-    std::atomic<bool> outOfOrder{false};
-    std::thread reader([&] {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (received < kThreads * kEach && std::chrono::steady_clock::now() < deadline && !stop) {
-            auto got = m_client.Receive(50);
-            if (!got)
-                continue;
-            uint32_t const seq = got->header.answeredSeq;
-            int const t = static_cast<int>(seq / 1000), i = static_cast<int>(seq % 1000);
-            if (t >= kThreads || next[t] != i)
-                outOfOrder = true;
-            else
-                ++next[t];
-            ++received;
-        }
-    });
+    InOrderReader reader(m_client, kThreads, kEach);
     std::atomic<int> posted{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t)
@@ -367,16 +393,15 @@ TEST_F(RTConnectionIOTest, AcknowledgementsOfManyThreadsArriveOnceInOrder) {
                     mgNoErr)
                     ++posted;
         });
-    bool const done = WaitFor([&] { return received == kThreads * kEach || outOfOrder; }, std::chrono::seconds(60),
+    bool const done = WaitFor([&] { return reader.Finished(); }, std::chrono::seconds(60),
                               Pump, std::chrono::microseconds(200));
     for (std::thread& w : workers)
         w.join();
-    stop = true;
-    reader.join();
+    reader.Stop();
     EXPECT_TRUE(done);
     EXPECT_EQ(posted.load(), kThreads * kEach);
-    EXPECT_FALSE(outOfOrder.load());
-    EXPECT_EQ(received.load(), kThreads * kEach);
+    EXPECT_FALSE(reader.outOfOrder.load());
+    EXPECT_EQ(reader.received.load(), kThreads * kEach);
 }
 
 // Eight threads send 200 messages each straight through RTSendMsg while this
@@ -387,25 +412,7 @@ TEST_F(RTConnectionIOTest, MessagesSentFromManyThreadsWhileTheConnectionWritesAr
     constexpr int kThreads = 8;
     constexpr int kEach = 200;
     Accept();
-    std::vector<int> next(kThreads, 0);
-    std::atomic<int> received{0};
-    std::atomic<bool> outOfOrder{false};
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (received < kThreads * kEach && std::chrono::steady_clock::now() < deadline && !stop) {
-            auto got = m_client.Receive(50);
-            if (!got)
-                continue;
-            uint32_t const seq = got->header.answeredSeq;
-            int const t = static_cast<int>(seq / 1000), i = static_cast<int>(seq % 1000);
-            if (t >= kThreads || next[static_cast<size_t>(t)] != i)
-                outOfOrder = true;
-            else
-                ++next[static_cast<size_t>(t)];
-            ++received;
-        }
-    });
+    InOrderReader reader(m_client, kThreads, kEach);
     std::atomic<int> sent{0};
     std::vector<std::thread> senders;
     for (int t = 0; t < kThreads; ++t)
@@ -423,16 +430,15 @@ TEST_F(RTConnectionIOTest, MessagesSentFromManyThreadsWhileTheConnectionWritesAr
         if (gBGAppTasksPending.exchange(0))
             RTProcessPendingWrites();
     };
-    bool const done = WaitFor([&] { return received == kThreads * kEach || outOfOrder; }, std::chrono::seconds(60),
+    bool const done = WaitFor([&] { return reader.Finished(); }, std::chrono::seconds(60),
                               triggeredPump, std::chrono::microseconds(200));
     for (std::thread& s : senders)
         s.join();
-    stop = true;
-    reader.join();
+    reader.Stop();
     EXPECT_TRUE(done);
     EXPECT_EQ(sent.load(), kThreads * kEach);
-    EXPECT_FALSE(outOfOrder.load());
-    EXPECT_EQ(received.load(), kThreads * kEach);
+    EXPECT_FALSE(reader.outOfOrder.load());
+    EXPECT_EQ(reader.received.load(), kThreads * kEach);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -8,28 +8,13 @@
 #include "context/app/TargetRefRequests.h"
 #include "manager/text/StringSupport.h"
 #include "manager/text/ZBSubString.h"
-#include "server/net/Connection.h"
+#include "server/net/PeerConnection.h"
 #include "server/vis/DispatchTestSupport.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/app/AppRemoteAccess.h"
 #include "support/TestConfig.h"
 
 namespace ZB_FILE_LOCAL {
-
-// A connection from a peer address, doing nothing else.
-class PeerConnection final : public Connection {
-public:
-    explicit PeerConnection(uint32_t address) : Connection(nullptr, address, 3363) {}
-    unsigned char* GetCurrentPacketPtr(uint32_t*) override { return nullptr; }
-    int32_t GetCurrentMsgLength() override { return 0; }
-    uint32_t GetHeaderSize() override { return 16; }
-    unsigned char* GetHeaderPtr() override { return nullptr; }
-    int32_t ReceivedError() override { return 0; }
-    int32_t SendClose() override { return 0; }
-    void CloseSelf(int32_t) override {}
-    void DeleteSelf() override {}
-    ConnProxifyingProc GetProxifyingProc() override { return nullptr; }
-};
 
 constexpr uint32_t kPeer = 0x0A000001u;  // 10.0.0.1
 
