@@ -21,6 +21,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/SpareCounts.h"
 #include "typedesc/core/TDHandles.h"
 #include "typedesc/core/TDSavedTypeList.h"
 #include "typedesc/core/TMTypeList.h"
@@ -102,6 +103,11 @@ void BM_TDRCopy(benchmark::State& state) {
         b = a;
         benchmark::DoNotOptimize(b);
     }
+    // The threads that end drain their spare counts while others count the
+    // holders: all spares go back first, then every thread counts.
+    s_copied.Wait(state.threads());
+    if (state.thread_index() == 0)
+        SpareCounts::DrainAll();
     s_copied.Wait(state.threads());
     Expect(state, shared.GetTDImpPtr()->GetRefCount() == s_sharedHolders, "the copies did not give their counts back");
     if (state.thread_index() == 0)
