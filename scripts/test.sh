@@ -2,8 +2,9 @@
 # Checks the layering and file names, then builds and runs the whole test suite: host (with the
 # link check of every folder's library), AddressSanitizer, ThreadSanitizer, the PowerPC build under
 # emulation, and a short run of every fuzz target; with dev also every test binary run whole, shuffled
-# and twice (scripts/run-whole-binaries.sh), and the README's commands, over a fresh default host root
-# (scripts/check-readme.sh). Name presets to run only those (dev, asan, tsan, ppc, fuzz).
+# and twice (scripts/run-whole-binaries.sh), the README's commands, over a fresh default host root
+# (scripts/check-readme.sh), and every benchmark once, briefly, judging only its own checks
+# (scripts/bench.sh --smoke). Name presets to run only those (dev, asan, tsan, ppc, fuzz).
 set -euo pipefail
 presets=("$@")
 ((${#presets[@]})) || presets=(dev asan tsan ppc fuzz)
@@ -53,6 +54,7 @@ for preset in "${presets[@]}"; do
     echo "=== $preset: test binaries run whole in $((SECONDS - whole)) s" \
       "($((($(cpu_seconds) - cpu_whole) / 60)) CPU-min) ==="
     scripts/check-readme.sh
+    scripts/bench.sh --smoke
   else
     ctest --preset "$preset"
   fi
