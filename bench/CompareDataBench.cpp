@@ -1,8 +1,8 @@
 // Comparing two equal arrays of 1M Int32 and of 1M Float64, and 100,000
 // pairs of small clusters without handles, through CompareData beside memcmp
 // and std::lexicographical_compare; appending 64K single elements through
-// FlatVectorResize beside std::vector::push_back (in alternating batches,
-// "vs_plain" their median ratio). Each other engine benchmark
+// FlatVectorResize beside std::vector::push_back and beside a C entry point
+// of the same shape (in alternating batches, "vs_plain" their median ratio). Each other engine benchmark
 // reports "vs_plain", its time per iteration divided by that of the memcmp
 // (or push_back) run before it (goal: within 1.5 for equal Int32 arrays;
 // the clusters the ratio of medians of batches alternating with the memcmp
@@ -10,11 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "GrowthPeer.h"
 #include "data/core/CompareData.h"
 #include "data/core/FlatResize.h"
 #include "typedesc/TypeDescFamilies.h"
@@ -229,6 +231,55 @@ void BM_FlatVectorResizeAppends(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kAppends);
 }
 
+// In batches alternating with the same growth through a C entry point of
+// the same shape (GrowthPeer.cpp): the count read from memory, a realloc'ed
+// block grown by half again, the element written after each call.
+void BM_FlatVectorResizeAppendsVsCGrowth(benchmark::State& state) {
+    EnsureMemoryManager();
+    DSHandle count = DSNewHClr(4);
+    MgErr err = mgNoErr;
+    int peerErr = 0;
+    int32_t length = 0, last = 0, peerLength = 0, peerLast = 0;
+    CompareInBatches(
+        state, 1,
+        [&] {
+            DSHandle h = nullptr;
+            err = mgNoErr;
+            for (int32_t i = 1; i <= kAppends; ++i) {
+                std::memcpy(*count, &i, sizeof i);
+                if (MgErr const e = FlatVectorResize(4, 4, &h, count))
+                    err = e;
+                std::memcpy(*h + 4 * static_cast<size_t>(i), &i, sizeof i);
+            }
+            benchmark::DoNotOptimize(*h);
+            std::memcpy(&length, *h, sizeof length);
+            std::memcpy(&last, *h + 4 * static_cast<size_t>(kAppends), sizeof last);
+            DSDisposeHandle(h);
+        },
+        [&] {
+            GrowthPeerBlock* block = nullptr;
+            peerErr = 0;
+            for (int32_t i = 1; i <= kAppends; ++i) {
+                std::memcpy(*count, &i, sizeof i);
+                if (int const e = GrowthPeerResize(&block, 4, reinterpret_cast<int32_t const*>(*count)))
+                    peerErr = e;
+                std::memcpy(reinterpret_cast<unsigned char*>(block) + sizeof *block + 4 * static_cast<size_t>(i - 1),
+                            &i, sizeof i);
+            }
+            benchmark::DoNotOptimize(block);
+            peerLength = block->count;
+            std::memcpy(&peerLast, reinterpret_cast<unsigned char*>(block) + sizeof *block + 4 * (kAppends - 1),
+                        sizeof peerLast);
+            std::free(block);
+        });
+    DSDisposeHandle(count);
+    if (ExpectNoErr(state, err, "FlatVectorResize") && ExpectNoErr(state, peerErr, "GrowthPeerResize"))
+        Expect(state, length == kAppends && last == kAppends && peerLength == kAppends && peerLast == kAppends,
+               "a side did not keep the appended elements");
+    CopyRatioAsVsPlain(state);
+    state.SetItemsProcessed(state.iterations() * kAppends);
+}
+
 BENCHMARK(BM_PlainInt32Arrays)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompareDataInt32Array)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFloat64Arrays)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -237,5 +288,6 @@ BENCHMARK(BM_PlainClusters)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompareDataClusters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainPushBack)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlatVectorResizeAppends)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlatVectorResizeAppendsVsCGrowth)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
