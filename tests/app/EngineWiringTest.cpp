@@ -5,23 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/SandboxedEngine.h"
 #include "app/services/EngineServices.h"
 #include "context/app/ZBContext.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
 #include "editor/EngineStartup.h"
-#include "editor/base/AppInfo.h"
-#include "editor/events/AppInterface.h"
 #include "editor/events/ModuleEntry.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/registry/LinkRefTypes.h"
-#include "manager/ManagerInit.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/report/FourCharCode.h"
 #include "manager/text/HObjList.h"
@@ -247,49 +244,7 @@ constexpr Unwired kUnwired[] = {
     {"RefnumValidityHooks.fifo", "real-time FIFOs"},
 };
 
-// The run function's steps before its main loop, in the host root, which
-// holds the temporary folder the start-up requires.
-MgErr StartEngine(HostRootSandbox const& root) {
-    std::filesystem::create_directories(root.Host("/c/tmp"));
-    InstallEngineServices();
-    AppInfoSetAppFileName(kEngineAppFile);
-    char program[] = "zbrt";
-    char* argv[] = {program, nullptr};
-    MgErr err = MGInitBase(ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = AppStartUp();
-    return err;
-}
-
-// And those after it.
-void StopEngine(MgErr started) {
-    if (started == mgNoErr)
-        AppShutDown();
-    MGUninitManagers();
-}
-
-// The engine as zbrt starts it, in a host root of its own.
-class EngineWiringTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_hooks = std::make_unique<HookSlotsRestored>();
-        s_sandbox = std::make_unique<HostRootSandbox>();
-        s_started = StartEngine(*s_sandbox);
-    }
-    static void TearDownTestSuite() {
-        StopEngine(s_started);
-        s_sandbox.reset();
-        s_hooks.reset();
-    }
-    void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }
-
-    // The hooks the start-up installs go with the suite.
-    static inline std::unique_ptr<HookSlotsRestored> s_hooks;
-    static inline std::unique_ptr<HostRootSandbox> s_sandbox;
-    static inline MgErr s_started = mgNoErr;
-};
+class EngineWiringTest : public SandboxedEngineTest {};
 
 std::vector<std::string> Minus(std::vector<std::string> a, std::vector<std::string> b) {
     std::sort(a.begin(), a.end());
