@@ -238,7 +238,6 @@ constexpr Unwired kUnwired[] = {
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
-    {"RefnumValidityHooks.queueOrNotifier", "queues and notifiers of the execution system"},
     {"RefnumValidityHooks.dynEventReg", "dynamic event registration"},
     {"RefnumValidityHooks.userEvent", "user events"},
     {"RefnumValidityHooks.fifo", "real-time FIFOs"},
