@@ -234,7 +234,6 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.endTavroSession", "Tavro library"},
     {"StartupStepHooks.disposeDataConnBase", "data connections"},
     {"StartupStepHooks.disposeEventRefnumJars", "dynamic and user events"},
-    {"RefnumValidityHooks.zbObject", "object references of the application and VI server"},
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
