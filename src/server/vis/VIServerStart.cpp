@@ -103,6 +103,9 @@ void InstallVIServerServices() {
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
+    life.viRefDestroy.store(VIRefDestroyThisRef);
+    life.viServerRelease.store([](VirtualInstrument* vi) { ZBObjRefReleaseAll(vi); });
+    life.viRefsRetarget.store(VIRefsRetargetCore);
     GetRefnumValidityHooks().zbObject.store(
         [](ZBContext*, uint32_t value, int16_t classId) { return IsLiveZBObjRefnum(value, classId); });
     life.removeAllFPObservers.store(RemoveAllFPObservers);
