@@ -107,7 +107,6 @@ constexpr Unwired kUnwired[] = {
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},
-    {"VILifeHooks.prepareContextCleanUp", "application and VI server"},
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
