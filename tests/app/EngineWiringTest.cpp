@@ -5,23 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/SandboxedEngine.h"
 #include "app/services/EngineServices.h"
 #include "context/app/ZBContext.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
 #include "editor/EngineStartup.h"
-#include "editor/base/AppInfo.h"
-#include "editor/events/AppInterface.h"
 #include "editor/events/ModuleEntry.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/registry/LinkRefTypes.h"
-#include "manager/ManagerInit.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/report/FourCharCode.h"
 #include "manager/text/HObjList.h"
@@ -108,12 +105,8 @@ constexpr Unwired kUnwired[] = {
     {"VILinkHooks.libraryState", "project libraries"},
     {"VILinkHooks.libraryMemberState", "project libraries"},
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
-    {"VILifeHooks.viRefDestroy", "VI server references"},
-    {"VILifeHooks.viServerRelease", "VI server references"},
-    {"VILifeHooks.viRefsRetarget", "VI server references"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},
-    {"VILifeHooks.prepareContextCleanUp", "application and VI server"},
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
@@ -237,59 +230,15 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.endTavroSession", "Tavro library"},
     {"StartupStepHooks.disposeDataConnBase", "data connections"},
     {"StartupStepHooks.disposeEventRefnumJars", "dynamic and user events"},
-    {"RefnumValidityHooks.zbObject", "object references of the application and VI server"},
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
-    {"RefnumValidityHooks.queueOrNotifier", "queues and notifiers of the execution system"},
     {"RefnumValidityHooks.dynEventReg", "dynamic event registration"},
     {"RefnumValidityHooks.userEvent", "user events"},
     {"RefnumValidityHooks.fifo", "real-time FIFOs"},
 };
 
-// The run function's steps before its main loop, in the host root, which
-// holds the temporary folder the start-up requires.
-MgErr StartEngine(HostRootSandbox const& root) {
-    std::filesystem::create_directories(root.Host("/c/tmp"));
-    InstallEngineServices();
-    AppInfoSetAppFileName(kEngineAppFile);
-    char program[] = "zbrt";
-    char* argv[] = {program, nullptr};
-    MgErr err = MGInitBase(ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = AppStartUp();
-    return err;
-}
-
-// And those after it.
-void StopEngine(MgErr started) {
-    if (started == mgNoErr)
-        AppShutDown();
-    MGUninitManagers();
-}
-
-// The engine as zbrt starts it, in a host root of its own.
-class EngineWiringTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_hooks = std::make_unique<HookSlotsRestored>();
-        s_sandbox = std::make_unique<HostRootSandbox>();
-        s_started = StartEngine(*s_sandbox);
-    }
-    static void TearDownTestSuite() {
-        StopEngine(s_started);
-        s_sandbox.reset();
-        s_hooks.reset();
-    }
-    void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }
-
-    // The hooks the start-up installs go with the suite.
-    static inline std::unique_ptr<HookSlotsRestored> s_hooks;
-    static inline std::unique_ptr<HostRootSandbox> s_sandbox;
-    static inline MgErr s_started = mgNoErr;
-};
+class EngineWiringTest : public SandboxedEngineTest {};
 
 std::vector<std::string> Minus(std::vector<std::string> a, std::vector<std::string> b) {
     std::sort(a.begin(), a.end());

@@ -1,6 +1,7 @@
 #include "execsupp/fileio/FileIOServices.h"
 
 #include "editor/StartupStepHooks.h"
+#include "exec/QueueStatus.h"
 #include "execsupp/fileio/FileOpen.h"
 #include "execsupp/fileio/FilePosition.h"
 #include "execsupp/fileio/FileRead.h"
@@ -13,6 +14,9 @@ MgErr InstallFileIOServices() {
     StartupStepHooks& steps = GetStartupStepHooks();
     steps.initFilePrimitives = FPInitFilePrims;
     steps.disposeFilePrimitives = FPUnInitFilePrims;
+    GetRefnumValidityHooks().queueOrNotifier.store([](ZBContext* context, uint32_t value, int32_t kind) {
+        return kind == 17 ? IsNotifierRefnum(context, value) : IsQueueRefnum(context, value);
+    });
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(391, RTFPClose),       ZB_GEN_SLOT(394, FPEOF),
         ZB_GEN_SLOT(396, FPFlush),         ZB_GEN_SLOT(399, FPLockRange),

@@ -47,8 +47,11 @@ bool ZBObject(ZBContext* context, uint32_t value, int16_t classId) {
 }
 bool Sharewire(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.sharewire, value); }
 bool InstrumentSession(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.instrumentSession, value); }
-bool QueueOrNotifier(ZBContext* context, uint32_t value, int16_t) {
-    return Ask(gRefnumValidityHooks.queueOrNotifier, context, value);
+bool Notifier(ZBContext* context, uint32_t value, int16_t) {
+    return Ask(gRefnumValidityHooks.queueOrNotifier, context, value, int32_t{17});
+}
+bool Queue(ZBContext* context, uint32_t value, int16_t) {
+    return Ask(gRefnumValidityHooks.queueOrNotifier, context, value, int32_t{18});
 }
 bool GenericSession(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.genericSession, value); }
 bool DynEventReg(ZBContext*, uint32_t value, int16_t) { return Ask(gRefnumValidityHooks.dynEventReg, value); }
@@ -69,7 +72,8 @@ constexpr KindRow kKinds[] = {
     {{8, -1, -1, -1}, ZBObject},
     {{13, -1, -1, -1}, Sharewire},
     {{14, 15, -1, -1}, InstrumentSession},
-    {{17, 18, -1, -1}, QueueOrNotifier},
+    {{17, -1, -1, -1}, Notifier},
+    {{18, -1, -1, -1}, Queue},
     {{20, 21, 29, -1}, GenericSession},
     {{23, 27, -1, -1}, DynEventReg},
     {{25, -1, -1, -1}, UserEvent},

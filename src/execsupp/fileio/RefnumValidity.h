@@ -17,7 +17,9 @@ struct RefnumValidityHooks {
     HookSlot<bool (*)(uint32_t value)> sharewire{"RefnumValidityHooks.sharewire"};
     HookSlot<bool (*)(uint32_t value)> instrumentSession{"RefnumValidityHooks.instrumentSession"};
     HookSlot<bool (*)(uint32_t value)> genericSession{"RefnumValidityHooks.genericSession"};
-    HookSlot<bool (*)(ZBContext* context, uint32_t value)> queueOrNotifier{"RefnumValidityHooks.queueOrNotifier"};
+    // kind 17 a notifier, 18 a queue.
+    HookSlot<bool (*)(ZBContext* context, uint32_t value, int32_t kind)> queueOrNotifier{
+        "RefnumValidityHooks.queueOrNotifier"};
     HookSlot<bool (*)(uint32_t value)> dynEventReg{"RefnumValidityHooks.dynEventReg"};
     HookSlot<bool (*)(ZBContext* context, uint32_t value)> userEvent{"RefnumValidityHooks.userEvent"};
     HookSlot<bool (*)(uint32_t value)> fifo{"RefnumValidityHooks.fifo"};

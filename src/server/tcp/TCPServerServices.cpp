@@ -4,6 +4,7 @@
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
@@ -50,6 +51,8 @@ void InstallTCPServerServices() {
     MainEventServices& main = GetMainEventServices();
     main.stopTCPServer = [] { TSStopServer(nullptr); };
     main.tcpServerHasConnections = [] { return TSServerConnCount() > 0; };
+    // The clean-up of a context's VIs stops its server first.
+    GetVILifeHooks().prepareContextCleanUp.store(TSStopServer);
 
     GetContextServices().registerServiceName = TSRegisterServiceName;
     GetExecBehaviorServices().deleteServiceName = DeleteServiceName;

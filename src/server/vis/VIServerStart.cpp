@@ -11,6 +11,7 @@
 #include "editor/shell/DataLogRecords.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecRunServices.h"
+#include "execsupp/fileio/RefnumValidity.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "objmgr/core/ObjMgrServices.h"
@@ -24,6 +25,7 @@
 #include "server/vis/dispatch/VIServerDispatch.h"
 #include "server/vis/dispatch/ZBClassRestriction.h"
 #include "server/vis/dispatch/ZBObjRef.h"
+#include "server/vis/dispatch/ZBObjRefnums.h"
 #include "server/vis/headless/HeadlessStubs.h"
 #include "server/vis/refs/AppRefs.h"
 #include "server/vis/refs/ProxyCallerAsyncRef.h"
@@ -101,6 +103,11 @@ void InstallVIServerServices() {
 
     VILifeHooks& life = GetVILifeHooks();
     life.viRefDestroyMessage.store([](MagicCookie_t ref) { VIRefDestroyMessageCore(ref); });
+    life.viRefDestroy.store(VIRefDestroyThisRef);
+    life.viServerRelease.store([](VirtualInstrument* vi) { ZBObjRefReleaseAll(vi); });
+    life.viRefsRetarget.store(VIRefsRetargetCore);
+    GetRefnumValidityHooks().zbObject.store(
+        [](ZBContext*, uint32_t value, int16_t classId) { return IsLiveZBObjRefnum(value, classId); });
     life.removeAllFPObservers.store(RemoveAllFPObservers);
     life.viReleaseReferences.store([](VirtualInstrument* vi) {
         ForgetVIIdentity(vi);

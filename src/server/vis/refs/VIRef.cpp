@@ -396,6 +396,22 @@ std::vector<VIRef*> VIRefsOf(VirtualInstrument const* vi) {
     return refs;
 }
 
+void VIRefDestroyThisRef(VirtualInstrument* vi) {
+    if (VIReference_t const cookie = vi ? ThisVIRefOf(vi) : 0)
+        VIRefDestroyMessageCore(cookie);
+}
+
+void VIRefsRetargetCore(VirtualInstrument* vi, DataSpace* from, DataSpace* to) {
+    if (!from)
+        return;
+    for (VIRef* const ref : VIRefsOf(vi)) {
+        if (ref->targetDS == from)
+            ref->targetDS = to;
+        if (ref->attachedDS == from)
+            ref->attachedDS = nullptr;
+    }
+}
+
 DataSpace* VIRefCallDS(VIRef const* ref) {
     if (ref->flags & 0x8)
         return (ref->flags & 0x100) ? ref->targetDS : ref->proxyCallerDS;

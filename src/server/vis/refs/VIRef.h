@@ -100,6 +100,11 @@ MgErr ViroRelease(AppRefCore* app, VIRef* ref);
 // The VI's references without the weak ones, stored in *count when asked.
 bool VIHasReferencesCore(VirtualInstrument const* vi, int32_t* count);
 MgErr VIReleaseReferencesCore(VirtualInstrument* vi);
+// A VI goes: its this-VI reference is destroyed.
+void VIRefDestroyThisRef(VirtualInstrument* vi);
+// The VI's references whose target was the disposed data space `from` now
+// target `to`; those attached to it are detached.
+void VIRefsRetargetCore(VirtualInstrument* vi, DataSpace* from, DataSpace* to);
 // The live records of the VI's reference list.
 std::vector<VIRef*> VIRefsOf(VirtualInstrument const* vi);
 // The data space calls through the reference run in.

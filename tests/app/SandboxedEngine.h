@@ -1,0 +1,59 @@
+// The engine as zbrt starts it, in a host root of its own, for the tests of
+// what the real start-up installs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/services/EngineServices.h"
+#include "editor/EngineStartup.h"
+#include "editor/base/AppInfo.h"
+#include "editor/events/AppInterface.h"
+#include "manager/ManagerInit.h"
+#include "platform/HostRootSandbox.h"
+#include "support/HookSlotsRestored.h"
+
+// The run function's steps before its main loop, in the host root, which
+// holds the temporary folder the start-up requires.
+inline MgErr StartEngine(HostRootSandbox const& root) {
+    std::filesystem::create_directories(root.Host("/c/tmp"));
+    InstallEngineServices();
+    AppInfoSetAppFileName(kEngineAppFile);
+    char program[] = "zbrt";
+    char* argv[] = {program, nullptr};
+    MgErr err = MGInitBase(ZBMGAppInterfaceGet());
+    if (err == mgNoErr)
+        err = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
+    if (err == mgNoErr)
+        err = AppStartUp();
+    return err;
+}
+
+// And those after it.
+inline void StopEngine(MgErr started) {
+    if (started == mgNoErr)
+        AppShutDown();
+    MGUninitManagers();
+}
+
+// One engine for the suite; the hooks the start-up installs go with it.
+class SandboxedEngineTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_hooks = std::make_unique<HookSlotsRestored>();
+        s_sandbox = std::make_unique<HostRootSandbox>();
+        s_started = StartEngine(*s_sandbox);
+    }
+    static void TearDownTestSuite() {
+        StopEngine(s_started);
+        s_sandbox.reset();
+        s_hooks.reset();
+    }
+    void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }
+
+    static inline std::unique_ptr<HookSlotsRestored> s_hooks;
+    static inline std::unique_ptr<HostRootSandbox> s_sandbox;
+    static inline MgErr s_started = mgNoErr;
+};
