@@ -3,8 +3,9 @@
 // by the main event procedure, and a posted procedure's round trip, beside
 // a condition-variable handshake between the same two threads in the same
 // run ("x_handshake": the engine's round trip over the handshake's). The
-// user-interface loop runs its passes without the idle sleep, whose 100
-// ticks would measure only the sleep. Then the dispatch of a queue of N
+// user-interface loop runs its passes without the idle wait, and then, for
+// the posted procedure, idle: each pass waits up to its longest bound for
+// what arrives, which the post cuts short. Then the dispatch of a queue of N
 // entries, all deliverable or all but the last held back by the filter
 // ("ns_per_entry" shows how the cost grows with N).
 #include <benchmark/benchmark.h>
@@ -24,11 +25,14 @@
 #include "exec/sched/ExecSystemTables.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
+#include "manager/memory/MGAppInterface.h"
 #include "manager/threads/OccurrenceManager.h"
 
 namespace {
 
 constexpr int kRoundTripsPerBatch = 2000;
+// How long a poster waits for the dispatch of its post.
+constexpr auto kDispatchBound = std::chrono::seconds(5);
 
 double gHandshakeNs = 0;
 std::atomic<int64_t> gDispatched{0};
@@ -49,27 +53,38 @@ bool EnsureEventLoop() {
     return s_ready;
 }
 
-// Runs the user-interface loop on this thread until the poster, on a
-// thread of its own, has made its round trips; the time per round trip.
+int32_t EndLoop(intptr_t, intptr_t, intptr_t, intptr_t) {
+    WSetExitNow(1);
+    return 0;
+}
+
+// Runs the user-interface loop on this thread, idle or not, until the
+// poster, on a thread of its own, has made its round trips; the time per
+// round trip, or a negative time when a dispatch did not come within
+// kDispatchBound.
 template <typename Post>
-double RoundTrips(int count, Post post) {
+double RoundTrips(int count, int32_t mayIdle, Post post) {
     gExitNow.store(0);
     gStayInLoop = 1;
+    bool allCame = true;
     auto const start = std::chrono::steady_clock::now();
     std::thread poster([&] {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && allCame; ++i) {
             int64_t const before = gDispatched.load(std::memory_order_acquire);
             post(i);
-            while (gDispatched.load(std::memory_order_acquire) == before)
+            auto const deadline = std::chrono::steady_clock::now() + kDispatchBound;
+            while (allCame && gDispatched.load(std::memory_order_acquire) == before) {
+                allCame = std::chrono::steady_clock::now() < deadline;
                 std::this_thread::yield();
+            }
         }
-        WSetExitNow(1);
+        WPostProc(EndLoop, 0, 0, 0, 0, 0, 0, nullptr);
     });
-    WMainLoop(1, 0);
+    WMainLoop(1, mayIdle);
     poster.join();
     gExitNow.store(0);
     auto const elapsed = std::chrono::steady_clock::now() - start;
-    return std::chrono::duration<double, std::nano>(elapsed).count() / count;
+    return allCame ? std::chrono::duration<double, std::nano>(elapsed).count() / count : -1;
 }
 
 void ReportRoundTrip(benchmark::State& state, double total, int64_t batches) {
@@ -127,9 +142,12 @@ void BM_InternalMessageToDispatch(benchmark::State& state) {
     double total = 0;
     int64_t batches = 0;
     for (auto _ : state) {
-        total += RoundTrips(kRoundTripsPerBatch, [](int i) {
+        double const ns = RoundTrips(kRoundTripsPerBatch, 0, [](int i) {
             WPostZBMessage(static_cast<int32_t>(wAPPWIND), kMsgDisposeProfiles, i, 0, 0, 0, 0, 0, 0, 1);
         });
+        if (!Expect(state, ns >= 0, "a message was not dispatched"))
+            return;
+        total += ns;
         ++batches;
     }
     ReportRoundTrip(state, total, batches);
@@ -140,17 +158,34 @@ int32_t CountCall(intptr_t, intptr_t, intptr_t, intptr_t) {
     return 0;
 }
 
-void BM_PostUserProcRoundTrip(benchmark::State& state) {
+// A posted procedure's round trip, the loop passing at once (mayIdle 0) or idle.
+void PostUserProcRoundTrips(benchmark::State& state, int32_t mayIdle) {
     if (!Expect(state, EnsureEventLoop(), "the event loop could not be set up"))
+        return;
+    ZBMGAppInterface* app = GetMGApp();
+    if (mayIdle && !Expect(state, WIdleSleepTicks(app ? app->WBackgroundImportant() : 0) > 0,
+                           "the loop would not wait between passes"))
         return;
     double total = 0;
     int64_t batches = 0;
     for (auto _ : state) {
-        total += RoundTrips(kRoundTripsPerBatch,
-                            [](int i) { WPostUserProc(CountCall, 0, 0, i, 0, 0, 0, 1, nullptr); });
+        double const ns = RoundTrips(kRoundTripsPerBatch, mayIdle,
+                                     [](int i) { WPostUserProc(CountCall, 0, 0, i, 0, 0, 0, 1, nullptr); });
+        if (!Expect(state, ns >= 0, "a posted procedure did not run"))
+            return;
+        total += ns;
         ++batches;
     }
     ReportRoundTrip(state, total, batches);
+}
+
+void BM_PostUserProcRoundTrip(benchmark::State& state) {
+    PostUserProcRoundTrips(state, 0);
+}
+
+// The goal: "x_handshake" at most 2.
+void BM_PostToIdleLoopRoundTrip(benchmark::State& state) {
+    PostUserProcRoundTrips(state, 1);
 }
 
 // N queued messages dispatched by passes of the loop. With held set, all
@@ -200,5 +235,6 @@ void BM_DispatchPastHeldEntries(benchmark::State& state) {
 BENCHMARK(BM_CondVarHandshake)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_InternalMessageToDispatch)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_PostUserProcRoundTrip)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_PostToIdleLoopRoundTrip)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_DispatchQueuedEntries)->Arg(1000)->Arg(10000)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DispatchPastHeldEntries)->Arg(1000)->Arg(10000)->UseRealTime()->Iterations(20);

@@ -28,7 +28,7 @@ struct TestMGApp final : FakeAppInterface {
         appFileName = "zbrt";
         topLevel = false;
         applicationString = 1;
-        // 2: no idle sleep, so the tests do not wait.
+        // 2: no idle wait, so the tests do not wait.
         importance = 2;
     }
 };

@@ -15,6 +15,7 @@
 #include "manager/threads/ThreadManager.h"
 #include "manager/time/TimeManager.h"
 #include "platform/PlatformClock.h"
+#include "platform/PlatformSemaphores.h"
 #include "platform/PlatformSystemInfo.h"
 #include "platform/PlatformTasks.h"
 
@@ -60,6 +61,8 @@ Occurrence gWTimerOccurrence = 0;
 ThMutex gWTimerMutex = nullptr;
 OccHandler gWTimerOH = 0;
 void* gPortRgn = nullptr;
+// The thread slot whose group WMgrInit told to wake the loop.
+int32_t gWakeSlot = -1;
 
 // "accurateTimer": the variable keeps its value when the key is not set.
 void ReadAccurateTimer(int32_t* value) {
@@ -95,13 +98,24 @@ public:
     NestingScope& operator=(NestingScope const&) = delete;
 };
 
+// What cuts the loop's idle wait short. Posts and wakes may come from any
+// thread at any time, so it is made once and kept for the process.
+SEM_ID LoopWake() {
+    static SEM_ID const s_wake = semBCreate(SEM_Q_FIFO, SEM_EMPTY);
+    return s_wake;
+}
+
+void WakeGroupProc(uintptr_t) {
+    WTriggerBGAppTasks();
+}
+
 void IdleSleep(int32_t loop) {
     if (loop == 0)
         return;
     ZBMGAppInterface* app = App();
     int32_t ticks = WIdleSleepTicks(app ? app->WBackgroundImportant() : 0);
     if (ticks > 0)
-        taskDelay(ticks);
+        WIdleWait(ticks);
 }
 
 // Dispatches the events available when it begins.
@@ -127,9 +141,10 @@ void OnePass(bool background, bool dispatch) {
     if (background && app)
         app->WBackground((gWM.m_flags & kBackgroundFlag) ? 1 : 0);
     gBGAppTasksPending.store(0);
+    // Marked, not woken: work that stays held back must not keep the loop from its wait.
     if (WCountAvailableEvents() > 0 || OccurGroupHasWork(gMainThreadGroupIndex) ||
         (app && (app->WBackgroundImportant() == 2 || app->RZBAnyContextHasPendingMsgs())))
-        WTriggerBGAppTasks();
+        gBGAppTasksPending.store(1);
 }
 
 void ReportNoText(int line) {
@@ -234,6 +249,15 @@ int32_t WIdleSleepTicks(int32_t importance) {
     return 0;
 }
 
+int32_t WIdleWait(int32_t ticks) {
+    SEM_ID wake = LoopWake();
+    if (!wake) {
+        taskDelay(ticks);
+        return 0;
+    }
+    return semTake(wake, ticks > 0 ? ticks : NO_WAIT) == OK ? 1 : 0;
+}
+
 DebugStream& DbgFmtWind::ToDebugStream(DebugStream& s) const {
     s << "[Wind ";
     if (m_window == wCURWIND)
@@ -290,7 +314,10 @@ void WUninitTimers() {
 MgErr WMgrInit(int32_t, char**) {
     gExitNow.store(0);
     ThEventSetMsgPump(ThMsgPump);
-    gMainThreadGroupIndex = ThreadGroupOf(ThThreadGetIndex(nullptr));
+    gWakeSlot = ThThreadGetIndex(nullptr);
+    gMainThreadGroupIndex = ThreadGroupOf(gWakeSlot);
+    // Handlers of the loop's group that fire, socket completions and due timers among them, wake it.
+    ThreadGroupSetProc(gWakeSlot, WakeGroupProc, 0);
     gPortRgn = DRectRgn(nullptr);
     static unsigned char const kNoTitle[] = {0};
     gWM.m_wmWindow = WCreate(kWStyleInternal, kNoTitle, WindowManagerProc, nullptr, 0, 0,
@@ -317,6 +344,10 @@ void WMgrCloseAppWindows() {
 
 MgErr WMgrUninit() {
     ThEventSetMsgPump(nullptr);
+    if (gWakeSlot >= 0) {
+        ThreadGroupSetProc(gWakeSlot, nullptr, 0);
+        gWakeSlot = -1;
+    }
     while (Wind_t** w = gWM.m_head)
         WDestroy(w);
     TakeDisposeEvents(true);
@@ -400,6 +431,8 @@ void WSetExitNow(int32_t flag) {
 
 void WTriggerBGAppTasks(void) {
     gBGAppTasksPending.store(1);
+    if (SEM_ID wake = LoopWake())
+        semGive(wake);
 }
 
 int32_t WSleep(int32_t ms) {

@@ -92,8 +92,8 @@ extern "C" {
 // (WMainLoop(0, arg)); elsewhere it does nothing.
 void ThMsgPump(int32_t arg);
 
-// loop 0: one pass; loop 1: until gExitNow is set. mayIdle: sleep first as
-// the application's background work allows.
+// loop 0: one pass; loop 1: until gExitNow is set. mayIdle: wait first (see
+// WIdleWait) at most as long as the application's background work allows.
 void WMainLoop(int32_t loop, int32_t mayIdle);
 bool WIsAtRootLevel(void);
 int32_t WGetLoopLevel(void);
@@ -101,6 +101,7 @@ bool WEventAvail(void);
 void WDispatchQueuedEvents(void);
 void WProxyRootLoop(int32_t enter, int32_t* savedNesting, int32_t* savedTrack, int32_t spare, void* setupRecord);
 void WSetExitNow(int32_t flag);
+// Marks background work pending and wakes the loop's idle wait; any thread.
 void WTriggerBGAppTasks(void);
 // Sleeps the calling thread; the sleep's result (-1 for a negative time).
 int32_t WSleep(int32_t ms);
@@ -161,8 +162,13 @@ void WQuitNestedMainLoop(void);
 
 // The application window, or null before the window manager starts.
 Wind_t** WAppWindow();
-// Ticks the loop sleeps before a pass for the application's answer to WBackgroundImportant.
+// The longest the loop waits before a pass for the application's answer to WBackgroundImportant.
 int32_t WIdleSleepTicks(int32_t importance);
+// Waits at most ticks (0: not at all) for a wake: a post to the event queue, a
+// handler of the loop's thread group firing (socket completions and due timers
+// among them) or WTriggerBGAppTasks. A wake given while nobody waits ends the
+// next wait at once. 1 when a wake came, 0 when the time ran out.
+int32_t WIdleWait(int32_t ticks);
 
 // Start and stop, called by the manager initialisation and teardown.
 MgErr WInitTimers();

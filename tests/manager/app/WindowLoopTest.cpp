@@ -1,5 +1,6 @@
 // The user-interface loop: single and nested passes, the quit flag, what a
-// pass calls, procedure calls posted from other threads and the idle sleep.
+// pass calls, procedure calls posted from other threads and the idle wait,
+// which what arrives for the loop cuts short.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "manager/memory/MemoryFullInfo.h"
+#include "platform/PlatformClock.h"
 #include "platform/PlatformTasks.h"
 #include "support/WindowTestSupport.h"
 
@@ -212,6 +214,89 @@ TEST_F(WindowLoopTest, IdleSleepFollowsTheApplicationsAnswer) {
     gCPUHog = 1;
     EXPECT_EQ(100, WIdleSleepTicks(0));
     EXPECT_EQ(0, WIdleSleepTicks(1));
+}
+
+// A bound no wake in these tests comes near; the wait ends at it when the wake is lost.
+int32_t LongWaitTicks() {
+    return 5 * sysClkRateGet();
+}
+
+TEST_F(WindowLoopTest, WithNothingArrivingTheIdleWaitRunsToItsBound) {
+    // A wake left by the fixture's posts.
+    WIdleWait(0);
+    EXPECT_EQ(0, WIdleWait(0));
+    EXPECT_EQ(0, WIdleWait(2));
+}
+
+std::atomic<int32_t> gCalls{0};
+
+int32_t CountCall(intptr_t, intptr_t, intptr_t, intptr_t) {
+    gCalls.fetch_add(1);
+    return 0;
+}
+
+int32_t RecordTimer(WEvent* event, intptr_t) {
+    if (event->what == kWEvTimer)
+        gCalls.fetch_add(1);
+    return 0;
+}
+
+// Each arranges one thing for the loop, after which a long idle wait ends
+// woken and a pass counts one call.
+struct WakeSource {
+    char const* name;
+    void (*arrange)(std::thread& helper);
+};
+
+WakeSource const kWakeSources[] = {
+    {"a post before the wait", [](std::thread&) { WPostProc(CountCall, 0, 0, 0, 0, 0, 0, nullptr); }},
+    {"a post from another thread during the wait",
+     [](std::thread& helper) {
+         helper = std::thread([] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             WPostProc(CountCall, 0, 0, 0, 0, 0, 0, nullptr);
+         });
+     }},
+    {"a window timer coming due",
+     [](std::thread&) {
+         Wind_t** w = WCreate(0, nullptr, RecordTimer, nullptr, 0, 0, 0);
+         if (w)
+             WStartTimer(w, 20, 1);
+     }},
+};
+
+TEST_F(WindowLoopTest, WhatArrivesForTheLoopEndsALongIdleWait) {
+    for (WakeSource const& source : kWakeSources) {
+        SCOPED_TRACE(source.name);
+        gCalls.store(0);
+        WIdleWait(0);
+        std::thread helper;
+        source.arrange(helper);
+        EXPECT_EQ(1, WIdleWait(LongWaitTicks()));
+        EXPECT_TRUE(PumpUntil([] { return gCalls.load() == 1; }));
+        if (helper.joinable())
+            helper.join();
+    }
+}
+
+TEST_F(WindowLoopTest, PostsFromAnotherThreadEachEndTheLoopsIdleWait) {
+    // 0: the loop waits up to its longest bound before every pass.
+    m_app.importance = 0;
+    gCalls.store(0);
+    // Far more round trips than the bound would let through before the deadline.
+    constexpr int32_t kTrips = 100;
+    std::thread poster([] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int32_t i = 0; i < kTrips && std::chrono::steady_clock::now() < deadline; ++i) {
+            WPostProc(CountCall, 0, 0, 0, 0, 0, 0, nullptr);
+            while (gCalls.load() <= i && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        WPostProc(SetExitNow, 0, 0, 0, 0, 0, 0, nullptr);
+    });
+    WMainLoop(1, 1);
+    poster.join();
+    EXPECT_EQ(kTrips, gCalls.load());
 }
 
 TEST_F(WindowLoopTest, AccurateTimerIsReadWhenTheWindowManagerStarts) {
