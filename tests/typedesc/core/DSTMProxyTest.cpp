@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "typedesc/core/DSTMProxy.h"
-#include "typedesc/core/DSTMStateCluster.h"
+#include "typedesc/core/dstm/DSTMProxy.h"
+#include "typedesc/core/dstm/DSTMStateCluster.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -2,7 +2,7 @@
 
 #include "manager/resfile/ResourceManager.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/DSTMSaved.h"
+#include "typedesc/core/dstm/DSTMSaved.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

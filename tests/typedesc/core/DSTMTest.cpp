@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/DSTMTypes.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/dstm/DSTMTypes.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

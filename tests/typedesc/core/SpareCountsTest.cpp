@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/TestThreads.h"
-#include "typedesc/core/Dictionary.h"
-#include "typedesc/core/TDRefCountedPtr.h"
+#include "typedesc/core/refcount/Dictionary.h"
+#include "typedesc/core/refcount/TDRefCountedPtr.h"
 #include "typedesc/support/TestKinds.h"
 
 namespace ZB_FILE_LOCAL {

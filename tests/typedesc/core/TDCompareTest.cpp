@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

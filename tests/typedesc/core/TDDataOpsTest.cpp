@@ -5,8 +5,8 @@
 
 #include "manager/format/BinDataReader.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/TestKinds.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDEnum.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDEnum.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

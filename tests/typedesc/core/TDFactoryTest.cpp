@@ -3,9 +3,9 @@
 #include <typeinfo>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

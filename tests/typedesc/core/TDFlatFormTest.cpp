@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/TestKinds.h"
 

@@ -6,9 +6,9 @@
 #include <typeinfo>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDKindTable.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/descriptor/TDKindTable.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/TestKinds.h"
 

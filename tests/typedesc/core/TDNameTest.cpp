@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "typedesc/core/TDName.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDName.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -11,7 +11,7 @@
 #include "manager/diag/FileLoc.h"
 #include "manager/memory/AllocTracker.h"
 #include "platform/HostRootSandbox.h"
-#include "typedesc/core/TDRefCountedPtr.h"
+#include "typedesc/core/refcount/TDRefCountedPtr.h"
 
 namespace ZB_FILE_LOCAL {
 

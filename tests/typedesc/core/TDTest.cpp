@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/support/TestKinds.h"
 
 namespace ZB_FILE_LOCAL {

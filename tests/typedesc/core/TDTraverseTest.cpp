@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "manager/path/PathManager.h"
-#include "typedesc/core/TDServices.h"
-#include "typedesc/core/TDTraverse.h"
+#include "typedesc/core/descriptor/TDServices.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -5,8 +5,8 @@
 #include "support/RsrcTestSupport.h"
 
 #include "manager/resfile/RsrcErrors.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDTypeResource.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/saved/TDTypeResource.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDTypedef.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

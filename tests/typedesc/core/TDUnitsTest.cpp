@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDUnits.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDUnits.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

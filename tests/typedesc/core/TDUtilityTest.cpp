@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDServices.h"
-#include "typedesc/core/TDUtility.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDServices.h"
+#include "typedesc/core/descriptor/TDUtility.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TMTypeList.h"
+#include "typedesc/core/descriptor/TMTypeList.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
