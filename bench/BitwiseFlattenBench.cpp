@@ -10,7 +10,7 @@
 #include "data/flatten/BitwiseEntryPoints.h"
 #include "data/variant/ZbVariant.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

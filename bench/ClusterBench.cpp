@@ -14,7 +14,7 @@
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "data/core/FlatResize.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 #include "typedesc/numeric/TDNumeric.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "manager/report/ProcessorGlue.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "objmgr/core/ObjMgrServices.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDZBObjRIDo.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 

@@ -20,12 +20,12 @@
 #include "BenchSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/SpareCounts.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDSavedTypeList.h"
-#include "typedesc/core/TMTypeList.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TMTypeList.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
+#include "typedesc/core/refcount/SpareCounts.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 
 namespace {
 

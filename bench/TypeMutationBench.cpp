@@ -19,7 +19,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

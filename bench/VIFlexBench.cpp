@@ -20,7 +20,7 @@
 #include "manager/report/NativeBytes.h"
 #include "manager/text/ZBSubString.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

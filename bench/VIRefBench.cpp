@@ -12,7 +12,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefReservation.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VirtualInstrument.h"
 

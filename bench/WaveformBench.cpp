@@ -17,8 +17,8 @@
 #include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/numeric/TDNumeric.h"
 

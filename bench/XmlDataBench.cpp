@@ -20,7 +20,7 @@
 #include "manager/report/NativeBytes.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "data/flatten/BitwiseEntryPoints.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

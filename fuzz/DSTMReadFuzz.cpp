@@ -8,8 +8,8 @@
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/resfile/ResourceManager.h"
-#include "typedesc/core/DSTMSaved.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/dstm/DSTMSaved.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "XmlFuzzTypes.h"
 #include "data/DataTDServices.h"
 #include "data/measure/MDTRegistry.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 // The descriptor targets' start, the data services and the measurement-data
 // classes; nonzero when one does not come up.

@@ -19,7 +19,7 @@
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 
 namespace {
 

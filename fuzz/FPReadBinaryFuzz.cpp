@@ -16,7 +16,7 @@
 #include "execsupp/fileio/FileRefNums.h"
 #include "manager/path/PathText.h"
 #include "platform/PlatformFiles.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "data/flatten/FlatStringNodes.h"
 #include "data/mutation/TypeStrings.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

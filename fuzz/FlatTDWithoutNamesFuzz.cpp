@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 #include "data/core/FlatTDWithoutNames.h"
 #include "data/core/FunctionTDTrailer.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return StartTypeDescTarget();

@@ -10,7 +10,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/time/LocaleInfo.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 // The map of the built-in entries, in order; null when it cannot be made.
 inline DSTM* StartFormatNodeTarget(int32_t const* entries, int32_t count) {

@@ -11,7 +11,7 @@
 #include "data/flatten/LongTypeStrings.h"
 #include "data/mutation/TypeMutation.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (StartTypeDescTarget())

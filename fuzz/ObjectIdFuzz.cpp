@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 #include "manager/numeric/ByteOrder.h"
 #include "objmgr/objectids/ObjectIds.h"
-#include "typedesc/core/FlatRIDoSize.h"
+#include "typedesc/core/flat/FlatRIDoSize.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
 namespace {

@@ -29,8 +29,8 @@
 #include "data/flatten/DefaultDataRoom.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "objmgr/generic/RCGenEventData.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/scalar/TDAddressImp.h"

@@ -9,8 +9,8 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "typedesc/container/TDBlockContainer.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDTraverse.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
 #include "typedesc/refnum/TDAutoRIDo.h"
 #include "typedesc/refnum/TDIVIOMId.h"
 #include "typedesc/refnum/TDRefnumImp.h"

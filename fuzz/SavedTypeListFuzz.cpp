@@ -12,10 +12,10 @@
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 
 namespace {
 

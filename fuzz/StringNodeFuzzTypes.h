@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "XmlFuzzTypes.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace stringnode_fuzz {
 

@@ -15,13 +15,13 @@
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/text/ZbString.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDEnum.h"
-#include "typedesc/core/TDName.h"
-#include "typedesc/core/TDTypedef.h"
-#include "typedesc/core/TDUnits.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDEnum.h"
+#include "typedesc/core/descriptor/TDName.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
+#include "typedesc/core/descriptor/TDUnits.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "panel/formats/TDStandardizeWalk.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "data/core/TDParts.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // Whether the descriptor or one inside it (elements of clusters and
 // functions, the element of arrays and single containers) passes the test.

@@ -18,7 +18,7 @@
 #include "data/xml/XmlDataReader.h"
 #include "data/xml/XmlEntryPoints.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "data/variant/ZbVariant.h"
 #include "manager/report/NativeBytes.h"
 #include "manager/memory/OutputBuf.h"
-#include "typedesc/core/TDDataBlock.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDDataBlock.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace {
 

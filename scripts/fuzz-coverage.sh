@@ -71,14 +71,14 @@ declare -A modules=(
                     src/linker/refs/VICallerCallee.cpp"
   [DNAssemblyNameFuzz]="src/dotnet/DNAssemblyName.cpp"
   [DNTypeNameFuzz]="src/dotnet/DNTypeName.cpp src/dotnet/DNText.cpp"
-  [DSTMReadFuzz]="src/typedesc/core/DSTMSaved.cpp"
+  [DSTMReadFuzz]="src/typedesc/core/dstm/DSTMSaved.cpp"
   [ElfLinkerFuzz]="src/manager/app/ElfLinker.cpp"
   [FlatExtFuzz]="src/manager/numeric/FloatClassify.cpp"
-  [FlatTDDataFuzz]="src/typedesc/core/TDDataBlock.cpp src/typedesc/measure/TDVariant.cpp
+  [FlatTDDataFuzz]="src/typedesc/core/flat/TDDataBlock.cpp src/typedesc/measure/TDVariant.cpp
                     src/typedesc/measure/TDExtDataOps.cpp src/typedesc/measure/TDMeasureDataOps.cpp
                     src/typedesc/measure/TDTimestamp.cpp"
-  [FlatTDFuzz]="src/typedesc/core/FlatTD.cpp src/typedesc/core/TDFlatForm.cpp
-                src/typedesc/core/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
+  [FlatTDFuzz]="src/typedesc/core/flat/FlatTD.cpp src/typedesc/core/descriptor/TDFlatForm.cpp
+                src/typedesc/core/descriptor/TDFactory.cpp src/typedesc/measure/TDMeasureData.cpp
                 src/typedesc/measure/TDMeasureDataSaved.cpp src/typedesc/measure/TDMeasureFlavor.cpp
                 src/typedesc/measure/TDExtData.cpp"
   [FlatTDWithoutNamesFuzz]="src/data/core/FlatTDWithoutNames.cpp src/data/core/FunctionTDTrailer.cpp"
@@ -91,7 +91,7 @@ declare -A modules=(
                         src/panel/load/VILoadErrors.cpp src/panel/load/VITypeResource.cpp
                         src/panel/load/VIFileDate.cpp"
   [ObjectIdFuzz]="src/objmgr/objectids/ObjectIds.cpp src/objmgr/objectids/ObjectIdSizing.cpp
-                  src/typedesc/core/FlatRIDoSize.cpp"
+                  src/typedesc/core/flat/FlatRIDoSize.cpp"
   [PathRecordFuzz]="src/manager/path/FlatPathRecord.cpp src/manager/path/PathRecord.cpp"
   [PathTextFuzz]="src/manager/path/PathFormatReader.cpp"
   [PrintfFuzz]="src/manager/format/PrintfEngine.cpp"
@@ -103,10 +103,10 @@ declare -A modules=(
   [ResFileFuzz]="src/manager/resfile/RsrcMapParse.cpp src/manager/resfile/ZBResFile.cpp
                  src/manager/resfile/ZBResFileLookup.cpp src/manager/resfile/ZBResource.cpp
                  src/manager/resfile/ZBResFileImage.cpp"
-  [SavedTypeListFuzz]="src/typedesc/core/TDSavedTypeList.cpp src/typedesc/core/TDSaved.cpp
-                       src/typedesc/core/TDDataReader.cpp src/typedesc/measure/TDMeasureDataSaved.cpp"
-  [TDAttributeFuzz]="src/typedesc/core/TDName.cpp src/typedesc/core/TDTypedef.cpp src/typedesc/core/TDEnum.cpp
-                     src/typedesc/core/TDUnits.cpp"
+  [SavedTypeListFuzz]="src/typedesc/core/saved/TDSavedTypeList.cpp src/typedesc/core/descriptor/TDSaved.cpp
+                       src/typedesc/core/descriptor/TDDataReader.cpp src/typedesc/measure/TDMeasureDataSaved.cpp"
+  [TDAttributeFuzz]="src/typedesc/core/descriptor/TDName.cpp src/typedesc/core/descriptor/TDTypedef.cpp src/typedesc/core/descriptor/TDEnum.cpp
+                     src/typedesc/core/descriptor/TDUnits.cpp"
   [TextToNumFuzz]="src/manager/format/TextNum.cpp"
   [TimeFormatParserFuzz]="src/manager/format/TimeFormatParser.cpp"
   [TimeTextFuzz]="src/diagram/format/TimeText.cpp src/manager/format/AbsTimeText.cpp src/manager/format/RelTimeText.cpp"
@@ -138,7 +138,7 @@ declare -A modules=(
 declare -A unreachable=(
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
-  [FlatTDFuzz]="src/typedesc/core/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does
+  [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does
                 src/typedesc/measure/TDMeasureFlavor.cpp:34-35 only measurement data write their flavor, into their own flat form"
   [XmlDataReaderFuzz]="src/data/xml/XmlDataReader.cpp:323 the target's texts are at most 1 MiB
                        src/data/xml/XmlDataReader.cpp:543 a type of code 0x40 is always an array"

@@ -24,7 +24,7 @@
 #include "manager/time/LocaleInfo.h"
 #include "manager/time/TimeManager.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/core/DefaultData.h"
 #include "data/flatten/BitwiseEntryPoints.h"
 #include "data/variant/ZbVariant.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

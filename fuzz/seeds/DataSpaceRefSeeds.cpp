@@ -5,7 +5,7 @@
 
 #include "DataSpaceRefKinds.h"
 #include "SeedCorpus.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

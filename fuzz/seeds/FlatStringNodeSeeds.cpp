@@ -12,7 +12,7 @@
 #include "data/core/DefaultDataBuffer.h"
 #include "data/flatten/FlatStringNodes.h"
 #include "data/measure/MDTRegistry.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "data/variant/ZbVariant.h"
 #include "manager/text/ZBSubString.h"
 #include "ole/OleVariant.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/measure/TDAnalogWaveform.h"
 #include "typedesc/numeric/TDFloatingHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"

@@ -8,7 +8,7 @@
 #include "manager/report/FourCharCode.h"
 #include "manager/resfile/ResourceManager.h"
 #include "panel/load/VITypeResource.h"
-#include "typedesc/core/TDTypeResource.h"
+#include "typedesc/core/saved/TDTypeResource.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "SeedCorpus.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"

@@ -6,7 +6,7 @@
 #include "SeedCorpus.h"
 #include "linker/refs/LStrHandleText.h"
 #include "manager/path/PathManager.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "FlatDataParts.h"
 #include "SeedCorpus.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDSavedTypeList.h"
-#include "typedesc/core/TMTypeList.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
+#include "typedesc/core/descriptor/TMTypeList.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {

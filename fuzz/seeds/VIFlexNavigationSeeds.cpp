@@ -11,7 +11,7 @@
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/VIFlexFormat.h"
 #include "data/variant/ZbVariant.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

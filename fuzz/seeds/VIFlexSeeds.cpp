@@ -11,7 +11,7 @@
 #include "data/measure/MDTRegistry.h"
 #include "data/variant/ZbVariant.h"
 #include "data/viflex/VIFlexDataWriter.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

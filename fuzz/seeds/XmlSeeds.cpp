@@ -8,7 +8,7 @@
 #include "XmlTypeData.h"
 #include "data/flatten/FlatStringNodes.h"
 #include "data/xml/XmlEntryPoints.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

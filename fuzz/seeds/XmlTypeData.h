@@ -9,7 +9,7 @@
 #include "data/DataTDServices.h"
 #include "data/core/DefaultDataBuffer.h"
 #include "data/measure/MDTRegistry.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 // Calls visit(index, type, datum) for each type that reads and has a
 // default datum; the datum is released afterwards.

@@ -14,7 +14,7 @@
 #include "data/flatten/ZbVariantFlatten.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/text/ZBSubString.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 #include "data/xml/XmlEntryPoints.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "typedesc/container/TDArrayData.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDServices.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDServices.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 
 namespace {
 

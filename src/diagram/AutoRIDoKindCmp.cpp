@@ -1,6 +1,6 @@
 #include "diagram/AutoRIDoKindCmp.h"
 
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
 int32_t AutoRIDoKindCmp(TDROMId const& a, TDROMId const& b) {

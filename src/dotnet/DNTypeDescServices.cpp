@@ -3,7 +3,7 @@
 #include "dotnet/DNAssemblyName.h"
 #include "dotnet/DNTypeName.h"
 #include "manager/format/ZBExcept.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDDotNetNames.h"
 
 namespace {

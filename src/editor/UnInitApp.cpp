@@ -29,7 +29,7 @@
 #include "panel/load/DeferVICalls.h"
 #include "panel/load/InstanceVITempFiles.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
 
 static const char _rcsid_[] = "";
 

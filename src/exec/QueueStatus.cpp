@@ -2,7 +2,7 @@
 
 #include "exec/sync/MechFactory.h"
 #include "exec/sync/MechOps.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 MgErr NotifierRefnumStatus(ZBContext* context, uint32_t refnum, LStrHandle* name) {
     return MechStatus(g_NMF, context, refnum, name, nullptr, nullptr, nullptr, nullptr, TDR(), nullptr, 0);

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "manager/app/GenCallbackSlots.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

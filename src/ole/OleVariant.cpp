@@ -2,7 +2,7 @@
 
 #include "manager/format/BinDataReader.h"
 #include "manager/format/BinDataWriter.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 MgErr OleVariantInflateDefData(COleVariant**) {
     return mgNoErr;

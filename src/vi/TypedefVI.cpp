@@ -1,9 +1,9 @@
 #include "vi/TypedefVI.h"
 
 #include "manager/path/AutoPath.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDServices.h"
-#include "typedesc/core/TDTypedef.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDServices.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
 

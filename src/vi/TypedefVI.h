@@ -2,7 +2,7 @@
 // wrapper of a flat descriptor.
 #pragma once
 
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/TDIter.h"
 
 class VirtualInstrument;
 class ZBContext;

@@ -16,7 +16,7 @@
 #include "manager/text/GenericList.h"
 #include "manager/text/MD5.h"
 #include "manager/text/StringCPStr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDGUID.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VIDocumentation.h"

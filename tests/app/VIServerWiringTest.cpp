@@ -26,7 +26,7 @@
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "support/VITestSupport.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace ZB_FILE_LOCAL {
 

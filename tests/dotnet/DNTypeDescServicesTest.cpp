@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dotnet/support/DNTestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDDotNetNames.h"
 
 namespace ZB_FILE_LOCAL {

@@ -35,8 +35,8 @@
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
 #include "support/SlotExpectations.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -4,7 +4,7 @@
 
 #include "exec/QueueStatus.h"
 #include "exec/sync/SyncTestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -23,8 +23,8 @@
 #include "support/TestConfig.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 

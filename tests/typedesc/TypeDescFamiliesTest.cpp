@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDKindTable.h"
+#include "typedesc/core/descriptor/TDKindTable.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -8,7 +8,7 @@
 #include "support/PathTestSupport.h"
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"

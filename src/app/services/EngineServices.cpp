@@ -50,7 +50,7 @@
 #include "server/tcp/TCPServerServices.h"
 #include "server/vis/VIServerStart.h"
 #include "server/web/WebServerServices.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "vi/VIDataContextHook.h"
 #include "vi/VIExecServices.h"
 

@@ -7,8 +7,8 @@
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 static const char _rcsid_[] = "";
 

@@ -14,8 +14,8 @@
 #include "manager/report/MgErr.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayCounts.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // Reports a count that cannot be rounded up and gives it back.
 int32_t ReportUnroundedArrayEltNum(int32_t count, int32_t rounded);

@@ -1,8 +1,8 @@
 #include "data/core/AutoRefnumCount.h"
 
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDTraverse.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
 #include "typedesc/refnum/TDAutoRIDo.h"
 #include "typedesc/refnum/TDRefnumImp.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 int32_t CountAutoRefnumsWithInfo(TDR const& td);
 

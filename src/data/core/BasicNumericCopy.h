@@ -2,7 +2,7 @@
 #pragma once
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // GetNumSize bytes of the numeric moved; 1 for another kind or a null datum.
 MgErr CopyBasicNumeric(TDR const& td, void const* src, void* dst);

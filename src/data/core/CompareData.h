@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 int32_t CompareData(TDR const& td, void const* a, void const* b);
 // Two numeric scalars: -1, 0 or 1.

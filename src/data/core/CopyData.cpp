@@ -11,8 +11,8 @@
 #include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayCounts.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 #include "typedesc/measure/TDMeasureServices.h"
 
 static const char _rcsid_[] = "";

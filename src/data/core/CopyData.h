@@ -9,8 +9,8 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ZBContext;
 

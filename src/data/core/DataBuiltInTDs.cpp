@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

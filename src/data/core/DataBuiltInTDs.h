@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 enum DataBuiltInEntry : int32_t {
     kBuiltInVoid = 0,

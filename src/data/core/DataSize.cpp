@@ -6,9 +6,9 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDArrayCounts.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 static const char _rcsid_[] = "";
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDDataOps.h"  // IsRealNumericTypeCode
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDDataOps.h"  // IsRealNumericTypeCode
+#include "typedesc/core/flat/TDIter.h"
 
 // The descriptor of the flat form at p, bounded by its size word, in the
 // current version; empty for null or bytes that do not hold a descriptor.

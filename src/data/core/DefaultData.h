@@ -11,8 +11,8 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 inline constexpr int32_t kInflateFresh = 0;
 inline constexpr int32_t kInflateMissing = 1;

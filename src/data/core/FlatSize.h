@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // At the current version.
 using FlatSizeProc = int32_t (*)(TDR const& td, void const* data);

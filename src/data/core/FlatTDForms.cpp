@@ -5,8 +5,8 @@
 #include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
 #include "manager/threads/CookieJar.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "data/core/DataSources.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTDChildren.h"
+#include "typedesc/core/flat/FlatTDChildren.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 
 static const char _rcsid_[] = "";

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "manager/text/ZbString.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/flat/TDIter.h"
 
 // After typedef wrappers: the carried cluster of measurement data, else the
 // descriptor itself.

@@ -1,9 +1,9 @@
 #include "data/core/FlatTDWithoutNames.h"
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/FlatTDChildren.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/flat/FlatTDChildren.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/numeric/TDNumericCodes.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/TDIter.h"
 
 // Copies the whole current-version descriptor at src into dst (dstAvail
 // bytes), or with a null dst only measures the copy, recursing into arrays,

@@ -1,8 +1,8 @@
 #include "data/core/FunctionTDTrailer.h"
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/FlatTDChildren.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/flat/FlatTDChildren.h"
 
 namespace {
 

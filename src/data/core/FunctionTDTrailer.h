@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/TDIter.h"
 
 // 1 (nothing read or written) unless the descriptor behind any typedef
 // wrappers is a function whose two trailing descriptors lie whole within

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 // With a data-space block, the map index is the int32 at offset + 56 of the
 // block and the map that of the data space (see SetDataSpaceTypeMap);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The null descriptor for a code outside 1 to 14 (bit 0x10 is cleared first).
 TDR const& NumericBuiltInTD(int32_t code);

@@ -1,8 +1,8 @@
 #include "data/core/RefnumFlatTD.h"
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatRIDoSize.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatRIDoSize.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 namespace {
 

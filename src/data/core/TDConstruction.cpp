@@ -5,8 +5,8 @@
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/flat/TDNesting.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/string/TDStringHandles.h"
 
 static const char _rcsid_[] = "";

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // An array of n variable dimensions of the element in *out. A sub-array or
 // sub-string element becomes its array or string type, an array element is

@@ -3,7 +3,7 @@
 #include "data/core/DataSources.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 static const char _rcsid_[] = "";
 

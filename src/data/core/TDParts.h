@@ -6,7 +6,7 @@
 
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDCluster.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 

@@ -6,7 +6,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
 #include "typedesc/container/TDArray.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 static const char _rcsid_[] = "";
 

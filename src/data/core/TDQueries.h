@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // Element 0 of a cluster or function, the element of an array or repeated
 // block; otherwise reported ("bad type code") and the empty descriptor.

@@ -11,7 +11,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ZBSubString;
 class ZBArrayDataPtr;

@@ -8,7 +8,7 @@
 
 #include "data/flatten/BitVector.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // Appends the datum at *pos; the vector, or null when an array inside could
 // not be walked (the bits before it stay).

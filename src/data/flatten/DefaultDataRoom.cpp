@@ -6,7 +6,7 @@
 #include "data/flatten/FlattenEntryPoints.h"
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDBlockContainer.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 #include "typedesc/measure/TDMeasureData.h"
 
 namespace {

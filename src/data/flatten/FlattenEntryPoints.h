@@ -9,7 +9,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class DataSpace;
 class ZBContext;

@@ -6,8 +6,8 @@
 #include "data/core/TDStandardize.h"
 #include "data/flatten/FlattenVersion.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The descriptor of the long string's flat descriptor, brought into
 // standard form from that version's on a copy. 74 for a null or empty

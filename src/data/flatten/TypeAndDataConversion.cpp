@@ -8,7 +8,7 @@
 #include "data/flatten/FlattenVersion.h"
 #include "data/mutation/TypeStrings.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/flatten/FlattenEntryPoints.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 // Bit 22 of the flags: Booleans of the old 16-bit form (top bit the value).
 inline constexpr uint32_t kTypeCastOldBoolean = 0x00400000;

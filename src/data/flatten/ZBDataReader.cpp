@@ -5,8 +5,8 @@
 #include "data/flatten/FlattenVersion.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 static const char _rcsid_[] = "";
 

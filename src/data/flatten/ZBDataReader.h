@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The reader option that reads every array as one of variable size.
 inline constexpr uint32_t kReadArraysVariable = 0x80;

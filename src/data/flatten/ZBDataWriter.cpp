@@ -16,8 +16,8 @@
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDArrayLayout.h"
-#include "typedesc/core/TDSavedTypeList.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/measure/TDExtData.h"
 #include "typedesc/string/TDStringHandles.h"
 

@@ -8,7 +8,7 @@
 
 #include "data/flatten/FlattenVersion.h"
 #include "manager/format/BinDataWriter.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class DataSpace;
 

@@ -15,8 +15,8 @@
 #include "data/variant/ZbVariantContentsAPI.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 static const char _rcsid_[] = "";
 

@@ -13,9 +13,9 @@
 #include "manager/memory/OutputBuf.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/HookCensus.h"
-#include "typedesc/core/TDDataBlock.h"
-#include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/flat/TDDataBlock.h"
+#include "typedesc/core/flat/TDNesting.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 
 static const char _rcsid_[] = "";
 

@@ -9,7 +9,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

@@ -8,7 +8,7 @@
 #include "data/measure/MDTBuiltIn.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/HookCensus.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "typedesc/refnum/TDContainerRefnum.h"
 

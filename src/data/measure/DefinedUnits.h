@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // 1 when the type and every part of it is defined: numerics with units use
 // only known unit bases, measurement data as its class answers, a repeated

@@ -13,8 +13,8 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/TD.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TD.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class MDTBuiltIn {
 public:

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // A datum of srcFlavor laid out by srcCarried into one of dstFlavor laid out
 // by dstCarried. 1 for a flavor without a class (nothing is written).

@@ -8,7 +8,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
 #include "manager/time/TimeManager.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // src of srcKind into dst of dstKind, each laid out by its type (the carried
 // cluster of measurement data, else the plain type; an empty one stands for

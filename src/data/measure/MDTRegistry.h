@@ -8,7 +8,7 @@
 
 #include "data/measure/MDTBuiltIn.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/TDIter.h"
 
 // Builds the array descriptors and then the classes, once; later calls do
 // nothing. 0.

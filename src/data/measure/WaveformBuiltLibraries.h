@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 enum : int32_t { kConvertOneWaveform = 0, kConvertWaveformArray = 1 };
 

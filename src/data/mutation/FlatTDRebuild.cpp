@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "data/mutation/TypeMutation.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 MgErr RebuildFlatTDInHandle(UHandle* flat, int32_t flag, int32_t version, int32_t context) {
     if (!flat || !*flat || !**flat)

@@ -6,9 +6,9 @@
 #include "manager/report/DebugStream.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 static const char _rcsid_[] = "";
 

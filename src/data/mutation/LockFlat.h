@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class DSTM;
 

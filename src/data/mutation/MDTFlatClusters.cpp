@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "data/mutation/TypeMutationCore.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 MgErr NewFlatTDAtVersion(TDR const& td, uint32_t version, ZBPtrBlock* flat, uint32_t* size) {
     flat->reset();

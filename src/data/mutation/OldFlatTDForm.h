@@ -7,7 +7,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The flat descriptor in *flat, its size in *size (the block may be larger).
 // 0; mgArgErr for a descriptor that cannot be flattened, mFullErr without

@@ -9,9 +9,9 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatRIDoSize.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/flat/FlatRIDoSize.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

@@ -3,7 +3,7 @@
 #include "data/core/DataBuiltInTDs.h"
 #include "data/core/TDParts.h"
 #include "typedesc/container/TDContainerHandles.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "typedesc/refnum/TDContainerRefnum.h"
 

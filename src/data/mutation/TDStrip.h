@@ -3,7 +3,7 @@
 #pragma once
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // *out receives in without any typedef, descending into arrays, sub-arrays,
 // clusters, functions, data-log refnums and strict object references; with

@@ -3,7 +3,7 @@
 #include "data/mutation/LockFlat.h"
 #include "data/mutation/VersionPredicates.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTDChildren.h"
+#include "typedesc/core/flat/FlatTDChildren.h"
 
 static const char _rcsid_[] = "";
 

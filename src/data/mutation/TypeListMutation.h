@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The index of the element that starts exactly offset bytes into the list
 // at *list (avail bytes). 42, reported, for null arguments; 74, reported, for

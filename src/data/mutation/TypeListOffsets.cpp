@@ -6,8 +6,8 @@
 #include "data/mutation/TypeMutationCore.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 static const char _rcsid_[] = "";
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 // The flat size of the descriptor as written for that version; -1 when it
 // cannot be written or converted.

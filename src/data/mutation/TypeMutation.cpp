@@ -2,7 +2,7 @@
 
 #include "data/mutation/RIDoMutation.h"
 #include "data/mutation/TypeMutationCore.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/TDIter.h"
 
 // The class name of data-acquisition refnums, and the one older data held
 // in its place.

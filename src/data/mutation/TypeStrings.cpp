@@ -8,8 +8,8 @@
 #include "data/mutation/TypeMutationCore.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/FlatTDChildren.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/FlatTDChildren.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace {
 

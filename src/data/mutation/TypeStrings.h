@@ -9,8 +9,8 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/flat/TDIter.h"
 
 enum FlatTypeFormatCode : int32_t {
     kFlatTypeUndecided = 0,

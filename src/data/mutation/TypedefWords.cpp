@@ -6,7 +6,7 @@
 #include "data/core/TDParts.h"
 #include "typedesc/container/TDContainerHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "data/core/LStrBytes.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The built-in element types of the lists.
 enum VariantTDRListEntry : int32_t {

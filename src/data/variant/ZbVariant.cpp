@@ -12,7 +12,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/string/TDStringHandles.h"
 
 static const char _rcsid_[] = "";

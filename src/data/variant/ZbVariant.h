@@ -17,7 +17,7 @@
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/ZBSubString.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class AllocTracker;
 class BinDataReader;

@@ -9,7 +9,7 @@
 #include "manager/report/NativeBytes.h"
 #include "manager/text/Sort.h"
 #include "manager/text/StringLStr.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 
 static const char _rcsid_[] = "";
 

@@ -2,7 +2,7 @@
 #include "data/variant/ZbVariantGDataAPI.h"
 
 #include "data/variant/ZbVariantContentsAPI.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 TDR const* DataSpaceEntryType(DSTM const* map, int index) {
     if (!map || index < 0 || static_cast<uint32_t>(index) >= map->GetNumEntries())

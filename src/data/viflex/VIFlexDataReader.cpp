@@ -17,8 +17,8 @@
 #include "manager/time/TimeManager.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/TDNesting.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 static const char _rcsid_[] = "";
 

@@ -16,7 +16,7 @@
 #include "manager/report/NativeBytes.h"
 #include "manager/time/TimeManager.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/measure/TDMeasureHandles.h"
 
 static const char _rcsid_[] = "";

@@ -6,7 +6,7 @@
 
 #include "data/core/DataBuiltInTDs.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

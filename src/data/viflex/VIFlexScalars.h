@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // One scalar: its tag and type code, and per part (complex values have two)
 // the bytes in the form (16 for an extended value) and in memory.

@@ -11,7 +11,7 @@
 
 #include "data/xml/XmlDataNames.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ZBContext;
 

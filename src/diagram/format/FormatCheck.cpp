@@ -6,7 +6,7 @@
 #include "diagram/format/FormatSpecText.h"
 #include "diagram/format/FormatTypeCodes.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 static const char _rcsid_[] = "";
 

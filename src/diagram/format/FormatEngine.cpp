@@ -14,8 +14,8 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringSupport.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 static const char _rcsid_[] = "";
 

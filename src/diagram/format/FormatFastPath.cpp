@@ -11,7 +11,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/NativeBytes.h"
 #include "manager/text/StringSupport.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "manager/format/TimeFormatExpand.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "manager/format/NumText.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 
 MgErr ApplyUnitText(FormatSpecifier const& spec, TDR const& td, void const* data, int32_t plain, double scaled[2],

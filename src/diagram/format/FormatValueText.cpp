@@ -19,8 +19,8 @@
 #include "manager/path/PathText.h"
 #include "manager/text/SubStringRec.h"
 #include "manager/text/StringSupport.h"
-#include "typedesc/core/TDEnum.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDEnum.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 
 namespace {

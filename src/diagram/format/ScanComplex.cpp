@@ -10,7 +10,7 @@
 #include "manager/format/TextNum.h"
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 namespace {
 

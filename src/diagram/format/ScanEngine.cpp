@@ -6,7 +6,7 @@
 #include "diagram/format/FormatSpecText.h"
 #include "diagram/format/ScanValue.h"
 #include "manager/text/StringSupport.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 namespace {
 

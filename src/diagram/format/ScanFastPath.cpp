@@ -5,7 +5,7 @@
 #include "diagram/format/ScanEngine.h"
 #include "diagram/format/ScanValue.h"
 #include "manager/numeric/NumTypes.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "manager/report/LStr.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDEnum.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDEnum.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 
 namespace {

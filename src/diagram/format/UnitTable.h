@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDUnits.h"
+#include "typedesc/core/descriptor/TDUnits.h"
 
 // Slots of an exponent vector: -9 to -1 the placeholders "$9" to "$1", 0 to
 // 8 the base units in table order, 9 printed as "??".

@@ -6,7 +6,7 @@
 #include "exec/sched/GenCallbacks.h"
 #include "typedesc/container/TDArrayLayout.h"
 #include "typedesc/container/TDCluster.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

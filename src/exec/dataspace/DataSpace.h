@@ -11,7 +11,7 @@
 #include "exec/sched/FakeHandleRecord.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 class VirtualInstrument;
 

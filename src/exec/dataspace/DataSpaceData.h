@@ -11,7 +11,7 @@
 
 #include "exec/dataspace/DataSpace.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class VirtualInstrument;
 

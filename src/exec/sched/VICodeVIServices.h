@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "manager/report/HookCensus.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class DataSpace;
 class VirtualInstrument;

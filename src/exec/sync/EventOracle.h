@@ -10,7 +10,7 @@
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 #include "manager/threads/CookieJar.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 inline constexpr int32_t kNotifierEventSource = 17;
 inline constexpr int32_t kNotifierEventCode = 1000;

@@ -7,7 +7,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 inline constexpr MgErr kMechBufferEmpty = 114;
 inline constexpr MgErr kMechBufferFull = 115;

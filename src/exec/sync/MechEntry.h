@@ -10,7 +10,7 @@
 #include "exec/sync/MechFactory.h"
 #include "exec/sync/MechWithdraw.h"
 #include "manager/format/ZBExcept.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 inline constexpr MgErr kMechFactoryMissing = 42;
 

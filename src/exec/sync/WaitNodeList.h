@@ -10,7 +10,7 @@
 #include <map>
 
 #include "exec/sync/RelaunchData.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class WaitNodeList {
 public:

@@ -8,7 +8,7 @@
 
 #include "execsupp/fileio/FileRefNums.h"
 #include "manager/report/LStr.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 class DataSpace;
 

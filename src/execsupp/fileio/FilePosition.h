@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "manager/files/FileManager.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 inline constexpr MgErr kFPEndOfFileErr = 4;
 

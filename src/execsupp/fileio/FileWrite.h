@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // Flag bits of the writes.
 inline constexpr int32_t kFPWrite4xFormat = 0x1;

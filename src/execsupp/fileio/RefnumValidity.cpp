@@ -5,7 +5,7 @@
 #include "manager/net/NCRecords.h"
 #include "manager/report/DebugStream.h"
 #include "manager/threads/OccurrenceManager.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

@@ -8,7 +8,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 // *array holds count elements (a null handle for none); strings past the
 // count are freed, new ones are empty. 1 for a null variable or a negative

@@ -15,7 +15,7 @@
 #include "objmgr/core/GenericRefObject.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/threads/CookieJar.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class BinDataWriter;
 class ZBContext;

@@ -16,7 +16,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
 #include "manager/threads/OccurrenceManager.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "vi/VILinkHooks.h"
 #include "vi/VirtualInstrument.h"
 

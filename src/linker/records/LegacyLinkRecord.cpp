@@ -8,7 +8,7 @@
 #include "linker/records/SaveInfoFields.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "manager/text/ZBSubString.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 #include "vi/LinkNameSegments.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "manager/format/BinDataWriter.h"
 #include "manager/text/StringCPStr.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 
 int64_t SavedBytesLeft(TDDataReader* reader) {
     InputBuf* const buffer = reader->GetBuffer();

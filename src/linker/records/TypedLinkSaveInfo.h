@@ -8,7 +8,7 @@
 #include "linker/records/LinkRefSaveInfo.h"
 #include "linker/records/VILinkRefInfo.h"
 #include "manager/text/GenericList.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // Streams above this version carry the code-interface flag.
 inline constexpr uint32_t kLastCINFlaglessVersion = 0x08102021;

@@ -6,7 +6,7 @@
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "linker/records/VILinkRefInfo.h"
 #include "manager/path/PathManager.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "vi/LinkIdentity.h"
 
 // What the record is filled from. refee is null while the reference is

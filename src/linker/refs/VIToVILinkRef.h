@@ -13,7 +13,7 @@
 
 #include "linker/records/VILinkRefInfo.h"
 #include "linker/refs/VIToXLinkRef.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class TypedLinkSaveInfo;
 class VirtualInstrument;

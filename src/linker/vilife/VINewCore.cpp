@@ -8,7 +8,7 @@
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "vi/VIPreallocate.h"
 #include "vi/VirtualInstrument.h"
 

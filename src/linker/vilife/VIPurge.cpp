@@ -13,7 +13,7 @@
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";

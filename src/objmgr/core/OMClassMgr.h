@@ -20,7 +20,7 @@
 #include "objmgr/core/OMClass.h"
 #include "objmgr/core/OMLinkerMgr.h"
 #include "objmgr/core/OMRefList.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ZBContext;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

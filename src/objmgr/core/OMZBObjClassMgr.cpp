@@ -10,7 +10,7 @@
 #include "manager/resfile/ResourceManager.h"
 #include "objmgr/core/OMInterface.h"
 #include "objmgr/core/ObjMgrServices.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDZBObjRIDo.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "manager/threads/ThreadManager.h"
 #include "objmgr/core/OMClassMgr.h"
 #include "objmgr/core/OMInterface.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDRefnumImp.h"
 
 namespace {

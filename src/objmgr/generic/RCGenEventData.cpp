@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "manager/text/StringLStr.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/scalar/TDAddressImp.h"
 #include "typedesc/scalar/TDPtrToImp.h"
 

@@ -3,8 +3,8 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/objectids/ObjectIds.h"
-#include "typedesc/core/FlatRIDoSize.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/flat/FlatRIDoSize.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

@@ -2,7 +2,7 @@
 // the user-defined id (kind 2000) of a user-defined tag's class.
 #pragma once
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
 // A refnum type's identity; for a user-defined tag with a tag class, the

@@ -17,7 +17,7 @@
 #include "objmgr/generic/OMRCGenClassMgr.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

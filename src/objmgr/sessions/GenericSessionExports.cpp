@@ -7,7 +7,7 @@
 #include "objmgr/core/GenericRefObject.h"
 #include "objmgr/generic/GenericSessionCalls.h"
 #include "objmgr/sessions/RefObjRegistry.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "manager/text/ZbString.h"
 #include "manager/threads/CookieJar.h"
 #include "objmgr/generic/RCGenLibraries.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDOMIdRefnum.h"
 
 class BinDataReader;

@@ -13,7 +13,7 @@
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/report/ThMutex.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
 struct GenericRefObject;

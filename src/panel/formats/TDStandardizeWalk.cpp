@@ -8,8 +8,8 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/objectids/ObjectIds.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 static const char _rcsid_[] = "";
 

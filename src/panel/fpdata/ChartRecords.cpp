@@ -12,7 +12,7 @@
 #include "panel/fpdata/FPDataHooks.h"
 #include "panel/fpdata/FPLock.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 static const char _rcsid_[] = "";
 

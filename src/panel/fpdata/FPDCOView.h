@@ -7,7 +7,7 @@
 
 #include "manager/app/ZBCodeABI.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class DataSpace;
 class VirtualInstrument;

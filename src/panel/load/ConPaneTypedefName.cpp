@@ -1,6 +1,6 @@
 #include "panel/load/ConPaneTypedefName.h"
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "vi/VirtualInstrument.h"
 
 MgErr UpdateTypeDefNameInConnectorTM(VirtualInstrument* vi) {

@@ -48,7 +48,7 @@
 #include "panel/load/VILoadErrors.h"
 #include "panel/load/VISaveRecord.h"
 #include "panel/load/VITypeResource.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";

@@ -7,7 +7,7 @@
 #include "manager/resfile/ResourceManager.h"
 #include "manager/resfile/RsrcErrors.h"
 #include "panel/load/VITypeResource.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/ZbString.h"
-#include "typedesc/core/TDRefCountedPtr.h"
+#include "typedesc/core/refcount/TDRefCountedPtr.h"
 
 struct RsrcFile_t;
 

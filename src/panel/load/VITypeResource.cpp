@@ -7,8 +7,8 @@
 #include "panel/load/VIFileInfo.h"
 #include "panel/load/VIFileLocate.h"
 #include "panel/load/VIResourceBytes.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDTypeResource.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/saved/TDTypeResource.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";

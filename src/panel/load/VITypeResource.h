@@ -7,7 +7,7 @@
 
 #include "manager/path/PathManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ZBContext;
 struct RsrcFile_t;
@@ -23,7 +23,7 @@ inline constexpr uint32_t kLastFlatTypeResVersion = 0x08002170;
 // or older read the older resource ('CPTM' for 'CONP', 'CPCT' for 'CPC2',
 // 'CPDI' for 'CPD2') as a flat descriptor, 74 when it gives no type; newer
 // files read the saved type form (the other ReadTypeResource, in
-// typedesc/core/TDTypeResource.h, whose error is returned; 74 when it reads
+// typedesc/core/saved/TDTypeResource.h, whose error is returned; 74 when it reads
 // no type). 1 without out.
 MgErr ReadTypeResource(TDImpPtr* out, RsrcFile_t* file, uint32_t type, int32_t id, ZBContext* context,
                        uint32_t version);

@@ -14,7 +14,7 @@
 #include "project/document/ProjectDataProperty.h"
 #include "project/document/ProjectFileIO.h"
 #include "project/document/ProjectXmlEscape.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 static const char _rcsid_[] = "";
 

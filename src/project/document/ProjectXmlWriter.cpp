@@ -9,7 +9,7 @@
 #include "project/document/ProjectData.h"
 #include "project/document/ProjectDataItem.h"
 #include "project/document/ProjectXmlEscape.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 using ql::vrq::WideString;
 

@@ -6,7 +6,7 @@
 #include "objmgr/core/ObjMgrServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjLookups.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "manager/text/ZbString.h"
 #include "server/base/ZBObjRecords.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // A chain of properties: each selector but the last names a property whose
 // datum is an object reference, in whose class the next one is looked up.

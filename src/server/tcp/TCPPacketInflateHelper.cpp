@@ -8,8 +8,8 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "panel/formats/TDStandardizeWalk.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 
 static const char _rcsid_[] = "";
 

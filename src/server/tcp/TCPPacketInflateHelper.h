@@ -10,7 +10,7 @@
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "server/tcp/TCPServerPacket.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ZBContext;
 

@@ -9,7 +9,7 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "panel/formats/TDStandardizeWalk.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 
 static const char _rcsid_[] = "";
 

@@ -7,7 +7,7 @@
 
 #include "manager/report/MgErr.h"
 #include "server/tcp/TCPPacketInflateHelper.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // Peers of version 6 or less send and take descriptors in the old form.
 inline int32_t TSPeerOldForm(int32_t peerVersion) {

@@ -11,7 +11,7 @@
 #include "context/app/AppRefCookies.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSRefBodies.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ProxyCallerAsyncRef;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ConnInfo;
 

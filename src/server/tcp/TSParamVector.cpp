@@ -11,7 +11,7 @@
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/TSBodyFields.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 
 static const char _rcsid_[] = "";
 

@@ -5,7 +5,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/tcp/TSBodyFields.h"
 #include "typedesc/container/TDFunctionHandles.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 
 static const char _rcsid_[] = "";
 

@@ -13,7 +13,7 @@
 #include "manager/report/MgErr.h"
 #include "server/tcp/TCPPacketInflateHelper.h"
 #include "server/tcp/TCPServerPacket.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class ZBContext;
 

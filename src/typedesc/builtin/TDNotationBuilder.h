@@ -9,7 +9,7 @@
 #include <string>
 
 #include "typedesc/builtin/TDNotationNode.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class TDNotationBuilder {
 public:

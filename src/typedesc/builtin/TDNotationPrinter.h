@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class TDAutoRIDoImp;
 class TDDotNetRIDoImp;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "typedesc/builtin/TDNotationNode.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The assembly of "assembly corelib": the platform's core library.
 std::string TDNotationCoreLibraryAssembly();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The scalar of the word; a string, path, picture or substring of that size
 // word. Null for a word of no scalar kind.

@@ -10,8 +10,8 @@
 #include "typedesc/builtin/TDTableDataText.h"
 #include "typedesc/builtin/TDTableTesting.h"
 #include "typedesc/container/TDArray.h"
-#include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
 inline constexpr int32_t kTDTableSize = 811;

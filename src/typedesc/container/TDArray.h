@@ -15,7 +15,7 @@
 
 #include "manager/text/StringCPStr.h"
 #include "typedesc/container/TDContainer.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 
 // The typedef names of the matrix typedefs ("QL_Matrix.zblib" and
 // "RealMatrix.ctl" or "ComplexMatrix.ctl"), filled by the built-in type

@@ -8,8 +8,8 @@
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/container/TDArrayLayout.h"
 #include "typedesc/container/TDSubArray.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataOps.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
 
 static const char _rcsid_[] = "";
 

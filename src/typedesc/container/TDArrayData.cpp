@@ -6,10 +6,10 @@
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayLayout.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDTraverse.h"
-#include "typedesc/core/TDUtility.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
+#include "typedesc/core/descriptor/TDUtility.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 static const char _rcsid_[] = "";
 

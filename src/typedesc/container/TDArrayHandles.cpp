@@ -4,8 +4,8 @@
 
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/container/TDSubArray.h"
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 namespace {
 

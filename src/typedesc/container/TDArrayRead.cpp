@@ -11,8 +11,8 @@
 #include "typedesc/container/TDArrayCounts.h"
 #include "typedesc/container/TDArrayData.h"
 #include "typedesc/container/TDArrayLayout.h"
-#include "typedesc/core/TDDataBlock.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/flat/TDDataBlock.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 
 static const char _rcsid_[] = "";
 

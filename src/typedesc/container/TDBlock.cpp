@@ -5,11 +5,11 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 
 static const char _rcsid_[] = "";
 

@@ -4,12 +4,12 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TDTraverse.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 static const char _rcsid_[] = "";
 

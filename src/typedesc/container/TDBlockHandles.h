@@ -10,7 +10,7 @@
 #include "typedesc/container/TDBlock.h"
 #include "typedesc/container/TDBlockContainer.h"
 #include "typedesc/container/TDContainerHandles.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 
 // ---- sized blocks
 

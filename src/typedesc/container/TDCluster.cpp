@@ -7,10 +7,10 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/container/TDCodeGenAlign.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "typedesc/container/TDCluster.h"
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDArrayData.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDTraverse.h"
-#include "typedesc/core/TDUtility.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
+#include "typedesc/core/descriptor/TDUtility.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 static const char _rcsid_[] = "";
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 inline constexpr int32_t kCodeGenAlignMode8 = 1;
 inline constexpr int32_t kCodeGenMaxAlignment = 8;

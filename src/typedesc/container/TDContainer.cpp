@@ -6,13 +6,13 @@
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
 #include "typedesc/container/TDContainerSaved.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDTraverse.h"
-#include "typedesc/core/TDUtility.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
+#include "typedesc/core/descriptor/TDUtility.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 static const char _rcsid_[] = "";
 

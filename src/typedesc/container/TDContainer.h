@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 class TDContainerImp : public TDImp {
 public:

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "typedesc/container/TDContainer.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 
 // The kind tests of the levels: the container classes themselves.
 template <class Imp>

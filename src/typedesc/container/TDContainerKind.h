@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "typedesc/container/TDContainer.h"
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TDKindTable.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDKindTable.h"
 
 namespace container_kind {
 

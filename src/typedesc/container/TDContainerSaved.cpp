@@ -1,9 +1,9 @@
 #include "typedesc/container/TDContainerSaved.h"
 
-#include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 bool SavedRecordSize::Known(TDImp const* td, TDDataWriter* writer, int32_t* index) const {
     int32_t const known = writer->FindTDIndex(td);

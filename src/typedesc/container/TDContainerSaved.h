@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 // The size of a container's saved record: its own count and index fields,
 // and the records of the elements the writer does not know yet, which

@@ -6,9 +6,9 @@
 #include "manager/format/PrintfEntry.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/ZbString.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 
 static const char _rcsid_[] = "";
 

@@ -6,10 +6,10 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDFunction.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 
 static const char _rcsid_[] = "";
 

@@ -9,7 +9,7 @@
 
 #include "typedesc/container/TDContainerHandles.h"
 #include "typedesc/container/TDFunction.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 
 template <class Base>
 class TDFunctionReads : public TDContainerLevel<Base, TDFunctionImp> {

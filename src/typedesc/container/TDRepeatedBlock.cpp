@@ -8,13 +8,13 @@
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDBlockContainer.h"
 #include "typedesc/container/TDCodeGenAlign.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 
 static const char _rcsid_[] = "";
 

@@ -2,7 +2,7 @@
 
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDContainer.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDTimestamp.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureLeaf.h"
 #include "typedesc/measure/TDWaveformParts.h"

@@ -4,7 +4,7 @@
 
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDCluster.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 namespace measure {
 

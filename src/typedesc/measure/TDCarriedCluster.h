@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 namespace measure {
 

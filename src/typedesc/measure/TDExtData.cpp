@@ -2,7 +2,7 @@
 
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/measure/TDMeasureReport.h"
 
 namespace {

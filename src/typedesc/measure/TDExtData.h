@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <new>
 
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 class TDExtDataImp : public TDImp {
 public:

@@ -6,7 +6,7 @@
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/measure/TDMeasureReport.h"
 #include "typedesc/measure/TDMeasureServices.h"
 

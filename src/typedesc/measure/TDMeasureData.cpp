@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDMeasureServices.h"

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 class MDTBuiltIn;
 

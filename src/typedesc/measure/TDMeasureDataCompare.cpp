@@ -1,8 +1,8 @@
 // The comparison of measurement data with any descriptor: the same flavor
 // matches; the rest tells which pairs convert (0x10) and which do not (0x100).
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataOps.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureFlavor.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureReport.h"

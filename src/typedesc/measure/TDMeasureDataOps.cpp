@@ -5,7 +5,7 @@
 
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/measure/TDMeasureReport.h"
 #include "typedesc/measure/TDMeasureServices.h"
 

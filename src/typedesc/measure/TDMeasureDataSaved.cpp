@@ -1,7 +1,7 @@
 #include "typedesc/measure/TDMeasureData.h"
 
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TDKindTable.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDKindTable.h"
 #include "typedesc/measure/TDExtData.h"
 #include "typedesc/measure/TDAnalogWaveform.h"
 #include "typedesc/measure/TDDigitalData.h"

@@ -2,7 +2,7 @@
 
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/measure/TDMeasureReport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/TDIter.h"
 
 inline constexpr int32_t kMeasureDataCode = 0x54;
 // Where the flavor and the carried cluster sit in the flat form, behind the

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 namespace {
 

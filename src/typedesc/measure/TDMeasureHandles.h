@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 #include "typedesc/measure/TDExtData.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDTimestamp.h"

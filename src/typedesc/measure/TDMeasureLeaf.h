@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <new>
 
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 

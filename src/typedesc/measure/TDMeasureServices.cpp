@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace measure {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 class BinDataReader;
 class COleVariant;

@@ -3,7 +3,7 @@
 // "attributes".
 #pragma once
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 namespace measure {
 

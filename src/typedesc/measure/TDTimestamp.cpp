@@ -6,8 +6,8 @@
 
 #include "manager/format/BinDataReader.h"
 #include "manager/time/TimeManager.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDFactory.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDFactory.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "manager/format/BinDataReader.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/measure/TDMeasureServices.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 class TDZBVariantImp final : public TDImp {
 public:

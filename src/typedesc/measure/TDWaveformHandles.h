@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 #include "typedesc/measure/TDAnalogWaveform.h"
 #include "typedesc/measure/TDDigitalData.h"
 #include "typedesc/measure/TDDynamicData.h"

@@ -6,7 +6,7 @@
 
 #include "typedesc/container/TDArray.h"
 #include "typedesc/container/TDCluster.h"
-#include "typedesc/core/TDFactory.h"
+#include "typedesc/core/descriptor/TDFactory.h"
 #include "typedesc/measure/TDVariant.h"
 
 namespace measure {

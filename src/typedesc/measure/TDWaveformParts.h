@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 namespace measure {
 

@@ -9,7 +9,7 @@
 
 #include "manager/format/BinDataReader.h"
 #include "manager/time/TimeManager.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 #include "typedesc/measure/TDCarriedCluster.h"
 #include "typedesc/measure/TDMeasureData.h"
 #include "typedesc/measure/TDOldWaveformLayouts.h"

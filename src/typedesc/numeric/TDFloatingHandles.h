@@ -4,9 +4,9 @@
 // which take the writable ones.
 #pragma once
 
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TDTypedef.h"
-#include "typedesc/core/TDUnits.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
+#include "typedesc/core/descriptor/TDUnits.h"
 #include "typedesc/numeric/TDFloatingImp.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 

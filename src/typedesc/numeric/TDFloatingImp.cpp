@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "typedesc/core/TDDataBlock.h"
+#include "typedesc/core/flat/TDDataBlock.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // and 32-bit ones (enumeration, name) and (enumeration, name, typedef).
 #pragma once
 
-#include "typedesc/core/TDEnum.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDEnum.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 #include "typedesc/numeric/TDIntegerImp.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 

@@ -1,6 +1,6 @@
 #include "typedesc/numeric/TDIntegerImp.h"
 
-#include "typedesc/core/TDDataBlock.h"
+#include "typedesc/core/flat/TDDataBlock.h"
 
 namespace {
 

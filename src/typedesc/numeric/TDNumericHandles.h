@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDEnum.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TDUnits.h"
+#include "typedesc/core/descriptor/TDEnum.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDUnits.h"
 #include "typedesc/numeric/TDNumericImp.h"
 
 struct TDNumericTest {

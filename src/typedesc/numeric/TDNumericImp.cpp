@@ -4,7 +4,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/NumTypes.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/numeric/TDNumericCodes.h"
 
 TDBasicNumericImp::TDBasicNumericImp(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr,

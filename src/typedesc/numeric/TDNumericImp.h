@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TD.h"
-#include "typedesc/core/TDEnum.h"
-#include "typedesc/core/TDUnits.h"
+#include "typedesc/core/descriptor/TD.h"
+#include "typedesc/core/descriptor/TDEnum.h"
+#include "typedesc/core/descriptor/TDUnits.h"
 
 class TDNumericImp : public TDImp {
 public:

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 // A new private descriptor of the numeric kind of typeCode with the model's
 // name and typedef, and its enumeration (codes 0x15 to 0x17) or units (0x19

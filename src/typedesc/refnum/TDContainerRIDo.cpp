@@ -3,13 +3,13 @@
 #include <new>
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDUtility.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/descriptor/TDUtility.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDOMIdOldForms.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 #include "typedesc/refnum/TDOMIdImp.h"
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <new>
 #include <type_traits>
 
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataOps.h"
-#include "typedesc/core/TDName.h"
-#include "typedesc/core/TDTypedef.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "typedesc/core/descriptor/TDName.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDContainerRefnum.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 

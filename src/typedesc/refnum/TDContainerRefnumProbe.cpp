@@ -9,7 +9,7 @@
 #include "manager/resfile/EngineRsrcFile.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/StringLStr.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

@@ -1,6 +1,6 @@
 #include "typedesc/refnum/TDDotNetNames.h"
 
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 TDDotNetNameServices const* TDDotNetNames() {
     return GetTDServices().dotNetNames;

@@ -5,10 +5,10 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDRIDoName.h"
 

@@ -1,8 +1,8 @@
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDRefnumKinds.h"

@@ -1,6 +1,6 @@
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 

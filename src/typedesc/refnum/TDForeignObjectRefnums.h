@@ -10,9 +10,9 @@
 #include <new>
 #include <type_traits>
 
-#include "typedesc/core/TDName.h"
-#include "typedesc/core/TDTypedef.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDName.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDAutoRIDo.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDDotNetRIDo.h"

@@ -3,7 +3,7 @@
 #include "manager/format/BinDataReader.h"
 #include "manager/format/BinDataWriter.h"
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 
 _TDGUID const mEmptyGUID{};
 

@@ -1,6 +1,6 @@
 #include "typedesc/refnum/TDIORefnumKinds.h"
 
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDRIDoClassQueries.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/flat/TDNesting.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDOMIdKinds.h"

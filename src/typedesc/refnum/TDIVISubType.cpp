@@ -4,8 +4,8 @@
 
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 
 static const char _rcsid_[] = "";

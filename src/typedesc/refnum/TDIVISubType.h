@@ -8,9 +8,9 @@
 #include <type_traits>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/Dictionary.h"
-#include "typedesc/core/HashCache.h"
-#include "typedesc/core/TDRefCountedPtr.h"
+#include "typedesc/core/refcount/Dictionary.h"
+#include "typedesc/core/refcount/HashCache.h"
+#include "typedesc/core/refcount/TDRefCountedPtr.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
 class TDDataReader;

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/Dictionary.h"
-#include "typedesc/core/HashCache.h"
-#include "typedesc/core/TD.h"
-#include "typedesc/core/TDRefCountedPtr.h"
+#include "typedesc/core/refcount/Dictionary.h"
+#include "typedesc/core/refcount/HashCache.h"
+#include "typedesc/core/descriptor/TD.h"
+#include "typedesc/core/refcount/TDRefCountedPtr.h"
 
 class TDDataReader;
 class TDDataWriter;

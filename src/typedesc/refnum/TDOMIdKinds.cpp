@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 #include "typedesc/refnum/TDOMIdOldForms.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDRIDoClassQueries.h"
 
 namespace {

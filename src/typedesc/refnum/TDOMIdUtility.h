@@ -3,7 +3,7 @@
 #pragma once
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 
 // *out holds the identity checked in (null for null); out is returned.

@@ -1,6 +1,6 @@
 #include "typedesc/refnum/TDRIDoClassQueries.h"
 
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 

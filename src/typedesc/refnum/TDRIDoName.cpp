@@ -6,7 +6,7 @@
 #include "manager/format/BinDataReader.h"
 #include "manager/format/BinDataWriter.h"
 #include "manager/text/ZbString.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataBlock.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/flat/TDDataBlock.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 static const char _rcsid_[] = "";
 

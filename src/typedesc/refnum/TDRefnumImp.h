@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 #include "typedesc/refnum/TDOMIdImp.h"
 
 inline constexpr TDTypeCode kRefnumCode = 0x70;

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDContainerRIDo.h"
 #include "typedesc/refnum/TDContainerRefnum.h"

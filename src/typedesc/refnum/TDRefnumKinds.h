@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <new>
 
-#include "typedesc/core/TDKindTable.h"
-#include "typedesc/core/TDName.h"
-#include "typedesc/core/TDTypedef.h"
+#include "typedesc/core/descriptor/TDKindTable.h"
+#include "typedesc/core/descriptor/TDName.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
 #include "typedesc/refnum/TDOMIdImp.h"
 
 struct TDRefnumKindClass {

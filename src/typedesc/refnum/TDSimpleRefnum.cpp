@@ -1,7 +1,7 @@
 #include "typedesc/refnum/TDSimpleRefnum.h"
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <new>
 
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/refnum/TDRefnumImp.h"
 #include "typedesc/refnum/TDRefnumKinds.h"

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDRIDoClassQueries.h"
 

@@ -10,8 +10,8 @@
 #include <new>
 #include <type_traits>
 
-#include "typedesc/core/TDName.h"
-#include "typedesc/core/TDTypedef.h"
+#include "typedesc/core/descriptor/TDName.h"
+#include "typedesc/core/descriptor/TDTypedef.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDOMIdRefnum.h"
 

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "typedesc/container/TDContainer.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 #include "typedesc/scalar/TDScalarLeaf.h"
 
 // The data of an address kind over its descriptor base.

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "manager/format/BinDataReader.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/scalar/TDOtherReport.h"
 
 namespace {

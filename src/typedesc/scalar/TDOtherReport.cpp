@@ -1,7 +1,7 @@
 #include "typedesc/scalar/TDOtherReport.h"
 
 #include "manager/report/DebugStream.h"
-#include "typedesc/core/TDDataOps.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
 
 static const char _rcsid_[] = "";
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 inline constexpr char kTDOtherModule[] = "typedesc/TDOther";
 

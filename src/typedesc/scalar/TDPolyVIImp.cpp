@@ -1,9 +1,9 @@
 #include "typedesc/scalar/TDPolyVIImp.h"
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/scalar/TDOtherReport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <new>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 class TDPolyVIImp final : public TDImp {
 public:

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDKindHandles.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 TDPtrToImp::TDPtrToImp(TDNameImpPtr const& name, TDTypedefImpPtr const& typedefAttr)
     : TDAddressData(TDImpPtr(), name, typedefAttr) {}

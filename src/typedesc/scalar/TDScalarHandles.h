@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "typedesc/container/TDContainerHandles.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 #include "typedesc/scalar/TDAddressImp.h"
 #include "typedesc/scalar/TDBooleanImp.h"
 #include "typedesc/scalar/TDPolyVIImp.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 template <TDTypeCode kCodeV, class Base = TDImp>
 class TDScalarLeaf : public Base {

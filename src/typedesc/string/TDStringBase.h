@@ -17,7 +17,7 @@
 #include <new>
 
 #include "manager/report/LStr.h"
-#include "typedesc/core/TD.h"
+#include "typedesc/core/descriptor/TD.h"
 
 inline constexpr char kTDStringBaseModule[] = "typedesc/TDStringBase";
 inline constexpr uint32_t kTDUnboundedSize = 0xFFFFFFFF;

@@ -1,7 +1,7 @@
 #include "typedesc/string/TDStringHandles.h"
 
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDKindHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDKindHandles.h"
 #include "typedesc/string/TDPathImp.h"
 #include "typedesc/string/TDStringImp.h"
 #include "typedesc/string/TDSubStringImp.h"

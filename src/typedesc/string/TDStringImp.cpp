@@ -3,9 +3,9 @@
 #include "manager/memory/HandleRun.h"
 #include "manager/text/StringLStr.h"
 #include "manager/text/SubStringRec.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDServices.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDServices.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/string/TDSubStringImp.h"
 
 MgErr TDStringImp::CopyDataConvertCore(TDImp const* dst, void const* src, void* dstData, int32_t options) const {

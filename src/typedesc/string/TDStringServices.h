@@ -7,7 +7,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/LStr.h"
 #include "manager/text/SubStringRec.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 inline MgErr StrCopyLStr(LStrHandle src, LStrHandle* dst) {
     auto const f = GetTDServices().copyLStr;

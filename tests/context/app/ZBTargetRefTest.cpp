@@ -22,7 +22,7 @@
 #include "server/base/ZBObjClassTable.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/VIRef.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 

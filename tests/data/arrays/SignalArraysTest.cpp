@@ -14,7 +14,7 @@
 #include "manager/numeric/NumTypes.h"
 #include "manager/report/NativeBytes.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 

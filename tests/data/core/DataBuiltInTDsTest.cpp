@@ -6,7 +6,7 @@
 
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -13,7 +13,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/report/NativeBytes.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -8,7 +8,7 @@
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 
 namespace ZB_FILE_LOCAL {

@@ -6,7 +6,7 @@
 
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace ZB_FILE_LOCAL {
 

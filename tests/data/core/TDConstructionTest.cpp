@@ -7,7 +7,7 @@
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 namespace ZB_FILE_LOCAL {
 

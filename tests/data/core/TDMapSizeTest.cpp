@@ -7,7 +7,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace ZB_FILE_LOCAL {
 

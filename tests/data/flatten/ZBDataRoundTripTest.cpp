@@ -15,7 +15,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 
 namespace ZB_FILE_LOCAL {
 

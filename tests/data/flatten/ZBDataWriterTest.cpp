@@ -15,7 +15,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "support/CapturedReports.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -18,7 +18,7 @@
 #include "data/variant/ZbVariant.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -17,7 +17,7 @@
 #include "data/support/DataTestSupport.h"
 #include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/measure/TDMeasureFlavor.h"
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureFlatForms.h"

@@ -15,7 +15,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/report/NativeBytes.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace ZB_FILE_LOCAL {
 

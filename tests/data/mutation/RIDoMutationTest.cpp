@@ -9,7 +9,7 @@
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
 #include "support/MemoryTestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 

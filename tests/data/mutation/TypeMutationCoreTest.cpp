@@ -11,8 +11,8 @@
 #include "data/support/DataServicesScope.h"
 #include "data/support/DataTestSupport.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/flat/TDNesting.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 

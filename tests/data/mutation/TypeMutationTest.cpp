@@ -15,7 +15,7 @@
 #include "support/CapturedReports.h"
 #include "support/MemoryTestSupport.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 

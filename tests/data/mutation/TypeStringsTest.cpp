@@ -9,7 +9,7 @@
 #include "data/support/DataTestSupport.h"
 #include "manager/report/NativeBytes.h"
 #include "support/ProcessZone.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 
 namespace ZB_FILE_LOCAL {
 

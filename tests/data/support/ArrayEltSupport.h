@@ -15,7 +15,7 @@
 #include "data/core/ArraySizing.h"
 #include "data/core/DefaultData.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 // One element type: its flat descriptor, and the descriptor of arrays of it.
 class EltKind {

@@ -9,7 +9,7 @@
 #include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 class DataServicesScope {
 public:

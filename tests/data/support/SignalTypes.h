@@ -5,7 +5,7 @@
 #pragma once
 
 #include "data/support/DataTestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
 inline constexpr int32_t kSignalEntry = 298;

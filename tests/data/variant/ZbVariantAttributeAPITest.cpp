@@ -7,7 +7,7 @@
 #include "data/variant/ZbVariantAttributeAPI.h"
 #include "data/variant/ZbVariantContentsAPI.h"
 #include "manager/report/NativeBytes.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
 namespace ZB_FILE_LOCAL {

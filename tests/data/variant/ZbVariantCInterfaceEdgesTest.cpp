@@ -17,7 +17,7 @@
 #include "data/viflex/CQLLStr.h"
 #include "manager/report/NativeBytes.h"
 #include "support/LStrTestSupport.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 

@@ -6,8 +6,8 @@
 #include "data/variant/VIFlexFormat.h"
 #include "data/viflex/VIFlexScalars.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/TDNesting.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 namespace ZB_FILE_LOCAL {
 

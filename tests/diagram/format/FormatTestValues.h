@@ -15,8 +15,8 @@
 #include "manager/report/LStr.h"
 #include "support/FormatTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/BuiltInTableScope.h"
 #include "typedesc/support/FlatTestSupport.h"
 

@@ -17,7 +17,7 @@
 #include "support/FormatTestSupport.h"
 #include "support/ScopedTimeZone.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/BuiltInTableScope.h"
 
 namespace ZB_FILE_LOCAL {

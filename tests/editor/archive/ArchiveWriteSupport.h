@@ -14,8 +14,8 @@
 #include "editor/archive/ArchiveCreate.h"
 #include "editor/archive/ArchiveTestSupport.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDTypeResource.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/saved/TDTypeResource.h"
 
 namespace archivetest {
 

@@ -10,7 +10,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "manager/app/ZBCodeABI.h"
 #include "support/MemoryTestSupport.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 extern "C" size_t ZBCodeABISizeFromC(int which);
 extern "C" uint32_t ZBCodeABITagFromC(void);

@@ -18,7 +18,7 @@
 #include "support/RsrcTestSupport.h"
 #include "support/VITestSupport.h"
 #include "support/WindowTestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/BuiltInTableScope.h"
 
 inline constexpr int32_t kOpenFileList = 5000;

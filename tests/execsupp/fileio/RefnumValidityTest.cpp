@@ -13,7 +13,7 @@
 #include "execsupp/fileio/FileWrite.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "support/SlotExpectations.h"
 
 namespace ZB_FILE_LOCAL {

@@ -16,7 +16,7 @@
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "support/MemoryTestSupport.h"
 #include "typedesc/container/TDArrayHandles.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/support/BuiltInTableScope.h"
 

@@ -22,7 +22,7 @@
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "support/CapturedReports.h"
 #include "support/MemoryTestSupport.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 

@@ -21,7 +21,7 @@
 #include "manager/path/PathManager.h"
 #include "support/ProcessZone.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 using RecordBytes = std::vector<uint8_t>;
 

@@ -11,7 +11,7 @@
 #include "objmgr/sessions/GenericSessions.h"
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 namespace ZB_FILE_LOCAL {
 

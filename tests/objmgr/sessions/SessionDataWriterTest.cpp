@@ -12,7 +12,7 @@
 #include "manager/memory/OutputBuf.h"
 #include "objmgr/support/SessionTestSupport.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -22,7 +22,7 @@
 #include "support/ProcessZone.h"
 #include "support/RsrcTestSupport.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDIORIDo.h"
 #include "typedesc/refnum/TDUserDefinedRIDo.h"

@@ -25,7 +25,7 @@
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VIFileFixture.h"
 #include "support/SavedTables.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/BuiltInTableScope.h"
 #include "vi/VirtualInstrument.h"
 

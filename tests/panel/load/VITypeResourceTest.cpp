@@ -7,7 +7,7 @@
 #include "panel/load/VITypeResource.h"
 #include "panel/load/VIResourceBytes.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDTypeResource.h"
+#include "typedesc/core/saved/TDTypeResource.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -9,7 +9,7 @@
 #include "platform/VRQOsDep.h"
 #include "support/CapturedReports.h"
 #include "support/ZoneTest.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "ProjectXmlTestSupport.h"
 
 using ProjectXmlReader = ZoneTest;

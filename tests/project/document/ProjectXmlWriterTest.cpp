@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "project/document/ProjectXmlEscape.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "support/ZoneTest.h"
 #include "ProjectTestDocument.h"
 #include "ProjectXmlTestSupport.h"

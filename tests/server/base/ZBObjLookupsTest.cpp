@@ -12,7 +12,7 @@
 #include "support/CapturedReports.h"
 #include "support/ProcessZone.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 
 namespace ZB_FILE_LOCAL {

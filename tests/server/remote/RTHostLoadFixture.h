@@ -57,7 +57,7 @@
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/packets/HTPPacket.h"
 #include "support/SavedTables.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/BuiltInTableScope.h"
 #include "vi/LinkIdentity.h"
 #include "vi/VIExecServices.h"

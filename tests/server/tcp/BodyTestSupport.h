@@ -16,7 +16,7 @@
 #include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 
 class BodyTest : public testing::Test {

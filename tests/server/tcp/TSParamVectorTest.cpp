@@ -14,7 +14,7 @@
 #include "PacketTestSupport.h"
 #include "manager/text/ZBSubString.h"
 #include "server/base/AppClassDescriptors.h"
-#include "typedesc/core/TDEnum.h"
+#include "typedesc/core/descriptor/TDEnum.h"
 #include "typedesc/numeric/TDNumericHandles.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/TSMessage.h"

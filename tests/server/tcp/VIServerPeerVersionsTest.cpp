@@ -14,7 +14,7 @@
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/BuiltInTableScope.h"
 
 namespace ZB_FILE_LOCAL {

@@ -13,7 +13,7 @@
 #include "support/CapturedReports.h"
 #include "support/LStrTestSupport.h"
 #include "support/PathTestSupport.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 #include "wire/VIServerWire.h"
 #include "wire/WireTypes.h"
 

@@ -20,7 +20,7 @@
 #include "support/HookSlotsRestored.h"
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "vi/VIExecServices.h"
 #include "support/IdleExecBehavior.h"

@@ -20,7 +20,7 @@
 #include "typedesc/container/TDBlockHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
-#include "typedesc/core/TDTypeResource.h"
+#include "typedesc/core/saved/TDTypeResource.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "FixBytes.h"
 #include "FixResFile.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 inline constexpr uint32_t kFixVersion = 0x08208002;
 inline constexpr uint32_t kFixViFlagRunWhenOpened = 0x4000;

@@ -14,7 +14,7 @@
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDDotNetRIDo.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"

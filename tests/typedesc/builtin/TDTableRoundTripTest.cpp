@@ -13,7 +13,7 @@
 #include "typedesc/builtin/TDNotationPrinter.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/builtin/TDTableDataText.h"
-#include "typedesc/core/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
 #include "typedesc/support/EngineTDServices.h"
 
 namespace ZB_FILE_LOCAL {

@@ -8,7 +8,7 @@
 
 #include "manager/memory/InputBuf.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 #include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/support/ArrayTestSupport.h"
 

@@ -9,9 +9,9 @@
 
 #include "manager/memory/InputBuf.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/support/ArrayTestSupport.h"
 #include "typedesc/support/ContainerTestSupport.h"
 

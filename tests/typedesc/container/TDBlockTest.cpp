@@ -9,9 +9,9 @@
 
 #include "manager/resfile/ResourceManager.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/DSTM.h"
-#include "typedesc/core/DSTMSaved.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/core/dstm/DSTMSaved.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

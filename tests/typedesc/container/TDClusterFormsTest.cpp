@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TDFactory.h"
-#include "typedesc/core/TDNesting.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDFactory.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

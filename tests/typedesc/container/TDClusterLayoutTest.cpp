@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/TestThreads.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/ContainerTestSupport.h"
 

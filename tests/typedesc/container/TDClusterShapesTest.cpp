@@ -2,7 +2,7 @@
 // types, and clearing the ephemeral bit through a cluster.
 #include <gtest/gtest.h>
 
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDTraverse.h"
-#include "typedesc/core/TDUtility.h"
+#include "typedesc/core/descriptor/TDTraverse.h"
+#include "typedesc/core/descriptor/TDUtility.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -9,7 +9,7 @@
 
 #include "support/CapturedReports.h"
 #include "typedesc/container/TDFunctionHandles.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/support/ContainerTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

@@ -9,8 +9,8 @@
 #include "manager/memory/InputBuf.h"
 #include "support/CapturedReports.h"
 #include "typedesc/container/TDArrayCounts.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 #include "typedesc/support/ArrayTestSupport.h"
 
 namespace ZB_FILE_LOCAL {

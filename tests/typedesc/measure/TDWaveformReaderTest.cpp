@@ -13,7 +13,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 #include "typedesc/measure/TDOldWaveformLayouts.h"
 #include "typedesc/measure/TDWaveformHandles.h"
 #include "typedesc/support/MeasureTestSupport.h"

@@ -2,7 +2,7 @@
 // their place in the total order.
 #include <gtest/gtest.h>
 
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDFactory.h"
+#include "typedesc/core/descriptor/TDFactory.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"
 

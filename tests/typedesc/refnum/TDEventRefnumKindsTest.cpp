@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "manager/memory/OutputBuf.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/support/AttributeTestSupport.h"

@@ -6,7 +6,7 @@
 
 #include "manager/memory/OutputBuf.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/refnum/TDEventRegRIDoInfo.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"

@@ -8,8 +8,8 @@
 
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 #include "typedesc/refnum/TDOMIdUtility.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/support/AttributeTestSupport.h"

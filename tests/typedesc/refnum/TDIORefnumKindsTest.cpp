@@ -3,7 +3,7 @@
 // IVI refnums and the comparison of related IVI classes.
 #include <gtest/gtest.h>
 
-#include "typedesc/core/TMTypeList.h"
+#include "typedesc/core/descriptor/TMTypeList.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/support/ObjectClassTestSupport.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "manager/memory/InputBuf.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 #include "typedesc/support/ObjectClassTestSupport.h"
 

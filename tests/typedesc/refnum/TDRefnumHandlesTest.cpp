@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDRefnumHandles.h"
 #include "typedesc/support/FlatTestSupport.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDContainerRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"

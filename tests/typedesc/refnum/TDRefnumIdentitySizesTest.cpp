@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "objmgr/objectids/ObjectIds.h"
-#include "typedesc/core/FlatTD.h"
+#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/refnum/TDEventRefnumKinds.h"
 #include "typedesc/refnum/TDForeignObjectRefnums.h"
 #include "typedesc/support/ForeignObjectTestSupport.h"

@@ -7,8 +7,8 @@
 
 #include "manager/memory/InputBuf.h"
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDRefnumImp.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/RefnumTestKinds.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/FlattenedTypeCache.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/FlattenedTypeCache.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDBasicRIDo.h"
 #include "typedesc/refnum/TDSimpleRefnumKinds.h"
 #include "typedesc/support/AttributeTestSupport.h"

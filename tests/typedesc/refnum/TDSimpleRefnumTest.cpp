@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 #include "typedesc/refnum/TDSimpleRefnum.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"

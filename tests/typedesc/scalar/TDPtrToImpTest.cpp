@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "support/CapturedReports.h"
-#include "typedesc/core/TDNesting.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/flat/TDNesting.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 #include "typedesc/scalar/TDOther.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "typedesc/support/NumericTestSupport.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "typedesc/core/TDFactory.h"
+#include "typedesc/core/descriptor/TDFactory.h"
 #include "typedesc/support/NumericTestSupport.h"
 #include "typedesc/support/StringTestSupport.h"
 

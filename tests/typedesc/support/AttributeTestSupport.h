@@ -10,10 +10,10 @@
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/text/StringCPStr.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDAttributes.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDAttributes.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 
 using Bytes = std::vector<uint8_t>;
 

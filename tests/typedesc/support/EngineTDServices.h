@@ -7,7 +7,7 @@
 #include "diagram/AutoRIDoKindCmp.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "support/HookSlotsRestored.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 
 class EngineTDServices {
 public:

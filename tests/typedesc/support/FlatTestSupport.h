@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDFlatForm.h"
-#include "typedesc/core/TDSavedTypeList.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/saved/TDSavedTypeList.h"
 #include "typedesc/support/AttributeTestSupport.h"
 
 namespace flat {

@@ -15,8 +15,8 @@
 #include "manager/numeric/ByteOrder.h"
 #include "ole/OleVariant.h"
 #include "support/HookSlotsRestored.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/MeasureFlatForms.h"
 
 // The layers above the descriptors, with the measurement-data classes,

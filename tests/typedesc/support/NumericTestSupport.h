@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "typedesc/core/TDEnum.h"
+#include "typedesc/core/descriptor/TDEnum.h"
 #include "typedesc/numeric/TDNumeric.h"
 #include "typedesc/support/AttributeTestSupport.h"
 

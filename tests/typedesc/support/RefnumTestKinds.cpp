@@ -4,9 +4,9 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/TDDataReader.h"
-#include "typedesc/core/TDDataWriter.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 TestRIDoImp::TestRIDoImp(unsigned short const* flat, uint32_t version)
     : TDOMIdImp(flat, version), m_value(static_cast<uint16_t>(GetAWord(reinterpret_cast<uint8_t const*>(flat) + 2))) {}

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/refnum/TDOMIdKinds.h"
 #include "typedesc/refnum/TDRefnumKinds.h"
 #include "typedesc/refnum/TDSimpleRefnum.h"

@@ -7,7 +7,7 @@
 
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
-#include "typedesc/core/TDDataReader.h"
+#include "typedesc/core/descriptor/TDDataReader.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 // What one ReadData of count data of the type from the bytes gives.

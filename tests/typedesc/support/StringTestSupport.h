@@ -16,7 +16,7 @@
 #include "manager/text/StringLStr.h"
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "typedesc/support/FlatTestSupport.h"
 

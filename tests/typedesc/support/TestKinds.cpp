@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/TDDataWriter.h"
+#include "typedesc/core/descriptor/TDDataWriter.h"
 
 namespace {
 

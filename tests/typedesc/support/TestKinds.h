@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TD.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TypeManagerObjects.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/descriptor/TD.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TypeManagerObjects.h"
 
 // The test kinds share type codes with the factory's kinds, and their
 // descriptors meet in one dictionary: each is the same only as its own class.

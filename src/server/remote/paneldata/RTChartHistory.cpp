@@ -10,7 +10,7 @@
 #include "manager/report/ThMutex.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 static const char _rcsid_[] = "";
 

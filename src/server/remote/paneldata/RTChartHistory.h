@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "manager/app/ZBCodeABI.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 class DSTM;
 

@@ -10,7 +10,7 @@
 #include "manager/app/ZBCodeABI.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 inline constexpr int32_t kFlatFlagDisplayUpdate = 4096;
 inline constexpr int32_t kFlatFlagPanelData = 8192;

@@ -4,7 +4,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "manager/report/DebugStream.h"
 #include "typedesc/container/TDClusterHandles.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 static const char _rcsid_[] = "";
 

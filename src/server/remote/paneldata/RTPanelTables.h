@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "manager/app/ZBCodeABI.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // One display object of a chart entry, as compiled code lays it down.
 struct ExtraDDORecord {

@@ -26,8 +26,8 @@
 #include "server/base/ServerLog.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIServerHooks.h"
-#include "typedesc/core/DSTMTypes.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/dstm/DSTMTypes.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "vi/VILookup.h"
 #include "vi/VirtualInstrument.h"
 

@@ -25,8 +25,8 @@
 #include "manager/threads/ThreadManager.h"
 #include "server/vis/refs/ProxyCallerAsyncRef.h"
 #include "server/vis/refs/VIRef.h"
-#include "typedesc/core/DSTMProxy.h"
-#include "typedesc/core/DSTMTypes.h"
+#include "typedesc/core/dstm/DSTMProxy.h"
+#include "typedesc/core/dstm/DSTMTypes.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";

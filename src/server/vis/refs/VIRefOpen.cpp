@@ -22,7 +22,7 @@
 #include "server/base/VIAccessList.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefReservation.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/refnum/TDRIDoClassQueries.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "vi/VILinkHooks.h"

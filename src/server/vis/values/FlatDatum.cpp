@@ -1,7 +1,7 @@
 #include "server/vis/values/FlatDatum.h"
 
 #include "data/flatten/FlattenEntryPoints.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 void FlatDatum::TypeArray(TDR const& type) {
     uint32_t const size = type.IsEmpty() ? 0 : type.GetFlatTDSize(0);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The descriptor of the array; *present false (and 0) for a null or empty
 // array. 1 when the size element is not twice the element count or the

@@ -4,8 +4,8 @@
 
 #include "data/mutation/TypeMutation.h"
 #include "manager/memory/MemoryManager.h"
-#include "typedesc/core/FlatTD.h"
-#include "typedesc/core/TDIter.h"
+#include "typedesc/core/flat/FlatTD.h"
+#include "typedesc/core/flat/TDIter.h"
 
 MgErr CalcTypeSignature(TDR const& type, uint32_t* crc, int32_t oldForm) {
     if (!crc)

@@ -7,7 +7,7 @@
 
 #include "manager/numeric/Geometry.h"
 #include "manager/report/MgErr.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 
 // The flat versions the two forms are written in.
 inline constexpr uint32_t kTypeSignatureVersion = 0x08008000;

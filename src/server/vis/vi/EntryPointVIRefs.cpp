@@ -8,7 +8,7 @@
 #include "server/vis/refs/VIRefOpen.h"
 #include "server/vis/refs/VIRefReservation.h"
 #include "server/vis/vi/VIProperties.h"
-#include "typedesc/core/TDHandles.h"
+#include "typedesc/core/descriptor/TDHandles.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {

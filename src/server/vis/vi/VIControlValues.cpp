@@ -23,7 +23,7 @@
 #include "server/vis/values/TypeArrayForm.h"
 #include "server/vis/vi/VIRunMethod.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDCompare.h"
+#include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/measure/TDVariant.h"
 #include "vi/VirtualInstrument.h"
 

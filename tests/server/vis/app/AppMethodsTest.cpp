@@ -17,8 +17,8 @@
 #include "server/vis/app/AppMethods.h"
 #include "support/LStrTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDHandles.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include <cstring>
 #include <vector>
 #include "typedesc/support/EngineTDServices.h"

@@ -17,7 +17,7 @@
 #include "server/vis/app/AppRemoteAccess.h"
 #include "support/TestConfig.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 
 namespace ZB_FILE_LOCAL {

@@ -23,8 +23,8 @@
 #include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/VIServerHooks.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDCompare.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDCompare.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 #include "vi/VILookup.h"
 

@@ -21,7 +21,7 @@
 #include "server/vis/refs/PxCaller.h"
 #include "server/vis/refs/VIRefReservation.h"
 #include "support/TestThreads.h"
-#include "typedesc/core/DSTMTypes.h"
+#include "typedesc/core/dstm/DSTMTypes.h"
 
 namespace ZB_FILE_LOCAL {
 

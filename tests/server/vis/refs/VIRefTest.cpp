@@ -19,7 +19,7 @@
 #include "server/vis/VisTestSupport.h"
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
-#include "typedesc/core/DSTM.h"
+#include "typedesc/core/dstm/DSTM.h"
 #include "vi/VIExecServices.h"
 
 namespace ZB_FILE_LOCAL {

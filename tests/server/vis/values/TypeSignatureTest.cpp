@@ -7,7 +7,7 @@
 #include "server/vis/values/TypeSignature.h"
 #include "support/ProcessZone.h"
 #include "typedesc/TypeDescFamilies.h"
-#include "typedesc/core/TDFlatForm.h"
+#include "typedesc/core/descriptor/TDFlatForm.h"
 
 namespace ZB_FILE_LOCAL {
 

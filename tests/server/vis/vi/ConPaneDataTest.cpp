@@ -21,7 +21,7 @@
 #include "support/ProcessZone.h"
 #include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 

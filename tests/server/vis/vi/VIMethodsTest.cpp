@@ -14,7 +14,7 @@
 #include "server/vis/vi/VIMethods.h"
 #include "support/LStrTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/TDServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/support/EngineTDServices.h"
 
 namespace ZB_FILE_LOCAL {

@@ -19,7 +19,7 @@
 #include "manager/report/FourCharCode.h"
 #include "manager/text/MD5.h"
 #include "support/VITestSupport.h"
-#include "typedesc/core/TDTypeResource.h"
+#include "typedesc/core/saved/TDTypeResource.h"
 
 namespace {
 
