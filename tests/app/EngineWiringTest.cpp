@@ -120,7 +120,6 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.unhookProbe", "probes of the diagram support"},
     {"VILifeHooks.untitledBaseName", "application resource files"},
     {"PanelObjHooks.objOwner", "front-panel objects and their owners"},
-    {"data.SetFlatTDOwnerContextProc", "link identities of the linker"},
     {"TDServices.findTypedefPath", "VI file location"},
     {"TDServices.eventToEventTypeEnum", "run-time primitives of events"},
     {"TDServices.codeGenAlignMode", "code-generation settings"},
