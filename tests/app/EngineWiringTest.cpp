@@ -149,7 +149,6 @@ constexpr Unwired kUnwired[] = {
     {"ShellServices.resolvePseudoPath", "file locators of the application shell"},
     {"ShellServices.encodePseudoPath", "file locators of the application shell"},
     {"MainEventServices.updateVIExecStateAfterRun", "VI execution states"},
-    {"MainEventServices.locateVIFile", "VI file location"},
     {"MainEventServices.debugNodeStopNotify", "diagram debugging"},
     {"MainEventServices.debugVIStopNotify", "diagram debugging"},
     {"MainEventServices.fppFindDialogConnection", "front-panel protocol"},
