@@ -188,7 +188,6 @@ constexpr Unwired kUnwired[] = {
     {"RTDownloadHooks.unpackPanelData", "panel data packets of the host-target protocol"},
     {"RTDownloadHooks.attachProbe", "probes of the diagram support"},
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
-    {"RTBuildHooks.linkObjPath", "linker (paths of link objects)"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
     {"RTBuildHooks.takeProfileData", "host-target profiling"},
     {"RTBuildHooks.getPrefsToSend", "preference exchange with the host"},
