@@ -14,6 +14,7 @@
 #include "editor/autolaunch/AutoLaunchVIs.h"
 #include "editor/base/AppInfo.h"
 #include "editor/base/CloseOpScope.h"
+#include "editor/base/LinkGraphEvents.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/debug/DebugCommands.h"
 #include "editor/documents/ArchiveDocuments.h"
@@ -72,6 +73,7 @@ void InstallVILifeServices() {
     events.closeVINoisilyProc = CloseVINoisilyProc;
     // Internal message 29: the profile records left after profiling ended.
     events.disposeProfileRecords = FreeAllProfStats;
+    InstallLinkGraphEventServices();
     VILifeHooks& hooks = GetVILifeHooks();
     hooks.purgeVIEvents.store(WPurgeVIEvents);
     hooks.purgeDSHeaderEvents.store(WPurgeDSHeaderEvents);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
+#include "context/target/ZBTarget.h"
 #include "data/variant/VariantTDRNames.h"
 #include "exec/dataspace/CleanupVIServices.h"
 #include "linker/base/LoadState.h"
@@ -19,7 +21,10 @@
 #include "linker/vilife/CloneNameMap.h"
 #include "linker/vilife/VIPostedOps.h"
 #include "linker/vilife/VIRename.h"
+#include "manager/report/FourCharCode.h"
 #include "manager/resfile/ResourceManager.h"
+#include "objmgr/core/ObjMgrServices.h"
+#include "typedesc/core/descriptor/TDServices.h"
 #include "vi/InstanceVINames.h"
 #include "vi/LinkIdentityInstance.h"
 #include "vi/LinkNameSegments.h"
@@ -42,6 +47,33 @@ static MgErr FindOrLoadVIFromFile(VIIdentityRef const* identity, uint32_t kind, 
     LinkIdentity id(identity->name, identity->context, identity->path, identity->kind);
     TempLoadState temp(id, flags);
     return FindOrLoadVIByPath(&id, kind, temp.get(), vi, file, 0);
+}
+
+// The file of the typedef's VI as loaded in the context: the path of the
+// identity of its VI link object; 42 when none is loaded or it has no path.
+static MgErr FindTypedefPath(CPStrList const& qualifiedName, ZBContext* context, Path_t*** path) {
+    if (!path)
+        return mgArgErr;
+    LinkIdentity const id(qualifiedName, context, nullptr, LinkIdentity::kArchiveUnknown);
+    LinkObj const* const obj = id.IsEmpty() ? nullptr : LinkObj::FindInBuckets(id, FourCharCode("BSVI"));
+    Path_t** copy = obj ? obj->Identity().GetPath() : nullptr;
+    if (!copy)
+        return bogusError;
+    if (MgErr err = FPathToPath(&copy))
+        return err;
+    *path = copy;
+    return mgNoErr;
+}
+
+// The URL of the target of the context of a link object's identity.
+static bool LinkObjTargetURL(void const* object, std::string* url) {
+    ZBContext* const context = object ? static_cast<LinkObj const*>(object)->Identity().GetContext() : nullptr;
+    ZBTarget* const target = context ? context->GetZBTarget() : nullptr;
+    unsigned char const* const text = target ? target->URL() : nullptr;
+    if (!text || !url)
+        return false;
+    url->assign(reinterpret_cast<char const*>(text + 1), text[0]);
+    return true;
 }
 
 void InstallLinkerServices() {
@@ -82,6 +114,11 @@ void InstallLinkerServices() {
     // The link object's bad-or-flagged state, against which a VI's bad-state
     // update tells whether its state changed.
     gVILinkHooks.linkObjBad.store([](VILinkObj const* obj) { return obj->IsBad(nullptr); });
+    // The status word: bit 0x1 while the object's creation is incomplete.
+    gVILinkHooks.linkObjStatus.store(
+        [](VILinkObj const* obj) { return static_cast<uint32_t>(obj->GetDynFlags() & 0xFFFFFFFFu); });
+    GetTDServices().findTypedefPath = FindTypedefPath;
+    GetObjMgrServices().objectTargetURL = LinkObjTargetURL;
     // The library a VI's link object names through its library reference.
     gVILinkHooks.findLibraryRef.store([](VILinkObj const* obj, LinkIdentity* library) {
         LinkRef const* const ref = obj ? FindLibraryRef(&obj->GetRefs(), nullptr) : nullptr;

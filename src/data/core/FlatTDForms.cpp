@@ -1,12 +1,13 @@
 #include "data/core/FlatTDForms.h"
 
 #include <mutex>
+#include <new>
+#include <unordered_map>
 
 #include "manager/report/HookCensus.h"
 #include "manager/report/NativeBytes.h"
-#include "manager/threads/CookieJar.h"
-#include "typedesc/core/flat/FlatTD.h"
 #include "typedesc/core/descriptor/TDFlatForm.h"
+#include "typedesc/core/flat/FlatTD.h"
 
 namespace {
 
@@ -14,9 +15,17 @@ constexpr int32_t kOwnerWordOffset = 8;
 
 HookSlot<ZBContext* (*)(void*)> gOwnerContext{"data.SetFlatTDOwnerContextProc"};
 
-MagicCookieJar OwnerJar() {
-    static MagicCookieJar const jar = MCNewBigJar(static_cast<int32_t>(sizeof(void*)));
-    return jar;
+// The owner table outlives every start of the managers: its ids are plain
+// numbers, never 0, not reused while they name an owner.
+struct OwnerTable {
+    std::mutex lock;
+    std::unordered_map<uint32_t, void*> owners;
+    uint32_t last = 0;
+};
+
+OwnerTable& Owners() {
+    static OwnerTable table;
+    return table;
 }
 
 }  // namespace
@@ -37,21 +46,30 @@ TDR TDRFromFlatHandle(DSHandle flat, int32_t off) {
 }
 
 uint32_t RegisterFlatTDOwner(void* owner) {
-    MagicCookieJar const jar = OwnerJar();
-    return jar ? MCNewCookie(jar, &owner) : 0;
+    OwnerTable& table = Owners();
+    std::lock_guard<std::mutex> const hold(table.lock);
+    do
+        ++table.last;
+    while (table.last == 0 || table.owners.count(table.last));
+    try {
+        table.owners.emplace(table.last, owner);
+    } catch (std::bad_alloc const&) {
+        return 0;
+    }
+    return table.last;
 }
 
 void UnregisterFlatTDOwner(uint32_t id) {
-    if (MagicCookieJar const jar = OwnerJar())
-        MCDisposeCookie(jar, id, nullptr);
+    OwnerTable& table = Owners();
+    std::lock_guard<std::mutex> const hold(table.lock);
+    table.owners.erase(id);
 }
 
 void* FlatTDOwner(uint32_t id) {
-    MagicCookieJar const jar = OwnerJar();
-    void* owner = nullptr;
-    if (!jar || id == 0 || MCGetCookieInfo(jar, id, &owner) != mgNoErr)
-        return nullptr;
-    return owner;
+    OwnerTable& table = Owners();
+    std::lock_guard<std::mutex> const hold(table.lock);
+    auto const found = table.owners.find(id);
+    return found == table.owners.end() ? nullptr : found->second;
 }
 
 void SetFlatTDOwnerContextProc(ZBContext* (*proc)(void* owner)) {

@@ -8,6 +8,7 @@
 #include "editor/appres/BuiltAppTrailer.h"
 #include "editor/appres/DSStats.h"
 #include "editor/appres/VersionCheck.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "manager/config/CfgToken.h"
 #include "manager/config/CfgTokenKeys.h"
 #include "manager/config/ZBConfigSettings.h"
@@ -16,6 +17,13 @@
 #include "manager/resfile/EngineRsrcFile.h"
 #include "manager/resfile/ResourceManager.h"
 #include "objmgr/core/ObjMgrServices.h"
+
+namespace {
+
+// The base names of untitled VIs, by VI type.
+constexpr int32_t kUntitledNameList = 301;
+
+}  // namespace
 
 bool OpenAppResources() {
     int32_t opened = 0;
@@ -32,6 +40,27 @@ MgErr InitAppResources() {
 void UnInitAppResources() {
     SetEngineRsrcFile(nullptr);
     CloseAppResourceFiles();
+}
+
+MgErr ReleaseAppResFile() {
+    RsrcFile_t* const file = gAppRes.appFile;
+    if (!file)
+        return mgNoErr;
+    if (GetEngineRsrcFile() == file)
+        SetEngineRsrcFile(nullptr);
+    delete gAppRes.appReader;
+    gAppRes.appReader = nullptr;
+    gAppRes.appFile = nullptr;
+    // The table's first entry; the bound file, when there is one, stays open.
+    if (gRsrcFiles[0] == file)
+        gRsrcFiles[0] = nullptr;
+    return RCloseFile(file);
+}
+
+void AppResUntitledBaseName(int32_t index, PStr out) {
+    out[0] = 0;
+    if (RsrcFile_t* const file = AppResFile())
+        RGetIndString(file, out, kUntitledNameList, index);
 }
 
 MgErr ZembrolDir(Path_t** path) {
@@ -57,6 +86,7 @@ void InstallAppResServices() {
     GetShellServices().libDir = ZembrolDir;
     GetObjMgrServices().appResFile = AppResFile;
     GetContextServices().builtAppForcesActive = BuiltAppForcesActive;
+    GetVILifeHooks().untitledBaseName.store(AppResUntitledBaseName);
 }
 
 void UninstallAppResServices() {
@@ -67,4 +97,5 @@ void UninstallAppResServices() {
     GetShellServices().libDir = nullptr;
     GetObjMgrServices().appResFile = nullptr;
     GetContextServices().builtAppForcesActive = nullptr;
+    GetVILifeHooks().untitledBaseName.store(nullptr);
 }

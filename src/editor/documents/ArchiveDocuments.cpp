@@ -8,6 +8,8 @@
 #include "editor/base/MainEventServices.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
+#include "panel/load/VIFileLocate.h"
+#include "vi/LinkIdentity.h"
 
 namespace {
 
@@ -54,6 +56,14 @@ MgErr MemberType(Path_t** path, uint32_t* type) {
     return err;
 }
 
+// The identity named after the path in the context, located for the type.
+MgErr LocateFileOfType(ZBContext* context, Path_t** path, uint32_t type) {
+    if (!path)
+        return mgArgErr;
+    LinkIdentity identity(path, context, LinkIdentity::kArchiveUnknown);
+    return LocateVIFile(&identity, type, nullptr);
+}
+
 }  // namespace
 
 void InstallArchiveDocumentServices() {
@@ -61,4 +71,5 @@ void InstallArchiveDocumentServices() {
     events.archiveListDir = ListMembers;
     events.fileInArchive = MemberType;
     events.hasBoundResourceFile = HasBoundResourceFile;
+    events.locateVIFile = LocateFileOfType;
 }

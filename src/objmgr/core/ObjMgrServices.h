@@ -56,7 +56,7 @@ struct ObjMgrServices {
     // (the directory chains). Without it: the path stays as it is.
     MgErr (*resolvePseudoPath)(Path_t** path) = nullptr;
     // The URL of the target of the context of the object's link identity
-    // (the application contexts). Without it: none (false).
+    // (the object is a link object). Without it: none (false).
     bool (*objectTargetURL)(void const* object, std::string* url) = nullptr;
 };
 

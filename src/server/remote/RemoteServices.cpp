@@ -7,6 +7,7 @@
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/StartupStepHooks.h"
+#include "editor/appres/AppResServices.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/vihooks/VITestSet.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
@@ -24,6 +25,7 @@
 #include "server/remote/download/RTHostView.h"
 #include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/download/RTStateSenders.h"
+#include "server/remote/download/RTVISignatures.h"
 #include "server/remote/hostservices/RTCompileFolder.h"
 #include "server/remote/hostservices/RTDependencyReports.h"
 #include "server/remote/hostservices/RTErrorLog.h"
@@ -44,6 +46,8 @@ void InstallRemoteServices() {
     eb.rtProtocolDisconnect = RTProtocolDisconnect;
     eb.isValidRTConnection = [](RTEmbConnection const* conn) { return IsValidRTConnection(conn); };
     eb.initFPProtoServer = InitFPProtoServer;
+    eb.viDigestValue = VIDigestValue;
+    GetRTCommandHooks().releaseAppRes = ReleaseAppResFile;
     GetRTActionHooks().establishAction = FPProtoSrvrEstablishAction;
     GetRTActionHooks().commandAction = RTEmbCommandAction;
     GetRTActionHooks().resumeSyncEntry = RTResumeSyncEntry;

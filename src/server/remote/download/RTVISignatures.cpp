@@ -18,3 +18,14 @@ bool RTVISignatureOf(VirtualInstrument const* vi, uint8_t (&out)[16]) {
     MakeFlatGUID(out, vi->GetGUID());
     return true;
 }
+
+void VIDigestValue(VirtualInstrument const* vi, int32_t selector, unsigned char* out) {
+    uint8_t value[16] = {};
+    if (!vi || !out || (selector != 0 && selector != 1))
+        return;
+    if (selector == 0)
+        RTVISignatureOf(vi, value);
+    else
+        MakeFlatGUID(value, vi->GetGUID());
+    std::memcpy(out, value, sizeof value);
+}

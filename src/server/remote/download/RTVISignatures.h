@@ -18,3 +18,6 @@ extern std::map<VirtualInstrument*, RTVISignature> gRTCachedVISignaturesList;
 // The kept signature, else the VI's own identifier in its flat form;
 // false without a VI.
 bool RTVISignatureOf(VirtualInstrument const* vi, uint8_t (&out)[16]);
+// The VI's 16 bytes for its hierarchy digest: selector 0 its signature (as
+// above), 1 its identifier; out is left as it is for another selector.
+void VIDigestValue(VirtualInstrument const* vi, int32_t selector, unsigned char* out);

@@ -29,6 +29,7 @@ HookNames EmptyRTBuildHooks() {
 
 void InstallMessageBuildServices() {
     GetRTBuildHooks().linkObjVI = [](void* linkObj) { return static_cast<VILinkObj*>(linkObj)->GetVI(); };
+    GetRTBuildHooks().linkObjPath = [](void* linkObj) { return static_cast<LinkObj*>(linkObj)->Identity().GetPath(); };
     InstallVIImageServices();
     GetRTActionHooks().buildPacket = RTBuildPacket;
 }
