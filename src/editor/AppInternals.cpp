@@ -6,6 +6,7 @@
 #include "exec/sched/ExecSystemTables.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/diag/ReportHandler.h"
+#include "manager/report/MGConfigSettings.h"
 
 ThMutex gErrorParseGuard = nullptr;
 BaseCookieJar gZBAS_CJ;
@@ -22,6 +23,7 @@ void ReadDebugPreferences() {
 void InitAppInternals() {
     gState.word1 = 0;
     gState.word2 = 0;
+    gState.baseSetting = gMGConfigSettings[0];
     gState.backgroundImportant = 0;
     intptr_t* internals = GetExecSystemTables().internals;
     RelaxedStore(internals[2], reinterpret_cast<intptr_t>(&gState));

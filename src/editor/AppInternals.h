@@ -19,8 +19,9 @@ extern uint32_t gPreviousVersion;
 // The four flags of the debug reports at 0, 0, 1, 0, then "DWarnDialog",
 // "DWarnLogging", "DPrintfLogging" and "DWarnDialogMultiples" over them.
 void ReadDebugPreferences();
-// Clears the state record's flags, points the internals record at it and
-// gives it and gPreviousVersion the engine's version word.
+// Clears the state record's flags, copies word 0 of the base layer's
+// settings into it, points the internals record at it and gives the
+// internals record and gPreviousVersion the engine's version word.
 void InitAppInternals();
 
 // The platform's libraries loaded at start-up: none here. 0.

@@ -110,11 +110,6 @@ void CloseResourceFiles() {
     UnInitAppResources();
 }
 
-void ReleaseSettingsLists() {
-    DisposeAppPreferences();
-    DisposeSettingsLists();
-}
-
 // The pseudo paths are resolved on each use; the table keeps none.
 void DisposePseudoPaths() {}
 
@@ -182,7 +177,7 @@ constexpr UnInitAppStep kSteps[] = {
     {"DisposeEventRefnumJars", StepHook<&H::disposeEventRefnumJars>},
     {"CloseUnknownContextHostTarget", CloseUnknownContextHostTarget},
     {"CloseAppResourceFiles", CloseResourceFiles},
-    {"DisposeSettingsLists", ReleaseSettingsLists},
+    {"DisposeSettingsLists", DisposeSettingsLists},
     {"DisposeAllSettingsPaths", DisposeAllSettingsPaths},
     {"DisposePseudoPaths", DisposePseudoPaths},
     {"DisposeAllStaticAutoPaths", DisposeAllStaticAutoPaths},

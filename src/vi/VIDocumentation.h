@@ -1,6 +1,6 @@
-// A VI's documentation: its description, a second text, a documentation
-// path and a Boolean, read from the VI's file the first time one is asked
-// for.
+// A VI's documentation: its description, a second text (its help tag), a
+// documentation path, a Boolean and whether the VI has examples, read from
+// the VI's file the first time one is asked for.
 #pragma once
 
 #include <string>
@@ -18,6 +18,7 @@ public:
     std::string description;
     std::string secondText;
     bool flag = false;
+    bool hasExamples = false;
 
     // The documentation path (owned); null for none.
     Path_t** GetPath() const { return m_path; }

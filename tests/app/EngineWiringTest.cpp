@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/SandboxedEngine.h"
 #include "app/services/EngineServices.h"
 #include "context/app/ZBContext.h"
+#include "context/execbehavior/RTProtocol.h"
+#include "context/target/ContextLink.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
@@ -26,9 +31,11 @@
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "platform/HostRootSandbox.h"
 #include "server/net/ServiceLocator.h"
+#include "server/remote/connections/RTListener.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "support/HookSlotsRestored.h"
+#include "wire/FakeLineServer.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -329,6 +336,77 @@ TEST(EngineRestartTest, TheEngineStartsAgainAfterAFullShutdown) {
         EXPECT_EQ(started, mgNoErr) << "run " << run;
         StopEngine(started);
     }
+}
+
+// Each context's name and the port of its host-target listener (0 for
+// none).
+std::vector<std::pair<std::string, uint16_t>> HostTargetPorts() {
+    std::vector<std::pair<std::string, uint16_t>> out;
+    PtrList<ZBContext> const& contexts = ZBContextList();
+    for (size_t i = 0; i < contexts.Size(); ++i) {
+        ZBContext* const context = contexts.At(i);
+        unsigned char const* const name = ZBContextName(context);
+        TargetExecBehavior* const behavior = context->GetExecBehavior();
+        RTProtocol* const protocol = behavior ? behavior->GetRTProtocol() : nullptr;
+        out.emplace_back(std::string(reinterpret_cast<char const*>(name + 1), name[0]),
+                         protocol ? RTListenerPort(protocol) : 0);
+    }
+    return out;
+}
+
+// The editor's and the auto-launch context run beside the main application
+// context, but only the main context listens for a development host and
+// publishes its port.
+TEST(EngineHostTargetTest, OnlyTheMainContextListensAndPublishesItsServiceName) {
+    HookSlotsRestored const hooks;
+    HostRootSandbox const root;
+    {
+        std::filesystem::create_directories(root.Host("/c"));
+        std::ofstream ini(root.Host("/c/ql-rt.ini"));
+        ini << "[zbrt]\nRT_FPProtocol.Port=0\n";
+    }
+    wire::FakeLineServer locator;
+    ASSERT_NE(locator.Port(), 0);
+    uint16_t const savedLocator = gSvcLocPort;
+    gSvcLocPort = locator.Port();
+    MgErr const started = StartEngine(root);
+    EXPECT_EQ(started, mgNoErr);
+    if (started == mgNoErr) {
+        std::vector<std::string> names;
+        std::vector<std::string> listening;
+        uint16_t mainPort = 0;
+        for (auto const& [name, port] : HostTargetPorts()) {
+            names.push_back(name);
+            if (port) {
+                listening.push_back(name);
+                mainPort = port;
+            }
+        }
+        EXPECT_NE(std::find(names.begin(), names.end(), "QL.ZB.Editor"), names.end());
+        EXPECT_NE(std::find(names.begin(), names.end(), "QL.ZB.AutoLaunch"), names.end());
+        EXPECT_EQ(listening, std::vector<std::string>{"Main Application Instance"});
+
+        std::vector<std::string> published;
+        for (std::string const& name : SvcLocRegisteredNames())
+            if (name.find("RTServiceName") != std::string::npos)
+                published.push_back(name);
+        EXPECT_EQ(published, std::vector<std::string>{"Main Application Instance/RTServiceName"});
+        // The one name published tells the port the main context listens on.
+        std::vector<std::string> asked;
+        for (std::string const& request : locator.Requests())
+            if (request.rfind("GET publish?", 0) == 0 && request.find("RTServiceName") != std::string::npos)
+                asked.push_back(request);
+        EXPECT_EQ(asked.size(), 1u);
+        for (std::string const& request : asked) {
+            EXPECT_EQ(request.rfind("GET publish?" + SvcLocEscape("Main Application Instance/RTServiceName") + "=", 0),
+                      0u)
+                << request;
+            EXPECT_NE(request.find(SvcLocEscape("Port=" + std::to_string(mainPort) + "\r\n")), std::string::npos)
+                << request;
+        }
+    }
+    StopEngine(started);
+    gSvcLocPort = savedLocator;
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -6,6 +6,7 @@
 #include "editor/base/AppState.h"
 #include "exec/sched/ExecSystemTables.h"
 #include "manager/diag/ReportHandler.h"
+#include "manager/report/MGConfigSettings.h"
 #include "support/ProcessZone.h"
 #include "support/TestConfig.h"
 
@@ -55,6 +56,25 @@ TEST(AppInternalsTest, TheInternalsRecordPointsAtTheStateAndCarriesTheVersion) {
     EXPECT_EQ(gState.word1, 0);
     EXPECT_EQ(gState.backgroundImportant, 0);
     EXPECT_EQ(LoadStartupLibraries(), mgNoErr);
+}
+
+// The state record keeps its own copy of the base layer's first setting:
+// changing either afterwards leaves the other as it was.
+TEST(AppInternalsTest, TheStateRecordCopiesTheFirstBaseSetting) {
+    int32_t const savedSetting = gMGConfigSettings[0];
+    AppState const savedState = gState;
+    gMGConfigSettings[0] = 0x5A3C;
+    gState.baseSetting = -1;
+    InitAppInternals();
+    EXPECT_EQ(gState.baseSetting, 0x5A3C);
+    gMGConfigSettings[0] = 17;
+    EXPECT_EQ(gState.baseSetting, 0x5A3C);
+    gState.baseSetting = 99;
+    EXPECT_EQ(gMGConfigSettings[0], 17);
+    InitAppInternals();
+    EXPECT_EQ(gState.baseSetting, 17);
+    gMGConfigSettings[0] = savedSetting;
+    gState = savedState;
 }
 
 }  // namespace ZB_FILE_LOCAL

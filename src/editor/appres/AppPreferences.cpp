@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "context/app/ContextConfig.h"
 #include "context/app/ContextServices.h"
 #include "editor/appres/AppPaths.h"
 #include "editor/appres/AppResFiles.h"
@@ -107,13 +108,19 @@ void ReadLocaleDecimalPoint() {
     ReadZBConfigToken(kLocaleDecimalToken);
 }
 
+// The TCP access list compiled from the settings' entries; none without
+// entries.
+void CompileTcpAccess() {
+    if (auto const specify = GetContextServices().specifyTcpAccess)
+        specify(gZBConfigSettings.tcpAccess, &gZBTcpAccessList);
+}
+
 // The machine access list that admits development hosts: by default only
 // this machine, so a host elsewhere must be admitted by configuration.
 void ReadTcpAccess() {
     static constexpr unsigned char kThisMachine[] = "\012+127.0.0.1";
     ReadStrList(kCfgStrList, kTcpAccessToken, &zbConfigRec::tcpAccess, {kThisMachine});
-    if (auto const specify = GetContextServices().specifyTcpAccess)
-        specify(gZBConfigSettings.tcpAccess, &gZBTcpAccessList);
+    CompileTcpAccess();
 }
 
 // Token 20 names one of the number styles of string list 11200.
@@ -213,10 +220,10 @@ void ReadAppPreferences() {
     ReadAsynchWires();
 }
 
-void DisposeAppPreferences() {
-    if (auto const specify = GetContextServices().specifyTcpAccess)
-        specify(nullptr, &gZBTcpAccessList);
-    DSDisposeHandleAndNull(&gZBTcpAccessList);
+void DisposeSettingsLists() {
+    gContextConfigDefaults.Release();
+    DisposeConfigLists();
+    CompileTcpAccess();
 }
 
 extern "C" MgErr EmptyLStr(int32_t, LStrHandle text) {

@@ -18,8 +18,10 @@ extern UHandle gZBTcpAccessList;
 
 // Reads every preference once; an absent or unreadable key keeps its default.
 void ReadAppPreferences();
-// Releases the compiled TCP access list.
-void DisposeAppPreferences();
+// Releases the context configuration defaults and the lists of both
+// settings records, then compiles the TCP access list from the now empty
+// entries, which releases it.
+void DisposeSettingsLists();
 
 extern "C" {
 // Empties the long string; 1 without one.

@@ -62,10 +62,11 @@ Path_t** zbConfigRec::*const kPathFields[] = {
     &zbConfigRec::startupAppPath, &zbConfigRec::startupAppConfigPath,
 };
 
+// In the order they are released.
 CPStrHandle zbConfigRec::*const kListFields[] = {
+    &zbConfigRec::paletteFilters,
     &zbConfigRec::tcpAccess,
     &zbConfigRec::extraStrList,
-    &zbConfigRec::paletteFilters,
 };
 
 void DisposePathList(UHandle* list) {
@@ -79,12 +80,15 @@ void DisposePathList(UHandle* list) {
     DSDisposeHandleAndNull(list);
 }
 
+void DisposeList(zbConfigRec* rec, CPStrHandle zbConfigRec::*field) {
+    UHandle h = reinterpret_cast<UHandle>(rec->*field);
+    DSDisposeHandleAndNull(&h);
+    rec->*field = nullptr;
+}
+
 void DisposeLists(zbConfigRec* rec) {
-    for (auto field : kListFields) {
-        UHandle h = reinterpret_cast<UHandle>(rec->*field);
-        DSDisposeHandleAndNull(&h);
-        rec->*field = nullptr;
-    }
+    for (auto field : kListFields)
+        DisposeList(rec, field);
     DisposePathList(&rec->viSearchPath);
 }
 
@@ -115,9 +119,13 @@ void DisposeAllSettingsPaths() {
     DisposeSettingsPaths(&gZBConfigDefaults);
 }
 
-void DisposeSettingsLists() {
-    DisposeLists(&gZBConfigSettings);
-    DisposeLists(&gZBConfigDefaults);
+void DisposeConfigLists() {
+    for (auto field : kListFields) {
+        DisposeList(&gZBConfigDefaults, field);
+        DisposeList(&gZBConfigSettings, field);
+    }
+    DisposePathList(&gZBConfigSettings.viSearchPath);
+    DisposePathList(&gZBConfigDefaults.viSearchPath);
 }
 
 std::span<ZBConfigKey const> ZBConfigKeys() {

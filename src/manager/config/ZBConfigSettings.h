@@ -97,8 +97,9 @@ void ResetConfigSettings();
 void DisposeSettingsPaths(zbConfigRec* rec);
 // The settings record's, then the defaults record's.
 void DisposeAllSettingsPaths();
-// Releases the lists of both records (the search paths with their paths).
-void DisposeSettingsLists();
+// Releases the lists of both records (the search paths with their paths)
+// and leaves them null.
+void DisposeConfigLists();
 
 // One scalar setting read from the configuration.
 enum class ZBCfgKind : uint8_t { Bool, Long, Color, Float };

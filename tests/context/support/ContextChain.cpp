@@ -16,9 +16,9 @@ ContextChain::ContextChain(std::unique_ptr<TestTarget> owned, std::string const&
     context = AddContext(contextName);
 }
 
-ZBContext* ContextChain::AddContext(std::string const& name, CfgAccess* cfg) {
+ZBContext* ContextChain::AddContext(std::string const& name, CfgAccess* cfg, uint32_t conceptionFlags) {
     ZBContextBindingHolder binding(new LocalHostBinding(cfg));
-    auto* made = new ZBContext(process, PStrOf(name).data(), binding, cfg);
+    auto* made = new ZBContext(process, PStrOf(name).data(), binding, conceptionFlags, 0, cfg);
     made->AddRef();
     m_contexts.push_back(made);
     return made;

@@ -18,8 +18,9 @@ public:
     ContextChain(ContextChain const&) = delete;
     ContextChain& operator=(ContextChain const&) = delete;
 
-    // A further context of the process, with one reference held by the chain.
-    ZBContext* AddContext(std::string const& name, CfgAccess* cfg = nullptr);
+    // A further context of the process with the conception flags, with one
+    // reference held by the chain.
+    ZBContext* AddContext(std::string const& name, CfgAccess* cfg = nullptr, uint32_t conceptionFlags = 0);
     // Releases the context and runs the delayed uninitialisation.
     static void CloseContext(ZBContext* context);
     void Close();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "context/app/ContextConfig.h"
 #include "context/app/ContextServices.h"
 #include "editor/appres/AppPreferences.h"
 #include "editor/appres/AppResFiles.h"
@@ -66,7 +67,7 @@ MgErr RecordAccess(CPStrHandle text, UHandle* list) {
 class AppPreferencesTest : public SettingsFixture {
 protected:
     void TearDown() override {
-        DisposeAppPreferences();
+        DisposeSettingsLists();
         GetContextServices().specifyTcpAccess = nullptr;
         gZBLanguage = 0;
         gSeenEntries.clear();
@@ -303,6 +304,35 @@ TEST_F(AppPreferencesTest, EmptyLStrEmptiesTheString) {
     EXPECT_EQ((*text)->cnt, 0);
     EXPECT_EQ(EmptyLStr(0, nullptr), mgArgErr);
     DSDisposeHandle(reinterpret_cast<UHandle>(text));
+}
+
+// The lists go from both records and the context defaults, and the TCP
+// access list is compiled again from the settings' now empty entries.
+TEST_F(AppPreferencesTest, DisposingTheListsCompilesTheTcpAccessListAgain) {
+    GetContextServices().specifyTcpAccess = RecordAccess;
+    m_config.SetStrList("token240", {"+10.0.0.1", "-*"});
+    ReadAppPreferences();
+    ASSERT_EQ(gSeenEntries, (std::vector<std::string>{"+10.0.0.1", "-*"}));
+    ASSERT_NE(gZBTcpAccessList, nullptr);
+    uint32_t const own = 0x0A000002;
+    gContextConfigDefaults.InitDefaultsFor(&own);
+    ASSERT_NE(gContextConfigDefaults.tcpAccess, nullptr);
+
+    DisposeSettingsLists();
+    EXPECT_EQ(gSeenEntries, std::vector<std::string>{});
+    EXPECT_EQ(gZBTcpAccessList, nullptr);
+    EXPECT_EQ(gContextConfigDefaults.tcpAccess, nullptr);
+    for (zbConfigRec const* rec : {&gZBConfigSettings, &gZBConfigDefaults}) {
+        EXPECT_EQ(rec->tcpAccess, nullptr);
+        EXPECT_EQ(rec->paletteFilters, nullptr);
+        EXPECT_EQ(rec->extraStrList, nullptr);
+        EXPECT_EQ(rec->viSearchPath, nullptr);
+    }
+    // Read again, the settings' entries are compiled as before.
+    m_config.SetStrList("token240", {"+10.0.0.3"});
+    ReadAppPreferences();
+    EXPECT_EQ(gSeenEntries, std::vector<std::string>{"+10.0.0.3"});
+    EXPECT_NE(gZBTcpAccessList, nullptr);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "editor/appres/AppPreferences.h"
 #include "manager/config/CfgToken.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/diag/ReportHandler.h"

@@ -136,7 +136,7 @@ protected:
     void TearDown() override {
         SetCfgTokenKeyProc(nullptr);
         std::memcpy(gMGConfigSettings, m_savedMG, sizeof m_savedMG);
-        DisposeSettingsLists();
+        DisposeConfigLists();
         DisposeAllSettingsPaths();
         gZBConfigSettings = zbConfigRec();
     }

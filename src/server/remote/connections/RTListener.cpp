@@ -243,6 +243,12 @@ MgErr InitFPProtoServer(RTProtocol* protocol) {
     if (!part)
         return mFullErr;
     RTReadHostAuthSettings(protocol);
+    if (context->ConceptionFlags() & ZBContext::kConceptionPrivate) {
+        part->state = kRTProtoNoListener;
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "InitFPProtoServer: " << DbgFmtPStr(ZBContextName(context)) << " is private and opens no listener";
+        return mgNoErr;
+    }
     if (RTProtocol const* const holder = OtherPortHolder(protocol)) {
         part->state = kRTProtoNoListener;
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)

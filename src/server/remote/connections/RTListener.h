@@ -18,9 +18,11 @@ enum : uint32_t { kRTRejectHostConnected = 32, kRTRejectRemoteDebugging = 64 };
 
 // Opens the listener on "RT_FPProtocol.Port" (family "RT_FPProtocol.Family"
 // 0 only, else 1), publishes "<context>/RTServiceName" with the bound port
-// and waits for hosts; 0 also when the listener could not be made. Only the
-// first context's protocol opens one: while its listener is open, those of
-// the contexts made later do not try.
+// and waits for hosts; 0 also when the listener could not be made. A
+// private context (the editor's, the auto-launch ones) opens none and
+// publishes nothing; of the others only the first context's protocol opens
+// one: while its listener is open, those of the contexts made later do not
+// try.
 MgErr InitFPProtoServer(RTProtocol* protocol);
 // Arms one accept; connections the socket layer gives at once are handled
 // in a loop. 0 while pending, else the socket layer's error.

@@ -422,6 +422,26 @@ TEST_F(RTListenerTest, OnlyTheFirstContextOpensTheHostTargetListener) {
     next->Uninitialize();
 }
 
+// A private context never listens for a host nor publishes a service name,
+// not even while no other context listens; the main context then does.
+TEST_F(RTListenerTest, APrivateContextOpensNoListenerAndPublishesNothing) {
+    ZBContext* const editor = m_chain->AddContext("QL.ZB.Editor", nullptr, ZBContext::kConceptionPrivate);
+    ASSERT_NE(editor, nullptr);
+    auto behavior = std::make_unique<RTEmbExecBehavior>();
+    ASSERT_EQ(behavior->Initialize(editor, 0, 0), mgNoErr);
+    EXPECT_EQ(RTListenerPort(behavior->GetRTProtocol()), 0);
+    EXPECT_EQ(RTListenerFailureOf(behavior->GetRTProtocol()).error, mgNoErr);
+    EXPECT_TRUE(m_reports.contains("InitFPProtoServer: QL.ZB.Editor is private and opens no listener"));
+    ASSERT_EQ(Start(), mgNoErr);
+    EXPECT_NE(Port(), 0);
+    ASSERT_TRUE(m_locator.WaitForRequests(1, kWaitMs));
+    std::vector<std::string> const requests = m_locator.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("GET publish?" + SvcLocEscape("Main Application Instance/RTServiceName") + "=", 0), 0u)
+        << requests[0];
+    behavior->Uninitialize();
+}
+
 TEST_F(RTListenerTest, APortInUseLeavesNoListenerAndTellsThePortAndTheError) {
     NetAddr params;
     NCListenParamsInit(&params, 0);
