@@ -45,8 +45,6 @@ constexpr Unwired kUnwired[] = {
     {"exec.EventOracleHasRegistration", "the event oracle of the event primitives"},
     {"exec.EventOracleDispatch", "the event oracle of the event primitives"},
     {"VICodeVIServices.hasParamSource", "parameter sources of VI objects"},
-    {"VICodeVIServices.afterProbesWanted", "flag word 10 of VI objects"},
-    {"VICodeVIServices.dropAfterProbes", "flag word 10 of VI objects"},
     {"VICodeVIServices.remotePanelClient", "remote panels of the front-panel protocol"},
     {"ExecPanelDataServices.setUpDCODatum", "front-panel data"},
     {"FPDataHooks.fppSendActivity", "front-panel protocol"},

@@ -17,6 +17,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
 #include "exec/sched/ExecCommandServices.h"
+#include "exec/sched/VICodeVIServices.h"
 #include "linker/linkclass/DSLinkObj.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
@@ -188,6 +189,19 @@ TEST_F(ExecWiringTest, TheEndOfACloneRunClearsItsRecordsMark) {
     UnreserveAfterRun(ref->targetDS);
     EXPECT_FALSE(ref->flags & kViroRunning);
     EXPECT_EQ(ref->reservation, 2);
+}
+
+// The code procedures read a VI's wish for after-probes in bit 0x1 of its
+// instrument-state word; dropping the wish clears that bit alone.
+TEST_F(ExecWiringTest, AVIWantsAfterProbesByItsInstrumentStateUntilTheWishIsDropped) {
+    VirtualInstrument* const vi = NewVI(false);
+    vi->SetVIInstrState(0x400);
+    EXPECT_FALSE(VICodeAfterProbesWanted(vi));
+    vi->SetVIInstrState(0x401);
+    EXPECT_TRUE(VICodeAfterProbesWanted(vi));
+    VICodeDropAfterProbes(vi);
+    EXPECT_EQ(vi->GetVIInstrState(), 0x400u);
+    EXPECT_FALSE(VICodeAfterProbesWanted(vi));
 }
 
 }  // namespace ZB_FILE_LOCAL
