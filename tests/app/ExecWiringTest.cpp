@@ -179,6 +179,29 @@ TEST_F(ExecWiringTest, TheEnginesRunOfACloneGoesByItsRecord) {
     vi->SetVIType(VirtualInstrument::kStandardVI);
 }
 
+// The engine's reset of a clone goes by its record too: refused unless the
+// record runs at top level; then reported, with nothing to stop while its
+// top element is idle.
+TEST_F(ExecWiringTest, TheEnginesResetOfACloneGoesByItsRecord) {
+    struct Row {
+        bool running;
+        MgErr answer;
+        bool reported;
+    } const rows[] = {{false, kNotInRunnableState, false}, {true, mgNoErr, true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.running);
+        VIRef* const ref = ReservedRef(NewVI(true));
+        ASSERT_NE(ref, nullptr);
+        CapturedReports const reports;
+        VISetRunningTopLevel(ref, row.running);
+        EXPECT_EQ(ExecResetVI(ref->targetDS, 0), row.answer);
+        EXPECT_EQ(reports.contains("Reset: viServer (ds="), row.reported);
+        EXPECT_EQ(ref->targetDS->Header()->topElement.state, 0);
+        VISetRunningTopLevel(ref, false);
+        Release();
+    }
+}
+
 // The end of a clone's run clears its record's mark; the VI stays
 // reserved by the reference.
 TEST_F(ExecWiringTest, TheEndOfACloneRunClearsItsRecordsMark) {
