@@ -124,7 +124,6 @@ constexpr Unwired kUnwired[] = {
     {"TDServices.codeGenAlignMode", "code-generation settings"},
     {"VIDebugServices.reentrantDebugSetting", "code-generation settings"},
     {"ContextServices.anyVIActive", "VI execution states"},
-    {"ContextServices.resetActiveVIs", "reset of running VIs (needs VIIsActive of the breakpoint support)"},
     {"ContextServices.rdStart", "remote-debug protocol"},
     {"ContextServices.rdDelete", "remote-debug protocol"},
     {"ObjMgrServices.fireEvent", "event oracle of the run-time primitives"},

@@ -13,6 +13,7 @@
 #include "editor/EngineStartup.h"
 #include "editor/base/AppInfo.h"
 #include "editor/events/AppInterface.h"
+#include "editor/vistate/ContextVIReset.h"
 #include "exec/code/DSReservation.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
@@ -21,6 +22,7 @@
 #include "linker/linkclass/DSLinkObj.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
+#include "linker/vihooks/VITestSet.h"
 #include "manager/ManagerInit.h"
 #include "platform/HostRootSandbox.h"
 #include "server/vis/refs/VIRef.h"
@@ -81,6 +83,8 @@ protected:
             VIRefRelease(ref->cookie);
         }
         m_refs.clear();
+        if (m_vi)
+            RemoveFromTestSet(m_vi);
         if (m_vi && m_vi->GetLinkObj())
             m_vi->GetLinkObj()->RemoveRecurse();
         m_vi = nullptr;
@@ -225,6 +229,60 @@ TEST_F(ExecWiringTest, AVIWantsAfterProbesByItsInstrumentStateUntilTheWishIsDrop
     VICodeDropAfterProbes(vi);
     EXPECT_EQ(vi->GetVIInstrState(), 0x400u);
     EXPECT_FALSE(VICodeAfterProbesWanted(vi));
+}
+
+// The context's reset of its active VIs checks every VI of its list
+// afterwards: a reservation that no running or reserved caller accounts for
+// is reported and the test set cleaned up, which takes the VI out of memory.
+TEST_F(ExecWiringTest, TheResetOfAContextsActiveVIsCleansUpAfterAnUnaccountedReservation) {
+    ZBContext* const context = GetMyComputerZBContext();
+    struct Row {
+        uint16_t reserved;
+        bool reported;
+    } const rows[] = {{0, false}, {2, true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.reserved);
+        VirtualInstrument* const vi = NewVI(false);
+        if (context->FirstVI() != vi)
+            AddToTestSet(vi);
+        int32_t const before = TestSetCount(context);
+        vi->SetReserveCount(row.reserved);
+        CapturedReports const reports;
+        EXPECT_EQ(context->ResetActiveVIs(0), mgNoErr);
+        EXPECT_EQ(reports.contains("\"exec.vi\"") && reports.contains(" has 2 number of un-accounted reservedCount"),
+                  row.reported);
+        EXPECT_EQ(TestSetCount(context), row.reported ? 0 : before);
+        if (row.reported)
+            m_vi = nullptr;
+        Release();
+    }
+}
+
+// Active: running, paused with a retry pending, retrying or resuming, held by
+// a caller, or idle while it runs continuously.
+TEST_F(ExecWiringTest, AVIIsActiveWhileItsStateOrItsDataSpaceSaysItRuns) {
+    struct Row {
+        uint32_t state;
+        uint32_t instrState;
+        uint8_t callerHolds;
+        bool active;
+    } const rows[] = {
+        {1, 0, 0, false},     {2, 0, 0, true},     {6, 0, 0, true},  {7, 0, 0, true},
+        {9, 0, 0, true},      {12, 0, 0, true},    {4, 0, 0, false}, {1, 0, 1, true},
+        {5, 0x400, 0, true},  {13, 0x400, 0, true}, {4, 0x400, 0, false},
+    };
+    VirtualInstrument* const vi = NewVI(false);
+    DSHeader* const h = vi->GetDataBlock()->Header();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.state);
+        vi->SetExecState(row.state);
+        vi->SetVIInstrState(row.instrState);
+        h->callerHolds = row.callerHolds;
+        EXPECT_EQ(VIIsActive(vi), row.active);
+    }
+    vi->SetExecState(1);
+    vi->SetVIInstrState(0);
+    h->callerHolds = 0;
 }
 
 }  // namespace ZB_FILE_LOCAL
