@@ -32,6 +32,7 @@
 #include "support/HookSlotsRestored.h"
 #include "typedesc/core/DSTM.h"
 #include "typedesc/core/DSTMTypes.h"
+#include "typedesc/support/FlatTestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace ZB_FILE_LOCAL {
@@ -90,8 +91,8 @@ protected:
         m_vi = nullptr;
     }
 
-    // An idle standard VI of the engine's context, reentrant or not, in the
-    // link graph with its data space's link object.
+    // An idle standard VI of the engine's context with one int32 terminal,
+    // reentrant or not, in the link graph with its data space's link object.
     VirtualInstrument* NewVI(bool reentrant) {
         ZBContext* const context = GetMyComputerZBContext();
         m_vi = NewVIOfType(VirtualInstrument::kStandardVI,
@@ -100,6 +101,7 @@ protected:
         MgErr err = mgNoErr;
         EXPECT_NE(NewVILinkObj(&err, nullptr, m_vi, kVIFileKind, m_vi->Identity()), nullptr) << err;
         m_vi->SetExecState(1);
+        m_vi->SetConPaneTD(FromFlat(flat::Function({flat::I32()})));
         if (reentrant)
             m_vi->SetVIFlags(m_vi->GetVIFlags() | VirtualInstrument::kReentrant);
         auto* const map = new DSTM;
@@ -112,14 +114,15 @@ protected:
         EXPECT_NE(NewDSLinkObj(&err, main, m_vi->Identity()), nullptr) << err;
         return m_vi;
     }
-    // A reference reserved for native calls, which run in a clone of a
-    // reentrant VI.
-    VIRef* ReservedRef(VirtualInstrument* vi) {
+    // A reference reserved for calls: native ones run in a clone of a
+    // reentrant VI, the others through a proxy caller.
+    VIRef* ReservedRef(VirtualInstrument* vi, bool native = true) {
         VIRef* ref = nullptr;
         EXPECT_EQ(NewVIRef(vi, GetMyComputerZBContext()->App().SelfRef(), &ref, 0), mgNoErr);
         if (!ref)
             return nullptr;
-        ref->flags |= kViroOpenNativeCalls;
+        if (native)
+            ref->flags |= kViroOpenNativeCalls;
         EXPECT_EQ(ViroSetRefReservation(ref, 2), mgNoErr);
         m_refs.push_back(ref);
         return ref;
@@ -135,25 +138,30 @@ protected:
 };
 
 // A native call into a reentrant VI runs in a clone whose record is the
-// reference; the VI's own data space, and any data space of a VI that is
-// not reentrant, has none.
+// reference; the VI's own data space, a data space of a VI that is not
+// reentrant and the proxy caller of a call by proxy have none.
 TEST_F(ExecWiringTest, TheCloneOfAReentrantVIHasItsReferenceAsRecord) {
     struct Row {
+        char const* what;
         bool reentrant;
+        bool native;
         bool inClone;
-    } const rows[] = {{true, true}, {false, false}};
+    } const rows[] = {
+        {"native, reentrant", true, true, true},
+        {"native, not reentrant", false, true, false},
+        {"by proxy, reentrant", true, false, false},
+    };
     for (Row const& row : rows) {
-        SCOPED_TRACE(row.reentrant);
+        SCOPED_TRACE(row.what);
         VirtualInstrument* const vi = NewVI(row.reentrant);
-        VIRef* const ref = ReservedRef(vi);
+        VIRef* const ref = ReservedRef(vi, row.native);
         ASSERT_NE(ref, nullptr);
-        DataSpace* const ds = ref->targetDS;
+        DataSpace* const ds = row.native ? ref->targetDS : ref->proxyCallerDS;
         ASSERT_NE(ds, nullptr);
-        EXPECT_EQ(ds != vi->GetDataBlock(), row.inClone);
+        EXPECT_EQ(ds->VI()->IsClone(), row.inClone);
         EXPECT_EQ(CloneRecordOf(ds), row.inClone ? ref : nullptr);
         EXPECT_EQ(CloneRecordOf(vi->GetDataBlock()), nullptr);
         if (row.inClone) {
-            EXPECT_TRUE(ds->VI()->IsClone());
             EXPECT_EQ(gExecCommandHooks.cloneRecordVI.load()(ref), vi);
         }
         Release();
