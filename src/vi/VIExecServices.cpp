@@ -6,6 +6,9 @@
 
 namespace {
 
+// The instrument-state bit of a VI that wants after-probes.
+constexpr uint32_t kAfterProbesWanted = 0x1;
+
 int32_t CopyVIList(VIList const& list, VirtualInstrument** out, int32_t n) {
     for (int32_t i = 0; i < n && i < list.Size(); ++i)
         out[i] = list[i];
@@ -43,4 +46,8 @@ void InstallVIExecServices() {
     s.viCodeHandle = [](VirtualInstrument const* vi) { return static_cast<void*>(vi->GetCodeHandle()); };
     gVICodeVIHooks.mainDataSpace.store([](VirtualInstrument const* vi) { return vi->GetDataBlock(); });
     gVICodeVIHooks.conPane.store([](VirtualInstrument const* vi) { return vi->GetConPaneTD(); });
+    gVICodeVIHooks.afterProbesWanted.store(
+        [](VirtualInstrument const* vi) { return (vi->GetVIInstrState() & kAfterProbesWanted) != 0; });
+    gVICodeVIHooks.dropAfterProbes.store(
+        [](VirtualInstrument* vi) { vi->SetVIInstrState(vi->GetVIInstrState() & ~kAfterProbesWanted); });
 }

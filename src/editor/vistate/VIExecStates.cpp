@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
+#include "editor/vistate/ContextVIReset.h"
 #include "editor/vistate/ScaleToFit.h"
 #include "editor/vistate/VICallerBlocking.h"
 #include "editor/vistate/VIStateNotices.h"
@@ -395,4 +397,5 @@ void InstallVIExecStateServices() {
     GetVILifeHooks().chgVIStateIfNeeded.store(vistate::ChgVIStateIfNeeded);
     // A VI whose own bad state changed has its link object re-evaluated.
     gVILinkHooks.reevaluateLinkObj.store([](VILinkObj* obj, bool) { ReevaluateLinkObj(obj); });
+    GetContextServices().resetActiveVIs = ResetContextActiveVIs;
 }

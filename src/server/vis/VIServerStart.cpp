@@ -32,6 +32,7 @@
 #include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/PxCaller.h"
 #include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefCloneRecords.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "server/vis/vi/EntryPointVIRefs.h"
 #include "server/vis/vi/VIProperties.h"
@@ -139,6 +140,7 @@ void InstallVIServerServices() {
     });
     life.proxyCalleeSetUp.store(InitPxCalleeCode);
     InstallVIRefOpen();
+    InstallVIRefCloneRecords();
     GetStartupStepHooks().releaseAppGlobalValues = GlobalDataFreeAll;
     InstallEntryPointVIRefs();
     InstallVIServerDispatch();

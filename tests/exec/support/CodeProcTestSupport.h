@@ -23,6 +23,7 @@
 #include "exec/code/VICodePtrs.h"
 #include "exec/sched/VICodeVIServices.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/container/TDFunctionHandles.h"
@@ -151,6 +152,8 @@ private:
                 gExecPanelDataHooks.writeDCOTransferData.load()};
     }
 
+    // The other slots InstallVIExecServices fills.
+    HookSlotsRestored const m_slots;
     Saved m_saved;
     ExecVIServices m_services;
 };

@@ -1,0 +1,18 @@
+// The reset of a context's active VIs, and the check of every VI of its
+// list afterwards: a reservation no running or reserved caller accounts
+// for, or a VI still running, is reported and the context's test set is
+// cleaned up.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/MgErr.h"
+
+class VirtualInstrument;
+class ZBContext;
+
+// Running, paused, retrying or resuming, held by a caller, or idle but
+// running continuously.
+bool VIIsActive(VirtualInstrument const* vi);
+// ZBContext::ResetActiveVIs: 0, or the clean-up's result after a report.
+MgErr ResetContextActiveVIs(ZBContext* context, int32_t arg);
