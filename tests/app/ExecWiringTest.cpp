@@ -3,16 +3,11 @@
 // execution interface's own run, reset and unreserve.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "app/services/EngineServices.h"
+#include "app/SandboxedEngine.h"
 #include "context/app/ContextListIter.h"
 #include "context/app/ZBContext.h"
-#include "editor/EngineStartup.h"
-#include "editor/base/AppInfo.h"
-#include "editor/events/AppInterface.h"
 #include "editor/vistate/ContextVIReset.h"
 #include "exec/code/DSReservation.h"
 #include "exec/dataspace/DataSpace.h"
@@ -23,13 +18,10 @@
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VIDataSpaceInit.h"
 #include "linker/vihooks/VITestSet.h"
-#include "manager/ManagerInit.h"
-#include "platform/HostRootSandbox.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefCloneRecords.h"
 #include "server/vis/refs/VIRefReservation.h"
 #include "support/CapturedReports.h"
-#include "support/HookSlotsRestored.h"
 #include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/core/dstm/DSTMTypes.h"
 #include "typedesc/support/FlatTestSupport.h"
@@ -37,44 +29,11 @@
 
 namespace ZB_FILE_LOCAL {
 
-// The run function's steps before and after its main loop, in a host root
-// that holds the temporary folder the start-up requires.
-MgErr StartEngine(HostRootSandbox const& root) {
-    std::filesystem::create_directories(root.Host("/c/tmp"));
-    InstallEngineServices();
-    AppInfoSetAppFileName(kEngineAppFile);
-    char program[] = "zbrt";
-    char* argv[] = {program, nullptr};
-    MgErr err = MGInitBase(ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = AppStartUp();
-    return err;
-}
-
-void StopEngine(MgErr started) {
-    if (started == mgNoErr)
-        AppShutDown();
-    MGUninitManagers();
-}
-
 constexpr MgErr kNotInRunnableState = 1000;
 constexpr MgErr kCannotRunThisWay = 1035;
 
-class ExecWiringTest : public testing::Test {
+class ExecWiringTest : public SandboxedEngineTest {
 protected:
-    static void SetUpTestSuite() {
-        s_hooks = std::make_unique<HookSlotsRestored>();
-        s_sandbox = std::make_unique<HostRootSandbox>();
-        s_started = StartEngine(*s_sandbox);
-    }
-    static void TearDownTestSuite() {
-        StopEngine(s_started);
-        s_sandbox.reset();
-        s_hooks.reset();
-    }
-    void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }
     void TearDown() override { Release(); }
 
     // The references and the VI of the test, gone.
@@ -132,9 +91,6 @@ protected:
     CapturedReports m_reports;
     VirtualInstrument* m_vi = nullptr;
     std::vector<VIRef*> m_refs;
-    static inline std::unique_ptr<HookSlotsRestored> s_hooks;
-    static inline std::unique_ptr<HostRootSandbox> s_sandbox;
-    static inline MgErr s_started = mgNoErr;
 };
 
 // A native call into a reentrant VI runs in a clone whose record is the

@@ -9,33 +9,27 @@
 #include <memory>
 #include <string>
 
-#include "app/services/EngineServices.h"
+#include "app/SandboxedEngine.h"
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/VIHierarchyDigest.h"
 #include "context/target/ZBTarget.h"
 #include "data/core/FlatTDForms.h"
-#include "editor/EngineStartup.h"
 #include "editor/appres/AppResFiles.h"
 #include "editor/appres/AppResServices.h"
-#include "editor/base/AppInfo.h"
 #include "editor/base/LinkObjBuckets.h"
 #include "editor/base/MainEventServices.h"
-#include "editor/events/AppInterface.h"
 #include "editor/events/EventFilter.h"
 #include "linker/base/LoadState.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VILifeHooks.h"
-#include "manager/ManagerInit.h"
 #include "manager/report/FourCharCode.h"
 #include "manager/report/NativeBytes.h"
 #include "manager/text/StringCPStr.h"
 #include "objmgr/core/ObjMgrServices.h"
-#include "platform/HostRootSandbox.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/download/RTVISignatures.h"
 #include "server/remote/messages/RTBuildHooks.h"
-#include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "support/VITestSupport.h"
 #include "typedesc/core/descriptor/TDServices.h"
@@ -45,45 +39,12 @@
 
 namespace ZB_FILE_LOCAL {
 
-// The run function's steps before its main loop, over the engine's own
-// resource file, in a host root of its own.
-MgErr StartEngine(HostRootSandbox const& root) {
-    std::filesystem::create_directories(root.Host("/c/tmp"));
-    std::filesystem::create_directories(root.Host("/c/ql-rt/system"));
-    std::filesystem::copy_file(std::filesystem::path(ZB_FIXTURE_DIR) / "rtapp.rsc",
-                               root.Host("/c/ql-rt/system/rtapp.rsc"));
-    InstallEngineServices();
-    AppInfoSetAppFileName(kEngineAppFile);
-    char program[] = "zbrt";
-    char* argv[] = {program, nullptr};
-    MgErr err = MGInitBase(ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = AppStartUp();
-    return err;
-}
-
-void StopEngine(MgErr started) {
-    if (started == mgNoErr)
-        AppShutDown();
-    MGUninitManagers();
-}
-
-class LinkerWiringTest : public testing::Test {
+// Over the engine's own resource file.
+class LinkerWiringTest : public SandboxedEngineTest {
 protected:
-    static void SetUpTestSuite() {
-        s_hooks = std::make_unique<HookSlotsRestored>();
-        s_sandbox = std::make_unique<HostRootSandbox>();
-        s_started = StartEngine(*s_sandbox);
-    }
-    static void TearDownTestSuite() {
-        StopEngine(s_started);
-        s_sandbox.reset();
-        s_hooks.reset();
-    }
+    static void SetUpTestSuite() { StartSuite(true); }
     void SetUp() override {
-        ASSERT_EQ(s_started, mgNoErr);
+        SandboxedEngineTest::SetUp();
         m_context = ZBContextList().First();
         ASSERT_NE(m_context, nullptr);
     }
@@ -107,9 +68,6 @@ protected:
         return m_link;
     }
 
-    static inline std::unique_ptr<HookSlotsRestored> s_hooks;
-    static inline std::unique_ptr<HostRootSandbox> s_sandbox;
-    static inline MgErr s_started = mgNoErr;
     ZBContext* m_context = nullptr;
     VirtualInstrument* m_vi = nullptr;
     VILinkObj* m_link = nullptr;

@@ -16,9 +16,15 @@
 #include "support/HookSlotsRestored.h"
 
 // The run function's steps before its main loop, in the host root, which
-// holds the temporary folder the start-up requires.
-inline MgErr StartEngine(HostRootSandbox const& root) {
+// holds the temporary folder the start-up requires and, withResources, the
+// engine's own resource file.
+inline MgErr StartEngine(HostRootSandbox const& root, bool withResources = false) {
     std::filesystem::create_directories(root.Host("/c/tmp"));
+    if (withResources) {
+        std::filesystem::create_directories(root.Host("/c/ql-rt/system"));
+        std::filesystem::copy_file(std::filesystem::path(ZB_FIXTURE_DIR) / "rtapp.rsc",
+                                   root.Host("/c/ql-rt/system/rtapp.rsc"));
+    }
     InstallEngineServices();
     AppInfoSetAppFileName(kEngineAppFile);
     char program[] = "zbrt";
@@ -41,10 +47,11 @@ inline void StopEngine(MgErr started) {
 // One engine for the suite; the hooks the start-up installs go with it.
 class SandboxedEngineTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { StartSuite(false); }
+    static void StartSuite(bool withResources) {
         s_hooks = std::make_unique<HookSlotsRestored>();
         s_sandbox = std::make_unique<HostRootSandbox>();
-        s_started = StartEngine(*s_sandbox);
+        s_started = StartEngine(*s_sandbox, withResources);
     }
     static void TearDownTestSuite() {
         StopEngine(s_started);

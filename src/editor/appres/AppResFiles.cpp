@@ -8,6 +8,7 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/PathManager.h"
+#include "manager/resfile/EngineRsrcFile.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/ResourceManager.h"
 
@@ -97,6 +98,21 @@ void CloseAppResourceFiles() {
     gAppRes.appFile = nullptr;
     gAppRes.startupFile = nullptr;
     FDestroyPath(&gAppRes.startupPath);
+}
+
+MgErr ReleaseAppResFile() {
+    RsrcFile_t* const file = gAppRes.appFile;
+    if (!file)
+        return mgNoErr;
+    if (GetEngineRsrcFile() == file)
+        SetEngineRsrcFile(nullptr);
+    delete gAppRes.appReader;
+    gAppRes.appReader = nullptr;
+    gAppRes.appFile = nullptr;
+    // The table's first entry; the bound file, when there is one, stays open.
+    if (gRsrcFiles[0] == file)
+        gRsrcFiles[0] = nullptr;
+    return RCloseFile(file);
 }
 
 RsrcFile_t* AppResFile() {

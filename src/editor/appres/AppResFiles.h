@@ -34,3 +34,6 @@ void CloseAppResourceFiles();
 
 // The open application resource file, or null.
 RsrcFile_t* AppResFile();
+// Closes the application resource file when it is open and forgets it: the
+// close's error, 0 when none was open. The bound file stays open.
+MgErr ReleaseAppResFile();

@@ -42,21 +42,6 @@ void UnInitAppResources() {
     CloseAppResourceFiles();
 }
 
-MgErr ReleaseAppResFile() {
-    RsrcFile_t* const file = gAppRes.appFile;
-    if (!file)
-        return mgNoErr;
-    if (GetEngineRsrcFile() == file)
-        SetEngineRsrcFile(nullptr);
-    delete gAppRes.appReader;
-    gAppRes.appReader = nullptr;
-    gAppRes.appFile = nullptr;
-    // The table's first entry; the bound file, when there is one, stays open.
-    if (gRsrcFiles[0] == file)
-        gRsrcFiles[0] = nullptr;
-    return RCloseFile(file);
-}
-
 void AppResUntitledBaseName(int32_t index, PStr out) {
     out[0] = 0;
     if (RsrcFile_t* const file = AppResFile())

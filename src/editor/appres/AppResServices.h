@@ -23,9 +23,6 @@ MgErr InitAppResources();
 // the version check.
 bool OpenAppResources();
 void UnInitAppResources();
-// Closes the application resource file when it is open and forgets it: the
-// close's error, 0 when none was open.
-MgErr ReleaseAppResFile();
 // String index of the untitled names (list 301) into out; empty without
 // the file or the string.
 void AppResUntitledBaseName(int32_t index, PStr out);

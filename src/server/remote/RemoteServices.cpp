@@ -7,7 +7,7 @@
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/StartupStepHooks.h"
-#include "editor/appres/AppResServices.h"
+#include "editor/appres/AppResFiles.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/vihooks/VITestSet.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
