@@ -17,6 +17,11 @@ constexpr char kSource[] = "server/TCPServerRequestHandler";
 
 std::atomic<TSRequestFactory> gFactories[kTSLastMessage + 1];
 
+ServerConnection* ServerOf(TCPServerRequestHandler const* request) {
+    ConnInfo* const c = TSFindConnection(request->connection);
+    return c ? c->ServerSide() : nullptr;
+}
+
 }  // namespace
 
 TCPServerRequestHandler::TCPServerRequestHandler(MagicCookie_t conn, uint32_t uid, ZBContext* ctx,
@@ -67,13 +72,28 @@ TSRequestFactory TSGetRequestFactory(uint32_t msgId) {
 int32_t TSRunRequest(TCPServerRequestHandler* request) {
     request->InflateFromFlat();
     request->body = nullptr;
-    if (!request->CanExecuteImmediately()) {
+    ServerConnection* const server = ServerOf(request);
+    // A body that did not parse is answered at once all the same.
+    bool const behind = server && request->error == mgNoErr && !request->RunsAheadOfPosted() &&
+                        server->postedRequests.load() > 0;
+    if (behind || !request->CanExecuteImmediately()) {
+        if (server)
+            ++server->postedRequests;
         MgErr const err = request->PostRequest();
         if (err == mgNoErr)
             return 1;
+        if (server)
+            --server->postedRequests;
         request->error = err;
     }
     if (request->Execute() == 0)
         delete request;
     return 1;
+}
+
+void TSRunPostedRequest(TCPServerRequestHandler* request) {
+    if (ServerConnection* const server = ServerOf(request))
+        --server->postedRequests;
+    if (request->Execute() == 0)
+        delete request;
 }
