@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "editor/events/EventPosting.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "manager/report/DebugStream.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
@@ -20,6 +22,13 @@ std::atomic<TSRequestFactory> gFactories[kTSLastMessage + 1];
 ServerConnection* ServerOf(TCPServerRequestHandler const* request) {
     ConnInfo* const c = TSFindConnection(request->connection);
     return c ? c->ServerSide() : nullptr;
+}
+
+// Whether running now would overtake what was posted before: a request of
+// the connection still waiting, or, at the root level, anything queued for
+// the loop (such as what an earlier request posted when it loaded a VI).
+bool WouldOvertake(ServerConnection const* server) {
+    return (server && server->postedRequests.load() > 0) || (WIsAtRootLevel() && WCountAvailableEvents() > 0);
 }
 
 }  // namespace
@@ -74,8 +83,7 @@ int32_t TSRunRequest(TCPServerRequestHandler* request) {
     request->body = nullptr;
     ServerConnection* const server = ServerOf(request);
     // A body that did not parse is answered at once all the same.
-    bool const behind = server && request->error == mgNoErr && !request->RunsAheadOfPosted() &&
-                        server->postedRequests.load() > 0;
+    bool const behind = request->error == mgNoErr && !request->RunsAheadOfPosted() && WouldOvertake(server);
     if (behind || !request->CanExecuteImmediately()) {
         if (server)
             ++server->postedRequests;

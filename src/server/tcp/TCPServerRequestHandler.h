@@ -69,8 +69,9 @@ TSRequestFactory TSGetRequestFactory(uint32_t msgId);
 // The life of a request from its construction: parsed, then run at once or
 // posted (a request that cannot be posted is answered with the error and
 // deleted). One that may run at once is posted all the same behind the
-// posted requests of its connection, so that they take effect in the order
-// sent. 1: reading goes on.
+// posted requests of its connection and, at the root level, behind anything
+// queued for the loop, so that effects come in the order the peer sent its
+// requests. 1: reading goes on.
 int32_t TSRunRequest(TCPServerRequestHandler* request);
 // A posted request on the user-interface thread: run, and deleted unless it
 // ends by itself.
