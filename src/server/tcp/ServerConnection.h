@@ -4,6 +4,7 @@
 // object the client works on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     LStrHandle Credentials() const { return credentials; }
 
     ThisApp app;
+    // The requests posted to the user-interface thread that have not run.
+    std::atomic<int32_t> postedRequests{0};
     LStrHandle credentials = nullptr;
 
 private:

@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "editor/events/EventPosting.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "manager/report/DebugStream.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
@@ -16,6 +18,18 @@ namespace {
 constexpr char kSource[] = "server/TCPServerRequestHandler";
 
 std::atomic<TSRequestFactory> gFactories[kTSLastMessage + 1];
+
+ServerConnection* ServerOf(TCPServerRequestHandler const* request) {
+    ConnInfo* const c = TSFindConnection(request->connection);
+    return c ? c->ServerSide() : nullptr;
+}
+
+// Whether running now would overtake what was posted before: a request of
+// the connection still waiting, or, at the root level, anything queued for
+// the loop (such as what an earlier request posted when it loaded a VI).
+bool WouldOvertake(ServerConnection const* server) {
+    return (server && server->postedRequests.load() > 0) || (WIsAtRootLevel() && WCountAvailableEvents() > 0);
+}
 
 }  // namespace
 
@@ -67,13 +81,27 @@ TSRequestFactory TSGetRequestFactory(uint32_t msgId) {
 int32_t TSRunRequest(TCPServerRequestHandler* request) {
     request->InflateFromFlat();
     request->body = nullptr;
-    if (!request->CanExecuteImmediately()) {
+    ServerConnection* const server = ServerOf(request);
+    // A body that did not parse is answered at once all the same.
+    bool const behind = request->error == mgNoErr && !request->RunsAheadOfPosted() && WouldOvertake(server);
+    if (behind || !request->CanExecuteImmediately()) {
+        if (server)
+            ++server->postedRequests;
         MgErr const err = request->PostRequest();
         if (err == mgNoErr)
             return 1;
+        if (server)
+            --server->postedRequests;
         request->error = err;
     }
     if (request->Execute() == 0)
         delete request;
     return 1;
+}
+
+void TSRunPostedRequest(TCPServerRequestHandler* request) {
+    if (ServerConnection* const server = ServerOf(request))
+        --server->postedRequests;
+    if (request->Execute() == 0)
+        delete request;
 }

@@ -43,6 +43,9 @@ public:
     virtual ConnInfo* ResolveConnection();
     virtual bool CanResolveConnection() { return ResolveConnection() != nullptr; }
     virtual int32_t GetPeerVersion();
+    // Whether it may run at once while requests of its connection posted
+    // earlier have not run: only calls, which run in any loop.
+    virtual bool RunsAheadOfPosted() { return false; }
 
     bool CanExecuteImmediately() { return error != mgNoErr || CanExecuteImmediatelySelf(); }
     int32_t Execute();
@@ -65,5 +68,11 @@ TSRequestFactory TSGetRequestFactory(uint32_t msgId);
 
 // The life of a request from its construction: parsed, then run at once or
 // posted (a request that cannot be posted is answered with the error and
-// deleted). 1: reading goes on.
+// deleted). One that may run at once is posted all the same behind the
+// posted requests of its connection and, at the root level, behind anything
+// queued for the loop, so that effects come in the order the peer sent its
+// requests. 1: reading goes on.
 int32_t TSRunRequest(TCPServerRequestHandler* request);
+// A posted request on the user-interface thread: run, and deleted unless it
+// ends by itself.
+void TSRunPostedRequest(TCPServerRequestHandler* request);

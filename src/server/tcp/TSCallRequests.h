@@ -19,6 +19,7 @@ class CallVIRefRequest final : public TSBodyRequest {
 public:
     using TSBodyRequest::TSBodyRequest;
     bool CanExecuteImmediatelySelf() override { return true; }
+    bool RunsAheadOfPosted() override { return true; }
     int32_t ExecuteSelf() override;
 
     // The end of the call: the reply of the ending state (the outputs, the
@@ -35,9 +36,10 @@ private:
     TDR m_pane;
 };
 
+// Always posted, and run by the next pass of any loop, a nested one too.
 class ResetDownRequest final : public TSBodyRequest {
 public:
-    using TSBodyRequest::TSBodyRequest;
+    ResetDownRequest(ConnInfo* conn, int32_t replyId) : TSBodyRequest(conn, replyId) { eventLoop = 0; }
     bool CanExecuteImmediatelySelf() override { return false; }
     int32_t ExecuteSelf() override;
 

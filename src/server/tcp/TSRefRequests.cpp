@@ -10,6 +10,7 @@
 #include "server/base/ServerLog.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSMessage.h"
+#include "server/tcp/TSRunAtOnce.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
@@ -47,6 +48,10 @@ void GetVIRefRequest::Log(MgErr err, uint32_t ref) {
     TSrvrLog(kTSServerImportant, TSMessageName(kTSGetVIRefSend), "err=%ld; viRef=0x%08lx;\\n\t\t%s; pwd=%s",
              static_cast<long>(err), static_cast<unsigned long>(ref), what.c_str(),
              m_body.hasPassword ? "given" : "none");
+}
+
+bool GetVIRefRequest::CanExecuteImmediatelySelf() {
+    return TSOpenRunsAtOnce(WIsAtRootLevel(), m_body.path.get() != nullptr, m_body.type);
 }
 
 int32_t GetVIRefRequest::ExecuteSelf() {

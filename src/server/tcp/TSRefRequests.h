@@ -3,13 +3,14 @@
 // casts), which still read their bodies and answer with an error reply.
 #pragma once
 
+#include "manager/app/WindowManager.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSRefBodies.h"
 
 class GetVIRefRequest final : public TSBodyRequest {
 public:
     using TSBodyRequest::TSBodyRequest;
-    bool CanExecuteImmediatelySelf() override { return false; }
+    bool CanExecuteImmediatelySelf() override;
     int32_t ExecuteSelf() override;
 
 private:
@@ -21,12 +22,12 @@ private:
 };
 
 // A request read by Read and answered with Answer after the check of the
-// reference it names (none for kind -1).
+// reference it names (none for kind -1); it runs at once at the root level.
 template <class Body, MgErr (*Read)(TCPPacketInflateHelper&, int32_t, Body*), MgErr Answer>
 class TSNotServedRequest : public TSBodyRequest {
 public:
     using TSBodyRequest::TSBodyRequest;
-    bool CanExecuteImmediatelySelf() override { return false; }
+    bool CanExecuteImmediatelySelf() override { return WIsAtRootLevel(); }
     int32_t ExecuteSelf() override {
         if (!ResolveConnection())
             return 0;
@@ -49,10 +50,11 @@ using GetObjRequest = TSNotServedRequest<TSGetObjRefBody, TSReadGetObjRefBody, m
 using CreateNewVIObjRequest = TSNotServedRequest<TSCreateNewVIObjBody, TSReadCreateNewVIObjBody, 1043>;
 
 // 30, 51 and 56: no cast is served here; a reference the connection does
-// not hold is refused first.
+// not hold is refused first. Casts run at once in any loop.
 class TypeCastRequestBase final : public TSNotServedRequest<TSTypeCastBody, TSReadTypeCastBody, mgNotSupported> {
 public:
     using TSNotServedRequest::TSNotServedRequest;
+    bool CanExecuteImmediatelySelf() override { return true; }
 
 private:
     MgErr CheckRef() override;

@@ -325,12 +325,9 @@ int32_t TSHandlePostedEvent(intptr_t code, intptr_t a, intptr_t b, intptr_t) {
             AcceptLoop(context, listener);
         return 0;
     }
-    case kTSPostedRequest: {
-        auto* const request = reinterpret_cast<TCPServerRequestHandler*>(a);
-        if (request->Execute() == 0)
-            delete request;
+    case kTSPostedRequest:
+        TSRunPostedRequest(reinterpret_cast<TCPServerRequestHandler*>(a));
         return 0;
-    }
     case kTSPostedVIRefRelease:
         return TSReleaseCalledVIRef(static_cast<uint32_t>(a));
     default:

@@ -2,6 +2,7 @@
 
 #include "context/app/ZBTargetRef.h"
 #include "server/base/AsyncRef.h"
+#include "manager/app/WindowManager.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/ServerLog.h"
 #include "server/base/ZBObjRecords.h"
@@ -9,6 +10,7 @@
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSObjRefWalk.h"
+#include "server/tcp/TSRunAtOnce.h"
 #include "server/tcp/TSWritePump.h"
 #include "server/vis/dispatch/VIServerDispatch.h"
 #include "server/vis/dispatch/ZBObjRef.h"
@@ -50,6 +52,15 @@ MgErr ServerParamVectorRequest::Inflate(TCPPacketInflateHelper& r) {
     if (MgErr const err = m_vector.Inflate(r, req, expected, tolerance))
         return err;
     return m_isMethod ? mgNoErr : TSReadPropertyOptions(r, peerVersion, &m_options);
+}
+
+bool ServerParamVectorRequest::CanExecuteImmediatelySelf() {
+    bool const atRoot = WIsAtRootLevel();
+    // The application's methods as the others: one flagged for posting is
+    // never run at once.
+    if (m_isMethod)
+        return TSMethodRunsAtOnce(atRoot, TSMethodFlags(m_prefix.classId, m_prefix.selector));
+    return TSPropertiesRunAtOnce(atRoot, m_prefix.classId, m_vector.Records(), m_vector.Count());
 }
 
 MgErr ServerParamVectorRequest::SendReply(ConnInfo* c) {
@@ -252,6 +263,10 @@ MgErr ZBTargetRequest::Perform(ServerConnection* c, AsyncRef**) {
         m_errCode = mgNotSupported;
     }
     return err;
+}
+
+bool ProjRequest::CanExecuteImmediatelySelf() {
+    return WIsAtRootLevel();
 }
 
 int32_t ProjRequest::ExecuteSelf() {

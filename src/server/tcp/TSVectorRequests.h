@@ -16,6 +16,7 @@ class AsyncRef;
 class ServerParamVectorRequest : public TSBodyRequest {
 public:
     ServerParamVectorRequest(ConnInfo* conn, int32_t replyId, bool isMethod);
+    bool CanExecuteImmediatelySelf() override;
     int32_t ExecuteSelf() override;
     // The end of a run that completed later: err, or the reply.
     void Completed(MgErr err, unsigned char const* text);
@@ -46,8 +47,6 @@ protected:
 class AppPropertyRequest final : public ServerParamVectorRequest {
 public:
     AppPropertyRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, false) {}
-    bool CanExecuteImmediatelySelf() override { return false; }
-
     bool RetainsReturnedRefs() const override { return false; }
 
 private:
@@ -57,7 +56,6 @@ private:
 class VIPropertyRequest final : public ServerParamVectorRequest {
 public:
     VIPropertyRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, false) {}
-    bool CanExecuteImmediatelySelf() override { return false; }
 
 private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;
@@ -66,8 +64,6 @@ private:
 class AppMethodRequest final : public ServerParamVectorRequest {
 public:
     AppMethodRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, true) {}
-    bool CanExecuteImmediatelySelf() override { return false; }
-
     bool RetainsReturnedRefs() const override { return false; }
 
 private:
@@ -77,7 +73,6 @@ private:
 class VIMethodRequest final : public ServerParamVectorRequest {
 public:
     VIMethodRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, true) {}
-    bool CanExecuteImmediatelySelf() override { return false; }
 
 private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;
@@ -87,7 +82,6 @@ private:
 class ZBObjPropertyRequest final : public ServerParamVectorRequest {
 public:
     ZBObjPropertyRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, false) {}
-    bool CanExecuteImmediatelySelf() override { return false; }
 
 private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;
@@ -97,7 +91,6 @@ private:
 class ZBObjMethodRequest final : public ServerParamVectorRequest {
 public:
     ZBObjMethodRequest(ConnInfo* conn, int32_t replyId) : ServerParamVectorRequest(conn, replyId, true) {}
-    bool CanExecuteImmediatelySelf() override { return false; }
 
 private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;
@@ -110,7 +103,6 @@ private:
 class ZBTargetRequest : public ServerParamVectorRequest {
 public:
     using ServerParamVectorRequest::ServerParamVectorRequest;
-    bool CanExecuteImmediatelySelf() override { return false; }
 
 private:
     MgErr Perform(ServerConnection* c, AsyncRef** async) override;
@@ -125,7 +117,8 @@ public:
 class ProjRequest final : public TSBodyRequest {
 public:
     using TSBodyRequest::TSBodyRequest;
-    bool CanExecuteImmediatelySelf() override { return false; }
+    // No entries are read to look up: at the root level only.
+    bool CanExecuteImmediatelySelf() override;
     int32_t ExecuteSelf() override;
 
 private:

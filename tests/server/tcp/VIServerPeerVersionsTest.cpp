@@ -9,42 +9,17 @@
 #include <vector>
 
 #include "context/app/ZBTargetRef.h"
-#include "server/base/ZBObjClassIDMap.h"
-#include "server/base/ZBObjClassTable.h"
 #include "server/tcp/VIServerRequestsSupport.h"
-#include "objmgr/core/ObjMgrServices.h"
-#include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/descriptor/TDServices.h"
-#include "typedesc/support/BuiltInTableScope.h"
 
 namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kVersions[] = {5, 8, 9, 11};
 constexpr int32_t kVIName = 500;
 
-// With the classes' descriptors, as in the engine: declared types and
-// parameter counts to hold the vectors to.
-class VIServerPeerVersionsTest : public VIServerRequestsTest {
+// With the classes' descriptors: declared types and parameter counts to
+// hold the vectors to.
+class VIServerPeerVersionsTest : public VIServerClassesTest {
 protected:
-    void SetUp() override {
-        VIServerRequestsTest::SetUp();
-        InstallClassIDMapServices();
-        InstallZBObjClassServices();
-        ASSERT_EQ(m_table.emplace().Make(), mgNoErr);
-    }
-    // The table, the class-id map and the class services go back as they
-    // were: the tests after these dispatch without the classes' descriptors.
-    void TearDown() override {
-        // The table goes while the class-id map it was built with is there.
-        m_table.reset();
-        SetTDTableClassIDMap(nullptr, nullptr);
-        GetObjMgrServices() = m_om;
-        GetTDServices() = m_td;
-        VIServerRequestsTest::TearDown();
-    }
-
-    std::optional<BuiltInTableScope> m_table;
-
     // Greets as a peer of the version.
     static void GreetAs(VIServerClient& c, int32_t version) {
         ASSERT_TRUE(c.Greet(static_cast<uint32_t>(version), wire::GreetingBody(static_cast<uint32_t>(version))));
@@ -89,10 +64,6 @@ protected:
         EXPECT_EQ(r.Left(), 0u) << "version " << version;
         return reply;
     }
-
-private:
-    ObjMgrServices const m_om = GetObjMgrServices();
-    TDServices const m_td = GetTDServices();
 };
 
 TEST_F(VIServerPeerVersionsTest, PropertyVectorsReadAsEachPeerVersionWritesThem) {

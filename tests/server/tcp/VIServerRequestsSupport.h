@@ -2,7 +2,8 @@
 // fixture VIs that add their two int32 inputs: the server with every
 // request kind, references opened by name or typed for calls, the call and
 // property bodies a peer of version 11 sends, and the fixtures' calls run
-// by the engine's thread as the test's mode says.
+// by the engine's thread as the test's mode says; the same with the
+// classes' descriptors.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,9 @@
 #include "linker/linkclass/VILinkObj.h"
 #include "manager/app/WindowManager.h"
 #include "manager/config/ZBConfigSettings.h"
+#include "objmgr/core/ObjMgrServices.h"
+#include "server/base/ZBObjClassIDMap.h"
+#include "server/base/ZBObjClassTable.h"
 #include "server/tcp/TCPServerPacket.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSCallRequests.h"
@@ -29,6 +33,9 @@
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "server/vis/refs/VIRefReservation.h"
+#include "typedesc/builtin/TDTable.h"
+#include "typedesc/core/descriptor/TDServices.h"
+#include "typedesc/support/BuiltInTableScope.h"
 #include "typedesc/support/EngineTDServices.h"
 #include "vi/VILookup.h"
 #include "wire/VIServerBodies.h"
@@ -242,4 +249,32 @@ protected:
     size_t m_callsDone = 0;
     size_t m_resetsDone = 0;
     static inline VIServerRequestsTest* s_current = nullptr;
+};
+
+// With the classes' descriptors, as in the engine: declared types,
+// parameter counts and flags.
+class VIServerClassesTest : public VIServerRequestsTest {
+protected:
+    void SetUp() override {
+        VIServerRequestsTest::SetUp();
+        InstallClassIDMapServices();
+        InstallZBObjClassServices();
+        ASSERT_EQ(m_table.emplace().Make(), mgNoErr);
+    }
+    // The table, the class-id map and the class services go back as they
+    // were: the tests after these dispatch without the classes' descriptors.
+    void TearDown() override {
+        // The table goes while the class-id map it was built with is there.
+        m_table.reset();
+        SetTDTableClassIDMap(nullptr, nullptr);
+        GetObjMgrServices() = m_om;
+        GetTDServices() = m_td;
+        VIServerRequestsTest::TearDown();
+    }
+
+    std::optional<BuiltInTableScope> m_table;
+
+private:
+    ObjMgrServices const m_om = GetObjMgrServices();
+    TDServices const m_td = GetTDServices();
 };
