@@ -4,7 +4,9 @@
 # with SIGTERM and expects a clean exit in bounded time; then lists the hooks
 # no layer has installed. Arguments: the zbrt program, then
 # the emulator command that runs it, if any; ZB_FIXTURE_DIR holds the
-# generated "rtapp.rsc", which the engine needs with "/c/tmp" to start.
+# generated "rtapp.rsc", which the engine needs with "/c/tmp" to start;
+# ZB_UNWIRED_LIST is the wiring test's source, whose list of empty hooks the
+# census must match.
 set -eu
 zbrt=$1
 shift
@@ -71,8 +73,16 @@ diff "$root/expected" "$root/order"
 # The census of hooks: the engine starts in a scratch root of its own, lists
 # each empty hook as "Table.entry" and shuts down by itself.
 "$@" "$zbrt" --host-root "$root" --list-unwired > "$root/unwired" 2> "$root/err" || { cat "$root/err"; echo "--list-unwired failed"; exit 1; }
-grep -q '^TDServices\.' "$root/unwired" || { echo "--list-unwired listed no table entry"; exit 1; }
 if grep -qv '^[A-Za-z]*\.[A-Za-z.]*$' "$root/unwired"; then
   echo "--list-unwired wrote a line that names no hook"
+  exit 1
+fi
+# The running engine leaves empty exactly the hooks the wiring test lists.
+sed -n '/^constexpr Unwired kUnwired\[\] = {$/,/^};$/s/^ *{"\([^"]*\)", .*/\1/p' \
+  "${ZB_UNWIRED_LIST:?the wiring test's source}" | sort > "$root/listed"
+sort "$root/unwired" > "$root/printed"
+if ! cmp -s "$root/listed" "$root/printed"; then
+  echo "--list-unwired printed $(wc -l < "$root/printed") hooks, the wiring test lists $(wc -l < "$root/listed"):"
+  diff "$root/listed" "$root/printed" || true
   exit 1
 fi
