@@ -64,6 +64,11 @@ void InstallRemoteServices() {
     me.rtEmbDeferredCommandAction = RTEmbDeferredCommandAction;
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
+    // The protocol's background work in the main loop: what its connections
+    // can write now.
+    me.rtProtocolBackground = RTProcessPendingWrites;
+    me.rtLastActivity = RTLastProtocolActivity;
+    me.rtPrepareProcessPaths = SetAppSearchPath;
     InstallChartHistoryServices();
     InstallMessageBuildServices();
     InstallErrorLogServices();
@@ -78,6 +83,7 @@ void InstallRemoteServices() {
     InstallRTObserverNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
+    InstallRTCommandExecHooks();
     InstallRTRunEndNotices();
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
         std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());
