@@ -194,7 +194,6 @@ constexpr Unwired kUnwired[] = {
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
     {"RTBuildHooks.linkObjPath", "linker (paths of link objects)"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
-    {"RTBuildHooks.takeProfileData", "host-target profiling"},
     {"RTBuildHooks.getPrefsToSend", "preference exchange with the host"},
     {"RTBuildHooks.buildRemoteTagRecord", "remote tag lists"},
     {"RTBuildHooks.findProbeValue", "probes of the diagram run-time support"},

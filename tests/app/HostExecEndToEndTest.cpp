@@ -48,15 +48,21 @@ enum : uint32_t {
     kOpCallGoProc = 34,
     kOpResume = 38,
     kOpRetryCore = 42,
+    kOpTurnProfileOn = 69,
+    kOpTurnProfileOff = 70,
+    kOpReqProfileData = 71,
     kOpCanGoAck = 1142,
     kOpCallGoProcAck = 1143,
     kOpResumeAck = 1147,
     kOpRetryCoreAck = 1154,
     kOpSetInstrStateAck = 1132,
+    kOpRetProfileData = 1196,
 };
 constexpr uint32_t kIdleState = 1;
 constexpr uint32_t kSuspendedState = 7;
 constexpr int32_t kNotRunnableErr = 1000;
+constexpr int32_t kProfilingOffErr = 1;
+constexpr size_t kProfileRecordBytes = 12;  // the option record alone
 
 std::string ReadFile(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);
@@ -279,6 +285,35 @@ TEST_F(HostExecEndToEndTest, RetryAndResumeOfAVIWithoutASuspendedElementChangeNo
     Go(3);
     EXPECT_EQ(m_host.State("run end state", m_vi.host).value_or(0), kIdleState);
     EXPECT_EQ(m_host.ReadInt32(m_vi, 1).value_or(-1), 6);
+}
+
+// The host's profile switch: while it is on a snapshot comes as its size
+// and records; once it is off the snapshot fails and its answer is a
+// header with that error alone.
+TEST_F(HostExecEndToEndTest, AProfileSnapshotFollowsTheHostsSwitch) {
+    wire::HTPHeader on;
+    on.opCode = kOpTurnProfileOn;
+    m_client.SendNext(on, wire::Bytes(kProfileRecordBytes, 0));
+    Go(10);
+    EXPECT_EQ(m_host.State("run end state", m_vi.host).value_or(0), kIdleState);
+    wire::HTPHeader ask;
+    ask.opCode = kOpReqProfileData;
+    std::optional<wire::HTPMessage> const snapshot =
+        m_client.Await(kOpRetProfileData, m_client.SendNext(ask), kWaitMs);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->header.error, 0);
+    ASSERT_GE(snapshot->tail.size(), 4u);
+    wire::Reader r(snapshot->tail);
+    EXPECT_EQ(r.U32(), snapshot->tail.size() - 4) << "the size of the records, then the records";
+
+    wire::HTPHeader off;
+    off.opCode = kOpTurnProfileOff;
+    m_client.SendNext(off);
+    std::optional<wire::HTPMessage> const none =
+        m_client.Await(kOpRetProfileData, m_client.SendNext(ask), kWaitMs);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->header.error, kProfilingOffErr);
+    EXPECT_TRUE(none->tail.empty());
 }
 
 }  // namespace

@@ -30,5 +30,6 @@ HookNames EmptyRTBuildHooks() {
 void InstallMessageBuildServices() {
     GetRTBuildHooks().linkObjVI = [](void* linkObj) { return static_cast<VILinkObj*>(linkObj)->GetVI(); };
     InstallVIImageServices();
+    InstallProfileDataServices();
     GetRTActionHooks().buildPacket = RTBuildPacket;
 }
