@@ -84,6 +84,7 @@ void InstallRemoteServices() {
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
     InstallRTCommandExecHooks();
+    InstallRTCommandDCOHooks();
     InstallRTRunEndNotices();
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
         std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());

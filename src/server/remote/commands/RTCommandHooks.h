@@ -62,3 +62,5 @@ void InstallRTHostViewHooks();
 // of the VI's context, resume and retry of queue elements, and the end of
 // profiling.
 void InstallRTCommandExecHooks();
+// Fills the hook on the operation flags of front-panel objects.
+void InstallRTCommandDCOHooks();
