@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EngineStart.h"
 #include "app/services/EngineServices.h"
 #include "context/app/ZBContext.h"
 #include "data/core/FloatPrecision.h"
@@ -119,7 +120,6 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
     {"VILifeHooks.unhookProbe", "probes of the diagram support"},
     {"VILifeHooks.untitledBaseName", "application resource files"},
-    {"PanelObjHooks.objOwner", "front-panel objects and their owners"},
     {"data.SetFlatTDOwnerContextProc", "link identities of the linker"},
     {"TDServices.findTypedefPath", "VI file location"},
     {"TDServices.eventToEventTypeEnum", "run-time primitives of events"},
@@ -137,7 +137,6 @@ constexpr Unwired kUnwired[] = {
     {"ObjMgrServices.resolvePseudoPath", "file locators of the application shell"},
     {"ObjMgrServices.objectTargetURL", "link identities"},
     {"ExecCommandServices.checkVITreeCode", "VI execution states of the application shell"},
-    {"VIExecStates.panelHeapWalker", "front-panel object heaps"},
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.panelNeedsUpdateAfterReset", "probes and breakpoints of the diagram support"},
     {"ExecCommandServices.reportResetToHost", "host-target protocol"},
@@ -152,7 +151,7 @@ constexpr Unwired kUnwired[] = {
     {"ExecBehaviorServices.viDigestValue", "VI objects"},
     {"ShellServices.resolvePseudoPath", "file locators of the application shell"},
     {"ShellServices.encodePseudoPath", "file locators of the application shell"},
-    {"MainEventServices.updateVIExecStateAfterRun", "VI execution states"},
+    {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: no work given it yet"},
     {"MainEventServices.linkObjBuckets", "link objects of the linker"},
     {"MainEventServices.locateVIFile", "VI file location"},
     {"MainEventServices.loadUnderWay", "load state of the linker"},
@@ -183,7 +182,6 @@ constexpr Unwired kUnwired[] = {
     {"RTCommandHooks.disableAfterProbes", "diagram probes (after-probes)"},
     {"RTCommandHooks.setPTabCallFlags", "diagram probes (probe table)"},
     {"RTCommandHooks.runSmartProbe", "diagram probes (smart probes)"},
-    {"RTCommandHooks.setDCOOpFlags", "front-panel data (operation flags)"},
     {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
     {"RTCommandHooks.releaseControl", "remote-panel operations (FPPReleaseControl)"},
     {"RTCommandHooks.releaseAppRes", "application start-up (application resource file)"},
@@ -236,28 +234,8 @@ constexpr Unwired kUnwired[] = {
     {"RefnumValidityHooks.fifo", "real-time FIFOs"},
 };
 
-// The run function's steps before its main loop, in the host root, which
-// holds the temporary folder the start-up requires.
-MgErr StartEngine(HostRootSandbox const& root) {
-    std::filesystem::create_directories(root.Host("/c/tmp"));
-    InstallEngineServices();
-    AppInfoSetAppFileName(kEngineAppFile);
-    char program[] = "zbrt";
-    char* argv[] = {program, nullptr};
-    MgErr err = MGInitBase(ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = MGInitManagers(1, argv, nullptr, ZBMGAppInterfaceGet());
-    if (err == mgNoErr)
-        err = AppStartUp();
-    return err;
-}
-
-// And those after it.
-void StopEngine(MgErr started) {
-    if (started == mgNoErr)
-        AppShutDown();
-    MGUninitManagers();
-}
+using engine_start::StartEngine;
+using engine_start::StopEngine;
 
 // The engine as zbrt starts it, in a host root of its own.
 class EngineWiringTest : public testing::Test {

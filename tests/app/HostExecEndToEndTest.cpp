@@ -1,6 +1,6 @@
 // A development host starts, retries and resumes a VI on a running zbrt
 // with the execution requests of the host-target protocol alone (go rights,
-// the go procedure, retry, resume): a child process over a fresh sandbox
+// the go procedure, retry, resume) and profiles it: a child process over a fresh sandbox
 // root, reached by the wire kit's host over a real socket. Every wait has a
 // deadline and a failure shows the child's last output.
 #include <gtest/gtest.h>
