@@ -187,7 +187,6 @@ constexpr Unwired kUnwired[] = {
     {"RTCommandHooks.releaseAppRes", "application start-up (application resource file)"},
     {"RTActionHooks.remoteDebugClientAdmitted", "remote-debugging server"},
     {"RTAliasHooks.setMachineAlias", "machine aliases of the project libraries"},
-    {"RTDownloadHooks.unpackPanelData", "panel data packets of the host-target protocol"},
     {"RTDownloadHooks.attachProbe", "probes of the diagram support"},
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
     {"RTBuildHooks.linkObjPath", "linker (paths of link objects)"},

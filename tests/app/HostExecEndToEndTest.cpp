@@ -198,7 +198,7 @@ protected:
         ASSERT_TRUE(m_client.Connect(kLoopback, m_zbrt.port, kWaitMs));
         bool confirmed = false;
         ASSERT_TRUE(m_host.Admit("", &confirmed)) << m_host.FailedStep();
-        wire::HTPDownloadTail tail;
+        wire::HTPDownloadTail tail = m_tail;
         tail.name = kVIName;
         std::string const image = ReadFile(fs::path(ZB_FIXTURE_DIR) / kVIName);
         tail.image.assign(image.begin(), image.end());
@@ -228,6 +228,9 @@ protected:
     // a second asking is refused, then the go procedure at the priority.
     void Go(int32_t n) {
         ASSERT_TRUE(m_host.SetInt32(m_vi, 0, n)) << "error " << m_host.Error();
+        Go();
+    }
+    void Go() {
         EXPECT_EQ(Ask(OnVI(kOpCanGo, m_vi), kOpCanGoAck), 0);
         EXPECT_EQ(Ask(OnVI(kOpCanGo, m_vi), kOpCanGoAck), kNotRunnableErr) << "the VI runs now";
         wire::HTPHeader go = OnVI(kOpCallGoProc, m_vi);
@@ -235,6 +238,8 @@ protected:
         EXPECT_EQ(Ask(go, kOpCallGoProcAck), 0);
     }
 
+    // The download request; a test sets it before SetUp.
+    wire::HTPDownloadTail m_tail;
     ZbrtHost m_zbrt;
     wire::HTPClient m_client;
     wire::HTPHostSession m_host{m_client, kWaitMs};
@@ -314,6 +319,23 @@ TEST_F(HostExecEndToEndTest, AProfileSnapshotFollowsTheHostsSwitch) {
     ASSERT_TRUE(none);
     EXPECT_EQ(none->header.error, kProfilingOffErr);
     EXPECT_TRUE(none->tail.empty());
+}
+
+// A download that carries the host's panel data: the values go into the
+// VI's data space, and a go without setting the control runs with them.
+class HostPanelDataTest : public HostExecEndToEndTest {
+protected:
+    HostPanelDataTest() {
+        m_tail.fpHeap = 1;
+        m_tail.panelData = wire::Writer().I32(2).I32(0).I32(4).I32(7).I32(1).I32(4).I32(0).bytes();
+    }
+};
+
+TEST_F(HostPanelDataTest, ADownloadsPanelDataBecomesTheVIsValues) {
+    EXPECT_EQ(m_host.ReadInt32(m_vi, 0).value_or(-1), 7);
+    Go();
+    EXPECT_EQ(m_host.State("run end state", m_vi.host).value_or(0), kIdleState);
+    EXPECT_EQ(m_host.ReadInt32(m_vi, 1).value_or(-1), 28);
 }
 
 }  // namespace
