@@ -20,6 +20,7 @@
 #include "editor/shell/DataLogRecords.h"
 #include "editor/shell/ShellContextServices.h"
 #include "editor/shell/ShellExecServices.h"
+#include "editor/shell/ShellPanelHeaps.h"
 #include "exec/ExecLayerServices.h"
 #include "exec/QueueStatus.h"
 #include "exec/entry/EntryPointRefs.h"
@@ -81,7 +82,7 @@ void InstallUnitsTableSteps() {
 void InstallEngineServices() {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
-                         InstallShellContextServices, InstallShellExecServices, InstallShellServerServices,
+                         InstallShellContextServices, InstallShellExecServices, InstallShellPanelHeaps, InstallShellServerServices,
                          InstallCodeGenServices, InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallTCPServerServices, InstallWebServerServices, InstallContextDataServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <new>
 
+#include "context/app/ContextListIter.h"
 #include "context/app/ContextServices.h"
+#include "context/app/ZBContext.h"
 #include "context/dirchain/ShellServices.h"
 #include "editor/base/AppInfo.h"
 #include "editor/base/CloseOpScope.h"
@@ -122,6 +124,15 @@ void InstallShellContextServices() {
         return table->DeleteElement(name, nullptr, nullptr);
     };
     s.clearTagDataTable = [](TagDataTable* table) { return table->Clear(); };
+    MainEventServices& me = GetMainEventServices();
+    me.handleDZBSysCommand = [](intptr_t command, intptr_t object, intptr_t, intptr_t) {
+        DZBSysCommandProc(static_cast<int32_t>(command), reinterpret_cast<void*>(object));
+    };
+    // A quitting context makes no further application references.
+    me.markContextQuitting = [](ZBContext* context) {
+        if (context)
+            context->MarkNoAppRefs(1);
+    };
     GetShellServices().executeNamedAction = [](char const* name, ZbVariant* input, ZbVariant** output,
                                                int32_t caller) { return RunDebugCommand(name, input, output, caller); };
 }

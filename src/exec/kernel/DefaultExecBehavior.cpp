@@ -177,7 +177,7 @@ void DefaultExecBehavior::Resume(VirtualInstrument* vi) {
     DataSpace* const ds = CloneOrOwnDS(vi);
     CallRunHook(gExecRunHooks.updateDCOTypesFromDS, ds);
     if (!RemoteContext(vi))
-        QueueFromStart(CodeResumeMsg(ds), "CodeResumeMsg returned NULL");
+        ResumeVIQueueElement(ds);
 }
 
 void DefaultExecBehavior::Reset(DataSpace* ds, int32_t wait) {
@@ -222,7 +222,7 @@ void DefaultExecBehavior::Reset(DataSpace* ds, int32_t wait) {
 void DefaultExecBehavior::Retry(VirtualInstrument* vi) {
     PrepareVIForRetry(vi);
     if (!RemoteContext(vi))
-        QueueFromStart(CodeRetryMsg(VICodeMainDataSpace(vi)), "CodeRetryMsg returned NULL");
+        RetryVIQueueElement(vi);
 }
 
 MgErr DefaultExecBehavior::AcquireGoRights(VirtualInstrument* vi, DataSpace* ds) {
@@ -272,6 +272,14 @@ int32_t DefaultExecBehavior::SupportsZIdavozos() {
 
 int32_t DefaultExecBehavior::isOnLine() {
     return 1;
+}
+
+void ResumeVIQueueElement(DataSpace* ds) {
+    QueueFromStart(CodeResumeMsg(ds), "CodeResumeMsg returned NULL");
+}
+
+void RetryVIQueueElement(VirtualInstrument* vi) {
+    QueueFromStart(CodeRetryMsg(VICodeMainDataSpace(vi)), "CodeRetryMsg returned NULL");
 }
 
 void InstallDefaultExecBehavior() {

@@ -58,6 +58,12 @@ public:
     int32_t isOnLine() override;
 };
 
+// The host's resume and retry of a VI's queue element: the element the code
+// message Resume (of the data space) or Retry (of the VI's own data space)
+// gives goes on the run queue from its start; none is reported.
+void ResumeVIQueueElement(DataSpace* ds);
+void RetryVIQueueElement(VirtualInstrument* vi);
+
 // Installs the making of DefaultExecBehavior into the execution behaviour
 // services, for the behaviours made afterwards.
 void InstallDefaultExecBehavior();

@@ -9,6 +9,7 @@
 #include "editor/StartupStepHooks.h"
 #include "editor/appres/AppResFiles.h"
 #include "editor/base/MainEventServices.h"
+#include "exec/dataspace/DataSpace.h"
 #include "linker/vihooks/VITestSet.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/commands/RTCodeLibraries.h"
@@ -22,6 +23,7 @@
 #include "server/remote/connections/RTEstablish.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/download/RTDownload.h"
 #include "server/remote/download/RTHostView.h"
 #include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/download/RTStateSenders.h"
@@ -36,6 +38,7 @@
 #include "server/remote/hostservices/RTTargetStartup.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "server/remote/paneldata/RTObserverNotices.h"
+#include "server/remote/paneldata/RTPanelPack.h"
 #include "server/remote/paneldata/RemotePanelChartHistory.h"
 
 void InstallRemoteServices() {
@@ -68,6 +71,11 @@ void InstallRemoteServices() {
     me.rtEmbDeferredCommandAction = RTEmbDeferredCommandAction;
     me.rtProcessPendingWrites = RTProcessPendingWrites;
     me.rtAnyPendingWrite = RTAnyPendingWrite;
+    // The protocol's background work in the main loop: what its connections
+    // can write now.
+    me.rtProtocolBackground = RTProcessPendingWrites;
+    me.rtLastActivity = RTLastProtocolActivity;
+    me.rtPrepareProcessPaths = SetAppSearchPath;
     InstallChartHistoryServices();
     InstallMessageBuildServices();
     InstallErrorLogServices();
@@ -82,7 +90,20 @@ void InstallRemoteServices() {
     InstallRTObserverNotices();
     InstallRTChannelLinkHooks();
     InstallRTHostViewHooks();
+    InstallRTCommandExecHooks();
+    InstallRTCommandDCOHooks();
     InstallRTRunEndNotices();
+    // A download's panel data goes straight into the values of the data space.
+    gRTDownloadHooks.unpackPanelData.store([](DataSpace* ds, uint8_t const* data, int32_t size) {
+        UHandle block = nullptr;
+        if (!ds || size <= 0)
+            return MgErr{mgNoErr};
+        if (MgErr const err = DSNewHandleFromPtr(data, &block, static_cast<uint32_t>(size)))
+            return err;
+        MgErr const err = UnpackPanelData(ds->Header(), block, size, true);
+        DSDisposeHandle(block);
+        return err;
+    });
     GetRTTargetStartupHooks().ensureObjRefMapping = [](int) {
         std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());
         if (!gEZBObjRefMapping)

@@ -58,3 +58,9 @@ HookNames EmptyRTCommandHooks();
 // Fills the dispatch's hooks on the host's view: the data-space bytes and
 // the panel messages of a VI.
 void InstallRTHostViewHooks();
+// Fills the hooks the execution system answers: go rights, the go procedure
+// of the VI's context, resume and retry of queue elements, and the end of
+// profiling.
+void InstallRTCommandExecHooks();
+// Fills the hook on the operation flags of front-panel objects.
+void InstallRTCommandDCOHooks();

@@ -30,6 +30,9 @@ uint32_t gLastProtocolActivity = 0;
 
 namespace {
 
+// Set by the first activity.
+std::atomic<bool> s_protocolWasActive{false};
+
 // The protocol whose listener is the process's host-target port: the first
 // context's. The contexts made after it open none.
 std::atomic<RTProtocol*> s_portHolder{nullptr};
@@ -316,6 +319,12 @@ RTListenerFailure RTListenerFailureOf(RTProtocol const* protocol) {
 
 void RTNoteProtocolActivity() {
     gLastProtocolActivity = MilliSecs();
+    s_protocolWasActive.store(true);
+}
+
+bool RTLastProtocolActivity(uint32_t* tick) {
+    *tick = gLastProtocolActivity;
+    return s_protocolWasActive.load();
 }
 
 bool RTProtocolRecentlyActive() {

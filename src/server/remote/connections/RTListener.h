@@ -50,3 +50,5 @@ extern uint32_t gLastProtocolActivity;
 void RTNoteProtocolActivity();
 // True while at most 499 ms have passed since the last activity.
 bool RTProtocolRecentlyActive();
+// The tick of the last activity; false while no message went either way.
+bool RTLastProtocolActivity(uint32_t* tick);

@@ -17,13 +17,6 @@ constexpr char kSource[] = "server/rtprofiling";
 constexpr int32_t kOptionByte = 7;
 enum : int32_t { kRecChannel = 0, kRecFlags = 4, kRecKind = 8 };
 
-// Every execution context profiles from now on.
-void SetContextProfiling() {
-    for (int32_t i = 0, n = ExecContextCount(); i < n; ++i)
-        if (ExecContext* const context = ExecContextAt(i))
-            RelaxedStore(context->traceFlags, RelaxedLoad(context->traceFlags) | kTraceFlagProfiling);
-}
-
 void MarkProfiled(RTEmbConnection* conn, uint8_t const* rec) {
     uint32_t const channel = static_cast<uint32_t>(GetALong(rec + kRecChannel));
     VirtualInstrument* const vi = FindVIByChannel(conn, channel);
@@ -42,6 +35,14 @@ void MarkProfiled(RTEmbConnection* conn, uint8_t const* rec) {
 
 }  // namespace
 
+void SetContextProfiling(bool on) {
+    for (int32_t i = 0, n = ExecContextCount(); i < n; ++i)
+        if (ExecContext* const context = ExecContextAt(i)) {
+            uint32_t const flags = RelaxedLoad(context->traceFlags);
+            RelaxedStore(context->traceFlags, on ? flags | kTraceFlagProfiling : flags & ~kTraceFlagProfiling);
+        }
+}
+
 int32_t GetVIFlagsAndSetProfOn(RTEmbConnection* conn, uint8_t const* tail, int32_t tailSz) {
     int32_t const records = tail && tailSz > 0 ? tailSz / kProfileRecordSize : 0;
     if (records > 0)
@@ -49,6 +50,6 @@ int32_t GetVIFlagsAndSetProfOn(RTEmbConnection* conn, uint8_t const* tail, int32
     for (int32_t r = 1; r < records; ++r)
         MarkProfiled(conn, tail + r * kProfileRecordSize);
     SetVIProfileState(1);
-    SetContextProfiling();
+    SetContextProfiling(true);
     return 1;
 }

@@ -210,10 +210,7 @@ Path_t** RTConfiguredVIPath() {
 
 void InstallTargetSettingsServices() {
     RTTargetStartupHooks& startup = GetRTTargetStartupHooks();
-    startup.applyTargetPathDefaults = [] {
-        InitRTTargetPaths();
-        SetAppSearchPath();
-    };
+    startup.applyTargetPathDefaults = [] { InitRTTargetPaths(); };
     startup.loadAppSettingsFile = [] { LoadAppIniSettings(gMyComputerZBContext); };
     GetRTActionHooks().requestErrorList = RequestErrorList;
     GetRTBuildHooks().configuredVIPath = RTConfiguredVIPath;

@@ -53,7 +53,7 @@ MgErr RequestErrorList(RTProtocol* protocol);
 // disposed); null when it cannot be had.
 Path_t** RTConfiguredVIPath();
 
-// The engine's start-up: the target settings steps (the path defaults, the
-// search path and the settings file), the error-list request and the
+// The engine's start-up: the target settings steps (the path defaults and
+// the settings file), the error-list request and the
 // embedded path's answer and the application path text.
 void InstallTargetSettingsServices();

@@ -31,5 +31,6 @@ void InstallMessageBuildServices() {
     GetRTBuildHooks().linkObjVI = [](void* linkObj) { return static_cast<VILinkObj*>(linkObj)->GetVI(); };
     GetRTBuildHooks().linkObjPath = [](void* linkObj) { return static_cast<LinkObj*>(linkObj)->Identity().GetPath(); };
     InstallVIImageServices();
+    InstallProfileDataServices();
     GetRTActionHooks().buildPacket = RTBuildPacket;
 }

@@ -54,3 +54,5 @@ HookNames EmptyRTBuildHooks();
 // The hooks the engine fills now (the VI of a link object), the connections'
 // packet builder and the VI image routine of the context layer.
 void InstallMessageBuildServices();
+// Fills the profile snapshot of a context that 1196 carries.
+void InstallProfileDataServices();

@@ -165,9 +165,12 @@ MgErr BuildProfileData(RTBuild& b) {
     if (b.msg->error || !take)
         return mgNoErr;
     UHandle data = nullptr;
-    MgErr err = take(b.msg->context, &data);
-    if (!err)
-        err = TailFromHandle(b, data);
+    // A snapshot that cannot be taken is the error word of a header alone.
+    if (MgErr const taken = take(b.msg->context, &data)) {
+        b.SetH(kHTPError, static_cast<uint32_t>(taken));
+        return mgNoErr;
+    }
+    MgErr const err = TailFromHandle(b, data);
     DSSafeDisposeHandle(data);
     return err;
 }

@@ -87,7 +87,8 @@ constexpr Answer kAnswers[] = {
     {kOpHZBReqHiliteFlags, 0, 0, kResult0, false},
     {kOpTurnProfileOn, 0, 0, kResult0, false},
     {kOpTurnProfileOff, 0, 0, kResult0, false},
-    {kOpHZBReqProfileData, kOpRZBRetProfileData, 0, kResult0, true},
+    // Profiling was switched off just before: the snapshot's error.
+    {kOpHZBReqProfileData, kOpRZBRetProfileData, 1, kResult0, true},
     {kOpOneButtonAlertAck, 0, 0, kResult0, false},
     {kOpTwoButtonAlertAck, 0, 0, kResult0, false},
     {kOpDownLoadRequestAck, 0, 0, kResult0, false},

@@ -161,8 +161,10 @@ TEST_F(RTCommandVITest, FreeRunIsRefusedWithError1000InStates0And4AndLeavesTheVI
 TEST_F(RTCommandVITest, CanGoNeedsAnExecutableVI) {
     m_vi->SetExecState(0);
     EXPECT_EQ(ErrorOf(Request(kOpCanGo)), 1000);
+    // An executable VI gets the execution system's answer: this one has no
+    // compiled code ready, so no go rights either.
     m_vi->SetExecState(1);
-    EXPECT_EQ(ErrorOf(Request(kOpCanGo)), 0);
+    EXPECT_EQ(ErrorOf(Request(kOpCanGo)), 1);
 }
 
 TEST_F(RTCommandVITest, ASmartProbeNumberOfZeroOrLessIsError1AndAnUnknownOneRunsNothing) {
