@@ -21,14 +21,18 @@ def load(paths):
     failed = []
     for path in paths:
         with open(path) as f:
-            for b in json.load(f).get("benchmarks", []):
-                if b.get("run_type") == "aggregate":
-                    continue
-                name = b["name"]
-                if b.get("error_occurred"):
-                    failed.append(f"{name}: {b.get('error_message', 'failed')}")
-                    continue
-                runs.setdefault(name, []).append(b)
+            text = f.read()
+        # A program none of whose benchmarks the filter matched writes nothing.
+        if not text.strip():
+            continue
+        for b in json.loads(text).get("benchmarks", []):
+            if b.get("run_type") == "aggregate":
+                continue
+            name = b["name"]
+            if b.get("error_occurred"):
+                failed.append(f"{name}: {b.get('error_message', 'failed')}")
+                continue
+            runs.setdefault(name, []).append(b)
     return runs, failed
 
 

@@ -6,11 +6,7 @@
 // socket error or a status other than 200, or a tool is missing.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +22,7 @@
 #include "BenchHostRoot.h"
 #include "BenchSupport.h"
 #include "BlockingSockets.h"
+#include "ServerPrograms.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/path/PathManager.h"
 #include "manager/threads/OccurrenceManager.h"
@@ -42,43 +38,6 @@ constexpr char kConnections[] = "16";
 constexpr int kWaitLimitS = 60;
 
 double gNginxRps[2] = {0, 0};
-
-std::string ReadText(fs::path const& p) {
-    std::ifstream in(p);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The program's path on the PATH, else empty.
-std::string Find(char const* name) {
-    std::string const path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::stringstream dirs(path);
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
-            return dir + "/" + name;
-    for (char const* dir : {"/usr/sbin", "/usr/bin"})
-        if (access((std::string(dir) + "/" + name).c_str(), X_OK) == 0)
-            return std::string(dir) + "/" + name;
-    return {};
-}
-
-// Runs the program with its output into the file; a pid.
-pid_t Spawn(std::vector<std::string> args, fs::path const& out) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t const pid = fork();
-    if (pid == 0) {
-        int const fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0)
-            _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
 
 // Waits for the child while between runs; kills it after the limit.
 bool Await(pid_t pid, std::function<void()> const& between) {
@@ -106,14 +65,14 @@ struct WrkRun {
 
 WrkRun Wrk(fs::path const& dir, uint16_t port, char const* file, std::function<void()> const& between) {
     WrkRun run;
-    std::string const wrk = Find("wrk");
+    std::string const wrk = FindProgram("wrk");
     if (wrk.empty()) {
         run.output = "wrk is not installed";
         return run;
     }
     fs::path const out = dir / "wrk.txt";
     std::string const url = "http://127.0.0.1:" + std::to_string(port) + "/" + file;
-    pid_t const pid = Spawn({wrk, "-t", "2", "-c", kConnections, "-d", kDuration, url}, out);
+    pid_t const pid = SpawnProgram({wrk, "-t", "2", "-c", kConnections, "-d", kDuration, url}, out);
     bool const exited = pid > 0 && Await(pid, between);
     run.output = ReadText(out);
     size_t const at = run.output.find("Requests/sec:");
@@ -135,66 +94,24 @@ void WriteFiles(fs::path const& dir) {
     std::ofstream(dir / kFiles[1], std::ios::binary) << std::string(1 << 20, 'm');
 }
 
-uint16_t FreePort() {
-    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(kBenchLoopback);
-    socklen_t len = sizeof a;
-    uint16_t port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
-
-bool Accepting(uint16_t port) {
-    int const fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(kBenchLoopback);
-    a.sin_port = htons(port);
-    bool const ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
 void BM_WebNginx(benchmark::State& state) {
     int const file = static_cast<int>(state.range(0));
-    std::string const nginx = Find("nginx");
-    if (!Expect(state, !nginx.empty(), "nginx is not installed"))
-        return;
     BenchHostRoot root("zb-web-nginx-");
     fs::path const dir = root.Host("nginx");
     WriteFiles(dir / "www");
-    uint16_t const port = FreePort();
-    for (char const* sub : {"tmp"})
-        fs::create_directories(dir / sub);
-    std::string const d = dir.string();
-    std::ofstream(dir / "nginx.conf")
-        << "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " << d << "/error.log;\npid " << d
-        << "/nginx.pid;\nevents { worker_connections 256; }\nhttp {\n  access_log off;\n  keepalive_timeout 0;\n"
-        << "  client_body_temp_path " << d << "/tmp/body;\n  proxy_temp_path " << d << "/tmp/proxy;\n"
-        << "  fastcgi_temp_path " << d << "/tmp/fastcgi;\n  uwsgi_temp_path " << d << "/tmp/uwsgi;\n"
-        << "  scgi_temp_path " << d << "/tmp/scgi;\n  default_type application/binary;\n"
-        << "  server { listen 127.0.0.1:" << port << "; root " << d << "/www; }\n}\n";
-    pid_t const server = Spawn({nginx, "-p", d, "-c", d + "/nginx.conf"}, dir / "nginx.out");
-    auto const up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Accepting(port) && std::chrono::steady_clock::now() < up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     WrkRun run;
-    for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        run = Wrk(dir, port, kFiles[file], nullptr);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    {
+        NginxServer const nginx(dir, dir / "www");
+        if (!Expect(state, nginx.Failure().empty(), nginx.Failure().c_str()))
+            return;
+        for (auto _ : state) {
+            auto const start = std::chrono::steady_clock::now();
+            run = Wrk(dir, nginx.Port(), kFiles[file], nullptr);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        if (!Expect(state, run.ok, ("wrk against nginx failed: " + run.output + nginx.Console()).c_str()))
+            return;
     }
-    kill(server, SIGTERM);
-    Await(server, nullptr);
-    if (!Expect(state, run.ok, ("wrk against nginx failed: " + run.output + ReadText(dir / "nginx.out")).c_str()))
-        return;
     gNginxRps[file] = run.rps;
     state.counters["requests_per_s"] = run.rps;
 }
