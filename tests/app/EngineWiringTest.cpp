@@ -132,7 +132,6 @@ constexpr Unwired kUnwired[] = {
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.panelNeedsUpdateAfterReset", "probes and breakpoints of the diagram support"},
     {"ExecCommandServices.reportResetToHost", "host-target protocol (reset report undefined: nothing)"},
-    {"ExecCommandServices.proxyResetVI", "proxy callers of the host-target protocol (reset undefined: nothing)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of reentrant VIs (no instance list defined: none)"},
     {"ExecCommandServices.applyVIState", "front-panel data (panel operations of a VI state undefined: nothing)"},
     {"ShellServices.resolvePseudoPath", "file locators of the application shell"},

@@ -184,6 +184,31 @@ TEST_F(ExecWiringTest, TheEndOfACloneRunClearsItsRecordsMark) {
     EXPECT_EQ(ref->reservation, 2);
 }
 
+// The engine's reset of a running proxy caller resets its call's data
+// space; its own top-level data space carries no call and is only reported.
+TEST_F(ExecWiringTest, TheEnginesResetOfAProxyCallerResetsItsCallOnly) {
+    VIRef* const ref = ReservedRef(NewVI(true), false);
+    ASSERT_NE(ref, nullptr);
+    DataSpace* const call = ref->proxyCallerDS;
+    ASSERT_NE(call, nullptr);
+    VirtualInstrument* const proxy = call->VI();
+    ASSERT_NE(proxy->GetDataBlock(), call);
+    uint32_t const state = proxy->GetExecState();
+    proxy->SetExecState(2);
+    struct Row {
+        DataSpace* ds;
+        bool reported;
+    } const rows[] = {{call, false}, {proxy->GetDataBlock(), true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.reported);
+        CapturedReports const reports;
+        EXPECT_EQ(ExecResetVI(row.ds, 0), mgNoErr);
+        EXPECT_EQ(reports.contains("ResetPxCaller: on top level data space??? "), row.reported);
+        EXPECT_EQ(call->Header()->topElement.state, 0);
+    }
+    proxy->SetExecState(state);
+}
+
 // The code procedures read a VI's wish for after-probes in bit 0x1 of its
 // instrument-state word; dropping the wish clears that bit alone.
 TEST_F(ExecWiringTest, AVIWantsAfterProbesByItsInstrumentStateUntilTheWishIsDropped) {
