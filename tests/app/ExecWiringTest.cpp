@@ -3,6 +3,7 @@
 // execution interface's own run, reset and unreserve.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/SandboxedEngine.h"
@@ -12,6 +13,7 @@
 #include "exec/code/DSReservation.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
+#include "exec/kernel/VIGoRights.h"
 #include "exec/sched/ExecCommandServices.h"
 #include "exec/sched/VICodeVIServices.h"
 #include "linker/linkclass/DSLinkObj.h"
@@ -182,6 +184,31 @@ TEST_F(ExecWiringTest, TheEndOfACloneRunClearsItsRecordsMark) {
     EXPECT_EQ(ref->reservation, 2);
 }
 
+// The engine's reset of a running proxy caller resets its call's data
+// space; its own top-level data space carries no call and is only reported.
+TEST_F(ExecWiringTest, TheEnginesResetOfAProxyCallerResetsItsCallOnly) {
+    VIRef* const ref = ReservedRef(NewVI(true), false);
+    ASSERT_NE(ref, nullptr);
+    DataSpace* const call = ref->proxyCallerDS;
+    ASSERT_NE(call, nullptr);
+    VirtualInstrument* const proxy = call->VI();
+    ASSERT_NE(proxy->GetDataBlock(), call);
+    uint32_t const state = proxy->GetExecState();
+    proxy->SetExecState(2);
+    struct Row {
+        DataSpace* ds;
+        bool reported;
+    } const rows[] = {{call, false}, {proxy->GetDataBlock(), true}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.reported);
+        CapturedReports const reports;
+        EXPECT_EQ(ExecResetVI(row.ds, 0), mgNoErr);
+        EXPECT_EQ(reports.contains("ResetPxCaller: on top level data space??? "), row.reported);
+        EXPECT_EQ(call->Header()->topElement.state, 0);
+    }
+    proxy->SetExecState(state);
+}
+
 // The code procedures read a VI's wish for after-probes in bit 0x1 of its
 // instrument-state word; dropping the wish clears that bit alone.
 TEST_F(ExecWiringTest, AVIWantsAfterProbesByItsInstrumentStateUntilTheWishIsDropped) {
@@ -247,6 +274,53 @@ TEST_F(ExecWiringTest, AVIIsActiveWhileItsStateOrItsDataSpaceSaysItRuns) {
     vi->SetExecState(1);
     vi->SetVIInstrState(0);
     h->callerHolds = 0;
+}
+
+// A VI gets the right to run once the code of every runnable VI of its tree
+// is ready: one that still needs compiling or type propagation (0x13000 of
+// its instrument-state word) refuses it with 1 and leaves the VI idle; a VI
+// that does not run on its own does not count, and a VI reached twice ends
+// the walk there. A ready tree goes on to the parameter-table check.
+TEST_F(ExecWiringTest, TheGoRightsOfAVIWaitForTheCodeOfEveryRunnableVIOfItsTree) {
+    struct Row {
+        char const* what;
+        int needsWork;  // 0 the top VI, 1 its callee, 2 the callee's callee, -1 none
+        uint32_t bits;
+        int16_t calleeType;
+        int32_t answer;
+    } const rows[] = {
+        {"ready", -1, 0, VirtualInstrument::kStandardVI, 0},
+        {"top needs compiling", 0, 0x1000, VirtualInstrument::kStandardVI, 1},
+        {"callee needs type propagation", 1, 0x2000, VirtualInstrument::kStandardVI, 1},
+        {"deep callee", 2, 0x10000, VirtualInstrument::kStandardVI, 1},
+        {"callee not runnable", 1, 0x1000, VirtualInstrument::kGlobalVI, 0},
+        {"other bits", 2, 0x4000, VirtualInstrument::kStandardVI, 0},
+    };
+    auto const check = gExecCommandHooks.checkVITreeCode.load();
+    ASSERT_NE(check, nullptr);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        VirtualInstrument* const top = NewVI(false);
+        std::unique_ptr<VirtualInstrument> const callees[] = {
+            std::unique_ptr<VirtualInstrument>(NewVIOfType(row.calleeType, LinkIdentity())),
+            std::unique_ptr<VirtualInstrument>(NewVIOfType(VirtualInstrument::kStandardVI, LinkIdentity())),
+        };
+        VirtualInstrument* const tree[] = {top, callees[0].get(), callees[1].get()};
+        top->Callees().Insert(tree[1], VIList::kEnd);
+        tree[1]->Callees().Insert(tree[2], VIList::kEnd);
+        tree[2]->Callees().Insert(top, VIList::kEnd);
+        if (row.needsWork >= 0)
+            tree[row.needsWork]->SetVIInstrState(row.bits);
+
+        EXPECT_EQ(check(top, 1), row.answer);
+        EXPECT_EQ(check(top, 0), row.answer);
+        EXPECT_EQ(LocalGoRights(top, top->GetDataBlock()), row.answer ? 1 : kNotInRunnableState);
+        EXPECT_EQ(top->GetExecState(), 1u);
+
+        for (VirtualInstrument* const vi : tree)
+            vi->Callees().Delete(0);
+        Release();
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

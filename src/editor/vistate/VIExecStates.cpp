@@ -8,6 +8,7 @@
 #include "editor/vistate/ScaleToFit.h"
 #include "editor/vistate/VICallerBlocking.h"
 #include "editor/vistate/VIStateNotices.h"
+#include "editor/vistate/VITreeCode.h"
 #include "exec/code/NodeDebugFlags.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/dataspace/DataSpace.h"
@@ -381,6 +382,7 @@ void InstallVIExecStateServices() {
     gExecRunHooks.updateCallersAtRunEnd.store(VIUnblockCallers);
     gExecRunHooks.checkAnyVIRunning.store(UpdateAnyVIRunningFlag);
     gExecRunHooks.notifyVIState.store(Notify);
+    gExecCommandHooks.checkVITreeCode.store(vistate::CheckVITreeCode);
     gExecCommandHooks.viMarkForGo.store(vistate::VIMarkForGo);
     gExecCommandHooks.viStartRunningTopLevel.store(vistate::VIStartRunningTopLevel);
     gExecCommandHooks.updateCallersAtRunStart.store(VIBlockCallers);

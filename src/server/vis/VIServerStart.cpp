@@ -10,6 +10,7 @@
 #include "editor/base/MainEventServices.h"
 #include "editor/shell/DataLogRecords.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecCommandServices.h"
 #include "exec/sched/ExecRunServices.h"
 #include "execsupp/fileio/RefnumValidity.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -134,6 +135,8 @@ void InstallVIServerServices() {
 
     SetZbVariantContextHooks(ContextOfAppRef, GetMyComputerZBContext);
     gExecRunHooks.finishProxyCall.store(FinishPxCallerCall);
+    // The reset of a proxy caller is that of its call's data space.
+    gExecCommandHooks.proxyResetVI.store([](DataSpace* ds, int32_t) { ResetPxCaller(ds); });
     gExecRunHooks.pxCalleeInitCodePtrs.store([](DataSpace* ds, void*) {
         if (ds)
             PxCalleeInitCodePtrsProc(ds->Header());
