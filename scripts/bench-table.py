@@ -66,25 +66,27 @@ def main():
     if a.checks_only:
         print(f"{len(runs)} benchmarks ran, {len(failed)} failed their checks")
         return 1 if bad else 0
-    print(f"{'benchmark':<58} {'counter':<24} {'value':>9} {'goal':>7}  result")
-    for pattern, counter, op, limit, what in goals(a.goals):
+    rows = goals(a.goals)
+    width = max([len("benchmark")] + [len(n) for n in runs] + [len(r[0]) for r in rows])
+    print(f"{'benchmark':<{width}} {'counter':<24} {'value':>9} {'goal':>7}  result")
+    for pattern, counter, op, limit, what in rows:
         names = [n for n in runs if re.fullmatch(pattern, n)]
         if not names:
             # With a filter, goals of the benchmarks it left out are not judged.
             if a.filter == ".":
-                print(f"{pattern:<58} {counter:<24} {'-':>9} {op + str(limit):>7}  did not run")
+                print(f"{pattern:<{width}} {counter:<24} {'-':>9} {op + str(limit):>7}  did not run")
                 bad = True
             continue
         for name in sorted(names):
             values = [b[counter] for b in runs[name] if counter in b]
             if not values:
-                print(f"{name:<58} {counter:<24} {'-':>9} {op + str(limit):>7}  no such counter")
+                print(f"{name:<{width}} {counter:<24} {'-':>9} {op + str(limit):>7}  no such counter")
                 bad = True
                 continue
             value = statistics.median(values)
             met = value <= limit if op == "<=" else value >= limit
             bad |= not met
-            print(f"{name:<58} {counter:<24} {value:>9.3f} {op + str(limit):>7}  {'met' if met else 'missed'}"
+            print(f"{name:<{width}} {counter:<24} {value:>9.3f} {op + str(limit):>7}  {'met' if met else 'missed'}"
                   f"  {what}")
     return 1 if bad else 0
 
