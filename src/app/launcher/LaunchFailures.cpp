@@ -65,7 +65,8 @@ LaunchFailure AutoLaunchVIFailed(std::string const& vi, MgErr err, std::string c
     std::string const fix = "; fix \"AutoLaunchVIs\" in " + file;
     if (err == fnfErr)
         return {kSetUpStatus, "auto-launch VI " + vi + " not found under " + root + fix};
-    if (err == mgArgErr)
+    // The open refuses a relative path with 1, which a load can give too.
+    if (err == mgArgErr && vi.rfind('/', 0) != 0)
         return {kSetUpStatus, "auto-launch VI " + vi + " is no absolute engine path" + fix};
     return {kSetUpStatus, "auto-launch VI " + vi + " cannot be loaded (" + ErrorText(err) + ")" + fix};
 }

@@ -100,7 +100,8 @@ LaunchOptions ParseLaunchOptions(int argc, char const* const* argv) {
         if (SetFlag(arg, &options))
             continue;
         if (TextOption const* const option = FindTextOption(arg)) {
-            if (value)
+            // An empty value would fall back to the default silently.
+            if (value && *value)
                 options.*option->field = value;
             else
                 options.usageError = std::string(arg) + " needs " + option->needs;

@@ -17,9 +17,11 @@ std::string ConfigurationFile(char const* prefFile) {
 
 std::optional<LaunchFailure> CheckHostRoot() {
     PlatformFileStatus status;
-    if (PlatformGetStatus("/", &status) == ENOENT)
+    int err = PlatformGetStatus("/", &status);
+    if (err == ENOENT)
         return std::nullopt;
-    int const err = status.isDirectory ? PlatformCheckWritable("/") : ENOTDIR;
+    if (!err)
+        err = status.isDirectory ? PlatformCheckWritable("/") : ENOTDIR;
     if (err)
         return UnwritableHostRoot(ShownHostRoot(), err);
     return std::nullopt;

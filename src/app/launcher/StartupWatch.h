@@ -21,6 +21,7 @@ std::optional<LaunchFailure> FoundLaunchFailure();
 void NoteLaunchFailure(LaunchFailure const& failure);
 // Forgets the failure recorded, before another start-up.
 void ForgetLaunchFailure();
-// The first VI of "AutoLaunchVIs" that did not open; prefFile names the
-// configuration file (the default one when null).
+// The first VI tried of "AutoLaunchVIs" that did not open: the list opens
+// from its last entry, so of several that fail it is the one listed last.
+// prefFile names the configuration file (the default one when null).
 std::optional<LaunchFailure> CheckAutoLaunchedVIs(char const* prefFile);

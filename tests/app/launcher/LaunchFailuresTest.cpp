@@ -43,6 +43,9 @@ TEST(LaunchFailuresTest, EachNamesItsCauseAndTheMend) {
          "auto-launch VI /c/vis/a.vi not found under /r; fix \"AutoLaunchVIs\" in /c/ql-rt.ini"},
         {AutoLaunchVIFailed("vis/a.vi", mgArgErr, "/c/x.ini", "/r"), 2,
          "auto-launch VI vis/a.vi is no absolute engine path; fix \"AutoLaunchVIs\" in /c/x.ini"},
+        // The load of an absolute path can fail with 1 as well.
+        {AutoLaunchVIFailed("/c/vis/a.vi", mgArgErr, "/c/ql-rt.ini", "/r"), 2,
+         "auto-launch VI /c/vis/a.vi cannot be loaded (error 1); fix \"AutoLaunchVIs\" in /c/ql-rt.ini"},
         {AutoLaunchVIFailed("/c/vis/a.vi", 1124, "/c/ql-rt.ini", "/r"), 2,
          "auto-launch VI /c/vis/a.vi cannot be loaded (error 1124); fix \"AutoLaunchVIs\" in /c/ql-rt.ini"},
         {StartupStepFailed("InitTDTable", 2, "/r"), 1,

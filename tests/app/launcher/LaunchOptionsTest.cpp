@@ -39,6 +39,8 @@ TEST(LaunchOptionsTest, AMistakeIsNamedAndEndsTheParse) {
         {{"/c/a", "/c/b"}, "unknown option '/c/b'"},
         {{"--host-root"}, "--host-root needs a folder"},
         {{"-pref"}, "-pref needs an engine path"},
+        {{"--host-root", ""}, "--host-root needs a folder"},
+        {{"-pref", ""}, "-pref needs an engine path"},
         {{"--port-base"}, "--port-base needs a port from 0 to 65533"},
         {{"--port-base", "65534"}, "--port-base needs a port from 0 to 65533"},
         {{"--port-base", "99999999999"}, "--port-base needs a port from 0 to 65533"},

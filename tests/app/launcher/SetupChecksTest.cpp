@@ -1,6 +1,8 @@
 // What zbrt checks before it starts the engine.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +27,18 @@ TEST(SetupChecksTest, AWritableOrMissingRootPassesAndAFileDoesNot) {
     EXPECT_EQ(failure->line, "host root " + (box.Dir() / "file").string() +
                                  " cannot be written: Not a directory; name a folder you may write with "
                                  "--host-root DIR");
+}
+
+// A root the system cannot look at is named with that reason, not as a file.
+TEST(SetupChecksTest, ARootThatCannotBeLookedAtGivesTheReason) {
+    HostRootSandbox box;
+    fs::create_symlink(box.Dir() / "loop", box.Dir() / "loop");
+    PlatformSetHostRoot((box.Dir() / "loop").c_str());
+    std::optional<LaunchFailure> const failure = CheckHostRoot();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->status, kSetUpStatus);
+    EXPECT_EQ(failure->line, "host root " + (box.Dir() / "loop").string() + " cannot be written: " +
+                                 std::strerror(ELOOP) + "; name a folder you may write with --host-root DIR");
 }
 
 TEST(SetupChecksTest, AConfigurationFileMustReadWhenItIsThere) {
