@@ -54,6 +54,8 @@ root=${ZB_HOST_ROOT:-${XDG_STATE_HOME:-$HOME/.local/state}/zembrol}
 for ((i = 0; i + 1 < ${#args[@]}; i++)); do
   [ "${args[i]}" = "--host-root" ] && root=${args[i + 1]}
 done
+# An empty root would lay the engine's folders out at the top of the file system.
+[ -n "$root" ] || { echo "run.sh: --host-root needs a folder" >&2; exit 2; }
 lay() {  # lay SOURCE DEST: copies unless DEST is there
   [ -e "$2" ] || cp "$1" "$2"
 }
