@@ -196,13 +196,15 @@ MgErr NCReadLow(NConnInfo* c, NCParamBlock* pb) {
 }
 
 // One send of the piece at pb->done: from the buffer, or of a file send
-// from the head (telling more follows) or the file.
+// from the head (telling more follows when the file's bytes do) or the file.
 int32_t SendPiece(NConnInfo* c, NCParamBlock* pb, int32_t piece) {
     auto const* buf = static_cast<uint8_t const*>(pb->buffer);
     if (!pb->file)
         return PlatformSocketSend(c->fd, buf + pb->done, piece);
     if (pb->done < pb->headCount) {
         int32_t const head = pb->headCount - pb->done;
+        if (pb->requested == pb->headCount)
+            return PlatformSocketSend(c->fd, buf + pb->done, piece);
         return PlatformSocketSendMore(c->fd, buf + pb->done, piece < head ? piece : head);
     }
     return PlatformSocketSendFile(c->fd, pb->file, pb->fileOffset + (pb->done - pb->headCount), piece);

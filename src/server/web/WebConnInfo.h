@@ -21,6 +21,8 @@ inline constexpr int32_t kWebWriteBytes = 4096;
 // A file reply goes to the socket layer in sends of at most this many
 // bytes, each with the connection's time-out.
 inline constexpr int32_t kWebFileSendBytes = 4 << 20;
+// Files up to this size are read into the reply instead.
+inline constexpr int32_t kWebSmallFileBytes = 32 * 1024;
 
 struct PlatformFile;
 struct WebFileCloser {

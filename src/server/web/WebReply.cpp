@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "manager/files/FileManager.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/report/DebugStream.h"
@@ -225,6 +226,18 @@ MgErr WebServerSendFileReply(WebConnInfo* conn, char const* contentType, Platfor
     conn->fileSize = size;
     conn->fileSent = 0;
     conn->replyHead = WebServerReplyHeader(conn, contentType, static_cast<int32_t>(size));
+    // A small file is read once behind the header and goes out in one send;
+    // a read that falls short leaves the file's end to the file send.
+    if (size > 0 && size <= kWebSmallFileBytes) {
+        size_t const at = conn->replyHead.size();
+        conn->replyHead.resize(at + static_cast<size_t>(size));
+        int32_t actual = 0;
+        if (FMRead(file, static_cast<int32_t>(size), &actual, conn->replyHead.data() + at) == mgNoErr &&
+            actual == size)
+            conn->fileSize = 0;
+        else
+            conn->replyHead.resize(at);
+    }
     conn->closeWhenWritten = 1;
     conn->logMode = kWebLogBytes;
     conn->bytesSent = 0;

@@ -84,6 +84,11 @@ TEST_F(WebFileRepliesTest, LargeAndEmptyFilesArriveWhole) {
     EXPECT_EQ(empty.status, 200);
     EXPECT_EQ(*empty.Header("Content-length"), "0");
     EXPECT_TRUE(empty.body.empty());
+    // Either side of the size read into the reply.
+    for (int32_t size : {kWebSmallFileBytes, kWebSmallFileBytes + 1}) {
+        WriteRoot("edge.bin", data.substr(0, static_cast<size_t>(size)));
+        EXPECT_TRUE(Get("/edge.bin").body == data.substr(0, static_cast<size_t>(size))) << size;
+    }
     ASSERT_TRUE(AllClosed());
     EXPECT_NE(Log().find(Entry("/big.bin", static_cast<int>(big.bytes.size()))), std::string::npos) << Log();
 }
