@@ -93,10 +93,15 @@ bool Await(pid_t pid, std::function<void()> const& between) {
             waitpid(pid, &status, 0);
             return false;
         }
-        if (between)
-            between();
-        else
+        if (between) {
+            // The child is looked at every 10 ms, so that the server's loop runs in between.
+            auto const next = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+            do
+                between();
+            while (std::chrono::steady_clock::now() < next);
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
