@@ -336,6 +336,10 @@ int PlatformFileOpenNoFollow(const char* enginePath, PlatformFile** file) {
     });
 }
 
+int PlatformFileNumber(PlatformFile* file) {
+    return ::fileno(file->stream);
+}
+
 int PlatformFileClose(PlatformFile* file) {
     if (file == nullptr) return Err(EBADF);
     errno = 0;

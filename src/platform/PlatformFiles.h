@@ -70,6 +70,9 @@ int PlatformFileSetAccess(PlatformFile* file, std::uint32_t permissions, const c
 inline constexpr unsigned kPlatformNoFollowFileMode = 0644;
 int PlatformFileOpenNoFollow(const char* enginePath, PlatformFile** file);
 
+// The descriptor under the stream, for the platform's own calls on it.
+int PlatformFileNumber(PlatformFile* file);
+
 // Closes the stream and frees the record, also when the close reports an error.
 int PlatformFileClose(PlatformFile* file);
 

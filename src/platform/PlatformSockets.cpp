@@ -9,12 +9,16 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/sendfile.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "platform/PlatformFiles.h"
 #include "platform/PlatformStatus.h"
 
 namespace {
@@ -177,6 +181,38 @@ int32_t PlatformSocketGetName(int32_t fd, uint32_t* ip, uint16_t* port) {
 
 int32_t PlatformSocketSend(int32_t fd, void const* buffer, int32_t count) {
     return Result(send(fd, buffer, static_cast<size_t>(count), MSG_NOSIGNAL));
+}
+
+int32_t PlatformSocketSendMore(int32_t fd, void const* buffer, int32_t count) {
+#if defined(MSG_MORE)
+    int const flags = MSG_NOSIGNAL | MSG_MORE;
+#else
+    int const flags = MSG_NOSIGNAL;
+#endif
+    return Result(send(fd, buffer, static_cast<size_t>(count), flags));
+}
+
+int32_t PlatformSocketSendFile(int32_t fd, PlatformFile* file, int64_t offset, int32_t count) {
+    int const in = file ? PlatformFileNumber(file) : -1;
+    if (in < 0 || offset < 0 || count < 0) {
+        errnoSet(EINVAL);
+        return -1;
+    }
+#if defined(__linux__)
+    off_t at = static_cast<off_t>(offset);
+    if (static_cast<int64_t>(at) != offset) {
+        errnoSet(EOVERFLOW);
+        return -1;
+    }
+    return Result(sendfile(fd, in, &at, static_cast<size_t>(count)));
+#else
+    char buffer[16384];
+    size_t const want = static_cast<size_t>(count) < sizeof buffer ? static_cast<size_t>(count) : sizeof buffer;
+    ssize_t const got = pread(in, buffer, want, static_cast<off_t>(offset));
+    if (got <= 0)
+        return Result(got);
+    return Result(send(fd, buffer, static_cast<size_t>(got), MSG_NOSIGNAL));
+#endif
 }
 
 int32_t PlatformSocketRecv(int32_t fd, void* buffer, int32_t count) {

@@ -64,6 +64,12 @@ int32_t PlatformSocketConnect(int32_t fd, uint32_t ip, uint16_t port);
 int32_t PlatformSocketGetName(int32_t fd, uint32_t* ip, uint16_t* port);
 // Bytes moved, or -1. Sending to a closed peer gives EPIPE, never a signal.
 int32_t PlatformSocketSend(int32_t fd, void const* buffer, int32_t count);
+// PlatformSocketSend that tells the system more follows at once, so that
+// the bytes may wait to share a packet with the next send.
+int32_t PlatformSocketSendMore(int32_t fd, void const* buffer, int32_t count);
+// Sends up to count bytes of the open file from offset, without reading them
+// into the caller's memory; bytes moved (0 at the file's end), or -1.
+int32_t PlatformSocketSendFile(int32_t fd, struct PlatformFile* file, int64_t offset, int32_t count);
 int32_t PlatformSocketRecv(int32_t fd, void* buffer, int32_t count);
 int32_t PlatformSocketSendTo(int32_t fd, void const* buffer, int32_t count, uint32_t ip, uint16_t port);
 int32_t PlatformSocketRecvFrom(int32_t fd, void* buffer, int32_t count, uint32_t* ip, uint16_t* port);

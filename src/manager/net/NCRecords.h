@@ -73,6 +73,11 @@ struct NCParamBlock {
     void* buffer = nullptr;
     int32_t requested = 0;
     int32_t done = 0;
+    // A file send: the first headCount bytes come from buffer, the rest from
+    // the file at fileOffset onwards.
+    struct PlatformFile* file = nullptr;
+    int64_t fileOffset = 0;
+    int32_t headCount = 0;
     uint16_t timeoutEvent = 0;  // kNCReadTimedOut or kNCWriteTimedOut; 0 without a time-out
     NCCompletionProc proc = nullptr;
     uintptr_t arg = 0;

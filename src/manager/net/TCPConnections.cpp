@@ -195,8 +195,22 @@ MgErr NCReadLow(NConnInfo* c, NCParamBlock* pb) {
     return err;
 }
 
-MgErr NCWriteLow(NConnInfo* c, NCParamBlock* pb) {
+// One send of the piece at pb->done: from the buffer, or of a file send
+// from the head (telling more follows when the file's bytes do) or the file.
+int32_t SendPiece(NConnInfo* c, NCParamBlock* pb, int32_t piece) {
     auto const* buf = static_cast<uint8_t const*>(pb->buffer);
+    if (!pb->file)
+        return PlatformSocketSend(c->fd, buf + pb->done, piece);
+    if (pb->done < pb->headCount) {
+        int32_t const head = pb->headCount - pb->done;
+        if (pb->requested == pb->headCount)
+            return PlatformSocketSend(c->fd, buf + pb->done, piece);
+        return PlatformSocketSendMore(c->fd, buf + pb->done, piece < head ? piece : head);
+    }
+    return PlatformSocketSendFile(c->fd, pb->file, pb->fileOffset + (pb->done - pb->headCount), piece);
+}
+
+MgErr NCWriteLow(NConnInfo* c, NCParamBlock* pb) {
     int32_t const chunk = gNCSettings.sendChunkSize;
     int32_t nSends = 0;
     MgErr err = mgNoErr;
@@ -206,8 +220,12 @@ MgErr NCWriteLow(NConnInfo* c, NCParamBlock* pb) {
             piece = chunk;
         int32_t n = NCRetryInterrupted([&] {
             ++nSends;
-            return PlatformSocketSend(c->fd, buf + pb->done, piece);
+            return SendPiece(c, pb, piece);
         });
+        if (n == 0 && pb->file && pb->done >= pb->headCount) {
+            err = ncEndOfFileErr;
+            break;
+        }
         if (n < 0) {
             int32_t sysErr = errnoGet();
             err = SockToMgErr(sysErr);
@@ -1043,6 +1061,35 @@ MgErr NCWrite2(MagicCookie_t conn, void const* buffer, int32_t* count, int32_t t
     if (!pb)
         return mFullErr;
     pb->buffer = const_cast<void*>(buffer);
+    pb->requested = want;
+    pb->proc = proc;
+    pb->arg = arg;
+    return NCStartTransfer(c, kNCWriteDir, pb, count);
+}
+
+MgErr NCSendFile(MagicCookie_t conn, void const* head, int32_t headCount, PlatformFile* file, int64_t offset,
+                 int32_t* count, int32_t timeout, NCCompletionProc proc, uintptr_t arg) {
+    int32_t want = count ? *count : 0;
+    if (count)
+        *count = 0;
+    MgErr err = NCInit();
+    if (err)
+        return err;
+    if (!count || !file || timeout < -1 || headCount < 0 || want < headCount || offset < 0 || (headCount > 0 && !head))
+        return mgArgErr;
+    NCRightsLock lock;
+    NConnInfo* c = nullptr;
+    if (MgErr found = NCFindStream(conn, kNCWriteDir, &c))
+        return found;
+    if (want == 0)
+        return mgNoErr;
+    NCParamBlock* pb = NCNewParamBlock(c, timeout, kNCWriteDir.timedOut);
+    if (!pb)
+        return mFullErr;
+    pb->buffer = const_cast<void*>(head);
+    pb->headCount = headCount;
+    pb->file = file;
+    pb->fileOffset = offset;
     pb->requested = want;
     pb->proc = proc;
     pb->arg = arg;

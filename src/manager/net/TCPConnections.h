@@ -21,6 +21,7 @@
 
 // Error codes of the socket layer besides ncInProgress and ncTimeOutErr.
 enum : MgErr {
+    ncEndOfFileErr = 4,          // a file sent ended before the bytes asked for (the engine's end of file)
     ncTooManyFilesErr = 11,      // too many open descriptors
     ncBadAddressErr = 54,        // bad address, or an unknown host name
     ncBusyErr = 57,              // an operation of that direction is in progress
@@ -153,6 +154,13 @@ MgErr NCRead2(MagicCookie_t conn, void* buffer, int32_t* count, int32_t timeout,
               uintptr_t arg, int32_t mode);
 MgErr NCWrite2(MagicCookie_t conn, void const* buffer, int32_t* count, int32_t timeout, NCCompletionProc proc,
                uintptr_t arg);
+// Sends headCount bytes of head (none when 0), then count - headCount bytes
+// of the open file from offset, the file's bytes without a copy where the
+// system allows; completes as NCWrite2 does, with the bytes of both in
+// count. A file that ends before them gives ncEndOfFileErr. The caller keeps the file
+// open until the send completes.
+MgErr NCSendFile(MagicCookie_t conn, void const* head, int32_t headCount, struct PlatformFile* file, int64_t offset,
+                 int32_t* count, int32_t timeout, NCCompletionProc proc, uintptr_t arg);
 // Closes at once: pending operations complete with 66 and the cookie is gone.
 MgErr NCClose(MagicCookie_t conn);
 MgErr NCCloseConnection(MagicCookie_t conn);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "manager/files/FileManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
@@ -277,6 +278,10 @@ MgErr WebServerProcessChunk(WebConnInfo* conn, char const* bytes, int32_t n, Web
     return mgNoErr;
 }
 
+void WebFileCloser::operator()(PlatformFile* file) const {
+    FMClose(file);
+}
+
 WebConnInfo* ResolveWebConnID(MagicCookie_t cookie) {
     WebConnInfo* conn = nullptr;
     if (!gWeb.connections.IsValid() || gWeb.connections.GetCookieInfo(cookie, &conn) != mgNoErr || !conn) {
@@ -308,6 +313,9 @@ void WebServerCloseConnection(WebConnInfo* conn, MgErr err) {
         return;
     --gWeb.openConnections;
     conn->state = kWebConnClosed;
+    // The log's lines are written while the server is idle.
+    if (gWeb.openConnections <= 0)
+        WebServerFlushLog();
     // Out of the table before the close: the callback of a pending read
     // that the close completes finds no connection to close a second time.
     DisposeConnCookie(conn);
@@ -336,7 +344,6 @@ void WebServerCloseAllConns() {
 MgErr WebServerNewConn(uint32_t peerAddress, MagicCookie_t nc, uint16_t peerPort) {
     ++gWeb.openConnections;
     ++gWeb.acceptedConnections;
-    std::string const peer = PeerName(peerAddress);
     auto const octet = [peerAddress](int i) { return static_cast<long>((peerAddress >> (24 - 8 * i)) & 0xFF); };
     MgErr err = gWeb.listener ? mgNoErr : mgArgErr;
     WebConnInfo* conn = nullptr;
@@ -350,7 +357,6 @@ MgErr WebServerNewConn(uint32_t peerAddress, MagicCookie_t nc, uint16_t peerPort
     if (conn) {
         conn->nc = nc;
         conn->peerAddress = peerAddress;
-        conn->peerName = peer;
         conn->peerPort = peerPort;
         conn->deadline = MilliSecs() + static_cast<uint32_t>(gWeb.settings.timeoutMs);
         conn->connId = gWeb.connections.NewCookie(conn);
@@ -362,6 +368,7 @@ MgErr WebServerNewConn(uint32_t peerAddress, MagicCookie_t nc, uint16_t peerPort
         }
     }
     if (err != mgNoErr) {
+        std::string const peer = gWeb.loggingOn && gWeb.logDetails ? PeerName(peerAddress) : std::string();
         WebServerLog(kWebLogDetail, nullptr,
                      "New incoming connection: CONNECTION FAILED; err=%ld; client=\"%s\" (%ld.%ld.%ld.%ld)",
                      static_cast<long>(err), WebEscapeControls(peer).c_str(), octet(0), octet(1), octet(2), octet(3));
@@ -369,8 +376,10 @@ MgErr WebServerNewConn(uint32_t peerAddress, MagicCookie_t nc, uint16_t peerPort
         NCClose(nc);
         return err;
     }
-    WebServerLog(kWebLogDetail, nullptr, "New incoming connection: CONNECTION ACCEPTED; client=\"%s\" (%ld.%ld.%ld.%ld)",
-                 WebEscapeControls(peer).c_str(), octet(0), octet(1), octet(2), octet(3));
+    if (gWeb.loggingOn && gWeb.logDetails)
+        WebServerLog(kWebLogDetail, nullptr,
+                     "New incoming connection: CONNECTION ACCEPTED; client=\"%s\" (%ld.%ld.%ld.%ld)",
+                     WebEscapeControls(WebPeerName(conn)).c_str(), octet(0), octet(1), octet(2), octet(3));
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
         << "\n<<<<<<<<WebServer New connection: connInfo = " << conn << ", nc = " << nc << "\n";
     if (gWeb.openConnections > gWeb.settings.maxConnections) {
@@ -385,6 +394,14 @@ MgErr WebServerNewConn(uint32_t peerAddress, MagicCookie_t nc, uint16_t peerPort
     }
     ReadRequest(conn);
     return mgNoErr;
+}
+
+std::string const& WebPeerName(WebConnInfo const* conn) {
+    if (!conn->peerNamed) {
+        conn->peerName = PeerName(conn->peerAddress);
+        conn->peerNamed = true;
+    }
+    return conn->peerName;
 }
 
 char const* WebServerGetHeader(WebConnInfo const* conn, char const* name, int32_t* length) {

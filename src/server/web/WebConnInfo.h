@@ -18,6 +18,16 @@ enum WebReqType : int32_t { kWebReqURL = 1, kWebReqSnap = 2, kWebReqMonitor = 3 
 
 inline constexpr int32_t kWebLineBytes = 1024;
 inline constexpr int32_t kWebWriteBytes = 4096;
+// A file reply goes to the socket layer in sends of at most this many
+// bytes, each with the connection's time-out.
+inline constexpr int32_t kWebFileSendBytes = 4 << 20;
+// Files up to this size are read into the reply instead.
+inline constexpr int32_t kWebSmallFileBytes = 32 * 1024;
+
+struct PlatformFile;
+struct WebFileCloser {
+    void operator()(PlatformFile* file) const;
+};
 
 struct WebConnInfo {
     std::deque<std::unique_ptr<InputBuf>> output;
@@ -25,7 +35,9 @@ struct WebConnInfo {
     MagicCookie_t connId = 0;
     MagicCookie_t nc = 0;
     uint32_t peerAddress = 0;
-    std::string peerName;
+    // Looked up on first use (WebPeerName): most replies never need it.
+    mutable std::string peerName;
+    mutable bool peerNamed = false;
     uint32_t peerPort = 0;
     int32_t state = kWebConnIdle;
     int32_t logMode = 0;
@@ -43,6 +55,12 @@ struct WebConnInfo {
     double browserVersion = 0.0;
     std::array<uint8_t, kWebWriteBytes> writeBuffer{};
     std::unique_ptr<InputBuf> currentSource;
+    // A file reply: the header, the open file, its size and the bytes of
+    // both handed to the socket layer.
+    std::string replyHead;
+    std::unique_ptr<PlatformFile, WebFileCloser> file;
+    int64_t fileSize = 0;
+    int64_t fileSent = 0;
     int32_t closeWhenWritten = 0;
     int32_t status = 0;
     int32_t refreshMs = 0;
@@ -65,6 +83,8 @@ MgErr WebServerParseRequestLine(WebConnInfo* conn);
 
 MgErr WebServerNewConn(uint32_t peerAddress, MagicCookie_t nc, uint16_t peerPort);
 WebConnInfo* ResolveWebConnID(MagicCookie_t cookie);
+// The peer's host name, else its dotted address; looked up once.
+std::string const& WebPeerName(WebConnInfo const* conn);
 void WebServerCloseConnection(WebConnInfo* conn, MgErr err);
 // Frees the record without closing its socket (hand-overs).
 void WebServerDeleteConnection(WebConnInfo* conn);

@@ -24,7 +24,7 @@ struct Detached {
 };
 
 Detached Detach(WebConnInfo* conn) {
-    Detached d{conn->nc, conn->peerAddress, conn->peerPort, conn->peerName, conn->header, {}};
+    Detached d{conn->nc, conn->peerAddress, conn->peerPort, WebPeerName(conn), conn->header, {}};
     if (conn->method == kWebMethodPost && conn->bodyLength > 0)
         d.body = conn->body;
     --gWeb.openConnections;

@@ -1,12 +1,10 @@
 #include "server/web/WebFiles.h"
 
-#include <memory>
-
-#include "manager/files/FileBufs.h"
 #include "manager/files/FileFolders.h"
 #include "manager/files/FileManager.h"
 #include "manager/path/PathManager.h"
 #include "server/web/WebConnInfo.h"
+#include "server/web/WebFileCache.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebReply.h"
 #include "server/web/WebServer.h"
@@ -135,33 +133,35 @@ MgErr WebServerSendFile(WebConnInfo* conn) {
         if (FAppendCStrName(path.p, name.c_str()) != mgNoErr)
             return WebServerSendErrorReply(conn);
     }
-    PathHolder real;
-    int32_t const kind = ConfinedKind(path.p, &real);
-    if (kind == kFDirectory) {
-        conn->status = 301;
-        conn->location = walk.cutURL + "/";
-        WebServerQueueReply(conn, nullptr, nullptr, false);
-        return WebServerStartWrite(conn, 1, kWebLogBytes);
+    char name[kFileSystemStringSize] = {};
+    WebCachedFile found;
+    bool const named = FPathToFileSystemCStr(path.p, name) == mgNoErr;
+    if (!named || !WebFileCacheLookUp(name, &found)) {
+        PathHolder real;
+        int32_t const kind = ConfinedKind(path.p, &real);
+        if (kind == kFDirectory) {
+            conn->status = 301;
+            conn->location = walk.cutURL + "/";
+            WebServerQueueReply(conn, nullptr, nullptr, false);
+            return WebServerStartWrite(conn, 1, kWebLogBytes);
+        }
+        if (kind != kFFile) {
+            conn->status = 404;
+            return WebServerSendErrorReply(conn);
+        }
+        // Only regular files are opened: opening a pipe would wait for a writer.
+        if (FExistsNotRegular(real.p) || !named || WebFileCacheStore(name, real.p, &found) != mgNoErr) {
+            conn->status = 403;
+            return WebServerSendErrorReply(conn);
+        }
     }
-    if (kind != kFFile) {
-        conn->status = 404;
-        return WebServerSendErrorReply(conn);
-    }
-    // Only regular files are opened: opening a pipe would wait for a writer.
-    if (FExistsNotRegular(real.p)) {
+    File file = nullptr;
+    if (found.size > INT32_MAX || FMOpen(&file, found.real, openReadOnly, denyWriteOnly) != mgNoErr) {
         conn->status = 403;
         return WebServerSendErrorReply(conn);
     }
-    auto file = std::make_unique<FileInputBuf>(real.p);
-    if (file->GetSize() < 0) {
-        conn->status = 403;
-        return WebServerSendErrorReply(conn);
-    }
-    int64_t modSecs = 0;
-    if (FGetModSeconds(real.p, nullptr, &modSecs, nullptr) == mgNoErr)
-        conn->lastModified = modSecs;
+    conn->lastModified = found.modSecs;
     conn->status = 200;
     std::string const mime = WebServerMimeTypeForName(walk.components.back());
-    WebServerQueueReply(conn, mime.c_str(), std::move(file), true);
-    return WebServerStartWrite(conn, 1, kWebLogBytes);
+    return WebServerSendFileReply(conn, mime.c_str(), file, found.size);
 }

@@ -8,6 +8,7 @@
 #include "manager/files/FilePrintf.h"
 #include "manager/path/PathManager.h"
 #include "manager/report/DebugStream.h"
+#include "manager/threads/OccurrenceManager.h"
 #include "manager/time/TimeManager.h"
 #include "server/base/ServerLog.h"
 #include "server/web/WebConnInfo.h"
@@ -28,13 +29,51 @@ bool Fields(int64_t secs, struct tm* out, int32_t utc) {
     return ATime128ToDateFields(ATime128(secs, 0), out, &fraction, utc) == 0;
 }
 
+// Lines of the access log waiting for their write while connections are open.
+struct PendingLog {
+    std::string text;
+    Occurrence timer = 0;
+    OccHandler handler = 0;
+    bool armed = false;
+};
+PendingLog gPending;
+
+void FlushCallback(uintptr_t) {
+    gPending.armed = false;
+    WebServerFlushLog();
+}
+
+void StartFlushTimer() {
+    gPending.timer = AllocOccur();
+    gPending.handler = gPending.timer ? AllocOccurHdlr(gPending.timer, FlushCallback, 0) : 0;
+}
+
+void StopFlushTimer() {
+    if (gPending.handler)
+        DeallocOccurHdlr(gPending.handler);
+    if (gPending.timer)
+        DeallocOccur(gPending.timer);
+    gPending.handler = 0;
+    gPending.timer = 0;
+    gPending.armed = false;
+}
+
+// Written at once while no connection is open (and without a timer), else
+// kept until the buffer fills, the timer, the last connection's close or the stop.
 void WriteLine(std::string const& text) {
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << text.c_str();
     if (!gWeb.logFile)
         return;
-    int32_t actual = 0;
-    FMWrite(gWeb.logFile, static_cast<int32_t>(text.size()), &actual, text.data());
-    FFlush(gWeb.logFile);
+    gPending.text += text;
+    if (gWeb.openConnections <= 0 || !gPending.handler || gPending.text.size() >= kWebLogBufferBytes) {
+        WebServerFlushLog();
+        return;
+    }
+    if (!gPending.armed) {
+        gPending.armed = true;
+        OnOccurrence(gPending.handler, 1);
+        OccurAtTime(gPending.timer, MilliSecs() + static_cast<uint32_t>(kWebLogFlushMs));
+    }
 }
 
 }  // namespace
@@ -100,7 +139,7 @@ void WebServerLog(int32_t mode, WebConnInfo const* conn, char const* format, ...
         char size[16] = "-";
         if (mode == kWebLogBytes && conn->bytesSent > 0)
             std::snprintf(size, sizeof size, "%ld", static_cast<long>(conn->bytesSent));
-        WriteLine(WebEscapeControls(conn->peerName) + " - - [" + date + "] \"" +
+        WriteLine(WebEscapeControls(WebPeerName(conn)) + " - - [" + date + "] \"" +
                   WebEscapeControls(conn->requestLine) + "\" " + status + " " + size + "\n");
         return;
     }
@@ -112,6 +151,15 @@ void WebServerLog(int32_t mode, WebConnInfo const* conn, char const* format, ...
         va_end(args);
     }
     WriteLine(date + " ##\n\t\t" + message + "\n");
+}
+
+void WebServerFlushLog() {
+    if (!gWeb.logFile || gPending.text.empty())
+        return;
+    int32_t actual = 0;
+    FMWrite(gWeb.logFile, static_cast<int32_t>(gPending.text.size()), &actual, gPending.text.data());
+    FFlush(gWeb.logFile);
+    gPending.text.clear();
 }
 
 MgErr WebServerSetLogging(int32_t on) {
@@ -136,9 +184,12 @@ MgErr WebServerSetLogging(int32_t on) {
         }
         gWeb.logFile = file;
         gWeb.loggingOn = 1;
+        StartFlushTimer();
         WebServerLog(kWebLogDetail, nullptr, "Turning on logging.");
     } else if (!on && gWeb.loggingOn) {
         WebServerLog(kWebLogDetail, nullptr, "Turning off logging.");
+        StopFlushTimer();
+        WebServerFlushLog();
         FMClose(gWeb.logFile);
         gWeb.logFile = nullptr;
         gWeb.loggingOn = 0;

@@ -2,6 +2,7 @@
 // and the two date forms of its replies and log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,7 +28,15 @@ std::string WebServerLogDate(int64_t secs);
 // Local minus UTC at the given time, in seconds.
 int32_t WebLocalOffset(int64_t secs);
 
+// While connections are open, log lines wait in a buffer of this size at
+// most, and for this long at most.
+inline constexpr size_t kWebLogBufferBytes = 64 * 1024;
+inline constexpr int32_t kWebLogFlushMs = 1000;
+
+// Turning the log off writes what waits first.
 MgErr WebServerSetLogging(int32_t on);
+// Writes the lines that wait.
+void WebServerFlushLog();
 MgErr WebServerSetLogPath(Path_t** path);
 MgErr WebServerSetRootPath(Path_t** path);
 void WebServerLog(int32_t mode, WebConnInfo const* conn, char const* format, ...)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "manager/files/FileManager.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/report/DebugStream.h"
@@ -124,6 +125,50 @@ int32_t WriteCallback(NCEvt* evt, MagicCookie_t nc) {
     return 0;
 }
 
+int32_t FileSentCallback(NCEvt* evt, MagicCookie_t);
+
+// Hands the rest of the file reply to the socket layer, a piece at a time;
+// logs and closes once it is sent or has failed.
+MgErr SendFileMore(WebConnInfo* conn) {
+    MgErr err = mgNoErr;
+    int64_t const total = static_cast<int64_t>(conn->replyHead.size()) + conn->fileSize;
+    while (err == mgNoErr && conn->fileSent < total) {
+        int64_t const head = static_cast<int64_t>(conn->replyHead.size());
+        int64_t const left = total - conn->fileSent;
+        int32_t count = static_cast<int32_t>(left < kWebFileSendBytes ? left : kWebFileSendBytes);
+        int32_t const headCount = conn->fileSent < head ? static_cast<int32_t>(head - conn->fileSent) : 0;
+        int64_t const offset = conn->fileSent < head ? 0 : conn->fileSent - head;
+        err = NCSendFile(conn->nc, conn->replyHead.data() + (conn->fileSent < head ? conn->fileSent : head),
+                         headCount < count ? headCount : count, conn->file.get(), offset, &count, Timeout(),
+                         FileSentCallback, conn->connId);
+        if (err == ncInProgress) {
+            conn->state = kWebConnWriting;
+            return mgNoErr;
+        }
+        conn->fileSent += count;
+    }
+    conn->bytesSent = static_cast<int32_t>(conn->fileSent);
+    WebServerLog(conn->logMode, conn, nullptr);
+    conn->state = kWebConnIdle;
+    WebServerCloseConnection(conn, err);
+    return mgNoErr;
+}
+
+int32_t FileSentCallback(NCEvt* evt, MagicCookie_t) {
+    WebConnInfo* const conn = ResolveWebConnID(static_cast<MagicCookie_t>(evt->arg));
+    if (!conn)
+        return 1;
+    conn->fileSent += evt->u.io.done > 0 ? evt->u.io.done : 0;
+    if (evt->result != mgNoErr) {
+        conn->bytesSent = static_cast<int32_t>(conn->fileSent);
+        WebServerLog(conn->logMode, conn, nullptr);
+        WebServerCloseConnection(conn, evt->result);
+        return 0;
+    }
+    SendFileMore(conn);
+    return 0;
+}
+
 }  // namespace
 
 char const* WebServerStatusText(int32_t status) {
@@ -176,6 +221,29 @@ MgErr WebServerStartWrite(WebConnInfo* conn, int32_t closeWhenWritten, int32_t l
     return WriteMore(conn, mgNoErr, false);
 }
 
+MgErr WebServerSendFileReply(WebConnInfo* conn, char const* contentType, PlatformFile* file, int64_t size) {
+    conn->file.reset(file);
+    conn->fileSize = size;
+    conn->fileSent = 0;
+    conn->replyHead = WebServerReplyHeader(conn, contentType, static_cast<int32_t>(size));
+    // A small file is read once behind the header and goes out in one send;
+    // a read that falls short leaves the file's end to the file send.
+    if (size > 0 && size <= kWebSmallFileBytes) {
+        size_t const at = conn->replyHead.size();
+        conn->replyHead.resize(at + static_cast<size_t>(size));
+        int32_t actual = 0;
+        if (FMRead(file, static_cast<int32_t>(size), &actual, conn->replyHead.data() + at) == mgNoErr &&
+            actual == size)
+            conn->fileSize = 0;
+        else
+            conn->replyHead.resize(at);
+    }
+    conn->closeWhenWritten = 1;
+    conn->logMode = kWebLogBytes;
+    conn->bytesSent = 0;
+    return SendFileMore(conn);
+}
+
 std::string WebServerEscapeHTML(char const* text, int32_t length) {
     std::string out;
     for (int32_t i = 0; text && i < length; ++i) {
@@ -215,7 +283,7 @@ MgErr WebServerSendErrorReply(WebConnInfo* conn) {
     int32_t item = 3;
     std::string arg = esc(conn->requestLine);
     switch (conn->status) {
-        case 403: item = panel ? 4 : 5; arg = panel ? esc(conn->viName) : esc(conn->peerName); break;
+        case 403: item = panel ? 4 : 5; arg = panel ? esc(conn->viName) : esc(WebPeerName(conn)); break;
         case 404: item = panel ? 6 : 7; arg = panel ? esc(conn->viName) : esc(conn->url); break;
         case 414: item = 8; arg = esc(conn->url); break;
         case 500: item = 9; break;

@@ -9,6 +9,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/report/MgErr.h"
 
+struct PlatformFile;
 struct WebConnInfo;
 
 char const* WebServerStatusText(int32_t status);
@@ -18,6 +19,9 @@ MgErr WebServerQueueReply(WebConnInfo* conn, char const* contentType, std::uniqu
                           bool withLength);
 MgErr WebServerStartWrite(WebConnInfo* conn, int32_t closeWhenWritten, int32_t logMode);
 MgErr WebServerSendErrorReply(WebConnInfo* conn);
+// Sends the header and the open file of size bytes (kept by the connection
+// until it closes), then closes; the access entry counts the bytes sent.
+MgErr WebServerSendFileReply(WebConnInfo* conn, char const* contentType, PlatformFile* file, int64_t size);
 // A source over a copy of the text.
 std::unique_ptr<InputBuf> WebTextSource(std::string const& text);
 

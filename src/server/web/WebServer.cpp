@@ -16,6 +16,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringCPStr.h"
 #include "server/web/WebConnInfo.h"
+#include "server/web/WebFileCache.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebPanelImages.h"
 #include "server/web/WebTexts.h"
@@ -233,6 +234,8 @@ void TurnOff() {
     WebServerClearPushList();
     if (gWeb.connections.IsValid())
         gWeb.connections.Dispose();
+    WebFileCacheClear();
+    WebServerFlushLog();
 }
 
 }  // namespace
