@@ -120,7 +120,7 @@ declare -A modules=(
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
   [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp"
-  [AppTrailerFuzz]="src/editor/appres/BuiltAppTrailer.cpp"
+  [AppTrailerFuzz]="src/editor/appres/AppTrailerRecord.cpp"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveDirectory.cpp src/editor/archive/ArchiveList.cpp"
   [ArchivePackingFuzz]="src/editor/archive/ArchiveData.cpp"
   [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp"
@@ -131,6 +131,13 @@ declare -A modules=(
   [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp"
   [LibraryLoadFuzz]="src/project/library/ZBLibraryLoad.cpp src/project/library/ZBLibrary.cpp"
   [ProjectXmlReaderFuzz]="src/project/document/ProjectDataBuilder.cpp src/project/document/ProjectXmlEscape.cpp"
+  [StringReadFuzz]="src/typedesc/string/TDStringRead.cpp"
+  [TypeArrayFormFuzz]="src/server/vis/values/TypeArrayForm.cpp"
+  [VIInfoFromDiskFuzz]="src/server/vis/app/VIInfoFromDisk.cpp src/panel/load/VIFileInfo.cpp"
+  [VRQGuidTextFuzz]="src/platform/VRQGuid.cpp src/platform/VRQGuidText.cpp"
+  [VRQNumberTextFuzz]="src/platform/VRQNumberText.cpp"
+  [VRQUudecodeFuzz]="src/platform/VRQUuencode.cpp"
+  [VersResFuzz]="src/editor/appres/VersRes.cpp"
 )
 
 # Lines of those modules that no input of the target can reach, one range a line:
