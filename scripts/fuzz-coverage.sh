@@ -143,6 +143,11 @@ declare -A modules=(
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp:61-63 the linker installs the look-up of link objects, which the target has none of
+                        src/vi/InstanceVINames.cpp:127-151 finding the owner VI walks a context's VIs, which the target has none of
+                        src/vi/InstanceVINames.cpp:158 the target has no VI to take the Saved name of
+                        src/vi/InstanceVINames.cpp:165 the target has no VI to take the Saved name of
+                        src/vi/InstanceVINames.cpp:198-263 renaming instances needs VIs, which the target has none of"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does
