@@ -58,12 +58,16 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         DSDisposeHandle(reinterpret_cast<UHandle>(text));
         Check(gUnattended == unattended);
     }
-    for (int32_t selector : {2183, 2184}) {
-        LStrHandle text = nullptr;
-        if (GetVIFileIdentity(path, selector, false, &text) == mgNoErr)
-            Check(text && (*text)->cnt == 16);
-        DSDisposeHandle(reinterpret_cast<UHandle>(text));
-    }
+    for (int32_t selector : {2183, 2184})
+        for (bool instance : {false, true}) {
+            LStrHandle text = nullptr;
+            MgErr const err = GetVIFileIdentity(path, selector, instance, &text);
+            // The file's name is no instance name.
+            Check(!instance || err != mgNoErr);
+            if (err == mgNoErr)
+                Check(text && (*text)->cnt == 16);
+            DSDisposeHandle(reinterpret_cast<UHandle>(text));
+        }
     FDestroyPath(&path);
     return 0;
 }

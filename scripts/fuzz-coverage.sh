@@ -143,6 +143,12 @@ declare -A modules=(
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [VIInfoFromDiskFuzz]="src/panel/load/VIFileInfo.cpp:76 the target installs no archive services
+                        src/panel/load/VIFileInfo.cpp:82-87 only the loader reads the version of a file it opened
+                        src/panel/load/VIFileInfo.cpp:102-108 the application methods ask for neither the help path nor the help tag
+                        src/panel/load/VIFileInfo.cpp:210-217 the target's file is named Info.vi, which is no instance name
+                        src/panel/load/VIFileInfo.cpp:221-232 the application methods do not read the version resource
+                        src/server/vis/app/VIInfoFromDisk.cpp:58-60 the target has no editor context"
   [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp:61-63 the linker installs the look-up of link objects, which the target has none of
                         src/vi/InstanceVINames.cpp:127-151 finding the owner VI walks a context's VIs, which the target has none of
                         src/vi/InstanceVINames.cpp:158 the target has no VI to take the Saved name of
