@@ -5,7 +5,8 @@
 // the file holds: the count that comes back is at most the one asked for.
 // The same file is then read as text, the second byte choosing the counts,
 // the position and the conversion: as bytes, as lines into an array of
-// strings, whole and up to the end of a line, and one line at most so long.
+// strings, whole and up to the end of a line, and one line at most so long
+// (a byte more for a CR LF at the limit).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,8 +78,9 @@ void ReadText(uint32_t refnum, File fd, uint8_t b) {
     FPTextPosition start{0, 0, 0};
     int32_t none = 0;
     FPReadText(refnum, 0, &start, &none, 0, 0, &text, &map, 0, 0, nullptr, 0, nullptr);
+    // No limit for 0; a CR LF that meets the limit stays whole.
     if (FPReadLine(fd, b, &text) == mgNoErr)
-        Check(text && (*text)->cnt <= b);
+        Check(text && (b == 0 || (*text)->cnt <= b + 1));
     DSDisposeHandle(reinterpret_cast<UHandle>(text));
     int32_t bad = -2;
     Check(FPReadText(refnum, 0, nullptr, &bad, 0, 0, nullptr, &map, 0, 0, nullptr, 0, nullptr) == mgArgErr);
