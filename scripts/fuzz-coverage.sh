@@ -143,6 +143,7 @@ declare -A modules=(
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [VRQGuidTextFuzz]="src/platform/VRQGuid.cpp:51-62 a made GUID takes no outside bytes"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveList.cpp:74-77 the handles grow by at most 12 bytes an entry of an input of at most 1 MiB
                     src/editor/archive/ArchiveList.cpp:115-123 the archive's file is opened by the archive file reader; the target lists one in memory"
   [ProjectXmlReaderFuzz]="src/project/document/ProjectXmlEscape.cpp:13-26 the escape tables are made at compile time"
