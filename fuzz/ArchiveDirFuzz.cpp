@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as an archive's directory: walks it, looks every
 // listed name up again and lists it in each order, with and without a name
-// pattern. Every entry found lies inside the bytes given.
+// pattern. Every entry found lies inside the bytes given; every entry's id
+// leads to an entry of that id, and the view in the file tells the version
+// the bytes do. Without a directory nothing is found or listed.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +57,11 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     });
     RsrcFile_t* ref = nullptr;
     Check(RNewMemFile(&ref, kArchiveCreator, kArchiveFileType) == mgNoErr);
+    Check(!GetADEntryForName(ref, reinterpret_cast<ConstPStr>("\001a")) && !GetADEntryForId(ref, 1));
+    Check(ArchiveListDir(ref, nullptr, nullptr, nullptr, 0, 1, nullptr) == mgArgErr);
+    UHandle names = DSNewHandle(0);
+    Check(names && ArchiveListDir(ref, names, nullptr, nullptr, 0, 1, nullptr) != mgNoErr);
+    DSDisposeHandle(names);
     UHandle directory = DSNewHandle(static_cast<uint32_t>(size));
     Check(directory != nullptr);
     if (size)
@@ -64,6 +71,13 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         Check(ArchiveGetDirectory(ref, &stored) == mgNoErr);
         ADirView const view(stored);
         Check(view.Count() == direct.Count());
+        Check(view.Version() == direct.Version());
+        view.Find([&](uint8_t const* entry) {
+            auto const id = static_cast<int32_t>(ADEntryWord(entry, kADEntryId));
+            uint8_t const* const found = GetADEntryForId(ref, id);
+            Check(found && ADEntryWord(found, kADEntryId) == static_cast<uint32_t>(id));
+            return false;
+        });
         ListInEveryOrder(ref, view);
     } else {
         DSDisposeHandle(directory);

@@ -131,8 +131,10 @@ void DescriptorRun(uint8_t const* data, size_t size) {
     if (n == 0)
         return;
     Bytes const elts(data, data + n * srcSize);
-    // An array into one of its own type is copied as its bytes lie.
-    bool const same = (dst.CmpTD(src, kCmpVariantAs10) & ~kCmpTypedefDiffers) == 0;
+    // An array into one of its own type, whose elements take as many bytes,
+    // is copied as its bytes lie.
+    bool const same = (dst.CmpTD(src, kCmpVariantAs10) & ~kCmpTypedefDiffers) == 0 &&
+                      dst.DataSizeCore(0) == src.DataSizeCore(0) && dst.AlignDatumCore(4, 0) == src.AlignDatumCore(4, 0);
     Result const slow = same ? Result{mgNoErr, elts} : EltByElt(src, dst, elts, static_cast<int32_t>(n));
     Result const whole = WholeArray(src, dst, elts, static_cast<int32_t>(n));
     Check(whole.err == slow.err);

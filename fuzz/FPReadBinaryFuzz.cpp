@@ -3,6 +3,10 @@
 // the 4.x format (bit 5), a count (bit 6) and whether the count is -1 or the
 // second byte (bit 7); the rest is the file. A read never takes more than
 // the file holds: the count that comes back is at most the one asked for.
+// The same file is then read as text, the second byte choosing the counts,
+// the position and the conversion: as bytes, as lines into an array of
+// strings, whole and up to the end of a line, and one line at most so long
+// (a byte more for a CR LF at the limit).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +46,44 @@ std::vector<ReadType> const& ReadTypes() {
         return out;
     }();
     return types;
+}
+
+// Every way of reading the file as text, from its start.
+void ReadText(uint32_t refnum, File fd, uint8_t b) {
+    static TDR const lines = FuzzArrayOf({-1}, TDRString());
+    DSTM map;
+    map.AppendEntry(DSTMEntry(lines, 0));
+    int32_t const convert = (b & 0x20) ? 1 : 0;
+    for (int32_t way = 0; way < 4; ++way) {
+        bool const line = way & 1;
+        FPTextPosition position{0, way < 2 ? 0 : b % 3, way < 2 ? 0 : static_cast<int64_t>(b % 7)};
+        int32_t count = line ? b % 5 + 1 : b % 32;
+        int32_t* const counted = way < 2 ? &count : nullptr;
+        if (line && way < 2) {
+            std::vector<uint64_t> datum((static_cast<size_t>(lines.DataSizeCore(0)) + 7) / 8 + 1);
+            if (InflateDefDataTDR(lines, datum.data()) != mgNoErr)
+                continue;
+            FPReadText(refnum, 0, &position, counted, 1, convert, datum.data(), &map, 0, 0, nullptr, 0, nullptr);
+            DeflateDataTDR(lines, datum.data());
+            continue;
+        }
+        LStrHandle text = nullptr;
+        MgErr const err = FPReadText(refnum, 0, &position, counted, line ? 1 : 0, convert, &text, &map, 0, 0,
+                                     nullptr, 0, nullptr);
+        if (err == mgNoErr && way == 0 && !convert)
+            Check(text && (*text)->cnt == count);
+        DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    }
+    LStrHandle text = nullptr;
+    FPTextPosition start{0, 0, 0};
+    int32_t none = 0;
+    FPReadText(refnum, 0, &start, &none, 0, 0, &text, &map, 0, 0, nullptr, 0, nullptr);
+    // No limit for 0; a CR LF that meets the limit stays whole.
+    if (FPReadLine(fd, b, &text) == mgNoErr)
+        Check(text && (b == 0 || (*text)->cnt <= b + 1));
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    int32_t bad = -2;
+    Check(FPReadText(refnum, 0, nullptr, &bad, 0, 0, nullptr, &map, 0, 0, nullptr, 0, nullptr) == mgArgErr);
 }
 
 std::filesystem::path gRoot;
@@ -100,6 +142,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
                                        &map, counts.IsEmpty() ? -1 : 2, 0, 1, byteOrder, flags, nullptr);
         if ((err == mgNoErr || err == 4) && withCount && scalarElt && requested >= 0)
             Check(count[0] <= requested);
+        ReadText(refnum, fd, data[1]);
         FDisposeRefNum(refnum);
     }
     if (fd)

@@ -1,12 +1,18 @@
 // Library texts as a development host sends them, loaded into a library of
 // the link graph with its member tree: a load gives a library exactly when
 // it succeeds, and removing what it made leaves no library, item or member
-// reference behind.
+// reference behind. Asked again within the same load, the library is the one
+// loaded, or refused again; the same text as the library's file loads from
+// the file alike.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "DataFuzzSupport.h"
+#include "FuzzSandbox.h"
 #include "linker/LinkerServices.h"
 #include "linker/base/LinkBuckets.h"
 #include "linker/base/LoadState.h"
@@ -42,6 +48,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
     static int const started = StartGraph();
     if (started)
         return 0;
+    static std::string const& root = MakeFuzzSandbox("zb-libloadfuzz", {"c/lib"});
     static unsigned char const kName[] = "\x07lib.zbl";
     static constexpr char kPath[] = "/c/lib/lib.zbl";
     Path_t** path = nullptr;
@@ -55,6 +62,20 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
         LoadState ls(kLoadNoRefees | kLoadAcceptOtherIdentity);
         MgErr err = mgNoErr;
         ZBLibrary* const lib = ZBLibrary::FindOrLoadLibrary(&err, id, &ls, nullptr, text.data(), text.size());
+        Check((err == mgNoErr) == (lib != nullptr));
+        MgErr again = mgNoErr;
+        Check(ZBLibrary::FindOrLoadLibrary(&again, id, &ls, nullptr, text.data(), text.size()) == lib);
+        ClearGraph();
+    }
+    {
+        std::ofstream out(std::filesystem::path(root) / "c/lib/lib.zbl", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
+    }
+    {
+        LinkIdentity const id(kName, nullptr, path, LinkIdentity::kArchiveUnknown);
+        LoadState ls(kLoadNoRefees | kLoadAcceptOtherIdentity);
+        MgErr err = mgNoErr;
+        ZBLibrary* const lib = ZBLibrary::FindOrLoadLibrary(&err, id, &ls, nullptr, nullptr, 0);
         Check((err == mgNoErr) == (lib != nullptr));
         ClearGraph();
     }

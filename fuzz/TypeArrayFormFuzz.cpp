@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as the two 16-bit-integer arrays of method 2028 (type
 // descriptors passed as property and method values), each also as the
-// padded array SetCtrlVal takes, and compares them.
+// padded array SetCtrlVal takes, and compares them. A descriptor read is
+// written back into the array form, which reads again as a present one.
 // Input: an options byte, the first array's byte count, then the two arrays
 // as they lie in memory (an int32 count, then the elements). Whatever the
 // bytes, each read answers 0 or 1, a present descriptor is a real one, and
@@ -29,6 +30,16 @@ void ReadOne(UHandle array) {
     Check(err == mgNoErr || err == mgArgErr);
     if (err == mgNoErr)
         Check(present != td.IsEmpty());
+    UHandle back = nullptr;
+    MgErr const backErr = TypeToArrayForm(td, &back);
+    Check(backErr == (td.IsEmpty() ? mgArgErr : mgNoErr));
+    if (backErr == mgNoErr) {
+        TDR again;
+        bool againPresent = false;
+        Check(TypeFromArrayForm(back, &again, &againPresent) == mgNoErr && againPresent);
+        Check(TypeFromPaddedArrayForm(back, &again) == mgNoErr);
+    }
+    DSDisposeHandle(back);
     TDR padded;
     MgErr const paddedErr = TypeFromPaddedArrayForm(array, &padded);
     Check(paddedErr == mgNoErr || paddedErr == kTypeArrayFormErr);

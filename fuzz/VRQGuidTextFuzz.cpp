@@ -1,5 +1,7 @@
 // Arbitrary bytes as wide GUID text: parsing either succeeds with a GUID that
-// writes back to the same text (ignoring digit case) or raises BadGuidString.
+// writes back to the same text (ignoring digit case), reads back as an equal
+// GUID and orders against the null GUID both ways alike, or raises
+// BadGuidString.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
                 c = static_cast<char16_t>(c - u'a' + u'A');
             Check(back[i] == c);
         }
+        Check(ql::vrq::Guid::Compare(g, ql::vrq::Guid::fromString(g.toString())) == 0);
+        ql::vrq::Guid const null;
+        Check(ql::vrq::Guid::Compare(g, null) == -ql::vrq::Guid::Compare(null, g));
     } catch (ql::vrq::exception::BadGuidString const&) {
     }
     return 0;

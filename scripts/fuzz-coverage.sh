@@ -120,7 +120,7 @@ declare -A modules=(
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
   [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp"
-  [AppTrailerFuzz]="src/editor/appres/BuiltAppTrailer.cpp"
+  [AppTrailerFuzz]="src/editor/appres/AppTrailerRecord.cpp"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveDirectory.cpp src/editor/archive/ArchiveList.cpp"
   [ArchivePackingFuzz]="src/editor/archive/ArchiveData.cpp"
   [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp"
@@ -129,13 +129,35 @@ declare -A modules=(
   [HTPEndianizeFuzz]="src/server/remote/packets/HTPEndianize.cpp"
   [HTPGreetingFuzz]="src/server/remote/packets/HTPGreeting.cpp"
   [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp"
-  [LibraryLoadFuzz]="src/project/library/ZBLibraryLoad.cpp src/project/library/ZBLibrary.cpp"
+  [LibraryLoadFuzz]="src/project/library/ZBLibraryLoad.cpp"
   [ProjectXmlReaderFuzz]="src/project/document/ProjectDataBuilder.cpp src/project/document/ProjectXmlEscape.cpp"
+  [StringReadFuzz]="src/typedesc/string/TDStringRead.cpp"
+  [TypeArrayFormFuzz]="src/server/vis/values/TypeArrayForm.cpp"
+  [VIInfoFromDiskFuzz]="src/server/vis/app/VIInfoFromDisk.cpp src/panel/load/VIFileInfo.cpp"
+  [VRQGuidTextFuzz]="src/platform/VRQGuid.cpp src/platform/VRQGuidText.cpp"
+  [VRQNumberTextFuzz]="src/platform/VRQNumberText.cpp"
+  [VRQUudecodeFuzz]="src/platform/VRQUuencode.cpp"
+  [VersResFuzz]="src/editor/appres/VersRes.cpp"
 )
 
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [VRQGuidTextFuzz]="src/platform/VRQGuid.cpp:51-62 a made GUID takes no outside bytes"
+  [ArchiveDirFuzz]="src/editor/archive/ArchiveList.cpp:74-77 the handles grow by at most 12 bytes an entry of an input of at most 1 MiB
+                    src/editor/archive/ArchiveList.cpp:115-123 the archive's file is opened by the archive file reader; the target lists one in memory"
+  [ProjectXmlReaderFuzz]="src/project/document/ProjectXmlEscape.cpp:13-26 the escape tables are made at compile time"
+  [VIInfoFromDiskFuzz]="src/panel/load/VIFileInfo.cpp:76 the target installs no archive services
+                        src/panel/load/VIFileInfo.cpp:82-87 only the loader reads the version of a file it opened
+                        src/panel/load/VIFileInfo.cpp:102-108 the application methods ask for neither the help path nor the help tag
+                        src/panel/load/VIFileInfo.cpp:210-217 the target's file is named Info.vi, which is no instance name
+                        src/panel/load/VIFileInfo.cpp:221-232 the application methods do not read the version resource
+                        src/server/vis/app/VIInfoFromDisk.cpp:58-60 the target has no editor context"
+  [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp:61-63 the linker installs the look-up of link objects, which the target has none of
+                        src/vi/InstanceVINames.cpp:127-151 finding the owner VI walks a context's VIs, which the target has none of
+                        src/vi/InstanceVINames.cpp:158 the target has no VI to take the Saved name of
+                        src/vi/InstanceVINames.cpp:165 the target has no VI to take the Saved name of
+                        src/vi/InstanceVINames.cpp:198-263 renaming instances needs VIs, which the target has none of"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does

@@ -1,10 +1,13 @@
 // Seeds of the archive readers: directories, zero-suppressed packings and
 // archives to edit.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "SeedCorpus.h"
 #include "editor/archive/ArchiveBytes.h"
+#include "manager/memory/MemoryManager.h"
+#include "panel/formats/ZCompress.h"
 
 void WriteArchiveSeeds(SeedCorpus& corpus) {
     using archivetest::Code;
@@ -28,6 +31,16 @@ void WriteArchiveSeeds(SeedCorpus& corpus) {
     Bytes cut = Packed(text);
     cut.resize(cut.size() - 3);
     corpus.Add("ArchivePackingFuzz", "short", cut);
+    // The same text as a compressed block, which the target also reads.
+    UHandle plain = DSNewHandle(static_cast<uint32_t>(text.size()));
+    UHandle block = nullptr;
+    if (plain) {
+        std::memcpy(*plain, text.data(), text.size());
+        if (ZCompressDataAtDefaultLevel(plain, &block) == mgNoErr && block)
+            corpus.Add("ArchivePackingFuzz", "compressed", Bytes(*block, *block + DSGetHandleSize(block)));
+    }
+    DSDisposeHandle(plain);
+    DSDisposeHandle(block);
 
     // An archive to edit: two lengths, the directory, 'PLM2' and 'CPST'.
     auto edited = [](Bytes const& directory, Bytes const& records, Bytes const& names) {

@@ -51,6 +51,17 @@ void WriteLibraryFileSeeds(SeedCorpus& corpus) {
                                "<Item Name='P' Type='Property Folder'/><Item Name='d.txt' Type='Document' "
                                "URL='../d.txt'/><Item Name='s.zbl' Type='Library' URL='s.zbl'/>")));
     corpus.Add(load, "twice", BytesOf(Library("<Item Name='a.vi' Type='VI' URL='a.vi'/>")));
+    // Documents of other kinds, members above every folder, without a URL or listed twice.
+    for (char const* kind : {"ZBClass", "Project"})
+        corpus.Add(load, std::string("kind-") + kind,
+                   BytesOf(std::string("<?xml version='1.0'?>\n<") + kind + " Type='" + kind +
+                           "' ZBVersion='8208001'>\n<Item Name='a.vi' Type='VI' URL='a.vi'/>\n</" + kind + ">\n"));
+    corpus.Add(load, "above-root", BytesOf(Library("<Item Name='x.vi' Type='VI' URL='../../../../../x.vi'/>")));
+    corpus.Add(load, "no-url", BytesOf(Library("<Item Name='n.vi' Type='VI'/>")));
+    corpus.Add(load, "folders-twice",
+               BytesOf(Library("<Item Name='F' Type='Folder'><Item Name='b.vi' Type='VI' URL='b.vi'/></Item>"
+                               "<Item Name='F' Type='Folder'><Item Name='b.vi' Type='VI' URL='b.vi'/></Item>"
+                               "<Item Name='T' Type='Document' URL='t.txt'/><Item Name='T' Type='Document' URL='t.txt'/>")));
     corpus.Add(load, "nested",
                BytesOf(Library("<Property Name='QL.Lib.ContainingLib' Type='Str'>A</Property>"
                                "<Property Name='QL.Lib.ContainingLibPath' Type='Str'>A.zbl</Property>")));

@@ -12,6 +12,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/FlatPathRecord.h"
 #include "manager/path/PathText.h"
+#include "manager/report/EngineVersion.h"
 #include "manager/report/FourCharCode.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "manager/resfile/RsrcFormat.h"
@@ -214,6 +215,41 @@ void WriteResFileSeeds(SeedCorpus& corpus) {
     carried.insert(carried.end(), {0, 0, 0, 100});
     corpus.Add(kTarget, "carried-behind-bytes", carried);
     Rearranged(corpus, kTarget, full);
+}
+
+// VI files read without loading: the title, description, help path and tag,
+// history and save record in their forms, whole and cut short.
+void WriteVIInfoSeeds(SeedCorpus& corpus) {
+    constexpr char kInfoTarget[] = "VIInfoFromDiskFuzz";
+    auto word = [](Bytes& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = uint8_t(v >> (24 - 8 * i));
+    };
+    Bytes zbin(476, 0x21);
+    word(zbin, 96, kZBEngineVersion);
+    Bytes history(12, 0);
+    word(history, 0, 2);
+    word(history, 8, 7);
+    Bytes otherLayout = history;
+    word(otherLayout, 0, 3);
+    Bytes saveRecord(112, 0x33);
+    word(saveRecord, 0, kZBEngineVersion);
+    std::vector<Item> const described = {
+        {FourCharCode("TITL"), 0, "", Bytes{4, 'I', 'n', 'f', 'o'}},
+        {FourCharCode("STRG"), 0, "", BytesOf("What the VI does")},
+        {FourCharCode("HLPP"), 0, "", PathRecord("/c/help/info.chm")},
+        {FourCharCode("HLPT"), 0, "", BytesOf("info-topic")},
+        {FourCharCode("HIST"), 0, "", history},
+        {FourCharCode("ZBIN"), 0, "", zbin},
+    };
+    corpus.Add(kInfoTarget, "described", Image(described));
+    corpus.Add(kInfoTarget, "save-record",
+               Image({{FourCharCode("ZBSR"), 0, "", saveRecord}, {FourCharCode("HIST"), 0, "", otherLayout}}));
+    corpus.Add(kInfoTarget, "short-save-record", Image({{FourCharCode("ZBSR"), 0, "", Bytes(10, 1)}}));
+    corpus.Add(kInfoTarget, "short-resources",
+               Image({{FourCharCode("ZBIN"), 0, "", Bytes(zbin.begin(), zbin.begin() + 100)},
+                      {FourCharCode("HIST"), 0, "", Bytes(6, 0)},
+                      {FourCharCode("TITL"), 0, "", Bytes{9, 'a'}}}));
 }
 
 void WriteVIImageSeeds(SeedCorpus& corpus) {

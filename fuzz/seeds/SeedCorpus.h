@@ -68,6 +68,7 @@ void WriteRTPanelDataSeeds(SeedCorpus& corpus);
 void WriteObjMgrSeeds(SeedCorpus& corpus);
 void WriteSetAsideRecordSeeds(SeedCorpus& corpus);
 void WriteVIImageSeeds(SeedCorpus& corpus);
+void WriteVIInfoSeeds(SeedCorpus& corpus);
 void WriteTypeDescSeeds(SeedCorpus& corpus);
 void WriteStringTDSeeds(SeedCorpus& corpus);
 void WriteClusterDataSeeds(SeedCorpus& corpus);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SeedCorpus corpus(argv[1]);
-    for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
+    for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteVIInfoSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
                        WriteClusterDataSeeds, WriteDataRunSeeds, WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
                        WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds,
                        WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteTDNotationSeeds,

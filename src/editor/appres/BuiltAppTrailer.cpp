@@ -1,13 +1,10 @@
 #include "editor/appres/BuiltAppTrailer.h"
 
-#include <cstring>
-
 #include "editor/appres/BoundFileReport.h"
 #include "editor/appres/StartupAppSwitch.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/memory/MGAppInterface.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "platform/PlatformFiles.h"
@@ -20,12 +17,6 @@ constexpr char kModule[] = "editor/BuiltAppTrailer";
 
 uint32_t gTrailerFlags = 0;
 
-template <typename Convert>
-void EachField(AppMagicRec* rec, Convert convert) {
-    for (uint32_t* field : {&rec->magic, &rec->version, &rec->flags, &rec->reserved})
-        convert(field);
-}
-
 bool IsTopLevelApp() {
     ZBMGAppInterface* app = GetMGApp();
     return app && app->GetIsTopLevel();
@@ -34,27 +25,6 @@ bool IsTopLevelApp() {
 }  // namespace
 
 int32_t gBoundState = 0;
-
-void AppMagicToStd(AppMagicRec* rec) {
-    EachField(rec, [](uint32_t* field) {
-        uint32_t const value = *field;
-        SetALong(field, static_cast<int32_t>(value));
-    });
-}
-
-void AppMagicFromStd(AppMagicRec* rec) {
-    EachField(rec, [](uint32_t* field) { *field = static_cast<uint32_t>(GetALong(field)); });
-}
-
-MgErr ParseAppTrailer(uint8_t const* bytes, size_t size, AppMagicRec* rec) {
-    if (!bytes || size < size_t(kAppTrailerSize))
-        return mgArgErr;
-    std::memcpy(rec, bytes + size - kAppTrailerSize, kAppTrailerSize);
-    AppMagicFromStd(rec);
-    if (rec->magic != kAppTrailerMagic || rec->version != kAppTrailerVersion)
-        return kAppTrailerBadErr;
-    return mgNoErr;
-}
 
 MgErr ReadAppFileTail(void* tail) {
     char path[1024] = {};

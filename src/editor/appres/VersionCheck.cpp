@@ -7,7 +7,6 @@
 #include "manager/files/SpecialFolders.h"
 #include "manager/format/PrintfEntry.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/SupportRoutines.h"
@@ -54,22 +53,6 @@ void ShowMismatch(uint32_t fileVersion) {
 }
 
 }  // namespace
-
-MgErr ParseVersRes(uint8_t const* bytes, size_t size, VersRes* out) {
-    *out = VersRes{};
-    if (!bytes || size < 6)
-        return mgArgErr;
-    out->version = static_cast<uint32_t>(GetALong(bytes));
-    out->language = GetAWord(bytes + 4);
-    size_t const avail = size > 7 ? size - 7 : 0;
-    size_t len = size > 6 ? bytes[6] : 0;
-    if (len > avail)
-        len = avail;
-    if (len)
-        std::memcpy(out->name, bytes + 7, len);
-    out->name[len] = 0;
-    return mgNoErr;
-}
 
 MgErr CheckResourceFileVersion() {
     VersRes file;

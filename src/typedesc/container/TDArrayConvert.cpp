@@ -48,9 +48,11 @@ bool EltsLieAlike(TDImp const* a, TDImp const* b, int32_t n) {
     return a && b && a->DataSizeCore(0) == b->DataSizeCore(0) && a->AlignDatumCore(4 * n, 0) == b->AlignDatumCore(4 * n, 0);
 }
 
-// Element data of the same type: copied as bytes when they are plain.
-bool SameForCopying(TDImp const* dst, TDImp const* src) {
-    return (CmpTDs(dst, src, kCmpVariantAs10) & ~kCmpTypedefDiffers) == 0;
+// Element data of the same type, laid out alike: copied as bytes when they
+// are plain. Types may compare the same whose elements take other sizes
+// (measurement data of one flavor carrying other clusters).
+bool SameForCopying(TDImp const* dst, TDImp const* src, TDImp const* dstElt, TDImp const* srcElt, int32_t n) {
+    return (CmpTDs(dst, src, kCmpVariantAs10) & ~kCmpTypedefDiffers) == 0 && EltsLieAlike(dstElt, srcElt, n);
 }
 
 // The (size, stride) pairs of a block of n sizes and elements of e bytes:
@@ -166,7 +168,7 @@ MgErr CopyArrayConvert(TDArrayBaseImp const& srcType, TDArrayBaseImp const& dstT
     int32_t const nSrc = BlockEltCount(src, dl.n);
     if (nSrc < 0)
         return mFullErr;
-    bool const same = &srcType == &dstType || SameForCopying(&dstType, &srcType);
+    bool const same = &srcType == &dstType || SameForCopying(&dstType, &srcType, dl.elt, sl.elt, dl.n);
     if (dl.declared == kVariableDim) {
         if (dl.flat && same)
             return CopyFlatArray(dl.h, src, dst, dl.n, dl.e);
@@ -305,7 +307,7 @@ MgErr CopySubArrayConvert(TDArrayBaseImp const& srcType, TDArrayBaseImp const& d
         return mFullErr;
     // The view's type compared as the array it shows.
     TDImpPtr const shown = ArrayTDFromSubArrayTD(&srcType);
-    bool const same = shown && SameForCopying(&dstType, shown.get());
+    bool const same = shown && SameForCopying(&dstType, shown.get(), l.elt, srcElt, l.n);
     auto const viewSize = [&view](int32_t i) { return view.Size(i); };
     // Nothing to move in an empty view: the walk keeps its shape.
     if (nSrc > 0 && l.flat && same && IsSubArrayContiguous(view.Pairs(), l.n, l.e) &&
