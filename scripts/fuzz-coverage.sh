@@ -119,15 +119,38 @@ declare -A modules=(
   [VIFlexNavigationFuzz]="src/data/viflex/VIFlexNavigation.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
-  [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp"
+  [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp src/server/base/AccessListText.cpp"
   [AppTrailerFuzz]="src/editor/appres/BuiltAppTrailer.cpp"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveDirectory.cpp src/editor/archive/ArchiveList.cpp"
   [ArchivePackingFuzz]="src/editor/archive/ArchiveData.cpp"
-  [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp"
+  [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp src/server/base/ZBObjLookups.cpp"
   [DataRunConvertFuzz]="src/manager/numeric/NumArrayConvert.cpp"
   [FPReadBinaryFuzz]="src/execsupp/fileio/FileRead.cpp"
   [HTPEndianizeFuzz]="src/server/remote/packets/HTPEndianize.cpp"
   [HTPGreetingFuzz]="src/server/remote/packets/HTPGreeting.cpp"
+  [RTAliasTailFuzz]="src/server/remote/commands/RTAliases.cpp"
+  [RTCommandDispatchFuzz]="src/server/remote/commands/RTCommandAction.cpp src/server/remote/commands/RTCommandBasic.cpp
+                           src/server/remote/commands/RTCommandStubs.cpp src/server/remote/commands/RTCommandTable.cpp
+                           src/server/remote/commands/RTConfirmPassword.cpp src/server/remote/commands/RTCommandVI.cpp
+                           src/server/remote/connections/RTHostAuth.cpp"
+  [RTConnectionFuzz]="src/server/remote/connections/RTConnectionIO.cpp src/server/remote/connections/RTConnection.cpp
+                      src/server/remote/messages/RTMessageBuild.cpp src/server/remote/messages/RTMessageRowsTails.cpp"
+  [RTDownloadRecordFuzz]="src/server/remote/download/RTDownloadRecord.cpp"
+  [RTEstablishFuzz]="src/server/remote/connections/RTEstablish.cpp src/server/remote/packets/HTPGreeting.cpp"
+  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp src/server/remote/paneldata/RTPanelPack.cpp
+                     src/server/remote/paneldata/RTPanelData.cpp"
+  [RTTransferTargetFuzz]="src/server/remote/commands/RTTransferFile.cpp"
+  [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp"
+  [ServerConnectionFuzz]="src/server/tcp/TSReadMachine.cpp src/server/tcp/TSMessage.cpp src/server/tcp/ServerConnection.cpp
+                          src/server/tcp/TSWritePump.cpp"
+  [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp src/server/net/ServiceLocator.cpp"
+  [ServerRequestsFuzz]="src/server/tcp/TSCallRequests.cpp src/server/tcp/TSBodyRequest.cpp
+                        src/server/tcp/TCPServerRequestHandler.cpp src/server/tcp/TSVectorRequests.cpp"
+  [TCPPacketInflateFuzz]="src/server/tcp/TCPPacketInflateHelper.cpp"
+  [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp"
+  [TSParamVectorFuzz]="src/server/tcp/TSParamVector.cpp src/server/tcp/TSVectorPrefix.cpp src/server/tcp/TSBodyFields.cpp"
+  [TSRefBodiesFuzz]="src/server/tcp/TSRefBodies.cpp src/server/tcp/TSBodyFields.cpp"
+  [WebRequestFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebFiles.cpp src/server/web/WebPanelImages.cpp"
   [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp"
   [LibraryLoadFuzz]="src/project/library/ZBLibraryLoad.cpp src/project/library/ZBLibrary.cpp"
   [ProjectXmlReaderFuzz]="src/project/document/ProjectDataBuilder.cpp src/project/document/ProjectXmlEscape.cpp"
@@ -136,6 +159,21 @@ declare -A modules=(
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [RTAliasTailFuzz]="src/server/remote/commands/RTAliases.cpp:49-63 the command that adds the aliases runs on a connection only (RTCommandDispatchFuzz)"
+  [RTTransferTargetFuzz]="src/server/remote/commands/RTTransferFile.cpp:54 the target passes the default root, which is absolute
+                          src/server/remote/commands/RTTransferFile.cpp:58-100 the folders and the file are made by the command only, which runs on a connection
+                          src/server/remote/commands/RTTransferFile.cpp:137-156 the command runs on a connection only (RTCommandDispatchFuzz)"
+  [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp:37-132 the library commands' own steps run on a connection only (RTCommandDispatchFuzz)
+                    src/server/remote/commands/RTCodeLibraries.cpp:154-225 the library commands run on a connection only (RTCommandDispatchFuzz)"
+  [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp:85-112 the header's coding and the message table are read by the connection only (ServerConnectionFuzz)"
+  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:20-53 the writers of blocks, which the target sends, not reads
+                     src/server/remote/paneldata/RTPanelPack.cpp:72-129 the packing of panel data, which the target sends, not reads"
+  [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp:25-69 the requests to the network-interface service need its connection
+                    src/server/net/NetInterfaceClient.cpp:91-104 the list is refreshed through the service's connection
+                    src/server/net/ServiceLocator.cpp:33-61 the locator's answers are noted by its connection only
+                    src/server/net/ServiceLocator.cpp:83-138 the exchange with the locator needs its connection
+                    src/server/net/ServiceLocator.cpp:190-258 the look-ups, publications and listings ask the locator over its connection
+                    src/server/net/ServiceLocator.cpp:290-308 the client's start, stop and registrations are the engine's, not the lines'"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does
