@@ -167,7 +167,25 @@ declare -A unreachable=(
                     src/server/remote/commands/RTCodeLibraries.cpp:154-225 the library commands run on a connection only (RTCommandDispatchFuzz)"
   [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp:85-112 the header's coding and the message table are read by the connection only (ServerConnectionFuzz)"
   [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:20-53 the writers of blocks, which the target sends, not reads
-                     src/server/remote/paneldata/RTPanelPack.cpp:72-129 the packing of panel data, which the target sends, not reads"
+                     src/server/remote/paneldata/RTPanelPack.cpp:53-68 the comparison with the default values is the packing's
+                     src/server/remote/paneldata/RTPanelPack.cpp:72-129 the packing of panel data, which the target sends, not reads
+                     src/server/remote/paneldata/RTPanelData.cpp:33-121 the display updates and their chart requests, which the target sends, not reads
+                     src/server/remote/paneldata/RTPanelData.cpp:167-177 the clearing of chart history, which the target sends, not reads"
+  [AccessListFuzz]="src/server/base/TcpAccessList.cpp:108-203 host and domain entries are not queried, so that no input waits for the resolver
+                    src/server/base/TcpAccessList.cpp:219-232 host and domain entries are not queried, so that no input waits for the resolver
+                    src/server/base/TcpAccessList.cpp:369-380 the peer's name and the resolver's choice are the connections' and the tests', not the lists'
+                    src/server/base/AccessListText.cpp:23 a list holds fewer entries than its input has bytes, far from 2 GiB of them
+                    src/server/base/AccessListText.cpp:25 the memory zone does not refuse a list's small handle
+                    src/server/base/AccessListText.cpp:27 the memory zone does not refuse a list's small handle"
+  [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp:63-76 the object managers' reader of record words is installed, not looked up
+                    src/server/base/ZBObjClassTable.cpp:83 the target registers no class of its own
+                    src/server/base/ZBObjClassTable.cpp:115-131 the registration of classes is the start-up's
+                    src/server/base/ZBObjClassTable.cpp:142-143 the object managers' hooks, which the look-ups do not call
+                    src/server/base/ZBObjClassTable.cpp:148-150 the object managers' hooks, which the look-ups do not call
+                    src/server/base/ZBObjClassTable.cpp:152-156 the object managers' hooks, which the look-ups do not call"
+  [TSRefBodiesFuzz]="src/server/tcp/TSRefBodies.cpp:130-146 the split of a qualified name and the reply's writer run in the request, after the body is read
+                     src/server/tcp/TSRefBodies.cpp:198-217 the call's reply is written by the request, after the body is read
+                     src/server/tcp/TSRefBodies.cpp:232-246 the new VI's reply is written by the request, after the body is read"
   [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp:25-69 the requests to the network-interface service need its connection
                     src/server/net/NetInterfaceClient.cpp:91-104 the list is refreshed through the service's connection
                     src/server/net/ServiceLocator.cpp:33-61 the locator's answers are noted by its connection only
