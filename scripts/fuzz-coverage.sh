@@ -189,9 +189,20 @@ declare -A unreachable=(
   [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp:25-69 the requests to the network-interface service need its connection
                     src/server/net/NetInterfaceClient.cpp:91-104 the list is refreshed through the service's connection
                     src/server/net/ServiceLocator.cpp:33-61 the locator's answers are noted by its connection only
+                    src/server/net/ServiceLocator.cpp:68-80 the names are shaped for the requests sent to the locator
                     src/server/net/ServiceLocator.cpp:83-138 the exchange with the locator needs its connection
+                    src/server/net/ServiceLocator.cpp:145-150 the locator's time limit is read from the configuration for its connection
+                    src/server/net/ServiceLocator.cpp:152-167 the escape is made for the requests sent to the locator
                     src/server/net/ServiceLocator.cpp:190-258 the look-ups, publications and listings ask the locator over its connection
                     src/server/net/ServiceLocator.cpp:290-308 the client's start, stop and registrations are the engine's, not the lines'"
+  [WebRequestFuzz]="src/server/web/WebConnInfo.cpp:65-179 the connection's socket reads, which the target stands in for by feeding the reader the socket layer's pieces
+                    src/server/web/WebConnInfo.cpp:280-388 the registry, opening and closing of connections are the listener's
+                    src/server/web/WebConnInfo.cpp:407-427 the answer to a request read is sent over its connection
+                    src/server/web/WebFiles.cpp:23-66 the confinement and the types of the files served are the sending's, over a connection
+                    src/server/web/WebFiles.cpp:119-167 a file is sent over its connection
+                    src/server/web/WebPanelImages.cpp:130-228 the panel images and their server push are sent over a connection by a renderer
+                    src/server/web/WebPanelImages.cpp:236-244 the renderer and the image cache's clock are set by the engine and the tests
+                    src/server/web/WebPanelImages.cpp:332-413 the command's answer, the image cache and the push list need a connection and a renderer"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does
