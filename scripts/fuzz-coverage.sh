@@ -203,6 +203,9 @@ declare -A unreachable=(
                     src/server/web/WebPanelImages.cpp:130-228 the panel images and their server push are sent over a connection by a renderer
                     src/server/web/WebPanelImages.cpp:236-244 the renderer and the image cache's clock are set by the engine and the tests
                     src/server/web/WebPanelImages.cpp:332-413 the command's answer, the image cache and the push list need a connection and a renderer"
+  [ServerConnectionFuzz]="src/server/tcp/ServerConnection.cpp:38-79 the dispatch table is built at compile time
+                          src/server/tcp/ServerConnection.cpp:111-113 the target admits connections through their flag itself
+                          src/server/tcp/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does
