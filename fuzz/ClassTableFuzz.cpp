@@ -56,6 +56,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         ObjTableIdxIsA(id, other);
         ZBObjClassParentId(id);
         IsNonProjectZBObjClass(static_cast<uint16_t>(id));
+        ZBObjInfoIsControl(static_cast<uint16_t>(id));
         FindPropInfoAnyClass(selector);
         ClassIdOfProperty(selector);
         // A list of up to three selectors from the input.

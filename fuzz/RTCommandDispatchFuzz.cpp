@@ -2,15 +2,17 @@
 // host stream through the fake socket layer. Input: a mode byte (bit 1:
 // reads complete later, bit 2: so do writes, bit 3: writes fail, bit 4:
 // host authentication off, bit 5: a target password is configured), then
-// the greeting and the headers with their tails. Once the stream ends no
-// dispatch is in progress; to a big-endian host
-// the target sent the greeting's answer and whole packets, and while
+// the greeting and the headers with their tails, mutated as messages
+// (HostStreamMutator.h). Once the stream ends no dispatch is in progress;
+// to a big-endian host the target sent the greeting's answer and whole
+// packets, and while
 // authentication is on no privileged request was answered with anything
 // but 1032 before a password confirmation answered 1.
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzSupport.h"
+#include "HostStreamMutator.h"
 #include "RTFuzzContext.h"
 #include "RTFuzzSocket.h"
 #include "context/execbehavior/RTOpCodes.h"
@@ -93,4 +95,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         RTCloseConnection(protocol);
     });
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return rtfuzz::MutateHostStream(data, size, maxSize, seed);
 }

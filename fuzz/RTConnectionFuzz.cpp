@@ -2,14 +2,16 @@
 // fake socket layer, with the least establish and command actions: keep the
 // greeting, answer it, then acknowledge every message. Input: a mode byte
 // (bit 1: reads complete later through their callbacks, bit 2: so do
-// writes, bit 3: writes fail), then the stream the host sends. Once the
-// stream ends the connection is gone; what a big-endian host was sent is the
-// greeting's answer and whole packets back to back.
+// writes, bit 3: writes fail), then the stream the host sends, mutated as
+// messages (HostStreamMutator.h). Once the stream ends the connection is
+// gone; what a big-endian host was sent is the greeting's answer and whole
+// packets back to back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "HostStreamMutator.h"
 #include "RTFuzzSocket.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/events/EventPosting.h"
@@ -65,4 +67,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
             ForEachSentPacket(socket.out, [](uint8_t const*) {});
     });
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return rtfuzz::MutateHostStream(data, size, maxSize, seed);
 }

@@ -1,6 +1,7 @@
 // The readers of panel data from a peer on arbitrary tails. The first byte
-// chooses the reader: 0 the VI panel data of a data space of two objects
-// (an int32 and a string), 1 a list of length-prefixed blocks, 2 a user
+// chooses the reader (its low two bits): 0 the VI panel data of a data space
+// of two objects (an int32 and a string; with bit 2 set, through the
+// transfer buffer), 1 a list of length-prefixed blocks, 2 a user
 // update (its three header words first), 3 a list of attribute-call
 // records. Nothing is read past the tail, a refused tail changes nothing,
 // and what a reader reports consumed lies within what it was given.
@@ -78,11 +79,11 @@ UHandle HandleOf(uint8_t const* data, size_t size) {
     return h;
 }
 
-void FuzzUnpack(uint8_t const* data, size_t size) {
+void FuzzUnpack(uint8_t const* data, size_t size, bool direct) {
     PanelSpace space;
     std::vector<uint8_t> const before = space.Values();
     UHandle const h = HandleOf(data, size);
-    MgErr const err = UnpackPanelData(space.ds->Header(), h, static_cast<int32_t>(size), true);
+    MgErr const err = UnpackPanelData(space.ds->Header(), h, static_cast<int32_t>(size), direct);
     bool const countMatches = size >= 4 && GetALong(data) == kObjects;
     if (!countMatches && size > 0)
         Check(err != mgNoErr && space.Values() == before);
@@ -141,7 +142,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1 || size > 0x10000)
         return 0;
-    void (*const readers[])(uint8_t const*, size_t) = {FuzzUnpack, FuzzBlocks, FuzzUserUpdate, FuzzAttrCalls};
-    readers[data[0] % 4](data + 1, size - 1);
+    if (data[0] % 4 == 0) {
+        FuzzUnpack(data + 1, size - 1, !(data[0] & 4));
+        return 0;
+    }
+    void (*const readers[])(uint8_t const*, size_t) = {FuzzBlocks, FuzzUserUpdate, FuzzAttrCalls};
+    readers[data[0] % 4 - 1](data + 1, size - 1);
     return 0;
 }

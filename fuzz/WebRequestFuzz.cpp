@@ -2,13 +2,17 @@
 // request-line parser (fed in the pieces the socket layer's CR-LF mode
 // delivers: up to a CR LF, at most 1024 bytes), the URL-to-path walk with
 // URL decoding, and for panel URLs the query walk and browser detection.
-// Input: a mode byte (bit 0: POST enabled, bit 1: a small header limit),
-// then the request bytes.
+// Input: a mode byte (bit 0: POST enabled, bit 1: a small header limit,
+// bit 2: the VI access list admits every VI, bit 3: every panel VI named is
+// found), then the request bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "manager/memory/MemoryManager.h"
+#include "server/base/VIAccessList.h"
 #include "server/web/WebConnInfo.h"
 #include "server/web/WebFiles.h"
 #include "server/web/WebPanelImages.h"
@@ -16,6 +20,24 @@
 #include "server/web/WebServer.h"
 
 namespace {
+
+// A VI access list admitting every VI.
+VIAccessList AnyVI() {
+    static uint8_t text[] = {0, 0, 0, 0, 2, '+', '*'};
+    int32_t const one = 1;
+    std::memcpy(text, &one, sizeof one);
+    UHandle h = nullptr;
+    VIAccessList list = nullptr;
+    if (DSNewHandleFromPtr(text, &h, sizeof text) != mgNoErr)
+        return nullptr;
+    MgErr const err = ZBSSpecifyVIAccess(&list, reinterpret_cast<CPStr**>(h));
+    DSDisposeHandle(h);
+    return err ? nullptr : list;
+}
+
+int32_t FindAnyPanelVI(unsigned char const*, Path_t***) {
+    return 1;
+}
 
 // The length of the next piece the socket layer would deliver.
 size_t Piece(uint8_t const* data, size_t size) {
@@ -53,6 +75,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     gWeb.settings.postEnabled = data[0] & 1;
     gWeb.settings.maxHeaderBytes = (data[0] & 2) ? 64 : 8192;
+    static VIAccessList const anyVI = AnyVI();
+    gWeb.viAccess = (data[0] & 4) ? anyVI : nullptr;
+    GetWebPanelHooks().findPanelVI.store((data[0] & 8) ? FindAnyPanelVI : nullptr);
     WebConnInfo conn;
     WebChunkResult result = kWebChunkMore;
     for (size_t at = 1; at < size && result == kWebChunkMore;) {

@@ -119,15 +119,38 @@ declare -A modules=(
   [VIFlexNavigationFuzz]="src/data/viflex/VIFlexNavigation.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
-  [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp"
+  [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp src/server/base/AccessListText.cpp"
   [AppTrailerFuzz]="src/editor/appres/AppTrailerRecord.cpp"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveDirectory.cpp src/editor/archive/ArchiveList.cpp"
   [ArchivePackingFuzz]="src/editor/archive/ArchiveData.cpp"
-  [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp"
+  [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp src/server/base/ZBObjLookups.cpp"
   [DataRunConvertFuzz]="src/manager/numeric/NumArrayConvert.cpp"
   [FPReadBinaryFuzz]="src/execsupp/fileio/FileRead.cpp"
   [HTPEndianizeFuzz]="src/server/remote/packets/HTPEndianize.cpp"
   [HTPGreetingFuzz]="src/server/remote/packets/HTPGreeting.cpp"
+  [RTAliasTailFuzz]="src/server/remote/commands/RTAliases.cpp"
+  [RTCommandDispatchFuzz]="src/server/remote/commands/RTCommandAction.cpp src/server/remote/commands/RTCommandBasic.cpp
+                           src/server/remote/commands/RTCommandStubs.cpp src/server/remote/commands/RTCommandTable.cpp
+                           src/server/remote/commands/RTConfirmPassword.cpp src/server/remote/commands/RTCommandVI.cpp
+                           src/server/remote/connections/RTHostAuth.cpp"
+  [RTConnectionFuzz]="src/server/remote/connections/RTConnectionIO.cpp src/server/remote/connections/RTConnection.cpp
+                      src/server/remote/messages/RTMessageBuild.cpp src/server/remote/messages/RTMessageRowsTails.cpp"
+  [RTDownloadRecordFuzz]="src/server/remote/download/RTDownloadRecord.cpp"
+  [RTEstablishFuzz]="src/server/remote/connections/RTEstablish.cpp src/server/remote/packets/HTPGreeting.cpp"
+  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp src/server/remote/paneldata/RTPanelPack.cpp
+                     src/server/remote/paneldata/RTPanelData.cpp"
+  [RTTransferTargetFuzz]="src/server/remote/commands/RTTransferFile.cpp"
+  [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp"
+  [ServerConnectionFuzz]="src/server/tcp/TSReadMachine.cpp src/server/tcp/TSMessage.cpp src/server/tcp/ServerConnection.cpp
+                          src/server/tcp/TSWritePump.cpp"
+  [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp src/server/net/ServiceLocator.cpp"
+  [ServerRequestsFuzz]="src/server/tcp/TSCallRequests.cpp src/server/tcp/TSBodyRequest.cpp
+                        src/server/tcp/TCPServerRequestHandler.cpp src/server/tcp/TSVectorRequests.cpp"
+  [TCPPacketInflateFuzz]="src/server/tcp/TCPPacketInflateHelper.cpp"
+  [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp"
+  [TSParamVectorFuzz]="src/server/tcp/TSParamVector.cpp src/server/tcp/TSVectorPrefix.cpp src/server/tcp/TSBodyFields.cpp"
+  [TSRefBodiesFuzz]="src/server/tcp/TSRefBodies.cpp src/server/tcp/TSBodyFields.cpp"
+  [WebRequestFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebFiles.cpp src/server/web/WebPanelImages.cpp"
   [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp"
   [LibraryLoadFuzz]="src/project/library/ZBLibraryLoad.cpp"
   [ProjectXmlReaderFuzz]="src/project/document/ProjectDataBuilder.cpp src/project/document/ProjectXmlEscape.cpp"
@@ -158,6 +181,53 @@ declare -A unreachable=(
                         src/vi/InstanceVINames.cpp:158 the target has no VI to take the Saved name of
                         src/vi/InstanceVINames.cpp:165 the target has no VI to take the Saved name of
                         src/vi/InstanceVINames.cpp:198-263 renaming instances needs VIs, which the target has none of"
+  [RTAliasTailFuzz]="src/server/remote/commands/RTAliases.cpp:49-63 the command that adds the aliases runs on a connection only (RTCommandDispatchFuzz)"
+  [RTTransferTargetFuzz]="src/server/remote/commands/RTTransferFile.cpp:54 the target passes the default root, which is absolute
+                          src/server/remote/commands/RTTransferFile.cpp:58-100 the folders and the file are made by the command only, which runs on a connection
+                          src/server/remote/commands/RTTransferFile.cpp:137-156 the command runs on a connection only (RTCommandDispatchFuzz)"
+  [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp:37-132 the library commands' own steps run on a connection only (RTCommandDispatchFuzz)
+                    src/server/remote/commands/RTCodeLibraries.cpp:154-225 the library commands run on a connection only (RTCommandDispatchFuzz)"
+  [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp:85-112 the header's coding and the message table are read by the connection only (ServerConnectionFuzz)"
+  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:20-53 the writers of blocks, which the target sends, not reads
+                     src/server/remote/paneldata/RTPanelPack.cpp:53-68 the comparison with the default values is the packing's
+                     src/server/remote/paneldata/RTPanelPack.cpp:72-129 the packing of panel data, which the target sends, not reads
+                     src/server/remote/paneldata/RTPanelData.cpp:33-121 the display updates and their chart requests, which the target sends, not reads
+                     src/server/remote/paneldata/RTPanelData.cpp:167-177 the clearing of chart history, which the target sends, not reads"
+  [AccessListFuzz]="src/server/base/TcpAccessList.cpp:108-203 host and domain entries are not queried, so that no input waits for the resolver
+                    src/server/base/TcpAccessList.cpp:219-232 host and domain entries are not queried, so that no input waits for the resolver
+                    src/server/base/TcpAccessList.cpp:369-380 the peer's name and the resolver's choice are the connections' and the tests', not the lists'
+                    src/server/base/AccessListText.cpp:23 a list holds fewer entries than its input has bytes, far from 2 GiB of them
+                    src/server/base/AccessListText.cpp:25 the memory zone does not refuse a list's small handle
+                    src/server/base/AccessListText.cpp:27 the memory zone does not refuse a list's small handle"
+  [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp:63-76 the object managers' reader of record words is installed, not looked up
+                    src/server/base/ZBObjClassTable.cpp:83 the target registers no class of its own
+                    src/server/base/ZBObjClassTable.cpp:115-131 the registration of classes is the start-up's
+                    src/server/base/ZBObjClassTable.cpp:142-143 the object managers' hooks, which the look-ups do not call
+                    src/server/base/ZBObjClassTable.cpp:148-150 the object managers' hooks, which the look-ups do not call
+                    src/server/base/ZBObjClassTable.cpp:152-156 the object managers' hooks, which the look-ups do not call"
+  [TSRefBodiesFuzz]="src/server/tcp/TSRefBodies.cpp:130-146 the split of a qualified name and the reply's writer run in the request, after the body is read
+                     src/server/tcp/TSRefBodies.cpp:198-217 the call's reply is written by the request, after the body is read
+                     src/server/tcp/TSRefBodies.cpp:232-246 the new VI's reply is written by the request, after the body is read"
+  [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp:25-69 the requests to the network-interface service need its connection
+                    src/server/net/NetInterfaceClient.cpp:91-104 the list is refreshed through the service's connection
+                    src/server/net/ServiceLocator.cpp:33-61 the locator's answers are noted by its connection only
+                    src/server/net/ServiceLocator.cpp:68-80 the names are shaped for the requests sent to the locator
+                    src/server/net/ServiceLocator.cpp:83-138 the exchange with the locator needs its connection
+                    src/server/net/ServiceLocator.cpp:145-150 the locator's time limit is read from the configuration for its connection
+                    src/server/net/ServiceLocator.cpp:152-167 the escape is made for the requests sent to the locator
+                    src/server/net/ServiceLocator.cpp:190-258 the look-ups, publications and listings ask the locator over its connection
+                    src/server/net/ServiceLocator.cpp:290-308 the client's start, stop and registrations are the engine's, not the lines'"
+  [WebRequestFuzz]="src/server/web/WebConnInfo.cpp:65-179 the connection's socket reads, which the target stands in for by feeding the reader the socket layer's pieces
+                    src/server/web/WebConnInfo.cpp:280-388 the registry, opening and closing of connections are the listener's
+                    src/server/web/WebConnInfo.cpp:407-427 the answer to a request read is sent over its connection
+                    src/server/web/WebFiles.cpp:23-66 the confinement and the types of the files served are the sending's, over a connection
+                    src/server/web/WebFiles.cpp:119-167 a file is sent over its connection
+                    src/server/web/WebPanelImages.cpp:130-228 the panel images and their server push are sent over a connection by a renderer
+                    src/server/web/WebPanelImages.cpp:236-244 the renderer and the image cache's clock are set by the engine and the tests
+                    src/server/web/WebPanelImages.cpp:332-413 the command's answer, the image cache and the push list need a connection and a renderer"
+  [ServerConnectionFuzz]="src/server/tcp/ServerConnection.cpp:38-79 the dispatch table is built at compile time
+                          src/server/tcp/ServerConnection.cpp:111-113 the target admits connections through their flag itself
+                          src/server/tcp/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does

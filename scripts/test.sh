@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the layering and file names, then builds and runs the whole test suite: host (with the
+# Checks the layering, the file names and that every fuzz target names its modules for the
+# coverage script, then builds and runs the whole test suite: host (with the
 # link check of every folder's library), AddressSanitizer, ThreadSanitizer, the PowerPC build under
 # emulation, and a short run of every fuzz target; with dev also every test binary run whole, shuffled
 # and twice (scripts/run-whole-binaries.sh), the README's commands, over a fresh default host root
@@ -31,8 +32,9 @@ snapshot() {
 cpu_seconds() {
   awk -v tick="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / tick }' "/proc/$$/stat"
 }
-echo "=== layering and file names ==="
+echo "=== layering, file names and the fuzz targets' coverage rows ==="
 python3 scripts/check-layers.py
+python3 scripts/check-fuzz-rows.py
 for preset in "${presets[@]}"; do
   echo "=== $preset ==="
   started=$SECONDS

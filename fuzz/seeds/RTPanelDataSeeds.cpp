@@ -1,6 +1,6 @@
 // Seeds of the panel data readers: the VI panel data of the target's two
 // objects, block lists, user updates and attribute-call records, each behind
-// its reader's selector byte.
+// its reader's selector byte; the panel data also through the transfer buffer.
 #include <cstdint>
 #include <string>
 
@@ -21,6 +21,8 @@ void WriteRTPanelDataSeeds(SeedCorpus& corpus) {
     Bytes const string = Concat({Word(3), {'a', 'b', 'c'}});
     corpus.Add("RTPanelDataFuzz", "panel-data",
                Concat({{0}, Word(2), Word(0), Word(4), Word(7), Word(1), Word(7), string}));
+    corpus.Add("RTPanelDataFuzz", "panel-data-transfer",
+               Concat({{4}, Word(2), Word(0), Word(4), Word(7), Word(1), Word(7), string}));
     corpus.Add("RTPanelDataFuzz", "panel-data-wrong-index",
                Concat({{0}, Word(2), Word(1), Word(4), Word(7), Word(0), Word(0)}));
     corpus.Add("RTPanelDataFuzz", "panel-data-lying-length", Concat({{0}, Word(2), Word(0), Word(400), Word(7)}));

@@ -127,6 +127,7 @@ void WriteServerVisSeeds(SeedCorpus& corpus);
 void WriteServerWebSeeds(SeedCorpus& corpus);
 void WriteServerRequestSeeds(SeedCorpus& corpus);
 void WriteServerRemoteSeeds(SeedCorpus& corpus);
+void WriteHTPWireSeeds(SeedCorpus& corpus);
 void WriteDownloadRecordSeeds(SeedCorpus& corpus);
 void WriteRTHostFileSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);

@@ -47,7 +47,7 @@ void WriteConnectionSeeds(SeedCorpus& corpus) {
         {"large-body", Joined({greeting, Message(0, 1, 10, Bytes(0x10001, 0x5A)), Message(0, 32, 11)})},
     };
     for (Stream const& s : streams)
-        for (uint8_t mode : {0x01, 0x03, 0x07, 0x09, 0x00})
+        for (uint8_t mode : {0x01, 0x03, 0x07, 0x09, 0x00, 0x13})
             corpus.Add("ServerConnectionFuzz", std::string(s.name) + "-" + std::to_string(mode), {mode}, s.bytes);
     corpus.Add("TSGreetingFuzz", "engine-client", {0, 0, 0, 6, 0, 0, 0, 11, 0, 0, 0, 0});
     corpus.Add("TSGreetingFuzz", "credentials", {0, 0, 0, 6, 0, 0, 0, 9, 0, 0, 0, 2, 'h', 'i'});

@@ -1,6 +1,6 @@
 // Seeds of the web server's request reader: plain, HTTP/0.9, POST with and
 // without a body length, panel snapshots and monitors with browser headers,
-// and the limits.
+// and the limits; panel VIs admitted and found, or admitted only.
 #include <cstdint>
 #include <string>
 
@@ -37,6 +37,11 @@ void WriteServerWebSeeds(SeedCorpus& corpus) {
         {"walk", 0, "GET /docs/../x/%2F/.ZB_FrontPanelProtocol.rpvi82?q=1 HTTP/1.0\r\n\r\n"},
         {"limit", 2, "GET / HTTP/1.0\r\nX: 0123456789012345678901234567890123456789012345678901234567890\r\n\r\n"},
         {"tokens", 0, "GET  /\tHTTP/1.x\r\n\r\n"},
+        {"snap-found", 12, "GET /.snap?Main.vi&type=jpeg&depth=3&compression=2&quality=75&full=TRUE HTTP/1.0\r\n"
+                           "User-Agent: Mozilla/4.05 (X11)\r\n\r\n"},
+        {"monitor-found", 12, "GET /.monitor?Main.vi&refresh=2.5&lifespan=30&type&depth=16&full=off HTTP/1.0\r\n"
+                              "User-Agent: Mozilla/4.0 (compatible; MSIE 5.0)\r\nReferer: http://h/\r\n\r\n"},
+        {"snap-not-found", 4, "GET /.snap?Other.vi HTTP/1.0\r\n\r\n"},
     };
     for (Seed const& s : seeds)
         corpus.Add("WebRequestFuzz", s.name, Request(s.mode, s.text));

@@ -56,5 +56,6 @@ MgErr TSReleaseClientVIRef(uint32_t ref) {
     if (record->flags & kViroRunning)
         return WPostProc(TSHandlePostedEvent, 0, 0, kTSPostedVIRefRelease, static_cast<intptr_t>(ref), 0, 0,
                          nullptr);
-    return VIRefRelease(ref);
+    // A call started on the reference goes with it.
+    return TSReleaseCalledVIRef(ref);
 }

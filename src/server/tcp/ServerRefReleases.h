@@ -30,5 +30,6 @@ TSRefReleaseHooks& GetTSRefReleaseHooks();
 // resolves, or is already released, is skipped (1026).
 MgErr TSReleaseServerRef(TSRefKind kind, uint32_t ref);
 // A VI reference named by a client's release: one whose run through it has
-// not ended is released later on the user-interface thread.
+// not ended is released later on the user-interface thread; a call started
+// on it goes with it.
 MgErr TSReleaseClientVIRef(uint32_t ref);
