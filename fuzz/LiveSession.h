@@ -5,7 +5,8 @@
 // engine's loop (h >> 2) + 1 passes. A step cut by the input's end sends
 // what is left. The peer's socket holds what was sent until a read takes
 // it: a read completes once all its bytes are there (a CR-LF read once a
-// CR LF is among them), or with 66 once the peer closed.
+// CR LF is among them), or with 66 once the peer closed; once the engine
+// closed its end, a pending read ends with 66 and takes nothing.
 #pragma once
 
 #include <cstddef>
@@ -24,11 +25,12 @@ struct PeerSocket {
     std::vector<uint8_t> inbox;
     size_t readAt = 0;
     bool closed = false;
+    bool shut = false;
     std::vector<uint8_t> out;
 
     size_t Buffered() const { return inbox.size() - readAt; }
     // Whether a read of want bytes completes now.
-    bool Ready(int32_t want) const { return closed || Buffered() >= static_cast<size_t>(want); }
+    bool Ready(int32_t want) const { return closed || shut || Buffered() >= static_cast<size_t>(want); }
     // The bytes a CR-LF read of want takes: up to the first CR LF among them.
     int32_t LineWant(int32_t want) const {
         size_t const n = Buffered() < static_cast<size_t>(want) ? Buffered() : static_cast<size_t>(want);
@@ -38,6 +40,9 @@ struct PeerSocket {
         return want;
     }
     MgErr Take(void* buffer, int32_t want, int32_t* count) {
+        *count = 0;
+        if (shut)
+            return ncConnClosedErr;
         size_t const n = Buffered() < static_cast<size_t>(want) ? Buffered() : static_cast<size_t>(want);
         if (n)
             std::memcpy(buffer, inbox.data() + readAt, n);
@@ -46,7 +51,7 @@ struct PeerSocket {
         return n == static_cast<size_t>(want) ? MgErr{mgNoErr} : MgErr{ncConnClosedErr};
     }
     MgErr Put(void const* buffer, int32_t n) {
-        if (closed)
+        if (closed || shut)
             return ncConnClosedErr;
         auto const* p = static_cast<uint8_t const*>(buffer);
         out.insert(out.end(), p, p + n);

@@ -36,9 +36,9 @@ MgErr Write(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCComple
     return gPeer->Put(buffer, *count);
 }
 
-// The target's close: a pending read then ends with 66.
+// The target's close: a pending read then ends with 66, taking nothing.
 MgErr Close(MagicCookie_t) {
-    gPeer->closed = true;
+    gPeer->shut = true;
     return mgNoErr;
 }
 

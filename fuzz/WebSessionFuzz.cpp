@@ -52,10 +52,10 @@ MgErr Write(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCComple
     return gPeer->Put(buffer, *count);
 }
 
-// The server's close: a pending read then ends with 66.
+// The server's close: a pending read then ends with 66, taking nothing.
 MgErr Close(MagicCookie_t nc) {
     if (nc == kSocket && gPeer)
-        gPeer->closed = true;
+        gPeer->shut = true;
     return mgNoErr;
 }
 
@@ -113,7 +113,9 @@ void CloseAndCheckGone(MagicCookie_t id) {
     for (int i = 0; i < 4 && ResolveWebConnID(id); ++i)
         Pass();
     Pass();
-    Check(!ResolveWebConnID(id) && !gRead.active && gWeb.openConnections == 0);
+    Check(!ResolveWebConnID(id));
+    Check(!gRead.active);
+    Check(gWeb.openConnections == 0);
     CookieArray cookies;
     Check(gWeb.connections.GetCookies(cookies) == mgNoErr && cookies.Size() == 0);
     gPeer = nullptr;

@@ -79,8 +79,11 @@ MgErr WebServerStartFPPConnection(WebConnInfo* conn) {
                                                 AcceptLineWritten, conn->connId);
     if (err == ncInProgress)
         return mgNoErr;
-    if (err != mgNoErr)
+    // Closed here: a peer gone before the accept line leaves no record.
+    if (err != mgNoErr) {
+        WebServerCloseConnection(conn, err);
         return err;
+    }
     return HandOverToFPP(conn);
 }
 
