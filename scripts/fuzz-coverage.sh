@@ -161,6 +161,10 @@ declare -A modules=(
   [VRQNumberTextFuzz]="src/platform/VRQNumberText.cpp"
   [VRQUudecodeFuzz]="src/platform/VRQUuencode.cpp"
   [VersResFuzz]="src/editor/appres/VersRes.cpp"
+  [VIServerSessionFuzz]="src/server/tcp/TSReadMachine.cpp src/server/tcp/TSWritePump.cpp src/server/tcp/ServerConnection.cpp
+                         src/server/tcp/ConnInfo.cpp"
+  [RTSessionFuzz]="src/server/remote/connections/RTConnectionIO.cpp src/server/remote/connections/RTConnection.cpp"
+  [WebSessionFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebReply.cpp"
 )
 
 # Lines of those modules that no input of the target can reach, one range a line:

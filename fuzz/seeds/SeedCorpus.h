@@ -132,3 +132,4 @@ void WriteDownloadRecordSeeds(SeedCorpus& corpus);
 void WriteRTHostFileSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);
+void WriteLiveSessionSeeds(SeedCorpus& corpus);

@@ -15,6 +15,7 @@
 #include "server/web/WebPanelImages.h"
 #include "server/web/WebReply.h"
 #include "server/web/WebServer.h"
+#include "server/web/WebSocketCalls.h"
 
 static const char _rcsid_[] = "";
 
@@ -84,8 +85,8 @@ void ReadBody(WebConnInfo* conn) {
     size_t const have = conn->body.size();
     conn->body.resize(static_cast<size_t>(conn->bodyLength));
     int32_t count = conn->bodyLength - static_cast<int32_t>(have);
-    MgErr const err = NCRead2(conn->nc, conn->body.data() + have, &count, ReadTimeout(conn), ReadBodyCallback,
-                              conn->connId, kNCReadStandard);
+    MgErr const err = GetWebSocketCalls().read(conn->nc, conn->body.data() + have, &count, ReadTimeout(conn),
+                                               ReadBodyCallback, conn->connId, kNCReadStandard);
     if (err == ncInProgress) {
         conn->state = kWebConnReading;
         return;
@@ -106,8 +107,8 @@ void ReadRequest(WebConnInfo* conn) {
             return;
         }
         int32_t count = kWebLineBytes;
-        MgErr err = NCRead2(conn->nc, conn->lineBuffer.data(), &count, ReadTimeout(conn), ReadCallback, conn->connId,
-                            kNCReadCRLF);
+        MgErr err = GetWebSocketCalls().read(conn->nc, conn->lineBuffer.data(), &count, ReadTimeout(conn),
+                                             ReadCallback, conn->connId, kNCReadCRLF);
         if (err == ncInProgress) {
             conn->state = kWebConnReading;
             return;
@@ -319,7 +320,7 @@ void WebServerCloseConnection(WebConnInfo* conn, MgErr err) {
     // Out of the table before the close: the callback of a pending read
     // that the close completes finds no connection to close a second time.
     DisposeConnCookie(conn);
-    NCClose(conn->nc);
+    GetWebSocketCalls().close(conn->nc);
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
         << "\n>>>>>>>>WebServer Connection Closed: connInfo = " << conn << ", nc = " << conn->nc
         << ", err = " << err << "\n";
@@ -373,7 +374,7 @@ MgErr WebServerNewConn(uint32_t peerAddress, MagicCookie_t nc, uint16_t peerPort
                      "New incoming connection: CONNECTION FAILED; err=%ld; client=\"%s\" (%ld.%ld.%ld.%ld)",
                      static_cast<long>(err), WebEscapeControls(peer).c_str(), octet(0), octet(1), octet(2), octet(3));
         --gWeb.openConnections;
-        NCClose(nc);
+        GetWebSocketCalls().close(nc);
         return err;
     }
     if (gWeb.loggingOn && gWeb.logDetails)

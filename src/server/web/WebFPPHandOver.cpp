@@ -6,6 +6,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/web/WebConnInfo.h"
 #include "server/web/WebServer.h"
+#include "server/web/WebSocketCalls.h"
 
 static const char _rcsid_[] = "";
 
@@ -68,18 +69,21 @@ WebHandOverHooks& GetWebHandOverHooks() {
 MgErr FPPTakeOverConnection(MagicCookie_t nc, unsigned char const* peerName, uint32_t address, uint16_t port) {
     if (auto const fn = gHooks.fppTakeOverConnection.load(std::memory_order_acquire))
         return fn(nc, peerName, address, port);
-    NCClose(nc);
+    GetWebSocketCalls().close(nc);
     return mgNotSupported;
 }
 
 MgErr WebServerStartFPPConnection(WebConnInfo* conn) {
     int32_t count = static_cast<int32_t>(sizeof kFPPAcceptLine - 1);
-    MgErr const err = NCWrite2(conn->nc, kFPPAcceptLine, &count, gWeb.settings.timeoutMs, AcceptLineWritten,
-                               conn->connId);
+    MgErr const err = GetWebSocketCalls().write(conn->nc, kFPPAcceptLine, &count, gWeb.settings.timeoutMs,
+                                                AcceptLineWritten, conn->connId);
     if (err == ncInProgress)
         return mgNoErr;
-    if (err != mgNoErr)
+    // Closed here: a peer gone before the accept line leaves no record.
+    if (err != mgNoErr) {
+        WebServerCloseConnection(conn, err);
         return err;
+    }
     return HandOverToFPP(conn);
 }
 
@@ -103,6 +107,6 @@ MgErr WebServerCallCGI(WebConnInfo* conn) {
                       static_cast<int32_t>(d.body.size()))
                  : mgNotSupported;
     if (err != mgNoErr)
-        NCClose(d.nc);
+        GetWebSocketCalls().close(d.nc);
     return err;
 }

@@ -12,6 +12,7 @@
 #include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
 #include "server/web/WebTexts.h"
+#include "server/web/WebSocketCalls.h"
 
 static const char _rcsid_[] = "";
 
@@ -93,7 +94,8 @@ MgErr WriteMore(WebConnInfo* conn, MgErr err, bool fromCallback) {
         uint32_t sent = 0;
         while (err == mgNoErr && sent < filled) {
             int32_t count = static_cast<int32_t>(filled - sent);
-            err = NCWrite2(conn->nc, conn->writeBuffer.data() + sent, &count, Timeout(), WriteCallback, conn->connId);
+            err = GetWebSocketCalls().write(conn->nc, conn->writeBuffer.data() + sent, &count, Timeout(), WriteCallback,
+                                            conn->connId);
             if (err == ncInProgress) {
                 // The socket layer writes the rest of the buffer and then calls back.
                 conn->state = kWebConnWriting;

@@ -1,0 +1,6 @@
+#include "server/web/WebSocketCalls.h"
+
+WebSocketCalls& GetWebSocketCalls() {
+    static WebSocketCalls calls;
+    return calls;
+}
