@@ -98,8 +98,11 @@ void SpawnedTaskEntry(void* rec) { ThreadCoverProc(static_cast<THTHREADREC*>(rec
 struct ThTmoEvent {
     uint32_t verifier;
     uint32_t deadline;  // a MilliSecs value; 0: none
-    SEM_ID lock;        // guards the deadline
-    SEM_ID wake;        // given whenever the deadline changes
+    SEM_ID lock;        // guards the deadline and the waiter's target
+    SEM_ID wake;        // given when the deadline comes before the waiter's target
+    bool waiting;       // a waiter has read the deadline and sleeps towards its target
+    uint32_t target;    // the deadline the waiter read; 0: none
+    uint32_t wakes;     // the gives
 };
 
 namespace {
@@ -111,11 +114,20 @@ bool BadTmoEvent(ThTmoEvent* e, char const* op) {
     return true;
 }
 
-uint32_t ReadDeadline(ThTmoEvent* e) {
+// The deadline, kept as the waiter's target until it is woken or returns.
+uint32_t ReadDeadline(ThTmoEvent* e, bool waiting) {
     semTake(e->lock, WAIT_FOREVER);
     uint32_t d = e->deadline;
+    e->waiting = waiting;
+    e->target = d;
     semGive(e->lock);
     return d;
+}
+
+// A waiter only wakes for a deadline before the one it sleeps towards: at
+// its target it reads the deadline again.
+bool WakesWaiter(ThTmoEvent const* e, uint32_t deadline) {
+    return e->waiting && deadline && (!e->target || MillisecCmp(e->target, deadline) > 0);
 }
 
 }  // namespace
@@ -434,31 +446,45 @@ void ThTmoEventSet(ThTmoEvent* event, uint32_t deadline) {
     if (BadTmoEvent(event, "ThTmoEventSet"))
         return;
     semTake(event->lock, WAIT_FOREVER);
-    bool changed = event->deadline != deadline;
+    bool const wake = WakesWaiter(event, deadline);
     event->deadline = deadline;
+    if (wake) {
+        event->waiting = false;
+        ++event->wakes;
+    }
     semGive(event->lock);
-    if (changed)
+    if (wake)
         semGive(event->wake);
+}
+
+uint32_t ThTmoEventWakes(ThTmoEvent* event) {
+    if (BadTmoEvent(event, "ThTmoEventWakes"))
+        return 0;
+    semTake(event->lock, WAIT_FOREVER);
+    uint32_t const n = event->wakes;
+    semGive(event->lock);
+    return n;
 }
 
 void ThTmoEventWait(ThTmoEvent* event) {
     if (BadTmoEvent(event, "ThTmoEventWait"))
         return;
     for (;;) {
-        uint32_t deadline = ReadDeadline(event);
+        uint32_t deadline = ReadDeadline(event, true);
         int32_t ticks = WAIT_FOREVER;
         if (deadline) {
             int32_t remaining = MillisecCmp(deadline, MilliSecs());
-            if (remaining < 0)
+            if (remaining >= 0)
+                ticks = PlatformMsToTicksAtRate(remaining, gTicksPerSecond);
+            if (remaining < 0 || ticks == 0) {
+                ReadDeadline(event, false);
                 return;
-            ticks = PlatformMsToTicksAtRate(remaining, gTicksPerSecond);
-            if (ticks == 0)
-                return;
+            }
         }
-        if (semTake(event->wake, ticks) == OK)
+        // Woken or at its target: the deadline may have moved since.
+        if (semTake(event->wake, ticks) == OK || errnoGet() == S_objLib_OBJ_TIMEOUT)
             continue;
-        if (errnoGet() == S_objLib_OBJ_TIMEOUT)
-            return;
+        ReadDeadline(event, false);
         DebugStream(kModule, __LINE__, _rcsid_, kDAbort) << "ThTmoEventWait: wait failed, err = " << errnoGet();
     }
 }

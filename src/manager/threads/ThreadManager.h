@@ -83,6 +83,9 @@ MgErr ThTmoEventCreate(ThTmoEvent** out);
 void ThTmoEventDestroy(ThTmoEvent* event);
 void ThTmoEventSet(ThTmoEvent* event, uint32_t deadline);
 void ThTmoEventWait(ThTmoEvent* event);
+// The times a set woke the waiter: only a deadline before the one it sleeps
+// towards does; a later one is read when the earlier one comes.
+uint32_t ThTmoEventWakes(ThTmoEvent* event);
 
 uint32_t ThSleepUntil(uint32_t until, uint32_t now);
 void ThGetHighResTime(_HRTime* t);

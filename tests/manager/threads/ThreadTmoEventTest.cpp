@@ -99,6 +99,37 @@ TEST_F(ThreadTmoEventTest, EarlierDeadlineShortensAWait) {
     JoinWaiter();
 }
 
+// The occurrence timer moves its deadline later with every armed read: the
+// waiter reads the later one when the earlier comes, woken by none of them.
+TEST_F(ThreadTmoEventTest, LaterDeadlinesWakeNobodyAndAreWaitedFor) {
+    ThTmoEventSet(m_event, Deadline(MilliSecs() + 40));
+    StartWaiter();
+    EXPECT_FALSE(ReturnsWithin(10));
+    uint32_t last = 0;
+    for (int i = 1; i <= 50; ++i)
+        ThTmoEventSet(m_event, last = Deadline(MilliSecs() + 60 + static_cast<uint32_t>(i)));
+    EXPECT_TRUE(ReturnsWithin(5000));
+    JoinWaiter();
+    EXPECT_GE(MillisecCmp(m_returnedAt.load(), last), 0) << "it waited for the last deadline";
+    EXPECT_EQ(ThTmoEventWakes(m_event), 0u);
+}
+
+TEST_F(ThreadTmoEventTest, OnlyADeadlineBeforeTheWaitersOneWakesIt) {
+    ThTmoEventSet(m_event, 0);
+    StartWaiter();
+    EXPECT_FALSE(ReturnsWithin(20));
+    ThTmoEventSet(m_event, MilliSecs() + 600000);
+    EXPECT_EQ(ThTmoEventWakes(m_event), 1u) << "a first deadline ends a wait without one";
+    EXPECT_FALSE(ReturnsWithin(20));
+    ThTmoEventSet(m_event, MilliSecs() + 700000);
+    ThTmoEventSet(m_event, 0);
+    EXPECT_EQ(ThTmoEventWakes(m_event), 1u) << "neither a later deadline nor none wakes it";
+    ThTmoEventSet(m_event, Deadline(MilliSecs() - 1));
+    EXPECT_TRUE(ReturnsWithin(5000));
+    JoinWaiter();
+    EXPECT_EQ(ThTmoEventWakes(m_event), 2u);
+}
+
 TEST_F(ThreadTmoEventTest, DestroyRefusesAWrongVerifier) {
     CapturedReports reports;
     ThTmoEventDestroy(nullptr);

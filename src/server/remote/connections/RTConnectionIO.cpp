@@ -675,7 +675,10 @@ void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t lin
     msg.ansSeqNo = static_cast<uint32_t>(answeredSeq);
     msg.error = static_cast<MgErr>(error);
     msg.result = static_cast<uint32_t>(result);
-    RTSendMsg(protocol, &msg, nullptr);
+    // On this thread the queue goes out now, in its order, instead of after
+    // the rest of the pass.
+    if (RTSendMsg(protocol, &msg, nullptr) == mgNoErr && ThIsStartUpThread())
+        RTWritePending(protocol);
 }
 
 MgErr RTProtocolWait(RTProtocol* protocol, RTWaitCondition cond, void* param, int32_t timeoutMs) {

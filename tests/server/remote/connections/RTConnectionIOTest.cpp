@@ -264,6 +264,30 @@ TEST_F(RTConnectionIOTest, PostedAcknowledgementsByInternalOpCode) {
     EXPECT_EQ(m_conn->writeQueue.Count(), 0);
 }
 
+// Handled on this thread, an acknowledgement leaves at once, behind what a
+// worker queued before it.
+TEST_F(RTConnectionIOTest, PostedAcknowledgementIsWrittenAtOnceInQueueOrder) {
+    Accept();
+    std::thread worker([&] {
+        MsgInfo msg = Msg(kOpSyncAck);
+        msg.ansSeqNo = 8;
+        EXPECT_EQ(RTSendMsg(m_protocol, &msg, nullptr), mgNoErr);
+    });
+    worker.join();
+    ASSERT_EQ(m_conn->writeQueue.Count(), 1);
+    RZBFinishWriteToFifoQue(m_protocol, kOpAckOpCode, 0, 4, kOpPingAck, 0, 9, 0);
+    EXPECT_EQ(m_conn->writeQueue.Count(), 0);
+    auto first = m_client.Receive(kRTTestWaitMs);
+    auto second = m_client.Receive(kRTTestWaitMs);
+    ASSERT_TRUE(first.has_value());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(first->header.opCode, kOpSyncAck);
+    EXPECT_EQ(first->header.answeredSeq, 8u);
+    EXPECT_EQ(second->header.opCode, kOpPingAck);
+    EXPECT_EQ(second->header.answeredSeq, 9u);
+    EXPECT_EQ(second->header.hostChannelID, 4u);
+}
+
 TEST_F(RTConnectionIOTest, CloseSequenceEffects) {
     Accept();
     ChanInfo* a = CreateChannel(m_conn, 11);

@@ -180,8 +180,10 @@ TEST_F(RTRunEndNoticesTest, AUserUpdateSetsTheControlOrIsRefused) {
         args.replyOpCode = kOpUserUpdateDCODisplayAck;
         EXPECT_EQ(UserUpdateDCODisplay(m_conn, args), 1);
         // The acknowledgement is posted to the user-interface thread, which
-        // queues it; nothing writes the queue here.
+        // queues it; the writes are held, so the queue keeps it here.
+        m_conn->hold |= 1u;
         WDispatchQueuedEvents();
+        m_conn->hold &= ~1u;
         std::vector<Sent> const sent = Drain();
         ASSERT_EQ(sent.size(), 1u) << Describe(sent);
         EXPECT_EQ(sent[0].opCode, uint32_t(kOpUserUpdateDCODisplayAck));
