@@ -7,6 +7,7 @@
 #include "manager/threads/CookieJar.h"
 #include "server/net/TSConnWriteQueElm.h"
 #include "server/tcp/TCPServerPacket.h"
+#include "server/tcp/TSServerSettings.h"
 #include "server/tcp/TSWritePump.h"
 
 static const char _rcsid_[] = "";
@@ -53,6 +54,10 @@ ConnWriteQueElm* ConnInfo::AllocNewQueElement(TCPServerPacket* packet) {
     if (!elm && block)
         DSDisposePtr(block);
     return elm;
+}
+
+uint32_t ConnInfo::MaxBodyBytes() {
+    return TSMaxBodyBytes();
 }
 
 void ConnInfo::DBPrint(char const* title, LogLevel) {

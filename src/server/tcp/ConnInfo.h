@@ -54,6 +54,8 @@ public:
     virtual ServerConnection* ServerSide() { return nullptr; }
     // The time-out of the reads of the peer's messages (ms; -1: none).
     virtual int32_t ReadTimeoutMs() { return -1; }
+    // The largest body stored; a larger one is skipped.
+    virtual uint32_t MaxBodyBytes();
     virtual void DBPrint(char const* title, LogLevel level);
     virtual void HandleUserChangeIfClient() {}
     virtual void HandleACLChangeIfServer(ZBContext*) {}

@@ -199,7 +199,7 @@ void ServerConnection::LogHeader(LogLevel level, char const* text, TSMessageHead
 }
 
 int32_t ServerConnection::ReadTimeoutMs() {
-    return greetingDone ? TSIdleTimeoutMs() : TSGreetingTimeoutMs();
+    return greetingDone ? m_settings.idleTimeoutMs : m_settings.greetingTimeoutMs;
 }
 
 void ServerConnection::CloseIfServer(ZBContext const* context) {
@@ -281,7 +281,7 @@ int32_t ServerConnection::NewCredentials() {
 void ServerConnection::Release(TSRefKind kind) {
     uint32_t const ref = header.uniqueId;
     if (!Forget(kind, ref)) {
-        if (!TSForeignRefsAllowed()) {
+        if (!ForeignRefsAllowed()) {
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
                 << "release of a reference not held by this connection: " << DbgFmtCookie(ref);
             return;
@@ -364,7 +364,8 @@ int32_t TSGetPeerVersion(ConnInfo* c) {
 }
 
 MgErr TSCheckClientRef(ConnInfo* c, TSRefKind kind, uint32_t ref) {
-    if (TSForeignRefsAllowed() || (c && c->ServerSide() && c->ServerSide()->Holds(kind, ref)))
+    ServerConnection const* const server = c ? c->ServerSide() : nullptr;
+    if (server ? server->ForeignRefsAllowed() || server->Holds(kind, ref) : TSForeignRefsAllowed())
         return mgNoErr;
     return kind == kTSVIRefs ? kTSForeignVIRefErr : kTSForeignObjRefErr;
 }

@@ -13,6 +13,7 @@
 #include "manager/report/LStr.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerRefReleases.h"
+#include "server/tcp/TSServerSettings.h"
 
 class ZBContext;
 
@@ -37,6 +38,8 @@ public:
     void CloseIfServer(ZBContext const* context) override;
     // The greeting's deadline until the peer has greeted, then the idle time-out.
     int32_t ReadTimeoutMs() override;
+    uint32_t MaxBodyBytes() override { return m_settings.maxBodyBytes; }
+    bool ForeignRefsAllowed() const { return m_settings.foreignRefsAllowed; }
     void HandleACLChangeIfServer(ZBContext* context) override;
     void DBPrint(char const* title, LogLevel level) override;
 
@@ -74,6 +77,7 @@ private:
     // Held over every use of the lists: completions run on the receive
     // thread as well as on the user-interface thread.
     mutable std::mutex m_refLock;
+    TSConnectionSettings const m_settings = TSReadConnectionSettings();
     std::vector<uint32_t> m_refLists[kTSRefKinds];
 };
 

@@ -7,7 +7,6 @@
 #include "manager/net/TCPConnections.h"
 #include "manager/report/DebugStream.h"
 #include "server/tcp/ConnInfo.h"
-#include "server/tcp/TSServerSettings.h"
 #include "server/tcp/TSSocketCalls.h"
 #include "server/tcp/TSWritePump.h"
 
@@ -182,7 +181,7 @@ int32_t TSStartDataRead(ConnInfo* c) {
         return 0;
     }
     FreeBody(c);
-    if (c->header.length <= TSMaxBodyBytes())
+    if (c->header.length <= c->MaxBodyBytes())
         c->receiveBuffer = reinterpret_cast<unsigned char**>(DSNewHandle(c->header.length));
     if (!c->receiveBuffer) {
         c->LogHeader(ConnInfo::kLogImportant, "TSStartDataRead:could not allocate buffer");

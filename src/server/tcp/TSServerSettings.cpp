@@ -60,3 +60,7 @@ bool TSCredentialsAccepted(LStrHandle credentials) {
     size_t const size = credentials ? static_cast<size_t>((*credentials)->cnt) : 0;
     return SaltedHashMatches(hash, bytes, size);
 }
+
+TSConnectionSettings TSReadConnectionSettings() {
+    return {TSGreetingTimeoutMs(), TSIdleTimeoutMs(), TSMaxBodyBytes(), TSForeignRefsAllowed()};
+}

@@ -25,3 +25,13 @@ int32_t TSGreetingTimeoutMs();
 // whose next message has not come whole within it (a client pings while it
 // waits) is closed.
 int32_t TSIdleTimeoutMs();
+
+// The settings a server connection reads once, when it is made, and keeps
+// for its life: its messages do not read the configuration again.
+struct TSConnectionSettings {
+    int32_t greetingTimeoutMs;
+    int32_t idleTimeoutMs;
+    uint32_t maxBodyBytes;
+    bool foreignRefsAllowed;
+};
+TSConnectionSettings TSReadConnectionSettings();

@@ -217,6 +217,20 @@ TEST_F(VIServerTest, ABodyAboveTheCapIsSkippedAndAnsweredWithError2) {
     });
 }
 
+TEST_F(VIServerTest, AConnectionKeepsTheSettingsItWasMadeWith) {
+    RunClient([this](VIServerClient& c) {
+        Greeted(c);
+        m_config.SetLong("server.tcp.maxBodyBytes", 1000);
+        ASSERT_TRUE(c.Send(0, 1, 60, wire::Bytes(5000)));
+        ExpectFrame(c.Receive(kWait), 53, 11, 60, "made before the cap was set");
+    });
+    RunClient([](VIServerClient& c) {
+        Greeted(c);
+        ASSERT_TRUE(c.Send(0, 1, 61, wire::Bytes(5000)));
+        ExpectFrame(c.Receive(kWait), 2, 11, 61, "made after");
+    });
+}
+
 TEST_F(VIServerTest, AReleaseOfAReferenceNotHeldIsIgnoredByDefault) {
     AppRefCore& app = m_chain->context->App();
     uint32_t const foreign = NewAppRefCookie(&app);
