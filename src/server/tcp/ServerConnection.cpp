@@ -212,6 +212,8 @@ void ServerConnection::CloseIfServer(ZBContext const* context) {
 void ServerConnection::HandleACLChangeIfServer(ZBContext* context) {
     if (!context || context != Context())
         return;
+    // A change of the access configuration reaches open connections too.
+    m_settings = TSReadConnectionSettings();
     ContextConfig const& config = context->Config();
     bool const admitted =
         ZBSTcpAccessAllowed(reinterpret_cast<TcpAccessList>(config.tcpAccessList), ipAddr, config.paranoid);

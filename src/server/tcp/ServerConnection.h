@@ -77,7 +77,7 @@ private:
     // Held over every use of the lists: completions run on the receive
     // thread as well as on the user-interface thread.
     mutable std::mutex m_refLock;
-    TSConnectionSettings const m_settings = TSReadConnectionSettings();
+    TSConnectionSettings m_settings = TSReadConnectionSettings();
     std::vector<uint32_t> m_refLists[kTSRefKinds];
 };
 

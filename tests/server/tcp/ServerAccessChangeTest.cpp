@@ -106,4 +106,31 @@ TEST_F(ServerAccessChangeTest, ConnectionsTheNewConfigurationRefusesAreClosed) {
     }
 }
 
+// An open connection keeps the settings it was made with until the access
+// configuration changes; then it reads them again.
+TEST_F(ServerAccessChangeTest, AnAccessChangeGivesOpenConnectionsTheNewSettings) {
+    ASSERT_EQ(SetTcpAccess("+*"), mgNoErr);
+    std::atomic<bool> greeted{false};
+    std::atomic<bool> changed{false};
+    onPump = [&] {
+        if (!greeted.load() || changed.load())
+            return;
+        m_config.SetLong("server.tcp.maxBodyBytes", 1000);
+        EXPECT_EQ(SetTcpAccess("+*"), mgNoErr);
+        changed = true;
+    };
+    RunClient([&](VIServerClient& c) {
+        std::optional<Frame> const hello = c.Handshake(kWait);
+        ASSERT_TRUE(hello.has_value());
+        EXPECT_EQ(hello->header.error, 0);
+        greeted = true;
+        ASSERT_TRUE(WaitFor([&] { return changed.load(); }));
+        ASSERT_TRUE(c.Send(0, 1, 62, wire::Bytes(5000)));
+        std::optional<Frame> const refused = c.Receive(kWait);
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->header.error, 2);
+        EXPECT_EQ(refused->header.uniqueId, 62u);
+    });
+}
+
 }  // namespace ZB_FILE_LOCAL
