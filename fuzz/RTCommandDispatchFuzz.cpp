@@ -1,10 +1,11 @@
 // Runs the target's establishing and command dispatch over an arbitrary
 // host stream through the fake socket layer. Input: a mode byte (bit 1:
 // reads complete later, bit 2: so do writes, bit 3: writes fail, bit 4:
-// host authentication off, bit 5: a target password is configured), then
-// the greeting and the headers with their tails, mutated as messages
-// (HostStreamMutator.h). Once the stream ends no dispatch is in progress;
-// to a big-endian host the target sent the greeting's answer and whole
+// host authentication off, bit 5: a target password is configured, bit 6:
+// every message names the channel of a downloaded VI, which has a data
+// space), then the greeting and the headers with their tails, mutated as
+// messages (HostStreamMutator.h). Once the stream ends no dispatch is in
+// progress; to a big-endian host the target sent the greeting's answer and whole
 // packets, and while
 // authentication is on no privileged request was answered with anything
 // but 1032 before a password confirmation answered 1.
@@ -20,6 +21,16 @@
 #include "editor/appres/AppPreferences.h"
 #include "manager/numeric/ByteOrder.h"
 #include "editor/base/MainEventServices.h"
+#include "exec/dataspace/DataSpace.h"
+#include "linker/LinkerServices.h"
+#include "linker/base/LinkBuckets.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "server/remote/commands/RTCommandAction.h"
+#include "server/remote/connections/RTChannels.h"
+#include "server/remote/download/RTChannelBind.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "vi/VIExecServices.h"
+#include "vi/VirtualInstrument.h"
 #include "server/base/SaltedHash.h"
 #include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/connections/RTConnection.h"
@@ -34,15 +45,56 @@ using namespace rtfuzz;
 
 constexpr uint8_t kAuthOff = 16;
 constexpr uint8_t kPasswordSet = 32;
+constexpr uint8_t kOnVIChannel = 64;
+constexpr uint32_t kVIHostChannel = 7;
 constexpr uint32_t kPrivilegedReplies[] = {kOpDownLoadAck,        kOpDownLoadZBLibAck,   kOpDownLoadedZBSBAck,
                                            kOpTestDLLLoadableAck, kOpkOpTransferFileAck, kOpCloseAppAck,
                                            kOpCleanedUpTestSet};
 
 ZBContext* gContext = nullptr;
+VILinkObj* gLink = nullptr;
+
+// A VI with a data space and its link object, as a download leaves them;
+// made again once a request has closed the last one.
+VILinkObj* DownloadedVI() {
+    if (gLink && DownLoadableLinkObj::IsLive(gLink))
+        return gLink;
+    gLink = nullptr;
+    VirtualInstrument* const vi =
+        NewVIOfType(VirtualInstrument::kStandardVI, LinkIdentity(reinterpret_cast<unsigned char const*>("\x07" "host.vi"),
+                                                                 gContext, nullptr, LinkIdentity::kArchiveUnknown));
+    if (!vi)
+        return nullptr;
+    MgErr err = mgNoErr;
+    if (DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 1024, new DSTM))
+        vi->SetDataBlock(ds);
+    gLink = NewVILinkObj(&err, nullptr, vi, kVIFileKind, vi->Identity());
+    return gLink;
+}
+
+// Whether every message names the downloaded VI's channel.
+bool gOnVIChannel = false;
+
+// The engine's dispatch, after setting the message's channel word to the
+// VI's channel where the input asks; the channel is bound at each message,
+// as the greeting renews the channels.
+int32_t CommandAction(RTEmbConnection* conn, MgErr err) {
+    VILinkObj* const link = gOnVIChannel && !err ? DownloadedVI() : nullptr;
+    ChanInfo* chan = nullptr;
+    if (link && BindHostChannel(conn, link, kVIHostChannel, &chan, true) == mgNoErr)
+        SetALong(conn->receivedHeader + kHTPChannelID, static_cast<int32_t>(chan->channel));
+    return RTEmbCommandAction(conn, err);
+}
 
 bool Start() {
-    if (!StartRemoteFuzzing(0x10000))
+    if (!StartRemoteFuzzing(0x10000) || StartTypeDescTarget() != 0)
         return false;
+    EnsureUserInterfaceThread();
+    InstallLinkerServices();
+    if (!CreateLinkBuckets())
+        return false;
+    InstallVIExecServices();
+    GetRTActionHooks().commandAction = CommandAction;
     // The deferred requests run as the engine runs them, but for the quit.
     GetMainEventServices().rtEmbDeferredCommandAction = [](intptr_t op, intptr_t vi, intptr_t value, intptr_t seq,
                                                            intptr_t a, intptr_t b, intptr_t restart, intptr_t protocol) {
@@ -51,7 +103,7 @@ bool Start() {
     };
     gContext = NewFuzzContext();
     gZBTcpAccessList = AccessList("+127.0.0.1");
-    return ZBContextIsValid(gContext) && gZBTcpAccessList;
+    return ZBContextIsValid(gContext) && gZBTcpAccessList && DownloadedVI();
 }
 
 bool IsPrivilegedReply(uint32_t op) {
@@ -81,6 +133,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!started)
         return 0;
     bool const authOn = size > 0 && !(data[0] & kAuthOff);
+    gOnVIChannel = size > 0 && (data[0] & kOnVIChannel);
     auto const prepare = [&](RTProtocol* protocol) {
         RTProtocolPart* const part = ProtocolPart(protocol);
         part->authRequired = authOn;

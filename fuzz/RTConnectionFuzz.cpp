@@ -1,6 +1,7 @@
 // Runs a host-target connection over an arbitrary byte stream through a
 // fake socket layer, with the least establish and command actions: keep the
-// greeting, answer it, then acknowledge every message. Input: a mode byte
+// greeting, answer it, then acknowledge every message, at once or through
+// the posted acknowledgement the engine's commands use. Input: a mode byte
 // (bit 1: reads complete later through their callbacks, bit 2: so do
 // writes, bit 3: writes fail), then the stream the host sends, mutated as
 // messages (HostStreamMutator.h). Once the stream ends the connection is
@@ -33,14 +34,20 @@ namespace {
 using namespace rtfuzz;
 
 // Acknowledges every message with the op-code it names in its first
-// parameter word (kept within the target's range).
+// parameter word (kept within the target's range); when the second word is
+// odd, through a posted acknowledgement with the third word's error.
 int32_t Command(RTEmbConnection* conn, MgErr err) {
     if (err)
         return 0;
     ReceivedAck(conn);
     RTProtocol* const protocol = conn->m_zbCntxPtr;
-    MsgInfo msg;
     uint32_t const op = 1101 + conn->HeaderWord(kHTPParams) % 120;
+    if (conn->HeaderWord(kHTPParams + 4) & 1) {
+        PostAckToHost(protocol, nullptr, conn->HeaderWord(kHTPHostChannelID), op,
+                      static_cast<MgErr>(conn->HeaderWord(kHTPParams + 8)), conn->HeaderWord(kHTPSeq), 0);
+        return 1;
+    }
+    MsgInfo msg;
     InitMsgInfo(nullptr, &msg, op, nullptr, protocol, conn);
     msg.ansSeqNo = conn->HeaderWord(kHTPSeq);
     RTSendMsg(protocol, &msg, conn);

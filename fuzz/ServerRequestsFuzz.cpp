@@ -1,14 +1,17 @@
 // Runs a greeted VI-server connection holding a reference to a callable VI
-// (two int32 inputs, their sum out) over the call, reset, property and
-// method requests the input makes. Input: a mode byte (bits 0-1: how the
+// (two int32 inputs, their sum out), an object reference on it and a
+// reference to a local target over the call, reset, property and method
+// requests the input makes. Input: a mode byte (bits 0-1: how the
 // VI's calls end: done, stopped on an error, held until a reset; bit 2:
 // the reference is reserved for calls; bits 3-4: the peer's version 5, 8,
 // 9 or 11; bit 5: writes complete later), then records: a kind byte (an
 // index into kKinds), a byte of marks (bit 0: the body's first word is the
-// reference; bit 1: so is the unique id), a 16-bit length and the body.
+// reference of the request's kind; bit 1: the unique id is the VI's), a
+// 16-bit length and the body.
 // Requests and calls run between the reads. Once the stream ends the
 // connection is gone, what it wrote is whole frames and every request had
 // one answer at most, and no reference or stopped call is left.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +22,8 @@
 #include "ServerFuzzSocket.h"
 #include "context/app/ZBContext.h"
 #include "context/app/ZBContextBinding.h"
+#include "context/app/ZBTargetRef.h"
+#include "context/localtarget/RTLocalTarget.h"
 #include "data/mutation/TypeMutation.h"
 #include "exec/dataspace/CallParamTable.h"
 #include "exec/dataspace/DataSpace.h"
@@ -32,6 +37,7 @@
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSCallRequests.h"
 #include "server/tcp/TSReadMachine.h"
+#include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/PxCaller.h"
 #include "server/vis/refs/VIRef.h"
@@ -51,6 +57,8 @@ constexpr uint32_t kKinds[] = {kTSCallSend,         kTSResetDownSend,       kTSV
                                kTSObjAttrVectorSend, kTSObjDoMethodSend,    kTSObjDoExternalMethodSend,
                                kTSZBTargetAttrVectorSend, kTSZBTargetMethSend, kTSTypeCastObjSend,
                                kTSVITypeCastObjSend, kTSPingSend,           kTSReleaseRef};
+constexpr uint32_t kObjKinds[] = {kTSObjAttrVectorSend, kTSObjDoMethodSend, kTSObjDoExternalMethodSend};
+constexpr uint32_t kTargetKinds[] = {kTSZBTargetAttrVectorSend, kTSZBTargetMethSend};
 constexpr uint32_t kVersions[] = {5, 8, 9, 11};
 constexpr int32_t kStopError = 5001;
 // The unique id of the first record's frame; the greeting's is below.
@@ -139,6 +147,7 @@ struct World {
     ZBContext* context = nullptr;
     CallRecorder* calls = nullptr;
     VirtualInstrument* vi = nullptr;
+    ZBTarget* target = nullptr;
 };
 
 World* Start() {
@@ -147,7 +156,7 @@ World* Start() {
     EnsureUserInterfaceThread();
     InstallLinkerServices();
     if ((!IsTDTableAllocated() && InitTDTable() != mgNoErr) || !CreateLinkBuckets() || WEventQueueInit(1) != mgNoErr || InitOccurrences() != mgNoErr ||
-        VIServerRefsStart() != mgNoErr)
+        VIServerStart() != mgNoErr)
         return nullptr;
     InstallTypeMutationServices();
     InstallVIExecServices();
@@ -165,6 +174,8 @@ World* Start() {
     TargetExecBehavior* holder = w->calls;
     if (w->context->SetTargetExecBehavior(&holder, 0) != mgNoErr || !config.viAccessList)
         return nullptr;
+    w->target =
+        new RTLocalTarget(nullptr, reinterpret_cast<unsigned char const*>("\x04" "fuzz"), nullptr, nullptr, nullptr);
     w->vi = NewVIOfType(VirtualInstrument::kStandardVI,
                         LinkIdentity(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), w->context, nullptr,
                                      LinkIdentity::kArchiveUnknown));
@@ -193,9 +204,20 @@ void Frame(std::vector<uint8_t>& out, uint32_t id, uint32_t uid, uint8_t const* 
     out.insert(out.end(), body, body + n);
 }
 
+// The references a connection holds: the VI's, an object's and the target's.
+struct Refs {
+    uint32_t vi = 0, obj = 0, target = 0;
+    uint32_t Of(uint32_t kind) const {
+        auto const in = [kind](auto const& kinds) {
+            return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+        };
+        return in(kObjKinds) ? obj : in(kTargetKinds) ? target : vi;
+    }
+};
+
 // The greeting, then a frame of each record (a record cut short ends the
 // stream where it starts).
-std::vector<uint8_t> Stream(uint32_t version, uint32_t ref, uint8_t const* p, size_t n) {
+std::vector<uint8_t> Stream(uint32_t version, Refs const& refs, uint8_t const* p, size_t n) {
     std::vector<uint8_t> out;
     std::vector<uint8_t> greeting;
     Word(greeting, version);
@@ -211,10 +233,11 @@ std::vector<uint8_t> Stream(uint32_t version, uint32_t ref, uint8_t const* p, si
         if (length > n)
             break;
         std::vector<uint8_t> body(p, p + length);
+        uint32_t const ref = refs.Of(id);
         if ((marks & 1) && length >= 4)
             for (int i = 0; i < 4; ++i)
                 body[static_cast<size_t>(i)] = static_cast<uint8_t>(ref >> (24 - 8 * i));
-        Frame(out, id, (marks & 2) ? ref : record, body.data(), body.size());
+        Frame(out, id, (marks & 2) ? refs.vi : record, body.data(), body.size());
         p += length;
         n -= length;
     }
@@ -252,7 +275,15 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     VIReference_t const cookie = ref->cookie;
     w.calls->ref = cookie;
     Check(c->RetainVIRef(cookie) == mgNoErr);
-    std::vector<uint8_t> const stream = Stream(kVersions[data[0] >> 3 & 3], cookie, data + 1, size - 1);
+    Refs refs;
+    refs.vi = cookie;
+    ZBObjRef* obj = nullptr;
+    Check(NewZBObjRef(w.vi, 1, 0, 0, 0, kZBObjSubKindNone, &obj, 0) == mgNoErr);
+    refs.obj = obj->cookie;
+    Check(c->RetainObjRef(refs.obj) == mgNoErr);
+    Check(MakeZBTargetRefnum(w.context->App().SelfRef(), w.target, &refs.target, 0) == mgNoErr);
+    Check(c->RetainTargetRef(refs.target) == mgNoErr);
+    std::vector<uint8_t> const stream = Stream(kVersions[data[0] >> 3 & 3], refs, data + 1, size - 1);
     FuzzSocket socket;
     socket.in = stream.data();
     socket.left = stream.size();
@@ -271,6 +302,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     RunIdle(w, kDone);
     Check(TSRegistryCount() == 0);
     Check(VIRefsOf(w.vi).empty());
+    Check(!IsLiveZBObjRef(refs.obj));
+    ZBTargetRef* target = nullptr;
+    Check(LookupZBTargetRef(refs.target, &target, 0) != mgNoErr);
     Check(TSStoppedCallCount() == 0);
     Check(w.calls->started.empty());
     // One answer per request at most; a call's reset answers with the

@@ -221,11 +221,13 @@ declare -A unreachable=(
                     src/server/net/ServiceLocator.cpp:152-167 the escape is made for the requests sent to the locator
                     src/server/net/ServiceLocator.cpp:190-258 the look-ups, publications and listings ask the locator over its connection
                     src/server/net/ServiceLocator.cpp:290-308 the client's start, stop and registrations are the engine's, not the lines'"
-  [WebRequestFuzz]="src/server/web/WebConnInfo.cpp:65-179 the connection's socket reads, which the target stands in for by feeding the reader the socket layer's pieces
-                    src/server/web/WebConnInfo.cpp:280-388 the registry, opening and closing of connections are the listener's
-                    src/server/web/WebConnInfo.cpp:407-427 the answer to a request read is sent over its connection
-                    src/server/web/WebFiles.cpp:23-66 the confinement and the types of the files served are the sending's, over a connection
-                    src/server/web/WebFiles.cpp:119-167 a file is sent over its connection
+  [WebRequestFuzz]="src/server/web/WebConnInfo.cpp:67-181 the connection's socket reads, which the target stands in for by feeding the reader the socket layer's pieces
+                    src/server/web/WebConnInfo.cpp:282-284 the file of a reply is closed by its sending, over a connection
+                    src/server/web/WebConnInfo.cpp:286-398 the registry, opening and closing of connections are the listener's
+                    src/server/web/WebConnInfo.cpp:400-406 the peer's name is asked by the log, the refusals and the hand-over of a connection
+                    src/server/web/WebConnInfo.cpp:425-445 the answer to a request read is sent over its connection
+                    src/server/web/WebFiles.cpp:15-64 the confinement and the types of the files served are the sending's, over a connection
+                    src/server/web/WebFiles.cpp:117-167 a file is sent over its connection
                     src/server/web/WebPanelImages.cpp:130-228 the panel images and their server push are sent over a connection by a renderer
                     src/server/web/WebPanelImages.cpp:236-244 the renderer and the image cache's clock are set by the engine and the tests
                     src/server/web/WebPanelImages.cpp:332-413 the command's answer, the image cache and the push list need a connection and a renderer"

@@ -1,6 +1,7 @@
 // Seeds of the host-target dispatch written by the wire kit: for every host
 // op-code a session that greets, sends the request with a tail of parameter
-// words and pings, once with the host's authentication on and once off.
+// words and pings, once with the host's authentication on, once off, and
+// once off on the channel of a downloaded VI.
 #include <string>
 
 #include "SeedCorpus.h"
@@ -31,7 +32,7 @@ Bytes Request(uint32_t seq, uint32_t op, Bytes const& tail) {
 
 void WriteHTPWireSeeds(SeedCorpus& corpus) {
     Bytes const greeting = wire::HTPGreeting(wire::kHTPBigEndianHost);
-    for (uint8_t mode : {0, 16})
+    for (uint8_t mode : {0, 16, 16 | 64})
         for (int32_t op = 0; op < kRTHostOpCodeCount; ++op)
             corpus.Add("RTCommandDispatchFuzz", "wire-" + std::to_string(op) + "-" + std::to_string(mode), {mode},
                        Concat({greeting, Request(1, uint32_t(op), Tail()), Request(2, kOpPing, {})}));

@@ -12,8 +12,9 @@ namespace {
 
 constexpr char kTarget[] = "ServerRequestsFuzz";
 // Indexes into the target's kinds.
-enum : uint8_t { kCall, kReset, kVIProps, kVIMethod, kAppProps };
-// Record marks: the body's first word, the unique id, is the reference.
+enum : uint8_t { kCall, kReset, kVIProps, kVIMethod, kAppProps, kObjProps = 6, kTargetProps = 9 };
+// Record marks: the body's first word is the reference of the request's
+// kind; the unique id is the VI's.
 enum : uint8_t { kBodyRef = 1, kUidRef = 2 };
 // Mode bits: calls stopped on an error or held; the reference reserved;
 // the peer's version (index); writes later.
@@ -78,6 +79,10 @@ void WriteServerRequestSeeds(SeedCorpus& corpus) {
         Record(props, kVIProps, kBodyRef, Props(v, 2, 2, {Get(500, wire::String())}));
         Record(props, kAppProps, 0, Props(v, 1, 1, {Get(2, wire::String()), Get(55, wire::UInt32())}));
         corpus.Add(kTarget, "properties" + suffix, {version}, props);
+        Bytes objects;
+        Record(objects, kObjProps, kBodyRef, Props(v, 22, 2, {Get(500, wire::String())}));
+        Record(objects, kTargetProps, kBodyRef, Props(v, 47, 2, {Get(2, wire::String())}));
+        corpus.Add(kTarget, "object-properties" + suffix, {version}, objects);
         std::vector<wire::VectorEntry> run(3);
         run[1].type = wire::Boolean();
         run[1].value = wire::Num(1);
