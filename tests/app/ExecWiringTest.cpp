@@ -82,6 +82,8 @@ protected:
         EXPECT_EQ(NewVIRef(vi, GetMyComputerZBContext()->App().SelfRef(), &ref, 0), mgNoErr);
         if (!ref)
             return nullptr;
+        // The test removes its VI itself: a release would purge an idle one.
+        ref->flags |= kViroKeepVIOpen;
         if (native)
             ref->flags |= kViroOpenNativeCalls;
         EXPECT_EQ(ViroSetRefReservation(ref, 2), mgNoErr);
