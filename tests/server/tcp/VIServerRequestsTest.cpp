@@ -511,4 +511,28 @@ TEST_F(VIServerRequestsTest, AConnectionClosedDuringACallLeavesNothing) {
     EXPECT_EQ(m_adder->Callers().Size(), 0);
 }
 
+// A client's release of a reference whose call was started and is held
+// deletes the call's request: the pane's holders are back to those before
+// the call. The call's data space goes with the proxy caller, so the
+// fixture's calls are not run on.
+TEST_F(VIServerRequestsTest, AReleaseDuringAHeldCallDeletesItsRequest) {
+    onPump = [] { WMainLoop(0, 0); };
+    TDImpPtr const pane = m_adder->GetConPaneTD().GetTDImpPtr();
+    ASSERT_TRUE(pane);
+    uint32_t const holders = pane->GetRefCount();
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        uint32_t const ref = Open(c, 0xD00, true);
+        ASSERT_TRUE(c.Send(0, kTSCallSend, 0xD01, CallBody(ref, 1, 2)));
+        ASSERT_TRUE(c.Ping(0xD02));
+        ExpectFrame(c.AwaitUid(0xD02, kWait), 0, 33, 0xD02, "ping during the call");
+        ASSERT_TRUE(c.Release(wire::kMsgReleaseVIRef, ref));
+        ASSERT_TRUE(c.Ping(0xD03));
+        ExpectFrame(c.AwaitUid(0xD03, kWait), 0, 33, 0xD03, "after the release");
+    });
+    EXPECT_EQ(m_behavior->started.size(), 1u);
+    EXPECT_TRUE(VIRefsOf(m_adder).empty());
+    EXPECT_EQ(pane->GetRefCount(), holders) << "no request holds the pane";
+}
+
 }  // namespace ZB_FILE_LOCAL

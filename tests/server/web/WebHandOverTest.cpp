@@ -1,8 +1,10 @@
 // Requests that leave the web server with their connection: the "FPP"
-// acceptance line and the hand-over to the front-panel protocol, and the
-// CGI road through a stand-in of the VI calls.
+// acceptance line and the hand-over to the front-panel protocol (or the
+// close when the line cannot be written), and the CGI road through a
+// stand-in of the VI calls.
 #include "server/web/WebFPPHandOver.h"
 #include "server/web/WebServerTestSupport.h"
+#include "server/web/WebSocketCalls.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -109,6 +111,24 @@ TEST_F(WebHandOverTest, CGIRequestsNeedPostEnabled) {
     EXPECT_EQ(gWeb.openConnections, 0);
     // Requests that the CGI VI does not claim stay files.
     EXPECT_EQ(Get("/hello").status, 404);
+}
+
+// A browser gone before the acceptance line is written: the write fails, and
+// the connection is closed, neither counted nor registered.
+TEST_F(WebHandOverTest, FPPWhoseAcceptanceLineCannotBeWrittenIsClosed) {
+    WebSocketCalls const saved = GetWebSocketCalls();
+    GetWebSocketCalls().write = [](MagicCookie_t, void const*, int32_t*, int32_t, NCCompletionProc, uintptr_t) {
+        return MgErr{ncConnClosedErr};
+    };
+    wire::HttpExchangeResult const r = Exchange("FPP / HTTP/1.0\r\n\r\n");
+    GetWebSocketCalls() = saved;
+    EXPECT_TRUE(r.closedByPeer);
+    EXPECT_EQ(r.bytes, "");
+    EXPECT_EQ(TakenOver::calls, 0);
+    EXPECT_EQ(gWeb.openConnections, 0);
+    int32_t records = -1;
+    EXPECT_EQ(gWeb.connections.JarSize(&records), mgNoErr);
+    EXPECT_EQ(records, 0);
 }
 
 }  // namespace ZB_FILE_LOCAL

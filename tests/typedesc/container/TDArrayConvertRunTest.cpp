@@ -1,19 +1,22 @@
 // Converting copies of whole arrays give, element for element, the bytes and
 // the result of converting each element on its own: every pair of a table of
 // element types (every numeric type, enumerations, units, a typedef, clusters
-// of numbers), empty, short and long arrays, over edge values and random bits.
+// of numbers), empty, short and long arrays, over edge values and random bits;
+// measurement data of one flavor carrying clusters of other sizes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "manager/numeric/NumConvert.h"
 #include "manager/numeric/NumTypes.h"
 #include "typedesc/support/ArrayTestSupport.h"
 #include "typedesc/support/FlatTestSupport.h"
+#include "typedesc/support/MeasureTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -127,6 +130,27 @@ TEST(TDArrayConvertRunTest, WholeArraysMatchElementByElement) {
                 else
                     EXPECT_EQ(whole, slow) << s.name << " into " << d.name << ", " << n;
             }
+        }
+    }
+}
+
+class TDArrayConvertRunMeasureTest : public LayersInstalled {};
+
+// Measurement data of one flavor compare the same whatever cluster they
+// carry: their elements take other sizes, so they are not copied as bytes.
+TEST_F(TDArrayConvertRunMeasureTest, SameFlavorOfOtherSizesMatchesElementByElement) {
+    std::mt19937 random(6);
+    TDR const wide = FromFlat(MeasureData(6, Cluster({I32(), I32(), I32(), I32()})));
+    TDR const narrow = FromFlat(MeasureData(6, Cluster({I32(), I32()})));
+    ASSERT_FALSE(wide.IsEmpty());
+    ASSERT_FALSE(narrow.IsEmpty());
+    ASSERT_NE(wide.DataSizeCore(0), narrow.DataSizeCore(0));
+    for (auto const& [src, dst] : {std::pair{wide, narrow}, std::pair{narrow, wide}}) {
+        for (int32_t n : {1, 2, 65}) {
+            Bytes const elts = ElementsOf(src, n, random);
+            Result const slow = EltByElt(src, dst, elts, n);
+            Result const whole = WholeArray(src, dst, elts, n);
+            EXPECT_EQ(whole, slow) << src.DataSizeCore(0) << " into " << dst.DataSizeCore(0) << ", " << n;
         }
     }
 }
