@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "editor/events/EventPosting.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "server/tcp/VIServerRequestsSupport.h"
 
 namespace ZB_FILE_LOCAL {
@@ -38,6 +40,11 @@ class VIServerRunAtOnceTest : public VIServerClassesTest {
 protected:
     void SetUp() override {
         VIServerClassesTest::SetUp();
+        // What earlier tests left queued for the loop would hold every
+        // root-level request back while the loop makes no pass.
+        for (int pass = 0; pass < 100 && WCountAvailableEvents() > 0; ++pass)
+            WDispatchQueuedEvents();
+        ASSERT_EQ(WCountAvailableEvents(), 0) << "events left queued that the loop does not dispatch";
         gQueuedRan = 0;
         // The engine's thread takes up the loop level the client's thread
         // asks for, queues an event when asked, and lets the loop make its
