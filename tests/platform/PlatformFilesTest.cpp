@@ -102,8 +102,8 @@ TEST(PlatformHostRoot, DefaultComesFromTheEnvironment) {
     {
         ScopedEnv env("ZB_HOST_ROOT", nullptr);
         ScopedEnv state("XDG_STATE_HOME", nullptr);
-        ScopedEnv home("HOME", "/home/someone");
-        EXPECT_EQ(PlatformHostRoot(), "/home/someone/.local/state/zembrol");
+        ScopedEnv home("HOME", "/u/someone");
+        EXPECT_EQ(PlatformHostRoot(), "/u/someone/.local/state/zembrol");
     }
 }
 
