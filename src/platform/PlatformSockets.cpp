@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +32,45 @@ int32_t Fail() {
 }
 
 int32_t Result(long r) { return r < 0 ? Fail() : static_cast<int32_t>(r); }
+
+#if defined(__linux__)
+// sendfile has no MSG_NOSIGNAL: a peer gone mid-file would raise SIGPIPE and end the process.
+// The signal is held on this thread for the call, and one the call raised is taken off again.
+class QuietBrokenPipe {
+public:
+    QuietBrokenPipe() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        m_wasPending = Pending();
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~QuietBrokenPipe() {
+        int const kept = errno;
+        if (!m_wasPending && Pending()) {
+            timespec const none{0, 0};
+            while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+        errno = kept;
+    }
+    QuietBrokenPipe(QuietBrokenPipe const&) = delete;
+    QuietBrokenPipe& operator=(QuietBrokenPipe const&) = delete;
+
+private:
+    // A broken pipe may be raised even when part of the file went out.
+    static bool Pending() {
+        sigset_t pending;
+        sigemptyset(&pending);
+        sigpending(&pending);
+        return sigismember(&pending, SIGPIPE) == 1;
+    }
+
+    sigset_t m_pipe;
+    sigset_t m_old;
+    bool m_wasPending = false;
+};
+#endif
 
 sockaddr_in InetAddress(uint32_t ip, uint16_t port) {
     sockaddr_in a;
@@ -204,7 +245,12 @@ int32_t PlatformSocketSendFile(int32_t fd, PlatformFile* file, int64_t offset, i
         errnoSet(EOVERFLOW);
         return -1;
     }
-    return Result(sendfile(fd, in, &at, static_cast<size_t>(count)));
+    long sent;
+    {
+        QuietBrokenPipe const quiet;
+        sent = sendfile(fd, in, &at, static_cast<size_t>(count));
+    }
+    return Result(sent);
 #else
     char buffer[16384];
     size_t const want = static_cast<size_t>(count) < sizeof buffer ? static_cast<size_t>(count) : sizeof buffer;

@@ -1,6 +1,7 @@
 // File sends of the socket layer: a head and a file's bytes arrive whole and
 // in order, a file shorter than the count ends the send with the end-of-file
-// error, a peer that stops reading meets the time-out, and bad arguments are
+// error, a peer that stops reading meets the time-out, a peer gone mid-file
+// ends the send with an error (the process lives on), and bad arguments are
 // refused.
 #include <gtest/gtest.h>
 
@@ -114,6 +115,29 @@ TEST_F(SocketSendFileTest, APeerThatStopsReadingMeetsTheTimeOut) {
     PlatformFileClose(file);
     gNCSettings.sendBufferSize = -1;
     gNCSettings.recvBufferSize = -1;
+}
+
+// sendfile raises SIGPIPE on a broken connection; the send must fail, not end the process.
+TEST_F(SocketSendFileTest, APeerGoneMidFileEndsTheSendWithAnError) {
+    gNCSettings.sendBufferSize = 4096;
+    PlatformFile* file = OpenFile(std::string(8 << 20, 'g'));
+    ASSERT_NE(file, nullptr);
+    MagicCookie_t client = 0, server = 0;
+    ASSERT_NO_FATAL_FAILURE(Connect(1, &client, &server));
+    NCClose(server);
+    int32_t count = 8 << 20;
+    Completions sent;
+    MgErr const err = NCSendFile(client, nullptr, 0, file, 0, &count, 5000, Completions::Proc, sent.Arg());
+    if (err == ncInProgress) {
+        ASSERT_TRUE(PumpUntilCount(sent, 1));
+        EXPECT_NE(sent.Last().evt.result, mgNoErr);
+        EXPECT_LT(sent.Last().evt.u.io.done, 8 << 20);
+    } else {
+        EXPECT_NE(err, mgNoErr);
+    }
+    NCClose(client);
+    PlatformFileClose(file);
+    gNCSettings.sendBufferSize = -1;
 }
 
 TEST_F(SocketSendFileTest, ArgumentsAndStatesAreChecked) {
