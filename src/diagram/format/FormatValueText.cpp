@@ -229,14 +229,12 @@ MgErr FormatValueText(FormatSpecifier const& spec, TDR const& td, void const* da
         return mgNoErr;
     }
     if (code == kPath) {
-        out->plain = true;
         out->isText = true;
         MgErr const err = PathText(data, &out->text);
         Cut(&out->text, spec.precision);
         return err;
     }
     if (IsRefnumTag(code)) {
-        out->plain = true;
         out->isText = true;
         return RefnumName(data, &out->text);
     }
@@ -265,7 +263,7 @@ MgErr WritePadded(ByteStream& out, FormatSpecifier const& spec, FormatText const
     std::string_view const s = t.isBorrowed ? t.borrowed : std::string_view(t.text);
     int32_t const n = static_cast<int32_t>(std::min<size_t>(s.size(), INT32_MAX));
     bool const negative = !s.empty() && s[0] == '-';
-    bool const sign = spec.plus && !negative && !t.plain;
+    bool const sign = spec.plus && !negative && !t.isText;
     char const pad = t.isText ? ' ' : spec.pad;
     int32_t width = spec.width;
     size_t from = 0;
@@ -281,7 +279,7 @@ MgErr WritePadded(ByteStream& out, FormatSpecifier const& spec, FormatText const
     if (sign)
         --width;
     if (!spec.left) {
-        if (!t.plain && pad == '0' && negative) {
+        if (pad == '0' && negative) {
             put('-');
             from = 1;
         } else if (sign && pad == '0') {

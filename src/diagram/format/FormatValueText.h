@@ -22,9 +22,8 @@ struct FormatText {
     // text.
     std::string_view borrowed;
     bool isBorrowed = false;
-    bool plain = false;  // padded without the sign rules (paths)
     // A text rather than a number's: padded with blanks, as C pads "%05s",
-    // whatever the pad flag.
+    // whatever the pad flag, and never given a "+".
     bool isText = false;
     std::string unitLabel;
     bool hasUnitLabel = false;

@@ -56,6 +56,7 @@ TEST_F(FormatEngineTest, ConversionsOfOneValue) {
         {"%+05d", kTDInt32, 5, "+0005"},
         {"%+5d", kTDInt32, 5, "   +5"},
         {"%-+4d|", kTDInt32, 5, "+5  |"},
+        {"%+6s|", kTDBoolean, 1, "  TRUE|"},
         {"%s", kTDBoolean, 1, "TRUE"},
         {"%s", kTDBoolean, 0, "FALSE"},
         {"%.1s", kTDBoolean, 1, "T"},
@@ -203,7 +204,8 @@ TEST_F(FormatEngineTest, FormatConcatValueMayBeTheResult) {
     struct {
         char const* format;
         char const* text;
-    } const cases[] = {{"%s", "abxyz"}, {"%.2s", "abxy"}, {"<%s>", "ab<xyz>"}, {"%5s", "ab  xyz"}};
+    } const cases[] = {{"%s", "abxyz"}, {"%.2s", "abxy"}, {"<%s>", "ab<xyz>"}, {"%5s", "ab  xyz"},
+                         {"%+5s", "ab  xyz"}};
     for (auto const& c : cases) {
         m_pairs.clear();
         m_map.reset();
@@ -328,7 +330,7 @@ TEST_F(FormatEngineTest, RefnumPrintsItsObjectName) {
 // Texts pad with blanks whatever the flags: strings, tags, substrings,
 // enum names, Boolean words, paths and refnum names. Numbers, times and
 // Booleans under numeric letters pad with "0". Left-justified fields pad
-// with blanks on the right.
+// with blanks on the right. "+" signs numbers only.
 TEST_F(FormatEngineTest, TextsPadWithBlanksAndNumbersWithZeros) {
     LStrHandle text = Str("ab");
     unsigned char const bytes[] = "a1b2";
@@ -403,6 +405,7 @@ TEST_F(FormatEngineTest, TextsPadWithBlanksAndNumbersWithZeros) {
         EXPECT_EQ(format(c, "12"), fill + plain);
         EXPECT_EQ(format(c, "-012"), plain + fill);
         EXPECT_EQ(format(c, "0-12"), plain + fill);
+        EXPECT_EQ(format(c, "+12"), c.zeros ? fill.substr(1) + "+" + plain : fill + plain);
     }
     FDestroyPath(&path);
 }
