@@ -28,8 +28,7 @@ void ConnWriteQueue::Unlink(ConnWriteQueElm* prev, ConnWriteQueElm* elm) {
     --m_count;
 }
 
-MgErr ConnWriteQueue::Enqueue(ConnWriteQueElm* elm, int32_t checkDuplicates, int32_t atHead, int32_t* queued) {
-    ThMutexLock const lock(m_lock);
+int32_t ConnWriteQueue::EnqueueLocked(ConnWriteQueElm* elm, int32_t checkDuplicates, int32_t atHead) {
     if (checkDuplicates && elm->NeedToCheckDuplicate()) {
         int32_t replace = 0;
         ConnWriteQueElm* prev = nullptr;
@@ -41,9 +40,7 @@ MgErr ConnWriteQueue::Enqueue(ConnWriteQueElm* elm, int32_t checkDuplicates, int
             found->DeleteSelf();
         } else if (found) {
             elm->DeleteSelf();
-            if (queued)
-                *queued = 0;
-            return mgNoErr;
+            return 0;
         }
     }
     if (atHead) {
@@ -57,9 +54,28 @@ MgErr ConnWriteQueue::Enqueue(ConnWriteQueElm* elm, int32_t checkDuplicates, int
         m_tail = elm;
     }
     ++m_count;
+    return 1;
+}
+
+MgErr ConnWriteQueue::Enqueue(ConnWriteQueElm* elm, int32_t checkDuplicates, int32_t atHead, int32_t* queued) {
+    ThMutexLock const lock(m_lock);
+    int32_t const done = EnqueueLocked(elm, checkDuplicates, atHead);
     if (queued)
-        *queued = 1;
+        *queued = done;
     return mgNoErr;
+}
+
+ConnOffer ConnWriteQueue::EnqueueBelow(ConnWriteQueElm* elm, int32_t limit, bool dropEquivalent) {
+    ThMutexLock const lock(m_lock);
+    if (m_count >= limit) {
+        elm->DeleteSelf();
+        return ConnOffer::kFull;
+    }
+    if (dropEquivalent && FindDuplicateLocked(elm, nullptr)) {
+        elm->DeleteSelf();
+        return ConnOffer::kDropped;
+    }
+    return EnqueueLocked(elm, dropEquivalent ? 0 : 1, 0) ? ConnOffer::kQueued : ConnOffer::kDropped;
 }
 
 ConnWriteQueElm* ConnWriteQueue::Dequeue() {
@@ -115,6 +131,10 @@ int32_t ConnWriteQueue::RemoveDuplicate(ConnWriteQueElm* probe) {
 
 int32_t ConnWriteQueue::FindDuplicate(ConnWriteQueElm* probe, int32_t* replace) {
     ThMutexLock const lock(m_lock);
+    return FindDuplicateLocked(probe, replace);
+}
+
+int32_t ConnWriteQueue::FindDuplicateLocked(ConnWriteQueElm* probe, int32_t* replace) {
     int32_t local = 0;
     int32_t* const out = replace ? replace : &local;
     *out = 0;

@@ -12,6 +12,9 @@
 #include "manager/report/ThMutex.h"
 #include "server/net/ConnWriteQueElm.h"
 
+// What EnqueueBelow did with the element.
+enum class ConnOffer : int32_t { kQueued, kDropped, kFull };
+
 class ConnWriteQueue {
 public:
     ConnWriteQueue();
@@ -23,6 +26,12 @@ public:
     // queued element finds it equivalent: it is then deleted. *queued (when
     // given) says which. Always 0.
     MgErr Enqueue(ConnWriteQueElm* elm, int32_t checkDuplicates, int32_t atHead, int32_t* queued);
+    // One step under the lock, so that concurrent offers can neither pass
+    // the limit nor both queue equal elements: with limit elements queued
+    // elm is deleted (kFull); with dropEquivalent it is deleted when a queued
+    // element finds it equivalent (kDropped) and else appended unchecked;
+    // otherwise it is appended as Enqueue does with the duplicate check.
+    ConnOffer EnqueueBelow(ConnWriteQueElm* elm, int32_t limit, bool dropEquivalent);
     // Unlinks the head element, which the caller then owns; null when empty.
     ConnWriteQueElm* Dequeue();
     ConnWriteQueElm* First();
@@ -45,6 +54,9 @@ public:
 private:
     // Unlinks elm, which follows prev (null: elm is the head).
     void Unlink(ConnWriteQueElm* prev, ConnWriteQueElm* elm);
+    // Enqueue and FindDuplicate with the lock held; 1 when elm was queued.
+    int32_t EnqueueLocked(ConnWriteQueElm* elm, int32_t checkDuplicates, int32_t atHead);
+    int32_t FindDuplicateLocked(ConnWriteQueElm* probe, int32_t* replace);
     template <class Match>
     void RemoveAll(Match match);
 

@@ -188,6 +188,27 @@ TEST(ConnWriteQueueTest, RemovalsKeepTheTailAtTheLastKept) {
     }
 }
 
+// The bounded offer: the limit first; then, when asked, the drop of an
+// element equal to a queued one; else Enqueue's duplicate check.
+TEST(ConnWriteQueueTest, EnqueueBelowKeepsTheLimitAndDropsEquals) {
+    DeletionLog log;
+    ConnWriteQueue q;
+    struct Step {
+        int32_t id;
+        int32_t key;
+        bool dropEquivalent;
+        ConnOffer offer;
+    } const steps[] = {
+        {1, 5, true, ConnOffer::kQueued},  {2, 5, true, ConnOffer::kDropped}, {3, 5, false, ConnOffer::kDropped},
+        {4, 0, false, ConnOffer::kQueued}, {5, 6, true, ConnOffer::kQueued},  {6, 7, false, ConnOffer::kFull},
+        {7, 7, true, ConnOffer::kFull},
+    };
+    for (Step const& s : steps)
+        EXPECT_EQ(q.EnqueueBelow(new QueueTestElm(&log, s.id, s.key), 3, s.dropEquivalent), s.offer) << s.id;
+    EXPECT_EQ(Walk(q), (std::vector<int32_t>{1, 4, 5}));
+    EXPECT_EQ(log.Ids(), (std::vector<int32_t>{2, 3, 6, 7}));
+}
+
 TEST_F(OnePoolsTest, RemoveVIRefBySide) {
     ConnWriteQueue q;
     q.Enqueue(NewFP({21, 3, 8, 0, 0, 0}), 0, 0, nullptr);

@@ -401,23 +401,16 @@ MgErr RTSendMsg(RTProtocol* protocol, MsgInfo* msg, RTConnection* conn) {
         conn->writeQueue.RemoveForChannel(static_cast<int32_t>(msg->channelID));
     if (conn->closePosted)
         return ncConnClosedErr;
-    if (conn->writeQueue.Count() >= CfgLongOr("RTTarget.MaxQueuedMessages", kRTDefaultMaxQueuedMessages)) {
-        Report(kDWarn, "RTSendMsg: more messages queued than \"RTTarget.MaxQueuedMessages\", closing");
-        return CloseLater(protocol, conn, ncConnClosedErr);
-    }
     ConnWriteQueElm* const elm = conn->AllocNewQueElement(msg);
     if (!elm)
         return CloseLater(protocol, conn, mFullErr);
-    int32_t queued = 0;
-    if (op == kOpScheduleUpdateDCODisplay && conn->writeQueue.Count() > 0) {
-        if (conn->writeQueue.FindDuplicate(elm, nullptr))
-            elm->DeleteSelf();
-        else
-            conn->writeQueue.Enqueue(elm, 0, 0, &queued);
-    } else {
-        conn->writeQueue.Enqueue(elm, 1, 0, &queued);
+    ConnOffer const offer = conn->writeQueue.EnqueueBelow(
+        elm, CfgLongOr("RTTarget.MaxQueuedMessages", kRTDefaultMaxQueuedMessages), op == kOpScheduleUpdateDCODisplay);
+    if (offer == ConnOffer::kFull) {
+        Report(kDWarn, "RTSendMsg: more messages queued than \"RTTarget.MaxQueuedMessages\", closing");
+        return CloseLater(protocol, conn, ncConnClosedErr);
     }
-    if (!queued)
+    if (offer != ConnOffer::kQueued)
         return mgNoErr;
     // Marked first: either the write's completion sees the mark, or this
     // sender sees the write done and takes the mark back itself.

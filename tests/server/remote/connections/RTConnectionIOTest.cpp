@@ -2,7 +2,11 @@
 // greeting first, then headers and tails, the write queue's purge, drop and
 // append, the close after a disconnect, acknowledgements from worker
 // threads, and the close sequence's effects.
+#include <atomic>
+#include <barrier>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "manager/app/WindowManager.h"
 #include "server/remote/RTConnTestSupport.h"
@@ -29,6 +33,25 @@ Bytes Pattern(size_t n) {
         b[i] = static_cast<uint8_t>(i * 7 + 1);
     return b;
 }
+
+// Runs body on n threads in rounds that they start together; between runs
+// on one of them after each round.
+void RunRounds(int n, int rounds, std::function<void()> const& body, std::function<void()> const& between) {
+    std::barrier sync(n, [&]() noexcept { between(); });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&] {
+            sync.arrive_and_wait();
+            for (int r = 0; r < rounds; ++r) {
+                body();
+                sync.arrive_and_wait();
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+constexpr int kSenders = 8;
 
 class RTConnectionIOTest : public RTConnFixture {
 protected:
@@ -199,6 +222,59 @@ TEST_F(RTConnectionIOTest, QueueLimitClosesTheConnection) {
     EXPECT_TRUE(PumpUntil([&] { return Conn() == nullptr; }));
     EXPECT_EQ(Conn(), nullptr);
     EXPECT_TRUE(reports.contains("RTTarget.MaxQueuedMessages"));
+}
+
+// Senders on several threads: the limit is checked as the message is
+// queued, so together they queue no more than it allows.
+TEST_F(RTConnectionIOTest, ConcurrentSendersKeepTheQueueLimit) {
+    constexpr int kLimit = 8;
+    m_config.SetLong("RTTarget.MaxQueuedMessages", kLimit);
+    Accept();
+    m_conn->hold = 1;
+    CapturedReports reports;
+    MsgInfo const ping = Msg(kOpPingAck);
+    std::atomic<int> refused{0};
+    RunRounds(
+        kSenders, 1,
+        [&] {
+            for (int i = 0; i < kLimit; ++i) {
+                MsgInfo msg = ping;
+                if (RTSendMsg(m_protocol, &msg, nullptr) == ncConnClosedErr)
+                    refused.fetch_add(1);
+            }
+        },
+        [] {});
+    EXPECT_EQ(m_conn->writeQueue.Count(), kLimit);
+    EXPECT_EQ(refused.load(), kSenders * kLimit - kLimit);
+    m_conn->hold = 0;
+    EXPECT_TRUE(PumpUntil([&] { return Conn() == nullptr; }));
+    EXPECT_TRUE(reports.contains("RTTarget.MaxQueuedMessages"));
+}
+
+// Equal schedule updates sent at once from several threads, behind another
+// message, are queued once.
+TEST_F(RTConnectionIOTest, ConcurrentEqualScheduleUpdatesAreQueuedOnce) {
+    Accept();
+    m_conn->hold = 1;
+    MsgInfo ping = Msg(kOpPingAck, 8);
+    ASSERT_EQ(RTSendMsg(m_protocol, &ping, nullptr), mgNoErr);
+    MsgInfo const update = Msg(kOpScheduleUpdateDCODisplay, 7, 0, 1);
+    std::atomic<int> rounds{0};
+    std::atomic<int> doubled{0};
+    RunRounds(
+        kSenders, 2000,
+        [&] {
+            MsgInfo msg = update;
+            EXPECT_EQ(RTSendMsg(m_protocol, &msg, nullptr), mgNoErr);
+        },
+        [&]() noexcept {
+            if (rounds.fetch_add(1) > 0 && m_conn->writeQueue.Count() != 2)
+                doubled.fetch_add(1);
+            m_conn->writeQueue.RemoveForChannel(7);
+        });
+    EXPECT_EQ(doubled.load(), 0);
+    EXPECT_EQ(m_conn->writeQueue.Count(), 1);
+    m_conn->hold = 0;
 }
 
 class RTClosingOpTest : public RTConnFixture, public testing::WithParamInterface<uint32_t> {};
