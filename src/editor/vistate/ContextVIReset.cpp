@@ -1,5 +1,6 @@
 #include "editor/vistate/ContextVIReset.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "context/app/ZBContext.h"
@@ -55,6 +56,14 @@ bool Consistent(VirtualInstrument const* vi) {
     return consistent;
 }
 
+// The VIs on the context's list now.
+std::unordered_set<VirtualInstrument*> ListedVIs(ZBContext const* context) {
+    std::unordered_set<VirtualInstrument*> listed;
+    for (VirtualInstrument* vi = context->FirstVI(); vi; vi = vi->NextInTestSet())
+        listed.insert(vi);
+    return listed;
+}
+
 }  // namespace
 
 bool VIIsActive(VirtualInstrument const* vi) {
@@ -69,14 +78,21 @@ bool VIIsActive(VirtualInstrument const* vi) {
 MgErr ResetContextActiveVIs(ZBContext* context, int32_t) {
     if (!context)
         return mgArgErr;
+    // A reset may close VIs at once (the release of a last reference at the
+    // end of a run): the list is read again after each one, and only the VIs
+    // still on it are touched.
     std::vector<VirtualInstrument*> vis;
     for (VirtualInstrument* vi = context->FirstVI(); vi; vi = vi->NextInTestSet())
         vis.push_back(vi);
-    for (VirtualInstrument* vi : vis)
-        if (VIIsActive(vi))
+    std::unordered_set<VirtualInstrument*> listed(vis.begin(), vis.end());
+    for (VirtualInstrument* vi : vis) {
+        if (listed.contains(vi) && VIIsActive(vi)) {
             context->ResetVI(vi->GetDataBlock(), 1);
+            listed = ListedVIs(context);
+        }
+    }
     bool reported = false;
-    for (VirtualInstrument const* vi : vis)
+    for (VirtualInstrument const* vi = context->FirstVI(); vi; vi = vi->NextInTestSet())
         reported = !Consistent(vi) || reported;
     return reported ? CleanUpTestSet(0, 0, context) : mgNoErr;
 }

@@ -16,6 +16,7 @@
 
 #include "context/app/ZBContext.h"
 #include "context/app/ZBContextBinding.h"
+#include "editor/vistate/ContextVIReset.h"
 #include "editor/vistate/VICallerBlocking.h"
 #include "editor/vistate/VIStateNotices.h"
 #include "exec/dataspace/DataSpace.h"
@@ -33,6 +34,7 @@
 #include "manager/threads/ThreadManager.h"
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
+#include "support/IdleExecBehavior.h"
 #include "support/ProcessZone.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
@@ -408,6 +410,53 @@ private:
     DataSpace* m_ds = nullptr;
     uint32_t m_nodes[kNodes] = {0x100, 0x200, 0x300, 0x400};
 };
+
+// A reset that ends the VI's run and, for the first VI reset, closes the
+// VIs named, as the release of a last reference at the run's end does.
+class ClosingReset : public IdleExecBehavior {
+public:
+    MgErr ResetVI(DataSpace* ds, int32_t) override {
+        VirtualInstrument* const vi = ds->VI();
+        vi->SetExecState(1);
+        if (reset.empty())
+            for (VirtualInstrument* closed : closes)
+                RemoveFromTestSet(closed);
+        reset.push_back(vi);
+        return mgNoErr;
+    }
+    std::vector<VirtualInstrument*> closes;
+    std::vector<VirtualInstrument*> reset;
+};
+
+// The VIs a reset closes may be gone: the context's reset of its active VIs
+// neither resets nor checks them afterwards.
+TEST_F(VIExecStatesTest, TheResetOfAContextsActiveVIsLeavesAloneTheVIsAResetClosed) {
+    ContextHolder context("reset");
+    std::vector<std::unique_ptr<VIDataSpace>> spaces;
+    for (char const* name : {"a.vi", "b.vi", "c.vi"}) {
+        VirtualInstrument* const vi = NewVI(name, context.get());
+        spaces.push_back(std::make_unique<VIDataSpace>(vi));
+        vi->SetExecState(2);
+        AddToTestSet(vi);
+    }
+    auto* const behavior = new ClosingReset;
+    VirtualInstrument* const first = context.get()->FirstVI();
+    for (VirtualInstrument* vi = first->NextInTestSet(); vi; vi = vi->NextInTestSet())
+        behavior->closes.push_back(vi);
+    ASSERT_EQ(behavior->closes.size(), 2u);
+    TargetExecBehavior* holder = behavior;
+    ASSERT_EQ(context.get()->SetTargetExecBehavior(&holder, 0), mgNoErr);
+    m_reports.clear();
+    EXPECT_EQ(ResetContextActiveVIs(context.get(), 0), mgNoErr);
+    EXPECT_EQ(behavior->reset, std::vector<VirtualInstrument*>{first});
+    for (VirtualInstrument* closed : behavior->closes)
+        EXPECT_EQ(closed->GetExecState() & 0xF, 2u);
+    EXPECT_FALSE(m_reports.contains("un-accounted") || m_reports.contains("invalid state"));
+    TargetExecBehavior* none = nullptr;
+    context.get()->SetTargetExecBehavior(&none, 0);
+    spaces.clear();
+    ReleaseVIs();
+}
 
 // A pause asked for before the VI could take it is applied once the VI goes
 // idle or is suspended, after the notice of the new state.
