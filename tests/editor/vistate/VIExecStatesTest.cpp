@@ -411,24 +411,25 @@ private:
     uint32_t m_nodes[kNodes] = {0x100, 0x200, 0x300, 0x400};
 };
 
-// A reset that ends the VI's run and, for the first VI reset, closes the
-// VIs named, as the release of a last reference at the run's end does.
+// A reset that ends the VI's run; the first one then runs onFirst, as the
+// release of a last reference at the end of a run closes VIs at once.
 class ClosingReset : public IdleExecBehavior {
 public:
     MgErr ResetVI(DataSpace* ds, int32_t) override {
-        VirtualInstrument* const vi = ds->VI();
-        vi->SetExecState(1);
-        if (reset.empty())
-            for (VirtualInstrument* closed : closes)
-                RemoveFromTestSet(closed);
+        VirtualInstrument* const vi = ds ? ds->VI() : nullptr;
         reset.push_back(vi);
+        if (!vi)
+            return mgArgErr;
+        vi->SetExecState(1);
+        if (reset.size() == 1 && onFirst)
+            onFirst();
         return mgNoErr;
     }
-    std::vector<VirtualInstrument*> closes;
+    std::function<void()> onFirst;
     std::vector<VirtualInstrument*> reset;
 };
 
-// The VIs a reset closes may be gone: the context's reset of its active VIs
+// The VIs a reset closes are gone: the context's reset of its active VIs
 // neither resets nor checks them afterwards.
 TEST_F(VIExecStatesTest, TheResetOfAContextsActiveVIsLeavesAloneTheVIsAResetClosed) {
     ContextHolder context("reset");
@@ -439,18 +440,19 @@ TEST_F(VIExecStatesTest, TheResetOfAContextsActiveVIsLeavesAloneTheVIsAResetClos
         vi->SetExecState(2);
         AddToTestSet(vi);
     }
-    auto* const behavior = new ClosingReset;
     VirtualInstrument* const first = context.get()->FirstVI();
-    for (VirtualInstrument* vi = first->NextInTestSet(); vi; vi = vi->NextInTestSet())
-        behavior->closes.push_back(vi);
-    ASSERT_EQ(behavior->closes.size(), 2u);
+    auto* const behavior = new ClosingReset;
+    // Every VI but the first leaves the list and memory.
+    behavior->onFirst = [&] {
+        std::erase_if(spaces, [&](auto const& space) { return space->DS()->VI() != first; });
+        std::erase_if(m_vis, [&](auto const& vi) { return vi.get() != first && RemoveFromTestSet(vi.get()); });
+    };
     TargetExecBehavior* holder = behavior;
     ASSERT_EQ(context.get()->SetTargetExecBehavior(&holder, 0), mgNoErr);
     m_reports.clear();
     EXPECT_EQ(ResetContextActiveVIs(context.get(), 0), mgNoErr);
+    EXPECT_EQ(m_vis.size(), 1u);
     EXPECT_EQ(behavior->reset, std::vector<VirtualInstrument*>{first});
-    for (VirtualInstrument* closed : behavior->closes)
-        EXPECT_EQ(closed->GetExecState() & 0xF, 2u);
     EXPECT_FALSE(m_reports.contains("un-accounted") || m_reports.contains("invalid state"));
     TargetExecBehavior* none = nullptr;
     context.get()->SetTargetExecBehavior(&none, 0);
