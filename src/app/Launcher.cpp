@@ -2,6 +2,7 @@
 
 #include "app/launcher/LaunchFailures.h"
 #include "app/launcher/LaunchOptions.h"
+#include "app/launcher/QuitRequest.h"
 #include "app/launcher/SetupChecks.h"
 #include "app/launcher/StartupWatch.h"
 #include "app/services/EngineServices.h"
@@ -32,10 +33,6 @@
 #include <vector>
 
 namespace {
-
-// How often the signal thread tries again to post the quit while the event
-// queue cannot take it.
-constexpr int32_t kQuitRetryTicks = 10;
 
 LaunchOptions gOptions;
 
@@ -72,28 +69,21 @@ void PrintUnwiredHooks() {
     WQuit();
 }
 
-// Asks the engine to quit as any thread would, through the event queue: the
-// quit then runs on the user-interface thread, in its main loop, which
-// stops the VIs that run.
-void RequestQuit() {
-    WEvent quit{};
-    quit.what = kWEvQuitRequest;
-    quit.who = wAPPWIND;
-    while (WQueueEvent(&quit, 1, 7) != mgNoErr)
-        taskDelay(kQuitRetryTicks);
-}
-
 // The launcher's own thread: SIGINT and SIGTERM reach only it (the others
-// block them).
+// block them). A quit that could not be posted is asked for again by the next
+// signal; later signals find the quit under way, and the thread ends with the
+// process.
 void WaitForTermination(void*) {
-    int sig = PlatformWaitForTerminationSignal();
-    // Not through the engine's printf, whose settings the user-interface
-    // thread may be writing meanwhile.
-    std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
-    RequestQuit();
-    // Later signals find the quit under way; the thread ends with the process.
-    for (;;)
-        PlatformWaitForTerminationSignal();
+    bool posted = false;
+    for (;;) {
+        int const sig = PlatformWaitForTerminationSignal();
+        if (posted)
+            continue;
+        // Not through the engine's printf, whose settings the user-interface
+        // thread may be writing meanwhile.
+        std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
+        posted = RequestQuit() == mgNoErr;
+    }
 }
 
 // One line per server that listens, with the port it bound: the reachable

@@ -3,6 +3,7 @@
 
 #include "platform/PlatformFiles.h"
 
+#include "platform/PlatformFileAccess.h"
 #include "platform/PlatformStatus.h"
 
 #include <cerrno>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <grp.h>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -243,25 +242,6 @@ int PlatformGetCwd(std::string* enginePath) {
 
 namespace {
 
-// The file-creation mask, read without changing it where the system tells it.
-mode_t ProcessMask() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    mode_t const mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
-std::optional<gid_t> GroupId(const char* name) {
-    struct group entry {};
-    struct group* found = nullptr;
-    char buffer[4096];
-    if (::getgrnam_r(name, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return std::nullopt;
-    return found->gr_gid;
-}
-
 // Maps the engine path and opens its stream with `open`, which returns null with errno set.
 template <typename Open>
 int OpenStream(const char* enginePath, PlatformFile** file, Open open) {
@@ -312,11 +292,12 @@ int PlatformFileSetAccess(PlatformFile* file, std::uint32_t permissions, const c
     if (file == nullptr) return Err(EBADF);
     int const fd = ::fileno(file->stream);
     if (group != nullptr && group[0] != 0) {
-        std::optional<gid_t> const gid = GroupId(group);
-        if (!gid) return Err(EINVAL);
-        if (::fchown(fd, static_cast<uid_t>(-1), *gid) != 0) return LastError();
+        gid_t gid = 0;
+        if (int const err = Guarded([&] { return PlatformGroupId(group, &gid); })) return Err(err);
+        if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0) return LastError();
     }
-    mode_t const mode = static_cast<mode_t>(permissions & 07777) & ~ProcessMask();
+    // Never the set-id or sticky bits.
+    mode_t const mode = static_cast<mode_t>(permissions & 0777) & ~PlatformProcessMask();
     return ::fchmod(fd, mode) == 0 ? 0 : LastError();
 }
 

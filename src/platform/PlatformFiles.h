@@ -61,8 +61,9 @@ int PlatformFileOpen(const char* enginePath, PlatformFileMode mode, PlatformFile
 // anything, a symbolic link included, is at the name already.
 int PlatformFileCreatePrivate(const char* enginePath, PlatformFile** file);
 
-// Gives the open file the permission bits (07777) less the process's mask, and the group of that
-// name when one is named (EINVAL for a group the system does not know).
+// Gives the open file the permission bits (0777; the set-id and sticky bits are never set) less the
+// process's mask, and the group of that name when one is named (EINVAL for a group the system does
+// not know).
 int PlatformFileSetAccess(PlatformFile* file, std::uint32_t permissions, const char* group);
 
 // Opens the file for writing, emptied or created (kPlatformNoFollowFileMode before the process's

@@ -1,6 +1,7 @@
 #include "platform/PlatformFiles.h"
 
 #include "platform/HostRootSandbox.h"
+#include "platform/PlatformFileAccess.h"
 #include "platform/PlatformStatus.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <grp.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ZB_FILE_LOCAL {
@@ -38,6 +42,42 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+// Sets the process's file-creation mask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
+
+// A group lookup that finds group 4242 once its buffer is at least s_needed bytes, and counts
+// its calls.
+std::size_t s_needed = 0;
+int s_lookups = 0;
+int LookupNeedingRoom(const char*, struct group* entry, char*, std::size_t size, struct group** found) {
+    ++s_lookups;
+    *found = nullptr;
+    if (size < s_needed) return ERANGE;
+    entry->gr_gid = 4242;
+    *found = entry;
+    return 0;
+}
+int LookupFindingNothing(const char*, struct group*, char*, std::size_t, struct group** found) {
+    *found = nullptr;
+    return 0;
+}
+int LookupFailing(const char*, struct group*, char*, std::size_t, struct group** found) {
+    *found = nullptr;
+    return EIO;
+}
+
+mode_t ModeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 TEST(PlatformHostRoot, MapsEnginePathsUnderTheRoot) {
     HostRootSandbox box;
@@ -330,6 +370,63 @@ TEST_F(PlatformFilesTest, FolderAndNameOperations) {
     EXPECT_EQ(PlatformRemoveFile("/c/sub/b.txt"), 0);
     EXPECT_EQ(PlatformRemoveDir("/c/sub"), 0);
     EXPECT_EQ(PlatformRemoveFile("/c/sub/b.txt"), ENOENT);
+}
+
+TEST_F(PlatformFilesTest, SetAccessGivesOnlyThePermissionBitsUnderTheMask) {
+    ScopedUmask const mask(027);
+    PlatformFile* f = nullptr;
+    ASSERT_EQ(PlatformFileOpen("/c/access.bin", PlatformFileMode::kTruncate, &f), 0);
+    EXPECT_EQ(PlatformFileSetAccess(f, 07777, nullptr), 0);
+    EXPECT_EQ(ModeOf(m_box.Host("/c/access.bin")), 0750u) << "no set-id or sticky bit";
+    struct group const* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(PlatformFileSetAccess(f, 04644, own->gr_name), 0);
+    EXPECT_EQ(ModeOf(m_box.Host("/c/access.bin")), 0640u);
+    EXPECT_EQ(PlatformFileSetAccess(f, 0644, "zb-no-such-group"), EINVAL);
+    EXPECT_EQ(PlatformFileSetAccess(nullptr, 0644, nullptr), EBADF);
+    EXPECT_EQ(PlatformFileClose(f), 0);
+}
+
+TEST(PlatformFileAccess, GroupLookupGrowsItsBufferWithinALimit) {
+    struct Case {
+        const char* what;
+        PlatformGroupLookup lookup;
+        std::size_t needed;
+        int err;
+    };
+    Case const cases[] = {
+        {"fits at once", LookupNeedingRoom, 0, 0},
+        {"needs a larger buffer", LookupNeedingRoom, 64 * 1024, 0},
+        {"needs the largest", LookupNeedingRoom, kPlatformGroupBufferLimit, 0},
+        {"never fits", LookupNeedingRoom, kPlatformGroupBufferLimit + 1, ERANGE},
+        {"unknown group", LookupFindingNothing, 0, EINVAL},
+        {"lookup fails", LookupFailing, 0, EIO},
+    };
+    for (Case const& c : cases) {
+        s_needed = c.needed;
+        s_lookups = 0;
+        gid_t gid = 7;
+        EXPECT_EQ(PlatformGroupId("staff", &gid, c.lookup), c.err) << c.what;
+        EXPECT_EQ(gid, c.err == 0 ? 4242u : 7u) << c.what;
+        EXPECT_LE(s_lookups, 12) << c.what;
+    }
+    gid_t gid = 0;
+    struct group const* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(PlatformGroupId(own->gr_name, &gid), 0);
+    EXPECT_EQ(gid, ::getegid());
+}
+
+TEST_F(PlatformFilesTest, ProcessMaskIsReadFromTheStatusFileElseKeptFromTheStart) {
+    WriteHostFile(m_box.Host("/c/status"), "Name:\tzb\nUmask:\t0023\nState:\tR\n");
+    EXPECT_EQ(PlatformProcessMask(m_box.Host("/c/status").c_str()), 023u);
+    const std::string missing = m_box.Host("/c/none").string();
+    mode_t const kept = PlatformProcessMask(missing.c_str());
+    ScopedUmask const other(kept ^ 077);
+    EXPECT_EQ(PlatformProcessMask(missing.c_str()), kept) << "the mask read once is kept";
+    if (fs::exists("/proc/self/status")) {
+        EXPECT_EQ(PlatformProcessMask(), kept ^ 077) << "the system's status file follows the mask";
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -83,3 +83,8 @@ LaunchFailure EngineDidNotStart(std::string const& root) {
 LaunchFailure NoSignalThread() {
     return {kFailureStatus, "the signal thread could not be started"};
 }
+
+LaunchFailure QuitNotPosted(MgErr err) {
+    return {kFailureStatus, "the quit request could not be posted (" + ErrorText(err) +
+                                "); a later SIGINT or SIGTERM tries again"};
+}

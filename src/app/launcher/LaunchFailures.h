@@ -29,3 +29,4 @@ LaunchFailure AutoLaunchVIFailed(std::string const& vi, MgErr err, std::string c
 LaunchFailure StartupStepFailed(char const* step, MgErr err, std::string const& root);
 LaunchFailure EngineDidNotStart(std::string const& root);
 LaunchFailure NoSignalThread();
+LaunchFailure QuitNotPosted(MgErr err);

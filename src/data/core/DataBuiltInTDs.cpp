@@ -1,7 +1,6 @@
 #include "data/core/DataBuiltInTDs.h"
 
 #include <array>
-#include <atomic>
 #include <mutex>
 
 #include "typedesc/TypeDescFamilies.h"
@@ -63,9 +62,12 @@ TDR Build(FlatForm const& form) {
     return TDRFromFlatTD(form.bytes.data(), form.length, 0, 0);
 }
 
+// The slots are read and written under `slots` only, so that a handle is
+// copied out whole while a release empties them; a descriptor is built under
+// `building` (taken first), one at a time, outside the slots' lock.
 struct Kept {
     std::array<TDR, kCount> held;
-    std::array<std::atomic<bool>, kCount> ready{};
+    std::mutex slots;
     std::mutex building;
 };
 
@@ -75,33 +77,53 @@ Kept& TheKept() {
     return kept;
 }
 
+TDR Held(Kept& k, std::size_t i) {
+    std::lock_guard<std::mutex> const lock(k.slots);
+    return k.held[i];
+}
+
+std::size_t IndexOf(DataBuiltInEntry entry) {
+    std::size_t i = 0;
+    while (i < kCount && kForms[i].entry != entry)
+        ++i;
+    return i;
+}
+
 }  // namespace
 
-TDR const& DataBuiltInTD(DataBuiltInEntry entry) {
+TDR DataBuiltInTD(DataBuiltInEntry entry) {
+    std::size_t const i = IndexOf(entry);
+    if (i == kCount)
+        return TDR();
     Kept& k = TheKept();
-    for (std::size_t i = 0; i < kCount; ++i) {
-        if (kForms[i].entry != entry)
-            continue;
-        if (k.ready[i].load(std::memory_order_acquire))
-            return k.held[i];
-        // Built again while the families cannot build it yet.
-        std::lock_guard<std::mutex> const lock(k.building);
-        if (k.held[i].IsEmpty())
-            k.held[i] = Build(kForms[i]);
-        if (!k.held[i].IsEmpty())
-            k.ready[i].store(true, std::memory_order_release);
-        return k.held[i];
-    }
-    return gNullTD;
+    if (TDR td = Held(k, i); !td.IsEmpty())
+        return td;
+    // Built again while the families cannot build it yet.
+    std::lock_guard<std::mutex> const build(k.building);
+    if (TDR td = Held(k, i); !td.IsEmpty())
+        return td;
+    TDR const td = Build(kForms[i]);
+    std::lock_guard<std::mutex> const lock(k.slots);
+    return k.held[i] = td;
+}
+
+TDR const* DataBuiltInTDSlot(DataBuiltInEntry entry) {
+    std::size_t const i = IndexOf(entry);
+    if (i == kCount)
+        return &gNullTD;
+    DataBuiltInTD(entry);
+    return &TheKept().held[i];
 }
 
 void ReleaseDataBuiltInTDs() {
     Kept& k = TheKept();
-    std::lock_guard<std::mutex> const lock(k.building);
-    for (std::size_t i = 0; i < kCount; ++i) {
-        k.ready[i].store(false, std::memory_order_release);
-        k.held[i] = TDR();
+    std::array<TDR, kCount> released;
+    {
+        std::lock_guard<std::mutex> const build(k.building);
+        std::lock_guard<std::mutex> const lock(k.slots);
+        released.swap(k.held);
     }
+    // Let go here, outside the locks; handles copied out keep theirs.
 }
 
 TDR BuiltInTableTD(int32_t entry) {

@@ -26,9 +26,14 @@ enum DataBuiltInEntry : int32_t {
     kBuiltInEmptyFunction = 40,  // a function without connector entries
 };
 
-// The descriptor of the entry, kept until ReleaseDataBuiltInTDs; empty for an
+// The descriptor of the entry, kept until ReleaseDataBuiltInTDs, as a handle of
+// the caller's own that stays good after a release on any thread; empty for an
 // entry not listed above that the table does not answer.
-TDR const& DataBuiltInTD(DataBuiltInEntry entry);
+TDR DataBuiltInTD(DataBuiltInEntry entry);
+// The kept slot of the entry itself, for a C interface that hands out a
+// pointer: written only when its descriptor is first built, and emptied by the
+// release, which the shutdown runs once every other thread has stopped.
+TDR const* DataBuiltInTDSlot(DataBuiltInEntry entry);
 // Lets go of every kept descriptor; the next look-up builds its entry anew.
 void ReleaseDataBuiltInTDs();
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-TDR const& TableTD() {
+TDR TableTD() {
     return DataBuiltInTD(kBuiltInClockTable);
 }
 

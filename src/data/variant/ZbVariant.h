@@ -208,7 +208,7 @@ ZbVariant* NewZbVariant();
 
 // The descriptor of the attribute list, and the byte offset of its first
 // record.
-TDR const& ZbVariantAttrListTD();
+TDR ZbVariantAttrListTD();
 int32_t ZbVariantAttrListHeader();
 
 extern "C" {

@@ -8,10 +8,6 @@
 
 namespace {
 
-TDR const& VoidTD() {
-    return DataBuiltInTD(kBuiltInVoid);
-}
-
 MgErr StoreContents(ZbVariant** slot, void* data, TDR const* type, int32_t swap) {
     if (MgErr const err = ZbVariantAllocateIfNeeded(slot))
         return err;
@@ -43,7 +39,7 @@ extern "C" MgErr ZbVariantAllocateIfNeeded(ZbVariant** slot) {
 }
 
 extern "C" TDR const* ZbVariantGetType(ZbVariant const* variant) {
-    return variant && !variant->GetType().IsEmpty() ? &variant->GetType() : &VoidTD();
+    return variant && !variant->GetType().IsEmpty() ? &variant->GetType() : DataBuiltInTDSlot(kBuiltInVoid);
 }
 
 extern "C" void const* ZbVariantGetDataPtr(ZbVariant const* variant) {

@@ -43,7 +43,7 @@ MgErr StoreZbVariantData(void const* data, TDR const& td, ZbVariant** slot, int3
 
 }  // namespace
 
-TDR const& ZbVariantAttrListTD() {
+TDR ZbVariantAttrListTD() {
     return DataBuiltInTD(kBuiltInAttributeList);
 }
 

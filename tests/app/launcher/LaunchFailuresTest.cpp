@@ -52,6 +52,8 @@ TEST(LaunchFailuresTest, EachNamesItsCauseAndTheMend) {
          "the start-up failed at InitTDTable (error 2); the debug log in /r/c/tmp tells more"},
         {EngineDidNotStart("/r"), 1, "the engine did not start; the debug log in /r/c/tmp tells more"},
         {NoSignalThread(), 1, "the signal thread could not be started"},
+        {QuitNotPosted(mFullErr), 1,
+         "the quit request could not be posted (error 2); a later SIGINT or SIGTERM tries again"},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(c.failure.line, c.line);

@@ -1,0 +1,50 @@
+// The quit request: posted to the event queue, tried again a few times while
+// the queue cannot take it, and reported by its line when it still fails.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/launcher/LaunchFailures.h"
+#include "app/launcher/QuitRequest.h"
+
+namespace ZB_FILE_LOCAL {
+
+// The posts seen, and how many fail before one is taken.
+std::vector<WEvent> s_posted;
+int s_failures = 0;
+
+MgErr Post(WEvent const* event, int32_t unique, int32_t loopKind) {
+    s_posted.push_back(*event);
+    EXPECT_EQ(unique, 1);
+    EXPECT_EQ(loopKind, 7);
+    return static_cast<int>(s_posted.size()) > s_failures ? mgNoErr : mFullErr;
+}
+
+TEST(QuitRequestTest, PostsAFewTimesThenReportsTheFailure) {
+    struct Case {
+        int failures;
+        MgErr err;
+        size_t posts;
+    } const cases[] = {
+        {0, mgNoErr, 1},
+        {kQuitPostTries - 1, mgNoErr, kQuitPostTries},
+        {1000, mFullErr, kQuitPostTries},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.failures);
+        s_posted.clear();
+        s_failures = c.failures;
+        testing::internal::CaptureStderr();
+        MgErr const err = RequestQuit(Post);
+        std::string const said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.err);
+        ASSERT_EQ(s_posted.size(), c.posts);
+        EXPECT_EQ(s_posted.front().what, kWEvQuitRequest);
+        EXPECT_EQ(s_posted.front().who, wAPPWIND);
+        EXPECT_EQ(said, err ? "zbrt: " + QuitNotPosted(err).line + "\n" : "");
+    }
+    s_posted.clear();
+}
+
+}  // namespace ZB_FILE_LOCAL
