@@ -115,7 +115,6 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
     {"VILifeHooks.unhookProbe", "probes of the diagram support"},
-    {"TDServices.eventToEventTypeEnum", "run-time primitives of events"},
     {"TDServices.codeGenAlignMode", "code-generation settings"},
     {"VIDebugServices.reentrantDebugSetting", "code-generation settings"},
     {"ContextServices.anyVIActive", "VI execution states"},
