@@ -44,6 +44,7 @@ public:
     int32_t State() const;
     int32_t Handlers() const;
     std::size_t Length() const;
+    bool HasObservers() const;
 
     // 1 when the occurrence observes it already; else 0, after firing the
     // occurrence once for every queued event.
@@ -51,12 +52,14 @@ public:
     void Unobserve(Occurrence occurrence);
     void RemoveAllObservers();
 
-    // Appends the event; fires the observers unless a callback takes it.
+    // Appends the event (reporting a front event that a flush spared and
+    // nobody took since); fires the observers unless a callback takes it.
     // mFullErr without memory.
     MgErr Append(QueuedEvent entry, bool fireObservers);
     // The front event's type, with its source, flags, time and registered
     // reference into the outputs given; 0, 0, 1, 0 and -1 when empty.
     uint32_t Peek(uint32_t* source, uint32_t* flags, uint32_t* time, uint32_t* ref) const;
+    static uint32_t PeekEmpty(uint32_t* source, uint32_t* flags, uint32_t* time, uint32_t* ref);
     // The front event's record, one more handler working on it; null when
     // empty.
     EventD* FrontData();
