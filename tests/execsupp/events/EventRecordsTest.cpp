@@ -6,13 +6,16 @@
 #include <cstring>
 
 #include "exec/sync/EventOracle.h"
+#include "editor/StartupStepHooks.h"
 #include "execsupp/events/EventServices.h"
 #include "execsupp/events/EventTypeMap.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/memory/MemoryManager.h"
 #include "objmgr/generic/GenClassEvent.h"
 #include "execsupp/events/EventTestSupport.h"
+#include "objmgr/core/ObjMgrServices.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
@@ -76,12 +79,22 @@ TEST(EventRecordsTest, TheNamedCodesAndTheFilterSign) {
     EXPECT_FALSE(IsFilterEvent(kUserEventType));
 }
 
-TEST(EventRecordsTest, TheInstallFillsSlot787AndTheNumericConversion) {
-    TDServices const saved = GetTDServices();
+TEST(EventRecordsTest, TheInstallFillsSlot787AndTheOraclesEntries) {
+    HookSlotsRestored const hooks;
+    TDServices const savedTD = GetTDServices();
+    ObjMgrServices const savedOM = GetObjMgrServices();
+    StartupStepHooks const savedSteps = GetStartupStepHooks();
     ASSERT_EQ(InstallEventServices(), mgNoErr);
     EXPECT_EQ(GenCallbackSlotRoutine(787), reinterpret_cast<uintptr_t>(&EventToEventTypeEnum));
     EXPECT_EQ(GetTDServices().eventToEventTypeEnum, &EventToEventTypeEnum);
-    GetTDServices() = saved;
+    EXPECT_NE(gEventOracleHasRegistration.load(), nullptr);
+    EXPECT_NE(gEventOracleDispatch.load(), nullptr);
+    ObjMgrServices const& om = GetObjMgrServices();
+    EXPECT_TRUE(om.eventRegistered && om.postGenClassEvent && om.fireEvent && om.flushPendingEvents);
+    EXPECT_TRUE(GetStartupStepHooks().initEventOracle && GetStartupStepHooks().disposeEventOracle);
+    GetStartupStepHooks() = savedSteps;
+    GetObjMgrServices() = savedOM;
+    GetTDServices() = savedTD;
 }
 
 TEST(EventRecordsTest, TheCommonRecordKeepsItsFieldsInOrder) {
