@@ -126,6 +126,10 @@ void EventOracle::Uninit() {
 
 QueueObject* EventOracle::Queue(int32_t index) {
     ThMutexLock lock(m_queuesLock);
+    return QueueHeld(index);
+}
+
+QueueObject* EventOracle::QueueHeld(int32_t index) const {
     if (index <= 0 || static_cast<std::size_t>(index) >= m_queues.size())
         return nullptr;
     return m_queues[static_cast<std::size_t>(index)].get();
@@ -405,10 +409,10 @@ int32_t EventOracle::DispatchEvent(EventPtr const& event, int32_t tableIndex) {
                 }
                 continue;
             }
-            QueueObject* const queue = Queue(reg.queue);
+            ThMutexLock queues(m_queuesLock);
+            QueueObject* const queue = QueueHeld(reg.queue);
             if (!queue)
                 continue;
-            ThMutexLock queues(m_queuesLock);
             if (QueueRefEvent(queue, event, reg, false) == mgNoErr)
                 result = 1;
             if (IsFilterEvent(type))

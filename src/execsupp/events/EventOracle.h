@@ -108,7 +108,10 @@ public:
 
 private:
     class RegLock;
+    // The queue of the index under the queues lock; null for a bad index.
     QueueObject* Queue(int32_t index);
+    // The same, the caller holding the queues lock.
+    QueueObject* QueueHeld(int32_t index) const;
     MgErr QueueRefEvent(QueueObject* queue, EventPtr const& event, QueueRegRef const& reg, bool withCallback);
     MgErr AddRegistration(EventRegTable& table, QueueRegRef reg, uint32_t source, uint32_t type, uint32_t flags,
                           uint32_t callbackVI);

@@ -154,6 +154,36 @@ TEST_F(EventOracleTest, DispatchFollowsTheRegistrationsOfTheKey) {
     SetUp();
 }
 
+// An application's close events reach only registrations whose reference
+// is an application instance other than the main one; no reference here
+// names one, so only dispatch bit 1 or another class lets them through.
+TEST_F(EventOracleTest, AppInstanceCloseEventsNeedAnAppInstanceReference) {
+    struct Row {
+        uint32_t type, flags, dispatch;
+        int32_t length;
+    };
+    Row const rows[] = {
+        {kAppInstanceCloseEvent, kEventFromApplication, 0, 0},
+        {kAppInstanceCloseFilterEvent, kEventFromApplication, 0, 0},
+        {kAppInstanceCloseEvent, kEventFromApplication, kDispatchAnyAppInstance, 1},
+        {kAppInstanceCloseFilterEvent, kEventFromApplication, kDispatchAnyAppInstance, 1},
+        {kAppInstanceCloseEvent, 2, 0, 1},
+        {kNotifyEventBit | 2, kEventFromApplication, 0, 1},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.type);
+        SCOPED_TRACE(row.flags);
+        int32_t const q = NewQueue();
+        ASSERT_EQ(gEventOracle.RegisterEvent(q, 0, row.type, row.flags, 0, nullptr, 0, 5, 0, TDR(), nullptr),
+                  mgNoErr);
+        EXPECT_EQ(gEventOracle.DispatchEvent(NewCountedEvent(0, row.type, 0, 1, row.dispatch, row.flags), 0),
+                  row.length);
+        EXPECT_EQ(gEventOracle.QueueLength(q), row.length);
+        EXPECT_EQ(gEventOracle.UnregisterEvent(q, 0, row.type, row.flags, nullptr, 0, 5), mgNoErr);
+        EXPECT_EQ(gEventOracle.DestroyQueueObject(q, 0), mgNoErr);
+    }
+}
+
 TEST_F(EventOracleTest, AnEventHeldByTwoQueuesIsOneObjectFreedOnce) {
     int32_t const a = NewQueue(), b = NewQueue();
     ASSERT_EQ(Register(a, kSource, kType, 0), mgNoErr);
