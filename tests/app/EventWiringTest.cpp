@@ -12,6 +12,8 @@
 #include "objmgr/core/ObjMgrServices.h"
 #include "objmgr/generic/GenClassEvent.h"
 #include "support/LiveHandles.h"
+#include "typedesc/builtin/TDTable.h"
+#include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/refnum/TDOMIdHandles.h"
@@ -89,6 +91,16 @@ TEST_F(EventWiringTest, ObjectManagerEventsGoThroughTheOracle) {
     EXPECT_EQ(om.flushPendingEvents(kSession, id), mgNoErr);
     EXPECT_EQ(gEventOracle.QueueLength(m_queue), 0);
     EXPECT_EQ(gEventOracle.UnregisterEvent(m_queue, kKind, kCode, 0, nullptr, 0, kSession), mgNoErr);
+}
+
+// What compiled code reads of every event: the cluster of the common
+// record, twelve 32-bit elements, whatever the width of the host's pointers.
+TEST_F(EventWiringTest, TheCommonEventDataClusterHasTwelve32BitElements) {
+    TDRCluster const common(GetBuiltInEventTD(0).GetTDImpPtr(), 1);
+    ASSERT_EQ(common.GetTotalEltCount(), 12);
+    for (uint32_t i = 0; i < 12; ++i)
+        EXPECT_EQ(common.GetEltOffset(i, 0), static_cast<int32_t>(4 * i)) << "element " << i;
+    EXPECT_EQ(common.DataSizeCore(0), 48);
 }
 
 }  // namespace ZB_FILE_LOCAL
