@@ -37,8 +37,12 @@ protected:
 
 TEST_F(EventOracleStressTest, ReceivedCountsMatchWhatWasPostedWhileRegistered) {
     int32_t queues[kRegistrars] = {};
-    for (int32_t& q : queues)
-        ASSERT_EQ(gEventOracle.CreateQueueObject(&q, 0, 0), mgNoErr);
+    // Registered from the start; the registrars take it away and back.
+    for (int r = 0; r < kRegistrars; ++r) {
+        ASSERT_EQ(gEventOracle.CreateQueueObject(&queues[r], 0, 0), mgNoErr);
+        ASSERT_EQ(gEventOracle.RegisterEvent(queues[r], kSource, kType, 0, 0, nullptr, 0, RefOf(r), 0, TDR(), nullptr),
+                  mgNoErr);
+    }
     std::atomic<int32_t> delivered[kRegistrars] = {};
     std::atomic<bool> posting{true};
     std::atomic<int32_t> makerFaults{0};
@@ -55,9 +59,10 @@ TEST_F(EventOracleStressTest, ReceivedCountsMatchWhatWasPostedWhileRegistered) {
     for (int r = 0; r < kRegistrars; ++r)
         threads.emplace_back([r, &queues, &posting] {
             while (posting.load()) {
+                gEventOracle.UnregisterEvent(queues[r], kSource, kType, 0, nullptr, 0, RefOf(r));
+                std::this_thread::yield();
                 gEventOracle.RegisterEvent(queues[r], kSource, kType, 0, 0, nullptr, 0, RefOf(r), 0, TDR(), nullptr);
                 std::this_thread::yield();
-                gEventOracle.UnregisterEvent(queues[r], kSource, kType, 0, nullptr, 0, RefOf(r));
             }
         });
     // Makes queues, posts to them while registered, holds a handler on the

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "exec/entry/EntryPointRefs.h"
 #include "execsupp/events/EventTestSupport.h"
 #include "support/CapturedReports.h"
 
@@ -37,12 +38,16 @@ struct Watch {
             std::lock_guard<std::mutex> lock(gOrderMutex);
             gOrder.push_back(w->queue);
         }
+        if (w->peekQueue)
+            w->peekedLength = gEventOracle.QueueLength(w->peekQueue);
         OnOccurrence(w->handler, 0);
     }
     int32_t queue;
     Occurrence occurrence = 0;
     OccHandler handler = 0;
     std::atomic<int32_t> fired{0};
+    int32_t peekQueue = 0;  // its length when this one fires
+    int32_t peekedLength = -1;
 };
 
 constexpr uint32_t kSource = kUserEventSource;
@@ -341,6 +346,71 @@ TEST_F(EventOracleTest, TheRegisteringThreadDoesNotLockAgain) {
     EXPECT_EQ(gEventOracle.UnregisterEvent(q, 1, kType, 0, nullptr, 0, 0), mgNoErr);
     gEventOracle.EndRegistration();
     EXPECT_FALSE(gEventOracle.IsEventRegistered(0, 1, kType, 0, nullptr));
+}
+
+// VI references as the entry points of callback VIs see them: reference 77
+// names a VI whose clones open as reference 78 with a header of their own.
+class CallbackVIs {
+public:
+    CallbackVIs() {
+        EntryPointRefServices& s = GetEntryPointRefServices();
+        m_saved = s;
+        s.resolveVIRef = [](uint32_t ref) { return ref == 77 || ref == 78 ? FakeVI() : nullptr; };
+        s.openVIRef = [](VirtualInstrument*, uint32_t, uint32_t* ref) {
+            *ref = 78;
+            return MgErr{mgNoErr};
+        };
+        s.viRefHeader = [](uint32_t, DSHeader** header) {
+            static DSHeader h{};
+            *header = &h;
+            return MgErr{mgNoErr};
+        };
+        s.releaseVIRef = [](uint32_t) { return MgErr{mgNoErr}; };
+    }
+    ~CallbackVIs() { GetEntryPointRefServices() = m_saved; }
+    CallbackVIs(CallbackVIs const&) = delete;
+    CallbackVIs& operator=(CallbackVIs const&) = delete;
+
+private:
+    static VirtualInstrument* FakeVI() {
+        static int token;
+        return reinterpret_cast<VirtualInstrument*>(&token);
+    }
+    EntryPointRefServices m_saved;
+};
+
+TEST_F(EventOracleTest, CallbackRegistrationsGetTheEventAfterEveryDirectOne) {
+    CallbackVIs const vis;
+    int32_t const callback = NewQueue(), direct = NewQueue(), later = NewQueue();
+    ASSERT_EQ(gEventOracle.RegisterEvent(callback, kSource, kType, 0, 0, nullptr, 0, 0, 77, TDR(), nullptr),
+              mgNoErr);
+    ASSERT_EQ(Register(direct, kSource, kType, 0), mgNoErr);
+    WatchOf(direct).peekQueue = callback;
+    CapturedReports reports;
+    EXPECT_EQ(gEventOracle.DispatchEvent(NewCountedEvent(kSource, kType, 0, 1), 0), 1);
+    EXPECT_EQ(WatchOf(direct).peekedLength, 0) << "the callback queue had nothing yet";
+    EXPECT_EQ(gEventOracle.QueueLength(callback), 1);
+    EXPECT_EQ(WatchOf(callback).fired.load(), 0) << "a callback's queue wakes no observer";
+    EXPECT_TRUE(reports.contains("Occurrences present for callback event handler"));
+
+    // The callback's delivery does not count as a queue taking the event.
+    ASSERT_EQ(gEventOracle.UnregisterEvent(direct, kSource, kType, 0, nullptr, 0, 0), mgNoErr);
+    EXPECT_EQ(gEventOracle.DispatchEvent(NewCountedEvent(kSource, kType, 0, 2), 0), 0);
+    EXPECT_EQ(gEventOracle.QueueLength(callback), 2);
+
+    // A filter event: the callback registration before the first direct
+    // one gets it too; the direct one after does not.
+    for (int32_t q : {callback, direct, later})
+        ASSERT_EQ(gEventOracle.RegisterEvent(q, kSource, kFilterType, 0, 0, nullptr, 0, 0, q == callback ? 77 : 0,
+                                             TDR(), nullptr),
+                  mgNoErr);
+    EXPECT_EQ(gEventOracle.DispatchEvent(NewCountedEvent(kSource, kFilterType, 0, 3), 0), 1);
+    EXPECT_EQ(gEventOracle.QueueLength(callback), 3);
+    EXPECT_EQ(gEventOracle.QueueLength(direct), 2);
+    EXPECT_EQ(gEventOracle.QueueLength(later), 0);
+    for (int32_t q : {callback, direct, later})
+        EXPECT_EQ(gEventOracle.UnregisterEvent(q, kSource, kFilterType, 0, nullptr, 0, 0), mgNoErr);
+    EXPECT_EQ(gEventOracle.UnregisterEvent(callback, kSource, kType, 0, nullptr, 0, 0), mgNoErr);
 }
 
 }  // namespace ZB_FILE_LOCAL

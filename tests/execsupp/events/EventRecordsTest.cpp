@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "exec/sync/EventOracle.h"
@@ -180,6 +181,20 @@ TEST_F(FiredEventTest, TheSequenceNumberAndTheDebugDump) {
     EXPECT_EQ(lines[6].text, "\t\t\t\tm_eType = 0x40000005");
     for (CapturedReport const& line : lines)
         EXPECT_EQ(line.level, kDPrintf);
+}
+
+class RefCountedPtrDeathTest : public testing::Test {
+protected:
+    // A fresh process, but under user-mode emulation, which cannot run the
+    // program again, a fork.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, std::getenv("ZB_EMULATED") ? "fast" : "threadsafe"); }
+};
+
+TEST_F(RefCountedPtrDeathTest, DereferencingAnEmptyPointerEndsInTheAbortReport) {
+    EventPtr const empty;
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.Get(), nullptr);
+    EXPECT_DEATH(empty->GetEventType(), "RefCountedPtr-> pointee invalid");
 }
 
 }  // namespace ZB_FILE_LOCAL
