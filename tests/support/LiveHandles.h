@@ -1,4 +1,4 @@
-// Counts the handles made and not disposed while it lives.
+// Counts the handles (or fixed pointers) made and not disposed while it lives.
 #pragma once
 
 #include <cstdint>
@@ -6,15 +6,21 @@
 #include "manager/memory/AllocTracker.h"
 #include "manager/memory/MemoryManager.h"
 
-// For its life, every handle made is tracked: Live() counts those not disposed.
-class LiveHandles {
+// For its life, every handle (pointer) made is tracked: Live() counts those
+// not disposed.
+template <bool kPointers>
+class LiveAllocations {
 public:
-    LiveHandles() : m_tracker(NewAllocTracker()) { MemSetTrackers(m_tracker, nullptr); }
-    ~LiveHandles() { MemSetTrackers(nullptr, nullptr); }
-    LiveHandles(LiveHandles const&) = delete;
-    LiveHandles& operator=(LiveHandles const&) = delete;
+    LiveAllocations() : m_tracker(NewAllocTracker()) {
+        MemSetTrackers(kPointers ? nullptr : m_tracker, kPointers ? m_tracker : nullptr);
+    }
+    ~LiveAllocations() { MemSetTrackers(nullptr, nullptr); }
+    LiveAllocations(LiveAllocations const&) = delete;
+    LiveAllocations& operator=(LiveAllocations const&) = delete;
     int32_t Live() const { return m_tracker->GetNumUnreleasedObjs(); }
 
 private:
     AllocTracker* m_tracker;
 };
+using LiveHandles = LiveAllocations<false>;
+using LivePointers = LiveAllocations<true>;

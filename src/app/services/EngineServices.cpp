@@ -27,6 +27,7 @@
 #include "exec/sched/ExecVIServices.h"
 #include "execsupp/PostedProcSelector.h"
 #include "execsupp/errors/ErrorServices.h"
+#include "execsupp/events/EventServices.h"
 #include "execsupp/fileio/FileIOServices.h"
 #include "execsupp/values/AbsTimeOps.h"
 #include "execsupp/values/RefObjList.h"
@@ -95,6 +96,7 @@ void InstallEngineServices() {
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
     InstallFileIOServices();
+    InstallEventServices();
     InstallAbsTimeGenCallbacks();
     InstallRefObjGenCallbacks();
     InstallVIServerGenCallbacks();

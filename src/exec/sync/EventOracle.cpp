@@ -1,36 +1,58 @@
 #include "exec/sync/EventOracle.h"
 
+#include <new>
+
 #include "manager/memory/MemoryManager.h"
 
 HookSlot<EventOracleHasRegistrationProc> gEventOracleHasRegistration("exec.EventOracleHasRegistration");
 HookSlot<EventOracleDispatchProc> gEventOracleDispatch("exec.EventOracleDispatch");
 
-void InitUserEventFiredD(UserEventFiredD* record, uint32_t time, int32_t sourceKind, int32_t eventCode,
-                         int32_t reserved, MagicCookie_t refnum, TDR const& type, void* data) {
-    record->time = time;
-    record->sourceKind = sourceKind;
-    record->eventCode = eventCode;
-    record->reserved = reserved;
-    record->refnum = refnum;
-    record->type = type;
-    record->data = data;
+UserEventTypeRec* NewUserEventTypeRec(TDR const& type) {
+    return new (std::nothrow) UserEventTypeRec{1, type};
 }
 
-void DisposeEventData(UserEventFiredD& record) {
-    if (record.data) {
-        record.type.DeflateData(record.data, 1);
-        DSDisposePtr(static_cast<UPtr>(record.data));
-        record.data = nullptr;
-    }
+void ReleaseUserEventTypeRec(UserEventTypeRec* rec) {
+    if (rec && AtomicDecrement(&rec->count) == 0)
+        delete rec;
 }
 
-int32_t EventOracleHasRegistration(int32_t list, int32_t sourceKind, int32_t eventCode, int32_t reserved,
-                                   void* filter) {
+void DisposeEventDataCopy(TDR const& type, void* data) {
+    if (!data)
+        return;
+    type.DeflateData(data, 1);
+    DSDisposePtr(static_cast<UPtr>(data));
+}
+
+UserEventFiredD::UserEventFiredD(uint32_t time, uint32_t source, uint32_t type, int32_t flags, MagicCookie_t ref,
+                                 UserEventTypeRec* typeRec, void* data)
+    : EventD(nullptr, 0, time, source, type, flags), m_data(data), m_typeRec(typeRec) {
+    m_ref = ref;
+    if (m_typeRec)
+        AtomicIncrement(&m_typeRec->count);
+}
+
+UserEventFiredD::UserEventFiredD(UserEventFiredD const& other)
+    : EventD(other), m_data(other.m_data), m_typeRec(other.m_typeRec) {
+    if (m_typeRec)
+        AtomicIncrement(&m_typeRec->count);
+}
+
+UserEventFiredD::~UserEventFiredD() {
+    ReleaseUserEventTypeRec(m_typeRec);
+}
+
+UserEventFiredEvent::~UserEventFiredEvent() {
+    if (m_rec.m_typeRec)
+        DisposeEventDataCopy(m_rec.m_typeRec->type, m_rec.m_data);
+    m_rec.m_data = nullptr;
+}
+
+int32_t EventOracleHasRegistration(int32_t table, uint32_t source, uint32_t type, uint32_t flags, uint32_t* ref) {
     EventOracleHasRegistrationProc const has = gEventOracleHasRegistration.load();
-    return has ? has(list, sourceKind, eventCode, reserved, filter) : 0;
+    return has ? has(table, source, type, flags, ref) : 0;
 }
 
-void EventOracleDispatch(UserEventFiredEvent* event, int32_t reserved, int32_t which) {
-    if (EventOracleDispatchProc const dispatch = gEventOracleDispatch.load())
-        dispatch(event, reserved, which);
+int32_t EventOracleDispatch(EventPtr const& event, int32_t table) {
+    EventOracleDispatchProc const dispatch = gEventOracleDispatch.load();
+    return dispatch ? dispatch(event, table) : 0;
 }

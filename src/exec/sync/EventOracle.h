@@ -1,67 +1,64 @@
-// The event oracle as the notifier's send sees it: whether anybody
-// registered for a source kind and event code, and the dispatch of a user
-// event to every observer. The oracle itself belongs to the event
-// primitives above this layer, which install its two entries.
+// The fired user event (also the notifier's event) and the event oracle
+// as the notifier's send sees it: whether anybody registered for an event,
+// and the dispatch of a fired event to the registered queues. The oracle
+// itself belongs to the event primitives above this layer, which install
+// its two entries.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 #include "manager/threads/CookieJar.h"
+#include "objmgr/core/AbstractEvent.h"
 #include "typedesc/core/descriptor/TDHandles.h"
 
-inline constexpr int32_t kNotifierEventSource = 17;
-inline constexpr int32_t kNotifierEventCode = 1000;
+inline constexpr uint32_t kNotifierEventSource = 17;
+inline constexpr uint32_t kNotifierEventCode = kUserEventType;
 
-struct UserEventFiredD {
-    uint32_t time = 0;  // MilliSecs
-    int32_t sourceKind = 0;
-    int32_t eventCode = 0;
-    int32_t reserved = 0;
-    MagicCookie_t refnum = 0;
+// A user event's data type, shared by the user event and every fired event
+// of it: the last release frees it.
+struct UserEventTypeRec {
+    int32_t count;  // changed with AtomicIncrement and AtomicDecrement
     TDR type;
-    void* data = nullptr;  // a copy of the datum, owned by the record
 };
+// Count 1; null without memory.
+UserEventTypeRec* NewUserEventTypeRec(TDR const& type);
+void ReleaseUserEventTypeRec(UserEventTypeRec* rec);
 
-// Fills the record; the data copy passes to it.
-void InitUserEventFiredD(UserEventFiredD* record, uint32_t time, int32_t sourceKind, int32_t eventCode,
-                         int32_t reserved, MagicCookie_t refnum, TDR const& type, void* data);
+// Frees a datum of the type and its block.
+void DisposeEventDataCopy(TDR const& type, void* data);
 
-// Frees the record's data copy.
-void DisposeEventData(UserEventFiredD& record);
+// The record counts the type record for as long as it lives; the data copy
+// belongs to the event that holds the record.
+struct UserEventFiredD : EventD {
+    void* m_data = nullptr;
+    UserEventTypeRec* m_typeRec = nullptr;
 
-// An event holder, reference-counted: the last release frees the data.
-template <class D>
-class Event {
+    UserEventFiredD(uint32_t time, uint32_t source, uint32_t type, int32_t flags, MagicCookie_t ref,
+                    UserEventTypeRec* typeRec, void* data);
+    UserEventFiredD(UserEventFiredD const& other);
+    UserEventFiredD& operator=(UserEventFiredD const&) = delete;
+    ~UserEventFiredD();
+};
+static_assert(sizeof(void*) != 4 || sizeof(UserEventFiredD) == 56, "the target's record is 56 bytes");
+
+// Frees the posted data copy with the last holder.
+class UserEventFiredEvent final : public Event<UserEventFiredD> {
 public:
-    explicit Event(D d) : m_data(static_cast<D&&>(d)) {}
-    D const& Data() const { return m_data; }
-    void Retain() { m_refs.fetch_add(1); }
-    void Release() {
-        if (m_refs.fetch_sub(1) == 1)
-            delete this;
-    }
-
-private:
-    ~Event() { DisposeEventData(m_data); }
-    D m_data;
-    std::atomic<int32_t> m_refs{1};
+    explicit UserEventFiredEvent(UserEventFiredD const& record) : Event<UserEventFiredD>(record) {}
+    ~UserEventFiredEvent() override;
 };
-using UserEventFiredEvent = Event<UserEventFiredD>;
 
 // The event primitives install both at start-up; until then nobody has
-// registered for any event.
-using EventOracleHasRegistrationProc = int32_t (*)(int32_t list, int32_t sourceKind, int32_t eventCode,
-                                                   int32_t reserved, void* filter);
-// Observers that keep the event retain it.
-using EventOracleDispatchProc = void (*)(UserEventFiredEvent* event, int32_t reserved, int32_t which);
+// registered for any event. ref, when not null, names the reference the
+// registration must match; the matching registration's goes back there.
+using EventOracleHasRegistrationProc = int32_t (*)(int32_t table, uint32_t source, uint32_t type, uint32_t flags,
+                                                   uint32_t* ref);
+// 1 when some queue took the event.
+using EventOracleDispatchProc = int32_t (*)(EventPtr const& event, int32_t table);
 extern HookSlot<EventOracleHasRegistrationProc> gEventOracleHasRegistration;
 extern HookSlot<EventOracleDispatchProc> gEventOracleDispatch;
 
-// Non-zero when somebody registered for the source kind and event code.
-int32_t EventOracleHasRegistration(int32_t list, int32_t sourceKind, int32_t eventCode, int32_t reserved,
-                                   void* filter);
-// Delivers the event to every observer; the caller then drops its reference.
-void EventOracleDispatch(UserEventFiredEvent* event, int32_t reserved, int32_t which);
+int32_t EventOracleHasRegistration(int32_t table, uint32_t source, uint32_t type, uint32_t flags, uint32_t* ref);
+int32_t EventOracleDispatch(EventPtr const& event, int32_t table);

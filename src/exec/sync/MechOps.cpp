@@ -102,24 +102,26 @@ void* NotifierEventCopy(void const* data, TDR const& type, bool* lost) {
     void* const copy = DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 0));
     if (copy && type.CopyData(data, copy, nullptr, 0) == mgNoErr)
         return copy;
-    if (copy) {
-        type.DeflateData(copy, 1);
-        DSDisposePtr(static_cast<UPtr>(copy));
-    }
+    DisposeEventDataCopy(type, copy);
     *lost = true;
     return nullptr;
 }
 
 void PostNotifierEvent(MagicCookie_t refnum, void* copy, TDR const& type) {
-    UserEventFiredD record;
-    InitUserEventFiredD(&record, MilliSecs(), kNotifierEventSource, kNotifierEventCode, 0, refnum, type, copy);
-    auto* const event = new (std::nothrow) UserEventFiredEvent(record);
-    if (!event) {
-        DisposeEventData(record);
+    UserEventTypeRec* const typeRec = NewUserEventTypeRec(type);
+    if (!typeRec) {
+        DisposeEventDataCopy(type, copy);
         return;
     }
-    EventOracleDispatch(event, 0, -1);
-    event->Release();
+    UserEventFiredD const record(MilliSecs(), kNotifierEventSource, kNotifierEventCode, 0, refnum, typeRec, copy);
+    ReleaseUserEventTypeRec(typeRec);
+    auto* const fired = new (std::nothrow) UserEventFiredEvent(record);
+    if (!fired) {
+        DisposeEventDataCopy(type, copy);
+        return;
+    }
+    // Without memory for its holder the event goes at once, with the copy.
+    EventOracleDispatch(EventPtr(fired), 0);
 }
 
 }  // namespace
@@ -241,9 +243,7 @@ MgErr NotifierSend(DSHeader* ds, MagicCookie_t refnum, void* data, DSTM const* m
     void* const copy = NotifierEventCopy(data, type, &lost);
     MgErr const err = MechGuarded([&] { return g_NMF->InsertMech(MechContextOf(ds), refnum, 0, data, nullptr); });
     if (err) {
-        UserEventFiredD unused;
-        InitUserEventFiredD(&unused, 0, 0, 0, 0, 0, type, copy);
-        DisposeEventData(unused);
+        DisposeEventDataCopy(type, copy);
     } else if (copy) {
         PostNotifierEvent(refnum, copy, type);
     } else if (lost) {

@@ -9,8 +9,8 @@
 
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
+#include "objmgr/core/AbstractEvent.h"
 
-class GenClassEventFiredEvent;
 struct GenericRefObject;
 class OMEvent;
 class TDROMId;
@@ -44,10 +44,10 @@ struct ObjMgrServices {
     // A registration for events of the kind and posted code exists for the
     // session (the event oracle). Without it: none.
     bool (*eventRegistered)(int32_t kind, int32_t code, uint32_t session) = nullptr;
-    // Queues the event of a registered class for its handlers, taking a
-    // reference while it keeps it (the event oracle). Without it: nothing
-    // delivered.
-    void (*postGenClassEvent)(GenClassEventFiredEvent* event) = nullptr;
+    // Queues the event of a registered class for its handlers, each queue
+    // holding it by a copy of the pointer (the event oracle). Without it:
+    // nothing delivered.
+    void (*postGenClassEvent)(EventPtr const& event) = nullptr;
     // Undoes the dynamic event registrations that name the refnum record's
     // session (the event oracle), with the registry's lock held. Without it:
     // none are undone.

@@ -1,38 +1,28 @@
-// The event posted when a driver library fires an event of a registered
-// class: the time, the kind, the posted code, the native datum with its
-// type, and the session that fired it. The event owns the datum and frees
-// it with its last reference; the event oracle takes one while it queues it.
+// The event fired when a driver library fires an event of a registered
+// class: the common record with the class's kind as source and the posted
+// code as type, the native datum with its cluster type, and the session
+// that fired it (also its reference, see AbstractEvent.h). The event owns
+// the datum and frees it with its last holder.
 #pragma once
 
 #include <cstdint>
 
 #include "manager/memory/MemoryManager.h"
-#include "objmgr/core/OMRefType.h"
+#include "objmgr/core/AbstractEvent.h"
 #include "typedesc/container/TDClusterHandles.h"
 
-// Where the event came from: the session the library named.
-struct GenClassEventSource {
-    uint32_t session = 0;
+struct GenClassEventD : EventD {
+    UPtr m_data = nullptr;
+    TDRCluster m_type{TDImpPtr()};
+    uint32_t m_object = 0;  // the firing session, by which its pending events are flushed
+
+    GenClassEventD(uint32_t time, uint32_t source, uint32_t type, UPtr data, uint32_t object,
+                   TDRCluster const& clusterType, uint32_t ref);
 };
 
-struct GenClassEventD {
-    uint32_t time = 0;
-    int32_t kind = 0;
-    int32_t code = 0;
-    UPtr data = nullptr;
-    uint32_t session = 0;
-    TDRCluster type{TDImpPtr()};
-    GenClassEventSource source;
-};
-
-class GenClassEventFiredEvent final : public IOMRefType {
+class GenClassEventFiredEvent final : public Event<GenClassEventD> {
 public:
     // Takes over the datum of the record.
-    explicit GenClassEventFiredEvent(GenClassEventD record) : m_record(record) {}
-    GenClassEventD const& Record() const { return m_record; }
-
-private:
+    explicit GenClassEventFiredEvent(GenClassEventD const& record) : Event<GenClassEventD>(record) {}
     ~GenClassEventFiredEvent() override;
-
-    GenClassEventD m_record;
 };

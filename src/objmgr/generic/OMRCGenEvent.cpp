@@ -81,24 +81,20 @@ MgErr OMRCGenEvent::Fire(uint32_t session, TDROMId const& id, void* raw) {
     void const* block = nullptr;
     if (raw)
         std::memcpy(&block, raw, sizeof block);
-    GenClassEventD record;
-    if (MgErr err = ConvertData(block, RCGenRawEventSize(m_paramType), &record.data))
+    UPtr data = nullptr;
+    if (MgErr err = ConvertData(block, RCGenRawEventSize(m_paramType), &data))
         return err;
     // The event takes the converted datum itself, so that what it carries
     // stays valid while it is queued.
-    record.time = MilliSecs();
-    record.kind = kind;
-    record.code = PostedCode();
-    record.session = session;
-    record.type = m_nativeType;
-    record.source.session = session;
-    auto* const event = new (std::nothrow) GenClassEventFiredEvent(record);
-    if (!event) {
-        DisposeNativeData(&record.data);
+    GenClassEventD const record(MilliSecs(), static_cast<uint32_t>(kind), static_cast<uint32_t>(PostedCode()), data,
+                                session, m_nativeType, session);
+    auto* const fired = new (std::nothrow) GenClassEventFiredEvent(record);
+    if (!fired) {
+        DisposeNativeData(&data);
         return mFullErr;
     }
+    EventPtr const event(fired);
     if (services.postGenClassEvent)
         services.postGenClassEvent(event);
-    event->Release();
     return mgNoErr;
 }

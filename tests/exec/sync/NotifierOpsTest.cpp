@@ -22,15 +22,17 @@ struct Seen {
 std::mutex gSeenMutex;
 std::vector<Seen> gSeen;
 
-int32_t RegisteredForNotifiers(int32_t, int32_t kind, int32_t code, int32_t, void*) {
+int32_t RegisteredForNotifiers(int32_t, uint32_t kind, uint32_t code, uint32_t, uint32_t*) {
     return kind == kNotifierEventSource && code == kNotifierEventCode;
 }
 
-void KeepEvent(UserEventFiredEvent* event, int32_t, int32_t) {
+int32_t KeepEvent(EventPtr const& event, int32_t) {
+    UserEventFiredD const& r = static_cast<UserEventFiredEvent*>(event.Get())->Record();
     int32_t value = 0;
-    std::memcpy(&value, event->Data().data, sizeof value);
+    std::memcpy(&value, r.m_data, sizeof value);
     std::lock_guard<std::mutex> lock(gSeenMutex);
-    gSeen.push_back({event->Data().sourceKind, event->Data().eventCode, event->Data().refnum, value});
+    gSeen.push_back({static_cast<int32_t>(r.m_eSource), static_cast<int32_t>(r.m_eType), r.m_ref, value});
+    return 1;
 }
 
 std::vector<Seen> SeenEvents() {

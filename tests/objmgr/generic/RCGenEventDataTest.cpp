@@ -147,13 +147,10 @@ TEST_F(RCGenEventDataTest, ShortOrMissingBlocksAndLongTextsAreBounded) {
 }
 
 TEST_F(RCGenEventDataTest, AFiredEventIsPostedWithItsConvertedData) {
-    static GenClassEventFiredEvent* s_posted = nullptr;
+    static EventPtr s_posted;
     ObjMgrServices& om = GetObjMgrServices();
     om.eventRegistered = [](int32_t, int32_t, uint32_t session) { return session == 7; };
-    om.postGenClassEvent = [](GenClassEventFiredEvent* event) {
-        event->AddRef();
-        s_posted = event;
-    };
+    om.postGenClassEvent = [](EventPtr const& event) { s_posted = event; };
     OMRefHolder<OMRCGenEvent> const event(new OMRCGenEvent("Data Ready", nullptr, 5, nullptr));
     ASSERT_EQ(mgNoErr, event->SetParamType(ParamType({TDRCStr(nullptr), TDRInt32(), TDRPStr(nullptr)})));
     TDROMId const id(TDUserDefinedRIDoKind::New(21, "DrvKind", "Scope"));
@@ -162,20 +159,20 @@ TEST_F(RCGenEventDataTest, AFiredEventIsPostedWithItsConvertedData) {
     TextsAndInt raw{"scope 1", 9, unit};
     void* block = &raw;
     EXPECT_EQ(mgArgErr, event->Fire(8, id, &block)) << "no registration for session 8";
-    EXPECT_EQ(nullptr, s_posted);
+    EXPECT_FALSE(s_posted);
     ASSERT_EQ(mgNoErr, event->Fire(7, id, &block));
-    ASSERT_NE(nullptr, s_posted);
+    ASSERT_TRUE(s_posted);
     raw.c = "changed after firing";
-    GenClassEventD const& r = s_posted->Record();
-    EXPECT_EQ(21, r.kind);
-    EXPECT_EQ(5 | 0x40000000, r.code);
-    EXPECT_EQ(7u, r.session);
-    EXPECT_EQ(7u, r.source.session);
-    EXPECT_EQ("scope 1", TextAt(r.data, r.type, 0)) << "the event holds its own copy";
-    EXPECT_EQ(9, IntAt(r.data, r.type, 1));
-    EXPECT_EQ("V", TextAt(r.data, r.type, 2));
-    s_posted->Release();
-    s_posted = nullptr;
+    GenClassEventD const& r = static_cast<GenClassEventFiredEvent*>(s_posted.Get())->Record();
+    EXPECT_EQ(21u, r.m_eSource);
+    EXPECT_EQ(5u | 0x40000000u, r.m_eType);
+    EXPECT_EQ(7u, r.m_object);
+    EXPECT_EQ(7u, r.m_ref);
+    EXPECT_EQ(0u, r.m_flags);
+    EXPECT_EQ("scope 1", TextAt(r.m_data, r.m_type, 0)) << "the event holds its own copy";
+    EXPECT_EQ(9, IntAt(r.m_data, r.m_type, 1));
+    EXPECT_EQ("V", TextAt(r.m_data, r.m_type, 2));
+    s_posted.Reset();
 
     EXPECT_EQ(mgArgErr, event->Fire(7, id, nullptr)) << "a block the type needs is missing";
     om.postGenClassEvent = nullptr;

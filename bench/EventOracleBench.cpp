@@ -1,0 +1,131 @@
+// A user event posted to the event oracle and taken off its queue again,
+// with one queue registered and with nobody registered (the post then asks
+// the oracle and copies nothing), beside a std::mutex and condition
+// variable handing the same int32 payload over a deque.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "BenchSupport.h"
+#include "exec/sync/EventOracle.h"
+#include "execsupp/events/EventOracle.h"
+#include "manager/memory/MemoryManager.h"
+#include "manager/threads/OccurrenceManager.h"
+#include "manager/time/TimeManager.h"
+#include "typedesc/TypeDescFamilies.h"
+#include "typedesc/numeric/TDIntegerHandles.h"
+
+namespace {
+
+constexpr int kBatch = 256;
+constexpr uint32_t kRef = 0x100;
+
+// The oracle with one queue, registered for user events of kRef or not.
+struct Oracle {
+    int32_t queue = 0;
+    UserEventTypeRec* type = nullptr;
+};
+
+Oracle* OracleUp() {
+    static Oracle* const oracle = [] {
+        EnsureStartUpThread();
+        RegisterTypeDescFamilies();
+        auto* o = new Oracle;
+        if (InitOccurrences() || gEventOracle.Init() || gEventOracle.CreateQueueObject(&o->queue, 0, 0))
+            return static_cast<Oracle*>(nullptr);
+        o->type = NewUserEventTypeRec(TDRInt32());
+        return o->type ? o : nullptr;
+    }();
+    return oracle;
+}
+
+void SetRegistered(Oracle* o, bool on) {
+    if (on)
+        gEventOracle.RegisterEvent(o->queue, kUserEventSource, kUserEventType, 0, 0, nullptr, 0, kRef, 0, TDR(),
+                                   nullptr);
+    else
+        gEventOracle.UnregisterEvent(o->queue, kUserEventSource, kUserEventType, 0, nullptr, 0, kRef);
+}
+
+// What a post does: ask first, then copy the payload into a fired event
+// and dispatch it. 1 when a queue took it.
+int32_t Post(Oracle* o, int32_t value) {
+    uint32_t ref = kRef;
+    if (!gEventOracle.IsEventRegistered(0, kUserEventSource, kUserEventType, 0, &ref))
+        return 0;
+    void* const copy = DSNewPClr(sizeof value);
+    if (!copy)
+        return -1;
+    std::memcpy(copy, &value, sizeof value);
+    UserEventFiredD const record(MilliSecs(), kUserEventSource, kUserEventType, 0, kRef, o->type, copy);
+    auto* const fired = new (std::nothrow) UserEventFiredEvent(record);
+    if (!fired) {
+        DisposeEventDataCopy(o->type->type, copy);
+        return -1;
+    }
+    return gEventOracle.DispatchEvent(EventPtr(fired), 0);
+}
+
+// The event structure's side: the front event's payload, then done with it.
+int32_t Take(Oracle* o) {
+    EventD const* const record = gEventOracle.GetFrontEventData(o->queue);
+    if (!record)
+        return -1;
+    int32_t value = 0;
+    std::memcpy(&value, static_cast<UserEventFiredD const*>(record)->m_data, sizeof value);
+    gEventOracle.DecrementHandlers(o->queue);
+    return value;
+}
+
+struct Handshake {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::unique_ptr<int32_t>> items;
+
+    int32_t PostAndTake(int32_t value) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            items.push_back(std::make_unique<int32_t>(value));
+        }
+        ready.notify_one();
+        std::unique_lock<std::mutex> lock(mutex);
+        ready.wait(lock, [this] { return !items.empty(); });
+        std::unique_ptr<int32_t> const item = std::move(items.front());
+        items.pop_front();
+        return *item;
+    }
+};
+
+void BM_UserEventPostDequeue_vs_MutexCondvar(benchmark::State& state) {
+    Oracle* const o = OracleUp();
+    if (!Expect(state, o != nullptr, "the oracle did not come up"))
+        return;
+    bool const registered = state.range(0) != 0;
+    SetRegistered(o, registered);
+    Handshake standard;
+    int32_t n = 0, failures = 0;
+    int64_t sum = 0;
+    CompareInBatches(
+        state, kBatch,
+        [&] {
+            ++n;
+            int32_t const posted = Post(o, n);
+            if (posted != (registered ? 1 : 0))
+                ++failures;
+            else if (registered && Take(o) != n)
+                ++failures;
+        },
+        [&] { sum += standard.PostAndTake(++n); });
+    SetRegistered(o, false);
+    benchmark::DoNotOptimize(sum);
+    Expect(state, failures == 0 && gEventOracle.QueueLength(o->queue) == 0,
+           registered ? "a posted event did not come off the queue" : "a post with nobody registered was queued");
+}
+BENCHMARK(BM_UserEventPostDequeue_vs_MutexCondvar)->ArgName("registered")->Arg(1)->Arg(0)->UseRealTime()->MinTime(0.5);
+
+}  // namespace
