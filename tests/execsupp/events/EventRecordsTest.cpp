@@ -13,6 +13,7 @@
 #include "objmgr/generic/GenClassEvent.h"
 #include "execsupp/events/EventTestSupport.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
@@ -77,6 +78,7 @@ TEST(EventRecordsTest, TheNamedCodesAndTheFilterSign) {
 }
 
 TEST(EventRecordsTest, TheInstallFillsSlot787AndTheNumericConversion) {
+    HookSlotsRestored const restored;
     TDServices const saved = GetTDServices();
     ASSERT_EQ(InstallEventServices(), mgNoErr);
     EXPECT_EQ(GenCallbackSlotRoutine(787), reinterpret_cast<uintptr_t>(&EventToEventTypeEnum));
