@@ -49,11 +49,11 @@ private:
     UserEventInfo* m_info = nullptr;
 };
 
-TDR TypeOfEntry(DSTM const* map, int32_t index) {
-    TDR type;
-    if (map && index >= 0)
-        MakeTDRFromDSTM(map, static_cast<uint32_t>(index), &type);
-    return type;
+// The empty type for no map or a bad index; read in place, as the post
+// reads it on every call.
+TDR const& TypeOfEntry(DSTM const* map, int32_t index) {
+    static TDR const kNoType;
+    return map && index >= 0 ? map->GetEntry(static_cast<uint32_t>(index)).GetTD() : kNoType;
 }
 
 // A cleared block holding a deep copy of the datum, into *copy.
@@ -105,7 +105,7 @@ MgErr PostValue(MagicCookie_t refnum, void const* data, TDR const* type, bool ch
 }  // namespace
 
 MagicCookie_t UserEventCreate(DSTM const* typeMap, int32_t index) {
-    TDR const type = TypeOfEntry(typeMap, index);
+    TDR const& type = TypeOfEntry(typeMap, index);
     if (type.IsEmpty())
         return 0;
     ZBContext* const context = GetCurrentExecutingVIContext();
@@ -147,8 +147,7 @@ MgErr UserEventDestroy(MagicCookie_t refnum) {
 }
 
 MgErr UserEventPost(MagicCookie_t refnum, DSTM const* typeMap, int32_t index, void const* data) {
-    TDR const type = TypeOfEntry(typeMap, index);
-    return PostValue(refnum, data, &type, true);
+    return PostValue(refnum, data, &TypeOfEntry(typeMap, index), true);
 }
 
 MgErr UserEventCleanupProc(uint32_t refnum) {
