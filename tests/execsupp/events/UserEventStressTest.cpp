@@ -67,12 +67,13 @@ TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) 
     std::vector<std::thread> threads;
     for (int p = 0; p < kPosters; ++p)
         threads.emplace_back([&, p] {
-            // Even posters are compiled code of VI A, odd ones external code.
+            // Even posters are compiled code of VI A (each on an element of its
+            // own), odd ones external code.
             std::unique_ptr<AdoptedThread> adopted;
             std::unique_ptr<RunningElement> running;
             if (p % 2 == 0) {
                 adopted = std::make_unique<AdoptedThread>();
-                running = std::make_unique<RunningElement>(m_a.Top());
+                running = std::make_unique<RunningElement>(m_a.Clone(static_cast<size_t>(p / 2)));
             }
             LStrHolder const held = HeldLStr("poster " + std::to_string(p));
             LStrHandle h = held.get();
@@ -122,7 +123,7 @@ TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) 
     // then every queued value read and the queue destroyed.
     threads.emplace_back([&] {
         AdoptedThread const adopted;
-        RunningElement const running(m_a.Top());
+        RunningElement const running(m_a.Clone(kPosters / 2));
         for (int n = 0; n < kMakerRounds; ++n) {
             MagicCookie_t const refnum = UserEventCreate(m_a.Map(), kStringEntry);
             int32_t queue = 0;

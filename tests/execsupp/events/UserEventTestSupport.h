@@ -90,7 +90,8 @@ protected:
 
     static inline VirtualInstrument const* s_viA = nullptr;
     ExecVIServices m_saved;
-    CleanupDS m_a{"A", 0, {{TDRInt32(), 0}, {TDRString(), 0}}};
+    // Clone elements let several threads run VI A at once.
+    CleanupDS m_a{"A", 8, {{TDRInt32(), 0}, {TDRString(), 0}}};
     CleanupDS m_b{"B", 0, {{TDRInt32(), 0}, {TDRString(), 0}}};
 };
 
