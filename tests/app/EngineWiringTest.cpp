@@ -177,7 +177,6 @@ constexpr Unwired kUnwired[] = {
     {"WebHandOverHooks.IsCGI", "VI calls by path of the C interface"},
     {"WebHandOverHooks.CGIBridge", "VI calls by path of the C interface"},
     {"WebHandOverHooks.HTTPServerRunning", "VI calls by path of the C interface"},
-    {"StartupStepHooks.initEventRefnumJars", "dynamic and user events"},
     {"StartupStepHooks.initFPProtocolGlobals", "front-panel protocol"},
     {"StartupStepHooks.initAutomationRefnumJar", "automation refnums"},
     {"StartupStepHooks.initDataConnBase", "data connections"},
@@ -191,12 +190,10 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.disposeDataConnClient", "data connections"},
     {"StartupStepHooks.endTavroSession", "Tavro library"},
     {"StartupStepHooks.disposeDataConnBase", "data connections"},
-    {"StartupStepHooks.disposeEventRefnumJars", "dynamic and user events"},
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
     {"RefnumValidityHooks.dynEventReg", "dynamic event registration"},
-    {"RefnumValidityHooks.userEvent", "user events"},
     {"RefnumValidityHooks.fifo", "real-time FIFOs"},
 };
 

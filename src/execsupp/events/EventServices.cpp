@@ -5,7 +5,10 @@
 #include "editor/StartupStepHooks.h"
 #include "exec/sync/EventOracle.h"
 #include "execsupp/events/EventOracle.h"
+#include "execsupp/events/EventRefnumJars.h"
 #include "execsupp/events/EventTypeMap.h"
+#include "execsupp/events/UserEvents.h"
+#include "execsupp/fileio/RefnumValidity.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/time/TimeManager.h"
 #include "objmgr/core/OMEvent.h"
@@ -55,6 +58,10 @@ MgErr FlushObjectEvents(uint32_t session, TDROMId const& id) {
     return gEventOracle.FlushPendingObjectEvents(static_cast<uint32_t>(id.GetRIDoKind()), session);
 }
 
+bool IsLiveUserEventOf(ZBContext* context, uint32_t refnum) {
+    return IsUserEventRefnumOf(refnum, context) != 0;
+}
+
 }  // namespace
 
 MgErr InstallEventServices() {
@@ -69,7 +76,13 @@ MgErr InstallEventServices() {
     StartupStepHooks& steps = GetStartupStepHooks();
     steps.initEventOracle = [] { return gEventOracle.Init(); };
     steps.disposeEventOracle = [] { gEventOracle.Uninit(); };
+    steps.initEventRefnumJars = InitEventRefnumJars;
+    steps.disposeEventRefnumJars = DisposeEventRefnumJars;
+    GetRefnumValidityHooks().userEvent.store(IsLiveUserEventOf);
     static const GenCallbackSlot kSlots[] = {
+        ZB_GEN_SLOT(762, UserEventCreate),
+        ZB_GEN_SLOT(763, UserEventDestroy),
+        ZB_GEN_SLOT(764, UserEventPost),
         ZB_GEN_SLOT(787, EventToEventTypeEnum),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
