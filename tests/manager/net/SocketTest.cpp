@@ -145,6 +145,37 @@ TEST_F(SocketTest, TheBacklogHoldsABurstOfConnectsUntilTheUserInterfaceThreadAcc
     EXPECT_EQ(NCClose(listener), mgNoErr);
 }
 
+// Connections that wait together in the backlog when an armed wait sees the
+// listener readable are taken together: the wait completes with the first
+// and the next waits find the others at once.
+TEST_F(SocketTest, AnArmedWaitTakesTheConnectionsWaitingInTheBacklogTogether) {
+    constexpr int kWaiting = 3;
+    uint16_t port = 0;
+    MagicCookie_t listener = Listen(0, &port);
+    ASSERT_NE(listener, 0u);
+    PlainClients clients;
+    for (int i = 0; i < kWaiting; ++i) {
+        int32_t fd = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
+        ASSERT_GE(fd, 0);
+        clients.fds.push_back(fd);
+        ASSERT_EQ(PlatformSocketConnect(fd, kLoopback, port), 0) << i;
+    }
+    Completions accepted;
+    MagicCookie_t conn = 0;
+    ASSERT_EQ(NCWaitOnListen(listener, -1, Completions::Proc, accepted.Arg(), &conn, nullptr), ncInProgress);
+    ASSERT_TRUE(PumpUntilCount(accepted, 1));
+    ASSERT_EQ(accepted.Last().evt.result, mgNoErr);
+    std::vector<MagicCookie_t> conns{accepted.Last().evt.u.accept.conn};
+    for (int i = 1; i < kWaiting; ++i) {
+        EXPECT_EQ(NCWaitOnListen(listener, 0, Completions::Proc, accepted.Arg(), &conn, nullptr), mgNoErr) << i;
+        conns.push_back(conn);
+    }
+    EXPECT_EQ(accepted.count.load(), 1);
+    for (MagicCookie_t c : conns)
+        EXPECT_EQ(NCClose(c), mgNoErr);
+    EXPECT_EQ(NCClose(listener), mgNoErr);
+}
+
 TEST_F(SocketTest, AWaitWithATimeOutAndNoConnectionEndsWith56) {
     uint16_t port = 0;
     MagicCookie_t listener = Listen(0, &port);
