@@ -374,14 +374,14 @@ void ServeListener(NConnInfo* l) {
     if (readable) {
         // For an armed wait the connections already waiting are taken
         // together, so that the listener is watched again once for them all;
-        // with none armed only one, the rest left to the system's backlog.
+        // with none armed, one a pass.
         MgErr accepted = AcceptConn(l, pb);
-        for (int32_t taken = 0; accepted == mgNoErr && pb->proc && ++taken < kNCAcceptsAtOnce;) {
+        for (int32_t taken = 1; accepted == mgNoErr; ++taken) {
             l->acceptPauseMs = 0;
+            if (!pb->proc || taken == kNCAcceptsAtOnce)
+                break;
             accepted = AcceptConn(l, pb);
         }
-        if (accepted == mgNoErr)
-            l->acceptPauseMs = 0;
         if (AcceptsExhausted(accepted))
             PauseAccepts(l);
         else
