@@ -189,7 +189,7 @@ int32_t PlatformSocketBind(int32_t fd, uint32_t ip, uint16_t port) {
 
 int32_t PlatformSocketListen(int32_t fd, int32_t backlog) { return Result(listen(fd, backlog)); }
 
-int32_t PlatformSocketAccept(int32_t fd, uint32_t* ip, uint16_t* port) {
+static int32_t AcceptWith(int32_t fd, uint32_t* ip, uint16_t* port, int flags) {
     if (PlatformAcceptFault const fault = gAcceptFault.load())
         if (int32_t const e = fault(fd)) {
             errnoSet(e);
@@ -198,11 +198,19 @@ int32_t PlatformSocketAccept(int32_t fd, uint32_t* ip, uint16_t* port) {
     sockaddr_in a;
     std::memset(&a, 0, sizeof a);
     socklen_t length = sizeof a;
-    int s = accept4(fd, reinterpret_cast<sockaddr*>(&a), &length, SOCK_CLOEXEC);
+    int s = accept4(fd, reinterpret_cast<sockaddr*>(&a), &length, flags);
     if (s < 0)
         return Fail();
     SplitAddress(a, ip, port);
     return s;
+}
+
+int32_t PlatformSocketAccept(int32_t fd, uint32_t* ip, uint16_t* port) {
+    return AcceptWith(fd, ip, port, SOCK_CLOEXEC);
+}
+
+int32_t PlatformSocketAcceptNonBlocking(int32_t fd, uint32_t* ip, uint16_t* port) {
+    return AcceptWith(fd, ip, port, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
 int32_t PlatformSocketConnect(int32_t fd, uint32_t ip, uint16_t port) {

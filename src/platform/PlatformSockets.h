@@ -60,6 +60,8 @@ int32_t PlatformSocketBind(int32_t fd, uint32_t ip, uint16_t port);
 int32_t PlatformSocketListen(int32_t fd, int32_t backlog);
 // The new descriptor, and the peer's address when ip and port are given.
 int32_t PlatformSocketAccept(int32_t fd, uint32_t* ip, uint16_t* port);
+// The same, the new descriptor non-blocking from the start.
+int32_t PlatformSocketAcceptNonBlocking(int32_t fd, uint32_t* ip, uint16_t* port);
 int32_t PlatformSocketConnect(int32_t fd, uint32_t ip, uint16_t port);
 int32_t PlatformSocketGetName(int32_t fd, uint32_t* ip, uint16_t* port);
 // Bytes moved, or -1. Sending to a closed peer gives EPIPE, never a signal.

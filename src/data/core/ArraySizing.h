@@ -38,14 +38,14 @@ inline int32_t RoundUpArrayEltNum(int32_t count, int32_t eltSize) {
 }
 
 // False for a count below 0 or element data of 2^30 bytes or more.
+inline constexpr int32_t kMaxArrayDataBytes = 0x40000000;
 inline bool ArrayCountRepresentable(int32_t n, int32_t eltSize) {
-    constexpr int32_t kMaxDataBytes = 0x40000000;
     if (n < 0)
         return false;
-    // n < kMaxDataBytes / eltSize without the division for a positive size.
+    // n < kMaxArrayDataBytes / eltSize without the division for a positive size.
     if (eltSize > 0)
-        return (int64_t{n} + 1) * eltSize <= kMaxDataBytes;
-    return eltSize == 0 || n < kMaxDataBytes / eltSize;
+        return (int64_t{n} + 1) * eltSize <= kMaxArrayDataBytes;
+    return eltSize == 0 || n < kMaxArrayDataBytes / eltSize;
 }
 // The first int32 of a handle's block (the length of a vector); 0 for null.
 inline int32_t ArrayLengthWord(DSHandle h) {

@@ -22,9 +22,12 @@ constexpr int32_t kDimWordSize = static_cast<int32_t>(sizeof(int32_t));
 // The bytes of new elements that an append clears without a call.
 constexpr size_t kFewBytes = 16;
 
-// Clears n bytes at p, inline for the few bytes of an append.
+// Clears n bytes at p, inline for the few bytes of an append (one store for
+// one element of 4 bytes, the commonest).
 [[gnu::always_inline]] inline void ClearBytes(uint8_t* p, size_t n) {
-    if (n > kFewBytes) {
+    if (n == 4) {
+        zb::StoreNative<uint32_t>(p, 0);
+    } else if (n > kFewBytes) {
         std::memset(p, 0, n);
     } else if (n >= 8) {
         zb::StoreNative<uint64_t>(p, 0);
@@ -54,7 +57,7 @@ constexpr size_t kFewBytes = 16;
 // Resizes when the size differs, then clears what lies past the elements
 // kept; growing within the same block clears the new elements alone.
 MgErr ResizeAndClear(DSHandle h, int32_t eltSize, int32_t header, int32_t old, int32_t n, int32_t blockSize) {
-    if (DSGetHandleSize(h) != blockSize) {
+    if (DSHandleSizeQuick(h) != blockSize) {
         if (MgErr err = DSSetHandleSize(h, static_cast<uint32_t>(blockSize)))
             return err;
     } else if (old >= 0 && n > old) {
@@ -128,18 +131,32 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
     return mgNoErr;
 }
 
+// The low bits that RoundToArrayGranule clears for elements of that size.
+[[gnu::always_inline]] inline uint32_t ArrayGranuleMask(int32_t eltSize) {
+    if (eltSize <= 8) [[likely]]
+        return 31;
+    return eltSize <= 128 ? 7 : eltSize <= 4096 ? 3 : 0;
+}
+
 // An append of a few bytes within the spare elements of a block that has
 // their room already takes no call; everything else the general resize.
-// Elements of a positive size that can be represented are too few for their
+// In unsigned terms old < n also says 0 <= old, and for elements of a positive
+// size the count check also says 0 <= n and leaves a count too small for its
 // rounding to wrap.
 [[gnu::always_inline]] inline MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
+    uint32_t size = 0;
     // The handle is checked before its count is read.
-    if (h && *h && eltSize > 0 && ArrayCountRepresentable(n, eltSize) &&
-        DSHandleSizeIs(*h, RoundToArrayGranule(n, eltSize) * eltSize + header)) {
-        int32_t const old = ArrayLengthWord(*h);
-        if (old >= 0 && n > old && NewEltBytes(eltSize, old, n) <= kFewBytes) {
-            ClearNewElts(*h, eltSize, header, old, n);
-            zb::StoreNative(**h, n);
+    UPtr const data = h && eltSize > 0 ? DSLinkedHandleData(*h, &size) : nullptr;
+    if (data) {
+        int32_t const old = zb::LoadNative<int32_t>(data);
+        auto const un = static_cast<uint32_t>(n), uo = static_cast<uint32_t>(old);
+        auto const ue = static_cast<uint32_t>(eltSize);
+        uint64_t const bytes = uint64_t{un - uo} * ue;
+        uint32_t const mask = ArrayGranuleMask(eltSize);
+        if (uo < un && bytes <= kFewBytes && (uint64_t{un} + 1) * ue <= uint64_t{kMaxArrayDataBytes} &&
+            size == int64_t{(un + mask) & ~mask} * eltSize + header) {
+            ClearBytes(data + header + static_cast<int64_t>(old) * eltSize, bytes);
+            zb::StoreNative(data, n);
             return mgNoErr;
         }
     }

@@ -408,10 +408,10 @@ inline size_t MemZoneRec::BlockRoom(uint32_t size) {
     return size_t(kMemHeaderSize) + size;
 }
 
-inline size_t MemZoneRec::GrownRoom(uint32_t oldSize, uint32_t size) {
+inline size_t MemZoneRec::GrownRoom(uint32_t oldRoom, uint32_t size) {
     if (!kGrowthRoom || size <= kStockedDataMax)
         return BlockRoom(size);
-    uint64_t const grown = std::max<uint64_t>(size, uint64_t(oldSize) + oldSize / 2);
+    uint64_t const grown = std::max<uint64_t>(size, uint64_t(oldRoom) + oldRoom / 2);
     return size_t(kMemHeaderSize) + size_t(std::min<uint64_t>(grown, kMemMaxDataSize));
 }
 
@@ -621,12 +621,13 @@ MgErr MemZoneRec::Resize(UHandle h, uint32_t oldSize, uint32_t size, bool clear)
     uintptr_t* mp = MasterOf(h);
     MemBlockHeader* old = HeaderOf(LoadWord(mp));
     MemBlockHeader* header = nullptr;
-    size_t room = size > oldSize ? GrownRoom(oldSize, size) : BlockRoom(size);
     if (TakeInjectedFailure()) {
     } else if (size > oldSize && size <= old->room) {
         header = old;
-    } else if ((header = static_cast<MemBlockHeader*>(HeapRealloc(old, &room, BlockRoom(size))))) {
-        header->room = uint32_t(room - kMemHeaderSize);
+    } else {
+        size_t room = size > oldSize ? GrownRoom(old->room, size) : BlockRoom(size);
+        if ((header = static_cast<MemBlockHeader*>(HeapRealloc(old, &room, BlockRoom(size)))))
+            header->room = uint32_t(room - kMemHeaderSize);
     }
     if (header != old) {
         Bump(kMoves);

@@ -96,6 +96,19 @@ public:
         }
         return -1;
     }
+    // The data of h, its size in *size, when its master pointer is in use and
+    // the data block it holds names h as its master, without a look at the
+    // master blocks; null otherwise. For an h that points to a readable word.
+    static UPtr LinkedData(UHandle h, uint32_t* size) {
+        uintptr_t const word = MasterWord(h);
+        if (!InUse(word))
+            return nullptr;
+        auto const* header = reinterpret_cast<MemBlockHeader const*>(word - kMemHeaderSize);
+        if (header->master != reinterpret_cast<uintptr_t const*>(h))
+            return nullptr;
+        *size = header->size;
+        return reinterpret_cast<UPtr>(word);
+    }
     // The data size of a valid handle.
     static uint32_t SizeOf(UHandle h) {
         return reinterpret_cast<MemBlockHeader const*>(MasterWord(h) - kMemHeaderSize)->size;
@@ -165,8 +178,8 @@ private:
     void* HeapAlloc(size_t n, bool clear, size_t room = 0);
     void* HeapRealloc(void* block, size_t* n, size_t least);
     static size_t BlockRoom(uint32_t size);
-    // The block bytes for a block of oldSize data bytes grown to size.
-    static size_t GrownRoom(uint32_t oldSize, uint32_t size);
+    // The block bytes for a block with room for oldRoom data bytes grown to size.
+    static size_t GrownRoom(uint32_t oldRoom, uint32_t size);
     static int ClassOf(uint32_t size) { return int((size + kClassStep - 1) / kClassStep); }
     static uint32_t ClassRoom(int blockClass) { return kMemHeaderSize + uint32_t(blockClass) * kClassStep; }
     MemBlockHeader* NewBlock(Stock* stock, uint32_t size, bool clear);

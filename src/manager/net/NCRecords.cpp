@@ -93,6 +93,16 @@ NCRightsLock::~NCRightsLock() {
         WaitForBacklog();
 }
 
+void NCWatch(NConnInfo* c, int32_t op) {
+    if (!c->watched) {
+        if (op == kNotifyIgnoreRead || op == kNotifyIgnoreWrite)
+            return;
+        NCNotify(c, kNotifyStart);
+        c->watched = 1;
+    }
+    NCNotify(c, op);
+}
+
 void NCNotify(NConnInfo* c, int32_t op) {
     NotifyRequest r{op, c->fd, c->cookie};
     if (gNotifyBacklog.empty() && Send(r, false))

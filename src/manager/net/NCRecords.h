@@ -37,6 +37,8 @@ inline constexpr int32_t kNCMaxAttempts = 25;
 // longest; an accepted connection ends the series.
 inline constexpr int32_t kNCAcceptPauseFirstMs = 50;
 inline constexpr int32_t kNCAcceptPauseLongestMs = 1000;
+// The most connections a listener with an armed wait takes when it becomes readable.
+inline constexpr int32_t kNCAcceptsAtOnce = 16;
 
 struct NCParamBlock;
 
@@ -158,6 +160,10 @@ MgErr NCCloseLocked(NConnInfo* c);
 
 // Asks the monitor for op on c's entry, after every request made before.
 void NCNotify(NConnInfo* c, int32_t op);
+// NCNotify of a watch or ignore request; a connection not yet registered with
+// the monitor is registered before its first watch, and an ignore of one is
+// nothing to do.
+void NCWatch(NConnInfo* c, int32_t op);
 
 // Completes the block's operation: disarms its time-out, releases its cookie
 // and queues it for NCRunCallbacks.

@@ -281,7 +281,7 @@ void StoreAcceptError(NConnInfo* listener, NCParamBlock* pb, MgErr err) {
 MgErr AcceptConn(NConnInfo* l, NCParamBlock* pb) {
     uint32_t ip = 0;
     uint16_t port = 0;
-    int32_t fd = NCRetryInterrupted([&] { return PlatformSocketAccept(l->fd, &ip, &port); });
+    int32_t fd = NCRetryInterrupted([&] { return PlatformSocketAcceptNonBlocking(l->fd, &ip, &port); });
     if (fd < 0) {
         MgErr err = LastSockErr();
         // A connection reset before it was accepted leaves nothing to accept.
@@ -299,16 +299,9 @@ MgErr AcceptConn(NConnInfo* l, NCParamBlock* pb) {
         return err;
     }
     nc->fd = fd;
-    if (PlatformSocketSetNonBlocking(fd, 1) < 0) {
-        err = LastSockErr();
-        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NCAcceptConn: SetNonBlock failed: err=" << err;
-        NCCloseLocked(nc);
-        StoreAcceptError(l, pb, err);
-        return err;
-    }
+    // Registered with the monitor when something first waits on it (NCWatch):
+    // a request answered at once costs the monitor nothing.
     SetBufferSizes(fd);
-    NCNotify(nc, kNotifyStart);
-    nc->watched = 1;
     auto* a = new (std::nothrow) NCAccepted;
     if (!a) {
         NCCloseLocked(nc);
@@ -379,9 +372,16 @@ void ServeListener(NConnInfo* l) {
     if (!pb)
         return;
     if (readable) {
-        MgErr const accepted = AcceptConn(l, pb);
-        if (!accepted)
+        // For an armed wait the connections already waiting are taken
+        // together, so that the listener is watched again once for them all;
+        // with none armed, one a pass.
+        MgErr accepted = AcceptConn(l, pb);
+        for (int32_t taken = 1; accepted == mgNoErr; ++taken) {
             l->acceptPauseMs = 0;
+            if (!pb->proc || taken == kNCAcceptsAtOnce)
+                break;
+            accepted = AcceptConn(l, pb);
+        }
         if (AcceptsExhausted(accepted))
             PauseAccepts(l);
         else
@@ -409,10 +409,10 @@ void ContinueRead(NConnInfo* c) {
     MgErr err = datagram ? NCReadFromLow(c, pb) : NCReadLow(c, pb);
     if (err == ncInProgress) {
         if (!timedOut) {
-            NCNotify(c, kNotifyWatchRead);
+            NCWatch(c, kNotifyWatchRead);
             return;
         }
-        NCNotify(c, kNotifyIgnoreRead);
+        NCWatch(c, kNotifyIgnoreRead);
         err = datagram ? ncTimeOutErr : ReadTimedOut(c, pb);
     }
     c->state &= static_cast<uint16_t>(~kNCReading);
@@ -430,10 +430,10 @@ void ContinueWrite(NConnInfo* c) {
     MgErr err = NCWriteLow(c, pb);
     if (err == ncInProgress) {
         if (!timedOut) {
-            NCNotify(c, kNotifyWatchWrite);
+            NCWatch(c, kNotifyWatchWrite);
             return;
         }
-        NCNotify(c, kNotifyIgnoreWrite);
+        NCWatch(c, kNotifyIgnoreWrite);
         err = ncTimeOutErr;
     }
     c->state &= static_cast<uint16_t>(~kNCWriting);
@@ -549,7 +549,7 @@ MgErr NCStartTransfer(NConnInfo* c, NCDirection const& d, NCParamBlock* pb, int3
         NCFreeParamBlock(pb);
         return err;
     }
-    NCNotify(c, d.watch);
+    NCWatch(c, d.watch);
     NCArmTimeout(pb);
     return ncInProgress;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "manager/memory/AllocTracker.h"
+#include "manager/memory/HandleSizeInline.h"
 #include "manager/memory/MemZone.h"
 #include "support/MemoryTestSupport.h"
 
@@ -49,6 +50,26 @@ TEST_F(MemoryTest, ForgedHandlesAreInvalid) {
     EXPECT_EQ(m_reports.count(), 0u);
     EXPECT_EQ(DSHandleIsValid(h), 1);
     DSDisposeHandle(h);
+}
+
+// The size read without a call trusts only a handle whose block names it;
+// any other goes to DSGetHandleSize, which reports it.
+TEST_F(MemoryTest, QuickSizeTrustsOnlyHandlesTheirBlocksName) {
+    UHandle h = DSNewHandle(40);
+    uint32_t size = 0;
+    EXPECT_EQ(DSLinkedHandleData(h, &size), *h);
+    EXPECT_EQ(size, 40u);
+    EXPECT_EQ(DSHandleSizeQuick(h), 40);
+    EXPECT_EQ(m_reports.count(), 0u);
+    UHandle stackWord = reinterpret_cast<UHandle>(&h);
+    EXPECT_EQ(DSLinkedHandleData(stackWord, &size), nullptr);
+    EXPECT_EQ(DSHandleSizeQuick(stackWord), 0);
+    EXPECT_EQ(m_reports.count(), 1u);
+    DSDisposeHandle(h);
+    EXPECT_EQ(DSLinkedHandleData(h, &size), nullptr);
+    EXPECT_EQ(DSHandleSizeQuick(h), 0);
+    EXPECT_EQ(m_reports.count(), 2u);
+    EXPECT_EQ(DSLinkedHandleData(nullptr, &size), nullptr);
 }
 
 TEST_F(MemoryTest, DataIsSixteenByteAligned) {

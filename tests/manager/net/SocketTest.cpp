@@ -100,29 +100,37 @@ TEST_F(SocketTest, APendingWaitCompletesWithTheAcceptedConnectionAndASecondWaitI
 // Client sockets of the system's own, closed at the end.
 struct PlainClients {
     std::vector<int32_t> fds;
+    // One more, connecting to the port; a blocking one has connected when it returns.
+    bool Connect(uint16_t port, bool nonBlocking) {
+        int32_t fd = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
+        if (fd < 0)
+            return false;
+        fds.push_back(fd);
+        if (nonBlocking && PlatformSocketSetNonBlocking(fd, 1) != 0)
+            return false;
+        return PlatformSocketConnect(fd, kLoopback, port) == 0 || (nonBlocking && errnoGet() == EINPROGRESS);
+    }
     ~PlainClients() {
         for (int32_t fd : fds)
             PlatformSocketClose(fd);
     }
 };
 
+// A listener of user-interface mode with n clients connecting to it.
+#define ZB_LISTEN_WITH_CLIENTS(listener, clients, n, nonBlocking) \
+    uint16_t port = 0;                                            \
+    MagicCookie_t listener = Listen(0, &port);                    \
+    ASSERT_NE(listener, 0u);                                      \
+    PlainClients clients;                                         \
+    for (int i = 0; i < (n); ++i)                                 \
+        ASSERT_TRUE(clients.Connect(port, nonBlocking)) << i
+
 TEST_F(SocketTest, TheBacklogHoldsABurstOfConnectsUntilTheUserInterfaceThreadAcceptsThem) {
     // As many clients as the web server serves at once connect while this
     // thread runs no handlers. A connect that finds the backlog full is
     // dropped and tried again only after seconds.
     constexpr int kBurst = 64;
-    uint16_t port = 0;
-    MagicCookie_t listener = Listen(0, &port);
-    ASSERT_NE(listener, 0u);
-    PlainClients clients;
-    for (int i = 0; i < kBurst; ++i) {
-        int32_t fd = PlatformSocketCreate(kPlatformAfInet, kPlatformSockStream);
-        ASSERT_GE(fd, 0);
-        clients.fds.push_back(fd);
-        ASSERT_EQ(PlatformSocketSetNonBlocking(fd, 1), 0);
-        int32_t const r = PlatformSocketConnect(fd, kLoopback, port);
-        ASSERT_TRUE(r == 0 || errnoGet() == EINPROGRESS) << i;
-    }
+    ZB_LISTEN_WITH_CLIENTS(listener, clients, kBurst, true);
     for (int i = 0; i < kBurst; ++i) {
         PlatformPollEntry e = {clients.fds[static_cast<size_t>(i)], kPlatformPollWrite, 0};
         ASSERT_EQ(PlatformPoll(&e, 1, kWaitMs), 1) << i;
@@ -141,6 +149,28 @@ TEST_F(SocketTest, TheBacklogHoldsABurstOfConnectsUntilTheUserInterfaceThreadAcc
     }));
     EXPECT_EQ(unused.count.load(), 0);
     for (MagicCookie_t c : accepted)
+        EXPECT_EQ(NCClose(c), mgNoErr);
+    EXPECT_EQ(NCClose(listener), mgNoErr);
+}
+
+// Connections that wait together in the backlog when an armed wait sees the
+// listener readable are taken together: the wait completes with the first
+// and the next waits find the others at once.
+TEST_F(SocketTest, AnArmedWaitTakesTheConnectionsWaitingInTheBacklogTogether) {
+    constexpr int kWaiting = 3;
+    ZB_LISTEN_WITH_CLIENTS(listener, clients, kWaiting, false);
+    Completions accepted;
+    MagicCookie_t conn = 0;
+    ASSERT_EQ(NCWaitOnListen(listener, -1, Completions::Proc, accepted.Arg(), &conn, nullptr), ncInProgress);
+    ASSERT_TRUE(PumpUntilCount(accepted, 1));
+    ASSERT_EQ(accepted.Last().evt.result, mgNoErr);
+    std::vector<MagicCookie_t> conns{accepted.Last().evt.u.accept.conn};
+    for (int i = 1; i < kWaiting; ++i) {
+        EXPECT_EQ(NCWaitOnListen(listener, 0, Completions::Proc, accepted.Arg(), &conn, nullptr), mgNoErr) << i;
+        conns.push_back(conn);
+    }
+    EXPECT_EQ(accepted.count.load(), 1);
+    for (MagicCookie_t c : conns)
         EXPECT_EQ(NCClose(c), mgNoErr);
     EXPECT_EQ(NCClose(listener), mgNoErr);
 }
@@ -603,3 +633,5 @@ TEST(SocketSlots, SocketSlotsNameTheirRoutines) {
 }
 
 }  // namespace ZB_FILE_LOCAL
+
+#undef ZB_LISTEN_WITH_CLIENTS
