@@ -1,18 +1,19 @@
 // Runs a host-target connection over an arbitrary byte stream through a
 // fake socket layer, with the least establish and command actions: keep the
 // greeting, answer it, then acknowledge every message, at once or through
-// the posted acknowledgement the engine's commands use. Input: a mode byte
-// (bit 1: reads complete later through their callbacks, bit 2: so do
-// writes, bit 3: writes fail), then the stream the host sends, mutated as
-// messages (HostStreamMutator.h). Once the stream ends the connection is
-// gone; what a big-endian host was sent is the greeting's answer and whole
-// packets back to back.
+// the posted acknowledgement the engine's commands use (RTAckCommand.h).
+// Input: a mode byte (bit 1: reads complete later through their callbacks,
+// bit 2: so do writes, bit 3: writes fail), then the stream the host sends,
+// mutated as messages (HostStreamMutator.h). Once the stream ends the
+// connection is gone and nothing waits to be written; what a big-endian host
+// was sent is the greeting's answer and whole packets back to back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "HostStreamMutator.h"
+#include "RTAckCommand.h"
 #include "RTFuzzSocket.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/events/EventPosting.h"
@@ -33,32 +34,11 @@ namespace {
 
 using namespace rtfuzz;
 
-// Acknowledges every message with the op-code it names in its first
-// parameter word (kept within the target's range); when the second word is
-// odd, through a posted acknowledgement with the third word's error.
-int32_t Command(RTEmbConnection* conn, MgErr err) {
-    if (err)
-        return 0;
-    ReceivedAck(conn);
-    RTProtocol* const protocol = conn->m_zbCntxPtr;
-    uint32_t const op = 1101 + conn->HeaderWord(kHTPParams) % 120;
-    if (conn->HeaderWord(kHTPParams + 4) & 1) {
-        PostAckToHost(protocol, nullptr, conn->HeaderWord(kHTPHostChannelID), op,
-                      static_cast<MgErr>(conn->HeaderWord(kHTPParams + 8)), conn->HeaderWord(kHTPSeq), 0);
-        return 1;
-    }
-    MsgInfo msg;
-    InitMsgInfo(nullptr, &msg, op, nullptr, protocol, conn);
-    msg.ansSeqNo = conn->HeaderWord(kHTPSeq);
-    RTSendMsg(protocol, &msg, conn);
-    return 1;
-}
-
 bool Start() {
     if (!StartRemoteFuzzing(0x10000))
         return false;
     GetRTActionHooks().establishAction = RTTestEstablish;
-    GetRTActionHooks().commandAction = Command;
+    InstallAckCommand();
     return true;
 }
 
@@ -69,7 +49,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!started)
         return 0;
     RunHostStream(data, size, nullptr, [](RTProtocol*) {}, [&](RTProtocol* protocol, FakeSocket const& socket) {
-        Check(protocol->GetConnection() == nullptr);
+        Check(protocol->GetConnection() == nullptr && !RTAnyPendingWrite());
         if (!GreetsSwapped(data, size) && socket.out.size() >= kHTPGreetingSize)
             ForEachSentPacket(socket.out, [](uint8_t const*) {});
     });

@@ -1,14 +1,16 @@
 // A host-target connection as a host sees it, over a session of steps (see
 // LiveSession.h), with the least establish and command actions: keep the
-// greeting, answer it, then acknowledge every message. Whatever was sent,
-// cut or closed, the connection is consistent after every pass of the loop
-// (its received tail within "RTTarget.MaxTailBytes"), is gone once the host
-// closes and leaves nothing queued; a fresh host then greets, sends a
-// message and gets the greeting's answer and the acknowledgement.
+// greeting, answer it, then acknowledge every message (RTAckCommand.h).
+// Whatever was sent, cut or closed, the connection is consistent after every
+// pass of the loop (its received tail within "RTTarget.MaxTailBytes"), is
+// gone once the host closes and leaves nothing pending or queued; a fresh
+// host then greets, sends a message and gets the greeting's answer and the
+// acknowledgement.
 #include <cstddef>
 #include <cstdint>
 
 #include "LiveSession.h"
+#include "RTAckCommand.h"
 #include "RTFuzzSocket.h"
 #include "server/remote/RTLeastEstablish.h"
 #include "server/remote/connections/RTSyncCalls.h"
@@ -21,58 +23,19 @@ using namespace rtfuzz;
 constexpr int32_t kTailCap = 0x10000;
 constexpr uint32_t kFreshSeq = 7;
 
-live::PeerSocket* gPeer = nullptr;
-Pending gRead;
+using live::gPeer;
 
-MgErr Read(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
-    Check(!gRead.active);
-    if (gPeer->Ready(*count))
-        return gPeer->Take(buffer, *count, count);
-    gRead = {true, buffer, *count, proc, arg};
-    return ncInProgress;
-}
-
-MgErr Write(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc, uintptr_t) {
-    return gPeer->Put(buffer, *count);
-}
-
-// The target's close: a pending read then ends with 66, taking nothing.
+// The target's close: what is pending then ends with 66, taking nothing.
 MgErr Close(MagicCookie_t) {
     gPeer->shut = true;
     return mgNoErr;
 }
 
-// Acknowledges every message with the op-code it names in its first
-// parameter word (kept within the target's range).
-int32_t Command(RTEmbConnection* conn, MgErr err) {
-    if (err)
-        return 0;
-    ReceivedAck(conn);
-    RTProtocol* const protocol = conn->m_zbCntxPtr;
-    MsgInfo msg;
-    uint32_t const op = 1101 + conn->HeaderWord(kHTPParams) % 120;
-    InitMsgInfo(nullptr, &msg, op, nullptr, protocol, conn);
-    msg.ansSeqNo = conn->HeaderWord(kHTPSeq);
-    RTSendMsg(protocol, &msg, conn);
-    return 1;
-}
-
-// One pass: the queued writes, the pending read once its bytes are there,
-// and the posted messages.
-void Pass(RTProtocol* protocol) {
-    RTWritePending(protocol);
-    if (gRead.active && gPeer->Ready(gRead.want)) {
-        gRead.active = false;
-        NCEvt evt = {};
-        evt.what = kNCEvtRead;
-        evt.arg = gRead.arg;
-        evt.u.io.requested = gRead.want;
-        evt.u.io.buffer = gRead.buffer;
-        int32_t done = 0;
-        evt.result = gPeer->Take(gRead.buffer, gRead.want, &done);
-        evt.u.io.done = done;
-        gRead.proc(&evt, kSocket);
-    }
+// One pass: the queued writes as the engine's loop starts them, the pending
+// write and read, and the posted messages.
+void Pass() {
+    RTProcessPendingWrites();
+    gPeer->Pass(kSocket);
     for (WEvent event; WGetNextEvent(&event);)
         if (event.what == kWEvZBMessage || event.what == -kWEvZBMessage)
             HandleZBMessage(event);
@@ -89,7 +52,6 @@ void CheckConsistent(RTProtocol* protocol) {
 
 RTProtocol* Open(live::PeerSocket& peer) {
     gPeer = &peer;
-    gRead = {};
     RTProtocol* const protocol = NewFakeHostProtocol();
     StartHeaderRead(protocol);
     return protocol;
@@ -99,10 +61,9 @@ RTProtocol* Open(live::PeerSocket& peer) {
 // is left pending and no message queued.
 void CloseAndCheckGone(RTProtocol* protocol) {
     gPeer->closed = true;
-    for (int i = 0; i < 8 && protocol->GetConnection(); ++i)
-        Pass(protocol);
-    Pass(protocol);
-    Check(protocol->GetConnection() == nullptr && !gRead.active);
+    for (size_t i = 0, most = 8 + gPeer->Buffered(); i < most && (protocol->GetConnection() || gPeer->Pending()); ++i)
+        Pass();
+    Check(protocol->GetConnection() == nullptr && !gPeer->Pending() && !RTAnyPendingWrite());
     WEvent event;
     Check(!WGetNextEvent(&event));
     delete protocol;
@@ -122,7 +83,7 @@ void CheckFreshHost() {
     peer.inbox.insert(peer.inbox.end(), message.begin(), message.end());
     RTProtocol* const protocol = Open(peer);
     for (int i = 0; i < 8; ++i)
-        Pass(protocol);
+        Pass();
     Check(peer.out.size() >= wire::kHTPGreetingBytes);
     auto const answer = wire::DecodeHTPGreetingAnswer(
         wire::Bytes(peer.out.begin(), peer.out.begin() + static_cast<std::ptrdiff_t>(wire::kHTPGreetingBytes)));
@@ -139,11 +100,11 @@ bool Start() {
     if (!StartRemoteFuzzing(kTailCap))
         return false;
     RTSocketCalls& calls = GetRTSocketCalls();
-    calls.read = Read;
-    calls.write = Write;
+    calls.read = live::PeerRead;
+    calls.write = live::PeerWrite;
     calls.close = Close;
     GetRTActionHooks().establishAction = RTTestEstablish;
-    GetRTActionHooks().commandAction = Command;
+    InstallAckCommand();
     return true;
 }
 
@@ -157,7 +118,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     RTProtocol* const protocol = Open(peer);
     live::Play(data, size, peer, [&](int passes) {
         for (int i = 0; i < passes; ++i) {
-            Pass(protocol);
+            Pass();
             CheckConsistent(protocol);
         }
     });

@@ -34,6 +34,7 @@
 #include "manager/app/WindowManager.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "server/base/VIAccessList.h"
+#include "server/base/ZBObjClassIDMap.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSCallRequests.h"
 #include "server/tcp/TSReadMachine.h"
@@ -56,9 +57,12 @@ constexpr uint32_t kKinds[] = {kTSCallSend,         kTSResetDownSend,       kTSV
                                kTSVIDoMethodSend,   kTSAppAttrVectorSend,   kTSAppDoMethodSend,
                                kTSObjAttrVectorSend, kTSObjDoMethodSend,    kTSObjDoExternalMethodSend,
                                kTSZBTargetAttrVectorSend, kTSZBTargetMethSend, kTSTypeCastObjSend,
-                               kTSVITypeCastObjSend, kTSPingSend,           kTSReleaseRef};
-constexpr uint32_t kObjKinds[] = {kTSObjAttrVectorSend, kTSObjDoMethodSend, kTSObjDoExternalMethodSend};
-constexpr uint32_t kTargetKinds[] = {kTSZBTargetAttrVectorSend, kTSZBTargetMethSend};
+                               kTSVITypeCastObjSend, kTSPingSend,           kTSReleaseRef,
+                               kTSProjAttrVectorSend, kTSProjMethSend,  kTSObjAttrVectorSendForPlugInObject,
+                               kTSObjDoMethodSendForPlugInObject, kTSTypeCastZBTargetRefSend};
+constexpr uint32_t kObjKinds[] = {kTSObjAttrVectorSend, kTSObjDoMethodSend, kTSObjDoExternalMethodSend,
+                                  kTSObjAttrVectorSendForPlugInObject, kTSObjDoMethodSendForPlugInObject};
+constexpr uint32_t kTargetKinds[] = {kTSZBTargetAttrVectorSend, kTSZBTargetMethSend, kTSTypeCastZBTargetRefSend};
 constexpr uint32_t kVersions[] = {5, 8, 9, 11};
 constexpr int32_t kStopError = 5001;
 // The unique id of the first record's frame; the greeting's is below.
@@ -151,6 +155,8 @@ struct World {
 };
 
 World* Start() {
+    // The class table's map of class ids, so that methods find their descriptors.
+    InstallClassIDMapServices();
     if (StartTypeDescTarget() != 0 || !StartFuzzSockets())
         return nullptr;
     EnsureUserInterfaceThread();

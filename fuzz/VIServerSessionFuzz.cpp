@@ -1,5 +1,6 @@
 // A VI-server connection as a peer sees it, over a session of steps (see
-// LiveSession.h): whatever was sent, cut or closed, the connection is
+// LiveSession.h), holding a reference of each kind that the peer may
+// release: whatever was sent, cut or closed, the connection is
 // consistent after every pass of the loop (its body buffer within the
 // server's cap, what it wrote whole frames), ends once the peer closes and
 // leaves no connection registered; a fresh client then greets, pings and
@@ -9,49 +10,35 @@
 
 #include "LiveSession.h"
 #include "ServerFuzzSocket.h"
+#include "server/base/ServerLog.h"
 #include "server/tcp/TSReadMachine.h"
 #include "wire/VIServerWire.h"
 
 namespace {
 
 constexpr int32_t kBodyCap = 0x10000;
+// The references a connection holds from its start, one of each kind
+// (kHeldRefs + kind), which resolve to nothing: the peer may release them,
+// the close releases the rest.
+constexpr uint32_t kHeldRefs = 0x5100;
 
-struct PendingRead {
-    bool active = false;
-    void* buffer = nullptr;
-    int32_t want = 0;
-    uintptr_t arg = 0;
-};
+using live::gPeer;
 
-live::PeerSocket* gPeer = nullptr;
-PendingRead gRead;
-
-MgErr Read(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc, uintptr_t arg, int32_t) {
-    Check(!gRead.active);
-    if (gPeer->Ready(*count))
-        return gPeer->Take(buffer, *count, count);
-    gRead = {true, buffer, *count, arg};
-    return ncInProgress;
+// A connection that went closed its socket, which ends what is pending on
+// it with 66.
+void ShutIfGone(live::PendingIO const& io) {
+    if (io.active && !TSFindConnection(static_cast<MagicCookie_t>(io.arg)))
+        gPeer->shut = true;
 }
 
-MgErr Write(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc, uintptr_t) {
-    return gPeer->Put(buffer, *count);
-}
-
-// One pass: the pending read completes when its bytes are there.
+// One pass: the pending write, then the pending read when its bytes are
+// there; the server traces while the peer's mode asks.
 void Pass() {
-    if (!gRead.active || !gPeer->Ready(gRead.want))
-        return;
-    gRead.active = false;
-    NCEvt evt = {};
-    evt.what = kNCEvtRead;
-    evt.arg = gRead.arg;
-    evt.u.io.requested = gRead.want;
-    evt.u.io.buffer = gRead.buffer;
-    int32_t done = 0;
-    evt.result = gPeer->Take(gRead.buffer, gRead.want, &done);
-    evt.u.io.done = done;
-    TSReadCallback(&evt, 0);
+    gTS.trace = (gPeer->mode & live::kVerbose) != 0;
+    ShutIfGone(gPeer->write);
+    gPeer->CompleteWrite(0);
+    ShutIfGone(gPeer->read);
+    gPeer->CompleteRead(0);
 }
 
 void CheckConsistent(MagicCookie_t cookie) {
@@ -66,23 +53,25 @@ void CheckConsistent(MagicCookie_t cookie) {
 // A server connection over the peer, its first read started; its cookie.
 MagicCookie_t Open(live::PeerSocket& peer) {
     gPeer = &peer;
-    gRead = {};
     ServerConnection* const c =
         TSNewServerConnection(nullptr, reinterpret_cast<unsigned char const*>("\x04" "fuzz"), 0x7F000001, 1, 0);
     Check(c != nullptr);
+    for (int32_t kind = 0; kind < kTSRefKinds; ++kind)
+        Check(c->Retain(static_cast<TSRefKind>(kind), kHeldRefs + static_cast<uint32_t>(kind)) == mgNoErr);
     MagicCookie_t const cookie = c->conn;
     TSStartHeaderRead(c);
     return cookie;
 }
 
-// The peer closes; the connection ends within a few passes and leaves none.
+// The peer closes; the connection ends within a few passes (one a message
+// still buffered, where reads wait for the next pass) and leaves none.
 void CloseAndCheckGone(MagicCookie_t cookie) {
     gPeer->closed = true;
-    for (int i = 0; i < 4 && TSFindConnection(cookie); ++i)
+    for (size_t i = 0, most = 8 + gPeer->Buffered(); i < most && (TSFindConnection(cookie) || gPeer->Pending()); ++i)
         Pass();
-    Pass();
-    Check(!TSFindConnection(cookie) && !gRead.active);
+    Check(!TSFindConnection(cookie) && !gPeer->Pending());
     Check(TSRegistryCount() == 0);
+    gTS.trace = 0;
     gPeer = nullptr;
 }
 
@@ -120,8 +109,8 @@ void CheckFreshClient() {
 bool Start() {
     if (!StartFuzzSockets())
         return false;
-    GetTSSocketCalls().read = Read;
-    GetTSSocketCalls().write = Write;
+    GetTSSocketCalls().read = live::PeerRead;
+    GetTSSocketCalls().write = live::PeerWrite;
     gTSIncommingConnsAllowed = 1;
     return true;
 }

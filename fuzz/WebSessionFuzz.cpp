@@ -1,18 +1,27 @@
 // A web-server connection as a browser sees it, over a session of steps
-// (see LiveSession.h), POST enabled and every address admitted: whatever
-// was sent, cut or closed, the connection is consistent after every pass of
+// (see LiveSession.h), POST enabled, every address admitted and a root of
+// a page, a larger file and a folder to serve: whatever was sent, cut or
+// closed, the connection is consistent after every pass of
 // the loop (its header and body within the server's limits), is gone once
 // the browser closes, and the open-connection count is back where it was; a
 // fresh browser then asks for a page and gets an HTTP reply.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "FuzzSandbox.h"
 #include "FuzzSupport.h"
 #include "LiveSession.h"
+#include "manager/files/FileManager.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 #include "server/base/TcpAccessList.h"
 #include "server/web/WebConnInfo.h"
+#include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
 #include "server/web/WebSocketCalls.h"
 
@@ -22,37 +31,26 @@ constexpr MagicCookie_t kSocket = 0x200001;
 constexpr MagicCookie_t kListener = 0x200002;
 constexpr int32_t kBodyCap = 0x10000;
 
-struct PendingRead {
-    bool active = false;
-    void* buffer = nullptr;
-    int32_t want = 0;
-    int32_t mode = 0;
-    NCCompletionProc proc = nullptr;
-    uintptr_t arg = 0;
-};
+using live::gPeer;
 
-live::PeerSocket* gPeer = nullptr;
-PendingRead gRead;
-
-int32_t Want(int32_t want, int32_t mode) {
-    return mode == kNCReadCRLF ? gPeer->LineWant(want) : want;
+// The file send: the head and the file's bytes from offset, written as one.
+MgErr SendFile(MagicCookie_t, void const* head, int32_t headCount, PlatformFile* file, int64_t offset,
+               int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg) {
+    auto const* const h = static_cast<uint8_t const*>(head);
+    std::vector<uint8_t> bytes(h, h + headCount);
+    int32_t const want = *count - headCount;
+    int32_t actual = 0;
+    if (want > 0) {
+        bytes.resize(static_cast<size_t>(*count));
+        if (FMSeek64(file, offset, fStart) != mgNoErr ||
+            FMRead(file, want, &actual, bytes.data() + headCount) != mgNoErr || actual != want)
+            return mgArgErr;
+    }
+    *count = static_cast<int32_t>(bytes.size());
+    return gPeer->Write(bytes.data(), count, proc, arg);
 }
 
-MgErr Read(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg,
-           int32_t mode) {
-    Check(!gRead.active);
-    int32_t const want = Want(*count, mode);
-    if (gPeer->Ready(want))
-        return gPeer->Take(buffer, want, count);
-    gRead = {true, buffer, *count, mode, proc, arg};
-    return ncInProgress;
-}
-
-MgErr Write(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc, uintptr_t) {
-    return gPeer->Put(buffer, *count);
-}
-
-// The server's close: a pending read then ends with 66, taking nothing.
+// The server's close: what is pending then ends with 66, taking nothing.
 MgErr Close(MagicCookie_t nc) {
     if (nc == kSocket && gPeer)
         gPeer->shut = true;
@@ -65,23 +63,11 @@ MgErr NameOf(uint32_t, unsigned char* name) {
     return mgNoErr;
 }
 
-// One pass: the pending read completes when its bytes are there.
+// One pass: the pending write, then the pending read when its bytes are
+// there; the server logs in detail while the peer's mode asks.
 void Pass() {
-    if (!gRead.active)
-        return;
-    int32_t const want = Want(gRead.want, gRead.mode);
-    if (!gPeer->Ready(want))
-        return;
-    gRead.active = false;
-    NCEvt evt = {};
-    evt.what = kNCEvtRead;
-    evt.arg = gRead.arg;
-    evt.u.io.requested = gRead.want;
-    evt.u.io.buffer = gRead.buffer;
-    int32_t done = 0;
-    evt.result = gPeer->Take(gRead.buffer, want, &done);
-    evt.u.io.done = done;
-    gRead.proc(&evt, kSocket);
+    gWeb.loggingOn = gWeb.logDetails = (gPeer->mode & live::kVerbose) != 0;
+    gPeer->Pass(kSocket);
 }
 
 void CheckConsistent(MagicCookie_t id) {
@@ -97,7 +83,6 @@ void CheckConsistent(MagicCookie_t id) {
 // it ended at once).
 MagicCookie_t Open(live::PeerSocket& peer) {
     gPeer = &peer;
-    gRead = {};
     CookieArray before;
     Check(gWeb.connections.GetCookies(before) == mgNoErr && before.Size() == 0);
     Check(WebServerNewConn(0x7F000001, kSocket, 4000) == mgNoErr);
@@ -106,15 +91,16 @@ MagicCookie_t Open(live::PeerSocket& peer) {
     return cookies.Size() ? cookies[0] : 0;
 }
 
-// The browser closes; the connection is gone within a few passes and no
+// The browser closes; the connection is gone within a few passes (one a
+// line still buffered, where reads wait for the next pass) and no
 // connection is counted or registered.
 void CloseAndCheckGone(MagicCookie_t id) {
     gPeer->closed = true;
-    for (int i = 0; i < 4 && ResolveWebConnID(id); ++i)
+    for (size_t i = 0, most = 8 + gPeer->Buffered(); i < most && (ResolveWebConnID(id) || gPeer->Pending()); ++i)
         Pass();
-    Pass();
     Check(!ResolveWebConnID(id));
-    Check(!gRead.active);
+    Check(!gPeer->Pending());
+    gWeb.loggingOn = gWeb.logDetails = 0;
     Check(gWeb.openConnections == 0);
     CookieArray cookies;
     Check(gWeb.connections.GetCookies(cookies) == mgNoErr && cookies.Size() == 0);
@@ -137,8 +123,9 @@ void CheckFreshBrowser() {
 bool Start() {
     EnsureZoneAndQuietReports();
     WebSocketCalls& calls = GetWebSocketCalls();
-    calls.read = Read;
-    calls.write = Write;
+    calls.read = live::PeerRead;
+    calls.write = live::PeerWrite;
+    calls.sendFile = SendFile;
     calls.close = Close;
     TcpAccessResolver const resolver{NameOf, nullptr};
     SetTcpAccessResolver(&resolver);
@@ -148,7 +135,17 @@ bool Start() {
     gWeb.settings.postEnabled = 1;
     gWeb.settings.maxBodyBytes = kBodyCap;
     gWeb.settings.tcpAccessText = {"+*"};
-    return WebServerCompileTcpAccess() == mgNoErr;
+    gWeb.settings.directoryIndex = "index.html";
+    gWeb.settings.mimeTypes = {"html", "text/html"};
+    // The root: a small page, a file sent in pieces and a folder.
+    std::filesystem::path const www = std::filesystem::path(MakeFuzzSandbox("zb-websessionfuzz", {"c/www/docs"})) / "c/www";
+    std::ofstream(www / "index.html", std::ios::binary) << "<html>fuzz</html>";
+    std::ofstream(www / "big.bin", std::ios::binary) << std::string(kWebSmallFileBytes + 1, 'b');
+    static constexpr char kRoot[] = "/c/www";
+    Path_t** root = nullptr;
+    bool const rooted = FTextToPath(kRoot, sizeof kRoot - 1, &root) == mgNoErr && WebServerSetRootPath(root) == mgNoErr;
+    FDestroyPath(&root);
+    return rooted && WebServerCompileTcpAccess() == mgNoErr;
 }
 
 }  // namespace

@@ -167,9 +167,33 @@ declare -A modules=(
   [WebSessionFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebReply.cpp"
 )
 
+# Lines of the host-target connection that no host's message reaches.
+rt_connection_unreachable="src/server/remote/connections/RTConnectionIO.cpp:311-313 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
+                           src/server/remote/connections/RTConnectionIO.cpp:326-333 the engine looks up the connection that serves a context or a VI; the fake host's protocol serves none
+                           src/server/remote/connections/RTConnectionIO.cpp:508-516 deferred commands schedule the next read; the least command action defers none (RTCommandDispatchFuzz)
+                           src/server/remote/connections/RTConnectionIO.cpp:568-574 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
+                           src/server/remote/connections/RTConnectionIO.cpp:576-616 the disconnect and the shutdown are the engine's (its quit, a context's end), never a host's
+                           src/server/remote/connections/RTConnectionIO.cpp:684-712 the engine's own requests to the host wait here (its disconnect, its synchronous calls), not a host's messages
+                           src/server/remote/connections/RTConnection.cpp:38-49 the wiring census of the start-up
+                           src/server/remote/connections/RTConnection.cpp:95-99 the protocol layer's un-initialisation at the engine's end
+                           src/server/remote/connections/RTConnection.cpp:109-123 no caller: the connection base's accessors, which the host-target reads do not use
+                           src/server/remote/connections/RTConnection.cpp:140-146 no caller asks the host-target queue for an empty element
+                           src/server/remote/connections/RTConnection.cpp:182-187 no host message enters a call into the list resumed at the close"
+
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [RTSessionFuzz]="$rt_connection_unreachable"
+  [RTConnectionFuzz]="$rt_connection_unreachable
+                     src/server/remote/messages/RTMessageBuild.cpp:55-57 no message of op-code 0 is ever queued
+                     src/server/remote/messages/RTMessageBuild.cpp:220-228 only the tests ask for a row's builder or owned pointer alone"
+  [VIServerSessionFuzz]="src/server/tcp/ServerConnection.cpp:38-79 the dispatch table is built at compile time
+                         src/server/tcp/ServerConnection.cpp:111-113 the engine's start-up admits connections; the target sets the flag itself
+                         src/server/tcp/ServerConnection.cpp:205-222 a context's end and a change of access list come from the engine, not the stream
+                         src/server/tcp/ConnInfo.cpp:46-48 no caller asks the server's queue for an empty element
+                         src/server/tcp/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
+                         src/server/tcp/ConnInfo.cpp:82-85 the registry goes at the engine's end
+                         src/server/tcp/ConnInfo.cpp:113-146 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)"
   [VRQGuidTextFuzz]="src/platform/VRQGuid.cpp:51-62 a made GUID takes no outside bytes"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveList.cpp:74-77 the handles grow by at most 12 bytes an entry of an input of at most 1 MiB
                     src/editor/archive/ArchiveList.cpp:115-123 the archive's file is opened by the archive file reader; the target lists one in memory"

@@ -38,6 +38,23 @@ void WriteVIServerSessions(SeedCorpus& corpus) {
     corpus.Add(target, "cut-frame", CutAfter(live::SessionSteps({greeting}, false), ping, 10));
     Bytes oversize = wire::EncodeHeader({0, 1, 12, 0xFFFFFFF0u});
     corpus.Add(target, "oversize-length", live::SessionSteps({greeting, oversize, ping}, true));
+    // The references the target's connection holds: 0x5100 + kind.
+    Bytes const releases[] = {wire::Message(0, 7, 0x5100, {}), wire::Message(0, 34, 0x5101, {}),
+                              wire::Message(0, 46, 0x5102, {}), wire::Message(0, 53, 0x5103, {}),
+                              wire::Message(0, 60, 0x5104, {})};
+    corpus.Add(target, "releases",
+               live::SessionSteps({greeting, releases[0], releases[1], releases[2], releases[3], releases[4],
+                                   wire::Message(0, 7, 0x5100, {}), ping},
+                                  true));
+    corpus.Add(target, "writes-later", live::SessionSteps(live::kWritesLater, {greeting, ping, ping, ping}, true));
+    corpus.Add(target, "writes-later-bye",
+               live::SessionSteps(live::kWritesLater, {greeting, ping, wire::Message(0, 8, 2, {})}, false));
+    corpus.Add(target, "writes-fail", live::SessionSteps(live::kWritesFail, {greeting, ping}, true));
+    corpus.Add(target, "reads-later", live::SessionSteps(live::kReadsLater, {greeting, ping, releases[1]}, true));
+    corpus.Add(target, "traced",
+               live::SessionSteps(live::kVerbose | live::kWritesLater,
+                                  {greeting, ping, releases[0], wire::Message(0, 1, 9, {0, 0, 0, 0})}, true));
+    corpus.Add(target, "traced-left-open", live::SessionSteps(live::kVerbose, {greeting, releases[4]}, false));
 }
 
 Bytes HostMessage(uint32_t seq, uint32_t op, uint32_t reply, Bytes const& tail = {}) {
@@ -66,6 +83,46 @@ void WriteRTSessions(SeedCorpus& corpus) {
     oversize.tailSz = 0x7FFFFFF0;
     corpus.Add(target, "oversize-tail", live::SessionSteps({greeting, wire::EncodeHTPPacket(oversize)}, true));
     corpus.Add(target, "large-tail", live::SessionSteps({greeting, HostMessage(6, 2, 2, Bytes(0x10001, 0x22))}, true));
+    // The target's acknowledgements: the op-code 1101 + the first word % 120,
+    // posted when the second word is odd, its result the fourth word, its
+    // body the message's tail.
+    auto const ack = [](uint32_t seq, uint32_t op, uint32_t posted, Bytes const& tail = {}) {
+        wire::HTPHeader header;
+        header.seq = seq;
+        header.opCode = 2;
+        header.params[0] = op - 1101;
+        header.params[1] = posted;
+        header.params[2] = posted ? 7 : 0;
+        header.params[3] = 1;
+        header.tailSz = static_cast<int32_t>(tail.size());
+        return wire::EncodeHTPPacket(header, tail);
+    };
+    Bytes text(300, 'a');
+    text[0] = 40;
+    Bytes list = {2, 0, 0, 0, 3, 'o', 'n', 'e', 3, 't', 'w', 'o'};
+    corpus.Add(target, "bodies",
+               live::SessionSteps({greeting, ack(1, 1188, 0, Bytes(12, 3)), ack(2, 1211, 0, Bytes(9, 4)),
+                                   ack(3, 1220, 0, Bytes(5, 5)), ack(4, 1193, 0, text), ack(5, 1195, 0, text),
+                                   ack(6, 1213, 0, list), ack(7, 1198, 0), ack(8, 1112, 0), ack(9, 1202, 0),
+                                   ack(10, 1203, 0), ack(11, 1196, 0), ack(12, 1207, 0)},
+                                  true));
+    corpus.Add(target, "posted", live::SessionSteps({greeting, ack(1, 1104, 1), ack(2, 1129, 1), ack(3, 1171, 1)}, true));
+    corpus.Add(target, "writes-later",
+               live::SessionSteps(live::kWritesLater, {greeting, ack(1, 1104, 0), ack(2, 1104, 1), HostMessage(3, 11, 5)},
+                                  true));
+    corpus.Add(target, "writes-later-left-open",
+               live::SessionSteps(live::kWritesLater | live::kReadsLater, {greeting, ack(1, 1111, 0)}, false));
+    corpus.Add(target, "writes-fail", live::SessionSteps(live::kWritesFail, {greeting, ack(1, 1104, 0)}, true));
+    // More acknowledgements than the target queues while the host does not read.
+    Bytes flood;
+    for (uint32_t seq = 1; seq <= 12; ++seq) {
+        Bytes const m = ack(seq, seq % 2 ? 1104 : 1114, seq % 3 == 0);
+        flood.insert(flood.end(), m.begin(), m.end());
+    }
+    corpus.Add(target, "queue-full", live::SessionSteps(live::kWritesLater, {greeting, flood}, true));
+    corpus.Add(target, "answer-fails", live::SessionSteps(live::kWritesFail, {greeting}, true));
+    corpus.Add(target, "reads-later",
+               live::SessionSteps(live::kReadsLater, {greeting, ack(1, 1104, 0, Bytes(30, 1)), ack(2, 1112, 1)}, true));
 }
 
 void WriteWebSessions(SeedCorpus& corpus) {
@@ -83,11 +140,34 @@ void WriteWebSessions(SeedCorpus& corpus) {
         {"fpp", "FPP /vi.vi HTTP/1.0\r\n\r\n"},
         {"bare-lf", "GET / HTTP/1.0\n\n"},
         {"long-header", "GET / HTTP/1.0\r\nX: " + std::string(9000, 'a') + "\r\n\r\n"},
+        // The target's root holds index.html, big.bin and the folder docs.
+        {"page", "GET /index.html HTTP/1.1\r\nHost: fuzz\r\n\r\n"},
+        {"large-file", "GET /big.bin HTTP/1.0\r\n\r\n"},
+        {"folder", "GET /docs HTTP/1.0\r\n\r\n"},
+        {"missing", "GET /docs/none.html HTTP/1.0\r\n\r\n"},
+        {"probe", "GET /.ZB_FrontPanelProtocol.rpvi82 HTTP/1.0\r\n\r\n"},
     };
     for (Session const& s : sessions) {
         Bytes const bytes = BytesOf(s.request);
         corpus.Add(target, s.name, live::SessionSteps({bytes}, true));
     }
+    // The same requests over a socket that makes the server wait, fail or
+    // log in detail.
+    struct Moded {
+        char const* name;
+        uint8_t mode;
+        char const* request;
+    } const moded[] = {
+        {"page-writes-later", live::kWritesLater, "GET / HTTP/1.0\r\n\r\n"},
+        {"large-file-writes-later", live::kWritesLater | live::kReadsLater, "GET /big.bin HTTP/1.0\r\n\r\n"},
+        {"error-writes-later", live::kWritesLater, "DELETE / HTTP/1.0\r\n\r\n"},
+        {"page-writes-fail", live::kWritesFail, "GET /index.html HTTP/1.0\r\n\r\n"},
+        {"error-writes-fail", live::kWritesFail, "GET /docs HTTP/1.0\r\n\r\n"},
+        {"post-reads-later", live::kReadsLater, "POST /cgi HTTP/1.0\r\nContent-Length: 5\r\n\r\nhello"},
+        {"logged", live::kVerbose | live::kWritesLater, "GET /index.html HTTP/1.0\r\nUser-Agent: x\r\n\r\n"},
+    };
+    for (Moded const& m : moded)
+        corpus.Add(target, m.name, live::SessionSteps(m.mode, {BytesOf(m.request)}, true));
     Bytes const get = BytesOf("GET /index.html HTTP/1.0\r\n\r\n");
     corpus.Add(target, "left-open", live::SessionSteps({Bytes(get.begin(), get.begin() + 20)}, false));
     corpus.Add(target, "cut-line", CutAfter({}, get, 12));

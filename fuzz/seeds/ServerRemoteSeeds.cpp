@@ -53,6 +53,16 @@ Bytes HostMessage(uint32_t seq, uint32_t op, uint32_t reply, Bytes const& tail) 
     return Concat({header, tail});
 }
 
+// A message the host-target fuzz targets acknowledge with the target's
+// op-code, posted or at once, its result 1 and its body the tail.
+Bytes AckMessage(uint32_t seq, uint32_t op, bool posted, Bytes const& tail) {
+    Bytes m = HostMessage(seq, 2, op - 1101, tail);
+    SetALong(&m[kHTPParams + 4], posted);
+    SetALong(&m[kHTPParams + 8], posted ? 7 : 0);
+    SetALong(&m[kHTPParams + 12], 1);
+    return m;
+}
+
 }  // namespace
 
 void WriteServerRemoteSeeds(SeedCorpus& corpus) {
@@ -85,6 +95,20 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
                                   HostMessage(2, 78, 28, Bytes(40, 6)), HostMessage(3, 24, 17, Bytes(5000, 7))});
     for (uint8_t mode : {0, 2, 4, 6, 8})
         corpus.Add("RTConnectionFuzz", "session-" + std::to_string(mode), Concat({Bytes{mode}, session}));
+    Bytes text(300, 'a');
+    text[0] = 40;
+    Bytes const bodies = Concat({AckMessage(1, 1188, false, Bytes(12, 3)), AckMessage(2, 1211, false, Bytes(9, 4)),
+                                 AckMessage(3, 1220, false, Bytes(5, 5)), AckMessage(4, 1193, false, text),
+                                 AckMessage(5, 1195, false, text),
+                                 AckMessage(6, 1213, false, {2, 0, 0, 0, 3, 'o', 'n', 'e', 3, 't', 'w', 'o'}),
+                                 AckMessage(7, 1198, false, {}), AckMessage(8, 1112, false, {}),
+                                 AckMessage(9, 1202, false, {}), AckMessage(10, 1203, false, {}),
+                                 AckMessage(11, 1196, false, {}), AckMessage(12, 1207, false, {}),
+                                 AckMessage(13, 1104, true, {}), AckMessage(14, 1114, true, {}),
+                                 AckMessage(15, 1114, false, {})});
+    for (uint8_t mode : {0, 4})
+        corpus.Add("RTConnectionFuzz", "bodies-" + std::to_string(mode),
+                   Concat({Bytes{mode}, Greeting(kHTPVerifier, 3, 2, 14), bodies}));
     corpus.Add("RTConnectionFuzz", "little-endian-host",
                Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 3, 3), HostMessage(1, 2, 70, Bytes(8, 1))}));
     corpus.Add("RTConnectionFuzz", "disconnect-ack", Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14),

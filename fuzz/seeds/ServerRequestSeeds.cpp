@@ -12,7 +12,14 @@ namespace {
 
 constexpr char kTarget[] = "ServerRequestsFuzz";
 // Indexes into the target's kinds.
-enum : uint8_t { kCall, kReset, kVIProps, kVIMethod, kAppProps, kObjProps = 6, kTargetProps = 9 };
+enum : uint8_t {
+    kCall, kReset, kVIProps, kVIMethod, kAppProps, kAppMethod, kObjProps, kObjMethod,
+    kTargetProps = 9, kTargetMethod, kProjProps = 15, kProjMethod, kPlugInProps, kPlugInMethod
+};
+// Class ids of the application, VI and target classes and the first
+// selector of their methods.
+constexpr int32_t kAppClass = 73, kVIClass = 96, kTargetClass = 589;
+constexpr int32_t kAppMethods = 2000, kVIMethods = 1000, kTargetMethods = 1563933696;
 // Record marks: the body's first word is the reference of the request's
 // kind; the unique id is the VI's.
 enum : uint8_t { kBodyRef = 1, kUidRef = 2 };
@@ -92,5 +99,25 @@ void WriteServerRequestSeeds(SeedCorpus& corpus) {
         Record(method, kVIMethod, kBodyRef,
                wire::EncodeVector(v, 6, true, run, wire::VectorPrefix(v, 6, true, 0, 2, 1003)));
         corpus.Add(kTarget, "run-method" + suffix, {static_cast<uint8_t>(kReserved | version)}, method);
+        // Methods whose class describes them, on each kind of reference.
+        Bytes described;
+        for (int32_t selector : {kVIMethods, kVIMethods + 3, kVIMethods + 20})
+            Record(described, kVIMethod, kBodyRef,
+                   wire::EncodeVector(v, 6, true, run, wire::VectorPrefix(v, 6, true, 0, kVIClass, selector)));
+        for (int32_t selector : {kAppMethods, kAppMethods + 7})
+            Record(described, kAppMethod, 0,
+                   wire::EncodeVector(v, 5, true, {}, wire::VectorPrefix(v, 5, true, 0, kAppClass, selector)));
+        Record(described, kObjMethod, kBodyRef,
+               wire::EncodeVector(v, 24, true, run, wire::VectorPrefix(v, 24, true, 0, kVIClass, kVIMethods + 3)));
+        Record(described, kTargetMethod, kBodyRef,
+               wire::EncodeVector(v, 49, true, run, wire::VectorPrefix(v, 49, true, 0, kTargetClass, kTargetMethods)));
+        corpus.Add(kTarget, "described-methods" + suffix, {static_cast<uint8_t>(kReserved | version)}, described);
+        Bytes others;
+        Record(others, kProjProps, 0, Props(v, 40, kAppClass, {Get(2, wire::String())}));
+        Record(others, kProjMethod, 0, wire::EncodeVector(v, 42, true, {}, wire::VectorPrefix(v, 42, true, 0, kAppClass, 1)));
+        Record(others, kPlugInProps, kBodyRef, Props(v, 36, kVIClass, {Get(500, wire::String())}));
+        Record(others, kPlugInMethod, kBodyRef,
+               wire::EncodeVector(v, 38, true, run, wire::VectorPrefix(v, 38, true, 0, kVIClass, kVIMethods)));
+        corpus.Add(kTarget, "project-and-plug-in" + suffix, {version}, others);
     }
 }

@@ -140,9 +140,10 @@ MgErr SendFileMore(WebConnInfo* conn) {
         int32_t count = static_cast<int32_t>(left < kWebFileSendBytes ? left : kWebFileSendBytes);
         int32_t const headCount = conn->fileSent < head ? static_cast<int32_t>(head - conn->fileSent) : 0;
         int64_t const offset = conn->fileSent < head ? 0 : conn->fileSent - head;
-        err = NCSendFile(conn->nc, conn->replyHead.data() + (conn->fileSent < head ? conn->fileSent : head),
-                         headCount < count ? headCount : count, conn->file.get(), offset, &count, Timeout(),
-                         FileSentCallback, conn->connId);
+        err = GetWebSocketCalls().sendFile(
+            conn->nc, conn->replyHead.data() + (conn->fileSent < head ? conn->fileSent : head),
+            headCount < count ? headCount : count, conn->file.get(), offset, &count, Timeout(), FileSentCallback,
+            conn->connId);
         if (err == ncInProgress) {
             conn->state = kWebConnWriting;
             return mgNoErr;
