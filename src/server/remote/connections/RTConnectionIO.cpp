@@ -29,6 +29,7 @@
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/connections/RTRemoteVIEvent.h"
 #include "server/remote/connections/RTSingleStep.h"
+#include "server/remote/connections/RTSyncCalls.h"
 #include "server/remote/packets/HTPEndianize.h"
 #include "server/remote/packets/HTPGreeting.h"
 #include "vi/VirtualInstrument.h"
@@ -577,8 +578,12 @@ MgErr RTProtocolDisconnect(RTProtocol* protocol, int32_t, int32_t) {
     MsgInfo msg;
     InitMsgInfo(protocol->GetZBContext(), &msg, uint32_t{kOpDisconnect}, nullptr, protocol, conn);
     MgErr err = RTSendMsg(protocol, &msg, conn);
+    // A host that stops reading never lets the message out: the wait ends
+    // at the sync-call time-out (its default when that is off) and closes.
+    int32_t const deadline = RTSyncCallTimeoutMs();
     if (!err)
-        err = RTProtocolWait(protocol, ClosedCondition, protocol, 0);
+        err = RTProtocolWait(protocol, ClosedCondition, protocol,
+                             deadline > 0 ? deadline : kRTDefaultSyncCallTimeoutSecs * 1000);
     if (err)
         RTCloseConnection(protocol);
     return err;

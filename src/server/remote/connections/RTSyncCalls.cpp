@@ -27,13 +27,6 @@ char const* OpName(uint32_t opCode) {
     return name ? name : "";
 }
 
-int32_t TimeoutMs() {
-    int32_t secs = 0;
-    if (CfgGetDefault(kCfgLong, CfgKey("RTTarget.SyncCallTimeoutSecs").text, &secs) != mgNoErr || secs < 0)
-        secs = kRTDefaultSyncCallTimeoutSecs;
-    return secs > 0x7FFFFFFF / 1000 ? 0x7FFFFFFF : secs * 1000;
-}
-
 void CopyResult(RTConnection* conn, RTSyncSlot const& slot, uint32_t opCode, void* dest, uint32_t size) {
     int32_t const tailSz = std::max(conn->ReceivedTailSize(), 0);
     unsigned char const* const tail = tailSz > 0 ? *conn->receiveBuffer : nullptr;
@@ -77,6 +70,13 @@ void CopyResult(RTConnection* conn, RTSyncSlot const& slot, uint32_t opCode, voi
 
 }  // namespace
 
+int32_t RTSyncCallTimeoutMs() {
+    int32_t secs = 0;
+    if (CfgGetDefault(kCfgLong, CfgKey("RTTarget.SyncCallTimeoutSecs").text, &secs) != mgNoErr || secs < 0)
+        secs = kRTDefaultSyncCallTimeoutSecs;
+    return secs > 0x7FFFFFFF / 1000 ? 0x7FFFFFFF : secs * 1000;
+}
+
 MgErr SyncCallIsReturned(SyncCallParam* param, int32_t* done) {
     RTConnection* const conn = RTLiveConnection(param->protocol);
     if (!conn || param->slot < 0 || param->slot >= kRTSyncSlotCount || !conn->syncSlots[param->slot].sentOpCode) {
@@ -116,7 +116,7 @@ MgErr MakeProtocolSyncCall(RTProtocol* protocol, MsgInfo* msg, uint32_t awaitedO
     SyncCallParam param{protocol, index};
     MgErr const err = RTProtocolWait(
         protocol, [](void* p, int32_t* done) { return SyncCallIsReturned(static_cast<SyncCallParam*>(p), done); },
-        &param, TimeoutMs());
+        &param, RTSyncCallTimeoutMs());
     RTConnection* const live = RTLiveConnection(protocol);
     if (err) {
         // The slot is given back, so that a late answer finds no result

@@ -15,6 +15,9 @@ class ZBContext;
 // The default of "RTTarget.SyncCallTimeoutSecs".
 inline constexpr int32_t kRTDefaultSyncCallTimeoutSecs = 120;
 
+// "RTTarget.SyncCallTimeoutSecs" in milliseconds; 0 when it is 0 (no time-out).
+int32_t RTSyncCallTimeoutMs();
+
 // Set for the length of the command dispatch.
 extern int32_t gInCommandAction;
 

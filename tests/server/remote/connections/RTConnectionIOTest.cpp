@@ -302,6 +302,25 @@ TEST_F(RTConnectionIOTest, DisconnectSendsItAndWaitsForTheClose) {
     EXPECT_TRUE(m_client.AwaitClose(kRTTestWaitMs));
 }
 
+// A host that stops reading never lets the disconnect message out: the wait
+// ends at the sync-call time-out and the connection is closed.
+TEST_F(RTConnectionIOTest, DisconnectFromAHostThatStopsReadingEndsAtTheTimeOut) {
+    m_config.SetLong("RTTarget.SyncCallTimeoutSecs", 1);
+    Accept();
+    int32_t const textSize = 32 << 20;
+    UHandle const text = DSNewHandle(static_cast<uint32_t>(4 + textSize));
+    ASSERT_NE(text, nullptr);
+    *reinterpret_cast<int32_t*>(*text) = textSize;
+    MsgInfo big = Msg(kOpOneButtonAlert);
+    MsgInfoSetTail(&big, text, 1);
+    ASSERT_EQ(RTSendMsg(m_protocol, &big, nullptr), mgNoErr);
+    auto const started = std::chrono::steady_clock::now();
+    EXPECT_NE(RTProtocolDisconnect(m_protocol, 1, 0), mgNoErr);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_EQ(Conn(), nullptr);
+    EXPECT_TRUE(m_client.AwaitClose(kRTTestWaitMs));
+}
+
 TEST_F(RTConnectionIOTest, DisconnectBeforeEstablishingClosesAtOnce) {
     Accept(false);
     EXPECT_EQ(RTProtocolDisconnect(m_protocol, 1, 0), mgNoErr);
