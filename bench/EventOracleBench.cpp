@@ -9,14 +9,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <new>
 
 #include "BenchSupport.h"
 #include "exec/sync/EventOracle.h"
 #include "execsupp/events/EventOracle.h"
-#include "manager/memory/MemoryManager.h"
 #include "manager/threads/OccurrenceManager.h"
-#include "manager/time/TimeManager.h"
 #include "typedesc/TypeDescFamilies.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
@@ -58,17 +55,9 @@ int32_t Post(Oracle* o, int32_t value) {
     uint32_t ref = kRef;
     if (!gEventOracle.IsEventRegistered(0, kUserEventSource, kUserEventType, 0, &ref))
         return 0;
-    void* const copy = DSNewPClr(sizeof value);
-    if (!copy)
-        return -1;
-    std::memcpy(copy, &value, sizeof value);
-    UserEventFiredD const record(MilliSecs(), kUserEventSource, kUserEventType, 0, kRef, o->type, copy);
-    auto* const fired = new (std::nothrow) UserEventFiredEvent(record);
-    if (!fired) {
-        DisposeEventDataCopy(o->type->type, copy);
-        return -1;
-    }
-    return gEventOracle.DispatchEvent(EventPtr(fired), 0);
+    MgErr err = mgNoErr;
+    EventPtr const event = FireUserEvent(kUserEventSource, kRef, o->type, &value, &err);
+    return err ? -1 : gEventOracle.DispatchEvent(event, 0);
 }
 
 // The event structure's side: the front event's payload, then done with it.

@@ -1,8 +1,10 @@
 #include "exec/sync/EventOracle.h"
 
+#include <cstring>
 #include <new>
 
 #include "manager/memory/MemoryManager.h"
+#include "manager/time/TimeManager.h"
 
 HookSlot<EventOracleHasRegistrationProc> gEventOracleHasRegistration("exec.EventOracleHasRegistration");
 HookSlot<EventOracleDispatchProc> gEventOracleDispatch("exec.EventOracleDispatch");
@@ -41,10 +43,41 @@ UserEventFiredD::~UserEventFiredD() {
     ReleaseUserEventTypeRec(m_typeRec);
 }
 
-UserEventFiredEvent::~UserEventFiredEvent() {
-    if (m_rec.m_typeRec)
+UserEventFiredEvent::~UserEventFiredEvent() { DropData(); }
+
+void UserEventFiredEvent::DropData() {
+    if (m_rec.m_typeRec && m_rec.m_data == m_inline)
+        m_rec.m_typeRec->type.DeflateData(m_inline, 1);
+    else if (m_rec.m_typeRec)
         DisposeEventDataCopy(m_rec.m_typeRec->type, m_rec.m_data);
     m_rec.m_data = nullptr;
+}
+
+MgErr UserEventFiredEvent::CopyDataIn(void const* data) {
+    if (!m_rec.m_typeRec)
+        return mgArgErr;
+    TDR const& type = m_rec.m_typeRec->type;
+    int32_t const size = type.DataSizeCore(0);
+    bool const inPlace = size >= 0 && static_cast<std::size_t>(size) <= sizeof m_inline;
+    if (inPlace)
+        std::memset(m_inline, 0, sizeof m_inline);
+    void* const copy = inPlace ? m_inline : DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 1));
+    if (!copy)
+        return mFullErr;
+    m_rec.m_data = copy;
+    MgErr const err = type.CopyData(data, copy, nullptr, 0);
+    if (err)
+        DropData();
+    return err;
+}
+
+EventPtr FireUserEvent(uint32_t source, MagicCookie_t ref, UserEventTypeRec* typeRec, void const* data, MgErr* err) {
+    EventPtr event = EventPtr::Make<UserEventFiredEvent>(std::in_place, MilliSecs(), source, kUserEventType, 0, ref,
+                                                         typeRec, nullptr);
+    *err = event ? static_cast<UserEventFiredEvent*>(event.Get())->CopyDataIn(data) : mFullErr;
+    if (*err)
+        event.Reset();
+    return event;
 }
 
 int32_t EventOracleHasRegistration(int32_t table, uint32_t source, uint32_t type, uint32_t flags, uint32_t* ref) {

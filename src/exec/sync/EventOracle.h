@@ -5,7 +5,9 @@
 // its two entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
@@ -43,12 +45,31 @@ struct UserEventFiredD : EventD {
 };
 static_assert(sizeof(void*) != 4 || sizeof(UserEventFiredD) == 56, "the target's record is 56 bytes");
 
-// Frees the posted data copy with the last holder.
+// Frees the posted data copy with the last holder. A small datum copied in
+// by CopyDataIn lives in the event itself.
 class UserEventFiredEvent final : public Event<UserEventFiredD> {
 public:
     explicit UserEventFiredEvent(UserEventFiredD const& record) : Event<UserEventFiredD>(record) {}
+    template <class... Args>
+    explicit UserEventFiredEvent(std::in_place_t, Args&&... args)
+        : Event<UserEventFiredD>(std::in_place, static_cast<Args&&>(args)...) {}
     ~UserEventFiredEvent() override;
+
+    // A deep copy of data of the record's type, which the record then
+    // points at; for a record built without data. On failure the record
+    // keeps none.
+    MgErr CopyDataIn(void const* data);
+
+private:
+    void DropData();
+
+    alignas(std::max_align_t) uint8_t m_inline[16];
 };
+
+// A user event of the source fired now for the refnum, holding a deep copy
+// of data of the type record's type; the event and its count in one block.
+// Empty, with *err set, without memory or when the copy fails.
+EventPtr FireUserEvent(uint32_t source, MagicCookie_t ref, UserEventTypeRec* typeRec, void const* data, MgErr* err);
 
 // The event primitives install both at start-up; until then nobody has
 // registered for any event. ref, when not null, names the reference the

@@ -115,13 +115,12 @@ void PostNotifierEvent(MagicCookie_t refnum, void* copy, TDR const& type) {
     }
     UserEventFiredD const record(MilliSecs(), kNotifierEventSource, kNotifierEventCode, 0, refnum, typeRec, copy);
     ReleaseUserEventTypeRec(typeRec);
-    auto* const fired = new (std::nothrow) UserEventFiredEvent(record);
-    if (!fired) {
+    EventPtr const event = EventPtr::Make<UserEventFiredEvent>(record);
+    if (!event) {
         DisposeEventDataCopy(type, copy);
         return;
     }
-    // Without memory for its holder the event goes at once, with the copy.
-    EventOracleDispatch(EventPtr(fired), 0);
+    EventOracleDispatch(event, 0);
 }
 
 }  // namespace

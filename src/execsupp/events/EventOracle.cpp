@@ -84,14 +84,16 @@ MgErr EventOracle::Init() {
     if (m_queuesLock)
         return mgNoErr;
     std::unique_ptr<QueueObject> placeholder = QueueObject::New();
+    if (!placeholder)
+        return mFullErr;
     try {
-        if (!placeholder)
-            return mFullErr;
-        m_queues.reserve(10);
         m_tables.reserve(10);
         m_tables.emplace_back();
-        m_queues.push_back(std::move(placeholder));
     } catch (std::bad_alloc const&) {
+        Uninit();
+        return mFullErr;
+    }
+    if (m_queues.Append(std::move(placeholder))) {
         Uninit();
         return mFullErr;
     }
@@ -105,7 +107,7 @@ MgErr EventOracle::Init() {
 }
 
 void EventOracle::Uninit() {
-    std::vector<std::unique_ptr<QueueObject>> queues;
+    QueueTable queues;
     std::vector<EventRegTable> tables;
     {
         ThMutexLock lock(m_regLock);
@@ -117,22 +119,15 @@ void EventOracle::Uninit() {
     }
     {
         ThMutexLock lock(m_queuesLock);
-        queues.swap(m_queues);
+        queues.Swap(m_queues);
     }
     ThMutexDestroy(m_regLock);
     ThMutexDestroy(m_queuesLock);
     m_regLock = m_queuesLock = nullptr;
 }
 
-QueueObject* EventOracle::Queue(int32_t index) {
-    ThMutexLock lock(m_queuesLock);
-    return QueueHeld(index);
-}
-
-QueueObject* EventOracle::QueueHeld(int32_t index) const {
-    if (index <= 0 || static_cast<std::size_t>(index) >= m_queues.size())
-        return nullptr;
-    return m_queues[static_cast<std::size_t>(index)].get();
+QueueObject* EventOracle::Queue(int32_t index) const {
+    return index > 0 ? m_queues.At(index) : nullptr;
 }
 
 MgErr EventOracle::CreateQueueObject(int32_t* queue, Occurrence occurrence, int32_t owner) {
@@ -142,22 +137,20 @@ MgErr EventOracle::CreateQueueObject(int32_t* queue, Occurrence occurrence, int3
     int32_t index = 0;
     {
         ThMutexLock lock(m_queuesLock);
-        if (m_queues.empty())
+        std::size_t const count = m_queues.Size();
+        if (count == 0)
             return mgArgErr;
-        for (std::size_t i = 1; i < m_queues.size() && !index; ++i)
-            if (m_queues[i]->TryReuse(owner))
+        for (std::size_t i = 1; i < count && !index; ++i)
+            if (m_queues.At(static_cast<int32_t>(i))->TryReuse(owner))
                 index = static_cast<int32_t>(i);
         if (!index) {
             std::unique_ptr<QueueObject> made = QueueObject::New();
             if (!made)
                 return mFullErr;
             made->Start(owner);
-            try {
-                m_queues.push_back(std::move(made));
-            } catch (std::bad_alloc const&) {
-                return mFullErr;
-            }
-            index = static_cast<int32_t>(m_queues.size() - 1);
+            if (MgErr err = m_queues.Append(std::move(made)))
+                return err;
+            index = static_cast<int32_t>(count);
         }
     }
     *queue = index;
@@ -230,8 +223,8 @@ MgErr EventOracle::FlushPendingObjectEvents(uint32_t kind, uint32_t object) {
     if (!IsUserDefinedEventSource(kind))
         return mgNoErr;
     ThMutexLock lock(m_queuesLock);
-    for (std::size_t i = 1; i < m_queues.size(); ++i)
-        m_queues[i]->FlushObject(kind, object);
+    for (std::size_t i = 1; i < m_queues.Size(); ++i)
+        m_queues.At(static_cast<int32_t>(i))->FlushObject(kind, object);
     return mgNoErr;
 }
 
@@ -409,8 +402,7 @@ int32_t EventOracle::DispatchEvent(EventPtr const& event, int32_t tableIndex) {
                 }
                 continue;
             }
-            ThMutexLock queues(m_queuesLock);
-            QueueObject* const queue = QueueHeld(reg.queue);
+            QueueObject* const queue = Queue(reg.queue);
             if (!queue)
                 continue;
             if (QueueRefEvent(queue, event, reg, false) == mgNoErr)

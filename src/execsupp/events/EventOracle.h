@@ -6,8 +6,9 @@
 // Locks, always in this order: the registration lock, the queues lock, one
 // queue's lock; a queue's callback lock on its own or after the
 // registration lock. Queues are held by pointer and never removed before
-// Uninit, so a queue found under the queues lock stays at its address
-// while the table grows.
+// Uninit; a queue is found by its index without a lock and stays at its
+// address while the table grows. The queues lock guards the table's
+// growth and a queue's reuse.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "execsupp/events/EventQueue.h"
+#include "execsupp/events/EventQueueTable.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/MgErr.h"
 #include "manager/report/ThMutex.h"
@@ -108,10 +110,8 @@ public:
 
 private:
     class RegLock;
-    // The queue of the index under the queues lock; null for a bad index.
-    QueueObject* Queue(int32_t index);
-    // The same, the caller holding the queues lock.
-    QueueObject* QueueHeld(int32_t index) const;
+    // The queue of the index; null for a bad index.
+    QueueObject* Queue(int32_t index) const;
     MgErr QueueRefEvent(QueueObject* queue, EventPtr const& event, QueueRegRef const& reg, bool withCallback);
     MgErr AddRegistration(EventRegTable& table, QueueRegRef reg, uint32_t source, uint32_t type, uint32_t flags,
                           uint32_t callbackVI);
@@ -121,7 +121,7 @@ private:
 
     ThMutex m_queuesLock = nullptr;
     ThMutex m_regLock = nullptr;
-    std::vector<std::unique_ptr<QueueObject>> m_queues;
+    QueueTable m_queues;
     std::vector<EventRegTable> m_tables;
     std::atomic<int32_t> m_registering{0};
     std::atomic<int32_t> m_registrar{0};

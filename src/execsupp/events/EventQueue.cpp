@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "manager/report/DebugStream.h"
@@ -152,7 +153,8 @@ EventD* QueueObject::FrontData() {
 
 int32_t QueueObject::DecrementHandlers() {
     EventPtr released;
-    std::deque<QueuedEvent> gone;
+    // Made only for a queue that goes free: an empty deque allocates.
+    std::optional<std::deque<QueuedEvent>> gone;
     ThMutexLock lock(m_lock);
     if (m_numHandlers == 0)
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "Decrement Handlers called on queue with no handlers";
@@ -161,7 +163,7 @@ int32_t QueueObject::DecrementHandlers() {
         m_entries.pop_front();
         m_numHandlers = 0;
         if (m_state == kQueueDestroyPending) {
-            gone.swap(m_entries);
+            gone.emplace().swap(m_entries);
             m_observers.clear();
             m_state = kQueueFree;
         }

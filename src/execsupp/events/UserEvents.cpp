@@ -8,7 +8,6 @@
 #include "execsupp/events/EventOracle.h"
 #include "execsupp/events/EventRefnumJars.h"
 #include "manager/memory/MemoryManager.h"
-#include "manager/time/TimeManager.h"
 #include "typedesc/core/dstm/DSTM.h"
 
 namespace {
@@ -56,20 +55,6 @@ TDR const& TypeOfEntry(DSTM const* map, int32_t index) {
     return map && index >= 0 ? map->GetEntry(static_cast<uint32_t>(index)).GetTD() : kNoType;
 }
 
-// A cleared block holding a deep copy of the datum, into *copy.
-MgErr CopyPostedValue(TDR const& type, void const* data, void** copy) {
-    int32_t const size = type.DataSizeCore(0);
-    *copy = DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 1));
-    if (!*copy)
-        return mFullErr;
-    MgErr const err = type.CopyData(data, *copy, nullptr, 0);
-    if (err) {
-        DisposeEventDataCopy(type, *copy);
-        *copy = nullptr;
-    }
-    return err;
-}
-
 // type: the caller's, or null for the user event's own.
 MgErr PostValue(MagicCookie_t refnum, void const* data, TDR const* type, bool checkContext) {
     UserEventHold const hold(refnum);
@@ -86,18 +71,10 @@ MgErr PostValue(MagicCookie_t refnum, void const* data, TDR const* type, bool ch
         return mgArgErr;
     if (!gEventOracle.IsEventRegistered(0, kUserEventSource, kUserEventType, 0, nullptr))
         return mgNoErr;
-    void* copy = nullptr;
-    if (MgErr err = CopyPostedValue(typeRec->type, data, &copy))
+    MgErr err = mgNoErr;
+    EventPtr const event = FireUserEvent(kUserEventSource, refnum, typeRec, data, &err);
+    if (err)
         return err;
-    UserEventFiredD const record(MilliSecs(), kUserEventSource, kUserEventType, 0, refnum, typeRec, copy);
-    auto* const fired = new (std::nothrow) UserEventFiredEvent(record);
-    if (!fired) {
-        DisposeEventDataCopy(typeRec->type, copy);
-        return mFullErr;
-    }
-    EventPtr const event(fired);
-    if (!event)
-        return mFullErr;
     gEventOracle.DispatchEvent(event, 0);
     return mgNoErr;
 }

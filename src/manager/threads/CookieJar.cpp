@@ -24,12 +24,11 @@ constexpr uint32_t kMaxGeneration = 0xFFF;
 struct alignas(8) CookieSlot {
     std::atomic<uint32_t> generation;  // of the live cookie; 0 when free
     std::atomic<uint32_t> next;        // kLive when live, else the next free slot
-    uintptr_t refCount;                // counted jars only; 1 at creation
-    ThMutex mutex;                     // counted jars only; guards the count
+    uintptr_t refCount;                // counted jars only; 1 at creation, changed under the jar lock
 
     uint8_t* Info() { return reinterpret_cast<uint8_t*>(this) + sizeof(CookieSlot); }
 };
-static_assert(sizeof(void*) != 8 || sizeof(CookieSlot) == 24);
+static_assert(sizeof(void*) != 8 || sizeof(CookieSlot) == 16);
 
 constexpr int32_t RoundUp8(int32_t n) { return (n + 7) & ~7; }
 
@@ -214,11 +213,8 @@ void FreeSlot(MagicCookieJarRec* jar, CookieSlot* slot, uint32_t index, void* in
     jar->freeHead = index;
     --jar->live;
     StoreInfo(jar, slot, nullptr);
-    if (jar->counted) {
-        ThMutexDestroy(slot->mutex);
-        slot->mutex = nullptr;
-        std::atomic_ref<uintptr_t>(slot->refCount).store(0);
-    }
+    if (jar->counted)
+        slot->refCount = 0;
 }
 
 // Calls visit(cookie, slot) for every live cookie, pages and slots in order.
@@ -252,10 +248,8 @@ MgErr MCDisposeJar(MagicCookieJar jarH) {
     if (jar->live > 0)
         DebugStream("manager/cookie", __LINE__, _rcsid_, kDPrintf)
             << "Disposing jar with " << static_cast<int>(jar->live) << " cookies remaining";
-    ForEachLive(jar, [jar](MagicCookie_t cookie, CookieSlot* slot) {
+    ForEachLive(jar, [](MagicCookie_t cookie, CookieSlot*) {
         ForgetCookie(cookie);
-        if (jar->counted)
-            ThMutexDestroy(slot->mutex);
         return true;
     });
     ThMutexDestroy(jar->rights);
@@ -275,27 +269,18 @@ MagicCookie_t MCNewCookie(MagicCookieJar jarH, void const* info) {
     uint32_t index = jar->freeHead;
     if (index > kIndexMask)
         return 0;
-    ThMutex slotMutex = nullptr;
-    if (jar->counted && ThMutexCreate(&slotMutex, "CookieRefCount") != mgNoErr)
-        return 0;
     if (index / kMCSlotsPerPage >= static_cast<uint32_t>(jar->pages.load(std::memory_order_relaxed)) &&
-        AddPage(jar) != mgNoErr) {
-        ThMutexDestroy(slotMutex);
+        AddPage(jar) != mgNoErr)
         return 0;
-    }
     uint32_t const gen = TakeGeneration(index);
-    if (!gen) {
-        ThMutexDestroy(slotMutex);
+    if (!gen)
         return 0;
-    }
     CookieSlot* slot = jar->Slot(index);
     jar->freeHead = slot->next.load(std::memory_order_relaxed);
     // The info is in place before the slot turns live.
     StoreInfo(jar, slot, info);
-    if (jar->counted) {
-        std::atomic_ref<uintptr_t>(slot->refCount).store(1);
-        slot->mutex = slotMutex;
-    }
+    if (jar->counted)
+        slot->refCount = 1;
     slot->next.store(kLive);
     slot->generation.store(gen);
     ++jar->live;
@@ -399,9 +384,9 @@ MgErr MCGetCookieList(MagicCookieJar jarH, UHandle* list) {
     return mgNoErr;
 }
 
-// Reference counts change under the jar lock as well as the slot's own mutex,
-// so that neither a dispose nor a reuse of the slot can come between the
-// lookup and the change.
+// Reference counts are read and changed under the jar lock only, so that
+// neither a dispose nor a reuse of the slot can come between the lookup and
+// the change.
 bool MCRetainCookie(MagicCookieJar jarH, MagicCookie_t cookie, uintptr_t* firstWord) {
     MagicCookieJarRec* jar = Rec(jarH);
     uintptr_t word = 0;
@@ -409,12 +394,10 @@ bool MCRetainCookie(MagicCookieJar jarH, MagicCookie_t cookie, uintptr_t* firstW
     if (jar && jar->counted) {
         ThMutexLock lock(jar->rights);
         CookieSlot* slot = Lookup(jar, cookie);
-        if (slot) {
-            uintptr_t count = std::atomic_ref<uintptr_t>(slot->refCount).load();
-            if (count >= 1 && ThCompareAndSwap(&slot->refCount, count + 1, count, slot->mutex)) {
-                LoadInfo(jar, slot, &word);
-                retained = true;
-            }
+        if (slot && slot->refCount >= 1) {
+            ++slot->refCount;
+            LoadInfo(jar, slot, &word);
+            retained = true;
         }
     }
     if (firstWord)
@@ -430,9 +413,10 @@ int32_t MCReleaseCookie(MagicCookieJar jarH, MagicCookie_t cookie) {
     CookieSlot* slot = Lookup(jar, cookie);
     if (!slot)
         return 0;
-    uintptr_t count = std::atomic_ref<uintptr_t>(slot->refCount).load();
-    if (count < 1 || !ThCompareAndSwap(&slot->refCount, count - 1, count, slot->mutex))
+    uintptr_t const count = slot->refCount;
+    if (count < 1)
         return 0;
+    slot->refCount = count - 1;
     if (count == 1)
         FreeSlot(jar, slot, cookie & kIndexMask, nullptr);
     return static_cast<int32_t>(count);

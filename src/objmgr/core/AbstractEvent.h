@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/AtomicCounters.h"
@@ -97,6 +98,9 @@ template <class T>
 class Event : public AbstractEvent {
 public:
     explicit Event(T const& record) : m_rec(record) {}
+    // The record built in place from its constructor's arguments.
+    template <class... Args>
+    explicit Event(std::in_place_t, Args&&... args) : m_rec(static_cast<Args&&>(args)...) {}
 
     EventD* DataPtr() override { return &m_rec; }
     UHandle GetHeap() const override { return m_rec.m_heap; }
@@ -137,10 +141,9 @@ private:
 template <class T>
 class RefCountedPtr {
 public:
-    class CountHolder final : public RefCountedBase {
+    class CountHolder : public RefCountedBase {
     public:
         explicit CountHolder(T* p) : m_p(p) {}
-        ~CountHolder() override { delete m_p; }
         T* m_p;
     };
 
@@ -150,9 +153,17 @@ public:
     explicit RefCountedPtr(T* p) {
         if (!p)
             return;
-        m_holder = new (std::nothrow) CountHolder(p);
+        m_holder = new (std::nothrow) AdoptingHolder(p);
         if (!m_holder)
             delete p;
+    }
+    // A U built from the arguments in one block with its count; empty
+    // without memory.
+    template <class U, class... Args>
+    static RefCountedPtr Make(Args&&... args) {
+        RefCountedPtr made;
+        made.m_holder = new (std::nothrow) EmbeddingHolder<U>(static_cast<Args&&>(args)...);
+        return made;
     }
     RefCountedPtr(RefCountedPtr const& other) : m_holder(other.m_holder) {
         if (m_holder)
@@ -183,6 +194,19 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
 
 private:
+    class AdoptingHolder final : public CountHolder {
+    public:
+        explicit AdoptingHolder(T* p) : CountHolder(p) {}
+        ~AdoptingHolder() override { delete this->m_p; }
+    };
+    template <class U>
+    class EmbeddingHolder final : public CountHolder {
+    public:
+        template <class... Args>
+        explicit EmbeddingHolder(Args&&... args) : CountHolder(&m_object), m_object(static_cast<Args&&>(args)...) {}
+        U m_object;
+    };
+
     CountHolder* m_holder = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "objmgr/core/ObjMgrServices.h"
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
+#include "typedesc/container/TDClusterHandles.h"
 #include "typedesc/core/descriptor/TDServices.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 
@@ -126,6 +127,7 @@ using events_test::EventsTest;
 using events_test::gLiveEvents;
 using events_test::CountedEvent;
 using events_test::IntCopy;
+using events_test::IntOf;
 
 class FiredEventTest : public EventsTest {};
 
@@ -153,6 +155,77 @@ TEST_F(FiredEventTest, AnEventHeldTwiceIsFreedOnceByTheLastHolder) {
     }
     EXPECT_EQ(type->count, 1) << "the record and the event released the type";
     ReleaseUserEventTypeRec(type);
+}
+
+TEST_F(FiredEventTest, AnEventMadeInOneBlockIsFreedOnceByTheLastHolder) {
+    UserEventTypeRec* const type = NewUserEventTypeRec(TDRInt32());
+    ASSERT_NE(type, nullptr);
+    {
+        EventPtr first = EventPtr::Make<CountedEvent>(
+            UserEventFiredD(5, kUserEventSource, kUserEventType, 0, 0x1234, type, IntCopy(7)));
+        ASSERT_TRUE(first);
+        EventPtr const second = first;
+        first.Reset();
+        EXPECT_EQ(gLiveEvents.load(), 1) << "the second holder keeps it";
+        EXPECT_EQ(IntOf(second->DataPtr()), 7);
+    }
+    EXPECT_EQ(gLiveEvents.load(), 0);
+    EXPECT_EQ(type->count, 1);
+    ReleaseUserEventTypeRec(type);
+}
+
+// Six int32 values: too large to be held in the event itself.
+TDR SixInt32s() {
+    TDWCluster six;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(six.AppendEltTD(TDRInt32()), mgNoErr);
+    return TDR(six);
+}
+
+int32_t PointersInUse() {
+    MemStatsRecord stats{};
+    DSMemStats(&stats);
+    return stats.nPointers;
+}
+
+TEST_F(FiredEventTest, AFiredUserEventHoldsACopyOfSmallAndLargeDataAndFreesIt) {
+    int32_t const values[6] = {11, 12, 13, 14, 15, 16};
+    for (TDR const& type : {TDR(TDRInt32()), SixInt32s()}) {
+        UserEventTypeRec* const rec = NewUserEventTypeRec(type);
+        ASSERT_NE(rec, nullptr);
+        int32_t const before = PointersInUse();
+        {
+            MgErr err = 1;
+            EventPtr const event = FireUserEvent(kUserEventSource, 0x77, rec, values, &err);
+            ASSERT_EQ(err, mgNoErr);
+            ASSERT_TRUE(event);
+            auto const* const record = static_cast<UserEventFiredD const*>(event->DataPtr());
+            EXPECT_EQ(record->m_eSource, kUserEventSource);
+            EXPECT_EQ(record->m_eType, kUserEventType);
+            EXPECT_EQ(record->m_ref, 0x77u);
+            EXPECT_EQ(record->m_typeRec, rec);
+            ASSERT_NE(record->m_data, nullptr);
+            EXPECT_NE(record->m_data, static_cast<void const*>(values));
+            EXPECT_EQ(std::memcmp(record->m_data, values, static_cast<size_t>(type.DataSizeCore(0))), 0);
+        }
+        EXPECT_EQ(PointersInUse(), before) << "the copy went with the event";
+        EXPECT_EQ(rec->count, 1);
+        ReleaseUserEventTypeRec(rec);
+    }
+}
+
+TEST_F(FiredEventTest, AFiredUserEventWithoutMemoryForItsCopyIsEmpty) {
+    UserEventTypeRec* const rec = NewUserEventTypeRec(SixInt32s());
+    ASSERT_NE(rec, nullptr);
+    int32_t const values[6] = {};
+    MgErr err = mgNoErr;
+    MemInjectAllocFailures(1);
+    EventPtr const event = FireUserEvent(kUserEventSource, 0x77, rec, values, &err);
+    MemInjectAllocFailures(0);
+    EXPECT_EQ(err, mFullErr);
+    EXPECT_FALSE(event);
+    EXPECT_EQ(rec->count, 1) << "the failed event released the type";
+    ReleaseUserEventTypeRec(rec);
 }
 
 TEST_F(FiredEventTest, AUserEventWithoutDataStillReleasesItsType) {

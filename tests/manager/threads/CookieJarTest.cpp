@@ -333,7 +333,7 @@ TEST_F(CookieJarTest, RetainAndReleaseFromManyThreadsBalance) {
     EXPECT_FALSE(MCIsACookie(jar, c));
 }
 
-TEST_F(CookieJarTest, DisposingACountedJarDestroysTheSlotMutexesOfLiveCookies) {
+TEST_F(CookieJarTest, ACountedJarHoldsOnlyItsOwnLockAndItsDisposeFreesIt) {
     AllocTracker* tracker = NewAllocTracker();
     ASSERT_NE(tracker, nullptr);
     ThAllocTrackerHook hook{
@@ -347,9 +347,9 @@ TEST_F(CookieJarTest, DisposingACountedJarDestroysTheSlotMutexesOfLiveCookies) {
     MagicCookie_t kept = MCNewCookie(jar, nullptr);
     MagicCookie_t released = MCNewCookie(jar, nullptr);
     MCNewCookie(jar, nullptr);
-    EXPECT_EQ(tracker->GetNumUnreleasedObjs(), 4) << "the jar's lock and three slot mutexes";
+    EXPECT_EQ(tracker->GetNumUnreleasedObjs(), 1) << "the counts live under the jar's lock";
     MCReleaseCookie(jar, released);
-    EXPECT_EQ(tracker->GetNumUnreleasedObjs(), 3);
+    EXPECT_EQ(tracker->GetNumUnreleasedObjs(), 1);
     EXPECT_TRUE(MCIsACookie(jar, kept));
     {
         CapturedReports reports;
