@@ -10,6 +10,7 @@
 #include "data/mutation/TypeMutation.h"
 #include "diagram/AutoRIDoKindCmp.h"
 #include "diagram/CodeGenSettings.h"
+#include "diagram/calls/CallsServices.h"
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
@@ -101,6 +102,7 @@ void InstallEngineServices() {
     InstallRefObjGenCallbacks();
     InstallVIServerGenCallbacks();
     InstallDiagramFormatServices();
+    InstallDiagramCallsServices();
 }
 
 HookNames UnwiredHooks() {

@@ -1,0 +1,5 @@
+#include "diagram/calls/CallsServices.h"
+
+MgErr InstallDiagramCallsServices() {
+    return mgNoErr;
+}
