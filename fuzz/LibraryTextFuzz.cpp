@@ -1,11 +1,18 @@
 // Library file texts over arbitrary bytes: trailer window, digits, digest,
 // the XML reader, the password rule and the qualified name. A read gives a
 // document and a root exactly when it succeeds, and reads the same twice.
+// Every property of the items read (the root and the items under it, a
+// bounded number) is read into a variant by its type, and is found.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "DataFuzzSupport.h"
+#include "data/variant/ZbVariant.h"
+#include "platform/VRQOsDep.h"
+#include "project/document/ProjectInterfaces.h"
+#include "project/document/ProjectStringHell.h"
+#include "project/library/ProjectItem.h"
 #include "project/library/LibraryFile.h"
 #include "vi/LinkIdentity.h"
 
@@ -28,6 +35,54 @@ struct Read {
     MD5Digest digest;
 };
 
+constexpr int kMostItems = 64;
+
+void ReadProperties(IzbProjectDataItem* item) {
+    IzbProjectPropertyBag* bag = nullptr;
+    if (GetPropBagHelper(item, &bag) != mgNoErr)
+        return;
+    IzbEnumPropertyTag* names = nullptr;
+    if (bag->EnumProperties(&names) == S_OK && names) {
+        char16_t* name = nullptr;
+        uint32_t fetched = 0;
+        while (names->Next(1, &name, &fetched) == S_OK && fetched == 1 && name) {
+            CProjectStringHell key(name);
+            ql::vrq::osdep::SystemFreeString(name);
+            name = nullptr;
+            ZbVariant* value = nullptr;
+            int found = 0;
+            int present = 0;
+            MgErr const err = GetPropertyBagItem(nullptr, bag, key, &value, &found, &present);
+            Check(found == 1 && present == 1);
+            Check(err == mgNoErr || !value);
+            ZbVariantDestroy(value);
+        }
+        names->Release();
+    }
+    bag->Release();
+}
+
+// The item's properties and those of the items under it, while fewer than
+// kMostItems have been read.
+void ReadItems(IzbProjectDataItem* item, int* left) {
+    if (--*left < 0)
+        return;
+    ReadProperties(item);
+    IzbProjectDataItemList* children = nullptr;
+    if (item->GetChildren(&children) != S_OK || !children)
+        return;
+    int32_t count = 0;
+    children->GetSize(&count);
+    for (int32_t i = 0; i < count && *left > 0; ++i) {
+        IzbProjectDataItem* child = nullptr;
+        if (children->GetNode(i, &child) == S_OK && child) {
+            ReadItems(child, left);
+            child->Release();
+        }
+    }
+    children->Release();
+}
+
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
@@ -40,7 +95,10 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
     MgErr const err = first.Run(text);
     Check((err == mgNoErr) == (first.doc && first.root));
     Check(second.Run(text) == err);
-    if (err == mgNoErr)
+    if (err == mgNoErr) {
         Check(first.digest == second.digest);
+        int left = kMostItems;
+        ReadItems(first.root, &left);
+    }
     return 0;
 }

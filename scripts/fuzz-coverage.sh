@@ -170,6 +170,14 @@ declare -A modules=(
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [ZUncompressDataFuzz]="src/panel/formats/ZCompress.cpp:56 the target's configuration names no compression level
+                        src/panel/formats/ZCompress.cpp:80 the target compresses only the handles it expanded, at valid levels
+                        src/panel/formats/ZCompress.cpp:85 the expanded data are at most 1 MiB, far from 4 GiB
+                        src/panel/formats/ZCompress.cpp:88 the memory zone does not refuse a block of at most 1.1 MiB
+                        src/panel/formats/ZCompress.cpp:98 the memory zone does not refuse to shrink a block
+                        src/panel/formats/ZCompress.cpp:100-107 compress2 given room for the worst case fails only when memory is short, which the zone is not
+                        src/panel/formats/ZCompress.cpp:132 the memory zone does not refuse a block of at most 1 MiB
+                        src/panel/formats/ZCompress.cpp:148-149 inflate fails for memory only when the C heap is short, which it is not"
   [VRQGuidTextFuzz]="src/platform/VRQGuid.cpp:51-62 a made GUID takes no outside bytes"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveList.cpp:74-77 the handles grow by at most 12 bytes an entry of an input of at most 1 MiB
                     src/editor/archive/ArchiveList.cpp:115-123 the archive's file is opened by the archive file reader; the target lists one in memory"
