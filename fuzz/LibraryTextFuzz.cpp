@@ -2,12 +2,22 @@
 // the XML reader, the password rule and the qualified name. A read gives a
 // document and a root exactly when it succeeds, and reads the same twice.
 // Every property of the items read (the root and the items under it, a
-// bounded number) is read into a variant by its type, and is found.
+// bounded number) is read into a variant by its type, and is found. The
+// text, written to a file, reads back whole through the library's file
+// reading, or (with the first byte odd) is refused under a size limit one
+// byte short of it.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "DataFuzzSupport.h"
+#include "FuzzSandbox.h"
+#include "manager/files/FileManager.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 #include "data/variant/ZbVariant.h"
 #include "platform/VRQOsDep.h"
 #include "project/document/ProjectInterfaces.h"
@@ -83,10 +93,43 @@ void ReadItems(IzbProjectDataItem* item, int* left) {
     children->Release();
 }
 
+Path_t** gFile = nullptr;
+std::string const* gRoot = nullptr;
+
+int Start() {
+    if (int const failed = StartDataTarget())
+        return failed;
+    gRoot = &MakeFuzzSandbox("zb-libtext-fuzz", {"c"});
+    static char const kFile[] = "/c/lib.zbl";
+    return FTextToPath(kFile, sizeof kFile - 1, &gFile) == mgNoErr ? 0 : 1;
+}
+
+void ReadBackFromFile(std::vector<unsigned char> const& text) {
+    {
+        std::ofstream out(std::filesystem::path(*gRoot) / "c/lib.zbl", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<char const*>(text.data()), static_cast<std::streamsize>(text.size()));
+    }
+    bool const limited = !text.empty() && (text[0] & 1);
+    SetLibraryFileSizeLimit(limited ? text.size() - 1 : kDefaultLibraryFileSizeLimit);
+    File fd = nullptr;
+    Check(FMOpen(&fd, gFile, 1, 2) == mgNoErr);
+    unsigned char* bytes = nullptr;
+    std::size_t size = 0;
+    MgErr const err = ReadEntireFile(fd, &bytes, &size);
+    FMClose(fd);
+    if (limited) {
+        Check(err == kLibraryShortReadErr && !bytes);
+    } else {
+        Check(err == mgNoErr && size == text.size() && (size == 0 || std::memcmp(bytes, text.data(), size) == 0));
+        DSDisposePtr(bytes);
+    }
+    SetLibraryFileSizeLimit(kDefaultLibraryFileSizeLimit);
+}
+
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
-    static int const started = StartDataTarget();
+    static int const started = Start();
     if (started)
         return 0;
     // A copy of exactly the input's size, so that any overrun is caught.
@@ -100,5 +143,6 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
         int left = kMostItems;
         ReadItems(first.root, &left);
     }
+    ReadBackFromFile(text);
     return 0;
 }
