@@ -170,6 +170,9 @@ declare -A modules=(
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [SetAsideRecordFuzz]="src/linker/refs/ResourceLinks.cpp:21-69 the resource readers drop the record they read: no reference or object of these kinds is made from one
+                       src/linker/refs/ResourceLinks.cpp:76-100 the resource readers drop the record they read: no reference or object of these kinds is made from one
+                       src/linker/refs/ResourceLinks.cpp:107-130 the resource readers drop the record they read: no reference or object of these kinds is made from one"
   [ZUncompressDataFuzz]="src/panel/formats/ZCompress.cpp:56 the target's configuration names no compression level
                         src/panel/formats/ZCompress.cpp:80 the target compresses only the handles it expanded, at valid levels
                         src/panel/formats/ZCompress.cpp:85 the expanded data are at most 1 MiB, far from 4 GiB
