@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "manager/memory/MemoryManager.h"
@@ -16,29 +17,33 @@
 
 namespace {
 
+// The list's bytes are laid out in one pass: appending member by member
+// walks the list each time, which is quadratic in the entries.
 CPStrHandle ListOf(uint8_t const* data, size_t size) {
-    CPStrHandle list = nullptr;
-    if (CPStrSetEmptyStrings(&list, 0) != mgNoErr)
-        return nullptr;
-    for (size_t i = 0; i < size;) {
+    std::vector<uint8_t> bytes(sizeof(int32_t));
+    int32_t count = 0;
+    for (size_t i = 0; i < size; ++count) {
         size_t const n = data[i] < size - i - 1 ? data[i] : size - i - 1;
-        unsigned char entry[256];
-        entry[0] = static_cast<unsigned char>(n);
-        std::memcpy(entry + 1, data + i + 1, n);
-        CPStrInsertEfficient(list, entry, INT32_MAX, 0);
+        bytes.push_back(static_cast<uint8_t>(n));
+        bytes.insert(bytes.end(), data + i + 1, data + i + 1 + n);
         i += n + 1;
     }
-    return list;
+    std::memcpy(bytes.data(), &count, sizeof count);
+    UHandle const list = DSNewHandle(static_cast<uint32_t>(bytes.size()));
+    if (list)
+        std::memcpy(*list, bytes.data(), bytes.size());
+    return reinterpret_cast<CPStrHandle>(list);
 }
 
 void Tcp(CPStrHandle text, bool paranoid) {
     TcpAccessList list = nullptr;
     Check(ZBSSpecifyTcpAccess(&list, text) == mgNoErr && list);
     bool resolves = false;
-    for (int32_t i = 0; i < (*list)->count; ++i) {
+    CPStrCursor member(*text, DSGetHandleSize(reinterpret_cast<UHandle>(text)));
+    for (int32_t i = 0; i < (*list)->count; ++i, member.Next()) {
         TcpAccessEntry const e = (*list)->entries[i];
         unsigned char copy[256];
-        std::memcpy(copy, CPStrIndex(text, i), CPStrIndex(text, i)[0] + 1u);
+        std::memcpy(copy, member.Member(), member.Member()[0] + 1u);
         unsigned address = 0, mask = 0;
         int flags = 0;
         bool const valid = ZBSValidateTcpAccessEntry(copy, &address, &mask, &flags, nullptr);

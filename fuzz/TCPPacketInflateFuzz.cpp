@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a received VI-server body. The first byte counts
-// the script bytes that follow it (at most 15); each script byte picks a
-// read (its low 3 bits), whether it advances (bit 3) and, for a path, its
-// length (the high bits). Descriptors read in either form have their datum
+// the script bytes that follow it (at most 15) and, with bit 4, reads the
+// body through a size given apart (the body's less the high 3 bits, all of
+// them set meaning none given); each script byte picks a read (its low 3
+// bits), whether it advances (bit 3) and, for a path, its length (the high
+// bits), for read 7 bounds, a point or a plane point (bits 4 and 5). Descriptors read in either form have their datum
 // unflattened from the rest of the body. The offset never leaves the body,
 // a failed read never moves it, nor does a read without advance (but for
 // a datum that does not read, which moves it to the end).
@@ -67,11 +69,18 @@ void RunScriptByte(TCPPacketInflateHelper& r, uint8_t op) {
         Check(r.Offset() >= 0 && r.Offset() <= r.Size());
         return;
     }
-    default: {
-        ZBBounds b{};
-        r.ReadZBBounds(&b, advance);
+    default:
+        if (((op >> 4) & 3) == 1) {
+            Point p{};
+            r.ReadPoint(&p, advance);
+        } else if (((op >> 4) & 3) == 2) {
+            ZBPoint p{};
+            r.ReadZBPoint(&p, advance);
+        } else {
+            ZBBounds b{};
+            r.ReadZBBounds(&b, advance);
+        }
         break;
-    }
     }
     Check(r.Offset() >= 0 && r.Offset() <= r.Size());
     Check(advance || r.Offset() == before);
@@ -97,10 +106,18 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     if (bodySize)
         std::memcpy(*body, data + 1 + scriptSize, bodySize);
-    {
-        TCPPacketInflateHelper r(nullptr, body);
+    auto const run = [&](TCPPacketInflateHelper& r) {
         for (uint8_t op : script)
             RunScriptByte(r, op);
+    };
+    if (data[0] & 0x10) {
+        int32_t const cut = data[0] >> 5;
+        TCPPacketInflateHelper r(nullptr, body, cut == 7 ? -1 : static_cast<int32_t>(bodySize) - cut);
+        Check(r.Size() >= 0 && r.Size() <= static_cast<int32_t>(bodySize));
+        run(r);
+    } else {
+        TCPPacketInflateHelper r(nullptr, body);
+        run(r);
     }
     DSDisposeHandle(body);
     return 0;

@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 #include "IO/tags/TagFilterVariant.h"
 #include "IO/tags/TagStrings.h"
+#include "data/DataTDServices.h"
 #include "data/variant/ZbVariant.h"
 #include "data/variant/ZbVariantAttributeAPI.h"
 #include "manager/memory/MemoryManager.h"
@@ -26,12 +27,16 @@ void CheckIndex(int32_t index) {
     char const* text = nullptr;
     GetTagString(index, &text);
     Check(text != nullptr && std::strlen(text) <= 255);
+    char copy[kTagStringSlot];
+    CopyTagString(index, copy);
+    Check(std::strcmp(copy, text) == 0);
 }
 
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
-    static bool const started = StartTypeDescTarget() == 0;
+    // The string attributes are copied by the data layer's services.
+    static bool const started = StartTypeDescTarget() == 0 && (InstallDataTDServices(), true);
     Check(started);
     if (size > 8192)
         return 0;
@@ -64,7 +69,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     CheckIndex(info.subTypeClass);
     CheckIndex(info.device);
     ZbVariantDestroy(filter);
-    if (TagStringCount() > 4000)
+    if (TagStringCount() > 64)
         DisposeTagStringTable();
     return 0;
 }

@@ -1,7 +1,9 @@
 // Splits arbitrary bytes into a time format and a text and reads the text as
 // an absolute time into a time stamp, a real and an integer, and as a
 // relative time into a real and an integer, each at a start offset the
-// bytes choose; offsets stay within the text.
+// bytes choose; offsets stay within the text. Each value read is written
+// again under the same format, as a text and through the Format Date/Time
+// String node.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,9 @@
 
 #include "FuzzSupport.h"
 #include "diagram/format/TimeText.h"
+#include "manager/format/AbsTimeText.h"
 #include "manager/numeric/NumTypes.h"
+#include "manager/text/StringLStr.h"
 #include "manager/time/LocaleInfo.h"
 #include "manager/time/TimeManager.h"
 #include "typedesc/builtin/TDTable.h"
@@ -53,15 +57,33 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     int32_t small = 0;
     ZBDataPtr const outputs[] = {ZBDataPtr(stamp, &t), ZBDataPtr(GetBuiltInTD(kNumDouble), &real),
                                  ZBDataPtr(GetBuiltInTD(kNumInt64), &whole)};
+    LStrHandle nodeFormat = nullptr;
+    Check(LStrFromPtr(&nodeFormat, static_cast<int32_t>(split), format.get()) == mgNoErr);
     for (ZBDataPtr const& out : outputs) {
         int32_t offset = start;
         timetext::TextToAbsTime(&formatView, &textView, &offset, input, out, utc);
         Check(offset >= 0 && offset <= static_cast<int32_t>(textLength));
+        TextBuf written;
+        timetext::AbsTimeToText(&formatView, out, &written, 0, utc);
+        LStrHandle result = nullptr;
+        FormatDateTimeString(nodeFormat, static_cast<short>(out.Type().GetTypeCode()),
+                             static_cast<unsigned char*>(out.Data()), utc, &result);
+        DSDisposeHandle(reinterpret_cast<UHandle>(result));
     }
+    // The reading of the same text under the format before its expansion.
+    LStrHandle nodeText = nullptr;
+    Check(LStrFromPtr(&nodeText, static_cast<int32_t>(textLength), text.get()) == mgNoErr);
+    int32_t offset = start;
+    TextToAbsTimeFromQanto(nodeFormat, nodeText, &offset, &t);
+    Check(offset >= 0 && offset <= static_cast<int32_t>(textLength));
+    DSDisposeHandle(reinterpret_cast<UHandle>(nodeText));
+    DSDisposeHandle(reinterpret_cast<UHandle>(nodeFormat));
     for (ZBDataPtr const& out : {ZBDataPtr(GetBuiltInTD(kNumDouble), &real), ZBDataPtr(GetBuiltInTD(kNumInt32), &small)}) {
         int32_t offset = start;
         timetext::TextToRelTime(&formatView, &textView, &offset, out);
         Check(offset >= 0 && offset <= static_cast<int32_t>(textLength));
+        TextBuf written;
+        timetext::RelTimeToText(&formatView, out, &written, 0);
     }
     return 0;
 }

@@ -194,6 +194,17 @@ declare -A unreachable=(
                          src/server/tcp/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
                          src/server/tcp/ConnInfo.cpp:82-85 the registry goes at the engine's end
                          src/server/tcp/ConnInfo.cpp:113-146 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)"
+  [SetAsideRecordFuzz]="src/linker/refs/ResourceLinks.cpp:21-69 the resource readers drop the record they read: no reference or object of these kinds is made from one
+                       src/linker/refs/ResourceLinks.cpp:76-100 the resource readers drop the record they read: no reference or object of these kinds is made from one
+                       src/linker/refs/ResourceLinks.cpp:107-130 the resource readers drop the record they read: no reference or object of these kinds is made from one"
+  [ZUncompressDataFuzz]="src/panel/formats/ZCompress.cpp:56 the target's configuration names no compression level
+                        src/panel/formats/ZCompress.cpp:80 the target compresses only the handles it expanded, at valid levels
+                        src/panel/formats/ZCompress.cpp:85 the expanded data are at most 1 MiB, far from 4 GiB
+                        src/panel/formats/ZCompress.cpp:88 the memory zone does not refuse a block of at most 1.1 MiB
+                        src/panel/formats/ZCompress.cpp:98 the memory zone does not refuse to shrink a block
+                        src/panel/formats/ZCompress.cpp:100-107 compress2 given room for the worst case fails only when memory is short, which the zone is not
+                        src/panel/formats/ZCompress.cpp:132 the memory zone does not refuse a block of at most 1 MiB
+                        src/panel/formats/ZCompress.cpp:148-149 inflate fails for memory only when the C heap is short, which it is not"
   [VRQGuidTextFuzz]="src/platform/VRQGuid.cpp:51-62 a made GUID takes no outside bytes"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveList.cpp:74-77 the handles grow by at most 12 bytes an entry of an input of at most 1 MiB
                     src/editor/archive/ArchiveList.cpp:115-123 the archive's file is opened by the archive file reader; the target lists one in memory"

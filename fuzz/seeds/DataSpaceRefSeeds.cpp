@@ -1,16 +1,20 @@
 // Seeds of the data-space reference readers: a record of every kind at every
 // version word of the target's table, its offsets in the refer's data area
 // and at the proxy caller's header word.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "DataSpaceRefKinds.h"
+#include "FuzzSupport.h"
 #include "SeedCorpus.h"
+#include "data/flatten/ZBDataWriter.h"
 #include "typedesc/core/dstm/DSTM.h"
 
 namespace {
 
 void Fill(LinkRefSaveInfo& r) {
-    static unsigned char const kName[] = "\x07" "Sub.vi";
+    static unsigned char const kName[] = "\x06" "Sub.vi";
     r.m_name.Insert(kName, -1);
     int32_t const offsets[] = {kDataSpaceHeaderSize, kDataSpaceHeaderSize + 16, kProxyCallerDSWord};
     if (auto* o = dynamic_cast<OffsetLinkSaveInfo*>(&r))
@@ -24,6 +28,23 @@ void Fill(LinkRefSaveInfo& r) {
         c->m_cinFlag = 1;
 }
 
+// The record twice over, so that the second names the reference the first made.
+void TwiceSeed(SeedCorpus& corpus, char const* kind, LinkRefSaveInfo const& record, uint32_t version,
+               std::initializer_list<uint8_t> selector) {
+    HandleOutputBuf out(0);
+    ZBDataWriter writer(&out, version, 0, kBigEndianizer);
+    if (record.Flatten(&writer) != mgNoErr)
+        return;
+    Bytes const bytes = TakeHandleBytes(out.GetHandle(true));
+    if (bytes.size() < 4)
+        return;
+    Bytes twice(bytes.begin() + 4, bytes.end());
+    twice.insert(twice.end(), bytes.begin() + 4, bytes.end());
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", version);
+    corpus.Add("DataSpaceRefFuzz", std::string(kind) + "-twice-" + name, selector, twice);
+}
+
 }  // namespace
 
 void WriteDataSpaceRefSeeds(SeedCorpus& corpus) {
@@ -34,6 +55,7 @@ void WriteDataSpaceRefSeeds(SeedCorpus& corpus) {
             std::unique_ptr<LinkRefSaveInfo> const r = kind.make(kind.code);
             Fill(*r);
             AddSavedRecordSeed(corpus, "DataSpaceRefFuzz", kind.name, *r, version, {uint8_t(ki), uint8_t(vi)});
+            TwiceSeed(corpus, kind.name, *r, version, {uint8_t(ki), uint8_t(vi)});
         }
     }
 }

@@ -55,4 +55,15 @@ void WriteIONameSeeds(SeedCorpus& corpus) {
     corpus.Add("TagFilterVariantFuzz", "display-filter", Attribute(0x83, std::string("\0\0\x10\x01", 4)));
     corpus.Add("TagFilterVariantFuzz", "device-as-number", Attribute(0x82, "\x01\x02\x03\x04"));
     corpus.Add("TagFilterVariantFuzz", "long-device", Attribute(2, std::string(255, 'd')));
+    // Enough distinct strings over the runs that the table grows more than once, and one
+    // that differs from an earlier one only in case.
+    for (char const c : std::string("abcdefgh")) {
+        Bytes three;
+        for (int name = 0; name < 3; ++name) {
+            Bytes const a = Attribute(static_cast<uint8_t>(name), std::string(3, c) + std::to_string(name));
+            three.insert(three.end(), a.begin(), a.end());
+        }
+        corpus.Add("TagFilterVariantFuzz", std::string("distinct-") + c, three);
+    }
+    corpus.Add("TagFilterVariantFuzz", "case-of-serial", Attribute(0, "SERIAL"));
 }

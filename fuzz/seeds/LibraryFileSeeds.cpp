@@ -42,6 +42,18 @@ void WriteLibraryFileSeeds(SeedCorpus& corpus) {
     corpus.Add(target, "nested",
                BytesOf(Library("<Property Name='QL.Lib.ContainingLib' Type='Str'>A:B</Property>"
                                "<Property Name='n' Type='Bin'>AAAABA==</Property>")));
+    // A property of every type the writer names, on the library and on an item under it.
+    std::string const typed = "<Property Name='s' Type='Str'> &lt;&amp;&gt; </Property>"
+                              "<Property Name='i' Type='Int'>-5</Property>"
+                              "<Property Name='u' Type='UInt'>4000000000</Property>"
+                              "<Property Name='d' Type='Dbl'>0.1</Property>"
+                              "<Property Name='b' Type='Bool'>true</Property>"
+                              "<Property Name='bin' Type='Bin'>AAH+PA==</Property>"
+                              "<Property Name='x' Type='Xml'><e a='1'>t</e></Property>"
+                              "<Property Name='r' Type='Ref'>/a.vi</Property>"
+                              "<Property Name='p' Type='Path'>/c/p/x.vi</Property>";
+    corpus.Add(target, "every-type",
+               BytesOf(Library(typed + "<Item Name='F' Type='Folder'>" + typed + "</Item>")));
 
     char const* const load = "LibraryLoadFuzz";
     corpus.Add(load, "plain", BytesOf(Library("")));

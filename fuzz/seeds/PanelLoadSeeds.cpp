@@ -81,4 +81,18 @@ void WritePanelLoadSeeds(SeedCorpus& corpus) {
     corpus.Add("VITypeResourceFuzz", "old-int32", {1}, flat::Desc(0x03));
     corpus.Add("VITypeResourceFuzz", "old-double", {1}, flat::Desc(0x0A));
     corpus.Add("VITypeResourceFuzz", "saved-int32", {0}, SavedType(flat::Desc(0x03)));
+    // Every resource the target can choose, read alone and through the file's connector-pane
+    // look-up, of both forms, with the version from the save record and from the information.
+    Bytes const saved = SavedType(flat::Desc(0x03));
+    char const* const kinds[] = {"conp", "cpc2", "cpd2", "fptd", "no-type"};
+    for (uint8_t k = 0; k < 5; ++k) {
+        std::string const name = kinds[k];
+        uint8_t const pick = static_cast<uint8_t>(k << 1);
+        corpus.Add("VITypeResourceFuzz", "saved-" + name, {pick}, saved);
+        corpus.Add("VITypeResourceFuzz", "old-" + name, {static_cast<uint8_t>(pick | 1)}, flat::Desc(0x03));
+        corpus.Add("VITypeResourceFuzz", "file-" + name, {static_cast<uint8_t>(pick | 0x50)}, saved);
+        corpus.Add("VITypeResourceFuzz", "file-information-" + name, {static_cast<uint8_t>(pick | 0x70)}, saved);
+        corpus.Add("VITypeResourceFuzz", "old-file-" + name, {static_cast<uint8_t>(pick | 0xD1)}, flat::Desc(0x03));
+    }
+    corpus.Add("VITypeResourceFuzz", "file-cpc2-without-panel", {0x12}, saved);
 }

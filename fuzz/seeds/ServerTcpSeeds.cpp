@@ -9,6 +9,8 @@
 #include "PacketSeedBytes.h"
 #include "SeedCorpus.h"
 #include "data/core/DataBuiltInTDs.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 #include "server/tcp/TCPServerPacket.h"
 
 namespace {
@@ -103,4 +105,23 @@ void WriteServerTcpSeeds(SeedCorpus& corpus) {
                         ZBBounds const b{3, 4};
                         p.PutZBBounds(&b);
                     })));
+    Point const point{1, 2};
+    ZBPoint const plane{3, 4};
+    Bytes const points = PacketBytes([&](TCPServerPacket& p) {
+        p.PutPoint(&point);
+        p.PutZBPoint(&plane);
+    });
+    corpus.Add(target, "points", Seed({0x1F, 0x2F}, points));
+    // The same read through a size given apart: the body's, one byte short of it, and none.
+    for (uint8_t const sized : {0x10, 0x30, 0xF0}) {
+        Bytes seed = Seed({0x1F, 0x2F}, points);
+        seed[0] |= sized;
+        corpus.Add(target, "points-sized-" + std::to_string(sized >> 5), seed);
+    }
+    static char const kPathText[] = "/c/v/a.vi";
+    Path_t** path = nullptr;
+    if (FTextToPath(kPathText, sizeof kPathText - 1, &path) == mgNoErr) {
+        corpus.Add(target, "path", Seed({0x0C}, PacketBytes([&](TCPServerPacket& p) { p.PutPath(path); })));
+        FDisposePath(path);
+    }
 }

@@ -1,6 +1,12 @@
 // Seeds of the set-aside saved records: a filled record of every kind,
 // written by its own Flatten at every version word of the target's table.
+#include <cstdio>
+#include <string>
+
+#include "FuzzSupport.h"
 #include "SeedCorpus.h"
+#include "data/flatten/ZBDataWriter.h"
+#include "linker/records/TypedLinkSaveInfo.h"
 #include "SetAsideRecordClasses.h"
 #include "dotnet/DNAssemblyName.h"
 #include "linker/refs/LStrHandleText.h"
@@ -44,6 +50,34 @@ std::unique_ptr<LinkRefSaveInfo> Filled(SetAsideRecordClass const& c) {
     return r;
 }
 
+// An interface record of an older form, which has no writer of its own: the
+// typed or offset record it was then, followed (but in the oldest form) by
+// the version words and the interface word.
+void OlderInterfaceSeed(SeedCorpus& corpus, char const* kind, uint32_t version,
+                        std::initializer_list<uint8_t> selector) {
+    std::unique_ptr<LinkRefSaveInfo> older;
+    if (version > kLastOffsetGIVersion)
+        older = std::make_unique<TypedLinkSaveInfo>(0);
+    else
+        older = std::make_unique<OffsetLinkSaveInfo>(0);
+    older->m_name.Insert(reinterpret_cast<unsigned char const*>("\x07" "Lib.tlb"), -1);
+    HandleOutputBuf out(0);
+    ZBDataWriter writer(&out, version, 0, kBigEndianizer);
+    if (older->Flatten(&writer) != mgNoErr)
+        return;
+    if (version > kLastBlocklessGIVersion) {
+        for (uint16_t word : {1, 2, 3, 4})
+            writer.WriteU16(word);
+        writer.WriteU32(0x0A0B0C0D);
+    }
+    Bytes const bytes = TakeHandleBytes(out.GetHandle(true));
+    if (bytes.size() < 4)
+        return;
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", version);
+    corpus.Add("SetAsideRecordFuzz", std::string(kind) + "-older-" + name, selector, Bytes(bytes.begin() + 4, bytes.end()));
+}
+
 }  // namespace
 
 void WriteSetAsideRecordSeeds(SeedCorpus& corpus) {
@@ -51,10 +85,11 @@ void WriteSetAsideRecordSeeds(SeedCorpus& corpus) {
         SetAsideRecordClass const& c = kSetAsideRecordClasses[ci];
         for (size_t vi = 0; vi < kSetAsideRecordVersionCount; ++vi) {
             uint32_t const version = kSetAsideRecordVersions[vi];
-            // The older interface forms have no writer.
             if (version <= c.firstWrittenVersion)
-                continue;
-            AddSavedRecordSeed(corpus, "SetAsideRecordFuzz", c.name, *Filled(c), version, {uint8_t(ci), uint8_t(vi)});
+                OlderInterfaceSeed(corpus, c.name, version, {uint8_t(ci), uint8_t(vi)});
+            else
+                AddSavedRecordSeed(corpus, "SetAsideRecordFuzz", c.name, *Filled(c), version,
+                                   {uint8_t(ci), uint8_t(vi)});
         }
     }
 }

@@ -124,7 +124,7 @@ MgErr DSToDSLinkRef::PatchOffset(LinkObj* refee, int32_t offset) {
         }
     }
     Write(offset, value);
-    m_patched.insert(CurrentSite(offset));
+    m_patched[CurrentSite(offset)] = value;
     if (value && callee && (callee->GetVIFlags() & kVIReentrant))
         SetCallerDataSpace(value, ReferringDataSpace());
     return mgNoErr;
@@ -162,9 +162,12 @@ MgErr DSToDSLinkRef::UnPatchOffset(int32_t offset) {
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "UnPatching DS with subVI DS at bad offset";
         return mgNoErr;
     }
-    if (!m_patched.erase(CurrentSite(offset)))
+    auto const site = m_patched.find(CurrentSite(offset));
+    if (site == m_patched.end())
         return mgNoErr;
-    if (auto* const old = Read<DataSpace*>(offset)) {
+    DataSpace* const old = site->second;
+    m_patched.erase(site);
+    if (old) {
         VirtualInstrument* const callee = old->VI();
         SetCallerDataSpace(old, nullptr);
         if (callee && callee->IsClone())

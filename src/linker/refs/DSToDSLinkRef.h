@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "linker/base/LinkObjTypes.h"
@@ -50,8 +50,10 @@ public:
     // callee; the data space written learns its caller (header word 304).
     MgErr PatchOffset(LinkObj* refee, int32_t offset) override;
     // Null; a clone is given back to its call site (kept there, or
-    // disposed). Only a word this reference wrote is read: one left alone
-    // while patching was off holds no data space of its.
+    // disposed). Only a site this reference wrote is unpatched, with the
+    // data space it wrote there: one left alone while patching was off holds
+    // no data space of its, and the word of a site that another site of the
+    // record overlaps holds what that one wrote.
     MgErr UnPatchOffset(int32_t offset) override;
     MgErr ClearOffset(int32_t offset) override;
 
@@ -63,10 +65,11 @@ private:
     // The whole call site fits, or it is the proxy caller's header word.
     bool UsableSite(int32_t offset) const;
     void ReleaseClone(VirtualInstrument* clone, int32_t offset);
-    // The words this reference wrote: (data space, offset).
+    // The words this reference wrote, (data space, offset), with the data
+    // space each holds.
     using PatchedSite = std::pair<DataSpace const*, int32_t>;
     PatchedSite CurrentSite(int32_t offset) const { return {ReferringDataSpace(), offset}; }
-    std::set<PatchedSite> m_patched;
+    std::map<PatchedSite, DataSpace*> m_patched;
 };
 
 class DSToStaticVILinkRef final : public DSWordLinkRef<kLinkRefDSToStaticVI> {

@@ -405,7 +405,7 @@ void MemZoneRec::GiveBatch(Stock& s) {
 inline size_t MemZoneRec::BlockRoom(uint32_t size) {
     if (kStockDataBlocks && size <= kStockedDataMax)
         return size_t(kMemHeaderSize) + size_t(ClassOf(size)) * kClassStep;
-    return size_t(kMemHeaderSize) + size;
+    return size_t(kMemHeaderSize) + (size ? size : 1);
 }
 
 inline size_t MemZoneRec::GrownRoom(uint32_t oldRoom, uint32_t size) {

@@ -180,7 +180,10 @@ private:
     static size_t BlockRoom(uint32_t size);
     // The block bytes for a block with room for oldRoom data bytes grown to size.
     static size_t GrownRoom(uint32_t oldRoom, uint32_t size);
-    static int ClassOf(uint32_t size) { return int((size + kClassStep - 1) / kClassStep); }
+    // An empty block still has room for data, so that its data address lies
+    // inside the block: a leak checker sees the block of a live empty handle
+    // referenced by its master pointer.
+    static int ClassOf(uint32_t size) { return size ? int((size + kClassStep - 1) / kClassStep) : 1; }
     static uint32_t ClassRoom(int blockClass) { return kMemHeaderSize + uint32_t(blockClass) * kClassStep; }
     MemBlockHeader* NewBlock(Stock* stock, uint32_t size, bool clear);
     // The stock's free block of the class made one of size bytes; PopBlock

@@ -86,6 +86,21 @@ TEST_F(DSToDSLinkRefTest, ANonReentrantCalleesDataSpaceGoesToEveryOffsetOfEveryD
     EXPECT_EQ(reports.count(), 0u);
 }
 
+// A record may name sites that overlap: each site written is unpatched with
+// the data space written there, not with what its word holds after the
+// other site was written over part of it.
+TEST_F(DSToDSLinkRefTest, OverlappingSitesAreUnpatchedWithWhatWasWrittenThere) {
+    DSSide& callee = WithDataSpace("Callee.vi");
+    int32_t const overlapping = Site(0) + 2;
+    DataSpaceLinkRef* ref = CallTo(callee, {Site(0), overlapping});
+    ASSERT_EQ(ref->GetRefee(), callee.obj);
+    EXPECT_EQ(Word(caller->ds, overlapping), static_cast<void*>(callee.ds));
+    ASSERT_EQ(ref->Patch(nullptr), mgNoErr);
+    EXPECT_EQ(Word(caller->ds, Site(0)), nullptr);
+    EXPECT_EQ(Word(caller->ds, overlapping), nullptr);
+    EXPECT_EQ(callee.ds->Header()->callerDataSpace, nullptr);
+}
+
 TEST_F(DSToDSLinkRefTest, MakingTheReferenceOrAddingAnOffsetClearsTheWordFirst) {
     SetWord(caller->ds, Site(0), reinterpret_cast<void*>(uintptr_t{0xBAD0}));
     SetWord(caller->ds, Site(1), reinterpret_cast<void*>(uintptr_t{0xBAD1}));

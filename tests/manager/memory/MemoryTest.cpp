@@ -307,6 +307,24 @@ TEST_F(MemoryTest, ReusedDataBlocksHaveRoomAndClear) {
     }
 }
 
+// The data address of an empty handle lies inside its block, made empty or
+// cut to nothing, so that a leak checker finds the block of a live handle.
+TEST_F(MemoryTest, EmptyHandlesKeepTheirDataInsideTheirBlock) {
+    auto room = [](UHandle h) { return reinterpret_cast<MemBlockHeader const*>(*h - kMemHeaderSize)->room; };
+    UHandle made = DSNewHandle(0);
+    UHandle cut = DSNewHandle(40);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(DSSetHandleSize(cut, 0), mgNoErr);
+    for (UHandle h : {made, cut}) {
+        EXPECT_EQ(DSGetHandleSize(h), 0);
+        EXPECT_GE(room(h), 1u);
+        EXPECT_GE(malloc_usable_size(*h - kMemHeaderSize), kMemHeaderSize + 1);
+    }
+    DSDisposeHandle(made);
+    DSDisposeHandle(cut);
+}
+
 TEST_F(MemoryTest, SetOrNewVariants) {
     UHandle h = nullptr;
     EXPECT_EQ(DSSetHandleSizeOrNewHandle(&h, 5), mgNoErr);
