@@ -1,16 +1,18 @@
 // A user event posted to the event oracle and taken off its queue again,
 // with one queue registered and with nobody registered (the post then asks
 // the oracle and copies nothing), beside a std::mutex and condition
-// variable handing the same int32 payload over a deque.
+// variable handing the same int32 payload over a deque, all on one thread;
+// and the same post taken off by a thread waiting on the queue beside the
+// mutex and condition variable handing it to another thread.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 
 #include "BenchSupport.h"
+#include "UserEventHandover.h"
 #include "exec/sync/EventOracle.h"
 #include "execsupp/events/EventOracle.h"
 #include "manager/threads/OccurrenceManager.h"
@@ -41,12 +43,10 @@ Oracle* OracleUp() {
     return oracle;
 }
 
-void SetRegistered(Oracle* o, bool on) {
-    if (on)
-        gEventOracle.RegisterEvent(o->queue, kUserEventSource, kUserEventType, 0, 0, nullptr, 0, kRef, 0, TDR(),
-                                   nullptr);
-    else
-        gEventOracle.UnregisterEvent(o->queue, kUserEventSource, kUserEventType, 0, nullptr, 0, kRef);
+MgErr SetRegistered(int32_t queue, bool on) {
+    return on ? gEventOracle.RegisterEvent(queue, kUserEventSource, kUserEventType, 0, 0, nullptr, 0, kRef, 0, TDR(),
+                                           nullptr)
+              : gEventOracle.UnregisterEvent(queue, kUserEventSource, kUserEventType, 0, nullptr, 0, kRef);
 }
 
 // What a post does: ask first, then copy the payload into a fired event
@@ -58,17 +58,6 @@ int32_t Post(Oracle* o, int32_t value) {
     MgErr err = mgNoErr;
     EventPtr const event = FireUserEvent(kUserEventSource, kRef, o->type, &value, &err);
     return err ? -1 : gEventOracle.DispatchEvent(event, 0);
-}
-
-// The event structure's side: the front event's payload, then done with it.
-int32_t Take(Oracle* o) {
-    EventD const* const record = gEventOracle.GetFrontEventData(o->queue);
-    if (!record)
-        return -1;
-    int32_t value = 0;
-    std::memcpy(&value, static_cast<UserEventFiredD const*>(record)->m_data, sizeof value);
-    gEventOracle.DecrementHandlers(o->queue);
-    return value;
 }
 
 struct Handshake {
@@ -95,7 +84,7 @@ void BM_UserEventPostDequeue_vs_MutexCondvar(benchmark::State& state) {
     if (!Expect(state, o != nullptr, "the oracle did not come up"))
         return;
     bool const registered = state.range(0) != 0;
-    SetRegistered(o, registered);
+    SetRegistered(o->queue, registered);
     Handshake standard;
     int32_t n = 0, failures = 0;
     int64_t sum = 0;
@@ -106,15 +95,23 @@ void BM_UserEventPostDequeue_vs_MutexCondvar(benchmark::State& state) {
             int32_t const posted = Post(o, n);
             if (posted != (registered ? 1 : 0))
                 ++failures;
-            else if (registered && Take(o) != n)
+            else if (registered && TakeUserEventValue(o->queue) != n)
                 ++failures;
         },
         [&] { sum += standard.PostAndTake(++n); });
-    SetRegistered(o, false);
+    SetRegistered(o->queue, false);
     benchmark::DoNotOptimize(sum);
     Expect(state, failures == 0 && gEventOracle.QueueLength(o->queue) == 0,
            registered ? "a posted event did not come off the queue" : "a post with nobody registered was queued");
 }
 BENCHMARK(BM_UserEventPostDequeue_vs_MutexCondvar)->ArgName("registered")->Arg(1)->Arg(0)->UseRealTime()->MinTime(0.5);
+
+void BM_UserEventPostHandover_vs_MutexCondvar(benchmark::State& state) {
+    Oracle* const o = OracleUp();
+    if (!Expect(state, o != nullptr, "the oracle did not come up"))
+        return;
+    CompareUserEventHandovers(state, SetRegistered, [o](int32_t value) { return Post(o, value) == 1; });
+}
+BENCHMARK(BM_UserEventPostHandover_vs_MutexCondvar)->UseRealTime()->MinTime(0.5);
 
 }  // namespace

@@ -2,15 +2,17 @@
 // taken off the one registered queue, and the same post with nobody
 // registered (one jar and one registration look-up, no copy), beside a
 // std::mutex and condition variable handing the same int32 payload, in a
-// block of its own, from one side to the other.
+// block of its own, from one side to the other, all on one thread; and the
+// same post taken off by a thread waiting on the queue beside the mutex and
+// condition variable handing it to another thread.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
 #include "BenchSupport.h"
+#include "UserEventHandover.h"
 #include "execsupp/events/EventOracle.h"
 #include "execsupp/events/EventRefnumJars.h"
 #include "execsupp/events/UserEvents.h"
@@ -44,22 +46,10 @@ Setup* SetupUp() {
     return setup;
 }
 
-MgErr SetRegistered(Setup* s, bool on) {
-    return on ? gEventOracle.RegisterEvent(s->queue, kUserEventSource, kUserEventType, 0, 0, nullptr, 0, s->refnum, 0,
+MgErr SetRegistered(Setup* s, int32_t queue, bool on) {
+    return on ? gEventOracle.RegisterEvent(queue, kUserEventSource, kUserEventType, 0, 0, nullptr, 0, s->refnum, 0,
                                            TDR(), nullptr)
-              : gEventOracle.UnregisterEvent(s->queue, kUserEventSource, kUserEventType, 0, nullptr, 0, s->refnum);
-}
-
-// The event structure's side: the front value, then done with it; -1 for
-// an empty queue.
-int32_t Take(Setup* s) {
-    EventD const* const record = gEventOracle.GetFrontEventData(s->queue);
-    if (!record)
-        return -1;
-    int32_t value = 0;
-    std::memcpy(&value, static_cast<UserEventFiredD const*>(record)->m_data, sizeof value);
-    gEventOracle.DecrementHandlers(s->queue);
-    return value;
+              : gEventOracle.UnregisterEvent(queue, kUserEventSource, kUserEventType, 0, nullptr, 0, s->refnum);
 }
 
 // One value in a block of its own, handed over under a mutex and taken
@@ -89,7 +79,7 @@ void BM_UserEventRefnumPost_vs_MutexCondvar(benchmark::State& state) {
     if (!Expect(state, s != nullptr, "the user event did not come up"))
         return;
     bool const registered = state.range(0) != 0;
-    if (!ExpectNoErr(state, SetRegistered(s, registered), "the registration"))
+    if (!ExpectNoErr(state, SetRegistered(s, s->queue, registered), "the registration"))
         return;
     Handoff standard;
     int32_t n = 0, failures = 0;
@@ -100,15 +90,25 @@ void BM_UserEventRefnumPost_vs_MutexCondvar(benchmark::State& state) {
             ++n;
             if (UserEventPost(s->refnum, &s->map, 0, &n) != mgNoErr)
                 ++failures;
-            else if (registered && Take(s) != n)
+            else if (registered && TakeUserEventValue(s->queue) != n)
                 ++failures;
         },
         [&] { sum += standard.PostAndTake(++n); });
-    SetRegistered(s, false);
+    SetRegistered(s, s->queue, false);
     benchmark::DoNotOptimize(sum);
     Expect(state, failures == 0 && gEventOracle.QueueLength(s->queue) == 0,
            registered ? "a posted value did not come off the queue" : "a post with nobody registered was queued");
 }
 BENCHMARK(BM_UserEventRefnumPost_vs_MutexCondvar)->ArgName("registered")->Arg(1)->Arg(0)->UseRealTime()->MinTime(0.5);
+
+void BM_UserEventRefnumHandover_vs_MutexCondvar(benchmark::State& state) {
+    Setup* const s = SetupUp();
+    if (!Expect(state, s != nullptr, "the user event did not come up"))
+        return;
+    CompareUserEventHandovers(
+        state, [s](int32_t queue, bool on) { return SetRegistered(s, queue, on); },
+        [s](int32_t value) { return UserEventPost(s->refnum, &s->map, 0, &value) == mgNoErr; });
+}
+BENCHMARK(BM_UserEventRefnumHandover_vs_MutexCondvar)->UseRealTime()->MinTime(0.5);
 
 }  // namespace
