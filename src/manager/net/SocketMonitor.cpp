@@ -66,6 +66,7 @@ struct NotifyList {
 };
 
 std::atomic<NotifyList*> gEvt{nullptr};
+std::atomic<NotifyPassEnd> gPassEnd{nullptr};
 // Lists left to monitor threads that did not stop; never freed.
 NotifyList* s_abandoned = nullptr;
 thread_local NotifyList* t_monitorOf = nullptr;
@@ -309,8 +310,11 @@ int32_t NetLoop(void* argument) {
             AdjustNotifyList(l);
             continue;
         }
-        if (n > 0)
+        if (n > 0) {
             Dispatch(l, n);
+            if (NotifyPassEnd passEnd = gPassEnd.load())
+                passEnd();
+        }
         if (l->selfPending || l->retry)
             AdjustNotifyList(l);
     }
@@ -400,6 +404,8 @@ MgErr PostNotify(int32_t op, int32_t fd, NotifyCallback callback, uintptr_t arg,
         DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << FullText(op);
     return bogusError;
 }
+
+NotifyPassEnd SetNotifyPassEnd(NotifyPassEnd proc) { return gPassEnd.exchange(proc); }
 
 bool NotifyOnMonitorThread() {
     NotifyList* l = t_monitorOf;

@@ -54,6 +54,12 @@ void DumpNotify(void);
 
 }  // extern "C"
 
+// Called on the monitor thread after the callbacks of one wait's ready
+// descriptors have run, so that what they hand on goes in one batch; null
+// for none. The procedure set before is returned.
+using NotifyPassEnd = void (*)();
+NotifyPassEnd SetNotifyPassEnd(NotifyPassEnd proc);
+
 // True on the monitor thread. Its own requests never wait for room: those
 // beyond the buffer's 32 entries are kept after them, in order.
 bool NotifyOnMonitorThread();

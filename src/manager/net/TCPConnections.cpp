@@ -441,23 +441,22 @@ void ContinueWrite(NConnInfo* c) {
     NCQueueCallback(pb, kNCEvtWrite, err);
 }
 
+// The monitor thread has done the I/O of every ready connection: what is
+// left for this thread is running the completions queued for it, in order.
 void NCPollHandler(uintptr_t) {
     OnOccurrence(gPollHdlr, 1);
-    {
-        NCRightsLock lock;
-        if (gNCJar.IsValid()) {
-            CookieArray cookies;
-            MgErr err = gNCJar.GetCookies(cookies);
-            if (err)
-                DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-                    << "NCPollHandler: MCGetCookieList returned error " << err << ".";
-            for (int32_t i = 0; i < cookies.Size(); ++i) {
-                if (NConnInfo* c = NCFindConn(cookies[i]))
-                    NCProcessConn(c);
-            }
-        }
-    }
     NCRunCallbacks(false);
+}
+
+// On the monitor thread, completions left for the user-interface thread wake
+// it once, after the pass over every descriptor ready in the same wait.
+thread_local bool t_uiWakeDeferred = false;
+
+void NCFlushUserInterfaceWake() {
+    if (!t_uiWakeDeferred)
+        return;
+    t_uiWakeDeferred = false;
+    Occur(gPoll);
 }
 
 MgErr Refuse(char const* text) {
@@ -666,7 +665,6 @@ void NCProcessConn(NConnInfo* c) {
 
 void NetLoopEvent(uintptr_t arg, int32_t events) {
     auto cookie = static_cast<MagicCookie_t>(arg);
-    bool ioThread = false;
     {
         NCRightsLock lock;
         NConnInfo* c = NCFindConn(cookie);
@@ -683,14 +681,11 @@ void NetLoopEvent(uintptr_t arg, int32_t events) {
             c->ready |= kNCWritable;
         if (events & kNotifyException)
             c->ready |= kNCExceptional;
-        ioThread = c->ioThread != 0;
-        if (ioThread)
-            NCProcessConn(c);
+        // The I/O is done here in both modes; only the completions of
+        // user-interface mode wait for that thread.
+        NCProcessConn(c);
     }
-    if (ioThread)
-        NCRunCallbacks(true);
-    else
-        NCWakeUserInterface();
+    NCRunCallbacks(true);
 }
 
 void NCPBOccHandler(uintptr_t blockCookie) {
@@ -710,7 +705,12 @@ void NCPBOccHandler(uintptr_t blockCookie) {
     NCRunCallbacks(ioOnly);
 }
 
-void NCWakeUserInterface() { Occur(gPoll); }
+void NCWakeUserInterface() {
+    if (NotifyOnMonitorThread())
+        t_uiWakeDeferred = true;
+    else
+        Occur(gPoll);
+}
 
 extern "C" {
 
@@ -758,6 +758,7 @@ MgErr NCInit(void) {
                 DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NCInit: Couldn't alloc new param cookie jar";
                 err = mFullErr;
             } else {
+                SetNotifyPassEnd(NCFlushUserInterfaceWake);
                 err = InitNotify();
             }
         }
