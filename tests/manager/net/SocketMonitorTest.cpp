@@ -235,10 +235,17 @@ TEST_F(SocketMonitorTest, ADescriptorClosedBehindTheMonitorsBackIsNoLongerWatche
     Watcher w, v;
     Watch(p, w);
     Watch(q, v);
+    // Both watches are in force, beside the wake-up pipe's, before the descriptor goes.
+    ASSERT_TRUE(WaitFor([&] {
+        int watching = 0;
+        for (std::string const& line : Dump())
+            watching += line.find("watching events: \" read \"") != std::string::npos;
+        return watching == 3;
+    }));
     CapturedReports reports;
     p.CloseReadEnd();
-    // A request wakes the monitor, whose next wait sees the closed descriptor.
-    ASSERT_EQ(ChangeNotify(Watcher::Callback, v.Arg(), kNotifyWatchRead), mgNoErr);
+    // The next request for it finds the descriptor closed.
+    ASSERT_EQ(ChangeNotify(Watcher::Callback, w.Arg(), kNotifyWatchRead), mgNoErr);
     ASSERT_TRUE(WaitFor([&] { return reports.contains("[bad]"); }));
     EXPECT_TRUE(reports.contains("NetLoop: select: sysErr = " + std::to_string(EBADF)));
     q.Fill();
