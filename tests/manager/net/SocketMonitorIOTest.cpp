@@ -36,7 +36,15 @@ protected:
         for (Pair& p : pairs)
             ASSERT_NO_FATAL_FAILURE(Connect(0, &p.client, &p.server));
     }
+    // One pair whose server end has a read of 4 bytes armed.
+    void ArmOneRead(Completions& done) {
+        ASSERT_NO_FATAL_FAILURE(ConnectPairs(1));
+        int32_t count = sizeof readBuffer;
+        ASSERT_EQ(NCRead2(pairs[0].server, readBuffer, &count, -1, Completions::Proc, done.Arg(), kNCReadStandard),
+                  ncInProgress);
+    }
     std::vector<Pair> pairs;
+    char readBuffer[4] = {};
 };
 
 TEST_F(SocketMonitorIOTest, ReadsOfManyConnectionsAreDoneInTheBackgroundAndCompleteOnThisThread) {
@@ -147,12 +155,8 @@ TEST_F(SocketMonitorIOTest, TheMessagesOfEachConnectionCompleteInTheOrderSent) {
 }
 
 TEST_F(SocketMonitorIOTest, AReadDoneInTheBackgroundIsDeliveredOnceWhenItsConnectionClosesFirst) {
-    ASSERT_NO_FATAL_FAILURE(ConnectPairs(1));
-    char buffer[4];
-    int32_t count = sizeof buffer;
     Completions done;
-    ASSERT_EQ(NCRead2(pairs[0].server, buffer, &count, -1, Completions::Proc, done.Arg(), kNCReadStandard),
-              ncInProgress);
+    ASSERT_NO_FATAL_FAILURE(ArmOneRead(done));
     ASSERT_EQ(Write(pairs[0].client, "abcd"), mgNoErr);
     ASSERT_TRUE(WaitFor([&] { return ReadOver(pairs[0].server); }, std::chrono::milliseconds(kWaitMs)));
     EXPECT_EQ(done.count.load(), 0);
@@ -166,12 +170,8 @@ TEST_F(SocketMonitorIOTest, AReadDoneInTheBackgroundIsDeliveredOnceWhenItsConnec
 }
 
 TEST_F(SocketMonitorIOTest, ClosingWhileAReadIsArmedEndsItWith66AndDataArrivingAfterIsNotRead) {
-    ASSERT_NO_FATAL_FAILURE(ConnectPairs(1));
-    char buffer[4];
-    int32_t count = sizeof buffer;
     Completions done;
-    ASSERT_EQ(NCRead2(pairs[0].server, buffer, &count, -1, Completions::Proc, done.Arg(), kNCReadStandard),
-              ncInProgress);
+    ASSERT_NO_FATAL_FAILURE(ArmOneRead(done));
     EXPECT_EQ(NCClose(pairs[0].server), mgNoErr);
     ASSERT_EQ(done.count.load(), 1);
     EXPECT_EQ(done.Last().evt.result, ncConnClosedErr);
