@@ -456,10 +456,22 @@ void ContinueWrite(NConnInfo* c) {
     NCQueueCallback(pb, kNCEvtWrite, err);
 }
 
-// The monitor thread has done the I/O of every ready connection: what is
-// left for this thread is running the completions queued for it, in order.
 void NCPollHandler(uintptr_t) {
     OnOccurrence(gPollHdlr, 1);
+    {
+        NCRightsLock lock;
+        if (gNCJar.IsValid()) {
+            CookieArray cookies;
+            MgErr err = gNCJar.GetCookies(cookies);
+            if (err)
+                DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+                    << "NCPollHandler: MCGetCookieList returned error " << err << ".";
+            for (int32_t i = 0; i < cookies.Size(); ++i) {
+                if (NConnInfo* c = NCFindConn(cookies[i]))
+                    NCProcessConn(c);
+            }
+        }
+    }
     NCRunCallbacks(false);
 }
 
@@ -680,6 +692,7 @@ void NCProcessConn(NConnInfo* c) {
 
 void NetLoopEvent(uintptr_t arg, int32_t events) {
     auto cookie = static_cast<MagicCookie_t>(arg);
+    bool ioThread = false;
     {
         NCRightsLock lock;
         NConnInfo* c = NCFindConn(cookie);
@@ -696,11 +709,14 @@ void NetLoopEvent(uintptr_t arg, int32_t events) {
             c->ready |= kNCWritable;
         if (events & kNotifyException)
             c->ready |= kNCExceptional;
-        // The I/O is done here in both modes; only the completions of
-        // user-interface mode wait for that thread.
-        NCProcessConn(c);
+        ioThread = c->ioThread != 0;
+        if (ioThread)
+            NCProcessConn(c);
     }
-    NCRunCallbacks(true);
+    if (ioThread)
+        NCRunCallbacks(true);
+    else
+        NCWakeUserInterface();
 }
 
 void NCPBOccHandler(uintptr_t blockCookie) {

@@ -2,12 +2,12 @@
 // UDP endpoints, each named by a cookie. Every operation tries its I/O at
 // once; when the socket would block it asks the socket monitor to watch it,
 // arms an optional time-out and returns ncInProgress (55), and the caller's
-// completion procedure is called later with an NCEvt. The monitor thread goes
-// on with the I/O of a ready connection itself. Completions run on it for
-// connections in callback-in-I/O-thread mode, else on the user-interface
-// thread (the thread that ran NCPreInit), which runs them in order from the
-// poll occurrence's handler, woken once per pass of the monitor. No lock of
-// the layer is held while a completion procedure runs.
+// completion procedure is called later with an NCEvt. Completions run on the
+// socket monitor thread for connections in callback-in-I/O-thread mode, else
+// on the user-interface thread (the thread that ran NCPreInit), which goes on
+// with their I/O and runs them from the poll occurrence's handler, woken once
+// per pass of the monitor. No lock of the layer is held while a completion
+// procedure runs.
 //
 // Time-outs: -1 waits for ever, 0 fails at once with 56 when the operation
 // cannot complete now, a positive value is in milliseconds, below -1 is 1.
@@ -97,8 +97,8 @@ struct NCSettings {
     // connections of the one before are in TIME-WAIT.
     bool setReuseAddr = false;
     // "SocketListenBacklog": a connect that finds the backlog full is dropped
-    // and tried again only after seconds, so it holds a burst of the
-    // servers' 64 clients while the monitor thread accepts them.
+    // and tried again only after seconds, and accepting waits for the
+    // user-interface thread, so it holds a burst of the servers' 64 clients.
     int32_t listenBacklog = 128;
     int32_t sendBufferSize = -1;   // "SocketSendBufferSize": SO_SNDBUF when >= 0
     int32_t recvBufferSize = -1;   // "SocketRecvBufferSize": SO_RCVBUF when >= 0

@@ -1,5 +1,6 @@
-// The monitor thread does the I/O of ready connections in both modes; the
-// completions of user-interface mode wait, in order, for that thread.
+// Many connections in user-interface mode: the monitor reports them ready
+// and wakes that thread, which does their I/O and runs their completions in
+// order, once it runs its handlers.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,12 +10,6 @@
 #include "support/SocketTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
-
-// True once the connection has no read in progress any more.
-bool ReadOver(MagicCookie_t conn) {
-    int32_t done = 0, requested = 0;
-    return NCGetReadProgress(conn, &done, &requested) == mgArgErr;
-}
 
 struct Pair {
     MagicCookie_t client = 0;
@@ -47,7 +42,7 @@ protected:
     char readBuffer[4] = {};
 };
 
-TEST_F(SocketMonitorIOTest, ReadsOfManyConnectionsAreDoneInTheBackgroundAndCompleteOnThisThread) {
+TEST_F(SocketMonitorIOTest, ReadsOfManyConnectionsCompleteOnThisThreadOnceItRunsItsHandlers) {
     constexpr int kPairs = 64;
     ASSERT_NO_FATAL_FAILURE(ConnectPairs(kPairs));
     std::vector<std::array<char, 4>> buffers(kPairs);
@@ -64,13 +59,9 @@ TEST_F(SocketMonitorIOTest, ReadsOfManyConnectionsAreDoneInTheBackgroundAndCompl
         int32_t n = 4;
         ASSERT_EQ(NCWrite2(pairs[i].client, message, &n, -1, Completions::Proc, done.Arg()), mgNoErr);
     }
-    // Every read is over without this thread running anything.
-    ASSERT_TRUE(WaitFor([&] {
-        for (Pair const& p : pairs)
-            if (!ReadOver(p.server))
-                return false;
-        return true;
-    }, std::chrono::milliseconds(kWaitMs)));
+    // Every message is there, yet nothing completes before this thread runs its handlers.
+    for (Pair const& p : pairs)
+        ASSERT_TRUE(WaitReadable(p.server));
     EXPECT_EQ(done.count.load(), 0);
     ASSERT_TRUE(PumpUntilCount(done, kPairs));
     std::lock_guard<std::mutex> lock(done.mutex);
@@ -154,18 +145,16 @@ TEST_F(SocketMonitorIOTest, TheMessagesOfEachConnectionCompleteInTheOrderSent) {
     }
 }
 
-TEST_F(SocketMonitorIOTest, AReadDoneInTheBackgroundIsDeliveredOnceWhenItsConnectionClosesFirst) {
+TEST_F(SocketMonitorIOTest, AReadWhoseDataArrivedEndsOnceWith66WhenItsConnectionClosesFirst) {
     Completions done;
     ASSERT_NO_FATAL_FAILURE(ArmOneRead(done));
     ASSERT_EQ(Write(pairs[0].client, "abcd"), mgNoErr);
-    ASSERT_TRUE(WaitFor([&] { return ReadOver(pairs[0].server); }, std::chrono::milliseconds(kWaitMs)));
+    ASSERT_TRUE(WaitReadable(pairs[0].server));
     EXPECT_EQ(done.count.load(), 0);
-    // The close runs what was queued, on the closing thread: the read as it
-    // completed, not a 66.
+    // The monitor has woken this thread for it; the close comes first.
     EXPECT_EQ(NCClose(pairs[0].server), mgNoErr);
     ASSERT_EQ(done.count.load(), 1);
-    EXPECT_EQ(done.Last().evt.result, mgNoErr);
-    EXPECT_EQ(done.Last().bytes, "abcd");
+    EXPECT_EQ(done.Last().evt.result, ncConnClosedErr);
     EXPECT_FALSE(PumpUntilCount(done, 2, 50));
 }
 

@@ -366,12 +366,8 @@ TEST_F(SocketTest, UserInterfaceModeCompletionsWaitForTheUserInterfaceThread) {
     int32_t n = 4;
     ASSERT_EQ(NCWrite2(client, "wxyz", &n, -1, Completions::Proc, done.Arg()), mgNoErr);
     EXPECT_EQ(n, 4);
-    // The monitor thread reads the data, yet nothing runs until this thread
-    // runs its handlers.
-    ASSERT_TRUE(WaitFor([&] {
-        int32_t done = 0, requested = 0;
-        return NCGetReadProgress(server, &done, &requested) == mgArgErr;
-    }, std::chrono::milliseconds(kWaitMs)));
+    // The data arrives, yet nothing runs until this thread runs its handlers.
+    ASSERT_TRUE(WaitReadable(server));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(done.count.load(), 0);
     ASSERT_TRUE(PumpUntilCount(done, 1));
