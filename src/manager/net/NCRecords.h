@@ -172,7 +172,8 @@ void NCQueueCallback(NCParamBlock* pb, int32_t what, MgErr result);
 // I/O-thread mode only, or all. Completions left for the user-interface
 // thread make it run.
 void NCRunCallbacks(bool ioOnly);
-// Hands the processing of ready connections to the user-interface thread.
+// Hands the processing of ready connections to the user-interface thread;
+// on the monitor thread, once at the end of its pass.
 void NCWakeUserInterface();
 
 // The monitor's callback of every connection; the argument is its cookie.
