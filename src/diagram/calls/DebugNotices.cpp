@@ -1,6 +1,7 @@
 #include "diagram/calls/DebugNotices.h"
 
 #include "context/app/ZBContext.h"
+#include "context/execbehavior/RTOpCodes.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
@@ -66,8 +67,8 @@ void EnQRunQorPauseMsgProc(VirtualInstrument* vi, intptr_t w0, intptr_t w1, intp
     if (!IsValid(vi))
         return;
     bool const debugged = TellDebugConnection(vi, w0, w1, w2);
-    bool const hosted = TellHost(vi, kDebugOpShowBreakObj, static_cast<int32_t>(w0), static_cast<int32_t>(w1),
-                                 static_cast<int32_t>(w2));
+    bool const hosted =
+        TellHost(vi, kOpShowBreakObj, static_cast<int32_t>(w0), static_cast<int32_t>(w1), static_cast<int32_t>(w2));
     // Paused once when either side is missing.
     if (!debugged || !hosted)
         PauseInItsContext(vi);
@@ -75,10 +76,10 @@ void EnQRunQorPauseMsgProc(VirtualInstrument* vi, intptr_t w0, intptr_t w1, intp
 
 void ShowBreakObjMsgProc(VirtualInstrument* vi) {
     if (IsValid(vi))
-        TellHost(vi, kDebugOpDrawDbgStateButtons);
+        TellHost(vi, kOpDrawDbgStateButtons);
 }
 
 void AddHiliteVINotice(VirtualInstrument* vi) {
     if (IsValid(vi))
-        TellHost(vi, kDebugOpAddHiliteVI);
+        TellHost(vi, kOpAddHiliteVI);
 }

@@ -10,11 +10,6 @@
 
 class VirtualInstrument;
 
-// Host-target messages of the notices.
-inline constexpr uint32_t kDebugOpAddHiliteVI = 1117;
-inline constexpr uint32_t kDebugOpDrawDbgStateButtons = 1150;
-inline constexpr uint32_t kDebugOpShowBreakObj = 1151;
-
 // Front-panel message of a stop to the controlling debug connection.
 inline constexpr intptr_t kFPServerShowBreakObj = 76;
 
