@@ -6,6 +6,7 @@
 #include "context/app/ContextServices.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
+#include "diagram/calls/HiliteCommands.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/appres/AppResFiles.h"
 #include "editor/base/MainEventServices.h"
@@ -50,7 +51,11 @@ void InstallRemoteServices() {
     eb.isValidRTConnection = [](RTEmbConnection const* conn) { return IsValidRTConnection(conn); };
     eb.initFPProtoServer = InitFPProtoServer;
     eb.viDigestValue = VIDigestValue;
-    GetRTCommandHooks().releaseAppRes = ReleaseAppResFile;
+    RTCommandHooks& commands = GetRTCommandHooks();
+    commands.releaseAppRes = ReleaseAppResFile;
+    commands.removeFromHiliteList = RemoveFromHiliteList;
+    commands.disposeHiliteList = DisposeHiliteList;
+    commands.setPTabCallFlags = SetPTabCallFlags;
     GetRTActionHooks().establishAction = FPProtoSrvrEstablishAction;
     GetRTActionHooks().commandAction = RTEmbCommandAction;
     GetRTActionHooks().resumeSyncEntry = RTResumeSyncEntry;

@@ -4,9 +4,9 @@
 
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
+#include "diagram/calls/DSNodeDebugFlags.h"
 #include "editor/base/ExecRecordAccess.h"
 #include "exec/code/CodeMessages.h"
-#include "exec/code/NodeDebugFlags.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
 #include "exec/sched/ExecProbeSupport.h"
@@ -157,8 +157,8 @@ int32_t RTSetVIState(RTEmbConnection*, RTCommandArgs const& args) {
 int32_t RTSetDSNodeDebugFlags(RTEmbConnection*, RTCommandArgs const& args) {
     return AckOnVI(args, mgNoErr, [](RTCommandArgs const& a) {
         if (a.ds)
-            SetDSNodeDebugFlags(a.ds->Header(), Param(a, kHTPParams), static_cast<uint8_t>(a.Word(kHTPParams + 4)),
-                                Param(a, kHTPParams + 8));
+            SetDSNodeDebugFlagsOfVI(a.ds->Header(), Param(a, kHTPParams), static_cast<uint8_t>(a.Word(kHTPParams + 4)),
+                                    Param(a, kHTPParams + 8));
         return MgErr{mgNoErr};
     });
 }

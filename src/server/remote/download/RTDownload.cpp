@@ -5,7 +5,7 @@
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
-#include "exec/code/NodeDebugFlags.h"
+#include "diagram/calls/DSNodeDebugFlags.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "linker/base/LoadState.h"
@@ -331,11 +331,11 @@ void DownloadImp::ApplyDebugBits() {
     uint32_t state = m_vi->GetVIInstrState();
     if (host & 0x100) {
         state |= 0x100;
-        SetDSNodeDebugFlags(h, -1, 2, 1);
+        SetDSNodeDebugFlagsOfVI(h, -1, 2, 1);
     }
     if (host & 0xC0) {
         state |= host & 0xC0;
-        SetDSNodeDebugFlags(h, -1, 1, 1);
+        SetDSNodeDebugFlagsOfVI(h, -1, 1, 1);
     }
     if (host & 0x1) {
         state |= 0x1;
