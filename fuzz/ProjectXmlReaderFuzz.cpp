@@ -33,7 +33,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
     // A copy of exactly the input's size, so that any overrun is caught.
     std::vector<char> text(data, data + size);
     Document first;
-    HRESULT const loaded = first.doc->LoadFromBuffer(text.data(), text.size(), 0);
+    // An empty vector may hold no block: the empty text is then "".
+    HRESULT const loaded = first.doc->LoadFromBuffer(size ? text.data() : "", text.size(), 0);
     {
         std::ofstream out(std::filesystem::path(root) / "c/proj/p.zbproj", std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
