@@ -2,13 +2,15 @@
 // into a namespace and name that join within the type text, copies compare
 // equal, building it again from its type text and assembly gives the same, and
 // against type names of other texts the order and the matches hold both ways
-// round.
+// round, also through the flat interface's forms. Trimming the text in place
+// keeps what the trimmed view shows.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DNFuzzSupport.h"
 #include "dotnet/DNText.h"
@@ -29,6 +31,9 @@ char const* const kOthers[] = {
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     EnsureZoneAndQuietReports();
     std::string const text(reinterpret_cast<char const*>(data), size);
+    std::vector<unsigned char> trimmed(text.c_str(), text.c_str() + text.size() + 1);
+    TrimWhitespace(trimmed.data());
+    Check(std::string_view(reinterpret_cast<char const*>(trimmed.data())) == TrimmedDNText(text.c_str()));
     Owned const name = ParsedOrNull(ParseDNTypeName, text.c_str());
     if (!name)
         return 0;
@@ -39,9 +44,20 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     char joined[kDNMaxTypeText + 2];
     Check(JoinQualifiedName(name->GetNamespace(), name->GetName(), joined, sizeof joined) == mgNoErr);
     Check(std::strlen(joined) <= std::strlen(name->GetTypeName()));
+    char tooShort[1];
+    Check(JoinQualifiedName(name->GetNamespace(), name->GetName(), tooShort, sizeof tooShort) == mgArgErr);
+    Check(JoinQualifiedName(name->GetNamespace(), nullptr, joined, sizeof joined) == mgArgErr && !*joined);
 
     Owned copy(CloneDNTypeName(name.get()));
     Check(copy && Same(*name, *copy));
+    Owned flatCopy(CopyDNTypeName(name.get()));
+    Check(flatCopy && DNTypeNameEqual(name.get(), flatCopy.get(), 1) && DNTypeNameCompare(flatCopy.get(), name.get()) == 0);
+    Check(!DNTypeNameEqual(nullptr, name.get(), 0) && DNTypeNameCompare(nullptr, name.get()) == -1);
+    DNTypeName* withAssembly = nullptr;
+    if (MakeDNTypeName(name->GetTypeName(), name->GetAssembly(), &withAssembly) == mgNoErr) {
+        Owned held(withAssembly);
+        Check(Same(*name, *withAssembly));
+    }
     for (char const* other : kOthers)
         OrderedBothWays(*name, *ParsedOrNull(ParseDNTypeName, other));
     Owned byRef(MakeByRefDNTypeName(name.get()));
@@ -49,7 +65,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
 
     DNTypeName* rebuilt = nullptr;
     try {
-        if (CreateDNTypeName(name->GetTypeName(), name->GetAssembly()->GetFullName(), &rebuilt) == mgNoErr) {
+        if (MakeDNTypeName(name->GetTypeName(), name->GetAssembly()->GetFullName(), &rebuilt) == mgNoErr) {
             Owned held(rebuilt);
             Check(Same(*name, *rebuilt));
             Check(std::strcmp(rebuilt->GetName(), name->GetName()) == 0);

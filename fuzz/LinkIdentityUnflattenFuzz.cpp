@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as a flattened link identity at either layout (the
 // first byte picks the layout and whether a base identity is given), from an
 // exact-size copy, so that no read goes past the bytes. An identity read
-// without error is consistent, and writes and reads back as itself.
+// without error is consistent, and writes and reads back as itself. Read
+// again without a place for the error, it reads alike; without a reader, or
+// with neither a base nor a context, nothing is read.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +90,17 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     MgErr err = mgNoErr;
     LinkIdentity const id(&err, &reader, base, base ? nullptr : kContext);
     Check(input.GetBytesRead() <= size - 1);
+    {
+        MemInputBuf again(copy.get(), uint32_t(size - 1));
+        ZBDataReader againReader(&again, version, nullptr, 0, kBigEndianizer);
+        LinkIdentity const quiet(nullptr, &againReader, base, base ? nullptr : kContext);
+        Check(quiet.IsEmpty() == (err != mgNoErr));
+        MgErr refused = mgNoErr;
+        LinkIdentity const unplaced(&refused, &againReader, nullptr, nullptr);
+        Check(refused == bogusError && unplaced.IsEmpty());
+        LinkIdentity const unread(&refused, nullptr, base, kContext);
+        Check(refused == mgArgErr && unread.IsEmpty());
+    }
     if (err != mgNoErr) {
         Check(id.IsEmpty());
         return 0;

@@ -1,7 +1,8 @@
 // Reads arbitrary text as the type data file and builds every entry it
 // reads, as the table's builders do: the reader and the builder report bad
 // text and never crash; an entry built is null or checked in; a type read
-// alone from one line is read the same way as an entry of a section.
+// alone from one line is read the same way as an entry of a section. In a
+// text read whole, each section, and one it does not hold, reads alone.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -23,6 +24,10 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (!ReadTDNotationSections(text, &sections, &error)) {
         Check(error.line >= 1 && !error.message.empty());
     } else {
+        TDNotationSection alone;
+        for (TDNotationSection const& section : sections)
+            Check(ReadTDNotationSection(text, section.name, &alone, &error));
+        Check(ReadTDNotationSection(text, "no such section", &alone, &error) && alone.entries.empty());
         std::map<int32_t, TDR> entries;
         TDNotationBuilder builder([&entries](int32_t k, TDR* entry) {
             auto const it = entries.find(k);

@@ -2,13 +2,17 @@
 // peer (direction 0): the walk reads and visits only fields inside the
 // bytes, each at most once, and answers 0, 1 or 116; the conversion itself
 // does the same to a copy of the bytes (only object identities, whose
-// converter may renumber a class, change any).
+// converter may renumber a class, change any). The same holds of data of an
+// older version, read through the data layer's installed conversion and
+// through the conversion at the previous version.
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "data/core/TDStandardize.h"
+#include "data/mutation/TypeMutation.h"
 #include "panel/formats/TDStandardizeWalk.h"
 #include "typedesc/core/flat/FlatTD.h"
 
@@ -45,5 +49,24 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     Check(err == mgNoErr || err == mgArgErr || err == kTDStandardizeCorrupt);
     Check(TDStandardize(converted.data(), avail, kTDToNative) == err);
     Check(converted == visited);
+
+    // Object identities of this version still take their old form.
+    constexpr uint32_t kOldVersion = 0x05000000;
+    static bool const installed = (InstallTDStandardize(), true);
+    (void)installed;
+    std::vector<uint8_t> oldVisited(data, data + size);
+    std::vector<uint8_t> oldConverted(data, data + size);
+    Fields oldFields(oldVisited.data(), oldVisited.size());
+    MgErr const oldErr = TDStandardizeVisit(oldVisited.data(), avail, kTDToNative, kOldVersion, &oldFields);
+    Check(oldErr == mgNoErr || oldErr == mgArgErr || oldErr == kTDStandardizeCorrupt);
+    Check(TDStandardizeCore(oldConverted.data(), avail, kTDToNative, kOldVersion) == oldErr);
+    Check(oldConverted == oldVisited);
+
+    std::vector<uint8_t> previous(data, data + size);
+    MgErr const prevErr = TDStandardizePrevVersion(previous.data(), avail, kTDToNative, 0, 0);
+    std::vector<uint8_t> atPrevious(data, data + size);
+    Check(TDStandardizeConvert(atPrevious.data(), avail, kTDToNative, static_cast<uint32_t>(GetPreviousVersion())) ==
+          prevErr);
+    Check(previous == atPrevious);
     return 0;
 }

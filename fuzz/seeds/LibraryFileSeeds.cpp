@@ -74,6 +74,15 @@ void WriteLibraryFileSeeds(SeedCorpus& corpus) {
                BytesOf(Library("<Item Name='F' Type='Folder'><Item Name='b.vi' Type='VI' URL='b.vi'/></Item>"
                                "<Item Name='F' Type='Folder'><Item Name='b.vi' Type='VI' URL='b.vi'/></Item>"
                                "<Item Name='T' Type='Document' URL='t.txt'/><Item Name='T' Type='Document' URL='t.txt'/>")));
+    // Text that does not parse, no version, items of no file (an I/O server's, named by its type's ID),
+    // and the library listing itself.
+    corpus.Add(load, "no-file",
+               BytesOf(Library("<Item Name='s' Type='{55B66CBD-2EE0-4017-A920-B3C7C4DB3621}'/>"
+                               "<Item Name='F' Type='Folder'><Item Name='s' Type='{55B66CBD-2EE0-4017-A920-"
+                               "B3C7C4DB3621}'/></Item>")));
+    corpus.Add(load, "broken", BytesOf("<?xml version='1.0'?>\n<Library Type='Library' ZBVersion='8208001'>\n"));
+    corpus.Add(load, "no-version", BytesOf("<Library Type='Library'><Item Name='a.vi' Type='VI' URL='a.vi'/></Library>"));
+    corpus.Add(load, "lists-itself", BytesOf(Library("<Item Name='lib.zbl' Type='Library' URL='lib.zbl'/>")));
     corpus.Add(load, "nested",
                BytesOf(Library("<Property Name='QL.Lib.ContainingLib' Type='Str'>A</Property>"
                                "<Property Name='QL.Lib.ContainingLibPath' Type='Str'>A.zbl</Property>")));

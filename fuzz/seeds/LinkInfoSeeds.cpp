@@ -1,8 +1,9 @@
 // Seeds of the link-information block: blocks of no reference, of a saved
-// record of every class carried by the fuzz kind, of a descriptor, and of
-// an unregistered code, at each version word of the target's table; the
-// block's fields by the engine's binary writer, the records by their own
-// Flatten.
+// record of every class carried by the fuzz kind, of a descriptor, of an
+// unregistered code, and blocks the reader refuses (no public marker, a
+// count the records do not match, one cut short), at each version word of
+// the target's table; the block's fields by the engine's binary writer, the
+// records by their own Flatten.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -64,6 +65,13 @@ void WriteLinkInfoSeeds(SeedCorpus& corpus) {
         };
         add("empty", LinkInfoBlock(vi, {}, 0, 0));
         add("descriptor", LinkInfoBlock(vi, {}, 0, 2));
+        add("miscounted", LinkInfoBlock(vi, {}, 2, 0));
+        Bytes unmarked = LinkInfoBlock(vi, {}, 0, 0);
+        unmarked[1] = 7;
+        add("no-public", unmarked);
+        Bytes cut = LinkInfoBlock(vi, {}, 0, 0);
+        cut.pop_back();
+        add("cut", cut);
         std::vector<Bytes> all;
         for (size_t ci = 0; ci < kSavedRecordClassCount; ++ci) {
             Bytes const record = FlattenedRecord(kSavedRecordClasses[ci], version);

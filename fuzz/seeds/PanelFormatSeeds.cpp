@@ -1,12 +1,14 @@
 // Seeds of the panel layer's formats: compressed data blocks written by the
 // engine's compressor (empty, short, repetitive and noisy data at the levels
 // that differ, and one whose stored size is wrong), and flat descriptors of
-// every shape the standard-order walk knows.
+// every shape the standard-order walk knows, and ones it refuses (each part
+// cut short, odd or open sizes, nesting too deep, unknown external data).
 #include <cstdint>
 #include <string>
 
 #include "SeedCorpus.h"
 #include "panel/formats/ZCompress.h"
+#include "typedesc/core/flat/TDNesting.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {
@@ -47,6 +49,52 @@ void WriteCompressedSeeds(SeedCorpus& corpus) {
     }
 }
 
+// A descriptor whose size word says size, whatever its parts take.
+Bytes Sized(uint32_t size, uint8_t code, Bytes const& parts = {}) {
+    Bytes d = flat::Desc(code, parts);
+    flat::PutU16(d, 0, size);
+    return d;
+}
+
+Bytes Nested(uint32_t depth) {
+    Bytes d = flat::I32();
+    for (uint32_t i = 0; i < depth; ++i)
+        d = flat::Cluster({d});
+    return d;
+}
+
+void WriteRefusedStandardizeSeeds(SeedCorpus& corpus) {
+    using namespace flat;
+    struct Seed {
+        char const* name;
+        Bytes td;
+    } const seeds[] = {
+        {"short", {0x00, 0x04}},
+        {"odd-size", Sized(5, 0x03, {0x00})},
+        {"open-size", Sized(0xFFFF, 0x50, U16(0))},
+        {"enum-cut", Sized(4, 0x15)},
+        {"units-cut", Sized(4, 0x19)},
+        {"array-cut", Sized(4, 0x40)},
+        {"array-dims-past", Desc(0x40, U16(9))},
+        {"cluster-count-past", Desc(0x50, Cat({U16(3), I32()}))},
+        {"cluster-bad-element", Desc(0x50, Cat({U16(2), Sized(4, 0x15), I32()}))},
+        {"refnum-cut", Sized(4, 0x70)},
+        {"plain-refnum", Refnum(3, U16(0))},
+        {"object-refnum", Refnum(8, Cat({U16(0), U32(0)}))},
+        {"empty-queue", Refnum(17)},
+        {"queue-bad-element", Refnum(17, Sized(0x100, 0x03))},
+        {"external-data-cut", Sized(4, 0x84)},
+        {"external-data-unknown", Desc(0x84, Cat({U16(9), U16(0)}))},
+        {"function-cut", Sized(6, 0xF0, U16(0))},
+        {"function-count-past", Desc(0xF0, Cat({U16(20), U16(0)}))},
+        {"function-bad-element", Desc(0xF0, Cat({U16(1), U16(0), U16(0), Sized(4, 0x15)}))},
+        {"typedef-cut", Sized(8, 0xF1, U32(0))},
+        {"too-deep", Nested(kMaxNestingDepth + 2)},
+    };
+    for (Seed const& s : seeds)
+        corpus.Add("TDStandardizeFuzz", s.name, s.td);
+}
+
 void WriteStandardizeSeeds(SeedCorpus& corpus) {
     using namespace flat;
     Bytes const queue = Refnum(17, I32());
@@ -71,6 +119,7 @@ void WriteStandardizeSeeds(SeedCorpus& corpus) {
     };
     for (Seed const& s : seeds)
         corpus.Add("TDStandardizeFuzz", s.name, s.td);
+    WriteRefusedStandardizeSeeds(corpus);
 }
 
 }  // namespace

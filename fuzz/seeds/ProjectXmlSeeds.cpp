@@ -1,6 +1,7 @@
 // Seeds of the project XML reader: documents built item by item and written
 // by the engine's own writer, and texts in the forms the writer never makes
-// (other element names, "Label", captured markup, plug-in records).
+// (other element names, "Label", captured markup, plug-in records, names and
+// text beyond ASCII) and ones the reader refuses.
 #include <string>
 
 #include "SeedCorpus.h"
@@ -67,4 +68,27 @@ void WriteProjectXmlSeeds(SeedCorpus& corpus) {
                                            "</Item></qldna:ProjectFile>"));
     corpus.Add(target, "plugins", BytesOf("<Project><Plugin Name='p' Version='-1'/><Odd>t<Property Name='n' "
                                           "Type='Integer'>7</Property></Odd></Project>"));
+    corpus.Add(target, "beyond-ascii", BytesOf("<Project><Item Label='\xC3\xB1' Type='VI' n\xC3\xA4me='\xF0\x9F\x98\x80'>"
+                                               "<Property Name='na\xC3\xAFve' Type='String'>\xF0\x9F\x98\x80</Property>"
+                                               "</Item></Project>"));
+    corpus.Add(target, "duplicate-id", BytesOf("<Project><Item Label='a' Type='VI' ID='{01234567-89AB-CDEF-0123-"
+                                               "456789ABCDEF}'/><Item Label='b' Type='VI' ID='{01234567-89AB-CDEF-"
+                                               "0123-456789ABCDEF}'/></Project>"));
+    struct Refused {
+        char const* name;
+        char const* text;
+    } const refused[] = {
+        {"unlabelled", "<Project><Item Type='VI'/></Project>"},
+        {"nameless-property", "<Project><Property Type='Integer'>1</Property></Project>"},
+        {"plugin-no-version", "<Project><Plugin Name='p'/></Project>"},
+        {"plugin-bad-version", "<Project><Plugin Name='p' Version='x'/></Project>"},
+        {"markup-in-value", "<Project><Property Name='n' Type='Integer'><b/></Property></Project>"},
+        {"unclosed", "<Project><Item Label='a' Type='Folder'><Item Label='b' Type='VI'>"},
+    };
+    for (Refused const& r : refused)
+        corpus.Add(target, r.name, BytesOf(r.text));
+    std::string deep = "<Project>";
+    for (int i = 0; i < 70; ++i)
+        deep += "<Item Label='f' Type='Folder'>";
+    corpus.Add(target, "too-deep", BytesOf(deep));
 }

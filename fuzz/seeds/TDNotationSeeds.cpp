@@ -1,5 +1,6 @@
 // Seeds of the type notation: the type data file whole, each of its
-// entries in a section of its own, and a few forms its entries do not use.
+// entries in a section of its own and some of its one-line types alone, a few forms
+// its entries do not use, and texts the reader refuses.
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,13 @@ void WriteTDNotationSeeds(SeedCorpus& corpus) {
         pos = end + 1;
         if (line.empty() || line.substr(0, 2) == "//" || line.substr(0, 7) == "section")
             continue;
-        if (line[0] != ' ')
+        if (line[0] != ' ') {
             flush();
+            size_t const colon = line.find(": ");
+            // One in sixteen: the types repeat their few forms.
+            if (colon != std::string_view::npos && n % 16 == 0)
+                corpus.Add("TDNotationFuzz", "type" + std::to_string(n), BytesOf(std::string(line.substr(colon + 2))));
+        }
         entry.append(line).append("\n");
     }
     flush();
@@ -40,4 +46,19 @@ void WriteTDNotationSeeds(SeedCorpus& corpus) {
     };
     for (char const* form : forms)
         corpus.Add("TDNotationFuzz", "form" + std::to_string(n++), BytesOf(form));
+    char const* const refused[] = {
+        "0: Int32\n",
+        "section S\n0 Int32\n",
+        "section S extra\n0: Int32\n",
+        "section S\n0: Int32 extra\n",
+        "section S\n0: Bogus\n",
+        "section S\n0: Cluster {Int32\n",
+        "section S\n0: String(12) \"s\n",
+        "section S\n0: Refnum 17 \"n\" {\n",
+        "section S\n0: Int32 ~\n",
+        "Int32\nInt32\n",
+        "",
+    };
+    for (char const* text : refused)
+        corpus.Add("TDNotationFuzz", "refused" + std::to_string(n++), BytesOf(text));
 }

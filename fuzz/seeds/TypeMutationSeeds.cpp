@@ -1,11 +1,13 @@
 // Seeds of the rewrite of older descriptors (a selector, a version, then the
 // descriptor), of object-id blocks (a version selector, then the block) and
-// of type strings: every rule's descriptor at the version that fires it.
+// of type strings: every rule's descriptor at the version that fires it,
+// rewritten both ways, and descriptors at the current version.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "SeedCorpus.h"
+#include "data/mutation/TypeMutation.h"
 #include "typedesc/support/FlatTestSupport.h"
 
 namespace {
@@ -43,8 +45,11 @@ void WriteTypeMutationSeeds(SeedCorpus& corpus) {
         {"vi-reference", 0, 0x04502004, viRef},
         {"saturate", 2, 0x04502004, Cluster({Desc(0x30, Bytes(0xFFF2, 'x'))})},
     };
-    for (Seed const& s : seeds)
+    for (Seed const& s : seeds) {
         corpus.Add("TypeMutationFuzz", s.name, Versioned(s.selector, s.version, s.td));
+        corpus.Add("TypeMutationFuzz", std::string(s.name) + "-other-way", Versioned(s.selector ^ 1, s.version, s.td));
+    }
+    corpus.Add("TypeMutationFuzz", "current", Versioned(0, uint32_t(kTypeMutationCurrentVersion), I32()));
 
     Bytes const names = Concat({U32(2), Bytes{4, 0, 0, 0, 1}, Bytes{3, 'a', 'b', 'c', 0}});
     struct Block {
