@@ -5,16 +5,24 @@
 // look-up of the connector-pane type through the file, whose version comes
 // from a save record or (bit 5) from the file's information resource, with
 // the panel types (bit 6) and looking on past a polymorphic VI's (bit 7).
-// The rest is the resource. A type comes back, or an error and none.
+// The rest is the resource. A type comes back, or an error and none. A file
+// looked up through is also written to disk and its connector-pane type read
+// by path, as a VI's and as a control's, whose file type it lacks.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "FuzzSandbox.h"
 #include "VIResourceFuzzSupport.h"
+#include "linker/base/LinkBuckets.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 #include "manager/numeric/ByteOrder.h"
 #include "panel/load/VIFileInfo.h"
+#include "panel/load/VIFileLocate.h"
 #include "panel/load/VIResourceBytes.h"
 #include "panel/load/VISaveRecord.h"
 #include "panel/load/VITypeResource.h"
@@ -43,6 +51,35 @@ void AddVersion(RsrcFile_t* file, bool information, uint32_t version) {
     Check(RAdd(h, file, information ? kResTypeZBIN : kResTypeZBSR, kVIResId, nullptr) == mgNoErr);
 }
 
+// The same resources in a VI file on disk, whose connector-pane type is read by path.
+void ReadByPath(uint32_t type, uint8_t const* bytes, size_t size, bool information, uint32_t version,
+                bool withPanel) {
+    static std::string const& root = MakeFuzzSandbox("zb-vitypefuzz", {"c/v"});
+    (void)root;
+    EnsureUserInterfaceThread();
+    if (!gBuckets)
+        Check(CreateLinkBuckets());
+    static constexpr char kFile[] = "/c/v/Type.vi";
+    Path_t** path = nullptr;
+    Check(FTextToPath(kFile, sizeof kFile - 1, &path) == mgNoErr);
+    Check(RCreateFile(path, 1, FourCharCode("ZMBL"), kFileTypeVI, 0666) == mgNoErr);
+    RsrcFile_t* file = nullptr;
+    Check(ROpenFile(path, 0, &file, nullptr, nullptr) == mgNoErr);
+    UHandle h = DSNewHandle(static_cast<int32_t>(size));
+    Check(h != nullptr);
+    if (size)
+        std::memcpy(*h, bytes, size);
+    Check(RAdd(h, file, type, kVIResId, nullptr) == mgNoErr);
+    AddVersion(file, information, version);
+    Check(RCloseFile(file) == mgNoErr);
+    TDR vi;
+    GetVIConPaneTypeByPath(&vi, nullptr, path, kFileTypeVI, withPanel);
+    TDR control;
+    GetControlConPaneTypeByPath(&control, nullptr, path, withPanel);
+    Check(!control.GetTDImpPtr());
+    FDestroyPath(&path);
+}
+
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
@@ -65,6 +102,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         bool const looked = kind.type == kResTypeCONP || kind.type == kResTypeCPD2 ||
                             (kind.type == kResTypeCPC2 && withPanel);
         Check(looked || !type);
+        ReadByPath(old ? kind.oldType : kind.type, data + 1, size - 1, mode & 0x20, version, withPanel);
     } else {
         MgErr const err = ReadTypeResource(&type, file, kind.type, kVIResId, nullptr, version);
         Check(err == mgNoErr ? static_cast<bool>(type) : !type);

@@ -183,6 +183,10 @@ rt_connection_unreachable="src/server/remote/connections/RTConnectionIO.cpp:311-
 # Lines of those modules that no input of the target can reach, one range a line:
 # "file:first-last why" (or "file:line why"). They are not counted.
 declare -A unreachable=(
+  [VITypeResourceFuzz]="src/panel/load/VIResourceBytes.cpp:39-46 the look-up by name serves the loading of code resources, which the type reader does not make
+                        src/panel/load/VIResourceBytes.cpp:48-54 the bytes are copied out by the descriptive readers only (VIResourceReadersFuzz)
+                        src/panel/load/VIResourceBytes.cpp:63-76 the words and strings in a resource are read by the descriptive readers only (VIResourceReadersFuzz)
+                        src/panel/load/VIResourceBytes.cpp:78-103 the type reader opens its file by identity; the opening by path is the descriptive readers' (VIResourceReadersFuzz)"
   [RTSessionFuzz]="$rt_connection_unreachable"
   [RTConnectionFuzz]="$rt_connection_unreachable
                      src/server/remote/messages/RTMessageBuild.cpp:55-57 no message of op-code 0 is ever queued

@@ -52,4 +52,8 @@ void WriteCloneNameMapSeeds(SeedCorpus& corpus) {
     other->Write4Char(0x58585858);
     other->WriteI32(1);
     corpus.Add(target, "other-tag", other.Take());
+    // Cut in the tag, and after it before the count.
+    Bytes const empty = Saved({});
+    corpus.Add(target, "cut-tag", Bytes(empty.begin(), empty.begin() + 2));
+    corpus.Add(target, "cut-count", Bytes(empty.begin(), empty.begin() + 4));
 }

@@ -45,6 +45,11 @@ void WriteIONameSeeds(SeedCorpus& corpus) {
     corpus.Add("TagInfoUnflattenFuzz", "shared-slot", shared);
     shared[27] = 3;
     corpus.Add("TagInfoUnflattenFuzz", "count-past-end", shared);
+    // A request of every kind a list class serves besides VISA's and the sessions', and one none serves.
+    for (int32_t kind : {2, 3, 8, 9, 14, 16, 17}) {
+        q.kind = kind;
+        corpus.Add("TagInfoUnflattenFuzz", "kind-" + std::to_string(kind), FlatRequest(q));
+    }
     DisposeTagStringTable();
 
     Bytes full;

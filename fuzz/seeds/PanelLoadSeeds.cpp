@@ -69,8 +69,11 @@ void WritePanelLoadSeeds(SeedCorpus& corpus) {
         {"version", 7, vers},
         {"instances", 8, Index("Owner", {1, 2})},
     };
-    for (Seed const& s : readers)
+    for (Seed const& s : readers) {
         corpus.Add("VIResourceReadersFuzz", s.name, {s.selector}, s.bytes);
+        corpus.Add("VIResourceReadersFuzz", std::string("disk-") + s.name, {static_cast<uint8_t>(s.selector | 0x80)},
+                   s.bytes);
+    }
 
     corpus.Add("InstanceVIIndexFuzz", "empty", Index("Owner", {}));
     corpus.Add("InstanceVIIndexFuzz", "three", Index("Owner", {1, 5, 9}));

@@ -175,6 +175,27 @@ void Data(SeedCorpus& corpus) {
                            Written(kReaderVersions[v], order, write, &pick));
             }
         }
+        // Data with elements: read from runs of one small word, then written again.
+        for (uint8_t v = 0; v < 4; ++v) {
+            for (uint32_t word : {1u, 2u, 3u}) {
+                std::vector<uint8_t> filled(static_cast<size_t>(td.DataSizeCore(0)), 0);
+                if (InflateDefDataTDR(td, filled.data()) != mgNoErr)
+                    continue;
+                Bytes run;
+                for (int k = 0; k < 256; ++k)
+                    run.insert(run.end(), {0, 0, 0, static_cast<uint8_t>(word)});
+                {
+                    MemInputBuf input(run.data(), static_cast<uint32_t>(run.size()));
+                    ZBDataReader reader(&input, kReaderVersions[v], nullptr, 0, kBigEndianizer);
+                    reader.ReadData(td, filled.data(), 1);
+                }
+                Pick const full{&td, filled.data()};
+                auto const selector = static_cast<uint8_t>(i | (v << 3));
+                corpus.Add("ZBDataReaderDataFuzz", "filled-" + std::to_string(selector) + "-" + std::to_string(word),
+                           {selector}, Written(kReaderVersions[v], kBigEndianizer, write, &full));
+                DeflateDataTDR(td, filled.data());
+            }
+        }
         DeflateDataTDR(td, datum.data());
     }
 }
