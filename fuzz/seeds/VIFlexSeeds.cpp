@@ -38,6 +38,51 @@ Bytes FlexOfDefault(TDR const& td, char const* attribute) {
     return FlexBlobOf(outer.get());
 }
 
+// The blob of a value of the type whose datum the caller made (one element of a pointer, at
+// offset 0), copied or (a held variant) only referred to; the datum is left to the caller.
+Bytes FlexOfValue(Bytes const& flat, void const* datum, int32_t copy = 1) {
+    TDR const td = TDRFromFlatTD(flat.data(), static_cast<uint32_t>(flat.size()), 0, 0);
+    if (td.IsEmpty())
+        return {};
+    ZbVariantPtr const v(NewZbVariant());
+    v->SetContents(datum, td, 1, 0, copy);
+    return FlexBlobOf(v.get());
+}
+
+// A 1-D array handle of the bytes, count elements of size bytes each.
+UHandle ArrayHandle(int32_t count, void const* elements, int32_t size) {
+    UHandle h = DSNewHClr(static_cast<uint32_t>(4 + count * size));
+    std::memcpy(*h, &count, 4);
+    std::memcpy(*h + 4, elements, static_cast<size_t>(count * size));
+    return h;
+}
+
+// Values the default data never hold: filled arrays, of an odd length too, a string, and a
+// variant that holds a value.
+void AddValueSeeds(SeedCorpus& corpus, Bytes const& i32, Bytes const& u8, Bytes const& str, Bytes const& variant,
+                   Bytes (*array)(int, Bytes const&), Bytes (*cluster)(std::initializer_list<Bytes>)) {
+    int32_t const ints[] = {1, -2, 3};
+    uint8_t const bytes[] = {1, 2, 3};
+    UHandle h = ArrayHandle(3, ints, 4);
+    corpus.Add(kTarget, "int32-values", {0x01}, FlexOfValue(array(1, i32), &h));
+    corpus.Add(kTarget, "cluster-int32-values", {0x01}, FlexOfValue(cluster({array(1, i32)}), &h));
+    DSDisposeHandle(h);
+    h = ArrayHandle(3, bytes, 1);
+    corpus.Add(kTarget, "uint8-odd", {0x01}, FlexOfValue(array(1, u8), &h));
+    corpus.Add(kTarget, "cluster-uint8-odd", {0x01}, FlexOfValue(cluster({array(1, u8)}), &h));
+    DSDisposeHandle(h);
+    h = ArrayHandle(3, "hey", 1);
+    corpus.Add(kTarget, "string-value", {0x01}, FlexOfValue(cluster({str}), &h));
+    DSDisposeHandle(h);
+    ZbVariantPtr const inner(NewZbVariant());
+    int32_t const seven = 7;
+    inner->SetContents(&seven, TDRFromFlatTD(i32.data(), 4, 0, 0), 1, 0, 0);
+    ZbVariant* held = inner.get();
+    corpus.Add(kTarget, "held-variant", {0x01}, FlexOfValue(variant, &held, 0));
+    corpus.Add(kTarget, "held-variant-plain", {0x00}, FlexOfValue(variant, &held, 0));
+    corpus.Add(kTarget, "cluster-held-variant", {0x01}, FlexOfValue(cluster({variant}), &held, 0));
+}
+
 }  // namespace
 
 void WriteVIFlexSeeds(SeedCorpus& corpus) {
@@ -87,6 +132,7 @@ void WriteVIFlexSeeds(SeedCorpus& corpus) {
             corpus.Add(kTarget, std::string(s.name) + "-plain", {0x00}, blob);
         }
     }
+    AddValueSeeds(corpus, i32, u8, str, variant, array, cluster);
     for (int32_t flavor : {3, 6, 7, 8, 9})
         corpus.Add(kTarget, "measure-" + std::to_string(flavor), {0x01}, FlexOfDefault(MDTTDRFromFlavor(flavor), nullptr));
     // Hand-made items the writer never makes.
