@@ -37,7 +37,10 @@ namespace {
 char const* const kFiles[] = {"c/s/in/Sub.vi", "c/s/in/deep/Deep.vi", "c/s/in/deep/more/Sub.vi",
                               "c/s/in/deep/more/Two.vi", "c/s/in/deep/more/TWO.vi", "c/s/only/Flat.vi",
                               "c/s/secret.vi", "c/secret.vi"};
-char const* const kSearchPath[] = {"/c/s/only", "/c/s/only/Flat.vi/*", "/c/s/in/*"};
+// The search path: first the place of the folders earlier searches found
+// files in, and two pseudo-paths that nothing resolves here.
+char const* const kSearchPath[] = {"/c/s/found", "/c/s/only", "/c/s/only/Flat.vi/*", "/<vilib>/*", "/<userlib>",
+                                   "/c/s/in/*"};
 
 Path_t** EnginePath(char const* text) {
     Path_t** p = nullptr;
@@ -77,6 +80,7 @@ bool Start() {
         if (HObjListInsert(list, EnginePath(kSearchPath[i]), i) != mgNoErr)
             return false;
     gZBConfigSettings.viSearchPath = list;
+    gFoundVIPathIndex = 0;
     return true;
 }
 
