@@ -123,6 +123,9 @@ void WriteVIFlexSeeds(SeedCorpus& corpus) {
         {"array-of-clusters", array(1, cluster({u8, dbl})), nullptr},
         {"attributed-variant", i32, "name"},
         {"variant-array", array(1, variant), nullptr},
+        {"scalar-cluster", cluster({i32, dbl, u8}), nullptr},
+        {"nested-scalar-cluster", cluster({str, cluster({i32, dbl, u8}), cluster({u8, u8})}), nullptr},
+        {"cluster-in-variant-cluster", cluster({variant, cluster({dbl, i32})}), nullptr},
     };
     for (Seed const& s : seeds) {
         TDR const td = TDRFromFlatTD(s.flat.data(), static_cast<uint32_t>(s.flat.size()), 0, 0);
@@ -138,4 +141,15 @@ void WriteVIFlexSeeds(SeedCorpus& corpus) {
     // Hand-made items the writer never makes.
     corpus.Add(kTarget, "wide-string", {0x01}, {0x0E, 0, 0, 0, 0x00, 0x0A, 2, 0, 0, 0, 0x41, 0, 0x42, 0x01});
     corpus.Add(kTarget, "bool16", {0x01}, {0x08, 0, 0, 0, 0x02, 0x02, 0x01, 0x00});
+    // Tags of a special type, of no kind known, and of a kind read elsewhere.
+    corpus.Add(kTarget, "special-tag", {0x01}, {0x08, 0, 0, 0, 0x05, 0x08, 0, 0});
+    corpus.Add(kTarget, "unknown-tag", {0x01}, {0x08, 0, 0, 0, 0x00, 0x0B, 0, 0});
+    corpus.Add(kTarget, "other-kind-tag", {0x01}, {0x08, 0, 0, 0, 0x07, 0x05, 0, 0});
+    // A void item alone, after a marker, and after a record too short for its length word.
+    corpus.Add(kTarget, "void", {0x01}, {0x06, 0, 0, 0, 0x01, 0x00});
+    corpus.Add(kTarget, "marker-void", {0x01}, {0x08, 0, 0, 0, 0x00, 0x80, 0x01, 0x00});
+    corpus.Add(kTarget, "short-record", {0x01}, {0x0C, 0, 0, 0, 0x00, 0x40, 0x02, 0, 0, 0, 0x01, 0x00});
+    // Blobs too short for their header, and longer by their count than their bytes.
+    corpus.Add(kTarget, "short", {0x01}, {0x04, 0, 0, 0});
+    corpus.Add(kTarget, "count-past-end", {0x01}, {0x40, 0, 0, 0, 0x00, 0x0A, 0, 0});
 }
