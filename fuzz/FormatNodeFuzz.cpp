@@ -4,6 +4,9 @@
 // which goes into a heap block of exactly the bound. The node runs too, with
 // its format check, over the whole list and over each value alone, where its
 // text must be the walk's (the node's own road for common formats included).
+// The value bytes also go through the number-text routines of every numeric
+// type, at a width and precision they choose, and through the concatenation
+// of formatted text onto a prefix held by the result itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +16,8 @@
 #include "FormatNodeFuzzSupport.h"
 #include "diagram/format/FormatEngine.h"
 #include "diagram/format/FormatNodes.h"
+#include "diagram/format/NumberText.h"
+#include "manager/numeric/NumTypes.h"
 
 namespace {
 
@@ -35,6 +40,42 @@ std::vector<unsigned char> CheckBound(FormatInput const& in, unsigned char const
     int32_t const written = FormatToStream(in, format, length, stream, &status, 0);
     Check(status == mgNoErr && written >= 0 && written <= bound);
     return std::vector<unsigned char>(block.get(), block.get() + written);
+}
+
+// Every numeric type's text of the raw bytes, each as long as its width asks at least.
+void CheckNumberTexts(unsigned char const (&raw)[32]) {
+    int32_t const width = raw[30] % 40;
+    int32_t const precision = static_cast<int32_t>(raw[31] % 24) - 4;
+    constexpr int32_t kBases[] = {2, 8, 10, 16};
+    LStrHandle str = nullptr;
+    for (int32_t type = kNumInt8; type <= kNumUInt64; ++type) {
+        MgErr const err = RTMakeIntStr(width, type, raw, &str, kBases[raw[29] & 3], raw[29] & 4);
+        Check(err == mgNoErr && (*str)->cnt >= width);
+    }
+    using Maker = MgErr (*)(int32_t, int32_t, int32_t, LStrHandle*, int32_t, void const*);
+    for (Maker const make : {Maker{RTMakeExpStr}, Maker{RTMakeFraStr}, Maker{RTMakeEngStr}})
+        for (int32_t type = kNumSingle; type <= kNumComplexExtended; ++type)
+            Check(make(width, precision, raw[28] & 1, &str, type, raw) == mgNoErr && (*str)->cnt >= width);
+    DSDisposeHandle(reinterpret_cast<UHandle>(str));
+}
+
+// The text of each value appended to the result's own text, and written to a buffer.
+void CheckConcat(DSTM const* map, void* const* values, unsigned char const* format, int32_t length) {
+    LStrHandle result = NewFuzzText(reinterpret_cast<unsigned char const*>("ab"), 2);
+    for (int32_t k = 0; k < kValues; ++k) {
+        int32_t const before = (*result)->cnt;
+        MgErr const err = FormatConcat(before, (*result)->str, map, k, values[k], length, format, &result);
+        Check(err == mgNoErr || err == mgArgErr || err == mFullErr);
+        Check(result && (*result)->cnt >= (err == mgNoErr ? before : 0));
+        unsigned char buffer[64];
+        unsigned char const* const end =
+            FormatValueToBuffer(GetBuiltInTD(kEntries[k]), values[k], format, length, buffer, sizeof buffer);
+        Check(end >= buffer && end <= buffer + sizeof buffer);
+        if ((*result)->cnt > 512)
+            (*result)->cnt = 2;
+    }
+    Check(FormatConcat(0, nullptr, map, kValues, values[0], length, format, &result) == mgArgErr);
+    DSDisposeHandle(reinterpret_cast<UHandle>(result));
 }
 
 }  // namespace
@@ -60,6 +101,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     uint16_t item = raw[29];
     LStrHandle text = NewFuzzText(rest, restLength);
     void* const values[kValues] = {&i32, &f64, z, &boolean, &item, &text};
+    CheckNumberTexts(raw);
 
     std::vector<FormatValuePair> pairs;
     for (int32_t k = 0; k < kValues; ++k)
@@ -83,6 +125,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         }
         DSDisposeHandle(reinterpret_cast<UHandle>(appended));
     }
+
+    CheckConcat(s_map, values, format.data(), length);
 
     std::vector<unsigned char> block(sizeof(FormatValueList) + sizeof(FormatValuePair) * kValues);
     auto* valueList = reinterpret_cast<FormatValueList*>(block.data());

@@ -1,11 +1,15 @@
 // Loads arbitrary bytes as a VI file into a context of its own. The first
 // byte picks how: even, without compiled code (a standard VI); odd, as a
-// remote-panel client, which never reads code. Code blocks are not read:
+// remote-panel client, which never reads code; with bit 2 the file is
+// read-only, so that the VI comes locked. Code blocks are not read:
 // the loader runs a block's own set-up routine, which here would be the
 // input. Whatever the bytes, the loader closes the file, answers a VI
 // exactly when it answers no error, leaves the outer load's globals, the
 // load state and the close operation as they were, and once the VI and its
-// link objects are removed nothing is left in the context or the graph.
+// link objects are removed nothing is left in the context or the graph. The
+// connector-pane type is asked by path too, of the loaded VI and of the file
+// (bit 1 of the first byte: the second type, or with the panel types), and
+// asking it leaves nothing behind either.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -32,6 +36,8 @@
 #include "panel/load/LoadInstrument.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VILoadErrors.h"
+#include "panel/load/VITypeResource.h"
+#include "linker/locate/VIByPath.h"
 #include "typedesc/builtin/TDTable.h"
 #include "vi/VirtualInstrument.h"
 
@@ -86,10 +92,15 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     uint32_t const flags = (data[0] & 1) ? kLoadRemotePanelClient : kLoadWithoutCode;
     std::filesystem::path const host = std::filesystem::path(*gRoot) / "c/v/Fuzz.vi";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(host, fs::perms::owner_read | fs::perms::owner_write, ec);
     {
         std::ofstream out(host, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<char const*>(data + 1), std::streamsize(size - 1));
     }
+    if (data[0] & 4)
+        fs::permissions(host, fs::perms::owner_read, ec);
     Path_t** path = nullptr;
     Check(FTextToPath(kFile, sizeof kFile - 1, &path) == mgNoErr);
     RsrcFile_t* file = nullptr;
@@ -109,14 +120,19 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     gZBLoadErrorCode = 0;
     Check(!gLoadState);
     Check(!LinkObj::CloseOpInProgress());
+    int32_t const second = (data[0] >> 1) & 1;
+    TDR type;
     if (vi) {
         Check(vi->GetCodeHandle() == nullptr);
+        GetVIConPaneTypeByPath(&type, context, path, kVIFileType, second);
         for (VirtualInstrument* v = TestSetHead(context); v;) {
             VirtualInstrument* const next = v->NextInTestSet();
             Remove(v);
             v = next;
         }
     }
+    GetVIConPaneTypeByPath(&type, context, path, kVIFileType, second);
+    GetControlConPaneTypeByPath(&type, context, path, second);
     Check(TestSetCount(context) == 0);
     Check(GraphEmpty());
     FDestroyPath(&path);

@@ -1,6 +1,6 @@
 // Arbitrary qualified names, as VI files, link records and remote requests
 // carry them, go through the file locator against a fixed tree: whatever is
-// found lies inside the searched folder, and a name that could leave it
+// found lies inside the searched folders, and a name that could leave them
 // (holding "/" or a zero byte, "." or "..") is never joined to a path.
 #include <sys/types.h>
 #include <unistd.h>
@@ -30,10 +30,17 @@
 
 namespace {
 
-// The tree: the searched folder "/c/s/in" and, beside it, files that a name
-// must never reach.
+// The tree: the folder "/c/s/in", searched recursively, with two names that
+// differ only in case and a link back to the folder; the folder "/c/s/only",
+// searched alone and, through its file, as an entry that names a file; and
+// beside them, files that a name must never reach.
 char const* const kFiles[] = {"c/s/in/Sub.vi", "c/s/in/deep/Deep.vi", "c/s/in/deep/more/Sub.vi",
+                              "c/s/in/deep/more/Two.vi", "c/s/in/deep/more/TWO.vi", "c/s/only/Flat.vi",
                               "c/s/secret.vi", "c/secret.vi"};
+// The search path: first the place of the folders earlier searches found
+// files in, and two pseudo-paths that nothing resolves here.
+char const* const kSearchPath[] = {"/c/s/found", "/c/s/only", "/c/s/only/Flat.vi/*", "/<vilib>/*", "/<userlib>",
+                                   "/c/s/in/*"};
 
 Path_t** EnginePath(char const* text) {
     Path_t** p = nullptr;
@@ -62,21 +69,25 @@ bool Start() {
         std::filesystem::create_directories(host.parent_path(), ec);
         std::ofstream(host) << "x";
     }
+    std::error_code ec;
+    std::filesystem::create_directory_symlink("../..", std::filesystem::path(root) / "c/s/in/deep/more/up", ec);
     PlatformSetHostRoot(root.c_str());
-    // The search path of the settings: the tree's folder, searched recursively.
     UHandle list = DSNewHandle(kHObjListHeader);
     if (!list)
         return false;
     HObjListData(list)->count = 0;
-    if (HObjListInsert(list, EnginePath("/c/s/in/*"), 0) != mgNoErr)
-        return false;
+    for (int32_t i = 0; i < int32_t(sizeof kSearchPath / sizeof kSearchPath[0]); ++i)
+        if (HObjListInsert(list, EnginePath(kSearchPath[i]), i) != mgNoErr)
+            return false;
     gZBConfigSettings.viSearchPath = list;
+    gFoundVIPathIndex = 0;
     return true;
 }
 
 bool Inside(Path_t** path) {
     char text[kFileSystemStringSize];
-    return FPathToFileSystemCStr(path, text) == mgNoErr && std::strncmp(text, "/c/s/in/", 8) == 0 &&
+    return FPathToFileSystemCStr(path, text) == mgNoErr &&
+           (std::strncmp(text, "/c/s/in/", 8) == 0 || std::strncmp(text, "/c/s/only/", 10) == 0) &&
            std::strstr(text, "secret") == nullptr;
 }
 

@@ -12,6 +12,18 @@ void WriteLongTypeStringSeeds(SeedCorpus& corpus) {
     Bytes const cluster = Named(Cluster({Named(String(), "s"), Array({-1, 2}, Bool()), I32()}), "c");
     Bytes oversized = Cluster({I32(), Cluster({Desc(0x30), I32()})});
     PutU16(oversized, 0, 0xFFFF);
+    // Map sizes of clusters too large for their size word: a non-cluster, a cut header, a
+    // nested one, and elements too small or past the end.
+    Bytes notCluster = I32();
+    PutU16(notCluster, 0, 0xFFFF);
+    Bytes nested = Cluster({oversized, I32()});
+    PutU16(nested, 0, 0xFFFF);
+    Bytes tiny = Cluster({I32(), I32()});
+    PutU16(tiny, 0, 0xFFFF);
+    PutU16(tiny, 6, 2);
+    Bytes past = Cluster({I32(), I32()});
+    PutU16(past, 0, 0xFFFF);
+    PutU16(past, 10, 0x40);
     struct Seed {
         char const* name;
         uint8_t selector;
@@ -24,6 +36,12 @@ void WriteLongTypeStringSeeds(SeedCorpus& corpus) {
         {"old-cluster", 4, Cluster({Desc(0x20), Desc(0x30)})},
         {"function", 0, Function({String(), Refnum(18, I32())})},
         {"oversized", 0, oversized},
+        {"oversized-not-cluster", 0, notCluster},
+        {"oversized-cut", 0, {0xFF, 0xFF, 0x00, 0x50, 0x00}},
+        {"oversized-nested", 0, nested},
+        {"oversized-tiny-element", 0, tiny},
+        {"oversized-element-past", 0, past},
+        {"empty", 0, {}},
     };
     for (Seed const& s : seeds)
         corpus.Add("LongTypeStringFuzz", s.name, {s.selector}, s.td);

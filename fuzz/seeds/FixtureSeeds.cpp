@@ -53,9 +53,11 @@ void WriteFixtureSeeds(SeedCorpus& corpus) {
         if (std::string(f.name).ends_with(".vi")) {
             corpus.Add("OpenVIImageFuzz", name, file);
             corpus.Add("VIInfoFromDiskFuzz", name, file);
-            // The loader's selector: without code, and as a remote-panel client.
+            // The loader's selector: without code, and as a remote-panel client; the second
+            // connector-pane type, from a read-only file.
             corpus.Add("LoadInstrumentFuzz", name + "-nocode", Concat({{0}, file}));
             corpus.Add("LoadInstrumentFuzz", name + "-remote", Concat({{1}, file}));
+            corpus.Add("LoadInstrumentFuzz", name + "-locked", Concat({{6}, file}));
         }
         std::vector<FixResInfo> resources;
         if (FixListResources(file, &resources) != mgNoErr)

@@ -26,6 +26,14 @@ Sample const kSamples[] = {
     {"%d", 3},             {"%.3f", 10},          {"%f", 10},        {"%s", 15},
 };
 
+// Formats for the format target alone: escapes, separators, widths and letters of every kind,
+// over value bytes whose text holds line ends.
+char const* const kFormatOnly[] = {
+    "\\b\\f\\r\\s\\x41\\4z\\", "%\\,;%.2f", "%.;%f %;%f", "%#x %#o %#b", "%5.3s|%-10s|",
+    "%e %E %.0e %^E", "%3.2g %G %_2g", "%u %c %X", "%12.10f %-3.1e", "%*d", "%3$d %9$d", "%.20f",
+    "%-5b %08o", "%.300f", "%[^a]s", "%#.3g %#e", "%+g % g", "%0.5s", "%,;%.3e %.;%g",
+};
+
 }  // namespace
 
 void WriteFormatNodeSeeds(SeedCorpus& corpus) {
@@ -34,6 +42,16 @@ void WriteFormatNodeSeeds(SeedCorpus& corpus) {
         return;
     Bytes const values = {0x39, 0x30, 0, 0, 0x6E, 0x86, 0x1B, 0xF0, 0xF9, 0x21, 0x09, 0x40, 0, 0, 0, 0, 0, 0,
                           0xF8, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0xC0, 1, 2, 'a', 'b'};
+    Bytes const lineEnds = {0x80, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xF0, 0x7F, 0, 0, 0, 0, 0, 0,
+                            0xF8, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, '\r', '\n', 'a', '\n', '\r', 'b'};
+    int m = 0;
+    for (char const* f : kFormatOnly) {
+        std::string const format = f;
+        Bytes seed{static_cast<uint8_t>(format.size())};
+        seed.insert(seed.end(), format.begin(), format.end());
+        corpus.Add("FormatNodeFuzz", "only" + std::to_string(m), Concat({seed, values}));
+        corpus.Add("FormatNodeFuzz", "only-line-ends" + std::to_string(m++), Concat({seed, lineEnds}));
+    }
     int n = 0;
     for (Sample const& s : kSamples) {
         std::string const format = s.format;

@@ -73,4 +73,23 @@ void WriteTypeMutationSeeds(SeedCorpus& corpus) {
     corpus.Add("TypeStringFuzz", "old-cluster", Cluster({Named(oldString, "ab"), I32(), Desc(0x37)}));
     corpus.Add("TypeStringFuzz", "current-cluster", {1}, Cluster({Named(String(), "ab"), Bool()}));
     corpus.Add("TypeStringFuzz", "function", Function({oldString, Refnum(1, oldString)}));
+    // Descriptors after a selector that read and go to the old form, with (bit 1) and without
+    // their typedefs.
+    Bytes const typed = Cluster({Typedef(Named(String(), "s"), 1, "T.ctl"), Array({-1}, Bool()), I32()});
+    corpus.Add("TypeStringFuzz", "typedef-stripped", {3}, typed);
+    corpus.Add("TypeStringFuzz", "typedef-kept", {1}, typed);
+    // The form of every kind of descriptor that holds others or decides alone.
+    struct Form {
+        char const* name;
+        Bytes td;
+    } const forms[] = {
+        {"array", Array({-1}, oldString)},       {"old-bool", Desc(0x20)},
+        {"current-bool", Desc(0x21)},            {"cluster-of-ints", Cluster({I32(), I32()})},
+        {"refnum-queue", Refnum(1, String())},   {"refnum-dotnet", Refnum(24)},
+        {"refnum-plain", Refnum(3)},             {"typedef", Typedef(I32(), 1, "T.ctl")},
+        {"waveform", Desc(0x54, Cat({U16(3), Cluster({I32()})}))}, {"named-old", Named(Desc(0x30), "x")},
+        {"set", Desc(0x61, I32())},              {"int", I32()},
+    };
+    for (Form const& f : forms)
+        corpus.Add("TypeStringFuzz", f.name, f.td);
 }
