@@ -194,15 +194,37 @@ TEST(ProbeRunTest, TwoProbeRunsRequeueTheCallerOnceAfterBoth) {
 }
 
 TEST(ProbeRunTest, ACallerTreeIsCalledFromAProbeWhenAHookedCustomProbeIsItsRoot) {
-    auto root = Probe(VirtualInstrument::kStandardVI);
-    bool flag = false;
-    VIIsCalledFromProbe(&flag, root.get());
-    EXPECT_FALSE(flag);
+    // sub <- middle <- {top, probe}; probe hooked or not.
+    auto sub = Probe(VirtualInstrument::kStandardVI);
+    auto middle = Probe(VirtualInstrument::kStandardVI);
+    auto top = Probe(VirtualInstrument::kStandardVI);
+    auto probe = Probe(VirtualInstrument::kStandardVI);
+    sub->AddCaller(middle.get(), 0);
+    middle->AddCaller(top.get(), 0);
+    middle->AddCaller(probe.get(), 1);
     DSHeader probed{};
-    root->SetProbeTarget(&probed, 1);
-    VIIsCalledFromProbe(&flag, root.get());
-    EXPECT_TRUE(flag);
-    root->SetProbeTarget(nullptr, 0);
+    struct Case {
+        char const* name;
+        bool hooked;
+        VirtualInstrument* vi;
+        bool called;
+    } const cases[] = {
+        {"unhooked root", false, sub.get(), false},
+        {"hooked second root", true, sub.get(), true},
+        {"hooked root itself", true, probe.get(), true},
+        {"other root alone", true, top.get(), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe->SetProbeTarget(c.hooked ? &probed : nullptr, c.hooked ? 1 : 0);
+        bool flag = false;
+        VIIsCalledFromProbe(&flag, c.vi);
+        EXPECT_EQ(flag, c.called);
+    }
+    probe->SetProbeTarget(nullptr, 0);
+    middle->RemoveCaller(probe.get());
+    middle->RemoveCaller(top.get());
+    sub->RemoveCaller(middle.get());
 }
 
 }  // namespace ZB_FILE_LOCAL

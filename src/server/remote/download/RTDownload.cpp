@@ -300,7 +300,6 @@ MgErr DownloadImp::AttachProbe() {
     if (MgErr const err = attach(m_vi, signal, static_cast<int32_t>(m_rec.probeNode),
                                  static_cast<int32_t>(m_rec.probeNumber), m_rec.loadCopy == 1, m_rec.probeFlags))
         return err;
-    static_cast<uint8_t*>(h->tableA)[4 * m_rec.probeNode + 2] |= 0x1;
     m_chan->flags |= kChanRemoteDebug;
     return mgNoErr;
 }
