@@ -345,6 +345,7 @@ void DownloadImp::ApplyDebugBits() {
             InitMsgInfo(m_context, &msg, kOpInvalAfterProbesButton, m_vi->GetLinkObj(), m_conn->m_zbCntxPtr, m_conn);
             msg.channelID = m_chan ? m_chan->channel : 0;
             msg.hostChannelID = m_hostChannel;
+            msg.params[2] = state;
             RTSendMsg(m_conn->m_zbCntxPtr, &msg, m_conn);
             if (auto const log = gRTDownloadHooks.logDownloadError.load())
                 log(m_vi, 1002);
