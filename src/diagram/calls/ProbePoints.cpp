@@ -54,6 +54,12 @@ DSTMEntry const* TypeEntry(DSHeader const* ds, int32_t type) {
     return e.GetTD().IsEmpty() ? nullptr : &e;
 }
 
+// The type of a point's saved value: the full string of a substring.
+TDR SavedType(DSTMEntry const& e) {
+    TDR const& type = e.GetTD();
+    return type.IsSubStringOnly() ? TDR(TDRSubString(type.GetTDImpPtr(), 1).StringTD()) : type;
+}
+
 int32_t* Offsets(DSHeader* ds) {
     return static_cast<int32_t*>(ds->afterProbes);
 }
@@ -71,7 +77,7 @@ void DisposeFieldsLocked(DSHeader* ds) {
     for (int32_t i = 1; i < ds->tableDCount; ++i) {
         ProbePointEntry const* const point = PointAt(ds, i);
         if (DSTMEntry const* const e = point ? TypeEntry(ds, point->type) : nullptr)
-            e->GetTD().DeflateData(block + (offsets[i] & 0x7FFFFFFF), 0);
+            SavedType(*e).DeflateData(block + (offsets[i] & 0x7FFFFFFF), 0);
     }
     DSDisposePtr(reinterpret_cast<UPtr>(offsets));
     DSDisposeHandle(static_cast<UHandle>(ds->afterProbeData));
@@ -97,16 +103,17 @@ MgErr EnableLocked(DSHeader* ds) {
         DSTMEntry const* const e = point ? TypeEntry(ds, point->type) : nullptr;
         if (!e || total > 0x3FFFFFFF)
             return mgArgErr;
-        total = e->GetTD().AlignDatumCore(static_cast<int32_t>(total), 0);
+        TDR const saved = SavedType(*e);
+        total = saved.AlignDatumCore(static_cast<int32_t>(total), 0);
         offsets[i] = static_cast<int32_t>(total);
-        total += e->GetTD().DataSizeCore(0);
+        total += saved.DataSizeCore(0);
     }
     UHandle const block = DSNewHClr(static_cast<uint32_t>(total));
     if (!block)
         return mFullErr;
     ds->afterProbeData = block;
     for (int32_t i = 1; i < n; ++i)
-        if (MgErr const err = TypeEntry(ds, PointAt(ds, i)->type)->GetTD().InflateDefData(*block + offsets[i], 0))
+        if (MgErr const err = SavedType(*TypeEntry(ds, PointAt(ds, i)->type)).InflateDefData(*block + offsets[i], 0))
             return err;
     SetNodeFlag(ds, 1, int64_t{ds->tableACount} - 1, kNodeAfterProbes, true);
     return mgNoErr;
@@ -282,7 +289,7 @@ MgErr SaveAfterProbeValue(int32_t index, DSHeader* ds) {
     uint8_t* const slot = AfterBlock(ds) + (offset & 0x7FFFFFFF);
     TDR out;
     if (type.IsSubStringOnly())
-        type.DeflateData(slot, 0);
+        SavedType(*TypeEntry(ds, PointAt(ds, index)->type)).DeflateData(slot, 0);
     MgErr const err = CopyProbeData(type, &out, value, slot, true, true);
     if (!err)
         offset = static_cast<int32_t>(static_cast<uint32_t>(offset) | kSaved);

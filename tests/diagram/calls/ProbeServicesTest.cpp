@@ -135,6 +135,38 @@ TEST_F(ProbeFixture, AfterProbesWithOnePointMakeAnEmptyBlockAndMarkEveryNode) {
     DataSpace::Free(ds);
 }
 
+TEST_F(ProbeFixture, ASavedValueIsFoundOnlyOnceSaved) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    auto vi = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
+    MgErr err = mgNoErr;
+    DataSpace* const ds = DataSpace::CreateDefault(&err, vi.get(), 8, 0, map.get());
+    ASSERT_NE(ds, nullptr);
+    DSHeader* const h = ds->Header();
+    h->verifier = kDataSpaceTag;
+    h->tableA = m_nodes;
+    h->tableACount = kNodes;
+    h->tableD = m_points.data();
+    h->tableDCount = 2;
+    vi->SetDataBlock(ds);
+    ASSERT_EQ(EnableVIAfterProbes(vi.get()), mgNoErr);
+    EXPECT_EQ(GetAfterProbeData(1, h), nullptr);
+    h->runCounter = 0;
+    EXPECT_EQ(RunProbesForNodes(1, 1, h, nullptr, 2), 0);
+    h->runCounter = 9;
+    ASSERT_NE(GetAfterProbeData(1, h), nullptr);
+    int32_t saved = -1;
+    std::memcpy(&saved, GetAfterProbeData(1, h), sizeof saved);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(GetAfterProbeData(0, h), nullptr);
+    EXPECT_EQ(GetAfterProbeData(2, h), nullptr);
+    EXPECT_EQ(DisableAfterProbes(vi.get()), mgNoErr);
+    vi->SetDataBlock(nullptr);
+    h->tableA = nullptr;
+    h->tableD = nullptr;
+    DataSpace::Free(ds);
+}
+
 TEST_F(ProbeFixture, ACustomProbeThatFailsToStartLeavesNoCallerWaiting) {
     Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
     auto custom = Probe(VirtualInstrument::kStandardVI);
