@@ -48,6 +48,28 @@ protected:
         m_h.tableD = m_points.data();
         m_h.tableDCount = static_cast<int32_t>(m_points.size());
     }
+    // The VI's data space over the fixture's node and probe-point tables.
+    DSHeader* OwnDataSpace(VirtualInstrument* vi, DSTM* map) {
+        MgErr err = mgNoErr;
+        DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 0, map);
+        if (!ds)
+            return nullptr;
+        DSHeader* const h = ds->Header();
+        h->verifier = kDataSpaceTag;
+        h->tableA = m_nodes;
+        h->tableACount = kNodes;
+        h->tableD = m_points.data();
+        h->tableDCount = static_cast<int32_t>(m_points.size());
+        vi->SetDataBlock(ds);
+        return h;
+    }
+    static void FreeOwnDataSpace(VirtualInstrument* vi) {
+        DataSpace* const ds = vi->GetDataBlock();
+        vi->SetDataBlock(nullptr);
+        ds->Header()->tableA = nullptr;
+        ds->Header()->tableD = nullptr;
+        DataSpace::Free(ds);
+    }
     uint8_t ProbeFlags(int32_t node) const { return WordByte(m_nodes[node], 2); }
 
     DataServicesScope m_services;
@@ -110,16 +132,8 @@ TEST_F(ProbeFixture, AfterProbesWithOnePointMakeAnEmptyBlockAndMarkEveryNode) {
     Points({{0, -1}});
     auto vi = Probe(VirtualInstrument::kStandardVI);
     std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
-    MgErr err = mgNoErr;
-    DataSpace* const ds = DataSpace::CreateDefault(&err, vi.get(), 8, 0, map.get());
-    ASSERT_NE(ds, nullptr);
-    DSHeader* const h = ds->Header();
-    h->verifier = kDataSpaceTag;
-    h->tableA = m_nodes;
-    h->tableACount = kNodes;
-    h->tableD = m_points.data();
-    h->tableDCount = 1;
-    vi->SetDataBlock(ds);
+    DSHeader* const h = OwnDataSpace(vi.get(), map.get());
+    ASSERT_NE(h, nullptr);
     EXPECT_EQ(EnableVIAfterProbes(vi.get()), mgNoErr);
     ASSERT_NE(h->afterProbeData, nullptr);
     EXPECT_EQ(DSGetHandleSize(static_cast<UHandle>(h->afterProbeData)), 0);
@@ -129,26 +143,15 @@ TEST_F(ProbeFixture, AfterProbesWithOnePointMakeAnEmptyBlockAndMarkEveryNode) {
     EXPECT_EQ(DisableAfterProbes(vi.get()), mgNoErr);
     EXPECT_EQ(h->afterProbeData, nullptr);
     EXPECT_EQ(WordByte(m_nodes[1], 2), 0);
-    vi->SetDataBlock(nullptr);
-    h->tableA = nullptr;
-    h->tableD = nullptr;
-    DataSpace::Free(ds);
+    FreeOwnDataSpace(vi.get());
 }
 
 TEST_F(ProbeFixture, ASavedValueIsFoundOnlyOnceSaved) {
     Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
     auto vi = Probe(VirtualInstrument::kStandardVI);
     std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
-    MgErr err = mgNoErr;
-    DataSpace* const ds = DataSpace::CreateDefault(&err, vi.get(), 8, 0, map.get());
-    ASSERT_NE(ds, nullptr);
-    DSHeader* const h = ds->Header();
-    h->verifier = kDataSpaceTag;
-    h->tableA = m_nodes;
-    h->tableACount = kNodes;
-    h->tableD = m_points.data();
-    h->tableDCount = 2;
-    vi->SetDataBlock(ds);
+    DSHeader* const h = OwnDataSpace(vi.get(), map.get());
+    ASSERT_NE(h, nullptr);
     ASSERT_EQ(EnableVIAfterProbes(vi.get()), mgNoErr);
     EXPECT_EQ(GetAfterProbeData(1, h), nullptr);
     h->runCounter = 0;
@@ -161,10 +164,7 @@ TEST_F(ProbeFixture, ASavedValueIsFoundOnlyOnceSaved) {
     EXPECT_EQ(GetAfterProbeData(0, h), nullptr);
     EXPECT_EQ(GetAfterProbeData(2, h), nullptr);
     EXPECT_EQ(DisableAfterProbes(vi.get()), mgNoErr);
-    vi->SetDataBlock(nullptr);
-    h->tableA = nullptr;
-    h->tableD = nullptr;
-    DataSpace::Free(ds);
+    FreeOwnDataSpace(vi.get());
 }
 
 TEST_F(ProbeFixture, ACustomProbeThatFailsToStartLeavesNoCallerWaiting) {
