@@ -273,6 +273,12 @@ public:
         m_probedDS = ds;
         m_probeSignal = signal;
     }
+    // The word given when the VI was hooked as a probe, and the next probe
+    // VI of the probed data space's probe list.
+    int32_t GetProbeWord() const { return m_probeWord; }
+    void SetProbeWord(int32_t word) { m_probeWord = word; }
+    VirtualInstrument* NextProbe() const { return m_nextProbe; }
+    void SetNextProbe(VirtualInstrument* vi) { m_nextProbe = vi; }
     // The next clone of the same reentrant VI.
     VirtualInstrument* NextClone() const { return m_nextClone; }
     void SetNextClone(VirtualInstrument* vi) { m_nextClone = vi; }
@@ -445,6 +451,8 @@ private:
     void* m_probeRec = nullptr;
     DSHeader* m_probedDS = nullptr;
     int32_t m_probeSignal = 0;
+    int32_t m_probeWord = 0;
+    VirtualInstrument* m_nextProbe = nullptr;
     uint16_t m_reserveCount = 0;
     uint32_t m_zeroWords5[2] = {};
     VirtualInstrument* m_nextClone = nullptr;

@@ -4,6 +4,7 @@
 #include "context/app/ZBContext.h"
 #include "diagram/calls/CallerQueries.h"
 #include "diagram/calls/DebugNotices.h"
+#include "diagram/calls/ProbeServices.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/dataspace/DCOAccess.h"
@@ -22,6 +23,13 @@ bool AnyVIActive(ZBContext* context) {
         if (VIIsActive(vi))
             return true;
     return false;
+}
+
+// A reset must refresh the panel of a VI that is probed or has a node flag set.
+bool PanelNeedsUpdateAfterReset(VirtualInstrument* vi) {
+    DataSpace* const block = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = block ? block->Header() : nullptr;
+    return (h && ProbeHookedOn(h)) || VIHasNodeDebugFlags(vi);
 }
 
 }  // namespace
@@ -44,7 +52,7 @@ MgErr InstallBreakpointServices() {
         PostEnQRunQorPause(vi, mask, static_cast<int32_t>(nodeWord), fromEntry);
     });
     gExecDebugHooks.viPaused.store([](VirtualInstrument* vi) { PostVIStateInfo(vi); });
-    gExecCommandHooks.panelNeedsUpdateAfterReset.store(VIHasNodeDebugFlags);
+    gExecCommandHooks.panelNeedsUpdateAfterReset.store(PanelNeedsUpdateAfterReset);
     GetContextServices().anyVIActive = AnyVIActive;
     MainEventServices& me = GetMainEventServices();
     me.debugNodeStopNotify = EnQRunQorPauseMsgProc;

@@ -66,7 +66,7 @@ private:
         out.count = i.tableDCount;
         if (!i.tableDOffset)
             return true;
-        return EntryOffset(i.tableDIndex, &out.offset) && Fits(out.offset, 4 * int64_t{i.tableDCount}, 4);
+        return EntryOffset(i.tableDIndex, &out.offset) && Fits(out.offset, int64_t{sizeof(ProbePointEntry)} * i.tableDCount, alignof(ProbePointEntry));
     }
 
     bool Dcos(ResolvedDSInfo& out) const {

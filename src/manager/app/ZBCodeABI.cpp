@@ -38,6 +38,7 @@ static_assert(offsetof(QElement, next) == 0 && offsetof(FakeHandle, data) == 0 &
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(ExecContext) == 104);
 static_assert(sizeof(QElement) == 56);
+static_assert(sizeof(ProbePointEntry) == 8);
 static_assert(sizeof(VIEntry) == 80);
 static_assert(sizeof(DSHeader) == 376);
 static_assert(sizeof(FakeHandle) == 28);

@@ -257,6 +257,16 @@ typedef struct DSInfo {
     int32_t codeOffset, resumeOffset, retryOffset;
 } DSInfo;
 
+/* One entry of a data space's probe-point table (header tableD, entry 0
+ * unused): where the wire's value lies and its type. 8 bytes on the 32-bit
+ * build; the location word is pointer-sized elsewhere. */
+typedef struct ProbePointEntry {
+    uintptr_t location; /* 0: no value; kProbePointIndirect; the low 30 bits an offset */
+    int32_t type;       /* index in the data space's DSTM; negative: none */
+} ProbePointEntry;
+static const uint32_t kProbePointIndirect = 0x40000000; /* the offset holds a pointer to the value */
+static const uint32_t kProbePointOffsetMask = 0x3FFFFFFF;
+
 /* One front-panel data object. */
 typedef struct DCORecord {
     uint16_t reserved0;

@@ -12,6 +12,7 @@
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "linker/vihooks/VITestSet.h"
+#include "server/remote/RTProbeServices.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/commands/RTCodeLibraries.h"
 #include "server/remote/commands/RTCommandAction.h"
@@ -98,6 +99,7 @@ void InstallRemoteServices() {
     InstallRTCommandExecHooks();
     InstallRTCommandDCOHooks();
     InstallRTRunEndNotices();
+    InstallRTProbeServices();
     // A download's panel data goes straight into the values of the data space.
     gRTDownloadHooks.unpackPanelData.store([](DataSpace* ds, uint8_t const* data, int32_t size) {
         UHandle block = nullptr;

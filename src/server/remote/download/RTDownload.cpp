@@ -300,7 +300,6 @@ MgErr DownloadImp::AttachProbe() {
     if (MgErr const err = attach(m_vi, signal, static_cast<int32_t>(m_rec.probeNode),
                                  static_cast<int32_t>(m_rec.probeNumber), m_rec.loadCopy == 1, m_rec.probeFlags))
         return err;
-    static_cast<uint8_t*>(h->tableA)[4 * m_rec.probeNode + 2] |= 0x1;
     m_chan->flags |= kChanRemoteDebug;
     return mgNoErr;
 }
@@ -346,6 +345,7 @@ void DownloadImp::ApplyDebugBits() {
             InitMsgInfo(m_context, &msg, kOpInvalAfterProbesButton, m_vi->GetLinkObj(), m_conn->m_zbCntxPtr, m_conn);
             msg.channelID = m_chan ? m_chan->channel : 0;
             msg.hostChannelID = m_hostChannel;
+            msg.params[2] = state;
             RTSendMsg(m_conn->m_zbCntxPtr, &msg, m_conn);
             if (auto const log = gRTDownloadHooks.logDownloadError.load())
                 log(m_vi, 1002);

@@ -1,0 +1,185 @@
+#include <atomic>
+#include <vector>
+
+#include "diagram/calls/ProbeServices.h"
+#include "exec/code/VIRunSteps.h"
+#include "exec/dataspace/DCOAccess.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/kernel/ExecContextCommands.h"
+#include "exec/sched/ExecProbeSupport.h"
+#include "exec/sched/RunQueue.h"
+#include "linker/vihooks/VILifeHooks.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
+#include "vi/VirtualInstrument.h"
+
+ProbeHostHooks gProbeHostHooks;
+
+namespace {
+
+bool IsHookedCustom(VirtualInstrument const* vi) {
+    return vi->GetVIType() == VirtualInstrument::kStandardVI && vi->GetProbedDS();
+}
+
+DSHeader* OwnHeader(VirtualInstrument const* vi) {
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    return ds ? ds->Header() : nullptr;
+}
+
+bool InRange(VirtualInstrument const* p, int32_t first, int32_t count) {
+    int64_t const i = p->GetProbeSignal();
+    return i >= first && i < int64_t{first} + count;
+}
+
+// The probed VI's context while its value is converted.
+class ProbeSourceContext {
+public:
+    explicit ProbeSourceContext(DSHeader const* ds) {
+        auto const* const vi = static_cast<VirtualInstrument const*>(ds->vi);
+        gCopyDataConvertSourceContextForProbe = vi ? vi->Identity().GetContext() : nullptr;
+    }
+    ~ProbeSourceContext() { gCopyDataConvertSourceContextForProbe = nullptr; }
+    ProbeSourceContext(ProbeSourceContext const&) = delete;
+    ProbeSourceContext& operator=(ProbeSourceContext const&) = delete;
+};
+
+bool CalledFromProbe(VirtualInstrument* vi, int32_t depth) {
+    if (depth > 64)
+        return false;
+    VirtualInstrument::CallersIter it(vi);
+    bool root = true;
+    for (VirtualInstrument* caller = it.Current(); caller; caller = it.Next()) {
+        root = false;
+        if (CalledFromProbe(caller, depth + 1))
+            return true;
+    }
+    return root && IsHookedCustom(vi);
+}
+
+}  // namespace
+
+int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QElement* caller, int32_t useAfter) {
+    DSHeader* const own = OwnHeader(probe);
+    TDR type;
+    void* const value = useAfter ? GetAfterProbeData(index, ds) : GetProbePointData(index, ds, &type);
+    if (useAfter && value)
+        GetProbePointData(index, ds, &type);
+    ParamTableTerminal* const control = own ? ParamTerminal(own, 0) : nullptr;
+    if (!value || type.IsEmpty() || !control || !control->value)
+        return 1;
+    MgErr err = mgNoErr;
+    {
+        ProbeSourceContext const source(ds);
+        TDR out;
+        err = CopyProbeData(type, &out, value, control->value, !useAfter, !useAfter);
+    }
+    if (err)
+        return 1;
+    {
+        DSRightsHold rights(own);
+        own->runEndWaiter = caller;
+    }
+    if (ExecGo(own->dataSpace ? static_cast<DataSpace*>(own->dataSpace) : nullptr) != mgNoErr) {
+        DSRightsHold rights(own);
+        own->runEndWaiter = nullptr;
+        return 1;
+    }
+    return 0;
+}
+
+void ProbeCallerWaitFor(QElement* caller, int32_t count) {
+    std::atomic_ref<int32_t>(caller->shortCount).store(count, std::memory_order_release);
+}
+
+int32_t ProbeFinished(QElement* caller) {
+    if (!caller)
+        return 0;
+    if (std::atomic_ref<int32_t>(caller->shortCount).fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return 0;
+    EnQRunQ(caller);
+    return 1;
+}
+
+int32_t RunProbesForNodes(int32_t first, int32_t count, DSHeader* ds, QElement* caller, int32_t options) {
+    if (first < 1 || count < 1 || !ds || ds->verifier != kDataSpaceTag)
+        return 0;
+    std::vector<VirtualInstrument*> custom;
+    {
+        DSRightsHold rights(ds);
+        auto* const head = static_cast<VirtualInstrument*>(ds->probeList);
+        for (VirtualInstrument* p = head; p; p = p->NextProbe()) {
+            DSHeader* const own = OwnHeader(p);
+            if (!IsHookedCustom(p) || !InRange(p, first, count) || !own)
+                continue;
+            DSRightsHold inner(own);
+            if (own->topElement.state == 1 && !own->runEndWaiter && caller) {
+                ProbeCallerWaitFor(caller, 1);
+                own->runEndWaiter = caller;
+                return 1;
+            }
+        }
+        if (options & 2)
+            for (int64_t i = first; i < int64_t{first} + count; ++i)
+                SaveAfterProbeValue(static_cast<int32_t>(i), ds);
+        for (VirtualInstrument* p = head; p; p = p->NextProbe())
+            if (IsHookedCustom(p) && InRange(p, first, count))
+                custom.push_back(p);
+        if (custom.empty() || !caller)
+            return 0;
+        ProbeCallerWaitFor(caller, static_cast<int32_t>(custom.size()));
+        for (VirtualInstrument* p : custom)
+            if (RunCustomProbe(p->GetProbeSignal(), p, ds, caller, 0))
+                ProbeFinished(caller);
+    }
+    return 1;
+}
+
+int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe) {
+    auto const* const vi = ds ? static_cast<VirtualInstrument const*>(ds->vi) : nullptr;
+    if (!vi || !probe || !(vi->GetVIInstrState() & kInstrAfterProbes) || index < 1)
+        return 0;
+    DSRightsHold rights(ds);
+    if (IsHookedCustom(probe))
+        RunCustomProbe(index, probe, ds, nullptr, 1);
+    return 1;
+}
+
+void RunSmartProbe(DSHeader* ds, int32_t number) {
+    if (!ds || ds->verifier != kDataSpaceTag || number <= 0)
+        return;
+    DSRightsHold rights(ds);
+    for (auto* p = static_cast<VirtualInstrument*>(ds->probeList); p; p = p->NextProbe())
+        if (p->GetProbeSignal() == number && IsHookedCustom(p) && p->GetProbeRec()) {
+            RefreshProbe(ds, number, p);
+            return;
+        }
+}
+
+void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi) {
+    if (flag && vi && !*flag)
+        *flag = CalledFromProbe(vi, 0);
+}
+
+void SendRunSmartProbeAck(VirtualInstrument* probe) {
+    if (!probe)
+        return;
+    if (auto const send = gProbeHostHooks.sendAfterProbesState.load())
+        send(probe, probe->GetVIInstrState());
+}
+
+void InstallProbeServices() {
+    gExecProbeHooks.enableAfterProbes.store(EnableVIAfterProbes);
+    gExecProbeHooks.disposeAfterProbeFields.store([](DataSpace* ds) {
+        if (ds)
+            DisposeAfterProbeFields(ds->Header());
+    });
+    gExecProbeHooks.probeCallReturnCheck.store(
+        [](int32_t first, int32_t count, DataSpace* ds, QElement* element, int32_t) {
+            return ds ? RunProbesForNodes(first, count, ds->Header(), element, 0) : 0;
+        });
+    gExecProbeHooks.resumeProbeWaiter.store(ProbeFinished);
+    GetVILifeHooks().unhookProbe.store([](VirtualInstrument* vi) {
+        UnhookProbeVI(vi);
+        if (DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr)
+            UnhookAllProbes(ds->Header());
+    });
+}

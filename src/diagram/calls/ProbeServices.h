@@ -1,0 +1,87 @@
+// Probes: the probe VIs hooked to a data space's probe points, the values of
+// those points, the after-probe copies of them, and the runs of custom
+// probes that the probed VI waits for. Probe lists, after-probe fields and
+// the waiting caller of a data space change under its "dsRights"; the
+// pending count of a waiting caller changes atomically.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/app/ZBCodeABI.h"
+#include "manager/report/HookCensus.h"
+#include "manager/report/MgErr.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+
+class VirtualInstrument;
+
+// Node flags in the third byte of a node's entry.
+inline constexpr uint8_t kNodeProbeHooked = 0x01;
+inline constexpr uint8_t kNodeAfterProbes = 0x02;
+// The probed VI's instrState bits: no probe flags set (0x2000), after-probes
+// on (0x01).
+inline constexpr uint32_t kInstrNoProbeFlags = 0x2000;
+inline constexpr uint32_t kInstrAfterProbes = 0x01;
+
+// Hooks the probe VI to probe point index of the data space with the word:
+// pushed on the probe list, flag 0x01 set at node index. An index the host
+// sent outside 0 < index < node count, a bad header, or a VI hooked already
+// answers 1 and changes nothing.
+MgErr HookProbe(VirtualInstrument* probe, DSHeader* ds, int32_t index, int32_t word);
+// UnhookProbe: unlinks the probe VI from its data space; the node keeps
+// flag 0x01 while another probe of the list has the same index.
+void UnhookProbeVI(VirtualInstrument* probe);
+// Unhooks every probe VI of the data space.
+void UnhookAllProbes(DSHeader* ds);
+// A probe VI is hooked on the data space.
+bool ProbeHookedOn(DSHeader const* ds);
+
+// The value of probe point index and its type; null without one.
+void* GetProbePointData(int32_t index, DSHeader* ds, TDR* type);
+// The saved after-probe value of the point; null until one was saved.
+void* GetAfterProbeData(int32_t index, DSHeader* ds);
+// Copies a probe value of type into dst, a substring into a string when
+// both flags are set; *outType the copy's type.
+MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert);
+
+// The after-probe copies of a data space: enabled for a VI
+// (EnableAfterProbes: 1 for a bad table, 2 without memory, leaving none),
+// disposed, disabled for a VI.
+MgErr EnableVIAfterProbes(VirtualInstrument* vi);
+void DisposeAfterProbeFields(DSHeader* ds);
+MgErr DisableAfterProbes(VirtualInstrument* vi);
+// Saves the current value of the point into its after-probe slot.
+MgErr SaveAfterProbeValue(int32_t index, DSHeader* ds);
+
+// Gives the probe VI the value of the point (the saved one with useAfter)
+// and starts it; the caller (may be null) resumes when it finishes. 0
+// started, 1 not.
+int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QElement* caller, int32_t useAfter);
+// After nodes first .. first + count - 1 ran: the after-probe values saved
+// (option bit 2), the custom probes of the range started. 1 when the caller
+// must wait for them, 0 to go on.
+int32_t RunProbesForNodes(int32_t first, int32_t count, DSHeader* ds, QElement* caller, int32_t options);
+// The caller waits for count probe runs.
+void ProbeCallerWaitFor(QElement* caller, int32_t count);
+// One probe run of the caller finished: the last one puts it back on its run
+// queue. 1 when it did.
+int32_t ProbeFinished(QElement* caller);
+// The probe hooked at the point with its saved value: a custom probe run
+// without a caller. 1 done, 0 nothing.
+int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe);
+// Runs the custom probe hooked at point number of the data space.
+void RunSmartProbe(DSHeader* ds, int32_t number);
+
+// Sets *flag when a root of the VI's caller tree is a hooked custom probe.
+void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi);
+
+// Tells the host the probe VI's instrState (1217); the host-target protocol
+// installs the sender.
+struct ProbeHostHooks {
+    HookSlot<void (*)(VirtualInstrument* vi, uint32_t instrState)> sendAfterProbesState{
+        "ProbeHostHooks.sendAfterProbesState"};
+};
+extern ProbeHostHooks gProbeHostHooks;
+void SendRunSmartProbeAck(VirtualInstrument* probe);
+
+// Installs the execution system's probe hooks and the VI disposal's.
+void InstallProbeServices();
