@@ -3,11 +3,13 @@
 #include <iterator>
 
 #include "diagram/calls/CBRPrepareCall.h"
+#include "diagram/calls/MachineAliasResolve.h"
 #include "manager/app/GenCallbackSlots.h"
 
 MgErr InstallCallByRefServices() {
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(647, CBRPrepareCall),
+        ZB_GEN_SLOT(821, ResolveMachineAlias),
     };
     return InstallGenCallbackSlots(kSlots, std::size(kSlots));
 }
