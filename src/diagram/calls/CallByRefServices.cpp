@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "diagram/calls/AsyncVIServerNodes.h"
 #include "diagram/calls/CBRPrepareCall.h"
 #include "diagram/calls/MachineAliasResolve.h"
 #include "manager/app/GenCallbackSlots.h"
@@ -11,5 +12,7 @@ MgErr InstallCallByRefServices() {
         ZB_GEN_SLOT(647, CBRPrepareCall),
         ZB_GEN_SLOT(821, ResolveMachineAlias),
     };
-    return InstallGenCallbackSlots(kSlots, std::size(kSlots));
+    if (MgErr const err = InstallGenCallbackSlots(kSlots, std::size(kSlots)))
+        return err;
+    return InstallAsyncVIServerNodes();
 }

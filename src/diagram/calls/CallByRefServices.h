@@ -3,5 +3,5 @@
 
 #include "manager/report/MgErr.h"
 
-// Installs their callback slots.
+// Installs their callback slots and posted procedures.
 MgErr InstallCallByRefServices();
