@@ -1,5 +1,6 @@
 #include "diagram/calls/AsyncVIServerNodes.h"
 
+#include "diagram/calls/AppRefNode.h"
 #include "exec/sync/PostedProc.h"
 #include "execsupp/PostedProcSelector.h"
 
@@ -40,6 +41,7 @@ MgErr InstallAsyncVIServerNodes() {
         char const* name;
         PostedProcFn proc;
     } static const kRows[] = {
+        {7, "GetZBAppRefEventProc", GetZBAppRefEventProc},
         {9, "GetZBObjRefEventProc", GetZBObjRefEventProc},
         {10, "NewVIEventProc", NewVIEventProc},
         {11, "NewVIObjectEventProc", NewVIObjectEventProc},

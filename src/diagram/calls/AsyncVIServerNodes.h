@@ -20,5 +20,5 @@ int32_t TypeCastObjRefEventProc(ExecPostedProcPB* block);
 
 }  // extern "C"
 
-// Installs them in the posted-procedure table.
+// Installs them and Open Application Reference in the posted-procedure table.
 MgErr InstallAsyncVIServerNodes();

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "data/support/DataServicesScope.h"
+#include "diagram/calls/AppRefNode.h"
 #include "diagram/calls/AsyncVIServerNodes.h"
 #include "diagram/calls/CallsServices.h"
 #include "exec/sync/PostedProc.h"
@@ -71,6 +72,8 @@ TEST_F(AsyncVIServerNodesTest, TheStartUpInstallsTheirRows) {
     ASSERT_EQ(InstallDiagramCallsServices(), mgNoErr);
     for (Case const& c : kCases)
         EXPECT_EQ(ExecPostedProcSelector(c.selector), c.proc) << c.selector;
+    EXPECT_EQ(ExecPostedProcSelector(7), &GetZBAppRefEventProc);
+    EXPECT_EQ(InstallPostedProc(7, "GetZBAppRefEventProc", nullptr), mgNoErr);
     for (Case const& c : kCases)
         EXPECT_EQ(InstallPostedProc(c.selector, PostedProcName(c.selector), nullptr), mgNoErr);
 }
