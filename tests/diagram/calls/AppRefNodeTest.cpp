@@ -10,17 +10,15 @@
 
 #include "context/app/AppRefCore.h"
 #include "context/app/ZBContext.h"
-#include "context/app/ZBContextBinding.h"
 #include "data/support/DataServicesScope.h"
 #include "diagram/calls/AppRefNode.h"
+#include "diagram/calls/CallsTestSupport.h"
 #include "exec/sync/PostedProc.h"
-#include "linker/linkobj/LinkObj.h"
-#include "manager/memory/MemoryManager.h"
 #include "support/CapturedReports.h"
-#include "support/ProcessZone.h"
-#include "support/VITestSupport.h"
 
 namespace ZB_FILE_LOCAL {
+
+using namespace calls_test;
 
 enum Word { kPending = 4, kResult = 6, kErrSource = 7, kName = 8, kPort = 9, kOut = 11 };
 
@@ -49,24 +47,11 @@ MgErr FakeOpen(ZBContext*, unsigned char const* name, uint16_t port, uintptr_t, 
     return gServer.answer;
 }
 
-LStrHandle NewText(std::string const& text) {
-    auto const h = reinterpret_cast<LStrHandle>(DSNewHandle(static_cast<uint32_t>(4 + text.size())));
-    (*h)->cnt = static_cast<int32_t>(text.size());
-    std::memcpy((*h)->str, text.data(), text.size());
-    return h;
-}
-
 class AppRefNodeTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ASSERT_EQ(InitPEHCache(), mgNoErr);
-        ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
-        m_context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x03" "App"), binding, 0, 0,
-                                  nullptr);
-        m_context->AddRef();
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x06" "Ref.vi"), m_context);
-        m_header.vi = m_vi.get();
+        m_header.vi = m_owner.VI();
         m_element.ds = &m_header;
         m_saved = gOpenRemoteAppRef.load();
         gOpenRemoteAppRef.store(FakeOpen);
@@ -76,10 +61,6 @@ protected:
         for (uintptr_t h : m_texts)
             DSDisposeHandle(reinterpret_cast<UHandle>(h));
         gOpenRemoteAppRef.store(m_saved);
-        LinkObj::StartCloseOp(1, 0, 0);
-        m_vi.reset();
-        m_context->ReleaseRef();
-        LinkObj::FinishCloseOp(0);
         DisposePEHCache();
     }
     // A posted block asking for the name (none: null), with its record.
@@ -96,17 +77,15 @@ protected:
     }
     void Keep(uintptr_t handle) { m_texts.push_back(handle); }
     std::string ErrorText() {
-        auto const h = reinterpret_cast<LStrHandle>(m_words[kErrSource]);
-        if (!h)
-            return "<none>";
-        Keep(m_words[kErrSource]);
-        return std::string(reinterpret_cast<char const*>((*h)->str), static_cast<size_t>((*h)->cnt));
+        if (m_words[kErrSource])
+            Keep(m_words[kErrSource]);
+        return Text(reinterpret_cast<LStrHandle>(m_words[kErrSource]));
     }
 
     DataServicesScope m_services;
     CapturedReports m_reports;
-    ZBContext* m_context = nullptr;
-    std::unique_ptr<VirtualInstrument> m_vi;
+    ContextVI m_owner;
+    ZBContext* const m_context = m_owner.Context();
     DSHeader m_header{};
     QElement m_element{};
     std::array<uintptr_t, 28> m_words{};

@@ -3,33 +3,19 @@
 // and the context reached through a VI or an application reference.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "context/app/AppRefCore.h"
 #include "context/app/ZBContext.h"
-#include "context/app/ZBContextBinding.h"
 #include "data/support/DataServicesScope.h"
 #include "diagram/calls/CallsServices.h"
+#include "diagram/calls/CallsTestSupport.h"
 #include "diagram/calls/MachineAliasResolve.h"
-#include "linker/linkobj/LinkObj.h"
-#include "manager/memory/MemoryManager.h"
-#include "support/ProcessZone.h"
 #include "support/SlotExpectations.h"
-#include "support/VITestSupport.h"
 
 namespace ZB_FILE_LOCAL {
 
-LStrHandle NewText(std::string const& text) {
-    auto const h = reinterpret_cast<LStrHandle>(DSNewHandle(static_cast<uint32_t>(4 + text.size())));
-    (*h)->cnt = static_cast<int32_t>(text.size());
-    std::memcpy((*h)->str, text.data(), text.size());
-    return h;
-}
-
-std::string Text(LStrHandle h) {
-    return h ? std::string(reinterpret_cast<char const*>((*h)->str), static_cast<size_t>((*h)->cnt)) : "<none>";
-}
+using namespace calls_test;
 
 void Dispose(LStrHandle h) {
     if (h)
@@ -49,26 +35,14 @@ MgErr FakeAliasTable(ZBContext* context, LStrHandle name, LStrHandle* address) {
 class MachineAliasResolveTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
-        ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
-        m_context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x05" "Alias"), binding, 0, 0,
-                                  nullptr);
-        m_context->AddRef();
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "Alias.vi"), m_context);
         m_saved = gGetMachineAliasAttributes.load();
         gAskedContext = nullptr;
     }
-    void TearDown() override {
-        gGetMachineAliasAttributes.store(m_saved);
-        LinkObj::StartCloseOp(1, 0, 0);
-        m_vi.reset();
-        m_context->ReleaseRef();
-        LinkObj::FinishCloseOp(0);
-    }
+    void TearDown() override { gGetMachineAliasAttributes.store(m_saved); }
     std::string Resolved(std::string const& name, MgErr expected) {
         LStrHandle const in = NewText(name);
         LStrHandle out = nullptr;
-        EXPECT_EQ(ResolveMachineAlias(m_vi.get(), in, &out), expected) << name;
+        EXPECT_EQ(ResolveMachineAlias(m_owner.VI(), in, &out), expected) << name;
         EXPECT_NE(out, in) << "a handle of its own";
         Dispose(in);
         std::string const text = Text(out);
@@ -77,8 +51,8 @@ protected:
     }
 
     DataServicesScope m_services;
-    ZBContext* m_context = nullptr;
-    std::unique_ptr<VirtualInstrument> m_vi;
+    ContextVI m_owner;
+    ZBContext* const m_context = m_owner.Context();
     MgErr (*m_saved)(ZBContext*, LStrHandle, LStrHandle*) = nullptr;
 };
 
