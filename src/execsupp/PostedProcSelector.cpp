@@ -1,6 +1,10 @@
 #include "execsupp/PostedProcSelector.h"
 
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "exec/sync/PostedProcHooks.h"
 #include "manager/report/DebugStream.h"
@@ -11,35 +15,54 @@ namespace {
 
 constexpr char kFile[] = "execsupp/PostedProcSelector";
 
-// The procedures are not built yet: each reports itself and finishes, so
-// that its element goes on.
-int32_t NotServedYet(char const* name) {
-    DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "posted procedure " << name << " is not served yet";
+constexpr char const* kNames[] = {
+#define ZB_POSTED_PROC_NAME(name) #name,
+    ZB_POSTED_PROCS(ZB_POSTED_PROC_NAME)
+#undef ZB_POSTED_PROC_NAME
+};
+constexpr int32_t kCount = static_cast<int32_t>(std::size(kNames));
+
+// A row not installed yet reports itself and finishes, so that its element
+// goes on.
+template <int32_t kSelector>
+int32_t NotServedYet(ExecPostedProcPB*) {
+    DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "posted procedure " << kNames[kSelector] << " is not served yet";
     return 0;
 }
 
-constexpr PostedProcFn kPostedProcs[] = {
-#define ZB_POSTED_PROC_ROW(name) &name,
-    ZB_POSTED_PROCS(ZB_POSTED_PROC_ROW)
-#undef ZB_POSTED_PROC_ROW
-};
+template <size_t... kSelectors>
+constexpr std::array<PostedProcFn, kCount> StandIns(std::index_sequence<kSelectors...>) {
+    return {&NotServedYet<static_cast<int32_t>(kSelectors)>...};
+}
+constexpr std::array<PostedProcFn, kCount> kStandIns = StandIns(std::make_index_sequence<kCount>());
+
+// The installed rows; null: the stand-in.
+std::atomic<PostedProcFn> gRows[kCount] = {};
+
+bool Known(int32_t selector) {
+    return selector >= 0 && selector < kCount;
+}
 
 }  // namespace
 
-extern "C" {
-
-#define ZB_DEFINE_POSTED_PROC(name) \
-    int32_t name(ExecPostedProcPB*) { return NotServedYet(#name); }
-ZB_POSTED_PROCS(ZB_DEFINE_POSTED_PROC)
-#undef ZB_DEFINE_POSTED_PROC
-
-}  // extern "C"
-
 PostedProcFn ExecPostedProcSelector(int32_t selector) {
-    if (selector >= 0 && selector < static_cast<int32_t>(std::size(kPostedProcs)))
-        return kPostedProcs[selector];
+    if (Known(selector)) {
+        PostedProcFn const proc = gRows[selector].load();
+        return proc ? proc : kStandIns[static_cast<size_t>(selector)];
+    }
     DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "invalid dialog " << selector;
     return nullptr;
+}
+
+char const* PostedProcName(int32_t selector) {
+    return Known(selector) ? kNames[selector] : nullptr;
+}
+
+MgErr InstallPostedProc(int32_t selector, char const* name, PostedProcFn proc) {
+    if (!Known(selector) || !name || std::strcmp(name, kNames[selector]) != 0)
+        return mgArgErr;
+    gRows[selector].store(proc);
+    return mgNoErr;
 }
 
 void InstallPostedProcServices() {

@@ -1,11 +1,14 @@
 // The procedures that compiled code posts to the user-interface thread,
 // chosen by selector: dialogs, VI and application references, property and
-// method calls, run-time menus. Each answers 0 when it has finished.
+// method calls, run-time menus. Each row is installed by the folder that
+// serves it; until then its stand-in reports "posted procedure <name> is not
+// served yet" and answers 0 (finished, nothing written).
 #pragma once
 
 #include <cstdint>
 
 #include "manager/app/ZBCodeABI.h"
+#include "manager/report/MgErr.h"
 
 // The procedures in selector order (0 to 17).
 #define ZB_POSTED_PROCS(X)                                                                                     \
@@ -15,19 +18,18 @@
     X(TypeCastObjRefEventProc) X(FPFilePathUseDialogEventProc) X(EnableMenuTrackingEventProc)                  \
     X(InsertMenuItemEventProc) X(DeleteMenuItemEventProc) X(SetMenuItemInfoEventProc)
 
-extern "C" {
-
-#define ZB_DECLARE_POSTED_PROC(name) int32_t name(ExecPostedProcPB* block);
-ZB_POSTED_PROCS(ZB_DECLARE_POSTED_PROC)
-#undef ZB_DECLARE_POSTED_PROC
-
-}  // extern "C"
-
 using PostedProcFn = int32_t (*)(ExecPostedProcPB* block);
 
 // The procedure of the selector; an unknown one is reported "invalid
 // dialog " with its number and gives none.
 PostedProcFn ExecPostedProcSelector(int32_t selector);
+
+// The name of the selector's row; null for an unknown one.
+char const* PostedProcName(int32_t selector);
+
+// Installs the row of the selector (null: its stand-in again); 1 for an
+// unknown selector or a name that is not the row's.
+MgErr InstallPostedProc(int32_t selector, char const* name, PostedProcFn proc);
 
 // Enters the selector map into the execution system.
 void InstallPostedProcServices();

@@ -45,6 +45,8 @@ struct Unwired {
 };
 
 constexpr Unwired kUnwired[] = {
+    {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
+    {"MachineAliasHooks.getIOControlAttributes", "machine aliases of project references (the alias table)"},
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
     {"VICodeVIServices.remotePanelClient", "remote panels of the front-panel protocol"},

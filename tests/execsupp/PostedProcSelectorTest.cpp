@@ -1,6 +1,7 @@
-// The selector map of posted procedures: every selector names its
-// procedure, an unknown one is reported and gives none, and the start-up
-// hands the map to the execution system.
+// The selector map of posted procedures: every selector names its row, a
+// row not installed reports itself and finishes, an installed row is the
+// selector's until removed, an unknown selector is reported and gives none,
+// and the start-up hands the map to the execution system.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,18 +12,25 @@
 
 namespace ZB_FILE_LOCAL {
 
-TEST(PostedProcSelectorTest, EachSelectorNamesItsProcedure) {
-    PostedProcFn const expected[] = {
-        FPDialogEventProc,          OneButtonDialogEventProc,    TwoButtonDialogEventProc,
-        GetVIRefEventProc,          ZBObjAttrEventProc,          ReleaseVIRefEventProc,
-        ZBObjMethEventProc,         GetZBAppRefEventProc,        KnownNBDialogEventProc,
-        GetZBObjRefEventProc,       NewVIEventProc,              NewVIObjectEventProc,
-        TypeCastObjRefEventProc,    FPFilePathUseDialogEventProc, EnableMenuTrackingEventProc,
-        InsertMenuItemEventProc,    DeleteMenuItemEventProc,     SetMenuItemInfoEventProc,
+int32_t Served(ExecPostedProcPB*) {
+    return 1;
+}
+
+TEST(PostedProcSelectorTest, EachSelectorNamesItsRow) {
+    char const* const expected[] = {
+        "FPDialogEventProc",          "OneButtonDialogEventProc",    "TwoButtonDialogEventProc",
+        "GetVIRefEventProc",          "ZBObjAttrEventProc",          "ReleaseVIRefEventProc",
+        "ZBObjMethEventProc",         "GetZBAppRefEventProc",        "KnownNBDialogEventProc",
+        "GetZBObjRefEventProc",       "NewVIEventProc",              "NewVIObjectEventProc",
+        "TypeCastObjRefEventProc",    "FPFilePathUseDialogEventProc", "EnableMenuTrackingEventProc",
+        "InsertMenuItemEventProc",    "DeleteMenuItemEventProc",     "SetMenuItemInfoEventProc",
     };
     CapturedReports reports;
-    for (int32_t s = 0; s < 18; ++s)
-        EXPECT_EQ(ExecPostedProcSelector(s), expected[s]) << s;
+    for (int32_t s = 0; s < 18; ++s) {
+        EXPECT_STREQ(PostedProcName(s), expected[s]) << s;
+        EXPECT_NE(ExecPostedProcSelector(s), nullptr) << s;
+    }
+    EXPECT_EQ(PostedProcName(18), nullptr);
     EXPECT_EQ(reports.count(), 0u);
 }
 
@@ -36,18 +44,40 @@ TEST(PostedProcSelectorTest, AnUnknownSelectorIsReportedAndGivesNone) {
     }
 }
 
+// The file dialog is a row no folder serves yet.
 TEST(PostedProcSelectorTest, AProcedureNotBuiltYetReportsItselfAndFinishes) {
     CapturedReports reports;
     ExecPostedProcPB block{};
-    EXPECT_EQ(NewVIEventProc(&block), 0);
+    EXPECT_EQ(ExecPostedProcSelector(0)(&block), 0);
     ASSERT_EQ(reports.count(), 1u);
-    EXPECT_EQ(reports.last().text, "posted procedure NewVIEventProc is not served yet");
+    EXPECT_EQ(reports.last().text, "posted procedure FPDialogEventProc is not served yet");
+}
+
+TEST(PostedProcSelectorTest, AnInstalledRowIsTheSelectorsUntilRemoved) {
+    PostedProcFn const saved = ExecPostedProcSelector(13);
+    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", Served), mgNoErr);
+    EXPECT_EQ(ExecPostedProcSelector(13), &Served);
+    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", nullptr), mgNoErr);
+    CapturedReports reports;
+    ExecPostedProcPB block{};
+    EXPECT_EQ(ExecPostedProcSelector(13)(&block), 0);
+    EXPECT_EQ(reports.count(), 1u) << "the stand-in again";
+    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", saved), mgNoErr);
+}
+
+TEST(PostedProcSelectorTest, InstallingRefusesAnUnknownSelectorOrAnotherName) {
+    PostedProcFn const saved = ExecPostedProcSelector(14);
+    EXPECT_EQ(InstallPostedProc(18, "FPDialogEventProc", Served), mgArgErr);
+    EXPECT_EQ(InstallPostedProc(-1, "FPDialogEventProc", Served), mgArgErr);
+    EXPECT_EQ(InstallPostedProc(14, "InsertMenuItemEventProc", Served), mgArgErr);
+    EXPECT_EQ(InstallPostedProc(14, nullptr, Served), mgArgErr);
+    EXPECT_EQ(ExecPostedProcSelector(14), saved);
 }
 
 TEST(PostedProcSelectorTest, TheStartUpHandsTheMapToTheExecutionSystem) {
     auto const saved = gExecPostedProcSelector.load();
     InstallPostedProcServices();
-    EXPECT_EQ(ExecSelectedPostedProc(3), &GetVIRefEventProc);
+    EXPECT_EQ(ExecSelectedPostedProc(3), ExecPostedProcSelector(3));
     gExecPostedProcSelector.store(saved);
 }
 

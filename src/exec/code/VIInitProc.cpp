@@ -102,7 +102,7 @@ void BuildParamTable(DSHeader* h, DSInfo& info, ResolvedDSInfo const& r, Virtual
     table->vi = vi;
     table->nextNode = nullptr;
     table->tag = kParamTableTag;
-    table->mismatch = r.paramMismatch ? 1 : 0;
+    table->cell.mismatch = r.paramMismatch ? 1 : 0;
     h->paramTable = table;
     ConnectorPane const pane(VICodeConPane(vi));
     bool const indicatorConstants = VIIndicatorConstantsEnabled(vi) != 0;

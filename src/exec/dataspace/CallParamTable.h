@@ -10,13 +10,20 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/container/TDFunctionHandles.h"
 
-// Flags of a parameter-table terminal.
+// Flags of a terminal of a data space's call table: bits 0-27 the size.
 inline constexpr uint32_t kTermGoesBack = 0x80000000u;
 inline constexpr uint32_t kTermComesIn = 0x40000000u;
 inline constexpr uint32_t kTermFlag100 = 0x20000000u;
 inline constexpr uint32_t kTermSizeMask = 0x0FFFFFFFu;
+// The same bits in the table of a call by reference: bits 0-27 the offset
+// of the terminal's default value from its data pointer.
+inline constexpr uint32_t kTermUnwired = 0x80000000u;     // set by the caller
+inline constexpr uint32_t kTermRedirected = 0x40000000u;  // the data pointer was pointed at the default
+inline constexpr uint32_t kTermNoShare = 0x20000000u;     // an output keeps its buffer from its in-place input
+inline constexpr uint32_t kTermDefaultMask = 0x0FFFFFFFu;
 // Flags word of a table.
 inline constexpr uint32_t kParamCopyValues = 0x08000000u;
+inline constexpr uint32_t kParamCallerOnly = 0x00800000u;  // cleared in a callee's copy
 inline constexpr uint32_t kParamStartedHere = 0x0000FFFFu;
 
 // The terminals of a connector-pane function type: the type and the

@@ -178,7 +178,8 @@ ZB_ABI_AT(ParamTable, vi, 4);
 ZB_ABI_AT(ParamTable, nextNode, 8);
 ZB_ABI_AT(ParamTable, flags, 12);
 ZB_ABI_AT(ParamTable, tag, 20);
-ZB_ABI_AT(ParamTable, mismatch, 24);
+ZB_ABI_AT(ParamTable, key, 16);
+ZB_ABI_AT(ParamTable, cell, 24);
 ZB_ABI_AT(ParamTable, terminal, 28);
 
 static_assert(sizeof(ZBErrorCluster) == 12);

@@ -338,10 +338,12 @@ typedef struct DCOUpdateBatchEntry {
 } DCOUpdateBatchEntry;
 
 /* A terminal of a parameter table: the address of its value and how the
- * value is passed. */
+ * value is passed. The flag bits have two uses, named in
+ * exec/dataspace/CallParamTable.h: a data space's call table, and the table
+ * a call by reference passes. */
 typedef struct ParamTableTerminal {
     void* value;
-    uint32_t flags; /* bit 31 goes back, bit 30 comes in, bit 29 connector flag 0x100; bits 0-27 the size */
+    uint32_t flags;
 } ParamTableTerminal;
 
 /* The parameter table of a data space, through which a call by reference
@@ -349,11 +351,14 @@ typedef struct ParamTableTerminal {
 typedef struct ParamTable {
     void* statistics; /* the profiling statistics while profiling is on */
     void* vi;
-    void* nextNode; /* the next profiling node */
-    uint32_t flags; /* 0x08000000 copy the values; 0x00100000; low half 0xFFFF when started through the table */
-    uint32_t reserved16;
-    uint32_t tag;      /* kParamTableTag */
-    uint32_t mismatch; /* the connector pane has another terminal count than the table was built for */
+    void* nextNode; /* the next profiling node; the next table of the owning data space */
+    uint32_t flags; /* 0x08000000 copy the values; 0x00800000 cleared in a callee's copy; 0x00100000; low half 0xFFFF when started through the table */
+    uint32_t key;   /* by which debug commands find the table */
+    uint32_t tag;   /* kParamTableTag */
+    union {
+        uint32_t mismatch; /* a data space's table: the connector pane has another terminal count than it was built for */
+        uint32_t* result;  /* a node's table: the call-result cell (VI reference, unused, MgErr) */
+    } cell;
     ParamTableTerminal terminal[1];
 } ParamTable;
 

@@ -6,6 +6,7 @@
 #include "context/app/ZBContext.h"
 #include "context/app/ZBTargetRef.h"
 #include "data/flatten/ZbVariantFlatten.h"
+#include "diagram/calls/CBRPrepareCall.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/shell/DataLogRecords.h"
@@ -135,6 +136,7 @@ void InstallVIServerServices() {
 
     SetZbVariantContextHooks(ContextOfAppRef, GetMyComputerZBContext);
     gExecRunHooks.finishProxyCall.store(FinishPxCallerCall);
+    gVIRefFinishNativeCall.store(VIRefFinishNativeCall);
     // The reset of a proxy caller is that of its call's data space.
     gExecCommandHooks.proxyResetVI.store([](DataSpace* ds, int32_t) { ResetPxCaller(ds); });
     gExecRunHooks.pxCalleeInitCodePtrs.store([](DataSpace* ds, void*) {

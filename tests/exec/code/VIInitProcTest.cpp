@@ -157,7 +157,7 @@ TEST_F(VIInitProcTest, TheParameterTableHasAValueAndSizeForEachTerminal) {
     EXPECT_EQ(vi.Info().paramOffset, vi.Offset(vi.ParamEntry()));
     EXPECT_EQ(table->tag, 0x50544142u);
     EXPECT_EQ(table->vi, vi.VI());
-    EXPECT_EQ(table->mismatch, 0u);
+    EXPECT_EQ(table->cell.mismatch, 0u);
     void* const value0 = &vi.Value<int32_t>(0);
     EXPECT_EQ(TableTerminal(table, 0)->value, value0);
     EXPECT_EQ(TableTerminal(table, 0)->flags, 4u);
@@ -221,7 +221,7 @@ TEST_F(VIInitProcTest, AConnectorPaneOfAnotherTerminalCount) {
         auto const* const table = static_cast<ParamTable*>(vi.H()->paramTable);
         ASSERT_EQ(table != nullptr, c.table);
         if (table) {
-            EXPECT_EQ(table->mismatch, 1u);
+            EXPECT_EQ(table->cell.mismatch, 1u);
         }
     }
 }

@@ -1,0 +1,54 @@
+#include "diagram/calls/AsyncVIServerNodes.h"
+
+#include "diagram/calls/AppRefNode.h"
+#include "exec/sync/PostedProc.h"
+#include "execsupp/PostedProcSelector.h"
+
+namespace {
+
+constexpr MgErr kNotSupported = 53;
+constexpr MgErr kNewVIObjectErr = 1043;
+
+// The block's result, written only while the block is still its caller's.
+template <MgErr kErr>
+int32_t Unsupported(ExecPostedProcPB* block) {
+    if (block && ExecPostedProcPBIsValid(block->record))
+        reinterpret_cast<uintptr_t*>(block)[kPostedResultWord] = static_cast<uintptr_t>(kErr);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int32_t GetZBObjRefEventProc(ExecPostedProcPB* block) {
+    return Unsupported<kNotSupported>(block);
+}
+
+extern "C" int32_t NewVIEventProc(ExecPostedProcPB* block) {
+    return Unsupported<kNotSupported>(block);
+}
+
+extern "C" int32_t NewVIObjectEventProc(ExecPostedProcPB* block) {
+    return Unsupported<kNewVIObjectErr>(block);
+}
+
+extern "C" int32_t TypeCastObjRefEventProc(ExecPostedProcPB* block) {
+    return Unsupported<kNotSupported>(block);
+}
+
+MgErr InstallAsyncVIServerNodes() {
+    struct Row {
+        int32_t selector;
+        char const* name;
+        PostedProcFn proc;
+    } static const kRows[] = {
+        {7, "GetZBAppRefEventProc", GetZBAppRefEventProc},
+        {9, "GetZBObjRefEventProc", GetZBObjRefEventProc},
+        {10, "NewVIEventProc", NewVIEventProc},
+        {11, "NewVIObjectEventProc", NewVIObjectEventProc},
+        {12, "TypeCastObjRefEventProc", TypeCastObjRefEventProc},
+    };
+    for (Row const& r : kRows)
+        if (MgErr const err = InstallPostedProc(r.selector, r.name, r.proc))
+            return err;
+    return mgNoErr;
+}

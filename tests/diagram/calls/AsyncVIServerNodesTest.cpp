@@ -1,0 +1,81 @@
+// The VI-server nodes this target does not support finish at once with
+// their errors, write nothing into a block that is no longer its caller's,
+// and are the rows of their selectors after the start-up.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "data/support/DataServicesScope.h"
+#include "diagram/calls/AppRefNode.h"
+#include "diagram/calls/AsyncVIServerNodes.h"
+#include "diagram/calls/CallsServices.h"
+#include "exec/sync/PostedProc.h"
+#include "execsupp/PostedProcSelector.h"
+
+namespace ZB_FILE_LOCAL {
+
+// A block with room for the largest procedure's words.
+// A block of pointer-sized words, as many as the largest procedure's.
+struct Block {
+    std::array<uintptr_t, 28> words{};
+    ExecPostedProcPB& pb = *reinterpret_cast<ExecPostedProcPB*>(words.data());
+    uintptr_t Result() const { return words[kPostedResultWord]; }
+};
+
+class AsyncVIServerNodesTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(InitPEHCache(), mgNoErr); }
+    void TearDown() override { DisposePEHCache(); }
+    DataServicesScope m_services;
+};
+
+struct Case {
+    int32_t selector;
+    PostedProcFn proc;
+    MgErr err;
+};
+Case const kCases[] = {
+    {9, GetZBObjRefEventProc, 53},
+    {10, NewVIEventProc, 53},
+    {11, NewVIObjectEventProc, 1043},
+    {12, TypeCastObjRefEventProc, 53},
+};
+
+TEST_F(AsyncVIServerNodesTest, EachFinishesWithItsError) {
+    for (Case const& c : kCases) {
+        Block b;
+        b.pb.record = AcquirePB(&b.pb, c.proc, 0, nullptr);
+        ASSERT_NE(b.pb.record, nullptr);
+        EXPECT_EQ(c.proc(&b.pb), 0) << c.selector;
+        EXPECT_EQ(b.Result(), static_cast<uintptr_t>(c.err)) << c.selector;
+        for (size_t w = sizeof(ExecPostedProcPB) / sizeof(uintptr_t); w < b.words.size(); ++w)
+            if (w != kPostedResultWord) {
+                EXPECT_EQ(b.words[w], 0u) << "no out reference, no error text: word " << w;
+            }
+        ExecPostedProcRec::ReleasePB(b.pb.record);
+    }
+}
+
+TEST_F(AsyncVIServerNodesTest, ABlockNoLongerValidIsNeverWritten) {
+    for (Case const& c : kCases) {
+        Block b;
+        b.pb.record = AcquirePB(&b.pb, c.proc, 0, nullptr);
+        ASSERT_NE(b.pb.record, nullptr);
+        b.pb.record->proc = nullptr;
+        EXPECT_EQ(c.proc(&b.pb), 0);
+        EXPECT_EQ(b.Result(), 0u) << c.selector;
+        ExecPostedProcRec::ReleasePB(b.pb.record);
+    }
+}
+
+TEST_F(AsyncVIServerNodesTest, TheStartUpInstallsTheirRows) {
+    ASSERT_EQ(InstallDiagramCallsServices(), mgNoErr);
+    for (Case const& c : kCases)
+        EXPECT_EQ(ExecPostedProcSelector(c.selector), c.proc) << c.selector;
+    EXPECT_EQ(ExecPostedProcSelector(7), &GetZBAppRefEventProc);
+    EXPECT_EQ(InstallPostedProc(7, "GetZBAppRefEventProc", nullptr), mgNoErr);
+    for (Case const& c : kCases)
+        EXPECT_EQ(InstallPostedProc(c.selector, PostedProcName(c.selector), nullptr), mgNoErr);
+}
+
+}  // namespace ZB_FILE_LOCAL
