@@ -153,7 +153,7 @@ TEST_F(BreakpointWiringTest, TheHostsHighlightAndTableCommandsReachTheDataSpace)
     EXPECT_EQ(h->highlightTable, nullptr);
 
     ParamTable table{};
-    table.reserved16 = 5;
+    table.key = 5;
     h->paramTable = &table;
     hooks.setPTabCallFlags(m_ds, 5, 0x200);
     EXPECT_EQ(table.flags, 0x200u);

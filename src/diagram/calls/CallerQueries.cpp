@@ -49,7 +49,7 @@ void SetDSParamTableFlags(DSHeader* ds, uint32_t key, uint32_t flags) {
     if (!ds)
         return;
     for (auto* t = static_cast<ParamTable*>(ds->paramTable); t; t = static_cast<ParamTable*>(t->nextNode))
-        if (t->reserved16 == key) {
+        if (t->key == key) {
             t->flags |= flags;
             return;
         }

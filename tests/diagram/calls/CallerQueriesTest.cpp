@@ -81,9 +81,9 @@ TEST(CallerQueriesTest, TheTopCallerWhileRunningAndTheStopAtState9) {
 
 TEST(CallerQueriesTest, TheFlagsGoToTheFirstTableOfTheKey) {
     ParamTable first{}, second{}, third{};
-    first.reserved16 = 10;
-    second.reserved16 = 20;
-    third.reserved16 = 20;
+    first.key = 10;
+    second.key = 20;
+    third.key = 20;
     first.nextNode = &second;
     second.nextNode = &third;
     first.flags = second.flags = third.flags = 0x1;
