@@ -134,6 +134,14 @@ TEST_F(BreakpointWiringTest, TheSlotTheContextAndTheResetAsk) {
     EXPECT_TRUE(needsUpdate(m_vi.get()));
     m_ds->Header()->tableA = nullptr;
     m_ds->Header()->tableACount = 0;
+    EXPECT_FALSE(needsUpdate(m_vi.get()));
+    // A probe hooked on the data space.
+    uint32_t const verifier = m_ds->Header()->verifier;
+    m_ds->Header()->verifier = kDataSpaceTag;
+    m_ds->Header()->probeList = m_vi.get();
+    EXPECT_TRUE(needsUpdate(m_vi.get()));
+    m_ds->Header()->probeList = nullptr;
+    m_ds->Header()->verifier = verifier;
 }
 
 TEST_F(BreakpointWiringTest, TheHostsHighlightAndTableCommandsReachTheDataSpace) {
