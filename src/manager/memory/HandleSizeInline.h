@@ -6,11 +6,14 @@
 #include "manager/memory/MemZone.h"
 #include "manager/memory/MemoryManager.h"
 
-// The data of h, its size in *size, when h's master pointer is in use and the
+// The data of h, its size in *size, when h lies in a master block the zone's
+// validity check found handles in last, its master pointer is in use and the
 // data block it holds names h as its master; null when that is not seen here
-// (DSGetHandleSize is then to be asked, which reports an invalid handle).
+// (DSGetHandleSize is then to be asked, which reports an invalid handle). Only
+// a handle inside a known master block is read, so a forged one never is.
 inline UPtr DSLinkedHandleData(UHandle h, uint32_t* size) {
-    return h ? MemZoneRec::LinkedData(h, size) : nullptr;
+    MemZoneRec const* const zone = gMemZone;
+    return h && zone && zone->CachedHold(h) == 1 ? MemZoneRec::LinkedData(h, size) : nullptr;
 }
 
 // DSGetHandleSize, without the call for a handle whose block links back to it.

@@ -60,12 +60,16 @@ protected:
     void TearDown() override {
         for (DataSpace* ds : m_spaces)
             DataSpace::Free(ds);
+        // The VIs do not own their maps.
+        for (auto& vi : m_vis)
+            vi->SetDSTM(nullptr);
         gVIRefFinishNativeCall.store(m_savedFinish);
     }
 
     VirtualInstrument* VI(std::vector<uint16_t> const& pane) {
         m_vis.push_back(NewTestVI(reinterpret_cast<unsigned char const*>("\x06" "Callee")));
-        m_vis.back()->SetDSTM(MapOf({{SizedBlock(sizeof(DSInfo)), 0}, {SizedBlock(64), 0}}).release());
+        m_maps.push_back(MapOf({{SizedBlock(sizeof(DSInfo)), 0}, {SizedBlock(64), 0}}));
+        m_vis.back()->SetDSTM(m_maps.back().get());
         m_vis.back()->SetConPaneTD(Pane(pane));
         return m_vis.back().get();
     }
@@ -90,6 +94,7 @@ protected:
     }
 
     DataServicesScope m_services;
+    std::vector<std::unique_ptr<DSTM>> m_maps;
     std::vector<std::unique_ptr<VirtualInstrument>> m_vis;
     std::vector<DataSpace*> m_spaces;
     MgErr (*m_savedFinish)(uint32_t) = nullptr;

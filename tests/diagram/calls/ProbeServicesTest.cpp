@@ -147,7 +147,8 @@ TEST_F(ProbeFixture, AfterProbesWithOnePointMakeAnEmptyBlockAndMarkEveryNode) {
 }
 
 TEST_F(ProbeFixture, ASavedValueIsFoundOnlyOnceSaved) {
-    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    // Entry 0 of the map is the data-space header; the point's int32 is entry 1.
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 1}});
     auto vi = Probe(VirtualInstrument::kStandardVI);
     std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
     DSHeader* const h = OwnDataSpace(vi.get(), map.get());

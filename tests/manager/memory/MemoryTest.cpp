@@ -57,6 +57,9 @@ TEST_F(MemoryTest, ForgedHandlesAreInvalid) {
 TEST_F(MemoryTest, QuickSizeTrustsOnlyHandlesTheirBlocksName) {
     UHandle h = DSNewHandle(40);
     uint32_t size = 0;
+    // The zone's check puts the handle's master block in its cache; only a
+    // handle of a cached master block is read without a call.
+    ASSERT_EQ(DSGetHandleSize(h), 40);
     EXPECT_EQ(DSLinkedHandleData(h, &size), *h);
     EXPECT_EQ(size, 40u);
     EXPECT_EQ(DSHandleSizeQuick(h), 40);
