@@ -45,7 +45,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     Check(JoinQualifiedName(name->GetNamespace(), name->GetName(), joined, sizeof joined) == mgNoErr);
     Check(std::strlen(joined) <= std::strlen(name->GetTypeName()));
     char tooShort[1];
-    Check(JoinQualifiedName(name->GetNamespace(), name->GetName(), tooShort, sizeof tooShort) == mgArgErr);
+    // Only an empty join fits one byte.
+    Check(JoinQualifiedName(name->GetNamespace(), name->GetName(), tooShort, sizeof tooShort) ==
+          (*joined ? mgArgErr : mgNoErr));
     Check(JoinQualifiedName(name->GetNamespace(), nullptr, joined, sizeof joined) == mgArgErr && !*joined);
 
     Owned copy(CloneDNTypeName(name.get()));

@@ -568,7 +568,8 @@ MgErr MutateIVICOMRefNum(unsigned char** td, unsigned char** end, unsigned char*
     auto const used = static_cast<uint32_t>(*end - p);
     auto const room = static_cast<uint32_t>((limit ? limit : *end) - p);
     uint32_t const size = used >= 2 ? static_cast<uint16_t>(GetAWord(p)) : 0;
-    int32_t const length = size > kBodyAt ? IVIBodyLength(p + kBodyAt, size - kBodyAt, toPrevious != 0) : -1;
+    int32_t const length =
+        size > kBodyAt && size <= used ? IVIBodyLength(p + kBodyAt, size - kBodyAt, toPrevious != 0) : -1;
     int32_t const expected = toPrevious ? -kIVIFormGrowth : kIVIFormGrowth;
     if (size > used || length < 0) {
         DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "MutateIVICOMRefNum error: corrupted TD";

@@ -324,6 +324,16 @@ TEST(TypeMutationCoreTest, OlderDescriptorsThatCannotBeMeasuredAreRefused) {
     }
 }
 
+// A size word beyond the bytes given is refused before the body is read.
+TEST(TypeMutationCoreTest, IVIConversionReadsNoBodyPastTheBytesGiven) {
+    CapturedReports reports;
+    std::vector<unsigned char> b = {0, 40, 0, 0, 0, 0};
+    unsigned char* p = b.data();
+    unsigned char* end = p + b.size();
+    EXPECT_EQ(MutateIVICOMRefNum(&p, &end, end, 1, -2), mCorruptErr);
+    EXPECT_TRUE(reports.contains("MutateIVICOMRefNum error: corrupted TD"));
+}
+
 TEST(TypeMutationCoreTest, IVIConversionChecksItsLayout) {
     CapturedReports reports;
     Bytes corrupt = Refnum(15, Bytes{9, 2, 'a', 'b', 0, 0});
