@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -386,48 +385,6 @@ int32_t PlatformPipeWrite(int32_t fd, void const* buffer, int32_t count) {
 }
 
 int32_t PlatformPipeClose(int32_t fd) { return Result(close(fd)); }
-
-int32_t PlatformInterestCreate(void) { return Result(epoll_create1(EPOLL_CLOEXEC)); }
-
-int32_t PlatformInterestArm(int32_t set, int32_t fd, int16_t events) {
-    epoll_event e{};
-    e.events = static_cast<uint32_t>(PollEvents(events)) | EPOLLONESHOT;
-    e.data.fd = fd;
-    if (epoll_ctl(set, EPOLL_CTL_MOD, fd, &e) == 0)
-        return 0;
-    if (errno != ENOENT)
-        return Fail();
-    return Result(epoll_ctl(set, EPOLL_CTL_ADD, fd, &e));
-}
-
-int32_t PlatformInterestRemove(int32_t set, int32_t fd) { return Result(epoll_ctl(set, EPOLL_CTL_DEL, fd, nullptr)); }
-
-int32_t PlatformInterestWait(int32_t set, PlatformInterestEvent* out, int32_t max, int32_t timeoutMs) {
-    constexpr int kMost = 64;
-    if (max <= 0 || !out) {
-        errnoSet(EINVAL);
-        return -1;
-    }
-    epoll_event found[kMost];
-    int n = epoll_wait(set, found, max < kMost ? max : kMost, timeoutMs < 0 ? -1 : timeoutMs);
-    if (n < 0)
-        return Fail();
-    for (int i = 0; i < n; ++i) {
-        uint32_t const r = found[i].events;
-        bool const failed = (r & (EPOLLERR | EPOLLHUP)) != 0;
-        int16_t events = 0;
-        if (failed || (r & EPOLLIN))
-            events |= kPlatformPollRead;
-        if (failed || (r & EPOLLOUT))
-            events |= kPlatformPollWrite;
-        if (r & EPOLLPRI)
-            events |= kPlatformPollException;
-        out[i] = {found[i].data.fd, events, 0};
-    }
-    return n;
-}
-
-int32_t PlatformInterestClose(int32_t set) { return Result(close(set)); }
 
 int32_t PlatformGetHostName(char* name, size_t size) {
     if (!name || size == 0) {

@@ -87,29 +87,6 @@ int32_t PlatformPoll(PlatformPollEntry* entries, int32_t count, int32_t timeoutM
 // 1 while the descriptor is open, else 0.
 int32_t PlatformDescriptorIsOpen(int32_t fd);
 
-// An interest set: descriptors waited on together, each armed for the
-// conditions asked for it (kPlatformPollRead | Write | Exception) and
-// reported once, then disarmed until armed again. Any thread may arm a
-// descriptor while another waits. A closed descriptor leaves the set.
-struct PlatformInterestEvent {
-    int32_t fd;
-    // What was found: an error or hang-up is reported as read and write, for
-    // the waiter to keep what it asked for.
-    int16_t events;
-    int16_t unused;
-};
-// A new set, close-on-exec; its descriptor or -1.
-int32_t PlatformInterestCreate(void);
-// Arms fd for the conditions (none: disarms it), adding it to the set first
-// when it is not there; -1 with EBADF for a descriptor that is not open.
-int32_t PlatformInterestArm(int32_t set, int32_t fd, int16_t events);
-int32_t PlatformInterestRemove(int32_t set, int32_t fd);
-// Waits until a descriptor of the set is reported or the time-out (in
-// milliseconds, negative: none) passes; the number of events written, at
-// most max, or -1.
-int32_t PlatformInterestWait(int32_t set, PlatformInterestEvent* out, int32_t max, int32_t timeoutMs);
-int32_t PlatformInterestClose(int32_t set);
-
 // An anonymous pipe, both ends non-blocking and close-on-exec: fds[0] reads, fds[1] writes.
 int32_t PlatformPipeCreate(int32_t fds[2]);
 int32_t PlatformPipeRead(int32_t fd, void* buffer, int32_t count);

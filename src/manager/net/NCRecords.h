@@ -172,8 +172,7 @@ void NCQueueCallback(NCParamBlock* pb, int32_t what, MgErr result);
 // I/O-thread mode only, or all. Completions left for the user-interface
 // thread make it run.
 void NCRunCallbacks(bool ioOnly);
-// Hands the processing of ready connections to the user-interface thread;
-// on the monitor thread, once at the end of its pass.
+// Hands the processing of ready connections to the user-interface thread.
 void NCWakeUserInterface();
 
 // The monitor's callback of every connection; the argument is its cookie.

@@ -1,16 +1,10 @@
 // The socket monitor loop.
 //
 // The watch list (entries, descriptors and what each entry watches) belongs
-// to the monitor thread; its entries come and go only while the monitor
-// applies the transfer buffer, under the buffer's lock, so that DumpNotify can
-// read it under the same lock. Entry 0 is the wake-up pipe's read end.
-//
-// The monitor waits on an interest set, which reports each ready descriptor
-// once per arming. What an entry watches changes under the buffer's lock
-// together with its arming; a watch or ignore request for an entry the
-// monitor knows, with no request queued before it, is applied that way at
-// once by the thread that makes it, without waking the monitor. Callbacks
-// run with no lock of this module held.
+// to the monitor thread; it changes only while the monitor applies the
+// transfer buffer, under the buffer's lock, so that DumpNotify can read it
+// under the same lock. Entry 0 is the wake-up pipe's read end. Callbacks run
+// with no lock of this module held.
 #include "manager/net/SocketMonitor.h"
 
 #include <atomic>
@@ -35,8 +29,6 @@ constexpr char kModule[] = "manager/notify";
 constexpr int32_t kInitialCapacity = 8;
 // While start requests wait for room in the list, the monitor tries again this often.
 constexpr int32_t kRetryMs = 10;
-// Descriptors reported by one wait at most.
-constexpr int32_t kReadyPerWait = 64;
 
 struct XferEntry {
     int32_t op;
@@ -56,7 +48,7 @@ struct NotifyList {
     NotifyEntry* entries = nullptr;
     int32_t* fds = nullptr;
     std::atomic<uint8_t>* watch = nullptr;  // kNotifyRead | kNotifyWrite | kNotifyException
-    int32_t interest = -1;                  // the interest set
+    PlatformPollEntry* pollSet = nullptr;
     int32_t pipeRead = -1;
     int32_t pipeWrite = -1;
     ThThread thread = nullptr;
@@ -74,7 +66,6 @@ struct NotifyList {
 };
 
 std::atomic<NotifyList*> gEvt{nullptr};
-std::atomic<NotifyPassEnd> gPassEnd{nullptr};
 // Lists left to monitor threads that did not stop; never freed.
 NotifyList* s_abandoned = nullptr;
 thread_local NotifyList* t_monitorOf = nullptr;
@@ -84,9 +75,11 @@ struct Arrays {
     NotifyEntry* entries = nullptr;
     int32_t* fds = nullptr;
     std::atomic<uint8_t>* watch = nullptr;
+    PlatformPollEntry* pollSet = nullptr;
 
     void Free() {
-        for (void* p : {static_cast<void*>(entries), static_cast<void*>(fds), static_cast<void*>(watch)}) {
+        for (void* p : {static_cast<void*>(entries), static_cast<void*>(fds), static_cast<void*>(watch),
+                        static_cast<void*>(pollSet)}) {
             if (p)
                 DSDisposePtr(static_cast<UPtr>(p));
         }
@@ -102,7 +95,8 @@ struct Arrays {
             for (int32_t i = 0; i < n; ++i)
                 new (&watch[i]) std::atomic<uint8_t>(0);
         }
-        if (entries && fds && watch)
+        pollSet = reinterpret_cast<PlatformPollEntry*>(DSNewPClr(size(sizeof(PlatformPollEntry))));
+        if (entries && fds && watch && pollSet)
             return true;
         Free();
         return false;
@@ -110,9 +104,7 @@ struct Arrays {
 };
 
 void FreeList(NotifyList* l) {
-    Arrays{l->entries, l->fds, l->watch}.Free();
-    if (l->interest >= 0)
-        PlatformInterestClose(l->interest);
+    Arrays{l->entries, l->fds, l->watch, l->pollSet}.Free();
     if (l->pipeRead >= 0)
         PlatformPipeClose(l->pipeRead);
     if (l->pipeWrite >= 0)
@@ -161,34 +153,13 @@ bool Grow(NotifyList* l, int32_t needed) {
         a.fds[i] = l->fds[i];
         a.watch[i].store(l->watch[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
-    Arrays{l->entries, l->fds, l->watch}.Free();
+    Arrays{l->entries, l->fds, l->watch, l->pollSet}.Free();
     l->entries = a.entries;
     l->fds = a.fds;
     l->watch = a.watch;
+    l->pollSet = a.pollSet;
     l->capacity = capacity;
     return true;
-}
-
-// A failed wait or arming: reports, and stops watching descriptors that are no longer open.
-void DropBadDescriptors(NotifyList* l, int32_t sysErr) {
-    DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-        << "NetLoop: select: sysErr = " << sysErr << " \"" << std::strerror(sysErr) << "\" " << l->active
-        << " active zov:";
-    for (int32_t i = 1; i < l->active; ++i) {
-        bool bad = !PlatformDescriptorIsOpen(l->fds[i]);
-        if (bad)
-            l->watch[i].store(0, std::memory_order_relaxed);
-        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-            << "\t  fd = " << l->fds[i] << ", arg = " << reinterpret_cast<void const*>(l->entries[i].arg)
-            << (bad ? "[bad]" : "");
-    }
-}
-
-// Entry i watches w from now on, armed for it (under the buffer's lock).
-void SetWatch(NotifyList* l, int32_t i, uint8_t w) {
-    l->watch[i].store(w, std::memory_order_relaxed);
-    if (PlatformInterestArm(l->interest, l->fds[i], w) < 0 && errnoGet() == EBADF)
-        DropBadDescriptors(l, EBADF);
 }
 
 void ChangeWatch(NotifyList* l, XferEntry const& r) {
@@ -202,8 +173,10 @@ void ChangeWatch(NotifyList* l, XferEntry const& r) {
         return;
     }
     uint8_t bit = (r.op == kNotifyWatchRead || r.op == kNotifyIgnoreRead) ? kNotifyRead : kNotifyWrite;
-    uint8_t w = l->watch[i].load(std::memory_order_relaxed);
-    SetWatch(l, i, r.op <= kNotifyWatchWrite ? static_cast<uint8_t>(w | bit) : static_cast<uint8_t>(w & ~bit));
+    if (r.op <= kNotifyWatchWrite)
+        l->watch[i].fetch_or(bit, std::memory_order_relaxed);
+    else
+        l->watch[i].fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
 }
 
 // Applies the transfer buffer (on the monitor thread). Starts that find no
@@ -215,13 +188,10 @@ void AdjustNotifyList(NotifyList* l) {
     for (XferEntry& r : x) {
         if (r.op == kNotifyStop) {
             int32_t i = FindEntry(l, r.callback, r.arg);
-            if (i < 0) {
+            if (i < 0)
                 DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "AdjustNotifyList: delete without matching event";
-            } else {
-                // Usually closed already, which took it out of the set.
-                PlatformInterestRemove(l->interest, l->fds[i]);
+            else
                 RemoveEntry(l, i);
-            }
             r.op = kNotifyCancelled;
         } else if (r.op == kNotifyStart) {
             ++starts;
@@ -252,56 +222,75 @@ void AdjustNotifyList(NotifyList* l) {
     l->selfPending = false;
 }
 
-int32_t FindDescriptor(NotifyList const* l, int32_t fd) {
-    for (int32_t i = 1; i < l->active; ++i) {
-        if (l->fds[i] == fd)
-            return i;
+bool HasInvalidDescriptor(NotifyList const* l) {
+    for (int32_t i = 0; i < l->active; ++i) {
+        if (l->pollSet[i].revents & kPlatformPollInvalid)
+            return true;
     }
-    return -1;
+    return false;
 }
 
-// Calls the callbacks of the reported entries. A condition fires once per
-// watch request: the set disarmed the descriptor, which is armed again for
-// what it still watches. True when a callback ran.
-bool Dispatch(NotifyList* l, PlatformInterestEvent const* ready, int32_t n) {
-    bool called = false;
-    for (int32_t k = 0; k < n && l->running.load(); ++k) {
-        if (ready[k].fd == l->pipeRead)
-            continue;
-        NotifyEntry e{};
-        int32_t events = 0;
-        {
-            ThMutexLock lock(l->xferLock);
-            int32_t i = FindDescriptor(l, ready[k].fd);
-            if (i < 0)
-                continue;
-            uint8_t w = l->watch[i].load(std::memory_order_relaxed);
-            events = ready[k].events & w & (kNotifyRead | kNotifyWrite | kNotifyException);
-            if (uint8_t left = static_cast<uint8_t>(w & ~events))
-                SetWatch(l, i, left);
-            else
-                l->watch[i].store(0, std::memory_order_relaxed);
-            e = l->entries[i];
-        }
-        if (events) {
-            e.callback(e.arg, events);
-            called = true;
-        }
+// Only after AdjustNotifyList, which may have moved the entries.
+bool HasClosedDescriptor(NotifyList const* l) {
+    for (int32_t i = 1; i < l->active; ++i) {
+        if (l->watch[i].load(std::memory_order_relaxed) && !PlatformDescriptorIsOpen(l->fds[i]))
+            return true;
     }
-    return called;
+    return false;
+}
+
+// A failed wait: reports, and stops watching descriptors that are no longer open.
+void DropBadDescriptors(NotifyList* l, int32_t sysErr) {
+    DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+        << "NetLoop: select: sysErr = " << sysErr << " \"" << std::strerror(sysErr) << "\" " << l->active
+        << " active zov:";
+    for (int32_t i = 1; i < l->active; ++i) {
+        bool bad = !PlatformDescriptorIsOpen(l->fds[i]);
+        if (bad)
+            l->watch[i].store(0, std::memory_order_relaxed);
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "\t  fd = " << l->fds[i] << ", arg = " << reinterpret_cast<void const*>(l->entries[i].arg)
+            << (bad ? "[bad]" : "");
+    }
+}
+
+// Calls the callbacks of the ready entries.
+void Dispatch(NotifyList* l, int32_t ready) {
+    for (int32_t i = 1; i < l->active && ready > 0 && l->running.load(); ++i) {
+        int32_t events = l->pollSet[i].revents & (kNotifyRead | kNotifyWrite | kNotifyException);
+        if (!events)
+            continue;
+        --ready;
+        // A condition fires once per watch request.
+        l->watch[i].fetch_and(static_cast<uint8_t>(~events), std::memory_order_relaxed);
+        NotifyEntry e = l->entries[i];
+        e.callback(e.arg, events);
+    }
 }
 
 int32_t NetLoop(void* argument) {
     auto* l = static_cast<NotifyList*>(argument);
     t_monitorOf = l;
     ThThreadSetPriority(ThThreadGetCurrent(), kThVeryHigh);
-    PlatformInterestEvent ready[kReadyPerWait];
     while (l->running.load()) {
+        for (int32_t i = 0; i < l->active; ++i) {
+            uint8_t w = l->watch[i].load(std::memory_order_relaxed);
+            l->pollSet[i].fd = w ? l->fds[i] : -1;
+            l->pollSet[i].events = w;
+        }
         bool retry = l->retry;
-        int32_t n = PlatformInterestWait(l->interest, ready, kReadyPerWait, retry ? kRetryMs : -1);
+        int32_t n = PlatformPoll(l->pollSet, l->active, retry ? kRetryMs : -1);
         int32_t sysErr = n < 0 ? errnoGet() : 0;
         if (!l->running.load())
             break;
+        if (n > 0 && HasInvalidDescriptor(l)) {
+            // Usually a socket closed while its stop request was on its way:
+            // the stop removes it. Whatever is left is a failed wait.
+            AdjustNotifyList(l);
+            if (HasClosedDescriptor(l))
+                DropBadDescriptors(l, EBADF);
+            continue;
+        }
         if (n == 0) {
             if (!retry)
                 DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NetLoop: select: timed out?";
@@ -311,21 +300,17 @@ int32_t NetLoop(void* argument) {
             AdjustNotifyList(l);
             continue;
         }
-        for (int32_t k = 0; k < n; ++k) {
-            if (ready[k].fd != l->pipeRead)
-                continue;
-            // Requests first, so that nothing fires for a watch already
-            // ignored or stopped.
-            unsigned char bytes[16];
-            while (PlatformPipeRead(l->pipeRead, bytes, sizeof bytes) > 0) {
-            }
-            PlatformInterestArm(l->interest, l->pipeRead, kNotifyRead);
+        if (n > 0 && (l->pollSet[0].revents & kPlatformPollRead)) {
+            // Requests first: a condition that holds now is seen again by the
+            // next wait, so nothing fires for a watch already ignored or
+            // stopped.
+            unsigned char byte;
+            PlatformPipeRead(l->pipeRead, &byte, 1);
             AdjustNotifyList(l);
+            continue;
         }
-        if (n > 0 && Dispatch(l, ready, n)) {
-            if (NotifyPassEnd passEnd = gPassEnd.load())
-                passEnd();
-        }
+        if (n > 0)
+            Dispatch(l, n);
         if (l->selfPending || l->retry)
             AdjustNotifyList(l);
     }
@@ -351,12 +336,6 @@ MgErr PostOnce(NotifyList* l, XferEntry const& r) {
             if (wasStart)
                 return mgNoErr;  // the monitor never saw it
         }
-    }
-    // Behind no queued request, a change to an entry the monitor knows is
-    // made here and now.
-    if (x.empty() && r.op >= kNotifyWatchRead && r.op <= kNotifyIgnoreWrite && FindEntry(l, r.callback, r.arg) >= 0) {
-        ChangeWatch(l, r);
-        return mgNoErr;
     }
     if (t_monitorOf == l) {
         try {
@@ -422,8 +401,6 @@ MgErr PostNotify(int32_t op, int32_t fd, NotifyCallback callback, uintptr_t arg,
     return bogusError;
 }
 
-NotifyPassEnd SetNotifyPassEnd(NotifyPassEnd proc) { return gPassEnd.exchange(proc); }
-
 bool NotifyOnMonitorThread() {
     NotifyList* l = t_monitorOf;
     return l && l == gEvt.load();
@@ -450,6 +427,7 @@ MgErr InitNotify(void) {
     l->entries = a.entries;
     l->fds = a.fds;
     l->watch = a.watch;
+    l->pollSet = a.pollSet;
     if (!ok) {
         FreeList(l);
         return mFullErr;
@@ -465,14 +443,6 @@ MgErr InitNotify(void) {
     }
     l->pipeRead = pipeFds[0];
     l->pipeWrite = pipeFds[1];
-    l->interest = PlatformInterestCreate();
-    if (l->interest < 0 || PlatformInterestArm(l->interest, l->pipeRead, kNotifyRead) < 0) {
-        int32_t e = errnoGet();
-        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-            << "InitNotify: open: err = " << e << ", " << std::strerror(e);
-        FreeList(l);
-        return mFullErr;
-    }
     l->entries[0] = {nullptr, 0};
     l->fds[0] = l->pipeRead;
     l->watch[0].store(kNotifyRead);

@@ -1,14 +1,12 @@
-// The socket monitor: one thread that waits on an interest set holding every
-// watched descriptor and the read end of a wake-up pipe, and calls the
-// callback registered with a descriptor when a watched condition holds. A
-// condition fires once per watch request; the callback asks again when it
-// still waits.
+// The socket monitor: one thread that polls every watched descriptor and the
+// read end of a wake-up pipe and calls the callback registered with a
+// descriptor when a watched condition holds. A condition fires once per
+// watch request; the callback asks again when it still waits.
 //
-// Starts and stops go through a transfer buffer of 32 entries, which the
-// monitor applies between two waits; the first request after the buffer was
-// emptied wakes the monitor through the pipe. A watch or ignore request for
-// an entry the monitor has, with nothing queued before it, is put in force by
-// the requesting thread at once, without waking the monitor.
+// Other threads never touch the watch list: their start, stop and change
+// requests go through a transfer buffer of 32 entries, which the monitor
+// applies between two waits. The first request after the buffer was emptied
+// wakes the monitor through the pipe.
 #pragma once
 
 #include <cstdint>
@@ -55,12 +53,6 @@ bool ShutdownNotify(void);
 void DumpNotify(void);
 
 }  // extern "C"
-
-// Called on the monitor thread after the callbacks of one wait's ready
-// descriptors have run, so that what they hand on goes in one batch; null
-// for none. The procedure set before is returned.
-using NotifyPassEnd = void (*)();
-NotifyPassEnd SetNotifyPassEnd(NotifyPassEnd proc);
 
 // True on the monitor thread. Its own requests never wait for room: those
 // beyond the buffer's 32 entries are kept after them, in order.

@@ -83,9 +83,6 @@ void SetBufferSizes(int32_t fd) {
 
 // ---- unread data
 
-// Reads of fewer bytes than this receive up to this many at once.
-constexpr int32_t kNCReadAhead = 2048;
-
 int32_t UnreadSize(NConnInfo const* c) { return c->unread ? DSGetHandleSize(c->unread) : 0; }
 
 // Moves up to n bytes from the front of the unread data to dst; in line mode
@@ -165,20 +162,8 @@ MgErr NCReadLow(NConnInfo* c, NCParamBlock* pb) {
     MgErr err = mgNoErr;
     int32_t scanFrom = pb->done > 0 ? pb->done - 1 : 0;
     while (pb->done < want) {
-        int32_t const left = want - pb->done;
-        // A short read takes what else is there as well, for the reads after
-        // it (the unread data is empty here).
-        uint8_t ahead[kNCReadAhead];
-        bool const readAhead = !line && left < kNCReadAhead;
-        uint8_t* const into = readAhead ? ahead : buf + pb->done;
-        int32_t n = NCRetryInterrupted([&] { return PlatformSocketRecv(c->fd, into, readAhead ? kNCReadAhead : left); });
-        if (readAhead && n > left) {
-            MoveBlock(ahead, buf + pb->done, static_cast<uint32_t>(left));
-            pb->done = want;
-            return PutBack(c, ahead + left, n - left);
-        }
-        if (readAhead && n > 0)
-            MoveBlock(ahead, buf + pb->done, static_cast<uint32_t>(n));
+        int32_t n =
+            NCRetryInterrupted([&] { return PlatformSocketRecv(c->fd, buf + pb->done, want - pb->done); });
         if (n == 0) {
             err = ncConnClosedErr;
             break;
@@ -475,17 +460,6 @@ void NCPollHandler(uintptr_t) {
     NCRunCallbacks(false);
 }
 
-// On the monitor thread, completions left for the user-interface thread wake
-// it once, after the pass over every descriptor ready in the same wait.
-thread_local bool t_uiWakeDeferred = false;
-
-void NCFlushUserInterfaceWake() {
-    if (!t_uiWakeDeferred)
-        return;
-    t_uiWakeDeferred = false;
-    Occur(gPoll);
-}
-
 MgErr Refuse(char const* text) {
     DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << text;
     return mgNotSupported;
@@ -736,12 +710,7 @@ void NCPBOccHandler(uintptr_t blockCookie) {
     NCRunCallbacks(ioOnly);
 }
 
-void NCWakeUserInterface() {
-    if (NotifyOnMonitorThread())
-        t_uiWakeDeferred = true;
-    else
-        Occur(gPoll);
-}
+void NCWakeUserInterface() { Occur(gPoll); }
 
 extern "C" {
 
@@ -789,7 +758,6 @@ MgErr NCInit(void) {
                 DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "NCInit: Couldn't alloc new param cookie jar";
                 err = mFullErr;
             } else {
-                SetNotifyPassEnd(NCFlushUserInterfaceWake);
                 err = InitNotify();
             }
         }

@@ -4,10 +4,9 @@
 // arms an optional time-out and returns ncInProgress (55), and the caller's
 // completion procedure is called later with an NCEvt. Completions run on the
 // socket monitor thread for connections in callback-in-I/O-thread mode, else
-// on the user-interface thread (the thread that ran NCPreInit), which goes on
-// with their I/O and runs them from the poll occurrence's handler, woken once
-// per pass of the monitor. No lock of the layer is held while a completion
-// procedure runs.
+// on the user-interface thread (the thread that ran NCPreInit), which runs
+// them from the poll occurrence's handler. No lock of the layer is held while
+// a completion procedure runs.
 //
 // Time-outs: -1 waits for ever, 0 fails at once with 56 when the operation
 // cannot complete now, a positive value is in milliseconds, below -1 is 1.

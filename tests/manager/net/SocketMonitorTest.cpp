@@ -8,7 +8,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,17 +234,10 @@ TEST_F(SocketMonitorTest, ADescriptorClosedBehindTheMonitorsBackIsNoLongerWatche
     Watcher w, v;
     Watch(p, w);
     Watch(q, v);
-    // Both watches are in force, beside the wake-up pipe's, before the descriptor goes.
-    ASSERT_TRUE(WaitFor([&] {
-        int watching = 0;
-        for (std::string const& line : Dump())
-            watching += line.find("watching events: \" read \"") != std::string::npos;
-        return watching == 3;
-    }));
     CapturedReports reports;
     p.CloseReadEnd();
-    // The next request for it finds the descriptor closed.
-    ASSERT_EQ(ChangeNotify(Watcher::Callback, w.Arg(), kNotifyWatchRead), mgNoErr);
+    // A request wakes the monitor, whose next wait sees the closed descriptor.
+    ASSERT_EQ(ChangeNotify(Watcher::Callback, v.Arg(), kNotifyWatchRead), mgNoErr);
     ASSERT_TRUE(WaitFor([&] { return reports.contains("[bad]"); }));
     EXPECT_TRUE(reports.contains("NetLoop: select: sysErr = " + std::to_string(EBADF)));
     q.Fill();
@@ -333,50 +325,6 @@ TEST_F(SocketMonitorTest, ShutdownReturnsAfterAboutFiveSecondsWhenTheLoopHangsIn
     p.Fill();
     ASSERT_TRUE(WaitFor([&] { return w.calls.load() == 1; }));
     StopNotify(Watcher::Callback, w.Arg());
-}
-
-// What the pass end saw, in order: "a" and "b" for the two watchers' calls,
-// "E" for a pass end on the monitor thread, "X" for one elsewhere.
-std::mutex gPassTrailLock;
-std::string gPassTrail;
-
-void NotePass(char const* what) {
-    std::lock_guard<std::mutex> lock(gPassTrailLock);
-    gPassTrail += what;
-}
-
-void RecordPassEnd() { NotePass(NotifyOnMonitorThread() ? "E" : "X"); }
-
-TEST_F(SocketMonitorTest, ThePassEndRunsOnceAfterTheCallbacksOfOneWait) {
-    gPassTrail.clear();
-    NotifyPassEnd const before = SetNotifyPassEnd(RecordPassEnd);
-    Pipe pa, pb, trigger;
-    Watcher a, b, starter;
-    a.also = [] { NotePass("a"); };
-    b.also = [] { NotePass("b"); };
-    pa.Fill();
-    pb.Fill();
-    ASSERT_EQ(StartNotify(pa.ReadEnd(), Watcher::Callback, a.Arg()), mgNoErr);
-    ASSERT_EQ(StartNotify(pb.ReadEnd(), Watcher::Callback, b.Arg()), mgNoErr);
-    // Asked for by the monitor itself, both watches take effect for the same wait.
-    starter.also = [&] {
-        ChangeNotify(Watcher::Callback, a.Arg(), kNotifyWatchRead);
-        ChangeNotify(Watcher::Callback, b.Arg(), kNotifyWatchRead);
-    };
-    Watch(trigger, starter);
-    trigger.Fill();
-    ASSERT_TRUE(WaitFor([&] { return a.calls.load() == 1 && b.calls.load() == 1; }));
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> lock(gPassTrailLock);
-        return !gPassTrail.empty() && gPassTrail.back() == 'E';
-    }));
-    SetNotifyPassEnd(before);
-    {
-        std::lock_guard<std::mutex> lock(gPassTrailLock);
-        EXPECT_TRUE(gPassTrail == "EabE" || gPassTrail == "EbaE") << gPassTrail;
-    }
-    for (Watcher* w : {&a, &b, &starter})
-        StopNotify(Watcher::Callback, w->Arg());
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -1,7 +1,6 @@
 // The socket layer over loopback: listeners, connects, the four read modes,
 // writes, closing, completion threads, argument checks and the error mapping.
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 
 #include <cerrno>
 #include <cstring>
@@ -256,35 +255,6 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         ReadCase{"ImmediateCompletesWithWhatIsThere", kNCReadImmediate, 10, -1, "q", mgNoErr, "q", 0, ""}),
     [](testing::TestParamInfo<ReadCase> const& info) { return std::string(info.param.name); });
-
-TEST_F(SocketTest, AShortReadTakesWhatElseIsThereForTheReadsAfterIt) {
-    for (int32_t ioThread : {0, 1}) {
-        SCOPED_TRACE(ioThread);
-        MagicCookie_t client = 0, server = 0;
-        ASSERT_NO_FATAL_FAILURE(Connect(ioThread, &client, &server));
-        ASSERT_EQ(Write(client, "abcdefgh\r\nij"), mgNoErr);
-        ASSERT_TRUE(WaitFor([&] {
-            int32_t fd = -1;
-            NCGetSocket(server, &fd);
-            int32_t pending = 0;
-            return ioctl(fd, FIONREAD, &pending) == 0 && pending == 12;
-        }));
-        EXPECT_EQ(Read(server, 4, -1, kNCReadStandard).bytes, "abcd");
-        // The socket has nothing left; the rest is the layer's.
-        int32_t fd = -1;
-        ASSERT_EQ(NCGetSocket(server, &fd), mgNoErr);
-        PlatformPollEntry e = {fd, kPlatformPollRead, 0};
-        EXPECT_EQ(PlatformPoll(&e, 1, 0), 0);
-        ReadResult line = Read(server, 100, 0, kNCReadCRLF);
-        EXPECT_EQ(line.err, mgNoErr);
-        EXPECT_EQ(line.bytes, "efgh\r\n");
-        ReadResult rest = Read(server, 2, 0, kNCReadStandard);
-        EXPECT_EQ(rest.err, mgNoErr);
-        EXPECT_EQ(rest.bytes, "ij");
-        NCClose(client);
-        NCClose(server);
-    }
-}
 
 TEST_F(SocketTest, AnImmediateReadCompletesAtTheFirstByte) {
     for (int32_t ioThread : {0, 1}) {
