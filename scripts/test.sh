@@ -6,6 +6,8 @@
 # and twice (scripts/run-whole-binaries.sh), the README's commands, over a fresh default host root
 # (scripts/check-readme.sh), and every benchmark once, briefly, judging only its own checks
 # (scripts/bench.sh --smoke). Name presets to run only those (dev, asan, tsan, ppc, fuzz).
+# With ZB_PRUNE_BUILDS=1 each preset's build folder is removed once it has passed, so that a
+# whole run needs the room of one or two builds, not of five.
 set -euo pipefail
 presets=("$@")
 ((${#presets[@]})) || presets=(dev asan tsan ppc fuzz)
@@ -62,4 +64,5 @@ for preset in "${presets[@]}"; do
   fi
   echo "=== $preset: built in $((built - started)) s ($(((cpu_built - cpu_started) / 60)) CPU-min)," \
     "tested in $((SECONDS - built)) s ($((($(cpu_seconds) - cpu_built) / 60)) CPU-min) ==="
+  if [ "${ZB_PRUNE_BUILDS:-0}" = 1 ]; then rm -rf "build/$preset"; fi
 done
