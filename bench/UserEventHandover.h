@@ -71,6 +71,52 @@ private:
     std::optional<T> m_item;
 };
 
+// One value in a block of its own, handed over under a mutex and taken
+// once the condition variable says it is there, on the one thread.
+class Handoff {
+public:
+    int32_t PostAndTake(int32_t value) {
+        {
+            std::lock_guard<std::mutex> const lock(m_mutex);
+            m_item = std::make_unique<int32_t>(value);
+        }
+        m_ready.notify_one();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_item != nullptr; });
+        std::unique_ptr<int32_t> const item = std::move(m_item);
+        return *item;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::unique_ptr<int32_t> m_item;
+};
+
+// Compares, on one thread, posts to `queue` (registered for them or not)
+// with the value taken back off beside a Handoff; post(value) is true when
+// the post did what the registration makes of it.
+template <typename Post>
+void CompareUserEventPosts(benchmark::State& state, int32_t queue, bool registered, Post post) {
+    constexpr int kBatch = 256;
+    Handoff standard;
+    int32_t n = 0, failures = 0;
+    int64_t sum = 0;
+    CompareInBatches(
+        state, kBatch,
+        [&] {
+            ++n;
+            if (!post(n))
+                ++failures;
+            else if (registered && TakeUserEventValue(queue) != n)
+                ++failures;
+        },
+        [&] { sum += standard.PostAndTake(++n); });
+    benchmark::DoNotOptimize(sum);
+    Expect(state, failures == 0 && gEventOracle.QueueLength(queue) == 0,
+           registered ? "a posted event did not come off the queue" : "a post with nobody registered was queued");
+}
+
 // The engine's consumer: an engine thread that waits on the queue's
 // occurrence, takes the front event's value off and puts it into `back`.
 class QueueConsumer {

@@ -42,15 +42,7 @@ void ReadFromDisk(uint32_t type, int32_t id, uint8_t const* bytes, size_t size) 
     static std::string const& root = MakeFuzzSandbox("zb-vireaders", {"c/v"});
     (void)root;
     Path_t** path = NewPath(kFile);
-    Check(RCreateFile(path, 1, FourCharCode("ZMBL"), FourCharCode("ZBIN"), 0666) == mgNoErr);
-    RsrcFile_t* file = nullptr;
-    Check(ROpenFile(path, 0, &file, nullptr, nullptr) == mgNoErr);
-    UHandle h = DSNewHandle(static_cast<int32_t>(size));
-    Check(h != nullptr);
-    if (size)
-        std::memcpy(*h, bytes, size);
-    Check(RAdd(h, file, type, id, nullptr) == mgNoErr);
-    Check(RCloseFile(file) == mgNoErr);
+    Check(RCloseFile(DiskFileWithResource(path, FourCharCode("ZBIN"), type, id, bytes, size)) == mgNoErr);
 
     unsigned char title[256] = {};
     UHandle description = nullptr;

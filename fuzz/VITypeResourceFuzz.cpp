@@ -62,14 +62,7 @@ void ReadByPath(uint32_t type, uint8_t const* bytes, size_t size, bool informati
     static constexpr char kFile[] = "/c/v/Type.vi";
     Path_t** path = nullptr;
     Check(FTextToPath(kFile, sizeof kFile - 1, &path) == mgNoErr);
-    Check(RCreateFile(path, 1, FourCharCode("ZMBL"), kFileTypeVI, 0666) == mgNoErr);
-    RsrcFile_t* file = nullptr;
-    Check(ROpenFile(path, 0, &file, nullptr, nullptr) == mgNoErr);
-    UHandle h = DSNewHandle(static_cast<int32_t>(size));
-    Check(h != nullptr);
-    if (size)
-        std::memcpy(*h, bytes, size);
-    Check(RAdd(h, file, type, kVIResId, nullptr) == mgNoErr);
+    RsrcFile_t* const file = DiskFileWithResource(path, kFileTypeVI, type, kVIResId, bytes, size);
     AddVersion(file, information, version);
     Check(RCloseFile(file) == mgNoErr);
     TDR vi;

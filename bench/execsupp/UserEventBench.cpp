@@ -7,10 +7,6 @@
 // condition variable handing it to another thread.
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
 #include "BenchSupport.h"
 #include "UserEventHandover.h"
 #include "execsupp/events/EventOracle.h"
@@ -22,8 +18,6 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 
 namespace {
-
-constexpr int kBatch = 256;
 
 // A user event of int32 values and a queue that may be registered for it.
 struct Setup {
@@ -52,28 +46,6 @@ MgErr SetRegistered(Setup* s, int32_t queue, bool on) {
               : gEventOracle.UnregisterEvent(queue, kUserEventSource, kUserEventType, 0, nullptr, 0, s->refnum);
 }
 
-// One value in a block of its own, handed over under a mutex and taken
-// once the condition variable says it is there.
-class Handoff {
-public:
-    int32_t PostAndTake(int32_t value) {
-        {
-            std::lock_guard<std::mutex> const lock(m_mutex);
-            m_item = std::make_unique<int32_t>(value);
-        }
-        m_ready.notify_one();
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_item != nullptr; });
-        std::unique_ptr<int32_t> const item = std::move(m_item);
-        return *item;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::unique_ptr<int32_t> m_item;
-};
-
 void BM_UserEventRefnumPost_vs_MutexCondvar(benchmark::State& state) {
     Setup* const s = SetupUp();
     if (!Expect(state, s != nullptr, "the user event did not come up"))
@@ -81,23 +53,9 @@ void BM_UserEventRefnumPost_vs_MutexCondvar(benchmark::State& state) {
     bool const registered = state.range(0) != 0;
     if (!ExpectNoErr(state, SetRegistered(s, s->queue, registered), "the registration"))
         return;
-    Handoff standard;
-    int32_t n = 0, failures = 0;
-    int64_t sum = 0;
-    CompareInBatches(
-        state, kBatch,
-        [&] {
-            ++n;
-            if (UserEventPost(s->refnum, &s->map, 0, &n) != mgNoErr)
-                ++failures;
-            else if (registered && TakeUserEventValue(s->queue) != n)
-                ++failures;
-        },
-        [&] { sum += standard.PostAndTake(++n); });
+    CompareUserEventPosts(state, s->queue, registered,
+                          [s](int32_t value) { return UserEventPost(s->refnum, &s->map, 0, &value) == mgNoErr; });
     SetRegistered(s, s->queue, false);
-    benchmark::DoNotOptimize(sum);
-    Expect(state, failures == 0 && gEventOracle.QueueLength(s->queue) == 0,
-           registered ? "a posted value did not come off the queue" : "a post with nobody registered was queued");
 }
 BENCHMARK(BM_UserEventRefnumPost_vs_MutexCondvar)->ArgName("registered")->Arg(1)->Arg(0)->UseRealTime()->MinTime(0.5);
 
