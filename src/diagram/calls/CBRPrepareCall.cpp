@@ -1,7 +1,6 @@
 #include "diagram/calls/CBRPrepareCall.h"
 
 #include <cstring>
-#include <vector>
 
 #include "exec/dataspace/CallParamTable.h"
 #include "exec/dataspace/DCOAccess.h"
@@ -43,20 +42,21 @@ bool CallsItself(DSHeader const* caller, DSHeader const* callee) {
     return true;
 }
 
-// One bit per terminal: the caller's words, or words of its own.
+// The caller's one mask word (a word of its own without one): a bit for
+// each of the first 32 terminals; terminals from 32 on have none.
 class TerminalMask {
 public:
-    TerminalMask(uint32_t* words, int32_t terminals)
-        : m_own(words ? 0 : static_cast<size_t>(terminals + 31) / 32), m_words(words ? words : m_own.data()) {}
+    explicit TerminalMask(uint32_t* word) : m_word(word ? word : &m_own) {}
     void Set(int32_t t, bool on) {
-        uint32_t const bit = 1u << (t % 32);
-        uint32_t& w = m_words[t / 32];
-        w = on ? (w | bit) : (w & ~bit);
+        if (t < 0 || t >= 32)
+            return;
+        uint32_t const bit = 1u << t;
+        *m_word = on ? (*m_word | bit) : (*m_word & ~bit);
     }
 
 private:
-    std::vector<uint32_t> m_own;
-    uint32_t* m_words;
+    uint32_t m_own = 0;
+    uint32_t* m_word;
 };
 
 // The in-place map names partner j for terminal t (count word, then a byte
@@ -133,7 +133,7 @@ extern "C" MgErr CBRPrepareCall(uint32_t viRef, DSHeader** calleeDS, DSHeader* c
             nodeTable->cell.result[0] = viRef;
         std::memcpy(calleeTable, nodeTable, ParamTableSize(n));
         calleeTable->flags &= ~kParamCallerOnly;
-        TerminalMask mask(copyMask, n);
+        TerminalMask mask(copyMask);
         FillTerminals(pane, callee, calleeTable, nodeTable, inplaceMap, mask);
     }
     if (nodeTable->cell.result)

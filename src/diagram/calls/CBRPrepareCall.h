@@ -18,8 +18,8 @@ extern "C" {
 
 // Fills the callee's table from the node's table for the callee data space
 // *calleeDS: unwired inputs without an in-place partner point at their
-// defaults, in-place pairs share one buffer. copyMask holds one bit per
-// terminal (bit i of word i / 32), or is null. 1042 when the callee's VI is
+// defaults, in-place pairs share one buffer. copyMask is one word, a bit
+// for each of the first 32 terminals, or null. 1042 when the callee's VI is
 // already up the caller's chain (the native call is then ended). The result
 // goes into word 2 of the node's result cell.
 MgErr CBRPrepareCall(uint32_t viRef, DSHeader** calleeDS, DSHeader* callerDS, ParamTable* calleeTable,

@@ -72,9 +72,10 @@ uint8_t* AfterBlock(DSHeader* ds) {
 void DisposeFieldsLocked(DSHeader* ds) {
     int32_t* const offsets = Offsets(ds);
     uint8_t* const block = AfterBlock(ds);
-    if (!offsets || !ds->afterProbeData)
+    if (!offsets)
         return;
-    for (int32_t i = 1; i < ds->tableDCount; ++i) {
+    // A block comes only after every offset was laid out.
+    for (int32_t i = 1; block && i < ds->tableDCount; ++i) {
         ProbePointEntry const* const point = PointAt(ds, i);
         if (DSTMEntry const* const e = point ? TypeEntry(ds, point->type) : nullptr)
             SavedType(*e).DeflateData(block + (offsets[i] & 0x7FFFFFFF), 0);
@@ -104,9 +105,12 @@ MgErr EnableLocked(DSHeader* ds) {
         if (!e || total > 0x3FFFFFFF)
             return mgArgErr;
         TDR const saved = SavedType(*e);
+        int32_t const size = saved.DataSizeCore(0);
+        if (size < 0)
+            return mgArgErr;
         total = saved.AlignDatumCore(static_cast<int32_t>(total), 0);
         offsets[i] = static_cast<int32_t>(total);
-        total += saved.DataSizeCore(0);
+        total += size;
     }
     UHandle const block = DSNewHClr(static_cast<uint32_t>(total));
     if (!block)
@@ -223,11 +227,17 @@ void* GetProbePointData(int32_t index, DSHeader* ds, TDR* type) {
     return value;
 }
 
-void* GetAfterProbeData(int32_t index, DSHeader* ds) {
-    if (!ValidHeader(ds) || !PointAt(ds, index) || !Offsets(ds) || !AfterBlock(ds))
+void* GetAfterProbeData(int32_t index, DSHeader* ds, TDR* type) {
+    ProbePointEntry const* const point = ValidHeader(ds) ? PointAt(ds, index) : nullptr;
+    DSTMEntry const* const e = point ? TypeEntry(ds, point->type) : nullptr;
+    if (!e || !Offsets(ds) || !AfterBlock(ds))
         return nullptr;
     int32_t const offset = Offsets(ds)[index];
-    return (static_cast<uint32_t>(offset) & kSaved) ? AfterBlock(ds) + (offset & 0x7FFFFFFF) : nullptr;
+    if (!(static_cast<uint32_t>(offset) & kSaved))
+        return nullptr;
+    if (type)
+        *type = SavedType(*e);
+    return AfterBlock(ds) + (offset & 0x7FFFFFFF);
 }
 
 MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert) {

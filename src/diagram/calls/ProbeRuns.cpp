@@ -1,4 +1,6 @@
 #include <atomic>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "diagram/calls/ProbeServices.h"
@@ -25,6 +27,12 @@ DSHeader* OwnHeader(VirtualInstrument const* vi) {
     return ds ? ds->Header() : nullptr;
 }
 
+// A probe that runs or has a caller waiting on it takes no new value.
+bool Busy(DSHeader* own) {
+    DSRightsHold rights(own);
+    return own->topElement.state == 1 || own->runEndWaiter;
+}
+
 bool InRange(VirtualInstrument const* p, int32_t first, int32_t count) {
     int64_t const i = p->GetProbeSignal();
     return i >= first && i < int64_t{first} + count;
@@ -42,14 +50,15 @@ public:
     ProbeSourceContext& operator=(ProbeSourceContext const&) = delete;
 };
 
-bool CalledFromProbe(VirtualInstrument* vi, int32_t depth) {
-    if (depth > 64)
+// Each caller is looked at once, so that shared subVIs cost one visit.
+bool CalledFromProbe(VirtualInstrument* vi, std::unordered_set<VirtualInstrument*>& seen) {
+    if (!seen.insert(vi).second)
         return false;
     VirtualInstrument::CallersIter it(vi);
     bool root = true;
     for (VirtualInstrument* caller = it.Current(); caller; caller = it.Next()) {
         root = false;
-        if (CalledFromProbe(caller, depth + 1))
+        if (CalledFromProbe(caller, seen))
             return true;
     }
     return root && IsHookedCustom(vi);
@@ -60,27 +69,30 @@ bool CalledFromProbe(VirtualInstrument* vi, int32_t depth) {
 int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QElement* caller, int32_t useAfter) {
     DSHeader* const own = OwnHeader(probe);
     TDR type;
-    void* const value = useAfter ? GetAfterProbeData(index, ds) : GetProbePointData(index, ds, &type);
-    if (useAfter && value)
-        GetProbePointData(index, ds, &type);
+    // The saved value is already of the full type; the current one of a
+    // substring is copied into a full string.
+    void* const value = useAfter ? GetAfterProbeData(index, ds, &type) : GetProbePointData(index, ds, &type);
     ParamTableTerminal* const control = own ? ParamTerminal(own, 0) : nullptr;
-    if (!value || type.IsEmpty() || !control || !control->value)
+    if (!value || type.IsEmpty() || !control || !control->value || Busy(own))
         return 1;
     MgErr err = mgNoErr;
     {
         ProbeSourceContext const source(ds);
         TDR out;
-        err = CopyProbeData(type, &out, value, control->value, !useAfter, !useAfter);
+        err = CopyProbeData(type, &out, value, control->value, true, !useAfter);
     }
     if (err)
         return 1;
     {
         DSRightsHold rights(own);
+        if (own->runEndWaiter)
+            return 1;
         own->runEndWaiter = caller;
     }
     if (ExecGo(own->dataSpace ? static_cast<DataSpace*>(own->dataSpace) : nullptr) != mgNoErr) {
         DSRightsHold rights(own);
-        own->runEndWaiter = nullptr;
+        if (own->runEndWaiter == caller)
+            own->runEndWaiter = nullptr;
         return 1;
     }
     return 0;
@@ -155,8 +167,13 @@ void RunSmartProbe(DSHeader* ds, int32_t number) {
 }
 
 void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi) {
-    if (flag && vi && !*flag)
-        *flag = CalledFromProbe(vi, 0);
+    if (!flag || !vi || *flag)
+        return;
+    try {
+        std::unordered_set<VirtualInstrument*> seen;
+        *flag = CalledFromProbe(vi, seen);
+    } catch (std::bad_alloc const&) {
+    }
 }
 
 void SendRunSmartProbeAck(VirtualInstrument* probe) {

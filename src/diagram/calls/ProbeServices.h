@@ -37,8 +37,9 @@ bool ProbeHookedOn(DSHeader const* ds);
 
 // The value of probe point index and its type; null without one.
 void* GetProbePointData(int32_t index, DSHeader* ds, TDR* type);
-// The saved after-probe value of the point; null until one was saved.
-void* GetAfterProbeData(int32_t index, DSHeader* ds);
+// The saved after-probe value of the point and its type (a substring's
+// is its full string); null until one was saved.
+void* GetAfterProbeData(int32_t index, DSHeader* ds, TDR* type = nullptr);
 // Copies a probe value of type into dst, a substring into a string when
 // both flags are set; *outType the copy's type.
 MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert);

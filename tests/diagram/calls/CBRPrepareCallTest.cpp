@@ -187,12 +187,14 @@ TEST_F(CBRPrepareCallTest, AnUnwiredInPlaceInputTakesTheOutputsBufferUnlessBit29
 }
 
 // Bits past 32 are their terminals' own: the mask is a bit vector.
-TEST_F(CBRPrepareCallTest, AFortyTerminalPaneKeepsAMaskBitPerTerminal) {
+TEST_F(CBRPrepareCallTest, AFortyTerminalPaneWritesOnlyTheCallersOneMaskWord) {
     std::vector<uint16_t> flags(40, 0);
     flags[35] = 0x100 | 0x400 | 3;  // an output in place with input 3
     flags[38] = 0x100 | 0x400 | 5;  // an output in place with output 5
     flags[5] = 0x100;
     flags[36] = 0x100 | 0x400 | 4;  // the map keeps this one apart
+    flags[7] = 0x100 | 0x400 | 5;   // an output in place with output 5, inside the word
+    flags[9] = 0x100 | 0x400 | 3;   // an output in place with input 3, inside the word
     VirtualInstrument* const callee = VI(flags);
     int32_t values[40] = {};
     Table node(40), to(40);
@@ -203,11 +205,13 @@ TEST_F(CBRPrepareCallTest, AFortyTerminalPaneKeepsAMaskBitPerTerminal) {
     std::memcpy(mapBytes.data(), &count, sizeof count);
     mapBytes[4 + 35] = 3;
     mapBytes[4 + 36] = 9;
+    mapBytes[4 + 9] = 3;
     uint8_t* map = mapBytes.data();
-    uint32_t mask[2] = {0xFFFFFFFFu, (1u << (35 - 32)) | (1u << (36 - 32))};
+    // The one word compiled code passes, and the word after it.
+    uint32_t mask[2] = {1u << 9, 0xA5A5A5A5u};
     EXPECT_EQ(Prepare(DS(callee), DS(VI({0})), to, node, &map, mask), mgNoErr);
-    EXPECT_EQ(mask[0], 0xFFFFFFFFu) << "terminals 0-31 untouched";
-    EXPECT_EQ(mask[1], (1u << (36 - 32)) | (1u << (38 - 32)));
+    EXPECT_EQ(mask[0], 1u << 7) << "terminal 7 set, terminal 9 cleared";
+    EXPECT_EQ(mask[1], 0xA5A5A5A5u) << "nothing written past the caller's word";
     EXPECT_EQ(to[35].value, &values[3]);
     EXPECT_EQ(to[38].value, &values[5]);
     EXPECT_EQ(to[36].value, &values[4]);

@@ -186,6 +186,75 @@ TEST_F(ProbeFixture, ACustomProbeThatFailsToStartLeavesNoCallerWaiting) {
     DisposePrEQ(&rq);
 }
 
+TEST_F(ProbeFixture, AFailedEnableLeavesNoOffsetsBehind) {
+    // Point 2 names a type the map does not have.
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 1}, {offsetof(DSHeader, runCounter), 9}});
+    auto vi = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
+    DSHeader* const h = OwnDataSpace(vi.get(), map.get());
+    ASSERT_NE(h, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(EnableVIAfterProbes(vi.get()), mgArgErr);
+        EXPECT_EQ(h->afterProbes, nullptr);
+        EXPECT_EQ(h->afterProbeData, nullptr);
+    }
+    FreeOwnDataSpace(vi.get());
+}
+
+TEST_F(ProbeFixture, ASavedSubstringIsAStringOfTheFullType) {
+    TDR const sub = FromFlat(flat::Desc(0x3F, flat::U32(0xFFFFFFFF)));
+    ASSERT_TRUE(sub.IsSubStringOnly());
+    static unsigned char const s_text[] = "wire";
+    static SubStringRec s_value{s_text, 4, 1};
+    Points({{0, -1}, {kProbePointIndirect | offsetof(DSHeader, paramTable), 1}});
+    auto vi = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{sub, 0}});
+    DSHeader* const h = OwnDataSpace(vi.get(), map.get());
+    ASSERT_NE(h, nullptr);
+    h->paramTable = &s_value;
+    ASSERT_EQ(EnableVIAfterProbes(vi.get()), mgNoErr);
+    ASSERT_EQ(SaveAfterProbeValue(1, h), mgNoErr);
+    TDR saved;
+    void* const value = GetAfterProbeData(1, h, &saved);
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(saved.IsString()) << "the saved value is read as the string it is, not as a substring";
+    LStrHandle const copy = *static_cast<LStrHandle*>(value);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>((*copy)->str), static_cast<size_t>((*copy)->cnt)), "wire");
+    EXPECT_EQ(DisableAfterProbes(vi.get()), mgNoErr);
+    h->paramTable = nullptr;
+    FreeOwnDataSpace(vi.get());
+}
+
+TEST_F(ProbeFixture, ACustomProbeWithACallerWaitingKeepsThatCaller) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    auto custom = Probe(VirtualInstrument::kStandardVI);
+    // The probe's own data space: a one-terminal table and its control.
+    std::unique_ptr<DSTM> const map =
+        MapOf({{SizedBlock(static_cast<uint32_t>(ParamTableSize(1))), 0}, {TDRInt32(), 0}});
+    DSHeader* const own = OwnDataSpace(custom.get(), map.get());
+    ASSERT_NE(own, nullptr);
+    auto* const bytes = reinterpret_cast<uint8_t*>(own);
+    own->paramTable = bytes + map->GetEntry(1).GetDataOffset();
+    ParamTableTerminal* const control = ParamTerminal(own, 0);
+    ASSERT_NE(control, nullptr);
+    control->value = bytes + map->GetEntry(2).GetDataOffset();
+    ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
+    QElement first{}, second{};
+    for (int32_t state : {0, 1}) {
+        SCOPED_TRACE(state);
+        own->topElement.state = state;
+        own->runEndWaiter = &first;
+        EXPECT_EQ(RunCustomProbe(1, custom.get(), &m_h, &second, 0), 1);
+        EXPECT_EQ(own->runEndWaiter, &first);
+    }
+    own->topElement.state = 0;
+    own->runEndWaiter = nullptr;
+    UnhookProbeVI(custom.get());
+    own->paramTable = nullptr;
+    FreeOwnDataSpace(custom.get());
+}
+
 TEST_F(ProbeFixture, ASubstringBecomesAStringInTheCopy) {
     TDR const sub = FromFlat(flat::Desc(0x3F, flat::U32(0xFFFFFFFF)));
     ASSERT_TRUE(sub.IsSubStringOnly());
@@ -258,6 +327,31 @@ TEST(ProbeRunTest, ACallerTreeIsCalledFromAProbeWhenAHookedCustomProbeIsItsRoot)
     middle->RemoveCaller(probe.get());
     middle->RemoveCaller(top.get());
     sub->RemoveCaller(middle.get());
+}
+
+TEST(ProbeRunTest, SharedCallersAreWalkedOnce) {
+    // Forty levels of two VIs, each calling both of the level below: a walk
+    // of every path would never end.
+    constexpr int kLevels = 40;
+    std::vector<std::unique_ptr<VirtualInstrument>> vis;
+    for (int i = 0; i < 2 * kLevels; ++i)
+        vis.push_back(Probe(VirtualInstrument::kStandardVI));
+    for (int level = 1; level < kLevels; ++level)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b)
+                vis[static_cast<size_t>(2 * level + a)]->AddCaller(vis[static_cast<size_t>(2 * (level - 1) + b)].get(), b);
+    bool flag = false;
+    VIIsCalledFromProbe(&flag, vis.back().get());
+    EXPECT_FALSE(flag);
+    DSHeader probed{};
+    vis[1]->SetProbeTarget(&probed, 1);
+    VIIsCalledFromProbe(&flag, vis.back().get());
+    EXPECT_TRUE(flag);
+    vis[1]->SetProbeTarget(nullptr, 0);
+    for (int level = 1; level < kLevels; ++level)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b)
+                vis[static_cast<size_t>(2 * level + a)]->RemoveCaller(vis[static_cast<size_t>(2 * (level - 1) + b)].get());
 }
 
 }  // namespace ZB_FILE_LOCAL
