@@ -18,6 +18,24 @@ void ReleaseUserEventTypeRec(UserEventTypeRec* rec) {
         delete rec;
 }
 
+void* NewEventDataCopy(TDR const& type, void const* data, MgErr* err) {
+    int32_t const size = type.DataSizeCore(0);
+    if (size < 0) {
+        *err = mgArgErr;
+        return nullptr;
+    }
+    void* const copy = DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 1));
+    if (!copy) {
+        *err = mFullErr;
+        return nullptr;
+    }
+    *err = type.CopyData(data, copy, nullptr, 0);
+    if (!*err)
+        return copy;
+    DisposeEventDataCopy(type, copy);
+    return nullptr;
+}
+
 void DisposeEventDataCopy(TDR const& type, void* data) {
     if (!data)
         return;
@@ -58,14 +76,14 @@ MgErr UserEventFiredEvent::CopyDataIn(void const* data) {
         return mgArgErr;
     TDR const& type = m_rec.m_typeRec->type;
     int32_t const size = type.DataSizeCore(0);
-    bool const inPlace = size >= 0 && static_cast<std::size_t>(size) <= sizeof m_inline;
-    if (inPlace)
-        std::memset(m_inline, 0, sizeof m_inline);
-    void* const copy = inPlace ? m_inline : DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 1));
-    if (!copy)
-        return mFullErr;
-    m_rec.m_data = copy;
-    MgErr const err = type.CopyData(data, copy, nullptr, 0);
+    MgErr err = mgNoErr;
+    if (size < 0 || static_cast<std::size_t>(size) > sizeof m_inline) {
+        m_rec.m_data = NewEventDataCopy(type, data, &err);
+        return err;
+    }
+    std::memset(m_inline, 0, sizeof m_inline);
+    m_rec.m_data = m_inline;
+    err = type.CopyData(data, m_inline, nullptr, 0);
     if (err)
         DropData();
     return err;

@@ -28,6 +28,10 @@ struct UserEventTypeRec {
 UserEventTypeRec* NewUserEventTypeRec(TDR const& type);
 void ReleaseUserEventTypeRec(UserEventTypeRec* rec);
 
+// A cleared block of the type's size holding a deep copy of the datum;
+// null with *err (1 for a type without a size, 2 without memory, or the
+// copy's error).
+void* NewEventDataCopy(TDR const& type, void const* data, MgErr* err);
 // Frees a datum of the type and its block.
 void DisposeEventDataCopy(TDR const& type, void* data);
 

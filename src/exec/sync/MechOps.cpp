@@ -98,13 +98,10 @@ void* NotifierEventCopy(void const* data, TDR const& type, bool* lost) {
     *lost = false;
     if (!data || !EventOracleHasRegistration(0, kNotifierEventSource, kNotifierEventCode, 0, nullptr))
         return nullptr;
-    int32_t const size = type.DataSizeCore(0);
-    void* const copy = DSNewPClr(static_cast<uint32_t>(size > 0 ? size : 0));
-    if (copy && type.CopyData(data, copy, nullptr, 0) == mgNoErr)
-        return copy;
-    DisposeEventDataCopy(type, copy);
-    *lost = true;
-    return nullptr;
+    MgErr err = mgNoErr;
+    void* const copy = NewEventDataCopy(type, data, &err);
+    *lost = copy == nullptr;
+    return copy;
 }
 
 void PostNotifierEvent(MagicCookie_t refnum, void* copy, TDR const& type) {

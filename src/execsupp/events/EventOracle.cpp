@@ -62,24 +62,6 @@ bool IsUserDefinedEventSource(uint32_t source) {
     return source == 20 || source == 21 || source == 29 || source == 2000;
 }
 
-// The registration lock, which the registering thread already holds while
-// a dynamic registration runs.
-class EventOracle::RegLock {
-public:
-    RegLock(EventOracle& oracle, bool registeringRule)
-        : m_lock(registeringRule && oracle.m_registering.load() && oracle.m_registrar.load() == taskIdSelf()
-                     ? nullptr
-                     : oracle.m_regLock) {
-        ThMutexAcquire(m_lock);
-    }
-    ~RegLock() { ThMutexRelease(m_lock); }
-    RegLock(RegLock const&) = delete;
-    RegLock& operator=(RegLock const&) = delete;
-
-private:
-    ThMutex m_lock;
-};
-
 MgErr EventOracle::Init() {
     if (m_queuesLock)
         return mgNoErr;
@@ -101,8 +83,6 @@ MgErr EventOracle::Init() {
         Uninit();
         return mFullErr;
     }
-    m_registering.store(0);
-    m_registrar.store(0);
     return mgNoErr;
 }
 
@@ -230,7 +210,7 @@ MgErr EventOracle::FlushPendingObjectEvents(uint32_t kind, uint32_t object) {
 
 MgErr EventOracle::DestroyQueueObject(int32_t index, int32_t force) {
     Report(__LINE__, kDPrintf) << "EventOracle::DestroyQueueObject " << index;
-    RegLock registrations(*this, true);
+    ThMutexLock registrations(m_regLock);
     QueueObject* const queue = Queue(index);
     if (!queue)
         return mgArgErr;
@@ -268,7 +248,7 @@ MgErr EventOracle::RegisterEvent(int32_t index, uint32_t source, uint32_t type, 
     reg.option = option;
     reg.paramType = paramType;
     reg.paramData = paramData;
-    RegLock registrations(*this, true);
+    ThMutexLock registrations(m_regLock);
     return m_tables.empty() ? mgArgErr : AddRegistration(m_tables[0], std::move(reg), source, type, flags, callbackVI);
 }
 
@@ -280,7 +260,7 @@ MgErr EventOracle::UnregisterEvent(int32_t index, uint32_t source, uint32_t type
     }
     if (heap || reserved)
         return mgNotSupported;
-    RegLock registrations(*this, true);
+    ThMutexLock registrations(m_regLock);
     if (!m_tables.empty())
         RemoveRegistration(m_tables[0], index, ref, source, type, flags);
     return mgNoErr;
@@ -295,7 +275,7 @@ EventRegEntry* EventOracle::FindEntry(EventRegTable& table, uint32_t source, uin
 
 MgErr EventOracle::AddRegistration(EventRegTable& table, QueueRegRef reg, uint32_t source, uint32_t type,
                                    uint32_t flags, uint32_t callbackVI) {
-    RegLock registrations(*this, true);
+    ThMutexLock registrations(m_regLock);
     if (callbackVI)
         if (MgErr err = NewVIEntryPoint(&reg.callback, callbackVI))
             return err;
@@ -322,7 +302,7 @@ MgErr EventOracle::AddRegistration(EventRegTable& table, QueueRegRef reg, uint32
 
 void EventOracle::RemoveRegistration(EventRegTable& table, int32_t queue, uint32_t ref, uint32_t source,
                                      uint32_t type, uint32_t flags) {
-    RegLock registrations(*this, true);
+    ThMutexLock registrations(m_regLock);
     EventRegEntry* const entry = FindEntry(table, source, type, flags);
     if (!entry)
         return;
@@ -337,7 +317,7 @@ void EventOracle::RemoveRegistration(EventRegTable& table, int32_t queue, uint32
 }
 
 bool EventOracle::IsEventRegistered(int32_t table, uint32_t source, uint32_t type, uint32_t flags, uint32_t* ref) {
-    RegLock registrations(*this, source == kDynamicRegistrationSource);
+    ThMutexLock registrations(m_regLock);
     if (table < 0 || static_cast<std::size_t>(table) >= m_tables.size())
         return false;
     EventRegEntry const* const entry = FindEntry(m_tables[static_cast<std::size_t>(table)], source, type, flags);
@@ -419,12 +399,8 @@ int32_t EventOracle::DispatchEvent(EventPtr const& event, int32_t tableIndex) {
 
 void EventOracle::BeginRegistration() {
     ThMutexAcquire(m_regLock);
-    m_registrar.store(taskIdSelf());
-    m_registering.store(1);
 }
 
 void EventOracle::EndRegistration() {
-    m_registering.store(0);
-    m_registrar.store(0);
     ThMutexRelease(m_regLock);
 }

@@ -103,13 +103,12 @@ public:
     int32_t DispatchEvent(EventPtr const& event, int32_t table);
 
     // Dynamic registration holds the registration lock across its nested
-    // calls: between these, the registering thread's registration calls do
-    // not lock again.
+    // calls; the lock is the owner's to take again, so the registering
+    // thread's own calls go on while others wait.
     void BeginRegistration();
     void EndRegistration();
 
 private:
-    class RegLock;
     // The queue of the index; null for a bad index.
     QueueObject* Queue(int32_t index) const;
     MgErr QueueRefEvent(QueueObject* queue, EventPtr const& event, QueueRegRef const& reg, bool withCallback);
@@ -123,8 +122,6 @@ private:
     ThMutex m_regLock = nullptr;
     QueueTable m_queues;
     std::vector<EventRegTable> m_tables;
-    std::atomic<int32_t> m_registering{0};
-    std::atomic<int32_t> m_registrar{0};
 };
 
 extern EventOracle gEventOracle;

@@ -97,6 +97,9 @@ void QueueObject::RemoveAllObservers() {
 
 MgErr QueueObject::Append(QueuedEvent entry, bool fireObservers) {
     ThMutexLock lock(m_lock);
+    // A queue given back takes nothing, so that its next owner starts empty.
+    if (m_state != kQueueInUse)
+        return mgArgErr;
     if (!m_entries.empty() && m_entries.front().handled)
         DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "QueueRefEvent leak";
     try {

@@ -54,7 +54,7 @@ public:
 
     // Appends the event (reporting a front event that a flush spared and
     // nobody took since); fires the observers unless a callback takes it.
-    // mFullErr without memory.
+    // mFullErr without memory, mgArgErr for a queue not in use.
     MgErr Append(QueuedEvent entry, bool fireObservers);
     // The front event's type, with its source, flags, time and registered
     // reference into the outputs given; 0, 0, 1, 0 and -1 when empty.

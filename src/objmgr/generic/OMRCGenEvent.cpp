@@ -88,12 +88,11 @@ MgErr OMRCGenEvent::Fire(uint32_t session, TDROMId const& id, void* raw) {
     // stays valid while it is queued.
     GenClassEventD const record(MilliSecs(), static_cast<uint32_t>(kind), static_cast<uint32_t>(PostedCode()), data,
                                 session, m_nativeType, session);
-    auto* const fired = new (std::nothrow) GenClassEventFiredEvent(record);
-    if (!fired) {
+    EventPtr const event = EventPtr::Make<GenClassEventFiredEvent>(record);
+    if (!event) {
         DisposeNativeData(&data);
         return mFullErr;
     }
-    EventPtr const event(fired);
     if (services.postGenClassEvent)
         services.postGenClassEvent(event);
     return mgNoErr;

@@ -268,6 +268,20 @@ TEST_F(EventOracleTest, DestroyingAQueueWithAnActiveHandlerKeepsItsFrontEventAnd
     EXPECT_EQ(gEventOracle.QueueState(q), kQueueInUse);
 }
 
+TEST_F(EventOracleTest, AQueueGivenBackWhileStillRegisteredTakesNothingForItsNextOwner) {
+    int32_t const q = NewQueue();
+    ASSERT_EQ(Register(q, kSource, kType, 0), mgNoErr);
+    ASSERT_EQ(gEventOracle.DestroyQueueObject(q, 0), mgNoErr);
+    ASSERT_EQ(gEventOracle.QueueState(q), kQueueFree);
+    EXPECT_EQ(gEventOracle.DispatchEvent(NewCountedEvent(kSource, kType, 0, 1), 0), 0);
+    EXPECT_EQ(gLiveEvents.load(), 0);
+    int32_t reused = 0;
+    ASSERT_EQ(gEventOracle.CreateQueueObject(&reused, 0, 0), mgNoErr);
+    ASSERT_EQ(reused, q);
+    EXPECT_EQ(gEventOracle.QueueLength(q), 0) << "no event of the old owner's registration";
+    EXPECT_EQ(gEventOracle.UnregisterEvent(q, kSource, kType, 0, nullptr, 0, 0), mgNoErr);
+}
+
 TEST_F(EventOracleTest, FlushesRemoveBySourceAndSpareTheHandledFront) {
     int32_t const q = NewQueue();
     ASSERT_EQ(Register(q, kSource, kType, 0), mgNoErr);
