@@ -20,13 +20,19 @@
 // Reports a count that cannot be rounded up and gives it back.
 int32_t ReportUnroundedArrayEltNum(int32_t count, int32_t rounded);
 
+// The low bits RoundToArrayGranule clears for elements of the size.
+[[gnu::always_inline]] inline uint32_t ArrayGranuleMask(int32_t eltSize) {
+    if (eltSize <= 8) [[likely]]
+        return 31;
+    return eltSize <= 128 ? 7 : eltSize <= 4096 ? 3 : 0;
+}
+
 // The count rounded up to the capacity granule of elements of that size:
 // 32 up to 8 bytes, 8 up to 128, 4 up to 4096, else 1. Rounded in 32 bits:
 // a count near the top wraps to a negative value.
 inline int32_t RoundToArrayGranule(int32_t count, int32_t eltSize) {
-    int32_t const granule = eltSize <= 8 ? 32 : eltSize <= 128 ? 8 : eltSize <= 4096 ? 4 : 1;
-    return static_cast<int32_t>((static_cast<uint32_t>(count) + static_cast<uint32_t>(granule - 1)) &
-                                ~static_cast<uint32_t>(granule - 1));
+    uint32_t const mask = ArrayGranuleMask(eltSize);
+    return static_cast<int32_t>((static_cast<uint32_t>(count) + mask) & ~mask);
 }
 
 // RoundToArrayGranule, a count it cannot round reported and given back.

@@ -111,7 +111,9 @@ TDR const* DataBuiltInTDSlot(DataBuiltInEntry entry) {
     std::size_t const i = IndexOf(entry);
     if (i == kCount)
         return &gNullTD;
-    DataBuiltInTD(entry);
+    // A slot that is still empty is never handed out: it may be filled later.
+    if (DataBuiltInTD(entry).IsEmpty())
+        return &gNullTD;
     return &TheKept().held[i];
 }
 

@@ -31,8 +31,9 @@ enum DataBuiltInEntry : int32_t {
 // entry not listed above that the table does not answer.
 TDR DataBuiltInTD(DataBuiltInEntry entry);
 // The kept slot of the entry itself, for a C interface that hands out a
-// pointer: written only when its descriptor is first built, and emptied by the
-// release, which the shutdown runs once every other thread has stopped.
+// pointer once it holds a descriptor (an empty descriptor of its own before),
+// emptied by the release, which the shutdown runs once every other thread has
+// stopped.
 TDR const* DataBuiltInTDSlot(DataBuiltInEntry entry);
 // Lets go of every kept descriptor; the next look-up builds its entry anew.
 void ReleaseDataBuiltInTDs();

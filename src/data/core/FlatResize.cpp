@@ -131,13 +131,6 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
     return mgNoErr;
 }
 
-// The low bits that RoundToArrayGranule clears for elements of that size.
-[[gnu::always_inline]] inline uint32_t ArrayGranuleMask(int32_t eltSize) {
-    if (eltSize <= 8) [[likely]]
-        return 31;
-    return eltSize <= 128 ? 7 : eltSize <= 4096 ? 3 : 0;
-}
-
 // An append of a few bytes within the spare elements of a block that has
 // their room already takes no call; everything else the general resize.
 // In unsigned terms old < n also says 0 <= old, and for elements of a positive

@@ -5,6 +5,7 @@
 #include "diagram/calls/CallerQueries.h"
 #include "diagram/calls/DebugNotices.h"
 #include "diagram/calls/ProbeServices.h"
+#include "editor/vistate/ContextVIReset.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/dataspace/DCOAccess.h"

@@ -91,7 +91,7 @@ uint32_t GetTopCallerDSId(DSHeader* ds, int32_t stopAtState9) {
     if (!ds)
         return 0;
     DSRightsHold rights(ds);
-    if (!RelaxedLoad(ds->runningMark))
+    if (!RelaxedLoad(ds->callerHolds))
         return 0;
     DSHeader* h = ds;
     for (int depth = 0; depth < kMaxCallDepth; ++depth) {
@@ -103,19 +103,6 @@ uint32_t GetTopCallerDSId(DSHeader* ds, int32_t stopAtState9) {
         h = caller->ds;
     }
     return h->uniqueId;
-}
-
-bool VIIsActive(VirtualInstrument* vi) {
-    if (!vi)
-        return false;
-    uint32_t const s = StateOf(vi);
-    if (StateIn(s, {2, 6, 7, 9, 12}))
-        return true;
-    DataSpace* const block = vi->GetDataBlock();
-    DSHeader const* const h = block ? block->Header() : nullptr;
-    if (h && RelaxedLoad(h->runningMark))
-        return true;
-    return StateIn(s, {1, 5, 13}) && (vi->GetVIInstrState() & kInstrRunContinuously);
 }
 
 bool VIIsRunningWithFlags(VirtualInstrument* vi) {

@@ -22,6 +22,5 @@ DSHeader* GetCallerDS(DSHeader* ds, VirtualInstrument** callerVI);
 // otherwise), stopping at the first VI in state 9 when asked.
 uint32_t GetTopCallerDSId(DSHeader* ds, int32_t stopAtState9);
 
-bool VIIsActive(VirtualInstrument* vi);
 // Running (2, 9 or 12) and paused with the pause applied to its nodes.
 bool VIIsRunningWithFlags(VirtualInstrument* vi);

@@ -67,6 +67,8 @@ std::unordered_set<VirtualInstrument*> ListedVIs(ZBContext const* context) {
 }  // namespace
 
 bool VIIsActive(VirtualInstrument const* vi) {
+    if (!vi)
+        return false;
     uint32_t const s = StateOf(vi);
     if (s == 2 || s == 6 || s == 7 || s == 9 || s == 12)
         return true;

@@ -11,8 +11,8 @@
 class VirtualInstrument;
 class ZBContext;
 
-// Running, paused, retrying or resuming, held by a caller, or idle but
-// running continuously.
+// Running, paused, retrying or resuming, its data space active (a caller
+// holds it), or idle but running continuously; false for null.
 bool VIIsActive(VirtualInstrument const* vi);
 // ZBContext::ResetActiveVIs: 0, or the clean-up's result after a report.
 MgErr ResetContextActiveVIs(ZBContext* context, int32_t arg);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "data/support/DataServicesScope.h"
+#include "editor/vistate/ContextVIReset.h"
 #include "exec/dataspace/DataSpace.h"
 #include "support/VITestSupport.h"
 #include "typedesc/core/dstm/DSTM.h"
@@ -73,7 +74,7 @@ TEST(CallerQueriesTest, TheTopCallerWhileRunningAndTheStopAtState9) {
     CallFrom(b, m, e1, s1, 4);
     CallFrom(m, t, e2, s2, 5);
     EXPECT_EQ(GetTopCallerDSId(&b, 0), 0u) << "not running";
-    b.runningMark = 1;
+    b.callerHolds = 1;
     EXPECT_EQ(GetTopCallerDSId(&b, 0), 1u);
     EXPECT_EQ(GetTopCallerDSId(&b, 1), 2u);
     EXPECT_EQ(GetTopCallerDSId(nullptr, 1), 0u);
@@ -122,7 +123,7 @@ TEST(CallerQueriesTest, ActiveAndRunningPausedByStateDataSpaceAndInstrumentState
         MgErr err = 1;
         DataSpace* const ds = DataSpace::CreateDefault(&err, vi.get(), 8, 1024, &map);
         ASSERT_NE(ds, nullptr);
-        ds->Header()->runningMark = c.running;
+        ds->Header()->callerHolds = c.running;
         vi->SetDataBlock(ds);
         EXPECT_EQ(VIIsActive(vi.get()), c.active);
         EXPECT_EQ(VIIsRunningWithFlags(vi.get()), c.runningWithFlags);
