@@ -16,6 +16,7 @@
 #include "manager/path/AutoPath.h"
 #include "manager/report/FourCharCode.h"
 #include "objmgr/core/ObjMgrServices.h"
+#include "project/document/ProjectData.h"
 #include "support/PathTestSupport.h"
 #include "vi/LinkIdentity.h"
 
@@ -64,6 +65,17 @@ TEST_F(PseudoPathWiringTest, ASavedLinkIdentityInVILibKeepsItsMarker) {
     AutoPath base(NewPath(fAbsPath, {"c", "project", "top.vi"}));
     ASSERT_EQ(saved.SetIdentity(id, base.Get()), mgNoErr);
     EXPECT_EQ(Names(saved.m_path), (std::vector<std::string>{"<vilib>", "sub.vi"}));
+}
+
+TEST_F(PseudoPathWiringTest, AProjectItemInAFolderOfTheTableIsWrittenAsAPseudoPath) {
+    CProjectData project;
+    std::string const inLib = Folder(3, "/x/manual.html");
+    ql::vrq::WideString const url = ql::vrq::Utf8ToWide(ql::vrq::NarrowString(inLib.c_str()));
+    ql::vrq::WideString written;
+    ASSERT_TRUE(project.ConvertUrlForWriting(url, &written));
+    EXPECT_EQ(std::string(ql::vrq::WideToUtf8(written).c_str()), "/<helpdir>/x/manual.html");
+    ASSERT_TRUE(project.ConvertUrlForWriting(ql::vrq::Utf8ToWide(ql::vrq::NarrowString("/c/elsewhere/a.vi")), &written));
+    EXPECT_EQ(std::string(ql::vrq::WideToUtf8(written).c_str()), "/c/elsewhere/a.vi");
 }
 
 }  // namespace ZB_FILE_LOCAL
