@@ -64,7 +64,7 @@ MgErr CopyOrEmpty(Path_t** p, Path_t** setting) {
     return FEmptyPath(p) ? MgErr{mgNoErr} : Done(p, mFullErr);
 }
 
-MgErr Text(Path_t** p, char const* text) {
+MgErr FromText(Path_t** p, char const* text) {
     Path_t** var = p;
     return Done(p, FTextToPath(text, static_cast<int32_t>(std::strlen(text)), &var));
 }
@@ -112,8 +112,8 @@ constexpr SpecialProc kSpecialDirs[] = {
     /* 20 */ nullptr,
     /* 21 */ [](Path_t** p) { return FDefaultDataLocDir(p, nullptr); },
     /* 22 */ NotOnTarget,
-    /* 23 */ [](Path_t** p) { return Text(p, "/c"); },
-    /* 24 */ [](Path_t** p) { return Text(p, "/c"); },
+    /* 23 */ [](Path_t** p) { return FromText(p, "/c"); },
+    /* 24 */ [](Path_t** p) { return FromText(p, "/c"); },
     /* 25 */ [](Path_t** p) { return FLibDir(p, nullptr); },
     /* 26 */ [](Path_t** p) { return CopyOrEmpty(p, gZBConfigSettings.sharedDir); },
     /* 27 */ [](Path_t** p) { return FTempDir(p); },
@@ -180,7 +180,7 @@ MgErr FTopVIDir(Path_t** p, DirChain const*) {
 MgErr FDefaultDataLocDir(Path_t** p, DirChain const*) {
     if (IsFolderPath(gZBConfigSettings.dataDir))
         return Done(p, FPathCpy(p, gZBConfigSettings.dataDir));
-    return Text(p, "/c/ql-rt/Zembrol Data");
+    return FromText(p, "/c/ql-rt/Zembrol Data");
 }
 
 MgErr FTempDir(Path_t** p) {
