@@ -9,6 +9,7 @@
 #include "editor/StartupSteps.h"
 #include "editor/appres/AppPreferences.h"
 #include "editor/appres/AppResServices.h"
+#include "editor/appres/PseudoPathTable.h"
 #include "editor/archive/ArchiveCache.h"
 #include "editor/base/AppState.h"
 #include "editor/base/MainEventServices.h"
@@ -110,9 +111,6 @@ void CloseResourceFiles() {
     UnInitAppResources();
 }
 
-// The pseudo paths are resolved on each use; the table keeps none.
-void DisposePseudoPaths() {}
-
 // The array descriptors went with the classes.
 void DisposeMDTArrayTDTable() {}
 
@@ -179,7 +177,7 @@ constexpr UnInitAppStep kSteps[] = {
     {"CloseAppResourceFiles", CloseResourceFiles},
     {"DisposeSettingsLists", DisposeSettingsLists},
     {"DisposeAllSettingsPaths", DisposeAllSettingsPaths},
-    {"DisposePseudoPaths", DisposePseudoPaths},
+    {"DisposePseudoPaths", UninitPseudoPaths},
     {"DisposeAllStaticAutoPaths", DisposeAllStaticAutoPaths},
     {"DisposeMDTClasses", IfReached<kMeasureDataStep, DisposeMDTClasses>},
     {"DisposeMDTArrayTDTable", DisposeMDTArrayTDTable},

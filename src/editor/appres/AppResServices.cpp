@@ -7,6 +7,7 @@
 #include "editor/appres/AppResFiles.h"
 #include "editor/appres/BuiltAppTrailer.h"
 #include "editor/appres/DSStats.h"
+#include "editor/appres/PseudoPathTable.h"
 #include "editor/appres/VersionCheck.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/config/CfgToken.h"
@@ -22,6 +23,11 @@ namespace {
 
 // The base names of untitled VIs, by VI type.
 constexpr int32_t kUntitledNameList = 301;
+
+// The object managers' pseudo paths resolve through no chain.
+MgErr ResolveObjMgrPseudoPath(Path_t** path) {
+    return ShellResolvePseudoPath(path, nullptr);
+}
 
 }  // namespace
 
@@ -69,7 +75,10 @@ void InstallAppResServices() {
     SetComputeDSStatsProc(ShellComputeDSStats);
     GetShellServices().appResFile = AppResFile;
     GetShellServices().libDir = ZembrolDir;
+    GetShellServices().resolvePseudoPath = ShellResolvePseudoPath;
+    GetShellServices().encodePseudoPath = ShellEncodePseudoPath;
     GetObjMgrServices().appResFile = AppResFile;
+    GetObjMgrServices().resolvePseudoPath = ResolveObjMgrPseudoPath;
     GetContextServices().builtAppForcesActive = BuiltAppForcesActive;
     GetVILifeHooks().untitledBaseName.store(AppResUntitledBaseName);
 }
@@ -80,7 +89,10 @@ void UninstallAppResServices() {
     SetComputeDSStatsProc(nullptr);
     GetShellServices().appResFile = nullptr;
     GetShellServices().libDir = nullptr;
+    GetShellServices().resolvePseudoPath = nullptr;
+    GetShellServices().encodePseudoPath = nullptr;
     GetObjMgrServices().appResFile = nullptr;
+    GetObjMgrServices().resolvePseudoPath = nullptr;
     GetContextServices().builtAppForcesActive = nullptr;
     GetVILifeHooks().untitledBaseName.store(nullptr);
 }
