@@ -35,7 +35,7 @@ void CantInsert(char const* what) {
 
 Path_t** PseudoPath(PseudoEntry const& e) {
     Path_t** p = FEmptyPath(nullptr);
-    if (!p || FSetPathType(p, fRelPath) != mgNoErr || FAppendCStrName(p, e.name) != mgNoErr ||
+    if (!p || FSetPathType(p, fAbsPath) != mgNoErr || FAppendCStrName(p, e.name) != mgNoErr ||
         (e.star && FAppendName(p, kStar) != mgNoErr)) {
         FDestroyPath(&p);
         return nullptr;

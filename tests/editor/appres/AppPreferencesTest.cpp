@@ -14,6 +14,7 @@
 #include "editor/appres/AppResFiles.h"
 #include "editor/appres/AppResServices.h"
 #include "editor/appres/BuiltAppTrailer.h"
+#include "editor/appres/PseudoPathTable.h"
 #include "editor/appres/SettingsFixture.h"
 #include "editor/appres/VISearchPath.h"
 #include "editor/appres/VersionCheck.h"
@@ -212,6 +213,11 @@ TEST_F(AppPreferencesTest, WithoutTheKeyTheSearchPathIsTheDefault) {
     EXPECT_NE(gZBConfigSettings.viSearchPath, gZBConfigDefaults.viSearchPath);
     EXPECT_EQ(gFoundVIPathIndex, 1);
     EXPECT_EQ(gFoundVIStar, 0);
+    // The five marker entries are pseudo paths the locator resolves.
+    for (int32_t i = 0; i < 5; ++i) {
+        auto const p = static_cast<Path_t**>(HObjListEntries(gZBConfigSettings.viSearchPath)[i]);
+        EXPECT_TRUE(FIsPseudoPath(p, true)) << expected[static_cast<size_t>(i)];
+    }
 }
 
 TEST_F(AppPreferencesTest, TheConfiguredSearchPathAndItsFoundVIEntry) {
