@@ -7,6 +7,7 @@
 #include "execsupp/fileio/FilePosition.h"
 #include "execsupp/fileio/FileWrite.h"
 #include "manager/memory/OutputBuf.h"
+#include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/descriptor/TDCompare.h"
 
 namespace {
@@ -18,16 +19,8 @@ constexpr uint32_t kFlatTDFrom = kLastFlatTDVersion + 1;
 // At or below: records in the 4.x form.
 constexpr uint32_t kLast4xRecordVersion = 0x05007FFF;
 
-uint32_t GetBE(uint8_t const* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
-void PutBE(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
+uint32_t GetBE(uint8_t const* p) { return static_cast<uint32_t>(GetALong(p)); }
+void PutBE(uint8_t* p, uint32_t v) { SetALong(p, static_cast<int32_t>(v)); }
 
 uint32_t TypeReadVersion(uint32_t version) {
     return version >= kFlatTDFrom && version < kTypeListFrom ? kLastFlatTDVersion : version;

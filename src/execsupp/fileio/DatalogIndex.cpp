@@ -2,20 +2,12 @@
 
 #include <vector>
 
+#include "manager/numeric/ByteOrder.h"
+
 namespace {
 
-constexpr int32_t kRootField = 12;
-
-uint32_t GetBE(uint8_t const* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
-}
-
-void PutBE(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
+uint32_t GetBE(uint8_t const* p) { return static_cast<uint32_t>(GetALong(p)); }
+void PutBE(uint8_t* p, uint32_t v) { SetALong(p, static_cast<int32_t>(v)); }
 
 // 128 to the power of level.
 int64_t Span(int32_t level) { return int64_t{1} << (7 * level); }
