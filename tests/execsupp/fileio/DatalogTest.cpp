@@ -45,7 +45,9 @@ TEST_F(DatalogInt32Test, TwoRecordsWrittenAsOneArray) {
     EXPECT_EQ(position, 2);
     EXPECT_EQ(Count(refnum), 2);
     EXPECT_EQ(RTFPClose(refnum), mgNoErr);
-    Bytes const type = TypeBytes(I32TD());
+    // One type record, an int32, and the list of the one type.
+    Bytes const type = {0, 0, 0, 1, 0, 4, 0, 3, 0, 1, 0, 0};
+    EXPECT_EQ(TypeBytes(I32TD()), type);
     Bytes const expected =
         Join({Text("DTLG"), BE32(0x08008000), BE32(2), BE32(0), type, BE32(5), BE32(6)});
     EXPECT_EQ(Get(m_path), expected);
@@ -67,6 +69,24 @@ TEST_F(DatalogInt32Test, OneRecordOfTheRecordTypeAndOnesReadBack) {
     EXPECT_EQ(ReadOne(refnum, &one), mgNoErr);
     EXPECT_EQ(one, BE32(8));
     EXPECT_EQ(ReadOne(refnum, &one), 4);
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+}
+
+// An open mode that creates makes an empty datalog; a second open checks it.
+TEST_F(DatalogInt32Test, OpeningCreatesADatalog) {
+    EnginePath p(m_path);
+    uint32_t refnum = 0;
+    ASSERT_EQ(RTFPOpen(p.get(), kFPOpenOrCreate, 0, 0, Map(), kRecordEntry, &refnum, 0, m_vi.DS()), mgNoErr);
+    EXPECT_EQ(CleanupModeOf(FPClose, refnum), 2);
+    EXPECT_EQ(Count(refnum), 0);
+    EXPECT_EQ(Write(refnum, kRecordEntry, BE32(3)), mgNoErr);
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+    EXPECT_EQ(Get(m_path), Join({Text("DTLG"), BE32(0x08008000), BE32(1), BE32(0), TypeBytes(I32TD()), BE32(3)}));
+    ASSERT_EQ(RTFPOpen(p.get(), kFPOpenOrCreate, 0, 0, Map(), kRecordEntry, &refnum, 0, m_vi.DS()), mgNoErr);
+    EXPECT_EQ(Count(refnum), 1);
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+    // A byte stream's open of the same file reads its bytes as they are.
+    ASSERT_EQ(RTFPOpen(p.get(), kFPOpenExisting, 1, 0, nullptr, 0, &refnum, 0, m_vi.DS()), mgNoErr);
     EXPECT_EQ(RTFPClose(refnum), mgNoErr);
 }
 
