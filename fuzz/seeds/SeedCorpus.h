@@ -64,6 +64,7 @@ private:
 
 // The seed families, one per reader of outside bytes.
 void WriteResFileSeeds(SeedCorpus& corpus);
+void WriteDatalogSeeds(SeedCorpus& corpus);
 void WriteRTPanelDataSeeds(SeedCorpus& corpus);
 void WriteObjMgrSeeds(SeedCorpus& corpus);
 void WriteSetAsideRecordSeeds(SeedCorpus& corpus);

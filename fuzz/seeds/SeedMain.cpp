@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,
                        WriteXmlSeeds, WriteXmlReaderSeeds, WriteVIFlexSeeds, WriteXmlElementSeeds,
                        WriteVIFlexNavigationSeeds,
-                       WriteZBDataReaderSeeds, WriteFileReadSeeds, WriteBitwiseSeeds,
+                       WriteZBDataReaderSeeds, WriteFileReadSeeds, WriteDatalogSeeds, WriteBitwiseSeeds,
                        WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,
                        WriteCodeBlockSeeds, WriteLinkIdentitySeeds, WriteCloneNameMapSeeds, WriteLocatorNameSeeds, WriteIONameSeeds,
                        WriteInstanceVINameSeeds,

@@ -2,6 +2,7 @@
 
 #include "editor/StartupStepHooks.h"
 #include "exec/QueueStatus.h"
+#include "execsupp/fileio/DatalogRecords.h"
 #include "execsupp/fileio/FileOpen.h"
 #include "execsupp/fileio/FilePosition.h"
 #include "execsupp/fileio/FileRead.h"
@@ -23,7 +24,8 @@ MgErr InstallFileIOServices() {
         ZB_GEN_SLOT(401, RTFPNewFile),     ZB_GEN_SLOT(403, RTFPOpen),
         ZB_GEN_SLOT(407, FPSeek),          ZB_GEN_SLOT(412, FPWrite),
         ZB_GEN_SLOT(414, FPOpenFilePrim),  ZB_GEN_SLOT(415, FPReadBinary),
-        ZB_GEN_SLOT(419, FPReadConvert),   ZB_GEN_SLOT(420, FPIsARefnumDSP),
+        ZB_GEN_SLOT(416, FPReadDatalog),   ZB_GEN_SLOT(419, FPReadConvert),
+        ZB_GEN_SLOT(420, FPIsARefnumDSP),  ZB_GEN_SLOT(423, FPSetNumRecords),
         ZB_GEN_SLOT(425, FPReadText),      ZB_GEN_SLOT(426, FPWriteBinary),
         ZB_GEN_SLOT(428, FPWriteText),     ZB_GEN_SLOT(430, FPGetOrSetFileSize),
         ZB_GEN_SLOT(432, FPDenyAccess),

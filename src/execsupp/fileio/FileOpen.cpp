@@ -3,6 +3,9 @@
 #include <atomic>
 
 #include "exec/dataspace/CleanupTable.h"
+#include "exec/dataspace/DataSpaceContext.h"
+#include "execsupp/fileio/DatalogConvert.h"
+#include "execsupp/fileio/DatalogFormat.h"
 #include "manager/text/StringLStr.h"
 
 namespace {
@@ -16,9 +19,13 @@ MgErr CloseFile(File fd) {
 
 bool UsablePath(Path_t** path) { return path && FIsAbsPath(path) && !FIsEmptyPath(path); }
 
-// A datalog's record type: the format of datalog files is not read or
-// written here yet.
-bool HasRecordType(DSTM const* typeMap) { return typeMap != nullptr; }
+// A datalog's record type; empty for a byte stream.
+TDR RecordTypeOf(DSTM const* typeMap, int32_t typeIndex) {
+    TDR td;
+    if (typeMap && typeIndex >= 0)
+        td = typeMap->GetEntry(static_cast<uint32_t>(typeIndex)).GetTD();
+    return td;
+}
 
 MgErr RegisterClose(uint32_t refnum) {
     MgErr const err = RTSetCleanupProc(FPClose, refnum, kCleanupOutermostDS);
@@ -28,7 +35,7 @@ MgErr RegisterClose(uint32_t refnum) {
 // Creates the file and makes its refnum; the stream is open for reading and
 // writing whatever the access, which only the refnum records.
 MgErr CreateFileRefNum(Path_t** path, int16_t deny, LStrHandle group, int16_t const* permissions, int32_t replace,
-                       int16_t access, uint32_t* refnum) {
+                       int16_t access, TDR const& recordType, uint32_t* refnum) {
     *refnum = 0;
     if (!UsablePath(path))
         return kFPNotAbsolutePathErr;
@@ -49,8 +56,11 @@ MgErr CreateFileRefNum(Path_t** path, int16_t deny, LStrHandle group, int16_t co
         return err;
     uint32_t permissionWord = static_cast<uint32_t>(mode);
     err = FSetAccessRights(path, nullptr, group ? groupName : nullptr, &permissionWord);
+    bool const datalog = !recordType.IsEmpty();
+    if (!err && datalog)
+        err = DatalogCreate(fd, recordType);
     if (!err)
-        err = NewFileRefNum(path, fd, access, 0, refnum);
+        err = NewFileRefNum(path, fd, access, datalog ? kDatalogVersion : 0, refnum);
     if (err)
         CloseFile(fd);
     return err;
@@ -58,7 +68,8 @@ MgErr CreateFileRefNum(Path_t** path, int16_t deny, LStrHandle group, int16_t co
 
 // Opens or creates by the open mode. A created file has its refnum at once;
 // an opened one only its stream.
-MgErr OpenOrCreate(Path_t** path, File* fd, int16_t openMode, int16_t access, int16_t deny, uint32_t* refnum) {
+MgErr OpenOrCreate(Path_t** path, File* fd, int16_t openMode, int16_t access, int16_t deny, TDR const& recordType,
+                   uint32_t* refnum) {
     *fd = nullptr;
     *refnum = 0;
     int32_t const kind = FExists(path);
@@ -88,7 +99,7 @@ MgErr OpenOrCreate(Path_t** path, File* fd, int16_t openMode, int16_t access, in
             create = 1;
             break;
     }
-    MgErr const err = CreateFileRefNum(path, deny, nullptr, nullptr, create, access, refnum);
+    MgErr const err = CreateFileRefNum(path, deny, nullptr, nullptr, create, access, recordType, refnum);
     if (!err) {
         FileRefNumUse use(*refnum);
         *fd = use.Descriptor();
@@ -96,12 +107,20 @@ MgErr OpenOrCreate(Path_t** path, File* fd, int16_t openMode, int16_t access, in
     return err;
 }
 
-// The refnum of an open or created file, made when only the stream exists.
-MgErr OpenRefNum(Path_t** path, int16_t openMode, int16_t access, int16_t deny, uint32_t* refnum) {
+// The refnum of an open or created file, made when only the stream exists;
+// an opened datalog is checked against the record type first, and *older
+// tells whether its format is older than the current one.
+MgErr OpenRefNum(Path_t** path, int16_t openMode, int16_t access, int16_t deny, TDR const& recordType,
+                 ZBContext* context, uint32_t* refnum, bool* older) {
     File fd = nullptr;
-    MgErr err = OpenOrCreate(path, &fd, openMode, access, deny, refnum);
+    *older = false;
+    MgErr err = OpenOrCreate(path, &fd, openMode, access, deny, recordType, refnum);
     if (!err && !*refnum) {
-        err = NewFileRefNum(path, fd, access, 0, refnum);
+        uint32_t version = 0;
+        if (!recordType.IsEmpty())
+            err = DatalogCheckType(fd, recordType, context, &version, older);
+        if (!err)
+            err = NewFileRefNum(path, fd, access, recordType.IsEmpty() ? 0 : DatalogVersionOf(version), refnum);
         if (err)
             CloseFile(fd);
     }
@@ -127,24 +146,29 @@ void SetFileCloseProcForTest(FileCloseProc proc) { gCloseProc.store(proc); }
 
 extern "C" {
 
-MgErr RTFPOpen(Path_t** path, int16_t openMode, int16_t access, int16_t deny, DSTM const* typeMap, int32_t,
-               uint32_t* refnum, int32_t convert, DataSpace*) {
+MgErr RTFPOpen(Path_t** path, int16_t openMode, int16_t access, int16_t deny, DSTM const* typeMap,
+               int32_t typeIndex, uint32_t* refnum, int32_t convert, DataSpace* ds) {
     uint32_t local = 0;
     uint32_t* const out = refnum ? refnum : &local;
+    ZBContext* const context = ds ? DataSpaceContext(ds) : nullptr;
     if (convert) {
-        // Only datalogs of an old format answer -1; none is opened here yet.
+        // The refnum of the earlier answer -1.
+        MgErr err = DatalogConvert(*out, access, deny, context);
+        if (!err && (err = RegisterClose(*out)) == mgNoErr)
+            return mgNoErr;
         FPClose(*out);
         *out = 0;
-        return mgNotSupported;
+        return err;
     }
     *out = 0;
     if (!UsablePath(path))
         return kFPNotAbsolutePathErr;
     if (access < 0 || access > 3 || deny < 0 || deny > 2)
         return mgArgErr;
-    if (HasRecordType(typeMap))
-        return mgNotSupported;
-    MgErr err = OpenRefNum(path, openMode, access, deny, out);
+    bool older = false;
+    MgErr err = OpenRefNum(path, openMode, access, deny, RecordTypeOf(typeMap, typeIndex), context, out, &older);
+    if (!err && older && access != openReadOnly)
+        return kDatalogMustConvert;
     if (!err && (err = RegisterClose(*out)) != mgNoErr) {
         FPClose(*out);
         *out = 0;
@@ -153,13 +177,12 @@ MgErr RTFPOpen(Path_t** path, int16_t openMode, int16_t access, int16_t deny, DS
 }
 
 MgErr RTFPNewFile(Path_t** path, int16_t deny, LStrHandle group, int16_t const* permissions, DSTM const* typeMap,
-                  int32_t, uint32_t* refnum, int32_t replace, int16_t access) {
+                  int32_t typeIndex, uint32_t* refnum, int32_t replace, int16_t access) {
     uint32_t local = 0;
     uint32_t* const out = refnum ? refnum : &local;
     *out = 0;
-    if (HasRecordType(typeMap))
-        return UsablePath(path) ? MgErr{mgNotSupported} : kFPNotAbsolutePathErr;
-    MgErr err = CreateFileRefNum(path, deny, group, permissions, replace, access, out);
+    MgErr err =
+        CreateFileRefNum(path, deny, group, permissions, replace, access, RecordTypeOf(typeMap, typeIndex), out);
     if (!err && (err = RegisterClose(*out)) != mgNoErr) {
         FPClose(*out);
         *out = 0;
@@ -175,7 +198,8 @@ MgErr FPOpenFilePrim(Path_t** path, int16_t openMode, int16_t access, uint32_t* 
         return kFPNotAbsolutePathErr;
     if (access < 0 || access > 3)
         return mgArgErr;
-    MgErr err = OpenRefNum(path, openMode, access, denyNeither, out);
+    bool older = false;
+    MgErr err = OpenRefNum(path, openMode, access, denyNeither, TDR(), nullptr, out, &older);
     if (!err && (err = RegisterClose(*out)) != mgNoErr) {
         FPClose(*out);
         *out = 0;

@@ -1,10 +1,15 @@
 #include "execsupp/fileio/FilePosition.h"
 
+#include "execsupp/fileio/DatalogRecords.h"
 #include "execsupp/fileio/FileOpen.h"
 #include "execsupp/fileio/FileRefNums.h"
 #include "execsupp/fileio/PathOrRefNum.h"
 
 namespace {
+
+bool IsDatalogType(DSTM const* typeMap, int32_t typeIndex) {
+    return typeMap && typeIndex >= 0 && typeMap->GetEntry(static_cast<uint32_t>(typeIndex)).GetTD().IsDataLogRef();
+}
 
 MgErr BaseOf(File fd, int32_t mode, int64_t* base) {
     *base = 0;
@@ -73,10 +78,13 @@ MgErr RemainingBytes(File fd, int64_t* remaining) {
 
 extern "C" {
 
-MgErr FPSeek(uint32_t refnum, DSTM const*, int32_t, int16_t mode, int64_t const* offset, int64_t* position, int32_t,
-             int32_t getOnly) {
+MgErr FPSeek(uint32_t refnum, DSTM const* typeMap, int32_t typeIndex, int16_t mode, int64_t const* offset,
+             int64_t* position, int32_t, int32_t getOnly) {
     if (!ValidPositionMode(mode))
         return mgArgErr;
+    if (IsDatalogType(typeMap, typeIndex))
+        return DatalogSeek(refnum, mode, offset ? *offset : 0, position,
+                           getOnly != 0);
     FileRefNumUse use(refnum);
     if (!use.Live())
         return mgArgErr;
@@ -90,9 +98,12 @@ MgErr FPSeek(uint32_t refnum, DSTM const*, int32_t, int16_t mode, int64_t const*
     return SeekFrom(use.Descriptor(), mode, target);
 }
 
-MgErr FPEOF(uint32_t refnum, DSTM const*, int32_t, int16_t mode, int32_t set, int32_t* eof32, int64_t* eof64) {
+MgErr FPEOF(uint32_t refnum, DSTM const* typeMap, int32_t typeIndex, int16_t mode, int32_t set, int32_t* eof32,
+            int64_t* eof64) {
     if (!ValidPositionMode(mode))
         return mgArgErr;
+    if (IsDatalogType(typeMap, typeIndex))
+        return DatalogRecordCount(refnum, set, eof32, eof64);
     FileRefNumUse use(refnum);
     if (!use.Live())
         return mgArgErr;

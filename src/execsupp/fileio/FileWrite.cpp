@@ -7,6 +7,7 @@
 #include "data/core/TDQueries.h"
 #include "data/flatten/FlattenEntryPoints.h"
 #include "data/flatten/ZBDataWriter.h"
+#include "execsupp/fileio/DatalogRecords.h"
 #include "execsupp/fileio/FileByteOrder.h"
 #include "execsupp/fileio/FileIOBuffer.h"
 #include "execsupp/fileio/FileOpen.h"
@@ -138,10 +139,11 @@ MgErr FPWrite(uint32_t refnum, DSTM const* typeMap, int32_t refnumTypeIndex, int
               int32_t dataTypeIndex, void const* data, int64_t* positionOut, int32_t flags) {
     if (!ValidPositionMode(mode) || !FIsARefNum(refnum))
         return mgArgErr;
-    TDR refType;
+    TDR refType, td;
     MakeTDRFromDSTM(typeMap, static_cast<uint32_t>(refnumTypeIndex), &refType);
+    MakeTDRFromDSTM(typeMap, static_cast<uint32_t>(dataTypeIndex), &td);
     if (refType.IsDataLogRef())
-        return mgNotSupported;  // records of datalog files are not written here yet
+        return DatalogWriteRecords(refnum, td, data, positionOut);
     BinaryWriteArgs args;
     args.prepend = (flags & kFPWritePrepend) != 0;
     args.flattenFlags = flags & kFPWrite4xFormat;
@@ -149,8 +151,6 @@ MgErr FPWrite(uint32_t refnum, DSTM const* typeMap, int32_t refnumTypeIndex, int
     args.mode = mode;
     args.offset = offset;
     args.positionOut = positionOut;
-    TDR td;
-    MakeTDRFromDSTM(typeMap, static_cast<uint32_t>(dataTypeIndex), &td);
     return FPBinaryWrite(refnum, td, data, args);
 }
 

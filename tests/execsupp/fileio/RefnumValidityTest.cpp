@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileIOTestSupport.h"
+#include "execsupp/fileio/DatalogRecords.h"
 #include "execsupp/fileio/FileIOServices.h"
 #include "execsupp/fileio/FilePosition.h"
 #include "execsupp/fileio/FileRead.h"
@@ -146,7 +147,8 @@ TEST_F(RefnumValidityTest, TheSlotsAreRowsOfTheOneTable) {
         ZB_EXPECTED_SLOT(401, RTFPNewFile),    ZB_EXPECTED_SLOT(403, RTFPOpen),
         ZB_EXPECTED_SLOT(407, FPSeek),         ZB_EXPECTED_SLOT(412, FPWrite),
         ZB_EXPECTED_SLOT(414, FPOpenFilePrim), ZB_EXPECTED_SLOT(415, FPReadBinary),
-        ZB_EXPECTED_SLOT(419, FPReadConvert),  ZB_EXPECTED_SLOT(420, FPIsARefnumDSP),
+        ZB_EXPECTED_SLOT(416, FPReadDatalog),  ZB_EXPECTED_SLOT(419, FPReadConvert),
+        ZB_EXPECTED_SLOT(420, FPIsARefnumDSP), ZB_EXPECTED_SLOT(423, FPSetNumRecords),
         ZB_EXPECTED_SLOT(425, FPReadText),     ZB_EXPECTED_SLOT(426, FPWriteBinary),
         ZB_EXPECTED_SLOT(428, FPWriteText),    ZB_EXPECTED_SLOT(430, FPGetOrSetFileSize),
         ZB_EXPECTED_SLOT(432, FPDenyAccess),
