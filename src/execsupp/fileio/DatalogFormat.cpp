@@ -99,7 +99,8 @@ MgErr DatalogLoad(File fd, ZBContext* context, bool form4x, Datalog* out) {
         DatalogInput input(fd, kDatalogHeaderSize, d.fileSize);
         ZBDataReader reader(&input, TypeReadVersion(d.version), context, 0, kBigEndianizer);
         d.type = reader.ReadTD();
-        if (reader.GetError() || d.type.IsEmpty() || !d.type.DefinedType(0))
+        // A record of no fixed room (an unbounded block) is never a datalog's.
+        if (reader.GetError() || d.type.IsEmpty() || !d.type.DefinedType(0) || d.type.DataSizeCore(0) < 0)
             return kDatalogNotDatalogErr;
     }
     int64_t const n = TypeSize(d.type, d.version);
