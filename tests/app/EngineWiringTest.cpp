@@ -176,7 +176,6 @@ constexpr Unwired kUnwired[] = {
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
     {"RefnumValidityHooks.dynEventReg", "dynamic event registration"},
-    {"RefnumValidityHooks.fifo", "real-time FIFOs"},
 };
 
 class EngineWiringTest : public SandboxedEngineTest {};

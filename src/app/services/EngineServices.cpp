@@ -11,6 +11,7 @@
 #include "diagram/AutoRIDoKindCmp.h"
 #include "diagram/CodeGenSettings.h"
 #include "diagram/calls/CallsServices.h"
+#include "diagram/fifo/FifoServices.h"
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
 #include "dotnet/DNTypeDescServices.h"
@@ -103,6 +104,7 @@ void InstallEngineServices() {
     InstallVIServerGenCallbacks();
     InstallDiagramFormatServices();
     InstallDiagramCallsServices();
+    InstallFIFOServices();
 }
 
 HookNames UnwiredHooks() {

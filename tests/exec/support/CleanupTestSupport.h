@@ -18,6 +18,7 @@
 #include "exec/dataspace/ExecContexts.h"
 #include "exec/support/ExecTestSupport.h"
 #include "exec/sched/VIEntryRecord.h"
+#include "manager/threads/ThreadManager.h"
 #include "support/VITestSupport.h"
 
 // A data space of a VI of its own: top element (index 1), VI-entry element
@@ -97,6 +98,18 @@ private:
     ThThread m_thread;
     ExecContext* m_previous;
     ExecContext m_context{};
+};
+
+// The calling thread, known to the thread manager while this lives.
+class AdoptedThread {
+public:
+    AdoptedThread() { EXPECT_EQ(ThThreadAdoptCurrent(&m_thread), mgNoErr); }
+    ~AdoptedThread() { ThThreadDestroy(m_thread); }
+    AdoptedThread(AdoptedThread const&) = delete;
+    AdoptedThread& operator=(AdoptedThread const&) = delete;
+
+private:
+    ThThread m_thread = nullptr;
 };
 
 // The arguments cleanup procedures were called with, from any thread.

@@ -37,18 +37,6 @@ struct Counted {
     bool registered[kRegistrars] = {};
 };
 
-// The calling thread, known to the thread manager while this lives.
-class AdoptedThread {
-public:
-    AdoptedThread() { EXPECT_EQ(ThThreadAdoptCurrent(&m_thread), mgNoErr); }
-    ~AdoptedThread() { ThThreadDestroy(m_thread); }
-    AdoptedThread(AdoptedThread const&) = delete;
-    AdoptedThread& operator=(AdoptedThread const&) = delete;
-
-private:
-    ThThread m_thread = nullptr;
-};
-
 using UserEventStressTest = UserEventsTest;
 
 TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) {

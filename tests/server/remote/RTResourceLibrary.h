@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/AutoPath.h"
@@ -16,7 +17,9 @@ namespace rtlib {
 class ResourceFolderCopy {
 public:
     explicit ResourceFolderCopy(std::string const& hostLibrary)
-        : m_file(hostLibrary.substr(hostLibrary.rfind('/') + 1)) {
+        : ResourceFolderCopy(hostLibrary, hostLibrary.substr(hostLibrary.rfind('/') + 1)) {}
+    // The copy under another file name.
+    ResourceFolderCopy(std::string const& hostLibrary, std::string file) : m_file(std::move(file)) {
         AutoPath folder(FEmptyPath(nullptr));
         if (!folder.Get() || FResDir(folder.Get()) != mgNoErr)
             return;
