@@ -1,19 +1,21 @@
 #include "diagram/calls/AsyncVIServerNodes.h"
 
 #include "diagram/calls/AppRefNode.h"
+#include "diagram/calls/PropMethNodes.h"
+#include "diagram/calls/VIRefNodes.h"
 #include "exec/sync/PostedProc.h"
 #include "execsupp/PostedProcSelector.h"
 
 namespace {
 
-constexpr MgErr kNotSupported = 53;
+constexpr MgErr kNotSupported = kPostedNotSupported;
 constexpr MgErr kNewVIObjectErr = 1043;
 
 // The block's result, written only while the block is still its caller's.
 template <MgErr kErr>
 int32_t Unsupported(ExecPostedProcPB* block) {
     if (block && ExecPostedProcPBIsValid(block->record))
-        reinterpret_cast<uintptr_t*>(block)[kPostedResultWord] = static_cast<uintptr_t>(kErr);
+        PostedWord(block, kPostedResultWord) = static_cast<uintptr_t>(kErr);
     return 0;
 }
 
@@ -41,6 +43,10 @@ MgErr InstallAsyncVIServerNodes() {
         char const* name;
         PostedProcFn proc;
     } static const kRows[] = {
+        {3, "GetVIRefEventProc", GetVIRefEventProc},
+        {4, "ZBObjAttrEventProc", ZBObjAttrEventProc},
+        {5, "ReleaseVIRefEventProc", ReleaseVIRefEventProc},
+        {6, "ZBObjMethEventProc", ZBObjMethEventProc},
         {7, "GetZBAppRefEventProc", GetZBAppRefEventProc},
         {9, "GetZBObjRefEventProc", GetZBObjRefEventProc},
         {10, "NewVIEventProc", NewVIEventProc},

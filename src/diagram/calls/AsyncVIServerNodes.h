@@ -5,11 +5,9 @@
 
 #include <cstdint>
 
+#include "diagram/calls/PostedBlock.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/report/MgErr.h"
-
-// Word index (target offset / 4) of a block's result.
-inline constexpr int32_t kPostedResultWord = 6;
 
 extern "C" {
 
@@ -20,5 +18,6 @@ int32_t TypeCastObjRefEventProc(ExecPostedProcPB* block);
 
 }  // extern "C"
 
-// Installs them and Open Application Reference in the posted-procedure table.
+// Installs them, Open VI and Application Reference, Close Reference and the
+// property and invoke nodes in the posted-procedure table.
 MgErr InstallAsyncVIServerNodes();

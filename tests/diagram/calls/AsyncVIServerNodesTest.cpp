@@ -9,6 +9,8 @@
 #include "diagram/calls/AppRefNode.h"
 #include "diagram/calls/AsyncVIServerNodes.h"
 #include "diagram/calls/CallsServices.h"
+#include "diagram/calls/PropMethNodes.h"
+#include "diagram/calls/VIRefNodes.h"
 #include "exec/sync/PostedProc.h"
 #include "execsupp/PostedProcSelector.h"
 
@@ -73,7 +75,12 @@ TEST_F(AsyncVIServerNodesTest, TheStartUpInstallsTheirRows) {
     for (Case const& c : kCases)
         EXPECT_EQ(ExecPostedProcSelector(c.selector), c.proc) << c.selector;
     EXPECT_EQ(ExecPostedProcSelector(7), &GetZBAppRefEventProc);
-    EXPECT_EQ(InstallPostedProc(7, "GetZBAppRefEventProc", nullptr), mgNoErr);
+    EXPECT_EQ(ExecPostedProcSelector(3), &GetVIRefEventProc);
+    EXPECT_EQ(ExecPostedProcSelector(4), &ZBObjAttrEventProc);
+    EXPECT_EQ(ExecPostedProcSelector(5), &ReleaseVIRefEventProc);
+    EXPECT_EQ(ExecPostedProcSelector(6), &ZBObjMethEventProc);
+    for (int32_t selector : {3, 4, 5, 6, 7})
+        EXPECT_EQ(InstallPostedProc(selector, PostedProcName(selector), nullptr), mgNoErr);
     for (Case const& c : kCases)
         EXPECT_EQ(InstallPostedProc(c.selector, PostedProcName(c.selector), nullptr), mgNoErr);
 }
