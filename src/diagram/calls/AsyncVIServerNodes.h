@@ -1,6 +1,7 @@
 // The posted procedures of the VI-server nodes that this target does not
 // support: open object reference, New VI, New VI Object, type cast of a
-// reference. Each finishes at once with its error and an empty error text.
+// reference (an application's reference is refused with 42). Each finishes
+// at once with its error and an empty error text.
 #pragma once
 
 #include <cstdint>
