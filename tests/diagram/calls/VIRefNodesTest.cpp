@@ -9,6 +9,8 @@
 
 #include "diagram/calls/CallsTestSupport.h"
 #include "diagram/calls/VIRefNodes.h"
+#include "exec/sync/PostedProcHooks.h"
+#include "execsupp/PostedProcSelector.h"
 #include "manager/path/PathManager.h"
 #include "manager/text/StringCPStr.h"
 #include "support/PathTestSupport.h"
@@ -240,6 +242,27 @@ TEST_F(VIRefNodesTest, ABlockNoLongerValidIsNeverWritten) {
     EXPECT_EQ(m_words[kResult], 0u);
     EXPECT_TRUE(gServer.path.empty());
     ExecPostedProcRec::ReleasePB(pb->record);
+}
+
+// The user-interface thread holds an open by path of a VI being disposed:
+// the filter reads the procedure's own words.
+TEST_F(VIRefNodesTest, TheFilterHoldsAnOpenByPathOfAVIBeingDisposed) {
+    InstallPostedProcServices();
+    ASSERT_EQ(InstallPostedProc(3, "GetVIRefEventProc", GetVIRefEventProc), mgNoErr);
+    int disposed = 0;
+    static VirtualInstrument* sFound;
+    sFound = reinterpret_cast<VirtualInstrument*>(&disposed);
+    gExecFindVIByName.store([](unsigned char const* name) {
+        return std::string(reinterpret_cast<char const*>(name + 1), name[0]) == "A.vi" ? sFound : nullptr;
+    });
+    gExecVIFlags5.store([](VirtualInstrument const*) { return kVIFlag5Disposing; });
+    std::string const name = "A.vi";
+    for (bool byName : {false, true}) {
+        ExecPostedProcPB* const pb = byName ? Open(nullptr, &name) : Open(m_path);
+        EXPECT_EQ(ExecPostedProcRec::HandlerFilter(pb->record), !byName) << byName;
+        ExecPostedProcRec::ReleasePB(pb->record);
+    }
+    EXPECT_EQ(InstallPostedProc(3, "GetVIRefEventProc", nullptr), mgNoErr);
 }
 
 // Close Reference: the class picks the release; a VI reference first loses
