@@ -46,8 +46,6 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
-    {"VIServerNodeHooks.ZBTargetRefAttr", "target properties on the VI server's parameter records"},
-    {"VIServerNodeHooks.ZBTargetRefMeth", "target methods on the VI server's parameter records"},
     {"VIServerNodeHooks.ProjRefRelease", "project references"},
     {"VIServerNodeHooks.IsProjRefClass", "project references"},
     {"MachineAliasHooks.getIOControlAttributes", "machine aliases of project references (the alias table)"},

@@ -5,6 +5,7 @@
 #include "diagram/calls/PropMethNodes.h"
 #include "diagram/calls/VIRefNodes.h"
 #include "server/base/AsyncRef.h"
+#include "server/vis/dispatch/TargetParamRequests.h"
 #include "server/vis/dispatch/VIServerDispatch.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/AppRefs.h"
@@ -60,6 +61,18 @@ MgErr ObjAttr(int32_t classId, uint32_t ref, uint32_t n, ZBObjParamRec* params, 
     return Pending(err, pending, AttrDone, async, record);
 }
 
+// A target's property vector and method are never later.
+MgErr TargetAttr(int32_t classId, uint32_t ref, uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
+                 DSHeader*, int32_t* failed, uint32_t* failIndex, unsigned char*, void**, ExecPostedProcRec*) {
+    return ZBTargetRefParamAttr(ref, classId, params, static_cast<int32_t>(n), options, failed, failIndex);
+}
+
+MgErr TargetMeth(int32_t classId, uint32_t ref, ZBMethCallRec* call, PropMethOptions const& options, DSHeader*,
+                 unsigned char*, void**, ExecPostedProcRec*) {
+    return ZBTargetRefParamMethod(ref, classId, call->selector, call->params, static_cast<int32_t>(call->paramCount),
+                                  options);
+}
+
 MgErr VIMeth(int32_t, uint32_t ref, ZBMethCallRec* call, PropMethOptions const& options, DSHeader*,
              unsigned char* errText, void** async, ExecPostedProcRec* record) {
     MethAsyncRef* pending = nullptr;
@@ -101,9 +114,11 @@ void InstallVIServerNodeOps() {
     gVIRefOpenByName.store(Open<CPStrList*, VIRefOpenByName>);
     gVIRefAttr.store(VIAttr);
     gAppRefAttr.store(AppAttr);
+    gZBTargetRefAttr.store(TargetAttr);
     gZBObjRefAttr.store(ObjAttr);
     gVIRefMeth.store(VIMeth);
     gAppRefMeth.store(AppMeth);
+    gZBTargetRefMeth.store(TargetMeth);
     gZBObjRefMeth.store(ObjMeth);
     gVIRefRelease.store([](int32_t, uint32_t ref) { return VIRefRelease(ref); });
     gZBAppRefRelease.store([](int32_t, uint32_t ref) { return ZBAppRefRelease(&ref); });

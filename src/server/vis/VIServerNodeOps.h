@@ -3,6 +3,5 @@
 // application, whose later completions reach the nodes' callbacks.
 #pragma once
 
-// Fills the nodes' hooks; those of targets' properties and methods and of
-// project items stay empty.
+// Fills the nodes' hooks; those of project items stay empty.
 void InstallVIServerNodeOps();

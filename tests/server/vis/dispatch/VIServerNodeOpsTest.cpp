@@ -78,6 +78,21 @@ TEST_F(VIServerNodeOpsTest, ThePropertyNodeRunsAVIReferencesVector) {
     ExecPostedProcRec::ReleasePB(pb->record);
 }
 
+// A target's nodes go to the target reference's requests, which refuse a
+// cookie that is not live (1055) before any handler runs.
+TEST_F(VIServerNodeOpsTest, TheNodesOfATargetReferenceGoToItsRequests) {
+    constexpr uintptr_t kNotLive = 1055;
+    ExecPostedProcPB* pb = Properties(91, 0x1234, 1, true);
+    EXPECT_EQ(ZBObjAttrEventProc(pb), 0);
+    EXPECT_EQ(m_words[kResult], kNotLive);
+    EXPECT_TRUE(m_ran.empty());
+    ExecPostedProcRec::ReleasePB(pb->record);
+    pb = Node(ZBObjMethEventProc, 91, 0x1234);
+    EXPECT_EQ(ZBObjMethEventProc(pb), 0);
+    EXPECT_EQ(m_words[kResult], kNotLive);
+    ExecPostedProcRec::ReleasePB(pb->record);
+}
+
 TEST_F(VIServerNodeOpsTest, CloseReferenceReleasesAVIReferenceOnceAndRefusesUnknownOnes) {
     VIRef* const ref = NewRef(NewVI());
     VIReference_t const cookie = ref->cookie;
