@@ -16,13 +16,9 @@ namespace {
 constexpr char kFile[] = "diagram/calls/PostedBlock";
 }  // namespace
 
-VirtualInstrument* PostedCallerVI(ExecPostedProcPB const* block) {
-    QElement const* const e = block ? block->element : nullptr;
-    return e && e->ds ? static_cast<VirtualInstrument*>(e->ds->vi) : nullptr;
-}
-
 ZBContext* PostedCallerContext(ExecPostedProcPB const* block) {
-    VirtualInstrument const* const vi = PostedCallerVI(block);
+    QElement const* const e = block ? block->element : nullptr;
+    auto const* const vi = e && e->ds ? static_cast<VirtualInstrument const*>(e->ds->vi) : nullptr;
     return vi ? vi->GetContext() : nullptr;
 }
 

@@ -10,7 +10,6 @@
 #include "manager/report/MgErr.h"
 
 class TDR;
-class VirtualInstrument;
 class ZBContext;
 struct ExecPostedProcRec;
 
@@ -32,9 +31,8 @@ inline uint32_t PostedRef(ExecPostedProcPB* block, int32_t i) {
     return static_cast<uint32_t>(PostedWord(block, i));
 }
 
-// The VI of the posting element's data space, and its context; null when
-// the block names none.
-VirtualInstrument* PostedCallerVI(ExecPostedProcPB const* block);
+// The context of the VI of the posting element's data space; null when the
+// block names none.
 ZBContext* PostedCallerContext(ExecPostedProcPB const* block);
 // The type of entry index of the map in word mapWord (the null type
 // without a map or for an index outside it).

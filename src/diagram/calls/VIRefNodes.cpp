@@ -64,12 +64,12 @@ MgErr OpenByPath(ExecPostedProcPB* block, uint32_t app, TDR const& type, uint32_
     return err;
 }
 
+// All ones: the calling VI's application.
 uint32_t TargetApp(ExecPostedProcPB* block) {
     uint32_t const app = PostedRef(block, kAppWord);
-    if (app != kAllOnesRef)
-        return app;
-    ZBContext* const context = PostedCallerContext(block);
-    return context ? context->App().SelfRef() : app;
+    auto const* const caller = reinterpret_cast<VirtualInstrument const*>(PostedWord(block, kCallerWord));
+    ZBContext* const context = caller ? caller->GetContext() : nullptr;
+    return app == kAllOnesRef && context ? context->App().SelfRef() : app;
 }
 
 // The text of an open that failed without one: the path's or the name's.
