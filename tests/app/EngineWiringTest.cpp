@@ -46,6 +46,8 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
+    {"VIServerNodeHooks.ProjRefRelease", "project references"},
+    {"VIServerNodeHooks.IsProjRefClass", "project references"},
     {"MachineAliasHooks.getIOControlAttributes", "machine aliases of project references (the alias table)"},
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},

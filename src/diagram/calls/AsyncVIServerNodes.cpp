@@ -1,19 +1,31 @@
 #include "diagram/calls/AsyncVIServerNodes.h"
 
 #include "diagram/calls/AppRefNode.h"
+#include "diagram/calls/NodeRefClass.h"
+#include "diagram/calls/PropMethNodes.h"
+#include "diagram/calls/VIRefNodes.h"
 #include "exec/sync/PostedProc.h"
 #include "execsupp/PostedProcSelector.h"
+#include "manager/report/DebugStream.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
+
+static const char _rcsid_[] = "";
 
 namespace {
 
-constexpr MgErr kNotSupported = 53;
+constexpr char kFile[] = "diagram/calls/AsyncVIServerNodes";
+constexpr MgErr kNotSupported = kPostedNotSupported;
 constexpr MgErr kNewVIObjectErr = 1043;
+constexpr MgErr kAppRefTypeCastErr = 42;
+// The type cast's words: the type map and the source type's index.
+constexpr int32_t kCastTypeMapWord = 9;
+constexpr int32_t kCastSourceTypeWord = 10;
 
 // The block's result, written only while the block is still its caller's.
 template <MgErr kErr>
 int32_t Unsupported(ExecPostedProcPB* block) {
     if (block && ExecPostedProcPBIsValid(block->record))
-        reinterpret_cast<uintptr_t*>(block)[kPostedResultWord] = static_cast<uintptr_t>(kErr);
+        PostedWord(block, kPostedResultWord) = static_cast<uintptr_t>(kErr);
     return 0;
 }
 
@@ -32,7 +44,14 @@ extern "C" int32_t NewVIObjectEventProc(ExecPostedProcPB* block) {
 }
 
 extern "C" int32_t TypeCastObjRefEventProc(ExecPostedProcPB* block) {
-    return Unsupported<kNotSupported>(block);
+    if (!block || !ExecPostedProcPBIsValid(block->record))
+        return 0;
+    TDR const source = PostedType(block, kCastTypeMapWord, kCastSourceTypeWord);
+    uint16_t const classId = TDRZBObjRefnum(source.GetTDImpPtr(), 1).GetClassId();
+    if (NodeRefClassOf(classId) != NodeRefClass::kApp)
+        return Unsupported<kNotSupported>(block);
+    DebugStream(kFile, __LINE__, _rcsid_, kDWarnInternal) << "TypeCastObjRefEventProc : App Ref typecasting not done yet";
+    return Unsupported<kAppRefTypeCastErr>(block);
 }
 
 MgErr InstallAsyncVIServerNodes() {
@@ -41,6 +60,10 @@ MgErr InstallAsyncVIServerNodes() {
         char const* name;
         PostedProcFn proc;
     } static const kRows[] = {
+        {3, "GetVIRefEventProc", GetVIRefEventProc},
+        {4, "ZBObjAttrEventProc", ZBObjAttrEventProc},
+        {5, "ReleaseVIRefEventProc", ReleaseVIRefEventProc},
+        {6, "ZBObjMethEventProc", ZBObjMethEventProc},
         {7, "GetZBAppRefEventProc", GetZBAppRefEventProc},
         {9, "GetZBObjRefEventProc", GetZBObjRefEventProc},
         {10, "NewVIEventProc", NewVIEventProc},

@@ -20,8 +20,9 @@ constexpr int32_t kLoopLevels = 9;
 // The call level the procedures are posted with: any nesting from an
 // execution thread.
 constexpr int32_t kPostCallLevel = 1;
-// Words of GetVIRefEventProc's block: 0 asks by path, the VI's path.
-constexpr int32_t kVIRefOptionsWord = 8;
+// Words of GetVIRefEventProc's block (offset / 4): the by-name flag (0 asks
+// by path) and the VI's path.
+constexpr int32_t kVIRefByNameWord = 8;
 constexpr int32_t kVIRefPathWord = 9;
 
 enum class Staleness { kValid, kNoProc, kVIGone, kRerun };
@@ -154,7 +155,7 @@ int32_t ExecPostedProcRec::Handler(ExecPostedProcRec* r) {
 bool ExecPostedProcRec::HandlerFilter(ExecPostedProcRec const* r) {
     if (!r || !r->proc || !r->block || r->proc != ExecSelectedPostedProc(kGetVIRefEventSelector))
         return false;
-    if (ExecPostedProcPBWord(r->block, kVIRefOptionsWord) != 0)
+    if (ExecPostedProcPBWord(r->block, kVIRefByNameWord) != 0)
         return false;
     auto const path = reinterpret_cast<Path_t**>(ExecPostedProcPBWord(r->block, kVIRefPathWord));
     unsigned char name[256] = {};

@@ -41,7 +41,7 @@ struct ExecPostedProcRec {
     // On the user-interface thread: a stale record is dropped, else its
     // procedure runs; a non-zero result leaves the record in place.
     static int32_t Handler(ExecPostedProcRec* r);
-    // True for GetVIRefEventProc asked for a VI that is being disposed.
+    // True for GetVIRefEventProc asked by path for a VI that is being disposed.
     static bool HandlerFilter(ExecPostedProcRec const* r);
     // Ends the watcher and gives the record back to the cache (or frees it).
     static void ReleasePB(ExecPostedProcRec* r);
@@ -63,7 +63,7 @@ ExecPostedProcRec* AcquirePB(ExecPostedProcPB* block, ExecPostedProc proc, Occur
 // data space, or when the data space started another run.
 bool ExecPostedProcPBIsValid(ExecPostedProcRec const* r);
 
-// Word n (from 1) of a block.
+// Word n of a block (from 0: its target offset / 4).
 inline uintptr_t ExecPostedProcPBWord(ExecPostedProcPB const* block, int32_t n) {
-    return reinterpret_cast<uintptr_t const*>(block)[n - 1];
+    return reinterpret_cast<uintptr_t const*>(block)[n];
 }

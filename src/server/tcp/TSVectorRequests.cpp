@@ -12,6 +12,7 @@
 #include "server/tcp/TSObjRefWalk.h"
 #include "server/tcp/TSRunAtOnce.h"
 #include "server/tcp/TSWritePump.h"
+#include "server/vis/dispatch/TargetParamRequests.h"
 #include "server/vis/dispatch/VIServerDispatch.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 
@@ -220,49 +221,12 @@ MgErr ZBObjMethodRequest::Perform(ServerConnection* c, AsyncRef** async) {
 MgErr ZBTargetRequest::Perform(ServerConnection* c, AsyncRef**) {
     if (MgErr const err = TSCheckClientRef(c, kTSTargetRefs, m_prefix.ref))
         return err;
-    ZBObjParamRec* const recs = m_vector.Records();
+    ZBObjParamRec const* const recs = m_vector.Records();
     int32_t const n = m_vector.Count();
-    if (m_isMethod) {
-        VIRefMethPB pb;
-        pb.refnum = m_prefix.ref;
-        pb.classID = m_prefix.classId;
-        pb.selector = static_cast<uint32_t>(m_prefix.selector);
-        ZBMethInfo const* const info = FindMethInfoByClassId(m_prefix.classId, m_prefix.selector);
-        for (int32_t i = 0; i < n; ++i) {
-            bool const typed = info && static_cast<uint32_t>(i) < info->paramCount;
-            pb.params.push_back({recs[i].data, typed ? info->params[i].typeIndex : kBuiltinVoid,
-                                 (recs[i].flags & ZBObjParamRec::kGet) != 0});
-        }
-        return ZBTargetRefDoMethod(&pb, PropMethOptions());
-    }
-    VIRefAttrPB pb;
-    pb.refnum = m_prefix.ref;
-    pb.classID = m_prefix.classId;
-    pb.errorCode = &m_errCode;
-    // A get without a descriptor has no datum to answer with: the entries
-    // before it run, and it fails with 53.
-    int32_t undescribed = -1;
-    for (int32_t i = 0; i < n; ++i) {
-        bool const byPath = (recs[i].flags & ZBObjParamRec::kSelectorPath) != 0;
-        int32_t const selector = byPath ? -1 : recs[i].sel.selector;
-        ZBPropInfo const* const info = byPath ? nullptr : FindPropInfoByClassId(m_prefix.classId, selector, nullptr);
-        if ((!info || info->typeIndex < 0) && (recs[i].flags & ZBObjParamRec::kGet)) {
-            undescribed = i;
-            break;
-        }
-        pb.attrs.push_back({static_cast<uint32_t>(selector),
-                            {byPath ? nullptr : recs[i].data, info ? info->typeIndex : kBuiltinVoid,
-                             (recs[i].flags & ZBObjParamRec::kGet) != 0}});
-    }
-    MgErr const err = ZBTargetRefAttrVector(&pb, PropMethOptions(m_options));
-    m_errIndex = static_cast<uint32_t>(pb.errorPosition);
-    if (pb.errorPosition && !m_errCode)
-        m_errCode = pb.error;
-    if (err == mgNoErr && !pb.errorPosition && undescribed >= 0) {
-        m_errIndex = static_cast<uint32_t>(undescribed) + 1;
-        m_errCode = mgNotSupported;
-    }
-    return err;
+    if (m_isMethod)
+        return ZBTargetRefParamMethod(m_prefix.ref, m_prefix.classId, m_prefix.selector, recs, n, PropMethOptions());
+    return ZBTargetRefParamAttr(m_prefix.ref, m_prefix.classId, recs, n, PropMethOptions(m_options), &m_errCode,
+                                &m_errIndex);
 }
 
 bool ProjRequest::CanExecuteImmediatelySelf() {

@@ -22,6 +22,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "server/vis/app/AppGlobalData.h"
+#include "server/vis/VIServerNodeOps.h"
 #include "server/vis/dispatch/ObjRefHooks.h"
 #include "server/vis/dispatch/SerializeVIServerCall.h"
 #include "server/vis/dispatch/VIServerDispatch.h"
@@ -150,6 +151,7 @@ void InstallVIServerServices() {
     InstallEntryPointVIRefs();
     InstallVIServerDispatch();
     InstallObjRefDispatch();
+    InstallVIServerNodeOps();
     GetObjMgrServices().zbObjClassHidden = ZBClassIsRestricted;
 }
 

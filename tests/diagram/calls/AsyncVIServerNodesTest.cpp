@@ -9,8 +9,13 @@
 #include "diagram/calls/AppRefNode.h"
 #include "diagram/calls/AsyncVIServerNodes.h"
 #include "diagram/calls/CallsServices.h"
+#include "diagram/calls/PropMethNodes.h"
+#include "diagram/calls/VIRefNodes.h"
 #include "exec/sync/PostedProc.h"
 #include "execsupp/PostedProcSelector.h"
+#include "support/CapturedReports.h"
+#include "typedesc/core/dstm/DSTM.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -68,12 +73,46 @@ TEST_F(AsyncVIServerNodesTest, ABlockNoLongerValidIsNeverWritten) {
     }
 }
 
+// The type cast reads the source's class from its type: an application's
+// reference is refused with 42 and reported, any other is not served.
+TEST_F(AsyncVIServerNodesTest, TheTypeCastOfAnApplicationsReferenceIsRefused) {
+    DSTM map;
+    ASSERT_EQ(map.AppendEntry(DSTMEntry(TDRZBObjRefnum(2), 0)), mgNoErr);
+    ASSERT_EQ(map.AppendEntry(DSTMEntry(TDRZBObjRefnum(1), 0)), mgNoErr);
+    struct Cast {
+        uintptr_t source;
+        MgErr err;
+        size_t reports;
+    } const casts[] = {{0, 53, 0}, {1, 42, 1}, {7, 53, 0}};
+    for (Cast const& c : casts) {
+        CapturedReports reports;
+        Block b;
+        b.pb.record = AcquirePB(&b.pb, TypeCastObjRefEventProc, 0, nullptr);
+        ASSERT_NE(b.pb.record, nullptr);
+        b.words[9] = reinterpret_cast<uintptr_t>(&map);
+        b.words[10] = c.source;
+        EXPECT_EQ(TypeCastObjRefEventProc(&b.pb), 0);
+        EXPECT_EQ(b.Result(), static_cast<uintptr_t>(c.err)) << c.source;
+        EXPECT_EQ(b.words[13], 0u) << "no cast reference";
+        ASSERT_EQ(reports.count(kDWarnInternal), c.reports) << c.source;
+        if (c.reports) {
+            EXPECT_EQ(reports.last().text, "TypeCastObjRefEventProc : App Ref typecasting not done yet");
+        }
+        ExecPostedProcRec::ReleasePB(b.pb.record);
+    }
+}
+
 TEST_F(AsyncVIServerNodesTest, TheStartUpInstallsTheirRows) {
     ASSERT_EQ(InstallDiagramCallsServices(), mgNoErr);
     for (Case const& c : kCases)
         EXPECT_EQ(ExecPostedProcSelector(c.selector), c.proc) << c.selector;
     EXPECT_EQ(ExecPostedProcSelector(7), &GetZBAppRefEventProc);
-    EXPECT_EQ(InstallPostedProc(7, "GetZBAppRefEventProc", nullptr), mgNoErr);
+    EXPECT_EQ(ExecPostedProcSelector(3), &GetVIRefEventProc);
+    EXPECT_EQ(ExecPostedProcSelector(4), &ZBObjAttrEventProc);
+    EXPECT_EQ(ExecPostedProcSelector(5), &ReleaseVIRefEventProc);
+    EXPECT_EQ(ExecPostedProcSelector(6), &ZBObjMethEventProc);
+    for (int32_t selector : {3, 4, 5, 6, 7})
+        EXPECT_EQ(InstallPostedProc(selector, PostedProcName(selector), nullptr), mgNoErr);
     for (Case const& c : kCases)
         EXPECT_EQ(InstallPostedProc(c.selector, PostedProcName(c.selector), nullptr), mgNoErr);
 }

@@ -95,6 +95,8 @@ ExecPostedProc SelectTestProc(int32_t selector) {
 struct TestBlock {
     ExecPostedProcPB pb{};
     uintptr_t words[8]{};
+    // Word n of the whole block (its target offset / 4).
+    uintptr_t& Word(int n) { return words[n - sizeof(ExecPostedProcPB) / sizeof(uintptr_t)]; }
 };
 static_assert(sizeof(TestBlock) == 12 * sizeof(uintptr_t));
 
@@ -471,11 +473,15 @@ TEST_F(PostedProcTest, RecordsComeFromTheCacheWhileThreadsTakeAndGiveThemBack) {
     EXPECT_EQ(gEndedWatches.load(), 2000);
 }
 
-// The VI-reference filter: a request by path for a VI being disposed.
+// The VI-reference filter: a request by path for a VI being disposed. The
+// request's block holds the by-name flag at offset 32 and the path at 36.
+constexpr int kByNameWord = 8;
+constexpr int kPathWord = 9;
+
 struct FilterCase {
     char const* name;
     int32_t selector;
-    uintptr_t options;
+    uintptr_t byName;
     bool withPath;
     bool viFound;
     uint32_t flags5;
@@ -505,13 +511,13 @@ TEST_P(PostedProcFilterTest, HoldsOnlyAVIReferenceRequestForAVIBeingDisposed) {
     gExecVIFlags5.store([](VirtualInstrument const*) { return gFilterFlags5; });
     Path_t** path = c.withPath ? FMakePath(nullptr, fAbsPath, "\x01" "c", "\x04" "A.vi", nullptr) : nullptr;
     ASSERT_EQ(path != nullptr, c.withPath);
-    m_block.words[8 - 5] = c.options;
-    m_block.words[9 - 5] = reinterpret_cast<uintptr_t>(path);
+    m_block.Word(kByNameWord) = c.byName;
+    m_block.Word(kPathWord) = reinterpret_cast<uintptr_t>(path);
     ExecPostedProcRec* const r =
         AcquirePB(&m_block.pb, SelectTestProc(c.selector), m_occurrence, &m_header.h);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(ExecPostedProcRec::HandlerFilter(r), c.held);
-    bool const looksUp = c.selector == kGetVIRefEventSelector && c.options == 0 && c.withPath;
+    bool const looksUp = c.selector == kGetVIRefEventSelector && c.byName == 0 && c.withPath;
     EXPECT_EQ(gAskedName, looksUp ? "A.vi" : "");
     ExecPostedProcRec::ReleasePB(r);
     FDisposePath(path);
@@ -523,7 +529,7 @@ FilterCase const kFilterCases[] = {
     {"AVIBeingDisposed", kGetVIRefEventSelector, 0, true, true, kVIFlag5Disposing, true},
     {"AVIOfOtherFlags", kGetVIRefEventSelector, 0, true, true, 0x1, false},
     {"NoVIOfThatName", kGetVIRefEventSelector, 0, true, false, kVIFlag5Disposing, false},
-    {"ARequestWithOptions", kGetVIRefEventSelector, 1, true, true, kVIFlag5Disposing, false},
+    {"ARequestByName", kGetVIRefEventSelector, 1, true, true, kVIFlag5Disposing, false},
     {"ARequestWithoutPath", kGetVIRefEventSelector, 0, false, true, kVIFlag5Disposing, false},
     {"AnotherProcedure", 1, 0, true, true, kVIFlag5Disposing, false},
 };
@@ -538,7 +544,7 @@ TEST_F(PostedProcTest, AHeldVIReferenceRequestIsPostedWithTheFilterThatHoldsIt) 
     gExecFindVIByName.store([](unsigned char const*) { return gFilterVI; });
     gExecVIFlags5.store([](VirtualInstrument const*) { return gFilterFlags5; });
     Path_t** path = FMakePath(nullptr, fAbsPath, "\x04" "A.vi", nullptr);
-    m_block.words[9 - 5] = reinterpret_cast<uintptr_t>(path);
+    m_block.Word(kPathWord) = reinterpret_cast<uintptr_t>(path);
     gRequest.selector = kGetVIRefEventSelector;
     EnQProtected(UIExecContext()->runQueue, E());
     UIPass();

@@ -169,16 +169,6 @@ MgErr LoadForRef(LinkIdentity const& id, Path_t** path, uint32_t options, Virtua
 
 }  // namespace
 
-void FillVIServerErrorText(unsigned char* errText, int32_t item, char const* fallback, void const* arg) {
-    unsigned char format[256] = {};
-    RsrcFile_t* const file = AppResFile();
-    if (!file || RGetIndString(file, format, kVIServerErrorList, item) != mgNoErr || !format[0]) {
-        format[0] = static_cast<unsigned char>(std::strlen(fallback));
-        std::memcpy(format + 1, fallback, format[0]);
-    }
-    PPrintfp(errText, format, arg);
-}
-
 bool VIServerAdmitsVI(ZBContext* context, unsigned char const* name, Path_t** path) {
     if (!context)
         return false;

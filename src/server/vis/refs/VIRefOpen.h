@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "context/app/AppRefCookies.h"
+#include "editor/appres/VIServerTexts.h"
 #include "manager/report/MgErr.h"
 
 class CPStrList;
@@ -39,11 +40,6 @@ enum : uint32_t {
 // Load flags handed to the loader, and those of option 0x1.
 inline constexpr int32_t kOpenLoadFlags = 0x040084E4;
 inline constexpr int32_t kOpenLoadFlagsNoRecompile = 0x000084E4;
-// The string list of the VI server's error texts.
-inline constexpr int32_t kVIServerErrorList = 33002;
-// Item of that list formatted with arg into the Pascal string (the fallback
-// format when the application resource file has none).
-void FillVIServerErrorText(unsigned char* errText, int32_t item, char const* fallback, void const* arg);
 
 // The password (long string) and the error text are not used.
 MgErr GetVIRefCommon(VirtualInstrument* vi, TDR const& type, uint32_t options, LStr** pw, VirtualInstrument* caller,
