@@ -13,6 +13,14 @@ namespace ZB_FILE_LOCAL {
 
 class PathListsTest : public SpecialFolderFixture {
 protected:
+    // Made once the fixture set up the memory the handles come from.
+    void SetUp() override {
+        SpecialFolderFixture::SetUp();
+        m_a = NewList();
+        m_b = NewList();
+        ASSERT_NE(m_a, nullptr);
+        ASSERT_NE(m_b, nullptr);
+    }
     void TearDown() override {
         PathListDispose(m_a);
         PathListDispose(m_b);
@@ -32,8 +40,8 @@ protected:
         AutoPath p(FromText(text));
         ASSERT_EQ(PathListInsert(list, p.Get(), index), mgNoErr);
     }
-    UHandle m_a = NewList();
-    UHandle m_b = NewList();
+    UHandle m_a = nullptr;
+    UHandle m_b = nullptr;
 };
 
 TEST_F(PathListsTest, AnIndexIsPinnedToTheList) {
