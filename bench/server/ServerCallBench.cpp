@@ -262,12 +262,13 @@ void BM_ServerVICall(benchmark::State& state) {
         return;
     std::vector<char> const request = CallMessage(server.ref, 41);
     char header[kVIServerHeader] = {};
-    std::vector<char> body(static_cast<size_t>(ReplyBytes() - kVIServerHeader));
+    int32_t const bodyBytes = ReplyBytes() - kVIServerHeader;
+    std::vector<char> body(static_cast<size_t>(bodyBytes));
     bool answered = true;
     double const ns = NsPerIteration(state, [&] {
         bool const sent = SendAll(server.client, request.data(), static_cast<int32_t>(request.size()));
-        bool const got = server.Await(header, kVIServerHeader) && GetALong(header + 12) == ReplyBytes() - kVIServerHeader;
-        answered = sent && got && ReceiveAll(server.client, body.data(), ReplyBytes() - kVIServerHeader) && answered;
+        bool const got = server.Await(header, kVIServerHeader) && GetALong(header + 12) == bodyBytes;
+        answered = sent && got && ReceiveAll(server.client, body.data(), bodyBytes) && answered;
     });
     bool const right = answered && GetALong(header) == 0 && GetALong(header + 4) == kTSCallReturn &&
                        GetALong(header + 8) == static_cast<int32_t>(kCallUid) &&

@@ -61,6 +61,10 @@ struct NotifyList {
     std::vector<XferEntry> xfer;
     bool selfPending = false;  // the monitor queued requests during its walk
     bool retry = false;        // starts wait for room in the list
+    // The monitor waits in poll; a request then wakes it once through the
+    // pipe. While it does not, it applies the buffer before it waits.
+    bool waiting = false;
+    bool woken = false;
 
     NotifyList* nextAbandoned = nullptr;
 };
@@ -179,10 +183,10 @@ void ChangeWatch(NotifyList* l, XferEntry const& r) {
         l->watch[i].fetch_and(static_cast<uint8_t>(~bit), std::memory_order_relaxed);
 }
 
-// Applies the transfer buffer (on the monitor thread). Starts that find no
-// room stay queued, with every request behind them, for the next pass.
-void AdjustNotifyList(NotifyList* l) {
-    ThMutexLock lock(l->xferLock);
+// Applies the transfer buffer (on the monitor thread, under the buffer's
+// lock). Starts that find no room stay queued, with every request behind
+// them, for the next pass.
+void AdjustLocked(NotifyList* l) {
     std::vector<XferEntry>& x = l->xfer;
     int32_t starts = 0;
     for (XferEntry& r : x) {
@@ -220,6 +224,26 @@ void AdjustNotifyList(NotifyList* l) {
     x.erase(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(done));
     l->retry = !x.empty();
     l->selfPending = false;
+}
+
+void AdjustNotifyList(NotifyList* l) {
+    ThMutexLock lock(l->xferLock);
+    AdjustLocked(l);
+}
+
+// Before a wait: applies what came while the monitor was busy, then lets
+// the next request wake it.
+void StartWaiting(NotifyList* l) {
+    ThMutexLock lock(l->xferLock);
+    if (!l->xfer.empty() || l->selfPending)
+        AdjustLocked(l);
+    l->waiting = true;
+    l->woken = false;
+}
+
+void StopWaiting(NotifyList* l) {
+    ThMutexLock lock(l->xferLock);
+    l->waiting = false;
 }
 
 bool HasInvalidDescriptor(NotifyList const* l) {
@@ -273,6 +297,7 @@ int32_t NetLoop(void* argument) {
     t_monitorOf = l;
     ThThreadSetPriority(ThThreadGetCurrent(), kThVeryHigh);
     while (l->running.load()) {
+        StartWaiting(l);
         for (int32_t i = 0; i < l->active; ++i) {
             uint8_t w = l->watch[i].load(std::memory_order_relaxed);
             l->pollSet[i].fd = w ? l->fds[i] : -1;
@@ -281,6 +306,7 @@ int32_t NetLoop(void* argument) {
         bool retry = l->retry;
         int32_t n = PlatformPoll(l->pollSet, l->active, retry ? kRetryMs : -1);
         int32_t sysErr = n < 0 ? errnoGet() : 0;
+        StopWaiting(l);
         if (!l->running.load())
             break;
         if (n > 0 && HasInvalidDescriptor(l)) {
@@ -349,8 +375,10 @@ MgErr PostOnce(NotifyList* l, XferEntry const& r) {
     if (x.size() >= static_cast<size_t>(kNotifyXferEntries))
         return bogusError;
     x.push_back(r);  // within the reserved room
-    if (x.size() == 1)
+    if (l->waiting && !l->woken) {
+        l->woken = true;
         WakeMonitor(l);
+    }
     return mgNoErr;
 }
 

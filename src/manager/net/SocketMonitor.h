@@ -5,8 +5,8 @@
 //
 // Other threads never touch the watch list: their start, stop and change
 // requests go through a transfer buffer of 32 entries, which the monitor
-// applies between two waits. The first request after the buffer was emptied
-// wakes the monitor through the pipe.
+// applies before each wait and when woken. A request that comes while the
+// monitor waits wakes it through the pipe, once per wait.
 #pragma once
 
 #include <cstdint>

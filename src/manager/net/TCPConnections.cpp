@@ -25,6 +25,8 @@ int32_t gNCBlockingSocketPollInterval = 5;
 namespace {
 
 constexpr char kModule[] = "manager/connect";
+// A standard read of fewer bytes than this reads as many from the socket.
+constexpr int32_t kNCReadAheadBytes = 1024;
 
 Occurrence gPoll = 0;
 OccHandler gPollHdlr = 0;
@@ -162,8 +164,21 @@ MgErr NCReadLow(NConnInfo* c, NCParamBlock* pb) {
     MgErr err = mgNoErr;
     int32_t scanFrom = pb->done > 0 ? pb->done - 1 : 0;
     while (pb->done < want) {
+        int32_t const rest = want - pb->done;
+        // A short rest also takes what follows it, which waits as unread
+        // data for the next read.
+        bool const ahead = !line && rest < kNCReadAheadBytes;
+        uint8_t aheadBytes[kNCReadAheadBytes];
+        uint8_t* const into = ahead ? aheadBytes : buf + pb->done;
         int32_t n =
-            NCRetryInterrupted([&] { return PlatformSocketRecv(c->fd, buf + pb->done, want - pb->done); });
+            NCRetryInterrupted([&] { return PlatformSocketRecv(c->fd, into, ahead ? kNCReadAheadBytes : rest); });
+        if (n > rest) {
+            MoveBlock(aheadBytes, buf + pb->done, static_cast<uint32_t>(rest));
+            pb->done = want;
+            return PutBack(c, aheadBytes + rest, n - rest);
+        }
+        if (ahead && n > 0)
+            MoveBlock(aheadBytes, buf + pb->done, static_cast<uint32_t>(n));
         if (n == 0) {
             err = ncConnClosedErr;
             break;

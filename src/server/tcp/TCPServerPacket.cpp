@@ -1,6 +1,7 @@
 #include "server/tcp/TCPServerPacket.h"
 
 #include <cstring>
+#include <new>
 
 #include "data/core/DataBuiltInTDs.h"
 #include "data/flatten/FlattenEntryPoints.h"
@@ -39,6 +40,39 @@ struct HandleBlock {
 TCPServerPacket::~TCPServerPacket() {
     if (m_data)
         DSDisposePtr(m_data);
+    DropFlatForms();
+}
+
+void TCPServerPacket::DropFlatForms() {
+    for (FlatForm& f : m_flatForms) {
+        if (f.oldForm)
+            DSDisposePtr(static_cast<UPtr>(f.block));
+        else
+            DSDisposeHandle(static_cast<DSHandle>(f.block));
+    }
+    m_flatForms.clear();
+    m_flatFormsUsed = 0;
+}
+
+void* TCPServerPacket::KeptFlatForm(TDR const& td, int32_t oldForm) {
+    if (!m_data || m_flatFormsUsed >= m_flatForms.size())
+        return nullptr;
+    FlatForm const& f = m_flatForms[m_flatFormsUsed];
+    if (!(f.td == td) || (f.oldForm != 0) != (oldForm != 0))
+        return nullptr;
+    ++m_flatFormsUsed;
+    return f.block;
+}
+
+bool TCPServerPacket::KeepFlatForm(TDR const& td, int32_t oldForm, void* block) {
+    if (m_data)
+        return false;
+    try {
+        m_flatForms.push_back({td, oldForm, block});
+    } catch (std::bad_alloc const&) {
+        return false;  // the writing pass flattens it again
+    }
+    return true;
 }
 
 bool TCPServerPacket::Fits(int32_t n) const {
@@ -151,29 +185,41 @@ int32_t TCPServerPacket::PutTypeDescriptor(TDR const& td, int32_t oldForm) {
 }
 
 int32_t TCPServerPacket::PutTypeDescriptorAsTDP(TDR const& td) {
-    PreviousVersionScope const scope(static_cast<int32_t>(kTCPOldTDConvVersion));
-    PtrBlock const flat(td.NewFlatTD(kTCPOldTDVersion));
-    if (!flat.ptr)
+    auto const kept = static_cast<UPtr>(KeptFlatForm(td, 1));
+    PtrBlock made(nullptr);
+    if (!kept) {
+        PreviousVersionScope const scope(static_cast<int32_t>(kTCPOldTDConvVersion));
+        made.ptr = td.NewFlatTD(kTCPOldTDVersion);
+    }
+    UPtr const flat = kept ? kept : made.ptr;
+    if (!flat)
         return 0;
-    auto const size = static_cast<int32_t>(static_cast<uint16_t>(GetAWord(flat.ptr)));
+    auto const size = static_cast<int32_t>(static_cast<uint16_t>(GetAWord(flat)));
     if (!m_data) {
+        if (KeepFlatForm(td, 1, made.ptr))
+            made.ptr = nullptr;
         m_offset += size;
         return size;
     }
     if (!Fits(size))
         return -1;
     unsigned char* const at = m_data + m_offset;
-    std::memcpy(at, flat.ptr, static_cast<size_t>(size));
+    std::memcpy(at, flat, static_cast<size_t>(size));
     TDStandardize(at, static_cast<uint32_t>(size), kTDToStandard);
     m_offset += size;
     return size;
 }
 
 int32_t TCPServerPacket::PutTypeDescriptorAsFlatTDR(TDR const& td) {
+    if (auto const kept = static_cast<DSHandle>(KeptFlatForm(td, 0)))
+        return PutCounted(*kept, DSGetHandleSize(kept));
     HandleBlock form;
     if (FlattenOneType(td, kTCPTypeListVersion, &form.handle, &kBigEndianizer) != mgNoErr || !form.handle)
         return 0;
-    return PutCounted(*form.handle, DSGetHandleSize(form.handle));
+    int32_t const n = PutCounted(*form.handle, DSGetHandleSize(form.handle));
+    if (KeepFlatForm(td, 0, form.handle))
+        form.handle = nullptr;
+    return n;
 }
 
 int32_t TCPServerPacket::PutData(void const* data, TDR const& td) {
@@ -192,6 +238,7 @@ MgErr TCPServerPacket::AllocatePacket() {
         return mFullErr;
     }
     m_offset = 0;
+    m_flatFormsUsed = 0;
     return mgNoErr;
 }
 
@@ -205,6 +252,7 @@ unsigned char* TCPServerPacket::ReleasePacket() {
             << "TCPServerPacket::ReleasePacket: offset (" << m_offset << ") != size (" << m_size << ")";
     unsigned char* const data = m_data;
     m_data = nullptr;
+    DropFlatForms();
     return data;
 }
 

@@ -1,16 +1,18 @@
 // The VI server's packet writer, used in two passes: a counting pass with
 // no buffer, AllocatePacket, then the same calls again writing into one
 // zero-filled block of exactly the counted size. Everything is written
-// big-endian, byte by byte.
+// big-endian, byte by byte. A descriptor flattened in the counting pass is
+// kept for the same call of the writing pass.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/numeric/Geometry.h"
-
-class TDR;
+#include "typedesc/core/descriptor/TDHandles.h"
 struct Path_t;
 
 // Two 16-bit coordinates, written in field order.
@@ -83,9 +85,26 @@ private:
     // flat size reported as what's); the flat size, or -1.
     int32_t PutFlat(TDR const& td, void const* data, int32_t flags, char const* what);
 
+    // A flat descriptor of the counting pass (a handle in the new form, a
+    // pointer block in the old) and the descriptor it is of.
+    struct FlatForm {
+        TDR td;
+        int32_t oldForm;
+        void* block;
+    };
+    // The flat form the writing pass may take for td: the next kept one
+    // when it is of td in that form, else none.
+    void* KeptFlatForm(TDR const& td, int32_t oldForm);
+    // Keeps the block of the counting pass; false when it could not (the
+    // caller still owns it).
+    bool KeepFlatForm(TDR const& td, int32_t oldForm, void* block);
+    void DropFlatForms();
+
     unsigned char* m_data = nullptr;
     int32_t m_offset = 0;
     int32_t m_size = 0;
+    std::vector<FlatForm> m_flatForms;
+    size_t m_flatFormsUsed = 0;
 };
 
 // A packet that keeps per-parameter sizes from the counting pass for the

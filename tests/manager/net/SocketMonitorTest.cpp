@@ -141,6 +141,23 @@ TEST_F(SocketMonitorTest, AStartFollowedByAStopBeforeTheMonitorAppliedItLeavesNo
     StopNotify(Watcher::Callback, v.Arg());
 }
 
+TEST_F(SocketMonitorTest, RequestsMadeWhileTheMonitorRunsACallbackApplyBeforeItsNextWait) {
+    Pipe p;
+    Watcher w;
+    p.Fill();
+    Gate gate;
+    ASSERT_NO_FATAL_FAILURE(gate.CloseOn());
+    Watch(p, w);
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return w.calls.load() == 1; }));
+    EXPECT_EQ(w.events.load(), kNotifyRead);
+    // The next request, made while it waits, wakes it.
+    ASSERT_EQ(ChangeNotify(Watcher::Callback, w.Arg(), kNotifyWatchRead), mgNoErr);
+    ASSERT_TRUE(WaitFor([&] { return w.calls.load() == 2; }));
+    EXPECT_EQ(StopNotify(Watcher::Callback, w.Arg()), mgNoErr);
+    EXPECT_EQ(StopNotify(Watcher::Callback, gate.watcher.Arg()), mgNoErr);
+}
+
 TEST_F(SocketMonitorTest, AStopAskedForTwiceIsReported) {
     Pipe p;
     Watcher w;

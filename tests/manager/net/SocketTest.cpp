@@ -322,6 +322,31 @@ TEST_F(SocketTest, AReadSplitAcrossTwoSendsCompletesOnceItHasAll) {
     }
 }
 
+// A short read may take more from the socket than it delivers: what
+// follows waits for the next reads, which deliver it at once and in order.
+TEST_F(SocketTest, BytesAfterAShortReadAreDeliveredAtOnceInOrderByTheNextReads) {
+    std::string sent(3000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>('a' + i % 26);
+    for (int32_t ioThread : {0, 1}) {
+        SCOPED_TRACE(ioThread);
+        MagicCookie_t client = 0, server = 0;
+        ASSERT_NO_FATAL_FAILURE(Connect(ioThread, &client, &server));
+        ASSERT_EQ(Write(client, sent), mgNoErr);
+        EXPECT_EQ(NCClose(client), mgNoErr);
+        ASSERT_TRUE(WaitReadable(server));
+        std::string got;
+        for (int32_t want : {16, 4, 1, 2979}) {
+            ReadResult const r = Read(server, want, 0, kNCReadStandard);
+            EXPECT_EQ(r.err, mgNoErr) << want;
+            got += r.bytes;
+        }
+        EXPECT_EQ(got, sent);
+        EXPECT_EQ(Read(server, 1, 1000, kNCReadStandard).err, ncConnClosedErr);
+        NCClose(server);
+    }
+}
+
 TEST_F(SocketTest, AReadOfAConnectionClosedByThePeerGives66) {
     for (int32_t timeout : {-1, 0}) {
         SCOPED_TRACE(timeout);

@@ -69,6 +69,38 @@ TEST_F(TCPServerPacketTest, Primitives) {
     }
 }
 
+// The writing pass may take the descriptors the counting pass flattened: the
+// bytes are those of each descriptor written alone, in each form, also when
+// the writing pass puts them in another order than the counting pass did.
+TEST_F(TCPServerPacketTest, DescriptorsWrittenTogetherGiveTheBytesOfEachWrittenAlone) {
+    TDR const int32 = DataBuiltInTD(kBuiltInInt32);
+    TDR const text = DataBuiltInTD(kBuiltInString);
+    for (int32_t oldForm : {0, 1}) {
+        SCOPED_TRACE(oldForm);
+        auto alone = [&](TDR const& td) { return WriteBody([&](TCPServerPacket& p) { p.PutTypeDescriptor(td, oldForm); }); };
+        Bytes const a = alone(int32), b = alone(text);
+        Bytes expected = a;
+        expected.insert(expected.end(), b.begin(), b.end());
+        expected.insert(expected.end(), a.begin(), a.end());
+        Bytes const together = WriteBody([&](TCPServerPacket& p) {
+            p.PutTypeDescriptor(int32, oldForm);
+            p.PutTypeDescriptor(text, oldForm);
+            p.PutTypeDescriptor(int32, oldForm);
+        });
+        EXPECT_EQ(together, expected);
+        // The descriptors swapped in the writing pass.
+        bool counting = true;
+        Bytes const swapped = WriteBody([&](TCPServerPacket& p) {
+            p.PutTypeDescriptor(counting ? text : int32, oldForm);
+            p.PutTypeDescriptor(counting ? int32 : text, oldForm);
+            counting = false;
+        });
+        Bytes inOrder = a;
+        inOrder.insert(inOrder.end(), b.begin(), b.end());
+        EXPECT_EQ(swapped, inOrder);
+    }
+}
+
 TEST_F(TCPServerPacketTest, Align2PadsOnlyAnOddOffset) {
     for (int32_t at : {17, 18}) {
         int32_t results[2] = {-9, -9};
