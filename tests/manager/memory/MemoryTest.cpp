@@ -31,6 +31,11 @@ UHandle Offset(UHandle h, intptr_t bytes) {
 TEST_F(MemoryTest, ForgedHandlesAreInvalid) {
     UHandle h = DSNewHandle(4);
     UHandle stackWord = reinterpret_cast<UHandle>(&h);
+    // A master pointer given back just now: free whatever other tests left
+    // in the zone.
+    UHandle freed = DSNewHandle(4);
+    ASSERT_NE(freed, nullptr);
+    ASSERT_EQ(DSDisposeHandle(freed), mgNoErr);
     struct Case {
         char const* what;
         UHandle handle;
@@ -39,7 +44,7 @@ TEST_F(MemoryTest, ForgedHandlesAreInvalid) {
         {"stack address", stackWord},
         {"unaligned inside a block", Offset(h, 1)},
         {"half a word inside a block", Offset(h, sizeof(void*) / 2)},
-        {"free master pointer", Offset(h, sizeof(void*))},
+        {"free master pointer", freed},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.what);
