@@ -1,0 +1,21 @@
+// A folder's names as the file manager lists them, with the kind of each.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "manager/path/PathManager.h"
+#include "manager/report/MgErr.h"
+
+struct FolderEntry {
+    unsigned char name[256];  // a Pascal string
+    bool isFile;
+};
+
+// The folder's entries in listing order; a Pascal pattern (null: all) keeps
+// only the names it fits.
+MgErr ListFolderEntries(Path_t** folder, unsigned char const* pattern, std::vector<FolderEntry>* out);
+
+// A new path of the folder and the name into *child (an existing handle).
+MgErr FolderEntryPath(Path_t** folder, unsigned char const* name, Path_t** child);
