@@ -1,6 +1,5 @@
 #include "execsupp/fileio/FolderPrims.h"
 
-#include <cstring>
 #include <vector>
 
 #include "editor/archive/ArchiveList.h"
@@ -58,17 +57,8 @@ MgErr ListArchive(Path_t** archive, unsigned char const* pattern, std::vector<Fo
     MgErr err = ArchiveListDirByPath(archive, names, nullptr, kArchiveListDirOrder, 0, pattern);
     if (err == mgArgErr)
         err = kFPArchiveListErr;
-    if (!err) {
-        int32_t count = 0;
-        std::memcpy(&count, *names, sizeof count);
-        unsigned char const* at = *names + sizeof count;
-        for (int32_t i = 0; i < count; ++i, at += size_t{at[0]} + 1) {
-            FolderEntry n{};
-            std::memcpy(n.name, at, size_t{at[0]} + 1);
-            n.isFile = true;
-            out->push_back(n);
-        }
-    }
+    if (!err)
+        ReadListing(names, nullptr, out);
     DSDisposeHandle(names);
     return err;
 }
@@ -108,6 +98,21 @@ MgErr ListInto(Path_t** path, LStrHandle pattern, DSTM const* typeMap, int32_t t
     return StoreNames(folders, folderNames);
 }
 
+// Runs use on the path of each listed entry of the folder; its first error.
+template <class Use>
+MgErr EachEntry(Path_t** folder, std::vector<FolderEntry> const& listed, Use const& use) {
+    AutoPath child;
+    if (NewPath(child) != mgNoErr)
+        return mFullErr;
+    for (FolderEntry const& n : listed) {
+        if (FolderEntryPath(folder, n.name, child.Get()) != mgNoErr)
+            return mFullErr;
+        if (MgErr err = use(child.Get()))
+            return err;
+    }
+    return mgNoErr;
+}
+
 // Delete ------------------------------------------------------------------------------------
 
 MgErr DeleteTree(Path_t** path, bool recursive) {
@@ -121,15 +126,8 @@ MgErr DeleteTree(Path_t** path, bool recursive) {
         return err;
     if (!listed.empty() && !recursive)
         return kFPFolderNotEmptyErr;
-    AutoPath child;
-    if (NewPath(child) != mgNoErr)
-        return mFullErr;
-    for (FolderEntry const& n : listed) {
-        if (FolderEntryPath(path, n.name, child.Get()) != mgNoErr)
-            return mFullErr;
-        if (MgErr e = DeleteTree(child.Get(), recursive))
-            return e;
-    }
+    if (MgErr e = EachEntry(path, listed, [recursive](Path_t** child) { return DeleteTree(child, recursive); }))
+        return e;
     return FRemove(path);
 }
 
@@ -144,16 +142,7 @@ MgErr RefuseLinks(Path_t** path) {
     std::vector<FolderEntry> listed;
     if (MgErr err = ListFolderEntries(path, nullptr, &listed))
         return err;
-    AutoPath child;
-    if (NewPath(child) != mgNoErr)
-        return mFullErr;
-    for (FolderEntry const& n : listed) {
-        if (FolderEntryPath(path, n.name, child.Get()) != mgNoErr)
-            return mFullErr;
-        if (MgErr err = RefuseLinks(child.Get()))
-            return err;
-    }
-    return mgNoErr;
+    return EachEntry(path, listed, RefuseLinks);
 }
 
 // The folder (made with the source's mode, or accepted when replacing) and

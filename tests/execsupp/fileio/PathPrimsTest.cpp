@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "FolderTestSupport.h"
 #include "manager/config/ZBConfigSettings.h"
+#include "manager/time/TimeManager.h"
 #include "support/ScopedTimeZone.h"
 
 namespace ZB_FILE_LOCAL {
@@ -115,21 +114,10 @@ TEST(PathPrimsTest, FixedFoldersAreCopiesOfTheSettingsOrNotAPath) {
     gZBConfigSettings.libDir = savedLib;
 }
 
-// Engine seconds of a UTC date.
-uint32_t Engine(int year, int month, int day, int hour, int minute, int second) {
-    struct tm fields = {};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    return SystemToEngineSecondsU32(static_cast<int64_t>(timegm(&fields)));
-}
-
 TEST(PathPrimsTest, DateAndTimeTextsByStyle) {
     ScopedTimeZone zone("UTC");
-    uint32_t const t = Engine(2026, 12, 19, 21, 47, 10);
+    // 2026-12-19 21:47:10 UTC.
+    uint32_t const t = SystemToEngineSecondsU32(1797716830);
     struct Case {
         int32_t style;
         char const* text;
