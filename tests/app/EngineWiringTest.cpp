@@ -45,6 +45,7 @@ struct Unwired {
 };
 
 constexpr Unwired kUnwired[] = {
+    {"FolderPrims.isDatalogOfType", "datalog files (a listing with a type map keeps no file)"},
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
     {"MachineAliasHooks.getIOControlAttributes", "machine aliases of project references (the alias table)"},
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
