@@ -5,6 +5,7 @@
 #include "execsupp/PostedProcSelector.h"
 #include "execsupp/fileio/FileDialogOptions.h"
 #include "execsupp/fileio/FileOpen.h"
+#include "execsupp/fileio/PascalText.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/files/FileManager.h"
 #include "manager/format/PrintfEntry.h"
@@ -29,13 +30,6 @@ constexpr int32_t kModeExistingFile2 = 6;
 constexpr int32_t kModeNewFileOrFolder = 8;
 
 bool StillValid(ExecPostedProcPB const* block) { return block && ExecPostedProcPBIsValid(block->record); }
-
-void ToPStr(LStrHandle s, unsigned char* out) {
-    int32_t const n = LHStrLen(s) > 255 ? 255 : LHStrLen(s);
-    out[0] = static_cast<unsigned char>(n);
-    for (int32_t i = 0; i < n; ++i)
-        out[1 + i] = LStrBuf(*s)[i];
-}
 
 // Entry index of the engine's string list; empty when it cannot be read.
 void ListText(int32_t list, int32_t index, unsigned char* out) {
@@ -96,8 +90,8 @@ int32_t AlertProc(ExecPostedProcPB* block, bool twoButtons) {
     auto* const pb = reinterpret_cast<FPAlertPB*>(block);
     unsigned char label1[256];
     unsigned char label2[256];
-    ToPStr(pb->button1, label1);
-    ToPStr(twoButtons ? pb->button2 : nullptr, label2);
+    LHStrToPStrCut(pb->button1, label1);
+    LHStrToPStrCut(twoButtons ? pb->button2 : nullptr, label2);
     int32_t const answer = ShowAlert(pb->message, label1, twoButtons ? label2 : nullptr);
     if (twoButtons && StillValid(block) && pb->result)
         *pb->result = answer > 0 ? 1 : 0;
@@ -149,9 +143,9 @@ MgErr PrepareFileDialog(FPDialogPB* pb, FileDialogRequest* request) {
         return mFullErr;
     }
     for (int32_t i = 0; i < 4; ++i)
-        ToPStr(pb->text[i], request->text[i]);
+        LHStrToPStrCut(pb->text[i], request->text[i]);
     if (pb->text5)
-        ToPStr(pb->text5, request->text[4]);
+        LHStrToPStrCut(pb->text5, request->text[4]);
     else if (pb->defaultIndex == kFileDlgTextBySelectMode)
         ListText(kFileDlgSelectModeTexts, pb->selectionMode + 1, request->text[4]);
     else if (pb->defaultIndex)

@@ -4,6 +4,7 @@
 
 #include "editor/archive/ArchiveList.h"
 #include "execsupp/fileio/FileOpen.h"
+#include "execsupp/fileio/PascalText.h"
 #include "execsupp/fileio/FolderListing.h"
 #include "manager/files/FileFolders.h"
 #include "manager/files/FileManager.h"
@@ -18,14 +19,6 @@ constexpr uint32_t kFolderFlagMask = 128;
 constexpr uint32_t kDefaultFolderMode = 0777;
 
 bool UsablePath(Path_t** path) { return path && FIsAbsPath(path) && !FIsEmptyPath(path); }
-
-// The long string as a Pascal string, cut to 255 bytes.
-void ToPStr(LStrHandle s, unsigned char* out) {
-    int32_t const n = LHStrLen(s) > 255 ? 255 : LHStrLen(s);
-    out[0] = static_cast<unsigned char>(n);
-    for (int32_t i = 0; i < n; ++i)
-        out[1 + i] = LStrBuf(*s)[i];
-}
 
 bool NegativeLength(LStrHandle s) { return s && *s && (*s)->cnt < 0; }
 
@@ -68,7 +61,7 @@ MgErr ListInto(Path_t** path, LStrHandle pattern, DSTM const* typeMap, int32_t t
     if (!path || !FIsAbsPath(path))
         return kFPNotAbsolutePathErr;
     unsigned char pat[256] = {};
-    ToPStr(pattern, pat);
+    LHStrToPStrCut(pattern, pat);
     unsigned char const* const filter = pat[0] ? pat : nullptr;
     std::vector<FolderEntry> listed;
     MgErr err = FExists(path) == kFFile ? ListArchive(path, filter, &listed) : ListFolderEntries(path, filter, &listed);
@@ -298,7 +291,7 @@ extern "C" MgErr FPNewFolder(Path_t** path, LStrHandle group, uint16_t const* mo
     if (!group)
         return mgNoErr;
     unsigned char groupName[256];
-    ToPStr(group, groupName);
+    LHStrToPStrCut(group, groupName);
     return FSetAccessRights(path, nullptr, groupName, &permissions);
 }
 
