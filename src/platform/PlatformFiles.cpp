@@ -411,6 +411,16 @@ int PlatformGetStatus(const char* enginePath, PlatformFileStatus* status) {
     });
 }
 
+int PlatformIsLink(const char* enginePath, bool* isLink) {
+    if (isLink == nullptr) return Err(EINVAL);
+    return OnHostPath(enginePath, [&](const char* host) {
+        struct stat st;
+        if (lstat(host, &st) != 0) return -1;
+        *isLink = S_ISLNK(st.st_mode);
+        return 0;
+    });
+}
+
 int PlatformGetVolumeStatus(const char* enginePath, PlatformVolumeStatus* status) {
     if (status == nullptr) return Err(EINVAL);
     return OnHostPath(enginePath, [&](const char* host) {

@@ -111,6 +111,8 @@ struct PlatformFileStatus {
 
 int PlatformFileGetStatus(PlatformFile* file, PlatformFileStatus* status);
 int PlatformGetStatus(const char* enginePath, PlatformFileStatus* status);
+// Whether the engine path's last name is a symbolic link itself (not followed).
+int PlatformIsLink(const char* enginePath, bool* isLink);
 
 struct PlatformVolumeStatus {
     std::uint64_t totalBytes = 0;

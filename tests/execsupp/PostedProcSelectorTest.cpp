@@ -44,13 +44,13 @@ TEST(PostedProcSelectorTest, AnUnknownSelectorIsReportedAndGivesNone) {
     }
 }
 
-// The file dialog is a row no folder serves yet.
+// Getting a VI reference is a row no folder of this binary serves.
 TEST(PostedProcSelectorTest, AProcedureNotBuiltYetReportsItselfAndFinishes) {
     CapturedReports reports;
     ExecPostedProcPB block{};
-    EXPECT_EQ(ExecPostedProcSelector(0)(&block), 0);
+    EXPECT_EQ(ExecPostedProcSelector(3)(&block), 0);
     ASSERT_EQ(reports.count(), 1u);
-    EXPECT_EQ(reports.last().text, "posted procedure FPDialogEventProc is not served yet");
+    EXPECT_EQ(reports.last().text, "posted procedure GetVIRefEventProc is not served yet");
 }
 
 TEST(PostedProcSelectorTest, AnInstalledRowIsTheSelectorsUntilRemoved) {

@@ -32,7 +32,6 @@ constexpr uint32_t kInfoMask = 0xEFFFFFFF;
 constexpr int32_t kArchiveAlertList = 14545;
 constexpr int32_t kAlertMembersExist = 10;
 constexpr int32_t kAlertEmptyArchive = 11;
-constexpr MgErr kCancelled = 43;
 
 MainEventServices const& S() {
     return GetMainEventServices();
@@ -124,7 +123,7 @@ void DestroyLaunchWindow() {
 }
 
 MgErr ChooseArchiveVIs(ZBContext*, Path_t**) {
-    return kCancelled;
+    return cancelErr;
 }
 
 MgErr OpenDocumentFile(Path_t** path, ZBContext* context, int32_t run) {

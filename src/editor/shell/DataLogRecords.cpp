@@ -25,7 +25,6 @@ constexpr char kFile[] = "editor/DataLogRecords";
 constexpr int32_t kDataLogTypeEntry = 51;
 constexpr int32_t kDataLogStrings = 701;
 constexpr int32_t kPromptString = 6;
-constexpr MgErr kCancelled = 43;
 constexpr uint32_t kWriteOptions = 74;
 constexpr uint32_t kReadOptions = 330;
 constexpr uint32_t kExtraOption = 0x400;
@@ -79,7 +78,7 @@ MgErr AskForPath(StandardVI* vi, DataLogRec* rec, int32_t forReading, int32_t ex
         auto const dialog = gDataLogFileDialog.load();
         chosen = FNotAPath(nullptr);
         err = !chosen ? MgErr{mFullErr}
-                      : dialog ? dialog(start, options, forReading ? 132 : -1, prompt, name, chosen) : kCancelled;
+                      : dialog ? dialog(start, options, forReading ? 132 : -1, prompt, name, chosen) : cancelErr;
     }
     if (!err && FPathCmp(chosen, rec->path) != 0) {
         FileInfo64 info{};

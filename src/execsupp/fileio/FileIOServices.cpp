@@ -8,6 +8,7 @@
 #include "execsupp/fileio/FileRead.h"
 #include "execsupp/fileio/FileRefNums.h"
 #include "execsupp/fileio/FileWrite.h"
+#include "execsupp/fileio/FolderServices.h"
 #include "execsupp/fileio/RefnumValidity.h"
 #include "manager/app/GenCallbackSlots.h"
 
@@ -30,5 +31,7 @@ MgErr InstallFileIOServices() {
         ZB_GEN_SLOT(428, FPWriteText),     ZB_GEN_SLOT(430, FPGetOrSetFileSize),
         ZB_GEN_SLOT(432, FPDenyAccess),
     };
+    if (MgErr err = InstallFolderServices())
+        return err;
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

@@ -27,7 +27,7 @@ enum : int32_t {
 };
 
 // Errors of a locate besides 7.
-inline constexpr MgErr kLocateNeedsPromptErr = 43;
+inline constexpr MgErr kLocateNeedsPromptErr = cancelErr;
 inline constexpr MgErr kXMLOtherNameErr = 1440;
 
 // Load-state flags a locate reads.

@@ -589,9 +589,31 @@ extern "C" MgErr FCopyOver(Path_t** from, Path_t** to) {
     return CopyFile(from, to, false);
 }
 
+extern "C" Bool32 FIsLink(Path_t** p) {
+    FsName name;
+    bool isLink = false;
+    return name.Set(p) == mgNoErr && PlatformIsLink(name.c_str(), &isLink) == 0 && isLink;
+}
+
+extern "C" MgErr FRename(Path_t** from, Path_t** to) {
+    FsName src;
+    FsName dst;
+    if (MgErr err = SetNames(from, src, to, dst))
+        return err;
+    // Anything at the destination, a dangling link included, would be replaced.
+    bool isLink = false;
+    if (PlatformIsLink(dst.c_str(), &isLink) == 0)
+        return fDupPath;
+    return Mapped(PlatformRename(src.c_str(), dst.c_str()));
+}
+
 extern "C" MgErr FRemove(Path_t** p) {
     FsName name;
     PlatformFileStatus status;
+    if (FIsLink(p)) {
+        name.Set(p);
+        return Mapped(PlatformRemoveFile(name.c_str()));
+    }
     if (MgErr err = StatPath(p, name, status))
         return err;
     if (status.isDirectory)

@@ -108,8 +108,13 @@ MgErr FMoveReplace(Path_t** from, Path_t** to);
 MgErr FCopy(Path_t** from, Path_t** to);
 // The destination is created or replaced.
 MgErr FCopyOver(Path_t** from, Path_t** to);
-// A folder must be empty; a file that cannot be opened for appending gives 8 and stays.
+// A folder must be empty; a file that cannot be opened for appending gives 8 and stays. A
+// symbolic link is removed itself, whatever it points to.
 MgErr FRemove(Path_t** p);
+// 1 when the path's last name is a symbolic link (which need not point anywhere).
+Bool32 FIsLink(Path_t** p);
+// Renames without copying; 10 when anything is at the destination.
+MgErr FRename(Path_t** from, Path_t** to);
 
 // The shortest leading part of p, at least one name, on the same file system, into *vol
 // (allocated when it holds null).

@@ -422,6 +422,31 @@ TEST_F(FileMgrDirTest, Remove) {
     EXPECT_EQ(FRemove(Owned(fRelPath, {"f"}).get()), mgArgErr);
 }
 
+// A link is removed itself, whatever it points to or whether it points
+// anywhere; a rename never replaces what is at the destination.
+TEST_F(FileMgrDirTest, LinksAreRemovedThemselvesAndARenameReplacesNothing) {
+    fs::create_directories(m_box.Host("/c/d/target/inner"));
+    fs::create_directory_symlink(m_box.Host("/c/d/target"), m_box.Host("/c/d/folder-link"));
+    fs::create_symlink(m_box.Host("/c/d/nowhere"), m_box.Host("/c/d/dangling"));
+    EXPECT_TRUE(FIsLink(C({"d", "folder-link"}).get()));
+    EXPECT_TRUE(FIsLink(C({"d", "dangling"}).get()));
+    EXPECT_FALSE(FIsLink(C({"d", "target"}).get()));
+    EXPECT_FALSE(FIsLink(C({"d", "none"}).get()));
+    EXPECT_EQ(FRemove(C({"d", "folder-link"}).get()), mgNoErr);
+    EXPECT_EQ(FRemove(C({"d", "dangling"}).get()), mgNoErr);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_box.Host("/c/d/folder-link"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_box.Host("/c/d/dangling"))));
+    EXPECT_TRUE(fs::is_directory(m_box.Host("/c/d/target/inner")));
+
+    WriteHost("/c/d/a", "A");
+    fs::create_symlink(m_box.Host("/c/d/nowhere"), m_box.Host("/c/d/dangling"));
+    EXPECT_EQ(FRename(C({"d", "a"}).get(), C({"d", "target"}).get()), fDupPath);
+    EXPECT_EQ(FRename(C({"d", "a"}).get(), C({"d", "dangling"}).get()), fDupPath);
+    EXPECT_EQ(FRename(C({"d", "a"}).get(), C({"d", "b"}).get()), mgNoErr);
+    EXPECT_EQ(ReadHost("/c/d/b"), "A");
+    EXPECT_EQ(FRename(C({"d", "none"}).get(), C({"d", "x"}).get()), fnfErr);
+}
+
 TEST_F(FileMgrDirTest, RemoveKeepsAFileThatCannotBeWritten) {
     WriteHost("/c/d/ro", "keep");
     fs::permissions(m_box.Host("/c/d/ro"), fs::perms::owner_read);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr MgErr kCancelledErr = 43;
 
 }  // namespace
 
@@ -80,11 +79,11 @@ void GetErrorCodeText(MgErr, unsigned char* text) {
 }
 
 MgErr FileDialogPrompt(void*, void*, void*) {
-    return kCancelledErr;
+    return cancelErr;
 }
 
 MgErr FileDialogPromptEx(void*, void*, void*, void*) {
-    return kCancelledErr;
+    return cancelErr;
 }
 
 MgErr LocatorPromptHook() {
