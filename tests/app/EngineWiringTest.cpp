@@ -45,7 +45,6 @@ struct Unwired {
 };
 
 constexpr Unwired kUnwired[] = {
-    {"FolderPrims.isDatalogOfType", "datalog files (a listing with a type map keeps no file)"},
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
     {"VIServerNodeHooks.ProjRefRelease", "project references"},
     {"VIServerNodeHooks.IsProjRefClass", "project references"},

@@ -162,7 +162,7 @@ bool DatalogSameType(TDR const& recordType, TDR const& other) {
 extern "C" {
 
 Bool32 FPIsDatalogOfType(Path_t** path, DSTM const* typeMap, int32_t typeIndex) {
-    if (!typeMap || typeIndex < 0)
+    if (!typeMap || typeIndex < 0 || static_cast<uint32_t>(typeIndex) >= typeMap->GetNumEntries())
         return false;
     TDR const type = typeMap->GetEntry(static_cast<uint32_t>(typeIndex)).GetTD();
     if (type.IsEmpty())

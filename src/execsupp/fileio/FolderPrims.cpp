@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/archive/ArchiveList.h"
+#include "execsupp/fileio/DatalogFormat.h"
 #include "execsupp/fileio/FileOpen.h"
 #include "execsupp/fileio/PascalText.h"
 #include "execsupp/fileio/FolderListing.h"
@@ -10,8 +11,6 @@
 #include "manager/files/FileManager.h"
 #include "manager/path/AutoPath.h"
 #include "manager/text/StringLStr.h"
-
-HookSlot<DatalogOfTypeProc> gDatalogOfType{"FolderPrims.isDatalogOfType"};
 
 namespace {
 
@@ -67,7 +66,6 @@ MgErr ListInto(Path_t** path, LStrHandle pattern, DSTM const* typeMap, int32_t t
     MgErr err = FExists(path) == kFFile ? ListArchive(path, filter, &listed) : ListFolderEntries(path, filter, &listed);
     if (err)
         return err;
-    DatalogOfTypeProc const isDatalog = gDatalogOfType.load(std::memory_order_acquire);
     AutoPath child;
     if (typeMap && NewPath(child) != mgNoErr)
         return mFullErr;
@@ -81,7 +79,7 @@ MgErr ListInto(Path_t** path, LStrHandle pattern, DSTM const* typeMap, int32_t t
         if (typeMap) {
             if (FolderEntryPath(path, n.name, child.Get()) != mgNoErr)
                 return mFullErr;
-            if (!isDatalog || !isDatalog(child.Get(), typeMap, typeIndex))
+            if (!FPIsDatalogOfType(child.Get(), typeMap, typeIndex))
                 continue;
         }
         files.push_back(n.name);

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "manager/path/PathManager.h"
-#include "manager/report/HookCensus.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/StringSupport.h"
@@ -17,11 +16,6 @@
 
 inline constexpr MgErr kFPFolderNotEmptyErr = 6;
 inline constexpr MgErr kFPArchiveListErr = 13;
-
-// FPIsDatalogOfType: whether the file is a datalog of the map's type at the
-// index. Until one is set a listing with a type map keeps no file.
-using DatalogOfTypeProc = Bool32 (*)(Path_t** path, DSTM const* typeMap, int32_t typeIndex);
-extern HookSlot<DatalogOfTypeProc> gDatalogOfType;
 
 extern "C" {
 

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "FolderTestSupport.h"
+#include "execsupp/fileio/FileOpen.h"
+#include "typedesc/refnum/TDContainerRefnumKinds.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -152,12 +154,6 @@ TEST_F(FolderPrimsTest, ACopyRefusesLinksAndAMoveOfAFolderHoldingOneRenamesIt) {
     EXPECT_TRUE(outside.Intact());
 }
 
-Bool32 NamedLog(Path_t** path, DSTM const* typeMap, int32_t typeIndex) {
-    unsigned char const* name = FLastNamePtr(path);
-    return typeMap && typeIndex == 3 && std::string(reinterpret_cast<char const*>(name + 1), name[0]).find(".log") !=
-                                            std::string::npos;
-}
-
 TEST_F(FolderPrimsTest, AListingKeepsWhatThePatternFitsAndWithATypeMapOnlyItsDatalogs) {
     PutText("/c/l/b.txt", "");
     PutText("/c/l/a.txt", "");
@@ -174,13 +170,19 @@ TEST_F(FolderPrimsTest, AListingKeepsWhatThePatternFitsAndWithATypeMapOnlyItsDat
     EXPECT_EQ(files.Texts(), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(folders.Texts(), (std::vector<std::string>{"sub.txt"}));
 
-    TypeMap map({I32TD()});
-    DatalogOfTypeProc const saved = gDatalogOfType.load();
-    gDatalogOfType.store(NamedLog);
-    EXPECT_EQ(FPListFolder(PathOf("/c/l").get(), nullptr, map.get(), 3, files.var(), folders.var()), mgNoErr);
-    EXPECT_EQ(files.Texts(), (std::vector<std::string>{"c.log"}));
+    // A datalog of int32 records, one of strings, and a text file by a datalog's name.
+    TypeMap ints({I32TD(), TDRDataLogRefnum(I32TD())});
+    TypeMap strings({StringTD(), TDRDataLogRefnum(StringTD())});
+    for (auto [name, map] : {std::pair{"/c/l/d.log", &ints}, std::pair{"/c/l/e.log", &strings}}) {
+        uint32_t refnum = 0;
+        ASSERT_EQ(RTFPNewFile(PathOf(name).get(), 0, nullptr, nullptr, map->get(), 1, &refnum, 1, 0), mgNoErr);
+        ASSERT_EQ(RTFPClose(refnum), mgNoErr);
+    }
+    EXPECT_EQ(FPListFolder(PathOf("/c/l").get(), nullptr, ints.get(), 1, files.var(), folders.var()), mgNoErr);
+    EXPECT_EQ(files.Texts(), (std::vector<std::string>{"d.log"}));
     EXPECT_EQ(folders.Texts(), (std::vector<std::string>{"sub.txt", "zz"}));
-    gDatalogOfType.store(saved);
+    EXPECT_EQ(FPListFolder(PathOf("/c/l").get(), nullptr, ints.get(), 9, files.var(), folders.var()), mgNoErr);
+    EXPECT_TRUE(files.Texts().empty()) << "an index past the map names no type";
 }
 
 TEST_F(FolderPrimsTest, AFailedListingEmptiesBothOutputs) {
