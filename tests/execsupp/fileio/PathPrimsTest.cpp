@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "FolderTestSupport.h"
+#include "data/support/DataServicesScope.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/time/TimeManager.h"
 #include "support/ScopedTimeZone.h"
 
 namespace ZB_FILE_LOCAL {
 
-TEST(PathPrimsTest, NamesBuildAPathWhereAnEmptyNameGoesUp) {
+// The memory and type services the paths and texts are made with.
+class PathPrimsTest : public testing::Test {
+protected:
+    DataServicesScope m_services;
+};
+
+TEST_F(PathPrimsTest, NamesBuildAPathWhereAnEmptyNameGoesUp) {
     struct Case {
         std::vector<std::string> names;
         int32_t relative;
@@ -44,7 +51,7 @@ TEST(PathPrimsTest, NamesBuildAPathWhereAnEmptyNameGoesUp) {
     EXPECT_EQ(Names(out.get()), std::vector<std::string>{std::string(255, 'n')});
 }
 
-TEST(PathPrimsTest, APathSplitsIntoItsNamesAndItsKind) {
+TEST_F(PathPrimsTest, APathSplitsIntoItsNamesAndItsKind) {
     NameArray names;
     uint8_t relative = 9;
     EXPECT_EQ(FPPathToArr(PathOf("/c/x/y.txt").get(), &relative, names.var()), mgNoErr);
@@ -60,7 +67,7 @@ TEST(PathPrimsTest, APathSplitsIntoItsNamesAndItsKind) {
     EXPECT_TRUE(names.Texts().empty());
 }
 
-TEST(PathPrimsTest, StrippingOneNameLeavesTheEmptyPath) {
+TEST_F(PathPrimsTest, StrippingOneNameLeavesTheEmptyPath) {
     OwnedPath parent = OutPath();
     LStrHandle name = nullptr;
     EXPECT_EQ(FPStripPath(PathOf("/c").get(), parent.get(), &name), mgNoErr);
@@ -73,7 +80,7 @@ TEST(PathPrimsTest, StrippingOneNameLeavesTheEmptyPath) {
     DSDisposeHandle(reinterpret_cast<UHandle>(name));
 }
 
-TEST(PathPrimsTest, APathTypeIsAnsweredAndANetworkPathCountsAsAbsolute) {
+TEST_F(PathPrimsTest, APathTypeIsAnsweredAndANetworkPathCountsAsAbsolute) {
     uint16_t type = 9;
     struct Case {
         OwnedPath path;
@@ -88,7 +95,7 @@ TEST(PathPrimsTest, APathTypeIsAnsweredAndANetworkPathCountsAsAbsolute) {
     }
 }
 
-TEST(PathPrimsTest, FixedFoldersAreCopiesOfTheSettingsOrNotAPath) {
+TEST_F(PathPrimsTest, FixedFoldersAreCopiesOfTheSettingsOrNotAPath) {
     Path_t** const savedTemp = gZBConfigSettings.tempDir;
     Path_t** const savedLib = gZBConfigSettings.libDir;
     OwnedPath temp = PathOf("/c/tmp");
@@ -114,7 +121,7 @@ TEST(PathPrimsTest, FixedFoldersAreCopiesOfTheSettingsOrNotAPath) {
     gZBConfigSettings.libDir = savedLib;
 }
 
-TEST(PathPrimsTest, DateAndTimeTextsByStyle) {
+TEST_F(PathPrimsTest, DateAndTimeTextsByStyle) {
     ScopedTimeZone zone("UTC");
     // 2026-12-19 21:47:10 UTC.
     uint32_t const t = SystemToEngineSecondsU32(1797716830);
