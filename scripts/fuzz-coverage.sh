@@ -198,6 +198,11 @@ declare -A unreachable=(
                          src/server/tcp/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
                          src/server/tcp/ConnInfo.cpp:82-85 the registry goes at the engine's end
                          src/server/tcp/ConnInfo.cpp:113-146 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)"
+  [DataSpaceRefFuzz]="src/linker/refs/DSToDSLinkRef.cpp:40-42 a call site is keyed by a clone's source only for a cloned reentrant callee, and a callee is cloned only when it has code; the target's VIs have none
+                     src/linker/refs/DSToDSLinkRef.cpp:108-125 a callee is cloned for its call site only when it has code; the target's VIs have none
+                     src/linker/refs/DSToDSLinkRef.cpp:133-156 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
+                     src/linker/refs/DSToDSLinkRef.cpp:174 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
+                     src/linker/refs/DSToScriptLinkRef.cpp:38-63 the engine has no link object of a script library (the script loader's hook stays empty): no script reference gets a refee to patch"
   [SetAsideRecordFuzz]="src/linker/refs/ResourceLinks.cpp:21-69 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:76-100 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:107-130 the resource readers drop the record they read: no reference or object of these kinds is made from one"
