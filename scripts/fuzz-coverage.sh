@@ -203,6 +203,12 @@ declare -A unreachable=(
                      src/linker/refs/DSToDSLinkRef.cpp:133-156 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
                      src/linker/refs/DSToDSLinkRef.cpp:174 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
                      src/linker/refs/DSToScriptLinkRef.cpp:38-63 the engine has no link object of a script library (the script loader's hook stays empty): no script reference gets a refee to patch"
+  [LocatorNameFuzz]="src/linker/locate/FileLocator.cpp:98-109 the target installs no archive services, and its names come with no context of a built application's archive
+                    src/linker/locate/FileLocator.cpp:125-130 the names come with the searched folder's path, never a pseudo path
+                    src/linker/locate/FileLocator.cpp:136-140 the names come with the searched folder's path, never a pseudo path
+                    src/linker/locate/FileLocator.cpp:229-232 the names come with no context, so no target library chain resolves a pseudo entry further up
+                    src/linker/locate/FileLocator.cpp:244-250 the target installs no archive services, and its names come with no context of a built application's archive
+                    src/linker/locate/FileLocator.cpp:252-262 no caller: the engine cannot prompt for a file, so it never asks for the prompt's options"
   [SetAsideRecordFuzz]="src/linker/refs/ResourceLinks.cpp:21-69 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:76-100 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:107-130 the resource readers drop the record they read: no reference or object of these kinds is made from one"
