@@ -209,6 +209,14 @@ declare -A unreachable=(
                     src/linker/locate/FileLocator.cpp:229-232 the names come with no context, so no target library chain resolves a pseudo entry further up
                     src/linker/locate/FileLocator.cpp:244-250 the target installs no archive services, and its names come with no context of a built application's archive
                     src/linker/locate/FileLocator.cpp:252-262 no caller: the engine cannot prompt for a file, so it never asks for the prompt's options"
+  [LoadInstrumentFuzz]="src/panel/load/LoadInstrument.cpp:118-120 the target loads without code: a code block's set-up routine would run the input
+                       src/panel/load/LoadInstrument.cpp:382-401 the target loads without code: a code block's set-up routine would run the input
+                       src/panel/load/LoadInstrument.cpp:421-425 the data space's links are read only for a VI with code, and the target loads without code
+                       src/panel/load/LoadInstrument.cpp:484-488 the target loads without code: a code block's set-up routine would run the input
+                       src/panel/load/VIFileDate.cpp:23-33 the target installs no archive services, and its context is no built application's
+                       src/panel/load/VIFileDate.cpp:41-44 the target installs no archive services, and its context is no built application's
+                       src/panel/load/VIFileDate.cpp:47-62 the target's VI is no archive member
+                       src/panel/load/VIFileDate.cpp:77-78 the target installs no archive services, and its context is no built application's"
   [SetAsideRecordFuzz]="src/linker/refs/ResourceLinks.cpp:21-69 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:76-100 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:107-130 the resource readers drop the record they read: no reference or object of these kinds is made from one"
