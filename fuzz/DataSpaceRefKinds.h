@@ -20,6 +20,8 @@ struct DataSpaceRefKind {
     uint32_t code;
     MgErr (*unflatten)(ZBDataReader* reader, LinkObj* refer, LoadState* ls);
     std::unique_ptr<LinkRefSaveInfo> (*make)(uint32_t code);
+    // The kind's find-or-add of a reference at one offset.
+    DataSpaceLinkRef* (*findOrAdd)(MgErr* err, LinkIdentity const& refee, LinkObj* refer, int32_t offset);
 };
 
 template <class Record>
@@ -27,14 +29,23 @@ std::unique_ptr<LinkRefSaveInfo> MakeDataSpaceRefRecord(uint32_t code) {
     return std::make_unique<Record>(code);
 }
 
+inline DataSpaceLinkRef* FindOrAddCINRef(MgErr* err, LinkIdentity const& refee, LinkObj* refer, int32_t offset) {
+    return FindOrAddDSToCINLinkRef(err, refee, refer, offset, 1);
+}
+
 inline constexpr DataSpaceRefKind kDataSpaceRefKinds[] = {
-    {"subvi", kLinkRefDSToDS, DSToDSLinkRef::UnFlatten, MakeDataSpaceRefRecord<OffsetLinkSaveInfo>},
-    {"static-vi", kLinkRefDSToStaticVI, DSToStaticVILinkRef::UnFlatten, MakeDataSpaceRefRecord<OffsetLinkSaveInfo>},
-    {"extfunc", kLinkRefDSToExtFunc, DSToExtFuncLinkRef::UnFlatten, MakeDataSpaceRefRecord<ExtFuncLinkSaveInfo>},
-    {"cin", kLinkRefDSToCIN, DSToCINLinkRef::UnFlatten, MakeDataSpaceRefRecord<DSToCINLinkSaveInfo>},
-    {"script", kLinkRefDSToScript, DSToScriptLinkRef::UnFlatten, MakeDataSpaceRefRecord<OffsetLinkSaveInfo>},
+    {"subvi", kLinkRefDSToDS, DSToDSLinkRef::UnFlatten, MakeDataSpaceRefRecord<OffsetLinkSaveInfo>,
+     FindOrAddDSToDSLinkRef},
+    {"static-vi", kLinkRefDSToStaticVI, DSToStaticVILinkRef::UnFlatten, MakeDataSpaceRefRecord<OffsetLinkSaveInfo>,
+     FindOrAddDSToStaticVILinkRef},
+    {"extfunc", kLinkRefDSToExtFunc, DSToExtFuncLinkRef::UnFlatten, MakeDataSpaceRefRecord<ExtFuncLinkSaveInfo>,
+     FindOrAddDSToExtFuncLinkRef},
+    {"cin", kLinkRefDSToCIN, DSToCINLinkRef::UnFlatten, MakeDataSpaceRefRecord<DSToCINLinkSaveInfo>,
+     FindOrAddCINRef},
+    {"script", kLinkRefDSToScript, DSToScriptLinkRef::UnFlatten, MakeDataSpaceRefRecord<OffsetLinkSaveInfo>,
+     FindOrAddDSToScriptLinkRef},
     {"call-by-ref", kLinkRefDSToCallByRef, DSToCallByRefLinkRef::UnFlatten,
-     MakeDataSpaceRefRecord<OffsetLinkSaveInfo>},
+     MakeDataSpaceRefRecord<OffsetLinkSaveInfo>, FindOrAddDSToCallByRefLinkRef},
 };
 inline constexpr size_t kDataSpaceRefKindCount = sizeof kDataSpaceRefKinds / sizeof kDataSpaceRefKinds[0];
 

@@ -1,7 +1,9 @@
 // Loads arbitrary bytes as a VI file into a context of its own. The first
 // byte picks how: even, without compiled code (a standard VI); odd, as a
 // remote-panel client, which never reads code; with bit 2 the file is
-// read-only, so that the VI comes locked. Code blocks are not read:
+// read-only, so that the VI comes locked. The higher bits add load flags:
+// bit 3 a remotely executed VI, bit 4 a lock given by the caller (bit 5 its
+// value), bit 6 the flags the caller sets on the VI, bit 7 a VI of type 0. Code blocks are not read:
 // the loader runs a block's own set-up routine, which here would be the
 // input. Whatever the bytes, the loader closes the file, answers a VI
 // exactly when it answers no error, leaves the outer load's globals, the
@@ -90,7 +92,18 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     Check(context != nullptr);
     if (size < 1 || size > 1 << 20)
         return 0;
-    uint32_t const flags = (data[0] & 1) ? kLoadRemotePanelClient : kLoadWithoutCode;
+    uint32_t flags = (data[0] & 1) ? kLoadRemotePanelClient : kLoadWithoutCode;
+    static constexpr struct {
+        uint8_t bit;
+        uint32_t flags;
+    } kExtraFlags[] = {{0x08, kLoadRemoteExecuted},
+                       {0x10, kLoadGivenLock},
+                       {0x20, kLoadLockValue},
+                       {0x40, kLoadSetFlag4Bit | kLoadClearVIFlag800},
+                       {0x80, kLoadAsType0}};
+    for (auto const& extra : kExtraFlags)
+        if (data[0] & extra.bit)
+            flags |= extra.flags;
     std::filesystem::path const host = std::filesystem::path(*gRoot) / "c/v/Fuzz.vi";
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -1,7 +1,9 @@
 // Arbitrary qualified names, as VI files, link records and remote requests
 // carry them, go through the file locator against a fixed tree: whatever is
 // found lies inside the searched folders, and a name that could leave them
-// (holding "/" or a zero byte, "." or "..") is never joined to a path.
+// (holding "/" or a zero byte, "." or "..") is never joined to a path. The
+// locator looks in every way (searching, a quick look-up, no search), twice
+// under one load state.
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -116,16 +118,23 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
             Check(Inside(joined.Get()));
     }
 
-    // The expected place is the folder the names come with.
+    // The expected place is the folder the names come with. Each way of
+    // looking runs twice under one load state, which the first run tells
+    // what it missed and what it found elsewhere.
     LinkIdentity const id(names, nullptr, joined.Get() ? joined.Get() : folder.Get(), LinkIdentity::kArchiveUnknown);
-    TempLoadState temp(id, 0);
-    FileLocator locator(id, FourCharCode("VI* "), temp.get(), 0);
-    MgErr const err = locator.LocateFile();
-    Check(err == mgNoErr || err == fnfErr || err == kLocateNeedsPromptErr);
-    if (err == mgNoErr) {
-        Check(LocatorNameIsSafe(last));
-        Check(Inside(locator.Identity().GetPath()));
-        Check(LocatorPathIsSafe(locator.Identity().GetPath()));
+    for (int32_t flags : {0, int32_t(kLoadQuickLookUp), int32_t(kLoadNoSearch)}) {
+        TempLoadState temp(id, flags);
+        for (int run = 0; run < 2; ++run) {
+            FileLocator locator(id, FourCharCode("VI* "), temp.get(), 0);
+            MgErr const err = locator.LocateFile();
+            Check(err == mgNoErr || err == fnfErr || err == kLocateNeedsPromptErr);
+            Check((locator.LocaterResults() != kLocateNotFound) == (err == mgNoErr));
+            if (err == mgNoErr) {
+                Check(LocatorNameIsSafe(last));
+                Check(Inside(locator.Identity().GetPath()));
+                Check(LocatorPathIsSafe(locator.Identity().GetPath()));
+            }
+        }
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as flattened data of one of a fixed set of
-// descriptors. The first byte picks the descriptor (low three bits), the
-// version (bits 3 and 4), the little-endian converter (bit 5) and the
-// option that reads every array as variable (bit 6). The data are read
+// descriptors. The first byte picks the descriptor (low three bits, and
+// bit 7 for the second eight), the version (bits 3 and 4), the
+// little-endian converter (bit 5) and the option that reads every array as
+// variable (bit 6). The data are read
 // into a default datum, which is released after.
 #include <vector>
 
@@ -16,7 +17,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (size < 1)
         return 0;
     uint8_t const selector = data[0];
-    TDR const& td = FuzzedDescriptors()[selector & 7];
+    TDR const& td = FuzzedDescriptor(selector);
     uint32_t const version = kReaderVersions[(selector >> 3) & 3];
     Endianizer const& order = (selector & 0x20) ? static_cast<Endianizer const&>(kLittleEndianizer) : kBigEndianizer;
     std::vector<uint8_t> datum(static_cast<size_t>(td.DataSizeCore(0)), 0);

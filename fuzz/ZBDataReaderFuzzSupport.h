@@ -39,9 +39,11 @@ inline TDR FuzzClusterOf(std::vector<TDR> const& elts) {
     return TDRCluster(w);
 }
 
-// The eight descriptors the data target reads: arrays of strings, nested
+// The descriptors the data target reads: arrays of strings, nested
 // clusters, paths, measurement data, Boolean arrays (packed at old
-// versions), a fixed array, variants in a cluster and in nested arrays.
+// versions), a fixed array, variants in a cluster and in nested arrays;
+// then fixed arrays whose preallocated blocks the stream's shapes may not
+// fit: of Booleans and of strings in two dimensions, and of clusters.
 inline std::vector<TDR> const& FuzzedDescriptors() {
     static std::vector<TDR> const set = [] {
         TDR const inner = FuzzClusterOf({TDRInt32(), TDRString(), FuzzArrayOf({-1}, TDRFloat64())});
@@ -55,9 +57,24 @@ inline std::vector<TDR> const& FuzzedDescriptors() {
             FuzzArrayOf({int32_t(0x80000003)}, TDRInt32()),
             FuzzClusterOf({variant, FuzzArrayOf({4}, TDRString())}),
             FuzzArrayOf({-1}, FuzzArrayOf({-1}, variant)),
+            FuzzArrayOf({int32_t(0x80000002), int32_t(0x80000003)}, TDRBoolean()),
+            FuzzArrayOf({int32_t(0x80000002), int32_t(0x80000002)}, TDRString()),
+            FuzzArrayOf({int32_t(0x80000004)}, FuzzClusterOf({TDRInt16(), TDRBoolean()})),
         };
     }();
     return set;
+}
+
+// The descriptor a selector byte picks: its low three bits, and bit 7 for
+// the second eight.
+inline TDR const& FuzzedDescriptor(uint8_t selector) {
+    std::vector<TDR> const& set = FuzzedDescriptors();
+    return set[((selector & 7u) | ((selector >> 4) & 8u)) % set.size()];
+}
+
+// The selector bits of the descriptor at index.
+inline uint8_t FuzzedDescriptorBits(size_t index) {
+    return static_cast<uint8_t>((index & 7) | ((index & 8) << 4));
 }
 
 inline int StartDataReaderTarget() {

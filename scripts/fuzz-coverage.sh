@@ -199,6 +199,25 @@ declare -A unreachable=(
                          src/server/tcp/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
                          src/server/tcp/ConnInfo.cpp:82-85 the registry goes at the engine's end
                          src/server/tcp/ConnInfo.cpp:113-146 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)"
+  [DataSpaceRefFuzz]="src/linker/refs/DSToDSLinkRef.cpp:40-42 a call site is keyed by a clone's source only for a cloned reentrant callee, and a callee is cloned only when it has code; the target's VIs have none
+                     src/linker/refs/DSToDSLinkRef.cpp:108-125 a callee is cloned for its call site only when it has code; the target's VIs have none
+                     src/linker/refs/DSToDSLinkRef.cpp:133-156 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
+                     src/linker/refs/DSToDSLinkRef.cpp:174 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
+                     src/linker/refs/DSToScriptLinkRef.cpp:38-63 the engine has no link object of a script library (the script loader's hook stays empty): no script reference gets a refee to patch"
+  [LocatorNameFuzz]="src/linker/locate/FileLocator.cpp:98-109 the target installs no archive services, and its names come with no context of a built application's archive
+                    src/linker/locate/FileLocator.cpp:125-130 the names come with the searched folder's path, never a pseudo path
+                    src/linker/locate/FileLocator.cpp:136-140 the names come with the searched folder's path, never a pseudo path
+                    src/linker/locate/FileLocator.cpp:229-232 the names come with no context, so no target library chain resolves a pseudo entry further up
+                    src/linker/locate/FileLocator.cpp:244-250 the target installs no archive services, and its names come with no context of a built application's archive
+                    src/linker/locate/FileLocator.cpp:252-262 no caller: the engine cannot prompt for a file, so it never asks for the prompt's options"
+  [LoadInstrumentFuzz]="src/panel/load/LoadInstrument.cpp:118-120 the target loads without code: a code block's set-up routine would run the input
+                       src/panel/load/LoadInstrument.cpp:382-401 the target loads without code: a code block's set-up routine would run the input
+                       src/panel/load/LoadInstrument.cpp:421-425 the data space's links are read only for a VI with code, and the target loads without code
+                       src/panel/load/LoadInstrument.cpp:484-488 the target loads without code: a code block's set-up routine would run the input
+                       src/panel/load/VIFileDate.cpp:23-33 the target installs no archive services, and its context is no built application's
+                       src/panel/load/VIFileDate.cpp:41-44 the target installs no archive services, and its context is no built application's
+                       src/panel/load/VIFileDate.cpp:47-62 the target's VI is no archive member
+                       src/panel/load/VIFileDate.cpp:77-78 the target installs no archive services, and its context is no built application's"
   [SetAsideRecordFuzz]="src/linker/refs/ResourceLinks.cpp:21-69 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:76-100 the resource readers drop the record they read: no reference or object of these kinds is made from one
                        src/linker/refs/ResourceLinks.cpp:107-130 the resource readers drop the record they read: no reference or object of these kinds is made from one"

@@ -54,10 +54,16 @@ void WriteFixtureSeeds(SeedCorpus& corpus) {
             corpus.Add("OpenVIImageFuzz", name, file);
             corpus.Add("VIInfoFromDiskFuzz", name, file);
             // The loader's selector: without code, and as a remote-panel client; the second
-            // connector-pane type, from a read-only file.
-            corpus.Add("LoadInstrumentFuzz", name + "-nocode", Concat({{0}, file}));
-            corpus.Add("LoadInstrumentFuzz", name + "-remote", Concat({{1}, file}));
-            corpus.Add("LoadInstrumentFuzz", name + "-locked", Concat({{6}, file}));
+            // connector-pane type, from a read-only file; remotely executed, locked or
+            // unlocked by the caller, with the caller's flags, as a VI of type 0.
+            static struct {
+                char const* tag;
+                uint8_t selector;
+            } const kLoads[] = {{"nocode", 0},          {"remote", 1},         {"locked", 6},
+                                {"executed", 0x08},     {"given-lock", 0x30},  {"given-unlock", 0x10},
+                                {"caller-flags", 0x40}, {"type0", 0x80},       {"remote-all", 0x79}};
+            for (auto const& load : kLoads)
+                corpus.Add("LoadInstrumentFuzz", name + "-" + load.tag, Concat({{load.selector}, file}));
         }
         std::vector<FixResInfo> resources;
         if (FixListResources(file, &resources) != mgNoErr)

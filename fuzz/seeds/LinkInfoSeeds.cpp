@@ -6,6 +6,7 @@
 // records by their own Flatten.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "data/flatten/ZBDataWriter.h"
 #include "linker/refs/VIToVISigSaveInfo.h"
 #include "linker/registry/LinkRefRegistry.h"
+#include "manager/path/PathText.h"
 #include "manager/report/FourCharCode.h"
+#include "vi/InstanceVINames.h"
 
 namespace {
 
@@ -96,7 +99,8 @@ void WriteLinkInfoSeeds(SeedCorpus& corpus) {
 
 // Seeds of the VI-to-VI target: blocks of a record of each VI reference
 // kind naming "a.vi" (under the code the version stores) and of all of
-// them, for a caller with and without VI references; each block written by
+// them, for a caller with and without VI references, and of all of them
+// naming an instance VI of the caller; each block written by
 // one writer, so that every record keeps its alignment in the block.
 void WriteVIRefSeeds(SeedCorpus& corpus) {
     struct Kind {
@@ -115,7 +119,8 @@ void WriteVIRefSeeds(SeedCorpus& corpus) {
     };
     for (size_t v = 0; v < kLinkInfoVersionCount; ++v) {
         uint32_t const version = kLinkInfoVersions[v];
-        auto block = [&](std::vector<Kind const*> const& of) {
+        auto block = [&](std::vector<Kind const*> const& of, unsigned char const* refee = nullptr,
+                         char const* path = nullptr) {
             HandleOutputBuf out(0);
             ZBDataWriter w(&out, version, 0, kBigEndianizer);
             w.WriteI16(1);
@@ -126,7 +131,12 @@ void WriteVIRefSeeds(SeedCorpus& corpus) {
             for (Kind const* k : of) {
                 std::unique_ptr<LinkRefSaveInfo> const r =
                     k->make(version <= kLastRefeeKindCodeVersion ? k->storedCode : k->code);
-                r->m_name.Insert(reinterpret_cast<unsigned char const*>("\x04" "a.vi"), -1);
+                r->m_name.Insert(refee ? refee : reinterpret_cast<unsigned char const*>("\x04" "a.vi"), -1);
+                if (path)
+                    FTextToPath(path, int32_t(std::strlen(path)), &r->m_path);
+                // A named reference under the linkage name the target's caller also asks for.
+                if (auto* const named = dynamic_cast<VIToVISigSaveInfo*>(r.get()))
+                    named->m_linkageName = "entry";
                 w.WriteI16(2);
                 if (r->Flatten(&w) != mgNoErr)
                     return Bytes();
@@ -146,5 +156,13 @@ void WriteVIRefSeeds(SeedCorpus& corpus) {
         char name[32];
         std::snprintf(name, sizeof name, "all-%08x", version);
         corpus.Add("VIToVIRefsFuzz", name, Concat({Bytes{uint8_t(v), 0}, block(all)}));
+        // References to an instance VI of the caller, named alone and in the caller's own file.
+        unsigned char instance[256] = {};
+        MakeInstanceVIName(reinterpret_cast<unsigned char const*>("\x09" "holder.vi"), 1, instance);
+        std::snprintf(name, sizeof name, "instance-%08x", version);
+        corpus.Add("VIToVIRefsFuzz", name, Concat({Bytes{uint8_t(v), 0}, block(all, instance)}));
+        std::string const inFile = "/c/holder.vi/" + std::string(reinterpret_cast<char const*>(instance + 1), instance[0]);
+        std::snprintf(name, sizeof name, "instance-in-file-%08x", version);
+        corpus.Add("VIToVIRefsFuzz", name, Concat({Bytes{uint8_t(v), 0}, block(all, instance, inFile.c_str())}));
     }
 }

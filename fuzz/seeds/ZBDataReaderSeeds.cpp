@@ -168,7 +168,7 @@ void Data(SeedCorpus& corpus) {
         };
         for (uint8_t v = 0; v < 4; ++v) {
             for (uint8_t little = 0; little < 2; ++little) {
-                auto const selector = static_cast<uint8_t>(i | (v << 3) | (little << 5));
+                auto const selector = static_cast<uint8_t>(FuzzedDescriptorBits(i) | (v << 3) | (little << 5));
                 Endianizer const& order =
                     little ? static_cast<Endianizer const&>(kLittleEndianizer) : kBigEndianizer;
                 corpus.Add("ZBDataReaderDataFuzz", "data-" + std::to_string(selector), {selector},
@@ -190,10 +190,22 @@ void Data(SeedCorpus& corpus) {
                     reader.ReadData(td, filled.data(), 1);
                 }
                 Pick const full{&td, filled.data()};
-                auto const selector = static_cast<uint8_t>(i | (v << 3));
+                auto const selector = static_cast<uint8_t>(FuzzedDescriptorBits(i) | (v << 3));
                 corpus.Add("ZBDataReaderDataFuzz", "filled-" + std::to_string(selector) + "-" + std::to_string(word),
                            {selector}, Written(kReaderVersions[v], kBigEndianizer, write, &full));
                 DeflateDataTDR(td, filled.data());
+            }
+        }
+        // Runs of one small word as they are, so that the stream's sizes
+        // differ from a fixed array's block: fewer, some and more.
+        for (uint8_t v = 0; v < 4; ++v) {
+            for (uint8_t word : {1, 2, 5}) {
+                Bytes run;
+                for (int k = 0; k < 64; ++k)
+                    run.insert(run.end(), {0, 0, 0, word});
+                auto const selector = static_cast<uint8_t>(FuzzedDescriptorBits(i) | (v << 3));
+                corpus.Add("ZBDataReaderDataFuzz",
+                           "run-" + std::to_string(selector) + "-" + std::to_string(word), {selector}, run);
             }
         }
         DeflateDataTDR(td, datum.data());
