@@ -137,9 +137,8 @@ void SaveAndReadBack(DataSpaceRefKind const& kind, uint32_t version, DSLinkObj* 
     std::unique_ptr<LinkRefSaveInfo> const record(ref->CreateSaveInfo(&err, 0));
     if (err || !record)
         return;
-    // The parser refuses a linker name without a function, so that such a
-    // record comes back naming neither library nor function; the round trip
-    // is asked of the others.
+    // A function reference is found again by its linker name, which cannot
+    // name an empty function; the round trip is asked of the others.
     if (auto const* const function = dynamic_cast<ExtFuncLinkSaveInfo const*>(record.get()))
         if (function->m_funcName[0] == 0)
             return;

@@ -45,6 +45,11 @@ MgErr ExtFuncLinkSaveInfo::GetLinkerName(unsigned char* out) const {
 }
 
 MgErr ExtFuncLinkSaveInfo::FlattenLegacy(ZBDataWriter* writer) const {
+    // The legacy record names the function inside the linker name, whose
+    // reader refuses an empty one: such a record is not written at all
+    // rather than read back as neither library nor function.
+    if (m_funcName[0] == 0)
+        return mgArgErr;
     OffsetLinkSaveInfo legacy(m_typeCode);
     unsigned char linkerName[256];
     if (MgErr const err = GetLinkerName(linkerName))

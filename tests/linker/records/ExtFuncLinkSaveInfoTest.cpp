@@ -79,6 +79,23 @@ TEST_F(ExtFuncLinkSaveInfoTest, UpToItsLastLegacyVersionTheRecordIsALegacyOffset
     EXPECT_EQ(Flattened(bare, 0x08006007), Legacy("lib.so:fn:F", true).Bytes());
 }
 
+TEST_F(ExtFuncLinkSaveInfoTest, ARecordWithoutAFunctionIsNotWrittenInTheLegacyLayout) {
+    ExtFuncLinkSaveInfo r(kCode);
+    Fill(r, true);
+    r.m_funcName[0] = 0;
+    HandleOutputBuf out(0);
+    ZBDataWriter legacy(&out, 0x08006007, 0, kBigEndianizer);
+    EXPECT_EQ(r.Flatten(&legacy), mgArgErr) << "its linker name would not read back";
+    // The current layout keeps the empty name and reads it back.
+    Golden g;
+    g.Code("DSEF").Align(4).Names({"lib.so"}).Align(2).AbsPath({"c", "lib.so"});
+    g.I32(1).I32(4).PaddedPStr("").U8(0).U8(1);
+    EXPECT_EQ(Flattened(r, 0x08006008), g.Bytes());
+    ReadOutcome const back = ReadRecord(ExtFuncLinkSaveInfo::Read, g.Bytes(), 0x08006008);
+    ASSERT_EQ(back.err, mgNoErr);
+    EXPECT_EQ(FuncName(*As<ExtFuncLinkSaveInfo>(back)), "");
+}
+
 TEST_F(ExtFuncLinkSaveInfoTest, TheConventionLetterOfSomeOldStreamsIsIgnored) {
     struct Case {
         uint32_t version;
