@@ -19,7 +19,6 @@ EventOracle gEventOracle;
 namespace {
 
 constexpr char kModule[] = "execsupp/events/EventOracle";
-constexpr uint32_t kDynamicRegistrationSource = 1;
 
 DebugStream Report(int line, _DebugOutputLevel level) {
     return DebugStream(kModule, line, _rcsid_, level);
