@@ -94,7 +94,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecDebugServices.remoteElementReleased", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteHighlightRemoved", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteDebuggingEnded", "remote debugger of the host-target protocol"},
-    {"DiagramDebugServices.hostNotice", "VI notices of the host-target protocol (breakpoint and highlight notices)"},
     {"DiagramDebugServices.rdNodeFlagNotice", "remote-debugging server"},
     {"ExecResetServices.flushRemotePanels", "pending work of the front-panel protocol"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
