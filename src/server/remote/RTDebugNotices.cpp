@@ -2,6 +2,7 @@
 
 #include "context/execbehavior/RTOpCodes.h"
 #include "diagram/calls/DebugNotices.h"
+#include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/connections/RTProtocolPart.h"
@@ -9,7 +10,11 @@
 
 namespace {
 
+// The host names a VI by its channel: one it was not given is not told.
 RTConnection* HostOf(VirtualInstrument const* vi, uint32_t opCode) {
+    auto const channel = GetRTChannelHooks().ezbChannel;
+    if (!vi->GetLinkObj() || !channel || !channel(vi->GetLinkObj()))
+        return nullptr;
     RTConnection* const conn = RTServingConnection(vi);
     if (!conn || opCode == kOpAddHiliteVI)
         return conn;

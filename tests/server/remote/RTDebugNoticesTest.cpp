@@ -21,6 +21,9 @@ namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
 
+inline VILinkObj* const kLinkObj = reinterpret_cast<VILinkObj*>(0x2000);
+constexpr MagicCookie_t kChannel = 5;
+
 // A queued message as the write path builds it: its 100 header bytes.
 using HeaderBytes = std::vector<uint8_t>;
 
@@ -29,12 +32,17 @@ protected:
     void SetUp() override {
         RTHostLoadTest::SetUp();
         m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "break.vi"), Context());
+        // The host's channel of the VI (the fixture puts the hooks back).
+        m_vi->SetLinkObj(kLinkObj);
+        GetRTChannelHooks().ezbChannel = [](void* obj) -> MagicCookie_t { return obj == kLinkObj ? kChannel : 0; };
         // One of its context's VIs, which a stop may pause here.
         m_savedFirst = Context()->FirstVI();
         Context()->SetFirstVI(m_vi.get());
     }
     void TearDown() override {
         Context()->SetFirstVI(m_savedFirst);
+        if (m_vi)
+            m_vi->SetLinkObj(nullptr);
         m_vi.reset();
         RTHostLoadTest::TearDown();
     }
@@ -70,6 +78,7 @@ TEST_F(RTDebugNoticesTest, AStopCarriesItsThreeWordsBigEndianAfterTheHeader) {
     EXPECT_EQ(HeaderBytes(h.begin() + 36, h.begin() + 48),
               (HeaderBytes{0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x2A, 0x0B, 0xFF, 0xFF, 0xFF, 0xFF}));
     wire::HTPHeader const decoded = wire::DecodeHTPHeader(h.data());
+    EXPECT_EQ(decoded.channelID, kChannel);
     EXPECT_EQ(decoded.tailSz, 0);
     for (std::size_t offset = 48; offset < 96; offset += 4)
         EXPECT_EQ(decoded.Param(offset), 0u) << offset;
@@ -114,10 +123,17 @@ TEST_F(RTDebugNoticesTest, WithoutAnEstablishedHostTheStopPausesTheVIHere) {
     EXPECT_FALSE(RTSendDebugNotice(nullptr, kOpShowBreakObj, 1, 2, 3));
 }
 
-TEST_F(RTDebugNoticesTest, AVIOfAContextWithoutAHostIsNotTold) {
+TEST_F(RTDebugNoticesTest, AVIWithoutAHostOrAChannelIsNotTold) {
     auto alone = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "alone.vi"));
+    alone->SetLinkObj(kLinkObj);
     EXPECT_FALSE(RTSendDebugNotice(alone.get(), kOpShowBreakObj, 1, 2, 3));
     EXPECT_FALSE(RTSendDebugNotice(alone.get(), kOpAddHiliteVI, 0, 0, 0));
+    alone->SetLinkObj(nullptr);
+    // The host's own context, but a VI it was given no channel for.
+    m_vi->SetLinkObj(nullptr);
+    EXPECT_FALSE(RTSendDebugNotice(m_vi.get(), kOpShowBreakObj, 1, 2, 3));
+    EXPECT_FALSE(RTSendDebugNotice(m_vi.get(), kOpAddHiliteVI, 0, 0, 0));
+    m_vi->SetLinkObj(kLinkObj);
     EXPECT_TRUE(Built().empty());
 }
 
