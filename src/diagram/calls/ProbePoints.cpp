@@ -56,8 +56,7 @@ DSTMEntry const* TypeEntry(DSHeader const* ds, int32_t type) {
 
 // The type of a point's saved value: the full string of a substring.
 TDR SavedType(DSTMEntry const& e) {
-    TDR const& type = e.GetTD();
-    return type.IsSubStringOnly() ? TDR(TDRSubString(type.GetTDImpPtr(), 1).StringTD()) : type;
+    return GetProbeConvertTD(e.GetTD(), true);
 }
 
 int32_t* Offsets(DSHeader* ds) {
@@ -187,8 +186,10 @@ void UnhookProbeVI(VirtualInstrument* probe) {
         }
     }
     if (type == VirtualInstrument::kStandardVI)
-        if (DataSpace* const own = probe->GetDataBlock())
+        if (DataSpace* const own = probe->GetDataBlock()) {
             ExecResetVI(own, 1);
+            SetProbeVIParamTable(own->Header(), 0);
+        }
     probe->SetProbeTarget(nullptr, 0);
 }
 
@@ -240,12 +241,16 @@ void* GetAfterProbeData(int32_t index, DSHeader* ds, TDR* type) {
     return AfterBlock(ds) + (offset & 0x7FFFFFFF);
 }
 
+TDR GetProbeConvertTD(TDR const& type, bool convert) {
+    return convert && type.IsSubStringOnly() ? TDR(TDRSubString(type.GetTDImpPtr(), 1).StringTD()) : type;
+}
+
 MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert) {
     if (outType)
         *outType = type;
     if (full != convert || !type.IsSubStringOnly())
         return type.CopyData(src, dst, nullptr, 0);
-    TDR const string = TDRSubString(type.GetTDImpPtr(), 1).StringTD();
+    TDR const string = GetProbeConvertTD(type, true);
     if (string.IsEmpty())
         return mFullErr;
     if (outType)

@@ -3,7 +3,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "data/core/CopyData.h"
 #include "diagram/calls/ProbeServices.h"
+#include "diagram/calls/ProbeValues.h"
+#include "exec/code/CodeMessages.h"
 #include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
@@ -11,7 +14,6 @@
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/RunQueue.h"
 #include "linker/vihooks/VILifeHooks.h"
-#include "typedesc/core/descriptor/TDDataOps.h"
 #include "vi/VirtualInstrument.h"
 
 ProbeHostHooks gProbeHostHooks;
@@ -38,17 +40,20 @@ bool InRange(VirtualInstrument const* p, int32_t first, int32_t count) {
     return i >= first && i < int64_t{first} + count;
 }
 
-// The probed VI's context while its value is converted.
-class ProbeSourceContext {
-public:
-    explicit ProbeSourceContext(DSHeader const* ds) {
-        auto const* const vi = static_cast<VirtualInstrument const*>(ds->vi);
-        gCopyDataConvertSourceContextForProbe = vi ? vi->Identity().GetContext() : nullptr;
-    }
-    ~ProbeSourceContext() { gCopyDataConvertSourceContextForProbe = nullptr; }
-    ProbeSourceContext(ProbeSourceContext const&) = delete;
-    ProbeSourceContext& operator=(ProbeSourceContext const&) = delete;
-};
+// The value into the custom probe's indicator: converted into its type
+// with flag 0x800, else through the object's copy routine.
+MgErr ShowInIndicator(VirtualInstrument const* probe, DSHeader* own, int32_t indicator, DSHeader* ds, TDR const& type,
+                      void* value, bool useAfter) {
+    DCORecord const* const record = DCOAt(own, indicator);
+    void* const destination = DCOSlotHome(own, record);
+    if (!destination)
+        return mgArgErr;
+    ProbeSourceContext const source(ds);
+    if (probe->GetVIFlags() & kProbeConvertCustom)
+        return CopyDataConvertTDR(type, DCOValueType(own, record), value, destination, 0);
+    FullProbeValue const full(type, value, !useAfter);
+    return full.Error() ? full.Error() : CallDCOCopyRoutine(probe->GetDataBlock(), indicator, full.Value(), destination);
+}
 
 // Each caller is looked at once, so that shared subVIs cost one visit.
 bool CalledFromProbe(VirtualInstrument* vi, std::unordered_set<VirtualInstrument*>& seen) {
@@ -72,16 +77,12 @@ int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QE
     // The saved value is already of the full type; the current one of a
     // substring is copied into a full string.
     void* const value = useAfter ? GetAfterProbeData(index, ds, &type) : GetProbePointData(index, ds, &type);
-    ParamTableTerminal* const control = own ? ParamTerminal(own, 0) : nullptr;
-    if (!value || type.IsEmpty() || !control || !control->value || Busy(own))
+    if (!value || type.IsEmpty() || !own || Busy(own))
         return 1;
-    MgErr err = mgNoErr;
-    {
-        ProbeSourceContext const source(ds);
-        TDR out;
-        err = CopyProbeData(type, &out, value, control->value, true, !useAfter);
-    }
-    if (err)
+    int32_t const indicator = SetProbeVIParamTable(own, 4);
+    if (indicator < 0)
+        return 1;
+    if (ShowInIndicator(probe, own, indicator, ds, type, value, useAfter != 0))
         return 1;
     {
         DSRightsHold rights(own);
@@ -89,7 +90,7 @@ int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QE
             return 1;
         own->runEndWaiter = caller;
     }
-    if (ExecGo(own->dataSpace ? static_cast<DataSpace*>(own->dataSpace) : nullptr) != mgNoErr) {
+    if (ExecGo(probe->GetDataBlock()) != mgNoErr) {
         DSRightsHold rights(own);
         if (own->runEndWaiter == caller)
             own->runEndWaiter = nullptr;
@@ -132,9 +133,14 @@ int32_t RunProbesForNodes(int32_t first, int32_t count, DSHeader* ds, QElement* 
         if (options & 2)
             for (int64_t i = first; i < int64_t{first} + count; ++i)
                 SaveAfterProbeValue(static_cast<int32_t>(i), ds);
-        for (VirtualInstrument* p = head; p; p = p->NextProbe())
-            if (IsHookedCustom(p) && InRange(p, first, count))
+        for (VirtualInstrument* p = head; p; p = p->NextProbe()) {
+            if (!InRange(p, first, count))
+                continue;
+            if (p->GetVIType() == VirtualInstrument::kProbeVI)
+                UpdateProbe(p->GetProbeSignal(), p, ds, 0);
+            else if (IsHookedCustom(p))
                 custom.push_back(p);
+        }
         if (custom.empty() || !caller)
             return 0;
         ProbeCallerWaitFor(caller, static_cast<int32_t>(custom.size()));
@@ -152,6 +158,8 @@ int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe) {
     DSRightsHold rights(ds);
     if (IsHookedCustom(probe))
         RunCustomProbe(index, probe, ds, nullptr, 1);
+    else
+        UpdateProbe(index, probe, ds, 1);
     return 1;
 }
 
@@ -193,6 +201,7 @@ void InstallProbeServices() {
         [](int32_t first, int32_t count, DataSpace* ds, QElement* element, int32_t) {
             return ds ? RunProbesForNodes(first, count, ds->Header(), element, 0) : 0;
         });
+    gExecProbeHooks.probeRebindTerminals.store(SetProbeVIParamTable);
     gExecProbeHooks.resumeProbeWaiter.store(ProbeFinished);
     GetVILifeHooks().unhookProbe.store([](VirtualInstrument* vi) {
         UnhookProbeVI(vi);

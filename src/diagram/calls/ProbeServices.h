@@ -21,6 +21,11 @@ inline constexpr uint8_t kNodeAfterProbes = 0x02;
 // on (0x01).
 inline constexpr uint32_t kInstrNoProbeFlags = 0x2000;
 inline constexpr uint32_t kInstrAfterProbes = 0x01;
+// Probe VI flags: the value converted into the indicator's type of a custom
+// probe (0x800), into the first panel object's type of a plain one
+// (0x20000).
+inline constexpr uint32_t kProbeConvertCustom = 0x800;
+inline constexpr uint32_t kProbeConvertPlain = 0x20000;
 
 // Hooks the probe VI to probe point index of the data space with the word:
 // pushed on the probe list, flag 0x01 set at node index. An index the host
@@ -40,6 +45,9 @@ void* GetProbePointData(int32_t index, DSHeader* ds, TDR* type);
 // The saved after-probe value of the point and its type (a substring's
 // is its full string); null until one was saved.
 void* GetAfterProbeData(int32_t index, DSHeader* ds, TDR* type = nullptr);
+// The full string type of a substring type when convert is set, else the
+// type itself.
+TDR GetProbeConvertTD(TDR const& type, bool convert);
 // Copies a probe value of type into dst, a substring into a string when
 // both flags are set; *outType the copy's type.
 MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert);
@@ -53,6 +61,16 @@ MgErr DisableAfterProbes(VirtualInstrument* vi);
 // Saves the current value of the point into its after-probe slot.
 MgErr SaveAfterProbeValue(int32_t index, DSHeader* ds);
 
+// Shows the value of the point (the saved one with useAfter) in the idle
+// plain probe VI hooked on the data space through its first panel object;
+// a failure is reported, the memory-full one with the alert.
+void UpdateProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, int32_t useAfter);
+// Points terminal 1 of the probe VI's parameter table at the value of the
+// panel object on connector terminal 1 (the indicator) and terminal 0 at
+// the one on terminal 0 (the control; the indicator without one), each
+// value at word 24 + eltSize x word 16 of its record, flags cleared. The
+// indicator's index, -1 without one (nothing changed then).
+int32_t SetProbeVIParamTable(DSHeader* own, int32_t eltSize);
 // Gives the probe VI the value of the point (the saved one with useAfter)
 // and starts it; the caller (may be null) resumes when it finishes. 0
 // started, 1 not.

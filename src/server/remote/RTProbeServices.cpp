@@ -38,10 +38,10 @@ MgErr AttachProbe(VirtualInstrument* probe, DataSpace* signal, int32_t node, int
     return HookProbe(probe, signal->Header(), node, number);
 }
 
-// Called with the data space's lock held.
+// Called with the data space's lock held. A saved value comes with its own
+// type: the full string of a substring.
 bool FindProbeValue(DSHeader* ds, int32_t probe, bool afterProbe, void** data, TDR* type) {
-    void* const current = GetProbePointData(probe, ds, type);
-    *data = afterProbe ? GetAfterProbeData(probe, ds) : current;
+    *data = afterProbe ? GetAfterProbeData(probe, ds, type) : GetProbePointData(probe, ds, type);
     return *data != nullptr;
 }
 

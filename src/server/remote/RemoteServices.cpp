@@ -12,6 +12,7 @@
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "linker/vihooks/VITestSet.h"
+#include "server/remote/RTDebugNotices.h"
 #include "server/remote/RTProbeServices.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/commands/RTCodeLibraries.h"
@@ -100,6 +101,7 @@ void InstallRemoteServices() {
     InstallRTCommandDCOHooks();
     InstallRTRunEndNotices();
     InstallRTProbeServices();
+    InstallRTDebugNotices();
     // A download's panel data goes straight into the values of the data space.
     gRTDownloadHooks.unpackPanelData.store([](DataSpace* ds, uint8_t const* data, int32_t size) {
         UHandle block = nullptr;

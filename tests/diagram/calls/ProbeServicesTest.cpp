@@ -6,19 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "data/support/DataServicesScope.h"
 #include "exec/dataspace/DCOAccess.h"
+#include "exec/sched/ExecProbeSupport.h"
+#include "exec/support/CodeProcTestSupport.h"
 #include "exec/support/DataSpaceTestSupport.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/RunQueue.h"
 #include "manager/report/LStr.h"
 #include "manager/report/ThMutex.h"
 #include "manager/text/SubStringRec.h"
+#include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
+#include "typedesc/core/descriptor/TDDataOps.h"
 #include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "vi/VirtualInstrument.h"
@@ -352,6 +358,290 @@ TEST(ProbeRunTest, SharedCallersAreWalkedOnce) {
         for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b)
                 vis[static_cast<size_t>(2 * level + a)]->RemoveCaller(vis[static_cast<size_t>(2 * (level - 1) + b)].get());
+}
+
+using codeproc_test::DCOSpec;
+
+// What a probe VI's code was given to show in its first panel object: the
+// object, the value's address and its first int32, or its text.
+struct Shown {
+    int32_t dco;
+    void* at;
+    int32_t number;
+    std::string text;
+};
+std::vector<Shown> s_shown;
+MgErr s_showAnswer = mgNoErr;
+bool s_showsText = false;
+
+MgErr RecordShown(DSHeader*, int32_t dco, void* value) {
+    Shown shown{dco, value, 0, ""};
+    if (LStrHandle const text = s_showsText ? *static_cast<LStrHandle*>(value) : nullptr)
+        shown.text.assign(reinterpret_cast<char const*>((*text)->str), static_cast<size_t>((*text)->cnt));
+    else if (!s_showsText)
+        std::memcpy(&shown.number, value, sizeof shown.number);
+    s_shown.push_back(shown);
+    return s_showAnswer;
+}
+
+// An idle probe VI with a data space as compiled code lays it down: the
+// panel objects given, a two-terminal parameter table, and code whose copy
+// to the first panel object is recorded.
+class ProbeVIData {
+public:
+    ProbeVIData(std::vector<DCOSpec> dcos, int16_t type, uint32_t flags = 0) {
+        codeproc_test::Hooks().conPane = codeproc_test::ConPane({TDRInt32(), TDRInt32()}, {0, 0});
+        codeproc_test::VISpec spec;
+        spec.dcos = std::move(dcos);
+        spec.paramTerminals = 2;
+        spec.viType = type;
+        spec.viFlags = flags;
+        int32_t const count = static_cast<int32_t>(spec.dcos.size());
+        m_vi.emplace(spec);
+        codeproc_test::Hooks() = codeproc_test::HookState{};
+        // The header's table, as the VI's initialisation lays it out.
+        H()->dcoCount = count;
+        H()->dcoTableOffset =
+            static_cast<int32_t>(reinterpret_cast<uint8_t*>(m_vi->Dco(0)) - m_vi->At<uint8_t>(0));
+        H()->paramTable = m_vi->At<uint8_t>(m_vi->Offset(m_vi->ParamEntry()));
+        m_vi->Table().dcoCopyToOp = RecordShown;
+        VI()->SetDataBlock(m_vi->DS());
+        VI()->SetExecState(1);
+        s_shown.clear();
+        s_showAnswer = mgNoErr;
+        s_showsText = false;
+    }
+    ~ProbeVIData() {
+        UnhookProbeVI(VI());
+        VI()->SetDataBlock(nullptr);
+        H()->paramTable = nullptr;
+        s_shown.clear();
+    }
+    ProbeVIData(ProbeVIData const&) = delete;
+    ProbeVIData& operator=(ProbeVIData const&) = delete;
+
+    VirtualInstrument* VI() { return m_vi->VI(); }
+    DSHeader* H() const { return m_vi->H(); }
+    codeproc_test::TestVI& Data() { return *m_vi; }
+    // Where the terminal of the parameter table points.
+    void* Terminal(int32_t t) const { return ParamTerminal(H(), t)->value; }
+
+private:
+    std::optional<codeproc_test::TestVI> m_vi;
+};
+
+DCOSpec OnTerminal(int8_t terminal, TDR const& value = TDRInt32(), uint16_t flags = 0) {
+    DCOSpec d;
+    d.value = value;
+    d.terminal = terminal;
+    d.flags = flags;
+    d.copyRoutine = 0;
+    return d;
+}
+
+TEST_F(ProbeFixture, APlainProbeShowsThePointsValueWhenItsNodeRan) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+    m_h.runCounter = 23;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, nullptr, 0), 0);
+    ASSERT_EQ(s_shown.size(), 1u);
+    EXPECT_EQ(s_shown[0].dco, 0);
+    EXPECT_EQ(s_shown[0].at, static_cast<void*>(&m_h.runCounter)) << "a plain value is shown where it lies";
+    EXPECT_EQ(s_shown[0].number, 23);
+    // Another range, or a probe that is not idle, shows nothing.
+    EXPECT_EQ(RunProbesForNodes(2, 2, &m_h, nullptr, 0), 0);
+    probe.VI()->SetExecState(2);
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, nullptr, 0), 0);
+    EXPECT_EQ(s_shown.size(), 1u);
+}
+
+TEST_F(ProbeFixture, RefreshingAPlainProbeShowsTheSavedValue) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 1}});
+    auto probed = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
+    DSHeader* const h = OwnDataSpace(probed.get(), map.get());
+    ASSERT_NE(h, nullptr);
+    probed->SetVIInstrState(kInstrAfterProbes);
+    ASSERT_EQ(EnableVIAfterProbes(probed.get()), mgNoErr);
+    {
+        ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
+        ASSERT_EQ(HookProbe(probe.VI(), h, 1, 0), mgNoErr);
+        h->runCounter = 31;
+        EXPECT_EQ(RunProbesForNodes(1, 1, h, nullptr, 2), 0);
+        h->runCounter = 4;
+        EXPECT_EQ(RefreshProbe(h, 1, probe.VI()), 1);
+        ASSERT_EQ(s_shown.size(), 2u);
+        EXPECT_EQ(s_shown[0].number, 31);
+        EXPECT_EQ(s_shown[1].number, 31) << "the saved value, not the current one";
+        EXPECT_EQ(s_shown[1].at, GetAfterProbeData(1, h));
+    }
+    EXPECT_EQ(DisableAfterProbes(probed.get()), mgNoErr);
+    FreeOwnDataSpace(probed.get());
+}
+
+TEST_F(ProbeFixture, AProbeHookedElsewhereIsReportedAsConfusedAndShowsNothing) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    DSHeader other{};
+    probe.VI()->SetProbeTarget(&other, 1);
+    CapturedReports reports;
+    UpdateProbe(1, probe.VI(), &m_h, 0);
+    EXPECT_TRUE(reports.contains("UpdateProbe: confused probe!"));
+    EXPECT_TRUE(s_shown.empty());
+    probe.VI()->SetProbeTarget(nullptr, 0);
+    // No value: nothing is said.
+    UpdateProbe(2, probe.VI(), &m_h, 0);
+    UpdateProbe(1, probe.VI(), &m_h, 1);
+    EXPECT_EQ(reports.count(), 1u);
+}
+
+TEST_F(ProbeFixture, AFailedShowIsReportedOnceAndTheNextOneStillRuns) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+    struct Case {
+        MgErr answer;
+        bool reported;
+    } const cases[] = {{mgNoErr, false}, {mFullErr, false}, {5, true}, {mgNoErr, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.answer);
+        s_showAnswer = c.answer;
+        CapturedReports reports;
+        UpdateProbe(1, probe.VI(), &m_h, 0);
+        EXPECT_EQ(reports.contains("Error in function UpdateProbe(); err=5 with probe ["), c.reported);
+        EXPECT_EQ(reports.contains("Error in function UpdateProbe()"), c.reported);
+    }
+    EXPECT_EQ(s_shown.size(), 4u);
+}
+
+TEST_F(ProbeFixture, AProbeThatConvertsShowsTheValueInItsObjectsType) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    ProbeVIData probe({DCOSpec{TDRInt64()}}, VirtualInstrument::kProbeVI, kProbeConvertPlain);
+    ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+    m_h.runCounter = -9;
+    UpdateProbe(1, probe.VI(), &m_h, 0);
+    ASSERT_EQ(s_shown.size(), 1u);
+    int64_t& converted = probe.Data().Value<int64_t>(0);
+    EXPECT_EQ(s_shown[0].at, static_cast<void*>(&converted));
+    EXPECT_EQ(converted, -9);
+    EXPECT_EQ(gCopyDataConvertSourceContextForProbe, nullptr);
+    // A first object whose datum is no cluster has no type to convert into.
+    probe.Data().Dco(0)->dataIndex = 1;
+    CapturedReports reports;
+    UpdateProbe(1, probe.VI(), &m_h, 0);
+    EXPECT_TRUE(reports.contains("not a cluster type"));
+    EXPECT_TRUE(reports.contains("Error in function UpdateProbe()"));
+    EXPECT_EQ(s_shown.size(), 1u);
+}
+
+TEST_F(ProbeFixture, APlainProbeShowsASubstringAsAFullString) {
+    TDR const sub = FromFlat(flat::Desc(0x3F, flat::U32(0xFFFFFFFF)));
+    ASSERT_EQ(m_map.AppendEntry(DSTMEntry(sub, 0)), mgNoErr);
+    static unsigned char const s_text[] = "wire";
+    static SubStringRec s_value{s_text, 4, 1};
+    Points({{0, -1}, {kProbePointIndirect | offsetof(DSHeader, paramTable), 1}});
+    m_h.paramTable = &s_value;
+    ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+    s_showsText = true;
+    UpdateProbe(1, probe.VI(), &m_h, 0);
+    ASSERT_EQ(s_shown.size(), 1u);
+    EXPECT_EQ(s_shown[0].text, "wire");
+    EXPECT_NE(s_shown[0].at, static_cast<void*>(&s_value)) << "a temporary string, not the substring";
+    m_h.paramTable = nullptr;
+}
+
+TEST_F(ProbeFixture, AProbesTerminalsPointAtItsIndicatorAndControl) {
+    constexpr uint16_t kInPlace = kConnInPlace;
+    struct Case {
+        char const* name;
+        std::vector<DCOSpec> dcos;
+        int32_t eltSize;
+        int32_t indicator;  // -1: the table stays as it was
+        int32_t control;
+        bool reported;
+    } const cases[] = {
+        {"control and indicator", {OnTerminal(1), OnTerminal(0)}, 4, 0, 1, false},
+        {"indicator alone", {OnTerminal(1)}, 4, 0, 0, false},
+        {"no indicator", {OnTerminal(0)}, 4, -1, -1, false},
+        {"control in place with the indicator", {OnTerminal(0, TDRInt32(), kInPlace | 1), OnTerminal(1)}, 4, 1, 0,
+         false},
+        {"control in place with another", {OnTerminal(0, TDRInt32(), kInPlace | 2), OnTerminal(1)}, 4, 1, 0, true},
+        {"rebound at the run's end", {OnTerminal(0, TDRInt32(), kInPlace | 2), OnTerminal(1)}, 0, 1, 0, false},
+    };
+    static int32_t s_before = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeVIData probe(c.dcos, VirtualInstrument::kStandardVI);
+        for (int32_t i = 0; i < static_cast<int32_t>(c.dcos.size()); ++i)
+            probe.Data().Dco(i)->eltOffset = 1;
+        for (int32_t t : {0, 1})
+            *ParamTerminal(probe.H(), t) = {&s_before, 0xFFFFFFFFu};
+        CapturedReports reports;
+        EXPECT_EQ(SetProbeVIParamTable(probe.H(), c.eltSize), c.indicator);
+        EXPECT_EQ(reports.contains("bad probe inplace situation"), c.reported);
+        auto const at = [&](int32_t dco) -> void* {
+            if (dco < 0)
+                return &s_before;
+            return probe.Data().At<uint8_t>(probe.Data().Dco(dco)->valueOffset + c.eltSize);
+        };
+        EXPECT_EQ(probe.Terminal(1), at(c.indicator));
+        EXPECT_EQ(probe.Terminal(0), at(c.control));
+        EXPECT_EQ(ParamTerminal(probe.H(), 1)->flags, c.indicator < 0 ? 0xFFFFFFFFu : 0u);
+        EXPECT_EQ(ParamTerminal(probe.H(), 0)->flags, c.indicator < 0 ? 0xFFFFFFFFu : 0u);
+    }
+}
+
+TEST_F(ProbeFixture, TheRunsEndRebindsAProbesTerminalsThroughTheInstalledHook) {
+    HookSlotsRestored const restored;
+    EXPECT_EQ(ProbeRebindTerminals(&m_h, 0), -1);
+    InstallProbeServices();
+    ProbeVIData probe({OnTerminal(0), OnTerminal(1)}, VirtualInstrument::kStandardVI);
+    EXPECT_EQ(ProbeRebindTerminals(probe.H(), 0), 1);
+    EXPECT_EQ(probe.Terminal(1), static_cast<void*>(&probe.Data().Value<int32_t>(1)));
+    EXPECT_EQ(probe.Terminal(0), static_cast<void*>(&probe.Data().Value<int32_t>(0)));
+}
+
+TEST_F(ProbeFixture, ACustomProbesIndicatorTakesTheValue) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    struct Case {
+        char const* name;
+        TDR indicator;
+        uint32_t flags;
+    } const cases[] = {
+        {"through its copy routine", TDRInt32(), 0},
+        {"converted into its type", TDRInt64(), kProbeConvertCustom},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeVIData probe({OnTerminal(0), OnTerminal(1, c.indicator)}, VirtualInstrument::kStandardVI, c.flags);
+        ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+        m_h.runCounter = 77;
+        QElement caller{};
+        // No context starts the probe VI: the caller does not wait for it.
+        EXPECT_EQ(RunCustomProbe(1, probe.VI(), &m_h, &caller, 0), 1);
+        EXPECT_EQ(probe.H()->runEndWaiter, nullptr);
+        if (c.flags)
+            EXPECT_EQ(probe.Data().Value<int64_t>(1), 77);
+        else
+            EXPECT_EQ(probe.Data().Value<int32_t>(1), 77);
+        EXPECT_EQ(probe.Terminal(1), static_cast<void*>(&probe.Data().Value<int32_t>(1)));
+        EXPECT_EQ(probe.Terminal(0), static_cast<void*>(&probe.Data().Value<int32_t>(0)));
+        EXPECT_TRUE(s_shown.empty()) << "a custom probe's first object is not shown";
+        EXPECT_EQ(gCopyDataConvertSourceContextForProbe, nullptr);
+    }
+}
+
+TEST_F(ProbeFixture, ACustomProbeWithoutAnIndicatorTakesNothing) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    ProbeVIData probe({OnTerminal(0)}, VirtualInstrument::kStandardVI);
+    ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+    m_h.runCounter = 77;
+    QElement caller{};
+    EXPECT_EQ(RunCustomProbe(1, probe.VI(), &m_h, &caller, 0), 1);
+    EXPECT_EQ(probe.Data().Value<int32_t>(0), 0);
+    EXPECT_EQ(probe.H()->runEndWaiter, nullptr);
 }
 
 }  // namespace ZB_FILE_LOCAL
