@@ -116,8 +116,13 @@ void ReadRegion(EltSource& source, bool stream, uint8_t* a, int32_t k, int32_t c
         ReadRegion(source, stream && i < s[0], a, k - 1, s + 1, pairs + 1, err);
         a += pairs[0].stride;
     }
-    for (int32_t i = size; stream && i < s[0] && !*err; ++i)
-        ReadRegion(source, true, nullptr, k - 1, s + 1, pairs + 1, err);
+    // The stream's rows past the block's are read into nothing by their
+    // element count, so that rows without elements cost no walk.
+    if (!stream || s[0] <= size)
+        return;
+    int64_t const rest = int64_t{s[0] - size} * NArrayElts(k - 1, s + 1);
+    for (int64_t i = 0; i < rest && !*err; ++i)
+        source.Read(nullptr, err);
 }
 
 // Reads the packed Booleans of c elements, rows of last, into out (one byte

@@ -183,6 +183,23 @@ TEST(TDArrayReadTest, ABlockWithoutElementsWalksNoneOfItsSizes) {
     Release(type, &h);
 }
 
+TEST(TDArrayReadTest, RowsPastAFixedBlockWithoutElementsAreNotWalked) {
+    // 0x21000002 rows of none beside a fixed block of 2 x 3: before, each
+    // row past the block's two was walked on its own.
+    TDRArray const type = ArrayOf({Fixed(2), Fixed(3)}, TDRInt32());
+    DSHandle h = nullptr;
+    ASSERT_EQ(type.GetTDImpPtr()->InflateDefData(&h, 0), mgNoErr);
+    Bytes const stream = Int32s({0x21000002, 0, 0x0BADF00D});
+    MemInputBuf buffer(stream.data(), static_cast<uint32_t>(stream.size()));
+    TDDataReader reader(&buffer, 0, kBigEndianizer);
+    int32_t err = 0;
+    type.GetTDImpPtr()->ReadData(&reader, &h, 1, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(reader.ReadI32(), 0x0BADF00D);
+    EXPECT_EQ(Int32sOf(h, 0), (std::vector<int32_t>{2, 3, 0, 0, 0, 0, 0, 0}));
+    Release(type, &h);
+}
+
 TEST(TDArrayReadTest, PreallocatedBoundedAndFixedBlocks) {
     struct Case {
         char const* what;
