@@ -37,6 +37,7 @@
     R(disposeFilePrimitives)        \
     R(freeUnitsTable)               \
     R(disposeEventRefnumJars)       \
+    R(disposeFifoBookkeeping)       \
     R(disposeServiceLocator)        \
     R(allowIncomingConnections)
 

@@ -173,6 +173,7 @@ constexpr UnInitAppStep kSteps[] = {
     {"CleanUpArchive", CleanUpArchiveCache},
     {"RemoveInstanceVITempFiles", RemoveInstanceVITempFiles},
     {"DisposeEventRefnumJars", StepHook<&H::disposeEventRefnumJars>},
+    {"DisposeFifoBookkeeping", StepHook<&H::disposeFifoBookkeeping>},
     {"CloseUnknownContextHostTarget", CloseUnknownContextHostTarget},
     {"CloseAppResourceFiles", CloseResourceFiles},
     {"DisposeSettingsLists", DisposeSettingsLists},
@@ -191,7 +192,7 @@ constexpr UnInitAppStep kSteps[] = {
     {"DisposeQueuesAndNotifiers", DisposeQueues},
     {"DestroyErrorParseGuard", DestroyErrorParseGuard},
 };
-static_assert(std::size(kSteps) == 40);
+static_assert(std::size(kSteps) == 41);
 
 }  // namespace
 

@@ -119,6 +119,14 @@ MgErr InitFifoBookkeeping() {
     return MakeLock(gFifoDescriptorLock, "gFifoDescriptorLock", "Can't create FIFODescriptor Mutex");
 }
 
+void DisposeFifoBookkeeping() {
+    std::lock_guard<std::mutex> const lock(gInitMutex);
+    if (MagicCookieJar const jar = gFifoJar.exchange(nullptr))
+        MCDisposeJar(jar);
+    ThMutexDestroy(gCreateDestroyLock.exchange(nullptr));
+    ThMutexDestroy(gFifoDescriptorLock.exchange(nullptr));
+}
+
 FIFORefInfo* NewFifoRefInfo(FIFOID* fifo) {
     auto* info = new (std::nothrow) FIFORefInfo{fifo, nullptr, {}};
     if (info)

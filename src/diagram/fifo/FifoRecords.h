@@ -94,6 +94,9 @@ extern std::atomic<ThMutex> gFifoDescriptorLock;
 // Makes the jar and the two locks where they are missing; 0, or 2 for the
 // jar and the mutex error for a lock.
 MgErr InitFifoBookkeeping();
+// The shutdown step: the jar and the two locks go, so that the next start
+// makes them anew.
+void DisposeFifoBookkeeping();
 
 // A refnum record for the FIFO with a new library instance; the record
 // without one when the library gives none.

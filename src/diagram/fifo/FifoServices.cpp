@@ -2,10 +2,12 @@
 
 #include "diagram/fifo/FifoRecords.h"
 #include "diagram/fifo/RTFifo.h"
+#include "editor/StartupStepHooks.h"
 #include "execsupp/fileio/RefnumValidity.h"
 #include "manager/app/GenCallbackSlots.h"
 
 MgErr InstallFIFOServices() {
+    GetStartupStepHooks().disposeFifoBookkeeping = DisposeFifoBookkeeping;
     GetRefnumValidityHooks().fifo.store([](uint32_t value) { return RTFIFOIsValidRefNum(value); });
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(843, RTFIFOSysInit),     ZB_GEN_SLOT(844, RTFIFOReset),      ZB_GEN_SLOT(845, RTFIFOUnreserve),

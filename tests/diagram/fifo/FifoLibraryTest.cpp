@@ -117,7 +117,7 @@ TEST_F(FifoLibraryTest, ForeignAndDeletedRefnumsAreRefusedAsTimedOut) {
     MagicCookie_t refnum = 0;
     ASSERT_EQ(Create("A", &refnum), mgNoErr);
     MagicCookieJar other = MCNewJar();
-    int32_t word = 0;
+    uintptr_t word = 0;
     MagicCookie_t const foreign = MCNewCookie(other, &word);
     int32_t value = 0;
     for (MagicCookie_t bad : {foreign, refnum + 1, MagicCookie_t{0}}) {
