@@ -111,6 +111,11 @@ MgErr DatalogLoad(File fd, ZBContext* context, bool form4x, Datalog* out) {
         d.recordSize = DatalogFlatSize(d.type, nullptr, d.recordVersion);
         if (d.recordSize <= 0)
             return kDatalogNotDatalogErr;
+        // Records of one size lie one after the other: a header that counts
+        // more than the file holds is not of a datalog (its count only ever
+        // lags behind the records written).
+        if (d.header.count > (d.fileSize - d.dataStart) / d.recordSize)
+            return kDatalogNotDatalogErr;
     }
     return mgNoErr;
 }

@@ -162,6 +162,14 @@ TEST_F(DatalogInt32Test, HeadersThatAreNotOfThisEngine) {
             EXPECT_EQ(RTFPClose(refnum), mgNoErr);
         }
     }
+    // More records counted than the file holds: 3 int32 records with two written.
+    Put(m_path, Join({Text("DTLG"), BE32(0x08008000), BE32(3), BE32(0), type, BE32(5), BE32(6)}));
+    uint32_t counted = 0;
+    EXPECT_EQ(OpenDatalog(m_path, 1, &counted), 71);
+    EXPECT_EQ(counted, 0u);
+    Put(m_path, Join({Text("DTLG"), BE32(0x08008000), BE32(2), BE32(0), type, BE32(5), BE32(6)}));
+    ASSERT_EQ(OpenDatalog(m_path, 1, &counted), mgNoErr);
+    EXPECT_EQ(RTFPClose(counted), mgNoErr);
     // Another record type.
     Put(m_path, Join({Text("DTLG"), BE32(0x08008000), BE32(0), BE32(0), TypeBytes(StringTD())}));
     uint32_t refnum = 0;
