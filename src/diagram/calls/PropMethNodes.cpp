@@ -43,9 +43,11 @@ Fn ClassOperation(NodeRefClass cls, HookSlot<Fn>& vi, HookSlot<Fn>& target, Hook
     }
 }
 
-// The class, and the reference made the caller's own; false (the block
-// finished with the error) when the node cannot go on.
+// The class, and the reference made the caller's own; false when the block is
+// not a live one or (the block finished with the error) the node cannot go on.
 bool NodeReference(ExecPostedProcPB* block, NodeRefClass* cls, uint32_t* ref) {
+    if (!block || !ExecPostedProcPBIsValid(block->record))
+        return false;
     *cls = NodeRefClassOf(static_cast<int32_t>(PostedWord(block, kClassWord)));
     MgErr const err = *cls == NodeRefClass::kProject
                           ? kProjectItemNodeErr
@@ -93,8 +95,6 @@ int32_t Answer(ExecPostedProcPB* block, MgErr err, void* async) {
 }  // namespace
 
 extern "C" int32_t ZBObjAttrEventProc(ExecPostedProcPB* block) {
-    if (!block || !ExecPostedProcPBIsValid(block->record))
-        return 0;
     NodeRefClass cls;
     uint32_t ref = 0;
     if (!NodeReference(block, &cls, &ref))
@@ -134,8 +134,6 @@ void ZBObjAttrCallback(VIServerCompletion const* result, ExecPostedProcRec* reco
 }
 
 extern "C" int32_t ZBObjMethEventProc(ExecPostedProcPB* block) {
-    if (!block || !ExecPostedProcPBIsValid(block->record))
-        return 0;
     NodeRefClass cls;
     uint32_t ref = 0;
     if (!NodeReference(block, &cls, &ref))
