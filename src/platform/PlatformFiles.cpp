@@ -71,13 +71,13 @@ std::string UserHome() {
     return {};
 }
 
+bool IsAbsolute(const char* dir) {
+    return dir != nullptr && dir[0] == '/';
+}
+
 std::string DefaultHostRoot() {
-    if (const char* env = std::getenv("ZB_HOST_ROOT"); env != nullptr && env[0] != '\0') return env;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
-        return std::string(state) + "/zembrol";
-    std::string home = UserHome();
-    if (!home.empty()) return home + "/.local/state/zembrol";
-    return "/tmp/zembrol-state-" + std::to_string(getuid());
+    std::string const home = UserHome();
+    return PlatformDefaultHostRoot({std::getenv("ZB_HOST_ROOT"), std::getenv("XDG_STATE_HOME"), home.c_str()});
 }
 
 std::string AbsoluteHostDir(std::string dir) {
@@ -133,6 +133,13 @@ void PlatformSetHostRoot(const char* hostDir) {
     if (hostDir != nullptr && hostDir[0] != '\0') dir = AbsoluteHostDir(hostDir);
     std::lock_guard<std::mutex> lock(s_settingsMutex);
     s_hostRoot = std::move(dir);
+}
+
+std::string PlatformDefaultHostRoot(const PlatformRootSources& sources) {
+    if (sources.engineRoot != nullptr && sources.engineRoot[0] != '\0') return sources.engineRoot;
+    if (IsAbsolute(sources.stateHome)) return std::string(sources.stateHome) + "/zembrol";
+    if (IsAbsolute(sources.userHome)) return std::string(sources.userHome) + "/.local/state/zembrol";
+    return "/tmp/zembrol-state-" + std::to_string(getuid());
 }
 
 std::string PlatformHostRoot() {

@@ -23,6 +23,19 @@ void PlatformSetHostRoot(const char* hostDir);
 // The host root in use, without a trailing separator (empty when it is the host's own "/").
 std::string PlatformHostRoot();
 
+// What the default root is made of: the engine's own variable, the per-user state
+// folder and the user's home folder, each null or empty when unset.
+struct PlatformRootSources {
+    const char* engineRoot;
+    const char* stateHome;
+    const char* userHome;
+};
+
+// The default root those sources give: the engine's variable, else <state>/zembrol,
+// else <home>/.local/state/zembrol, else a per-user folder under /tmp. Folders that
+// are not absolute are passed over.
+std::string PlatformDefaultHostRoot(const PlatformRootSources& sources);
+
 // Creates the host root and its parents when missing.
 int PlatformCreateHostRoot();
 

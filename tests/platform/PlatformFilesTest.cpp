@@ -134,17 +134,24 @@ TEST(PlatformHostRoot, DefaultComesFromTheEnvironment) {
         ScopedEnv env("ZB_HOST_ROOT", "/srv/zb/");
         EXPECT_EQ(PlatformHostRoot(), "/srv/zb");
     }
-    {
-        ScopedEnv env("ZB_HOST_ROOT", nullptr);
-        ScopedEnv state("XDG_STATE_HOME", "/var/state");
-        EXPECT_EQ(PlatformHostRoot(), "/var/state/zembrol");
-    }
-    {
-        ScopedEnv env("ZB_HOST_ROOT", nullptr);
-        ScopedEnv state("XDG_STATE_HOME", nullptr);
-        ScopedEnv home("HOME", "/u/someone");
-        EXPECT_EQ(PlatformHostRoot(), "/u/someone/.local/state/zembrol");
-    }
+}
+
+TEST(PlatformHostRoot, DefaultTakesTheFirstSourceThatIsSet) {
+    std::string const fallback = "/tmp/zembrol-state-" + std::to_string(getuid());
+    struct Case {
+        PlatformRootSources sources;
+        std::string expected;
+    } const cases[] = {
+        {{"/srv/zb", "/var/state", "/u/someone"}, "/srv/zb"},
+        {{"", "/var/state", "/u/someone"}, "/var/state/zembrol"},
+        {{nullptr, "/var/state", "/u/someone"}, "/var/state/zembrol"},
+        {{nullptr, nullptr, "/u/someone"}, "/u/someone/.local/state/zembrol"},
+        {{nullptr, "relative", "/u/someone"}, "/u/someone/.local/state/zembrol"},
+        {{nullptr, nullptr, "relative"}, fallback},
+        {{nullptr, "", ""}, fallback},
+        {{nullptr, nullptr, nullptr}, fallback},
+    };
+    for (Case const& c : cases) EXPECT_EQ(PlatformDefaultHostRoot(c.sources), c.expected);
 }
 
 TEST(PlatformHostRoot, SetRootOverridesTheEnvironment) {
