@@ -1,5 +1,6 @@
 #include "execsupp/fileio/DatalogRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -218,7 +219,10 @@ MgErr DatalogSeek(uint32_t refnum, int32_t mode, int64_t offset, int64_t* positi
     if (MgErr const err = DatalogLoad(use.Descriptor(), nullptr, false, &d))
         return err;
     int64_t const base = mode == 0 ? 0 : mode == 2 ? int64_t{info.recordIndex} : int64_t{d.header.count};
-    int64_t target = base + offset;
+    // The base and the count lie within 32 bits: an offset past that reach
+    // clamps as the reach does, and the sum never wraps.
+    constexpr int64_t kReach = int64_t{1} << 33;
+    int64_t target = base + std::clamp(offset, -kReach, kReach);
     MgErr clamped = mgNoErr;
     if (target < 0 || target > d.header.count) {
         target = target < 0 ? 0 : d.header.count;

@@ -105,6 +105,25 @@ TEST_F(DatalogInt32Test, ASeekPastTheCountStopsThere) {
     EXPECT_EQ(RTFPClose(refnum), mgNoErr);
 }
 
+// Offsets at the ends of their range clamp as any other: the sum with the
+// base never wraps.
+TEST_F(DatalogInt32Test, SeeksByTheWidestOffsetsClamp) {
+    uint32_t const refnum = WithRecords(3);
+    int64_t position = -1;
+    ASSERT_EQ(Seek(refnum, 0, 1, &position), mgNoErr);
+    EXPECT_EQ(Seek(refnum, 2, INT64_MAX, &position), 4);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(Seek(refnum, 1, INT64_MAX, &position), 4);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(Seek(refnum, 1, INT64_MIN, &position), 4);
+    EXPECT_EQ(position, 0);
+    ASSERT_EQ(Seek(refnum, 0, 2, &position), mgNoErr);
+    EXPECT_EQ(Seek(refnum, 2, INT64_MIN, &position), 4);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(RecordIndex(refnum), 0);
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+}
+
 TEST_F(DatalogInt32Test, ReadingAllRecordsEndsAtTheCount) {
     uint32_t const refnum = WithRecords(5);
     int64_t position = -1;
