@@ -16,15 +16,9 @@
 #include "execsupp/fileio/FilePosition.h"
 #include "execsupp/fileio/FileRead.h"
 #include "execsupp/fileio/FileRefNums.h"
+#include "execsupp/fileio/TypeMapEntry.h"
 
 namespace {
-
-TDR MapType(DSTM const* map, int32_t index) {
-    TDR td;
-    if (map && index >= 0)
-        td = map->GetEntry(static_cast<uint32_t>(index)).GetTD();
-    return td;
-}
 
 // One datum of a type, default at first and freed with the object.
 class Scratch {
@@ -264,7 +258,7 @@ MgErr FPReadDatalog(FPDatalogBlock const* block, int32_t* count, void* data, DST
     if (!use.Live())
         return mgArgErr;
     FileRefNumInfo& info = use.Info();
-    TDR const output = MapType(typeMap, outputTypeIndex);
+    TDR const output = TypeMapEntry(typeMap, outputTypeIndex);
     Datalog d;
     MgErr err = DatalogLoad(use.Descriptor(), ds ? DataSpaceContext(ds) : nullptr, (flags & kFPRead4xFormat) != 0, &d);
     int32_t index = 0;
@@ -306,7 +300,7 @@ MgErr FPReadDatalog(FPDatalogBlock const* block, int32_t* count, void* data, DST
 }
 
 MgErr FPSetNumRecords(uint32_t refnum, DSTM const* typeMap, int32_t typeIndex, int32_t count) {
-    if (!MapType(typeMap, typeIndex).IsDataLogRef())
+    if (!TypeMapEntry(typeMap, typeIndex).IsDataLogRef())
         return mgArgErr;
     FileRefNumUse use(refnum);
     if (!use.Live())
