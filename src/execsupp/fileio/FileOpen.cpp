@@ -6,6 +6,7 @@
 #include "exec/dataspace/DataSpaceContext.h"
 #include "execsupp/fileio/DatalogConvert.h"
 #include "execsupp/fileio/DatalogFormat.h"
+#include "execsupp/fileio/PascalText.h"
 #include "execsupp/fileio/TypeMapEntry.h"
 #include "manager/text/StringLStr.h"
 
@@ -36,12 +37,7 @@ MgErr CreateFileRefNum(Path_t** path, int16_t deny, LStrHandle group, int16_t co
         return mgArgErr;
     int32_t mode = permissions ? *permissions : FPDefaultPermissions(access);
     unsigned char groupName[256] = {};
-    if (group) {
-        int32_t const n = LHStrLen(group) > 255 ? 255 : LHStrLen(group);
-        groupName[0] = static_cast<unsigned char>(n);
-        for (int32_t i = 0; i < n; ++i)
-            groupName[1 + i] = LStrBuf(*group)[i];
-    }
+    LHStrToPStrCut(group, groupName);
     File fd = nullptr;
     MgErr err = replace ? FCreateAlways(&fd, path, mode, openReadWrite, deny, groupName)
                         : FCreate(&fd, path, mode, openReadWrite, deny, groupName);
