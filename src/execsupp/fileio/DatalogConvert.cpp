@@ -82,10 +82,21 @@ MgErr CopyRecords(Datalog const& old, Datalog& fresh) {
     return err;
 }
 
+// The permission bits of the old file, which the new one takes over.
+MgErr SamePermissions(File old, File fd) {
+    PlatformFileStatus status;
+    int failed = PlatformFileGetStatus(old, &status);
+    if (!failed)
+        failed = PlatformFileSetAccess(fd, status.permissions, nullptr);
+    return failed ? MapOSError(failed) : MgErr{mgNoErr};
+}
+
 // The new file at temp, written whole and closed.
 MgErr WriteConverted(Datalog const& old, File fd) {
     Datalog fresh;
-    MgErr err = DatalogCreate(fd, old.type);
+    MgErr err = SamePermissions(old.fd, fd);
+    if (!err)
+        err = DatalogCreate(fd, old.type);
     if (!err)
         err = DatalogLoad(fd, old.context, false, &fresh);
     if (!err)
