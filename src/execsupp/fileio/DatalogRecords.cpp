@@ -20,26 +20,6 @@
 
 namespace {
 
-// One datum of a type, default at first and freed with the object.
-class Scratch {
-public:
-    explicit Scratch(TDR const& td) : m_td(td), m_mem((static_cast<size_t>(td.DataSizeCore(0)) + 7) / 8 + 1) {
-        m_err = InflateDefDataTDR(m_td, m_mem.data());
-    }
-    ~Scratch() { DeflateDataTDR(m_td, m_mem.data()); }
-    Scratch(Scratch const&) = delete;
-    Scratch& operator=(Scratch const&) = delete;
-    MgErr Error() const { return m_err; }
-    void* get() { return m_mem.data(); }
-    // Back to the default datum.
-    MgErr Reset() { return m_td.ResetToDefaultData(m_mem.data()); }
-
-private:
-    TDR m_td;
-    std::vector<uint64_t> m_mem;
-    MgErr m_err;
-};
-
 // The records are kept in the current form: the bytes as they are from
 // files of this format, else decoded and flattened again.
 bool CurrentForm(Datalog const& d) { return d.recordVersion >= kDatalogVersion; }
@@ -86,7 +66,7 @@ public:
 private:
     Datalog const& m_d;
     std::vector<uint8_t>& m_flat;
-    Scratch m_scratch;
+    DatalogDatum m_scratch;
 };
 
 // n records from first (all below the count) appended to flat in the
@@ -133,6 +113,14 @@ MgErr ClampedIndex(Datalog const& d, FileRefNumInfo const& info, int32_t* index)
 }
 
 }  // namespace
+
+DatalogDatum::DatalogDatum(TDR const& td) : m_td(td), m_mem((static_cast<size_t>(td.DataSizeCore(0)) + 7) / 8 + 1) {
+    m_err = InflateDefDataTDR(m_td, m_mem.data());
+}
+
+DatalogDatum::~DatalogDatum() { DeflateDataTDR(m_td, m_mem.data()); }
+
+MgErr DatalogDatum::Reset() { return m_td.ResetToDefaultData(m_mem.data()); }
 
 MgErr DatalogReadRecord(Datalog const& d, int32_t record, TDR const& td, void* data) {
     if (record < 0 || record >= d.header.count)
