@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <vector>
 
-#include "data/core/DefaultData.h"
 #include "data/flatten/FlattenVersion.h"
 #include "execsupp/fileio/DatalogFormat.h"
 #include "execsupp/fileio/DatalogRecords.h"
@@ -69,23 +67,33 @@ MgErr CreateBeside(Path_t** original, Path_t*** temp, File* fd) {
 
 // Every record of the old datalog appended to the new one.
 MgErr CopyRecords(Datalog const& old, Datalog& fresh) {
-    std::vector<uint64_t> datum((static_cast<size_t>(old.type.DataSizeCore(0)) + 7) / 8 + 1);
-    MgErr err = InflateDefDataTDR(old.type, datum.data());
+    DatalogDatum datum(old.type);
+    MgErr err = datum.Error();
     for (int32_t i = 0; !err && i < old.header.count; ++i) {
-        err = DatalogReadRecord(old, i, old.type, datum.data());
+        err = DatalogReadRecord(old, i, old.type, datum.get());
         if (!err)
-            err = DatalogWriteDatum(fresh, old.type, datum.data());
+            err = DatalogWriteDatum(fresh, old.type, datum.get());
         if (!err)
-            err = old.type.ResetToDefaultData(datum.data());
+            err = datum.Reset();
     }
-    DeflateDataTDR(old.type, datum.data());
     return err;
+}
+
+// The permission bits of the old file, which the new one takes over.
+MgErr SamePermissions(File old, File fd) {
+    PlatformFileStatus status;
+    int failed = PlatformFileGetStatus(old, &status);
+    if (!failed)
+        failed = PlatformFileSetAccess(fd, status.permissions, nullptr);
+    return failed ? MapOSError(failed) : MgErr{mgNoErr};
 }
 
 // The new file at temp, written whole and closed.
 MgErr WriteConverted(Datalog const& old, File fd) {
     Datalog fresh;
-    MgErr err = DatalogCreate(fd, old.type);
+    MgErr err = SamePermissions(old.fd, fd);
+    if (!err)
+        err = DatalogCreate(fd, old.type);
     if (!err)
         err = DatalogLoad(fd, old.context, false, &fresh);
     if (!err)

@@ -6,6 +6,7 @@
 #include "execsupp/fileio/DatalogInput.h"
 #include "execsupp/fileio/FilePosition.h"
 #include "execsupp/fileio/FileWrite.h"
+#include "execsupp/fileio/TypeMapEntry.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "typedesc/core/descriptor/TDCompare.h"
@@ -167,9 +168,7 @@ bool DatalogSameType(TDR const& recordType, TDR const& other) {
 extern "C" {
 
 Bool32 FPIsDatalogOfType(Path_t** path, DSTM const* typeMap, int32_t typeIndex) {
-    if (!typeMap || typeIndex < 0 || static_cast<uint32_t>(typeIndex) >= typeMap->GetNumEntries())
-        return false;
-    TDR const type = typeMap->GetEntry(static_cast<uint32_t>(typeIndex)).GetTD();
+    TDR const type = TypeMapEntry(typeMap, typeIndex);
     if (type.IsEmpty())
         return false;
     File fd = nullptr;

@@ -1,5 +1,6 @@
 #include "execsupp/fileio/DatalogRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,35 +16,9 @@
 #include "execsupp/fileio/FilePosition.h"
 #include "execsupp/fileio/FileRead.h"
 #include "execsupp/fileio/FileRefNums.h"
+#include "execsupp/fileio/TypeMapEntry.h"
 
 namespace {
-
-TDR MapType(DSTM const* map, int32_t index) {
-    TDR td;
-    if (map && index >= 0)
-        td = map->GetEntry(static_cast<uint32_t>(index)).GetTD();
-    return td;
-}
-
-// One datum of a type, default at first and freed with the object.
-class Scratch {
-public:
-    explicit Scratch(TDR const& td) : m_td(td), m_mem((static_cast<size_t>(td.DataSizeCore(0)) + 7) / 8 + 1) {
-        m_err = InflateDefDataTDR(m_td, m_mem.data());
-    }
-    ~Scratch() { DeflateDataTDR(m_td, m_mem.data()); }
-    Scratch(Scratch const&) = delete;
-    Scratch& operator=(Scratch const&) = delete;
-    MgErr Error() const { return m_err; }
-    void* get() { return m_mem.data(); }
-    // Back to the default datum.
-    MgErr Reset() { return m_td.ResetToDefaultData(m_mem.data()); }
-
-private:
-    TDR m_td;
-    std::vector<uint64_t> m_mem;
-    MgErr m_err;
-};
 
 // The records are kept in the current form: the bytes as they are from
 // files of this format, else decoded and flattened again.
@@ -91,7 +66,7 @@ public:
 private:
     Datalog const& m_d;
     std::vector<uint8_t>& m_flat;
-    Scratch m_scratch;
+    DatalogDatum m_scratch;
 };
 
 // n records from first (all below the count) appended to flat in the
@@ -138,6 +113,14 @@ MgErr ClampedIndex(Datalog const& d, FileRefNumInfo const& info, int32_t* index)
 }
 
 }  // namespace
+
+DatalogDatum::DatalogDatum(TDR const& td) : m_td(td), m_mem((static_cast<size_t>(td.DataSizeCore(0)) + 7) / 8 + 1) {
+    m_err = InflateDefDataTDR(m_td, m_mem.data());
+}
+
+DatalogDatum::~DatalogDatum() { DeflateDataTDR(m_td, m_mem.data()); }
+
+MgErr DatalogDatum::Reset() { return m_td.ResetToDefaultData(m_mem.data()); }
 
 MgErr DatalogReadRecord(Datalog const& d, int32_t record, TDR const& td, void* data) {
     if (record < 0 || record >= d.header.count)
@@ -218,7 +201,10 @@ MgErr DatalogSeek(uint32_t refnum, int32_t mode, int64_t offset, int64_t* positi
     if (MgErr const err = DatalogLoad(use.Descriptor(), nullptr, false, &d))
         return err;
     int64_t const base = mode == 0 ? 0 : mode == 2 ? int64_t{info.recordIndex} : int64_t{d.header.count};
-    int64_t target = base + offset;
+    // The base and the count lie within 32 bits: an offset past that reach
+    // clamps as the reach does, and the sum never wraps.
+    constexpr int64_t kReach = int64_t{1} << 33;
+    int64_t target = base + std::clamp(offset, -kReach, kReach);
     MgErr clamped = mgNoErr;
     if (target < 0 || target > d.header.count) {
         target = target < 0 ? 0 : d.header.count;
@@ -260,7 +246,7 @@ MgErr FPReadDatalog(FPDatalogBlock const* block, int32_t* count, void* data, DST
     if (!use.Live())
         return mgArgErr;
     FileRefNumInfo& info = use.Info();
-    TDR const output = MapType(typeMap, outputTypeIndex);
+    TDR const output = TypeMapEntry(typeMap, outputTypeIndex);
     Datalog d;
     MgErr err = DatalogLoad(use.Descriptor(), ds ? DataSpaceContext(ds) : nullptr, (flags & kFPRead4xFormat) != 0, &d);
     int32_t index = 0;
@@ -302,7 +288,7 @@ MgErr FPReadDatalog(FPDatalogBlock const* block, int32_t* count, void* data, DST
 }
 
 MgErr FPSetNumRecords(uint32_t refnum, DSTM const* typeMap, int32_t typeIndex, int32_t count) {
-    if (!MapType(typeMap, typeIndex).IsDataLogRef())
+    if (!TypeMapEntry(typeMap, typeIndex).IsDataLogRef())
         return mgArgErr;
     FileRefNumUse use(refnum);
     if (!use.Live())

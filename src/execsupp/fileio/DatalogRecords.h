@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "execsupp/fileio/DatalogFormat.h"
 
@@ -14,6 +15,25 @@ struct FPDatalogBlock {
     uint32_t refnum;
     DSTM const* typeMap;
     int32_t typeIndex;
+};
+
+// One datum of a record type, default at first and freed with the object.
+class DatalogDatum {
+public:
+    explicit DatalogDatum(TDR const& td);
+    ~DatalogDatum();
+    DatalogDatum(DatalogDatum const&) = delete;
+    DatalogDatum& operator=(DatalogDatum const&) = delete;
+    // The error of making the default datum.
+    MgErr Error() const { return m_err; }
+    void* get() { return m_mem.data(); }
+    // Back to the default datum.
+    MgErr Reset();
+
+private:
+    TDR m_td;
+    std::vector<uint64_t> m_mem;
+    MgErr m_err;
 };
 
 // Record `record` (below the count) into data of the type, read in the

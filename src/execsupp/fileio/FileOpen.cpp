@@ -6,6 +6,8 @@
 #include "exec/dataspace/DataSpaceContext.h"
 #include "execsupp/fileio/DatalogConvert.h"
 #include "execsupp/fileio/DatalogFormat.h"
+#include "execsupp/fileio/PascalText.h"
+#include "execsupp/fileio/TypeMapEntry.h"
 #include "manager/text/StringLStr.h"
 
 namespace {
@@ -18,14 +20,6 @@ MgErr CloseFile(File fd) {
 }
 
 bool UsablePath(Path_t** path) { return path && FIsAbsPath(path) && !FIsEmptyPath(path); }
-
-// A datalog's record type; empty for a byte stream.
-TDR RecordTypeOf(DSTM const* typeMap, int32_t typeIndex) {
-    TDR td;
-    if (typeMap && typeIndex >= 0)
-        td = typeMap->GetEntry(static_cast<uint32_t>(typeIndex)).GetTD();
-    return td;
-}
 
 MgErr RegisterClose(uint32_t refnum) {
     MgErr const err = RTSetCleanupProc(FPClose, refnum, kCleanupOutermostDS);
@@ -43,12 +37,7 @@ MgErr CreateFileRefNum(Path_t** path, int16_t deny, LStrHandle group, int16_t co
         return mgArgErr;
     int32_t mode = permissions ? *permissions : FPDefaultPermissions(access);
     unsigned char groupName[256] = {};
-    if (group) {
-        int32_t const n = LHStrLen(group) > 255 ? 255 : LHStrLen(group);
-        groupName[0] = static_cast<unsigned char>(n);
-        for (int32_t i = 0; i < n; ++i)
-            groupName[1 + i] = LStrBuf(*group)[i];
-    }
+    LHStrToPStrCut(group, groupName);
     File fd = nullptr;
     MgErr err = replace ? FCreateAlways(&fd, path, mode, openReadWrite, deny, groupName)
                         : FCreate(&fd, path, mode, openReadWrite, deny, groupName);
@@ -166,7 +155,7 @@ MgErr RTFPOpen(Path_t** path, int16_t openMode, int16_t access, int16_t deny, DS
     if (access < 0 || access > 3 || deny < 0 || deny > 2)
         return mgArgErr;
     bool older = false;
-    MgErr err = OpenRefNum(path, openMode, access, deny, RecordTypeOf(typeMap, typeIndex), context, out, &older);
+    MgErr err = OpenRefNum(path, openMode, access, deny, TypeMapEntry(typeMap, typeIndex), context, out, &older);
     if (!err && older && access != openReadOnly)
         return kDatalogMustConvert;
     if (!err && (err = RegisterClose(*out)) != mgNoErr) {
@@ -182,7 +171,7 @@ MgErr RTFPNewFile(Path_t** path, int16_t deny, LStrHandle group, int16_t const* 
     uint32_t* const out = refnum ? refnum : &local;
     *out = 0;
     MgErr err =
-        CreateFileRefNum(path, deny, group, permissions, replace, access, RecordTypeOf(typeMap, typeIndex), out);
+        CreateFileRefNum(path, deny, group, permissions, replace, access, TypeMapEntry(typeMap, typeIndex), out);
     if (!err && (err = RegisterClose(*out)) != mgNoErr) {
         FPClose(*out);
         *out = 0;

@@ -4,12 +4,9 @@
 #include "execsupp/fileio/FileOpen.h"
 #include "execsupp/fileio/FileRefNums.h"
 #include "execsupp/fileio/PathOrRefNum.h"
+#include "execsupp/fileio/TypeMapEntry.h"
 
 namespace {
-
-bool IsDatalogType(DSTM const* typeMap, int32_t typeIndex) {
-    return typeMap && typeIndex >= 0 && typeMap->GetEntry(static_cast<uint32_t>(typeIndex)).GetTD().IsDataLogRef();
-}
 
 MgErr BaseOf(File fd, int32_t mode, int64_t* base) {
     *base = 0;
@@ -82,7 +79,7 @@ MgErr FPSeek(uint32_t refnum, DSTM const* typeMap, int32_t typeIndex, int16_t mo
              int64_t* position, int32_t, int32_t getOnly) {
     if (!ValidPositionMode(mode))
         return mgArgErr;
-    if (IsDatalogType(typeMap, typeIndex))
+    if (TypeMapEntry(typeMap, typeIndex).IsDataLogRef())
         return DatalogSeek(refnum, mode, offset ? *offset : 0, position,
                            getOnly != 0);
     FileRefNumUse use(refnum);
@@ -102,7 +99,7 @@ MgErr FPEOF(uint32_t refnum, DSTM const* typeMap, int32_t typeIndex, int16_t mod
             int64_t* eof64) {
     if (!ValidPositionMode(mode))
         return mgArgErr;
-    if (IsDatalogType(typeMap, typeIndex))
+    if (TypeMapEntry(typeMap, typeIndex).IsDataLogRef())
         return DatalogRecordCount(refnum, set, eof32, eof64);
     FileRefNumUse use(refnum);
     if (!use.Live())

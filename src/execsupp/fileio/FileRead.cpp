@@ -15,6 +15,7 @@
 #include "execsupp/fileio/FileRefNums.h"
 #include "execsupp/fileio/LineEnds.h"
 #include "execsupp/fileio/PathOrRefNum.h"
+#include "execsupp/fileio/TypeMapEntry.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
 
@@ -523,13 +524,6 @@ MgErr ReadLines(File fd, int32_t count, TDR const& arrayType, void* output, ZBCo
     return err ? err : eof;
 }
 
-TDR MapType(DSTM const* map, int32_t index) {
-    TDR td;
-    if (map && index >= 0)
-        MakeTDRFromDSTM(map, static_cast<uint32_t>(index), &td);
-    return td;
-}
-
 }  // namespace
 
 MgErr FPReadLine(File fd, int32_t limit, LStrHandle* line) {
@@ -551,9 +545,9 @@ MgErr FPReadBinary(uintptr_t refnumOrPath, int32_t pathFlag, uint32_t* refnumOut
     a.order = &FileByteOrder(byteOrder, "Unknown endian input");
     a.count = count;
     a.output = data;
-    a.readType = MapType(typeMap, readTypeIndex);
-    a.outputType = MapType(typeMap, outputTypeIndex);
-    a.countType = MapType(typeMap, countTypeIndex);
+    a.readType = TypeMapEntry(typeMap, readTypeIndex);
+    a.outputType = TypeMapEntry(typeMap, outputTypeIndex);
+    a.countType = TypeMapEntry(typeMap, countTypeIndex);
     a.flattenFlags = (flags & kFPRead4xFormat) ? 1 : 0;
     a.context = ds ? DataSpaceContext(ds) : nullptr;
     bool const all = count && *count == -1 && a.countType.IsEmpty();
@@ -592,7 +586,7 @@ MgErr FPReadText(uintptr_t refnumOrPath, int32_t pathFlag, FPTextPosition* posit
     File const fd = use.Descriptor();
     ZBContext* const context = ds ? DataSpaceContext(ds) : nullptr;
     if (lineFlag && count)
-        return ReadLines(fd, *count, MapType(typeMap, typeIndex), data, context);
+        return ReadLines(fd, *count, TypeMapEntry(typeMap, typeIndex), data, context);
     if (count && *count >= 0)
         return ReadBytes(fd, *count, static_cast<LStrHandle*>(data), convert != 0);
     ReadArgs a;
@@ -611,8 +605,8 @@ MgErr FPReadConvert(FPReadConvertBlock* block, int32_t* count, int32_t lineFlag,
     if (!block || !ValidPositionMode(block->mode) || (count && *count < -1))
         return mgArgErr;
     ReadArgs a;
-    a.readType = MapType(block->readMap, block->readTypeIndex);
-    if (a.readType.IsDataLogRef() || MapType(block->refnumMap, block->refnumTypeIndex).IsDataLogRef()) {
+    a.readType = TypeMapEntry(block->readMap, block->readTypeIndex);
+    if (a.readType.IsDataLogRef() || TypeMapEntry(block->refnumMap, block->refnumTypeIndex).IsDataLogRef()) {
         Report(__LINE__, "FPRead should not be called for datalogs");
         return mgArgErr;
     }
@@ -622,8 +616,8 @@ MgErr FPReadConvert(FPReadConvertBlock* block, int32_t* count, int32_t lineFlag,
     a.count = count;
     a.positionOut = positionOut;
     a.output = data;
-    a.outputType = MapType(typeMap, outputTypeIndex);
-    a.countType = MapType(typeMap, countTypeIndex);
+    a.outputType = TypeMapEntry(typeMap, outputTypeIndex);
+    a.countType = TypeMapEntry(typeMap, countTypeIndex);
     a.convert = block->convert != 0;
     a.flattenFlags = (flags & kFPRead4xFormat) ? 1 : 0;
     a.context = ds ? DataSpaceContext(ds) : nullptr;

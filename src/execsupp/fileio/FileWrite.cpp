@@ -15,6 +15,7 @@
 #include "execsupp/fileio/FileRefNums.h"
 #include "execsupp/fileio/LineEnds.h"
 #include "execsupp/fileio/PathOrRefNum.h"
+#include "execsupp/fileio/TypeMapEntry.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
 
@@ -127,8 +128,7 @@ MgErr FPWriteBinary(uintptr_t refnumOrPath, int32_t pathFlag, void const* data, 
     args.order = &FileByteOrder(byteOrder, "Unknown endian in FPWriteBinary, assuming big endian");
     args.prepend = (flags & kFPWritePrepend) != 0;
     args.flattenFlags = flags & kFPWrite4xFormat;
-    TDR td;
-    MakeTDRFromDSTM(typeMap, static_cast<uint32_t>(typeIndex), &td);
+    TDR const td = TypeMapEntry(typeMap, typeIndex);
     PathOrRefNum file(refnumOrPath, pathFlag, kFPReplaceOrCreate, openReadWrite, refnumOut);
     if (file.Error())
         return file.Error();
@@ -139,10 +139,8 @@ MgErr FPWrite(uint32_t refnum, DSTM const* typeMap, int32_t refnumTypeIndex, int
               int32_t dataTypeIndex, void const* data, int64_t* positionOut, int32_t flags) {
     if (!ValidPositionMode(mode) || !FIsARefNum(refnum))
         return mgArgErr;
-    TDR refType, td;
-    MakeTDRFromDSTM(typeMap, static_cast<uint32_t>(refnumTypeIndex), &refType);
-    MakeTDRFromDSTM(typeMap, static_cast<uint32_t>(dataTypeIndex), &td);
-    if (refType.IsDataLogRef())
+    TDR const td = TypeMapEntry(typeMap, dataTypeIndex);
+    if (TypeMapEntry(typeMap, refnumTypeIndex).IsDataLogRef())
         return DatalogWriteRecords(refnum, td, data, positionOut);
     BinaryWriteArgs args;
     args.prepend = (flags & kFPWritePrepend) != 0;
@@ -156,8 +154,7 @@ MgErr FPWrite(uint32_t refnum, DSTM const* typeMap, int32_t refnumTypeIndex, int
 
 MgErr FPWriteText(uintptr_t refnumOrPath, int32_t pathFlag, void const* data, DSTM const* typeMap, int32_t typeIndex,
                   uint32_t* refnumOut, int32_t flags) {
-    TDR td;
-    MakeTDRFromDSTM(typeMap, static_cast<uint32_t>(typeIndex), &td);
+    TDR const td = TypeMapEntry(typeMap, typeIndex);
     PathOrRefNum file(refnumOrPath, pathFlag, kFPReplaceOrCreate, openReadWrite, refnumOut);
     if (file.Error())
         return file.Error();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "execsupp/fileio/FileRefNums.h"
+#include "execsupp/fileio/PascalText.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/format/DateTimeText.h"
 #include "manager/path/AutoPath.h"
@@ -40,13 +41,9 @@ MgErr BuildFromNames(LStrArrayHandle names, int32_t relative, Path_t** out) {
         return mFullErr;
     int32_t const count = names && *names ? (*names)->dimSize : 0;
     for (int32_t i = 0; i < count; ++i) {
-        LStrHandle const s = (*names)->elt[i];
-        int32_t const n = LHStrLen(s) > 255 ? 255 : LHStrLen(s);
         unsigned char name[256];
-        name[0] = static_cast<unsigned char>(n);
-        if (n)
-            std::memcpy(name + 1, LStrBuf(*s), static_cast<size_t>(n));
-        MgErr const err = n == 0 && !EndsInUpLevel(out) ? FDirName(out, out) : FAppendName(out, name);
+        LHStrToPStrCut((*names)->elt[i], name);
+        MgErr const err = name[0] == 0 && !EndsInUpLevel(out) ? FDirName(out, out) : FAppendName(out, name);
         if (err)
             return err;
     }

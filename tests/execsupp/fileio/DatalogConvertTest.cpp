@@ -8,6 +8,7 @@
 #include "DatalogTestSupport.h"
 #include "data/flatten/ZBDataWriter.h"
 #include "manager/memory/OutputBuf.h"
+#include "platform/PlatformFileAccess.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -93,6 +94,21 @@ TEST_F(DatalogConvertTest, AnOldDatalogIsConvertedOnRequest) {
     ASSERT_EQ(OpenDatalog(m_path, 0, &refnum), mgNoErr);
     EXPECT_EQ(ReadAll(refnum, &all), mgNoErr);
     EXPECT_EQ(all, Expected(201));
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+}
+
+// The converted file keeps who may read and write it.
+TEST_F(DatalogConvertTest, TheConvertedFileKeepsItsPermissions) {
+    MakeDatalog(kOldVersion, 3);
+    auto const host = m_root.Host(m_path);
+    std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    // As a file made with them gets them: less the process's mask.
+    auto const before = static_cast<uint32_t>(std::filesystem::status(host).permissions()) & ~PlatformProcessMask();
+    uint32_t refnum = 0;
+    ASSERT_EQ(OpenDatalog(m_path, 0, &refnum), -1);
+    ASSERT_EQ(Convert(&refnum), mgNoErr);
+    EXPECT_EQ(static_cast<uint32_t>(std::filesystem::status(host).permissions()), before);
     EXPECT_EQ(RTFPClose(refnum), mgNoErr);
 }
 

@@ -5,6 +5,7 @@
 #include "DatalogTestSupport.h"
 #include "data/flatten/ZBDataWriter.h"
 #include "manager/memory/OutputBuf.h"
+#include "support/CapturedReports.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -102,6 +103,45 @@ TEST_F(DatalogInt32Test, ASeekPastTheCountStopsThere) {
     EXPECT_EQ(position, 1);
     EXPECT_EQ(Position(refnum), static_cast<int64_t>(16 + TypeBytes(I32TD()).size() + 4));
     EXPECT_EQ(Seek(refnum, 3, 0, &position), mgArgErr);
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+}
+
+// Offsets at the ends of their range clamp as any other: the sum with the
+// base never wraps.
+TEST_F(DatalogInt32Test, SeeksByTheWidestOffsetsClamp) {
+    uint32_t const refnum = WithRecords(3);
+    int64_t position = -1;
+    ASSERT_EQ(Seek(refnum, 0, 1, &position), mgNoErr);
+    EXPECT_EQ(Seek(refnum, 2, INT64_MAX, &position), 4);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(Seek(refnum, 1, INT64_MAX, &position), 4);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(Seek(refnum, 1, INT64_MIN, &position), 4);
+    EXPECT_EQ(position, 0);
+    ASSERT_EQ(Seek(refnum, 0, 2, &position), mgNoErr);
+    EXPECT_EQ(Seek(refnum, 2, INT64_MIN, &position), 4);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(RecordIndex(refnum), 0);
+    EXPECT_EQ(RTFPClose(refnum), mgNoErr);
+}
+
+// A type index past the map names no type, as a negative one does, for
+// every primitive that takes one.
+TEST_F(DatalogInt32Test, ATypeIndexPastTheMapNamesNoType) {
+    int32_t const past = static_cast<int32_t>(Map()->GetNumEntries());
+    CapturedReports reports;
+    EnginePath p("/c/dir/plain.dat");
+    uint32_t plain = 0;
+    ASSERT_EQ(RTFPNewFile(p.get(), 0, nullptr, nullptr, Map(), past, &plain, 1, 0), mgNoErr);
+    EXPECT_EQ(RTFPClose(plain), mgNoErr);
+    EXPECT_TRUE(Get("/c/dir/plain.dat").empty()) << "a byte stream, without a datalog header";
+    uint32_t const refnum = WithRecords(3);
+    int64_t position = -1;
+    EXPECT_EQ(FPSeek(refnum, Map(), past, 0, nullptr, &position, 0, 1), mgNoErr);
+    EXPECT_EQ(position, Position(refnum)) << "the byte stream's position, not the record index";
+    EXPECT_EQ(FPSetNumRecords(refnum, Map(), past, 1), mgArgErr);
+    EXPECT_EQ(Count(refnum), 3);
+    EXPECT_EQ(reports.count(), 0u);
     EXPECT_EQ(RTFPClose(refnum), mgNoErr);
 }
 
