@@ -20,7 +20,8 @@ struct CallParamEntry {
 };
 
 struct CallParamList {
-    // n empty entries, all in use.
+    // n empty entries, all in use. The abilities' entries own neither name
+    // nor data; the list frees only its entries.
     explicit CallParamList(int32_t n);
     ~CallParamList();
     CallParamList(CallParamList const&) = delete;
