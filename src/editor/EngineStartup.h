@@ -25,5 +25,6 @@ void AppShutDown();
 void InstallEngineStartup();
 
 // The extension-node tracer's level from "XTraceAll" (2) or "XTraceZIdev"
-// (0); -1 while it traces nothing.
+// (0); -1 while it traces nothing. The tracer's stream reads it as the
+// run's own enabler.
 int32_t ExtNodeTraceLevel();

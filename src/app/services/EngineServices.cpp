@@ -57,6 +57,7 @@
 #include "typedesc/core/descriptor/TDServices.h"
 #include "vi/VIDataContextHook.h"
 #include "vi/VIExecServices.h"
+#include "xstuff/ExtNodeServices.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ void InstallEngineServices() {
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
                          InstallProjectLibraryServices, InstallDataLogRecords, InstallRemoteServices, InstallEngineStartup})
         install();
+    // The extension nodes' prototypes and the tracer's tab hook.
+    InstallExtNodeServices();
+    InstallExtNodeTracer();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
     InstallFileIOServices();

@@ -530,3 +530,7 @@ void DbgPrintError(char const* file, int32_t line, char const* message, char con
 void DbgSetTabFunc(DbgTabFunc func) {
     s_tabFunc = func;
 }
+
+DbgTabFunc DbgGetTabFunc() {
+    return s_tabFunc;
+}

@@ -175,3 +175,4 @@ void DbgPrintError(char const* file, int32_t line, char const* message, char con
 // The start-up's hook for debug tables; stored only.
 typedef void (*DbgTabFunc)(void);
 void DbgSetTabFunc(DbgTabFunc func);
+DbgTabFunc DbgGetTabFunc(void);
