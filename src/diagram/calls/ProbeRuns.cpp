@@ -11,6 +11,8 @@
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
+#include "exec/sched/ElementTracing.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/RunQueue.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -19,6 +21,11 @@
 ProbeHostHooks gProbeHostHooks;
 
 namespace {
+
+// The caller's run stage that checks the probes of its node again, and its
+// state while custom probes run for it.
+constexpr int32_t kStageProbeCheck = 17;
+constexpr uint8_t kCallerWaitsForProbes = 1;
 
 bool IsHookedCustom(VirtualInstrument const* vi) {
     return vi->GetVIType() == VirtualInstrument::kStandardVI && vi->GetProbedDS();
@@ -100,13 +107,13 @@ int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QE
 }
 
 void ProbeCallerWaitFor(QElement* caller, int32_t count) {
-    std::atomic_ref<int32_t>(caller->shortCount).store(count, std::memory_order_release);
+    std::atomic_ref<int32_t>(caller->holdCount).store(count, std::memory_order_release);
 }
 
 int32_t ProbeFinished(QElement* caller) {
     if (!caller)
         return 0;
-    if (std::atomic_ref<int32_t>(caller->shortCount).fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (std::atomic_ref<int32_t>(caller->holdCount).fetch_sub(1, std::memory_order_acq_rel) != 1)
         return 0;
     EnQRunQ(caller);
     return 1;
@@ -125,7 +132,9 @@ int32_t RunProbesForNodes(int32_t first, int32_t count, DSHeader* ds, QElement* 
                 continue;
             DSRightsHold inner(own);
             if (own->topElement.state == 1 && !own->runEndWaiter && caller) {
+                // The caller comes back to this check once that run ended.
                 ProbeCallerWaitFor(caller, 1);
+                RelaxedStore(caller->runStage, kStageProbeCheck);
                 own->runEndWaiter = caller;
                 return 1;
             }
@@ -143,7 +152,10 @@ int32_t RunProbesForNodes(int32_t first, int32_t count, DSHeader* ds, QElement* 
         }
         if (custom.empty() || !caller)
             return 0;
+        // The caller does not run while it waits.
+        StopElementTracing(caller);
         ProbeCallerWaitFor(caller, static_cast<int32_t>(custom.size()));
+        RelaxedStore(caller->state, kCallerWaitsForProbes);
         for (VirtualInstrument* p : custom)
             if (RunCustomProbe(p->GetProbeSignal(), p, ds, caller, 0))
                 ProbeFinished(caller);

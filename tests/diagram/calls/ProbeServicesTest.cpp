@@ -13,6 +13,7 @@
 
 #include "data/support/DataServicesScope.h"
 #include "exec/dataspace/DCOAccess.h"
+#include "exec/sched/ElementTracing.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/support/CodeProcTestSupport.h"
 #include "exec/support/DataSpaceTestSupport.h"
@@ -185,11 +186,67 @@ TEST_F(ProbeFixture, ACustomProbeThatFailsToStartLeavesNoCallerWaiting) {
     QElement caller{};
     caller.owner = &owner;
     EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &caller, 0), 1);
-    EXPECT_EQ(caller.shortCount, 0);
+    EXPECT_EQ(caller.holdCount, 0);
     EXPECT_EQ(rq.runQ->count, 1);
     UnhookProbeVI(custom.get());
     RemExecQ(&rq, &caller);
     DisposePrEQ(&rq);
+}
+
+std::vector<std::string> s_accounting;
+
+TEST_F(ProbeFixture, ACallerWaitingForCustomProbesStopsItsTraceAndProfile) {
+    HookSlotsRestored const restored;
+    s_accounting.clear();
+    SetTraceVIRunStop([](QElement*) { s_accounting.push_back("trace stop"); });
+    SetProfileSwitchVI([](QElement* from, QElement* to) {
+        s_accounting.push_back(std::string("profile ") + (from ? "caller" : "none") + " to " + (to ? "caller" : "none"));
+    });
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    auto custom = Probe(VirtualInstrument::kStandardVI);
+    ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
+    PrEQ rq;
+    ASSERT_EQ(InitPrEQ(&rq, 0), mgNoErr);
+    ExecContext owner{};
+    owner.runQueue = &rq;
+    owner.traceFlags = kTraceFlagTracing | kTraceFlagProfiling;
+    QElement caller{};
+    caller.owner = &owner;
+    caller.shortCount = 3;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &caller, 0), 1);
+    EXPECT_EQ(s_accounting, (std::vector<std::string>{"trace stop", "profile caller to none"}));
+    EXPECT_EQ(caller.state, 1);
+    EXPECT_EQ(caller.shortCount, 3) << "the inputs the caller awaits are not the probes' count";
+    // Without a custom probe in the range the caller goes on, still charged.
+    s_accounting.clear();
+    EXPECT_EQ(RunProbesForNodes(2, 1, &m_h, &caller, 0), 0);
+    EXPECT_TRUE(s_accounting.empty());
+    UnhookProbeVI(custom.get());
+    RemExecQ(&rq, &caller);
+    DisposePrEQ(&rq);
+    s_accounting.clear();
+}
+
+TEST_F(ProbeFixture, ACallerMeetingARunningCustomProbeWaitsToCheckItsNodeAgain) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    auto custom = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
+    DSHeader* const own = OwnDataSpace(custom.get(), map.get());
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
+    own->topElement.state = 1;
+    QElement caller{};
+    caller.runStage = 21;
+    caller.shortCount = 2;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &caller, 0), 1);
+    EXPECT_EQ(own->runEndWaiter, &caller);
+    EXPECT_EQ(caller.holdCount, 1);
+    EXPECT_EQ(caller.runStage, 17);
+    EXPECT_EQ(caller.shortCount, 2);
+    own->topElement.state = 0;
+    own->runEndWaiter = nullptr;
+    UnhookProbeVI(custom.get());
+    FreeOwnDataSpace(custom.get());
 }
 
 TEST_F(ProbeFixture, AFailedEnableLeavesNoOffsetsBehind) {
