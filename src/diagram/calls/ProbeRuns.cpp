@@ -82,7 +82,7 @@ int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QE
     DSHeader* const own = OwnHeader(probe);
     TDR type;
     // The saved value is already of the full type; the current one of a
-    // substring is copied into a full string.
+    // substring or subarray is copied into a full string or array.
     void* const value = useAfter ? GetAfterProbeData(index, ds, &type) : GetProbePointData(index, ds, &type);
     if (!value || type.IsEmpty() || !own || Busy(own))
         return 1;

@@ -43,13 +43,17 @@ bool ProbeHookedOn(DSHeader const* ds);
 // The value of probe point index and its type; null without one.
 void* GetProbePointData(int32_t index, DSHeader* ds, TDR* type);
 // The saved after-probe value of the point and its type (a substring's
-// is its full string); null until one was saved.
+// is its full string, a subarray's its full array); null until one was
+// saved.
 void* GetAfterProbeData(int32_t index, DSHeader* ds, TDR* type = nullptr);
-// The full string type of a substring type when convert is set, else the
-// type itself.
+// A substring or subarray type: a view into another value.
+bool IsProbeViewType(TDR const& type);
+// The full string type of a substring type, the full array type of a
+// subarray type, when convert is set; else the type itself.
 TDR GetProbeConvertTD(TDR const& type, bool convert);
-// Copies a probe value of type into dst, a substring into a string when
-// both flags are set; *outType the copy's type.
+// Copies a probe value of type into dst, a substring into a string and a
+// subarray into an array when both flags are set (dst given default data
+// first; 2 without a full type); *outType the copy's type.
 MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert);
 
 // The after-probe copies of a data space: enabled for a VI

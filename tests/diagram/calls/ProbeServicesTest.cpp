@@ -25,6 +25,8 @@
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
+#include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/container/TDSubArrayView.h"
 #include "typedesc/core/descriptor/TDDataOps.h"
 #include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
@@ -334,6 +336,82 @@ TEST_F(ProbeFixture, ASubstringBecomesAStringInTheCopy) {
     SubStringRec view{};
     EXPECT_EQ(CopyProbeData(sub, &same, &value, &view, true, false), mgNoErr);
     EXPECT_EQ(same, sub);
+}
+
+// A one-dimensional view of every other int32 of values, from the second.
+struct EveryOtherView {
+    explicit EveryOtherView(int32_t* values) {
+        SubArrayView const view(datum, 1);
+        view.SetData(values + 1);
+        view.SetPair(0, 3, 8);
+    }
+    alignas(void*) uint8_t datum[sizeof(void*) + 8] = {};
+};
+
+TDR Int32View() {
+    TDWSubArray w(1, TDRInt32());
+    w.SetDimSize(0, -1);
+    return TDRSubArray(w);
+}
+
+std::vector<int32_t> Int32Elements(DSHandle h) {
+    int32_t count = 0;
+    std::memcpy(&count, *h, sizeof count);
+    std::vector<int32_t> elements(static_cast<size_t>(count));
+    std::memcpy(elements.data(), *h + sizeof count, elements.size() * sizeof(int32_t));
+    return elements;
+}
+
+TEST_F(ProbeFixture, ASubarrayBecomesAnArrayInTheCopy) {
+    TDR const sub = Int32View();
+    ASSERT_TRUE(sub.IsSubArrayOnly());
+    int32_t values[6] = {1, 2, 3, 4, 5, 6};
+    EveryOtherView view(values);
+    DSHandle copy = nullptr;
+    TDR out;
+    ASSERT_EQ(CopyProbeData(sub, &out, view.datum, &copy, true, true), mgNoErr);
+    EXPECT_TRUE(out.IsArray());
+    EXPECT_FALSE(out.IsSubArrayOnly());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Int32Elements(copy), (std::vector<int32_t>{2, 4, 6}));
+    out.DeflateData(&copy, 0);
+    // One flag alone copies the view as it is.
+    TDR same;
+    EveryOtherView again(values);
+    EXPECT_EQ(CopyProbeData(sub, &same, view.datum, again.datum, false, true), mgNoErr);
+    EXPECT_EQ(same, sub);
+    EXPECT_EQ(GetProbeConvertTD(sub, false), sub);
+    EXPECT_TRUE(GetProbeConvertTD(sub, true).IsArray());
+}
+
+TEST_F(ProbeFixture, ASavedSubarrayIsAnArrayOfTheFullType) {
+    TDR const sub = Int32View();
+    static int32_t s_values[6] = {1, 2, 3, 4, 5, 6};
+    static EveryOtherView s_view(s_values);
+    Points({{0, -1}, {kProbePointIndirect | offsetof(DSHeader, paramTable), 1}});
+    auto vi = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{sub, 0}});
+    DSHeader* const h = OwnDataSpace(vi.get(), map.get());
+    ASSERT_NE(h, nullptr);
+    h->paramTable = s_view.datum;
+    ASSERT_EQ(EnableVIAfterProbes(vi.get()), mgNoErr);
+    // Saved twice: the second copy takes the first one's place.
+    for (int32_t first : {10, 20}) {
+        s_values[1] = first;
+        ASSERT_EQ(SaveAfterProbeValue(1, h), mgNoErr);
+        TDR saved;
+        void* const value = GetAfterProbeData(1, h, &saved);
+        ASSERT_NE(value, nullptr);
+        EXPECT_TRUE(saved.IsArray());
+        EXPECT_FALSE(saved.IsSubArrayOnly()) << "the saved value is read as the array it is";
+        DSHandle const copy = *static_cast<DSHandle*>(value);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Int32Elements(copy), (std::vector<int32_t>{first, 4, 6}));
+    }
+    s_values[1] = 2;
+    EXPECT_EQ(DisableAfterProbes(vi.get()), mgNoErr);
+    h->paramTable = nullptr;
+    FreeOwnDataSpace(vi.get());
 }
 
 TEST(ProbeRunTest, TwoProbeRunsRequeueTheCallerOnceAfterBoth) {
