@@ -62,6 +62,17 @@ MgErr ShowInIndicator(VirtualInstrument const* probe, DSHeader* own, int32_t ind
     return full.Error() ? full.Error() : CallDCOCopyRoutine(probe->GetDataBlock(), indicator, full.Value(), destination);
 }
 
+bool Has(HookSlot<bool (*)(ZBContext*)> const& slot, VirtualInstrument const* vi) {
+    auto const has = slot.load();
+    return has && has(vi->GetContext());
+}
+
+// A custom probe of a VI served to a development host runs there, unless a
+// remote-debug connection of the probe's context shows it here.
+bool RunsHere(VirtualInstrument const* probed, VirtualInstrument const* probe) {
+    return !Has(gProbeHostHooks.contextHasHost, probed) || Has(gProbeHostHooks.contextHasRDConnection, probe);
+}
+
 // Each caller is looked at once, so that shared subVIs cost one visit.
 bool CalledFromProbe(VirtualInstrument* vi, std::unordered_set<VirtualInstrument*>& seen) {
     if (!seen.insert(vi).second)
@@ -168,10 +179,10 @@ int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe) {
     if (!vi || !probe || !(vi->GetVIInstrState() & kInstrAfterProbes) || index < 1)
         return 0;
     DSRightsHold rights(ds);
-    if (IsHookedCustom(probe))
-        RunCustomProbe(index, probe, ds, nullptr, 1);
-    else
+    if (!IsHookedCustom(probe))
         UpdateProbe(index, probe, ds, 1);
+    else if (RunsHere(vi, probe))
+        RunCustomProbe(index, probe, ds, nullptr, 1);
     return 1;
 }
 
@@ -181,7 +192,8 @@ void RunSmartProbe(DSHeader* ds, int32_t number) {
     DSRightsHold rights(ds);
     for (auto* p = static_cast<VirtualInstrument*>(ds->probeList); p; p = p->NextProbe())
         if (p->GetProbeSignal() == number && IsHookedCustom(p) && p->GetProbeRec()) {
-            RefreshProbe(ds, number, p);
+            // The host asks for the run itself.
+            RunCustomProbe(number, p, ds, nullptr, 1);
             return;
         }
 }

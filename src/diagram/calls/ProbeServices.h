@@ -13,6 +13,7 @@
 #include "typedesc/core/descriptor/TDHandles.h"
 
 class VirtualInstrument;
+class ZBContext;
 
 // Node flags in the third byte of a node's entry.
 inline constexpr uint8_t kNodeProbeHooked = 0x01;
@@ -89,19 +90,27 @@ void ProbeCallerWaitFor(QElement* caller, int32_t count);
 // queue. 1 when it did.
 int32_t ProbeFinished(QElement* caller);
 // The probe hooked at the point with its saved value: a custom probe run
-// without a caller. 1 done, 0 nothing.
+// without a caller, unless the probed VI's host shows it and no
+// remote-debug connection of the probe's context does; a plain one shown.
+// 1 done, 0 nothing.
 int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe);
-// Runs the custom probe hooked at point number of the data space.
+// Runs the custom probe hooked at point number of the data space with the
+// point's saved value, for the host that asks.
 void RunSmartProbe(DSHeader* ds, int32_t number);
 
 // Sets *flag when a root of the VI's caller tree is a hooked custom probe.
 void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi);
 
-// Tells the host the probe VI's instrState (1217); the host-target protocol
-// installs the sender.
+// What the protocols above tell the probes: the sender of the probe VI's
+// instrState to the host (1217) and whether a context has a development
+// host, both installed by the host-target protocol; whether a context has a
+// remote-debug connection, installed by the remote-debugging server. Without
+// them nothing is sent and no context has either.
 struct ProbeHostHooks {
     HookSlot<void (*)(VirtualInstrument* vi, uint32_t instrState)> sendAfterProbesState{
         "ProbeHostHooks.sendAfterProbesState"};
+    HookSlot<bool (*)(ZBContext* context)> contextHasHost{"ProbeHostHooks.contextHasHost"};
+    HookSlot<bool (*)(ZBContext* context)> contextHasRDConnection{"ProbeHostHooks.contextHasRDConnection"};
 };
 extern ProbeHostHooks gProbeHostHooks;
 void SendRunSmartProbeAck(VirtualInstrument* probe);

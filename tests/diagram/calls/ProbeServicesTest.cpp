@@ -615,6 +615,46 @@ TEST_F(ProbeFixture, RefreshingAPlainProbeShowsTheSavedValue) {
     FreeOwnDataSpace(probed.get());
 }
 
+bool s_hasHost = false;
+bool s_hasRDConnection = false;
+
+TEST_F(ProbeFixture, ARefreshedCustomProbeOfAHostsVIRunsOnlyForARemoteDebugConnection) {
+    HookSlotsRestored const restored;
+    gProbeHostHooks.contextHasHost.store([](ZBContext*) { return s_hasHost; });
+    gProbeHostHooks.contextHasRDConnection.store([](ZBContext*) { return s_hasRDConnection; });
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 1}});
+    auto probed = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
+    DSHeader* const h = OwnDataSpace(probed.get(), map.get());
+    ASSERT_NE(h, nullptr);
+    probed->SetVIInstrState(kInstrAfterProbes);
+    ASSERT_EQ(EnableVIAfterProbes(probed.get()), mgNoErr);
+    h->runCounter = 31;
+    ASSERT_EQ(SaveAfterProbeValue(1, h), mgNoErr);
+    struct Case {
+        bool host;
+        bool rdConnection;
+        bool runs;
+    } const cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "host " << c.host << " remote debugging " << c.rdConnection);
+        s_hasHost = c.host;
+        s_hasRDConnection = c.rdConnection;
+        ProbeVIData probe({OnTerminal(0), OnTerminal(1)}, VirtualInstrument::kStandardVI);
+        ASSERT_EQ(HookProbe(probe.VI(), h, 1, 0), mgNoErr);
+        EXPECT_EQ(RefreshProbe(h, 1, probe.VI()), 1);
+        EXPECT_EQ(probe.Data().Value<int32_t>(1), c.runs ? 31 : 0);
+        // The host's own command runs it whatever the connections.
+        probe.Data().Value<int32_t>(1) = 0;
+        RunSmartProbe(h, 1);
+        EXPECT_EQ(probe.Data().Value<int32_t>(1), 31);
+    }
+    s_hasHost = false;
+    s_hasRDConnection = false;
+    EXPECT_EQ(DisableAfterProbes(probed.get()), mgNoErr);
+    FreeOwnDataSpace(probed.get());
+}
+
 TEST_F(ProbeFixture, AProbeHookedElsewhereIsReportedAsConfusedAndShowsNothing) {
     Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
     ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
