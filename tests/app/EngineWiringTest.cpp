@@ -90,7 +90,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecRunServices.continuousRunRestart", "host-target protocol (a notice for the restart of a continuous run)"},
     {"ExecRunServices.fppInitCodePtrs", "front-panel protocol"},
     {"ExecRunServices.rtSetAllDflts", "host side of the host-target protocol (no context of a target executes remotely)"},
-    {"ExecDebugServices.endPendingWaits", "breakpoints of the diagram support"},
     {"ExecDebugServices.endPanelDebugging", "panel observers and breakpoints"},
     {"ExecDebugServices.remoteElementStopped", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteElementReleased", "remote debugger of the host-target protocol"},

@@ -7,6 +7,8 @@
 #include "diagram/calls/ProbeServices.h"
 #include "diagram/calls/ProbeValues.h"
 #include "exec/code/CodeMessages.h"
+#include "exec/code/CodeProcMessages.h"
+#include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
@@ -198,6 +200,15 @@ void RunSmartProbe(DSHeader* ds, int32_t number) {
         }
 }
 
+void ResetCustomProbes(DSHeader* ds) {
+    if (!ds || ds->verifier != kDataSpaceTag)
+        return;
+    DSRightsHold rights(ds);
+    for (auto* p = static_cast<VirtualInstrument*>(ds->probeList); p; p = p->NextProbe())
+        if (DataSpace* const own = IsHookedCustom(p) ? p->GetDataBlock() : nullptr)
+            CodeResetMsg(own, &own->Header()->topElement);
+}
+
 void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi) {
     if (!flag || !vi || *flag)
         return;
@@ -227,6 +238,7 @@ void InstallProbeServices() {
         });
     gExecProbeHooks.probeRebindTerminals.store(SetProbeVIParamTable);
     gExecProbeHooks.resumeProbeWaiter.store(ProbeFinished);
+    gExecDebugHooks.endPendingWaits.store(ResetCustomProbes);
     GetVILifeHooks().unhookProbe.store([](VirtualInstrument* vi) {
         UnhookProbeVI(vi);
         if (DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr)

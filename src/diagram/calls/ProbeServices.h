@@ -98,6 +98,10 @@ int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe);
 // point's saved value, for the host that asks.
 void RunSmartProbe(DSHeader* ds, int32_t number);
 
+// The reset of a data space resets the running custom probes hooked on it,
+// whose ends release the caller waiting for them.
+void ResetCustomProbes(DSHeader* ds);
+
 // Sets *flag when a root of the VI's caller tree is a hooked custom probe.
 void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi);
 
@@ -115,5 +119,6 @@ struct ProbeHostHooks {
 extern ProbeHostHooks gProbeHostHooks;
 void SendRunSmartProbeAck(VirtualInstrument* probe);
 
-// Installs the execution system's probe hooks and the VI disposal's.
+// Installs the execution system's probe hooks, the end of a reset's
+// pending waits and the VI disposal's.
 void InstallProbeServices();

@@ -13,6 +13,7 @@
 
 #include "data/support/DataServicesScope.h"
 #include "exec/dataspace/DCOAccess.h"
+#include "exec/code/VIDebugHooks.h"
 #include "exec/sched/ElementTracing.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/support/CodeProcTestSupport.h"
@@ -776,6 +777,34 @@ TEST_F(ProbeFixture, TheRunsEndRebindsAProbesTerminalsThroughTheInstalledHook) {
     EXPECT_EQ(ProbeRebindTerminals(probe.H(), 0), 1);
     EXPECT_EQ(probe.Terminal(1), static_cast<void*>(&probe.Data().Value<int32_t>(1)));
     EXPECT_EQ(probe.Terminal(0), static_cast<void*>(&probe.Data().Value<int32_t>(0)));
+}
+
+std::vector<DSHeader*> s_resets;
+
+TEST_F(ProbeFixture, AResetOfTheProbedDataSpaceResetsItsHookedCustomProbes) {
+    HookSlotsRestored const restored;
+    InstallProbeServices();
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    ProbeVIData custom({OnTerminal(0), OnTerminal(1)}, VirtualInstrument::kStandardVI);
+    ProbeVIData plain({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    s_resets.clear();
+    auto const record = [](DSHeader* h, QElement* e) -> uintptr_t {
+        EXPECT_EQ(e, &h->topElement);
+        s_resets.push_back(h);
+        return 0;
+    };
+    custom.Data().Table().reset = record;
+    plain.Data().Table().reset = record;
+    ASSERT_EQ(HookProbe(custom.VI(), &m_h, 1, 0), mgNoErr);
+    ASSERT_EQ(HookProbe(plain.VI(), &m_h, 1, 0), mgNoErr);
+    auto const end = gExecDebugHooks.endPendingWaits.load();
+    ASSERT_NE(end, nullptr);
+    end(&m_h);
+    EXPECT_EQ(s_resets, std::vector<DSHeader*>{custom.H()}) << "only the custom probe runs code of its own";
+    // A data space without probes resets nothing.
+    s_resets.clear();
+    end(custom.H());
+    EXPECT_TRUE(s_resets.empty());
 }
 
 TEST_F(ProbeFixture, ACustomProbesIndicatorTakesTheValue) {
