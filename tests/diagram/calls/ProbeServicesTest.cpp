@@ -178,22 +178,35 @@ TEST_F(ProbeFixture, ASavedValueIsFoundOnlyOnceSaved) {
     FreeOwnDataSpace(vi.get());
 }
 
+// A caller whose context runs a queue of its own: taken off the queue and
+// the queue disposed with the instance.
+struct QueuedCaller {
+    QueuedCaller() {
+        EXPECT_EQ(InitPrEQ(&rq, 0), mgNoErr);
+        owner.runQueue = &rq;
+        caller.owner = &owner;
+    }
+    ~QueuedCaller() {
+        RemExecQ(&rq, &caller);
+        DisposePrEQ(&rq);
+    }
+    QueuedCaller(QueuedCaller const&) = delete;
+    QueuedCaller& operator=(QueuedCaller const&) = delete;
+
+    PrEQ rq;
+    ExecContext owner{};
+    QElement caller{};
+};
+
 TEST_F(ProbeFixture, ACustomProbeThatFailsToStartLeavesNoCallerWaiting) {
     Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
     auto custom = Probe(VirtualInstrument::kStandardVI);
     ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
-    PrEQ rq;
-    ASSERT_EQ(InitPrEQ(&rq, 0), mgNoErr);
-    ExecContext owner{};
-    owner.runQueue = &rq;
-    QElement caller{};
-    caller.owner = &owner;
-    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &caller, 0), 1);
-    EXPECT_EQ(caller.holdCount, 0);
-    EXPECT_EQ(rq.runQ->count, 1);
+    QueuedCaller q;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &q.caller, 0), 1);
+    EXPECT_EQ(q.caller.holdCount, 0);
+    EXPECT_EQ(q.rq.runQ->count, 1);
     UnhookProbeVI(custom.get());
-    RemExecQ(&rq, &caller);
-    DisposePrEQ(&rq);
 }
 
 std::vector<std::string> s_accounting;
@@ -208,25 +221,18 @@ TEST_F(ProbeFixture, ACallerWaitingForCustomProbesStopsItsTraceAndProfile) {
     Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
     auto custom = Probe(VirtualInstrument::kStandardVI);
     ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
-    PrEQ rq;
-    ASSERT_EQ(InitPrEQ(&rq, 0), mgNoErr);
-    ExecContext owner{};
-    owner.runQueue = &rq;
-    owner.traceFlags = kTraceFlagTracing | kTraceFlagProfiling;
-    QElement caller{};
-    caller.owner = &owner;
-    caller.shortCount = 3;
-    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &caller, 0), 1);
+    QueuedCaller q;
+    q.owner.traceFlags = kTraceFlagTracing | kTraceFlagProfiling;
+    q.caller.shortCount = 3;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &q.caller, 0), 1);
     EXPECT_EQ(s_accounting, (std::vector<std::string>{"trace stop", "profile caller to none"}));
-    EXPECT_EQ(caller.state, 1);
-    EXPECT_EQ(caller.shortCount, 3) << "the inputs the caller awaits are not the probes' count";
+    EXPECT_EQ(q.caller.state, 1);
+    EXPECT_EQ(q.caller.shortCount, 3) << "the inputs the caller awaits are not the probes' count";
     // Without a custom probe in the range the caller goes on, still charged.
     s_accounting.clear();
-    EXPECT_EQ(RunProbesForNodes(2, 1, &m_h, &caller, 0), 0);
+    EXPECT_EQ(RunProbesForNodes(2, 1, &m_h, &q.caller, 0), 0);
     EXPECT_TRUE(s_accounting.empty());
     UnhookProbeVI(custom.get());
-    RemExecQ(&rq, &caller);
-    DisposePrEQ(&rq);
     s_accounting.clear();
 }
 
