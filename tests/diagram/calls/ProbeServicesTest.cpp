@@ -505,22 +505,27 @@ TEST(ProbeRunTest, SharedCallersAreWalkedOnce) {
 using codeproc_test::DCOSpec;
 
 // What a probe VI's code was given to show in its first panel object: the
-// object, the value's address and its first int32, or its text.
+// object, the value's address and its first int32, its text or its int32
+// elements.
 struct Shown {
     int32_t dco;
     void* at;
     int32_t number;
     std::string text;
+    std::vector<int32_t> elements;
 };
 std::vector<Shown> s_shown;
 MgErr s_showAnswer = mgNoErr;
 bool s_showsText = false;
+bool s_showsArray = false;
 
 MgErr RecordShown(DSHeader*, int32_t dco, void* value) {
-    Shown shown{dco, value, 0, ""};
+    Shown shown{dco, value, 0, "", {}};
     if (LStrHandle const text = s_showsText ? *static_cast<LStrHandle*>(value) : nullptr)
         shown.text.assign(reinterpret_cast<char const*>((*text)->str), static_cast<size_t>((*text)->cnt));
-    else if (!s_showsText)
+    else if (DSHandle const array = s_showsArray ? *static_cast<DSHandle*>(value) : nullptr)
+        shown.elements = Int32Elements(array);
+    else if (!s_showsText && !s_showsArray)
         std::memcpy(&shown.number, value, sizeof shown.number);
     s_shown.push_back(shown);
     return s_showAnswer;
@@ -552,6 +557,7 @@ public:
         s_shown.clear();
         s_showAnswer = mgNoErr;
         s_showsText = false;
+        s_showsArray = false;
     }
     ~ProbeVIData() {
         UnhookProbeVI(VI());
@@ -731,6 +737,22 @@ TEST_F(ProbeFixture, APlainProbeShowsASubstringAsAFullString) {
     ASSERT_EQ(s_shown.size(), 1u);
     EXPECT_EQ(s_shown[0].text, "wire");
     EXPECT_NE(s_shown[0].at, static_cast<void*>(&s_value)) << "a temporary string, not the substring";
+    m_h.paramTable = nullptr;
+}
+
+TEST_F(ProbeFixture, APlainProbeShowsASubarrayAsAFullArray) {
+    ASSERT_EQ(m_map.AppendEntry(DSTMEntry(Int32View(), 0)), mgNoErr);
+    static int32_t s_values[6] = {1, 2, 3, 4, 5, 6};
+    static EveryOtherView s_view(s_values);
+    Points({{0, -1}, {kProbePointIndirect | offsetof(DSHeader, paramTable), 1}});
+    m_h.paramTable = s_view.datum;
+    ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+    s_showsArray = true;
+    UpdateProbe(1, probe.VI(), &m_h, 0);
+    ASSERT_EQ(s_shown.size(), 1u);
+    EXPECT_EQ(s_shown[0].elements, (std::vector<int32_t>{2, 4, 6}));
+    EXPECT_NE(s_shown[0].at, static_cast<void*>(s_view.datum)) << "a temporary array, not the view";
     m_h.paramTable = nullptr;
 }
 
