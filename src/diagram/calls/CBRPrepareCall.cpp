@@ -80,7 +80,7 @@ void FillTerminals(ConnectorPane const& pane, DSHeader const* callee, ParamTable
             if ((given.flags & kTermUnwired) && !(e & kConnFlag200) && !pane.NamedAsPartner(i)) {
                 if (defaults) {
                     ParamTableTerminal const& d = *TableTerminal(const_cast<ParamTable*>(defaults), i);
-                    mine.value = static_cast<uint8_t*>(d.value) + (d.flags & kTermDefaultMask);
+                    mine.value = static_cast<uint8_t*>(d.value) + (d.flags & kTermSizeMask);
                 }
                 mine.flags = kTermRedirected;
             }

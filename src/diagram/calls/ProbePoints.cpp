@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "data/core/CopyData.h"
 #include "data/core/StringCopy.h"
 #include "diagram/calls/ProbeServices.h"
 #include "exec/code/VIRunSteps.h"
@@ -9,6 +10,7 @@
 #include "linker/linkclass/VIPurgeProtection.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "vi/VirtualInstrument.h"
@@ -54,7 +56,8 @@ DSTMEntry const* TypeEntry(DSHeader const* ds, int32_t type) {
     return e.GetTD().IsEmpty() ? nullptr : &e;
 }
 
-// The type of a point's saved value: the full string of a substring.
+// The type of a point's saved value: the full string of a substring, the
+// full array of a subarray.
 TDR SavedType(DSTMEntry const& e) {
     return GetProbeConvertTD(e.GetTD(), true);
 }
@@ -241,23 +244,33 @@ void* GetAfterProbeData(int32_t index, DSHeader* ds, TDR* type) {
     return AfterBlock(ds) + (offset & 0x7FFFFFFF);
 }
 
+bool IsProbeViewType(TDR const& type) {
+    return type.IsSubStringOnly() || type.IsSubArrayOnly();
+}
+
 TDR GetProbeConvertTD(TDR const& type, bool convert) {
-    return convert && type.IsSubStringOnly() ? TDR(TDRSubString(type.GetTDImpPtr(), 1).StringTD()) : type;
+    if (convert && type.IsSubStringOnly())
+        return TDRSubString(type.GetTDImpPtr(), 1).StringTD();
+    if (convert && type.IsSubArrayOnly())
+        return TDRSubArray(type.GetTDImpPtr(), 1).AsArray();
+    return type;
 }
 
 MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert) {
     if (outType)
         *outType = type;
-    if (full != convert || !type.IsSubStringOnly())
+    if (full != convert || !IsProbeViewType(type))
         return type.CopyData(src, dst, nullptr, 0);
-    TDR const string = GetProbeConvertTD(type, true);
-    if (string.IsEmpty())
+    TDR const whole = GetProbeConvertTD(type, true);
+    if (whole.IsEmpty())
         return mFullErr;
     if (outType)
-        *outType = string;
-    if (MgErr const err = string.InflateDefData(dst, 0))
+        *outType = whole;
+    if (MgErr const err = whole.InflateDefData(dst, 0))
         return err;
-    return CopySString(static_cast<SubStringRec const*>(src), static_cast<LStrHandle*>(dst));
+    if (type.IsSubStringOnly())
+        return CopySString(static_cast<SubStringRec const*>(src), static_cast<LStrHandle*>(dst));
+    return CopyDataConvertTDR(type, whole, src, dst, 0);
 }
 
 MgErr EnableVIAfterProbes(VirtualInstrument* vi) {
@@ -303,7 +316,7 @@ MgErr SaveAfterProbeValue(int32_t index, DSHeader* ds) {
     int32_t& offset = Offsets(ds)[index];
     uint8_t* const slot = AfterBlock(ds) + (offset & 0x7FFFFFFF);
     TDR out;
-    if (type.IsSubStringOnly())
+    if (IsProbeViewType(type))
         SavedType(*TypeEntry(ds, PointAt(ds, index)->type)).DeflateData(slot, 0);
     MgErr const err = CopyProbeData(type, &out, value, slot, true, true);
     if (!err)

@@ -7,10 +7,14 @@
 #include "diagram/calls/ProbeServices.h"
 #include "diagram/calls/ProbeValues.h"
 #include "exec/code/CodeMessages.h"
+#include "exec/code/CodeProcMessages.h"
+#include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
+#include "exec/sched/ElementTracing.h"
+#include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/RunQueue.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -19,6 +23,11 @@
 ProbeHostHooks gProbeHostHooks;
 
 namespace {
+
+// The caller's run stage that checks the probes of its node again, and its
+// state while custom probes run for it.
+constexpr int32_t kStageProbeCheck = 17;
+constexpr uint8_t kCallerWaitsForProbes = 1;
 
 bool IsHookedCustom(VirtualInstrument const* vi) {
     return vi->GetVIType() == VirtualInstrument::kStandardVI && vi->GetProbedDS();
@@ -55,6 +64,17 @@ MgErr ShowInIndicator(VirtualInstrument const* probe, DSHeader* own, int32_t ind
     return full.Error() ? full.Error() : CallDCOCopyRoutine(probe->GetDataBlock(), indicator, full.Value(), destination);
 }
 
+bool Has(HookSlot<bool (*)(ZBContext*)> const& slot, VirtualInstrument const* vi) {
+    auto const has = slot.load();
+    return has && has(vi->GetContext());
+}
+
+// A custom probe of a VI served to a development host runs there, unless a
+// remote-debug connection of the probe's context shows it here.
+bool RunsHere(VirtualInstrument const* probed, VirtualInstrument const* probe) {
+    return !Has(gProbeHostHooks.contextHasHost, probed) || Has(gProbeHostHooks.contextHasRDConnection, probe);
+}
+
 // Each caller is looked at once, so that shared subVIs cost one visit.
 bool CalledFromProbe(VirtualInstrument* vi, std::unordered_set<VirtualInstrument*>& seen) {
     if (!seen.insert(vi).second)
@@ -75,7 +95,7 @@ int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QE
     DSHeader* const own = OwnHeader(probe);
     TDR type;
     // The saved value is already of the full type; the current one of a
-    // substring is copied into a full string.
+    // substring or subarray is copied into a full string or array.
     void* const value = useAfter ? GetAfterProbeData(index, ds, &type) : GetProbePointData(index, ds, &type);
     if (!value || type.IsEmpty() || !own || Busy(own))
         return 1;
@@ -100,13 +120,13 @@ int32_t RunCustomProbe(int32_t index, VirtualInstrument* probe, DSHeader* ds, QE
 }
 
 void ProbeCallerWaitFor(QElement* caller, int32_t count) {
-    std::atomic_ref<int32_t>(caller->shortCount).store(count, std::memory_order_release);
+    std::atomic_ref<int32_t>(caller->holdCount).store(count, std::memory_order_release);
 }
 
 int32_t ProbeFinished(QElement* caller) {
     if (!caller)
         return 0;
-    if (std::atomic_ref<int32_t>(caller->shortCount).fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (std::atomic_ref<int32_t>(caller->holdCount).fetch_sub(1, std::memory_order_acq_rel) != 1)
         return 0;
     EnQRunQ(caller);
     return 1;
@@ -125,7 +145,9 @@ int32_t RunProbesForNodes(int32_t first, int32_t count, DSHeader* ds, QElement* 
                 continue;
             DSRightsHold inner(own);
             if (own->topElement.state == 1 && !own->runEndWaiter && caller) {
+                // The caller comes back to this check once that run ended.
                 ProbeCallerWaitFor(caller, 1);
+                RelaxedStore(caller->runStage, kStageProbeCheck);
                 own->runEndWaiter = caller;
                 return 1;
             }
@@ -143,7 +165,10 @@ int32_t RunProbesForNodes(int32_t first, int32_t count, DSHeader* ds, QElement* 
         }
         if (custom.empty() || !caller)
             return 0;
+        // The caller does not run while it waits.
+        StopElementTracing(caller);
         ProbeCallerWaitFor(caller, static_cast<int32_t>(custom.size()));
+        RelaxedStore(caller->state, kCallerWaitsForProbes);
         for (VirtualInstrument* p : custom)
             if (RunCustomProbe(p->GetProbeSignal(), p, ds, caller, 0))
                 ProbeFinished(caller);
@@ -156,10 +181,10 @@ int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe) {
     if (!vi || !probe || !(vi->GetVIInstrState() & kInstrAfterProbes) || index < 1)
         return 0;
     DSRightsHold rights(ds);
-    if (IsHookedCustom(probe))
-        RunCustomProbe(index, probe, ds, nullptr, 1);
-    else
+    if (!IsHookedCustom(probe))
         UpdateProbe(index, probe, ds, 1);
+    else if (RunsHere(vi, probe))
+        RunCustomProbe(index, probe, ds, nullptr, 1);
     return 1;
 }
 
@@ -169,9 +194,19 @@ void RunSmartProbe(DSHeader* ds, int32_t number) {
     DSRightsHold rights(ds);
     for (auto* p = static_cast<VirtualInstrument*>(ds->probeList); p; p = p->NextProbe())
         if (p->GetProbeSignal() == number && IsHookedCustom(p) && p->GetProbeRec()) {
-            RefreshProbe(ds, number, p);
+            // The host asks for the run itself.
+            RunCustomProbe(number, p, ds, nullptr, 1);
             return;
         }
+}
+
+void ResetCustomProbes(DSHeader* ds) {
+    if (!ds || ds->verifier != kDataSpaceTag)
+        return;
+    DSRightsHold rights(ds);
+    for (auto* p = static_cast<VirtualInstrument*>(ds->probeList); p; p = p->NextProbe())
+        if (DataSpace* const own = IsHookedCustom(p) ? p->GetDataBlock() : nullptr)
+            CodeResetMsg(own, &own->Header()->topElement);
 }
 
 void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi) {
@@ -203,6 +238,7 @@ void InstallProbeServices() {
         });
     gExecProbeHooks.probeRebindTerminals.store(SetProbeVIParamTable);
     gExecProbeHooks.resumeProbeWaiter.store(ProbeFinished);
+    gExecDebugHooks.endPendingWaits.store(ResetCustomProbes);
     GetVILifeHooks().unhookProbe.store([](VirtualInstrument* vi) {
         UnhookProbeVI(vi);
         if (DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr)

@@ -13,6 +13,7 @@
 #include "typedesc/core/descriptor/TDHandles.h"
 
 class VirtualInstrument;
+class ZBContext;
 
 // Node flags in the third byte of a node's entry.
 inline constexpr uint8_t kNodeProbeHooked = 0x01;
@@ -43,13 +44,17 @@ bool ProbeHookedOn(DSHeader const* ds);
 // The value of probe point index and its type; null without one.
 void* GetProbePointData(int32_t index, DSHeader* ds, TDR* type);
 // The saved after-probe value of the point and its type (a substring's
-// is its full string); null until one was saved.
+// is its full string, a subarray's its full array); null until one was
+// saved.
 void* GetAfterProbeData(int32_t index, DSHeader* ds, TDR* type = nullptr);
-// The full string type of a substring type when convert is set, else the
-// type itself.
+// A substring or subarray type: a view into another value.
+bool IsProbeViewType(TDR const& type);
+// The full string type of a substring type, the full array type of a
+// subarray type, when convert is set; else the type itself.
 TDR GetProbeConvertTD(TDR const& type, bool convert);
-// Copies a probe value of type into dst, a substring into a string when
-// both flags are set; *outType the copy's type.
+// Copies a probe value of type into dst, a substring into a string and a
+// subarray into an array when both flags are set (dst given default data
+// first; 2 without a full type); *outType the copy's type.
 MgErr CopyProbeData(TDR const& type, TDR* outType, void const* src, void* dst, bool full, bool convert);
 
 // The after-probe copies of a data space: enabled for a VI
@@ -85,22 +90,35 @@ void ProbeCallerWaitFor(QElement* caller, int32_t count);
 // queue. 1 when it did.
 int32_t ProbeFinished(QElement* caller);
 // The probe hooked at the point with its saved value: a custom probe run
-// without a caller. 1 done, 0 nothing.
+// without a caller, unless the probed VI's host shows it and no
+// remote-debug connection of the probe's context does; a plain one shown.
+// 1 done, 0 nothing.
 int32_t RefreshProbe(DSHeader* ds, int32_t index, VirtualInstrument* probe);
-// Runs the custom probe hooked at point number of the data space.
+// Runs the custom probe hooked at point number of the data space with the
+// point's saved value, for the host that asks.
 void RunSmartProbe(DSHeader* ds, int32_t number);
+
+// The reset of a data space resets the running custom probes hooked on it,
+// whose ends release the caller waiting for them.
+void ResetCustomProbes(DSHeader* ds);
 
 // Sets *flag when a root of the VI's caller tree is a hooked custom probe.
 void VIIsCalledFromProbe(bool* flag, VirtualInstrument* vi);
 
-// Tells the host the probe VI's instrState (1217); the host-target protocol
-// installs the sender.
+// What the protocols above tell the probes: the sender of the probe VI's
+// instrState to the host (1217) and whether a context has a development
+// host, both installed by the host-target protocol; whether a context has a
+// remote-debug connection, installed by the remote-debugging server. Without
+// them nothing is sent and no context has either.
 struct ProbeHostHooks {
     HookSlot<void (*)(VirtualInstrument* vi, uint32_t instrState)> sendAfterProbesState{
         "ProbeHostHooks.sendAfterProbesState"};
+    HookSlot<bool (*)(ZBContext* context)> contextHasHost{"ProbeHostHooks.contextHasHost"};
+    HookSlot<bool (*)(ZBContext* context)> contextHasRDConnection{"ProbeHostHooks.contextHasRDConnection"};
 };
 extern ProbeHostHooks gProbeHostHooks;
 void SendRunSmartProbeAck(VirtualInstrument* probe);
 
-// Installs the execution system's probe hooks and the VI disposal's.
+// Installs the execution system's probe hooks, the end of a reset's
+// pending waits and the VI disposal's.
 void InstallProbeServices();

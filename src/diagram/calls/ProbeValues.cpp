@@ -15,7 +15,7 @@ ProbeSourceContext::~ProbeSourceContext() {
 }
 
 FullProbeValue::FullProbeValue(TDR const& type, void* value, bool copy) {
-    if (!copy || !type.IsSubStringOnly()) {
+    if (!copy || !IsProbeViewType(type)) {
         m_value = value;
         return;
     }

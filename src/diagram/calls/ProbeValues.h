@@ -1,5 +1,6 @@
 // What showing a probe value takes: the probed VI's context named while the
-// value is converted, and a substring made the full string it shows.
+// value is converted, and a substring or subarray made the full string or
+// array it shows.
 #pragma once
 
 #include "manager/report/MgErr.h"
@@ -17,8 +18,8 @@ public:
     ProbeSourceContext& operator=(ProbeSourceContext const&) = delete;
 };
 
-// The value of type; with copy and a substring type, a temporary full
-// string of it, freed with the instance.
+// The value of type; with copy and a substring or subarray type, a
+// temporary full string or array of it, freed with the instance.
 class FullProbeValue {
 public:
     FullProbeValue(TDR const& type, void* value, bool copy);

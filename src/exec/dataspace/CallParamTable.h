@@ -10,17 +10,22 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/container/TDFunctionHandles.h"
 
-// Flags of a terminal of a data space's call table: bits 0-27 the size.
+// Flags of a terminal of a parameter table. Bits 0-27 are the size of the
+// terminal's value (0x10000000 when it does not fit) in every table that
+// holds them: a data space's own table, laid out at its initialisation with
+// each terminal's default address, and a caller-side table that
+// BuildCallParamTable fills. Whoever reads a data space's table adds them to
+// the terminal's address: a call by reference points an unwired input
+// there, a start through a linked data space reads that terminal's value
+// there.
 inline constexpr uint32_t kTermGoesBack = 0x80000000u;
 inline constexpr uint32_t kTermComesIn = 0x40000000u;
 inline constexpr uint32_t kTermFlag100 = 0x20000000u;
 inline constexpr uint32_t kTermSizeMask = 0x0FFFFFFFu;
-// The same bits in the table of a call by reference: bits 0-27 the offset
-// of the terminal's default value from its data pointer.
+// The high bits in the table of a call by reference.
 inline constexpr uint32_t kTermUnwired = 0x80000000u;     // set by the caller
 inline constexpr uint32_t kTermRedirected = 0x40000000u;  // the data pointer was pointed at the default
 inline constexpr uint32_t kTermNoShare = 0x20000000u;     // an output keeps its buffer from its in-place input
-inline constexpr uint32_t kTermDefaultMask = 0x0FFFFFFFu;
 // Flags word of a table.
 inline constexpr uint32_t kParamCopyValues = 0x08000000u;
 inline constexpr uint32_t kParamCallerOnly = 0x00800000u;  // cleared in a callee's copy

@@ -49,6 +49,7 @@ bool FindProbeValue(DSHeader* ds, int32_t probe, bool afterProbe, void** data, T
 
 void InstallRTProbeServices() {
     gProbeHostHooks.sendAfterProbesState.store(SendAfterProbesState);
+    gProbeHostHooks.contextHasHost.store([](ZBContext* context) { return RTServingConnection(context) != nullptr; });
     gRTDownloadHooks.attachProbe.store(AttachProbe);
     GetRTBuildHooks().findProbeValue = FindProbeValue;
     RTCommandHooks& commands = GetRTCommandHooks();

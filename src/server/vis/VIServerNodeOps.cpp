@@ -9,6 +9,7 @@
 #include "server/vis/dispatch/VIServerDispatch.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/AppRefs.h"
+#include "server/vis/refs/GetVIAsyncRef.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
 
@@ -96,15 +97,19 @@ MgErr ObjMeth(int32_t classId, uint32_t ref, ZBMethCallRec* call, PropMethOption
     return Pending(err, pending, MethDone, async, record);
 }
 
-// A local open never completes later: nothing here makes a pending open.
+// An open's completion: the reference it opened.
+void OpenDone(GetVIAsyncRef* async, void* record) {
+    VIServerCompletion const result{async, async->error, async->errorText, {async->vRef, 0, 0}};
+    GetVIRefCallback(&result, static_cast<ExecPostedProcRec*>(record));
+}
+
 template <class Name, MgErr (*kServerOpen)(ZBAppReference_t, Name, TDR const&, uint32_t, LStr**, VirtualInstrument*,
                                            VIReference_t*, unsigned char*, GetVIAsyncRef**)>
 MgErr Open(uint32_t app, Name name, TDR const& type, uint32_t options, LStr** pw, VirtualInstrument* caller,
-           uint32_t* out, unsigned char* errText, void** async, ExecPostedProcRec*) {
+           uint32_t* out, unsigned char* errText, void** async, ExecPostedProcRec* record) {
     GetVIAsyncRef* pending = nullptr;
     MgErr const err = kServerOpen(app, name, type, options, pw, caller, out, errText, &pending);
-    *async = pending;
-    return err;
+    return Pending(err, pending, OpenDone, async, record);
 }
 
 }  // namespace

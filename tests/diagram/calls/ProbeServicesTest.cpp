@@ -13,6 +13,8 @@
 
 #include "data/support/DataServicesScope.h"
 #include "exec/dataspace/DCOAccess.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/sched/ElementTracing.h"
 #include "exec/sched/ExecProbeSupport.h"
 #include "exec/support/CodeProcTestSupport.h"
 #include "exec/support/DataSpaceTestSupport.h"
@@ -24,6 +26,8 @@
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
+#include "typedesc/container/TDArrayHandles.h"
+#include "typedesc/container/TDSubArrayView.h"
 #include "typedesc/core/descriptor/TDDataOps.h"
 #include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/numeric/TDIntegerHandles.h"
@@ -174,22 +178,84 @@ TEST_F(ProbeFixture, ASavedValueIsFoundOnlyOnceSaved) {
     FreeOwnDataSpace(vi.get());
 }
 
+// A caller whose context runs a queue of its own: taken off the queue and
+// the queue disposed with the instance.
+struct QueuedCaller {
+    QueuedCaller() {
+        EXPECT_EQ(InitPrEQ(&rq, 0), mgNoErr);
+        owner.runQueue = &rq;
+        caller.owner = &owner;
+    }
+    ~QueuedCaller() {
+        RemExecQ(&rq, &caller);
+        DisposePrEQ(&rq);
+    }
+    QueuedCaller(QueuedCaller const&) = delete;
+    QueuedCaller& operator=(QueuedCaller const&) = delete;
+
+    PrEQ rq;
+    ExecContext owner{};
+    QElement caller{};
+};
+
 TEST_F(ProbeFixture, ACustomProbeThatFailsToStartLeavesNoCallerWaiting) {
     Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
     auto custom = Probe(VirtualInstrument::kStandardVI);
     ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
-    PrEQ rq;
-    ASSERT_EQ(InitPrEQ(&rq, 0), mgNoErr);
-    ExecContext owner{};
-    owner.runQueue = &rq;
-    QElement caller{};
-    caller.owner = &owner;
-    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &caller, 0), 1);
-    EXPECT_EQ(caller.shortCount, 0);
-    EXPECT_EQ(rq.runQ->count, 1);
+    QueuedCaller q;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &q.caller, 0), 1);
+    EXPECT_EQ(q.caller.holdCount, 0);
+    EXPECT_EQ(q.rq.runQ->count, 1);
     UnhookProbeVI(custom.get());
-    RemExecQ(&rq, &caller);
-    DisposePrEQ(&rq);
+}
+
+std::vector<std::string> s_accounting;
+
+TEST_F(ProbeFixture, ACallerWaitingForCustomProbesStopsItsTraceAndProfile) {
+    HookSlotsRestored const restored;
+    s_accounting.clear();
+    SetTraceVIRunStop([](QElement*) { s_accounting.push_back("trace stop"); });
+    SetProfileSwitchVI([](QElement* from, QElement* to) {
+        s_accounting.push_back(std::string("profile ") + (from ? "caller" : "none") + " to " + (to ? "caller" : "none"));
+    });
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    auto custom = Probe(VirtualInstrument::kStandardVI);
+    ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
+    QueuedCaller q;
+    q.owner.traceFlags = kTraceFlagTracing | kTraceFlagProfiling;
+    q.caller.shortCount = 3;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &q.caller, 0), 1);
+    EXPECT_EQ(s_accounting, (std::vector<std::string>{"trace stop", "profile caller to none"}));
+    EXPECT_EQ(q.caller.state, 1);
+    EXPECT_EQ(q.caller.shortCount, 3) << "the inputs the caller awaits are not the probes' count";
+    // Without a custom probe in the range the caller goes on, still charged.
+    s_accounting.clear();
+    EXPECT_EQ(RunProbesForNodes(2, 1, &m_h, &q.caller, 0), 0);
+    EXPECT_TRUE(s_accounting.empty());
+    UnhookProbeVI(custom.get());
+    s_accounting.clear();
+}
+
+TEST_F(ProbeFixture, ACallerMeetingARunningCustomProbeWaitsToCheckItsNodeAgain) {
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    auto custom = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
+    DSHeader* const own = OwnDataSpace(custom.get(), map.get());
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(HookProbe(custom.get(), &m_h, 1, 0), mgNoErr);
+    own->topElement.state = 1;
+    QElement caller{};
+    caller.runStage = 21;
+    caller.shortCount = 2;
+    EXPECT_EQ(RunProbesForNodes(1, 1, &m_h, &caller, 0), 1);
+    EXPECT_EQ(own->runEndWaiter, &caller);
+    EXPECT_EQ(caller.holdCount, 1);
+    EXPECT_EQ(caller.runStage, 17);
+    EXPECT_EQ(caller.shortCount, 2);
+    own->topElement.state = 0;
+    own->runEndWaiter = nullptr;
+    UnhookProbeVI(custom.get());
+    FreeOwnDataSpace(custom.get());
 }
 
 TEST_F(ProbeFixture, AFailedEnableLeavesNoOffsetsBehind) {
@@ -279,6 +345,82 @@ TEST_F(ProbeFixture, ASubstringBecomesAStringInTheCopy) {
     EXPECT_EQ(same, sub);
 }
 
+// A one-dimensional view of every other int32 of values, from the second.
+struct EveryOtherView {
+    explicit EveryOtherView(int32_t* values) {
+        SubArrayView const view(datum, 1);
+        view.SetData(values + 1);
+        view.SetPair(0, 3, 8);
+    }
+    alignas(void*) uint8_t datum[sizeof(void*) + 8] = {};
+};
+
+TDR Int32View() {
+    TDWSubArray w(1, TDRInt32());
+    w.SetDimSize(0, -1);
+    return TDRSubArray(w);
+}
+
+std::vector<int32_t> Int32Elements(DSHandle h) {
+    int32_t count = 0;
+    std::memcpy(&count, *h, sizeof count);
+    std::vector<int32_t> elements(static_cast<size_t>(count));
+    std::memcpy(elements.data(), *h + sizeof count, elements.size() * sizeof(int32_t));
+    return elements;
+}
+
+TEST_F(ProbeFixture, ASubarrayBecomesAnArrayInTheCopy) {
+    TDR const sub = Int32View();
+    ASSERT_TRUE(sub.IsSubArrayOnly());
+    int32_t values[6] = {1, 2, 3, 4, 5, 6};
+    EveryOtherView view(values);
+    DSHandle copy = nullptr;
+    TDR out;
+    ASSERT_EQ(CopyProbeData(sub, &out, view.datum, &copy, true, true), mgNoErr);
+    EXPECT_TRUE(out.IsArray());
+    EXPECT_FALSE(out.IsSubArrayOnly());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Int32Elements(copy), (std::vector<int32_t>{2, 4, 6}));
+    out.DeflateData(&copy, 0);
+    // One flag alone copies the view as it is.
+    TDR same;
+    EveryOtherView again(values);
+    EXPECT_EQ(CopyProbeData(sub, &same, view.datum, again.datum, false, true), mgNoErr);
+    EXPECT_EQ(same, sub);
+    EXPECT_EQ(GetProbeConvertTD(sub, false), sub);
+    EXPECT_TRUE(GetProbeConvertTD(sub, true).IsArray());
+}
+
+TEST_F(ProbeFixture, ASavedSubarrayIsAnArrayOfTheFullType) {
+    TDR const sub = Int32View();
+    static int32_t s_values[6] = {1, 2, 3, 4, 5, 6};
+    static EveryOtherView s_view(s_values);
+    Points({{0, -1}, {kProbePointIndirect | offsetof(DSHeader, paramTable), 1}});
+    auto vi = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{sub, 0}});
+    DSHeader* const h = OwnDataSpace(vi.get(), map.get());
+    ASSERT_NE(h, nullptr);
+    h->paramTable = s_view.datum;
+    ASSERT_EQ(EnableVIAfterProbes(vi.get()), mgNoErr);
+    // Saved twice: the second copy takes the first one's place.
+    for (int32_t first : {10, 20}) {
+        s_values[1] = first;
+        ASSERT_EQ(SaveAfterProbeValue(1, h), mgNoErr);
+        TDR saved;
+        void* const value = GetAfterProbeData(1, h, &saved);
+        ASSERT_NE(value, nullptr);
+        EXPECT_TRUE(saved.IsArray());
+        EXPECT_FALSE(saved.IsSubArrayOnly()) << "the saved value is read as the array it is";
+        DSHandle const copy = *static_cast<DSHandle*>(value);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(Int32Elements(copy), (std::vector<int32_t>{first, 4, 6}));
+    }
+    s_values[1] = 2;
+    EXPECT_EQ(DisableAfterProbes(vi.get()), mgNoErr);
+    h->paramTable = nullptr;
+    FreeOwnDataSpace(vi.get());
+}
+
 TEST(ProbeRunTest, TwoProbeRunsRequeueTheCallerOnceAfterBoth) {
     ASSERT_EQ(EnsureProcessZone(), mgNoErr);
     for (int round = 0; round < 50; ++round) {
@@ -363,22 +505,27 @@ TEST(ProbeRunTest, SharedCallersAreWalkedOnce) {
 using codeproc_test::DCOSpec;
 
 // What a probe VI's code was given to show in its first panel object: the
-// object, the value's address and its first int32, or its text.
+// object, the value's address and its first int32, its text or its int32
+// elements.
 struct Shown {
     int32_t dco;
     void* at;
     int32_t number;
     std::string text;
+    std::vector<int32_t> elements;
 };
 std::vector<Shown> s_shown;
 MgErr s_showAnswer = mgNoErr;
 bool s_showsText = false;
+bool s_showsArray = false;
 
 MgErr RecordShown(DSHeader*, int32_t dco, void* value) {
-    Shown shown{dco, value, 0, ""};
+    Shown shown{dco, value, 0, "", {}};
     if (LStrHandle const text = s_showsText ? *static_cast<LStrHandle*>(value) : nullptr)
         shown.text.assign(reinterpret_cast<char const*>((*text)->str), static_cast<size_t>((*text)->cnt));
-    else if (!s_showsText)
+    else if (DSHandle const array = s_showsArray ? *static_cast<DSHandle*>(value) : nullptr)
+        shown.elements = Int32Elements(array);
+    else if (!s_showsText && !s_showsArray)
         std::memcpy(&shown.number, value, sizeof shown.number);
     s_shown.push_back(shown);
     return s_showAnswer;
@@ -410,6 +557,7 @@ public:
         s_shown.clear();
         s_showAnswer = mgNoErr;
         s_showsText = false;
+        s_showsArray = false;
     }
     ~ProbeVIData() {
         UnhookProbeVI(VI());
@@ -476,6 +624,46 @@ TEST_F(ProbeFixture, RefreshingAPlainProbeShowsTheSavedValue) {
         EXPECT_EQ(s_shown[1].number, 31) << "the saved value, not the current one";
         EXPECT_EQ(s_shown[1].at, GetAfterProbeData(1, h));
     }
+    EXPECT_EQ(DisableAfterProbes(probed.get()), mgNoErr);
+    FreeOwnDataSpace(probed.get());
+}
+
+bool s_hasHost = false;
+bool s_hasRDConnection = false;
+
+TEST_F(ProbeFixture, ARefreshedCustomProbeOfAHostsVIRunsOnlyForARemoteDebugConnection) {
+    HookSlotsRestored const restored;
+    gProbeHostHooks.contextHasHost.store([](ZBContext*) { return s_hasHost; });
+    gProbeHostHooks.contextHasRDConnection.store([](ZBContext*) { return s_hasRDConnection; });
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 1}});
+    auto probed = Probe(VirtualInstrument::kStandardVI);
+    std::unique_ptr<DSTM> const map = MapOf({{TDRInt32(), 0}});
+    DSHeader* const h = OwnDataSpace(probed.get(), map.get());
+    ASSERT_NE(h, nullptr);
+    probed->SetVIInstrState(kInstrAfterProbes);
+    ASSERT_EQ(EnableVIAfterProbes(probed.get()), mgNoErr);
+    h->runCounter = 31;
+    ASSERT_EQ(SaveAfterProbeValue(1, h), mgNoErr);
+    struct Case {
+        bool host;
+        bool rdConnection;
+        bool runs;
+    } const cases[] = {{false, false, true}, {false, true, true}, {true, false, false}, {true, true, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "host " << c.host << " remote debugging " << c.rdConnection);
+        s_hasHost = c.host;
+        s_hasRDConnection = c.rdConnection;
+        ProbeVIData probe({OnTerminal(0), OnTerminal(1)}, VirtualInstrument::kStandardVI);
+        ASSERT_EQ(HookProbe(probe.VI(), h, 1, 0), mgNoErr);
+        EXPECT_EQ(RefreshProbe(h, 1, probe.VI()), 1);
+        EXPECT_EQ(probe.Data().Value<int32_t>(1), c.runs ? 31 : 0);
+        // The host's own command runs it whatever the connections.
+        probe.Data().Value<int32_t>(1) = 0;
+        RunSmartProbe(h, 1);
+        EXPECT_EQ(probe.Data().Value<int32_t>(1), 31);
+    }
+    s_hasHost = false;
+    s_hasRDConnection = false;
     EXPECT_EQ(DisableAfterProbes(probed.get()), mgNoErr);
     FreeOwnDataSpace(probed.get());
 }
@@ -552,6 +740,22 @@ TEST_F(ProbeFixture, APlainProbeShowsASubstringAsAFullString) {
     m_h.paramTable = nullptr;
 }
 
+TEST_F(ProbeFixture, APlainProbeShowsASubarrayAsAFullArray) {
+    ASSERT_EQ(m_map.AppendEntry(DSTMEntry(Int32View(), 0)), mgNoErr);
+    static int32_t s_values[6] = {1, 2, 3, 4, 5, 6};
+    static EveryOtherView s_view(s_values);
+    Points({{0, -1}, {kProbePointIndirect | offsetof(DSHeader, paramTable), 1}});
+    m_h.paramTable = s_view.datum;
+    ProbeVIData probe({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    ASSERT_EQ(HookProbe(probe.VI(), &m_h, 1, 0), mgNoErr);
+    s_showsArray = true;
+    UpdateProbe(1, probe.VI(), &m_h, 0);
+    ASSERT_EQ(s_shown.size(), 1u);
+    EXPECT_EQ(s_shown[0].elements, (std::vector<int32_t>{2, 4, 6}));
+    EXPECT_NE(s_shown[0].at, static_cast<void*>(s_view.datum)) << "a temporary array, not the view";
+    m_h.paramTable = nullptr;
+}
+
 TEST_F(ProbeFixture, AProbesTerminalsPointAtItsIndicatorAndControl) {
     constexpr uint16_t kInPlace = kConnInPlace;
     struct Case {
@@ -601,6 +805,34 @@ TEST_F(ProbeFixture, TheRunsEndRebindsAProbesTerminalsThroughTheInstalledHook) {
     EXPECT_EQ(ProbeRebindTerminals(probe.H(), 0), 1);
     EXPECT_EQ(probe.Terminal(1), static_cast<void*>(&probe.Data().Value<int32_t>(1)));
     EXPECT_EQ(probe.Terminal(0), static_cast<void*>(&probe.Data().Value<int32_t>(0)));
+}
+
+std::vector<DSHeader*> s_resets;
+
+TEST_F(ProbeFixture, AResetOfTheProbedDataSpaceResetsItsHookedCustomProbes) {
+    HookSlotsRestored const restored;
+    InstallProbeServices();
+    Points({{0, -1}, {offsetof(DSHeader, runCounter), 0}});
+    ProbeVIData custom({OnTerminal(0), OnTerminal(1)}, VirtualInstrument::kStandardVI);
+    ProbeVIData plain({DCOSpec{}}, VirtualInstrument::kProbeVI);
+    s_resets.clear();
+    auto const record = [](DSHeader* h, QElement* e) -> uintptr_t {
+        EXPECT_EQ(e, &h->topElement);
+        s_resets.push_back(h);
+        return 0;
+    };
+    custom.Data().Table().reset = record;
+    plain.Data().Table().reset = record;
+    ASSERT_EQ(HookProbe(custom.VI(), &m_h, 1, 0), mgNoErr);
+    ASSERT_EQ(HookProbe(plain.VI(), &m_h, 1, 0), mgNoErr);
+    auto const end = gExecDebugHooks.endPendingWaits.load();
+    ASSERT_NE(end, nullptr);
+    end(&m_h);
+    EXPECT_EQ(s_resets, std::vector<DSHeader*>{custom.H()}) << "only the custom probe runs code of its own";
+    // A data space without probes resets nothing.
+    s_resets.clear();
+    end(custom.H());
+    EXPECT_TRUE(s_resets.empty());
 }
 
 TEST_F(ProbeFixture, ACustomProbesIndicatorTakesTheValue) {

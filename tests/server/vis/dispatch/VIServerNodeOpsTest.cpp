@@ -8,12 +8,15 @@
 #include "diagram/calls/PropMethNodes.h"
 #include "diagram/calls/VIRefNodes.h"
 #include "exec/sync/PostedProc.h"
+#include "manager/path/PathManager.h"
 #include "server/vis/DispatchTestSupport.h"
+#include "server/vis/refs/GetVIAsyncRef.h"
 #include "server/vis/refs/VIRef.h"
+#include "support/HookSlotsRestored.h"
 
 namespace ZB_FILE_LOCAL {
 
-enum Word { kResult = 6, kErrSource = 7, kClass = 8, kRef = 9, kCaller = 10, kCount = 12, kProps = 13, kFailed = 14, kFailIndex = 15 };
+enum Word { kPending = 4, kResult = 6, kErrSource = 7, kClass = 8, kRef = 9, kCaller = 10, kCount = 12, kProps = 13, kFailed = 14, kFailIndex = 15 };
 
 class VIServerNodeOpsTest : public DispatchTest {
 protected:
@@ -108,6 +111,79 @@ TEST_F(VIServerNodeOpsTest, CloseReferenceReleasesAVIReferenceOnceAndRefusesUnkn
         ExecPostedProcRec::ReleasePB(pb->record);
     }
     EXPECT_EQ(ResolveVIRef(cookie), nullptr);
+}
+
+// Open VI Reference's words.
+enum OpenWord { kByName = 8, kPathOrName = 9, kOpenApp = 14, kOpenCaller = 15, kOut = 16 };
+
+// An open by path that the application finishes later: the reference it
+// made in advance, pending in s_pending.
+GetVIAsyncRef* s_pending = nullptr;
+VIReference_t s_opened = 0;
+
+MgErr LaterOpen(ThisApp* app, Path_t**, TDR const&, uint32_t, LStr**, VirtualInstrument* caller, VIRef** out,
+                unsigned char*, GetVIAsyncRef** async) {
+    VIRef* ref = nullptr;
+    if (MgErr const err = NewVIRef(caller, app->SelfRef(), &ref, 0))
+        return err;
+    *out = nullptr;
+    s_opened = ref->cookie;
+    s_pending = new GetVIAsyncRef(app, ref->cookie);
+    *async = s_pending;
+    return kAsyncInProgress;
+}
+
+TEST_F(VIServerNodeOpsTest, AnOpenThatCompletesLaterFillsTheBlockThroughItsCompletion) {
+    HookSlotsRestored const restored;
+    GetThisAppHooks().getRefByPath.store(LaterOpen);
+    Path_t** const path = FMakePath(nullptr, fAbsPath, "\x01" "c", "\x04" "A.vi", nullptr);
+    ASSERT_NE(path, nullptr);
+    enum class End { kSuccess, kError, kCancel };
+    struct Case {
+        char const* name;
+        End end;
+    } const cases[] = {{"success", End::kSuccess}, {"error", End::kError}, {"cancel", End::kCancel}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_words = {};
+        auto* const pb = reinterpret_cast<ExecPostedProcPB*>(m_words.data());
+        pb->record = AcquirePB(pb, GetVIRefEventProc, 0, nullptr);
+        ASSERT_NE(pb->record, nullptr);
+        m_words[kByName] = 0;
+        m_words[kPathOrName] = reinterpret_cast<uintptr_t>(path);
+        m_words[kOpenApp] = 0xFFFFFFFFu;
+        m_words[kOpenCaller] = reinterpret_cast<uintptr_t>(NewVI());
+        s_pending = nullptr;
+        EXPECT_EQ(GetVIRefEventProc(pb), 1);
+        ASSERT_NE(s_pending, nullptr);
+        EXPECT_EQ(m_words[kPending], reinterpret_cast<uintptr_t>(static_cast<AsyncRef*>(s_pending)));
+        EXPECT_EQ(m_words[kResult], static_cast<uintptr_t>(kAsyncInProgress));
+        if (c.end == End::kCancel) {
+            s_pending->UserCancel();
+            EXPECT_EQ(ResolveVIRef(s_opened), nullptr);
+            s_pending->FinishOnce(mgNoErr, nullptr, nullptr);
+            EXPECT_EQ(m_words[kResult], static_cast<uintptr_t>(kAsyncInProgress)) << "a cancelled open calls nobody";
+            EXPECT_EQ(m_words[kOut], 0u);
+            ExecPostedProcRec::ReleasePB(pb->record);
+        } else {
+            MgErr const err = c.end == End::kSuccess ? mgNoErr : MgErr{7};
+            EXPECT_TRUE(s_pending->FinishOnce(err, nullptr, nullptr));
+            EXPECT_EQ(m_words[kResult], static_cast<uintptr_t>(err));
+            EXPECT_EQ(m_words[kPending], 0u);
+            EXPECT_EQ(m_words[kOut], err ? 0u : s_opened);
+            EXPECT_EQ(ResolveVIRef(s_opened) != nullptr, !err) << "a failed open keeps no reference";
+            EXPECT_EQ(m_words[kErrSource] != 0, err != 0) << "a failed open names what it opened";
+            if (!err) {
+                EXPECT_EQ(VIRefRelease(s_opened), mgNoErr);
+            }
+        }
+        delete s_pending;
+        s_pending = nullptr;
+        if (m_words[kErrSource])
+            DSDisposeHandle(reinterpret_cast<UHandle>(m_words[kErrSource]));
+        m_words[kErrSource] = 0;
+    }
+    FDisposePath(path);
 }
 
 }  // namespace ZB_FILE_LOCAL
