@@ -113,6 +113,16 @@ protected:
         m_arrays.push_back(h);
         return h;
     }
+    // A 1 x 1 array of the refnum.
+    DSHandle Array2D(uint32_t ref) {
+        int32_t const header = ArrayHeaderSize(RefnumType(), 2);
+        auto const h = reinterpret_cast<DSHandle>(DSNewHClr(static_cast<uint32_t>(header) + sizeof ref));
+        int32_t const dims[2] = {1, 1};
+        std::memcpy(*h, dims, sizeof dims);
+        std::memcpy(*h + header, &ref, sizeof ref);
+        m_arrays.push_back(h);
+        return h;
+    }
     static bool Registered(uint32_t ref, uint32_t source = kUserEventSource, uint32_t type = kUserEventType,
                            uint32_t flags = 0) {
         return gEventOracle.IsEventRegistered(0, source, type, flags, &ref);
@@ -127,7 +137,7 @@ protected:
 TEST_F(DynEventRegTest, TheWalkRegistersEveryRefnumOfTheValue) {
     uint32_t single = 11;
     DSHandle three = Array({21, 22, 23});
-    DSHandle flat2D = Array({24});
+    DSHandle flat2D = Array2D(24);
     TDRCluster const cluster(ClusterType().GetTDImpPtr());
     std::vector<uint8_t> both(static_cast<std::size_t>(ClusterType().DataSizeCore(0)), 0);
     uint32_t const first = 31;
