@@ -110,12 +110,12 @@ protected:
 // A handler of the occurrence whose time-out has passed or is still to come.
 struct TimeoutHandler {
     TimeoutHandler(Occurrence occurrence, bool expired) {
-        handler = AllocOccurHdlr(occurrence, [](uintptr_t data) { reinterpret_cast<TimeoutHandler*>(data)->ran = 1; },
+        handler = AllocOccurHdlr(occurrence, [](uintptr_t data) { reinterpret_cast<TimeoutHandler*>(data)->ran.store(1); },
                                  reinterpret_cast<uintptr_t>(this));
         OnOccurrenceWithTimeout(handler, 0, expired ? 0 : -1);
-        for (int i = 0; expired && i < 2000 && !ran; ++i) {
+        for (int i = 0; expired && i < 2000 && !ran.load(); ++i) {
             OccurProcessCurrentGroup();
-            if (!ran)
+            if (!ran.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -124,7 +124,7 @@ struct TimeoutHandler {
         DeallocOccurHdlr(handler);
     }
     OccHandler handler = 0;
-    int ran = 0;
+    std::atomic<int> ran{0};
 };
 
 TEST_F(EventStructureRTTest, TheCaseOfTheFrontEventOrOfTheTimeOut) {
