@@ -48,8 +48,10 @@ struct Registration {
 MgErr CheckSourceRef(Registration const& r, uint32_t* ref, UHandle* heap) {
     switch (r.entry->cls) {
     case kDynRegClassVI: {
+        // Source-0 registrations go by queue, so an unregistration needs no
+        // reference of its own.
         if (*ref == kAnyRef)
-            return EPOpenVIRef(nullptr, kAnyVIRefOptions, ref);
+            return r.reg ? EPOpenVIRef(nullptr, kAnyVIRefOptions, ref) : MgErr{mgNoErr};
         VirtualInstrument* const vi = EPResolveVIRef(*ref);
         if (!vi)
             return kDynRegNoVIErr;

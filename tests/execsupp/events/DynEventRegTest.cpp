@@ -50,6 +50,7 @@ TDR ClusterType() {
 // A VI whose reference is 77 and a VI reference opened for no VI (99).
 std::unique_ptr<VirtualInstrument> gVI;
 uint32_t gOpenOptions = 0;
+int gOpens = 0;
 
 class DynEventRegTest : public CleanupTableTest {
 protected:
@@ -66,10 +67,12 @@ protected:
         m_refs = GetEntryPointRefServices();
         gVI = NewTestVI(reinterpret_cast<unsigned char const*>("\x02VI"));
         gOpenOptions = 0;
+        gOpens = 0;
         EntryPointRefServices& s = GetEntryPointRefServices();
         s.resolveVIRef = [](uint32_t ref) { return ref == 77 ? gVI.get() : nullptr; };
         s.openVIRef = [](VirtualInstrument*, uint32_t options, uint32_t* ref) {
             gOpenOptions = options;
+            ++gOpens;
             *ref = 99;
             return MgErr{mgNoErr};
         };
@@ -296,6 +299,7 @@ TEST_F(DynEventRegTest, VIAndApplicationReferencesAreChecked) {
         EXPECT_FALSE(gEventOracle.IsEventRegistered(0, 0, kEvent, c.cls, nullptr));
     }
     EXPECT_EQ(gOpenOptions, 0x600u);
+    EXPECT_EQ(gOpens, 1) << "only the registration opens a reference";
 }
 
 TEST_F(DynEventRegTest, OptionBitZeroIsStoredWithTheQueuedEvents) {
