@@ -38,9 +38,14 @@ struct DynEventRegEntry {
     void* extra = nullptr;    // a pointer block owned by the entry
     char* name = nullptr;     // a C string, the entry's own once registered
 };
-static_assert(sizeof(void*) != 4 || sizeof(TDR) != 4 || sizeof(DynEventRegEntry) == 64,
-              "the target's entry is 64 bytes");
+static_assert(sizeof(TDR) == sizeof(void*), "a stored type is one pointer");
+static_assert(sizeof(void*) != 4 || sizeof(DynEventRegEntry) == 64, "the target's entry is 64 bytes");
 static_assert(offsetof(DynEventRegEntry, typeMap) == 16);
+static_assert(sizeof(void*) != 4 ||
+              (offsetof(DynEventRegEntry, value) == 28 && offsetof(DynEventRegEntry, previous) == 32 &&
+               offsetof(DynEventRegEntry, paramData) == 48 && offsetof(DynEventRegEntry, extra) == 56 &&
+               offsetof(DynEventRegEntry, name) == 60),
+              "the target's pointer fields");
 
 struct DynEventRegHeader {
     int32_t queue;
