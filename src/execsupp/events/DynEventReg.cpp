@@ -31,6 +31,8 @@ constexpr TDTypeCode kRefnumCode = 0x70;
 // The options of the reference GetVIRefForVI opens for no particular VI.
 constexpr uint32_t kAnyVIRefOptions = 0x600;
 constexpr uint32_t kAnyRef = 0xFFFFFFFFu;
+// A record the size of a handle can hold.
+constexpr uint64_t kMaxInfoSize = 0x7FFFFFFF;
 
 DebugStream Report(int line, _DebugOutputLevel level) {
     return DebugStream(kModule, line, _rcsid_, level);
@@ -249,7 +251,7 @@ bool RefersToSession(DynEventRegEntry const& e, GenericRefObject const* obj) {
 extern "C" {
 
 UHandle DynEventAllocRegInfo(int32_t entryCount, int32_t ownerWord, MagicCookie_t* refnum) {
-    if (!refnum || entryCount < 0 || !gDynamicEventRegJar)
+    if (!refnum || entryCount < 0 || DynRegInfoSize(entryCount) > kMaxInfoSize || !gDynamicEventRegJar)
         return nullptr;
     if (*refnum && !InfoOf(*refnum))
         *refnum = 0;

@@ -66,6 +66,7 @@ inline DynEventRegHeader* DynRegHeader(UHandle info) {
 inline DynEventRegEntry* DynRegEntries(UHandle info) {
     return reinterpret_cast<DynEventRegEntry*>(*info + kDynEventRegEntriesOffset);
 }
-inline std::size_t DynRegInfoSize(int32_t count) {
-    return kDynEventRegEntriesOffset + static_cast<std::size_t>(count) * sizeof(DynEventRegEntry);
+// In 64 bits, so that no count wraps it on the target.
+inline uint64_t DynRegInfoSize(int32_t count) {
+    return kDynEventRegEntriesOffset + static_cast<uint64_t>(count) * sizeof(DynEventRegEntry);
 }

@@ -245,6 +245,10 @@ TEST_F(DynEventRegTest, AllocationKeepsAMatchingRecordAndRemakesForAnOwner) {
     EXPECT_FALSE(IsDynEventRegRefnum(refnum)) << "the owner's word freed the old one";
     EXPECT_EQ(DynRegHeader(fresh)->owner, 7);
 
+    MagicCookie_t huge = 0;
+    EXPECT_EQ(DynEventAllocRegInfo(0x7FFFFFFF, 0, &huge), nullptr) << "a count no handle can hold";
+    EXPECT_EQ(huge, 0u);
+
     MagicCookie_t unknown = 12345;
     UHandle const made = DynEventAllocRegInfo(0, 0, &unknown);
     ASSERT_NE(made, nullptr);
