@@ -206,6 +206,18 @@ bool RegisterEntry(int32_t queue, DynEventRegEntry& e, MgErr* regErr, MgErr* unr
     return false;
 }
 
+// The entries the record holds: its count, at most what its handle has
+// room for.
+int32_t EntryCount(UHandle info) {
+    int32_t const count = DynRegHeader(info)->count;
+    int32_t const size = DSGetHandleSize(info);
+    if (count <= 0 || size < 0 || static_cast<uint64_t>(size) < kDynEventRegEntriesOffset)
+        return 0;
+    auto const room = static_cast<int32_t>((static_cast<uint64_t>(size) - kDynEventRegEntriesOffset) /
+                                           sizeof(DynEventRegEntry));
+    return count < room ? count : room;
+}
+
 // The record of a live refnum, null otherwise.
 UHandle InfoOf(MagicCookie_t refnum) {
     UHandle info = nullptr;
@@ -290,7 +302,7 @@ MgErr DynEventRegister(void*, UHandle info, int32_t reg) {
     DynEventRegHeader const header = *DynRegHeader(info);
     MgErr regErr = mgNoErr, unregErr = mgNoErr;
     gEventOracle.BeginRegistration();
-    for (int32_t i = 0; i < header.count; ++i) {
+    for (int32_t i = 0, n = EntryCount(info); i < n; ++i) {
         DynEventRegEntry& e = DynRegEntries(info)[i];
         if (!reg) {
             if (MgErr const err = WalkEntry(header.queue, e, e.value, false))
@@ -312,7 +324,7 @@ MgErr DynEventFreeRegInfo(void*, MagicCookie_t refnum, int32_t force, int32_t) {
     DynEventRegister(nullptr, info, 0);
     DynEventRegHeader const header = *DynRegHeader(info);
     gEventOracle.DestroyQueueObject(header.queue, force);
-    for (int32_t i = 0; i < header.count; ++i) {
+    for (int32_t i = 0, n = EntryCount(info); i < n; ++i) {
         DynEventRegEntry& e = DynRegEntries(info)[i];
         FreeValue(e);
         if (e.paramCopied && !e.paramType.IsEmpty() && e.paramData)
@@ -352,7 +364,7 @@ void UnregisterSessionEvents(GenericRefObject* obj) {
     if (!obj)
         return;
     ForEachRegistration([obj](UHandle info) {
-        int32_t const count = DynRegHeader(info)->count;
+        int32_t const count = EntryCount(info);
         for (int32_t i = 0; i < count; ++i) {
             DynEventRegEntry& e = DynRegEntries(info)[i];
             if (!IsUserDefinedEventSource(e.source & 0xFFFFu) || !RefersToSession(e, obj))

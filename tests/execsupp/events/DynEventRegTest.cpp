@@ -266,6 +266,16 @@ TEST_F(DynEventRegTest, BadRecordsAnswer1055) {
     EXPECT_EQ(DynEventRegister(nullptr, info, 1), mgNoErr);
 }
 
+TEST_F(DynEventRegTest, ACountPastTheHandleWalksOnlyTheEntriesItHolds) {
+    UHandle const info = NewReg(1);
+    DynRegEntries(info)[0].value = reinterpret_cast<void*>(uintptr_t{11});
+    DynRegHeader(info)->count = 1000;
+    EXPECT_EQ(DynEventRegister(nullptr, info, 1), mgNoErr);
+    EXPECT_TRUE(Registered(11));
+    EXPECT_EQ(DynEventRegister(nullptr, info, 0), mgNoErr);
+    EXPECT_FALSE(Registered(11));
+}
+
 TEST_F(DynEventRegTest, VIAndApplicationReferencesAreChecked) {
     constexpr uint32_t kEvent = 0x40000005;
     struct Case {
