@@ -261,6 +261,24 @@ TEST_F(EventCallbackTest, ACallbackThatPostsToItsOwnEventStopsAtTwentyDeep) {
     EXPECT_EQ(gEventOracle.QueueLength(queue), 1);
 }
 
+// The limit is the thread's, over all queues: callbacks of two queues that
+// post to each other stop at twenty calls in all.
+TEST_F(EventCallbackTest, TheDepthLimitCountsTheCallsOfEveryQueueOnTheThread) {
+    Clones();
+    int32_t param = 0;
+    int32_t const a = CallbackQueue(5, &param), b = CallbackQueue(6, &param);
+    std::atomic<int32_t> posts{0};
+    m_clones->then = [&posts] {
+        int32_t const n = posts.fetch_add(1);
+        if (n < 100)
+            Post(n % 2 ? 5 : 6, n);
+    };
+    Post(5, -1);
+    EXPECT_EQ(m_clones->maxDepth.load(), kMaxCallbackDepth);
+    EXPECT_EQ(m_clones->Calls().size(), static_cast<std::size_t>(kMaxCallbackDepth));
+    EXPECT_EQ(gEventOracle.QueueLength(a) + gEventOracle.QueueLength(b), 1);
+}
+
 // A post runs the callbacks of two registrations in turn, with no oracle
 // lock held. While the first runs, another thread unregisters the second:
 // the post holds the second's entry point, which its disposal marks
