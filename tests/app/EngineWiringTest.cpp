@@ -114,7 +114,6 @@ constexpr Unwired kUnwired[] = {
     {"VIDebugServices.reentrantDebugSetting", "code-generation settings"},
     {"ContextServices.rdStart", "remote-debug protocol"},
     {"ContextServices.rdDelete", "remote-debug protocol"},
-    {"ObjMgrServices.releaseSessionEvents", "event oracle of the run-time primitives"},
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol (the reset of a data space)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of VIs (the VI names the list; nothing makes it)"},
@@ -175,7 +174,6 @@ constexpr Unwired kUnwired[] = {
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
-    {"RefnumValidityHooks.dynEventReg", "dynamic event registration"},
 };
 
 class EngineWiringTest : public SandboxedEngineTest {};

@@ -365,6 +365,16 @@ void DisposeEntryPointDS(VIENTRYPOINT** pointer) {
         *pointer = nullptr;
 }
 
+void HoldEntryPoint(VIENTRYPOINT* record) {
+    if (record)
+        record->holds.fetch_add(1);
+}
+
+void DropEntryPointHold(VIENTRYPOINT* record) {
+    if (record)
+        DropHold(record);
+}
+
 int32_t EntryPointIsClosing(VIENTRYPOINT const* record) {
     return record ? record->closing.load() : 0;
 }

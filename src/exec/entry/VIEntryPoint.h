@@ -57,6 +57,11 @@ MgErr ExecEntryPointCall(DSHeader* header, ExecContext* context, int32_t keep);
 void IncreaseVIEPCache(VIENTRYPOINT* record);
 MgErr OpenEntryPointRef(VirtualInstrument* vi, uint32_t* ref);
 int32_t EntryPointIsClosing(VIENTRYPOINT const* record);
+// One more hold on a record that its owner still holds, so that a disposal
+// meanwhile leaves it in place; the drop that gives back the last hold
+// frees it.
+void HoldEntryPoint(VIENTRYPOINT* record);
+void DropEntryPointHold(VIENTRYPOINT* record);
 MgErr SetEntryPointAttr(VIENTRYPOINT* record, void const* value);
 
 }  // extern "C"

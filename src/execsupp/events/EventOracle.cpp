@@ -7,6 +7,7 @@
 #include "context/app/HierarchyOpen.h"
 #include "exec/entry/VIEntryPoint.h"
 #include "exec/sched/RunQueue.h"
+#include "exec/sync/EventOracle.h"
 #include "execsupp/events/EventCallbacks.h"
 #include "manager/report/DebugStream.h"
 #include "manager/threads/ThreadManager.h"
@@ -53,6 +54,26 @@ void DisposeCallback(QueueObject* queue, VIENTRYPOINT** callback) {
     ThMutexLock lock(queue ? queue->CallbackLock() : nullptr);
     DisposeEntryPointDS(callback);
     *callback = nullptr;
+}
+
+// Adds the delivery with a hold on its entry point and its own copy of
+// the user parameter.
+void HoldCallback(QueueRegRef const& reg, std::vector<QueueRegRef>* callbacks) {
+    QueueRegRef held = reg;
+    MgErr err = mgNoErr;
+    held.paramData = reg.paramData ? NewEventDataCopy(reg.paramType, reg.paramData, &err) : nullptr;
+    if (err) {
+        Report(__LINE__, kDWarn) << "DispatchEvent: no copy of a callback's parameter";
+        return;
+    }
+    try {
+        callbacks->push_back(held);
+    } catch (std::bad_alloc const&) {
+        DisposeEventDataCopy(held.paramType, held.paramData);
+        Report(__LINE__, kDWarn) << "DispatchEvent: no memory for a callback delivery";
+        return;
+    }
+    HoldEntryPoint(held.callback);
 }
 
 }  // namespace
@@ -342,7 +363,7 @@ MgErr EventOracle::QueueRefEvent(QueueObject* queue, EventPtr const& event, Queu
         return err;
     if (!withCallback)
         return mgNoErr;
-    MgErr const result = CallEventCallbackVI(reg.queue, event, reg.ref, reg.callback, reg.paramType, reg.paramData);
+    MgErr const result = CallEventCallbackVI(queue, reg.callback, reg.paramType, reg.paramData);
     if (queue->HasObservers())
         Report(__LINE__, kDWarn) << "Occurrences present for callback event handler";
     return result;
@@ -355,7 +376,18 @@ int32_t EventOracle::DispatchEvent(EventPtr const& event, int32_t tableIndex) {
     void* const object = event->GetDDO();
     uint32_t const ref = event->GetRef(), source = event->GetEventSource(), type = event->GetEventType(),
                    flags = event->GetEventFlags(), dispatch = event->DataPtr()->m_dispatch;
+    // Each callback delivery holds its entry point and a copy of its user
+    // parameter, so that an unregistration meanwhile frees neither.
     std::vector<QueueRegRef> callbacks;
+    struct Release {
+        std::vector<QueueRegRef>& held;
+        ~Release() {
+            for (QueueRegRef& reg : held) {
+                DisposeEventDataCopy(reg.paramType, reg.paramData);
+                DropEntryPointHold(reg.callback);
+            }
+        }
+    } const release{callbacks};
     int32_t result = 0;
     {
         ThMutexLock registrations(m_regLock);
@@ -374,11 +406,7 @@ int32_t EventOracle::DispatchEvent(EventPtr const& event, int32_t tableIndex) {
             if (!Receives(reg, source, type, flags, ref, dispatch))
                 continue;
             if (reg.callback) {
-                try {
-                    callbacks.push_back(reg);
-                } catch (std::bad_alloc const&) {
-                    Report(__LINE__, kDWarn) << "DispatchEvent: no memory for a callback delivery";
-                }
+                HoldCallback(reg, &callbacks);
                 continue;
             }
             QueueObject* const queue = Queue(reg.queue);

@@ -154,6 +154,15 @@ EventD* QueueObject::FrontData() {
     return m_entries.front().event->DataPtr();
 }
 
+bool QueueObject::TakeFront(QueuedEvent* out) {
+    ThMutexLock lock(m_lock);
+    if (m_entries.empty())
+        return false;
+    *out = std::move(m_entries.front());
+    m_entries.pop_front();
+    return true;
+}
+
 int32_t QueueObject::DecrementHandlers() {
     EventPtr released;
     // Made only for a queue that goes free: an empty deque allocates.

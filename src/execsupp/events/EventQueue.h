@@ -63,6 +63,8 @@ public:
     // The front event's record, one more handler working on it; null when
     // empty.
     EventD* FrontData();
+    // Removes the front entry into *out; false when empty.
+    bool TakeFront(QueuedEvent* out);
     // One handler less; the last one removes the front event. The count
     // left.
     int32_t DecrementHandlers();
@@ -73,7 +75,7 @@ public:
     // session), sparing the handled front one.
     void FlushObject(uint32_t kind, uint32_t object);
 
-    // Guards the callback depth.
+    // Guards the callback depth: the callback calls in progress.
     ThMutex CallbackLock() const { return m_callbackLock; }
     int32_t& CallbackDepth() { return m_callbackDepth; }
 

@@ -4,8 +4,10 @@
 
 #include "editor/StartupStepHooks.h"
 #include "exec/sync/EventOracle.h"
+#include "execsupp/events/DynEventReg.h"
 #include "execsupp/events/EventOracle.h"
 #include "execsupp/events/EventRefnumJars.h"
+#include "execsupp/events/EventStructureRT.h"
 #include "execsupp/events/EventTypeMap.h"
 #include "execsupp/events/UserEvents.h"
 #include "execsupp/fileio/RefnumValidity.h"
@@ -73,16 +75,27 @@ MgErr InstallEventServices() {
     om.postGenClassEvent = PostGenClassEvent;
     om.fireEvent = FireObjectEvent;
     om.flushPendingEvents = FlushObjectEvents;
+    om.releaseSessionEvents = UnregisterSessionEvents;
     StartupStepHooks& steps = GetStartupStepHooks();
     steps.initEventOracle = [] { return gEventOracle.Init(); };
     steps.disposeEventOracle = [] { gEventOracle.Uninit(); };
     steps.initEventRefnumJars = InitEventRefnumJars;
     steps.disposeEventRefnumJars = DisposeEventRefnumJars;
     GetRefnumValidityHooks().userEvent.store(IsLiveUserEventOf);
+    GetRefnumValidityHooks().dynEventReg.store(IsDynEventRegRefnum);
     static const GenCallbackSlot kSlots[] = {
+        ZB_GEN_SLOT(719, EventNodeRTInit),
+        ZB_GEN_SLOT(720, GetEventRTData),
+        ZB_GEN_SLOT(721, EventNodeDoneProcessing),
+        ZB_GEN_SLOT(757, GetPendingEventRTInfo),
+        ZB_GEN_SLOT(758, DynEventAllocRegInfo),
+        ZB_GEN_SLOT(759, DynEventCheckRegInfo),
+        ZB_GEN_SLOT(760, DynEventFreeRegInfo),
+        ZB_GEN_SLOT(761, DynEventRegister),
         ZB_GEN_SLOT(762, UserEventCreate),
         ZB_GEN_SLOT(763, UserEventDestroy),
         ZB_GEN_SLOT(764, UserEventPost),
+        ZB_GEN_SLOT(786, DynEventAllocGUIDInfo),
         ZB_GEN_SLOT(787, EventToEventTypeEnum),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
