@@ -171,6 +171,7 @@ constexpr Unwired kUnwired[] = {
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"ZBClassInstanceHooks.asyncSocket", "asynchronous socket of data connections"},
     {"ZBClassInstanceHooks.threadProvider", "thread provider of data connections"},
+    {"DiagramSWHooks.doWrite", "write step of the data-connection primitives"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
     {"RefnumValidityHooks.dynEventReg", "dynamic event registration"},

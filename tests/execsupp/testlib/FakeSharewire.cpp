@@ -410,3 +410,7 @@ ZB_FAKE_EXPORT int32_t FakeSWStopPumps(void) {
     s_pumps.clear();
     return s_pumpCalls;
 }
+
+ZB_FAKE_EXPORT int32_t FakeSWPumpCalls(void) {
+    return s_pumpCalls;
+}

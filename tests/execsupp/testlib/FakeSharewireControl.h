@@ -44,5 +44,7 @@ typedef void (*FakeSWSetWriteMessageProc)(char const* message);
 // live connection until stopped.
 typedef void (*FakeSWStartPumpsProc)(void);
 typedef int32_t (*FakeSWStopPumpsProc)(void);
+// The callbacks the pumps made so far.
+typedef int32_t (*FakeSWPumpCallsProc)(void);
 
 }  // extern "C"
