@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/core/CopyData.h"
+#include "data/core/NumericBuiltInTDs.h"
 #include "data/core/FlatTDForms.h"
 #include "data/viflex/CQLLStr.h"
 #include "exec/sched/ExecPosting.h"
@@ -12,6 +13,7 @@
 #include "execsupp/sharewire/WriteStatusText.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
+#include "manager/text/ZBSubString.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "manager/time/TimeManager.h"
 
@@ -24,6 +26,9 @@ namespace {
 constexpr char kModule[] = "execsupp/DiagramSW";
 // The longest status message read from the library.
 constexpr int32_t kMaxMessage = 1024;
+// The types of the attribute outputs.
+constexpr int32_t kUInt32Code = 0x07;
+constexpr int32_t kUInt64Code = 0x08;
 
 void Report(char const* text, _DebugOutputLevel level = kDWarn) {
     DebugStream(kModule, __LINE__, _rcsid_, level) << text;
@@ -188,7 +193,28 @@ bool DiagramSW::UpdateDataOutputTerminal(bool timedOut, DiagramSWParamBlock* pb)
         if (m_value.GetContents(pb->data, td, 0, 0) == kVariantTypeMismatchErr)
             ResetToDefaultDataTDR(td, pb->data);
     }
+    if (pb->quality || pb->timestamp)
+        UpdateAttributeOutputs(pb);
     return fresh;
+}
+
+// The value's "Quality", "TimeLow"/"TimeHigh" and "Status" attributes into
+// the outputs wired for them; an output whose attribute is missing is left.
+void DiagramSW::UpdateAttributeOutputs(DiagramSWParamBlock* pb) const {
+    uint64_t quality = 0;
+    if (pb->quality &&
+        m_value.GetAttribute(ZBSubString("Quality"), &quality, NumericBuiltInTD(kUInt64Code), 0) == mgNoErr)
+        *pb->quality = quality;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    if (pb->timestamp &&
+        m_value.GetAttribute(ZBSubString("TimeLow"), &low, NumericBuiltInTD(kUInt32Code), 0) == mgNoErr &&
+        m_value.GetAttribute(ZBSubString("TimeHigh"), &high, NumericBuiltInTD(kUInt32Code), 0) == mgNoErr)
+        ATime128FromFileTime(pb->timestamp, &high, &low);
+    uint32_t status = 0;
+    if (pb->status &&
+        m_value.GetAttribute(ZBSubString("Status"), &status, NumericBuiltInTD(kUInt32Code), 0) == mgNoErr)
+        *pb->status = status;
 }
 
 DiagramSW::Wake DiagramSW::Complete(HRESULT error, int32_t timedOut) {

@@ -60,6 +60,7 @@ public:
     void ReleaseOccurrence(DiagramSWParamBlock* pb);
     // Delivers the next value to a read node; whether it was fresh. Under the lock.
     bool UpdateDataOutputTerminal(bool timedOut, DiagramSWParamBlock* pb);
+    void UpdateAttributeOutputs(DiagramSWParamBlock* pb) const;
 
     // The time-out handler, with the object's time-out cookie.
     static void OccCallback(MagicCookie_t cookie);

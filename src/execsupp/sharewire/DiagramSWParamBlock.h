@@ -10,7 +10,7 @@
 #include "manager/report/MgErr.h"
 #include "manager/threads/CookieJar.h"
 
-struct ATime128;
+class ATime128;
 struct DSTM;
 struct QElement;
 

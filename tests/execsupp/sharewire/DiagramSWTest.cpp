@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "DiagramSWTestSupport.h"
 #include "execsupp/sharewire/SharewireResults.h"
+#include "manager/text/ZBSubString.h"
+#include "manager/time/TimeManager.h"
 #include "support/CapturedReports.h"
+#include "typedesc/core/dstm/DSTM.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -256,7 +260,7 @@ TEST_F(DiagramSWTest, ACallbackAfterTheReleaseDoesNothing) {
     // Disconnected: the library calls nothing more.
     EXPECT_EQ(Status(0, kSWStatusClosed, 0), 0);
     // A call that was already on its way finds the refnum gone.
-    TestQLStr text("Write ack: 3");
+    StringQLStr text("Write ack: 3");
     EXPECT_EQ(object->OnStatusUpdated(nullptr, kSWStatusClosed, 0, &text), S_OK);
     EXPECT_EQ(object->m_deferredResult, 0);
     IFlexData* value = NewValue(4, 8);
@@ -277,6 +281,61 @@ TEST_F(DiagramSWTest, ATimeOutFiresOnItsOwn) {
     EXPECT_FALSE(Parked(object));
     EXPECT_EQ(m_pb.result, kSWConnectTimedOut);
     EXPECT_EQ(m_timedOut, 1);
+    Close(object);
+}
+
+TEST_F(DiagramSWTest, AReadFillsTheOutputsOfTheValueAndItsAttributes) {
+    DiagramSW* object = Open(kSWRead);
+    SetStatus(0, kSWStatusActive);
+    Deliver(0, 12);
+    DSTM map;
+    uint32_t index = 0;
+    ASSERT_EQ(map.AppendEntry(DSTMEntry(NumericBuiltInTD(kInt64Code), 0), &index), mgNoErr);
+    uint32_t const low = 0x2A;
+    uint32_t const high = 0x01D00000u;
+    uint64_t const quality = 192;
+    uint32_t const status = 3;
+    {
+        ThMutexLock lock(gDiagramSWMutex);
+        ASSERT_EQ(object->m_value.SetAttribute(ZBSubString("Quality"), &quality, NumericBuiltInTD(0x08), nullptr, 0),
+                  mgNoErr);
+        ASSERT_EQ(object->m_value.SetAttribute(ZBSubString("TimeLow"), &low, NumericBuiltInTD(0x07), nullptr, 0), mgNoErr);
+        ASSERT_EQ(object->m_value.SetAttribute(ZBSubString("TimeHigh"), &high, NumericBuiltInTD(0x07), nullptr, 0),
+                  mgNoErr);
+        ASSERT_EQ(object->m_value.SetAttribute(ZBSubString("Status"), &status, NumericBuiltInTD(0x07), nullptr, 0),
+                  mgNoErr);
+        int64_t data = -1;
+        uint64_t qualityOut = 0;
+        ATime128 stamp{};
+        uint32_t statusOut = 0;
+        DiagramSWParamBlock pb{};
+        pb.accessMode = kSWRead;
+        pb.data = &data;
+        pb.typeMap = &map;
+        pb.typeIndex = static_cast<int32_t>(index);
+        pb.quality = &qualityOut;
+        pb.timestamp = &stamp;
+        pb.status = &statusOut;
+        EXPECT_TRUE(object->UpdateDataOutputTerminal(false, &pb));
+        EXPECT_EQ(data, 12);
+        EXPECT_EQ(qualityOut, quality);
+        EXPECT_EQ(statusOut, status);
+        ATime128 want{};
+        ATime128FromFileTime(&want, &high, &low);
+        EXPECT_EQ(std::memcmp(&stamp, &want, sizeof stamp), 0);
+        // Without the attribute an output stays; a status output alone is not filled.
+        ASSERT_EQ(object->m_value.DeleteAttribute(ZBSubString("Quality"), 0), mgNoErr);
+        qualityOut = 7;
+        statusOut = 0;
+        pb.timestamp = nullptr;
+        object->UpdateDataOutputTerminal(false, &pb);
+        EXPECT_EQ(qualityOut, 7u);
+        EXPECT_EQ(statusOut, status);
+        pb.quality = nullptr;
+        statusOut = 0;
+        object->UpdateDataOutputTerminal(false, &pb);
+        EXPECT_EQ(statusOut, 0u);
+    }
     Close(object);
 }
 

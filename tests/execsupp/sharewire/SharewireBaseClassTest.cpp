@@ -43,7 +43,7 @@ TEST_F(SharewireBaseClassTest, ForwardersReachTheirSlots) {
     auto* object = new SharewireBaseClass;
     ISWConnection* connection = LastConnection();
     auto const lastSlot = Fake<FakeSWLastSlotProc>("FakeSWLastSlot");
-    TestQLStr text("sw://host/item");
+    StringQLStr text("sw://host/item");
     IFlexData* value = NewValue(1, 4);
     IFlexData* target = nullptr;
     void* context = nullptr;
@@ -51,45 +51,45 @@ TEST_F(SharewireBaseClassTest, ForwardersReachTheirSlots) {
     HRESULT error = 0;
     struct Call {
         int32_t slot;
-        HRESULT (*call)(SharewireBaseClass*, TestQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*);
+        HRESULT (*call)(SharewireBaseClass*, StringQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*);
     } const calls[] = {
-        {3, [](SharewireBaseClass* o, TestQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {3, [](SharewireBaseClass* o, StringQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->SetCallback(nullptr, o);
          }},
-        {4, [](SharewireBaseClass* o, TestQLStr* t, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {4, [](SharewireBaseClass* o, StringQLStr* t, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->ConnectTo(t, kSWRead, 0);
          }},
-        {6, [](SharewireBaseClass* o, TestQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {6, [](SharewireBaseClass* o, StringQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->Update(kSWRead);
          }},
-        {7, [](SharewireBaseClass* o, TestQLStr*, IFlexData*, IFlexData** t, void**, YKSWStatus*, HRESULT*) {
+        {7, [](SharewireBaseClass* o, StringQLStr*, IFlexData*, IFlexData** t, void**, YKSWStatus*, HRESULT*) {
              return o->GetFDTarget(t);
          }},
-        {8, [](SharewireBaseClass* o, TestQLStr*, IFlexData* v, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {8, [](SharewireBaseClass* o, StringQLStr*, IFlexData* v, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->SetFDTarget(v);
          }},
-        {9, [](SharewireBaseClass* o, TestQLStr*, IFlexData* v, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {9, [](SharewireBaseClass* o, StringQLStr*, IFlexData* v, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->SetFlexData(v);
          }},
-        {10, [](SharewireBaseClass* o, TestQLStr*, IFlexData* v, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {10, [](SharewireBaseClass* o, StringQLStr*, IFlexData* v, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->GetFlexData(v);
          }},
-        {11, [](SharewireBaseClass* o, TestQLStr* t, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {11, [](SharewireBaseClass* o, StringQLStr* t, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->GetLastMessage(t);
          }},
-        {11, [](SharewireBaseClass* o, TestQLStr* t, IFlexData*, IFlexData**, void** c, YKSWStatus* s, HRESULT* e) {
+        {11, [](SharewireBaseClass* o, StringQLStr* t, IFlexData*, IFlexData**, void** c, YKSWStatus* s, HRESULT* e) {
              return o->GetLastStatus(c, s, e, t);
          }},
-        {14, [](SharewireBaseClass* o, TestQLStr* t, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {14, [](SharewireBaseClass* o, StringQLStr* t, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->GetActualURL(t);
          }},
-        {15, [](SharewireBaseClass* o, TestQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {15, [](SharewireBaseClass* o, StringQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->GetDataUpdated() == 15 ? S_OK : E_FAIL;
          }},
-        {16, [](SharewireBaseClass* o, TestQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {16, [](SharewireBaseClass* o, StringQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->GetStatusUpdated() == 16 ? S_OK : E_FAIL;
          }},
-        {31, [](SharewireBaseClass* o, TestQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
+        {31, [](SharewireBaseClass* o, StringQLStr*, IFlexData*, IFlexData**, void**, YKSWStatus*, HRESULT*) {
              return o->SetBufferLimits(100, 2);
          }},
     };
@@ -169,7 +169,7 @@ TEST_F(MissingEntryPointTest, ForwardersAnswerNoLibraryAndOpensFailWith1143) {
     EXPECT_NE(object->LoadResult(), mgNoErr);
     EXPECT_EQ(object->LibraryError(), 1143);
     EXPECT_EQ(LastConnection(), nullptr);
-    TestQLStr text;
+    StringQLStr text;
     EXPECT_EQ(object->ConnectTo(&text, kSWRead, 0), kSWNoLibrary);
     EXPECT_EQ(object->Disconnect(), kSWNoLibrary);
     EXPECT_EQ(object->SetFlexData(nullptr), kSWNoLibrary);

@@ -66,7 +66,7 @@ TEST_F(TavroSessionTest, TheProtocolStartsOnceAndEachCallAddsAReference) {
 TEST_F(TavroSessionTest, TheLibraryAsksTheConnectionForTheSession) {
     ASSERT_EQ(TavroSessionInit(), mgNoErr);
     auto* object = new SharewireBaseClass;
-    TestQLStr name("tavro");
+    StringQLStr name("tavro");
     ISWUnknown* session = nullptr;
     EXPECT_EQ(object->GetUserSession(&name, nullptr, &session), S_OK);
     ASSERT_NE(session, nullptr);
@@ -110,16 +110,16 @@ protected:
         return 202;
     }
     HRESULT Session(char const* name) {
-        TestQLStr text(name);
+        StringQLStr text(name);
         ISWUnknown* out = nullptr;
         return m_mgr->GetUserSession(&text, nullptr, &out);
     }
     HRESULT Register(char const* name, SWSessionProvider provider) {
-        TestQLStr text(name);
+        StringQLStr text(name);
         return m_mgr->RegisterSessionProvider(&text, provider);
     }
     HRESULT Unregister(char const* name) {
-        TestQLStr text(name);
+        StringQLStr text(name);
         return m_mgr->UnregisterSessionProvider(&text);
     }
 
@@ -151,7 +151,7 @@ TEST_F(UserSessionManagerTest, AFreedSlotIsReused) {
 }
 
 TEST_F(UserSessionManagerTest, BadArgumentsChangeNothing) {
-    TestQLStr name("x");
+    StringQLStr name("x");
     ISWUnknown* out = nullptr;
     EXPECT_EQ(m_mgr->GetUserSession(nullptr, nullptr, &out), kSWInvalidArg);
     EXPECT_EQ(m_mgr->GetUserSession(&name, nullptr, nullptr), kSWInvalidArg);

@@ -22,27 +22,8 @@
 #include "platform/PlatformModules.h"
 #include "support/FakeAppInterface.h"
 #include "support/ProcessZone.h"
+#include "execsupp/testlib/FakeCom.h"
 #include "execsupp/testlib/FakeSharewireControl.h"
-
-// A text object over a std::string, as the engine hands them to the library.
-class TestQLStr final : public IQLStr {
-public:
-    explicit TestQLStr(std::string text = {}) : m_text(std::move(text)) {}
-    HRESULT QueryInterface(GUID const&, void**) override { return E_FAIL; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    char const* GetReadPtr() const override { return m_text.data(); }
-    int32_t GetSize() const override { return static_cast<int32_t>(m_text.size()); }
-    char* GetWritePtr() override { return m_text.data(); }
-    HRESULT SetSize(int32_t size, bool) override {
-        m_text.resize(static_cast<std::size_t>(size < 0 ? 0 : size));
-        return S_OK;
-    }
-    std::string const& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
 
 class SharewireTest : public testing::Test {
 protected:

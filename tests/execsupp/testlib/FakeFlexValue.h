@@ -7,11 +7,12 @@
 #include <mutex>
 #include <string>
 
-#include "FlexDataNotImplemented.h"
+#include "FakeCom.h"
+#include "support/FlexDataNotImplemented.h"
 
 extern std::atomic<int32_t> gFakeSWLiveObjects;
 
-class FakeFlexValue final : public FlexDataNotImplemented {
+class FakeFlexValue final : public FakeRefCounted<FlexDataNotImplemented> {
 public:
     FakeFlexValue(int64_t id, int32_t size) : m_id(id), m_size(size) { ++gFakeSWLiveObjects; }
     ~FakeFlexValue() override { --gFakeSWLiveObjects; }
@@ -19,13 +20,6 @@ public:
     HRESULT QueryInterface(GUID const&, void** out) override {
         *out = nullptr;
         return E_FAIL;
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override {
-        uint32_t const left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT SetI64(int64_t value) override {
         m_id = value;
@@ -53,7 +47,6 @@ public:
     double AttributeF64(char const* name) const;
 
 private:
-    std::atomic<uint32_t> m_refs{1};
     int64_t m_id;
     int32_t m_size;
     double m_number = 0;

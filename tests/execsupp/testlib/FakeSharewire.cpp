@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "FakeCom.h"
 #include "FakeFlexValue.h"
 #include "FakeSharewireControl.h"
 
@@ -23,24 +24,6 @@ std::atomic<SWClassCreator> s_creator{nullptr};
 std::mutex s_scriptMutex;
 std::string s_writeMessage;
 bool s_hasWriteMessage = false;
-
-class FakeQLStr final : public IQLStr {
-public:
-    explicit FakeQLStr(std::string text) : m_text(std::move(text)) {}
-    HRESULT QueryInterface(GUID const&, void**) override { return E_FAIL; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    char const* GetReadPtr() const override { return m_text.data(); }
-    int32_t GetSize() const override { return static_cast<int32_t>(m_text.size()); }
-    char* GetWritePtr() override { return m_text.data(); }
-    HRESULT SetSize(int32_t size, bool) override {
-        m_text.resize(static_cast<std::size_t>(size < 0 ? 0 : size));
-        return S_OK;
-    }
-
-private:
-    std::string m_text;
-};
 
 class FakeConnection;
 std::mutex s_registryMutex;
@@ -198,7 +181,7 @@ public:
     }
     int32_t PostStatus(YKSWStatus status, HRESULT error, char const* message) {
         SetStatus(status, error, message);
-        FakeQLStr const text(message ? message : "");
+        StringQLStr const text(message ? message : "");
         std::lock_guard<std::recursive_mutex> lock(m_callMutex);
         if (!m_callback)
             return 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "FakeCom.h"
 #include "execsupp/sharewire/SharewireInterfaces.h"
 
 #define ZB_FAKE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -14,20 +15,13 @@ std::atomic<int32_t> s_cleanups{0};
 std::atomic<int32_t> s_sessions{0};
 std::atomic<int32_t> s_starts{0};
 
-class FakeSession final : public ITavroSession {
+class FakeSession final : public FakeRefCounted<ITavroSession> {
 public:
     FakeSession() { ++s_sessions; }
-    ~FakeSession() { --s_sessions; }
+    ~FakeSession() override { --s_sessions; }
     HRESULT QueryInterface(GUID const&, void** out) override {
         *out = nullptr;
         return E_FAIL;
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override {
-        uint32_t const left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT Reserved3() override { return E_NOTIMPL; }
     HRESULT Reserved4() override { return E_NOTIMPL; }
@@ -35,10 +29,6 @@ public:
         ++s_starts;
         return S_OK;
     }
-    uint32_t Refs() const { return m_refs; }
-
-private:
-    std::atomic<uint32_t> m_refs{1};
 };
 
 }  // namespace

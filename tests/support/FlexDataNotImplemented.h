@@ -1,5 +1,6 @@
-// A flexible-data value that answers E_NOTIMPL (or 0) to every typed
-// operation, for the fake data-connection library's values to build on.
+// Flexible data that answers E_NOTIMPL (0, or -1 for a dimension size) to
+// every operation but reference counting, for the tests' own kinds of
+// flexible data to build on.
 #pragma once
 
 #include "data/variant/IFlexData.h"
@@ -44,7 +45,7 @@ public:
     HRESULT SetArrayShape(IFlexData*, int32_t, int32_t*) override { return E_NOTIMPL; }
     int32_t GetNumDims() const override { return 0; }
     int32_t GetTotalEltCount() const override { return 0; }
-    int32_t GetDimSize(int32_t) const override { return 0; }
+    int32_t GetDimSize(int32_t) const override { return -1; }
     HRESULT SetCluster(int32_t, IFlexData*) override { return E_NOTIMPL; }
     HRESULT GetFlexDataItr(IFlexDataItr**) override { return E_NOTIMPL; }
     HRESULT SetAttribute(IQLStr const*, IFlexData*) override { return E_NOTIMPL; }
