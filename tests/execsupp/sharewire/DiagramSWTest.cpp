@@ -339,4 +339,46 @@ TEST_F(DiagramSWTest, AReadFillsTheOutputsOfTheValueAndItsAttributes) {
     Close(object);
 }
 
+TEST_F(DiagramSWTest, AWriteWaitingForTheConnectionRunsTheWriteStepWhenItComesUp) {
+    static int32_t s_steps = 0;
+    s_steps = 0;
+    gDiagramSWHooks.doWrite.store([](DiagramSW* object, DiagramSWParamBlock* pb) {
+        ++s_steps;
+        EXPECT_EQ(object->m_pb, nullptr);
+        EXPECT_NE(pb, nullptr);
+        return MgErr{mgNoErr};
+    });
+    DiagramSW* object = Open(kSWWrite);
+    Park(object, kSWWriting, kSWWaitingForConnection, kLong);
+    Status(0, kSWStatusActive, 0);
+    EXPECT_EQ(m_timedOut, kNotWoken);
+    std::vector<PostedCall> posted = TakePosted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].level, 0);
+    posted[0].proc(posted[0].a0, posted[0].a1, posted[0].a2, posted[0].a3);
+    EXPECT_EQ(s_steps, 1);
+    EXPECT_EQ(m_pb.result, 0);
+    EXPECT_EQ(m_timedOut, 0);
+    // Nothing parked any more: the procedure reports and does nothing.
+    CapturedReports reports;
+    DiagramSW::HandleWriteAndWakeup(object->m_refnum);
+    EXPECT_TRUE(reports.contains("invalid refnum in HandleWriteAndWakeup"));
+    EXPECT_EQ(s_steps, 1);
+    Close(object);
+}
+
+TEST_F(DiagramSWTest, ADisconnectStopsTheCallbacks) {
+    DiagramSW* object = Open(kSWRead);
+    int32_t const before = Count(kFakeSWDisconnects);
+    CapturedReports reports;
+    object->m_waitingFor = kSWWaitingForNewData;
+    DiagramSW::HandleStartDisconnect(object->m_refnum);
+    EXPECT_TRUE(reports.contains("Disconnecting synchronously when waiting for something\n"));
+    EXPECT_TRUE(reports.contains("Disconnecting with pending activity\n"));
+    object->m_waitingFor = kSWWaitingForNothing;
+    EXPECT_EQ(Count(kFakeSWDisconnects) - before, 1);
+    EXPECT_EQ(Status(0, kSWStatusClosed, 0), 0);
+    Close(object);
+}
+
 }  // namespace ZB_FILE_LOCAL
