@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "DiagramSWTestSupport.h"
@@ -378,6 +379,18 @@ TEST_F(DiagramSWTest, ADisconnectStopsTheCallbacks) {
     object->m_waitingFor = kSWWaitingForNothing;
     EXPECT_EQ(Count(kFakeSWDisconnects) - before, 1);
     EXPECT_EQ(Status(0, kSWStatusClosed, 0), 0);
+    Close(object);
+}
+
+TEST_F(DiagramSWTest, OnlyTheHeadOfALongStatusMessageIsRead) {
+    DiagramSW* object = Open(kSWWrite);
+    Park(object, kSWWriting, kSWWaitingForWriteAck, kLong);
+    std::string const padding(1100, '.');
+    Status(0, kSWStatusActive, 0, (padding + "Write ack: 5").c_str());
+    EXPECT_EQ(object->m_waitingFor, kSWWaitingForWriteAck);
+    Status(0, kSWStatusActive, 0, (std::string(900, '.') + "Write ack: 6").c_str());
+    EXPECT_EQ(object->m_writeId, 6u);
+    Expire(object);
     Close(object);
 }
 
