@@ -166,6 +166,7 @@ declare -A modules=(
                          src/server/tcp/ConnInfo.cpp"
   [RTSessionFuzz]="src/server/remote/connections/RTConnectionIO.cpp src/server/remote/connections/RTConnection.cpp"
   [WebSessionFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebReply.cpp"
+  [WriteStatusTextFuzz]="src/execsupp/sharewire/WriteStatusText.cpp"
 )
 
 # Lines of the host-target connection that no host's message reaches.

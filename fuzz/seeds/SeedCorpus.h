@@ -98,6 +98,7 @@ void WriteXmlReaderSeeds(SeedCorpus& corpus);
 void WriteVIFlexSeeds(SeedCorpus& corpus);
 void WriteVIFlexNavigationSeeds(SeedCorpus& corpus);
 void WriteXmlElementSeeds(SeedCorpus& corpus);
+void WriteWriteStatusSeeds(SeedCorpus& corpus);
 void WriteZBDataReaderSeeds(SeedCorpus& corpus);
 void WriteFileReadSeeds(SeedCorpus& corpus);
 void WriteBitwiseSeeds(SeedCorpus& corpus);

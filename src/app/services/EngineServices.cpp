@@ -31,6 +31,7 @@
 #include "execsupp/errors/ErrorServices.h"
 #include "execsupp/events/EventServices.h"
 #include "execsupp/fileio/FileIOServices.h"
+#include "execsupp/sharewire/SharewireServices.h"
 #include "execsupp/values/AbsTimeOps.h"
 #include "execsupp/values/RefObjList.h"
 #include "linker/LinkerServices.h"
@@ -102,6 +103,7 @@ void InstallEngineServices() {
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
     InstallFileIOServices();
+    InstallSharewireServices();
     InstallEventServices();
     InstallAbsTimeGenCallbacks();
     InstallRefObjGenCallbacks();

@@ -158,6 +158,9 @@ TEST_F(VIFlexExportsTest, StatusConversion) {
     } const cases[] = {
         {0, 0},           {7, 7},           {8383, 8383},      {0x80004005u, 42},
         {0x80070057u, 1}, {0x8007000Eu, 2}, {0x80004001u, 53}, {0x80000000u, 42},
+        {0x80070005u, 1101}, {0x8ABD0001u, 1139}, {0xC0040007u, 1185},
+        // An engine code sent by the data-connection library is no status of the table here.
+        {0x800A4687u, 42},
     };
     for (Case const& c : cases)
         EXPECT_EQ(SharewireStatusToMgErr(static_cast<int32_t>(c.status)), c.want) << std::hex << c.status;

@@ -187,8 +187,22 @@ TEST_F(ShellServicesTest, OnlyKnownClassesAreMade) {
         SCOPED_TRACE(n);
         EXPECT_EQ(CreateZBClassInstance(n), nullptr);
     }
-    EXPECT_EQ(CreateZBClassInstance(2), nullptr);
-    EXPECT_TRUE(m_reports.contains("UserSessionManager not initialized."));
+}
+
+TEST_F(ShellServicesTest, DataConnectionClassesWaitForTheirOwner) {
+    ZBClassInstanceHooks& hooks = gZBClassInstanceHooks;
+    void* (*const kept[])() = {hooks.asyncSocket.load(), hooks.userSessionManager.load(), hooks.threadProvider.load()};
+    hooks.asyncSocket.store(nullptr);
+    hooks.userSessionManager.store(nullptr);
+    hooks.threadProvider.store(nullptr);
+    for (int32_t n : {1, 2, 8})
+        EXPECT_EQ(CreateZBClassInstance(n), nullptr) << n;
+    static void* s_made = &s_made;
+    hooks.userSessionManager.store([] { return s_made; });
+    EXPECT_EQ(CreateZBClassInstance(2), s_made);
+    hooks.asyncSocket.store(kept[0]);
+    hooks.userSessionManager.store(kept[1]);
+    hooks.threadProvider.store(kept[2]);
 }
 
 TEST_F(ShellServicesTest, TheLogFileFlag) {
