@@ -16,6 +16,9 @@
 #include "server/cintf/CIntCalls.h"
 #include "server/cintf/CIntDescriptors.h"
 #include "server/cintf/ZBCInterface.h"
+#include "support/CapturedReports.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 
 extern "C" int CInterfaceCheck(void);
 
@@ -24,6 +27,11 @@ namespace ZB_FILE_LOCAL {
 constexpr char kSubVI[] = "/c/vis/sub.vi";
 // Application property 3: the kind of application, an int32.
 constexpr int kAppKindProperty = 3;
+// Built-in types of the one-call runs' triplets.
+constexpr unsigned int kInt32Type = 3;
+constexpr unsigned int kFloat64Type = 10;
+// sub.vi's terminals have no names.
+unsigned char const kNoName[] = {0};
 
 template <class T>
 T* Word(uint32_t cookie) {
@@ -258,6 +266,72 @@ TEST_F(CInterfaceTest, TheErrorStringOfThisTargetIsEmpty) {
     EXPECT_EQ(GetErrorString(1026, text), mgNoErr);
     EXPECT_EQ(text[0], 0);
     EXPECT_EQ(GetErrorString(1, nullptr), mgArgErr);
+}
+
+TEST_F(CInterfaceTest, AOneCallRunByPathEndsWith53AfterOpeningAndReleasingTheVI) {
+    Path_t** path = nullptr;
+    ASSERT_EQ(FTextToPath(kSubVI, static_cast<int32_t>(std::strlen(kSubVI)), &path), mgNoErr);
+    int32_t input = 21;
+    int32_t output = -1;
+    EXPECT_EQ(CallInstrumentByPath(path, 0, 1, 1, kNoName, kInt32Type, &input, kNoName, kInt32Type, &output), 53);
+    EXPECT_EQ(CallInstrumentEx(nullptr, path, 0, 1, 0, kNoName, kInt32Type, &input), 53);
+    EXPECT_EQ(output, -1) << "the VI did not run";
+    // The reference it opened is gone: a new open and close leaves nothing.
+    VIReference_t* vi = OpenSub();
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(CloseVIRef(&vi), mgNoErr);
+    FDestroyPath(&path);
+}
+
+TEST_F(CInterfaceTest, AOneCallRunOfAReferenceThatIsNotReservedIsRefused) {
+    VIReference_t* vi = OpenSub();
+    ASSERT_NE(vi, nullptr);
+    int32_t input = 21;
+    EXPECT_EQ(CallInstrumentReservedRef(vi, 1, 1, 0, kNoName, kInt32Type, &input), mgArgErr);
+    EXPECT_EQ(CallInstrumentByRef(vi, 0, 1, 0, kNoName, kInt32Type, &input), 53) << "it would load the panel";
+    EXPECT_EQ(CloseVIRef(&vi), mgNoErr);
+    EXPECT_EQ(CallInstrumentReservedRef(vi, 1, 0, 0), 1026) << "the reservation of no reference";
+}
+
+TEST_F(CInterfaceTest, AOneCallRunRefusesCountsItCannotRead) {
+    VIParam* params = nullptr;
+    void* td = nullptr;
+    VIReference_t* vi = OpenSub(&params, &td);
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(CallInstrumentReservedRef(vi, 1, -1, 0), mgArgErr);
+    EXPECT_EQ(CallInstrumentReservedRef(vi, 1, 0, -1), mgArgErr);
+    EXPECT_EQ(CallInstrumentReservedRef(vi, 1, 200, 200), mgArgErr);
+    EXPECT_EQ(CloseVIRef(&vi), mgNoErr);
+}
+
+TEST_F(CInterfaceTest, AnInputNamedAsAnOutputIsNotFound) {
+    VIParam* params = nullptr;
+    void* td = nullptr;
+    VIReference_t* vi = OpenSub(&params, &td);
+    ASSERT_NE(vi, nullptr);
+    CapturedReports reports;
+    int32_t output = -1;
+    // sub.vi's second terminal is an input that keeps its data, not an indicator.
+    EXPECT_EQ(CallInstrumentReservedRef(vi, 1, 0, 1, kNoName, kInt32Type, &output), mgArgErr);
+    EXPECT_TRUE(reports.contains("Call Instrument: Param  not found"));
+    EXPECT_EQ(output, -1);
+    EXPECT_EQ(CloseVIRef(&vi), mgNoErr);
+}
+
+TEST_F(CInterfaceTest, AOneCallRunConvertsItsInputIntoTheTerminalsType) {
+#ifndef ZB_CODE_BLOBS_BUILT
+    GTEST_SKIP() << "no compiled code on this build";
+#endif
+    VIParam* params = nullptr;
+    void* td = nullptr;
+    VIReference_t* vi = OpenSub(&params, &td);
+    ASSERT_NE(vi, nullptr);
+    double input = 21.0;
+    EXPECT_EQ(CallInstrumentReservedRef(vi, 1, 1, 0, kNoName, kFloat64Type, &input), mgNoErr);
+    EXPECT_EQ(*static_cast<int32_t*>(params[1].data), 42);
+    EXPECT_EQ(CallInstrumentReserved(vi, 1, 0, kNoName, kInt32Type, nullptr), mgNoErr)
+        << "an input without data is supplied as it is";
+    EXPECT_EQ(CloseVIRef(&vi), mgNoErr);
 }
 
 }  // namespace ZB_FILE_LOCAL
