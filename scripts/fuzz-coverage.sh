@@ -121,6 +121,7 @@ declare -A modules=(
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"
   [AccessListFuzz]="src/server/base/TcpAccessList.cpp src/server/base/VIAccessList.cpp src/server/base/AccessListText.cpp"
   [AppTrailerFuzz]="src/editor/appres/AppTrailerRecord.cpp"
+  [CIntWalkersFuzz]="src/server/cintf/CIntDataAccess.cpp src/server/cintf/CIntDescriptors.cpp"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveDirectory.cpp src/editor/archive/ArchiveList.cpp"
   [ArchivePackingFuzz]="src/editor/archive/ArchiveData.cpp"
   [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp src/server/base/ZBObjLookups.cpp"

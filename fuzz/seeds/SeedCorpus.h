@@ -90,6 +90,7 @@ void WriteTypeMutationSeeds(SeedCorpus& corpus);
 void WriteLongTypeStringSeeds(SeedCorpus& corpus);
 void WriteFlatTDWithoutNamesSeeds(SeedCorpus& corpus);
 void WriteOwnedFlatTDSeeds(SeedCorpus& corpus);
+void WriteCIntWalkerSeeds(SeedCorpus& corpus);
 void WriteTDNotationSeeds(SeedCorpus& corpus);
 void WriteVariantTDRSeeds(SeedCorpus& corpus);
 void WriteXmlSeeds(SeedCorpus& corpus);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     for (auto write : {WriteResFileSeeds, WriteVIImageSeeds, WriteVIInfoSeeds, WriteTypeDescSeeds, WriteStringTDSeeds,
                        WriteClusterDataSeeds, WriteDataRunSeeds, WriteMeasureTDSeeds, WritePathSeeds, WriteFormatSeeds, WriteTraceLogSeeds,
                        WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds,
-                       WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteTDNotationSeeds,
+                       WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteCIntWalkerSeeds, WriteTDNotationSeeds,
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,
                        WriteXmlSeeds, WriteXmlReaderSeeds, WriteVIFlexSeeds, WriteXmlElementSeeds, WriteWriteStatusSeeds,
                        WriteVIFlexNavigationSeeds,

@@ -1,6 +1,8 @@
 // The cost of entering the engine from outside: host threads reserve a
 // clone of sub.vi of a VI library through a shared-library client, call it
-// through its entry point and release it, beside the same doubling in C.
+// through its entry point and release it, beside the same doubling in C;
+// and a call of a reserved sub.vi through the C interface, beside the same
+// call of its proxy caller's data space made directly.
 // The engine runs in this program, with the benchmarks on a host thread
 // started once it is up; this program has its own main for that.
 #include <benchmark/benchmark.h>
@@ -17,13 +19,20 @@
 #include "editor/clients/ZBClients.h"
 #include "editor/events/ModuleEntry.h"
 #include "exec/dataspace/DCOAccess.h"
+#include "exec/entry/VIEntryPoint.h"
+#include "server/cintf/ZBCInterface.h"
+#include "server/vis/refs/VIRefReservation.h"
 
 namespace {
 
 constexpr char kLibrary[] = "/c/vis/demo.zbl";
 constexpr int32_t kSub = 0;
+constexpr char kSubVI[] = "/c/vis/sub.vi";
 
 CZBClient* gClient = nullptr;
+// sub.vi opened and reserved through the C interface, and its table.
+VIReference_t* gSubRef = nullptr;
+VIParam* gSubParams = nullptr;
 std::atomic<double> gPlainNanos{0.0};
 int gArgc = 0;
 char** gArgv = nullptr;
@@ -93,6 +102,38 @@ void BM_EntryPointCall(benchmark::State& state) {
 }
 BENCHMARK(BM_EntryPointCall)->Threads(1)->Threads(4)->UseRealTime();
 
+// One int32 in and out: ZBCallEx of the reserved reference beside the call
+// of the same data space without the interface's checks.
+void BM_CIntCallEx(benchmark::State& state) {
+    DSHeader* ds = nullptr;
+    if (!gSubRef || VIRefGetVIParamTable(RefCookie(gSubRef), nullptr, &ds, 1) || !ds) {
+        state.SkipWithError("sub.vi was not reserved through the C interface");
+        return;
+    }
+    auto* const in = static_cast<int32_t*>(gSubParams[0].data);
+    auto* const out = static_cast<int32_t*>(gSubParams[1].data);
+    FirstErr first;
+    int32_t input = 0;
+    auto const checked = [&](char const* what, MgErr err) {
+        first.Note(what, err);
+        if (!err && *out != 2 * input)
+            first.Note("the output of sub.vi", bogusError);
+    };
+    CompareInBatches(
+        state, 1,
+        [&] {
+            *in = ++input % 100000;
+            checked("ZBCallEx", ZBCallEx(gSubRef, 0, nullptr, nullptr));
+        },
+        [&] {
+            *in = ++input % 100000;
+            checked("ExecEntryPointCall", ExecEntryPointCall(ds, nullptr, 1));
+        });
+    if (first.ExpectNone(state))
+        CopyRatioAsVsPlain(state);
+}
+BENCHMARK(BM_CIntCallEx);
+
 // On a host thread once the engine is up: the client made and waited for,
 // the benchmarks run, the client let go and the engine shut down.
 void RunBenchmarks() {
@@ -102,6 +143,10 @@ void RunBenchmarks() {
     char text[64] = "";
     if (!err)
         err = WaitZBDLLReady(gClient, text, sizeof text);
+    void* pane = nullptr;
+    if (!err)
+        err = OpenVIRefByPath(nullptr, reinterpret_cast<unsigned char const*>(kSubVI), nullptr, 0, &gSubRef,
+                              &gSubParams, &pane, nullptr);
     if (err) {
         std::fprintf(stderr, "zb_entry_bench: the client did not start (%d, \"%s\")\n", static_cast<int>(err), text);
     } else {
@@ -112,6 +157,8 @@ void RunBenchmarks() {
         }
         benchmark::Shutdown();
     }
+    if (gSubRef)
+        CloseVIRef(&gSubRef);
     if (gClient)
         UninitZBClient(gClient);
     ZBShutDown(nullptr);
@@ -131,6 +178,7 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(root.Host(dir), ec);
         std::filesystem::copy_file(fixtures / "rtapp.rsc", root.Host("ql-rt/system/rtapp.rsc"), ec);
         std::filesystem::copy_file(fixtures / "demo.zbl", root.Host("vis/demo.zbl"), ec);
+        std::filesystem::copy_file(fixtures / "sub.vi", root.Host("vis/sub.vi"), ec);
         if (ec) {
             std::fprintf(stderr, "zb_entry_bench: the fixtures in %s could not be laid out\n", ZB_FIXTURE_DIR);
             return 1;

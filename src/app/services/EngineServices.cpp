@@ -46,6 +46,7 @@
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/cintf/CInterfaceServices.h"
 #include "server/remote/RemoteServices.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/connections/RTChannels.h"
@@ -61,12 +62,6 @@
 #include "xstuff/ExtNodeServices.h"
 
 namespace {
-
-// The application server that the start and shutdown events set up and
-// take down: the VI server's references.
-void InstallShellServerServices() {
-    GetMainEventServices().appServerInit = AppServerStartStop;
-}
 
 void InstallCodeGenServices() {
     GetMainEventServices().setUpCodeGenSettings = InitCompile;
@@ -87,7 +82,7 @@ void InstallUnitsTableSteps() {
 void InstallEngineServices() {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
-                         InstallShellContextServices, InstallShellExecServices, InstallShellPanelHeaps, InstallShellServerServices,
+                         InstallShellContextServices, InstallShellExecServices, InstallShellPanelHeaps, InstallCInterfaceServices,
                          InstallCodeGenServices, InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallTCPServerServices, InstallWebServerServices, InstallContextDataServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,

@@ -5,6 +5,8 @@
 #include "manager/path/PathManager.h"
 #include "server/panel/RemotePanelVIs.h"
 #include "server/vis/app/AppServerHooks.h"
+#include "server/web/WebCGIVIs.h"
+#include "server/web/WebFPPHandOver.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebPanelImages.h"
 #include "server/web/WebServer.h"
@@ -45,4 +47,8 @@ void InstallWebServerServices() {
     app.webServerAccessText.store(WebServerAccessText, std::memory_order_release);
     app.webServerSetAccessText.store(WebServerSetAccessText, std::memory_order_release);
     GetWebPanelHooks().findPanelVI.store(FindPanelVI, std::memory_order_release);
+    WebHandOverHooks& handOver = GetWebHandOverHooks();
+    handOver.isCGI.store(WebCallIsCGI, std::memory_order_release);
+    handOver.cgiBridge.store(WebCallCGIBridge, std::memory_order_release);
+    handOver.httpServerRunning.store(WebHTTPServerRunning, std::memory_order_release);
 }

@@ -5,6 +5,7 @@
 // the parameter table back to its reserved contents after each call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     ParamTable* pTab = nullptr;
     std::vector<uint8_t> virg;
     int32_t stag = kNNIdle;
+    // How the last call ended (2..4), told at once by the thread it ran on,
+    // before the state that the user-interface thread takes over.
+    std::atomic<int32_t> lastEnd{kNNIdle};
     void* reply = nullptr;
     PxCompletionRecord record{};
     // The completion procedure is running; a release meanwhile only marks

@@ -142,6 +142,7 @@ void PostCallEnd(DataSpace* callDS, int32_t state, int32_t err, void* reply, _De
         Report(__LINE__, missing) << "where is PxCaller's asyncRef??";
         return;
     }
+    PxCallerAsyncRefOf(callDS)->lastEnd.store(state);
     if (ThIsStartUpThread()) {
         PxCallerAsyncRefOf(callDS)->SetState(state, err, reply);
         return;
