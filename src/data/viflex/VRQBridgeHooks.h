@@ -18,6 +18,10 @@ struct VRQBridgeHooks {
 };
 
 void SetVRQBridgeHooks(VRQBridgeHooks const& hooks);
+// What is installed now, so that one owner can change its member alone.
+VRQBridgeHooks GetVRQBridgeHooks();
 
 int32_t GGetOneErrorCode(MgErr code, LStrHandle* text);
+// The same lookup under its second name.
+int32_t QLGetOneErrorCode(MgErr code, LStrHandle* text);
 MgErr FileInArchive(Path_t** directory, unsigned char const* name, void* entry);
