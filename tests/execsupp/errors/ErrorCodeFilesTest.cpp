@@ -46,6 +46,10 @@ struct ParseCase {
     bool accepted = true;  // the last file's header matched
 };
 
+void PrintTo(ParseCase const& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ErrorCodeFilesTest : public ZoneTest, public ::testing::WithParamInterface<ParseCase> {};
 
 TEST_P(ErrorCodeFilesTest, ReadsAsTheFormatSays) {
