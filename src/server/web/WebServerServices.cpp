@@ -1,6 +1,8 @@
 #include "server/web/WebServerServices.h"
 
 #include "editor/StartupStepHooks.h"
+#include "editor/appres/PrefServerHooks.h"
+#include "editor/base/WebServerStartAlert.h"
 #include "editor/base/MainEventServices.h"
 #include "manager/path/PathManager.h"
 #include "server/panel/RemotePanelVIs.h"
@@ -45,4 +47,13 @@ void InstallWebServerServices() {
     app.webServerAccessText.store(WebServerAccessText, std::memory_order_release);
     app.webServerSetAccessText.store(WebServerSetAccessText, std::memory_order_release);
     GetWebPanelHooks().findPanelVI.store(FindPanelVI, std::memory_order_release);
+    PrefServerHooks& prefs = GetPrefServerHooks();
+    prefs.webServerRunning.store(app.webServerRunning.load(), std::memory_order_release);
+    prefs.webServerSetStatus.store(WebServerSetStatus, std::memory_order_release);
+    prefs.webSetServerPort.store(SetWebServerPortInUse, std::memory_order_release);
+    prefs.webServerSetRootPath.store(WebServerSetRootPath, std::memory_order_release);
+    prefs.webServerSetLogPath.store(WebServerSetLogPath, std::memory_order_release);
+    prefs.webServerSetLogging.store(WebServerSetLogging, std::memory_order_release);
+    prefs.webServerSetAccessText.store(WebServerSetAccessText, std::memory_order_release);
+    prefs.failedToStartWebServerDialog.store(FailedToStartWebServerDialog, std::memory_order_release);
 }
