@@ -86,6 +86,14 @@ void ResetGeneral() {
     Caches().state = kErrorsNotLoaded;
 }
 
+// The general cache, loaded when needed and emptied again when memory ran
+// out; the caller holds the lock.
+ErrorCodeCache const& LoadedGeneral() {
+    if (LoadGeneral() == mFullErr)
+        ResetGeneral();
+    return Caches().general;
+}
+
 int32_t LookUp(ErrorCodeCache const& cache, int32_t code, LStrHandle* text) {
     Locked const lock;
     if (cache.NumDefinitions(code) == 0)
@@ -274,9 +282,7 @@ int32_t GGetNumErrorFamilies(int32_t* count) {
     if (ReportNull(count, "numFamilies cannot be NULL"))
         return 1;
     Locked const lock;
-    if (LoadGeneral() == mFullErr)
-        ResetGeneral();
-    *count = static_cast<int32_t>(Caches().general.NumFamilies());
+    *count = static_cast<int32_t>(LoadedGeneral().NumFamilies());
     return *count;
 }
 
@@ -285,9 +291,7 @@ MgErr GGetNumErrorCodesInFamily(LStrHandle* familyName, int32_t* count) {
         ReportNull(*familyName, "*inputFamilyName cannot be NULL") || ReportNull(count, "numCodes cannot be NULL"))
         return mgArgErr;
     Locked const lock;
-    if (LoadGeneral() == mFullErr)
-        ResetGeneral();
-    *count = Caches().general.GetCodesInFamily(Text(*familyName), nullptr);
+    *count = LoadedGeneral().GetCodesInFamily(Text(*familyName), nullptr);
     return mgNoErr;
 }
 
@@ -298,9 +302,7 @@ int32_t GGetAllErrorFamilies(LStrArrayHandle* familyNames, LStrArrayHandle* fami
         ReportNull(*familyDisplayNames, "*familyDisplayNames cannot be NULL"))
         return 1;
     Locked const lock;
-    if (LoadGeneral() == mFullErr)
-        ResetGeneral();
-    ErrorCodeCache const& cache = Caches().general;
+    ErrorCodeCache const& cache = LoadedGeneral();
     if (cache.NumEntries() == 0)
         return 0;
     int32_t const names = Length(*familyNames);
@@ -327,9 +329,7 @@ int32_t GGetErrorCodes(LStrHandle* familyName, Int32ArrayHandle* ecArray, LStrAr
         ReportNull(*errMsgArray, "*errMsgArray cannot be NULL"))
         return 1;
     Locked const lock;
-    if (LoadGeneral() == mFullErr)
-        ResetGeneral();
-    ErrorCodeCache const& cache = Caches().general;
+    ErrorCodeCache const& cache = LoadedGeneral();
     if (cache.NumEntries() == 0)
         return 0;
     std::vector<std::pair<int32_t, std::string>> codes;
