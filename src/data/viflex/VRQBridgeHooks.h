@@ -21,7 +21,11 @@ void SetVRQBridgeHooks(VRQBridgeHooks const& hooks);
 // What is installed now, so that one owner can change its member alone.
 VRQBridgeHooks GetVRQBridgeHooks();
 
+extern "C" {
+
+// The exported lookup of a code's text, and the same under its second name.
 int32_t GGetOneErrorCode(MgErr code, LStrHandle* text);
-// The same lookup under its second name.
 int32_t QLGetOneErrorCode(MgErr code, LStrHandle* text);
+
+}  // extern "C"
 MgErr FileInArchive(Path_t** directory, unsigned char const* name, void* entry);
