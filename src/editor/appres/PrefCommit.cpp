@@ -248,9 +248,11 @@ void CommitWebServer(MgErr* first) {
     if ((live.webServerLogEnabled != 0) != (saved.webServerLogEnabled != 0))
         CallPrefServer(hooks.webServerSetLogging, live.webServerLogEnabled ? 1 : 0);
 
+    // The web server compiles its machine list only while it runs: it keeps
+    // the text for a later start, so the text goes to it either way.
     bool const running = CallPrefServer(hooks.webServerRunning) != 0;
     if (CommitPrefList(238, 214, first) || running)
-        CallPrefServer(hooks.webServerSetAccessText, 0, running ? live.webServerAccess : nullptr);
+        CallPrefServer(hooks.webServerSetAccessText, 0, live.webServerAccess);
     if (CommitPrefList(246, 215, first))
         CallPrefServer(hooks.webServerSetAccessText, 1, live.webServerVIAccess);
     auto const specifyTcp = GetContextServices().specifyTcpAccess;

@@ -34,6 +34,11 @@ void InstallRecordingServers() {
         gCalls.push_back(on ? "web on" : "web off");
         return on ? gWebStartResult : MgErr{mgNoErr};
     });
+    h.webServerSetAccessText.store([](int32_t viList, CPStrHandle text) {
+        gCalls.push_back(std::string(viList ? "web vis " : "web access ") +
+                         (text ? std::to_string((*text)->cnt) : std::string("none")));
+        return MgErr{mgNoErr};
+    });
     h.failedToStartWebServerDialog.store([](MgErr err) { gCalls.push_back("alert " + std::to_string(err)); });
 }
 
@@ -129,6 +134,15 @@ TEST_F(PrefCommitTest, AWebServerThatDoesNotStartIsSwitchedOffAgain) {
     EXPECT_EQ(SetLong(229, 1), mgNoErr);
     EXPECT_EQ(gZBConfigSettings.webServerEnabled, 1);
     EXPECT_EQ(StoredLong("token208", kCfgBoolean), 1);
+}
+
+TEST_F(PrefCommitTest, AStoppedWebServerKeepsItsMachineListForALaterStart) {
+    gZBConfigSettings.webServerAccess = ListOf({"+a"});
+    RecordBytes entries;
+    entries.Word(238).Word(16).Word(8).Word(2).Bytes({3, '+', 'b', 'c', 3, '-', 'd', 'e'}).Word(0);
+    EXPECT_EQ(Read(ValuesRecord(entries, 1)), mgNoErr);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"web access 2"}));
+    EXPECT_EQ(StoredList("token214"), (std::vector<std::string>{"+bc", "-de"}));
 }
 
 TEST_F(PrefCommitTest, AConfigurationFailureReachesTheAnswer) {
