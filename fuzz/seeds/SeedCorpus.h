@@ -123,6 +123,7 @@ void WriteArchiveSeeds(SeedCorpus& corpus);
 void WriteFixtureSeeds(SeedCorpus& corpus);
 void WritePanelLoadSeeds(SeedCorpus& corpus);
 void WriteServerBaseSeeds(SeedCorpus& corpus);
+void WriteErrorPrefSeeds(SeedCorpus& corpus);
 void WriteServerNetSeeds(SeedCorpus& corpus);
 void WriteServerTcpSeeds(SeedCorpus& corpus);
 void WriteServerTcpBodySeeds(SeedCorpus& corpus);

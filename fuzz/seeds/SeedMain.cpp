@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                        WriteExtFuncSeeds, WriteSavedRecordSeeds, WriteSetAsideRecordSeeds, WriteDataSpaceRefSeeds, WriteAppResSeeds, WriteArchiveSeeds, WriteLinkInfoSeeds, WriteVIRefSeeds,
                        WritePanelFormatSeeds, WriteFixtureSeeds, WritePanelLoadSeeds, WriteVRQSeeds,
                        WriteServerBaseSeeds, WriteServerNetSeeds, WriteServerTcpSeeds, WriteServerTcpBodySeeds, WriteServerRequestSeeds, WriteServerVisSeeds, WriteServerWebSeeds, WriteServerRemoteSeeds, WriteHTPWireSeeds, WriteRTPanelDataSeeds, WriteDownloadRecordSeeds, WriteRTHostFileSeeds, WriteProjectXmlSeeds, WriteLibraryFileSeeds, WriteDiagramFormatSeeds, WriteFormatNodeSeeds,
-                       WriteLiveSessionSeeds})
+                       WriteLiveSessionSeeds, WriteErrorPrefSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
     return corpus.Failed() ? 1 : 0;

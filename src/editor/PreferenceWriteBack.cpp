@@ -1,5 +1,6 @@
 #include "editor/PreferenceWriteBack.h"
 
+#include "editor/appres/PrefCommit.h"
 #include "manager/config/CfgToken.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
@@ -19,9 +20,7 @@ MgErr WriteBackBoolPreference(int32_t token, int32_t current, int32_t def) {
     int32_t const on = current != 0;
     if ((stored != 0) == on)
         return read;
-    if (on != (def != 0))
-        return CfgWrite(kCfgBoolean, key, &on);
-    return CfgRemove(kCfgBoolean, key);
+    return CommitChangedValue(kCfgBoolean, key, &on, on == (def != 0));
 }
 
 void SaveChangedPreferences() {

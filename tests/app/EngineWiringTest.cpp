@@ -19,8 +19,12 @@
 #include "context/target/ContextLink.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
+#include "data/viflex/VRQBridgeHooks.h"
 #include "diagram/CodeGenSettings.h"
+#include "execsupp/errors/ErrorCodeLookup.h"
 #include "editor/EngineStartup.h"
+#include "editor/StartupStepHooks.h"
+#include "editor/appres/PrefServerHooks.h"
 #include "editor/events/ModuleEntry.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "linker/registry/LinkRefTypes.h"
@@ -32,6 +36,7 @@
 #include "platform/HostRootSandbox.h"
 #include "server/net/ServiceLocator.h"
 #include "server/remote/connections/RTListener.h"
+#include "server/remote/messages/RTBuildHooks.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "support/HookSlotsRestored.h"
@@ -101,7 +106,6 @@ constexpr Unwired kUnwired[] = {
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},
-    {"data.SetVRQBridgeHooks.getOneErrorCode", "error-code texts of the error clusters"},
     {"VILinkHooks.libraryState", "project libraries"},
     {"VILinkHooks.libraryMemberState", "project libraries"},
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
@@ -144,7 +148,6 @@ constexpr Unwired kUnwired[] = {
     {"RTAliasHooks.setMachineAlias", "machine aliases of the project libraries"},
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
-    {"RTBuildHooks.getPrefsToSend", "preference exchange with the host"},
     {"RTBuildHooks.buildRemoteTagRecord", "remote tag lists"},
     {"RTCloseHooks.notifyTagTargetState", "tag listeners of instrument I/O"},
     {"RTSingleStepHooks.deQSingleStepFirst", "single-stepping queues of the execution system"},
@@ -160,7 +163,6 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.initVisaManager", "VISA manager"},
     {"StartupStepHooks.gpibInit", "GPIB"},
     {"StartupStepHooks.initDataConnClient", "data connections"},
-    {"StartupStepHooks.releaseErrorCodeTexts", "error-code texts"},
     {"StartupStepHooks.gpibUnInit", "GPIB"},
     {"StartupStepHooks.closeVisaManager", "VISA manager"},
     {"StartupStepHooks.disposeDataConnClient", "data connections"},
@@ -191,6 +193,24 @@ TEST_F(EngineWiringTest, OnlyHooksOfServicesNotYetBuiltStayEmpty) {
         ADD_FAILURE() << hook << " is empty in the running engine: install its provider";
     for (std::string const& hook : Minus(listed, empty))
         ADD_FAILURE() << hook << " is installed now: take it off the list";
+}
+
+// The error-code lookup, the release of its texts, the preference record and
+// the servers its commit restarts are filled at start-up; the lookup's slot
+// is one the census counts, so the list above covers it.
+TEST_F(EngineWiringTest, ErrorTextsAndPreferencesAreWired) {
+    EXPECT_EQ(GetVRQBridgeHooks().getOneErrorCode, &LookUpErrorCode);
+    EXPECT_NE(GetVRQBridgeHooks().fileInArchive, nullptr);
+    EXPECT_EQ(GetStartupStepHooks().releaseErrorCodeTexts, &ClearErrorCaches);
+    EXPECT_NE(GetRTBuildHooks().getPrefsToSend, nullptr);
+    EXPECT_NE(GetPrefServerHooks().tsSetServerStatus.load(), nullptr);
+    EXPECT_NE(GetPrefServerHooks().webServerSetStatus.load(), nullptr);
+    HookSlotsRestored const hooks;
+    VRQBridgeHooks bridges = GetVRQBridgeHooks();
+    bridges.getOneErrorCode = nullptr;
+    SetVRQBridgeHooks(bridges);
+    HookNames const empty = EmptyHookSlots();
+    EXPECT_NE(std::find(empty.begin(), empty.end(), "data.SetVRQBridgeHooks.getOneErrorCode"), empty.end());
 }
 
 // The conversion of an Int32 into a user-defined refnum registers a session

@@ -1,6 +1,7 @@
 // A development host starts, retries and resumes a VI on a running zbrt
 // with the execution requests of the host-target protocol alone (go rights,
-// the go procedure, retry, resume) and profiles it: a child process over a fresh sandbox
+// the go procedure, retry, resume) and profiles it, and reads and sets the
+// target's preferences: a child process over a fresh sandbox
 // root, reached by the wire kit's host over a real socket. Every wait has a
 // deadline and a failure shows the child's last output.
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +60,10 @@ enum : uint32_t {
     kOpRetryCoreAck = 1154,
     kOpSetInstrStateAck = 1132,
     kOpRetProfileData = 1196,
+    kOpGetCfgInfo = 78,
+    kOpSendCfgInfo = 79,
+    kOpDownloadErrorList = 91,
+    kOpGetCfgInfoAck = 1202,
 };
 constexpr uint32_t kIdleState = 1;
 constexpr uint32_t kSuspendedState = 7;
@@ -339,3 +346,83 @@ TEST_F(HostPanelDataTest, ADownloadsPanelDataBecomesTheVIsValues) {
 }
 
 }  // namespace
+
+// A host admitted to the child, without a VI.
+class HostPrefsEndToEndTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_zbrt.Start()) << "no listener line; the child's last output:\n" << m_zbrt.Console();
+        ASSERT_TRUE(m_client.Connect(kLoopback, m_zbrt.port, kWaitMs));
+        bool confirmed = false;
+        ASSERT_TRUE(m_host.Admit("", &confirmed)) << m_host.FailedStep();
+    }
+    void TearDown() override {
+        if (HasFailure())
+            ADD_FAILURE() << "the child's last output:\n" << m_zbrt.Console();
+        EXPECT_EQ(m_zbrt.Stop(), 0) << m_zbrt.Console();
+        zbrt_exit::ExpectCleanExit(m_zbrt.Console(), true);
+    }
+
+    // The value field of the token in the target's preference record: its
+    // bytes, or nothing when the record lacks it or is unanswered.
+    std::optional<wire::Bytes> SentValue(int32_t token) {
+        wire::HTPHeader ask;
+        ask.opCode = kOpGetCfgInfo;
+        std::optional<wire::HTPMessage> const m = m_client.Await(kOpGetCfgInfoAck, m_client.SendNext(ask), kWaitMs);
+        if (!m || m->header.error != 0)
+            return std::nullopt;
+        wire::Reader r(m->tail);
+        if (r.U32() != 1 || r.U32() != 1)
+            return std::nullopt;
+        uint32_t const items = r.U32();
+        r.U32();
+        for (uint32_t i = 0; i < items && r.Ok(); ++i) {
+            int32_t const found = r.I32();
+            wire::Bytes const value = r.Raw(r.U32());
+            r.Raw(r.U32());
+            if (found == token)
+                return value;
+        }
+        return std::nullopt;
+    }
+    void SendRecord(wire::Bytes const& body) {
+        wire::HTPHeader set;
+        set.opCode = kOpSendCfgInfo;
+        m_client.SendNext(set, body);
+    }
+
+    ZbrtHost m_zbrt;
+    wire::HTPClient m_client;
+    wire::HTPHostSession m_host{m_client, kWaitMs};
+};
+
+wire::Bytes Words(std::initializer_list<int32_t> words) {
+    wire::Bytes out;
+    for (int32_t w : words)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> shift));
+    return out;
+}
+
+// The host sets the VI server's port by the record and reads it back in the
+// target's answer; a record cut short and a list of error texts change
+// nothing the host reads and leave the target answering.
+TEST_F(HostPrefsEndToEndTest, APortSetByTheHostIsTheOneItReadsBack) {
+    std::optional<wire::Bytes> const before = SentValue(207);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->size(), 4u);
+    // One kind-1 section: token 207, the value 4567, no default; no name.
+    wire::Bytes const record = Words({1, 1, 1, 16, 207, 4, 4567, 0, 4, 0, 0, 0, 0});
+    SendRecord(wire::Bytes(record.begin(), record.begin() + 20));
+    EXPECT_EQ(SentValue(207), before);
+    SendRecord(record);
+    EXPECT_EQ(SentValue(207), Words({4567}));
+    wire::HTPHeader texts;
+    texts.opCode = kOpDownloadErrorList;
+    wire::Bytes list = Words({1, 56, 6});
+    for (char c : std::string("%s%n%p"))
+        list.push_back(static_cast<uint8_t>(c));
+    m_client.SendNext(texts, list);
+    m_client.SendNext(texts, Words({9}));
+    EXPECT_EQ(SentValue(207), Words({4567}));
+}

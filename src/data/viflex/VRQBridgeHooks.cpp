@@ -11,6 +11,10 @@ constexpr MgErr kFileNotFound = 7;
 
 }  // namespace
 
+VRQBridgeHooks GetVRQBridgeHooks() {
+    return {gGetOneErrorCode.load(), gFileInArchive.load()};
+}
+
 void SetVRQBridgeHooks(VRQBridgeHooks const& hooks) {
     gGetOneErrorCode.store(hooks.getOneErrorCode);
     gFileInArchive.store(hooks.fileInArchive);
@@ -19,6 +23,10 @@ void SetVRQBridgeHooks(VRQBridgeHooks const& hooks) {
 int32_t GGetOneErrorCode(MgErr code, LStrHandle* text) {
     auto const hook = gGetOneErrorCode.load();
     return hook ? hook(code, text) : 0;
+}
+
+int32_t QLGetOneErrorCode(MgErr code, LStrHandle* text) {
+    return GGetOneErrorCode(code, text);
 }
 
 MgErr FileInArchive(Path_t** directory, unsigned char const* name, void* entry) {

@@ -18,6 +18,14 @@ struct VRQBridgeHooks {
 };
 
 void SetVRQBridgeHooks(VRQBridgeHooks const& hooks);
+// What is installed now, so that one owner can change its member alone.
+VRQBridgeHooks GetVRQBridgeHooks();
 
+extern "C" {
+
+// The exported lookup of a code's text, and the same under its second name.
 int32_t GGetOneErrorCode(MgErr code, LStrHandle* text);
+int32_t QLGetOneErrorCode(MgErr code, LStrHandle* text);
+
+}  // extern "C"
 MgErr FileInArchive(Path_t** directory, unsigned char const* name, void* entry);

@@ -46,8 +46,8 @@ void InstallArchiveServices() {
     shell.archiveCacheRelease = ArchiveCacheRelease;
     shell.archiveCacheIsOn = ArchiveCacheIsOn;
 
-    VRQBridgeHooks bridges;
-    // The error-code texts are not installed by anyone yet.
+    // The error-code lookup is the error clusters' to install.
+    VRQBridgeHooks bridges = GetVRQBridgeHooks();
     bridges.fileInArchive = [](Path_t** directory, unsigned char const* name, void*) {
         return FileInArchive(directory, name, static_cast<uint32_t*>(nullptr));
     };

@@ -1,7 +1,10 @@
 #include "execsupp/errors/ErrorServices.h"
 
 #include "dotnet/DotNetErrorCluster.h"
+#include "data/viflex/VRQBridgeHooks.h"
+#include "editor/StartupStepHooks.h"
 #include "execsupp/errors/CallChain.h"
+#include "execsupp/errors/ErrorCodeLookup.h"
 #include "execsupp/errors/DiagramNames.h"
 #include "execsupp/errors/ErrorClusters.h"
 #include "execsupp/errors/ErrorOutOccurred.h"
@@ -11,6 +14,10 @@
 MgErr InstallErrorClusterServices() {
     SetOleErrorIOClustSetter(SetErrorIOClust);
     SetDotNetErrorClusterServices({SetErrorIOClust, GetAppDiagramNameString});
+    VRQBridgeHooks bridges = GetVRQBridgeHooks();
+    bridges.getOneErrorCode = LookUpErrorCode;
+    SetVRQBridgeHooks(bridges);
+    GetStartupStepHooks().releaseErrorCodeTexts = ClearErrorCaches;
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(483, GetCallChain),
         ZB_GEN_SLOT(484, SetErrorIOClust),

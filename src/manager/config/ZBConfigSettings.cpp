@@ -59,7 +59,8 @@ Path_t** zbConfigRec::*const kPathFields[] = {
     &zbConfigRec::rviDir,        &zbConfigRec::examplesDir,     &zbConfigRec::userLibDir,
     &zbConfigRec::defaultDir,    &zbConfigRec::dataDir,         &zbConfigRec::tempDir,
     &zbConfigRec::statusLogPath, &zbConfigRec::sharedDir,       &zbConfigRec::reservedPath,
-    &zbConfigRec::startupAppPath, &zbConfigRec::startupAppConfigPath,
+    &zbConfigRec::startupAppPath, &zbConfigRec::startupAppConfigPath, &zbConfigRec::webServerLogPath,
+    &zbConfigRec::webServerRootPath, &zbConfigRec::targetSecondPath,
 };
 
 // In the order they are released.
@@ -67,6 +68,9 @@ CPStrHandle zbConfigRec::*const kListFields[] = {
     &zbConfigRec::paletteFilters,
     &zbConfigRec::tcpAccess,
     &zbConfigRec::extraStrList,
+    &zbConfigRec::webServerAccess,
+    &zbConfigRec::webServerVIAccess,
+    &zbConfigRec::targetAccess,
 };
 
 void DisposePathList(UHandle* list) {
@@ -90,6 +94,7 @@ void DisposeLists(zbConfigRec* rec) {
     for (auto field : kListFields)
         DisposeList(rec, field);
     DisposePathList(&rec->viSearchPath);
+    DSDisposeHandleAndNull(&rec->targetAccessList);
 }
 
 }  // namespace
@@ -107,6 +112,7 @@ void ResetConfigSettings() {
     for (auto field : kListFields)
         gZBConfigSettings.*field = nullptr;
     gZBConfigSettings.viSearchPath = nullptr;
+    gZBConfigSettings.targetAccessList = nullptr;
 }
 
 void DisposeSettingsPaths(zbConfigRec* rec) {
@@ -126,6 +132,8 @@ void DisposeConfigLists() {
     }
     DisposePathList(&gZBConfigSettings.viSearchPath);
     DisposePathList(&gZBConfigDefaults.viSearchPath);
+    DSDisposeHandleAndNull(&gZBConfigSettings.targetAccessList);
+    DSDisposeHandleAndNull(&gZBConfigDefaults.targetAccessList);
 }
 
 std::span<ZBConfigKey const> ZBConfigKeys() {

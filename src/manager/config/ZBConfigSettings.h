@@ -71,6 +71,24 @@ struct zbConfigRec {
     // The default thread count of the execution systems, as configured
     // (-1: each system's own count).
     int32_t defaultThreadCount = -1;
+
+    // The preferences a development host reads and sets: the threads of each
+    // execution system as loaded, the web server's, the target's.
+    int32_t threadsPerSystem = -2;
+    int32_t webServerEnabled = 0;
+    int32_t webServerLogEnabled = 0;
+    Path_t** webServerLogPath = nullptr;
+    Path_t** webServerRootPath = nullptr;
+    int32_t webServerPort = 80;
+    int32_t webServerTimeout = 60;
+    CPStrHandle webServerAccess = nullptr;
+    CPStrHandle webServerVIAccess = nullptr;
+    // A third machine access list and the access object built from it.
+    CPStrHandle targetAccess = nullptr;
+    UHandle targetAccessList = nullptr;
+    Path_t** targetSecondPath = nullptr;
+    // Read by the instrument I/O start-up.
+    int32_t instrumentIOSwitch = 0;
 };
 
 extern zbConfigRec gZBConfigDefaults;

@@ -4,11 +4,13 @@
 #include <new>
 
 #include "context/app/ContextServices.h"
+#include "context/app/ZBContext.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "diagram/calls/HiliteCommands.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/appres/AppResFiles.h"
+#include "editor/appres/PrefExchange.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "linker/vihooks/VITestSet.h"
@@ -66,6 +68,9 @@ void InstallRemoteServices() {
         return static_cast<uint32_t>(TestSetCount(context));
     };
     GetStartupStepHooks().initHostTarget = RTTargetStartup;
+    GetRTBuildHooks().getPrefsToSend = [](RTConnection* conn, UHandle* block) {
+        return conn->context ? BuildPrefsBlock(conn->context->Config(), block) : MgErr{mgNoErr};
+    };
     GetContextServices().isValidRTProtocol = IsValidRTProtocol;
     MainEventServices& me = GetMainEventServices();
     me.isValidRTProtocol = [](RTProtocol* protocol) { return IsValidRTProtocol(protocol); };

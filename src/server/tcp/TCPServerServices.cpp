@@ -3,6 +3,7 @@
 #include "context/app/ContextServices.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "editor/StartupStepHooks.h"
+#include "editor/appres/PrefServerHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "server/net/ServiceLocator.h"
@@ -35,6 +36,9 @@ void InstallTCPServerServices() {
     app.tsGetServerStatus.store([](ZBContext* context) { return TSGetServerStatus(context, nullptr); },
                                 std::memory_order_release);
     app.tsSetServerStatus.store(TSSwitchServer, std::memory_order_release);
+    PrefServerHooks& prefs = GetPrefServerHooks();
+    prefs.tsGetServerStatus.store(app.tsGetServerStatus.load(), std::memory_order_release);
+    prefs.tsSetServerStatus.store(TSSwitchServer, std::memory_order_release);
     app.tsRestartServer.store(TSRestartContextServer, std::memory_order_release);
     app.tsAccessChanged.store(TSRecheckServerConns, std::memory_order_release);
     app.tsServerPort.store(

@@ -1,6 +1,8 @@
 #include "server/web/WebServerServices.h"
 
 #include "editor/StartupStepHooks.h"
+#include "editor/appres/PrefServerHooks.h"
+#include "editor/base/WebServerStartAlert.h"
 #include "editor/base/MainEventServices.h"
 #include "manager/path/PathManager.h"
 #include "server/panel/RemotePanelVIs.h"
@@ -51,4 +53,13 @@ void InstallWebServerServices() {
     handOver.isCGI.store(WebCallIsCGI, std::memory_order_release);
     handOver.cgiBridge.store(WebCallCGIBridge, std::memory_order_release);
     handOver.httpServerRunning.store(WebHTTPServerRunning, std::memory_order_release);
+    PrefServerHooks& prefs = GetPrefServerHooks();
+    prefs.webServerRunning.store(app.webServerRunning.load(), std::memory_order_release);
+    prefs.webServerSetStatus.store(WebServerSetStatus, std::memory_order_release);
+    prefs.webSetServerPort.store(SetWebServerPortInUse, std::memory_order_release);
+    prefs.webServerSetRootPath.store(WebServerSetRootPath, std::memory_order_release);
+    prefs.webServerSetLogPath.store(WebServerSetLogPath, std::memory_order_release);
+    prefs.webServerSetLogging.store(WebServerSetLogging, std::memory_order_release);
+    prefs.webServerSetAccessText.store(WebServerSetAccessText, std::memory_order_release);
+    prefs.failedToStartWebServerDialog.store(FailedToStartWebServerDialog, std::memory_order_release);
 }

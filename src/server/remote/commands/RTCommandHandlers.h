@@ -79,6 +79,9 @@ int32_t TransferFile(RTEmbConnection* conn, RTCommandArgs const& args);
 
 // Target settings (78, 79, 80, 82) and the password (81).
 int32_t GetCfgInfo(RTEmbConnection* conn, RTCommandArgs const& args);
+// Reads the host's preference record and commits it: the first error of the
+// record or the configuration, else 0. The handler answers it, 1 for none.
+MgErr SetCfgInfo(RTEmbConnection* conn, RTCommandArgs const& args);
 int32_t FinishSetCfgInfo(RTEmbConnection* conn, RTCommandArgs const& args);
 int32_t GetEmbeddedPath(RTEmbConnection* conn, RTCommandArgs const& args);
 int32_t GetEZBErrors(RTEmbConnection* conn, RTCommandArgs const& args);

@@ -1,6 +1,5 @@
-// The handlers that come with the panel data, VI command and preference
-// services. Until those are built each one only answers with its
-// acknowledgement, so that the host is never left waiting. The requests for
+// The handlers that come with the panel data and VI command services.
+// Until those are built each one only answers with its acknowledgement, so that the host is never left waiting. The requests for
 // the embedded path and the error log need no more: their answers' tails
 // are the packet builder's.
 #include "server/remote/commands/RTCommandHandlers.h"
@@ -49,16 +48,8 @@ int32_t DoDDOAttrCallDone(RTEmbConnection*, RTCommandArgs const&) {
     return 1;
 }
 
-int32_t DownloadErrorList(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
-}
-
 int32_t GetCfgInfo(RTEmbConnection*, RTCommandArgs const& args) {
     return AckWithoutLinkObj(args);
-}
-
-int32_t FinishSetCfgInfo(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
 }
 
 int32_t GetEmbeddedPath(RTEmbConnection*, RTCommandArgs const& args) {

@@ -1,0 +1,11 @@
+#include "editor/appres/PrefServerHooks.h"
+
+namespace {
+
+PrefServerHooks gHooks;
+
+}  // namespace
+
+PrefServerHooks& GetPrefServerHooks() {
+    return gHooks;
+}
