@@ -113,33 +113,50 @@ MgErr Compile(std::string const& pattern, int32_t caseless, int32_t multiline, C
     return code ? code : kRegExpGeneralErr;
 }
 
-// One match of code in the first length bytes of subject from offset:
-// *offsets gets 2 x (groups + 1) offsets, -1 where nothing matched.
-MgErr Run(pcre2_code const* code, char const* subject, size_t length, int32_t offset, std::vector<int32_t>* offsets) {
-    uint32_t groups = 0;
-    if (pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups) != 0)
-        return kRegExpGeneralErr;
-    offsets->assign(2 * (size_t(groups) + 1), -1);
-    if (offset < 0 || size_t(offset) > length)
-        return MatchErrorCode(PCRE2_ERROR_BADOFFSET);
-    std::unique_ptr<pcre2_match_data, MatchDataFree> const data(pcre2_match_data_create(groups + 1, nullptr));
-    std::unique_ptr<pcre2_match_context, MatchContextFree> const context(pcre2_match_context_create(nullptr));
-    if (!data || !context)
-        return mFullErr;
-    RegExpLimits const limits = GetRegExpLimits();
-    pcre2_set_match_limit(context.get(), limits.match);
-    pcre2_set_depth_limit(context.get(), limits.depth);
-    int const rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject), length, PCRE2_SIZE(offset), 0,
-                               data.get(), context.get());
-    if (rc == PCRE2_ERROR_NOMATCH)
+// Matches of one compiled pattern, with the match data and the limits
+// made once for all of them.
+class Runner {
+public:
+    explicit Runner(pcre2_code const* code) : m_code(code) {
+        if (pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &m_groups) != 0)
+            m_status = kRegExpGeneralErr;
+        else if (!(m_data.reset(pcre2_match_data_create(m_groups + 1, nullptr)), m_data) ||
+                 !(m_context.reset(pcre2_match_context_create(nullptr)), m_context))
+            m_status = mFullErr;
+        if (m_status)
+            return;
+        RegExpLimits const limits = GetRegExpLimits();
+        pcre2_set_match_limit(m_context.get(), limits.match);
+        pcre2_set_depth_limit(m_context.get(), limits.depth);
+    }
+
+    // One match in the first length bytes of subject from offset: *offsets
+    // gets 2 x (groups + 1) offsets, -1 where nothing matched.
+    MgErr Run(char const* subject, size_t length, int32_t offset, std::vector<int32_t>* offsets) const {
+        if (m_status)
+            return m_status;
+        offsets->assign(2 * (size_t(m_groups) + 1), -1);
+        if (offset < 0 || size_t(offset) > length)
+            return MatchErrorCode(PCRE2_ERROR_BADOFFSET);
+        int const rc = pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(subject), length, PCRE2_SIZE(offset), 0,
+                                   m_data.get(), m_context.get());
+        if (rc == PCRE2_ERROR_NOMATCH)
+            return mgNoErr;
+        if (rc < 0)
+            return MatchErrorCode(rc);
+        PCRE2_SIZE const* vector = pcre2_get_ovector_pointer(m_data.get());
+        for (size_t i = 0; i < offsets->size(); ++i)
+            (*offsets)[i] = vector[i] == PCRE2_UNSET ? -1 : int32_t(vector[i]);
         return mgNoErr;
-    if (rc < 0)
-        return MatchErrorCode(rc);
-    PCRE2_SIZE const* vector = pcre2_get_ovector_pointer(data.get());
-    for (size_t i = 0; i < offsets->size(); ++i)
-        (*offsets)[i] = vector[i] == PCRE2_UNSET ? -1 : int32_t(vector[i]);
-    return mgNoErr;
-}
+    }
+
+private:
+    pcre2_code const* m_code;
+    uint32_t m_groups = 0;
+    MgErr m_status = mgNoErr;
+    std::unique_ptr<pcre2_match_data, MatchDataFree> m_data;
+    std::unique_ptr<pcre2_match_context, MatchContextFree> m_context;
+};
 
 // The two back-reference patterns, made once for the process.
 struct ReferencePatterns {
@@ -158,13 +175,17 @@ ReferencePatterns const& References() {
 // "$n" and "${n}" (after an even run of backslashes) become group n's text
 // for n from 1 to the group count; other numbers stay.
 MgErr SubstituteBackReferences(std::string* text, std::vector<std::string> const& groups) {
+    // Both patterns need a dollar sign.
+    if (text->find('$') == std::string::npos)
+        return mgNoErr;
     for (pcre2_code const* code : {References().digit.get(), References().braced.get()}) {
         if (!code)
             return mFullErr;
+        Runner const runner(code);
         size_t pos = 0;
         std::vector<int32_t> at;
         while (pos <= CLength(*text)) {
-            if (MgErr err = Run(code, text->c_str(), CLength(*text), int32_t(pos), &at))
+            if (MgErr err = runner.Run(text->c_str(), CLength(*text), int32_t(pos), &at))
                 return err;
             if (at[0] < 0)
                 break;
@@ -196,14 +217,23 @@ MgErr StoreOffsets(RegExpOffsetsHandle result, std::vector<int32_t> const& offse
     return mgNoErr;
 }
 
-MgErr Match(std::string pattern, std::string const& subject, int32_t caseless, int32_t multiline, int32_t literal,
+// The subject's text as far as its first NUL.
+size_t SubjectLength(LStrHandle subject) {
+    int32_t const n = LHStrLen(subject);
+    void const* const nul = n ? std::memchr((*subject)->str, 0, size_t(n)) : nullptr;
+    return nul ? size_t(static_cast<unsigned char const*>(nul) - (*subject)->str) : size_t(n);
+}
+
+MgErr Match(std::string pattern, LStrHandle subject, int32_t caseless, int32_t multiline, int32_t literal,
             int32_t offset, std::vector<int32_t>* offsets) {
     if (literal)
         pattern = Escaped(pattern, kEscapedChars);
     Code code;
     if (MgErr err = Compile(pattern, caseless, multiline, &code))
         return err;
-    return Run(code.get(), subject.c_str(), CLength(subject), offset, offsets);
+    // Matched in place: the subject is not copied.
+    return Runner(code.get()).Run(reinterpret_cast<char const*>((*subject)->str), SubjectLength(subject), offset,
+                                  offsets);
 }
 
 MgErr ReplaceEmptyPattern(std::string const& replacement, LStrHandle* input, int32_t replaceAll) {
@@ -234,13 +264,18 @@ MgErr Replace(std::string const& pattern, std::string const& replacement, LStrHa
     if (MgErr err = Compile(literal ? Escaped(pattern, kEscapedChars) : pattern, caseless, multiline, &code))
         return err;
     std::string text = Text(*input);
+    size_t length = CLength(text);
+    Runner const runner(code.get());
     std::vector<int32_t> at;
     std::vector<std::string> groups;
     int32_t replaced = 0;
     int32_t past = -1;
     MgErr err = mgNoErr;
     for (;;) {
-        err = Run(code.get(), text.c_str(), CLength(text), offset, &at);
+        // A NUL put in by a replacement ends the text before the offset.
+        if (replaced && size_t(offset) > length)
+            break;
+        err = runner.Run(text.c_str(), length, offset, &at);
         if (err || at[0] < 0 || at[1] <= at[0])
             break;
         groups.assign(at.size() / 2 - 1, std::string());
@@ -251,12 +286,17 @@ MgErr Replace(std::string const& pattern, std::string const& replacement, LStrHa
         std::string inserted = replacement;
         if ((err = SubstituteBackReferences(&inserted, groups)))
             break;
-        inserted = UnEscaped(inserted);
+        if (inserted.find('\\') != std::string::npos)
+            inserted = UnEscaped(inserted);
         if (text.size() - size_t(at[1] - at[0]) + inserted.size() > size_t(INT32_MAX) - 8) {
             err = mFullErr;
             break;
         }
         text.replace(size_t(at[0]), size_t(at[1] - at[0]), inserted);
+        // The text a C string sees ends at the first NUL, which the
+        // inserted bytes may hold.
+        size_t const nul = inserted.find('\0');
+        length = nul != std::string::npos ? size_t(at[0]) + nul : length - size_t(at[1] - at[0]) + inserted.size();
         ++replaced;
         offset = at[0] + int32_t(inserted.size());
         past = offset;
@@ -282,9 +322,8 @@ extern "C" MgErr MatchRegExp(LStrHandle pattern, LStrHandle subject, int32_t cas
     MgErr err = mgNoErr;
     try {
         std::string const p = Text(pattern);
-        std::string const s = Text(subject);
-        if (!p.empty() && !s.empty())
-            err = Match(p, s, caseless, multiline, literal, offset, &offsets);
+        if (!p.empty() && LHStrLen(subject))
+            err = Match(p, subject, caseless, multiline, literal, offset, &offsets);
     } catch (std::bad_alloc const&) {
         err = mFullErr;
     }

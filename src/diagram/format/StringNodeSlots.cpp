@@ -3,6 +3,7 @@
 #include "diagram/format/ExternalStrings.h"
 #include "diagram/format/MatchPattern.h"
 #include "diagram/format/RegExp.h"
+#include "diagram/format/Spreadsheet.h"
 #include "diagram/format/StringHelpers.h"
 #include "diagram/format/Tokenize.h"
 #include "manager/app/GenCallbackSlots.h"
@@ -11,6 +12,7 @@ MgErr InstallStringNodeGenCallbacks() {
     static const GenCallbackSlot kSlots[] = {
         ZB_GEN_SLOT(533, LStrToXStr),        ZB_GEN_SLOT(534, XStrToLStr),
         ZB_GEN_SLOT(535, LStrToInnerLStrXStr), ZB_GEN_SLOT(536, InnerLStrXStrToLStr),
+        ZB_GEN_SLOT(572, ArrayToTable),      ZB_GEN_SLOT(573, TableToArray),
         ZB_GEN_SLOT(587, SubStrCmp),         ZB_GEN_SLOT(598, LexClass),
         ZB_GEN_SLOT(603, TokenizeString),    ZB_GEN_SLOT(604, MatchPattern),
         ZB_GEN_SLOT(605, MakePattern),       ZB_GEN_SLOT(607, FormatStrip),

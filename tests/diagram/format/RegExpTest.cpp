@@ -184,6 +184,19 @@ TEST_F(RegExpTest, ReplaceAllOrFirst) {
     EXPECT_EQ(none.past, -1);
 }
 
+// The input is matched as a C string: a NUL ends it, also one that a
+// replacement puts in.
+TEST_F(RegExpTest, ReplaceStopsAtTheFirstNul) {
+    Replaced const input = Replace("b", "x", std::string("ab\0b", 4), 1);
+    EXPECT_EQ(input.text, std::string("ax\0b", 4));
+    EXPECT_EQ(input.count, 1);
+    Replaced const inserted = Replace("a", std::string("\0", 1), "aaa", 1);
+    EXPECT_EQ(inserted.err, mgNoErr);
+    EXPECT_EQ(inserted.text, std::string("\0aa", 3));
+    EXPECT_EQ(inserted.count, 1);
+    EXPECT_EQ(inserted.past, 1);
+}
+
 TEST_F(RegExpTest, EmptyMatchesEndTheReplace) {
     Replaced const r = Replace("x*", "-", "ab", 1);
     EXPECT_EQ(r.text, "ab");

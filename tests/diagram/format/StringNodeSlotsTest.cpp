@@ -6,6 +6,7 @@
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/MatchPattern.h"
 #include "diagram/format/RegExp.h"
+#include "diagram/format/Spreadsheet.h"
 #include "diagram/format/StringHelpers.h"
 #include "diagram/format/Tokenize.h"
 #include "manager/app/GenCallbackSlots.h"
@@ -22,6 +23,8 @@ TEST(StringNodeSlotsTest, TheFormatServicesInstallTheStringRoutines) {
         {534, reinterpret_cast<uintptr_t>(&XStrToLStr)},
         {535, reinterpret_cast<uintptr_t>(&LStrToInnerLStrXStr)},
         {536, reinterpret_cast<uintptr_t>(&InnerLStrXStrToLStr)},
+        {572, reinterpret_cast<uintptr_t>(&ArrayToTable)},
+        {573, reinterpret_cast<uintptr_t>(&TableToArray)},
         {587, reinterpret_cast<uintptr_t>(&SubStrCmp)},
         {598, reinterpret_cast<uintptr_t>(&LexClass)},
         {603, reinterpret_cast<uintptr_t>(&TokenizeString)},
