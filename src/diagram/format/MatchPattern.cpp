@@ -25,6 +25,8 @@ constexpr char kModule[] = "diagram/format/MatchPattern";
 constexpr int32_t kCodePageFont = 0;
 // The most class bytes one size byte can count.
 constexpr int32_t kMostClassBytes = 254;
+// The most states whose failures a bit table holds (4 MB of bits).
+constexpr uint64_t kMostTableBits = uint64_t(32) << 20;
 
 int32_t Lex(unsigned char c) { return c < 128 ? int32_t(gLex[c]) : int32_t(kLexOther); }
 
@@ -94,8 +96,14 @@ bool Decode(unsigned char const* code, int32_t length, int32_t pc, Op* op) {
 
 class Matcher {
 public:
-    Matcher(unsigned char const* code, int32_t codeLength, unsigned char const* text, int32_t length)
-        : m_code(code), m_codeLength(codeLength), m_text(text), m_length(length) {}
+    // States at positions from first on; the failed ones are kept in a
+    // bit table when it is small enough, else in a set.
+    Matcher(unsigned char const* code, int32_t codeLength, unsigned char const* text, int32_t length, int32_t first)
+        : m_code(code), m_codeLength(codeLength), m_text(text), m_length(length), m_first(first) {
+        uint64_t const states = (uint64_t(length - first) + 1) * (uint64_t(codeLength) + 1) * 2;
+        if (first <= length && states <= kMostTableBits)
+            m_tableWords = size_t((states + 63) / 64);
+    }
 
     // The end of a match of the code from pc at pos, or -1.
     int32_t Run(int32_t pos, int32_t pc) {
@@ -175,12 +183,25 @@ private:
         return count;
     }
 
-    static uint64_t Key(State const& s) {
-        return (uint64_t(uint32_t(s.pos)) << 32) | (uint64_t(uint32_t(s.pc)) << 1) | (s.star ? 1u : 0u);
+    uint64_t Key(State const& s) const {
+        return (uint64_t(s.pos - m_first) * (uint64_t(m_codeLength) + 1) + uint64_t(s.pc)) * 2 + (s.star ? 1u : 0u);
     }
-    bool Failed(State const& s) const { return m_failed.count(Key(s)) != 0; }
+    bool Failed(State const& s) const {
+        uint64_t const k = Key(s);
+        if (m_tableWords)
+            return !m_table.empty() && (m_table[size_t(k / 64)] >> (k % 64)) & 1;
+        return m_failed.count(k) != 0;
+    }
     void Fail() {
-        m_failed.insert(Key(m_stack.back()));
+        uint64_t const k = Key(m_stack.back());
+        if (!m_tableWords) {
+            m_failed.insert(k);
+        } else {
+            // Made at the first failure: a match found at once costs no table.
+            if (m_table.empty())
+                m_table.assign(m_tableWords, 0);
+            m_table[size_t(k / 64)] |= uint64_t(1) << (k % 64);
+        }
         m_stack.pop_back();
     }
 
@@ -188,7 +209,10 @@ private:
     int32_t m_codeLength;
     unsigned char const* m_text;
     int32_t m_length;
+    int32_t m_first;
     std::vector<State> m_stack;
+    size_t m_tableWords = 0;
+    std::vector<uint64_t> m_table;
     std::unordered_set<uint64_t> m_failed;
 };
 
@@ -291,7 +315,7 @@ extern "C" MgErr MatchPattern(LStrHandle code, int32_t length, unsigned char con
         unsigned char const* const bytes = (*code)->str;
         int32_t const first = offset < 0 ? 0 : offset;
         try {
-            Matcher matcher(bytes, codeLength, text, length);
+            Matcher matcher(bytes, codeLength, text, length, first);
             if (bytes[0] == kPatStartAnchor) {
                 if (first < length && (end = matcher.Run(first, 1)) >= 0)
                     start = first;
