@@ -314,6 +314,18 @@ MgErr Replace(std::string const& pattern, std::string const& replacement, LStrHa
     return err;
 }
 
+// s rewritten in place.
+template <class Rewriter>
+MgErr Rewrite(LStrHandle s, Rewriter rewrite) {
+    if (!LHStrLen(s))
+        return mgNoErr;
+    try {
+        return Store(s, rewrite(Text(s)));
+    } catch (std::bad_alloc const&) {
+        return mFullErr;
+    }
+}
+
 }  // namespace
 
 extern "C" MgErr MatchRegExp(LStrHandle pattern, LStrHandle subject, int32_t caseless, int32_t multiline,
@@ -354,21 +366,7 @@ extern "C" MgErr RegExpReplace(LStrHandle pattern, LStrHandle replacement, LStrH
 }
 
 extern "C" MgErr EscapeRegExp(LStrHandle s) {
-    if (!LHStrLen(s))
-        return mgNoErr;
-    try {
-        return Store(s, Escaped(Text(s), kEscapedChars));
-    } catch (std::bad_alloc const&) {
-        return mFullErr;
-    }
+    return Rewrite(s, [](std::string const& text) { return Escaped(text, kEscapedChars); });
 }
 
-extern "C" MgErr UnEscapeRegExp(LStrHandle s) {
-    if (!LHStrLen(s))
-        return mgNoErr;
-    try {
-        return Store(s, UnEscaped(Text(s)));
-    } catch (std::bad_alloc const&) {
-        return mFullErr;
-    }
-}
+extern "C" MgErr UnEscapeRegExp(LStrHandle s) { return Rewrite(s, UnEscaped); }

@@ -137,6 +137,17 @@ TEST_F(SpreadsheetTest, PagesHaveHeaderLines) {
     EXPECT_EQ(r.values, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
+// Header indices raise the outer sizes; sizes whose product is not the
+// element count are reset to columns, rows and pages.
+TEST_F(SpreadsheetTest, HeaderIndicesSizeTheOuterDimensions) {
+    Read const raised = ReadInts("[0, 0, 0]\n1\n\n[1, 0, 0]\n2\n\n", 3);
+    EXPECT_EQ(raised.sizes, (std::vector<int32_t>{2, 1, 1}));
+    EXPECT_EQ(raised.values, (std::vector<int32_t>{1, 2}));
+    Read const reset = ReadInts("[5, 0, 0]\n1\t2\n\n", 3);
+    EXPECT_EQ(reset.sizes, (std::vector<int32_t>{1, 1, 2}));
+    EXPECT_EQ(reset.values, (std::vector<int32_t>{1, 2}));
+}
+
 TEST_F(SpreadsheetTest, LongerDelimitersAreTriedFirst) {
     LStrHandle items[2] = {Str(","), Str(", ")};
     std::vector<uint64_t> block(4, 0);
