@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <memory>
+#include <new>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"
@@ -104,6 +105,10 @@ extern "C" MgErr InnerLStrXStrToLStr(LStrHandle inner, LStrHandle* var, int32_t 
         n = zero ? int32_t(static_cast<unsigned char const*>(zero) - text) : count;
     }
     // The bytes are copied out first: *var may be inner itself.
-    std::string const bytes(reinterpret_cast<char const*>(text) + ((flags & kXStrPascal) ? 1 : 0), size_t(n));
-    return LStrFromPtr(var, n, bytes.data());
+    std::unique_ptr<unsigned char[]> const bytes(new (std::nothrow) unsigned char[size_t(n) + 1]);
+    if (!bytes)
+        return mFullErr;
+    if (n)
+        std::memcpy(bytes.get(), text + ((flags & kXStrPascal) ? 1 : 0), size_t(n));
+    return LStrFromPtr(var, n, bytes.get());
 }

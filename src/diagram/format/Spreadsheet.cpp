@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -288,11 +289,9 @@ MgErr EmptyTable(ArrayType const& t, UHandle* result) {
     return mgNoErr;
 }
 
-}  // namespace
-
-extern "C" MgErr ArrayToTable(SpreadsheetSubArray const* array, DSTM const* map, int32_t typeIndex,
-                              int32_t formatLength, unsigned char const* format, LStrHandle* result,
-                              int32_t delimiterLength, unsigned char const* delimiter) {
+MgErr WriteTable(SpreadsheetSubArray const* array, DSTM const* map, int32_t typeIndex, int32_t formatLength,
+                 unsigned char const* format, LStrHandle* result, int32_t delimiterLength,
+                 unsigned char const* delimiter) {
     ArrayType t;
     if (!array || !result || !GetArrayType(map, typeIndex, &t))
         return mgArgErr;
@@ -314,9 +313,9 @@ extern "C" MgErr ArrayToTable(SpreadsheetSubArray const* array, DSTM const* map,
     return fits ? mgNoErr : mFullErr;
 }
 
-extern "C" MgErr TableToArray(int32_t tableLength, unsigned char const* table, int32_t formatLength,
-                              unsigned char const* format, DSTM const* map, int32_t typeIndex, UHandle* result,
-                              int32_t delimiterLength, void const* delimiter, int32_t multiple) {
+MgErr ReadTable(int32_t tableLength, unsigned char const* table, int32_t formatLength, unsigned char const* format,
+                DSTM const* map, int32_t typeIndex, UHandle* result, int32_t delimiterLength, void const* delimiter,
+                int32_t multiple) {
     ArrayType t;
     if (!result || !GetArrayType(map, typeIndex, &t))
         return mgArgErr;
@@ -369,4 +368,27 @@ extern "C" MgErr TableToArray(int32_t tableLength, unsigned char const* table, i
     }
     std::memcpy(**result, sizes.data(), sizes.size() * sizeof(int32_t));
     return mgNoErr;
+}
+
+}  // namespace
+
+extern "C" MgErr ArrayToTable(SpreadsheetSubArray const* array, DSTM const* map, int32_t typeIndex,
+                              int32_t formatLength, unsigned char const* format, LStrHandle* result,
+                              int32_t delimiterLength, unsigned char const* delimiter) {
+    try {
+        return WriteTable(array, map, typeIndex, formatLength, format, result, delimiterLength, delimiter);
+    } catch (std::bad_alloc const&) {
+        return mFullErr;
+    }
+}
+
+extern "C" MgErr TableToArray(int32_t tableLength, unsigned char const* table, int32_t formatLength,
+                              unsigned char const* format, DSTM const* map, int32_t typeIndex, UHandle* result,
+                              int32_t delimiterLength, void const* delimiter, int32_t multiple) {
+    try {
+        return ReadTable(tableLength, table, formatLength, format, map, typeIndex, result, delimiterLength, delimiter,
+                         multiple);
+    } catch (std::bad_alloc const&) {
+        return mFullErr;
+    }
 }

@@ -1,6 +1,8 @@
 #include "diagram/format/StringHelpers.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "diagram/format/FormatValueText.h"
@@ -26,9 +28,13 @@ unsigned char const* Bytes(LStrHandle h) { return LHStrLen(h) ? (*h)->str : null
 // itself, so they are gathered before it is sized.
 MgErr SetPieces(LStrHandle* var, std::initializer_list<std::pair<unsigned char const*, int32_t>> pieces) {
     std::string text;
-    for (auto const& p : pieces)
-        if (p.first && p.second > 0)
-            text.append(reinterpret_cast<char const*>(p.first), static_cast<size_t>(p.second));
+    try {
+        for (auto const& p : pieces)
+            if (p.first && p.second > 0)
+                text.append(reinterpret_cast<char const*>(p.first), static_cast<size_t>(p.second));
+    } catch (std::bad_alloc const&) {
+        return mFullErr;
+    }
     if (text.size() > static_cast<size_t>(INT32_MAX - 8))
         return mFullErr;
     if (MgErr err = DSSetHandleSizeOrNewHandle(reinterpret_cast<UHandle*>(var),
@@ -113,9 +119,12 @@ extern "C" MgErr FormatStrip(int32_t textLength, unsigned char const* text, DSTM
         formatLength = 2;
     }
     // The scan reads a copy: the output may be the text's own handle.
-    std::string copy(reinterpret_cast<char const*>(text ? text : reinterpret_cast<unsigned char const*>("")),
-                     static_cast<size_t>(textLength));
-    StringByteStream stream(reinterpret_cast<unsigned char*>(copy.data()), textLength);
+    std::unique_ptr<unsigned char[]> const copy(new (std::nothrow) unsigned char[size_t(textLength) + 1]);
+    if (!copy)
+        return mFullErr;
+    if (textLength)
+        std::memcpy(copy.get(), text, size_t(textLength));
+    StringByteStream stream(copy.get(), textLength);
     ScanInput in;
     in.td = &td;
     in.defaultValue = defaultValue;
@@ -271,12 +280,15 @@ MgErr SplitStringAtChar(LStrHandle s, int32_t start, LStrHandle delimiter, LStrH
     int32_t const cut = found < 0 ? n : found;
     unsigned char const* bytes = Bytes(s);
     // Both parts are read before either output is set: an output may be s.
-    std::string const head(bytes ? reinterpret_cast<char const*>(bytes) : "", static_cast<size_t>(cut));
-    std::string const tail(bytes ? reinterpret_cast<char const*>(bytes) + cut : "", static_cast<size_t>(n - cut));
+    std::unique_ptr<unsigned char[]> const copy(new (std::nothrow) unsigned char[size_t(n) + 1]);
+    if (!copy)
+        return mFullErr;
+    if (n)
+        std::memcpy(copy.get(), bytes, size_t(n));
     MgErr err = mgNoErr;
     if (before)
-        err = SetPieces(before, {{reinterpret_cast<unsigned char const*>(head.data()), cut}});
+        err = SetPieces(before, {{copy.get(), cut}});
     if (after && !err)
-        err = SetPieces(after, {{reinterpret_cast<unsigned char const*>(tail.data()), n - cut}});
+        err = SetPieces(after, {{copy.get() + cut, n - cut}});
     return err;
 }
