@@ -4,7 +4,7 @@ set(CMAKE_SYSTEM_PROCESSOR powerpc)
 set(ZB_PPC_SYSROOT /usr/powerpc-linux-gnu)
 set(CMAKE_C_COMPILER powerpc-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER powerpc-linux-gnu-g++)
-# Libraries Debian has no PowerPC package of (zlib), built by scripts/setup.sh ppc.
+# Libraries Debian has no PowerPC package of (zlib, expat, pcre2), built by scripts/setup.sh ppc.
 if(DEFINED ENV{ZB_PPC_DEPS})
   set(ZB_PPC_DEPS $ENV{ZB_PPC_DEPS})
 elseif(DEFINED ENV{XDG_CACHE_HOME})

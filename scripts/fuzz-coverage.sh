@@ -116,6 +116,7 @@ declare -A modules=(
   [UnitStringFuzz]="src/diagram/format/UnitParser.cpp src/diagram/format/UnitString.cpp"
   [FormatNodeFuzz]="src/diagram/format/FormatEngine.cpp src/diagram/format/FormatValueText.cpp src/diagram/format/FormatSpecText.cpp src/diagram/format/FormatCheck.cpp src/diagram/format/FormatNodes.cpp src/diagram/format/NumberText.cpp"
   [ScanNodeFuzz]="src/diagram/format/ScanEngine.cpp src/diagram/format/ScanValue.cpp src/diagram/format/ScanNodes.cpp src/diagram/format/FormatCheck.cpp"
+  [StringNodeFuzz]="src/diagram/format/RegExp.cpp src/diagram/format/RegExpCodes.cpp src/diagram/format/MatchPattern.cpp src/diagram/format/Tokenize.cpp src/diagram/format/Spreadsheet.cpp src/diagram/format/ExternalStrings.cpp"
   [VIFlexNavigationFuzz]="src/data/viflex/VIFlexNavigation.cpp"
   [WildcardMatchFuzz]="src/manager/files/FileNames.cpp"
   [XmlElementFinderFuzz]="src/data/xml/XmlElementFinder.cpp"

@@ -38,7 +38,7 @@ export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-12G}"
 
-# Debian has no zlib or expat for 32-bit PowerPC: the ppc preset links ones built with the cross
+# Debian has no zlib, expat or pcre2 for 32-bit PowerPC: the ppc preset links ones built with the cross
 # compiler from the sources of the machine's own Debian archive, once, into a cache kept across
 # runs. cmake/ppc-toolchain.cmake looks for them in the same place.
 if [[ " $* " == *" ppc "* ]]; then
@@ -48,6 +48,7 @@ if [[ " $* " == *" ppc "* ]]; then
   zb_ppc_deps=(
     "zlib|zlib1g-dev|libz.a|CHOST=powerpc-linux-gnu CFLAGS='-O2 -fPIC' ./configure --static --prefix=\"\$ZB_PPC_DEPS\" && make -s -j\"\$(nproc)\" libz.a && make -s install"
     "expat|libexpat1-dev|libexpat.a|cd expat && ./buildconf.sh && CFLAGS='-O2 -fPIC' ./configure --host=powerpc-linux-gnu --prefix=\"\$ZB_PPC_DEPS\" --disable-shared --enable-static --without-docbook --without-examples --without-tests --without-xmlwf && make -s -j\"\$(nproc)\" && make -s install"
+    "pcre2|libpcre2-dev|libpcre2-8.a|CFLAGS='-O2 -fPIC' ./configure --host=powerpc-linux-gnu --prefix=\"\$ZB_PPC_DEPS\" --disable-shared --enable-static --enable-pcre2-8 --disable-pcre2-16 --disable-pcre2-32 --disable-jit --disable-pcre2grep-libz --disable-pcre2grep-libbz2 && make -s -j\"\$(nproc)\" && make -s install"
   )
   zb_ppc_needed=()
   for zb_dep in "${zb_ppc_deps[@]}"; do

@@ -16,15 +16,14 @@
 #include <unordered_map>
 
 #include "BenchSupport.h"
+#include "TypeTableReady.h"
 #include "diagram/format/TimeText.h"
 #include "diagram/format/UnitParser.h"
 #include "diagram/format/UnitTable.h"
-#include "dotnet/DNTypeDescServices.h"
 #include "manager/text/StringLStr.h"
 #include "manager/time/LocaleInfo.h"
 #include "manager/time/TimeManager.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 
@@ -45,16 +44,10 @@ std::map<std::string, double>& Timings() {
 
 bool Ready() {
     static bool const s_ready = [] {
-        EnsureMemoryManager();
+        if (!TypeTableReady())
+            return false;
         GetLocaleTimeInfo()->InitLocaleTime();
         InitUnits();
-        if (!IsTDTableAllocated()) {
-            TDServices const saved = GetTDServices();
-            InstallDotNetTDServices();
-            MgErr const err = InitTDTable();
-            GetTDServices() = saved;
-            return err == mgNoErr;
-        }
         return true;
     }();
     return s_ready;

@@ -13,15 +13,14 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "TypeTableReady.h"
 #include "diagram/format/FormatNodes.h"
 #include "diagram/format/FormatValueList.h"
 #include "diagram/format/ScanNodes.h"
-#include "dotnet/DNTypeDescServices.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/text/StringLStr.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/dstm/DSTM.h"
-#include "typedesc/core/descriptor/TDServices.h"
 
 namespace {
 
@@ -29,20 +28,6 @@ constexpr int kBatch = 200;
 constexpr int32_t kTDInt32 = 3;
 constexpr int32_t kTDFloat64 = 10;
 constexpr int32_t kTDString = 15;
-
-bool Ready() {
-    static bool const s_ready = [] {
-        EnsureMemoryManager();
-        if (IsTDTableAllocated())
-            return true;
-        TDServices const saved = GetTDServices();
-        InstallDotNetTDServices();
-        MgErr const err = InitTDTable();
-        GetTDServices() = saved;
-        return err == mgNoErr;
-    }();
-    return s_ready;
-}
 
 std::string Text(LStrHandle h) {
     return h && *h ? std::string(reinterpret_cast<char const*>((*h)->str), size_t((*h)->cnt)) : std::string();
@@ -100,7 +85,7 @@ void FormatListBeside(benchmark::State& state, char const* format, Values& value
 // DoStrPrintfNode of one value beside snprintf of the same format.
 void FormatBeside(benchmark::State& state, char const* format, int32_t td, void* data, char const* cFormat,
                   auto cValue) {
-    if (!Expect(state, Ready(), "the type table or the memory zone did not start"))
+    if (!Expect(state, TypeTableReady(), "the type table or the memory zone did not start"))
         return;
     Values values;
     values.Add(td, data);
@@ -119,7 +104,7 @@ void BM_FormatNode_3f_vs_snprintf(benchmark::State& state) {
 }
 
 void BM_FormatNode_s_vs_snprintf(benchmark::State& state) {
-    if (!Expect(state, Ready(), "the memory zone did not start"))
+    if (!Expect(state, TypeTableReady(), "the memory zone did not start"))
         return;
     char const* const text = "the quick brown fox";
     LStrHandle value = nullptr;
@@ -131,7 +116,7 @@ void BM_FormatNode_s_vs_snprintf(benchmark::State& state) {
 
 // A format the node's walk takes: widths, flags and three conversions.
 void BM_FormatNode_walk_vs_snprintf(benchmark::State& state) {
-    if (!Expect(state, Ready(), "the type table or the memory zone did not start"))
+    if (!Expect(state, TypeTableReady(), "the type table or the memory zone did not start"))
         return;
     double real = 3.14159265;
     int32_t integer = -42;
@@ -154,7 +139,7 @@ constexpr char kScanText[] = "12345 3.25";
 // DoStrScanfNode of "%d %f" beside a C reader of the same text.
 template <typename Reader>
 void ScanBeside(benchmark::State& state, Reader reader) {
-    if (!Expect(state, Ready(), "the type table or the memory zone did not start"))
+    if (!Expect(state, TypeTableReady(), "the type table or the memory zone did not start"))
         return;
     int32_t i = 0;
     double f = 0;

@@ -63,10 +63,37 @@ void TimeTexts(SeedCorpus& corpus) {
     }
 }
 
+// The string-node readers: a selector byte (the reader in the low three bits,
+// its flags above), the length of the head (a
+// pattern, lists or a format), the head and the subject.
+void StringNodeTexts(SeedCorpus& corpus) {
+    struct Seed {
+        uint8_t select;
+        char const* head;
+        char const* subject;
+    } const seeds[] = {
+        {0, "(\\w+)-(\\w+)\x01$2 and ${1}", "left-right"}, {8 * 8, "o\x01" "0", "foo"},
+        {0, "(a+)+b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!b"},     {1, "[0-9]+", "abc123def"},
+        {1, "^a*b?[^x-z]+$", "aaab\tq"},                        {2 + 8 * 5, ",", "a,,b"},
+        {2 + 8 * 10, "\x02=\x03-\x03%d", "x=-5"},             {3 + 8 * 3, "%d", "1\t2\n3\t4\n"},
+        {3 + 8 * 7, "%g", "[0, 0, 0]\n1\t2\n\n[1, 0, 0]\n3\t4\n\n"}, {4, "", "external text"},
+    };
+    int n = 0;
+    for (Seed const& seed : seeds) {
+        std::string const head = seed.head;
+        Bytes bytes{seed.select, static_cast<uint8_t>(head.size())};
+        bytes.insert(bytes.end(), head.begin(), head.end());
+        for (char const* p = seed.subject; *p; ++p)
+            bytes.push_back(static_cast<uint8_t>(*p));
+        corpus.Add("StringNodeFuzz", "seed" + std::to_string(n++), bytes);
+    }
+}
+
 }  // namespace
 
 void WriteDiagramFormatSeeds(SeedCorpus& corpus) {
     InitUnits();
     UnitTexts(corpus);
     TimeTexts(corpus);
+    StringNodeTexts(corpus);
 }
