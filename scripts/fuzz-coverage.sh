@@ -42,6 +42,7 @@ declare -A modules=(
   [VIResourceReadersFuzz]="src/panel/load/VIFileInfo.cpp src/panel/load/VIResourceBytes.cpp src/panel/load/InstanceVIIndex.cpp"
   [InstanceVIIndexFuzz]="src/panel/load/InstanceVIIndex.cpp"
   [LibraryTextFuzz]="src/project/library/LibraryFile.cpp src/project/library/ProjectItem.cpp"
+  [LibVersionFuzz]="src/project/library/LibVersionText.cpp src/linker/records/LibVersion.cpp"
   [VITypeResourceFuzz]="src/panel/load/VITypeResource.cpp src/panel/load/VIResourceBytes.cpp"
   [BinDataReaderFuzz]="src/manager/format/BinDataReader.cpp"
   [ArchiveWriteFuzz]="src/editor/archive/ArchiveDirEdit.cpp src/editor/archive/ArchivePaletteEdit.cpp"

@@ -219,15 +219,18 @@ TEST_F(LibraryNames, OldFilesKeysAndVersionTexts) {
     struct Case {
         char const* text;
         std::vector<int> version;
+        bool malformed;
     } const cases[] = {
-        {"70000.1.2.3", {4464, 1, 2, 3}},
-        {"5.6", {5, 6, 2, 3}},
-        {"junk", {5, 6, 2, 3}},
+        {"70000.1.2.3", {4464, 1, 2, 3}, false},
+        {"5.6", {4464, 1, 2, 3}, true},
+        {"junk", {4464, 1, 2, 3}, true},
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(load("QL.Lib.Version", c.text), mgNoErr);
+        CapturedReports reports;
+        EXPECT_EQ(load("QL.Lib.Version", c.text), mgNoErr) << "a malformed version still loads";
         LibVersion const v = lib->Version();
         EXPECT_EQ((std::vector<int>{v.major, v.minor, v.fix, v.build}), c.version) << c.text;
+        EXPECT_EQ(reports.contains("Malformed library version"), c.malformed) << c.text;
     }
 }
 
