@@ -20,9 +20,11 @@
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
+#include "diagram/calls/VIServerNodeHooks.h"
 #include "editor/EngineStartup.h"
 #include "editor/events/ModuleEntry.h"
 #include "linker/registry/LinkRefRegistry.h"
+#include "manager/app/GenCallbackSlots.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/report/FourCharCode.h"
@@ -33,8 +35,10 @@
 #include "server/net/ServiceLocator.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/tcp/ServerConnection.h"
+#include "server/tcp/ServerRefReleases.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "support/HookSlotsRestored.h"
+#include "typedesc/refnum/TDRIDoClassQueries.h"
 #include "wire/FakeLineServer.h"
 
 namespace ZB_FILE_LOCAL {
@@ -46,8 +50,6 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
-    {"VIServerNodeHooks.ProjRefRelease", "project references"},
-    {"VIServerNodeHooks.IsProjRefClass", "project references"},
     {"MachineAliasHooks.getIOControlAttributes", "machine aliases of project references (the alias table)"},
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
@@ -151,7 +153,6 @@ constexpr Unwired kUnwired[] = {
     {"RTSingleStepHooks.deQSingleStepFirst", "single-stepping queues of the execution system"},
     {"RTSingleStepHooks.emptySSQIntoRunQ", "single-stepping queues of the execution system"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
-    {"TSRefReleaseHooks.projRefRelease", "project references of the project libraries"},
     {"ObjRefHooks.rtAddObjRefMapping", "object-reference mapping of the host-target protocol"},
     {"ObjRefHooks.rtRemoteVIRef", "VI-reference twins of the host-target protocol"},
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
@@ -245,6 +246,33 @@ TEST_F(EngineWiringTest, TheVIServerOfAContextStartsAndStopsThroughItsProperties
     EXPECT_EQ(TSServerPort(context), -1);
     context->Config().tcpPort = port;
     gSvcLocPort = locator;
+}
+
+// Project references reach their fixed answers through the node hooks, the
+// callback slot and the TCP server's release; the class test follows the
+// class table's descendants.
+TEST_F(EngineWiringTest, ProjectReferencesAnswerThroughEveryEntry) {
+    auto const release = reinterpret_cast<MgErr (*)(uint32_t)>(GenCallbackSlotRoutine(816));
+    ASSERT_NE(release, nullptr);
+    auto const nodeRelease = gProjRefRelease.load();
+    ASSERT_NE(nodeRelease, nullptr);
+    for (uint32_t ref : {0u, 0x00100001u}) {
+        EXPECT_EQ(release(ref), 1043) << ref;
+        EXPECT_EQ(nodeRelease(74, ref), 1043) << ref;
+        EXPECT_EQ(TSReleaseServerRef(kTSProjRefs, ref), 1043) << ref;
+    }
+    auto const isProject = gIsProjRefClass.load();
+    ASSERT_NE(isProject, nullptr);
+    for (int32_t id : {73, 74, 81, 82, 84, 85, 93, 94, 96, 97, 98, 99, 104, 111, 112})
+        EXPECT_TRUE(isProject(id)) << id;
+    // Library below project item, scene object below scene node, the box
+    // below scene geometry.
+    EXPECT_TRUE(TDZBObjClassIsA(80, 74));
+    EXPECT_TRUE(TDZBObjClassIsA(105, 104));
+    for (int32_t id : {80, 95, 105, 113})
+        EXPECT_TRUE(isProject(id)) << id;
+    for (int32_t id : {91, 2, 1, 75, -1, 0x10000})
+        EXPECT_FALSE(isProject(id)) << id;
 }
 
 // Every link-reference kind is registered before the first VI can load,
