@@ -133,4 +133,5 @@ void WriteDownloadRecordSeeds(SeedCorpus& corpus);
 void WriteRTHostFileSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);
+void WriteLibVersionSeeds(SeedCorpus& corpus);
 void WriteLiveSessionSeeds(SeedCorpus& corpus);
