@@ -20,6 +20,7 @@
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "diagram/CodeGenSettings.h"
+#include "diagram/calls/MachineAliasResolve.h"
 #include "diagram/calls/VIServerNodeHooks.h"
 #include "editor/EngineStartup.h"
 #include "editor/events/ModuleEntry.h"
@@ -31,13 +32,16 @@
 #include "manager/text/HObjList.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
+#include "project/aliases/DefaultMachineAliases.h"
 #include "platform/HostRootSandbox.h"
 #include "server/net/ServiceLocator.h"
+#include "server/remote/commands/RTAliases.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/ServerRefReleases.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "support/HookSlotsRestored.h"
+#include "support/LStrTestSupport.h"
 #include "typedesc/refnum/TDRIDoClassQueries.h"
 #include "wire/FakeLineServer.h"
 
@@ -50,7 +54,6 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
-    {"MachineAliasHooks.getIOControlAttributes", "machine aliases of project references (the alias table)"},
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
     {"VICodeVIServices.remotePanelClient", "remote panels of the front-panel protocol"},
@@ -144,7 +147,6 @@ constexpr Unwired kUnwired[] = {
     {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
     {"RTCommandHooks.releaseControl", "remote-panel operations (FPPReleaseControl)"},
     {"RTActionHooks.remoteDebugClientAdmitted", "remote-debugging server"},
-    {"RTAliasHooks.setMachineAlias", "machine aliases of the project libraries"},
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
     {"RTBuildHooks.getPrefsToSend", "preference exchange with the host"},
@@ -273,6 +275,32 @@ TEST_F(EngineWiringTest, ProjectReferencesAnswerThroughEveryEntry) {
         EXPECT_TRUE(isProject(id)) << id;
     for (int32_t id : {91, 2, 1, 75, -1, 0x10000})
         EXPECT_FALSE(isProject(id)) << id;
+}
+
+// Aliases the host sends reach the default alias table, which the
+// call-by-reference nodes' lookup reads; a name that is no alias comes back
+// itself with 1.
+TEST_F(EngineWiringTest, HostAliasesAreResolvedByTheNodesLookup) {
+    ASSERT_NE(GenCallbackSlotRoutine(821), 0u);
+    auto const setAlias = gRTAliasHooks.setMachineAlias.load();
+    auto const lookup = gGetMachineAliasAttributes.load();
+    ASSERT_TRUE(setAlias && lookup);
+    EXPECT_EQ(setAlias("rig", "10.0.0.7"), mgNoErr);
+    EXPECT_EQ(setAlias("bench", "bench.local"), mgNoErr);
+    ZBContext* const context = ZBContextList().First();
+    struct Case {
+        char const* name;
+        MgErr err;
+        char const* address;
+    } const cases[] = {{"rig", 0, "10.0.0.7"}, {"bench", 0, "bench.local"}, {"nowhere", 1, "nowhere"}};
+    for (Case const& c : cases) {
+        LStrHolder const name = HeldLStr(c.name);
+        LStrHandle address = nullptr;
+        EXPECT_EQ(lookup(context, name.get(), &address), c.err) << c.name;
+        LStrHolder const held(address);
+        EXPECT_EQ(LStrText(address), c.address);
+    }
+    DisposeDefaultMachineAliases();
 }
 
 // Every link-reference kind is registered before the first VI can load,

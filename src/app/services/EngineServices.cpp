@@ -40,6 +40,7 @@
 #include "objmgr/objectids/ObjectIds.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "ole/OleVariant.h"
+#include "project/aliases/MachineAliasServices.h"
 #include "project/library/ProjectLibraryServices.h"
 #include "server/ChartHistoryNotices.h"
 #include "server/base/AccessListServices.h"
@@ -93,7 +94,7 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices, InstallDataLogRecords, InstallRemoteServices, InstallEngineStartup})
+                         InstallProjectLibraryServices, InstallMachineAliasServices, InstallDataLogRecords, InstallRemoteServices, InstallEngineStartup})
         install();
     // Its slots are rows of the one table, which is made before any call.
     InstallErrorClusterServices();
