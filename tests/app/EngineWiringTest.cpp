@@ -107,8 +107,6 @@ constexpr Unwired kUnwired[] = {
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},
     {"data.SetVRQBridgeHooks.getOneErrorCode", "error-code texts of the error clusters"},
-    {"VILinkHooks.libraryState", "project libraries"},
-    {"VILinkHooks.libraryMemberState", "project libraries"},
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},

@@ -13,7 +13,8 @@ namespace {
 
 LibraryMemberVILoader gMemberVILoader = nullptr;
 
-// Loads the library of the identity and patches the reference to it.
+}  // namespace
+
 MgErr LoadLibraryRefee(LinkRef* ref, LoadState* ls) {
     MgErr err = mgNoErr;
     LinkIdentity const id(ref->Identity());
@@ -22,8 +23,6 @@ MgErr LoadLibraryRefee(LinkRef* ref, LoadState* ls) {
         ref->Patch(library);
     return err;
 }
-
-}  // namespace
 
 void SetLibraryMemberVILoader(LibraryMemberVILoader loader) {
     gMemberVILoader = loader;

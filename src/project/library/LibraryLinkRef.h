@@ -99,6 +99,10 @@ private:
     LinkObj* m_refee = nullptr;
 };
 
+// Loads the library of the reference's identity and patches the reference
+// to it.
+MgErr LoadLibraryRefee(LinkRef* ref, LoadState* ls);
+
 // Loads the member VI of a library-to-VI reference in place of the
 // linker's VI loader (LoadVIRefee), which serves when none is set.
 using LibraryMemberVILoader = MgErr (*)(LinkIdentity const& id, LoadState* ls);
