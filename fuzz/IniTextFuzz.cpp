@@ -39,7 +39,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, std::size_t size) {
             Check(file.Find(names[i], key, &found));
         }
     }
-    std::string_view const name = PlatformIniFile::Trim(text.substr(0, std::min<std::size_t>(size, 8)));
+    std::string const head = text.substr(0, std::min<std::size_t>(size, 8));
+    std::string_view const name = PlatformIniFile::Trim(head);
     if (PlatformIniFile::IsValidSection(name) && PlatformIniFile::IsValidKey(name)) {
         file.Set(name, name, "v");
         std::string found;

@@ -7,7 +7,9 @@
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkobj/LinkRefLookup.h"
 #include "linker/records/LinkRefSaveInfo.h"
+#include "linker/refs/VICallerCallee.h"
 #include "linker/registry/LinkRefRegistry.h"
+#include "linker/vilife/VIRename.h"
 #include "manager/format/ZBExcept.h"
 #include "manager/report/DebugStream.h"
 #include "project/library/LibraryLinkRef.h"
@@ -18,6 +20,10 @@ namespace {
 
 static const char _rcsid_[] = "";
 constexpr char kReportFile[] = "project/VIToLibRef";
+
+// The modifications of a library rename: the VI's identity changed, or not.
+constexpr uint32_t kRenamedMask = 0x10200000;
+constexpr uint32_t kKeptNameMask = 0x10000200;
 
 constexpr LinkRefReg kVIToLibRefType(kLibRefVIToLib, VIToLibRef::UnFlatten, BasicLinkSaveInfo::Read);
 
@@ -45,6 +51,23 @@ LinkRefSaveInfo* VIToLibRef::CreateSaveInfo(MgErr* err, uint32_t) const {
 
 MgErr VIToLibRef::UpdateNamePreflightRef(LoadState* ls) {
     return Refer() ? Refer()->FinishPartialLoad(ls) : MgErr{mgNoErr};
+}
+
+MgErr VIToLibRef::UpdateNameCore(LinkIdentity const& newLibrary, int32_t modify) {
+    VirtualInstrument* const vi = VIOf(Refer());
+    CPStrList names;
+    if (!vi || names.CopyFrom(newLibrary.GetName()) != mgNoErr ||
+        names.Insert(Refer()->Identity().GetSimpleName(), -1) != mgNoErr)
+        return LinkRef::UpdateNameCore(newLibrary, modify);
+    LinkIdentity const& old = Refer()->Identity();
+    LinkIdentity const renamed(names, old.GetContext(), old.GetPath(), LinkIdentity::kArchiveUnknown);
+    bool const changed = !(old == renamed);
+    MgErr const err = LinkRef::UpdateNameCore(newLibrary, modify);
+    if (changed)
+        ChangeVIName(vi, renamed, modify, 0);
+    if (modify)
+        SetDocMod(vi, 0, changed ? kRenamedMask : kKeptNameMask);
+    return err;
 }
 
 int32_t VIToLibRef::LinkObjMatch(LinkObj* candidate, LoadState* ls) const {

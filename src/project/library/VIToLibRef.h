@@ -20,6 +20,10 @@ public:
     LinkRefSaveInfo* CreateSaveInfo(MgErr* err, uint32_t flags) const override;
     bool DoesBadRefeeCauseBadRefer() const override { return true; }
     MgErr UpdateNamePreflightRef(LoadState* ls) override;
+    // The library's new name: the VI takes the library's segments before
+    // its simple name; with modify set it is marked modified (0x10200000
+    // when its identity changed, 0x10000200 when not).
+    MgErr UpdateNameCore(LinkIdentity const& newLibrary, int32_t modify) override;
     int32_t LinkObjMatch(LinkObj* candidate, LoadState* ls) const override;
     MgErr PatchCore(LinkObj* refee) override;
     MgErr RefeeChanged() override;

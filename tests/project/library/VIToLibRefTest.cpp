@@ -179,4 +179,39 @@ TEST_F(VIToLibRefTest, ThePatchedLibraryOwnsTheVIAndDecidesItsBadState) {
     EXPECT_EQ(vi->GetOwningLibrary(), nullptr);
 }
 
+TEST_F(VIToLibRefTest, ALibrarysNewNameRenamesItsVIAndMarksItModified) {
+    LinkObj* const obj = LinkedVI("vi", {});
+    VirtualInstrument* const vi = static_cast<VILinkObj*>(obj)->GetVI();
+    ASSERT_EQ(CreateVIToLibRef(LibraryIdent({}), obj), mgNoErr);
+    LinkRef* const ref = LibraryRefs(obj).at(0);
+    auto named = [&](std::vector<std::string> const& names) {
+        CPStrList list;
+        for (std::string const& n : names)
+            EXPECT_EQ(list.Insert(PStrOf(n).data(), -1), mgNoErr);
+        return LinkIdentity(list, Context(), nullptr, LinkIdentity::kArchiveUnknown);
+    };
+    struct Case {
+        std::vector<std::string> library;
+        int32_t modify;
+        std::vector<std::string> vi;
+        char const* mask;
+    } const cases[] = {
+        {{"lib2"}, 1, {"lib2", "vi"}, "modMask 10200000"},
+        {{"lib2"}, 1, {"lib2", "vi"}, "modMask 10000200"},
+        {{"lib3"}, 0, {"lib3", "vi"}, nullptr},
+        {{"lib3"}, 0, {"lib3", "vi"}, nullptr},
+    };
+    for (Case const& c : cases) {
+        CapturedReports reports;
+        EXPECT_EQ(ref->UpdateNameCore(named(c.library), c.modify), mgNoErr);
+        EXPECT_TRUE(ref->Identity() == named(c.library));
+        EXPECT_TRUE(vi->Identity() == named(c.vi)) << c.vi.front();
+        EXPECT_TRUE(obj->Identity() == named(c.vi)) << c.vi.front();
+        if (c.mask)
+            EXPECT_TRUE(reports.contains(c.mask)) << c.mask;
+        else
+            EXPECT_FALSE(reports.contains("modMask")) << c.library.front();
+    }
+}
+
 }  // namespace ZB_FILE_LOCAL
