@@ -44,6 +44,7 @@ declare -A modules=(
   [LibraryTextFuzz]="src/project/library/LibraryFile.cpp src/project/library/ProjectItem.cpp"
   [LibVersionFuzz]="src/project/library/LibVersionText.cpp src/linker/records/LibVersion.cpp"
   [IniTextFuzz]="src/platform/PlatformIniFile.cpp"
+  [VIToLibRefFuzz]="src/project/library/VIToLibRef.cpp"
   [VITypeResourceFuzz]="src/panel/load/VITypeResource.cpp src/panel/load/VIResourceBytes.cpp"
   [BinDataReaderFuzz]="src/manager/format/BinDataReader.cpp"
   [ArchiveWriteFuzz]="src/editor/archive/ArchiveDirEdit.cpp src/editor/archive/ArchivePaletteEdit.cpp"
