@@ -299,8 +299,8 @@ protected:
         SetLibraryMemberVILoader(nullptr);
         Ordering::TearDown();
     }
-    LibraryDocItem* Create(LibraryFolder* folder, std::string const& name, int row) {
-        OwnedPath path(NewPath(0, {"c", "lib", name}));
+    LibraryDocItem* Create(LibraryFolder* folder, std::string const& name, int row, bool withPath = true) {
+        OwnedPath path(withPath ? NewPath(0, {"c", "lib", name}) : nullptr);
         CPStrList names;
         EXPECT_EQ(names.Insert(PStrOf("L.zbl").data(), -1), mgNoErr);
         EXPECT_EQ(names.Insert(PStrOf(name).data(), -1), mgNoErr);
@@ -312,6 +312,45 @@ protected:
     }
     static inline int s_loads = 0;
 };
+
+TEST_F(Members, OnlyAMemberWithoutAPathIsLoadedWhenTheLibraryIsCompleteAndOnlyOnce) {
+    struct Case {
+        char const* name;
+        int row;
+        bool withPath;
+        int loads;
+    } const cases[] = {
+        {"nopath.vi", projtypes::kVI, false, 1},
+        {"path.vi", projtypes::kVI, true, 0},
+        // The target lets library members leave memory: a nested library
+        // with a path stays where it is.
+        {"path.zbl", projtypes::kLibrary, true, 0},
+    };
+    for (Case const& c : cases) {
+        s_loads = 0;
+        LibraryDocItem* const item = Create(m_folder, c.name, c.row, c.withPath);
+        ASSERT_NE(item, nullptr) << c.name;
+        auto* const ref = static_cast<LibraryLinkRef*>(item->GetLinkRef());
+        EXPECT_EQ(s_loads, c.loads) << c.name;
+        EXPECT_EQ(ref->PossiblyLoadRefeeIfReferComplete(nullptr), mgNoErr);
+        EXPECT_EQ(s_loads, c.loads) << c.name << ": a load is tried once";
+        EXPECT_TRUE(ref->ConsentsToPurgeRefee()) << c.name;
+    }
+}
+
+TEST_F(Members, WithoutAContextAMemberMayLeaveMemoryAfterAReport) {
+    LibraryDocItem* const item = Create(m_folder, "a.vi", projtypes::kVI);
+    ASSERT_NE(item, nullptr);
+    LinkRef* const ref = item->GetLinkRef();
+    LinkIdentity const contextless(ref->Identity(), static_cast<ZBContext*>(nullptr));
+    auto* const probe = new LibToVIRef(contextless, item);
+    CapturedReports reports;
+    EXPECT_TRUE(probe->ConsentsToPurgeRefee());
+    EXPECT_TRUE(reports.contains("Why no context?"));
+    EXPECT_EQ(reports.last().level, kDWarn);
+    probe->RemoveNoRecurse();
+    EXPECT_EQ(item->GetLinkRef(), ref) << "the item keeps its own reference";
+}
 
 TEST_F(Members, DeleteLoadsTheMemberVIOnlyWhenAsked) {
     LibraryDocItem* const a = Create(m_folder, "a.vi", projtypes::kVI);

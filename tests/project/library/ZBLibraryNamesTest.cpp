@@ -265,7 +265,8 @@ TEST_F(LibraryNames, AMemberVIIsLoadedThroughTheLinkersVILoader) {
 }
 
 TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
-    Put("P.zbl", LibraryText(Item("a.vi", "VI")));
+    // A member with a path waits for the partial load to be finished.
+    Put("P.zbl", LibraryText(Item("a.vi", "VI", "a.vi")));
     MgErr err = 0;
     ZBLibrary* const lib = Load("P.zbl", &err);
     ASSERT_NE(lib, nullptr);
@@ -287,7 +288,7 @@ TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
 // close operation clears: a later completion runs again and loads what the
 // first one held back.
 TEST_F(LibraryNames, ACloseOperationLetsAPartialLoadBeFinishedAgain) {
-    Put("R.zbl", LibraryText(Item("a.vi", "VI")));
+    Put("R.zbl", LibraryText(Item("a.vi", "VI", "a.vi")));
     MgErr err = 0;
     ZBLibrary* const lib = Load("R.zbl", &err);
     ASSERT_NE(lib, nullptr) << err;
