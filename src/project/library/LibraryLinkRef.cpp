@@ -94,6 +94,14 @@ bool LibraryLinkRef::HasNoPath() const {
     return !path || FIsEmptyPath(path);
 }
 
+bool LibraryLinkRef::NamesAMemberOfTheLibrary(LinkIdentity const& id) const {
+    CPStrList container;
+    if (!Refer() || container.CopyFrom(id.GetName()) != mgNoErr || container.Count() < 1 ||
+        container.Remove(container.Count() - 1) != mgNoErr)
+        return false;
+    return container.EqualNoCase(Refer()->Identity().GetName());
+}
+
 int32_t LibraryLinkRef::MembersMayLeaveMemory() const {
     ZBContext* const context = Identity().GetContext();
     if (!context) {
@@ -129,6 +137,12 @@ MgErr LibToVIRef::LoadRefeeInternal(LoadState* ls) {
     return err;
 }
 
+MgErr LibToVIRef::UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) {
+    if (!GetRefee() || NamesAMemberOfTheLibrary(newIdent))
+        return LinkRef::UpdateNameCore(newIdent, modify);
+    return Patch(nullptr);
+}
+
 MgErr LibToVIRef::PossiblyLoadRefeeIfReferComplete(LoadState* ls) {
     if (MayLoadOnCompletion() && HasNoPath())
         LoadRefee(ls);
@@ -140,6 +154,10 @@ LibToSubLibRef::LibToSubLibRef(LinkIdentity const& id, LibraryDocItem* item)
 
 bool LibToSubLibRef::InheritsFrom(uint32_t code) const {
     return code == kLibRefToSubLib || LibraryLinkRef::InheritsFrom(code);
+}
+
+MgErr LibToSubLibRef::UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) {
+    return NamesAMemberOfTheLibrary(newIdent) ? LinkRef::UpdateNameCore(newIdent, modify) : Patch(nullptr);
 }
 
 MgErr LibToSubLibRef::PossiblyLoadRefeeIfReferComplete(LoadState* ls) {

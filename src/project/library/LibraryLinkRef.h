@@ -46,6 +46,8 @@ protected:
     // leave memory: 1 or 0; -1 without a context ("Why no context?" is
     // reported), 1 without a target.
     int32_t MembersMayLeaveMemory() const;
+    // The identity's segments but the last are the library's, without case.
+    bool NamesAMemberOfTheLibrary(LinkIdentity const& id) const;
     // The code of the link objects the reference accepts as its refee.
     uint32_t Accepts() const { return m_accepts; }
 
@@ -77,6 +79,8 @@ public:
     MgErr PossiblyLoadRefeeIfReferComplete(LoadState* ls) override;
     // As the target lets library members leave memory; yes without one.
     bool ConsentsToPurgeRefee() const override { return MembersMayLeaveMemory() != 0; }
+    // A VI that moved to another library is let go.
+    MgErr UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) override;
     // The VI found in memory or loaded from its file.
     MgErr LoadRefeeInternal(LoadState* ls) override;
 };
@@ -91,6 +95,9 @@ public:
     // target keeps library members in memory.
     MgErr PossiblyLoadRefeeIfReferComplete(LoadState* ls) override;
     bool ConsentsToPurgeRefee() const override { return MembersMayLeaveMemory() != 0; }
+    // A nested library that moved to another library is let go, patched or
+    // not.
+    MgErr UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) override;
     // FindOrLoadLibrary of the identity.
     MgErr LoadRefeeInternal(LoadState* ls) override;
 };

@@ -352,6 +352,44 @@ TEST_F(Members, WithoutAContextAMemberMayLeaveMemoryAfterAReport) {
     EXPECT_EQ(item->GetLinkRef(), ref) << "the item keeps its own reference";
 }
 
+TEST_F(Members, AMemberThatMovesToAnotherLibraryIsLetGo) {
+    auto named = [&](std::vector<std::string> const& names) {
+        CPStrList list;
+        for (std::string const& n : names)
+            EXPECT_EQ(list.Insert(PStrOf(n).data(), -1), mgNoErr);
+        return LinkIdentity(list, Context(), nullptr, LinkIdentity::kArchiveUnknown);
+    };
+    struct Case {
+        char const* name;
+        int row;
+        bool patched;
+        std::vector<std::string> renamed;
+        bool kept;
+    } const cases[] = {
+        {"a.vi", projtypes::kVI, true, {"l.ZBL", "b.vi"}, true},
+        {"c.vi", projtypes::kVI, true, {"Other.zbl", "c.vi"}, false},
+        // Unpatched, a VI reference follows whatever name it is given.
+        {"d.vi", projtypes::kVI, false, {"Other.zbl", "d.vi"}, true},
+        {"s.zbl", projtypes::kLibrary, false, {"Other.zbl", "s.zbl"}, false},
+    };
+    for (Case const& c : cases) {
+        LibraryDocItem* const item = Create(m_folder, c.name, c.row);
+        ASSERT_NE(item, nullptr) << c.name;
+        LinkRef* const ref = item->GetLinkRef();
+        LinkObj* const refee = c.patched ? (new TestLinkObj(ref->Identity(), kLinkObjVI))->Completed() : nullptr;
+        if (refee) {
+            ASSERT_EQ(ref->Patch(refee), mgNoErr) << c.name;
+        }
+        LinkIdentity const before(ref->Identity());
+        EXPECT_EQ(ref->UpdateNameCore(named(c.renamed), 0), mgNoErr) << c.name;
+        EXPECT_EQ(ref->Identity() == named(c.renamed), c.kept) << c.name;
+        if (!c.kept) {
+            EXPECT_TRUE(ref->Identity() == before) << c.name;
+        }
+        EXPECT_EQ(ref->GetRefee(), c.kept ? refee : nullptr) << c.name;
+    }
+}
+
 TEST_F(Members, DeleteLoadsTheMemberVIOnlyWhenAsked) {
     LibraryDocItem* const a = Create(m_folder, "a.vi", projtypes::kVI);
     LibraryDocItem* const b = Create(m_folder, "b.vi", projtypes::kVI);
