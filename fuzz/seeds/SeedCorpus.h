@@ -136,4 +136,7 @@ void WriteDownloadRecordSeeds(SeedCorpus& corpus);
 void WriteRTHostFileSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);
 void WriteLibraryFileSeeds(SeedCorpus& corpus);
+void WriteLibVersionSeeds(SeedCorpus& corpus);
+void WriteVIToLibRefSeeds(SeedCorpus& corpus);
+void WriteIniTextSeeds(SeedCorpus& corpus);
 void WriteLiveSessionSeeds(SeedCorpus& corpus);

@@ -1,5 +1,6 @@
 #include "IO/TargetTags.h"
 
+#include "IO/MachineAliasNameProvider.h"
 #include "IO/TagCompatibilityNameProvider.h"
 #include "IO/TagDriverNameProvider.h"
 #include "IO/TagDriverTable.h"
@@ -9,6 +10,8 @@ NameProvider* FindNameProvider(ZBAppReference_t app, ConstPStr tagClass) {
         return GetTagDriverNameProvider();
     if (IsTagCompatibilityTagClass(tagClass))
         return GetTagCompatibilityNameProvider();
+    if (IsMachineAliasTagClass(tagClass))
+        return GetMachineAliasNameProvider();
     return nullptr;
 }
 

@@ -1,8 +1,9 @@
 // The names and attributes of a target's I/O classes, from the name provider
 // of the class: the driver module's when one serves it, else the tag lists'
-// for "VISA" and "OpenSessions". Until the target's tag service with its
-// registrations is built the providers are asked directly, with the
-// application reference 0 (the tag lists then answer 7).
+// for "VISA" and "OpenSessions", the alias table's for "MachineAlias". Until
+// the target's tag service with its registrations is built the providers are
+// asked directly, with the application reference 0 (the tag lists then
+// answer 7).
 #pragma once
 
 #include <cstdint>

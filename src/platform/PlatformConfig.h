@@ -1,9 +1,6 @@
-// The configuration manager: the texts of keys by section in one INI file.
-//
-// A file holds "[section]" lines and "key=value" lines below them; lines that
-// begin with ";" or "#" are comments. Keys and sections match exactly, byte
-// for byte; the spaces around a key and its value are not part of them. Lines
-// the manager does not change are written back as they were.
+// The configuration manager: the texts of keys by section in one INI file,
+// in the syntax of PlatformIniFile.h. Lines the manager does not change are
+// written back as they were.
 //
 // Files are named by engine paths ("/c/ql-rt.ini") and live under the host
 // root (PlatformFiles.h). The file is read at every request, so changes made

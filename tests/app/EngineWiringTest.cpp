@@ -21,25 +21,33 @@
 #include "data/core/NumericBuiltInTDs.h"
 #include "data/viflex/VRQBridgeHooks.h"
 #include "diagram/CodeGenSettings.h"
+#include "diagram/calls/MachineAliasResolve.h"
+#include "diagram/calls/VIServerNodeHooks.h"
 #include "execsupp/errors/ErrorCodeLookup.h"
 #include "editor/EngineStartup.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/appres/PrefServerHooks.h"
 #include "editor/events/ModuleEntry.h"
 #include "linker/registry/LinkRefRegistry.h"
+#include "manager/app/GenCallbackSlots.h"
 #include "linker/registry/LinkRefTypes.h"
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/report/FourCharCode.h"
 #include "manager/text/HObjList.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "objmgr/sessions/RefObjRegistry.h"
+#include "project/aliases/DefaultMachineAliases.h"
 #include "platform/HostRootSandbox.h"
 #include "server/net/ServiceLocator.h"
+#include "server/remote/commands/RTAliases.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "server/tcp/ServerConnection.h"
+#include "server/tcp/ServerRefReleases.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "support/HookSlotsRestored.h"
+#include "support/LStrTestSupport.h"
+#include "typedesc/refnum/TDRIDoClassQueries.h"
 #include "wire/FakeLineServer.h"
 
 namespace ZB_FILE_LOCAL {
@@ -51,9 +59,6 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
-    {"VIServerNodeHooks.ProjRefRelease", "project references"},
-    {"VIServerNodeHooks.IsProjRefClass", "project references"},
-    {"MachineAliasHooks.getIOControlAttributes", "machine aliases of project references (the alias table)"},
     {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
     {"VICodeVIServices.remotePanelClient", "remote panels of the front-panel protocol"},
@@ -106,8 +111,6 @@ constexpr Unwired kUnwired[] = {
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},
-    {"VILinkHooks.libraryState", "project libraries"},
-    {"VILinkHooks.libraryMemberState", "project libraries"},
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},
@@ -145,7 +148,6 @@ constexpr Unwired kUnwired[] = {
     {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
     {"RTCommandHooks.releaseControl", "remote-panel operations (FPPReleaseControl)"},
     {"RTActionHooks.remoteDebugClientAdmitted", "remote-debugging server"},
-    {"RTAliasHooks.setMachineAlias", "machine aliases of the project libraries"},
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
     {"RTBuildHooks.buildRemoteTagRecord", "remote tag lists"},
@@ -153,7 +155,6 @@ constexpr Unwired kUnwired[] = {
     {"RTSingleStepHooks.deQSingleStepFirst", "single-stepping queues of the execution system"},
     {"RTSingleStepHooks.emptySSQIntoRunQ", "single-stepping queues of the execution system"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
-    {"TSRefReleaseHooks.projRefRelease", "project references of the project libraries"},
     {"ObjRefHooks.rtAddObjRefMapping", "object-reference mapping of the host-target protocol"},
     {"ObjRefHooks.rtRemoteVIRef", "VI-reference twins of the host-target protocol"},
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
@@ -259,6 +260,59 @@ TEST_F(EngineWiringTest, TheVIServerOfAContextStartsAndStopsThroughItsProperties
     EXPECT_EQ(TSServerPort(context), -1);
     context->Config().tcpPort = port;
     gSvcLocPort = locator;
+}
+
+// Project references reach their fixed answers through the node hooks, the
+// callback slot and the TCP server's release; the class test follows the
+// class table's descendants.
+TEST_F(EngineWiringTest, ProjectReferencesAnswerThroughEveryEntry) {
+    auto const release = reinterpret_cast<MgErr (*)(uint32_t)>(GenCallbackSlotRoutine(816));
+    ASSERT_NE(release, nullptr);
+    auto const nodeRelease = gProjRefRelease.load();
+    ASSERT_NE(nodeRelease, nullptr);
+    for (uint32_t ref : {0u, 0x00100001u}) {
+        EXPECT_EQ(release(ref), 1043) << ref;
+        EXPECT_EQ(nodeRelease(74, ref), 1043) << ref;
+        EXPECT_EQ(TSReleaseServerRef(kTSProjRefs, ref), 1043) << ref;
+    }
+    auto const isProject = gIsProjRefClass.load();
+    ASSERT_NE(isProject, nullptr);
+    for (int32_t id : {73, 74, 81, 82, 84, 85, 93, 94, 96, 97, 98, 99, 104, 111, 112})
+        EXPECT_TRUE(isProject(id)) << id;
+    // Library below project item, scene object below scene node, the box
+    // below scene geometry.
+    EXPECT_TRUE(TDZBObjClassIsA(80, 74));
+    EXPECT_TRUE(TDZBObjClassIsA(105, 104));
+    for (int32_t id : {80, 95, 105, 113})
+        EXPECT_TRUE(isProject(id)) << id;
+    for (int32_t id : {91, 2, 1, 75, -1, 0x10000})
+        EXPECT_FALSE(isProject(id)) << id;
+}
+
+// Aliases the host sends reach the default alias table, which the
+// call-by-reference nodes' lookup reads; a name that is no alias comes back
+// itself with 1.
+TEST_F(EngineWiringTest, HostAliasesAreResolvedByTheNodesLookup) {
+    ASSERT_NE(GenCallbackSlotRoutine(821), 0u);
+    auto const setAlias = gRTAliasHooks.setMachineAlias.load();
+    auto const lookup = gGetMachineAliasAttributes.load();
+    ASSERT_TRUE(setAlias && lookup);
+    EXPECT_EQ(setAlias("rig", "10.0.0.7"), mgNoErr);
+    EXPECT_EQ(setAlias("bench", "bench.local"), mgNoErr);
+    ZBContext* const context = ZBContextList().First();
+    struct Case {
+        char const* name;
+        MgErr err;
+        char const* address;
+    } const cases[] = {{"rig", 0, "10.0.0.7"}, {"bench", 0, "bench.local"}, {"nowhere", 1, "nowhere"}};
+    for (Case const& c : cases) {
+        LStrHolder const name = HeldLStr(c.name);
+        LStrHandle address = nullptr;
+        EXPECT_EQ(lookup(context, name.get(), &address), c.err) << c.name;
+        LStrHolder const held(address);
+        EXPECT_EQ(LStrText(address), c.address);
+    }
+    DisposeDefaultMachineAliases();
 }
 
 // Every link-reference kind is registered before the first VI can load,

@@ -41,6 +41,7 @@
 #include "objmgr/objectids/ObjectIds.h"
 #include "objmgr/sessions/GenericSessions.h"
 #include "ole/OleVariant.h"
+#include "project/aliases/MachineAliasServices.h"
 #include "project/library/ProjectLibraryServices.h"
 #include "server/ChartHistoryNotices.h"
 #include "server/base/AccessListServices.h"
@@ -90,7 +91,7 @@ void InstallEngineServices() {
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
-                         InstallProjectLibraryServices, InstallDataLogRecords, InstallRemoteServices, InstallEngineStartup})
+                         InstallProjectLibraryServices, InstallMachineAliasServices, InstallDataLogRecords, InstallRemoteServices, InstallEngineStartup})
         install();
     // The extension nodes' prototypes and the tracer's tab hook.
     InstallExtNodeServices();

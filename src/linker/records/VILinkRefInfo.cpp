@@ -6,11 +6,7 @@
 MgErr VILinkRefInfo::Flatten(ZBDataWriter* writer) const {
     if (writer->GetVersion() > kLastUnscopedVIInfoVersion) {
         writer->WriteU32(m_scope);
-        // The library-version cluster's flattened data.
-        writer->WriteU16(m_libVersion.major);
-        writer->WriteU16(m_libVersion.minor);
-        writer->WriteU16(m_libVersion.fix);
-        writer->WriteU16(m_libVersion.build);
+        m_libVersion.Flatten(writer);
     }
     writer->Write4Char(int32_t(m_viCode1));
     writer->Write4Char(int32_t(m_viCode2));
@@ -21,10 +17,7 @@ MgErr VILinkRefInfo::Flatten(ZBDataWriter* writer) const {
 MgErr VILinkRefInfo::UnFlatten(ZBDataReader* reader) {
     if (reader->GetVersion() > kLastUnscopedVIInfoVersion) {
         m_scope = reader->ReadU32();
-        m_libVersion.major = reader->ReadU16();
-        m_libVersion.minor = reader->ReadU16();
-        m_libVersion.fix = reader->ReadU16();
-        m_libVersion.build = reader->ReadU16();
+        m_libVersion.UnFlatten(reader);
     } else {
         m_scope = kInScope;
         m_libVersion = LibVersion{};

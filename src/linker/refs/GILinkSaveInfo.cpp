@@ -16,15 +16,13 @@ MgErr ReadAndDrop(ZBDataReader* reader) {
 MgErr GILinkSaveInfo::Flatten(ZBDataWriter* writer) const {
     if (MgErr const err = BasicLinkSaveInfo::Flatten(writer))
         return err;
-    for (uint16_t word : {m_version.major, m_version.minor, m_version.fix, m_version.build})
-        writer->WriteU16(word);
+    m_version.Flatten(writer);
     writer->WriteU32(m_interfaceWord);
     return writer->GetError();
 }
 
 void GILinkSaveInfo::ReadBlock(ZBDataReader* reader) {
-    for (uint16_t* word : {&m_version.major, &m_version.minor, &m_version.fix, &m_version.build})
-        *word = reader->ReadU16();
+    m_version.UnFlatten(reader);
     m_interfaceWord = reader->ReadU32();
 }
 

@@ -23,11 +23,6 @@
 
 namespace {
 
-// A kind whose references are not built yet but whose saved record is.
-constexpr LinkRefReg RecordOnly(uint32_t code, LinkRefSaveInfoReadProc reader) {
-    return LinkRefReg(code, UnFlattenKindNotBuilt, reader);
-}
-
 constexpr LinkRefReg kRefTypes[] = {
     // Data space to data space, external function, code interface node,
     // script, call-by-reference target and static VI.
@@ -55,12 +50,11 @@ constexpr LinkRefReg kRefTypes[] = {
     LinkRefReg(FourCharCode("XNFP"), HeapToFilePathLinkRef_UnFlatten, OffsetFileLinkSaveInfo::Read),
     LinkRefReg(kLinkRefVIToEIO, EIOLinkRefCommon_UnFlatten, EIOCItemSaveInfo::Read),
     // ActiveX type libraries, .NET assemblies, extension-control and
-    // extension-node interfaces, project libraries.
+    // extension-node interfaces. The project libraries register theirs.
     LinkRefReg(kLinkRefActiveXVIToTypeLib, ActiveXVIToTypeLibRef::UnFlatten, AXLinkSaveInfo::Read),
     LinkRefReg(kLinkRefDotNetVIToAsm, DotNetVIToAsmRef::UnFlatten, DNLinkSaveInfo::Read),
     LinkRefReg(kLinkRefVIToXCtlInterface, VIToXCtlInterfaceRef::UnFlatten, GILinkSaveInfo::Read),
     LinkRefReg(kLinkRefVIToZIdevInterface, VIToZIdevInterfaceRef::UnFlatten, GILinkSaveInfo::Read),
-    RecordOnly(FourCharCode("VILB"), BasicLinkSaveInfo::Read),
 };
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include "project/library/LibraryLinkRef.h"
 
+#include "context/app/ZBContext.h"
+#include "context/target/ZBTarget.h"
 #include "linker/base/LoadState.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkobj/LinkRefLookup.h"
+#include "manager/path/PathManager.h"
+#include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"
 #include "project/library/LibraryDocItem.h"
 #include "project/library/ZBLibrary.h"
+
+static const char _rcsid_[] = "";
+static char const kReportFile[] = "project/LibraryLinkRef";
 
 int32_t LibraryLinkRef::s_live = 0;
 
@@ -13,7 +20,8 @@ namespace {
 
 LibraryMemberVILoader gMemberVILoader = nullptr;
 
-// Loads the library of the identity and patches the reference to it.
+}  // namespace
+
 MgErr LoadLibraryRefee(LinkRef* ref, LoadState* ls) {
     MgErr err = mgNoErr;
     LinkIdentity const id(ref->Identity());
@@ -22,8 +30,6 @@ MgErr LoadLibraryRefee(LinkRef* ref, LoadState* ls) {
         ref->Patch(library);
     return err;
 }
-
-}  // namespace
 
 void SetLibraryMemberVILoader(LibraryMemberVILoader loader) {
     gMemberVILoader = loader;
@@ -79,6 +85,33 @@ MgErr LibraryLinkRef::NewlyAdded(LibraryFolder::EnumCreateOrLoad) {
     return mgNoErr;
 }
 
+bool LibraryLinkRef::MayLoadOnCompletion() const {
+    return !GetRefee() && !(Flags() & kLinkRefExpectsRefee) && Refer() && !Refer()->HasDynFlags(kLinkObjIncomplete);
+}
+
+bool LibraryLinkRef::HasNoPath() const {
+    Path_t** const path = Identity().GetPath();
+    return !path || FIsEmptyPath(path);
+}
+
+bool LibraryLinkRef::NamesAMemberOfTheLibrary(LinkIdentity const& id) const {
+    CPStrList container;
+    if (!Refer() || container.CopyFrom(id.GetName()) != mgNoErr || container.Count() < 1 ||
+        container.Remove(container.Count() - 1) != mgNoErr)
+        return false;
+    return container.EqualNoCase(Refer()->Identity().GetName());
+}
+
+int32_t LibraryLinkRef::MembersMayLeaveMemory() const {
+    ZBContext* const context = Identity().GetContext();
+    if (!context) {
+        DebugStream(kReportFile, __LINE__, _rcsid_, kDWarn) << "Why no context?";
+        return -1;
+    }
+    ZBTarget const* const target = context->GetZBTarget();
+    return !target || (target->ShouldLibraryAllowMembersToLeaveMemory() & 1) ? 1 : 0;
+}
+
 LibToFileRef::LibToFileRef(LinkIdentity const& id, LibraryDocItem* item)
     : LibraryLinkRef(id, item, kLinkObjFilePath) {}
 
@@ -104,11 +137,33 @@ MgErr LibToVIRef::LoadRefeeInternal(LoadState* ls) {
     return err;
 }
 
+MgErr LibToVIRef::UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) {
+    if (!GetRefee() || NamesAMemberOfTheLibrary(newIdent))
+        return LinkRef::UpdateNameCore(newIdent, modify);
+    return Patch(nullptr);
+}
+
+MgErr LibToVIRef::PossiblyLoadRefeeIfReferComplete(LoadState* ls) {
+    if (MayLoadOnCompletion() && HasNoPath())
+        LoadRefee(ls);
+    return mgNoErr;
+}
+
 LibToSubLibRef::LibToSubLibRef(LinkIdentity const& id, LibraryDocItem* item)
     : LibraryLinkRef(id, item, kLinkObjLibrary) {}
 
 bool LibToSubLibRef::InheritsFrom(uint32_t code) const {
     return code == kLibRefToSubLib || LibraryLinkRef::InheritsFrom(code);
+}
+
+MgErr LibToSubLibRef::UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) {
+    return NamesAMemberOfTheLibrary(newIdent) ? LinkRef::UpdateNameCore(newIdent, modify) : Patch(nullptr);
+}
+
+MgErr LibToSubLibRef::PossiblyLoadRefeeIfReferComplete(LoadState* ls) {
+    if (!MayLoadOnCompletion())
+        return mgNoErr;
+    return HasNoPath() || MembersMayLeaveMemory() == 0 ? LoadRefee(ls) : MgErr{mgNoErr};
 }
 
 MgErr LibToSubLibRef::LoadRefeeInternal(LoadState* ls) {

@@ -38,6 +38,16 @@ public:
 protected:
     // The refer is the item's library.
     LibraryLinkRef(LinkIdentity const& id, LibraryDocItem* item, uint32_t accepts);
+    // No refee, no load tried yet and the library's creation complete.
+    bool MayLoadOnCompletion() const;
+    // The identity names no file (no path or an empty one).
+    bool HasNoPath() const;
+    // Whether the target of the identity's context lets library members
+    // leave memory: 1 or 0; -1 without a context ("Why no context?" is
+    // reported), 1 without a target.
+    int32_t MembersMayLeaveMemory() const;
+    // The identity's segments but the last are the library's, without case.
+    bool NamesAMemberOfTheLibrary(LinkIdentity const& id) const;
     // The code of the link objects the reference accepts as its refee.
     uint32_t Accepts() const { return m_accepts; }
 
@@ -65,6 +75,12 @@ public:
     LibToVIRef(LinkIdentity const& id, LibraryDocItem* item);
     uint32_t GetType() const override { return kLibRefToVI; }
     bool InheritsFrom(uint32_t code) const override;
+    // A member VI without a path is loaded once the library is complete.
+    MgErr PossiblyLoadRefeeIfReferComplete(LoadState* ls) override;
+    // As the target lets library members leave memory; yes without one.
+    bool ConsentsToPurgeRefee() const override { return MembersMayLeaveMemory() != 0; }
+    // A VI that moved to another library is let go.
+    MgErr UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) override;
     // The VI found in memory or loaded from its file.
     MgErr LoadRefeeInternal(LoadState* ls) override;
 };
@@ -75,6 +91,13 @@ public:
     LibToSubLibRef(LinkIdentity const& id, LibraryDocItem* item);
     uint32_t GetType() const override { return kLibRefToSubLib; }
     bool InheritsFrom(uint32_t code) const override;
+    // Loaded once the library is complete when it has no path, or when the
+    // target keeps library members in memory.
+    MgErr PossiblyLoadRefeeIfReferComplete(LoadState* ls) override;
+    bool ConsentsToPurgeRefee() const override { return MembersMayLeaveMemory() != 0; }
+    // A nested library that moved to another library is let go, patched or
+    // not.
+    MgErr UpdateNameCore(LinkIdentity const& newIdent, int32_t modify) override;
     // FindOrLoadLibrary of the identity.
     MgErr LoadRefeeInternal(LoadState* ls) override;
 };
@@ -98,6 +121,10 @@ public:
 private:
     LinkObj* m_refee = nullptr;
 };
+
+// Loads the library of the reference's identity and patches the reference
+// to it.
+MgErr LoadLibraryRefee(LinkRef* ref, LoadState* ls);
 
 // Loads the member VI of a library-to-VI reference in place of the
 // linker's VI loader (LoadVIRefee), which serves when none is set.

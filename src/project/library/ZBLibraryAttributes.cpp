@@ -3,7 +3,6 @@
 #include "project/library/ZBLibrary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -14,10 +13,15 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
+#include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
 #include "project/document/ProjectStringHell.h"
+#include "project/library/LibVersionText.h"
 #include "project/library/LibraryFile.h"
 #include "project/library/ProjectPseudoPaths.h"
+
+static const char _rcsid_[] = "";
+static char const kReportFile[] = "project/ZBLibraryAttributes";
 
 namespace {
 
@@ -115,16 +119,6 @@ constexpr LibKeyRow kLibKeys[] = {
     {"QL.Lib.DefaultMenu", LibKey::kMenu, 0x08006024},
 };
 
-// "%u.%u.%u.%u" of at most 255 bytes; the low 16 bits of each number, a
-// field the text does not give keeps its value.
-void ParseLibVersionText(LStrHandle text, LibVersion* out) {
-    std::string const s(TextOf(text).substr(0, 255));
-    unsigned int v[4] = {out->major, out->minor, out->fix, out->build};
-    std::sscanf(s.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]);
-    *out = LibVersion{static_cast<uint16_t>(v[0]), static_cast<uint16_t>(v[1]), static_cast<uint16_t>(v[2]),
-                      static_cast<uint16_t>(v[3])};
-}
-
 }  // namespace
 
 MgErr ZBLibrary::LoadAttribute(CProjectStringHell const& key, ZbVariant const& value) {
@@ -141,7 +135,10 @@ MgErr ZBLibrary::LoadAttribute(CProjectStringHell const& key, ZbVariant const& v
         return err;
     switch (row->what) {
     case LibKey::kVersion:
-        ParseLibVersionText(text.h, &m_version);
+        // A malformed version is reported and leaves the version as it was;
+        // the library still loads.
+        if (MgErr const err = ParseLibVersionText(text.h, &m_version))
+            DebugStream(kReportFile, __LINE__, _rcsid_, kDWarn) << "Malformed library version, error " << err;
         return mgNoErr;
     case LibKey::kContainingPath:
         return SetContainingLibPath(this, text.h);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "context/app/ContextServices.h"
+#include "context/app/UnknownContext.h"
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
 #include "context/execbehavior/RTProtocol.h"
@@ -14,9 +15,11 @@
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "linker/vihooks/VITestSet.h"
+#include "project/aliases/DefaultMachineAliases.h"
 #include "server/remote/RTDebugNotices.h"
 #include "server/remote/RTProbeServices.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
+#include "server/remote/commands/RTAliases.h"
 #include "server/remote/commands/RTCodeLibraries.h"
 #include "server/remote/commands/RTCommandAction.h"
 #include "server/remote/commands/RTCommandHooks.h"
@@ -60,6 +63,12 @@ void InstallRemoteServices() {
     commands.removeFromHiliteList = RemoveFromHiliteList;
     commands.disposeHiliteList = DisposeHiliteList;
     commands.setPTabCallFlags = SetPTabCallFlags;
+    gRTAliasHooks.setMachineAlias.store([](std::string const& name, std::string const& value) {
+        return WithDefaultMachineAliases(gUnknownZBContext ? *gUnknownZBContext : nullptr, [&](MachineAliases& table) {
+            table.SetAlias(name, value);
+            return MgErr{mgNoErr};
+        });
+    });
     GetRTActionHooks().establishAction = FPProtoSrvrEstablishAction;
     GetRTActionHooks().commandAction = RTEmbCommandAction;
     GetRTActionHooks().resumeSyncEntry = RTResumeSyncEntry;

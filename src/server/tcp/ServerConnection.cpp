@@ -9,6 +9,7 @@
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
+#include "project/library/ProjectRefs.h"
 #include "server/base/TcpAccessList.h"
 #include "server/tcp/TCPServerRequest.h"
 #include "server/tcp/TSCallRequests.h"
@@ -327,8 +328,8 @@ int32_t ServerConnection::HandleCompletedMessageSelf() {
     case kCredentials:
         return NewCredentials();
     case kProjCast:
-        // No request kind casts project references: answered as its twins are.
-        TSSendErrorReply(this, kTSTypeCastProjRefReturn, header.uniqueId, mgNotSupported, nullptr);
+        // This target holds no project references to cast.
+        TSSendErrorReply(this, kTSTypeCastProjRefReturn, header.uniqueId, kProjRefNotSupportedErr, nullptr);
         return 1;
     case kUnrecognized:
         break;

@@ -7,8 +7,10 @@
 #include "editor/base/MainEventServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "server/net/ServiceLocator.h"
+#include "project/library/ProjectRefs.h"
 #include "server/tcp/ConnInfo.h"
 #include "server/tcp/ServerConnection.h"
+#include "server/tcp/ServerRefReleases.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSServerStart.h"
 #include "server/vis/app/AppServerHooks.h"
@@ -31,6 +33,7 @@ void ShutdownTCPServer() {
 
 void InstallTCPServerServices() {
     InstallTSRequestKinds();
+    GetTSRefReleaseHooks().projRefRelease.store(ProjRefRelease, std::memory_order_release);
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
     AppServerHooks& app = GetAppServerHooks();
     app.tsGetServerStatus.store([](ZBContext* context) { return TSGetServerStatus(context, nullptr); },

@@ -111,7 +111,7 @@ TEST_F(SavedRecordRegistrationTest, TheLinkerRegistersTheRecordReaderOfEachOfIts
         {"DSDS", OffsetLinkSaveInfo::Read},  {"DSCN", DSToCINLinkSaveInfo::Read}, {"DSSC", OffsetLinkSaveInfo::Read},
         {"DSCB", OffsetLinkSaveInfo::Read},  {"DSSV", OffsetLinkSaveInfo::Read},  {"VIVI", TypedLinkSaveInfo::Read},
         {"VIPR", TypedLinkSaveInfo::Read},   {"VIPV", TypedLinkSaveInfo::Read},   {"VICC", TypedLinkSaveInfo::Read},
-        {"CCCC", TypedLinkSaveInfo::Read},   {"BSVR", StaticLinkSaveInfo::Read},  {"VILB", BasicLinkSaveInfo::Read},
+        {"CCCC", TypedLinkSaveInfo::Read},   {"BSVR", StaticLinkSaveInfo::Read},
     };
     for (Case const& c : cases) {
         LinkRefReg const* const reg = LinkRefReg::Find(FourCharCode(c.code));

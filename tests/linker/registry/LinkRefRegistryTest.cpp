@@ -26,6 +26,7 @@ namespace ZB_FILE_LOCAL {
 
 constexpr uint32_t kCurrentVersion = 0x08208002;
 constexpr uint32_t kSharedVariableCode = FourCharCode("VIVr");
+constexpr uint32_t kLibraryCode = FourCharCode("VILB");
 
 // The registrations of the linker's libraries, made as the start-up makes them.
 class LinkRefRegistryTest : public testing::Test {
@@ -40,25 +41,26 @@ protected:
     void TearDown() override { UnInitLinker(); }
 };
 
-TEST_F(LinkRefRegistryTest, TheLinkersLibrariesRegisterEveryKindButTheSharedVariables) {
+TEST_F(LinkRefRegistryTest, TheLinkersLibrariesRegisterEveryKindButTheSharedVariablesAndTheLibraries) {
     std::vector<uint32_t> const missing = MissingLinkRefTypes();
-    EXPECT_EQ(missing, std::vector<uint32_t>{kSharedVariableCode});
+    EXPECT_EQ(missing, (std::vector<uint32_t>{kLibraryCode, kSharedVariableCode}));
     EXPECT_EQ(std::size(kLinkRefTypeCodes), 25u);
     for (uint32_t code : kLinkRefTypeCodes) {
-        if (code == kSharedVariableCode)
+        if (code == kSharedVariableCode || code == kLibraryCode)
             continue;
         ASSERT_NE(LinkRefReg::Find(code), nullptr) << code;
         EXPECT_NE(LinkRefReg::GetUnFlatten(code), nullptr);
         EXPECT_NE(LinkRefReg::Find(code)->SaveInfoReader(), nullptr);
     }
     CapturedReports reports;
-    EXPECT_EQ(CheckLinkRefTypes(), 1);
+    EXPECT_EQ(CheckLinkRefTypes(), 2);
+    EXPECT_TRUE(reports.contains("Ref type(VILB) not registered"));
     EXPECT_EQ(reports.last().text, "Ref type(VIVr) not registered");
     EXPECT_EQ(reports.last().level, kDWarnInternal);
     // A second start-up registers nothing twice.
     UnInitLinker();
     ASSERT_EQ(InitLinker(), mgNoErr);
-    EXPECT_EQ(MissingLinkRefTypes().size(), 1u);
+    EXPECT_EQ(MissingLinkRefTypes().size(), 2u);
 }
 
 TEST_F(LinkRefRegistryTest, TheTableIsSortedAsSignedNumbersSoHighBitCodesComeFirst) {
@@ -212,7 +214,7 @@ TEST_F(LinkRefRegistryTest, OldCodesAreTranslatedByTheKindOfTheBlocksObject) {
 
 TEST_F(LinkRefRegistryTest, KindsNotBuiltYetRefuseTheirRecords) {
     for (uint32_t code : kLinkRefTypeCodes) {
-        if (code == kSharedVariableCode)
+        if (code == kSharedVariableCode || code == kLibraryCode)
             continue;
         LinkRefReg const* const reg = LinkRefReg::Find(code);
         ASSERT_NE(reg, nullptr);

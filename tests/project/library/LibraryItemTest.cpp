@@ -299,8 +299,8 @@ protected:
         SetLibraryMemberVILoader(nullptr);
         Ordering::TearDown();
     }
-    LibraryDocItem* Create(LibraryFolder* folder, std::string const& name, int row) {
-        OwnedPath path(NewPath(0, {"c", "lib", name}));
+    LibraryDocItem* Create(LibraryFolder* folder, std::string const& name, int row, bool withPath = true) {
+        OwnedPath path(withPath ? NewPath(0, {"c", "lib", name}) : nullptr);
         CPStrList names;
         EXPECT_EQ(names.Insert(PStrOf("L.zbl").data(), -1), mgNoErr);
         EXPECT_EQ(names.Insert(PStrOf(name).data(), -1), mgNoErr);
@@ -312,6 +312,83 @@ protected:
     }
     static inline int s_loads = 0;
 };
+
+TEST_F(Members, OnlyAMemberWithoutAPathIsLoadedWhenTheLibraryIsCompleteAndOnlyOnce) {
+    struct Case {
+        char const* name;
+        int row;
+        bool withPath;
+        int loads;
+    } const cases[] = {
+        {"nopath.vi", projtypes::kVI, false, 1},
+        {"path.vi", projtypes::kVI, true, 0},
+        // The target lets library members leave memory: a nested library
+        // with a path stays where it is.
+        {"path.zbl", projtypes::kLibrary, true, 0},
+    };
+    for (Case const& c : cases) {
+        s_loads = 0;
+        LibraryDocItem* const item = Create(m_folder, c.name, c.row, c.withPath);
+        ASSERT_NE(item, nullptr) << c.name;
+        auto* const ref = static_cast<LibraryLinkRef*>(item->GetLinkRef());
+        EXPECT_EQ(s_loads, c.loads) << c.name;
+        EXPECT_EQ(ref->PossiblyLoadRefeeIfReferComplete(nullptr), mgNoErr);
+        EXPECT_EQ(s_loads, c.loads) << c.name << ": a load is tried once";
+        EXPECT_TRUE(ref->ConsentsToPurgeRefee()) << c.name;
+    }
+}
+
+TEST_F(Members, WithoutAContextAMemberMayLeaveMemoryAfterAReport) {
+    LibraryDocItem* const item = Create(m_folder, "a.vi", projtypes::kVI);
+    ASSERT_NE(item, nullptr);
+    LinkRef* const ref = item->GetLinkRef();
+    LinkIdentity const contextless(ref->Identity(), static_cast<ZBContext*>(nullptr));
+    auto* const probe = new LibToVIRef(contextless, item);
+    CapturedReports reports;
+    EXPECT_TRUE(probe->ConsentsToPurgeRefee());
+    EXPECT_TRUE(reports.contains("Why no context?"));
+    EXPECT_EQ(reports.last().level, kDWarn);
+    probe->RemoveNoRecurse();
+    EXPECT_EQ(item->GetLinkRef(), ref) << "the item keeps its own reference";
+}
+
+TEST_F(Members, AMemberThatMovesToAnotherLibraryIsLetGo) {
+    auto named = [&](std::vector<std::string> const& names) {
+        CPStrList list;
+        for (std::string const& n : names)
+            EXPECT_EQ(list.Insert(PStrOf(n).data(), -1), mgNoErr);
+        return LinkIdentity(list, Context(), nullptr, LinkIdentity::kArchiveUnknown);
+    };
+    struct Case {
+        char const* name;
+        int row;
+        bool patched;
+        std::vector<std::string> renamed;
+        bool kept;
+    } const cases[] = {
+        {"a.vi", projtypes::kVI, true, {"l.ZBL", "b.vi"}, true},
+        {"c.vi", projtypes::kVI, true, {"Other.zbl", "c.vi"}, false},
+        // Unpatched, a VI reference follows whatever name it is given.
+        {"d.vi", projtypes::kVI, false, {"Other.zbl", "d.vi"}, true},
+        {"s.zbl", projtypes::kLibrary, false, {"Other.zbl", "s.zbl"}, false},
+    };
+    for (Case const& c : cases) {
+        LibraryDocItem* const item = Create(m_folder, c.name, c.row);
+        ASSERT_NE(item, nullptr) << c.name;
+        LinkRef* const ref = item->GetLinkRef();
+        LinkObj* const refee = c.patched ? (new TestLinkObj(ref->Identity(), kLinkObjVI))->Completed() : nullptr;
+        if (refee) {
+            ASSERT_EQ(ref->Patch(refee), mgNoErr) << c.name;
+        }
+        LinkIdentity const before(ref->Identity());
+        EXPECT_EQ(ref->UpdateNameCore(named(c.renamed), 0), mgNoErr) << c.name;
+        EXPECT_EQ(ref->Identity() == named(c.renamed), c.kept) << c.name;
+        if (!c.kept) {
+            EXPECT_TRUE(ref->Identity() == before) << c.name;
+        }
+        EXPECT_EQ(ref->GetRefee(), c.kept ? refee : nullptr) << c.name;
+    }
+}
 
 TEST_F(Members, DeleteLoadsTheMemberVIOnlyWhenAsked) {
     LibraryDocItem* const a = Create(m_folder, "a.vi", projtypes::kVI);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,38 @@ TEST_F(LibraryLoad, NestingMustMatchUnlessTheLoadAllowsIt) {
     inner->GetDelimitedDisplayName(display);
     EXPECT_EQ(FromPStr(display), "Outer.zbl:Inner.zbl");
     EXPECT_EQ(Load("Outer.zbl", &err), outer);
+}
+
+// A library's references by kind, four-character codes as text.
+std::vector<std::string> RefKinds(LinkObj const* obj) {
+    std::vector<std::string> out;
+    for (LinkRef const* ref : obj->GetRefs()) {
+        uint32_t const t = ref->GetType();
+        out.push_back({char(t >> 24), char((t >> 16) & 0xFF), char((t >> 8) & 0xFF), char(t & 0xFF)});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(LibraryLoad, MembersAndANestedLibraryAreTiedByTheirReferencesAndGoWithTheGraph) {
+    int32_t const refs = LibraryLinkRef::LiveCount();
+    Put("Outer.zbl", LibraryText(Item("a.vi", "VI", "a.vi") + Item("b.vi", "VI", "b.vi") +
+                                 Item("Inner.zbl", "Library", "Inner.zbl")));
+    Put("Inner.zbl", LibraryText(Prop("QL.Lib.ContainingLib", "Outer.zbl") +
+                                 Prop("QL.Lib.ContainingLibPath", "Outer.zbl")));
+    LoadState ls(kLoadAcceptOtherIdentity);
+    MgErr err = 0;
+    ZBLibrary* const inner = Load("Inner.zbl", &err, &ls);
+    ASSERT_NE(inner, nullptr) << err;
+    ZBLibrary* const outer = inner->GetContainingLibrary();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(RefKinds(outer), (std::vector<std::string>{"LBSB", "LBVI", "LBVI"}));
+    EXPECT_EQ(RefKinds(inner), (std::vector<std::string>{"SBLB"}));
+    EXPECT_EQ(inner->GetRefs()[0]->GetRefee(), outer) << "the nested library holds its container";
+    EXPECT_EQ(LibraryLinkRef::LiveCount(), refs + 3);
+    ClearGraph();
+    EXPECT_TRUE(AllLinkObjs().empty());
+    EXPECT_EQ(LibraryLinkRef::LiveCount(), refs);
 }
 
 TEST_F(LibraryLoad, AContainmentCycleEndsBounded) {

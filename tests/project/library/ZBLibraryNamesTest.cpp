@@ -219,15 +219,18 @@ TEST_F(LibraryNames, OldFilesKeysAndVersionTexts) {
     struct Case {
         char const* text;
         std::vector<int> version;
+        bool malformed;
     } const cases[] = {
-        {"70000.1.2.3", {4464, 1, 2, 3}},
-        {"5.6", {5, 6, 2, 3}},
-        {"junk", {5, 6, 2, 3}},
+        {"70000.1.2.3", {4464, 1, 2, 3}, false},
+        {"5.6", {4464, 1, 2, 3}, true},
+        {"junk", {4464, 1, 2, 3}, true},
     };
     for (Case const& c : cases) {
-        EXPECT_EQ(load("QL.Lib.Version", c.text), mgNoErr);
+        CapturedReports reports;
+        EXPECT_EQ(load("QL.Lib.Version", c.text), mgNoErr) << "a malformed version still loads";
         LibVersion const v = lib->Version();
         EXPECT_EQ((std::vector<int>{v.major, v.minor, v.fix, v.build}), c.version) << c.text;
+        EXPECT_EQ(reports.contains("Malformed library version"), c.malformed) << c.text;
     }
 }
 
@@ -262,7 +265,8 @@ TEST_F(LibraryNames, AMemberVIIsLoadedThroughTheLinkersVILoader) {
 }
 
 TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
-    Put("P.zbl", LibraryText(Item("a.vi", "VI")));
+    // A member with a path waits for the partial load to be finished.
+    Put("P.zbl", LibraryText(Item("a.vi", "VI", "a.vi")));
     MgErr err = 0;
     ZBLibrary* const lib = Load("P.zbl", &err);
     ASSERT_NE(lib, nullptr);
@@ -284,7 +288,7 @@ TEST_F(LibraryNames, FinishPartialLoadRunsOnceAndHandsLoadedRefeesOn) {
 // close operation clears: a later completion runs again and loads what the
 // first one held back.
 TEST_F(LibraryNames, ACloseOperationLetsAPartialLoadBeFinishedAgain) {
-    Put("R.zbl", LibraryText(Item("a.vi", "VI")));
+    Put("R.zbl", LibraryText(Item("a.vi", "VI", "a.vi")));
     MgErr err = 0;
     ZBLibrary* const lib = Load("R.zbl", &err);
     ASSERT_NE(lib, nullptr) << err;

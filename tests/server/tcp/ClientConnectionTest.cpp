@@ -117,7 +117,7 @@ TEST_F(ClientConnectionTest, GreetsMatchesRepliesToWaitingRequestsAndSaysGoodbye
     EXPECT_EQ(TSSendMessage(c, kTSTypeCastProjRefSend, ClientConnection::UniqueIdOf(castRef), nullptr), mgNoErr);
     EXPECT_EQ(TSSendMessage(c, 61, ClientConnection::UniqueIdOf(unknownRef), nullptr), mgNoErr);
     ASSERT_TRUE(Pump([&] { return cast.finished && unknown.finished; }));
-    EXPECT_EQ(cast.err, 53);
+    EXPECT_EQ(cast.err, 1043) << "no project reference to cast";
     EXPECT_EQ(unknown.err, 1091);
     EXPECT_FALSE(left.finished);
     // A reply naming no waiting request is only logged.

@@ -156,7 +156,7 @@ TEST_F(VIServerTest, MessagesAreAnsweredWithTheirUniqueIds) {
                                                {"far out of range", 0xFFFFFFFF, 1091, 35},
                                                {"server to client", 11, 1091, 35},
                                                {"server goodbye", 17, 1091, 35},
-                                               {"project type cast", 44, 53, 45},
+                                               {"project type cast", 44, 1043, 45},
                                                {"application property request", 1, 53, 11},
                                                {"VI call request", 4, 53, 14}}) {
             ++uid;
