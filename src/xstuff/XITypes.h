@@ -266,15 +266,27 @@ void DisposeXIType(Record& record) {
     std::apply([](auto&... member) { (DisposeXIType(member), ...); }, record.Members());
 }
 
+// The elements of an array handle, placed by the engine's rule over the
+// element descriptor; null for a null handle or when the descriptor cannot
+// be built.
+template <class Elem>
+Elem* XIArrayElements(UHandle array) {
+    TDR const elt = xiArrayOf<Elem>::GetEltTDR();
+    if (!array || !*array || elt.IsEmpty())
+        return nullptr;
+    return reinterpret_cast<Elem*>(*array + ArrayHeaderSize(elt, 1));
+}
+
 // An array: each element, then the handle, which becomes null.
 template <class Elem>
 void DisposeXIType(xiArrayOf<Elem>& array) {
     if (!array.handle)
         return;
-    int32_t const n = ArrayLengthWord(array.handle);
-    auto* const elts = reinterpret_cast<Elem*>(*array.handle + ArrayHeaderSize(xiArrayOf<Elem>::GetEltTDR(), 1));
-    for (int32_t i = 0; i < n; ++i)
-        DisposeXIType(elts[i]);
+    if (Elem* const elts = XIArrayElements<Elem>(array.handle)) {
+        int32_t const n = ArrayLengthWord(array.handle);
+        for (int32_t i = 0; i < n; ++i)
+            DisposeXIType(elts[i]);
+    }
     DSDisposeHandle(array.handle);
     array.handle = nullptr;
 }
