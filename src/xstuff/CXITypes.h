@@ -192,10 +192,10 @@ template <>
 struct CXIOf<xiPathHandle> {
     using type = cxiPath;
 };
-#define ZB_CXI_OF(name)          \
-    template <>                  \
-    struct CXIOf<xi##name> {     \
-        using type = cxi##name;  \
+#define ZB_CXI_OF(name)         \
+    template <>                 \
+    struct CXIOf<xi##name> {    \
+        using type = cxi##name; \
     };
 ZB_CXI_OF(LibVersion)
 ZB_CXI_OF(Bounds)

@@ -1,5 +1,6 @@
 #include "xstuff/XITypes.h"
 
+#include "data/variant/ZbVariant.h"
 #include "diagram/calls/VIServerNodeHooks.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/container/TDArrayHandles.h"
@@ -8,7 +9,6 @@
 #include "typedesc/numeric/TDIntegerHandles.h"
 #include "typedesc/scalar/TDScalarHandles.h"
 #include "typedesc/string/TDStringHandles.h"
-#include "data/variant/ZbVariant.h"
 
 namespace {
 
@@ -99,8 +99,8 @@ template struct xiArrayOf<xiMenuItem2>;
 template struct xiArrayOf<xiMenuItem3>;
 template struct xiArrayOf<xiAutotoolRegion>;
 
-#define ZB_XI_RECORD_TDR(Record) \
-    TDR Record::GetTDR() {       \
+#define ZB_XI_RECORD_TDR(Record)    \
+    TDR Record::GetTDR() {          \
         return RecordTDR<Record>(); \
     }
 ZB_XI_RECORD_TDR(xiLibVersion)

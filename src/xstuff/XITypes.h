@@ -30,8 +30,8 @@ using xiPicture = UHandle;       // not owned by the plug-in form
 using xiRefnum = MagicCookie_t;  // an object reference of class "Terminal"
 
 // The members of a record (or of its plug-in form) in element order.
-#define ZB_XI_MEMBERS(...)                                                 \
-    auto Members() { return std::tie(__VA_ARGS__); }                       \
+#define ZB_XI_MEMBERS(...)                         \
+    auto Members() { return std::tie(__VA_ARGS__); } \
     auto Members() const { return std::tie(__VA_ARGS__); }
 
 // An enumeration: the descriptor name and the items of Items.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "manager/format/ZBExcept.h"
@@ -409,6 +410,44 @@ TEST_F(ConvertXITypeTest, PathsAreCopiedAndANullPathStaysNull) {
     FDestroyPath(&back);
     holder.Set(nullptr, false);
     EXPECT_EQ(live.Live(), 1);  // the copy's
+}
+
+TEST_F(ConvertXITypeTest, APathHolderOwnsItsPath) {
+    LiveHandles const live;
+    {
+        Path_t** const path = NewPath("taken");
+        cxiPath holder;
+        EXPECT_EQ(holder.Set(path, false), mgNoErr);
+        EXPECT_EQ(holder.Get(), path);
+        cxiPath other;
+        other = holder;
+        EXPECT_NE(other.Get(), path);
+        EXPECT_TRUE(FPathEqual(other.Get(), path));
+        other = other;
+        EXPECT_NE(other.Get(), nullptr);
+        cxiPath moved(std::move(other));
+        EXPECT_EQ(other.Get(), nullptr);
+        EXPECT_NE(moved.Get(), nullptr);
+        std::vector<cxiPath> grown(1, holder);
+        grown.resize(8);
+        EXPECT_TRUE(FPathEqual(grown[0].Get(), path));
+        EXPECT_EQ(live.Live(), 3);
+    }
+    EXPECT_EQ(live.Live(), 0);
+}
+
+TEST_F(ConvertXITypeTest, AnEngineVariantThatExistsIsReused) {
+    ZbVariant* variant = new ZbVariant;
+    ZbVariant* const before = variant;
+    ConvertXIType(variant, TDR(TDRString(nullptr, kTDUnboundedSize)));
+    EXPECT_EQ(variant, before);
+    EXPECT_TRUE(variant->GetType().IsString());
+    ZbVariant empty;
+    ConvertXIType(variant, empty);
+    EXPECT_EQ(variant, before);
+    EXPECT_TRUE(variant->IsEmpty());
+    DisposeXIType(variant);
+    EXPECT_EQ(variant, nullptr);
 }
 
 TEST_F(ConvertXITypeTest, PicturesAndRefnumsAreTheSameNumbersOnBothSides) {

@@ -68,7 +68,7 @@ TDR ExpectedElement(char code) {
 struct RecordRow {
     char const* name;
     TDR (*get)();
-    // One code a element, in order.
+    // One code an element, in order.
     std::string elements;
     int32_t size;
     std::vector<int32_t> offsets;
@@ -204,7 +204,10 @@ TEST_F(XITypesTest, EnumerationsAreNamedUnsigned32BitIntegersWithTheirItems) {
          "Tool",
          {"Operating Tool", "Placement Tool", "Labelling Tool", "Wiring Tool", "Scroll Tool", "Breakpoint Tool",
           "Probe Tool", "Auto Tool"}},
-        {"xiTermDirection", &xiTermDirection::GetTDR, "Term Direction", {"Auto", "Up", "Down", "Left", "Right", "Center"}},
+        {"xiTermDirection",
+         &xiTermDirection::GetTDR,
+         "Term Direction",
+         {"Auto", "Up", "Down", "Left", "Right", "Center"}},
     };
     for (EnumRow const& row : rows) {
         SCOPED_TRACE(row.typeName);
