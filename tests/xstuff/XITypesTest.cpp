@@ -10,6 +10,7 @@
 
 #include "data/variant/ZbVariant.h"
 #include "support/LiveHandles.h"
+#include "support/TestThreads.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/container/TDClusterHandles.h"
@@ -233,6 +234,17 @@ TEST_F(XITypesTest, TwoCallsGiveTheSameInternedDescriptorWhileTheFirstIsHeld) {
         EXPECT_FALSE(first.IsEmpty()) << row.name;
         EXPECT_TRUE(first == second) << row.name;
     }
+}
+
+TEST_F(XITypesTest, ThreadsBuildingOneTypeGetTheSameDescriptor) {
+    TDR const held = xiTerm3Array::GetTDR();
+    TDR made[4];
+    RunOnThreads(4, [&made](int i) {
+        for (int round = 0; round < 5; ++round)
+            made[i] = xiTerm3Array::GetTDR();
+    });
+    for (TDR const& td : made)
+        EXPECT_TRUE(td == held);
 }
 
 TEST_F(XITypesTest, TheLastElementOfTerm3IsTheTermDirection) {
