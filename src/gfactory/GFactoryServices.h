@@ -1,7 +1,7 @@
 // What the generic prototypes read from the layers above: the engine's own
-// string lists and an ability VI's connector pane and link object. The shell
-// side installs them at start-up; until then each gives the answer stated
-// with it.
+// string lists, an ability VI's connector pane and link object, and the
+// extension-node abilities. The shell side installs them at start-up; until
+// then each gives the answer stated with it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "manager/report/MgErr.h"
 #include "typedesc/core/descriptor/TDHandles.h"
 
+class ImplGAbility;
 class LinkObj;
 class VirtualInstrument;
 struct GIErrorInfo;
@@ -24,6 +25,9 @@ struct GFactoryHooks {
     HookSlot<TDR (*)(VirtualInstrument const* vi)> conPane{"GFactoryServices.conPane"};
     // The VI's link object. Without it: none.
     HookSlot<LinkObj* (*)(VirtualInstrument const* vi)> linkObj{"GFactoryServices.linkObj"};
+    // A new extension-node ability of a kind from 4 to 51 (the caller's).
+    // Without it: none.
+    HookSlot<ImplGAbility* (*)(int32_t kind)> zidevAbility{"GFactoryServices.zidevAbility"};
 };
 
 extern GFactoryHooks gGFactoryHooks;

@@ -6,6 +6,7 @@
 #include "manager/diag/ReportHandler.h"
 #include "manager/resfile/ResourceManager.h"
 #include "vi/VirtualInstrument.h"
+#include "xstuff/GAbilityXNode.h"
 #include "xstuff/XTracer.h"
 
 void InstallExtNodeServices() {
@@ -15,6 +16,7 @@ void InstallExtNodeServices() {
     });
     gGFactoryHooks.conPane.store([](VirtualInstrument const* vi) { return TDR(vi->GetConPaneTD()); });
     gGFactoryHooks.linkObj.store([](VirtualInstrument const* vi) -> LinkObj* { return vi->GetLinkObj(); });
+    gGFactoryHooks.zidevAbility.store(&NewXNodeAbility);
 }
 
 void InstallExtNodeTracer() {

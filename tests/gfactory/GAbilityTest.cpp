@@ -144,6 +144,8 @@ TEST_F(GAbilityTest, ChangingASharedHandleGivesItACopyOfItsOwn) {
 }
 
 TEST_F(GAbilityTest, AbilityArraysEndWithAnEmptyHandle) {
+    // No maker of the extension-node kinds (4 to 51) is installed here: they
+    // give empty handles without a report.
     struct Case {
         int32_t first, last;
         std::vector<int32_t> kinds;  // before the terminator

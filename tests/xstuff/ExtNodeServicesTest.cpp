@@ -2,6 +2,7 @@
 // the tracer's tab hook as the debug reports' one.
 #include <gtest/gtest.h>
 
+#include "gfactory/GAbility.h"
 #include "gfactory/GFactoryServices.h"
 #include "manager/diag/ReportHandler.h"
 #include "support/HookSlotsRestored.h"
@@ -16,11 +17,15 @@ TEST(ExtNodeServicesTest, TheServicesOfThePrototypesAreInstalled) {
     EXPECT_NE(gGFactoryHooks.indString.load(), nullptr);
     EXPECT_NE(gGFactoryHooks.conPane.load(), nullptr);
     EXPECT_NE(gGFactoryHooks.linkObj.load(), nullptr);
+    EXPECT_NE(gGFactoryHooks.zidevAbility.load(), nullptr);
     // Without the engine's resource file no entry is found.
     unsigned char text[256] = {};
     EXPECT_NE(GFactoryIndString(33453, 1, text), mgNoErr);
     EXPECT_EQ(GFactoryConPane(nullptr).IsEmpty(), true);
     EXPECT_EQ(GFactoryLinkObj(nullptr), nullptr);
+    // The extension-node abilities are made by kind.
+    GAbility const adapt(GAbility::kFirstZIdev);
+    EXPECT_EQ(adapt.GetKind(), GAbility::kFirstZIdev);
 }
 
 TEST(ExtNodeServicesTest, TheTracersTabHookBecomesTheReportsOne) {
