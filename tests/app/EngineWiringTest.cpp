@@ -19,7 +19,7 @@
 #include "context/target/ContextLink.h"
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
-#include "diagram/CodeGenSettings.h"
+#include "diagram/nodes/CodeGenSettings.h"
 #include "editor/EngineStartup.h"
 #include "editor/events/ModuleEntry.h"
 #include "linker/registry/LinkRefRegistry.h"
@@ -110,8 +110,6 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
-    {"TDServices.codeGenAlignMode", "code-generation settings"},
-    {"VIDebugServices.reentrantDebugSetting", "code-generation settings"},
     {"ContextServices.rdStart", "remote-debug protocol"},
     {"ContextServices.rdDelete", "remote-debug protocol"},
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
@@ -156,7 +154,6 @@ constexpr Unwired kUnwired[] = {
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
     {"WebHandOverHooks.FPPTakeOverConnection", "front-panel protocol"},
     {"StartupStepHooks.initFPProtocolGlobals", "front-panel protocol"},
-    {"StartupStepHooks.initAutomationRefnumJar", "automation refnums"},
     {"StartupStepHooks.initVisaManager", "VISA manager"},
     {"StartupStepHooks.gpibInit", "GPIB"},
     {"StartupStepHooks.initDataConnClient", "data connections"},
