@@ -9,7 +9,7 @@
 #include "BenchSupport.h"
 #include "context/app/TargetRefRequests.h"
 #include "context/app/ThisApp.h"
-#include "diagram/AutoRIDoKindCmp.h"
+#include "diagram/nodes/AutomationNodes.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "diagram/AutoRIDoKindCmp.h"
+#include "diagram/nodes/AutomationNodes.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/DebugStream.h"

@@ -11,7 +11,7 @@ constexpr uint32_t kLittleEndianPlatforms[] = {
 
 }  // namespace
 
-bool IsLittleEndianPlatform(uint32_t platformCode) {
+bool TargetCPUIsLittleEndian(uint32_t platformCode) {
     for (uint32_t code : kLittleEndianPlatforms)
         if (code == platformCode)
             return true;

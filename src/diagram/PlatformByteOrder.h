@@ -6,6 +6,6 @@
 extern "C" {
 
 // True for 'i386', 'ux86', 'm386', 'PWNT', 'axwn', 'axlx', 'axdu' and 'ARM '.
-bool IsLittleEndianPlatform(uint32_t platformCode);
+bool TargetCPUIsLittleEndian(uint32_t platformCode);
 
 }  // extern "C"

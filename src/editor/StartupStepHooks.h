@@ -38,6 +38,7 @@
     R(freeUnitsTable)               \
     R(disposeEventRefnumJars)       \
     R(disposeFifoBookkeeping)       \
+    R(disposeAutomationRefnumJar)   \
     R(disposeServiceLocator)        \
     R(allowIncomingConnections)
 

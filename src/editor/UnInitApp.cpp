@@ -174,6 +174,7 @@ constexpr UnInitAppStep kSteps[] = {
     {"RemoveInstanceVITempFiles", RemoveInstanceVITempFiles},
     {"DisposeEventRefnumJars", StepHook<&H::disposeEventRefnumJars>},
     {"DisposeFifoBookkeeping", StepHook<&H::disposeFifoBookkeeping>},
+    {"DisposeAutomationRefnumJar", StepHook<&H::disposeAutomationRefnumJar>},
     {"CloseUnknownContextHostTarget", CloseUnknownContextHostTarget},
     {"CloseAppResourceFiles", CloseResourceFiles},
     {"DisposeSettingsLists", DisposeSettingsLists},
@@ -192,7 +193,7 @@ constexpr UnInitAppStep kSteps[] = {
     {"DisposeQueuesAndNotifiers", DisposeQueues},
     {"DestroyErrorParseGuard", DestroyErrorParseGuard},
 };
-static_assert(std::size(kSteps) == 41);
+static_assert(std::size(kSteps) == 42);
 
 }  // namespace
 

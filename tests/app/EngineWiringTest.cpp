@@ -20,7 +20,7 @@
 #include "data/core/FloatPrecision.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "data/viflex/VRQBridgeHooks.h"
-#include "diagram/CodeGenSettings.h"
+#include "diagram/nodes/CodeGenSettings.h"
 #include "diagram/calls/MachineAliasResolve.h"
 #include "diagram/calls/VIServerNodeHooks.h"
 #include "execsupp/errors/ErrorCodeLookup.h"
@@ -117,8 +117,6 @@ constexpr Unwired kUnwired[] = {
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},
-    {"TDServices.codeGenAlignMode", "code-generation settings"},
-    {"VIDebugServices.reentrantDebugSetting", "code-generation settings"},
     {"ContextServices.rdStart", "remote-debug protocol"},
     {"ContextServices.rdDelete", "remote-debug protocol"},
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
@@ -160,7 +158,6 @@ constexpr Unwired kUnwired[] = {
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
     {"WebHandOverHooks.FPPTakeOverConnection", "front-panel protocol"},
     {"StartupStepHooks.initFPProtocolGlobals", "front-panel protocol"},
-    {"StartupStepHooks.initAutomationRefnumJar", "automation refnums"},
     {"StartupStepHooks.initVisaManager", "VISA manager"},
     {"StartupStepHooks.gpibInit", "GPIB"},
     {"StartupStepHooks.initDataConnClient", "data connections"},

@@ -155,7 +155,7 @@ std::string Steps(int32_t last, int32_t skipped = 0) {
     return s;
 }
 
-std::string const kAllUninit = Steps(41);
+std::string const kAllUninit = Steps(42);
 
 class StartupSequenceTest : public testing::Test {
 protected:
@@ -164,7 +164,7 @@ protected:
 
 TEST_F(StartupSequenceTest, TheTablesNameEveryStepOnce) {
     EXPECT_EQ(InitAppSteps().size(), 43u);
-    EXPECT_EQ(UnInitAppSteps().size(), 41u);
+    EXPECT_EQ(UnInitAppSteps().size(), 42u);
     std::set<std::string> names;
     for (InitAppStep const& step : InitAppSteps())
         EXPECT_TRUE(names.insert(step.name).second) << step.name;
@@ -173,8 +173,8 @@ TEST_F(StartupSequenceTest, TheTablesNameEveryStepOnce) {
     EXPECT_STREQ(InitAppSteps()[18].name, "InitTDTable");
     EXPECT_STREQ(InitAppSteps()[30].name, "CheckCallbackTable");
     EXPECT_STREQ(UnInitAppSteps()[5].name, "FinishExec");
-    EXPECT_STREQ(UnInitAppSteps()[35].name, "UnInitZBContexts");
-    EXPECT_STREQ(UnInitAppSteps()[40].name, "DestroyErrorParseGuard");
+    EXPECT_STREQ(UnInitAppSteps()[36].name, "UnInitZBContexts");
+    EXPECT_STREQ(UnInitAppSteps()[41].name, "DestroyErrorParseGuard");
 }
 
 TEST_F(StartupSequenceTest, ASuccessfulStartRunsEveryStepInOrderAndEveryShutdownStepOnce) {

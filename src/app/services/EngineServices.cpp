@@ -8,12 +8,11 @@
 #include "data/DataTDServices.h"
 #include "data/flatten/RefnumFlattenHooks.h"
 #include "data/mutation/TypeMutation.h"
-#include "diagram/AutoRIDoKindCmp.h"
-#include "diagram/CodeGenSettings.h"
 #include "diagram/calls/CallsServices.h"
 #include "diagram/fifo/FifoServices.h"
 #include "diagram/format/FormatServices.h"
 #include "diagram/format/UnitTable.h"
+#include "diagram/nodes/DiagramNodeServices.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "editor/EngineStartup.h"
 #include "editor/StartupStepHooks.h"
@@ -64,10 +63,6 @@
 
 namespace {
 
-void InstallCodeGenServices() {
-    GetMainEventServices().setUpCodeGenSettings = InitCompile;
-}
-
 // The units table, which also gives the data layer its count of base units.
 void InstallUnitsTableSteps() {
     StartupStepHooks& steps = GetStartupStepHooks();
@@ -84,10 +79,10 @@ void InstallEngineServices() {
     for (auto install : {InstallDataTDServices, InstallTypeMutationServices, InstallObjectIdServices,
                          InstallGenericSessionServices, InstallSessionFlattenHook, InstallLinkerServices,
                          InstallShellContextServices, InstallShellExecServices, InstallShellPanelHeaps, InstallCInterfaceServices,
-                         InstallCodeGenServices, InstallQueueStatusServices, InstallRefObjListServices,
+                         InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallTCPServerServices, InstallWebServerServices, InstallContextDataServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
-                         InstallAutoRIDoServices, InstallClassIDMapServices, InstallFPPChartHistoryNotice,
+                         InstallClassIDMapServices, InstallFPPChartHistoryNotice,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
@@ -106,6 +101,7 @@ void InstallEngineServices() {
     InstallVIServerGenCallbacks();
     InstallDiagramFormatServices();
     InstallDiagramCallsServices();
+    InstallDiagramNodeServices();
     InstallFIFOServices();
 }
 

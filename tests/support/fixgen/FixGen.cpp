@@ -10,7 +10,7 @@
 #include "manager/resfile/ResourceManager.h"
 #include "manager/resfile/ZBResFile.h"
 #include "manager/text/Sha256.h"
-#include "diagram/AutoRIDoKindCmp.h"
+#include "diagram/nodes/AutomationNodes.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "server/base/ZBObjClassTable.h"

@@ -4,7 +4,7 @@
 // come back.
 #pragma once
 
-#include "diagram/AutoRIDoKindCmp.h"
+#include "diagram/nodes/AutomationNodes.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "support/HookSlotsRestored.h"
 #include "typedesc/core/descriptor/TDServices.h"

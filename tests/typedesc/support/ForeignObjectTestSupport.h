@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "diagram/AutoRIDoKindCmp.h"
+#include "diagram/nodes/AutomationNodes.h"
 #include "dotnet/DNTypeDescServices.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"

@@ -39,7 +39,7 @@ bool ReadHTPGreeting(uint8_t const* bytes, size_t length, HTPGreetingInfo* info)
 }
 
 bool HTPSwapFlagFromGreeting(uint8_t const* greeting) {
-    return IsLittleEndianPlatform(
+    return TargetCPUIsLittleEndian(
         PlatformCodeFromOSAndCPU(GetALong(greeting + kHTPGreetOSKind), GetALong(greeting + kHTPGreetCPUKind)));
 }
 

@@ -1,6 +1,6 @@
 // The code-generation settings: their defaults, the cache alignment from
 // the configuration, the engine's own processor, and the spare records.
-#include "diagram/CodeGenSettings.h"
+#include "diagram/nodes/CodeGenSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,18 @@ TEST_F(CodeGenSettingsTest, ShutdownFreesTheSpareRecordsAndStartUpClearsThem) {
     ASSERT_EQ(InitCompile(0), mgNoErr);
     for (CodeGenSettings* spare : gGCGCache)
         EXPECT_EQ(spare, nullptr);
+}
+
+TEST_F(CodeGenSettingsTest, TheLayoutAndTheDebuggerReadTheirSettingsFromTheRecord) {
+    ASSERT_EQ(InitCompile(1), mgNoErr);
+    EXPECT_EQ(GetCodeGenAlignMode(0), 0);
+    EXPECT_EQ(CodeGenReentrantDebugSetting(), 8) << "reentrant VIs stay undebuggable";
+    gCompile->setting = 1;
+    gCompile->alignment = -1;
+    EXPECT_EQ(GetCodeGenAlignMode(0), 1);
+    EXPECT_EQ(CodeGenReentrantDebugSetting(), -1);
+    ASSERT_EQ(InitCompile(1), mgNoErr);
+    EXPECT_EQ(GetCodeGenAlignMode(0), 0);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -1,4 +1,4 @@
-#include "diagram/CodeGenSettings.h"
+#include "diagram/nodes/CodeGenSettings.h"
 
 #include <algorithm>
 
@@ -44,3 +44,11 @@ MgErr InitCompile(int32_t init) {
 }
 
 }  // extern "C"
+
+int32_t GetCodeGenAlignMode(int32_t) {
+    return gCompile ? gCompile->setting : 0;
+}
+
+int16_t CodeGenReentrantDebugSetting() {
+    return gCompile ? gCompile->alignment : kDefaultAlignment;
+}

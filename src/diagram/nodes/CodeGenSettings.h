@@ -7,7 +7,7 @@
 #include "manager/report/MgErr.h"
 
 struct CodeGenSettings {
-    int16_t alignment;        // 8
+    int16_t alignment;        // 8, also the reentrant-debugging setting
     int32_t cacheAlign;       // 8, or the long "POWE_CacheAlign"
     int32_t setting;          // 0
     uint32_t targetProcessor; // kZBProcessorCode
@@ -29,3 +29,10 @@ extern "C" {
 MgErr InitCompile(int32_t init);
 
 }  // extern "C"
+
+// The alignment mode the data layout follows: the record's 32-bit setting
+// (0 after start-up); 0 before start-up.
+int32_t GetCodeGenAlignMode(int32_t unused);
+// The 16-bit setting (8 after start-up): reentrant VIs are debuggable only
+// while it is negative, unless their target allows it.
+int16_t CodeGenReentrantDebugSetting();
