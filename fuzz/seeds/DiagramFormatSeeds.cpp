@@ -81,10 +81,12 @@ void StringNodeTexts(SeedCorpus& corpus) {
     int n = 0;
     for (Seed const& seed : seeds) {
         std::string const head = seed.head;
-        Bytes bytes{seed.select, static_cast<uint8_t>(head.size())};
-        bytes.insert(bytes.end(), head.begin(), head.end());
-        for (char const* p = seed.subject; *p; ++p)
-            bytes.push_back(static_cast<uint8_t>(*p));
+        Bytes bytes;
+        bytes.push_back(seed.select);
+        bytes.push_back(static_cast<uint8_t>(head.size()));
+        for (std::string const& part : {head, std::string(seed.subject)})
+            for (char const c : part)
+                bytes.push_back(static_cast<uint8_t>(c));
         corpus.Add("StringNodeFuzz", "seed" + std::to_string(n++), bytes);
     }
 }
