@@ -1,7 +1,9 @@
-// The shared-variable kinds complete the registry that the linker's
-// start-up begins.
+// The shared-variable kinds join the registry that the linker's start-up
+// begins; only the project libraries' own kind is left for them.
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "linker/LinkerInit.h"
 #include "linker/registry/LinkRefRegistry.h"
@@ -14,15 +16,15 @@
 
 namespace ZB_FILE_LOCAL {
 
-TEST(VariableRefTypes, AfterTheLinkerEveryKindIsRegistered) {
+TEST(VariableRefTypes, AfterTheLinkerEveryKindButTheLibrariesIsRegistered) {
     HookSlotsRestored const hooks;
     ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
     ASSERT_EQ(InitLinker(), mgNoErr);
     RegisterVariableRefTypes();
     RegisterVariableRefTypes();
-    EXPECT_TRUE(MissingLinkRefTypes().empty());
-    EXPECT_EQ(CheckLinkRefTypes(), 0);
-    EXPECT_EQ(LinkRefReg::Count(), 25);
+    EXPECT_EQ(MissingLinkRefTypes(), std::vector<uint32_t>{FourCharCode("VILB")});
+    EXPECT_EQ(CheckLinkRefTypes(), 1);
+    EXPECT_EQ(LinkRefReg::Count(), 24);
     // The kind's records are read and set aside.
     LinkRefReg const* const reg = LinkRefReg::Find(FourCharCode("VIVr"));
     ASSERT_NE(reg, nullptr);
