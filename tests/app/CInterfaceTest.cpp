@@ -16,6 +16,8 @@
 #include "server/cintf/CIntCalls.h"
 #include "server/cintf/CIntDescriptors.h"
 #include "server/cintf/ZBCInterface.h"
+#include "server/web/WebCGIVIs.h"
+#include "server/web/WebFPPHandOver.h"
 #include "support/CapturedReports.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
@@ -332,6 +334,20 @@ TEST_F(CInterfaceTest, AOneCallRunConvertsItsInputIntoTheTerminalsType) {
     EXPECT_EQ(CallInstrumentReserved(vi, 1, 0, kNoName, kInt32Type, nullptr), mgNoErr)
         << "an input without data is supplied as it is";
     EXPECT_EQ(CloseVIRef(&vi), mgNoErr);
+}
+
+TEST_F(CInterfaceTest, TheWebServerAsksItsCGIVIsThroughTheCallsByPath) {
+    WebHandOverHooks& hooks = GetWebHandOverHooks();
+    EXPECT_EQ(hooks.isCGI.load(), &WebCallIsCGI);
+    EXPECT_EQ(hooks.cgiBridge.load(), &WebCallCGIBridge);
+    EXPECT_EQ(hooks.httpServerRunning.load(), &WebHTTPServerRunning);
+    EXPECT_EQ(WebHTTPServerRunning(), 0) << "no VI named HTTP Server is in memory";
+    char const request[] = "POST /cgi HTTP/1.0\r\n\r\n";
+    int32_t isCGI = -1;
+    EXPECT_NE(WebCallIsCGI(request, static_cast<int32_t>(sizeof request - 1), &isCGI), mgNoErr);
+    EXPECT_EQ(isCGI, 0) << "a failed call makes the request a file request";
+    EXPECT_NE(WebCallCGIBridge(0x7F000001, 0, 80, request, static_cast<int32_t>(sizeof request - 1), nullptr, 0),
+              mgNoErr);
 }
 
 }  // namespace ZB_FILE_LOCAL
