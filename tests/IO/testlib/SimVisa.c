@@ -258,8 +258,13 @@ EXPORT int zbsim_visa_queue_response(const char* name, const char* data, uint32_
 /* The next `times` calls of the function (-1: all) answer the status. */
 EXPORT void zbsim_visa_inject_status(const char* function, ViStatus status, int times) {
     pthread_mutex_lock(&g_lock);
-    if (g_injectCount < kMaxInjections) {
-        Injection* in = &g_inject[g_injectCount++];
+    int slot = 0;
+    while (slot < g_injectCount && g_inject[slot].times != 0)
+        ++slot;
+    if (slot < kMaxInjections) {
+        if (slot == g_injectCount)
+            ++g_injectCount;
+        Injection* in = &g_inject[slot];
         strncpy(in->function, function, sizeof in->function - 1);
         in->function[sizeof in->function - 1] = 0;
         in->status = status;
