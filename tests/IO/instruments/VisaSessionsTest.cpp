@@ -3,6 +3,10 @@
 // resource searches.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "IO/instruments/OpenSessionFlags.h"
 #include "IO/instruments/VisaAccess.h"
 #include "IO/instruments/VisaFind.h"
@@ -221,6 +225,43 @@ TEST_F(VisaSessionsTest, TheOpenSessionsAreListed) {
     EXPECT_TRUE((words[1] == a && words[2] == b) || (words[1] == b && words[2] == a));
     DSDisposeHandle(list);
     EXPECT_EQ(VGetAllOpenSessions(nullptr), mgArgErr);
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// While the driver opens, another thread reaches the refnums: the open holds
+// no registry lock across the driver call. The wait has a deadline.
+// The thread is joined after the open, so that a held lock fails the test
+// instead of hanging it.
+std::atomic<bool> s_reached{false};
+std::atomic<bool> s_reachedInTime{false};
+std::thread s_other;
+
+void ReachRefnumsMeanwhile() {
+    s_other = std::thread([] {
+        RefObjLock const lock;
+        s_reached = true;
+    });
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!s_reached && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s_reachedInTime = s_reached.load();
+}
+
+TEST_F(VisaSessionsTest, TheRefnumLockIsFreeWhileTheDriverOpens) {
+    s_reached = false;
+    Sim<void (*)(void (*)())>("zbsim_visa_set_open_hook")(ReachRefnumsMeanwhile);
+    uint32_t const refnum = Open(kSerial);
+    s_other.join();
+    EXPECT_TRUE(s_reachedInTime);
+    EXPECT_EQ(VIsSesnOpen(refnum), 1);
+    s_reached = false;
+    EXPECT_EQ(VisaClear(Ref(kGpib5), &m_map, kVisaEntry), kViSuccess);
+    s_other.join();
+    EXPECT_TRUE(s_reachedInTime);
+    Sim<void (*)(void (*)())>("zbsim_visa_set_open_hook")(nullptr);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -74,6 +74,7 @@ static size_t g_journalLength;
 static uint8_t g_window[kWindowSize];
 static uint16_t g_usbInCount = 0xFFFF;
 static int g_keyCounter;
+static void (*g_openHook)(void);
 
 #define SESSION_BASE 0x1000u
 
@@ -199,6 +200,7 @@ EXPORT void zbsim_visa_reset(void) {
     memset(g_window, 0, sizeof g_window);
     g_usbInCount = 0xFFFF;
     g_keyCounter = 0;
+    g_openHook = NULL;
     AddResource("ASRL1::INSTR", kViIntfAsrl, 1, 1);
     AddResource("GPIB0::5::INSTR", kViIntfGpib, 0, 1);
     AddResource("GPIB0::6::INSTR", kViIntfGpib, 0, 1);
@@ -287,6 +289,8 @@ EXPORT size_t zbsim_visa_journal(char* out, size_t size) {
 }
 
 EXPORT uint8_t* zbsim_visa_window(void) { return g_window; }
+/* Called by every viOpen before it opens: a driver call that takes long. */
+EXPORT void zbsim_visa_set_open_hook(void (*hook)(void)) { g_openHook = hook; }
 EXPORT void zbsim_visa_set_usb_in_count(uint16_t n) { g_usbInCount = n; }
 
 /* ---- the resource manager ---- */
@@ -307,6 +311,8 @@ EXPORT ViStatus viOpenDefaultRM(ViSession* vi) {
 #endif
 
 EXPORT ViStatus viOpen(ViSession rm, const char* name, ViAccessMode mode, uint32_t timeout, ViSession* vi) {
+    if (g_openHook)
+        g_openHook();
     pthread_mutex_lock(&g_lock);
     Journal("viOpen %s mode=%u tmo=%u", name ? name : "", (unsigned)mode, (unsigned)timeout);
     *vi = 0;
