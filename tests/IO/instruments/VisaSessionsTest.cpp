@@ -11,6 +11,7 @@
 #include "IO/instruments/VisaAccess.h"
 #include "IO/instruments/VisaFind.h"
 #include "IO/instruments/VisaOps.h"
+#include "IO/instruments/VisaServerInterface.h"
 #include "IO/instruments/VisaTestSupport.h"
 #include "execsupp/values/RefObjArrays.h"
 
@@ -262,6 +263,30 @@ TEST_F(VisaSessionsTest, TheRefnumLockIsFreeWhileTheDriverOpens) {
     s_other.join();
     EXPECT_TRUE(s_reachedInTime);
     Sim<void (*)(void (*)())>("zbsim_visa_set_open_hook")(nullptr);
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+TEST_F(VisaSessionsTest, TheServerInterfaceMapsNamesRefnumsAndSessions) {
+    uint32_t refnum = 7;
+    TDR const visa = TDRVisaRefnum();
+    EXPECT_EQ(VNameToCookie(nullptr, &visa, &refnum), mgNoErr);
+    EXPECT_EQ(refnum, 0u);
+    EXPECT_EQ(VNameToCookie(L(kSerial), &visa, &refnum), mgNoErr);
+    EXPECT_EQ(refnum, Ref(kSerial));
+    LStrHandle name = nullptr;
+    EXPECT_EQ(VCookieToName(&name, refnum), mgNoErr);
+    EXPECT_EQ(Text(name), kSerial);
+    DSDisposeHandle(reinterpret_cast<UHandle>(name));
+    Open(kSerial, 0, refnum);
+    ViSession session = 0;
+    EXPECT_EQ(VKindCookieToSesn(refnum, &session, &visa), kViSuccess);
+    EXPECT_EQ(session, Record(refnum).session);
+    EXPECT_EQ(VKindDisposeSesn(&visa, &refnum), kViSuccess);
+    EXPECT_EQ(VIsSesnOpen(refnum), 0);
+    EXPECT_EQ(VKindDisposeSesn(&visa, nullptr), mgArgErr);
 }
 
 }  // namespace ZB_FILE_LOCAL
