@@ -123,8 +123,10 @@ TEST_F(VisaOpsTest, RegisterReadsHonourTheWidthCodeAndStoreOnlyOnSuccess) {
         int32_t width;
         uint32_t expected;
     };
-    uint16_t const half = static_cast<uint16_t>(pattern);
-    for (Row const& r : {Row{kVisaWidth8, static_cast<uint8_t>(pattern)}, Row{kVisaWidth16, half}, Row{kVisaWidth32, pattern}}) {
+    // The window's first bytes at offset 8, in this host's order.
+    uint16_t half = 0;
+    std::memcpy(&half, window + 8, 2);
+    for (Row const& r : {Row{kVisaWidth8, window[8]}, Row{kVisaWidth16, half}, Row{kVisaWidth32, pattern}}) {
         uint32_t value = 0;
         EXPECT_EQ(VisaInXX(m_refnum, 1, 8, &value, &m_map, kVisaEntry, r.width), kViSuccess);
         EXPECT_EQ(value, r.expected) << r.width;
