@@ -195,6 +195,15 @@ TEST_F(VisaOpsTest, UsbControlInShrinksTheArrayToTheCountReturned) {
     EXPECT_EQ(VisaUSBCtrlIn(usb, 1, 2, 0xC0, 6, 4, nullptr, &m_map, kVisaEntry), kViSuccess);
 }
 
+TEST_F(VisaOpsTest, AUsbControlInClaimingMoreThanItsLengthNeverGrowsTheArray) {
+    uint32_t const usb = Open(kUsb);
+    Sim<void (*)(uint32_t)>("zbsim_visa_set_overcount")(7);
+    DSHandle array = nullptr;
+    EXPECT_EQ(VisaUSBCtrlIn(usb, 1, 2, 0xC0, 6, 4, &array, &m_map, kVisaEntry), kViSuccess);
+    EXPECT_EQ(VOpArrayLength(array), 4);
+    DSDisposeHandle(array);
+}
+
 TEST_F(VisaOpsTest, UsbControlOutRefusesMoreThanSixtyFiveThousandBytes) {
     uint32_t const usb = Open(kUsb);
     DSHandle big = nullptr;

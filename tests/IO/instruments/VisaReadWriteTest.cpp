@@ -72,3 +72,21 @@ TEST_F(VisaReadWriteTest, LookupFailuresAreTheResultAndANullRefnumDoesNothing) {
 }
 
 }  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+TEST_F(VisaReadWriteTest, ADriverClaimingMoreThanItReadNeverGrowsTheString) {
+    uint32_t const refnum = Open(kSerial);
+    Queue("abcdef");
+    Sim<void (*)(uint32_t)>("zbsim_visa_set_overcount")(100);
+    LStrHandle data = nullptr;
+    uint32_t got = 0;
+    VisaIOState state{0, 0, 0, 0};
+    EXPECT_EQ(VisaRead(refnum, &data, 4, &got, &state, &m_map, kVisaEntry), mgNoErr);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(Text(data), "abcd");
+    EXPECT_EQ(DSGetHandleSize(reinterpret_cast<UHandle>(data)), 8);
+    DSDisposeHandle(reinterpret_cast<UHandle>(data));
+}
+
+}  // namespace ZB_FILE_LOCAL

@@ -75,6 +75,7 @@ static uint8_t g_window[kWindowSize];
 static uint16_t g_usbInCount = 0xFFFF;
 static int g_keyCounter;
 static void (*g_openHook)(void);
+static uint32_t g_overcount;
 
 #define SESSION_BASE 0x1000u
 
@@ -201,6 +202,7 @@ EXPORT void zbsim_visa_reset(void) {
     g_usbInCount = 0xFFFF;
     g_keyCounter = 0;
     g_openHook = NULL;
+    g_overcount = 0;
     AddResource("ASRL1::INSTR", kViIntfAsrl, 1, 1);
     AddResource("GPIB0::5::INSTR", kViIntfGpib, 0, 1);
     AddResource("GPIB0::6::INSTR", kViIntfGpib, 0, 1);
@@ -289,6 +291,9 @@ EXPORT size_t zbsim_visa_journal(char* out, size_t size) {
 }
 
 EXPORT uint8_t* zbsim_visa_window(void) { return g_window; }
+/* Reads and USB control-in claim this many bytes more than they wrote: a
+   driver that misreports. */
+EXPORT void zbsim_visa_set_overcount(uint32_t extra) { g_overcount = extra; }
 /* Called by every viOpen before it opens: a driver call that takes long. */
 EXPORT void zbsim_visa_set_open_hook(void (*hook)(void)) { g_openHook = hook; }
 EXPORT void zbsim_visa_set_usb_in_count(uint16_t n) { g_usbInCount = n; }
@@ -517,7 +522,7 @@ EXPORT ViStatus viRead(ViSession vi, void* buf, uint32_t count, uint32_t* ret) {
     }
     --r->responseCount;
     if (ret)
-        *ret = n;
+        *ret = n + g_overcount;
     LEAVE(status);
 }
 
@@ -712,7 +717,7 @@ EXPORT ViStatus viUsbControlIn(ViSession vi, int16_t reqType, int16_t req, uint1
     for (uint16_t i = 0; buf && i < n; ++i)
         ((uint8_t*)buf)[i] = (uint8_t)(i + 1);
     if (ret)
-        *ret = status < 0 ? 0 : n;
+        *ret = status < 0 ? 0 : (uint16_t)(n + g_overcount);
     LEAVE(status);
 }
 
