@@ -56,6 +56,7 @@ declare -A modules=(
   [LinkNameSegmentsFuzz]="src/vi/LinkNameSegments.cpp"
   [TagInfoUnflattenFuzz]="src/IO/tags/TagListTransfer.cpp src/IO/tags/TagStrings.cpp"
   [TagFilterVariantFuzz]="src/IO/tags/TagFilterVariant.cpp src/IO/tags/TagStrings.cpp"
+  [VisaNameFuzz]="src/IO/instruments/VisaNames.cpp src/IO/instruments/VisaSessions.cpp"
   [LocatorNameFuzz]="src/linker/locate/LocateNames.cpp src/linker/locate/FileLocator.cpp src/linker/locate/FolderSearch.cpp src/linker/locate/PathCase.cpp"
   [SavedLinkRecordFuzz]="src/linker/records/LinkRefSaveInfo.cpp src/linker/records/TypedLinkSaveInfo.cpp
                         src/linker/records/LegacyLinkRecord.cpp src/linker/records/HeapLinkSaveInfo.cpp

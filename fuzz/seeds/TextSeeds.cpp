@@ -97,9 +97,21 @@ void Wildcards(SeedCorpus& corpus) {
     }
 }
 
+// Resource names: numbered duplicates, remote names and search patterns.
+void VisaNames(SeedCorpus& corpus) {
+    char const* const names[] = {
+        "ASRL1::INSTR", "ASRL1::INSTR (1)", "GPIB0::5::INSTR (12)", "x (0)", "x (01)", "x (2147483648)",
+        "VISA://host/GPIB0::5::INSTR", "visa://h", "visa:/", "?*", "", " ()", "a (1) (2)",
+    };
+    int n = 0;
+    for (char const* name : names)
+        corpus.Add("VisaNameFuzz", "name" + std::to_string(n++), BytesOf(name));
+}
+
 }  // namespace
 
 void WriteTextSeeds(SeedCorpus& corpus) {
     StringLists(corpus);
     Wildcards(corpus);
+    VisaNames(corpus);
 }

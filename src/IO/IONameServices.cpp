@@ -1,7 +1,6 @@
 #include "IO/IONameServices.h"
 
 #include "IO/TagDriverTable.h"
-#include "IO/instruments/VisaTagLib.h"
 #include "IO/tags/TagListDepot.h"
 #include "IO/tags/TagRights.h"
 #include "editor/base/MainEventServices.h"
@@ -18,7 +17,6 @@ MgErr InitIONames() {
 void ShutdownIONames() {
     TagListDepot::Destroy();
     UnloadTagDriverModules();
-    VisaTagUnbind();
 }
 
 void InstallIONameServices() {

@@ -158,17 +158,14 @@ constexpr Unwired kUnwired[] = {
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
     {"WebHandOverHooks.FPPTakeOverConnection", "front-panel protocol"},
     {"StartupStepHooks.initFPProtocolGlobals", "front-panel protocol"},
-    {"StartupStepHooks.initVisaManager", "VISA manager"},
     {"StartupStepHooks.gpibInit", "GPIB"},
     {"StartupStepHooks.initDataConnClient", "data connections"},
     {"StartupStepHooks.gpibUnInit", "GPIB"},
-    {"StartupStepHooks.closeVisaManager", "VISA manager"},
     {"StartupStepHooks.disposeDataConnClient", "data connections"},
     {"RefnumValidityHooks.sharewire", "data connections"},
     {"ZBClassInstanceHooks.asyncSocket", "asynchronous socket of data connections"},
     {"ZBClassInstanceHooks.threadProvider", "thread provider of data connections"},
     {"DiagramSWHooks.doWrite", "write step of the data-connection primitives"},
-    {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
 };
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "IO/instruments/OpenSessionFlags.h"
-#include "IO/instruments/VisaTagLib.h"
+#include "IO/instruments/VisaLib.h"
 #include "IO/tags/TagListClasses.h"
 #include "IO/tags/TagRights.h"
 #include "IO/tags/VisaFindPattern.h"
@@ -23,7 +23,7 @@ int32_t s_sessionRefresh = 1;
 // The record becomes the search record for the descriptor, its name handle
 // reused.
 MgErr SetSearchRec(TagRec& r, char const* desc) {
-    MgErr const err = LStrFromPtr(&r.name, static_cast<int32_t>(strnlen(desc, kVisaDescSize)), desc);
+    MgErr const err = LStrFromPtr(&r.name, static_cast<int32_t>(strnlen(desc, kViDescSize)), desc);
     r.typeClass = kTagNoString;
     r.flags = kSearchedRecFlags;
     r.subTypeClass = kTagNoString;
@@ -41,11 +41,11 @@ bool VisaSessionsChanged() {
 class FindModeScope {
 public:
     explicit FindModeScope(ViSession rm) : m_rm(rm) {
-        m_valid = VisaTagGetAttribute(rm, kVisaFindModeAttr, &m_saved) >= 0;
+        m_valid = VTagGetAttribute(rm, kVisaFindModeAttr, &m_saved) >= 0;
     }
     ~FindModeScope() {
         if (m_valid)
-            VisaTagSetAttribute(m_rm, kVisaFindModeAttr, m_saved);
+            VTagSetAttribute(m_rm, kVisaFindModeAttr, m_saved);
     }
     FindModeScope(FindModeScope const&) = delete;
     FindModeScope& operator=(FindModeScope const&) = delete;
@@ -68,11 +68,11 @@ void GetVisaFindPattern(int32_t* mode, char const** pattern) {
 
 int32_t VISATagList::Master_Update(CompatibilityTagInfo const& request) {
     ViSession rm = 0;
-    if (VisaTagOpenDefaultRM(&rm) < 0)
+    if (VGetTagRMSesn(&rm, 0) < 0)
         return 0;
     TagRightsLock const lock;
     uint16_t refresh = 0;
-    if (VisaTagGetAttribute(rm, kVisaTagRefreshAttr, &refresh) < 0)
+    if (VTagGetAttribute(rm, kViAttrTagRefresh, &refresh) < 0)
         refresh = 0;
     if (request.flag == 0 && refresh == 0) {
         if (!VisaSessionsChanged())
@@ -82,28 +82,28 @@ int32_t VISATagList::Master_Update(CompatibilityTagInfo const& request) {
         char const* pattern = nullptr;
         GetVisaFindPattern(&mode, &pattern);
         FindModeScope const scope(rm);
-        if (VisaTagSetAttribute(rm, kVisaFindModeAttr, static_cast<ViAttrState>(mode)) < 0)
-            VisaTagSetAttribute(rm, kVisaFindModeAttr, 2);
+        if (VTagSetAttribute(rm, kVisaFindModeAttr, static_cast<ViAttrState>(mode)) < 0)
+            VTagSetAttribute(rm, kVisaFindModeAttr, 2);
         ViSession findList = 0;
         uint32_t count = 0;
-        char desc[kVisaDescSize] = {};
-        if (VisaTagFindRsrc(rm, pattern, &findList, &count, desc) < 0)
+        char desc[kViDescSize] = {};
+        if (VTagFindRsrc(rm, pattern, &findList, &count, desc) < 0)
             count = 0;
         if (ResizeMaster(count) != mgNoErr)
             count = 0;
-        desc[kVisaDescSize - 1] = 0;
+        desc[kViDescSize - 1] = 0;
         for (uint32_t i = 0; i < count; ++i) {
             DebugStream("IO/tags/VISATagLists", __LINE__, _rcsid_, kDPrintf)
                 << "Resource #" << static_cast<int32_t>(i) << ": " << desc;
             SetSearchRec(MasterRecs()[i], desc);
-            if (i + 1 < count && VisaTagFindNext(findList, desc) < 0) {
-                VisaTagClose(findList);
+            if (i + 1 < count && VTagFindNext(findList, desc) < 0) {
+                VTagClose(findList);
                 return 0;
             }
-            desc[kVisaDescSize - 1] = 0;
+            desc[kViDescSize - 1] = 0;
         }
         if (findList)
-            VisaTagClose(findList);
+            VTagClose(findList);
     }
     MergeOpenSessions(request);
     Master_Sort();

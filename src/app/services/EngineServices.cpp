@@ -1,6 +1,7 @@
 #include "app/services/EngineServices.h"
 
 #include "IO/IONameServices.h"
+#include "IO/instruments/InstrumentServices.h"
 #include "context/app/ContextDataServices.h"
 #include "context/app/ContextServices.h"
 #include "context/dirchain/ShellServices.h"
@@ -103,6 +104,7 @@ void InstallEngineServices() {
     InstallDiagramCallsServices();
     InstallDiagramNodeServices();
     InstallFIFOServices();
+    InstallInstrumentServices();
 }
 
 HookNames UnwiredHooks() {

@@ -2,14 +2,18 @@
 // pattern and mode, the merge of open sessions and its undoing.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "IO/IOTestSupport.h"
 #include "IO/instruments/OpenSessionFlags.h"
+#include "IO/instruments/VisaLib.h"
 #include "IO/tags/TagListClasses.h"
 #include "IO/tags/TagListDepot.h"
+#include "manager/app/ExternalCode.h"
 #include "objmgr/sessions/RefObjRegistry.h"
+#include "server/remote/RTResourceLibrary.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 
 namespace ZB_FILE_LOCAL {
@@ -18,15 +22,17 @@ class VISATagListTest : public IONameTest {
 protected:
     void SetUp() override {
         IONameTest::SetUp();
-        Place(ZB_FAKE_VISA_LIBRARY, std::string(kTestDriverDir) + "/visa32.so");
-        m_visa = VxLoadLibraryFromPath(m_box.Host(std::string(kTestDriverDir) + "/visa32.so").c_str(), 0);
-        ASSERT_NE(m_visa, nullptr);
+        m_copy.emplace(ZB_FAKE_VISA_LIBRARY, kVisaLibraryName);
+        ASSERT_TRUE(m_copy->Placed());
+        ASSERT_EQ(LoadExternalLibrary(kVisaLibraryName, &m_visa, nullptr, 0), mgNoErr);
         Call<void (*)()>("FakeVisaReset")();
     }
     void TearDown() override {
         for (uint32_t refnum : m_sessions)
             RefObjRemove(refnum);
-        VxFreeLibrary(m_visa, 0);
+        VisaUninit();
+        UnloadExternalLibrary(m_visa);
+        m_copy.reset();
         IONameTest::TearDown();
     }
 
@@ -62,6 +68,7 @@ protected:
     }
 
     MODULE_ID m_visa = nullptr;
+    std::optional<rtlib::ResourceFolderCopy> m_copy;
     std::vector<uint32_t> m_sessions;
 };
 
