@@ -178,6 +178,9 @@ FPServerConnection::FPServerConnection(unsigned char const* peerName, uint32_t p
 }
 
 FPServerConnection::~FPServerConnection() {
+    m_objRefs.UnresolveAll();
+    m_callRefs.SignalAll(mgNoErr, this, body, nullptr, nullptr);
+    m_asyncRefs.FinishAll(nullptr);
     std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
     for (FPVIRefRec& rec : m_viRefs)
         DSDisposeHandle(rec.extra);

@@ -21,6 +21,9 @@
 #include "manager/threads/OccurTimer.h"
 #include "server/net/Connection.h"
 #include "server/net/FPMsgInfo.h"
+#include "server/panel/FPAsyncRefList.h"
+#include "server/panel/RZBAsyncRefList.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/frontpanel/FPPacket.h"
 
 // Connection settings, the protocol's defaults; times in milliseconds so
@@ -157,6 +160,12 @@ public:
     void StartInactivityTimer();
     void CheckInactivity();
 
+    // The client's object references and its pending requests: what the
+    // destructor releases and finishes.
+    RZBObjectReferenceMapping& ObjRefMapping() { return m_objRefs; }
+    RZBAsyncRefList& CallRefs() { return m_callRefs; }
+    FPAsyncRefList& AsyncRefs() { return m_asyncRefs; }
+
     // Sending stops for good once the queue overflowed.
     std::atomic<int32_t> sendingAllowed{1};
     std::atomic<int32_t> writePending{0};
@@ -173,4 +182,7 @@ private:
     std::vector<FPVIRefRec> m_viRefs;
     OccurTimer m_inactivity;
     bool m_closeSent = false;
+    RZBObjectReferenceMapping m_objRefs;
+    RZBAsyncRefList m_callRefs;
+    FPAsyncRefList m_asyncRefs;
 };

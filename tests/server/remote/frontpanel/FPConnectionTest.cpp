@@ -2,6 +2,7 @@
 // kit's client: the open, reads of headers and tails, the window in both
 // directions, the queue limit, stalls, inactivity, closing and sequence
 // numbers across 2^32.
+#include "server/panel/FPAsyncRef.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "support/CapturedReports.h"
@@ -336,6 +337,7 @@ TEST_F(FPConnectionTest, CloseWithErrorClosesAtOnceAndOnlyOnce) {
     EXPECT_TRUE(conn->IsClosing());
     EXPECT_EQ(conn->Close(mgArgErr), 0);
     EXPECT_EQ(conn->Close(mgNoErr), 0);
+    EXPECT_EQ(Send(conn, kFPServerVIRunning, {1}), ncConnClosedErr);
     EXPECT_TRUE(FPPump([&] { return Gone(id); }));
     EXPECT_EQ(GetMainEventServices().resolveConnectionID(static_cast<intptr_t>(id)), nullptr);
     bool closed = false;
@@ -413,6 +415,61 @@ TEST_F(FPConnectionTest, ObserverMessageReachesTheClient) {
     EXPECT_EQ(frame.OpCode(), kFPServerVIRunning);
     EXPECT_EQ(frame.ViRef(), 0x100055u);
     EXPECT_EQ(frame.Arg(0), 7u);
+}
+
+// Counts its finishing.
+class CountedRef final : public FPAsyncRef {
+public:
+    explicit CountedRef(int* finished) : FPAsyncRef(nullptr), m_finished(finished) {}
+    void Finish() override { ++*m_finished; }
+
+private:
+    int* m_finished;
+};
+
+TEST_F(FPConnectionTest, DeletionFinishesPendingRequestsAndFreesVIReferences) {
+    FPPClient client;
+    FPServerConnection* const conn = ConnectOpened(client);
+    ASSERT_NE(conn, nullptr);
+    MagicCookie_t const id = conn->conn;
+    int finished = 0;
+    EXPECT_NE(conn->AsyncRefs().Add(new CountedRef(&finished)), 0u);
+    EXPECT_NE(conn->AsyncRefs().Add(new CountedRef(&finished)), 0u);
+    unsigned char const name[] = "\3one";
+    ASSERT_EQ(conn->AddVIRef(0x100101, name, 1), mgNoErr);
+    ASSERT_EQ(conn->AddVIRef(0x100102, nullptr, 0), mgNoErr);
+    EXPECT_EQ(conn->FindVIRefRecListEntryIdx(0x100102), 1);
+    EXPECT_EQ(conn->DeleteVIRef(0x100101), mgNoErr);
+    EXPECT_EQ(conn->FindVIRefRecListEntryIdx(0x100101), -1);
+    EXPECT_EQ(conn->GetOpenVIRefCount(), 1);
+    conn->CloseNow(mgArgErr);
+    EXPECT_EQ(conn->GetOpenVIRefCount(), 0);
+    ASSERT_TRUE(FPPump([&] { return Gone(id); }));
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(FPConnectionTest, WritesHappenOnlyOnTheUserInterfaceThread) {
+    FPPClient client;
+    FPServerConnection* const conn = ConnectOpened(client);
+    ASSERT_NE(conn, nullptr);
+    int32_t const refused = FPOffThreadWrites();
+    // Nothing to write: no state change.
+    int32_t const state = conn->state;
+    EXPECT_EQ(conn->FPWriteData(), mgNoErr);
+    EXPECT_EQ(conn->state, state);
+    // Off this thread a send only queues, and the write runs here.
+    std::thread([conn] { EXPECT_EQ(Send(conn, kFPServerVIRunning, {5}), mgNoErr); }).join();
+    EXPECT_EQ(conn->writeQueue.Count(), 1);
+    MgErr direct = mgNoErr;
+    std::thread([&] { direct = conn->FPWriteData(); }).join();
+    EXPECT_EQ(direct, mgArgErr);
+    EXPECT_EQ(FPOffThreadWrites(), refused + 1);
+    uint32_t arg = 0;
+    Step(client, [&](FPPClient& c) {
+        if (FPPFrame const* const f = c.AwaitOp(kFPServerVIRunning, kFPWaitMs))
+            arg = f->Arg(0);
+    });
+    EXPECT_EQ(arg, 5u);
 }
 
 MgErr NoDelayFails(MagicCookie_t, int32_t, int32_t*) {
