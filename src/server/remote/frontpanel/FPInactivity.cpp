@@ -1,5 +1,5 @@
 // The inactivity supervision of a server connection: a ping to a silent
-// client, then the close.
+// client, then the close; a client that does not open is closed unpinged.
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "manager/time/TimeManager.h"
@@ -26,16 +26,17 @@ void FPServerConnection::CheckInactivity() {
     if (!settings.inactivityOn)
         return;
     uint32_t const elapsed = MilliSecs() - lastActivityMs;
-    if (elapsed > static_cast<uint32_t>(settings.closeMs)) {
-        // A client that does not take the close message either is closed
-        // at the next firing.
-        if (m_closeSent) {
-            CloseNow(mgArgErr);
-            return;
-        }
+    bool const quiet = elapsed > static_cast<uint32_t>(settings.closeMs);
+    if (quiet && (!greetingDone || m_closeSent)) {
+        // A client that never opened gets nothing; one that did not take
+        // the close message goes without it.
+        CloseNow(mgArgErr);
+        return;
+    }
+    if (quiet) {
         m_closeSent = true;
         Close(mgNoErr);
-    } else if (elapsed > static_cast<uint32_t>(settings.pingMs)) {
+    } else if (greetingDone && elapsed > static_cast<uint32_t>(settings.pingMs)) {
         FPMsgInfo ping;
         InitMsgInfo(&ping, kFPServerPing, 0, 0);
         SendPacket(&ping, 0);

@@ -35,6 +35,8 @@ MgErr FPPTakeOverConnection(ProtocolGlobals*, MagicCookie_t socket, unsigned cha
         conn->CloseNow(err);
         return err;
     }
+    // Until the client opens, the supervision only waits for its close time.
+    conn->StartInactivityTimer();
     return FPReadPendingMsges(conn);
 }
 

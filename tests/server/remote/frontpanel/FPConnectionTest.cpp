@@ -282,6 +282,20 @@ TEST_F(FPConnectionTest, SilentClientIsPingedThenClosed) {
     EXPECT_GE(frames.back().atMs - opened, 400);
 }
 
+TEST_F(FPConnectionTest, ClientThatNeverOpensIsClosedWithoutAMessage) {
+    GetFPSettings().pingMs = 40;
+    GetFPSettings().closeMs = 200;
+    FPPClient client;
+    FPServerConnection* const conn = Connect(client);
+    ASSERT_NE(conn, nullptr);
+    MagicCookie_t const id = conn->conn;
+    bool closed = false;
+    Step(client, [&](FPPClient& c) { closed = c.AwaitPeerClose(kFPWaitMs); });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(client.frames().empty());
+    EXPECT_TRUE(FPPump([&] { return Gone(id); }));
+}
+
 TEST_F(FPConnectionTest, MessagesOfTheClientPutThePingOff) {
     GetFPSettings().pingMs = 60;
     GetFPSettings().closeMs = 400;

@@ -21,6 +21,7 @@ TEST_F(FPLoadTest, SixteenClientsGetEveryMessageOnceInOrder) {
     // Far above what four drivers queue at once, so that only the window
     // holds them back.
     GetFPSettings().queueLimit = kDrivers * kPerDriver * 2;
+    int32_t const refusedBefore = FPOffThreadWrites();
     std::vector<std::unique_ptr<wire::FPPClient>> clients;
     std::vector<FPServerConnection*> conns;
     for (int i = 0; i < kClients; ++i) {
@@ -57,7 +58,7 @@ TEST_F(FPLoadTest, SixteenClientsGetEveryMessageOnceInOrder) {
     EXPECT_TRUE(FPPump([&] { return finished.load() == kClients + kDrivers; }, 60000));
     for (std::thread& t : threads)
         t.join();
-    EXPECT_EQ(FPOffThreadWrites(), 0);
+    EXPECT_EQ(FPOffThreadWrites(), refusedBefore);
     for (int c = 0; c < kClients; ++c) {
         std::vector<wire::FPPFrame> const& frames = clients[static_cast<size_t>(c)]->frames();
         std::vector<uint32_t> next(kDrivers, 0);
