@@ -30,6 +30,8 @@ TEST_F(FPConnectionTest, HandedOverConnectionWaitsForTheOpenAndAnswersIt) {
     FPServerConnection* const conn = Connect(client);
     ASSERT_NE(conn, nullptr);
     EXPECT_EQ(conn->ipAddr, kLoopback);
+    EXPECT_EQ(FindFPServerConnectionByAddress(kLoopback, conn->port), conn);
+    EXPECT_EQ(FindFPServerConnectionByAddress(kLoopback + 1, conn->port), nullptr);
     EXPECT_FALSE(conn->admitted);
     Step(client, [](FPPClient& c) { c.Drain(100); });
     EXPECT_TRUE(client.frames().empty());
@@ -456,6 +458,11 @@ TEST_F(FPConnectionTest, DeletionFinishesPendingRequestsAndFreesVIReferences) {
     EXPECT_EQ(conn->DeleteVIRef(0x100101), mgNoErr);
     EXPECT_EQ(conn->FindVIRefRecListEntryIdx(0x100101), -1);
     EXPECT_EQ(conn->GetOpenVIRefCount(), 1);
+    int library = 0;
+    MagicCookie_t cookie = 0;
+    ASSERT_EQ(conn->AddLibraryCookie(&library, &cookie), mgNoErr);
+    EXPECT_EQ(conn->GetLibraryFromCookie(cookie), &library);
+    EXPECT_EQ(conn->GetLibraryFromCookie(cookie + 1), nullptr);
     conn->CloseNow(mgArgErr);
     EXPECT_EQ(conn->GetOpenVIRefCount(), 0);
     ASSERT_TRUE(FPPump([&] { return Gone(id); }));
