@@ -135,6 +135,7 @@ declare -A modules=(
   [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp src/server/base/ZBObjLookups.cpp"
   [DataRunConvertFuzz]="src/manager/numeric/NumArrayConvert.cpp"
   [DatalogFuzz]="src/execsupp/fileio/DatalogFormat.cpp src/execsupp/fileio/DatalogIndex.cpp src/execsupp/fileio/DatalogRecords.cpp src/execsupp/fileio/DatalogInput.cpp"
+  [FPConnectionFuzz]="src/server/remote/frontpanel/FPPacket.cpp src/server/remote/frontpanel/FPConnectionIO.cpp"
   [FPReadBinaryFuzz]="src/execsupp/fileio/FileRead.cpp"
   [HTPEndianizeFuzz]="src/server/remote/packets/HTPEndianize.cpp"
   [HTPGreetingFuzz]="src/server/remote/packets/HTPGreeting.cpp"

@@ -63,6 +63,17 @@ Bytes AckMessage(uint32_t seq, uint32_t op, bool posted, Bytes const& tail) {
     return m;
 }
 
+// A front-panel message: thirteen big-endian words, then the tail.
+Bytes FPMessage(uint32_t seq, uint32_t op, uint32_t refSeq, Bytes const& tail) {
+    Bytes m(52, 0);
+    SetALong(&m[4], int32_t(seq));
+    SetALong(&m[8], int32_t(op));
+    SetALong(&m[12], int32_t(refSeq));
+    SetALong(&m[48], int32_t(tail.size()));
+    m.insert(m.end(), tail.begin(), tail.end());
+    return m;
+}
+
 }  // namespace
 
 void WriteServerRemoteSeeds(SeedCorpus& corpus) {
@@ -93,6 +104,14 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
 
     Bytes const session = Concat({Greeting(kHTPVerifier, 3, 2, 14), HostMessage(1, 2, 2, {}),
                                   HostMessage(2, 78, 28, Bytes(40, 6)), HostMessage(3, 24, 17, Bytes(5000, 7))});
+    Bytes image(580, 0);
+    for (int block = 0; block < 6; ++block)
+        image.insert(image.end(), {0, 0, 0, 2, 9, 9});
+    Bytes const fpSession = Concat({FPMessage(0, 0, 0, {6, 'c', 'l', 'i', 'e', 'n', 't'}), FPMessage(1, 13, 0, {}),
+                                    FPMessage(2, 31, 0, {}), FPMessage(3, 17, 0, image), FPMessage(4, 7, 0, Bytes(5000, 1)),
+                                    FPMessage(5, 32, 0, {}), FPMessage(9, 29, 0, {})});
+    for (uint8_t mode : {0, 2, 4, 6, 8})
+        corpus.Add("FPConnectionFuzz", "session-" + std::to_string(mode), Concat({Bytes{mode}, fpSession}));
     for (uint8_t mode : {0, 2, 4, 6, 8})
         corpus.Add("RTConnectionFuzz", "session-" + std::to_string(mode), Concat({Bytes{mode}, session}));
     Bytes text(300, 'a');

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/ZbrtExitChecks.h"
+#include "wire/FPPClient.h"
 #include "wire/HttpClient.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +143,32 @@ TEST_F(WebServerEndToEndTest, ServesAFileOfItsRootAndLogsIt) {
     zbrt_exit::ExpectCleanExit(Console(), true);
     std::string const log = ReadFile(Engine("/c/tmp/web.log"));
     EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.0\" 200 "), std::string::npos) << log;
+}
+
+// The web server hands "FPP" over to the front-panel protocol: the client
+// is answered its open and acknowledged every five messages.
+TEST_F(WebServerEndToEndTest, FPPRequestBecomesAFrontPanelConnection) {
+    Start();
+    ASSERT_GT(m_pid, 0);
+    uint16_t const port = ListeningPort();
+    ASSERT_NE(port, 0) << Console();
+    {
+        wire::FPPClient client;
+        ASSERT_TRUE(client.Open(0x7F000001, port, 20000)) << Console();
+        ASSERT_TRUE(client.SendOpen("e2e"));
+        wire::FPPFrame const* const reply = client.AwaitOp(wire::kFPPOpServerOpenReply, 20000);
+        ASSERT_NE(reply, nullptr) << Console();
+        EXPECT_EQ(reply->Error(), 0);
+        for (uint32_t i = 1; i <= 5; ++i)
+            client.Send(13, {i});
+        wire::FPPFrame const* const ack = client.AwaitOp(wire::kFPPOpAckWindow, 20000);
+        ASSERT_NE(ack, nullptr) << Console();
+        EXPECT_EQ(ack->RefSeqNo(), 5u);
+    }
+    // The engine closes the connection the client left before it stops.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Stop(), 0) << Console();
+    zbrt_exit::ExpectCleanExit(Console(), true);
 }
 
 }  // namespace ZB_FILE_LOCAL

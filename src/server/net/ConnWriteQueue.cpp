@@ -91,6 +91,11 @@ ConnWriteQueElm* ConnWriteQueue::First() {
     return m_head;
 }
 
+int32_t ConnWriteQueue::FirstOpCode() {
+    ThMutexLock const lock(m_lock);
+    return m_head ? m_head->CurrentOpCode() : -1;
+}
+
 template <class Match>
 void ConnWriteQueue::RemoveAll(Match match) {
     ThMutexLock const lock(m_lock);

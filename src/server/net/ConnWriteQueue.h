@@ -35,6 +35,8 @@ public:
     // Unlinks the head element, which the caller then owns; null when empty.
     ConnWriteQueElm* Dequeue();
     ConnWriteQueElm* First();
+    // The head element's op-code, read under the lock; -1 when empty.
+    int32_t FirstOpCode();
     // Delete every element of that VI reference (server- or client-side).
     void RemoveVIRef(uint32_t ref, int32_t useServerRef);
     // Delete every element of the channel.

@@ -32,6 +32,7 @@
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/download/RTDownload.h"
+#include "server/remote/frontpanel/FrontPanelServices.h"
 #include "server/remote/download/RTHostView.h"
 #include "server/remote/download/RTRunEndNotices.h"
 #include "server/remote/download/RTStateSenders.h"
@@ -116,6 +117,7 @@ void InstallRemoteServices() {
     InstallRTRunEndNotices();
     InstallRTProbeServices();
     InstallRTDebugNotices();
+    InstallFrontPanelServices();
     // A download's panel data goes straight into the values of the data space.
     gRTDownloadHooks.unpackPanelData.store([](DataSpace* ds, uint8_t const* data, int32_t size) {
         UHandle block = nullptr;

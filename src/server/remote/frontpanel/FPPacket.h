@@ -1,0 +1,101 @@
+// The front-panel wire format: the 52-byte header of thirteen big-endian
+// words and its tail, the op-code catalogue, sequence-number order and the
+// one place where wire order and native values meet (StandardizePacket).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "manager/report/MgErr.h"
+
+// Word indexes of the header (byte offset = 4 * index).
+enum FPHeaderWord : int32_t {
+    kFPWordViRef = 0,
+    kFPWordSeqNo = 1,
+    kFPWordOpCode = 2,
+    kFPWordRefSeqNo = 3,
+    kFPWordError = 4,
+    kFPWordArg0 = 5,  // arg0 .. arg6: words 5 .. 11 (offsets 20 .. 44)
+    kFPWordTailLength = 12,
+    kFPHeaderWords = 13
+};
+inline constexpr uint32_t kFPPacketHeaderSize = 52;
+static_assert(kFPPacketHeaderSize == 4 * kFPHeaderWords);
+
+// The header as the engine holds it: native words.
+struct FPPacketHeader {
+    uint32_t w[kFPHeaderWords];
+    uint32_t OpCode() const { return w[kFPWordOpCode]; }
+    uint32_t SeqNo() const { return w[kFPWordSeqNo]; }
+    uint32_t RefSeqNo() const { return w[kFPWordRefSeqNo]; }
+    int32_t Error() const { return static_cast<int32_t>(w[kFPWordError]); }
+    uint32_t Arg(int32_t i) const { return w[kFPWordArg0 + i]; }
+    uint32_t TailLength() const { return w[kFPWordTailLength]; }
+};
+static_assert(sizeof(FPPacketHeader) == kFPPacketHeaderSize);
+
+// The opening line of a remote-panel client and the protocol version of its
+// kFPClientOpen (word 28).
+inline constexpr char kFPPOpeningLine[] = "FPP /Zembrol.FrontPanelProtocol HTTP/1.0\r\n\r\n";
+inline constexpr uint32_t kFPProtocolVersion = 15;
+// True when the buffer starts with the opening line.
+bool FPPIsOpeningLine(char const* buffer, size_t length);
+
+// Op-codes this layer acts on by number.
+enum FPOpCode : uint32_t {
+    kFPClientOpen = 0,
+    kFPClientClose = 1,
+    kFPServerOpenReply = 15,
+    kFPServerClose = 16,
+    kFPDownloadVI = 17,
+    kFPClientCloseRemoteVI = 29,
+    kFPAckWindow = 31,
+    kFPServerOpenSubVI = 42,
+    kFPServerClosePanel = 56,
+    kFPReserved59 = 59,
+    kFPServerInsertSubPanelVI = 63,
+    kFPDownloadProbeVI = 77,
+    kFPServerDbgDownloadVI = 91,
+    kFPServerPing = 116,
+    kFPLastOpCode = 119
+};
+
+// Who sends a message kind.
+enum class FPDirection : uint8_t { kNone, kClientToServer, kServerToClient, kBoth };
+
+struct FPOpInfo {
+    char const* name;
+    FPDirection direction;
+    bool controllerOnly;  // acted on only from the controlling connection
+    bool alwaysWritable;  // passes a closed window
+};
+// The catalogue entry of op-codes 0 .. 119; null above.
+FPOpInfo const* FPOpCodeInfo(uint32_t opCode);
+
+// Sequence numbers compare modulo 2^32: a is after b when it lies less than
+// half the number range ahead of it.
+inline bool FPSeqAfter(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) > 0;
+}
+
+// The acknowledgement window: at most this many messages beyond the last
+// acknowledged one, acknowledged every half window.
+inline constexpr uint32_t kFPMsgWindowSize = 10;
+inline constexpr uint32_t kFPAckEvery = kFPMsgWindowSize / 2;
+
+// Which way StandardizePacket converts.
+enum class FPOrder { kFromWire, kToWire };
+
+// The header's words between wire and native order, in place.
+void FPStandardizeHeader(FPPacketHeader* header);
+
+// Brings the tail of a message into the engine's order (kFromWire, header
+// already native) or into wire order (kToWire), in place. tail (null when
+// absent) holds tailSize bytes. The VI-image messages are walked: the
+// 580-byte descriptor, then 6 (9 with remoteDebug) blocks of a 32-bit length
+// and that many bytes, each length checked against the tail; their length
+// words are converted. 0, or 1 when a length runs past the tail (nothing
+// after the bad length is touched). Logs unrecognized op-codes and missing
+// tails.
+MgErr StandardizePacket(FPPacketHeader const& header, uint8_t* tail, uint32_t tailSize, bool remoteDebug,
+                        FPOrder order);

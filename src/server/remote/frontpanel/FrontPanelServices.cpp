@@ -1,0 +1,61 @@
+#include "server/remote/frontpanel/FrontPanelServices.h"
+
+#include "editor/base/MainEventServices.h"
+#include "manager/report/DebugStream.h"
+#include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/FPConnTable.h"
+#include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/web/WebFPPHandOver.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/FPProtocol";
+
+// The main event procedure knows connections only by an opaque type.
+FPConnection* FromEvent(ProtocolConnection* connection) {
+    return reinterpret_cast<FPConnection*>(connection);
+}
+
+}  // namespace
+
+MgErr FPPTakeOverConnection(ProtocolGlobals*, MagicCookie_t socket, unsigned char const* name, uint32_t ipAddr,
+                            uint16_t port) {
+    FPServerConnection* const conn = NewFPServerConnection(name, ipAddr, port, socket, false);
+    if (!conn) {
+        GetFPSocketCalls().close(socket);
+        return mFullErr;
+    }
+    conn->state = kConnIdle;
+    int32_t on = 1;
+    if (MgErr const err = GetFPSocketCalls().setNoDelay(socket, 0, &on)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "FPPTakeOverConnection: NCSetOption failed.";
+        conn->CloseNow(err);
+        return err;
+    }
+    // Until the client opens, the supervision only waits for its close time.
+    conn->StartInactivityTimer();
+    return FPReadPendingMsges(conn);
+}
+
+void InstallFrontPanelServices() {
+    GetWebHandOverHooks().fppTakeOverConnection.store(
+        [](MagicCookie_t socket, unsigned char const* name, uint32_t ipAddr, uint16_t port) {
+            return FPPTakeOverConnection(nullptr, socket, name, ipAddr, port);
+        });
+    GetPanelHooks().sendPacket.store([](Connection* conn, FPMsgInfo* msg, int32_t atHead) {
+        auto* const fp = dynamic_cast<FPServerConnection*>(conn);
+        return fp ? fp->SendPacket(msg, atHead) : MgErr{mgArgErr};
+    });
+    MainEventServices& me = GetMainEventServices();
+    me.resolveConnectionID = [](intptr_t id) {
+        return reinterpret_cast<ProtocolConnection*>(ResolveConnectionID(static_cast<MagicCookie_t>(id)));
+    };
+    me.fppReadPendingMsgs = [](ProtocolConnection* connection) { return FPReadPendingMsges(FromEvent(connection)); };
+    me.fppWritePendingMsges = [](ProtocolConnection* connection) {
+        return FPPWritePendingMsges(FromEvent(connection));
+    };
+    me.fppBackground = FPPWriteAllPendingMsges;
+}
