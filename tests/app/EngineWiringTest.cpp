@@ -168,8 +168,6 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.closeVisaManager", "VISA manager"},
     {"StartupStepHooks.disposeDataConnClient", "data connections"},
     {"RefnumValidityHooks.sharewire", "data connections"},
-    {"ZBClassInstanceHooks.asyncSocket", "asynchronous socket of data connections"},
-    {"ZBClassInstanceHooks.threadProvider", "thread provider of data connections"},
     {"DiagramSWHooks.doWrite", "write step of the data-connection primitives"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},

@@ -2,6 +2,8 @@
 
 #include "editor/StartupStepHooks.h"
 #include "editor/appres/ZBClassInstance.h"
+#include "execsupp/sharewire/AsyncSocket.h"
+#include "execsupp/sharewire/AsyncThreadProvider.h"
 #include "execsupp/sharewire/SharewireBuffers.h"
 #include "execsupp/sharewire/SharewireLibrary.h"
 #include "execsupp/sharewire/TavroSession.h"
@@ -33,4 +35,6 @@ void InstallSharewireServices() {
     steps.bindTavroEntryPoints = TavroSessionInit;
     steps.endTavroSession = EndTavroSession;
     gZBClassInstanceHooks.userSessionManager.store(NewUserSessionManagerReference);
+    gZBClassInstanceHooks.asyncSocket.store(NewAsyncTCPSocket);
+    gZBClassInstanceHooks.threadProvider.store(NewAsyncSocketThreadProvider);
 }
