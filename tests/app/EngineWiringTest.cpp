@@ -162,13 +162,9 @@ constexpr Unwired kUnwired[] = {
     {"StartupStepHooks.initAutomationRefnumJar", "automation refnums"},
     {"StartupStepHooks.initVisaManager", "VISA manager"},
     {"StartupStepHooks.gpibInit", "GPIB"},
-    {"StartupStepHooks.initDataConnClient", "data connections"},
     {"StartupStepHooks.releaseErrorCodeTexts", "error-code texts"},
     {"StartupStepHooks.gpibUnInit", "GPIB"},
     {"StartupStepHooks.closeVisaManager", "VISA manager"},
-    {"StartupStepHooks.disposeDataConnClient", "data connections"},
-    {"RefnumValidityHooks.sharewire", "data connections"},
-    {"DiagramSWHooks.doWrite", "write step of the data-connection primitives"},
     {"RefnumValidityHooks.instrumentSession", "VISA and IVI sessions of instrument I/O"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
 };
