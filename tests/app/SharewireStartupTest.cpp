@@ -10,10 +10,12 @@
 #include "app/SandboxedEngine.h"
 #include "data/viflex/CQLLStr.h"
 #include "editor/appres/ZBClassInstance.h"
+#include "diagram/calls/MachineAliasResolve.h"
 #include "execsupp/fileio/RefnumValidity.h"
 #include "execsupp/sharewire/SharewireBaseClass.h"
 #include "execsupp/sharewire/SharewirePrims.h"
 #include "execsupp/sharewire/SharewireProperties.h"
+#include "execsupp/sharewire/SharewireURL.h"
 #include "execsupp/sharewire/TavroSession.h"
 #include "execsupp/sharewire/UserSessionManager.h"
 #include "execsupp/testlib/FakeSharewireControl.h"
@@ -111,6 +113,7 @@ TEST_F(SharewireStartupTest, TheStartUpInstallsThePrimitivesAndTheBorrowedObject
     Sym<FakeSWResetProc>(fake, "FakeSWReset")();
     MgErr const started = StartEngine(m_box);
     ASSERT_EQ(started, mgNoErr);
+    EXPECT_EQ(gSharewireURLHooks.resolveMachineAlias.load(), &ResolveMachineAlias);
     for (int32_t slot : {641, 642, 643, 644, 755, 756})
         EXPECT_NE(GenCallbackSlotRoutine(slot), 0u) << slot;
     EXPECT_EQ(GenCallbackSlotRoutine(641), reinterpret_cast<uintptr_t>(&RTSWireRefOpen));

@@ -207,6 +207,30 @@ TEST_F(SharewirePrimsTest, TheClientStartsWithTheWriteTimeOutAndShutsDown) {
     ASSERT_EQ(SharewireInit(), mgNoErr);
 }
 
+TEST_F(SharewirePrimsTest, AStoppedVIsConnectionIsReplacedOnTheNextRead) {
+    SWText url("ni://h/item");
+    SWNode node;
+    EXPECT_EQ(RTSWireRefRead(&url.h, kSWInputURL, 0, 0, &node.pb), kSWPending);
+    uint32_t const first = node.pb.refnum;
+    m_opened.push_back(first);
+    RunPosted();
+    m_connections.push_back(LastConnection());
+    Status(0, kSWStatusActive, S_OK);
+    EXPECT_EQ(DiagramSW::DiagramSWCleanup(first), mgNoErr);
+    EXPECT_EQ(ObjectOf(first)->m_cleanedUp, 1);
+    RunPosted();
+    EXPECT_FALSE(IsSharewireRefnum(first));
+    EXPECT_EQ(RTSWireRefRead(&url.h, kSWInputURL, 0, 0, &node.pb), kSWPending);
+    EXPECT_NE(node.pb.refnum, first);
+    m_opened.push_back(node.pb.refnum);
+    RunPosted();
+    m_connections.push_back(LastConnection());
+    Status(1, kSWStatusActive, S_OK);
+    Deliver(1, 3);
+    EXPECT_EQ(node.pb.result, mgNoErr);
+    EXPECT_EQ(node.timedOut, 0);
+}
+
 TEST_F(SharewirePrimsTest, DebugExportsDoNothing) {
     EXPECT_EQ(DbgPrintf("%s %d", "x", 1), 0);
 }
