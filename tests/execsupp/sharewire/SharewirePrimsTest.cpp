@@ -9,6 +9,8 @@
 #include "SharewirePrimsTestSupport.h"
 #include "execsupp/sharewire/SharewireResults.h"
 #include "execsupp/values/RefObjList.h"
+#include "manager/config/CfgToken.h"
+#include "support/TestConfig.h"
 #include "typedesc/refnum/TDUserDefinedRefnumKinds.h"
 
 namespace ZB_FILE_LOCAL {
@@ -229,6 +231,19 @@ TEST_F(SharewirePrimsTest, AStoppedVIsConnectionIsReplacedOnTheNextRead) {
     Deliver(1, 3);
     EXPECT_EQ(node.pb.result, mgNoErr);
     EXPECT_EQ(node.timedOut, 0);
+}
+
+TEST_F(SharewirePrimsTest, TheWriteTimeOutComesFromItsToken) {
+    SetCfgTokenKeyProc([](int32_t, PStr) { return int32_t(1); });
+    {
+        TestConfig config;
+        config.SetLong("token290", 700);
+        DiagramSWGlobalsDispose();
+        ASSERT_EQ(SharewireInit(), mgNoErr);
+        EXPECT_EQ(gSWWriteTimeout, 700);
+    }
+    SetCfgTokenKeyProc(nullptr);
+    gSWWriteTimeout = kSWDefaultWriteTimeout;
 }
 
 TEST_F(SharewirePrimsTest, DebugExportsDoNothing) {
