@@ -177,6 +177,7 @@ declare -A modules=(
   [RTSessionFuzz]="src/server/remote/connections/RTConnectionIO.cpp src/server/remote/connections/RTConnection.cpp"
   [WebSessionFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebReply.cpp"
   [WriteStatusTextFuzz]="src/execsupp/sharewire/WriteStatusText.cpp"
+  [SharewireURLFuzz]="src/execsupp/sharewire/SharewireURL.cpp src/platform/VRQTavroURL.cpp"
 )
 
 # Lines of the host-target connection that no host's message reaches.

@@ -100,6 +100,7 @@ void WriteVIFlexSeeds(SeedCorpus& corpus);
 void WriteVIFlexNavigationSeeds(SeedCorpus& corpus);
 void WriteXmlElementSeeds(SeedCorpus& corpus);
 void WriteWriteStatusSeeds(SeedCorpus& corpus);
+void WriteSharewireURLSeeds(SeedCorpus& corpus);
 void WriteZBDataReaderSeeds(SeedCorpus& corpus);
 void WriteFileReadSeeds(SeedCorpus& corpus);
 void WriteBitwiseSeeds(SeedCorpus& corpus);

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
                        WriteElfSeeds,                       WriteTextSeeds, WriteBufferSeeds, WriteRefnumSeeds, WriteDotNetSeeds,
                        WriteObjMgrSeeds, WriteTypeMutationSeeds, WriteOwnedFlatTDSeeds, WriteCIntWalkerSeeds, WriteTDNotationSeeds,
                        WriteLongTypeStringSeeds, WriteFlatTDWithoutNamesSeeds, WriteVariantTDRSeeds,
-                       WriteXmlSeeds, WriteXmlReaderSeeds, WriteVIFlexSeeds, WriteXmlElementSeeds, WriteWriteStatusSeeds,
+                       WriteXmlSeeds, WriteXmlReaderSeeds, WriteVIFlexSeeds, WriteXmlElementSeeds, WriteWriteStatusSeeds, WriteSharewireURLSeeds,
                        WriteVIFlexNavigationSeeds,
                        WriteZBDataReaderSeeds, WriteFileReadSeeds, WriteDatalogSeeds, WriteBitwiseSeeds,
                        WriteTypeAndDataSeeds, WriteZbVariantFlatGDataSeeds, WriteFlatStringNodeSeeds, WriteDataSpaceSeeds,

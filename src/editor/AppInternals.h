@@ -11,7 +11,7 @@
 
 // Guards the parsing of the error-code files; from InitApp to UnInitApp.
 extern ThMutex gErrorParseGuard;
-// The asynchronous-socket references; made with room for 4.
+// The asynchronous-socket references; each cookie holds a socket pointer.
 extern BaseCookieJar gZBAS_CJ;
 // The version that type mutation converts from.
 extern uint32_t gPreviousVersion;

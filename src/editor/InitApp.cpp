@@ -150,7 +150,8 @@ MgErr SetUpCodeGen() {
 }
 
 MgErr CreateAsyncSocketJar() {
-    return gZBAS_CJ.IsValid() ? MgErr{mgNoErr} : gZBAS_CJ.Create(4);
+    // A cookie holds a socket pointer.
+    return gZBAS_CJ.IsValid() ? MgErr{mgNoErr} : gZBAS_CJ.Create(static_cast<int32_t>(sizeof(void*)));
 }
 
 MgErr OpenLoadTrace() {

@@ -56,11 +56,13 @@ inline constexpr char kNotFoundText[] = "Not found";
 inline constexpr char kFileWriteFailedText[] = "Write file operation failed";
 inline constexpr char kUnableToConvertText[] = "Unable to convert";
 inline constexpr char kBadGuidStringText[] = "Bad GUID string";
+inline constexpr char kInvalidArgumentText[] = "Invalid argument";
 
 using NotFound = Kind<static_cast<int32_t>(0x8ABC700Au), kNotFoundText>;
 using FileWriteFailed = Kind<static_cast<int32_t>(0x8ABC7011u), kFileWriteFailedText>;
 using UnableToConvert = Kind<static_cast<int32_t>(0x8ABC7012u), kUnableToConvertText>;
 using BadGuidString = Kind<static_cast<int32_t>(0x8ABC7013u), kBadGuidStringText>;
+using InvalidArgument = Kind<static_cast<int32_t>(0x8ABC7002u), kInvalidArgumentText>;
 
 }  // namespace exception
 

@@ -153,13 +153,7 @@ constexpr Unwired kUnwired[] = {
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
     {"StartupStepHooks.initFPProtocolGlobals", "front-panel protocol"},
     {"StartupStepHooks.gpibInit", "GPIB"},
-    {"StartupStepHooks.initDataConnClient", "data connections"},
     {"StartupStepHooks.gpibUnInit", "GPIB"},
-    {"StartupStepHooks.disposeDataConnClient", "data connections"},
-    {"RefnumValidityHooks.sharewire", "data connections"},
-    {"ZBClassInstanceHooks.asyncSocket", "asynchronous socket of data connections"},
-    {"ZBClassInstanceHooks.threadProvider", "thread provider of data connections"},
-    {"DiagramSWHooks.doWrite", "write step of the data-connection primitives"},
     {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
 };
 

@@ -10,13 +10,21 @@
 #include "app/SandboxedEngine.h"
 #include "data/viflex/CQLLStr.h"
 #include "editor/appres/ZBClassInstance.h"
+#include "diagram/calls/MachineAliasResolve.h"
+#include "execsupp/fileio/RefnumValidity.h"
 #include "execsupp/sharewire/SharewireBaseClass.h"
+#include "execsupp/sharewire/SharewirePrims.h"
+#include "execsupp/sharewire/SharewireProperties.h"
+#include "execsupp/sharewire/SharewireURL.h"
 #include "execsupp/sharewire/TavroSession.h"
 #include "execsupp/sharewire/UserSessionManager.h"
 #include "execsupp/testlib/FakeSharewireControl.h"
+#include "manager/app/GenCallbackSlots.h"
 #include "manager/files/SpecialFolders.h"
 #include "manager/path/AutoPath.h"
+#include "manager/memory/MemoryManager.h"
 #include "manager/path/PathText.h"
+#include "manager/text/StringLStr.h"
 #include "platform/PlatformModules.h"
 
 namespace ZB_FILE_LOCAL {
@@ -96,6 +104,45 @@ TEST_F(SharewireStartupTest, TheEngineStartsAndEndsTheDataConnectionServices) {
     EXPECT_EQ(counts[2], 0);
     EXPECT_EQ(CreateZBClassInstance(2), nullptr);
     VxFreeLibrary(tavro, 0);
+    VxFreeLibrary(fake, 0);
+}
+
+TEST_F(SharewireStartupTest, TheStartUpInstallsThePrimitivesAndTheBorrowedObjects) {
+    MODULE_ID const fake = Place(ZB_FAKE_SHAREWIRE, kSharewireLibraryName);
+    ASSERT_NE(fake, nullptr);
+    Sym<FakeSWResetProc>(fake, "FakeSWReset")();
+    MgErr const started = StartEngine(m_box);
+    ASSERT_EQ(started, mgNoErr);
+    EXPECT_EQ(gSharewireURLHooks.resolveMachineAlias.load(), &ResolveMachineAlias);
+    for (int32_t slot : {641, 642, 643, 644, 755, 756})
+        EXPECT_NE(GenCallbackSlotRoutine(slot), 0u) << slot;
+    EXPECT_EQ(GenCallbackSlotRoutine(641), reinterpret_cast<uintptr_t>(&RTSWireRefOpen));
+    EXPECT_EQ(GenCallbackSlotRoutine(756), reinterpret_cast<uintptr_t>(&SharewireSetProperty));
+
+    // The socket's cookie lives in the jar the start-up made.
+    auto* socket = static_cast<IQLAsyncSocket*>(CreateZBClassInstance(1));
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->Listen(), E_NOTIMPL);
+    socket->Release();
+    auto* provider = static_cast<IQLAsyncSocketThreadProvider*>(CreateZBClassInstance(8));
+    ASSERT_NE(provider, nullptr);
+    provider->Release();
+
+    // A refnum of the open primitive is a live refnum until the shutdown.
+    auto const open = reinterpret_cast<decltype(&RTSWireRefOpen)>(GenCallbackSlotRoutine(641));
+    LStrHandle text = nullptr;
+    ASSERT_EQ(LStrFromPtr(&text, 11, "ni://h/item"), mgNoErr);
+    DiagramSWParamBlock pb{};
+    uint32_t refnum = 0;
+    EXPECT_EQ(open(&refnum, &text, kSWInputURL, 0, 60000, &pb), 55);
+    auto const valid = GetRefnumValidityHooks().sharewire.load();
+    ASSERT_NE(valid, nullptr);
+    EXPECT_TRUE(valid(refnum));
+    EXPECT_FALSE(valid(refnum + 1));
+    DSDisposeHandle(reinterpret_cast<UHandle>(text));
+
+    StopEngine(started);
+    EXPECT_EQ(Sym<FakeSWCountProc>(fake, "FakeSWCount")(kFakeSWTerminations), 1);
     VxFreeLibrary(fake, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "diagram/calls/AsyncVIServerNodes.h"
 #include "diagram/calls/CBRPrepareCall.h"
 #include "diagram/calls/MachineAliasResolve.h"
+#include "execsupp/sharewire/SharewireURL.h"
 #include "manager/app/GenCallbackSlots.h"
 
 MgErr InstallCallByRefServices() {
@@ -14,5 +15,6 @@ MgErr InstallCallByRefServices() {
     };
     if (MgErr const err = InstallGenCallbackSlots(kSlots, std::size(kSlots)))
         return err;
+    gSharewireURLHooks.resolveMachineAlias.store(ResolveMachineAlias);
     return InstallAsyncVIServerNodes();
 }

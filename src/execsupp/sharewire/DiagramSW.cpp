@@ -1,12 +1,14 @@
 #include "execsupp/sharewire/DiagramSW.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "data/core/CopyData.h"
 #include "data/core/NumericBuiltInTDs.h"
 #include "data/core/FlatTDForms.h"
 #include "data/viflex/CQLLStr.h"
+#include "exec/dataspace/CleanupTable.h"
 #include "exec/sched/ExecPosting.h"
 #include "exec/sched/RunQueue.h"
 #include "execsupp/sharewire/DiagramSWGlobals.h"
@@ -63,10 +65,15 @@ int32_t ReleaseAndWakeupProc(intptr_t refnum, intptr_t pb, intptr_t timedOut, in
     return 0;
 }
 
-int32_t WriteAndWakeupProc(intptr_t refnum, intptr_t, intptr_t, intptr_t) {
-    DiagramSW::HandleWriteAndWakeup(static_cast<MagicCookie_t>(refnum));
+// A posted procedure of the refnum alone.
+template <void (*Handle)(MagicCookie_t)>
+int32_t RefnumProc(intptr_t refnum, intptr_t, intptr_t, intptr_t) {
+    Handle(static_cast<MagicCookie_t>(refnum));
     return 0;
 }
+
+constexpr WPostedProc ReleaseRefNumProc = RefnumProc<DiagramSW::HandleReleaseRefNum>;
+constexpr WPostedProc WriteAndWakeupProc = RefnumProc<DiagramSW::HandleWriteAndWakeup>;
 
 void Post(WPostedProc proc, int32_t level, intptr_t a0, intptr_t a1 = 0, intptr_t a2 = 0) {
     ExecPostUserProc(proc, 0, 0, a0, a1, a2, 0, level, nullptr);
@@ -86,9 +93,18 @@ bool IdMatches(WriteStatusParse parse, uint32_t id, uint32_t expected) {
 
 }  // namespace
 
-DiagramSW::DiagramSW() = default;
+std::atomic<int32_t> gLiveObjects{0};
+
+DiagramSW::DiagramSW() {
+    gLiveObjects.fetch_add(1);
+}
+
+int32_t DiagramSW::LiveCount() {
+    return gLiveObjects.load();
+}
 
 DiagramSW::~DiagramSW() {
+    gLiveObjects.fetch_sub(1);
     Check(m_pb != nullptr, "Destroying DiagramSW with parameter block reference\n");
     Check(m_occCookie != 0, "m_occCookie is not reset\n");
     delete m_buffer;
@@ -103,6 +119,8 @@ MgErr DiagramSW::Initialize(int32_t accessMode) {
     m_refnum = gSWCookieJar.NewCookie(this);
     if (!m_refnum)
         return mFullErr;
+    if (RTSetCleanupProc(DiagramSWCleanup, m_refnum, kCleanupOutermostDS) == 0)
+        Report("Initialize: could not setup DiagramSW:DiagramSWCleanup as the clean up proc", kDPrintf);
     m_buffer = CreateSharewireBuffer();
     return m_buffer ? mgNoErr : mFullErr;
 }
@@ -546,16 +564,25 @@ void DiagramSW::HandleStartDisconnect(MagicCookie_t refnum) {
     if (!object)
         return;
     object->Disconnect();
+    // No callback follows a disconnect: a close still waiting is done now.
+    ThMutexAcquire(gDiagramSWMutex);
+    if (Lookup(refnum) == object && object->m_waitingFor == kSWWaitingForDisconnection)
+        object->OnStatusUpdated2(nullptr, kSWStatusClosed, S_OK, "", 0);
+    else
+        ThMutexRelease(gDiagramSWMutex);
     object->Release();
 }
 
 void DiagramSW::HandleReleaseRefNum(MagicCookie_t refnum) {
     ThMutexAcquire(gDiagramSWMutex);
     DiagramSW* const object = Remove(refnum);
-    if (object)
+    if (object) {
         ReleaseChecks(object);
-    else
+        // A node still parked is let go: its time-out must not find the object.
+        object->Detach(nullptr);
+    } else {
         Report("Releasing RefNum with invalid refnum\n");
+    }
     ThMutexRelease(gDiagramSWMutex);
     if (!object)
         return;
@@ -576,6 +603,29 @@ void DiagramSW::HandleReleaseAndWakeup(MagicCookie_t refnum, DiagramSWParamBlock
     WakeupNode(timedOut, pb);
 }
 
+void DiagramSW::PostStartConnect(MagicCookie_t refnum) {
+    Post(RefnumProc<HandleStartConnect>, 0, static_cast<intptr_t>(refnum));
+}
+
+void DiagramSW::PostStartDisconnect(MagicCookie_t refnum) {
+    Post(RefnumProc<HandleStartDisconnect>, 0, static_cast<intptr_t>(refnum));
+}
+
+void DiagramSW::PostReleaseRefNum(MagicCookie_t refnum) {
+    Post(ReleaseRefNumProc, 0, static_cast<intptr_t>(refnum));
+}
+
+MgErr DiagramSW::DiagramSWCleanup(uint32_t refnum) {
+    ThMutexAcquire(gDiagramSWMutex);
+    DiagramSW* const object = Lookup(refnum);
+    if (object)
+        object->m_cleanedUp = 1;
+    ThMutexRelease(gDiagramSWMutex);
+    if (object)
+        PostReleaseRefNum(refnum);
+    return mgNoErr;
+}
+
 void DiagramSW::HandleWriteAndWakeup(MagicCookie_t refnum) {
     ThMutexAcquire(gDiagramSWMutex);
     DiagramSW* const object = Lookup(refnum);
@@ -587,9 +637,13 @@ void DiagramSW::HandleWriteAndWakeup(MagicCookie_t refnum) {
         return;
     }
     object->m_pb = nullptr;
+    // The write step releases the lock around the library: the object is
+    // held, and the node sleeps on only while the result is pending.
+    object->AddRef();
     pb->result = doWrite(object, pb);
-    bool const done = object->m_waitingFor == kSWWaitingForNothing;
+    bool const done = pb->result != kSWPending;
     ThMutexRelease(gDiagramSWMutex);
+    object->Release();
     if (done)
         WakeupNode(0, pb);
 }

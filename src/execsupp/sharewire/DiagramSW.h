@@ -42,8 +42,11 @@ public:
     DiagramSW();
     ~DiagramSW() override;
 
-    // Registers the object in the refnum jar and makes its buffer; under the lock.
+    // Registers the object in the refnum jar, registers DiagramSWCleanup
+    // with the refnum for the calling VI and makes its buffer; under the lock.
     MgErr Initialize(int32_t accessMode);
+    // The objects alive in the process.
+    static int32_t LiveCount();
 
     HRESULT OnDataUpdated(void* context, IFlexData const* value) override;
     HRESULT OnStatusUpdated(void* context, YKSWStatus status, HRESULT error, IQLStr const* message) override;
@@ -70,6 +73,14 @@ public:
     static void HandleReleaseRefNum(MagicCookie_t refnum);
     static void HandleReleaseAndWakeup(MagicCookie_t refnum, DiagramSWParamBlock* pb, int32_t timedOut);
     static void HandleWriteAndWakeup(MagicCookie_t refnum);
+    // Post the procedures above to the user-interface thread.
+    static void PostStartConnect(MagicCookie_t refnum);
+    static void PostStartDisconnect(MagicCookie_t refnum);
+    static void PostReleaseRefNum(MagicCookie_t refnum);
+
+    // The calling VI stopped: the connection is marked cleaned up and released
+    // on the user-interface thread.
+    static MgErr DiagramSWCleanup(uint32_t refnum);
 
     // Writes flag > 0 into the timed-out output, then puts the node back on its run queue.
     static void WakeupNode(int32_t timedOut, DiagramSWParamBlock* pb);

@@ -110,6 +110,47 @@ public:
     virtual ~IZBUserSessionManager() = default;
 };
 
+// The library's side of an asynchronous socket: each completion with one result.
+class IQLAsyncSocketCallback : public ISWUnknown {
+public:
+    virtual HRESULT OnConnected(HRESULT result) = 0;     // 3
+    virtual HRESULT Reserved4() = 0;                     // 4
+    virtual HRESULT OnDataArrived(HRESULT result) = 0;   // 5
+    virtual HRESULT OnWriteDone(HRESULT result) = 0;     // 6
+    virtual HRESULT OnClosed(HRESULT result) = 0;        // 7
+};
+
+// The asynchronous TCP socket the engine lends the library (class 1).
+class IQLAsyncSocket : public ISWUnknown {
+public:
+    virtual HRESULT Connect(IQLAsyncSocketCallback* callback, IQLStr const* source, IQLStr const* destination,
+                            int32_t timeout) = 0;                       // 3
+    virtual HRESULT GetActualSrcAddr(IQLStr* out) = 0;                  // 4
+    virtual HRESULT GetSrcAddr(IQLStr* out) = 0;                        // 5
+    virtual HRESULT GetDstAddr(IQLStr* out) = 0;                        // 6
+    virtual HRESULT Listen() = 0;                                       // 7
+    virtual HRESULT Disconnect() = 0;                                   // 8
+    virtual HRESULT Read(void* buffer, int32_t n, int32_t* got) = 0;   // 9
+    virtual HRESULT Write(void const* data, int32_t n, int32_t timeout) = 0;  // 10
+    virtual HRESULT GetStatus() = 0;                                    // 11
+    virtual ~IQLAsyncSocket() = default;                                // 12, 13
+    virtual HRESULT SetStatus(HRESULT status) = 0;                      // 14
+};
+
+struct THTHREADREC;
+
+// The thread provider the engine lends the library (class 8).
+class IQLAsyncSocketThreadProvider : public ISWUnknown {
+public:
+    virtual HRESULT CreateZBThread(int32_t (*fn)(void*), void* arg) = 0;  // 3
+    virtual HRESULT CreateZBThread(int32_t (*fn)(void*), void* arg, void (*wakeup)(void*),
+                                   void* wakeupArg) = 0;                    // 4
+    virtual HRESULT ChkOccurrences() = 0;                                  // 5
+    virtual HRESULT GetLastThread(THTHREADREC*** out) = 0;                 // 6
+    virtual HRESULT DestroyZBThread(THTHREADREC** thread) = 0;             // 7
+    virtual ~IQLAsyncSocketThreadProvider() = default;                     // 8, 9
+};
+
 extern "C" {
 
 typedef void* (*SWClassCreator)(int32_t classNumber);
