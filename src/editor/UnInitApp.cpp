@@ -160,8 +160,10 @@ constexpr UnInitAppStep kSteps[] = {
     {"GPIBUnInit", StepHook<&H::gpibUnInit>},
     {"CloseVisaManager", StepHook<&H::closeVisaManager>},
     {"RefObjUnInit", IfReached<kRefObjStep, RefObjUnInit>},
-    {"DisposeAsyncSocketJar", DisposeAsyncSocketJar},
+    // The data-connection client's shutdown waits for the library's sockets,
+    // which live in the socket jar: the jar goes after it.
     {"DisposeDataConnClient", StepHook<&H::disposeDataConnClient>},
+    {"DisposeAsyncSocketJar", DisposeAsyncSocketJar},
     {"EndTavroSession", StepHook<&H::endTavroSession>},
     {"ReleaseWebServer", StepHook<&H::releaseWebServer>},
     {"DisposeDataConnBase", StepHook<&H::disposeDataConnBase>},

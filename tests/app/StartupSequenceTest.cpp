@@ -177,6 +177,18 @@ TEST_F(StartupSequenceTest, TheTablesNameEveryStepOnce) {
     EXPECT_STREQ(UnInitAppSteps()[41].name, "DestroyErrorParseGuard");
 }
 
+TEST_F(StartupSequenceTest, TheSocketJarOutlivesTheDataConnectionsThatUseIt) {
+    auto const at = [](char const* name) {
+        auto const& steps = UnInitAppSteps();
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (std::string(steps[i].name) == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at("DisposeDataConnClient"), 0);
+    EXPECT_LT(at("DisposeDataConnClient"), at("DisposeAsyncSocketJar"));
+}
+
 TEST_F(StartupSequenceTest, ASuccessfulStartRunsEveryStepInOrderAndEveryShutdownStepOnce) {
     EXPECT_EXIT(RunEngine({}), testing::ExitedWithCode(0),
                 "init:" + Steps(43) + "; uninit:" + kAllUninit + "; cleanup:; err 0;");
