@@ -104,7 +104,6 @@ constexpr Unwired kUnwired[] = {
     {"data.SetVRQBridgeHooks.getOneErrorCode", "error-code texts of the error clusters"},
     {"VILinkHooks.libraryState", "project libraries"},
     {"VILinkHooks.libraryMemberState", "project libraries"},
-    {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
