@@ -467,7 +467,7 @@ std::vector<Scenario> Scenarios() {
          .lastErrLine = "zbrt: unknown option '--no-such-option'; zbrt --help lists the options"},
         // The census needs no resources, no VI and no temporary folder of the root.
         {.name = "ListUnwiredOnAnEmptyRoot", .appRes = nullptr, .ini = "", .exitStatus = 0,
-         .console = {"TDServices."}, .absent = {"Welcome", "zbrt: "}, .tmpFolder = false, .testVIs = false,
+         .console = {"FPDataHooks."}, .absent = {"Welcome", "zbrt: "}, .tmpFolder = false, .testVIs = false,
          .args = {"--list-unwired"}},
     };
 }
