@@ -110,7 +110,6 @@ constexpr Unwired kUnwired[] = {
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},
-    {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
