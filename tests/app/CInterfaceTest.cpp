@@ -12,6 +12,7 @@
 
 #include "app/SandboxedEngine.h"
 #include "manager/app/WindowManager.h"
+#include "platform/PlatformSockets.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/cintf/CIntCalls.h"
 #include "server/cintf/CIntDescriptors.h"
@@ -88,13 +89,24 @@ TEST_F(CInterfaceTest, TheLocalApplicationIsNamedByNoMachineOrAnEmptyOne) {
     EXPECT_EQ(OpenAppRef(nullptr, 0, 0, nullptr, nullptr), mgArgErr);
 }
 
-TEST_F(CInterfaceTest, AnotherMachinesApplicationIsNotServedYet) {
+// Names resolve to nothing here, without asking the system's name service.
+int32_t NoHostByName(char const*, uint32_t*) {
+    return -1;
+}
+int32_t NoHostByAddr(uint32_t, char*, size_t) {
+    return -1;
+}
+PlatformNameService const kNoNames = {NoHostByName, NoHostByAddr};
+
+TEST_F(CInterfaceTest, AMachineNameThatDoesNotResolveGivesNoReference) {
+    PlatformSetNameService(&kNoNames);
     ZBAppReference_t* app = Word<ZBAppReference_t>(7);
     unsigned char name[] = "elsewhere";
     unsigned char text[256] = "untouched";
-    EXPECT_EQ(OpenAppRef(name, 3363, 1000, &app, text), 53);
+    EXPECT_EQ(OpenAppRef(name, 3363, 1000, &app, text), 54);
     EXPECT_EQ(app, nullptr);
     EXPECT_EQ(text[0], 0) << "this target has no texts of error codes";
+    PlatformSetNameService(nullptr);
 }
 
 TEST_F(CInterfaceTest, ClosingAMissingOrUnknownReferenceFailsAndClearsTheVariable) {
