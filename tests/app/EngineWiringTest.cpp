@@ -106,7 +106,6 @@ constexpr Unwired kUnwired[] = {
     {"VILinkHooks.libraryMemberState", "project libraries"},
     {"LinkerScriptHooks.loadScriptLinkObj", "script libraries of the diagram support"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
-    {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},

@@ -7,6 +7,7 @@
 #include "linker/vihooks/VILifeHooks.h"
 #include "server/net/ServiceLocator.h"
 #include "server/tcp/ConnInfo.h"
+#include "server/tcp/ProxyCalleeReset.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSServerStart.h"
@@ -31,6 +32,7 @@ void ShutdownTCPServer() {
 void InstallTCPServerServices() {
     InstallTSRequestKinds();
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
+    GetVIServerHooks().pxCalleeSendReset.store(TSPxCalleeSendReset, std::memory_order_release);
     AppServerHooks& app = GetAppServerHooks();
     app.tsGetServerStatus.store([](ZBContext* context) { return TSGetServerStatus(context, nullptr); },
                                 std::memory_order_release);
