@@ -8,6 +8,7 @@
 #include "PacketTestSupport.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "server/tcp/PropAsyncRef.h"
+#include "server/tcp/RemoteRefAsyncRefs.h"
 #include "server/tcp/RemoteAppTestSupport.h"
 #include "support/LStrTestSupport.h"
 
@@ -37,13 +38,17 @@ protected:
     }
     // A greeted proxy on a scripted server that, once Go() is called, sends
     // the chunks in order and then holds the line, or closes when asked.
-    ProxyApp* Connect(bool closeAfter = false) {
-        m_server = std::make_unique<ScriptedServer>([this, closeAfter](int fd) {
+    // readAfter: the bytes the client sends next, kept in m_after.
+    ProxyApp* Connect(bool closeAfter = false, size_t readAfter = 0) {
+        m_server = std::make_unique<ScriptedServer>([this, closeAfter, readAfter](int fd) {
             Greet(fd);
             for (int i = 0; i < kClientWaitMs / 10 && !m_go; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             for (Bytes const& chunk : m_chunks)
                 send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            Bytes after(readAfter);
+            if (readAfter && ReadExactly(fd, after.data(), after.size(), kClientWaitMs))
+                m_after = after;
             if (!closeAfter)
                 HoldUntil(m_release);
         });
@@ -93,6 +98,8 @@ protected:
     ZBObjParamRec m_rec;
     ZBAppReference_t m_app = 0;
     std::vector<Bytes> m_chunks;
+    // Written by the server's thread before it is Done().
+    Bytes m_after;
     std::atomic<bool> m_go{false};
     std::atomic<bool> m_release{false};
     std::unique_ptr<ScriptedServer> m_server;
@@ -201,6 +208,76 @@ TEST_F(RemoteRepliesTest, ACloseInTheMiddleOfAReplyFailsEachWaitingRequestOnce) 
     EXPECT_EQ(IsProxyUsable(proxy), 66);
     EXPECT_EQ(Release(m_app), mgNoErr);
     EXPECT_TRUE(Pump([&] { return TSRegistryCount() == 0 && m_server->Done(); }));
+}
+
+// A reply holding one reference word.
+Bytes RefReply(uint32_t msgId, uint32_t uid, uint32_t ref) {
+    return Words({0, msgId, uid, 4, ref});
+}
+
+TEST_F(RemoteRepliesTest, ATypeCastAnsweredWithItsOwnReferenceGivesTheLocalOne) {
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    auto* const cast = new TypeCastAsyncRef(proxy, 0x51, 0x9000);
+    AsyncRefListAppend(proxy, cast);
+    std::atomic<int> calls{0};
+    uint32_t result = 7;
+    MgErr err = -1;
+    struct Seen {
+        std::atomic<int>* calls;
+        uint32_t* result;
+        MgErr* err;
+    } seen{&calls, &result, &err};
+    cast->SetCallback(
+        [](TypeCastAsyncRef* ref, void* data) {
+            auto* const s = static_cast<Seen*>(data);
+            *s->result = ref->cRef;
+            *s->err = ref->error;
+            ++*s->calls;
+        },
+        &seen);
+    Go({RefReply(31, cast->requestId, 0x9000)});
+    ASSERT_TRUE(Pump([&] { return calls != 0; }));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(err, mgNoErr);
+    EXPECT_EQ(result, 0x51u);
+    Close();
+}
+
+TEST_F(RemoteRepliesTest, ATypeCastAnsweredWithAnotherReferenceFailsAndReleasesItOnTheServer) {
+    ProxyApp* const proxy = Connect(false, 16);
+    ASSERT_NE(proxy, nullptr);
+    auto* const cast = new TypeCastAsyncRef(proxy, 0x51, 0x9000);
+    AsyncRefListAppend(proxy, cast);
+    MgErr err = -1;
+    cast->SetCallback([](TypeCastAsyncRef* ref, void* data) { *static_cast<MgErr*>(data) = ref->error; }, &err);
+    Go({RefReply(31, cast->requestId, 0x9001)});
+    ASSERT_TRUE(Pump([&] { return err != -1; }));
+    EXPECT_EQ(err, 42);
+    Close();
+    EXPECT_EQ(m_after, Words({0, 34, 0x9001, 0})) << "one release of the server's new reference";
+}
+
+TEST_F(RemoteRepliesTest, AnOpenedObjectReferenceIsPairedAndAFailedOneLeavesNoPair) {
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    auto* const opened = new GetObjAsyncRef(proxy, 0x61);
+    auto* const failed = new CreateNewVIObjAsyncRef(proxy, 0x62);
+    AsyncRefListAppend(proxy, opened);
+    AsyncRefListAppend(proxy, failed);
+    std::atomic<int> calls{0};
+    opened->SetCallback([](GetObjAsyncRef*, void* data) { ++*static_cast<std::atomic<int>*>(data); }, &calls);
+    uint32_t failedRef = 1;
+    failed->SetCallback(
+        [](CreateNewVIObjAsyncRef* ref, void* data) { *static_cast<uint32_t*>(data) = ref->oRef; }, &failedRef);
+    Go({RefReply(25, opened->requestId, 0x7700), Words({1043, 29, failed->requestId, 0})});
+    ASSERT_TRUE(Pump([&] { return calls != 0 && failedRef != 1; }));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.objs.FindLocal(0x7700), 0x61u);
+    EXPECT_EQ(failedRef, 0u) << "the failed open's local reference went";
+    EXPECT_EQ(proxy->m_connInfo->refPairs.objs.Count(), 1);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.objs.FindRemote(0x61, true), 0x7700u);
+    Close();
 }
 
 }  // namespace ZB_FILE_LOCAL
