@@ -7,10 +7,13 @@
 
 #include "PacketTestSupport.h"
 #include "data/core/DataBuiltInTDs.h"
+#include "manager/text/StringCPStr.h"
+#include "server/tcp/GetVIRefRequest.h"
 #include "server/tcp/PropAsyncRef.h"
 #include "server/tcp/RemoteRefAsyncRefs.h"
 #include "server/tcp/RemoteAppTestSupport.h"
 #include "support/LStrTestSupport.h"
+#include "wire/VIServerBodies.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -278,6 +281,26 @@ TEST_F(RemoteRepliesTest, AnOpenedObjectReferenceIsPairedAndAFailedOneLeavesNoPa
     EXPECT_EQ(proxy->m_connInfo->refPairs.objs.Count(), 1);
     EXPECT_EQ(proxy->m_connInfo->refPairs.objs.FindRemote(0x61, true), 0x7700u);
     Close();
+}
+
+TEST_F(RemoteRepliesTest, TheOpenOfARemoteVIByNameIsTheRequestTheServerReads) {
+    wire::GetVIRefFields f;
+    f.options = 0x8;
+    f.name = "lib.zblib:a.vi";
+    f.password = "pw";
+    wire::Bytes const body = wire::EncodeGetVIRef(11, f);
+    ProxyApp* const proxy = Connect(false, 16 + body.size());
+    ASSERT_NE(proxy, nullptr);
+    CPStrList name;
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x09" "lib.zblib"), -1), mgNoErr);
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x04" "a.vi"), -1), mgNoErr);
+    LStrHolder const pw = HeldLStr("pw");
+    EXPECT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, nullptr, 0x8, pw.get(), 0x4321), mgNoErr);
+    Go({});
+    Close();
+    Bytes expected = Words({0, 3, 0x4321, static_cast<uint32_t>(body.size())});
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(m_after, expected);
 }
 
 }  // namespace ZB_FILE_LOCAL
