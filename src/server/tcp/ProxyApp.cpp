@@ -204,10 +204,6 @@ MgErr ProxyApp::VIAttrVector(VIRef*, uint32_t, ZBObjParamRec*, PropMethOptions c
                              unsigned char*, PropAsyncRefBase**, DSHeader*) {
     return NotCarried();
 }
-MgErr ProxyApp::AppAttrVector(ZBAppReference_t*, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*,
-                              uint32_t*, unsigned char*, PropAsyncRefBase**) {
-    return NotCarried();
-}
 MgErr ProxyApp::VIDoMethod(VIRef*, int32_t, int32_t, ZBObjParamRec*, PropMethOptions const&, unsigned char*,
                            MethAsyncRef**, VIRefMethPB*) {
     return NotCarried();
