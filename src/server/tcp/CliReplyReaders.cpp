@@ -102,6 +102,13 @@ MgErr ReadSelector(TCPPacketInflateHelper& r, ZBObjParamRec const& rec, unsigned
     return !byPath && id == rec.sel.selector ? MgErr{mgNoErr} : Mismatch(errText);
 }
 
+// The flag word, which must say whether a value was asked for, then (after
+// the id, read by the caller between the two) the size.
+bool ReadFlags(TCPPacketInflateHelper& r, CliReplyRequest const& req, ZBObjParamRec const& rec) {
+    int32_t flags = 0;
+    return TSReadInt(r, &flags) && ReturnedValue(flags, req) == ((rec.flags & ZBObjParamRec::kGet) != 0);
+}
+
 // The count of a vector: 0 or less reads nothing more.
 int32_t ReadCount(TCPPacketInflateHelper& r) {
     int32_t count = 0;
@@ -129,8 +136,7 @@ MgErr CliReadPropVector(TCPPacketInflateHelper& r, CliReplyRequest const& req, i
         *entryErr = code;
     for (int32_t i = 0; i < n; ++i) {
         ZBObjParamRec& rec = entries[i];
-        int32_t flags = 0;
-        if (!TSReadInt(r, &flags) || ReturnedValue(flags, req) != ((rec.flags & ZBObjParamRec::kGet) != 0))
+        if (!ReadFlags(r, req, rec))
             return Mismatch(errText);
         if (MgErr const err = ReadSelector(r, rec, errText))
             return err;
@@ -166,11 +172,8 @@ MgErr CliReadMethParams(TCPPacketInflateHelper& r, CliReplyRequest const& req, i
     }
     for (int32_t i = 0; i < n; ++i) {
         ZBObjParamRec& rec = params[i];
-        int32_t flags = 0;
-        if (!TSReadInt(r, &flags) || ReturnedValue(flags, req) != ((rec.flags & ZBObjParamRec::kGet) != 0))
-            return Mismatch(errText);
         int32_t s = 0;
-        if (!ReadSize(r, &s))
+        if (!ReadFlags(r, req, rec) || !ReadSize(r, &s))
             return Mismatch(errText);
         if (s == 0)
             continue;

@@ -56,22 +56,13 @@ MgErr SendAppAttrVector(ClientConnection* c, uint32_t uniqueId, uint32_t n, ZBOb
     TCPServerParamPacket packet;
     if (MgErr const err = packet.SetNParams(n))
         return err;
-    auto const pass = [&](bool writing) {
-        packet.PutLong(0);
-        packet.PutLong(kTSAppAttrVectorSend);
-        packet.PutLong(uniqueId);
-        packet.PutLong(static_cast<uint32_t>(writing ? packet.GetSize() - static_cast<int32_t>(kTSHeaderSize) : 0));
+    return TSSendReply(c, packet, kTSAppAttrVectorSend, uniqueId, [&](bool writing) {
         if (version >= kRefFrom)
             packet.PutLong(0);
         PutEntries(packet, version, n, params, writing);
         if (version >= kOptionsFrom)
             packet.PutLong(0);
-    };
-    pass(false);
-    if (MgErr const err = packet.AllocatePacket())
-        return err;
-    pass(true);
-    return TSQueuePacket(c, packet);
+    });
 }
 
 }  // namespace

@@ -162,6 +162,20 @@ protected:
         gAppRefJar.GetCookies(cookies);
         return cookies.Size();
     }
+    // The connection check through the proxy of the reference; a pending
+    // one stores its error into err when it ends.
+    static MgErr CheckConnection(ZBAppReference_t app, std::atomic<int>* err) {
+        ProxyApp* const proxy = ProxyOf(app);
+        MethAsyncRef* check = nullptr;
+        MgErr const result = proxy->AppDoMethod(RefWord<ZBAppReference_t>(app), kTSCheckConnectionMethod, 0, nullptr,
+                                                PropMethOptions{}, nullptr, &check, nullptr);
+        if (result == kAsyncInProgress && check)
+            check->SetCallback(
+                [](MethAsyncRef* ref, void* data) { static_cast<std::atomic<int>*>(data)->store(ref->error); }, err);
+        else if (check)
+            ADD_FAILURE() << "a check handed out with " << result;
+        return result;
+    }
     static ProxyApp* ProxyOf(ZBAppReference_t ref) { return dynamic_cast<ProxyApp*>(ResolveZBAppRef(ref)); }
     static MgErr Release(ZBAppReference_t ref) { return ZBAppRefRelease(RefWord<ZBAppReference_t>(ref)); }
 };
