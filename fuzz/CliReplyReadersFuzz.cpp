@@ -1,10 +1,13 @@
 // Reads arbitrary bodies as the replies of a remote VI server to one fixed
 // property request (a get of an int32, a get of a string and a set named by
 // a property path) or one fixed method request (a string out, an int32 in),
-// for every peer version, as plain or plug-in object replies. Input: the
+// for every peer version, as plain or plug-in object replies; or, with bit
+// 2 of byte 1, as one value of a type the body names, unflattened into a
+// fresh buffer of that type and walked for object references. Input: the
 // peer version (byte 0 % 4 of 5, 8, 9, 11), the kind (byte 1: bit 0 method,
-// bit 1 plug-in message), then the body. Nothing is read past the body,
-// and the caller's buffers receive only values of their own types.
+// bit 1 plug-in message, bit 2 a typed value), then the body. Nothing is
+// read past the body, and the caller's buffers receive only values of their
+// own types.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include "server/base/ZBObjClassTable.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/CliReplyReaders.h"
+#include "server/tcp/TSBodyFields.h"
 #include "server/tcp/TSObjRefWalk.h"
 #include "typedesc/builtin/TDTable.h"
 
@@ -102,6 +106,23 @@ void ReadReply(DSHandle body, int32_t version, bool method, uint32_t msgId) {
         DSDisposeHandle(reinterpret_cast<UHandle>(text));
 }
 
+// A value of the type the body names, then its object references.
+void ReadTypedValue(DSHandle body, int32_t version) {
+    TCPPacketInflateHelper r(nullptr, body);
+    int32_t tdSize = 0;
+    TDR const type = r.ReadTypeDescriptor(0, TSPeerOldForm(version), &tdSize);
+    void* value = nullptr;
+    if (!type.IsEmpty() && TSNewValueBuffer(type, r.Size(), &value) == mgNoErr) {
+        if (r.UnFlattenData(type, value, tdSize, r.Size() - tdSize, nullptr) == mgNoErr) {
+            int32_t refs = 0;
+            MgErr const err = VisitAllObjRefs(type, value, CountRef, &refs, nullptr, 0);
+            Check(err == mgNoErr || err == 42);
+        }
+        TSDisposeValueBuffer(type, value);
+    }
+    r.SetOffset(r.Size());
+}
+
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
@@ -119,7 +140,10 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         return 0;
     if (n)
         std::memcpy(*body, data + 2, n);
-    ReadReply(body, version, method, msgId);
+    if (data[1] & 4)
+        ReadTypedValue(body, version);
+    else
+        ReadReply(body, version, method, msgId);
     DSDisposeHandle(body);
     return 0;
 }

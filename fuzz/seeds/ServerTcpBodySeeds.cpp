@@ -191,6 +191,10 @@ void WriteReplySeeds(SeedCorpus& corpus) {
         Word(meth, 0);
         Word(meth, 0);
         corpus.Add("CliReplyReadersFuzz", "method-" + std::to_string(v), {vi, 1}, meth);
+        corpus.Add("CliReplyReadersFuzz", "typed-int-" + std::to_string(v), {vi, 4},
+                   Typed(v, kBuiltInInt32, &number));
+        corpus.Add("CliReplyReadersFuzz", "typed-string-" + std::to_string(v), {vi, 4},
+                   Typed(v, kBuiltInString, &word));
     }
 }
 
