@@ -77,7 +77,12 @@ int32_t CliNCConnectCallback(NCEvt* evt, MagicCookie_t socket) {
     if (evt->result == mgNoErr)
         return CliConnectionComplete(c, socket);
     Log(__LINE__) << "CliNCConnectCallback: callback reports error " << evt->result;
+    MagicCookie_t const cookie = c->conn;
     FailPendingAsyncRefs(c->app, evt->result, nullptr);
+    // A proxy that outlives its failed requests sees no connection (66)
+    // rather than one that never connects.
+    if (ConnInfo* const still = TSFindConnection(cookie))
+        TSCloseConnection(still, evt->result);
     return evt->result;
 }
 

@@ -130,14 +130,14 @@ int32_t ProxyApp::DieIfUnreferenced() {
         m_dieWhenFinished = true;
         return 1;
     }
+    ++m_finishing;
+    FinishPending(this, kTSClosingErr, nullptr, [](AsyncRef*) { return true; });
+    --m_finishing;
+    m_dieWhenFinished = false;
+    // A callback may have opened the application again.
+    if (OpenAppRefCount() > 0 || m_viroRefCount != 0)
+        return 1;
     if (ClientConnection* const c = m_connInfo) {
-        ++m_finishing;
-        FinishPending(this, kTSClosingErr, nullptr, [](AsyncRef*) { return true; });
-        --m_finishing;
-        m_dieWhenFinished = false;
-        // A callback may have opened the application again.
-        if (OpenAppRefCount() > 0 || m_viroRefCount != 0)
-            return 1;
         c->app = nullptr;
         m_connInfo = nullptr;
         if (c->state == kConnClosed)
