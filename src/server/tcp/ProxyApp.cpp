@@ -13,6 +13,7 @@
 #include "server/tcp/GetAppAsyncRef.h"
 #include "server/tcp/PollingConnection.h"
 #include "server/tcp/TSWritePump.h"
+#include "server/vis/refs/AppRefs.h"
 
 static const char _rcsid_[] = "";
 
@@ -66,6 +67,15 @@ MgErr IsProxyUsable(ProxyApp const* proxy) {
     if (c->pingState == kTSPingUnresponsive)
         return kTSUnresponsiveErr;
     return mgNoErr;
+}
+
+MgErr QueueOrDiscardAsyncRef(AppRefCore* proxy, MgErr sent, AsyncRef* ref) {
+    if (sent != mgNoErr) {
+        delete ref;
+        return sent;
+    }
+    AsyncRefListAppend(proxy, ref);
+    return kAsyncInProgress;
 }
 
 void FailPendingAsyncRefs(AppRefCore* app, int32_t err, unsigned char const* detail) {

@@ -108,6 +108,17 @@ private:
 // 42 without proxy; 66 without connection or on a closing or closed one;
 // 1130 while the connection is unresponsive; else 0.
 MgErr IsProxyUsable(ProxyApp const* proxy);
+// The last step of a request: a sent one (sent 0) waits in the proxy's
+// pending list and is handed out with 55; otherwise it is deleted and the
+// send's error returned, the out-parameter untouched.
+MgErr QueueOrDiscardAsyncRef(AppRefCore* proxy, MgErr sent, AsyncRef* ref);
+template <class Ref, class Out>
+MgErr QueueOrDiscardAsyncRef(AppRefCore* proxy, MgErr sent, Ref* ref, Out** out) {
+    MgErr const result = QueueOrDiscardAsyncRef(proxy, sent, static_cast<AsyncRef*>(ref));
+    if (result == kAsyncInProgress && out)
+        *out = ref;
+    return result;
+}
 // Every pending request of the application fails with err: the proxy's own
 // way for a proxy, the plain list walk for any other application object.
 void FailPendingAsyncRefs(AppRefCore* app, int32_t err, unsigned char const* detail);

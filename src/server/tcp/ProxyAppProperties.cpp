@@ -5,7 +5,6 @@
 
 #include "context/app/TargetRefRequests.h"
 #include "server/base/ZBObjLookups.h"
-#include "server/vis/refs/AppRefs.h"
 #include "server/tcp/ClientConnection.h"
 #include "server/tcp/PropAsyncRef.h"
 #include "server/tcp/ProxyApp.h"
@@ -76,13 +75,5 @@ MgErr ProxyApp::AppAttrVector(ZBAppReference_t*, uint32_t n, ZBObjParamRec* para
     auto* const ref = new (std::nothrow) PropAsyncRef(this, kAppClass, static_cast<int32_t>(n), params, nullptr);
     if (!ref)
         return mFullErr;
-    MgErr const sent = SendAppAttrVector(m_connInfo, ref->requestId, n, params);
-    if (sent != mgNoErr) {
-        delete ref;
-        return sent;
-    }
-    AsyncRefListAppend(this, ref);
-    if (async)
-        *async = ref;
-    return kAsyncInProgress;
+    return QueueOrDiscardAsyncRef(this, SendAppAttrVector(m_connInfo, ref->requestId, n, params), ref, async);
 }
