@@ -162,6 +162,15 @@ protected:
         gAppRefJar.GetCookies(cookies);
         return cookies.Size();
     }
+    // The proxy of a first open of the port, once greeted; null when the
+    // open fails.
+    ProxyApp* OpenGreeted(uint16_t port, ZBAppReference_t* ref) {
+        Opened opened;
+        EXPECT_EQ(Open(port, ref, &opened), kAsyncInProgress);
+        EXPECT_TRUE(Pump([&] { return opened.calls != 0; }));
+        EXPECT_EQ(opened.err, mgNoErr);
+        return opened.err == mgNoErr ? ProxyOf(*ref) : nullptr;
+    }
     // The connection check through the proxy of the reference; a pending
     // one stores its error into err when it ends.
     static MgErr CheckConnection(ZBAppReference_t app, std::atomic<int>* err) {

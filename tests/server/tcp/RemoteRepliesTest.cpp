@@ -55,10 +55,7 @@ protected:
             if (!closeAfter)
                 HoldUntil(m_release);
         });
-        Opened opened;
-        EXPECT_EQ(Open(m_server->Port(), &m_app, &opened), kAsyncInProgress);
-        EXPECT_TRUE(Pump([&] { return opened.calls != 0; }));
-        return ProxyOf(m_app);
+        return OpenGreeted(m_server->Port(), &m_app);
     }
     // A waiting read of the int32 into m_value.
     PropAsyncRef* Waiting(ProxyApp* proxy, Done* done) {
