@@ -99,6 +99,9 @@ MgErr CliConnectionComplete(ClientConnection* c, MagicCookie_t socket) {
         return err;
     }
     TSStartHeaderRead(c);
+    // A server that never answers the greeting fails the opens waiting for
+    // it with 1130, as one that falls silent later does.
+    c->StartPolling();
     return mgNoErr;
 }
 
