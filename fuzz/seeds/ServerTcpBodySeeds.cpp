@@ -11,6 +11,7 @@
 #include "SeedCorpus.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "server/tcp/TCPServerPacket.h"
+#include "support/LStrTestSupport.h"
 
 namespace {
 
@@ -162,9 +163,45 @@ void WriteRefBodySeeds(SeedCorpus& corpus) {
     }
 }
 
+// Replies to the fixed requests of the client's reply readers: an int32, a
+// string and a set by path; a string out and an int32 in.
+void WriteReplySeeds(SeedCorpus& corpus) {
+    int32_t const number = 41;
+    for (uint8_t vi = 0; vi < 4; ++vi) {
+        int32_t const v = kVersions[vi];
+        LStrHolder const text = HeldLStr("far");
+        LStr** word = text.get();
+        Bytes props;
+        for (uint32_t w : {3u, 0u, 0u, 1u, 3u})
+            Word(props, w);
+        SizedValue(props, Typed(v, kBuiltInInt32, &number));
+        Word(props, 1);
+        Word(props, 0);
+        SizedValue(props, Typed(v, kBuiltInString, &word));
+        for (uint32_t w : {0u, 0xFFFFFFFFu, 2u, 10u, 3u, 0u})
+            Word(props, w);
+        if (v > 7)
+            Append(props, {2, 'o', 'k'});
+        corpus.Add("CliReplyReadersFuzz", "props-" + std::to_string(v), {vi, 0}, props);
+        corpus.Add("CliReplyReadersFuzz", "plugin-props-" + std::to_string(v), {vi, 2}, props);
+        Bytes meth;
+        Word(meth, 2);
+        Word(meth, 1);
+        SizedValue(meth, Typed(v, kBuiltInString, &word));
+        Word(meth, 0);
+        Word(meth, 0);
+        corpus.Add("CliReplyReadersFuzz", "method-" + std::to_string(v), {vi, 1}, meth);
+        corpus.Add("CliReplyReadersFuzz", "typed-int-" + std::to_string(v), {vi, 4},
+                   Typed(v, kBuiltInInt32, &number));
+        corpus.Add("CliReplyReadersFuzz", "typed-string-" + std::to_string(v), {vi, 4},
+                   Typed(v, kBuiltInString, &word));
+    }
+}
+
 }  // namespace
 
 void WriteServerTcpBodySeeds(SeedCorpus& corpus) {
     WriteVectorSeeds(corpus);
     WriteRefBodySeeds(corpus);
+    WriteReplySeeds(corpus);
 }

@@ -11,8 +11,12 @@
 #include <thread>
 
 #include "app/SandboxedEngine.h"
+#include "context/app/ZBContext.h"
 #include "manager/app/WindowManager.h"
+#include "platform/PlatformSockets.h"
 #include "server/base/ZBObjLookups.h"
+#include "server/net/ServiceLocator.h"
+#include "server/vis/app/AppServerHooks.h"
 #include "server/cintf/CIntCalls.h"
 #include "server/cintf/CIntDescriptors.h"
 #include "server/cintf/ZBCInterface.h"
@@ -98,13 +102,52 @@ TEST_F(CInterfaceTest, TheLocalApplicationIsNamedByNoMachineOrAnEmptyOne) {
     EXPECT_EQ(OpenAppRef(nullptr, 0, 0, nullptr, nullptr), mgArgErr);
 }
 
-TEST_F(CInterfaceTest, AnotherMachinesApplicationIsNotServedYet) {
+// Names resolve to nothing here, without asking the system's name service.
+int32_t NoHostByName(char const*, uint32_t*) {
+    return -1;
+}
+int32_t NoHostByAddr(uint32_t, char*, size_t) {
+    return -1;
+}
+PlatformNameService const kNoNames = {NoHostByName, NoHostByAddr};
+
+TEST_F(CInterfaceTest, AMachineNameThatDoesNotResolveGivesNoReference) {
+    PlatformSetNameService(&kNoNames);
     ZBAppReference_t* app = Word<ZBAppReference_t>(7);
     unsigned char name[] = "elsewhere";
     unsigned char text[256] = "untouched";
-    EXPECT_EQ(OpenAppRef(name, 3363, 1000, &app, text), 53);
+    EXPECT_EQ(OpenAppRef(name, 3363, 1000, &app, text), 54);
     EXPECT_EQ(app, nullptr);
     EXPECT_EQ(text[0], 0) << "this target has no texts of error codes";
+    PlatformSetNameService(nullptr);
+}
+
+// The engine's own VI server, switched on for the test on a port the system
+// chooses, is the other engine: the open waits for its greeting.
+TEST_F(CInterfaceTest, AnotherEnginesApplicationOpensOverTheVIServer) {
+    ZBContext* const context = ZBContextList().First();
+    ASSERT_NE(context, nullptr);
+    int32_t const port = context->Config().tcpPort;
+    uint16_t const locator = gSvcLocPort;
+    context->Config().tcpPort = 0;
+    gSvcLocPort = 0;
+    ASSERT_EQ(TSSetServerStatus(context, 1), mgNoErr);
+    int32_t const at = TSServerPort(context);
+    unsigned char name[] = "127.0.0.1";
+    unsigned char text[256] = "untouched";
+    ZBAppReference_t* app = nullptr;
+    ZBAppReference_t* again = nullptr;
+    EXPECT_EQ(OpenAppRef(name, at, 5000, &app, text), mgNoErr) << text;
+    EXPECT_NE(app, nullptr);
+    EXPECT_NE(Cookie(app), 0xFFFFFFFFu);
+    EXPECT_EQ(OpenAppRef(name, at, 5000, &again, text), mgNoErr) << "the greeted proxy serves at once";
+    EXPECT_NE(Cookie(again), Cookie(app));
+    EXPECT_EQ(CloseAppRef(&again), mgNoErr);
+    EXPECT_EQ(CloseAppRef(&app), mgNoErr);
+    EXPECT_EQ(app, nullptr);
+    EXPECT_EQ(TSSetServerStatus(context, 0), mgNoErr);
+    context->Config().tcpPort = port;
+    gSvcLocPort = locator;
 }
 
 TEST_F(CInterfaceTest, ClosingAMissingOrUnknownReferenceFailsAndClearsTheVariable) {

@@ -111,7 +111,6 @@ constexpr Unwired kUnwired[] = {
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
-    {"VIServerHooks.pxCalleeSendReset", "remote VI calls of the VI server over TCP"},
     {"VILifeHooks.fppHasPanel", "front-panel protocol"},
     {"VILifeHooks.fppCloseRemotePanels", "front-panel protocol"},
     {"VILifeHooks.cleanUpFPPConnections", "front-panel protocol"},

@@ -10,6 +10,7 @@
 #include "server/base/AsyncRef.h"
 #include "server/cintf/CIntCalls.h"
 #include "server/cintf/CIntTypeForms.h"
+#include "server/tcp/GetAppAsyncRef.h"
 #include "server/tcp/RemoteAppOpen.h"
 #include "server/vis/refs/AppRefs.h"
 #include "server/vis/refs/VIRef.h"
@@ -56,11 +57,18 @@ void RunTransaction(CIntCallInfo* info) {
         async->SetCallback(MethodDone, CIntPendingUserData(info));
 }
 
+void AppOpened(GetAppAsyncRef* async, void* userData) {
+    uint32_t const app = async->appRef;
+    CIntFinishPending(userData, async->error, async->errorText, &app, nullptr);
+}
+
 void OpenApp(CIntCallInfo* info) {
     GetAppAsyncRef* async = nullptr;
     info->result = OpenAppRefByTCP(gEditorZBContext, static_cast<unsigned char const*>(info->subject),
                                    static_cast<int32_t>(info->firstArg & 0xFFFF), static_cast<int32_t>(info->secondArg),
                                    info->appRef, info->message, &async);
+    if (info->result == kPending && async)
+        async->SetCallback(AppOpened, CIntPendingUserData(info));
 }
 
 // The VI reference's connector pane in the form the caller asked for.

@@ -4,6 +4,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/base/AsyncRef.h"
+#include "server/tcp/ProxyApp.h"
 #include "server/tcp/TSWritePump.h"
 
 static const char _rcsid_[] = "";
@@ -26,7 +27,10 @@ ClientConnection::ClientConnection(unsigned char const* peerName, uint32_t peerA
     state = kConnClosed;
 }
 
-ClientConnection::~ClientConnection() = default;
+ClientConnection::~ClientConnection() {
+    if (auto* const proxy = dynamic_cast<ProxyApp*>(app))
+        proxy->ConnectionGone();
+}
 
 uint32_t ClientConnection::UniqueIdOf(AsyncRef const* ref) {
     return ref->requestId;
@@ -42,8 +46,11 @@ void ClientConnection::CloseSelf(int32_t error) {
              static_cast<unsigned long>(conn), TSLogPeerName(name).c_str());
     if (gTS.trace)
         DBPrint("ClientConnection::CloseSelf: connInfo", kLogImportant);
-    for (auto& pairs : refPairs)
-        pairs.clear();
+    refPairs.ReleaseLocalRefs();
+    // The releases may have let the proxy go, which clears app.
+    if (auto* const proxy = dynamic_cast<ProxyApp*>(app))
+        proxy->ConnectionGone();
+    app = nullptr;
 }
 
 void ClientConnection::ConnectionAliveCheck() {
@@ -56,13 +63,7 @@ void ClientConnection::ConnectionAliveCheck() {
 }
 
 void ClientConnection::FailWaiting(int32_t err, unsigned char const* detail) {
-    if (!app)
-        return;
-    while (AsyncRef* const ref = app->PendingRefs()) {
-        app->PendingRefs() = ref->next;
-        ref->next = nullptr;
-        Fail(ref, err, detail);
-    }
+    FailPendingAsyncRefs(app, err, detail);
 }
 
 AsyncRef* ClientConnection::TakeWaiting(uint32_t uniqueId) {
@@ -93,6 +94,7 @@ int32_t ClientConnection::HandleCompletedMessageSelf() {
         peerVersion = static_cast<int32_t>(header.uniqueId);
         StartPolling();
         greetingDone = 1;
+        FinishGreetingWaiters(app);
         return 1;
     case kTSServerBye:
         TSCloseConnection(this, 1);
@@ -147,9 +149,11 @@ void ClientConnection::DBPrint(char const* title, LogLevel level) {
     ConnInfo::DBPrint(title, level);
     DebugStream s(kSource, __LINE__, _rcsid_, kDPrintf);
     s << "...(ClientConnection continued)\n";
-    for (auto const& pairs : refPairs) {
-        s << "\t\tpairs=" << static_cast<int>(pairs.size());
-        for (auto const& [local, remote] : pairs)
+    for (int32_t k = 0; k < kTSRefKinds; ++k) {
+        CRefPairBase const& pairs = refPairs.Of(static_cast<TSRefKind>(k));
+        s << "\t\tpairs=" << pairs.Count();
+        uint32_t local = 0, remote = 0;
+        for (int32_t i = 0; pairs.GetPair(i, &local, &remote); ++i)
             s << "\n\t\t\t" << DbgFmtCookie(local) << " -> " << DbgFmtCookie(remote);
         s << "\n";
     }

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "server/tcp/ConnInfo.h"
-#include "server/tcp/ServerRefReleases.h"
+#include "server/tcp/CRefPair.h"
 
 class AppRefCore;
 class AsyncRef;
@@ -36,7 +35,7 @@ public:
     AppRefCore* app;
     int32_t addressKind;
     // Local reference to the remote one it stands for, by kind.
-    std::map<uint32_t, uint32_t> refPairs[kTSRefKinds];
+    CRefPairTables refPairs;
 
 protected:
     AppRefCore* CheckOwner() override { return app; }

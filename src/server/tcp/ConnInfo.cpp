@@ -79,6 +79,10 @@ MgErr TSConnRegistryCreate() {
     return gTSConnections.Create();
 }
 
+MgErr TSConnRegistryEnsure() {
+    return gTSConnections.IsValid() ? MgErr{mgNoErr} : gTSConnections.Create();
+}
+
 void TSConnRegistryDispose() {
     if (gTSConnections.IsValid())
         gTSConnections.Dispose();

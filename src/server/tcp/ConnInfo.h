@@ -84,6 +84,8 @@ protected:
 // The registry, made when the server starts: 0 or 2 (also when it exists).
 MgErr TSConnRegistryCreate();
 void TSConnRegistryDispose();
+// Made when missing: 0 once it exists.
+MgErr TSConnRegistryEnsure();
 // The connection's cookie, 0 without one.
 MagicCookie_t TSRegisterConnection(ConnInfo* conn);
 ConnInfo* TSFindConnection(MagicCookie_t cookie);

@@ -9,6 +9,7 @@
 #include "server/net/ServiceLocator.h"
 #include "project/library/ProjectRefs.h"
 #include "server/tcp/ConnInfo.h"
+#include "server/tcp/ProxyCalleeReset.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/ServerRefReleases.h"
 #include "server/tcp/TSBodyRequest.h"
@@ -35,6 +36,7 @@ void InstallTCPServerServices() {
     InstallTSRequestKinds();
     GetTSRefReleaseHooks().projRefRelease.store(ProjRefRelease, std::memory_order_release);
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
+    GetVIServerHooks().pxCalleeSendReset.store(TSPxCalleeSendReset, std::memory_order_release);
     AppServerHooks& app = GetAppServerHooks();
     app.tsGetServerStatus.store([](ZBContext* context) { return TSGetServerStatus(context, nullptr); },
                                 std::memory_order_release);

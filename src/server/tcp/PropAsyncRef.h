@@ -1,0 +1,23 @@
+// A property request waiting for another engine's reply: its Finish reads
+// the reply's values back into the caller's entries.
+#pragma once
+
+#include "server/base/AsyncRef.h"
+
+class VirtualInstrument;
+
+class PropAsyncRef final : public PropAsyncRefBase {
+public:
+    PropAsyncRef(AppRefCore* owner, uint32_t classId, int32_t entryCount, ZBObjParamRec* entries,
+                 VirtualInstrument* ownerVI);
+    // Nobody waits any longer: a reply that comes is not read.
+    void UserCancel() override { CancelCallback(); }
+    // conn: the client connection whose current body is the reply, or null.
+    void Finish(int err, unsigned char* errText, void* conn) override;
+    char const* GetClassString() const override { return "PropAsyncRef"; }
+    void DBPrint(char const* prefix) override;
+    void* GetOwnerVI() override { return m_ownerVI; }
+
+private:
+    VirtualInstrument* m_ownerVI;
+};

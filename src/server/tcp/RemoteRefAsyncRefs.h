@@ -1,0 +1,56 @@
+// Requests waiting for another engine's answer about an object reference:
+// an open or a new object, whose local reference made in advance is paired
+// with the server's, and a type cast, which the server must answer with the
+// reference it was asked about.
+#pragma once
+
+#include "context/app/AppRefCookies.h"
+#include "server/base/AsyncRef.h"
+
+// An object reference opened or made on the other engine.
+template <class Self>
+class RemoteObjAsyncRef : public AsyncRef, public AsyncCallback<Self> {
+public:
+    RemoteObjAsyncRef(AppRefCore* owner, ZBObjReference_t local) : AsyncRef(owner), oRef(local) {}
+    // Nobody waits any longer: the local reference is released.
+    void UserCancel() override;
+    // A server reference that cannot be paired is released on the server
+    // (34); a failed or refused open releases the local reference.
+    void Finish(int err, unsigned char* errText, void* conn) override;
+    void DBPrint(char const* prefix) override;
+
+    ZBObjReference_t oRef;
+};
+
+class GetObjAsyncRef final : public RemoteObjAsyncRef<GetObjAsyncRef> {
+public:
+    using RemoteObjAsyncRef::RemoteObjAsyncRef;
+    char const* GetClassString() const override { return "GetObjAsyncRef"; }
+    friend class AsyncCallback<GetObjAsyncRef>;
+};
+
+class CreateNewVIObjAsyncRef final : public RemoteObjAsyncRef<CreateNewVIObjAsyncRef> {
+public:
+    using RemoteObjAsyncRef::RemoteObjAsyncRef;
+    char const* GetClassString() const override { return "CreateNewVIObjAsyncRef"; }
+    friend class AsyncCallback<CreateNewVIObjAsyncRef>;
+};
+
+class TypeCastAsyncRef final : public AsyncRef, public AsyncCallback<TypeCastAsyncRef> {
+public:
+    TypeCastAsyncRef(AppRefCore* owner, uint32_t local, uint32_t remote)
+        : AsyncRef(owner), lRef(local), remoteRef(remote) {}
+    void UserCancel() override { CancelCallback(); }
+    // The same remote reference back: the result is the local one. Another:
+    // the server's new reference is released there (34), the result is 0
+    // and the error 42.
+    void Finish(int err, unsigned char* errText, void* conn) override;
+    char const* GetClassString() const override { return "TypeCastAsyncRef"; }
+    void DBPrint(char const* prefix) override;
+
+    uint32_t lRef;
+    uint32_t remoteRef;
+    uint32_t cRef = 0;
+
+    friend class AsyncCallback<TypeCastAsyncRef>;
+};
