@@ -124,6 +124,7 @@ declare -A modules=(
   [CIntWalkersFuzz]="src/server/cintf/CIntDataAccess.cpp src/server/cintf/CIntDescriptors.cpp"
   [ArchiveDirFuzz]="src/editor/archive/ArchiveDirectory.cpp src/editor/archive/ArchiveList.cpp"
   [ArchivePackingFuzz]="src/editor/archive/ArchiveData.cpp"
+  [ZCompDataFuzz]="src/editor/archive/ArchiveData.cpp"
   [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp src/server/base/ZBObjLookups.cpp"
   [DataRunConvertFuzz]="src/manager/numeric/NumArrayConvert.cpp"
   [DatalogFuzz]="src/execsupp/fileio/DatalogFormat.cpp src/execsupp/fileio/DatalogIndex.cpp src/execsupp/fileio/DatalogRecords.cpp src/execsupp/fileio/DatalogInput.cpp"
