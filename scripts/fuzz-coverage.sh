@@ -38,6 +38,7 @@ declare -A modules=(
   [ZBDataReaderDataFuzz]="src/data/flatten/ZBDataReader.cpp src/typedesc/container/TDArrayRead.cpp"
   [ZBDataReaderTDFuzz]="src/data/flatten/ZBDataReader.cpp"
   [ZbVariantUnflattenFuzz]="src/data/flatten/ZbVariantFlatten.cpp"
+  [TagDataTableFuzz]="src/editor/shell/TagDataTable.cpp"
   [ZUncompressDataFuzz]="src/panel/formats/ZCompress.cpp"
   [VIResourceReadersFuzz]="src/panel/load/VIFileInfo.cpp src/panel/load/VIResourceBytes.cpp src/panel/load/InstanceVIIndex.cpp"
   [InstanceVIIndexFuzz]="src/panel/load/InstanceVIIndex.cpp"
