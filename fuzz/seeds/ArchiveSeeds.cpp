@@ -36,8 +36,22 @@ void WriteArchiveSeeds(SeedCorpus& corpus) {
     UHandle block = nullptr;
     if (plain) {
         std::memcpy(*plain, text.data(), text.size());
-        if (ZCompressDataAtDefaultLevel(plain, &block) == mgNoErr && block)
-            corpus.Add("ArchivePackingFuzz", "compressed", Bytes(*block, *block + DSGetHandleSize(block)));
+        if (ZCompressDataAtDefaultLevel(plain, &block) == mgNoErr && block) {
+            Bytes const compressed(*block, *block + DSGetHandleSize(block));
+            corpus.Add("ArchivePackingFuzz", "compressed", compressed);
+            // The first byte picks the cap: 1 KiB, then 2 KiB.
+            auto member = [&](uint8_t capByte, uint8_t lowSize) {
+                Bytes b{capByte};
+                b.insert(b.end(), compressed.begin(), compressed.end());
+                if (lowSize)
+                    b[4] = lowSize;
+                return b;
+            };
+            corpus.Add("ZCompDataFuzz", "compressed", member(0, 0));
+            corpus.Add("ZCompDataFuzz", "stated-larger", member(1, 0x40));
+            corpus.Add("ZCompDataFuzz", "stated-smaller", member(0, 0x20));
+            corpus.Add("ZCompDataFuzz", "above-cap", Bytes{0, 0, 0, 0x10, 0, 0x78, 0x9C, 3, 0});
+        }
     }
     DSDisposeHandle(plain);
     DSDisposeHandle(block);

@@ -4,6 +4,7 @@
 // (alone, edited where the reader refuses, and followed by a datum), and
 // the data of the data target's descriptors, each written by the engine's
 // writer.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "data/flatten/ZBDataWriter.h"
 #include "data/flatten/ZbVariantFlatten.h"
 #include "data/variant/ZbVariant.h"
+#include "editor/shell/TagDataTable.h"
+#include "manager/text/StringLStr.h"
 #include "manager/text/ZBSubString.h"
 #include "typedesc/core/flat/TDNesting.h"
 
@@ -84,6 +87,20 @@ void Variants(SeedCorpus& corpus) {
             corpus.Add("ZbVariantUnflattenFuzz", "variant-" + std::to_string(r) + "-" + std::to_string(i), {r},
                        Written(kReaderVersions[r], kBigEndianizer, write, variants[i]));
     }
+    // Saved tagged data tables of two elements at the versions the table target picks.
+    TagDataTable table;
+    LStrHandle name = nullptr;
+    int32_t const tag = 3;
+    for (char const* text : {"plain", "attributed"}) {
+        LStrFromPtr(&name, static_cast<int32_t>(std::strlen(text)), text);
+        table.SetElement(name, &tag, text[0] == 'p' ? plain.get() : attributed.get(), nullptr);
+    }
+    DSDisposeHandle(reinterpret_cast<UHandle>(name));
+    auto const saveTable = [](ZBDataWriter& w, void const* t) { static_cast<TagDataTable const*>(t)->Flatten(&w, false); };
+    uint32_t const tableVersions[4] = {0x08208002, 0x07002005, 0x06106008, 0x06502010};
+    for (uint8_t r = 0; r < 4; ++r)
+        corpus.Add("TagDataTableFuzz", "table-" + std::to_string(r), {r},
+                   Written(tableVersions[r], kBigEndianizer, saveTable, &table));
 }
 
 Bytes WrittenTD(uint8_t selector, TDR const& td) {

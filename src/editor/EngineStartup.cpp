@@ -9,6 +9,7 @@
 #include "editor/PreferenceWriteBack.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/StartupSteps.h"
+#include "editor/WindowMgrClient.h"
 #include "editor/appres/AppResServices.h"
 #include "editor/archive/ArchiveServices.h"
 #include "editor/autolaunch/AutoLaunchVIs.h"
@@ -59,8 +60,6 @@
 namespace {
 
 std::atomic<int32_t> s_xtraceLevel{-1};
-// The application object the window manager is told about.
-int32_t s_appClient = 0;
 
 // The VI lifetime for the main event procedure and the execution interface,
 // and the shell's purge of queued events for the VI lifetime.
@@ -125,14 +124,11 @@ MgErr InstallStartupServices() {
 }
 
 MgErr CreateWMClient() {
-    if (!gWM.m_clientApp)
-        WMSetClientApp(&s_appClient);
-    return gWM.m_clientApp ? MgErr{mgNoErr} : MgErr{mFullErr};
+    return ZBWindowMgrInit();
 }
 
 void DisposeWMClient() {
-    if (gWM.m_clientApp == &s_appClient)
-        WMClearClientApp(&gWM);
+    ZBWindowMgrUninit();
 }
 
 // The application and VI server: the layers above set up its references,

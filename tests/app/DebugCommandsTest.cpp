@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "context/dirchain/ShellServices.h"
 #include "context/target/ZBTarget.h"
@@ -32,8 +33,8 @@ namespace ZB_FILE_LOCAL {
 
 constexpr char kList[] =
     "Command List:\n"
-    "Test Aliases\n?\nHelp\nDoHeapCheckAction\nGetDPrintfMirror\nSetDPrintfMirrorState\nToggle NConnInfo\n"
-    "DS Heap Check\nToggle Memory Debugging\nToggle DPrintfs\nDump Mem Counters\nClear Mem Counters\n"
+    "?\nClear Mem Counters\nDoHeapCheckAction\nDS Heap Check\nDump Mem Counters\nGetDPrintfMirror\nHelp\n"
+    "SetDPrintfMirrorState\nTest Aliases\nToggle DPrintfs\nToggle Memory Debugging\nToggle NConnInfo\n"
     "\nFor help on an individual command, wire a string up to the 'Params' input containing the name of the "
     "command you want help on.\n";
 
@@ -80,11 +81,62 @@ protected:
     ZbVariant* m_result = nullptr;
 };
 
-TEST_F(DebugCommandsTest, HelpListsTheCommandsNewestFirstWhateverTheCase) {
+TEST_F(DebugCommandsTest, HelpListsTheCommandsByNameIgnoringCaseWhateverTheCase) {
+    ZbVariant* const empty = Text("");
     for (char const* name : {"Help", "help", "HELP", "?"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Run(name), mgNoErr);
         EXPECT_EQ(ResultText(), kList);
+        EXPECT_EQ(Run(name, empty), mgNoErr);
+        EXPECT_EQ(ResultText(), kList);
+    }
+    ZbVariantDestroy(empty);
+    EXPECT_EQ(ExecuteNamedAction(&m_cmds, "Help", nullptr, nullptr, 0), mgArgErr);
+}
+
+// A name registered later takes its place in the order of the names.
+TEST_F(DebugCommandsTest, ARegisteredNameIsListedInItsPlace) {
+    struct Nothing final : CmdAction {
+        MgErr DoAction(ZbVariant*, ZbVariant**) override { return mgNoErr; }
+        CmdAction* Clone() const override { return new Nothing(*this); }
+    };
+    ASSERT_EQ(RegisterAction(&m_cmds, "dumb", Nothing()), mgNoErr);
+    ASSERT_EQ(RegisterAction(&m_cmds, "Aardvark", Nothing()), mgNoErr);
+    std::vector<std::string> names;
+    for (ActionsMap::Element const& e : *m_cmds.m_map)
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"?", "Aardvark", "Clear Mem Counters", "DoHeapCheckAction",
+                                               "DS Heap Check", "dumb", "Dump Mem Counters", "GetDPrintfMirror",
+                                               "Help", "SetDPrintfMirrorState", "Test Aliases", "Toggle DPrintfs",
+                                               "Toggle Memory Debugging", "Toggle NConnInfo"}));
+    ZbVariant* param = Text("DUMB");
+    EXPECT_EQ(Run("Help", param), mgNoErr);
+    EXPECT_EQ(ResultText(), "No help available for this command\n");
+    ZbVariantDestroy(param);
+}
+
+TEST_F(DebugCommandsTest, HelpOnEachCommandGivesItsText) {
+    struct Case {
+        char const* name;
+        char const* text;
+    } const cases[] = {
+        {"Clear Mem Counters", "Clears the internal memory counters in memory\nParams: connect to constant\nOutput: ignore\n"},
+        {"Toggle DPrintfs",
+         "simulates pressing the key to toggle DPrintfs to the output window\nParams: connect to constant\nOutput: "
+         "ignore\n"},
+        {"SetDPrintfMirrorState",
+         "Enables, disables, or clears the gDPrintf mirror\nParams: connect to integer\n0-Turn mirroring off\n1-Turn "
+         "mirroring on\n2-Clear mirror\nOutput: ignore\n"},
+        {"Test Aliases", "Tests machine aliases only in debug buildParams:\nOutput: Result of the Test: Zero Success\n"},
+        {"?", "Prints out the list of commands\nParams: connect to constant\nOutput: Variant containing string with the "
+              "help information\n"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZbVariant* param = Text(c.name);
+        EXPECT_EQ(Run("help", param), mgNoErr);
+        EXPECT_EQ(ResultText(), std::string(c.text) + "\n");
+        ZbVariantDestroy(param);
     }
 }
 
@@ -135,9 +187,11 @@ TEST_F(DebugCommandsTest, DumpMemCountersGivesFourInt32) {
     int32_t values[4] = {};
     TDR const& type = m_result->GetType();
     ASSERT_EQ(type.GetTypeCode(), 0x50);
+    EXPECT_TRUE(type.GetTDImpPtr() == GetBuiltInTD(766).GetTDImpPtr());
     EXPECT_EQ(m_result->GetContents(values, type, 0, 0), mgNoErr);
     EXPECT_EQ(values[0], 5);
     EXPECT_EQ(values[3], 8);
+    EXPECT_EQ(ExecuteNamedAction(&m_cmds, "Dump Mem Counters", nullptr, nullptr, 0), mgArgErr);
     EXPECT_EQ(Run("Clear Mem Counters"), mgNoErr);
     uint32_t cleared[4];
     MemGetCounters(cleared);
@@ -159,18 +213,26 @@ TEST_F(DebugCommandsTest, TheMirrorCollectsTheDebugOutputUntilSwitchedOff) {
     ZbVariant* clear = Int(2);
     ZbVariant* bad = Int(3);
     EXPECT_EQ(Run("SetDPrintfMirrorState", bad), mgArgErr);
+    EXPECT_FALSE(mirror.IsEnabled());
+    EXPECT_EQ(gDebugging.load(), 0);
     EXPECT_EQ(Run("SetDPrintfMirrorState", on), mgNoErr);
     EXPECT_EQ(gDebugging.load(), 1);
     DBPrintf("first line");
     EXPECT_EQ(Run("GetDPrintfMirror"), mgNoErr);
-    EXPECT_EQ(ResultText(), "first line\n");
+    EXPECT_EQ(ResultText(), "gDPrintf Mirroring On\nfirst line\n");
+    EXPECT_EQ(ExecuteNamedAction(&m_cmds, "GetDPrintfMirror", nullptr, nullptr, 0), mgArgErr);
     EXPECT_EQ(Run("SetDPrintfMirrorState", clear), mgNoErr);
     EXPECT_EQ(Run("GetDPrintfMirror"), mgNoErr);
     EXPECT_EQ(ResultText(), "");
     EXPECT_EQ(Run("SetDPrintfMirrorState", off), mgNoErr);
     DBPrintf("not kept");
     EXPECT_EQ(Run("GetDPrintfMirror"), mgNoErr);
-    EXPECT_EQ(ResultText(), "");
+    EXPECT_EQ(ResultText(), "gDPrintf Mirroring Off\n");
+    // Without a parameter the state is 0.
+    EXPECT_EQ(Run("SetDPrintfMirrorState", clear), mgNoErr);
+    EXPECT_EQ(Run("SetDPrintfMirrorState", on), mgNoErr);
+    EXPECT_EQ(Run("SetDPrintfMirrorState"), mgNoErr);
+    EXPECT_FALSE(mirror.IsEnabled());
     for (ZbVariant* v : {on, off, clear, bad})
         ZbVariantDestroy(v);
     gDPrintfMirror = saved;
@@ -190,6 +252,7 @@ TEST_F(DebugCommandsTest, KeyCommandsSetTheDebugKeysOnlyForTheirAction) {
     EXPECT_NE(gMemoryDebugger.load(), memDebug);
     EXPECT_NE(gDebugging.load(), debugging);
     EXPECT_TRUE(m_reports.contains("Toggling connection manager debug callbacks to "));
+    EXPECT_TRUE(m_reports.contains(memDebug ? "turning memory checking off" : "turning memory checking on"));
     EXPECT_EQ(Run("Toggle NConnInfo"), mgNoErr);
     EXPECT_EQ(Run("DoHeapCheckAction"), mgNoErr);
     EXPECT_EQ(gMemoryDebugger.load(), !memDebug);
@@ -216,7 +279,8 @@ TEST_F(DebugCommandsTest, ASecondPrototypeReplacesTheFirstAndEachRunWorksOnAClon
     EXPECT_EQ(Counted::live, before + 1);
     EXPECT_EQ(ExecuteNamedAction(&m_cmds, "mine", nullptr, &m_result, 3), 302);
     EXPECT_EQ(Counted::live, before + 1);
-    EXPECT_STREQ(m_cmds.m_map->begin()->name, "Mine");
+    ASSERT_NE(m_cmds.m_map->find("MINE"), m_cmds.m_map->end());
+    EXPECT_STREQ(m_cmds.m_map->find("MINE")->name, "Mine");
     UnregisterAction(m_cmds.m_map, "mInE");
     EXPECT_EQ(Counted::live, before);
     EXPECT_EQ(Run("Mine"), mgNotSupported);

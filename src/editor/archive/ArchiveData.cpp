@@ -14,8 +14,17 @@ namespace {
 constexpr uint32_t kDataTypes[] = {kUncompDataType, kCompDataType, kZCompDataType};
 constexpr MgErr kNoDataErr = 13;
 constexpr uint32_t kBitmapOffset = 4;
+constexpr int32_t kKeepDataAttr = 0x04;
+constexpr int32_t kChangedAttr = 0x02;
 
 }  // namespace
+
+ArchiveData::~ArchiveData() {
+    int32_t attrs = 0;
+    // Only a resource's handle is released; changed data would be lost.
+    if (m_handle && RGetAttrs(m_handle, &attrs) == mgNoErr && !(attrs & (kKeepDataAttr | kChangedAttr)))
+        RRelease(m_handle);
+}
 
 uint32_t ArchiveData::Length() const {
     return m_handle && *m_handle ? static_cast<uint32_t>(DSGetHandleSize(m_handle)) : 0;

@@ -23,7 +23,8 @@ inline constexpr uint32_t kCompExpandChunk = 1048576;
 
 class ArchiveData {
 public:
-    virtual ~ArchiveData() = default;
+    // Releases the resource's loaded data unless its attributes keep them (bit 2).
+    virtual ~ArchiveData();
     // The expanded size as the resource states it.
     virtual int32_t GetSize() const = 0;
     virtual MgErr WriteToOutput(OutputBuf* out) const = 0;

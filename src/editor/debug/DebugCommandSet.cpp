@@ -13,7 +13,6 @@
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
 #include "typedesc/builtin/TDTable.h"
-#include "typedesc/container/TDCluster.h"
 
 static const char _rcsid_[] = "";
 
@@ -22,6 +21,7 @@ namespace {
 constexpr char kModule[] = "editor/DebugCommandSet";
 constexpr int32_t kInt32Code = 0x03;
 constexpr int32_t kStringEntry = 15;
+constexpr int32_t kFourInt32ClusterEntry = 766;
 constexpr int32_t kLongestHelpName = 254;
 
 // Appends the engine's printf of the format to out.
@@ -69,24 +69,21 @@ public:
         return mgNoErr;
     }
     char const* Help() const override {
-        return "Clears the internal memory counters in memory.cpp\\nParams: connect to constant\\nOutput: ignore\\n";
+        return "Clears the internal memory counters in memory\\nParams: connect to constant\\nOutput: ignore\\n";
     }
 };
 
 class MemDumpCounters final : public Cloned<MemDumpCounters> {
 public:
     MgErr DoAction(ZbVariant*, ZbVariant** result) override {
+        if (!result)
+            return mgArgErr;
         uint32_t counters[4] = {};
         MemGetCounters(counters);
         int32_t values[4];
         for (int32_t i = 0; i < 4; ++i)
             values[i] = static_cast<int32_t>(counters[i]);
-        TDImpPtr const i32 = NumericBuiltInTD(kInt32Code).GetTDImpPtr();
-        TDImpPtr const cluster(new (std::nothrow)
-                                   TDClusterImp({i32, i32, i32, i32}, gNullNameImpPtr, gNullTypedefImpPtr));
-        if (!cluster)
-            return mFullErr;
-        return SetZbVariantData(values, TDR(cluster, 1), result);
+        return SetZbVariantData(values, GetBuiltInTD(kFourInt32ClusterEntry), result) ? mFullErr : mgNoErr;
     }
     char const* Help() const override {
         return "reads the internal memory counters and places them into a variant for transport back to the "
@@ -115,7 +112,11 @@ public:
 
 class ToggleMemoryDebuggingAction final : public KeyAction<ToggleMemoryDebuggingAction> {
 public:
-    void Act() { gMemoryDebugger.store(!gMemoryDebugger.load()); }
+    void Act() {
+        bool const on = gMemoryDebugger.load();
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf) << "turning memory checking " << (on ? "off" : "on");
+        gMemoryDebugger.store(!on);
+    }
     char const* Help() const override {
         return "simulates pressing the key to toggle memory debugging\\nParams: connect to constant\\nOutput: "
                "ignore\\n";
@@ -150,17 +151,19 @@ public:
     MgErr DoAction(ZbVariant* param, ZbVariant**) override {
         if (!gDPrintfMirror)
             return mgArgErr;
-        int32_t state = -1;
-        if (GetZbVariantData(param, &state, NumericBuiltInTD(kInt32Code)) != mgNoErr)
+        int32_t state = 0;
+        if (param && !ZbVariantIsEmpty(param) && GetZbVariantData(param, &state, NumericBuiltInTD(kInt32Code)) != mgNoErr)
             return mgArgErr;
         switch (state) {
         case 0:
+            gDPrintfMirror->Append("gDPrintf Mirroring Off\n");
             gDPrintfMirror->SetEnabled(false);
             return mgNoErr;
         case 1:
-            gDPrintfMirror->SetEnabled(true);
             if (!gDebugging.load())
                 gDebugging.store(1);
+            gDPrintfMirror->SetEnabled(true);
+            gDPrintfMirror->Append("gDPrintf Mirroring On\n");
             return mgNoErr;
         case 2:
             gDPrintfMirror->Reset();
@@ -178,6 +181,8 @@ public:
 class GetDPrintfMirror final : public Cloned<GetDPrintfMirror> {
 public:
     MgErr DoAction(ZbVariant*, ZbVariant** result) override {
+        if (!result)
+            return mgArgErr;
         if (!gDPrintfMirror)
             return mFullErr;
         return StoreString(gDPrintfMirror->Text(), result);
@@ -216,7 +221,7 @@ public:
             }
         }
         m_output.clear();
-        if (!name)
+        if (!name || LHStrLen(name) == 0)
             PrintList();
         else
             PrintOne(std::string(reinterpret_cast<char const*>(LStrBuf(*name)), static_cast<size_t>(LHStrLen(name))));

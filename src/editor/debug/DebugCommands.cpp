@@ -1,5 +1,6 @@
 #include "editor/debug/DebugCommands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <new>
@@ -63,21 +64,23 @@ int32_t ActionsMap::ActionCompareProc(char const* a, char const* b) {
     }
 }
 
+ActionsMap::Iterator ActionsMap::LowerBound(char const* name) {
+    return std::lower_bound(m_elements.begin(), m_elements.end(), name, [](Element const& e, char const* n) {
+        return ActionCompareProc(e.name, n) < 0;
+    });
+}
+
 ActionsMap::Iterator ActionsMap::find(char const* name) {
-    for (auto it = m_elements.end(); it != m_elements.begin();) {
-        --it;
-        if (ActionCompareProc(it->name, name) == 0)
-            return it;
-    }
-    return m_elements.end();
+    Iterator const at = LowerBound(name);
+    return at != end() && ActionCompareProc(at->name, name) == 0 ? at : end();
 }
 
 ActionsMap::Element& ActionsMap::Slot(char const* name) {
-    Iterator const found = find(name);
-    if (found != end())
-        return *found;
+    Iterator const at = LowerBound(name);
+    if (at != end() && ActionCompareProc(at->name, name) == 0)
+        return *at;
     try {
-        return *m_elements.insert(m_elements.begin(), Element{name, nullptr});
+        return *m_elements.insert(at, Element{name, nullptr});
     } catch (std::bad_alloc const&) {
         throw ZBExcept(mFullErr, "could not insert into list", __FILE__, __LINE__);
     }

@@ -32,8 +32,9 @@ public:
     char const* Help() const override;
 };
 
-// Names with their prototypes, which the map owns; a new name goes to the
-// front, lookups ignore case and search from the last element.
+// Names with their prototypes, which the map owns, kept in the order of the
+// names compared ignoring case (the order the help lists them in); a name
+// equal to a registered one ignoring case finds it.
 class ActionsMap {
 public:
     struct Element {
@@ -51,7 +52,7 @@ public:
     Iterator begin() { return m_elements.begin(); }
     Iterator end() { return m_elements.end(); }
     Iterator find(char const* name);
-    // The element of the name, inserted at the front with no action when
+    // The element of the name, inserted in its place with no action when
     // missing; throws ZBExcept ("could not insert into list") when that fails.
     Element& Slot(char const* name);
     void Remove(Iterator at);
@@ -59,6 +60,7 @@ public:
     static int32_t ActionCompareProc(char const* a, char const* b);
 
 private:
+    Iterator LowerBound(char const* name);
     std::vector<Element> m_elements;
 };
 

@@ -3,9 +3,10 @@
 #include "editor/base/AppInfo.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/events/BackgroundWork.h"
+#include "manager/report/EngineVersion.h"
 
 uint32_t ShellAppInterface::GetAppVers() {
-    return 0;
+    return kZBEngineVersion;
 }
 
 char const* ShellAppInterface::GetAppVersStr() {
@@ -45,7 +46,8 @@ int32_t ShellAppInterface::GetApplicationString(int32_t, unsigned char*, unsigne
     return 1;
 }
 
-// The configuration keeps the path it was given ("-pref", else its default).
+// The host-target protocol has no configuration of its own to start here:
+// the configuration keeps the path it was given ("-pref", else its default).
 MgErr ShellAppInterface::EZBCfgInit(char*) {
     return mgNoErr;
 }

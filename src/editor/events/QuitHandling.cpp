@@ -114,6 +114,32 @@ ZBQuitState::~ZBQuitState() {
     response = 2;
 }
 
+int32_t ZBQuitTimeUserResponseForRunningVIs(ZBQuitState* state, int32_t* response, int32_t set) {
+    if (!response) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+            << "userResponse parm can not be NULL When calling ZBQuitTimeUserResponseForRunningVIs";
+        return 0;
+    }
+    if (!state)
+        return 0;
+    if (!set) {
+        if (!state->quitting || !state->responseReported)
+            return 0;
+        *response = state->response;
+        return 1;
+    }
+    if (!state->quitting) {
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn)
+            << "ZBQuitTimeUserResponseForRunningVIs should only be called when ZB is quitting";
+        return 0;
+    }
+    if (state->responseReported)
+        DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "User's response about running VI is already reported once";
+    state->responseReported = 1;
+    state->response = *response;
+    return 1;
+}
+
 void HandleQuitEvent() {
     if (WIsAtRootLevel() && gTrackLevel == 0 && CallInstrNesting() == 0)
         DoQuitExit(0, 0);

@@ -19,6 +19,12 @@ public:
 
 extern ZBQuitState gAppExiting;
 
+// The user's response about running VIs at quit time. set 0 reads it into
+// *response: 1 when quitting and reported, else 0 (*response untouched).
+// set 1 reports it: 0 when not quitting; a second report is reported and
+// replaces the first. 0 for a null response.
+int32_t ZBQuitTimeUserResponseForRunningVIs(ZBQuitState* state, int32_t* response, int32_t set);
+
 // The quit event (-19).
 void HandleQuitEvent();
 // The quit attempt; the arguments are not used.

@@ -20,8 +20,6 @@
 
 namespace {
 
-std::atomic<int32_t> s_namedActionCalls{0};
-
 // One command handed to the user-interface thread. Whoever leaves it last
 // (the waiter that gave up, or the posted call) frees it.
 struct PostedCommand {
@@ -35,7 +33,6 @@ struct PostedCommand {
 };
 
 MgErr RunNow(char const* name, ZbVariant* input, ZbVariant** output, int32_t caller) {
-    ++s_namedActionCalls;
     return ExecuteNamedAction(&gZBCmds, name, input, output, caller);
 }
 
@@ -96,10 +93,6 @@ MgErr CloseContextVIsIn(LinkObjBuckets* buckets, ZBContext* context, int32_t pur
 MgErr CloseContextVIs(ZBContext* context, int32_t purge, int32_t arg, unsigned char const*, int32_t doIt, int32_t) {
     auto const buckets = GetMainEventServices().linkObjBuckets;
     return CloseContextVIsIn(buckets ? buckets() : nullptr, context, purge, arg, doIt);
-}
-
-int32_t ExecuteNamedActionCalls() {
-    return s_namedActionCalls.load();
 }
 
 void InstallShellContextServices() {

@@ -26,7 +26,5 @@ MgErr CloseContextVIsIn(LinkObjBuckets* buckets, ZBContext* context, int32_t pur
 // kDebugCommandWaitMs (then 56, and the command does not run late).
 inline constexpr int32_t kDebugCommandWaitMs = 10000;
 MgErr RunDebugCommand(char const* name, ZbVariant* input, ZbVariant** output, int32_t caller);
-// How often RunDebugCommand ran a command.
-int32_t ExecuteNamedActionCalls();
 
 void InstallShellContextServices();

@@ -5,14 +5,20 @@
 
 #include "data/core/StringCopy.h"
 #include "data/flatten/ZBDataReader.h"
+#include "data/flatten/ZBDataWriter.h"
 #include "data/flatten/ZbVariantFlatten.h"
 #include "manager/memory/InputBuf.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/DebugStream.h"
 #include "manager/text/StringLStr.h"
 #include "panel/load/VITags.h"
 
+static const char _rcsid_[] = "";
+
 namespace {
+
+constexpr char kModule[] = "editor/TagDataTable";
 
 // A stored name copied from an empty one is null.
 bool SameName(LStrHandle stored, LStrHandle name) {
@@ -32,10 +38,23 @@ bool HasByteCounts(uint32_t v) {
     return v <= 0x06502012 || (v >= 0x07002000 && v <= 0x07002012);
 }
 
+void DisposeLStr(LStrHandle h) {
+    DSDisposeHandle(reinterpret_cast<UHandle>(h));
+}
+
+// The value flattened into *flat (null for no value).
+MgErr FlattenValue(ZbVariant const* value, LStrHandle* flat) {
+    *flat = nullptr;
+    if (!value)
+        return mgNoErr;
+    return ZbVariantFlattenExp(const_cast<ZbVariant*>(value), flat, kTagValueVersion);
+}
+
 }  // namespace
 
 TagDataEntry::~TagDataEntry() {
-    DSDisposeHandle(reinterpret_cast<UHandle>(m_name));
+    DisposeLStr(m_name);
+    DisposeLStr(m_flat);
 }
 
 MgErr TagDataEntry::Set(LStrHandle name, int32_t const* tag, ZbVariant const* value) {
@@ -43,31 +62,38 @@ MgErr TagDataEntry::Set(LStrHandle name, int32_t const* tag, ZbVariant const* va
         return mFullErr;
     m_tag = tag ? *tag : 0;
     m_context = value ? value->GetType().GetContext() : nullptr;
-    ZbVariant* copy = nullptr;
-    MgErr const err = ZbVariantCopy(value, &copy);
-    m_value.reset(copy);
-    return err;
+    DisposeLStr(m_flat);
+    return FlattenValue(value, &m_flat);
 }
 
-MgErr TagDataEntry::GetValue(ZbVariant** value) const {
-    return m_value ? ZbVariantCopy(m_value.get(), value) : mgNoErr;
+MgErr TagDataEntry::GetValue(ZbVariant** value, ZBContext* context) const {
+    if (!m_flat || !value)
+        return mgNoErr;
+    MemInputBuf input((*m_flat)->str, static_cast<uint32_t>((*m_flat)->cnt));
+    ZBDataReader reader(&input, kTagValueVersion, context ? context : m_context, 0, kBigEndianizer);
+    return UnFlattenZbVariant(&reader, value);
 }
 
 MgErr TagDataEntry::Replace(int32_t const* tag, ZbVariant const* value, ZbVariant** previous) {
-    ZbVariant* raw = nullptr;
-    if (MgErr err = ZbVariantCopy(value, &raw))
+    LStrHandle fresh = nullptr;
+    if (MgErr err = FlattenValue(value, &fresh))
         return err;
-    ZbVariantPtr fresh(raw);
     if (previous) {
-        ZbVariantPtr old = std::move(m_value);
-        if (!old)
-            old.reset(new (std::nothrow) ZbVariant);
-        if (!old)
-            return mFullErr;
-        ZbVariantDestroy(std::exchange(*previous, old.release()));
+        ZbVariant* old = nullptr;
+        MgErr err = GetValue(&old);
+        if (!err && !old) {
+            old = new (std::nothrow) ZbVariant;
+            err = old ? mgNoErr : mFullErr;
+        }
+        if (err) {
+            ZbVariantDestroy(old);
+            DisposeLStr(fresh);
+            return err;
+        }
+        ZbVariantDestroy(std::exchange(*previous, old));
     }
+    DisposeLStr(std::exchange(m_flat, fresh));
     m_context = value ? value->GetType().GetContext() : nullptr;
-    m_value = std::move(fresh);
     if (tag)
         m_tag = *tag;
     return mgNoErr;
@@ -141,8 +167,11 @@ bool TagDataTable::DeleteElement(LStrHandle name, int32_t* tag, ZbVariant** valu
     auto const it = m_elements.begin() + index;
     if (tag)
         *tag = (*it)->Tag();
-    if (value)
-        ZbVariantDestroy(std::exchange(*value, (*it)->TakeValue()));
+    if (value) {
+        ZbVariantDestroy(std::exchange(*value, nullptr));
+        if (MgErr err = (*it)->GetValue(value))
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "Error in TagDataTable::DeleteElement " << err;
+    }
     m_elements.erase(it);
     return true;
 }
@@ -175,6 +204,32 @@ MgErr TagDataTable::Unflatten(ZBDataReader* reader, int32_t tag) {
             return err;
     }
     return mgNoErr;
+}
+
+MgErr TagDataTable::Flatten(ZBDataWriter* writer, bool onlyTagged) const {
+    int32_t count = 0;
+    for (auto const& e : m_elements)
+        count += !onlyTagged || e->Tag() ? 1 : 0;
+    writer->WriteI32(count);
+    bool const counted = HasByteCounts(writer->GetVersion());
+    for (auto const& e : m_elements) {
+        if (onlyTagged && !e->Tag())
+            continue;
+        ZbVariant* value = nullptr;
+        if (MgErr err = e->GetValue(&value)) {
+            ZbVariantDestroy(value);
+            return err;
+        }
+        LStr const empty = {};
+        writer->WriteLStr(e->Name() ? *e->Name() : &empty);
+        if (counted)
+            writer->WriteI32(VariantFlatSize(value, writer));
+        VariantFlattenToWriter(value, writer);
+        ZbVariantDestroy(value);
+        if (MgErr err = writer->GetError())
+            return err;
+    }
+    return writer->GetError();
 }
 
 void InstallTagDataTableHooks() {

@@ -1,7 +1,7 @@
 // Tagged data tables: named values of any type, each with a 32-bit user tag,
 // in the order they were first stored. Names are unique and compared
-// exactly. An element keeps its own copy of the value, so that the table
-// shares no data with its callers.
+// exactly. An element keeps its value flattened, so that the table holds no
+// live data of other types.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,10 @@
 
 class ZBContext;
 class ZBDataReader;
+class ZBDataWriter;
+
+// The flatten version of the values an element keeps.
+inline constexpr uint32_t kTagValueVersion = 0x08208002;
 
 class TagDataEntry {
 public:
@@ -22,18 +26,20 @@ public:
     TagDataEntry(TagDataEntry const&) = delete;
     TagDataEntry& operator=(TagDataEntry const&) = delete;
 
-    // Copies the name (2 when that fails) and the value (none for null),
-    // stores the tag (0 without one) and records the context of the value's
-    // type.
+    // Copies the name (2 when that fails), stores the tag (0 without one),
+    // records the context of the value's type and flattens the value (none
+    // for null).
     MgErr Set(LStrHandle name, int32_t const* tag, ZbVariant const* value);
-    // A copy of the value into *value; without a value *value stays as it is.
-    MgErr GetValue(ZbVariant** value) const;
-    // Copies the new value first (its error changes nothing). With previous,
-    // the old value goes there (an empty variant when there was none).
-    // The tag is replaced when one is given.
+    // The value read back into *value in the context (the recorded one when
+    // null); without a value *value stays as it is.
+    MgErr GetValue(ZbVariant** value, ZBContext* context = nullptr) const;
+    // Flattens the new value first (its error changes nothing). With
+    // previous, the old value is read back there (an empty variant when
+    // there was none); when that fails nothing changes. The tag is replaced
+    // when one is given.
     MgErr Replace(int32_t const* tag, ZbVariant const* value, ZbVariant** previous);
-    // Hands the value over (null when there is none).
-    ZbVariant* TakeValue() { return m_value.release(); }
+    // The flattened value: a count, then the bytes; null when there is none.
+    LStrHandle Flat() const { return m_flat; }
 
     LStrHandle Name() const { return m_name; }
     int32_t Tag() const { return m_tag; }
@@ -44,7 +50,7 @@ private:
     LStrHandle m_name = nullptr;
     int32_t m_tag = 0;
     ZBContext* m_context = nullptr;
-    ZbVariantPtr m_value;
+    LStrHandle m_flat = nullptr;
 };
 
 class TagDataTable {
@@ -65,11 +71,12 @@ public:
     MgErr SetElement(LStrHandle name, int32_t const* tag, ZbVariant const* value, ZbVariant** previous);
     // Replaces the tag of a name held; whether it was held.
     bool SetTag(LStrHandle name, int32_t tag);
-    // *value becomes empty (null), then for a name held the tag and a copy
-    // of the value are returned; *found tells which. Each output may be null.
+    // *value becomes empty (null), then for a name held the tag and the
+    // value are returned; *found tells which. Each output may be null.
     MgErr GetElement(LStrHandle name, int32_t* found, int32_t* tag, ZbVariant** value) const;
-    // Removes the name, handing over its tag and value when asked; whether
-    // it was held.
+    // Removes the name, handing over its tag and value when asked (a value
+    // that cannot be read back is reported, the name removed all the same);
+    // whether it was held.
     bool DeleteElement(LStrHandle name, int32_t* tag, ZbVariant** value);
     bool IsEmpty() const { return m_elements.empty(); }
     // Adds the elements of a saved table read at the reader's version, each
@@ -78,6 +85,10 @@ public:
     // a variant. 1 for a count that is too large even byte-reversed; else
     // the first error of the reader or of an element.
     MgErr Unflatten(ZBDataReader* reader, int32_t tag);
+    // Writes the saved form at the writer's version, of every element or
+    // only of those with a nonzero tag; stops at the first value that cannot
+    // be read back.
+    MgErr Flatten(ZBDataWriter* writer, bool onlyTagged) const;
 
 private:
     std::vector<std::unique_ptr<TagDataEntry>> m_elements;

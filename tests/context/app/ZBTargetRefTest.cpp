@@ -10,6 +10,7 @@
 #include "context/app/ZBTargetRef.h"
 #include "context/dirchain/DirChain.h"
 #include "context/dirchain/ShellServices.h"
+#include "context/support/DebugCommandProbe.h"
 #include "context/support/StartupTestSupport.h"
 #include "context/support/TargetTestSupport.h"
 #include "context/target/ContextLink.h"
@@ -148,7 +149,8 @@ TEST_F(ZBTargetRefTest, Methods) {
     LStr** value = nullptr;
     ZbVariant* result = nullptr;
     ZbVariant* input = nullptr;
-    const int32_t namedActions = ExecuteNamedActionCalls();
+    // Commands of the names the target refuses, which must never run.
+    DebugCommandProbe const probe({"GetMemInfo", "DumpAllVIs"});
     RunCases({
         {"GetAttributes", [&] {
              EXPECT_EQ(Method(0x5D37BC00, {{}, {&nameHandle, kBuiltinString}, {&value, kBuiltinString, true}}),
@@ -175,7 +177,9 @@ TEST_F(ZBTargetRefTest, Methods) {
              LStr** none = nullptr;
              EXPECT_EQ(Method(0x5D37BC02, {{&result}, {&none, kBuiltinString}, {&input}}), kTargetBadCommandErr);
              EXPECT_EQ(Method(0x5D37BC02, {{&result}, {&none, kBuiltinString}, {}}), mgArgErr);
-             EXPECT_EQ(ExecuteNamedActionCalls(), namedActions);
+             EXPECT_EQ(probe.Runs(), 0);
+             EXPECT_EQ(ExecuteNamedAction(&gZBCmds, "dumpallvis", nullptr, &result, 0), mgNoErr);
+             EXPECT_EQ(probe.Runs(), 1);
          }},
         {"unknown", [&] {
              EXPECT_EQ(Method(0x5D37BC03, {}), kTargetRefUnknownMethodErr);

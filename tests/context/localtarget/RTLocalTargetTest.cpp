@@ -10,6 +10,7 @@
 #include "context/localtarget/RTLocalTarget.h"
 #include "context/localtarget/TargetMemInfo.h"
 #include "context/support/ContextTestSupport.h"
+#include "context/support/DebugCommandProbe.h"
 #include "context/target/Guid.h"
 #include "data/core/DataBuiltInTDs.h"
 #include "data/variant/ZbVariant.h"
@@ -76,14 +77,14 @@ TEST_F(RTLocalTargetTest, CommandsOutsideTheThreeAreRefused) {
 TEST_F(RTLocalTargetTest, ClientCommandsNeverReachTheDebugCommands) {
     const ContextServices saved = GetContextServices();
     InstallShellContextServices();
-    const int32_t before = ExecuteNamedActionCalls();
+    DebugCommandProbe const probe({"NoOp", "DumpHeap", "GetMemInfo"});
     ZbVariant* out = nullptr;
     for (char const* name : {"NoOp", "DumpHeap", "GetMemInfo"}) {
         OwnedLStr command = LStrOf(name);
         LStr** h = command.get();
         target->ClientCommand(h, nullptr, &out);
     }
-    EXPECT_EQ(ExecuteNamedActionCalls(), before);
+    EXPECT_EQ(probe.Runs(), 0);
     EXPECT_NE(out, nullptr);
     ZbVariantDestroy(out);
     GetContextServices() = saved;

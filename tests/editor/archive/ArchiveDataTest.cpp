@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "editor/archive/ArchiveAdd.h"
 #include "editor/archive/ArchiveData.h"
 #include "editor/archive/ArchiveTestSupport.h"
 #include "panel/formats/ZCompress.h"
@@ -159,6 +160,84 @@ TEST_F(ArchiveMemberData, EachTypeMakesItsDataObject) {
     EXPECT_NE(dynamic_cast<CompData*>(MakeArchiveData(kCompDataType, h.h).get()), nullptr);
     EXPECT_NE(dynamic_cast<ZCompData*>(MakeArchiveData(kZCompDataType, h.h).get()), nullptr);
     EXPECT_EQ(MakeArchiveData(Code("TEXT"), h.h), nullptr);
+}
+
+// The stated expanded size is checked against the cap before anything is asked for, and
+// against what the expansion really gives.
+TEST_F(ArchiveMemberData, AStatedSizeAboveTheCapOrUnlikeTheOutputIs74) {
+    Bytes const content = Pattern(3000);
+    OwnedHandle source{HandleOf(content)};
+    struct Case {
+        uint32_t stated;
+        uint32_t cap;
+    } const cases[] = {{6000, 0}, {2999, 0}, {3000, 2000}, {0x7FFFFFF0u, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stated " << c.stated << ", cap " << c.cap);
+        OwnedHandle block{nullptr};
+        ASSERT_EQ(ZCompressData(source.h, &block.h, 6), mgNoErr);
+        ZSetUncompressedSize(block.h, c.stated);
+        ZSetMaxUncompressedSize(c.cap);
+        RecordingSink sink;
+        EXPECT_EQ(ZCompData(block.h).WriteToOutput(&sink), mCorruptErr);
+        ZSetMaxUncompressedSize(0);
+        EXPECT_EQ(sink.requests, 0);
+    }
+}
+
+TEST_F(ArchiveMemberData, WithoutAHandleACompressedMemberIsEmptyAnd13) {
+    RecordingSink sink;
+    EXPECT_EQ(ZCompData(nullptr).GetSize(), 0);
+    EXPECT_EQ(ZCompData(nullptr).WriteToOutput(&sink), 13);
+    OwnedHandle none{DSNewHandle(0)};
+    EXPECT_EQ(ZCompData(none.h).GetSize(), 0);
+    EXPECT_EQ(ZCompData(none.h).WriteToOutput(&sink), 13);
+    EXPECT_EQ(sink.requests, 0);
+}
+
+// The data object releases a member's loaded data when it goes, unless attribute bit 2 keeps
+// them.
+TEST_F(ArchiveMemberData, TheDataObjectReleasesTheResourceUnlessBit2KeepsIt) {
+    Bytes const content = Pattern(100);
+    WriteResFile("members.rsrc", {{kUncompDataType, 1, content, ""}, {kUncompDataType, 2, content, ""}});
+    OwnedPath path = PathOf("members.rsrc");
+    RsrcFile_t* file = nullptr;
+    UHandle kept = nullptr;
+    ASSERT_EQ(ROpenFile(path.get(), 0, &file, nullptr, nullptr), mgNoErr);
+    ASSERT_EQ(RGet(file, kUncompDataType, 2, &kept), mgNoErr);
+    ASSERT_EQ(RSetAttrs(kept, 0x04), mgNoErr);
+    ASSERT_EQ(RCloseFile(file), mgNoErr);
+    ASSERT_EQ(ROpenFile(path.get(), 1, &file, nullptr, nullptr), mgNoErr);
+    UHandle released = nullptr;
+    ASSERT_EQ(RGet(file, kUncompDataType, 1, &released), mgNoErr);
+    ASSERT_EQ(RGet(file, kUncompDataType, 2, &kept), mgNoErr);
+    int32_t attrs = 0;
+    ASSERT_EQ(RGetAttrs(kept, &attrs), mgNoErr);
+    ASSERT_EQ(attrs & 0x04, 0x04);
+    { UncompData data(released); }
+    { UncompData data(kept); }
+    EXPECT_NE(RGetAttrs(released, &attrs), mgNoErr);
+    EXPECT_EQ(RGetAttrs(kept, &attrs), mgNoErr);
+    EXPECT_EQ(Bytes(*kept, *kept + DSGetHandleSize(kept)), content);
+    // Released data load again on the next look-up.
+    UHandle again = nullptr;
+    ASSERT_EQ(RGet(file, kUncompDataType, 1, &again), mgNoErr);
+    EXPECT_EQ(Bytes(*again, *again + DSGetHandleSize(again)), content);
+    EXPECT_EQ(RCloseFile(file), mgNoErr);
+}
+
+TEST_F(ArchiveMemberData, AFileToArcWhoseHandleWasReleasedLeavesIt) {
+    uint32_t const times[2] = {1, 2};
+    UHandle data = HandleOf(Pattern(10));
+    {
+        FileToArc source(times, nullptr, data);
+        EXPECT_EQ(source.GetSize(), 10);
+        EXPECT_EQ(*source.GetDataHandle(), data);
+        source.ReleaseDataHandle();
+        EXPECT_EQ(*source.GetDataHandle(), nullptr);
+        EXPECT_EQ(source.GetSize(), 0);
+    }
+    EXPECT_EQ(DSCheckHandle(data), mgNoErr);
+    EXPECT_EQ(DSDisposeHandle(data), mgNoErr);
 }
 
 }  // namespace

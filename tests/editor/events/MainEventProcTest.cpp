@@ -201,6 +201,7 @@ TEST_F(MainEventProcTest, TheApplicationInterfaceAnswersFromTheRecord) {
     EXPECT_STREQ(app.GetDDEServiceName(), "");
     EXPECT_STREQ(app.GetAppModDateString(), "today");
     EXPECT_STREQ(app.GetAppVersStr(), gZBVersionStr);
+    EXPECT_EQ(app.GetAppVers(), 0x08208002u);
     EXPECT_TRUE(app.GetIsTopLevel());
     EXPECT_TRUE(app.GetIsRunTime());
     EXPECT_FALSE(AppInfoIsHostedClient(GetAppInfo()));
