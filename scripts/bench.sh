@@ -24,6 +24,8 @@ trap 'rm -rf "$work"' EXIT
 # The benchmarks keep their engine state in a home of their own.
 mkdir -p "$work/home" "$work/state"
 runs=${ZB_BENCH_RUNS:-3}
+# Seconds one benchmark program may run.
+deadline=${ZB_BENCH_DEADLINE:-1800}
 args=()
 if ((smoke)); then
   runs=1
@@ -35,9 +37,11 @@ for ((run = 1; run <= runs; run++)); do
     out=$work/$(basename "$binary").$run.json
     console=$work/$(basename "$binary").$run.log
     ((smoke)) || echo "=== $(basename "$binary"), run $run of $runs ==="
-    (cd "$work" && HOME=$work/home XDG_STATE_HOME=$work/state "$ZB_ROOT/$binary" "${args[@]}" \
-      --benchmark_filter="$filter" --benchmark_out="$out" --benchmark_out_format=json) >"$console" 2>&1 ||
-      { cat "$console"; echo "$(basename "$binary") failed" >&2; exit 1; }
+    # A benchmark that waits for ever ends the run with its name, not CI's time limit.
+    (cd "$work" && HOME=$work/home XDG_STATE_HOME=$work/state timeout --kill-after=10 "$deadline" \
+      "$ZB_ROOT/$binary" "${args[@]}" --benchmark_filter="$filter" --benchmark_out="$out" \
+      --benchmark_out_format=json) >"$console" 2>&1 ||
+      { cat "$console"; echo "$(basename "$binary") failed or ran past ${deadline} s" >&2; exit 1; }
     ((smoke)) || cat "$console"
     outputs+=("$out")
   done
