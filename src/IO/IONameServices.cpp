@@ -1,17 +1,22 @@
 #include "IO/IONameServices.h"
 
+#include "IO/OstrelHooks.h"
 #include "IO/TagDriverTable.h"
+#include "IO/TargetTagServiceImp.h"
 #include "IO/instruments/VisaTagLib.h"
 #include "IO/tags/TagListDepot.h"
 #include "IO/tags/TagRights.h"
+#include "IO/tags/TagTargetListeners.h"
 #include "editor/base/MainEventServices.h"
 #include "objmgr/sessions/RefObjRegistry.h"
+#include "server/remote/connections/RTCloseSteps.h"
 
 MgErr InitIONames() {
     if (MgErr err = CreateTagRights())
         return err;
     RefObjMutex();
     AllowBuiltInTagDriverDirs();
+    OstrelInit();
     return mgNoErr;
 }
 
@@ -25,4 +30,6 @@ void InstallIONameServices() {
     MainEventServices& services = GetMainEventServices();
     services.ioNameInit = InitIONames;
     services.ioNameShutdown = ShutdownIONames;
+    InstallTargetTagServiceFactory(NewTargetTagServiceImp);
+    gRTCloseHooks.notifyTagTargetState.store(NotifyTagTargetState);
 }

@@ -11,5 +11,6 @@ MgErr InitIONames();
 // and the tag lists' VISA session with its library.
 void ShutdownIONames();
 
-// Enters the start and stop into the shell's start-up and shutdown.
+// Enters the start and stop into the shell's start-up and shutdown, the
+// targets' tag service and the tag listeners into the host-target close.
 void InstallIONameServices();
