@@ -1,6 +1,7 @@
 #include "IO/IONameServices.h"
 
 #include "IO/OstrelHooks.h"
+#include "IO/RemoteTagRecord.h"
 #include "IO/TagDriverTable.h"
 #include "IO/TargetTagServiceImp.h"
 #include "IO/instruments/VisaTagLib.h"
@@ -9,7 +10,9 @@
 #include "IO/tags/TagTargetListeners.h"
 #include "editor/base/MainEventServices.h"
 #include "objmgr/sessions/RefObjRegistry.h"
+#include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/connections/RTCloseSteps.h"
+#include "server/remote/messages/RTBuildHooks.h"
 
 MgErr InitIONames() {
     if (MgErr err = CreateTagRights())
@@ -32,4 +35,6 @@ void InstallIONameServices() {
     services.ioNameShutdown = ShutdownIONames;
     InstallTargetTagServiceFactory(NewTargetTagServiceImp);
     gRTCloseHooks.notifyTagTargetState.store(NotifyTagTargetState);
+    GetRTCommandHooks().readRemoteTagRecord = ReadRemoteTagRecord;
+    GetRTBuildHooks().buildRemoteTagRecord = BuildRemoteTagRecord;
 }

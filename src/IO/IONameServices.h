@@ -12,5 +12,6 @@ MgErr InitIONames();
 void ShutdownIONames();
 
 // Enters the start and stop into the shell's start-up and shutdown, the
-// targets' tag service and the tag listeners into the host-target close.
+// targets' tag service, the tag listeners into the host-target close and the
+// remote tag record into its request and reply.
 void InstallIONameServices();

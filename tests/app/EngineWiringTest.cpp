@@ -149,7 +149,6 @@ constexpr Unwired kUnwired[] = {
     {"RTActionHooks.remoteDebugClientAdmitted", "remote-debugging server"},
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
-    {"RTBuildHooks.buildRemoteTagRecord", "remote tag lists"},
     {"RTSingleStepHooks.deQSingleStepFirst", "single-stepping queues of the execution system"},
     {"RTSingleStepHooks.emptySSQIntoRunQ", "single-stepping queues of the execution system"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
