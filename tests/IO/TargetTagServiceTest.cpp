@@ -6,17 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "IO/IONameServices.h"
+#include "IO/MachineAliasNameProvider.h"
 #include "IO/TagCompatibilityNameProvider.h"
 #include "IO/TargetTags.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
 #include "editor/base/MainEventServices.h"
 #include "manager/app/EventQueue.h"
+#include "manager/files/SpecialFolders.h"
+#include "project/aliases/DefaultMachineAliases.h"
 #include "server/vis/refs/VIRef.h"
 #include "support/HookSlotsRestored.h"
 
@@ -189,6 +194,36 @@ TEST_F(TargetTagServiceTest, AnUnresolvedReferenceRegistersNothing) {
     EXPECT_EQ(m_service->FindProvider(0, P("\x0COpenSessions"), 1), nullptr);
     EXPECT_TRUE(m_reports.contains("Lost Interface Entry"));
     EXPECT_EQ(m_reports.last().level, kDWarnInternal);
+}
+
+MgErr AliasAppPath(char* buf, int32_t size) {
+    std::string const text = "/c/app/run.rtexe";
+    if (size <= static_cast<int32_t>(text.size()))
+        return mgArgErr;
+    text.copy(buf, text.size());
+    buf[text.size()] = 0;
+    return mgNoErr;
+}
+
+TEST_F(TargetTagServiceTest, MachineAliasAttributesComeFromTheAliasTable) {
+    gStartupAppPathHook.store(AliasAppPath);
+    DisposeDefaultMachineAliases();
+    std::filesystem::create_directories(m_box.Host("/c/app"));
+    std::ofstream(m_box.Host("/c/app/run.aliases")) << "[N]\nN=10.1.2.3\n";
+    ConstPStr const cls = P("\x0CMachineAlias");
+    LStrArrayHandle attributes = nullptr;
+    EXPECT_EQ(TargetTagAttributes(m_chain->context, cls, LStrOf("N").get(), &attributes, nullptr, nullptr), mgNoErr);
+    ASSERT_NE(attributes, nullptr);
+    ASSERT_EQ((**attributes).dimSize, 1);
+    EXPECT_EQ(TextOf((**attributes).elt[0]), "10.1.2.3");
+    // A name that is no alias: 1 and no attributes.
+    EXPECT_EQ(TargetTagAttributes(m_chain->context, cls, LStrOf("nowhere").get(), &attributes, nullptr, nullptr),
+              mgArgErr);
+    EXPECT_TRUE(!attributes || (**attributes).dimSize == 0);
+    LStrArraySetSize(&attributes, 0);
+    EXPECT_EQ(TargetTagFindProvider(m_chain->context, cls, 0), GetMachineAliasNameProvider());
+    EXPECT_EQ(m_service->ReleaseAppRef(Main()), mgNoErr);
+    DisposeDefaultMachineAliases();
 }
 
 TEST(TargetTagServiceKeyTest, KeysOrderByTheNameBytesThenTheReference) {
