@@ -11,5 +11,7 @@ MgErr InitIONames();
 // and the tag lists' VISA session with its library.
 void ShutdownIONames();
 
-// Enters the start and stop into the shell's start-up and shutdown.
+// Enters the start and stop into the shell's start-up and shutdown, the
+// targets' tag service, the tag listeners into the host-target close and the
+// remote tag record into its request and reply.
 void InstallIONameServices();

@@ -14,6 +14,8 @@
 
 #include "app/SandboxedEngine.h"
 #include "app/services/EngineServices.h"
+#include "IO/TagCompatibilityNameProvider.h"
+#include "IO/TargetTagServiceImp.h"
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "context/target/ContextLink.h"
@@ -59,7 +61,6 @@ struct Unwired {
 
 constexpr Unwired kUnwired[] = {
     {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
-    {"context.InstallTargetTagServiceFactory", "I/O name tag lists of instrument I/O"},
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
     {"VICodeVIServices.remotePanelClient", "remote panels of the front-panel protocol"},
     {"ExecPanelDataServices.setUpDCODatum", "front-panel data objects (the element types of a datum)"},
@@ -141,8 +142,6 @@ constexpr Unwired kUnwired[] = {
     {"RTActionHooks.remoteDebugClientAdmitted", "remote-debugging server"},
     {"RTDownloadHooks.keepVIImage", "VI image list of the front-panel protocol"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
-    {"RTBuildHooks.buildRemoteTagRecord", "remote tag lists"},
-    {"RTCloseHooks.notifyTagTargetState", "tag listeners of instrument I/O"},
     {"RTSingleStepHooks.deQSingleStepFirst", "single-stepping queues of the execution system"},
     {"RTSingleStepHooks.emptySSQIntoRunQ", "single-stepping queues of the execution system"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
@@ -293,6 +292,20 @@ TEST_F(EngineWiringTest, HostAliasesAreResolvedByTheNodesLookup) {
         EXPECT_EQ(LStrText(address), c.address);
     }
     DisposeDefaultMachineAliases();
+}
+
+// Every target holds the tag service of instrument I/O: the built-in
+// provider of a class is registered on first use for the context's
+// reference, and the context's registrations go when it leaves.
+TEST_F(EngineWiringTest, TargetsHoldTheTagServiceWithItsRegistrations) {
+    ZBContext* const context = ZBContextList().First();
+    TargetTagServiceImp* const service = ContextTagService(context);
+    ASSERT_NE(service, nullptr);
+    ConstPStr const cls = reinterpret_cast<ConstPStr>("\x0C" "OpenSessions");
+    EXPECT_EQ(service->FindProvider(context->App().SelfRef(), cls, 1), GetTagCompatibilityNameProvider());
+    EXPECT_EQ(TargetTagFindProvider(context, cls, 0), GetTagCompatibilityNameProvider());
+    EXPECT_EQ(service->ForgetContextRegistrations(context), mgNoErr);
+    EXPECT_EQ(TargetTagFindProvider(context, cls, 0), nullptr);
 }
 
 // Every link-reference kind is registered before the first VI can load,

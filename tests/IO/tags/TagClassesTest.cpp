@@ -33,4 +33,11 @@ TEST(TagClassesTest, TagTypes) {
     EXPECT_EQ(GetTagType(P("\x03VIS")), 5);
 }
 
+TEST(TagClassesTest, AnEmptyClassIsTheGenericOneWithItsReport) {
+    CapturedReports reports;
+    EXPECT_EQ(GetTagType(P("\x00")), 5);
+    ASSERT_EQ(reports.count(), 1u);
+    EXPECT_EQ(reports.last().text, "GetTagType : tagClass '' assinged tagType of kGenClassTagType");
+}
+
 }  // namespace ZB_FILE_LOCAL

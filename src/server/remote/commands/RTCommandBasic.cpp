@@ -143,7 +143,12 @@ int32_t RTReqProfileData(RTEmbConnection* conn, RTCommandArgs const& args) {
 }
 
 int32_t RTUpdateRemoteTagList(RTEmbConnection* conn, RTCommandArgs const& args) {
-    RTSendForRequest(conn, args, kOpUpdateRemoteTagListAck, nullptr);
+    MsgInfo msg;
+    InitMsgInfo(ContextOf(args), &msg, kOpUpdateRemoteTagListAck, nullptr, args.protocol, conn);
+    msg.ansSeqNo = args.Seq();
+    if (auto const read = GetRTCommandHooks().readRemoteTagRecord)
+        read(args.tail, args.tailSize, msg.params);
+    RTSendMsg(args.protocol, &msg, conn);
     return 1;
 }
 

@@ -28,6 +28,7 @@ HookNames EmptyRTCommandHooks() {
     ZB_HOOK_ENTRY(census, table, releaseControl);
     ZB_HOOK_ENTRY(census, table, stopContextProfiling);
     ZB_HOOK_ENTRY(census, table, releaseAppRes);
+    ZB_HOOK_ENTRY(census, table, readRemoteTagRecord);
     return census.Take();
 }
 

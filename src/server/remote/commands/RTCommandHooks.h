@@ -50,6 +50,9 @@ struct RTCommandHooks {
     void (*stopContextProfiling)() = nullptr;
     // Closes the application's resource file when it is open.
     MgErr (*releaseAppRes)() = nullptr;
+    // 92: the remote tag record of the request's tail (size bytes) into the
+    // six words of the record; without it the record stays zero.
+    MgErr (*readRemoteTagRecord)(uint8_t const* tail, int32_t size, uintptr_t* record) = nullptr;
 };
 
 RTCommandHooks& GetRTCommandHooks();
