@@ -1,10 +1,14 @@
 // The server connection's stand-in dispatch and packet builder: received
 // messages are recorded, the window is kept, kFPClientOpen is answered;
 // outgoing messages are the header with parameter words P0 .. P6.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
+#include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 
@@ -14,6 +18,15 @@ namespace {
 
 constexpr char kSource[] = "server/FPProtocol";
 constexpr int32_t kArgWords = kFPWordTailLength - kFPWordArg0;
+
+// The client's name, a Pascal string at the start of the open's tail,
+// cut to the tail.
+std::string OpenClientName(std::vector<uint8_t> const& tail) {
+    if (tail.empty())
+        return {};
+    size_t const n = std::min<size_t>(tail[0], tail.size() - 1);
+    return std::string(reinterpret_cast<char const*>(tail.data() + 1), n);
+}
 
 }  // namespace
 
@@ -30,12 +43,19 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
     uint32_t const seqNo = received.SeqNo();
     switch (received.OpCode()) {
     case kFPClientOpen: {
+        clientName = OpenClientName(receivedMsgs.back().tail);
+        std::string reason;
+        MgErr const refusal = remoteDebug ? FPPCheckClientVersion(received, &reason)
+                                          : FPPAdmitPanelClient(ipAddr, received, &reason);
         FPMsgInfo reply;
         InitMsgInfo(&reply, kFPServerOpenReply, 0, 0);
         reply.refSeqNo = seqNo;
+        reply.error = refusal;
         SendPacket(&reply, 0);
         greetingDone = 1;
-        admitted = true;
+        admitted = refusal == mgNoErr;
+        FPPLogAccess(this, nullptr, admitted ? kFPLogConnAllowed : kFPLogConnDenied, refusal, nullptr);
+        // A refused client stays until it closes or its close time passes.
         StartInactivityTimer();
         break;
     }
