@@ -96,7 +96,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecDebugServices.remoteHighlightRemoved", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteDebuggingEnded", "remote debugger of the host-target protocol"},
     {"DiagramDebugServices.rdNodeFlagNotice", "remote-debugging server"},
-    {"ExecResetServices.flushRemotePanels", "pending work of the front-panel protocol"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},

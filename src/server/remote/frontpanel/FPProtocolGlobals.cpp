@@ -67,16 +67,17 @@ MgErr ProtocolGlobals::Init() {
     if (netLoadBucketSecs < 1)
         netLoadBucketSecs = 1;
     netLoadSecs = NonZeroLong(kFPNetLoadSecsToken, 20);
-    if (!imageList) {
-        imageList = new (std::nothrow) RZBVIImageList();
-        if (!imageList)
-            return mFullErr;
-    }
     if (!initialised) {
         initialised = true;
         ++gInitRefCount;
     }
     return mgNoErr;
+}
+
+RZBVIImageList* ProtocolGlobals::ImageList() {
+    if (!imageList && initialised)
+        imageList = new (std::nothrow) RZBVIImageList();
+    return imageList;
 }
 
 void ProtocolGlobals::UnInit() {
@@ -110,6 +111,9 @@ MgErr FPProtocolGlobals::Init() {
 
 void FPPCleanUpConnections() {
     gFP.shuttingDown = 1;
+    // The images go before the memory manager checks what is left.
+    delete gFP.imageList;
+    gFP.imageList = nullptr;
     for (MagicCookie_t const id : FPConnectionIDs())
         if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
             conn->Close(mgNoErr);

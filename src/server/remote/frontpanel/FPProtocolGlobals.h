@@ -18,13 +18,16 @@ public:
     ProtocolGlobals(ProtocolGlobals const&) = delete;
     ProtocolGlobals& operator=(ProtocolGlobals const&) = delete;
 
-    // Reads the settings and makes the image list; 2 without memory.
+    // Reads the settings; 0.
     virtual MgErr Init();
     // Nothing unless initialised; drops the image list.
     virtual void UnInit();
     virtual void StartControlTimer(uint32_t) {}
 
     static int32_t InitRefCount();
+    // The image list, made with the first image kept; null before Init or
+    // without memory.
+    RZBVIImageList* ImageList();
 
     // Set at quit: a failed read no longer closes its connection.
     std::atomic<int32_t> shuttingDown{0};
@@ -61,6 +64,7 @@ inline constexpr int32_t kFPPingToken = 452;
 inline constexpr int32_t kFPCloseToken = 453;
 inline constexpr int32_t kFPSupervisionToken = 454;
 
-// Sets gFP's shutting-down word and closes every connection not closing
-// yet with 0, so that each client is sent the close message.
+// Sets gFP's shutting-down word, drops its images and closes every
+// connection not closing yet with 0, so that each client is sent the
+// close message.
 void FPPCleanUpConnections();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/config/ConfigAccess.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/remote/frontpanel/FPAdmission.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr char kSource[] = "server/FPProtocol";
 constexpr int32_t kArgWords = kFPWordTailLength - kFPWordArg0;
+constexpr char kFPUploadAllowedKey[] = "FPPanelVIUploadAllowed";
 
 // The client's name, a Pascal string at the start of the open's tail,
 // cut to the tail.
@@ -41,7 +43,14 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         rec.tail.assign(*body, *body + n);
     receivedMsgs.push_back(std::move(rec));
     uint32_t const seqNo = received.SeqNo();
-    switch (received.OpCode()) {
+    uint32_t const op = received.OpCode();
+    // Until the open is admitted only the open, the close and the window
+    // are performed; the rest is dropped but counts for the window.
+    if (!admitted && op != kFPClientOpen && op != kFPClientClose && op != kFPAckWindow) {
+        AcknowledgeReceived(seqNo);
+        return 1;
+    }
+    switch (op) {
     case kFPClientOpen: {
         clientName = OpenClientName(receivedMsgs.back().tail);
         std::string reason;
@@ -59,6 +68,17 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         StartInactivityTimer();
         break;
     }
+    case kFPDownloadVI:
+    case kFPDownloadProbeVI:
+        // A panel viewer uploads compiled VIs only where the settings allow it.
+        if (!remoteDebug && !CfgGetBool(CfgKey(kFPUploadAllowedKey).text, false)) {
+            FPMsgInfo ack;
+            InitMsgInfo(&ack, kFPLoadVIAck, 0, received.w[kFPWordViRef]);
+            ack.refSeqNo = seqNo;
+            ack.error = mgNotSupported;
+            SendPacket(&ack, 0);
+        }
+        break;
     case kFPAckWindow:
         lastAckedByPeer = received.RefSeqNo();
         writingAllowed = 1;
@@ -67,7 +87,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     }
     AcknowledgeReceived(seqNo);
-    if (received.OpCode() == kFPAckWindow)
+    if (op == kFPAckWindow)
         FPPWritePendingMsges(this);
     return 1;
 }

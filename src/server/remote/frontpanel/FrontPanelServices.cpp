@@ -4,6 +4,7 @@
 
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "exec/code/ResetList.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/report/DebugStream.h"
 #include "server/panel/PanelHooks.h"
@@ -28,13 +29,14 @@ FPConnection* FromEvent(ProtocolConnection* connection) {
 
 // A downloaded VI's image, copied into gFP's list for the panel clients.
 void KeepVIImage(VirtualInstrument* vi, uint8_t const* image, int32_t size) {
-    if (!gFP.imageList || !vi || !image || size <= 0)
+    RZBVIImageList* const list = gFP.ImageList();
+    if (!list || !vi || !image || size <= 0)
         return;
     UHandle const copy = DSNewHandle(static_cast<uint32_t>(size));
     if (!copy)
         return;
     std::memcpy(*copy, image, static_cast<size_t>(size));
-    if (gFP.imageList->Add(vi, copy) != mgNoErr)
+    if (list->Add(vi, copy) != mgNoErr)
         DSDisposeHandle(copy);
 }
 
@@ -81,4 +83,6 @@ void InstallFrontPanelServices() {
     GetVILifeHooks().cleanUpFPPConnections.store(FPPCleanUpConnections);
     GetStartupStepHooks().initFPProtocolGlobals = [] { return gFP.Init(); };
     gRTDownloadHooks.keepVIImage.store(KeepVIImage);
+    // A reset writes the panels' queued messages before its own.
+    gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
 }

@@ -142,4 +142,49 @@ TEST_F(FPAdmissionTest, RefusedOpensAreAnsweredWithTheirErrorAndStayOpen) {
     }
 }
 
+constexpr uint32_t kFPClientVIRequest = 2;
+constexpr uint32_t kFPLoadVIAckOp = 105;
+
+bool HasOp(FPPClient const& client, uint32_t op) {
+    for (FPPFrame const& f : client.frames())
+        if (f.OpCode() == op)
+            return true;
+    return false;
+}
+
+TEST_F(FPAdmissionTest, MessagesBeforeTheOpenGetNoAnswerButCountForTheWindow) {
+    FPPClient client;
+    ASSERT_NE(Connect(client), nullptr);
+    FPPFrame const* ack = nullptr;
+    Step(client, [&](FPPClient& c) {
+        for (int i = 0; i < 5; ++i)
+            c.Send(kFPClientVIRequest, {}, {}, 0, 7);
+        c.Send(kFPDownloadVI, {}, {}, 0, 7);
+        ack = c.AwaitOp(wire::kFPPOpAckWindow, kFPWaitMs);
+        c.Drain(50);
+    });
+    ASSERT_NE(ack, nullptr);
+    EXPECT_EQ(ack->RefSeqNo(), 5u);
+    EXPECT_FALSE(HasOp(client, kFPLoadVIAckOp));
+    EXPECT_FALSE(HasOp(client, wire::kFPPOpServerOpenReply));
+}
+
+TEST_F(FPAdmissionTest, PanelUploadsAreRefusedWithNotSupportedByDefault) {
+    FPPClient client;
+    ASSERT_NE(ConnectOpened(client), nullptr);
+    for (uint32_t const op : {uint32_t{kFPDownloadVI}, uint32_t{kFPDownloadProbeVI}}) {
+        FPPFrame const* reply = nullptr;
+        uint32_t const seqNo = client.nextSeqNo;
+        Step(client, [&](FPPClient& c) {
+            c.Send(op, {}, {}, 0, 0x55);
+            reply = c.Await([&](FPPFrame const& f) { return f.OpCode() == kFPLoadVIAckOp && f.RefSeqNo() == seqNo; },
+                            kFPWaitMs);
+        });
+        ASSERT_NE(reply, nullptr) << op << " frames " << ::testing::PrintToString(FPOpCodes(client.frames()))
+                                  << " open " << client.IsOpen();
+        EXPECT_EQ(reply->Error(), 53);
+        EXPECT_EQ(reply->ViRef(), 0x55u);
+    }
+}
+
 }  // namespace ZB_FILE_LOCAL

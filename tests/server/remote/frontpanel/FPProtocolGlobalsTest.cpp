@@ -8,11 +8,13 @@
 
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "exec/code/ResetList.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/config/CfgToken.h"
 #include "platform/HostRootSandbox.h"
 #include "server/panel/RZBVIImageList.h"
 #include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 #include "server/remote/frontpanel/FrontPanelServices.h"
@@ -62,8 +64,9 @@ TEST_F(FPProtocolGlobalsTest, WithoutConfigurationTheDefaultsHold) {
     EXPECT_EQ(m_globals.closeMs, 120000);
     EXPECT_EQ(m_globals.controlTimeLimit, 300u);
     EXPECT_EQ(m_globals.shuttingDown.load(), 0);
-    EXPECT_NE(m_globals.imageList, nullptr);
+    EXPECT_EQ(m_globals.imageList, nullptr);  // made with the first image
     EXPECT_TRUE(m_globals.initialised);
+    EXPECT_NE(m_globals.ImageList(), nullptr);
 }
 
 struct TokenCase {
@@ -132,7 +135,7 @@ TEST_F(FPProtocolGlobalsTest, TwoInstancesCountAndTheSecondUnInitEndsTheCount) {
     ASSERT_EQ(m_globals.Init(), mgNoErr);
     ASSERT_EQ(other.Init(), mgNoErr);
     EXPECT_EQ(ProtocolGlobals::InitRefCount(), before + 2);
-    EXPECT_NE(m_globals.imageList, other.imageList);
+    EXPECT_NE(m_globals.ImageList(), other.ImageList());
     other.UnInit();
     EXPECT_EQ(ProtocolGlobals::InitRefCount(), before + 1);
     EXPECT_EQ(other.imageList, nullptr);
@@ -146,9 +149,9 @@ TEST_F(FPProtocolGlobalsTest, TwoInstancesCountAndTheSecondUnInitEndsTheCount) {
 TEST_F(FPProtocolGlobalsTest, SecondInitOfOneInstanceCountsOnce) {
     int32_t const before = ProtocolGlobals::InitRefCount();
     ASSERT_EQ(m_globals.Init(), mgNoErr);
-    RZBVIImageList* const list = m_globals.imageList;
+    RZBVIImageList* const list = m_globals.ImageList();
     ASSERT_EQ(m_globals.Init(), mgNoErr);
-    EXPECT_EQ(m_globals.imageList, list);
+    EXPECT_EQ(m_globals.ImageList(), list);
     EXPECT_EQ(ProtocolGlobals::InitRefCount(), before + 1);
 }
 
@@ -171,9 +174,9 @@ TEST_F(FPProtocolInstallTest, StartUpStepInitialisesGFPAndQuitHooksCloseTheConne
     ASSERT_NE(GetStartupStepHooks().initFPProtocolGlobals, nullptr);
     ASSERT_EQ(GetStartupStepHooks().initFPProtocolGlobals(), mgNoErr);
     EXPECT_TRUE(gFP.initialised);
-    EXPECT_NE(gFP.imageList, nullptr);
     EXPECT_EQ(GetMainEventServices().cleanUPFPPConnections, &FPPCleanUpConnections);
     EXPECT_EQ(GetVILifeHooks().cleanUpFPPConnections.load(), &FPPCleanUpConnections);
+    EXPECT_EQ(gResetFlushRemotePanels.load(), &FPPWriteAllPendingMsges);
 }
 
 TEST_F(FPProtocolInstallTest, DownloadedImageIsKeptAsACopyInTheGlobalsList) {
@@ -192,6 +195,10 @@ TEST_F(FPProtocolInstallTest, DownloadedImageIsKeptAsACopyInTheGlobalsList) {
     keep(vi.get(), image, 0);  // nothing to keep
     keep(nullptr, image, 5);
     EXPECT_EQ(gFP.imageList->Remove(vi.get()), 0);
+}
+
+TEST_F(FPProtocolGlobalsTest, NoImageListBeforeInit) {
+    EXPECT_EQ(m_globals.ImageList(), nullptr);
 }
 
 }  // namespace ZB_FILE_LOCAL
