@@ -1,9 +1,12 @@
 #include "server/remote/frontpanel/FPAdmission.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "context/dirchain/ShellServices.h"
 #include "editor/base/AppInfo.h"
 #include "manager/report/EngineVersion.h"
+#include "manager/resfile/ResourceManager.h"
 #include "manager/text/SupportRoutines.h"
 #include "server/base/TcpAccessList.h"
 #include "server/remote/frontpanel/FPConnection.h"
@@ -39,7 +42,34 @@ constexpr ErrorWord kErrorWords[] = {
 constexpr char const* kEventWords[] = {"ConnAllowed",    "ConnDenied",     "ConnClosed",     "VIReqAllowed",
                                        "VIReqDenied",    "ControlGranted", "ControlRegained"};
 
+constexpr int32_t kUnitWordList = 27000;
+constexpr int32_t kFirstUnitWord = 19;
+constexpr char const* kUnitWords[] = {"days", "day", "hours", "hour", "minutes", "minute", "seconds", "second"};
+
+// Unit u (0 days .. 3 seconds), plural above 1.
+std::string UnitWord(int32_t unit, uint32_t n) {
+    int32_t const k = unit * 2 + (n > 1 ? 0 : 1);
+    unsigned char text[256] = {};
+    RsrcFile_t* const file = ShellAppResFile();
+    if (file && RGetIndString(file, text, kUnitWordList, kFirstUnitWord + k) == mgNoErr)
+        return std::string(reinterpret_cast<char const*>(text + 1), text[0]);
+    return kUnitWords[k];
+}
+
 }  // namespace
+
+void FPPFormatDuration(uint32_t seconds, unsigned char* out) {
+    uint32_t const parts[] = {seconds / 86400, seconds % 86400 / 3600, seconds % 3600 / 60, seconds % 60};
+    std::string text;
+    for (int32_t unit = 0; unit < 4; ++unit) {
+        if (unit < 3 && parts[unit] == 0)
+            continue;
+        text += std::to_string(parts[unit]) + " " + UnitWord(unit, parts[unit]) + (unit < 3 ? " " : "");
+    }
+    size_t const n = text.size() > 255 ? 255 : text.size();
+    out[0] = static_cast<unsigned char>(n);
+    std::memcpy(out + 1, text.data(), n);
+}
 
 MgErr FPPCheckClientVersion(FPPacketHeader const& open, std::string* text) {
     uint32_t const protocol = open.Arg(kFPOpenArgProtocol);

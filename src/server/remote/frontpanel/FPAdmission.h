@@ -28,6 +28,13 @@ MgErr FPPCheckClientVersion(FPPacketHeader const& open, std::string* text);
 // refuses the address, else the version rule.
 MgErr FPPAdmitPanelClient(uint32_t ipAddr, FPPacketHeader const& open, std::string* text);
 
+// The duration as "<n> <unit> " for days, hours and minutes that are not 0,
+// then "<n> <unit>" for the seconds, cut to 255 bytes. The unit words are
+// entries 19 .. 26 of string list 27000 of the application's resource file
+// (plural, then singular, for days, hours, minutes, seconds), English ones
+// when it has none.
+void FPPFormatDuration(uint32_t seconds, unsigned char* out);
+
 enum FPLogEvent : int32_t {
     kFPLogConnAllowed = 0,
     kFPLogConnDenied = 1,

@@ -87,6 +87,21 @@ TEST(FPAdmissionRules, LineWithoutAConnectionIsLocalhostWithEmptyFields) {
               "localhost - - [D] FPP VIReqDenied VIAccessDenied \"a.vi\\n\"   x\n");
 }
 
+std::string Duration(uint32_t seconds) {
+    unsigned char text[256] = {};
+    FPPFormatDuration(seconds, text);
+    return std::string(reinterpret_cast<char const*>(text + 1), text[0]);
+}
+
+TEST(FPAdmissionRules, DurationsLeaveOutZeroPartsButTheSeconds) {
+    EXPECT_EQ(Duration(3661), "1 hour 1 minute 1 second");
+    EXPECT_EQ(Duration(0), "0 second");
+    EXPECT_EQ(Duration(59), "59 seconds");
+    EXPECT_EQ(Duration(86400), "1 day 0 second");
+    EXPECT_EQ(Duration(2 * 86400 + 2 * 3600 + 2 * 60 + 2), "2 days 2 hours 2 minutes 2 seconds");
+    EXPECT_EQ(Duration(0xFFFFFFFFu), "49710 days 6 hours 28 minutes 15 seconds");
+}
+
 class FPAdmissionTest : public FPLoopbackTest {};
 
 TEST_F(FPAdmissionTest, OpenInRangeIsAdmittedAndLoggedOnOneLine) {
