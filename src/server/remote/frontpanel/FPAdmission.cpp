@@ -5,15 +5,21 @@
 
 #include "context/dirchain/ShellServices.h"
 #include "editor/base/AppInfo.h"
+#include "manager/report/DebugStream.h"
 #include "manager/report/EngineVersion.h"
 #include "manager/resfile/ResourceManager.h"
 #include "manager/text/SupportRoutines.h"
 #include "server/base/TcpAccessList.h"
+#include "server/panel/FPObserver.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/web/WebLog.h"
 #include "server/web/WebServer.h"
 
+static const char _rcsid_[] = "";
+
 namespace {
+
+constexpr char kSource[] = "server/FPProtocol";
 
 std::string VersionText(uint32_t version) {
     unsigned char text[256] = {};
@@ -57,6 +63,20 @@ std::string UnitWord(int32_t unit, uint32_t n) {
 }
 
 }  // namespace
+
+MgErr FPServerSendControlTime(RemoteFPObserver* observer, uint32_t seconds) {
+    auto* const conn = observer ? dynamic_cast<FPConnection*>(observer->GetConnection()) : nullptr;
+    if (!conn) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+            << "FPServerSendControlTime: remote observer has no connection !!!";
+        return mgArgErr;
+    }
+    FPMsgInfo msg;
+    conn->InitMsgInfo(&msg, kFPServerControlTime, static_cast<uint32_t>(observer->viRefC),
+                      static_cast<uint32_t>(observer->viRefS));
+    msg.params[0] = seconds;
+    return conn->SendPacket(&msg, 0);
+}
 
 void FPPFormatDuration(uint32_t seconds, unsigned char* out) {
     uint32_t const parts[] = {seconds / 86400, seconds % 86400 / 3600, seconds % 3600 / 60, seconds % 60};

@@ -9,6 +9,9 @@
 #include "server/remote/frontpanel/FPPacket.h"
 
 class FPConnection;
+class RemoteFPObserver;
+
+inline constexpr uint32_t kFPServerControlTime = 58;
 
 inline constexpr MgErr kFPErrTcpAccessDenied = 1341;
 inline constexpr MgErr kFPErrTcpAccessText = 1343;
@@ -27,6 +30,11 @@ MgErr FPPCheckClientVersion(FPPacketHeader const& open, std::string* text);
 // The open of a panel connection: 1341 when the web server's access list
 // refuses the address, else the version rule.
 MgErr FPPAdmitPanelClient(uint32_t ipAddr, FPPacketHeader const& open, std::string* text);
+
+// Tells the observer's client how many seconds of control it has: 58 with
+// the observer's VI references and the seconds in P0. 1 (reported) when the
+// observer has no front-panel connection.
+MgErr FPServerSendControlTime(RemoteFPObserver* observer, uint32_t seconds);
 
 // The duration as "<n> <unit> " for days, hours and minutes that are not 0,
 // then "<n> <unit>" for the seconds, cut to 255 bytes. The unit words are

@@ -6,7 +6,9 @@
 #include "editor/base/AppInfo.h"
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/panel/FPObserver.h"
 #include "server/web/WebServer.h"
+#include "support/CapturedReports.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -102,7 +104,30 @@ TEST(FPAdmissionRules, DurationsLeaveOutZeroPartsButTheSeconds) {
     EXPECT_EQ(Duration(0xFFFFFFFFu), "49710 days 6 hours 28 minutes 15 seconds");
 }
 
+TEST(FPAdmissionRules, ControlTimeWithoutAConnectionIsReported) {
+    CapturedReports reports;
+    RemoteFPObserver observer(nullptr);
+    EXPECT_EQ(FPServerSendControlTime(&observer, 30), 1);
+    EXPECT_TRUE(reports.contains("FPServerSendControlTime: remote observer has no connection !!!"));
+    EXPECT_EQ(reports.last().level, kDWarnInternal);
+}
+
 class FPAdmissionTest : public FPLoopbackTest {};
+
+TEST_F(FPAdmissionTest, ControlTimeReachesTheObserversClient) {
+    FPPClient client;
+    FPServerConnection* const conn = ConnectOpened(client);
+    ASSERT_NE(conn, nullptr);
+    RemoteFPObserver observer(conn);
+    observer.viRefC = 0x21;
+    observer.viRefS = 0x43;
+    EXPECT_EQ(FPServerSendControlTime(&observer, 300), mgNoErr);
+    FPPFrame const* frame = nullptr;
+    Step(client, [&](FPPClient& c) { frame = c.AwaitOp(kFPServerControlTime, kFPWaitMs); });
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Arg(0), 300u);
+    EXPECT_EQ(frame->ViRef(), 0x43u);
+}
 
 TEST_F(FPAdmissionTest, OpenInRangeIsAdmittedAndLoggedOnOneLine) {
     FPPClient client;
