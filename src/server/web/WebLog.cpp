@@ -153,6 +153,11 @@ void WebServerLog(int32_t mode, WebConnInfo const* conn, char const* format, ...
     WriteLine(date + " ##\n\t\t" + message + "\n");
 }
 
+void WebServerLogLine(std::string const& line) {
+    if (gWeb.loggingOn)
+        WriteLine(line);
+}
+
 void WebServerFlushLog() {
     if (!gWeb.logFile || gPending.text.empty())
         return;

@@ -44,5 +44,8 @@ void WebServerLog(int32_t mode, WebConnInfo const* conn, char const* format, ...
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
+// One whole line of another service (its own format, ending in a line
+// feed), when logging is on.
+void WebServerLogLine(std::string const& line);
 // Control characters as "\r", "\n", "\t" or "\xNN", so that peer text stays on its line.
 std::string WebEscapeControls(std::string const& text);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "context/app/AppRefCookies.h"
@@ -101,6 +102,8 @@ public:
     FPReadProc readProc = nullptr;
     bool const remoteDebug;
     bool admitted = false;
+    // The name the client gave in its open, as it gave it (at most 255 bytes).
+    std::string clientName;
     // The window; the user-interface thread's, but for the two flags that
     // the stall check of a send reads from any thread.
     uint32_t seqCounter = 0;

@@ -10,6 +10,7 @@
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPProtocolGlobals.h"
 
 static const char _rcsid_[] = "";
 
@@ -152,7 +153,8 @@ int32_t FPReadComplete(FPConnection* conn, MgErr err) {
         return 0;
     }
     if (err != mgNoErr) {
-        conn->Close(mgArgErr);
+        if (!gFP.shuttingDown)
+            conn->Close(mgArgErr);
         return 0;
     }
     return result;

@@ -56,6 +56,7 @@ enum FPOpCode : uint32_t {
     kFPServerInsertSubPanelVI = 63,
     kFPDownloadProbeVI = 77,
     kFPServerDbgDownloadVI = 91,
+    kFPLoadVIAck = 105,
     kFPServerPing = 116,
     kFPLastOpCode = 119
 };

@@ -1,10 +1,15 @@
 // The server connection's stand-in dispatch and packet builder: received
 // messages are recorded, the window is kept, kFPClientOpen is answered;
 // outgoing messages are the header with parameter words P0 .. P6.
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "manager/config/ConfigAccess.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
+#include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 
@@ -14,6 +19,16 @@ namespace {
 
 constexpr char kSource[] = "server/FPProtocol";
 constexpr int32_t kArgWords = kFPWordTailLength - kFPWordArg0;
+constexpr char kFPUploadAllowedKey[] = "FPPanelVIUploadAllowed";
+
+// The client's name, a Pascal string at the start of the open's tail,
+// cut to the tail.
+std::string OpenClientName(std::vector<uint8_t> const& tail) {
+    if (tail.empty())
+        return {};
+    size_t const n = std::min<size_t>(tail[0], tail.size() - 1);
+    return std::string(reinterpret_cast<char const*>(tail.data() + 1), n);
+}
 
 }  // namespace
 
@@ -28,17 +43,42 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         rec.tail.assign(*body, *body + n);
     receivedMsgs.push_back(std::move(rec));
     uint32_t const seqNo = received.SeqNo();
-    switch (received.OpCode()) {
+    uint32_t const op = received.OpCode();
+    // Until the open is admitted only the open, the close and the window
+    // are performed; the rest is dropped but counts for the window.
+    if (!admitted && op != kFPClientOpen && op != kFPClientClose && op != kFPAckWindow) {
+        AcknowledgeReceived(seqNo);
+        return 1;
+    }
+    switch (op) {
     case kFPClientOpen: {
+        clientName = OpenClientName(receivedMsgs.back().tail);
+        std::string reason;
+        MgErr const refusal = remoteDebug ? FPPCheckClientVersion(received, &reason)
+                                          : FPPAdmitPanelClient(ipAddr, received, &reason);
         FPMsgInfo reply;
         InitMsgInfo(&reply, kFPServerOpenReply, 0, 0);
         reply.refSeqNo = seqNo;
+        reply.error = refusal;
         SendPacket(&reply, 0);
         greetingDone = 1;
-        admitted = true;
+        admitted = refusal == mgNoErr;
+        FPPLogAccess(this, nullptr, admitted ? kFPLogConnAllowed : kFPLogConnDenied, refusal, nullptr);
+        // A refused client stays until it closes or its close time passes.
         StartInactivityTimer();
         break;
     }
+    case kFPDownloadVI:
+    case kFPDownloadProbeVI:
+        // A panel viewer uploads compiled VIs only where the settings allow it.
+        if (!remoteDebug && !CfgGetBool(CfgKey(kFPUploadAllowedKey).text, false)) {
+            FPMsgInfo ack;
+            InitMsgInfo(&ack, kFPLoadVIAck, 0, received.w[kFPWordViRef]);
+            ack.refSeqNo = seqNo;
+            ack.error = mgNotSupported;
+            SendPacket(&ack, 0);
+        }
+        break;
     case kFPAckWindow:
         lastAckedByPeer = received.RefSeqNo();
         writingAllowed = 1;
@@ -47,7 +87,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     }
     AcknowledgeReceived(seqNo);
-    if (received.OpCode() == kFPAckWindow)
+    if (op == kFPAckWindow)
         FPPWritePendingMsges(this);
     return 1;
 }

@@ -1,11 +1,19 @@
 #include "server/remote/frontpanel/FrontPanelServices.h"
 
+#include <cstring>
+
+#include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
+#include "exec/code/ResetList.h"
+#include "linker/vihooks/VILifeHooks.h"
 #include "manager/report/DebugStream.h"
 #include "server/panel/PanelHooks.h"
+#include "server/panel/RZBVIImageList.h"
+#include "server/remote/download/RTDownload.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPProtocolGlobals.h"
 #include "server/web/WebFPPHandOver.h"
 
 static const char _rcsid_[] = "";
@@ -17,6 +25,19 @@ constexpr char kSource[] = "server/FPProtocol";
 // The main event procedure knows connections only by an opaque type.
 FPConnection* FromEvent(ProtocolConnection* connection) {
     return reinterpret_cast<FPConnection*>(connection);
+}
+
+// A downloaded VI's image, copied into gFP's list for the panel clients.
+void KeepVIImage(VirtualInstrument* vi, uint8_t const* image, int32_t size) {
+    RZBVIImageList* const list = gFP.ImageList();
+    if (!list || !vi || !image || size <= 0)
+        return;
+    UHandle const copy = DSNewHandle(static_cast<uint32_t>(size));
+    if (!copy)
+        return;
+    std::memcpy(*copy, image, static_cast<size_t>(size));
+    if (list->Add(vi, copy) != mgNoErr)
+        DSDisposeHandle(copy);
 }
 
 }  // namespace
@@ -58,4 +79,10 @@ void InstallFrontPanelServices() {
         return FPPWritePendingMsges(FromEvent(connection));
     };
     me.fppBackground = FPPWriteAllPendingMsges;
+    me.cleanUPFPPConnections = FPPCleanUpConnections;
+    GetVILifeHooks().cleanUpFPPConnections.store(FPPCleanUpConnections);
+    GetStartupStepHooks().initFPProtocolGlobals = [] { return gFP.Init(); };
+    gRTDownloadHooks.keepVIImage.store(KeepVIImage);
+    // A reset writes the panels' queued messages before its own.
+    gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
 }
