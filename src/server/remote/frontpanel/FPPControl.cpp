@@ -97,12 +97,6 @@ FPObserver* FindRemote(VirtualInstrument* vi, FPConnection* conn, uint32_t viRef
     return nullptr;
 }
 
-MgErr CloseClientVIRef(FPServerConnection* conn, VirtualInstrument* vi, VIReference_t ref) {
-    conn->DeleteVIRef(ref);
-    FPPRemoveRemoteObserver(vi, conn, 0, ref, 1);
-    return VIRefRelease(ref);
-}
-
 struct ClientPanel {
     FPServerConnection* conn;
     VIReference_t ref;
@@ -122,7 +116,7 @@ std::vector<ClientPanel> ClientPanels(VirtualInstrument* vi) {
 void CloseClientPanels(VirtualInstrument* vi) {
     for (ClientPanel const& p : ClientPanels(vi)) {
         SendPlain(p.conn, kFPServerClosePanel, 0, p.ref);
-        CloseClientVIRef(p.conn, vi, p.ref);
+        FPPCloseClientVIRefOf(p.conn, vi, p.ref);
     }
 }
 
@@ -199,7 +193,13 @@ MgErr FPPCloseClientVIRef(FPServerConnection* conn, VIReference_t ref) {
         conn->DeleteVIRef(ref);
         return kFPErrVIRefDoesNotResolve;
     }
-    return CloseClientVIRef(conn, record->vi, ref);
+    return FPPCloseClientVIRefOf(conn, record->vi, ref);
+}
+
+MgErr FPPCloseClientVIRefOf(FPServerConnection* conn, VirtualInstrument* vi, VIReference_t ref) {
+    conn->DeleteVIRef(ref);
+    FPPRemoveRemoteObserver(vi, conn, 0, ref, 1);
+    return VIRefRelease(ref);
 }
 
 MgErr FPPCloseVIRemotePanels(VirtualInstrument* vi) {

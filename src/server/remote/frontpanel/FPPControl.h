@@ -29,6 +29,9 @@ void FPPRemoveRemoteObserver(VirtualInstrument* vi, FPConnection* conn, uint32_t
 // Drops the client's VI reference and its observer, then releases the
 // reference: VIRefRelease's result, or 1026 when it does not resolve.
 MgErr FPPCloseClientVIRef(FPServerConnection* conn, VIReference_t ref);
+// The same for the reference's VI, known to the caller: the observer goes
+// even when the reference no longer resolves.
+MgErr FPPCloseClientVIRefOf(FPServerConnection* conn, VirtualInstrument* vi, VIReference_t ref);
 // 56 to every client showing the VI (its clones first) and each client's
 // reference closed: 0.
 MgErr FPPCloseVIRemotePanels(VirtualInstrument* vi);

@@ -17,6 +17,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPPClientDisconnect.h"
 #include "server/remote/frontpanel/FPPControl.h"
 #include "server/remote/frontpanel/FPPVINotices.h"
 #include "server/remote/frontpanel/FPPVIQueries.h"
@@ -140,6 +141,25 @@ TEST_F(FPPVIOperationsTest, ClosingTheVISends56ToEachClientAndDropsItsReference)
 TEST_F(FPPVIOperationsTest, AnUnresolvedClientReferenceGives1026AndIsDropped) {
     EXPECT_EQ(FPPCloseClientVIRef(m_conns[0], kRefS), kFPErrVIRefDoesNotResolve);
     EXPECT_EQ(m_conns[0]->FindVIRefRecListEntryIdx(kRefS), -1);
+}
+
+TEST_F(FPPVIOperationsTest, TheVIServersDisconnectClosesOnlyThatClientsPanel) {
+    unsigned char const loopback[] = "\x09" "127.0.0.1";
+    int32_t const port = m_conns[1]->port;
+    EXPECT_EQ(FPPDisconnectRemoteClient(nullptr, loopback, port), 1);
+    EXPECT_EQ(FPPDisconnectRemoteClient(m_vi.get(), loopback, 0), 1) << "no client at port 0";
+    ASSERT_EQ(m_conns[1]->ObjRefMapping().AddZBObjRefPair(0x4242, 7), 0);
+    ASSERT_EQ(m_conns[1]->ObjRefMapping().NElts(), 1);
+    CapturedReports reports;
+    EXPECT_EQ(FPPDisconnectRemoteClient(m_vi.get(), loopback, port), 0);
+    EXPECT_EQ(Await(1, kFPServerClosePanel).ViRef(), kRefS + 1);
+    EXPECT_EQ(ObserverOf(1), nullptr);
+    EXPECT_EQ(m_conns[1]->GetOpenVIRefCount(), 0);
+    EXPECT_EQ(m_conns[1]->ObjRefMapping().NElts(), 0);
+    EXPECT_TRUE(reports.contains("FPPCleanZBObjReferenceInfo: local objRef in gObjRefMapping does not resolve!"));
+    EXPECT_NE(ObserverOf(0), nullptr);
+    EXPECT_NE(ObserverOf(2), nullptr);
+    EXPECT_EQ(FPPDisconnectRemoteClient(m_vi.get(), loopback, port), 1) << "no observer left";
 }
 
 TEST_F(FPPVIOperationsTest, ControlPassesToTheClientThatAskedThenBackToTheLocalPanel) {
