@@ -2,6 +2,7 @@
 // whose observers show it: state changes from an execution thread, object
 // updates, cleared charts, control passing between clients and the local
 // panel, the close of the VI and the run mode a client's panel sets.
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPPChartExtra.h"
 #include "server/remote/frontpanel/FPPClientDisconnect.h"
 #include "server/remote/frontpanel/FPPControl.h"
 #include "server/remote/frontpanel/FPPVINotices.h"
@@ -160,6 +162,50 @@ TEST_F(FPPVIOperationsTest, TheVIServersDisconnectClosesOnlyThatClientsPanel) {
     EXPECT_NE(ObserverOf(0), nullptr);
     EXPECT_NE(ObserverOf(2), nullptr);
     EXPECT_EQ(FPPDisconnectRemoteClient(m_vi.get(), loopback, port), 1) << "no observer left";
+}
+
+// Chart 3 with words 11, 12; chart 7 with 21, 22, 23.
+UHandle ExtraTable() {
+    int16_t const heads[2][2] = {{3, 2}, {7, 3}};
+    int32_t const words3[] = {11, 12};
+    int32_t const words7[] = {21, 22, 23};
+    UHandle const h = DSNewHandle(2 * 4 + 5 * 4);
+    uint8_t* p = *h;
+    std::memcpy(p, heads[0], 4);
+    std::memcpy(p + 4, words3, sizeof words3);
+    std::memcpy(p + 12, heads[1], 4);
+    std::memcpy(p + 16, words7, sizeof words7);
+    return h;
+}
+
+int32_t Word7(UHandle h, int32_t i) {
+    int32_t w;
+    std::memcpy(&w, *h + 16 + 4 * i, sizeof w);
+    return w;
+}
+
+TEST_F(FPPVIOperationsTest, AChartsExtraWordIsClearedOnlyWhereTheTableHoldsIt) {
+    struct {
+        int32_t chart;
+        int32_t index;
+        int32_t cleared;  // the word of chart 7 set to 0, or -1
+        bool reported;
+    } const cases[] = {{7, 1, 1, false}, {7, 2, 2, false}, {7, 3, -1, true}, {9, 0, -1, false},
+                       {-1, 0, -1, false}, {7, -1, -1, false}};
+    for (auto const& c : cases) {
+        FPVIRefRec* const rec = m_conns[0]->VIRefRecAt(m_conns[0]->FindVIRefRecListEntryIdx(kRefS));
+        ASSERT_NE(rec, nullptr);
+        DSDisposeHandle(rec->extra);
+        rec->extra = ExtraTable();
+        rec->extraCount = 2;
+        CapturedReports reports;
+        FPPClearChartExtraInfo(m_vi.get(), c.chart, c.index);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(Word7(rec->extra, i), i == c.cleared ? 0 : 21 + i) << c.chart << " " << c.index;
+        EXPECT_EQ(reports.contains("FPServerConnection::ClearChartExtraInfo: couldn't find chart in ExtraDCOInfoTable."),
+                  c.reported)
+            << c.chart << " " << c.index;
+    }
 }
 
 TEST_F(FPPVIOperationsTest, ControlPassesToTheClientThatAskedThenBackToTheLocalPanel) {
