@@ -26,6 +26,7 @@
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
+#include "server/vis/refs/VIRef.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -234,6 +235,27 @@ TEST_F(FPPVIOperationsTest, ControlPassesToTheClientThatAskedThenBackToTheLocalP
     EXPECT_EQ(local->Status(), kFPObsDefaultControl);
     EXPECT_TRUE(FPPIsLocallyControlled(m_vi.get()));
     EXPECT_EQ(CountBeforeMarker(2, kFPServerControlRequestReply), 0);
+}
+
+TEST_F(FPPVIOperationsTest, WhenTheControllingClientGoesControlPassesToTheClientThatAsked) {
+    ASSERT_EQ(VIServerRefsStart(), mgNoErr);
+    VIRef held{};
+    held.flags = kViroStatic;
+    held.vi = m_vi.get();
+    VIReference_t const ref = gVIRefJar.NewCookie(&held);
+    ASSERT_NE(ref, 0u);
+    FPPRemoveRemoteObserver(m_vi.get(), m_conns[0], 0, kRefS, 0);
+    ASSERT_EQ(AddRemoteFPObserver(m_vi.get(), m_conns[0], 0, ref, 0), mgNoErr);
+    ASSERT_EQ(m_conns[0]->AddVIRef(ref, nullptr, 0), mgNoErr);
+    GetLocalFPObserver(m_vi.get())->SetFPObserverStatus(kFPObsNoControl);
+    ObserverOf(0)->SetFPObserverStatus(kFPObsControl);
+    ObserverOf(1)->SetFPObserverStatus(kFPObsAsking);
+    m_conns[0]->CloseNow(mgArgErr);
+    EXPECT_EQ(ObserverOf(0), nullptr);
+    EXPECT_EQ(ObserverOf(1)->Status(), kFPObsControl);
+    EXPECT_EQ(Await(1, kFPServerControlRequestReply).Arg(0), 2u);
+    gVIRefJar.DisposeCookie(ref);
+    VIServerRefsStop();
 }
 
 TEST_F(FPPVIOperationsTest, TheHostsReleaseTakesControlFromTheClientForTheLocalPanel) {
