@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <mutex>
+#include <vector>
 
 #include "manager/report/DebugStream.h"
 #include "server/panel/FPObserver.h"
@@ -32,16 +33,45 @@ FPConnection* ConnectionOf(FPObserver* o) {
     return dynamic_cast<FPConnection*>(o->GetConnection());
 }
 
-MgErr SendTo(FPObserver* o, FPConnection* conn, uint32_t opCode, std::initializer_list<Params> params) {
+// One message of a walk: where it goes and under which references.
+struct Target {
+    FPConnection* conn;
+    uint32_t viRefC;
+    uint32_t viRefS;
+    uint32_t opCode;
+};
+
+MgErr SendTo(Target const& t, std::initializer_list<Params> params) {
     FPMsgInfo msg;
-    conn->InitMsgInfo(&msg, opCode, static_cast<uint32_t>(o->GetVIRefC()), static_cast<uint32_t>(o->GetVIRefS()));
+    t.conn->InitMsgInfo(&msg, t.opCode, t.viRefC, t.viRefS);
     for (Params const& p : params)
         msg.params[p.word] = p.value;
-    return conn->SendPacket(&msg, 0);
+    return t.conn->SendPacket(&msg, 0);
+}
+
+// Under the observer-list lock: the targets that opCodeFor (observer,
+// connection) gives a message (0: none) are read first and then sent, so
+// that a send closing its connection, which removes the connection's
+// observers, leaves the walk intact. Stops at the first send error.
+template <class OpCodeFor>
+MgErr SendToObservers(VirtualInstrument* vi, OpCodeFor opCodeFor, std::initializer_list<Params> params) {
+    if (!vi)
+        return mgNoErr;
+    std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
+    std::vector<Target> targets;
+    for (FPObserver* o = vi->GetLocalObserver(); o; o = o->next)
+        if (FPConnection* const conn = ConnectionOf(o))
+            if (uint32_t const op = opCodeFor(o, conn))
+                targets.push_back(
+                    {conn, static_cast<uint32_t>(o->GetVIRefC()), static_cast<uint32_t>(o->GetVIRefS()), op});
+    for (Target const& t : targets)
+        if (MgErr const err = SendTo(t, params))
+            return err;
+    return mgNoErr;
 }
 
 bool Receives(FPObserver* o, FPConnection* conn, To to) {
-    if (!o->IsRemotePanelObserver() || !conn || !conn->IsServer())
+    if (!o->IsRemotePanelObserver() || !conn->IsServer())
         return false;
     switch (to) {
     case To::kServers:
@@ -55,17 +85,8 @@ bool Receives(FPObserver* o, FPConnection* conn, To to) {
 }
 
 MgErr Broadcast(VirtualInstrument* vi, To to, uint32_t opCode, std::initializer_list<Params> params = {}) {
-    if (!vi)
-        return mgNoErr;
-    std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
-    for (FPObserver* o = vi->GetLocalObserver(); o; o = o->next) {
-        FPConnection* const conn = ConnectionOf(o);
-        if (!Receives(o, conn, to))
-            continue;
-        if (MgErr const err = SendTo(o, conn, opCode, params))
-            return err;
-    }
-    return mgNoErr;
+    return SendToObservers(
+        vi, [&](FPObserver* o, FPConnection* conn) { return Receives(o, conn, to) ? opCode : 0u; }, params);
 }
 
 bool ShowsState(int16_t type) {
@@ -102,25 +123,15 @@ MgErr FPPSendVIStateMessage(VirtualInstrument* vi) {
 
 MgErr FPPNotifyDCOUpdate(DSHeader* ds, int32_t index) {
     auto* const vi = ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr;
-    if (!vi)
-        return mgNoErr;
-    std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
-    for (FPObserver* o = vi->GetLocalObserver(); o; o = o->next) {
-        FPConnection* const conn = ConnectionOf(o);
-        if (!conn)
-            continue;
-        bool const server = o->IsRemotePanelObserver() && conn->IsServer();
-        uint32_t opCode = 0;
-        if (server && !o->Answers())
-            opCode = kFPServerDCOUpdate;
-        else if (!server && o->Answers())
-            opCode = kFPClientDCOUpdate;
-        if (!opCode)
-            continue;
-        if (MgErr const err = SendTo(o, conn, opCode, {{0, static_cast<uintptr_t>(index)}}))
-            return err;
-    }
-    return mgNoErr;
+    return SendToObservers(
+        vi,
+        [](FPObserver* o, FPConnection* conn) {
+            bool const server = o->IsRemotePanelObserver() && conn->IsServer();
+            if (server && !o->Answers())
+                return kFPServerDCOUpdate;
+            return !server && o->Answers() ? kFPClientDCOUpdate : 0u;
+        },
+        {{0, static_cast<uintptr_t>(index)}});
 }
 
 MgErr FPPChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart) {
@@ -135,7 +146,9 @@ MgErr FPPSendSignalFPActivity(FPObserver* observer) {
             << "FPPSendSignalFPActivity: could not find FPConnection";
         return mgArgErr;
     }
-    return SendTo(observer, conn, kFPClientSignalFPActivity, {});
+    return SendTo({conn, static_cast<uint32_t>(observer->GetVIRefC()), static_cast<uint32_t>(observer->GetVIRefS()),
+                   kFPClientSignalFPActivity},
+                  {});
 }
 
 bool FPPSendActivity(VirtualInstrument* vi) {
