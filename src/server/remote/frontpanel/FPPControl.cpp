@@ -141,15 +141,20 @@ void FPPReleaseControl(VirtualInstrument* vi, int32_t keepLocal, int32_t notify)
     Connection* held = nullptr;
     FPObserver* const controller = FindControllingRemoteObserver(vi, &held);
     if (auto* const conn = dynamic_cast<FPConnection*>(held)) {
-        if (notify) {
-            controller->SetFPObserverStatus(kFPObsNoControl);
-            SendPlain(conn, kFPServerControlRevoked, static_cast<uint32_t>(controller->GetVIRefC()),
-                      static_cast<uint32_t>(controller->GetVIRefS()));
+        // The observer is done with before the send, which may close the
+        // connection and take its observers with it.
+        uint32_t const viRefC = static_cast<uint32_t>(controller->GetVIRefC());
+        uint32_t const viRefS = static_cast<uint32_t>(controller->GetVIRefS());
+        {
+            Hold hold(ObserversListRights());
+            if (notify)
+                controller->SetFPObserverStatus(kFPObsNoControl);
+            controller->SetTrackingBoolObj(nullptr, 0, 0);
         }
+        if (notify)
+            SendPlain(conn, kFPServerControlRevoked, viRefC, viRefS);
         if (auto* const server = dynamic_cast<FPServerConnection*>(conn))
             server->AsyncRefs().FinishAll(nullptr);
-        Hold hold(ObserversListRights());
-        controller->SetTrackingBoolObj(nullptr, 0, 0);
     }
     FPObserver* const next = keepLocal ? nullptr : FPPFindNextControlRequester(vi);
     auto* const nextConn = next ? dynamic_cast<FPConnection*>(next->GetConnection()) : nullptr;
