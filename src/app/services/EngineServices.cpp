@@ -43,7 +43,6 @@
 #include "ole/OleVariant.h"
 #include "project/aliases/MachineAliasServices.h"
 #include "project/library/ProjectLibraryServices.h"
-#include "server/ChartHistoryNotices.h"
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
@@ -83,7 +82,7 @@ void InstallEngineServices() {
                          InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallTCPServerServices, InstallWebServerServices, InstallContextDataServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
-                         InstallClassIDMapServices, InstallFPPChartHistoryNotice,
+                         InstallClassIDMapServices,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
