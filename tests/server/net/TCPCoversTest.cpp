@@ -205,6 +205,22 @@ TEST_F(TCPCoversTest, ACloseThroughTheCoverTakesTheCleanupAway) {
     EXPECT_FALSE(IsOpen(server));
 }
 
+TEST_F(TCPCoversTest, AnOpenIsRegisteredForCleanupWhetherItEndsAtOnceOrLater) {
+    uint16_t port = 0;
+    MagicCookie_t const listener = CoverListener(&port);
+    StringVar address("localhost");
+    TCPCoverBlock block = {VI(), 0, 0, nullptr};
+    MagicCookie_t conn = 0;
+    MgErr const err = SlotRoutine<decltype(TCPOpenConCover)>(379)(&block, kWaitMs, nullptr, &port, &conn,
+                                                                 address.get());
+    ASSERT_TRUE(err == mgNoErr || err == ncInProgress) << err;
+    EXPECT_EQ(CleanupModeOf(ActiveConnCleanup, conn), 2);
+    EXPECT_EQ(Finished(err, block.error), mgNoErr);
+    RunCleanupProcsForDS(m_vi.DS());
+    EXPECT_FALSE(IsOpen(conn));
+    EXPECT_FALSE(IsOpen(listener));
+}
+
 TEST_F(TCPCoversTest, TheVIsCleanupClosesWhatItsCoversLeftOpen) {
     MagicCookie_t client = 0, server = 0;
     ASSERT_NO_FATAL_FAILURE(CoverPair(&client, &server));
