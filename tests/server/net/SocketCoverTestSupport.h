@@ -45,27 +45,34 @@ private:
     LStrHandle m_h = nullptr;
 };
 
-class SocketCoverTest : public CleanupTableTest {
-protected:
-    void SetUp() override {
-        CleanupTableTest::SetUp();
-        PlatformSetNameService(TestNameService::Service());
-        NCPreInit();
-        ASSERT_EQ(NCInit(), mgNoErr);
-        ASSERT_EQ(InstallSocketCoverGenCallbacks(), mgNoErr);
+// A VI's data space that runs on the calling thread while started, with the
+// run queue that receives it when a pending operation completes, and the
+// covers called through their slots on its behalf.
+class CoverVI {
+public:
+    explicit CoverVI(std::string const& name = "Covers.vi") : m_vi(name) {
+        EXPECT_EQ(InitPrEQ(&m_runQueue, 30), mgNoErr);
+        m_queue = NewExecContext("");
+        m_queue->runQueue = &m_runQueue;
+        m_queue->threadGroup = -1;
+    }
+    ~CoverVI() {
+        DisposeExecContext(m_queue);
+        DisposePrEQ(&m_runQueue);
+    }
+    CoverVI(CoverVI const&) = delete;
+    CoverVI& operator=(CoverVI const&) = delete;
+
+    // The calling thread runs the VI.
+    void Start() {
         m_vi.RunTopLevel();
         m_running = std::make_unique<RunningElement>(m_vi.Top());
         m_vi.Top()->owner = m_queue;
     }
-    void TearDown() override {
+    // The VI stops: its data space is cleaned up.
+    void Stop() {
         m_running.reset();
         RunCleanupProcsForDS(m_vi.DS());
-        EXPECT_EQ(CleanupEntryCount(), 0);
-        NCUninit();
-        PlatformSetNameService(nullptr);
-        DisposeExecContext(m_queue);
-        DisposePrEQ(&m_runQueue);
-        CleanupTableTest::TearDown();
     }
 
     QElement* VI() const { return m_vi.Top(); }
@@ -164,17 +171,27 @@ protected:
         return NCGetSocket(conn, &fd) == mgNoErr;
     }
 
-    CleanupDS m_vi{"Covers.vi"};
+    CleanupDS m_vi;
     std::unique_ptr<RunningElement> m_running;
     PrEQ m_runQueue;
-    ExecContext* m_queue = QueueContext();
+    ExecContext* m_queue = nullptr;
+};
 
-private:
-    ExecContext* QueueContext() {
-        EXPECT_EQ(InitPrEQ(&m_runQueue, 30), mgNoErr);
-        ExecContext* const c = NewExecContext("");
-        c->runQueue = &m_runQueue;
-        c->threadGroup = -1;
-        return c;
+class SocketCoverTest : public CleanupTableTest, public CoverVI {
+protected:
+    void SetUp() override {
+        CleanupTableTest::SetUp();
+        PlatformSetNameService(TestNameService::Service());
+        NCPreInit();
+        ASSERT_EQ(NCInit(), mgNoErr);
+        ASSERT_EQ(InstallSocketCoverGenCallbacks(), mgNoErr);
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        EXPECT_EQ(CleanupEntryCount(), 0);
+        NCUninit();
+        PlatformSetNameService(nullptr);
+        CleanupTableTest::TearDown();
     }
 };
