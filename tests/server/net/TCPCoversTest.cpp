@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "exec/sched/ElementTracing.h"
+
 #include "server/net/SocketCoverTestSupport.h"
 #include "server/net/UDPCovers.h"
 #include "server/net/WirelessCovers.h"
@@ -249,6 +254,46 @@ TEST_F(TCPCoversTest, APendingReadEndsWhenTheVIsCleanupClosesItsConnection) {
     ASSERT_TRUE(Resumed());
     EXPECT_EQ(block.error, ncConnClosedErr);
     EXPECT_EQ(data.get(), nullptr);
+}
+
+// The trace and profile events of the VI, in order.
+std::vector<std::string> gTraceEvents;
+
+class TracedCoversTest : public TCPCoversTest {
+protected:
+    void SetUp() override {
+        TCPCoversTest::SetUp();
+        gTraceEvents.clear();
+        SetTraceVIRunStop([](QElement*) { gTraceEvents.push_back("stop"); });
+        SetTraceVIRunStart([](QElement*) { gTraceEvents.push_back("start"); });
+        SetProfileSwitchVI([](QElement* from, QElement* to) {
+            gTraceEvents.push_back(from && !to ? "profile off" : !from && to ? "profile on" : "profile switch");
+        });
+    }
+    void Trace() { m_queue->traceFlags = kTraceFlagTracing | kTraceFlagProfiling; }
+};
+
+TEST_F(TracedCoversTest, AnOperationThatEndsAtOnceStopsAndRestartsTheVIsTrace) {
+    MagicCookie_t client = 0, server = 0;
+    ASSERT_NO_FATAL_FAILURE(CoverPair(&client, &server));
+    Trace();
+    EXPECT_EQ(CoverWrite(client, "now", 0).err, mgNoErr);
+    EXPECT_EQ(gTraceEvents, (std::vector<std::string>{"stop", "profile off", "start", "profile on"}));
+}
+
+TEST_F(TracedCoversTest, APendingOperationLeavesTheRestartToTheVIsResumption) {
+    MagicCookie_t client = 0, server = 0;
+    ASSERT_NO_FATAL_FAILURE(CoverPair(&client, &server));
+    Trace();
+    StringVar data;
+    TCPCoverBlock block = {VI(), 0, 0, data.Var()};
+    ASSERT_EQ(SlotRoutine<decltype(TCPReadCover)>(380)(server, 2, kWaitMs, &block, kNCReadStandard), ncInProgress);
+    EXPECT_EQ(gTraceEvents, (std::vector<std::string>{"stop", "profile off"}));
+    m_queue->traceFlags = 0;
+    EXPECT_EQ(CoverWrite(client, "ok", 0).err, mgNoErr);
+    ASSERT_TRUE(Resumed());
+    EXPECT_EQ(data.Text(), "ok");
+    EXPECT_EQ(gTraceEvents.size(), 2u);
 }
 
 TEST(SocketCoverCallbackTest, AnEventOfAnotherKindIsRefusedAndLeavesTheVIWaiting) {
