@@ -1,5 +1,6 @@
 #include "server/net/TCPCovers.h"
 
+#include <climits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -244,6 +245,11 @@ MgErr TCPWriteCover(MagicCookie_t conn, LStrHandle data, int32_t timeoutMs, TCPC
     }
     LStr const* const text = *data;
     bool const counted = withCount == 1;
+    if (counted && LStrLen(text) > INT32_MAX - kCountBytes) {
+        block->waitingElement = nullptr;
+        *written = 0;
+        return mgArgErr;
+    }
     int32_t count = LStrLen(text) + (counted ? kCountBytes : 0);
     void const* const bytes = counted ? gCountedWrites.Add(block, text) : text->str;
     CoverTracing tracing;
