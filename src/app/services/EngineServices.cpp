@@ -47,6 +47,7 @@
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/cintf/CInterfaceServices.h"
+#include "server/net/SocketCoverGenCallbacks.h"
 #include "server/remote/RemoteServices.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/connections/RTChannels.h"
@@ -104,6 +105,7 @@ void InstallEngineServices() {
     InstallDiagramNodeServices();
     InstallFIFOServices();
     InstallInstrumentServices();
+    InstallSocketCoverGenCallbacks();
 }
 
 HookNames UnwiredHooks() {
