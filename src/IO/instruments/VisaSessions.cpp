@@ -10,6 +10,7 @@
 
 #include "IO/instruments/GpibUnits.h"
 #include "IO/instruments/OpenSessionFlags.h"
+#include "IO/instruments/VisaJobs.h"
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaNames.h"
 #include "data/core/FlatTDForms.h"
@@ -371,6 +372,7 @@ void VCloseAllSessions() {
         FreeRecord(rec);
     }
     Records().clear();
+    VDropJobs(0);
 }
 
 VisaSessionRecord* VRecordOf(uint32_t refnum) {
@@ -441,7 +443,9 @@ ViStatus VisaClose(uint32_t refnum) {
         if (eventContext)
             RefObjRemove(refnum);
     }
-    return VisaCall(kViClose, session);
+    ViStatus const status = VisaCall(kViClose, session);
+    VDropJobs(session);
+    return status;
 }
 
 ViStatus VNewSesn(LStrHandle name, ViSession session, uint32_t* refnumOut, DSTM const* map, int32_t entry) {
