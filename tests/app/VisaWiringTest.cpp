@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "IO/instruments/VisaEvents.h"
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaOps.h"
 #include "IO/instruments/VisaSessions.h"
@@ -99,11 +100,11 @@ TEST_F(VisaWiringTest, TheManagerBindsOnceAtStartUpAndItsCloseEndsEverySession) 
     RefObjRemove(refnum);
 }
 
-TEST_F(VisaWiringTest, EveryVisaSlotServesItsRoutineAndTheEventSlotsWait) {
-    for (int32_t slot = 307; slot <= 356; ++slot) {
-        bool const events = slot >= 316 && slot <= 319;
-        EXPECT_EQ(GenCallbackSlotRoutine(slot) != 0, !events) << slot;
-    }
+TEST_F(VisaWiringTest, EveryVisaSlotServesItsRoutine) {
+    for (int32_t slot = 307; slot <= 356; ++slot)
+        EXPECT_NE(GenCallbackSlotRoutine(slot), 0u) << slot;
+    EXPECT_EQ(GenCallbackSlotRoutine(316), reinterpret_cast<uintptr_t>(&VisaEnableEvent));
+    EXPECT_EQ(GenCallbackSlotRoutine(319), reinterpret_cast<uintptr_t>(&VisaWaitOnEvent));
     EXPECT_EQ(GenCallbackSlotRoutine(343), reinterpret_cast<uintptr_t>(&VisaOpen));
     EXPECT_EQ(GenCallbackSlotRoutine(356), reinterpret_cast<uintptr_t>(&VisaUSBCtrlOut));
     EXPECT_STREQ(GenCallbackSlotName(331), "VisaAccess");

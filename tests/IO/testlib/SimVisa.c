@@ -564,6 +564,31 @@ EXPORT uint32_t zbsim_visa_wait_calls(void) {
     return n;
 }
 
+/* Jobs that would never finish finish now. */
+EXPORT void zbsim_visa_complete_jobs(void) {
+    pthread_mutex_lock(&g_lock);
+    for (int i = 0; i < kMaxJobs; ++i) {
+        if (g_jobs[i].used && g_jobs[i].never) {
+            g_jobs[i].never = 0;
+            g_jobs[i].due = After(0);
+        }
+    }
+    pthread_cond_broadcast(&g_cond);
+    pthread_mutex_unlock(&g_lock);
+}
+
+/* The events queued on the resource's sessions. */
+EXPORT int zbsim_visa_queued_events(const char* name) {
+    pthread_mutex_lock(&g_lock);
+    int i = FindResource(name);
+    int n = 0;
+    for (int k = 0; k < kMaxSessions; ++k)
+        if (g_sess[k].kind == kInstr && g_sess[k].rsrc == i)
+            n += g_sess[k].queueCount;
+    pthread_mutex_unlock(&g_lock);
+    return n;
+}
+
 /* Waits up to 5 s until every job that can finish has; 1 when none runs. */
 EXPORT int zbsim_visa_settle(void) {
     struct timespec limit = After(5000);
