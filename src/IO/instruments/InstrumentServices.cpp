@@ -1,5 +1,6 @@
 #include "IO/instruments/InstrumentServices.h"
 
+#include "IO/instruments/IviAttributes.h"
 #include "IO/instruments/VisaAccess.h"
 #include "IO/instruments/VisaEvents.h"
 #include "IO/instruments/VisaFind.h"
@@ -58,6 +59,7 @@ MgErr InstallInstrumentServices() {
         ZB_GEN_SLOT(351, VisaGpibControlAtn), ZB_GEN_SLOT(352, VisaGpibPassControl),
         ZB_GEN_SLOT(353, VisaGpibSIC),       ZB_GEN_SLOT(354, VisaCallNeedsUnitAccess),
         ZB_GEN_SLOT(355, VisaUSBCtrlIn),     ZB_GEN_SLOT(356, VisaUSBCtrlOut),
+        ZB_GEN_SLOT(357, IVIAttribute),      ZB_GEN_SLOT(359, IVISetToClassSesn),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "IO/instruments/GpibUnits.h"
+#include "IO/instruments/IviDriver.h"
 #include "IO/instruments/OpenSessionFlags.h"
 #include "IO/instruments/VisaJobs.h"
 #include "IO/instruments/VisaLib.h"
@@ -343,6 +344,8 @@ ViStatus VNewSesnCore(LStrHandle name, ViSession session, uint32_t* refnum, TDR 
 }
 
 ViStatus VDisposeSesnCore(uint32_t refnum, bool lock) {
+    // Declared first: a driver's libraries unload after the lock is released.
+    std::shared_ptr<IviDriver> driver;
     std::optional<RefObjLock> held;
     if (lock)
         held.emplace();
@@ -355,6 +358,7 @@ ViStatus VDisposeSesnCore(uint32_t refnum, bool lock) {
             parent->secondCount.fetch_sub(1);
     }
     obj->parent = nullptr;
+    driver = std::move(rec->iviDriver);
     Records().erase(refnum);
     FreeRecord(rec);
     RefObjSetSession(refnum, 0);
