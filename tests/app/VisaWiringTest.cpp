@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "IO/instruments/IviAttributes.h"
+#include "IO/instruments/IviSessions.h"
 #include "IO/instruments/VisaEvents.h"
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaOps.h"
@@ -102,11 +103,12 @@ TEST_F(VisaWiringTest, TheManagerBindsOnceAtStartUpAndItsCloseEndsEverySession) 
 }
 
 TEST_F(VisaWiringTest, EveryVisaSlotServesItsRoutine) {
-    for (int32_t slot = 307; slot <= 356; ++slot)
+    for (int32_t slot = 307; slot <= 359; ++slot)
         EXPECT_NE(GenCallbackSlotRoutine(slot), 0u) << slot;
     EXPECT_EQ(GenCallbackSlotRoutine(316), reinterpret_cast<uintptr_t>(&VisaEnableEvent));
     EXPECT_EQ(GenCallbackSlotRoutine(319), reinterpret_cast<uintptr_t>(&VisaWaitOnEvent));
     EXPECT_EQ(GenCallbackSlotRoutine(357), reinterpret_cast<uintptr_t>(&IVIAttribute));
+    EXPECT_EQ(GenCallbackSlotRoutine(358), reinterpret_cast<uintptr_t>(&IVISetToSpecificSesn));
     EXPECT_EQ(GenCallbackSlotRoutine(359), reinterpret_cast<uintptr_t>(&IVISetToClassSesn));
     EXPECT_EQ(GenCallbackSlotRoutine(343), reinterpret_cast<uintptr_t>(&VisaOpen));
     EXPECT_EQ(GenCallbackSlotRoutine(356), reinterpret_cast<uintptr_t>(&VisaUSBCtrlOut));

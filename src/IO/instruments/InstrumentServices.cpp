@@ -1,6 +1,7 @@
 #include "IO/instruments/InstrumentServices.h"
 
 #include "IO/instruments/IviAttributes.h"
+#include "IO/instruments/IviSessions.h"
 #include "IO/instruments/VisaAccess.h"
 #include "IO/instruments/VisaEvents.h"
 #include "IO/instruments/VisaFind.h"
@@ -59,7 +60,8 @@ MgErr InstallInstrumentServices() {
         ZB_GEN_SLOT(351, VisaGpibControlAtn), ZB_GEN_SLOT(352, VisaGpibPassControl),
         ZB_GEN_SLOT(353, VisaGpibSIC),       ZB_GEN_SLOT(354, VisaCallNeedsUnitAccess),
         ZB_GEN_SLOT(355, VisaUSBCtrlIn),     ZB_GEN_SLOT(356, VisaUSBCtrlOut),
-        ZB_GEN_SLOT(357, IVIAttribute),      ZB_GEN_SLOT(359, IVISetToClassSesn),
+        ZB_GEN_SLOT(357, IVIAttribute),      ZB_GEN_SLOT(358, IVISetToSpecificSesn),
+        ZB_GEN_SLOT(359, IVISetToClassSesn),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

@@ -123,6 +123,19 @@ ViStatus GetString(Fn call, LStrHandle* out) {
     return status;
 }
 
+}  // namespace
+
+ViStatus IVIGetStringAttr(IviDriverFns const& f, ViSession session, char const* channel, ViAttr attr,
+                          LStrHandle* out) {
+    if (f.engineStyle)
+        return GetString(
+            [&](int32_t n, char* buf) { return f.engineGetString(session, channel, attr, kOptionFlags, n, buf); },
+            out);
+    return GetString([&](int32_t n, char* buf) { return f.getString(session, channel, attr, n, buf); }, out);
+}
+
+namespace {
+
 void ReportInvalid(char const* text) {
     DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << text;
 }
@@ -134,8 +147,7 @@ ViStatus Get(IviCall const& c, ViAttr attr, void* value, int32_t type) {
     if (f.engineStyle) {
         uint16_t word = 0;
         if (type == kIviTypeString)
-            status = GetString([&](int32_t n, char* buf) { return f.engineGetString(c.session, ch, attr, kOptionFlags, n, buf); },
-                               static_cast<LStrHandle*>(value));
+            status = IVIGetStringAttr(f, c.session, ch, attr, static_cast<LStrHandle*>(value));
         else if (type == kIviTypeBoolean)
             status = f.engineGet(c.session, ch, attr, kOptionFlags, &word);
         else
@@ -149,8 +161,7 @@ ViStatus Get(IviCall const& c, ViAttr attr, void* value, int32_t type) {
     uint16_t word = 0;
     switch (type) {
     case kIviTypeString:
-        status = GetString([&](int32_t n, char* buf) { return f.getString(c.session, ch, attr, n, buf); },
-                           static_cast<LStrHandle*>(value));
+        status = IVIGetStringAttr(f, c.session, ch, attr, static_cast<LStrHandle*>(value));
         break;
     case kIviTypeBoolean:
         status = f.getBoolean(c.session, ch, attr, &word);
@@ -231,15 +242,6 @@ ViStatus IVIAttribute(int32_t operation, uint32_t refnum, LStrHandle channel, ch
     if (operation == kIviSet)
         return Set(c, attr, value, typeCode);
     return Reset(c, attr);
-}
-
-ViStatus IVISetToClassSesn(uint32_t refnum) {
-    RefObjLock const lock;
-    VisaSessionRecord* rec = nullptr;
-    if (VFindSesnRecord(refnum, nullptr, &rec, false) < 0 || !rec->session)
-        return kIviNoSessionToSwitch;
-    rec->useSpecific = 0;
-    return kViSuccess;
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // IVI attributes of compiled code: get, set and reset by data type through
 // the session's bound driver (bound on first use from the driver
 // information string), with the driver's error text appended to the VI's
-// error cluster, and the switch of an IVI refnum back to its class session.
+// error cluster.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +25,6 @@ inline constexpr int32_t kIviReset = 2;
 
 inline constexpr ViStatus kIviChannelTooLong = ZB_VI_STATUS(0xBFFA0054u);
 inline constexpr size_t kIviMaxChannel = 255;
-inline constexpr ViStatus kIviNoSessionToSwitch = 103;
-inline constexpr ViStatus kIviSpecificMismatch = 102;
 // The engine's answer for a reset on a driver without "_ResetAttribute".
 inline constexpr ViStatus kIviResetNotBound = 15;
 
@@ -38,7 +36,11 @@ extern "C" {
 ViStatus IVIAttribute(int32_t operation, uint32_t refnum, LStrHandle channel, char const* driverInfo, ViAttr attr,
                       void* value, int32_t typeCode, ErrorIOClust* error, ConstPStr source, int32_t argIndex,
                       int32_t noCluster);
-// 0, or 103 when the refnum holds no class session.
-ViStatus IVISetToClassSesn(uint32_t refnum);
-
 }  // extern "C"
+
+struct IviDriverFns;
+
+// The two passes of a string attribute: the size with buffer size 0, then
+// the text into the handle; a size of 0 or 1 or a failure leaves it null.
+ViStatus IVIGetStringAttr(IviDriverFns const& f, ViSession session, char const* channel, ViAttr attr,
+                          LStrHandle* out);

@@ -9,6 +9,7 @@
 #include <list>
 
 #include "IO/instruments/IviAttributes.h"
+#include "IO/instruments/IviSessions.h"
 #include "IO/instruments/VisaTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
