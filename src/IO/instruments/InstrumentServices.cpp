@@ -1,6 +1,7 @@
 #include "IO/instruments/InstrumentServices.h"
 
 #include "IO/instruments/IviAttributes.h"
+#include "IO/instruments/IviConfig.h"
 #include "IO/instruments/IviSessions.h"
 #include "IO/instruments/VisaAccess.h"
 #include "IO/instruments/VisaEvents.h"
@@ -25,6 +26,7 @@ MgErr InitVisaManager() {
 
 void CloseVisaManager() {
     VisaUninit();
+    IviConfigUnload();
 }
 
 }  // namespace
