@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "IO/instruments/IviAttributes.h"
+#include "IO/instruments/IviSessions.h"
+#include "IO/instruments/VisaEvents.h"
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaOps.h"
 #include "IO/instruments/VisaSessions.h"
@@ -99,14 +102,33 @@ TEST_F(VisaWiringTest, TheManagerBindsOnceAtStartUpAndItsCloseEndsEverySession) 
     RefObjRemove(refnum);
 }
 
-TEST_F(VisaWiringTest, EveryVisaSlotServesItsRoutineAndTheEventSlotsWait) {
-    for (int32_t slot = 307; slot <= 356; ++slot) {
-        bool const events = slot >= 316 && slot <= 319;
-        EXPECT_EQ(GenCallbackSlotRoutine(slot) != 0, !events) << slot;
-    }
+TEST_F(VisaWiringTest, EveryVisaSlotServesItsRoutine) {
+    for (int32_t slot = 307; slot <= 359; ++slot)
+        EXPECT_NE(GenCallbackSlotRoutine(slot), 0u) << slot;
+    EXPECT_EQ(GenCallbackSlotRoutine(316), reinterpret_cast<uintptr_t>(&VisaEnableEvent));
+    EXPECT_EQ(GenCallbackSlotRoutine(319), reinterpret_cast<uintptr_t>(&VisaWaitOnEvent));
+    EXPECT_EQ(GenCallbackSlotRoutine(357), reinterpret_cast<uintptr_t>(&IVIAttribute));
+    EXPECT_EQ(GenCallbackSlotRoutine(358), reinterpret_cast<uintptr_t>(&IVISetToSpecificSesn));
+    EXPECT_EQ(GenCallbackSlotRoutine(359), reinterpret_cast<uintptr_t>(&IVISetToClassSesn));
     EXPECT_EQ(GenCallbackSlotRoutine(343), reinterpret_cast<uintptr_t>(&VisaOpen));
     EXPECT_EQ(GenCallbackSlotRoutine(356), reinterpret_cast<uintptr_t>(&VisaUSBCtrlOut));
     EXPECT_STREQ(GenCallbackSlotName(331), "VisaAccess");
+}
+
+TEST_F(VisaWiringTest, TheValidityTestKnowsOpenAndClosedIVISessions) {
+    LStrHandle name = nullptr;
+    ASSERT_EQ(LStrFromPtr(&name, 4, "DMM1"), mgNoErr);
+    DSTM map;
+    ASSERT_EQ(map.AppendEntry(DSTMEntry(TDRIVIRefnum(), 0)), mgNoErr);
+    uint32_t refnum = 0;
+    ASSERT_EQ(VNewSesn(name, 0x500, &refnum, &map, 0), kViSuccess);
+    DSDisposeHandle(reinterpret_cast<UHandle>(name));
+    auto const valid = reinterpret_cast<int32_t (*)(void*, uint32_t, int32_t, int16_t)>(GenCallbackSlotRoutine(420));
+    ASSERT_NE(valid, nullptr);
+    EXPECT_EQ(valid(nullptr, refnum, 15, 0), 1);
+    EXPECT_EQ(VDisposeSesn(refnum), kViSuccess);
+    EXPECT_EQ(valid(nullptr, refnum, 15, 0), 0);
+    RefObjRemove(refnum);
 }
 
 using VisaAbsentWiringTest = SandboxedEngineTest;

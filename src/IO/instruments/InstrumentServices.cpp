@@ -1,6 +1,10 @@
 #include "IO/instruments/InstrumentServices.h"
 
+#include "IO/instruments/IviAttributes.h"
+#include "IO/instruments/IviConfig.h"
+#include "IO/instruments/IviSessions.h"
 #include "IO/instruments/VisaAccess.h"
+#include "IO/instruments/VisaEvents.h"
 #include "IO/instruments/VisaFind.h"
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaOps.h"
@@ -22,6 +26,7 @@ MgErr InitVisaManager() {
 
 void CloseVisaManager() {
     VisaUninit();
+    IviConfigUnload();
 }
 
 }  // namespace
@@ -36,7 +41,9 @@ MgErr InstallInstrumentServices() {
         ZB_GEN_SLOT(309, VCookieToSesn),     ZB_GEN_SLOT(310, SesnToCookieDSTM),
         ZB_GEN_SLOT(311, VisaFindRsrc),      ZB_GEN_SLOT(312, VisaClose),
         ZB_GEN_SLOT(313, VisaSetAttribute),  ZB_GEN_SLOT(314, VisaGetAttribute),
-        ZB_GEN_SLOT(315, VisaStatusDesc),    ZB_GEN_SLOT(320, VisaRead),
+        ZB_GEN_SLOT(315, VisaStatusDesc),    ZB_GEN_SLOT(316, VisaEnableEvent),
+        ZB_GEN_SLOT(317, VisaDisableEvent),  ZB_GEN_SLOT(318, VisaDiscardEvents),
+        ZB_GEN_SLOT(319, VisaWaitOnEvent),   ZB_GEN_SLOT(320, VisaRead),
         ZB_GEN_SLOT(321, VisaWrite),         ZB_GEN_SLOT(322, VisaAssertTrigger),
         ZB_GEN_SLOT(323, VisaReadSTB),       ZB_GEN_SLOT(324, VisaClear),
         ZB_GEN_SLOT(325, VisaInXX),          ZB_GEN_SLOT(326, VisaOutXX),
@@ -55,6 +62,8 @@ MgErr InstallInstrumentServices() {
         ZB_GEN_SLOT(351, VisaGpibControlAtn), ZB_GEN_SLOT(352, VisaGpibPassControl),
         ZB_GEN_SLOT(353, VisaGpibSIC),       ZB_GEN_SLOT(354, VisaCallNeedsUnitAccess),
         ZB_GEN_SLOT(355, VisaUSBCtrlIn),     ZB_GEN_SLOT(356, VisaUSBCtrlOut),
+        ZB_GEN_SLOT(357, IVIAttribute),      ZB_GEN_SLOT(358, IVISetToSpecificSesn),
+        ZB_GEN_SLOT(359, IVISetToClassSesn),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

@@ -1,7 +1,9 @@
-// Reads and writes of message-based sessions. The caller's state block
-// carries the VISA status out; the result is the engine's own error.
-// Transfers run synchronously; a start without the library's asynchronous
-// functions runs synchronously too.
+// Reads and writes of message-based sessions, synchronous or as an
+// asynchronous job that is started, polled and aborted by later calls. The
+// caller's state block carries the VISA status out; the result is the
+// engine's own error. An asynchronous transfer runs on an engine-owned
+// buffer: a read's bytes are copied into the VI's string when the job
+// completes.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +14,18 @@
 
 class DSTM;
 
+enum VisaIOMode : int32_t { kVisaIOSync = 0, kVisaIOStart = 1, kVisaIOPoll = 2, kVisaIOAbort = 3 };
+
 struct VisaIOState {
     ViStatus status;
-    int32_t mode;  // 0 synchronous, 1 start, 2 poll, 3 abort
+    int32_t mode;  // a VisaIOMode
     int32_t pending;
-    uint32_t deadline;
+    uint32_t deadline;  // MilliSecs; 0xFFFFFFFF none
 };
+
+inline constexpr uint32_t kVisaNoDeadline = 0xFFFFFFFFu;
+// The longest a poll, a forced time-out or an abort waits.
+inline constexpr uint32_t kVisaIOLastWaitMs = 250;
 
 extern "C" {
 

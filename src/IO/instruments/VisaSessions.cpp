@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "IO/instruments/GpibUnits.h"
+#include "IO/instruments/IviDriver.h"
 #include "IO/instruments/OpenSessionFlags.h"
+#include "IO/instruments/VisaJobs.h"
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaNames.h"
 #include "data/core/FlatTDForms.h"
@@ -342,6 +344,8 @@ ViStatus VNewSesnCore(LStrHandle name, ViSession session, uint32_t* refnum, TDR 
 }
 
 ViStatus VDisposeSesnCore(uint32_t refnum, bool lock) {
+    // Declared first: a driver's libraries unload after the lock is released.
+    std::shared_ptr<IviDriver> driver;
     std::optional<RefObjLock> held;
     if (lock)
         held.emplace();
@@ -354,6 +358,7 @@ ViStatus VDisposeSesnCore(uint32_t refnum, bool lock) {
             parent->secondCount.fetch_sub(1);
     }
     obj->parent = nullptr;
+    driver = std::move(rec->iviDriver);
     Records().erase(refnum);
     FreeRecord(rec);
     RefObjSetSession(refnum, 0);
@@ -371,6 +376,7 @@ void VCloseAllSessions() {
         FreeRecord(rec);
     }
     Records().clear();
+    VDropJobs(0);
 }
 
 VisaSessionRecord* VRecordOf(uint32_t refnum) {
@@ -441,7 +447,9 @@ ViStatus VisaClose(uint32_t refnum) {
         if (eventContext)
             RefObjRemove(refnum);
     }
-    return VisaCall(kViClose, session);
+    ViStatus const status = VisaCall(kViClose, session);
+    VDropJobs(session);
+    return status;
 }
 
 ViStatus VNewSesn(LStrHandle name, ViSession session, uint32_t* refnumOut, DSTM const* map, int32_t entry) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "IO/instruments/VisaTypes.h"
 #include "manager/report/LStr.h"
@@ -14,6 +15,7 @@
 #include "typedesc/core/descriptor/TDHandles.h"
 
 class DSTM;
+class IviDriver;
 struct UnitAccessRec;
 
 // Record flags.
@@ -41,7 +43,8 @@ struct VisaSessionRecord {
     int32_t completionEnabled;
     UHandle eventList;
     int32_t useSpecific;
-    void* iviTable;
+    // The IVI driver bound for the session, released when the record goes.
+    std::shared_ptr<IviDriver> iviDriver;
     // The refnum's kind (3 IVI, 4 VISA) and the first refnum of its resource
     // for a numbered duplicate (0 otherwise).
     int32_t kind;

@@ -42,6 +42,11 @@ typedef uintptr_t ViBusSize;
 #define kViErrorInvLength ZB_VI_STATUS(0xBFFF0083u)
 #define kViErrorLibraryNFound ZB_VI_STATUS(0xBFFF009Eu)
 #define kViErrorRsrcLocked ZB_VI_STATUS(0xBFFF000Fu)
+#define kViErrorInvEvent ZB_VI_STATUS(0xBFFF0026u)
+#define kViErrorInvMech ZB_VI_STATUS(0xBFFF0027u)
+#define kViErrorNEnabled ZB_VI_STATUS(0xBFFF002Fu)
+#define kViErrorAbort ZB_VI_STATUS(0xBFFF0030u)
+#define kViErrorNsupMech ZB_VI_STATUS(0xBFFF00A4u)
 
 /* Attributes. */
 #define kViAttrRsrcName 0xBFFF0002u
@@ -54,6 +59,20 @@ typedef uintptr_t ViBusSize;
 #define kViAttrTmoValue 0x3FFF001Au
 #define kViAttrUsbIntrSize 0x3FFF41B0u
 #define kViAttrTermCharEn 0x3FFF0038u
+/* Attributes of an event context. */
+#define kViAttrJobId 0x3FFF4006u
+#define kViAttrEventType 0x3FFF4010u
+#define kViAttrStatus 0x3FFF4025u
+#define kViAttrRetCount 0x3FFF4026u
+#define kViAttrUsbRecvIntrData 0xBFFF41B1u
+
+/* Events and their mechanisms. */
+#define kViEventIoCompletion 0x3FFF2009u
+#define kViAllEnabledEvents 0x3FFF7FFFu
+#define kViQueue 1
+#define kViHndlr 2
+#define kViSuspendHndlr 4
+#define kViAllMech 0xFFFF
 
 /* Interface types and window access. */
 #define kViIntfGpib 1

@@ -2,15 +2,20 @@
    of resources (serial, GPIB, GPIB-VXI, a remote one, a register-based VXI
    device with a real mapped window, USB), message-based reads from queued
    responses, a journal of the calls, and statuses injected per function.
+   Asynchronous jobs and posted events finish on worker threads after a
+   configured delay (or never); a job that termination does not stop writes
+   into the caller's buffer late. Event waits block on a condition.
    Exports the library's functions and the zbsim_visa_ controls only. Built
    also without the asynchronous functions (ZBSIM_NO_ASYNC) and without
    viOpenDefaultRM (ZBSIM_NO_OPENRM). */
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
+#include <errno.h>
 #include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "IO/instruments/VisaTypes.h"
 
@@ -25,6 +30,10 @@ enum {
     kMaxInjections = 16,
     kWindowSize = 64,
     kMaxAttrs = 8,
+    kMaxEnabled = 64,
+    kMaxQueued = 16,
+    kMaxJobs = 32,
+    kUsbDataSize = 3,
 };
 
 typedef struct {
@@ -41,7 +50,12 @@ typedef struct {
     int responseCount;
 } Resource;
 
-enum { kFree, kRM, kInstr, kFind };
+enum { kFree, kRM, kInstr, kFind, kEvent };
+
+typedef struct {
+    ViEventType type;
+    ViEvent context;
+} QueuedEvent;
 
 typedef struct {
     int kind;
@@ -55,7 +69,34 @@ typedef struct {
     ViAttr attrs[kMaxAttrs];
     ViAttrState values[kMaxAttrs];
     int attrCount;
+    ViEventType enabled[kMaxEnabled]; /* kInstr: queued types */
+    int enabledCount;
+    QueuedEvent queue[kMaxQueued];
+    int queueCount;
+    ViEventType evType; /* kEvent: what the context tells */
+    ViStatus evStatus;
+    uint32_t evCount;
+    ViJobId evJob;
 } Session;
+
+/* A transfer or a posted event finishing on its own thread. */
+enum { kRunning, kTerminated, kCancelled };
+typedef struct {
+    int used;
+    int finished;
+    int stop;
+    int read; /* 1 read, 0 write, -1 a posted event */
+    ViSession vi;
+    int rsrc;
+    ViJobId id;
+    void* buf;
+    uint32_t count;
+    ViEventType postType;
+    int never;
+    int reaping;
+    struct timespec due;
+    pthread_t thread;
+} Job;
 
 typedef struct {
     char function[32];
@@ -76,6 +117,12 @@ static uint16_t g_usbInCount = 0xFFFF;
 static int g_keyCounter;
 static void (*g_openHook)(void);
 static uint32_t g_overcount;
+static pthread_cond_t g_cond = PTHREAD_COND_INITIALIZER;
+static Job g_jobs[kMaxJobs];
+static ViJobId g_nextJob;
+static int32_t g_asyncDelay;
+static ViStatus g_terminateStatus;
+static uint32_t g_waitCalls;
 
 #define SESSION_BASE 0x1000u
 
@@ -167,6 +214,195 @@ static int Match(const char* p, const char* t) {
     return (*p == '?' || a == b) && Match(p + 1, t + 1);
 }
 
+/* ---- asynchronous jobs and events, under the lock unless said ---- */
+
+static struct timespec After(int32_t ms) {
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    t.tv_sec += ms / 1000;
+    t.tv_nsec += (long)(ms % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    return t;
+}
+
+static int Passed(const struct timespec* t) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec > t->tv_sec || (now.tv_sec == t->tv_sec && now.tv_nsec >= t->tv_nsec);
+}
+
+static int IsEnabled(const Session* s, ViEventType type) {
+    for (int i = 0; i < s->enabledCount; ++i)
+        if (s->enabled[i] == type)
+            return 1;
+    return 0;
+}
+
+/* Queues an event with its context when the type is enabled. */
+static void PostEvent(Session* s, ViEventType type, ViStatus status, uint32_t count, ViJobId job) {
+    if (!IsEnabled(s, type) || s->queueCount >= kMaxQueued)
+        return;
+    ViEvent context = NewSession(kEvent);
+    if (!context)
+        return;
+    Session* e = SessionOf(context, kEvent);
+    e->evType = type;
+    e->evStatus = status;
+    e->evCount = count;
+    e->evJob = job;
+    s->queue[s->queueCount].type = type;
+    s->queue[s->queueCount].context = context;
+    ++s->queueCount;
+    pthread_cond_broadcast(&g_cond);
+}
+
+/* Up to count bytes of the first queued response into buf; its length. */
+static uint32_t TakeResponse(Resource* r, void* buf, uint32_t count) {
+    uint32_t n = r->responseLengths[0] < count ? r->responseLengths[0] : count;
+    memcpy(buf, r->responses[0], n);
+    for (int i = 1; i < r->responseCount; ++i) {
+        memcpy(r->responses[i - 1], r->responses[i], kResponseSize);
+        r->responseLengths[i - 1] = r->responseLengths[i];
+    }
+    --r->responseCount;
+    return n;
+}
+
+static void Finish(Job* j) {
+    if (j->read < 0) {
+        for (int i = 0; i < kMaxSessions; ++i)
+            if (g_sess[i].kind == kInstr && g_sess[i].rsrc == j->rsrc)
+                PostEvent(&g_sess[i], j->postType, 0, 0, 0);
+        return;
+    }
+    Session* s = SessionOf(j->vi, kInstr);
+    if (!s)
+        return;
+    Resource* r = &g_rsrc[s->rsrc];
+    ViStatus status = 0;
+    uint32_t n = 0;
+    if (j->stop == kTerminated) {
+        status = kViErrorAbort;
+    } else if (j->read) {
+        if (r->responseCount == 0)
+            status = kViErrorTmo;
+        else
+            n = TakeResponse(r, j->buf, j->count);
+        Journal("async read %s job=%u %u", r->name, (unsigned)j->id, (unsigned)n);
+    } else {
+        char text[64] = {0};
+        memcpy(text, j->buf ? j->buf : "", j->count < sizeof text - 1 ? j->count : sizeof text - 1);
+        n = j->count;
+        Journal("async write %s job=%u %s", r->name, (unsigned)j->id, text);
+    }
+    PostEvent(s, kViEventIoCompletion, status, n, j->id);
+}
+
+static void* RunJob(void* arg) {
+    Job* j = (Job*)arg;
+    pthread_mutex_lock(&g_lock);
+    while (j->stop == kRunning && (j->never || !Passed(&j->due))) {
+        if (j->never)
+            pthread_cond_wait(&g_cond, &g_lock);
+        else
+            pthread_cond_timedwait(&g_cond, &g_lock, &j->due);
+    }
+    if (j->stop != kCancelled)
+        Finish(j);
+    j->finished = 1;
+    pthread_cond_broadcast(&g_cond);
+    pthread_mutex_unlock(&g_lock);
+    return NULL;
+}
+
+/* A job finishing after the configured delay; its id into *id. */
+static ViStatus StartJob(ViSession vi, int rsrc, int read, void* buf, uint32_t count, ViEventType postType,
+                         int32_t delay, ViJobId* id) {
+    Job* j = NULL;
+    for (int i = 0; i < kMaxJobs; ++i) {
+        Job* k = &g_jobs[i];
+        if (k->used && k->finished && !k->reaping) {
+            pthread_join(k->thread, NULL);
+            k->used = 0;
+        }
+        if (!k->used && !j)
+            j = k;
+    }
+    if (!j)
+        return ZB_VI_STATUS(0xBFFF0040u);
+    memset(j, 0, sizeof *j);
+    j->used = 1;
+    j->read = read;
+    j->vi = vi;
+    j->rsrc = rsrc;
+    j->id = ++g_nextJob;
+    j->buf = buf;
+    j->count = count;
+    j->postType = postType;
+    j->never = delay < 0;
+    if (!j->never)
+        j->due = After(delay);
+    if (pthread_create(&j->thread, NULL, RunJob, j) != 0) {
+        j->used = 0;
+        return ZB_VI_STATUS(0xBFFF0040u);
+    }
+    if (id)
+        *id = j->id;
+    return 0;
+}
+
+/* Stops the unfinished jobs of the session (0: of every session). */
+static void CancelJobs(ViSession vi) {
+    for (int i = 0; i < kMaxJobs; ++i)
+        if (g_jobs[i].used && !g_jobs[i].finished && (vi == 0 || g_jobs[i].vi == vi))
+            g_jobs[i].stop = kCancelled;
+    pthread_cond_broadcast(&g_cond);
+}
+
+/* Cancels and joins the jobs of the session (0: all) and frees their slots;
+   not under the lock. */
+static void Reap(ViSession vi) {
+    pthread_t threads[kMaxJobs];
+    int n = 0;
+    pthread_mutex_lock(&g_lock);
+    CancelJobs(vi);
+    for (int i = 0; i < kMaxJobs; ++i) {
+        Job* j = &g_jobs[i];
+        if (j->used && !j->reaping && (vi == 0 || j->vi == vi)) {
+            j->reaping = 1;
+            threads[n++] = j->thread;
+        }
+    }
+    pthread_mutex_unlock(&g_lock);
+    for (int k = 0; k < n; ++k)
+        pthread_join(threads[k], NULL);
+    pthread_mutex_lock(&g_lock);
+    for (int i = 0; i < kMaxJobs; ++i)
+        if (g_jobs[i].used && g_jobs[i].reaping)
+            g_jobs[i].used = 0;
+    pthread_mutex_unlock(&g_lock);
+}
+
+__attribute__((destructor)) static void StopJobs(void) { Reap(0); }
+
+/* Frees the session's queued event contexts. */
+static void DropQueued(Session* s, ViEventType type) {
+    int kept = 0;
+    for (int i = 0; i < s->queueCount; ++i) {
+        if (type == kViAllEnabledEvents || s->queue[i].type == type) {
+            Session* e = SessionOf(s->queue[i].context, kEvent);
+            if (e)
+                e->kind = kFree;
+        } else {
+            s->queue[kept++] = s->queue[i];
+        }
+    }
+    s->queueCount = kept;
+}
+
 /* Every call on an instrument session: the session, the journal line and
    the injected status. */
 #define ENTER_INSTR(fn, vi, s)                      \
@@ -192,6 +428,7 @@ static int Match(const char* p, const char* t) {
 /* ---- controls ---- */
 
 EXPORT void zbsim_visa_reset(void) {
+    Reap(0);
     pthread_mutex_lock(&g_lock);
     memset(g_sess, 0, sizeof g_sess);
     g_rsrcCount = 0;
@@ -203,6 +440,9 @@ EXPORT void zbsim_visa_reset(void) {
     g_keyCounter = 0;
     g_openHook = NULL;
     g_overcount = 0;
+    g_asyncDelay = 0;
+    g_terminateStatus = 0;
+    g_waitCalls = 0;
     AddResource("ASRL1::INSTR", kViIntfAsrl, 1, 1);
     AddResource("GPIB0::5::INSTR", kViIntfGpib, 0, 1);
     AddResource("GPIB0::6::INSTR", kViIntfGpib, 0, 1);
@@ -298,6 +538,74 @@ EXPORT void zbsim_visa_set_overcount(uint32_t extra) { g_overcount = extra; }
 EXPORT void zbsim_visa_set_open_hook(void (*hook)(void)) { g_openHook = hook; }
 EXPORT void zbsim_visa_set_usb_in_count(uint16_t n) { g_usbInCount = n; }
 
+/* Asynchronous jobs finish after delay ms (-1: never); termination answers
+   status, and one that fails leaves the job running to write late. */
+EXPORT void zbsim_visa_set_async(int32_t delay, ViStatus terminateStatus) {
+    pthread_mutex_lock(&g_lock);
+    g_asyncDelay = delay;
+    g_terminateStatus = terminateStatus;
+    pthread_mutex_unlock(&g_lock);
+}
+
+/* An event of the type for the resource's sessions that enabled it, after
+   delay ms. */
+EXPORT int zbsim_visa_post_event(const char* name, ViEventType type, int32_t delay) {
+    pthread_mutex_lock(&g_lock);
+    int i = FindResource(name);
+    ViStatus status = i < 0 ? -1 : StartJob(0, i, -1, NULL, 0, type, delay, NULL);
+    pthread_mutex_unlock(&g_lock);
+    return status < 0 ? -1 : 0;
+}
+
+EXPORT uint32_t zbsim_visa_wait_calls(void) {
+    pthread_mutex_lock(&g_lock);
+    uint32_t n = g_waitCalls;
+    pthread_mutex_unlock(&g_lock);
+    return n;
+}
+
+/* Jobs that would never finish finish now. */
+EXPORT void zbsim_visa_complete_jobs(void) {
+    pthread_mutex_lock(&g_lock);
+    for (int i = 0; i < kMaxJobs; ++i) {
+        if (g_jobs[i].used && g_jobs[i].never) {
+            g_jobs[i].never = 0;
+            g_jobs[i].due = After(0);
+        }
+    }
+    pthread_cond_broadcast(&g_cond);
+    pthread_mutex_unlock(&g_lock);
+}
+
+/* The events queued on the resource's sessions. */
+EXPORT int zbsim_visa_queued_events(const char* name) {
+    pthread_mutex_lock(&g_lock);
+    int i = FindResource(name);
+    int n = 0;
+    for (int k = 0; k < kMaxSessions; ++k)
+        if (g_sess[k].kind == kInstr && g_sess[k].rsrc == i)
+            n += g_sess[k].queueCount;
+    pthread_mutex_unlock(&g_lock);
+    return n;
+}
+
+/* Waits up to 5 s until every job that can finish has; 1 when none runs. */
+EXPORT int zbsim_visa_settle(void) {
+    struct timespec limit = After(5000);
+    pthread_mutex_lock(&g_lock);
+    int busy = 1;
+    while (busy) {
+        busy = 0;
+        for (int i = 0; i < kMaxJobs; ++i)
+            if (g_jobs[i].used && !g_jobs[i].finished && !g_jobs[i].never)
+                busy = 1;
+        if (busy && pthread_cond_timedwait(&g_cond, &g_lock, &limit) == ETIMEDOUT)
+            break;
+    }
+    pthread_mutex_unlock(&g_lock);
+    return !busy;
+}
+
 /* ---- the resource manager ---- */
 
 #ifndef ZBSIM_NO_OPENRM
@@ -342,12 +650,19 @@ EXPORT ViStatus viClose(ViObject vi) {
         Journal("viClose ?");
         LEAVE(vi ? kViErrorInvObject : kViWarnNullObject);
     }
-    if (s->kind == kInstr)
+    int instr = s->kind == kInstr;
+    if (instr) {
         Journal("viClose %s", g_rsrc[s->rsrc].name);
-    else
-        Journal("viClose %s", s->kind == kRM ? "rm" : "find");
+        DropQueued(s, kViAllEnabledEvents);
+        CancelJobs(vi);
+    } else {
+        Journal("viClose %s", s->kind == kRM ? "rm" : s->kind == kFind ? "find" : "event");
+    }
     s->kind = kFree;
-    LEAVE(0);
+    pthread_mutex_unlock(&g_lock);
+    if (instr)
+        Reap(vi);
+    return 0;
 }
 
 EXPORT ViStatus viParseRsrc(ViSession rm, const char* name, uint16_t* type, uint16_t* num) {
@@ -429,6 +744,21 @@ EXPORT ViStatus viGetAttribute(ViObject vi, ViAttr attr, void* value) {
         if (attr != kViAttrFindMode)
             LEAVE(kViErrorNsupAttr);
         memcpy(value, &s->mode, 2);
+        LEAVE(0);
+    }
+    if (s->kind == kEvent) {
+        static const uint8_t usbData[kUsbDataSize] = {1, 2, 3};
+        uint16_t usbSize = kUsbDataSize;
+        switch (attr) {
+        case kViAttrEventType: word = s->evType; break;
+        case kViAttrStatus: word = (uint32_t)s->evStatus; break;
+        case kViAttrRetCount: word = s->evCount; break;
+        case kViAttrJobId: word = s->evJob; break;
+        case kViAttrUsbIntrSize: memcpy(value, &usbSize, 2); LEAVE(0);
+        case kViAttrUsbRecvIntrData: memcpy(value, usbData, kUsbDataSize); LEAVE(0);
+        default: LEAVE(kViErrorNsupAttr);
+        }
+        memcpy(value, &word, 4);
         LEAVE(0);
     }
     if (s->kind != kInstr)
@@ -514,13 +844,7 @@ EXPORT ViStatus viRead(ViSession vi, void* buf, uint32_t count, uint32_t* ret) {
     Resource* r = &g_rsrc[s->rsrc];
     if (r->responseCount == 0)
         LEAVE(kViErrorTmo);
-    uint32_t n = r->responseLengths[0] < count ? r->responseLengths[0] : count;
-    memcpy(buf, r->responses[0], n);
-    for (int i = 1; i < r->responseCount; ++i) {
-        memcpy(r->responses[i - 1], r->responses[i], kResponseSize);
-        r->responseLengths[i - 1] = r->responseLengths[i];
-    }
-    --r->responseCount;
+    uint32_t n = TakeResponse(r, buf, count);
     if (ret)
         *ret = n + g_overcount;
     LEAVE(status);
@@ -539,22 +863,16 @@ EXPORT ViStatus viWrite(ViSession vi, const void* buf, uint32_t count, uint32_t*
 
 #ifndef ZBSIM_NO_ASYNC
 EXPORT ViStatus viReadAsync(ViSession vi, void* buf, uint32_t count, ViJobId* job) {
-    (void)buf;
-    (void)count;
     ENTER_INSTR("viReadAsync", vi, s);
-    (void)s;
-    if (job)
-        *job = 1;
+    if (status >= 0)
+        status = StartJob(vi, s->rsrc, 1, buf, count, 0, g_asyncDelay, job);
     LEAVE(status);
 }
 
 EXPORT ViStatus viWriteAsync(ViSession vi, const void* buf, uint32_t count, ViJobId* job) {
-    (void)buf;
-    (void)count;
     ENTER_INSTR("viWriteAsync", vi, s);
-    (void)s;
-    if (job)
-        *job = 1;
+    if (status >= 0)
+        status = StartJob(vi, s->rsrc, 0, (void*)buf, count, 0, g_asyncDelay, job);
     LEAVE(status);
 }
 #endif
@@ -765,20 +1083,112 @@ SIMPLE_CALL(viUnmapTrigger, (ViSession vi, int16_t source, int16_t destination))
 SIMPLE_CALL(viGpibControlATN, (ViSession vi, uint16_t mode))
 SIMPLE_CALL(viGpibPassControl, (ViSession vi, uint16_t primary, uint16_t secondary))
 SIMPLE_CALL(viGpibSendIFC, (ViSession vi))
-SIMPLE_CALL(viEnableEvent, (ViSession vi, ViEventType type, uint16_t mechanism, uint32_t context))
-SIMPLE_CALL(viDisableEvent, (ViSession vi, ViEventType type, uint16_t mechanism))
-SIMPLE_CALL(viDiscardEvents, (ViSession vi, ViEventType type, uint16_t mechanism))
-SIMPLE_CALL(viTerminate, (ViSession vi, uint16_t degree, ViJobId job))
+
+/* ---- events ---- */
+
+EXPORT ViStatus viEnableEvent(ViSession vi, ViEventType type, uint16_t mechanism, uint32_t context) {
+    (void)context;
+    ENTER_INSTR("viEnableEvent", vi, s);
+    Journal("  type=0x%08X mech=%u", (unsigned)type, (unsigned)mechanism);
+    if (status >= 0 && (mechanism & kViQueue) && !IsEnabled(s, type)) {
+        if (s->enabledCount >= kMaxEnabled)
+            status = ZB_VI_STATUS(0xBFFF0040u);
+        else
+            s->enabled[s->enabledCount++] = type;
+    }
+    LEAVE(status);
+}
+
+EXPORT ViStatus viDisableEvent(ViSession vi, ViEventType type, uint16_t mechanism) {
+    ENTER_INSTR("viDisableEvent", vi, s);
+    Journal("  type=0x%08X mech=%u", (unsigned)type, (unsigned)mechanism);
+    if (status >= 0 && (mechanism & kViQueue)) {
+        int kept = 0;
+        for (int i = 0; i < s->enabledCount; ++i)
+            if (type != kViAllEnabledEvents && s->enabled[i] != type)
+                s->enabled[kept++] = s->enabled[i];
+        s->enabledCount = kept;
+    }
+    LEAVE(status);
+}
+
+EXPORT ViStatus viDiscardEvents(ViSession vi, ViEventType type, uint16_t mechanism) {
+    ENTER_INSTR("viDiscardEvents", vi, s);
+    Journal("  type=0x%08X mech=%u", (unsigned)type, (unsigned)mechanism);
+    if (status >= 0)
+        DropQueued(s, type);
+    LEAVE(status);
+}
+
+EXPORT ViStatus viTerminate(ViSession vi, uint16_t degree, ViJobId job) {
+    (void)degree;
+    ENTER_INSTR("viTerminate", vi, s);
+    (void)s;
+    Journal("  job=%u", (unsigned)job);
+    Job* found = NULL;
+    for (int i = 0; i < kMaxJobs; ++i)
+        if (g_jobs[i].used && !g_jobs[i].finished && g_jobs[i].vi == vi && g_jobs[i].id == job)
+            found = &g_jobs[i];
+    if (status >= 0 && !found)
+        status = kViErrorInvParameter;
+    if (status >= 0 && g_terminateStatus < 0)
+        status = g_terminateStatus;
+    if (status >= 0) {
+        found->stop = kTerminated;
+        pthread_cond_broadcast(&g_cond);
+    }
+    LEAVE(status);
+}
+
+/* Takes the first queued event of the type (any for all enabled events). */
+static int TakeQueued(Session* s, ViEventType type, QueuedEvent* out) {
+    for (int i = 0; i < s->queueCount; ++i) {
+        if (type == kViAllEnabledEvents || s->queue[i].type == type) {
+            *out = s->queue[i];
+            for (int k = i + 1; k < s->queueCount; ++k)
+                s->queue[k - 1] = s->queue[k];
+            --s->queueCount;
+            return 1;
+        }
+    }
+    return 0;
+}
 
 EXPORT ViStatus viWaitOnEvent(ViSession vi, ViEventType type, uint32_t timeout, ViEventType* outType,
                               ViEvent* outContext) {
-    (void)type;
-    (void)timeout;
     ENTER_INSTR("viWaitOnEvent", vi, s);
-    (void)s;
+    Journal("  type=0x%08X tmo=%u", (unsigned)type, (unsigned)timeout);
+    ++g_waitCalls;
     if (outType)
         *outType = 0;
     if (outContext)
         *outContext = 0;
-    LEAVE(status < 0 ? status : kViErrorTmo);
+    if (status >= 0 && type != kViAllEnabledEvents && !IsEnabled(s, type))
+        status = kViErrorNEnabled;
+    if (status < 0)
+        LEAVE(status);
+    int forever = timeout == 0xFFFFFFFFu;
+    struct timespec due = After(forever ? 0 : (int32_t)(timeout > 0x7FFFFFFFu ? 0x7FFFFFFFu : timeout));
+    QueuedEvent got;
+    while (!TakeQueued(s, type, &got)) {
+        if (timeout == 0 || (!forever && Passed(&due)))
+            LEAVE(kViErrorTmo);
+        if (forever)
+            pthread_cond_wait(&g_cond, &g_lock);
+        else
+            pthread_cond_timedwait(&g_cond, &g_lock, &due);
+        s = SessionOf(vi, kInstr);
+        if (!s)
+            LEAVE(kViErrorInvObject);
+    }
+    if (outType)
+        *outType = got.type;
+    if (outContext) {
+        *outContext = got.context;
+    } else {
+        Session* e = SessionOf(got.context, kEvent);
+        if (e)
+            e->kind = kFree;
+    }
+    LEAVE(0);
 }

@@ -1,0 +1,206 @@
+/* The IVI driver simulator of the instrument tests: typed attribute
+   functions over a small store, named after the driver prefix
+   (ZBSIM_IVI_PREFIX), the error text of the last failure, a reset, and the
+   specific-driver handle of a class driver. Built with "_GetError", with
+   "_GetErrorInfo" and "_error_message" instead (ZBSIM_IVI_ERROR_INFO), and
+   without "_GetAttributeViReal64" (ZBSIM_IVI_MISSING). While loaded, the
+   environment variable ZBSIM_IVI_LOADED_<prefix> is 1. */
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "IO/instruments/VisaTypes.h"
+
+#define EXPORT __attribute__((visibility("default")))
+#define CAT2(a, b) a##b
+#define CAT(a, b) CAT2(a, b)
+#define FN(suffix) CAT(ZBSIM_IVI_PREFIX, suffix)
+#define STR2(x) #x
+#define STR(x) STR2(x)
+
+/* The attributes: 1 int32, 2 int64, 3 real64, 4 Boolean (preset 0x100),
+   5 string, 6 an empty string, 1050302 the specific prefix. Another id
+   fails with kUnknownAttr. */
+enum { kUnknownAttr = (int32_t)0xBFFA0012u, kSpecificPrefix = 1050302 };
+
+static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
+static int32_t g_int32;
+static int64_t g_int64;
+static double g_real64;
+static uint16_t g_boolean;
+static char g_string[64];
+static ViStatus g_lastError;
+
+static void Defaults(void) {
+    g_int32 = 42;
+    g_int64 = 1LL << 40;
+    g_real64 = 2.5;
+    g_boolean = 0x100;
+    strcpy(g_string, "SIM " STR(ZBSIM_IVI_PREFIX));
+}
+
+__attribute__((constructor)) static void Loaded(void) {
+    Defaults();
+    setenv("ZBSIM_IVI_LOADED_" STR(ZBSIM_IVI_PREFIX), "1", 1);
+}
+
+__attribute__((destructor)) static void Unloaded(void) {
+    setenv("ZBSIM_IVI_LOADED_" STR(ZBSIM_IVI_PREFIX), "0", 1);
+}
+
+static ViStatus Fail(void) {
+    g_lastError = kUnknownAttr;
+    return kUnknownAttr;
+}
+
+static void Enter(const char* channel) {
+    (void)channel;
+    pthread_mutex_lock(&g_lock);
+}
+
+#define LEAVE(x)                         \
+    do {                                 \
+        ViStatus r_ = (x);               \
+        pthread_mutex_unlock(&g_lock);   \
+        return r_;                       \
+    } while (0)
+
+EXPORT ViStatus FN(_GetAttributeViInt32)(ViSession vi, const char* ch, ViAttr attr, int32_t* value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 1)
+        LEAVE(Fail());
+    *value = g_int32;
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_GetAttributeViInt64)(ViSession vi, const char* ch, ViAttr attr, int64_t* value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 2)
+        LEAVE(Fail());
+    *value = g_int64;
+    LEAVE(0);
+}
+
+#ifndef ZBSIM_IVI_MISSING
+EXPORT ViStatus FN(_GetAttributeViReal64)(ViSession vi, const char* ch, ViAttr attr, double* value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 3)
+        LEAVE(Fail());
+    *value = g_real64;
+    LEAVE(0);
+}
+#endif
+
+EXPORT ViStatus FN(_GetAttributeViBoolean)(ViSession vi, const char* ch, ViAttr attr, uint16_t* value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 4)
+        LEAVE(Fail());
+    *value = g_boolean;
+    LEAVE(0);
+}
+
+/* The two passes: size 0 answers the size with the terminating zero. */
+EXPORT ViStatus FN(_GetAttributeViString)(ViSession vi, const char* ch, ViAttr attr, int32_t size, char* value) {
+    (void)vi;
+    Enter(ch);
+    const char* text = attr == 5 ? g_string : attr == 6 ? "" : attr == kSpecificPrefix ? "simdmm" : NULL;
+    if (!text)
+        LEAVE(Fail());
+    int32_t need = (int32_t)strlen(text) + 1;
+    if (size == 0)
+        LEAVE(need);
+    snprintf(value, (size_t)size, "%s", text);
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_SetAttributeViInt32)(ViSession vi, const char* ch, ViAttr attr, int32_t value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 1)
+        LEAVE(Fail());
+    g_int32 = value;
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_SetAttributeViInt64)(ViSession vi, const char* ch, ViAttr attr, int64_t value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 2)
+        LEAVE(Fail());
+    g_int64 = value;
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_SetAttributeViReal64)(ViSession vi, const char* ch, ViAttr attr, double value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 3)
+        LEAVE(Fail());
+    g_real64 = value;
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_SetAttributeViBoolean)(ViSession vi, const char* ch, ViAttr attr, uint16_t value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 4)
+        LEAVE(Fail());
+    g_boolean = value;
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_SetAttributeViString)(ViSession vi, const char* ch, ViAttr attr, const char* value) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 5)
+        LEAVE(Fail());
+    snprintf(g_string, sizeof g_string, "%s", value);
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_ResetAttribute)(ViSession vi, const char* ch, ViAttr attr) {
+    (void)vi;
+    Enter(ch);
+    if (attr != 1)
+        LEAVE(Fail());
+    g_int32 = 42;
+    LEAVE(0);
+}
+
+EXPORT ViStatus FN(_GetSpecificDriverCHandle)(ViSession vi, ViSession* specific) {
+    *specific = vi + 0x100;
+    return 0;
+}
+
+#ifndef ZBSIM_IVI_ERROR_INFO
+EXPORT ViStatus FN(_GetError)(ViSession vi, ViStatus* code, int32_t size, char* description) {
+    (void)vi;
+    pthread_mutex_lock(&g_lock);
+    char text[64];
+    snprintf(text, sizeof text, "Attribute not supported (%d)", (int)g_lastError);
+    *code = g_lastError;
+    int32_t need = (int32_t)strlen(text) + 1;
+    if (size > 0)
+        snprintf(description, (size_t)size, "%s", text);
+    LEAVE(size == 0 ? need : 0);
+}
+#else
+EXPORT ViStatus FN(_GetErrorInfo)(ViSession vi, ViStatus* primary, ViStatus* secondary, char* elaboration) {
+    (void)vi;
+    *secondary = 7;
+    (void)primary;
+    strcpy(elaboration, "channel check");
+    return 0;
+}
+
+EXPORT ViStatus FN(_error_message)(ViSession vi, ViStatus code, char* message) {
+    (void)vi;
+    snprintf(message, 256, "message of %d", (int)code);
+    return 0;
+}
+#endif
