@@ -5,15 +5,24 @@
 
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaNames.h"
+#include "data/core/ArraySizing.h"
 #include "execsupp/values/RefObjArrays.h"
 #include "manager/text/StringLStr.h"
+#include "typedesc/builtin/TDTable.h"
 
 namespace {
 
+constexpr int32_t kStringEntry = 15;  // the built-in string type
+
 // The string of slot i of a string array, made or reused, set to the name.
+// The slots sit past the array's header, which need not align a handle.
 MgErr StoreName(DSHandle names, int32_t i, char const* desc) {
-    auto* const slots = reinterpret_cast<LStrHandle*>(*names + sizeof(int32_t));
-    return LStrFromPtr(&slots[i], static_cast<int32_t>(strnlen(desc, kViDescSize)), desc);
+    LStrHandle slot = nullptr;
+    size_t const at = static_cast<size_t>(ArrayHeaderSize(GetBuiltInTD(kStringEntry), 1)) + i * sizeof slot;
+    std::memcpy(&slot, *names + at, sizeof slot);
+    MgErr const err = LStrFromPtr(&slot, static_cast<int32_t>(strnlen(desc, kViDescSize)), desc);
+    std::memcpy(*names + at, &slot, sizeof slot);
+    return err;
 }
 
 }  // namespace
