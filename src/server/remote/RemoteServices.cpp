@@ -14,6 +14,7 @@
 #include "editor/appres/PrefExchange.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/SingleStepQueue.h"
 #include "linker/vihooks/VITestSet.h"
 #include "project/aliases/DefaultMachineAliases.h"
 #include "server/remote/RTDebugNotices.h"
@@ -31,6 +32,7 @@
 #include "server/remote/connections/RTEstablish.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/connections/RTSingleStep.h"
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/frontpanel/FrontPanelServices.h"
 #include "server/remote/download/RTHostView.h"
@@ -48,7 +50,19 @@
 #include "server/remote/messages/RTBuildHooks.h"
 #include "server/remote/paneldata/RTObserverNotices.h"
 #include "server/remote/paneldata/RTPanelPack.h"
+#include "server/remote/paneldata/RTVINotices.h"
+#include "vi/VirtualInstrument.h"
 #include "server/remote/paneldata/RemotePanelChartHistory.h"
+
+namespace {
+
+// Resume: the elements stopped by single-stepping go on.
+void EmptySingleStepQueue(VirtualInstrument* vi) {
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSSingleStepEmptyIntoRunQ(ds ? ds->Header() : nullptr);
+}
+
+}  // namespace
 
 void InstallRemoteServices() {
     ExecBehaviorServices& eb = GetExecBehaviorServices();
@@ -64,6 +78,9 @@ void InstallRemoteServices() {
     commands.removeFromHiliteList = RemoveFromHiliteList;
     commands.disposeHiliteList = DisposeHiliteList;
     commands.setPTabCallFlags = SetPTabCallFlags;
+    commands.emptySSQ = EmptySingleStepQueue;
+    gRTSingleStepHooks.deQSingleStepFirst.store(DSSingleStepTakeFirst);
+    gRTSingleStepHooks.emptySSQIntoRunQ.store(EmptySingleStepQueue);
     gRTAliasHooks.setMachineAlias.store([](std::string const& name, std::string const& value) {
         return WithDefaultMachineAliases(gUnknownZBContext ? *gUnknownZBContext : nullptr, [&](MachineAliases& table) {
             table.SetAlias(name, value);
@@ -117,6 +134,7 @@ void InstallRemoteServices() {
     InstallRTRunEndNotices();
     InstallRTProbeServices();
     InstallRTDebugNotices();
+    InstallRTVINotices();
     InstallFrontPanelServices();
     // A download's panel data goes straight into the values of the data space.
     gRTDownloadHooks.unpackPanelData.store([](DataSpace* ds, uint8_t const* data, int32_t size) {

@@ -24,22 +24,6 @@ int32_t DoSetVIEdit(RTEmbConnection*, RTCommandArgs const& args) {
     return Ack(args, args.channel ? mgNoErr : kNoVIErr);
 }
 
-int32_t DoNodeFlag(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t DoEnQRunQ(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t DoDeQSSQ(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t DoEnqPrEQ(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
 int32_t SendAllDCOValues(RTEmbConnection*, RTCommandArgs const&) {
     return 1;
 }

@@ -1,0 +1,157 @@
+// The VI notices as the host reads them: each with its op-code and words
+// while the VI's context serves an established host and the VI has a
+// channel; a VI the host was given no channel for is not told, but for the
+// notice about its context.
+#include "server/remote/paneldata/RTVINotices.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "exec/support/DataSpaceTestSupport.h"
+#include "server/net/RTConnWriteQueElm.h"
+#include "server/remote/RTHostLoadFixture.h"
+#include "server/remote/messages/RTBuildHooks.h"
+#include "support/HookSlotsRestored.h"
+#include "support/VITestSupport.h"
+#include "wire/HTPWire.h"
+
+namespace ZB_FILE_LOCAL {
+
+using namespace rtdown;
+
+inline void* const kLinkObj = reinterpret_cast<void*>(0x2000);
+constexpr MagicCookie_t kChannel = 9;
+constexpr uint32_t kInstrState = 0x20;
+
+class RTVINoticesTest : public RTHostLoadTest {
+protected:
+    void SetUp() override {
+        RTHostLoadTest::SetUp();
+        m_savedChannels = GetRTChannelHooks();
+        m_savedBuild = GetRTBuildHooks();
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "state.vi"), Context());
+        s_vi = m_vi.get();
+        m_map = MapOf({{TDRInt32(), 0}});
+        MgErr err = 1;
+        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
+        ASSERT_EQ(err, mgNoErr);
+        m_vi->SetDataBlock(m_ds.get());
+        m_vi->SetVIInstrState(kInstrState);
+        m_vi->SetLinkObj(static_cast<VILinkObj*>(kLinkObj));
+        RTChannelHooks& h = GetRTChannelHooks();
+        h.ezbChannel = [](void* obj) -> MagicCookie_t { return obj == kLinkObj ? kChannel : 0; };
+        h.isValidLinkObj = [](void* obj) { return obj == kLinkObj; };
+        h.isVILinkObj = [](void* obj) { return obj == kLinkObj; };
+        GetRTBuildHooks().linkObjVI = [](void* obj) { return obj == kLinkObj ? s_vi : nullptr; };
+        InstallRTVINotices();
+    }
+    void TearDown() override {
+        m_vi->SetLinkObj(nullptr);
+        m_vi->SetDataBlock(nullptr);
+        m_ds.reset();
+        m_vi.reset();
+        s_vi = nullptr;
+        GetRTChannelHooks() = m_savedChannels;
+        GetRTBuildHooks() = m_savedBuild;
+        RTHostLoadTest::TearDown();
+    }
+
+    // The headers of what was queued, as the host reads them.
+    std::vector<wire::HTPHeader> Built() {
+        std::vector<wire::HTPHeader> out;
+        while (ConnWriteQueElm* const elm = m_conn->writeQueue.Dequeue()) {
+            MsgInfo m = static_cast<RTConnWriteQueElm*>(elm)->Msg();
+            unsigned char* packet = nullptr;
+            uint32_t length = 0;
+            if (m_conn->BuildPacket(&m, &packet, &length) == mgNoErr && length >= wire::kHTPHeaderBytes)
+                out.push_back(wire::DecodeHTPHeader(packet));
+            else
+                ADD_FAILURE() << "op " << m.opCode << " was not built";
+            elm->DeleteSelf();
+        }
+        return out;
+    }
+
+    HookSlotsRestored const m_slots;
+    RTChannelHooks m_savedChannels;
+    RTBuildHooks m_savedBuild;
+    std::unique_ptr<VirtualInstrument> m_vi;
+    static inline VirtualInstrument* s_vi = nullptr;
+    DataServicesScope m_dataServices;
+    std::unique_ptr<DSTM> m_map;
+    OwnedDataSpace m_ds;
+};
+
+struct NoticeCase {
+    VINotice notice;
+    intptr_t word1;
+    intptr_t word2;
+    uint32_t opCode;
+    // Header offsets and the words expected there.
+    std::vector<std::pair<size_t, uint32_t>> words;
+    // The 16-bit half at offset 52 (1165's direction).
+    uint16_t half52 = 0;
+};
+
+std::vector<NoticeCase> const kCases = {
+    {VINotice::kRTSendVIState, 0, 0, 27, {{36, kInstrState}}},
+    {VINotice::kRTSendSetOrClearVIFlags, 1, 0x6, 46, {{36, 1}, {40, 0x6}}},
+    {VINotice::kRTSendVIIdle, 3, 0, 1187, {{36, 3}}},
+    {VINotice::kNoticeDrawSetOrClearedSStep, 0, 0, 1168, {}},
+    {VINotice::kNoticeDrawSetVIBad, 0, 0, 1170, {}},
+    {VINotice::kNoticeDrawSetVIActive, 0, 0, 1159, {}},
+    {VINotice::kNoticeIncDecReservedCount, 1, 0, 1165, {}, 1},
+    {VINotice::kNoticeIncDecReservedCount, -1, 0, 1165, {}, 0xFFFF},
+    {VINotice::kNoticeDrawReservedVI, 5, 0, 1104, {{44, 5}}},
+    {VINotice::kNoticeDrawClearVIReserved, 0, 0, 1166, {}},
+    {VINotice::kNoticeSetVIRunning, 0, 0, 1164, {}},
+    {VINotice::kNoticeSetVISuspended, 0, 0, 1160, {}},
+    {VINotice::kNoticeActiveFPWindowsNonModal, 1, 0, 1167, {{44, 1}}},
+    {VINotice::kNoticeSetVIRetrying, 0, 0, 1153, {}},
+    {VINotice::kNoticeSetVIResuming, 0, 0, 1155, {}},
+    {VINotice::kNoticeDrawSetVIPaused, 0, 0, 1130, {}},
+};
+
+TEST_F(RTVINoticesTest, EveryNoticeReachesTheHostWithItsOpCodeAndWords) {
+    for (NoticeCase const& c : kCases) {
+        SendVINotice(c.notice, m_vi.get(), c.word1, c.word2);
+        std::vector<wire::HTPHeader> const sent = Built();
+        ASSERT_EQ(sent.size(), 1u) << VINoticeName(c.notice);
+        EXPECT_EQ(sent[0].opCode, c.opCode) << VINoticeName(c.notice);
+        bool const aboutContext = c.notice == VINotice::kNoticeActiveFPWindowsNonModal;
+        EXPECT_EQ(sent[0].channelID, aboutContext ? 0u : uint32_t{kChannel}) << VINoticeName(c.notice);
+        for (auto const& [offset, word] : c.words)
+            EXPECT_EQ(sent[0].Param(offset), word) << VINoticeName(c.notice) << " at " << offset;
+        EXPECT_EQ(sent[0].Half(52), c.half52) << VINoticeName(c.notice);
+    }
+}
+
+// A host not yet established hears nothing.
+TEST_F(RTVINoticesTest, NothingGoesOutBeforeTheEstablish) {
+    ProtocolPart(m_protocol)->state = kRTProtoAccepted;
+    for (NoticeCase const& c : kCases) {
+        SendVINotice(c.notice, m_vi.get(), c.word1, c.word2);
+        EXPECT_TRUE(Built().empty()) << VINoticeName(c.notice);
+    }
+}
+
+TEST_F(RTVINoticesTest, AVIWithoutAChannelOrAHostIsNotTold) {
+    m_vi->SetLinkObj(nullptr);
+    for (NoticeCase const& c : kCases) {
+        SendVINotice(c.notice, m_vi.get(), c.word1, c.word2);
+        bool const aboutContext = c.notice == VINotice::kNoticeActiveFPWindowsNonModal;
+        EXPECT_EQ(Built().size(), aboutContext ? 1u : 0u) << VINoticeName(c.notice);
+    }
+    auto alone = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "alone.vi"));
+    alone->SetLinkObj(static_cast<VILinkObj*>(kLinkObj));
+    for (NoticeCase const& c : kCases)
+        EXPECT_EQ(RTSendVIStateNotice(c.notice, alone.get(), c.word1, c.word2), mgNoErr);
+    alone->SetLinkObj(nullptr);
+    EXPECT_TRUE(Built().empty());
+    EXPECT_EQ(RTSendVIStateNotice(VINotice::kNoticeSetVIRunning, nullptr, 0, 0), mgArgErr);
+    EXPECT_EQ(RTSendVIStateNotice(VINotice::kFPPNotifyVIIdle, m_vi.get(), 0, 0), mgArgErr);
+}
+
+}  // namespace ZB_FILE_LOCAL
