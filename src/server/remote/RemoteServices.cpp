@@ -7,6 +7,7 @@
 #include "context/app/UnknownContext.h"
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
+#include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "diagram/calls/HiliteCommands.h"
 #include "editor/StartupStepHooks.h"
@@ -50,6 +51,7 @@
 #include "server/remote/messages/RTBuildHooks.h"
 #include "server/remote/paneldata/RTObserverNotices.h"
 #include "server/remote/paneldata/RTPanelPack.h"
+#include "server/remote/paneldata/RTPanelWaitNotices.h"
 #include "server/remote/paneldata/RTVINotices.h"
 #include "vi/VirtualInstrument.h"
 #include "server/remote/paneldata/RemotePanelChartHistory.h"
@@ -115,6 +117,12 @@ void InstallRemoteServices() {
     me.rtProtocolBackground = RTProcessPendingWrites;
     me.rtLastActivity = RTLastProtocolActivity;
     me.rtPrepareProcessPaths = SetAppSearchPath;
+    me.rtNotifyVISuspended = [](DataSpace* ds, int32_t word, QElement* element, int32_t wait) {
+        RTNoticeExecPanel(kOpExecOpenFP, ds, word, element, wait);
+    };
+    me.rtNotifyVIResumed = [](DataSpace* ds, int32_t word, QElement* element, int32_t wait) {
+        RTNoticeExecPanel(kOpExecCloseFP, ds, word, element, wait);
+    };
     InstallChartHistoryServices();
     InstallMessageBuildServices();
     InstallErrorLogServices();

@@ -3,6 +3,9 @@
 #include <iterator>
 #include <utility>
 
+#include "context/execbehavior/RTOpCodes.h"
+#include "exec/dataspace/CleanupVIServices.h"
+#include "exec/dataspace/DataSpace.h"
 #include "server/remote/paneldata/RTVISenders.h"
 
 namespace {
@@ -86,6 +89,16 @@ MgErr RTSendVIStateNotice(VINotice notice, VirtualInstrument* vi, intptr_t word1
     return mgArgErr;
 }
 
+void RTNoticeCallCleanupProcs(DataSpace* ds) {
+    RTSendVIMessage(ds ? ds->VI() : nullptr, kOpCallCleanupProcs, {}, false);
+}
+
+void RTNoticeCallResetCleanupProcs(DataSpace* ds) {
+    RTSendVIMessage(ds ? ds->VI() : nullptr, kOpCallResetCleanupProcs, {}, false);
+}
+
 void InstallRTVINotices() {
     InstallRows(std::make_index_sequence<std::size(kRows)>());
+    gCleanupVIHooks.notifyHostDSCleanup.store(RTNoticeCallCleanupProcs);
+    gCleanupVIHooks.notifyHostVIIdleCleanup.store(RTNoticeCallResetCleanupProcs);
 }

@@ -3,12 +3,16 @@
 // channel; a VI the host was given no channel for is not told, but for the
 // notice about its context.
 #include "server/remote/paneldata/RTVINotices.h"
+#include "server/remote/paneldata/RTPanelWaitNotices.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "exec/dataspace/CleanupVIServices.h"
+#include "exec/sched/ExecQueue.h"
+#include "exec/sched/RunQueue.h"
 #include "exec/support/DataSpaceTestSupport.h"
 #include "server/net/RTConnWriteQueElm.h"
 #include "server/remote/RTHostLoadFixture.h"
@@ -152,6 +156,87 @@ TEST_F(RTVINoticesTest, AVIWithoutAChannelOrAHostIsNotTold) {
     EXPECT_TRUE(Built().empty());
     EXPECT_EQ(RTSendVIStateNotice(VINotice::kNoticeSetVIRunning, nullptr, 0, 0), mgArgErr);
     EXPECT_EQ(RTSendVIStateNotice(VINotice::kFPPNotifyVIIdle, m_vi.get(), 0, 0), mgArgErr);
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// The panel notices that may hold an element for the host's answer.
+class RTPanelWaitNoticesTest : public RTVINoticesTest {
+protected:
+    void SetUp() override {
+        RTVINoticesTest::SetUp();
+        ASSERT_EQ(InitPrEQ(&m_rq, 1), mgNoErr);
+        m_owner.runQueue = &m_rq;
+        Element()->ds = m_ds->Header();
+        Element()->owner = &m_owner;
+        Element()->index = 1;
+    }
+    void TearDown() override {
+        while (DeQUnprotected(m_rq.runQ)) {
+        }
+        DisposePrEQ(&m_rq);
+        RTVINoticesTest::TearDown();
+    }
+    QElement* Element() { return &m_ds->Header()->topElement; }
+    bool Ran() { return DeQUnprotected(m_rq.runQ) == Element(); }
+
+    PrEQ m_rq;
+    ExecContext m_owner{};
+};
+
+TEST_F(RTPanelWaitNoticesTest, AWaitingElementIsParkedUntilTheHostAnswers) {
+    struct Case {
+        uint32_t opCode;
+        int32_t wait;
+    } const cases[] = {{kOpExecOpenFP, 1}, {kOpExecCloseFP, 1}, {kOpExecOpenFP, 0}};
+    for (Case const& c : cases) {
+        EXPECT_EQ(RTNoticeExecPanel(c.opCode, m_ds.get(), 1, Element(), c.wait), mgNoErr);
+        std::vector<wire::HTPHeader> const sent = Built();
+        ASSERT_EQ(sent.size(), 1u) << c.opCode;
+        EXPECT_EQ(sent[0].opCode, c.opCode);
+        EXPECT_EQ(sent[0].Param(36), 1u);
+        EXPECT_EQ(sent[0].Param(40), uint32_t{kChannel});
+        EXPECT_EQ(sent[0].Param(44), 1u);
+        EXPECT_EQ(sent[0].Param(48), static_cast<uint32_t>(c.wait));
+        EXPECT_FALSE(Ran()) << c.opCode;
+        EXPECT_EQ(RTUnparkElement(m_conn, m_ds.get(), 1), c.wait != 0) << c.opCode;
+    }
+}
+
+// Without a channel, an established host or a protocol the element goes
+// on at once.
+TEST_F(RTPanelWaitNoticesTest, AnElementTheHostCannotReleaseRunsOnAtOnce) {
+    m_vi->SetLinkObj(nullptr);
+    EXPECT_EQ(RTNoticeExecPanel(kOpExecOpenFP, m_ds.get(), 1, Element(), 1), mgNoErr);
+    EXPECT_TRUE(Ran());
+    m_vi->SetLinkObj(static_cast<VILinkObj*>(kLinkObj));
+    ProtocolPart(m_protocol)->state = kRTProtoAccepted;
+    EXPECT_EQ(RTNoticeExecPanel(kOpExecCloseFP, m_ds.get(), 1, Element(), 1), mgNoErr);
+    EXPECT_TRUE(Ran());
+    EXPECT_TRUE(Built().empty());
+    EXPECT_FALSE(RTUnparkElement(m_conn, m_ds.get(), 1));
+
+    auto alone = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "alone.vi"));
+    MgErr err = 1;
+    OwnedDataSpace ds(DataSpace::CreateDefault(&err, alone.get(), 8, 0, m_map.get()));
+    ASSERT_EQ(err, mgNoErr);
+    EXPECT_EQ(RTNoticeExecPanel(kOpExecOpenFP, ds.get(), 1, Element(), 1), 64);
+    EXPECT_TRUE(Ran());
+    EXPECT_EQ(RTNoticeExecPanel(kOpExecOpenFP, nullptr, 1, Element(), 1), mgArgErr);
+}
+
+TEST_F(RTVINoticesTest, TheHostHearsThatTheCleanUpsRan) {
+    CleanupNotifyHostDS(m_ds.get());
+    CleanupNotifyHostVIIdle(m_ds.get());
+    std::vector<wire::HTPHeader> const sent = Built();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].opCode, uint32_t{kOpCallCleanupProcs});
+    EXPECT_EQ(sent[1].opCode, uint32_t{kOpCallResetCleanupProcs});
+    m_vi->SetLinkObj(nullptr);
+    CleanupNotifyHostDS(m_ds.get());
+    EXPECT_TRUE(Built().empty());
 }
 
 }  // namespace ZB_FILE_LOCAL
