@@ -67,7 +67,6 @@ constexpr Unwired kUnwired[] = {
     {"FPDataHooks.fppSendActivity", "front-panel protocol"},
     {"FPDataHooks.fppObjectChanged", "front-panel protocol"},
     {"FPDataHooks.rtRemotePanelUpdate", "front-panel heaps (display updates go to an attached panel; none is attached here)"},
-    {"FPDataHooks.rtSynchronize", "host-target protocol"},
     {"FPDataHooks.chartProtocolState", "front-panel and host-target protocols"},
     {"VIStateNotices.FPPNotifyVIStateChange", "VI notices of the front-panel protocol"},
     {"VIStateNotices.FPPNotifyVIIdle", "VI notices of the front-panel protocol"},

@@ -16,6 +16,7 @@
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/SingleStepQueue.h"
+#include "panel/fpdata/FPDataHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "project/aliases/DefaultMachineAliases.h"
 #include "server/remote/RTDebugNotices.h"
@@ -117,6 +118,7 @@ void InstallRemoteServices() {
     me.rtProtocolBackground = RTProcessPendingWrites;
     me.rtLastActivity = RTLastProtocolActivity;
     me.rtPrepareProcessPaths = SetAppSearchPath;
+    gFPDataHooks.rtSynchronize.store(RTSynchronize);
     me.rtNotifyVISuspended = [](DataSpace* ds, int32_t word, QElement* element, int32_t wait) {
         RTNoticeExecPanel(kOpExecOpenFP, ds, word, element, wait);
     };

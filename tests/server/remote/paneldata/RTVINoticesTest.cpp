@@ -16,6 +16,7 @@
 #include "exec/support/DataSpaceTestSupport.h"
 #include "server/net/RTConnWriteQueElm.h"
 #include "server/remote/RTHostLoadFixture.h"
+#include "server/remote/commands/RTCommandRequests.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
@@ -225,6 +226,33 @@ TEST_F(RTPanelWaitNoticesTest, AnElementTheHostCannotReleaseRunsOnAtOnce) {
     EXPECT_EQ(RTNoticeExecPanel(kOpExecOpenFP, ds.get(), 1, Element(), 1), 64);
     EXPECT_TRUE(Ran());
     EXPECT_EQ(RTNoticeExecPanel(kOpExecOpenFP, nullptr, 1, Element(), 1), mgArgErr);
+}
+
+// The update queue's synchronize holds the element until the host answers
+// or its connection closes.
+TEST_F(RTPanelWaitNoticesTest, ASynchronizeHoldsTheElementUntilTheConnectionCloses) {
+    RTActionHooks const saved = GetRTActionHooks();
+    GetRTActionHooks().resumeSyncEntry = RTResumeSyncEntry;
+    EXPECT_TRUE(RTSynchronize(m_ds.get(), 1));
+    std::vector<wire::HTPHeader> const sent = Built();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].opCode, uint32_t{kOpUQSynchronize});
+    EXPECT_EQ(sent[0].Param(36), 1u);
+    EXPECT_FALSE(Ran());
+    RTCloseConnection(m_protocol);
+    EXPECT_TRUE(Ran());
+    GetRTActionHooks() = saved;
+}
+
+TEST_F(RTPanelWaitNoticesTest, WithoutAHostASynchronizeIsNotHeld) {
+    m_vi->SetLinkObj(nullptr);
+    EXPECT_FALSE(RTSynchronize(m_ds.get(), 1));
+    m_vi->SetLinkObj(static_cast<VILinkObj*>(kLinkObj));
+    ProtocolPart(m_protocol)->state = kRTProtoAccepted;
+    EXPECT_FALSE(RTSynchronize(m_ds.get(), 1));
+    EXPECT_FALSE(RTSynchronize(nullptr, 1));
+    EXPECT_TRUE(Built().empty());
+    EXPECT_TRUE(m_conn->uQSynchronizeList->empty());
 }
 
 TEST_F(RTVINoticesTest, TheHostHearsThatTheCleanUpsRan) {
