@@ -29,6 +29,7 @@
 #include "server/remote/commands/RTCommandRequests.h"
 #include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/connections/RTChannels.h"
+#include "server/remote/connections/RTConfigKeys.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/connections/RTEstablish.h"
@@ -119,6 +120,7 @@ void InstallRemoteServices() {
     me.rtLastActivity = RTLastProtocolActivity;
     me.rtPrepareProcessPaths = SetAppSearchPath;
     gFPDataHooks.rtSynchronize.store(RTSynchronize);
+    me.ezbCfgInit = RTCfgInit;
     me.rtNotifyVISuspended = [](DataSpace* ds, int32_t word, QElement* element, int32_t wait) {
         RTNoticeExecPanel(kOpExecOpenFP, ds, word, element, wait);
     };
