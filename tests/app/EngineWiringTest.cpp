@@ -105,7 +105,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.fppFindDialogConnection", "front-panel protocol"},
     {"MainEventServices.fppSuspendForDialog", "front-panel protocol"},
     {"MainEventServices.fppResumeFromDialog", "front-panel protocol"},
-    {"MainEventServices.handleRemoteVIEvent", "front-panel protocol"},
     {"MainEventServices.fppTimerTask", "front-panel protocol"},
     {"MainEventServices.rdFindVIConnection", "remote-debug protocol"},
     {"MainEventServices.fpServerSendDebugOp", "front-panel protocol"},

@@ -121,6 +121,12 @@ void InstallRemoteServices() {
     me.rtPrepareProcessPaths = SetAppSearchPath;
     gFPDataHooks.rtSynchronize.store(RTSynchronize);
     me.ezbCfgInit = RTCfgInit;
+    // The remote VI events of the user-interface thread, as the deferred
+    // requests are handled; they carry no protocol.
+    me.handleRemoteVIEvent = [](intptr_t opCode, intptr_t vi, intptr_t value, intptr_t seq, intptr_t word1,
+                                intptr_t word2, intptr_t restart) {
+        RTEmbDeferredCommandAction(opCode, vi, value, seq, word1, word2, restart, 0);
+    };
     me.rtNotifyVISuspended = [](DataSpace* ds, int32_t word, QElement* element, int32_t wait) {
         RTNoticeExecPanel(kOpExecOpenFP, ds, word, element, wait);
     };

@@ -15,7 +15,7 @@
 #include "exec/sched/RunQueue.h"
 #include "exec/support/DataSpaceTestSupport.h"
 #include "server/net/RTConnWriteQueElm.h"
-#include "server/remote/RTHostLoadFixture.h"
+#include "server/remote/RTHostVINoticeFixture.h"
 #include "server/remote/commands/RTCommandRequests.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "support/HookSlotsRestored.h"
@@ -25,69 +25,9 @@
 namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
+using namespace rthostvi;
 
-inline void* const kLinkObj = reinterpret_cast<void*>(0x2000);
-constexpr MagicCookie_t kChannel = 9;
-constexpr uint32_t kInstrState = 0x20;
-
-class RTVINoticesTest : public RTHostLoadTest {
-protected:
-    void SetUp() override {
-        RTHostLoadTest::SetUp();
-        m_savedChannels = GetRTChannelHooks();
-        m_savedBuild = GetRTBuildHooks();
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "state.vi"), Context());
-        s_vi = m_vi.get();
-        m_map = MapOf({{TDRInt32(), 0}});
-        MgErr err = 1;
-        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
-        ASSERT_EQ(err, mgNoErr);
-        m_vi->SetDataBlock(m_ds.get());
-        m_vi->SetVIInstrState(kInstrState);
-        m_vi->SetLinkObj(static_cast<VILinkObj*>(kLinkObj));
-        RTChannelHooks& h = GetRTChannelHooks();
-        h.ezbChannel = [](void* obj) -> MagicCookie_t { return obj == kLinkObj ? kChannel : 0; };
-        h.isValidLinkObj = [](void* obj) { return obj == kLinkObj; };
-        h.isVILinkObj = [](void* obj) { return obj == kLinkObj; };
-        GetRTBuildHooks().linkObjVI = [](void* obj) { return obj == kLinkObj ? s_vi : nullptr; };
-        InstallRTVINotices();
-    }
-    void TearDown() override {
-        m_vi->SetLinkObj(nullptr);
-        m_vi->SetDataBlock(nullptr);
-        m_ds.reset();
-        m_vi.reset();
-        s_vi = nullptr;
-        GetRTChannelHooks() = m_savedChannels;
-        GetRTBuildHooks() = m_savedBuild;
-        RTHostLoadTest::TearDown();
-    }
-
-    // The headers of what was queued, as the host reads them.
-    std::vector<wire::HTPHeader> Built() {
-        std::vector<wire::HTPHeader> out;
-        while (ConnWriteQueElm* const elm = m_conn->writeQueue.Dequeue()) {
-            MsgInfo m = static_cast<RTConnWriteQueElm*>(elm)->Msg();
-            unsigned char* packet = nullptr;
-            uint32_t length = 0;
-            if (m_conn->BuildPacket(&m, &packet, &length) == mgNoErr && length >= wire::kHTPHeaderBytes)
-                out.push_back(wire::DecodeHTPHeader(packet));
-            else
-                ADD_FAILURE() << "op " << m.opCode << " was not built";
-            elm->DeleteSelf();
-        }
-        return out;
-    }
-
-    HookSlotsRestored const m_slots;
-    RTChannelHooks m_savedChannels;
-    RTBuildHooks m_savedBuild;
-    std::unique_ptr<VirtualInstrument> m_vi;
-    static inline VirtualInstrument* s_vi = nullptr;
-    DataServicesScope m_dataServices;
-    std::unique_ptr<DSTM> m_map;
-    OwnedDataSpace m_ds;
-};
+class RTVINoticesTest : public RTHostVINoticeFixture {};
 
 struct NoticeCase {
     VINotice notice;
