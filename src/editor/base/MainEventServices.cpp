@@ -62,6 +62,7 @@ HookNames EmptyMainEventServices() {
     ZB_HOOK_ENTRY(census, table, rzbScheduleRead);
     ZB_HOOK_ENTRY(census, table, rtEmbDeferredCommandAction);
     ZB_HOOK_ENTRY(census, table, rtSendVIStepNotice);
+    ZB_HOOK_ENTRY(census, table, ezbCfgInit);
     ZB_HOOK_ENTRY(census, table, rdNotifyVIStep);
     ZB_HOOK_ENTRY(census, table, rtPrepareProcessPaths);
     ZB_HOOK_ENTRY(census, table, rdAttachLaunchedVIs);

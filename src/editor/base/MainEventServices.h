@@ -140,6 +140,9 @@ struct MainEventServices {
     void (*rtEmbDeferredCommandAction)(intptr_t a1, intptr_t a2, intptr_t a3, intptr_t a4, intptr_t a5,
                                        intptr_t a6, intptr_t a7, intptr_t a8) = nullptr;
     void (*rtSendVIStepNotice)(DataSpace* ds) = nullptr;
+    // EZBCfgInit of the application interface: the target configuration
+    // file into the preference-path buffer. Without it: the buffer stays.
+    MgErr (*ezbCfgInit)(char* prefPath) = nullptr;
     void (*rdNotifyVIStep)(VirtualInstrument* vi) = nullptr;
     void (*rtPrepareProcessPaths)() = nullptr;
     void (*rdAttachLaunchedVIs)(ZBContext* context) = nullptr;

@@ -46,10 +46,10 @@ int32_t ShellAppInterface::GetApplicationString(int32_t, unsigned char*, unsigne
     return 1;
 }
 
-// The host-target protocol has no configuration of its own to start here:
-// the configuration keeps the path it was given ("-pref", else its default).
-MgErr ShellAppInterface::EZBCfgInit(char*) {
-    return mgNoErr;
+// The host-target protocol names the target's configuration file.
+MgErr ShellAppInterface::EZBCfgInit(char* prefPath) {
+    auto const init = GetMainEventServices().ezbCfgInit;
+    return init ? init(prefPath) : MgErr{mgNoErr};
 }
 
 // The host-target connections' queued messages.

@@ -4,6 +4,7 @@
 
 #include "context/app/ZBContext.h"
 #include "data/core/FlatSize.h"
+#include "exec/dataspace/SingleStepQueue.h"
 #include "exec/sched/ElementCleanup.h"
 #include "exec/sched/ExecAtomics.h"
 #include "exec/sched/ExecQueue.h"
@@ -110,6 +111,7 @@ void DataSpace::Free(DataSpace* ds) {
         DeflateDataSpace(ds);
         DisposeElementCleanupTable(ds->m_header);
     }
+    DSDisposeSingleStepQueue(ds);
     ds->m_block.Release();
     delete ds;
 }

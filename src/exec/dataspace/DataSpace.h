@@ -22,8 +22,8 @@ inline constexpr MgErr kDataSpaceBusyErr = 1000;
 // What a VI's life keeps with a data space beside its header: the
 // front-panel update queue (a proxy callee's parallel data spaces share the
 // main one's), the first block shared with parallel data spaces and clones,
-// the VI's first clone (in the main data space), and the panel bytes set
-// before the first run.
+// the VI's first clone (in the main data space), the panel bytes set
+// before the first run and the single-stepping queue.
 struct DataSpaceLife {
     void* updateQueue = nullptr;
     UHandle firstBlock = nullptr;
@@ -36,6 +36,7 @@ struct DataSpaceLife {
     uint8_t deferredPause = 0;  // a pause to apply once the VI goes idle or is suspended
     uint8_t noCode = 0;         // the loader found no usable code for it
     uint8_t hostWindowOpen = 0; // the development host shows the panel
+    ExecQ* ssQ = nullptr;       // the elements stopped by single-stepping (SingleStepQueue.h)
 };
 
 class DataSpace {

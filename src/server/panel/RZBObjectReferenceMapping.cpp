@@ -16,6 +16,18 @@ constexpr int32_t kGrow = 8;
 
 RZBObjectReferenceMapping::RZBObjectReferenceMapping() : m_list(NewGenericList(0, kSize)) {}
 
+int32_t RZBObjectReferenceMapping::AddVIRefPair(VIReference_t local, VIReference_t remote) {
+    std::lock_guard<std::recursive_mutex> const hold(m_lock);
+    m_viRefs[local] = remote;
+    return 0;
+}
+
+VIReference_t RZBObjectReferenceMapping::RemoteVIRef(VIReference_t local) const {
+    std::lock_guard<std::recursive_mutex> const hold(m_lock);
+    auto const found = m_viRefs.find(local);
+    return found == m_viRefs.end() ? 0 : found->second;
+}
+
 RZBObjectReferenceMapping::~RZBObjectReferenceMapping() {
     DSSafeDisposeHandle(reinterpret_cast<UHandle>(m_list));
 }

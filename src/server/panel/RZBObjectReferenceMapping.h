@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 
 #include "context/app/AppRefCookies.h"
@@ -29,7 +30,8 @@ public:
     RZBObjectReferenceMapping& operator=(RZBObjectReferenceMapping const&) = delete;
 
     // Results: 0 success, 1 failure or not found.
-    virtual int32_t AddVIRefPair(VIReference_t, VIReference_t) { return 0; }
+    // Records the peer's reference of a local VI reference.
+    virtual int32_t AddVIRefPair(VIReference_t local, VIReference_t remote);
     virtual int32_t AddZBObjRefPair(ZBObjReference_t local, uint32_t remote);
     virtual int32_t NElts() const;
     virtual int32_t Add(ZBObjReferenceInfo const& info);
@@ -43,6 +45,8 @@ public:
     virtual ZBObjReferenceInfo* GetNthElt(int32_t n) const;
     virtual int32_t DeleteNth(int32_t n);
 
+    // The peer's reference recorded for the local VI reference; 0 for none.
+    VIReference_t RemoteVIRef(VIReference_t local) const;
     // The index of the last element with that local reference, or -1.
     int32_t LastIndexOf(ZBObjReference_t local) const;
 
@@ -52,6 +56,7 @@ private:
 
     mutable std::recursive_mutex m_lock;
     GnrcList m_list;
+    std::map<VIReference_t, VIReference_t> m_viRefs;
 };
 
 // The process-wide mapping of the host-target protocol: made by the target's

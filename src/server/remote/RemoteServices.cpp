@@ -7,6 +7,7 @@
 #include "context/app/UnknownContext.h"
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
+#include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "diagram/calls/HiliteCommands.h"
 #include "editor/StartupStepHooks.h"
@@ -14,6 +15,8 @@
 #include "editor/appres/PrefExchange.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/dataspace/SingleStepQueue.h"
+#include "panel/fpdata/FPDataHooks.h"
 #include "linker/vihooks/VITestSet.h"
 #include "project/aliases/DefaultMachineAliases.h"
 #include "server/remote/RTDebugNotices.h"
@@ -26,11 +29,13 @@
 #include "server/remote/commands/RTCommandRequests.h"
 #include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/connections/RTChannels.h"
+#include "server/remote/connections/RTConfigKeys.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/connections/RTEstablish.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
+#include "server/remote/connections/RTSingleStep.h"
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/frontpanel/FrontPanelServices.h"
 #include "server/remote/download/RTHostView.h"
@@ -48,7 +53,20 @@
 #include "server/remote/messages/RTBuildHooks.h"
 #include "server/remote/paneldata/RTObserverNotices.h"
 #include "server/remote/paneldata/RTPanelPack.h"
+#include "server/remote/paneldata/RTPanelWaitNotices.h"
+#include "server/remote/paneldata/RTVINotices.h"
+#include "vi/VirtualInstrument.h"
 #include "server/remote/paneldata/RemotePanelChartHistory.h"
+
+namespace {
+
+// Resume: the elements stopped by single-stepping go on.
+void EmptySingleStepQueue(VirtualInstrument* vi) {
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSSingleStepEmptyIntoRunQ(ds ? ds->Header() : nullptr);
+}
+
+}  // namespace
 
 void InstallRemoteServices() {
     ExecBehaviorServices& eb = GetExecBehaviorServices();
@@ -64,6 +82,9 @@ void InstallRemoteServices() {
     commands.removeFromHiliteList = RemoveFromHiliteList;
     commands.disposeHiliteList = DisposeHiliteList;
     commands.setPTabCallFlags = SetPTabCallFlags;
+    commands.emptySSQ = EmptySingleStepQueue;
+    gRTSingleStepHooks.deQSingleStepFirst.store(DSSingleStepTakeFirst);
+    gRTSingleStepHooks.emptySSQIntoRunQ.store(EmptySingleStepQueue);
     gRTAliasHooks.setMachineAlias.store([](std::string const& name, std::string const& value) {
         return WithDefaultMachineAliases(gUnknownZBContext ? *gUnknownZBContext : nullptr, [&](MachineAliases& table) {
             table.SetAlias(name, value);
@@ -98,6 +119,20 @@ void InstallRemoteServices() {
     me.rtProtocolBackground = RTProcessPendingWrites;
     me.rtLastActivity = RTLastProtocolActivity;
     me.rtPrepareProcessPaths = SetAppSearchPath;
+    gFPDataHooks.rtSynchronize.store(RTSynchronize);
+    me.ezbCfgInit = RTCfgInit;
+    // The remote VI events of the user-interface thread, as the deferred
+    // requests are handled; they carry no protocol.
+    me.handleRemoteVIEvent = [](intptr_t opCode, intptr_t vi, intptr_t value, intptr_t seq, intptr_t word1,
+                                intptr_t word2, intptr_t restart) {
+        RTEmbDeferredCommandAction(opCode, vi, value, seq, word1, word2, restart, 0);
+    };
+    me.rtNotifyVISuspended = [](DataSpace* ds, int32_t word, QElement* element, int32_t wait) {
+        RTNoticeExecPanel(kOpExecOpenFP, ds, word, element, wait);
+    };
+    me.rtNotifyVIResumed = [](DataSpace* ds, int32_t word, QElement* element, int32_t wait) {
+        RTNoticeExecPanel(kOpExecCloseFP, ds, word, element, wait);
+    };
     InstallChartHistoryServices();
     InstallMessageBuildServices();
     InstallErrorLogServices();
@@ -117,6 +152,7 @@ void InstallRemoteServices() {
     InstallRTRunEndNotices();
     InstallRTProbeServices();
     InstallRTDebugNotices();
+    InstallRTVINotices();
     InstallFrontPanelServices();
     // A download's panel data goes straight into the values of the data space.
     gRTDownloadHooks.unpackPanelData.store([](DataSpace* ds, uint8_t const* data, int32_t size) {

@@ -6,39 +6,12 @@
 
 namespace {
 
-constexpr MgErr kNoVIErr = 1004;
-
-int32_t Ack(RTCommandArgs const& args, MgErr error = mgNoErr) {
-    RTAckRequest(args, args.linkObj, args.HostChannel(), error);
-    return 1;
-}
-
 int32_t AckWithoutLinkObj(RTCommandArgs const& args) {
     RTAckRequest(args, nullptr, args.HostChannel(), mgNoErr);
     return 1;
 }
 
 }  // namespace
-
-int32_t DoSetVIEdit(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args, args.channel ? mgNoErr : kNoVIErr);
-}
-
-int32_t DoNodeFlag(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t DoEnQRunQ(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t DoDeQSSQ(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
-
-int32_t DoEnqPrEQ(RTEmbConnection*, RTCommandArgs const& args) {
-    return Ack(args);
-}
 
 int32_t SendAllDCOValues(RTEmbConnection*, RTCommandArgs const&) {
     return 1;

@@ -1,13 +1,20 @@
 #include "server/remote/commands/RTDeferredCommand.h"
 
+#include <algorithm>
+#include <string>
+
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/events/ModuleEntry.h"
+#include "editor/vistate/VIExecStates.h"
+#include "editor/vistate/VIStateNotices.h"
 #include "exec/kernel/ExecContextCommands.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
+#include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/download/RTStateSenders.h"
+#include "server/remote/paneldata/RTVINotices.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -43,6 +50,60 @@ void ResetAndAnswer(RTProtocol* protocol, VirtualInstrument* vi, int32_t opCode,
         RTSendVIStateInfo(vi);
 }
 
+// The VI and its channel's reserved counts moved by the delta, each kept at
+// 0 or more.
+void AddToReservedCount(RTProtocol* protocol, VirtualInstrument* vi, int32_t delta) {
+    int32_t const count = std::max(0, int32_t{vi->GetReserveCount()} + delta);
+    vi->SetReserveCount(static_cast<uint16_t>(count));
+    auto const channelOf = GetRTChannelHooks().ezbChannel;
+    void* const linkObj = vi->GetLinkObj();
+    ChanInfo* const chan = IsValidRTProtocol(protocol) && linkObj && channelOf
+                               ? FindVIChannel(protocol, channelOf(linkObj))
+                               : nullptr;
+    if (chan)
+        chan->reservedCount = static_cast<int16_t>(std::max(0, chan->reservedCount + delta));
+    unsigned char const* const name = vi->Identity().GetQualifiedPName();
+    std::string const text(name ? reinterpret_cast<char const*>(name + 1) : "", name ? name[0] : 0);
+    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << text.c_str() << "'s ReservedCount =" << count;
+}
+
+// The rows on a VI in memory: the state notices the host is sent again, the
+// suspended state and the reserved counts.
+void OnVI(RTProtocol* protocol, int32_t opCode, VirtualInstrument* vi, intptr_t value) {
+    switch (opCode) {
+    case kOpDrawReservedVI:
+    case kOpDrawSetVIActive:
+    case kOpSetVIRunning:
+    case kOpExecOpenFP:
+    case kOpExecCloseFP:
+        return;
+    case kOpSetVIRetryingAck:
+        RTSendVIStateNotice(VINotice::kNoticeSetVIRetrying, vi, 0, 0);
+        return;
+    case kOpSetVIResumingAck:
+        RTSendVIStateNotice(VINotice::kNoticeSetVIResuming, vi, 0, 0);
+        return;
+    case kOpDrawClearVIReserved:
+        RTSendVIStateNotice(VINotice::kNoticeDrawClearVIReserved, vi, 0, 0);
+        return;
+    case kOpDrawSetVIBad:
+        RTSendVIStateNotice(VINotice::kNoticeDrawSetVIBad, vi, 0, 0);
+        return;
+    case kOpDrawSetVIIdle:
+        RTSendVIStateNotice(VINotice::kRTSendVIIdle, vi, value, 0);
+        SendVINotice(VINotice::kFPPNotifyVIIdle, vi, value);
+        return;
+    case kOpSetVISuspended:
+        vistate::VISetSuspended(vi);
+        return;
+    case kOpIncDecReservedCount:
+        AddToReservedCount(protocol, vi, static_cast<int32_t>(value));
+        return;
+    default:
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "HandleRemoteVIEvent got unhandled opcode";
+    }
+}
+
 }  // namespace
 
 void RTEmbDeferredCommandAction(intptr_t opCode, intptr_t vi, intptr_t value, intptr_t answeredSeq, intptr_t,
@@ -63,7 +124,8 @@ void RTEmbDeferredCommandAction(intptr_t opCode, intptr_t vi, intptr_t value, in
         WQuit();
         return;
     default:
-        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "HandleRemoteVIEvent got unhandled opcode";
+        if (auto* const v = reinterpret_cast<VirtualInstrument*>(vi); IsValidVI(v))
+            OnVI(p, static_cast<int32_t>(opCode), v, value);
         return;
     }
 }

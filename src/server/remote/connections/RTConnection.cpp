@@ -161,6 +161,14 @@ RTEmbConnection::RTEmbConnection(ZBContext* cntx, unsigned char const* peerName,
 
 RTEmbConnection::~RTEmbConnection() {
     ResumeSyncList(this);
+    std::vector<RTSyncEntry> parked;
+    {
+        std::lock_guard<std::mutex> hold(waitingLock);
+        parked.swap(waitingList);
+    }
+    if (auto const resume = GetRTActionHooks().resumeSyncEntry)
+        for (RTSyncEntry const& e : parked)
+            resume(e.ds, e.qIndex);
     delete uQSynchronizeList;
     uQSynchronizeList = nullptr;
 }
@@ -173,6 +181,22 @@ int32_t RTEmbConnection::EstablishAction(MgErr err) {
 int32_t RTEmbConnection::CommandAction(MgErr err) {
     auto const action = GetRTActionHooks().commandAction;
     return action ? action(this, err) : 0;
+}
+
+void RTParkElement(RTConnection* conn, DataSpace* ds, int32_t qIndex) {
+    std::lock_guard<std::mutex> hold(conn->waitingLock);
+    conn->waitingList.push_back({ds, qIndex});
+}
+
+bool RTUnparkElement(RTConnection* conn, DataSpace* ds, int32_t qIndex) {
+    std::lock_guard<std::mutex> hold(conn->waitingLock);
+    auto& list = conn->waitingList;
+    auto const found =
+        std::find_if(list.begin(), list.end(), [&](RTSyncEntry const& e) { return e.qIndex == qIndex && e.ds == ds; });
+    if (found == list.end())
+        return false;
+    list.erase(found);
+    return true;
 }
 
 void ResumeSyncList(RTConnection* conn) {

@@ -92,6 +92,10 @@ public:
     uint32_t nextSeqNo = 0;
     uint32_t lastReceivedSeqNo = 0;
     std::vector<RTSyncEntry>* uQSynchronizeList = nullptr;
+    // The queue elements parked by a panel notice until the host's
+    // kOpEnQRunQ; execution threads add to it under the lock.
+    std::mutex waitingLock;
+    std::vector<RTSyncEntry> waitingList;
     // Set by a sender that found a write in progress: the write's completion
     // triggers the writes of what it queued.
     std::atomic<int32_t> writeBusy{0};
@@ -118,7 +122,8 @@ public:
 class RTEmbConnection final : public RTConnection {
 public:
     RTEmbConnection(ZBContext* context, unsigned char const* name, uint32_t ipAddr, int32_t word);
-    // Resumes the queue elements of the synchronization list first.
+    // Resumes the queue elements of the synchronization and waiting lists
+    // first, so that no VI waits for a host that is gone.
     ~RTEmbConnection() override;
 
     int32_t SendClose() override { return 0; }
@@ -156,6 +161,10 @@ HookNames EmptyRTActionHooks();
 
 // Resumes and empties the synchronization list of the connection.
 void ResumeSyncList(RTConnection* conn);
+// Parks the element of the data space until the host releases it.
+void RTParkElement(RTConnection* conn, DataSpace* ds, int32_t qIndex);
+// Takes the element off the waiting list: false when it was not parked.
+bool RTUnparkElement(RTConnection* conn, DataSpace* ds, int32_t qIndex);
 
 // True while the connection object exists.
 bool IsValidRTConnection(RTConnection const* conn);

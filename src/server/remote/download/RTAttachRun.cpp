@@ -166,9 +166,9 @@ ChanInfo* HeaderChannel(RTEmbConnection* conn, DownLoadableLinkObj** obj) {
     return chan;
 }
 
-// Releases the VI's references and takes back the protections the release
-// added.
-void ReleaseReferences(VirtualInstrument* vi) {
+}  // namespace
+
+void RTReleaseVIReferences(VirtualInstrument* vi) {
     if (!vi->GetVIRefs())
         return;
     int32_t const before = vi->GetPurgeProtection();
@@ -176,8 +176,6 @@ void ReleaseReferences(VirtualInstrument* vi) {
     for (int32_t added = vi->GetPurgeProtection() - before; added > 0; --added)
         SetPurgeability(vi, 1);
 }
-
-}  // namespace
 
 int32_t FinishAttach(RTEmbConnection* conn, uint8_t const* tail, int32_t tailSz) {
     if (!ProtocolAndContextLive(conn, "Protocol object lost!!"))
@@ -253,7 +251,7 @@ int32_t DoCloseInstrument(RTEmbConnection* conn) {
         if (protectedForHost)
             SetPurgeabilityOfApp(vi, 1);
     }
-    ReleaseReferences(vi);
+    RTReleaseVIReferences(vi);
     if (EZBExtraDCOInfoList* const list = RTExtraDCOList(conn))
         list->Remove(ds);
     RemoveLocalFPObserver(vi);

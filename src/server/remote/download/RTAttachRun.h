@@ -10,6 +10,7 @@
 #include "manager/report/MgErr.h"
 
 class RTEmbConnection;
+class VirtualInstrument;
 
 // The answers beside 0.
 inline constexpr MgErr kAttachNotInMemoryErr = 1004;
@@ -30,3 +31,7 @@ int32_t FinishDoFreeRun(RTEmbConnection* conn, uint8_t const* tail, int32_t tail
 // kOpZBLibClosed, which carry the channel.
 int32_t DoCloseInstrument(RTEmbConnection* conn);
 int32_t DoCloseZBLib(RTEmbConnection* conn);
+
+// Releases the VI's references and takes back the purge protections the
+// release added.
+void RTReleaseVIReferences(VirtualInstrument* vi);

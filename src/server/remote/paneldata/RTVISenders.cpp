@@ -13,21 +13,39 @@ bool RTHostPanelOpen(DataSpace const* ds) {
     return ds && const_cast<DataSpace*>(ds)->Life().hostWindowOpen != 0;
 }
 
-MgErr RTSendVIMessage(VirtualInstrument* vi, uint32_t opCode, RTParamWords params, bool panelOpenOnly) {
+namespace {
+
+// What a message needs of the VI's host beyond a serving connection.
+struct SendNeeds {
+    bool channel = true;         // the VI's link object has a channel
+    bool panelOpen = false;      // the host shows the panel
+};
+
+MgErr QueueVIMessage(VirtualInstrument* vi, uint32_t opCode, RTParamWords params, SendNeeds needs) {
     if (!vi)
         return mgArgErr;
     RTConnection* const conn = RTServingConnection(vi);
     void* const linkObj = vi->GetLinkObj();
     auto const channel = GetRTChannelHooks().ezbChannel;
-    if (!conn || !linkObj || !channel || !channel(linkObj))
+    if (!conn || (needs.channel && (!linkObj || !channel || !channel(linkObj))))
         return mgNoErr;
-    if (panelOpenOnly && !RTHostPanelOpen(vi->GetDataBlock()))
+    if (needs.panelOpen && !RTHostPanelOpen(vi->GetDataBlock()))
         return mgNoErr;
     MsgInfo msg{};
-    InitMsgInfo(vi->GetContext(), &msg, opCode, linkObj, conn->m_zbCntxPtr, conn);
+    InitMsgInfo(vi->GetContext(), &msg, opCode, needs.channel ? linkObj : nullptr, conn->m_zbCntxPtr, conn);
     for (auto const& [index, value] : params)
         msg.params[index] = value;
     return RTSendMsg(conn->m_zbCntxPtr, &msg, conn);
+}
+
+}  // namespace
+
+MgErr RTSendVIMessage(VirtualInstrument* vi, uint32_t opCode, RTParamWords params, bool panelOpenOnly) {
+    return QueueVIMessage(vi, opCode, params, {.panelOpen = panelOpenOnly});
+}
+
+MgErr RTSendContextNotice(VirtualInstrument* vi, uint32_t opCode, RTParamWords params) {
+    return QueueVIMessage(vi, opCode, params, {.channel = false});
 }
 
 MgErr RTSendChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart) {

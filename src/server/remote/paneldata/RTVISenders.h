@@ -2,6 +2,8 @@
 // its host-target connection: only when the VI's context serves the
 // protocol, the protocol has its connection and the VI's link object has a
 // channel; the panel ones also only while the host shows the VI's panel.
+// Nothing is queued before the protocol is established; what is queued is
+// written by the user-interface thread, which the queueing wakes.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,10 @@ using RTParamWords = std::initializer_list<std::pair<int32_t, uintptr_t>>;
 
 // 1 for no VI, else 0 (sent or not).
 MgErr RTSendVIMessage(VirtualInstrument* vi, uint32_t opCode, RTParamWords params, bool panelOpenOnly);
+
+// A notice about the VI's context: sent without the VI's link object,
+// whether or not the VI has a channel.
+MgErr RTSendContextNotice(VirtualInstrument* vi, uint32_t opCode, RTParamWords params);
 
 // The host shows the panel of the data space (its window-open byte).
 bool RTHostPanelOpen(DataSpace const* ds);

@@ -1,0 +1,75 @@
+// The user-interface half of a VI event the host's requests defer: the
+// state notices sent again for a VI in memory, the reserved counts kept at
+// 0 or more, and nothing for a VI no longer in memory.
+#include <gtest/gtest.h>
+
+#include "context/execbehavior/RTOpCodes.h"
+#include "server/remote/RTHostVINoticeFixture.h"
+#include "server/remote/commands/RTDeferredCommand.h"
+#include "support/CapturedReports.h"
+
+namespace ZB_FILE_LOCAL {
+
+using namespace rthostvi;
+
+class RTRemoteVIEventTest : public RTHostVINoticeFixture {
+protected:
+    void SetUp() override {
+        RTHostVINoticeFixture::SetUp();
+        m_savedFirst = Context()->FirstVI();
+        Context()->SetFirstVI(m_vi.get());
+    }
+    void TearDown() override {
+        Context()->SetFirstVI(m_savedFirst);
+        RTHostVINoticeFixture::TearDown();
+    }
+    void Handle(uint32_t opCode, intptr_t value, VirtualInstrument* vi = nullptr) {
+        RTEmbDeferredCommandAction(opCode, reinterpret_cast<intptr_t>(vi ? vi : m_vi.get()), value, 0, 0, 0, 0, 0);
+    }
+
+    VirtualInstrument* m_savedFirst = nullptr;
+    CapturedReports m_reports;
+};
+
+TEST_F(RTRemoteVIEventTest, TheRowsSendTheirNoticeOrNothing) {
+    struct Case {
+        uint32_t opCode;
+        intptr_t value;
+        uint32_t sent;  // 0: nothing
+    } const cases[] = {{kOpDrawReservedVI, 0, 0},           {kOpDrawSetVIActive, 0, 0},
+                       {kOpSetVIRunning, 0, 0},             {kOpExecOpenFP, 3, 0},
+                       {kOpSetVIRetryingAck, 0, 1153},      {kOpSetVIResumingAck, 0, 1155},
+                       {kOpDrawClearVIReserved, 0, 1166},   {kOpDrawSetVIBad, 0, 1170},
+                       {kOpDrawSetVIIdle, 4, 1187}};
+    for (Case const& c : cases) {
+        Handle(c.opCode, c.value);
+        std::vector<wire::HTPHeader> const sent = Built();
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u) << c.opCode;
+        if (c.sent) {
+            EXPECT_EQ(sent[0].opCode, c.sent);
+        }
+    }
+    EXPECT_FALSE(m_reports.contains("HandleRemoteVIEvent got unhandled opcode"));
+}
+
+TEST_F(RTRemoteVIEventTest, TheReservedCountStaysAtZeroOrMore) {
+    m_vi->SetReserveCount(2);
+    Handle(kOpIncDecReservedCount, -5);
+    EXPECT_EQ(m_vi->GetReserveCount(), 0);
+    EXPECT_TRUE(m_reports.contains("state.vi's ReservedCount =0"));
+    Handle(kOpIncDecReservedCount, 3);
+    EXPECT_EQ(m_vi->GetReserveCount(), 3);
+}
+
+TEST_F(RTRemoteVIEventTest, AVINoLongerInMemoryGetsNothing) {
+    auto gone = NewTestVI(reinterpret_cast<unsigned char const*>("\x07" "gone.vi"));
+    gone->SetReserveCount(1);
+    Handle(kOpIncDecReservedCount, 1, gone.get());
+    Handle(kOpDrawSetVIBad, 0, gone.get());
+    EXPECT_EQ(gone->GetReserveCount(), 1);
+    EXPECT_TRUE(Built().empty());
+    Handle(9999, 0);
+    EXPECT_TRUE(m_reports.contains("HandleRemoteVIEvent got unhandled opcode"));
+}
+
+}  // namespace ZB_FILE_LOCAL
