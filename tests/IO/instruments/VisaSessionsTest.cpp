@@ -179,9 +179,8 @@ TEST_F(VisaSessionsTest, AnEmptyPatternSearchesEveryResourceUnderTheGivenFindMod
     EXPECT_EQ(count, 7);
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(*reinterpret_cast<int32_t*>(*names), 7);
-    auto* const strings = reinterpret_cast<LStrHandle*>(*names + sizeof(int32_t));
-    EXPECT_EQ(Text(strings[0]), kSerial);
-    EXPECT_EQ(Text(strings[6]), kUsb);
+    EXPECT_EQ(NameAt(names, 0), kSerial);
+    EXPECT_EQ(NameAt(names, 6), kUsb);
     EXPECT_EQ(Count("viFindRsrc ?* mode=3"), 1);
     EXPECT_EQ(Count("viSetAttribute 0x3FFF0190 1"), 1);  // the mode restored
     EXPECT_EQ(Count("viClose find"), 1);
@@ -208,8 +207,7 @@ TEST_F(VisaSessionsTest, AFailedNextNameEndsTheSearchWithItsStatus) {
     int32_t count = 0;
     EXPECT_EQ(VisaFindRsrc(L("GPIB*"), &names, &count, 1), kViErrorTmo);
     ASSERT_NE(names, nullptr);
-    auto* const strings = reinterpret_cast<LStrHandle*>(*names + sizeof(int32_t));
-    EXPECT_EQ(Text(strings[0]), kGpib5);
+    EXPECT_EQ(NameAt(names, 0), kGpib5);
     EXPECT_EQ(ResizeStrArray(&names, 0), mgNoErr);
     DSDisposeHandle(names);
 }

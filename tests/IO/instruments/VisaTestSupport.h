@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaSessions.h"
 #include "data/DataTDServices.h"
+#include "data/core/ArraySizing.h"
 #include "exec/support/ExecTestSupport.h"
 #include "manager/app/ExternalCode.h"
 #include "manager/memory/MemoryManager.h"
@@ -21,6 +23,7 @@
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "server/remote/RTResourceLibrary.h"
 #include "typedesc/TypeDescFamilies.h"
+#include "typedesc/builtin/TDTable.h"
 #include "typedesc/core/dstm/DSTM.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 #include "typedesc/support/BuiltInTableScope.h"
@@ -113,6 +116,13 @@ protected:
     static std::string Text(LStrHandle h) {
         return h && *h && (*h)->cnt > 0 ? std::string(reinterpret_cast<char const*>((*h)->str), (*h)->cnt)
                                          : std::string();
+    }
+    // Name i of a string array the engine made, read past the array's aligned header.
+    static std::string NameAt(DSHandle names, int32_t i) {
+        LStrHandle h = nullptr;
+        size_t const at = static_cast<size_t>(ArrayHeaderSize(GetBuiltInTD(15), 1)) + i * sizeof h;
+        std::memcpy(&h, *names + at, sizeof h);
+        return Text(h);
     }
 
     // The refnum of a resource name (VISA unless ivi).
