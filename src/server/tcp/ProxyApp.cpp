@@ -181,21 +181,6 @@ void ProxyApp::DPrintfAppRef(char const* format, ...) {
         << " m_viroRefCount=" << m_viroRefCount << ";" << " m_connInfo=" << Hex(m_connInfo).c_str();
 }
 
-MgErr ProxyApp::AppDoMethod(ZBAppReference_t*, int32_t selector, int32_t, ZBObjParamRec*, PropMethOptions const&,
-                            unsigned char*, MethAsyncRef** async, void const*) {
-    if (selector != kTSCheckConnectionMethod)
-        return NotCarried();
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
-    CheckConnAsyncRef* check = nullptr;
-    if (MgErr const err = m_connInfo->SendPing(&check))
-        return err;
-    if (!check)
-        return mgNoErr;
-    if (async)
-        *async = check;
-    return kAsyncInProgress;
-}
 
 MgErr ProxyApp::CheckVIRefObj(VIRef*) {
     return mgNoErr;
@@ -208,14 +193,6 @@ MgErr ProxyApp::GetRefByName(ZBAppReference_t*, CPStrList const&, TDR const&, ui
 }
 MgErr ProxyApp::GetRefByPath(ZBAppReference_t*, Path_t**, TDR const&, uint32_t, LStr**, VirtualInstrument*, VIRef**,
                              unsigned char*, GetVIAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::VIAttrVector(VIRef*, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*, uint32_t*,
-                             unsigned char*, PropAsyncRefBase**, DSHeader*) {
-    return NotCarried();
-}
-MgErr ProxyApp::VIDoMethod(VIRef*, int32_t, int32_t, ZBObjParamRec*, PropMethOptions const&, unsigned char*,
-                           MethAsyncRef**, VIRefMethPB*) {
     return NotCarried();
 }
 MgErr ProxyApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, LStr**, LStrArray**, int32_t, LStr**,
@@ -241,14 +218,6 @@ MgErr ProxyApp::ReleaseZBTargetRef(ZBTargetRef*) {
     return NotCarried();
 }
 MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ObjAttrVector(ZBObjRef*, int32_t, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*,
-                              uint32_t*, unsigned char*, PropAsyncRefBase**, VIRefAttrPB*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ObjDoMethod(ZBObjRef*, int32_t, ZBMethCallRec, PropMethOptions const&, unsigned char*, MethAsyncRef**,
-                            VIRefMethPB*) {
     return NotCarried();
 }
 MgErr ProxyApp::TypeCastObjRef(ZBObjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
