@@ -123,8 +123,8 @@ protected:
 };
 
 // An observer in control gets the whole vector and a pending reply, which
-// is answered once.
-TEST_F(ObserverVectorsTest, AControllingObserverGetsTheVectorAndAReply) {
+// is answered once; a send that fails takes its reply along.
+TEST_F(ObserverVectorsTest, AControllingObserverGetsTheVectorAndOneReply) {
     m_observer.SetFPObserverStatus(kFPObsControl);
     PropAsyncRefBase* reply = nullptr;
     ASSERT_EQ(SendProperties(2, &reply), 55);
@@ -141,6 +141,11 @@ TEST_F(ObserverVectorsTest, AControllingObserverGetsTheVectorAndAReply) {
     EXPECT_FALSE(reply->FinishOnce(0, nullptr, nullptr));
     EXPECT_EQ(calls, 1);
     delete reply;
+
+    m_conn.answer = 66;
+    reply = nullptr;
+    EXPECT_EQ(SendProperties(2, &reply), 66);
+    EXPECT_EQ(reply, nullptr);
 }
 
 // Without control an observer gets the sets without a reply, and nothing
