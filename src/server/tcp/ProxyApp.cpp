@@ -199,15 +199,6 @@ MgErr ProxyApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t
                           uint32_t, ZBObjRef**, unsigned char*, GetObjAsyncRef**) {
     return NotCarried();
 }
-MgErr ProxyApp::Release(VIRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ReleaseObjRef(ZBObjRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::DestroyObjRef(ZBObjRef*) {
-    return NotCarried();
-}
 MgErr ProxyApp::ReleaseProjRef(ProjRef*) {
     return NotCarried();
 }

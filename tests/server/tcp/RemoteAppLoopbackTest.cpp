@@ -14,7 +14,9 @@
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/AppRefs.h"
+#include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/VIRef.h"
+#include "vi/LinkIdentity.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -324,6 +326,37 @@ TEST_F(RemoteAppLoopbackTest, AnObjectWithoutRemoteTwinIsRefused) {
     EXPECT_EQ(prop, nullptr);
     EXPECT_EQ(meth, nullptr);
     EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    CloseApp();
+}
+
+// Releasing the last reference of a proxy callee tells the server, which
+// lets its reference go, and purges the callee; an implicit object
+// reference stays.
+TEST_F(RemoteAppLoopbackTest, ReleasingTheLastReferenceOfAProxyCalleeTellsTheServer) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    ASSERT_TRUE(Pump([&] { return Held(kTSVIRefs) == 1; }));
+    VirtualInstrument* callee = nullptr;
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x09" "callee.vi"),
+                                                m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
+                                   AdderPane(), &callee),
+              mgNoErr);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(callee, m_app, &local, 0), mgNoErr);
+    ++proxy->m_viroRefCount;
+    VIReference_t const cookie = local->cookie;
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(cookie, remote), mgNoErr);
+    EXPECT_EQ(VIRefRelease(cookie), mgNoErr);
+    EXPECT_FALSE(IsLiveVIRef(cookie));
+    EXPECT_EQ(proxy->m_viroRefCount, 0u);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count(), 0);
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "the server was told (7)";
+
+    ZBObjRef implicit(proxy, m_adder, 1, 7);
+    implicit.SetObroFlags(0x80000);
+    EXPECT_EQ(proxy->ReleaseObjRef(&implicit), mgNoErr);
     CloseApp();
 }
 
