@@ -211,10 +211,6 @@ MgErr ProxyApp::ReleaseZBTargetRef(ZBTargetRef*) {
 MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef*) {
     return NotCarried();
 }
-MgErr ProxyApp::TypeCastObjRef(ZBObjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
-                               TypeCastAsyncRef**) {
-    return NotCarried();
-}
 MgErr ProxyApp::ProjAttrVector(ProjRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*, PropAsyncRefBase**) {
     return NotCarried();
 }
@@ -223,10 +219,6 @@ MgErr ProxyApp::ProjDoMethod(ProjRef*, PropMethOptions const&, VIRefMethPB*, uns
 }
 MgErr ProxyApp::TypeCastProjRef(ProjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
                                 TypeCastAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::TypeCastVIRef(VIRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
-                              TypeCastAsyncRef**) {
     return NotCarried();
 }
 MgErr ProxyApp::ZBTargetAttrVector(ZBTargetRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*,

@@ -10,6 +10,7 @@
 #include "server/tcp/PropAsyncRef.h"
 #include "server/tcp/ProxyApp.h"
 #include "server/tcp/RemoteAppOpen.h"
+#include "server/tcp/RemoteRefAsyncRefs.h"
 #include "server/tcp/TSBodyFields.h"
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "server/vis/dispatch/ZBObjRef.h"
@@ -357,6 +358,37 @@ TEST_F(RemoteAppLoopbackTest, ReleasingTheLastReferenceOfAProxyCalleeTellsTheSer
     ZBObjRef implicit(proxy, m_adder, 1, 7);
     implicit.SetObroFlags(0x80000);
     EXPECT_EQ(proxy->ReleaseObjRef(&implicit), mgNoErr);
+    CloseApp();
+}
+
+void CastDone(TypeCastAsyncRef* ref, void* calls) {
+    static_cast<std::atomic<int>*>(calls)->fetch_add(1);
+    EXPECT_TRUE(ref->error != 0 || ref->cRef == ref->lRef);
+}
+
+// A cast of a paired VI reference goes to the server and is answered once;
+// one without twin is refused before anything is sent.
+TEST_F(RemoteAppLoopbackTest, ATypeCastGoesToTheTwinOnTheOtherEngine) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(m_adder, m_app, &local, 0), mgNoErr);
+    TypeCastAsyncRef* async = nullptr;
+    EXPECT_EQ(proxy->TypeCastVIRef(local, m_textType, m_textType, 0, nullptr, nullptr, &async), mgArgErr);
+    EXPECT_EQ(async, nullptr);
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(local->cookie, remote), mgNoErr);
+    ASSERT_EQ(proxy->TypeCastVIRef(local, m_textType, m_textType, 0, nullptr, nullptr, &async), kAsyncInProgress);
+    ASSERT_NE(async, nullptr);
+    std::atomic<int> calls{0};
+    async->SetCallback(CastDone, &calls);
+    ASSERT_TRUE(Pump([&] { return calls != 0; }));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(local->cookie, true), remote);
+    local->flags |= kViroKeepVIOpen;
+    EXPECT_EQ(ViroRelease(nullptr, local), mgNoErr);
     CloseApp();
 }
 
