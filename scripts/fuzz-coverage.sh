@@ -154,6 +154,7 @@ declare -A modules=(
                      src/server/remote/paneldata/RTPanelData.cpp"
   [RTTransferTargetFuzz]="src/server/remote/commands/RTTransferFile.cpp"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp"
+  [CliParamVectorFuzz]="src/server/tcp/CliParamVector.cpp src/server/tcp/TSParamVector.cpp"
   [CliReplyReadersFuzz]="src/server/tcp/CliReplyReaders.cpp src/server/tcp/TSObjRefWalk.cpp"
   [ServerConnectionFuzz]="src/server/tcp/TSReadMachine.cpp src/server/tcp/TSMessage.cpp src/server/tcp/ServerConnection.cpp
                           src/server/tcp/TSWritePump.cpp"

@@ -45,6 +45,13 @@ void SizedValue(Bytes& out, Bytes value) {
     Append(out, value);
 }
 
+// The server reads a request vector; the client's writer takes it round.
+void AddVectorSeed(SeedCorpus& corpus, std::string const& name, std::initializer_list<uint8_t> selector,
+                   Bytes const& body) {
+    corpus.Add("TSParamVectorFuzz", name, selector, body);
+    corpus.Add("CliParamVectorFuzz", name, selector, body);
+}
+
 void WriteVectorSeeds(SeedCorpus& corpus) {
     int32_t const number = 42;
     LStr** none = nullptr;
@@ -70,7 +77,7 @@ void WriteVectorSeeds(SeedCorpus& corpus) {
         SizedValue(props, Typed(v, kBuiltInString, nullptr));
         if (v >= 6)
             Word(props, 0x200);
-        corpus.Add("TSParamVectorFuzz", "app-props-" + std::to_string(v), {vi, 0}, props);
+        AddVectorSeed(corpus, "app-props-" + std::to_string(v), {vi, 0}, props);
         // 5: the class-name method: a string out, an int32 in.
         Bytes meth;
         if (v >= 10)
@@ -81,7 +88,7 @@ void WriteVectorSeeds(SeedCorpus& corpus) {
         SizedValue(meth, Typed(v, kBuiltInString, nullptr));
         Word(meth, 0);
         SizedValue(meth, Typed(v, kBuiltInInt32, &number));
-        corpus.Add("TSParamVectorFuzz", "app-method-" + std::to_string(v), {vi, 6}, meth);
+        AddVectorSeed(corpus, "app-method-" + std::to_string(v), {vi, 6}, meth);
         // 36: a plug-in object's own types, extras always sent.
         Bytes plugin;
         Word(plugin, 5);
@@ -92,7 +99,7 @@ void WriteVectorSeeds(SeedCorpus& corpus) {
         Word(plugin, 1);
         SizedValue(plugin, Typed(v, kBuiltInString, &none));
         Word(plugin, 0);
-        corpus.Add("TSParamVectorFuzz", "plugin-props-" + std::to_string(v), {vi, 3}, plugin);
+        AddVectorSeed(corpus, "plugin-props-" + std::to_string(v), {vi, 3}, plugin);
         // 2: a path of selectors.
         Bytes path;
         Word(path, 1);
@@ -106,7 +113,7 @@ void WriteVectorSeeds(SeedCorpus& corpus) {
         Word(path, 4);
         Word(path, 0);
         Word(path, 0);
-        corpus.Add("TSParamVectorFuzz", "vi-path-" + std::to_string(v), {vi, 1}, path);
+        AddVectorSeed(corpus, "vi-path-" + std::to_string(v), {vi, 1}, path);
     }
 }
 

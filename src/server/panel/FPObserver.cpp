@@ -1,9 +1,12 @@
 #include "server/panel/FPObserver.h"
 
+#include <algorithm>
 #include <new>
 
+#include "context/app/TargetRefRequests.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
+#include "server/net/Connection.h"
 #include "server/net/FPMsgInfo.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
@@ -18,6 +21,8 @@ char const kSource[] = "server/panel/FPObserver";
 // kFPServerSetControlStatus: the client's control status changes to its
 // first parameter word.
 constexpr uint32_t kFPServerSetControlStatus = 35;
+// A property call on an observer without connection.
+constexpr MgErr kFPObsNoConnectionErr = 64;
 
 }  // namespace
 
@@ -80,12 +85,21 @@ RemoteFPObserver::~RemoteFPObserver() {
     }
 }
 
-MgErr RemoteFPObserver::SendAttrVector(AppRefCore*, VirtualInstrument*, ZBObjReference_t, int32_t, uint32_t,
-                                       ZBObjParamRec*, PropMethOptions const&, PropAsyncRefBase** out, int32_t*,
-                                       uint32_t*, unsigned char*) {
+MgErr RemoteFPObserver::SendAttrVector(AppRefCore* app, VirtualInstrument* vi, ZBObjReference_t ref, int32_t classId,
+                                       uint32_t n, ZBObjParamRec* params, PropMethOptions const& options,
+                                       PropAsyncRefBase** out, int32_t*, uint32_t*, unsigned char*) {
     if (out)
         *out = nullptr;
-    return mgNoErr;
+    if (!m_connection)
+        return kFPObsNoConnectionErr;
+    if (!m_connection->IsServer())
+        return mgNoErr;
+    // An observer without control only takes the sets.
+    bool const answers = Answers();
+    auto const isSet = [](ZBObjParamRec const& p) { return p.data && !(p.flags & ZBObjParamRec::kGet); };
+    if (!answers && (!params || std::none_of(params, params + n, isSet)))
+        return mgNoErr;
+    return PanelSendObjProperties(this, m_connection, app, vi, ref, classId, n, params, options, answers, out);
 }
 
 void RemoteFPObserver::DeleteSelf() {

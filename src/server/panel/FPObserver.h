@@ -120,8 +120,10 @@ public:
     // panels still observe the VI, then deletes the observer.
     void DeleteSelf() override;
     Connection* GetConnection() override { return m_connection; }
-    // The property call reaches the client through its connection's
-    // protocol, which is not here: nothing carried.
+    // 64 without connection; 0 for a connection that is not a server's, or
+    // when an observer without control would get no sets; otherwise the
+    // vector is carried to the client (with a pending reply when the
+    // observer holds control).
     MgErr SendAttrVector(AppRefCore* app, VirtualInstrument* vi, ZBObjReference_t ref, int32_t classId, uint32_t n,
                          ZBObjParamRec* params, PropMethOptions const& options, PropAsyncRefBase** out,
                          int32_t* errCode, uint32_t* errIndex, unsigned char* errText) override;

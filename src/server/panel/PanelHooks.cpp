@@ -34,3 +34,10 @@ MgErr PanelReleaseObjRef(ZBObjReference_t cookie) {
     auto const release = gHooks.releaseObjRef.load(std::memory_order_acquire);
     return release ? release(cookie) : MgErr{mgNotSupported};
 }
+
+MgErr PanelSendObjProperties(FPObserver* observer, Connection* conn, AppRefCore* app, VirtualInstrument* vi,
+                             ZBObjReference_t ref, int32_t classId, uint32_t n, ZBObjParamRec* params,
+                             PropMethOptions const& options, bool answers, PropAsyncRefBase** out) {
+    auto const send = gHooks.sendObjProperties.load(std::memory_order_acquire);
+    return send ? send(observer, conn, app, vi, ref, classId, n, params, options, answers, out) : MgErr{mgNoErr};
+}

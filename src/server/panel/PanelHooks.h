@@ -13,9 +13,13 @@
 class AppRefCore;
 class AsyncRef;
 class Connection;
+class FPObserver;
+class PropAsyncRefBase;
+class PropMethOptions;
 class RTEmbConnection;
 class VirtualInstrument;
 struct FPMsgInfo;
+struct ZBObjParamRec;
 
 struct PanelHooks {
     // Sends kOpUpdateFPObserverStatus (1212) for the VI on the connection:
@@ -35,6 +39,13 @@ struct PanelHooks {
     // Resolves an object-reference cookie and releases the reference: 0 or
     // the error. Without it: 53, nothing released.
     HookSlot<MgErr (*)(ZBObjReference_t cookie)> releaseObjRef{"PanelHooks.releaseObjRef"};
+    // Flattens an object's property vector for the observer's server
+    // connection and sends it; with answers, the pending reference of the
+    // reply in *out. Without it: nothing is sent, 0.
+    HookSlot<MgErr (*)(FPObserver* observer, Connection* conn, AppRefCore* app, VirtualInstrument* vi,
+                       ZBObjReference_t ref, int32_t classId, uint32_t n, ZBObjParamRec* params,
+                       PropMethOptions const& options, bool answers, PropAsyncRefBase** out)>
+        sendObjProperties{"PanelHooks.sendObjProperties"};
 };
 
 PanelHooks& GetPanelHooks();
@@ -45,3 +56,6 @@ MgErr PanelSendPacket(Connection* conn, FPMsgInfo* msg, int32_t atHead);
 VirtualInstrument* PanelResolveVIRef(VIReference_t ref);
 void PanelAsyncRefListRemove(AppRefCore* owner, AsyncRef* ref);
 MgErr PanelReleaseObjRef(ZBObjReference_t cookie);
+MgErr PanelSendObjProperties(FPObserver* observer, Connection* conn, AppRefCore* app, VirtualInstrument* vi,
+                             ZBObjReference_t ref, int32_t classId, uint32_t n, ZBObjParamRec* params,
+                             PropMethOptions const& options, bool answers, PropAsyncRefBase** out);

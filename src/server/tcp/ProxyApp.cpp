@@ -181,21 +181,6 @@ void ProxyApp::DPrintfAppRef(char const* format, ...) {
         << " m_viroRefCount=" << m_viroRefCount << ";" << " m_connInfo=" << Hex(m_connInfo).c_str();
 }
 
-MgErr ProxyApp::AppDoMethod(ZBAppReference_t*, int32_t selector, int32_t, ZBObjParamRec*, PropMethOptions const&,
-                            unsigned char*, MethAsyncRef** async, void const*) {
-    if (selector != kTSCheckConnectionMethod)
-        return NotCarried();
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
-    CheckConnAsyncRef* check = nullptr;
-    if (MgErr const err = m_connInfo->SendPing(&check))
-        return err;
-    if (!check)
-        return mgNoErr;
-    if (async)
-        *async = check;
-    return kAsyncInProgress;
-}
 
 MgErr ProxyApp::CheckVIRefObj(VIRef*) {
     return mgNoErr;
@@ -210,25 +195,8 @@ MgErr ProxyApp::GetRefByPath(ZBAppReference_t*, Path_t**, TDR const&, uint32_t, 
                              unsigned char*, GetVIAsyncRef**) {
     return NotCarried();
 }
-MgErr ProxyApp::VIAttrVector(VIRef*, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*, uint32_t*,
-                             unsigned char*, PropAsyncRefBase**, DSHeader*) {
-    return NotCarried();
-}
-MgErr ProxyApp::VIDoMethod(VIRef*, int32_t, int32_t, ZBObjParamRec*, PropMethOptions const&, unsigned char*,
-                           MethAsyncRef**, VIRefMethPB*) {
-    return NotCarried();
-}
 MgErr ProxyApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, LStr**, LStrArray**, int32_t, LStr**,
                           uint32_t, ZBObjRef**, unsigned char*, GetObjAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::Release(VIRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ReleaseObjRef(ZBObjRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::DestroyObjRef(ZBObjRef*) {
     return NotCarried();
 }
 MgErr ProxyApp::ReleaseProjRef(ProjRef*) {
@@ -243,18 +211,6 @@ MgErr ProxyApp::ReleaseZBTargetRef(ZBTargetRef*) {
 MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef*) {
     return NotCarried();
 }
-MgErr ProxyApp::ObjAttrVector(ZBObjRef*, int32_t, uint32_t, ZBObjParamRec*, PropMethOptions const&, int32_t*,
-                              uint32_t*, unsigned char*, PropAsyncRefBase**, VIRefAttrPB*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ObjDoMethod(ZBObjRef*, int32_t, ZBMethCallRec, PropMethOptions const&, unsigned char*, MethAsyncRef**,
-                            VIRefMethPB*) {
-    return NotCarried();
-}
-MgErr ProxyApp::TypeCastObjRef(ZBObjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
-                               TypeCastAsyncRef**) {
-    return NotCarried();
-}
 MgErr ProxyApp::ProjAttrVector(ProjRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*, PropAsyncRefBase**) {
     return NotCarried();
 }
@@ -263,10 +219,6 @@ MgErr ProxyApp::ProjDoMethod(ProjRef*, PropMethOptions const&, VIRefMethPB*, uns
 }
 MgErr ProxyApp::TypeCastProjRef(ProjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
                                 TypeCastAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::TypeCastVIRef(VIRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
-                              TypeCastAsyncRef**) {
     return NotCarried();
 }
 MgErr ProxyApp::ZBTargetAttrVector(ZBTargetRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*,

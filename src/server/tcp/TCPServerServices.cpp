@@ -9,12 +9,15 @@
 #include "server/net/ServiceLocator.h"
 #include "project/library/ProjectRefs.h"
 #include "server/tcp/ConnInfo.h"
+#include "server/tcp/ObserverVectors.h"
 #include "server/tcp/ProxyCalleeReset.h"
 #include "server/tcp/ServerConnection.h"
 #include "server/tcp/ServerRefReleases.h"
 #include "server/tcp/TSBodyRequest.h"
 #include "server/tcp/TSServerStart.h"
+#include "server/panel/PanelHooks.h"
 #include "server/vis/app/AppServerHooks.h"
+#include "server/vis/dispatch/ObjRefHooks.h"
 #include "server/vis/refs/VIServerHooks.h"
 
 namespace {
@@ -37,6 +40,8 @@ void InstallTCPServerServices() {
     GetTSRefReleaseHooks().projRefRelease.store(ProjRefRelease, std::memory_order_release);
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
     GetVIServerHooks().pxCalleeSendReset.store(TSPxCalleeSendReset, std::memory_order_release);
+    GetPanelHooks().sendObjProperties.store(TSSendObserverProperties, std::memory_order_release);
+    GetObjRefHooks().sendObjMethod.store(TSSendObserverMethod, std::memory_order_release);
     AppServerHooks& app = GetAppServerHooks();
     app.tsGetServerStatus.store([](ZBContext* context) { return TSGetServerStatus(context, nullptr); },
                                 std::memory_order_release);

@@ -11,14 +11,20 @@
 #include "server/tcp/PropAsyncRef.h"
 #include "server/tcp/ProxyApp.h"
 #include "server/tcp/RemoteAppOpen.h"
+#include "server/tcp/RemoteRefAsyncRefs.h"
 #include "server/tcp/TSBodyFields.h"
 #include "server/tcp/VIServerRequestsSupport.h"
+#include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/AppRefs.h"
+#include "server/vis/refs/PxCallee.h"
+#include "server/vis/refs/VIRef.h"
 #include "support/LStrTestSupport.h"
+#include "vi/LinkIdentity.h"
 
 namespace ZB_FILE_LOCAL {
 
 constexpr int32_t kAppClass = 1;
+constexpr int32_t kVIClass = 2;
 constexpr int32_t kVersionText = 2;
 constexpr int32_t kVersionNumber = 55;
 
@@ -103,6 +109,20 @@ protected:
         }
         return err;
     }
+    // The server's reference to adder.vi, opened by name; 0 when it failed.
+    uint32_t OpenRemoteAdder(ProxyApp* proxy) {
+        std::atomic<int> done{0};
+        uint32_t ref = 0;
+        auto* const waiting = new OpenRecorder(proxy, &done, &ref);
+        AsyncRefListAppend(proxy, waiting);
+        CPStrList name;
+        EXPECT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
+        EXPECT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, nullptr, 0, nullptr, waiting->requestId),
+                  mgNoErr);
+        EXPECT_TRUE(Pump([&] { return done != 0; }));
+        EXPECT_EQ(done.load(), 1);
+        return ref;
+    }
     void CloseApp() {
         EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>(m_app)), mgNoErr);
         EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
@@ -129,17 +149,7 @@ TEST_F(RemoteAppLoopbackTest, TheApplicationsPropertiesAreReadThroughTheProxy) {
 TEST_F(RemoteAppLoopbackTest, AVIReferenceOpensOnTheOtherEngine) {
     ProxyApp* const proxy = Open();
     ASSERT_NE(proxy, nullptr);
-    std::atomic<int> done{0};
-    uint32_t ref = 0;
-    auto* const waiting = new OpenRecorder(proxy, &done, &ref);
-    AsyncRefListAppend(proxy, waiting);
-    CPStrList name;
-    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
-    ASSERT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, nullptr, 0, nullptr, waiting->requestId),
-              mgNoErr);
-    ASSERT_TRUE(Pump([&] { return done != 0; }));
-    EXPECT_EQ(done.load(), 1);
-    EXPECT_NE(ref, 0u);
+    EXPECT_NE(OpenRemoteAdder(proxy), 0u);
     EXPECT_EQ(Held(kTSVIRefs), 1) << "the server holds the reference for this client";
     CloseApp();
 }
@@ -206,6 +216,181 @@ TEST_F(RemoteAppLoopbackTest, ManyThreadsReadsThroughOneProxyEachCompleteOnce) {
     EXPECT_EQ(proxy->PendingRefs(), nullptr);
     EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count() + proxy->m_connInfo->refPairs.objs.Count(), 0);
     EXPECT_EQ(Held(kTSVIRefs), 0);
+    CloseApp();
+}
+
+struct MethodDone {
+    std::atomic<int> calls{0};
+    MgErr err = -1;
+};
+
+void MethodFinished(MethAsyncRef* ref, void* data) {
+    auto* const d = static_cast<MethodDone*>(data);
+    d->err = ref->error;
+    d->calls.fetch_add(1);
+}
+
+// A local VI reference paired with the server's reference to adder.vi
+// reads the VI's name there.
+TEST_F(RemoteAppLoopbackTest, AVIPropertyIsReadThroughARemoteVIReference) {
+    constexpr int32_t kVIName = 500;
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(m_adder, m_app, &local, 0), mgNoErr);
+    ASSERT_EQ(local->owner, proxy);
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(local->cookie, remote), mgNoErr);
+    TDR nameType = GetPropTD(kVIClass, kVIName, nullptr);
+    Read r;
+    r.recs[0].flags = ZBObjParamRec::kGet;
+    r.recs[0].sel.selector = kVIName;
+    r.recs[0].type = &nameType;
+    r.recs[0].data = &r.text;
+    PropAsyncRefBase* async = nullptr;
+    ASSERT_EQ(proxy->VIAttrVector(local, 1, r.recs, PropMethOptions{}, nullptr, nullptr, nullptr, &async, nullptr),
+              kAsyncInProgress);
+    ASSERT_NE(async, nullptr);
+    async->SetCallback(ReadDone, &r);
+    ASSERT_TRUE(Pump([&] { return r.calls != 0; }));
+    EXPECT_EQ(r.err, mgNoErr);
+    EXPECT_EQ(LStrText(r.text), "adder.vi");
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(local->cookie, true), remote);
+    local->flags |= kViroKeepVIOpen;
+    EXPECT_EQ(ViroRelease(nullptr, local), mgNoErr);
+    CloseApp();
+}
+
+// An application method runs on the other engine and its output comes
+// back; the ping settings are the connection's own, changed without a
+// message.
+TEST_F(RemoteAppLoopbackTest, ApplicationMethodsGoToTheOtherEngineOrToTheConnection) {
+    constexpr int32_t kClassNameMeth = 2156;  // string out, int32 in
+    constexpr int32_t kPingSettings = 2040;
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR outType = GetMethParamTD(kAppClass, kClassNameMeth, 0);
+    TDR inType = GetMethParamTD(kAppClass, kClassNameMeth, 1);
+    LStr** name = nullptr;
+    int32_t classId = kAppClass;
+    ZBObjParamRec params[2];
+    params[0].flags = ZBObjParamRec::kGet;
+    params[0].type = &outType;
+    params[0].data = &name;
+    params[1].type = &inType;
+    params[1].data = &classId;
+    MethAsyncRef* async = nullptr;
+    ASSERT_EQ(proxy->AppDoMethod(&m_app, kClassNameMeth, 2, params, PropMethOptions{}, nullptr, &async, nullptr),
+              kAsyncInProgress);
+    ASSERT_NE(async, nullptr);
+    EXPECT_STREQ(async->GetClassString(), "ProxyAppMethAsyncRef");
+    MethodDone done;
+    async->SetCallback(MethodFinished, &done);
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    EXPECT_EQ(done.calls.load(), 1);
+    EXPECT_EQ(done.err, mgNoErr);
+    EXPECT_FALSE(LStrText(name).empty());
+    if (name)
+        DSDisposeHandle(reinterpret_cast<UHandle>(name));
+
+    int32_t newDelay = 7000, oldDelay = 0, oldTimeout = 0;
+    ZBObjParamRec ping[5];
+    ping[1].data = &newDelay;
+    ping[2].data = &oldDelay;
+    ping[4].data = &oldTimeout;
+    async = nullptr;
+    ASSERT_EQ(proxy->AppDoMethod(&m_app, kPingSettings, 5, ping, PropMethOptions{}, nullptr, &async, nullptr),
+              mgNoErr);
+    EXPECT_EQ(async, nullptr);
+    EXPECT_NE(oldTimeout, 0);
+    int32_t again = 0;
+    ping[1].data = nullptr;
+    ping[2].data = &again;
+    ASSERT_EQ(proxy->AppDoMethod(&m_app, kPingSettings, 5, ping, PropMethOptions{}, nullptr, &async, nullptr),
+              mgNoErr);
+    EXPECT_EQ(again, newDelay);
+    CloseApp();
+}
+
+// An object the proxy has no pair for is refused before anything is sent.
+TEST_F(RemoteAppLoopbackTest, AnObjectWithoutRemoteTwinIsRefused) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    ZBObjRef object(proxy, m_adder, 1, 7);
+    object.cookie = 0x5151;
+    ZBObjParamRec rec;
+    rec.flags = ZBObjParamRec::kGet;
+    PropAsyncRefBase* prop = nullptr;
+    EXPECT_EQ(proxy->ObjAttrVector(&object, 7, 1, &rec, PropMethOptions{}, nullptr, nullptr, nullptr, &prop, nullptr),
+              1055);
+    MethAsyncRef* meth = nullptr;
+    EXPECT_EQ(proxy->ObjDoMethod(&object, 7, ZBMethCallRec{}, PropMethOptions{}, nullptr, &meth, nullptr), 1055);
+    EXPECT_EQ(prop, nullptr);
+    EXPECT_EQ(meth, nullptr);
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    CloseApp();
+}
+
+// Releasing the last reference of a proxy callee tells the server, which
+// lets its reference go, and purges the callee; an implicit object
+// reference stays.
+TEST_F(RemoteAppLoopbackTest, ReleasingTheLastReferenceOfAProxyCalleeTellsTheServer) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    ASSERT_TRUE(Pump([&] { return Held(kTSVIRefs) == 1; }));
+    VirtualInstrument* callee = nullptr;
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x09" "callee.vi"),
+                                                m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
+                                   AdderPane(), &callee),
+              mgNoErr);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(callee, m_app, &local, 0), mgNoErr);
+    ++proxy->m_viroRefCount;
+    VIReference_t const cookie = local->cookie;
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(cookie, remote), mgNoErr);
+    EXPECT_EQ(VIRefRelease(cookie), mgNoErr);
+    EXPECT_FALSE(IsLiveVIRef(cookie));
+    EXPECT_EQ(proxy->m_viroRefCount, 0u);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count(), 0);
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "the server was told (7)";
+
+    ZBObjRef implicit(proxy, m_adder, 1, 7);
+    implicit.SetObroFlags(0x80000);
+    EXPECT_EQ(proxy->ReleaseObjRef(&implicit), mgNoErr);
+    CloseApp();
+}
+
+void CastDone(TypeCastAsyncRef* ref, void* calls) {
+    static_cast<std::atomic<int>*>(calls)->fetch_add(1);
+    EXPECT_TRUE(ref->error != 0 || ref->cRef == ref->lRef);
+}
+
+// A cast of a paired VI reference goes to the server and is answered once;
+// one without twin is refused before anything is sent.
+TEST_F(RemoteAppLoopbackTest, ATypeCastGoesToTheTwinOnTheOtherEngine) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(m_adder, m_app, &local, 0), mgNoErr);
+    TypeCastAsyncRef* async = nullptr;
+    EXPECT_EQ(proxy->TypeCastVIRef(local, m_textType, m_textType, 0, nullptr, nullptr, &async), mgArgErr);
+    EXPECT_EQ(async, nullptr);
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(local->cookie, remote), mgNoErr);
+    ASSERT_EQ(proxy->TypeCastVIRef(local, m_textType, m_textType, 0, nullptr, nullptr, &async), kAsyncInProgress);
+    ASSERT_NE(async, nullptr);
+    std::atomic<int> calls{0};
+    async->SetCallback(CastDone, &calls);
+    ASSERT_TRUE(Pump([&] { return calls != 0; }));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(local->cookie, true), remote);
+    local->flags |= kViroKeepVIOpen;
+    EXPECT_EQ(ViroRelease(nullptr, local), mgNoErr);
     CloseApp();
 }
 

@@ -117,25 +117,6 @@ void ClearCloneThisRef(VirtualInstrument* vi, uint32_t cookie) {
         }
 }
 
-void ViroReleaseCore(VIRef* ref) {
-    VirtualInstrument* const vi = ref->vi;
-    if (!RemoveFromList(RefListOf(vi), ref->cookie))
-        Report(__LINE__, kDPrintf) << "ViroReleaseCore: didn't find ref (" << DbgFmtCookie(ref->cookie) << ")"
-                                   << " in " << static_cast<void const*>(vi) << "'s reflist!!";
-    if (ThisVIRefOf(vi) == ref->cookie)
-        vi->SetThisVIRef(nullptr);
-    else if (FlagsOf(ref) & kViroIsThis)
-        ClearCloneThisRef(vi, ref->cookie);
-    {
-        // Native calls resolve under the mutex: after this none finds it.
-        ThMutexLock lock(gVIRefMutex);
-        gVIRefJar.DisposeCookie(ref->cookie);
-    }
-    // Nobody else finds the record now.
-    if (ref->flags & (kViroReservedForCalls | kViroHoldsVIFlags2Bit | kViroHoldsVIFlags3Bit0))
-        RecomputeHeldBits(vi);
-    delete ref;
-}
 
 // The destroy of a record that may not run on this thread: posted to the
 // user-interface thread as internal message 22.
@@ -171,6 +152,26 @@ void DestroyPendingRecords(GnrcList list) {
 }
 
 }  // namespace
+
+void ViroReleaseCore(VIRef* ref) {
+    VirtualInstrument* const vi = ref->vi;
+    if (!RemoveFromList(RefListOf(vi), ref->cookie))
+        Report(__LINE__, kDPrintf) << "ViroReleaseCore: didn't find ref (" << DbgFmtCookie(ref->cookie) << ")"
+                                   << " in " << static_cast<void const*>(vi) << "'s reflist!!";
+    if (ThisVIRefOf(vi) == ref->cookie)
+        vi->SetThisVIRef(nullptr);
+    else if (FlagsOf(ref) & kViroIsThis)
+        ClearCloneThisRef(vi, ref->cookie);
+    {
+        // Native calls resolve under the mutex: after this none finds it.
+        ThMutexLock lock(gVIRefMutex);
+        gVIRefJar.DisposeCookie(ref->cookie);
+    }
+    // Nobody else finds the record now.
+    if (ref->flags & (kViroReservedForCalls | kViroHoldsVIFlags2Bit | kViroHoldsVIFlags3Bit0))
+        RecomputeHeldBits(vi);
+    delete ref;
+}
 
 MgErr VIServerRefsStart() {
     if (MgErr err = gVIRefJar.Create())

@@ -95,6 +95,8 @@ MgErr StatVIRefReserve(DSHeader* ds, VIReference_t* ref, uint32_t options, int32
 
 // The deferred destroy of message 22.
 MgErr VIRefDestroyMessageCore(VIReference_t ref);
+// Takes the record off its VI's list and out of the jar and deletes it.
+void ViroReleaseCore(VIRef* ref);
 // ThisApp::Release: destroys the record and lets its VI go.
 MgErr ViroRelease(AppRefCore* app, VIRef* ref);
 // The VI's references without the weak ones, stored in *count when asked.

@@ -1,0 +1,22 @@
+// A method request waiting for another engine's reply: its Finish reads the
+// returned parameters back into the caller's records.
+#pragma once
+
+#include "context/app/AppRefCookies.h"
+#include "server/base/AsyncRef.h"
+
+class VirtualInstrument;
+
+class ProxyAppMethAsyncRef final : public MethAsyncRef {
+public:
+    using MethAsyncRef::MethAsyncRef;
+    void UserCancel() override { CancelCallback(); }
+    // A successful remote Run that disposes its reference marks the local
+    // record, whose release then tells the other engine nothing.
+    void Finish(int err, unsigned char* errText, void* conn) override;
+    char const* GetClassString() const override { return "ProxyAppMethAsyncRef"; }
+    void DBPrint(char const* prefix) override;
+
+    VirtualInstrument* ownerVI = nullptr;
+    VIReference_t targetVIRef = 0;
+};
