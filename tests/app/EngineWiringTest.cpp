@@ -144,9 +144,6 @@ constexpr Unwired kUnwired[] = {
     {"ObjRefHooks.rtAddObjRefMapping", "object-reference mapping of the host-target protocol"},
     {"ObjRefHooks.rtRemoteVIRef", "VI-reference twins of the host-target protocol"},
     {"ObjRefHooks.sendObjMethod", "object method requests of the VI server over TCP"},
-    {"StartupStepHooks.gpibInit", "GPIB"},
-    {"StartupStepHooks.gpibUnInit", "GPIB"},
-    {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
 };
 
 class EngineWiringTest : public SandboxedEngineTest {};
