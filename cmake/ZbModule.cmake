@@ -2,6 +2,13 @@
 function(zb_library name)
   cmake_parse_arguments(ZB "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A layer folder whose code all lives in its service folders: its name
+    # stands for them.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ZB_DEPS})
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ZB_DEPS})

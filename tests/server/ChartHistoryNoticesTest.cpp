@@ -1,5 +1,6 @@
-// A cleared chart history reaches both protocols' notices through the
-// services the server layers install, with the VI and its remote panel.
+// A cleared chart history reaches the host-target protocol's notice through
+// the services the remote layer installs, with the VI's remote panel. (The
+// remote panels' notice is tested with the front-panel protocol.)
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,8 +8,6 @@
 
 #include "data/arrays/ChartHistory.h"
 #include "data/arrays/ChartHistoryServices.h"
-#include "server/ChartHistoryNotices.h"
-#include "server/FPPChartHistory.h"
 #include "server/remote/paneldata/RemotePanel.h"
 #include "server/remote/paneldata/RemotePanelChartHistory.h"
 #include "support/ProcessZone.h"
@@ -22,9 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
         m_saved = GetChartHistoryServices();
-        InstallFPPChartHistoryNotice();
         InstallChartHistoryServices();
-        FPPChartHistoryClearedCalls() = {};
         s_remoteCalls = 0;
         m_notice = GetChartHistoryServices().remotePanelChartHistoryCleared;
         GetChartHistoryServices().remotePanelChartHistoryCleared = [](RemotePanel* remote, int32_t object,
@@ -44,7 +41,7 @@ protected:
     inline static RemotePanel* s_remote = nullptr;
 };
 
-TEST_F(ChartHistoryNoticesTest, AClearedHistoryIsNoticedByBothProtocols) {
+TEST_F(ChartHistoryNoticesTest, AClearedHistoryReachesTheHostNoticeWithTheRemotePanel) {
     unsigned char const name[] = "\x05" "chart";
     std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(name);
     VirtualInstrument& vi = *viOwned;
@@ -57,11 +54,6 @@ TEST_F(ChartHistoryNoticesTest, AClearedHistoryIsNoticedByBothProtocols) {
     int32_t const point = 5;
     AccumChartPoints(4, 4, &point, 1, &ring, nullptr, nullptr, &vi, 3, 4);
     EXPECT_EQ(ring.total, 1);
-    ChartClearedCalls const fpp = FPPChartHistoryClearedCalls();
-    EXPECT_EQ(fpp.count, 1);
-    EXPECT_EQ(fpp.target, &vi);
-    EXPECT_EQ(fpp.object, 3);
-    EXPECT_EQ(fpp.chart, 4);
     EXPECT_EQ(s_remoteCalls, 1);
     EXPECT_EQ(s_remote, remote);
     DSDisposeHandle(ring.buffer);

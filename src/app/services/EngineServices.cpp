@@ -43,11 +43,11 @@
 #include "ole/OleVariant.h"
 #include "project/aliases/MachineAliasServices.h"
 #include "project/library/ProjectLibraryServices.h"
-#include "server/ChartHistoryNotices.h"
 #include "server/base/AccessListServices.h"
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/cintf/CInterfaceServices.h"
+#include "server/net/SocketCoverGenCallbacks.h"
 #include "server/remote/RemoteServices.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/connections/RTChannels.h"
@@ -83,7 +83,7 @@ void InstallEngineServices() {
                          InstallQueueStatusServices, InstallRefObjListServices,
                          InstallVIServerServices, InstallTCPServerServices, InstallWebServerServices, InstallContextDataServices,
                          InstallOleTDServices, InstallZBObjClassServices, InstallRIDoClassServices, InstallDotNetTDServices,
-                         InstallClassIDMapServices, InstallFPPChartHistoryNotice,
+                         InstallClassIDMapServices,
                          InstallVIDataContextHook, InstallExecLayerServices, InstallVIExecServices,
                          InstallPostedProcServices, InstallPostedProcWatch, InstallIONameServices,
                          InstallAccessListServices, InstallStartupVIServices, InstallUnitsTableSteps,
@@ -105,6 +105,7 @@ void InstallEngineServices() {
     InstallDiagramNodeServices();
     InstallFIFOServices();
     InstallInstrumentServices();
+    InstallSocketCoverGenCallbacks();
 }
 
 HookNames UnwiredHooks() {

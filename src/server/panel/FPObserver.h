@@ -74,6 +74,8 @@ public:
     uint32_t controlDeadline = kFPObsNoDeadline;
     int32_t subPanelObserver = 0;
     int32_t status = kFPObsNoControl;
+    // A local panel's run-mode bit from before a client's panel set it.
+    int32_t savedRunMode = 0;
     FPObserver* next = nullptr;
 
 protected:

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "context/app/TargetRefRequests.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/GetVIRefRequest.h"
 #include "server/tcp/PropAsyncRef.h"
@@ -13,6 +14,7 @@
 #include "server/tcp/TSBodyFields.h"
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "server/vis/refs/AppRefs.h"
+#include "support/LStrTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
 

@@ -11,6 +11,8 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPPControl.h"
+#include "server/vis/refs/VIRef.h"
 
 static const char _rcsid_[] = "";
 
@@ -195,10 +197,26 @@ int32_t FPServerConnection::SendClose() {
 
 void FPServerConnection::CloseSelf(int32_t) {
     m_inactivity.Cancel();
-    std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
-    while (!m_viRefs.empty()) {
-        DSDisposeHandle(m_viRefs.back().extra);
-        m_viRefs.pop_back();
+    // The client lets go of each VI it holds: its observer goes, and control
+    // passes on, before its reference is released.
+    for (;;) {
+        VIReference_t ref = 0;
+        {
+            std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+            if (m_viRefs.empty())
+                break;
+            ref = m_viRefs.back().ref;
+            DSDisposeHandle(m_viRefs.back().extra);
+            m_viRefs.pop_back();
+        }
+        VIRef* const record = ResolveVIRef(ref);
+        if (!record || !record->vi) {
+            DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+                << "FPServerConnection::CloseSelf: could not resolve VI ref";
+            continue;
+        }
+        FPPRemoveRemoteObserver(record->vi, this, 0, ref, 1);
+        VIRefRelease(ref);
     }
     if (remoteDebug)
         DisposeLibraryCookies();

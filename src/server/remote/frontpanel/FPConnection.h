@@ -159,6 +159,15 @@ public:
     MgErr AddVIRef(VIReference_t ref, unsigned char const* name, int32_t flag);
     MgErr DeleteVIRef(VIReference_t ref);
     int32_t FindVIRefRecListEntryIdx(VIReference_t ref);
+    // Sets word index of the chart's entry in the extra data-object table of
+    // record recordIndex to 0; reported, and nothing changed, when the entry
+    // has no such word. Nothing without an entry for the chart.
+    void ClearChartExtraInfo(int32_t chartId, int32_t index, int32_t recordIndex);
+    // The record at the index of FindVIRefRecListEntryIdx, or null.
+    FPVIRefRec* VIRefRecAt(int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < m_viRefs.size() ? &m_viRefs[static_cast<size_t>(index)]
+                                                                           : nullptr;
+    }
 
     void StartInactivityTimer();
     void CheckInactivity();

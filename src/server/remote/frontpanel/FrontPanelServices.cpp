@@ -13,6 +13,7 @@
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPPVIServices.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 #include "server/web/WebFPPHandOver.h"
 
@@ -85,4 +86,5 @@ void InstallFrontPanelServices() {
     gRTDownloadHooks.keepVIImage.store(KeepVIImage);
     // A reset writes the panels' queued messages before its own.
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
+    InstallFPPVIOperations();
 }

@@ -1,0 +1,40 @@
+// What the socket covers share: the clean-up of a connection when the VI
+// that opened it stops, the resumption of a VI waiting on a completion, and
+// the tracing and profiling around an operation.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/app/ZBCodeABI.h"
+#include "manager/net/TCPConnections.h"
+
+inline constexpr char kSocketCoverSource[] = "server/tcpsupp";
+
+extern "C" {
+
+// The clean-up procedure of a connection or listener: closes it.
+MgErr ActiveConnCleanup(uint32_t conn);
+
+}  // extern "C"
+
+// Registers the connection's clean-up with the calling VI's data space.
+void RegisterConnCleanup(MagicCookie_t conn);
+// Removes it, so that closing the connection is not done again at clean-up.
+void RemoveConnCleanup(MagicCookie_t conn);
+// Takes the waiting element out of its slot and puts it on its run queue.
+void ResumeWaitingVI(QElement** waitingElement);
+// True when the completion is of the kind the callback accepts; else reports
+// "wrong event for <callback>".
+bool IsCoverEvent(NCEvt const* evt, int32_t kind, char const* callback);
+
+// The calling VI is reported stopped while an operation runs, and running
+// again when it completes at once.
+class CoverTracing {
+public:
+    CoverTracing();
+    // The operation completed at once.
+    void Completed(MgErr err);
+
+private:
+    QElement* m_element;
+};

@@ -1,0 +1,36 @@
+#include "server/remote/frontpanel/FPPVIServices.h"
+
+#include "data/arrays/ChartHistoryServices.h"
+#include "editor/vistate/VIStateNotices.h"
+#include "exec/sched/ExecRunServices.h"
+#include "exec/sched/VICodeVIServices.h"
+#include "linker/vihooks/VILifeHooks.h"
+#include "panel/fpdata/FPDataHooks.h"
+#include "server/remote/commands/RTCommandHooks.h"
+#include "server/remote/frontpanel/FPPControl.h"
+#include "server/remote/frontpanel/FPPVINotices.h"
+#include "server/remote/frontpanel/FPPVIQueries.h"
+
+void InstallFPPVIOperations() {
+    SetVINoticeSender(VINotice::kFPPNotifyVIStateChange,
+                      [](VirtualInstrument* vi, intptr_t, intptr_t) { FPPNotifyVIStateChange(vi); });
+    SetVINoticeSender(VINotice::kFPPNotifyVIIdle,
+                      [](VirtualInstrument* vi, intptr_t old, intptr_t) { FPPNotifyVIIdle(vi, old); });
+    SetVINoticeSender(VINotice::kFPPNotifyVIRunning,
+                      [](VirtualInstrument* vi, intptr_t, intptr_t) { FPPNotifyVIRunning(vi); });
+    SetVINoticeSender(VINotice::kFPPNotifyVIPaused,
+                      [](VirtualInstrument* vi, intptr_t value, intptr_t) { FPPNotifyVIPaused(vi, value); });
+    SetVINoticeSender(VINotice::kFPPSendVIStateMessage,
+                      [](VirtualInstrument* vi, intptr_t, intptr_t) { FPPSendVIStateMessage(vi); });
+    GetRTCommandHooks().releaseControl = FPPReleaseControl;
+    VILifeHooks& life = GetVILifeHooks();
+    life.fppHasPanel.store([](VirtualInstrument* vi) -> int32_t { return FPPVIHasRemotePanel(vi) ? 1 : 0; });
+    life.fppCloseRemotePanels.store([](VirtualInstrument* vi) { FPPCloseVIRemotePanels(vi); });
+    gVICodeVIHooks.remotePanelClient.store(VIIsRemotePanelClient);
+    gExecRunHooks.fppKeepsPanel.store(FPPVIHasRemotePanel);
+    gFPDataHooks.fppSendActivity.store(FPPSendActivity);
+    gFPDataHooks.fppObjectChanged.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOUpdate(ds, index); });
+    GetChartHistoryServices().fppChartHistoryCleared = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
+        FPPChartHistoryCleared(vi, object, chart);
+    };
+}
