@@ -58,6 +58,8 @@ declare -A modules=(
   [TagInfoUnflattenFuzz]="src/IO/tags/TagListTransfer.cpp src/IO/tags/TagStrings.cpp"
   [TagFilterVariantFuzz]="src/IO/tags/TagFilterVariant.cpp src/IO/tags/TagStrings.cpp"
   [VisaNameFuzz]="src/IO/instruments/VisaNames.cpp src/IO/instruments/VisaSessions.cpp"
+  [GpibAddressFuzz]="src/IO/instruments/GpibParse.cpp"
+  [GpibCommandFuzz]="src/IO/instruments/GpibParse.cpp"
   [LocatorNameFuzz]="src/linker/locate/LocateNames.cpp src/linker/locate/FileLocator.cpp src/linker/locate/FolderSearch.cpp src/linker/locate/PathCase.cpp"
   [SavedLinkRecordFuzz]="src/linker/records/LinkRefSaveInfo.cpp src/linker/records/TypedLinkSaveInfo.cpp
                         src/linker/records/LegacyLinkRecord.cpp src/linker/records/HeapLinkSaveInfo.cpp

@@ -108,10 +108,24 @@ void VisaNames(SeedCorpus& corpus) {
         corpus.Add("VisaNameFuzz", "name" + std::to_string(n++), BytesOf(name));
 }
 
+// GPIB address and command texts: boards, secondaries, each command name.
+void GpibTexts(SeedCorpus& corpus) {
+    char const* const addresses[] = {"5", "0:5", "1:5+3", "31", "32", "5+31", "1000:5", "5x", "1:2:3", "65541"};
+    int n = 0;
+    for (char const* text : addresses)
+        corpus.Add("GpibAddressFuzz", "address" + std::to_string(n++), BytesOf(text));
+    char const* const commands[] = {"0: sre 1", "cac 0", "cmd ?*IDN", "cmd", "rsv A", "ppc B 3+2", "loc",
+                                    "loc 5", "off", "pct 12+31", "llo", "1000: sic", "12 ist 1", "xyz"};
+    n = 0;
+    for (char const* text : commands)
+        corpus.Add("GpibCommandFuzz", "command" + std::to_string(n++), BytesOf(text));
+}
+
 }  // namespace
 
 void WriteTextSeeds(SeedCorpus& corpus) {
     StringLists(corpus);
     Wildcards(corpus);
     VisaNames(corpus);
+    GpibTexts(corpus);
 }

@@ -105,9 +105,6 @@ constexpr Unwired kUnwired[] = {
     {"RTActionHooks.remoteDebugClientAdmitted", "remote-debugging server"},
     {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
-    {"StartupStepHooks.gpibInit", "GPIB"},
-    {"StartupStepHooks.gpibUnInit", "GPIB"},
-    {"RefnumValidityHooks.genericSession", "refnum-object lists of instrument I/O"},
 };
 
 class EngineWiringTest : public SandboxedEngineTest {};

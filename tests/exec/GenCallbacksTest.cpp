@@ -134,8 +134,8 @@ TEST(GenCallbacksTest, ASlotNotServedYetReportsItselfAndAnswers53) {
         char const* text;
     };
     Case const cases[] = {
-        {kSlotParseAddressString, "callback slot 291 (ParseAddressString) is not served yet"},
-        {kSlotTradGPIBWrite, "callback slot 294 (TradGPIBWrite) is not served yet"},
+        {kSlotConvertFlatQantoDataToZbVariant, "callback slot 552 (ConvertFlatQantoDataToZbVariant) is not served yet"},
+        {kSlotVariantArrayToQantoArray, "callback slot 711 (VariantArrayToQantoArray) is not served yet"},
         {kSlotCompareSceneRefs, "callback slot 856 (CompareSceneRefs) is not served yet"},
     };
     for (Case const& c : cases) {

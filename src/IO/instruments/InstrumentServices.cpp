@@ -1,8 +1,13 @@
 #include "IO/instruments/InstrumentServices.h"
 
+#include "IO/instruments/GpibBus.h"
+#include "IO/instruments/GpibParse.h"
+#include "IO/instruments/GpibTimeout.h"
+#include "IO/instruments/GpibUnits.h"
 #include "IO/instruments/IviAttributes.h"
 #include "IO/instruments/IviConfig.h"
 #include "IO/instruments/IviSessions.h"
+#include "IO/instruments/PictraSessions.h"
 #include "IO/instruments/VisaAccess.h"
 #include "IO/instruments/VisaEvents.h"
 #include "IO/instruments/VisaFind.h"
@@ -14,6 +19,7 @@
 #include "editor/StartupStepHooks.h"
 #include "execsupp/fileio/RefnumValidity.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "objmgr/sessions/GenericSessions.h"
 
 namespace {
 
@@ -29,14 +35,29 @@ void CloseVisaManager() {
     IviConfigUnload();
 }
 
+void CloseGpib() {
+    GPIBUninit();
+}
+
 }  // namespace
 
 MgErr InstallInstrumentServices() {
     StartupStepHooks& steps = GetStartupStepHooks();
     steps.initVisaManager = InitVisaManager;
     steps.closeVisaManager = CloseVisaManager;
+    steps.gpibInit = GPIBInit;
+    steps.gpibUnInit = CloseGpib;
     GetRefnumValidityHooks().instrumentSession.store([](uint32_t value) { return VIsLiveSession(value); });
+    GetRefnumValidityHooks().genericSession.store([](uint32_t value) { return GMSesnIsOpen(value); });
     static const GenCallbackSlot kSlots[] = {
+        ZB_GEN_SLOT(291, ParseAddressString), ZB_GEN_SLOT(292, ParseMiscString),
+        ZB_GEN_SLOT(293, GPIBUnitAccess),     ZB_GEN_SLOT(294, TradGPIBWrite),
+        ZB_GEN_SLOT(295, TradGPIBRead),       ZB_GEN_SLOT(296, TradGPIBClr),
+        ZB_GEN_SLOT(297, TradGPIBTrg),        ZB_GEN_SLOT(298, TradGPIBWait),
+        ZB_GEN_SLOT(299, TradGPIBStatus),     ZB_GEN_SLOT(300, TradGPIBSPoll),
+        ZB_GEN_SLOT(301, TradGPIBMisc),       ZB_GEN_SLOT(302, TradGPIBInit),
+        ZB_GEN_SLOT(303, GPIB4882),           ZB_GEN_SLOT(304, GPIB4882WaitSRQ),
+        ZB_GEN_SLOT(305, MakeAddress),        ZB_GEN_SLOT(306, SetGPIBTimeout),
         ZB_GEN_SLOT(307, VNewSesn),          ZB_GEN_SLOT(308, VDisposeSesn),
         ZB_GEN_SLOT(309, VCookieToSesn),     ZB_GEN_SLOT(310, SesnToCookieDSTM),
         ZB_GEN_SLOT(311, VisaFindRsrc),      ZB_GEN_SLOT(312, VisaClose),
@@ -64,6 +85,7 @@ MgErr InstallInstrumentServices() {
         ZB_GEN_SLOT(355, VisaUSBCtrlIn),     ZB_GEN_SLOT(356, VisaUSBCtrlOut),
         ZB_GEN_SLOT(357, IVIAttribute),      ZB_GEN_SLOT(358, IVISetToSpecificSesn),
         ZB_GEN_SLOT(359, IVISetToClassSesn),
+        ZB_GEN_SLOT(372, PictraGetAttribute), ZB_GEN_SLOT(373, PictraSetAttribute),
     };
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

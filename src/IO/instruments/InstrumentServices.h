@@ -1,6 +1,7 @@
-// Start-up of instrument I/O: the VISA manager's start and shutdown steps,
-// the validity test of instrument session refnums and the VISA callback
-// slots of compiled code.
+// Start-up of instrument I/O: the VISA manager's and GPIB's start and
+// shutdown steps, the validity tests of instrument and generic session
+// refnums and the VISA, GPIB and image-acquisition callback slots of
+// compiled code.
 #pragma once
 
 #include "manager/report/MgErr.h"

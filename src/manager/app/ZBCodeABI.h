@@ -458,6 +458,13 @@ typedef struct ZBTimedDataNode {
     int32_t** handle; /* first word: its element count */
 } ZBTimedDataNode;
 
+/* The status block of a traditional GPIB call: the driver's error (word
+ * 0), the transfer count (2), a byte count (8) and the status word (11). */
+enum { kZBGpibErrorWord = 0, kZBGpibCountWord = 2, kZBGpibByteCountWord = 8, kZBGpibStatusWord = 11 };
+typedef struct ZBGpibStatusBlock {
+    int32_t word[12];
+} ZBGpibStatusBlock;
+
 /* The callback table: slot s holds the address of the routine of slot s
  * (ZBSlots.h names them), called with the routine's own signature; the
  * last slot holds the table itself. */
