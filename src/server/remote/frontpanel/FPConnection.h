@@ -46,6 +46,7 @@ inline constexpr uint32_t kFPBufferSize = 4096;
 inline constexpr int32_t kFPIOTimeoutMs = 600000;
 
 class FPConnection;
+class ZBContext;
 using FPReadProc = int32_t (*)(FPConnection* conn, MgErr err);
 
 class FPConnection : public Connection {
@@ -102,6 +103,8 @@ public:
     FPReadProc readProc = nullptr;
     bool const remoteDebug;
     bool admitted = false;
+    // The application instance a debugging connection serves.
+    ZBContext* rdContext = nullptr;
     // The name the client gave in its open, as it gave it (at most 255 bytes).
     std::string clientName;
     // The window; the user-interface thread's, but for the two flags that

@@ -12,6 +12,7 @@
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/RDProtocolGlobals.h"
 
 static const char _rcsid_[] = "";
 
@@ -54,7 +55,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
     case kFPClientOpen: {
         clientName = OpenClientName(receivedMsgs.back().tail);
         std::string reason;
-        MgErr const refusal = remoteDebug ? FPPCheckClientVersion(received, &reason)
+        MgErr const refusal = remoteDebug ? RDAdmitDebugClient(this, received, &reason)
                                           : FPPAdmitPanelClient(ipAddr, received, &reason);
         FPMsgInfo reply;
         InitMsgInfo(&reply, kFPServerOpenReply, 0, 0);

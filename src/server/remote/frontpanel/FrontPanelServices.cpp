@@ -14,6 +14,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
+#include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/web/WebFPPHandOver.h"
 
 static const char _rcsid_[] = "";
@@ -85,4 +86,5 @@ void InstallFrontPanelServices() {
     gRTDownloadHooks.keepVIImage.store(KeepVIImage);
     // A reset writes the panels' queued messages before its own.
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
+    InstallRDServices();
 }
