@@ -45,6 +45,9 @@ class FPPClient {
 public:
     // Connects, sends the opening line and waits for "HTTP/1.0 200 FPP_OK".
     bool Open(uint32_t ipv4, uint16_t port, int timeoutMs);
+    // Connects without the opening line, as a debugging client of the
+    // remote-debugging server does.
+    bool Connect(uint32_t ipv4, uint16_t port, int timeoutMs) { return m_socket.Connect(ipv4, port, timeoutMs); }
     bool IsOpen() const { return m_socket.IsOpen() && !m_socket.PeerClosed(); }
     bool PeerClosed() const { return m_socket.PeerClosed(); }
     void Close() { m_socket.Close(); }
