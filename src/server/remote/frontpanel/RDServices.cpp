@@ -1,18 +1,22 @@
 // The remote-debugging server's entries in the tables of the layers below:
 // each context's server object, the host listener's refusal while a
-// debugging client is admitted, and the main event procedure's debug
-// lookups and notices.
+// debugging client is admitted, the main event procedure's debug lookups
+// and notices, and the application properties of the debug server.
 #include <new>
+#include <string>
 
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
 #include "editor/base/ExecRecordAccess.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/linkclass/VILinkObj.h"
+#include "manager/text/ZBSubString.h"
 #include "server/panel/FPObserver.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
+#include "server/vis/app/AppProperties.h"
+#include "server/vis/app/AppServerHooks.h"
 
 namespace {
 
@@ -51,6 +55,44 @@ void NotifyVIStep(VirtualInstrument* vi) {
     }
 }
 
+MgErr ServerName(ZBContext* context, LStrHandle* name) {
+    RDProtocolGlobals const* const server = RDServerOf(context);
+    if (!server)
+        return kAppPropNotAvailableErr;
+    std::string const& text = server->ServiceName();
+    return LStrHandleSetFromBuf(name, text.data(), static_cast<int32_t>(text.size()));
+}
+
+MgErr ServerRunning(ZBContext* context, int32_t* running) {
+    if (!context || !context->IsActive())
+        return kAppPropNotAvailableErr;
+    RDProtocolGlobals const* const server = RDServerOf(context);
+    *running = server && server->Listening() ? 1 : 0;
+    return mgNoErr;
+}
+
+// The property's switch: the server object starts or stops its listener;
+// a context without one makes it when switched on.
+MgErr SetServerRunning(ZBContext* context, int32_t on) {
+    if (!context || !context->IsActive())
+        return kAppPropNotAvailableErr;
+    RDProtocolGlobals* const server = RDServerOf(context);
+    if (!server) {
+        if (!on)
+            return mgNoErr;
+        context->Config().debugServerEnabled = 1;
+        return context->InitRemoteDebugProtocol();
+    }
+    MgErr err = mgNoErr;
+    if (on && !server->Listening())
+        err = server->StartListener();
+    else if (!on && server->Listening())
+        err = server->StopListener();
+    if (!err)
+        context->Config().debugServerEnabled = on ? 1 : 0;
+    return err;
+}
+
 void AttachLaunchedVIs(ZBContext* context) {
     if (RDProtocolGlobals* const server = RDServerOf(context))
         server->CollectTopLevelVIs();
@@ -69,4 +111,8 @@ void InstallRDServices() {
     events.rdFindVIConnection = FindVIConnection;
     events.rdNotifyVIStep = NotifyVIStep;
     events.rdAttachLaunchedVIs = AttachLaunchedVIs;
+    AppServerHooks& app = GetAppServerHooks();
+    app.debugServerName.store(ServerName);
+    app.debugServerRunning.store(ServerRunning);
+    app.debugServerSetRunning.store(SetServerRunning);
 }

@@ -28,6 +28,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
+#include "server/vis/app/AppProperties.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
 #include "wire/FakeLineServer.h"
@@ -319,6 +320,31 @@ TEST_F(RDServerTest, ADebuggingClientControllingAVIReceivesItsStepNotice) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->ViRef(), 9u);
     RemoveAllFPObservers(vi);
+}
+
+TEST_F(RDServerTest, TheDebugServerPropertiesNameItAndSwitchItOnAndOff) {
+    AppRefCore* const app = &Context()->App();
+    LStrHandle name = nullptr;
+    EXPECT_EQ(AppGetAttribute(app, 141, &name, nullptr), kAppPropNotAvailableErr);
+    uint8_t running = 1;
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 0);
+    uint8_t on = 1;
+    ASSERT_EQ(AppSetAttribute(app, 152, &on, nullptr), mgNoErr);
+    RDProtocolGlobals* const server = RDServerOf(Context());
+    ASSERT_TRUE(server && server->Listening());
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 1);
+    ASSERT_EQ(AppGetAttribute(app, 141, &name, nullptr), mgNoErr);
+    EXPECT_EQ(TextOf(name), server->ServiceName());
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 1);
+    on = 0;
+    ASSERT_EQ(AppSetAttribute(app, 152, &on, nullptr), mgNoErr);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 0);
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 0);
+    DSDisposeHandle(reinterpret_cast<UHandle>(name));
 }
 
 }  // namespace ZB_FILE_LOCAL
