@@ -23,6 +23,7 @@ inline constexpr uint32_t kFPPOpServerOpenReply = 15;
 inline constexpr uint32_t kFPPOpServerClose = 16;
 inline constexpr uint32_t kFPPOpAckWindow = 31;
 inline constexpr uint32_t kFPPOpServerClosePanel = 56;
+inline constexpr uint32_t kFPPOpClientVIStateRequest = 113;
 inline constexpr uint32_t kFPPOpServerPing = 116;
 
 struct FPPFrame {

@@ -57,6 +57,7 @@ enum FPOpCode : uint32_t {
     kFPDownloadProbeVI = 77,
     kFPServerDbgDownloadVI = 91,
     kFPLoadVIAck = 105,
+    kFPClientVIStateRequest = 113,
     kFPServerPing = 116,
     kFPLastOpCode = 119
 };

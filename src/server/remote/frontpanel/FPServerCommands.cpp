@@ -80,6 +80,9 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
             SendPacket(&ack, 0);
         }
         break;
+    case kFPClientVIStateRequest:
+        FPPFinishAsyncRef(this, received.Arg(0));
+        break;
     case kFPAckWindow:
         lastAckedByPeer = received.RefSeqNo();
         writingAllowed = 1;

@@ -15,6 +15,8 @@
 #include "server/remote/frontpanel/FPPacket.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 
+class AppRefCore;
+class AsyncRef;
 class FPServerConnection;
 class RemoteFPObserver;
 class VirtualInstrument;
@@ -90,6 +92,17 @@ FPServerConnection* RDFindVIConnection(VirtualInstrument* vi, RemoteFPObserver**
 // 1443 when another debugging client of the context is admitted.
 inline constexpr MgErr kRDErrClientAdmitted = 1443;
 MgErr RDAdmitDebugClient(FPServerConnection* conn, FPPacketHeader const& open, std::string* text);
+
+// Offers the VI to the debugging client of its context unless it is a
+// clone or has one already: with pending given, the open waits for the
+// client's answer (55, the reference in the owner's list and *pending).
+// 0 when there is nothing to offer; the send's error, told to the client
+// with kFPServerVIError, otherwise.
+MgErr RDGetVIRef(VirtualInstrument* vi, AppRefCore* owner, AsyncRef** pending);
+// The client's answer naming a pending reference of the connection: it is
+// taken out, finished and deleted. False when the connection holds none of
+// that id.
+bool FPPFinishAsyncRef(FPServerConnection* conn, uint32_t id);
 
 // The context's server, or null.
 RDProtocolGlobals* RDServerOf(ZBContext const* context);

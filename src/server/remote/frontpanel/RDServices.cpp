@@ -17,6 +17,7 @@
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/app/AppServerHooks.h"
+#include "server/vis/refs/VIServerHooks.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ void InstallRDServices() {
     events.rdFindVIConnection = FindVIConnection;
     events.rdNotifyVIStep = NotifyVIStep;
     events.rdAttachLaunchedVIs = AttachLaunchedVIs;
+    GetVIServerHooks().rdNotifyVIOpenedByRef.store(
+        [](VirtualInstrument* vi, AppRefCore* owner, VIReference_t, AsyncRef** pending) {
+            return RDGetVIRef(vi, owner, pending);
+        });
     AppServerHooks& app = GetAppServerHooks();
     app.debugServerName.store(ServerName);
     app.debugServerRunning.store(ServerRunning);

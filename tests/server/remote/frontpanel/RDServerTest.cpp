@@ -20,6 +20,7 @@
 #include "manager/text/StringCPStr.h"
 #include "server/base/TcpAccessList.h"
 #include "server/net/ServiceLocator.h"
+#include "server/panel/FPAsyncRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/RTLoopbackSupport.h"
@@ -29,6 +30,7 @@
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppProperties.h"
+#include "server/vis/refs/VIServerHooks.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
 #include "wire/FakeLineServer.h"
@@ -320,6 +322,72 @@ TEST_F(RDServerTest, ADebuggingClientControllingAVIReceivesItsStepNotice) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->ViRef(), 9u);
     RemoveAllFPObservers(vi);
+}
+
+TEST_F(RDServerTest, AVIOpenedByPathIsOfferedAndTheOpenCompletesOnTheClientsAnswer) {
+    VirtualInstrument* const vi = NewContextVI("opened.vi");
+    auto const notify = GetVIServerHooks().rdNotifyVIOpenedByRef.load();
+    ASSERT_NE(notify, nullptr);
+    AsyncRef* pending = nullptr;
+    EXPECT_EQ(notify(vi, &Context()->App(), 0, &pending), mgNoErr) << "no debugging client yet";
+    EXPECT_EQ(pending, nullptr);
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    ASSERT_EQ(notify(vi, &Context()->App(), 0, &pending), ncInProgress);
+    ASSERT_NE(pending, nullptr);
+    struct Done {
+        bool called = false;
+        int err = -1;
+    } done;
+    static_cast<RDGetVIAsyncRef*>(pending)->SetCompletion(
+        [](void* user, int err, unsigned char*, void*) {
+            static_cast<Done*>(user)->called = true;
+            static_cast<Done*>(user)->err = err;
+        },
+        &done);
+    wire::FPPFrame const* offer = nullptr;
+    uint32_t id = 0;
+    OnClientThread([&] {
+        offer = client.AwaitOp(kFPServerDbgDownloadVI, kWaitMs);
+        if (offer) {
+            id = offer->Arg(0);
+            client.Send(wire::kFPPOpClientVIStateRequest, {id + 1});
+            client.Send(wire::kFPPOpClientVIStateRequest, {id});
+        }
+    });
+    ASSERT_NE(offer, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(Pump([&] { return done.called; }));
+    EXPECT_EQ(done.err, 0);
+    // Without a waiting opener the client is told all the same.
+    EXPECT_EQ(notify(vi, &Context()->App(), 0, nullptr), mgNoErr);
+    wire::FPPFrame const* told = nullptr;
+    OnClientThread([&] {
+        told = client.Await([](wire::FPPFrame const& f) { return f.OpCode() == kFPServerDbgDownloadVI && f.Arg(0) == 0; },
+                            kWaitMs);
+    });
+    EXPECT_NE(told, nullptr);
+}
+
+TEST_F(RDServerTest, ACloneOrAVIAlreadyDebuggedIsNeverOffered) {
+    VirtualInstrument* const vi = NewContextVI("debugged.vi");
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    ASSERT_EQ(AddRemoteFPObserver(vi, conn, 1, 2, 0), mgNoErr);
+    FindRemoteFPObserver(vi, conn)->SetFPObserverStatus(kFPObsControl);
+    AsyncRef* pending = nullptr;
+    EXPECT_EQ(RDGetVIRef(vi, &Context()->App(), &pending), mgNoErr);
+    EXPECT_EQ(pending, nullptr);
+    RemoveAllFPObservers(vi);
+    OnClientThread([&] { client.Drain(300); });
+    for (wire::FPPFrame const& f : client.frames())
+        EXPECT_NE(f.OpCode(), kFPServerDbgDownloadVI);
 }
 
 TEST_F(RDServerTest, TheDebugServerPropertiesNameItAndSwitchItOnAndOff) {
