@@ -36,6 +36,7 @@ struct FPSettings {
     int32_t pingMs = 20000;           // ping after this long without a message, and as often after
     int32_t closeMs = 120000;         // close after this long without a message
     int32_t maxTailBytes = 64 << 20;  // "FPMaxTailBytes" when that is not set
+    int32_t controlSecondMs = 1000;   // one second of the control time limits
 };
 FPSettings& GetFPSettings();
 // The largest tail accepted: "FPMaxTailBytes" when set above 0, else the

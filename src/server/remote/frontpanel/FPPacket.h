@@ -45,6 +45,10 @@ bool FPPIsOpeningLine(char const* buffer, size_t length);
 enum FPOpCode : uint32_t {
     kFPClientOpen = 0,
     kFPClientClose = 1,
+    kFPClientVIRequest = 2,
+    kFPClientRequestControl = 10,
+    kFPClientAcceptControl = 11,
+    kFPClientGiveupControl = 14,
     kFPServerOpenReply = 15,
     kFPServerClose = 16,
     kFPDownloadVI = 17,

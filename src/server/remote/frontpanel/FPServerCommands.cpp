@@ -12,6 +12,7 @@
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 
 static const char _rcsid_[] = "";
@@ -79,6 +80,15 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
             ack.error = mgNotSupported;
             SendPacket(&ack, 0);
         }
+        break;
+    case kFPClientRequestControl:
+        SrvrFPClientRequestControllerPriv(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        break;
+    case kFPClientAcceptControl:
+        FPPClientAcceptControl(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        break;
+    case kFPClientGiveupControl:
+        FPPClientGiveupControl(this, FPPClientVI(this, received.w[kFPWordViRef]));
         break;
     case kFPClientVIStateRequest:
         FPPFinishAsyncRef(this, received.Arg(0));

@@ -1,0 +1,42 @@
+// Control of a remote panel: a client's request for control, its
+// acceptance and its give-up, the control time limit of a VI from the web
+// server's VI access list and the control timer that ends a controller's
+// time. All on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+
+#include "context/app/AppRefCookies.h"
+#include "manager/report/MgErr.h"
+
+class FPObserver;
+class FPServerConnection;
+class RemoteFPObserver;
+class VirtualInstrument;
+
+inline constexpr uint32_t kFPServerControlRequestReply = 26;
+inline constexpr uint32_t kFPServerSetControlStatus = 35;
+enum FPControlReply : uint32_t { kFPControlRefused = 0, kFPControlQueued = 1, kFPControlGranted = 2 };
+
+// The VI of a reference the connection's client holds, or null.
+VirtualInstrument* FPPClientVI(FPServerConnection* conn, VIReference_t ref);
+// The VI's control time limit in seconds: the matching entry's of the web
+// server's VI access list, 0 without one; all bits set means none.
+uint32_t FPPVIControlTimeLimit(VirtualInstrument* vi);
+// The control clock: seconds, each GetFPSettings().controlSecondMs long.
+uint32_t FPPControlNow();
+
+// kFPClientRequestControl, kFPClientAcceptControl and kFPClientGiveupControl
+// of the connection for the VI.
+void SrvrFPClientRequestControllerPriv(FPServerConnection* conn, VirtualInstrument* vi);
+void FPPClientAcceptControl(FPServerConnection* conn, VirtualInstrument* vi);
+void FPPClientGiveupControl(FPServerConnection* conn, VirtualInstrument* vi);
+
+// 26 with P0 = 2 to the observer's client and the access-log entry; the
+// observer takes status 2.
+MgErr FPPSendControlGranted(RemoteFPObserver* observer, VirtualInstrument* vi);
+// The remote observer of the VI that has waited longest for control, or null.
+RemoteFPObserver* FPPFindNextControlRequester(VirtualInstrument* vi);
+// Every remote controller past its deadline gives control up; the timer is
+// armed again for the earliest deadline left.
+void FPPCheckControlTimes();
