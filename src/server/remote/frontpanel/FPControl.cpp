@@ -14,10 +14,10 @@
 #include "server/panel/FPAsyncRefList.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
-#include "server/vis/refs/VIRef.h"
 #include "server/web/WebServer.h"
 #include "vi/VirtualInstrument.h"
 
@@ -98,8 +98,7 @@ uint32_t FPPControlNow() {
 VirtualInstrument* FPPClientVI(FPServerConnection* conn, VIReference_t ref) {
     if (!ref || conn->FindVIRefRecListEntryIdx(ref) < 0)
         return nullptr;
-    VIRef const* const resolved = ResolveVIRef(ref);
-    return resolved ? resolved->vi : nullptr;
+    return PanelResolveVIRef(ref);
 }
 
 uint32_t FPPVIControlTimeLimit(VirtualInstrument* vi) {

@@ -40,3 +40,6 @@ RemoteFPObserver* FPPFindNextControlRequester(VirtualInstrument* vi);
 // Every remote controller past its deadline gives control up; the timer is
 // armed again for the earliest deadline left.
 void FPPCheckControlTimes();
+// Stops the control timer and frees its occurrence (at quit, before the
+// occurrences go).
+void FPPStopControlTimer();

@@ -32,8 +32,15 @@ void FPProtocolGlobals::StartControlTimer(uint32_t seconds) {
     }
     if (ControlTimer().Init(ControlTimerFired, 0) != mgNoErr)
         return;
-    int64_t const ms = static_cast<int64_t>(seconds) * std::max<int32_t>(1, GetFPSettings().controlSecondMs);
+    // A limit of 0 fires at the next pass, not at once.
+    int64_t const ms =
+        std::max<int64_t>(1, static_cast<int64_t>(seconds) * std::max<int32_t>(1, GetFPSettings().controlSecondMs));
     controlTimerArmed =
         ControlTimer().Start(static_cast<int32_t>(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()))) ==
         mgNoErr;
+}
+
+void FPPStopControlTimer() {
+    ControlTimer().Dispose();
+    gFP.controlTimerArmed = false;
 }
