@@ -9,8 +9,10 @@
 #include "manager/time/TimeManager.h"
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPControl.h"
 
 static const char _rcsid_[] = "";
 
@@ -196,6 +198,9 @@ int32_t FPServerConnection::SendClose() {
 void FPServerConnection::CloseSelf(int32_t) {
     m_inactivity.Cancel();
     std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+    // The client's panels go, and control with them.
+    for (FPVIRefRec const& rec : m_viRefs)
+        FPPObserverLeaves(this, PanelResolveVIRef(rec.ref));
     while (!m_viRefs.empty()) {
         DSDisposeHandle(m_viRefs.back().extra);
         m_viRefs.pop_back();

@@ -217,6 +217,36 @@ void FPPClientGiveupControl(FPServerConnection* conn, VirtualInstrument* vi) {
     }
 }
 
+void FPPObserverLeaves(FPServerConnection* conn, VirtualInstrument* vi) {
+    if (!vi)
+        return;
+    Hold const hold(ObserversListRights());
+    FPObserver* prev = nullptr;
+    FPObserver* own = vi->GetLocalObserver();
+    while (own && !(own->GetConnection() == conn && AsRemote(own))) {
+        prev = own;
+        own = own->next;
+    }
+    if (!own)
+        return;
+    bool const controlled = own->Answers();
+    if (prev)
+        prev->next = own->next;
+    else
+        vi->SetLocalObserver(own->next);
+    own->next = nullptr;
+    gTickets.erase(own);
+    own->DeleteSelf();
+    if (!controlled)
+        return;
+    if (RemoteFPObserver* const next = FPPFindNextControlRequester(vi)) {
+        FPPSendControlGranted(next, vi);
+    } else if (FPObserver* const local = GetLocalFPObserver(vi)) {
+        local->AcceptControlRight(0);
+        FPPLogAccess(nullptr, VIName(vi), kFPLogControlRegained, mgNoErr, nullptr);
+    }
+}
+
 void FPPCheckControlTimes() {
     uint32_t const now = FPPControlNow();
     uint32_t earliest = kNoLimit;

@@ -32,6 +32,9 @@ void SrvrFPClientRequestControllerPriv(FPServerConnection* conn, VirtualInstrume
 void FPPClientAcceptControl(FPServerConnection* conn, VirtualInstrument* vi);
 void FPPClientGiveupControl(FPServerConnection* conn, VirtualInstrument* vi);
 
+// The connection's observer of the VI goes: a controller hands control to
+// the longest waiter, else the local panel regains it ("ControlRegained").
+void FPPObserverLeaves(FPServerConnection* conn, VirtualInstrument* vi);
 // 26 with P0 = 2 to the observer's client and the access-log entry; the
 // observer takes status 2.
 MgErr FPPSendControlGranted(RemoteFPObserver* observer, VirtualInstrument* vi);

@@ -185,4 +185,26 @@ TEST_F(FPControlTest, ALocalPanelHoldingDefaultControlGivesItUpAtOnce) {
     EXPECT_FALSE(local->Answers());
 }
 
+TEST_F(FPControlTest, AControllerThatDisconnectsPassesControlToTheFirstRequester) {
+    SetLists({"c+*"}, {std::to_string(kNoLimitEntry) + "+*"});
+    auto* local = new LocalFPObserver;
+    AddFPObserver(m_vi.get(), local);
+    Panel& a = OpenPanel();
+    Panel& b = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    ASSERT_NE(SendAndAwait(b, kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+    MagicCookie_t const aId = a.conn->conn;
+    a.client.Close();
+    ASSERT_TRUE(FPPump([&] { return Gone(aId); }));
+    EXPECT_NE(SendAndAwait(b, 0, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    EXPECT_EQ(Observer(b)->Status(), kFPObsControl);
+    // The last controller goes: the local panel regains control.
+    MagicCookie_t const bId = b.conn->conn;
+    b.client.Close();
+    ASSERT_TRUE(FPPump([&] { return Gone(bId); }));
+    EXPECT_EQ(m_vi->GetLocalObserver(), local);
+    EXPECT_EQ(local->next, nullptr);
+    EXPECT_TRUE(local->Answers());
+}
+
 }  // namespace ZB_FILE_LOCAL
