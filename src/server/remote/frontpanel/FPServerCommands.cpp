@@ -13,6 +13,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPControl.h"
+#include "server/remote/frontpanel/FPVIRequest.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 
 static const char _rcsid_[] = "";
@@ -23,8 +24,8 @@ constexpr char kSource[] = "server/FPProtocol";
 constexpr int32_t kArgWords = kFPWordTailLength - kFPWordArg0;
 constexpr char kFPUploadAllowedKey[] = "FPPanelVIUploadAllowed";
 
-// The client's name, a Pascal string at the start of the open's tail,
-// cut to the tail.
+// The Pascal string at the start of a tail (the client's name of an open,
+// the VI name of a request), cut to the tail.
 std::string OpenClientName(std::vector<uint8_t> const& tail) {
     if (tail.empty())
         return {};
@@ -81,6 +82,13 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
             SendPacket(&ack, 0);
         }
         break;
+    case kFPClientVIRequest: {
+        std::string const text = OpenClientName(receivedMsgs.back().tail);
+        unsigned char name[256] = {static_cast<unsigned char>(text.size())};
+        std::memcpy(name + 1, text.data(), text.size());
+        ServerProcessClientVIRequest(this, name, received.w[kFPWordViRef], seqNo);
+        break;
+    }
     case kFPClientRequestControl:
         SrvrFPClientRequestControllerPriv(this, FPPClientVI(this, received.w[kFPWordViRef]));
         break;
