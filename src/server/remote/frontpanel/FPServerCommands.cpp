@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "context/app/HierarchyOpen.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
@@ -13,6 +14,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPControl.h"
+#include "server/remote/frontpanel/FPVIImage.h"
 #include "server/remote/frontpanel/FPVIRequest.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 
@@ -72,16 +74,22 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     }
     case kFPDownloadVI:
-    case kFPDownloadProbeVI:
+    case kFPDownloadProbeVI: {
         // A panel viewer uploads compiled VIs only where the settings allow it.
-        if (!remoteDebug && !CfgGetBool(CfgKey(kFPUploadAllowedKey).text, false)) {
-            FPMsgInfo ack;
-            InitMsgInfo(&ack, kFPLoadVIAck, 0, received.w[kFPWordViRef]);
-            ack.refSeqNo = seqNo;
-            ack.error = mgNotSupported;
-            SendPacket(&ack, 0);
+        MgErr err = mgNotSupported;
+        if (remoteDebug || CfgGetBool(CfgKey(kFPUploadAllowedKey).text, false)) {
+            std::vector<uint8_t> const& tail = receivedMsgs.back().tail;
+            VirtualInstrument* vi = nullptr;
+            err = LoadVIFromMemImage(remoteDebug ? rdContext : gMyComputerZBContext, tail.data(),
+                                     static_cast<uint32_t>(tail.size()), &vi, this);
         }
+        FPMsgInfo ack;
+        InitMsgInfo(&ack, kFPLoadVIAck, 0, received.w[kFPWordViRef]);
+        ack.refSeqNo = seqNo;
+        ack.error = err;
+        SendPacket(&ack, 0);
         break;
+    }
     case kFPClientVIRequest: {
         std::string const text = OpenClientName(receivedMsgs.back().tail);
         unsigned char name[256] = {static_cast<unsigned char>(text.size())};
