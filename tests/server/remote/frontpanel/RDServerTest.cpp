@@ -134,6 +134,25 @@ protected:
         return error;
     }
 
+    // An enabled server whose admitted client controls the VI's panel
+    // through an observer of that server reference: its connection, or
+    // null (a failure recorded).
+    FPServerConnection* DebugClientControlling(wire::FPPClient& client, VirtualInstrument* vi, int32_t viRefS) {
+        RDProtocolGlobals* const server = StartServer(true);
+        if (!server || !server->Listening() || OpenDebugClient(client, server->Port()) != mgNoErr) {
+            ADD_FAILURE() << "no debugging client";
+            return nullptr;
+        }
+        FPServerConnection* const conn = RDFindContextConnection(Context());
+        EXPECT_EQ(RDFindVIConnection(vi), nullptr);
+        if (!conn || AddRemoteFPObserver(vi, conn, 7, viRefS, 0) != mgNoErr) {
+            ADD_FAILURE() << "no observer";
+            return nullptr;
+        }
+        FindRemoteFPObserver(vi, conn)->SetFPObserverStatus(kFPObsControl);
+        return conn;
+    }
+
     // The locator's requests that start with the command for the name.
     std::vector<std::string> LocatorRequests(std::string const& command, std::string const& name) {
         std::vector<std::string> found;
@@ -304,17 +323,9 @@ TEST_F(RDServerTest, TheLaunchedApplicationsVIsAreTakenOnce) {
 
 TEST_F(RDServerTest, ADebuggingClientControllingAVIReceivesItsStepNotice) {
     VirtualInstrument* const vi = NewContextVI("stepped.vi");
-    RDProtocolGlobals* const server = StartServer(true);
-    ASSERT_TRUE(server && server->Listening());
     wire::FPPClient& client = NewClient();
-    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
-    FPServerConnection* const conn = RDFindContextConnection(Context());
+    FPServerConnection* const conn = DebugClientControlling(client, vi, 9);
     ASSERT_NE(conn, nullptr);
-    EXPECT_EQ(RDFindVIConnection(vi), nullptr);
-    ASSERT_EQ(AddRemoteFPObserver(vi, conn, 7, 9, 0), mgNoErr);
-    FPObserver* const observer = FindRemoteFPObserver(vi, conn);
-    ASSERT_NE(observer, nullptr);
-    observer->SetFPObserverStatus(kFPObsControl);
     EXPECT_EQ(RDFindVIConnection(vi), conn);
     GetMainEventServices().rdNotifyVIStep(vi);
     wire::FPPFrame const* notice = nullptr;
@@ -373,14 +384,8 @@ TEST_F(RDServerTest, AVIOpenedByPathIsOfferedAndTheOpenCompletesOnTheClientsAnsw
 
 TEST_F(RDServerTest, ACloneOrAVIAlreadyDebuggedIsNeverOffered) {
     VirtualInstrument* const vi = NewContextVI("debugged.vi");
-    RDProtocolGlobals* const server = StartServer(true);
-    ASSERT_TRUE(server && server->Listening());
     wire::FPPClient& client = NewClient();
-    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
-    FPServerConnection* const conn = RDFindContextConnection(Context());
-    ASSERT_NE(conn, nullptr);
-    ASSERT_EQ(AddRemoteFPObserver(vi, conn, 1, 2, 0), mgNoErr);
-    FindRemoteFPObserver(vi, conn)->SetFPObserverStatus(kFPObsControl);
+    ASSERT_NE(DebugClientControlling(client, vi, 2), nullptr);
     AsyncRef* pending = nullptr;
     EXPECT_EQ(RDGetVIRef(vi, &Context()->App(), &pending), mgNoErr);
     EXPECT_EQ(pending, nullptr);
