@@ -34,7 +34,7 @@ std::string Text(unsigned char const* p) {
 // The path's last component into out (a Pascal string of 256 bytes).
 MgErr LastComponent(Path_t** path, unsigned char* out) {
     MgErr const err = FNamePtr(path, out);
-    FDisposePath(path);
+    FDestroyPath(&path);
     return err;
 }
 
@@ -95,7 +95,7 @@ MgErr RDProtocolGlobals::InitWithContext(ZBContext* context, int32_t startListen
     if (!err)
         err = LastComponent(appPath, appName);
     else
-        FDisposePath(appPath);
+        FDestroyPath(&appPath);
     if (err)
         return err;
     m_serviceName = RDServiceName(gZBVersionSimpleStr, appName, instance);
