@@ -106,7 +106,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecDebugServices.remoteHighlightRemoved", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteDebuggingEnded", "remote debugger of the host-target protocol"},
     {"DiagramDebugServices.rdNodeFlagNotice", "remote-debugging server"},
-    {"ProbeHostHooks.contextHasRDConnection", "remote-debugging server"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"CleanupVIServices.notifyHostDSCleanup", "host-target protocol"},
     {"CleanupVIServices.notifyHostVIIdleCleanup", "host-target protocol"},

@@ -7,6 +7,7 @@
 
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
+#include "diagram/calls/ProbeServices.h"
 #include "editor/base/ExecRecordAccess.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/linkclass/VILinkObj.h"
@@ -105,9 +106,9 @@ void InstallRDServices() {
     ContextServices& contexts = GetContextServices();
     contexts.rdStart = StartServer;
     contexts.rdDelete = DeleteServer;
-    GetRTActionHooks().remoteDebugClientAdmitted = [](ZBContext* context) {
-        return RDFindContextConnection(context) != nullptr;
-    };
+    auto const admitted = [](ZBContext* context) { return RDFindContextConnection(context) != nullptr; };
+    GetRTActionHooks().remoteDebugClientAdmitted = admitted;
+    gProbeHostHooks.contextHasRDConnection.store(admitted);
     MainEventServices& events = GetMainEventServices();
     events.rdFindVIConnection = FindVIConnection;
     events.rdNotifyVIStep = NotifyVIStep;

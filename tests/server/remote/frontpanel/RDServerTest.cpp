@@ -15,6 +15,7 @@
 #include "context/app/ZBContext.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
+#include "diagram/calls/ProbeServices.h"
 #include "editor/base/MainEventServices.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/text/StringCPStr.h"
@@ -31,6 +32,7 @@
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/refs/VIServerHooks.h"
+#include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
 #include "wire/FakeLineServer.h"
@@ -172,6 +174,8 @@ protected:
         return m_vis.back().get();
     }
 
+    // The slots the remote services fill go back to what they were.
+    HookSlotsRestored const m_hooks;
     RTTestServices m_services;
     wire::FakeLineServer m_locator;
     std::unique_ptr<ContextChain> m_chain;
@@ -249,6 +253,9 @@ TEST_F(RDServerTest, OneDebuggingClientIsAdmittedAndASecondIsRefusedWith1443) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->remoteDebug);
     EXPECT_TRUE(admitted(Context()));
+    auto const probesSee = gProbeHostHooks.contextHasRDConnection.load();
+    ASSERT_NE(probesSee, nullptr);
+    EXPECT_TRUE(probesSee(Context()));
     EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), kRDErrClientAdmitted);
     EXPECT_EQ(RDFindContextConnection(Context()), first);
     EXPECT_EQ(server->GetAcceptedCount(), 2);
