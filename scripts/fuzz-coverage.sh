@@ -140,6 +140,7 @@ declare -A modules=(
   [DataRunConvertFuzz]="src/manager/numeric/NumArrayConvert.cpp"
   [DatalogFuzz]="src/execsupp/fileio/DatalogFormat.cpp src/execsupp/fileio/DatalogIndex.cpp src/execsupp/fileio/DatalogRecords.cpp src/execsupp/fileio/DatalogInput.cpp"
   [FPConnectionFuzz]="src/server/remote/frontpanel/FPPacket.cpp src/server/remote/frontpanel/FPConnectionIO.cpp"
+  [VIImageWalkFuzz]="src/server/remote/frontpanel/FPVIImage.cpp src/server/remote/frontpanel/FPPacket.cpp"
   [FPReadBinaryFuzz]="src/execsupp/fileio/FileRead.cpp"
   [HTPEndianizeFuzz]="src/server/remote/packets/HTPEndianize.cpp"
   [HTPGreetingFuzz]="src/server/remote/packets/HTPGreeting.cpp"

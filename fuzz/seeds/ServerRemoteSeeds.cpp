@@ -112,6 +112,11 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
                                     FPMessage(5, 32, 0, {}), FPMessage(9, 29, 0, {})});
     for (uint8_t mode : {0, 2, 4, 6, 8})
         corpus.Add("FPConnectionFuzz", "session-" + std::to_string(mode), Concat({Bytes{mode}, fpSession}));
+    Bytes debugImage(580, 0);
+    for (int block = 0; block < 9; ++block)
+        debugImage.insert(debugImage.end(), {0, 0, 0, 2, 9, 9});
+    corpus.Add("VIImageWalkFuzz", "panel", Concat({Bytes{0}, image}));
+    corpus.Add("VIImageWalkFuzz", "debugging", Concat({Bytes{1}, debugImage}));
     for (uint8_t mode : {0, 2, 4, 6, 8})
         corpus.Add("RTConnectionFuzz", "session-" + std::to_string(mode), Concat({Bytes{mode}, session}));
     Bytes text(300, 'a');

@@ -23,6 +23,7 @@ inline constexpr uint32_t kFPPOpServerOpenReply = 15;
 inline constexpr uint32_t kFPPOpServerClose = 16;
 inline constexpr uint32_t kFPPOpAckWindow = 31;
 inline constexpr uint32_t kFPPOpServerClosePanel = 56;
+inline constexpr uint32_t kFPPOpClientVIStateRequest = 113;
 inline constexpr uint32_t kFPPOpServerPing = 116;
 
 struct FPPFrame {
@@ -45,6 +46,9 @@ class FPPClient {
 public:
     // Connects, sends the opening line and waits for "HTTP/1.0 200 FPP_OK".
     bool Open(uint32_t ipv4, uint16_t port, int timeoutMs);
+    // Connects without the opening line, as a debugging client of the
+    // remote-debugging server does.
+    bool Connect(uint32_t ipv4, uint16_t port, int timeoutMs) { return m_socket.Connect(ipv4, port, timeoutMs); }
     bool IsOpen() const { return m_socket.IsOpen() && !m_socket.PeerClosed(); }
     bool PeerClosed() const { return m_socket.PeerClosed(); }
     void Close() { m_socket.Close(); }

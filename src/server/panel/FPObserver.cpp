@@ -1,6 +1,7 @@
 #include "server/panel/FPObserver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "context/app/TargetRefRequests.h"
@@ -33,8 +34,10 @@ FPObserver::FPObserver() : m_created(TimeInSecs()), m_statusTime(m_created) {}
 FPObserver::~FPObserver() = default;
 
 void FPObserver::SetFPObserverStatusInternal(int32_t value) {
+    static std::atomic<uint64_t> changes{0};
     status = value;
     m_statusTime = TimeInSecs();
+    m_statusOrder = ++changes;
 }
 
 void FPObserver::SetNumEmbeddedFPObservers(int32_t n) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BodyTestSupport.h"
+#include "context/app/TargetRefRequests.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/net/Connection.h"
 #include "server/panel/FPObserver.h"

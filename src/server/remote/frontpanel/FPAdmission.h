@@ -11,7 +11,6 @@
 class FPConnection;
 class RemoteFPObserver;
 
-inline constexpr uint32_t kFPServerControlTime = 58;
 
 inline constexpr MgErr kFPErrTcpAccessDenied = 1341;
 inline constexpr MgErr kFPErrTcpAccessText = 1343;

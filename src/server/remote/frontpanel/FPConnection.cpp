@@ -9,6 +9,7 @@
 #include "manager/time/TimeManager.h"
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPPControl.h"
@@ -209,13 +210,13 @@ void FPServerConnection::CloseSelf(int32_t) {
             DSDisposeHandle(m_viRefs.back().extra);
             m_viRefs.pop_back();
         }
-        VIRef* const record = ResolveVIRef(ref);
-        if (!record || !record->vi) {
+        VirtualInstrument* const vi = PanelResolveVIRef(ref);
+        if (!vi) {
             DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
                 << "FPServerConnection::CloseSelf: could not resolve VI ref";
             continue;
         }
-        FPPRemoveRemoteObserver(record->vi, this, 0, ref, 1);
+        FPPRemoveRemoteObserver(vi, this, 0, ref, 1);
         VIRefRelease(ref);
     }
     if (remoteDebug)

@@ -36,6 +36,7 @@ struct FPSettings {
     int32_t pingMs = 20000;           // ping after this long without a message, and as often after
     int32_t closeMs = 120000;         // close after this long without a message
     int32_t maxTailBytes = 64 << 20;  // "FPMaxTailBytes" when that is not set
+    int32_t controlSecondMs = 1000;   // one second of the control time limits
 };
 FPSettings& GetFPSettings();
 // The largest tail accepted: "FPMaxTailBytes" when set above 0, else the
@@ -46,6 +47,7 @@ inline constexpr uint32_t kFPBufferSize = 4096;
 inline constexpr int32_t kFPIOTimeoutMs = 600000;
 
 class FPConnection;
+class ZBContext;
 using FPReadProc = int32_t (*)(FPConnection* conn, MgErr err);
 
 class FPConnection : public Connection {
@@ -102,6 +104,8 @@ public:
     FPReadProc readProc = nullptr;
     bool const remoteDebug;
     bool admitted = false;
+    // The application instance a debugging connection serves.
+    ZBContext* rdContext = nullptr;
     // The name the client gave in its open, as it gave it (at most 255 bytes).
     std::string clientName;
     // The window; the user-interface thread's, but for the two flags that

@@ -125,7 +125,7 @@ MgErr FPPNotifyDCOUpdate(DSHeader* ds, int32_t index) {
     auto* const vi = ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr;
     return SendToObservers(
         vi,
-        [](FPObserver* o, FPConnection* conn) {
+        [](FPObserver* o, FPConnection* conn) -> uint32_t {
             bool const server = o->IsRemotePanelObserver() && conn->IsServer();
             if (server && !o->Answers())
                 return kFPServerDCOUpdate;

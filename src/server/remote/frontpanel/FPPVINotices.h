@@ -12,21 +12,11 @@
 
 #include "manager/app/ZBCodeABI.h"
 #include "manager/report/MgErr.h"
+#include "server/remote/frontpanel/FPPacket.h"
 
 class FPObserver;
 class VirtualInstrument;
 
-inline constexpr uint32_t kFPClientDCOUpdate = 7;
-inline constexpr uint32_t kFPClientSignalFPActivity = 13;
-inline constexpr uint32_t kFPServerVIRunning = 18;
-inline constexpr uint32_t kFPServerVIIdle = 19;
-inline constexpr uint32_t kFPServerDCOUpdate = 20;
-inline constexpr uint32_t kFPServerVIState = 22;
-inline constexpr uint32_t kFPServerControlRequestReply = 26;
-inline constexpr uint32_t kFPServerControlRevoked = 28;
-inline constexpr uint32_t kFPClearChartHistory = 30;
-inline constexpr uint32_t kFPServerVIStateReset = 33;
-inline constexpr uint32_t kFPServerVIPaused = 34;
 
 // 22, only for VIs of types 2 and 10 to 13.
 MgErr FPPNotifyVIStateChange(VirtualInstrument* vi);

@@ -106,9 +106,13 @@ FPObserver* FPPFindNextControlRequester(VirtualInstrument* vi) {
             best = o;
             continue;
         }
+        if (o->StatusTime() != best->StatusTime())
+            continue;
+        // In one second the larger address goes first, then the earlier ask.
         Connection* const a = o->GetConnection();
         Connection* const b = best->GetConnection();
-        if (o->StatusTime() == best->StatusTime() && a && b && a->ipAddr > b->ipAddr)
+        uint32_t const ipA = a ? a->ipAddr : 0, ipB = b ? b->ipAddr : 0;
+        if (ipA > ipB || (ipA == ipB && o->StatusOrder() < best->StatusOrder()))
             best = o;
     }
     return best;

@@ -10,6 +10,7 @@
 #include "server/panel/RZBVIImageList.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPControl.h"
 
 static const char _rcsid_[] = "";
 
@@ -114,6 +115,7 @@ void FPPCleanUpConnections() {
     // The images go before the memory manager checks what is left.
     delete gFP.imageList;
     gFP.imageList = nullptr;
+    FPPStopControlTimer();
     for (MagicCookie_t const id : FPConnectionIDs())
         if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
             conn->Close(mgNoErr);

@@ -44,6 +44,9 @@ public:
     // The shared settings, then supervision, ping, close time and control
     // time limit; the connections' settings follow them.
     MgErr Init() override;
+    // Arms the control timer for that many seconds; a timer already armed
+    // is stopped and the deadlines are checked at once instead.
+    void StartControlTimer(uint32_t seconds) override;
 
     bool controlTimerArmed = false;
     int32_t inactivityOn = 0;

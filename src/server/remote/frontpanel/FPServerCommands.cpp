@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "context/app/HierarchyOpen.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPControl.h"
+#include "server/remote/frontpanel/FPVIImage.h"
+#include "server/remote/frontpanel/FPVIRequest.h"
+#include "server/remote/frontpanel/RDProtocolGlobals.h"
 
 static const char _rcsid_[] = "";
 
@@ -21,8 +26,8 @@ constexpr char kSource[] = "server/FPProtocol";
 constexpr int32_t kArgWords = kFPWordTailLength - kFPWordArg0;
 constexpr char kFPUploadAllowedKey[] = "FPPanelVIUploadAllowed";
 
-// The client's name, a Pascal string at the start of the open's tail,
-// cut to the tail.
+// The Pascal string at the start of a tail (the client's name of an open,
+// the VI name of a request), cut to the tail.
 std::string OpenClientName(std::vector<uint8_t> const& tail) {
     if (tail.empty())
         return {};
@@ -54,7 +59,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
     case kFPClientOpen: {
         clientName = OpenClientName(receivedMsgs.back().tail);
         std::string reason;
-        MgErr const refusal = remoteDebug ? FPPCheckClientVersion(received, &reason)
+        MgErr const refusal = remoteDebug ? RDAdmitDebugClient(this, received, &reason)
                                           : FPPAdmitPanelClient(ipAddr, received, &reason);
         FPMsgInfo reply;
         InitMsgInfo(&reply, kFPServerOpenReply, 0, 0);
@@ -69,15 +74,40 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     }
     case kFPDownloadVI:
-    case kFPDownloadProbeVI:
+    case kFPDownloadProbeVI: {
         // A panel viewer uploads compiled VIs only where the settings allow it.
-        if (!remoteDebug && !CfgGetBool(CfgKey(kFPUploadAllowedKey).text, false)) {
-            FPMsgInfo ack;
-            InitMsgInfo(&ack, kFPLoadVIAck, 0, received.w[kFPWordViRef]);
-            ack.refSeqNo = seqNo;
-            ack.error = mgNotSupported;
-            SendPacket(&ack, 0);
+        MgErr err = mgNotSupported;
+        if (remoteDebug || CfgGetBool(CfgKey(kFPUploadAllowedKey).text, false)) {
+            std::vector<uint8_t> const& tail = receivedMsgs.back().tail;
+            VirtualInstrument* vi = nullptr;
+            err = LoadVIFromMemImage(remoteDebug ? rdContext : gMyComputerZBContext, tail.data(),
+                                     static_cast<uint32_t>(tail.size()), &vi, this);
         }
+        FPMsgInfo ack;
+        InitMsgInfo(&ack, kFPLoadVIAck, 0, received.w[kFPWordViRef]);
+        ack.refSeqNo = seqNo;
+        ack.error = err;
+        SendPacket(&ack, 0);
+        break;
+    }
+    case kFPClientVIRequest: {
+        std::string const text = OpenClientName(receivedMsgs.back().tail);
+        unsigned char name[256] = {static_cast<unsigned char>(text.size())};
+        std::memcpy(name + 1, text.data(), text.size());
+        ServerProcessClientVIRequest(this, name, received.w[kFPWordViRef], seqNo);
+        break;
+    }
+    case kFPClientRequestControl:
+        SrvrFPClientRequestControllerPriv(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        break;
+    case kFPClientAcceptControl:
+        FPPClientAcceptControl(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        break;
+    case kFPClientGiveupControl:
+        FPPClientGiveupControl(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        break;
+    case kFPClientVIStateRequest:
+        FPPFinishAsyncRef(this, received.Arg(0));
         break;
     case kFPAckWindow:
         lastAckedByPeer = received.RefSeqNo();

@@ -15,6 +15,7 @@
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPPVIServices.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
+#include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/web/WebFPPHandOver.h"
 
 static const char _rcsid_[] = "";
@@ -87,4 +88,5 @@ void InstallFrontPanelServices() {
     // A reset writes the panels' queued messages before its own.
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
     InstallFPPVIOperations();
+    InstallRDServices();
 }

@@ -612,6 +612,14 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
         case 145: return GetLibraryNameList(static_cast<LStrArrayHandle*>(data));
         case 148: return StoreLStrValue(data, context ? context->GetServiceName() : nullptr);
         case 150: *static_cast<int32_t*>(data) = gZCompressLevel; return mgNoErr;
+        case 141: return CallWebServerHook(GetAppServerHooks().debugServerName, context, static_cast<LStrHandle*>(data));
+        case 152: {
+            int32_t running = 0;
+            MgErr const err = CallWebServerHook(GetAppServerHooks().debugServerRunning, context, &running);
+            if (!err)
+                SetBool(data, running != 0);
+            return err;
+        }
         case 151: {
             TargetExecBehavior* const behavior = context ? context->GetExecBehavior() : nullptr;
             SetBool(data, behavior && behavior->isOnLine() != 0);
@@ -645,6 +653,7 @@ MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
         case 88: return SetVISearchPathProperty(*static_cast<PathArrayHandle*>(data));
         case 93: return SetTcpPort(context, *static_cast<int32_t*>(data));
         case 148: return SetServiceName(context, data);
+        case 152: return CallWebServerHook(GetAppServerHooks().debugServerSetRunning, context, GetBool(data) ? 1 : 0);
         case 150: {
             int32_t const v = *static_cast<int32_t*>(data);
             gZCompressLevel = v < 0 ? 0 : (v > 9 ? 9 : v);

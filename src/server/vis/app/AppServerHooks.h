@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "manager/report/HookCensus.h"
+#include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
 
@@ -38,6 +39,14 @@ struct AppServerHooks {
         "AppServerHooks.webServerAccessText"};
     HookSlot<MgErr (*)(int32_t viList, CPStrHandle text)> webServerSetAccessText{
         "AppServerHooks.webServerSetAccessText"};
+    // The remote-debugging server of a context: its service name (1043 when
+    // the context has none), whether it runs and switching it on or off
+    // (1043 for a context that is not active).
+    HookSlot<MgErr (*)(ZBContext* context, LStrHandle* name)> debugServerName{"AppServerHooks.debugServerName"};
+    HookSlot<MgErr (*)(ZBContext* context, int32_t* running)> debugServerRunning{
+        "AppServerHooks.debugServerRunning"};
+    HookSlot<MgErr (*)(ZBContext* context, int32_t on)> debugServerSetRunning{
+        "AppServerHooks.debugServerSetRunning"};
 };
 
 AppServerHooks& GetAppServerHooks();

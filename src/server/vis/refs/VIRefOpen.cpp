@@ -22,6 +22,7 @@
 #include "server/base/VIAccessList.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefReservation.h"
+#include "server/vis/refs/VIServerHooks.h"
 #include "typedesc/core/descriptor/TDCompare.h"
 #include "typedesc/refnum/TDRIDoClassQueries.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
@@ -265,7 +266,7 @@ MgErr ThisAppGetRefByName(ThisApp* app, CPStrList const& name, TDR const& type, 
 }
 
 MgErr ThisAppGetRefByPath(ThisApp* app, Path_t** path, TDR const& type, uint32_t options, LStr** pw,
-                          VirtualInstrument* caller, VIRef** out, unsigned char* errText, GetVIAsyncRef**) {
+                          VirtualInstrument* caller, VIRef** out, unsigned char* errText, GetVIAsyncRef** async) {
     if (out)
         *out = nullptr;
     unsigned char name[256] = {};
@@ -294,7 +295,12 @@ MgErr ThisAppGetRefByPath(ThisApp* app, Path_t** path, TDR const& type, uint32_t
         if (MgErr const err = LoadForRef(id, path, options, &vi))
             return err;
     }
-    return GetVIRefCommon(vi, type, options, pw, caller, out, errText);
+    if (MgErr const err = GetVIRefCommon(vi, type, options, pw, caller, out, errText))
+        return err;
+    // A debugging client of the context is offered the VI; with a caller
+    // that waits, the open completes on its answer (55).
+    AsyncRef* pending = nullptr;
+    return RDNotifyVIOpenedByRef(vi, app, out && *out ? (*out)->cookie : 0, async ? &pending : nullptr);
 }
 
 MgErr VIRefOpenByName(ZBAppReference_t app, CPStrList* name, TDR const& type, uint32_t options, LStr** pw,
@@ -332,9 +338,10 @@ MgErr VIRefOpenByPath(ZBAppReference_t app, Path_t** path, TDR const& type, uint
         return kBadAppRefErr;
     VIRef* ref = nullptr;
     MgErr const err = owner->GetRefByPath(&app, path, type, options, pw, caller, &ref, text, async);
-    if (!err && ref && out)
+    // 55: the reference is made and waits for the debugging client.
+    if ((!err || err == ncInProgress) && ref && out)
         *out = ref->cookie;
-    if (err && !text[0])
+    if (err && err != ncInProgress && !text[0])
         FillVIServerErrorText(text, err == kNotFoundErr ? kPathNotFoundText : kPathErrorText, "<b>%z</b>", path);
     return err;
 }

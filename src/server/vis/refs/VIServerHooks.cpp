@@ -31,3 +31,10 @@ MgErr PxCalleeSendReset(DSHeader* ds) {
     auto const send = GetVIServerHooks().pxCalleeSendReset.load(std::memory_order_acquire);
     return send ? send(ds) : MgErr{mgNotSupported};
 }
+
+MgErr RDNotifyVIOpenedByRef(VirtualInstrument* vi, AppRefCore* owner, VIReference_t ref, AsyncRef** pending) {
+    if (pending)
+        *pending = nullptr;
+    auto const notify = GetVIServerHooks().rdNotifyVIOpenedByRef.load(std::memory_order_acquire);
+    return notify ? notify(vi, owner, ref, pending) : MgErr{mgNoErr};
+}

@@ -10,6 +10,9 @@
 #include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 
+class AppRefCore;
+class AsyncRef;
+class VirtualInstrument;
 struct DSHeader;
 
 struct VIServerHooks {
@@ -24,12 +27,20 @@ struct VIServerHooks {
     // sent. Without them: 53, nothing sent.
     HookSlot<MgErr (*)(VIReference_t ref, DSHeader* ds)> startRemoteVICall{"VIServerHooks.startRemoteVICall"};
     HookSlot<MgErr (*)(DSHeader* ds)> pxCalleeSendReset{"VIServerHooks.pxCalleeSendReset"};
+    // RDNotifyVIOpenedByRef: a VI reference was opened by path; the
+    // remote-debugging client of the VI's context is offered the VI. With
+    // pending given, 55 when the open is to complete on the client's answer
+    // (the pending reference is in the owner's list and in *pending).
+    HookSlot<MgErr (*)(VirtualInstrument* vi, AppRefCore* owner, VIReference_t ref, AsyncRef** pending)>
+        rdNotifyVIOpenedByRef{"VIServerHooks.rdNotifyVIOpenedByRef"};
 };
 
 VIServerHooks& GetVIServerHooks();
 
 MgErr StartRemoteVICall(VIReference_t ref, DSHeader* ds);
 MgErr PxCalleeSendReset(DSHeader* ds);
+// Without the hook: 0, no debugging client is told.
+MgErr RDNotifyVIOpenedByRef(VirtualInstrument* vi, AppRefCore* owner, VIReference_t ref, AsyncRef** pending);
 // Without the hook: 0, no connection.
 int32_t TSConnectionCount();
 // Without the hook: 0, nothing shown.

@@ -16,6 +16,7 @@
 #include "panel/fpdata/FPDataHooks.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/FPPChartExtra.h"
@@ -250,7 +251,14 @@ TEST_F(FPPVIOperationsTest, WhenTheControllingClientGoesControlPassesToTheClient
     GetLocalFPObserver(m_vi.get())->SetFPObserverStatus(kFPObsNoControl);
     ObserverOf(0)->SetFPObserverStatus(kFPObsControl);
     ObserverOf(1)->SetFPObserverStatus(kFPObsAsking);
+    // The closing connection finds its VIs as the VI server's start-up lets it.
+    auto const savedResolve = GetPanelHooks().resolveVIRef.load();
+    GetPanelHooks().resolveVIRef.store([](VIReference_t cookie) -> VirtualInstrument* {
+        VIRef* const record = ResolveVIRef(cookie);
+        return record ? record->vi : nullptr;
+    });
     m_conns[0]->CloseNow(mgArgErr);
+    GetPanelHooks().resolveVIRef.store(savedResolve);
     EXPECT_EQ(ObserverOf(0), nullptr);
     EXPECT_EQ(ObserverOf(1)->Status(), kFPObsControl);
     EXPECT_EQ(Await(1, kFPServerControlRequestReply).Arg(0), 2u);

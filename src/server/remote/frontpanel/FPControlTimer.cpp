@@ -1,0 +1,46 @@
+// The control timer of the remote-panel server: one timer for every
+// control deadline, armed for the earliest.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "manager/threads/OccurTimer.h"
+#include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPControl.h"
+#include "server/remote/frontpanel/FPProtocolGlobals.h"
+
+namespace {
+
+OccurTimer& ControlTimer() {
+    static OccurTimer timer;
+    return timer;
+}
+
+void ControlTimerFired(uintptr_t) {
+    gFP.controlTimerArmed = false;
+    FPPCheckControlTimes();
+}
+
+}  // namespace
+
+void FPProtocolGlobals::StartControlTimer(uint32_t seconds) {
+    if (controlTimerArmed) {
+        ControlTimer().Cancel();
+        controlTimerArmed = false;
+        FPPCheckControlTimes();
+        return;
+    }
+    if (ControlTimer().Init(ControlTimerFired, 0) != mgNoErr)
+        return;
+    // A limit of 0 fires at the next pass, not at once.
+    int64_t const ms =
+        std::max<int64_t>(1, static_cast<int64_t>(seconds) * std::max<int32_t>(1, GetFPSettings().controlSecondMs));
+    controlTimerArmed =
+        ControlTimer().Start(static_cast<int32_t>(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()))) ==
+        mgNoErr;
+}
+
+void FPPStopControlTimer() {
+    ControlTimer().Dispose();
+    gFP.controlTimerArmed = false;
+}

@@ -1,0 +1,210 @@
+// Control of a remote panel between clients handed over by the web server:
+// requests queued and granted, the control time limit of the VI access
+// list (one second is a few milliseconds here), the timer that asks the
+// controller to give control up, the longest waiter winning and clients the
+// access list does not let control.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "context/app/ZBContext.h"
+#include "context/support/ContextChain.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/support/DataSpaceTestSupport.h"
+#include "linker/vihooks/VITestSet.h"
+#include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/FPControl.h"
+#include "support/HookSlotsRestored.h"
+#include "support/VITestSupport.h"
+
+namespace ZB_FILE_LOCAL {
+
+constexpr uint32_t kRequestControl = 10;
+constexpr uint32_t kGiveupControl = 14;
+constexpr uint32_t kControlTime = 58;
+constexpr uint32_t kNoLimitEntry = 0xFFFFFFFFu;
+// The clients' references of the VI.
+constexpr VIReference_t kFirstRef = 0x100;
+
+struct Panel {
+    wire::FPPClient client;
+    FPServerConnection* conn = nullptr;
+    VIReference_t ref = 0;
+};
+
+class FPControlTest : public FPLoopbackTest {
+protected:
+    void SetUp() override {
+        FPLoopbackTest::SetUp();
+        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
+        m_context = m_chain->context;
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x0A" "control.vi"), m_context);
+        AddToTestSet(m_vi.get());
+        m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
+        MgErr err = 1;
+        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
+        ASSERT_EQ(err, mgNoErr);
+        m_vi->SetDataBlock(m_ds.get());
+        GetFPSettings().controlSecondMs = 5;
+        s_vi = m_vi.get();
+        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref >= kFirstRef ? s_vi : nullptr; });
+    }
+    void TearDown() override {
+        FPPStopControlTimer();
+        RemoveAllFPObservers(m_vi.get());
+        for (auto& p : m_panels)
+            p->client.Close();
+        FPLoopbackTest::TearDown();
+        m_vi->SetDataBlock(nullptr);
+        m_ds.reset();
+        RemoveFromTestSet(m_vi.get());
+        m_vi.reset();
+        m_chain.reset();
+    }
+
+    // The web server's access lists from their texts.
+    void SetLists(std::vector<std::string> const& tcp, std::vector<std::string> const& vi) {
+        gWeb.settings.tcpAccessText = tcp;
+        gWeb.settings.viAccessText = vi;
+        ASSERT_EQ(WebServerCompileTcpAccess(), mgNoErr);
+        ASSERT_EQ(WebServerCompileViAccess(), mgNoErr);
+    }
+
+    // A client that shows the VI's panel, viewing.
+    Panel& OpenPanel() {
+        m_panels.push_back(std::make_unique<Panel>());
+        Panel& p = *m_panels.back();
+        p.conn = ConnectOpened(p.client);
+        EXPECT_NE(p.conn, nullptr);
+        p.ref = kFirstRef + static_cast<VIReference_t>(m_panels.size());
+        EXPECT_EQ(p.conn->AddVIRef(p.ref, reinterpret_cast<unsigned char const*>("\x0A" "control.vi"), 0), mgNoErr);
+        EXPECT_EQ(AddRemoteFPObserver(m_vi.get(), p.conn, 1, static_cast<int32_t>(p.ref), 0), mgNoErr);
+        return p;
+    }
+    FPObserver* Observer(Panel const& p) { return FindRemoteFPObserver(m_vi.get(), p.conn); }
+
+    // The client sends the message about the VI (none for op 0) and waits
+    // for the op-code with P0.
+    wire::FPPFrame const* SendAndAwait(Panel& p, uint32_t op, uint32_t awaited, uint32_t p0) {
+        wire::FPPFrame const* got = nullptr;
+        // Only an answer to what is sent now counts; a bare wait takes what came.
+        size_t const before = op != 0 ? p.client.frames().size() : 0;
+        Step(p.client, [&](wire::FPPClient& c) {
+            if (op != 0 && !c.Send(op, {}, {}, 0, p.ref))
+                return;
+            got = c.Await(
+                [&](wire::FPPFrame const& f) {
+                    return &f - c.frames().data() >= static_cast<std::ptrdiff_t>(before) && f.OpCode() == awaited &&
+                           f.Arg(0) == p0;
+                },
+                kFPWaitMs);
+        });
+        return got;
+    }
+    // Sends the message and lets the server act on it.
+    void SendOnly(Panel& p, uint32_t op) {
+        Step(p.client, [&](wire::FPPClient& c) { c.Send(op, {}, {}, 0, p.ref); });
+        PumpFor(50);
+    }
+
+    static inline VirtualInstrument* s_vi = nullptr;
+    HookSlotsRestored const m_hooks;
+    DataServicesScope m_dataServices;
+    std::unique_ptr<ContextChain> m_chain;
+    ZBContext* m_context = nullptr;
+    std::unique_ptr<VirtualInstrument> m_vi;
+    std::unique_ptr<DSTM> m_map;
+    OwnedDataSpace m_ds;
+    std::vector<std::unique_ptr<Panel>> m_panels;
+};
+
+TEST_F(FPControlTest, AControllersTimeLimitEndsItsControlAndItsGiveUpHandsControlOn) {
+    SetLists({"c+*"}, {"30+*"});
+    Panel& a = OpenPanel();
+    Panel& b = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    EXPECT_EQ(Observer(a)->Status(), kFPObsControl);
+    EXPECT_EQ(Observer(a)->controlDeadline, kFPObsNoDeadline);
+    ASSERT_NE(SendAndAwait(b, kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+    EXPECT_EQ(Observer(b)->Status(), kFPObsAsking);
+    EXPECT_NE(SendAndAwait(a, 0, kControlTime, 30), nullptr);
+    // After 30 of the test's seconds the controller is asked to give up.
+    EXPECT_NE(SendAndAwait(a, 0, kFPServerSetControlStatus, 0), nullptr);
+    EXPECT_EQ(Observer(a)->Status(), kFPObsGivingUp);
+    EXPECT_EQ(Observer(b)->Status(), kFPObsAsking);
+    SendOnly(a, kGiveupControl);
+    EXPECT_NE(SendAndAwait(b, 0, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    EXPECT_EQ(Observer(a)->Status(), kFPObsNoControl);
+    EXPECT_EQ(Observer(b)->Status(), kFPObsControl);
+}
+
+TEST_F(FPControlTest, GivingUpHandsControlToTheLongestWaiter) {
+    SetLists({"c+*"}, {std::to_string(kNoLimitEntry) + "+*"});
+    Panel& a = OpenPanel();
+    Panel& b = OpenPanel();
+    Panel& c = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    ASSERT_NE(SendAndAwait(b, kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+    ASSERT_NE(SendAndAwait(c, kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+    EXPECT_EQ(Observer(a)->controlDeadline, kFPObsNoDeadline) << "no limit";
+    SendOnly(a, kGiveupControl);
+    EXPECT_NE(SendAndAwait(b, 0, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    EXPECT_EQ(Observer(a)->Status(), kFPObsNoControl);
+    EXPECT_EQ(Observer(b)->Status(), kFPObsControl);
+    EXPECT_EQ(Observer(c)->Status(), kFPObsAsking);
+}
+
+TEST_F(FPControlTest, RequestsOfAViewerOrOfAVIWithoutAnEntry) {
+    // A viewer without a "c+" entry is refused; a VI without an entry has a
+    // limit of 0, so its controller's time is up at once.
+    SetLists({"+*"}, {"+*"});
+    Panel& viewer = OpenPanel();
+    EXPECT_NE(SendAndAwait(viewer, kRequestControl, kFPServerControlRequestReply, kFPControlRefused), nullptr);
+    EXPECT_EQ(Observer(viewer)->Status(), kFPObsNoControl);
+    SetLists({"c+*"}, {});
+    Panel& a = OpenPanel();
+    Panel& b = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    ASSERT_NE(SendAndAwait(b, kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+    EXPECT_NE(SendAndAwait(a, 0, kControlTime, 0), nullptr);
+    EXPECT_NE(SendAndAwait(a, 0, kFPServerSetControlStatus, 0), nullptr);
+}
+
+TEST_F(FPControlTest, ALocalPanelHoldingDefaultControlGivesItUpAtOnce) {
+    SetLists({"c+*"}, {"30+*"});
+    auto* local = new LocalFPObserver;
+    local->AcceptControlRight(0);
+    AddFPObserver(m_vi.get(), local);
+    ASSERT_EQ(local->Status(), kFPObsDefaultControl);
+    Panel& a = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    EXPECT_EQ(Observer(a)->Status(), kFPObsControl);
+    EXPECT_FALSE(local->Answers());
+}
+
+TEST_F(FPControlTest, AControllerThatDisconnectsPassesControlToTheFirstRequester) {
+    SetLists({"c+*"}, {std::to_string(kNoLimitEntry) + "+*"});
+    auto* local = new LocalFPObserver;
+    AddFPObserver(m_vi.get(), local);
+    Panel& a = OpenPanel();
+    Panel& b = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    ASSERT_NE(SendAndAwait(b, kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+    MagicCookie_t const aId = a.conn->conn;
+    a.client.Close();
+    ASSERT_TRUE(FPPump([&] { return Gone(aId); }));
+    EXPECT_NE(SendAndAwait(b, 0, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    EXPECT_EQ(Observer(b)->Status(), kFPObsControl);
+    // The last controller goes: the local panel regains control.
+    MagicCookie_t const bId = b.conn->conn;
+    b.client.Close();
+    ASSERT_TRUE(FPPump([&] { return Gone(bId); }));
+    EXPECT_EQ(m_vi->GetLocalObserver(), local);
+    EXPECT_EQ(local->next, nullptr);
+    EXPECT_TRUE(local->Answers());
+}
+
+}  // namespace ZB_FILE_LOCAL

@@ -1,0 +1,430 @@
+// The remote-debugging server over loopback: its service name, its
+// listener and service-locator entry, the admission of one debugging client
+// per application instance, the accept loop past refused peers, and the
+// debug lookups the main event procedure and the host listener use. The
+// locator is a fake one of the test's own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "context/app/ZBContext.h"
+#include "context/support/ContextChain.h"
+#include "context/support/ContextTestSupport.h"
+#include "diagram/calls/ProbeServices.h"
+#include "editor/base/MainEventServices.h"
+#include "linker/vihooks/VITestSet.h"
+#include "manager/text/StringCPStr.h"
+#include "server/base/TcpAccessList.h"
+#include "server/net/ServiceLocator.h"
+#include "server/panel/FPAsyncRef.h"
+#include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverList.h"
+#include "server/remote/RTLoopbackSupport.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/frontpanel/FPConnTable.h"
+#include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/RDProtocolGlobals.h"
+#include "server/vis/app/AppProperties.h"
+#include "server/vis/refs/VIServerHooks.h"
+#include "support/HookSlotsRestored.h"
+#include "support/VITestSupport.h"
+#include "wire/FPPClient.h"
+#include "wire/FakeLineServer.h"
+
+namespace ZB_FILE_LOCAL {
+
+constexpr int kWaitMs = 20000;
+constexpr uint32_t kFPServerDbgVIState = 85;
+
+std::string Name(char const* text) {
+    return std::string(1, static_cast<char>(std::strlen(text))) + text;
+}
+unsigned char const* P(std::string const& s) {
+    return reinterpret_cast<unsigned char const*>(s.c_str());
+}
+
+class RDServerTest : public ContextTest {
+protected:
+    void SetUp() override {
+        ContextTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_services.Start(RTTestAppProc));
+        m_savedLocator = gSvcLocPort;
+        gSvcLocPort = m_locator.Port();
+        ASSERT_EQ(InitServiceLocatorClient(), mgNoErr);
+        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
+        SetDebugAccess({"+127.0.0.1"});
+    }
+    void TearDown() override {
+        for (auto& client : m_clients)
+            client->Close();
+        for (MagicCookie_t const id : FPConnectionIDs())
+            if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
+                conn->CloseNow(mgArgErr);
+        EXPECT_TRUE(Pump([] { return FPConnectionIDs().empty(); }));
+        for (auto const& vi : m_vis)
+            RemoveFromTestSet(vi.get());
+        m_vis.clear();
+        m_chain.reset();
+        DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&m_accessText));
+        UninitServiceLocatorClient();
+        gSvcLocPort = m_savedLocator;
+        m_services.Stop();
+        ContextTest::TearDown();
+    }
+
+    ZBContext* Context() { return m_chain->context; }
+
+    // The context's debug access list.
+    void SetDebugAccess(std::vector<std::string> const& entries) {
+        if (!m_accessText)
+            m_accessText = reinterpret_cast<CPStrHandle>(DSNewHClr(sizeof(int32_t)));
+        ASSERT_NE(m_accessText, nullptr);
+        CPStrEmpty(m_accessText);
+        for (std::string const& e : entries)
+            ASSERT_EQ(CPStrInsert(m_accessText, P(Name(e.c_str())), CPStrSize(*m_accessText)), mgNoErr);
+        ASSERT_EQ(ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(&Context()->Config().debugAccessList),
+                                      m_accessText),
+                  mgNoErr);
+    }
+
+    // The context's server as its start-up makes it.
+    RDProtocolGlobals* StartServer(bool enabled) {
+        Context()->Config().debugServerEnabled = enabled ? 1 : 0;
+        EXPECT_EQ(Context()->InitRemoteDebugProtocol(), mgNoErr);
+        return RDServerOf(Context());
+    }
+
+    static void PumpOnce() {
+        OccurProcessCurrentGroup();
+        WDispatchQueuedEvents();
+        FPPWriteAllPendingMsges();
+    }
+    static bool Pump(std::function<bool()> const& done, int ms = kWaitMs) {
+        return WaitFor(done, std::chrono::milliseconds(ms), PumpOnce, std::chrono::microseconds(200));
+    }
+    // The body on a thread of its own while this one serves.
+    static void OnClientThread(std::function<void()> const& body) {
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            body();
+            done = true;
+        });
+        EXPECT_TRUE(Pump([&] { return done.load(); }, 3 * kWaitMs));
+        t.join();
+    }
+
+    wire::FPPClient& NewClient() {
+        m_clients.push_back(std::make_unique<wire::FPPClient>());
+        return *m_clients.back();
+    }
+    // A debugging client connects and opens: the error of the open's answer,
+    // -1 without an answer.
+    int32_t OpenDebugClient(wire::FPPClient& client, uint16_t port) {
+        int32_t error = -1;
+        OnClientThread([&] {
+            if (!client.Connect(kRTTestLoopback, port, kWaitMs) || !client.SendOpen("debugger"))
+                return;
+            if (wire::FPPFrame const* f = client.AwaitOp(wire::kFPPOpServerOpenReply, kWaitMs))
+                error = f->Error();
+        });
+        return error;
+    }
+
+    // An enabled server whose admitted client controls the VI's panel
+    // through an observer of that server reference: its connection, or
+    // null (a failure recorded).
+    FPServerConnection* DebugClientControlling(wire::FPPClient& client, VirtualInstrument* vi, int32_t viRefS) {
+        RDProtocolGlobals* const server = StartServer(true);
+        if (!server || !server->Listening() || OpenDebugClient(client, server->Port()) != mgNoErr) {
+            ADD_FAILURE() << "no debugging client";
+            return nullptr;
+        }
+        FPServerConnection* const conn = RDFindContextConnection(Context());
+        EXPECT_EQ(RDFindVIConnection(vi), nullptr);
+        if (!conn || AddRemoteFPObserver(vi, conn, 7, viRefS, 0) != mgNoErr) {
+            ADD_FAILURE() << "no observer";
+            return nullptr;
+        }
+        FindRemoteFPObserver(vi, conn)->SetFPObserverStatus(kFPObsControl);
+        return conn;
+    }
+
+    // The locator's requests that start with the command for the name.
+    std::vector<std::string> LocatorRequests(std::string const& command, std::string const& name) {
+        std::vector<std::string> found;
+        std::string const start = "GET " + command + "?" + SvcLocEscape(name) + (command == "publish" ? "=" : "");
+        for (std::string const& r : m_locator.Requests())
+            if (r.rfind(start, 0) == 0)
+                found.push_back(r);
+        return found;
+    }
+    static bool CarriesPort(std::string const& request, uint16_t port) {
+        return request.find(SvcLocEscape("Port=" + std::to_string(port) + "\r\n")) != std::string::npos;
+    }
+
+    VirtualInstrument* NewContextVI(char const* name) {
+        m_vis.push_back(NewTestVI(P(Name(name)), Context()));
+        AddToTestSet(m_vis.back().get());
+        return m_vis.back().get();
+    }
+
+    // The slots the remote services fill go back to what they were.
+    HookSlotsRestored const m_hooks;
+    RTTestServices m_services;
+    wire::FakeLineServer m_locator;
+    std::unique_ptr<ContextChain> m_chain;
+    std::vector<std::unique_ptr<wire::FPPClient>> m_clients;
+    std::vector<std::unique_ptr<VirtualInstrument>> m_vis;
+    CPStrHandle m_accessText = nullptr;
+    uint16_t m_savedLocator = 0;
+};
+
+TEST(RDServiceNameTest, TheInstanceNameIsAddedOnlyWhenItIsNotEmpty) {
+    struct Case {
+        char const* instance;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"", "Quarnell/Zembrol/Built Application/8.2/RemoteDebug/app.rtexe"},
+        {"Second", "Quarnell/Zembrol/Built Application/8.2/RemoteDebug/app.rtexe - Second"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(RDServiceName("8.2", P(Name("app.rtexe")), P(Name(c.instance))), c.expected) << c.instance;
+}
+
+TEST_F(RDServerTest, TheMainInstanceAndAnyOtherNameTheirInstanceAsThePartSaysWithoutOrWithItsName) {
+    unsigned char instance[256];
+    ASSERT_EQ(RDInstanceName(Context(), instance), mgNoErr);
+    EXPECT_EQ(instance[0], 0) << "Main Application Instance";
+    ASSERT_EQ(RDInstanceName(nullptr, instance), mgNoErr);
+    EXPECT_EQ(instance[0], 0);
+    ZBContext* const other = m_chain->AddContext("Second Instance");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(RDInstanceName(other, instance), mgNoErr);
+    EXPECT_EQ(TextOf(instance), "Second Instance");
+}
+
+TEST_F(RDServerTest, ByDefaultTheServerNeitherListensNorPublishes) {
+    RDProtocolGlobals* const server = StartServer(false);
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_EQ(server->Port(), 0);
+    EXPECT_FALSE(m_locator.WaitForRequests(1, 200));
+    EXPECT_EQ(server->ServiceName().rfind("Quarnell/Zembrol/Built Application/", 0), 0u);
+}
+
+TEST_F(RDServerTest, AnEnabledServerPublishesItsNameWithTheSystemChosenPort) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->Listening());
+    EXPECT_NE(server->Port(), 0);
+    EXPECT_TRUE(server->Registered());
+    std::string const name = server->ServiceName();
+    EXPECT_EQ(name.find(" - "), std::string::npos);
+    std::vector<std::string> const published = LocatorRequests("publish", name);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_TRUE(CarriesPort(published[0], server->Port())) << published[0];
+}
+
+TEST_F(RDServerTest, AStartThatCannotPublishFailsAndTurnsDebuggingOff) {
+    UninitServiceLocatorClient();
+    gSvcLocPort = 1;  // nobody listens there
+    Context()->Config().debugServerEnabled = 1;
+    EXPECT_NE(Context()->InitRemoteDebugProtocol(), mgNoErr);
+    EXPECT_EQ(RDServerOf(Context()), nullptr);
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 0);
+    gSvcLocPort = m_locator.Port();
+}
+
+TEST_F(RDServerTest, OneDebuggingClientIsAdmittedAndASecondIsRefusedWith1443) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    auto const admitted = GetRTActionHooks().remoteDebugClientAdmitted;
+    ASSERT_NE(admitted, nullptr);
+    EXPECT_FALSE(admitted(Context()));
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), mgNoErr);
+    FPServerConnection* const first = RDFindContextConnection(Context());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->remoteDebug);
+    EXPECT_TRUE(admitted(Context()));
+    auto const probesSee = gProbeHostHooks.contextHasRDConnection.load();
+    ASSERT_NE(probesSee, nullptr);
+    EXPECT_TRUE(probesSee(Context()));
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), kRDErrClientAdmitted);
+    EXPECT_EQ(RDFindContextConnection(Context()), first);
+    EXPECT_EQ(server->GetAcceptedCount(), 2);
+}
+
+TEST_F(RDServerTest, ARefusedPeerDoesNotEndTheAcceptLoop) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    SetDebugAccess({"+10.0.0.1"});
+    wire::FPPClient& refused = NewClient();
+    bool closed = false;
+    OnClientThread([&] {
+        closed = refused.Connect(kRTTestLoopback, server->Port(), kWaitMs) && refused.AwaitPeerClose(kWaitMs);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server->GetAcceptedCount(), 0);
+    SetDebugAccess({"+127.0.0.1"});
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), mgNoErr);
+    EXPECT_EQ(server->GetAcceptedCount(), 1);
+    EXPECT_TRUE(server->Listening());
+}
+
+TEST_F(RDServerTest, SwitchingOffAndOnRepublishesTheSameNameWithTheNewPort) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    std::string const name = server->ServiceName();
+    ASSERT_EQ(server->StopListener(), mgNoErr);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_FALSE(server->Registered());
+    EXPECT_EQ(LocatorRequests("delete", name).size(), 1u);
+    ASSERT_EQ(server->StartListener(), mgNoErr);
+    std::vector<std::string> const published = LocatorRequests("publish", name);
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_TRUE(CarriesPort(published[1], server->Port())) << published[1];
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), mgNoErr);
+}
+
+TEST_F(RDServerTest, ClosingTheLastTopLevelVIStopsTheServerAndClosesTheClient) {
+    VirtualInstrument* const a = NewContextVI("a.vi");
+    VirtualInstrument* const b = NewContextVI("b.vi");
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    EXPECT_TRUE(server->HasVI(a));
+    EXPECT_TRUE(server->HasVI(b));
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    std::unique_ptr<VirtualInstrument> stranger = NewTestVI(P(Name("c.vi")));
+    server->RemoveVI(stranger.get());
+    server->RemoveVI(a);
+    EXPECT_TRUE(server->Listening());
+    server->RemoveVI(b);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_EQ(LocatorRequests("delete", server->ServiceName()).size(), 1u);
+    bool told = false;
+    OnClientThread([&] {
+        told = client.AwaitOp(wire::kFPPOpServerClose, kWaitMs) != nullptr && client.AwaitPeerClose(kWaitMs);
+    });
+    EXPECT_TRUE(told);
+}
+
+TEST_F(RDServerTest, TheLaunchedApplicationsVIsAreTakenOnce) {
+    RDProtocolGlobals* const server = StartServer(false);
+    ASSERT_NE(server, nullptr);
+    VirtualInstrument* const launched = NewContextVI("launched.vi");
+    EXPECT_FALSE(server->HasVI(launched));
+    GetMainEventServices().rdAttachLaunchedVIs(Context());
+    GetMainEventServices().rdAttachLaunchedVIs(Context());
+    EXPECT_TRUE(server->HasVI(launched));
+    server->RemoveVI(launched);
+    EXPECT_FALSE(server->HasVI(launched));
+}
+
+TEST_F(RDServerTest, ADebuggingClientControllingAVIReceivesItsStepNotice) {
+    VirtualInstrument* const vi = NewContextVI("stepped.vi");
+    wire::FPPClient& client = NewClient();
+    FPServerConnection* const conn = DebugClientControlling(client, vi, 9);
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(RDFindVIConnection(vi), conn);
+    GetMainEventServices().rdNotifyVIStep(vi);
+    wire::FPPFrame const* notice = nullptr;
+    OnClientThread([&] { notice = client.AwaitOp(kFPServerDbgVIState, kWaitMs); });
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->ViRef(), 9u);
+    RemoveAllFPObservers(vi);
+}
+
+TEST_F(RDServerTest, AVIOpenedByPathIsOfferedAndTheOpenCompletesOnTheClientsAnswer) {
+    VirtualInstrument* const vi = NewContextVI("opened.vi");
+    auto const notify = GetVIServerHooks().rdNotifyVIOpenedByRef.load();
+    ASSERT_NE(notify, nullptr);
+    AsyncRef* pending = nullptr;
+    EXPECT_EQ(notify(vi, &Context()->App(), 0, &pending), mgNoErr) << "no debugging client yet";
+    EXPECT_EQ(pending, nullptr);
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    ASSERT_EQ(notify(vi, &Context()->App(), 0, &pending), ncInProgress);
+    ASSERT_NE(pending, nullptr);
+    struct Done {
+        bool called = false;
+        int err = -1;
+    } done;
+    static_cast<RDGetVIAsyncRef*>(pending)->SetCompletion(
+        [](void* user, int err, unsigned char*, void*) {
+            static_cast<Done*>(user)->called = true;
+            static_cast<Done*>(user)->err = err;
+        },
+        &done);
+    wire::FPPFrame const* offer = nullptr;
+    uint32_t id = 0;
+    OnClientThread([&] {
+        offer = client.AwaitOp(kFPServerDbgDownloadVI, kWaitMs);
+        if (offer) {
+            id = offer->Arg(0);
+            client.Send(wire::kFPPOpClientVIStateRequest, {id + 1});
+            client.Send(wire::kFPPOpClientVIStateRequest, {id});
+        }
+    });
+    ASSERT_NE(offer, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(Pump([&] { return done.called; }));
+    EXPECT_EQ(done.err, 0);
+    // Without a waiting opener the client is told all the same.
+    EXPECT_EQ(notify(vi, &Context()->App(), 0, nullptr), mgNoErr);
+    wire::FPPFrame const* told = nullptr;
+    OnClientThread([&] {
+        told = client.Await([](wire::FPPFrame const& f) { return f.OpCode() == kFPServerDbgDownloadVI && f.Arg(0) == 0; },
+                            kWaitMs);
+    });
+    EXPECT_NE(told, nullptr);
+}
+
+TEST_F(RDServerTest, ACloneOrAVIAlreadyDebuggedIsNeverOffered) {
+    VirtualInstrument* const vi = NewContextVI("debugged.vi");
+    wire::FPPClient& client = NewClient();
+    ASSERT_NE(DebugClientControlling(client, vi, 2), nullptr);
+    AsyncRef* pending = nullptr;
+    EXPECT_EQ(RDGetVIRef(vi, &Context()->App(), &pending), mgNoErr);
+    EXPECT_EQ(pending, nullptr);
+    RemoveAllFPObservers(vi);
+    OnClientThread([&] { client.Drain(300); });
+    for (wire::FPPFrame const& f : client.frames())
+        EXPECT_NE(f.OpCode(), kFPServerDbgDownloadVI);
+}
+
+TEST_F(RDServerTest, TheDebugServerPropertiesNameItAndSwitchItOnAndOff) {
+    AppRefCore* const app = &Context()->App();
+    LStrHandle name = nullptr;
+    EXPECT_EQ(AppGetAttribute(app, 141, &name, nullptr), kAppPropNotAvailableErr);
+    uint8_t running = 1;
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 0);
+    uint8_t on = 1;
+    ASSERT_EQ(AppSetAttribute(app, 152, &on, nullptr), mgNoErr);
+    RDProtocolGlobals* const server = RDServerOf(Context());
+    ASSERT_TRUE(server && server->Listening());
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 1);
+    ASSERT_EQ(AppGetAttribute(app, 141, &name, nullptr), mgNoErr);
+    EXPECT_EQ(TextOf(name), server->ServiceName());
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 1);
+    on = 0;
+    ASSERT_EQ(AppSetAttribute(app, 152, &on, nullptr), mgNoErr);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 0);
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 0);
+    DSDisposeHandle(reinterpret_cast<UHandle>(name));
+}
+
+}  // namespace ZB_FILE_LOCAL
