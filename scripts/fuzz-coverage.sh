@@ -265,8 +265,24 @@ declare -A unreachable=(
                           src/server/remote/commands/RTTransferFile.cpp:137-156 the command runs on a connection only (RTCommandDispatchFuzz)"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp:37-132 the library commands' own steps run on a connection only (RTCommandDispatchFuzz)
                     src/server/remote/commands/RTCodeLibraries.cpp:154-225 the library commands run on a connection only (RTCommandDispatchFuzz)"
-  [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp:85-112 the header's coding and the message table are read by the connection only (ServerConnectionFuzz)"
-  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:20-53 the writers of blocks, which the target sends, not reads
+  [TCPPacketInflateFuzz]="src/server/tcp/TCPPacketInflateHelper.cpp:42 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:49 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:75 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:86 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:127 the memory zone does not refuse a pointer of at most 256 bytes
+                          src/server/tcp/TCPPacketInflateHelper.cpp:166-167 a string's flattened form is its length word and its bytes, all there
+                          src/server/tcp/TCPPacketInflateHelper.cpp:183-185 the body is read outside any context, as the target's server has none
+                          src/server/tcp/TCPPacketInflateHelper.cpp:226 the memory zone does not refuse a descriptor no longer than the body
+                          src/server/tcp/TCPPacketInflateHelper.cpp:243-245 the target reads each datum right at the offset, which never leaves the body
+                          src/server/tcp/TCPPacketInflateHelper.cpp:251-253 the target gives each datum the rest of the body, never more"
+  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:75-77 the memory zone does not refuse a block no longer than the input
+                     src/server/remote/paneldata/RTPanelPack.cpp:41 the target's data space has an entry for each of its objects
+                     src/server/remote/paneldata/RTPanelPack.cpp:44-45 the target lays every object's data out as a cluster
+                     src/server/remote/paneldata/RTPanelPack.cpp:167 the memory zone does not refuse the default of an int32 or a string
+                     src/server/remote/paneldata/RTPanelPack.cpp:192 the target's data space has two objects, which a packet of none does not match
+                     src/server/remote/paneldata/RTPanelPack.cpp:203 the target lays every object's data out as a cluster
+                     src/server/remote/paneldata/RTPanelData.cpp:129-131 the target's data space is no VI's: the engine's contexts hold none
+                     src/server/remote/paneldata/RTPanelData.cpp:146-164 the target's data space is no VI's, so a user update stops before it looks for the object
                      src/server/remote/paneldata/RTPanelPack.cpp:53-68 the comparison with the default values is the packing's
                      src/server/remote/paneldata/RTPanelPack.cpp:72-129 the packing of panel data, which the target sends, not reads
                      src/server/remote/paneldata/RTPanelData.cpp:33-121 the display updates and their chart requests, which the target sends, not reads
