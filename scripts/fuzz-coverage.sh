@@ -323,7 +323,13 @@ declare -A unreachable=(
                     src/server/web/WebPanelImages.cpp:332-413 the command's answer, the image cache and the push list need a connection and a renderer"
   [ServerConnectionFuzz]="src/server/tcp/ServerConnection.cpp:38-79 the dispatch table is built at compile time
                           src/server/tcp/ServerConnection.cpp:111-113 the target admits connections through their flag itself
-                          src/server/tcp/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream"
+                          src/server/tcp/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream
+                          src/server/tcp/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
+                          src/server/tcp/ServerConnection.cpp:162-170 the target starts no VI server, so no request retains a reference (ServerRequestsFuzz)
+                          src/server/tcp/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
+                          src/server/tcp/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
+                          src/server/tcp/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)
+                          src/server/tcp/TSMessage.cpp:89-94 the server writes its headers with the packet writer; only a client encodes one"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does

@@ -48,6 +48,13 @@ void WriteConnectionSeeds(SeedCorpus& corpus) {
         {"credentials", Joined({greeting, Message(0, 54, 8, {0, 0, 0, 2, 'h', 'i'})})},
         {"not-greeting", Message(0, 3, 9)},
         {"large-body", Joined({greeting, Message(0, 1, 10, Bytes(0x10001, 0x5A)), Message(0, 32, 11)})},
+        {"oldest-client", Message(0, 0, 6, {0, 0, 0, 4})},
+        {"cut-greeting", Message(0, 0, 6, {0, 0})},
+        {"greeting-credentials-past-body", Message(0, 0, 6, {0, 0, 0, 9, 0, 0, 0, 9, 'h'})},
+        {"greeting-with-error", Message(7, 0, 6, {0, 0, 0, 11, 0, 0, 0, 0})},
+        {"cut-credentials", Joined({greeting, Message(0, 54, 8, {0, 0, 0, 9, 'h'})})},
+        {"releases", Joined({greeting, Message(0, 34, 0x55), Message(0, 46, 0x56), Message(0, 53, 0x57),
+                             Message(0, 60, 0x58), Message(0, 33, 12), Message(0, 44, 13), Message(0, 8, 0)})},
     };
     for (Stream const& s : streams)
         for (uint8_t mode : {0x01, 0x03, 0x07, 0x09, 0x00, 0x13})
