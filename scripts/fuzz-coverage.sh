@@ -213,7 +213,11 @@ declare -A unreachable=(
                          src/server/tcp/ConnInfo.cpp:46-48 no caller asks the server's queue for an empty element
                          src/server/tcp/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
                          src/server/tcp/ConnInfo.cpp:82-85 the registry goes at the engine's end
-                         src/server/tcp/ConnInfo.cpp:113-146 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)"
+                         src/server/tcp/ConnInfo.cpp:113-150 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)
+                         src/server/tcp/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
+                         src/server/tcp/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
+                         src/server/tcp/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
+                         src/server/tcp/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)"
   [DataSpaceRefFuzz]="src/linker/refs/DSToDSLinkRef.cpp:40-42 a call site is keyed by a clone's source only for a cloned reentrant callee, and a callee is cloned only when it has code; the target's VIs have none
                      src/linker/refs/DSToDSLinkRef.cpp:108-125 a callee is cloned for its call site only when it has code; the target's VIs have none
                      src/linker/refs/DSToDSLinkRef.cpp:133-156 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none

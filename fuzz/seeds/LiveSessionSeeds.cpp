@@ -55,6 +55,16 @@ void WriteVIServerSessions(SeedCorpus& corpus) {
                live::SessionSteps(live::kVerbose | live::kWritesLater,
                                   {greeting, ping, releases[0], wire::Message(0, 1, 9, {0, 0, 0, 0})}, true));
     corpus.Add(target, "traced-left-open", live::SessionSteps(live::kVerbose, {greeting, releases[4]}, false));
+    // Frames the server reads and refuses: an error with its detail, ids out of range and in the
+    // wrong direction, greetings it refuses and credentials cut short.
+    corpus.Add(target, "refused-frames",
+               live::SessionSteps({greeting, wire::Message(7, 3, 4, {4, 'b', 'o', 'o', 'm'}), wire::Message(0, 99, 5, {}),
+                                   wire::Message(0, 11, 6, {}), ping},
+                                  true));
+    corpus.Add(target, "oldest-client", live::SessionSteps({wire::Message(0, 0, 6, {0, 0, 0, 4}), ping}, true));
+    corpus.Add(target, "cut-greeting", live::SessionSteps({wire::Message(0, 0, 6, {0, 0}), ping}, true));
+    corpus.Add(target, "cut-credentials",
+               live::SessionSteps({greeting, wire::Message(0, 54, 8, {0, 0, 0, 9, 'h'}), ping}, true));
 }
 
 Bytes HostMessage(uint32_t seq, uint32_t op, uint32_t reply, Bytes const& tail = {}) {
