@@ -156,6 +156,12 @@ void WriteWebSessions(SeedCorpus& corpus) {
         {"folder", "GET /docs HTTP/1.0\r\n\r\n"},
         {"missing", "GET /docs/none.html HTTP/1.0\r\n\r\n"},
         {"probe", "GET /.ZB_FrontPanelProtocol.rpvi82 HTTP/1.0\r\n\r\n"},
+        {"escaped-missing", "GET /docs/%3Cno%20ne%3E+\"x\"&.html HTTP/1.0\r\n\r\n"},
+        {"long-request-line", "GET /" + std::string(9000, 'a') + " HTTP/1.0\r\n\r\n"},
+        {"long-unended-line", "GET /" + std::string(9000, 'a')},
+        {"bare-lf-then-header", "GET / HTTP/1.0\nHost: x\r\n\r\n"},
+        {"snap-from-browser", "GET /.snap?vi.vi HTTP/1.0\r\nUser-Agent: Mozilla/4.0\r\nReferer: x\r\n\r\n"},
+        {"missing-0.9", "GET /none\r\n"},
     };
     for (Session const& s : sessions) {
         Bytes const bytes = BytesOf(s.request);
