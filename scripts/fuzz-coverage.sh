@@ -184,7 +184,18 @@ declare -A modules=(
 )
 
 # Lines of the host-target connection that no host's message reaches.
-rt_connection_unreachable="src/server/remote/connections/RTConnectionIO.cpp:311-313 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
+rt_connection_unreachable="src/server/remote/connections/RTConnectionIO.cpp:82-84 a read completes only on a connection its start left reading, writing besides, or closing
+                           src/server/remote/connections/RTConnectionIO.cpp:100-101 the establishment runs from its connection's own read completion, which the connection outlives
+                           src/server/remote/connections/RTConnectionIO.cpp:139-141 the tail's read starts from the header's completion, when no read is in progress
+                           src/server/remote/connections/RTConnectionIO.cpp:161-162 the protocol goes only at the engine's end, after its reads
+                           src/server/remote/connections/RTConnectionIO.cpp:165-167 the socket layer calls a read's callback with read events only
+                           src/server/remote/connections/RTConnectionIO.cpp:196-198 a write in progress always has its packet
+                           src/server/remote/connections/RTConnectionIO.cpp:202-204 a packet leaves the buffer when its write ends or is given up, before the next is built
+                           src/server/remote/connections/RTConnectionIO.cpp:219-220 the socket layer completes only the write the connection started
+                           src/server/remote/connections/RTConnectionIO.cpp:278-280 a packet is sent only when the connection may write now
+                           src/server/remote/connections/RTConnectionIO.cpp:478-479 the header's read starts only when the last read has completed
+                           src/server/remote/connections/RTConnectionIO.cpp:660-661 the engine posts only acknowledgements and run-queue notices to the FIFO
+                           src/server/remote/connections/RTConnectionIO.cpp:311-313 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
                            src/server/remote/connections/RTConnectionIO.cpp:326-333 the engine looks up the connection that serves a context or a VI; the fake host's protocol serves none
                            src/server/remote/connections/RTConnectionIO.cpp:508-516 deferred commands schedule the next read; the least command action defers none (RTCommandDispatchFuzz)
                            src/server/remote/connections/RTConnectionIO.cpp:568-574 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
