@@ -139,6 +139,10 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
     for (uint8_t mode : {0, 4})
         corpus.Add("RTConnectionFuzz", "bodies-" + std::to_string(mode),
                    Concat({Bytes{mode}, Greeting(kHTPVerifier, 3, 2, 14), bodies}));
+    // The acknowledgement of every target op-code, so that each row's builder runs.
+    for (int32_t op = kRTTargetOpCodeFirst + 1; op < kRTTargetOpCodeFirst + kRTTargetOpCodeCount; ++op)
+        corpus.Add("RTConnectionFuzz", "ack-" + std::to_string(op),
+                   Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14), AckMessage(1, uint32_t(op), false, text)}));
     corpus.Add("RTConnectionFuzz", "little-endian-host",
                Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 3, 3), HostMessage(1, 2, 70, Bytes(8, 1))}));
     corpus.Add("RTConnectionFuzz", "disconnect-ack", Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14),
