@@ -3,8 +3,8 @@
 // choose: 0 sends the next (h >> 2) + 1 bytes, 1 sends a chunk whose length
 // is the next two bytes (big-endian), 2 closes the peer's end when h >> 2 is
 // 0 and otherwise sets how the peer's socket behaves from then on (the bits
-// of PeerMode), 3 runs the engine's loop (h >> 2) + 1 passes. A step cut by
-// the input's end sends what is left. The peer's socket holds what was sent
+// of PeerMode), 3 runs the engine's loop (h >> 2) + 1 passes, of kMaxPasses
+// in all for the session. A step cut by the input's end sends what is left. The peer's socket holds what was sent
 // until a read takes it: a read completes once all its bytes are there (a
 // CR-LF read once a CR LF is among them), or with 66 once the peer closed;
 // once the engine closed its end, a pending read ends with 66 and takes
@@ -24,6 +24,10 @@
 namespace live {
 
 enum StepKind : uint8_t { kSendShort = 0, kSendLong = 1, kClose = 2, kRun = 3 };
+
+// The passes of the loop one session may run: far more than its messages
+// need, so that idle passes do not outweigh the input's budget.
+constexpr int kMaxPasses = 4096;
 
 // How the peer's socket behaves: a write would block (it completes at the
 // next pass), writes fail as on a reset connection, a read waits for the
@@ -161,6 +165,7 @@ inline MgErr PeerWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_
 // Plays the steps on the socket; run(passes) runs the engine's loop.
 template <class Run>
 void Play(uint8_t const* data, size_t size, PeerSocket& socket, Run const& run) {
+    int passesLeft = kMaxPasses;
     for (size_t at = 0; at < size;) {
         uint8_t const h = data[at++];
         switch (h & 3) {
@@ -183,8 +188,12 @@ void Play(uint8_t const* data, size_t size, PeerSocket& socket, Run const& run) 
                 else
                     socket.closed = true;
                 break;
-            default:
-                run((h >> 2) + 1);
+            default: {
+                int const passes = (h >> 2) + 1 < passesLeft ? (h >> 2) + 1 : passesLeft;
+                passesLeft -= passes;
+                if (passes)
+                    run(passes);
+            }
         }
     }
 }

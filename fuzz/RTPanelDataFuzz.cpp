@@ -4,7 +4,8 @@
 // transfer buffer), 1 a list of length-prefixed blocks, 2 a user
 // update (its three header words first), 3 a list of attribute-call
 // records. Nothing is read past the tail, a refused tail changes nothing,
-// and what a reader reports consumed lies within what it was given.
+// what a reader reports consumed lies within what it was given, and a block
+// read packages again into the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,22 @@ void FuzzUnpack(uint8_t const* data, size_t size, bool direct) {
     DSDisposeHandle(h);
 }
 
+// The block packaged again, in a handle grown to its size, is the one read;
+// a room one byte short refuses it.
+void CheckRepackaged(UHandle h, uint8_t const* at) {
+    int32_t const length = h ? DSGetHandleSize(h) : 0;
+    UHandle const out = DSNewHandle(0);
+    int32_t size = 0;
+    Check(EnsureHandleSize(out, 4 + length, &size) == mgNoErr && size == 4 + length);
+    uint8_t* cursor = *out;
+    int32_t room = size - 1;
+    Check(PackageHandleBlock(&cursor, &room, length, h) == mgArgErr && cursor == *out);
+    room = size;
+    Check(PackageHandleBlock(&cursor, &room, length, h) == mgNoErr && room == 0 && cursor == *out + size);
+    Check(std::memcmp(*out, at, static_cast<size_t>(size)) == 0);
+    DSDisposeHandle(out);
+}
+
 void FuzzBlocks(uint8_t const* data, size_t size) {
     uint8_t const* cursor = data;
     auto remaining = static_cast<int32_t>(size);
@@ -100,6 +117,8 @@ void FuzzBlocks(uint8_t const* data, size_t size) {
         Check(cursor >= data && cursor <= data + size && remaining == data + size - cursor);
         if (h)
             Check(DSGetHandleSize(h) == GetALong(at) && std::memcmp(*h, at + 4, DSGetHandleSize(h)) == 0);
+        if (cursor != at)
+            CheckRepackaged(h, at);
         DSDisposeHandle(h);
         if (cursor == at)
             break;

@@ -188,7 +188,18 @@ declare -A modules=(
 )
 
 # Lines of the host-target connection that no host's message reaches.
-rt_connection_unreachable="src/server/remote/connections/RTConnectionIO.cpp:311-313 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
+rt_connection_unreachable="src/server/remote/connections/RTConnectionIO.cpp:82-84 a read completes only on a connection its start left reading, writing besides, or closing
+                           src/server/remote/connections/RTConnectionIO.cpp:100-101 the establishment runs from its connection's own read completion, which the connection outlives
+                           src/server/remote/connections/RTConnectionIO.cpp:139-141 the tail's read starts from the header's completion, when no read is in progress
+                           src/server/remote/connections/RTConnectionIO.cpp:161-162 the protocol goes only at the engine's end, after its reads
+                           src/server/remote/connections/RTConnectionIO.cpp:165-167 the socket layer calls a read's callback with read events only
+                           src/server/remote/connections/RTConnectionIO.cpp:196-198 a write in progress always has its packet
+                           src/server/remote/connections/RTConnectionIO.cpp:202-204 a packet leaves the buffer when its write ends or is given up, before the next is built
+                           src/server/remote/connections/RTConnectionIO.cpp:219-220 the socket layer completes only the write the connection started
+                           src/server/remote/connections/RTConnectionIO.cpp:278-280 a packet is sent only when the connection may write now
+                           src/server/remote/connections/RTConnectionIO.cpp:478-479 the header's read starts only when the last read has completed
+                           src/server/remote/connections/RTConnectionIO.cpp:660-661 the engine posts only acknowledgements and run-queue notices to the FIFO
+                           src/server/remote/connections/RTConnectionIO.cpp:311-313 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
                            src/server/remote/connections/RTConnectionIO.cpp:326-333 the engine looks up the connection that serves a context or a VI; the fake host's protocol serves none
                            src/server/remote/connections/RTConnectionIO.cpp:508-516 deferred commands schedule the next read; the least command action defers none (RTCommandDispatchFuzz)
                            src/server/remote/connections/RTConnectionIO.cpp:568-574 the engine's own disconnect waits for the close (the target's quit or a context's end, never a host's message)
@@ -217,7 +228,11 @@ declare -A unreachable=(
                          src/server/tcp/ConnInfo.cpp:46-48 no caller asks the server's queue for an empty element
                          src/server/tcp/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
                          src/server/tcp/ConnInfo.cpp:82-85 the registry goes at the engine's end
-                         src/server/tcp/ConnInfo.cpp:113-146 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)"
+                         src/server/tcp/ConnInfo.cpp:113-150 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)
+                         src/server/tcp/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
+                         src/server/tcp/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
+                         src/server/tcp/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
+                         src/server/tcp/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)"
   [DataSpaceRefFuzz]="src/linker/refs/DSToDSLinkRef.cpp:40-42 a call site is keyed by a clone's source only for a cloned reentrant callee, and a callee is cloned only when it has code; the target's VIs have none
                      src/linker/refs/DSToDSLinkRef.cpp:108-125 a callee is cloned for its call site only when it has code; the target's VIs have none
                      src/linker/refs/DSToDSLinkRef.cpp:133-156 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
@@ -269,8 +284,24 @@ declare -A unreachable=(
                           src/server/remote/commands/RTTransferFile.cpp:137-156 the command runs on a connection only (RTCommandDispatchFuzz)"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp:37-132 the library commands' own steps run on a connection only (RTCommandDispatchFuzz)
                     src/server/remote/commands/RTCodeLibraries.cpp:154-225 the library commands run on a connection only (RTCommandDispatchFuzz)"
-  [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp:85-112 the header's coding and the message table are read by the connection only (ServerConnectionFuzz)"
-  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:20-53 the writers of blocks, which the target sends, not reads
+  [TCPPacketInflateFuzz]="src/server/tcp/TCPPacketInflateHelper.cpp:42 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:49 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:75 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:86 the target always reads a handle
+                          src/server/tcp/TCPPacketInflateHelper.cpp:127 the memory zone does not refuse a pointer of at most 256 bytes
+                          src/server/tcp/TCPPacketInflateHelper.cpp:166-167 a string's flattened form is its length word and its bytes, all there
+                          src/server/tcp/TCPPacketInflateHelper.cpp:183-185 the body is read outside any context, as the target's server has none
+                          src/server/tcp/TCPPacketInflateHelper.cpp:226 the memory zone does not refuse a descriptor no longer than the body
+                          src/server/tcp/TCPPacketInflateHelper.cpp:243-245 the target reads each datum right at the offset, which never leaves the body
+                          src/server/tcp/TCPPacketInflateHelper.cpp:251-253 the target gives each datum the rest of the body, never more"
+  [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:75-77 the memory zone does not refuse a block no longer than the input
+                     src/server/remote/paneldata/RTPanelPack.cpp:41 the target's data space has an entry for each of its objects
+                     src/server/remote/paneldata/RTPanelPack.cpp:44-45 the target lays every object's data out as a cluster
+                     src/server/remote/paneldata/RTPanelPack.cpp:167 the memory zone does not refuse the default of an int32 or a string
+                     src/server/remote/paneldata/RTPanelPack.cpp:192 the target's data space has two objects, which a packet of none does not match
+                     src/server/remote/paneldata/RTPanelPack.cpp:203 the target lays every object's data out as a cluster
+                     src/server/remote/paneldata/RTPanelData.cpp:129-131 the target's data space is no VI's: the engine's contexts hold none
+                     src/server/remote/paneldata/RTPanelData.cpp:146-164 the target's data space is no VI's, so a user update stops before it looks for the object
                      src/server/remote/paneldata/RTPanelPack.cpp:53-68 the comparison with the default values is the packing's
                      src/server/remote/paneldata/RTPanelPack.cpp:72-129 the packing of panel data, which the target sends, not reads
                      src/server/remote/paneldata/RTPanelData.cpp:33-121 the display updates and their chart requests, which the target sends, not reads
@@ -311,7 +342,13 @@ declare -A unreachable=(
                     src/server/web/WebPanelImages.cpp:332-413 the command's answer, the image cache and the push list need a connection and a renderer"
   [ServerConnectionFuzz]="src/server/tcp/ServerConnection.cpp:38-79 the dispatch table is built at compile time
                           src/server/tcp/ServerConnection.cpp:111-113 the target admits connections through their flag itself
-                          src/server/tcp/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream"
+                          src/server/tcp/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream
+                          src/server/tcp/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
+                          src/server/tcp/ServerConnection.cpp:162-170 the target starts no VI server, so no request retains a reference (ServerRequestsFuzz)
+                          src/server/tcp/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
+                          src/server/tcp/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
+                          src/server/tcp/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)
+                          src/server/tcp/TSMessage.cpp:89-94 the server writes its headers with the packet writer; only a client encodes one"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does

@@ -55,6 +55,16 @@ void WriteVIServerSessions(SeedCorpus& corpus) {
                live::SessionSteps(live::kVerbose | live::kWritesLater,
                                   {greeting, ping, releases[0], wire::Message(0, 1, 9, {0, 0, 0, 0})}, true));
     corpus.Add(target, "traced-left-open", live::SessionSteps(live::kVerbose, {greeting, releases[4]}, false));
+    // Frames the server reads and refuses: an error with its detail, ids out of range and in the
+    // wrong direction, greetings it refuses and credentials cut short.
+    corpus.Add(target, "refused-frames",
+               live::SessionSteps({greeting, wire::Message(7, 3, 4, {4, 'b', 'o', 'o', 'm'}), wire::Message(0, 99, 5, {}),
+                                   wire::Message(0, 11, 6, {}), ping},
+                                  true));
+    corpus.Add(target, "oldest-client", live::SessionSteps({wire::Message(0, 0, 6, {0, 0, 0, 4}), ping}, true));
+    corpus.Add(target, "cut-greeting", live::SessionSteps({wire::Message(0, 0, 6, {0, 0}), ping}, true));
+    corpus.Add(target, "cut-credentials",
+               live::SessionSteps({greeting, wire::Message(0, 54, 8, {0, 0, 0, 9, 'h'}), ping}, true));
 }
 
 Bytes HostMessage(uint32_t seq, uint32_t op, uint32_t reply, Bytes const& tail = {}) {
@@ -146,6 +156,12 @@ void WriteWebSessions(SeedCorpus& corpus) {
         {"folder", "GET /docs HTTP/1.0\r\n\r\n"},
         {"missing", "GET /docs/none.html HTTP/1.0\r\n\r\n"},
         {"probe", "GET /.ZB_FrontPanelProtocol.rpvi82 HTTP/1.0\r\n\r\n"},
+        {"escaped-missing", "GET /docs/%3Cno%20ne%3E+\"x\"&.html HTTP/1.0\r\n\r\n"},
+        {"long-request-line", "GET /" + std::string(9000, 'a') + " HTTP/1.0\r\n\r\n"},
+        {"long-unended-line", "GET /" + std::string(9000, 'a')},
+        {"bare-lf-then-header", "GET / HTTP/1.0\nHost: x\r\n\r\n"},
+        {"snap-from-browser", "GET /.snap?vi.vi HTTP/1.0\r\nUser-Agent: Mozilla/4.0\r\nReferer: x\r\n\r\n"},
+        {"missing-0.9", "GET /none\r\n"},
     };
     for (Session const& s : sessions) {
         Bytes const bytes = BytesOf(s.request);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SeedCorpus.h"
+#include "context/execbehavior/RTOpCodes.h"
 #include "manager/report/EngineVersion.h"
 #include "server/remote/packets/HTPGreeting.h"
 #include "server/remote/packets/HTPPacket.h"
@@ -87,6 +88,12 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
 
     for (uint16_t op : {0, 6, 22, 62, 1101, 1171, 1211, 1220, 1300})
         corpus.Add("HTPEndianizeFuzz", "header-" + std::to_string(op), Packet(op, {}));
+    // Every op-code of the host's and the target's, with a tail longer than any layout's.
+    for (int32_t op = 0; op < kRTTargetOpCodeFirst + kRTTargetOpCodeCount; ++op)
+        if (op < kRTHostOpCodeCount || op >= kRTTargetOpCodeFirst)
+            corpus.Add("HTPEndianizeFuzz", "op-" + std::to_string(op), Packet(uint16_t(op), Bytes(600, 0)));
+    corpus.Add("HTPEndianizeFuzz", "no-header", {0, 3, 1, 2, 3, 4});
+    corpus.Add("HTPEndianizeFuzz", "attach-short-tail", Packet(3, Bytes(6, 1)));
     corpus.Add("HTPEndianizeFuzz", "attach", Packet(3, Bytes(8, 1)));
     corpus.Add("HTPEndianizeFuzz", "sync-ack", Packet(1129, Bytes(12, 2)));
     corpus.Add("HTPEndianizeFuzz", "vi-state", Packet(1118, Bytes(300, 3)));
@@ -101,6 +108,10 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
         SetALong(&download[at], int32_t(n));
     corpus.Add("HTPEndianizeFuzz", "download", Packet(9, download));
     corpus.Add("HTPEndianizeFuzz", "download-1216", Packet(1216, download));
+    SetALong(&download[336], -1);
+    corpus.Add("HTPEndianizeFuzz", "download-negative-block", Packet(9, download));
+    SetALong(&sb[272], -8);
+    corpus.Add("HTPEndianizeFuzz", "download-sb-negative-length", Packet(20, sb));
 
     Bytes const session = Concat({Greeting(kHTPVerifier, 3, 2, 14), HostMessage(1, 2, 2, {}),
                                   HostMessage(2, 78, 28, Bytes(40, 6)), HostMessage(3, 24, 17, Bytes(5000, 7))});
@@ -133,6 +144,10 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
     for (uint8_t mode : {0, 4})
         corpus.Add("RTConnectionFuzz", "bodies-" + std::to_string(mode),
                    Concat({Bytes{mode}, Greeting(kHTPVerifier, 3, 2, 14), bodies}));
+    // The acknowledgement of every target op-code, so that each row's builder runs.
+    for (int32_t op = kRTTargetOpCodeFirst + 1; op < kRTTargetOpCodeFirst + kRTTargetOpCodeCount; ++op)
+        corpus.Add("RTConnectionFuzz", "ack-" + std::to_string(op),
+                   Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14), AckMessage(1, uint32_t(op), false, text)}));
     corpus.Add("RTConnectionFuzz", "little-endian-host",
                Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 3, 3), HostMessage(1, 2, 70, Bytes(8, 1))}));
     corpus.Add("RTConnectionFuzz", "disconnect-ack", Concat({Bytes{0}, Greeting(kHTPVerifier, 3, 2, 14),

@@ -13,8 +13,8 @@ namespace {
 constexpr char kTarget[] = "ServerRequestsFuzz";
 // Indexes into the target's kinds.
 enum : uint8_t {
-    kCall, kReset, kVIProps, kVIMethod, kAppProps, kAppMethod, kObjProps, kObjMethod,
-    kTargetProps = 9, kTargetMethod, kProjProps = 15, kProjMethod, kPlugInProps, kPlugInMethod
+    kCall, kReset, kVIProps, kVIMethod, kAppProps, kAppMethod, kObjProps, kObjMethod, kObjExternalMethod,
+    kTargetProps, kTargetMethod, kProjProps = 15, kProjMethod, kPlugInProps, kPlugInMethod
 };
 // Class ids of the application, VI and target classes and the first
 // selector of their methods.
@@ -119,5 +119,15 @@ void WriteServerRequestSeeds(SeedCorpus& corpus) {
         Record(others, kPlugInMethod, kBodyRef,
                wire::EncodeVector(v, 38, true, run, wire::VectorPrefix(v, 38, true, 0, kVIClass, kVIMethods)));
         corpus.Add(kTarget, "project-and-plug-in" + suffix, {version}, others);
+        // A reset with no call in progress, requests of references the server does not hold, and
+        // methods no class describes.
+        Bytes stray;
+        Record(stray, kReset, kUidRef, {});
+        Record(stray, kReset, 0, {});
+        Record(stray, kCall, 0, Call(v, 1, 2));
+        Record(stray, kAppMethod, 0, wire::EncodeVector(v, 5, true, {}, wire::VectorPrefix(v, 5, true, 0, 1, 1)));
+        Record(stray, kObjExternalMethod, kBodyRef,
+               wire::EncodeVector(v, 58, true, run, wire::VectorPrefix(v, 58, true, 0, kVIClass, 1)));
+        corpus.Add(kTarget, "stray" + suffix, {static_cast<uint8_t>(kReserved | version)}, stray);
     }
 }

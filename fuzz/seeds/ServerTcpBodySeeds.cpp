@@ -2,7 +2,9 @@
 // vectors of every peer version, and the reference, call, new-object and
 // type-cast bodies, their descriptors and data written by the engine's
 // packet writer.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "PacketSeedBytes.h"
 #include "SeedCorpus.h"
 #include "data/core/DataBuiltInTDs.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
 #include "server/tcp/TCPServerPacket.h"
 #include "support/LStrTestSupport.h"
 
@@ -117,11 +121,75 @@ void WriteVectorSeeds(SeedCorpus& corpus) {
     }
 }
 
+// The body, and each of its cuts at an even length, which the reader refuses
+// at the field it stops in.
+void AddWithCuts(SeedCorpus& corpus, std::string const& name, uint8_t version, uint8_t reader, Bytes const& body) {
+    corpus.Add("TSRefBodiesFuzz", name, {version, reader}, body);
+    for (size_t n = 0; n < body.size(); n += 2)
+        corpus.Add("TSRefBodiesFuzz", name + "-cut-" + std::to_string(n), {version, reader},
+                   Bytes(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n)));
+}
+
+// The flattened path of the text, as a body carries it after its length.
+Bytes FlatPath(char const* text) {
+    Path_t** path = nullptr;
+    if (FTextToPath(text, static_cast<int32_t>(std::strlen(text)), &path) != mgNoErr)
+        return {};
+    Bytes const out = PacketBytes([&](TCPServerPacket& p) { p.PutPath(path); });
+    FDisposePath(path);
+    return out;
+}
+
+// Bodies that take the readers' other turns: a VI and a template by path,
+// a call with an output sized otherwise and an input of the wrong type.
+void WriteRefBodyTurns(SeedCorpus& corpus, uint8_t vi, int32_t v) {
+    std::string const s = std::to_string(v);
+    Bytes const path = FlatPath("/c/v/a.vi");
+    Bytes byPath;
+    Word(byPath, 1);
+    Word(byPath, static_cast<uint32_t>(path.size()));
+    Append(byPath, path);
+    if (byPath.size() % 2)
+        byPath.push_back(0);
+    Append(byPath, v <= 6 ? Bytes{0, 0} : Bytes{0, 0, 0, 0});
+    AddWithCuts(corpus, "get-vi-ref-path-" + s, vi, 0, byPath);
+    Bytes newVI;
+    for (uint32_t w : {0u, 2u, 0u, static_cast<uint32_t>(path.size())})
+        Word(newVI, w);
+    Append(newVI, path);
+    if (newVI.size() % 2)
+        newVI.push_back(0);
+    Word(newVI, 0);
+    Append(newVI, Typed(v, kBuiltInInt32, nullptr));
+    AddWithCuts(corpus, "new-vi-template-" + s, vi, 2, newVI);
+    LStr** none = nullptr;
+    Bytes call;
+    Word(call, 1);
+    Word(call, 0);
+    Word(call, 2);
+    SizedValue(call, Typed(v, kBuiltInString, &none));
+    AddWithCuts(corpus, "call-output-sized-" + s, vi, 1, call);
+    Bytes wrongType;
+    Word(wrongType, 1);
+    SizedValue(wrongType, Typed(v, kBuiltInString, &none));
+    AddWithCuts(corpus, "call-wrong-type-" + s, vi, 1, wrongType);
+    Bytes extra;
+    Word(extra, 1);
+    for (uint32_t w : {0u, 0u, 0u, 9u})
+        Word(extra, w);
+    corpus.Add("TSRefBodiesFuzz", "call-extra-" + s, {vi, 1}, extra);
+    Bytes negative;
+    Word(negative, 1);
+    Word(negative, 0xFFFFFFF0u);
+    corpus.Add("TSRefBodiesFuzz", "call-negative-size-" + s, {vi, 1}, negative);
+}
+
 void WriteRefBodySeeds(SeedCorpus& corpus) {
     int32_t const number = 7;
     for (uint8_t vi = 0; vi < 4; ++vi) {
         int32_t const v = kVersions[vi];
         std::string const s = std::to_string(v);
+        WriteRefBodyTurns(corpus, vi, v);
         Bytes ref;
         Word(ref, 0x3F);
         Word(ref, 0);
@@ -136,37 +204,37 @@ void WriteRefBodySeeds(SeedCorpus& corpus) {
         Append(ref, Typed(v, kBuiltInInt32, nullptr));
         Word(ref, 2);
         Append(ref, {'p', 'w'});
-        corpus.Add("TSRefBodiesFuzz", "get-vi-ref-" + s, {vi, 0}, ref);
+        AddWithCuts(corpus, "get-vi-ref-" + s, vi, 0, ref);
         // A call: the int32 input, the output wanted, the string unwired.
         Bytes call;
         Word(call, 1);
         SizedValue(call, Typed(v, kBuiltInInt32, &number));
         Word(call, 1);
         Word(call, 0);
-        corpus.Add("TSRefBodiesFuzz", "call-" + s, {vi, 1}, call);
+        AddWithCuts(corpus, "call-" + s, vi, 1, call);
         Bytes newVI;
         for (uint32_t w : {0u, 2u, 0u, 0u, 0u})
             Word(newVI, w);
         Append(newVI, Typed(v, kBuiltInInt32, nullptr));
-        corpus.Add("TSRefBodiesFuzz", "new-vi-" + s, {vi, 2}, newVI);
+        AddWithCuts(corpus, "new-vi-" + s, vi, 2, newVI);
         Bytes obj;
         Word(obj, 1);
         Word(obj, 2);
         Append(obj, Typed(v, kBuiltInInt32, nullptr));
         for (uint32_t w : {3u, 4u, 0u, 1u, 0u, 0u})
             Word(obj, w);
-        corpus.Add("TSRefBodiesFuzz", "obj-ref-" + s, {vi, 3}, obj);
+        AddWithCuts(corpus, "obj-ref-" + s, vi, 3, obj);
         Bytes newObj;
         for (uint32_t w : {1u, 2u, 0u, 3u, 0u, 4u, 5u, 12u, 6u, 7u, 8u, 8u, 9u, 10u, 1u, 2u})
             Word(newObj, w);
         Append(newObj, {'a', 'b'});
-        corpus.Add("TSRefBodiesFuzz", "new-obj-" + s, {vi, 4}, newObj);
+        AddWithCuts(corpus, "new-obj-" + s, vi, 4, newObj);
         Bytes cast;
         Word(cast, 9);
         Append(cast, Typed(v, kBuiltInInt32, nullptr));
         Append(cast, Typed(v, kBuiltInString, nullptr));
         Word(cast, 1);
-        corpus.Add("TSRefBodiesFuzz", "cast-" + s, {vi, 5}, cast);
+        AddWithCuts(corpus, "cast-" + s, vi, 5, cast);
     }
 }
 

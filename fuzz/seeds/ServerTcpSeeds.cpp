@@ -12,6 +12,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "server/tcp/TCPServerPacket.h"
+#include "server/tcp/TSMessage.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ void WriteConnectionSeeds(SeedCorpus& corpus) {
         {"credentials", Joined({greeting, Message(0, 54, 8, {0, 0, 0, 2, 'h', 'i'})})},
         {"not-greeting", Message(0, 3, 9)},
         {"large-body", Joined({greeting, Message(0, 1, 10, Bytes(0x10001, 0x5A)), Message(0, 32, 11)})},
+        {"oldest-client", Message(0, 0, 6, {0, 0, 0, 4})},
+        {"cut-greeting", Message(0, 0, 6, {0, 0})},
+        {"greeting-credentials-past-body", Message(0, 0, 6, {0, 0, 0, 9, 0, 0, 0, 9, 'h'})},
+        {"greeting-with-error", Message(7, 0, 6, {0, 0, 0, 11, 0, 0, 0, 0})},
+        {"cut-credentials", Joined({greeting, Message(0, 54, 8, {0, 0, 0, 9, 'h'})})},
+        {"releases", Joined({greeting, Message(0, 34, 0x55), Message(0, 46, 0x56), Message(0, 53, 0x57),
+                             Message(0, 60, 0x58), Message(0, 33, 12), Message(0, 44, 13), Message(0, 8, 0)})},
     };
     for (Stream const& s : streams)
         for (uint8_t mode : {0x01, 0x03, 0x07, 0x09, 0x00, 0x13})
@@ -54,6 +62,13 @@ void WriteConnectionSeeds(SeedCorpus& corpus) {
     corpus.Add("TSGreetingFuzz", "engine-client", {0, 0, 0, 6, 0, 0, 0, 11, 0, 0, 0, 0});
     corpus.Add("TSGreetingFuzz", "credentials", {0, 0, 0, 6, 0, 0, 0, 9, 0, 0, 0, 2, 'h', 'i'});
     corpus.Add("TSGreetingFuzz", "empty-body", {0, 0, 0, 7});
+    corpus.Add("TSGreetingFuzz", "cut-version", {0, 0, 0, 6, 0, 0});
+    corpus.Add("TSGreetingFuzz", "credentials-past-body", {0, 0, 0, 6, 0, 0, 0, 9, 0, 0, 0, 9, 'h', 'i'});
+    corpus.Add("TSGreetingFuzz", "oldest-client", {0, 0, 0, 6, 0, 0, 0, 4});
+    corpus.Add("TSGreetingFuzz", "newer-than-ours", {0, 0, 0, 12, 0, 0, 0, 11, 0, 0, 0, 0});
+    // The unique id read as every message id, and one past the table.
+    for (uint8_t id = 0; id <= kTSLastMessage + 1; ++id)
+        corpus.Add("TSGreetingFuzz", "message-" + std::to_string(id), {0, 0, 0, id, 0, 0, 0, 7});
 }
 
 Bytes Seed(Bytes const& script, Bytes const& body) {
@@ -121,7 +136,28 @@ void WriteServerTcpSeeds(SeedCorpus& corpus) {
     static char const kPathText[] = "/c/v/a.vi";
     Path_t** path = nullptr;
     if (FTextToPath(kPathText, sizeof kPathText - 1, &path) == mgNoErr) {
-        corpus.Add(target, "path", Seed({0x0C}, PacketBytes([&](TCPServerPacket& p) { p.PutPath(path); })));
+        Bytes const flatPath = PacketBytes([&](TCPServerPacket& p) { p.PutPath(path); });
+        corpus.Add(target, "path", Seed({0x0C}, flatPath));
+        // A path read through a length shorter than its flattened bytes.
+        corpus.Add(target, "path-cut", Seed({0x4C}, flatPath));
         FDisposePath(path);
     }
+    unsigned char const abc[] = {3, 'a', 'b', 'c'};
+    corpus.Add(target, "strings", Seed({0x0A, 0x0B, 0x03},
+                                       PacketBytes([&](TCPServerPacket& p) {
+                                           p.PutPStr(abc);
+                                           p.PutLong(3);
+                                           p.PutPStr(abc);
+                                       })));
+    // Every read past a body of one byte, and the points and bounds read in place.
+    corpus.Add(target, "past-the-end", Seed({0x00, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x1C}, {5}));
+    corpus.Add(target, "in-place", Seed({0x17, 0x27, 0x07}, points));
+    // Descriptors refused: a size word below the header's, a negative count, bytes that are no type.
+    corpus.Add(target, "old-descriptor-too-small", Seed({0x0D}, {0, 2, 0, 0}));
+    corpus.Add(target, "descriptor-negative", Seed({0x0E}, {0xFF, 0xFF, 0xFF, 0xFF}));
+    corpus.Add(target, "descriptor-not-a-type", Seed({0x0E}, {0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF}));
+    // A descriptor without its datum, and with a cut one.
+    Bytes const int32Type = PacketBytes([](TCPServerPacket& p) { p.PutTypeDescriptor(DataBuiltInTD(kBuiltInInt32), 0); });
+    corpus.Add(target, "int32-no-datum", Seed({0x0E}, int32Type));
+    corpus.Add(target, "int32-cut-datum", Seed({0x0E}, Concat({int32Type, {0, 7}})));
 }
