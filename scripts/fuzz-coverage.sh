@@ -156,6 +156,7 @@ declare -A modules=(
   [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp src/server/remote/paneldata/RTPanelPack.cpp
                      src/server/remote/paneldata/RTPanelData.cpp"
   [RTTransferTargetFuzz]="src/server/remote/commands/RTTransferFile.cpp"
+  [RTVICommandsFuzz]="src/server/remote/commands/RTCommandRunQueue.cpp"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp"
   [CliParamVectorFuzz]="src/server/tcp/CliParamVector.cpp src/server/tcp/TSParamVector.cpp"
   [CliReplyReadersFuzz]="src/server/tcp/CliReplyReaders.cpp src/server/tcp/TSObjRefWalk.cpp"

@@ -133,6 +133,7 @@ void WriteServerWebSeeds(SeedCorpus& corpus);
 void WriteServerRequestSeeds(SeedCorpus& corpus);
 void WriteServerRemoteSeeds(SeedCorpus& corpus);
 void WriteHTPWireSeeds(SeedCorpus& corpus);
+void WriteRTVICommandSeeds(SeedCorpus& corpus);
 void WriteDownloadRecordSeeds(SeedCorpus& corpus);
 void WriteRTHostFileSeeds(SeedCorpus& corpus);
 void WriteProjectXmlSeeds(SeedCorpus& corpus);

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
                        WriteInstanceVINameSeeds,
                        WriteExtFuncSeeds, WriteSavedRecordSeeds, WriteSetAsideRecordSeeds, WriteDataSpaceRefSeeds, WriteAppResSeeds, WriteArchiveSeeds, WriteLinkInfoSeeds, WriteVIRefSeeds,
                        WritePanelFormatSeeds, WriteFixtureSeeds, WritePanelLoadSeeds, WriteVRQSeeds,
-                       WriteServerBaseSeeds, WriteServerNetSeeds, WriteServerTcpSeeds, WriteServerTcpBodySeeds, WriteServerRequestSeeds, WriteServerVisSeeds, WriteServerWebSeeds, WriteServerRemoteSeeds, WriteHTPWireSeeds, WriteRTPanelDataSeeds, WriteDownloadRecordSeeds, WriteRTHostFileSeeds, WriteProjectXmlSeeds, WriteLibraryFileSeeds, WriteLibVersionSeeds, WriteVIToLibRefSeeds, WriteIniTextSeeds, WriteDiagramFormatSeeds, WriteFormatNodeSeeds,
+                       WriteServerBaseSeeds, WriteServerNetSeeds, WriteServerTcpSeeds, WriteServerTcpBodySeeds, WriteServerRequestSeeds, WriteServerVisSeeds, WriteServerWebSeeds, WriteServerRemoteSeeds, WriteHTPWireSeeds, WriteRTVICommandSeeds, WriteRTPanelDataSeeds, WriteDownloadRecordSeeds, WriteRTHostFileSeeds, WriteProjectXmlSeeds, WriteLibraryFileSeeds, WriteLibVersionSeeds, WriteVIToLibRefSeeds, WriteIniTextSeeds, WriteDiagramFormatSeeds, WriteFormatNodeSeeds,
                        WriteLiveSessionSeeds, WriteErrorPrefSeeds})
         write(corpus);
     std::printf("%zu seeds in %s\n", corpus.Count(), argv[1]);
