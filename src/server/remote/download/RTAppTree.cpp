@@ -2,44 +2,101 @@
 
 #include <algorithm>
 
+#include "linker/base/LinkObjTypes.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/linkobj/LinkObj.h"
 #include "linker/linkobj/LinkRef.h"
 #include "linker/refs/VIToVILinkRef.h"
 #include "linker/refsearch/LibraryRefSearch.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"
+#include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
 
 namespace {
 
+constexpr char kSource[] = "server/rtprotocolsupp";
 constexpr uint32_t kLinkRefLibToLib = FourCharCode("SBLB");
-constexpr uint32_t kDownloadable = FourCharCode("DOWN");
+constexpr uint32_t kSubVIOfPoly = FourCharCode("POLY");
+constexpr uint32_t kSubVIOfCluster = FourCharCode("ZBCC");
 
 bool IsAppRef(uint32_t type) {
     return type == kLinkRefVIToVI || type == kLinkRefStaticVI || type == kLinkRefVIToLib || type == kLinkRefLibToLib;
+}
+
+// Down, a subVI's reference of any kind is followed but a polymorphic VI's
+// or a cluster's.
+bool FollowsDown(LinkRef const& ref) {
+    uint32_t const type = ref.GetType();
+    if (type == kSubVIOfPoly || type == kSubVIOfCluster)
+        return false;
+    return IsAppRef(type) || ref.InheritsFrom(kLinkRefVIToVI);
 }
 
 bool Marked(std::vector<LinkObj*> const& marked, LinkObj const* obj) {
     return std::find(marked.begin(), marked.end(), obj) != marked.end();
 }
 
+enum class Direction { kUp, kDown };
+
+void Walk(LinkObj* obj, Direction way, std::vector<LinkObj*>* marked, int32_t* count);
+
+// The downloadable objects next to obj in the walk's direction.
+void WalkNext(LinkObj* obj, Direction way, std::vector<LinkObj*>* marked, int32_t* count) {
+    for (LinkRef* ref : way == Direction::kUp ? obj->GetRefdBy() : obj->GetRefs()) {
+        LinkObj* next = nullptr;
+        if (ref && way == Direction::kUp && IsAppRef(ref->GetType()))
+            next = ref->GetRefer();
+        else if (ref && way == Direction::kDown && FollowsDown(*ref))
+            next = ref->GetRefee();
+        if (next && next->InheritsFrom(kLinkObjDownLoadable))
+            Walk(next, way, marked, count);
+    }
+}
+
+void Walk(LinkObj* obj, Direction way, std::vector<LinkObj*>* marked, int32_t* count) {
+    if (Marked(*marked, obj))
+        return;
+    marked->push_back(obj);
+    ++*count;
+    WalkNext(obj, way, marked, count);
+}
+
 }  // namespace
 
 int32_t MarkAppRefers(LinkObj* obj, std::vector<LinkObj*>* marked) {
     if (!obj) {
-        DebugStream("server/rtprotocolsupp", __LINE__, _rcsid_, kDWarn)
-            << "MarkAppRefers(): NULL linkobj - nothing marked";
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "MarkAppRefers(): NULL linkobj - nothing marked";
         return 0;
     }
-    if (Marked(*marked, obj))
+    int32_t count = 0;
+    Walk(obj, Direction::kUp, marked, &count);
+    return count;
+}
+
+int32_t MarkApp(LinkObj* obj, std::vector<LinkObj*>* marked) {
+    if (!obj) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "MarkApp(): NULL lo - nothing marked";
         return 0;
-    marked->push_back(obj);
-    int32_t count = 1;
-    for (LinkRef* ref : obj->GetRefdBy()) {
-        LinkObj* const refer = ref ? ref->GetRefer() : nullptr;
-        if (refer && IsAppRef(ref->GetType()) && refer->InheritsFrom(kDownloadable))
-            count += MarkAppRefers(refer, marked);
+    }
+    int32_t count = 0;
+    VirtualInstrument const* const vi =
+        obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
+    if (vi && CountRealCallers(vi) > 0 && !Marked(*marked, obj))
+        WalkNext(obj, Direction::kDown, marked, &count);
+    else
+        Walk(obj, Direction::kDown, marked, &count);
+    return count;
+}
+
+int32_t CountRealCallers(VirtualInstrument const* vi) {
+    int32_t count = 0;
+    VIList const& callers = vi->Callers();
+    for (int32_t i = 0; i < callers.Size(); ++i) {
+        int16_t const type = callers[i] ? callers[i]->GetVIType() : VirtualInstrument::kPxCallerVI;
+        if (type != VirtualInstrument::kPxCallerVI && type != VirtualInstrument::kPxCalleeVI)
+            ++count;
     }
     return count;
 }
