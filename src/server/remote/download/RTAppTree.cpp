@@ -25,13 +25,16 @@ bool IsAppRef(uint32_t type) {
     return type == kLinkRefVIToVI || type == kLinkRefStaticVI || type == kLinkRefVIToLib || type == kLinkRefLibToLib;
 }
 
-// Down, a subVI's reference of any kind is followed but a polymorphic VI's
-// or a cluster's.
+// A subVI's reference answers its kind as its type and is a 'BSVI' by
+// inheritance. Up, every one is followed; down, all but a polymorphic VI's
+// and a cluster's.
+bool IsAppRef(LinkRef const& ref) {
+    return IsAppRef(ref.GetType()) || ref.InheritsFrom(kLinkRefVIToVI);
+}
+
 bool FollowsDown(LinkRef const& ref) {
     uint32_t const type = ref.GetType();
-    if (type == kSubVIOfPoly || type == kSubVIOfCluster)
-        return false;
-    return IsAppRef(type) || ref.InheritsFrom(kLinkRefVIToVI);
+    return type != kSubVIOfPoly && type != kSubVIOfCluster && IsAppRef(ref);
 }
 
 bool Marked(std::vector<LinkObj*> const& marked, LinkObj const* obj) {
@@ -46,7 +49,7 @@ void Walk(LinkObj* obj, Direction way, std::vector<LinkObj*>* marked, int32_t* c
 void WalkNext(LinkObj* obj, Direction way, std::vector<LinkObj*>* marked, int32_t* count) {
     for (LinkRef* ref : way == Direction::kUp ? obj->GetRefdBy() : obj->GetRefs()) {
         LinkObj* next = nullptr;
-        if (ref && way == Direction::kUp && IsAppRef(ref->GetType()))
+        if (ref && way == Direction::kUp && IsAppRef(*ref))
             next = ref->GetRefer();
         else if (ref && way == Direction::kDown && FollowsDown(*ref))
             next = ref->GetRefee();

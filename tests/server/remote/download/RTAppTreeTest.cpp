@@ -1,6 +1,7 @@
-// The downward walk of an application's VIs: every downloadable VI below
-// the start once, a start that has callers walked through, subVIs of
-// polymorphic VIs and clusters left out, proxies not counted as callers.
+// The walks of an application's VIs: up to every caller of a subVI; down to
+// every downloadable VI below the start once, a start that has callers
+// walked through, subVIs of polymorphic VIs and clusters left out, proxies
+// not counted as callers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +38,23 @@ TEST_F(RTAppTreeTest, ASubVIUsedTwiceIsMarkedOnce) {
     EXPECT_EQ(marked, (std::vector<LinkObj*>{Obj(top), Obj(a), Obj(sub), Obj(b)}));
     EXPECT_EQ(MarkApp(Obj(top), &marked), 0);
     EXPECT_EQ(marked.size(), 4u);
+}
+
+// A subVI's application is every VI above it, each once.
+TEST_F(RTAppTreeTest, TheApplicationOfASubVIHoldsItsCallers) {
+    VirtualInstrument* sub = Linked("sub.vi", A());
+    VirtualInstrument* a = Linked("a.vi", A());
+    VirtualInstrument* b = Linked("b.vi", A());
+    VirtualInstrument* top = Linked("top.vi", A());
+    Uses(a, sub);
+    Uses(b, sub);
+    Uses(top, a);
+    Uses(top, b);
+    std::vector<LinkObj*> marked;
+    EXPECT_EQ(MarkAppRefers(Obj(sub), &marked), 4);
+    EXPECT_EQ(marked, (std::vector<LinkObj*>{Obj(sub), Obj(a), Obj(top), Obj(b)}));
+    marked.clear();
+    EXPECT_EQ(MarkAppRefers(Obj(top), &marked), 1);
 }
 
 // A start with a caller is walked through: what it calls is marked, it is not.
