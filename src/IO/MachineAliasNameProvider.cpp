@@ -46,7 +46,9 @@ void MachineAliasNameProvider::ReleaseRef() {
 }
 
 bool IsMachineAliasTagClass(ConstPStr tagClass) {
-    return tagClass && std::memcmp(tagClass, kMachineAliasClass, sizeof kMachineAliasClass - 1) == 0;
+    // The length byte first, so that a shorter name is never read past its end.
+    return tagClass && tagClass[0] == static_cast<unsigned char>(kMachineAliasClass[0]) &&
+           std::memcmp(tagClass, kMachineAliasClass, sizeof kMachineAliasClass - 1) == 0;
 }
 
 MachineAliasNameProvider* GetMachineAliasNameProvider() {

@@ -13,6 +13,7 @@ MgErr InitLinker() {
         return mFullErr;
     RegisterLinkerCoreRefTypes();
     RegisterLinkerRefTypes();
+    RunLinkRefTypeRegistrars();
     gReportMovingVIs = CfgGetBool("ReportMovingVIs", true);
     gRelaxQualifiedNameMatching = CfgGetBool("RelaxQualifiedNameMatching", false);
     return mgNoErr;

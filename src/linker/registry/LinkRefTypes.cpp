@@ -1,5 +1,7 @@
 #include "linker/registry/LinkRefTypes.h"
 
+#include <algorithm>
+
 #include "linker/base/LinkObjTypes.h"
 #include "linker/registry/LinkRefRegistry.h"
 #include "manager/report/DebugStream.h"
@@ -29,7 +31,23 @@ constexpr LinkRefCompatMap kCompatMaps[] = {
     {FourCharCode("DNVA"), kVI, kLinkObjDotNetAsm},
 };
 
+std::vector<void (*)()>& Registrars() {
+    static std::vector<void (*)()> registrars;
+    return registrars;
+}
+
 }  // namespace
+
+void AddLinkRefTypeRegistrar(void (*registrar)()) {
+    auto& all = Registrars();
+    if (std::find(all.begin(), all.end(), registrar) == all.end())
+        all.push_back(registrar);
+}
+
+void RunLinkRefTypeRegistrars() {
+    for (auto* const registrar : Registrars())
+        registrar();
+}
 
 void RegisterLinkerCoreRefTypes() {
     static bool s_registered = false;

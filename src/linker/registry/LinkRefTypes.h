@@ -19,6 +19,10 @@ inline constexpr uint32_t kLinkRefTypeCodes[] = {
 
 // The compatibility map; once, however often it is called.
 void RegisterLinkerCoreRefTypes();
+// Kinds of the layers above the linker: each registrar, added at install,
+// runs when the linker starts, on its thread, after the linker's own kinds.
+void AddLinkRefTypeRegistrar(void (*registrar)());
+void RunLinkRefTypeRegistrars();
 // The codes of kLinkRefTypeCodes that no library has registered.
 std::vector<uint32_t> MissingLinkRefTypes();
 // Reports each missing code (level 2); their number.

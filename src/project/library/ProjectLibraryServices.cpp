@@ -4,6 +4,7 @@
 
 #include "diagram/calls/VIServerNodeHooks.h"
 #include "exec/sched/ExecCommandServices.h"
+#include "linker/registry/LinkRefTypes.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "project/library/LibraryVIServices.h"
 #include "project/library/ProjectItem.h"
@@ -41,7 +42,7 @@ void InstallProjectLibraryServices() {
     InstallLibraryVIServices();
     InstallProjectRefServices();
     // A VI's reference to its library is known before the first VI loads.
-    RegisterLibraryRefTypes();
+    AddLinkRefTypeRegistrar(RegisterLibraryRefTypes);
     gVILinkHooks.libraryState.store(LibraryState);
     gVILinkHooks.libraryMemberState.store(LibraryMemberState);
 }

@@ -21,6 +21,7 @@
 #include "manager/path/FlatPathRecord.h"
 #include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
+#include "support/ProcessZone.h"
 
 // Big-endian words and bytes of a record.
 class RecordBytes {
@@ -73,6 +74,8 @@ class PrefFixture : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
+        // The close operation that frees the context runs on the start-up thread only.
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
         ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
         m_context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x04" "host"), binding, 0, 0,
                                   CfgGlobalAccess());

@@ -17,6 +17,7 @@
 #include "manager/memory/InputBuf.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
+#include "linker/registry/LinkRefTypes.h"
 #include "project/library/ProjectLibraryServices.h"
 #include "project/library/VIToLibRef.h"
 #include "support/CapturedReports.h"
@@ -38,6 +39,8 @@ protected:
     void SetUp() override {
         LibraryGraphTest::SetUp();
         InstallProjectLibraryServices();
+        // The linker's start registers the library's reference kind.
+        RunLinkRefTypeRegistrars();
     }
     // A VI of the name with its link object, at the path.
     LinkObj* LinkedVI(std::string const& name, std::initializer_list<std::string> path) {
