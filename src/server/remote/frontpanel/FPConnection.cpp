@@ -240,6 +240,7 @@ MgErr FPServerConnection::AddVIRef(VIReference_t ref, unsigned char const* viNam
     } catch (std::bad_alloc const&) {
         return mFullErr;
     }
+    m_viRefListMade = true;
     return mgNoErr;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/app/AppRefCookies.h"
@@ -23,6 +24,7 @@
 #include "server/net/Connection.h"
 #include "server/net/FPMsgInfo.h"
 #include "server/panel/FPAsyncRefList.h"
+#include "server/panel/FPNetLoadLogger.h"
 #include "server/panel/RZBAsyncRefList.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/frontpanel/FPPacket.h"
@@ -47,6 +49,7 @@ inline constexpr uint32_t kFPBufferSize = 4096;
 inline constexpr int32_t kFPIOTimeoutMs = 600000;
 
 class FPConnection;
+class VirtualInstrument;
 class ZBContext;
 using FPReadProc = int32_t (*)(FPConnection* conn, MgErr err);
 
@@ -78,6 +81,13 @@ public:
     virtual MgErr FPWriteData();
     virtual MgErr WriteComplete(MgErr err);
     virtual int32_t GetOpenVIRefCount() { return 0; }
+    // The net-load and connection-status reports (FPNetLoadReport.h): none.
+    virtual int32_t GetNumOfNetLoadItems() { return 0; }
+    virtual MgErr GetNetLoadData(uint32_t, UHandle*) { return mgNoErr; }
+    virtual MgErr ReportConnectionStatus(UHandle*, int32_t* count) {
+        *count = 0;
+        return mgNoErr;
+    }
 
     // 1 when closed already, 0 otherwise; with err 0 the close message is
     // queued first and the write machinery closes once it is written.
@@ -122,6 +132,9 @@ public:
     FPMsgInfo currentMsg{};
     // The close message went out and waits for its write to complete.
     bool closeAfterWrite = false;
+    // The bytes of the messages that belong to no panel.
+    FPNetLoadLogger sentLoad;
+    FPNetLoadLogger receivedLoad;
 
 private:
     MagicCookieJar m_libraries = nullptr;
@@ -160,6 +173,9 @@ public:
     MgErr WriteComplete(MgErr err) override;
 
     int32_t GetOpenVIRefCount() override;
+    int32_t GetNumOfNetLoadItems() override;
+    MgErr GetNetLoadData(uint32_t since, UHandle* array) override;
+    MgErr ReportConnectionStatus(UHandle* array, int32_t* count) override;
     MgErr AddVIRef(VIReference_t ref, unsigned char const* name, int32_t flag);
     MgErr DeleteVIRef(VIReference_t ref);
     int32_t FindVIRefRecListEntryIdx(VIReference_t ref);
@@ -193,9 +209,14 @@ public:
     std::vector<FPReceivedMsg> receivedMsgs;
 
 private:
+    // The records whose VI resolves, with it; the others are reported.
+    std::vector<std::pair<VirtualInstrument*, FPVIRefRec const*>> ResolvedVIRefs();
+
     // Makes the queue checks and the queueing of one send a single step.
     std::mutex m_sendLock;
     std::vector<FPVIRefRec> m_viRefs;
+    // Made with the first record: a connection without one has no reports.
+    bool m_viRefListMade = false;
     OccurTimer m_inactivity;
     bool m_closeSent = false;
     RZBObjectReferenceMapping m_objRefs;

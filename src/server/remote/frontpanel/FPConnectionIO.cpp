@@ -10,6 +10,7 @@
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPNetTraffic.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 
 static const char _rcsid_[] = "";
@@ -43,6 +44,8 @@ int32_t CommandActionCover2(FPConnection* conn, MgErr err) {
         conn->Close(mgArgErr);
         return 0;
     }
+    if (err == mgNoErr)
+        LogNetTraffic(conn, kFPPacketHeaderSize + conn->received.TailLength(), true);
     return conn->CommandAction(err);
 }
 
@@ -80,8 +83,10 @@ int32_t FPReadHeaderCallBackCover(FPConnection* conn, MgErr err) {
         conn->readProc = CommandActionCover2;
         return FPReadMessageTail(conn, tail);
     }
-    if (err == mgNoErr)
+    if (err == mgNoErr) {
         StandardizePacket(conn->received, nullptr, 0, conn->remoteDebug, FPOrder::kFromWire);
+        LogNetTraffic(conn, kFPPacketHeaderSize, true);
+    }
     return conn->CommandAction(err);
 }
 
@@ -222,6 +227,7 @@ MgErr FPConnection::FPWriteData() {
     FPStandardizeHeader(&header);
     std::memcpy(bytes, &header, sizeof header);
     StartWrite();
+    LogNetTraffic(this, currentPacketLength, false);
     int32_t count = static_cast<int32_t>(currentPacketLength);
     MgErr const err = GetFPSocketCalls().write(nc, bytes, &count, kFPIOTimeoutMs, FPWriteCallBackCover, conn);
     if (err == ncInProgress)

@@ -67,6 +67,8 @@ enum FPOpCode : uint32_t {
     kFPServerVIStateReset = 33,
     kFPServerVIPaused = 34,
     kFPServerSetControlStatus = 35,
+    kFPClientOneButtonAlertAck = 40,
+    kFPClientTwoButtonAlertAck = 41,
     kFPServerOpenSubVI = 42,
     kFPServerClosePanel = 56,
     kFPServerControlTime = 58,

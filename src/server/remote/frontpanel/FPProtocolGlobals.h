@@ -35,6 +35,8 @@ public:
     int32_t queueLimit = 0;
     int32_t netLoadBucketSecs = 0;
     int32_t netLoadSecs = 0;
+    // Whether the connections count their traffic; off until set.
+    std::atomic<int32_t> netLoadLogging{0};
     RZBVIImageList* imageList = nullptr;
     bool initialised = false;
 };

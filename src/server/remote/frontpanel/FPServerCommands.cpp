@@ -14,6 +14,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPControl.h"
+#include "server/remote/frontpanel/FPPDialogAnswers.h"
 #include "server/remote/frontpanel/FPVIImage.h"
 #include "server/remote/frontpanel/FPVIRequest.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
@@ -108,6 +109,12 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     case kFPClientVIStateRequest:
         FPPFinishAsyncRef(this, received.Arg(0));
+        break;
+    case kFPClientOneButtonAlertAck:
+        FPPFinishDialog(this, received.Arg(0), 1);
+        break;
+    case kFPClientTwoButtonAlertAck:
+        FPPFinishDialog(this, received.Arg(0), received.Arg(1) != 0);
         break;
     case kFPAckWindow:
         lastAckedByPeer = received.RefSeqNo();
