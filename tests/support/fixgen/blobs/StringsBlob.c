@@ -166,9 +166,6 @@ static void Spreadsheet(Line* line, struct DSHeader* ds, const ZBCallbackTable* 
     }
     Append(line, "'");
     Dispose(table, out);
-    /* The array's handle goes back here: the engine's shutdown does not free it. */
-    Dispose(table, (TextHandle)*values);
-    *values = 0;
 }
 
 ZB_BLOB_EXPORT uintptr_t zb_code_entry(struct DSHeader* ds, const int32_t* yield, QElement* qe,
