@@ -174,6 +174,7 @@ fi
 check_run "zbfix sum=5050" scripts/run.sh || true
 check_run "zbfix main: sub returned 42" scripts/run.sh --example main || true
 check_run "zbfix main: sub returned 42" scripts/run.sh --example app || true
+check_run "zbfix strings: regexp '42 from speed'" scripts/run.sh --example strings || true
 if check_run "zbfix sum=5050" scripts/run.sh --verbose; then
   # The trace comes back: the start-up's own lines before "zbrt: running".
   (($(sed '/^zbrt: running/q' "$log" | wc -l) > 10)) || fail "scripts/run.sh --verbose" "no debug trace" "$log"

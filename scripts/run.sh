@@ -4,8 +4,10 @@
 # first: the resource file, "/c/tmp", the example VIs in "/c/vis", the built
 # application "/c/ql-rt/app.bin", a page in the default web root
 # "/c/ql-rt/www" and a configuration that runs the example
-# (--example sum|main|app, default sum; app runs the built application).
-# Files already there are never overwritten. The configuration switches
+# (--example sum|main|strings|app, default sum; app runs the built
+# application).
+# Files already there are never overwritten; example VIs a root laid out
+# before lacks are added. The configuration switches
 # the VI server and the web server on, on their usual ports (3363 and 80),
 # beside the host-target listener (3079); zbrt's --port-base N moves them to
 # N, N+1 and N+2, for a user without the rights to the low ports; 0 lets the
@@ -22,7 +24,7 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
-      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, app or serve" >&2; exit 2; }
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, strings, app or serve" >&2; exit 2; }
       example=$2
       chosen=1
       shift 2
@@ -34,14 +36,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 case $example in
-  sum | main) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
+  sum | main | strings) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
   serve) config="" ;;
   app)
     config='startupApp.enabled=True
 startupApp.path="/c/ql-rt/app.bin"'
     args+=(/c/ql-rt/app.bin)
     ;;
-  *) echo "run.sh: unknown example '$example' (sum, main, app or serve)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown example '$example' (sum, main, strings, app or serve)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
 # The build speaks only when it fails.
@@ -59,12 +61,12 @@ done
 lay() {  # lay SOURCE DEST: copies unless DEST is there
   [ -e "$2" ] || cp "$1" "$2"
 }
-mkdir -p "$root/c/tmp" "$root/c/ql-rt/system"
+mkdir -p "$root/c/tmp" "$root/c/ql-rt/system" "$root/c/vis"
+# Example VIs a root laid out before lacks are added to it.
+for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi strings.vi; do
+  lay "$fixtures/$vi" "$root/c/vis/$vi"
+done
 if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
-  mkdir -p "$root/c/vis"
-  for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi; do
-    lay "$fixtures/$vi" "$root/c/vis/$vi"
-  done
   lay "$fixtures/app.bin" "$root/c/ql-rt/app.bin"
   mkdir -p "$root/c/ql-rt/www"
   [ -e "$root/c/ql-rt/www/index.html" ] ||

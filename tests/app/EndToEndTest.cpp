@@ -68,6 +68,7 @@ struct Scenario {
     char const* busyPortKey = nullptr;  // a key of the configuration given a port the test holds
     void (*alter)(Sandbox const& box) = nullptr;  // changes the laid-out root
     bool readOnlyRoot = false;  // a root zbrt may not write (run as nobody when the test is root)
+    bool quietLog = false;      // no report of level 2 or worse in the debug log
 };
 
 void PrintTo(Scenario const& s, std::ostream* os) {
@@ -145,7 +146,7 @@ void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
     if (s.tmpFolder)
         fs::create_directories(box.Engine("/c/tmp"));
     if (s.testVIs) {
-        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi"})
+        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi"})
             fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
@@ -293,6 +294,9 @@ bool HasLineNaming(std::string const& text, char const* prefix, char const* name
     return false;
 }
 
+// The level names of the reports of level 2 or worse, as the debug log keys them.
+constexpr char const* kReportLevels[] = {" : DWarnInternal: ", " : DWarn: ", " : DAbort: "};
+
 class EndToEndTest : public testing::TestWithParam<Scenario> {};
 
 TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
@@ -338,7 +342,14 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     // A sanitizer report or a handle left fails the scenario whatever the exit status.
     bool const traced = std::find(s.args.begin(), s.args.end(), std::string_view("--verbose")) != s.args.end();
     zbrt_exit::ExpectCleanExit(console, traced);
-    ExpectInOrder(DebugLog(box), s.debugLog, "the debug log");
+    std::string const log = DebugLog(box);
+    ExpectInOrder(log, s.debugLog, "the debug log");
+    for (char const* level : kReportLevels) {
+        if (s.quietLog) {
+            EXPECT_EQ(log.find(level), std::string::npos) << "the debug log holds a report \"" << level << "\":\n"
+                                                          << log;
+        }
+    }
     for (FileCheck const& file : s.files) {
         std::string const text = ReadFile(box.Engine(file.path));
         ExpectInOrder(text, file.inOrder, file.path);
@@ -393,6 +404,12 @@ std::vector<Scenario> Scenarios() {
          {"zbfix main: sub returned 42"},
          {"can't load"},
          {"FINISH EXEC: Completed"}, kCode},
+        // The string nodes reached from compiled code through their slots.
+        {.name = "StringNodes", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/strings.vi\"\n", .banner = true,
+         .console = {"zbfix strings: regexp '42 from speed', tokens 'alpha|beta|gamma', pattern 'order ' '1234' "
+                     "' shipped', table '1;2;3\\n'\n"},
+         .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode,
+         .quietLog = true},
         {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
          true, 0,
          {"zbfix main: sub returned 42"},

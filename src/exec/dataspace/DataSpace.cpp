@@ -183,7 +183,7 @@ int32_t DeflateDataSpace(DataSpace* ds) {
         return 0;
     int32_t sum = 0;
     ForEachDatum(ds, map, kEveryEntry, [&](DSTMEntry const& e, uint8_t* datum, int32_t size) {
-        sum += e.GetTD().DeflateData(datum, datum + size, 0);
+        sum += e.GetTD().DeflateData(datum, datum + size, 1);
         return true;
     });
     return sum;

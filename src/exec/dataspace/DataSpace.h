@@ -82,7 +82,8 @@ inline DataSpace* DataSpaceOf(DSHeader const* header) {
 // Default data for every non-void entry of the map; the first error.
 MgErr InflateDataSpace(DataSpace* ds, DSTM const* map);
 // Frees the data of every non-void entry up to the first that does not fit
-// the block; the sum of the results.
+// the block, its handles disposed and their words null; the sum of the
+// results.
 int32_t DeflateDataSpace(DataSpace* ds);
 // Shrinks the data that may be shrunk (map flags 0x1000 and 0x80, entry
 // flags 0 and 0x80); the sum of the bytes freed.

@@ -10,6 +10,7 @@
 #include "manager/report/LStr.h"
 #include "manager/text/StringLStr.h"
 #include "support/VITestSupport.h"
+#include "typedesc/container/TDArrayHandles.h"
 #include "typedesc/string/TDStringHandles.h"
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
@@ -196,6 +197,18 @@ TEST_F(DataSpaceTest, PatchingFollowsTheHeaderByte) {
     DSSetPatchingDisabled(ds.get(), 3);
     EXPECT_EQ(DSPatchingDisabled(ds.get()), 3);
     EXPECT_EQ(DSPatchingDisabled(nullptr), 0);
+}
+
+TEST_F(DataSpaceTest, DeflationDisposesEveryHandle) {
+    auto map = MapOf({{TDRString(), 0}, {TDR(TDRArray(1, TDRInt32())), 0}, {TDRInt32(), 0}});
+    OwnedDataSpace ds(DataSpace::CreateDefault(nullptr, nullptr, 8, 0, map.get()));
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(LStrFromPtr(&At<LStrHandle>(ds.get(), 1), 5, "hello"), mgNoErr);
+    UHandle& array = At<UHandle>(ds.get(), 2);
+    ASSERT_EQ(DSSetHandleSizeOrNewHandle(&array, 4 + 3 * sizeof(int32_t)), mgNoErr);
+    EXPECT_GT(DeflateDataSpace(ds.get()), 0);
+    EXPECT_EQ(At<LStrHandle>(ds.get(), 1), nullptr);
+    EXPECT_EQ(array, nullptr);
 }
 
 TEST_F(DataSpaceTest, ShrinkingFollowsTheMapsAndTheEntriesFlags) {

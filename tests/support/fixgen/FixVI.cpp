@@ -210,6 +210,7 @@ MgErr FixTypeMap(FixVIDesc const& desc, std::unique_ptr<DSTM>* map, FixLayout* l
         blocks.emplace_back(index, at);
         int32_t const value = ofDCO ? d.td.AlignDatumCore(at + int32_t(sizeof(DCOTransferRecord)), 0) : at;
         layout->offsets.emplace_back(d.name, value);
+        layout->entries.push_back(int32_t(index));
     }
     if (IsTopLevelVIType(desc.viType)) {
         // Pointer-aligned room for the table, filled in when the VI loads.
@@ -253,8 +254,11 @@ std::string FixLayoutHeader(FixVIDesc const& desc, FixLayout const& layout) {
       << "#ifndef ZB_FIX_" << p << "_LAYOUT_H\n#define ZB_FIX_" << p << "_LAYOUT_H\n"
       << "#define " << p << "_HEADER_SIZE " << layout.headerSize << "\n"
       << "#define " << p << "_INFO " << layout.infoOffset << "\n";
-    for (auto const& [name, at] : layout.offsets)
-        s << "#define " << p << "_" << Upper(name) << " " << at << "\n";
+    for (size_t i = 0; i < layout.offsets.size(); ++i) {
+        std::string const name = p + "_" + Upper(layout.offsets[i].first);
+        s << "#define " << name << " " << layout.offsets[i].second << "\n"
+          << "#define " << name << "_TYPE " << layout.entries[i] << "\n";
+    }
     s << "#define " << p << "_DATA_SIZE " << layout.dataSize << "\n#endif\n";
     return s.str();
 }

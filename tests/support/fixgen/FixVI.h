@@ -73,6 +73,7 @@ struct FixLayout {
     int32_t infoOffset = 0;
     int32_t dataSize = 0;
     std::vector<std::pair<std::string, int32_t>> offsets;  // per datum, in order
+    std::vector<int32_t> entries;  // per datum, its entry of the type map
     int32_t paramIndex = -1;  // the parameter table's entry, for top-level VIs
     int32_t paramOffset = 0;
     int32_t paramTerminals = 0;

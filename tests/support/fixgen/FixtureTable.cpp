@@ -13,6 +13,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"sum.vi", BuildSumVI},
     FixtureDef{"sumcall.vi", BuildSumCallVI},
     FixtureDef{"quit.vi", BuildQuitVI},
+    FixtureDef{"strings.vi", BuildStringsVI},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
     FixtureDef{"main-slow.vi", BuildMainSlowVI},
@@ -50,6 +51,7 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Quit", QuitVI},
         FixLayoutDef{"Main", MainVI},
         FixLayoutDef{"Sub", SubVI},
+        FixLayoutDef{"Strings", StringsVI},
     };
     return kLayouts;
 }

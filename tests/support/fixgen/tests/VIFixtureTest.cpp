@@ -122,6 +122,25 @@ TEST_F(VIFixtureTest, TypesMapAndDefaultDataReadBackAsBuilt) {
     }
 }
 
+// Code that hands a datum's type to a routine finds it by the entry its
+// layout header names.
+TEST_F(VIFixtureTest, TheLayoutNamesTheTypeMapEntryOfEachDatum) {
+    FixVIDesc const d = StringsVI();
+    std::unique_ptr<DSTM> map;
+    FixLayout layout;
+    ASSERT_EQ(FixTypeMap(d, &map, &layout), mgNoErr);
+    ASSERT_EQ(layout.entries.size(), d.data.size());
+    std::string const header = FixLayoutHeader(d, layout);
+    for (size_t i = 0; i < d.data.size(); ++i) {
+        DSTMEntry const& entry = map->GetEntry(uint32_t(layout.entries[i]));
+        EXPECT_TRUE(entry.GetTD() == d.data[i].td) << d.data[i].name;
+        EXPECT_EQ(int32_t(entry.GetDataOffset()), layout.offsets[i].second) << d.data[i].name;
+    }
+    EXPECT_NE(header.find("#define STRINGS_VALUES_TYPE " + std::to_string(layout.entries[0]) + "\n"),
+              std::string::npos)
+        << header;
+}
+
 TEST_F(VIFixtureTest, TheCodeBlockIsForThisProcessorWithItsCodeEndLast) {
     for (ViCase const& c : kCases) {
         SCOPED_TRACE(c.file);
