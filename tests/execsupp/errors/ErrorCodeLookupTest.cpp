@@ -12,6 +12,7 @@
 
 #include "editor/appres/VersionCheck.h"
 #include "execsupp/errors/ErrorFileLocations.h"
+#include "manager/text/StringLStr.h"
 #include "platform/HostRootSandbox.h"
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"

@@ -9,6 +9,7 @@
 #include "panel/load/VIDescriptiveInfo.h"
 #include "panel/load/VIFileFixture.h"
 #include "panel/load/VILoadErrors.h"
+#include "panel/load/VIResourceBytes.h"
 #include "panel/load/VITypeResource.h"
 #include "manager/resfile/RFReadWrite.h"
 #include "support/VITestSupport.h"

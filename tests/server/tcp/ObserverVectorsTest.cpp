@@ -8,6 +8,7 @@
 
 #include "BodyTestSupport.h"
 #include "context/app/TargetRefRequests.h"
+#include "server/base/AsyncRef.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/net/Connection.h"
 #include "server/panel/FPObserver.h"

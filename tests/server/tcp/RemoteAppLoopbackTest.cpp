@@ -7,6 +7,7 @@
 
 #include "context/app/TargetRefRequests.h"
 #include "server/base/ZBObjLookups.h"
+#include "server/tcp/ClientConnection.h"
 #include "server/tcp/GetVIRefRequest.h"
 #include "server/tcp/PropAsyncRef.h"
 #include "server/tcp/ProxyApp.h"
