@@ -29,17 +29,29 @@ inline constexpr int kWaitMs = 20000;
 
 // The names the tests resolve: "localhost" and this machine's name.
 struct TestNameService {
+    static std::mutex& NameLock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::string& Name() {
+        static std::string name;
+        return name;
+    }
     static std::atomic<int>& Lookups() {
         static std::atomic<int> n{0};
         return n;
     }
-    static std::string& LastName() {
-        static std::string name;
-        return name;
+    // The name of the last lookup; lookups come from several threads.
+    static std::string LastName() {
+        std::lock_guard<std::mutex> const hold(NameLock());
+        return Name();
     }
     static int32_t ByName(char const* name, uint32_t* ip) {
         ++Lookups();
-        LastName() = name;
+        {
+            std::lock_guard<std::mutex> const hold(NameLock());
+            Name() = name;
+        }
         char self[256] = {};
         PlatformGetHostName(self, sizeof self);
         if (std::strcmp(name, "localhost") == 0 || std::strcmp(name, self) == 0) {

@@ -124,7 +124,7 @@ int32_t Enter(QElement* caller, VIEntry* entry) {
     RunHere(entry, context);
     RelaxedStore(ds->callSiteFlagged, flags != 0);
     RelaxedStore(ds->callerHolds, 1);
-    ds->startedFromTop = ds->panelActivity[0];
+    RelaxedStore(ds->startedFromTop, ds->panelActivity[0]);
     CountRun(ds);
     return 1;
 }

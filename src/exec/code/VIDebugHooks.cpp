@@ -124,7 +124,7 @@ int32_t RunStartPanelTest(DSHeader* ds) {
     if ((flags & 0xFFFF) == 0) {
         ds->pendingStart = 0;
         RelaxedStore(ds->retryRequested, 0);
-        ds->startedFromTop = 1;
+        RelaxedStore(ds->startedFromTop, 1);
         RelaxedStore(ds->panelTestPending, 0);
         if (ds->panelActivity[1] & 0x4)
             QueueUpdate(ds, 0, ds->viEntry.element.index, kPanelUpdateMode);
@@ -139,8 +139,8 @@ int32_t RunStartPanelTest(DSHeader* ds) {
             start |= 0x3;
         RelaxedStore(ds->retryRequested, retry);
         ds->pendingStart = start;
-        ds->startedFromTop =
-            (ds->panelActivity[0] || (high & 0x9080) || (start & 0x1) || retry) ? uint8_t{1} : uint8_t{0};
+        RelaxedStore(ds->startedFromTop,
+                     (ds->panelActivity[0] || (high & 0x9080) || (start & 0x1) || retry) ? uint8_t{1} : uint8_t{0});
         uint32_t* const tableFlags = TableAFlags(ds);
         if (ds->tableA && ((ds->debugFlags & 0x10) || (flags & kSiteRemoteDebug))) {
             auto const* const values = static_cast<int32_t const*>(ds->tableB);
@@ -165,7 +165,7 @@ int32_t RunStartPanelTest(DSHeader* ds) {
         }
     } else {
         ds->pendingStart = 0;
-        ds->startedFromTop = 0;
+        RelaxedStore(ds->startedFromTop, 0);
         RelaxedStore(ds->retryRequested, 0);
     }
     if (c.site)

@@ -90,7 +90,7 @@ uintptr_t FromTop(RunArgs const& r) {
     // A host's state message reads these while the run starts.
     RelaxedStore(h->retryRequested, 0);
     RelaxedStore(h->callSiteFlagged, 0);
-    h->startedFromTop = 1;
+    RelaxedStore(h->startedFromTop, 1);
     RelaxedStore(h->topElement.runStage, kStageStarted);
     if (auto* const table = static_cast<ParamTable*>(h->paramTable))
         table->flags = 0;

@@ -130,8 +130,9 @@ void DiagramSW::WakeupNode(int32_t timedOut, DiagramSWParamBlock* pb) {
         Report("Updating timed out terminal without parameter block\n");
         return;
     }
-    if (pb->timedOut)
-        *pb->timedOut = timedOut > 0 ? 1 : 0;
+    // A waker that held the lock may have written the output already.
+    if (int32_t const value = timedOut > 0 ? 1 : 0; pb->timedOut && *pb->timedOut != value)
+        *pb->timedOut = value;
     QElement* const element = pb->qElement;
     pb->qElement = nullptr;
     if (element)
@@ -528,6 +529,9 @@ void DiagramSW::OccCallback(MagicCookie_t cookie) {
     Check(!object->m_pb, "Timeout callback without a param block\n");
     Check(object->m_occCookie != cookie, "Timeout callback with unmatching cookies\n");
     Wake const wake = object->OnTimeout();
+    // The timed-out output is written with the block's other results, under the lock.
+    if (wake.due && wake.pb && wake.pb->timedOut)
+        *wake.pb->timedOut = wake.timedOut > 0 ? 1 : 0;
     ThMutexRelease(gDiagramSWMutex);
     if (wake.due)
         WakeupNode(wake.timedOut, wake.pb);

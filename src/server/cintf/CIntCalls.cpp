@@ -94,8 +94,14 @@ int32_t PostedHandleCall(intptr_t id, intptr_t, intptr_t, intptr_t) {
 
 // Posts the operation and waits until it ran; the post's error otherwise.
 MgErr PostAndWait(CIntCallInfo* info) {
-    if (MgErr err = ThEventCreate(&info->posted, "CIntPosted", 0))
+    // Set under the registry's lock, where a stop reads it.
+    decltype(info->posted) posted = nullptr;
+    if (MgErr err = ThEventCreate(&posted, "CIntPosted", 0))
         return err;
+    {
+        std::lock_guard<std::mutex> const lock(Calls().mutex);
+        info->posted = posted;
+    }
     MgErr err = WPostUserProc(PostedHandleCall, 0, 0, static_cast<intptr_t>(info->id), 0, 0, 0,
                               info->rootLevel ? 1 : 0, nullptr);
     if (!err)

@@ -98,10 +98,13 @@ MgErr CliConnectionComplete(ClientConnection* c, MagicCookie_t socket) {
         FailPendingAsyncRefs(c->app, err, nullptr);
         return err;
     }
+    MagicCookie_t const cookie = c->conn;
     TSStartHeaderRead(c);
     // A server that never answers the greeting fails the opens waiting for
-    // it with 1130, as one that falls silent later does.
-    c->StartPolling();
+    // it with 1130, as one that falls silent later does. A read that ended
+    // at once may have closed the connection already.
+    if (auto* const still = static_cast<ClientConnection*>(TSFindConnection(cookie)))
+        still->StartPolling();
     return mgNoErr;
 }
 
