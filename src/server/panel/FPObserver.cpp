@@ -34,7 +34,7 @@ FPObserver::FPObserver() : m_created(TimeInSecs()), m_statusTime(m_created) {}
 FPObserver::~FPObserver() = default;
 
 void FPObserver::SetFPObserverStatusInternal(int32_t value) {
-    static std::atomic<uint64_t> changes{0};
+    static std::atomic<uint32_t> changes{0};
     status = value;
     m_statusTime = TimeInSecs();
     m_statusOrder = ++changes;

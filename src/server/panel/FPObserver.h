@@ -70,7 +70,7 @@ public:
     int32_t Status() const { return status; }
     uint32_t StatusTime() const { return m_statusTime; }
     // Orders the status changes of one second among themselves.
-    uint64_t StatusOrder() const { return m_statusOrder; }
+    uint32_t StatusOrder() const { return m_statusOrder; }
     uint32_t Created() const { return m_created; }
 
     uint32_t controlDeadline = kFPObsNoDeadline;
@@ -87,7 +87,7 @@ protected:
 
     uint32_t m_created;
     uint32_t m_statusTime;
-    uint64_t m_statusOrder = 0;
+    uint32_t m_statusOrder = 0;
 
 private:
     int32_t m_embedded = 0;
