@@ -130,9 +130,8 @@ void DiagramSW::WakeupNode(int32_t timedOut, DiagramSWParamBlock* pb) {
         Report("Updating timed out terminal without parameter block\n");
         return;
     }
-    // A waker that held the lock may have written the output already.
-    if (int32_t const value = timedOut > 0 ? 1 : 0; pb->timedOut && *pb->timedOut != value)
-        *pb->timedOut = value;
+    if (pb->timedOut)
+        *pb->timedOut = timedOut > 0 ? 1 : 0;
     QElement* const element = pb->qElement;
     pb->qElement = nullptr;
     if (element)
@@ -529,12 +528,11 @@ void DiagramSW::OccCallback(MagicCookie_t cookie) {
     Check(!object->m_pb, "Timeout callback without a param block\n");
     Check(object->m_occCookie != cookie, "Timeout callback with unmatching cookies\n");
     Wake const wake = object->OnTimeout();
-    // The timed-out output is written with the block's other results, under the lock.
-    if (wake.due && wake.pb && wake.pb->timedOut)
-        *wake.pb->timedOut = wake.timedOut > 0 ? 1 : 0;
-    ThMutexRelease(gDiagramSWMutex);
+    // Woken under the lock, so that the block is done with before its node
+    // can see that it no longer waits.
     if (wake.due)
         WakeupNode(wake.timedOut, wake.pb);
+    ThMutexRelease(gDiagramSWMutex);
 }
 
 // The object is held by a reference while the lock is released around the
