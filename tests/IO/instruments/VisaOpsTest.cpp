@@ -127,9 +127,15 @@ TEST_F(VisaOpsTest, RegisterReadsHonourTheWidthCodeAndStoreOnlyOnSuccess) {
     uint16_t half = 0;
     std::memcpy(&half, window + 8, 2);
     for (Row const& r : {Row{kVisaWidth8, window[8]}, Row{kVisaWidth16, half}, Row{kVisaWidth32, pattern}}) {
+        // The output is a value of the read's width, at the start of its room.
         uint32_t value = 0;
         EXPECT_EQ(VisaInXX(m_refnum, 1, 8, &value, &m_map, kVisaEntry, r.width), kViSuccess);
-        EXPECT_EQ(value, r.expected) << r.width;
+        uint8_t byte = 0;
+        uint16_t word = 0;
+        std::memcpy(&byte, &value, 1);
+        std::memcpy(&word, &value, 2);
+        uint32_t const got = r.width == kVisaWidth8 ? byte : r.width == kVisaWidth16 ? word : value;
+        EXPECT_EQ(got, r.expected) << r.width;
     }
     uint32_t untouched = 0x11111111u;
     EXPECT_EQ(VisaInXX(m_refnum, 1, 8, &untouched, &m_map, kVisaEntry, 3), kViSuccess);
