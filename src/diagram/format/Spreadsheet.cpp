@@ -108,8 +108,10 @@ private:
         return Put({reinterpret_cast<unsigned char const*>("]"), 1}) && Put(m_eol);
     }
     bool Dimension(int32_t d, unsigned char* data) {
-        int32_t const size = m_a->pairs[2 * d];
-        int32_t const stride = m_a->pairs[2 * d + 1];
+        // The pairs run on past the record's first one, one per dimension.
+        int32_t const* const pairs = m_a->pairs;
+        int32_t const size = pairs[2 * d];
+        int32_t const stride = pairs[2 * d + 1];
         bool const page = d == m_t.dims - 3;
         bool const columns = d == m_t.dims - 1;
         for (int32_t i = 0; i < size; ++i, data += stride) {
