@@ -121,7 +121,9 @@ void PlatformIniFile::ReadText(std::string_view rest) {
         std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
+        // Every carriage return before the line end goes, so that a line
+        // written back reads the same.
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         m_lines.push_back(Line{std::string(line)});
     }
