@@ -63,7 +63,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
         } else {
             Check(sink.written == 0);
         }
-        if (blockSize >= 4 && static_cast<uint32_t>(GetALong(*block)) > cap)
+        // A positive stated size past the cap is corrupt; a negative one, or a
+        // block of the size word alone, holds no data (13).
+        if (blockSize > 4 && GetALong(*block) > 0 && static_cast<uint32_t>(GetALong(*block)) > cap)
             Check(err == mCorruptErr && sink.requests == 0);
         if (err == 13)
             Check(stated <= 0 || blockSize <= 4);
