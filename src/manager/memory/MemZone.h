@@ -36,8 +36,9 @@ struct alignas(16) MemBlockHeader {
 inline constexpr uint32_t kMemHeaderSize = sizeof(MemBlockHeader);
 static_assert(kMemHeaderSize >= 2 * sizeof(void*) && kMemHeaderSize % 16 == 0);
 
-// The largest data size whose block size still fits in 32 bits.
-inline constexpr uint32_t kMemMaxDataSize = UINT32_MAX - kMemHeaderSize;
+// The largest data size whose block, header included, a handle's signed
+// 32-bit size word can still state.
+inline constexpr uint32_t kMemMaxDataSize = INT32_MAX - kMemHeaderSize;
 
 class MemZoneRec {
 public:
