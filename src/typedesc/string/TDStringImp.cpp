@@ -1,5 +1,7 @@
 #include "typedesc/string/TDStringImp.h"
 
+#include <climits>
+
 #include "manager/memory/HandleRun.h"
 #include "manager/text/StringLStr.h"
 #include "manager/text/SubStringRec.h"
@@ -51,7 +53,9 @@ int32_t TDStringImp::ReleaseDataRun(void* start, int32_t n) const {
     int32_t released = 0;
     for (int32_t i = 0; i < n; ++i) {
         if (slots[i]) {
-            released += run.Release(reinterpret_cast<UHandle>(slots[i]));
+            // The count of bytes given back stops at the largest it can state.
+            int32_t const bytes = run.Release(reinterpret_cast<UHandle>(slots[i]));
+            released = bytes > INT32_MAX - released ? INT32_MAX : released + bytes;
             slots[i] = nullptr;
         }
     }
