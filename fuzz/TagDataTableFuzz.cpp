@@ -5,6 +5,7 @@
 // takes no byte it was not given, holds fewer than 65536 elements whose
 // values read back, and saves at the current version to bytes that read
 // into a table saving to the same bytes.
+#include <optional>
 #include <vector>
 
 #include "ZBDataReaderFuzzSupport.h"
@@ -18,11 +19,17 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kTableVersions[4] = {0x08208002, 0x07002005, 0x06106008, 0x06502010};
 
-Bytes Saved(TagDataTable const& table) {
+// The saved form, or nothing when a value's copy asks for more memory than
+// there is (a few bytes may declare a huge value): memory full, cleanly.
+std::optional<Bytes> Saved(TagDataTable const& table) {
     HandleOutputBuf out(0);
     ZBDataWriter writer(&out, kTagValueVersion, 0, kBigEndianizer);
-    Check(table.Flatten(&writer, false) == mgNoErr);
-    return TakeHandleBytes(out.GetHandle(true));
+    MgErr const err = table.Flatten(&writer, false);
+    Check(err == mgNoErr || err == mFullErr);
+    Bytes bytes = TakeHandleBytes(out.GetHandle(true));
+    if (err)
+        return std::nullopt;
+    return bytes;
 }
 
 }  // namespace
@@ -39,10 +46,12 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     }
     if (err)
         return 0;
-    Bytes const saved = Saved(table);
+    std::optional<Bytes> const saved = Saved(table);
+    if (!saved)
+        return 0;
     TagDataTable again;
     {
-        FuzzReader reader(saved.data(), saved.size(), kTagValueVersion, kBigEndianizer);
+        FuzzReader reader(saved->data(), saved->size(), kTagValueVersion, kBigEndianizer);
         Check(again.Unflatten(&*reader, 5) == mgNoErr);
     }
     Check(Saved(again) == saved);
