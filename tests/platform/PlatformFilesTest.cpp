@@ -233,8 +233,8 @@ TEST(PlatformHostRoot, CurrentFolderIsSeenInsideTheRootOnly) {
 
 TEST(PlatformHostRoot, DefaultIOPath) {
     EXPECT_EQ(PlatformDefaultIOPath(), "/c");
-    PlatformSetDefaultIOPath("/c/home");
-    EXPECT_EQ(PlatformDefaultIOPath(), "/c/home");
+    PlatformSetDefaultIOPath("/c/data");
+    EXPECT_EQ(PlatformDefaultIOPath(), "/c/data");
     PlatformSetDefaultIOPath("/c");
 }
 
