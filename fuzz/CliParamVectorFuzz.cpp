@@ -17,9 +17,9 @@
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/base/ZBObjLookups.h"
-#include "server/tcp/CliParamVector.h"
-#include "server/tcp/TSParamVector.h"
-#include "server/tcp/TSVectorPrefix.h"
+#include "server/tcp/client/CliParamVector.h"
+#include "server/tcp/message/TSParamVector.h"
+#include "server/tcp/message/TSVectorPrefix.h"
 #include "typedesc/builtin/TDTable.h"
 
 namespace {

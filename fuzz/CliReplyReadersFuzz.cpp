@@ -18,9 +18,9 @@
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/base/ZBObjLookups.h"
-#include "server/tcp/CliReplyReaders.h"
-#include "server/tcp/TSBodyFields.h"
-#include "server/tcp/TSObjRefWalk.h"
+#include "server/tcp/client/CliReplyReaders.h"
+#include "server/tcp/message/TSBodyFields.h"
+#include "server/tcp/server/TSObjRefWalk.h"
 #include "typedesc/builtin/TDTable.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ServerFuzzSocket.h"
 #include "server/base/ServerLog.h"
-#include "server/tcp/TSReadMachine.h"
+#include "server/tcp/connection/TSReadMachine.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "FuzzSupport.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
-#include "server/tcp/ConnInfo.h"
-#include "server/tcp/ServerConnection.h"
-#include "server/tcp/TSMessage.h"
-#include "server/tcp/TSSocketCalls.h"
-#include "server/tcp/TSWritePump.h"
+#include "server/tcp/connection/ConnInfo.h"
+#include "server/tcp/server/ServerConnection.h"
+#include "server/tcp/message/TSMessage.h"
+#include "server/tcp/connection/TSSocketCalls.h"
+#include "server/tcp/connection/TSWritePump.h"
 
 struct FuzzPendingIO {
     bool active = false;

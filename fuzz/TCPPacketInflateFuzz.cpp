@@ -16,7 +16,7 @@
 #include "data/mutation/TypeMutation.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
-#include "server/tcp/TCPPacketInflateHelper.h"
+#include "server/tcp/message/TCPPacketInflateHelper.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "server/tcp/TSMessage.h"
+#include "server/tcp/message/TSMessage.h"
 
 namespace {
 

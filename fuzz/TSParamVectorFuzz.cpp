@@ -13,8 +13,8 @@
 #include "server/base/ZBObjClassIDMap.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/base/ZBObjLookups.h"
-#include "server/tcp/TSParamVector.h"
-#include "server/tcp/TSVectorPrefix.h"
+#include "server/tcp/message/TSParamVector.h"
+#include "server/tcp/message/TSVectorPrefix.h"
 #include "typedesc/builtin/TDTable.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "DataFuzzSupport.h"
 #include "data/mutation/TypeMutation.h"
-#include "server/tcp/TSRefBodies.h"
+#include "server/tcp/message/TSRefBodies.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/container/TDFunctionHandles.h"
 

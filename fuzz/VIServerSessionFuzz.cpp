@@ -11,7 +11,7 @@
 #include "LiveSession.h"
 #include "ServerFuzzSocket.h"
 #include "server/base/ServerLog.h"
-#include "server/tcp/TSReadMachine.h"
+#include "server/tcp/connection/TSReadMachine.h"
 #include "wire/VIServerWire.h"
 
 namespace {

@@ -158,17 +158,17 @@ declare -A modules=(
   [RTTransferTargetFuzz]="src/server/remote/commands/RTTransferFile.cpp"
   [RTVICommandsFuzz]="src/server/remote/commands/RTCommandRunQueue.cpp"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp"
-  [CliParamVectorFuzz]="src/server/tcp/CliParamVector.cpp src/server/tcp/TSParamVector.cpp"
-  [CliReplyReadersFuzz]="src/server/tcp/CliReplyReaders.cpp src/server/tcp/TSObjRefWalk.cpp"
-  [ServerConnectionFuzz]="src/server/tcp/TSReadMachine.cpp src/server/tcp/TSMessage.cpp src/server/tcp/ServerConnection.cpp
-                          src/server/tcp/TSWritePump.cpp"
+  [CliParamVectorFuzz]="src/server/tcp/client/CliParamVector.cpp src/server/tcp/message/TSParamVector.cpp"
+  [CliReplyReadersFuzz]="src/server/tcp/client/CliReplyReaders.cpp src/server/tcp/server/TSObjRefWalk.cpp"
+  [ServerConnectionFuzz]="src/server/tcp/connection/TSReadMachine.cpp src/server/tcp/message/TSMessage.cpp src/server/tcp/server/ServerConnection.cpp
+                          src/server/tcp/connection/TSWritePump.cpp"
   [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp src/server/net/ServiceLocator.cpp"
-  [ServerRequestsFuzz]="src/server/tcp/TSCallRequests.cpp src/server/tcp/TSBodyRequest.cpp
-                        src/server/tcp/TCPServerRequestHandler.cpp src/server/tcp/TSVectorRequests.cpp"
-  [TCPPacketInflateFuzz]="src/server/tcp/TCPPacketInflateHelper.cpp"
-  [TSGreetingFuzz]="src/server/tcp/TSMessage.cpp"
-  [TSParamVectorFuzz]="src/server/tcp/TSParamVector.cpp src/server/tcp/TSVectorPrefix.cpp src/server/tcp/TSBodyFields.cpp"
-  [TSRefBodiesFuzz]="src/server/tcp/TSRefBodies.cpp src/server/tcp/TSBodyFields.cpp"
+  [ServerRequestsFuzz]="src/server/tcp/server/TSCallRequests.cpp src/server/tcp/server/TSBodyRequest.cpp
+                        src/server/tcp/server/TCPServerRequestHandler.cpp src/server/tcp/server/TSVectorRequests.cpp"
+  [TCPPacketInflateFuzz]="src/server/tcp/message/TCPPacketInflateHelper.cpp"
+  [TSGreetingFuzz]="src/server/tcp/message/TSMessage.cpp"
+  [TSParamVectorFuzz]="src/server/tcp/message/TSParamVector.cpp src/server/tcp/message/TSVectorPrefix.cpp src/server/tcp/message/TSBodyFields.cpp"
+  [TSRefBodiesFuzz]="src/server/tcp/message/TSRefBodies.cpp src/server/tcp/message/TSBodyFields.cpp"
   [WebRequestFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebFiles.cpp src/server/web/WebPanelImages.cpp"
   [InstanceVINameFuzz]="src/vi/InstanceVINames.cpp"
   [LibraryLoadFuzz]="src/project/library/ZBLibraryLoad.cpp"
@@ -180,8 +180,8 @@ declare -A modules=(
   [VRQNumberTextFuzz]="src/platform/VRQNumberText.cpp"
   [VRQUudecodeFuzz]="src/platform/VRQUuencode.cpp"
   [VersResFuzz]="src/editor/appres/VersRes.cpp"
-  [VIServerSessionFuzz]="src/server/tcp/TSReadMachine.cpp src/server/tcp/TSWritePump.cpp src/server/tcp/ServerConnection.cpp
-                         src/server/tcp/ConnInfo.cpp"
+  [VIServerSessionFuzz]="src/server/tcp/connection/TSReadMachine.cpp src/server/tcp/connection/TSWritePump.cpp src/server/tcp/server/ServerConnection.cpp
+                         src/server/tcp/connection/ConnInfo.cpp"
   [RTSessionFuzz]="src/server/remote/connections/RTConnectionIO.cpp src/server/remote/connections/RTConnection.cpp"
   [WebSessionFuzz]="src/server/web/WebConnInfo.cpp src/server/web/WebReply.cpp"
   [WriteStatusTextFuzz]="src/execsupp/sharewire/WriteStatusText.cpp"
@@ -223,17 +223,17 @@ declare -A unreachable=(
   [RTConnectionFuzz]="$rt_connection_unreachable
                      src/server/remote/messages/RTMessageBuild.cpp:55-57 no message of op-code 0 is ever queued
                      src/server/remote/messages/RTMessageBuild.cpp:220-228 only the tests ask for a row's builder or owned pointer alone"
-  [VIServerSessionFuzz]="src/server/tcp/ServerConnection.cpp:38-79 the dispatch table is built at compile time
-                         src/server/tcp/ServerConnection.cpp:111-113 the engine's start-up admits connections; the target sets the flag itself
-                         src/server/tcp/ServerConnection.cpp:205-222 a context's end and a change of access list come from the engine, not the stream
-                         src/server/tcp/ConnInfo.cpp:46-48 no caller asks the server's queue for an empty element
-                         src/server/tcp/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
-                         src/server/tcp/ConnInfo.cpp:82-85 the registry goes at the engine's end
-                         src/server/tcp/ConnInfo.cpp:113-150 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)
-                         src/server/tcp/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
-                         src/server/tcp/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
-                         src/server/tcp/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
-                         src/server/tcp/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)"
+  [VIServerSessionFuzz]="src/server/tcp/server/ServerConnection.cpp:38-79 the dispatch table is built at compile time
+                         src/server/tcp/server/ServerConnection.cpp:111-113 the engine's start-up admits connections; the target sets the flag itself
+                         src/server/tcp/server/ServerConnection.cpp:205-222 a context's end and a change of access list come from the engine, not the stream
+                         src/server/tcp/connection/ConnInfo.cpp:46-48 no caller asks the server's queue for an empty element
+                         src/server/tcp/connection/ConnInfo.cpp:72-74 the server pings a peer only when the engine checks the connection, on its timers
+                         src/server/tcp/connection/ConnInfo.cpp:82-85 the registry goes at the engine's end
+                         src/server/tcp/connection/ConnInfo.cpp:113-150 counting, closing and rechecking every connection are the engine's (a context's end, a change of access list)
+                         src/server/tcp/server/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
+                         src/server/tcp/server/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
+                         src/server/tcp/server/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
+                         src/server/tcp/connection/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)"
   [DataSpaceRefFuzz]="src/linker/refs/DSToDSLinkRef.cpp:40-42 a call site is keyed by a clone's source only for a cloned reentrant callee, and a callee is cloned only when it has code; the target's VIs have none
                      src/linker/refs/DSToDSLinkRef.cpp:108-125 a callee is cloned for its call site only when it has code; the target's VIs have none
                      src/linker/refs/DSToDSLinkRef.cpp:133-156 only a call-site clone is released, and a callee is cloned only when it has code; the target's VIs have none
@@ -285,16 +285,16 @@ declare -A unreachable=(
                           src/server/remote/commands/RTTransferFile.cpp:137-156 the command runs on a connection only (RTCommandDispatchFuzz)"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp:37-132 the library commands' own steps run on a connection only (RTCommandDispatchFuzz)
                     src/server/remote/commands/RTCodeLibraries.cpp:154-225 the library commands run on a connection only (RTCommandDispatchFuzz)"
-  [TCPPacketInflateFuzz]="src/server/tcp/TCPPacketInflateHelper.cpp:42 the target always reads a handle
-                          src/server/tcp/TCPPacketInflateHelper.cpp:49 the target always reads a handle
-                          src/server/tcp/TCPPacketInflateHelper.cpp:75 the target always reads a handle
-                          src/server/tcp/TCPPacketInflateHelper.cpp:86 the target always reads a handle
-                          src/server/tcp/TCPPacketInflateHelper.cpp:127 the memory zone does not refuse a pointer of at most 256 bytes
-                          src/server/tcp/TCPPacketInflateHelper.cpp:166-167 a string's flattened form is its length word and its bytes, all there
-                          src/server/tcp/TCPPacketInflateHelper.cpp:183-185 the body is read outside any context, as the target's server has none
-                          src/server/tcp/TCPPacketInflateHelper.cpp:226 the memory zone does not refuse a descriptor no longer than the body
-                          src/server/tcp/TCPPacketInflateHelper.cpp:243-245 the target reads each datum right at the offset, which never leaves the body
-                          src/server/tcp/TCPPacketInflateHelper.cpp:251-253 the target gives each datum the rest of the body, never more"
+  [TCPPacketInflateFuzz]="src/server/tcp/message/TCPPacketInflateHelper.cpp:42 the target always reads a handle
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:49 the target always reads a handle
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:75 the target always reads a handle
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:86 the target always reads a handle
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:127 the memory zone does not refuse a pointer of at most 256 bytes
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:166-167 a string's flattened form is its length word and its bytes, all there
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:183-185 the body is read outside any context, as the target's server has none
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:226 the memory zone does not refuse a descriptor no longer than the body
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:243-245 the target reads each datum right at the offset, which never leaves the body
+                          src/server/tcp/message/TCPPacketInflateHelper.cpp:251-253 the target gives each datum the rest of the body, never more"
   [RTPanelDataFuzz]="src/server/remote/paneldata/RTBlocks.cpp:75-77 the memory zone does not refuse a block no longer than the input
                      src/server/remote/paneldata/RTPanelPack.cpp:41 the target's data space has an entry for each of its objects
                      src/server/remote/paneldata/RTPanelPack.cpp:44-45 the target lays every object's data out as a cluster
@@ -319,9 +319,9 @@ declare -A unreachable=(
                     src/server/base/ZBObjClassTable.cpp:142-143 the object managers' hooks, which the look-ups do not call
                     src/server/base/ZBObjClassTable.cpp:148-150 the object managers' hooks, which the look-ups do not call
                     src/server/base/ZBObjClassTable.cpp:152-156 the object managers' hooks, which the look-ups do not call"
-  [TSRefBodiesFuzz]="src/server/tcp/TSRefBodies.cpp:130-146 the split of a qualified name and the reply's writer run in the request, after the body is read
-                     src/server/tcp/TSRefBodies.cpp:198-217 the call's reply is written by the request, after the body is read
-                     src/server/tcp/TSRefBodies.cpp:232-246 the new VI's reply is written by the request, after the body is read"
+  [TSRefBodiesFuzz]="src/server/tcp/message/TSRefBodies.cpp:130-146 the split of a qualified name and the reply's writer run in the request, after the body is read
+                     src/server/tcp/message/TSRefBodies.cpp:198-217 the call's reply is written by the request, after the body is read
+                     src/server/tcp/message/TSRefBodies.cpp:232-246 the new VI's reply is written by the request, after the body is read"
   [ServerLineFuzz]="src/server/net/NetInterfaceClient.cpp:25-69 the requests to the network-interface service need its connection
                     src/server/net/NetInterfaceClient.cpp:91-104 the list is refreshed through the service's connection
                     src/server/net/ServiceLocator.cpp:33-61 the locator's answers are noted by its connection only
@@ -341,15 +341,15 @@ declare -A unreachable=(
                     src/server/web/WebPanelImages.cpp:130-228 the panel images and their server push are sent over a connection by a renderer
                     src/server/web/WebPanelImages.cpp:236-244 the renderer and the image cache's clock are set by the engine and the tests
                     src/server/web/WebPanelImages.cpp:332-413 the command's answer, the image cache and the push list need a connection and a renderer"
-  [ServerConnectionFuzz]="src/server/tcp/ServerConnection.cpp:38-79 the dispatch table is built at compile time
-                          src/server/tcp/ServerConnection.cpp:111-113 the target admits connections through their flag itself
-                          src/server/tcp/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream
-                          src/server/tcp/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
-                          src/server/tcp/ServerConnection.cpp:162-170 the target starts no VI server, so no request retains a reference (ServerRequestsFuzz)
-                          src/server/tcp/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
-                          src/server/tcp/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
-                          src/server/tcp/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)
-                          src/server/tcp/TSMessage.cpp:89-94 the server writes its headers with the packet writer; only a client encodes one"
+  [ServerConnectionFuzz]="src/server/tcp/server/ServerConnection.cpp:38-79 the dispatch table is built at compile time
+                          src/server/tcp/server/ServerConnection.cpp:111-113 the target admits connections through their flag itself
+                          src/server/tcp/server/ServerConnection.cpp:205-220 a context's end and a change of access list come from the engine, not the stream
+                          src/server/tcp/server/ServerConnection.cpp:139-141 the server says goodbye when the engine closes it, not on a peer's frame
+                          src/server/tcp/server/ServerConnection.cpp:162-170 the target starts no VI server, so no request retains a reference (ServerRequestsFuzz)
+                          src/server/tcp/server/ServerConnection.cpp:182-186 the target starts no VI server, so no request checks a reference (ServerRequestsFuzz)
+                          src/server/tcp/server/ServerConnection.cpp:365-378 the target starts no VI server, so no request asks for the peer's version or checks a reference (ServerRequestsFuzz)
+                          src/server/tcp/connection/TSWritePump.cpp:147-173 the target starts no VI server, so no request queues its reply (ServerRequestsFuzz)
+                          src/server/tcp/message/TSMessage.cpp:89-94 the server writes its headers with the packet writer; only a client encodes one"
   [FlatTDDataFuzz]="src/typedesc/measure/TDExtDataOps.cpp:72 this system makes no OLE variant: every slot stays null
                     src/typedesc/measure/TDExtDataOps.cpp:101 this system makes no OLE variant: every slot stays null"
   [FlatTDFuzz]="src/typedesc/core/descriptor/TDFlatForm.cpp:27-28 the target installs the conversion of old layouts, as the engine does

@@ -11,9 +11,9 @@
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/threads/OccurrenceManager.h"
-#include "server/tcp/ConnInfo.h"
-#include "server/tcp/ServerConnection.h"
-#include "server/tcp/TSReadMachine.h"
+#include "server/tcp/connection/ConnInfo.h"
+#include "server/tcp/server/ServerConnection.h"
+#include "server/tcp/connection/TSReadMachine.h"
 
 namespace {
 

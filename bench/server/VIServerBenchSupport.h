@@ -11,7 +11,7 @@
 #include "BlockingSockets.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
-#include "server/tcp/ServerConnection.h"
+#include "server/tcp/server/ServerConnection.h"
 
 inline constexpr int32_t kVIServerHeader = 16;
 

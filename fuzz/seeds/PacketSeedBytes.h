@@ -6,7 +6,7 @@
 
 #include "SeedCorpus.h"
 #include "manager/memory/MemoryManager.h"
-#include "server/tcp/TCPServerPacket.h"
+#include "server/tcp/message/TCPServerPacket.h"
 
 inline Bytes PacketBytes(std::function<void(TCPServerPacket&)> const& body) {
     TCPServerPacket packet;

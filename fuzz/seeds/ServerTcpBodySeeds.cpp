@@ -14,7 +14,7 @@
 #include "data/core/DataBuiltInTDs.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
-#include "server/tcp/TCPServerPacket.h"
+#include "server/tcp/message/TCPServerPacket.h"
 #include "support/LStrTestSupport.h"
 
 namespace {

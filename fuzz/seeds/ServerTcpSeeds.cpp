@@ -11,8 +11,8 @@
 #include "data/core/DataBuiltInTDs.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
-#include "server/tcp/TCPServerPacket.h"
-#include "server/tcp/TSMessage.h"
+#include "server/tcp/message/TCPServerPacket.h"
+#include "server/tcp/message/TSMessage.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/PlatformTasks.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTTargetPassword.h"
-#include "server/tcp/TSServerStart.h"
+#include "server/tcp/server/TSServerStart.h"
 #include "server/web/WebServer.h"
 
 #include <cstdarg>

@@ -13,7 +13,7 @@
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "server/remote/connections/RTListener.h"
-#include "server/tcp/TSServerStart.h"
+#include "server/tcp/server/TSServerStart.h"
 #include "server/web/WebServer.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "data/mutation/TypeMutation.h"
 #include "data/support/DataServicesScope.h"
 #include "manager/memory/MemoryManager.h"
-#include "server/tcp/TCPPacketInflateHelper.h"
-#include "server/tcp/TCPServerPacket.h"
+#include "server/tcp/message/TCPPacketInflateHelper.h"
+#include "server/tcp/message/TCPServerPacket.h"
 #include "wire/WireBytes.h"
 
 // The data services with the conversion of older descriptors, as the

@@ -17,10 +17,10 @@
 
 #include "context/app/TargetRefRequests.h"
 #include "platform/PlatformSockets.h"
-#include "server/tcp/ClientConnection.h"
-#include "server/tcp/GetAppAsyncRef.h"
-#include "server/tcp/ProxyApp.h"
-#include "server/tcp/RemoteAppOpen.h"
+#include "server/tcp/client/ClientConnection.h"
+#include "server/tcp/client/GetAppAsyncRef.h"
+#include "server/tcp/client/ProxyApp.h"
+#include "server/tcp/client/RemoteAppOpen.h"
 #include "server/tcp/VIServerTestSupport.h"
 #include "server/vis/refs/AppRefs.h"
 

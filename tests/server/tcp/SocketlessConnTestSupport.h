@@ -3,7 +3,7 @@
 // later test would find half started.
 #pragma once
 
-#include "server/tcp/TSSocketCalls.h"
+#include "server/tcp/connection/TSSocketCalls.h"
 
 class SocketlessConnScope {
 public:

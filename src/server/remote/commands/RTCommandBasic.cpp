@@ -18,7 +18,7 @@
 #include "server/remote/connections/RTRemoteVIEvent.h"
 #include "server/remote/connections/RTSyncCalls.h"
 #include "server/remote/packets/HTPPacket.h"
-#include "server/tcp/TSServerStart.h"
+#include "server/tcp/server/TSServerStart.h"
 
 static const char _rcsid_[] = "";
 

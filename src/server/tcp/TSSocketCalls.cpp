@@ -1,6 +1,0 @@
-#include "server/tcp/TSSocketCalls.h"
-
-TSSocketCalls& GetTSSocketCalls() {
-    static TSSocketCalls calls;
-    return calls;
-}

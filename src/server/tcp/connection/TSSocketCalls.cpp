@@ -1,0 +1,6 @@
+#include "server/tcp/connection/TSSocketCalls.h"
+
+TSSocketCalls& GetTSSocketCalls() {
+    static TSSocketCalls calls;
+    return calls;
+}

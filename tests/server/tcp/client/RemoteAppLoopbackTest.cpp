@@ -1,0 +1,398 @@
+// This engine as a client of its own VI server over loopback: an
+// application reference opened on "127.0.0.1" reads the application's
+// properties through its proxy, opens a VI reference there, and carries
+// many threads' reads at once, each read completing once with its value.
+#include <mutex>
+#include <set>
+
+#include "context/app/TargetRefRequests.h"
+#include "server/base/ZBObjLookups.h"
+#include "server/tcp/client/ClientConnection.h"
+#include "server/tcp/client/GetVIRefRequest.h"
+#include "server/tcp/client/PropAsyncRef.h"
+#include "server/tcp/client/ProxyApp.h"
+#include "server/tcp/client/RemoteAppOpen.h"
+#include "server/tcp/client/RemoteRefAsyncRefs.h"
+#include "server/tcp/message/TSBodyFields.h"
+#include "server/tcp/VIServerRequestsSupport.h"
+#include "server/vis/dispatch/ZBObjRef.h"
+#include "server/vis/refs/AppRefs.h"
+#include "server/vis/refs/PxCallee.h"
+#include "server/vis/refs/VIRef.h"
+#include "support/LStrTestSupport.h"
+#include "vi/LinkIdentity.h"
+
+namespace ZB_FILE_LOCAL {
+
+constexpr int32_t kAppClass = 1;
+constexpr int32_t kVIClass = 2;
+constexpr int32_t kVersionText = 2;
+constexpr int32_t kVersionNumber = 55;
+
+// One read of the version text and number.
+struct Read {
+    LStr** text = nullptr;
+    uint32_t number = 0;
+    ZBObjParamRec recs[2];
+    std::atomic<int> calls{0};
+    MgErr err = -1;
+    ~Read() {
+        if (text)
+            DSDisposeHandle(reinterpret_cast<UHandle>(text));
+    }
+};
+
+void ReadDone(PropAsyncRefBase* ref, void* data) {
+    auto* const r = static_cast<Read*>(data);
+    r->err = ref->error;
+    r->calls.fetch_add(1);
+}
+
+// The server's answer to an open, read from the reply's body.
+class OpenRecorder final : public AsyncRef {
+public:
+    OpenRecorder(AppRefCore* owner, std::atomic<int>* done, uint32_t* ref) : AsyncRef(owner), m_done(done), m_ref(ref) {}
+    void UserCancel() override {}
+    void Finish(int err, unsigned char*, void* conn) override {
+        if (err == 0 && conn) {
+            auto* const c = static_cast<ClientConnection*>(conn);
+            TCPPacketInflateHelper r(nullptr, reinterpret_cast<DSHandle>(c->receiveBuffer),
+                                     static_cast<int32_t>(c->header.length));
+            int32_t ref = 0, reentrant = 0;
+            if (TSReadInt(r, &ref) && TSReadInt(r, &reentrant))
+                *m_ref = static_cast<uint32_t>(ref);
+        }
+        m_done->store(err == 0 ? 1 : 2);
+    }
+    char const* GetClassString() const override { return "OpenRecorder"; }
+
+private:
+    std::atomic<int>* m_done;
+    uint32_t* m_ref;
+};
+
+class RemoteAppLoopbackTest : public VIServerClassesTest {
+protected:
+    void SetUp() override {
+        VIServerClassesTest::SetUp();
+        m_textType = GetPropTD(kAppClass, kVersionText, nullptr);
+        m_numberType = GetPropTD(kAppClass, kVersionNumber, nullptr);
+    }
+    // A greeted proxy of the engine's own server.
+    ProxyApp* Open() {
+        GetAppAsyncRef* async = nullptr;
+        EXPECT_EQ(OpenAppRefByTCP(m_chain->context, reinterpret_cast<unsigned char const*>("\x09" "127.0.0.1"), m_port,
+                                  5000, &m_app, nullptr, &async),
+                  kAsyncInProgress);
+        EXPECT_TRUE(Pump([&] { return IsGreeted(); }));
+        return dynamic_cast<ProxyApp*>(ResolveZBAppRef(m_app));
+    }
+    bool IsGreeted() {
+        auto* const proxy = dynamic_cast<ProxyApp*>(ResolveZBAppRef(m_app));
+        return proxy && proxy->m_connInfo && proxy->m_connInfo->greetingDone && !proxy->PendingRefs();
+    }
+    // Issues the read on this (the user-interface) thread.
+    MgErr Issue(ProxyApp* proxy, Read* r, uint32_t* uid = nullptr) {
+        r->recs[0].flags = ZBObjParamRec::kGet;
+        r->recs[0].sel.selector = kVersionText;
+        r->recs[0].type = &m_textType;
+        r->recs[0].data = &r->text;
+        r->recs[1].flags = ZBObjParamRec::kGet;
+        r->recs[1].sel.selector = kVersionNumber;
+        r->recs[1].type = &m_numberType;
+        r->recs[1].data = &r->number;
+        PropAsyncRefBase* async = nullptr;
+        MgErr const err = proxy->AppAttrVector(&m_app, 2, r->recs, PropMethOptions{}, nullptr, nullptr, nullptr, &async);
+        if (err == kAsyncInProgress && async) {
+            async->SetCallback(ReadDone, r);
+            if (uid)
+                *uid = async->requestId;
+        }
+        return err;
+    }
+    // The server's reference to adder.vi, opened by name; 0 when it failed.
+    uint32_t OpenRemoteAdder(ProxyApp* proxy) {
+        std::atomic<int> done{0};
+        uint32_t ref = 0;
+        auto* const waiting = new OpenRecorder(proxy, &done, &ref);
+        AsyncRefListAppend(proxy, waiting);
+        CPStrList name;
+        EXPECT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
+        EXPECT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, nullptr, 0, nullptr, waiting->requestId),
+                  mgNoErr);
+        EXPECT_TRUE(Pump([&] { return done != 0; }));
+        EXPECT_EQ(done.load(), 1);
+        return ref;
+    }
+    void CloseApp() {
+        EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>(m_app)), mgNoErr);
+        EXPECT_TRUE(Pump([] { return TSRegistryCount() == 0; }));
+    }
+
+    TDR m_textType;
+    TDR m_numberType;
+    ZBAppReference_t m_app = 0;
+};
+
+TEST_F(RemoteAppLoopbackTest, TheApplicationsPropertiesAreReadThroughTheProxy) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    Read r;
+    ASSERT_EQ(Issue(proxy, &r), kAsyncInProgress);
+    ASSERT_TRUE(Pump([&] { return r.calls != 0; }));
+    EXPECT_EQ(r.calls.load(), 1);
+    EXPECT_EQ(r.err, mgNoErr);
+    EXPECT_FALSE(LStrText(r.text).empty()) << "the version text";
+    EXPECT_NE(r.number, 0u) << "the version number";
+    CloseApp();
+}
+
+TEST_F(RemoteAppLoopbackTest, AVIReferenceOpensOnTheOtherEngine) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_NE(OpenRemoteAdder(proxy), 0u);
+    EXPECT_EQ(Held(kTSVIRefs), 1) << "the server holds the reference for this client";
+    CloseApp();
+}
+
+// Threads ask the user-interface thread for reads, one at a time each; the
+// reads share one proxy and one connection.
+TEST_F(RemoteAppLoopbackTest, ManyThreadsReadsThroughOneProxyEachCompleteOnce) {
+    constexpr int kThreads = 16;
+    constexpr int kReads = 200;
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    Read first;
+    ASSERT_EQ(Issue(proxy, &first), kAsyncInProgress);
+    ASSERT_TRUE(Pump([&] { return first.calls != 0; }));
+    std::string const text = LStrText(first.text);
+    std::mutex lock;
+    std::vector<Read*> asked;
+    std::set<uint32_t> pendingUids;
+    bool collided = false;
+    std::atomic<int> issueErrors{0};
+    auto const base = onPump;
+    onPump = [&] {
+        base();
+        std::vector<Read*> now;
+        {
+            std::lock_guard<std::mutex> const g(lock);
+            now.swap(asked);
+        }
+        for (Read* r : now) {
+            uint32_t uid = 0;
+            if (Issue(proxy, r, &uid) != kAsyncInProgress)
+                ++issueErrors;
+            if (!pendingUids.insert(uid).second)
+                collided = true;
+        }
+    };
+    std::atomic<int> wrong{0}, finished{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kReads; ++i) {
+                Read r;
+                {
+                    std::lock_guard<std::mutex> const g(lock);
+                    asked.push_back(&r);
+                }
+                if (!WaitFor([&] { return r.calls.load() != 0; }, std::chrono::milliseconds(kWait))) {
+                    ++wrong;
+                    return;
+                }
+                if (r.calls != 1 || r.err != mgNoErr || r.number != first.number || LStrText(r.text) != text)
+                    ++wrong;
+            }
+            ++finished;
+        });
+    EXPECT_TRUE(Pump([&] { return finished.load() + wrong.load() >= kThreads; }, 60000));
+    for (std::thread& t : threads)
+        t.join();
+    onPump = base;
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(issueErrors.load(), 0);
+    EXPECT_FALSE(collided);
+    EXPECT_EQ(pendingUids.size(), static_cast<size_t>(kThreads * kReads)) << "every request had its own id";
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count() + proxy->m_connInfo->refPairs.objs.Count(), 0);
+    EXPECT_EQ(Held(kTSVIRefs), 0);
+    CloseApp();
+}
+
+struct MethodDone {
+    std::atomic<int> calls{0};
+    MgErr err = -1;
+};
+
+void MethodFinished(MethAsyncRef* ref, void* data) {
+    auto* const d = static_cast<MethodDone*>(data);
+    d->err = ref->error;
+    d->calls.fetch_add(1);
+}
+
+// A local VI reference paired with the server's reference to adder.vi
+// reads the VI's name there.
+TEST_F(RemoteAppLoopbackTest, AVIPropertyIsReadThroughARemoteVIReference) {
+    constexpr int32_t kVIName = 500;
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(m_adder, m_app, &local, 0), mgNoErr);
+    ASSERT_EQ(local->owner, proxy);
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(local->cookie, remote), mgNoErr);
+    TDR nameType = GetPropTD(kVIClass, kVIName, nullptr);
+    Read r;
+    r.recs[0].flags = ZBObjParamRec::kGet;
+    r.recs[0].sel.selector = kVIName;
+    r.recs[0].type = &nameType;
+    r.recs[0].data = &r.text;
+    PropAsyncRefBase* async = nullptr;
+    ASSERT_EQ(proxy->VIAttrVector(local, 1, r.recs, PropMethOptions{}, nullptr, nullptr, nullptr, &async, nullptr),
+              kAsyncInProgress);
+    ASSERT_NE(async, nullptr);
+    async->SetCallback(ReadDone, &r);
+    ASSERT_TRUE(Pump([&] { return r.calls != 0; }));
+    EXPECT_EQ(r.err, mgNoErr);
+    EXPECT_EQ(LStrText(r.text), "adder.vi");
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(local->cookie, true), remote);
+    local->flags |= kViroKeepVIOpen;
+    EXPECT_EQ(ViroRelease(nullptr, local), mgNoErr);
+    CloseApp();
+}
+
+// An application method runs on the other engine and its output comes
+// back; the ping settings are the connection's own, changed without a
+// message.
+TEST_F(RemoteAppLoopbackTest, ApplicationMethodsGoToTheOtherEngineOrToTheConnection) {
+    constexpr int32_t kClassNameMeth = 2156;  // string out, int32 in
+    constexpr int32_t kPingSettings = 2040;
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR outType = GetMethParamTD(kAppClass, kClassNameMeth, 0);
+    TDR inType = GetMethParamTD(kAppClass, kClassNameMeth, 1);
+    LStr** name = nullptr;
+    int32_t classId = kAppClass;
+    ZBObjParamRec params[2];
+    params[0].flags = ZBObjParamRec::kGet;
+    params[0].type = &outType;
+    params[0].data = &name;
+    params[1].type = &inType;
+    params[1].data = &classId;
+    MethAsyncRef* async = nullptr;
+    ASSERT_EQ(proxy->AppDoMethod(&m_app, kClassNameMeth, 2, params, PropMethOptions{}, nullptr, &async, nullptr),
+              kAsyncInProgress);
+    ASSERT_NE(async, nullptr);
+    EXPECT_STREQ(async->GetClassString(), "ProxyAppMethAsyncRef");
+    MethodDone done;
+    async->SetCallback(MethodFinished, &done);
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    EXPECT_EQ(done.calls.load(), 1);
+    EXPECT_EQ(done.err, mgNoErr);
+    EXPECT_FALSE(LStrText(name).empty());
+    if (name)
+        DSDisposeHandle(reinterpret_cast<UHandle>(name));
+
+    int32_t newDelay = 7000, oldDelay = 0, oldTimeout = 0;
+    ZBObjParamRec ping[5];
+    ping[1].data = &newDelay;
+    ping[2].data = &oldDelay;
+    ping[4].data = &oldTimeout;
+    async = nullptr;
+    ASSERT_EQ(proxy->AppDoMethod(&m_app, kPingSettings, 5, ping, PropMethOptions{}, nullptr, &async, nullptr),
+              mgNoErr);
+    EXPECT_EQ(async, nullptr);
+    EXPECT_NE(oldTimeout, 0);
+    int32_t again = 0;
+    ping[1].data = nullptr;
+    ping[2].data = &again;
+    ASSERT_EQ(proxy->AppDoMethod(&m_app, kPingSettings, 5, ping, PropMethOptions{}, nullptr, &async, nullptr),
+              mgNoErr);
+    EXPECT_EQ(again, newDelay);
+    CloseApp();
+}
+
+// An object the proxy has no pair for is refused before anything is sent.
+TEST_F(RemoteAppLoopbackTest, AnObjectWithoutRemoteTwinIsRefused) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    ZBObjRef object(proxy, m_adder, 1, 7);
+    object.cookie = 0x5151;
+    ZBObjParamRec rec;
+    rec.flags = ZBObjParamRec::kGet;
+    PropAsyncRefBase* prop = nullptr;
+    EXPECT_EQ(proxy->ObjAttrVector(&object, 7, 1, &rec, PropMethOptions{}, nullptr, nullptr, nullptr, &prop, nullptr),
+              1055);
+    MethAsyncRef* meth = nullptr;
+    EXPECT_EQ(proxy->ObjDoMethod(&object, 7, ZBMethCallRec{}, PropMethOptions{}, nullptr, &meth, nullptr), 1055);
+    EXPECT_EQ(prop, nullptr);
+    EXPECT_EQ(meth, nullptr);
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    CloseApp();
+}
+
+// Releasing the last reference of a proxy callee tells the server, which
+// lets its reference go, and purges the callee; an implicit object
+// reference stays.
+TEST_F(RemoteAppLoopbackTest, ReleasingTheLastReferenceOfAProxyCalleeTellsTheServer) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    ASSERT_TRUE(Pump([&] { return Held(kTSVIRefs) == 1; }));
+    VirtualInstrument* callee = nullptr;
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x09" "callee.vi"),
+                                                m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
+                                   AdderPane(), &callee),
+              mgNoErr);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(callee, m_app, &local, 0), mgNoErr);
+    ++proxy->m_viroRefCount;
+    VIReference_t const cookie = local->cookie;
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(cookie, remote), mgNoErr);
+    EXPECT_EQ(VIRefRelease(cookie), mgNoErr);
+    EXPECT_FALSE(IsLiveVIRef(cookie));
+    EXPECT_EQ(proxy->m_viroRefCount, 0u);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count(), 0);
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "the server was told (7)";
+
+    ZBObjRef implicit(proxy, m_adder, 1, 7);
+    implicit.SetObroFlags(0x80000);
+    EXPECT_EQ(proxy->ReleaseObjRef(&implicit), mgNoErr);
+    CloseApp();
+}
+
+void CastDone(TypeCastAsyncRef* ref, void* calls) {
+    static_cast<std::atomic<int>*>(calls)->fetch_add(1);
+    EXPECT_TRUE(ref->error != 0 || ref->cRef == ref->lRef);
+}
+
+// A cast of a paired VI reference goes to the server and is answered once;
+// one without twin is refused before anything is sent.
+TEST_F(RemoteAppLoopbackTest, ATypeCastGoesToTheTwinOnTheOtherEngine) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    VIRef* local = nullptr;
+    ASSERT_EQ(NewVIRef(m_adder, m_app, &local, 0), mgNoErr);
+    TypeCastAsyncRef* async = nullptr;
+    EXPECT_EQ(proxy->TypeCastVIRef(local, m_textType, m_textType, 0, nullptr, nullptr, &async), mgArgErr);
+    EXPECT_EQ(async, nullptr);
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    ASSERT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(local->cookie, remote), mgNoErr);
+    ASSERT_EQ(proxy->TypeCastVIRef(local, m_textType, m_textType, 0, nullptr, nullptr, &async), kAsyncInProgress);
+    ASSERT_NE(async, nullptr);
+    std::atomic<int> calls{0};
+    async->SetCallback(CastDone, &calls);
+    ASSERT_TRUE(Pump([&] { return calls != 0; }));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(local->cookie, true), remote);
+    local->flags |= kViroKeepVIOpen;
+    EXPECT_EQ(ViroRelease(nullptr, local), mgNoErr);
+    CloseApp();
+}
+
+}  // namespace ZB_FILE_LOCAL
