@@ -1,12 +1,11 @@
 // Reads arbitrary bodies as property and method requests of every peer
 // version, as the server does; a vector that reads is written again by the
 // client's writer for the same peer, prefix and message, and read back by
-// the server. Where the second read succeeds, its records must write the
-// same bytes again; for the application's messages, whose prefix both
-// sides lay out alike, it must succeed unless a method's selector is
-// negative toward a peer above 8 (whose method id the server does not
-// read). Input: as TSParamVectorFuzz (byte 0 % 4 the version of 5, 8, 9,
-// 11; byte 1 % the vector messages; then the body).
+// the server. Wherever the client lays out such a request as the server
+// reads it, the second read must succeed with as many entries and its
+// records must write the same bytes again. Input: as TSParamVectorFuzz
+// (byte 0 % 4 the version of 5, 8, 9, 11; byte 1 % the vector messages;
+// then the body).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "server/base/ZBObjClassTable.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/client/CliParamVector.h"
+#include "server/tcp/message/TSMessage.h"
 #include "server/tcp/message/TSParamVector.h"
 #include "server/tcp/message/TSVectorPrefix.h"
 #include "typedesc/builtin/TDTable.h"
@@ -58,22 +58,44 @@ MgErr Read(DSHandle body, uint32_t msg, int32_t version, ReadRequest* out) {
     return err;
 }
 
-// The client's body for the request, in a handle the size of its bytes.
+// The client's body for the request, in a handle the size of its bytes: the
+// writer lays a body out by its message, so it writes the header too.
 DSHandle Write(ReadRequest& in, uint32_t msg, int32_t version) {
     bool const isMethod = TSIsMethodVectorMessage(msg);
     TCPServerParamPacket packet;
     Check(CliFlattenParamVector(version, isMethod ? kCliMethodCall : kCliPropVector, packet, in.prefix.ref,
                                 in.prefix.classId, in.prefix.selector, static_cast<uint32_t>(in.prefix.methodExtra),
-                                static_cast<uint32_t>(in.vector.Count()), in.vector.Records(), &in.options,
-                                kTSNoHeaderReplyId, 0) == mgNoErr);
+                                static_cast<uint32_t>(in.vector.Count()), in.vector.Records(), &in.options, msg,
+                                0) == mgNoErr);
     Check(packet.Offset() == packet.GetSize());
-    int32_t const size = packet.GetSize();
+    int32_t const size = packet.GetSize() - static_cast<int32_t>(kTSHeaderSize);
+    Check(size >= 0);
     unsigned char* const bytes = packet.ReleasePacket();
     DSHandle h = DSNewHandle(static_cast<uint32_t>(size));
     if (h && size)
-        std::memcpy(*h, bytes, static_cast<size_t>(size));
+        std::memcpy(*h, bytes + kTSHeaderSize, static_cast<size_t>(size));
     DSDisposePtr(bytes);
     return h;
+}
+
+// Whether the client lays the request out as the server read it. No client
+// sends what differs: a method with a negative selector toward a peer above
+// 8 carries its method id, which only the plug-in messages' reader takes; the
+// plug-in container (class 71) carries extra words, read likewise only there;
+// the application's class is never sent in another family's message (and
+// then, toward peers up to 9, neither its reference), nor a VI's class toward
+// peers up to 8, whose readers of other families always take a class.
+bool ClientWritesWhatWasRead(uint32_t msg, int32_t version, TSVectorPrefix const& prefix) {
+    bool const plugIn = TSVectorHasExternalTypes(msg);
+    if (TSIsMethodVectorMessage(msg) && !plugIn && version > 8 && prefix.selector < 0)
+        return false;
+    if (msg == 1 || msg == 5)
+        return true;
+    if (prefix.classId == 71 && !plugIn)
+        return false;
+    bool const viMessage = msg == 2 || msg == 6;
+    return prefix.classId != 1 &&
+           (viMessage || version > 8 || !ZBObjClassIsA(static_cast<uint16_t>(prefix.classId), 2));
 }
 
 std::vector<uint8_t> Bytes(DSHandle h) {
@@ -90,14 +112,9 @@ void RoundTrip(DSHandle body, uint32_t msg, int32_t version) {
         return;
     ReadRequest second;
     MgErr const err = Read(written, msg, version, &second);
-    bool const appMessage = msg == 1 || msg == 5;
-    bool const unreadMethodId = msg == 5 && version > 8 && first.prefix.selector < 0;
-    if (appMessage && !unreadMethodId)
+    if (ClientWritesWhatWasRead(msg, version, first.prefix)) {
+        // Read again, the vector writes the same bytes again.
         Check(err == mgNoErr);
-    // The application's vectors read back entry for entry and byte for byte.
-    // The VI and object vectors are read for bounds only: for some entries the
-    // client's layout and the server's reader still disagree.
-    if (!err && appMessage) {
         Check(second.vector.Count() == first.vector.Count());
         DSHandle const again = Write(second, msg, version);
         if (again) {
