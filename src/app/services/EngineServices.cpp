@@ -36,6 +36,7 @@
 #include "execsupp/values/RefObjList.h"
 #include "linker/LinkerServices.h"
 #include "linker/PostedProcWatch.h"
+#include "manager/app/GenCallbackSlots.h"
 #include "manager/report/DebugStream.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "objmgr/core/RIDoClassRelations.h"
@@ -115,7 +116,7 @@ HookNames UnwiredHooks() {
                         EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
                         EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks,
                         EmptyEntryPointRefServices, EmptyRTActionHooks, EmptyRTChannelHooks,
-                        EmptyRTCommandHooks, EmptyRTTargetStartupHooks, EmptyRTBuildHooks})
+                        EmptyRTCommandHooks, EmptyRTTargetStartupHooks, EmptyRTBuildHooks, EmptyGenCallbackSlots})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;
