@@ -11,6 +11,7 @@
 #include "editor/EngineStartup.h"
 #include "editor/base/AppInfo.h"
 #include "editor/events/AppInterface.h"
+#include "editor/events/QuitHandling.h"
 #include "manager/ManagerInit.h"
 #include "platform/HostRootSandbox.h"
 #include "support/HookSlotsRestored.h"
@@ -41,6 +42,7 @@ inline MgErr StartEngine(HostRootSandbox const& root, bool withResources = false
 inline void StopEngine(MgErr started) {
     if (started == mgNoErr)
         AppShutDown();
+    DisposeQuitNotifications();
     MGUninitManagers();
 }
 

@@ -36,6 +36,8 @@
 #include "execsupp/values/RefObjList.h"
 #include "linker/LinkerServices.h"
 #include "linker/PostedProcWatch.h"
+#include "manager/app/GenCallbackSlots.h"
+#include "manager/report/DebugStream.h"
 #include "objmgr/core/ObjMgrServices.h"
 #include "objmgr/core/RIDoClassRelations.h"
 #include "objmgr/objectids/ObjectIds.h"
@@ -62,7 +64,11 @@
 #include "vi/VIExecServices.h"
 #include "xstuff/ExtNodeServices.h"
 
+static const char _rcsid_[] = "";
+
 namespace {
+
+constexpr char kModule[] = "app/services/EngineServices";
 
 // The units table, which also gives the data layer its count of base units.
 void InstallUnitsTableSteps() {
@@ -92,20 +98,16 @@ void InstallEngineServices() {
     // The extension nodes' prototypes and the tracer's tab hook.
     InstallExtNodeServices();
     InstallExtNodeTracer();
-    // Its slots are rows of the one table, which is made before any call.
-    InstallErrorClusterServices();
-    InstallFileIOServices();
-    InstallSharewireServices();
-    InstallEventServices();
-    InstallAbsTimeGenCallbacks();
-    InstallRefObjGenCallbacks();
-    InstallVIServerGenCallbacks();
-    InstallDiagramFormatServices();
-    InstallDiagramCallsServices();
-    InstallDiagramNodeServices();
-    InstallFIFOServices();
-    InstallInstrumentServices();
-    InstallSocketCoverGenCallbacks();
+    // Their slots are rows of the one table, which is made before any call.
+    // A step stops at the first row the table does not keep, leaving the
+    // slots after it to their stand-ins.
+    for (auto install : {InstallErrorClusterServices, InstallFileIOServices, InstallSharewireServices,
+                         InstallEventServices, InstallAbsTimeGenCallbacks, InstallRefObjGenCallbacks,
+                         InstallVIServerGenCallbacks, InstallDiagramFormatServices, InstallDiagramCallsServices,
+                         InstallDiagramNodeServices, InstallFIFOServices, InstallInstrumentServices,
+                         InstallSocketCoverGenCallbacks})
+        if (MgErr const err = install())
+            DebugStream(kModule, __LINE__, _rcsid_, kDWarn) << "callback slots not all installed: " << err;
 }
 
 HookNames UnwiredHooks() {
@@ -114,7 +116,7 @@ HookNames UnwiredHooks() {
                         EmptyExecBehaviorServices, EmptyShellServices, EmptyRefnumFlattenHooks,
                         EmptyMainEventServices, EmptyExecVIServices, EmptyStartupStepHooks,
                         EmptyEntryPointRefServices, EmptyRTActionHooks, EmptyRTChannelHooks,
-                        EmptyRTCommandHooks, EmptyRTTargetStartupHooks, EmptyRTBuildHooks})
+                        EmptyRTCommandHooks, EmptyRTTargetStartupHooks, EmptyRTBuildHooks, EmptyGenCallbackSlots})
         for (std::string& name : census())
             all.push_back(std::move(name));
     return all;

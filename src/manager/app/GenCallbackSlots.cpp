@@ -75,6 +75,13 @@ MgErr InstallGenCallbackSlots(GenCallbackSlot const* rows, size_t count) {
     return mgNoErr;
 }
 
+HookNames EmptyGenCallbackSlots() {
+    HookCensus census("GenCallbacks");
+    for (InstalledSlot const& row : gInstalledSlots)
+        census.Note(row.name, row.address.load(std::memory_order_acquire) != 0);
+    return census.Take();
+}
+
 uintptr_t GenCallbackSlotRoutine(int32_t slot) {
     for (size_t i = 0; i < gGenCallbackSlotCount; ++i)
         if (gGenCallbackSlots[i].slot == slot)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "manager/report/HookCensus.h"
 #include "manager/report/MgErr.h"
 
 struct GenCallbackSlot {
@@ -36,6 +37,10 @@ GenCallbackSlot GenCallbackInstalledSlot(size_t index);
 MgErr InstallGenCallbackSlot(int32_t slot, char const* name, uintptr_t address);
 // Installs each row in turn; the first error.
 MgErr InstallGenCallbackSlots(GenCallbackSlot const* rows, size_t count);
+
+// The census of those slots: "GenCallbacks.<routine>" for each still
+// without its routine.
+HookNames EmptyGenCallbackSlots();
 
 // The routine of a slot, the table's own or an installed one; 0 for none.
 uintptr_t GenCallbackSlotRoutine(int32_t slot);

@@ -1,10 +1,12 @@
 // The slots of the callback table whose routines higher layers install.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/memory/MemoryManager.h"
+#include "manager/report/HookCensus.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -39,6 +41,22 @@ TEST(InstalledSlotsTest, AnInstalledRoutineIsTheSlotsUntilRemoved) {
     EXPECT_EQ(GenCallbackSlotRoutine(771), routine);
     EXPECT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
     EXPECT_EQ(GenCallbackSlotRoutine(771), 0u);
+}
+
+bool Listed(HookNames const& names, char const* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(InstalledSlotsTest, TheCensusListsEachSlotWithoutItsRoutine) {
+    EXPECT_EQ(EmptyGenCallbackSlots().size(), GenCallbackInstalledSlotCount());
+    EXPECT_TRUE(Listed(EmptyGenCallbackSlots(), "GenCallbacks.DotNetReleaseInstance"));
+    ASSERT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", reinterpret_cast<uintptr_t>(&StandInRoutine)),
+              mgNoErr);
+    HookNames const empty = EmptyGenCallbackSlots();
+    EXPECT_FALSE(Listed(empty, "GenCallbacks.DotNetReleaseInstance"));
+    EXPECT_EQ(empty.size(), GenCallbackInstalledSlotCount() - 1);
+    ASSERT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
+    EXPECT_TRUE(Listed(EmptyGenCallbackSlots(), "GenCallbacks.DotNetReleaseInstance"));
 }
 
 TEST(InstalledSlotsTest, InstallingRefusesAWrongNameOrASlotNotKept) {
