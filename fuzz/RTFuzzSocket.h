@@ -118,11 +118,11 @@ inline RTProtocol* NewFakeHostProtocol(ZBContext* context = nullptr) {
     return protocol;
 }
 
-// The packets written after the greeting's answer, each whole, back to
-// back; visit sees each one's header.
+// The packets written from byte from on (by default after the greeting's
+// answer), each whole, back to back; visit sees each one's header.
 template <class Visit>
-void ForEachSentPacket(std::vector<uint8_t> const& out, Visit const& visit) {
-    for (size_t at = kHTPGreetingSize; at < out.size();) {
+void ForEachSentPacket(std::vector<uint8_t> const& out, Visit const& visit, size_t from = kHTPGreetingSize) {
+    for (size_t at = from; at < out.size();) {
         Check(out.size() - at >= kHTPHeaderSize);
         uint8_t const* const packet = out.data() + at;
         visit(packet);
