@@ -43,11 +43,8 @@ ViStatus ToCluster(IviCall const& c, ViStatus code) {
 ViStatus Prepare(uint32_t refnum, char const* info, IviCall* c) {
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(refnum, nullptr, &rec, false);
-    if (found < 0)
+    if (ViStatus const found = VFindOpenSesnRecord(refnum, &rec); found < 0)
         return found;
-    if (!rec->session)
-        return kViErrorInvObject;
     if (!rec->iviDriver)
         if (MgErr err = IVIBindDriver(IviParseDriverInfo(info), &rec->iviDriver))
             return err;

@@ -206,6 +206,17 @@ ViStatus VFindSesnRecord(uint32_t refnum, TDR const* type, VisaSessionRecord** r
     return *record ? result : kViErrorInvObject;
 }
 
+ViStatus VFindOpenSesnRecord(uint32_t refnum, VisaSessionRecord** record) {
+    ViStatus const found = VFindSesnRecord(refnum, nullptr, record, false);
+    if (found < 0)
+        return found;
+    if (!(*record)->session) {
+        *record = nullptr;
+        return kViErrorInvObject;
+    }
+    return found;
+}
+
 ViStatus VGetSesn(uint32_t refnum, TDR const* type, ViSession* session) {
     *session = 0;
     VisaSessionRecord* rec = nullptr;
