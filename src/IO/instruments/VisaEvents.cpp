@@ -20,10 +20,6 @@ namespace {
 
 std::atomic<int32_t> s_eventCounter{1};
 
-ViStatus Bound() {
-    return gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary();
-}
-
 bool QueueOrAll(uint32_t mechanism) {
     return mechanism == kViQueue || (mechanism & 0xFFFFu) == kViAllMech;
 }
@@ -106,7 +102,7 @@ extern "C" {
 
 ViStatus VisaEnableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, uint32_t, DSTM const* map,
                          int32_t entry) {
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (type == kViEventIoCompletion)
         return kViErrorInvEvent;
@@ -128,7 +124,7 @@ ViStatus VisaEnableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, 
 }
 
 ViStatus VisaDisableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, DSTM const* map, int32_t entry) {
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!QueueOrAll(mechanism))
         return kViErrorInvMech;
@@ -160,7 +156,7 @@ ViStatus VisaDisableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism,
 }
 
 ViStatus VisaDiscardEvents(uint32_t refnum, ViEventType type, uint32_t mechanism, DSTM const* map, int32_t entry) {
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!QueueOrAll(mechanism))
         return kViErrorInvMech;
@@ -186,7 +182,7 @@ ViStatus VisaWaitOnEvent(uint32_t refnum, ViEventType type, uint32_t timeout, DS
     if (polling)
         state->pending = 0;
     uint32_t const wait = polling ? 0 : timeout;
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (eventRefnum)
         *eventRefnum = 0;
@@ -231,7 +227,7 @@ ViStatus VisaWaitOnEvent(uint32_t refnum, ViEventType type, uint32_t timeout, DS
 }
 
 ViStatus VisaGetUSBIntData(ViEvent context, DSHandle* array) {
-    Bound();
+    VisaEnsureLoaded();
     DSHandle local = nullptr;
     DSHandle* const out = array ? array : &local;
     ViStatus status;

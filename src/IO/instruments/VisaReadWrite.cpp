@@ -231,7 +231,7 @@ MgErr VisaReadWrite(Transfer& t, DSTM const* map, int32_t entry) {
     *t.got = 0;
     if (!t.state || (t.read && !t.data))
         return mgArgErr;
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!t.refnum)
         return mgNoErr;

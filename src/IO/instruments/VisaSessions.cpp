@@ -233,7 +233,7 @@ ViStatus VGetSesn(uint32_t refnum, TDR const* type, ViSession* session) {
 
 ViStatus VisaOpenCore(uint32_t refnum, ViAccessMode mode, uint32_t timeout, TDR const*, uint32_t* refnumOut,
                       int32_t duplicate, bool lock) {
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!refnum || !refnumOut)
         return mgArgErr;
@@ -443,7 +443,7 @@ ViStatus VisaOpen(uint32_t refnum, ViAccessMode mode, uint32_t timeout, DSTM con
 }
 
 ViStatus VisaClose(uint32_t refnum) {
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     ViSession session = 0;
     bool eventContext = false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaOps.h"
 #include "IO/instruments/VisaOpsSupport.h"
 #include "objmgr/sessions/RefObjRegistry.h"
@@ -19,7 +20,7 @@ uint32_t Swap32(uint32_t v) {
 // The record of a listed refnum that holds a session; under the lock.
 ViStatus WindowRecord(uint32_t refnum, VisaSessionRecord** rec) {
     *rec = nullptr;
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     return VFindSesnRecord(refnum, nullptr, rec, false);
 }
