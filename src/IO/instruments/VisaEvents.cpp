@@ -110,10 +110,9 @@ ViStatus VisaEnableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, 
         return kViErrorNsupMech;
     if (mechanism != kViQueue)
         return kViErrorInvMech;
-    TDR storage;
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(refnum, VEntryType(map, entry, &storage), &rec, false);
+    ViStatus const found = VFindEntrySesnRecord(refnum, map, entry, &rec, false);
     if (found < 0)
         return found;
     ViStatus const status = VisaCall(kViEnableEvent, rec->session, type, uint16_t{kViQueue}, uint32_t{0});
@@ -128,10 +127,9 @@ ViStatus VisaDisableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism,
         return status;
     if (!QueueOrAll(mechanism))
         return kViErrorInvMech;
-    TDR storage;
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(refnum, VEntryType(map, entry, &storage), &rec, false);
+    ViStatus const found = VFindEntrySesnRecord(refnum, map, entry, &rec, false);
     if (found < 0)
         return found;
     auto const mech = static_cast<uint16_t>(mechanism);

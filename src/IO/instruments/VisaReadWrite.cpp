@@ -235,9 +235,8 @@ MgErr VisaReadWrite(Transfer& t, DSTM const* map, int32_t entry) {
         return status;
     if (!t.refnum)
         return mgNoErr;
-    TDR storage;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(t.refnum, VEntryType(map, entry, &storage), &rec, true);
+    ViStatus const found = VFindEntrySesnRecord(t.refnum, map, entry, &rec, true);
     if (found < 0)
         return found;
     {

@@ -206,6 +206,11 @@ ViStatus VFindSesnRecord(uint32_t refnum, TDR const* type, VisaSessionRecord** r
     return *record ? result : kViErrorInvObject;
 }
 
+ViStatus VFindEntrySesnRecord(uint32_t refnum, DSTM const* map, int32_t entry, VisaSessionRecord** record, bool lock) {
+    TDR storage;
+    return VFindSesnRecord(refnum, VEntryType(map, entry, &storage), record, lock);
+}
+
 ViStatus VFindOpenSesnRecord(uint32_t refnum, VisaSessionRecord** record) {
     ViStatus const found = VFindSesnRecord(refnum, nullptr, record, false);
     if (found < 0)
