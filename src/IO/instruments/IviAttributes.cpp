@@ -20,6 +20,8 @@ static const char _rcsid_[] = "";
 constexpr char kModule[] = "IO/instruments/IviAttributes";
 constexpr int32_t kOptionFlags = 1;
 constexpr size_t kIviMessageSize = 256;
+// The most of a driver's error text taken, whatever size it reports.
+constexpr ViStatus kIviMaxErrorText = 0x10000;
 
 // One attribute call: the driver, the session and where its errors go.
 struct IviCall {
@@ -75,8 +77,9 @@ ViStatus ErrorToCluster(IviCall const& c, ViStatus code) {
             return code;
         text = " <ERR>\n";
         if (size > 0) {
-            std::vector<char> buffer(static_cast<size_t>(size) + 1);
-            f.getError(c.session, &reported, size, buffer.data());
+            ViStatus const n = size < kIviMaxErrorText ? size : kIviMaxErrorText;
+            std::vector<char> buffer(static_cast<size_t>(n) + 1);
+            f.getError(c.session, &reported, n, buffer.data());
             text += buffer.data();
         }
     } else {

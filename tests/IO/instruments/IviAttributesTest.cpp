@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <list>
+#include <string>
 
 #include "IO/instruments/IviAttributes.h"
 #include "IO/instruments/IviSessions.h"
@@ -151,6 +152,20 @@ TEST_F(IviAttributesTest, TheDriversErrorTextFollowsTheSourceInTheCluster) {
                            1, 1),
               kUnknownAttr);
     EXPECT_EQ(m_error.code, 0);
+}
+
+TEST_F(IviAttributesTest, AnErrorTextTheDriverSaysIsNearlyTwoGigabytesIsTakenUpToSixtyFourKilobytes) {
+    Place(ZB_SIM_IVI_SPECIFIC, "simdmm.out");
+    uint32_t const refnum = Session();
+    int32_t value = 0;
+    EXPECT_EQ(Call(kIviGet, refnum, 97, &value, kIviTypeInt32), kUnknownAttr);
+    EXPECT_EQ(m_error.code, kUnknownAttr);
+    // The text asked for with a 64 KiB buffer: all but its terminator.
+    std::string const expected = " <ERR>\n" + std::string(0xFFFF, 'x');
+    std::string const source = Source();
+    ASSERT_GE(source.size(), expected.size());
+    EXPECT_EQ(source.compare(source.size() - expected.size(), expected.size(), expected), 0);
+    EXPECT_EQ(source.size() - source.rfind('\n') - 1, 0xFFFFu);
 }
 
 TEST_F(IviAttributesTest, WithoutGetErrorTheErrorInfoAndMessagesMakeTheText) {

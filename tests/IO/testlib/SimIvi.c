@@ -21,7 +21,7 @@
 
 /* The attributes: 1 int32, 2 int64, 3 real64, 4 Boolean (preset 0x100),
    5 string, 6 an empty string, 1050302 the specific prefix. Another id
-   fails with kUnknownAttr. */
+   fails with kUnknownAttr (97 as an int32 with an oversized error text). */
 enum { kUnknownAttr = (int32_t)0xBFFA0012u, kSpecificPrefix = 1050302 };
 
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -31,6 +31,9 @@ static double g_real64;
 static uint16_t g_boolean;
 static char g_string[64];
 static ViStatus g_lastError;
+/* Set by a failed get of attribute 97: the error text then claims nearly
+   2 GB and fills whatever buffer it is given. */
+static int g_hugeError;
 
 static void Defaults(void) {
     g_int32 = 42;
@@ -51,6 +54,7 @@ __attribute__((destructor)) static void Unloaded(void) {
 
 static ViStatus Fail(void) {
     g_lastError = kUnknownAttr;
+    g_hugeError = 0;
     return kUnknownAttr;
 }
 
@@ -69,8 +73,11 @@ static void Enter(const char* channel) {
 EXPORT ViStatus FN(_GetAttributeViInt32)(ViSession vi, const char* ch, ViAttr attr, int32_t* value) {
     (void)vi;
     Enter(ch);
-    if (attr != 1)
-        LEAVE(Fail());
+    if (attr != 1) {
+        ViStatus const failed = Fail();
+        g_hugeError = attr == 97;
+        LEAVE(failed);
+    }
     *value = g_int32;
     LEAVE(0);
 }
@@ -184,6 +191,13 @@ EXPORT ViStatus FN(_GetError)(ViSession vi, ViStatus* code, int32_t size, char* 
     char text[64];
     snprintf(text, sizeof text, "Attribute not supported (%d)", (int)g_lastError);
     *code = g_lastError;
+    if (g_hugeError) {
+        if (size > 0) {
+            memset(description, 'x', (size_t)size - 1);
+            description[size - 1] = 0;
+        }
+        LEAVE(size == 0 ? 0x7FFFFFF0 : 0);
+    }
     int32_t need = (int32_t)strlen(text) + 1;
     if (size > 0)
         snprintf(description, (size_t)size, "%s", text);
