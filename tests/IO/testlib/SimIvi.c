@@ -82,34 +82,35 @@ EXPORT ViStatus FN(_GetAttributeViInt32)(ViSession vi, const char* ch, ViAttr at
     LEAVE(0);
 }
 
-EXPORT ViStatus FN(_GetAttributeViInt64)(ViSession vi, const char* ch, ViAttr attr, int64_t* value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 2)
-        LEAVE(Fail());
-    *value = g_int64;
-    LEAVE(0);
-}
+/* The get and the set of the numeric attribute id, held in var. */
+#define SIM_GET(Type, type, id, var)                                                                   \
+    EXPORT ViStatus FN(_GetAttribute##Type)(ViSession vi, const char* ch, ViAttr attr, type* value) { \
+        (void)vi;                                                                                     \
+        Enter(ch);                                                                                    \
+        if (attr != (id))                                                                             \
+            LEAVE(Fail());                                                                            \
+        *value = (var);                                                                               \
+        LEAVE(0);                                                                                     \
+    }
+#define SIM_SET(Type, type, id, var)                                                                  \
+    EXPORT ViStatus FN(_SetAttribute##Type)(ViSession vi, const char* ch, ViAttr attr, type value) { \
+        (void)vi;                                                                                    \
+        Enter(ch);                                                                                   \
+        if (attr != (id))                                                                            \
+            LEAVE(Fail());                                                                           \
+        (var) = value;                                                                               \
+        LEAVE(0);                                                                                    \
+    }
 
+SIM_GET(ViInt64, int64_t, 2, g_int64)
 #ifndef ZBSIM_IVI_MISSING
-EXPORT ViStatus FN(_GetAttributeViReal64)(ViSession vi, const char* ch, ViAttr attr, double* value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 3)
-        LEAVE(Fail());
-    *value = g_real64;
-    LEAVE(0);
-}
+SIM_GET(ViReal64, double, 3, g_real64)
 #endif
-
-EXPORT ViStatus FN(_GetAttributeViBoolean)(ViSession vi, const char* ch, ViAttr attr, uint16_t* value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 4)
-        LEAVE(Fail());
-    *value = g_boolean;
-    LEAVE(0);
-}
+SIM_GET(ViBoolean, uint16_t, 4, g_boolean)
+SIM_SET(ViInt32, int32_t, 1, g_int32)
+SIM_SET(ViInt64, int64_t, 2, g_int64)
+SIM_SET(ViReal64, double, 3, g_real64)
+SIM_SET(ViBoolean, uint16_t, 4, g_boolean)
 
 /* The two passes: size 0 answers the size with the terminating zero. */
 EXPORT ViStatus FN(_GetAttributeViString)(ViSession vi, const char* ch, ViAttr attr, int32_t size, char* value) {
@@ -122,42 +123,6 @@ EXPORT ViStatus FN(_GetAttributeViString)(ViSession vi, const char* ch, ViAttr a
     if (size == 0)
         LEAVE(need);
     snprintf(value, (size_t)size, "%s", text);
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViInt32)(ViSession vi, const char* ch, ViAttr attr, int32_t value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 1)
-        LEAVE(Fail());
-    g_int32 = value;
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViInt64)(ViSession vi, const char* ch, ViAttr attr, int64_t value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 2)
-        LEAVE(Fail());
-    g_int64 = value;
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViReal64)(ViSession vi, const char* ch, ViAttr attr, double value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 3)
-        LEAVE(Fail());
-    g_real64 = value;
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViBoolean)(ViSession vi, const char* ch, ViAttr attr, uint16_t value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 4)
-        LEAVE(Fail());
-    g_boolean = value;
     LEAVE(0);
 }
 
