@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "IO/instruments/VisaTypes.h"
+#include "SimLeave.h"
 
 #define EXPORT __attribute__((visibility("default")))
 #define CAT2(a, b) a##b
@@ -62,13 +63,6 @@ static void Enter(const char* channel) {
     (void)channel;
     pthread_mutex_lock(&g_lock);
 }
-
-#define LEAVE(x)                         \
-    do {                                 \
-        ViStatus r_ = (x);               \
-        pthread_mutex_unlock(&g_lock);   \
-        return r_;                       \
-    } while (0)
 
 EXPORT ViStatus FN(_GetAttributeViInt32)(ViSession vi, const char* ch, ViAttr attr, int32_t* value) {
     (void)vi;
