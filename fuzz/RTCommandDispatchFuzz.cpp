@@ -41,7 +41,6 @@ using namespace rtfuzz;
 constexpr uint8_t kAuthOff = 16;
 constexpr uint8_t kPasswordSet = 32;
 constexpr uint8_t kOnVIChannel = 64;
-constexpr uint32_t kVIHostChannel = 7;
 constexpr uint32_t kPrivilegedReplies[] = {kOpDownLoadAck,        kOpDownLoadZBLibAck,   kOpDownLoadedZBSBAck,
                                            kOpTestDLLLoadableAck, kOpkOpTransferFileAck, kOpCloseAppAck,
                                            kOpCleanedUpTestSet};

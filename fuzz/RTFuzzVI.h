@@ -2,6 +2,8 @@
 // channel, and the VI they attach, as a download leaves it.
 #pragma once
 
+#include <cstdint>
+
 #include "FuzzSupport.h"
 #include "RTFuzzSocket.h"
 #include "context/app/ZBContext.h"
@@ -15,6 +17,9 @@
 #include "vi/VirtualInstrument.h"
 
 namespace rtfuzz {
+
+// The host's channel number for the attached VI.
+inline constexpr uint32_t kVIHostChannel = 7;
 
 // The remote start with tails of up to 64 KiB, the descriptor families,
 // the linker and the VI services on the start-up thread, and action as the

@@ -41,7 +41,6 @@ using namespace rtfuzz;
 constexpr uint8_t kOwnChannel = 8;
 constexpr uint8_t kBothStopped = 16;
 constexpr uint8_t kSecondParked = 32;
-constexpr uint32_t kVIHostChannel = 7;
 constexpr int32_t kNodes = 3;
 constexpr uint32_t kNodeEntry = 0x11223344;
 constexpr size_t kNodeWord = 68;
