@@ -9,32 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
-#include "DataFuzzSupport.h"
-#include "data/mutation/TypeMutation.h"
-#include "server/base/ZBObjClassIDMap.h"
-#include "server/base/ZBObjClassTable.h"
-#include "server/base/ZBObjLookups.h"
+#include "FuzzSupport.h"
+#include "TSBodyFuzzInput.h"
 #include "server/tcp/client/CliParamVector.h"
 #include "server/tcp/message/TSMessage.h"
 #include "server/tcp/message/TSParamVector.h"
 #include "server/tcp/message/TSVectorPrefix.h"
-#include "typedesc/builtin/TDTable.h"
 
 namespace {
-
-constexpr int32_t kVersions[] = {5, 8, 9, 11};
-constexpr uint32_t kMessages[] = {1, 2, 22, 36, 40, 47, 5, 6, 24, 38, 42, 49, 58};
-
-bool Start() {
-    InstallTypeMutationServices();
-    if (StartDataTarget() != 0)
-        return false;
-    InstallClassIDMapServices();
-    InstallZBObjClassServices();
-    return InitTDTable() == mgNoErr;
-}
 
 // A request read by the server: its prefix, vector and options.
 struct ReadRequest {
@@ -44,18 +29,17 @@ struct ReadRequest {
 };
 
 MgErr Read(DSHandle body, uint32_t msg, int32_t version, ReadRequest* out) {
-    TCPPacketInflateHelper r(nullptr, body);
-    bool const isMethod = TSIsMethodVectorMessage(msg);
-    MgErr err = TSReadVectorPrefix(r, msg, version, &out->prefix);
-    if (!err) {
-        TSVectorRequest const req{msg, version, out->prefix.classId, out->prefix.selector, isMethod};
-        err = out->vector.Inflate(r, req, -1, 0);
-    }
-    if (!err && !isMethod)
-        err = TSReadPropertyOptions(r, version, &out->options);
-    Check(r.Offset() >= 0 && r.Offset() <= r.Size());
-    r.SetOffset(r.Size());
-    return err;
+    return ReadWholeBody(body, [&](TCPPacketInflateHelper& r) {
+        bool const isMethod = TSIsMethodVectorMessage(msg);
+        MgErr err = TSReadVectorPrefix(r, msg, version, &out->prefix);
+        if (!err) {
+            TSVectorRequest const req{msg, version, out->prefix.classId, out->prefix.selector, isMethod};
+            err = out->vector.Inflate(r, req, -1, 0);
+        }
+        if (!err && !isMethod)
+            err = TSReadPropertyOptions(r, version, &out->options);
+        return err;
+    });
 }
 
 // The client's body for the request, in a handle the size of its bytes: the
@@ -128,20 +112,10 @@ void RoundTrip(DSHandle body, uint32_t msg, int32_t version) {
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
-    static bool const started = Start();
+    static bool const started = StartTSBodyTarget();
     Check(started);
-    if (size < 2 || size > 0x10000)
-        return 0;
-    int32_t const version = kVersions[data[0] % 4];
-    uint32_t const msg = kMessages[data[1] % (sizeof kMessages / sizeof kMessages[0])];
-    size_t const n = size - 2;
-    // Exactly the body's bytes, so that a read past them is caught.
-    DSHandle body = DSNewHandle(static_cast<uint32_t>(n));
-    if (!body)
-        return 0;
-    if (n)
-        std::memcpy(*body, data + 2, n);
-    RoundTrip(body, msg, version);
-    DSDisposeHandle(body);
+    RunTSBodyInput(data, size, [](DSHandle body, int32_t version, uint8_t mode) {
+        RoundTrip(body, kTSFuzzVectorMessages[mode % std::size(kTSFuzzVectorMessages)], version);
+    });
     return 0;
 }

@@ -10,35 +10,21 @@
 // own types.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "DataFuzzSupport.h"
+#include "FuzzSupport.h"
+#include "TSBodyFuzzInput.h"
 #include "context/app/TargetRefRequests.h"
-#include "data/mutation/TypeMutation.h"
-#include "server/base/ZBObjClassIDMap.h"
-#include "server/base/ZBObjClassTable.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/client/CliReplyReaders.h"
 #include "server/tcp/message/TSBodyFields.h"
 #include "server/tcp/server/TSObjRefWalk.h"
-#include "typedesc/builtin/TDTable.h"
 
 namespace {
 
-constexpr int32_t kVersions[] = {5, 8, 9, 11};
 constexpr int32_t kAppClass = 1;
 constexpr int32_t kInt32Prop = 3;
 constexpr int32_t kStringProp = 0;
 constexpr int32_t kClassNameMeth = 2156;
-
-bool Start() {
-    InstallTypeMutationServices();
-    if (StartDataTarget() != 0)
-        return false;
-    InstallClassIDMapServices();
-    InstallZBObjClassServices();
-    return InitTDTable() == mgNoErr;
-}
 
 MgErr CountRef(void*, TDR const&, void* context, ConnInfo*) {
     ++*static_cast<int32_t*>(context);
@@ -68,8 +54,6 @@ void ReadReply(DSHandle body, int32_t version, bool method, uint32_t msgId) {
     } path = {2, {10, kInt32Prop}};
     ZBObjParamRec recs[3];
     unsigned char errText[256] = {};
-    TCPPacketInflateHelper r(nullptr, body);
-    MgErr err = mgNoErr;
     int32_t n = 0;
     if (method) {
         recs[0].flags = ZBObjParamRec::kGet;
@@ -78,8 +62,6 @@ void ReadReply(DSHandle body, int32_t version, bool method, uint32_t msgId) {
         recs[1].type = &intType;
         recs[1].data = &number;
         n = 2;
-        CliReplyRequest const req{msgId, version, kAppClass, kClassNameMeth};
-        err = CliReadMethParams(r, req, n, recs, errText, nullptr);
     } else {
         recs[0].flags = ZBObjParamRec::kGet;
         recs[0].sel.selector = kInt32Prop;
@@ -92,58 +74,56 @@ void ReadReply(DSHandle body, int32_t version, bool method, uint32_t msgId) {
         recs[2].flags = ZBObjParamRec::kSelectorPath;
         recs[2].sel.list = reinterpret_cast<PropList*>(&path);
         n = 3;
+    }
+    MgErr const err = ReadWholeBody(body, [&](TCPPacketInflateHelper& r) {
+        if (method) {
+            CliReplyRequest const req{msgId, version, kAppClass, kClassNameMeth};
+            return CliReadMethParams(r, req, n, recs, errText, nullptr);
+        }
         int32_t errIndex = 0, entryErr = 0;
         CliReplyRequest const req{msgId, version, kAppClass, 0};
-        err = CliReadPropVector(r, req, n, recs, &errIndex, &entryErr, errText, nullptr);
-    }
-    Check(r.Offset() >= 0 && r.Offset() <= r.Size());
+        return CliReadPropVector(r, req, n, recs, &errIndex, &entryErr, errText, nullptr);
+    });
     if (err == mgNoErr)
         CheckValues(recs, n);
     if (method)
         Check(number == -1);
-    r.SetOffset(r.Size());
     if (text)
         DSDisposeHandle(reinterpret_cast<UHandle>(text));
 }
 
 // A value of the type the body names, then its object references.
 void ReadTypedValue(DSHandle body, int32_t version) {
-    TCPPacketInflateHelper r(nullptr, body);
-    int32_t tdSize = 0;
-    TDR const type = r.ReadTypeDescriptor(0, TSPeerOldForm(version), &tdSize);
-    void* value = nullptr;
-    if (!type.IsEmpty() && TSNewValueBuffer(type, r.Size(), &value) == mgNoErr) {
-        if (r.UnFlattenData(type, value, tdSize, r.Size() - tdSize, nullptr) == mgNoErr) {
+    ReadWholeBody(body, [&](TCPPacketInflateHelper& r) {
+        int32_t tdSize = 0;
+        TDR const type = r.ReadTypeDescriptor(0, TSPeerOldForm(version), &tdSize);
+        void* value = nullptr;
+        MgErr err = type.IsEmpty() ? MgErr{mgArgErr} : TSNewValueBuffer(type, r.Size(), &value);
+        if (err)
+            return err;
+        err = r.UnFlattenData(type, value, tdSize, r.Size() - tdSize, nullptr);
+        if (!err) {
             int32_t refs = 0;
-            MgErr const err = VisitAllObjRefs(type, value, CountRef, &refs, nullptr, 0);
-            Check(err == mgNoErr || err == 42);
+            MgErr const walked = VisitAllObjRefs(type, value, CountRef, &refs, nullptr, 0);
+            Check(walked == mgNoErr || walked == 42);
         }
         TSDisposeValueBuffer(type, value);
-    }
-    r.SetOffset(r.Size());
+        return err;
+    });
 }
 
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
-    static bool const started = Start();
+    static bool const started = StartTSBodyTarget();
     Check(started);
-    if (size < 2 || size > 0x10000)
-        return 0;
-    int32_t const version = kVersions[data[0] % 4];
-    bool const method = (data[1] & 1) != 0;
-    uint32_t const msgId = (data[1] & 2) ? (method ? 39u : 37u) : (method ? 15u : 11u);
-    size_t const n = size - 2;
-    // Exactly the body's bytes, so that a read past them is caught.
-    DSHandle body = DSNewHandle(static_cast<uint32_t>(n));
-    if (!body)
-        return 0;
-    if (n)
-        std::memcpy(*body, data + 2, n);
-    if (data[1] & 4)
-        ReadTypedValue(body, version);
-    else
-        ReadReply(body, version, method, msgId);
-    DSDisposeHandle(body);
+    RunTSBodyInput(data, size, [](DSHandle body, int32_t version, uint8_t kind) {
+        bool const method = (kind & 1) != 0;
+        uint32_t const msgId = (kind & 2) ? (method ? 39u : 37u) : (method ? 15u : 11u);
+        if (kind & 4)
+            ReadTypedValue(body, version);
+        else
+            ReadReply(body, version, method, msgId);
+    });
     return 0;
 }

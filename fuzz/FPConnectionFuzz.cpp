@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzByteStream.h"
+#include "FuzzPendingSocket.h"
 #include "FuzzSupport.h"
 #include "editor/events/EventPosting.h"
 #include "editor/events/InternalMessages.h"
@@ -27,35 +27,15 @@ namespace {
 constexpr MagicCookie_t kSocket = 0x100001;
 constexpr int32_t kTailCap = 0x8000;
 
-struct Pending {
-    bool active = false;
-    void* buffer = nullptr;
-    int32_t want = 0;
-    NCCompletionProc proc = nullptr;
-    uintptr_t arg = 0;
-};
-
-struct FakeSocket : FuzzByteStream {
-    Pending read, write;
-} * gSocket = nullptr;
+FuzzPendingSocket* gSocket = nullptr;
 
 MgErr FakeRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
-    Check(!gSocket->read.active);
-    if (gSocket->readsLater && !gSocket->closed) {
-        gSocket->read = {true, buffer, *count, proc, arg};
-        return ncInProgress;
-    }
-    return gSocket->Take(buffer, *count, count);
+    return gSocket->Read(buffer, count, proc, arg);
 }
 
 MgErr FakeWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg) {
-    Check(!gSocket->write.active);
     Check(*count >= static_cast<int32_t>(kFPPacketHeaderSize));
-    if (gSocket->writesLater && !gSocket->closed) {
-        gSocket->write = {true, const_cast<void*>(buffer), *count, proc, arg};
-        return ncInProgress;
-    }
-    return gSocket->Put(buffer, *count);
+    return gSocket->Write(buffer, count, proc, arg);
 }
 
 // Pending operations end with 66, as the socket layer's do.
@@ -66,16 +46,6 @@ MgErr FakeClose(MagicCookie_t) {
 
 MgErr FakeNoDelay(MagicCookie_t, int32_t, int32_t*) {
     return mgNoErr;
-}
-
-void Complete(Pending& p, bool isRead) {
-    p.active = false;
-    NCEvt evt = {};
-    evt.what = isRead ? kNCEvtRead : kNCEvtWrite;
-    evt.arg = p.arg;
-    int32_t done = 0;
-    evt.result = isRead ? gSocket->Take(p.buffer, p.want, &done) : gSocket->Put(p.buffer, p.want);
-    p.proc(&evt, kSocket);
 }
 
 bool Start() {
@@ -121,7 +91,7 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     Check(started);
     if (size == 0 || size > 0x20000)
         return 0;
-    FakeSocket socket;
+    FuzzPendingSocket socket;
     socket.Feed(data, size);
     gSocket = &socket;
     unsigned char const name[] = "\4fuzz";
@@ -136,10 +106,8 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
                 // Inputs are too short to overflow the record.
                 VerifyDispatched(static_cast<FPServerConnection*>(conn), data + 1, size - 1, &seen, &at);
             }
-        if (socket.write.active)
-            Complete(socket.write, false);
-        else if (socket.read.active)
-            Complete(socket.read, true);
+        if (socket.Pending())
+            socket.CompleteOne(kSocket);
         else if (WCountAvailableEvents() > 0)
             WDispatchQueuedEvents();
         else if (FPConnection* const conn = ids.empty() ? nullptr : ResolveConnectionID(ids[0]))

@@ -16,21 +16,16 @@
 #include "HostStreamMutator.h"
 #include "RTFuzzContext.h"
 #include "RTFuzzSocket.h"
+#include "RTFuzzVI.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/appres/AppPreferences.h"
 #include "manager/numeric/ByteOrder.h"
 #include "editor/base/MainEventServices.h"
-#include "exec/dataspace/DataSpace.h"
-#include "linker/LinkerServices.h"
-#include "linker/base/LinkBuckets.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "server/remote/commands/RTCommandAction.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/download/RTChannelBind.h"
-#include "typedesc/core/dstm/DSTM.h"
-#include "vi/VIExecServices.h"
-#include "vi/VirtualInstrument.h"
 #include "server/base/SaltedHash.h"
 #include "server/remote/commands/RTDeferredCommand.h"
 #include "server/remote/connections/RTConnection.h"
@@ -46,7 +41,6 @@ using namespace rtfuzz;
 constexpr uint8_t kAuthOff = 16;
 constexpr uint8_t kPasswordSet = 32;
 constexpr uint8_t kOnVIChannel = 64;
-constexpr uint32_t kVIHostChannel = 7;
 constexpr uint32_t kPrivilegedReplies[] = {kOpDownLoadAck,        kOpDownLoadZBLibAck,   kOpDownLoadedZBSBAck,
                                            kOpTestDLLLoadableAck, kOpkOpTransferFileAck, kOpCloseAppAck,
                                            kOpCleanedUpTestSet};
@@ -59,16 +53,7 @@ VILinkObj* gLink = nullptr;
 VILinkObj* DownloadedVI() {
     if (gLink && DownLoadableLinkObj::IsLive(gLink))
         return gLink;
-    gLink = nullptr;
-    VirtualInstrument* const vi =
-        NewVIOfType(VirtualInstrument::kStandardVI, LinkIdentity(reinterpret_cast<unsigned char const*>("\x07" "host.vi"),
-                                                                 gContext, nullptr, LinkIdentity::kArchiveUnknown));
-    if (!vi)
-        return nullptr;
-    MgErr err = mgNoErr;
-    if (DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 1024, new DSTM))
-        vi->SetDataBlock(ds);
-    gLink = NewVILinkObj(&err, nullptr, vi, kVIFileKind, vi->Identity());
+    gLink = NewHostVI(gContext);
     return gLink;
 }
 
@@ -87,14 +72,8 @@ int32_t CommandAction(RTEmbConnection* conn, MgErr err) {
 }
 
 bool Start() {
-    if (!StartRemoteFuzzing(0x10000) || StartTypeDescTarget() != 0)
+    if (!StartRemoteVIFuzzing(CommandAction))
         return false;
-    EnsureUserInterfaceThread();
-    InstallLinkerServices();
-    if (!CreateLinkBuckets())
-        return false;
-    InstallVIExecServices();
-    GetRTActionHooks().commandAction = CommandAction;
     // The deferred requests run as the engine runs them, but for the quit.
     GetMainEventServices().rtEmbDeferredCommandAction = [](intptr_t op, intptr_t vi, intptr_t value, intptr_t seq,
                                                            intptr_t a, intptr_t b, intptr_t restart, intptr_t protocol) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzByteStream.h"
+#include "FuzzPendingSocket.h"
 #include "FuzzSupport.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "editor/events/EventPosting.h"
@@ -27,57 +27,24 @@
 
 namespace rtfuzz {
 
-struct Pending {
-    bool active = false;
-    void* buffer = nullptr;
-    int32_t want = 0;
-    NCCompletionProc proc = nullptr;
-    uintptr_t arg = 0;
-};
-
-struct FakeSocket : FuzzByteStream {
-    Pending read, write;
-};
+using FakeSocket = FuzzPendingSocket;
 inline FakeSocket* gSocket = nullptr;
 inline constexpr MagicCookie_t kSocket = 0x100001;
 // The fake host's address, the loopback one.
 inline constexpr uint32_t kFakeHostAddress = 0x7F000001;
 
 inline MgErr FakeRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
-    Check(!gSocket->read.active);
-    if (gSocket->readsLater && !gSocket->closed) {
-        gSocket->read = {true, buffer, *count, proc, arg};
-        return ncInProgress;
-    }
-    return gSocket->Take(buffer, *count, count);
+    return gSocket->Read(buffer, count, proc, arg);
 }
 
 inline MgErr FakeWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg) {
-    Check(!gSocket->write.active);
-    if (gSocket->writesLater && !gSocket->closed) {
-        gSocket->write = {true, const_cast<void*>(buffer), *count, proc, arg};
-        return ncInProgress;
-    }
-    return gSocket->Put(buffer, *count);
+    return gSocket->Write(buffer, count, proc, arg);
 }
 
 // Pending operations end with 66 at once, as the socket layer's do.
 inline MgErr FakeClose(MagicCookie_t) {
     gSocket->closed = true;
     return mgNoErr;
-}
-
-inline void Complete(Pending& p, bool isRead) {
-    p.active = false;
-    NCEvt evt = {};
-    evt.what = isRead ? kNCEvtRead : kNCEvtWrite;
-    evt.arg = p.arg;
-    evt.u.io.requested = p.want;
-    evt.u.io.buffer = p.buffer;
-    int32_t done = 0;
-    evt.result = isRead ? gSocket->Take(p.buffer, p.want, &done) : gSocket->Put(p.buffer, p.want);
-    evt.u.io.done = isRead ? done : p.want;
-    p.proc(&evt, kSocket);
 }
 
 // Routes the connections' socket calls to the fake.
@@ -118,11 +85,11 @@ inline RTProtocol* NewFakeHostProtocol(ZBContext* context = nullptr) {
     return protocol;
 }
 
-// The packets written after the greeting's answer, each whole, back to
-// back; visit sees each one's header.
+// The packets written from byte from on (by default after the greeting's
+// answer), each whole, back to back; visit sees each one's header.
 template <class Visit>
-void ForEachSentPacket(std::vector<uint8_t> const& out, Visit const& visit) {
-    for (size_t at = kHTPGreetingSize; at < out.size();) {
+void ForEachSentPacket(std::vector<uint8_t> const& out, Visit const& visit, size_t from = kHTPGreetingSize) {
+    for (size_t at = from; at < out.size();) {
         Check(out.size() - at >= kHTPHeaderSize);
         uint8_t const* const packet = out.data() + at;
         visit(packet);
@@ -137,10 +104,8 @@ inline void Run(RTProtocol* protocol) {
     for (int rounds = 0; rounds < 100000; ++rounds) {
         RTWritePending(protocol);
         WEvent event;
-        if (gSocket->write.active)
-            Complete(gSocket->write, false);
-        else if (gSocket->read.active)
-            Complete(gSocket->read, true);
+        if (gSocket->Pending())
+            gSocket->CompleteOne(kSocket);
         else if (WGetNextEvent(&event)) {
             if (event.what == kWEvZBMessage || event.what == -kWEvZBMessage)
                 HandleZBMessage(event);

@@ -19,13 +19,12 @@
 #include "FuzzSupport.h"
 #include "RTFuzzContext.h"
 #include "RTFuzzSocket.h"
+#include "RTFuzzVI.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/SingleStepQueue.h"
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/RunQueue.h"
-#include "linker/LinkerServices.h"
-#include "linker/base/LinkBuckets.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "manager/numeric/ByteOrder.h"
 #include "server/remote/commands/RTCommandAction.h"
@@ -33,8 +32,6 @@
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/download/RTChannelBind.h"
-#include "typedesc/core/dstm/DSTM.h"
-#include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -44,7 +41,6 @@ using namespace rtfuzz;
 constexpr uint8_t kOwnChannel = 8;
 constexpr uint8_t kBothStopped = 16;
 constexpr uint8_t kSecondParked = 32;
-constexpr uint32_t kVIHostChannel = 7;
 constexpr int32_t kNodes = 3;
 constexpr uint32_t kNodeEntry = 0x11223344;
 constexpr size_t kNodeWord = 68;
@@ -76,18 +72,9 @@ QElement* Second() {
 // The attached VI: its link object, its data space with two elements of
 // indexes 1 and 2 that run on one run queue, and its node table.
 bool MakeVI() {
-    VirtualInstrument* const vi =
-        NewVIOfType(VirtualInstrument::kStandardVI, LinkIdentity(reinterpret_cast<unsigned char const*>("\x07" "host.vi"),
-                                                                 gContext, nullptr, LinkIdentity::kArchiveUnknown));
-    if (!vi)
-        return false;
-    MgErr err = mgNoErr;
-    DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 1024, new DSTM);
-    if (!ds)
-        return false;
-    vi->SetDataBlock(ds);
-    gLink = NewVILinkObj(&err, nullptr, vi, kVIFileKind, vi->Identity());
-    if (!gLink || InitPrEQ(&gRunQueue, 1) != mgNoErr)
+    gLink = NewHostVI(gContext);
+    DataSpace* const ds = gLink ? gLink->GetVI()->GetDataBlock() : nullptr;
+    if (!ds || InitPrEQ(&gRunQueue, 1) != mgNoErr)
         return false;
     gOwner.runQueue = &gRunQueue;
     gDS = ds->Header();
@@ -103,14 +90,8 @@ bool MakeVI() {
 }
 
 bool Start() {
-    if (!StartRemoteFuzzing(0x10000) || StartTypeDescTarget() != 0)
+    if (!StartRemoteVIFuzzing(RTEmbCommandAction))
         return false;
-    EnsureUserInterfaceThread();
-    InstallLinkerServices();
-    if (!CreateLinkBuckets())
-        return false;
-    InstallVIExecServices();
-    GetRTActionHooks().commandAction = RTEmbCommandAction;
     gContext = NewFuzzContext();
     return ZBContextIsValid(gContext) && MakeVI();
 }
@@ -143,13 +124,8 @@ void Receive(RTConnection* conn, uint8_t const* data, size_t size, uint32_t op, 
 // The acknowledgements written, each whole.
 std::vector<uint32_t> SentOpCodes(std::vector<uint8_t> const& out) {
     std::vector<uint32_t> ops;
-    for (size_t at = 0; at < out.size();) {
-        Check(out.size() - at >= kHTPHeaderSize);
-        ops.push_back(static_cast<uint32_t>(GetALong(out.data() + at + kHTPOpCode)));
-        int32_t const tail = GetALong(out.data() + at + kHTPTailSize);
-        at += kHTPHeaderSize + static_cast<size_t>(std::max(tail, 0));
-        Check(at <= out.size());
-    }
+    ForEachSentPacket(
+        out, [&](uint8_t const* p) { ops.push_back(static_cast<uint32_t>(GetALong(p + kHTPOpCode))); }, 0);
     return ops;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzByteStream.h"
+#include "FuzzPendingSocket.h"
 #include "FuzzSupport.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
@@ -15,69 +15,28 @@
 #include "server/tcp/server/ServerConnection.h"
 #include "server/tcp/message/TSMessage.h"
 #include "server/tcp/connection/TSSocketCalls.h"
-#include "server/tcp/connection/TSWritePump.h"
 
-struct FuzzPendingIO {
-    bool active = false;
-    void* buffer = nullptr;
-    int32_t want = 0;
-    uintptr_t arg = 0;
-};
-
-struct FuzzSocket : FuzzByteStream {
-    FuzzPendingIO read, write;
-
-    bool Pending() const { return read.active || write.active; }
+struct FuzzSocket : FuzzPendingSocket {
     // Completes the pending write, else the pending read.
-    void CompleteOne();
+    void CompleteOne() { FuzzPendingSocket::CompleteOne(0); }
     // Every frame written is whole and one a server sends; their headers.
     std::vector<TSMessageHeader> CheckFramesOut() const;
 
     static inline FuzzSocket* current = nullptr;
 };
 
-inline MgErr FuzzSocketRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc, uintptr_t arg,
+inline MgErr FuzzSocketRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg,
                             int32_t) {
-    FuzzSocket* const s = FuzzSocket::current;
-    Check(!s->read.active);
-    if (s->readsLater) {
-        s->read = {true, buffer, *count, arg};
-        return ncInProgress;
-    }
-    return s->Take(buffer, *count, count);
+    return FuzzSocket::current->Read(buffer, count, proc, arg);
 }
 
-inline MgErr FuzzSocketWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc,
+inline MgErr FuzzSocketWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc proc,
                              uintptr_t arg) {
-    FuzzSocket* const s = FuzzSocket::current;
-    Check(!s->write.active);
-    if (s->writesLater) {
-        s->write = {true, const_cast<void*>(buffer), *count, arg};
-        return ncInProgress;
-    }
-    return s->Put(buffer, *count);
+    return FuzzSocket::current->Write(buffer, count, proc, arg);
 }
 
 inline MgErr FuzzSocketNoDelay(MagicCookie_t, int32_t, int32_t*) {
     return mgNoErr;
-}
-
-inline void FuzzSocket::CompleteOne() {
-    bool const isRead = !write.active;
-    FuzzPendingIO& p = isRead ? read : write;
-    p.active = false;
-    NCEvt evt = {};
-    evt.what = isRead ? kNCEvtRead : kNCEvtWrite;
-    evt.arg = p.arg;
-    evt.u.io.requested = p.want;
-    evt.u.io.buffer = p.buffer;
-    int32_t done = 0;
-    evt.result = isRead ? Take(p.buffer, p.want, &done) : Put(p.buffer, p.want);
-    evt.u.io.done = isRead ? done : p.want;
-    if (isRead)
-        TSReadCallback(&evt, 0);
-    else
-        TSWriteCallback(&evt, 0);
 }
 
 inline std::vector<TSMessageHeader> FuzzSocket::CheckFramesOut() const {

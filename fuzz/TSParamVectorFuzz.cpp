@@ -6,35 +6,20 @@
 // read past the body and the reply's size is what its writer counted.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 
-#include "DataFuzzSupport.h"
-#include "data/mutation/TypeMutation.h"
-#include "server/base/ZBObjClassIDMap.h"
-#include "server/base/ZBObjClassTable.h"
+#include "FuzzSupport.h"
+#include "TSBodyFuzzInput.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/message/TSParamVector.h"
 #include "server/tcp/message/TSVectorPrefix.h"
-#include "typedesc/builtin/TDTable.h"
 
 namespace {
 
-constexpr int32_t kVersions[] = {5, 8, 9, 11};
-constexpr uint32_t kMessages[] = {1, 2, 22, 36, 40, 47, 5, 6, 24, 38, 42, 49, 58};
-
-bool Start() {
-    InstallTypeMutationServices();
-    if (StartDataTarget() != 0)
-        return false;
-    InstallClassIDMapServices();
-    InstallZBObjClassServices();
-    return InitTDTable() == mgNoErr;
-}
-
-void ReadBody(DSHandle body, uint32_t msg, int32_t version) {
-    TCPPacketInflateHelper r(nullptr, body);
+MgErr ReadBody(TCPPacketInflateHelper& r, uint32_t msg, int32_t version) {
     TSVectorPrefix prefix;
-    if (TSReadVectorPrefix(r, msg, version, &prefix) == mgNoErr) {
+    MgErr err = TSReadVectorPrefix(r, msg, version, &prefix);
+    if (!err) {
         bool const isMethod = TSIsMethodVectorMessage(msg);
         int32_t expected = -1;
         int32_t tolerance = 0;
@@ -46,7 +31,7 @@ void ReadBody(DSHandle body, uint32_t msg, int32_t version) {
         }
         TSVectorRequest const req{msg, version, prefix.classId, prefix.selector, isMethod};
         TSParamVector v;
-        MgErr err = v.Inflate(r, req, expected, tolerance);
+        err = v.Inflate(r, req, expected, tolerance);
         Check(r.Offset() >= 0 && r.Offset() <= r.Size());
         uint32_t options = 0;
         if (!err && !isMethod)
@@ -60,26 +45,17 @@ void ReadBody(DSHandle body, uint32_t msg, int32_t version) {
             DSDisposePtr(packet.ReleasePacket());
         }
     }
-    r.SetOffset(r.Size());
+    return err;
 }
 
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
-    static bool const started = Start();
+    static bool const started = StartTSBodyTarget();
     Check(started);
-    if (size < 2 || size > 0x10000)
-        return 0;
-    int32_t const version = kVersions[data[0] % 4];
-    uint32_t const msg = kMessages[data[1] % (sizeof kMessages / sizeof kMessages[0])];
-    size_t const n = size - 2;
-    // Exactly the body's bytes, so that a read past them is caught.
-    DSHandle body = DSNewHandle(static_cast<uint32_t>(n));
-    if (!body)
-        return 0;
-    if (n)
-        std::memcpy(*body, data + 2, n);
-    ReadBody(body, msg, version);
-    DSDisposeHandle(body);
+    RunTSBodyInput(data, size, [](DSHandle body, int32_t version, uint8_t mode) {
+        uint32_t const msg = kTSFuzzVectorMessages[mode % std::size(kTSFuzzVectorMessages)];
+        ReadWholeBody(body, [&](TCPPacketInflateHelper& r) { return ReadBody(r, msg, version); });
+    });
     return 0;
 }

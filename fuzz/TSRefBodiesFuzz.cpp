@@ -5,22 +5,14 @@
 // and a string input. Nothing is read past the body.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "DataFuzzSupport.h"
-#include "data/mutation/TypeMutation.h"
+#include "FuzzSupport.h"
+#include "TSBodyFuzzInput.h"
 #include "server/tcp/message/TSRefBodies.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/container/TDFunctionHandles.h"
 
 namespace {
-
-constexpr int32_t kVersions[] = {5, 8, 9, 11};
-
-bool Start() {
-    InstallTypeMutationServices();
-    return StartDataTarget() == 0 && InitTDTable() == mgNoErr;
-}
 
 TDR const& Pane() {
     static TDR const pane = [] {
@@ -70,22 +62,10 @@ MgErr Run(TCPPacketInflateHelper& r, uint8_t reader, int32_t v) {
 }  // namespace
 
 extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
-    static bool const started = Start();
+    static bool const started = StartTSBodyTarget();
     Check(started);
-    if (size < 2 || size > 0x10000)
-        return 0;
-    size_t const n = size - 2;
-    DSHandle body = DSNewHandle(static_cast<uint32_t>(n));
-    if (!body)
-        return 0;
-    if (n)
-        std::memcpy(*body, data + 2, n);
-    {
-        TCPPacketInflateHelper r(nullptr, body);
-        Run(r, data[1], kVersions[data[0] % 4]);
-        Check(r.Offset() >= 0 && r.Offset() <= r.Size());
-        r.SetOffset(r.Size());
-    }
-    DSDisposeHandle(body);
+    RunTSBodyInput(data, size, [](DSHandle body, int32_t version, uint8_t reader) {
+        ReadWholeBody(body, [&](TCPPacketInflateHelper& r) { return Run(r, reader, version); });
+    });
     return 0;
 }

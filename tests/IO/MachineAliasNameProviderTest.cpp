@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "IO/AliasAppPath.h"
 #include "IO/MachineAliasNameProvider.h"
 #include "IO/TargetTags.h"
 #include "manager/files/SpecialFolders.h"
@@ -20,15 +21,6 @@ namespace ZB_FILE_LOCAL {
 
 constexpr unsigned char kClass[] = "\x0C" "MachineAlias";
 
-MgErr FixtureAppPath(char* buf, int32_t size) {
-    std::string const text = "/c/app/run.rtexe";
-    if (size <= static_cast<int32_t>(text.size()))
-        return mgArgErr;
-    text.copy(buf, text.size());
-    buf[text.size()] = 0;
-    return mgNoErr;
-}
-
 std::vector<std::string> Texts(LStrArrayHandle a) {
     std::vector<std::string> out;
     for (int32_t i = 0; a && i < (*a)->dimSize; ++i)
@@ -40,7 +32,7 @@ class MachineAliasNameProviderTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(EnsureProcessZone(), mgNoErr);
-        gStartupAppPathHook.store(FixtureAppPath);
+        gStartupAppPathHook.store(AliasTestAppPath);
         DisposeDefaultMachineAliases();
         std::filesystem::create_directories(m_root.Host("/c/app"));
         std::ofstream(m_root.Host("/c/app/run.aliases")) << "[N]\nN=10.1.2.3\n[M]\nK=x\n";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "IO/AliasAppPath.h"
 #include "IO/IONameServices.h"
 #include "IO/MachineAliasNameProvider.h"
 #include "IO/TagCompatibilityNameProvider.h"
@@ -196,17 +197,8 @@ TEST_F(TargetTagServiceTest, AnUnresolvedReferenceRegistersNothing) {
     EXPECT_EQ(m_reports.last().level, kDWarnInternal);
 }
 
-MgErr AliasAppPath(char* buf, int32_t size) {
-    std::string const text = "/c/app/run.rtexe";
-    if (size <= static_cast<int32_t>(text.size()))
-        return mgArgErr;
-    text.copy(buf, text.size());
-    buf[text.size()] = 0;
-    return mgNoErr;
-}
-
 TEST_F(TargetTagServiceTest, MachineAliasAttributesComeFromTheAliasTable) {
-    gStartupAppPathHook.store(AliasAppPath);
+    gStartupAppPathHook.store(AliasTestAppPath);
     DisposeDefaultMachineAliases();
     std::filesystem::create_directories(m_box.Host("/c/app"));
     std::ofstream(m_box.Host("/c/app/run.aliases")) << "[N]\nN=10.1.2.3\n";

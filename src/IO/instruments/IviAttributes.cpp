@@ -20,6 +20,8 @@ static const char _rcsid_[] = "";
 constexpr char kModule[] = "IO/instruments/IviAttributes";
 constexpr int32_t kOptionFlags = 1;
 constexpr size_t kIviMessageSize = 256;
+// The most of a driver's error text taken, whatever size it reports.
+constexpr ViStatus kIviMaxErrorText = 0x10000;
 
 // One attribute call: the driver, the session and where its errors go.
 struct IviCall {
@@ -43,11 +45,8 @@ ViStatus ToCluster(IviCall const& c, ViStatus code) {
 ViStatus Prepare(uint32_t refnum, char const* info, IviCall* c) {
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(refnum, nullptr, &rec, false);
-    if (found < 0)
+    if (ViStatus const found = VFindOpenSesnRecord(refnum, &rec); found < 0)
         return found;
-    if (!rec->session)
-        return kViErrorInvObject;
     if (!rec->iviDriver)
         if (MgErr err = IVIBindDriver(IviParseDriverInfo(info), &rec->iviDriver))
             return err;
@@ -78,8 +77,9 @@ ViStatus ErrorToCluster(IviCall const& c, ViStatus code) {
             return code;
         text = " <ERR>\n";
         if (size > 0) {
-            std::vector<char> buffer(static_cast<size_t>(size) + 1);
-            f.getError(c.session, &reported, size, buffer.data());
+            ViStatus const n = size < kIviMaxErrorText ? size : kIviMaxErrorText;
+            std::vector<char> buffer(static_cast<size_t>(n) + 1);
+            f.getError(c.session, &reported, n, buffer.data());
             text += buffer.data();
         }
     } else {

@@ -63,6 +63,15 @@ int32_t Loaded(IviIniEntry entry, int32_t unbound, Args... args) {
     return result;
 }
 
+// A wrapper of a modular-instrument function: the library is not loaded
+// for it; unbound, kIviConfigNotLoaded.
+template <class... Args>
+int32_t IfLoaded(IviIniEntry entry, Args... args) {
+    int32_t result = kIviConfigNotLoaded;
+    Call(entry, &result, args...);
+    return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -137,27 +146,19 @@ int32_t IviCfgCloseVisaNameList(uint32_t list) {
 int32_t IviCfgGetNumberOfModularInstruments(uint32_t handle, char const* driver, int32_t* count) {
     if (count)
         *count = 0;
-    int32_t result = kIviConfigNotLoaded;
-    Call(kGetNumberOfModularInstruments, &result, handle, driver, count);
-    return result;
+    return IfLoaded(kGetNumberOfModularInstruments, handle, driver, count);
 }
 int32_t IviCfgGetModularInstrumentName(uint32_t handle, char const* driver, int32_t index, int32_t size,
                                        char* name) {
-    int32_t result = kIviConfigNotLoaded;
-    Call(kGetModularInstrumentName, &result, handle, driver, index, size, name);
-    return result;
+    return IfLoaded(kGetModularInstrumentName, handle, driver, index, size, name);
 }
 int32_t IviCfgGetModularInstrumentClass(uint32_t handle, char const* driver, int32_t index, int32_t size,
                                         char* name) {
-    int32_t result = kIviConfigNotLoaded;
-    Call(kGetModularInstrumentClass, &result, handle, driver, index, size, name);
-    return result;
+    return IfLoaded(kGetModularInstrumentClass, handle, driver, index, size, name);
 }
 int32_t IviCfgGetModularInstrumentPrefix(uint32_t handle, char const* driver, int32_t index, int32_t size,
                                          char* name) {
-    int32_t result = kIviConfigNotLoaded;
-    Call(kGetModularInstrumentPrefix, &result, handle, driver, index, size, name);
-    return result;
+    return IfLoaded(kGetModularInstrumentPrefix, handle, driver, index, size, name);
 }
 
 }  // extern "C"

@@ -49,11 +49,8 @@ ViStatus IVISetToSpecificSesn(uint32_t refnum, DSTM const* map, int32_t specific
         return kIviNoSessionToSwitch;
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(refnum, nullptr, &rec, false);
-    if (found < 0)
+    if (ViStatus const found = VFindOpenSesnRecord(refnum, &rec); found < 0)
         return found;
-    if (!rec->session)
-        return kViErrorInvObject;
     if (!rec->iviDriver) {
         IviDriverInfo info;
         info.prefix = PText(OMClassName(classDriver));
@@ -85,7 +82,7 @@ ViStatus IVISetToSpecificSesn(uint32_t refnum, DSTM const* map, int32_t specific
 ViStatus IVISetToClassSesn(uint32_t refnum) {
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    if (VFindSesnRecord(refnum, nullptr, &rec, false) < 0 || !rec->session)
+    if (VFindOpenSesnRecord(refnum, &rec) < 0)
         return kIviNoSessionToSwitch;
     rec->useSpecific = 0;
     return kViSuccess;

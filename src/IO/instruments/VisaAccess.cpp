@@ -10,14 +10,6 @@
 #include "objmgr/sessions/RefObjRegistry.h"
 #include "typedesc/refnum/TDIORefnumKinds.h"
 
-namespace {
-
-ViStatus Bound() {
-    return gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary();
-}
-
-}  // namespace
-
 ViStatus VGetGPIBUnit(uint32_t refnum, VisaSessionRecord const* record, int32_t* board) {
     *board = -1;
     if (record && record->session) {
@@ -43,7 +35,7 @@ ViStatus VisaAccess(uint32_t const* refnum, int32_t* result, QElement* element, 
     int32_t ignored = 0;
     int32_t& out = result ? *result : ignored;
     out = kUnitDone;
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!refnum || !*refnum)
         return kViErrorInvObject;
@@ -73,7 +65,7 @@ ViStatus VisaCallNeedsUnitAccess(uint32_t refnum, uint32_t* refnumOut, LStrHandl
     int32_t ignored = 0;
     int32_t& out = board ? *board : ignored;
     out = -1;
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!VLStrText(name).empty()) {
         TDR storage;

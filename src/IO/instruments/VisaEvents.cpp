@@ -20,10 +20,6 @@ namespace {
 
 std::atomic<int32_t> s_eventCounter{1};
 
-ViStatus Bound() {
-    return gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary();
-}
-
 bool QueueOrAll(uint32_t mechanism) {
     return mechanism == kViQueue || (mechanism & 0xFFFFu) == kViAllMech;
 }
@@ -106,7 +102,7 @@ extern "C" {
 
 ViStatus VisaEnableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, uint32_t, DSTM const* map,
                          int32_t entry) {
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (type == kViEventIoCompletion)
         return kViErrorInvEvent;
@@ -114,10 +110,9 @@ ViStatus VisaEnableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, 
         return kViErrorNsupMech;
     if (mechanism != kViQueue)
         return kViErrorInvMech;
-    TDR storage;
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(refnum, VEntryType(map, entry, &storage), &rec, false);
+    ViStatus const found = VFindEntrySesnRecord(refnum, map, entry, &rec, false);
     if (found < 0)
         return found;
     ViStatus const status = VisaCall(kViEnableEvent, rec->session, type, uint16_t{kViQueue}, uint32_t{0});
@@ -128,14 +123,13 @@ ViStatus VisaEnableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, 
 }
 
 ViStatus VisaDisableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism, DSTM const* map, int32_t entry) {
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!QueueOrAll(mechanism))
         return kViErrorInvMech;
-    TDR storage;
     RefObjLock const lock;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(refnum, VEntryType(map, entry, &storage), &rec, false);
+    ViStatus const found = VFindEntrySesnRecord(refnum, map, entry, &rec, false);
     if (found < 0)
         return found;
     auto const mech = static_cast<uint16_t>(mechanism);
@@ -160,7 +154,7 @@ ViStatus VisaDisableEvent(uint32_t refnum, ViEventType type, uint32_t mechanism,
 }
 
 ViStatus VisaDiscardEvents(uint32_t refnum, ViEventType type, uint32_t mechanism, DSTM const* map, int32_t entry) {
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!QueueOrAll(mechanism))
         return kViErrorInvMech;
@@ -186,7 +180,7 @@ ViStatus VisaWaitOnEvent(uint32_t refnum, ViEventType type, uint32_t timeout, DS
     if (polling)
         state->pending = 0;
     uint32_t const wait = polling ? 0 : timeout;
-    if (ViStatus const status = Bound())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (eventRefnum)
         *eventRefnum = 0;
@@ -231,7 +225,7 @@ ViStatus VisaWaitOnEvent(uint32_t refnum, ViEventType type, uint32_t timeout, DS
 }
 
 ViStatus VisaGetUSBIntData(ViEvent context, DSHandle* array) {
-    Bound();
+    VisaEnsureLoaded();
     DSHandle local = nullptr;
     DSHandle* const out = array ? array : &local;
     ViStatus status;

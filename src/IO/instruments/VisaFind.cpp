@@ -32,7 +32,7 @@ extern "C" ViStatus VisaFindRsrc(LStrHandle pattern, DSHandle* names, int32_t* c
         *count = 0;
     if (!names && !count)
         return kViSuccess;
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     std::string const text = VisaPatternText(pattern);
     ViSession const rm = gDefaultRMSesn.load();

@@ -84,6 +84,11 @@ MgErr QlBroltLoad(void);
 
 }  // extern "C"
 
+// VisaLoadLibrary, unless the default resource manager is open already.
+inline ViStatus VisaEnsureLoaded() {
+    return gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary();
+}
+
 // The call-monitor library's bound entry points (14), null when not bound.
 inline constexpr int32_t kQlBroltEntryCount = 14;
 extern char const* const gQlBroltNames[kQlBroltEntryCount];

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaOps.h"
 #include "data/core/ArraySizing.h"
 #include "manager/report/DebugStream.h"
@@ -15,7 +16,7 @@ constexpr char kModule[] = "IO/instruments/VisaOps";
 
 ViStatus VOpSession(uint32_t refnum, DSTM const* map, int32_t entry, ViSession* session) {
     *session = 0;
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     TDR storage;
     return VGetSesn(refnum, VEntryType(map, entry, &storage), session);

@@ -231,13 +231,12 @@ MgErr VisaReadWrite(Transfer& t, DSTM const* map, int32_t entry) {
     *t.got = 0;
     if (!t.state || (t.read && !t.data))
         return mgArgErr;
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!t.refnum)
         return mgNoErr;
-    TDR storage;
     VisaSessionRecord* rec = nullptr;
-    ViStatus const found = VFindSesnRecord(t.refnum, VEntryType(map, entry, &storage), &rec, true);
+    ViStatus const found = VFindEntrySesnRecord(t.refnum, map, entry, &rec, true);
     if (found < 0)
         return found;
     {

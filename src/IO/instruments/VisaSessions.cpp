@@ -206,6 +206,22 @@ ViStatus VFindSesnRecord(uint32_t refnum, TDR const* type, VisaSessionRecord** r
     return *record ? result : kViErrorInvObject;
 }
 
+ViStatus VFindEntrySesnRecord(uint32_t refnum, DSTM const* map, int32_t entry, VisaSessionRecord** record, bool lock) {
+    TDR storage;
+    return VFindSesnRecord(refnum, VEntryType(map, entry, &storage), record, lock);
+}
+
+ViStatus VFindOpenSesnRecord(uint32_t refnum, VisaSessionRecord** record) {
+    ViStatus const found = VFindSesnRecord(refnum, nullptr, record, false);
+    if (found < 0)
+        return found;
+    if (!(*record)->session) {
+        *record = nullptr;
+        return kViErrorInvObject;
+    }
+    return found;
+}
+
 ViStatus VGetSesn(uint32_t refnum, TDR const* type, ViSession* session) {
     *session = 0;
     VisaSessionRecord* rec = nullptr;
@@ -222,7 +238,7 @@ ViStatus VGetSesn(uint32_t refnum, TDR const* type, ViSession* session) {
 
 ViStatus VisaOpenCore(uint32_t refnum, ViAccessMode mode, uint32_t timeout, TDR const*, uint32_t* refnumOut,
                       int32_t duplicate, bool lock) {
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     if (!refnum || !refnumOut)
         return mgArgErr;
@@ -432,7 +448,7 @@ ViStatus VisaOpen(uint32_t refnum, ViAccessMode mode, uint32_t timeout, DSTM con
 }
 
 ViStatus VisaClose(uint32_t refnum) {
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     ViSession session = 0;
     bool eventContext = false;

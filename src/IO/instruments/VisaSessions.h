@@ -59,6 +59,12 @@ inline constexpr int32_t kVisaImplicitAccessMode = 4;
 // an IVI one never. 0xBFFF000E for a null, unlisted or recordless refnum;
 // otherwise 0 or the open's warning.
 ViStatus VFindSesnRecord(uint32_t refnum, TDR const* type, VisaSessionRecord** record, bool lock);
+// VFindSesnRecord with the type of the map's entry (VEntryType).
+ViStatus VFindEntrySesnRecord(uint32_t refnum, DSTM const* map, int32_t entry, VisaSessionRecord** record, bool lock);
+// The record of a refnum with an open session, none opened here; the
+// caller holds the registry's lock. 0xBFFF000E also for a record without a
+// session.
+ViStatus VFindOpenSesnRecord(uint32_t refnum, VisaSessionRecord** record);
 // The session word of the refnum's record (0 on error).
 ViStatus VGetSesn(uint32_t refnum, TDR const* type, ViSession* session);
 ViStatus VisaOpenCore(uint32_t refnum, ViAccessMode mode, uint32_t timeout, TDR const* type, uint32_t* refnumOut,

@@ -2,24 +2,18 @@
 
 #include <cstring>
 
+#include "IO/instruments/VisaLib.h"
 #include "IO/instruments/VisaOps.h"
 #include "IO/instruments/VisaOpsSupport.h"
+#include "manager/numeric/ByteOrder.h"
 #include "objmgr/sessions/RefObjRegistry.h"
 
 namespace {
 
-uint16_t Swap16(uint16_t v) {
-    return static_cast<uint16_t>((v >> 8) | (v << 8));
-}
-
-uint32_t Swap32(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
-
 // The record of a listed refnum that holds a session; under the lock.
 ViStatus WindowRecord(uint32_t refnum, VisaSessionRecord** rec) {
     *rec = nullptr;
-    if (ViStatus const status = gDefaultRMSesn.load() ? kViSuccess : VisaLoadLibrary())
+    if (ViStatus const status = VisaEnsureLoaded())
         return status;
     return VFindSesnRecord(refnum, nullptr, rec, false);
 }
@@ -56,8 +50,16 @@ void Store(void* p, uint32_t bytes, uint32_t v) {
         std::memcpy(p, &v, 4);
 }
 
+// The value's low bytes in the other order.
 uint32_t SwapAs(uint32_t v, uint32_t bytes) {
-    return bytes == 2 ? Swap16(static_cast<uint16_t>(v)) : bytes == 4 ? Swap32(v) : v;
+    if (bytes == 2) {
+        auto half = static_cast<uint16_t>(v);
+        SwapBW(&half);
+        return half;
+    }
+    if (bytes == 4)
+        RevBL(&v);
+    return v;
 }
 
 // Peek through the library: 15 unbound.

@@ -3,10 +3,12 @@
 // texts in the VI's cluster, the engine-style library "ivi.dll", a driver
 // that lacks a required function, and the libraries unloaded with the
 // session.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <list>
+#include <string>
 
 #include "IO/instruments/IviAttributes.h"
 #include "IO/instruments/IviSessions.h"
@@ -142,8 +144,7 @@ TEST_F(IviAttributesTest, TheDriversErrorTextFollowsTheSourceInTheCluster) {
     EXPECT_EQ(m_error.status, 1);
     EXPECT_EQ(m_error.code, kUnknownAttr);
     std::string const expected = " <ERR>\nAttribute not supported (" + std::to_string(kUnknownAttr) + ")";
-    ASSERT_GE(Source().size(), expected.size());
-    EXPECT_EQ(Source().substr(Source().size() - expected.size()), expected) << Source();
+    EXPECT_THAT(Source(), testing::EndsWith(expected));
     // With the no-cluster flag nothing is written.
     DSDisposeHandle(reinterpret_cast<UHandle>(m_error.source));
     m_error = ErrorIOClust{0, 0, nullptr};
@@ -153,6 +154,19 @@ TEST_F(IviAttributesTest, TheDriversErrorTextFollowsTheSourceInTheCluster) {
     EXPECT_EQ(m_error.code, 0);
 }
 
+TEST_F(IviAttributesTest, AnErrorTextTheDriverSaysIsNearlyTwoGigabytesIsTakenUpToSixtyFourKilobytes) {
+    Place(ZB_SIM_IVI_SPECIFIC, "simdmm.out");
+    uint32_t const refnum = Session();
+    int32_t value = 0;
+    EXPECT_EQ(Call(kIviGet, refnum, 97, &value, kIviTypeInt32), kUnknownAttr);
+    EXPECT_EQ(m_error.code, kUnknownAttr);
+    // The text asked for with a 64 KiB buffer: all but its terminator.
+    std::string const expected = " <ERR>\n" + std::string(0xFFFF, 'x');
+    std::string const source = Source();
+    EXPECT_TRUE(source.ends_with(expected));
+    EXPECT_EQ(source.size() - source.rfind('\n') - 1, 0xFFFFu);
+}
+
 TEST_F(IviAttributesTest, WithoutGetErrorTheErrorInfoAndMessagesMakeTheText) {
     Place(ZB_SIM_IVI_ERROR_INFO, "simdmm.out");
     uint32_t const refnum = Session();
@@ -160,8 +174,7 @@ TEST_F(IviAttributesTest, WithoutGetErrorTheErrorInfoAndMessagesMakeTheText) {
     EXPECT_EQ(Call(kIviSet, refnum, 99, &value, kIviTypeInt32), kUnknownAttr);
     std::string const expected =
         " <ERR>\nmessage of " + std::to_string(kUnknownAttr) + "\n\nmessage of 7\n\nchannel check";
-    ASSERT_GE(Source().size(), expected.size());
-    EXPECT_EQ(Source().substr(Source().size() - expected.size()), expected) << Source();
+    EXPECT_THAT(Source(), testing::EndsWith(expected));
 }
 
 TEST_F(IviAttributesTest, ADriverMissingARequiredFunctionFailsToBindAndIsTriedAgain) {

@@ -45,6 +45,24 @@ TEST_F(VisaSessionsTest, UnknownAndNullRefnumsAreInvalidObjects) {
     EXPECT_EQ(VisaOpen(Ref(kSerial), 0, 0, &m_map, kVisaEntry, nullptr, 0), mgArgErr);
 }
 
+TEST_F(VisaSessionsTest, OnlyARefnumWithAnOpenSessionHasAnOpenRecordAndNoneIsOpenedForIt) {
+    uint32_t const unopened = Ref(kSerial);
+    uint32_t const opened = Open(kGpib5);
+    RefObjLock const lock;
+    VisaSessionRecord stale{};
+    for (uint32_t refnum : {0u, unopened}) {
+        VisaSessionRecord* rec = &stale;
+        EXPECT_EQ(VFindOpenSesnRecord(refnum, &rec), kViErrorInvObject) << refnum;
+        EXPECT_EQ(rec, nullptr);
+    }
+    EXPECT_EQ(Journal().find("viOpen ASRL1"), std::string::npos);
+    VisaSessionRecord* rec = nullptr;
+    ASSERT_EQ(VFindOpenSesnRecord(opened, &rec), kViSuccess);
+    EXPECT_EQ(rec, VRecordOf(opened));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_NE(rec->session, 0u);
+}
+
 TEST_F(VisaSessionsTest, OpeningTwiceWithoutTheDuplicateFlagGivesTheSameRefnumAndOneSession) {
     uint32_t const refnum = Ref(kSerial);
     EXPECT_EQ(Open(kSerial, 0, refnum), refnum);

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "IO/instruments/VisaTypes.h"
+#include "SimLeave.h"
 
 #define EXPORT __attribute__((visibility("default")))
 #define CAT2(a, b) a##b
@@ -21,7 +22,7 @@
 
 /* The attributes: 1 int32, 2 int64, 3 real64, 4 Boolean (preset 0x100),
    5 string, 6 an empty string, 1050302 the specific prefix. Another id
-   fails with kUnknownAttr. */
+   fails with kUnknownAttr (97 as an int32 with an oversized error text). */
 enum { kUnknownAttr = (int32_t)0xBFFA0012u, kSpecificPrefix = 1050302 };
 
 static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
@@ -31,6 +32,9 @@ static double g_real64;
 static uint16_t g_boolean;
 static char g_string[64];
 static ViStatus g_lastError;
+/* Set by a failed get of attribute 97: the error text then claims nearly
+   2 GB and fills whatever buffer it is given. */
+static int g_hugeError;
 
 static void Defaults(void) {
     g_int32 = 42;
@@ -51,6 +55,7 @@ __attribute__((destructor)) static void Unloaded(void) {
 
 static ViStatus Fail(void) {
     g_lastError = kUnknownAttr;
+    g_hugeError = 0;
     return kUnknownAttr;
 }
 
@@ -59,50 +64,47 @@ static void Enter(const char* channel) {
     pthread_mutex_lock(&g_lock);
 }
 
-#define LEAVE(x)                         \
-    do {                                 \
-        ViStatus r_ = (x);               \
-        pthread_mutex_unlock(&g_lock);   \
-        return r_;                       \
-    } while (0)
-
 EXPORT ViStatus FN(_GetAttributeViInt32)(ViSession vi, const char* ch, ViAttr attr, int32_t* value) {
     (void)vi;
     Enter(ch);
-    if (attr != 1)
-        LEAVE(Fail());
+    if (attr != 1) {
+        ViStatus const failed = Fail();
+        g_hugeError = attr == 97;
+        LEAVE(failed);
+    }
     *value = g_int32;
     LEAVE(0);
 }
 
-EXPORT ViStatus FN(_GetAttributeViInt64)(ViSession vi, const char* ch, ViAttr attr, int64_t* value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 2)
-        LEAVE(Fail());
-    *value = g_int64;
-    LEAVE(0);
-}
+/* The get and the set of the numeric attribute id, held in var. */
+#define SIM_GET(Type, type, id, var)                                                                   \
+    EXPORT ViStatus FN(_GetAttribute##Type)(ViSession vi, const char* ch, ViAttr attr, type* value) { \
+        (void)vi;                                                                                     \
+        Enter(ch);                                                                                    \
+        if (attr != (id))                                                                             \
+            LEAVE(Fail());                                                                            \
+        *value = (var);                                                                               \
+        LEAVE(0);                                                                                     \
+    }
+#define SIM_SET(Type, type, id, var)                                                                  \
+    EXPORT ViStatus FN(_SetAttribute##Type)(ViSession vi, const char* ch, ViAttr attr, type value) { \
+        (void)vi;                                                                                    \
+        Enter(ch);                                                                                   \
+        if (attr != (id))                                                                            \
+            LEAVE(Fail());                                                                           \
+        (var) = value;                                                                               \
+        LEAVE(0);                                                                                    \
+    }
 
+SIM_GET(ViInt64, int64_t, 2, g_int64)
 #ifndef ZBSIM_IVI_MISSING
-EXPORT ViStatus FN(_GetAttributeViReal64)(ViSession vi, const char* ch, ViAttr attr, double* value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 3)
-        LEAVE(Fail());
-    *value = g_real64;
-    LEAVE(0);
-}
+SIM_GET(ViReal64, double, 3, g_real64)
 #endif
-
-EXPORT ViStatus FN(_GetAttributeViBoolean)(ViSession vi, const char* ch, ViAttr attr, uint16_t* value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 4)
-        LEAVE(Fail());
-    *value = g_boolean;
-    LEAVE(0);
-}
+SIM_GET(ViBoolean, uint16_t, 4, g_boolean)
+SIM_SET(ViInt32, int32_t, 1, g_int32)
+SIM_SET(ViInt64, int64_t, 2, g_int64)
+SIM_SET(ViReal64, double, 3, g_real64)
+SIM_SET(ViBoolean, uint16_t, 4, g_boolean)
 
 /* The two passes: size 0 answers the size with the terminating zero. */
 EXPORT ViStatus FN(_GetAttributeViString)(ViSession vi, const char* ch, ViAttr attr, int32_t size, char* value) {
@@ -115,42 +117,6 @@ EXPORT ViStatus FN(_GetAttributeViString)(ViSession vi, const char* ch, ViAttr a
     if (size == 0)
         LEAVE(need);
     snprintf(value, (size_t)size, "%s", text);
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViInt32)(ViSession vi, const char* ch, ViAttr attr, int32_t value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 1)
-        LEAVE(Fail());
-    g_int32 = value;
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViInt64)(ViSession vi, const char* ch, ViAttr attr, int64_t value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 2)
-        LEAVE(Fail());
-    g_int64 = value;
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViReal64)(ViSession vi, const char* ch, ViAttr attr, double value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 3)
-        LEAVE(Fail());
-    g_real64 = value;
-    LEAVE(0);
-}
-
-EXPORT ViStatus FN(_SetAttributeViBoolean)(ViSession vi, const char* ch, ViAttr attr, uint16_t value) {
-    (void)vi;
-    Enter(ch);
-    if (attr != 4)
-        LEAVE(Fail());
-    g_boolean = value;
     LEAVE(0);
 }
 
@@ -184,6 +150,13 @@ EXPORT ViStatus FN(_GetError)(ViSession vi, ViStatus* code, int32_t size, char* 
     char text[64];
     snprintf(text, sizeof text, "Attribute not supported (%d)", (int)g_lastError);
     *code = g_lastError;
+    if (g_hugeError) {
+        if (size > 0) {
+            memset(description, 'x', (size_t)size - 1);
+            description[size - 1] = 0;
+        }
+        LEAVE(size == 0 ? 0x7FFFFFF0 : 0);
+    }
     int32_t need = (int32_t)strlen(text) + 1;
     if (size > 0)
         snprintf(description, (size_t)size, "%s", text);

@@ -87,25 +87,16 @@ EXPORT int32_t IviIni_GetNumberOfModularInstruments(uint32_t handle, const char*
     *count = 1;
     return 0;
 }
-EXPORT int32_t IviIni_GetModularInstrumentName(uint32_t handle, const char* driver, int32_t index, int32_t size,
-                                               char* name) {
-    (void)handle;
-    (void)driver;
-    (void)index;
-    return Copy("PXI1Slot2", size, name);
-}
-EXPORT int32_t IviIni_GetModularInstrumentClass(uint32_t handle, const char* driver, int32_t index, int32_t size,
-                                                char* name) {
-    (void)handle;
-    (void)driver;
-    (void)index;
-    return Copy("IviDmm", size, name);
-}
-EXPORT int32_t IviIni_GetModularInstrumentPrefix(uint32_t handle, const char* driver, int32_t index, int32_t size,
-                                                 char* name) {
-    (void)handle;
-    (void)driver;
-    (void)index;
-    return Copy("SIMDMM", size, name);
-}
+/* The modular instrument's texts, alike for every driver and index. */
+#define MODULAR_TEXT(What, text)                                                                           \
+    EXPORT int32_t IviIni_GetModularInstrument##What(uint32_t handle, const char* driver, int32_t index, \
+                                                     int32_t size, char* name) {                         \
+        (void)handle;                                                                                    \
+        (void)driver;                                                                                    \
+        (void)index;                                                                                     \
+        return Copy(text, size, name);                                                                   \
+    }
+MODULAR_TEXT(Name, "PXI1Slot2")
+MODULAR_TEXT(Class, "IviDmm")
+MODULAR_TEXT(Prefix, "SIMDMM")
 #endif

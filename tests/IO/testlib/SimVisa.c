@@ -18,6 +18,7 @@
 #include <time.h>
 
 #include "IO/instruments/VisaTypes.h"
+#include "SimLeave.h"
 
 #define EXPORT __attribute__((visibility("default")))
 
@@ -410,12 +411,6 @@ static void DropQueued(Session* s, ViEventType type) {
     Session* s = SessionOf(vi, kInstr);             \
     ViStatus status = s ? Injected(fn) : kViErrorInvObject; \
     Journal("%s %s", fn, NameOf(vi))
-#define LEAVE(x)                     \
-    do {                             \
-        ViStatus r_ = (x);           \
-        pthread_mutex_unlock(&g_lock); \
-        return r_;                   \
-    } while (0)
 
 /* Calls that only answer: the status of the session or the injection. */
 #define SIMPLE_CALL(fn, params)          \
