@@ -21,26 +21,19 @@ bool SameType(TDR const& a, TDR const& b) {
     return (a.CmpTD(b, kCmpIgnoreTypedefs) & ~kCmpTypedefDiffers) == 0;
 }
 
-// One output of s bytes at the reader into slot, which the connector's own
-// type lays out.
-MgErr ReadOutput(TCPPacketInflateHelper& r, int32_t peerVersion, TDR const& expected, void* slot, int32_t s,
-                 ZBContext* context) {
-    int32_t tdSize = 0;
-    TDR const received = r.ReadTypeDescriptor(0, TSPeerOldForm(peerVersion), &tdSize);
-    if (received.IsEmpty() || tdSize <= 0 || tdSize > s || !SameType(received, expected))
-        return kMismatchErr;
-    return r.UnFlattenData(expected, slot, tdSize, s - tdSize, context);
+// The output's type at the reader (s bytes for type and datum), checked
+// against the connector's; its size in *tdSize.
+bool OutputTypeFits(TCPPacketInflateHelper& r, int32_t peerVersion, TDR const& expected, int32_t s, int32_t* tdSize) {
+    TDR const received = r.ReadTypeDescriptor(0, TSPeerOldForm(peerVersion), tdSize);
+    return !received.IsEmpty() && *tdSize > 0 && *tdSize <= s && SameType(received, expected);
 }
 
-}  // namespace
-
-MgErr CliReadVICallParams(TCPPacketInflateHelper& r, int32_t peerVersion, TDR const& pane, ParamTable* table,
-                          ZBContext* context) {
-    ConnectorPane const connectors(pane);
-    if (!connectors.IsFunction())
-        return kMismatchErr;
-    int32_t const n = connectors.Count();
-    for (int32_t i = 0; i < n; ++i) {
+// One pass over the connectors: the first checks every size, slot and
+// type, the second (write) unflattens the outputs, so that a reply that
+// does not match the call writes nothing.
+MgErr ReadConnectors(TCPPacketInflateHelper& r, int32_t peerVersion, ConnectorPane const& connectors,
+                     ParamTable* table, ZBContext* context, bool write) {
+    for (int32_t i = 0, n = connectors.Count(); i < n; ++i) {
         int32_t s = 0;
         if (!TSReadInt(r, &s) || s < 0 || s > TSRemaining(r))
             return kMismatchErr;
@@ -52,12 +45,31 @@ MgErr CliReadVICallParams(TCPPacketInflateHelper& r, int32_t peerVersion, TDR co
             // The server never writes what the call did not ask for.
             if (!slot || !slot->value || (slot->flags & kTermUnwired))
                 return kMismatchErr;
-            if (MgErr const err = ReadOutput(r, peerVersion, connectors.Type(i), slot->value, s, context))
-                return err;
+            TDR const type = connectors.Type(i);
+            int32_t tdSize = 0;
+            if (!OutputTypeFits(r, peerVersion, type, s, &tdSize))
+                return kMismatchErr;
+            if (write)
+                if (MgErr const err = r.UnFlattenData(type, slot->value, tdSize, s - tdSize, context))
+                    return err;
         }
         r.SetOffset(start + s);
     }
     return mgNoErr;
+}
+
+}  // namespace
+
+MgErr CliReadVICallParams(TCPPacketInflateHelper& r, int32_t peerVersion, TDR const& pane, ParamTable* table,
+                          ZBContext* context) {
+    ConnectorPane const connectors(pane);
+    if (!connectors.IsFunction())
+        return kMismatchErr;
+    int32_t const start = r.Offset();
+    if (MgErr const err = ReadConnectors(r, peerVersion, connectors, table, context, false))
+        return err;
+    r.SetOffset(start);
+    return ReadConnectors(r, peerVersion, connectors, table, context, true);
 }
 
 MgErr CliRcvVICallParams(ConnInfo* conn, VIReference_t viRef, DSHeader* ds, VIRef** refOut) {

@@ -2,7 +2,9 @@
 // application reference opened on "127.0.0.1" reads the application's
 // properties through its proxy, opens a VI reference there, and carries
 // many threads' reads at once, each read completing once with its value.
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <set>
 
 #include "context/app/TargetRefRequests.h"
@@ -12,6 +14,7 @@
 #include "server/tcp/PropAsyncRef.h"
 #include "server/tcp/ProxyApp.h"
 #include "server/tcp/RemoteAppOpen.h"
+#include "server/tcp/RemoteCallTestSupport.h"
 #include "server/tcp/RemoteRefAsyncRefs.h"
 #include "server/tcp/TSBodyFields.h"
 #include "server/tcp/VIServerRequestsSupport.h"
@@ -110,15 +113,16 @@ protected:
         }
         return err;
     }
-    // The server's reference to adder.vi, opened by name; 0 when it failed.
-    uint32_t OpenRemoteAdder(ProxyApp* proxy) {
+    // The server's reference to adder.vi, opened by name (with a type:
+    // reserved for calls); 0 when it failed.
+    uint32_t OpenRemoteAdder(ProxyApp* proxy, TDR const* type = nullptr) {
         std::atomic<int> done{0};
         uint32_t ref = 0;
         auto* const waiting = new OpenRecorder(proxy, &done, &ref);
         AsyncRefListAppend(proxy, waiting);
         CPStrList name;
         EXPECT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
-        EXPECT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, nullptr, 0, nullptr, waiting->requestId),
+        EXPECT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, type, 0, nullptr, waiting->requestId),
                   mgNoErr);
         EXPECT_TRUE(Pump([&] { return done != 0; }));
         EXPECT_EQ(done.load(), 1);
@@ -392,6 +396,84 @@ TEST_F(RemoteAppLoopbackTest, ATypeCastGoesToTheTwinOnTheOtherEngine) {
     EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(local->cookie, true), remote);
     local->flags |= kViroKeepVIOpen;
     EXPECT_EQ(ViroRelease(nullptr, local), mgNoErr);
+    CloseApp();
+}
+
+// A call through a proxy callee runs adder.vi on the other engine: the
+// inputs go out, the sum comes back into the caller's output slot, and the
+// caller's element is requeued with no error; the server then holds no
+// running call.
+TEST_F(RemoteAppLoopbackTest, ARemoteCallWithWiredInputsGetsItsOutputBack) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR const pane = AdderPane();
+    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
+    ASSERT_NE(remote, 0u);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        for (int32_t i = 0; i < 3; ++i) {
+            harness.values[0] = 40 + i;
+            harness.values[1] = 2;
+            harness.values[2] = -1;
+            ASSERT_TRUE(harness.Start()) << "the call waits for its answer";
+            EXPECT_NE(harness.call->pending, nullptr);
+            ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
+            EXPECT_TRUE(harness.Resumed());
+            EXPECT_EQ(harness.call->error, mgNoErr) << harness.Source();
+            EXPECT_EQ(harness.values[2], 42 + i);
+            EXPECT_EQ(harness.values[0], 40 + i) << "an input stays as it was";
+        }
+        EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    }
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "the reference's release told the server";
+    CloseApp();
+}
+
+// A call through a reference the server holds but did not reserve for
+// calls, and one through a reference without twin (sent as 0), come back
+// with the server's refusal; nothing is written.
+TEST_F(RemoteAppLoopbackTest, ARefusedRemoteCallResumesTheCallerWithTheServersError) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const untyped = OpenRemoteAdder(proxy);
+    ASSERT_NE(untyped, 0u);
+    for (uint32_t remote : {untyped, 0u}) {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, AdderPane(), remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        harness.values[2] = -1;
+        ASSERT_TRUE(harness.Start());
+        ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
+        EXPECT_TRUE(harness.Resumed());
+        EXPECT_NE(harness.call->error, mgNoErr) << remote;
+        EXPECT_EQ(harness.values[2], -1) << "no output written";
+    }
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    CloseApp();
+}
+
+// A call started on an execution thread is posted to this thread, sent
+// from here, and answered like any.
+TEST_F(RemoteAppLoopbackTest, ARemoteCallStartedOnAnotherThreadIsSentFromTheInterfaceThread) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR const pane = AdderPane();
+    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
+    ASSERT_NE(remote, 0u);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        harness.values[0] = 5;
+        harness.values[1] = 6;
+        std::atomic<bool> waiting{false};
+        std::thread exec([&] { waiting = harness.Start(); });
+        exec.join();
+        EXPECT_TRUE(waiting.load());
+        EXPECT_EQ(harness.call->pending, nullptr) << "nothing is sent off this thread";
+        ASSERT_TRUE(Pump([&] { return harness.values[2] == 11; }));
+        EXPECT_TRUE(harness.Resumed());
+        EXPECT_EQ(harness.call->error, mgNoErr);
+    }
     CloseApp();
 }
 
