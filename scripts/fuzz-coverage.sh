@@ -159,6 +159,7 @@ declare -A modules=(
   [RTVICommandsFuzz]="src/server/remote/commands/RTCommandRunQueue.cpp"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp"
   [CliParamVectorFuzz]="src/server/tcp/CliParamVector.cpp src/server/tcp/TSParamVector.cpp"
+  [CliCallReplyFuzz]="src/server/tcp/CliCallReplyReader.cpp"
   [CliReplyReadersFuzz]="src/server/tcp/CliReplyReaders.cpp src/server/tcp/TSObjRefWalk.cpp"
   [ServerConnectionFuzz]="src/server/tcp/TSReadMachine.cpp src/server/tcp/TSMessage.cpp src/server/tcp/ServerConnection.cpp
                           src/server/tcp/TSWritePump.cpp"

@@ -28,9 +28,19 @@ bool OutputTypeFits(TCPPacketInflateHelper& r, int32_t peerVersion, TDR const& e
     return !received.IsEmpty() && *tdSize > 0 && *tdSize <= s && SameType(received, expected);
 }
 
-// One pass over the connectors: the first checks every size, slot and
-// type, the second (write) unflattens the outputs, so that a reply that
-// does not match the call writes nothing.
+// The datum unflattened into a buffer of its own, which then goes.
+MgErr TryUnflatten(TCPPacketInflateHelper& r, TDR const& type, int32_t tdSize, int32_t n, ZBContext* context) {
+    void* value = nullptr;
+    if (MgErr const err = TSNewValueBuffer(type, r.Size(), &value))
+        return err;
+    MgErr const err = r.UnFlattenData(type, value, tdSize, n, context);
+    TSDisposeValueBuffer(type, value);
+    return err;
+}
+
+// One pass over the connectors: the first checks every size, slot, type
+// and datum, the second (write) unflattens the outputs into their slots,
+// so that a reply that does not match the call writes nothing.
 MgErr ReadConnectors(TCPPacketInflateHelper& r, int32_t peerVersion, ConnectorPane const& connectors,
                      ParamTable* table, ZBContext* context, bool write) {
     for (int32_t i = 0, n = connectors.Count(); i < n; ++i) {
@@ -49,9 +59,9 @@ MgErr ReadConnectors(TCPPacketInflateHelper& r, int32_t peerVersion, ConnectorPa
             int32_t tdSize = 0;
             if (!OutputTypeFits(r, peerVersion, type, s, &tdSize))
                 return kMismatchErr;
-            if (write)
-                if (MgErr const err = r.UnFlattenData(type, slot->value, tdSize, s - tdSize, context))
-                    return err;
+            if (MgErr const err = write ? r.UnFlattenData(type, slot->value, tdSize, s - tdSize, context)
+                                        : TryUnflatten(r, type, tdSize, s - tdSize, context))
+                return err;
         }
         r.SetOffset(start + s);
     }

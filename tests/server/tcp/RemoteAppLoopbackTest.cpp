@@ -22,6 +22,7 @@
 #include "server/vis/refs/AppRefs.h"
 #include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIServerHooks.h"
 #include "support/LStrTestSupport.h"
 #include "vi/LinkIdentity.h"
 
@@ -473,6 +474,34 @@ TEST_F(RemoteAppLoopbackTest, ARemoteCallStartedOnAnotherThreadIsSentFromTheInte
         ASSERT_TRUE(Pump([&] { return harness.values[2] == 11; }));
         EXPECT_TRUE(harness.Resumed());
         EXPECT_EQ(harness.call->error, mgNoErr);
+    }
+    CloseApp();
+}
+
+// A reset while the remote call runs is sent for the server's reference;
+// the server resets its call and answers, which resumes the caller with
+// 1039 and no output.
+TEST_F(RemoteAppLoopbackTest, AResetDuringARemoteCallResumesTheCaller) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR const pane = AdderPane();
+    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
+    ASSERT_NE(remote, 0u);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        harness.values[2] = -1;
+        mode = kHold;
+        size_t const before = m_behavior->started.size();
+        ASSERT_TRUE(harness.Start());
+        ASSERT_TRUE(Pump([&] { return m_behavior->started.size() > before; })) << "the server runs the call";
+        EXPECT_EQ(PxCalleeSendReset(harness.h), mgNoErr);
+        ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
+        EXPECT_TRUE(harness.Resumed());
+        EXPECT_EQ(harness.call->error, 1039);
+        EXPECT_EQ(harness.values[2], -1);
+        EXPECT_EQ(PxCalleeSendReset(harness.h), mgArgErr) << "no call pending: nothing sent";
+        mode = kFinish;
     }
     CloseApp();
 }

@@ -2,7 +2,8 @@
 // callee with the given pane, a local VI reference owned by the proxy and
 // paired with the remote one, a parameter table over int32 slots, and a run
 // queue of its own on which the callee's element comes back when the call
-// ends. The reference goes (telling the server) with the harness.
+// ends, with the engine's hooks of remote calls and their resets. The
+// reference goes (telling the server) with the harness.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "manager/app/ZBCodeABI.h"
 #include "server/tcp/ClientConnection.h"
 #include "server/tcp/ProxyApp.h"
+#include "server/tcp/ProxyCalleeReset.h"
 #include "server/tcp/RemoteVICall.h"
 #include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/VIRef.h"
@@ -35,6 +37,7 @@ public:
     RemoteCallHarness(ZBContext* context, ZBAppReference_t app, ProxyApp* proxy, TDR const& pane, uint32_t remote,
                       std::initializer_list<bool> wired) {
         GetVIServerHooks().startRemoteVICall.store(TSStartRemoteVICall);
+        GetVIServerHooks().pxCalleeSendReset.store(TSPxCalleeSendReset);
         EXPECT_EQ(InitPrEQ(&m_queue, 30), mgNoErr);
         m_context.tag = kExecContextTag;
         m_context.runQueue = &m_queue;
