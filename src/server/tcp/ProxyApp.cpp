@@ -187,14 +187,6 @@ MgErr ProxyApp::CheckVIRefObj(VIRef*) {
 }
 
 // Carried by the requests built on this proxy elsewhere.
-MgErr ProxyApp::GetRefByName(ZBAppReference_t*, CPStrList const&, TDR const&, uint32_t, LStr**, VirtualInstrument*,
-                             VIRef**, unsigned char*, GetVIAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::GetRefByPath(ZBAppReference_t*, Path_t**, TDR const&, uint32_t, LStr**, VirtualInstrument*, VIRef**,
-                             unsigned char*, GetVIAsyncRef**) {
-    return NotCarried();
-}
 MgErr ProxyApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, LStr**, LStrArray**, int32_t, LStr**,
                           uint32_t, ZBObjRef**, unsigned char*, GetObjAsyncRef**) {
     return NotCarried();

@@ -15,6 +15,7 @@
 #include "server/tcp/ProxyApp.h"
 #include "server/tcp/RemoteAppOpen.h"
 #include "server/tcp/RemoteCallTestSupport.h"
+#include "server/tcp/RemoteGetVIAsyncRef.h"
 #include "server/tcp/RemoteRefAsyncRefs.h"
 #include "server/tcp/TSBodyFields.h"
 #include "server/tcp/VIServerRequestsSupport.h"
@@ -24,6 +25,7 @@
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIServerHooks.h"
 #include "support/LStrTestSupport.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 #include "vi/LinkIdentity.h"
 
 namespace ZB_FILE_LOCAL {
@@ -503,6 +505,140 @@ TEST_F(RemoteAppLoopbackTest, AResetDuringARemoteCallResumesTheCaller) {
         EXPECT_EQ(PxCalleeSendReset(harness.h), mgArgErr) << "no call pending: nothing sent";
         mode = kFinish;
     }
+    CloseApp();
+}
+
+struct OpenDone {
+    std::atomic<int> calls{0};
+    MgErr err = -1;
+    VIReference_t ref = 0;
+};
+
+void OpenFinished(GetVIAsyncRef* ref, void* data) {
+    auto* const d = static_cast<OpenDone*>(data);
+    d->err = ref->error;
+    d->ref = ref->vRef;
+    d->calls.fetch_add(1);
+}
+
+// A strict-typed open by name through the proxy: the local record of the
+// proxy callee "adder.vi@127.0.0.1:<port>" is reserved for calls, paired
+// with the server's reference once the reply is in, and a call through it
+// runs adder.vi there. A second open shares the callee.
+TEST_F(RemoteAppLoopbackTest, AVIOpenedByNameThroughTheProxyIsCalledOnTheOtherEngine) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    CPStrList name;
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
+    TDRZBObjRefnum const strict(kVIClass, AdderPane(), nullptr);
+    VIRef* ref = nullptr;
+    GetVIAsyncRef* async = nullptr;
+    EXPECT_EQ(proxy->GetRefByName(&m_app, name, strict, 0, nullptr, nullptr, &ref, nullptr, &async), mgArgErr)
+        << "only a native open";
+    EXPECT_EQ(async, nullptr);
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    ASSERT_EQ(proxy->GetRefByName(&m_app, name, strict, 0x100, nullptr, nullptr, &ref, nullptr, &async),
+              kAsyncInProgress);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(async, nullptr);
+    EXPECT_STREQ(async->GetClassString(), "GetVIAsyncRef");
+    OpenDone done;
+    async->SetCallback(OpenFinished, &done);
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    ASSERT_EQ(done.err, mgNoErr);
+    VIReference_t const cookie = done.ref;
+    ASSERT_EQ(cookie, ref->cookie);
+    EXPECT_EQ(ref->reservation, 2);
+    EXPECT_TRUE(ref->flags & kViroStrictType);
+    EXPECT_TRUE(ref->flags & 0x100);
+    EXPECT_EQ(ref->owner, proxy);
+    std::string const expected = "adder.vi@127.0.0.1:" + std::to_string(m_port);
+    ConstPStr const calleeName = ref->vi->Identity().GetQualifiedPName();
+    ASSERT_NE(calleeName, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(calleeName + 1), calleeName[0]), expected);
+    uint32_t const remote = proxy->m_connInfo->refPairs.vis.FindRemote(cookie, false);
+    EXPECT_NE(remote, 0u);
+    EXPECT_EQ(proxy->m_viroRefCount, 1u);
+
+    VIRef* second = nullptr;
+    GetVIAsyncRef* again = nullptr;
+    ASSERT_EQ(proxy->GetRefByName(&m_app, name, TDR(), 0x100, nullptr, nullptr, &second, nullptr, &again),
+              kAsyncInProgress);
+    OpenDone secondDone;
+    again->SetCallback(OpenFinished, &secondDone);
+    ASSERT_TRUE(Pump([&] { return secondDone.calls != 0; }));
+    EXPECT_EQ(secondDone.err, mgNoErr);
+    EXPECT_EQ(second->vi, ref->vi) << "one callee for the VI";
+    EXPECT_EQ(second->reservation, 0);
+    EXPECT_EQ(proxy->m_viroRefCount, 2u);
+    EXPECT_EQ(VIRefRelease(second->cookie), mgNoErr);
+
+    DSHeader* const h = ref->vi->GetDataBlock()->Header();
+    PxCalleeCall* const call = PxCalleeCallOf(h);
+    ASSERT_NE(call, nullptr);
+    alignas(ParamTable) unsigned char bytes[ParamTableSize(3)] = {};
+    auto* const table = reinterpret_cast<ParamTable*>(bytes);
+    table->tag = kParamTableTag;
+    int32_t values[3] = {19, 23, -1};
+    for (int32_t i = 0; i < 3; ++i)
+        TableTerminal(table, i)->value = &values[i];
+    h->paramTable = table;
+    GetVIServerHooks().startRemoteVICall.store(TSStartRemoteVICall);
+    PrEQ queue{};
+    ASSERT_EQ(InitPrEQ(&queue, 30), mgNoErr);
+    ExecContext context{};
+    context.tag = kExecContextTag;
+    context.runQueue = &queue;
+    call->viRef = cookie;
+    h->viEntry.element.owner = &context;
+    h->viEntry.element.runStage = kPxCallReady;
+    PxCalleeRunProc(h, &h->viEntry.element);
+    ASSERT_TRUE(Pump([&] { return call->pending == nullptr; }));
+    EXPECT_EQ(DeqExecQ(&queue, 0, &context), &h->viEntry.element);
+    EXPECT_EQ(call->error, mgNoErr);
+    EXPECT_EQ(values[2], 42);
+    h->paramTable = nullptr;
+    DisposePrEQ(&queue);
+
+    EXPECT_EQ(VIRefRelease(cookie), mgNoErr);
+    EXPECT_EQ(proxy->m_viroRefCount, 0u);
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "both releases told the server";
+    CloseApp();
+}
+
+// An open the server refuses releases the local record and still tells
+// the caller; a cancelled one whose reply comes later tells nobody and
+// releases nothing twice.
+TEST_F(RemoteAppLoopbackTest, ARefusedOrCancelledRemoteOpenLeavesNoLocalReference) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    CPStrList missing;
+    ASSERT_EQ(missing.Insert(reinterpret_cast<unsigned char const*>("\x0A" "missing.vi"), -1), mgNoErr);
+    VIRef* ref = nullptr;
+    GetVIAsyncRef* async = nullptr;
+    ASSERT_EQ(proxy->GetRefByName(&m_app, missing, TDR(), 0x100, nullptr, nullptr, &ref, nullptr, &async),
+              kAsyncInProgress);
+    VIReference_t const first = ref->cookie;
+    OpenDone done;
+    async->SetCallback(OpenFinished, &done);
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    EXPECT_NE(done.err, mgNoErr);
+    EXPECT_EQ(done.ref, 0u);
+    EXPECT_FALSE(IsLiveVIRef(first));
+    EXPECT_EQ(proxy->m_viroRefCount, 0u);
+
+    CPStrList name;
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
+    ASSERT_EQ(proxy->GetRefByName(&m_app, name, TDR(), 0x100, nullptr, nullptr, &ref, nullptr, &async),
+              kAsyncInProgress);
+    VIReference_t const cancelled = ref->cookie;
+    OpenDone never;
+    async->SetCallback(OpenFinished, &never);
+    async->UserCancel();
+    EXPECT_FALSE(IsLiveVIRef(cancelled));
+    ASSERT_TRUE(Pump([&] { return proxy->PendingRefs() == nullptr; }));
+    EXPECT_EQ(never.calls.load(), 0);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count(), 0);
     CloseApp();
 }
 
