@@ -46,8 +46,9 @@ MgErr GetRefCommon(ZBAppReference_t* app, CPStrList const& names, Path_t** path,
         return err;
     VIReference_t const local = ref->cookie;
     auto* const waiting = new (std::nothrow) RemoteGetVIAsyncRef(proxy, local);
+    uint32_t const sentOptions = options & kTSOpenOptionsMask;
     MgErr const sent = !waiting ? MgErr{mFullErr}
-                                : SendGetVIRefRequest(proxy->m_connInfo, names, path, &type, options & kTSOpenOptionsMask, pw,
+                                : SendGetVIRefRequest(proxy->m_connInfo, names, path, &type, sentOptions, pw,
                                                       waiting->requestId);
     if (sent != mgNoErr) {
         delete waiting;

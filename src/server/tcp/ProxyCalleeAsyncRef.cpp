@@ -20,7 +20,8 @@ constexpr MgErr kCallAbnormalErr = 1039;
 }  // namespace
 
 void ProxyCalleeAsyncRef::UserCancel() {
-    DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "ProxyCalleeAsyncRef::UserCancel: should never happen???";
+    DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+        << "ProxyCalleeAsyncRef::UserCancel: should never happen???";
 }
 
 void ProxyCalleeAsyncRef::Finish(int err, unsigned char* errText, void* conn) {

@@ -51,11 +51,14 @@ void RemoteGetVIAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
         auto* const c = static_cast<ClientConnection*>(conn);
         VIRef* const ref = ResolveVIRef(vRef);
         int32_t server = 0, reentrant = 0;
+        bool const read = ReadOpenReply(c, &server, &reentrant);
         if (!ref || !ref->vi) {
             DebugStream("server/tcpserver", __LINE__, _rcsid_, kDWarn) << "GetVIAsyncRef::Finish: no viro!!";
             error = kViroBadRefErr;
             vRef = 0;
-        } else if (!ReadOpenReply(c, &server, &reentrant)) {
+            if (read)
+                TSSendMessage(c, kTSReleaseRef, static_cast<uint32_t>(server), nullptr);
+        } else if (!read) {
             error = kMismatchErr;
         } else {
             SetTarget(ref, reentrant != 0);

@@ -140,7 +140,8 @@ TEST_F(RemoteVICallTest, TheCallRequestCarriesEachConnectorAsTheCallerWiredIt) {
          });
     EXPECT_EQ(server.request, Words({kRemoteRef, 0, 1, 0}));
 
-    CallServer second([](uint32_t uid) { return Message(0, kTSCallReturn, uid, wire::Writer().I32(0).I32(0).bytes()); });
+    CallServer second(
+        [](uint32_t uid) { return Message(0, kTSCallReturn, uid, wire::Writer().I32(0).I32(0).bytes()); });
     Call(second, PaneOf({0, kTSConnOutput}), {true, true}, [](RemoteCallHarness& h) { h.values[0] = 7; },
          [](RemoteCallHarness& h) { EXPECT_EQ(h.call->error, mgNoErr); });
     wire::Writer expected;
@@ -172,7 +173,9 @@ TEST_F(RemoteVICallTest, RepliesNotMatchingTheCallEndItWithAnErrorAndWriteNothin
         {"a size past the body", body([](wire::Writer& w) { w.I32(0).I32(4000).I32(1); }), 42, ""},
         {"a negative size", body([](wire::Writer& w) { w.I32(0).I32(-8).I32(0); }), 42, ""},
         {"a value for the unwired output",
-         body([](wire::Writer& w) { Value(Value(w.I32(0), wire::Int32(), wire::Num(1)), wire::Int32(), wire::Num(2)); }),
+         body([](wire::Writer& w) {
+             Value(Value(w.I32(0), wire::Int32(), wire::Num(1)), wire::Int32(), wire::Num(2));
+         }),
          42, ""},
         {"a body that ends early", body([](wire::Writer& w) { w.I32(0); }), 42, ""},
         {"a type whose size passes its part",
@@ -181,8 +184,9 @@ TEST_F(RemoteVICallTest, RepliesNotMatchingTheCallEndItWithAnErrorAndWriteNothin
          [](uint32_t uid) { return Message(0, kTSGetVIRefReturn, uid, wire::Writer().I32(5).I32(0).bytes()); }, 42,
          ""},
         {"the answer of a reset", [](uint32_t uid) { return Message(0, kTSResetDownReturn, uid, {}); }, 1039, ""},
-        {"an error stop", [](uint32_t uid) { return Message(5001, kTSErrorStopSend, uid, wire::Writer().PStr("boom").bytes()); },
-         5001, "boom"},
+        {"an error stop",
+         [](uint32_t uid) { return Message(5001, kTSErrorStopSend, uid, wire::Writer().PStr("boom").bytes()); }, 5001,
+         "boom"},
     };
     for (HostileReply const& c : cases) {
         SCOPED_TRACE(c.what);
