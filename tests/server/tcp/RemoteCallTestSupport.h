@@ -33,9 +33,11 @@ inline constexpr int32_t kCallEnded = 3;
 
 class RemoteCallHarness {
 public:
-    // wired[i]: the caller wires connector i.
+    // wired[i]: the caller wires connector i; keep: a second, unpaired
+    // reference keeps the callee while the connection's end lets the
+    // paired one go.
     RemoteCallHarness(ZBContext* context, ZBAppReference_t app, ProxyApp* proxy, TDR const& pane, uint32_t remote,
-                      std::initializer_list<bool> wired) {
+                      std::initializer_list<bool> wired, bool keep = true) {
         GetVIServerHooks().startRemoteVICall.store(TSStartRemoteVICall);
         GetVIServerHooks().pxCalleeSendReset.store(TSPxCalleeSendReset);
         EXPECT_EQ(InitPrEQ(&m_queue, 30), mgNoErr);
@@ -52,10 +54,10 @@ public:
             return;
         cookie = ref->cookie;
         ++proxy->m_viroRefCount;
-        // Keeps the callee while the connection's end lets the paired
-        // reference go.
-        EXPECT_EQ(NewVIRef(callee, app, &m_keeper, 0), mgNoErr);
-        ++proxy->m_viroRefCount;
+        if (keep) {
+            EXPECT_EQ(NewVIRef(callee, app, &m_keeper, 0), mgNoErr);
+            ++proxy->m_viroRefCount;
+        }
         if (remote && proxy->m_connInfo) {
             EXPECT_EQ(proxy->m_connInfo->refPairs.vis.AddPair(cookie, remote), mgNoErr);
         }

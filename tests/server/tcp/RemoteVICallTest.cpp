@@ -14,6 +14,9 @@
 #include "server/tcp/TSMessage.h"
 #include "server/tcp/TSRefBodies.h"
 #include "server/vis/ProxyCallTestSupport.h"
+#include "vi/LinkIdentity.h"
+#include "vi/VILookup.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "wire/VIServerBodies.h"
 #include "wire/WireBytes.h"
@@ -95,6 +98,10 @@ private:
 
 class RemoteVICallTest : public ProxyCallTestOn<RemoteAppTest> {
 protected:
+    void SetUp() override {
+        ProxyCallTestOn::SetUp();
+        InstallFindVIByIdentity(FindVIByLinkIdentity);
+    }
     // Opens the server's application, calls through a harness over the
     // pane, and lets everything go; the harness is handed to check first.
     void Call(CallServer& server, TDR const& pane, std::initializer_list<bool> wired,
@@ -238,15 +245,38 @@ TEST_F(RemoteVICallTest, ASilentServerEndsTheCallAfterThePingTimes) {
 }
 
 // The server closes while the call waits: the caller resumes with the
-// close's error.
+// close's error. The connection's end releases the caller's reference, the
+// last one: the callee stays until the call has ended in it, and goes with
+// a later reference's release.
 TEST_F(RemoteVICallTest, AServerThatClosesMidCallResumesTheCallerWithTheError) {
     CallServer server([](uint32_t) { return wire::Bytes(); });
     server.release = true;
-    Call(server, PaneOf({0, 0, kTSConnOutput}), {true, true, true}, [](RemoteCallHarness&) {},
-         [](RemoteCallHarness& h) {
-             EXPECT_NE(h.call->error, mgNoErr);
-             EXPECT_EQ(h.values[2], kUntouched);
-         });
+    ZBAppReference_t a = 0;
+    ProxyApp* const proxy = OpenGreeted(server.Port(), &a);
+    ASSERT_NE(proxy, nullptr);
+    {
+        RemoteCallHarness harness(m_chain->context, a, proxy, PaneOf({0, 0, kTSConnOutput}), kRemoteRef,
+                                  {true, true, true}, false);
+        ASSERT_TRUE(harness.Ready());
+        harness.values[2] = kUntouched;
+        LinkIdentity const identity = harness.callee->Identity();
+        ASSERT_TRUE(harness.Start());
+        ASSERT_TRUE(Pump([&] { return TSRegistryCount() == 0 && server.Done(); }));
+        EXPECT_FALSE(IsLiveVIRef(harness.cookie)) << "the connection's end released it";
+        ASSERT_EQ(FindVIByIdentity(identity), harness.callee) << "the callee stays while its call runs";
+        EXPECT_EQ(harness.call->pending, nullptr);
+        EXPECT_TRUE(harness.Resumed()) << "the callee's data space is still there";
+        EXPECT_NE(harness.call->error, mgNoErr);
+        EXPECT_EQ(harness.values[2], kUntouched);
+        harness.h->paramTable = nullptr;
+        harness.h = nullptr;
+        VIRef* later = nullptr;
+        ASSERT_EQ(NewVIRef(harness.callee, a, &later, 0), mgNoErr);
+        ++proxy->m_viroRefCount;
+        EXPECT_EQ(VIRefRelease(later->cookie), mgNoErr);
+        EXPECT_EQ(FindVIByIdentity(identity), nullptr) << "purged once idle";
+    }
+    EXPECT_EQ(Release(a), mgNoErr);
 }
 
 // A proxy whose connection has closed refuses the call at once with 66 and
