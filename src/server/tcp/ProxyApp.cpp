@@ -187,10 +187,6 @@ MgErr ProxyApp::CheckVIRefObj(VIRef*) {
 }
 
 // Carried by the requests built on this proxy elsewhere.
-MgErr ProxyApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, LStr**, LStrArray**, int32_t, LStr**,
-                          uint32_t, ZBObjRef**, unsigned char*, GetObjAsyncRef**) {
-    return NotCarried();
-}
 MgErr ProxyApp::ReleaseProjRef(ProjRef*) {
     return NotCarried();
 }
