@@ -159,6 +159,7 @@ declare -A modules=(
   [RTVICommandsFuzz]="src/server/remote/commands/RTCommandRunQueue.cpp"
   [RTZBSBTailFuzz]="src/server/remote/commands/RTCodeLibraries.cpp"
   [CliParamVectorFuzz]="src/server/tcp/client/CliParamVector.cpp src/server/tcp/message/TSParamVector.cpp"
+  [CliCallReplyFuzz]="src/server/tcp/client/CliCallReplyReader.cpp"
   [CliReplyReadersFuzz]="src/server/tcp/client/CliReplyReaders.cpp src/server/tcp/server/TSObjRefWalk.cpp"
   [ServerConnectionFuzz]="src/server/tcp/connection/TSReadMachine.cpp src/server/tcp/message/TSMessage.cpp src/server/tcp/server/ServerConnection.cpp
                           src/server/tcp/connection/TSWritePump.cpp"

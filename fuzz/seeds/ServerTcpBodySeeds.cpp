@@ -270,6 +270,17 @@ void WriteReplySeeds(SeedCorpus& corpus) {
                    Typed(v, kBuiltInInt32, &number));
         corpus.Add("CliReplyReadersFuzz", "typed-string-" + std::to_string(v), {vi, 4},
                    Typed(v, kBuiltInString, &word));
+        Bytes call;
+        Word(call, 0);
+        SizedValue(call, Typed(v, kBuiltInInt32, &number));
+        SizedValue(call, Typed(v, kBuiltInString, &word));
+        SizedValue(call, Typed(v, kBuiltInInt32, &number));
+        corpus.Add("CliCallReplyFuzz", "outputs-" + std::to_string(v), {vi, 7}, call);
+        corpus.Add("CliCallReplyFuzz", "unasked-" + std::to_string(v), {vi, 5}, call);
+        Bytes none;
+        for (int i = 0; i < 4; ++i)
+            Word(none, 0);
+        corpus.Add("CliCallReplyFuzz", "none-" + std::to_string(v), {vi, 0}, none);
     }
 }
 

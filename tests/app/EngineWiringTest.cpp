@@ -82,7 +82,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecDebugServices.remoteDebuggingEnded", "remote debugger of the host-target protocol"},
     {"DiagramDebugServices.rdNodeFlagNotice", "remote-debugging server"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
-    {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol (the reset of a data space)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of VIs (the VI names the list; nothing makes it)"},

@@ -11,6 +11,7 @@
 #include "server/tcp/connection/ConnInfo.h"
 #include "server/tcp/client/ObserverVectors.h"
 #include "server/tcp/client/ProxyCalleeReset.h"
+#include "server/tcp/client/RemoteVICall.h"
 #include "server/tcp/server/ServerConnection.h"
 #include "server/tcp/server/ServerRefReleases.h"
 #include "server/tcp/server/TSBodyRequest.h"
@@ -40,6 +41,7 @@ void InstallTCPServerServices() {
     GetTSRefReleaseHooks().projRefRelease.store(ProjRefRelease, std::memory_order_release);
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
     GetVIServerHooks().pxCalleeSendReset.store(TSPxCalleeSendReset, std::memory_order_release);
+    GetVIServerHooks().startRemoteVICall.store(TSStartRemoteVICall, std::memory_order_release);
     GetPanelHooks().sendObjProperties.store(TSSendObserverProperties, std::memory_order_release);
     GetObjRefHooks().sendObjMethod.store(TSSendObserverMethod, std::memory_order_release);
     AppServerHooks& app = GetAppServerHooks();

@@ -107,7 +107,8 @@ protected:
             for (auto const& vi : s_current->m_vis)
                 if (vi->Identity().CompareSimpleName(id) == 0)
                     return vi.get();
-            return nullptr;
+            // The proxy callees the engine's client makes.
+            return FindVIByLinkIdentity(id);
         });
         m_adder = NewCallable("\x08" "adder.vi", AdderPane());
         m_readder = NewCallable("\x0A" "readder.vi", AdderPane());

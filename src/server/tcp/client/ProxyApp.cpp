@@ -187,18 +187,6 @@ MgErr ProxyApp::CheckVIRefObj(VIRef*) {
 }
 
 // Carried by the requests built on this proxy elsewhere.
-MgErr ProxyApp::GetRefByName(ZBAppReference_t*, CPStrList const&, TDR const&, uint32_t, LStr**, VirtualInstrument*,
-                             VIRef**, unsigned char*, GetVIAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::GetRefByPath(ZBAppReference_t*, Path_t**, TDR const&, uint32_t, LStr**, VirtualInstrument*, VIRef**,
-                             unsigned char*, GetVIAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::GetObjRef(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, LStr**, LStrArray**, int32_t, LStr**,
-                          uint32_t, ZBObjRef**, unsigned char*, GetObjAsyncRef**) {
-    return NotCarried();
-}
 MgErr ProxyApp::ReleaseProjRef(ProjRef*) {
     return NotCarried();
 }
@@ -230,10 +218,6 @@ MgErr ProxyApp::ZBTargetDoMethod(ZBTargetRef*, PropMethOptions const&, VIRefMeth
 }
 MgErr ProxyApp::TypeCastZBTargetRef(ZBTargetRef*, TDR const*, TDR const*, int32_t, unsigned char***, unsigned char*,
                                     TypeCastAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::CreateNewVI(ZBAppReference_t*, uint32_t, VIRefVIType, VIReference_t*, Path_t**, LStr**, TDR const&,
-                            VIRef**, unsigned char*, CreateNewVIAsyncRef**) {
     return NotCarried();
 }
 MgErr ProxyApp::CreateNewVIObj(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, ZbVariant*, Path_t**,

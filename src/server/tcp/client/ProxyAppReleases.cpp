@@ -1,6 +1,7 @@
 // The releases of VI and object references the proxy holds on the other
 // engine: the pair goes and the other engine is told, without waiting for
 // an answer; the last reference of a proxy callee purges it.
+#include "exec/dataspace/DataSpace.h"
 #include "manager/report/DebugStream.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxyApp.h"
@@ -18,6 +19,14 @@ constexpr char kSource[] = "server/tcpserver";
 constexpr uint32_t kReentrantFlags = 0x01000020;
 // An object reference made for a control, which the VI keeps.
 constexpr uint32_t kImplicitObjRef = 0x80000;
+constexpr int32_t kCallRunning = 4;
+
+// A remote call waits in the data space: its caller's element is, or will
+// be, back on a run queue to end the call there.
+bool CallRunsIn(DataSpace* ds) {
+    PxCalleeCall const* const call = ds ? PxCalleeCallOf(ds->Header()) : nullptr;
+    return call && call->state == kCallRunning;
+}
 
 // The pair of the local object reference removed and the other engine told.
 void ReleaseRemoteObj(ClientConnection* conn, ZBObjReference_t local) {
@@ -38,12 +47,19 @@ MgErr ProxyApp::Release(VIRef* ref) {
         DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "ProxyApp::Release: releasing a non-pxCallee!";
         return mgArgErr;
     }
-    if (ref->targetDS && ref->targetDS != vi->GetDataBlock())
-        DisposePxCalleeDS(vi, ref->targetDS);
-    else if (vi->GetVIFlags() & kReentrantFlags)
+    // A data space whose call still runs stays until its caller has ended
+    // the call (the VI's purge with its context, or at a later reference's
+    // release, takes it).
+    DataSpace* const target = ref->targetDS;
+    bool const running = CallRunsIn(target) || CallRunsIn(vi->GetDataBlock());
+    if (target && target != vi->GetDataBlock()) {
+        if (!CallRunsIn(target))
+            DisposePxCalleeDS(vi, target);
+    } else if (vi->GetVIFlags() & kReentrantFlags) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "parallel proxyCallee with target.ds == vi->dataBlock";
+    }
     ViroReleaseCore(ref);
-    if (!VIHasReferencesCore(vi, nullptr))
+    if (!VIHasReferencesCore(vi, nullptr) && !running)
         ReleasePxCalleeVI(vi);
     DieIfUnreferenced();
     return mgNoErr;

@@ -55,7 +55,8 @@ void RemoteObjAsyncRef<Self>::Finish(int err, unsigned char* errText, void* conn
         return;
     if (err == 0 && conn) {
         auto* const c = static_cast<ClientConnection*>(conn);
-        uint32_t const server = ReplyRef(c, owner);
+        bool const answer = c->header.msgId == static_cast<uint32_t>(gMsgProp[Self::kRequest].replyId);
+        uint32_t const server = answer ? ReplyRef(c, owner) : 0;
         if (server == 0)
             error = kMismatchErr;
         else if ((error = c->refPairs.objs.AddPair(oRef, server)) != mgNoErr)

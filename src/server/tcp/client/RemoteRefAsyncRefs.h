@@ -6,6 +6,7 @@
 
 #include "context/app/AppRefCookies.h"
 #include "server/base/AsyncRef.h"
+#include "server/tcp/message/TSMessage.h"
 
 // An object reference opened or made on the other engine.
 template <class Self>
@@ -15,7 +16,8 @@ public:
     // Nobody waits any longer: the local reference is released.
     void UserCancel() override;
     // A server reference that cannot be paired is released on the server
-    // (34); a failed or refused open releases the local reference.
+    // (34); a failed or refused open, or a reply that is not the request's
+    // answer (42), releases the local reference.
     void Finish(int err, unsigned char* errText, void* conn) override;
     void DBPrint(char const* prefix) override;
 
@@ -24,6 +26,7 @@ public:
 
 class GetObjAsyncRef final : public RemoteObjAsyncRef<GetObjAsyncRef> {
 public:
+    static constexpr uint32_t kRequest = kTSGetObjRefSend;
     using RemoteObjAsyncRef::RemoteObjAsyncRef;
     char const* GetClassString() const override { return "GetObjAsyncRef"; }
     friend class AsyncCallback<GetObjAsyncRef>;
@@ -31,6 +34,7 @@ public:
 
 class CreateNewVIObjAsyncRef final : public RemoteObjAsyncRef<CreateNewVIObjAsyncRef> {
 public:
+    static constexpr uint32_t kRequest = kTSCreateNewVIObjSend;
     using RemoteObjAsyncRef::RemoteObjAsyncRef;
     char const* GetClassString() const override { return "CreateNewVIObjAsyncRef"; }
     friend class AsyncCallback<CreateNewVIObjAsyncRef>;

@@ -2,7 +2,9 @@
 // application reference opened on "127.0.0.1" reads the application's
 // properties through its proxy, opens a VI reference there, and carries
 // many threads' reads at once, each read completing once with its value.
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <set>
 
 #include "context/app/TargetRefRequests.h"
@@ -12,6 +14,8 @@
 #include "server/tcp/client/PropAsyncRef.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/client/RemoteAppOpen.h"
+#include "server/tcp/RemoteCallTestSupport.h"
+#include "server/tcp/client/RemoteGetVIAsyncRef.h"
 #include "server/tcp/client/RemoteRefAsyncRefs.h"
 #include "server/tcp/message/TSBodyFields.h"
 #include "server/tcp/VIServerRequestsSupport.h"
@@ -19,7 +23,9 @@
 #include "server/vis/refs/AppRefs.h"
 #include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIServerHooks.h"
 #include "support/LStrTestSupport.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
 #include "vi/LinkIdentity.h"
 
 namespace ZB_FILE_LOCAL {
@@ -110,15 +116,16 @@ protected:
         }
         return err;
     }
-    // The server's reference to adder.vi, opened by name; 0 when it failed.
-    uint32_t OpenRemoteAdder(ProxyApp* proxy) {
+    // The server's reference to adder.vi, opened by name (with a type:
+    // reserved for calls); 0 when it failed.
+    uint32_t OpenRemoteAdder(ProxyApp* proxy, TDR const* type = nullptr) {
         std::atomic<int> done{0};
         uint32_t ref = 0;
         auto* const waiting = new OpenRecorder(proxy, &done, &ref);
         AsyncRefListAppend(proxy, waiting);
         CPStrList name;
         EXPECT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
-        EXPECT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, nullptr, 0, nullptr, waiting->requestId),
+        EXPECT_EQ(SendGetVIRefRequest(proxy->m_connInfo, name, nullptr, type, 0, nullptr, waiting->requestId),
                   mgNoErr);
         EXPECT_TRUE(Pump([&] { return done != 0; }));
         EXPECT_EQ(done.load(), 1);
@@ -392,6 +399,246 @@ TEST_F(RemoteAppLoopbackTest, ATypeCastGoesToTheTwinOnTheOtherEngine) {
     EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(local->cookie, true), remote);
     local->flags |= kViroKeepVIOpen;
     EXPECT_EQ(ViroRelease(nullptr, local), mgNoErr);
+    CloseApp();
+}
+
+// A call through a proxy callee runs adder.vi on the other engine: the
+// inputs go out, the sum comes back into the caller's output slot, and the
+// caller's element is requeued with no error; the server then holds no
+// running call.
+TEST_F(RemoteAppLoopbackTest, ARemoteCallWithWiredInputsGetsItsOutputBack) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR const pane = AdderPane();
+    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
+    ASSERT_NE(remote, 0u);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        for (int32_t i = 0; i < 3; ++i) {
+            harness.values[0] = 40 + i;
+            harness.values[1] = 2;
+            harness.values[2] = -1;
+            ASSERT_TRUE(harness.Start()) << "the call waits for its answer";
+            EXPECT_NE(harness.call->pending, nullptr);
+            ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
+            EXPECT_TRUE(harness.Resumed());
+            EXPECT_EQ(harness.call->error, mgNoErr) << harness.Source();
+            EXPECT_EQ(harness.values[2], 42 + i);
+            EXPECT_EQ(harness.values[0], 40 + i) << "an input stays as it was";
+        }
+        EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    }
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "the reference's release told the server";
+    CloseApp();
+}
+
+// A call through a reference the server holds but did not reserve for
+// calls, and one through a reference without twin (sent as 0), come back
+// with the server's refusal; nothing is written.
+TEST_F(RemoteAppLoopbackTest, ARefusedRemoteCallResumesTheCallerWithTheServersError) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const untyped = OpenRemoteAdder(proxy);
+    ASSERT_NE(untyped, 0u);
+    for (uint32_t remote : {untyped, 0u}) {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, AdderPane(), remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        harness.values[2] = -1;
+        ASSERT_TRUE(harness.Start());
+        ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
+        EXPECT_TRUE(harness.Resumed());
+        EXPECT_NE(harness.call->error, mgNoErr) << remote;
+        EXPECT_EQ(harness.values[2], -1) << "no output written";
+    }
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    CloseApp();
+}
+
+// A call started on an execution thread is posted to this thread, sent
+// from here, and answered like any.
+TEST_F(RemoteAppLoopbackTest, ARemoteCallStartedOnAnotherThreadIsSentFromTheInterfaceThread) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR const pane = AdderPane();
+    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
+    ASSERT_NE(remote, 0u);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        harness.values[0] = 5;
+        harness.values[1] = 6;
+        std::atomic<bool> waiting{false};
+        std::thread exec([&] { waiting = harness.Start(); });
+        exec.join();
+        EXPECT_TRUE(waiting.load());
+        EXPECT_EQ(harness.call->pending, nullptr) << "nothing is sent off this thread";
+        ASSERT_TRUE(Pump([&] { return harness.values[2] == 11; }));
+        EXPECT_TRUE(harness.Resumed());
+        EXPECT_EQ(harness.call->error, mgNoErr);
+    }
+    CloseApp();
+}
+
+// A reset while the remote call runs is sent for the server's reference;
+// the server resets its call and answers, which resumes the caller with
+// 1039 and no output.
+TEST_F(RemoteAppLoopbackTest, AResetDuringARemoteCallResumesTheCaller) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    TDR const pane = AdderPane();
+    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
+    ASSERT_NE(remote, 0u);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        harness.values[2] = -1;
+        mode = kHold;
+        size_t const before = m_behavior->started.size();
+        ASSERT_TRUE(harness.Start());
+        ASSERT_TRUE(Pump([&] { return m_behavior->started.size() > before; })) << "the server runs the call";
+        EXPECT_EQ(PxCalleeSendReset(harness.h), mgNoErr);
+        ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
+        EXPECT_TRUE(harness.Resumed());
+        EXPECT_EQ(harness.call->error, 1039);
+        EXPECT_EQ(harness.values[2], -1);
+        EXPECT_EQ(PxCalleeSendReset(harness.h), mgArgErr) << "no call pending: nothing sent";
+        mode = kFinish;
+    }
+    CloseApp();
+}
+
+struct OpenDone {
+    std::atomic<int> calls{0};
+    MgErr err = -1;
+    VIReference_t ref = 0;
+};
+
+void OpenFinished(GetVIAsyncRef* ref, void* data) {
+    auto* const d = static_cast<OpenDone*>(data);
+    d->err = ref->error;
+    d->ref = ref->vRef;
+    d->calls.fetch_add(1);
+}
+
+// A strict-typed open by name through the proxy: the local record of the
+// proxy callee "adder.vi@127.0.0.1:<port>" is reserved for calls, paired
+// with the server's reference once the reply is in, and a call through it
+// runs adder.vi there. A second open shares the callee.
+TEST_F(RemoteAppLoopbackTest, AVIOpenedByNameThroughTheProxyIsCalledOnTheOtherEngine) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    CPStrList name;
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
+    TDRZBObjRefnum const strict(kVIClass, AdderPane(), nullptr);
+    VIRef* ref = nullptr;
+    GetVIAsyncRef* async = nullptr;
+    EXPECT_EQ(proxy->GetRefByName(&m_app, name, strict, 0, nullptr, nullptr, &ref, nullptr, &async), mgArgErr)
+        << "only a native open";
+    EXPECT_EQ(async, nullptr);
+    EXPECT_EQ(proxy->PendingRefs(), nullptr);
+    ASSERT_EQ(proxy->GetRefByName(&m_app, name, strict, 0x100, nullptr, nullptr, &ref, nullptr, &async),
+              kAsyncInProgress);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(async, nullptr);
+    EXPECT_STREQ(async->GetClassString(), "GetVIAsyncRef");
+    OpenDone done;
+    async->SetCallback(OpenFinished, &done);
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    ASSERT_EQ(done.err, mgNoErr);
+    VIReference_t const cookie = done.ref;
+    ASSERT_EQ(cookie, ref->cookie);
+    EXPECT_EQ(ref->reservation, 2);
+    EXPECT_TRUE(ref->flags & kViroStrictType);
+    EXPECT_TRUE(ref->flags & 0x100);
+    EXPECT_EQ(ref->owner, proxy);
+    std::string const expected = "adder.vi@127.0.0.1:" + std::to_string(m_port);
+    ConstPStr const calleeName = ref->vi->Identity().GetQualifiedPName();
+    ASSERT_NE(calleeName, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char const*>(calleeName + 1), calleeName[0]), expected);
+    uint32_t const remote = proxy->m_connInfo->refPairs.vis.FindRemote(cookie, false);
+    EXPECT_NE(remote, 0u);
+    EXPECT_EQ(proxy->m_viroRefCount, 1u);
+
+    VIRef* second = nullptr;
+    GetVIAsyncRef* again = nullptr;
+    ASSERT_EQ(proxy->GetRefByName(&m_app, name, TDR(), 0x100, nullptr, nullptr, &second, nullptr, &again),
+              kAsyncInProgress);
+    OpenDone secondDone;
+    again->SetCallback(OpenFinished, &secondDone);
+    ASSERT_TRUE(Pump([&] { return secondDone.calls != 0; }));
+    EXPECT_EQ(secondDone.err, mgNoErr);
+    EXPECT_EQ(second->vi, ref->vi) << "one callee for the VI";
+    EXPECT_EQ(second->reservation, 0);
+    EXPECT_EQ(proxy->m_viroRefCount, 2u);
+    EXPECT_EQ(VIRefRelease(second->cookie), mgNoErr);
+
+    DSHeader* const h = ref->vi->GetDataBlock()->Header();
+    PxCalleeCall* const call = PxCalleeCallOf(h);
+    ASSERT_NE(call, nullptr);
+    alignas(ParamTable) unsigned char bytes[ParamTableSize(3)] = {};
+    auto* const table = reinterpret_cast<ParamTable*>(bytes);
+    table->tag = kParamTableTag;
+    int32_t values[3] = {19, 23, -1};
+    for (int32_t i = 0; i < 3; ++i)
+        TableTerminal(table, i)->value = &values[i];
+    h->paramTable = table;
+    GetVIServerHooks().startRemoteVICall.store(TSStartRemoteVICall);
+    PrEQ queue{};
+    ASSERT_EQ(InitPrEQ(&queue, 30), mgNoErr);
+    ExecContext context{};
+    context.tag = kExecContextTag;
+    context.runQueue = &queue;
+    call->viRef = cookie;
+    h->viEntry.element.owner = &context;
+    h->viEntry.element.runStage = kPxCallReady;
+    PxCalleeRunProc(h, &h->viEntry.element);
+    ASSERT_TRUE(Pump([&] { return call->pending == nullptr; }));
+    EXPECT_EQ(DeqExecQ(&queue, 0, &context), &h->viEntry.element);
+    EXPECT_EQ(call->error, mgNoErr);
+    EXPECT_EQ(values[2], 42);
+    h->paramTable = nullptr;
+    DisposePrEQ(&queue);
+
+    EXPECT_EQ(VIRefRelease(cookie), mgNoErr);
+    EXPECT_EQ(proxy->m_viroRefCount, 0u);
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "both releases told the server";
+    CloseApp();
+}
+
+// An open the server refuses releases the local record and still tells
+// the caller; a cancelled one whose reply comes later tells nobody and
+// releases nothing twice.
+TEST_F(RemoteAppLoopbackTest, ARefusedOrCancelledRemoteOpenLeavesNoLocalReference) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    CPStrList missing;
+    ASSERT_EQ(missing.Insert(reinterpret_cast<unsigned char const*>("\x0A" "missing.vi"), -1), mgNoErr);
+    VIRef* ref = nullptr;
+    GetVIAsyncRef* async = nullptr;
+    ASSERT_EQ(proxy->GetRefByName(&m_app, missing, TDR(), 0x100, nullptr, nullptr, &ref, nullptr, &async),
+              kAsyncInProgress);
+    VIReference_t const first = ref->cookie;
+    OpenDone done;
+    async->SetCallback(OpenFinished, &done);
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    EXPECT_NE(done.err, mgNoErr);
+    EXPECT_EQ(done.ref, 0u);
+    EXPECT_FALSE(IsLiveVIRef(first));
+    EXPECT_EQ(proxy->m_viroRefCount, 0u);
+
+    CPStrList name;
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
+    ASSERT_EQ(proxy->GetRefByName(&m_app, name, TDR(), 0x100, nullptr, nullptr, &ref, nullptr, &async),
+              kAsyncInProgress);
+    VIReference_t const cancelled = ref->cookie;
+    OpenDone never;
+    async->SetCallback(OpenFinished, &never);
+    async->UserCancel();
+    EXPECT_FALSE(IsLiveVIRef(cancelled));
+    ASSERT_TRUE(Pump([&] { return proxy->PendingRefs() == nullptr; }));
+    EXPECT_EQ(never.calls.load(), 0);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count(), 0);
     CloseApp();
 }
 

@@ -270,7 +270,7 @@ TEST_F(RemoteRepliesTest, AnOpenedObjectReferenceIsPairedAndAFailedOneLeavesNoPa
     uint32_t failedRef = 1;
     failed->SetCallback(
         [](CreateNewVIObjAsyncRef* ref, void* data) { *static_cast<uint32_t*>(data) = ref->oRef; }, &failedRef);
-    Go({RefReply(25, opened->requestId, 0x7700), Words({1043, 29, failed->requestId, 0})});
+    Go({RefReply(21, opened->requestId, 0x7700), Words({1043, 29, failed->requestId, 0})});
     ASSERT_TRUE(Pump([&] { return calls != 0 && failedRef != 1; }));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(proxy->m_connInfo->refPairs.objs.FindLocal(0x7700), 0x61u);
