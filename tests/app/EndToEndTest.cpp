@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ZbrtExitChecks.h"
@@ -69,6 +70,8 @@ struct Scenario {
     void (*alter)(Sandbox const& box) = nullptr;  // changes the laid-out root
     bool readOnlyRoot = false;  // a root zbrt may not write (run as nobody when the test is root)
     bool quietLog = false;      // no report of level 2 or worse in the debug log
+    // Libraries laid into the root: the host file and the engine path it takes.
+    std::vector<std::pair<char const*, char const*>> libraries = {};
 };
 
 void PrintTo(Scenario const& s, std::ostream* os) {
@@ -146,13 +149,16 @@ void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
     if (s.tmpFolder)
         fs::create_directories(box.Engine("/c/tmp"));
     if (s.testVIs) {
-        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi"})
+        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi",
+                                "fifo.vi"})
             fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
     fs::copy_file(fixtures / "app.bin", box.Engine("/c/ql-rt/app.bin"));
     if (s.appRes)
         fs::copy_file(fixtures / s.appRes, box.Engine("/c/ql-rt/system/rtapp.rsc"));
+    for (auto const& [host, engine] : s.libraries)
+        fs::copy_file(host, box.Engine(engine));
     std::ofstream ini(box.Engine("/c/ql-rt.ini"));
     ini << "[zbrt]\n";
     if (s.busyPortKey)
@@ -410,6 +416,12 @@ std::vector<Scenario> Scenarios() {
                      "' shipped', table '1;2;3\\n'\n"},
          .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode,
          .quietLog = true},
+        // A producer and a consumer loop through a real-time FIFO, over the
+        // test FIFO library in the resource folder.
+        {.name = "FifoLoops", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/fifo.vi\"\n", .banner = true,
+         .console = {"zbfix fifo: count 10000, sum 50005000, overflow 0\n"}, .absent = {"can't load"},
+         .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true,
+         .libraries = {{ZB_TEST_FIFO_LIBRARY, "/c/ql-rt/system/nbfifo.dll"}}},
         {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
          true, 0,
          {"zbfix main: sub returned 42"},

@@ -14,6 +14,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"sumcall.vi", BuildSumCallVI},
     FixtureDef{"quit.vi", BuildQuitVI},
     FixtureDef{"strings.vi", BuildStringsVI},
+    FixtureDef{"fifo.vi", BuildFifoVI},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
     FixtureDef{"main-slow.vi", BuildMainSlowVI},
@@ -52,6 +53,7 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Main", MainVI},
         FixLayoutDef{"Sub", SubVI},
         FixLayoutDef{"Strings", StringsVI},
+        FixLayoutDef{"Fifo", FifoVI},
     };
     return kLayouts;
 }
