@@ -150,7 +150,7 @@ void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
         fs::create_directories(box.Engine("/c/tmp"));
     if (s.testVIs) {
         for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi",
-                                "fifo.vi"})
+                                "fifo.vi", "events.vi"})
             fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
@@ -422,6 +422,11 @@ std::vector<Scenario> Scenarios() {
          .console = {"zbfix fifo: count 10000, sum 50005000, overflow 0\n"}, .absent = {"can't load"},
          .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true,
          .libraries = {{ZB_TEST_FIFO_LIBRARY, "/c/ql-rt/system/nbfifo.dll"}}},
+        // A user event posted from a second code path and handled by an
+        // event structure with a time-out.
+        {.name = "UserEvents", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/events.vi\"\n", .banner = true,
+         .console = {"zbfix events: count 100, sum 5050, timeouts 1 after the last post\n"},
+         .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true},
         {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
          true, 0,
          {"zbfix main: sub returned 42"},

@@ -88,6 +88,8 @@ struct FixLayout {
 
 // Room for count queue elements, as the data space's clump elements.
 TDR FixElementBlock(int32_t count);
+// Room for one pointer the code keeps.
+TDR FixPointerRoom();
 
 // The type map of the description: the header, the information record,
 // then each datum, laid out by the engine; a top-level VI ends with the

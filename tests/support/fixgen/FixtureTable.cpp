@@ -15,6 +15,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"quit.vi", BuildQuitVI},
     FixtureDef{"strings.vi", BuildStringsVI},
     FixtureDef{"fifo.vi", BuildFifoVI},
+    FixtureDef{"events.vi", BuildEventsVI},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
     FixtureDef{"main-slow.vi", BuildMainSlowVI},
@@ -54,6 +55,7 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Sub", SubVI},
         FixLayoutDef{"Strings", StringsVI},
         FixLayoutDef{"Fifo", FifoVI},
+        FixLayoutDef{"Events", EventsVI},
     };
     return kLayouts;
 }
