@@ -1,5 +1,6 @@
 /* A user event, a registration for it and an event structure with a 1 s
- * time-out. The poster is the data space's clump element: it posts 1 to
+ * time-out. The poster is the data space's clump element, queued on the
+ * standard execution system while the VI prefers another: it posts 1 to
  * 100 and ends. The structure is the VI's own element: it waits on its
  * occurrence (a thread-safe handler puts the element back on its run queue
  * when the occurrence fires, or when it fires at the time-out), handles the
@@ -16,7 +17,7 @@ enum {
     kPosts = 100,
     kTimeoutMs = 1000,
     kMostTimeouts = 5,
-    kStandardClass = 1,
+    kStandardClass = 1, /* the poster's execution system */
     kPaths = 2,
     kUserEventType = 1000,
     kUserEventSource = 25,
