@@ -150,7 +150,7 @@ void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
         fs::create_directories(box.Engine("/c/tmp"));
     if (s.testVIs) {
         for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi",
-                                "fifo.vi", "events.vi"})
+                                "fifo.vi", "events.vi", "datalog.vi"})
             fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
@@ -427,6 +427,13 @@ std::vector<Scenario> Scenarios() {
         {.name = "UserEvents", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/events.vi\"\n", .banner = true,
          .console = {"zbfix events: count 100, sum 5050, timeouts 1 after the last post\n"},
          .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true},
+        // Records of a cluster through a datalog in "/c/tmp", and the VI's own folder.
+        {.name = "DatalogAndFolders", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/datalog.vi\"\n",
+         .banner = true,
+         .console = {"zbfix datalog: 1000 records, checksum 3648855648; /c/tmp holds 'datalog.dat'; its folder lists "
+                     "'datalog.vi' and is a folder\n"},
+         .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode,
+         .filesThere = {"/c/tmp/datalog.dat"}, .quietLog = true},
         {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
          true, 0,
          {"zbfix main: sub returned 42"},

@@ -16,6 +16,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"strings.vi", BuildStringsVI},
     FixtureDef{"fifo.vi", BuildFifoVI},
     FixtureDef{"events.vi", BuildEventsVI},
+    FixtureDef{"datalog.vi", BuildDatalogVI},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
     FixtureDef{"main-slow.vi", BuildMainSlowVI},
@@ -56,6 +57,7 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Strings", StringsVI},
         FixLayoutDef{"Fifo", FifoVI},
         FixLayoutDef{"Events", EventsVI},
+        FixLayoutDef{"Datalog", DatalogVI},
     };
     return kLayouts;
 }
