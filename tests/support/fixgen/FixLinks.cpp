@@ -2,6 +2,7 @@
 
 #include "FixVI.h"
 #include "data/flatten/ZBDataWriter.h"
+#include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
@@ -55,6 +56,24 @@ FixLinkRecord FixCallSiteRecord(std::string const& file, std::vector<int32_t> co
         for (int32_t offset : offsets)
             if (record.m_offsets.Insert(offset, record.m_offsets.Size()))
                 return MgErr{mFullErr};
+        MgErr const err = record.Flatten(&writer);
+        return err ? err : writer.GetError();
+    };
+}
+
+FixLinkRecord FixExtFuncRecord(std::string const& library, std::string const& function,
+                               std::vector<int32_t> const& offsets) {
+    return [library, function, offsets](ZBDataWriter& writer) {
+        ExtFuncLinkSaveInfo record(FixCode("DSEF"));
+        if (MgErr const err = Name(record, library))
+            return err;
+        for (int32_t offset : offsets)
+            if (record.m_offsets.Insert(offset, record.m_offsets.Size()))
+                return MgErr{mFullErr};
+        size_t const n = function.size() < 255 ? function.size() : 255;
+        record.m_funcName[0] = uint8_t(n);
+        for (size_t i = 0; i < n; ++i)
+            record.m_funcName[1 + i] = uint8_t(function[i]);
         MgErr const err = record.Flatten(&writer);
         return err ? err : writer.GetError();
     };

@@ -192,23 +192,19 @@ bool Omitted(FixVIDesc const& desc, uint32_t type) {
 
 }  // namespace
 
-namespace {
-
-TDR AlignedRoom(uint32_t size, uint16_t alignment) {
+TDR FixAlignedRoom(uint32_t size, uint16_t alignment) {
     TDWAlignedBlock block;
     block.SetSize(size);
     block.SetAlignment(alignment);
     return TDR(block);
 }
 
-}  // namespace
-
 TDR FixElementBlock(int32_t count) {
-    return AlignedRoom(uint32_t(count) * uint32_t(sizeof(QElement)), uint16_t(alignof(QElement)));
+    return FixAlignedRoom(uint32_t(count) * uint32_t(sizeof(QElement)), uint16_t(alignof(QElement)));
 }
 
 TDR FixPointerRoom() {
-    return AlignedRoom(uint32_t(sizeof(void*)), uint16_t(alignof(void*)));
+    return FixAlignedRoom(uint32_t(sizeof(void*)), uint16_t(alignof(void*)));
 }
 
 int32_t FixLayout::Offset(std::string const& name) const {

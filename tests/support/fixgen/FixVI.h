@@ -86,6 +86,8 @@ struct FixLayout {
     int32_t Offset(std::string const& name) const;
 };
 
+// Room of the size and alignment that the code lays out itself.
+TDR FixAlignedRoom(uint32_t size, uint16_t alignment);
 // Room for count queue elements, as the data space's clump elements.
 TDR FixElementBlock(int32_t count);
 // Room for one pointer the code keeps.

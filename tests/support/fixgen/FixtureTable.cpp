@@ -17,6 +17,8 @@ constexpr std::array kFixtures = {
     FixtureDef{"fifo.vi", BuildFifoVI},
     FixtureDef{"events.vi", BuildEventsVI},
     FixtureDef{"datalog.vi", BuildDatalogVI},
+    FixtureDef{"errors.vi", BuildErrorsVI},
+    FixtureDef{"errors/zembrol.err", BuildEngineErrorFile},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
     FixtureDef{"main-slow.vi", BuildMainSlowVI},
@@ -58,6 +60,7 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Fifo", FifoVI},
         FixLayoutDef{"Events", EventsVI},
         FixLayoutDef{"Datalog", DatalogVI},
+        FixLayoutDef{"Errors", ErrorsVI},
     };
     return kLayouts;
 }
