@@ -413,10 +413,11 @@ std::vector<Scenario> Scenarios() {
          {"zbfix main: sub returned 42"},
          {"can't load"},
          {"FINISH EXEC: Completed"}, kCode},
-        // The string nodes reached from compiled code through their slots.
+        // The string nodes reached from compiled code through their slots, and
+        // the match through a call-library node of the engine's own library.
         {.name = "StringNodes", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/strings.vi\"\n", .banner = true,
-         .console = {"zbfix strings: regexp '42 from speed', tokens 'alpha|beta|gamma', pattern 'order ' '1234' "
-                     "' shipped', table '1;2;3\\n'\n"},
+         .console = {"zbfix strings: regexp '42 from speed', match 'speed=42' 'speed' '42', tokens "
+                     "'alpha|beta|gamma', pattern 'order ' '1234' ' shipped', table '1;2;3\\n'\n"},
          .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode,
          .quietLog = true},
         // A producer and a consumer loop through a real-time FIFO, over the

@@ -1,9 +1,13 @@
 #include "FixLinks.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "FixVI.h"
 #include "data/flatten/ZBDataWriter.h"
 #include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
+#include "manager/app/ZBCodeABI.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "typedesc/container/TDFunctionHandles.h"
@@ -77,6 +81,30 @@ FixLinkRecord FixExtFuncRecord(std::string const& library, std::string const& fu
         MgErr const err = record.Flatten(&writer);
         return err ? err : writer.GetError();
     };
+}
+
+MgErr FixLinkCallLibrary(FixVIDesc* desc, std::string const& table, std::string const& record,
+                         std::string const& library, std::string const& function) {
+    std::unique_ptr<DSTM> map;
+    FixLayout layout;
+    if (MgErr const err = FixTypeMap(*desc, &map, &layout))
+        return err;
+    auto const named = std::find_if(desc->data.begin(), desc->data.end(),
+                                    [&](FixDatum const& d) { return d.name == table; });
+    if (named == desc->data.end() || layout.Offset(record) < 0)
+        return mgArgErr;
+    named->initial = layout.Offset(record);
+    named->initialAt = 0;
+    desc->dsLinks.push_back(FixExtFuncRecord(library, function, {layout.Offset(table)}));
+    return mgNoErr;
+}
+
+TDR FixNameTableRoom() {
+    return FixAlignedRoom(uint32_t(sizeof(DynLibNameTable)), uint16_t(alignof(DynLibNameTable)));
+}
+
+TDR FixLibraryRecordRoom() {
+    return FixAlignedRoom(uint32_t(sizeof(DynLibRecord)), uint16_t(alignof(DynLibRecord)));
 }
 
 FixLinkRecord FixUnknownRecord(uint32_t code) {

@@ -19,5 +19,13 @@ FixLinkRecord FixCallSiteRecord(std::string const& file, std::vector<int32_t> co
 // name tables at the offsets call.
 FixLinkRecord FixExtFuncRecord(std::string const& library, std::string const& function,
                                std::vector<int32_t> const& offsets);
+// A call-library node of the description: its name table and library
+// record are the data named; the table's first word gets the record's
+// offset and the record of the function goes into 'LIds'.
+MgErr FixLinkCallLibrary(FixVIDesc* desc, std::string const& table, std::string const& record,
+                         std::string const& library, std::string const& function);
+// The rooms of a call-library node's name table and library record.
+TDR FixNameTableRoom();
+TDR FixLibraryRecordRoom();
 // A record of a kind whose code no reader is registered for.
 FixLinkRecord FixUnknownRecord(uint32_t code);
