@@ -278,9 +278,15 @@ static uintptr_t Handle(struct DSHeader* ds, const int32_t* yield, QElement* qe,
         int32_t const chosen =
             ZB_SLOT(table, GetEventRTData, EventDataProc)(&record, &node, queue, &data, dynamic != 0, 0);
         if (chosen == kTimeoutCase) {
-            ++*AT(ds, TIMEOUTS, int32_t);
-            if (*AT(ds, COUNT, int32_t) == kPosts || *AT(ds, TIMEOUTS, int32_t) >= kMostTimeouts)
+            if (*AT(ds, COUNT, int32_t) == kPosts) {
+                ++*AT(ds, TIMEOUTS, int32_t);
                 return Join(ds, qe, table);
+            }
+            /* A time-out before the last post, of a poster held up: waited through, a few times. */
+            if (++*AT(ds, EARLY, int32_t) >= kMostTimeouts) {
+                Fail(ds, -6);
+                return Join(ds, qe, table);
+            }
             Arm(ds, table);
             continue;
         }
